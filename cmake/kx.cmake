@@ -1,0 +1,46 @@
+# Build helpers shared by every deliverable.
+
+set(KX_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+set(KX_FIRMWARE_DIR ${KX_ROOT}/firmware)
+
+# -Wall -Wextra -Werror on the project's own code only.
+function(kx_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# Adds every child folder of the current folder that has a CMakeLists.txt.
+function(kx_add_child_dirs)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# One static library per firmware subsystem folder: every .cpp in the folder.
+# Includes are written from the firmware root: #include "engine/general/gedlist.h".
+function(fw_library name)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${KX_FIRMWARE_DIR})
+  kx_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY FW_LIBRARIES ${name})
+endfunction()
+
+# Every tests/*_test.cpp beside the module becomes one GoogleTest program that links
+# the whole firmware (fw_all) and the headless unit; extra libraries may follow.
+function(fw_tests prefix)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  foreach(t ${tests})
+    get_filename_component(n ${t} NAME_WE)
+    set(exe ${prefix}_${n})
+    add_executable(${exe} ${t})
+    target_link_libraries(${exe} PRIVATE fw_test_support GTest::gtest_main GTest::gmock ${ARGN})
+    kx_warnings(${exe})
+    target_compile_definitions(${exe} PRIVATE KX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                         PROPERTIES LABELS firmware)
+  endforeach()
+endfunction()

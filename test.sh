@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+# With CI=true (or KX_SANITIZE=1) the build uses AddressSanitizer and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")"
+./setup/deps.sh
+sanitize=OFF
+[[ "${CI:-}" == "true" || "${KX_SANITIZE:-0}" == "1" ]] && sanitize=ON
+build=build/test-$([[ $sanitize == ON ]] && echo asan || echo plain)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_SANITIZE=$sanitize >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
