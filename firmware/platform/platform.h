@@ -1,0 +1,92 @@
+// The platform layer: the firmware's only boundary to the unit's operating system.
+// Every file, clock, input, display, serial, device and memory operation goes through here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int MAX_PATH = 128; // including the terminator
+
+// Opaque non-zero handle of an open file; closed by its owner with os_fclose.
+struct OsFileHandle;
+using OsFile = OsFileHandle *;
+
+// The caller's directory-search result (276 bytes on the unit).
+struct OsFindEntry {
+    uint32_t reserved; // always 0
+    uint32_t size;
+    uint32_t attribute;
+    uint32_t date; // copy of the 16-bit date word
+    uint32_t time; // copy of the 16-bit time word
+    char name[256];
+};
+static_assert(sizeof(OsFindEntry) == 276);
+
+// Files and directories.
+OsFile os_fopen(const char *path, const char *mode);
+int os_fclose(OsFile file);
+int32_t os_fread(void *buffer, int32_t count, OsFile file);
+int32_t os_fwrite(const void *buffer, int32_t count, OsFile file);
+int32_t os_fseek(OsFile file, int32_t offset, int whence);
+int os_remove(const char *path);
+int32_t os_getFileSize(const char *path);          // -1 when the file does not exist
+int os_rename(const char *newName, const char *oldName); // new name first
+int os_findFirst(const char *pattern, OsFindEntry *entry); // 0 found, 1 none
+int os_findNext(OsFindEntry *entry);
+void os_findClose();
+inline void os_findClose(OsFindEntry *) { os_findClose(); }
+
+// Clock (ms since start, corrected for the counter's wrap).
+uint32_t osTime();
+uint32_t os_getRawTicks();
+uint32_t os_msSince(uint32_t rawStart);
+
+// Input: next event code, 0 when none.
+int os_getKey();
+void os_getTouchPosition(int *x, int *y);
+
+// Display.
+void *os_getFrameBuffer();
+void os_updateDisplay();
+void os_getScreenSize(int *width, int *height);
+int os_getScreenDepth();
+void os_setScreenDepth(int depth);
+
+// GPS serial port: a byte 0..254, or 0xFFFF when none is waiting.
+int os_readGpsByte();
+void os_resetGPS();
+
+// Device controls and identity.
+int os_setBacklight(int percent);
+int os_setContrast(int value);
+int32_t os_readTemperatureSensor();
+void os_getCardId(char *buffer, int *length, int bufferSize);
+int os_getDriveId(const char *drive, char *buffer, int length);
+
+// Memory.
+void os_init();
+int os_getMapCache(uint8_t **address, uint32_t *size);
+void *os_allocStatic();
+uint32_t os_checkStack(uint32_t limit);
+
+// Version and identity.
+void os_checkVersion();
+void os_writeVersionIni();
+
+// Others.
+void os_sleep(int ms);
+uint16_t os_readU16(const uint8_t *p);
+uint32_t os_readU24(const uint8_t *p);
+uint32_t os_readU32(const uint8_t *p);
+void os_readS12Pair(int32_t *a, int32_t *b, const uint8_t *p);
+void os_emptyHook();
+int os_trueHook();
+
+// Debug text output and the debug ring (every "\n" reaches the system as CR LF).
+void os_debugPrintf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void os_dumpDebugLog(const char *path);
+
+// Exit: flag 0 logs and returns, flag 1 ends the program through the exit hook.
+using ExitHook = int (*)(int flag, const char *text);
+void AppExit(const char *sourceFile, int line, int flag);
+void os_setExitHook(ExitHook hook);
