@@ -22,6 +22,9 @@ endfunction()
 # Includes are written from the firmware root: #include "engine/general/gedlist.h".
 function(fw_library name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return() # a subsystem folder that holds nothing yet
+  endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${KX_FIRMWARE_DIR})
   kx_warnings(${name})
