@@ -33,6 +33,7 @@ bool enlog_enabled(LogChannel channel, LogLevel level);
 void enlog_write(LogSite *site, const char *file, int line, LogLevel level, const char *fmt, ...)
     __attribute__((format(printf, 5, 6)));
 void enlog_setChannel(LogChannel channel, bool enabled);
+void enlog_setLevelMask(LogChannel channel, uint8_t mask);
 void enlog_reset();
 
 #define ENLOG_AT(channel, level, limit, ...)                                                    \
