@@ -8,8 +8,7 @@ namespace {
 enum class Report { Assert, Error };
 
 [[noreturn]] void failed(Report kind, const char *sourceFile, int line, const char *expression,
-                         const char *message)
-{
+                         const char *message) {
     if (kind == Report::Assert)
         os_debugPrintf("ASSERT(%s) in line %d, %s\n", expression, line, sourceFile);
     else
@@ -23,13 +22,11 @@ enum class Report { Assert, Error };
 
 } // namespace
 
-void errors_assertFailed(const char *sourceFile, int line, const char *expression)
-{
+void errors_assertFailed(const char *sourceFile, int line, const char *expression) {
     failed(Report::Assert, sourceFile, line, expression, nullptr);
 }
 
 void errors_assertFailedMsg(const char *sourceFile, int line, const char *expression,
-                            const char *message)
-{
+                            const char *message) {
     failed(Report::Error, sourceFile, line, expression, message);
 }

@@ -8,7 +8,6 @@
 // The language runtime's signal hook: logs the signal and ends through AppExit.
 void __rt_raise(int signal, int type);
 
-#define FW_ASSERT(expr)                                                                        \
-    ((expr) ? (void)0 : errors_assertFailed(__FILE__, __LINE__, #expr))
-#define FW_ASSERT_MSG(expr, message)                                                           \
+#define FW_ASSERT(expr) ((expr) ? (void)0 : errors_assertFailed(__FILE__, __LINE__, #expr))
+#define FW_ASSERT_MSG(expr, message)                                                               \
     ((expr) ? (void)0 : errors_assertFailedMsg(__FILE__, __LINE__, #expr, (message)))

@@ -11,31 +11,31 @@ OsWord os_syscall(int number, OsWord arg);
 
 enum OsCall : int {
     OSCALL_FRAME_BUFFER = 1,
-    OSCALL_GET_EVENT = 2,      // arg: 4-byte buffer, event code in byte 0
-    OSCALL_DEBUG_TEXT = 3,     // arg: NUL-terminated text
-    OSCALL_FILE = 4,           // arg: OsRequest
-    OSCALL_TICK_CALLBACK = 5,  // arg: void (*)()
-    OSCALL_SETUP = 6,          // arg: 4, once after the tick callback
-    OSCALL_PLAY_PCM = 7,       // arg: OsRefillFn
-    OSCALL_VOLUME = 8,         // arg: 100
-    OSCALL_SLEEP = 9,          // arg: 100
+    OSCALL_GET_EVENT = 2,     // arg: 4-byte buffer, event code in byte 0
+    OSCALL_DEBUG_TEXT = 3,    // arg: NUL-terminated text
+    OSCALL_FILE = 4,          // arg: OsRequest
+    OSCALL_TICK_CALLBACK = 5, // arg: void (*)()
+    OSCALL_SETUP = 6,         // arg: 4, once after the tick callback
+    OSCALL_PLAY_PCM = 7,      // arg: OsRefillFn
+    OSCALL_VOLUME = 8,        // arg: 100
+    OSCALL_SLEEP = 9,         // arg: 100
     OSCALL_UPDATE_DISPLAY = 10,
-    OSCALL_GPS_READ = 11,      // result: byte, 0xFF when none waiting
-    OSCALL_GPS_SEND = 12,      // arg: one byte
-    OSCALL_CONTRAST = 15,      // result: 0 on success
+    OSCALL_GPS_READ = 11, // result: byte, 0xFF when none waiting
+    OSCALL_GPS_SEND = 12, // arg: one byte
+    OSCALL_CONTRAST = 15, // result: 0 on success
     OSCALL_BACKLIGHT_A = 16,
     OSCALL_BACKLIGHT_B = 17,
-    OSCALL_HALT = 19,          // arg: text; does not return
-    OSCALL_EXIT = 20,          // arg: event code; does not return
+    OSCALL_HALT = 19, // arg: text; does not return
+    OSCALL_EXIT = 20, // arg: event code; does not return
     OSCALL_TEMPERATURE_FALLBACK = 21,
-    OSCALL_CARD_ID = 23,       // arg: 24-byte buffer; result 2 when filled
+    OSCALL_CARD_ID = 23, // arg: 24-byte buffer; result 2 when filled
     OSCALL_GET_DEPTH = 29,
     OSCALL_SET_DEPTH = 30,
     OSCALL_VERSION = 33,       // arg: OsVersionBlock
     OSCALL_RAW_TICKS = 34,     // free-running 3.6864 MHz counter
     OSCALL_MAPCACHE_SIZE = 36, // arg: size of the stack region after the cache
     OSCALL_MAPCACHE_ADDRESS = 37,
-    OSCALL_TEMPERATURE = 42,   // arg: 0, then 1
+    OSCALL_TEMPERATURE = 42, // arg: 0, then 1
     OSCALL_STACK_IN_USE = 43,
 };
 

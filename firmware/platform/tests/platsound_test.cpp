@@ -7,14 +7,12 @@
 
 namespace {
 
-void putU16(std::string &s, uint16_t v)
-{
+void putU16(std::string &s, uint16_t v) {
     s += static_cast<char>(v & 0xFF);
     s += static_cast<char>(v >> 8);
 }
 
-void putU32(std::string &s, uint32_t v)
-{
+void putU32(std::string &s, uint32_t v) {
     putU16(s, static_cast<uint16_t>(v));
     putU16(s, static_cast<uint16_t>(v >> 16));
 }
@@ -22,8 +20,7 @@ void putU32(std::string &s, uint32_t v)
 // A voice file: header, the wave end offsets, then the samples of each wave back to back.
 std::string voiceFile(uint16_t version, const std::vector<std::string> &waves,
                       const std::string &name = "Anna",
-                      const std::vector<uint32_t> *ends = nullptr)
-{
+                      const std::vector<uint32_t> *ends = nullptr) {
     std::string s;
     putU16(s, version);
     putU16(s, 4); // language
@@ -37,13 +34,13 @@ std::string voiceFile(uint16_t version, const std::vector<std::string> &waves,
         end += static_cast<uint32_t>(waves[i].size());
         putU32(s, ends ? (*ends)[i] : end);
     }
-    for (const std::string &w : waves) s += w;
+    for (const std::string &w : waves)
+        s += w;
     return s;
 }
 
 std::string wavFile(uint16_t channels, uint32_t rate, uint16_t bits, const std::string &data,
-                    uint32_t claimedSize = UINT32_MAX, const char *riff = "RIFF")
-{
+                    uint32_t claimedSize = UINT32_MAX, const char *riff = "RIFF") {
     std::string s = riff;
     putU32(s, 36 + static_cast<uint32_t>(data.size()));
     s += "WAVEfmt ";
@@ -59,28 +56,24 @@ std::string wavFile(uint16_t channels, uint32_t rate, uint16_t bits, const std::
     return s + data;
 }
 
-int16_t frameValue(const uint8_t *pcm, int frame, int channel)
-{
+int16_t frameValue(const uint8_t *pcm, int frame, int channel) {
     const uint8_t *p = pcm + 4 * frame + 2 * channel;
     return static_cast<int16_t>(p[0] | p[1] << 8);
 }
 
 class SoundTest : public UnitFixture {
   protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         UnitFixture::SetUp();
         os_setVolume(100);
         os_clearPcm();
     }
-    bool logged(const std::string &text) const
-    {
+    bool logged(const std::string &text) const {
         return host_debugOutput().find(text) != std::string::npos;
     }
 };
 
-TEST_F(SoundTest, VolumeIsTheLevelCubedOver4000)
-{
+TEST_F(SoundTest, VolumeIsTheLevelCubedOver4000) {
     struct Case {
         int level;
         int16_t expected; // frame value of sample 129 (one step above silence)
@@ -98,8 +91,7 @@ TEST_F(SoundTest, VolumeIsTheLevelCubedOver4000)
     EXPECT_EQ(frameValue(os_pcmBuffer(), 1, 0), -128 * 250);
 }
 
-TEST_F(SoundTest, BufferTakes82499SamplesButNot82500)
-{
+TEST_F(SoundTest, BufferTakes82499SamplesButNot82500) {
     std::vector<uint8_t> clip(82500, 200);
     os_soundAddBuffer(clip.data(), 82500);
     EXPECT_EQ(os_pcmLength(), 0);
@@ -110,8 +102,7 @@ TEST_F(SoundTest, BufferTakes82499SamplesButNot82500)
     EXPECT_EQ(os_pcmLength(), 82499 * 4);
 }
 
-TEST_F(SoundTest, PlayingHandsOutWholeChunksThenAnEmptyOneThenTheEnd)
-{
+TEST_F(SoundTest, PlayingHandsOutWholeChunksThenAnEmptyOneThenTheEnd) {
     std::vector<uint8_t> clip(8184 * 3 / 4, 140);
     os_soundAddBuffer(clip.data(), static_cast<int32_t>(clip.size()));
     os_playPcm();
@@ -123,8 +114,7 @@ TEST_F(SoundTest, PlayingHandsOutWholeChunksThenAnEmptyOneThenTheEnd)
     EXPECT_EQ(0, std::memcmp(host_soundPlayed().data(), os_pcmBuffer(), 8184 * 3));
 }
 
-TEST_F(SoundTest, NewPhraseWaitsUntilThePreviousOneWasPlayed)
-{
+TEST_F(SoundTest, NewPhraseWaitsUntilThePreviousOneWasPlayed) {
     std::vector<uint8_t> clip(10000, 90);
     os_soundAddBuffer(clip.data(), 10000);
     os_playPcm();
@@ -136,8 +126,7 @@ TEST_F(SoundTest, NewPhraseWaitsUntilThePreviousOneWasPlayed)
     EXPECT_FALSE(os_isPlaying());
 }
 
-TEST_F(SoundTest, SpeechSamplesAreAppendedByNumber)
-{
+TEST_F(SoundTest, SpeechSamplesAreAppendedByNumber) {
     writeFile('a', "korvex/sound/de.dat", voiceFile(5, {"\x80\x81", "\xC0\x40\x80"}));
     SpeechLanguage language{};
     SpeechVersion version{};
@@ -164,8 +153,7 @@ TEST_F(SoundTest, SpeechSamplesAreAppendedByNumber)
     EXPECT_EQ(host_debugOutput(), "os_soundInit() - file already loaded.\r\n");
 }
 
-TEST_F(SoundTest, VoiceFilesAreCheckedBeforeUse)
-{
+TEST_F(SoundTest, VoiceFilesAreCheckedBeforeUse) {
     std::vector<std::string> waves119(119, "\x80");
     std::vector<std::string> waves120(120, "\x80");
     const std::vector<uint32_t> descending = {2, 1, 3};
@@ -185,8 +173,7 @@ TEST_F(SoundTest, VoiceFilesAreCheckedBeforeUse)
          "Soundfile wave data past end of file"},
         {"short table", voiceFile(5, {"\x80", "\x80"}).substr(0, 52), false,
          "Reading soundfile wave ptrs"},
-        {"short header", voiceFile(5, {}).substr(0, 40), false,
-         "Failed to read soundfile header"},
+        {"short header", voiceFile(5, {}).substr(0, 40), false, "Failed to read soundfile header"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,8 +192,7 @@ TEST_F(SoundTest, VoiceFilesAreCheckedBeforeUse)
     }
 }
 
-TEST_F(SoundTest, VoiceNameIsTerminatedEvenWhenTheFileFillsIt)
-{
+TEST_F(SoundTest, VoiceNameIsTerminatedEvenWhenTheFileFillsIt) {
     std::string file = voiceFile(5, {"\x80"}, std::string(30, 'N'));
     writeFile('a', "voice.dat", file);
     SpeechLanguage language{};
@@ -217,8 +203,7 @@ TEST_F(SoundTest, VoiceNameIsTerminatedEvenWhenTheFileFillsIt)
     EXPECT_EQ(std::string(os_speechName(), 30), std::string(30, 'N'));
 }
 
-TEST_F(SoundTest, WavFilesMustBeMono8Bit11kHz)
-{
+TEST_F(SoundTest, WavFilesMustBeMono8Bit11kHz) {
     std::string data(300, '\x90');
     struct Case {
         const char *name;
@@ -248,8 +233,7 @@ TEST_F(SoundTest, WavFilesMustBeMono8Bit11kHz)
     EXPECT_TRUE(logged("error opening sound file missing.wav"));
 }
 
-TEST_F(SoundTest, LongWavIsCutToWhatTheBufferHolds)
-{
+TEST_F(SoundTest, LongWavIsCutToWhatTheBufferHolds) {
     writeFile('a', "long.wav", wavFile(1, 11025, 8, std::string(90000, '\x81')));
     EXPECT_EQ(os_playWavFile("long.wav"), 1);
     EXPECT_TRUE(logged("reading in 82500 samples from sound file"));
