@@ -30,3 +30,23 @@ void errors_assertFailedMsg(const char *sourceFile, int line, const char *expres
                             const char *message) {
     failed(Report::Error, sourceFile, line, expression, message);
 }
+
+void __rt_raise(int signal, int type) {
+    static const char *const kSignalNames[] = {nullptr,
+                                               "ABORT",
+                                               "ARITHMETIC EXCEPTION",
+                                               "ILLEGAL INTRUCTION",
+                                               nullptr,
+                                               "BAD MEMORY ACCESS",
+                                               "TERMINATION REQUEST",
+                                               "STACK OVERFLOW",
+                                               "RUN TIME REDIRECTION ERROR",
+                                               "RUN TIME MEMORY ERROR"};
+    os_debugPrintf("SIGNAL (__rt_raise called)\r\n");
+    const char *name = signal >= 0 && signal <= 9 ? kSignalNames[signal] : nullptr;
+    if (signal == 1)
+        os_debugPrintf("Signal %d (ABORT), type = %d\r\n", signal, type);
+    else
+        os_debugPrintf("Signal %d (%s), type %d\r\n", signal, name ? name : "UNKNOWN", type);
+    AppExit(__FILE__, __LINE__, 1);
+}
