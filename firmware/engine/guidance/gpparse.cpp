@@ -652,6 +652,8 @@ int32_t gpparse_parseTime(const char *field)
     const int digits = length < 6 ? length : 6;
     char padded[7] = "000000";
     std::memcpy(padded + 6 - digits, field, static_cast<size_t>(digits));
+    // The calendar takes minute 60; a time of day does not (only a leap second).
+    if (std::strncmp(padded + 2, "60", 2) >= 0) return GPS_NONE;
     const uint32_t seconds = getime_parseNmeaDateTime(padded, nullptr);
     if (seconds == GETIME_INVALID) return GPS_NONE;
     int32_t ms = static_cast<int32_t>(seconds) * 1000;

@@ -94,6 +94,8 @@ TEST(GpparseNumbers, FieldsParseToTheFixUnits)
         {"time", gpparse_parseTime, "123519.5", 45319500},
         {"time", gpparse_parseTime, "123519.05x", 45319050}, // decimals end at a non-digit
         {"time", gpparse_parseTime, "240000", GPS_NONE},
+        {"time", gpparse_parseTime, "236000", GPS_NONE},
+        {"time", gpparse_parseTime, "235960.999", 86400999}, // leap second
         {"time", gpparse_parseTime, "12a519", GPS_NONE},
         {"latitude", latitude, "4807.038", 4811730},
         {"latitude", latitude, "4807.10", 4811833},
