@@ -1,0 +1,10 @@
+#include "TGPersist.h"
+
+// Every class that an environment file or a layer file may name.
+void OrbRegisterAllClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+}
