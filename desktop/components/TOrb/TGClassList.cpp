@@ -1,4 +1,6 @@
+#include "OrbProjections.h"
 #include "TGPersist.h"
+#include "TGProjections.h"
 
 // Every class that an environment file or a layer file may name.
 void OrbRegisterAllClasses()
@@ -7,4 +9,6 @@ void OrbRegisterAllClasses()
     if (done)
         return;
     done = true;
+    RegisterProjectionClasses();
+    RegisterOrbProjectionClasses();
 }
