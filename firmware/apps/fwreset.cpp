@@ -4,11 +4,13 @@
 #include "apps/main.h"
 #include "apps/standins.h"
 #include "engine/general/enlog.h"
+#include "engine/guidance/gpparse.h"
 #include "platform/platform.h"
 
 void fwreset_all() {
     os_reset();
     enlog_reset();
+    gpparse_reset();
     main_reset();
     filename_reset();
     standin_clearEvents();

@@ -5,6 +5,9 @@
 #include "apps/build.h"
 #include "apps/errors.h"
 #include "apps/standins.h"
+#include "engine/graphics/grfont.h"
+#include "engine/graphics/grmain.h"
+#include "engine/guidance/gpparse.h"
 #include "platform/platform.h"
 #include "platform/platsound.h"
 
@@ -207,7 +210,8 @@ void pollReceiver(uint32_t now) {
         s_gpsLog[s_main.gpsLogLength++] = static_cast<uint8_t>(byte);
         s_main.lastGpsByteTime = now;
         ++handled;
-        if (gpparse_putChar(static_cast<uint8_t>(byte)) && gpparse_getLastSentenceKind() == 4) {
+        if (gpparse_putChar(static_cast<uint8_t>(byte)) &&
+            gpparse_getLastSentenceKind() == NMEA_KIND_RMC) {
             s_main.lastSentenceTime = now;
             s_main.gpsSilenceTimeout = kSilenceAfterFix;
             guiex_postEvent(nullptr, WM_GUI_UPDATE, 0, 0);
@@ -231,7 +235,7 @@ void pollReplay(uint32_t now) {
             }
         }
         uint8_t byte = s_replay[s_main.replayPos++];
-        if (gpparse_putChar(byte) && gpparse_getLastSentenceKind() == 2) {
+        if (gpparse_putChar(byte) && gpparse_getLastSentenceKind() == NMEA_KIND_GSA) {
             s_main.lastSentenceTime = s_main.lastReplayTime = now;
             s_main.gpsSilenceTimeout = kSilenceAfterFix;
             guiex_postEvent(nullptr, WM_GUI_UPDATE, 0, 0);
@@ -319,7 +323,7 @@ int main_test(int argc, char **argv) {
     selectVoice();
     dropGpsByte();
 
-    graph_setFontTable();
+    graph_setFontTable(fonts_builtinTable());
     logElapsed("Fonts initialised.");
     dropGpsByte();
 
@@ -475,14 +479,14 @@ void main_setSimulation(int mode) {
     if (mode != 0) {
         ensim_init();
         ensim_start(osTime());
-        gpparse_setSource(1);
+        gpparse_setSource(GPS_SOURCE_SIMULATION);
         s_main.simulationMode = s_main.simulationAdvance = static_cast<uint8_t>(mode);
         return;
     }
     if (s_main.simulationMode == 0) return;
     maplock_reset();
     gpparse_init();
-    gpparse_setSource(0);
+    gpparse_setSource(GPS_SOURCE_RECEIVER);
     s_main.simulationMode = 0;
 }
 
