@@ -1,5 +1,6 @@
 #include "apps/fwreset.h"
 
+#include "apps/errors.h"
 #include "apps/filename.h"
 #include "apps/main.h"
 #include "apps/standins.h"
@@ -12,6 +13,7 @@ void fwreset_all() {
     enlog_reset();
     gpparse_reset();
     main_reset();
+    errors_reset();
     filename_reset();
     standin_clearEvents();
 }

@@ -11,3 +11,4 @@ __attribute__((weak)) GraphFont *const *fonts_builtinTable() {
 __attribute__((weak)) void graph_setDecompressBuffer(uint8_t *, int32_t) {}
 __attribute__((weak)) void graph_setBitmapStorageBuffer(uint8_t *, int32_t) {}
 __attribute__((weak)) void graph_setCacheBuffer(uint8_t *, int32_t) {}
+__attribute__((weak)) void graph_drawText(const char *, int, int, int) {}

@@ -46,6 +46,16 @@ void graph_setDecompressBuffer(uint8_t *buffer, int32_t size);
 void graph_setBitmapStorageBuffer(uint8_t *buffer, int32_t size);
 void graph_setCacheBuffer(uint8_t *buffer, int32_t size);
 
+// Text drawing of the graphics library.
+void graph_drawText(const char *text, int x, int y, int colour);
+
+// INI files (the current-file reader) and the root window's screen capture.
+void inifile_setFileName(const char *name);
+int inifile_open(int mode);
+int inifile_close();
+int inifile_readInt(const char *section, const char *key, int32_t *out);
+void rootwin_captureScreen(const char *path);
+
 // Simulation, map matching, voice and language.
 int ensim_init();
 int ensim_start(uint32_t now);
