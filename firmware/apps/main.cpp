@@ -202,10 +202,11 @@ int endStartUp() {
 }
 
 // Receiver bytes: at most kMaxGpsBytesPerPass per pass, logged raw and parsed.
+// During the simulation one waiting byte per pass is read and dropped.
 void pollReceiver(uint32_t now) {
-    for (int handled = 0; handled < kMaxGpsBytesPerPass && s_main.simulationMode == 0;) {
+    for (int handled = 0; handled < kMaxGpsBytesPerPass;) {
         int byte = os_readGpsByte();
-        if (byte == OS_GPS_NONE) return;
+        if (byte == OS_GPS_NONE || s_main.simulationMode != 0) return;
         if (s_main.gpsLogLength >= kGpsLogSize) main_flushGpsLog();
         s_gpsLog[s_main.gpsLogLength++] = static_cast<uint8_t>(byte);
         s_main.lastGpsByteTime = now;
