@@ -1,0 +1,15 @@
+# Creates the demo unit's folders and copies the files of unit/ that are not there yet, so the
+# firmware's own changes (config.ini, logs) survive a rebuild.
+foreach(drive a b)
+  foreach(folder korvex korvex/maps korvex/polys korvex/topo korvex/arcs korvex/pois
+                 korvex/mypoi korvex/strings korvex/sound korvex/captures)
+    file(MAKE_DIRECTORY ${UNIT}/${drive}/${folder})
+  endforeach()
+endforeach()
+file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/*)
+foreach(f ${files})
+  if(NOT EXISTS ${UNIT}/${f})
+    get_filename_component(dir ${UNIT}/${f} DIRECTORY)
+    file(COPY ${SOURCE}/${f} DESTINATION ${dir})
+  endif()
+endforeach()
