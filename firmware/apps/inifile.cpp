@@ -212,6 +212,7 @@ int inifile_open(int mode)
 {
     static const char *const kModes[] = {"rb", "w+b"};
     if (mode != 0 && mode != 1) return 0;
+    inifile_close(); // one file at a time; an earlier one would otherwise leak its handle
     s_mode = mode;
     s_file = os_fopen(s_fileName, kModes[mode]);
     if (!s_file) {

@@ -146,6 +146,11 @@ TEST_F(IniFileTest, LookupBySectionAndKey)
     EXPECT_STREQ(name, "Other");
     EXPECT_EQ(inifile_getSectionName(2, name, sizeof name), 0);
     EXPECT_EQ(inifile_writeString("Other", "k", "v"), 0); // read mode refuses writes
+    const int open = host_openFileCount();
+    ASSERT_EQ(inifile_open(0), 1); // reopening closes the earlier handle
+    EXPECT_EQ(host_openFileCount(), open);
+    inifile_close();
+    EXPECT_EQ(host_openFileCount(), open - 1);
 }
 
 TEST_F(IniFileTest, HeaderOnLastLineIsFound)
