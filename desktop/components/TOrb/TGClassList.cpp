@@ -1,4 +1,5 @@
 #include "OrbProjections.h"
+#include "TGObjects.h"
 #include "TGPersist.h"
 #include "TGProjections.h"
 
@@ -9,6 +10,7 @@ void OrbRegisterAllClasses()
     if (done)
         return;
     done = true;
+    RegisterObjectClasses();
     RegisterProjectionClasses();
     RegisterOrbProjectionClasses();
 }
