@@ -1,4 +1,5 @@
 #include "OrbProjections.h"
+#include "TGAttributes.h"
 #include "TGObjects.h"
 #include "TGPersist.h"
 #include "TGProjections.h"
@@ -11,6 +12,7 @@ void OrbRegisterAllClasses()
         return;
     done = true;
     RegisterObjectClasses();
+    RegisterAttributeClasses();
     RegisterProjectionClasses();
     RegisterOrbProjectionClasses();
 }
