@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the Windows test program under 64-bit Wine in a prefix of its own below <work dir>,
-# with no display: the prefix is booted once on the first run and reused afterwards. The
-# prefix's HOME is there too, so that Wine's desktop folder is not the user's own.
+# Runs the Windows test program under 64-bit Wine, with no display, in a prefix of its own
+# below <work dir> that is booted on the first run and reused afterwards. The prefix's HOME
+# is there too, so that Wine's desktop folder is not the user's own.
 # A machine where Wine cannot run fails this test; it never passes without running.
 # Usage: run_under_wine.sh <quillet_test.exe> <work dir>
 set -uo pipefail
@@ -38,10 +38,24 @@ if [[ ! -f $WINEPREFIX/.booted ]]; then
   echo "new Wine prefix booted in $((SECONDS - start)) s"
 fi
 
-start=$SECONDS
-out=$("$wine64" "$exe" 2>&1)
-rc=$?
-echo "$out"
-echo "test program ran in $((SECONDS - start)) s"
-[[ $rc -eq 0 ]] || fail "the test program exited with $rc"
-grep -q '^all checks passed' <<<"$out" || fail "the test program did not report its checks"
+# Once as a Western machine, once with the double-byte Japanese code page. Wine takes its code
+# page from the locale, which glibc must know: it is built here rather than on the machine.
+if [[ ! -d $work/locale/ja_JP.UTF-8 ]]; then
+  mkdir -p "$work/locale"
+  rm -rf "$work/locale/new"
+  localedef -i ja_JP -f UTF-8 "$work/locale/new" && mv "$work/locale/new" "$work/locale/ja_JP.UTF-8" ||
+    fail "cannot build the ja_JP.UTF-8 locale for the double-byte run (package locales)"
+fi
+run() { # <code page> <environment...>
+  local codepage=$1 start=$SECONDS out rc
+  shift
+  out=$(env "$@" "$wine64" "$exe" 2>&1)
+  rc=$?
+  echo "$out"
+  echo "code page $codepage: test program ran in $((SECONDS - start)) s"
+  [[ $rc -eq 0 ]] || fail "the test program exited with $rc in code page $codepage"
+  grep -q "^all checks passed (code page $codepage)" <<<"$out" ||
+    fail "the test program did not report its checks in code page $codepage"
+}
+run 1252 LC_ALL=C.UTF-8
+run 932 LOCPATH="$work/locale" LC_ALL=ja_JP.UTF-8
