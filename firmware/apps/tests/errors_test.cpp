@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include "apps/errors.h"
 
 #include "engine/graphics/grmain.h"
@@ -32,7 +33,9 @@ TEST_F(ErrorsTest, AssertionPaintsItsBandWritesTheReportAndStops) {
     EXPECT_EQ(pixelAt(5, 0), 0xF800);
     EXPECT_EQ(pixelAt(300, 44), 0xF800);
     EXPECT_EQ(pixelAt(300, 45), 0);
-    EXPECT_EQ(readFile('a', "app_asrt.txt"), "ASSERT(a == b) in line 12, src/gui/x.cpp\r\n");
+    // The report is the debug ring: the assertion line first, then whatever the capture step logged.
+    EXPECT_THAT(readFile('a', "app_asrt.txt"),
+                ::testing::StartsWith("ASSERT(a == b) in line 12, src/gui/x.cpp\r\n"));
 }
 
 TEST_F(ErrorsTest, AssertionWithMessageUsesTheErrorScreenAndReport) {
@@ -40,12 +43,13 @@ TEST_F(ErrorsTest, AssertionWithMessageUsesTheErrorScreenAndReport) {
         [] { errors_assertFailedMsg("y.cpp", 7, "(i>=1024)", "Critical System Stack Error"); });
     EXPECT_EQ(pixelAt(319, 59), graph_rgbToPixel(0xFF, 0x7F, 0x00));
     EXPECT_EQ(pixelAt(319, 60), 0);
-    EXPECT_EQ(readFile('a', "app_err.txt"),
-              "ASSERT((i>=1024)) in line 7, y.cpp - Critical System Stack Error\r\n");
+    EXPECT_THAT(readFile('a', "app_err.txt"),
+                ::testing::StartsWith(
+                    "ASSERT((i>=1024)) in line 7, y.cpp - Critical System Stack Error\r\n"));
     host_clearDebugOutput();
     errors_reset();
     expectStop([] { errors_assertFailedMsg("y.cpp", 8, "p", nullptr); });
-    EXPECT_EQ(host_debugOutput(), "ASSERT(p) in line 8, y.cpp - UNKNOWN\r\n");
+    EXPECT_THAT(host_debugOutput(), ::testing::StartsWith("ASSERT(p) in line 8, y.cpp - UNKNOWN\r\n"));
 }
 
 TEST_F(ErrorsTest, AssertionBeforeTheScreenIsBoundOnlyReports) {
