@@ -170,6 +170,11 @@ int guiex_destroyWindow(GuiWindow *window)
 
     for (int i = 0; i < s_entryWalkDepth; i++)
         if (*s_entryWalks[i] == entry) *s_entryWalks[i] = static_cast<GuiexWindowEntry *>(entry->next);
+    // Modal children forget the parent: its record may soon hold another window.
+    for (GeDListNode *n = s.registry.head; n != nullptr; n = n->next) {
+        GuiexWindowEntry *other = static_cast<GuiexWindowEntry *>(n);
+        if (other->parent == window) other->parent = nullptr;
+    }
     gedlist_unlink(&s.registry, entry);
     entry->window = nullptr;
     gedlist_append(&s.freeEntries, entry);
