@@ -5,6 +5,9 @@
 #include "apps/build.h"
 #include "apps/errors.h"
 #include "apps/standins.h"
+#include "engine/graphics/grfont.h"
+#include "engine/graphics/grmain.h"
+#include "engine/guidance/gpparse.h"
 #include "platform/platform.h"
 #include "platform/platsound.h"
 
@@ -199,15 +202,17 @@ int endStartUp() {
 }
 
 // Receiver bytes: at most kMaxGpsBytesPerPass per pass, logged raw and parsed.
+// During the simulation one waiting byte per pass is read and dropped.
 void pollReceiver(uint32_t now) {
-    for (int handled = 0; handled < kMaxGpsBytesPerPass && s_main.simulationMode == 0;) {
+    for (int handled = 0; handled < kMaxGpsBytesPerPass;) {
         int byte = os_readGpsByte();
-        if (byte == OS_GPS_NONE) return;
+        if (byte == OS_GPS_NONE || s_main.simulationMode != 0) return;
         if (s_main.gpsLogLength >= kGpsLogSize) main_flushGpsLog();
         s_gpsLog[s_main.gpsLogLength++] = static_cast<uint8_t>(byte);
         s_main.lastGpsByteTime = now;
         ++handled;
-        if (gpparse_putChar(static_cast<uint8_t>(byte)) && gpparse_getLastSentenceKind() == 4) {
+        if (gpparse_putChar(static_cast<uint8_t>(byte)) &&
+            gpparse_getLastSentenceKind() == NMEA_KIND_RMC) {
             s_main.lastSentenceTime = now;
             s_main.gpsSilenceTimeout = kSilenceAfterFix;
             guiex_postEvent(nullptr, WM_GUI_UPDATE, 0, 0);
@@ -231,7 +236,7 @@ void pollReplay(uint32_t now) {
             }
         }
         uint8_t byte = s_replay[s_main.replayPos++];
-        if (gpparse_putChar(byte) && gpparse_getLastSentenceKind() == 2) {
+        if (gpparse_putChar(byte) && gpparse_getLastSentenceKind() == NMEA_KIND_GSA) {
             s_main.lastSentenceTime = s_main.lastReplayTime = now;
             s_main.gpsSilenceTimeout = kSilenceAfterFix;
             guiex_postEvent(nullptr, WM_GUI_UPDATE, 0, 0);
@@ -319,7 +324,7 @@ int main_test(int argc, char **argv) {
     selectVoice();
     dropGpsByte();
 
-    graph_setFontTable();
+    graph_setFontTable(fonts_builtinTable());
     logElapsed("Fonts initialised.");
     dropGpsByte();
 
@@ -475,14 +480,14 @@ void main_setSimulation(int mode) {
     if (mode != 0) {
         ensim_init();
         ensim_start(osTime());
-        gpparse_setSource(1);
+        gpparse_setSource(GPS_SOURCE_SIMULATION);
         s_main.simulationMode = s_main.simulationAdvance = static_cast<uint8_t>(mode);
         return;
     }
     if (s_main.simulationMode == 0) return;
     maplock_reset();
     gpparse_init();
-    gpparse_setSource(0);
+    gpparse_setSource(GPS_SOURCE_RECEIVER);
     s_main.simulationMode = 0;
 }
 

@@ -2,7 +2,6 @@
 // script and an NMEA file, for scenarios and smoke tests. Exits with the firmware's exit code.
 #include "script.h"
 
-#include "apps/main.h"
 #include "platform/host/headless/hostunit.h"
 
 #include <cstdio>
@@ -34,7 +33,7 @@ void saveFrame(const uint8_t *pixels, int depth) {
     host_savePng(s_framesDir + name, pixels, depth);
 }
 
-const HostFrontEnd kFrameDumper = {nullptr, nullptr, saveFrame};
+const HostFrontEnd kFrameDumper = {nullptr, nullptr, saveFrame, nullptr};
 
 int fail(const std::string &message) {
     std::fprintf(stderr, "kx_headless: %s\n%s", message.c_str(), kUsage);
@@ -95,27 +94,7 @@ int main(int argc, char **argv) {
     if (!quiet) host_setDebugEcho(stdout);
     if (!s_framesDir.empty()) host_setFrontEnd(&kFrameDumper);
 
-    char program[] = "a:\\korvex\\kx.bin";
-    char *firmwareArgv[] = {program};
-    int code = 0;
-    try {
-        code = main_run(1, firmwareArgv);
-    } catch (const HostStop &stop) {
-        switch (stop.kind) {
-        case HostStop::TimeLimit:
-            std::fprintf(stderr, "kx_headless: time limit of %llu ms reached\n",
-                         static_cast<unsigned long long>(runMs));
-            code = 0;
-            break;
-        case HostStop::Exit:
-            code = stop.code;
-            break;
-        case HostStop::Halt:
-            std::fprintf(stderr, "kx_headless: the unit halted:\n%s\n", stop.text.c_str());
-            code = 3;
-            break;
-        }
-    }
+    int code = script_runFirmware("kx_headless");
     if (!screenshot.empty()) host_saveScreenPng(screenshot);
     std::fflush(stdout);
     return code;

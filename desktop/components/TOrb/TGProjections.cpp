@@ -808,6 +808,18 @@ int32_t TCartesianPrj::DeltaLongitude(int32_t lon) const
     return WrapLongitude(int64_t(lon) - CentralMeridianUnits());
 }
 
+bool TCartesianPrj::StoreGeo(Extended lon, Extended lat, int32_t index) const
+{
+    // A point that far out (or a failed division) is no place on the map.
+    if (!std::isfinite(lon) || !std::isfinite(lat) || std::fabs(lon) > 4e9L || std::fabs(lat) > 4e9L)
+        return false;
+    const int32_t wrapped = WrapLongitude(OrbRound(lon)), rlat = OrbRound32(lat);
+    if (!InExtents(wrapped, rlat))
+        return false;
+    ScreenPointAt(index) = QPoint(wrapped, rlat);
+    return true;
+}
+
 bool TCartesianPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
 {
     const Extended s = FProjection->ScaleFactor();
@@ -823,13 +835,7 @@ bool TCartesianPrj::XYToPointLL(int32_t x, int32_t y, int32_t index)
         return false;
     const Extended lon = (Extended(x) - FProjection->XOrigin()) / s + FProjection->CentralMeridian() * OrbUnitsPerDegree;
     const Extended lat = -((Extended(y) - FProjection->YOrigin()) / s);
-    if (!std::isfinite(lon) || !std::isfinite(lat) || std::fabs(lon) > 4e9L || std::fabs(lat) > 4e9L)
-        return false;
-    const int32_t wrapped = WrapLongitude(OrbRound(lon)), rlat = OrbRound32(lat);
-    if (!InExtents(wrapped, rlat))
-        return false;
-    ScreenPointAt(index) = QPoint(wrapped, rlat);
-    return true;
+    return StoreGeo(lon, lat, index);
 }
 
 void TCartesianPrj::PropertyChanged(int code)
@@ -891,13 +897,7 @@ bool TMercatorPrj::XYToPointLL(int32_t x, int32_t y, int32_t index)
     const Extended lon = (Extended(x) - FProjection->XOrigin()) / s + FProjection->CentralMeridian() * OrbUnitsPerDegree;
     const Extended n = OrbAngleOf(-((Extended(y) - FProjection->YOrigin()) / s));
     const Extended lat = OrbUnitsOfAngle(2 * std::atan(std::exp(n)) - OrbPi / 2);
-    if (!std::isfinite(lon) || !std::isfinite(lat) || std::fabs(lon) > 4e9L)
-        return false;
-    const int32_t wrapped = WrapLongitude(OrbRound(lon)), rlat = OrbRound32(lat);
-    if (!InExtents(wrapped, rlat))
-        return false;
-    ScreenPointAt(index) = QPoint(wrapped, rlat);
-    return true;
+    return StoreGeo(lon, lat, index);
 }
 
 TOrbRoot *TTestCartesianPrj::NewInstance(TOrbRoot *owner)
@@ -930,13 +930,7 @@ bool TTestCartesianPrj::XYToPointLL(int32_t x, int32_t y, int32_t index)
     const Extended dx = (Extended(x) - FProjection->XOrigin()) / s, dy = -((Extended(y) - FProjection->YOrigin()) / s);
     const Extended lon = FCos * dx + FSin * dy + FProjection->CentralMeridian() * OrbUnitsPerDegree;
     const Extended lat = -FSin * dx + FCos * dy;
-    if (!std::isfinite(lon) || !std::isfinite(lat) || std::fabs(lon) > 4e9L || std::fabs(lat) > 4e9L)
-        return false;
-    const int32_t wrapped = WrapLongitude(OrbRound(lon)), rlat = OrbRound32(lat);
-    if (!InExtents(wrapped, rlat))
-        return false;
-    ScreenPointAt(index) = QPoint(wrapped, rlat);
-    return true;
+    return StoreGeo(lon, lat, index);
 }
 
 void RegisterProjectionClasses()

@@ -1,3 +1,4 @@
+#include "apps/errors.h"
 #include "apps/main.h"
 
 #include "platform/host/headless/unitfixture.h"
@@ -71,6 +72,30 @@ TEST_F(StartUpTest, DamagedFilesOnTheUnitAreLoggedAndStartUpGoesOn) {
     main_requestExit(3);
     EXPECT_EQ(main_loopPass(&lastKeyTime, &exitValue), 1);
     EXPECT_EQ(exitValue, 3);
+}
+
+} // namespace
+
+namespace {
+
+class SignalTest : public UnitFixture {};
+
+TEST_F(SignalTest, RuntimeSignalIsLoggedAndEndsTheProgram) {
+    struct Case {
+        int signal;
+        const char *line;
+    } cases[] = {
+        {1, "Signal 1 (ABORT), type = 4\r"},
+        {7, "Signal 7 (STACK OVERFLOW), type 4\r"},
+        {4, "Signal 4 (UNKNOWN), type 4\r"},
+    };
+    for (const Case &c : cases) {
+        host_clearDebugOutput();
+        HostStop stop = expectStop([&] { __rt_raise(c.signal, 4); });
+        EXPECT_EQ(stop.kind, HostStop::Halt);
+        EXPECT_EQ(host_debugOutput().find("SIGNAL (__rt_raise called)\r"), 0u);
+        EXPECT_NE(host_debugOutput().find(c.line), std::string::npos) << c.signal;
+    }
 }
 
 } // namespace
