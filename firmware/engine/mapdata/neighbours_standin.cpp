@@ -15,3 +15,6 @@ KX_STANDIN int enpoi_init() { return 1; }
 KX_STANDIN int enpoly_init() { return 1; }
 KX_STANDIN int engeo_init() { return 1; }
 KX_STANDIN int ensnailtr_init() { return 1; }
+
+struct GeoResult;
+KX_STANDIN int engeo_searchCountries(GeoResult *, int, const char *) { return 0; }
