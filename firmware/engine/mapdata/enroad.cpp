@@ -577,6 +577,9 @@ int readSized(const uint8_t *sector, uint32_t *at, int code, bool isSigned, int3
     return 1;
 }
 
+// House numbers add in 32-bit wrapping arithmetic: stored differences are arbitrary bytes.
+int32_t plus(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+
 // One side of a segment's house numbers; `previous` is the side's last value so far.
 int readSide(const uint8_t *sector, uint32_t *at, uint32_t coding, int side, int32_t *first, int32_t *last, uint8_t *mixed)
 {
@@ -587,12 +590,12 @@ int readSide(const uint8_t *sector, uint32_t *at, uint32_t coding, int side, int
     int32_t previous = *last, va = 0, vb = 0;
     if (!readSized(sector, at, a, relative, &va) || !readSized(sector, at, b, relative || a != 0, &vb)) return 0;
     if (a != 0) {
-        *first = relative ? previous + va : va;
-        *last = b != 0 ? *first + vb : *first;
+        *first = relative ? plus(previous, va) : va;
+        *last = b != 0 ? plus(*first, vb) : *first;
     } else if (b != 0) {
         if (relative) {
             *first = previous;
-            *last = *first + vb;
+            *last = plus(*first, vb);
         } else {
             *last = vb;
             *first = (!m && (vb % 2) == 0) ? 2 : 1;

@@ -247,6 +247,16 @@ uint8_t *loadSector(uint32_t address, SectorType type)
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "sector at 0x%x of [%s] names data chunk %u, which it has not", address, name, dataChunk);
         return giveBack(s);
     }
+    if (type <= SECTOR_ROAD_SUPER) {
+        // The header's data range must be its data chunk's: decoders bound every read by it.
+        uint32_t start = rd32(s->header + FMT_RS_START) + mapStart, end = rd32(s->header + FMT_RS_END) + mapStart;
+        uint32_t chunkStart = mapStart + (map[dataChunk].offset & ~FMT_CHUNK_DYNAMIC);
+        bool dataStartOk = type != SECTOR_ROAD_SUPER || rd32(s->header + FMT_RSS_DATA) == rd32(s->header + FMT_RS_START);
+        if (start != chunkStart || end - start != map[dataChunk].size || !dataStartOk) {
+            ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "sector at 0x%x of [%s] disagrees with its data chunk %u", address, name, dataChunk);
+            return giveBack(s);
+        }
+    }
     s->map = map;
     if (t.mapAt >= 0) fmt_write32(s->header + t.mapAt, mapcache_offsetOf(map));
     for (int i = 0; i < t.relocatedCount; ++i)

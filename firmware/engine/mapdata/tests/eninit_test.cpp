@@ -9,12 +9,18 @@ class EngineTest : public MapFixture {};
 
 TEST_F(EngineTest, ACacheFailureStopsTheStartWithoutANewGeneration)
 {
+    enlog_setLevelMask(LOG_CH_ENGINE, LOG_DEBUG | LOG_WARN | LOG_ERROR | LOG_FATAL);
     eninit_setGeneration(7);
     // No os_init: the platform hands out no map-cache region.
     EXPECT_EQ(eninit_initMapEngine(), 0);
     EXPECT_EQ(eninit_getGeneration(), 7u);
     EXPECT_TRUE(logged("failed to get cache memory for map data"));
     EXPECT_FALSE(logged("Initialised svm"));
+    host_setMapCacheSize(16u << 20);
+    os_init();
+    EXPECT_EQ(eninit_initMapEngine(), 1);
+    EXPECT_TRUE(logged("Initialised svm (l1=10000 l2=8192)"));
+    EXPECT_TRUE(logged("Initialising map engine [Q-lane-PELK-v1_17_0005 2006/01/12-12:46:29] #7"));
 }
 
 TEST_F(EngineTest, EachStartMakesTheNextGenerationAndClearsTheCounts)

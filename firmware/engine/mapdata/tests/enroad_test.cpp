@@ -313,6 +313,55 @@ TEST_F(RoadTest, SuperSectorRangeCoversTheRectangle)
     EXPECT_EQ(road_findSuperSectorRange(&first, &last, map, 0, south), 0);
 }
 
+TEST_F(RoadTest, OverlongNamesAreCutAndIndexesPastTheStoreAreEmpty)
+{
+    mapgen::RoadMap m;
+    m.fileName = "NAMER1.MAP";
+    int prev = m.addNode(1000000, 5000000);
+    for (int i = 0; i < 100; ++i) {
+        int next = m.addNode(1000000 + 10 * (i + 1), 5000000);
+        m.addSegment(prev, next, 6, "ROAD NAME NUMBER " + std::to_string(1000 + i) + " WITH A LONG TAIL OF WORDS");
+        prev = next;
+    }
+    mapgen::WrittenRoadMap w = mapgen::writeRoadMap(m);
+    // Make text 0 run 80 bytes: its end entry is the second 3-byte entry of offset chunk 22.
+    uint32_t offs = mapgen::get32(w.image.chk, 4 + FMT_RC_ROAD_OFFS * 20) & 0x7FFFFFFF;
+    uint32_t start = w.image.file[offs] | w.image.file[offs + 1] << 8 | w.image.file[offs + 2] << 16;
+    uint32_t end = start + 80;
+    for (int b = 0; b < 3; ++b) w.image.file[offs + 3 + static_cast<uint32_t>(b)] = static_cast<uint8_t>(end >> (8 * b));
+    addMap(m.fileName, w.image);
+    ASSERT_EQ(startEngine(), 1);
+    MapHandle map = englobal_getRoadMaps()[0];
+    char text[ROAD_NAME_SIZE];
+    EXPECT_EQ(road_getRoadName(text, map, 0), 71);
+    EXPECT_EQ(std::string(text), (w.roadNames[0] + w.roadNames[1]).substr(0, 71));
+    EXPECT_TRUE(logged("invalid road name len=[80]"));
+    EXPECT_EQ(road_getRoadName(text, map, 5), static_cast<int>(w.roadNames[5].size()));
+    EXPECT_EQ(std::string(text), w.roadNames[5]);
+    int count = road_getRoadNameCount(map);
+    EXPECT_EQ(count, 100);
+    EXPECT_EQ(road_getRoadName(text, map, count), 0);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(road_getPlaceName(text, map, 0), 0); // the empty name
+    EXPECT_EQ(road_getPostalCode(text, map, road_getPostalCodeCount(map)), 0);
+}
+
+TEST_F(RoadTest, SegmentsInASectorAreFoundOnlyAtRecordStarts)
+{
+    mapgen::RoadMap town = mapgen::makeTown({});
+    mapgen::WrittenRoadMap w = mapgen::writeRoadMap(town);
+    addMap(town.fileName, w.image);
+    ASSERT_EQ(startEngine(), 1);
+    uint32_t address = w.segmentOffset[3];
+    uint8_t *sector = road_findSector(address);
+    RoadSegment s;
+    EXPECT_EQ(road_decodeSegmentInSector(&s, sector, address), 1);
+    EXPECT_EQ(s.address, address);
+    EXPECT_EQ(road_decodeSegmentInSector(&s, sector, address + 1), 0);
+    EXPECT_EQ(road_decodeSegmentInSector(&s, sector, w.nodeOffset[0]), 0);
+    EXPECT_EQ(road_decodeSegmentInSector(&s, nullptr, address), 0);
+}
+
 TEST(RoadNames, DisplayFormsOfStoredNames)
 {
     struct Case {

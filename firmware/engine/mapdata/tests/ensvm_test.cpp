@@ -79,6 +79,26 @@ TEST_F(SectorTest, FullSlotsRecycleTheLeastRecentlyUsedUnlockedSector)
     svm_unlockSector(locked);
 }
 
+TEST_F(SectorTest, TooManyLockedSectorsMakeTheNextAllocationEvict)
+{
+    loadSectorGrid(95, 95); // 9025 sectors, each with its own data chunk
+    auto lockAndRelease = [&](int i) {
+        uint8_t *h = svm_getSector(written.sectorHeaderOffset[static_cast<size_t>(i)], SECTOR_ROAD);
+        ASSERT_NE(h, nullptr);
+        ASSERT_GT(roadfile_lockSector(h), 0);
+        roadfile_unlockSector(h); // the sector stays locked by its data in memory
+    };
+    for (int i = 0; i < MAPCACHE_SECTOR_HIGH; ++i) lockAndRelease(i);
+    EXPECT_EQ(svm_getLockedCount(), MAPCACHE_SECTOR_HIGH);
+    EXPECT_FALSE(logged("SVM_MAX_MAP_CACHE_ALLOC reached"));
+    // The next sector makes 8750 locked: its data's allocation evicts the oldest first.
+    lockAndRelease(MAPCACHE_SECTOR_HIGH);
+    EXPECT_LE(svm_getLockedCount(), MAPCACHE_SECTOR_LOW + 1);
+    EXPECT_GT(svm_getLockedCount(), MAPCACHE_SECTOR_LOW - 10);
+    EXPECT_TRUE(logged("SVM_MAX_MAP_CACHE_ALLOC reached"));
+    EXPECT_EQ(mapcache_check(), 1);
+}
+
 TEST_F(SectorTest, FailedReadsGiveTheirSlotBack)
 {
     loadSectorGrid(20, 20);
@@ -103,6 +123,22 @@ TEST_F(SectorTest, AddressesOutsideEveryMapAndBadDataChunksAreRefused)
     // names a data chunk the map does not have.
     EXPECT_EQ(svm_getSector(0, SECTOR_ROAD), nullptr);
     EXPECT_TRUE(logged("names data chunk"));
+}
+
+TEST_F(SectorTest, HeadersWhoseDataRangeDisagreesWithTheirChunkAreRefused)
+{
+    mapgen::TownOptions o;
+    mapgen::RoadMap town = mapgen::makeTown(o);
+    written = mapgen::writeRoadMap(town);
+    uint32_t at = written.sectorHeaderOffset[0];
+    mapgen::set32(written.image.file, at + FMT_RS_END, mapgen::get32(written.image.file, at + FMT_RS_END) + 64);
+    uint32_t super = written.sectorHeaderOffset[static_cast<size_t>(written.sectorCount)];
+    mapgen::set32(written.image.file, super + FMT_RSS_DATA, mapgen::get32(written.image.file, super + FMT_RSS_DATA) + 4);
+    addMap(town.fileName, written.image);
+    ASSERT_EQ(startEngine(), 1);
+    EXPECT_EQ(svm_getSector(at, SECTOR_ROAD), nullptr);
+    EXPECT_EQ(svm_getSector(super, SECTOR_ROAD_SUPER), nullptr);
+    EXPECT_TRUE(logged("disagrees with its data chunk"));
 }
 
 TEST_F(SectorTest, RoadSectorWordsPointIntoTheirDataWhileItIsLoaded)
