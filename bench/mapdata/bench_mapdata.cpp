@@ -21,7 +21,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -118,32 +120,52 @@ int main(int argc, char **argv)
     stressOptions.maps = stressMaps;
     stressOptions.segmentsPerMap = stressSegments;
     if (!writeCard(stress, stressOptions)) return 1;
-    uint32_t reference = 0;
-    for (uint32_t mib : {64u, 16u, 6u}) {
-        useCard(stress, mib << 20);
-        int maps = load();
-        long sectors = 0, records = 0;
-        auto t = Clock::now();
-        for (int pass = 0; pass < 2; ++pass)
+    // Two workloads: every sector of every map twice in file order (more sectors than the
+    // sector memory holds, so nothing survives a pass), and 60000 decodes drawn at random from
+    // a window of 4000 neighbouring sectors (a driver's part of the map), where the cache size
+    // decides how much is read again.
+    for (int workload = 0; workload < 2; ++workload) {
+        std::printf(workload == 0 ? " all sectors, two passes in order\n" : " 60000 random decodes within 4000 neighbouring sectors\n");
+        uint32_t reference = 0;
+        for (uint32_t mib : {64u, 16u, 6u}) {
+            useCard(stress, mib << 20);
+            int maps = load();
+            std::vector<std::pair<MapHandle, uint32_t>> headers;
             for (int m = 0; m < maps; ++m) {
                 MapHandle map = englobal_getRoadMaps()[m];
                 for (uint32_t table = FMT_RC_SECTOR_TABLE; table < FMT_RC_SECTOR_TABLE + 2; ++table)
-                    for (uint32_t i = 0; i < mapfile_chunkRecords(map, table); ++i) {
-                        uint8_t *h = svm_getSector(map[table].address + i * FMT_RS_SIZE, SECTOR_ROAD);
-                        if (h == nullptr) continue;
-                        records += decodeSector(h);
-                        ++sectors;
-                    }
+                    for (uint32_t i = 0; i < mapfile_chunkRecords(map, table); ++i) headers.push_back({map, map[table].address + i * FMT_RS_SIZE});
             }
-        double ms = msSince(t);
-        MapCacheStats s;
-        mapcache_getStats(&s);
-        if (mib == 64) reference = s.chunkAllocs;
-        std::printf("  %2u MiB: %d maps, %ld sector decodes (%ld records) in %.0f ms = %.0f sectors/s; chunk reads %u "
-                    "(%.2f x 64 MiB), evictions %u, compactions %u, bytes moved %llu\n",
-                    mib, maps, sectors, records, ms, sectors / (ms / 1000.0), s.chunkAllocs,
-                    reference ? static_cast<double>(s.chunkAllocs) / reference : 0.0, s.evictions, s.compactions,
-                    static_cast<unsigned long long>(s.bytesMoved));
+            std::vector<uint32_t> order;
+            if (workload == 0) {
+                for (int pass = 0; pass < 2; ++pass)
+                    for (auto &h : headers) order.push_back(h.second);
+            } else {
+                std::mt19937 rng(5);
+                size_t window = std::min<size_t>(4000, headers.size()), first = headers.size() / 3;
+                if (first + window > headers.size()) first = 0;
+                for (int i = 0; i < 60000; ++i) order.push_back(headers[first + rng() % window].second);
+            }
+            long sectors = 0, records = 0;
+            auto t = Clock::now();
+            for (uint32_t address : order) {
+                uint8_t *h = svm_getSector(address, SECTOR_ROAD);
+                if (h == nullptr) continue;
+                records += decodeSector(h);
+                ++sectors;
+            }
+            double ms = msSince(t);
+            MapCacheStats s;
+            mapcache_getStats(&s);
+            SvmStats v;
+            svm_getStats(&v);
+            if (mib == 64) reference = s.chunkAllocs;
+            std::printf("  %2u MiB: %d maps, %ld sector decodes (%ld records) in %.0f ms = %.0f sectors/s; chunk reads %u "
+                        "(%.2f x 64 MiB), header reads %u, evictions %u, compactions %u, bytes moved %llu\n",
+                        mib, maps, sectors, records, ms, sectors / (ms / 1000.0), s.chunkAllocs,
+                        reference ? static_cast<double>(s.chunkAllocs) / reference : 0.0, v.reads, s.evictions, s.compactions,
+                        static_cast<unsigned long long>(s.bytesMoved));
+        }
     }
     return 0;
 }
