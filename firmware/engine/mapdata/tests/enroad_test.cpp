@@ -40,6 +40,7 @@ class RoadTest : public MapFixture {
             }
             EXPECT_EQ(n.glueNodeID, m.nodes[i].glueId);
         }
+        int endsFromNextRecord = 0;
         for (size_t g = 0; g < m.segments.size(); ++g) {
             SCOPED_TRACE("segment " + std::to_string(g));
             const mapgen::Segment &ms = m.segments[g];
@@ -51,6 +52,7 @@ class RoadTest : public MapFixture {
             ASSERT_EQ(road_decodeSegment(&s, sector, address), 1);
             EXPECT_EQ(s.end1, b + w.nodeOffset[static_cast<size_t>(ms.end1)]);
             EXPECT_EQ(s.end2, ms.end2 < 0 ? 0 : b + w.nodeOffset[static_cast<size_t>(ms.end2)]);
+            if (s.attributes & FMT_SEG_END2_NEXT) ++endsFromNextRecord;
             EXPECT_EQ((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT, static_cast<uint32_t>(ms.roadClass));
             EXPECT_EQ(road_getSegmentForm(s.attributes), ms.form);
             EXPECT_EQ(s.attributes & 0xFF, ms.flags & 0xFF);
@@ -89,6 +91,7 @@ class RoadTest : public MapFixture {
             EXPECT_EQ(std::string(name), ms.name1);
             EXPECT_EQ(std::string(number), ms.name2);
         }
+        EXPECT_GT(endsFromNextRecord, 0); // both ways of storing end 2 were decoded
         ASSERT_EQ(road_getGlobalPlaceCount(map), static_cast<int>(m.places.size()));
         for (size_t k = 0; k < m.places.size(); ++k) {
             uint8_t entry[32];
