@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <cstdlib>
@@ -365,11 +366,16 @@ void TLanguageTransform::TranslateOwner()
             form->setWindowTitle(text);
         if (form->windowTitle().isEmpty())
             form->setWindowTitle(tm.TransformSingleString(formName, formName, QStringLiteral("Caption"), QString()));
-        const QList<QObject *> components = form->findChildren<QObject *>();
+        // guarded: translating a text pane replaces the document objects below it
+        QList<QPointer<QObject>> components;
+        for (QObject *o : form->findChildren<QObject *>())
+            components << o;
         for (int i = 0; i < components.size(); ++i) {
             QObject *c = components[i];
+            if (!c)
+                continue;
             const QString name = c->objectName();
-            if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+            if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || name.startsWith(QLatin1Char('_')))
                 continue;
             OutputDebugString(QStringLiteral("COMP:") + name);
             if (hasCaption(c)) {
