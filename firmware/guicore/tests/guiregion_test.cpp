@@ -147,8 +147,8 @@ TEST_F(GuiRegions, RandomTreesCoverEachVisiblePixelOnce)
 {
     startGui(16);
     std::mt19937 rng(2024);
-    for (int tree = 0; tree < 12; tree++) {
-        buildRandomTree(rng, 2 + tree % 5);
+    for (int tree = 0; tree < 20; tree++) {
+        buildRandomTree(rng, 2 + tree % 7);
         expectRegionsMatchModel("built");
         for (int step = 0; step < 8; step++) {
             const char *what = randomChange(rng);
@@ -167,10 +167,10 @@ TEST_F(GuiRegions, ImmediateRedrawEqualsFullRepaintAtBothDepths)
     for (int depth : {8, 16}) {
         startGui(depth);
         std::mt19937 rng(static_cast<unsigned>(depth));
-        for (int tree = 0; tree < 8; tree++) {
-            buildRandomTree(rng, 2 + tree % 4);
+        for (int tree = 0; tree < 30; tree++) {
+            buildRandomTree(rng, 2 + tree % 7);
             ASSERT_EQ(differingPixels(), 0) << "depth " << depth << " built tree " << tree;
-            for (int step = 0; step < 12; step++) {
+            for (int step = 0; step < 15; step++) {
                 const char *what = randomChange(rng);
                 ASSERT_EQ(differingPixels(), 0) << "depth " << depth << " tree " << tree << " " << what;
             }
