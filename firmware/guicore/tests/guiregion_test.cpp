@@ -181,6 +181,33 @@ TEST_F(GuiRegions, ImmediateRedrawEqualsFullRepaintAtBothDepths)
     }
 }
 
+GuiWindow *g_companion;
+void showCompanion(GuiWindow *, int code)
+{
+    if (code == GUI_CB_SHOWN) gui_showWindow(g_companion, 1);
+    if (code == GUI_CB_HIDDEN) gui_moveWindow(g_companion, 30, -20);
+}
+
+// A window notice that reconfigures another window in the middle of a reconfiguration.
+TEST_F(GuiRegions, NoticeThatReconfiguresAnotherWindowDuringAChange)
+{
+    startGui(16);
+    g_companion = plainWindow({150, -200, 300, -80}, nullptr, 3, 3, 4, 1);
+    gui_showWindow(g_companion, 0);
+    GuiWindow *w = plainWindow({20, -150, 200, -20}, nullptr, 5, 5, 0, 1);
+    probeIcon(w, {10, -60, 90, -10}, 9, 1);
+    gui_showWindow(w, 0);
+    w->callback = showCompanion;
+    gui_showWindow(w, 1);
+    EXPECT_EQ(g_companion->shown, 1);
+    EXPECT_EQ(differingPixels(), 0);
+    expectRegionsMatchModel("nested show");
+    gui_showWindow(w, 0);
+    EXPECT_EQ(differingPixels(), 0);
+    expectRegionsMatchModel("nested move");
+    w->callback = nullptr;
+}
+
 TEST_F(GuiRegions, LaterSiblingLiesOnTop)
 {
     startGui(16);
