@@ -1,8 +1,13 @@
-// Stand-in for the bitmap buffers, the built-in fonts and the resource table until they land:
-// buffers and resources are accepted and not used; the font table is empty.
+// Stand-in for the bitmap buffers, the built-in fonts, text drawing and the generated resource
+// table until they land: buffers and bitmaps are accepted and not used; the tables are empty.
 #include "apps/standins.h"
 
-__attribute__((weak)) void resource_setTable() {}
+#include "guicore/resource.h"
+
+__attribute__((weak)) ResourceEntry *guidef_resourceTable() {
+    static ResourceEntry none[] = {{"", 0, nullptr, nullptr, 0}};
+    return none;
+}
 __attribute__((weak)) void resource_loadBitmaps() {}
 __attribute__((weak)) GraphFont *const *fonts_builtinTable() {
     static GraphFont *const kNone[] = {nullptr};
