@@ -7,6 +7,7 @@
 #include "apps/main.h"
 #include "apps/preferences.h"
 #include "engine/general/enlog.h"
+#include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grmain.h"
 #include "engine/guidance/gpparse.h"
 #include "guicore/guifocus.h"
@@ -25,6 +26,7 @@ void fwreset_all() {
     gui_resetPools();
     gui_resetFocus();
     mapload_reset();
+    graph_resetBitmaps();
     const GraphContext unbound = {};
     graph_setContext(&unbound);
 }

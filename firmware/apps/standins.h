@@ -13,13 +13,10 @@ struct ResourceEntry;
 GuiWindow *rootwin_create();
 void rootwin_captureScreen(const char *path);
 
-// The generated resource table, the bitmap resources and the graphics buffers.
+// The generated resource table, the bitmap resources and the built-in fonts.
 ResourceEntry *guidef_resourceTable();
 void resource_loadBitmaps();
 GraphFont *const *fonts_builtinTable(); // NULL-terminated
-void graph_setDecompressBuffer(uint8_t *buffer, int32_t size);
-void graph_setBitmapStorageBuffer(uint8_t *buffer, int32_t size);
-void graph_setCacheBuffer(uint8_t *buffer, int32_t size);
 
 // Text drawing of the graphics library.
 void graph_drawText(const char *text, int x, int y, int colour);
