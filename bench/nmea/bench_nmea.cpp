@@ -14,15 +14,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Lines handed on, counted the way the parser counts them.
-uint32_t parsePass(const std::string &bytes)
-{
+uint32_t parsePass(const std::string &bytes) {
     gpparse_reset();
-    for (char c : bytes) gpparse_putChar(static_cast<uint8_t>(c));
+    for (char c : bytes)
+        gpparse_putChar(static_cast<uint8_t>(c));
     return gpparse_getStats().total;
 }
 
-int hexDigit(char c)
-{
+int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -30,8 +29,7 @@ int hexDigit(char c)
 }
 
 // Splits at control bytes and checks each line's checksum; gives the lines seen.
-uint32_t checksumPass(const std::string &bytes, uint32_t *good)
-{
+uint32_t checksumPass(const std::string &bytes, uint32_t *good) {
     uint32_t lines = 0;
     unsigned sum = 0;
     int afterStar = -1; // -1 before '*', then the digits read
@@ -63,8 +61,7 @@ uint32_t checksumPass(const std::string &bytes, uint32_t *good)
     return lines;
 }
 
-template <typename Pass> double sentencesPerSecond(Pass pass, uint32_t *lines)
-{
+template <typename Pass> double sentencesPerSecond(Pass pass, uint32_t *lines) {
     // Repeat for at least one second, after one pass to warm the caches.
     *lines = pass();
     uint64_t total = 0;
@@ -79,8 +76,7 @@ template <typename Pass> double sentencesPerSecond(Pass pass, uint32_t *lines)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     const char *path = argc > 1 ? argv[1] : KX_NMEA_LOG;
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -97,10 +93,12 @@ int main(int argc, char **argv)
         },
         &checkedLines);
     const GpsParseStats stats = gpparse_getStats();
-    std::printf("log %s: %zu bytes, %u lines (%u accepted, %u with a good checksum)\n", path, bytes.size(),
-                parsedLines, stats.full, good);
-    std::printf("parser:        %12.0f sentences/s (%.1f MB/s)\n", parsed, parsed / parsedLines * bytes.size() / 1e6);
-    std::printf("checksum only: %12.0f sentences/s (%.1f MB/s)\n", checked, checked / checkedLines * bytes.size() / 1e6);
+    std::printf("log %s: %zu bytes, %u lines (%u accepted, %u with a good checksum)\n", path,
+                bytes.size(), parsedLines, stats.full, good);
+    std::printf("parser:        %12.0f sentences/s (%.1f MB/s)\n", parsed,
+                parsed / parsedLines * bytes.size() / 1e6);
+    std::printf("checksum only: %12.0f sentences/s (%.1f MB/s)\n", checked,
+                checked / checkedLines * bytes.size() / 1e6);
     std::printf("parser / checksum-only: %.2f\n", parsed / checked);
     return 0;
 }

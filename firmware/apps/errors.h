@@ -5,6 +5,8 @@
 [[noreturn]] void errors_assertFailed(const char *sourceFile, int line, const char *expression);
 [[noreturn]] void errors_assertFailedMsg(const char *sourceFile, int line, const char *expression,
                                          const char *message);
+void errors_reset(); // tests: a new report may be drawn again
+
 // The language runtime's signal hook: logs the signal and ends through AppExit.
 void __rt_raise(int signal, int type);
 

@@ -1,6 +1,12 @@
-// Stand-in for the event queue and GUI dispatch until they land: posted and sent messages are
-// recorded (the tests of the key handler and the GPS input read them) and go nowhere else.
+// Stand-in for the event queue, GUI dispatch, background and root windows until they land:
+// posted and sent messages are recorded (the tests of the key handler and the GPS input read
+// them) and go nowhere else.
 #include "apps/standins.h"
+
+#include "engine/general/gerect.h"
+#include "engine/graphics/grmain.h"
+#include "engine/graphics/grsimple.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -29,7 +35,11 @@ __attribute__((weak)) int guiex_processEvents(int) {
     return 0;
 }
 
+// The background window paints the screen in the product's blue-grey: a plain splash.
 __attribute__((weak)) GuiWindow *gui_createBackgroundWindow() {
+    const Rect screen = {0, -239, 319, 0};
+    graph_fillRect(&screen, graph_rgbToPixel(0x43, 0x5B, 0x7C));
+    os_updateDisplay();
     return nullptr;
 }
 

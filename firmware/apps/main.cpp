@@ -4,7 +4,11 @@
 
 #include "apps/build.h"
 #include "apps/errors.h"
+#include "apps/preferences.h"
 #include "apps/standins.h"
+#include "engine/graphics/grfont.h"
+#include "engine/graphics/grmain.h"
+#include "engine/guidance/gpparse.h"
 #include "platform/platform.h"
 #include "platform/platsound.h"
 
@@ -31,14 +35,6 @@ constexpr int kDecompressSize = 153600;
 constexpr int kBitmapStorageSize = 153600;
 constexpr int kBitmapCacheSize = 262144;
 constexpr const char *kReplayPath = "b:\\replay.gps";
-
-// Preference numbers read at start-up.
-constexpr int kPrefBrightness = 2;
-constexpr int kPrefContrast = 3;
-constexpr int kPrefVoiceEnabled = 25;
-constexpr int kPrefLevel = 26;
-constexpr int kPrefVoiceScheme = 27;
-constexpr int kPrefMapEncoding = 65;
 
 struct MainState {
     uint8_t simulationMode;
@@ -140,14 +136,14 @@ int mapZoomKey(int e) {
 }
 
 void selectVoice() {
-    const char *scheme = prefs_getString(kPrefVoiceScheme);
+    const char *scheme = prefs_getString(PREF_GUIDE_VOICESCHEME);
     os_debugPrintf("speechString = %s\n", scheme);
-    if (voicescheme_load(scheme, prefs_getBool(kPrefVoiceEnabled))) return;
+    if (voicescheme_load(scheme, prefs_getBool(PREF_GUIDE_VOICEENABLED))) return;
     os_debugPrintf("voiceLoaded == false\n");
     if (voicescheme_scanForFiles(1) > 0) {
         const char *first = voicescheme_getFileName(0);
-        voicescheme_load(first, prefs_getBool(kPrefVoiceEnabled));
-        prefs_setString(kPrefVoiceScheme, first);
+        voicescheme_load(first, prefs_getBool(PREF_GUIDE_VOICEENABLED));
+        prefs_setString(PREF_GUIDE_VOICESCHEME, first);
         prefs_save();
     } else {
         os_debugPrintf("Error finding speech file\n");
@@ -199,15 +195,17 @@ int endStartUp() {
 }
 
 // Receiver bytes: at most kMaxGpsBytesPerPass per pass, logged raw and parsed.
+// During the simulation one waiting byte per pass is read and dropped.
 void pollReceiver(uint32_t now) {
-    for (int handled = 0; handled < kMaxGpsBytesPerPass && s_main.simulationMode == 0;) {
+    for (int handled = 0; handled < kMaxGpsBytesPerPass;) {
         int byte = os_readGpsByte();
-        if (byte == OS_GPS_NONE) return;
+        if (byte == OS_GPS_NONE || s_main.simulationMode != 0) return;
         if (s_main.gpsLogLength >= kGpsLogSize) main_flushGpsLog();
         s_gpsLog[s_main.gpsLogLength++] = static_cast<uint8_t>(byte);
         s_main.lastGpsByteTime = now;
         ++handled;
-        if (gpparse_putChar(static_cast<uint8_t>(byte)) && gpparse_getLastSentenceKind() == 4) {
+        if (gpparse_putChar(static_cast<uint8_t>(byte)) &&
+            gpparse_getLastSentenceKind() == NMEA_KIND_RMC) {
             s_main.lastSentenceTime = now;
             s_main.gpsSilenceTimeout = kSilenceAfterFix;
             guiex_postEvent(nullptr, WM_GUI_UPDATE, 0, 0);
@@ -231,7 +229,7 @@ void pollReplay(uint32_t now) {
             }
         }
         uint8_t byte = s_replay[s_main.replayPos++];
-        if (gpparse_putChar(byte) && gpparse_getLastSentenceKind() == 2) {
+        if (gpparse_putChar(byte) && gpparse_getLastSentenceKind() == NMEA_KIND_GSA) {
             s_main.lastSentenceTime = s_main.lastReplayTime = now;
             s_main.gpsSilenceTimeout = kSilenceAfterFix;
             guiex_postEvent(nullptr, WM_GUI_UPDATE, 0, 0);
@@ -310,16 +308,16 @@ int main_test(int argc, char **argv) {
 
     dropGpsByte();
     dropGpsByte();
-    if (prefs_getInt(kPrefBrightness) < 30) prefs_setInt(kPrefBrightness, 30);
-    bright_setBrightness(prefs_getInt(kPrefBrightness));
-    os_setContrast(prefs_getInt(kPrefContrast));
+    if (prefs_getInt(PREF_DISPLAY_BRIGHTNESS) < 30) prefs_setInt(PREF_DISPLAY_BRIGHTNESS, 30);
+    bright_setBrightness(prefs_getInt(PREF_DISPLAY_BRIGHTNESS));
+    os_setContrast(prefs_getInt(PREF_DISPLAY_CONTRAST));
     dropGpsByte();
 
     resource_setTable();
     selectVoice();
     dropGpsByte();
 
-    graph_setFontTable();
+    graph_setFontTable(fonts_builtinTable());
     logElapsed("Fonts initialised.");
     dropGpsByte();
 
@@ -362,14 +360,14 @@ int main_test(int argc, char **argv) {
     main_flushKeys();
     if (s_main.exitCode != 0) return endStartUp();
 
-    disound_setEnabled(prefs_getBool(kPrefVoiceEnabled));
-    os_setVolume(volumeForLevel(prefs_getInt(kPrefLevel)));
+    disound_setEnabled(prefs_getBool(PREF_GUIDE_VOICEENABLED));
+    os_setVolume(volumeForLevel(prefs_getInt(PREF_GUIDE_LEVEL)));
     os_playWavFile("startup.wav");
     settings_applyDistanceUnits();
     main_flushKeys();
     if (s_main.exitCode != 0) return endStartUp();
 
-    setLanguageEncoding(prefs_getInt(kPrefMapEncoding));
+    setLanguageEncoding(prefs_getInt(PREF_MAPS_MAPENCODING));
     logElapsed("setLanguageEncoding returned.");
 
     ConvertFavouritesFromVer1();
@@ -475,14 +473,14 @@ void main_setSimulation(int mode) {
     if (mode != 0) {
         ensim_init();
         ensim_start(osTime());
-        gpparse_setSource(1);
+        gpparse_setSource(GPS_SOURCE_SIMULATION);
         s_main.simulationMode = s_main.simulationAdvance = static_cast<uint8_t>(mode);
         return;
     }
     if (s_main.simulationMode == 0) return;
     maplock_reset();
     gpparse_init();
-    gpparse_setSource(0);
+    gpparse_setSource(GPS_SOURCE_RECEIVER);
     s_main.simulationMode = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct GuiWindow;
+struct GraphFont;
 
 // Event queue and GUI dispatch.
 constexpr int WM_GUI_KEY = 5;
@@ -28,29 +29,21 @@ int standin_eventCount();
 StandinEvent standin_event(int index);
 void standin_clearEvents();
 
-// Preferences.
-int prefs_load();
-int prefs_save();
-int prefs_getBool(int n);
-int prefs_getInt(int n);
-const char *prefs_getString(int n);
-int prefs_setInt(int n, int value);
-int prefs_setString(int n, const char *text);
-
 // Resources and graphics.
 void resource_setTable();
 void resource_loadBitmaps();
-void graph_setFontTable();
-int graph_reinit();
+GraphFont *const *fonts_builtinTable(); // NULL-terminated
 void graph_setDecompressBuffer(uint8_t *buffer, int32_t size);
 void graph_setBitmapStorageBuffer(uint8_t *buffer, int32_t size);
 void graph_setCacheBuffer(uint8_t *buffer, int32_t size);
 
-// NMEA parser, simulation, map matching, voice and language.
-int gpparse_init();
-int gpparse_putChar(uint8_t byte);
-int8_t gpparse_getLastSentenceKind();
-void gpparse_setSource(int8_t source);
+// Text drawing of the graphics library.
+void graph_drawText(const char *text, int x, int y, int colour);
+
+// The root window's screen capture.
+void rootwin_captureScreen(const char *path);
+
+// Simulation, map matching, voice and language.
 int ensim_init();
 int ensim_start(uint32_t now);
 int ensim_advance(int32_t elapsedMs);

@@ -2,7 +2,6 @@
 // script and an NMEA file, for scenarios and smoke tests. Exits with the firmware's exit code.
 #include "script.h"
 
-#include "apps/main.h"
 #include "platform/host/headless/hostunit.h"
 
 #include <cstdio>
@@ -22,6 +21,7 @@ const char *kUsage =
     "  --frames DIR      writes every displayed frame as DIR/frame-NNNNN.png\n"
     "  --screenshot FILE writes the last frame as PNG at the end\n"
     "  --no-card         starts with the memory card removed\n"
+    "  --map-cache-mb N     size of the map-cache region the unit hands out (16)\n"
     "  --quiet           does not echo the debug text to stdout\n"
     "Exit code: the firmware's; 0 at the time limit; 3 when the unit halted.\n";
 
@@ -34,7 +34,7 @@ void saveFrame(const uint8_t *pixels, int depth) {
     host_savePng(s_framesDir + name, pixels, depth);
 }
 
-const HostFrontEnd kFrameDumper = {nullptr, nullptr, saveFrame};
+const HostFrontEnd kFrameDumper = {nullptr, nullptr, saveFrame, nullptr};
 
 int fail(const std::string &message) {
     std::fprintf(stderr, "kx_headless: %s\n%s", message.c_str(), kUsage);
@@ -75,6 +75,8 @@ int main(int argc, char **argv) {
             screenshot = value();
         else if (arg == "--no-card")
             card = false;
+        else if (arg == "--map-cache-mb")
+            host_setMapCacheSize(static_cast<uint32_t>(std::atoi(value().c_str())) << 20);
         else if (arg == "--quiet")
             quiet = true;
         else if (arg == "--help" || arg == "-h")
@@ -95,27 +97,7 @@ int main(int argc, char **argv) {
     if (!quiet) host_setDebugEcho(stdout);
     if (!s_framesDir.empty()) host_setFrontEnd(&kFrameDumper);
 
-    char program[] = "a:\\korvex\\kx.bin";
-    char *firmwareArgv[] = {program};
-    int code = 0;
-    try {
-        code = main_run(1, firmwareArgv);
-    } catch (const HostStop &stop) {
-        switch (stop.kind) {
-        case HostStop::TimeLimit:
-            std::fprintf(stderr, "kx_headless: time limit of %llu ms reached\n",
-                         static_cast<unsigned long long>(runMs));
-            code = 0;
-            break;
-        case HostStop::Exit:
-            code = stop.code;
-            break;
-        case HostStop::Halt:
-            std::fprintf(stderr, "kx_headless: the unit halted:\n%s\n", stop.text.c_str());
-            code = 3;
-            break;
-        }
-    }
+    int code = script_runFirmware("kx_headless");
     if (!screenshot.empty()) host_saveScreenPng(screenshot);
     std::fflush(stdout);
     return code;

@@ -1,8 +1,10 @@
 #include "script.h"
 
+#include "apps/main.h"
 #include "platform/host/headless/hostunit.h"
 #include "platform/platform.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -79,12 +81,44 @@ std::string script_addKeyFile(const std::string &path) {
 bool script_feedGpsFile(const std::string &path, uint64_t startMs, uint32_t lineMs) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::string line;
+    std::string line, cycleStart;
     uint64_t at = startMs;
+    bool first = true;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        std::string kind = line.substr(0, line.find(','));
+        if (lineMs == 0) {
+            // A receiver sends one cycle of sentences per second, starting with the same one.
+            if (first) cycleStart = kind;
+            if (!first && kind == cycleStart) at += 1000;
+        } else if (!first) {
+            at += lineMs;
+        }
+        first = false;
         host_gpsFeed(line + "\r\n", at);
-        at += lineMs;
     }
     return true;
+}
+
+int script_runFirmware(const char *tool) {
+    char program[] = "a:\\korvex\\kx.bin";
+    char *firmwareArgv[] = {program};
+    try {
+        return main_run(1, firmwareArgv);
+    } catch (const HostStop &stop) {
+        std::fflush(stdout); // the firmware's echoed text first
+        switch (stop.kind) {
+        case HostStop::TimeLimit:
+            std::fprintf(stderr, "%s: time limit of %llu ms reached\n", tool,
+                         static_cast<unsigned long long>(host_elapsedMs()));
+            return 0;
+        case HostStop::Exit:
+            return stop.code;
+        case HostStop::Halt:
+            std::fprintf(stderr, "%s: the unit halted:\n%s\n", tool, stop.text.c_str());
+            return 3;
+        }
+    }
+    return 3;
 }

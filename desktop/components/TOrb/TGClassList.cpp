@@ -1,4 +1,6 @@
 #include "OrbProjections.h"
+#include "TGAttributes.h"
+#include "TGObjects.h"
 #include "TGPersist.h"
 #include "TGProjections.h"
 
@@ -9,6 +11,8 @@ void OrbRegisterAllClasses()
     if (done)
         return;
     done = true;
+    RegisterObjectClasses();
+    RegisterAttributeClasses();
     RegisterProjectionClasses();
     RegisterOrbProjectionClasses();
 }

@@ -137,22 +137,33 @@ int64_t TPointStore::MemorySize() const
            (FCache ? int64_t(GetCount()) * 12 : 0);
 }
 
+int TPointStore::SeamCrossings() const
+{
+    const int32_t n = GetCount();
+    if (n == 0)
+        return 0;
+    int crossings = 0;
+    int prev = Quarter(GetPoint(n - 1).Longitude);
+    for (int32_t i = 0; i < n; ++i) {
+        const int q = Quarter(GetPoint(i).Longitude);
+        if ((prev > 0 && q < 0) || (prev < 0 && q > 0))
+            ++crossings;
+        prev = q;
+    }
+    return crossings;
+}
+
 TOrbRect TPointStore::GetBounds() const
 {
     const int32_t n = GetCount();
     if (n == 0)
         return {};
-    int crossings = 0;
-    int prev = Quarter(GetPoint(n - 1).Longitude);
+    const int crossings = SeamCrossings();
     int32_t minLon = std::numeric_limits<int32_t>::max(), maxLon = std::numeric_limits<int32_t>::min();
     int32_t minLat = minLon, maxLat = maxLon;
     int32_t smallestEast = std::numeric_limits<int32_t>::max(), largestWest = std::numeric_limits<int32_t>::min();
     for (int32_t i = 0; i < n; ++i) {
         const TOrbPoint p = GetPoint(i);
-        const int q = Quarter(p.Longitude);
-        if ((prev > 0 && q < 0) || (prev < 0 && q > 0))
-            ++crossings;
-        prev = q;
         minLon = std::min(minLon, p.Longitude);
         maxLon = std::max(maxLon, p.Longitude);
         minLat = std::min(minLat, p.Latitude);
@@ -184,6 +195,8 @@ TOrbPoint TPointStore::GetCentroid(Extended &area) const
         const TOrbPoint a = GetPoint(0), b = GetPoint(1);
         return {int32_t((int64_t(a.Longitude) + b.Longitude) / 2), int32_t((int64_t(a.Latitude) + b.Latitude) / 2), 0};
     }
+    if (SeamCrossings() % 2 == 1)
+        return PolarCentroid();
     const TOrbRect bounds = GetBounds();
     const bool acrossSeam = int64_t(bounds.Left) + bounds.Width > OrbHalfCircle;
     auto radians = [&](int32_t i, Extended &x, Extended &y) {
@@ -215,6 +228,24 @@ TOrbPoint TPointStore::GetCentroid(Extended &area) const
     return {OrbRound32(cx * OrbRadiansToUnits), OrbRound32(cy * OrbRadiansToUnits), 0};
 }
 
+TOrbPoint TPointStore::PolarCentroid() const
+{
+    // Round a pole the flat formula sees a line of zero area and answers (0, 0); the mean
+    // of the edges on the sphere, each weighted by its length, lies inside the cap.
+    TVector3 sum;
+    const int32_t n = GetCount();
+    for (int32_t i = 0; i < n; ++i) {
+        const TVector3 a = PointToUnitVector(GetPoint(i)), b = PointToUnitVector(GetPoint(i + 1 == n ? 0 : i + 1));
+        const Extended length = SafeArcCos(DotProduct(a, b));
+        sum.X += (a.X + b.X) * length;
+        sum.Y += (a.Y + b.Y) * length;
+        sum.Z += (a.Z + b.Z) * length;
+    }
+    TOrbPoint p{0, 0, 0};
+    UnitVectorToPoint(NormalizeVector(sum), p);
+    return p;
+}
+
 bool TPointStore::PointOnPolyline(int32_t lon, int32_t lat, Extended tolerance) const
 {
     const TOrbPoint p{lon, lat, 0};
@@ -226,27 +257,31 @@ bool TPointStore::PointOnPolyline(int32_t lon, int32_t lat, Extended tolerance) 
 
 bool TPointStore::PointInPolygon(int32_t lon, int32_t lat, int part) const
 {
-    // Part 1 takes the vertices west of 0, part 2 those from 0 east: one rule for both the
-    // starting vertex and the walk, so a vertex on the prime meridian is on one side only.
-    auto excluded = [part](int32_t vlon) { return (part == 1 && vlon >= 0) || (part == 2 && vlon < 0); };
+    // Parts 1 and 2 are hits west and east of the seam in a box that crosses it. The
+    // vertices on the far side of the seam are carried round the circle to the near side
+    // instead of being dropped: a polygon round Fiji keeps the edges that cross 180, and
+    // one rule (a vertex at 0 counts as east) serves the starting vertex and the walk alike.
+    auto unwrapped = [part](int32_t v) -> int64_t {
+        if (part == 1 && v >= 0)
+            return int64_t(v) - OrbFullCircle;
+        if (part == 2 && v < 0)
+            return int64_t(v) + OrbFullCircle;
+        return v;
+    };
     const int32_t n = GetCount();
-    int32_t start = n - 1;
-    while (start >= 0 && excluded(GetPoint(start).Longitude))
-        --start;
-    if (start < 0)
+    if (n == 0)
         return false;
-    TOrbPoint prev = GetPoint(start);
+    TOrbPoint last = GetPoint(n - 1);
+    int64_t prevLon = unwrapped(last.Longitude), prevLat = last.Latitude;
     bool inside = false;
     for (int32_t i = 0; i < n; ++i) {
         const TOrbPoint p = GetPoint(i);
-        if (excluded(p.Longitude))
-            continue;
-        const bool spans = (prev.Latitude <= lat && lat < p.Latitude) || (p.Latitude <= lat && lat < prev.Latitude);
-        if (spans &&
-            int64_t(lon) < int64_t(p.Longitude) + MulDiv64(int64_t(prev.Longitude) - p.Longitude, int64_t(lat) - p.Latitude,
-                                                           int64_t(prev.Latitude) - p.Latitude))
+        const int64_t pLon = unwrapped(p.Longitude), pLat = p.Latitude;
+        const bool spans = (prevLat <= lat && lat < pLat) || (pLat <= lat && lat < prevLat);
+        if (spans && int64_t(lon) < pLon + MulDiv64(prevLon - pLon, int64_t(lat) - pLat, prevLat - pLat))
             inside = !inside;
-        prev = p;
+        prevLon = pLon;
+        prevLat = pLat;
     }
     return inside;
 }

@@ -43,13 +43,17 @@ public:
     TOrbRect GetBounds() const;
     TOrbPoint GetCentroid(Extended &area) const;
     bool PointOnPolyline(int32_t lon, int32_t lat, Extended tolerance) const;
-    // part: 3 the whole polygon, 1 only its vertices west of 0, 2 only those from 0 east.
+    // part: 3 a polygon within the map; 1 and 2 a hit west or east of the seam in a
+    // polygon that crosses it (from the object's bounds test).
     bool PointInPolygon(int32_t lon, int32_t lat, int part) const;
 
 private:
     int32_t ItemSize() const { return StoreHeight() ? 12 : 8; }
     int32_t *Item(int32_t i) const;
     void CheckIndex(int32_t i) const;
+    // Steps across the 180-degree meridian, the closing step included; odd round a pole.
+    int SeamCrossings() const;
+    TOrbPoint PolarCentroid() const;
 
     TDynArray FPoints = nullptr;
     TDynArray FCache = nullptr;

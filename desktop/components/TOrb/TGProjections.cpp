@@ -800,12 +800,30 @@ bool TCartesianPrj::InExtents(int32_t lon, int32_t lat) const
 
 int32_t TCartesianPrj::CentralMeridianUnits() const
 {
-    return OrbRound32(FProjection->CentralMeridian() * OrbUnitsPerDegree);
+    // Worked out again only when the meridian changes: this runs for every point.
+    const Extended cm = FProjection->CentralMeridian();
+    if (cm != FMeridianKey) {
+        FMeridianKey = cm;
+        FMeridianUnits = OrbRound32(cm * OrbUnitsPerDegree);
+    }
+    return FMeridianUnits;
 }
 
 int32_t TCartesianPrj::DeltaLongitude(int32_t lon) const
 {
     return WrapLongitude(int64_t(lon) - CentralMeridianUnits());
+}
+
+bool TCartesianPrj::StoreGeo(Extended lon, Extended lat, int32_t index) const
+{
+    // A point that far out (or a failed division) is no place on the map.
+    if (!std::isfinite(lon) || !std::isfinite(lat) || std::fabs(lon) > 4e9L || std::fabs(lat) > 4e9L)
+        return false;
+    const int32_t wrapped = WrapLongitude(OrbRound(lon)), rlat = OrbRound32(lat);
+    if (!InExtents(wrapped, rlat))
+        return false;
+    ScreenPointAt(index) = QPoint(wrapped, rlat);
+    return true;
 }
 
 bool TCartesianPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
@@ -823,13 +841,7 @@ bool TCartesianPrj::XYToPointLL(int32_t x, int32_t y, int32_t index)
         return false;
     const Extended lon = (Extended(x) - FProjection->XOrigin()) / s + FProjection->CentralMeridian() * OrbUnitsPerDegree;
     const Extended lat = -((Extended(y) - FProjection->YOrigin()) / s);
-    if (!std::isfinite(lon) || !std::isfinite(lat) || std::fabs(lon) > 4e9L || std::fabs(lat) > 4e9L)
-        return false;
-    const int32_t wrapped = WrapLongitude(OrbRound(lon)), rlat = OrbRound32(lat);
-    if (!InExtents(wrapped, rlat))
-        return false;
-    ScreenPointAt(index) = QPoint(wrapped, rlat);
-    return true;
+    return StoreGeo(lon, lat, index);
 }
 
 void TCartesianPrj::PropertyChanged(int code)
@@ -877,7 +889,7 @@ bool TMercatorPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
 {
     const Extended s = FProjection->ScaleFactor();
     const int32_t lat = std::clamp(p.Latitude, -485999999, 485999999);
-    const Extended y = std::log(std::tan(OrbAngleOf(lat) / 2 + OrbPi / 4)) * OrbHalfCircle / OrbPi;
+    const Extended y = OrbLn(OrbTan(OrbAngleOf(lat) / 2 + OrbPi / 4)) * OrbHalfCircle / OrbPi;
     ScreenPointAt(index) = QPoint(ScreenRound(DeltaLongitude(p.Longitude) * s) + FProjection->XOrigin(),
                                   FProjection->YOrigin() - ScreenRound(y * s));
     return InExtents(p.Longitude, p.Latitude);
@@ -891,13 +903,7 @@ bool TMercatorPrj::XYToPointLL(int32_t x, int32_t y, int32_t index)
     const Extended lon = (Extended(x) - FProjection->XOrigin()) / s + FProjection->CentralMeridian() * OrbUnitsPerDegree;
     const Extended n = OrbAngleOf(-((Extended(y) - FProjection->YOrigin()) / s));
     const Extended lat = OrbUnitsOfAngle(2 * std::atan(std::exp(n)) - OrbPi / 2);
-    if (!std::isfinite(lon) || !std::isfinite(lat) || std::fabs(lon) > 4e9L)
-        return false;
-    const int32_t wrapped = WrapLongitude(OrbRound(lon)), rlat = OrbRound32(lat);
-    if (!InExtents(wrapped, rlat))
-        return false;
-    ScreenPointAt(index) = QPoint(wrapped, rlat);
-    return true;
+    return StoreGeo(lon, lat, index);
 }
 
 TOrbRoot *TTestCartesianPrj::NewInstance(TOrbRoot *owner)
@@ -930,13 +936,7 @@ bool TTestCartesianPrj::XYToPointLL(int32_t x, int32_t y, int32_t index)
     const Extended dx = (Extended(x) - FProjection->XOrigin()) / s, dy = -((Extended(y) - FProjection->YOrigin()) / s);
     const Extended lon = FCos * dx + FSin * dy + FProjection->CentralMeridian() * OrbUnitsPerDegree;
     const Extended lat = -FSin * dx + FCos * dy;
-    if (!std::isfinite(lon) || !std::isfinite(lat) || std::fabs(lon) > 4e9L || std::fabs(lat) > 4e9L)
-        return false;
-    const int32_t wrapped = WrapLongitude(OrbRound(lon)), rlat = OrbRound32(lat);
-    if (!InExtents(wrapped, rlat))
-        return false;
-    ScreenPointAt(index) = QPoint(wrapped, rlat);
-    return true;
+    return StoreGeo(lon, lat, index);
 }
 
 void RegisterProjectionClasses()

@@ -209,9 +209,13 @@ protected:
     // Longitude east of the central meridian, wrapped: the x axis of every flat model.
     int32_t DeltaLongitude(int32_t lon) const;
     int32_t CentralMeridianUnits() const;
+    // Writes an inverse result when it lies on the map.
+    bool StoreGeo(Extended lon, Extended lat, int32_t index) const;
 
 private:
     Extended FLastX = 0, FLastY = 0;
+    mutable Extended FMeridianKey = -1000;
+    mutable int32_t FMeridianUnits = 0;
 };
 
 class TMercatorPrj : public TCartesianPrj {

@@ -1,3 +1,5 @@
+#include "apps/errors.h"
+#include "apps/filename.h"
 #include "apps/main.h"
 
 #include "platform/host/headless/unitfixture.h"
@@ -57,10 +59,16 @@ TEST_F(StartUpTest, DamagedFilesOnTheUnitAreLoggedAndStartUpGoesOn) {
     writeFile('a', "korvex/sound/default.dat", std::string("\x05\x00", 2) + "short");
     writeFile('b', "replay.gps", std::string(5000, '\xff'));
     writeFile('a', "version.ini", std::string(3000, 'v'));
+    writeFile('a', "config.ini",
+              "[Display\nBrightness=\xff\xfe[[[=\n\0\0[Guide]\nLevel=99999999999\n");
+    writeFile('b', "korvex/strings/strings.ini",
+              "[x]\nStrings=,,,\xff,../../etc/passwd," + std::string(300, 'n') + "\n");
     EXPECT_EQ(startUp(), 0);
     EXPECT_TRUE(logged("error reading data header"));
     EXPECT_TRUE(logged("voiceLoaded == false"));
     EXPECT_TRUE(logged("Main: Entering Main Loop"));
+    EXPECT_EQ(os_getFileName(0, "string:"), nullptr);
+    EXPECT_TRUE(logged("not found. Ignoring."));
 
     uint32_t lastKeyTime = 0;
     int exitValue = 0;
@@ -71,6 +79,30 @@ TEST_F(StartUpTest, DamagedFilesOnTheUnitAreLoggedAndStartUpGoesOn) {
     main_requestExit(3);
     EXPECT_EQ(main_loopPass(&lastKeyTime, &exitValue), 1);
     EXPECT_EQ(exitValue, 3);
+}
+
+} // namespace
+
+namespace {
+
+class SignalTest : public UnitFixture {};
+
+TEST_F(SignalTest, RuntimeSignalIsLoggedAndEndsTheProgram) {
+    struct Case {
+        int signal;
+        const char *line;
+    } cases[] = {
+        {1, "Signal 1 (ABORT), type = 4\r"},
+        {7, "Signal 7 (STACK OVERFLOW), type 4\r"},
+        {4, "Signal 4 (UNKNOWN), type 4\r"},
+    };
+    for (const Case &c : cases) {
+        host_clearDebugOutput();
+        HostStop stop = expectStop([&] { __rt_raise(c.signal, 4); });
+        EXPECT_EQ(stop.kind, HostStop::Halt);
+        EXPECT_EQ(host_debugOutput().find("SIGNAL (__rt_raise called)\r"), 0u);
+        EXPECT_NE(host_debugOutput().find(c.line), std::string::npos) << c.signal;
+    }
 }
 
 } // namespace

@@ -70,17 +70,19 @@ void lzw_putSymbol(uint8_t symbol)
 // string's last byte instead of recursing (a chain can be 4000 symbols long).
 uint8_t lzw_emitString(uint16_t code)
 {
+    // Locals: the byte stores below could otherwise alias the decoder state.
     const LzwEntry *dict = s_lzw.dictionary;
+    uint8_t *out = s_lzw.out;
     const uint32_t length = dict[code].length;
-    const uint32_t room = static_cast<uint32_t>(s_lzw.outEnd - s_lzw.out);
+    const uint32_t room = static_cast<uint32_t>(s_lzw.outEnd - out);
     const uint32_t stored = length < room ? length : room;
-    uint16_t c = code;
+    uint32_t c = code;
     for (uint32_t i = length; i > stored; i--) c = dict[c].prefix; // bytes past the end
     for (uint32_t i = stored; i > 0; i--) {
-        s_lzw.out[i - 1] = static_cast<uint8_t>(dict[c].symbol);
+        out[i - 1] = static_cast<uint8_t>(dict[c].symbol);
         c = dict[c].prefix;
     }
-    s_lzw.out += stored;
+    s_lzw.out = out + stored;
     s_lzw.written += stored;
     return dict[code].first;
 }

@@ -3,8 +3,18 @@
 // position.
 #include <cstdint>
 
-__attribute__((weak)) int32_t ensim_getX() { return -1; }
-__attribute__((weak)) int32_t ensim_getY() { return -1; }
-__attribute__((weak)) uint8_t ensim_getHeading() { return 0; }
-__attribute__((weak)) int32_t ensim_getSpeed() { return 0; }
-__attribute__((weak)) int32_t ensim_getTimeOfDay() { return 86400001; }
+__attribute__((weak)) int32_t ensim_getX() {
+    return -1;
+}
+__attribute__((weak)) int32_t ensim_getY() {
+    return -1;
+}
+__attribute__((weak)) uint8_t ensim_getHeading() {
+    return 0;
+}
+__attribute__((weak)) int32_t ensim_getSpeed() {
+    return 0;
+}
+__attribute__((weak)) int32_t ensim_getTimeOfDay() {
+    return 86400001;
+}

@@ -86,6 +86,8 @@ struct GpsParseStats {
     uint32_t total;     // lines handed to sentence handling
 };
 
+constexpr int GPPARSE_MAX_REPLAY_LINE = 80; // characters before the LF
+
 // Called after each accepted RMC while the fix is valid (speed in 1/10000 knot).
 using GpsPositionCallback = void (*)(int32_t longitude, int32_t latitude, int32_t timeOfDay,
                                      int32_t speed);
@@ -95,14 +97,27 @@ using GpsPositionCallback = void (*)(int32_t longitude, int32_t latitude, int32_
 // the GSV set, the sequence counts and the callback (start of a test).
 int gpparse_init();
 void gpparse_reset();
-int gpparse_putChar(uint8_t byte);             // 1 when the byte ended an accepted sentence
-int gpparse_parseSentence(const char *line);   // 1 accepted, 0 not
+int gpparse_putChar(uint8_t byte);           // 1 when the byte ended an accepted sentence
+int gpparse_parseSentence(const char *line); // 1 accepted, 0 not
 NmeaKind gpparse_getLastSentenceKind();
 void gpparse_setSource(GpsSource source);
 GpsSource gpparse_getSource();
 void gpparse_setPositionCallback(GpsPositionCallback callback);
 GpsParseStats gpparse_getStats();
 void gpparse_clearStats();
+
+// Recording and replay. The NMEA log gets each accepted sentence with CR LF; the raw log
+// (the NMEA log's path + ".raw") every byte handed to gpparse_putChar. While replaying
+// (source 3) each line handed to sentence handling is replaced by the next line of the
+// replay file, and the replayed fixes are what the fix getters report.
+bool gpparse_openLog(const char *path); // true when the NMEA log is open
+void gpparse_closeLog();
+bool gpparse_isLogging();
+bool gpparse_openReplayFile(const char *path);
+int gpparse_startReplay(); // 1 when a replay file is open
+int gpparse_stopReplay();  // closes the file and restores the source before the replay
+void gpparse_closeReplay();
+bool gpparse_isReplaying();
 
 // The fix of the current source.
 int32_t gpparse_getLongitude();

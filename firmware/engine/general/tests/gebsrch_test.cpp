@@ -59,6 +59,51 @@ TEST(GeBsrchSearch, MatchesLowerBoundOnRandomSortedTables)
     }
 }
 
+// Boundary callbacks as the name-range lookups write them: 0 only at the first (or last)
+// element of a run of equal elements, so one routine finds both ends of the run.
+int compareFirstOfRun(const void *key, int32_t i)
+{
+    const int k = *static_cast<const int *>(key);
+    const std::vector<int> &a = *g_sorted;
+    const int e = a[static_cast<size_t>(i)];
+    if (e != k) return k < e ? -1 : 1;
+    return (i == 0 || a[static_cast<size_t>(i) - 1] < k) ? 0 : -1;
+}
+
+int compareLastOfRun(const void *key, int32_t i)
+{
+    const int k = *static_cast<const int *>(key);
+    const std::vector<int> &a = *g_sorted;
+    const int e = a[static_cast<size_t>(i)];
+    if (e != k) return k < e ? -1 : 1;
+    return (static_cast<size_t>(i) + 1 == a.size() || a[static_cast<size_t>(i) + 1] > k) ? 0 : 1;
+}
+
+TEST(GeBsrchSearch, BoundaryCallbacksFindBothEndsOfARun)
+{
+    std::mt19937 rng(77);
+    for (int round = 0; round < 300; round++) {
+        std::vector<int> sorted(1 + rng() % 60);
+        for (int &v : sorted) v = static_cast<int>(rng() % 12);
+        std::sort(sorted.begin(), sorted.end());
+        g_sorted = &sorted;
+        const auto n = static_cast<int32_t>(sorted.size());
+        for (int key = -1; key <= 12; key++) {
+            const auto lo = std::lower_bound(sorted.begin(), sorted.end(), key) - sorted.begin();
+            const auto hi = std::upper_bound(sorted.begin(), sorted.end(), key) - sorted.begin();
+            const int32_t first = gebsrch_search(&key, compareFirstOfRun, n);
+            const int32_t last = gebsrch_search(&key, compareLastOfRun, n);
+            if (lo == hi) { // absent: both give the insertion point
+                ASSERT_EQ(~first, lo) << key;
+                ASSERT_EQ(~last, lo) << key;
+            } else {
+                ASSERT_EQ(first, lo) << key;
+                ASSERT_EQ(last, hi - 1) << key;
+            }
+        }
+    }
+}
+
 // Elements of the sorted collection: a nonzero tag byte then a value.
 struct Elem {
     uint8_t tag;

@@ -1,6 +1,7 @@
 #include "engine/general/gemath.h"
 #include "engine/general/gelookup.h"
 #include "engine/general/mtangle.h"
+#include "platform/host/headless/unitfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
-
-// Stand-in until the platform layer lands: the engine log's output goes nowhere.
-#include "platform/platform.h"
-__attribute__((weak)) void os_debugPrintf(const char *, ...) {}
 
 namespace {
 
@@ -269,9 +266,23 @@ TEST(GeMath, ConversionsAndRounding)
         int type;
         int32_t expected;
     } rounding[] = {{2499, 0, 2000}, {2500, 0, 3000}, {804, 1, 0},   {805, 1, 1609},
-                    {925, 2, 0},     {926, 2, 1852},  {0, 0, 0},     {123, 7, 123}};
+                    {925, 2, 0},     {926, 2, 1852},  {0, 0, 0}};
     for (const auto &c : rounding)
         EXPECT_EQ(imath_roundDistance(c.m, c.type), c.expected) << c.m << " type " << c.type;
+}
+
+class GeMathLog : public UnitFixture {};
+
+TEST_F(GeMathLog, UnknownDistanceTypeIsLoggedTwiceThenThrottled)
+{
+    host_clearDebugOutput();
+    for (int i = 0; i < 4; i++) EXPECT_EQ(imath_roundDistance(123, 7), 123);
+    const std::string &log = host_debugOutput();
+    size_t lines = 0;
+    for (size_t at = 0; (at = log.find("Unknown distance type 7", at)) != std::string::npos; at++) lines++;
+    EXPECT_EQ(lines, 2u) << log;
+    EXPECT_NE(log.find("ERROR: Unknown distance type 7"), std::string::npos) << log;
+    EXPECT_NE(log.find("No further messages logged...  Throttle count (2) exceeded."), std::string::npos) << log;
 }
 
 TEST(MtAngle, HeadingsAndDifferences)

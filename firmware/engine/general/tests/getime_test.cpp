@@ -13,17 +13,16 @@ struct SecondsCase {
     uint32_t seconds;
 };
 
-TEST(Getime, ToSecondsKnownValuesAndLimits)
-{
+TEST(Getime, ToSecondsKnownValuesAndLimits) {
     const SecondsCase cases[] = {
         {{2000, 1, 1, 0, 0, 0}, 0},
         {{2000, 3, 1, 0, 0, 0}, 5184000},
         {{2004, 3, 23, 12, 35, 19}, 133360519},
         {{2004, 2, 29, 0, 0, 0}, 131328000},
         {{2101, 1, 1, 0, 0, 0}, 3187382400u},
-        {{2100, 2, 29, 0, 0, 0}, 3160857600u},  // 2100 is a leap year here
+        {{2100, 2, 29, 0, 0, 0}, 3160857600u},     // 2100 is a leap year here
         {{2130, 12, 31, 23, 59, 59}, 4134067199u}, // beyond the signed range
-        {{0, 0, 0, 12, 35, 19}, 45319},         // time of day alone
+        {{0, 0, 0, 12, 35, 19}, 45319},            // time of day alone
         {{2000, 1, 1, 23, 60, 60}, 23 * 3600 + 3660},
         {{2003, 2, 29, 0, 0, 0}, GETIME_INVALID},
         {{2004, 2, 30, 0, 0, 0}, GETIME_INVALID},
@@ -39,8 +38,9 @@ TEST(Getime, ToSecondsKnownValuesAndLimits)
     };
     for (const SecondsCase &c : cases) {
         const DateTime &d = c.dateTime;
-        SCOPED_TRACE(testing::Message() << d.year << "-" << int(d.month) << "-" << int(d.day) << " "
-                                        << int(d.hour) << ":" << int(d.minute) << ":" << int(d.second));
+        SCOPED_TRACE(testing::Message()
+                     << d.year << "-" << int(d.month) << "-" << int(d.day) << " " << int(d.hour)
+                     << ":" << int(d.minute) << ":" << int(d.second));
         EXPECT_EQ(getime_toSeconds(&d), c.seconds);
     }
 }
@@ -51,8 +51,7 @@ struct NmeaCase {
     uint32_t seconds;
 };
 
-TEST(Getime, ParsesNmeaTimeAndDateTexts)
-{
+TEST(Getime, ParsesNmeaTimeAndDateTexts) {
     const NmeaCase cases[] = {
         {"123519", "230304", 133360519},
         {"123519", "23032004", 133360519},
@@ -67,20 +66,20 @@ TEST(Getime, ParsesNmeaTimeAndDateTexts)
         {"123", nullptr, GETIME_INVALID},
         {nullptr, "290203", GETIME_INVALID},
         {nullptr, "2303", GETIME_INVALID},
-        {nullptr, "2303200", GETIME_INVALID},   // four-digit year cut short
+        {nullptr, "2303200", GETIME_INVALID}, // four-digit year cut short
         {nullptr, "01011999", GETIME_INVALID},
-        {nullptr, "000000", GETIME_INVALID},   // not a time of day alone
+        {nullptr, "000000", GETIME_INVALID}, // not a time of day alone
         {nullptr, "23 304", GETIME_INVALID},
         {nullptr, nullptr, 0},
     };
     for (const NmeaCase &c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.time ? c.time : "-") << " " << (c.date ? c.date : "-"));
+        SCOPED_TRACE(testing::Message()
+                     << (c.time ? c.time : "-") << " " << (c.date ? c.date : "-"));
         EXPECT_EQ(getime_parseNmeaDateTime(c.time, c.date), c.seconds);
     }
 }
 
-TEST(Getime, FormatsDigitTexts)
-{
+TEST(Getime, FormatsDigitTexts) {
     char time[GETIME_TIME_TEXT_SIZE];
     char date[GETIME_DATE_TEXT_SIZE];
     getime_formatDateTime(86399, time, date);
@@ -99,8 +98,7 @@ struct PythonDay {
     uint32_t seconds;
 };
 
-std::vector<PythonDay> pythonDays()
-{
+std::vector<PythonDay> pythonDays() {
     const char *script = "python3 -c \"import datetime as d\n"
                          "a=d.date(2000,1,1)\nx=a\n"
                          "while x<=d.date(2100,2,28):\n"
@@ -117,8 +115,7 @@ std::vector<PythonDay> pythonDays()
     return days;
 }
 
-TEST(Getime, EveryDayAgreesWithPythonUntil2100)
-{
+TEST(Getime, EveryDayAgreesWithPythonUntil2100) {
     const std::vector<PythonDay> days = pythonDays();
     ASSERT_EQ(days.size(), 36584u);
     for (const PythonDay &day : days) {
@@ -129,14 +126,17 @@ TEST(Getime, EveryDayAgreesWithPythonUntil2100)
     }
 }
 
-TEST(Getime, EveryDayRoundTripsUntil2130)
-{
+TEST(Getime, EveryDayRoundTripsUntil2130) {
     uint32_t expected = 0;
     for (unsigned year = 2000; year <= 2130; ++year) {
         for (unsigned month = 1; month <= 12; ++month) {
             for (unsigned day = 1; day <= 31; ++day) {
-                const DateTime dt = {static_cast<uint16_t>(year), static_cast<uint8_t>(month),
-                                     static_cast<uint8_t>(day), 23, 59, 59};
+                const DateTime dt = {static_cast<uint16_t>(year),
+                                     static_cast<uint8_t>(month),
+                                     static_cast<uint8_t>(day),
+                                     23,
+                                     59,
+                                     59};
                 const uint32_t seconds = getime_toSeconds(&dt);
                 if (seconds == GETIME_INVALID) continue; // beyond the month
                 ASSERT_EQ(seconds, expected + 86399) << year << "-" << month << "-" << day;

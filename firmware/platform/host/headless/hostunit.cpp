@@ -180,8 +180,12 @@ OsWord os_syscall(int number, OsWord arg) {
         return 0;
     case OSCALL_SLEEP:
         pumpFrontEnd();
-        if (u.frontEnd == nullptr) advanceTicks(static_cast<uint64_t>(arg) * OS_TICKS_PER_MS);
-        drainSound();
+        if (u.frontEnd && u.frontEnd->sleep) {
+            u.frontEnd->sleep(static_cast<int>(arg));
+        } else {
+            advanceTicks(static_cast<uint64_t>(arg) * OS_TICKS_PER_MS);
+            drainSound();
+        }
         return 0;
     case OSCALL_UPDATE_DISPLAY:
         u.flushes++;
@@ -260,6 +264,10 @@ uint32_t host_rawTicks() {
 void host_setMs(uint32_t ms) {
     uint64_t target = static_cast<uint64_t>(ms) * OS_TICKS_PER_MS;
     if (target > unit().elapsedTicks) advanceTicks(target - unit().elapsedTicks);
+}
+
+void host_advanceTicks(uint64_t ticks) {
+    advanceTicks(ticks);
 }
 
 void host_advanceMs(uint32_t ms) {

@@ -19,10 +19,13 @@ struct HostStop {
 };
 
 // What a window front end adds to the unit: real time, its own events and sound output.
+// Members may be null. With a sleep member the front end plays the sound itself (through
+// host_pullSound) and paces the sleeps; otherwise a sleep advances the clock and drains.
 struct HostFrontEnd {
     void (*syncClock)();                               // before every system call
     void (*pump)();                                    // before events and sleeps are served
     void (*present)(const uint8_t *pixels, int depth); // after every display update
+    void (*sleep)(int ms);
 };
 
 // Power-on state: clock 0, nothing scripted, no drives, card present, OS 3.16.0, depth 16.
@@ -45,6 +48,7 @@ void host_setRawTicks(uint32_t ticks);
 uint32_t host_rawTicks();
 void host_setMs(uint32_t ms);
 void host_advanceMs(uint32_t ms);
+void host_advanceTicks(uint64_t ticks);
 uint32_t host_ms(); // ticks / 3686, without wrap correction
 // Each read of the next event advances the clock by this much (the runner's pace).
 void host_setAutoAdvanceMs(uint32_t ms);
