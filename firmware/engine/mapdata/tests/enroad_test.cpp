@@ -121,6 +121,7 @@ TEST_F(RoadTest, GeneratedTownRoundTrips)
         o.streetsY = 6;
         o.spacing = 900; // several sectors, so references cross sectors and go through long tables
         o.version = version;
+        o.withGlueEdge = true; // nodes with both a glue id and a twin
         mapgen::RoadMap town = mapgen::makeTown(o);
         town.sectorSide = 2048;
         town.encoding = version == 110 ? 0 : 1;
