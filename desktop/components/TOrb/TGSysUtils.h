@@ -1,0 +1,193 @@
+#pragma once
+// Global units, points and boxes across the 180-degree seam, the small vector toolkit
+// and the counted array that every list of the globe component is built on.
+
+#include <QString>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+using Extended = long double;
+
+class EOrbException : public std::runtime_error {
+public:
+    explicit EOrbException(const QString &message)
+        : std::runtime_error(message.toStdString()), Message(message) {}
+    QString Message;
+};
+
+// 1 degree = 5,400,000 global units; 1 minute = 90,000; 1 second = 1,500.
+constexpr int32_t OrbUnitsPerDegree = 5400000;
+constexpr int32_t OrbUnitsPerMinute = 90000;
+constexpr int32_t OrbHalfCircle = 972000000;
+constexpr int32_t OrbQuarterCircle = 486000000;
+constexpr int64_t OrbFullCircle = 1944000000;
+constexpr int32_t OrbEarthRadius = 309397230;
+// The radian factor is not the radius: both are used as they are.
+constexpr Extended OrbRadiansToUnits = 309397209.37064453276L;
+constexpr Extended OrbUnitsToRadians = 3.2320912073969064e-9L;
+constexpr Extended OrbPi = 3.14159265358979323846264338327950288L;
+// An angle inside the projection formulas: units * pi / 972,000,000 (as one factor).
+constexpr Extended OrbRadiansPerUnit = OrbPi / OrbHalfCircle;
+constexpr Extended OrbUnitsPerRadian = OrbHalfCircle / OrbPi;
+constexpr Extended OrbAngleOf(Extended units) { return units * OrbRadiansPerUnit; }
+constexpr Extended OrbUnitsOfAngle(Extended radians) { return radians * OrbUnitsPerRadian; }
+
+struct TOrbPoint {
+    int32_t Longitude = 0;
+    int32_t Latitude = 0;
+    int32_t Height = 0;
+    bool operator==(const TOrbPoint &) const = default;
+};
+
+struct TOrbRect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    bool operator==(const TOrbRect &) const = default;
+};
+
+struct TVector3 { Extended X = 0, Y = 0, Z = 0; };
+struct TQuaternion { Extended X = 0, Y = 0, Z = 0, W = 0; };
+struct TMatrix3 { Extended M[3][3] = {}; };
+
+enum class TOrbUnitTypes : uint8_t {
+    Degree, Minute, NauticalMile, Kilometer, Mile, Second, Third, Hundreth, Thousanth,
+    Meter, CentiMeter, Fathom, Yard, Foot, Inch, OrbUnit, Pixel
+};
+constexpr int OrbUnitCount = 17;
+Extended OrbUnitFactor(TOrbUnitTypes unit);
+
+int64_t OrbRoundSlow(Extended x);
+inline int32_t OrbSaturate32(int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+// round() of the component: nearest, halves to the even neighbour. Adding 1.5 * 2^63 makes
+// the FPU round to a whole number in its default mode (64-bit mantissa), and that number
+// is then the mantissa itself: no library call and no change of the FPU control word per
+// point. NaN, infinities and huge values go the slow way.
+inline int64_t OrbRound(Extended x)
+{
+    constexpr Extended magic = 0x1.8p63L;
+    if (x > -0x1p61L && x < 0x1p61L) {
+#if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
+        const Extended r = x + magic;
+        uint64_t mantissa;
+        std::memcpy(&mantissa, &r, sizeof mantissa);
+        return int64_t(mantissa - 0xC000000000000000ull);
+#else
+        return static_cast<int64_t>((x + magic) - magic);
+#endif
+    }
+    return OrbRoundSlow(x);
+}
+// The same, saturated to 32 bits (a value that far out is off every screen anyway).
+inline int32_t OrbRound32(Extended x) { return OrbSaturate32(OrbRound(x)); }
+int32_t OrbTrunc32(Extended x);
+// The platform's MulDiv: a * b / c rounded half away from zero, -1 when c is 0.
+int32_t OrbMulDiv(int32_t a, int32_t b, int32_t c);
+
+TOrbPoint MakePoint(int32_t longitude, int32_t latitude);
+TOrbPoint MakePointH(int32_t longitude, int32_t latitude, int32_t height);
+TOrbRect MakeOrbRect(int32_t left, int32_t top, int32_t width, int32_t height);
+int32_t WrapLongitude(int64_t x);
+int32_t DegreesToOrbUnits(Extended degrees);
+TOrbPoint DegreesToPoint(Extended longitude, Extended latitude);
+Extended OrbUnitsToDegrees(int64_t units);
+int32_t ValueToOrbUnits(TOrbUnitTypes unit, Extended value);
+Extended OrbUnitsToValue(int64_t units, TOrbUnitTypes unit);
+TOrbUnitTypes StrToUnits(const QString &text);
+QString UnitsToStr(TOrbUnitTypes unit);
+Extended StrToExtended(const QString &text);
+bool OrbRectIsEmpty(const TOrbRect &r);
+bool PointInOrbRect(const TOrbPoint &p, const TOrbRect &r);
+TOrbRect UnionOrbRect(const TOrbRect &a, const TOrbRect &b);
+int32_t LongitudeDistance(int32_t a, int32_t b);
+struct TOrbIntPair { int32_t X = 0, Y = 0; };
+struct TOrbBounds { int32_t MinX = 0, MinY = 0, MaxX = 0, MaxY = 0; };
+TOrbBounds PointArrayBounds(const TOrbIntPair *points, int lastIndex);
+bool PointOnSegment(const TOrbPoint &p, const TOrbPoint &a, const TOrbPoint &b, Extended tolerance);
+bool OrbDirectoryExists(const QString &name);
+
+int32_t MinInteger(int32_t a, int32_t b);
+int32_t MaxInteger(int32_t a, int32_t b);
+Extended MinExtended(Extended a, Extended b);
+Extended MaxExtended(Extended a, Extended b);
+Extended ClampExtended(Extended value, Extended lower, Extended upper);
+int SignOf(Extended x);
+Extended Tangent(Extended x);
+void SinCosExtended(Extended angle, Extended &s, Extended &c);
+Extended ArcTan2Extended(Extended y, Extended x);
+Extended Hypotenuse(Extended a, Extended b);
+Extended SafeArcSin(Extended x);
+Extended SafeArcCos(Extended x);
+Extended NormalizeDegrees(Extended x);
+
+// Trigonometry of the per-point projection paths. Their results are rounded to whole
+// global units or pixels at once, where the 64-bit mantissa of extended changes nothing,
+// while the extended library functions cost about ten times as much per point.
+inline Extended OrbSin(Extended x) { return std::sin(double(x)); }
+inline Extended OrbCos(Extended x) { return std::cos(double(x)); }
+inline void OrbSinCos(Extended x, Extended &s, Extended &c)
+{
+    double ds, dc;
+    ::sincos(double(x), &ds, &dc);
+    s = ds;
+    c = dc;
+}
+inline Extended OrbTan(Extended x) { return std::tan(double(x)); }
+inline Extended OrbLn(Extended x) { return std::log(double(x)); }
+inline Extended OrbSqrt(Extended x) { return std::sqrt(double(x)); }
+// SafeArcCos evaluated the same way.
+inline Extended OrbArcCos(Extended x)
+{
+    const double d = double(x), q = 1 - d * d;
+    if (q > 0)
+        return std::atan2(std::sqrt(q), d);
+    return d >= 0 ? 0 : OrbPi;
+}
+Extended NormalizeRadians(Extended x);
+
+struct TOrbCartesian { int32_t X = 0, Y = 0, Z = 0; };
+TOrbCartesian PointToCartesian(const TOrbPoint &p);
+TVector3 PointToUnitVector(const TOrbPoint &p);
+TVector3 MakeUnitVector(Extended x, Extended y, Extended z);
+void UnitVectorToPoint(const TVector3 &v, TOrbPoint &p);
+TVector3 NormalizeVector(const TVector3 &v);
+Extended DotProduct(const TVector3 &a, const TVector3 &b);
+TVector3 VectorCross(const TVector3 &a, const TVector3 &b);
+TVector3 MatrixTimesVector(const TMatrix3 &m, const TVector3 &v);
+TQuaternion AxisAngleToQuaternion(const TVector3 &axis, Extended angle);
+TQuaternion RotationsToQuaternion(Extended xRotation, Extended yRotation, Extended zRotation);
+TMatrix3 QuaternionToMatrix(const TQuaternion &q);
+TMatrix3 ScaleMatrix(const TMatrix3 &m, Extended s);
+void TransposeMatrix(const TMatrix3 &m, TMatrix3 &t);
+
+// Counted array: one heap block, a header {Count, ItemSize, RefCount} and the items.
+struct TDynArrayHeader {
+    int32_t Count;
+    int32_t ItemSize;
+    int32_t RefCount;
+};
+using TDynArray = TDynArrayHeader *;
+// Reference lists hold native pointers, so their item size is the pointer's.
+constexpr int32_t DynPointerSize = int32_t(sizeof(void *));
+
+TDynArray DynArrayCreate(int32_t itemSize, int32_t count);
+void *DynArrayItem(TDynArray a, int32_t i);
+int32_t DynArrayCount(TDynArray a);
+void *DynArrayGetPointer(TDynArray a, int32_t i);
+void *DynArraySetPointer(TDynArray a, int32_t i, void *p);
+void DynArraySetLength(TDynArray &a, int32_t n);
+void DynArrayInsert(TDynArray &a, int32_t i);
+void DynArrayDelete(TDynArray &a, int32_t i);
+void DynArrayMove(TDynArray &a, int32_t from, int32_t to);
+int32_t DynArrayIndexOf(TDynArray a, const void *p);
+TDynArray DynArrayCopy(TDynArray a);
+void DynArrayFree(TDynArray &a);
+void DynArrayAddRef(TDynArray a);
+void DynArrayRelease(TDynArray a);

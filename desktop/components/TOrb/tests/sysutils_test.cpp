@@ -1,0 +1,252 @@
+#include "TGSysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(GlobalUnits, WrapLongitudeUsesThresholdsOneUnitBeyondTheSeam)
+{
+    const struct { int64_t in; int32_t out; } cases[] = {
+        {972000001, 972000001},   {972000002, -971999998}, {-972000001, -972000001},
+        {-972000002, 971999998},  {0, 0},                  {1944000000, 0},
+        {-1000000000, 944000000},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WrapLongitude(c.in), c.out) << c.in;
+}
+
+TEST(GlobalUnits, DegreesConvertThroughMinutesAndSeconds)
+{
+    const struct { Extended deg; int32_t units; } cases[] = {
+        {1.5L, 8100000},  {360, 0},          {-0.5L, -2700000}, {1, 5400000},
+        {725.25L, 5 * 5400000 + 15 * 90000}, {0.0001L, 540},   {-179.999L, -971994600},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DegreesToOrbUnits(c.deg), c.units) << double(c.deg);
+    const TOrbPoint p = DegreesToPoint(190, -45);
+    EXPECT_EQ(p.Longitude, -170 * 5400000);
+    EXPECT_EQ(p.Latitude, -45 * 5400000);
+    EXPECT_DOUBLE_EQ(double(OrbUnitsToDegrees(8100000)), 1.5);
+}
+
+TEST(GlobalUnits, RoundingGoesToTheEvenNeighbour)
+{
+    const struct { Extended x; int64_t r; } cases[] = {{2.5L, 2}, {3.5L, 4}, {-2.5L, -2}, {0.49L, 0}, {-3.5L, -4}};
+    for (const auto &c : cases)
+        EXPECT_EQ(OrbRound(c.x), c.r) << double(c.x);
+    EXPECT_EQ(OrbRound32(1e12L), 2147483647);
+    EXPECT_EQ(OrbMulDiv(3, 5, 2), 8); // 7.5 rounds away from zero
+    EXPECT_EQ(OrbMulDiv(-3, 5, 2), -8);
+    EXPECT_EQ(OrbMulDiv(1, 1, 0), -1);
+}
+
+TEST(GlobalUnits, UnitTableConvertsBothWays)
+{
+    const struct { const char *text; TOrbUnitTypes unit; Extended value; int32_t units; } cases[] = {
+        {"d", TOrbUnitTypes::Degree, 1, 5400000},
+        {"MN", TOrbUnitTypes::Minute, 2, 180000},
+        {"nm", TOrbUnitTypes::NauticalMile, 1, 90000},
+        {"km", TOrbUnitTypes::Kilometer, 1.852L, 90000},
+        {"mi", TOrbUnitTypes::Mile, 1, 78158},
+        {"t", TOrbUnitTypes::Third, 4, 1000}, // "T" is Third before Thousanth
+        {"m", TOrbUnitTypes::Meter, 1852, 90000},
+        {"cm", TOrbUnitTypes::CentiMeter, 100, 49},
+        {"ft", TOrbUnitTypes::Foot, 1, 15},
+        {"gu", TOrbUnitTypes::OrbUnit, 7, 7},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(StrToUnits(QString::fromLatin1(c.text)), c.unit) << c.text;
+        EXPECT_EQ(ValueToOrbUnits(c.unit, c.value), c.units) << c.text;
+    }
+    EXPECT_EQ(UnitsToStr(TOrbUnitTypes::Thousanth), QStringLiteral("T"));
+    EXPECT_DOUBLE_EQ(double(OrbUnitsToValue(100, TOrbUnitTypes::Pixel)), 100.0);
+    EXPECT_DOUBLE_EQ(double(OrbUnitsToValue(180000, TOrbUnitTypes::NauticalMile)), 2.0);
+    try {
+        StrToUnits(QStringLiteral("xx"));
+        FAIL() << "no exception";
+    } catch (const EOrbException &e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("xx")));
+    }
+    EXPECT_DOUBLE_EQ(double(StrToExtended(QStringLiteral("-12.25"))), -12.25);
+    EXPECT_THROW(StrToExtended(QStringLiteral("12,5")), EOrbException);
+}
+
+TEST(GlobalUnits, LongitudeDistanceTakesTheShortWayAndNeverZero)
+{
+    EXPECT_EQ(LongitudeDistance(5, 5), 1);
+    EXPECT_EQ(LongitudeDistance(-970000000, 970000000), 4000000);
+    EXPECT_EQ(LongitudeDistance(-100, 100), 200);
+    EXPECT_EQ(LongitudeDistance(0, 972000000), 972000000);
+}
+
+TEST(GlobalUnits, PointInRectIsStrictAndFollowsTheSeam)
+{
+    const TOrbRect plain = MakeOrbRect(0, 0, 100, 100);
+    const TOrbRect fiji = MakeOrbRect(945000000, -100, 54000000, 200); // 175 E .. 175 W
+    const struct { TOrbRect r; TOrbPoint p; bool in; } cases[] = {
+        {plain, {50, 50, 0}, true},          {plain, {0, 50, 0}, false},
+        {plain, {100, 50, 0}, false},        {plain, {50, 100, 0}, false},
+        {fiji, {960000000, 0, 0}, true},     {fiji, {-960000000, 0, 0}, true},
+        {fiji, {-900000000, 0, 0}, false},   {fiji, {0, 0, 0}, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PointInOrbRect(c.p, c.r), c.in) << c.p.Longitude << "," << c.p.Latitude;
+}
+
+TEST(GlobalUnits, UnionCoversTheShorterWayRoundTheSeam)
+{
+    const struct { TOrbRect a, b, u; } cases[] = {
+        // 175 W box and 170 E box: 20 degrees across the seam, not 350 the other way
+        {{-945000000, 0, 27000000, 10}, {918000000, 0, 27000000, 10}, {918000000, 0, 108000000, 10}},
+        // both east of 0
+        {{10, 5, 10, 10}, {40, 0, 5, 5}, {10, 0, 35, 15}},
+        // empty boxes do not count
+        {{0, 0, 0, 0}, {40, 1, 5, 5}, {40, 1, 5, 5}},
+        {{-50, -5, 200, 10}, {0, 0, 0, 0}, {-50, -5, 200, 10}},
+        // western box already holds the eastern one
+        {{-100, 0, 500, 10}, {100, 0, 50, 10}, {-100, 0, 500, 10}},
+        // the eastern box runs across the seam over the western one
+        {{-971000000, 0, 1000, 10}, {10, 0, 1943999000, 10}, {10, 0, 1943999000, 10}},
+        // plainly eastward across 0
+        {{-1000, 0, 500, 10}, {2000, 0, 500, 10}, {-1000, 0, 3500, 10}},
+    };
+    for (const auto &c : cases) {
+        const TOrbRect u = UnionOrbRect(c.a, c.b);
+        EXPECT_EQ(u, c.u) << u.Left << " " << u.Top << " " << u.Width << " " << u.Height;
+    }
+}
+
+TEST(GlobalUnits, NumbersAndAngles)
+{
+    EXPECT_DOUBLE_EQ(double(Hypotenuse(3, -4)), 5.0);
+    EXPECT_EQ(Hypotenuse(0, -2), 2);
+    EXPECT_DOUBLE_EQ(double(SafeArcSin(1.5L)), double(OrbPi / 2));
+    EXPECT_DOUBLE_EQ(double(SafeArcSin(-2)), double(-OrbPi / 2));
+    EXPECT_DOUBLE_EQ(double(SafeArcCos(-1.0000001L)), double(OrbPi));
+    EXPECT_EQ(SafeArcCos(1), 0);
+    EXPECT_DOUBLE_EQ(double(SafeArcCos(0.5L)), std::acos(0.5));
+    EXPECT_EQ(NormalizeDegrees(190), -170);
+    EXPECT_EQ(NormalizeDegrees(-540), -180); // one step only
+    EXPECT_EQ(ClampExtended(5, 10, 0), 10);  // Lower wins when the bounds cross
+    EXPECT_EQ(MaxExtended(2, 2), 2);
+    EXPECT_EQ(SignOf(0), 1);
+    const TOrbRect r{};
+    EXPECT_TRUE(OrbRectIsEmpty(r));
+}
+
+TEST(GlobalUnits, PointOnSegmentUsesTheDistanceFromTheLine)
+{
+    const TOrbPoint a{0, 0, 0}, b{100, 0, 0};
+    EXPECT_TRUE(PointOnSegment({50, 2, 0}, a, b, 3));
+    EXPECT_FALSE(PointOnSegment({50, 3, 0}, a, b, 3)); // strictly within the tolerance
+    EXPECT_FALSE(PointOnSegment({101, 0, 0}, a, b, 3));
+    EXPECT_FALSE(PointOnSegment({0, 0, 0}, a, a, 3));
+}
+
+TEST(Vectors, CartesianAxesAndUnitVectors)
+{
+    const TOrbCartesian origin = PointToCartesian({0, 0, 0});
+    EXPECT_EQ(origin.X, 0);
+    EXPECT_EQ(origin.Y, 0);
+    EXPECT_EQ(origin.Z, OrbEarthRadius);
+    const TOrbCartesian north = PointToCartesian({0, OrbQuarterCircle / 2 * 2, 0});
+    EXPECT_EQ(north.Y, OrbEarthRadius);
+    const TOrbCartesian east = PointToCartesian({OrbQuarterCircle, 0, 1000});
+    EXPECT_EQ(east.X, OrbEarthRadius + 1000);
+    EXPECT_EQ(east.Z, 0);
+
+    TOrbPoint p{123, 456, 7};
+    UnitVectorToPoint({1, 0, 0}, p); // Z exactly 0 keeps the caller's longitude
+    EXPECT_EQ(p.Longitude, 123);
+    EXPECT_EQ(p.Latitude, 0);
+    EXPECT_EQ(p.Height, 0);
+    const TOrbPoint there = DegreesToPoint(-60, 30);
+    UnitVectorToPoint(PointToUnitVector(there), p);
+    EXPECT_NEAR(p.Longitude, there.Longitude, 2);
+    EXPECT_NEAR(p.Latitude, there.Latitude, 2);
+
+    const TVector3 zero = NormalizeVector({0, 0, 0});
+    EXPECT_EQ(zero.X + zero.Y + zero.Z, 0);
+    const TVector3 c = VectorCross({1, 0, 0}, {0, 2, 0});
+    EXPECT_DOUBLE_EQ(double(c.Z), 1.0);
+}
+
+TEST(Vectors, QuaternionRotatesAboutTheAxis)
+{
+    // A quarter turn about +Y takes +Z (0, 0) to +X (90 E).
+    const TMatrix3 m = QuaternionToMatrix(AxisAngleToQuaternion({0, 1, 0}, OrbPi / 2));
+    const TVector3 v = MatrixTimesVector(m, {0, 0, 1});
+    EXPECT_NEAR(double(std::fabs(v.X)), 1.0, 1e-15);
+    EXPECT_NEAR(double(v.Z), 0.0, 1e-15);
+    const TMatrix3 r = QuaternionToMatrix(RotationsToQuaternion(0, 0, 0));
+    const long double diag[3] = {1, -1, -1};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(double(r.M[i][j]), i == j ? double(diag[i]) : 0.0, 1e-15);
+    TMatrix3 t;
+    TransposeMatrix(ScaleMatrix(m, 2), t);
+    EXPECT_DOUBLE_EQ(double(t.M[0][2]), double(2 * m.M[2][0]));
+}
+
+namespace {
+std::vector<int32_t> Ints(TDynArray a)
+{
+    std::vector<int32_t> v;
+    for (int32_t i = 0; i < DynArrayCount(a); ++i)
+        v.push_back(*static_cast<int32_t *>(DynArrayItem(a, i)));
+    return v;
+}
+void Fill(TDynArray a)
+{
+    for (int32_t i = 0; i < DynArrayCount(a); ++i)
+        *static_cast<int32_t *>(DynArrayItem(a, i)) = i * 10;
+}
+} // namespace
+
+TEST(CountedArray, InsertDeleteMoveAndResize)
+{
+    TDynArray a = DynArrayCreate(4, 4);
+    EXPECT_EQ(Ints(a), (std::vector<int32_t>{0, 0, 0, 0}));
+    Fill(a);
+    DynArrayInsert(a, 1);
+    EXPECT_EQ(Ints(a), (std::vector<int32_t>{0, 10, 10, 20, 30}));
+    DynArrayDelete(a, 4); // the last: count only
+    DynArrayDelete(a, 9);
+    DynArrayDelete(a, -1);
+    EXPECT_EQ(Ints(a), (std::vector<int32_t>{0, 10, 10, 20}));
+    DynArrayMove(a, 3, 0);
+    EXPECT_EQ(Ints(a), (std::vector<int32_t>{20, 0, 10, 10}));
+    DynArrayMove(a, 0, 2);
+    EXPECT_EQ(Ints(a), (std::vector<int32_t>{0, 10, 20, 10}));
+    DynArrayMove(a, 0, 4); // out of range: nothing
+    DynArraySetLength(a, 6);
+    EXPECT_EQ(Ints(a), (std::vector<int32_t>{0, 10, 20, 10, 0, 0}));
+    EXPECT_EQ(DynArrayIndexOf(a, nullptr), -1); // not a pointer list
+
+    TDynArray copy = DynArrayCopy(a);
+    EXPECT_EQ(Ints(copy), Ints(a));
+    DynArrayAddRef(copy);
+    TDynArray holder = copy;
+    DynArrayFree(holder); // another holder keeps it
+    EXPECT_EQ(holder, nullptr);
+    EXPECT_EQ(copy->RefCount, 0);
+    DynArrayFree(copy);
+    DynArrayFree(a);
+    EXPECT_EQ(a, nullptr);
+
+    TDynArray none = nullptr;
+    EXPECT_THROW(DynArraySetLength(none, 3), EOrbException);
+    EXPECT_THROW(DynArrayMove(none, 0, 1), EOrbException);
+    EXPECT_EQ(DynArrayCopy(nullptr), nullptr);
+}
+
+TEST(CountedArray, PointerListsFindTheirItems)
+{
+    int x = 0, y = 0;
+    TDynArray a = DynArrayCreate(DynPointerSize, 2);
+    DynArraySetPointer(a, 0, &x);
+    EXPECT_EQ(DynArraySetPointer(a, 1, &y), nullptr);
+    EXPECT_EQ(DynArrayIndexOf(a, &y), 1);
+    EXPECT_EQ(DynArrayGetPointer(a, 0), &x);
+    DynArrayFree(a);
+}
