@@ -954,7 +954,8 @@ int TfrmMapDownloader::ShowCustomDlg(const QString &text, const QString &caption
 
 bool TfrmMapDownloader::ShowMessageBox(const QString &text, QMessageBox::StandardButtons buttons)
 {
-    std::unique_ptr<QMessageBox> box(new QMessageBox(QMessageBox::NoIcon, windowTitle(), text, buttons, this));
+    std::unique_ptr<QMessageBox> box(new QMessageBox(QMessageBox::NoIcon, windowTitle(), text, buttons, this,
+                                                     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint));
     bool answer = false;
     try {
         QString translated;

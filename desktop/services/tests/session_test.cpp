@@ -463,6 +463,14 @@ TEST_F(DeviceSession, BindingDetails)
     } catch (const ENavRAPIInitialisationException &e) {
         EXPECT_EQ(e.Message, "Error connecting to device: No device connected (unit 0)");
     }
+    // a record of another kind carries no text, whatever its text field holds
+    ASSERT_TRUE(unitSetValue(root, 0, "Errors", "Kind", "1"));
+    try {
+        session->Connect();
+        FAIL() << "no exception";
+    } catch (const ENavRAPIInitialisationException &e) {
+        EXPECT_EQ(e.Message, "Error connecting to device");
+    }
     EXPECT_EQ(TNavRAPIImpl::CopyWidePath(QString(300, 'p')).size(), 260u);
     EXPECT_EQ(TNavRAPIImpl::CopyWidePath("short"), u"short");
 }
