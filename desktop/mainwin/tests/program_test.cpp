@@ -17,6 +17,7 @@ protected:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("TMPDIR", dir.path());
         env.insert("KX_UNIT_ROOT", dir.filePath("units"));
+        env.insert("KX_DRIVES", "C=" + dir.filePath("c"));
     }
     void TearDown() override
     {
@@ -76,6 +77,10 @@ TEST_F(Program, StartsForTheProductAndASecondStartEndsAtOnce)
     EXPECT_EQ(q->exitCode(), 0);
     EXPECT_FALSE(trace(second).contains("FormCreate")); // no window at all
     EXPECT_FALSE(p->waitForFinished(300)); // the first one still runs
+    // the window loads the shared session before it sets its own parameters: the defaults
+    QFile journal(dir.filePath("c/Ostrabel.log"));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(journal.readAll().contains("LoadDevice(0, \"pellador.dll\", 2, 2000, 0)"));
 }
 
 } // namespace
