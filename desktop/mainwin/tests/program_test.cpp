@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -81,6 +82,17 @@ TEST_F(Program, StartsForTheProductAndASecondStartEndsAtOnce)
     QFile journal(dir.filePath("c/Ostrabel.log"));
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
     EXPECT_TRUE(journal.readAll().contains("LoadDevice(0, \"pellador.dll\", 2, 2000, 0)"));
+
+    // ending the session closes the window: Settings.ini is written beside the program
+    const QString settings = QFileInfo(QStringLiteral(KX_PROGRAM)).path() + "/Settings.ini";
+    QFile::remove(settings);
+    p->terminate();
+    ASSERT_TRUE(p->waitForFinished(10000));
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_TRUE(trace(first).contains("[TfrmMapDownloader.FormClose] END"));
+    QFile written(settings);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("[maplayers]\r\nPOI=1\r\n"));
 }
 
 } // namespace
