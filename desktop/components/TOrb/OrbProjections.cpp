@@ -47,7 +47,7 @@ bool TFormulaPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
     // cone) leaves the point off the map instead of at a made-up place.
     if (!std::isfinite(x) || !std::isfinite(y))
         return false;
-    ScreenPointAt(index) = QPoint(OrbRound32(x * k) + FProjection->XOrigin(), FProjection->YOrigin() - OrbRound32(y * k));
+    ScreenPointAt(index) = QPoint(ScreenCoord(FProjection->XOrigin(), x * k), ScreenCoord(FProjection->YOrigin(), -(y * k)));
     return true;
 }
 
