@@ -284,13 +284,5 @@ void TSinusoidalPrj::Inverse(Extended x, Extended y, Extended &lambda, Extended 
 
 void RegisterOrbProjectionClasses()
 {
-    RegisterOrbClass<TAzimuthal2EquidistantPrj>();
-    RegisterOrbClass<TAzimuthalEquidistantPrj>();
-    RegisterOrbClass<TEquidistantPrj>();
-    RegisterOrbClass<TCylEqualAreaPrj>();
-    RegisterOrbClass<TBehrmannCylEqualAreaPrj>();
-    RegisterOrbClass<TPetersPrj>();
-    RegisterOrbClass<TAlbersEqualAreaConicPrj>();
-    RegisterOrbClass<TBonnePrj>();
-    RegisterOrbClass<TSinusoidalPrj>();
+    RegisterOrbClasses<TAzimuthal2EquidistantPrj, TAzimuthalEquidistantPrj, TEquidistantPrj, TCylEqualAreaPrj, TBehrmannCylEqualAreaPrj, TPetersPrj, TAlbersEqualAreaConicPrj, TBonnePrj, TSinusoidalPrj>();
 }

@@ -3,6 +3,7 @@
 // (chains of points, or a bitmap laid on the globe), and their stream record.
 
 #include "TGPersist.h"
+#include "TGConsts.h"
 #include "TGPointStore.h"
 #include "TGStreams.h"
 
@@ -129,7 +130,7 @@ public:
     TGeoDataObject();
     ~TGeoDataObject() override;
     static TOrbRoot *NewInstance(TOrbRoot *owner);
-    QString GetClassTitle() const override { return QStringLiteral("TGeoDataObject"); }
+    QString GetClassTitle() const override { return OrbText::TitleGeoDataObject(); }
     void Assign(const TOrbObjectData &source) override;
     int64_t GetObjectSize() const override;
     TOrbPoint GetCentroid() override;
@@ -190,7 +191,7 @@ class TBitmapObject : public TOrbObject {
 public:
     TBitmapObject();
     static TOrbRoot *NewInstance(TOrbRoot *owner);
-    QString GetClassTitle() const override { return QStringLiteral("TBitmapObject"); }
+    QString GetClassTitle() const override { return OrbText::TitleBitmapObject(); }
     void Assign(const TOrbObjectData &source) override;
     TOrbRect GetBoundsRect() override;
     bool HitTest(const TOrbPoint &p, int32_t tolerance) override { return BoundsHitTest(p, tolerance) > 0; }

@@ -1,4 +1,5 @@
 #include "TGProjections.h"
+#include "TGConsts.h"
 
 #include "TGCanvasIntf.h"
 #include "TGXML.h"
@@ -41,7 +42,7 @@ Extended FitScale(const TOrbExtents &e, int w, int h)
 TOrbProjection::TOrbProjection(TOrbGlobeBase *globe) : FGlobe(globe)
 {
     if (!globe)
-        throw EOrbException(QStringLiteral("TOrbProjection.Create passed nil parent (TGClasses, line 1040)"));
+        throw EOrbException(OrbText::ProjectionNilParent());
     FModel = new TSphericalPrj(this);
     FMinLongitude = -180;
     FMinLatitude = -90;
@@ -296,16 +297,21 @@ void TOrbProjection::SetProjectionModel(TCustomProjectionModel *model)
     FGlobe->Redraw();
 }
 
+TCustomProjectionModel *TOrbProjection::CreateModel(const QString &name)
+{
+    const TOrbClassInfo &info = FindOrbClass(name);
+    if (!info.InheritsFrom(QLatin1String(TCustomProjectionModel::StaticClassName)))
+        throw EOrbException(OrbText::NotAProjectionModel().arg(name));
+    return static_cast<TCustomProjectionModel *>(info.Create(this));
+}
+
 QString TOrbProjection::GetProjectionClass() const { return FModel->ClassName(); }
 
 void TOrbProjection::SetProjectionClass(const QString &name)
 {
     if (name.compare(FModel->ClassName(), Qt::CaseInsensitive) == 0)
         return;
-    const TOrbClassInfo &info = FindOrbClass(name);
-    if (!info.InheritsFrom(QLatin1String(TCustomProjectionModel::StaticClassName)))
-        throw EOrbException(QStringLiteral("Class %1 does not inherit from TProjectionModel").arg(name));
-    SetProjectionModel(static_cast<TCustomProjectionModel *>(info.Create(this)));
+    SetProjectionModel(CreateModel(name));
     if (FUseMinMaxLimits && name.compare(QLatin1String("TCartesianPrj"), Qt::CaseInsensitive) != 0)
         SetUseMinMaxLimits(false);
 }
@@ -401,10 +407,7 @@ void TOrbProjection::LoadEnvironment(const TGXML_Element *e)
     using X = TGXML_Element;
     if (const TGXML_Element *m = X::FindElement(e, QStringLiteral("ProjectionModel"), 0)) {
         const QString name = X::GetAttribute(m, QStringLiteral("Class"), FModel->ClassName());
-        const TOrbClassInfo &info = FindOrbClass(name);
-        if (!info.InheritsFrom(QLatin1String(TCustomProjectionModel::StaticClassName)))
-            throw EOrbException(QStringLiteral("Class %1 does not inherit from TProjectionModel").arg(name));
-        auto *model = static_cast<TCustomProjectionModel *>(info.Create(this));
+        TCustomProjectionModel *model = CreateModel(name);
         model->LoadEnvironment(m);
         SetProjectionModel(model);
     }
@@ -942,8 +945,5 @@ bool TTestCartesianPrj::XYToPointLL(int32_t x, int32_t y, int32_t index)
 
 void RegisterProjectionClasses()
 {
-    RegisterOrbClass<TCartesianPrj>();
-    RegisterOrbClass<TMercatorPrj>();
-    RegisterOrbClass<TSphericalPrj>();
-    RegisterOrbClass<TTestCartesianPrj>();
+    RegisterOrbClasses<TCartesianPrj, TMercatorPrj, TSphericalPrj, TTestCartesianPrj>();
 }
