@@ -1,5 +1,6 @@
 // The platform layer: the firmware's only boundary to the unit's operating system.
 // Every file, clock, input, display, serial, device and memory operation goes through here.
+// Sound output and speech samples are in platform/platsound.h.
 #pragma once
 
 #include <cstddef>
@@ -22,19 +23,40 @@ struct OsFindEntry {
 };
 static_assert(sizeof(OsFindEntry) == 276);
 
-// Files and directories.
+// Input event codes of os_getKey (one byte; KEY_RELEASED marks the release of a key).
+enum OsEventCode : uint8_t {
+    KEY_RELEASED = 0x80,
+    KEY_ENTER = 13,
+    KEY_CARD_REMOVED = '#',
+    KEY_CARD_INSERTED = 'C',
+    KEY_USB_CONNECT = '(',
+    KEY_USB_DISCONNECT = ')',
+    KEY_ZOOM_IN = 123,  // the platform's '+'
+    KEY_ZOOM_OUT = 122, // the platform's '-'
+    KEY_VOLUME_UP = 'I',
+    KEY_VOLUME_DOWN = 'D',
+    KEY_CANCEL = 'E',
+    KEY_MENU = 'M',
+    KEY_OPTIONS = 'P',
+    KEY_SIMULATION = 'S',
+};
+
+// Files and directories. Paths are "a:\..." (internal storage) or "b:\..." (card), shorter
+// than MAX_PATH; a path without a drive is in the system's current directory.
 OsFile os_fopen(const char *path, const char *mode);
 int os_fclose(OsFile file);
 int32_t os_fread(void *buffer, int32_t count, OsFile file);
 int32_t os_fwrite(const void *buffer, int32_t count, OsFile file);
 int32_t os_fseek(OsFile file, int32_t offset, int whence);
 int os_remove(const char *path);
-int32_t os_getFileSize(const char *path);          // -1 when the file does not exist
-int os_rename(const char *newName, const char *oldName); // new name first
+int32_t os_getFileSize(const char *path);                  // -1 when the file does not exist
+int os_rename(const char *newName, const char *oldName);   // new name first; non-zero when done
 int os_findFirst(const char *pattern, OsFindEntry *entry); // 0 found, 1 none
 int os_findNext(OsFindEntry *entry);
 void os_findClose();
-inline void os_findClose(OsFindEntry *) { os_findClose(); }
+inline void os_findClose(OsFindEntry *) {
+    os_findClose();
+}
 
 // Clock (ms since start, corrected for the counter's wrap).
 uint32_t osTime();
@@ -45,7 +67,7 @@ uint32_t os_msSince(uint32_t rawStart);
 int os_getKey();
 void os_getTouchPosition(int *x, int *y);
 
-// Display.
+// Display: 320 x 240 at 8 or 16 bits per pixel.
 void *os_getFrameBuffer();
 void os_updateDisplay();
 void os_getScreenSize(int *width, int *height);
@@ -53,6 +75,7 @@ int os_getScreenDepth();
 void os_setScreenDepth(int depth);
 
 // GPS serial port: a byte 0..254, or 0xFFFF when none is waiting.
+constexpr int OS_GPS_NONE = 0xFFFF;
 int os_readGpsByte();
 void os_resetGPS();
 
@@ -60,10 +83,12 @@ void os_resetGPS();
 int os_setBacklight(int percent);
 int os_setContrast(int value);
 int32_t os_readTemperatureSensor();
-void os_getCardId(char *buffer, int *length, int bufferSize);
-int os_getDriveId(const char *drive, char *buffer, int length);
+// The card identifier (24 bytes); length stays 0 and the result is 0 when the card gives none.
+int os_getCardId(char *buffer, int *length, int bufferSize);
+// The 16-byte identifier of drive "B:"; 1 and length 16 when given, else 0 and length 0.
+int os_getDriveId(const char *drive, char *buffer, int *length);
 
-// Memory.
+// Memory: the map-cache region handed out by the system, followed by the stack region.
 void os_init();
 int os_getMapCache(uint8_t **address, uint32_t *size);
 void *os_allocStatic();
@@ -85,8 +110,13 @@ int os_trueHook();
 // Debug text output and the debug ring (every "\n" reaches the system as CR LF).
 void os_debugPrintf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void os_dumpDebugLog(const char *path);
+const char *os_debugText(); // the start of the debug area
 
 // Exit: flag 0 logs and returns, flag 1 ends the program through the exit hook.
 using ExitHook = int (*)(int flag, const char *text);
 void AppExit(const char *sourceFile, int line, int flag);
 void os_setExitHook(ExitHook hook);
+[[noreturn]] void os_halt(const char *text);
+
+// Back to the state at power-on (tests).
+void os_reset();

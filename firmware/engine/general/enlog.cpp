@@ -8,57 +8,69 @@
 
 namespace {
 
-const char *const kLevelLabel[] = {"DEBUG", "WARN", "ERROR", "FATAL"};
+constexpr uint8_t kDefaultMask = 0x1c; // WARN, ERROR and FATAL on; DEBUG off
 
-// Per channel: enabled flag and the level mask (0x1c: WARN on, DEBUG off).
 struct ChannelRow {
     bool enabled;
     uint8_t mask;
+    char name[10];
 };
-ChannelRow s_channels[LOG_CH_COUNT];
 
-const char *levelLabel(LogLevel level)
-{
+constexpr ChannelRow kChannelDefaults[LOG_CH_COUNT] = {
+    {true, kDefaultMask, "NONCORE"},  {true, kDefaultMask, "GENERIC"},
+    {true, kDefaultMask, "GPS"},      {true, kDefaultMask, "GRAPHICS"},
+    {true, kDefaultMask, "LANGUAGE"}, {true, kDefaultMask, "DISPLAY"},
+    {true, kDefaultMask, "ENGINE"},   {true, kDefaultMask, "GUIDANCE"},
+};
+
+ChannelRow s_channels[LOG_CH_COUNT] = {
+    kChannelDefaults[0], kChannelDefaults[1], kChannelDefaults[2], kChannelDefaults[3],
+    kChannelDefaults[4], kChannelDefaults[5], kChannelDefaults[6], kChannelDefaults[7],
+};
+
+const char *levelLabel(LogLevel level) {
     switch (level) {
-    case LOG_DEBUG: return kLevelLabel[0];
-    case LOG_WARN: return kLevelLabel[1];
-    case LOG_ERROR: return kLevelLabel[2];
-    default: return kLevelLabel[3];
+    case LOG_DEBUG:
+        return "DEBUG";
+    case LOG_WARN:
+        return "WARN";
+    case LOG_ERROR:
+        return "ERROR";
+    default:
+        return "FATAL";
     }
 }
 
-const char *baseName(const char *path)
-{
+const char *baseName(const char *path) {
     const char *slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
 }
 
-} // namespace
-
-void enlog_reset()
-{
-    for (ChannelRow &row : s_channels) row = {true, 0x1c};
+void writeHeader(const char *name, int line, LogLevel level) {
+    os_debugPrintf("[%s|%d] %s: ", name, line, levelLabel(level));
 }
 
-void enlog_setChannel(LogChannel channel, bool enabled)
-{
+} // namespace
+
+void enlog_reset() {
+    std::memcpy(s_channels, kChannelDefaults, sizeof s_channels);
+}
+
+void enlog_setChannel(LogChannel channel, bool enabled) {
     if (channel < LOG_CH_COUNT) s_channels[channel].enabled = enabled;
 }
 
-bool enlog_enabled(LogChannel channel, LogLevel level)
-{
-    static bool initialised = false;
-    if (!initialised) {
-        enlog_reset();
-        initialised = true;
-    }
+void enlog_setLevelMask(LogChannel channel, uint8_t mask) {
+    if (channel < LOG_CH_COUNT) s_channels[channel].mask = mask;
+}
+
+bool enlog_enabled(LogChannel channel, LogLevel level) {
     if (level == LOG_ERROR || level == LOG_FATAL) return true;
     if (channel >= LOG_CH_COUNT) return false;
     return s_channels[channel].enabled && (s_channels[channel].mask & level) != 0;
 }
 
-void enlog_write(LogSite *site, const char *file, int line, LogLevel level, const char *fmt, ...)
-{
+void enlog_write(LogSite *site, const char *file, int line, LogLevel level, const char *fmt, ...) {
     if (site->limit > 0 && site->count >= site->limit) return;
 
     char message[1024];
@@ -68,17 +80,17 @@ void enlog_write(LogSite *site, const char *file, int line, LogLevel level, cons
     va_end(args);
 
     const char *name = baseName(file);
-    os_debugPrintf("[%s|%d] %s: ", name, line, levelLabel(level));
+    writeHeader(name, line, level);
     os_debugPrintf("%s", message);
     os_debugPrintf("\n");
 
-    site->count = static_cast<int16_t>(site->count + 1);
-    if (site->limit > 0 && site->count == site->limit) {
-        os_debugPrintf("[%s|%d] %s: ", name, line, levelLabel(level));
+    // 16-bit counter: a site without a limit marks every 65536 messages and goes on.
+    site->count = static_cast<int16_t>(static_cast<uint16_t>(site->count) + 1);
+    bool limitReached = site->limit > 0 && site->count == site->limit;
+    bool wrapped = site->limit == 0 && site->count == 0;
+    if (limitReached || wrapped) {
+        writeHeader(name, line, level);
         os_debugPrintf("No further messages logged...  Throttle count (%d) exceeded.  \n",
                        site->limit);
-    } else if (site->limit == 0 && site->count == 0) {
-        os_debugPrintf("[%s|%d] %s: ", name, line, levelLabel(level));
-        os_debugPrintf("No further messages logged...  Throttle count (%d) exceeded.  \n", 0);
     }
 }

@@ -1,0 +1,14 @@
+// The file-name provider: os_getFileName(index, kind) gives the path of the index-th file of a
+// kind ("string:", "bitmap:", and the kinds other modules add, such as the map kinds), or NULL
+// past the last one. The path lives in a writable buffer valid until the next call.
+#pragma once
+
+#include "platform/platform.h"
+
+// A kind's handler writes the index-th path into buffer (MAX_PATH bytes); 0 past the last.
+using FileNameHandler = int (*)(int index, char *buffer);
+
+char *os_getFileName(int index, const char *kind);
+// Adds or replaces the handler of a kind (its prefix with the colon, e.g. "road:").
+int filename_addKind(const char *kind, FileNameHandler handler);
+void filename_reset();

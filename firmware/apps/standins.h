@@ -1,0 +1,70 @@
+// Services that start-up and the main loop call in modules that are not in the tree yet.
+// Each is defined weakly in a *_standin.cpp file beside where the real module will live, so
+// the real module replaces it at link time; this list shrinks as the real headers land.
+#pragma once
+
+#include <cstdint>
+
+struct GuiWindow;
+struct GraphFont;
+
+// Event queue and GUI dispatch.
+constexpr int WM_GUI_KEY = 5;
+constexpr int WM_GUI_UPDATE = 8;
+extern GuiWindow *gui_focusWindow;
+void guiex_postEvent(GuiWindow *window, int message, int32_t param1, int32_t param2);
+int guiex_sendEvent(GuiWindow *window, int message, int32_t param1, int32_t param2);
+int guiex_processEvents(int count);
+GuiWindow *gui_createBackgroundWindow();
+GuiWindow *rootwin_create();
+
+// What the event stand-in saw, for the tests of the key handler and the GPS input.
+struct StandinEvent {
+    GuiWindow *window;
+    int message;
+    int32_t param1, param2;
+    bool posted;
+};
+int standin_eventCount();
+StandinEvent standin_event(int index);
+void standin_clearEvents();
+
+// Resources and graphics.
+void resource_setTable();
+void resource_loadBitmaps();
+GraphFont *const *fonts_builtinTable(); // NULL-terminated
+void graph_setDecompressBuffer(uint8_t *buffer, int32_t size);
+void graph_setBitmapStorageBuffer(uint8_t *buffer, int32_t size);
+void graph_setCacheBuffer(uint8_t *buffer, int32_t size);
+
+// Text drawing of the graphics library.
+void graph_drawText(const char *text, int x, int y, int colour);
+
+// The root window's screen capture.
+void rootwin_captureScreen(const char *path);
+
+// Simulation, map matching, voice and language.
+int ensim_init();
+int ensim_start(uint32_t now);
+int ensim_advance(int32_t elapsedMs);
+void maplock_reset();
+void disound_setEnabled(int flag);
+void setLanguageEncoding(int code);
+
+// Map engine.
+int eninit_initMapEngine();
+
+// Screens: settings, voice, brightness, speedometer, trip plan, destinations.
+extern const int volume_levelTable[11];
+int voicescheme_load(const char *path, int voiceEnabled);
+int voicescheme_scanForFiles(int flags);
+const char *voicescheme_getFileName(int n);
+void bright_setBrightness(int percent);
+void mapspeedometer_loadSettings();
+int mapspeedometer_applySettings();
+void settings_applyDistanceUnits();
+void multiroute_load();
+void ConvertFavouritesFromVer1();
+void ConvertFavouritesFromVer2();
+void ConvertFavouritesFromVer3();
+void destination_resetCountry();

@@ -1,0 +1,249 @@
+#include "engine/general/gelzwd.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstdio>
+#include <unistd.h>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes block(const Bytes &codes)
+{
+    const auto n = static_cast<uint32_t>(codes.size());
+    Bytes b{static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+            static_cast<uint8_t>(n >> 24)};
+    b.insert(b.end(), codes.begin(), codes.end());
+    return b;
+}
+
+// 9-bit codes, most significant bit first, the last byte padded with zero bits.
+Bytes pack(std::initializer_list<uint32_t> codes)
+{
+    Bytes out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (uint32_t code : codes) {
+        bits = (bits << 9) | code;
+        count += 9;
+        while (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<uint8_t>(bits >> count));
+        }
+    }
+    if (count) out.push_back(static_cast<uint8_t>(bits << (8 - count)));
+    return out;
+}
+
+// Decodes into exactly `capacity` heap bytes, so that ASan sees any write past them.
+struct Decoded {
+    uint32_t count;
+    Bytes bytes;
+};
+Decoded decode(const Bytes &blk, uint32_t capacity)
+{
+    Bytes exactBlock(blk); // the decoder may read only these bytes
+    std::vector<uint8_t> out(capacity);
+    const uint32_t n = lzw_decompress(out.data(), capacity, exactBlock.data());
+    out.resize(std::min(n, capacity));
+    return {n, out};
+}
+
+TEST(GeLzwd, HandMadeBlocks)
+{
+    struct {
+        const char *name;
+        Bytes codes;
+        uint32_t capacity;
+        uint32_t count;
+        std::string text;
+    } cases[] = {
+        {"abc", {0x80, 0x18, 0x4C, 0x46, 0x38, 0x08}, 16, 3, "abc"},
+        {"code used as it is defined", {0x80, 0x18, 0x60, 0x50, 0x10}, 16, 3, "aaa"},
+        {"capacity 2 drops the third byte", {0x80, 0x18, 0x4C, 0x46, 0x38, 0x08}, 2, 2, "ab"},
+        {"first code not clear", {0x30, 0x98, 0x4C, 0x46, 0x38, 0x08}, 16, 0, ""},
+        {"empty block", {}, 16, 0, ""},
+        {"clear then end is empty", pack({256, 257}), 16, 0, ""},
+        {"clear twice", pack({256, 256, 97, 98, 257}), 16, 2, "ab"},
+        {"clear inside the stream", pack({256, 97, 258, 256, 98, 258, 257}), 16, 6, "aaabbb"},
+        {"string code after clear", pack({256, 258, 97, 257}), 16, 0, ""},
+        {"code beyond next free", pack({256, 97, 98, 260, 257}), 16, 0, ""},
+        {"no end code", pack({256, 97, 98, 99}), 16, 0, ""},
+    };
+    for (const auto &c : cases) {
+        const Decoded d = decode(block(c.codes), c.capacity);
+        EXPECT_EQ(d.count, c.count) << c.name;
+        EXPECT_EQ(std::string(d.bytes.begin(), d.bytes.end()), c.text) << c.name;
+    }
+}
+
+// A test encoder of the same variant: greedy LZW, MSB-first codes whose width follows the
+// decoder's (one code early). `maxDataCodes` ends the stream early; `clearEvery` emits a
+// clear after that many data codes (0 never).
+struct Encoded {
+    Bytes codes;
+    size_t consumed; // input bytes the codes stand for
+};
+Encoded encode(const Bytes &input, size_t maxDataCodes, size_t clearEvery)
+{
+    Bytes out;
+    uint64_t bits = 0;
+    int count = 0;
+    int width = 9;
+    auto put = [&](uint32_t code) {
+        bits = (bits << width) | code;
+        count += width;
+        while (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<uint8_t>(bits >> count));
+        }
+    };
+    std::map<std::string, uint32_t> dict;
+    uint32_t decoderNext = 258, encoderNext = 258;
+    size_t dataCodes = 0, sinceClear = 0, pos = 0;
+    auto clear = [&] {
+        put(256);
+        width = 9;
+        dict.clear();
+        decoderNext = encoderNext = 258;
+        sinceClear = 0;
+    };
+    clear();
+    while (pos < input.size() && dataCodes < maxDataCodes) {
+        std::string w(1, static_cast<char>(input[pos]));
+        uint32_t code = input[pos];
+        size_t len = 1;
+        while (pos + len < input.size()) {
+            auto it = dict.find(w + static_cast<char>(input[pos + len]));
+            if (it == dict.end()) break;
+            w += static_cast<char>(input[pos + len]);
+            code = it->second;
+            len++;
+        }
+        put(code);
+        if (pos + len < input.size() && encoderNext < 4096)
+            dict[w + static_cast<char>(input[pos + len])] = encoderNext++;
+        if (sinceClear > 0 && ++decoderNext + 1 == (1u << width)) width++;
+        sinceClear++;
+        dataCodes++;
+        pos += len;
+        if (clearEvery && sinceClear == clearEvery && pos < input.size()) clear();
+    }
+    put(257);
+    if (count) out.push_back(static_cast<uint8_t>(bits << (8 - count)));
+    return {out, pos};
+}
+
+Bytes lowEntropy(size_t n, uint32_t seed, int alphabet)
+{
+    std::mt19937 rng(seed);
+    Bytes b(n);
+    for (uint8_t &x : b) x = static_cast<uint8_t>('a' + rng() % alphabet);
+    return b;
+}
+
+TEST(GeLzwd, FullDictionaryReadsThirteenBitCodes)
+{
+    // 3839 data codes make entries 258..4095; the last of them and the end code are 13 bits.
+    const Bytes input = lowEntropy(200000, 1, 3);
+    const Encoded e = encode(input, 3839, 0);
+    const Decoded d = decode(block(e.codes), 200000);
+    ASSERT_EQ(d.count, e.consumed);
+    EXPECT_TRUE(std::equal(d.bytes.begin(), d.bytes.end(), input.begin()));
+
+    // One more data code with the dictionary full is malformed.
+    const Encoded over = encode(input, 3840, 0);
+    EXPECT_EQ(decode(block(over.codes), 200000).count, 0u);
+}
+
+TEST(GeLzwd, ClearsAtEveryWidthRoundTrip)
+{
+    const Bytes input = lowEntropy(60000, 2, 5);
+    for (size_t clearEvery : {1, 2, 300, 700, 1500, 3839}) {
+        const Encoded e = encode(input, SIZE_MAX, clearEvery);
+        ASSERT_EQ(e.consumed, input.size());
+        const Decoded d = decode(block(e.codes), static_cast<uint32_t>(input.size()));
+        ASSERT_EQ(d.count, input.size()) << clearEvery;
+        ASSERT_EQ(d.bytes, input) << clearEvery;
+    }
+}
+
+// libtiff's own encoder writes the streams; one strip holds the whole image.
+Bytes libtiffStrip(const Bytes &pixels, uint32_t width, uint32_t height)
+{
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("gelzwd_" + std::to_string(getpid()) + ".tif"))
+            .string();
+    TIFF *out = TIFFOpen(path.c_str(), "w");
+    EXPECT_NE(out, nullptr);
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFWriteEncodedStrip(out, 0, const_cast<uint8_t *>(pixels.data()),
+                          static_cast<tmsize_t>(pixels.size()));
+    TIFFClose(out);
+
+    TIFF *in = TIFFOpen(path.c_str(), "r");
+    EXPECT_NE(in, nullptr);
+    Bytes raw(static_cast<size_t>(TIFFRawStripSize(in, 0)));
+    TIFFReadRawStrip(in, 0, raw.data(), static_cast<tmsize_t>(raw.size()));
+    TIFFClose(in);
+    std::remove(path.c_str());
+    return raw;
+}
+
+TEST(GeLzwd, DecodesLibtiffStreams)
+{
+    constexpr uint32_t W = 320, H = 240;
+    std::mt19937 rng(9);
+    struct Image {
+        const char *name;
+        Bytes pixels;
+    };
+    std::vector<Image> images;
+    Bytes screen(W * H);
+    for (uint32_t y = 0; y < H; y++)
+        for (uint32_t x = 0; x < W; x++)
+            screen[y * W + x] = static_cast<uint8_t>(((x / 40) * 7 + (y / 30) * 13) ^
+                                                     ((x * y) % 11 == 0 ? rng() % 255 : 0));
+    images.push_back({"screen", screen});
+    images.push_back({"flat", Bytes(W * H, 0x5A)}); // long strings, deep prefix chains
+    Bytes noise(W * H);
+    for (uint8_t &b : noise) b = static_cast<uint8_t>(rng());
+    images.push_back({"noise", noise}); // the dictionary fills and clears over and over
+    for (const Image &im : images) {
+        const Decoded d = decode(block(libtiffStrip(im.pixels, W, H)), W * H);
+        ASSERT_EQ(d.count, W * H) << im.name;
+        EXPECT_EQ(d.bytes, im.pixels) << im.name;
+    }
+}
+
+TEST(GeLzwd, TruncatedAndCorruptedStreamsStayInBounds)
+{
+    const Bytes input = lowEntropy(5000, 4, 4);
+    const Bytes codes = encode(input, SIZE_MAX, 0).codes;
+    std::mt19937 rng(5);
+    for (size_t cut = 0; cut < codes.size(); cut += 1 + rng() % 40) {
+        const Bytes part(codes.begin(), codes.begin() + static_cast<long>(cut));
+        EXPECT_EQ(decode(block(part), 5000).count, 0u) << cut;
+    }
+    for (int i = 0; i < 2000; i++) {
+        Bytes bad = codes;
+        bad[rng() % bad.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
+        EXPECT_LE(decode(block(bad), 100).count, 100u);
+    }
+}
+
+} // namespace

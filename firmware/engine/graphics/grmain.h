@@ -1,0 +1,68 @@
+// The graphics context: the one surface every drawing function works on, its pixel
+// formats (8-bit palette index BBGGRRLL or RGB565) and the shared pixel routines.
+// y grows upward: the top row is 0, the bottom row -(height - 1); pixel (x, y) is
+// element x - y * width.
+#pragma once
+
+#include "engine/general/gerect.h"
+#include "engine/graphics/grpen.h"
+
+#include <cstdint>
+
+struct GraphFont;
+
+struct GraphContext {
+    void *pixels; // NULL: nothing is drawn
+    int32_t width; // also the row stride in pixels
+    int32_t height;
+    uint32_t depth; // 8 or 16
+    Rect clip;
+    GraphFont *font;
+    GraphPen pen;
+};
+
+// The current context. Library modules read it directly; everyone else goes through
+// graph_getContext / graph_setContext.
+extern GraphContext graph_context;
+
+void graph_init();
+int graph_reinit();
+void graph_clear(int pixel);
+int graph_clipToContext(Rect *out, const Rect *in);
+int graph_setClipRect(const Rect *r);
+void graph_getClipRect(Rect *out);
+void graph_getContext(GraphContext *out);
+void graph_setContext(const GraphContext *context);
+
+int graph_rgbToPixel(int r, int g, int b);
+void graph_indexToRgb(uint8_t *r, uint8_t *g, uint8_t *b, int index);
+void graph_pixelToRgb(uint8_t *r, uint8_t *g, uint8_t *b, int pixel);
+int graph_rgb565ToIndex(int rgb565);
+int graph_indexToRgb565(int index);
+int graph_indexToPixel(int index);
+int graph_pixelToIndex(int pixel);
+void graph_buildPalette565();
+
+// Clipped in x only; the caller keeps y inside the clip and x0 <= x1.
+void graph_fillSpan(int x0, int x1, int y, int colour);
+// transparency 0 stores the colour, 256 keeps the old pixel.
+void graph_blendPixelUnclipped(int x, int y, int colour, int transparency);
+
+// Library-internal helpers shared by the primitives and blitters.
+inline uint8_t *graph_address8(int x, int y)
+{
+    return static_cast<uint8_t *>(graph_context.pixels) + (x - y * graph_context.width);
+}
+inline uint16_t *graph_address16(int x, int y)
+{
+    return static_cast<uint16_t *>(graph_context.pixels) + (x - y * graph_context.width);
+}
+inline bool graph_inClip(int x, int y)
+{
+    const Rect &c = graph_context.clip;
+    return x >= c.left && x <= c.right && y >= c.bottom && y <= c.top;
+}
+// Writes count pixels of one row at the current depth.
+void graph_fillRow(int x, int y, int count, int colour);
+// Blends 8-bit channels (already weighted by 256 - t) into pixel (x, y).
+void graph_blendWeighted(int x, int y, int rw, int gw, int bw, int transparency);

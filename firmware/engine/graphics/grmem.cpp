@@ -1,0 +1,26 @@
+#include "engine/graphics/grmem.h"
+
+#include <cstring>
+
+void graph_fillPixels16(uint16_t *dst, uint16_t value, int count)
+{
+    if ((reinterpret_cast<uintptr_t>(dst) & 3) != 0) {
+        *dst++ = value;
+        count--;
+    }
+    uint32_t pair = static_cast<uint32_t>(value) | (static_cast<uint32_t>(value) << 16);
+    for (; count >= 2; count -= 2, dst += 2) std::memcpy(dst, &pair, sizeof pair);
+    if (count > 0) *dst = value;
+}
+
+void graph_copyBytesKeyed(uint8_t *dst, const uint8_t *src, int count)
+{
+    for (int i = count - 1; i >= 0; i--)
+        if (src[i] != 0) dst[i] = src[i];
+}
+
+void graph_copyPixels16Keyed(uint16_t *dst, const uint16_t *src, int count)
+{
+    for (int i = count - 1; i >= 0; i--)
+        if (src[i] != 0) dst[i] = src[i];
+}

@@ -1,0 +1,13 @@
+#include "engine/graphics/grpen.h"
+
+#include "engine/graphics/grmain.h"
+
+void graph_initPen(GraphPen *pen)
+{
+    pen->width = 0;
+    pen->colour = static_cast<int16_t>(graph_rgbToPixel(255, 0, 0));
+    pen->dashPattern = -1;
+    pen->texture = nullptr;
+    pen->transparency = 0;
+    pen->antialias = 0;
+}

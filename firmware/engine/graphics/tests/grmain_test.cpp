@@ -1,0 +1,186 @@
+#include "engine/graphics/grmain.h"
+
+#include "engine/graphics/grlookup.h"
+#include "engine/graphics/grmem.h"
+#include "engine/graphics/grpen.h"
+#include "surface.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb &) const = default;
+};
+
+Rgb pixelRgb(int pixel)
+{
+    uint8_t r = 1, g = 2, b = 3;
+    graph_pixelToRgb(&r, &g, &b, pixel);
+    return {r, g, b};
+}
+
+TEST(GraphPalette, KnownValuesAtBothDepths)
+{
+    graph_buildPalette565();
+    {
+        TestSurface s(4, 4, 8);
+        EXPECT_EQ(graph_rgbToPixel(255, 255, 255), 0xFF);
+        EXPECT_EQ(graph_rgbToPixel(255, 0, 0), 0x0C);
+        EXPECT_EQ(pixelRgb(0x0C), (Rgb{204, 0, 0}));
+        EXPECT_EQ(pixelRgb(0), (Rgb{0, 0, 0}));
+        EXPECT_EQ(pixelRgb(0xFF), (Rgb{255, 255, 255}));
+        EXPECT_EQ(graph_indexToPixel(0x0C), 0x0C);
+    }
+    {
+        TestSurface s(4, 4, 16);
+        EXPECT_EQ(graph_rgbToPixel(255, 255, 255), 0xFFFF);
+        EXPECT_EQ(graph_rgbToPixel(255, 0, 0), 0xF800);
+        EXPECT_EQ(pixelRgb(0xFFFF), (Rgb{248, 252, 248}));
+        EXPECT_EQ(graph_indexToPixel(0x0C), 0xC800);
+        EXPECT_EQ(graph_pixelToIndex(0xFFFF), 0xFF);
+    }
+    EXPECT_EQ(graph_indexToRgb565(0xFF), 0xFFFF);
+    EXPECT_EQ(graph_indexToRgb565(0x0C), 0xC800);
+}
+
+// Every palette colour packs back to its own index, directly and through RGB565.
+TEST(GraphPalette, IndexToRgbToIndexIsIdentity)
+{
+    graph_buildPalette565();
+    TestSurface s(4, 4, 8);
+    for (int i = 0; i < 256; i++) {
+        uint8_t r, g, b;
+        graph_indexToRgb(&r, &g, &b, i);
+        ASSERT_EQ(graph_rgbToPixel(r, g, b), i) << i;
+        ASSERT_EQ(graph_rgb565ToIndex(graph_indexToRgb565(i)), i) << i;
+    }
+}
+
+TEST(GraphContext, SetClipKeepsOnlyThePartInsideTheSurface)
+{
+    TestSurface s(20, 10, 8);
+    Rect partly = {-5, -20, 5, 3}, outside = {30, -5, 40, 0}, clip;
+    EXPECT_EQ(graph_setClipRect(&partly), 1);
+    graph_getClipRect(&clip);
+    EXPECT_EQ(clip.left, 0);
+    EXPECT_EQ(clip.bottom, -9);
+    EXPECT_EQ(clip.right, 5);
+    EXPECT_EQ(clip.top, 0);
+    EXPECT_EQ(graph_setClipRect(&outside), 0);
+    graph_getClipRect(&clip);
+    EXPECT_EQ(clip.right, 5);
+}
+
+TEST(GraphContext, ClearIgnoresClipAndFillSpanIgnoresRows)
+{
+    TestSurface s(10, 6, 16, 2);
+    graph_clear(0x1234);
+    EXPECT_EQ(s.countNot(0x1234), 0);
+    // Row -5 lies below the clip; the span is still drawn there, cut in x only.
+    graph_fillSpan(-3, 20, -5, 0x0F0F);
+    for (int x = 0; x < 10; x++) EXPECT_EQ(s.get(x, -5), x >= 2 && x <= 7 ? 0x0F0F : 0x1234) << x;
+}
+
+TEST(GraphContext, SavedContextRestoresEverything)
+{
+    TestSurface s(8, 8, 16, 1);
+    GraphContext saved;
+    graph_getContext(&saved);
+    graph_context.pen.width = 3;
+    graph_context.pen.colour = 7;
+
+    uint8_t other[16] = {};
+    GraphContext scratch = saved;
+    scratch.pixels = other;
+    scratch.width = 4;
+    scratch.height = 4;
+    scratch.depth = 8;
+    scratch.clip = {0, -3, 3, 0};
+    graph_initPen(&scratch.pen);
+    graph_setContext(&scratch);
+    graph_fillSpan(0, 3, -1, 9);
+    graph_setContext(&saved);
+
+    GraphContext now;
+    graph_getContext(&now);
+    EXPECT_EQ(now.pixels, saved.pixels);
+    EXPECT_EQ(now.width, 8);
+    EXPECT_EQ(now.depth, 16u);
+    EXPECT_EQ(now.clip.left, 1);
+    EXPECT_EQ(now.clip.top, -1);
+    EXPECT_EQ(now.pen.width, 0); // the saved copy was taken before the pen changed
+    EXPECT_EQ(other[4], 9);
+    EXPECT_TRUE(s.guardIntact());
+}
+
+TEST(GraphPen, DefaultPenIsThinOpaqueRedOfTheDepth)
+{
+    TestSurface s(2, 2, 16);
+    GraphPen pen;
+    graph_initPen(&pen);
+    EXPECT_EQ(pen.width, 0);
+    EXPECT_EQ(static_cast<uint16_t>(pen.colour), 0xF800);
+    EXPECT_EQ(pen.dashPattern, -1);
+    EXPECT_EQ(pen.texture, nullptr);
+    EXPECT_EQ(pen.transparency, 0);
+    EXPECT_EQ(pen.antialias, 0);
+}
+
+TEST(GraphBlend, TransparencyEndsAndMiddleAtBothDepths)
+{
+    graph_buildPalette565();
+    struct Case {
+        int depth, old, colour, t, expected;
+    } cases[] = {
+        {16, 0x0000, 0xFFFF, 0, 0xFFFF},
+        {16, 0x1234, 0xFFFF, 256, 0x1234},
+        {16, 0x0000, 0xFFFF, 128, 0x7BEF}, // (124, 126, 124)
+        {8, 0x00, 0xFF, 0, 0xFF},
+        {8, 0x37, 0xFF, 256, 0x37},
+        {8, 0x00, 0xFF, 128, 0x57}, // (127, 127, 127): levels 1, shared 3
+    };
+    for (const Case &c : cases) {
+        TestSurface s(3, 3, c.depth);
+        s.set(1, -1, static_cast<uint16_t>(c.old));
+        graph_blendPixelUnclipped(1, -1, c.colour, c.t);
+        EXPECT_EQ(s.get(1, -1), c.expected) << c.depth << " t=" << c.t;
+    }
+    // Opaque and fully transparent blends keep every palette index exactly.
+    TestSurface s(3, 3, 8);
+    for (int i = 0; i < 256; i++) {
+        s.set(1, -1, static_cast<uint16_t>(i));
+        graph_blendPixelUnclipped(1, -1, 0, 256);
+        ASSERT_EQ(s.get(1, -1), i);
+        graph_blendPixelUnclipped(1, -1, i, 0);
+        ASSERT_EQ(s.get(1, -1), i);
+    }
+}
+
+TEST(GraphMem, FillsAndKeyedCopies)
+{
+    alignas(4) uint16_t words[8] = {};
+    graph_fillPixels16(words + 1, 0xBEEF, 1); // unaligned single pixel
+    EXPECT_EQ(words[0], 0);
+    EXPECT_EQ(words[1], 0xBEEF);
+    EXPECT_EQ(words[2], 0);
+    graph_fillPixels16(words + 1, 0x1111, 6); // one lead store, two pairs, one tail
+    for (int i = 0; i < 8; i++) EXPECT_EQ(words[i], i >= 1 && i <= 6 ? 0x1111 : 0) << i;
+
+    uint8_t dst[5] = {1, 2, 3, 4, 5}, zeros[5] = {}, mixed[5] = {0, 9, 0, 8, 0};
+    graph_copyBytesKeyed(dst, zeros, 5);
+    EXPECT_EQ(dst[0] + dst[1] + dst[2] + dst[3] + dst[4], 15);
+    graph_copyBytesKeyed(dst, mixed, 5);
+    EXPECT_EQ(dst[1], 9);
+    EXPECT_EQ(dst[2], 3);
+    EXPECT_EQ(dst[3], 8);
+
+    uint16_t d16[3] = {7, 7, 7}, s16[3] = {0, 0x8000, 0};
+    graph_copyPixels16Keyed(d16, s16, 3);
+    EXPECT_EQ(d16[0], 7);
+    EXPECT_EQ(d16[1], 0x8000);
+    EXPECT_EQ(d16[2], 7);
+}
+
+} // namespace

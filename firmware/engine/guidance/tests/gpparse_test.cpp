@@ -1,0 +1,517 @@
+#include "engine/guidance/gpparse.h"
+
+#include "apps/filename.h"
+#include "platform/host/headless/hostunit.h"
+#include "platform/host/headless/unitfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// "$" + body + "*HH" with the body's checksum.
+std::string sentence(const std::string &body, bool lowerCase = false) {
+    unsigned sum = 0;
+    for (char c : body)
+        sum ^= static_cast<uint8_t>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, lowerCase ? "*%02x" : "*%02X", sum);
+    return "$" + body + tail;
+}
+
+// Feeds the bytes and gives the result of each line end (CR and LF both end a line; the
+// LF after a CR gives 0).
+int feed(const std::string &bytes) {
+    int accepted = 0;
+    for (char c : bytes)
+        accepted += gpparse_putChar(static_cast<uint8_t>(c));
+    return accepted;
+}
+
+int feedLine(const std::string &line) {
+    return feed(line + "\r\n");
+}
+
+const std::string kExampleRmc =
+    "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230306,003.1,W*61";
+
+struct Position {
+    int32_t longitude, latitude, timeOfDay, speed;
+};
+std::vector<Position> g_positions;
+void recordPosition(int32_t longitude, int32_t latitude, int32_t timeOfDay, int32_t speed) {
+    g_positions.push_back({longitude, latitude, timeOfDay, speed});
+}
+
+class Gpparse : public testing::Test {
+  protected:
+    void SetUp() override {
+        gpparse_reset();
+        g_positions.clear();
+    }
+};
+
+TEST_F(Gpparse, ExampleRmcPublishesTheFixAndCallsThePositionCallback) {
+    gpparse_setPositionCallback(recordPosition);
+    EXPECT_EQ(feed(kExampleRmc + "\r"), 1);
+    EXPECT_EQ(gpparse_getLastSentenceKind(), NMEA_KIND_RMC);
+    EXPECT_TRUE(gpparse_isFixValid());
+    EXPECT_EQ(gpparse_getTimeOfDay(), 45319000);
+    EXPECT_EQ(gpparse_getLatitude(), 4811730);
+    EXPECT_EQ(gpparse_getLongitude(), 1151666);
+    EXPECT_EQ(gpparse_getSpeedKnots(), 224000);
+    EXPECT_EQ(gpparse_getCourse(), 844000);
+    EXPECT_EQ(gpparse_getDate(), 196387200u);
+    ASSERT_EQ(g_positions.size(), 1u);
+    EXPECT_EQ(g_positions[0].longitude, 1151666);
+    EXPECT_EQ(g_positions[0].latitude, 4811730);
+    EXPECT_EQ(g_positions[0].timeOfDay, 45319000);
+    EXPECT_EQ(g_positions[0].speed, 224000);
+    // 22.4 knots in the other units, whole and thousandths
+    EXPECT_EQ(gpparse_getSpeedKmh(), 41);
+    EXPECT_EQ(gpparse_getSpeedKmhFraction(), 475);
+    EXPECT_EQ(gpparse_getSpeedMph(), 25);
+    EXPECT_EQ(gpparse_getSpeedMphFraction(), 812);
+    EXPECT_EQ(gpparse_getSpeedMps(), 11);
+    EXPECT_EQ(gpparse_getSpeedMmps(), 11550);
+    EXPECT_EQ(gpparse_getSpeedFps(), 37);
+}
+
+struct NumberCase {
+    const char *what;
+    int32_t (*parse)(const char *);
+    const char *field;
+    int32_t expected;
+};
+
+int32_t latitude(const char *field) {
+    return gpparse_parseCoordinate(field, 90);
+}
+int32_t longitude(const char *field) {
+    return gpparse_parseCoordinate(field, 180);
+}
+
+TEST(GpparseNumbers, FieldsParseToTheFixUnits) {
+    const NumberCase cases[] = {
+        {"time", gpparse_parseTime, "235959.999", 86399999},
+        {"time", gpparse_parseTime, "123519", 45319000},
+        {"time", gpparse_parseTime, "123519.5", 45319500},
+        {"time", gpparse_parseTime, "123519.05x", 45319050}, // decimals end at a non-digit
+        {"time", gpparse_parseTime, "240000", GPS_NONE},
+        {"time", gpparse_parseTime, "236000", GPS_NONE},
+        {"time", gpparse_parseTime, "235960.999", 86400999}, // leap second
+        {"time", gpparse_parseTime, "12a519", GPS_NONE},
+        {"latitude", latitude, "4807.038", 4811730},
+        {"latitude", latitude, "4807.10", 4811833},
+        {"latitude", latitude, "4807.0380999", 4811730}, // beyond four decimals truncated
+        {"latitude", latitude, "0000.0000", 0},
+        {"latitude", latitude, "9000.0000", 9000000},
+        {"latitude", latitude, "9000.0001", GPS_NONE},
+        {"latitude", latitude, "36000.0000", GPS_NONE}, // 360 degrees
+        {"latitude", latitude, "4860.0000", GPS_NONE},  // 60 minutes
+        {"latitude", latitude, "4807", GPS_NONE},
+        {"latitude", latitude, "48-7.038", GPS_NONE},
+        {"latitude", latitude, "123456789.1", GPS_NONE},
+        {"longitude", longitude, "01131.000", 1151666},
+        {"longitude", longitude, "18000.0000", 18000000},
+        {"longitude", longitude, "18000.0001", GPS_NONE},
+        {"longitude", longitude, "72000.0000", GPS_NONE},
+        {"fixed4", gpparse_parseFixed4, "022.4", 224000},
+        {"fixed4", gpparse_parseFixed4, "0.12345", 1234},
+        {"fixed4", gpparse_parseFixed4, "214747.9999", 2147479999},
+        {"fixed4", gpparse_parseFixed4, "214748.0", GPS_NONE},
+        {"fixed4", gpparse_parseFixed4, "5", GPS_NONE},
+        {"fixed4", gpparse_parseFixed4, "1.2.3", GPS_NONE},
+        {"fixed4", gpparse_parseFixed4, "-1.5", GPS_NONE},
+        {"int", gpparse_parseInt, "12", 12},
+        {"int", gpparse_parseInt, "12.5", 12},
+        {"int", gpparse_parseInt, "", GPS_NONE},
+        {"int", gpparse_parseInt, "1x", GPS_NONE},
+        {"int", gpparse_parseInt, "99999999999", GPS_NONE},
+    };
+    for (const NumberCase &c : cases)
+        EXPECT_EQ(c.parse(c.field), c.expected) << c.what << " " << c.field;
+}
+
+TEST(GpparseNumbers, FieldsStopAtCommaStarOrElevenCharacters) {
+    char field[GPPARSE_FIELD_SIZE];
+    const char *line = "$GPXXX,ab,,123456789012345*00";
+    const char *p = gpparse_nextField(line);
+    EXPECT_EQ(gpparse_getField(p, field), 2);
+    EXPECT_STREQ(field, "ab");
+    p = gpparse_nextField(p);
+    EXPECT_EQ(gpparse_getField(p, field), 0);
+    p = gpparse_nextField(p);
+    EXPECT_EQ(gpparse_getField(p, field), 11);
+    EXPECT_STREQ(field, "12345678901");
+    EXPECT_EQ(gpparse_nextField(p), nullptr);     // '*' ends the fields
+    EXPECT_EQ(gpparse_getField("abc", field), 0); // no ',' or '*' before the end
+}
+
+// A sentence whose body checksum is 0x60, so that "*6" alone is its checksum.
+std::string bodyWithChecksum60() {
+    std::string body = "GPGLL,,,,,,";
+    unsigned sum = 0;
+    for (char c : body)
+        sum ^= static_cast<uint8_t>(c);
+    body += static_cast<char>(sum ^ 0x60);
+    return body;
+}
+
+TEST_F(Gpparse, ChecksumsAndSentenceNames) {
+    const std::string glitch = bodyWithChecksum60();
+    struct Case {
+        std::string line;
+        int accepted;
+        uint32_t bad; // bad-checksum count after the line
+    } cases[] = {
+        {kExampleRmc, 1, 0},
+        {sentence("GPGLL,4916.45,N,12311.12,W,225444,A", true), 1, 0}, // lower-case digits
+        {"$" + glitch + "*6", 1, 0},                                   // one digit: 0x60
+        {"$" + glitch + "*60", 1, 0},
+        {"$" + glitch + "*61", 0, 1},
+        {"$" + glitch, 0, 2}, // no '*'
+        {sentence("GPVTG,,,,,,,,"), 1, 2},
+        {sentence("GPMSS,,,,"), 1, 2},
+        {sentence("GNRMC,123519,A,4807.038,N,01131.000,E,,,,,"), 1, 2}, // combined talker
+        {sentence("GPZDA,123519,23,03,2006,,"), 0, 2}, // other kinds: not counted as bad
+        {sentence("GLRMC,123519,A,4807.038,N,01131.000,E,,,,,"), 0, 2},
+        {sentence("GPRM"), 0, 2},
+    };
+    uint32_t accepted = 0;
+    for (const Case &c : cases) {
+        EXPECT_EQ(gpparse_parseSentence(c.line.c_str()), c.accepted) << c.line;
+        accepted += c.accepted;
+        EXPECT_EQ(gpparse_getStats().bad, c.bad) << c.line;
+    }
+    const GpsParseStats stats = gpparse_getStats();
+    EXPECT_EQ(stats.full, accepted);
+    EXPECT_EQ(stats.total, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(Gpparse, RecognisedSentencesSetTheLastKind) {
+    EXPECT_EQ(gpparse_getLastSentenceKind(), NMEA_KIND_OTHER);
+    const struct {
+        std::string line;
+        NmeaKind kind;
+    } cases[] = {
+        {sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"), NMEA_KIND_GGA},
+        {sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1"), NMEA_KIND_GSA},
+        {sentence("GPGSV,1,1,01,07,79,048,42"), NMEA_KIND_GSV},
+        {kExampleRmc, NMEA_KIND_RMC},
+        {sentence("GPGLL,4916.45,N,12311.12,W,225444,A"), NMEA_KIND_OTHER},
+        {sentence("GNGSA,A,2,,,,,,,,,,,,,,,"), NMEA_KIND_GSA},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(feedLine(c.line), 1) << c.line;
+        EXPECT_EQ(gpparse_getLastSentenceKind(), c.kind) << c.line;
+    }
+}
+
+TEST_F(Gpparse, LinesAreAssembledFromTheLastDollarToAnyControlByte) {
+    EXPECT_EQ(feed("garbage$GPGLL,junk" + kExampleRmc + "\n"), 1);
+    EXPECT_EQ(feed(kExampleRmc + '\x00'), 1);
+    EXPECT_EQ(feed(kExampleRmc + '\xb5'), 1); // any byte above 0x7E ends a line too
+    EXPECT_EQ(feed("\r\n\r\n\x01\x7f"), 0);
+    EXPECT_EQ(gpparse_getStats().total, 3u); // empty lines are not handed on
+
+    // 300 printable characters: the line is dropped at the 255th, and the rest, without
+    // its '$', is refused however valid it looks.
+    const std::string body = kExampleRmc.substr(1);
+    std::string overlong = "$" + std::string(253, 'A') + "X" + body + "\r";
+    EXPECT_EQ(feed(overlong), 0);
+    EXPECT_EQ(feed("$" + std::string(299, 'B') + "\r"), 0);
+    // exactly 254 characters is still a line (rejected for its checksum only)
+    const uint32_t bad = gpparse_getStats().bad;
+    EXPECT_EQ(feed("$" + std::string(253, 'C') + "\r"), 0);
+    EXPECT_EQ(gpparse_getStats().bad, bad + 1);
+    EXPECT_EQ(feed(kExampleRmc + "\r"), 1);
+}
+
+TEST_F(Gpparse, RmcFieldsBelowTheirMinimumLengthStayUnset) {
+    ASSERT_EQ(feedLine(sentence("GPRMC,12351,A,4807.1,N,01131.000,E,22,084.4,23030,,")), 1);
+    EXPECT_EQ(gpparse_getTimeOfDay(), GPS_NONE);
+    EXPECT_EQ(gpparse_getLatitude(), GPS_NONE);
+    EXPECT_EQ(gpparse_getLongitude(), 1151666);
+    EXPECT_EQ(gpparse_getSpeedKnots(), GPS_NONE);
+    EXPECT_EQ(gpparse_getCourse(), 844000);
+    EXPECT_EQ(gpparse_getDate(), GPS_NO_DATE);
+    EXPECT_FALSE(gpparse_isFixValid()); // 'A' without a latitude is no fix
+}
+
+TEST_F(Gpparse, HemispheresNegate) {
+    ASSERT_EQ(
+        feedLine(sentence("GPRMC,095305.802,A,2712.6547,S,15303.1350,W,1.93,133.96,080407,,,A")),
+        1);
+    EXPECT_EQ(gpparse_getLatitude(), -2721091);
+    EXPECT_EQ(gpparse_getLongitude(), -15305225);
+    EXPECT_EQ(gpparse_getTimeOfDay(), 35585802);
+}
+
+TEST_F(Gpparse, ReceiverThatLosesItsFixIsNoLongerValid) {
+    const struct {
+        std::string lostFix;
+        int32_t latitudeAfter;
+    } cases[] = {
+        {sentence("GPRMC,,V,,,,,,,,,,N"), 4811730},                              // nothing usable
+        {sentence("GPRMC,123520,V,4807.040,N,01131.000,E,,,230306,,"), 4811733}, // status V
+        {sentence("GPRMC,123520,A,,,,,0.0,,230306,,"), GPS_NONE},                // no position
+        {sentence("GPRMC,123520,A,36000.0000,N,01131.000,E,,,230306,,"), GPS_NONE}, // impossible
+    };
+    for (const auto &c : cases) {
+        gpparse_reset();
+        gpparse_setPositionCallback(recordPosition);
+        g_positions.clear();
+        ASSERT_EQ(feedLine(kExampleRmc), 1);
+        ASSERT_TRUE(gpparse_isFixValid());
+        EXPECT_EQ(feedLine(c.lostFix), 1) << c.lostFix; // still accepted
+        EXPECT_FALSE(gpparse_isFixValid()) << c.lostFix;
+        EXPECT_EQ(gpparse_getLatitude(), c.latitudeAfter) << c.lostFix;
+        EXPECT_EQ(g_positions.size(), 1u) << c.lostFix; // no callback without a fix
+        ASSERT_EQ(feedLine(kExampleRmc), 1);
+        EXPECT_TRUE(gpparse_isFixValid());
+    }
+}
+
+TEST_F(Gpparse, ImpossibleSpeedAndCourseAreRefused) {
+    ASSERT_EQ(feedLine(sentence("GPRMC,123519,A,4807.038,N,01131.000,E,99999.0,360.0,230306,,")),
+              1);
+    EXPECT_EQ(gpparse_getSpeedKnots(), GPS_NONE);
+    EXPECT_EQ(gpparse_getCourse(), GPS_NONE);
+    EXPECT_EQ(gpparse_getSpeedKmh(), 0);
+    ASSERT_EQ(feedLine(sentence("GPRMC,123519,A,4807.038,N,01131.000,E,1000.0,359.9999,230306,,")),
+              1);
+    EXPECT_EQ(gpparse_getSpeedKnots(), 10000000);
+    EXPECT_EQ(gpparse_getCourse(), 3599999);
+    EXPECT_EQ(gpparse_getSpeedMph(), 1152);
+}
+
+TEST_F(Gpparse, GgaAndGsaRecords) {
+    ASSERT_EQ(feedLine(sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,-45.4,M,46.9,M,,")),
+              1);
+    EXPECT_EQ(gpparse_getAltitude(), -45);
+    ASSERT_EQ(feedLine(sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1")), 1);
+    EXPECT_EQ(gpparse_getFixMode(), 3);
+    EXPECT_EQ(gpparse_getSatellitesUsed(), 5);
+    const uint8_t used[] = {4, 5, 0, 9, 12, 0, 0, 24, 0, 0, 0, 0};
+    for (int slot = 0; slot < GPPARSE_SAT_SLOTS; ++slot)
+        EXPECT_EQ(gpparse_getUsedPrn(slot), used[slot]) << slot;
+    EXPECT_EQ(gpparse_getUsedPrn(12), 0);
+    // a GSA without a fix type of 2 or 3 and nothing else leaves the published record
+    ASSERT_EQ(feedLine(sentence("GPGSA,,1,,,,,,,,,,,,,,,")), 1);
+    EXPECT_EQ(gpparse_getFixMode(), 3);
+}
+
+TEST_F(Gpparse, SatelliteSets) {
+    const std::string first =
+        sentence("GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00");
+    const std::string second =
+        sentence("GPGSV,3,2,11,14,25,170,00,16,57,208,39,18,67,296,40,19,40,246,00");
+    const std::string third = sentence("GPGSV,3,3,11,22,42,067,42,24,14,311,43,27,05,244,00,,,,");
+
+    feedLine(first);
+    EXPECT_FALSE(gpparse_isSatelliteSetComplete());
+    EXPECT_EQ(gpparse_getSatellitesInView(), 11); // published message by message
+    EXPECT_EQ(gpparse_getSatPrn(3), 13);
+    feedLine(second);
+    EXPECT_EQ(gpparse_getSatellitesWithSignal(), 2);
+    feedLine(third);
+    EXPECT_TRUE(gpparse_isSatelliteSetComplete());
+    EXPECT_EQ(gpparse_getSatPrn(9), 24);
+    EXPECT_EQ(gpparse_getSatElevation(9), 14);
+    EXPECT_EQ(gpparse_getSatAzimuth(9), 311);
+    EXPECT_EQ(gpparse_getSatSnr(9), 43);
+    EXPECT_EQ(gpparse_getSatPrn(11), 0);
+    EXPECT_EQ(gpparse_getGsvTrailer(), 4);
+
+    // message 1 then 3 without 2: not complete, but slots 8..11 are taken
+    feedLine(first);
+    feedLine(third);
+    EXPECT_FALSE(gpparse_isSatelliteSetComplete());
+    EXPECT_EQ(gpparse_getSatPrn(8), 22);
+    EXPECT_EQ(gpparse_getSatPrn(4), 0);
+
+    // sets of four messages, a missing count or a message beyond its set are not taken
+    for (const std::string &line :
+         {sentence("GPGSV,4,1,13,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07"),
+          sentence("GPGSV,,1,13,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07"),
+          sentence("GPGSV,2,3,13,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07"),
+          sentence("GPGSV,2,x,13,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07")}) {
+        EXPECT_EQ(feedLine(line), 1) << line;
+        EXPECT_EQ(gpparse_getSatPrn(8), 22) << line;
+        EXPECT_EQ(gpparse_getSatellitesInView(), 11) << line;
+    }
+
+    // a one-message set completes at once; values beyond their range are not taken
+    feedLine(sentence("GPGSV,1,1,02,300,95,400,120,09,00,000,24"));
+    EXPECT_TRUE(gpparse_isSatelliteSetComplete());
+    EXPECT_EQ(gpparse_getSatPrn(0), 0);
+    EXPECT_EQ(gpparse_getSatElevation(0), 0);
+    EXPECT_EQ(gpparse_getSatAzimuth(0), 0);
+    EXPECT_EQ(gpparse_getSatSnr(0), 0);
+    EXPECT_EQ(gpparse_getSatPrn(1), 9);
+    EXPECT_EQ(gpparse_getGsvTrailer(), 1);
+}
+
+TEST_F(Gpparse, SourcesAndHeldValues) {
+    ASSERT_EQ(feedLine(kExampleRmc), 1);
+    for (GpsSource held : {GPS_SOURCE_MANUAL, GPS_SOURCE_HELD}) {
+        gpparse_setSource(held);
+        EXPECT_FALSE(gpparse_isFixValid());
+        EXPECT_EQ(gpparse_getLongitude(), GPS_NONE);
+        EXPECT_EQ(gpparse_getTimeOfDay(), GPS_NO_TIME_OF_DAY);
+        EXPECT_EQ(gpparse_getCourse(), GPS_NO_COURSE);
+        EXPECT_EQ(gpparse_getSpeedKnots(), 0);
+        EXPECT_EQ(gpparse_getFixMode(), 1);
+        EXPECT_EQ(gpparse_getDate(), 196387200u); // the records answer whatever the source
+    }
+    gpparse_setLongitude(1151666);
+    EXPECT_FALSE(gpparse_isFixValid());
+    gpparse_setLatitude(4811730);
+    EXPECT_TRUE(gpparse_isFixValid());
+    gpparse_setCourse(64);
+    EXPECT_EQ(gpparse_getCourse(), 900000);
+    gpparse_setCourse(1);
+    EXPECT_EQ(gpparse_getCourse(), 14062);
+
+    gpparse_setSource(GPS_SOURCE_SIMULATION);
+    EXPECT_TRUE(gpparse_isFixValid());
+    EXPECT_EQ(gpparse_getFixMode(), 3);
+    EXPECT_EQ(gpparse_getAltitude(), 10);
+
+    gpparse_setSource(GPS_SOURCE_REPLAY); // replayed sentences fill the records
+    EXPECT_EQ(gpparse_getLatitude(), 4811730);
+
+    gpparse_setSource(7);
+    EXPECT_FALSE(gpparse_isFixValid());
+    EXPECT_EQ(gpparse_getLongitude(), GPS_NONE);
+    EXPECT_EQ(gpparse_getCourse(), GPS_NO_COURSE);
+    EXPECT_EQ(gpparse_getFixMode(), GPS_NO_FIX_MODE);
+
+    // init returns to the receiver with the held values and records cleared
+    EXPECT_EQ(gpparse_init(), 1);
+    EXPECT_EQ(gpparse_getSource(), GPS_SOURCE_RECEIVER);
+    EXPECT_FALSE(gpparse_isFixValid());
+    EXPECT_EQ(gpparse_getLatitude(), GPS_NONE);
+    EXPECT_EQ(gpparse_getLastSentenceKind(), NMEA_KIND_OTHER);
+    gpparse_setRmcValid();
+    EXPECT_TRUE(gpparse_isFixValid());
+}
+
+TEST_F(Gpparse, InitKeepsTheLineBeingReceived) {
+    feed(kExampleRmc.substr(0, 20));
+    gpparse_init();
+    EXPECT_EQ(feed(kExampleRmc.substr(20) + "\r"), 1);
+    EXPECT_EQ(gpparse_getLatitude(), 4811730);
+}
+
+// Files on the simulated unit: the logs, the replay and the file-name provider.
+class GpparseFiles : public UnitFixture {
+  protected:
+    void SetUp() override {
+        UnitFixture::SetUp();
+        gpparse_reset();
+    }
+    void TearDown() override {
+        gpparse_reset(); // closes what a test left open
+        UnitFixture::TearDown();
+    }
+};
+
+TEST_F(GpparseFiles, LogsKeepAcceptedSentencesAndEveryRawByte) {
+    ASSERT_TRUE(gpparse_openLog("a:\\gps.nmea"));
+    EXPECT_TRUE(gpparse_isLogging());
+    const std::string gll = sentence("GPGLL,4916.45,N,12311.12,W,225444,A");
+    const std::string bad = "$GPGLL,4916.45,N*00";
+    feed(gll + "\n" + bad + "\r\n" + sentence("GPZDA,1,2,3") + "\r\n" + kExampleRmc + "\r\n");
+    gpparse_closeLog();
+    EXPECT_FALSE(gpparse_isLogging());
+    EXPECT_EQ(readFile('a', "gps.nmea"), gll + "\r\n" + kExampleRmc + "\r\n");
+    EXPECT_EQ(readFile('a', "gps.nmea.raw"),
+              gll + "\n" + bad + "\r\n" + sentence("GPZDA,1,2,3") + "\r\n" + kExampleRmc + "\r\n");
+    EXPECT_EQ(gpparse_getStats().bad, 1u);
+}
+
+TEST_F(GpparseFiles, InitClosesTheNmeaLogButNotTheRawLog) {
+    ASSERT_TRUE(gpparse_openLog("a:\\gps.nmea"));
+    gpparse_init();
+    EXPECT_FALSE(gpparse_isLogging());
+    feed(kExampleRmc + "\r");
+    gpparse_closeLog();
+    EXPECT_EQ(readFile('a', "gps.nmea"), "");
+    EXPECT_EQ(readFile('a', "gps.nmea.raw"), kExampleRmc + "\r");
+}
+
+TEST_F(GpparseFiles, ReplayReplacesReceivedLinesUntilItsEnd) {
+    const std::string second =
+        sentence("GPRMC,123520,A,2712.6547,S,15303.1350,W,1.93,133.96,230306,,");
+    const std::string line80 =
+        sentence("GPGLL,4916.45,N,12311.12,W,225444,A," + std::string(40, '0'));
+    const std::string line81 = "$" + std::string(80, 'X');
+    ASSERT_EQ(line80.size(), 80u);
+    writeFile('b', "track.nmea", kExampleRmc + "\r\n" + line80 + "\n" + line81 + "\n" + second);
+    gpparse_setSource(GPS_SOURCE_MANUAL);
+    ASSERT_TRUE(gpparse_openReplayFile("b:\\track.nmea"));
+    ASSERT_EQ(gpparse_startReplay(), 1);
+    EXPECT_TRUE(gpparse_isReplaying());
+
+    const std::string received = sentence("GPGGA,000000,0000.000,N,00000.000,E,0,0,,,,,,,");
+    EXPECT_EQ(feedLine(received), 1); // its CR is handed to the parser, read from the file
+    EXPECT_EQ(gpparse_getLatitude(), 4811730);
+    EXPECT_EQ(gpparse_getLastSentenceKind(), NMEA_KIND_RMC);
+    EXPECT_EQ(feedLine(received), 1); // the 80-character line
+    EXPECT_EQ(gpparse_getLastSentenceKind(), NMEA_KIND_OTHER);
+    EXPECT_EQ(feedLine(received), 0); // 81 characters: too long
+    EXPECT_EQ(gpparse_getStats().overflows, 1u);
+    EXPECT_NE(host_debugOutput().find("GPS track play buffer overflow!"), std::string::npos);
+    EXPECT_EQ(feedLine(received), 0); // the rest of it up to its LF: an empty line
+    EXPECT_EQ(feedLine(received), 1); // the last line has no LF: handled, and the replay ends
+    EXPECT_EQ(gpparse_getSource(), GPS_SOURCE_MANUAL);
+    EXPECT_FALSE(gpparse_isReplaying());
+    EXPECT_EQ(gpparse_getTimeOfDay(), GPS_NO_TIME_OF_DAY); // held values again
+    gpparse_setSource(GPS_SOURCE_RECEIVER);
+    EXPECT_EQ(gpparse_getLongitude(), -15305225);
+    EXPECT_EQ(feedLine(received), 1); // the receiver's own line again
+    EXPECT_EQ(gpparse_getLastSentenceKind(), NMEA_KIND_GGA);
+    EXPECT_EQ(gpparse_startReplay(), 0);
+}
+
+int g_providerCalls;
+int missingLog(int index, char *buffer) {
+    ++g_providerCalls;
+    if (index > 0) return 0;
+    std::strcpy(buffer, "c:\\no\\such\\folder\\gps.log");
+    return 1;
+}
+int presentReplay(int index, char *buffer) {
+    if (index > 0) return 0;
+    std::strcpy(buffer, "b:\\replay.nmea");
+    return 1;
+}
+
+TEST_F(GpparseFiles, InitGoesOnWithoutALogThatCannotBeOpened) {
+    writeFile('b', "replay.nmea", kExampleRmc + "\n");
+    filename_addKind("log:", missingLog);
+    filename_addKind("replay:", presentReplay);
+    EXPECT_EQ(gpparse_init(), 1);
+    EXPECT_EQ(g_providerCalls, 1);
+    EXPECT_FALSE(gpparse_isLogging());
+    EXPECT_NE(host_debugOutput().find("cannot open GPS log"), std::string::npos);
+    EXPECT_TRUE(gpparse_isReplaying());
+    EXPECT_EQ(feed("$\r"), 1);
+    EXPECT_EQ(gpparse_getLatitude(), 4811730);
+    EXPECT_EQ(feed("$\r"), 0); // the end of the file: an empty line, and the replay stops
+    EXPECT_EQ(gpparse_getSource(), GPS_SOURCE_RECEIVER);
+}
+
+TEST_F(GpparseFiles, TimeOfAnInvalidSourceIsLogged) {
+    gpparse_setSource(9);
+    EXPECT_EQ(gpparse_getTimeOfDay(), GPS_NONE);
+    EXPECT_NE(host_debugOutput().find("invalid gps context"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,321 @@
+// The simulated unit's storage: drives "a:" and "b:" as host folders, unit paths resolved one
+// component at a time without regard to case, open files, and the 8.3 directory search.
+#include "platform/host/headless/hostint.h"
+#include "platform/host/headless/hostunit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxOpenFiles = 64;
+constexpr size_t kUnitPathMax = 128; // including the terminator
+
+struct FoundEntry {
+    std::string name;
+    uint8_t attribute;
+    uint16_t date;
+    uint16_t time;
+    uint32_t size;
+};
+
+struct Storage {
+    std::string driveA;
+    std::string driveB;
+    bool cardPresent = true;
+    FILE *files[kMaxOpenFiles] = {};
+    std::vector<FoundEntry> found;
+    size_t foundNext = 0;
+};
+
+Storage s_storage;
+
+bool sameNoCase(const std::string &a, const std::string &b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::vector<std::string> splitComponents(const char *path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char *p = path; *p; ++p) {
+        if (*p == '\\' || *p == '/') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += *p;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+// The entry of dir whose name equals name without regard to case; an exact match first.
+std::string findNoCase(const fs::path &dir, const std::string &name) {
+    std::error_code ec;
+    if (fs::exists(dir / name, ec)) return name;
+    for (const auto &entry : fs::directory_iterator(dir, ec)) {
+        std::string candidate = entry.path().filename().string();
+        if (sameNoCase(candidate, name)) return candidate;
+    }
+    return "";
+}
+
+// The drive folder and the rest of a unit path; "" when the drive is unknown or absent.
+std::string driveRoot(const char *&path) {
+    char drive = 'a';
+    if (path[0] != '\0' && path[1] == ':') {
+        drive = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+        path += 2;
+    }
+    if (drive == 'a') return s_storage.driveA;
+    if (drive == 'b' && s_storage.cardPresent) return s_storage.driveB;
+    return "";
+}
+
+// Resolves every component but the last; the last is returned in `last`.
+bool resolveFolder(const char *unitPath, fs::path &folder, std::string &last) {
+    if (unitPath == nullptr || std::strlen(unitPath) >= kUnitPathMax) return false;
+    const char *rest = unitPath;
+    std::string root = driveRoot(rest);
+    if (root.empty()) return false;
+    std::vector<std::string> parts = splitComponents(rest);
+    if (parts.empty()) return false;
+    folder = root;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        if (parts[i] == "." || parts[i] == "..") return false;
+        std::string found = findNoCase(folder, parts[i]);
+        std::error_code ec;
+        if (found.empty() || !fs::is_directory(folder / found, ec)) return false;
+        folder /= found;
+    }
+    last = parts.back();
+    return last != "." && last != "..";
+}
+
+FILE *fileOf(OsWord handle) {
+    if (handle < 1 || handle > kMaxOpenFiles) return nullptr;
+    return s_storage.files[handle - 1];
+}
+
+OsWord openFile(const char *unitPath, const char *mode) {
+    bool reading = mode[0] == 'r';
+    std::string path = host_resolvePath(unitPath, reading);
+    if (path.empty()) return 0;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return 0;
+    for (int i = 0; i < kMaxOpenFiles; ++i) {
+        if (s_storage.files[i] != nullptr) continue;
+        s_storage.files[i] = std::fopen(path.c_str(), mode);
+        return s_storage.files[i] ? i + 1 : 0;
+    }
+    return 0;
+}
+
+OsWord closeFile(OsWord handle) {
+    FILE *file = fileOf(handle);
+    if (file == nullptr) return -1;
+    s_storage.files[handle - 1] = nullptr;
+    return std::fclose(file);
+}
+
+// A name fits the system's record when it is an 8.3 name.
+bool isShortName(const std::string &name) {
+    size_t dot = name.find('.');
+    if (dot == std::string::npos) return name.size() <= 8 && !name.empty();
+    return dot >= 1 && dot <= 8 && name.find('.', dot + 1) == std::string::npos &&
+           name.size() - dot - 1 <= 3;
+}
+
+bool wildcardMatch(const char *pattern, const char *name) {
+    if (*pattern == '\0') return *name == '\0';
+    if (*pattern == '*') {
+        for (const char *n = name;; ++n) {
+            if (wildcardMatch(pattern + 1, n)) return true;
+            if (*n == '\0') return false;
+        }
+    }
+    if (*name == '\0') return false;
+    if (*pattern != '?' && std::tolower(static_cast<unsigned char>(*pattern)) !=
+                               std::tolower(static_cast<unsigned char>(*name)))
+        return false;
+    return wildcardMatch(pattern + 1, name + 1);
+}
+
+void fatDateTime(time_t t, uint16_t &date, uint16_t &time) {
+    struct tm tm;
+    gmtime_r(&t, &tm);
+    int year = std::max(tm.tm_year + 1900, 1980);
+    date = static_cast<uint16_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+    time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+}
+
+void putU16(uint8_t *p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+OsWord fillRecord(uint8_t *record) {
+    if (s_storage.foundNext >= s_storage.found.size()) return 0;
+    const FoundEntry &e = s_storage.found[s_storage.foundNext++];
+    std::memset(record, 0, OSFIND_RECORD_SIZE);
+    std::memcpy(record + OSFIND_NAME, e.name.c_str(), e.name.size());
+    record[OSFIND_ATTRIBUTE] = e.attribute;
+    putU16(record + OSFIND_DATE, e.date);
+    putU16(record + OSFIND_TIME, e.time);
+    putU16(record + OSFIND_SIZE, static_cast<uint16_t>(e.size));
+    putU16(record + OSFIND_SIZE + 2, static_cast<uint16_t>(e.size >> 16));
+    return 1;
+}
+
+OsWord findFirst(const char *pattern, uint8_t *record) {
+    s_storage.found.clear();
+    s_storage.foundNext = 0;
+    fs::path folder;
+    std::string wildcard;
+    if (!resolveFolder(pattern, folder, wildcard)) return 0;
+    bool everything = wildcard == "*.*" || wildcard == "*";
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        if (!isShortName(name)) continue;
+        if (!everything && !wildcardMatch(wildcard.c_str(), name.c_str())) continue;
+        struct stat st;
+        if (stat(entry.path().c_str(), &st) != 0) continue;
+        FoundEntry e;
+        e.name = name;
+        e.attribute = S_ISDIR(st.st_mode) ? OSFIND_ATTR_DIRECTORY : OSFIND_ATTR_ARCHIVE;
+        fatDateTime(st.st_mtime, e.date, e.time);
+        e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(st.st_size);
+        s_storage.found.push_back(e);
+    }
+    // Directory order on the host is arbitrary; the unit's searches are deterministic.
+    std::sort(s_storage.found.begin(), s_storage.found.end(),
+              [](const FoundEntry &a, const FoundEntry &b) { return a.name < b.name; });
+    return fillRecord(record);
+}
+
+OsWord fileSize(const char *unitPath) {
+    std::string path = host_resolvePath(unitPath, true);
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+    return static_cast<OsWord>(st.st_size);
+}
+
+OsWord renameFile(const char *oldName, const char *newName) {
+    std::string from = host_resolvePath(oldName, true);
+    std::string to = host_resolvePath(newName, false);
+    if (from.empty() || to.empty()) return 0;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
+}
+
+const char *text(OsWord word) {
+    return reinterpret_cast<const char *>(word);
+}
+
+} // namespace
+
+void hostfs_request(OsRequest *r) {
+    switch (r->op) {
+    case OSREQ_OPEN:
+        r->arg3 = openFile(text(r->arg1), text(r->arg2));
+        break;
+    case OSREQ_CLOSE:
+        r->arg3 = closeFile(r->arg1);
+        break;
+    case OSREQ_SEEK: {
+        FILE *file = fileOf(r->arg1);
+        r->arg3 =
+            file ? std::fseek(file, static_cast<long>(r->arg2), static_cast<int>(r->arg3)) : -1;
+        break;
+    }
+    case OSREQ_READ: {
+        FILE *file = fileOf(r->arg1);
+        r->arg3 = file ? static_cast<OsWord>(std::fread(reinterpret_cast<void *>(r->arg2), 1,
+                                                        static_cast<size_t>(r->arg3), file))
+                       : 0;
+        break;
+    }
+    case OSREQ_WRITE: {
+        FILE *file = fileOf(r->arg1);
+        r->arg3 = file ? static_cast<OsWord>(std::fwrite(reinterpret_cast<const void *>(r->arg2), 1,
+                                                         static_cast<size_t>(r->arg3), file))
+                       : 0;
+        if (file) std::fflush(file);
+        break;
+    }
+    case OSREQ_REMOVE: {
+        std::string path = host_resolvePath(text(r->arg1), true);
+        r->arg3 = path.empty() ? -1 : std::remove(path.c_str());
+        break;
+    }
+    case OSREQ_FIND_FIRST:
+        r->arg3 = findFirst(text(r->arg1), reinterpret_cast<uint8_t *>(r->arg2));
+        break;
+    case OSREQ_FIND_NEXT:
+        r->arg3 = fillRecord(reinterpret_cast<uint8_t *>(r->arg1));
+        break;
+    case OSREQ_FIND_CLOSE:
+        s_storage.found.clear();
+        s_storage.foundNext = 0;
+        break;
+    case OSREQ_SIZE:
+        r->arg3 = fileSize(text(r->arg1));
+        break;
+    case OSREQ_RENAME:
+        r->arg3 = renameFile(text(r->arg1), text(r->arg2));
+        break;
+    default:
+        r->arg3 = -1;
+        break;
+    }
+}
+
+void hostfs_reset() {
+    for (FILE *&file : s_storage.files) {
+        if (file) std::fclose(file);
+        file = nullptr;
+    }
+    s_storage = Storage{};
+}
+
+std::string host_resolvePath(const char *unitPath, bool mustExist) {
+    fs::path folder;
+    std::string last;
+    if (!resolveFolder(unitPath, folder, last)) return "";
+    std::string found = findNoCase(folder, last);
+    if (found.empty() && mustExist) return "";
+    return (folder / (found.empty() ? last : found)).string();
+}
+
+void host_setDrive(char drive, const std::string &folder) {
+    (std::tolower(static_cast<unsigned char>(drive)) == 'b' ? s_storage.driveB : s_storage.driveA) =
+        folder;
+}
+
+std::string host_drive(char drive) {
+    return std::tolower(static_cast<unsigned char>(drive)) == 'b' ? s_storage.driveB
+                                                                  : s_storage.driveA;
+}
+
+void host_setCardPresent(bool present) {
+    s_storage.cardPresent = present;
+}
+
+bool host_cardPresent() {
+    return s_storage.cardPresent;
+}
+
+int host_openFileCount() {
+    return static_cast<int>(std::count_if(std::begin(s_storage.files), std::end(s_storage.files),
+                                          [](FILE *f) { return f != nullptr; }));
+}

@@ -1,0 +1,20 @@
+// The simulated unit in a desktop window: real time, the screen scaled and dimmed by the
+// backlight, PC keys as the unit's keys (key-up is the release, the host's auto-repeat is
+// ignored), sound through the audio device, and a screenshot key. Everything runs on the
+// firmware's thread inside its system calls.
+#pragma once
+
+#include <string>
+
+struct HostSdlOptions {
+    int scale = 2;                 // 2 or 3
+    std::string screenshotFolder;  // where F9 saves PNG screenshots; "" = current folder
+    void (*pollExtra)() = nullptr; // called with every pump (the GPS port of the simulator)
+};
+
+// Opens the window and the audio device and installs the front end. Returns false, after
+// saying so on stderr, when there is no display: the unit then runs headless in real time.
+bool hostsdl_start(const HostSdlOptions &options);
+// Writes what the window shows now as a PNG file (tests of the window under a virtual display).
+bool hostsdl_saveWindow(const std::string &path);
+void hostsdl_stop();

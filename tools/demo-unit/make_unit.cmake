@@ -1,0 +1,21 @@
+# Creates the demo unit's folders and copies the files of unit/ that are not there yet, so the
+# firmware's own changes (config.ini, logs) survive a rebuild.
+foreach(drive a b)
+  foreach(folder korvex korvex/maps korvex/polys korvex/topo korvex/arcs korvex/pois
+                 korvex/mypoi korvex/strings korvex/sound korvex/captures)
+    file(MAKE_DIRECTORY ${UNIT}/${drive}/${folder})
+  endforeach()
+endforeach()
+file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/*)
+foreach(f ${files})
+  if(NOT EXISTS ${UNIT}/${f})
+    get_filename_component(dir ${UNIT}/${f} DIRECTORY)
+    file(COPY ${SOURCE}/${f} DESTINATION ${dir})
+  endif()
+endforeach()
+
+# The start-up chime, made by a script rather than kept as a binary.
+if(NOT EXISTS ${UNIT}/a/startup.wav)
+  find_program(PYTHON3 python3 REQUIRED)
+  execute_process(COMMAND ${PYTHON3} ${SOURCE}/../make_startup_wav.py ${UNIT}/a/startup.wav)
+endif()

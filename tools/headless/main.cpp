@@ -1,0 +1,104 @@
+// The headless runner: the firmware on the simulated unit without a window, driven by a key
+// script and an NMEA file, for scenarios and smoke tests. Exits with the firmware's exit code.
+#include "script.h"
+
+#include "platform/host/headless/hostunit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char *kUsage =
+    "usage: kx_headless --drive-a DIR --drive-b DIR [options]\n"
+    "  --keys FILE       key script: lines \"<ms> <press|release|hold|event> <key> [<ms>]\"\n"
+    "  --key ENTRY       one key script entry, e.g. --key \"2000 hold 2 1200\"\n"
+    "  --gps FILE        NMEA file fed to the GPS port, one line every --gps-line-ms (200)\n"
+    "  --run-ms N        unit time after which the run stops (10000); exit code 0\n"
+    "  --step-ms N       unit time of one main-loop pass (5)\n"
+    "  --frames DIR      writes every displayed frame as DIR/frame-NNNNN.png\n"
+    "  --screenshot FILE writes the last frame as PNG at the end\n"
+    "  --no-card         starts with the memory card removed\n"
+    "  --map-cache-mb N     size of the map-cache region the unit hands out (16)\n"
+    "  --quiet           does not echo the debug text to stdout\n"
+    "Exit code: the firmware's; 0 at the time limit; 3 when the unit halted.\n";
+
+std::string s_framesDir;
+unsigned s_frameNumber;
+
+void saveFrame(const uint8_t *pixels, int depth) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%05u.png", s_frameNumber++);
+    host_savePng(s_framesDir + name, pixels, depth);
+}
+
+const HostFrontEnd kFrameDumper = {nullptr, nullptr, saveFrame, nullptr};
+
+int fail(const std::string &message) {
+    std::fprintf(stderr, "kx_headless: %s\n%s", message.c_str(), kUsage);
+    return 64;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::string driveA, driveB, gpsFile, screenshot;
+    uint64_t runMs = 10000;
+    uint32_t stepMs = 5, gpsLineMs = 200;
+    bool quiet = false, card = true;
+    host_reset();
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        std::string error;
+        if (arg == "--drive-a")
+            driveA = value();
+        else if (arg == "--drive-b")
+            driveB = value();
+        else if (arg == "--keys")
+            error = script_addKeyFile(value());
+        else if (arg == "--key")
+            error = script_addKeyEntry(value());
+        else if (arg == "--gps")
+            gpsFile = value();
+        else if (arg == "--gps-line-ms")
+            gpsLineMs = static_cast<uint32_t>(std::atoi(value().c_str()));
+        else if (arg == "--run-ms")
+            runMs = std::strtoull(value().c_str(), nullptr, 10);
+        else if (arg == "--step-ms")
+            stepMs = static_cast<uint32_t>(std::atoi(value().c_str()));
+        else if (arg == "--frames")
+            s_framesDir = value();
+        else if (arg == "--screenshot")
+            screenshot = value();
+        else if (arg == "--no-card")
+            card = false;
+        else if (arg == "--map-cache-mb")
+            host_setMapCacheSize(static_cast<uint32_t>(std::atoi(value().c_str())) << 20);
+        else if (arg == "--quiet")
+            quiet = true;
+        else if (arg == "--help" || arg == "-h")
+            return std::printf("%s", kUsage), 0;
+        else
+            error = "unknown option " + arg;
+        if (!error.empty()) return fail(error);
+    }
+    if (driveA.empty() || driveB.empty()) return fail("both drives are needed");
+    if (!gpsFile.empty() && !script_feedGpsFile(gpsFile, 0, gpsLineMs))
+        return fail("cannot read " + gpsFile);
+
+    host_setDrive('a', driveA);
+    host_setDrive('b', driveB);
+    host_setCardPresent(card);
+    host_setAutoAdvanceMs(stepMs == 0 ? 1 : stepMs);
+    host_setTimeLimitMs(runMs);
+    if (!quiet) host_setDebugEcho(stdout);
+    if (!s_framesDir.empty()) host_setFrontEnd(&kFrameDumper);
+
+    int code = script_runFirmware("kx_headless");
+    if (!screenshot.empty()) host_saveScreenPng(screenshot);
+    std::fflush(stdout);
+    return code;
+}

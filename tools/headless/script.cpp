@@ -1,0 +1,124 @@
+#include "script.h"
+
+#include "apps/main.h"
+#include "platform/host/headless/hostunit.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct KeyName {
+    const char *name;
+    int code;
+};
+
+const KeyName kKeyNames[] = {
+    {"enter", KEY_ENTER},
+    {"cancel", KEY_CANCEL},
+    {"menu", KEY_MENU},
+    {"options", KEY_OPTIONS},
+    {"usb", KEY_USB_CONNECT},
+    {"usb-off", KEY_USB_DISCONNECT},
+    {"card-in", KEY_CARD_INSERTED},
+    {"card-out", KEY_CARD_REMOVED},
+    {"zoom-in", '+'},
+    {"zoom-out", '-'},
+    {"volume-up", KEY_VOLUME_UP},
+    {"volume-down", KEY_VOLUME_DOWN},
+    {"simulation", KEY_SIMULATION},
+};
+
+} // namespace
+
+int script_keyCode(const std::string &name) {
+    for (const KeyName &k : kKeyNames)
+        if (name == k.name) return k.code;
+    if (name.size() == 1) return static_cast<unsigned char>(name[0]);
+    try {
+        size_t used = 0;
+        int code = std::stoi(name, &used, 0);
+        return used == name.size() && code > 0 && code < 256 ? code : -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+std::string script_addKeyEntry(const std::string &entry) {
+    std::istringstream in(entry);
+    uint64_t at = 0;
+    std::string action, key;
+    uint32_t duration = 100;
+    if (!(in >> at >> action >> key)) return "expected <ms> <action> <key>: " + entry;
+    in >> duration;
+    int code = script_keyCode(key);
+    if (code < 0) return "unknown key '" + key + "'";
+    if (action == "press" || action == "event")
+        host_press(static_cast<uint8_t>(code), at);
+    else if (action == "release")
+        host_release(static_cast<uint8_t>(code), at);
+    else if (action == "hold")
+        host_hold(static_cast<uint8_t>(code), at, duration);
+    else
+        return "unknown action '" + action + "'";
+    return "";
+}
+
+std::string script_addKeyFile(const std::string &path) {
+    std::ifstream in(path);
+    if (!in) return "cannot read " + path;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::string error = script_addKeyEntry(line);
+        if (!error.empty()) return error;
+    }
+    return "";
+}
+
+bool script_feedGpsFile(const std::string &path, uint64_t startMs, uint32_t lineMs) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string line, cycleStart;
+    uint64_t at = startMs;
+    bool first = true;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        std::string kind = line.substr(0, line.find(','));
+        if (lineMs == 0) {
+            // A receiver sends one cycle of sentences per second, starting with the same one.
+            if (first) cycleStart = kind;
+            if (!first && kind == cycleStart) at += 1000;
+        } else if (!first) {
+            at += lineMs;
+        }
+        first = false;
+        host_gpsFeed(line + "\r\n", at);
+    }
+    return true;
+}
+
+int script_runFirmware(const char *tool) {
+    char program[] = "a:\\korvex\\kx.bin";
+    char *firmwareArgv[] = {program};
+    try {
+        return main_run(1, firmwareArgv);
+    } catch (const HostStop &stop) {
+        std::fflush(stdout); // the firmware's echoed text first
+        switch (stop.kind) {
+        case HostStop::TimeLimit:
+            std::fprintf(stderr, "%s: time limit of %llu ms reached\n", tool,
+                         static_cast<unsigned long long>(host_elapsedMs()));
+            return 0;
+        case HostStop::Exit:
+            return stop.code;
+        case HostStop::Halt:
+            std::fprintf(stderr, "%s: the unit halted:\n%s\n", tool, stop.text.c_str());
+            return 3;
+        }
+    }
+    return 3;
+}

@@ -1,0 +1,23 @@
+// Scenario scripts shared by the headless runner and the simulator: key events at times, and
+// an NMEA file fed to the GPS port.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// One key script entry, "<ms> <press|release|hold|event> <key> [<hold ms>]"; keys are a
+// character ("2", "M"), a name (enter, cancel, menu, options, usb, usb-off, card-in, card-out,
+// zoom-in, zoom-out, volume-up, volume-down, simulation) or a number. Returns "" when the
+// entry was scheduled, else what is wrong with it.
+std::string script_addKeyEntry(const std::string &entry);
+// Every non-empty line of a file that does not start with '#'; "" or the first error.
+std::string script_addKeyFile(const std::string &path);
+// Schedules the lines of an NMEA file on the GPS port from startMs: one line every lineMs, or
+// with lineMs 0 one receiver cycle (the lines up to the next of the first line's kind) a second.
+bool script_feedGpsFile(const std::string &path, uint64_t startMs, uint32_t lineMs);
+// The code of a key name or character; -1 when unknown.
+int script_keyCode(const std::string &name);
+
+// Runs the firmware from its program entry until it ends; the firmware's exit code, 0 when the
+// unit's time limit was reached, 3 when the unit halted (its text on stderr).
+int script_runFirmware(const char *tool);

@@ -1,0 +1,160 @@
+// The map-card writer: an in-memory model of road maps and the writer of map files and their
+// chunk directories. It shares the format numbers with the firmware (enformat.h) and nothing
+// of its decoding code, so model -> files -> firmware decoders -> model is a real check.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mapgen {
+
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const Point &) const = default;
+};
+
+// House numbers of one side of a segment.
+struct HouseSide {
+    int32_t first = 0;
+    int32_t last = 0;
+    bool mixed = false;
+};
+
+struct Node {
+    Point pos;
+    int level = 0;         // 0 detailed network, 1 major network
+    uint32_t glueId = 0;   // 0 = not a glue node
+    int twin = -1;         // node of the other network level
+    int extraFlags = 0;    // flag bits 10-15 passed through (0x800 roundabout-like, ...)
+};
+
+struct Segment {
+    int end1 = -1;
+    int end2 = -1; // -1 = none
+    int roadClass = 5;
+    int form = 0;            // 1 unsealed, 2 motorway, 3 ferry
+    uint32_t flags = 0;      // attribute bits 0-7 (direction, no entry, toll, ...)
+    uint16_t length = 0;     // metres
+    std::string name1;       // road name, empty = none
+    std::string name2;       // second name (road number), empty = none
+    int place = 0;           // global place entry of the road
+    std::vector<Point> shape; // at most 15 points
+    bool hasHouseNumbers = false;
+    HouseSide house[2];
+    bool relativeHouseNumbers = false; // code sides as differences where they fit
+};
+
+struct Manoeuvre {
+    int node = -1;
+    int kind = 1;
+    std::vector<int> segments;
+};
+
+// One place entry: names of the hierarchy levels 0 (settlement) .. 6 (country), postal code.
+struct Place {
+    std::string names[7];
+    std::string postal;
+    Point centre;
+    uint32_t size = 0;
+    uint8_t flags = 0;
+};
+
+struct RoadMap {
+    std::string fileName = "TESTR1.MAP"; // base name, 8.3
+    std::string title = "Test";
+    int version = 111;
+    uint8_t flags = 0;
+    uint8_t encoding = 0;
+    int sectorSide = 4096;    // level-0 sector grid, world units
+    int majorSectorSide = 16384;
+    int superFactor = 4;      // sectors per super sector side
+    std::vector<Node> nodes;
+    std::vector<Segment> segments;
+    std::vector<Manoeuvre> manoeuvres;
+    std::vector<Place> places; // entry 0 should be an empty place when unused
+    std::vector<std::string> countries;
+
+    int addNode(int32_t x, int32_t y, int level = 0);
+    int addSegment(int a, int b, int roadClass, const std::string &name = "",
+                   const std::string &number = "", int place = 0);
+};
+
+// The chunks of one map file before they are laid out.
+struct Chunk {
+    std::vector<uint8_t> data;
+    bool dynamic = true;
+    uint32_t records = 0;
+};
+
+// A map file and its directory as bytes.
+struct MapImage {
+    std::vector<uint8_t> file;
+    std::vector<uint8_t> chk;
+};
+
+// Where the writer put things (file offsets), for tests and tools.
+struct WrittenRoadMap {
+    MapImage image;
+    std::vector<uint32_t> nodeOffset;
+    std::vector<uint32_t> segmentOffset;
+    std::vector<uint32_t> sectorHeaderOffset; // per sector index (sectors, then super sectors)
+    int sectorCount = 0;
+    int superSectorCount = 0;
+    std::vector<std::string> roadNames;   // sorted store as written
+    std::vector<std::string> placeNames;  // index 0 = ""
+    std::vector<std::string> postalCodes; // index 0 = ""
+};
+
+// Lays chunks out contiguously from offset 0 (chunk 0's mapEnd is patched to the total).
+MapImage layoutChunks(const std::vector<Chunk> &chunks);
+
+// Writes the model. Node positions are quantised to their sector's grid in the model itself,
+// so the model afterwards holds exactly what a reader decodes. Throws std::runtime_error when
+// the model does not fit the format.
+WrittenRoadMap writeRoadMap(RoadMap &map);
+
+// Writes `name` and its directory into `folder` (host path). Returns false on I/O failure.
+bool saveMap(const std::string &folder, const std::string &name, const MapImage &image);
+
+// Deliberately broken variants of a good map, for the loader tests.
+struct BrokenVariant {
+    const char *name;
+    const char *why; // what the loader must say or do
+    void (*apply)(MapImage &image, std::string &fileName);
+};
+const std::vector<BrokenVariant> &brokenVariants();
+
+// Little-endian helpers shared by the writer's parts.
+void put8(std::vector<uint8_t> &b, uint32_t v);
+void put16(std::vector<uint8_t> &b, uint32_t v);
+void put24(std::vector<uint8_t> &b, uint32_t v);
+void put32(std::vector<uint8_t> &b, uint32_t v);
+void set16(std::vector<uint8_t> &b, size_t at, uint32_t v);
+void set32(std::vector<uint8_t> &b, size_t at, uint32_t v);
+uint32_t get32(const std::vector<uint8_t> &b, size_t at);
+
+// Generators.
+struct TownOptions {
+    int32_t x = 1000000, y = 5000000; // south-west corner, world units
+    int streetsX = 4, streetsY = 4;
+    int spacing = 300;
+    std::string prefix = "TOWN";
+    bool withGlueEdge = false; // mark the eastern column as glue nodes
+    uint32_t glueBase = 1000;
+    int version = 111;
+};
+RoadMap makeTown(const TownOptions &options);
+
+struct CardOptions {
+    int countries = 3;
+    int segmentsPerMap = 8000; // detailed maps; basemaps are coarser
+    int maps = 0;              // stress: number of detailed maps (0 = one per country)
+    uint32_t seed = 7;
+};
+// Writes the maps, their directories and the curmaps.ini list into `folder`
+// (the folder that becomes \korvex on a card). Returns the number of segments written.
+long writeCard(const std::string &folder, const CardOptions &options, std::string *error);
+
+} // namespace mapgen

@@ -1,0 +1,99 @@
+// The simulator: the firmware on the simulated unit in a desktop window.
+#include "gpsport.h"
+#include "script.h"
+
+#include "platform/host/headless/hostunit.h"
+#include "platform/host/sdl/hostsdl.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char *kUsage =
+    "usage: kx_sim [--drive-a DIR] [--drive-b DIR] [options]\n"
+    "  --drive-a DIR, --drive-b DIR  internal storage and memory card (default: the demo unit)\n"
+    "  --scale 2|3          window scale (2)\n"
+    "  --gps-file FILE      NMEA file paced in real time (one receiver second per cycle)\n"
+    "  --gps-tty DEVICE     GPS receiver on a serial device; --baud N (4800), 8N1\n"
+    "  --gps-pty            a pseudo-terminal for a GPS tool; its name is printed\n"
+    "  --keys FILE          key script (as kx_headless)\n"
+    "  --run-ms N           ends after N ms\n"
+    "  --window-shot FILE   writes what the window shows at the end as PNG\n"
+    "  --map-cache-mb N     size of the map-cache region the unit hands out (16)\n"
+    "  --quiet              does not echo the debug text\n"
+    "Keys: digits and arrows keypad, Enter, Esc cancel, M menu, O options, PgUp/PgDn volume,\n"
+    "+/- zoom, S simulation, F5/F6 card inserted/removed, F12 USB connect, F9 screenshot.\n";
+
+int fail(const std::string &message) {
+    std::fprintf(stderr, "kx_sim: %s\n%s", message.c_str(), kUsage);
+    return 64;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::string driveA = KX_DEMO_UNIT_DIR "/a", driveB = KX_DEMO_UNIT_DIR "/b";
+    std::string gpsFile, gpsTty, windowShot;
+    int baud = 4800;
+    bool gpsPty = false, quiet = false;
+    HostSdlOptions options;
+    host_reset();
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        std::string error;
+        if (arg == "--drive-a")
+            driveA = value();
+        else if (arg == "--drive-b")
+            driveB = value();
+        else if (arg == "--scale")
+            options.scale = std::atoi(value().c_str());
+        else if (arg == "--gps-file")
+            gpsFile = value();
+        else if (arg == "--gps-tty")
+            gpsTty = value();
+        else if (arg == "--baud")
+            baud = std::atoi(value().c_str());
+        else if (arg == "--gps-pty")
+            gpsPty = true;
+        else if (arg == "--keys")
+            error = script_addKeyFile(value());
+        else if (arg == "--run-ms")
+            host_setTimeLimitMs(std::strtoull(value().c_str(), nullptr, 10));
+        else if (arg == "--window-shot")
+            windowShot = value();
+        else if (arg == "--map-cache-mb")
+            host_setMapCacheSize(static_cast<uint32_t>(std::atoi(value().c_str())) << 20);
+        else if (arg == "--quiet")
+            quiet = true;
+        else if (arg == "--help" || arg == "-h")
+            return std::printf("%s", kUsage), 0;
+        else
+            error = "unknown option " + arg;
+        if (!error.empty()) return fail(error);
+    }
+    if (!gpsFile.empty() && !script_feedGpsFile(gpsFile, 0, 0))
+        return fail("cannot read " + gpsFile);
+    std::string error;
+    if (!gpsTty.empty()) error = gpsport_openTty(gpsTty, baud);
+    if (gpsPty) {
+        std::string name;
+        error = gpsport_openPty(name);
+        if (error.empty()) std::printf("kx_sim: GPS pseudo-terminal %s\n", name.c_str());
+    }
+    if (!error.empty()) return fail(error);
+
+    host_setDrive('a', driveA);
+    host_setDrive('b', driveB);
+    if (!quiet) host_setDebugEcho(stdout);
+    options.pollExtra = gpsport_poll;
+    hostsdl_start(options);
+
+    int code = script_runFirmware("kx_sim");
+    if (!windowShot.empty() && !hostsdl_saveWindow(windowShot))
+        std::fprintf(stderr, "kx_sim: no window to save\n");
+    hostsdl_stop();
+    return code;
+}
