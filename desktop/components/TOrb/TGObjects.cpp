@@ -5,6 +5,7 @@
 #include "TGProjections.h"
 #include "TGXML.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <cstring>
 
@@ -523,6 +524,16 @@ void TTextureData::LoadFromFile(const QString &name)
     FFileName.clear();
     LoadFromStream(f.readAll());
     FFileName = name;
+}
+
+void TTextureData::Assign(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "BMP"))
+        bytes.clear();
+    LoadFromStream(bytes);
 }
 
 int32_t TTextureData::Width() const { return FHeight == 0 ? 0 : FImageSize / std::abs(FHeight); }

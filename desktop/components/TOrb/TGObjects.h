@@ -8,6 +8,7 @@
 #include "TGStreams.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <array>
 
 class TOrbObjectSource;
@@ -163,6 +164,8 @@ public:
     void LoadFromStream(const QByteArray &bytes);
     void LoadFromFile(const QString &name);
     void Assign(const TTextureData &source) { LoadFromStream(source.FMemory); }
+    // A platform picture goes through a saved bitmap: only an 8-bit indexed one is taken.
+    void Assign(const QImage &image);
     bool HasData() const { return !FMemory.isEmpty(); }
     int32_t Width() const;
     int32_t Height() const { return FHeight; }
