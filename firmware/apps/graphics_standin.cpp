@@ -1,14 +1,5 @@
-// Stand-in for the bitmap buffers, the built-in fonts and the resource table until they land:
-// buffers and resources are accepted and not used; the font table is empty.
+// Stand-in for the resource table until it lands: resources are accepted and not used.
 #include "apps/standins.h"
 
 __attribute__((weak)) void resource_setTable() {}
 __attribute__((weak)) void resource_loadBitmaps() {}
-__attribute__((weak)) GraphFont *const *fonts_builtinTable() {
-    static GraphFont *const kNone[] = {nullptr};
-    return kNone;
-}
-__attribute__((weak)) void graph_setDecompressBuffer(uint8_t *, int32_t) {}
-__attribute__((weak)) void graph_setBitmapStorageBuffer(uint8_t *, int32_t) {}
-__attribute__((weak)) void graph_setCacheBuffer(uint8_t *, int32_t) {}
-__attribute__((weak)) void graph_drawText(const char *, int, int, int) {}
