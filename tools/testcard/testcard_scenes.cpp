@@ -1,8 +1,10 @@
 #include "testcard_scenes.h"
 
 #include "engine/graphics/grcomplex.h"
+#include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
+#include "engine/graphics/grpoly.h"
 #include "engine/graphics/grsimple.h"
 #include "engine/graphics/grtext.h"
 
@@ -68,15 +70,47 @@ void drawPrimitives()
     label("thick  thick AA  dashed", 4, -210);
 }
 
+PolyVertex pv(int x, int y) { return {x << 9, y}; }
+
+void drawPolygons()
+{
+    graph_clear(rgb(230, 230, 220));
+    // A lake with an island (two rings, even-odd), plain and anti-aliased.
+    const PolyVertex lake[10] = {pv(10, -90), pv(90, -100), pv(120, -40), pv(40, -10), pv(10, -90),
+                                 pv(50, -60), pv(80, -65), pv(70, -40), pv(50, -40), pv(50, -60)};
+    const int16_t rings[2] = {0, 5};
+    graph_fillPolygon(10, lake, 2, rings, rgb(90, 150, 230));
+    PolyVertex shifted[10];
+    for (int i = 0; i < 10; i++) shifted[i] = {lake[i].x + (150 << 9), lake[i].y};
+    graph_fillPolygonAA(10, shifted, 2, rings, rgb(90, 150, 230));
+    label("polygon with hole, plain and AA", 4, -105);
+    // Convex: plain, anti-aliased, pattern.
+    const PolyVertex arrow[5] = {pv(20, -200), pv(60, -215), pv(90, -170), pv(55, -130), pv(25, -150)};
+    graph_fillConvexPolygon(5, arrow, rgb(0, 140, 0));
+    PolyVertex aa[5], pat[5];
+    for (int i = 0; i < 5; i++) aa[i] = {arrow[i].x + (100 << 9), arrow[i].y};
+    for (int i = 0; i < 5; i++) pat[i] = {arrow[i].x + (200 << 9), arrow[i].y};
+    graph_fillConvexPolygonAA(5, aa, rgb(0, 140, 0));
+    static uint8_t hatch[8 * 8];
+    for (int i = 0; i < 64; i++) hatch[i] = ((i % 8) + (i / 8)) % 4 == 0 ? 0x0C : 0xFF;
+    GraphBitmap pattern{};
+    pattern.width = pattern.height = 8;
+    pattern.depth = 8;
+    pattern.data = hatch;
+    graph_fillConvexPolygonPattern(5, pat, &pattern);
+    label("convex: plain, AA, pattern", 4, -220);
+}
+
 } // namespace
 
-int testcard_pageCount() { return 3; }
+int testcard_pageCount() { return 4; }
 
 void testcard_drawPage(int page)
 {
     switch (page) {
     case 0: drawFonts(0, 7); break;
     case 1: drawFonts(8, 14); break;
-    default: drawPrimitives(); break;
+    case 2: drawPrimitives(); break;
+    default: drawPolygons(); break;
     }
 }
