@@ -1,6 +1,7 @@
 // Fatal assertions: log, red error screen, optional capture, report file, stop.
 #include "apps/errors.h"
 
+#include "apps/inifile.h"
 #include "apps/main.h"
 #include "apps/standins.h"
 #include "engine/graphics/grfont.h"

@@ -1,5 +1,6 @@
 #include "apps/filename.h"
 
+#include "apps/inifile.h"
 #include "apps/main.h"
 
 #include <cctype>
@@ -9,7 +10,6 @@ namespace {
 
 constexpr int kMaxKinds = 12;
 constexpr int kMaxStringFiles = 32;
-constexpr int kIniLine = 512;
 constexpr const char *kStringsFolder = "\\korvex\\strings";
 
 struct KindEntry {
@@ -20,6 +20,7 @@ struct KindEntry {
 struct StringFiles {
     bool scanned;
     int count;
+    char folder[MAX_PATH];
     char path[kMaxStringFiles][MAX_PATH];
 };
 
@@ -74,52 +75,34 @@ void addStringFile(const char *folder, const char *name) {
 }
 
 // The "Strings" key of every section lists string files, separated by commas.
-void takeStringsEntry(const char *folder, char *value) {
-    for (char *name = std::strtok(value, ","); name; name = std::strtok(nullptr, ","))
-        addStringFile(folder, trim(name));
+int takeStringsKey(IniFile *, const char *, const char *key, const char *value) {
+    if (main_strcasecmp(key, "Strings") != 0) return 1;
+    char list[INI_WINDOW + 1];
+    main_safeStrncpy(list, value, sizeof list);
+    char *rest = list;
+    for (char *name = strtok_r(list, ",", &rest); name; name = strtok_r(nullptr, ",", &rest))
+        addStringFile(s_strings.folder, trim(name));
+    return 1;
 }
 
-// Reads one line (without its end) of at most kIniLine - 1 characters; false at the end.
-bool readLine(OsFile file, char *line) {
-    int length = 0;
-    char c;
-    bool any = false;
-    while (os_fread(&c, 1, file) == 1) {
-        any = true;
-        if (c == '\n') break;
-        if (c != '\r' && length < kIniLine - 1) line[length++] = c;
-    }
-    line[length] = '\0';
-    return any;
+int takeSection(IniFile *ini, const char *section) {
+    return inifile_forEachKey(ini, section, takeStringsKey);
 }
 
 void scanStrings() {
     s_strings.scanned = true;
-    char folder[MAX_PATH];
-    main_safeStrncpy(folder, storageRoot(kStringsFolder), sizeof folder);
-    main_safeStrncat(folder, kStringsFolder, sizeof folder);
+    main_safeStrncpy(s_strings.folder, storageRoot(kStringsFolder), MAX_PATH);
+    main_safeStrncat(s_strings.folder, kStringsFolder, MAX_PATH);
     char index[MAX_PATH];
-    main_safeStrncpy(index, folder, sizeof index);
+    main_safeStrncpy(index, s_strings.folder, sizeof index);
     main_safeStrncat(index, "\\strings.ini", sizeof index);
-    OsFile file = os_fopen(index, "rb");
-    if (file == nullptr) {
+    static IniFile ini;
+    if (!inifile_openIni(&ini, index)) {
         os_debugPrintf("scanStrings(): Unable to open input file: %s\n", index);
         return;
     }
-    char line[kIniLine];
-    bool inSection = false;
-    while (readLine(file, line)) {
-        char *text = trim(line);
-        if (text[0] == '[') {
-            inSection = std::strchr(text, ']') != nullptr;
-            continue;
-        }
-        char *equals = std::strchr(text, '=');
-        if (!inSection || equals == nullptr) continue;
-        *equals = '\0';
-        if (main_strcasecmp(trim(text), "Strings") == 0) takeStringsEntry(folder, equals + 1);
-    }
-    os_fclose(file);
+    inifile_forEachSection(&ini, takeSection);
+    inifile_closeIni(&ini);
 }
 
 int stringFileName(int index, char *buffer) {

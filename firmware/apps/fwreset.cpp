@@ -3,6 +3,7 @@
 #include "apps/errors.h"
 #include "apps/filename.h"
 #include "apps/main.h"
+#include "apps/preferences.h"
 #include "apps/standins.h"
 #include "engine/general/enlog.h"
 #include "engine/guidance/gpparse.h"
@@ -14,6 +15,7 @@ void fwreset_all() {
     gpparse_reset();
     main_reset();
     errors_reset();
+    prefs_reset();
     filename_reset();
     standin_clearEvents();
 }

@@ -4,6 +4,7 @@
 
 #include "apps/build.h"
 #include "apps/errors.h"
+#include "apps/preferences.h"
 #include "apps/standins.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
@@ -34,14 +35,6 @@ constexpr int kDecompressSize = 153600;
 constexpr int kBitmapStorageSize = 153600;
 constexpr int kBitmapCacheSize = 262144;
 constexpr const char *kReplayPath = "b:\\replay.gps";
-
-// Preference numbers read at start-up.
-constexpr int kPrefBrightness = 2;
-constexpr int kPrefContrast = 3;
-constexpr int kPrefVoiceEnabled = 25;
-constexpr int kPrefLevel = 26;
-constexpr int kPrefVoiceScheme = 27;
-constexpr int kPrefMapEncoding = 65;
 
 struct MainState {
     uint8_t simulationMode;
@@ -143,14 +136,14 @@ int mapZoomKey(int e) {
 }
 
 void selectVoice() {
-    const char *scheme = prefs_getString(kPrefVoiceScheme);
+    const char *scheme = prefs_getString(PREF_GUIDE_VOICESCHEME);
     os_debugPrintf("speechString = %s\n", scheme);
-    if (voicescheme_load(scheme, prefs_getBool(kPrefVoiceEnabled))) return;
+    if (voicescheme_load(scheme, prefs_getBool(PREF_GUIDE_VOICEENABLED))) return;
     os_debugPrintf("voiceLoaded == false\n");
     if (voicescheme_scanForFiles(1) > 0) {
         const char *first = voicescheme_getFileName(0);
-        voicescheme_load(first, prefs_getBool(kPrefVoiceEnabled));
-        prefs_setString(kPrefVoiceScheme, first);
+        voicescheme_load(first, prefs_getBool(PREF_GUIDE_VOICEENABLED));
+        prefs_setString(PREF_GUIDE_VOICESCHEME, first);
         prefs_save();
     } else {
         os_debugPrintf("Error finding speech file\n");
@@ -315,9 +308,9 @@ int main_test(int argc, char **argv) {
 
     dropGpsByte();
     dropGpsByte();
-    if (prefs_getInt(kPrefBrightness) < 30) prefs_setInt(kPrefBrightness, 30);
-    bright_setBrightness(prefs_getInt(kPrefBrightness));
-    os_setContrast(prefs_getInt(kPrefContrast));
+    if (prefs_getInt(PREF_DISPLAY_BRIGHTNESS) < 30) prefs_setInt(PREF_DISPLAY_BRIGHTNESS, 30);
+    bright_setBrightness(prefs_getInt(PREF_DISPLAY_BRIGHTNESS));
+    os_setContrast(prefs_getInt(PREF_DISPLAY_CONTRAST));
     dropGpsByte();
 
     resource_setTable();
@@ -367,14 +360,14 @@ int main_test(int argc, char **argv) {
     main_flushKeys();
     if (s_main.exitCode != 0) return endStartUp();
 
-    disound_setEnabled(prefs_getBool(kPrefVoiceEnabled));
-    os_setVolume(volumeForLevel(prefs_getInt(kPrefLevel)));
+    disound_setEnabled(prefs_getBool(PREF_GUIDE_VOICEENABLED));
+    os_setVolume(volumeForLevel(prefs_getInt(PREF_GUIDE_LEVEL)));
     os_playWavFile("startup.wav");
     settings_applyDistanceUnits();
     main_flushKeys();
     if (s_main.exitCode != 0) return endStartUp();
 
-    setLanguageEncoding(prefs_getInt(kPrefMapEncoding));
+    setLanguageEncoding(prefs_getInt(PREF_MAPS_MAPENCODING));
     logElapsed("setLanguageEncoding returned.");
 
     ConvertFavouritesFromVer1();

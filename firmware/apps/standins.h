@@ -29,15 +29,6 @@ int standin_eventCount();
 StandinEvent standin_event(int index);
 void standin_clearEvents();
 
-// Preferences.
-int prefs_load();
-int prefs_save();
-int prefs_getBool(int n);
-int prefs_getInt(int n);
-const char *prefs_getString(int n);
-int prefs_setInt(int n, int value);
-int prefs_setString(int n, const char *text);
-
 // Resources and graphics.
 void resource_setTable();
 void resource_loadBitmaps();
@@ -49,11 +40,7 @@ void graph_setCacheBuffer(uint8_t *buffer, int32_t size);
 // Text drawing of the graphics library.
 void graph_drawText(const char *text, int x, int y, int colour);
 
-// INI files (the current-file reader) and the root window's screen capture.
-void inifile_setFileName(const char *name);
-int inifile_open(int mode);
-int inifile_close();
-int inifile_readInt(const char *section, const char *key, int32_t *out);
+// The root window's screen capture.
 void rootwin_captureScreen(const char *path);
 
 // Simulation, map matching, voice and language.

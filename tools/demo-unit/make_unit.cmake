@@ -13,3 +13,9 @@ foreach(f ${files})
     file(COPY ${SOURCE}/${f} DESTINATION ${dir})
   endif()
 endforeach()
+
+# The start-up chime, made by a script rather than kept as a binary.
+if(NOT EXISTS ${UNIT}/a/startup.wav)
+  find_program(PYTHON3 python3 REQUIRED)
+  execute_process(COMMAND ${PYTHON3} ${SOURCE}/../make_startup_wav.py ${UNIT}/a/startup.wav)
+endif()

@@ -21,6 +21,7 @@ const char *kUsage =
     "  --frames DIR      writes every displayed frame as DIR/frame-NNNNN.png\n"
     "  --screenshot FILE writes the last frame as PNG at the end\n"
     "  --no-card         starts with the memory card removed\n"
+    "  --map-cache-mb N     size of the map-cache region the unit hands out (16)\n"
     "  --quiet           does not echo the debug text to stdout\n"
     "Exit code: the firmware's; 0 at the time limit; 3 when the unit halted.\n";
 
@@ -74,6 +75,8 @@ int main(int argc, char **argv) {
             screenshot = value();
         else if (arg == "--no-card")
             card = false;
+        else if (arg == "--map-cache-mb")
+            host_setMapCacheSize(static_cast<uint32_t>(std::atoi(value().c_str())) << 20);
         else if (arg == "--quiet")
             quiet = true;
         else if (arg == "--help" || arg == "-h")

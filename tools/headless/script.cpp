@@ -107,6 +107,7 @@ int script_runFirmware(const char *tool) {
     try {
         return main_run(1, firmwareArgv);
     } catch (const HostStop &stop) {
+        std::fflush(stdout); // the firmware's echoed text first
         switch (stop.kind) {
         case HostStop::TimeLimit:
             std::fprintf(stderr, "%s: time limit of %llu ms reached\n", tool,

@@ -120,7 +120,7 @@ const std::vector<BrokenVariant> &brokenVariants()
          [](MapImage &, std::string &name) { name = "ABC.MAP"; }},
         {"base name without R", "with invalid name",
          [](MapImage &, std::string &name) { name = "ABCDX1.MAP"; }},
-        {"short map file", "chunk sizes",
+        {"short map file", "shorter than its chunks",
          [](MapImage &m, std::string &) { m.file.resize(m.file.size() / 2); }},
         {"truncated chunk", "chunk sizes",
          [](MapImage &m, std::string &) {

@@ -192,7 +192,7 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
             RoadMap m;
             m.fileName = std::string(area) + "R1.MAP";
             m.title = std::string(country) + numbered(" %d", i + 1);
-            m.sectorSide = o.maps > 0 ? 2048 : 4096;
+            m.sectorSide = o.maps > 0 ? 1536 : 4096;
             m.majorSectorSide = 16384;
             buildGrid(m, g);
             WrittenRoadMap w = writeRoadMap(m);

@@ -168,6 +168,7 @@ private:
     std::vector<uint32_t> roadCounts, postalCounts, placeCounts, searchCounts;
     std::vector<std::pair<int, int>> searchPairs;
     std::vector<uint16_t> houseCoding; // per segment
+    std::vector<uint8_t> endFromNext;  // per segment: end 2 is the next record's end 1
 
     void validate();
     void planSectors();
@@ -175,7 +176,7 @@ private:
     void planNames();
     void planRecords(SectorPlan &s);
     uint32_t nodeRecordSize(int n) const;
-    uint32_t segmentRecordSize(const Segment &seg) const;
+    uint32_t segmentRecordSize(const Segment &seg, bool endFromNext) const;
     void buildHouseStream(SectorPlan &s);
     uint32_t nodeFileOffset(int n) const;
     uint32_t segmentFileOffset(int g) const;
@@ -385,9 +386,9 @@ uint32_t RoadWriter::nodeRecordSize(int n) const
            (nd.twin >= 0 ? 4 : 0);
 }
 
-uint32_t RoadWriter::segmentRecordSize(const Segment &s) const
+uint32_t RoadWriter::segmentRecordSize(const Segment &s, bool endNext) const
 {
-    return 6 + (s.hasHouseNumbers ? 2 : 0) + (s.length > 255 ? 1 : 0) + (s.end2 >= 0 ? 2 : 0) +
+    return 6 + (s.hasHouseNumbers ? 2 : 0) + (s.length > 255 ? 1 : 0) + (s.end2 >= 0 && !endNext ? 2 : 0) +
            (s.name1.empty() ? 0 : 2) + (s.name2.empty() ? 0 : 2) + 3 * static_cast<uint32_t>(s.shape.size());
 }
 
@@ -399,11 +400,14 @@ void RoadWriter::planRecords(SectorPlan &s)
         off += nodeRecordSize(n);
     }
     s.nodeBytes = off;
+    if (off > FMT_REF_LONG) fail("sector node records exceed the short references");
     off = 0;
     for (size_t i = 0; i < s.segments.size(); ++i) {
         const Segment &seg = map.segments[s.segments[i]];
+        // A segment whose end 2 starts the next record needs no reference of its own.
+        endFromNext[s.segments[i]] = i + 1 < s.segments.size() && seg.end2 >= 0 && map.segments[s.segments[i + 1]].end1 == seg.end2;
         s.segmentOffset.push_back(off);
-        off += segmentRecordSize(seg);
+        off += segmentRecordSize(seg, endFromNext[s.segments[i]]);
         int group = FMT_NETWORK_LEVEL_OF_CLASS[seg.roadClass];
         for (int g = group; g < 3; ++g) s.groupEnd[g] = static_cast<uint16_t>(off);
     }
@@ -531,14 +535,15 @@ std::vector<uint8_t> RoadWriter::sectorData(SectorPlan &s)
         if (map.version != 109) attr |= static_cast<uint32_t>(seg.form & 3) << FMT_SEG_FORM_SHIFT;
         if (seg.hasHouseNumbers) attr |= FMT_SEG_HOUSE_NUMBERS;
         if (seg.length > 255) attr |= FMT_SEG_LONG_LENGTH;
-        if (seg.end2 >= 0) attr |= FMT_SEG_END2;
+        bool endNext = endFromNext[s.segments[i]];
+        if (seg.end2 >= 0) attr |= endNext ? FMT_SEG_END2_NEXT : FMT_SEG_END2;
         if (!seg.name1.empty()) attr |= FMT_SEG_NAME1;
         if (!seg.name2.empty()) attr |= FMT_SEG_NAME2;
         put24(segs, attr);
         if (seg.hasHouseNumbers) put16(segs, houseCoding[s.segments[i]]);
         if (seg.length > 255) put16(segs, seg.length);
         else put8(segs, seg.length);
-        if (seg.end2 >= 0) put16(segs, nodeRef(s, seg.end2));
+        if (seg.end2 >= 0 && !endNext) put16(segs, nodeRef(s, seg.end2));
         if (!seg.name1.empty()) put16(segs, static_cast<uint32_t>(nameEntryIndex(sp, seg.name1, seg.place)));
         if (!seg.name2.empty()) put16(segs, static_cast<uint32_t>(nameEntryIndex(sp, seg.name2, seg.place)));
         const Point &e = map.nodes[seg.end1].pos;
@@ -685,6 +690,7 @@ WrittenRoadMap RoadWriter::run()
 {
     validate();
     houseCoding.assign(map.segments.size(), 0);
+    endFromNext.assign(map.segments.size(), 0);
     planSectors();
     planNames();
     for (SectorPlan &s : sectors) planRecords(s);

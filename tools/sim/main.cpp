@@ -21,6 +21,7 @@ const char *kUsage =
     "  --keys FILE          key script (as kx_headless)\n"
     "  --run-ms N           ends after N ms\n"
     "  --window-shot FILE   writes what the window shows at the end as PNG\n"
+    "  --map-cache-mb N     size of the map-cache region the unit hands out (16)\n"
     "  --quiet              does not echo the debug text\n"
     "Keys: digits and arrows keypad, Enter, Esc cancel, M menu, O options, PgUp/PgDn volume,\n"
     "+/- zoom, S simulation, F5/F6 card inserted/removed, F12 USB connect, F9 screenshot.\n";
@@ -63,6 +64,8 @@ int main(int argc, char **argv) {
             host_setTimeLimitMs(std::strtoull(value().c_str(), nullptr, 10));
         else if (arg == "--window-shot")
             windowShot = value();
+        else if (arg == "--map-cache-mb")
+            host_setMapCacheSize(static_cast<uint32_t>(std::atoi(value().c_str())) << 20);
         else if (arg == "--quiet")
             quiet = true;
         else if (arg == "--help" || arg == "-h")

@@ -3,13 +3,37 @@
 #include <cmath>
 
 namespace {
-// The largest extended value below 1: cos c above it is the centre itself.
-constexpr Extended kBelowOne = 1.0L - 0x1p-63L;
 // sin c below this with cos c negative is the antipode, which has no single place on the map.
 constexpr Extended kAntipode = 1e-12L;
 
 template <class T> TOrbRoot *Make(TOrbRoot *owner) { return new T(static_cast<TOrbProjection *>(owner)); }
 } // namespace
+
+const TFormulaPrj::TParallel &TFormulaPrj::Cached(TParallel &p, Extended degrees)
+{
+    if (degrees != p.Degrees) {
+        p.Degrees = degrees;
+        p.Radians = degrees * OrbPi / 180;
+        p.Sin = std::sin(p.Radians);
+        p.Cos = std::cos(p.Radians);
+    }
+    return p;
+}
+
+bool TFormulaPrj::Azimuth(Extended east, Extended north, Extended cosc, Extended &x, Extended &y)
+{
+    const Extended sinc = Hypotenuse(east, north);
+    if (sinc < kAntipode) {
+        if (cosc < 0)
+            return false; // the antipode has no single place on the map
+        x = y = 0;        // the centre
+        return true;
+    }
+    const Extended k = std::atan2(double(sinc), double(cosc)) / sinc;
+    x = k * east;
+    y = k * north;
+    return true;
+}
 
 bool TFormulaPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
 {
@@ -18,7 +42,7 @@ bool TFormulaPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
     Extended x, y;
     if (!Forward(OrbAngleOf(p.Latitude), OrbAngleOf(DeltaLongitude(p.Longitude)), x, y))
         return false;
-    const Extended k = OrbHalfCircle / OrbPi * FProjection->ScaleFactor();
+    const Extended k = OrbUnitsPerRadian * FProjection->ScaleFactor();
     // A formula that fails at a point (a square root of a negative value on a badly chosen
     // cone) leaves the point off the map instead of at a made-up place.
     if (!std::isfinite(x) || !std::isfinite(y))
@@ -55,36 +79,28 @@ TAzimuthal2EquidistantPrj::TAzimuthal2EquidistantPrj(TOrbProjection *projection)
 TOrbRoot *TAzimuthal2EquidistantPrj::NewInstance(TOrbRoot *owner) { return Make<TAzimuthal2EquidistantPrj>(owner); }
 TOrbRoot *TAzimuthalEquidistantPrj::NewInstance(TOrbRoot *owner) { return Make<TAzimuthalEquidistantPrj>(owner); }
 
+// The distance from the centre is taken from both its sine and its cosine: an arc cosine
+// alone loses half its digits near the centre and near the antipode.
 bool TAzimuthal2EquidistantPrj::Forward(Extended phi, Extended dl, Extended &x, Extended &y) const
 {
-    const Extended pc = Parallel(pcCentralParallel);
-    const Extended cosc = std::sin(pc) * std::sin(phi) + std::cos(pc) * std::cos(phi) * std::cos(dl);
-    if (cosc > kBelowOne) { // the centre
-        x = y = 0;
-        return true;
-    }
-    if (cosc < -1)
-        return false; // past the antipode by rounding
-    const Extended c = SafeArcCos(cosc), sinc = std::sin(c);
-    if (sinc < kAntipode)
-        return false;
-    const Extended k = c / sinc;
-    x = k * std::cos(phi) * std::sin(dl);
-    y = k * (std::cos(pc) * std::sin(phi) - std::sin(pc) * std::cos(phi) * std::cos(dl));
-    return true;
+    const TParallel &pc = CentralParallel();
+    Extended sinPhi, cosPhi, sinDl, cosDl;
+    OrbSinCos(phi, sinPhi, cosPhi);
+    OrbSinCos(dl, sinDl, cosDl);
+    return Azimuth(cosPhi * sinDl, pc.Cos * sinPhi - pc.Sin * cosPhi * cosDl, pc.Sin * sinPhi + pc.Cos * cosPhi * cosDl, x, y);
 }
 
 void TAzimuthal2EquidistantPrj::Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const
 {
-    const Extended pc = Parallel(pcCentralParallel);
+    const TParallel &pc = CentralParallel();
     const Extended rho = Hypotenuse(y, x);
     if (rho <= 1e-10L) {
         lambda = 0;
-        phi = pc;
+        phi = pc.Radians;
         return;
     }
-    phi = SafeArcSin(std::cos(rho) * std::sin(pc) + std::cos(pc) * y * std::sin(rho) / rho);
-    lambda = std::atan2(x * std::sin(rho), rho * std::cos(pc) * std::cos(rho) - y * std::sin(pc) * std::sin(rho));
+    phi = SafeArcSin(std::cos(rho) * pc.Sin + pc.Cos * y * std::sin(rho) / rho);
+    lambda = std::atan2(x * std::sin(rho), rho * pc.Cos * std::cos(rho) - y * pc.Sin * std::sin(rho));
 }
 
 void TAzimuthal2EquidistantPrj::PaintSurface() { PaintCircle(OrbPi * OrbEarthRadius * FProjection->ScaleFactor()); }
@@ -100,20 +116,10 @@ TOrbRoot *TEquidistantPrj::NewInstance(TOrbRoot *owner) { return Make<TEquidista
 
 bool TEquidistantPrj::Forward(Extended phi, Extended dl, Extended &x, Extended &y) const
 {
-    const Extended c = SafeArcCos(std::cos(dl) * std::cos(phi));
-    const Extended sinc = std::sin(c);
-    Extended theta = 0;
-    if (std::fabs(sinc) < 1e-5L) {
-        if (c > OrbPi / 2) // the antipode
-            return false;
-    } else {
-        theta = SafeArcCos(std::sin(phi) / sinc);
-        if (std::sin(dl) < 0)
-            theta = 2 * OrbPi - theta;
-    }
-    x = c * std::sin(theta);
-    y = c * std::cos(theta);
-    return true;
+    Extended sinPhi, cosPhi, sinDl, cosDl;
+    OrbSinCos(phi, sinPhi, cosPhi);
+    OrbSinCos(dl, sinDl, cosDl);
+    return Azimuth(cosPhi * sinDl, sinPhi, cosPhi * cosDl, x, y);
 }
 
 void TEquidistantPrj::Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const
@@ -137,15 +143,15 @@ TOrbRoot *TCylEqualAreaPrj::NewInstance(TOrbRoot *owner) { return Make<TCylEqual
 
 bool TCylEqualAreaPrj::Forward(Extended phi, Extended dl, Extended &x, Extended &y) const
 {
-    const Extended c1 = std::cos(Parallel(pcFirstParallel));
+    const Extended c1 = FirstParallel().Cos;
     x = dl * c1;
-    y = std::sin(phi) / c1;
+    y = OrbSin(phi) / c1;
     return true;
 }
 
 void TCylEqualAreaPrj::Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const
 {
-    const Extended c1 = std::cos(Parallel(pcFirstParallel));
+    const Extended c1 = FirstParallel().Cos;
     phi = SafeArcSin(y * c1);
     lambda = x / c1;
 }
@@ -198,9 +204,9 @@ void TAlbersEqualAreaConicPrj::PropertyChanged(int code)
 bool TAlbersEqualAreaConicPrj::Forward(Extended phi, Extended dl, Extended &x, Extended &y) const
 {
     const Extended theta = FN * dl;
-    const Extended rho = std::sqrt(FC - 2 * FN * std::sin(phi)) / FN;
-    x = rho * std::sin(theta);
-    y = FRho0 - rho * std::cos(theta);
+    const Extended rho = OrbSqrt(FC - 2 * FN * OrbSin(phi)) / FN;
+    x = rho * OrbSin(theta);
+    y = FRho0 - rho * OrbCos(theta);
     return true;
 }
 
@@ -239,15 +245,15 @@ void TBonnePrj::PropertyChanged(int code)
 
 bool TBonnePrj::Forward(Extended phi, Extended dl, Extended &x, Extended &y) const
 {
-    const Extended rho = Parallel(pcFirstParallel) + FCotPhi1 - phi;
+    const Extended rho = FirstParallel().Radians + FCotPhi1 - phi;
     if (rho == 0) { // the apex of the cone
         x = 0;
         y = FCotPhi1;
         return true;
     }
-    const Extended e = dl * std::cos(phi) / rho;
-    x = rho * std::sin(e);
-    y = FCotPhi1 - rho * std::cos(e);
+    const Extended e = dl * OrbCos(phi) / rho;
+    x = rho * OrbSin(e);
+    y = FCotPhi1 - rho * OrbCos(e);
     return true;
 }
 
@@ -265,7 +271,7 @@ TOrbRoot *TSinusoidalPrj::NewInstance(TOrbRoot *owner) { return Make<TSinusoidal
 
 bool TSinusoidalPrj::Forward(Extended phi, Extended dl, Extended &x, Extended &y) const
 {
-    x = dl * std::cos(phi);
+    x = dl * OrbCos(phi);
     y = phi;
     return true;
 }

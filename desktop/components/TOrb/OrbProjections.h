@@ -17,7 +17,20 @@ protected:
     virtual bool Forward(Extended phi, Extended dLambda, Extended &x, Extended &y) const = 0;
     // x and y in radians with y growing northwards.
     virtual void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const = 0;
+    // An azimuthal equidistant point from the unit vector's east and north parts seen from
+    // the centre and the cosine of its distance; false at the antipode.
+    static bool Azimuth(Extended east, Extended north, Extended cosc, Extended &x, Extended &y);
     Extended Parallel(int index) const { return FProjection->GetFloatProperty(index) * OrbPi / 180; }
+    // A parallel with its sine and cosine, worked out again only when it changes.
+    struct TParallel {
+        Extended Degrees = -1000, Radians = 0, Sin = 0, Cos = 1;
+    };
+    const TParallel &CentralParallel() const { return Cached(FCentral, FProjection->CentralParallel()); }
+    const TParallel &FirstParallel() const { return Cached(FFirst, FProjection->FirstParallel()); }
+
+private:
+    static const TParallel &Cached(TParallel &p, Extended degrees);
+    mutable TParallel FCentral, FFirst;
 };
 
 class TAzimuthal2EquidistantPrj : public TFormulaPrj {

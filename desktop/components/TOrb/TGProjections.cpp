@@ -800,7 +800,13 @@ bool TCartesianPrj::InExtents(int32_t lon, int32_t lat) const
 
 int32_t TCartesianPrj::CentralMeridianUnits() const
 {
-    return OrbRound32(FProjection->CentralMeridian() * OrbUnitsPerDegree);
+    // Worked out again only when the meridian changes: this runs for every point.
+    const Extended cm = FProjection->CentralMeridian();
+    if (cm != FMeridianKey) {
+        FMeridianKey = cm;
+        FMeridianUnits = OrbRound32(cm * OrbUnitsPerDegree);
+    }
+    return FMeridianUnits;
 }
 
 int32_t TCartesianPrj::DeltaLongitude(int32_t lon) const
@@ -883,7 +889,7 @@ bool TMercatorPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
 {
     const Extended s = FProjection->ScaleFactor();
     const int32_t lat = std::clamp(p.Latitude, -485999999, 485999999);
-    const Extended y = std::log(std::tan(OrbAngleOf(lat) / 2 + OrbPi / 4)) * OrbHalfCircle / OrbPi;
+    const Extended y = OrbLn(OrbTan(OrbAngleOf(lat) / 2 + OrbPi / 4)) * OrbHalfCircle / OrbPi;
     ScreenPointAt(index) = QPoint(ScreenRound(DeltaLongitude(p.Longitude) * s) + FProjection->XOrigin(),
                                   FProjection->YOrigin() - ScreenRound(y * s));
     return InExtents(p.Longitude, p.Latitude);

@@ -214,6 +214,8 @@ protected:
 
 private:
     Extended FLastX = 0, FLastY = 0;
+    mutable Extended FMeridianKey = -1000;
+    mutable int32_t FMeridianUnits = 0;
 };
 
 class TMercatorPrj : public TCartesianPrj {

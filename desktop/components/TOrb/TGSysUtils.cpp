@@ -41,7 +41,7 @@ int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)
 
 Extended OrbUnitFactor(TOrbUnitTypes unit) { return kUnits[int(unit)].Factor; }
 
-int64_t OrbRound(Extended x)
+int64_t OrbRoundSlow(Extended x)
 {
     if (!std::isfinite(x))
         return 0;
@@ -52,17 +52,6 @@ int64_t OrbRound(Extended x)
         return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(r);
 }
-
-int32_t OrbSaturate32(int64_t v)
-{
-    if (v > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(v);
-}
-
-int32_t OrbRound32(Extended x) { return OrbSaturate32(OrbRound(x)); }
 
 int32_t OrbTrunc32(Extended x)
 {
@@ -321,8 +310,11 @@ TOrbCartesian PointToCartesian(const TOrbPoint &p)
     const Extended lon = p.Longitude * OrbUnitsToRadians;
     const Extended lat = p.Latitude * OrbUnitsToRadians;
     const Extended rho = Extended(OrbEarthRadius) + p.Height;
-    const Extended c = std::cos(lat) * rho;
-    return {OrbRound32(std::sin(lon) * c), OrbRound32(std::sin(lat) * rho), OrbRound32(c * std::cos(lon))};
+    Extended sinLon, cosLon, sinLat, cosLat;
+    OrbSinCos(lon, sinLon, cosLon);
+    OrbSinCos(lat, sinLat, cosLat);
+    const Extended c = cosLat * rho;
+    return {OrbRound32(sinLon * c), OrbRound32(sinLat * rho), OrbRound32(c * cosLon)};
 }
 
 TVector3 PointToUnitVector(const TOrbPoint &p)

@@ -3,7 +3,10 @@
 // and the counted array that every list of the globe component is built on.
 
 #include <QString>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 using Extended = long double;
@@ -26,9 +29,11 @@ constexpr int32_t OrbEarthRadius = 309397230;
 constexpr Extended OrbRadiansToUnits = 309397209.37064453276L;
 constexpr Extended OrbUnitsToRadians = 3.2320912073969064e-9L;
 constexpr Extended OrbPi = 3.14159265358979323846264338327950288L;
-// An angle inside the projection formulas: units * pi / 972,000,000.
-constexpr Extended OrbAngleOf(Extended units) { return units * OrbPi / OrbHalfCircle; }
-constexpr Extended OrbUnitsOfAngle(Extended radians) { return radians * OrbHalfCircle / OrbPi; }
+// An angle inside the projection formulas: units * pi / 972,000,000 (as one factor).
+constexpr Extended OrbRadiansPerUnit = OrbPi / OrbHalfCircle;
+constexpr Extended OrbUnitsPerRadian = OrbHalfCircle / OrbPi;
+constexpr Extended OrbAngleOf(Extended units) { return units * OrbRadiansPerUnit; }
+constexpr Extended OrbUnitsOfAngle(Extended radians) { return radians * OrbUnitsPerRadian; }
 
 struct TOrbPoint {
     int32_t Longitude = 0;
@@ -56,12 +61,33 @@ enum class TOrbUnitTypes : uint8_t {
 constexpr int OrbUnitCount = 17;
 Extended OrbUnitFactor(TOrbUnitTypes unit);
 
-// round() of the component: nearest, halves to the even neighbour.
-int64_t OrbRound(Extended x);
+int64_t OrbRoundSlow(Extended x);
+inline int32_t OrbSaturate32(int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+// round() of the component: nearest, halves to the even neighbour. Adding 1.5 * 2^63 makes
+// the FPU round to a whole number in its default mode (64-bit mantissa), and that number
+// is then the mantissa itself: no library call and no change of the FPU control word per
+// point. NaN, infinities and huge values go the slow way.
+inline int64_t OrbRound(Extended x)
+{
+    constexpr Extended magic = 0x1.8p63L;
+    if (x > -0x1p61L && x < 0x1p61L) {
+#if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
+        const Extended r = x + magic;
+        uint64_t mantissa;
+        std::memcpy(&mantissa, &r, sizeof mantissa);
+        return int64_t(mantissa - 0xC000000000000000ull);
+#else
+        return static_cast<int64_t>((x + magic) - magic);
+#endif
+    }
+    return OrbRoundSlow(x);
+}
 // The same, saturated to 32 bits (a value that far out is off every screen anyway).
-int32_t OrbRound32(Extended x);
+inline int32_t OrbRound32(Extended x) { return OrbSaturate32(OrbRound(x)); }
 int32_t OrbTrunc32(Extended x);
-int32_t OrbSaturate32(int64_t v);
 // The platform's MulDiv: a * b / c rounded half away from zero, -1 when c is 0.
 int32_t OrbMulDiv(int32_t a, int32_t b, int32_t c);
 
@@ -100,6 +126,30 @@ Extended Hypotenuse(Extended a, Extended b);
 Extended SafeArcSin(Extended x);
 Extended SafeArcCos(Extended x);
 Extended NormalizeDegrees(Extended x);
+
+// Trigonometry of the per-point projection paths. Their results are rounded to whole
+// global units or pixels at once, where the 64-bit mantissa of extended changes nothing,
+// while the extended library functions cost about ten times as much per point.
+inline Extended OrbSin(Extended x) { return std::sin(double(x)); }
+inline Extended OrbCos(Extended x) { return std::cos(double(x)); }
+inline void OrbSinCos(Extended x, Extended &s, Extended &c)
+{
+    double ds, dc;
+    ::sincos(double(x), &ds, &dc);
+    s = ds;
+    c = dc;
+}
+inline Extended OrbTan(Extended x) { return std::tan(double(x)); }
+inline Extended OrbLn(Extended x) { return std::log(double(x)); }
+inline Extended OrbSqrt(Extended x) { return std::sqrt(double(x)); }
+// SafeArcCos evaluated the same way.
+inline Extended OrbArcCos(Extended x)
+{
+    const double d = double(x), q = 1 - d * d;
+    if (q > 0)
+        return std::atan2(std::sqrt(q), d);
+    return d >= 0 ? 0 : OrbPi;
+}
 Extended NormalizeRadians(Extended x);
 
 struct TOrbCartesian { int32_t X = 0, Y = 0, Z = 0; };

@@ -1,4 +1,3 @@
-#include <gmock/gmock.h>
 #include "apps/errors.h"
 
 #include "engine/graphics/grmain.h"
@@ -33,9 +32,8 @@ TEST_F(ErrorsTest, AssertionPaintsItsBandWritesTheReportAndStops) {
     EXPECT_EQ(pixelAt(5, 0), 0xF800);
     EXPECT_EQ(pixelAt(300, 44), 0xF800);
     EXPECT_EQ(pixelAt(300, 45), 0);
-    // The report is the debug ring: the assertion line first, then whatever the capture step logged.
-    EXPECT_THAT(readFile('a', "app_asrt.txt"),
-                ::testing::StartsWith("ASSERT(a == b) in line 12, src/gui/x.cpp\r\n"));
+    EXPECT_EQ(readFile('a', "app_asrt.txt").find("ASSERT(a == b) in line 12, src/gui/x.cpp\r\n"),
+              0u);
 }
 
 TEST_F(ErrorsTest, AssertionWithMessageUsesTheErrorScreenAndReport) {
@@ -43,13 +41,31 @@ TEST_F(ErrorsTest, AssertionWithMessageUsesTheErrorScreenAndReport) {
         [] { errors_assertFailedMsg("y.cpp", 7, "(i>=1024)", "Critical System Stack Error"); });
     EXPECT_EQ(pixelAt(319, 59), graph_rgbToPixel(0xFF, 0x7F, 0x00));
     EXPECT_EQ(pixelAt(319, 60), 0);
-    EXPECT_THAT(readFile('a', "app_err.txt"),
-                ::testing::StartsWith(
-                    "ASSERT((i>=1024)) in line 7, y.cpp - Critical System Stack Error\r\n"));
+    EXPECT_EQ(readFile('a', "app_err.txt")
+                  .find("ASSERT((i>=1024)) in line 7, y.cpp - Critical System Stack Error\r\n"),
+              0u);
     host_clearDebugOutput();
     errors_reset();
     expectStop([] { errors_assertFailedMsg("y.cpp", 8, "p", nullptr); });
-    EXPECT_THAT(host_debugOutput(), ::testing::StartsWith("ASSERT(p) in line 8, y.cpp - UNKNOWN\r\n"));
+    EXPECT_EQ(host_debugOutput().find("ASSERT(p) in line 8, y.cpp - UNKNOWN\r\n"), 0u);
+}
+
+TEST_F(ErrorsTest, CaptureAssertsSavesTheScreenUnderTheFirstFreeNumber) {
+    writeFile('b', "captures/capture.ini", "[Screen Capture]\r\nCaptureAsserts=1\r\n");
+    writeFile('b', "captures/asscap00.bmp", "old");
+    writeFile('b', "captures/asscap01.bmp", "old");
+    expectStop([] { errors_assertFailed("x.cpp", 3, "ok"); });
+    std::string bmp = readFile('b', "captures/asscap02.bmp");
+    ASSERT_EQ(bmp.size(), 66u + 640u * 240u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    // The bottom row comes first; the top rows hold the red band.
+    EXPECT_EQ(static_cast<uint8_t>(bmp[66 + 239 * 640 + 1]), 0xF8);
+    EXPECT_FALSE(exists('b', "captures/asscap03.bmp"));
+
+    writeFile('b', "captures/capture.ini", "[Screen Capture]\r\nCaptureAsserts=0\r\n");
+    errors_reset();
+    expectStop([] { errors_assertFailed("x.cpp", 4, "ok"); });
+    EXPECT_FALSE(exists('b', "captures/asscap03.bmp"));
 }
 
 TEST_F(ErrorsTest, AssertionBeforeTheScreenIsBoundOnlyReports) {

@@ -1,4 +1,5 @@
 #include "apps/errors.h"
+#include "apps/filename.h"
 #include "apps/main.h"
 
 #include "platform/host/headless/unitfixture.h"
@@ -58,10 +59,16 @@ TEST_F(StartUpTest, DamagedFilesOnTheUnitAreLoggedAndStartUpGoesOn) {
     writeFile('a', "korvex/sound/default.dat", std::string("\x05\x00", 2) + "short");
     writeFile('b', "replay.gps", std::string(5000, '\xff'));
     writeFile('a', "version.ini", std::string(3000, 'v'));
+    writeFile('a', "config.ini",
+              "[Display\nBrightness=\xff\xfe[[[=\n\0\0[Guide]\nLevel=99999999999\n");
+    writeFile('b', "korvex/strings/strings.ini",
+              "[x]\nStrings=,,,\xff,../../etc/passwd," + std::string(300, 'n') + "\n");
     EXPECT_EQ(startUp(), 0);
     EXPECT_TRUE(logged("error reading data header"));
     EXPECT_TRUE(logged("voiceLoaded == false"));
     EXPECT_TRUE(logged("Main: Entering Main Loop"));
+    EXPECT_EQ(os_getFileName(0, "string:"), nullptr);
+    EXPECT_TRUE(logged("not found. Ignoring."));
 
     uint32_t lastKeyTime = 0;
     int exitValue = 0;

@@ -1,5 +1,6 @@
 #include "engine/graphics/grsimple.h"
 
+#include "engine/general/gemath.h"
 #include "engine/graphics/grcomplex.h"
 #include "engine/graphics/grmain.h"
 
@@ -233,6 +234,21 @@ void graph_drawCircle(int cx, int cy, int radius, int colour)
 void graph_fillCircle(int cx, int cy, int radius, int colour)
 {
     walkCircle(cx, cy, radius, colour, plotCircleFill);
+}
+
+void graph_drawEllipse(int cx, int cy, int rx, int ry, int colour)
+{
+    // Sine and cosine at scale 4096; the shift is arithmetic.
+    auto pointX = [&](int a) { return cx + ((rx * imath_sin(a)) >> 12); };
+    auto pointY = [&](int a) { return cy + ((ry * imath_cos(a)) >> 12); };
+    int px = pointX(255), py = pointY(255);
+    for (int a = 0; a < 256; a++) {
+        int x = pointX(a), y = pointY(a);
+        GraphSegment s;
+        if (graph_clipLine(px, py, x, y, &s)) graph_drawLineUnclipped(s.x0, s.y0, s.x1, s.y1, colour, 0);
+        px = x;
+        py = y;
+    }
 }
 
 static void walkCircle(int cx, int cy, int radius, int colour, CirclePlot plot)

@@ -37,3 +37,5 @@ int graph_drawLineTransparent(int x0, int y0, int x1, int y1, int colour, int tr
 
 void graph_drawCircle(int cx, int cy, int radius, int colour);
 void graph_fillCircle(int cx, int cy, int radius, int colour);
+// 256 chords between the points of the 8-bit angles.
+void graph_drawEllipse(int cx, int cy, int rx, int ry, int colour);

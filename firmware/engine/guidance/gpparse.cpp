@@ -20,7 +20,6 @@ namespace {
 
 constexpr int32_t kMaxLatitude = 90;
 constexpr int32_t kMaxLongitude = 180;
-constexpr int32_t kHeldNoCourse = GPS_NO_COURSE;
 constexpr int32_t kSimulationAltitude = 10;
 constexpr int32_t kKnotsPerMps = 19438;        // 1/10000 knot per m/s
 constexpr int32_t kCoursePerHeadingX2 = 28125; // 1/10000 degree per 8-bit unit, times 2
@@ -457,7 +456,7 @@ void openProvidedFiles() {
 }
 
 void resetHeldValues() {
-    s.held = {GPS_NONE, GPS_NONE, GPS_NONE, kHeldNoCourse, 0, GPS_NO_TIME_OF_DAY, 1};
+    s.held = {GPS_NONE, GPS_NONE, GPS_NONE, GPS_NO_COURSE, 0, GPS_NO_TIME_OF_DAY, 1};
 }
 
 // A replay feeds the sentence records, so its fixes are read like the receiver's.

@@ -171,3 +171,12 @@ constexpr int FMT_MANOEUVRE_KIND_SHIFT = 4;
 
 // Road network level of a road class: classes 0-2, 3-4, 5-7.
 constexpr int FMT_NETWORK_LEVEL_OF_CLASS[8] = {0, 0, 0, 1, 1, 2, 2, 2};
+
+// Writes a little-endian 32-bit word into map data held in memory.
+inline void fmt_write32(uint8_t *p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}

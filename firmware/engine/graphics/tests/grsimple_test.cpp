@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <random>
@@ -205,6 +206,28 @@ TEST(GraphShapes, EmptyCasesDrawNothing)
     EXPECT_EQ(s.countNot(0), 0);
     graph_drawCircle(10, -10, 0, 9);
     EXPECT_EQ(drawnPixels(s, 0), (Points{{10, -10}}));
+}
+
+TEST(GraphShapes, EllipseIsAClosedOutlineOfItsRadii)
+{
+    TestSurface s(80, 60, 8, 4);
+    const int background = TestSurface::kGuard & 0xFF;
+    graph_drawEllipse(40, -30, 30, 20, 1);
+    Points p = drawnPixels(s, background);
+    EXPECT_TRUE(p.count({40, -10}));  // angle 0 lies along +y
+    EXPECT_TRUE(p.count({70, -30}));  // angle 64 along +x
+    EXPECT_TRUE(p.count({40, -50}));
+    for (auto [x, y] : p) {
+        double u = (x - 40) / 30.0, v = (y + 30) / 20.0;
+        EXPECT_NEAR(u * u + v * v, 1.0, 0.12) << x << "," << y;
+    }
+    // Each column crossed by the ellipse is met above and below the centre.
+    for (int x = 12; x <= 68; x++) {
+        EXPECT_TRUE(std::any_of(p.begin(), p.end(), [&](auto q) { return q.first == x && q.second > -30; })) << x;
+        EXPECT_TRUE(std::any_of(p.begin(), p.end(), [&](auto q) { return q.first == x && q.second < -30; })) << x;
+    }
+    graph_drawEllipse(40, -30, 300, 200, 1); // mostly outside: clipped, never past the guard
+    EXPECT_TRUE(s.guardIntact());
 }
 
 TEST(GraphShapes, CirclesFollowTheRadius)

@@ -1,0 +1,1012 @@
+// A simulated unit behind the device-link entry points. Each device is a folder
+// <root>/unit<N> (root: KX_UNIT_ROOT, else "unitsim" beside this library) holding
+// unit.ini, the device memory "a" and the card "b"; the file "plugged" there means the
+// unit is connected. Every call is written to the session's log file with its lock depth.
+#include "ostrabel.h"
+#include "winpath.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+#define KX_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// failure results (anything outside the success set)
+constexpr int32_t kFailed = 1;
+constexpr int32_t kNotFound = 2;
+constexpr int32_t kNoDevice = 3;
+constexpr int32_t kNoSpace = 5;
+constexpr int32_t kBusy = 6;
+constexpr int32_t kNotSupported = 7;
+
+// exit codes the simulated transfers end with when cancelled
+constexpr int32_t kPushCancelled = 29;
+constexpr int32_t kPullCancelled = 40;
+
+std::string lower(std::string s)
+{
+    for (char &c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string utf8(const char16_t *w)
+{
+    std::string out;
+    if (!w)
+        return out;
+    for (; *w; ++w) {
+        uint32_t c = *w;
+        if (c >= 0xD800 && c < 0xDC00 && w[1] >= 0xDC00 && w[1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(w[1]) - 0xDC00);
+            ++w;
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Latin-1 is enough for the names the simulated unit holds.
+template <size_t N> void putWide(char16_t (&field)[N], const std::string &text)
+{
+    size_t i = 0;
+    for (; i + 1 < N && i < text.size(); ++i)
+        field[i] = char16_t(static_cast<unsigned char>(text[i]));
+    field[i] = 0;
+}
+
+// A small INI reader: sections and keys without regard to case.
+class TIni {
+public:
+    explicit TIni(const fs::path &file)
+    {
+        std::ifstream in(file);
+        std::string line, section;
+        while (std::getline(in, line)) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+                line.pop_back();
+            if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
+                section = lower(line.substr(1, line.size() - 2));
+                continue;
+            }
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos)
+                continue;
+            std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+            while (!key.empty() && key.back() == ' ')
+                key.pop_back();
+            while (!value.empty() && value.front() == ' ')
+                value.erase(0, 1);
+            values[section + "\n" + lower(key)] = value;
+        }
+    }
+    std::string get(const std::string &section, const std::string &key, const std::string &def = "") const
+    {
+        auto it = values.find(lower(section) + "\n" + lower(key));
+        return it == values.end() ? def : it->second;
+    }
+    long long num(const std::string &section, const std::string &key, long long def) const
+    {
+        const std::string v = get(section, key);
+        if (v.empty())
+            return def;
+        return std::strtoll(v.c_str(), nullptr, 0);
+    }
+
+private:
+    std::map<std::string, std::string> values;
+};
+
+struct TTransfer {
+    bool active = false;
+    bool stalled = false;
+    int32_t fileBytes = 0;
+    int32_t doneBytes = 0;
+    int32_t exitCode = 0;
+    int32_t endCode = 0; // the exit code it will end with
+    std::unique_ptr<std::ifstream> source;
+    std::unique_ptr<std::ofstream> target;
+    fs::path targetPath;
+};
+
+struct TDevice {
+    int32_t index = 0;
+    std::string library; // lower-case name of the device-access library
+    int32_t lockDepth = 0;
+    bool connected = false;
+    TTransfer pull, push, bootloader, gps;
+    std::vector<TOstrabelStorageRecord> storage;
+    std::vector<TOstrabelFileRecord> files;
+    std::vector<TOstrabelProcessRecord> processes;
+    std::map<uint32_t, std::string> keys;
+    uint32_t nextKey = 0x100;
+    uint16_t errorKind = 0;
+    std::string errorText, errorDetail;
+};
+
+struct TState {
+    bool session = false;
+    std::string logFile;
+    std::map<int32_t, TDevice> devices;
+    int32_t nextHandle = 1;
+};
+
+TState &state()
+{
+    static TState s;
+    return s;
+}
+
+fs::path unitRoot()
+{
+    if (const char *env = std::getenv("KX_UNIT_ROOT"); env && *env)
+        return env;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&unitRoot), &info) && info.dli_fname)
+        return fs::path(info.dli_fname).parent_path() / "unitsim";
+    return "unitsim";
+}
+
+fs::path unitFolder(int32_t index) { return unitRoot() / ("unit" + std::to_string(index)); }
+
+bool plugged(const TDevice &d) { return fs::exists(unitFolder(d.index) / "plugged"); }
+
+TIni unitIni(const TDevice &d) { return TIni(unitFolder(d.index) / "unit.ini"); }
+
+// The journal line of one call: name, arguments, result, the device's lock depth.
+class TJournal {
+public:
+    TJournal(const char *name, int32_t handle) : name(name), handle(handle) { args = std::to_string(handle); }
+    TJournal &arg(const std::string &s)
+    {
+        args += ", \"" + s + "\"";
+        return *this;
+    }
+    TJournal &arg(long long v)
+    {
+        args += ", " + std::to_string(v);
+        return *this;
+    }
+    int32_t result(int32_t r)
+    {
+        const TState &s = state();
+        if (!s.logFile.empty()) {
+            int depth = 0;
+            if (auto it = s.devices.find(handle); it != s.devices.end())
+                depth = it->second.lockDepth;
+            if (FILE *f = std::fopen(s.logFile.c_str(), "a")) {
+                std::fprintf(f, "%s(%s) = %d [lock %d]\n", name, args.c_str(), r, depth);
+                std::fclose(f);
+            }
+        }
+        return r;
+    }
+
+private:
+    const char *name;
+    int32_t handle;
+    std::string args;
+};
+
+TDevice *device(int32_t handle)
+{
+    auto it = state().devices.find(handle);
+    return it == state().devices.end() ? nullptr : &it->second;
+}
+
+int32_t fail(TDevice *d, int32_t code, const std::string &text, const std::string &detail = "")
+{
+    if (d) {
+        d->errorKind = 2;
+        d->errorText = text;
+        d->errorDetail = detail;
+    }
+    return code;
+}
+
+int32_t ok(TDevice *d)
+{
+    d->errorKind = 0;
+    d->errorText.clear();
+    d->errorDetail.clear();
+    return 0;
+}
+
+std::vector<std::string> storageNames(const TDevice &d)
+{
+    const std::string configured = unitIni(d).get("Unit", "Storages");
+    if (!configured.empty()) {
+        std::vector<std::string> names;
+        size_t start = 0;
+        while (start <= configured.size()) {
+            const size_t comma = configured.find(',', start);
+            names.push_back(configured.substr(start, comma - start));
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+        return names;
+    }
+    if (d.library == "hestren.dll")
+        return {"Device", "Storage Card"};
+    if (d.library == "doralin.dll")
+        return {"Device", "Card"};
+    return {"NAND", "SD Card"};
+}
+
+bool cardPresent(const TDevice &d) { return unitIni(d).num("Card", "Total", 0) > 0; }
+
+// "A:\x", "\x" -> memory; "B:\x", "\<card name>\x" -> card. Empty relative: the root.
+bool splitDevicePath(const TDevice &d, const std::string &path, fs::path &base, std::string &relative)
+{
+    const fs::path unit = unitFolder(d.index);
+    std::string p = path;
+    for (char &c : p)
+        if (c == '/')
+            c = '\\';
+    if (p.size() >= 2 && p[1] == ':') {
+        const char drive = char(std::toupper(static_cast<unsigned char>(p[0])));
+        if (drive != 'A' && drive != 'B')
+            return false;
+        if (drive == 'B' && !cardPresent(d))
+            return false;
+        base = unit / (drive == 'A' ? "a" : "b");
+        relative = p.substr(2);
+        return true;
+    }
+    const std::vector<std::string> names = storageNames(d);
+    const std::string card = names.size() > 1 ? names[1] : "";
+    const std::string prefix = "\\" + lower(card);
+    const std::string lp = lower(p);
+    if (!card.empty() && cardPresent(d) && lp.compare(0, prefix.size(), prefix) == 0
+        && (lp.size() == prefix.size() || lp[prefix.size()] == '\\')) {
+        base = unit / "b";
+        relative = p.substr(prefix.size());
+        return true;
+    }
+    base = unit / "a";
+    relative = p;
+    return true;
+}
+
+bool hostOf(const TDevice &d, const std::string &path, fs::path &host, bool *isRoot = nullptr)
+{
+    fs::path base;
+    std::string relative;
+    if (!splitDevicePath(d, path, base, relative))
+        return false;
+    if (isRoot)
+        *isRoot = winpath::escapesOrEmpty(relative);
+    if (relative.find("..") != std::string::npos && winpath::escapesOrEmpty(relative))
+        return false; // never outside the unit's folders
+    host = winpath::resolve(base.string(), relative);
+    return true;
+}
+
+uint64_t usedBytes(const fs::path &folder)
+{
+    uint64_t used = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec))
+            used += it->file_size(ec);
+    return used;
+}
+
+uint32_t saturate(long long v) { return v < 0 ? 0 : v > 0xFFFFFFFFLL ? 0xFFFFFFFFu : uint32_t(v); }
+
+long long freeBytes(const TDevice &d, bool card)
+{
+    const long long total = unitIni(d).num(card ? "Card" : "Memory", "Total", card ? 0 : 64 * 1024 * 1024);
+    return total - (long long)usedBytes(unitFolder(d.index) / (card ? "b" : "a"));
+}
+
+int32_t injectedExit(const TDevice &d, const std::string &key)
+{
+    return int32_t(unitIni(d).num("Inject", key, 0));
+}
+
+bool stalled(const TDevice &d, const std::string &key) { return unitIni(d).num("Stall", key, 0) != 0; }
+
+// The injection keys are the device path as the desktop wrote it, without regard to case.
+std::string injectKey(const std::string &devicePath) { return lower(devicePath); }
+
+int32_t deviceCheck(TDevice *d)
+{
+    if (!d)
+        return kNoDevice;
+    if (!d->connected || !plugged(*d))
+        return fail(d, kNoDevice, "No device connected", "unit " + std::to_string(d->index));
+    return 0;
+}
+
+void closeTransfer(TTransfer &t)
+{
+    t.source.reset();
+    t.target.reset();
+    t.active = false;
+}
+
+int32_t startTransfer(TDevice *d, TTransfer &t, const fs::path &from, const fs::path &to, int32_t endCode, bool stall)
+{
+    if (t.active)
+        return fail(d, kBusy, "A transfer is in progress");
+    std::error_code ec;
+    const auto size = fs::file_size(from, ec);
+    if (ec || !fs::is_regular_file(from, ec))
+        return fail(d, kNotFound, "Cannot open source file", from.string());
+    auto source = std::make_unique<std::ifstream>(from, std::ios::binary);
+    std::unique_ptr<std::ofstream> target;
+    if (!to.empty()) {
+        if (!fs::is_directory(to.parent_path(), ec))
+            return fail(d, kNotFound, "Target folder not found", to.parent_path().string());
+        target = std::make_unique<std::ofstream>(to, std::ios::binary | std::ios::trunc);
+        if (!*target)
+            return fail(d, kFailed, "Cannot create target file", to.string());
+    }
+    t = TTransfer();
+    t.active = true;
+    t.stalled = stall;
+    t.fileBytes = int32_t(std::min<uintmax_t>(size, 0x7FFFFFFF));
+    t.endCode = endCode;
+    t.source = std::move(source);
+    t.target = std::move(target);
+    t.targetPath = to;
+    return ok(d);
+}
+
+void advance(const TDevice &d, TTransfer &t)
+{
+    if (!t.active || t.stalled)
+        return;
+    const long long step = std::max<long long>(1, unitIni(d).num("Unit", "BytesPerPoll", 1 << 20));
+    std::vector<char> buffer(size_t(std::min<long long>(step, t.fileBytes - t.doneBytes)));
+    if (!buffer.empty()) {
+        t.source->read(buffer.data(), std::streamsize(buffer.size()));
+        if (t.target)
+            t.target->write(buffer.data(), t.source->gcount());
+        t.doneBytes += int32_t(t.source->gcount());
+    }
+    if (t.doneBytes >= t.fileBytes || buffer.empty() || !*t.source) {
+        closeTransfer(t);
+        t.exitCode = t.endCode;
+        std::error_code ec;
+        if (t.endCode != 0 && !t.targetPath.empty())
+            fs::remove(t.targetPath, ec); // a failed transfer leaves no partial file
+    }
+}
+
+int32_t transferStatus(const char *name, int32_t h, TTransfer TDevice::*which, int32_t *active, int32_t *fileBytes,
+                       int32_t *doneBytes)
+{
+    TJournal j(name, h);
+    TDevice *d = device(h);
+    if (!d)
+        return j.result(kNoDevice);
+    TTransfer &t = d->*which;
+    advance(*d, t);
+    if (active) *active = t.active ? 1 : 0;
+    if (fileBytes) *fileBytes = t.fileBytes;
+    if (doneBytes) *doneBytes = t.doneBytes;
+    return j.result(0);
+}
+
+int32_t cancelTransfer(const char *name, int32_t h, TTransfer TDevice::*which, int32_t cancelledCode)
+{
+    TJournal j(name, h);
+    TDevice *d = device(h);
+    if (!d)
+        return j.result(kNoDevice);
+    TTransfer &t = d->*which;
+    if (t.active) {
+        closeTransfer(t);
+        t.exitCode = cancelledCode;
+        std::error_code ec;
+        if (!t.targetPath.empty())
+            fs::remove(t.targetPath, ec);
+    }
+    return j.result(ok(d));
+}
+
+int32_t exitStatus(const char *name, int32_t h, TTransfer TDevice::*which)
+{
+    TJournal j(name, h);
+    TDevice *d = device(h);
+    return j.result(d ? (d->*which).exitCode : kNoDevice);
+}
+
+bool maskMatches(const std::string &mask, const std::string &name)
+{
+    const std::string m = lower(mask), n = lower(name);
+    if (m == "*.*" || m == "*")
+        return true;
+    size_t mi = 0, ni = 0, star = std::string::npos, back = 0;
+    while (ni < n.size()) {
+        if (mi < m.size() && (m[mi] == '?' || m[mi] == n[ni])) {
+            ++mi;
+            ++ni;
+        } else if (mi < m.size() && m[mi] == '*') {
+            star = mi++;
+            back = ni;
+        } else if (star != std::string::npos) {
+            mi = star + 1;
+            ni = ++back;
+        } else {
+            return false;
+        }
+    }
+    while (mi < m.size() && m[mi] == '*')
+        ++mi;
+    return mi == m.size();
+}
+
+int32_t pathCall(const char *name, int32_t h, const char16_t *path, int32_t (*body)(TDevice *, const fs::path &, bool))
+{
+    TJournal j(name, h);
+    const std::string p = utf8(path);
+    j.arg(p);
+    TDevice *d = device(h);
+    if (int32_t r = deviceCheck(d))
+        return j.result(r);
+    fs::path host;
+    bool isRoot = false;
+    if (!hostOf(*d, p, host, &isRoot))
+        return j.result(fail(d, kNotFound, "Invalid path", p));
+    return j.result(body(d, host, isRoot));
+}
+
+// Starts a push (PC to device) or a pull (device to PC) of one file.
+int32_t fileTransfer(const char *name, int32_t h, const char *pcFile, const char16_t *deviceFile, bool push)
+{
+    TJournal j(name, h);
+    const std::string pc = pcFile ? pcFile : "", dev = utf8(deviceFile);
+    if (push)
+        j.arg(pc).arg(dev);
+    else
+        j.arg(dev).arg(pc);
+    TDevice *d = device(h);
+    if (int32_t r = deviceCheck(d))
+        return j.result(r);
+    fs::path host;
+    if (!hostOf(*d, dev, host))
+        return j.result(fail(d, kNotFound, "Invalid path", dev));
+    const int32_t endCode = injectedExit(*d, injectKey(dev));
+    const bool stall = stalled(*d, injectKey(dev));
+    if (!push)
+        return j.result(startTransfer(d, d->pull, host, pc, endCode, stall));
+    const bool toCard = host.string().rfind(unitFolder(d->index).string() + "/b", 0) == 0;
+    std::error_code sizeError, replacedError;
+    const long long size = (long long)fs::file_size(pc, sizeError);
+    const long long replaced = fs::is_regular_file(host, replacedError) ? (long long)fs::file_size(host, replacedError) : 0;
+    if (!sizeError && size > freeBytes(*d, toCard) + replaced)
+        return j.result(fail(d, kNoSpace, "Not enough space on the device", dev));
+    return j.result(startTransfer(d, d->push, pc, host, endCode, stall));
+}
+
+// Starts a boot-loader or receiver firmware load: the image is read, nothing is written.
+int32_t imageLoad(const char *name, int32_t h, const char *imageFile, TTransfer TDevice::*which, const char *key)
+{
+    TJournal j(name, h);
+    const std::string image = imageFile ? imageFile : "";
+    j.arg(image);
+    TDevice *d = device(h);
+    if (int32_t r = deviceCheck(d))
+        return j.result(r);
+    return j.result(startTransfer(d, d->*which, image, {}, injectedExit(*d, key), stalled(*d, key)));
+}
+
+int32_t stub(const char *name)
+{
+    return TJournal(name, 0).result(kNotSupported);
+}
+
+} // namespace
+
+KX_EXPORT int32_t CreateSession(const char *sessionName, const char *logFile)
+{
+    TState &s = state();
+    s.session = true;
+    s.logFile = logFile && *logFile ? winpath::hostPath(logFile) : std::string();
+    return TJournal("CreateSession", 0).arg(sessionName ? sessionName : "").arg(logFile ? logFile : "").result(0);
+}
+
+KX_EXPORT int32_t DestroySession()
+{
+    TJournal j("DestroySession", 0);
+    const int32_t r = j.result(0);
+    state() = TState();
+    return r;
+}
+
+KX_EXPORT int32_t LoadDevice(const char *deviceLibrary, int32_t kind, int32_t timeout, int32_t deviceIndex)
+{
+    TJournal j("LoadDevice", 0);
+    const std::string library = lower(deviceLibrary ? deviceLibrary : "");
+    j.arg(library).arg(kind).arg(timeout).arg(deviceIndex);
+    if (!state().session || (library != "pellador.dll" && library != "hestren.dll" && library != "doralin.dll"))
+        return j.result(0);
+    const int32_t handle = state().nextHandle++;
+    TDevice &d = state().devices[handle];
+    d.index = deviceIndex;
+    d.library = library;
+    return j.result(handle);
+}
+
+KX_EXPORT int32_t UnloadDevice(int32_t h)
+{
+    TJournal j("UnloadDevice", h);
+    const int32_t r = j.result(device(h) ? 0 : kNoDevice);
+    state().devices.erase(h);
+    return r;
+}
+
+KX_EXPORT int32_t LockDevice(int32_t h)
+{
+    TDevice *d = device(h);
+    if (d)
+        ++d->lockDepth;
+    return TJournal("LockDevice", h).result(d ? 0 : kNoDevice);
+}
+
+KX_EXPORT int32_t UnlockDevice(int32_t h)
+{
+    TDevice *d = device(h);
+    if (d && d->lockDepth > 0)
+        --d->lockDepth;
+    return TJournal("UnlockDevice", h).result(d ? 0 : kNoDevice);
+}
+
+KX_EXPORT int32_t ClearAllLocks()
+{
+    for (auto &[handle, d] : state().devices)
+        d.lockDepth = 0;
+    TJournal("ClearAllLocks", 0).result(1);
+    return 1;
+}
+
+KX_EXPORT int32_t GetErrorInformation(int32_t h, TOstrabelErrorRecord *error)
+{
+    TJournal j("GetErrorInformation", h);
+    TDevice *d = device(h);
+    if (!d || !error)
+        return j.result(kNoDevice);
+    std::memset(error, 0, sizeof *error);
+    error->kind = d->errorKind;
+    std::strncpy(error->text, d->errorText.c_str(), sizeof error->text - 1);
+    std::strncpy(error->detail, d->errorDetail.c_str(), sizeof error->detail - 1);
+    return j.result(0);
+}
+
+KX_EXPORT int32_t PelladorConnect(int32_t h)
+{
+    TJournal j("PelladorConnect", h);
+    TDevice *d = device(h);
+    if (!d)
+        return j.result(kNoDevice);
+    if (!plugged(*d))
+        return j.result(fail(d, kNoDevice, "No device connected", "unit " + std::to_string(d->index)));
+    d->connected = true;
+    return j.result(ok(d));
+}
+
+KX_EXPORT int32_t PelladorDisconnect(int32_t h)
+{
+    TJournal j("PelladorDisconnect", h);
+    TDevice *d = device(h);
+    if (!d)
+        return j.result(kNoDevice);
+    d->connected = false;
+    return j.result(0);
+}
+
+KX_EXPORT int32_t GetDeviceInformation(int32_t h, TOstrabelDeviceInformation *info)
+{
+    TJournal j("GetDeviceInformation", h);
+    TDevice *d = device(h);
+    if (int32_t r = deviceCheck(d))
+        return j.result(r);
+    const TIni ini = unitIni(*d);
+    int major = 0, minor = 0, build = 0;
+    std::sscanf(ini.get("Unit", "Version", "3.60.1026").c_str(), "%d.%d.%d", &major, &minor, &build);
+    putWide(info->deviceName, ini.get("Unit", "Name", "RDQ-71"));
+    putWide(info->deviceText, ini.get("Unit", "Text", "Korvex navigation unit"));
+    info->versionMajor = major;
+    info->versionMinor = minor;
+    info->versionBuild = build;
+    return j.result(ok(d));
+}
+
+KX_EXPORT int32_t PelladorGetDeviceID(int32_t h, TOstrabelDeviceId *id)
+{
+    TJournal j("PelladorGetDeviceID", h);
+    TDevice *d = device(h);
+    if (int32_t r = deviceCheck(d))
+        return j.result(r);
+    id->deviceId = uint32_t(unitIni(*d).num("Unit", "DeviceId", 1));
+    return j.result(ok(d));
+}
+
+KX_EXPORT int32_t PelladorGetGpsDeviceVersion(int32_t h, TOstrabelGpsVersion *version)
+{
+    TJournal j("PelladorGetGpsDeviceVersion", h);
+    TDevice *d = device(h);
+    if (int32_t r = deviceCheck(d))
+        return j.result(r);
+    int major = 0, minor = 0, build = 0;
+    std::sscanf(unitIni(*d).get("Unit", "GpsVersion", "2.3.0").c_str(), "%d.%d.%d", &major, &minor, &build);
+    version->major = major;
+    version->minor = minor;
+    version->build = build;
+    return j.result(ok(d));
+}
+
+KX_EXPORT int32_t PelladorGetAvailableStorage(int32_t h, int32_t *count, const TOstrabelStorageRecord **records)
+{
+    TJournal j("PelladorGetAvailableStorage", h);
+    TDevice *d = device(h);
+    if (int32_t r = deviceCheck(d))
+        return j.result(r);
+    const std::vector<std::string> names = storageNames(*d);
+    const TIni ini = unitIni(*d);
+    d->storage.clear();
+    for (size_t i = 0; i < names.size(); ++i) {
+        const bool card = i > 0;
+        if (card && !cardPresent(*d))
+            break;
+        TOstrabelStorageRecord rec{};
+        putWide(rec.name, names[i]);
+        // the record holds 32 bits: large areas report the most it can say
+        rec.totalBytes = saturate(ini.num(card ? "Card" : "Memory", "Total", card ? 0 : 64 * 1024 * 1024));
+        rec.freeBytes = saturate(freeBytes(*d, card && i == 1));
+        d->storage.push_back(rec);
+    }
+    *count = int32_t(d->storage.size());
+    *records = d->storage.data();
+    return j.result(ok(d));
+}
+
+KX_EXPORT int32_t PelladorCreateDirectory(int32_t h, const char16_t *path)
+{
+    return pathCall("PelladorCreateDirectory", h, path, [](TDevice *d, const fs::path &host, bool isRoot) {
+        std::error_code ec;
+        if (isRoot || fs::is_directory(host, ec))
+            return ok(d);
+        if (!fs::is_directory(host.parent_path(), ec) || !fs::create_directory(host, ec))
+            return fail(d, kNotFound, "Cannot create folder", host.filename().string());
+        return ok(d);
+    });
+}
+
+KX_EXPORT int32_t PelladorRemoveDirectory(int32_t h, const char16_t *path)
+{
+    return pathCall("PelladorRemoveDirectory", h, path, [](TDevice *d, const fs::path &host, bool isRoot) {
+        std::error_code ec;
+        if (isRoot)
+            return fail(d, kFailed, "The root of a storage area cannot be removed");
+        if (!fs::is_directory(host, ec))
+            return fail(d, kNotFound, "Folder not found", host.filename().string());
+        fs::remove_all(host, ec);
+        return ec ? fail(d, kFailed, "Cannot remove folder") : ok(d);
+    });
+}
+
+KX_EXPORT int32_t PelladorDeleteFile(int32_t h, const char16_t *path)
+{
+    return pathCall("PelladorDeleteFile", h, path, [](TDevice *d, const fs::path &host, bool) {
+        std::error_code ec;
+        if (!fs::is_regular_file(host, ec) || !fs::remove(host, ec))
+            return fail(d, kNotFound, "File not found", host.filename().string());
+        return ok(d);
+    });
+}
+
+KX_EXPORT int32_t PelladorDirectoryExists(int32_t h, const char16_t *path)
+{
+    return pathCall("PelladorDirectoryExists", h, path, [](TDevice *d, const fs::path &host, bool) {
+        std::error_code ec;
+        return fs::is_directory(host, ec) ? ok(d) : fail(d, kNotFound, "Folder not found");
+    });
+}
+
+KX_EXPORT int32_t PelladorFileExists(int32_t h, const char16_t *path)
+{
+    return pathCall("PelladorFileExists", h, path, [](TDevice *d, const fs::path &host, bool) {
+        std::error_code ec;
+        return fs::is_regular_file(host, ec) ? ok(d) : fail(d, kNotFound, "File not found");
+    });
+}
+
+KX_EXPORT int32_t PelladorGetInstalledFiles(int32_t h, const char16_t *folder, const char16_t *mask, int32_t *count,
+                                            const TOstrabelFileRecord **records)
+{
+    TJournal j("PelladorGetInstalledFiles", h);
+    const std::string f = utf8(folder), m = utf8(mask);
+    j.arg(f).arg(m);
+    TDevice *d = device(h);
+    if (int32_t r = deviceCheck(d))
+        return j.result(r);
+    fs::path host;
+    std::error_code ec;
+    if (!hostOf(*d, f, host) || !fs::is_directory(host, ec))
+        return j.result(fail(d, kNotFound, "Folder not found", f));
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec))
+        if (maskMatches(m.empty() ? "*.*" : m, it->path().filename().string()))
+            entries.push_back(*it);
+    std::sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return lower(a.path().filename().string()) < lower(b.path().filename().string()); });
+    d->files.assign(entries.size(), TOstrabelFileRecord{});
+    for (size_t i = 0; i < entries.size(); ++i) {
+        putWide(d->files[i].name, entries[i].path().filename().string());
+        const bool dir = entries[i].is_directory(ec);
+        d->files[i].size = dir ? 0 : int32_t(std::min<uintmax_t>(entries[i].file_size(ec), 0x7FFFFFFF));
+        d->files[i].attributes = dir ? kOstrabelAttrDirectory : kOstrabelAttrArchive;
+    }
+    *count = int32_t(d->files.size());
+    *records = d->files.data();
+    return j.result(ok(d));
+}
+
+KX_EXPORT int32_t PelladorLoadFile(int32_t h, const char *pcFile, const char16_t *deviceFile)
+{
+    return fileTransfer("PelladorLoadFile", h, pcFile, deviceFile, true);
+}
+
+KX_EXPORT int32_t PelladorSaveFile(int32_t h, const char16_t *deviceFile, const char *pcFile)
+{
+    return fileTransfer("PelladorSaveFile", h, pcFile, deviceFile, false);
+}
+
+KX_EXPORT int32_t PelladorLoadFileStatus(int32_t h, int32_t *active, int32_t *fileBytes, int32_t *doneBytes)
+{
+    return transferStatus("PelladorLoadFileStatus", h, &TDevice::push, active, fileBytes, doneBytes);
+}
+
+KX_EXPORT int32_t PelladorSaveFileStatus(int32_t h, int32_t *active, int32_t *fileBytes, int32_t *doneBytes)
+{
+    return transferStatus("PelladorSaveFileStatus", h, &TDevice::pull, active, fileBytes, doneBytes);
+}
+
+KX_EXPORT int32_t PelladorLoadBootloaderStatus(int32_t h, int32_t *active, int32_t *fileBytes, int32_t *doneBytes)
+{
+    return transferStatus("PelladorLoadBootloaderStatus", h, &TDevice::bootloader, active, fileBytes, doneBytes);
+}
+
+KX_EXPORT int32_t PelladorLoadGPSFirmwareStatus(int32_t h, int32_t *active, int32_t *fileBytes, int32_t *doneBytes)
+{
+    return transferStatus("PelladorLoadGPSFirmwareStatus", h, &TDevice::gps, active, fileBytes, doneBytes);
+}
+
+KX_EXPORT int32_t PelladorCancelLoadFile(int32_t h)
+{
+    return cancelTransfer("PelladorCancelLoadFile", h, &TDevice::push, kPushCancelled);
+}
+
+KX_EXPORT int32_t PelladorCancelSaveFile(int32_t h)
+{
+    return cancelTransfer("PelladorCancelSaveFile", h, &TDevice::pull, kPullCancelled);
+}
+
+KX_EXPORT int32_t PelladorGetUploadExitStatus(int32_t h)
+{
+    return exitStatus("PelladorGetUploadExitStatus", h, &TDevice::pull);
+}
+
+KX_EXPORT int32_t PelladorGetDownloadExitStatus(int32_t h)
+{
+    return exitStatus("PelladorGetDownloadExitStatus", h, &TDevice::push);
+}
+
+KX_EXPORT int32_t PelladorGetLoadBootloaderExitStatus(int32_t h)
+{
+    return exitStatus("PelladorGetLoadBootloaderExitStatus", h, &TDevice::bootloader);
+}
+
+KX_EXPORT int32_t PelladorGetLoadGPSFirmwareExitStatus(int32_t h)
+{
+    return exitStatus("PelladorGetLoadGPSFirmwareExitStatus", h, &TDevice::gps);
+}
+
+KX_EXPORT int32_t PelladorLoadBootloader(int32_t h, const char *imageFile)
+{
+    return imageLoad("PelladorLoadBootloader", h, imageFile, &TDevice::bootloader, "@bootloader");
+}
+
+KX_EXPORT int32_t PelladorLoadGPSFirmware(int32_t h, const char *imageFile)
+{
+    return imageLoad("PelladorLoadGPSFirmware", h, imageFile, &TDevice::gps, "@gpsfirmware");
+}
+
+KX_EXPORT int32_t PelladorMoveFile(int32_t h, const char16_t *source, const char16_t *destination, int32_t flags)
+{
+    TJournal j("PelladorMoveFile", h);
+    const std::string from = utf8(source), to = utf8(destination);
+    j.arg(from).arg(to).arg(flags);
+    TDevice *d = device(h);
+    if (int32_t r = deviceCheck(d))
+        return j.result(r);
+    fs::path a, b;
+    bool aRoot = false, bRoot = false;
+    std::error_code ec;
+    if (!hostOf(*d, from, a, &aRoot) || !hostOf(*d, to, b, &bRoot) || aRoot || bRoot || !fs::exists(a, ec))
+        return j.result(fail(d, kNotFound, "Cannot move", from));
+    if (fs::is_directory(b, ec) && !fs::is_directory(a, ec))
+        return j.result(fail(d, kFailed, "Target is a folder", to));
+    fs::rename(a, b, ec);
+    return j.result(ec ? fail(d, kFailed, "Cannot move", ec.message()) : ok(d));
+}
+
+KX_EXPORT int32_t PelladorGetProcessList(int32_t h, int32_t *count, const TOstrabelProcessRecord **records)
+{
+    TJournal j("PelladorGetProcessList", h);
+    TDevice *d = device(h);
+    if (int32_t r = deviceCheck(d))
+        return j.result(r);
+    const std::string list = unitIni(*d).get("Unit", "Processes", "gwes.exe,explorer.exe");
+    d->processes.clear();
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos)
+            comma = list.size();
+        TOstrabelProcessRecord rec{};
+        putWide(rec.name, list.substr(start, comma - start));
+        d->processes.push_back(rec);
+        start = comma + 1;
+    }
+    *count = int32_t(d->processes.size());
+    *records = d->processes.data();
+    return j.result(ok(d));
+}
+
+KX_EXPORT int32_t PelladorRegOpenKeyEx(int32_t h, uint32_t key, const char16_t *subKey, uint32_t options,
+                                       uint32_t access, uint32_t *result)
+{
+    TJournal j("PelladorRegOpenKeyEx", h);
+    const std::string sub = utf8(subKey);
+    j.arg(key).arg(sub).arg(options).arg(access);
+    TDevice *d = device(h);
+    if (int32_t r = deviceCheck(d))
+        return j.result(r);
+    const uint32_t k = d->nextKey++;
+    d->keys[k] = lower(sub);
+    *result = k;
+    return j.result(ok(d));
+}
+
+KX_EXPORT int32_t PelladorRegQueryValueEx(int32_t h, uint32_t key, const char16_t *name, uint32_t *, uint32_t *type,
+                                          uint8_t *data, uint32_t *size)
+{
+    TJournal j("PelladorRegQueryValueEx", h);
+    const std::string n = utf8(name);
+    j.arg(key).arg(n);
+    TDevice *d = device(h);
+    if (int32_t r = deviceCheck(d))
+        return j.result(r);
+    auto it = d->keys.find(key);
+    if (it == d->keys.end())
+        return j.result(fail(d, kNotFound, "Key not open"));
+    // [Registry] <sub key>\<value name>=<text>, stored as a wide string value (type 1)
+    const std::string value = unitIni(*d).get("Registry", it->second + "\\" + lower(n), "\x01");
+    if (value == "\x01")
+        return j.result(fail(d, kNotFound, "Value not found", n));
+    const uint32_t need = uint32_t((value.size() + 1) * 2);
+    if (type) *type = 1;
+    if (!data || !size || *size < need) {
+        if (size) *size = need;
+        return j.result(fail(d, kFailed, "Buffer too small"));
+    }
+    for (size_t i = 0; i <= value.size(); ++i) {
+        const char16_t c = i < value.size() ? char16_t(static_cast<unsigned char>(value[i])) : 0;
+        std::memcpy(data + 2 * i, &c, 2);
+    }
+    *size = need;
+    return j.result(ok(d));
+}
+
+KX_EXPORT int32_t PelladorRegCloseKey(int32_t h, uint32_t key)
+{
+    TJournal j("PelladorRegCloseKey", h);
+    j.arg(key);
+    TDevice *d = device(h);
+    if (!d)
+        return j.result(kNoDevice);
+    return j.result(d->keys.erase(key) ? 0 : kNotFound);
+}
+
+KX_EXPORT int32_t PelladorFormatMedia(int32_t h, const char *driveRoot)
+{
+    TJournal j("PelladorFormatMedia", h);
+    const std::string root = driveRoot ? driveRoot : "";
+    j.arg(root);
+    TDevice *d = device(h);
+    if (int32_t r = deviceCheck(d))
+        return j.result(r);
+    fs::path host;
+    bool isRoot = false;
+    if (!hostOf(*d, root, host, &isRoot) || !isRoot)
+        return j.result(fail(d, kNotFound, "Not a storage area", root));
+    std::error_code ec;
+    for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec))
+        fs::remove_all(it->path(), ec);
+    return j.result(ok(d));
+}
+
+KX_EXPORT int32_t PelladorGenericCommand(int32_t h, uint8_t command, int32_t a, int32_t b)
+{
+    TJournal j("PelladorGenericCommand", h);
+    j.arg(command).arg(a).arg(b);
+    TDevice *d = device(h);
+    if (int32_t r = deviceCheck(d))
+        return j.result(r);
+    return j.result(ok(d));
+}
+
+KX_EXPORT int32_t PelladorGetSystemMetrics(int32_t h, int32_t index)
+{
+    TJournal j("PelladorGetSystemMetrics", h);
+    j.arg(index);
+    TDevice *d = device(h);
+    if (!d)
+        return j.result(0);
+    return j.result(int32_t(unitIni(*d).num("Metrics", std::to_string(index), 0)));
+}
+
+// Entry points the desktop binds and never calls.
+#define KX_STUB(name) \
+    KX_EXPORT int32_t name() { return stub(#name); }
+KX_STUB(Version)
+KX_STUB(DevicesLoaded)
+KX_STUB(SetLogging)
+KX_STUB(PelladorConnectionStatus)
+KX_STUB(PelladorGetApplicationVersion)
+KX_STUB(PelladorGetDirectoryEnum)
+KX_STUB(PelladorGetCardID)
+KX_STUB(PelladorRegEnumKeyEx)
+KX_STUB(PelladorRegCreateKeyEx)
+KX_STUB(PelladorRegDeleteKey)
+KX_STUB(PelladorRegQueryInfoKey)
+KX_STUB(PelladorRegEnumValue)
+KX_STUB(PelladorRegDeleteValue)
+KX_STUB(PelladorRegSetValueEx)
+KX_STUB(PelladorDeltree)
+KX_STUB(PelladorSendUSBDebugPacket)
+KX_STUB(PelladorGetUSBDebugPacket)
+KX_STUB(PelladorGetUnitID)
+KX_STUB(PelladorSetUnitID)
+KX_STUB(PelladorGetFileCRC)
+KX_STUB(PelladorGetLocalFileCRC)
+KX_STUB(PelladorGetNANDFlashDump)
+#ifndef KX_OSTRABEL_INCOMPLETE // the test build that lacks one export
+KX_STUB(PelladorGetFileHash)
+#endif
+KX_STUB(PelladorCreateProcess)
+KX_STUB(PelladorFindFirstFile)
+KX_STUB(ClearLock)

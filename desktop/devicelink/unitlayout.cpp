@@ -1,0 +1,115 @@
+#include "unitlayout.h"
+
+#include <filesystem>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+const char *const kUnitProductFolders[9] = {"maps", "polys", "topo", "arcs", "pois", "mypoi", "strings", "sound", "captures"};
+
+std::string unitFolder(const std::string &root, int index)
+{
+    return (fs::path(root) / ("unit" + std::to_string(index))).string();
+}
+
+namespace {
+
+bool writeFile(const fs::path &path, const std::string &text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return bool(out);
+}
+
+std::string versionIni(const TUnitSpec &spec)
+{
+    // the text the firmware writes at start
+    return "[VersionInfo]\r\nName = " + spec.name + "\r\nBrand = Pelk\r\nVersionID = " + spec.version
+        + "\r\nBuildTime = 2006-02-28,11:15:15\r\n";
+}
+
+} // namespace
+
+bool unitCreate(const std::string &root, const TUnitSpec &spec)
+{
+    const fs::path unit = unitFolder(root, spec.index);
+    std::error_code ec;
+    for (const char *drive : {"a", "b"}) {
+        if (drive[0] == 'b' && spec.cardBytes <= 0)
+            continue;
+        for (const char *folder : kUnitProductFolders)
+            fs::create_directories(unit / drive / "korvex" / folder, ec);
+        if (ec || !writeFile(unit / drive / "korvex" / "curmaps.ini", ""))
+            return false;
+    }
+    std::ostringstream ini;
+    ini << "[Unit]\r\nName=" << spec.name << "\r\nVersion=" << spec.version << "\r\nDeviceId=" << spec.deviceId
+        << "\r\nBytesPerPoll=" << spec.bytesPerPoll << "\r\n\r\n[Memory]\r\nTotal=" << spec.memoryBytes
+        << "\r\n\r\n[Card]\r\nTotal=" << spec.cardBytes << "\r\n";
+    return writeFile(unit / "unit.ini", ini.str()) && writeFile(unit / "a" / "version.ini", versionIni(spec))
+        && writeFile(unit / "a" / "config.ini", "");
+}
+
+bool unitPlug(const std::string &root, int index, bool plugged)
+{
+    const fs::path unit = unitFolder(root, index);
+    std::error_code ec;
+    if (!fs::is_directory(unit, ec))
+        return false;
+    if (plugged)
+        return writeFile(unit / "plugged", "");
+    fs::remove(unit / "plugged", ec);
+    return !ec;
+}
+
+bool unitSetValue(const std::string &root, int index, const std::string &section, const std::string &key,
+                  const std::string &value)
+{
+    const fs::path file = fs::path(unitFolder(root, index)) / "unit.ini";
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    auto same = [](const std::string &a, const std::string &b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    };
+    size_t header = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (same(lines[i], "[" + section + "]"))
+            header = i;
+    const std::string entry = key + "=" + value;
+    if (header == lines.size()) {
+        lines.push_back("[" + section + "]");
+        lines.push_back(entry);
+    } else {
+        size_t end = header + 1;
+        bool replaced = false;
+        for (; end < lines.size() && (lines[end].empty() || lines[end][0] != '['); ++end) {
+            const size_t eq = lines[end].find('=');
+            if (eq != std::string::npos && same(lines[end].substr(0, eq), key)) {
+                lines[end] = entry;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            lines.insert(lines.begin() + long(header + 1), entry);
+    }
+    std::string text;
+    for (const std::string &l : lines)
+        text += l + "\r\n";
+    return writeFile(file, text);
+}

@@ -1,0 +1,27 @@
+// Lays out a simulated unit for the device-link library: <root>/unit<N> with unit.ini,
+// device memory "a" and card "b" in the firmware simulator's drive layout, and the
+// "plugged" control file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct TUnitSpec {
+    int index = 0;
+    int64_t memoryBytes = 64LL * 1024 * 1024;
+    int64_t cardBytes = 256LL * 1024 * 1024; // 0: no card in the unit
+    std::string name = "RDQ-71";
+    std::string version = "3.60.1026";
+    uint32_t deviceId = 1;
+    int64_t bytesPerPoll = 1024 * 1024; // how far a transfer moves at each status poll
+};
+
+// The product folder's subfolders on both drives.
+extern const char *const kUnitProductFolders[9];
+
+std::string unitFolder(const std::string &root, int index);
+bool unitCreate(const std::string &root, const TUnitSpec &spec);
+bool unitPlug(const std::string &root, int index, bool plugged);
+// Adds or replaces one key of unit.ini (injected exit codes, stalls, registry values).
+bool unitSetValue(const std::string &root, int index, const std::string &section, const std::string &key,
+                  const std::string &value);

@@ -1,0 +1,81 @@
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The real program, offscreen, with its trace in a file and its mutex in a folder of the test.
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", dir.path());
+        env.insert("KX_UNIT_ROOT", dir.filePath("units"));
+    }
+    void TearDown() override
+    {
+        for (QProcess *p : started) {
+            p->kill();
+            p->waitForFinished(5000);
+            delete p;
+        }
+    }
+    QProcess *start(const QString &traceFile, const QStringList &args)
+    {
+        auto *p = new QProcess;
+        QProcessEnvironment e = env;
+        e.insert("KX_DEBUG_OUTPUT", traceFile);
+        p->setProcessEnvironment(e);
+        p->start(QStringLiteral(KX_PROGRAM), args);
+        p->waitForStarted(10000);
+        started << p;
+        return p;
+    }
+    QString trace(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
+    bool waitForTrace(const QString &file, const QString &text, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (trace(file).contains(text))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    QTemporaryDir dir;
+    QProcessEnvironment env;
+    QList<QProcess *> started;
+};
+
+TEST_F(Program, StartsForTheProductAndASecondStartEndsAtOnce)
+{
+    const QString first = dir.filePath("first.txt");
+    QProcess *p = start(first, {"eng", "wyv"});
+    ASSERT_TRUE(waitForTrace(first, "[TfrmMapDownloader.FormShow] END", 20000)) << trace(first).toStdString();
+    const QString lines = trace(first);
+    for (const char *expected : {"[PVDK] [TfrmMapDownloader.FormCreate] BEGIN", "[PVDK] [TfrmMapDownloader.InitApp] BEGIN",
+                                 "[PVDK] [TfrmMapDownloader.ReadSetupINI] END", "FORM:frmMapDownloader", "Leaving Transformer"})
+        EXPECT_TRUE(lines.contains(expected)) << expected;
+    EXPECT_EQ(p->state(), QProcess::Running);
+
+    const QString second = dir.filePath("second.txt");
+    QProcess *q = start(second, {"eng", "WYV"});
+    ASSERT_TRUE(q->waitForFinished(10000));
+    EXPECT_EQ(q->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(q->exitCode(), 0);
+    EXPECT_FALSE(trace(second).contains("FormCreate")); // no window at all
+    EXPECT_FALSE(p->waitForFinished(300)); // the first one still runs
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+// Windows-only services behind small interfaces; the host implementations are chosen
+// once at start (hostPlatform) and tests may install their own.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The debugger output of the original platform: every trace line goes here.
+class IDebugOutput {
+public:
+    virtual ~IDebugOutput() = default;
+    virtual void write(const QString &line) = 0;
+};
+
+// The named single-instance mutex: acquire() is false when another process holds it.
+class ISingleInstance {
+public:
+    virtual ~ISingleInstance() = default;
+    virtual bool acquire() = 0;
+};
+
+// Executable names of the running processes (the process snapshot).
+class IProcessSnapshot {
+public:
+    virtual ~IProcessSnapshot() = default;
+    virtual QStringList executableNames() const = 0;
+};
+
+// Size and free bytes of the drive holding a folder; false when it cannot be read.
+class IDriveInfo {
+public:
+    virtual ~IDriveInfo() = default;
+    virtual bool query(const QString &hostFolder, qint64 &totalBytes, qint64 &freeBytes) const = 0;
+};
+
+struct TPlatform {
+    std::shared_ptr<IDebugOutput> debug;
+    std::shared_ptr<IProcessSnapshot> processes;
+    std::shared_ptr<IDriveInfo> drives;
+    std::shared_ptr<ISingleInstance> (*makeMutex)(const QString &name) = nullptr;
+};
+
+// The services in force; host implementations until someone installs others.
+TPlatform &Platform();
+TPlatform hostPlatform();
+
+// OutputDebugString in the original: the line goes to Platform().debug.
+void OutputDebugString(const QString &line);
+
+// Windows path -> host path (see winpath.h), as a QString.
+QString HostPath(const QString &windowsPath);

@@ -1,0 +1,92 @@
+#include "platform.h"
+#include "winpath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WinPath : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath("korvex/Maps");
+        QFile f(dir.path() + "/korvex/Maps/UK.dat");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        winpath::setDriveRoot('b', dir.path().toStdString());
+    }
+    void TearDown() override { winpath::clearDriveRoots(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(WinPath, DriveLettersAndLetterCaseMapToExistingHostNames)
+{
+    const std::string root = dir.path().toStdString();
+    struct Case {
+        const char *windows;
+        std::string host;
+    } cases[] = {
+        {"B:\\KORVEX\\maps\\uk.DAT", root + "/korvex/Maps/UK.dat"},
+        {"b:\\korvex\\MAPS\\", root + "/korvex/Maps/"},
+        {"B:\\korvex\\maps\\new\\File.txt", root + "/korvex/Maps/new/File.txt"}, // the rest stays as written
+        {"b:", root},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(winpath::hostPath(c.windows), c.host) << c.windows;
+}
+
+TEST_F(WinPath, UnmappedDriveFallsBackToEnvironmentThenHome)
+{
+    qputenv("KX_DRIVES", "Q=/srv/q;R=/srv/r");
+    EXPECT_EQ(winpath::driveRoot('r'), "/srv/r");
+    qunsetenv("KX_DRIVES");
+    EXPECT_NE(winpath::driveRoot('r').find("/.local/share/korvex/drives/r"), std::string::npos);
+}
+
+TEST(WinPathGuard, EmptyOrClimbingPathsAreRefused)
+{
+    struct Case {
+        const char *path;
+        bool refused;
+    } cases[] = {
+        {"", true}, {"\\", true}, {".", true}, {"..", true}, {"maps\\..\\..\\x", true},
+        {"maps\\..", true}, {"maps", false}, {"korvex\\maps\\..\\topo", false}, {".\\maps", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(winpath::escapesOrEmpty(c.path), c.refused) << c.path;
+}
+
+TEST(HostServices, SecondHolderOfTheMutexIsRefused)
+{
+    const QString name = QString("kx-test-mutex-%1").arg(QCoreApplication::applicationPid());
+    auto first = Platform().makeMutex(name);
+    ASSERT_TRUE(first->acquire());
+    auto second = Platform().makeMutex(name);
+    EXPECT_FALSE(second->acquire());
+    first.reset();
+    auto third = Platform().makeMutex(name);
+    EXPECT_TRUE(third->acquire());
+}
+
+TEST(HostServices, ProcessSnapshotSeesThisProgram)
+{
+    const QString self = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).fileName();
+    EXPECT_TRUE(Platform().processes->executableNames().contains(self));
+}
+
+TEST(HostServices, DriveInfoReadsFoldersAndRefusesMissingOnes)
+{
+    QTemporaryDir dir;
+    qint64 total = 0, freeBytes = 0;
+    ASSERT_TRUE(Platform().drives->query(dir.path(), total, freeBytes));
+    EXPECT_GT(total, 0);
+    EXPECT_LE(freeBytes, total);
+    EXPECT_FALSE(Platform().drives->query(dir.path() + "/missing", total, freeBytes));
+}
+
+} // namespace

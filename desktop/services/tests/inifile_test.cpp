@@ -1,0 +1,60 @@
+#include "uIniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class IniFile : public ::testing::Test {
+protected:
+    QString write(const QByteArray &text)
+    {
+        const QString path = dir.filePath("test.ini");
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return path;
+    }
+    QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(IniFile, ReadsWithoutRegardToCaseAndFallsBackOnBadValues)
+{
+    TIniFile ini(write("; note\r\n[Config]\r\nLastSD = Card 2 \r\n[positions]\r\nPC_top=12\r\nPC_left=abc\r\n"
+                       "[MapLayers]\r\nPOI=0\r\nRoad=7\r\n"));
+    EXPECT_EQ(ini.ReadString("config", "lastsd", "x"), "Card 2");
+    EXPECT_EQ(ini.ReadInteger("POSITIONS", "pc_top", 0), 12);
+    EXPECT_EQ(ini.ReadInteger("positions", "PC_left", -5), -5);
+    EXPECT_FALSE(ini.ReadBool("maplayers", "POI", true));
+    EXPECT_TRUE(ini.ReadBool("maplayers", "Road", false));
+    EXPECT_TRUE(ini.ReadBool("maplayers", "Water", true));
+    EXPECT_EQ(ini.ReadString("missing", "key", "def"), "def");
+}
+
+TEST_F(IniFile, WritesInPlaceAndKeepsEveryOtherLine)
+{
+    const QString path = write("; keep me\r\n[Guide]\r\nUnits=1\r\nOther = x\r\n\r\n[Display]\r\nDayNight=0\r\n");
+    TIniFile ini(path);
+    ini.WriteInteger("guide", "UNITS", 0);      // replaced where it stands
+    ini.WriteBool("Guide", "Beep", true);       // appended to its section, before the blank line
+    ini.WriteString("DestWizard", "ForcedStateCountries", "USA,CANADA"); // a new section at the end
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(read(path), QByteArray("; keep me\r\n[Guide]\r\nUNITS=0\r\nOther = x\r\nBeep=1\r\n\r\n[Display]\r\n"
+                                     "DayNight=0\r\n[DestWizard]\r\nForcedStateCountries=USA,CANADA\r\n"));
+}
+
+TEST_F(IniFile, SectionLinesComeBackRaw)
+{
+    TIniFile ini(write("[CopyRight]\nLine one\nSecond = line\n[Next]\na=b\n"));
+    EXPECT_EQ(ini.ReadSectionLines("copyright"), QStringList({"Line one", "Second = line"}));
+    EXPECT_TRUE(ini.ReadSectionLines("none").isEmpty());
+}
+
+} // namespace

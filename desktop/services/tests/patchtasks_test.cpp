@@ -1,0 +1,68 @@
+#include "PatchTasks.h"
+#include "platform.h"
+#include "uExceptions.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TFixedProcesses : public IProcessSnapshot {
+public:
+    QStringList executableNames() const override { return {"systemd", "explorer.exe", "AVeryLongProgramNam.exe"}; }
+};
+
+TEST(PatchTasks, ProcessNamesMatchOnTheirFirstFifteenCharacters)
+{
+    auto previous = Platform().processes;
+    Platform().processes = std::make_shared<TFixedProcesses>();
+    TPatchTasks tasks;
+    struct Case {
+        const char *name;
+        bool running;
+    } cases[] = {
+        {"Explorer", true}, {"EXPLORER.EXE", true}, {"plorer", true}, {"Cleaner", false},
+        {"AVeryLongProgramNameThatGoesOn", true}, // 15 characters: "AVeryLongProgra"
+        {"AVeryLongProgramXYZ", true},
+        {"AVeryLongProgrXm", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(tasks.IsProcessRunning(c.name), c.running) << c.name;
+    Platform().processes = previous;
+}
+
+TEST(PatchTasks, WaitingGivesTheExitCodeInTheFolder)
+{
+    QTemporaryDir dir;
+    TPatchTasks tasks;
+    EXPECT_EQ(tasks.RunProgram("sh -c \"exit 7\"", 1, true), 7);
+    EXPECT_EQ(tasks.RunProgramInFolder("sh -c \"pwd > here.txt\"", dir.path(), 1, true), 0);
+    QFile f(dir.filePath("here.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLocal8Bit(f.readAll()).trimmed(), QFileInfo(dir.path()).canonicalFilePath());
+}
+
+TEST(PatchTasks, NotWaitingReturnsAtOnceWithZero)
+{
+    TPatchTasks tasks;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(tasks.RunProgram("sh -c \"sleep 2; exit 9\"", 1, false), 0);
+    EXPECT_LT(t.elapsed(), 1500);
+}
+
+TEST(PatchTasks, MissingProgramRaisesWithTheSystemCode)
+{
+    TPatchTasks tasks;
+    const QString command = "/no/such/dir/setup%s%d.exe /q";
+    try {
+        tasks.RunProgram(command, 1, true);
+        FAIL() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message, "Failed to excecute " + command + ". Error Code 2");
+    }
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+// Small helpers shared by the desktop tests.
+#pragma once
+
+#include "platform.h"
+
+#include <QStringList>
+#include <memory>
+
+// Collects the debugger output while it lives; the previous sink comes back afterwards.
+class TCapturedDebugOutput : public IDebugOutput {
+public:
+    TCapturedDebugOutput() = default;
+    void write(const QString &line) override { lines << line; }
+    QStringList lines;
+};
+
+class TDebugCapture {
+public:
+    TDebugCapture() : sink(std::make_shared<TCapturedDebugOutput>()), previous(Platform().debug)
+    {
+        Platform().debug = sink;
+    }
+    ~TDebugCapture() { Platform().debug = previous; }
+    const QStringList &lines() const { return sink->lines; }
+    void clear() { sink->lines.clear(); }
+
+private:
+    std::shared_ptr<TCapturedDebugOutput> sink;
+    std::shared_ptr<IDebugOutput> previous;
+};

@@ -1,0 +1,2 @@
+// Weak stand-in until the root window lands: the busy bitmap timer the map scan starts.
+__attribute__((weak)) void rootwin_startBusyBitmapTimer() {}

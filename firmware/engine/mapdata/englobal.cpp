@@ -1,0 +1,29 @@
+#include "engine/mapdata/englobal.h"
+
+static MapHandle s_roadMaps[ENGLOBAL_ROAD_MAPS];
+static MapHandle s_poiMaps[ENGLOBAL_POI_MAPS];
+static MapHandle s_polyMaps[ENGLOBAL_POLY_MAPS];
+static MapHandle s_arcMaps[ENGLOBAL_ARC_MAPS];
+static int s_roadCount, s_poiCount, s_polyCount, s_topoCount, s_arcCount;
+
+// The tables keep their old contents; only entries below the counts are ever read.
+int englobal_init()
+{
+    s_roadCount = s_poiCount = s_polyCount = s_topoCount = s_arcCount = 0;
+    return 1;
+}
+
+MapHandle *englobal_getRoadMaps() { return s_roadMaps; }
+MapHandle *englobal_getPoiMaps() { return s_poiMaps; }
+MapHandle *englobal_getPolyMaps() { return s_polyMaps; }
+MapHandle *englobal_getArcMaps() { return s_arcMaps; }
+int englobal_getRoadMapCount() { return s_roadCount; }
+int englobal_getPoiMapCount() { return s_poiCount; }
+int englobal_getPolyMapCount() { return s_polyCount; }
+int englobal_getTopoMapCount() { return s_topoCount; }
+int englobal_getArcMapCount() { return s_arcCount; }
+void englobal_setRoadMapCount(int count) { s_roadCount = count; }
+void englobal_setPoiMapCount(int count) { s_poiCount = count; }
+void englobal_setPolyMapCount(int count) { s_polyCount = count; }
+void englobal_setTopoMapCount(int count) { s_topoCount = count; }
+void englobal_setArcMapCount(int count) { s_arcCount = count; }

@@ -1,0 +1,63 @@
+#include "engine/mapdata/eninit.h"
+
+#include "engine/general/geio.h"
+#include "engine/mapdata/englobal.h"
+#include "engine/mapdata/gevers.h"
+#include "engine/mapdata/enmcache.h"
+#include "engine/mapdata/enmfile.h"
+#include "engine/mapdata/enrfile.h"
+#include "engine/mapdata/enroad.h"
+#include "engine/mapdata/ensvm.h"
+#include "engine/mapdata/neighbours.h"
+
+static uint32_t s_generation;
+
+namespace {
+
+struct StartStep {
+    int (*start)();
+    const char *failure;
+};
+
+const StartStep kSteps[] = {
+    {mapcache_init, "failed to get cache memory for map data"},
+    {englobal_init, "Error initialising map globals"},
+    {mapfile_init, "Error initialising map file handling"},
+    {poifile_init, "Error initialising POI file handling"},
+    {roadfile_init, "Error initialising road file handling"},
+    {polyfile_init, "Error initialising polygon file handling"},
+    {enpoi_init, "Error initialising POI data access functions"},
+    {road_init, "Error initialising road data access functions"},
+    {enpoly_init, "Error initialising polygon data access functions"},
+    {svm_init, "Error initialising svm functions"},
+    {engeo_init, "Error initialising geocoding module"},
+    {rtdeprecated_init, "Error initialising path finding module"},
+    {ensim_init, "Error initialising simulator module"},
+    {enguide_init, "Error initialising guidance module"},
+    {maplock_init, "Error initialising maplock module"},
+    {ensnailtr_init, "Error initialising snail trail module"},
+    {diinit_init, "Error initialising map display modules"},
+};
+
+} // namespace
+
+int eninit_initMapEngine()
+{
+    ENLOG_DEBUG(LOG_CH_ENGINE, "Initialising map engine [%s] #%d\n", gevers_getEngineVersion(), static_cast<int>(s_generation));
+    geio_closeCached();
+    for (const StartStep &step : kSteps) {
+        if (step.start() == 0) {
+            ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "%s\n", step.failure);
+            return 0;
+        }
+    }
+    if (disound_loadVoiceFile() == 0) ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "error initialising sound display module\n");
+    // Results keep the low 16 bits; a wrap to 0 would collide with the preferred-result mark.
+    if ((++s_generation & 0xFFFF) == 0) ++s_generation;
+    return 1;
+}
+
+uint32_t eninit_getGeneration() { return s_generation; }
+uint16_t eninit_getGenerationMark() { return static_cast<uint16_t>(s_generation & 0xFFFF); }
+int eninit_isCurrentGeneration(uint16_t mark) { return mark != 0 && mark == eninit_getGenerationMark() ? 1 : 0; }
+void eninit_setGeneration(uint32_t generation) { s_generation = generation; }

@@ -1,0 +1,15 @@
+// The map engine's start: every module that works on map data, in a fixed order, stopping at
+// the first that fails; each successful start makes a new engine generation.
+#pragma once
+
+#include <cstdint>
+
+int eninit_initMapEngine();
+uint32_t eninit_getGeneration();
+// The generation as results store it: the low 16 bits, never 0 (0 marks a preferred result).
+uint16_t eninit_getGenerationMark();
+// 1 when a stored mark belongs to the current generation.
+int eninit_isCurrentGeneration(uint16_t mark);
+
+// Tests: set the counter (for example just below a wrap of its low 16 bits).
+void eninit_setGeneration(uint32_t generation);

@@ -1,0 +1,55 @@
+// Map files and their chunk directories: the open map (a chunk table in static cache memory),
+// chunk locking through the map cache, the chunk handlers that follow chunks as they come and
+// go, and the load steps every kind's loader shares.
+#pragma once
+
+#include "engine/mapdata/englobal.h"
+
+#include <cstdint>
+
+constexpr int MAPFILE_NAME_SIZE = 256;
+constexpr int MAPFILE_HANDLERS = 16;
+constexpr int MAPFILE_DIR_BATCH = 200;
+
+struct MapChunk {
+    uint32_t offset;  // bit 31: dynamic chunk
+    uint32_t size;
+    uint32_t info;    // bits 0-23 records, 24-27 lock count, 28-31 handler kind
+    uint32_t address; // cache offset of the data, or the first global address of a range chunk
+};
+
+// Called with previousAddress 0 after the chunk got memory, and with the old data offset
+// after it lost it (its address is then already 0).
+using MapChunkHandler = void (*)(MapHandle map, uint32_t index, uint32_t previousAddress);
+
+struct GeioSlot;
+
+int mapfile_init();
+int mapfile_registerChunkHandler(MapChunkHandler handler);
+int mapfile_countFiles(const char *kind);
+GeioSlot *mapfile_openDirectory(const char *mapPath, uint32_t *chunkCount);
+MapHandle mapfile_open(const char *mapPath);
+const char *mapfile_getName(MapHandle map);
+uint32_t mapfile_getChunkCount(MapHandle map);
+uint32_t mapfile_readChunkCount(const char *mapPath);
+uint32_t mapfile_getChunkTableSize(const char *mapPath);
+int mapfile_lockChunk(MapHandle map, uint32_t index);
+int mapfile_unlockChunk(MapHandle map, uint32_t index);
+void mapfile_readChunk(MapHandle map, uint32_t index, uint8_t *block);
+void mapfile_moveChunk(MapHandle map, uint32_t index, uint32_t newAddress);
+
+// The data of a locked chunk (or chunk 0), nullptr when it has none.
+uint8_t *mapfile_chunkData(MapHandle map, uint32_t index);
+uint32_t mapfile_chunkRecords(MapHandle map, uint32_t index);
+inline bool mapfile_isDynamic(const MapChunk &chunk) { return (chunk.offset & 0x80000000u) != 0; }
+inline uint32_t mapfile_lockCount(const MapChunk &chunk) { return (chunk.info >> 24) & 0xF; }
+
+// Shared load steps after the kind's own checks of chunk 0: bounds, relocation by `base`,
+// the range chunks' addresses, and the chunks against the map's extent and file. Returns the
+// map's total size, or 0 when the map is refused. `extentText` is the kind's spelling.
+uint32_t mapfile_placeMap(MapHandle map, uint32_t base, const char *extentText);
+// Relocated [mapStart, mapEnd) of a loaded map.
+uint32_t mapfile_getMapStart(MapHandle map);
+uint32_t mapfile_getMapEnd(MapHandle map);
+
+void mapfile_reset();

@@ -1,0 +1,103 @@
+// The road network of road maps: node and segment records of road sectors, the sector search,
+// glue nodes across maps, manoeuvres and super sectors; and the texts of road maps: road
+// names, places, postal codes, the place index and house numbers.
+//
+// Every decoder checks that a record and every table it reads lie inside its chunk; a record
+// that does not is refused with a log line, whatever the file holds.
+#pragma once
+
+#include "engine/mapdata/englobal.h"
+#include "engine/mapdata/worldpoint.h"
+
+#include <cstdint>
+
+constexpr int ROAD_MAX_SEGMENTS = 15;
+constexpr int ROAD_NAME_SIZE = 72;
+constexpr int ROAD_GLUE_DISTANCE = 100;
+
+struct RoadNode {
+    uint32_t flags;
+    WorldPoint position;
+    uint32_t segments[ROAD_MAX_SEGMENTS];
+    uint32_t twin;
+    uint32_t sector; // global address of the sector header
+    uint8_t recordSize;
+    uint32_t glueNodeID;
+    uint32_t address;
+    const uint8_t *manoeuvres; // the record's manoeuvre offsets, while the sector is locked
+};
+
+struct RoadSegment {
+    uint32_t attributes;
+    uint16_t houseNumberCoding;
+    uint32_t end1;
+    uint16_t length;
+    uint32_t end2;
+    uint16_t nameIndex1, nameIndex2, nameIndex;
+    uint32_t sector;
+    uint8_t recordSize;
+    uint32_t address;
+    const uint8_t *shape; // while the sector is locked
+};
+
+struct RoadManoeuvre {
+    uint8_t head; // bits 0-3 segment count, 4-7 kind
+    uint32_t segments[ROAD_MAX_SEGMENTS];
+};
+
+struct HouseNumberRanges {
+    int32_t first0, last0, first1, last1;
+    uint8_t mixed0, mixed1;
+};
+
+int road_init();
+
+// Network.
+uint8_t *road_findSector(uint32_t address);
+int road_decodeNode(RoadNode *node, uint8_t *sector, uint32_t address, int withGlue);
+int road_decodeNodeGlued(RoadNode *node, uint8_t *sector, uint32_t address);
+int road_getNodeEx(RoadNode *node, uint32_t address, int withGlue);
+int road_getNode(RoadNode *node, uint32_t address);
+int road_decodeNodePosition(WorldPoint *point, uint8_t *sector, uint32_t address);
+int road_getNodePosition(WorldPoint *point, uint32_t address);
+int road_decodeSegment(RoadSegment *segment, uint8_t *sector, uint32_t address);
+int road_getSegment(RoadSegment *segment, uint32_t address);
+int road_decodeSegmentNameAndShape(RoadSegment *segment, uint8_t *sector, uint32_t address);
+int road_decodeSegmentAtNode(RoadSegment *segment, uint8_t *sector, uint32_t address, uint32_t node);
+int road_getSegmentAtNode(RoadSegment *segment, uint32_t address, uint32_t node);
+int road_decodeSegmentInSector(RoadSegment *segment, uint8_t *sector, uint32_t address);
+int road_getGlueNodes(uint32_t *out, int max, const RoadNode *node, int withTwin, int withGlue);
+void road_addGlueSegments(RoadNode *node);
+int road_nodeWithin(const WorldPoint *point, uint32_t address, int32_t distance);
+int road_getManoeuvre(RoadManoeuvre *manoeuvre, uint8_t *sector, uint32_t offset);
+int road_findSuperSectorRange(int *first, int *last, MapHandle map, int level, const int32_t rect[4]);
+int road_getNetworkLevel(int roadClass);
+void road_squareAround(int32_t rect[4], const WorldPoint *centre, int32_t side);
+// The decoded shape point i of a segment (0 <= i < its shape count).
+WorldPoint road_getShapePoint(const RoadSegment *segment, const uint8_t *sector, int i);
+int road_getSegmentForm(uint32_t attributes);
+
+// Names, places, postal codes and house numbers.
+int road_getRoadName(char *out, MapHandle map, int index);
+int road_getPostalCode(char *out, MapHandle map, int index);
+int road_getPlaceName(char *out, MapHandle map, int index);
+int road_getSectorRoadName(char *out, uint8_t *sector, int i);
+int32_t road_mapSectorNameIndex(uint8_t *superSector, int i);
+int32_t road_getNamePlaceSlot(uint8_t *superSector, int i);
+int32_t road_getSuperSectorPlace(uint8_t *superSector, int j);
+void road_getSegmentNames(uint32_t address, char *name, char *number);
+int road_getSegmentNameIndexes(int32_t *name1, int32_t *name2, uint8_t *sector, uint32_t address);
+int road_getHouseNumberRanges(HouseNumberRanges *ranges, uint8_t *sector, uint32_t address);
+int road_getGlobalPlaceIndex(uint8_t *out, MapHandle map, int k);
+void road_readGlobalPlaceIndex(uint8_t *out, MapHandle map, int k);
+int road_getGlobalPlaceCount(MapHandle map);
+int road_getRoadNameCount(MapHandle map);
+int road_getPostalCodeCount(MapHandle map);
+int road_getPlaceNameCount(MapHandle map);
+int road_getNameSearchCount(MapHandle map);
+int road_getPlaceTableCount(MapHandle map);
+void road_getNameSearchEntry(int32_t *value1, int32_t *value2, MapHandle map, int k);
+void road_getPlaceTableEntry(int32_t *value1, int32_t *value2, MapHandle map, int k);
+int road_getMapCountryName(char *out, MapHandle map);
+void road_formatName(char *out, const char *stored);
+void road_formatAddressName(char *out, const char *stored);

@@ -1,0 +1,4 @@
+// The map engine's build string.
+#pragma once
+
+const char *gevers_getEngineVersion();

@@ -1,0 +1,22 @@
+// Module starts of the engine's neighbours that eninit calls: POI and polygon files and access,
+// the geocoder, routing, simulation, guidance, map lock, snail trail, display and voice; and
+// the map-text encoding of the language layer. Modules of this subsystem that have not landed
+// have weak stand-ins in neighbours_standin.cpp; the other subsystems keep theirs in their
+// own folders.
+#pragma once
+
+#include <cstdint>
+
+int poifile_init();
+int polyfile_init();
+int enpoi_init();
+int enpoly_init();
+int engeo_init();
+int rtdeprecated_init();
+int ensim_init();
+int enguide_init();
+int maplock_init();
+int ensnailtr_init();
+int diinit_init();
+int disound_loadVoiceFile();
+uint8_t la_getTransformMode();

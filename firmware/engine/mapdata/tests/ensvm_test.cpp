@@ -1,0 +1,169 @@
+// Sector memory: one read per header, hash collisions, recycling of unlocked slots, failed
+// reads giving their slot back, and the conversion of road sectors while their data is loaded.
+#include "mapfixture.h"
+
+#include "engine/mapdata/enformat.h"
+
+#include <filesystem>
+
+namespace {
+
+class SectorTest : public MapFixture {
+  protected:
+    mapgen::WrittenRoadMap written;
+
+    // A map of `columns` x `rows` sectors, one node each.
+    void loadSectorGrid(int columns, int rows)
+    {
+        mapgen::RoadMap m;
+        m.fileName = "GRIDR1.MAP";
+        m.sectorSide = 256;
+        m.superFactor = 16;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) m.addNode(1000000 + 256 * c + 128, 5000000 + 256 * r + 128);
+        written = mapgen::writeRoadMap(m);
+        ASSERT_EQ(written.sectorCount, columns * rows);
+        addMap(m.fileName, written.image);
+        ASSERT_EQ(startEngine(), 1);
+    }
+};
+
+TEST_F(SectorTest, RepeatedLookupsReadTheFileOnceAndCollidingAddressesStayReachable)
+{
+    loadSectorGrid(20, 20);
+    uint32_t a = written.sectorHeaderOffset[0];
+    // Two headers whose addresses share a hash entry: h = (a ^ a >> 4) & 0x1FFF.
+    uint32_t b = 0;
+    for (int i = 1; i < written.sectorCount && b == 0; ++i) {
+        uint32_t x = written.sectorHeaderOffset[static_cast<size_t>(i)];
+        if (((x ^ (x >> 4)) & 0x1FFF) == ((a ^ (a >> 4)) & 0x1FFF)) b = x;
+    }
+    uint8_t *ha = svm_getSector(a, SECTOR_ROAD);
+    ASSERT_NE(ha, nullptr);
+    SvmStats s;
+    svm_getStats(&s);
+    EXPECT_EQ(s.reads, 1u);
+    EXPECT_EQ(svm_getSector(a, SECTOR_ROAD), ha);
+    svm_getStats(&s);
+    EXPECT_EQ(s.reads, 1u);
+    EXPECT_EQ(s.hashHits, 1u);
+    if (b != 0) {
+        uint8_t *hb = svm_getSector(b, SECTOR_ROAD);
+        ASSERT_NE(hb, nullptr);
+        EXPECT_EQ(svm_getSector(a, SECTOR_ROAD), ha);
+        EXPECT_EQ(svm_getSector(b, SECTOR_ROAD), hb);
+        svm_getStats(&s);
+        EXPECT_EQ(s.reads, 2u);
+        EXPECT_GE(s.treeHits, 1u);
+    }
+    EXPECT_EQ(os_readU16(ha + FMT_RS_INDEX), 0u);
+    EXPECT_EQ(os_readU32(ha + FMT_RS_MAP), mapcache_offsetOf(englobal_getRoadMaps()[0]));
+}
+
+TEST_F(SectorTest, FullSlotsRecycleTheLeastRecentlyUsedUnlockedSector)
+{
+    loadSectorGrid(101, 100); // 10100 sectors for 10000 slots
+    uint8_t *locked = svm_getSector(written.sectorHeaderOffset[0], SECTOR_ROAD);
+    svm_lockSector(locked);
+    for (int i = 1; i < written.sectorCount; ++i) ASSERT_NE(svm_getSector(written.sectorHeaderOffset[static_cast<size_t>(i)], SECTOR_ROAD), nullptr);
+    SvmStats s;
+    svm_getStats(&s);
+    EXPECT_EQ(s.used, static_cast<uint32_t>(SVM_SLOTS));
+    EXPECT_EQ(s.recycled, static_cast<uint32_t>(written.sectorCount - SVM_SLOTS));
+    // The locked sector kept its slot; the first unlocked ones were recycled.
+    EXPECT_EQ(svm_getSector(written.sectorHeaderOffset[0], SECTOR_ROAD), locked);
+    uint32_t reads = s.reads;
+    svm_getSector(written.sectorHeaderOffset[1], SECTOR_ROAD);
+    svm_getStats(&s);
+    EXPECT_EQ(s.reads, reads + 1);
+    svm_unlockSector(locked);
+}
+
+TEST_F(SectorTest, TooManyLockedSectorsMakeTheNextAllocationEvict)
+{
+    loadSectorGrid(95, 95); // 9025 sectors, each with its own data chunk
+    auto lockAndRelease = [&](int i) {
+        uint8_t *h = svm_getSector(written.sectorHeaderOffset[static_cast<size_t>(i)], SECTOR_ROAD);
+        ASSERT_NE(h, nullptr);
+        ASSERT_GT(roadfile_lockSector(h), 0);
+        roadfile_unlockSector(h); // the sector stays locked by its data in memory
+    };
+    for (int i = 0; i < MAPCACHE_SECTOR_HIGH; ++i) lockAndRelease(i);
+    EXPECT_EQ(svm_getLockedCount(), MAPCACHE_SECTOR_HIGH);
+    EXPECT_FALSE(logged("SVM_MAX_MAP_CACHE_ALLOC reached"));
+    // The next sector makes 8750 locked: its data's allocation evicts the oldest first.
+    lockAndRelease(MAPCACHE_SECTOR_HIGH);
+    EXPECT_LE(svm_getLockedCount(), MAPCACHE_SECTOR_LOW + 1);
+    EXPECT_GT(svm_getLockedCount(), MAPCACHE_SECTOR_LOW - 10);
+    EXPECT_TRUE(logged("SVM_MAX_MAP_CACHE_ALLOC reached"));
+    EXPECT_EQ(mapcache_check(), 1);
+}
+
+TEST_F(SectorTest, FailedReadsGiveTheirSlotBack)
+{
+    loadSectorGrid(20, 20);
+    // Cut the file after the sector tables were placed: every header read now falls short.
+    std::filesystem::resize_file(hostPath('b', "korvex/maps/GRIDR1.MAP"), 200);
+    geio_closeCached();
+    for (int round = 0; round < 30; ++round)
+        for (int i = 0; i < written.sectorCount; ++i)
+            EXPECT_EQ(svm_getSector(written.sectorHeaderOffset[static_cast<size_t>(i)], SECTOR_ROAD), nullptr);
+    SvmStats s;
+    svm_getStats(&s);
+    EXPECT_EQ(s.failed, static_cast<uint32_t>(30 * written.sectorCount));
+    EXPECT_LE(s.used, 1u); // 12000 failures, one slot
+    EXPECT_TRUE(logged("Can't read road sector"));
+}
+
+TEST_F(SectorTest, AddressesOutsideEveryMapAndBadDataChunksAreRefused)
+{
+    loadSectorGrid(4, 4);
+    EXPECT_EQ(svm_getSector(0x7FFFFFF0, SECTOR_ROAD), nullptr);
+    // The global info read as a sector header: its north bound lands on the index field and
+    // names a data chunk the map does not have.
+    EXPECT_EQ(svm_getSector(0, SECTOR_ROAD), nullptr);
+    EXPECT_TRUE(logged("names data chunk"));
+}
+
+TEST_F(SectorTest, HeadersWhoseDataRangeDisagreesWithTheirChunkAreRefused)
+{
+    mapgen::TownOptions o;
+    mapgen::RoadMap town = mapgen::makeTown(o);
+    written = mapgen::writeRoadMap(town);
+    uint32_t at = written.sectorHeaderOffset[0];
+    mapgen::set32(written.image.file, at + FMT_RS_END, mapgen::get32(written.image.file, at + FMT_RS_END) + 64);
+    uint32_t super = written.sectorHeaderOffset[static_cast<size_t>(written.sectorCount)];
+    mapgen::set32(written.image.file, super + FMT_RSS_DATA, mapgen::get32(written.image.file, super + FMT_RSS_DATA) + 4);
+    addMap(town.fileName, written.image);
+    ASSERT_EQ(startEngine(), 1);
+    EXPECT_EQ(svm_getSector(at, SECTOR_ROAD), nullptr);
+    EXPECT_EQ(svm_getSector(super, SECTOR_ROAD_SUPER), nullptr);
+    EXPECT_TRUE(logged("disagrees with its data chunk"));
+}
+
+TEST_F(SectorTest, RoadSectorWordsPointIntoTheirDataWhileItIsLoaded)
+{
+    mapgen::TownOptions o;
+    o.spacing = 1500;
+    mapgen::RoadMap town = mapgen::makeTown(o);
+    town.sectorSide = 2048;
+    written = mapgen::writeRoadMap(town);
+    addMap(town.fileName, written.image);
+    ASSERT_EQ(startEngine(), 1);
+    uint32_t at = written.sectorHeaderOffset[0];
+    uint8_t *h = svm_getSector(at, SECTOR_ROAD);
+    uint32_t words[3] = {os_readU32(h + 36), os_readU32(h + 40), os_readU32(h + 44)};
+    ASSERT_GT(roadfile_lockSector(h), 0);
+    EXPECT_EQ(svm_getLockedCount(), 1);
+    MapHandle map = svm_getSectorMap(h);
+    uint32_t data = map[FMT_RC_SECTOR_DATA + os_readU16(h + FMT_RS_INDEX)].address;
+    uint32_t delta = data - os_readU32(h);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(os_readU32(h + 36 + 4 * k), words[k] + delta);
+    EXPECT_EQ(roadfile_unlockSector(h), 0);
+    EXPECT_EQ(svm_getLockedCount(), 1); // held by its data while that stays in memory
+    mapcache_evictAll();
+    EXPECT_EQ(svm_getLockedCount(), 0);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(os_readU32(h + 36 + 4 * k), words[k]);
+}
+
+} // namespace
