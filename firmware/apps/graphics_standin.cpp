@@ -1,5 +1,4 @@
-// Stand-in for the bitmap buffers, the built-in fonts, text drawing and the generated resource
-// table until they land: buffers and bitmaps are accepted and not used; the tables are empty.
+// Stand-in for the resource table until it lands: resources are accepted and not used.
 #include "apps/standins.h"
 
 #include "guicore/resource.h"
@@ -9,11 +8,3 @@ __attribute__((weak)) ResourceEntry *guidef_resourceTable() {
     return none;
 }
 __attribute__((weak)) void resource_loadBitmaps() {}
-__attribute__((weak)) GraphFont *const *fonts_builtinTable() {
-    static GraphFont *const kNone[] = {nullptr};
-    return kNone;
-}
-__attribute__((weak)) void graph_setDecompressBuffer(uint8_t *, int32_t) {}
-__attribute__((weak)) void graph_setBitmapStorageBuffer(uint8_t *, int32_t) {}
-__attribute__((weak)) void graph_setCacheBuffer(uint8_t *, int32_t) {}
-__attribute__((weak)) void graph_drawText(const char *, int, int, int) {}
