@@ -2,6 +2,7 @@
 
 #include "apps/build.h"
 #include "apps/filename.h"
+#include "apps/inifile.h"
 #include "apps/main.h"
 #include "engine/general/gecrc.h"
 #include "platform/platform.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr const char *kCachePath = "a:\\scanmaps.dat";
 constexpr const char *kListPath = "\\korvex\\curmaps.ini";
 constexpr int kSectionsPerList = 400;
-constexpr int kLine = 512;
 constexpr int kValue = 128;
 constexpr int kDescription = 80;
 constexpr int kName = 20;
@@ -34,13 +34,11 @@ struct KindInfo {
 
 // Table order is the order of the counts in scanmaps.dat.
 const KindInfo kKinds[MAPKIND_COUNT] = {
-    {"road:", "\\korvex\\maps", "Maps"}, {"poly:", "\\korvex\\polys", "Polys"},
-    {"poi:", "\\korvex\\pois", "Pois"},  {"arc:", "\\korvex\\arcs", "Arcs"},
-    {"topo:", "\\korvex\\topo", "Topo"},
+    {"road:", "\\korvex\\maps", "Maps"}, {"poly:", "\\korvex\\polys", "Polys"}, {"poi:", "\\korvex\\pois", "Pois"},
+    {"arc:", "\\korvex\\arcs", "Arcs"},  {"topo:", "\\korvex\\topo", "Topo"},
 };
 // Lists are read in this order.
-const MapKind kScanOrder[MAPKIND_COUNT] = {MAPKIND_ROAD, MAPKIND_POLY, MAPKIND_POI, MAPKIND_TOPO,
-                                           MAPKIND_ARC};
+const MapKind kScanOrder[MAPKIND_COUNT] = {MAPKIND_ROAD, MAPKIND_POLY, MAPKIND_POI, MAPKIND_TOPO, MAPKIND_ARC};
 constexpr const char *kMyPoiFolder = "\\korvex\\mypoi";
 
 MapFileEntry s_tables[MAPKIND_COUNT][MAPSCAN_TABLE_SIZE];
@@ -51,39 +49,7 @@ int32_t s_countryCount = -1;
 bool s_rescanned;
 MapFileCallback s_callback;
 
-// --- a line-by-line reader of INI files over the platform's files ---
-
-struct LineReader {
-    OsFile file;
-    char buffer[2048];
-    int32_t length, pos;
-};
-
-bool readLine(LineReader *r, char *line, int size) {
-    int n = 0;
-    bool any = false;
-    for (;;) {
-        if (r->pos >= r->length) {
-            r->length = os_fread(r->buffer, sizeof r->buffer, r->file);
-            r->pos = 0;
-            if (r->length <= 0) break;
-        }
-        char c = r->buffer[r->pos++];
-        any = true;
-        if (c == '\n') break;
-        if (n < size - 1) line[n++] = c; // longer lines are cut
-    }
-    while (n > 0 && std::isspace(static_cast<unsigned char>(line[n - 1])))
-        --n;
-    line[n] = '\0';
-    return any;
-}
-
-char *skipBlanks(char *s) {
-    while (*s == ' ' || *s == '\t')
-        ++s;
-    return s;
-}
+// --- sections and keys of an INI file, through the sequential INI reader ---
 
 struct IniHandler {
     void (*section)(void *context, const char *name);
@@ -91,37 +57,37 @@ struct IniHandler {
     void (*sectionEnd)(void *context);
 };
 
+struct IniWalk {
+    const IniHandler *handler;
+    void *context;
+    int sections, maxSections;
+};
+IniWalk s_walk;
+
+int onIniKey(IniFile *, const char *, const char *key, const char *value)
+{
+    if (s_walk.handler->key) s_walk.handler->key(s_walk.context, key, value);
+    return 1;
+}
+
+int onIniSection(IniFile *ini, const char *name)
+{
+    if (s_walk.sections == s_walk.maxSections) return 0;
+    ++s_walk.sections;
+    if (s_walk.handler->section) s_walk.handler->section(s_walk.context, name);
+    inifile_forEachKey(ini, name, onIniKey);
+    if (s_walk.handler->sectionEnd) s_walk.handler->sectionEnd(s_walk.context);
+    return 1;
+}
+
 // Walks the sections and keys of an INI file; 0 when it cannot be opened.
-int walkIni(const char *path, const IniHandler &h, void *context, int maxSections) {
-    static LineReader reader;
-    reader.file = os_fopen(path, "r");
-    if (reader.file == nullptr) return 0;
-    reader.length = reader.pos = 0;
-    char line[kLine];
-    int sections = 0;
-    bool inSection = false;
-    while (readLine(&reader, line, sizeof line)) {
-        char *s = skipBlanks(line);
-        if (*s == '[') {
-            char *end = std::strchr(s, ']');
-            if (end == nullptr) continue;
-            *end = '\0';
-            if (inSection && h.sectionEnd) h.sectionEnd(context);
-            inSection = false;
-            if (sections == maxSections) break;
-            ++sections;
-            inSection = true;
-            if (h.section) h.section(context, s + 1);
-        } else if (char *eq = std::strchr(s, '='); eq != nullptr && inSection && *s != ';') {
-            *eq = '\0';
-            char *key = s, *end = eq;
-            while (end > key && (end[-1] == ' ' || end[-1] == '\t'))
-                *--end = '\0';
-            if (h.key) h.key(context, key, skipBlanks(eq + 1));
-        }
-    }
-    if (inSection && h.sectionEnd) h.sectionEnd(context);
-    os_fclose(reader.file);
+int walkIni(const char *path, const IniHandler &h, void *context, int maxSections)
+{
+    static IniFile ini;
+    if (!inifile_openIni(&ini, path)) return 0;
+    s_walk = {&h, context, 0, maxSections};
+    inifile_forEachSection(&ini, onIniSection);
+    inifile_closeIni(&ini);
     return 1;
 }
 
@@ -137,14 +103,16 @@ struct ScanState {
     int leftOut;
 };
 
-void onSection(void *context, const char *name) {
+void onSection(void *context, const char *name)
+{
     ScanState *s = static_cast<ScanState *>(context);
     main_safeStrncpy(s->section, name, sizeof s->section);
     s->description[0] = s->list[0] = '\0';
     s->enabled = 1;
 }
 
-void onKey(void *context, const char *key, const char *value) {
+void onKey(void *context, const char *key, const char *value)
+{
     ScanState *s = static_cast<ScanState *>(context);
     if (main_strcasecmp(key, "Description") == 0) {
         main_safeStrncpy(s->description, value, sizeof s->description);
@@ -156,8 +124,8 @@ void onKey(void *context, const char *key, const char *value) {
     }
 }
 
-bool fillEntry(MapFileEntry *e, const char *root, const char *name, const char *description,
-               uint8_t enabled) {
+bool fillEntry(MapFileEntry *e, const char *root, const char *name, const char *description, uint8_t enabled)
+{
     std::memset(e, 0, sizeof *e);
     main_safeStrncpy(e->root, root, sizeof e->root);
     main_safeStrncpy(e->name, name, sizeof e->name);
@@ -166,7 +134,8 @@ bool fillEntry(MapFileEntry *e, const char *root, const char *name, const char *
     return true;
 }
 
-void onSectionEnd(void *context) {
+void onSectionEnd(void *context)
+{
     ScanState *s = static_cast<ScanState *>(context);
     uint8_t enabled = std::strcmp(s->section, "0000B") == 0 ? 1 : s->enabled;
     for (char *name = s->list; *name;) {
@@ -180,8 +149,7 @@ void onSectionEnd(void *context) {
             } else if (s_counts[s->kind] >= MAPSCAN_TABLE_SIZE) {
                 s->leftOut++;
             } else {
-                fillEntry(&s_tables[s->kind][s_counts[s->kind]++], s->root, name, s->description,
-                          enabled);
+                fillEntry(&s_tables[s->kind][s_counts[s->kind]++], s->root, name, s->description, enabled);
             }
         }
         if (!comma) break;
@@ -191,7 +159,8 @@ void onSectionEnd(void *context) {
 }
 
 // A road map named twice is loaded once: the later enabled entries are switched off.
-void removeDuplicateMaps(MapFileEntry *table, int count) {
+void removeDuplicateMaps(MapFileEntry *table, int count)
+{
     for (int i = 0; i < count; ++i) {
         if (!table[i].enabled) continue;
         for (int j = 0; j < i; ++j)
@@ -202,7 +171,8 @@ void removeDuplicateMaps(MapFileEntry *table, int count) {
     }
 }
 
-int scanKind(MapKind kind) {
+int scanKind(MapKind kind)
+{
     s_counts[kind] = 0;
     const char *roots[2] = {g_strRoot[0] ? g_strRoot : "a:", "b:"};
     static const IniHandler handler = {onSection, onKey, onSectionEnd};
@@ -217,8 +187,8 @@ int scanKind(MapKind kind) {
             continue;
         }
         if (state.leftOut > 0)
-            os_debugPrintf("%s lists more than %d files of kind %s: %d left out\n", path,
-                           MAPSCAN_TABLE_SIZE, kKinds[kind].prefix, state.leftOut);
+            os_debugPrintf("%s lists more than %d files of kind %s: %d left out\n", path, MAPSCAN_TABLE_SIZE, kKinds[kind].prefix,
+                           state.leftOut);
     }
     if (kind == MAPKIND_ROAD) removeDuplicateMaps(s_tables[kind], s_counts[kind]);
     return s_counts[kind];
@@ -232,27 +202,27 @@ struct CompanionState {
     bool off;
 };
 
-void onCompanionSection(void *context, const char *name) {
+void onCompanionSection(void *context, const char *name)
+{
     CompanionState *c = static_cast<CompanionState *>(context);
     c->inOwnSection = main_strcasecmp(name, c->base) == 0;
 }
 
-void onCompanionKey(void *context, const char *key, const char *value) {
+void onCompanionKey(void *context, const char *key, const char *value)
+{
     CompanionState *c = static_cast<CompanionState *>(context);
-    if (c->inOwnSection && main_strcasecmp(key, "Enabled") == 0 && value[0] != '\0' &&
-        std::atoi(value) == 0)
-        c->off = true;
+    if (c->inOwnSection && main_strcasecmp(key, "Enabled") == 0 && value[0] != '\0' && std::atoi(value) == 0) c->off = true;
 }
 
-int scanCustomerPois(MapFileEntry *entries, int limit) {
+int scanCustomerPois(MapFileEntry *entries, int limit)
+{
     const char *root = g_strRoot[0] ? g_strRoot : "a:";
     char pattern[MAX_PATH];
     main_safeSprintf(pattern, sizeof pattern, "%s%s\\*.map", root, kMyPoiFolder);
     static OsFindEntry found;
     int added = 0;
     static const IniHandler handler = {onCompanionSection, onCompanionKey, nullptr};
-    for (int more = os_findFirst(pattern, &found); more == 0 && added < limit;
-         more = os_findNext(&found)) {
+    for (int more = os_findFirst(pattern, &found); more == 0 && added < limit; more = os_findNext(&found)) {
         char path[MAX_PATH], ini[MAX_PATH], base[kValue];
         main_safeSprintf(path, sizeof path, "%s%s\\%s", root, kMyPoiFolder, found.name);
         main_safeStrncpy(ini, path, sizeof ini);
@@ -275,57 +245,48 @@ int scanCustomerPois(MapFileEntry *entries, int limit) {
 
 // --- the file-name provider's map kinds ---
 
-int nthEnabled(const MapFileEntry *table, int count, int n) {
+int nthEnabled(const MapFileEntry *table, int count, int n)
+{
     for (int i = 0; i < count; ++i)
         if (table[i].enabled && n-- == 0) return i;
     return MAPSCAN_TABLE_SIZE;
 }
 
-int kindFileName(MapKind kind, int index, char *buffer) {
+int kindFileName(MapKind kind, int index, char *buffer)
+{
     int count = s_counts[kind] + (kind == MAPKIND_POI ? s_customerPois : 0);
     int i = index < 0 ? MAPSCAN_TABLE_SIZE : nthEnabled(s_tables[kind], count, index);
     if (i >= MAPSCAN_TABLE_SIZE) return 0;
     const MapFileEntry &e = s_tables[kind][i];
-    const char *folder =
-        kind == MAPKIND_POI && i >= s_counts[kind] ? kMyPoiFolder : kKinds[kind].folder;
+    const char *folder = kind == MAPKIND_POI && i >= s_counts[kind] ? kMyPoiFolder : kKinds[kind].folder;
     main_safeSprintf(buffer, MAX_PATH, "%s%s\\%s", e.root, folder, e.name);
     if (s_callback) s_callback(e.name, e.description);
     return 1;
 }
 
-int roadFileName(int index, char *buffer) {
-    return kindFileName(MAPKIND_ROAD, index, buffer);
-}
-int polyFileName(int index, char *buffer) {
-    return kindFileName(MAPKIND_POLY, index, buffer);
-}
-int poiFileName(int index, char *buffer) {
-    return kindFileName(MAPKIND_POI, index, buffer);
-}
-int arcFileName(int index, char *buffer) {
-    return kindFileName(MAPKIND_ARC, index, buffer);
-}
-int topoFileName(int index, char *buffer) {
-    return kindFileName(MAPKIND_TOPO, index, buffer);
-}
+int roadFileName(int index, char *buffer) { return kindFileName(MAPKIND_ROAD, index, buffer); }
+int polyFileName(int index, char *buffer) { return kindFileName(MAPKIND_POLY, index, buffer); }
+int poiFileName(int index, char *buffer) { return kindFileName(MAPKIND_POI, index, buffer); }
+int arcFileName(int index, char *buffer) { return kindFileName(MAPKIND_ARC, index, buffer); }
+int topoFileName(int index, char *buffer) { return kindFileName(MAPKIND_TOPO, index, buffer); }
 
-const FileNameHandler kHandlers[MAPKIND_COUNT] = {roadFileName, polyFileName, poiFileName,
-                                                  arcFileName, topoFileName};
+const FileNameHandler kHandlers[MAPKIND_COUNT] = {roadFileName, polyFileName, poiFileName, arcFileName, topoFileName};
 
 // --- the scan cache ---
 
-void addCheckBytes(uint16_t *v, const uint8_t *bytes, size_t n) {
+void addCheckBytes(uint16_t *v, const uint8_t *bytes, size_t n)
+{
     const uint32_t *table = gecrc_table();
-    for (size_t i = 0; i < n; ++i)
-        *v = static_cast<uint16_t>((table[(*v ^ bytes[i]) & 0xFF] ^ (*v >> 8)) & 0xFFFF);
+    for (size_t i = 0; i < n; ++i) *v = static_cast<uint16_t>((table[(*v ^ bytes[i]) & 0xFF] ^ (*v >> 8)) & 0xFFFF);
 }
 
-void putWord(uint8_t *p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
+void putWord(uint8_t *p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void entryToBytes(uint8_t *out, const MapFileEntry &e) {
+void entryToBytes(uint8_t *out, const MapFileEntry &e)
+{
     std::memset(out, 0, MAPSCAN_ENTRY_SIZE);
     std::memcpy(out, e.root, sizeof e.root);
     std::memcpy(out + 128, e.name, sizeof e.name);
@@ -334,18 +295,19 @@ void entryToBytes(uint8_t *out, const MapFileEntry &e) {
 }
 
 // Cached texts get their terminators whatever the file held.
-void entryFromBytes(MapFileEntry *e, const uint8_t *in) {
+void entryFromBytes(MapFileEntry *e, const uint8_t *in)
+{
     std::memcpy(e->root, in, sizeof e->root);
     std::memcpy(e->name, in + 128, sizeof e->name);
     std::memcpy(e->description, in + 148, sizeof e->description);
-    e->root[sizeof e->root - 1] = e->name[sizeof e->name - 1] =
-        e->description[sizeof e->description - 1] = '\0';
+    e->root[sizeof e->root - 1] = e->name[sizeof e->name - 1] = e->description[sizeof e->description - 1] = '\0';
     e->enabled = in[228] ? 1 : 0;
 }
 
 // Reads the cache into the tables; false (tables untouched beyond their counts) when it is
 // missing, outdated, cut short or holds counts it could never have been written with.
-bool readCache(uint16_t check) {
+bool readCache(uint16_t check)
+{
     OsFile f = os_fopen(kCachePath, "r");
     if (f == nullptr) {
         os_debugPrintf("initMapLoading: File could not be opened\n");
@@ -354,19 +316,16 @@ bool readCache(uint16_t check) {
     uint8_t head[4 * kHeaderWords];
     int32_t got = os_fread(head, sizeof head, f);
     uint32_t w[kHeaderWords] = {};
-    for (int i = 0; i < kHeaderWords && got == static_cast<int32_t>(sizeof head); ++i)
-        w[i] = os_readU32(head + 4 * i);
-    os_debugPrintf("road=%d, poly=%d, poi=%d, arc=%d, topo=%d ", static_cast<int>(w[1]),
-                   static_cast<int>(w[2]), static_cast<int>(w[3]), static_cast<int>(w[4]),
-                   static_cast<int>(w[5]));
+    for (int i = 0; i < kHeaderWords && got == static_cast<int32_t>(sizeof head); ++i) w[i] = os_readU32(head + 4 * i);
+    os_debugPrintf("road=%d, poly=%d, poi=%d, arc=%d, topo=%d ", static_cast<int>(w[1]), static_cast<int>(w[2]), static_cast<int>(w[3]),
+                   static_cast<int>(w[4]), static_cast<int>(w[5]));
     bool valid = got == static_cast<int32_t>(sizeof head);
     if (valid && w[0] != check) {
         os_debugPrintf("initMapLoading: CRCs don't match=%04X\n", static_cast<unsigned>(w[0]));
         valid = false;
     }
     int32_t countries = static_cast<int32_t>(w[7]);
-    for (int k = 0; k < MAPKIND_COUNT && valid; ++k)
-        valid = w[1 + k] <= MAPSCAN_TABLE_SIZE;
+    for (int k = 0; k < MAPKIND_COUNT && valid; ++k) valid = w[1 + k] <= MAPSCAN_TABLE_SIZE;
     if (valid && (countries < 0 || countries > MAPSCAN_COUNTRIES)) valid = false;
     if (!valid) {
         os_fclose(f);
@@ -380,15 +339,13 @@ bool readCache(uint16_t check) {
             if (valid) entryFromBytes(&s_tables[k][i], record);
         }
     }
-    for (int i = 0; i < countries && valid; ++i)
-        valid = os_fread(s_countries[i], MAPSCAN_COUNTRY_RECORD, f) == MAPSCAN_COUNTRY_RECORD;
+    for (int i = 0; i < countries && valid; ++i) valid = os_fread(s_countries[i], MAPSCAN_COUNTRY_RECORD, f) == MAPSCAN_COUNTRY_RECORD;
     // Anything after the last block means the file is not what we wrote.
     if (valid) valid = os_fread(record, 1, f) == 0;
     os_fclose(f);
     if (!valid) {
         os_debugPrintf("initMapLoading: scan cache cut short or too long, reading the map lists\n");
-        for (int &c : s_counts)
-            c = 0;
+        for (int &c : s_counts) c = 0;
         return false;
     }
     s_countryCount = countries;
@@ -397,7 +354,8 @@ bool readCache(uint16_t check) {
 
 } // namespace
 
-uint16_t mapload_computeConfigCheck() {
+uint16_t mapload_computeConfigCheck()
+{
     uint32_t start = osTime();
     uint16_t v = 4;
     static const char version[] = BUILD_VERSION_MAJOR BUILD_VERSION_MINOR BUILD_VERSION_BUILD;
@@ -405,15 +363,13 @@ uint16_t mapload_computeConfigCheck() {
     char card[24];
     int length = 0;
     std::memset(card, 'X', sizeof card);
-    if (!os_getCardId(card, &length, sizeof card) || length <= 0)
-        std::memset(card, 'X', sizeof card);
+    if (!os_getCardId(card, &length, sizeof card) || length <= 0) std::memset(card, 'X', sizeof card);
     addCheckBytes(&v, reinterpret_cast<const uint8_t *>(card), sizeof card);
     char drive[16];
     length = 0;
     if (os_getDriveId("B:", drive, &length) && length == 16) {
         os_debugPrintf("SD card ID = 0x");
-        for (char c : drive)
-            os_debugPrintf("%02X", static_cast<uint8_t>(c));
+        for (char c : drive) os_debugPrintf("%02X", static_cast<uint8_t>(c));
         os_debugPrintf("\n");
         addCheckBytes(&v, reinterpret_cast<const uint8_t *>(drive), sizeof drive);
     }
@@ -421,15 +377,15 @@ uint16_t mapload_computeConfigCheck() {
     for (const char *path : {"a:\\korvex\\curmaps.ini", "b:\\korvex\\curmaps.ini"}) {
         OsFile f = os_fopen(path, "r");
         if (f == nullptr) continue;
-        for (int32_t n; (n = os_fread(chunk, sizeof chunk, f)) > 0;)
-            addCheckBytes(&v, chunk, static_cast<size_t>(n));
+        for (int32_t n; (n = os_fread(chunk, sizeof chunk, f)) > 0;) addCheckBytes(&v, chunk, static_cast<size_t>(n));
         os_fclose(f);
     }
     os_debugPrintf("Calculating config CRCs took %d\n", static_cast<int>(osTime() - start));
     return v;
 }
 
-void initMapLoading() {
+void initMapLoading()
+{
     for (int k = 0; k < MAPKIND_COUNT; ++k) {
         s_counts[k] = 0;
         filename_addKind(kKinds[k].prefix, kHandlers[k]);
@@ -440,60 +396,54 @@ void initMapLoading() {
     os_debugPrintf("initMapLoading: CRC of configs=%04X\n", check);
     s_rescanned = false;
     bool cached = readCache(check);
-    if (os_getFileSize("a:\\korvex\\curmaps.ini") < 0 &&
-        os_getFileSize("a:\\korvex\\curmaps.tmp") >= 0)
+    if (os_getFileSize("a:\\korvex\\curmaps.ini") < 0 && os_getFileSize("a:\\korvex\\curmaps.tmp") >= 0)
         os_rename("a:\\korvex\\curmaps.ini", "a:\\korvex\\curmaps.tmp");
     if (!cached) {
         os_debugPrintf("initMapLoading: Processing config file\n");
-        for (MapKind kind : kScanOrder)
-            scanKind(kind);
+        for (MapKind kind : kScanOrder) scanKind(kind);
         s_rescanned = true;
     }
     int mapPois = s_counts[MAPKIND_POI];
-    s_customerPois =
-        scanCustomerPois(&s_tables[MAPKIND_POI][mapPois], MAPSCAN_TABLE_SIZE - mapPois);
-    os_debugPrintf("initMapLoading: found %d Korvex pois and %d customer pois\n", mapPois,
-                   s_customerPois);
+    s_customerPois = scanCustomerPois(&s_tables[MAPKIND_POI][mapPois], MAPSCAN_TABLE_SIZE - mapPois);
+    os_debugPrintf("initMapLoading: found %d Korvex pois and %d customer pois\n", mapPois, s_customerPois);
 }
 
-void mapload_setFileCallback(MapFileCallback callback) {
-    s_callback = callback;
-}
+void mapload_setFileCallback(MapFileCallback callback) { s_callback = callback; }
 
-void mapload_findCountries() {
+void mapload_findCountries()
+{
     if (s_rescanned || s_countryCount <= 0) {
         os_debugPrintf("Searching for countries\n");
         if (s_callback) s_callback("", "");
         std::memset(s_countries, 0, sizeof s_countries);
-        int n = engeo_searchCountries(reinterpret_cast<GeoResult *>(s_countries), MAPSCAN_COUNTRIES,
-                                      "");
+        int n = engeo_searchCountries(reinterpret_cast<GeoResult *>(s_countries), MAPSCAN_COUNTRIES, "");
         s_countryCount = n < 0 ? 0 : (n > MAPSCAN_COUNTRIES ? MAPSCAN_COUNTRIES : n);
         if (s_rescanned) os_writeScannedMapFile();
     }
     rootwin_startBusyBitmapTimer();
 }
 
-int mapload_getCountries(void *buffer, int max) {
+int mapload_getCountries(void *buffer, int max)
+{
     int n = s_countryCount < max ? s_countryCount : max;
     if (n <= 0) return 0;
     std::memcpy(buffer, s_countries, static_cast<size_t>(n) * MAPSCAN_COUNTRY_RECORD);
     return n;
 }
 
-void os_writeScannedMapFile() {
+void os_writeScannedMapFile()
+{
     os_debugPrintf("os_writeScannedMapFile:");
     OsFile f = os_fopen(kCachePath, "w+");
     if (f == nullptr) {
         os_debugPrintf("os_writeScannedMapFile: failed to open file %s for write\n", kCachePath);
         return;
     }
-    os_debugPrintf(" road=%d, poly=%d, poi=%d, arc=%d, topo=%d\n", s_counts[MAPKIND_ROAD],
-                   s_counts[MAPKIND_POLY], s_counts[MAPKIND_POI], s_counts[MAPKIND_ARC],
-                   s_counts[MAPKIND_TOPO]);
+    os_debugPrintf(" road=%d, poly=%d, poi=%d, arc=%d, topo=%d\n", s_counts[MAPKIND_ROAD], s_counts[MAPKIND_POLY], s_counts[MAPKIND_POI],
+                   s_counts[MAPKIND_ARC], s_counts[MAPKIND_TOPO]);
     uint8_t head[4 * kHeaderWords];
     putWord(head, MAPSCAN_WRITING);
-    for (int k = 0; k < MAPKIND_COUNT; ++k)
-        putWord(head + 4 + 4 * k, static_cast<uint32_t>(s_counts[k]));
+    for (int k = 0; k < MAPKIND_COUNT; ++k) putWord(head + 4 + 4 * k, static_cast<uint32_t>(s_counts[k]));
     putWord(head + 24, 0);
     int32_t countries = s_countryCount < 0 ? 0 : s_countryCount;
     putWord(head + 28, static_cast<uint32_t>(countries));
@@ -504,8 +454,7 @@ void os_writeScannedMapFile() {
             entryToBytes(record, s_tables[k][i]);
             ok = os_fwrite(record, MAPSCAN_ENTRY_SIZE, f) == MAPSCAN_ENTRY_SIZE;
         }
-    for (int i = 0; i < countries && ok; ++i)
-        ok = os_fwrite(s_countries[i], MAPSCAN_COUNTRY_RECORD, f) == MAPSCAN_COUNTRY_RECORD;
+    for (int i = 0; i < countries && ok; ++i) ok = os_fwrite(s_countries[i], MAPSCAN_COUNTRY_RECORD, f) == MAPSCAN_COUNTRY_RECORD;
     uint16_t check = mapload_computeConfigCheck();
     os_debugPrintf("os_writeScannedMapFile: writing file, CRC=0x%04x\n", check);
     // The marker stays when a write failed, so the next start reads the lists again.
@@ -516,23 +465,15 @@ void os_writeScannedMapFile() {
     os_fclose(f);
 }
 
-int mapload_getEntryCount(MapKind kind) {
-    return kind < MAPKIND_COUNT ? s_counts[kind] : 0;
-}
-int mapload_getCustomerPoiCount() {
-    return s_customerPois;
-}
-const MapFileEntry *mapload_getEntry(MapKind kind, int i) {
-    return kind < MAPKIND_COUNT && i >= 0 && i < MAPSCAN_TABLE_SIZE ? &s_tables[kind][i] : nullptr;
-}
-int mapload_wasRescanned() {
-    return s_rescanned ? 1 : 0;
-}
+int mapload_getEntryCount(MapKind kind) { return kind < MAPKIND_COUNT ? s_counts[kind] : 0; }
+int mapload_getCustomerPoiCount() { return s_customerPois; }
+const MapFileEntry *mapload_getEntry(MapKind kind, int i) { return kind < MAPKIND_COUNT && i >= 0 && i < MAPSCAN_TABLE_SIZE ? &s_tables[kind][i] : nullptr; }
+int mapload_wasRescanned() { return s_rescanned ? 1 : 0; }
 
-void mapload_reset() {
+void mapload_reset()
+{
     std::memset(s_tables, 0, sizeof s_tables);
-    for (int &c : s_counts)
-        c = 0;
+    for (int &c : s_counts) c = 0;
     s_customerPois = 0;
     s_countryCount = -1;
     s_rescanned = false;

@@ -6,20 +6,15 @@
 #include <cstdint>
 
 struct GuiWindow;
-struct GraphFont;
 struct ResourceEntry;
 
 // The root window.
 GuiWindow *rootwin_create();
 void rootwin_captureScreen(const char *path);
 
-// The generated resource table, the bitmap resources and the built-in fonts.
+// The generated resource table and the bitmap resources.
 ResourceEntry *guidef_resourceTable();
 void resource_loadBitmaps();
-GraphFont *const *fonts_builtinTable(); // NULL-terminated
-
-// Text drawing of the graphics library.
-void graph_drawText(const char *text, int x, int y, int colour);
 
 // Simulation, map matching, voice and language.
 int ensim_init();
