@@ -11,6 +11,7 @@
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
 #include "engine/guidance/gpparse.h"
+#include "engine/mapdata/eninit.h"
 #include "guidef/builtinfonts.h"
 #include "guicore/guifocus.h"
 #include "guicore/guiwin.h"

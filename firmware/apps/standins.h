@@ -24,9 +24,6 @@ void maplock_reset();
 void disound_setEnabled(int flag);
 void setLanguageEncoding(int code);
 
-// Map engine.
-int eninit_initMapEngine();
-
 // Screens: settings, voice, brightness, speedometer, trip plan, destinations.
 extern const int volume_levelTable[11];
 int voicescheme_load(const char *path, int voiceEnabled);
