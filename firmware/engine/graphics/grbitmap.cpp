@@ -248,8 +248,9 @@ const uint8_t *graph_cacheAdd(const char *key, const void *bytes, uint32_t lengt
         while (e->handle != nullptr) e++;
         s_cacheUsed++;
     }
-    std::strncpy(e->key, key, GRAPH_CACHE_KEY);
-    e->key[GRAPH_CACHE_KEY - 1] = '\0';
+    const size_t keyLength = strnlen(key, GRAPH_CACHE_KEY - 1);
+    std::memcpy(e->key, key, keyLength);
+    e->key[keyLength] = '\0';
     e->handle = handle;
     auto *copy = static_cast<uint8_t *>(*handle);
     std::memcpy(copy, bytes, length);
