@@ -1,9 +1,7 @@
-// Stand-in for the bitmap buffers, the built-in fonts and the resource table until they land:
-// buffers and resources are accepted and not used; the font table is empty.
+// Stand-in for the bitmap buffers and the built-in fonts until they land: buffers are
+// accepted and not used; the font table is empty.
 #include "apps/standins.h"
 
-__attribute__((weak)) void resource_setTable() {}
-__attribute__((weak)) void resource_loadBitmaps() {}
 __attribute__((weak)) GraphFont *const *fonts_builtinTable() {
     static GraphFont *const kNone[] = {nullptr};
     return kNone;

@@ -6,6 +6,7 @@
 #include "apps/errors.h"
 #include "apps/preferences.h"
 #include "apps/standins.h"
+#include "guidef/resids.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
 #include "engine/guidance/gpparse.h"
@@ -313,7 +314,7 @@ int main_test(int argc, char **argv) {
     os_setContrast(prefs_getInt(PREF_DISPLAY_CONTRAST));
     dropGpsByte();
 
-    resource_setTable();
+    resource_setTable(guidef_resourceTable);
     selectVoice();
     dropGpsByte();
 

@@ -8,14 +8,10 @@
 struct GuiWindow;
 struct GraphFont;
 
-// Event queue and GUI dispatch.
-constexpr int WM_GUI_KEY = 5;
-constexpr int WM_GUI_UPDATE = 8;
-extern GuiWindow *gui_focusWindow;
-void guiex_postEvent(GuiWindow *window, int message, int32_t param1, int32_t param2);
-int guiex_sendEvent(GuiWindow *window, int message, int32_t param1, int32_t param2);
-int guiex_processEvents(int count);
-GuiWindow *gui_createBackgroundWindow();
+// Event queue and GUI dispatch, window tree and focus: the real modules.
+#include "apps/guiex.h"
+#include "guicore/guifocus.h"
+#include "guicore/guiwin.h"
 GuiWindow *rootwin_create();
 
 // What the event stand-in saw, for the tests of the key handler and the GPS input.
@@ -30,8 +26,6 @@ StandinEvent standin_event(int index);
 void standin_clearEvents();
 
 // Resources and graphics.
-void resource_setTable();
-void resource_loadBitmaps();
 GraphFont *const *fonts_builtinTable(); // NULL-terminated
 void graph_setDecompressBuffer(uint8_t *buffer, int32_t size);
 void graph_setBitmapStorageBuffer(uint8_t *buffer, int32_t size);

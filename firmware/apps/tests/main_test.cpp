@@ -1,7 +1,11 @@
 #include "apps/main.h"
 
 #include "apps/log.h"
+#include "apps/guiex.h"
 #include "apps/standins.h"
+#include "engine/graphics/grmain.h"
+#include "guicore/guiwin.h"
+#include "guidef/resids.h"
 #include "platform/host/headless/unitfixture.h"
 
 #include <cstring>
@@ -11,22 +15,41 @@ namespace {
 
 GuiWindow *const kFocus = reinterpret_cast<GuiWindow *>(0x1000);
 
+// Every message the event layer dispatches reaches this root callback first; it keeps them.
+std::vector<EventMessage> g_seen;
+
+int recordEvent(GuiWindow *window, int32_t message, int32_t p1, int32_t p2) {
+    g_seen.push_back({window, message, p1, p2});
+    return 1;
+}
+
+void startRecorder() {
+    g_seen.clear();
+    guiex_reset();
+    resource_setTable(guidef_resourceTable);
+    graph_reinit();
+    gui_createBackgroundWindow();
+    guiex_createRootWindow(IDW_ROOTWINDOW, recordEvent);
+}
+
+void clearEvents() {
+    guiex_processEvents(EVENT_FIFO_CAPACITY);
+    g_seen.clear();
+}
+
 // Keys that reached the focus window, in order.
 std::vector<int> deliveredKeys() {
     std::vector<int> keys;
-    for (int i = 0; i < standin_eventCount(); ++i) {
-        StandinEvent e = standin_event(i);
-        if (!e.posted && e.message == WM_GUI_KEY && e.window == kFocus) keys.push_back(e.param2);
-    }
+    for (const EventMessage &e : g_seen)
+        if (e.message == WM_GUI_KEY && e.window == kFocus) keys.push_back(e.param2);
     return keys;
 }
 
 int postedUpdates() {
+    guiex_processEvents(EVENT_FIFO_CAPACITY);
     int n = 0;
-    for (int i = 0; i < standin_eventCount(); ++i) {
-        StandinEvent e = standin_event(i);
-        if (e.posted && e.message == WM_GUI_UPDATE && e.window == nullptr) ++n;
-    }
+    for (const EventMessage &e : g_seen)
+        if (e.message == WM_GUI_UPDATE && e.window == nullptr) ++n;
     return n;
 }
 
@@ -48,6 +71,7 @@ class MainTest : public UnitFixture {
   protected:
     void SetUp() override {
         UnitFixture::SetUp();
+        startRecorder();
         gui_focusWindow = kFocus;
         main_setKeyRepeatDelay(500);
         main_setKeyRepeatInterval(300);
@@ -89,7 +113,7 @@ TEST_F(MainTest, NonRepeatingKeysAreDeliveredOnceWithTheirRelease) {
         {'+', {123, 251}}, // zoom keys repeat and arrive under their own codes
     };
     for (const Case &c : cases) {
-        standin_clearEvents();
+        clearEvents();
         lastKeyTime = 0;
         keyAt(c.key, 10000);
         runIdle(10001, 11500);
@@ -184,6 +208,7 @@ class GpsInputTest : public UnitFixture {
   protected:
     void SetUp() override {
         UnitFixture::SetUp();
+        startRecorder();
         main_openReplayFile(0); // no replay file: the receiver
     }
     void poll(uint32_t now) {

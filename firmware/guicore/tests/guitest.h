@@ -101,6 +101,17 @@ protected:
         return w;
     }
 
+    // A shown icon of a control class on a full-screen window.
+    GuiIcon *classIcon(Rect r, IconDrawFunction draw, void *data)
+    {
+        classWindow = plainWindow({0, -239, 319, 0}, nullptr, 18, 0, 0);
+        GuiIcon *icon = gui_createBareIcon(&r, classWindow, nullptr);
+        icon->draw = draw;
+        icon->data = data;
+        return icon;
+    }
+    GuiWindow *classWindow = nullptr;
+
     GuiIcon *probeIcon(GuiWindow *w, Rect r, uint32_t back, uint32_t fore, GuiIcon *parent = nullptr)
     {
         GuiIcon *icon = gui_createBareIcon(&r, w, parent);
