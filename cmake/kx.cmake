@@ -10,7 +10,8 @@ function(kx_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-error=array-bounds -Wno-error=stringop-overflow
-                                             -Wno-error=stringop-overread -Wno-error=maybe-uninitialized)
+                                             -Wno-error=stringop-overread -Wno-error=stringop-truncation
+                                             -Wno-error=format-truncation -Wno-error=maybe-uninitialized)
   endif()
 endfunction()
 

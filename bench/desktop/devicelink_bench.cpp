@@ -59,10 +59,10 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const std::string root = dir.filePath("units").toStdString();
     qputenv("KX_UNIT_ROOT", QByteArray::fromStdString(root));
-    TUnitSpec spec;
-    spec.memoryBytes = (long long)(totalMB * 3) << 20;
-    spec.bytesPerPoll = perPoll;
-    if (!unitCreate(root, spec) || !unitPlug(root, 0, true))
+    TUnitSettings settings;
+    settings.memoryBytes = (long long)(totalMB * 3) << 20;
+    settings.bytesPerPoll = perPoll;
+    if (!unitCreate(root, settings) || !unitPlug(root, 0, true))
         return 1;
 
     // the map set: files of pseudo-random bytes

@@ -225,7 +225,8 @@ TDevice *device(int32_t handle)
 int32_t fail(TDevice *d, int32_t code, const std::string &text, const std::string &detail = "")
 {
     if (d) {
-        d->errorKind = 2;
+        // [Errors] Kind lets a test see a record that carries no text
+        d->errorKind = uint16_t(unitIni(*d).num("Errors", "Kind", 2));
         d->errorText = text;
         d->errorDetail = detail;
     }
@@ -535,6 +536,10 @@ KX_EXPORT int32_t CreateSession(const char *sessionName, const char *logFile)
     TState &s = state();
     s.session = true;
     s.logFile = logFile && *logFile ? winpath::hostPath(logFile) : std::string();
+    if (!s.logFile.empty()) {
+        std::error_code ec;
+        fs::create_directories(fs::path(s.logFile).parent_path(), ec);
+    }
     return TJournal("CreateSession", 0).arg(sessionName ? sessionName : "").arg(logFile ? logFile : "").result(0);
 }
 

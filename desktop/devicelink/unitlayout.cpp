@@ -24,21 +24,21 @@ bool writeFile(const fs::path &path, const std::string &text)
     return bool(out);
 }
 
-std::string versionIni(const TUnitSpec &spec)
+std::string versionIni(const TUnitSettings &settings)
 {
     // the text the firmware writes at start
-    return "[VersionInfo]\r\nName = " + spec.name + "\r\nBrand = Pelk\r\nVersionID = " + spec.version
+    return "[VersionInfo]\r\nName = " + settings.name + "\r\nBrand = Pelk\r\nVersionID = " + settings.version
         + "\r\nBuildTime = 2006-02-28,11:15:15\r\n";
 }
 
 } // namespace
 
-bool unitCreate(const std::string &root, const TUnitSpec &spec)
+bool unitCreate(const std::string &root, const TUnitSettings &settings)
 {
-    const fs::path unit = unitFolder(root, spec.index);
+    const fs::path unit = unitFolder(root, settings.index);
     std::error_code ec;
     for (const char *drive : {"a", "b"}) {
-        if (drive[0] == 'b' && spec.cardBytes <= 0)
+        if (drive[0] == 'b' && settings.cardBytes <= 0)
             continue;
         for (const char *folder : kUnitProductFolders)
             fs::create_directories(unit / drive / "korvex" / folder, ec);
@@ -46,10 +46,10 @@ bool unitCreate(const std::string &root, const TUnitSpec &spec)
             return false;
     }
     std::ostringstream ini;
-    ini << "[Unit]\r\nName=" << spec.name << "\r\nVersion=" << spec.version << "\r\nDeviceId=" << spec.deviceId
-        << "\r\nBytesPerPoll=" << spec.bytesPerPoll << "\r\n\r\n[Memory]\r\nTotal=" << spec.memoryBytes
-        << "\r\n\r\n[Card]\r\nTotal=" << spec.cardBytes << "\r\n";
-    return writeFile(unit / "unit.ini", ini.str()) && writeFile(unit / "a" / "version.ini", versionIni(spec))
+    ini << "[Unit]\r\nName=" << settings.name << "\r\nVersion=" << settings.version << "\r\nDeviceId=" << settings.deviceId
+        << "\r\nBytesPerPoll=" << settings.bytesPerPoll << "\r\n\r\n[Memory]\r\nTotal=" << settings.memoryBytes
+        << "\r\n\r\n[Card]\r\nTotal=" << settings.cardBytes << "\r\n";
+    return writeFile(unit / "unit.ini", ini.str()) && writeFile(unit / "a" / "version.ini", versionIni(settings))
         && writeFile(unit / "a" / "config.ini", "");
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-struct TUnitSpec {
+struct TUnitSettings {
     int index = 0;
     int64_t memoryBytes = 64LL * 1024 * 1024;
     int64_t cardBytes = 256LL * 1024 * 1024; // 0: no card in the unit
@@ -20,7 +20,7 @@ struct TUnitSpec {
 extern const char *const kUnitProductFolders[9];
 
 std::string unitFolder(const std::string &root, int index);
-bool unitCreate(const std::string &root, const TUnitSpec &spec);
+bool unitCreate(const std::string &root, const TUnitSettings &settings);
 bool unitPlug(const std::string &root, int index, bool plugged);
 // Adds or replaces one key of unit.ini (injected exit codes, stalls, registry values).
 bool unitSetValue(const std::string &root, int index, const std::string &section, const std::string &key,

@@ -29,6 +29,8 @@ int main(int argc, char **argv)
     try {
         TfrmMapDownloader mainWindow(TStartup{args, QCoreApplication::applicationDirPath() + QLatin1Char('/')});
         frmCustomDialog = new TfrmCustomDialog(&mainWindow);
+        // ending the session closes the window the ordinary way, so its settings are kept
+        InstallSessionEndHandler(&mainWindow, [](QObject *window) { static_cast<QWidget *>(window)->close(); });
         mainWindow.show();
         result = app.exec();
     } catch (const std::exception &e) {

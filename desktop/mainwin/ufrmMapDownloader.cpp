@@ -252,9 +252,9 @@ void TfrmMapDownloader::buildLeftArea()
     sbAddSD = named(new QPushButton(QStringLiteral("Add to Wyv SD Card"), pSBAddPanel), "sbAddSD");
     sbAddWYV = named(new QPushButton(QStringLiteral("Add to Wyv Main Memory"), pSBAddPanel), "sbAddWYV");
     // fixed places, as in the form: the product switch moves sbAddWYV up
-    sbAddPCSD->setGeometry(4, 3, 240, 22);
-    sbAddSD->setGeometry(4, 27, 240, 22);
-    sbAddWYV->setGeometry(4, 51, 240, 22);
+    sbAddPCSD->setGeometry(4, 3, 228, 22);
+    sbAddSD->setGeometry(4, 27, 228, 22);
+    sbAddWYV->setGeometry(4, 51, 228, 22);
     maps->addWidget(sgdDesciption, 1);
     maps->addWidget(lblTotal);
     maps->addWidget(reCopyHelp);
@@ -954,7 +954,8 @@ int TfrmMapDownloader::ShowCustomDlg(const QString &text, const QString &caption
 
 bool TfrmMapDownloader::ShowMessageBox(const QString &text, QMessageBox::StandardButtons buttons)
 {
-    std::unique_ptr<QMessageBox> box(new QMessageBox(QMessageBox::NoIcon, windowTitle(), text, buttons, this));
+    std::unique_ptr<QMessageBox> box(new QMessageBox(QMessageBox::NoIcon, windowTitle(), text, buttons, this,
+                                                     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint));
     bool answer = false;
     try {
         QString translated;

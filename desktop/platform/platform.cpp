@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSocketNotifier>
 #include <QStorageInfo>
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -111,4 +114,34 @@ void OutputDebugString(const QString &line)
 QString HostPath(const QString &windowsPath)
 {
     return QString::fromStdString(winpath::hostPath(windowsPath.toStdString()));
+}
+
+namespace {
+
+int sessionEndPipe[2] = {-1, -1};
+
+void sessionEndSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(sessionEndPipe[1], &byte, 1);
+}
+
+} // namespace
+
+void InstallSessionEndHandler(QObject *context, void (*onRequest)(QObject *context))
+{
+    if (sessionEndPipe[0] < 0 && ::pipe(sessionEndPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(sessionEndPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [context, onRequest] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(sessionEndPipe[0], &byte, 1);
+        onRequest(context);
+    });
+    struct sigaction action {};
+    action.sa_handler = sessionEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }

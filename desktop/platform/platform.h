@@ -50,3 +50,8 @@ void OutputDebugString(const QString &line);
 
 // Windows path -> host path (see winpath.h), as a QString.
 QString HostPath(const QString &windowsPath);
+
+// A request to end the session (SIGTERM, SIGINT, SIGHUP on the host; the session end
+// message on Windows) reaches the event loop as one call of onRequest.
+class QObject;
+void InstallSessionEndHandler(QObject *context, void (*onRequest)(QObject *context));

@@ -377,6 +377,7 @@ void TLanguageTransform::TranslateOwner()
             const QString name = c->objectName();
             if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || name.startsWith(QLatin1Char('_')))
                 continue;
+            OutputDebugString(QStringLiteral("HINT: ") + QString::number(i));
             OutputDebugString(QStringLiteral("COMP:") + name);
             if (hasCaption(c)) {
                 if (tm.TransformCaption(formName, name, text))

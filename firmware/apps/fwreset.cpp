@@ -2,11 +2,15 @@
 
 #include "apps/errors.h"
 #include "apps/filename.h"
+#include "apps/guiex.h"
+#include "apps/mapscan.h"
 #include "apps/main.h"
 #include "apps/preferences.h"
-#include "apps/standins.h"
 #include "engine/general/enlog.h"
+#include "engine/graphics/grmain.h"
 #include "engine/guidance/gpparse.h"
+#include "guicore/guifocus.h"
+#include "guicore/guimem.h"
 #include "platform/platform.h"
 
 void fwreset_all() {
@@ -17,5 +21,10 @@ void fwreset_all() {
     errors_reset();
     prefs_reset();
     filename_reset();
-    standin_clearEvents();
+    guiex_reset();
+    gui_resetPools();
+    gui_resetFocus();
+    mapload_reset();
+    const GraphContext unbound = {};
+    graph_setContext(&unbound);
 }

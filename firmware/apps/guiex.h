@@ -23,7 +23,7 @@ enum {
     WM_GUI_MODAL = 9,  // param1 = the child's resource id, param2 = its result
     WM_GUI_TIMER = 10, // param1 = timer id
     WM_GUI_CANCEL = 11,
-    WM_GUI_NOTIFY = 13, // param1 = the icon's resource id
+    WM_GUI_NOTIFY = 13,     // param1 = the icon's resource id
     WM_GUI_TOUCH_DOWN = 14, // param1 = x << 16 | (y & 0xFFFF)
     WM_GUI_TOUCH_HOLD = 15,
     WM_GUI_TOUCH_MOVE = 16,
@@ -63,8 +63,8 @@ struct GuiexTimer : GeDListNode {
     TimerCallback callback; // callback timer, else NULL
     uint32_t period;        // ms
     int32_t id;
-    int32_t remaining;      // ms
-    uint32_t serial;        // tells a reused entry from the one it was
+    int32_t remaining; // ms
+    uint32_t serial;   // tells a reused entry from the one it was
 };
 
 void guiex_init();

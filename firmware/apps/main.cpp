@@ -4,12 +4,15 @@
 
 #include "apps/build.h"
 #include "apps/errors.h"
+#include "apps/guiex.h"
 #include "apps/preferences.h"
 #include "apps/standins.h"
-#include "guidef/resids.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
 #include "engine/guidance/gpparse.h"
+#include "guicore/guifocus.h"
+#include "guicore/guiwin.h"
+#include "guicore/resource.h"
 #include "platform/platform.h"
 #include "platform/platsound.h"
 
@@ -314,7 +317,7 @@ int main_test(int argc, char **argv) {
     os_setContrast(prefs_getInt(PREF_DISPLAY_CONTRAST));
     dropGpsByte();
 
-    resource_setTable(guidef_resourceTable);
+    resource_setTable(guidef_resourceTable());
     selectVoice();
     dropGpsByte();
 

@@ -2,6 +2,7 @@
 
 #include "apps/build.h"
 #include "apps/filename.h"
+#include "apps/inifile.h"
 #include "apps/main.h"
 #include "engine/general/gecrc.h"
 #include "platform/platform.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr const char *kCachePath = "a:\\scanmaps.dat";
 constexpr const char *kListPath = "\\korvex\\curmaps.ini";
 constexpr int kSectionsPerList = 400;
-constexpr int kLine = 512;
 constexpr int kValue = 128;
 constexpr int kDescription = 80;
 constexpr int kName = 20;
@@ -49,39 +49,7 @@ int32_t s_countryCount = -1;
 bool s_rescanned;
 MapFileCallback s_callback;
 
-// --- a line-by-line reader of INI files over the platform's files ---
-
-struct LineReader {
-    OsFile file;
-    char buffer[2048];
-    int32_t length, pos;
-};
-
-bool readLine(LineReader *r, char *line, int size)
-{
-    int n = 0;
-    bool any = false;
-    for (;;) {
-        if (r->pos >= r->length) {
-            r->length = os_fread(r->buffer, sizeof r->buffer, r->file);
-            r->pos = 0;
-            if (r->length <= 0) break;
-        }
-        char c = r->buffer[r->pos++];
-        any = true;
-        if (c == '\n') break;
-        if (n < size - 1) line[n++] = c; // longer lines are cut
-    }
-    while (n > 0 && std::isspace(static_cast<unsigned char>(line[n - 1]))) --n;
-    line[n] = '\0';
-    return any;
-}
-
-char *skipBlanks(char *s)
-{
-    while (*s == ' ' || *s == '\t') ++s;
-    return s;
-}
+// --- sections and keys of an INI file, through the sequential INI reader ---
 
 struct IniHandler {
     void (*section)(void *context, const char *name);
@@ -89,37 +57,37 @@ struct IniHandler {
     void (*sectionEnd)(void *context);
 };
 
+struct IniWalk {
+    const IniHandler *handler;
+    void *context;
+    int sections, maxSections;
+};
+IniWalk s_walk;
+
+int onIniKey(IniFile *, const char *, const char *key, const char *value)
+{
+    if (s_walk.handler->key) s_walk.handler->key(s_walk.context, key, value);
+    return 1;
+}
+
+int onIniSection(IniFile *ini, const char *name)
+{
+    if (s_walk.sections == s_walk.maxSections) return 0;
+    ++s_walk.sections;
+    if (s_walk.handler->section) s_walk.handler->section(s_walk.context, name);
+    inifile_forEachKey(ini, name, onIniKey);
+    if (s_walk.handler->sectionEnd) s_walk.handler->sectionEnd(s_walk.context);
+    return 1;
+}
+
 // Walks the sections and keys of an INI file; 0 when it cannot be opened.
 int walkIni(const char *path, const IniHandler &h, void *context, int maxSections)
 {
-    static LineReader reader;
-    reader.file = os_fopen(path, "r");
-    if (reader.file == nullptr) return 0;
-    reader.length = reader.pos = 0;
-    char line[kLine];
-    int sections = 0;
-    bool inSection = false;
-    while (readLine(&reader, line, sizeof line)) {
-        char *s = skipBlanks(line);
-        if (*s == '[') {
-            char *end = std::strchr(s, ']');
-            if (end == nullptr) continue;
-            *end = '\0';
-            if (inSection && h.sectionEnd) h.sectionEnd(context);
-            inSection = false;
-            if (sections == maxSections) break;
-            ++sections;
-            inSection = true;
-            if (h.section) h.section(context, s + 1);
-        } else if (char *eq = std::strchr(s, '='); eq != nullptr && inSection && *s != ';') {
-            *eq = '\0';
-            char *key = s, *end = eq;
-            while (end > key && (end[-1] == ' ' || end[-1] == '\t')) *--end = '\0';
-            if (h.key) h.key(context, key, skipBlanks(eq + 1));
-        }
-    }
-    if (inSection && h.sectionEnd) h.sectionEnd(context);
-    os_fclose(reader.file);
+    static IniFile ini;
+    if (!inifile_openIni(&ini, path)) return 0;
+    s_walk = {&h, context, 0, maxSections};
+    inifile_forEachSection(&ini, onIniSection);
+    inifile_closeIni(&ini);
     return 1;
 }
 

@@ -21,7 +21,14 @@ struct MapFileEntry {
     uint8_t enabled;
 };
 
-enum MapKind : uint8_t { MAPKIND_ROAD, MAPKIND_POLY, MAPKIND_POI, MAPKIND_ARC, MAPKIND_TOPO, MAPKIND_COUNT };
+enum MapKind : uint8_t {
+    MAPKIND_ROAD,
+    MAPKIND_POLY,
+    MAPKIND_POI,
+    MAPKIND_ARC,
+    MAPKIND_TOPO,
+    MAPKIND_COUNT
+};
 
 using MapFileCallback = void (*)(const char *name, const char *description);
 

@@ -14,8 +14,8 @@ struct PreferenceEntry {
     const char *key;
     uint8_t type;
     int32_t defaultNumber;
-    const char *defaultString; // NULL reads as empty
-    int32_t value = 0;           // current value of a boolean or integer
+    const char *defaultString;  // NULL reads as empty
+    int32_t value = 0;          // current value of a boolean or integer
     char text[PREFS_TEXT] = {}; // current value of a string, always terminated
 };
 

@@ -1,5 +1,6 @@
-// Stand-in for the root window's services until it lands: the screen capture writes the frame
-// buffer as a BMP file (8-bit with the palette, or 16-bit with RGB565 bit fields).
+// Stand-in for the root window until it lands: no root window is created (the screen painted
+// so far is shown), and the screen capture writes the frame buffer as a BMP file (8-bit with
+// the palette, or 16-bit with RGB565 bit fields).
 #include "apps/standins.h"
 
 #include "engine/graphics/grmain.h"
@@ -15,6 +16,11 @@ void putU32(uint8_t *p, uint32_t v) {
 }
 
 } // namespace
+
+__attribute__((weak)) GuiWindow *rootwin_create() {
+    os_updateDisplay(); // what the GUI painted so far, the background, becomes visible
+    return nullptr;
+}
 
 __attribute__((weak)) void rootwin_captureScreen(const char *path) {
     OsFile file = os_fopen(path, "wb");

@@ -7,25 +7,15 @@
 
 struct GuiWindow;
 struct GraphFont;
+struct ResourceEntry;
 
-// Event queue and GUI dispatch, window tree and focus: the real modules.
-#include "apps/guiex.h"
-#include "guicore/guifocus.h"
-#include "guicore/guiwin.h"
+// The root window.
 GuiWindow *rootwin_create();
+void rootwin_captureScreen(const char *path);
 
-// What the event stand-in saw, for the tests of the key handler and the GPS input.
-struct StandinEvent {
-    GuiWindow *window;
-    int message;
-    int32_t param1, param2;
-    bool posted;
-};
-int standin_eventCount();
-StandinEvent standin_event(int index);
-void standin_clearEvents();
-
-// Resources and graphics.
+// The generated resource table, the bitmap resources and the graphics buffers.
+ResourceEntry *guidef_resourceTable();
+void resource_loadBitmaps();
 GraphFont *const *fonts_builtinTable(); // NULL-terminated
 void graph_setDecompressBuffer(uint8_t *buffer, int32_t size);
 void graph_setBitmapStorageBuffer(uint8_t *buffer, int32_t size);
@@ -33,9 +23,6 @@ void graph_setCacheBuffer(uint8_t *buffer, int32_t size);
 
 // Text drawing of the graphics library.
 void graph_drawText(const char *text, int x, int y, int colour);
-
-// The root window's screen capture.
-void rootwin_captureScreen(const char *path);
 
 // Simulation, map matching, voice and language.
 int ensim_init();

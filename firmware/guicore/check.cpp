@@ -7,12 +7,13 @@
 #include "guicore/colour.h"
 #include "guicore/resource.h"
 #include "guicore/guidraw.h"
-#include "guicore/text_standin.h"
+#include "engine/graphics/grtext.h"
 
 constexpr int kLabelOffset = 20;
 
 void check_drawLabelled(GuiWindow *window, GuiIcon *icon, const Rect *rect, const char *label,
-                        const GraphBitmap *box, int boxWidth, int boxHeight, bool alwaysHighlight)
+                        const GraphBitmap *box, int boxWidth, int boxHeight, bool alwaysHighlight,
+                        bool chosen)
 {
     GraphFont *saved = graph_getFont(nullptr);
     if (icon->font != nullptr && graph_isFont(icon->font)) graph_setFont(nullptr, icon->font);
@@ -34,7 +35,19 @@ void check_drawLabelled(GuiWindow *window, GuiIcon *icon, const Rect *rect, cons
     int x, y;
     gui_alignContent(&x, &y, icon, rect, boxWidth, boxHeight);
     x = rect->left;
-    if (box != nullptr) graph_drawBitmap(box, x, y, 0);
+    if (box != nullptr && graph_getBitmapData(box) != nullptr) {
+        graph_drawBitmap(box, x, y, 0);
+    } else {
+        // Without the box picture: a framed white box, filled when set.
+        Rect outer = {x, y - boxHeight + 1, x + boxWidth - 1, y};
+        graph_fillRect(&outer, colour_getDisplayColour(0));
+        Rect inner = {x + 1, y - boxHeight + 2, x + boxWidth - 2, y - 1};
+        graph_fillRect(&inner, colour_getDisplayColour(7));
+        if (chosen) {
+            Rect mark = {x + 3, y - boxHeight + 4, x + boxWidth - 4, y - 3};
+            graph_fillRect(&mark, colour_getDisplayColour(0));
+        }
+    }
     if (icon->disabled) {
         uint8_t r, g, b;
         graph_pixelToRgb(&r, &g, &b, colour_getDisplayColour(9));
@@ -50,7 +63,7 @@ void check_draw(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *
     bool checked = data != nullptr && data->checked;
     const GraphBitmap *box = resource_findBitmap(checked ? "check1" : "check0");
     check_drawLabelled(window, icon, rect, data != nullptr ? data->label : nullptr, box, 14, 13,
-                       true);
+                       true, checked);
 }
 
 int check_handleEvent(GuiWindow *, GuiIcon *icon, int key, int touchType)

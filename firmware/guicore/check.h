@@ -12,6 +12,8 @@ struct CheckBoxData {
 
 void check_draw(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip);
 int check_handleEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType);
-// The box and label of check boxes and radio buttons; boxSize is the box content size.
+// The box and label of check boxes and radio buttons; without the box picture a plain box
+// is drawn, filled when chosen.
 void check_drawLabelled(GuiWindow *window, GuiIcon *icon, const Rect *rect, const char *label,
-                        const GraphBitmap *box, int boxWidth, int boxHeight, bool alwaysHighlight);
+                        const GraphBitmap *box, int boxWidth, int boxHeight, bool alwaysHighlight,
+                        bool chosen);

@@ -7,7 +7,7 @@
 #include "guicore/resource.h"
 #include "guicore/guidraw.h"
 #include "guicore/guiwin.h"
-#include "guicore/text_standin.h"
+#include "engine/graphics/grtext.h"
 
 #include <cstring>
 

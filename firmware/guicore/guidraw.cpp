@@ -6,7 +6,7 @@
 #include "engine/graphics/grsimple.h"
 #include "guicore/colour.h"
 #include "guicore/guiwin.h"
-#include "guicore/text_standin.h"
+#include "engine/graphics/grtext.h"
 
 #include <cstring>
 
@@ -292,9 +292,10 @@ static bool nextLine(const char *text, int start, int available, Line *line)
         int w = graph_getTextWidth(one);
         if (i > start && width + w >= available) {
             if (lastBlank > start) {
-                int next = lastBlank;
+                int next = lastBlank, end = lastBlank;
                 while (text[next] == ' ' || text[next] == '\t') next++;
-                *line = {start, lastBlank, next};
+                while (end > start + 1 && (text[end - 1] == ' ' || text[end - 1] == '\t')) end--;
+                *line = {start, end, next};
             } else {
                 int next = i;
                 while (text[next] == ' ' || text[next] == '\t') next++;

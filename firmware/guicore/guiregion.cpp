@@ -8,8 +8,12 @@
 #include "guicore/guiwin.h"
 #include "platform/platform.h"
 
+#include <initializer_list>
+
 static int s_freezeLevel;
 static bool s_flush = true;
+// A window notice sent during a reconfiguration may reconfigure another window.
+static int s_reconfigureDepth;
 
 // Where the toolkit paints: icons without their own background show this one.
 constexpr uint32_t kDefaultIconBackground = 22;
@@ -181,7 +185,9 @@ void gui_reconfigureWindow(GuiWindow *w, const Rect *clientRect, int clientFrame
 
     bool hadVisibleArea = w->hasVisibleArea;
     Rect oldVisible = w->visibleRect;
-    gui_resetWorkRegions();
+    // Work regions never outlive a reconfiguration; a nested one leaves the outer one's alone.
+    if (s_reconfigureDepth == 0) gui_resetWorkRegions();
+    s_reconfigureDepth++;
     Reconfiguration rc;
     gedlist_init(&rc.old);
     gedlist_init(&rc.exposed);
@@ -232,6 +238,10 @@ void gui_reconfigureWindow(GuiWindow *w, const Rect *clientRect, int clientFrame
         gui_redrawRect(gui_backgroundWindow, &e->rect);
     s_flush = s_freezeLevel == 0;
     if (w != gui_backgroundWindow && s_freezeLevel == 0) os_updateDisplay();
+
+    for (GeDList *list : {&rc.old, &rc.exposed, &rc.fresh, &rc.copy})
+        while (list->head != nullptr) gui_freeWorkRegion(list, gui_first<WorkRegion>(*list));
+    s_reconfigureDepth--;
 }
 
 static void addRegions(GuiWindow *w)

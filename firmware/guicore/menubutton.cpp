@@ -6,7 +6,7 @@
 #include "engine/graphics/grsimple.h"
 #include "guicore/guidraw.h"
 #include "guicore/guiwin.h"
-#include "guicore/text_standin.h"
+#include "engine/graphics/grtext.h"
 
 struct Rgb {
     int r, g, b;

@@ -4,7 +4,7 @@
 #include "engine/graphics/grmain.h"
 #include "engine/graphics/grsimple.h"
 #include "guicore/colour.h"
-#include "guicore/text_standin.h"
+#include "engine/graphics/grtext.h"
 
 #include <cstdio>
 

@@ -15,9 +15,10 @@ static bool isChosen(const GuiIcon *icon)
 
 void radio_draw(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *)
 {
-    const GraphBitmap *box = resource_findBitmap(isChosen(icon) ? "radio1Trans" : "radio0Trans");
+    bool chosen = isChosen(icon);
+    const GraphBitmap *box = resource_findBitmap(chosen ? "radio1Trans" : "radio0Trans");
     check_drawLabelled(window, icon, rect, static_cast<const char *>(icon->data), box, 14, 14,
-                       false);
+                       false, chosen);
 }
 
 int radio_handleEvent(GuiWindow *, GuiIcon *icon, int key, int touchType)

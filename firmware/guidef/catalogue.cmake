@@ -8,16 +8,12 @@ add_custom_command(
   OUTPUT ${KX_CATALOGUE_OUT}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KX_CATALOGUE_DIR}/guidef
   COMMAND Python3::Interpreter ${KX_ROOT}/tools/catalogue/gencatalogue.py
-          ${CMAKE_CURRENT_SOURCE_DIR}/catalogue.txt ${KX_CATALOGUE_OUT}
+          ${CMAKE_CURRENT_SOURCE_DIR}/catalogue.txt ${KX_ROOT}/tools/bmgen/bitmaps.txt ${KX_CATALOGUE_OUT}
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/catalogue.txt ${KX_ROOT}/tools/catalogue/gencatalogue.py
+          ${KX_ROOT}/tools/bmgen/bitmaps.txt
   COMMENT "Generating the window catalogue"
   VERBATIM)
 add_custom_target(guidef_catalogue DEPENDS ${KX_CATALOGUE_OUT})
-if(NOT TARGET fw_guidef)
-  add_library(fw_guidef STATIC)
-  target_include_directories(fw_guidef PUBLIC ${KX_FIRMWARE_DIR})
-  kx_warnings(fw_guidef)
-  set_property(GLOBAL APPEND PROPERTY FW_LIBRARIES fw_guidef)
-endif()
+# fw_guidef itself is made by artwork.cmake, included before this file.
 target_sources(fw_guidef PRIVATE ${KX_CATALOGUE_DIR}/guidef/catalogue.cpp)
 target_include_directories(fw_guidef PUBLIC ${KX_CATALOGUE_DIR})

@@ -3,14 +3,17 @@
 tables: window and control definitions, their text buffers and class data, the resource table,
 the resource numbers, and the English string file of the demo unit.
 
-    gencatalogue.py catalogue.txt out.cpp out.h english.txt
+    gencatalogue.py catalogue.txt bitmaps.txt out.cpp out.h english.txt
+
+Pictures are named as in the built-in bitmap table (tools/bmgen/bitmaps.txt); fonts by their
+place in the built-in font table (tools/fontgen/fonts.txt): f=SIZE or f=SIZEb.
 """
 import re
 import shlex
 import sys
 
 SCREEN_W, SCREEN_H = 320, 240
-BAR_H = 28          # title bar
+BAR_H = 30          # title bar
 BUTTON_H = 28       # back and next buttons at the foot
 BODY_TOP = 34
 
@@ -208,7 +211,28 @@ def rect_of(c):
     return '{%d, %d, %d, %d}' % (x, -(y + h - 1), x + w - 1, -y)
 
 
-def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt):
+FONTS = ['10', '11', '10b', '11b', '16', '8b', '16b', '9b', '12b', '14b', '18b', '24b', '14', '18', '8']
+
+
+def font_ref(spec):
+    if spec is None:
+        return 'nullptr'
+    if spec not in FONTS:
+        sys.exit('catalogue: no built-in font ' + spec)
+    return 'fonts_builtinTable()[%d]' % FONTS.index(spec)
+
+
+def read_bitmap_table(path):
+    table = {}
+    for line in open(path, encoding='latin-1'):
+        words = line.split()
+        if not words or words[0].startswith('#'):
+            continue
+        table[words[0]] = (len(table), int(words[1]), int(words[2]))
+    return table
+
+
+def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, builtin):
     entries = [('""', 0, 'nullptr', 'nullptr', 0)]  # entry 0
     ids = {}
     bitmaps = {}  # bitmap name -> (w, h)
@@ -226,15 +250,37 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt):
 
     def bitmap_ref(spec):
         name, _, size = spec.partition(':')
+        if name in builtin:
+            return 'const_cast<GraphBitmap *>(&bmdef_table[%d])' % builtin[name][0]
         if size:
             w, h = (int(v) for v in size.split('x'))
             bitmaps[name] = (w, h)
         else:
             bitmaps.setdefault(name, (16, 16))
-        return 'bm_' + re.sub(r'\W', '_', name)
+        return '&bm_' + re.sub(r'\W', '_', name)
+
+    def guess_image(name):
+        parts = name.split('_')[1:]
+        for k in range(len(parts)):
+            for cand in ('_'.join(parts[k:]).lower(), ''.join(parts[k:]).lower()):
+                for variant in (cand, cand[:15]):
+                    if variant in builtin:
+                        return variant
+        return None
 
     def emit_control(c, win_sym, prev_sym, next_sym, own_sym):
         cls = c.cls
+        n = c.name.upper()
+        if cls == 'button' and 'images' not in c.attrs:
+            kind = 'back' if n.endswith('BUTBACKUP') else 'next'
+            base = c.name[:-len('BUT' + kind + 'UP')]
+            c.attrs['images'] = 'but%sup,but%sover,but%sdown' % (kind, kind, kind)
+            c.attrs.setdefault('more', 'IDI_%sBUT%sOVER:but%sover,%sBUT%sDOWN:but%sdown'.replace('IDI_', '') % (
+                base, kind.upper(), kind, base, kind.upper(), kind))
+        if cls in ('multi', 'bitmap', 'roto', 'topbar') and 'image' not in c.attrs and 'images' not in c.attrs:
+            guess = 'top_bar_stx' if cls == 'topbar' else guess_image(c.name)
+            if guess:
+                c.attrs['images' if cls == 'multi' else 'image'] = guess
         draw, handler, focusable, _ = CLASSES[cls]
         a = c.attrs
         rid = new_id(c.name)
@@ -244,7 +290,7 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt):
         text = c.text
         fore, back, hi, align = BLACK, NONE, NONE, 0
         if cls in ('title',):
-            fore, back = WHITE, NAVY
+            fore, back = WHITE, NONE
             if text is None:
                 text = words_of(c.name)
         if cls in ('menu', 'key', 'check', 'radio') and text is None:
@@ -269,7 +315,7 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt):
                 data = buf
         elif cls in ('bitmap', 'background', 'topbar', 'framed', 'group'):
             if 'image' in a:
-                data = '&' + bitmap_ref(a['image'])
+                data = bitmap_ref(a['image'])
                 entry_data, size = data, -1
             elif cls in ('background', 'group'):
                 back = win_colour if cls == 'background' else NONE
@@ -281,21 +327,21 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt):
                 specs = images.split(',')
                 syms = [bitmap_ref(s) for s in specs]
                 decls.append('static const GraphBitmap *const set_%s_images[] = {%s};'
-                             % (own_sym, ', '.join('&' + s for s in syms)))
+                             % (own_sym, ', '.join(syms)))
                 decls.append('static const MultiBitmapSet set_%s = {0, set_%s_images, %d};'
                              % (own_sym, own_sym, len(syms)))
                 decls.append('static MultiBitmapData multi_%s = {{0, 0}, &set_%s, 0};' % (own_sym, own_sym))
-                entry_data, size = '&' + syms[0], -1
+                entry_data, size = syms[0], -1
             else:
                 decls.append('static MultiBitmapData multi_%s = {{0, 0}, nullptr, 0};' % own_sym)
             data = '&multi_' + own_sym
         elif cls == 'roto':
             img = bitmap_ref(a['image']) if 'image' in a else None
             decls.append('static RotoBitmapData roto_%s = {%s, 0, 0, 0, 0, 0};'
-                         % (own_sym, '&' + img if img else 'nullptr'))
+                         % (own_sym, img if img else 'nullptr'))
             data = '&roto_' + own_sym
             if img:
-                entry_data, size = '&' + img, -1
+                entry_data, size = img, -1
         elif cls == 'cycle':
             decls.append('static CycleData cycle_%s = {};' % own_sym)
             data = '&cycle_' + own_sym
@@ -328,10 +374,10 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt):
         if c.children:
             first_child = '&def_' + c.children[0].sym
         parent = '&def_' + c.parent.sym if c.parent else 'nullptr'
-        body.append('extern const IconDef def_%s = {&%s, %s, %s, %s, %s, %s, %s, %d, %d, %d, %s, %s, %s, %s, %d, %d, %d, 0, %d, %d, nullptr};'
+        body.append('extern const IconDef def_%s = {&%s, %s, %s, %s, %s, %s, %s, %d, %d, %d, %s, %s, %s, %s, %d, %d, %d, 0, %d, %d, %s};'
                     % (own_sym, slot, prev_sym, next_sym, win_sym, parent, first_child, rect_of(c),
                        back, hi, fore, draw, handler, a.get('frame', '0'), data, max_length, align,
-                       visible, focus, disabled))
+                       visible, focus, disabled, font_ref(a.get('f'))))
         entries.append((c_string(c.name), rid, '&def_' + own_sym, entry_data, size))
         # Further images or texts of the control follow it as secondary entries.
         for more in a.get('more', '').split(',') if a.get('more') else []:
@@ -340,7 +386,7 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt):
                 sys.exit('catalogue: %s defined twice' % name)
             ids.setdefault(name, rid)
             if image:
-                entries.append((c_string(name), rid, '&def_' + own_sym, '&' + bitmap_ref(image), -1))
+                entries.append((c_string(name), rid, '&def_' + own_sym, bitmap_ref(image), -1))
             else:
                 buf = 'more_' + re.sub(r'\W', '_', name)
                 decls.append('static char %s[%d] = "";' % (buf, TEXT_SIZE))
@@ -363,7 +409,9 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt):
             name_syms(c.children, prefix)
 
     name_syms(standalone, 's')
+    rank = {'background': 0, 'group': 0, 'topbar': 1}
     for win in windows:
+        win.controls.sort(key=lambda c: rank.get(c.cls, 2))
         name_syms(win.controls, win.name)
 
     # Every definition is declared first: chains point forwards and backwards.
@@ -392,11 +440,18 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt):
         prev_sym = '&def_' + windows[i - 1].sym if i > 0 else 'nullptr'
         next_sym = '&def_' + windows[i + 1].sym if i + 1 < len(windows) else 'nullptr'
         first = '&def_' + win.controls[0].sym if win.controls else 'nullptr'
-        body.append('extern const WindowDef def_%s = {&slot_%s, %s, %s, nullptr, nullptr, %s, 0, 0, %d, %d, %d, %d, {0, %d, %d, 0}, 0, title_%s, 0, 0, 1, guiex_handleWindowEvent, nullptr};'
+        body.append('extern const WindowDef def_%s = {&slot_%s, %s, %s, nullptr, nullptr, %s, 0, 0, %d, %d, %d, %d, {0, %d, %d, 0}, 0, title_%s, 0, 0, 1, guiex_handleWindowEvent, %s};'
                     % (win.sym, win.sym, prev_sym, next_sym, first, win.colour, win.frame, WHITE,
-                       NAVY, -(win.h - 1), win.w - 1, win.sym))
+                       NAVY, -(win.h - 1), win.w - 1, win.sym, font_ref(win.attrs.get('f', '10b'))))
         entries.append((c_string(win.name), rid, '&def_' + win.sym, 'title_' + win.sym, TITLE_SIZE))
         emit_chain(win.controls, '&def_' + win.sym)
+
+    # Other names of controls: entries of their own that lead to the control.
+    for name, target in aliases:
+        if target not in ids:
+            sys.exit('catalogue: alias %s of unknown %s' % (name, target))
+        rid = ids[target]
+        entries.append((c_string(name), rid, entries[rid][2], 'nullptr', 0))
 
     for name, text, size in strings:
         rid = new_id(name)
@@ -416,7 +471,8 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt):
     with open(out_cpp, 'w') as f:
         f.write('// Generated from firmware/guidef/catalogue.txt by tools/catalogue/gencatalogue.py.\n')
         f.write('#include "guidef/resids.h"\n\n')
-        for inc in ('apps/guiex.h', 'engine/graphics/grbitmap.h', 'guicore/check.h', 'guicore/cycle.h',
+        for inc in ('apps/guiex.h', 'engine/graphics/grbitmap.h', 'guidef/bmdef.h',
+                    'guidef/builtinfonts.h', 'guicore/check.h', 'guicore/cycle.h',
                     'guicore/guidraw.h', 'guicore/menubutton.h', 'guicore/multibitmap.h',
                     'guicore/progress.h', 'guicore/radio.h', 'guicore/rotobitmap.h',
                     'guicore/slider.h'):
@@ -427,23 +483,24 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt):
         f.write('} // namespace\n\n')
         f.write('\n'.join(fwd) + '\n\n')
         f.write('\n'.join(body) + '\n\n')
-        f.write('ResourceEntry guidef_resourceTable[] = {\n')
+        f.write('static ResourceEntry s_table[] = {\n')
         for e in entries:
             f.write('    {%s, %d, %s, %s, %d},\n' % e)
         f.write('    {"", 0, nullptr, nullptr, 0},\n};\n')
         f.write('\nconst int guidef_resourceCount = %d;\n' % len(entries))
+        f.write('\nResourceEntry *guidef_resourceTable() { return s_table; }\n')
 
     with open(out_h, 'w') as f:
         f.write('// Generated from firmware/guidef/catalogue.txt by tools/catalogue/gencatalogue.py:\n')
         f.write('// the resource numbers and the resource table.\n#pragma once\n\n')
         f.write('#include "guicore/resource.h"\n\n')
-        f.write('extern ResourceEntry guidef_resourceTable[];\n')
+        f.write('ResourceEntry *guidef_resourceTable();\n')
         f.write('extern const int guidef_resourceCount; // entries before the end marker\n\n')
         f.write('enum ResourceId : int {\n')
         for name, rid in ids.items():
             f.write('    %s = %d,\n' % (name, rid))
         for name, target in aliases:
-            f.write('    %s = %s,\n' % (name, target))
+            f.write('    %s = %d,\n' % (name, ids[target]))
         f.write('};\n')
 
     with open(out_txt, 'w', encoding='cp1252', newline='\r\n') as f:
@@ -454,7 +511,8 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt):
 
 def main():
     windows, standalone, strings, aliases = parse(sys.argv[1])
-    generate(windows, standalone, strings, aliases, sys.argv[2], sys.argv[3], sys.argv[4])
+    builtin = read_bitmap_table(sys.argv[2])
+    generate(windows, standalone, strings, aliases, sys.argv[3], sys.argv[4], sys.argv[5], builtin)
 
 
 if __name__ == '__main__':

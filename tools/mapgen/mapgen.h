@@ -66,7 +66,9 @@ struct RoadMap {
     std::string title = "Test";
     int version = 111;
     uint8_t flags = 0;
-    uint8_t encoding = 0;
+    // 1: names are stored in the map's text code (collation weights, what units read by
+    // default); 0: names are stored as given. The model always holds the plain texts.
+    uint8_t encoding = 1;
     int sectorSide = 4096;    // level-0 sector grid, world units
     int majorSectorSide = 16384;
     int superFactor = 4;      // sectors per super sector side
@@ -102,10 +104,15 @@ struct WrittenRoadMap {
     std::vector<uint32_t> sectorHeaderOffset; // per sector index (sectors, then super sectors)
     int sectorCount = 0;
     int superSectorCount = 0;
-    std::vector<std::string> roadNames;   // sorted store as written
+    // The stores as written, in the map's text code and its byte order.
+    std::vector<std::string> roadNames;
     std::vector<std::string> placeNames;  // index 0 = ""
     std::vector<std::string> postalCodes; // index 0 = ""
 };
+
+// A text in the map's text code of `encoding`, and back.
+std::string toTextCode(const std::string &plain, uint8_t encoding);
+std::string fromTextCode(const std::string &stored, uint8_t encoding);
 
 // Lays chunks out contiguously from offset 0 (chunk 0's mapEnd is patched to the total).
 MapImage layoutChunks(const std::vector<Chunk> &chunks);

@@ -1,6 +1,7 @@
 // The road map writer: model -> sectors, names and tables -> chunks -> bytes.
 #include "mapgen.h"
 
+#include "engine/general/enaccent.h"
 #include "engine/mapdata/enformat.h"
 
 #include <algorithm>
@@ -11,6 +12,22 @@
 #include <stdexcept>
 
 namespace mapgen {
+
+std::string toTextCode(const std::string &plain, uint8_t encoding)
+{
+    std::string out = plain;
+    if (encoding == 1)
+        for (char &c : out) c = static_cast<char>(enaccent_charToWeight(static_cast<uint8_t>(c)));
+    return out;
+}
+
+std::string fromTextCode(const std::string &stored, uint8_t encoding)
+{
+    std::string out = stored;
+    if (encoding == 1)
+        for (char &c : out) c = static_cast<char>(enaccent_weightToChar(static_cast<uint8_t>(c)));
+    return out;
+}
 
 int RoadMap::addNode(int32_t x, int32_t y, int level)
 {
@@ -170,6 +187,7 @@ private:
     std::vector<uint16_t> houseCoding; // per segment
     std::vector<uint8_t> endFromNext;  // per segment: end 2 is the next record's end 1
 
+    std::string code(const std::string &plain) const { return toTextCode(plain, map.encoding); }
     void validate();
     void planSectors();
     void quantise(SectorPlan &s);
@@ -328,15 +346,15 @@ void RoadWriter::planNames()
 {
     std::set<std::string> roads, places, postals;
     for (const Segment &s : map.segments) {
-        if (!s.name1.empty()) roads.insert(s.name1);
-        if (!s.name2.empty()) roads.insert(s.name2);
+        if (!s.name1.empty()) roads.insert(code(s.name1));
+        if (!s.name2.empty()) roads.insert(code(s.name2));
     }
     for (const Place &p : map.places) {
         for (const std::string &n : p.names)
-            if (!n.empty()) places.insert(n);
-        if (!p.postal.empty()) postals.insert(p.postal);
+            if (!n.empty()) places.insert(code(n));
+        if (!p.postal.empty()) postals.insert(code(p.postal));
     }
-    for (const std::string &c : map.countries) places.insert(c);
+    for (const std::string &c : map.countries) places.insert(code(c));
     for (auto *set : {&roads, &places, &postals})
         for (const std::string &n : *set)
             if (n.size() > FMT_NAME_MAX_LENGTH) fail("name longer than 71 characters: " + n);
@@ -360,7 +378,7 @@ void RoadWriter::planNames()
                 const Segment &s = map.segments[g];
                 int slot = static_cast<int>(std::lower_bound(p.slots.begin(), p.slots.end(), s.place) - p.slots.begin());
                 for (const std::string *n : {&s.name1, &s.name2})
-                    if (!n->empty()) entries.insert({indexOf(roadNames, *n), slot});
+                    if (!n->empty()) entries.insert({indexOf(roadNames, code(*n)), slot});
             }
         p.nameEntries.assign(entries.begin(), entries.end());
         if (p.nameEntries.size() > 65535) fail("too many names in a super sector");
@@ -368,14 +386,14 @@ void RoadWriter::planNames()
     std::set<std::pair<int, int>> pairs;
     for (const Segment &s : map.segments)
         for (const std::string *n : {&s.name1, &s.name2})
-            if (!n->empty()) pairs.insert({indexOf(roadNames, *n), s.place});
+            if (!n->empty()) pairs.insert({indexOf(roadNames, code(*n)), s.place});
     searchPairs.assign(pairs.begin(), pairs.end());
 }
 
 int RoadWriter::nameEntryIndex(const SuperPlan &p, const std::string &name, int place) const
 {
     int slot = static_cast<int>(std::lower_bound(p.slots.begin(), p.slots.end(), place) - p.slots.begin());
-    std::pair<int, int> key{indexOf(roadNames, name), slot};
+    std::pair<int, int> key{indexOf(roadNames, code(name)), slot};
     return static_cast<int>(std::lower_bound(p.nameEntries.begin(), p.nameEntries.end(), key) - p.nameEntries.begin());
 }
 
@@ -608,8 +626,8 @@ void RoadWriter::layoutChunkSizes()
     Chunk &pi = chunks[FMT_RC_PLACE_INDEX];
     for (const Place &p : map.places) {
         for (int l = 0; l < FMT_PLACE_LEVELS; ++l)
-            put16(pi.data, p.names[l].empty() ? 0 : static_cast<uint32_t>(indexOf(placeNames, p.names[l])));
-        put16(pi.data, p.postal.empty() ? 0 : static_cast<uint32_t>(indexOf(postalCodes, p.postal)));
+            put16(pi.data, p.names[l].empty() ? 0 : static_cast<uint32_t>(indexOf(placeNames, code(p.names[l]))));
+        put16(pi.data, p.postal.empty() ? 0 : static_cast<uint32_t>(indexOf(postalCodes, code(p.postal))));
         if (map.version > 110) {
             put32(pi.data, static_cast<uint32_t>(p.centre.x));
             put32(pi.data, static_cast<uint32_t>(p.centre.y));
@@ -667,7 +685,8 @@ void RoadWriter::layoutChunkSizes()
             Chunk &c = chunks[first + t];
             if (t == 0 || t == FMT_ROAD_COUNTRY_TABLE) {
                 uint32_t id = 1;
-                for (const std::string &country : map.countries) {
+                for (const std::string &plain : map.countries) {
+                    std::string country = code(plain);
                     put32(c.data, id++);
                     std::vector<uint8_t> name(72, 0);
                     std::memcpy(name.data(), country.data(), std::min<size_t>(country.size(), 71));

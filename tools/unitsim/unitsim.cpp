@@ -33,23 +33,23 @@ int main(int argc, char **argv)
         return usage();
     const std::string command = argv[1], root = argv[2];
     if (command == "create") {
-        TUnitSpec spec;
+        TUnitSettings settings;
         for (int i = 3; i + 1 < argc; i += 2) {
             const std::string option = argv[i];
             const char *value = argv[i + 1];
-            if (option == "--index") spec.index = std::atoi(value);
-            else if (option == "--memory") spec.memoryBytes = std::atoll(value);
-            else if (option == "--card") spec.cardBytes = std::atoll(value);
-            else if (option == "--name") spec.name = value;
-            else if (option == "--version") spec.version = value;
-            else if (option == "--bytes-per-poll") spec.bytesPerPoll = std::atoll(value);
+            if (option == "--index") settings.index = std::atoi(value);
+            else if (option == "--memory") settings.memoryBytes = std::atoll(value);
+            else if (option == "--card") settings.cardBytes = std::atoll(value);
+            else if (option == "--name") settings.name = value;
+            else if (option == "--version") settings.version = value;
+            else if (option == "--bytes-per-poll") settings.bytesPerPoll = std::atoll(value);
             else return usage();
         }
-        if (!unitCreate(root, spec)) {
-            std::fprintf(stderr, "unitsim: cannot create %s\n", unitFolder(root, spec.index).c_str());
+        if (!unitCreate(root, settings)) {
+            std::fprintf(stderr, "unitsim: cannot create %s\n", unitFolder(root, settings.index).c_str());
             return 1;
         }
-        std::printf("%s\n", unitFolder(root, spec.index).c_str());
+        std::printf("%s\n", unitFolder(root, settings.index).c_str());
         return 0;
     }
     if (command == "plug" || command == "unplug") {

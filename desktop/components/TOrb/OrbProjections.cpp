@@ -47,7 +47,7 @@ bool TFormulaPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
     // cone) leaves the point off the map instead of at a made-up place.
     if (!std::isfinite(x) || !std::isfinite(y))
         return false;
-    ScreenPointAt(index) = QPoint(OrbRound32(x * k) + FProjection->XOrigin(), FProjection->YOrigin() - OrbRound32(y * k));
+    ScreenPointAt(index) = QPoint(ScreenCoord(FProjection->XOrigin(), x * k), ScreenCoord(FProjection->YOrigin(), -(y * k)));
     return true;
 }
 
@@ -284,13 +284,6 @@ void TSinusoidalPrj::Inverse(Extended x, Extended y, Extended &lambda, Extended 
 
 void RegisterOrbProjectionClasses()
 {
-    RegisterOrbClass<TAzimuthal2EquidistantPrj>();
-    RegisterOrbClass<TAzimuthalEquidistantPrj>();
-    RegisterOrbClass<TEquidistantPrj>();
-    RegisterOrbClass<TCylEqualAreaPrj>();
-    RegisterOrbClass<TBehrmannCylEqualAreaPrj>();
-    RegisterOrbClass<TPetersPrj>();
-    RegisterOrbClass<TAlbersEqualAreaConicPrj>();
-    RegisterOrbClass<TBonnePrj>();
-    RegisterOrbClass<TSinusoidalPrj>();
+    RegisterOrbClasses<TAzimuthal2EquidistantPrj, TAzimuthalEquidistantPrj, TEquidistantPrj, TCylEqualAreaPrj,
+                       TBehrmannCylEqualAreaPrj, TPetersPrj, TAlbersEqualAreaConicPrj, TBonnePrj, TSinusoidalPrj>();
 }

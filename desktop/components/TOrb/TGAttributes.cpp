@@ -1,4 +1,5 @@
 #include "TGAttributes.h"
+#include "TGConsts.h"
 
 #include "TGXML.h"
 
@@ -34,7 +35,7 @@ TOrbUnitTypes ReadUnit(TOrbStreamReader &r)
 {
     const uint8_t u = r.ReadByte();
     if (u >= OrbUnitCount)
-        throw EOrbException(QStringLiteral("Invalid unit of measure %1 in stream").arg(u));
+        throw EOrbException(OrbText::InvalidStreamUnit().arg(u));
     return TOrbUnitTypes(u);
 }
 
@@ -100,7 +101,7 @@ TColor OrbStringToColor(const QString &text)
     bool ok = false;
     const qlonglong v = t.startsWith(QLatin1Char('$')) ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok, 10);
     if (!ok)
-        throw EOrbException(QStringLiteral("'%1' is not a valid colour").arg(text));
+        throw EOrbException(OrbText::InvalidColour().arg(text));
     return TColor(v);
 }
 
@@ -480,7 +481,5 @@ void TOrbFont::LoadEnvironment(const TGXML_Element *e)
 
 void RegisterAttributeClasses()
 {
-    RegisterOrbClass<TOrbPen>();
-    RegisterOrbClass<TOrbBrush>();
-    RegisterOrbClass<TOrbFont>();
+    RegisterOrbClasses<TOrbPen, TOrbBrush, TOrbFont>();
 }

@@ -1,14 +1,15 @@
 #include "TGObjects.h"
+#include "TGConsts.h"
 
 #include "TGGlobe.h"
 #include "TGProjections.h"
 #include "TGXML.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <cstring>
 
 namespace {
-const QString kBadTexture = QStringLiteral("Globe texture must be a 256 color RGB encoded bitmap");
 constexpr uint16_t kBitmapType = 19778; // "BM"
 
 // Whether every value fits a delta below the limit.
@@ -390,10 +391,10 @@ void ReadChain(TOrbStreamReader &r, TPointStore &chain, uint16_t f)
     chain.SetFormatFlags(uint8_t((minutes ? pfMinutes : 0) | (delta ? pfDelta : 0) | ((f & sfIntCount) ? pfIntCount : 0)));
     const int32_t n = (f & sfIntCount) ? r.ReadInteger() : r.ReadWord();
     if (n < 0)
-        throw EOrbException(QStringLiteral("Stream read error"));
+        throw EOrbException(OrbText::StreamReadError());
     // Each point takes at least two bytes: a count beyond what is left is a damaged record.
     if (int64_t(n) * 2 > r.Stream()->Size() - r.Stream()->Position)
-        throw EOrbException(QStringLiteral("Stream read error"));
+        throw EOrbException(OrbText::StreamReadError());
     chain.SetCount(n);
     if (n == 0)
         return;
@@ -485,7 +486,7 @@ void TTextureData::LoadFromStream(const QByteArray &bytes)
         TOrbMemoryStream s(bytes);
         TOrbStreamReader r(&s);
         if (r.ReadWord() != kBitmapType)
-            throw EOrbException(kBadTexture);
+            throw EOrbException(OrbText::BadTexture());
         r.ReadInteger(); // file size
         r.ReadInteger(); // reserved
         FPixelOffset = uint32_t(r.ReadInteger());
@@ -498,7 +499,7 @@ void TTextureData::LoadFromStream(const QByteArray &bytes)
         const int32_t compression = r.ReadInteger();
         FImageSize = r.ReadInteger();
         if (bits != 8 || compression != 0 || FWidth <= 0 || FHeight == 0)
-            throw EOrbException(kBadTexture);
+            throw EOrbException(OrbText::BadTexture());
         // Rows are padded to four bytes; a size of 0 means "work it out".
         const int64_t rowBytes = (int64_t(FWidth) + 3) / 4 * 4;
         if (FImageSize == 0)
@@ -506,7 +507,7 @@ void TTextureData::LoadFromStream(const QByteArray &bytes)
         s.Position = infoStart + std::max(infoSize, 40);
         r.ReadBuffer(FPalette.data(), qint64(FPalette.size()));
         if (FImageSize < rowBytes * std::abs(FHeight) || int64_t(FPixelOffset) + FImageSize > bytes.size())
-            throw EOrbException(QStringLiteral("Stream read error"));
+            throw EOrbException(OrbText::StreamReadError());
     } catch (...) {
         FMemory.clear();
         FHeight = FWidth = FImageSize = 0;
@@ -523,6 +524,16 @@ void TTextureData::LoadFromFile(const QString &name)
     FFileName.clear();
     LoadFromStream(f.readAll());
     FFileName = name;
+}
+
+void TTextureData::Assign(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "BMP"))
+        bytes.clear();
+    LoadFromStream(bytes);
 }
 
 int32_t TTextureData::Width() const { return FHeight == 0 ? 0 : FImageSize / std::abs(FHeight); }
@@ -665,7 +676,7 @@ void TBitmapObject::ReadPart(TOrbStreamReader &r)
 TOrbObjectSource::TOrbObjectSource(TOrbGlobeBase *globe) : FGlobe(globe)
 {
     if (!globe)
-        throw EOrbException(QStringLiteral("TOrbObjectSource.Create passed nil Parent (TGClasses)"));
+        throw EOrbException(OrbText::SourceNilParent());
 }
 
 TOrbObjectSource::~TOrbObjectSource()
@@ -689,7 +700,7 @@ TOrbObjectData *TOrbObjectSource::Entry(int32_t i) const
 void TOrbObjectSource::CheckIndex(int32_t i, const char *what) const
 {
     if (i < 0 || i >= FCount)
-        throw EOrbException(QStringLiteral("%1: Invalid Index %2").arg(QLatin1String(what)).arg(i));
+        throw EOrbException(OrbText::InvalidIndex().arg(QLatin1String(what)).arg(i));
 }
 
 void TOrbObjectSource::SetCount(int32_t n)
@@ -763,6 +774,5 @@ void TOrbObjectSource::NotifyLayers(int, TOrbObjectData *) {}
 
 void RegisterObjectClasses()
 {
-    RegisterOrbClass<TGeoDataObject>();
-    RegisterOrbClass<TBitmapObject>();
+    RegisterOrbClasses<TGeoDataObject, TBitmapObject>();
 }

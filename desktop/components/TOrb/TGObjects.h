@@ -3,10 +3,12 @@
 // (chains of points, or a bitmap laid on the globe), and their stream record.
 
 #include "TGPersist.h"
+#include "TGConsts.h"
 #include "TGPointStore.h"
 #include "TGStreams.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <array>
 
 class TOrbObjectSource;
@@ -129,7 +131,7 @@ public:
     TGeoDataObject();
     ~TGeoDataObject() override;
     static TOrbRoot *NewInstance(TOrbRoot *owner);
-    QString GetClassTitle() const override { return QStringLiteral("TGeoDataObject"); }
+    QString GetClassTitle() const override { return OrbText::TitleGeoDataObject(); }
     void Assign(const TOrbObjectData &source) override;
     int64_t GetObjectSize() const override;
     TOrbPoint GetCentroid() override;
@@ -162,6 +164,8 @@ public:
     void LoadFromStream(const QByteArray &bytes);
     void LoadFromFile(const QString &name);
     void Assign(const TTextureData &source) { LoadFromStream(source.FMemory); }
+    // A platform picture goes through a saved bitmap: only an 8-bit indexed one is taken.
+    void Assign(const QImage &image);
     bool HasData() const { return !FMemory.isEmpty(); }
     int32_t Width() const;
     int32_t Height() const { return FHeight; }
@@ -190,7 +194,7 @@ class TBitmapObject : public TOrbObject {
 public:
     TBitmapObject();
     static TOrbRoot *NewInstance(TOrbRoot *owner);
-    QString GetClassTitle() const override { return QStringLiteral("TBitmapObject"); }
+    QString GetClassTitle() const override { return OrbText::TitleBitmapObject(); }
     void Assign(const TOrbObjectData &source) override;
     TOrbRect GetBoundsRect() override;
     bool HitTest(const TOrbPoint &p, int32_t tolerance) override { return BoundsHitTest(p, tolerance) > 0; }

@@ -1,4 +1,5 @@
 #include "TGPersist.h"
+#include "TGConsts.h"
 
 #include "TGXML.h"
 
@@ -40,7 +41,7 @@ const TOrbClassInfo &FindOrbClass(const QString &name)
 {
     if (TOrbClassInfo *c = Lookup(name))
         return *c;
-    throw EOrbException(QStringLiteral("Class %1 not found").arg(name));
+    throw EOrbException(OrbText::ClassNotFound().arg(name));
 }
 
 bool IsOrbClassRegistered(const QString &name) { return Lookup(name) != nullptr; }

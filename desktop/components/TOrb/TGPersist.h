@@ -55,6 +55,7 @@ template <class T> void RegisterOrbClass()
                           [](TOrbRoot *owner) -> TOrbRoot * { return T::NewInstance(owner); },
                           [](const QString &n) { return OrbClassInherits<T>(n); }});
 }
+template <class... T> void RegisterOrbClasses() { (RegisterOrbClass<T>(), ...); }
 // Looks the class up by name (case-insensitive); an unknown name raises "Class %s not found".
 const TOrbClassInfo &FindOrbClass(const QString &name);
 bool IsOrbClassRegistered(const QString &name);

@@ -1,4 +1,5 @@
 #include "TGPointStore.h"
+#include "TGConsts.h"
 
 #include <cmath>
 #include <limits>
@@ -31,7 +32,7 @@ void TPointStore::SetCount(int32_t n)
 void TPointStore::CheckIndex(int32_t i) const
 {
     if (i < 0 || i >= GetCount())
-        throw EOrbException(QStringLiteral("Point index out of range (%1)").arg(i));
+        throw EOrbException(OrbText::PointIndexOutOfRange().arg(i));
 }
 
 int32_t *TPointStore::Item(int32_t i) const { return static_cast<int32_t *>(DynArrayItem(FPoints, i)); }
@@ -311,7 +312,7 @@ void TChainStore::SetCount(int32_t n)
 TPointStore *TChainStore::GetChain(int32_t i)
 {
     if (i < 0)
-        throw EOrbException(QStringLiteral("Chain index out of range (%1)").arg(i));
+        throw EOrbException(OrbText::ChainIndexOutOfRange().arg(i));
     if (i >= GetCount())
         SetCount(i + 1);
     TPointStore *c = Existing(i);
@@ -326,7 +327,7 @@ TPointStore *TChainStore::GetChain(int32_t i)
 void TChainStore::SetChain(int32_t i, TPointStore *store)
 {
     if (i < 0)
-        throw EOrbException(QStringLiteral("Chain index out of range (%1)").arg(i));
+        throw EOrbException(OrbText::ChainIndexOutOfRange().arg(i));
     if (i >= GetCount())
         SetCount(i + 1);
     delete static_cast<TPointStore *>(DynArraySetPointer(FChains, i, store));

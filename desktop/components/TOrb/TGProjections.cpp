@@ -1,4 +1,5 @@
 #include "TGProjections.h"
+#include "TGConsts.h"
 
 #include "TGCanvasIntf.h"
 #include "TGXML.h"
@@ -11,8 +12,6 @@ namespace {
 constexpr Extended kTan50 = 1.19175359259421L; // tan(50 degrees): altitude of a scale
 constexpr int32_t kSampleStep = 81000000;      // 15 degrees between bound samples
 
-// Screen rounding of a projected coordinate; a value that far out is off every canvas.
-int32_t ScreenRound(Extended v) { return OrbRound32(v); }
 
 int64_t Abs64(int64_t v) { return v < 0 ? -v : v; }
 
@@ -43,7 +42,7 @@ Extended FitScale(const TOrbExtents &e, int w, int h)
 TOrbProjection::TOrbProjection(TOrbGlobeBase *globe) : FGlobe(globe)
 {
     if (!globe)
-        throw EOrbException(QStringLiteral("TOrbProjection.Create passed nil parent (TGClasses, line 1040)"));
+        throw EOrbException(OrbText::ProjectionNilParent());
     FModel = new TSphericalPrj(this);
     FMinLongitude = -180;
     FMinLatitude = -90;
@@ -298,16 +297,21 @@ void TOrbProjection::SetProjectionModel(TCustomProjectionModel *model)
     FGlobe->Redraw();
 }
 
+TCustomProjectionModel *TOrbProjection::CreateModel(const QString &name)
+{
+    const TOrbClassInfo &info = FindOrbClass(name);
+    if (!info.InheritsFrom(QLatin1String(TCustomProjectionModel::StaticClassName)))
+        throw EOrbException(OrbText::NotAProjectionModel().arg(name));
+    return static_cast<TCustomProjectionModel *>(info.Create(this));
+}
+
 QString TOrbProjection::GetProjectionClass() const { return FModel->ClassName(); }
 
 void TOrbProjection::SetProjectionClass(const QString &name)
 {
     if (name.compare(FModel->ClassName(), Qt::CaseInsensitive) == 0)
         return;
-    const TOrbClassInfo &info = FindOrbClass(name);
-    if (!info.InheritsFrom(QLatin1String(TCustomProjectionModel::StaticClassName)))
-        throw EOrbException(QStringLiteral("Class %1 does not inherit from TProjectionModel").arg(name));
-    SetProjectionModel(static_cast<TCustomProjectionModel *>(info.Create(this)));
+    SetProjectionModel(CreateModel(name));
     if (FUseMinMaxLimits && name.compare(QLatin1String("TCartesianPrj"), Qt::CaseInsensitive) != 0)
         SetUseMinMaxLimits(false);
 }
@@ -358,6 +362,9 @@ void TOrbProjection::Assign(const TOrbProjection &source)
     ModelFlags = source.ModelFlags;
     FarSidePass = source.FarSidePass;
     FModel->Assign(*source.FModel);
+    // The codes without side effects on the origin bring every cache in line with the copy.
+    for (int code : {pcZRotation, pcScale, pcCentralMeridian, pcCentralParallel, pcFirstParallel, pcSecondParallel})
+        FModel->PropertyChanged(code);
 }
 
 TOrbProjection *TOrbProjection::Clone() const
@@ -400,10 +407,7 @@ void TOrbProjection::LoadEnvironment(const TGXML_Element *e)
     using X = TGXML_Element;
     if (const TGXML_Element *m = X::FindElement(e, QStringLiteral("ProjectionModel"), 0)) {
         const QString name = X::GetAttribute(m, QStringLiteral("Class"), FModel->ClassName());
-        const TOrbClassInfo &info = FindOrbClass(name);
-        if (!info.InheritsFrom(QLatin1String(TCustomProjectionModel::StaticClassName)))
-            throw EOrbException(QStringLiteral("Class %1 does not inherit from TProjectionModel").arg(name));
-        auto *model = static_cast<TCustomProjectionModel *>(info.Create(this));
+        TCustomProjectionModel *model = CreateModel(name);
         model->LoadEnvironment(m);
         SetProjectionModel(model);
     }
@@ -580,7 +584,7 @@ void TProjectionModel::PaintCircle(Extended radius)
     Extended x = radius, y = 0;
     const int32_t x0 = FProjection->XOrigin(), y0 = FProjection->YOrigin();
     for (int i = 0; i < 90; ++i) {
-        ScreenPointAt(i) = QPoint(x0 + ScreenRound(x), y0 + ScreenRound(y));
+        ScreenPointAt(i) = QPoint(ScreenCoord(x0, x), ScreenCoord(y0, y));
         const Extended nx = x * cs - y * sn;
         y = x * sn + y * cs;
         x = nx;
@@ -674,7 +678,7 @@ bool TSphericalPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
     // A raised point behind the globe is seen where it sticks out beyond the limb.
     if (!front && p.Height > 0)
         front = Hypotenuse(sx, sy) > FRadius;
-    ScreenPointAt(index) = QPoint(ScreenRound(sx) + FProjection->XOrigin(), ScreenRound(sy) + FProjection->YOrigin());
+    ScreenPointAt(index) = QPoint(ScreenCoord(FProjection->XOrigin(), sx), ScreenCoord(FProjection->YOrigin(), sy));
     return front != (FProjection->FarSidePass != 0);
 }
 
@@ -726,7 +730,7 @@ int32_t TSphericalPrj::ProjectPointStore(TPointStore &store, int32_t start, bool
             }
         }
         if (std::fabs(sx - lastX) > 1 || std::fabs(sy - lastY) > 1) {
-            ScreenPointBuffer[size_t(count++)] = QPoint(ScreenRound(sx) + x0, ScreenRound(sy) + y0);
+            ScreenPointBuffer[size_t(count++)] = QPoint(ScreenCoord(x0, sx), ScreenCoord(y0, sy));
             lastX = sx;
             lastY = sy;
         }
@@ -829,8 +833,8 @@ bool TCartesianPrj::StoreGeo(Extended lon, Extended lat, int32_t index) const
 bool TCartesianPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
 {
     const Extended s = FProjection->ScaleFactor();
-    ScreenPointAt(index) = QPoint(ScreenRound(DeltaLongitude(p.Longitude) * s) + FProjection->XOrigin(),
-                                  FProjection->YOrigin() - ScreenRound(p.Latitude * s));
+    ScreenPointAt(index) = QPoint(ScreenCoord(FProjection->XOrigin(), DeltaLongitude(p.Longitude) * s),
+                                  ScreenCoord(FProjection->YOrigin(), -(p.Latitude * s)));
     return InExtents(p.Longitude, p.Latitude);
 }
 
@@ -890,8 +894,8 @@ bool TMercatorPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
     const Extended s = FProjection->ScaleFactor();
     const int32_t lat = std::clamp(p.Latitude, -485999999, 485999999);
     const Extended y = OrbLn(OrbTan(OrbAngleOf(lat) / 2 + OrbPi / 4)) * OrbHalfCircle / OrbPi;
-    ScreenPointAt(index) = QPoint(ScreenRound(DeltaLongitude(p.Longitude) * s) + FProjection->XOrigin(),
-                                  FProjection->YOrigin() - ScreenRound(y * s));
+    ScreenPointAt(index) = QPoint(ScreenCoord(FProjection->XOrigin(), DeltaLongitude(p.Longitude) * s),
+                                  ScreenCoord(FProjection->YOrigin(), -(y * s)));
     return InExtents(p.Longitude, p.Latitude);
 }
 
@@ -923,8 +927,8 @@ bool TTestCartesianPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
 {
     const Extended s = FProjection->ScaleFactor();
     const Extended dl = DeltaLongitude(p.Longitude), phi = p.Latitude;
-    ScreenPointAt(index) = QPoint(ScreenRound((FCos * dl - FSin * phi) * s) + FProjection->XOrigin(),
-                                  FProjection->YOrigin() - ScreenRound((FSin * dl + FCos * phi) * s));
+    ScreenPointAt(index) = QPoint(ScreenCoord(FProjection->XOrigin(), (FCos * dl - FSin * phi) * s),
+                                  ScreenCoord(FProjection->YOrigin(), -((FSin * dl + FCos * phi) * s)));
     return InExtents(p.Longitude, p.Latitude);
 }
 
@@ -941,8 +945,5 @@ bool TTestCartesianPrj::XYToPointLL(int32_t x, int32_t y, int32_t index)
 
 void RegisterProjectionClasses()
 {
-    RegisterOrbClass<TCartesianPrj>();
-    RegisterOrbClass<TMercatorPrj>();
-    RegisterOrbClass<TSphericalPrj>();
-    RegisterOrbClass<TTestCartesianPrj>();
+    RegisterOrbClasses<TCartesianPrj, TMercatorPrj, TSphericalPrj, TTestCartesianPrj>();
 }

@@ -111,6 +111,9 @@ public:
 
 private:
     void Notify(int code);
+    // A new model of the named class for this projection; raises for an unknown class or one
+    // that is no projection model.
+    TCustomProjectionModel *CreateModel(const QString &name);
 
     TOrbGlobeBase *FGlobe;
     int32_t FXOrigin = 0, FYOrigin = 0, FAltitude = 0;

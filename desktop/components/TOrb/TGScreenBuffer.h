@@ -3,6 +3,8 @@
 // They start at 131,073 points and grow to the longest chain handed to them, so that a
 // chain of any size from a layer file is projected without writing past the end.
 
+#include "TGSysUtils.h"
+
 #include <QPoint>
 #include <cstdint>
 #include <vector>
@@ -17,6 +19,10 @@ void OrbAcquirePointBuffers();
 void OrbReleasePointBuffers();
 // Makes room for n points in both lists.
 void OrbEnsurePointBuffers(int64_t n);
+
+// The origin plus a rounded offset; a point that far out stays at the edge of the 32-bit
+// range instead of wrapping round to the other side.
+inline int32_t ScreenCoord(int32_t origin, Extended offset) { return OrbSaturate32(int64_t(origin) + OrbRound(offset)); }
 
 inline QPoint &ScreenPointAt(int64_t i)
 {

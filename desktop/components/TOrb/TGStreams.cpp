@@ -1,4 +1,5 @@
 #include "TGStreams.h"
+#include "TGConsts.h"
 
 #include <cstring>
 
@@ -36,7 +37,7 @@ template <class T> void WriteLittle(TOrbStreamWriter &w, T value)
 void TOrbStreamReader::ReadBuffer(void *buf, qint64 count)
 {
     if (count < 0 || FStream->Position < 0 || count > FStream->Size() - FStream->Position)
-        throw EOrbException(QStringLiteral("Stream read error"));
+        throw EOrbException(OrbText::StreamReadError());
     if (count > 0)
         std::memcpy(buf, FStream->Data.constData() + FStream->Position, size_t(count));
     FStream->Position += count;

@@ -1,4 +1,5 @@
 #include "TGSysUtils.h"
+#include "TGConsts.h"
 
 #include <QFileInfo>
 #include <cfenv>
@@ -127,7 +128,7 @@ TOrbUnitTypes StrToUnits(const QString &text)
     for (int i = 0; i < OrbUnitCount; ++i)
         if (text.compare(QLatin1String(kUnits[i].Abbreviation), Qt::CaseInsensitive) == 0)
             return TOrbUnitTypes(i);
-    throw EOrbException(QStringLiteral("StrToUnits: Unknown Unit %1").arg(text));
+    throw EOrbException(OrbText::StrToUnitsUnknown().arg(text));
 }
 
 QString UnitsToStr(TOrbUnitTypes unit) { return QLatin1String(kUnits[int(unit)].Abbreviation); }
@@ -140,7 +141,7 @@ Extended StrToExtended(const QString &text)
     // strtold follows the C locale, whose separator is "." whatever the user's settings.
     const Extended v = bytes.isEmpty() ? 0 : std::strtold(begin, &end);
     if (bytes.isEmpty() || end != begin + bytes.size())
-        throw EOrbException(QStringLiteral("StrToExtended: Conversion failed for %1").arg(text));
+        throw EOrbException(OrbText::StrToExtendedFailed().arg(text));
     return v;
 }
 
@@ -414,7 +415,7 @@ char *Items(TDynArray a) { return reinterpret_cast<char *>(a) + kHeader; }
 TDynArray DynArrayCreate(int32_t itemSize, int32_t count)
 {
     if (itemSize < 1 || count < 0)
-        throw EOrbException(QStringLiteral("DynArrayCreate: Invalid Parameter"));
+        throw EOrbException(OrbText::DynArrayCreateInvalid());
     auto *a = static_cast<TDynArray>(std::calloc(1, kHeader + size_t(itemSize) * size_t(count)));
     if (!a)
         throw std::bad_alloc();
@@ -445,7 +446,7 @@ void *DynArraySetPointer(TDynArray a, int32_t i, void *p)
 void DynArraySetLength(TDynArray &a, int32_t n)
 {
     if (!a || n < 0)
-        throw EOrbException(QStringLiteral("DynArraySetLength: Invalid Parameter"));
+        throw EOrbException(OrbText::DynArraySetLengthInvalid());
     if (n == a->Count)
         return;
     const size_t bytes = kHeader + size_t(a->ItemSize) * size_t(n);
@@ -477,7 +478,7 @@ void DynArrayDelete(TDynArray &a, int32_t i)
 void DynArrayMove(TDynArray &a, int32_t from, int32_t to)
 {
     if (!a)
-        throw EOrbException(QStringLiteral("DynArrayMove: Invalid Parameter"));
+        throw EOrbException(OrbText::DynArrayMoveInvalid());
     if (from == to || from < 0 || to < 0 || from >= a->Count || to >= a->Count)
         return;
     const size_t size = size_t(a->ItemSize);

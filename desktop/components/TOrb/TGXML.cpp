@@ -1,4 +1,5 @@
 #include "TGXML.h"
+#include "TGConsts.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -75,7 +76,7 @@ int64_t TGXML_Element::GetIntAttribute(const TGXML_Element *e, const QString &na
     bool ok = false;
     const int64_t n = v.trimmed().toLongLong(&ok);
     if (!ok)
-        throw EOrbException(QStringLiteral("'%1' is not a valid integer value").arg(v));
+        throw EOrbException(OrbText::InvalidInteger().arg(v));
     return n;
 }
 
@@ -230,8 +231,8 @@ void TGXML_Document::SaveToFile(const QString &name) const
 {
     QFile f(name);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EOrbException(QStringLiteral("Cannot create file \"%1\". %2").arg(name, f.errorString()));
+        throw EOrbException(OrbText::CannotCreateFile().arg(name, f.errorString()));
     const QByteArray bytes = AsText().toLatin1();
     if (f.write(bytes) != bytes.size())
-        throw EOrbException(QStringLiteral("Cannot write file \"%1\". %2").arg(name, f.errorString()));
+        throw EOrbException(OrbText::CannotWriteFile().arg(name, f.errorString()));
 }

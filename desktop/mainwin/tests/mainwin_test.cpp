@@ -27,6 +27,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit()); // the session's journal stays here
         TLanguageTransformManager::CreateManager("eng");
         TLanguageTransformManager::TransformManager().SetLibraryFolder(QStringLiteral(KX_DESKTOP_BIN_DIR));
         TLanguageTransformManager::TransformManager().SetLibraryPrefix("mi");
@@ -36,6 +37,7 @@ protected:
         window.reset();
         TNavRAPIManager::FreeInstance();
         TLanguageTransformManager::FreeManager();
+        qunsetenv("KX_DRIVES");
     }
     TfrmMapDownloader &open(const QStringList &args)
     {

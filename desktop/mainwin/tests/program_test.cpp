@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -17,6 +18,7 @@ protected:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("TMPDIR", dir.path());
         env.insert("KX_UNIT_ROOT", dir.filePath("units"));
+        env.insert("KX_DRIVES", "C=" + dir.filePath("c"));
     }
     void TearDown() override
     {
@@ -76,6 +78,21 @@ TEST_F(Program, StartsForTheProductAndASecondStartEndsAtOnce)
     EXPECT_EQ(q->exitCode(), 0);
     EXPECT_FALSE(trace(second).contains("FormCreate")); // no window at all
     EXPECT_FALSE(p->waitForFinished(300)); // the first one still runs
+    // the window loads the shared session before it sets its own parameters: the defaults
+    QFile journal(dir.filePath("c/Ostrabel.log"));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(journal.readAll().contains("LoadDevice(0, \"pellador.dll\", 2, 2000, 0)"));
+
+    // ending the session closes the window: Settings.ini is written beside the program
+    const QString settings = QFileInfo(QStringLiteral(KX_PROGRAM)).path() + "/Settings.ini";
+    QFile::remove(settings);
+    p->terminate();
+    ASSERT_TRUE(p->waitForFinished(10000));
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_TRUE(trace(first).contains("[TfrmMapDownloader.FormClose] END"));
+    QFile written(settings);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("[maplayers]\r\nPOI=1\r\n"));
 }
 
 } // namespace

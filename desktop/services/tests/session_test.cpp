@@ -463,8 +463,95 @@ TEST_F(DeviceSession, BindingDetails)
     } catch (const ENavRAPIInitialisationException &e) {
         EXPECT_EQ(e.Message, "Error connecting to device: No device connected (unit 0)");
     }
+    // a record of another kind carries no text, whatever its text field holds
+    ASSERT_TRUE(unitSetValue(root, 0, "Errors", "Kind", "1"));
+    try {
+        session->Connect();
+        FAIL() << "no exception";
+    } catch (const ENavRAPIInitialisationException &e) {
+        EXPECT_EQ(e.Message, "Error connecting to device");
+    }
     EXPECT_EQ(TNavRAPIImpl::CopyWidePath(QString(300, 'p')).size(), 260u);
     EXPECT_EQ(TNavRAPIImpl::CopyWidePath("short"), u"short");
+}
+
+} // namespace
+
+namespace {
+
+class SmallCommands : public DeviceSession {};
+
+TEST_F(SmallCommands, IdentityProcessesRegistryAndFormat)
+{
+    addUnit({.deviceId = 4711});
+    ASSERT_TRUE(unitSetValue(root, 0, "Unit", "Processes", "gwes.exe,Trailon.exe"));
+    ASSERT_TRUE(unitSetValue(root, 0, "Unit", "GpsVersion", "2.4.17"));
+    ASSERT_TRUE(unitSetValue(root, 0, "Registry", "Software\\Korvex\\Trailon\\InstallDir", "\\Program Files\\Korvex"));
+    ASSERT_TRUE(unitSetValue(root, 0, "Metrics", "0", "320"));
+    TNavRAPIImpl *session = connect();
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(session->StorageAvailable());
+
+    TOstrabelDeviceId id{};
+    EXPECT_EQ(session->GetDeviceID(id), 1);
+    EXPECT_EQ(id.deviceId, 4711u);
+    TOstrabelGpsVersion gps{};
+    EXPECT_EQ(session->GetGpsDeviceVersion(gps), 1);
+    EXPECT_EQ(gps.major * 10000 + gps.minor * 100 + gps.build, 20417);
+    QStringList processes;
+    session->GetProcessList(processes);
+    EXPECT_EQ(processes, QStringList({"gwes.exe", "Trailon.exe"}));
+    EXPECT_EQ(session->GetSystemMetrics(0), 320);
+
+    uint32_t key = 0, type = 0;
+    ASSERT_EQ(session->DeviceRegOpenKey(0x80000002u, "Software\\Korvex\\Trailon", 0, 0, key), 1);
+    uint8_t data[128] = {};
+    uint32_t size = sizeof data;
+    ASSERT_EQ(session->DeviceRegQueryValue(key, "InstallDir", nullptr, type, data, size), 1);
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t *>(data)), "\\Program Files\\Korvex");
+    EXPECT_EQ(session->DeviceRegQueryValue(key, "Missing", nullptr, type, data, size), 0);
+    EXPECT_EQ(session->DeviceRegCloseKey(key), 1);
+    EXPECT_EQ(session->DeviceRegCloseKey(key), 0);
+
+    EXPECT_TRUE(session->ResetDevice());
+    QFile map(unitPath(0, "b/korvex/maps/x.dat"));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    map.close();
+    EXPECT_TRUE(session->FormatDeviceCard());
+    EXPECT_FALSE(QFileInfo::exists(unitPath(0, "b/korvex")));
+    EXPECT_TRUE(QFileInfo::exists(unitPath(0, "a/korvex/maps")));
+
+    // registry and metrics go without the device lock, the rest within it
+    const QStringList lines = journalLines();
+    for (const QString &line : lines.filter(QRegularExpression("^Pellador(Reg|GetSystemMetrics)")))
+        EXPECT_TRUE(line.endsWith("[lock 0]")) << line.toStdString();
+    EXPECT_TRUE(lines.filter("PelladorGenericCommand(1, 1, 2, 0)").size() == 1);
+    EXPECT_TRUE(lines.filter("PelladorFormatMedia(1, \"B:\\\")").size() == 1);
+}
+
+TEST_F(SmallCommands, InstallFolderOfThePocketPcEditions)
+{
+    struct Case {
+        const char *product;
+        const char *folder; // present in device memory
+        const char *want;
+    } cases[] = {
+        {"TRP", "Programmdateien", "Programmdateien\\Korvex\\"},
+        {"SAB", "Programmi", "Programmi\\Korvex\\Sabrel\\"},
+        {"TRP", nullptr, "Program Files\\Korvex\\"},
+        {"WYV", "Program Files", ""},
+    };
+    addUnit({});
+    for (const Case &c : cases) {
+        QDir(unitPath(0, "a")).removeRecursively();
+        QDir().mkpath(unitPath(0, "a"));
+        if (c.folder)
+            QDir().mkpath(unitPath(0, QString("a/") + c.folder));
+        InitProductIdentity(c.product);
+        TNavRAPIImpl *session = connect();
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->GetInstallFolder(), c.want) << c.product;
+    }
 }
 
 } // namespace

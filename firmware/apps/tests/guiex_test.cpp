@@ -39,12 +39,14 @@ int rootCallback(GuiWindow *w, int32_t message, int32_t p1, int32_t p2)
     return message == g_consumeAtRoot;
 }
 
-enum { IDW_ROOT = 1, IDW_A, IDW_B, IDW_C, IDW_D, kWindows = 5 };
+enum { IDW_ROOT = 1, IDW_A, IDW_B, IDW_C, IDW_D, kWindows = 5, IDI_A_BUTTON = 6, IDI_A_BUTTON_OVER = 7 };
 
 GuiWindow *g_slots[kWindows + 1];
 char g_titles[kWindows + 1][GUI_TITLE_SIZE];
 WindowDef g_defs[kWindows + 1];
-ResourceEntry g_table[kWindows + 2];
+GuiIcon *g_buttonSlot;
+IconDef g_button;
+ResourceEntry g_table[kWindows + 4];
 
 class Guiex : public GuiFixture {
 protected:
@@ -70,7 +72,20 @@ protected:
             g_slots[id] = nullptr;
             g_table[id] = {"IDW_TEST", id, &d, g_titles[id], GUI_TITLE_SIZE};
         }
-        g_table[kWindows + 1] = {"", 0, nullptr, nullptr, 0};
+        // Window A has a button, whose definition also has a secondary entry (a second image).
+        g_button = IconDef{};
+        g_button.slot = &g_buttonSlot;
+        g_button.window = &g_defs[IDW_A];
+        g_button.rect = {5, -30, 60, -5};
+        g_button.backColour = 9;
+        g_button.handler = guiex_handleIconEvent;
+        g_button.visible = 1;
+        g_button.focusOrder = 1;
+        g_buttonSlot = nullptr;
+        g_defs[IDW_A].firstIcon = &g_button;
+        g_table[IDI_A_BUTTON] = {"IDI_A_BUTTON_UP", IDI_A_BUTTON, &g_button, nullptr, -1};
+        g_table[IDI_A_BUTTON_OVER] = {"IDI_A_BUTTON_OVER", IDI_A_BUTTON, &g_button, nullptr, -1};
+        g_table[kWindows + 3] = {"", 0, nullptr, nullptr, 0};
         resource_setTable(g_table);
     }
 
@@ -261,9 +276,26 @@ TEST_F(Guiex, CancelKeyEndsModalOrDestroysPlainWindows)
                 g_log.end());
 }
 
+// Enter on a button with the default icon handler notifies its window with the button's id.
+TEST_F(Guiex, EnterOnAButtonPostsItsNotification)
+{
+    GuiWindow *a = guiex_createWindow(IDW_A, defaultingProc);
+    gui_showWindow(a, 1);
+    ASSERT_EQ(a->focusIcon, g_buttonSlot);
+    EXPECT_EQ(resource_getIconId(g_buttonSlot), IDI_A_BUTTON);
+    EXPECT_EQ(resource_getWindowId(a), IDW_A);
+    EXPECT_EQ(resource_getWindowId(gui_backgroundWindow), 0);
+    g_log.clear();
+    guiex_sendEvent(a, WM_GUI_KEY, 0, KEY_ENTER);
+    EXPECT_FALSE(received(a, WM_GUI_NOTIFY)); // posted, not sent
+    dispatchAll();
+    EXPECT_TRUE(std::find(g_log.begin(), g_log.end(), Delivery{a, WM_GUI_NOTIFY, IDI_A_BUTTON, 0}) != g_log.end());
+    EXPECT_EQ(guiex_findWindow(a) != nullptr, true); // enter is not cancel
+}
+
 TEST_F(Guiex, SetFocusOnlyOnTheTopmostWindow)
 {
-    GuiWindow *a = guiex_createWindow(IDW_A, recordingProc);
+    GuiWindow *a = guiex_createWindow(IDW_C, recordingProc);
     GuiWindow *b = guiex_createWindow(IDW_B, recordingProc);
     gui_showWindow(a, 1);
     gui_showWindow(b, 1);

@@ -2,10 +2,12 @@
 
 #include "apps/log.h"
 #include "apps/guiex.h"
-#include "apps/standins.h"
 #include "engine/graphics/grmain.h"
+#include "guicore/colour.h"
+#include "guicore/guifocus.h"
+#include "guicore/guimem.h"
 #include "guicore/guiwin.h"
-#include "guidef/resids.h"
+#include "guicore/resource.h"
 #include "platform/host/headless/unitfixture.h"
 
 #include <cstring>
@@ -13,45 +15,66 @@
 
 namespace {
 
-GuiWindow *const kFocus = reinterpret_cast<GuiWindow *>(0x1000);
+enum { IDW_KEYS = 1 };
 
-// Every message the event layer dispatches reaches this root callback first; it keeps them.
-std::vector<EventMessage> g_seen;
+struct Received {
+    int32_t message, param2;
+};
+std::vector<Received> g_received; // what the test window's procedure was given
+GuiWindow *g_slot;
+char g_title[GUI_TITLE_SIZE];
+WindowDef g_def;
+ResourceEntry g_table[3];
 
-int recordEvent(GuiWindow *window, int32_t message, int32_t p1, int32_t p2) {
-    g_seen.push_back({window, message, p1, p2});
+int recordingProc(GuiWindow *, int32_t message, int32_t, int32_t param2) {
+    g_received.push_back({message, param2});
     return 1;
 }
 
-void startRecorder() {
-    g_seen.clear();
-    guiex_reset();
-    resource_setTable(guidef_resourceTable);
-    graph_reinit();
-    gui_createBackgroundWindow();
-    guiex_createRootWindow(IDW_ROOTWINDOW, recordEvent);
-}
-
-void clearEvents() {
-    guiex_processEvents(EVENT_FIFO_CAPACITY);
-    g_seen.clear();
-}
-
-// Keys that reached the focus window, in order.
-std::vector<int> deliveredKeys() {
-    std::vector<int> keys;
-    for (const EventMessage &e : g_seen)
-        if (e.message == WM_GUI_KEY && e.window == kFocus) keys.push_back(e.param2);
-    return keys;
-}
-
-int postedUpdates() {
-    guiex_processEvents(EVENT_FIFO_CAPACITY);
-    int n = 0;
-    for (const EventMessage &e : g_seen)
-        if (e.message == WM_GUI_UPDATE && e.window == nullptr) ++n;
-    return n;
-}
+// A unit with the GUI up and one registered window that has the focus and records its
+// messages.
+class WindowFixture : public UnitFixture {
+  protected:
+    void SetUp() override {
+        UnitFixture::SetUp();
+        os_setScreenDepth(16);
+        graph_reinit();
+        gui_createBackgroundWindow();
+        g_def = WindowDef{};
+        g_slot = nullptr;
+        g_def.slot = &g_slot;
+        g_def.rect = {10, -200, 300, -20};
+        g_def.clientColour = 1;
+        g_def.frameColour = GUI_COLOUR_NONE;
+        g_def.title = g_title;
+        g_def.callback = guiex_handleWindowEvent;
+        g_table[0] = {"", 0, nullptr, nullptr, 0};
+        g_table[1] = {"IDW_KEYS", IDW_KEYS, &g_def, g_title, GUI_TITLE_SIZE};
+        g_table[2] = {"", 0, nullptr, nullptr, 0};
+        resource_setTable(g_table);
+        window = guiex_createWindow(IDW_KEYS, recordingProc);
+        ASSERT_NE(window, nullptr);
+        gui_focusWindow = window;
+        g_received.clear();
+    }
+    // Keys the window received, in order.
+    static std::vector<int> deliveredKeys() {
+        std::vector<int> keys;
+        for (const Received &r : g_received)
+            if (r.message == WM_GUI_KEY) keys.push_back(r.param2);
+        return keys;
+    }
+    // Update messages the window received once the queue is dispatched.
+    static int postedUpdates() {
+        while (guiex_processEvents(1)) {
+        }
+        int n = 0;
+        for (const Received &r : g_received)
+            n += r.message == WM_GUI_UPDATE;
+        return n;
+    }
+    GuiWindow *window = nullptr;
+};
 
 std::string nmea(const std::string &body) {
     uint8_t sum = 0;
@@ -67,18 +90,12 @@ const std::string kGga = nmea("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.
 const std::string kGsa = nmea("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
 const std::string kResetSentence = "$PSRF101,1,1,1,96000,497260,921,12,4*2A\r\n";
 
-class MainTest : public UnitFixture {
+class MainTest : public WindowFixture {
   protected:
     void SetUp() override {
-        UnitFixture::SetUp();
-        startRecorder();
-        gui_focusWindow = kFocus;
+        WindowFixture::SetUp();
         main_setKeyRepeatDelay(500);
         main_setKeyRepeatInterval(300);
-    }
-    void TearDown() override {
-        gui_focusWindow = nullptr;
-        UnitFixture::TearDown();
     }
     // Runs the key handler once per ms from `from` to `to`, with `event` at `from`.
     void keyAt(int event, uint32_t now) { main_test_handle_key(event, now, &lastKeyTime); }
@@ -113,7 +130,7 @@ TEST_F(MainTest, NonRepeatingKeysAreDeliveredOnceWithTheirRelease) {
         {'+', {123, 251}}, // zoom keys repeat and arrive under their own codes
     };
     for (const Case &c : cases) {
-        clearEvents();
+        g_received.clear();
         lastKeyTime = 0;
         keyAt(c.key, 10000);
         runIdle(10001, 11500);
@@ -204,11 +221,10 @@ TEST_F(MainTest, StringHelpers) {
               std::string::npos);
 }
 
-class GpsInputTest : public UnitFixture {
+class GpsInputTest : public WindowFixture {
   protected:
     void SetUp() override {
-        UnitFixture::SetUp();
-        startRecorder();
+        WindowFixture::SetUp();
         main_openReplayFile(0); // no replay file: the receiver
     }
     void poll(uint32_t now) {

@@ -85,6 +85,15 @@ TEST_F(MapScanTest, ARoadMapNamedInBothListsLoadsOnceOtherKindsTwice)
     EXPECT_EQ(files("poi:").size(), 2u);
 }
 
+TEST_F(MapScanTest, RunningFromTheCardReadsItsListTwice)
+{
+    std::strcpy(g_strRoot, "b:");
+    writeFile('b', "korvex/curmaps.ini", "[X]\nMaps=A.MAP\nPois=P.MAP\n");
+    load();
+    EXPECT_EQ(files("road:"), std::vector<std::string>{"b:\\korvex\\maps\\A.MAP"});
+    EXPECT_EQ(files("poi:").size(), 2u);
+}
+
 TEST_F(MapScanTest, TheSecondStartUsesTheCacheUntilAListChanges)
 {
     writeFile('b', "korvex/curmaps.ini", "[ONE]\nMaps=A.MAP,B.MAP\n[TWO]\nEnabled=0\nMaps=C.MAP\n");

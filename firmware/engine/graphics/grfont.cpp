@@ -1,10 +1,13 @@
 #include "engine/graphics/grfont.h"
 
 #include "engine/graphics/grmain.h"
+#include "platform/platform.h"
 
 #include <cstring>
 
 static GraphFont *const *s_fontTable;
+static const GraphFont *s_iterTemplate;
+static int s_iterPosition = -1;
 
 void graph_setFontTable(GraphFont *const *table) { s_fontTable = table; }
 
@@ -46,4 +49,35 @@ int graph_isFont(const GraphFont *font)
     for (GraphFont *const *f = s_fontTable; *f != nullptr; f++)
         if (*f == font) return 1;
     return 0;
+}
+
+GraphFont *graph_nextFont(const GraphFont *templateFont, int matchName, int matchSize, int matchBold,
+                          int matchItalic)
+{
+    if (templateFont != nullptr) {
+        s_iterTemplate = templateFont;
+        s_iterPosition = -1;
+    } else if (s_iterTemplate == nullptr) {
+        os_debugPrintf("error: iterator invoked without input font\n");
+        AppExit("grfont", 90, 1);
+        return nullptr;
+    }
+    if (s_fontTable == nullptr) return nullptr;
+    const GraphFont *t = s_iterTemplate;
+    for (int i = s_iterPosition + 1; s_fontTable[i] != nullptr; i++) {
+        const GraphFont *f = s_fontTable[i];
+        if ((matchName && std::strcmp(f->name, t->name) != 0) || (matchSize && f->pointSize != t->pointSize) ||
+            (matchBold && f->bold != t->bold) || (matchItalic && f->italic != t->italic))
+            continue;
+        s_iterPosition = i;
+        return s_fontTable[i];
+    }
+    return nullptr;
+}
+
+void graph_resetFonts()
+{
+    s_fontTable = nullptr;
+    s_iterTemplate = nullptr;
+    s_iterPosition = -1;
 }

@@ -13,11 +13,11 @@ struct GraphGlyph {
     int16_t yOffset;  // bitmap's top row counted up from the baseline row (which is 1)
     int16_t advanceX;
     int16_t advanceY; // downward
-    GraphBitmap *bitmap;
+    const GraphBitmap *bitmap;
 };
 
 struct GraphFont {
-    GraphGlyph *glyphs[256]; // by Windows-1252 code
+    const GraphGlyph *glyphs[256]; // by Windows-1252 code
     char name[256];
     uint32_t pointSize;
     uint8_t bold;
@@ -35,3 +35,8 @@ int graph_selectFont(GraphContext *context, const char *name, uint32_t pointSize
 void graph_setFont(GraphContext *context, GraphFont *font);
 GraphFont *graph_getFont(GraphContext *context);
 int graph_isFont(const GraphFont *font);
+// With a template: starts a new walk over the table; with NULL: goes on. Returns the next
+// font equal to the template in every field whose flag is set, NULL at the end.
+GraphFont *graph_nextFont(const GraphFont *templateFont, int matchName, int matchSize, int matchBold,
+                          int matchItalic);
+void graph_resetFonts();

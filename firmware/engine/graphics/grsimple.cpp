@@ -1,6 +1,7 @@
 #include "engine/graphics/grsimple.h"
 
 #include "engine/general/gemath.h"
+#include "engine/graphics/grcomplex.h"
 #include "engine/graphics/grmain.h"
 
 #include <cstdlib>
@@ -198,21 +199,22 @@ int graph_clipLine(int x0, int y0, int x1, int y1, GraphSegment *out)
     return 1;
 }
 
+// Thick lines clip their centre segment, so a line cut by the clip ends round at its edge.
 int graph_drawLine(int x0, int y0, int x1, int y1, int width, int colour)
 {
-    (void)width;
     GraphSegment s;
     if (!graph_clipLine(x0, y0, x1, y1, &s)) return 0;
-    graph_drawLineUnclipped(s.x0, s.y0, s.x1, s.y1, colour, 0);
+    if (width > 0) graph_drawThickLineUnclipped(s.x0, s.y0, s.x1, s.y1, width, colour);
+    else graph_drawLineUnclipped(s.x0, s.y0, s.x1, s.y1, colour, 0);
     return 1;
 }
 
 int graph_drawLineAA(int x0, int y0, int x1, int y1, int width, int colour)
 {
-    (void)width;
     GraphSegment s;
     if (!graph_clipLine(x0, y0, x1, y1, &s)) return 0;
-    graph_drawLineAAUnclipped(s.x0, s.y0, s.x1, s.y1, colour);
+    if (width > 0) graph_drawThickLineAAUnclipped(s.x0, s.y0, s.x1, s.y1, width, colour);
+    else graph_drawLineAAUnclipped(s.x0, s.y0, s.x1, s.y1, colour);
     return 1;
 }
 

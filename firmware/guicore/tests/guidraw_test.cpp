@@ -1,5 +1,5 @@
 #include "guicore/guidraw.h"
-#include "guicore/text_standin.h"
+#include "engine/graphics/grtext.h"
 #include "guitest.h"
 
 #include <string>
@@ -27,10 +27,10 @@ TEST_F(IconDrawing, MultilineTextWrapsAndEndsTheLastShownLineWithEllipsis)
         {"line feed, room for one", "a\nbcd", 40 * one, 1, {"a" + e}, 2},
         {"one letter after the feed", "a\nb", 40 * one, 1, {"a" + e}, 2},
         {"box lower than a line", "a\nbcd", 40 * one, 0, {}, 2},
-        {"break at the blank", "ab cd", 4 * one, 3, {"ab", "cd"}, 2},
-        {"blanks after the break are skipped", "ab   cd", 4 * one, 3, {"ab", "cd"}, 2},
-        {"word wider than the box breaks inside", "abcdef", 4 * one, 3, {"abc", "def"}, 2},
-        {"three lines into two", "aa bb cc", 3 * one, 2, {"aa", "b" + e}, 3},
+        {"break at the blank", "aa aa", 4 * one, 3, {"aa", "aa"}, 2},
+        {"blanks around the break are dropped", "aa   aa", 4 * one, 3, {"aa", "aa"}, 2},
+        {"word wider than the box breaks inside", "aaaaaa", 4 * one, 3, {"aaa", "aaa"}, 2},
+        {"three lines into two", "aa aa aa", 3 * one, 2, {"aa", "a" + e}, 3},
         {"empty", "", 40, 3, {}, 0},
     };
     for (const Case &c : cases) {
@@ -49,23 +49,31 @@ TEST_F(IconDrawing, MultilineTextWrapsAndEndsTheLastShownLineWithEllipsis)
 TEST_F(IconDrawing, SingleLineShortensWithEllipsisUntilNarrower)
 {
     startGui(16);
-    int one = width("a");
-    struct Case {
-        const char *text;
-        int maxWidth;
-        std::string want;
-    } cases[] = {
-        {"abcdefgh", 8 * one + 1, "abcdefgh"},
-        {"abcdefgh", 5 * one, std::string("abc") + GUI_ELLIPSIS},
-        {"ab", one, "ab"}, // two characters are never shortened
-        {"abcdefgh", 1, std::string("a") + GUI_ELLIPSIS},
-    };
-    for (const Case &c : cases) {
+    const std::string full = "Destination Address";
+    for (int maxWidth : {1, 20, 40, 60, 80, width(full), width(full) + 1}) {
         char text[32];
-        std::strcpy(text, c.text);
-        gui_shortenText(text, c.maxWidth);
-        EXPECT_EQ(std::string(text), c.want) << c.text << " in " << c.maxWidth;
+        std::strcpy(text, full.c_str());
+        gui_shortenText(text, maxWidth);
+        std::string got = text;
+        if (got == full) {
+            EXPECT_LT(width(full), maxWidth);
+            continue;
+        }
+        // The longest prefix that fits with the ellipsis, but never less than one character.
+        ASSERT_EQ(got.back(), GUI_ELLIPSIS) << maxWidth;
+        size_t kept = got.size() - 1;
+        EXPECT_EQ(got.substr(0, kept), full.substr(0, kept)) << maxWidth;
+        if (kept > 1) {
+            EXPECT_LT(width(got), maxWidth) << maxWidth;
+        }
+        if (kept + 1 < full.size()) {
+            std::string longer = full.substr(0, kept + 1) + GUI_ELLIPSIS;
+            EXPECT_GE(width(longer), maxWidth) << maxWidth;
+        }
     }
+    char two[] = "ab";
+    gui_shortenText(two, 1);
+    EXPECT_STREQ(two, "ab");
 }
 
 TEST_F(IconDrawing, AlignmentLeavesTwoPixelsInsideTheFrame)

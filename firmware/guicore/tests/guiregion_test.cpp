@@ -147,8 +147,8 @@ TEST_F(GuiRegions, RandomTreesCoverEachVisiblePixelOnce)
 {
     startGui(16);
     std::mt19937 rng(2024);
-    for (int tree = 0; tree < 12; tree++) {
-        buildRandomTree(rng, 2 + tree % 5);
+    for (int tree = 0; tree < 20; tree++) {
+        buildRandomTree(rng, 2 + tree % 7);
         expectRegionsMatchModel("built");
         for (int step = 0; step < 8; step++) {
             const char *what = randomChange(rng);
@@ -167,10 +167,10 @@ TEST_F(GuiRegions, ImmediateRedrawEqualsFullRepaintAtBothDepths)
     for (int depth : {8, 16}) {
         startGui(depth);
         std::mt19937 rng(static_cast<unsigned>(depth));
-        for (int tree = 0; tree < 8; tree++) {
-            buildRandomTree(rng, 2 + tree % 4);
+        for (int tree = 0; tree < 30; tree++) {
+            buildRandomTree(rng, 2 + tree % 7);
             ASSERT_EQ(differingPixels(), 0) << "depth " << depth << " built tree " << tree;
-            for (int step = 0; step < 12; step++) {
+            for (int step = 0; step < 15; step++) {
                 const char *what = randomChange(rng);
                 ASSERT_EQ(differingPixels(), 0) << "depth " << depth << " tree " << tree << " " << what;
             }
@@ -179,6 +179,33 @@ TEST_F(GuiRegions, ImmediateRedrawEqualsFullRepaintAtBothDepths)
                 gui_destroyWindow(w);
         }
     }
+}
+
+GuiWindow *g_companion;
+void showCompanion(GuiWindow *, int code)
+{
+    if (code == GUI_CB_SHOWN) gui_showWindow(g_companion, 1);
+    if (code == GUI_CB_HIDDEN) gui_moveWindow(g_companion, 30, -20);
+}
+
+// A window notice that reconfigures another window in the middle of a reconfiguration.
+TEST_F(GuiRegions, NoticeThatReconfiguresAnotherWindowDuringAChange)
+{
+    startGui(16);
+    g_companion = plainWindow({150, -200, 300, -80}, nullptr, 3, 3, 4, 1);
+    gui_showWindow(g_companion, 0);
+    GuiWindow *w = plainWindow({20, -150, 200, -20}, nullptr, 5, 5, 0, 1);
+    probeIcon(w, {10, -60, 90, -10}, 9, 1);
+    gui_showWindow(w, 0);
+    w->callback = showCompanion;
+    gui_showWindow(w, 1);
+    EXPECT_EQ(g_companion->shown, 1);
+    EXPECT_EQ(differingPixels(), 0);
+    expectRegionsMatchModel("nested show");
+    gui_showWindow(w, 0);
+    EXPECT_EQ(differingPixels(), 0);
+    expectRegionsMatchModel("nested move");
+    w->callback = nullptr;
 }
 
 TEST_F(GuiRegions, LaterSiblingLiesOnTop)

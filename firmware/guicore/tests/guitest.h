@@ -9,6 +9,7 @@
 #include "guicore/guifocus.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
+#include "guidef/builtinfonts.h"
 #include "platform/host/headless/unitfixture.h"
 
 #include <cstring>
@@ -19,7 +20,8 @@
 inline void probeDraw(GuiWindow *, GuiIcon *icon, const Rect *r, const Rect *)
 {
     if (icon->backColour != GUI_COLOUR_NONE) graph_fillRect(r, colour_getDisplayColour(icon->backColour));
-    Rect mark = {r->left + 2, (r->top + r->bottom) / 2, (r->left + r->right) / 2, r->top - 2};
+    // Halves by shifting: a division would round differently on either side of 0.
+    Rect mark = {r->left + 2, (r->top + r->bottom) >> 1, (r->left + r->right) >> 1, r->top - 2};
     graph_fillRect(&mark, colour_getDisplayColour(icon->foreColour));
     graph_drawVLine(r->right - 1, r->bottom, r->top, colour_getDisplayColour(icon->foreColour));
 }
@@ -29,6 +31,7 @@ protected:
     void startGui(int depth)
     {
         os_setScreenDepth(depth);
+        graph_setFontTable(fonts_builtinTable());
         graph_reinit();
         gui_setTitleDrawFunction(probeDraw);
         gui_createBackgroundWindow();

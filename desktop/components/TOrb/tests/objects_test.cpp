@@ -354,6 +354,33 @@ TEST(Texture, LoadsOnlyUncompressedEightBitBitmaps)
     EXPECT_FALSE(t.HasData());
 }
 
+TEST(Texture, TakesAnIndexedPictureOfThePlatform)
+{
+    QImage picture(5, 3, QImage::Format_Indexed8);
+    QList<QRgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.push_back(qRgb(i, 0, 255 - i));
+    picture.setColorTable(palette);
+    picture.fill(7);
+    picture.setPixel(4, 0, 200); // top right
+    TTextureData t;
+    t.Assign(picture);
+    ASSERT_TRUE(t.HasData());
+    EXPECT_EQ(t.Width(), 8); // five bytes padded to eight
+    EXPECT_EQ(t.Height(), 3);
+    EXPECT_EQ(t.Pixel(2, 4), 200); // rows bottom-up: the top row is the last
+    EXPECT_EQ(t.Pixel(0, 0), 7);
+    EXPECT_EQ(t.PaletteColor(200), uint32_t(200 | 55 << 16));
+    TTextureData copy;
+    copy.Assign(t);
+    EXPECT_EQ(copy.Pixel(2, 4), 200);
+
+    QImage colour(4, 4, QImage::Format_RGB32);
+    colour.fill(Qt::red);
+    EXPECT_THROW(t.Assign(colour), EOrbException);
+    EXPECT_FALSE(t.HasData());
+}
+
 TEST(Texture, BitmapObjectsSpanTheirPixels)
 {
     QTemporaryDir dir;

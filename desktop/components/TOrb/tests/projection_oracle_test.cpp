@@ -170,8 +170,10 @@ TEST(ProjectionOracle, EveryModelAgreesWithProjOnAGridWithSeamAndPoles)
                     if (!proj.Forward(double(lr), double(OrbAngleOf(oracleLat)), x, y))
                         continue;
                     projOk = true;
-                    want = QPoint(OrbRound32(x * p.ScaleFactor()) + p.XOrigin(), p.YOrigin() - OrbRound32(y * p.ScaleFactor()));
-                    matched = matched || (std::abs(want.x() - got.x()) <= tolerance && std::abs(want.y() - got.y()) <= tolerance);
+                    // beyond the 32-bit range (Mercator next to the pole) both stop at its edge
+                    want = QPoint(ScreenCoord(p.XOrigin(), x * p.ScaleFactor()), ScreenCoord(p.YOrigin(), -y * p.ScaleFactor()));
+                    matched = matched || (std::abs(int64_t(want.x()) - got.x()) <= tolerance &&
+                                          std::abs(int64_t(want.y()) - got.y()) <= tolerance);
                 }
                 if (m.Spherical) {
                     EXPECT_EQ(visible, projOk) << double(lonDeg) << "," << double(latDeg);

@@ -418,6 +418,12 @@ TEST(Projection, EnvironmentRoundTripRestoresTheView)
     std::unique_ptr<TOrbProjection> clone(p.Clone());
     EXPECT_EQ(clone->FirstParallel(), 29.5L);
     EXPECT_EQ(Project(*clone, -80, 30), Project(p, -80, 30));
+
+    p.SetProjectionClass(QStringLiteral("TTestCartesianPrj"));
+    p.SetFloatProperty(pcZRotation, 30);
+    std::unique_ptr<TOrbProjection> turned(p.Clone());
+    EXPECT_EQ(turned->GetProjectionClass(), QStringLiteral("TTestCartesianPrj"));
+    EXPECT_EQ(Project(*turned, 40, 20), Project(p, 40, 20));
 }
 
 TEST(FlatModels, ReferencePointsOfEachModel)

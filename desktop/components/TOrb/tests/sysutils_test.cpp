@@ -53,12 +53,19 @@ TEST(GlobalUnits, UnitTableConvertsBothWays)
         {"cm", TOrbUnitTypes::CentiMeter, 100, 49},
         {"ft", TOrbUnitTypes::Foot, 1, 15},
         {"gu", TOrbUnitTypes::OrbUnit, 7, 7},
+        {"s", TOrbUnitTypes::Second, 2, 3000},
+        {"H", TOrbUnitTypes::Hundreth, 3, 45},
+        {"f", TOrbUnitTypes::Fathom, 1000, 88816},
+        {"yd", TOrbUnitTypes::Yard, 2, 89},
+        {"in", TOrbUnitTypes::Inch, 12, 15},
+        {"pi", TOrbUnitTypes::Pixel, 12, 0}, // a pixel is no ground distance
     };
     for (const auto &c : cases) {
         EXPECT_EQ(StrToUnits(QString::fromLatin1(c.text)), c.unit) << c.text;
         EXPECT_EQ(ValueToOrbUnits(c.unit, c.value), c.units) << c.text;
     }
     EXPECT_EQ(UnitsToStr(TOrbUnitTypes::Thousanth), QStringLiteral("T"));
+    EXPECT_EQ(ValueToOrbUnits(TOrbUnitTypes::Thousanth, 9), 9);
     EXPECT_DOUBLE_EQ(double(OrbUnitsToValue(100, TOrbUnitTypes::Pixel)), 100.0);
     EXPECT_DOUBLE_EQ(double(OrbUnitsToValue(180000, TOrbUnitTypes::NauticalMile)), 2.0);
     try {
@@ -132,6 +139,18 @@ TEST(GlobalUnits, NumbersAndAngles)
     EXPECT_EQ(SignOf(0), 1);
     const TOrbRect r{};
     EXPECT_TRUE(OrbRectIsEmpty(r));
+}
+
+TEST(GlobalUnits, PointArrayBoundsAndDirectories)
+{
+    const TOrbIntPair pts[] = {{5, -2}, {-3, 7}, {9, 1}, {100, 100}};
+    const TOrbBounds b = PointArrayBounds(pts, 2); // up to and with index 2
+    EXPECT_EQ(b.MinX, -3);
+    EXPECT_EQ(b.MinY, -2);
+    EXPECT_EQ(b.MaxX, 9);
+    EXPECT_EQ(b.MaxY, 7);
+    EXPECT_TRUE(OrbDirectoryExists(QStringLiteral(".")));
+    EXPECT_FALSE(OrbDirectoryExists(QStringLiteral("./no such folder")));
 }
 
 TEST(GlobalUnits, PointOnSegmentUsesTheDistanceFromTheLine)

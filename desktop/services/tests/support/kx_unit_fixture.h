@@ -33,10 +33,10 @@ protected:
         TNavRAPIManager::SetSessionParameters("Test", QStringLiteral(KX_DESKTOP_BIN_DIR "/") + file, 2000, 0, kind,
                                               journal, false);
     }
-    void addUnit(TUnitSpec spec, bool plugged = true)
+    void addUnit(TUnitSettings settings, bool plugged = true)
     {
-        ASSERT_TRUE(unitCreate(root, spec));
-        ASSERT_TRUE(unitPlug(root, spec.index, plugged));
+        ASSERT_TRUE(unitCreate(root, settings));
+        ASSERT_TRUE(unitPlug(root, settings.index, plugged));
     }
     QString unitPath(int index, const QString &rest) const
     {

@@ -3,6 +3,8 @@
 #include "engine/graphics/grlookup.h"
 #include "engine/graphics/grmem.h"
 #include "engine/graphics/grpen.h"
+#include "engine/graphics/grfont.h"
+#include "platform/host/headless/unitfixture.h"
 #include "surface.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +183,36 @@ TEST(GraphMem, FillsAndKeyedCopies)
     EXPECT_EQ(d16[0], 7);
     EXPECT_EQ(d16[1], 0x8000);
     EXPECT_EQ(d16[2], 7);
+}
+
+class GraphBinding : public UnitFixture {};
+
+// Start-up binds the frame buffer of the unit, full clip, first font, cleared screen.
+TEST_F(GraphBinding, ReinitBindsTheFrameBufferAndClearsIt)
+{
+    GraphFont first = {}, second = {};
+    GraphFont *fonts[] = {&first, &second, nullptr};
+    graph_setFontTable(fonts);
+    for (int depth : {8, 16}) {
+        os_setScreenDepth(depth);
+        std::memset(os_getFrameBuffer(), 0x77, 320 * 240 * 2);
+        EXPECT_EQ(graph_reinit(), 1);
+        GraphContext c;
+        graph_getContext(&c);
+        EXPECT_EQ(c.pixels, os_getFrameBuffer());
+        EXPECT_EQ(c.depth, static_cast<uint32_t>(depth));
+        EXPECT_EQ(c.width, 320);
+        EXPECT_EQ(c.height, 240);
+        EXPECT_EQ(c.clip.bottom, -239);
+        EXPECT_EQ(c.clip.right, 319);
+        EXPECT_EQ(c.font, &first);
+        const uint8_t *fb = static_cast<const uint8_t *>(os_getFrameBuffer());
+        int nonZero = 0;
+        for (int i = 0; i < 320 * 240 * depth / 8; i++) nonZero += fb[i] != 0;
+        EXPECT_EQ(nonZero, 0) << depth;
+        EXPECT_EQ(graph_indexToRgb565(0x0C), 0xC800);
+    }
+    graph_setFontTable(nullptr);
 }
 
 } // namespace

@@ -139,7 +139,8 @@ TEST_F(LoadTest, ExtraTablesExistFromVersion111Only)
     uint8_t record[76];
     ASSERT_EQ(roadfile_getExtraTableCount(newer, FMT_ROAD_COUNTRY_TABLE), 2);
     ASSERT_EQ(roadfile_readExtraRecord(record, newer, FMT_ROAD_COUNTRY_TABLE, 1), 1);
-    EXPECT_STREQ(reinterpret_cast<char *>(record + FMT_COUNTRY_NAME), "OTHERLAND");
+    EXPECT_EQ(mapgen::fromTextCode(reinterpret_cast<char *>(record + FMT_COUNTRY_NAME), 1), "OTHERLAND");
+    EXPECT_EQ(road_getMapEncoding(newer), 1);
     EXPECT_EQ(roadfile_readExtraRecord(record, newer, FMT_ROAD_COUNTRY_TABLE, 2), 0);
     std::memset(record, 0x55, sizeof record);
     EXPECT_EQ(roadfile_getExtraTableChunk(older, 0), 0);

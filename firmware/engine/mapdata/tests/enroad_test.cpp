@@ -88,8 +88,8 @@ class RoadTest : public MapFixture {
             roadfile_unlockSector(sector);
             char name[ROAD_NAME_SIZE], number[ROAD_NAME_SIZE];
             road_getSegmentNames(address, name, number);
-            EXPECT_EQ(std::string(name), ms.name1);
-            EXPECT_EQ(std::string(number), ms.name2);
+            EXPECT_EQ(mapgen::fromTextCode(name, m.encoding), ms.name1);
+            EXPECT_EQ(mapgen::fromTextCode(number, m.encoding), ms.name2);
         }
         EXPECT_GT(endsFromNextRecord, 0); // both ways of storing end 2 were decoded
         ASSERT_EQ(road_getGlobalPlaceCount(map), static_cast<int>(m.places.size()));
@@ -99,10 +99,10 @@ class RoadTest : public MapFixture {
             char text[ROAD_NAME_SIZE];
             for (int level = 0; level < 7; ++level) {
                 road_getPlaceName(text, map, os_readU16(entry + 2 * level));
-                EXPECT_EQ(std::string(text), m.places[k].names[level]) << "place " << k << " level " << level;
+                EXPECT_EQ(mapgen::fromTextCode(text, m.encoding), m.places[k].names[level]) << "place " << k << " level " << level;
             }
             road_getPostalCode(text, map, os_readU16(entry + 14));
-            EXPECT_EQ(std::string(text), m.places[k].postal);
+            EXPECT_EQ(mapgen::fromTextCode(text, m.encoding), m.places[k].postal);
             if (m.version > 110) {
                 EXPECT_EQ(static_cast<int32_t>(os_readU32(entry + FMT_PLACE_X)), m.places[k].centre.x);
             }
@@ -114,14 +114,18 @@ TEST_F(RoadTest, GeneratedTownRoundTrips)
 {
     for (int version : {109, 110, 111}) {
         SCOPED_TRACE("version " + std::to_string(version));
+        // Names in the map's text code, and once (version 110) as given.
         SetUp();
         mapgen::TownOptions o;
         o.streetsX = 7;
         o.streetsY = 6;
         o.spacing = 900; // several sectors, so references cross sectors and go through long tables
         o.version = version;
+        o.withGlueEdge = true; // nodes with both a glue id and a twin
         mapgen::RoadMap town = mapgen::makeTown(o);
         town.sectorSide = 2048;
+        town.encoding = version == 110 ? 0 : 1;
+        town.places[1].names[0] = "S\xC3O JO\xC3O"; // accented capitals
         mapgen::WrittenRoadMap w = mapgen::writeRoadMap(town);
         ASSERT_GT(w.sectorCount, 4);
         addMap(town.fileName, w.image);

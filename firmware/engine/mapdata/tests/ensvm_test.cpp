@@ -166,4 +166,51 @@ TEST_F(SectorTest, RoadSectorWordsPointIntoTheirDataWhileItIsLoaded)
     for (int k = 0; k < 3; ++k) EXPECT_EQ(os_readU32(h + 36 + 4 * k), words[k]);
 }
 
+TEST_F(SectorTest, PolySectorsAdjustTheirSecondWordAndFollowTheirData)
+{
+    // A poly map of two sectors: table chunk 1 with 16-byte headers, levels 2-4 empty, data
+    // chunks 5 and 6.
+    std::vector<mapgen::Chunk> chunks(7);
+    chunks[0].dynamic = false;
+    chunks[0].data.assign(64, 0);
+    mapgen::set32(chunks[0].data, FMT_GI_X2, 10);
+    mapgen::set32(chunks[0].data, FMT_GI_Y2, 10);
+    chunks[1].dynamic = false;
+    chunks[1].records = 2;
+    for (int i = 0; i < 2; ++i) {
+        std::vector<uint8_t> h(16, 0);
+        mapgen::set32(h, 4, i == 0 ? 18000001u : 18000000u);
+        mapgen::set16(h, 10, static_cast<uint32_t>(i));
+        chunks[1].data.insert(chunks[1].data.end(), h.begin(), h.end());
+    }
+    for (int c = 2; c <= 4; ++c) chunks[static_cast<size_t>(c)].dynamic = false;
+    chunks[5].data.assign(40, 1);
+    chunks[6].data.assign(40, 2);
+    mapgen::MapImage image = mapgen::layoutChunks(chunks);
+    ASSERT_TRUE(mapgen::saveMap(hostPath('b', "korvex/polys").string(), "AREAP1.MAP", image));
+    host_setMapCacheSize(16u << 20);
+    os_init();
+    ASSERT_EQ(eninit_initMapEngine(), 1);
+    MapHandle map = mapfile_open("b:\\korvex\\polys\\AREAP1.MAP");
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(mapfile_lockChunk(map, 0), 1);
+    ASSERT_GT(mapfile_placeMap(map, 0, "mapEnd - mapStart"), 0u);
+    englobal_getPolyMaps()[0] = map;
+    englobal_setPolyMapCount(1);
+
+    uint32_t table = map[1].address;
+    uint8_t *first = svm_getSector(table, SECTOR_POLY);
+    uint8_t *second = svm_getSector(table + 16, SECTOR_POLY);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(static_cast<int32_t>(os_readU32(first + 4)), 18000001 - 0x10000000);
+    EXPECT_EQ(static_cast<int32_t>(os_readU32(second + 4)), 18000000);
+    EXPECT_EQ(os_readU32(first + 16), mapcache_offsetOf(map)); // the map handle, written at load
+    ASSERT_EQ(mapfile_lockChunk(map, 6), 1);
+    EXPECT_EQ(svm_getLockedCount(), 1); // the second sector follows its data
+    mapfile_unlockChunk(map, 6);
+    mapcache_evictAll();
+    EXPECT_EQ(svm_getLockedCount(), 0);
+}
+
 } // namespace

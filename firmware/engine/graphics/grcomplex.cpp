@@ -1,0 +1,540 @@
+#include "engine/graphics/grcomplex.h"
+
+#include "engine/general/enlog.h"
+#include "engine/general/gemath.h"
+#include "engine/graphics/grbitmap.h"
+#include "engine/graphics/grlookup.h"
+#include "engine/graphics/grmain.h"
+#include "engine/graphics/grmem.h"
+#include "engine/graphics/grsimple.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
+// The widest area the 8-bit gradient diffuses its error over, in columns.
+static constexpr int kGradientColumns = 1024;
+
+// Ordered-dither thresholds, indexed by (X & 15) * 16 + (Y & 15); each of 0..255 once.
+static const int32_t kDither[256] = {
+    1, 235, 59, 219, 15, 231, 55, 215, 2, 232, 56, 216, 12, 228, 52, 212,
+    129, 65, 187, 123, 143, 79, 183, 119, 130, 66, 184, 120, 140, 76, 180, 116,
+    33, 193, 17, 251, 47, 207, 31, 247, 34, 194, 18, 248, 44, 204, 28, 244,
+    161, 97, 145, 81, 175, 111, 159, 95, 162, 98, 146, 82, 172, 108, 156, 92,
+    9, 225, 49, 209, 5, 239, 63, 223, 10, 226, 50, 210, 6, 236, 60, 220,
+    137, 73, 177, 113, 133, 69, 191, 127, 138, 74, 178, 114, 134, 70, 188, 124,
+    41, 201, 25, 241, 37, 197, 21, 255, 42, 202, 26, 242, 38, 198, 22, 252,
+    169, 105, 153, 89, 165, 101, 149, 85, 170, 106, 154, 90, 166, 102, 150, 86,
+    3, 233, 57, 217, 13, 229, 53, 213, 0, 234, 58, 218, 14, 230, 54, 214,
+    131, 67, 185, 121, 141, 77, 181, 117, 128, 64, 186, 122, 142, 78, 182, 118,
+    35, 195, 19, 249, 45, 205, 29, 245, 32, 192, 16, 250, 46, 206, 30, 246,
+    163, 99, 147, 83, 173, 109, 157, 93, 160, 96, 144, 80, 174, 110, 158, 94,
+    11, 227, 51, 211, 7, 237, 61, 221, 8, 224, 48, 208, 4, 238, 62, 222,
+    139, 75, 179, 115, 135, 71, 189, 125, 136, 72, 176, 112, 132, 68, 190, 126,
+    43, 203, 27, 243, 39, 199, 23, 253, 40, 200, 24, 240, 36, 196, 20, 254,
+    171, 107, 155, 91, 167, 103, 151, 87, 168, 104, 152, 88, 164, 100, 148, 84,
+};
+
+GraphSpan graph_spans[GRAPH_SPAN_ROWS];
+
+// Error accumulators of the 8-bit gradient, three channels per column, in sixteenths.
+static int32_t s_errorE[kGradientColumns][3];
+static int32_t s_errorF[kGradientColumns][3];
+
+// What fills a line's spans and colours its fringe: a plain colour or a tiled texture.
+struct LinePaint {
+    int colour;
+    const GraphBitmap *texture;
+};
+
+static void toGradient(GradientColour *out, int pixel);
+static int packIndex(int r, int g, int b);
+static void gradientRow8(int y, int left, int cols, const GradientColour &start, const GradientColour &end,
+                         int32_t (*in)[3], int32_t (*out)[3], int direction);
+static GraphSpan *spanRow(int base, int y);
+static void clearSpanRows(int base, int bottom, int top);
+static void addDiscSpans(int x0, int y0, int x1, int y1, int radius, int base);
+static void walkBandEdge(int fromX, int fromY, int toX, int toY, int base, bool left);
+static void bandOffsets(int x0, int y0, int x1, int y1, int width, int *s, int *c);
+static void buildThickSpans(int x0, int y0, int x1, int y1, int width, int base);
+static void fillSpans(int base, int bottom, int top, const LinePaint &paint);
+static int texelAt(const GraphBitmap *texture, int x, int y, bool *skip);
+static void blendFringe(int direction, int x, int y, const LinePaint &paint, int weight);
+static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, int base, bool shallowAbove,
+                        const LinePaint &paint);
+static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePaint &paint);
+
+void graph_fillRectTransparent(const Rect *r, int colour, int t)
+{
+    Rect k;
+    if (graph_context.pixels == nullptr || t >= 255 || !graph_clipToContext(&k, r)) return;
+    if (t <= 0) {
+        graph_fillRect(&k, colour);
+        return;
+    }
+    uint8_t cr = 0, cg = 0, cb = 0;
+    graph_pixelToRgb(&cr, &cg, &cb, colour);
+    const int w = 256 - t;
+    const int rw = cr * w, gw = cg * w, bw = cb * w;
+    if (graph_context.depth == 8) {
+        int16_t mapped[256];
+        std::memset(mapped, 0xFF, sizeof mapped);
+        for (int y = k.top; y >= k.bottom; y--) {
+            uint8_t *p = graph_address8(k.left, y);
+            for (int i = k.right - k.left; i >= 0; i--) {
+                uint8_t old = p[i];
+                if (mapped[old] < 0)
+                    mapped[old] = static_cast<int16_t>(packIndex((rw + lookup_paletteRed.v[old] * t) >> 8,
+                                                                 (gw + lookup_paletteGreen.v[old] * t) >> 8,
+                                                                 (bw + lookup_paletteBlue.v[old] * t) >> 8));
+                p[i] = static_cast<uint8_t>(mapped[old]);
+            }
+        }
+    } else if (graph_context.depth == 16) {
+        int lastOld = -1, lastNew = 0;
+        for (int y = k.top; y >= k.bottom; y--) {
+            uint16_t *p = graph_address16(k.left, y);
+            for (int i = k.right - k.left; i >= 0; i--) {
+                if (p[i] != lastOld) {
+                    lastOld = p[i];
+                    int r = (rw + ((lastOld & 0xF800) >> 8) * t) >> 8;
+                    int g = (gw + ((lastOld & 0x07E0) >> 3) * t) >> 8;
+                    int b = (bw + ((lastOld & 0x001F) << 3) * t) >> 8;
+                    lastNew = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+                }
+                p[i] = static_cast<uint16_t>(lastNew);
+            }
+        }
+    }
+}
+
+void graph_gradientColourAt(GradientColour *out, const Rect *r, const GradientColour c[4], int x, int y)
+{
+    const int32_t fy = ((y - r->bottom) << 8) / (r->top - r->bottom + 1);
+    const int32_t fx = ((x - r->left) << 8) / (r->right - r->left + 1);
+    auto channel = [&](int32_t GradientColour::*ch) {
+        int32_t left = c[2].*ch + (((c[0].*ch - c[2].*ch) * fy) >> 8);
+        int32_t right = c[3].*ch + (((c[1].*ch - c[3].*ch) * fy) >> 8);
+        return left + (((right - left) * fx) >> 8);
+    };
+    out->r = channel(&GradientColour::r);
+    out->g = channel(&GradientColour::g);
+    out->b = channel(&GradientColour::b);
+}
+
+void graph_fillGradientRect(const Rect *r, const int colours[4], int dither)
+{
+    Rect k;
+    if (graph_context.pixels == nullptr || !graph_clipToContext(&k, r)) return;
+    GradientColour corners[4], at[4];
+    for (int i = 0; i < 4; i++) toGradient(&corners[i], colours[i]);
+    graph_gradientColourAt(&at[0], r, corners, k.left, k.top);
+    graph_gradientColourAt(&at[1], r, corners, k.right, k.top);
+    graph_gradientColourAt(&at[2], r, corners, k.left, k.bottom);
+    graph_gradientColourAt(&at[3], r, corners, k.right, k.bottom);
+    if (graph_context.depth == 8) {
+        graph_fillGradientRect8(k.left, k.bottom, k.right, k.top, at, dither);
+        return;
+    }
+    const int rows = k.top - k.bottom + 1, cols = k.right - k.left + 1;
+    GradientColour left = at[2], right = at[3];
+    const GradientColour stepLeft = {(at[0].r - at[2].r) / rows, (at[0].g - at[2].g) / rows, (at[0].b - at[2].b) / rows};
+    const GradientColour stepRight = {(at[1].r - at[3].r) / rows, (at[1].g - at[3].g) / rows, (at[1].b - at[3].b) / rows};
+    for (int y = k.bottom; y <= k.top; y++) {
+        GradientColour cur = left;
+        const GradientColour step = {(right.r - left.r) / cols, (right.g - left.g) / cols, (right.b - left.b) / cols};
+        uint16_t *p = graph_address16(k.left, y);
+        for (int x = k.left; x <= k.right; x++, p++) {
+            const int R = cur.r & 0xFFFF, G = cur.g & 0xFFFF, B = cur.b & 0xFFFF;
+            if (dither) {
+                const int m = kDither[(x & 15) * 16 + (y & 15)];
+                int r8 = R >> 8, g8 = G >> 8, b8 = B >> 8;
+                if (m <= ((R >> 3) & 0xFF) && r8 < 0xF8) r8 += 8;
+                if (m <= ((G >> 2) & 0xFF) && g8 < 0xFC) g8 += 4;
+                if (m <= ((B >> 3) & 0xFF) && b8 < 0xF8) b8 += 8;
+                *p = static_cast<uint16_t>(((r8 >> 3) << 11) | ((g8 >> 2) << 5) | (b8 >> 3));
+            } else {
+                *p = static_cast<uint16_t>((B >> 11) | ((G >> 10) << 5) | (R & 0xF800));
+            }
+            cur.r += step.r, cur.g += step.g, cur.b += step.b;
+        }
+        left.r += stepLeft.r, left.g += stepLeft.g, left.b += stepLeft.b;
+        right.r += stepRight.r, right.g += stepRight.g, right.b += stepRight.b;
+    }
+}
+
+void graph_fillGradientRect8(int left, int bottom, int right, int top, const GradientColour c[4], int)
+{
+    // The accumulators cover the area drawn, never more than their tables hold.
+    if (right - left + 1 > kGradientColumns) {
+        ENLOG_WARN_LIMIT(LOG_CH_GRAPHICS, 3, "gradient cut to %d columns", kGradientColumns);
+        right = left + kGradientColumns - 1;
+    }
+    const int rows = top - bottom + 1, cols = right - left + 1;
+    if (rows <= 0 || cols <= 0) return;
+    const GradientColour dl = {(c[0].r - c[2].r) / rows, (c[0].g - c[2].g) / rows, (c[0].b - c[2].b) / rows};
+    const GradientColour dr = {(c[1].r - c[3].r) / rows, (c[1].g - c[3].g) / rows, (c[1].b - c[3].b) / rows};
+    GradientColour lc = c[2], rc = c[3];
+    auto step = [](GradientColour &v, const GradientColour &d) {
+        v.r = static_cast<int16_t>(v.r + d.r), v.g = static_cast<int16_t>(v.g + d.g), v.b = static_cast<int16_t>(v.b + d.b);
+        v.r &= 0xFFFF, v.g &= 0xFFFF, v.b &= 0xFFFF;
+    };
+    std::memset(s_errorE, 0, sizeof(s_errorE[0]) * static_cast<size_t>(cols));
+    for (int y = bottom; y <= top; y += 2) {
+        gradientRow8(y, left, cols, lc, rc, s_errorE, s_errorF, 1);
+        step(lc, dl), step(rc, dr);
+        if (y + 1 <= top) {
+            gradientRow8(y + 1, left, cols, rc, lc, s_errorF, s_errorE, -1);
+            step(lc, dl), step(rc, dr);
+        }
+    }
+}
+
+void graph_drawThickLineUnclipped(int x0, int y0, int x1, int y1, int width, int colour)
+{
+    if (width <= 0) {
+        graph_drawLineUnclipped(x0, y0, x1, y1, colour, 0);
+        return;
+    }
+    if (x1 < x0) std::swap(x0, x1), std::swap(y0, y1);
+    buildThickSpans(x0, y0, x1, y1, width, width + 1);
+    fillSpans(width + 1, (y0 < y1 ? y0 : y1) - width, (y0 > y1 ? y0 : y1) + width, {colour, nullptr});
+}
+
+void graph_drawThickLineAAUnclipped(int x0, int y0, int x1, int y1, int width, int colour)
+{
+    if (width <= 0) {
+        graph_drawLineAAUnclipped(x0, y0, x1, y1, colour);
+        return;
+    }
+    drawThickAA(x0, y0, x1, y1, width, {colour, nullptr});
+}
+
+void graph_drawTexturedThickLine(int x0, int y0, int x1, int y1, int width, const GraphBitmap *texture)
+{
+    if (texture == nullptr || width < 0) return;
+    if (x1 < x0) std::swap(x0, x1), std::swap(y0, y1);
+    buildThickSpans(x0, y0, x1, y1, width, width + 1);
+    fillSpans(width + 1, (y0 < y1 ? y0 : y1) - width, (y0 > y1 ? y0 : y1) + width, {0, texture});
+}
+
+void graph_drawTexturedThickLineAA(int x0, int y0, int x1, int y1, int width, const GraphBitmap *texture)
+{
+    if (texture == nullptr || width < 0) return;
+    drawThickAA(x0, y0, x1, y1, width, {0, texture});
+}
+
+void graph_drawPatternLineUnclipped(int x0, int y0, int x1, int y1, int colour, int transparency,
+                                    uint32_t *pattern)
+{
+    if (*pattern == 0xFFFFFFFFu) {
+        graph_drawLineUnclipped(x0, y0, x1, y1, colour, transparency);
+        return;
+    }
+    if (x0 == x1 && y0 == y1) return;
+    const int dx = x1 - x0, dy = y1 - y0;
+    const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    const uint32_t length = imath_sqrt(static_cast<uint32_t>(ax * ax + ay * ay));
+    const bool xMajor = 2 * ax > 2 * ay;
+    const int major = xMajor ? ax : ay, minor = xMajor ? ay : ax;
+    const uint32_t step = (static_cast<uint32_t>(major) << 8) / (length ? length : 1);
+    uint32_t counter = 0;
+    int x = x0, y = y0, error = 2 * minor - major;
+    for (int i = 0;; i++) {
+        if (*pattern & 1) {
+            if (transparency == 0) graph_setPixel(x, y, colour);
+            else graph_blendPixelUnclipped(x, y, colour, transparency);
+        }
+        if (i == major) break;
+        if (xMajor) x += sx;
+        else y += sy;
+        if (error > 0) {
+            if (xMajor) y += sy;
+            else x += sx;
+            error -= 2 * major;
+        }
+        error += 2 * minor;
+        counter += step;
+        if (counter >= 256) {
+            *pattern = (*pattern >> 1) | (*pattern << 31);
+            counter &= 0xFF;
+        }
+    }
+}
+
+int graph_drawPatternLine(int x0, int y0, int x1, int y1, int colour, int transparency, uint32_t *pattern)
+{
+    GraphSegment s;
+    if (!graph_clipLine(x0, y0, x1, y1, &s)) return 0;
+    graph_drawPatternLineUnclipped(s.x0, s.y0, s.x1, s.y1, colour, transparency, pattern);
+    return 1;
+}
+
+void graph_drawPolyline(int count, const PolyVertex *points, int colour, int width)
+{
+    for (int i = 0; i + 1 < count; i++)
+        graph_drawLine(points[i].x >> 9, points[i].y, points[i + 1].x >> 9, points[i + 1].y,
+                       static_cast<int16_t>(width), colour);
+}
+
+void graph_drawPolylineAA(int count, const PolyVertex *points, int colour, int width)
+{
+    for (int i = 0; i + 1 < count; i++)
+        graph_drawLineAA(points[i].x >> 9, points[i].y, points[i + 1].x >> 9, points[i + 1].y,
+                         static_cast<int16_t>(width), colour);
+}
+
+static void toGradient(GradientColour *out, int pixel)
+{
+    uint8_t r = 0, g = 0, b = 0;
+    graph_pixelToRgb(&r, &g, &b, pixel);
+    *out = {r << 8, g << 8, b << 8};
+}
+
+static int packIndex(int r, int g, int b)
+{
+    return (b & 0xC0) | ((g & 0xC0) >> 2) | ((r & 0xC0) >> 4) | (((r & 0x3F) + 2 * (g & 0x3F) + (b & 0x3F)) >> 6);
+}
+
+// One row of the error-diffused gradient, from column 0 (direction 1) or from the last
+// column (direction -1); `in` holds this row's incoming errors, `out` receives the next row's.
+static void gradientRow8(int y, int left, int cols, const GradientColour &start, const GradientColour &end,
+                         int32_t (*in)[3], int32_t (*out)[3], int direction)
+{
+    const int32_t step[3] = {(end.r - start.r) / cols, (end.g - start.g) / cols, (end.b - start.b) / cols};
+    int32_t cur[3] = {start.r, start.g, start.b};
+    const uint8_t *palette[3] = {lookup_paletteRed.v, lookup_paletteGreen.v, lookup_paletteBlue.v};
+    for (int i = 0; i < cols; i++) {
+        const int col = direction > 0 ? i : cols - 1 - i;
+        int32_t wanted[3], clamped[3];
+        for (int ch = 0; ch < 3; ch++) {
+            wanted[ch] = cur[ch] + ((in[col][ch] + 8) >> 4);
+            clamped[ch] = wanted[ch] < 0 ? 0 : wanted[ch] > 0xFF00 ? 0xFF00 : wanted[ch];
+        }
+        const int index = packIndex(clamped[0] >> 8, clamped[1] >> 8, clamped[2] >> 8);
+        const bool last = i + 1 == cols;
+        for (int ch = 0; ch < 3; ch++) {
+            const int32_t err = wanted[ch] - palette[ch][index] * 256;
+            if (!last) in[col + direction][ch] += 7 * err;
+            if (i > 0) out[col - direction][ch] += 3 * err;
+            if (i == 0) out[col][ch] = 5 * err;
+            else out[col][ch] += 5 * err;
+            if (!last) out[col + direction][ch] = err;
+            cur[ch] += step[ch];
+        }
+        *graph_address8(left + col, y) = static_cast<uint8_t>(index);
+    }
+}
+
+// Row y of a line drawn with the index base `base` (row y at base - y); NULL outside the table.
+static GraphSpan *spanRow(int base, int y)
+{
+    int i = base - y;
+    return i >= 0 && i < GRAPH_SPAN_ROWS ? &graph_spans[i] : nullptr;
+}
+
+static void clearSpanRows(int base, int bottom, int top)
+{
+    for (int y = bottom; y <= top; y++)
+        if (GraphSpan *s = spanRow(base, y)) *s = {INT16_MAX, INT16_MIN};
+}
+
+static void setLimit(int base, int y, int x, bool left)
+{
+    if (GraphSpan *s = spanRow(base, y)) (left ? s->left : s->right) = static_cast<int16_t>(x);
+}
+
+// The end discs by the midpoint circle: on rows both cover, the start disc gives the left
+// limit and the end disc the right one.
+static void addDiscSpans(int x0, int y0, int x1, int y1, int radius, int base)
+{
+    for (int pass = 0; pass < 2; pass++) {
+        int i = 0, c = radius, d = 3 - 2 * radius;
+        for (;;) {
+            const int rows[2][2] = {{i, c}, {c, i}}; // {row offset, half-width}
+            for (const auto &rh : rows)
+                for (int sign : {-1, 1}) {
+                    if (pass == 0) {
+                        setLimit(base, y1 + sign * rh[0], x1 - rh[1], true);
+                        setLimit(base, y0 + sign * rh[0], x0 + rh[1], false);
+                    } else {
+                        setLimit(base, y0 + sign * rh[0], x0 - rh[1], true);
+                        setLimit(base, y1 + sign * rh[0], x1 + rh[1], false);
+                    }
+                }
+            if (i >= c) break;
+            int next = d >= 0 ? c - 1 : c;
+            d += d < 0 ? 4 * i + 6 : 4 * i + 10 - 4 * c;
+            i++;
+            c = next;
+        }
+    }
+}
+
+// Bresenham along the edge's major axis: each step advances, writes x as the row's limit,
+// then updates the error; a row written twice keeps the outermost pixel.
+static void walkBandEdge(int fromX, int fromY, int toX, int toY, int base, bool left)
+{
+    const int dx = toX - fromX, dy = toY - fromY;
+    const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    const bool xMajor = ax >= ay;
+    const int major = xMajor ? ax : ay, minor = xMajor ? ay : ax;
+    int x = fromX, y = fromY, error = 2 * minor - major;
+    for (int i = 0; i <= major; i++) {
+        if (xMajor) x += sx;
+        else y += sy;
+        setLimit(base, y, x, left);
+        error += 2 * minor;
+        if (error > 0) {
+            if (xMajor) y += sy;
+            else x += sx;
+            error -= 2 * major;
+        }
+    }
+}
+
+// Half the band's thickness times the sine and cosine of the line's slope (x0 <= x1).
+static void bandOffsets(int x0, int y0, int x1, int y1, int width, int *s, int *c)
+{
+    const int dy = y1 >= y0 ? y1 - y0 : y0 - y1;
+    const int theta = imath_atan2(x1 - x0, dy);
+    *s = ((2 * width + 1) * imath_sin(theta)) >> 13;
+    *c = ((2 * width + 1) * imath_cos(theta)) >> 13;
+}
+
+static void buildThickSpans(int x0, int y0, int x1, int y1, int width, int base)
+{
+    clearSpanRows(base, (y0 < y1 ? y0 : y1) - width, (y0 > y1 ? y0 : y1) + width);
+    addDiscSpans(x0, y0, x1, y1, width, base);
+    if (x0 == x1 && y0 == y1) return;
+    int S, C;
+    bandOffsets(x0, y0, x1, y1, width, &S, &C);
+    if (y1 >= y0) {
+        walkBandEdge(x1 - S, y1 + C, x0 - S, y0 + C, base, true);
+        walkBandEdge(x0 + S, y0 - C, x1 + S, y1 - C, base, false);
+    } else {
+        walkBandEdge(x1 - S, y1 - C, x0 - S, y0 - C, base, true);
+        walkBandEdge(x0 + S, y0 + C, x1 + S, y1 + C, base, false);
+    }
+}
+
+static void fillSpans(int base, int bottom, int top, const LinePaint &paint)
+{
+    const Rect &clip = graph_context.clip;
+    if (graph_context.pixels == nullptr) return;
+    if (bottom < clip.bottom) bottom = clip.bottom;
+    if (top > clip.top) top = clip.top;
+    for (int y = bottom; y <= top; y++) {
+        const GraphSpan *s = spanRow(base, y);
+        if (s == nullptr) continue;
+        int left = s->left > clip.left ? s->left : clip.left;
+        int right = s->right < clip.right ? s->right : clip.right;
+        if (right < left) continue;
+        if (paint.texture == nullptr) {
+            graph_fillRow(left, y, right - left + 1, paint.colour);
+            continue;
+        }
+        for (int x = left; x <= right; x++) {
+            bool skip;
+            int texel = texelAt(paint.texture, x, y, &skip);
+            if (skip) continue;
+            if (graph_context.depth == 8) *graph_address8(x, y) = static_cast<uint8_t>(texel);
+            else *graph_address16(x, y) = static_cast<uint16_t>(texel);
+        }
+    }
+}
+
+// The tiled texel for surface pixel (x, y), converted to the surface's depth.
+static int texelAt(const GraphBitmap *texture, int x, int y, bool *skip)
+{
+    const int w = texture->width, h = texture->height;
+    const int column = ((x % w) + w) % w, row = (y < 0 ? -y : y) % h;
+    const size_t i = static_cast<size_t>(row) * w + column;
+    int texel = texture->depth == 16 ? static_cast<const uint16_t *>(texture->data)[i]
+                                     : static_cast<const uint8_t *>(texture->data)[i];
+    *skip = texture->colourKey && texel == 0;
+    if (texture->depth == 16 && graph_context.depth == 8) return graph_rgb565ToIndex(texel);
+    if (texture->depth != 16 && graph_context.depth != 8) return graph_indexToRgb565(texel);
+    return texel;
+}
+
+// Blends the neighbour of (x, y) in the direction (1 above, -1 below, 2 left, -2 right) at
+// transparency weight >> 1 (weight 0..512).
+static void blendFringe(int direction, int x, int y, const LinePaint &paint, int weight)
+{
+    switch (direction) {
+    case 1: y++; break;
+    case -1: y--; break;
+    case 2: x--; break;
+    case -2: x++; break;
+    default: return;
+    }
+    if (!graph_inClip(x, y)) return;
+    int colour = paint.colour;
+    if (paint.texture != nullptr) {
+        bool skip;
+        colour = texelAt(paint.texture, x, y, &skip);
+        if (skip) return;
+    }
+    graph_blendPixelUnclipped(x, y, colour, weight >> 1);
+}
+
+// Both long edges of an anti-aliased band, stepped together along the major axis with the
+// minor coordinate in 1/512 pixel: limits into the span table, one blended fringe pixel
+// outside each edge.
+static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, int base, bool firstAbove,
+                        const LinePaint &paint)
+{
+    const int dx = x1 - x0, dy = y1 - y0;
+    const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    const Rect &clip = graph_context.clip;
+    if (ax <= ay) {
+        // Steep: one row per step; x of both edges in 1/512.
+        const int sy = dy < 0 ? -1 : 1;
+        const int32_t slope = ay ? (dx * 512) / ay : 0;
+        int32_t xa = x0 * 512 + 256, xb = (x0 + shiftX) * 512 + 256;
+        for (int i = 0, y = y0; i <= ay; i++, y += sy, xa += slope, xb += slope) {
+            const int ya = y, yb = y + shiftY;
+            const int pa = xa >> 9, pb = xb >> 9, fa = xa & 511, fb = xb & 511;
+            if (ya >= clip.bottom && ya <= clip.top) setLimit(base, ya, pa, true);
+            if (yb >= clip.bottom && yb <= clip.top) setLimit(base, yb, pb, false);
+            blendFringe(2, pa, ya, paint, fa);
+            blendFringe(-2, pb, yb, paint, 512 - fb);
+        }
+    } else {
+        // Shallow: one column per step; y of both edges in 1/512.
+        const int sx = dx < 0 ? -1 : 1;
+        const int32_t slope = (dy * 512) / ax;
+        int32_t ya = y0 * 512 + 256, yb = (y0 + shiftY) * 512 + 256;
+        for (int i = 0, x = x0; i <= ax; i++, x += sx, ya += slope, yb += slope) {
+            const int xa = x, xb = x + shiftX;
+            const int pa = ya >> 9, pb = yb >> 9, fa = ya & 511, fb = yb & 511;
+            if (pa >= clip.bottom && pa <= clip.top) setLimit(base, pa, xa, true);
+            if (pb >= clip.bottom && pb <= clip.top) setLimit(base, pb, xb, false);
+            // The fringe lies away from the band: above the upper edge, below the lower one.
+            blendFringe(firstAbove ? 1 : -1, xa, pa, paint, firstAbove ? fa : 512 - fa);
+            blendFringe(firstAbove ? -1 : 1, xb, pb, paint, firstAbove ? 512 - fb : fb);
+        }
+    }
+}
+
+static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePaint &paint)
+{
+    if (x1 < x0) std::swap(x0, x1), std::swap(y0, y1);
+    const int base = width + 1;
+    clearSpanRows(base, (y0 < y1 ? y0 : y1) - width, (y0 > y1 ? y0 : y1) + width);
+    addDiscSpans(x0, y0, x1, y1, width, base);
+    if (!(x0 == x1 && y0 == y1)) {
+        int S, C;
+        bandOffsets(x0, y0, x1, y1, width, &S, &C);
+        // First edge: the upper-left one, which bounds the rows on the left for a rising line
+        // and on top for a shallow one; the second lies across the band from it.
+        if (y1 >= y0)
+            walkEdgesAA(x0 - S, y0 + C, x1 - S, y1 + C, 2 * S, -2 * C, base, true, paint);
+        else
+            walkEdgesAA(x0 - S, y0 - C, x1 - S, y1 - C, 2 * S, 2 * C, base, false, paint);
+    }
+    fillSpans(base, (y0 < y1 ? y0 : y1) - width, (y0 > y1 ? y0 : y1) + width, paint);
+}

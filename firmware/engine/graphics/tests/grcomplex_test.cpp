@@ -1,0 +1,260 @@
+#include "engine/graphics/grcomplex.h"
+
+#include "engine/graphics/grbitmap.h"
+#include "engine/graphics/grmain.h"
+#include "engine/graphics/grsimple.h"
+#include "surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+int rgb565(int r, int g, int b) { return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3); }
+
+TEST(TransparentRect, PlainBlendedAndInvisibleAtBothDepths)
+{
+    graph_buildPalette565();
+    struct Case {
+        int depth, t, colour, old, want;
+    } cases[] = {
+        {16, 0, 0xFFFF, 0x0000, 0xFFFF},
+        {16, 255, 0xFFFF, 0x0000, 0x0000},
+        {16, 128, 0xFFFF, 0x0000, rgb565(124, 126, 124)},
+        {8, 0, 0x0C, 0x00, 0x0C},
+        {8, 255, 0xFF, 0x00, 0x00},
+        {8, 128, 0xFF, 0x00, 0x57}, // 127 per channel
+    };
+    for (const Case &c : cases) {
+        TestSurface s(10, 8, c.depth, 2);
+        s.fill(static_cast<uint16_t>(c.old));
+        Rect r = {0, -7, 5, -1};
+        graph_fillRectTransparent(&r, c.colour, c.t);
+        int old = c.depth == 8 ? c.old & 0xFF : c.old;
+        for (int y = 0; y > -8; y--)
+            for (int x = 0; x < 10; x++) {
+                bool inside = x >= 2 && x <= 5 && y <= -2 && y >= -5;
+                ASSERT_EQ(s.get(x, y), inside ? c.want : old) << c.depth << " t " << c.t << " " << x << "," << y;
+            }
+    }
+}
+
+TEST(Gradient, ColourAtFollowsTheBilinearRule)
+{
+    const GradientColour c[4] = {{0xFF00, 0, 0}, {0, 0xFF00, 0}, {0, 0, 0xFF00}, {0, 0, 0}};
+    const Rect r = {0, -9, 9, 0};
+    GradientColour out;
+    graph_gradientColourAt(&out, &r, c, 0, -9); // bottom-left is exactly its corner
+    EXPECT_EQ(out.b, 0xFF00);
+    EXPECT_EQ(out.r, 0);
+    graph_gradientColourAt(&out, &r, c, 0, 0); // top row: 9/10 of the way up
+    const int fy = (9 << 8) / 10;
+    EXPECT_EQ(out.r, (0xFF00 * fy) >> 8);
+    EXPECT_EQ(out.b, 0xFF00 + ((-0xFF00 * fy) >> 8));
+}
+
+TEST(Gradient, FlatCornersAndTheDitherMatrixZero)
+{
+    TestSurface s(32, 32, 16);
+    const int flat = rgb565(0x40, 0x80, 0xC0);
+    const int corners[4] = {flat, flat, flat, flat};
+    Rect r = {0, -31, 31, 0};
+    graph_fillGradientRect(&r, corners, 0);
+    EXPECT_EQ(s.countNot(flat), 0);
+    graph_fillGradientRect(&r, corners, 1);
+    // Threshold 0 sits at (X & 15, Y & 15) = (8, 8): every channel one step brighter there.
+    const int brighter = rgb565(0x48, 0x84, 0xC8);
+    for (int y = 0; y > -32; y--)
+        for (int x = 0; x < 32; x++)
+            ASSERT_EQ(s.get(x, y), (x & 15) == 8 && (y & 15) == 8 ? brighter : flat) << x << "," << y;
+}
+
+TEST(Gradient, ClippedHalfMatchesTheWhole)
+{
+    graph_buildPalette565();
+    const int corners16[4] = {rgb565(255, 0, 0), rgb565(0, 255, 0), rgb565(0, 0, 255), rgb565(255, 255, 255)};
+    TestSurface whole(40, 30, 16);
+    Rect r = {0, -29, 39, 0};
+    graph_fillGradientRect(&r, corners16, 0);
+    std::vector<int> expected;
+    for (int y = 0; y > -30; y--)
+        for (int x = 20; x < 40; x++) expected.push_back(whole.get(x, y));
+    TestSurface half(40, 30, 16);
+    Rect clip = {20, -29, 39, 0};
+    graph_setClipRect(&clip);
+    graph_fillGradientRect(&r, corners16, 0);
+    std::vector<int> got;
+    for (int y = 0; y > -30; y--)
+        for (int x = 20; x < 40; x++) got.push_back(half.get(x, y));
+    // Both step their colours incrementally from different starts: equal to within one
+    // RGB565 step per channel.
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); i++) {
+        EXPECT_LE(std::abs((got[i] >> 11) - (expected[i] >> 11)), 1) << i;
+        EXPECT_LE(std::abs(((got[i] >> 5) & 63) - ((expected[i] >> 5) & 63)), 1) << i;
+        EXPECT_LE(std::abs((got[i] & 31) - (expected[i] & 31)), 1) << i;
+    }
+    EXPECT_EQ(half.get(19, -5), TestSurface::kGuard);
+}
+
+TEST(Gradient, EightBitDiffusionFillsEveryRowAndKeepsTheAverage)
+{
+    for (int rows : {20, 21}) {
+        TestSurface s(64, rows + 2, 8, 1);
+        const int grey = 0x55 + 0; // any index: the corners are expanded through the palette
+        const int corners[4] = {0xFF, 0xFF, grey, grey};
+        Rect r = {1, -rows, 62, -1};
+        graph_fillGradientRect(&r, corners, 0);
+        EXPECT_TRUE(s.guardIntact());
+        EXPECT_EQ(s.countNot(TestSurface::kGuard & 0xFF), 62 * rows) << rows; // top row included
+        // The mean of a middle row is near its interpolated grey despite 16 levels per channel.
+        const int y = -(rows / 2);
+        long sum = 0;
+        for (int x = 1; x <= 62; x++) {
+            uint8_t cr, cg, cb;
+            graph_indexToRgb(&cr, &cg, &cb, s.get(x, y));
+            sum += cg;
+        }
+        uint8_t lr, lg, lb;
+        graph_indexToRgb(&lr, &lg, &lb, grey);
+        const int fy = (((y - r.bottom) << 8) / rows);
+        const double want = lg + (255 - lg) * fy / 256.0;
+        EXPECT_NEAR(sum / 62.0, want, 6.0) << rows;
+    }
+}
+
+// Rows of ink: {y, first x, last x} for every row that holds the colour.
+std::vector<std::vector<int>> inkRows(const TestSurface &s, int colour)
+{
+    std::vector<std::vector<int>> rows;
+    for (int y = 0; y > -s.height(); y--) {
+        int first = -1, last = -1;
+        for (int x = 0; x < s.width(); x++)
+            if (s.get(x, y) == colour) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first >= 0) rows.push_back({y, first, last});
+    }
+    return rows;
+}
+
+TEST(ThickLine, HorizontalCapsuleAndCoincidentEndsAsADisc)
+{
+    TestSurface s(60, 60, 16);
+    s.fill(0);
+    graph_drawThickLineUnclipped(10, -50, 40, -50, 2, 0xFFFF);
+    EXPECT_EQ(inkRows(s, 0xFFFF), (std::vector<std::vector<int>>{
+                                      {-48, 9, 41}, {-49, 8, 42}, {-50, 8, 42}, {-51, 8, 42}, {-52, 9, 41}}));
+    s.fill(0);
+    graph_drawThickLineUnclipped(30, -30, 30, -30, 3, 0xFFFF);
+    std::vector<std::vector<int>> disc = inkRows(s, 0xFFFF);
+    ASSERT_EQ(disc.size(), 7u);
+    EXPECT_EQ(disc.front()[0], -27);
+    EXPECT_EQ(disc.back()[0], -33);
+    for (const auto &row : disc) EXPECT_EQ(row[1] + row[2], 60) << row[0]; // symmetric about x = 30
+}
+
+TEST(ThickLine, SymmetricForBothDirectionsAndNothingOutsideTheClip)
+{
+    for (int depth : {8, 16}) {
+        TestSurface b(80, 80, depth, 5);
+        graph_drawLine(10, -12, 60, -65, 4, 1);
+        std::vector<std::vector<int>> backward = inkRows(b, 1);
+        EXPECT_TRUE(b.guardIntact());
+        TestSurface c(80, 80, depth, 5);
+        graph_drawLine(60, -65, 10, -12, 4, 1);
+        EXPECT_EQ(inkRows(c, 1), backward) << depth;
+        // Point symmetry of the band about the segment's midpoint (35, -38.5).
+        for (const auto &row : backward) {
+            int mirror = -77 - row[0];
+            for (const auto &other : backward)
+                if (other[0] == mirror) {
+                    EXPECT_EQ(row[1] + other[2], 70) << row[0];
+                }
+        }
+        // A line running off the surface stays inside the clip.
+        TestSurface d(80, 80, depth, 5);
+        graph_drawLine(-30, 10, 100, -100, 6, 1);
+        graph_drawLineAA(-30, -100, 100, 10, 6, 1);
+        EXPECT_TRUE(d.guardIntact()) << depth;
+    }
+}
+
+TEST(ThickLine, AntiAliasedBandCoversThePlainOneAndBlendsOutside)
+{
+    graph_buildPalette565();
+    auto countFull = [](const TestSurface &t) {
+        int n = 0;
+        for (int y = 0; y > -t.height(); y--)
+            for (int x = 0; x < t.width(); x++) n += t.get(x, y) == 0xFFFF;
+        return n;
+    };
+    TestSurface plain(60, 60, 16);
+    plain.fill(0);
+    graph_drawThickLineUnclipped(8, -10, 50, -40, 3, 0xFFFF);
+    const int plainFull = countFull(plain);
+    TestSurface aa(60, 60, 16);
+    aa.fill(0);
+    graph_drawThickLineAAUnclipped(8, -10, 50, -40, 3, 0xFFFF);
+    const int full = countFull(aa);
+    EXPECT_NEAR(full, plainFull, plainFull / 8);
+    EXPECT_GT(aa.countNot(0) - full, 40); // blended fringe pixels along both long edges
+}
+
+TEST(PatternLine, DashesRotateTheWordByWholeUnits)
+{
+    TestSurface s(40, 4, 16);
+    s.fill(0);
+    uint32_t pattern = 0xF0F0F0F0u;
+    graph_drawPatternLineUnclipped(0, -1, 19, -1, 0xFFFF, 0, &pattern);
+    std::string drawn;
+    for (int x = 0; x < 20; x++) drawn += s.get(x, -1) ? '#' : '.';
+    EXPECT_EQ(drawn, "....####....####....");
+    EXPECT_EQ(pattern, (0xF0F0F0F0u >> 19) | (0xF0F0F0F0u << 13)); // 19 units walked
+
+    // On a diagonal the counter grows by 181 per pixel: 20 pixels advance 14 bits.
+    uint32_t diagonal = 0xFFFFFFFEu;
+    graph_drawPatternLineUnclipped(0, 0, 3, -3, 0xFFFF, 0, &diagonal);
+    EXPECT_EQ(diagonal, (0xFFFFFFFEu >> 2) | (0xFFFFFFFEu << 30)); // 3 x 181 = 543: two units
+}
+
+TEST(TexturedLine, TiledTexelsAndColourKeyedHoles)
+{
+    graph_buildPalette565();
+    uint8_t texels[4] = {0x0C, 0x00, 0x30, 0xC0}; // 2 x 2, one transparent
+    GraphBitmap tex{};
+    tex.width = 2;
+    tex.height = 2;
+    tex.depth = 8;
+    tex.colourKey = 1;
+    tex.data = texels;
+    TestSurface s(30, 10, 8);
+    s.fill(0x03);
+    graph_drawTexturedThickLine(5, -5, 20, -5, 1, &tex);
+    for (int x = 6; x <= 19; x++)
+        for (int y = -4; y >= -6; y--) {
+            int texel = texels[((-y) % 2) * 2 + x % 2];
+            ASSERT_EQ(s.get(x, y), texel ? texel : 0x03) << x << "," << y;
+        }
+    TestSurface d(30, 10, 16);
+    graph_drawTexturedThickLine(5, -5, 20, -5, 1, &tex);
+    EXPECT_EQ(d.get(6, -4), graph_indexToRgb565(texels[0]));
+}
+
+TEST(Polyline, SegmentsInPixelsAndNothingForOnePoint)
+{
+    TestSurface s(20, 20, 16);
+    s.fill(0);
+    const PolyVertex one[1] = {{5 << 9, -5}};
+    graph_drawPolyline(1, one, 0xFFFF, 0);
+    EXPECT_EQ(s.countNot(0), 0);
+    const PolyVertex l[3] = {{(2 << 9) + 300, -2}, {10 << 9, -2}, {10 << 9, -9}};
+    graph_drawPolyline(3, l, 0xFFFF, 0);
+    EXPECT_EQ(s.countNot(0), 9 + 7);
+    EXPECT_NE(s.get(2, -2), 0); // x taken as x >> 9, not rounded
+}
+
+} // namespace
