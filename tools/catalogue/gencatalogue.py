@@ -382,7 +382,7 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
         # Further images or texts of the control follow it as secondary entries.
         for more in a.get('more', '').split(',') if a.get('more') else []:
             name, _, image = more.partition(':')
-            if name in ids:
+            if name in ids and name != c.name:
                 sys.exit('catalogue: %s defined twice' % name)
             ids.setdefault(name, rid)
             if image:

@@ -38,7 +38,8 @@ TEST_F(Catalogue, PrimaryEntriesOwnTheirDefinitionsAndSecondariesFollowThem)
     std::set<std::string> names;
     int windows = 0, i = 1;
     for (; !isEnd(t[i]); i++) {
-        if (t[i].name[0] != '\0') {
+        // Secondary images may share their control's name; primary names are unique.
+        if (t[i].name[0] != '\0' && t[i].id == i) {
             EXPECT_TRUE(names.insert(t[i].name).second) << t[i].name;
         }
         if (t[i].id == i) {
