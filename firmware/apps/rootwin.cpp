@@ -41,7 +41,7 @@ static struct {
 static int rootWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
 static int processEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
 static int processKey(GuiWindow *window, int a, int32_t param1, int key);
-static void processTimer(GuiWindow *window, int id);
+static int processTimer(GuiWindow *window, int id);
 static void powerOffSequence(GuiWindow *window);
 static bool isMapWindow(int id);
 static GuiWindow *boxParent(GuiWindow *fallback);
@@ -188,7 +188,7 @@ static int processEvent(GuiWindow *window, int32_t message, int32_t param1, int3
             s.powerOffOpen = 0;
         }
         return 0;
-    case WM_GUI_TIMER: processTimer(window, param1); return param1 != ROOT_TIMER_SHOPDEMO && param1 != ROOT_TIMER_SHOPDEMO_RUN;
+    case WM_GUI_TIMER: return processTimer(window, param1);
     default: return 0;
     }
 }
@@ -262,20 +262,21 @@ static int processKey(GuiWindow *window, int a, int32_t param1, int key)
     return 0;
 }
 
-static void processTimer(GuiWindow *window, int id)
+// 1 for the root window's own timers, which the windows never see.
+static int processTimer(GuiWindow *window, int id)
 {
     switch (id) {
     case ROOT_TIMER_VOLUME:
         if (s.volumeOpen) break;
         guiex_killTimer(window, id, nullptr);
         s.volumeOpen = 1;
-        showBox(gui_focusWindow, volume_createWindow());
+        showBox(boxParent(gui_focusWindow), volume_createWindow());
         break;
     case ROOT_TIMER_ZOOM:
         if (s.brightOpen) break;
         guiex_killTimer(window, id, nullptr);
         s.brightOpen = 1;
-        showBox(gui_focusWindow, bright_createWindow());
+        showBox(boxParent(gui_focusWindow), bright_createWindow());
         break;
     case ROOT_TIMER_MENU: powerOffSequence(window); break;
     case ROOT_TIMER_PROMPT:
@@ -286,8 +287,11 @@ static void processTimer(GuiWindow *window, int id)
     case ROOT_TIMER_HOT_EXIT: main_requestExit(2); break;
     case ROOT_TIMER_COLD_EXIT: main_requestExit(3); break;
     case ROOT_TIMER_BUSY: guiex_killTimer(nullptr, id, processEvent); break;
-    default: break;
+    case ROOT_TIMER_SHOPDEMO:
+    case ROOT_TIMER_SHOPDEMO_RUN: guiex_killTimer(nullptr, id, processEvent); return 0;
+    default: return 0;
     }
+    return 1;
 }
 
 static void powerOffSequence(GuiWindow *window)
