@@ -163,8 +163,22 @@ void resource_loadBitmaps()
     os_debugPrintf("%d Resource bitmap file(s) loaded.\n", files);
 }
 
+void resource_forgetLiveRecords()
+{
+    if (s_table == nullptr) return;
+    for (int i = 1; !isEnd(&s_table[i]); i++) {
+        const ResourceEntry *e = &s_table[i];
+        if (e->definition == nullptr || e->id != i) continue;
+        if (std::strncmp(e->name, "IDW_", 4) == 0)
+            *static_cast<const WindowDef *>(e->definition)->slot = nullptr;
+        else
+            *static_cast<const IconDef *>(e->definition)->slot = nullptr;
+    }
+}
+
 void resource_reset()
 {
+    resource_forgetLiveRecords();
     resource_setTable(nullptr);
     s_reader.file = nullptr;
     s_reader.position = s_reader.count = 0;

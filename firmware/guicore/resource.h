@@ -48,6 +48,8 @@ void resource_loadStrings();
 // Registers the language callback, loads the strings, then records where each named bitmap
 // lies in the bitmap resource files.
 void resource_loadBitmaps();
+// Empties the definitions' slots of live windows and controls (a new run of the unit).
+void resource_forgetLiveRecords();
 void resource_reset();
 
 #define GET_WINDOW(id) resource_getWindow(id)

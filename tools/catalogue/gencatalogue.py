@@ -58,6 +58,7 @@ class Control:
         self.children = []
         self.parent = None
         self.index = 0
+        self.auto = False  # placed by the generator: a screen still to be designed
 
 
 class Window:
@@ -157,6 +158,7 @@ def layout(win):
     for c in win.controls:
         if c.rect is not None:
             continue
+        c.auto = True
         n = c.name.upper()
         if c.cls in ('background', 'group'):
             c.rect = [0, 0, win.w, win.h]
@@ -292,7 +294,9 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
         if cls in ('title',):
             fore, back = WHITE, NONE
             if text is None:
-                text = words_of(c.name)
+                text = win_title if c.auto else words_of(c.name)
+        if c.auto and text is None:
+            text = ''  # its screen, still to be designed, writes it
         if cls in ('menu', 'key', 'check', 'radio') and text is None:
             n = c.name.upper()
             text = 'Back' if n.endswith('BUTBACKUP') else 'Next' if n.endswith('BUTNEXTUP') else words_of(c.name)
@@ -425,12 +429,14 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
             fwd.append('extern const IconDef def_%s;' % c.sym)
 
     win_colour = None
+    win_title = ''
     for c in standalone:
         c.rect = c.rect or [0, 0, 16, 16]
     emit_chain(standalone, 'nullptr')
     for i, win in enumerate(windows):
         layout(win)
         win_colour = win.colour
+        win_title = words_of(win.name.replace('IDW_', 'IDW_X_'))
         focus_counter[0] = 0
         rid = new_id(win.name)
         title = win.title if win.title is not None else words_of(win.name.replace('IDW_', 'IDW_X_'))

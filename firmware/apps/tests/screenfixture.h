@@ -22,13 +22,6 @@ protected:
     void SetUp() override
     {
         UnitFixture::SetUp();
-        guiex_reset();
-        rootwin_reset();
-        msgdlg_reset();
-        splash_reset();
-        menus_reset();
-        cyclemem_reset();
-        forgetLiveRecords();
         host_setAutoAdvanceMs(1);
         host_setTimeLimitMs(600000);
     }
@@ -68,20 +61,6 @@ protected:
     size_t loggedAt(const std::string &text) const { return host_debugOutput().find(text); }
 
     uint32_t lastKeyTime = 0;
-
-private:
-    // The catalogue's slots outlive a run of the unit: a new run starts with none.
-    static void forgetLiveRecords()
-    {
-        ResourceEntry *t = guidef_resourceTable();
-        for (int i = 1; i < guidef_resourceCount; i++) {
-            if (t[i].definition == nullptr || t[i].id != i) continue;
-            if (std::strncmp(t[i].name, "IDW_", 4) == 0)
-                *static_cast<const WindowDef *>(t[i].definition)->slot = nullptr;
-            else
-                *static_cast<const IconDef *>(t[i].definition)->slot = nullptr;
-        }
-    }
 };
 
 // Preferences for a start-up that asks nothing: straight from the splash to the legal notice.

@@ -1,5 +1,11 @@
 #include "apps/guiex.h"
+#include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
+#include "engine/graphics/grtext.h"
+#include "guicore/check.h"
+#include "guicore/guidraw.h"
+#include "guicore/radio.h"
+#include "guidef/builtinfonts.h"
 #include "guicore/guimem.h"
 #include "guicore/guiwin.h"
 #include "guidef/resids.h"
@@ -114,6 +120,42 @@ TEST_F(Catalogue, EveryWindowIsCreatedAndDestroyedWithinThePools)
         EXPECT_EQ(gui_windowsInUse(), windowsBefore) << t[i].name;
     }
     EXPECT_LE(largest, GUI_MAX_ICONS);
+}
+
+} // namespace
+
+namespace {
+
+// Every built-in text fits its control in the control's font: one-line texts within the
+// width the control draws in, multi-line texts within its lines.
+TEST_F(Catalogue, EveryBuiltInTextFitsItsControl)
+{
+    graph_setFontTable(fonts_builtinTable());
+    graph_reinit();
+    const ResourceEntry *t = guidef_resourceTable();
+    int checked = 0;
+    for (int i = 1; !isEnd(t[i]); i++) {
+        if (t[i].id != i || std::strncmp(t[i].name, "IDI_", 4) != 0 || t[i].size <= 0) continue;
+        const IconDef *def = static_cast<const IconDef *>(t[i].definition);
+        const char *text = static_cast<const char *>(t[i].data);
+        if (def == nullptr || text[0] == '\0') continue;
+        graph_setFont(nullptr, def->font != nullptr ? def->font : fonts_builtinTable()[0]);
+        int width = def->rect.right - def->rect.left + 1;
+        int height = def->rect.top - def->rect.bottom + 1;
+        checked++;
+        if (def->draw == gui_drawMultilineText) {
+            GuiTextLine lines[GUI_MAX_TEXT_LINES];
+            int total = 0;
+            gui_layoutLines(text, width, height / graph_getFontHeight(), lines, GUI_MAX_TEXT_LINES, &total);
+            EXPECT_LE(total * graph_getFontHeight(), height) << t[i].name << ": " << text;
+            continue;
+        }
+        int room = width - 4;                                    // two pixels each side
+        if (def->draw == check_draw || def->draw == radio_draw) room = width - 20;
+        EXPECT_LT(graph_getTextWidth(text), room) << t[i].name << ": \"" << text << "\"";
+        EXPECT_LE(graph_getFontHeight(), height) << t[i].name;
+    }
+    EXPECT_GT(checked, 100);
 }
 
 } // namespace
