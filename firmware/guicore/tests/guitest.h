@@ -9,6 +9,7 @@
 #include "guicore/guifocus.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
+#include "guidef/builtinfonts.h"
 #include "platform/host/headless/unitfixture.h"
 
 #include <cstring>
@@ -30,6 +31,7 @@ protected:
     void startGui(int depth)
     {
         os_setScreenDepth(depth);
+        graph_setFontTable(fonts_builtinTable());
         graph_reinit();
         gui_setTitleDrawFunction(probeDraw);
         gui_createBackgroundWindow();
@@ -101,6 +103,17 @@ protected:
         gui_showWindow(w, 1);
         return w;
     }
+
+    // A shown icon of a control class on a full-screen window.
+    GuiIcon *classIcon(Rect r, IconDrawFunction draw, void *data)
+    {
+        classWindow = plainWindow({0, -239, 319, 0}, nullptr, 18, 0, 0);
+        GuiIcon *icon = gui_createBareIcon(&r, classWindow, nullptr);
+        icon->draw = draw;
+        icon->data = data;
+        return icon;
+    }
+    GuiWindow *classWindow = nullptr;
 
     GuiIcon *probeIcon(GuiWindow *w, Rect r, uint32_t back, uint32_t fore, GuiIcon *parent = nullptr)
     {

@@ -1,0 +1,75 @@
+// Stand-ins for the screens and services of later subsystems (see later_standin.h). Weak, so
+// the real screens replace them at link time.
+#include "apps/later_standin.h"
+
+#include "apps/msgdlg.h"
+
+#define WEAK __attribute__((weak))
+
+GuiWindow *later_showStandIn(const char *what)
+{
+    return msgdlg_show(MSGDLG_INFO, 0, what, nullptr, "OK");
+}
+
+WEAK int map_init() { return 1; }
+WEAK int map_hasRoute() { return 0; }
+WEAK int map_hasSavedRoute() { return 0; }
+WEAK int map_isCalculatingRoute() { return 0; }
+WEAK int map_cancelRoute(int) { return 0; }
+WEAK int map_skipWaypoint() { return 0; }
+WEAK int map_handleEvent(GuiWindow *, int32_t, int32_t, int32_t) { return 0; }
+WEAK int destination_mapsAvailable() { return 1; }
+WEAK int favorites_hasHome() { return 0; }
+WEAK int rtv3api_getCurrentLeg() { return 0; }
+WEAK int rtv3api_getLegCount() { return 0; }
+WEAK int enguide_getInstrCount() { return 0; }
+WEAK int enguide_update() { return -11; }
+WEAK void enguide_resetLastPrompt() {}
+WEAK int driverwin_shouldShow() { return 0; }
+WEAK void mapinfo_invalidateCardMapList() {}
+
+WEAK GuiWindow *hourglass_createWindow() { return nullptr; }
+WEAK GuiWindow *volume_createWindow() { return later_showStandIn("Volume: the volume bars will be here."); }
+WEAK GuiWindow *bright_createWindow() { return later_showStandIn("Brightness: the brightness bars will be here."); }
+WEAK GuiWindow *mapreload_createWindow() { return later_showStandIn("The maps of the new card will be loaded here."); }
+WEAK GuiWindow *languageselect_createWindow() { return later_showStandIn("Language selection will be here."); }
+WEAK GuiWindow *legal_createWindow() { return later_showStandIn("Legal Agreement: the notice to accept will be here."); }
+WEAK GuiWindow *tutorial_createWindow() { return later_showStandIn("The tutorial pages will be here."); }
+WEAK GuiWindow *multiroute_createWindow() { return later_showStandIn("The trip planner will be here."); }
+WEAK GuiWindow *instlist_createWindow() { return later_showStandIn("The instruction list will be here."); }
+WEAK GuiWindow *routesum_openFromMenu() { return later_showStandIn("The route summary will be here."); }
+WEAK GuiWindow *favlist_createWindow() { return later_showStandIn("Your favourites will be listed here."); }
+WEAK GuiWindow *recent_createWindow(int) { return later_showStandIn("Recent destinations will be listed here."); }
+WEAK GuiWindow *nearestpoientry_createWindow(int) { return later_showStandIn("The nearest places of interest will be listed here."); }
+WEAK GuiWindow *poientry_createWindow(int) { return later_showStandIn("Places of interest will be chosen here."); }
+WEAK GuiWindow *destWizardUI_open(int, int) { return later_showStandIn("Address entry: country, place, road and house number will be entered here."); }
+WEAK GuiWindow *settings_createRoutes2Window() { return later_showStandIn("Routing settings will be here."); }
+WEAK GuiWindow *settings_createLanguageWindow() { return later_showStandIn("Language and voice settings will be here."); }
+WEAK GuiWindow *settings_createMapsWindow() { return later_showStandIn("Map settings will be here."); }
+WEAK GuiWindow *settings_createAlertsWindow() { return later_showStandIn("Alert settings will be here."); }
+WEAK GuiWindow *settings_createMyDataWindow() { return later_showStandIn("My Data settings will be here."); }
+WEAK GuiWindow *settings_createGeneralWindow() { return later_showStandIn("More settings will be here."); }
+
+WEAK void geoban_init() {}
+WEAK void geoban_load() {}
+WEAK void geoban_syncToRouting() {}
+WEAK int initMapLoading() { return 1; }
+WEAK int roadfile_loadMaps() { return 1; }
+WEAK int poifile_loadMaps() { return 1; }
+WEAK int arcfile_loadMaps() { return 1; }
+WEAK int polyfile_loadMaps() { return 1; }
+WEAK void mapload_findCountries() {}
+WEAK void poientry_loadPoiTypes(int) {}
+WEAK void mapload_setFileCallback(MapFileCallback) {}
+
+struct GraphFont;
+WEAK void difonts_setFont(int, GraphFont *) {}
+
+// The index of the smallest brightness step that is at least pwm.
+WEAK int CalculateClosestAppBrightness(int pwm)
+{
+    static const int kSteps[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+    for (int i = 0; i < 10; i++)
+        if (kSteps[i] >= pwm) return i;
+    return 9;
+}

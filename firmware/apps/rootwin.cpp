@@ -1,0 +1,509 @@
+#include "apps/rootwin.h"
+
+#include "apps/errors.h"
+#include "apps/standins.h"
+#include "apps/guiex.h"
+#include "apps/later_standin.h"
+#include "apps/logwin.h"
+#include "apps/main.h"
+#include "apps/menus.h"
+#include "apps/msgdlg.h"
+#include "apps/inifile.h"
+#include "apps/preferences.h"
+#include "apps/splashwin.h"
+#include "engine/graphics/grmain.h"
+#include "guicore/guifocus.h"
+#include "guicore/guiregion.h"
+#include "guicore/guiwin.h"
+#include "guidef/resids.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstring>
+
+constexpr const char *kModel = "RDQ-71";
+constexpr int kCardRemoved = KEY_CARD_REMOVED, kCardInserted = KEY_CARD_INSERTED;
+constexpr int kReleased = 0x80;
+constexpr int PREF_LANGUAGESELECTION = 30;
+
+static struct {
+    GuiWindow *rootWindow;
+    uint8_t mapReloadPending, powerOffOpen, popupOpen, shopDemoRunning;
+    uint8_t temperatureState, startUpState, shopDemoAtStart;
+    uint8_t volumeOpen, volumeHeld, brightOpen, zoomHeld, hourglassOpen, mapShown;
+    uint8_t driverWarningOpen, promptRepeatAllowed;
+    int savedCardKey;
+    GuiWindow *driverWarningWindow;
+    int driverWarningKey;
+    int captureCounter;
+} s;
+
+static int rootWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
+static int processEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
+static int processKey(GuiWindow *window, int a, int32_t param1, int key);
+static int processTimer(GuiWindow *window, int id);
+static void powerOffSequence(GuiWindow *window);
+static bool isMapWindow(int id);
+static GuiWindow *boxParent(GuiWindow *fallback);
+static void showBox(GuiWindow *parent, GuiWindow *box);
+
+GuiWindow *rootwin_create()
+{
+    s.promptRepeatAllowed = 1;
+    GuiWindow *window = guiex_createRootWindow(IDW_ROOTWINDOW, rootwin_eventHook);
+    if (window == nullptr) return nullptr;
+    s.rootWindow = window;
+    main_safeStrncpy(GET_STRING(IDI_ROOTWINDOW_TITLE), kModel, GET_ICON(IDI_ROOTWINDOW_TITLE)->def->maxLength);
+    gui_showWindow(window, 1);
+    os_updateDisplay();
+    return window;
+}
+
+int rootwin_eventHook(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
+{
+    if (s.rootWindow == nullptr || window == s.rootWindow)
+        return rootWndProc(window, message, param1, param2);
+    return processEvent(window, message, param1, param2);
+}
+
+int rootwin_getStartUpState() { return s.startUpState; }
+int rootwin_getTemperatureState() { return s.temperatureState; }
+
+void rootwin_reset() { s = {}; }
+
+static int rootWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
+{
+    switch (message) {
+    case WM_GUI_CREATE:
+        s.shopDemoAtStart = static_cast<uint8_t>(prefs_getBool(PREF_SIMULATOR_SHOPDEMO));
+        s.volumeOpen = s.volumeHeld = s.brightOpen = s.zoomHeld = s.driverWarningOpen = 0;
+        os_setExitHook(rootwin_onAppExit);
+        break;
+    case WM_GUI_SHOW:
+        if (window == nullptr) window = s.rootWindow;
+        incrementStartUpState(window);
+        guiex_setTimer(nullptr, 60000, ROOT_TIMER_TEMPERATURE, processEvent);
+        break;
+    case WM_GUI_MODAL:
+        if (s.startUpState < 6 && !s.powerOffOpen) {
+            incrementStartUpState(window);
+            break;
+        }
+        if (s.powerOffOpen) {
+            if (param1 == IDW_MESSAGE_WINDOW && param2 == GUI_IDTIMEOUT) {
+                os_setBacklight(0);
+                main_requestExit(2);
+            }
+            s.powerOffOpen = 0;
+        }
+        if ((param2 == 0 || param2 == 2 || param2 == 3 || param2 == 13) &&
+            GET_WINDOW(IDW_MAPNAVIGATION) == nullptr && GET_WINDOW(IDW_MAPBROWSER) == nullptr &&
+            GET_WINDOW(IDW_MAPBIGTURN) == nullptr && GET_WINDOW(IDW_MAP5TURNS) == nullptr) {
+            map_init();
+            s.mapShown = 1;
+            if (param2 != 0) guiex_postEvent(nullptr, WM_GUI_MODAL, 0, param2);
+        }
+        break;
+    default: break;
+    }
+    return 1;
+}
+
+void incrementStartUpState(GuiWindow *parent)
+{
+    for (;;) {
+        if (msgdlg_isOpen()) return;
+        if (s.startUpState >= 6) return;
+        os_debugPrintf("rootWin: incrementStartUpState %d. osTime()=%d\n", s.startUpState,
+                       static_cast<int>(osTime()));
+        s.startUpState++;
+        GuiWindow *next = nullptr;
+        switch (s.startUpState) {
+        case 1: next = splash_createWindow(); break;
+        case 2:
+            if (prefs_getBool(PREF_LANGUAGESELECTION)) next = languageselect_createWindow();
+            break;
+        case 3: next = legal_createWindow(); break;
+        case 4:
+            if (prefs_getBool(PREF_GPS_LOGGINGENABLED)) next = log_openWindow();
+            break;
+        case 5:
+            if (prefs_getBool(PREF_USER_TUTORIAL)) next = tutorial_createWindow();
+            break;
+        case 6:
+            if (map_hasSavedRoute() && destination_mapsAvailable()) {
+                map_init();
+                s.mapShown = 1;
+            } else if (s.shopDemoAtStart) {
+                map_init();
+                s.mapShown = 1;
+                if (prefs_getBool(PREF_SIMULATOR_SHOPDEMO)) map_cancelRoute(0);
+            } else {
+                GuiWindow *menu = menus_openMainMenu();
+                if (menu != nullptr) guiex_doModal(gui_backgroundWindow, menu);
+                s.mapShown = 0;
+            }
+            return;
+        default: return;
+        }
+        if (next != nullptr) {
+            guiex_doModal(parent, next);
+            return;
+        }
+    }
+}
+
+static int processEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
+{
+    int a = resource_getWindowId(window);
+    switch (message) {
+    case WM_GUI_SHOW:
+    case WM_GUI_SETFOCUS:
+        if (isMapWindow(a)) s.mapShown = 1;
+        return 0;
+    case WM_GUI_HIDE:
+        if (a == IDW_VOLUME) s.volumeOpen = s.volumeHeld = 0;
+        if (a == IDW_BRIGHT) s.brightOpen = s.zoomHeld = 0;
+        if (a == IDW_MAP_POPUP) s.popupOpen = 0;
+        return 0;
+    case WM_GUI_KEY: return processKey(window, a, param1, param2);
+    case WM_GUI_UPDATE: map_handleEvent(window, message, param1, param2); return 0;
+    case WM_GUI_MODAL:
+        if (param1 == IDW_DRIVERWIN && s.driverWarningOpen) {
+            s.driverWarningOpen = 0;
+            if (param2 == GUI_IDBUTTON1) {
+                s.mapShown = 0;
+                guiex_postEvent(s.driverWarningWindow, WM_GUI_KEY, 1, s.driverWarningKey);
+            }
+        }
+        if (s.mapReloadPending && param1 == IDW_MAPRELOAD) {
+            s.mapReloadPending = 0;
+            guiex_postEvent(window, WM_GUI_KEY, 1, s.savedCardKey);
+        }
+        if (s.powerOffOpen) {
+            if (param1 == IDW_MESSAGE_WINDOW && param2 == GUI_IDTIMEOUT) {
+                os_setBacklight(0);
+                main_requestExit(2);
+            }
+            s.powerOffOpen = 0;
+        }
+        return 0;
+    case WM_GUI_TIMER: return processTimer(window, param1);
+    default: return 0;
+    }
+}
+
+static int processKey(GuiWindow *window, int a, int32_t param1, int key)
+{
+    if (a == IDW_MAPNAVIGATION && !s.popupOpen && key == KEY_ENTER) return 0;
+    if (key == KEY_MENU && param1 == 0 && !msgdlg_isOpen()) {
+        guiex_setTimer(window, 1000, ROOT_TIMER_MENU, nullptr);
+        return 1;
+    }
+    if (key == (KEY_MENU | kReleased)) {
+        guiex_killTimer(window, ROOT_TIMER_MENU, nullptr);
+        if (s.powerOffOpen) guiex_sendEvent(GET_WINDOW(IDW_MESSAGE_WINDOW), WM_GUI_CANCEL, 0, 0);
+        else guiex_sendEvent(window, WM_GUI_KEY, 1, KEY_MENU);
+        return 1;
+    }
+    if (!s.volumeOpen) {
+        if (key == (KEY_VOLUME_UP | kReleased) || key == (KEY_VOLUME_DOWN | kReleased)) {
+            s.volumeHeld = 0;
+            guiex_killTimer(window, ROOT_TIMER_VOLUME, nullptr);
+            if (s.promptRepeatAllowed) {
+                s.promptRepeatAllowed = 0;
+                guiex_setTimer(nullptr, 1000, ROOT_TIMER_PROMPT, processEvent);
+                enguide_resetLastPrompt();
+                if (enguide_update() == -11) rootwin_playBeep();
+            }
+            return 1;
+        }
+        if ((key == KEY_VOLUME_UP || key == KEY_VOLUME_DOWN) && !s.volumeHeld) {
+            s.volumeHeld = 1;
+            guiex_killTimer(window, ROOT_TIMER_VOLUME, nullptr);
+            guiex_setTimer(window, 1000, ROOT_TIMER_VOLUME, nullptr);
+            return 1;
+        }
+    }
+    if (s.brightOpen) {
+        if (key == KEY_ZOOM_IN) { guiex_sendEvent(gui_focusWindow, WM_GUI_KEY, 0, '+'); return 1; }
+        if (key == KEY_ZOOM_OUT) { guiex_sendEvent(gui_focusWindow, WM_GUI_KEY, 0, '-'); return 1; }
+        return 0;
+    }
+    if (key == (KEY_ZOOM_IN | kReleased) || key == (KEY_ZOOM_OUT | kReleased)) {
+        s.zoomHeld = 0;
+        guiex_killTimer(window, ROOT_TIMER_ZOOM, nullptr);
+        guiex_sendEvent(gui_focusWindow, WM_GUI_KEY, 0, key == (KEY_ZOOM_IN | kReleased) ? '+' : '-');
+        return 1;
+    }
+    if ((key == KEY_ZOOM_IN || key == KEY_ZOOM_OUT) && !s.zoomHeld) {
+        s.zoomHeld = 1;
+        guiex_killTimer(window, ROOT_TIMER_ZOOM, nullptr);
+        guiex_setTimer(window, 1000, ROOT_TIMER_ZOOM, nullptr);
+        return 1;
+    }
+    if ((key == kCardRemoved || key == kCardInserted) && param1 == 0) {
+        const char *what = key == kCardRemoved ? "remove" : "insert";
+        const char *What = key == kCardRemoved ? "Remove" : "Insert";
+        if (s.startUpState <= 1)
+            os_debugPrintf("processEvent(WM_GUI_KEY): SD Card %s event during initial map load - IDW_MAPRELOAD not created\n", what);
+        else if (main_isEngineLoading())
+            os_debugPrintf("processEvent(WM_GUI_KEY): %s event during map reload.\n", What);
+        else if (GET_WINDOW(IDW_MAPRELOAD) == nullptr) {
+            GuiWindow *reload = mapreload_createWindow();
+            if (reload != nullptr) guiex_doModal(window, reload);
+            mapinfo_invalidateCardMapList();
+            s.mapReloadPending = 1;
+        } else
+            os_debugPrintf("processEvent(WM_GUI_KEY): %s event while IDW_MAPRELOAD is already open.\n", What);
+        s.savedCardKey = key;
+        return 0;
+    }
+    return 0;
+}
+
+// 1 for the root window's own timers, which the windows never see.
+static int processTimer(GuiWindow *window, int id)
+{
+    switch (id) {
+    case ROOT_TIMER_VOLUME:
+        if (s.volumeOpen) break;
+        guiex_killTimer(window, id, nullptr);
+        s.volumeOpen = 1;
+        showBox(boxParent(gui_focusWindow), volume_createWindow());
+        break;
+    case ROOT_TIMER_ZOOM:
+        if (s.brightOpen) break;
+        guiex_killTimer(window, id, nullptr);
+        s.brightOpen = 1;
+        showBox(boxParent(gui_focusWindow), bright_createWindow());
+        break;
+    case ROOT_TIMER_MENU: powerOffSequence(window); break;
+    case ROOT_TIMER_PROMPT:
+        guiex_killTimer(nullptr, id, processEvent);
+        s.promptRepeatAllowed = 1;
+        break;
+    case ROOT_TIMER_TEMPERATURE: rootwin_checkTemperature(); break;
+    case ROOT_TIMER_HOT_EXIT: main_requestExit(2); break;
+    case ROOT_TIMER_COLD_EXIT: main_requestExit(3); break;
+    case ROOT_TIMER_BUSY: guiex_killTimer(nullptr, id, processEvent); break;
+    case ROOT_TIMER_SHOPDEMO:
+    case ROOT_TIMER_SHOPDEMO_RUN: guiex_killTimer(nullptr, id, processEvent); return 0;
+    default: return 0;
+    }
+    return 1;
+}
+
+static void powerOffSequence(GuiWindow *window)
+{
+    if (msgdlg_isOpen() || s.mapReloadPending) return;
+    guiex_killTimer(window, ROOT_TIMER_MENU, nullptr);
+    GuiWindow *parent = guiex_getModalWindow();
+    if (parent == nullptr) parent = gui_backgroundWindow;
+    if (parent == nullptr) return;
+    inifile_setFileName("a:\\korvex\\captures\\capture.ini");
+    if (inifile_open(0)) {
+        int32_t enabled = 0;
+        if (inifile_readInt("Screen Capture", "Enabled", &enabled) && enabled != 0) {
+            char path[MAX_PATH];
+            do {
+                std::snprintf(path, sizeof path, "a:\\korvex\\captures\\%08d.bmp", s.captureCounter++);
+            } while (os_getFileSize(path) != -1);
+            rootwin_captureScreen(path);
+        }
+        inifile_close();
+    }
+    if (msgdlg_isOpen()) {
+        os_debugPrintf("Can't open poweroff window, dialog open\n");
+        return;
+    }
+    s.powerOffOpen = 1;
+    showBox(parent, msgdlg_show(MSGDLG_INFO, 3, GET_STRING(IDS_ROOTWINDOW_POWEROFF_WARNING), nullptr,
+                                GET_STRING(IDS_ROOTWINDOW_POWEROFF_CANCEL)));
+}
+
+static bool isMapWindow(int id)
+{
+    return id == IDW_MAPNAVIGATION || id == IDW_MAPBROWSER || id == IDW_MAPBIGTURN || id == IDW_MAP5TURNS;
+}
+
+static GuiWindow *boxParent(GuiWindow *fallback)
+{
+    GuiWindow *modal = guiex_getModalWindow();
+    return modal != nullptr ? modal : fallback;
+}
+
+static void showBox(GuiWindow *parent, GuiWindow *box)
+{
+    if (box != nullptr && parent != nullptr) guiex_doModal(parent, box);
+}
+
+int rootwin_showDriverWarning(GuiWindow *, int)
+{
+    return driverwin_shouldShow() ? 1 : 0;
+}
+
+void rootwin_playBeep() {}
+
+void rootwin_startShopDemoTimer()
+{
+    guiex_killTimer(nullptr, ROOT_TIMER_SHOPDEMO, processEvent);
+    if (prefs_getBool(PREF_SIMULATOR_SHOPDEMO))
+        guiex_setTimer(nullptr, 10000, ROOT_TIMER_SHOPDEMO, processEvent);
+}
+
+int rootwin_showHourglass(int show)
+{
+    if (show && !s.hourglassOpen) {
+        GuiWindow *hourglass = hourglass_createWindow();
+        if (hourglass == nullptr || gui_focusWindow == nullptr) return 0;
+        guiex_doModal(gui_focusWindow, hourglass);
+        s.hourglassOpen = 1;
+        return 1;
+    }
+    if (s.hourglassOpen) {
+        guiex_endModal(GET_WINDOW(IDW_HOURGLASS), 1);
+        s.hourglassOpen = 0;
+    }
+    return 0;
+}
+
+void rootwin_startBusyBitmapTimer()
+{
+    guiex_killTimer(nullptr, ROOT_TIMER_BUSY, processEvent);
+    guiex_setTimer(nullptr, 3000, ROOT_TIMER_BUSY, processEvent);
+}
+
+static void showTemperatureBox(int timeout, int line1, int line2, int line3, const char *button)
+{
+    if (msgdlg_isOpen()) return;
+    char text[256];
+    std::snprintf(text, sizeof text, "%s\n%s\n%s", GET_STRING(line1), GET_STRING(line2), GET_STRING(line3));
+    showBox(boxParent(gui_focusWindow), msgdlg_show(MSGDLG_WARNING, timeout, text, nullptr, button));
+}
+
+void rootwin_checkTemperature()
+{
+    if (s.temperatureState == 4) {
+        os_debugPrintf("In DEVICE_STATE_SHUTDOWN_320 state.\n");
+        return;
+    }
+    int t = os_readTemperatureSensor();
+    int user = prefs_getInt(PREF_DISPLAY_BRIGHTNESS);
+    if (t > 75) {
+        os_debugPrintf("Temperature critical. Unit shutting down unit.\n");
+        bright_setBrightness(user);
+        os_debugPrintf("Setting brightness to user setting before displaying shutdown message.\n");
+        showTemperatureBox(0, IDS_ROOTWINDOW_TEMP_POWEROFF1, IDS_ROOTWINDOW_TEMP_POWEROFF2,
+                           IDS_ROOTWINDOW_TEMP_POWEROFF3, nullptr);
+        s.temperatureState = 4;
+        os_debugPrintf("Going into DEVICE_STATE_SHUTDOWN_320 state.\n");
+        guiex_setTimer(nullptr, 3000, ROOT_TIMER_HOT_EXIT, processEvent);
+        return;
+    }
+    if (t <= -5) {
+        os_debugPrintf("WYV340 needs to warm up because of low temperature. \n");
+        showTemperatureBox(0, IDS_ROOTWINDOW_TEMP_WARMUP1, IDS_ROOTWINDOW_TEMP_POWEROFF2,
+                           IDS_ROOTWINDOW_TEMP_POWEROFF3, nullptr);
+        s.temperatureState = 4;
+        os_debugPrintf("Going into DEVICE_STATE_SHUTDOWN_320 state.\n");
+        guiex_setTimer(nullptr, 3000, ROOT_TIMER_COLD_EXIT, processEvent);
+        bright_setBrightness(CalculateClosestAppBrightness(80));
+        return;
+    }
+    int level;
+    if (t <= 10) {
+        level = 100;
+    } else if (t <= 60) {
+        level = user;
+        os_debugPrintf("Normal temperature state.\n");
+    } else {
+        level = t <= 65 ? 75 : t <= 70 ? 50 : 25;
+        if (t > 70 && !msgdlg_isOpen())
+            showBox(boxParent(gui_focusWindow),
+                    msgdlg_show(MSGDLG_WARNING, 5, GET_STRING(IDS_ROOTWINDOW_TEMP_WARNING1), nullptr,
+                                GET_STRING(IDS_ROOTWINDOW_TEMP_BUTTON2)));
+        if (user < level) {
+            os_debugPrintf("User brightness is %d%%. Setting to user brightness.\n", user);
+            level = user;
+        }
+    }
+    os_debugPrintf("Temp is %d setting app brightness to: %d.\n", t, level);
+    bright_setBrightness(level);
+    guiex_setTimer(nullptr, 60000, ROOT_TIMER_TEMPERATURE, processEvent);
+}
+
+void h_fwritex(uint32_t value, int size, void *file)
+{
+    FW_ASSERT_MSG(size == 1 || size == 2 || size == 4, "h_fwritex can only write 1, 2, or 4 bytes at a time");
+    uint8_t bytes[4];
+    for (int i = 0; i < size; i++) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    os_fwrite(bytes, size, static_cast<OsFile>(file));
+}
+
+void rootwin_captureScreen(const char *path)
+{
+    OsFile file = os_fopen(path, "wb");
+    if (file == nullptr) return;
+    int w = 0, h = 0;
+    os_getScreenSize(&w, &h);
+    int depth = os_getScreenDepth();
+    if (depth != 8 && depth != 16) {
+        os_debugPrintf("FAILED:rootwin_captureScreen only works for 8 and 16 bit screen depths\n");
+        os_fclose(file);
+        return;
+    }
+    uint32_t row = depth == 8 ? (w + 3) / 4 * 4 : (2 * w + 3) / 4 * 4;
+    uint32_t offset = depth == 8 ? 1078 : 66;
+    h_fwritex('B' | 'M' << 8, 2, file);
+    h_fwritex(offset + row * h, 4, file);
+    h_fwritex(0, 4, file);
+    h_fwritex(offset, 4, file);
+    h_fwritex(40, 4, file);
+    h_fwritex(w, 4, file);
+    h_fwritex(h, 4, file);
+    h_fwritex(1, 2, file);
+    h_fwritex(depth, 2, file);
+    h_fwritex(depth == 8 ? 0 : 3, 4, file);
+    h_fwritex(depth == 8 ? row * h : w * h * 2, 4, file);
+    h_fwritex(depth == 8 ? 0 : 4144, 4, file);
+    h_fwritex(depth == 8 ? 0 : 4144, 4, file);
+    h_fwritex(depth == 8 ? 256 : 0, 4, file);
+    h_fwritex(depth == 8 ? 256 : 0, 4, file);
+    if (depth == 16) {
+        h_fwritex(0xF800, 4, file);
+        h_fwritex(0x07E0, 4, file);
+        h_fwritex(0x001F, 4, file);
+    } else {
+        for (int i = 0; i < 256; ++i) {
+            uint8_t r, g, b;
+            graph_indexToRgb(&r, &g, &b, i);
+            h_fwritex(b | g << 8 | r << 16, 4, file);
+        }
+    }
+    const uint8_t *pixels = static_cast<const uint8_t *>(os_getFrameBuffer());
+    static uint8_t padded[2 * 320 + 4];
+    int bytes = w * (depth / 8);
+    for (int y = h - 1; y >= 0; --y) {
+        std::memset(padded, 0, sizeof padded);
+        std::memcpy(padded, pixels + y * bytes, static_cast<size_t>(bytes));
+        os_fwrite(padded, static_cast<int32_t>(row), file);
+    }
+    os_fclose(file);
+}
+
+// The exit report is already on the storage (the platform writes exitLog.txt before calling
+// here); a box that cannot open (one is open, the pools are spent) just leaves the text.
+int rootwin_onAppExit(int, const char *message)
+{
+    GuiWindow *box = msgdlg_show(MSGDLG_ERROR, 0, message, nullptr, "Restart");
+    if (box != nullptr && s.rootWindow != nullptr) guiex_doModal(s.rootWindow, box);
+    if (gui_backgroundWindow != nullptr) gui_redrawRect(gui_backgroundWindow, &gui_screenRect);
+    os_updateDisplay();
+    os_dumpDebugLog("exitLog.txt");
+    for (;;) {
+        int key = os_getKey();
+        if (key == KEY_ENTER || key == KEY_USB_CONNECT || key == KEY_USB_DISCONNECT) break;
+    }
+    return 1;
+}

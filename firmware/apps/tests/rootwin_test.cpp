@@ -1,0 +1,166 @@
+#include "screenfixture.h"
+
+#include "guicore/resource.h"
+
+#include <vector>
+
+namespace {
+
+class RootWindow : public ScreenFixture {
+protected:
+    void dismissBox()
+    {
+        ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2, 0);
+        runFor(20);
+    }
+};
+
+// Each step's window is a box until its screen lands; enter dismisses it.
+TEST_F(RootWindow, StartUpSequenceFollowsThePreferences)
+{
+    struct Case {
+        const char *what;
+        std::string config;
+        std::vector<const char *> texts; // what each box of the sequence says, in order
+        int logWindowAt;                 // index of the GPS log window in the sequence, or -1
+    } cases[] = {
+        {"nothing asked", kQuietStart, {"Legal"}, -1},
+        {"language", "[Gps]\r\nLoggingEnabled=0\r\n[User]\r\nTutorial=0\r\n", {"Language", "Legal"}, -1},
+        {"all", "[Gps]\r\nLoggingEnabled=1\r\n", {"Language", "Legal", nullptr, "tutorial"}, 2},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        ASSERT_EQ(start(c.config), 0) << c.what;
+        runFor(50);
+        EXPECT_FALSE(main_isEngineLoading()) << c.what;
+        for (size_t i = 0; i < c.texts.size(); i++) {
+            if (static_cast<int>(i) == c.logWindowAt) {
+                ASSERT_EQ(modalId(), IDW_LOG_WINDOW) << c.what;
+                guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_LOG_NO, 0);
+            } else {
+                ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << c.what << " step " << i;
+                EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find(c.texts[i]), std::string::npos)
+                    << c.what << ": " << GET_STRING(IDI_MESSAGE_TEXT);
+                guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2, 0);
+            }
+            runFor(20);
+        }
+        EXPECT_EQ(modalId(), IDW_MAINMENU_) << c.what;
+        EXPECT_EQ(rootwin_getStartUpState(), 6) << c.what;
+        // At the end of start-up the main menu has no way back.
+        EXPECT_FALSE(GET_ICON(IDI_MAINMENU_BACK)->visible) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(RootWindow, SplashRunsItsFivePhasesInOrder)
+{
+    ASSERT_EQ(start(kQuietStart), 0);
+    EXPECT_TRUE(main_isEngineLoading());
+    runFor(50);
+    const char *phases[] = {"SplashScreen: Phase 0 Took", "SplashScreen: Roads loaded",
+                            "SplashScreen: POI's loaded", "SplashScreen: Arcs loaded",
+                            "SplashScreen: Polys loaded", "closing splash window"};
+    size_t at = 0;
+    for (const char *p : phases) {
+        size_t found = loggedAt(p);
+        ASSERT_NE(found, std::string::npos) << p;
+        EXPECT_GT(found, at) << p;
+        at = found;
+    }
+    EXPECT_EQ(splash_getLoadPhase(), SPLASH_PHASES);
+    EXPECT_EQ(GET_WINDOW(IDW_SPLASHWIN), nullptr);
+    EXPECT_FALSE(main_isEngineLoading());
+}
+
+TEST_F(RootWindow, CardEventDuringTheSplashIsOnlyLogged)
+{
+    ASSERT_EQ(start(kQuietStart), 0);
+    guiex_processEvents(1); // the root window's show: the splash opens
+    GuiWindow *splash = GET_WINDOW(IDW_SPLASHWIN);
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(rootwin_getStartUpState(), 1);
+    guiex_sendEvent(splash, WM_GUI_KEY, 0, KEY_CARD_REMOVED);
+    EXPECT_TRUE(logged("SD Card remove event during initial map load - IDW_MAPRELOAD not created"));
+    EXPECT_FALSE(msgdlg_isOpen());
+}
+
+TEST_F(RootWindow, MenuKeyShortPressReachesTheWindowHeldItPowersOff)
+{
+    ASSERT_EQ(start(kQuietStart), 0);
+    runFor(50);
+    dismissBox(); // the legal notice
+    ASSERT_EQ(modalId(), IDW_MAINMENU_);
+    GuiWindow *menu = guiex_getModalWindow();
+    guiex_doModal(menu, menus_openSetupMenu());
+    ASSERT_EQ(modalId(), IDW_SETUPMENU);
+    // A short press reaches the setup menu on release, which closes it back to the main menu.
+    press(KEY_MENU);
+    runFor(300);
+    EXPECT_EQ(modalId(), IDW_SETUPMENU);
+    release(KEY_MENU);
+    runFor(100);
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+
+    // Held for a second: the power-off box; released, it is cancelled.
+    press(KEY_MENU);
+    runFor(1100);
+    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
+    EXPECT_STREQ(GET_STRING(IDI_MESSAGE_TEXT), "Hold key down until unit powers off.");
+    release(KEY_MENU);
+    runFor(100);
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+
+    // Held on: the box times out and the unit powers off with exit code 2.
+    press(KEY_MENU);
+    EXPECT_EQ(runFor(5000), 2);
+    EXPECT_EQ(host_backlight(), 0);
+}
+
+TEST_F(RootWindow, VolumeAndZoomHoldsOpenTheirWindows)
+{
+    ASSERT_EQ(start(kQuietStart), 0);
+    runFor(50);
+    dismissBox();
+    ASSERT_EQ(modalId(), IDW_MAINMENU_);
+    press(KEY_VOLUME_UP);
+    runFor(1200);
+    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
+    EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("Volume"), std::string::npos);
+    release(KEY_VOLUME_UP);
+    runFor(100);
+    dismissBox();
+    ASSERT_EQ(modalId(), IDW_MAINMENU_);
+    press(KEY_ZOOM_IN);
+    runFor(1200);
+    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
+    EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("Brightness"), std::string::npos);
+    release(KEY_ZOOM_IN);
+    runFor(100);
+    // A short volume press repeats the prompt instead (no window).
+    dismissBox();
+    tap(KEY_VOLUME_DOWN);
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+}
+
+TEST_F(RootWindow, TemperatureLimitsTheBacklightAndShutsDown)
+{
+    ASSERT_EQ(start(kQuietStart), 0);
+    runFor(50);
+    dismissBox();
+    ASSERT_EQ(modalId(), IDW_MAINMENU_);
+    host_setTemperature(73, 73, 73);
+    rootwin_checkTemperature();
+    EXPECT_EQ(host_backlight(), 20); // level 25 in the backlight's 10 % steps
+    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
+    EXPECT_STREQ(GET_STRING(IDI_MESSAGE_TEXT), "Your device is getting hot.");
+    runFor(5100); // the warning times out
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+    host_setTemperature(76, 76, 76);
+    rootwin_checkTemperature();
+    EXPECT_EQ(rootwin_getTemperatureState(), 4);
+    EXPECT_EQ(runFor(3100), 2);
+}
+
+} // namespace

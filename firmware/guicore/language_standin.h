@@ -1,0 +1,5 @@
+// The language module's services that the resource loader needs.
+#pragma once
+
+int la_getLanguage(); // 0 US English .. 8 Swedish
+void la_setLanguageChangeCallback(void (*callback)());

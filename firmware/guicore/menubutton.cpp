@@ -1,0 +1,106 @@
+#include "guicore/menubutton.h"
+
+#include "engine/graphics/grbitmap.h"
+#include "engine/graphics/grfont.h"
+#include "engine/graphics/grmain.h"
+#include "engine/graphics/grsimple.h"
+#include "guicore/guidraw.h"
+#include "guicore/guiwin.h"
+#include "engine/graphics/grtext.h"
+
+struct Rgb {
+    int r, g, b;
+};
+
+constexpr Rgb kFocusOutline = {255, 204, 0};
+constexpr Rgb kFocusTop = {248, 248, 248}, kFocusBottom = {182, 210, 240};
+constexpr Rgb kFocusText = {20, 24, 82};
+constexpr Rgb kDark = {12, 24, 40};
+constexpr Rgb kFaceTop = {48, 64, 88}, kFaceBottom = {24, 32, 64};
+constexpr Rgb kWhite = {255, 255, 255};
+
+static int pixel(Rgb c) { return graph_rgbToPixel(c.r, c.g, c.b); }
+
+static void outline(const Rect *r, Rgb c)
+{
+    int p = pixel(c);
+    graph_drawHLine(r->left, r->right, r->top, p);
+    graph_drawHLine(r->left, r->right, r->bottom, p);
+    graph_drawVLine(r->left, r->bottom, r->top, p);
+    graph_drawVLine(r->right, r->bottom, r->top, p);
+}
+
+// A vertical gradient, ordered-dithered between the two nearest display colours.
+static void gradient(const Rect *r, Rgb top, Rgb bottom)
+{
+    int h = r->top - r->bottom;
+    for (int y = r->top; y >= r->bottom; y--) {
+        int t = h > 0 ? ((r->top - y) * 256) / h : 0;
+        Rgb c = {top.r + ((bottom.r - top.r) * t >> 8), top.g + ((bottom.g - top.g) * t >> 8),
+                 top.b + ((bottom.b - top.b) * t >> 8)};
+        graph_drawHLine(r->left, r->right, y, pixel(c));
+    }
+}
+
+void menubutton_drawFace(const Rect *face, int focused, int disabled, int outlines)
+{
+    Rect f = *face;
+    if (focused) {
+        for (int i = 0; i < outlines; i++) {
+            outline(&f, kFocusOutline);
+            gui_inflateRect(&f, -1);
+        }
+        gradient(&f, kFocusTop, kFocusBottom);
+    } else if (disabled) {
+        outline(&f, kDark);
+    } else {
+        outline(&f, kDark);
+        gui_inflateRect(&f, -1);
+        gradient(&f, kFaceTop, kFaceBottom);
+    }
+}
+
+void menubutton_draw(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *)
+{
+    const TMenuButtonParam *p = static_cast<const TMenuButtonParam *>(icon->data);
+    if (p == nullptr) return;
+    if (icon->font != nullptr && graph_isFont(icon->font)) graph_setFont(nullptr, icon->font);
+    const char *caption = p->caption != nullptr ? p->caption : "";
+    int w = rect->right - rect->left + 1, h = rect->top - rect->bottom + 1;
+    int cw = graph_getTextWidth(caption);
+    int x;
+    switch (icon->alignment & 3) {
+    case 0: x = rect->left + p->textX + (w - cw) / 2; break;
+    case 2: x = rect->right - (cw + p->textX); break;
+    default: x = rect->left + p->textX; break;
+    }
+    int faceHeight = p->faceHeight > 0 ? p->faceHeight : h;
+    int bottom;
+    switch (icon->alignment & 12) {
+    case 0: bottom = rect->bottom + (h - faceHeight) / 2; break;
+    case 4: bottom = rect->top - faceHeight; break;
+    default: bottom = rect->bottom; break;
+    }
+    Rect face = {rect->left, bottom, rect->right, bottom + faceHeight - 1};
+    int y = bottom + faceHeight - 1 - (faceHeight - graph_getFontHeight()) / 2;
+    bool focused = gui_isIconFocused(window, icon);
+    menubutton_drawFace(&face, focused, icon->disabled, icon->frameStyle == 1 ? 1 : 2);
+    Rgb colour = focused ? kFocusText : icon->disabled ? kDark : kWhite;
+    graph_drawText(caption, x, y, pixel(colour));
+}
+
+void menubutton_drawPressed(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip)
+{
+    uint8_t style = icon->frameStyle;
+    icon->frameStyle = 1;
+    menubutton_draw(window, icon, rect, clip);
+    icon->frameStyle = style;
+}
+
+void menubutton_drawWithBitmap(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip)
+{
+    menubutton_draw(window, icon, rect, clip);
+    const TMenuButtonParam *p = static_cast<const TMenuButtonParam *>(icon->data);
+    if (p != nullptr && p->bitmap != nullptr)
+        graph_drawBitmap(p->bitmap, rect->left + p->bitmapX, rect->top + p->bitmapY, 0);
+}

@@ -1,0 +1,11 @@
+#include "guicore/rotobitmap.h"
+
+#include "engine/graphics/grbitmap.h"
+
+void rotobitmap_draw(GuiWindow *, GuiIcon *icon, const Rect *rect, const Rect *)
+{
+    const RotoBitmapData *d = static_cast<const RotoBitmapData *>(icon->data);
+    if (d == nullptr || d->bitmap == nullptr) return;
+    graph_drawBitmapRotated(d->bitmap, d->pivotX, d->pivotY, rect->left + d->offsetX,
+                            rect->bottom + d->offsetY, d->angle, 1);
+}
