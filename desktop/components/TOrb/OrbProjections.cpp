@@ -182,6 +182,7 @@ TOrbRoot *TAlbersEqualAreaConicPrj::NewInstance(TOrbRoot *owner) { return Make<T
 
 void TAlbersEqualAreaConicPrj::Assign(const TCustomProjectionModel &source)
 {
+    TFormulaPrj::Assign(source);
     if (const auto *s = dynamic_cast<const TAlbersEqualAreaConicPrj *>(&source)) {
         FN = s->FN;
         FRho0 = s->FRho0;
@@ -231,6 +232,7 @@ TOrbRoot *TBonnePrj::NewInstance(TOrbRoot *owner) { return Make<TBonnePrj>(owner
 
 void TBonnePrj::Assign(const TCustomProjectionModel &source)
 {
+    TFormulaPrj::Assign(source);
     if (const auto *s = dynamic_cast<const TBonnePrj *>(&source))
         FCotPhi1 = s->FCotPhi1;
 }

@@ -21,8 +21,8 @@ void TOrbGlobeBase::ZoomToRect(const QRect &r)
         if (p->MaxZoom() > p->MinZoom())
             s = ClampExtended(s, p->MinZoom(), p->MaxZoom());
         const Extended old = p->ScaleFactor();
-        const int32_t x = OrbRound32(s * (p->XOrigin() / old - (r.left() + r.width() / 2))) + w / 2;
-        const int32_t y = OrbRound32(s * (p->YOrigin() / old - (r.top() + r.height() / 2))) + h / 2;
+        const int32_t x = ScreenCoord(w / 2, s * (p->XOrigin() / old - (r.left() + r.width() / 2)));
+        const int32_t y = ScreenCoord(h / 2, s * (p->YOrigin() / old - (r.top() + r.height() / 2)));
         if (std::max(w, h) / s > 2147483647.0L)
             s = std::max(w, h) / 2147483647.0L;
         if (s != old) {

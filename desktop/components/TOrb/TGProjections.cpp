@@ -362,9 +362,6 @@ void TOrbProjection::Assign(const TOrbProjection &source)
     ModelFlags = source.ModelFlags;
     FarSidePass = source.FarSidePass;
     FModel->Assign(*source.FModel);
-    // The codes without side effects on the origin bring every cache in line with the copy.
-    for (int code : {pcZRotation, pcScale, pcCentralMeridian, pcCentralParallel, pcFirstParallel, pcSecondParallel})
-        FModel->PropertyChanged(code);
 }
 
 TOrbProjection *TOrbProjection::Clone() const
@@ -796,6 +793,14 @@ TCartesianPrj::TCartesianPrj(TOrbProjection *projection) : TProjectionModel(proj
 
 TOrbRoot *TCartesianPrj::NewInstance(TOrbRoot *owner) { return new TCartesianPrj(static_cast<TOrbProjection *>(owner)); }
 
+void TCartesianPrj::Assign(const TCustomProjectionModel &source)
+{
+    if (const auto *s = dynamic_cast<const TCartesianPrj *>(&source)) {
+        FLastX = s->FLastX;
+        FLastY = s->FLastY;
+    }
+}
+
 bool TCartesianPrj::InExtents(int32_t lon, int32_t lat) const
 {
     const TOrbExtents e = GetExtents();
@@ -913,6 +918,15 @@ bool TMercatorPrj::XYToPointLL(int32_t x, int32_t y, int32_t index)
 TOrbRoot *TTestCartesianPrj::NewInstance(TOrbRoot *owner)
 {
     return new TTestCartesianPrj(static_cast<TOrbProjection *>(owner));
+}
+
+void TTestCartesianPrj::Assign(const TCustomProjectionModel &source)
+{
+    TCartesianPrj::Assign(source);
+    if (const auto *s = dynamic_cast<const TTestCartesianPrj *>(&source)) {
+        FSin = s->FSin;
+        FCos = s->FCos;
+    }
 }
 
 void TTestCartesianPrj::PropertyChanged(int code)

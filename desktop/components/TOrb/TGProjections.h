@@ -134,6 +134,8 @@ public:
     explicit TCustomProjectionModel(TOrbProjection *projection) : FProjection(projection) {}
     TOrbProjection *Projection() const { return FProjection; }
 
+    // A clone is a new model and then Assign, with no PropertyChanged: each model copies
+    // here whatever its PropertyChanged has worked out.
     virtual void Assign(const TCustomProjectionModel &) {}
     // Appends the visible screen points of one chain from start on; returns the index after them.
     virtual int32_t ProjectPointStore(TPointStore &store, int32_t start, bool closed) = 0;
@@ -202,6 +204,7 @@ class TCartesianPrj : public TProjectionModel {
 public:
     explicit TCartesianPrj(TOrbProjection *projection);
     static TOrbRoot *NewInstance(TOrbRoot *owner);
+    void Assign(const TCustomProjectionModel &source) override;
     bool PointLLToXY(const TOrbPoint &p, int32_t index) override;
     bool XYToPointLL(int32_t x, int32_t y, int32_t index) override;
     void PropertyChanged(int code) override;
@@ -216,6 +219,7 @@ protected:
     bool StoreGeo(Extended lon, Extended lat, int32_t index) const;
 
 private:
+    // The rotations the map was last panned for: a turn pans by the difference.
     Extended FLastX = 0, FLastY = 0;
     mutable Extended FMeridianKey = -1000;
     mutable int32_t FMeridianUnits = 0;
@@ -235,6 +239,7 @@ class TTestCartesianPrj : public TCartesianPrj {
 public:
     using TCartesianPrj::TCartesianPrj;
     static TOrbRoot *NewInstance(TOrbRoot *owner);
+    void Assign(const TCustomProjectionModel &source) override;
     bool PointLLToXY(const TOrbPoint &p, int32_t index) override;
     bool XYToPointLL(int32_t x, int32_t y, int32_t index) override;
     void PropertyChanged(int code) override;

@@ -134,6 +134,16 @@ TEST(Projection, ScaleFactorFitsClampsAndKeepsTheCentre)
     EXPECT_DOUBLE_EQ(double(p.ScaleFactor()), double(s));
 }
 
+TEST(Projection, ZoomingFarFromTheOriginStopsAtTheEdgeOfTheRange)
+{
+    TTestGlobe g(800, 600);
+    TOrbProjection &p = g.P();
+    p.SetOrigin(QPoint(2000000000, -2000000000));
+    g.ZoomToRect(QRect(0, 0, 10, 10)); // the new origin lies far beyond 32 bits
+    EXPECT_EQ(p.ScaleFactor(), 3);
+    EXPECT_EQ(p.GetOrigin(), QPoint(INT32_MAX, INT32_MIN));
+}
+
 TEST(Projection, SwitchingModelsKeepsThePointUnderTheCentre)
 {
     TTestGlobe g(800, 600);
@@ -208,6 +218,26 @@ TEST(Projection, FlatMapsPanWhenTheGlobeIsTurned)
     p.SetFloatProperty(pcYRotation, p.YRotation() + 10);
     EXPECT_EQ(p.XOrigin(), ax);
     EXPECT_EQ(p.CentralMeridian(), am);
+}
+
+TEST(Projection, AFlatCloneTurnsLikeItsOriginal)
+{
+    // the model remembers the last rotations it panned for; a clone must remember the same
+    for (const char *model : {"TCartesianPrj", "TMercatorPrj", "TTestCartesianPrj"}) {
+        SCOPED_TRACE(model);
+        TTestGlobe g;
+        TOrbProjection &p = g.P();
+        p.SetProjectionClass(QLatin1String(model));
+        p.SetYAxisChanges(TYAxisChanges::yaXOrigin);
+        p.SetFloatProperty(pcYRotation, 15);
+        std::unique_ptr<TOrbProjection> clone(p.Clone());
+        for (TOrbProjection *q : {&p, clone.get()}) {
+            q->SetFloatProperty(pcXRotation, q->XRotation() + 5);
+            q->SetFloatProperty(pcYRotation, q->YRotation() + 10);
+        }
+        EXPECT_EQ(clone->GetOrigin(), p.GetOrigin());
+        EXPECT_EQ(Project(*clone, 40, 20), Project(p, 40, 20));
+    }
 }
 
 TEST(Projection, UsingMinMaxLimitsSwitchesToPlateCarree)
