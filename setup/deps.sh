@@ -15,4 +15,4 @@ export DEBIAN_FRONTEND=noninteractive
 sudo_cmd=""
 [[ $(id -u) -eq 0 ]] || sudo_cmd="sudo"
 $sudo_cmd apt-get update -q >/dev/null
-$sudo_cmd apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+$sudo_cmd apt-get install -y -q "${missing[@]}" >/dev/null

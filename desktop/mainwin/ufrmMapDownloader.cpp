@@ -493,9 +493,8 @@ void TfrmMapDownloader::buildMessagePages()
         for (const TClick &c : p.clicks) {
             auto *click = named(new TClickLabel(QString::fromLatin1(c.caption), frame), c.name);
             click->setMargin(4);
-            click->setStyleSheet(QStringLiteral("border: 1px solid #636363;"));
-            click->SetBackgroundColor(QColor(BgrColor(0xC0C0C0)));
-            click->SetFontColor(QColor(BgrColor(0x636363)));
+            // the normal look of a label button, drawn by the style sheet together with its border
+            click->setStyleSheet(QStringLiteral("border: 1px solid #636363; background: #C0C0C0; color: #636363;"));
             row->addWidget(click);
         }
         if (name == QLatin1String("DNLD"))

@@ -7,6 +7,7 @@
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
 #include "engine/graphics/grsimple.h"
+#include "engine/graphics/grtext.h"
 #include "platform/platform.h"
 
 #include <cstdio>

@@ -11,6 +11,7 @@
 #include "apps/main.h"
 #include "apps/preferences.h"
 #include "engine/general/enlog.h"
+#include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grmain.h"
 #include "engine/guidance/gpparse.h"
 #include "guicore/guifocus.h"
@@ -31,6 +32,7 @@ void fwreset_all() {
     gui_resetPools();
     gui_resetFocus();
     mapload_reset();
+    graph_resetBitmaps();
     resource_reset();
     cyclemem_reset();
     rootwin_reset();

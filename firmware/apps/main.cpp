@@ -7,9 +7,12 @@
 #include "apps/guiex.h"
 #include "apps/preferences.h"
 #include "apps/standins.h"
+#include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
 #include "engine/guidance/gpparse.h"
+#include "engine/mapdata/eninit.h"
+#include "guidef/builtinfonts.h"
 #include "guicore/guifocus.h"
 #include "guicore/guiwin.h"
 #include "guicore/resource.h"
@@ -606,6 +609,20 @@ int main_strncasecmp(const char *a, const char *b, uint32_t n) {
         if (x != y) return x < y ? -1 : 1;
     }
     return 0;
+}
+
+// Fonts whose glyph bitmaps are stored at three times the width (a '#' or '@' marker as the
+// 12th character of the 'a' glyph's bitmap name) advance a third of their glyph widths.
+uint16_t main_getTextWidth(const char *text, const GraphFont *font) {
+    uint32_t width = 0;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p)
+        if (const GraphGlyph *glyph = font->glyphs[*p])
+            width += static_cast<uint16_t>(glyph->advanceX);
+    const GraphGlyph *a = font->glyphs['a'];
+    if (a != nullptr && a->bitmap != nullptr &&
+        (a->bitmap->name[11] == '#' || a->bitmap->name[11] == '@'))
+        width = (width + 2) / 3;
+    return static_cast<uint16_t>(width);
 }
 
 int main_strcasecmp(const char *a, const char *b) {

@@ -42,6 +42,7 @@ int main_safeSprintf(char *buffer, uint32_t length, const char *fmt, ...)
     __attribute__((format(printf, 3, 4)));
 int main_strcasecmp(const char *a, const char *b);
 int main_strncasecmp(const char *a, const char *b, uint32_t n);
+uint16_t main_getTextWidth(const char *text, const GraphFont *font);
 
 // Back to the state at program entry (tests).
 void main_reset();

@@ -6,23 +6,15 @@
 #include <cstdint>
 
 struct GuiWindow;
-struct GraphFont;
 struct ResourceEntry;
 
 // The root window.
 GuiWindow *rootwin_create();
 void rootwin_captureScreen(const char *path);
 
-// The generated resource table, the bitmap resources and the graphics buffers.
+// The generated resource table and the bitmap resources.
 ResourceEntry *guidef_resourceTable();
 void resource_loadBitmaps();
-GraphFont *const *fonts_builtinTable(); // NULL-terminated
-void graph_setDecompressBuffer(uint8_t *buffer, int32_t size);
-void graph_setBitmapStorageBuffer(uint8_t *buffer, int32_t size);
-void graph_setCacheBuffer(uint8_t *buffer, int32_t size);
-
-// Text drawing of the graphics library.
-void graph_drawText(const char *text, int x, int y, int colour);
 
 // Simulation, map matching, voice and language.
 int ensim_init();
@@ -31,9 +23,6 @@ int ensim_advance(int32_t elapsedMs);
 void maplock_reset();
 void disound_setEnabled(int flag);
 void setLanguageEncoding(int code);
-
-// Map engine.
-int eninit_initMapEngine();
 
 // Screens: settings, voice, brightness, speedometer, trip plan, destinations.
 extern const int volume_levelTable[11];

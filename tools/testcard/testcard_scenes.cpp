@@ -9,6 +9,7 @@
 #include "engine/graphics/grtext.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -103,7 +104,45 @@ void drawPolygons()
 
 } // namespace
 
-int testcard_pageCount() { return 4; }
+// Bitmaps: plain, half transparent, scaled down and up, turned (8-bit) and rotated text.
+void drawBitmaps()
+{
+    graph_clear(rgb(230, 230, 220));
+    static uint8_t arrow8[32 * 32];
+    static uint16_t arrow16[32 * 32];
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) {
+            // An upward arrow: a head triangle over a shaft, transparent around it.
+            bool head = y < 14 && std::abs(x - 16) <= y + 1;
+            bool shaft = y >= 14 && x >= 11 && x <= 20;
+            bool border = x == 0 || y == 0 || x == 31 || y == 31;
+            uint8_t index = head || shaft ? 0x0C : border ? 0x3F : 0;
+            arrow8[y * 32 + x] = index;
+            arrow16[y * 32 + x] = static_cast<uint16_t>(index ? graph_indexToRgb565(index) : 0);
+        }
+    GraphBitmap bm{};
+    bm.width = bm.height = 32;
+    bm.depth = 8;
+    bm.colourKey = 1;
+    bm.data = arrow8;
+    GraphBitmap deep = bm;
+    deep.depth = 16;
+    deep.data = arrow16;
+    graph_drawBitmap(&bm, 10, -10, 0);
+    graph_drawBitmap(&deep, 50, -10, 0);
+    graph_drawBitmap(&bm, 90, -10, 128);
+    graph_drawBitmapScaled(&bm, 130, -10, 64, 64, 0);
+    graph_drawBitmapScaled(&deep, 160, -10, 192, 192, 0);
+    graph_drawBitmapScaled(&bm, 220, -10, 256, 128, 0);
+    label("plain 8/16, transparent, scaled 1/2, 3/2, 2x1", 4, -72);
+    for (int i = 0; i < 8; i++) graph_drawBitmapRotated(&bm, 16, 16, 25 + i * 38, -110, i * 32, 1);
+    label("turned in eighths, smoothed", 4, -132);
+    graph_setFont(nullptr, graph_getFontTable()[2]);
+    for (int i = 0; i < 4; i++) graph_drawTextRotated("Rotated", 60 + i * 70, -200, rgb(0, 0, 120), i * 16);
+    label("rotated text", 4, -222);
+}
+
+int testcard_pageCount() { return 5; }
 
 void testcard_drawPage(int page)
 {
@@ -111,6 +150,7 @@ void testcard_drawPage(int page)
     case 0: drawFonts(0, 7); break;
     case 1: drawFonts(8, 14); break;
     case 2: drawPrimitives(); break;
-    default: drawPolygons(); break;
+    case 3: drawPolygons(); break;
+    default: drawBitmaps(); break;
     }
 }

@@ -1,6 +1,8 @@
 #include "apps/errors.h"
 
+#include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
+#include "guidef/builtinfonts.h"
 #include "platform/host/headless/unitfixture.h"
 
 namespace {
@@ -10,6 +12,7 @@ class ErrorsTest : public UnitFixture {
     void SetUp() override {
         UnitFixture::SetUp();
         os_setScreenDepth(16);
+        graph_setFontTable(fonts_builtinTable());
         graph_reinit();
     }
     void TearDown() override {
@@ -17,6 +20,13 @@ class ErrorsTest : public UnitFixture {
         GraphContext none = {};
         graph_setContext(&none);
         UnitFixture::TearDown();
+    }
+    static int count(uint16_t colour, int fromRow, int toRow) {
+        int n = 0;
+        for (int row = fromRow; row <= toRow; ++row)
+            for (int x = 0; x < 320; ++x)
+                n += pixelAt(x, row) == colour;
+        return n;
     }
     static uint16_t pixelAt(int x, int row) {
         const uint8_t *p = host_frameBuffer() + 2 * (row * 320 + x);
@@ -30,6 +40,8 @@ TEST_F(ErrorsTest, AssertionPaintsItsBandWritesTheReportAndStops) {
     EXPECT_EQ(stop.kind, HostStop::Halt);
     EXPECT_GT(host_flushCount(), flushes);
     EXPECT_EQ(pixelAt(5, 0), 0xF800);
+    EXPECT_GT(count(0xFFE0, 0, 14), 50);  // the yellow title
+    EXPECT_GT(count(0xFFFF, 15, 29), 50); // the white source file
     EXPECT_EQ(pixelAt(300, 44), 0xF800);
     EXPECT_EQ(pixelAt(300, 45), 0);
     EXPECT_EQ(readFile('a', "app_asrt.txt").find("ASSERT(a == b) in line 12, src/gui/x.cpp\r\n"),

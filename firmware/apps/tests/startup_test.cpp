@@ -1,6 +1,8 @@
 #include "apps/errors.h"
 #include "apps/filename.h"
 #include "apps/main.h"
+#include "engine/graphics/grbitmap.h"
+#include "engine/graphics/grfont.h"
 
 #include "platform/host/headless/unitfixture.h"
 
@@ -102,6 +104,34 @@ TEST_F(SignalTest, RuntimeSignalIsLoggedAndEndsTheProgram) {
         EXPECT_EQ(stop.kind, HostStop::Halt);
         EXPECT_EQ(host_debugOutput().find("SIGNAL (__rt_raise called)\r"), 0u);
         EXPECT_NE(host_debugOutput().find(c.line), std::string::npos) << c.signal;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextWidth, SumsAdvancesAndThirdsTripleWidthFonts) {
+    GraphBitmap plain = {}, triple = {};
+    std::snprintf(plain.name, sizeof plain.name, "tahoma10__a");
+    std::snprintf(triple.name, sizeof triple.name, "tahoma10__a#");
+    GraphGlyph a = {}, b = {};
+    a.advanceX = 7;
+    b.advanceX = 5;
+    GraphFont font = {};
+    font.glyphs['a'] = &a;
+    font.glyphs['b'] = &b;
+    struct Case {
+        const GraphBitmap *aBitmap;
+        const char *text;
+        uint16_t width;
+    } cases[] = {
+        {&plain, "", 0},  {&plain, "ab", 12}, {&plain, "abz", 12}, // no glyph, no advance
+        {&triple, "", 0}, {&triple, "ab", 4}, {&triple, "aab", 7}, // 19 / 3 rounded up
+    };
+    for (const Case &c : cases) {
+        a.bitmap = const_cast<GraphBitmap *>(c.aBitmap);
+        EXPECT_EQ(main_getTextWidth(c.text, &font), c.width) << c.text;
     }
 }
 

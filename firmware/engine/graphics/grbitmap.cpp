@@ -59,13 +59,15 @@ void graph_setCacheBuffer(uint8_t *buffer, int32_t size)
 {
     os_debugPrintf("graph_setCacheBuffer() buffer = %p, size = %u\n", static_cast<void *>(buffer),
                    static_cast<unsigned>(size));
-    s_cacheBuffer = buffer;
-    s_cacheSize = size > 0 ? static_cast<uint32_t>(size) : 0;
+    // The heap keeps records at the buffer's start: begin at an aligned address.
+    const uintptr_t skip = buffer ? (GEHEAP_ALIGN - reinterpret_cast<uintptr_t>(buffer) % GEHEAP_ALIGN) % GEHEAP_ALIGN : 0;
+    s_cacheBuffer = buffer ? buffer + skip : nullptr;
+    s_cacheSize = size > static_cast<int32_t>(skip) ? static_cast<uint32_t>(size) - static_cast<uint32_t>(skip) : 0;
     std::memset(s_cache, 0, sizeof s_cache);
     s_cacheUsed = 0;
     gedlist_init(&s_cacheList);
     // Entries must never move: they are handed out as plain pointers.
-    if (!geheap_init(buffer, s_cacheSize, GRAPH_CACHE_ENTRIES, 0)) {
+    if (!geheap_init(s_cacheBuffer, s_cacheSize, GRAPH_CACHE_ENTRIES, 0)) {
         ENLOG_ERROR(LOG_CH_GRAPHICS, "can't init bitmap cache");
         s_cacheBuffer = nullptr;
         AppExit("grbitmap", __LINE__, 1);
@@ -248,8 +250,9 @@ const uint8_t *graph_cacheAdd(const char *key, const void *bytes, uint32_t lengt
         while (e->handle != nullptr) e++;
         s_cacheUsed++;
     }
-    std::strncpy(e->key, key, GRAPH_CACHE_KEY);
-    e->key[GRAPH_CACHE_KEY - 1] = '\0';
+    const size_t keyLength = strnlen(key, GRAPH_CACHE_KEY - 1);
+    std::memcpy(e->key, key, keyLength);
+    e->key[keyLength] = '\0';
     e->handle = handle;
     auto *copy = static_cast<uint8_t *>(*handle);
     std::memcpy(copy, bytes, length);

@@ -85,6 +85,9 @@ int graph_drawTextRotated(const char *text, int x, int y, int colour, int angle)
     const int64_t s = imath_sin(angle & 0xFF) * 16, c = imath_cos(angle & 0xFF) * 16;
     int64_t px = (static_cast<int64_t>(x) << 16) + s * f->ascent;
     int64_t py = (static_cast<int64_t>(y) << 16) - c * f->ascent + 65536;
+    // The scratch is 8-bit: the colour goes in as a palette index (0 is its colour key).
+    const int index = graph_pixelToIndex(colour);
+    const int ink = index == 0 ? 64 : index;
     auto *bm = reinterpret_cast<GraphBitmap *>(s_scratch);
     uint8_t *pixels = s_scratch + sizeof(GraphBitmap);
     for (const char *p = text; *p; p++) {
@@ -106,8 +109,7 @@ int graph_drawTextRotated(const char *text, int x, int y, int colour, int angle)
             scratch.clip = {0, 1 - g->height, g->width - 1, 0};
             graph_setContext(&scratch);
             graph_clear(0);
-            // 0 is the scratch's colour key.
-            drawGlyph(g, FORMAT_MONO, 0, 0, colour == 0 ? 64 : colour);
+            drawGlyph(g, FORMAT_MONO, 0, 0, ink);
             graph_setContext(&saved);
             graph_drawBitmapRotated(bm, -g->xOffset, g->height - g->yOffset, static_cast<int>(px >> 16),
                                     static_cast<int>(py >> 16), angle, 1);

@@ -12,5 +12,6 @@ uint16_t graph_getTextWidth(const char *text);
 // inverted start rectangle {100, 100, -100, -100}.
 void graph_getTextBounds(Rect *out, const char *text);
 void graph_drawText(const char *text, int x, int y, int colour);
-// 8-bit surfaces only; returns 0 when nothing can be drawn.
+// Glyphs go through an 8-bit scratch, so on 16-bit surfaces the colour is the nearest palette
+// colour; returns 0 when there is no surface or font.
 int graph_drawTextRotated(const char *text, int x, int y, int colour, int angle);

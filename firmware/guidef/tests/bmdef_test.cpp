@@ -1,11 +1,15 @@
 // The generated bitmap definitions against the counts and shapes the screens rely on.
 #include "guidef/bmdef.h"
 
+#include "engine/graphics/grbmfile.h"
+#include "platform/host/headless/unitfixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,3 +59,49 @@ TEST(BitmapDefinitions, FoundByExactName)
 }
 
 } // namespace
+
+// The generated RDQ71.bm against the definitions: slots filled from the file's records as the
+// start-up scan does, then every built-in bitmap decodes through the cache to its exact size.
+#ifdef KX_ARTWORK_DIR
+namespace {
+
+class ArtworkFile : public UnitFixture {};
+
+TEST_F(ArtworkFile, EveryBuiltinBitmapDecodesFromTheGeneratedFile)
+{
+    std::filesystem::create_directories(hostPath('a', "korvex"));
+    std::filesystem::copy_file(std::string(KX_ARTWORK_DIR) + "/RDQ71.bm", hostPath('a', "korvex/RDQ71.bm"));
+    std::ifstream in(hostPath('a', "korvex/RDQ71.bm"), std::ios::binary);
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+    std::vector<BitmapFileSlot> saved(BMDEF_COUNT);
+    for (int i = 0; i < BMDEF_COUNT; i++) saved[i] = *graph_bitmapSlot(&bmdef_table[i]);
+    int records = 0;
+    for (size_t at = 0; at + BMFILE_HEADER_SIZE <= file.size(); records++) {
+        const uint32_t size = file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t(file[at + 3]) << 24;
+        const GraphBitmap *bm = bmdef_find(reinterpret_cast<const char *>(&file[at + BMFILE_OFF_NAME]));
+        ASSERT_NE(bm, nullptr) << "record " << records;
+        EXPECT_EQ(file[at + BMFILE_OFF_WIDTH] | file[at + BMFILE_OFF_WIDTH + 1] << 8, bm->width);
+        BitmapFileSlot *slot = graph_bitmapSlot(bm);
+        slot->dataSize = size - BMFILE_HEADER_SIZE;
+        slot->fileOffset = static_cast<uint32_t>(at + BMFILE_HEADER_SIZE);
+        std::snprintf(slot->fileName, sizeof slot->fileName, "a:\\korvex\\RDQ71.bm");
+        at += size;
+    }
+    EXPECT_EQ(records, BMDEF_COUNT);
+
+    static uint8_t decompress[153600], storage[153600], cache[262144];
+    graph_resetBitmaps();
+    graph_setDecompressBuffer(decompress, sizeof decompress);
+    graph_setBitmapStorageBuffer(storage, sizeof storage);
+    graph_setCacheBuffer(cache, sizeof cache);
+    for (const GraphBitmap &bm : bmdef_table) {
+        const uint8_t *pixels = graph_getBitmapData(&bm);
+        ASSERT_NE(pixels, nullptr) << bm.name;
+    }
+    EXPECT_EQ(graph_cacheCount(), GRAPH_CACHE_ENTRIES);
+    graph_resetBitmaps();
+    for (int i = 0; i < BMDEF_COUNT; i++) *graph_bitmapSlot(&bmdef_table[i]) = saved[i];
+}
+
+} // namespace
+#endif

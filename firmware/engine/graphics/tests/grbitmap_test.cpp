@@ -355,6 +355,18 @@ TEST_F(BitmapFixture, AFullHeapEvictsOldestFirstUntilTheBlockFits)
     EXPECT_EQ(graph_cacheAdd("huge", huge.data(), 5000), huge.data());
 }
 
+TEST_F(BitmapFixture, AnUnalignedCacheBufferStillHoldsEntries)
+{
+    std::vector<uint8_t> buffer(8192 + 3);
+    graph_setCacheBuffer(buffer.data() + 3, 8192);
+    uint8_t bytes[100] = {42};
+    const uint8_t *copy = graph_cacheAdd("odd", bytes, sizeof bytes);
+    EXPECT_NE(copy, bytes);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(copy) % alignof(void *), 0u);
+    EXPECT_EQ(graph_cacheFind("odd"), copy);
+    EXPECT_EQ(copy[0], 42);
+}
+
 TEST_F(BitmapFixture, LoadFileBitmapFindsByNameAndChecksItsWorkspace)
 {
     std::vector<BmRecord> records = {record("poi_fuel", 10, 10, 16, true, true, 7),

@@ -151,6 +151,17 @@ TEST(GraphText, RotatedTextByAQuarterTurnRunsUpTheSurface)
             }
     EXPECT_EQ(count, 18);                  // two 3 x 3 blocks
     EXPECT_GE(maxY - minY + 1, 4 + 3);     // stacked along the advance, upwards
+    // On a 16-bit surface the colour reaches the glyphs through the palette.
+    TestSurface deep(20, 20, 16);
+    deep.fill(0);
+    graph_setFont(nullptr, &tiny.font);
+    graph_drawTextRotated("x", 5, -5, 0xF800, 0);
+    EXPECT_EQ(deep.countNot(0), 9);
+    for (int y = 0; y > -20; y--)
+        for (int x = 0; x < 20; x++)
+            if (deep.get(x, y) != 0) {
+                EXPECT_EQ(deep.get(x, y), graph_indexToRgb565(graph_rgb565ToIndex(0xF800)));
+            }
     graph_context.pixels = nullptr;
     EXPECT_EQ(graph_drawTextRotated("x", 0, 0, 1, 0), 0);
 }
