@@ -60,7 +60,7 @@ static int run(int argc, char **argv)
     std::filesystem::create_directories(root / "b");
     std::ofstream(root / "a" / "config.ini") << "[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n";
 
-    double best = 1e9, total = 0;
+    double best = 1e9, total = 0, first = 0;
     for (int r = 0; r < runs; r++) {
         host_reset();
         fwreset_all();
@@ -74,11 +74,12 @@ static int run(int argc, char **argv)
         if (main_test(1, args) != 0) return 1;
         runUntilMainMenu();
         double ms = msSince(t);
+        if (r == 0) first = ms;
         best = ms < best ? ms : best;
         total += ms;
     }
-    std::printf("start-up to the main menu drawn: best %.2f ms, mean %.2f ms over %d runs\n", best,
-                total / runs, runs);
+    std::printf("start-up to the main menu drawn: first %.2f ms, best %.2f ms, mean %.2f ms over %d runs\n",
+                first, best, total / runs, runs);
 
     // The window with the most controls.
     ResourceEntry *t = guidef_resourceTable();

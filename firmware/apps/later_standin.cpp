@@ -20,11 +20,6 @@ WEAK int map_skipWaypoint() { return 0; }
 WEAK int map_handleEvent(GuiWindow *, int32_t, int32_t, int32_t) { return 0; }
 WEAK int destination_mapsAvailable() { return 1; }
 WEAK int favorites_hasHome() { return 0; }
-WEAK int rtv3api_getCurrentLeg() { return 0; }
-WEAK int rtv3api_getLegCount() { return 0; }
-WEAK int enguide_getInstrCount() { return 0; }
-WEAK int enguide_update() { return -11; }
-WEAK void enguide_resetLastPrompt() {}
 WEAK int driverwin_shouldShow() { return 0; }
 WEAK void mapinfo_invalidateCardMapList() {}
 
@@ -53,14 +48,10 @@ WEAK GuiWindow *settings_createGeneralWindow() { return later_showStandIn("More 
 WEAK void geoban_init() {}
 WEAK void geoban_load() {}
 WEAK void geoban_syncToRouting() {}
-WEAK int initMapLoading() { return 1; }
-WEAK int roadfile_loadMaps() { return 1; }
 WEAK int poifile_loadMaps() { return 1; }
 WEAK int arcfile_loadMaps() { return 1; }
 WEAK int polyfile_loadMaps() { return 1; }
-WEAK void mapload_findCountries() {}
 WEAK void poientry_loadPoiTypes(int) {}
-WEAK void mapload_setFileCallback(MapFileCallback) {}
 
 struct GraphFont;
 WEAK void difonts_setFont(int, GraphFont *) {}

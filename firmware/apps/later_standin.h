@@ -3,6 +3,8 @@
 // that open windows open a message box that says what will be there.
 #pragma once
 
+#include "apps/mapscan.h"
+
 #include <cstdint>
 
 struct GuiWindow;
@@ -17,6 +19,7 @@ int map_skipWaypoint();
 int map_handleEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
 int destination_mapsAvailable();
 int favorites_hasHome();
+// Routing and guidance (their stand-ins live with those subsystems).
 int rtv3api_getCurrentLeg();
 int rtv3api_getLegCount();
 int enguide_getInstrCount();
@@ -52,15 +55,11 @@ GuiWindow *settings_createGeneralWindow();
 void geoban_init();
 void geoban_load();
 void geoban_syncToRouting();
-int initMapLoading();
 int roadfile_loadMaps();
 int poifile_loadMaps();
 int arcfile_loadMaps();
 int polyfile_loadMaps();
-void mapload_findCountries();
 void poientry_loadPoiTypes(int flag);
-using MapFileCallback = void (*)(const char *text1, const char *text2);
-void mapload_setFileCallback(MapFileCallback callback);
 
 // A message box that stands in for a screen that is not built yet.
 GuiWindow *later_showStandIn(const char *what);

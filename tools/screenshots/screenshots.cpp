@@ -7,6 +7,7 @@
 #include "apps/main.h"
 #include "apps/msgdlg.h"
 #include "apps/rootwin.h"
+#include "apps/splashwin.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
 #include "guidef/resids.h"
@@ -75,6 +76,7 @@ int main(int argc, char **argv)
             int width = w->clientRect.right - w->clientRect.left + 1;
             int height = w->clientRect.top - w->clientRect.bottom + 1;
             if (width < 320 || height < 240) gui_moveWindow(w, (320 - width) / 2 - w->clientRect.left, -((240 - height) / 2) - w->clientRect.top);
+            if (i == IDW_SPLASHWIN) splash_setProgress(w, 2); // half-way through loading
             gui_redrawRect(gui_backgroundWindow, &gui_screenRect);
             host_saveScreenPng(out + "/" + t[i].name + ".png");
             guiex_destroyWindow(w);
