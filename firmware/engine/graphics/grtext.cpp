@@ -14,6 +14,9 @@ enum GlyphFormat { FORMAT_MONO, FORMAT_COVERAGE, FORMAT_MONO_SUBPIXEL, FORMAT_CO
 static constexpr int kScratchSize = 32768;
 alignas(8) static uint8_t s_scratch[kScratchSize];
 
+// The glyph whose bitmap name tells a font's glyph format.
+static constexpr int kMarkerGlyph = 'a';
+
 static GlyphFormat formatOfName(const char *name, size_t at);
 static GlyphFormat formatOfGlyph(const GraphGlyph *g);
 static bool inThirds(GlyphFormat f);
@@ -32,7 +35,7 @@ uint16_t graph_getTextWidth(const char *text)
     unsigned sum = 0;
     for (const char *p = text; *p; p++) sum += static_cast<unsigned>(glyphOf(f, *p)->advanceX);
     // The marker is read at a fixed place of the 'a' glyph's name (right for two-digit sizes).
-    if (sum != 0 && inThirds(formatOfName(f->glyphs['a']->bitmap->name, 11))) sum = (sum - 1) / 3 + 1;
+    if (sum != 0 && inThirds(formatOfName(f->glyphs[kMarkerGlyph]->bitmap->name, 11))) sum = (sum - 1) / 3 + 1;
     return static_cast<uint16_t>(sum);
 }
 
@@ -56,7 +59,7 @@ void graph_getTextBounds(Rect *out, const char *text)
         b -= g->advanceY;
         pen += g->advanceX;
     }
-    if (inThirds(formatOfName(f->glyphs['a']->bitmap->name, 11))) {
+    if (inThirds(formatOfName(f->glyphs[kMarkerGlyph]->bitmap->name, 11))) {
         r.left /= 3;
         r.right = (r.right - 1) / 3 + 1;
     }
