@@ -618,7 +618,7 @@ uint16_t main_getTextWidth(const char *text, const GraphFont *font) {
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p)
         if (const GraphGlyph *glyph = font->glyphs[*p])
             width += static_cast<uint16_t>(glyph->advanceX);
-    const GraphGlyph *a = font->glyphs['a'];
+    const GraphGlyph *a = font->glyphs[static_cast<unsigned char>('a')];
     if (a != nullptr && a->bitmap != nullptr &&
         (a->bitmap->name[11] == '#' || a->bitmap->name[11] == '@'))
         width = (width + 2) / 3;
