@@ -216,12 +216,12 @@ def rect_of(c):
 FONTS = ['10', '11', '10b', '11b', '16', '8b', '16b', '9b', '12b', '14b', '18b', '24b', '14', '18', '8']
 
 
-def font_ref(spec):
-    if spec is None:
+def font_ref(ref):
+    if ref is None:
         return 'nullptr'
-    if spec not in FONTS:
-        sys.exit('catalogue: no built-in font ' + spec)
-    return 'fonts_builtinTable()[%d]' % FONTS.index(spec)
+    if ref not in FONTS:
+        sys.exit('catalogue: no built-in font ' + ref)
+    return 'fonts_builtinTable()[%d]' % FONTS.index(ref)
 
 
 def read_bitmap_table(path):
@@ -250,8 +250,8 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
             ids[name] = entries_index
         return entries_index
 
-    def bitmap_ref(spec):
-        name, _, size = spec.partition(':')
+    def bitmap_ref(ref):
+        name, _, size = ref.partition(':')
         if name in builtin:
             return 'const_cast<GraphBitmap *>(&bmdef_table[%d])' % builtin[name][0]
         if size:
