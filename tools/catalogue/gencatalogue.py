@@ -467,6 +467,16 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
         entries.append((c_string(name), rid, 'nullptr', buf, size))
         texts_for_file.append((name, text))
 
+    # Every picture is a resource of its own, so that the bitmap files register all of them,
+    # also those that a control reaches only through its list of images.
+    listed = {e[3] for e in entries if e[4] == -1}
+    pictures = [(n, bitmap_ref(n)) for n in sorted(builtin, key=lambda n: builtin[n][0])]
+    pictures += [(n, bitmap_ref(n)) for n in sorted(bitmaps)]
+    for name, data in pictures:
+        if data not in listed:
+            listed.add(data)
+            entries.append((c_string(name), len(entries), 'nullptr', data, -1))
+
     bm_decls = []
     for name, (w, h) in sorted(bitmaps.items()):
         sym = 'bm_' + re.sub(r'\W', '_', name)
