@@ -175,6 +175,18 @@ void takeHemisphere(int32_t *value, const char *field, int length, char negative
     ++*taken;
 }
 
+// RMC and GGA carry the position as four fields in a row: latitude, N/S, longitude, E/W.
+void takePositionField(int32_t *latitude, int32_t *longitude, int index, const char *field,
+                       int length, int *taken) {
+    switch (index) {
+    case 0: takeCoordinate(latitude, field, length, kMaxLatitude, taken); break;
+    case 1: takeHemisphere(latitude, field, length, 'S', taken); break;
+    case 2: takeCoordinate(longitude, field, length, kMaxLongitude, taken); break;
+    case 3: takeHemisphere(longitude, field, length, 'W', taken); break;
+    default: break;
+    }
+}
+
 void takeTime(int32_t *value, const char *field, int length, int *taken) {
     if (length < kTimeLength) return;
     *value = gpparse_parseTime(field);
@@ -212,16 +224,10 @@ void parseRmc(const char *line) {
             if (r->status == 'A') ++taken;
             break;
         case 3:
-            takeCoordinate(&r->latitude, field, length, kMaxLatitude, &taken);
-            break;
         case 4:
-            takeHemisphere(&r->latitude, field, length, 'S', &taken);
-            break;
         case 5:
-            takeCoordinate(&r->longitude, field, length, kMaxLongitude, &taken);
-            break;
         case 6:
-            takeHemisphere(&r->longitude, field, length, 'W', &taken);
+            takePositionField(&r->latitude, &r->longitude, number - 3, field, length, &taken);
             break;
         case 7:
             takeFixed4(&r->speed, field, length, &taken, kMaxSpeed);
@@ -257,16 +263,10 @@ void parseGga(const char *line) {
             takeTime(&r->timeOfDay, field, length, &taken);
             break;
         case 2:
-            takeCoordinate(&r->latitude, field, length, kMaxLatitude, &taken);
-            break;
         case 3:
-            takeHemisphere(&r->latitude, field, length, 'S', &taken);
-            break;
         case 4:
-            takeCoordinate(&r->longitude, field, length, kMaxLongitude, &taken);
-            break;
         case 5:
-            takeHemisphere(&r->longitude, field, length, 'W', &taken);
+            takePositionField(&r->latitude, &r->longitude, number - 2, field, length, &taken);
             break;
         case 6:
             if (length < 1) break;
