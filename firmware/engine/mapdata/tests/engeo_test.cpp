@@ -1,0 +1,309 @@
+// The geocoder on maps written by the map-card writer: searches checked against a brute-force
+// search over the writer's model, the nearest road against a brute-force nearest segment,
+// address formatting by country, stale results.
+#include "mapfixture.h"
+
+#include "engine/general/enaccent.h"
+#include "engine/general/gelookup.h"
+#include "engine/general/gemath.h"
+#include "engine/mapdata/enfrmgeo.h"
+#include "engine/mapdata/engeo.h"
+#include "engine/mapdata/engeopriv.h"
+
+#include <map>
+#include <random>
+#include <set>
+#include <tuple>
+
+int engeo_clampHouseRange(int32_t *low, int32_t *high, int32_t first, int32_t last, int mixed, int32_t queryLow, int32_t queryHigh);
+
+namespace {
+
+std::string coded(const std::string &plain) { return mapgen::toTextCode(plain, 1); }
+std::string plain(const std::string &stored) { return mapgen::fromTextCode(stored, 1); }
+
+// Place names with accents, blanks and hyphens, equal names in several towns and maps.
+void renamePlaces(mapgen::RoadMap &m, int mapIndex)
+{
+    static const char *const kNames[] = {"\xC9" "COLE", "ECOLES", "SAINT-DENIS", "SAINT DENIS", "\xD0" "ALBY", "DALBY", "NORTH END", "\xD1" "OVA"};
+    for (size_t i = 1; i < m.places.size(); ++i) {
+        m.places[i].names[0] = kNames[(i + static_cast<size_t>(mapIndex)) % 8];
+        m.places[i].names[4] = mapIndex == 2 ? "TOWN A" : (i % 2 ? "TOWN A" : "TOWN B");
+        m.places[i].names[6] = "UNITED KINGDOM";
+    }
+    m.countries = {"UNITED KINGDOM"};
+}
+
+class GeoTest : public MapFixture {
+  protected:
+    std::vector<mapgen::RoadMap> models;
+
+    void SetUp() override
+    {
+        MapFixture::SetUp();
+        enaccent_init();
+    }
+
+    void addTown(int index, int32_t x, int32_t y, int streets = 6)
+    {
+        mapgen::TownOptions o;
+        o.x = x;
+        o.y = y;
+        o.streetsX = o.streetsY = streets;
+        o.prefix = "TW" + std::to_string(index) + "XX";
+        mapgen::RoadMap m = mapgen::makeTown(o);
+        renamePlaces(m, index);
+        mapgen::WrittenRoadMap w = mapgen::writeRoadMap(m);
+        addMap(m.fileName, w.image);
+        models.push_back(m);
+    }
+
+    void start(const char *country = "")
+    {
+        ASSERT_GT(startEngine(), 0);
+        GeoSearchContext c{};
+        std::strcpy(c.country, coded(country).c_str());
+        c.noArea = 1;
+        c.prefixMatch = 1;
+        engeo_setSearchContext(&c);
+    }
+
+    static std::string baseName(const GeoResult &r)
+    {
+        std::string n = r.name;
+        return plain(n.substr(0, n.find(',')));
+    }
+};
+
+bool matches(const std::string &name, const std::string &key)
+{
+    std::string n = coded(name), k = coded(key);
+    return enaccent_compare(n.c_str(), k.c_str(), static_cast<int>(k.size())) == 0;
+}
+
+// (name, region, country) of every place of levels 0-4 that begins with the key: what one
+// search over all maps without context must offer, each once.
+std::set<std::tuple<std::string, std::string, std::string>> oraclePlaces(const std::vector<mapgen::RoadMap> &models, const std::string &key)
+{
+    std::set<std::tuple<std::string, std::string, std::string>> out;
+    for (const mapgen::RoadMap &m : models)
+        for (size_t e = 1; e < m.places.size(); ++e)
+            for (int l = 0; l <= 4; ++l) {
+                const mapgen::Place &p = m.places[e];
+                if (!p.names[l].empty() && matches(p.names[l], key)) out.insert({p.names[l], p.names[5], p.names[6]});
+            }
+    return out;
+}
+
+TEST_F(GeoTest, PlaceSearchEqualsBruteForceOverTheModel)
+{
+    addTown(0, 1000000, 5000000);
+    addTown(1, 1100000, 5000000);
+    addTown(2, 1200000, 5000000);
+    start();
+    std::set<std::string> keys = {"", "E", "\xC9", "EC", "ECOLE", "ECOLES", "SAINT D", "SAINT-D", "D", "\xD0", "N", "\xD1", "TOWN", "Z"};
+    for (const mapgen::RoadMap &m : models)
+        for (const mapgen::Place &p : m.places)
+            for (const std::string &n : p.names)
+                for (size_t k = 1; k <= n.size() && k <= 4; ++k) keys.insert(n.substr(0, k));
+    for (const std::string &key : keys) {
+        SCOPED_TRACE("key '" + key + "'");
+        auto expected = oraclePlaces(models, key);
+        GeoResult results[30];
+        std::string k = coded(key);
+        int n = engeo_searchPlaces(results, 30, k.c_str());
+        std::set<std::string> names, expectedNames;
+        for (const auto &t : expected) expectedNames.insert(std::get<0>(t));
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(results[i].type, RESULT_PLACE);
+            names.insert(baseName(results[i]));
+        }
+        if (expected.size() < 30) {
+            EXPECT_EQ(static_cast<size_t>(n), expected.size());
+            EXPECT_EQ(names, expectedNames);
+        } else {
+            EXPECT_EQ(n, 30);
+            for (const std::string &name : names) EXPECT_TRUE(expectedNames.count(name)) << name;
+        }
+    }
+}
+
+TEST_F(GeoTest, EqualPlaceNamesGetTheirTownsAndCapacityBounds)
+{
+    addTown(0, 1000000, 5000000);
+    addTown(1, 1100000, 5000000);
+    // The country's profile keeps the towns (level 4) in the places' hierarchy.
+    start("UNITED KINGDOM");
+    GeoResult results[30];
+    std::string key = coded("ECOLE");
+    // ECOLE and ECOLES, each in towns A and B of two maps: told apart by their towns.
+    int n = engeo_searchPlaces(results, 30, key.c_str());
+    std::set<std::string> names;
+    for (int i = 0; i < n; ++i) names.insert(plain(results[i].name));
+    EXPECT_EQ(names, (std::set<std::string>{"\xC9" "COLE, TOWN A", "\xC9" "COLE, TOWN B", "ECOLES, TOWN A", "ECOLES, TOWN B"}));
+    EXPECT_EQ(engeo_searchPlaces(results, 0, key.c_str()), 0);
+    EXPECT_EQ(engeo_searchPlaces(results, 1, key.c_str()), 1);
+    std::string tooLong(72, coded("A")[0]);
+    EXPECT_EQ(engeo_searchPlaces(results, 30, tooLong.c_str()), 0);
+    EXPECT_LE(engeo_countPlaces(results, 3, key.c_str()), 3);
+}
+
+// The nearest-road metric of the geocoder, on the model's points.
+struct Brute {
+    int32_t distance;
+    int segment;
+};
+
+int64_t localX(int32_t dx, int band) { return (int64_t(dx) * gelookup_cosLatitude(band)) >> 10; }
+int64_t localY(int32_t dy) { return (int64_t(dy) * gelookup_cosLatitude(0)) >> 10; }
+
+int32_t modelDistance(const mapgen::RoadMap &m, const mapgen::Segment &s, const WorldPoint &p)
+{
+    std::vector<mapgen::Point> pts = {m.nodes[static_cast<size_t>(s.end1)].pos};
+    for (const mapgen::Point &q : s.shape) pts.push_back(q);
+    if (s.end2 >= 0) pts.push_back(m.nodes[static_cast<size_t>(s.end2)].pos);
+    int band = std::min(std::abs(p.y >> 16), GELOOKUP_BANDS - 1);
+    int64_t best = 1073741824;
+    const mapgen::Point o = pts[0];
+    int64_t px = localX(p.x - o.x, band), py = localY(p.y - o.y);
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        int64_t ax = localX(pts[i].x - o.x, band), ay = localY(pts[i].y - o.y);
+        int64_t bx = localX(pts[i + 1].x - o.x, band), by = localY(pts[i + 1].y - o.y);
+        if (ax == bx && ay == by) continue;
+        int32_t qx, qy;
+        imath_projectOnSegment(&qx, &qy, int32_t(ax), int32_t(ay), int32_t(bx), int32_t(by), int32_t(px), int32_t(py));
+        uint64_t sum = uint64_t((qx - px) * (qx - px) + (qy - py) * (qy - py));
+        int64_t d = imath_sqrt64(uint32_t(sum), uint32_t(sum >> 32));
+        best = std::min(best, d);
+    }
+    return int32_t(best >> 2);
+}
+
+TEST_F(GeoTest, NearestRoadEqualsBruteForceNearestSegment)
+{
+    addTown(0, 1000000, 5000000, 8);
+    addTown(1, 1003000, 5001000, 8);
+    start();
+    std::mt19937 rng(5);
+    int found = 0;
+    for (int i = 0; i < 10000; ++i) {
+        WorldPoint p{1000000 + int32_t(rng() % 7000) - 1500, 5000000 + int32_t(rng() % 6000) - 1500};
+        int32_t best = 0x10000000;
+        for (const mapgen::RoadMap &m : models)
+            for (const mapgen::Segment &s : m.segments)
+                if (m.nodes[static_cast<size_t>(s.end1)].level == 0) best = std::min(best, modelDistance(m, s, p));
+        NamedLocation where{};
+        where.x = p.x;
+        where.y = p.y;
+        where.houseNumber = -1;
+        RoadLocation out;
+        int ok = engeo_findNearestRoad(&out, &where, 7, 0);
+        // Only segments whose sector's square overlaps the 10000-unit search square are seen.
+        if (!ok) continue;
+        ++found;
+        GeoSegmentDistance d;
+        ASSERT_EQ(engeo_measureSegmentDistance(&d, out.segment, &p, -1), 1);
+        EXPECT_EQ(d.distance, best) << "at " << p.x << "," << p.y;
+        EXPECT_LE(out.fraction, 256u);
+    }
+    EXPECT_GT(found, 9000);
+}
+
+TEST_F(GeoTest, NearestRoadEdgeOfTheSquareAndNameFallback)
+{
+    addTown(0, 1000000, 5000000, 4);
+    start();
+    const mapgen::RoadMap &m = models[0];
+    int32_t minX = INT32_MAX;
+    for (const mapgen::Node &n : m.nodes) minX = std::min(minX, n.pos.x);
+    NamedLocation where{};
+    where.houseNumber = -1;
+    where.y = m.nodes[0].pos.y;
+    RoadLocation out;
+    where.x = minX - 5100;
+    EXPECT_EQ(engeo_findNearestRoad(&out, &where, 7, 4), 0);
+    EXPECT_EQ(out.segment, 0u);
+    where.x = minX - 4900;
+    EXPECT_EQ(engeo_findNearestRoad(&out, &where, 7, 4), 1);
+    // A name that no road has: the second pass finds the nearest road of any name.
+    std::string missing = coded("NO SUCH ROAD");
+    std::strcpy(where.name, missing.c_str());
+    EXPECT_EQ(engeo_findNearestRoad(&out, &where, 7, 4), 1);
+}
+
+TEST_F(GeoTest, HouseNumberRangesAreClampedToParity)
+{
+    struct {
+        int32_t first, last, mixed, qlo, qhi;
+        int hit;
+        int32_t low, high;
+    } cases[] = {
+        {1, 99, 0, 7, 7, 1, 7, 7},  {1, 99, 0, 70, 79, 1, 71, 79}, {2, 98, 0, 7, 7, 0, 0, 0},
+        {2, 98, 0, 70, 79, 1, 70, 78}, {99, 1, 0, 70, 79, 1, 71, 79}, {2, 98, 1, 7, 7, 1, 7, 7},
+    };
+    for (const auto &c : cases) {
+        int32_t lo = 0, hi = 0;
+        int hit = engeo_clampHouseRange(&lo, &hi, c.first, c.last, c.mixed, c.qlo, c.qhi);
+        EXPECT_EQ(hit, c.hit) << c.first << "-" << c.last << " " << c.qlo;
+        if (hit) {
+            EXPECT_EQ(lo, c.low);
+            EXPECT_EQ(hi, c.high);
+        }
+    }
+}
+
+TEST_F(GeoTest, StaleResultsAreRefusedTenTimesThenThrottled)
+{
+    addTown(0, 1000000, 5000000, 4);
+    start();
+    GeoResult results[4];
+    std::string key = coded("E");
+    ASSERT_GT(engeo_searchPlaces(results, 4, key.c_str()), 0);
+    GeoAddress address;
+    EXPECT_EQ(engeo_getResultAddress(&address, &results[0]), 1);
+    ASSERT_GT(startEngine(), 0);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(engeo_getResultAddress(&address, &results[0]), 0);
+    std::string log = host_debugOutput();
+    size_t lines = 0;
+    for (size_t at = log.find("struct computed before re-initialising engine"); at != std::string::npos;
+         at = log.find("struct computed before re-initialising engine", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 10u);
+    EXPECT_TRUE(logged("Throttle count (10) exceeded."));
+}
+
+TEST_F(GeoTest, AddressesFormattedByCountry)
+{
+    struct {
+        const char *country;
+        const char *expected;
+    } cases[] = {
+        {"GERMANY", "HAUPTSTRASSE 12\n10115 BERLIN\nGERMANY\n"},
+        {"USA", "12 HAUPTSTRASSE\nBERLIN, STATE 10115\nUSA\n"},
+        {"NOWHERE", "12 HAUPTSTRASSE\nBERLIN\n10115\nSTATE\nNOWHERE\n"},
+    };
+    for (const auto &c : cases) {
+        AddressFields parts{};
+        std::strcpy(parts.houseNumber, "12");
+        std::strcpy(parts.road, coded("HAUPTSTRASSE").c_str());
+        std::strcpy(parts.postalCode, coded("10115").c_str());
+        std::strcpy(parts.levels[0], coded("BERLIN").c_str());
+        std::strcpy(parts.levels[1], coded("BERLIN").c_str()); // equal levels print once
+        std::strcpy(parts.levels[5], coded(std::string(c.country) == "GERMANY" ? "" : "STATE").c_str());
+        std::strcpy(parts.levels[6], coded(c.country).c_str());
+        char out[256];
+        int n = enfrmgeo_formatAddress(out, sizeof out, &parts);
+        EXPECT_EQ(plain(out), c.expected) << c.country;
+        EXPECT_EQ(n, static_cast<int>(std::strlen(out)));
+    }
+    // A buffer too short for the road leaves out the road only.
+    AddressFields parts{};
+    std::strcpy(parts.road, coded("A VERY LONG ROAD NAME THAT DOES NOT FIT").c_str());
+    std::strcpy(parts.levels[0], coded("BERLIN").c_str());
+    std::strcpy(parts.levels[6], coded("GERMANY").c_str());
+    char out[24];
+    enfrmgeo_formatAddress(out, sizeof out, &parts);
+    EXPECT_EQ(plain(out), "BERLIN\nGERMANY\n");
+}
+
+} // namespace
