@@ -306,4 +306,117 @@ TEST_F(GeoTest, AddressesFormattedByCountry)
     EXPECT_EQ(plain(out), "BERLIN\nGERMANY\n");
 }
 
+// The places of a model's entry that tell road results apart (levels 0-6).
+std::string placeKey(const mapgen::RoadMap &m, int entry)
+{
+    std::string k;
+    for (const std::string &n : m.places[static_cast<size_t>(entry)].names) k += n + "|";
+    return k;
+}
+
+std::string stripHash(const std::string &n) { return n.empty() || n[0] != '#' ? n : stripHash(n.substr(1)); }
+
+TEST_F(GeoTest, RoadSearchEqualsBruteForceOverTheModel)
+{
+    addTown(0, 1000000, 5000000);
+    addTown(1, 1100000, 5000000);
+    addTown(2, 1200000, 5000000);
+    start();
+    std::set<std::string> keys = {"", "S", "ST", "STREET 1", "A", "#", "#A", "H", "R", "RING", "Z", "STREET 99"};
+    int total = 0;
+    for (const std::string &key : keys) {
+        SCOPED_TRACE("key '" + key + "'");
+        std::set<std::tuple<std::string, int, std::string>> expected;
+        std::set<std::string> expectedNames;
+        std::string bare = stripHash(key);
+        for (size_t mi = 0; mi < models.size(); ++mi)
+            for (const mapgen::Segment &s : models[mi].segments)
+                for (const std::string *n : {&s.name1, &s.name2})
+                    if (!n->empty() && matches(stripHash(*n), bare)) {
+                        expected.insert({*n, static_cast<int>(mi), placeKey(models[mi], s.place)});
+                        expectedNames.insert(*n);
+                    }
+        GeoResult results[30];
+        std::string k = coded(key);
+        int n = engeo_searchRoads(results, 30, k.c_str());
+        std::set<std::string> names;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(results[i].type, RESULT_ROAD);
+            EXPECT_EQ(results[i].segment, -1);
+            names.insert(baseName(results[i]));
+        }
+        if (expected.size() < 30) {
+            EXPECT_EQ(static_cast<size_t>(n), expected.size());
+            EXPECT_EQ(names, expectedNames);
+        } else {
+            EXPECT_EQ(n, 30);
+            for (const std::string &name : names) EXPECT_TRUE(expectedNames.count(name)) << name;
+        }
+        EXPECT_EQ(engeo_countRoads(results, 5, k.c_str()), std::min<int>(5, static_cast<int>(expected.size())));
+        total += n;
+    }
+    EXPECT_GT(total, 100);
+}
+
+TEST_F(GeoTest, CrossingsAndHouseNumbersLieOnTheModelsSegments)
+{
+    addTown(0, 1000000, 5000000);
+    start();
+    const mapgen::RoadMap &m = models[0];
+    GeoResult roads[4];
+    std::string street = coded("STREET 2");
+    int roadCount = engeo_searchRoads(roads, 4, street.c_str());
+    ASSERT_EQ(roadCount, 3); // one result per district it runs through
+    std::set<std::string> expectedCrossings, expectedNumbers;
+    std::map<int, std::set<int>> nodeSegments;
+    for (size_t g = 0; g < m.segments.size(); ++g) {
+        nodeSegments[m.segments[g].end1].insert(static_cast<int>(g));
+        if (m.segments[g].end2 >= 0) nodeSegments[m.segments[g].end2].insert(static_cast<int>(g));
+    }
+    for (const mapgen::Segment &s : m.segments) {
+        if (s.name1 != "STREET 2") continue;
+        for (int node : {s.end1, s.end2})
+            for (int g : nodeSegments[node])
+                for (const std::string *n : {&m.segments[static_cast<size_t>(g)].name1, &m.segments[static_cast<size_t>(g)].name2})
+                    if (!n->empty() && *n != "STREET 2" && matches(stripHash(*n), "A")) expectedCrossings.insert(*n);
+        if (!s.hasHouseNumbers) continue;
+        for (const mapgen::HouseSide &h : s.house)
+            if (h.first != 0)
+                expectedNumbers.insert(std::to_string(std::min(h.first, h.last)) + " - " + std::to_string(std::max(h.first, h.last)));
+    }
+    std::set<std::string> crossings, numbers;
+    for (int r = 0; r < roadCount; ++r) {
+        const GeoResult &road = roads[r];
+        GeoResult results[30];
+        std::string key = coded("A");
+        int n = engeo_searchIntersections(results, 30, &road, key.c_str());
+        for (int i = 0; i < n; ++i) {
+            crossings.insert(baseName(results[i]));
+            EXPECT_EQ(results[i].segment, static_cast<int32_t>(road.nameKey));
+            NamedLocation at{};
+            EXPECT_EQ(engeo_getRoadLocation(&at, &results[i]), 1) << plain(results[i].name);
+        }
+        n = engeo_searchHouseNumbers(results, 30, &road, "");
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(results[i].type, RESULT_ADDRESS);
+            numbers.insert(baseName(results[i]));
+            NamedLocation at{};
+            EXPECT_EQ(engeo_getHouseNumberPosition(&at, &results[i]), 1);
+            GeoSegmentDistance d;
+            WorldPoint p{at.x, at.y};
+            ASSERT_EQ(engeo_measureSegmentDistance(&d, static_cast<uint32_t>(results[i].segment), &p, -1), 1);
+            EXPECT_LE(d.distance, 2) << "house number " << plain(results[i].name) << " off its segment";
+        }
+    }
+    EXPECT_EQ(crossings, expectedCrossings);
+    EXPECT_EQ(numbers, expectedNumbers);
+    GeoResult results[4];
+    EXPECT_EQ(engeo_searchHouseNumbers(results, 4, &roads[0], "268435456"), 0);
+    EXPECT_EQ(engeo_searchHouseNumbers(results, 4, &roads[0], "0"), 0);
+    GeoResult place = roads[0];
+    place.type = RESULT_PLACE;
+    EXPECT_EQ(engeo_searchHouseNumbers(results, 4, &place, ""), 0);
+    EXPECT_TRUE(logged("invalid resultType=7"));
+}
+
 } // namespace
