@@ -596,13 +596,7 @@ void engeo_markOutsideContext(GeoResult *result)
 // ---------------------------------------------------------------------------------------------
 // Generations and contexts.
 
-int engeo_checkGeneration(const GeoResult *result)
-{
-    if (eninit_isCurrentGeneration(result->generation)) return 1;
-    ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 10, "struct computed before re-initialising engine %d %d\n\n", result->generation,
-                      static_cast<int>(eninit_getGenerationMark()));
-    return 0;
-}
+int engeo_isCurrent(const GeoResult *result) { return eninit_isCurrentGeneration(result->generation); }
 
 void engeo_copyName(char *out, const char *in)
 {

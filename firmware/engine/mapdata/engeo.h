@@ -9,6 +9,7 @@
 
 #include "engine/general/gerect.h"
 #include "engine/mapdata/englobal.h"
+#include "engine/mapdata/eninit.h"
 #include "engine/mapdata/worldpoint.h"
 #include "engine/routing/rtlocation.h"
 
@@ -119,8 +120,15 @@ int engeo_getRangeLimitMode();
 // The key of the running search (in the map's text code) and its length.
 const char *engeo_getRunningKey(int *length);
 Rect engeo_squareAroundPosition(int32_t centreX, int32_t centreY, int32_t sideMetres);
-// 1 when the result belongs to the current engine generation, else logs and gives 0.
-int engeo_checkGeneration(const GeoResult *result);
+// 1 when the result belongs to the current engine generation.
+int engeo_isCurrent(const GeoResult *result);
+// The same, logging a refused result; each reader has its own throttle of 10 lines.
+#define engeo_checkGeneration(result)                                                              \
+    (engeo_isCurrent(result) ? 1 : [&] {                                                           \
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 10, "struct computed before re-initialising engine %d %d\n\n", \
+                          (result)->generation, static_cast<int>(eninit_getGenerationMark()));     \
+        return 0;                                                                                  \
+    }())
 
 // Area and place searches: each returns the number of results written (0..capacity).
 int engeo_searchCountries(GeoResult *results, int capacity, const char *key);

@@ -274,6 +274,7 @@ TEST_F(GeoTest, StaleResultsAreRefusedTenTimesThenThrottled)
 
 TEST_F(GeoTest, AddressesFormattedByCountry)
 {
+    ASSERT_EQ(startEngine(), 0); // no maps: the built-in formats
     struct {
         const char *country;
         const char *expected;
