@@ -20,9 +20,7 @@ namespace {
 enum Element : uint8_t {
     E_POI, E_POI2, E_NONE, E_BLOCK_END, E_NUMBER, E_ROAD, E_ROAD2, E_ROAD3, E_SETTLEMENT, E_LEVELS, E_POSTAL,
 };
-constexpr int MAX_ELEMENT = E_POSTAL;
-constexpr int MAX_LEVEL = 6;
-constexpr int MAX_SLOT = 7;
+static_assert(E_POSTAL == FMT_FORMAT_MAX_ELEMENT && ENFRMGEO_SLOTS == FMT_PROFILE_SLOTS);
 
 struct Alias {
     const char *name;
@@ -190,7 +188,7 @@ bool readAlias(MapHandle map, int table, int i, uint32_t *id, char *name)
 bool readRow(MapHandle map, int i, AddressFormatRow *row)
 {
     uint8_t record[16];
-    if (!roadfile_readExtraRecord(record, map, 1, static_cast<uint32_t>(i))) return false;
+    if (!roadfile_readExtraRecord(record, map, FMT_ROAD_FORMAT_ROWS, static_cast<uint32_t>(i))) return false;
     row->id = os_readU32(record);
     row->element = record[4];
     row->firstLevel = record[5];
@@ -204,12 +202,12 @@ bool readRow(MapHandle map, int i, AddressFormatRow *row)
 // The run of rows of the country's format in one road map.
 bool findInMap(FormatSource *found, MapHandle map, const char *country)
 {
-    int aliases = roadfile_getExtraTableCount(map, 0);
+    int aliases = roadfile_getExtraTableCount(map, FMT_ROAD_FORMAT_ALIASES);
     for (int i = 0; i < aliases; ++i) {
         uint32_t id;
         char name[GEO_NAME_SIZE];
-        if (!readAlias(map, 0, i, &id, name) || std::strncmp(name, country, GEO_NAME_SIZE) != 0) continue;
-        int rows = roadfile_getExtraTableCount(map, 1), first = -1, count = 0;
+        if (!readAlias(map, FMT_ROAD_FORMAT_ALIASES, i, &id, name) || std::strncmp(name, country, GEO_NAME_SIZE) != 0) continue;
+        int rows = roadfile_getExtraTableCount(map, FMT_ROAD_FORMAT_ROWS), first = -1, count = 0;
         AddressFormatRow row;
         for (int r = 0; r < rows; ++r) {
             if (!readRow(map, r, &row)) break;
@@ -263,7 +261,7 @@ bool rowAt(const FormatSource &source, int i, AddressFormatRow *row)
 // Map rows are file bytes: an element or level out of range would index outside the record.
 bool rowUsable(const AddressFormatRow &row)
 {
-    return row.element <= MAX_ELEMENT && row.firstLevel <= MAX_LEVEL && row.lastLevel <= MAX_LEVEL;
+    return row.element <= FMT_FORMAT_MAX_ELEMENT && row.firstLevel <= FMT_FORMAT_MAX_LEVEL && row.lastLevel <= FMT_FORMAT_MAX_LEVEL;
 }
 
 void displayForm(char *out, const char *stored) { road_formatName(out, stored); }
@@ -450,11 +448,11 @@ const uint8_t *enfrmgeo_selectCountryProfile(const char *countryName, int useRoa
                 char name[GEO_NAME_SIZE];
                 if (!readAlias(maps[m], FMT_ROAD_COUNTRY_TABLE, i, &id, name) || std::strncmp(name, countryName, GEO_NAME_SIZE) != 0)
                     continue;
-                int profiles = roadfile_getExtraTableCount(maps[m], 3);
+                int profiles = roadfile_getExtraTableCount(maps[m], FMT_ROAD_PROFILES);
                 for (int p = 0; p < profiles; ++p) {
                     uint8_t record[20];
-                    if (!roadfile_readExtraRecord(record, maps[m], 3, static_cast<uint32_t>(p)) || os_readU32(record) != id) continue;
-                    for (int s = 0; s < ENFRMGEO_SLOTS; ++s) s_profile[s] = record[4 + s] > MAX_SLOT ? MAX_SLOT : record[4 + s];
+                    if (!roadfile_readExtraRecord(record, maps[m], FMT_ROAD_PROFILES, static_cast<uint32_t>(p)) || os_readU32(record) != id) continue;
+                    for (int s = 0; s < ENFRMGEO_SLOTS; ++s) s_profile[s] = record[4 + s] > FMT_PROFILE_MAX_SLOT ? FMT_PROFILE_MAX_SLOT : record[4 + s];
                     return s_profile;
                 }
                 break;
