@@ -649,13 +649,16 @@ int engeo_searchHouseNumbers(GeoResult *results, int capacity, const GeoResult *
     char roadName[GEO_NAME_SIZE];
     if (!roadOfResult(road, roadName)) return 0;
     int32_t number = 0;
+    char digits[16] = "";
     if (key[0]) {
         int64_t v = 0;
         for (const char *p = key; *p >= '0' && *p <= '9' && v <= HOUSE_MAX_KEY; ++p) v = v * 10 + (*p - '0');
         if (v < 1 || v > HOUSE_MAX_KEY) return 0;
         number = static_cast<int32_t>(v);
+        std::snprintf(digits, sizeof digits, "%d", number);
     }
-    if (!engeo_setRunningKey(key, GEO_MAX_KEY)) return 0;
+    // The numbers begin with the key's digits: "12A" lists 12.
+    engeo_setRunningKey(digits, GEO_MAX_KEY);
     const GeoSearchContext &c = g_geo.context;
     if (!c.noArea) g_geo.area = engeo_squareAroundPosition(c.centreX, c.centreY, c.areaSide);
     engeo_resetFilterRanges();

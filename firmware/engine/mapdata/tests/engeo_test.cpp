@@ -420,4 +420,258 @@ TEST_F(GeoTest, CrossingsAndHouseNumbersLieOnTheModelsSegments)
     EXPECT_TRUE(logged("invalid resultType=7"));
 }
 
+// One straight road with house numbers, in a village.
+mapgen::RoadMap numberedRoad(const std::string &file, const std::string &title, mapgen::HouseSide side0, mapgen::HouseSide side1)
+{
+    mapgen::RoadMap m;
+    m.fileName = file;
+    m.title = title;
+    m.countries = {"TESTLAND"};
+    mapgen::Place none, village;
+    village.names[0] = "VILLAGE";
+    village.names[5] = "NORTH";
+    village.names[6] = "TESTLAND";
+    village.postal = "1234";
+    m.places = {none, village};
+    int a = m.addNode(1000000, 5000000), b = m.addNode(1000512, 5000000), c = m.addNode(1000512, 5000512);
+    int s = m.addSegment(a, b, 5, "LONG ROAD", "", 1);
+    m.segments[static_cast<size_t>(s)].hasHouseNumbers = true;
+    m.segments[static_cast<size_t>(s)].house[0] = side0;
+    m.segments[static_cast<size_t>(s)].house[1] = side1;
+    m.addSegment(b, c, 5, "SIDE ROAD", "", 1);
+    return m;
+}
+
+TEST_F(GeoTest, HouseNumberKeysWalkTheDecades)
+{
+    struct {
+        mapgen::HouseSide side0, side1;
+        const char *key;
+        std::set<std::string> expected;
+    } cases[] = {
+        {{1, 99, false}, {0, 0, false}, "7", {"7", "71 - 79"}},
+        {{2, 98, false}, {0, 0, false}, "7", {"70 - 78"}},
+        {{0, 99, false}, {2, 98, false}, "", {"2 - 98"}}, // a first number 0 offers nothing on its side
+        {{1, 99, false}, {2, 98, false}, "12A", {"12"}},
+        {{1, 99, true}, {0, 0, false}, "", {"1 - 99"}},
+    };
+    int i = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        SetUp();
+        mapgen::RoadMap m = numberedRoad("HN" + std::to_string(i++) + "XR1.MAP", "HOUSES", c.side0, c.side1);
+        addMap(m.fileName, mapgen::writeRoadMap(m).image);
+        start();
+        GeoResult roads[2], numbers[10];
+        std::string road = coded("LONG ROAD");
+        ASSERT_EQ(engeo_searchRoads(roads, 2, road.c_str()), 1);
+        int n = engeo_searchHouseNumbers(numbers, 10, roads, c.key);
+        std::set<std::string> got;
+        for (int k = 0; k < n; ++k) got.insert(baseName(numbers[k]));
+        EXPECT_EQ(got, c.expected);
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(GeoTest, NearestRoadEstimatesTheHouseNumberBySide)
+{
+    mapgen::RoadMap m = numberedRoad("HNESTR1.MAP", "HOUSES", {1, 99, false}, {1, 99, true});
+    mapgen::WrittenRoadMap w = mapgen::writeRoadMap(m);
+    addMap(m.fileName, w.image);
+    models.push_back(m);
+    start();
+    std::set<int32_t> estimates;
+    for (int32_t dy : {40, -40}) {
+        NamedLocation where{};
+        where.y = m.nodes[0].pos.y + dy;
+        where.houseNumber = -1;
+        RoadLocation out;
+        // The point whose foot lies at 128/256 of the road.
+        for (int32_t dx = -4; dx <= 4; ++dx) {
+            where.x = (m.nodes[0].pos.x + m.nodes[1].pos.x) / 2 + dx;
+            ASSERT_EQ(engeo_findNearestRoad(&out, &where, 7, 4), 1);
+            if (out.fraction == 128) break;
+        }
+        ASSERT_EQ(out.segment, mapfile_getMapStart(englobal_getRoadMaps()[0]) + w.segmentOffset[0]);
+        ASSERT_EQ(out.fraction, 128u);
+        EXPECT_EQ(out.numberSet, 0);
+        estimates.insert(out.houseNumberAt);
+        RoadInfo info;
+        ASSERT_EQ(engeo_describePosition(&info, &where), 1);
+        EXPECT_EQ(plain(info.roadName), "LONG ROAD");
+        EXPECT_EQ(plain(info.placeNames[0]), "VILLAGE");
+        EXPECT_EQ(plain(info.postalCode), "1234");
+        EXPECT_EQ(std::string(info.mapName), "HOUSES");
+        EXPECT_EQ(std::string(info.firstNumber0), "1");
+        EXPECT_EQ(std::string(info.houseNumber), std::to_string(out.houseNumberAt));
+    }
+    EXPECT_EQ(estimates, (std::set<int32_t>{49, 50}));
+}
+
+TEST_F(GeoTest, HeadingAgainstAOneWayRoadPassesItOver)
+{
+    mapgen::RoadMap m = numberedRoad("ONEWAR1.MAP", "ONE WAY", {0, 0, false}, {0, 0, false});
+    m.segments[0].flags = 0x02; // one-way in its digitised direction (east)
+    m.addSegment(m.addNode(1000000, 5000300), m.addNode(1000512, 5000300), 5, "LONG ROAD", "", 1); // two-way, farther
+    mapgen::WrittenRoadMap w = mapgen::writeRoadMap(m);
+    addMap(m.fileName, w.image);
+    start();
+    uint32_t base = mapfile_getMapStart(englobal_getRoadMaps()[0]);
+    NamedLocation where{};
+    std::strcpy(where.name, coded("LONG ROAD").c_str());
+    where.x = m.nodes[0].pos.x + 400;
+    where.y = m.nodes[0].pos.y + 20;
+    RoadLocation out;
+    where.houseNumber = 64; // east, with the traffic
+    ASSERT_EQ(engeo_findNearestRoad(&out, &where, 7, 4), 1);
+    EXPECT_EQ(out.segment, base + w.segmentOffset[0]);
+    EXPECT_EQ(out.numberSet, 1);
+    EXPECT_EQ(out.towardEnd, 1);
+    where.houseNumber = 192; // west, against it: the farther road of that name
+    ASSERT_EQ(engeo_findNearestRoad(&out, &where, 7, 4), 1);
+    EXPECT_EQ(out.segment, base + w.segmentOffset[2]);
+    EXPECT_EQ(out.numberSet, 1);
+    EXPECT_EQ(out.towardEnd, 0);
+    where.houseNumber = 0x7FFF; // a scale word, not a heading
+    ASSERT_EQ(engeo_findNearestRoad(&out, &where, 7, 4), 1);
+    EXPECT_EQ(out.segment, base + w.segmentOffset[0]);
+}
+
+TEST_F(GeoTest, PreferredResultLeadsOnlyForItsTypeAndGeneration)
+{
+    addTown(0, 1000000, 5000000);
+    start();
+    GeoResult all[30], few[2];
+    std::string key = coded("");
+    int n = engeo_searchPlaces(all, 30, key.c_str());
+    ASSERT_GT(n, 3);
+    const GeoResult last = all[n - 1];
+    engeo_setPreferredResult(&last);
+    ASSERT_EQ(engeo_searchPlaces(few, 2, key.c_str()), 2);
+    EXPECT_EQ(baseName(few[0]), baseName(last)); // inserted at the front, the last drops out
+    EXPECT_EQ(baseName(few[1]), baseName(all[0]));
+    EXPECT_TRUE(eninit_isCurrentGeneration(few[0].generation));
+    ASSERT_EQ(engeo_searchPlaces(few, 2, key.c_str()), 2); // cleared after one search
+    EXPECT_EQ(baseName(few[0]), baseName(all[0]));
+    GeoResult other = last;
+    other.type = RESULT_REGION;
+    engeo_setPreferredResult(&other);
+    engeo_searchPlaces(few, 2, key.c_str());
+    EXPECT_EQ(baseName(few[0]), baseName(all[0]));
+    GeoResult old = last;
+    old.generation = static_cast<uint16_t>(old.generation + 1);
+    engeo_setPreferredResult(&old);
+    engeo_searchPlaces(few, 2, key.c_str());
+    EXPECT_EQ(baseName(few[0]), baseName(all[0]));
+    engeo_setPreferredResult(&all[1]); // among the results: moved first
+    GeoResult again[30];
+    EXPECT_EQ(engeo_searchPlaces(again, 30, key.c_str()), n);
+    EXPECT_EQ(baseName(again[0]), baseName(all[1]));
+    EXPECT_EQ(baseName(again[1]), baseName(all[0]));
+}
+
+TEST_F(GeoTest, CountryFiltersAndMapSelection)
+{
+    mapgen::RoadMap fr = numberedRoad("FR08R1.MAP", "FR08 EST", {1, 9, false}, {0, 0, false});
+    fr.places[1].names[6] = "FRANCE-EST";
+    fr.countries = {"FRANCE"};
+    mapgen::RoadMap other = numberedRoad("OTHRR1.MAP", "OTHER", {1, 9, false}, {0, 0, false});
+    other.places[1].names[6] = "FRANCE-EST";
+    other.places[1].names[0] = "HAMLET";
+    other.countries = {"FRANCE"};
+    addMap(fr.fileName, mapgen::writeRoadMap(fr).image);
+    addMap(other.fileName, mapgen::writeRoadMap(other).image);
+    ASSERT_EQ(startEngine(), 2);
+    struct {
+        const char *country, *place;
+        uint8_t prefixMatch;
+        int mapsInCountry, mapsInPlace;
+    } cases[] = {
+        {"FRANCE-EST", "", 0, 1, 1}, // FR08 by its level-6 names, the other by its country table
+        {"FRANCE", "", 0, 1, 1},
+        {"FRA", "", 1, 2, 2},
+        {"", "VILLAGE", 0, 2, 1}, // an exact place name drops the map without it
+        {"", "VILL", 0, 2, 0},
+        {"", "VILL", 1, 2, 1},
+    };
+    for (const auto &c : cases) {
+        GeoSearchContext ctx{};
+        ctx.noArea = 1;
+        ctx.prefixMatch = c.prefixMatch;
+        std::strcpy(ctx.country, coded(c.country).c_str());
+        std::strcpy(ctx.place, coded(c.place).c_str());
+        engeo_setSearchContext(&ctx);
+        auto bits = [](const uint8_t *mask) { return (mask[0] & 1) + ((mask[0] >> 1) & 1); };
+        EXPECT_EQ(bits(g_geo.maps[GEO_COUNTRY]), c.mapsInCountry) << c.country << "/" << c.place;
+        EXPECT_EQ(bits(g_geo.maps[GEO_PLACE]), c.mapsInPlace) << c.country << "/" << c.place;
+    }
+    // Countries: the country table of OTHER, the level-6 names of FR08.
+    GeoSearchContext ctx{};
+    ctx.noArea = 1;
+    engeo_setSearchContext(&ctx);
+    GeoResult r[5];
+    int n = engeo_searchCountries(r, 5, "");
+    std::set<std::string> names;
+    for (int i = 0; i < n; ++i) names.insert(baseName(r[i]));
+    EXPECT_EQ(names, (std::set<std::string>{"FRANCE", "FRANCE-EST"}));
+}
+
+TEST_F(GeoTest, OlderVersionsAndOtherEncodings)
+{
+    for (int version : {109, 110}) {
+        mapgen::TownOptions o;
+        o.prefix = "V" + std::to_string(version) + "XX";
+        o.version = version;
+        mapgen::RoadMap m = mapgen::makeTown(o);
+        addMap(m.fileName, mapgen::writeRoadMap(m).image);
+    }
+    mapgen::TownOptions o;
+    o.prefix = "ENCZ";
+    mapgen::RoadMap plainText = mapgen::makeTown(o);
+    plainText.encoding = 0;
+    addMap(plainText.fileName, mapgen::writeRoadMap(plainText).image);
+    start();
+    GeoResult r[30];
+    int n = engeo_searchPlaces(r, 30, "");
+    std::set<std::string> towns;
+    for (int i = 0; i < n; ++i) towns.insert(baseName(r[i]).substr(0, 4));
+    EXPECT_EQ(towns, (std::set<std::string>{"V109", "V110"})); // the encoding-0 map is not read
+    std::string key = coded("V109XX 1");
+    ASSERT_EQ(engeo_searchPlaces(r, 1, key.c_str()), 1);
+    NamedLocation at{};
+    EXPECT_EQ(engeo_getPlaceLocation(&at, &r[0]), 1); // no rectangle before 111: located by its roads
+    EXPECT_GT(rtlocation_getScale(&at), 0);
+}
+
+TEST_F(GeoTest, ResultsNarrowTheContext)
+{
+    addTown(0, 1000000, 5000000);
+    start("UNITED KINGDOM");
+    GeoResult r[30];
+    std::string key = coded("ECOLE");
+    int n = engeo_searchPlaces(r, 30, key.c_str());
+    ASSERT_GT(n, 0);
+    GeoSearchContext ctx;
+    engeo_getSearchContext(&ctx);
+    engeo_applyResultToContext(&ctx, &r[0]);
+    EXPECT_EQ(std::string(ctx.place), coded(baseName(r[0])));
+    EXPECT_EQ(plain(ctx.country), "UNITED KINGDOM");
+    GeoAddress address;
+    ASSERT_EQ(engeo_getResultAddress(&address, &r[0]), 1);
+    EXPECT_EQ(plain(address.lines[1]), baseName(r[0]));
+    EXPECT_EQ(plain(address.lines[7]), "UNITED KINGDOM");
+    NamedLocation at{};
+    ASSERT_EQ(engeo_getPlaceLocation(&at, &r[0]), 1);
+    EXPECT_GT(rtlocation_getScale(&at), 0);
+    // A name of 69 characters takes no qualifier.
+    GeoResult longName{};
+    std::string name = coded(std::string(69, 'Q'));
+    std::strcpy(longName.name, name.c_str());
+    longName.hierarchy[0] = 1;
+    longName.type = RESULT_PLACE;
+    engeo_qualifyDuplicates(&longName, 1);
+    EXPECT_EQ(std::string(longName.name), name);
+}
+
 } // namespace
