@@ -150,6 +150,44 @@ TEST_F(MapScanTest, DamagedCachesAreReadAgainFromTheLists)
     }
 }
 
+TEST_F(MapScanTest, CachedCountriesRoundTripAsRecords)
+{
+    writeFile('b', "korvex/curmaps.ini", "[ONE]\nMaps=A.MAP\n");
+    uint16_t check = mapload_computeConfigCheck();
+    GeoResult countries[2] = {};
+    std::strcpy(countries[0].name, "ONE");
+    countries[0].type = RESULT_COUNTRY;
+    countries[0].generation = 7;
+    std::strcpy(countries[1].name, "TWO");
+    countries[1].type = RESULT_COUNTRY;
+    countries[1].hierarchy[6] = 0x1234;
+    countries[1].segment = -1;
+    countries[1].rect = Rect{-5, -6, 7, 8};
+    countries[1].qualifierLevel = -1;
+    std::string records;
+    for (const GeoResult &c : countries) {
+        uint8_t record[MAPSCAN_COUNTRY_RECORD];
+        engeo_resultToRecord(record, &c);
+        records.append(reinterpret_cast<const char *>(record), sizeof record);
+    }
+    std::string cache = header(check, {1, 0, 0, 0, 0}, 2) + std::string(MAPSCAN_ENTRY_SIZE, '\0') + records;
+    writeFile('a', "scanmaps.dat", cache);
+    initMapLoading();
+    ASSERT_EQ(mapload_wasRescanned(), 0);
+    GeoResult got[30];
+    ASSERT_EQ(mapload_getCountries(got, 30), 2);
+    EXPECT_STREQ(got[1].name, "TWO");
+    EXPECT_EQ(got[1].hierarchy[6], 0x1234);
+    EXPECT_EQ(got[1].segment, -1);
+    EXPECT_EQ(got[1].rect.bottom, -6);
+    EXPECT_EQ(got[1].qualifierLevel, -1);
+    EXPECT_EQ(got[0].generation, 7);
+    EXPECT_EQ(mapload_getCountries(got, 1), 1);
+    // Written back, the cache holds the same records.
+    os_writeScannedMapFile();
+    EXPECT_EQ(readFile('a', "scanmaps.dat"), cache);
+}
+
 TEST_F(MapScanTest, CachedTextsAreTerminated)
 {
     writeFile('b', "korvex/curmaps.ini", "[ONE]\nMaps=A.MAP\n");

@@ -702,3 +702,72 @@ void engeo_applyResultToContext(GeoSearchContext *context, const GeoResult *resu
     }
     context->level0Place[0] = '\0';
 }
+
+// ---------------------------------------------------------------------------------------------
+// Stored records.
+
+namespace {
+
+// Offsets of the fields in a stored result.
+enum : int {
+    REC_NAME = 0, REC_MAP = 72, REC_NAME_KEY = 76, REC_SEGMENT = 80, REC_PARENT = 84, REC_GENERATION = 88,
+    REC_HIERARCHY = 90, REC_POSTAL = 104, REC_LEVEL_USED = 106, REC_SHARING = 114, REC_QUALIFIER_PLACE = 130,
+    REC_QUALIFIER_LEVEL = 132, REC_OUTSIDE = 133, REC_DUPLICATES = 136, REC_RECT_COUNT = 140, REC_RECT = 144, REC_TYPE = 160,
+};
+static_assert(REC_TYPE < GEO_RESULT_RECORD);
+
+void put16(uint8_t *p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+} // namespace
+
+void engeo_resultToRecord(uint8_t *out, const GeoResult *r)
+{
+    std::memset(out, 0, GEO_RESULT_RECORD);
+    std::memcpy(out + REC_NAME, r->name, GEO_NAME_SIZE);
+    out[REC_NAME + GEO_NAME_SIZE - 1] = 0;
+    fmt_write32(out + REC_MAP, r->map);
+    fmt_write32(out + REC_NAME_KEY, r->nameKey);
+    fmt_write32(out + REC_SEGMENT, static_cast<uint32_t>(r->segment));
+    fmt_write32(out + REC_PARENT, r->parentKey);
+    put16(out + REC_GENERATION, r->generation);
+    for (int l = 0; l < GEO_LEVELS; ++l) put16(out + REC_HIERARCHY + 2 * l, r->hierarchy[l]);
+    put16(out + REC_POSTAL, r->postalCodeIndex);
+    std::memcpy(out + REC_LEVEL_USED, r->levelUsed, sizeof r->levelUsed);
+    for (int l = 0; l < 8; ++l) put16(out + REC_SHARING + 2 * l, r->sharing[l]);
+    put16(out + REC_QUALIFIER_PLACE, r->qualifierPlace);
+    out[REC_QUALIFIER_LEVEL] = static_cast<uint8_t>(r->qualifierLevel);
+    out[REC_OUTSIDE] = r->outsideContext;
+    fmt_write32(out + REC_DUPLICATES, static_cast<uint32_t>(r->duplicateCount));
+    fmt_write32(out + REC_RECT_COUNT, r->rectCount);
+    const int32_t rect[4] = {r->rect.left, r->rect.bottom, r->rect.right, r->rect.top};
+    for (int k = 0; k < 4; ++k) fmt_write32(out + REC_RECT + 4 * k, static_cast<uint32_t>(rect[k]));
+    out[REC_TYPE] = r->type;
+}
+
+void engeo_resultFromRecord(GeoResult *r, const uint8_t *in)
+{
+    std::memset(r, 0, sizeof *r);
+    std::memcpy(r->name, in + REC_NAME, GEO_NAME_SIZE);
+    r->name[GEO_NAME_SIZE - 1] = '\0';
+    r->map = os_readU32(in + REC_MAP);
+    r->nameKey = os_readU32(in + REC_NAME_KEY);
+    r->segment = static_cast<int32_t>(os_readU32(in + REC_SEGMENT));
+    r->parentKey = os_readU32(in + REC_PARENT);
+    r->generation = static_cast<uint16_t>(os_readU16(in + REC_GENERATION));
+    for (int l = 0; l < GEO_LEVELS; ++l) r->hierarchy[l] = static_cast<uint16_t>(os_readU16(in + REC_HIERARCHY + 2 * l));
+    r->postalCodeIndex = static_cast<uint16_t>(os_readU16(in + REC_POSTAL));
+    std::memcpy(r->levelUsed, in + REC_LEVEL_USED, sizeof r->levelUsed);
+    for (int l = 0; l < 8; ++l) r->sharing[l] = static_cast<uint16_t>(os_readU16(in + REC_SHARING + 2 * l));
+    r->qualifierPlace = static_cast<uint16_t>(os_readU16(in + REC_QUALIFIER_PLACE));
+    r->qualifierLevel = static_cast<int8_t>(in[REC_QUALIFIER_LEVEL]);
+    r->outsideContext = in[REC_OUTSIDE];
+    r->duplicateCount = static_cast<int32_t>(os_readU32(in + REC_DUPLICATES));
+    r->rectCount = os_readU32(in + REC_RECT_COUNT);
+    r->rect = Rect{static_cast<int32_t>(os_readU32(in + REC_RECT)), static_cast<int32_t>(os_readU32(in + REC_RECT + 4)),
+                   static_cast<int32_t>(os_readU32(in + REC_RECT + 8)), static_cast<int32_t>(os_readU32(in + REC_RECT + 12))};
+    r->type = in[REC_TYPE];
+}

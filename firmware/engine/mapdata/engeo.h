@@ -82,6 +82,12 @@ struct GeoResult {
     uint8_t type;
 };
 
+// A result as a stored record (the country list of the map scan cache): 172 bytes, the
+// fields in order, little-endian, the map word as stored, the tail zero.
+constexpr int GEO_RESULT_RECORD = 172;
+void engeo_resultToRecord(uint8_t *out, const GeoResult *result);
+void engeo_resultFromRecord(GeoResult *result, const uint8_t *in);
+
 // Ten lines: 0 the map's name, 1-7 place levels 0-6, 8 the postal code, 9 the road.
 struct GeoAddress {
     char lines[10][GEO_NAME_SIZE];
