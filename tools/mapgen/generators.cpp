@@ -195,6 +195,7 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
             m.sectorSide = o.maps > 0 ? 1536 : 4096;
             m.majorSectorSide = 16384;
             buildGrid(m, g);
+            addGeocoderNames(m, i);
             WrittenRoadMap w = writeRoadMap(m);
             if (!saveMap((fs::path(folder) / "maps").string(), m.fileName, w.image)) throw std::runtime_error("cannot write " + m.fileName);
             segments += static_cast<long>(m.segments.size());

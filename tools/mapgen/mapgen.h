@@ -196,6 +196,10 @@ struct CardOptions {
     int maps = 0;              // stress: number of detailed maps (0 = one per country)
     uint32_t seed = 7;
 };
+// Renames places and roads of a generated map so that the geocoder meets accents, blanks
+// against hyphens, '#' and '$' names, a place at two levels and a shared postal code.
+void addGeocoderNames(RoadMap &m, int mapIndex);
+
 // Writes the maps, their directories and the curmaps.ini list into `folder`
 // (the folder that becomes \korvex on a card). Returns the number of segments written.
 long writeCard(const std::string &folder, const CardOptions &options, std::string *error);

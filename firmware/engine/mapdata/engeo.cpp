@@ -600,8 +600,19 @@ int engeo_isCurrent(const GeoResult *result) { return eninit_isCurrentGeneration
 
 void engeo_copyName(char *out, const char *in)
 {
-    std::strncpy(out, in, GEO_NAME_SIZE - 1);
-    out[GEO_NAME_SIZE - 1] = '\0';
+    int i = 0;
+    for (; i < GEO_NAME_SIZE - 1 && in[i]; ++i) out[i] = in[i];
+    out[i] = '\0';
+}
+
+void engeo_appendQualifier(char *name, const char *text)
+{
+    size_t length = std::strlen(name);
+    if (length + 3 >= GEO_NAME_SIZE) return;
+    name[length++] = ',';
+    name[length++] = ' ';
+    for (size_t i = 0; text[i] && length < GEO_NAME_SIZE - 1; ++i) name[length++] = text[i];
+    name[length] = '\0';
 }
 
 void engeo_cutAt(char *name, char c, int nth)

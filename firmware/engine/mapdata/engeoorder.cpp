@@ -238,10 +238,7 @@ void appendQualifier(GeoResult &r, Rule rule)
     bool postalWithout = r.type == RESULT_POSTAL_CODE && r.qualifierLevel < 0;
     if (level == 6 && r.qualifierLevel != GEO_LEVEL_POSTAL && !postalWithout && !c.prefixMatch && c.country[0]) return;
     r.qualifierLevel = static_cast<int8_t>(level);
-    size_t length = std::strlen(r.name);
-    if (length + 3 >= GEO_NAME_SIZE) return;
-    std::strcat(r.name, ", ");
-    std::strncat(r.name, text, GEO_NAME_SIZE - 1 - (length + 2));
+    engeo_appendQualifier(r.name, text);
 }
 
 // How many results of the run from r on contain r's place of `level`; they get the count.

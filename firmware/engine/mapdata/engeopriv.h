@@ -97,4 +97,6 @@ int engeo_finishSearch(GeoResult *results, int capacity, int seen, uint8_t prefe
 int engeo_insertPreferred(GeoResult *results, int count, int capacity, uint8_t type);
 void engeo_movePreferredFirst(GeoResult *results, int count);
 void engeo_copyName(char *out, const char *in);
+// Appends ", " and the text when the name has room (under 69 characters), cut at 71.
+void engeo_appendQualifier(char *name, const char *text);
 void engeo_cutAt(char *name, char c, int nth);

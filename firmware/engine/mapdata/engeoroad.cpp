@@ -522,11 +522,7 @@ void makeHouseResult(GeoResult *c, int32_t low, int32_t high)
     else std::snprintf(c->name, sizeof c->name, "%d - %d", low, high);
     int32_t roadIndex = road_mapSectorNameIndex(svm_getSector(os_readU32(w.sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER), w.position);
     char road[GEO_NAME_SIZE];
-    size_t length = std::strlen(c->name);
-    if (roadIndex >= 0 && road_getRoadName(road, w.map, roadIndex) > 0 && length + 3 < GEO_NAME_SIZE) {
-        std::strcat(c->name, ", ");
-        std::strncat(c->name, road, GEO_NAME_SIZE - 1 - (length + 2));
-    }
+    if (roadIndex >= 0 && road_getRoadName(road, w.map, roadIndex) > 0) engeo_appendQualifier(c->name, road);
     c->map = engeo_mapWord(w.map);
     c->nameKey = static_cast<uint32_t>(roadIndex < 0 ? 0 : roadIndex);
     c->segment = static_cast<int32_t>(w.segment);
