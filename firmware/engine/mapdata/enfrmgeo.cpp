@@ -374,8 +374,8 @@ int enfrmgeo_formatResult(char *out, int size, const GeoResult *result)
     switch (result->type) {
     case RESULT_ROAD:
         if (map) {
-            road_getRoadName(parts.road, map, static_cast<int>(result->nameKey));
-            if (result->segment >= 0) road_getRoadName(parts.road3, map, result->segment);
+            engeo_roadName(parts.road, map, static_cast<int>(result->nameKey));
+            if (result->segment >= 0) engeo_roadName(parts.road3, map, result->segment);
         } else {
             postal = 0;
         }
@@ -383,7 +383,7 @@ int enfrmgeo_formatResult(char *out, int size, const GeoResult *result)
     case RESULT_ROAD_NAME: engeo_copyName(parts.road, result->name); break;
     case RESULT_ADDRESS:
         std::snprintf(parts.houseNumber, sizeof parts.houseNumber, "%u", result->parentKey);
-        if (map) road_getRoadName(parts.road, map, static_cast<int>(result->nameKey));
+        if (map) engeo_roadName(parts.road, map, static_cast<int>(result->nameKey));
         if (postal == 0 && map) {
             GeoAddress address;
             if (engeo_getResultAddress(&address, result)) engeo_copyName(parts.postalCode, address.lines[8]);
@@ -408,8 +408,8 @@ int enfrmgeo_formatResult(char *out, int size, const GeoResult *result)
     }
     if (map) {
         for (int l = 0; l < GEO_LEVELS; ++l)
-            if (parts.levels[l][0] == '\0' && levels[l] != 0) road_getPlaceName(parts.levels[l], map, levels[l]);
-        if (parts.postalCode[0] == '\0' && postal != 0) road_getPostalCode(parts.postalCode, map, postal);
+            if (parts.levels[l][0] == '\0' && levels[l] != 0) engeo_placeName(parts.levels[l], map, levels[l]);
+        if (parts.postalCode[0] == '\0' && postal != 0) engeo_postalName(parts.postalCode, map, postal);
     }
     if (parts.levels[6][0] == '\0') {
         GeoSearchContext context;

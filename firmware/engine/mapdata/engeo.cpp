@@ -125,12 +125,31 @@ uint8_t *engeo_sector(MapHandle map, int level, int position)
     return svm_getSector(map[table].address + static_cast<uint32_t>(position) * FMT_RS_SIZE, SECTOR_ROAD);
 }
 
+GeoStats g_geoStats;
+
+int engeo_roadName(char *out, MapHandle map, int index)
+{
+    ++g_geoStats.namesDecoded;
+    return road_getRoadName(out, map, index);
+}
+int engeo_placeName(char *out, MapHandle map, int index)
+{
+    ++g_geoStats.namesDecoded;
+    return road_getPlaceName(out, map, index);
+}
+int engeo_postalName(char *out, MapHandle map, int index)
+{
+    ++g_geoStats.namesDecoded;
+    return road_getPostalCode(out, map, index);
+}
+void engeo_getStats(GeoStats *stats) { *stats = g_geoStats; }
+
 int engeo_listName(char *out, MapHandle map, GeoList list, int index)
 {
     switch (list) {
-    case GEO_LIST_ROADS: return road_getRoadName(out, map, index);
-    case GEO_LIST_PLACES: return road_getPlaceName(out, map, index);
-    default: return road_getPostalCode(out, map, index);
+    case GEO_LIST_ROADS: return engeo_roadName(out, map, index);
+    case GEO_LIST_PLACES: return engeo_placeName(out, map, index);
+    default: return engeo_postalName(out, map, index);
     }
 }
 
@@ -647,7 +666,7 @@ void engeo_applyResultToContext(GeoSearchContext *context, const GeoResult *resu
     MapHandle map = engeo_resultMap(result);
     auto placeName = [&](char *out, int index) {
         out[0] = '\0';
-        if (map) road_getPlaceName(out, map, index);
+        if (map) engeo_placeName(out, map, index);
     };
     auto regionAndCountry = [&] {
         placeName(context->region, result->hierarchy[5]);
@@ -668,7 +687,7 @@ void engeo_applyResultToContext(GeoSearchContext *context, const GeoResult *resu
     case RESULT_ROAD: {
         placeName(context->place, result->qualifierPlace);
         context->postalCode[0] = '\0';
-        if (map) road_getPostalCode(context->postalCode, map, result->postalCodeIndex);
+        if (map) engeo_postalName(context->postalCode, map, result->postalCodeIndex);
         regionAndCountry();
         if (!context->noArea) {
             NamedLocation where;
@@ -696,7 +715,7 @@ void engeo_applyResultToContext(GeoSearchContext *context, const GeoResult *resu
         break;
     case RESULT_POSTAL_CODE:
         context->postalCode[0] = '\0';
-        if (map) road_getPostalCode(context->postalCode, map, result->postalCodeIndex);
+        if (map) engeo_postalName(context->postalCode, map, result->postalCodeIndex);
         regionAndCountry();
         locateArea();
         context->city[0] = context->place[0] = '\0';

@@ -175,6 +175,12 @@ int engeo_getRoadNamesAtDisplayedLevel(NamedLocation *out, const WorldPoint *pos
                                        const char *name);
 int engeo_describePosition(RoadInfo *out, const NamedLocation *where);
 
+// Benchmarks: what the geocoder has read since the program started.
+struct GeoStats {
+    uint64_t namesDecoded;
+};
+void engeo_getStats(GeoStats *stats);
+
 // Measuring a segment against a point (the nearest-road metric), exposed for the tests.
 struct GeoSegmentDistance {
     int32_t distance; // metres; 0x10000000 when no piece counted

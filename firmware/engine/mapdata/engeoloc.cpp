@@ -26,8 +26,8 @@ namespace {
 void placeLines(GeoAddress *out, MapHandle map, const GeoPlaceEntry &e)
 {
     for (int l = 0; l < GEO_LEVELS; ++l)
-        if (e.levels[l]) road_getPlaceName(out->lines[1 + l], map, e.levels[l]);
-    if (e.postal) road_getPostalCode(out->lines[8], map, e.postal);
+        if (e.levels[l]) engeo_placeName(out->lines[1 + l], map, e.levels[l]);
+    if (e.postal) engeo_postalName(out->lines[8], map, e.postal);
 }
 
 bool holdsKey(const GeoPlaceEntry &e, uint32_t key)
@@ -72,12 +72,12 @@ int engeo_getResultAddress(GeoAddress *out, const GeoResult *result)
     if (map == nullptr) return 0;
     switch (result->type) {
     case RESULT_ROAD:
-        road_getRoadName(out->lines[9], map, static_cast<int>(result->nameKey));
+        engeo_roadName(out->lines[9], map, static_cast<int>(result->nameKey));
         if (engeo_readPlaceEntry(&e, map, static_cast<int>(result->parentKey))) placeLines(out, map, e);
         engeo_mapName(out->lines[0], map);
         return 1;
     case RESULT_ADDRESS: {
-        road_getRoadName(out->lines[9], map, static_cast<int>(result->nameKey));
+        engeo_roadName(out->lines[9], map, static_cast<int>(result->nameKey));
         uint8_t *sector = road_findSector(static_cast<uint32_t>(result->segment));
         if (sector && roadfile_lockSector(sector)) {
             RoadSegment s;
@@ -93,8 +93,8 @@ int engeo_getResultAddress(GeoAddress *out, const GeoResult *result)
         if (findEntry(&e, map, own, result->parentKey) < 0) return 0;
         int from = result->parentKey ? keyLevel(e, result->parentKey) : 0;
         for (int l = from; l < GEO_LEVELS; ++l)
-            if (e.levels[l]) road_getPlaceName(out->lines[1 + l], map, e.levels[l]);
-        road_getPostalCode(out->lines[8], map, e.postal);
+            if (e.levels[l]) engeo_placeName(out->lines[1 + l], map, e.levels[l]);
+        engeo_postalName(out->lines[8], map, e.postal);
         engeo_mapName(out->lines[0], map);
         return 1;
     }
@@ -103,9 +103,9 @@ int engeo_getResultAddress(GeoAddress *out, const GeoResult *result)
         engeo_mapName(out->lines[0], map);
         if (findEntry(&e, map, result->nameKey, result->parentKey) < 0) return 0;
         int level = keyLevel(e, result->nameKey);
-        road_getPlaceName(out->lines[1 + level], map, e.levels[level]);
+        engeo_placeName(out->lines[1 + level], map, e.levels[level]);
         for (int l = engeo_levelLast(level) + 1; l < GEO_LEVELS; ++l)
-            if (e.levels[l]) road_getPlaceName(out->lines[1 + l], map, e.levels[l]);
+            if (e.levels[l]) engeo_placeName(out->lines[1 + l], map, e.levels[l]);
         return 1;
     }
 }
@@ -276,7 +276,7 @@ int engeo_getHouseNumberPosition(NamedLocation *out, const GeoResult *address)
     }
     MapHandle map = engeo_resultMap(address);
     if (map == nullptr) return 0;
-    road_getRoadName(out->name, map, static_cast<int>(address->nameKey));
+    engeo_roadName(out->name, map, static_cast<int>(address->nameKey));
     uint8_t *sector = road_findSector(static_cast<uint32_t>(address->segment));
     HouseNumberRanges r;
     if (sector == nullptr || !road_getHouseNumberRanges(&r, sector, static_cast<uint32_t>(address->segment))) return 0;
@@ -445,14 +445,14 @@ int engeo_getRoadLocationExtent(NamedLocation *out, const GeoResult *road, int32
         svm_unlockSector(super);
     }
     if (crossingFound) {
-        road_getRoadName(out->name, map, static_cast<int>(road->nameKey));
+        engeo_roadName(out->name, map, static_cast<int>(road->nameKey));
         out->x = crossing.x;
         out->y = crossing.y;
         out->houseNumber = RTLOCATION_NONE;
         return 1;
     }
     if (road->segment >= 0 || ext.segment == 0) return 0;
-    road_getRoadName(out->name, map, static_cast<int>(road->nameKey));
+    engeo_roadName(out->name, map, static_cast<int>(road->nameKey));
     WorldPoint centre{static_cast<int32_t>((int64_t(ext.rect.left) + ext.rect.right) / 2), static_cast<int32_t>((int64_t(ext.rect.bottom) + ext.rect.top) / 2)};
     GeoSegmentDistance d;
     if (engeo_measureSegmentDistance(&d, ext.segment, &centre, -1) && d.distance < 0x10000000) {

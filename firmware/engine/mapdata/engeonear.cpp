@@ -362,8 +362,8 @@ int engeo_describePosition(RoadInfo *out, const NamedLocation *where)
         int entry = engeo_segmentPlaceEntry(sector, s);
         if (entry >= 0 && engeo_readPlaceEntry(&e, map, entry)) {
             for (int l = 0; l < GEO_LEVELS; ++l)
-                if (e.levels[l]) road_getPlaceName(out->placeNames[l], map, e.levels[l]);
-            if (e.postal) road_getPostalCode(out->postalCode, map, e.postal);
+                if (e.levels[l]) engeo_placeName(out->placeNames[l], map, e.levels[l]);
+            if (e.postal) engeo_postalName(out->postalCode, map, e.postal);
         }
         HouseNumberRanges r;
         if ((s.attributes & FMT_SEG_HOUSE_NUMBERS) && road_getHouseNumberRanges(&r, sector, found.segment)) {

@@ -31,8 +31,8 @@ int comparePlaces(MapHandle ma, int a, MapHandle mb, int b, bool postal = false)
     if (ma == mb) return sign(a - b);
     char na[GEO_NAME_SIZE], nb[GEO_NAME_SIZE];
     na[0] = nb[0] = '\0';
-    if (a && ma) postal ? road_getPostalCode(na, ma, a) : road_getPlaceName(na, ma, a);
-    if (b && mb) postal ? road_getPostalCode(nb, mb, b) : road_getPlaceName(nb, mb, b);
+    if (a && ma) postal ? engeo_postalName(na, ma, a) : engeo_placeName(na, ma, a);
+    if (b && mb) postal ? engeo_postalName(nb, mb, b) : engeo_placeName(nb, mb, b);
     return compareText(na, nb);
 }
 
@@ -213,8 +213,8 @@ void levelName(char *out, const GeoResult &r, int level)
     out[0] = '\0';
     MapHandle map = engeo_resultMap(&r);
     if (map == nullptr) return;
-    if (level == GEO_LEVEL_POSTAL) road_getPostalCode(out, map, r.postalCodeIndex);
-    else road_getPlaceName(out, map, r.hierarchy[level]);
+    if (level == GEO_LEVEL_POSTAL) engeo_postalName(out, map, r.postalCodeIndex);
+    else engeo_placeName(out, map, r.hierarchy[level]);
 }
 
 void appendQualifier(GeoResult &r, Rule rule)

@@ -61,7 +61,7 @@ uint32_t parentFrom(const GeoPlaceEntry &e, int from, int self)
 bool makePlace(GeoResult *c, int level, int index)
 {
     startCandidate(c);
-    if (road_getPlaceName(c->name, s_walk.map, index) <= 0) return false;
+    if (engeo_placeName(c->name, s_walk.map, index) <= 0) return false;
     c->type = engeo_typeOfLevel(level);
     if (s_walk.kind == KIND_COUNTRY) return true;
     const GeoPlaceEntry &e = s_walk.current;
@@ -167,7 +167,7 @@ int producePostalCode(void *scratch, void *array, int32_t held, int32_t *, int32
     GeoPlaceEntry e;
     if (!engeo_readPlaceEntry(&e, w.map, k) || e.postal == 0 || !w.range.holds(e.postal)) return 1;
     char name[GEO_NAME_SIZE];
-    if (road_getPostalCode(name, w.map, e.postal) <= 0) return 1;
+    if (engeo_postalName(name, w.map, e.postal) <= 0) return 1;
     int slot = enfrmgeo_getLevelSlot(ENFRMGEO_SLOT_POSTAL);
     auto *results = static_cast<GeoResult *>(array);
     for (int i = 0; i < held; ++i) {
@@ -179,8 +179,8 @@ int producePostalCode(void *scratch, void *array, int32_t held, int32_t *, int32
         for (int l = slot; l <= 5; ++l) {
             char a[GEO_NAME_SIZE], b[GEO_NAME_SIZE];
             a[0] = b[0] = '\0';
-            if (hm && h.hierarchy[l]) road_getPlaceName(a, hm, h.hierarchy[l]);
-            if (e.levels[l]) road_getPlaceName(b, w.map, e.levels[l]);
+            if (hm && h.hierarchy[l]) engeo_placeName(a, hm, h.hierarchy[l]);
+            if (e.levels[l]) engeo_placeName(b, w.map, e.levels[l]);
             if (std::strncmp(a, b, GEO_NAME_SIZE) == 0) {
                 departure = l;
                 break;
@@ -210,7 +210,7 @@ void narrowPlaceRange(void *last)
     if (r->type != RESULT_REGION && !engeo_isPlaceType(r->type)) return;
     MapHandle map = engeo_resultMap(r);
     char name[GEO_NAME_SIZE];
-    if (map == nullptr || road_getPlaceName(name, map, static_cast<int>(r->nameKey & 0xFFFF)) <= 0) return;
+    if (map == nullptr || engeo_placeName(name, map, static_cast<int>(r->nameKey & 0xFFFF)) <= 0) return;
     int32_t high = engeo_lookupHigh(s_walk.map, GEO_LIST_PLACES, name, static_cast<int>(std::strlen(name)), GEO_BOUND);
     if (high >= 0) s_walk.range.high = high;
 }
@@ -221,7 +221,7 @@ void narrowPostalRange(void *last)
     auto *r = static_cast<GeoResult *>(last);
     MapHandle map = engeo_resultMap(r);
     char name[GEO_NAME_SIZE];
-    if (map == nullptr || road_getPostalCode(name, map, r->postalCodeIndex) <= 0) return;
+    if (map == nullptr || engeo_postalName(name, map, r->postalCodeIndex) <= 0) return;
     int32_t high = engeo_lookupHigh(s_postal.map, GEO_LIST_POSTAL, name, static_cast<int>(std::strlen(name)), GEO_BOUND);
     if (high >= 0) s_postal.range.high = high;
 }
@@ -252,7 +252,7 @@ void upperKeyOf(char *out, const Search &s, const GeoResult &last)
         engeo_cutAt(out, ',', 1);
     } else {
         MapHandle map = engeo_resultMap(&last);
-        if (map) road_getPlaceName(out, map, static_cast<int>(last.nameKey & 0xFFFF));
+        if (map) engeo_placeName(out, map, static_cast<int>(last.nameKey & 0xFFFF));
     }
 }
 

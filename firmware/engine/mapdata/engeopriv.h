@@ -62,6 +62,10 @@ uint8_t *engeo_superSector(MapHandle map, int level, int position);
 int engeo_superSectorCount(MapHandle map, int level);
 uint8_t *engeo_sector(MapHandle map, int level, int position);
 int engeo_listName(char *out, MapHandle map, GeoList list, int index);
+// The geocoder's reads of names (counted for the benchmarks).
+int engeo_roadName(char *out, MapHandle map, int index);
+int engeo_placeName(char *out, MapHandle map, int index);
+int engeo_postalName(char *out, MapHandle map, int index);
 int engeo_listCount(MapHandle map, GeoList list);
 
 // Name ranges: `low`/`high` lookups of a key in one list of one map.

@@ -46,7 +46,7 @@ bool nameMatchesKey(const char *name)
 bool makeRoadResult(GeoResult *c, MapHandle map, int entry, int roadIndex, int32_t segment)
 {
     std::memset(c, 0, sizeof *c);
-    if (road_getRoadName(c->name, map, roadIndex) <= 0) {
+    if (engeo_roadName(c->name, map, roadIndex) <= 0) {
         c->name[0] = '\0';
         return false;
     }
@@ -154,7 +154,7 @@ int produceRoad(void *scratch, void *, int32_t, int32_t *, int32_t)
         if (roadIndex == w.lastIndex) return 1;
         w.lastIndex = roadIndex;
         std::memset(c, 0, sizeof *c);
-        if (road_getRoadName(c->name, w.map, roadIndex) <= 0) return 1;
+        if (engeo_roadName(c->name, w.map, roadIndex) <= 0) return 1;
         c->type = RESULT_ROAD_NAME;
         c->generation = eninit_getGenerationMark();
     } else if (!makeRoadResult(c, w.map, entry, roadIndex, -1)) {
@@ -433,7 +433,7 @@ void narrowCrossingRange(void *last)
     auto *r = static_cast<GeoResult *>(last);
     MapHandle map = engeo_resultMap(r);
     char name[GEO_NAME_SIZE];
-    if (map == nullptr || road_getRoadName(name, map, static_cast<int>(r->nameKey)) <= 0) return;
+    if (map == nullptr || engeo_roadName(name, map, static_cast<int>(r->nameKey)) <= 0) return;
     int32_t high = engeo_lookupHigh(s_cross.map, GEO_LIST_ROADS, name, static_cast<int>(std::strlen(name)), GEO_BOUND);
     if (high >= 0 && high < s_cross.key.high) s_cross.key.high = high;
 }
@@ -522,7 +522,7 @@ void makeHouseResult(GeoResult *c, int32_t low, int32_t high)
     else std::snprintf(c->name, sizeof c->name, "%d - %d", low, high);
     int32_t roadIndex = road_mapSectorNameIndex(svm_getSector(os_readU32(w.sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER), w.position);
     char road[GEO_NAME_SIZE];
-    if (roadIndex >= 0 && road_getRoadName(road, w.map, roadIndex) > 0) engeo_appendQualifier(c->name, road);
+    if (roadIndex >= 0 && engeo_roadName(road, w.map, roadIndex) > 0) engeo_appendQualifier(c->name, road);
     c->map = engeo_mapWord(w.map);
     c->nameKey = static_cast<uint32_t>(roadIndex < 0 ? 0 : roadIndex);
     c->segment = static_cast<int32_t>(w.segment);
@@ -662,7 +662,7 @@ int engeo_searchHouseNumbers(GeoResult *results, int capacity, const GeoResult *
     char postal[GEO_NAME_SIZE];
     engeo_copyName(postal, c.postalCode);
     MapHandle roadMap = engeo_resultMap(road);
-    if (postal[0] == '\0' && roadMap && road->postalCodeIndex) road_getPostalCode(postal, roadMap, road->postalCodeIndex);
+    if (postal[0] == '\0' && roadMap && road->postalCodeIndex) engeo_postalName(postal, roadMap, road->postalCodeIndex);
     engeo_beginCollect(results, capacity);
     int seen = 0;
     MapHandle *maps = englobal_getRoadMaps();
