@@ -2,7 +2,7 @@
 // same points with PROJ, in the same run, and prints points per second and the ratio.
 // Usage: orb_bench [points]
 
-#include "OrbProjections.h"
+#include "OrbFlatProjections.h"
 #include "TGGlobe.h"
 
 #include <proj.h>

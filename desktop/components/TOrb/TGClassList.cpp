@@ -1,4 +1,4 @@
-#include "OrbProjections.h"
+#include "OrbFlatProjections.h"
 #include "TGAttributes.h"
 #include "TGObjects.h"
 #include "TGPersist.h"

@@ -1,7 +1,7 @@
 // Every projection model against PROJ on a grid that takes in the seam, the poles and the
 // edges of validity, and the azimuthal equidistant distances and bearings against GeodSolve.
 
-#include "OrbProjections.h"
+#include "OrbFlatProjections.h"
 #include "oracles.h"
 #include "testglobe.h"
 
