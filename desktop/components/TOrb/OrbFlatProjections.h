@@ -2,7 +2,7 @@
 // Further flat world maps: azimuthal equidistant, cylindrical equal-area (with the
 // Behrmann and Peters presets), Albers equal-area conic, Bonne and sinusoidal.
 
-#include "TGProjections.h"
+#include "OrbProjections.h"
 
 // Shared plumbing of the formula-based models: radians in, screen out, and back.
 class TFormulaPrj : public TCartesianPrj {

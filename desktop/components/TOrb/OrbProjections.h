@@ -2,10 +2,10 @@
 // The view of the globe (TOrbProjection) and its exchangeable projection models: the
 // rotating sphere, plate carree, Mercator and plate carree turned in the screen plane.
 
-#include "TGGlobe.h"
-#include "TGPersist.h"
-#include "TGPointStore.h"
-#include "TGScreenBuffer.h"
+#include "OrbBase.h"
+#include "OrbPersist.h"
+#include "OrbPointStore.h"
+#include "OrbScreenBuffer.h"
 
 #include <QRect>
 
@@ -39,13 +39,13 @@ enum : uint16_t {
 class TOrbProjection : public TOrbENVPersistent {
     ORB_CLASS(TOrbProjection, TOrbENVPersistent)
 public:
-    explicit TOrbProjection(TOrbGlobeBase *globe);
+    explicit TOrbProjection(TOrbBase *globe);
     ~TOrbProjection() override;
     TOrbProjection(const TOrbProjection &) = delete;
     TOrbProjection &operator=(const TOrbProjection &) = delete;
 
-    void LoadEnvironment(const TGXML_Element *element) override;
-    TGXML_Element *SaveEnvironment() override;
+    void LoadEnvironment(const OrbXML_Element *element) override;
+    OrbXML_Element *SaveEnvironment() override;
 
     virtual void SetIntProperty(int index, int32_t value);
     virtual void SetFloatProperty(int index, Extended value);
@@ -83,7 +83,7 @@ public:
     TYAxisChanges YAxisChanges() const { return FYAxisChanges; }
     bool UseMinMaxLimits() const { return FUseMinMaxLimits; }
     TCustomProjectionModel *Model() const { return FModel; }
-    TOrbGlobeBase *Globe() const { return FGlobe; }
+    TOrbBase *Globe() const { return FGlobe; }
 
     int32_t MeridianSteps = 72;
     int32_t ParallelSteps = 144;
@@ -115,7 +115,7 @@ private:
     // that is no projection model.
     TCustomProjectionModel *CreateModel(const QString &name);
 
-    TOrbGlobeBase *FGlobe;
+    TOrbBase *FGlobe;
     int32_t FXOrigin = 0, FYOrigin = 0, FAltitude = 0;
     Extended FXRotation = 0, FYRotation = 0, FZRotation = 0;
     Extended FMaxLatitude = 0, FMinLatitude = 0, FMaxLongitude = 0, FMinLongitude = 0;
@@ -158,8 +158,8 @@ class TProjectionModel : public TCustomProjectionModel {
     ORB_CLASS(TProjectionModel, TCustomProjectionModel)
 public:
     explicit TProjectionModel(TOrbProjection *projection);
-    void LoadEnvironment(const TGXML_Element *) override {}
-    TGXML_Element *SaveEnvironment() override;
+    void LoadEnvironment(const OrbXML_Element *) override {}
+    OrbXML_Element *SaveEnvironment() override;
     int32_t ProjectPointStore(TPointStore &store, int32_t start, bool closed) override;
     bool LLToXY(int32_t lon, int32_t lat, int32_t index) override;
     TOrbExtents GetExtents() const override;

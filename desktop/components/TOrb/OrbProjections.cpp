@@ -1,8 +1,8 @@
-#include "TGProjections.h"
-#include "TGConsts.h"
+#include "OrbProjections.h"
+#include "OrbConsts.h"
 
-#include "TGCanvasIntf.h"
-#include "TGXML.h"
+#include "OrbCanvasIntf.h"
+#include "OrbXML.h"
 
 #include <cmath>
 #include <limits>
@@ -39,7 +39,7 @@ Extended FitScale(const TOrbExtents &e, int w, int h)
 
 // ---- TOrbProjection
 
-TOrbProjection::TOrbProjection(TOrbGlobeBase *globe) : FGlobe(globe)
+TOrbProjection::TOrbProjection(TOrbBase *globe) : FGlobe(globe)
 {
     if (!globe)
         throw EOrbException(OrbText::ProjectionNilParent());
@@ -371,9 +371,9 @@ TOrbProjection *TOrbProjection::Clone() const
     return p;
 }
 
-TGXML_Element *TOrbProjection::SaveEnvironment()
+OrbXML_Element *TOrbProjection::SaveEnvironment()
 {
-    auto *e = new TGXML_Element;
+    auto *e = new OrbXML_Element;
     e->AddFloatAttribute(QStringLiteral("ScaleFactor"), FScaleFactor);
     e->AddFloatAttribute(QStringLiteral("CentralMeridian"), FCentralMeridian);
     e->AddFloatAttribute(QStringLiteral("CentralParallel"), FCentralParallel);
@@ -397,12 +397,12 @@ TGXML_Element *TOrbProjection::SaveEnvironment()
     return e;
 }
 
-void TOrbProjection::LoadEnvironment(const TGXML_Element *e)
+void TOrbProjection::LoadEnvironment(const OrbXML_Element *e)
 {
     if (!e)
         return;
-    using X = TGXML_Element;
-    if (const TGXML_Element *m = X::FindElement(e, QStringLiteral("ProjectionModel"), 0)) {
+    using X = OrbXML_Element;
+    if (const OrbXML_Element *m = X::FindElement(e, QStringLiteral("ProjectionModel"), 0)) {
         const QString name = X::GetAttribute(m, QStringLiteral("Class"), FModel->ClassName());
         TCustomProjectionModel *model = CreateModel(name);
         model->LoadEnvironment(m);
@@ -444,9 +444,9 @@ TProjectionModel::TProjectionModel(TOrbProjection *projection) : TCustomProjecti
     projection->ParallelSteps = 144;
 }
 
-TGXML_Element *TProjectionModel::SaveEnvironment()
+OrbXML_Element *TProjectionModel::SaveEnvironment()
 {
-    auto *e = new TGXML_Element;
+    auto *e = new OrbXML_Element;
     e->AddAttribute(QStringLiteral("Class"), ClassName());
     return e;
 }
@@ -594,7 +594,7 @@ void TProjectionModel::PaintSurface() { PaintOutline(); }
 
 void TProjectionModel::PaintGraticule()
 {
-    TOrbGlobeBase *g = FProjection->Globe();
+    TOrbBase *g = FProjection->Globe();
     if (const int step = g->GraticuleLongitudeStep(); step > 0) {
         const int steps = std::max(2, FProjection->MeridianSteps);
         for (int64_t lon = -OrbHalfCircle; lon < OrbHalfCircle; lon += int64_t(step) * OrbUnitsPerDegree)
@@ -764,7 +764,7 @@ void TSphericalPrj::PaintTriangle(const TVector3 &a, const TVector3 &b, const TV
 
 void TSphericalPrj::PaintSurface()
 {
-    TOrbGlobeBase *g = FProjection->Globe();
+    TOrbBase *g = FProjection->Globe();
     if (!(g->HasSurfaceTexture() && (FProjection->ModelFlags & mfTexture))) {
         PaintCircle(FRadius);
         return;
@@ -885,7 +885,7 @@ void TCartesianPrj::PropertyChanged(int code)
 
 void TCartesianPrj::PaintSurface()
 {
-    TOrbGlobeBase *g = FProjection->Globe();
+    TOrbBase *g = FProjection->Globe();
     if (g->HasSurfaceTexture() && (FProjection->ModelFlags & mfTexture))
         g->RenderSurfaceTexture();
     else
