@@ -12,6 +12,20 @@ class SectorTest : public MapFixture {
   protected:
     mapgen::WrittenRoadMap written;
 
+    // Puts a polygon map on the card, starts the engine and places it as the one poly map.
+    MapHandle loadPolyMap(const std::vector<mapgen::Chunk> &chunks, const std::string &name)
+    {
+        EXPECT_TRUE(mapgen::saveMap(hostPath('b', "korvex/polys").string(), name, mapgen::layoutChunks(chunks)));
+        host_setMapCacheSize(16u << 20);
+        os_init();
+        EXPECT_EQ(eninit_initMapEngine(), 1);
+        MapHandle map = mapfile_open(("b:\\korvex\\polys\\" + name).c_str());
+        if (map == nullptr || mapfile_lockChunk(map, 0) != 1 || mapfile_placeMap(map, 0, "mapEnd - mapStart") == 0) return nullptr;
+        englobal_getPolyMaps()[0] = map;
+        englobal_setPolyMapCount(1);
+        return map;
+    }
+
     // A map of `columns` x `rows` sectors, one node each.
     void loadSectorGrid(int columns, int rows)
     {
@@ -186,17 +200,8 @@ TEST_F(SectorTest, PolySectorsAdjustTheirSecondWordAndFollowTheirData)
     for (int c = 2; c <= 4; ++c) chunks[static_cast<size_t>(c)].dynamic = false;
     chunks[5].data.assign(40, 1);
     chunks[6].data.assign(40, 2);
-    mapgen::MapImage image = mapgen::layoutChunks(chunks);
-    ASSERT_TRUE(mapgen::saveMap(hostPath('b', "korvex/polys").string(), "AREAP1.MAP", image));
-    host_setMapCacheSize(16u << 20);
-    os_init();
-    ASSERT_EQ(eninit_initMapEngine(), 1);
-    MapHandle map = mapfile_open("b:\\korvex\\polys\\AREAP1.MAP");
+    MapHandle map = loadPolyMap(chunks, "AREAP1.MAP");
     ASSERT_NE(map, nullptr);
-    ASSERT_EQ(mapfile_lockChunk(map, 0), 1);
-    ASSERT_GT(mapfile_placeMap(map, 0, "mapEnd - mapStart"), 0u);
-    englobal_getPolyMaps()[0] = map;
-    englobal_setPolyMapCount(1);
 
     uint32_t table = map[1].address;
     uint8_t *first = svm_getSector(table, SECTOR_POLY);
@@ -259,17 +264,8 @@ TEST_F(SectorTest, VersionNinePolyRecordsAreConvertedWhenRead)
     }
     for (int c = 3; c <= 4; ++c) chunks[static_cast<size_t>(c)].dynamic = false;
     for (int i = 0; i < 4; ++i) chunks[static_cast<size_t>(5 + i)].data.assign(40, static_cast<uint8_t>(i));
-    mapgen::MapImage image = mapgen::layoutChunks(chunks);
-    ASSERT_TRUE(mapgen::saveMap(hostPath('b', "korvex/polys").string(), "OLDAP1.MAP", image));
-    host_setMapCacheSize(16u << 20);
-    os_init();
-    ASSERT_EQ(eninit_initMapEngine(), 1);
-    MapHandle map = mapfile_open("b:\\korvex\\polys\\OLDAP1.MAP");
+    MapHandle map = loadPolyMap(chunks, "OLDAP1.MAP");
     ASSERT_NE(map, nullptr);
-    ASSERT_EQ(mapfile_lockChunk(map, 0), 1);
-    ASSERT_GT(mapfile_placeMap(map, 0, "mapEnd - mapStart"), 0u);
-    englobal_getPolyMaps()[0] = map;
-    englobal_setPolyMapCount(1);
 
     // Version 20: y 0, x 4, u16 side in 2^shift steps at 8, index 10, shift 12, byte 13 = the
     // side's flag bits below the class bits, count 14; the map handle at 16.
