@@ -141,7 +141,7 @@ void benchCard(const char *title, const fs::path &unit)
     int maps = useCard(unit);
     std::printf("  %s: %d road maps\n", title, maps);
     if (maps <= 0) return;
-    static const char *const kTyped[] = {"TOWN 1 12", "STREET 12", "SAINT-DENIS", "\xC9" "COLE", "AVENUE 3", "ZZZ"};
+    static const char *const kTyped[] = {"TOWN 1 12", "MAIN STREET", "SAINT-DENIS", "\xC9" "COLE", "OAK AVENUE", "ZZZ"};
     MapHandle first = englobal_getRoadMaps()[0];
     (void)first;
     GeoResult results[31];
@@ -181,16 +181,16 @@ void benchCard(const char *title, const fs::path &unit)
             for (const Line *l : {&places, &roads, &countPlaces, &countRoads, &empty}) report(*l);
         }
     }
-    // Crossings and house numbers of a road that runs through the whole first map.
+    // Crossings and house numbers of a road that runs through every map.
     GeoSearchContext c{};
     c.prefixMatch = 0;
     c.noArea = 1;
     engeo_setSearchContext(&c);
-    std::string street = coded("STREET 2");
+    std::string street = coded("MAIN STREET");
     GeoResult road;
     if (engeo_searchRoads(&road, 1, street.c_str()) == 1) {
-        Line crossings{"crossings of STREET 2 typed A, AV, AVE..."}, numbers{"house numbers of STREET 2 typed 1, 12, 123"};
-        for (const char *typed : {"", "A", "AV", "AVE", "AVEN", "AVENUE", "AVENUE ", "AVENUE 1"}) {
+        Line crossings{"crossings of MAIN STREET typed O, OA, OAK..."}, numbers{"house numbers of MAIN STREET typed 1, 12, 123"};
+        for (const char *typed : {"", "O", "OA", "OAK", "OAK ", "OAK A", "OAK AV", "OAK AVENUE"}) {
             std::string key = coded(typed);
             measure(crossings, [&] { engeo_searchIntersections(results, 30, &road, key.c_str()); }, nullptr);
         }

@@ -90,14 +90,14 @@ TEST_F(FormatTest, ResultsAreFormattedFromTheirMap)
     EXPECT_NE(plain(out).find("TESTLAND"), std::string::npos) << plain(out);
     // A crossing prints the crossing road on its own line.
     GeoResult roads[4];
-    std::string street = coded("STREET 2");
+    std::string street = coded("MILL STREET");
     ASSERT_GT(engeo_searchRoads(roads, 4, street.c_str()), 0);
     GeoResult crossings[10];
-    std::string avenue = coded("AVENUE");
+    std::string avenue = coded("ELM AVENUE");
     ASSERT_GT(engeo_searchIntersections(crossings, 10, &roads[0], avenue.c_str()), 0);
     EXPECT_GT(enfrmgeo_formatResult(out, sizeof out, &crossings[0]), 0);
-    EXPECT_EQ(plain(out).rfind("<AVENUE ", 0), 0u) << plain(out);
-    EXPECT_NE(plain(out).find(">/STREET 2\n"), std::string::npos) << plain(out);
+    EXPECT_EQ(plain(out).rfind("<ELM AVENUE>", 0), 0u) << plain(out);
+    EXPECT_NE(plain(out).find(">/MILL STREET\n"), std::string::npos) << plain(out);
     // Stale results give no text.
     ASSERT_EQ(startEngine(), 1);
     EXPECT_EQ(enfrmgeo_formatResult(out, sizeof out, &r[0]), 0);

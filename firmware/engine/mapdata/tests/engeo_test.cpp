@@ -307,11 +307,12 @@ TEST_F(GeoTest, AddressesFormattedByCountry)
     EXPECT_EQ(plain(out), "BERLIN\nGERMANY\n");
 }
 
-// The places of a model's entry that tell road results apart (levels 0-6).
-std::string placeKey(const mapgen::RoadMap &m, int entry)
+// The places of a model's entry that tell road results apart: the levels from the one the
+// country profile keeps for roads (profile 0: all for names, from level 2 for '#' numbers).
+std::string placeKey(const mapgen::RoadMap &m, int entry, const std::string &road)
 {
     std::string k;
-    for (const std::string &n : m.places[static_cast<size_t>(entry)].names) k += n + "|";
+    for (int l = road[0] == '#' ? 2 : 0; l < 7; ++l) k += m.places[static_cast<size_t>(entry)].names[l] + "|";
     return k;
 }
 
@@ -323,7 +324,12 @@ TEST_F(GeoTest, RoadSearchEqualsBruteForceOverTheModel)
     addTown(1, 1100000, 5000000);
     addTown(2, 1200000, 5000000);
     start();
-    std::set<std::string> keys = {"", "S", "ST", "STREET 1", "A", "#", "#A", "H", "R", "RING", "Z", "STREET 99"};
+    std::set<std::string> keys = {"", "#", "#A", "Z", "STREET 99"};
+    for (const mapgen::RoadMap &m : models)
+        for (const mapgen::Segment &seg : m.segments)
+            for (const std::string *n : {&seg.name1, &seg.name2})
+                for (size_t k = 1; k <= n->size(); ++k)
+                    if (k <= 3 || k == n->size()) keys.insert(n->substr(0, k));
     int total = 0;
     for (const std::string &key : keys) {
         SCOPED_TRACE("key '" + key + "'");
@@ -334,7 +340,7 @@ TEST_F(GeoTest, RoadSearchEqualsBruteForceOverTheModel)
             for (const mapgen::Segment &s : models[mi].segments)
                 for (const std::string *n : {&s.name1, &s.name2})
                     if (!n->empty() && matches(stripHash(*n), bare)) {
-                        expected.insert({*n, static_cast<int>(mi), placeKey(models[mi], s.place)});
+                        expected.insert({*n, static_cast<int>(mi), placeKey(models[mi], s.place, *n)});
                         expectedNames.insert(*n);
                     }
         GeoResult results[30];
@@ -364,10 +370,16 @@ TEST_F(GeoTest, CrossingsAndHouseNumbersLieOnTheModelsSegments)
     addTown(0, 1000000, 5000000);
     start();
     const mapgen::RoadMap &m = models[0];
-    GeoResult roads[4];
-    std::string street = coded("STREET 2");
-    int roadCount = engeo_searchRoads(roads, 4, street.c_str());
-    ASSERT_EQ(roadCount, 3); // one result per district it runs through
+    std::string roadName;
+    for (const mapgen::Segment &s : m.segments)
+        if (s.hasHouseNumbers && roadName.empty()) roadName = s.name1;
+    GeoResult roads[8];
+    std::string street = coded(roadName);
+    int roadCount = engeo_searchRoads(roads, 8, street.c_str());
+    std::set<int> places;
+    for (const mapgen::Segment &s : m.segments)
+        if (s.name1 == roadName) places.insert(s.place);
+    ASSERT_EQ(roadCount, static_cast<int>(places.size())); // one result per district it runs through
     std::set<std::string> expectedCrossings, expectedNumbers;
     std::map<int, std::set<int>> nodeSegments;
     for (size_t g = 0; g < m.segments.size(); ++g) {
@@ -375,22 +387,22 @@ TEST_F(GeoTest, CrossingsAndHouseNumbersLieOnTheModelsSegments)
         if (m.segments[g].end2 >= 0) nodeSegments[m.segments[g].end2].insert(static_cast<int>(g));
     }
     for (const mapgen::Segment &s : m.segments) {
-        if (s.name1 != "STREET 2") continue;
+        if (s.name1 != roadName) continue;
         for (int node : {s.end1, s.end2})
             for (int g : nodeSegments[node])
                 for (const std::string *n : {&m.segments[static_cast<size_t>(g)].name1, &m.segments[static_cast<size_t>(g)].name2})
-                    if (!n->empty() && *n != "STREET 2" && matches(stripHash(*n), "A")) expectedCrossings.insert(*n);
+                    if (!n->empty() && n->rfind(roadName, 0) != 0) expectedCrossings.insert(*n);
         if (!s.hasHouseNumbers) continue;
         for (const mapgen::HouseSide &h : s.house)
             if (h.first != 0)
                 expectedNumbers.insert(std::to_string(std::min(h.first, h.last)) + " - " + std::to_string(std::max(h.first, h.last)));
     }
+    ASSERT_FALSE(expectedCrossings.empty());
     std::set<std::string> crossings, numbers;
     for (int r = 0; r < roadCount; ++r) {
         const GeoResult &road = roads[r];
         GeoResult results[30];
-        std::string key = coded("A");
-        int n = engeo_searchIntersections(results, 30, &road, key.c_str());
+        int n = engeo_searchIntersections(results, 30, &road, "");
         for (int i = 0; i < n; ++i) {
             crossings.insert(baseName(results[i]));
             EXPECT_EQ(results[i].segment, static_cast<int32_t>(road.nameKey));
