@@ -81,53 +81,6 @@ bool matches(const std::string &name, const std::string &key)
     return enaccent_compare(n.c_str(), k.c_str(), static_cast<int>(k.size())) == 0;
 }
 
-// (name, region, country) of every place of levels 0-4 that begins with the key: what one
-// search over all maps without context must offer, each once.
-std::set<std::tuple<std::string, std::string, std::string>> oraclePlaces(const std::vector<mapgen::RoadMap> &models, const std::string &key)
-{
-    std::set<std::tuple<std::string, std::string, std::string>> out;
-    for (const mapgen::RoadMap &m : models)
-        for (size_t e = 1; e < m.places.size(); ++e)
-            for (int l = 0; l <= 4; ++l) {
-                const mapgen::Place &p = m.places[e];
-                if (!p.names[l].empty() && matches(p.names[l], key)) out.insert({p.names[l], p.names[5], p.names[6]});
-            }
-    return out;
-}
-
-TEST_F(GeoTest, PlaceSearchEqualsBruteForceOverTheModel)
-{
-    addTown(0, 1000000, 5000000);
-    addTown(1, 1100000, 5000000);
-    addTown(2, 1200000, 5000000);
-    start();
-    std::set<std::string> keys = {"", "E", "\xC9", "EC", "ECOLE", "ECOLES", "SAINT D", "SAINT-D", "D", "\xD0", "N", "\xD1", "TOWN", "Z"};
-    for (const mapgen::RoadMap &m : models)
-        for (const mapgen::Place &p : m.places)
-            for (const std::string &n : p.names)
-                for (size_t k = 1; k <= n.size() && k <= 4; ++k) keys.insert(n.substr(0, k));
-    for (const std::string &key : keys) {
-        SCOPED_TRACE("key '" + key + "'");
-        auto expected = oraclePlaces(models, key);
-        GeoResult results[30];
-        std::string k = coded(key);
-        int n = engeo_searchPlaces(results, 30, k.c_str());
-        std::set<std::string> names, expectedNames;
-        for (const auto &t : expected) expectedNames.insert(std::get<0>(t));
-        for (int i = 0; i < n; ++i) {
-            EXPECT_EQ(results[i].type, RESULT_PLACE);
-            names.insert(baseName(results[i]));
-        }
-        if (expected.size() < 30) {
-            EXPECT_EQ(static_cast<size_t>(n), expected.size());
-            EXPECT_EQ(names, expectedNames);
-        } else {
-            EXPECT_EQ(n, 30);
-            for (const std::string &name : names) EXPECT_TRUE(expectedNames.count(name)) << name;
-        }
-    }
-}
-
 TEST_F(GeoTest, EqualPlaceNamesGetTheirTownsAndCapacityBounds)
 {
     addTown(0, 1000000, 5000000);
@@ -157,19 +110,34 @@ struct Brute {
 int64_t localX(int32_t dx, int band) { return (int64_t(dx) * gelookup_cosLatitude(band)) >> 10; }
 int64_t localY(int32_t dy) { return (int64_t(dy) * gelookup_cosLatitude(0)) >> 10; }
 
-int32_t modelDistance(const mapgen::RoadMap &m, const mapgen::Segment &s, const WorldPoint &p)
+int angleGap(int a, int b)
+{
+    int d = (a - b) & 255;
+    return d > 128 ? 256 - d : d;
+}
+
+// The distance by the geocoder's metric; with a heading only pieces that may be driven within
+// 20 of it count (one-way bits respected). 0x10000000 when none counts.
+int32_t modelDistance(const mapgen::RoadMap &m, const mapgen::Segment &s, const WorldPoint &p, int heading)
 {
     std::vector<mapgen::Point> pts = {m.nodes[static_cast<size_t>(s.end1)].pos};
     for (const mapgen::Point &q : s.shape) pts.push_back(q);
     if (s.end2 >= 0) pts.push_back(m.nodes[static_cast<size_t>(s.end2)].pos);
     int band = std::min(std::abs(p.y >> 16), GELOOKUP_BANDS - 1);
     int64_t best = 1073741824;
+    uint32_t bits = s.flags & 3;
+    if (bits == 3) bits = 0;
     const mapgen::Point o = pts[0];
     int64_t px = localX(p.x - o.x, band), py = localY(p.y - o.y);
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         int64_t ax = localX(pts[i].x - o.x, band), ay = localY(pts[i].y - o.y);
         int64_t bx = localX(pts[i + 1].x - o.x, band), by = localY(pts[i + 1].y - o.y);
         if (ax == bx && ay == by) continue;
+        if (heading >= 0) {
+            int r = imath_atan2(int32_t(by - ay), int32_t(bx - ax));
+            bool forward = bits != 1 && angleGap(r, heading) <= 20, reverse = bits != 2 && angleGap((r + 128) & 255, heading) <= 20;
+            if (!forward && !reverse) continue;
+        }
         int32_t qx, qy;
         imath_projectOnSegment(&qx, &qy, int32_t(ax), int32_t(ay), int32_t(bx), int32_t(by), int32_t(px), int32_t(py));
         uint64_t sum = uint64_t((qx - px) * (qx - px) + (qy - py) * (qy - py));
@@ -179,34 +147,42 @@ int32_t modelDistance(const mapgen::RoadMap &m, const mapgen::Segment &s, const 
     return int32_t(best >> 2);
 }
 
+// 10000 random points, half with a heading: the segment found lies at the brute-force
+// nearest distance (with the heading, else without it when no piece fits the heading).
 TEST_F(GeoTest, NearestRoadEqualsBruteForceNearestSegment)
 {
     addTown(0, 1000000, 5000000, 8);
     addTown(1, 1003000, 5001000, 8);
     start();
     std::mt19937 rng(5);
-    int found = 0;
     for (int i = 0; i < 10000; ++i) {
         WorldPoint p{1000000 + int32_t(rng() % 7000) - 1500, 5000000 + int32_t(rng() % 6000) - 1500};
-        int32_t best = 0x10000000;
-        for (const mapgen::RoadMap &m : models)
-            for (const mapgen::Segment &s : m.segments)
-                if (m.nodes[static_cast<size_t>(s.end1)].level == 0) best = std::min(best, modelDistance(m, s, p));
+        int heading = i % 2 ? static_cast<int>(rng() % 256) : -1;
+        auto brute = [&](int h) {
+            int32_t best = 0x10000000;
+            for (const mapgen::RoadMap &m : models)
+                for (const mapgen::Segment &s : m.segments)
+                    if (m.nodes[static_cast<size_t>(s.end1)].level == 0) best = std::min(best, modelDistance(m, s, p, h));
+            return best;
+        };
+        int32_t best = brute(heading);
+        bool withHeading = heading >= 0 && best < 0x10000000;
+        if (!withHeading) best = brute(-1);
         NamedLocation where{};
         where.x = p.x;
         where.y = p.y;
-        where.houseNumber = -1;
+        where.houseNumber = static_cast<int16_t>(heading);
         RoadLocation out;
-        int ok = engeo_findNearestRoad(&out, &where, 7, 0);
-        // Only segments whose sector's square overlaps the 10000-unit search square are seen.
-        if (!ok) continue;
-        ++found;
+        ASSERT_EQ(engeo_findNearestRoad(&out, &where, 7, 0), 1) << "at " << p.x << "," << p.y;
         GeoSegmentDistance d;
-        ASSERT_EQ(engeo_measureSegmentDistance(&d, out.segment, &p, -1), 1);
-        EXPECT_EQ(d.distance, best) << "at " << p.x << "," << p.y;
+        ASSERT_EQ(engeo_measureSegmentDistance(&d, out.segment, &p, withHeading ? heading : -1), 1);
+        EXPECT_EQ(d.distance, best) << "at " << p.x << "," << p.y << " heading " << heading;
         EXPECT_LE(out.fraction, 256u);
+        if (withHeading) {
+            EXPECT_EQ(out.numberSet, 1);
+            EXPECT_LE(angleGap(out.number, heading), 20);
+        }
     }
-    EXPECT_GT(found, 9000);
 }
 
 TEST_F(GeoTest, NearestRoadEdgeOfTheSquareAndNameFallback)
@@ -307,63 +283,7 @@ TEST_F(GeoTest, AddressesFormattedByCountry)
     EXPECT_EQ(plain(out), "BERLIN\nGERMANY\n");
 }
 
-// The places of a model's entry that tell road results apart: the levels from the one the
-// country profile keeps for roads (profile 0: all for names, from level 2 for '#' numbers).
-std::string placeKey(const mapgen::RoadMap &m, int entry, const std::string &road)
-{
-    std::string k;
-    for (int l = road[0] == '#' ? 2 : 0; l < 7; ++l) k += m.places[static_cast<size_t>(entry)].names[l] + "|";
-    return k;
-}
-
 std::string stripHash(const std::string &n) { return n.empty() || n[0] != '#' ? n : stripHash(n.substr(1)); }
-
-TEST_F(GeoTest, RoadSearchEqualsBruteForceOverTheModel)
-{
-    addTown(0, 1000000, 5000000);
-    addTown(1, 1100000, 5000000);
-    addTown(2, 1200000, 5000000);
-    start();
-    std::set<std::string> keys = {"", "#", "#A", "Z", "STREET 99"};
-    for (const mapgen::RoadMap &m : models)
-        for (const mapgen::Segment &seg : m.segments)
-            for (const std::string *n : {&seg.name1, &seg.name2})
-                for (size_t k = 1; k <= n->size(); ++k)
-                    if (k <= 3 || k == n->size()) keys.insert(n->substr(0, k));
-    int total = 0;
-    for (const std::string &key : keys) {
-        SCOPED_TRACE("key '" + key + "'");
-        std::set<std::tuple<std::string, int, std::string>> expected;
-        std::set<std::string> expectedNames;
-        std::string bare = stripHash(key);
-        for (size_t mi = 0; mi < models.size(); ++mi)
-            for (const mapgen::Segment &s : models[mi].segments)
-                for (const std::string *n : {&s.name1, &s.name2})
-                    if (!n->empty() && matches(stripHash(*n), bare)) {
-                        expected.insert({*n, static_cast<int>(mi), placeKey(models[mi], s.place, *n)});
-                        expectedNames.insert(*n);
-                    }
-        GeoResult results[30];
-        std::string k = coded(key);
-        int n = engeo_searchRoads(results, 30, k.c_str());
-        std::set<std::string> names;
-        for (int i = 0; i < n; ++i) {
-            EXPECT_EQ(results[i].type, RESULT_ROAD);
-            EXPECT_EQ(results[i].segment, -1);
-            names.insert(baseName(results[i]));
-        }
-        if (expected.size() < 30) {
-            EXPECT_EQ(static_cast<size_t>(n), expected.size());
-            EXPECT_EQ(names, expectedNames);
-        } else {
-            EXPECT_EQ(n, 30);
-            for (const std::string &name : names) EXPECT_TRUE(expectedNames.count(name)) << name;
-        }
-        EXPECT_EQ(engeo_countRoads(results, 5, k.c_str()), std::min<int>(5, static_cast<int>(expected.size())));
-        total += n;
-    }
-    EXPECT_GT(total, 100);
-}
 
 TEST_F(GeoTest, CrossingsAndHouseNumbersLieOnTheModelsSegments)
 {
@@ -684,6 +604,165 @@ TEST_F(GeoTest, ResultsNarrowTheContext)
     longName.type = RESULT_PLACE;
     engeo_qualifyDuplicates(&longName, 1);
     EXPECT_EQ(std::string(longName.name), name);
+}
+
+// The context filters as the brute force applies them to a model's place entry.
+struct Filters {
+    const char *name;
+    std::string postal, region, country, city, place, level0;
+};
+
+bool passes(const mapgen::Place &p, const Filters &f, bool roads)
+{
+    auto any = [&](const std::string &key, int first, int last) {
+        if (key.empty()) return true;
+        for (int l = first; l <= last; ++l)
+            if (!p.names[l].empty() && matches(p.names[l], key)) return true;
+        return false;
+    };
+    if (!f.postal.empty() && (p.postal.empty() || !matches(p.postal, f.postal))) return false;
+    if (!any(f.region, 5, 5) || !any(f.country, 6, 6)) return false;
+    return !roads || (any(f.level0, 0, 0) && any(f.place, 0, 4) && any(f.city, 0, 4));
+}
+
+// What tells two results apart: the names of the levels the country profile keeps (profile 0:
+// places from level 5, roads from 0, '#' numbers from 2) and the postal code under a postal filter.
+std::string placeKey(const mapgen::Place &p, int from, const Filters &f)
+{
+    std::string k;
+    for (int l = from; l < 7; ++l) k += p.names[l] + "|";
+    return f.postal.empty() ? k : k + p.postal;
+}
+
+using Expected = std::set<std::tuple<std::string, int, std::string>>; // name, map (roads) or -1, places
+
+// Searches match accent-blind; count variants compare bytes (their range-limit mode).
+bool keyMatches(const std::string &name, const std::string &key, bool bytes)
+{
+    if (!bytes) return matches(stripHash(name), stripHash(key));
+    std::string k = stripHash(key);
+    return name.rfind(k, 0) == 0 || name.rfind("#" + k, 0) == 0;
+}
+
+Expected oracle(const std::vector<mapgen::RoadMap> &models, const std::string &key, const Filters &f, bool roads, bool bytes = false)
+{
+    Expected out;
+    for (size_t mi = 0; mi < models.size(); ++mi) {
+        const mapgen::RoadMap &m = models[mi];
+        if (roads) {
+            for (const mapgen::Segment &s : m.segments)
+                for (const std::string *n : {&s.name1, &s.name2})
+                    if (!n->empty() && keyMatches(*n, key, bytes) && passes(m.places[static_cast<size_t>(s.place)], f, true))
+                        out.insert({*n, static_cast<int>(mi), placeKey(m.places[static_cast<size_t>(s.place)], (*n)[0] == '#' ? 2 : 0, f)});
+            continue;
+        }
+        for (size_t e = 1; e < m.places.size(); ++e)
+            for (int l = 0; l <= 4; ++l) {
+                const mapgen::Place &p = m.places[e];
+                if (!p.names[l].empty() && (bytes ? p.names[l].rfind(key, 0) == 0 : matches(p.names[l], key)) && passes(p, f, false))
+                    out.insert({p.names[l], -1, placeKey(p, 5, f)});
+            }
+    }
+    return out;
+}
+
+// Place and road searches on cards of 1, 3 and 10 maps, under scripted contexts, for every
+// 1- to 3-letter prefix and whole name: under capacity the results are exactly the brute
+// force's, at capacity a subset; each qualifier is a place or the postal code of its result.
+TEST_F(GeoTest, SearchesEqualBruteForceOverTheModel)
+{
+    const Filters kContexts[] = {
+        {"no filter", "", "", "", "", "", ""},
+        {"place TOWN A", "", "", "", "", "TOWN A", ""},
+        {"level 0 E, city TOWN", "", "", "", "TOWN", "", "E"},
+        {"postal code 01001", "01001", "", "", "", "", ""},
+        {"region NOR, country UNITED", "", "NOR", "UNITED", "", "", ""},
+    };
+    for (int maps : {1, 3, 10}) {
+        SetUp();
+        models.clear();
+        for (int i = 0; i < maps; ++i) addTown(i, 1000000 + 100000 * i, 5000000);
+        start();
+        std::set<std::string> keys = {"", "#", "Z", "\xC9", "SAINT D", "SAINT-D"};
+        for (const mapgen::RoadMap &m : models) {
+            for (const mapgen::Segment &seg : m.segments)
+                for (const std::string *n : {&seg.name1, &seg.name2})
+                    for (size_t k = 1; k <= n->size(); ++k)
+                        if (k <= 3 || k == n->size()) keys.insert(n->substr(0, k));
+            for (const mapgen::Place &p : m.places)
+                for (const std::string &n : p.names)
+                    for (size_t k = 1; k <= n.size(); ++k)
+                        if (k <= 3 || k == n.size()) keys.insert(n.substr(0, k));
+        }
+        int total = 0;
+        for (const Filters &f : kContexts) {
+            GeoSearchContext c{};
+            c.noArea = 1;
+            c.prefixMatch = 1;
+            for (auto [field, value] : {std::pair{c.postalCode, &f.postal}, {c.region, &f.region}, {c.country, &f.country},
+                                        {c.city, &f.city}, {c.place, &f.place}, {c.level0Place, &f.level0}})
+                std::strcpy(field, coded(*value).c_str());
+            engeo_setSearchContext(&c);
+            for (bool roads : {false, true})
+                for (const std::string &key : keys) {
+                    SCOPED_TRACE(std::to_string(maps) + " maps, " + f.name + (roads ? ", roads '" : ", places '") + key + "'");
+                    Expected expected = oracle(models, key, f, roads);
+                    std::set<std::string> expectedNames;
+                    for (const auto &t : expected) expectedNames.insert(std::get<0>(t));
+                    GeoResult results[30];
+                    std::string k = coded(key);
+                    int n = roads ? engeo_searchRoads(results, 30, k.c_str()) : engeo_searchPlaces(results, 30, k.c_str());
+                    std::set<std::string> names;
+                    for (int i = 0; i < n; ++i) {
+                        EXPECT_EQ(results[i].type, roads ? RESULT_ROAD : RESULT_PLACE);
+                        names.insert(baseName(results[i]));
+                        // Every qualifier is a place (or the postal code) of the result.
+                        GeoAddress address;
+                        ASSERT_EQ(engeo_getResultAddress(&address, &results[i]), 1);
+                        if (results[i].postalCodeIndex) road_getPostalCode(address.lines[8], engeo_resultMap(&results[i]), results[i].postalCodeIndex);
+                        std::string name = results[i].name;
+                        for (size_t at = name.find(", "); at != std::string::npos; at = name.find(", ", at + 2)) {
+                            std::string part = name.substr(at + 2, name.find(", ", at + 2) - at - 2);
+                            bool known = false;
+                            for (int line = 1; line <= 8; ++line) known = known || part == address.lines[line];
+                            EXPECT_TRUE(known) << plain(name);
+                        }
+                    }
+                    total += n;
+                    if (expected.size() < 30) {
+                        EXPECT_EQ(static_cast<size_t>(n), expected.size());
+                        EXPECT_EQ(names, expectedNames);
+                    } else {
+                        EXPECT_EQ(n, 30);
+                        for (const std::string &name : names) EXPECT_TRUE(expectedNames.count(name)) << name;
+                    }
+                    int counted = std::min<int>(5, static_cast<int>(oracle(models, key, f, roads, true).size()));
+                    EXPECT_EQ(roads ? engeo_countRoads(results, 5, k.c_str()) : engeo_countPlaces(results, 5, k.c_str()), counted);
+                }
+        }
+        EXPECT_GT(total, 500);
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(GeoTest, OverlongKeysFindNothing)
+{
+    addTown(0, 1000000, 5000000);
+    start();
+    GeoResult r[4];
+    std::string fits = coded(std::string(71, 'M')), over = coded(std::string(72, 'M')), far = coded(std::string(300, 'M'));
+    for (const std::string *key : {&over, &far}) {
+        EXPECT_EQ(engeo_searchPlaces(r, 4, key->c_str()), 0);
+        EXPECT_EQ(engeo_searchRoads(r, 4, key->c_str()), 0);
+        EXPECT_EQ(engeo_countRoads(r, 4, key->c_str()), 0);
+    }
+    EXPECT_EQ(engeo_searchRoads(r, 4, fits.c_str()), 0); // no such road, but a valid key
+    std::string m = coded("M");
+    EXPECT_GT(engeo_searchRoads(r, 4, m.c_str()), 0);
+    std::string dashes = coded("--"), hashes = coded("###");
+    engeo_searchRoads(r, 4, dashes.c_str());
+    EXPECT_EQ(engeo_searchRoads(r, 4, hashes.c_str()), 4); // '#' only: the key is empty
 }
 
 } // namespace
