@@ -765,4 +765,54 @@ TEST_F(GeoTest, OverlongKeysFindNothing)
     EXPECT_EQ(engeo_searchRoads(r, 4, hashes.c_str()), 4); // '#' only: the key is empty
 }
 
+// With an area, roads of the area that fail the place filter are offered after the others,
+// marked as outside the context.
+TEST_F(GeoTest, AreaSearchListsRoadsOutsideTheContextLast)
+{
+    addTown(0, 1000000, 5000000, 8);
+    ASSERT_EQ(startEngine(), 1);
+    GeoSearchContext c{};
+    c.prefixMatch = 1;
+    c.centreX = 1001000;
+    c.centreY = 5001000;
+    c.areaSide = 3000;
+    std::strcpy(c.place, coded("TOWN B").c_str());
+    engeo_setSearchContext(&c);
+    GeoResult r[30];
+    int n = engeo_searchRoads(r, 30, "");
+    ASSERT_GT(n, 0);
+    int inside = 0;
+    for (int i = 0; i < n; ++i) {
+        const mapgen::Place &p = models[0].places[r[i].parentKey];
+        bool inTownB = false;
+        for (int l = 0; l <= 4; ++l) inTownB = inTownB || p.names[l].rfind("TOWN B", 0) == 0;
+        EXPECT_EQ(r[i].outsideContext, inTownB ? 0 : 1) << plain(r[i].name);
+        if (i > 0) {
+            EXPECT_GE(r[i].outsideContext, r[i - 1].outsideContext) << "inside the context first";
+        }
+        inside += r[i].outsideContext == 0;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_LT(inside, n);
+    // The crossing of two roads lies at a node both of them reach.
+    GeoResult crossings[10];
+    ASSERT_GT(engeo_searchIntersections(crossings, 10, &r[0], ""), 0);
+    NamedLocation at{};
+    ASSERT_EQ(engeo_getRoadLocation(&at, &crossings[0]), 1);
+    std::string a = plain(r[0].name).substr(0, plain(r[0].name).find(',')), b = baseName(crossings[0]);
+    const mapgen::RoadMap &m = models[0];
+    bool shared = false;
+    for (size_t i = 0; i < m.nodes.size() && !shared; ++i) {
+        if (m.nodes[i].pos.x != at.x || m.nodes[i].pos.y != at.y) continue;
+        bool hasA = false, hasB = false;
+        for (const mapgen::Segment &s : m.segments)
+            if (s.end1 == static_cast<int>(i) || s.end2 == static_cast<int>(i)) {
+                hasA = hasA || s.name1 == a || s.name2 == a;
+                hasB = hasB || s.name1 == b || s.name2 == b;
+            }
+        shared = hasA && hasB;
+    }
+    EXPECT_TRUE(shared) << a << " x " << b << " at " << at.x << "," << at.y;
+}
+
 } // namespace
