@@ -44,7 +44,7 @@ void addGeocoderNames(RoadMap &m, int)
     for (Segment &s : m.segments) {
         if (s.roadClass < 5 || s.name1.empty()) continue;
         if (renamed == 0) s.name1 = "GAULLE$AVENUE DE";
-        else if (renamed == 1) s.name1 = "#12";
+        else if (renamed == 1) s.name1 = "#N12"; // a road known by its number (the demo rules shield N)
         else if (renamed == 2) s.name1 = "12 MAI";
         else break;
         ++renamed;
