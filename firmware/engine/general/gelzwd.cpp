@@ -1,5 +1,7 @@
 #include "engine/general/gelzwd.h"
 
+#include "engine/general/gebytes.h"
+
 namespace {
 
 constexpr uint16_t kNone = 0xFFFF;
@@ -100,9 +102,7 @@ uint8_t lzw_emitCode(uint16_t code, uint16_t previous)
 
 uint32_t lzw_decompress(uint8_t *out, uint32_t capacity, const uint8_t *block)
 {
-    const uint32_t length = static_cast<uint32_t>(block[0]) | (static_cast<uint32_t>(block[1]) << 8) |
-                            (static_cast<uint32_t>(block[2]) << 16) |
-                            (static_cast<uint32_t>(block[3]) << 24);
+    const uint32_t length = gebytes_readU32(block);
     s_lzw.in = block + 4;
     s_lzw.inEnd = block + 4 + length;
     s_lzw.out = out;
