@@ -172,10 +172,8 @@ uint8_t *findSector(uint32_t address, bool fatal)
 // Runs `fn` with the sector's data locked.
 template <typename Fn> int withLocked(uint8_t *sector, Fn fn)
 {
-    if (sector == nullptr || roadfile_lockSector(sector) == 0) return 0;
-    int result = fn();
-    roadfile_unlockSector(sector);
-    return result;
+    RoadSectorLock lock(sector);
+    return lock.held() ? fn() : 0;
 }
 
 bool nodePosition(WorldPoint *point, uint32_t address, bool fatal)
@@ -198,6 +196,25 @@ bool listed(const uint32_t *list, int n, uint32_t value)
     for (int i = 0; i < n; ++i)
         if (list[i] == value) return true;
     return false;
+}
+
+// The node of a map with a glue id, from its glue table; 0 when it has none.
+uint32_t glueNodeOf(MapHandle map, uint32_t glueNodeID)
+{
+    MapChunkLock glue(map, FMT_RC_GLUE);
+    const uint8_t *table = glue.data();
+    if (table == nullptr) return 0;
+    uint32_t count = mapfile_chunkRecords(map, FMT_RC_GLUE);
+    if (uint64_t(count) * FMT_GLUE_RECORD > map[FMT_RC_GLUE].size) count = map[FMT_RC_GLUE].size / FMT_GLUE_RECORD;
+    int lo = 0, hi = static_cast<int>(count) - 1;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        uint32_t id = gebytes_readU32(table + mid * FMT_GLUE_RECORD);
+        if (id < glueNodeID) lo = mid + 1;
+        else if (id > glueNodeID) hi = mid - 1;
+        else return mapfile_getMapStart(map) + gebytes_readU32(table + mid * FMT_GLUE_RECORD + 4);
+    }
+    return 0;
 }
 
 // Twin and glue nodes of a node address (decoded with glue).
@@ -381,23 +398,7 @@ int road_getGlueNodes(uint32_t *out, int max, const RoadNode *node, int withTwin
         int32_t x1 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X1)), y1 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y1));
         int32_t x2 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X2)), y2 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y2));
         if (node->position.x < x1 || node->position.x > x2 || node->position.y < y1 || node->position.y > y2) continue;
-        if (roadfile_lockGlueTable(map) == 0) continue;
-        const uint8_t *table = mapfile_chunkData(map, FMT_RC_GLUE);
-        uint32_t count = mapfile_chunkRecords(map, FMT_RC_GLUE);
-        if (uint64_t(count) * FMT_GLUE_RECORD > map[FMT_RC_GLUE].size) count = map[FMT_RC_GLUE].size / FMT_GLUE_RECORD;
-        uint32_t found = 0;
-        int lo = 0, hi = static_cast<int>(count) - 1;
-        while (lo <= hi) {
-            int mid = (lo + hi) / 2;
-            uint32_t id = gebytes_readU32(table + mid * FMT_GLUE_RECORD);
-            if (id < node->glueNodeID) lo = mid + 1;
-            else if (id > node->glueNodeID) hi = mid - 1;
-            else {
-                found = mapfile_getMapStart(map) + gebytes_readU32(table + mid * FMT_GLUE_RECORD + 4);
-                break;
-            }
-        }
-        roadfile_unlockGlueTable(map);
+        uint32_t found = glueNodeOf(map, node->glueNodeID);
         if (found == 0 || found >= mapfile_getMapEnd(map)) continue;
         if (within(&node->position, found, ROAD_GLUE_DISTANCE, false)) out[n++] = found;
         else ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 5, "Glue nodes illegally far apart! glueNodeID=%u", node->glueNodeID);
@@ -514,11 +515,13 @@ int lookupText(char *out, MapHandle map, RoadNameStore store, int k)
     }
     uint32_t j = static_cast<uint32_t>(k) - before;
     uint32_t offs = static_cast<uint32_t>(roadfile_nameOffsetChunk(store, i));
-    if (roadfile_lockNameOffsets(map, store, i) == 0) return 0;
+    int64_t start = 0, end = 0;
     bool fits = uint64_t(j + 2) * FMT_NAME_OFFSET_ENTRY <= map[offs].size;
-    const uint8_t *entries = mapfile_chunkData(map, offs);
-    int64_t start = fits ? gebytes_readU24(entries + 3 * j) : 0, end = fits ? gebytes_readU24(entries + 3 * j + 3) : 0;
-    roadfile_unlockNameOffsets(map, store, i);
+    {
+        MapChunkLock offsets(map, offs);
+        if (!offsets.held()) return 0;
+        if (fits) start = gebytes_readU24(offsets.data() + 3 * j), end = gebytes_readU24(offsets.data() + 3 * j + 3);
+    }
     if (!fits) {
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "name offsets of [%s] too short for text %d", mapfile_getName(map), k);
         return 0;
@@ -537,9 +540,9 @@ int lookupText(char *out, MapHandle map, RoadNameStore store, int k)
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "text %d of [%s] lies outside its chunk", k, mapfile_getName(map));
         return 0;
     }
-    if (roadfile_lockNameText(map, store, i) == 0) return 0;
-    std::memcpy(out, mapfile_chunkData(map, text) + (start - chunkOffset), static_cast<size_t>(length));
-    roadfile_unlockNameText(map, store, i);
+    MapChunkLock texts(map, text);
+    if (!texts.held()) return 0;
+    std::memcpy(out, texts.data() + (start - chunkOffset), static_cast<size_t>(length));
     out[length] = '\0';
     return static_cast<int>(length);
 }
@@ -642,9 +645,11 @@ int road_getSectorRoadName(char *out, uint8_t *sector, int i)
     uint8_t *super = svm_getSector(gebytes_readU32(sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
     if (super == nullptr || i < 0 || i >= static_cast<int>(gebytes_readU16(super + FMT_RSS_NAME_COUNT))) return 0;
     MapHandle map = mapOf(super);
-    svm_lockSector(super);
-    int32_t index = road_mapSectorNameIndex(super, i);
-    svm_unlockSector(super);
+    int32_t index = -1;
+    {
+        SvmSectorLock hold(super);
+        index = road_mapSectorNameIndex(super, i);
+    }
     return index < 0 ? 0 : road_getRoadName(out, map, index);
 }
 
@@ -737,9 +742,9 @@ int road_getGlobalPlaceIndex(uint8_t *out, MapHandle map, int k)
     std::memset(out, 0, FMT_PLACE_INDEX_LONG);
     if (k < 0 || k >= road_getGlobalPlaceCount(map)) return 0;
     if (uint64_t(k + 1) * static_cast<uint32_t>(placeRecordSize(map)) > map[FMT_RC_PLACE_INDEX].size) return 0;
-    if (roadfile_lockPlaceIndex(map) == 0) return 0;
+    MapChunkLock index(map, FMT_RC_PLACE_INDEX);
+    if (!index.held()) return 0;
     road_readGlobalPlaceIndex(out, map, k);
-    roadfile_unlockPlaceIndex(map);
     return 1;
 }
 
@@ -768,11 +773,12 @@ void road_getNameSearchEntry(int32_t *value1, int32_t *value2, MapHandle map, in
             continue;
         }
         uint32_t j = static_cast<uint32_t>(k) - before;
-        if (uint64_t(j + 1) * FMT_NAME_SEARCH_RECORD > map[chunk].size || roadfile_lockNameSearch(map, i) == 0) return;
-        const uint8_t *p = mapfile_chunkData(map, chunk) + j * FMT_NAME_SEARCH_RECORD;
+        if (uint64_t(j + 1) * FMT_NAME_SEARCH_RECORD > map[chunk].size) return;
+        MapChunkLock search(map, chunk);
+        if (!search.held()) return;
+        const uint8_t *p = search.data() + j * FMT_NAME_SEARCH_RECORD;
         *value1 = static_cast<int32_t>(gebytes_readU24(p));
         *value2 = static_cast<int32_t>(gebytes_readU16(p + 3));
-        roadfile_unlockNameSearch(map, i);
         return;
     }
 }
@@ -781,11 +787,12 @@ void road_getPlaceTableEntry(int32_t *value1, int32_t *value2, MapHandle map, in
 {
     *value1 = *value2 = -1;
     if (k < 0 || k >= road_getPlaceTableCount(map)) return;
-    if (uint64_t(k + 1) * FMT_PLACE_TABLE_RECORD > map[FMT_RC_PLACE_TABLE].size || roadfile_lockPlaceTable(map) == 0) return;
-    const uint8_t *p = mapfile_chunkData(map, FMT_RC_PLACE_TABLE) + static_cast<uint32_t>(k) * FMT_PLACE_TABLE_RECORD;
+    if (uint64_t(k + 1) * FMT_PLACE_TABLE_RECORD > map[FMT_RC_PLACE_TABLE].size) return;
+    MapChunkLock table(map, FMT_RC_PLACE_TABLE);
+    if (!table.held()) return;
+    const uint8_t *p = table.data() + static_cast<uint32_t>(k) * FMT_PLACE_TABLE_RECORD;
     *value1 = static_cast<int32_t>(gebytes_readU16(p));
     *value2 = static_cast<int32_t>(gebytes_readU16(p + 2));
-    roadfile_unlockPlaceTable(map);
 }
 
 int road_getMapCountryName(char *out, MapHandle map)
