@@ -2,7 +2,11 @@
 // the real screens replace them at link time.
 #include "apps/later_standin.h"
 
+#include "apps/guiex.h"
 #include "apps/msgdlg.h"
+#include "platform/platform.h"
+
+#include <cstring>
 
 #define WEAK __attribute__((weak))
 
@@ -63,4 +67,20 @@ WEAK int CalculateClosestAppBrightness(int pwm)
     for (int i = 0; i < 10; i++)
         if (kSteps[i] >= pwm) return i;
     return 9;
+}
+
+static const TextEntry *s_lastTextEntry;
+
+const TextEntry *later_lastTextEntry() { return s_lastTextEntry; }
+
+WEAK int text_doLetterEntry(TextEntry *request)
+{
+    s_lastTextEntry = request;
+    if (request->text != nullptr && static_cast<int32_t>(std::strlen(request->text)) + 2 > request->textSize) {
+        os_debugPrintf("ERROR: inadequate text buffer size in call to text_doEntry (2 bytes minimum).");
+        return 0;
+    }
+    GuiWindow *box = later_showStandIn("The keyboard to enter the text will be here.");
+    if (box != nullptr) guiex_doModal(request->parentWindow, box);
+    return 1;
 }

@@ -63,3 +63,26 @@ void poientry_loadPoiTypes(int flag);
 
 // A message box that stands in for a screen that is not built yet.
 GuiWindow *later_showStandIn(const char *what);
+
+// The on-screen keyboard's request (destination entry screens): the fields in their order.
+struct TextEntry {
+    GuiWindow *parentWindow;
+    int (*genFunc)(const char *text);
+    int (*getFunc)(char *buffer, int size, int index);
+    char *text;
+    int32_t textSize; // at least the text's length + 2
+    int32_t selectedIndex;
+    uint8_t keyboardShown;
+    void *reserved;
+    const char *countTitle, *listTitle, *noMatchTitle;
+    const void *tag;
+    const char *firstRowText;
+    uint8_t offerTypedText, noAutoJumpToList, noKeyboard, fitRowFonts, refitEarlierRows, poiList,
+        preselect, enterSaves, showInlineRows;
+    void (*doneCallback)(int result);
+    uint8_t twoToneRows;
+};
+// Runs a request on the letter keyboard, modal over its parent; 0 when the buffer is too small.
+int text_doLetterEntry(TextEntry *request);
+// The last request the keyboard's stand-in was given (for tests).
+const TextEntry *later_lastTextEntry();
