@@ -4,6 +4,8 @@
 
 #include "apps/guiex.h"
 #include "apps/msgdlg.h"
+#include "guicore/guidraw.h"
+#include "guicore/slider.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -123,3 +125,24 @@ WEAK void map_setNewDestination(const DestinationRecord *destination) { s_newDes
 WEAK int multiroute_addStop(GuiWindow *, const DestinationRecord *, int, int) { return ++s_tripStops; }
 WEAK void mapspeedometer_reloadSettings() {}
 WEAK void settings_applyVoiceAndLanguage() {}
+
+WEAK void text_drawEntryBox(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip)
+{
+    gui_drawText(window, icon, rect, clip);
+}
+WEAK int mapbrowserbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType)
+{
+    return guiex_handleIconEvent(window, icon, key, touchType);
+}
+WEAK int mapnavigationbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType)
+{
+    return guiex_handleIconEvent(window, icon, key, touchType);
+}
+WEAK int settingsActivePoi_handleSliderEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType)
+{
+    return slider_handleEvent(window, icon, key, touchType);
+}
+WEAK int settingsActivePoi_handleSliderTouch(GuiWindow *window, GuiIcon *icon, int key, int touchType)
+{
+    return slider_handleEvent(window, icon, key, touchType);
+}

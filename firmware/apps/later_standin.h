@@ -118,3 +118,12 @@ void settings_applyVoiceAndLanguage();
 // What the map and trip planner stand-ins were last given (for tests).
 const DestinationRecord *later_newDestination();
 int later_tripStopCount();
+
+// The draw function and handlers that the window catalogue names for screens still to come.
+struct GuiIcon;
+struct Rect;
+void text_drawEntryBox(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip);
+int mapbrowserbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType);
+int mapnavigationbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType);
+int settingsActivePoi_handleSliderEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType);
+int settingsActivePoi_handleSliderTouch(GuiWindow *window, GuiIcon *icon, int key, int touchType);
