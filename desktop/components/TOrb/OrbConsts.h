@@ -6,9 +6,6 @@
 namespace OrbText {
 inline QString StrToUnitsUnknown() { return QStringLiteral("StrToUnits: Unknown Unit %1"); }
 inline QString StrToExtendedFailed() { return QStringLiteral("StrToExtended: Conversion failed for %1"); }
-inline QString DynArrayCreateInvalid() { return QStringLiteral("DynArrayCreate: Invalid Parameter"); }
-inline QString DynArraySetLengthInvalid() { return QStringLiteral("DynArraySetLength: Invalid Parameter"); }
-inline QString DynArrayMoveInvalid() { return QStringLiteral("DynArrayMove: Invalid Parameter"); }
 inline QString ClassNotFound() { return QStringLiteral("Class %1 not found"); }
 inline QString NotAProjectionModel() { return QStringLiteral("Class %1 does not inherit from TProjectionModel"); }
 inline QString BadTexture() { return QStringLiteral("Globe texture must be a 256 color RGB encoded bitmap"); }

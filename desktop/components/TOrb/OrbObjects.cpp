@@ -679,11 +679,7 @@ TOrbObjectSource::TOrbObjectSource(TOrbBase *globe) : FGlobe(globe)
         throw EOrbException(OrbText::SourceNilParent());
 }
 
-TOrbObjectSource::~TOrbObjectSource()
-{
-    SetCount(0);
-    DynArrayFree(FEntries);
-}
+TOrbObjectSource::~TOrbObjectSource() { SetCount(0); }
 
 OrbXML_Element *TOrbObjectSource::SaveEnvironment()
 {
@@ -692,26 +688,19 @@ OrbXML_Element *TOrbObjectSource::SaveEnvironment()
     return e;
 }
 
-TOrbObjectData *TOrbObjectSource::Entry(int32_t i) const
-{
-    return static_cast<TOrbObjectData *>(DynArrayGetPointer(FEntries, i));
-}
+TOrbObjectData *TOrbObjectSource::Entry(int32_t i) const { return FEntries[size_t(i)].get(); }
 
 void TOrbObjectSource::CheckIndex(int32_t i, const char *what) const
 {
-    if (i < 0 || i >= FCount)
+    if (i < 0 || i >= Count())
         throw EOrbException(OrbText::InvalidIndex().arg(QLatin1String(what)).arg(i));
 }
 
 void TOrbObjectSource::SetCount(int32_t n)
 {
-    if (!FEntries)
-        FEntries = DynArrayCreate(DynPointerSize, 0);
-    for (int32_t i = FCount - 1; i >= n; --i)
+    for (int32_t i = Count() - 1; i >= n; --i)
         SetObjectData(i, nullptr);
-    if (n >= DynArrayCount(FEntries))
-        DynArraySetLength(FEntries, n + 255);
-    FCount = n;
+    FEntries.resize(size_t(std::max(n, 0)));
 }
 
 TOrbObjectData *TOrbObjectSource::GetObjectData(int32_t i)
@@ -722,7 +711,7 @@ TOrbObjectData *TOrbObjectSource::GetObjectData(int32_t i)
         rec = new TOrbObjectData;
         rec->State = osPlaceholder;
         rec->Index = i;
-        DynArraySetPointer(FEntries, i, rec);
+        FEntries[size_t(i)].reset(rec);
     }
     return rec;
 }
@@ -730,22 +719,20 @@ TOrbObjectData *TOrbObjectSource::GetObjectData(int32_t i)
 void TOrbObjectSource::SetObjectData(int32_t i, TOrbObjectData *rec)
 {
     CheckIndex(i, "SetObjectData");
-    auto *old = static_cast<TOrbObjectData *>(DynArraySetPointer(FEntries, i, rec));
-    if (old == rec)
+    if (FEntries[size_t(i)].get() == rec)
         return;
-    if (auto *o = dynamic_cast<TOrbObject *>(old))
+    std::unique_ptr<TOrbObjectData> old(FEntries[size_t(i)].release());
+    FEntries[size_t(i)].reset(rec);
+    if (auto *o = dynamic_cast<TOrbObject *>(old.get()))
         o->FSource = nullptr; // freed here, not leaving the source again
-    delete old;
 }
 
 void TOrbObjectSource::AddObject(TOrbObject *obj)
 {
     if (Creating || !obj)
         return;
-    const int32_t i = FCount;
-    SetCount(i + 1);
-    SetObjectData(i, nullptr);
-    DynArraySetPointer(FEntries, i, obj);
+    const int32_t i = Count();
+    FEntries.emplace_back(obj);
     obj->FSource = this;
     obj->LastUsed = FGlobe->NextCacheTick();
     obj->Index = i;
@@ -756,14 +743,14 @@ void TOrbObjectSource::AddObject(TOrbObject *obj)
 
 void TOrbObjectSource::RemoveObject(TOrbObject *obj)
 {
-    if (!obj || obj->Index < 0 || obj->Index >= FCount || Entry(obj->Index) != obj)
+    if (!obj || obj->Index < 0 || obj->Index >= Count() || Entry(obj->Index) != obj)
         return;
     NotifyLayers(3, obj);
     obj->State = osRemoved;
-    DynArrayDelete(FEntries, obj->Index);
-    DynArraySetLength(FEntries, DynArrayCount(FEntries) + 1); // the array keeps its capacity
-    --FCount;
-    for (int32_t i = obj->Index; i < FCount; ++i)
+    // The caller owns the removed object again.
+    (void)FEntries[size_t(obj->Index)].release();
+    FEntries.erase(FEntries.begin() + obj->Index);
+    for (int32_t i = obj->Index; i < Count(); ++i)
         if (TOrbObjectData *rec = Entry(i))
             rec->Index = i;
     obj->Index = -1;

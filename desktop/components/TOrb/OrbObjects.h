@@ -233,7 +233,7 @@ public:
     OrbXML_Element *SaveEnvironment() override;
 
     TOrbBase *Globe() const { return FGlobe; }
-    int32_t Count() const { return FCount; }
+    int32_t Count() const { return int32_t(FEntries.size()); }
     virtual void SetCount(int32_t n);
     virtual TOrbObjectData *GetObjectData(int32_t i);
     // Rec takes the slot; the previous entry is freed.
@@ -249,8 +249,7 @@ private:
     TOrbObjectData *Entry(int32_t i) const;
 
     TOrbBase *FGlobe;
-    TDynArray FEntries = nullptr;
-    int32_t FCount = 0;
+    std::vector<std::unique_ptr<TOrbObjectData>> FEntries; // one per index, empty until asked for
 };
 
 void RegisterObjectClasses();
