@@ -599,6 +599,18 @@ void TOrbCanvas::RenderTextureTriangle(const TOrbPoint (&points)[3], const TText
         const int s0 = SignOf(Extended(points[0].Longitude) - anti);
         if (s0 != SignOf(Extended(points[1].Longitude) - anti) || s0 != SignOf(Extended(points[2].Longitude) - anti))
             return;
+        // With the antimeridian at +180 every longitude lies below it, so the test above
+        // lets a triangle from 170 E to 170 W through: on the map it would run the long way
+        // across the whole width. Such a triangle spans more than half the map.
+        const int32_t cm = int32_t(WrapLongitude(int64_t(anti) + OrbHalfCircle));
+        int64_t lo = INT64_MAX, hi = INT64_MIN;
+        for (const TOrbPoint &pt : points) {
+            const int64_t d = WrapLongitude(int64_t(pt.Longitude) - cm);
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+        if (hi - lo > OrbHalfCircle)
+            return;
     }
     struct TVertex {
         Extended X, Y, Row, Col;
