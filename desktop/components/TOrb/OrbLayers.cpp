@@ -204,7 +204,7 @@ uint16_t TOrbLayer::RenderState(int32_t i)
         w |= 0x8000;
         const int32_t t = std::max<int32_t>(1, OrbRound32(2 / p->ScaleFactor()));
         if (b.Width > 0 && b.Height > 0) {
-            if (b.Width / t <= 1 && b.Height / t <= 1)
+            if (Extended(b.Width) / t <= 1 && Extended(b.Height) / t <= 1)
                 w |= 0x4000;
             else
                 w &= uint16_t(~0x4000);
