@@ -111,7 +111,11 @@ void TOrbObjectSource::RemoveObject(TOrbObject *obj)
     obj->FSource = nullptr;
 }
 
-void TOrbObjectSource::NotifyLayers(int, TOrbObjectData *) {}
+void TOrbObjectSource::NotifyLayers(int code, TOrbObjectData *item)
+{
+    for (TOrbLayer *layer : std::vector<TOrbLayer *>(FLayers))
+        layer->SourceNotify(code, item);
+}
 
 TOrbObject *TOrbObjectSource::GetObject(int32_t i)
 {
