@@ -112,6 +112,8 @@ TfrmMapDownloader::TfrmMapDownloader(const TStartup &s, QWidget *parent) : QMain
     setCentralWidget(central);
     buildMessagePages();
 
+    connectCommands();
+
     // the form is loaded: translate it, then create
     LanguageTransform1 = new TLanguageTransform(this);
     LanguageTransform1->Loaded();
@@ -130,6 +132,44 @@ TfrmMapDownloader::~TfrmMapDownloader()
     FormDestroy(this);
     if (frmMapDownloader == this)
         frmMapDownloader = nullptr;
+}
+
+void TfrmMapDownloader::connectCommands()
+{
+    // The commands whose work is done by what exists today; the others are connected by the
+    // features that do their work.
+    connect(mSelectColors, &QAction::triggered, this, &TfrmMapDownloader::ShowSettingsColorsTab);
+    connect(mSelectLayers, &QAction::triggered, this, &TfrmMapDownloader::ShowLayersTab);
+    for (QAction *refresh : {mRefresh, pRefresh})
+        connect(refresh, &QAction::triggered, this, [this] { recovering([this] { RefreshAll(); }); });
+    // a changed choice is kept at once (while no detection is pending)
+    for (QAction *choice : {mShowAreaName, mShowLatitudeandLongitude, mShowDataLocation, mShowTechnicalInfo, mShowGMTOffset,
+                            mMercatorPrj, mShowDayNight, mShowTransparent})
+        connect(choice, &QAction::triggered, this, [this] { viewChoiceChanged(); });
+    for (QCheckBox *layer : {POICheckBox, RoadCheckBox, WaterCheckBox, TopoCheckBox})
+        connect(layer, &QCheckBox::clicked, this, [this] { viewChoiceChanged(); });
+}
+
+void TfrmMapDownloader::viewChoiceChanged()
+{
+    recovering([this] {
+        applyViewChoices();
+        WriteSetupINI();
+    });
+}
+
+void TfrmMapDownloader::applyViewChoices()
+{
+    const bool mercator = mMercatorPrj->isChecked();
+    GlobeSettings.ProjectionClass = mercator ? QStringLiteral("TMercatorPrj") : QStringLiteral("TSphericalPrj");
+    GlobeSettings.Limits = mercator;
+    GlobeSettings.Mercator = mercator;
+    GlobeSettings.RotateWithLeftButton = true;
+    GlobeSettings.DayNight = mShowDayNight->isChecked();
+    GlobeSettings.TransparentOrb = mShowTransparent->isChecked();
+    ZoneMapFlags = {POICheckBox->isChecked(), RoadCheckBox->isChecked(), WaterCheckBox->isChecked(), TopoCheckBox->isChecked()};
+    ++GlobeSettings.Redraws;
+    Globe->update();
 }
 
 QAction *TfrmMapDownloader::MenuItem(const QString &name) const { return findChild<QAction *>(name); }
@@ -375,23 +415,15 @@ void TfrmMapDownloader::ReadSetupINI()
     RoadCheckBox->setChecked(v.LayerRoad);
     WaterCheckBox->setChecked(v.LayerWater);
     TopoCheckBox->setChecked(v.LayerTopo);
-    ZoneMapFlags = {POICheckBox->isChecked(), RoadCheckBox->isChecked(), WaterCheckBox->isChecked(), TopoCheckBox->isChecked()};
     mShowAreaName->setChecked(v.ShowName);
     mShowLatitudeandLongitude->setChecked(v.ShowLatLon);
     mShowDataLocation->setChecked(v.ShowDataLoc);
     mShowTechnicalInfo->setChecked(v.ShowTechInfo);
     mShowGMTOffset->setChecked(v.ShowGMTOffset);
     mMercatorPrj->setChecked(v.Mercator);
-    GlobeSettings.ProjectionClass = v.Mercator ? QStringLiteral("TMercatorPrj") : QStringLiteral("TSphericalPrj");
-    GlobeSettings.Limits = v.Mercator;
-    GlobeSettings.Mercator = v.Mercator;
-    GlobeSettings.RotateWithLeftButton = true;
     mShowDayNight->setChecked(v.DayNight);
-    GlobeSettings.DayNight = v.DayNight;
     mShowTransparent->setChecked(v.Transparent);
-    GlobeSettings.TransparentOrb = v.Transparent;
-    ++GlobeSettings.Redraws;
-    Globe->update();
+    applyViewChoices();
 }
 
 void TfrmMapDownloader::WriteSetupINI()
@@ -493,7 +525,7 @@ void TfrmMapDownloader::FormShow(QObject *)
     ReadSetupINI();
     readGlobeView();
     PageControl1->tabBar()->setVisible(false);
-    BetaServer->setVisible(QFileInfo::exists(QStringLiteral("Korvex.beta")));
+    showInToolBar(BetaServer, QFileInfo::exists(QStringLiteral("Korvex.beta")));
     mForceSBLupdate->setChecked(false);
     PageControl2->setCurrentWidget(tsPC);
     PageControl5->setCurrentWidget(tsPCMaps);

@@ -198,7 +198,11 @@ private:
     QAction *addItem(QMenu *menu, const char *name, const char *caption, bool checkable = false);
     QMenu *addSubMenu(QWidget *parent, const char *name, const char *caption, QAction *&action);
 
+    void connectCommands();
+    void viewChoiceChanged();
+    void applyViewChoices(); // the view and layer choices to the globe and the zone map
     void showPage(TPageId id, bool reposition = true);
+    void showInToolBar(QWidget *component, bool shown);
     std::vector<QObject *> buttonControls() const;
     static void setComponentEnabled(QObject *component, bool enabled); // menu item or widget
     void applyProductSwitch(uint8_t type);

@@ -352,9 +352,9 @@ void TfrmMapDownloader::buildMainArea()
     imgConnected->setPixmap(QIcon::fromTheme(QStringLiteral("network-wired")).pixmap(16, 16));
     imgDisconnected = label(ToolBar1, "imgDisconnected", "");
     imgDisconnected->setPixmap(QIcon::fromTheme(QStringLiteral("network-offline")).pixmap(16, 16));
-    imgConnected->setVisible(false);
     ToolBar1->addWidget(imgConnected);
     ToolBar1->addWidget(imgDisconnected);
+    showInToolBar(imgConnected, false);
     for (auto [name, caption] : {std::pair{"btnZoomIn", "+"}, {"btnZoomOut", "-"}}) {
         auto *b = named(new QToolButton(ToolBar1), name);
         b->setText(QString::fromLatin1(caption));
@@ -393,6 +393,14 @@ void TfrmMapDownloader::buildMainArea()
     layout->addWidget(lblNoCD);
     layout->addWidget(MapZoneImage);
     layout->addWidget(ScrollBox1, 1);
+}
+
+void TfrmMapDownloader::showInToolBar(QWidget *component, bool shown)
+{
+    // a tool bar shows its widgets through their actions
+    for (QAction *a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == component)
+            a->setVisible(shown);
 }
 
 void TfrmMapDownloader::buildMessagePages()

@@ -266,8 +266,8 @@ TEST_F(MainWindow, SettingsDefaultsAndTheFileWrittenAtClose)
     EXPECT_EQ(w.lastSD(), QString::fromUtf8("Karte €"));
 
     // while a detection is pending nothing is written
-    w.MenuItem("mShowDayNight")->setChecked(true);
-    w.WriteSetupINI();
+    w.MenuItem("mShowDayNight")->trigger();
+    EXPECT_TRUE(w.globeSettings().DayNight);
     EXPECT_EQ(readFile("Settings.ini"), "[Config]\r\nLastSD=Karte \x80\r\n");
 
     part<QCheckBox>(w, "WaterCheckBox")->setChecked(false);
@@ -426,8 +426,11 @@ TEST_F(MainWindow, OnePageAtATime)
     w.HidePageControl();
     EXPECT_FALSE(pages->isVisible());
     EXPECT_EQ(pages->size(), QSize(2, 2));
-    w.ShowLayersTab();
+    w.MenuItem("mSelectLayers")->trigger();
     EXPECT_EQ(part<QTabWidget>(w, "PageControl6")->currentWidget(), part(w, "tsSettingsLayers"));
+    w.MenuItem("mSelectColors")->trigger();
+    EXPECT_EQ(part<QTabWidget>(w, "PageControl6")->currentWidget(), part(w, "tsSettingsColors"));
+    w.ShowLayersTab();
     EXPECT_EQ(part(w, "POIbitmap1")->isHidden(), !part<QCheckBox>(w, "POICheckBox")->isChecked());
 }
 
@@ -590,6 +593,9 @@ TEST_F(MainWindow, ScreenshotShowsTheGlobeAreaAndThePage)
     EXPECT_EQ(shot.pixelColor(corner * shot.devicePixelRatio()).rgb(), QColor(0, 0, 0x40).rgb());
     EXPECT_EQ(part<QLabel>(w, "lblDND")->text(), "Connect Wyv to PC");
     EXPECT_TRUE(part(w, "lblDND")->isVisible());
+    EXPECT_FALSE(part(w, "BetaServer")->isVisible()); // no "Korvex.beta" in the current folder
+    EXPECT_FALSE(part(w, "imgConnected")->isVisible());
+    EXPECT_TRUE(part(w, "imgDisconnected")->isVisible());
     EXPECT_TRUE(shot.save(QStringLiteral(KX_SCREENSHOT_DIR "/mainwin.png")));
 }
 
