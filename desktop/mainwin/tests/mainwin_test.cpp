@@ -87,6 +87,11 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
+    // Pictures stay in the test's folder unless KX_SCREENSHOT_DIR names one to keep them in.
+    QString screenshotFile(const QString &name) const
+    {
+        return QDir(qEnvironmentVariable("KX_SCREENSHOT_DIR", dir.path())).filePath(name);
+    }
     QByteArray readFile(const QString &name)
     {
         QFile f(dir.filePath(name));
@@ -573,7 +578,7 @@ TEST_F(MainWindow, GermanWindow)
     w.show();
     w.ShowDNDPage();
     QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QStringLiteral(KX_SCREENSHOT_DIR "/mainwin-deu.png")));
+    EXPECT_TRUE(w.grab().save(screenshotFile("mainwin-deu.png")));
 }
 
 // What the picture shows: the globe's dark blue area, and the message page with its blue
@@ -596,7 +601,7 @@ TEST_F(MainWindow, ScreenshotShowsTheGlobeAreaAndThePage)
     EXPECT_FALSE(part(w, "BetaServer")->isVisible()); // no "Korvex.beta" in the current folder
     EXPECT_FALSE(part(w, "imgConnected")->isVisible());
     EXPECT_TRUE(part(w, "imgDisconnected")->isVisible());
-    EXPECT_TRUE(shot.save(QStringLiteral(KX_SCREENSHOT_DIR "/mainwin.png")));
+    EXPECT_TRUE(shot.save(screenshotFile("mainwin.png")));
 }
 
 } // namespace
