@@ -3,7 +3,7 @@
 #include "ufrmMapDownloader.h"
 
 #include "Commons.h"
-#include "TGSysUtils.h"
+#include "OrbSysUtils.h"
 #include "platform.h"
 #include "uComPorts.h"
 #include "uExceptions.h"
@@ -498,7 +498,7 @@ void TfrmMapDownloader::readGlobeView()
         GlobeView.XRot = presenters.ReadFloat(g, QStringLiteral("XRot"), 56.0);
         GlobeView.YRot = presenters.ReadFloat(g, QStringLiteral("YRot"), -50.0);
     } catch (const std::exception &) {
-        GlobeView = TGlobeView{};
+        GlobeView = TOrbView{};
         GlobeView.YRot = 0.0;
     }
 }

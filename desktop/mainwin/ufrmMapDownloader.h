@@ -49,7 +49,7 @@ struct TStartup {
 
 // The globe view kept in Presenters.ini. Both projections' values are kept, so that
 // closing with one of them active leaves the other's saved view as it was.
-struct TGlobeView {
+struct TOrbView {
     double Scale = 1e-06;
     double XRot = 56.0;
     double YRot = -50.0;
@@ -102,7 +102,7 @@ public:
     const QString &supportURL() const { return SupportURL; }
     const QString &lastSD() const { return LastSD; }
     const TFolderNames &folderNames() const { return FolderNames; }
-    const TGlobeView &globeView() const { return GlobeView; }
+    const TOrbView &globeView() const { return GlobeView; }
     const TGlobeSettings &globeSettings() const { return GlobeSettings; }
     const TZoneMapFlags &zoneMapFlags() const { return ZoneMapFlags; }
     const QStringList &comPorts() const { return ComPorts; }
@@ -308,7 +308,7 @@ private:
     QStringList CaptureFileList, GPSLogFileList, SpeechFileList;
     std::vector<TUpgradeDeviceDirectoryRecord> UpgradeList;
     QStringList ComPorts;
-    TGlobeView GlobeView;
+    TOrbView GlobeView;
     int TimeZoneLayerIndex = -1, FirstMapLayerIndex = -1, DCALayerIndex = -1, CitiesLayerIndex = -1;
     TGlobeSettings GlobeSettings;
     TZoneMapFlags ZoneMapFlags;

@@ -1,5 +1,5 @@
 #include "Commons.h"
-#include "TGSysUtils.h"
+#include "OrbSysUtils.h"
 #include "kx_test_support.h"
 #include "uException.h"
 #include "uExceptions.h"
