@@ -24,7 +24,7 @@ const UnitEntry kUnits[OrbUnitCount] = {
     {1500.0L, "S"},
     {250.0L, "T"},
     {15.0L, "H"},
-    {1.0L, "T"},
+    {1.0L, "TH"}, // apart from Third's "T", so that a Thousanth tool reloads as one
     {48.59611231101511879L, "M"},
     {0.48596112311015119L, "CM"},
     {88.81578959054709157L, "F"},
@@ -461,6 +461,8 @@ void DynArraySetLength(TDynArray &a, int32_t n)
 
 void DynArrayInsert(TDynArray &a, int32_t i)
 {
+    if (!a)
+        throw EOrbException(OrbText::DynArraySetLengthInvalid());
     const int32_t old = a->Count;
     DynArraySetLength(a, old + 1);
     if (i >= 0 && i < old)

@@ -48,7 +48,7 @@ TEST(GlobalUnits, UnitTableConvertsBothWays)
         {"nm", TOrbUnitTypes::NauticalMile, 1, 90000},
         {"km", TOrbUnitTypes::Kilometer, 1.852L, 90000},
         {"mi", TOrbUnitTypes::Mile, 1, 78158},
-        {"t", TOrbUnitTypes::Third, 4, 1000}, // "T" is Third before Thousanth
+        {"t", TOrbUnitTypes::Third, 4, 1000}, // "T" stays Third, as older files wrote it
         {"m", TOrbUnitTypes::Meter, 1852, 90000},
         {"cm", TOrbUnitTypes::CentiMeter, 100, 49},
         {"ft", TOrbUnitTypes::Foot, 1, 15},
@@ -64,7 +64,10 @@ TEST(GlobalUnits, UnitTableConvertsBothWays)
         EXPECT_EQ(StrToUnits(QString::fromLatin1(c.text)), c.unit) << c.text;
         EXPECT_EQ(ValueToOrbUnits(c.unit, c.value), c.units) << c.text;
     }
-    EXPECT_EQ(UnitsToStr(TOrbUnitTypes::Thousanth), QStringLiteral("T"));
+    EXPECT_EQ(UnitsToStr(TOrbUnitTypes::Third), QStringLiteral("T"));
+    // every unit reads back as itself, Third and Thousanth included
+    for (int u = 0; u < OrbUnitCount; ++u)
+        EXPECT_EQ(StrToUnits(UnitsToStr(TOrbUnitTypes(u))), TOrbUnitTypes(u)) << u;
     EXPECT_EQ(ValueToOrbUnits(TOrbUnitTypes::Thousanth, 9), 9);
     EXPECT_DOUBLE_EQ(double(OrbUnitsToValue(100, TOrbUnitTypes::Pixel)), 100.0);
     EXPECT_DOUBLE_EQ(double(OrbUnitsToValue(180000, TOrbUnitTypes::NauticalMile)), 2.0);
@@ -229,6 +232,8 @@ TEST(CountedArray, InsertDeleteMoveAndResize)
     Fill(a);
     DynArrayInsert(a, 1);
     EXPECT_EQ(Ints(a), (std::vector<int32_t>{0, 10, 10, 20, 30}));
+    TDynArray nil = nullptr;
+    EXPECT_THROW(DynArrayInsert(nil, 0), EOrbException); // raises instead of reading through nil
     DynArrayDelete(a, 4); // the last: count only
     DynArrayDelete(a, 9);
     DynArrayDelete(a, -1);
