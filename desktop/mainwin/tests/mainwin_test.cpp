@@ -5,7 +5,9 @@
 #include "uExceptions.h"
 #include "uFolderNames.h"
 #include "uLanguageTransform.h"
+#include "PelladorWrapper.h"
 #include "uNavRAPIImpl.h"
+#include "uShowMessage.h"
 #include "ufrmMapDownloader.h"
 
 #include <QAbstractButton>
@@ -352,6 +354,24 @@ TEST_F(MainWindow, EitherExceptionRootInTheSetUpReachesTheRecovery)
         EXPECT_EQ(w.refreshCount(), refreshes + 1); // by the recovery, not by the skipped step
         EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the hourglass is gone again
     }
+}
+
+int shownMessages = 0;
+void countMessage(const QString &) { ++shownMessages; }
+
+// A device-link library without all its entry points is reported once, and the start
+// goes on without a further "Operation aborted" box.
+TEST_F(MainWindow, BrokenDeviceLinkLibraryIsReportedOnceAndTheStartGoesOn)
+{
+    TPelladorWrapper::ResetMissingEntryNotice();
+    shownMessages = 0;
+    const TShowMessageHandler previous = SetShowMessageHandler(countMessage);
+    TNavRAPIManager::SetSessionParameters("Trailon Desktop", "libostrabel_incomplete.so", 2000, 0, 0, "c:\\debugTRD.txt", false);
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    SetShowMessageHandler(previous);
+    EXPECT_EQ(shownMessages, 1);
+    EXPECT_EQ(w.refreshCount(), 1); // InitApp ran to its end
+    EXPECT_TRUE(w.MenuItem("mAddWYV")->isEnabled());
 }
 
 TEST(SetupIni, PagesPerProductType)
