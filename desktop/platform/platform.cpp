@@ -111,6 +111,18 @@ void OutputDebugString(const QString &line)
         Platform().debug->write(line);
 }
 
+QString DriveVolumeLabel(QChar letter)
+{
+    const winpath::DriveEntry e = winpath::driveEntry(char(letter.toLatin1()));
+    if (!e.label.empty())
+        return QString::fromStdString(e.label);
+    const QString root = QString::fromStdString(e.root);
+    if (!QFileInfo(root).isDir())
+        return QString();
+    const QStorageInfo info(root);
+    return info.isValid() && info.isReady() ? info.name() : QString();
+}
+
 QString HostPath(const QString &windowsPath)
 {
     return QString::fromStdString(winpath::hostPath(windowsPath.toStdString()));

@@ -48,6 +48,10 @@ TPlatform hostPlatform();
 // OutputDebugString in the original: the line goes to Platform().debug.
 void OutputDebugString(const QString &line);
 
+// The volume label of a drive letter: the drive map's label, else the label of the
+// file system that holds the letter's folder, else empty (also when it cannot be read).
+QString DriveVolumeLabel(QChar letter);
+
 // Windows path -> host path (see winpath.h), as a QString.
 QString HostPath(const QString &windowsPath);
 
