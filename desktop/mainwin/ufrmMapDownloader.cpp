@@ -2,6 +2,7 @@
 
 #include "Commons.h"
 #include "platform.h"
+#include "uBackup.h"
 #include "uException.h"
 #include "uExceptions.h"
 #include "uIniFile.h"
@@ -138,8 +139,8 @@ void TfrmMapDownloader::buildMenus()
         return a;
     };
     QMenu *file = sub(bar, "mFile", "File");
-    item(file, "mBackup", "Backup");
-    item(file, "mRestore", "Restore");
+    connect(item(file, "mBackup", "Backup"), &QAction::triggered, this, [this] { ShowBackupForm(this, true); });
+    connect(item(file, "mRestore", "Restore"), &QAction::triggered, this, [this] { ShowBackupForm(this, false); });
     file->addSeparator();
     QAction *exit = item(file, "mExitPlotvane", "Exit");
     connect(exit, &QAction::triggered, this, &QWidget::close);

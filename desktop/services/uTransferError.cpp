@@ -30,16 +30,7 @@ TfrmTransferError::TfrmTransferError(QWidget *owner) : QDialog(owner)
     lblContact = new QLabel(Panel1);
     lblContact->setObjectName(QStringLiteral("lblContact"));
     lblContact->setWordWrap(true);
-    shpOK = new TShape(Panel1);
-    shpOK->setObjectName(QStringLiteral("shpOK"));
-    shpOK->SetPenWidth(2);
-    shpOK->setFixedSize(75, 25);
-    lblOK = new TClickLabel(QString(), shpOK);
-    lblOK->setObjectName(QStringLiteral("lblOK"));
-    lblOK->setAlignment(Qt::AlignCenter);
-    (new QGridLayout(shpOK))->addWidget(lblOK);
-    shpOK->layout()->setContentsMargins(2, 2, 2, 2);
-    TLabelButton::SetHighlight(shpOK, lblOK, true);
+    lblOK = CreateLabelButton(Panel1, QStringLiteral("OK"), QString(), &shpOK);
     auto *grid = new QGridLayout(Panel1);
     grid->addWidget(lblError, 0, 0);
     grid->addWidget(lblErrorCode, 1, 0);
