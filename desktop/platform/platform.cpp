@@ -1,5 +1,7 @@
 #include "platform.h"
 
+#include "mediawatcher.h"
+#include "serialport.h"
 #include "winpath.h"
 
 #include <QDir>
@@ -96,6 +98,8 @@ TPlatform hostPlatform()
     p.processes = std::make_shared<THostProcessSnapshot>();
     p.drives = std::make_shared<THostDriveInfo>();
     p.makeMutex = makeHostMutex;
+    p.makeSerialPort = makeHostSerialPort;
+    p.makeMediaWatcher = makeHostMediaWatcher;
     return p;
 }
 

@@ -4,7 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+
+class ISerialPort;
+class IMediaWatcher;
 
 // The debugger output of the original platform: every trace line goes here.
 class IDebugOutput {
@@ -39,6 +43,8 @@ struct TPlatform {
     std::shared_ptr<IProcessSnapshot> processes;
     std::shared_ptr<IDriveInfo> drives;
     std::shared_ptr<ISingleInstance> (*makeMutex)(const QString &name) = nullptr;
+    std::function<std::unique_ptr<ISerialPort>()> makeSerialPort;     // serialport.h
+    std::function<std::unique_ptr<IMediaWatcher>()> makeMediaWatcher; // mediawatcher.h
 };
 
 // The services in force; host implementations until someone installs others.
