@@ -30,6 +30,18 @@ inline void bench_interleave(std::vector<BenchSide> &sides, int reps, int rounds
         }
 }
 
+// The first field of /proc/loadavg: the machine is shared, so every figure carries it.
+inline std::string bench_loadAverage()
+{
+    char text[64] = "?";
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(text, sizeof text, f)) text[0] = 0;
+        std::fclose(f);
+    }
+    const std::string s(text);
+    return s.substr(0, s.find(' '));
+}
+
 inline double bench_min(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
 
 inline double bench_median(std::vector<double> v)

@@ -38,18 +38,6 @@ std::vector<uint8_t> screenImage()
 
 constexpr int kReps = 15;
 
-// The first field of /proc/loadavg: the machine is shared, so every figure carries it.
-std::string loadAverage()
-{
-    char text[64] = "?";
-    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
-        if (!std::fgets(text, sizeof text, f)) text[0] = 0;
-        std::fclose(f);
-    }
-    std::string s(text);
-    return s.substr(0, s.find(' '));
-}
-
 } // namespace
 
 int main()
@@ -83,7 +71,7 @@ int main()
         std::fprintf(stderr, "decode mismatch\n");
         return 1;
     }
-    std::printf("load average %s; min - median over %d interleaved repetitions\n", loadAverage().c_str(), kReps);
+    std::printf("load average %s; min - median over %d interleaved repetitions\n", bench_loadAverage().c_str(), kReps);
     std::printf("LZW  %zu -> %zu bytes (GB/s)\n", raw.size(), image.size());
     std::vector<BenchSide> lzw = {
         {"gelzwd", [&] { lzw_decompress(decoded.data(), static_cast<uint32_t>(decoded.size()), block.data()); }},
@@ -107,6 +95,6 @@ int main()
     bench_interleave(crc, kReps, 2);
     bench_report(crc, static_cast<double>(buffer.size()), 1e9, "GB/s");
     if (a != z) std::printf("CRC MISMATCH\n");
-    std::printf("load average after: %s\n", loadAverage().c_str());
+    std::printf("load average after: %s\n", bench_loadAverage().c_str());
     return a == z ? 0 : 1;
 }
