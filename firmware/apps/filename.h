@@ -11,4 +11,6 @@ using FileNameHandler = int (*)(int index, char *buffer);
 char *os_getFileName(int index, const char *kind);
 // Adds or replaces the handler of a kind (its prefix with the colon, e.g. "road:").
 int filename_addKind(const char *kind, FileNameHandler handler);
+// Forgets the string file list: the next "string:" request reads strings.ini again.
+void filename_resetStrings();
 void filename_reset();
