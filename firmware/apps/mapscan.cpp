@@ -4,6 +4,7 @@
 #include "apps/filename.h"
 #include "apps/inifile.h"
 #include "apps/main.h"
+#include "engine/general/gebytes.h"
 #include "engine/general/gecrc.h"
 #include "platform/platform.h"
 
@@ -278,11 +279,6 @@ void addCheckBytes(uint16_t *v, const uint8_t *bytes, size_t n)
     for (size_t i = 0; i < n; ++i) *v = static_cast<uint16_t>((table[(*v ^ bytes[i]) & 0xFF] ^ (*v >> 8)) & 0xFFFF);
 }
 
-void putWord(uint8_t *p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 void entryToBytes(uint8_t *out, const MapFileEntry &e)
 {
     std::memset(out, 0, MAPSCAN_ENTRY_SIZE);
@@ -322,7 +318,7 @@ bool readCache(uint16_t check)
     uint8_t head[4 * kHeaderWords];
     int32_t got = os_fread(head, sizeof head, f);
     uint32_t w[kHeaderWords] = {};
-    for (int i = 0; i < kHeaderWords && got == static_cast<int32_t>(sizeof head); ++i) w[i] = os_readU32(head + 4 * i);
+    for (int i = 0; i < kHeaderWords && got == static_cast<int32_t>(sizeof head); ++i) w[i] = gebytes_readU32(head + 4 * i);
     os_debugPrintf("road=%d, poly=%d, poi=%d, arc=%d, topo=%d ", static_cast<int>(w[1]), static_cast<int>(w[2]), static_cast<int>(w[3]),
                    static_cast<int>(w[4]), static_cast<int>(w[5]));
     bool valid = got == static_cast<int32_t>(sizeof head);
@@ -457,11 +453,11 @@ void os_writeScannedMapFile()
     os_debugPrintf(" road=%d, poly=%d, poi=%d, arc=%d, topo=%d\n", s_counts[MAPKIND_ROAD], s_counts[MAPKIND_POLY], s_counts[MAPKIND_POI],
                    s_counts[MAPKIND_ARC], s_counts[MAPKIND_TOPO]);
     uint8_t head[4 * kHeaderWords];
-    putWord(head, MAPSCAN_WRITING);
-    for (int k = 0; k < MAPKIND_COUNT; ++k) putWord(head + 4 + 4 * k, static_cast<uint32_t>(s_counts[k]));
-    putWord(head + 24, 0);
+    gebytes_writeU32(head, MAPSCAN_WRITING);
+    for (int k = 0; k < MAPKIND_COUNT; ++k) gebytes_writeU32(head + 4 + 4 * k, static_cast<uint32_t>(s_counts[k]));
+    gebytes_writeU32(head + 24, 0);
     int32_t countries = s_countryCount < 0 ? 0 : s_countryCount;
-    putWord(head + 28, static_cast<uint32_t>(countries));
+    gebytes_writeU32(head + 28, static_cast<uint32_t>(countries));
     bool ok = os_fwrite(head, sizeof head, f) == static_cast<int32_t>(sizeof head);
     static uint8_t record[MAPSCAN_ENTRY_SIZE];
     for (int k = 0; k < MAPKIND_COUNT && ok; ++k)
@@ -478,7 +474,7 @@ void os_writeScannedMapFile()
     os_debugPrintf("os_writeScannedMapFile: writing file, CRC=0x%04x\n", check);
     // The marker stays when a write failed, so the next start reads the lists again.
     if (ok && os_fseek(f, 0, 0) == 0) {
-        putWord(head, check);
+        gebytes_writeU32(head, check);
         os_fwrite(head, 4, f);
     }
     os_fclose(f);

@@ -161,6 +161,28 @@ WrittenRoadMap writeRoadMap(RoadMap &map);
 // Writes `name` and its directory into `folder` (host path). Returns false on I/O failure.
 bool saveMap(const std::string &folder, const std::string &name, const MapImage &image);
 
+// A polygon or topography map: sectors with their data as given (shape records are the
+// reader's business), and one upper sector over all of them with an 8 x 8 cell mask.
+struct PolySector {
+    Point centre;
+    uint32_t side = 4096; // world units
+    uint8_t shift = 0;
+    uint8_t sideFlags = 0;  // 4 bits
+    uint8_t classFlags = 0; // 4 bits
+    uint16_t records = 0;
+    std::vector<uint8_t> data;
+};
+
+struct PolyMap {
+    int version = 20; // or 9
+    bool ownLand = true; // the map brings its own class-14 land polygons
+    std::vector<PolySector> sectors; // the writer sorts them by centre y, then x
+    uint8_t cells[8] = {0, 0, 0, 0, 0, 0, 0, 0}; // one byte per row from the bottom, bit j = column j
+};
+
+// Writes a polygon map (sector index = position after sorting; the upper sector follows them).
+MapImage writePolyMap(PolyMap &map);
+
 // Deliberately broken variants of a good map, for the loader tests.
 struct BrokenVariant {
     const char *name;

@@ -257,12 +257,3 @@ constexpr int FMT_ARC_WIDTH_SHIFT = 1;
 constexpr int FMT_ARC_STEP_BITS[4] = {8, 12, 16, 24};
 // A packed step of w bits: dx the signed low w/2 bits, dy the signed high w/2 bits; steps
 // follow each other in one little-endian bit stream.
-
-// Writes a little-endian 32-bit word into map data held in memory.
-inline void fmt_write32(uint8_t *p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
