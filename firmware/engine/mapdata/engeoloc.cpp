@@ -326,9 +326,9 @@ bool nodeCrosses(uint32_t node, uint32_t own, int32_t crossed)
     if (node == 0 || !road_getNodeEx(&n, node, 1)) return false;
     for (uint32_t i = 0; i < (n.flags & FMT_NODE_SEGMENT_MASK); ++i) {
         if (n.segments[i] == own) continue;
-        uint8_t *sector = road_findSector(n.segments[i]);
+        uint8_t *sector;
         int32_t p1, p2;
-        if (sector == nullptr || !road_getSegmentNameIndexes(&p1, &p2, sector, n.segments[i])) continue;
+        if (!engeo_segmentNamePositions(&p1, &p2, &sector, n.segments[i])) continue;
         if ((p1 >= 0 && roadNameAt(sector, p1) == crossed) || (p2 >= 0 && roadNameAt(sector, p2) == crossed)) return true;
     }
     return false;

@@ -51,8 +51,11 @@ int engeo_segmentPolyline(WorldPoint *points, uint8_t *sector, const RoadSegment
     int shapes = static_cast<int>((s.attributes & FMT_SEG_SHAPE_MASK) >> FMT_SEG_SHAPE_SHIFT);
     for (int i = 0; i < shapes; ++i) points[n++] = road_getShapePoint(&s, sector, i);
     if (s.end2 != 0) {
+        // Most end nodes lie in the segment's own sector, which is locked already.
+        uint32_t start = gebytes_readU32(sector + FMT_RS_START), end = gebytes_readU32(sector + FMT_RS_END);
         WorldPoint e;
-        if (road_getNodePosition(&e, s.end2)) points[n++] = e;
+        bool local = s.end2 >= start && s.end2 < end && end - s.end2 >= 5;
+        if (local ? road_decodeNodePosition(&e, sector, s.end2) : road_getNodePosition(&e, s.end2)) points[n++] = e;
     }
     return n;
 }
@@ -326,6 +329,17 @@ int engeo_getRoadNamesAt(NamedLocation *out, const WorldPoint *position, int16_t
 int engeo_getRoadNamesAtDisplayedLevel(NamedLocation *out, const WorldPoint *position, int16_t direction, const char *name)
 {
     return engeo_getRoadNamesAt(out, position, direction, name, static_cast<uint8_t>(diroad_getDisplayedRoadLevel()));
+}
+
+int engeo_segmentNamePositions(int32_t *name1, int32_t *name2, uint8_t **sector, uint32_t address)
+{
+    *name1 = *name2 = -1;
+    *sector = road_findSector(address);
+    RoadSegment s;
+    if (*sector == nullptr || !road_getSegment(&s, address)) return 0;
+    if (s.attributes & FMT_SEG_NAME1) *name1 = s.nameIndex1;
+    if (s.attributes & FMT_SEG_NAME2) *name2 = s.nameIndex2;
+    return *name1 >= 0 || *name2 >= 0;
 }
 
 // The place entry of a segment: its name reference gives the slot of its super sector.

@@ -407,9 +407,9 @@ int produceCrossing(void *scratch, void *, int32_t, int32_t *, int32_t)
         int k = w.attached++;
         uint32_t other = k < counts[0] ? w.nodes[0].segments[k] : w.nodes[1].segments[k - counts[0]];
         if (other == w.segment) return 1;
-        uint8_t *sector = road_findSector(other);
+        uint8_t *sector;
         int32_t p1, p2;
-        if (sector == nullptr || !road_getSegmentNameIndexes(&p1, &p2, sector, other)) return 1;
+        if (!engeo_segmentNamePositions(&p1, &p2, &sector, other)) return 1;
         int32_t i1 = -1, i2 = -1;
         int e1 = -1, e2 = -1;
         if (p1 >= 0) nameOfSegment(sector, p1, &i1, &e1);
@@ -473,6 +473,7 @@ uint32_t segmentsEnd(const uint8_t *sector)
 struct HouseWalk {
     MapHandle map;
     uint8_t *sector;
+    HouseNumberCursor numbers; // keeps the stream position between segments
     uint32_t cursor, end;
     int roadFirst, roadEnd;
     int32_t number;
@@ -503,7 +504,7 @@ bool nextHouseSegment()
         uint8_t *super = svm_getSector(gebytes_readU32(w.sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
         int32_t slot = super ? road_getNamePlaceSlot(super, position) : -1;
         if (slot < 0 || slot >= GEO_MASK_SLOTS || !geo_bit(g_geo.slots, static_cast<uint32_t>(slot))) continue;
-        if (!road_getHouseNumberRanges(&w.ranges, w.sector, s.address)) continue;
+        if (!road_nextHouseNumberRanges(&w.ranges, &w.numbers, w.sector, s.address)) continue;
         w.entry = road_getSuperSectorPlace(super, slot);
         w.segment = s.address;
         w.position = position;
@@ -686,6 +687,7 @@ int engeo_searchHouseNumbers(GeoResult *results, int capacity, const GeoResult *
             s_house.roadFirst = first;
             s_house.roadEnd = end;
             s_house.number = number;
+            road_startHouseNumbers(&s_house.numbers, sector);
             GeoResult scratch;
             seen = gebsrch_collectSorted(results, capacity, seen, produceHouseNumber, engeo_compareResults, nullptr, &scratch, sizeof scratch);
         });
