@@ -869,4 +869,45 @@ TEST_F(GeoTest, ReadersRefuseBadResults)
     EXPECT_EQ(engeo_searchRoads(numbers, 1, ""), 1);
 }
 
+// States, regions and postal codes: a postal code of several entries is one result holding
+// the places they share; states are level 5 only, regions mix levels 0-5; flagged places can
+// be skipped.
+TEST_F(GeoTest, AreaAndPostalCodeSearches)
+{
+    mapgen::TownOptions o;
+    o.prefix = "PCXX";
+    o.streetsX = o.streetsY = 6;
+    mapgen::RoadMap m = mapgen::makeTown(o);
+    m.places[2].postal = m.places[1].postal; // two districts of one town share a code
+    m.places[2].names[4] = m.places[1].names[4];
+    m.places[3].flags = 0;
+    addMap(m.fileName, mapgen::writeRoadMap(m).image);
+    models.push_back(m);
+    start();
+    GeoResult r[30];
+    std::string code = coded(m.places[1].postal);
+    ASSERT_EQ(engeo_searchPostalCodes(r, 30, code.c_str()), 1);
+    EXPECT_EQ(r[0].type, RESULT_POSTAL_CODE);
+    GeoAddress address;
+    ASSERT_EQ(engeo_getResultAddress(&address, &r[0]), 1);
+    EXPECT_EQ(plain(address.lines[8]), m.places[1].postal);
+    EXPECT_EQ(plain(address.lines[6]), m.places[1].names[5]);
+    EXPECT_EQ(engeo_searchPostalCodes(r, 30, ""), static_cast<int>(m.places.size()) - 2);
+    int n = engeo_searchStates(r, 30, "");
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(r[0].type, RESULT_REGION);
+    EXPECT_EQ(baseName(r[0]), m.places[1].names[5]);
+    n = engeo_searchRegions(r, 30, "");
+    std::set<int> types;
+    for (int i = 0; i < n; ++i) types.insert(r[i].type);
+    EXPECT_EQ(types, (std::set<int>{RESULT_REGION, RESULT_PLACE}));
+    std::string key = coded(m.places[3].names[0]);
+    EXPECT_EQ(engeo_searchPlaces(r, 30, key.c_str()), 1);
+    EXPECT_EQ(engeo_searchPlacesSkipFlagged(r, 30, key.c_str()), 1); // flag 0: kept
+    key = coded(m.places[4].names[0]);
+    EXPECT_EQ(engeo_searchPlaces(r, 30, key.c_str()), 1);
+    EXPECT_EQ(engeo_searchPlacesSkipFlagged(r, 30, key.c_str()), 0); // flagged: skipped
+    EXPECT_EQ(engeo_countPostalCodes(r, 2, ""), 2);
+}
+
 } // namespace
