@@ -11,6 +11,7 @@
 #include "apps/inifile.h"
 #include "apps/preferences.h"
 #include "apps/splashwin.h"
+#include "engine/general/gebytes.h"
 #include "engine/graphics/grmain.h"
 #include "guicore/guifocus.h"
 #include "guicore/guiregion.h"
@@ -448,7 +449,7 @@ void h_fwritex(uint32_t value, int size, void *file)
 {
     FW_ASSERT_MSG(size == 1 || size == 2 || size == 4, "h_fwritex can only write 1, 2, or 4 bytes at a time");
     uint8_t bytes[4];
-    for (int i = 0; i < size; i++) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    gebytes_writeU32(bytes, value); // the first `size` bytes are the value's
     os_fwrite(bytes, size, static_cast<OsFile>(file));
 }
 
