@@ -6,6 +6,7 @@
 
 #include "engine/general/enaccent.h"
 #include "engine/general/gebsrch.h"
+#include "engine/general/gebytes.h"
 #include "engine/general/gelookup.h"
 #include "engine/mapdata/enfrmgeo.h"
 #include "engine/mapdata/enformat.h"
