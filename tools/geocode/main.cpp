@@ -208,7 +208,7 @@ int query(std::vector<std::string> w, Options o)
             if (!engeo_findNearestRoad(&out, &where, 7, 4)) return std::printf("no road within 5000 units\n"), 1;
             char name[72], number[72];
             road_getSegmentNames(out.segment, name, number);
-            std::printf("segment 0x%x %s%s%s at %d,%d fraction %u heading %d%s side %d house %d to node %u m level %d\n", out.segment,
+            std::printf("segment 0x%x %s%s%s at %d,%d fraction %u heading %d%s side %d house %d to node %d m level %d\n", out.segment,
                         plain(name).c_str(), number[0] ? " / " : "", plain(number).c_str(), out.x, out.y, out.fraction, out.number,
                         out.numberSet ? " (decided)" : "", out.side, out.houseNumberAt, out.distToDestNode, out.level);
         } else {

@@ -168,6 +168,8 @@ int engeo_getRoadLocation(NamedLocation *out, const GeoResult *road);
 int engeo_getRoadLocationExtent(NamedLocation *out, const GeoResult *road, int32_t *scaleOut);
 int engeo_getPlaceLocation(NamedLocation *out, const GeoResult *place);
 int engeo_getHouseNumberPosition(NamedLocation *out, const GeoResult *address);
+// 1 when the road map drives on the left (bit 0 of its global flags), else 0.
+int engeo_drivingSide(MapHandle map);
 int engeo_findNearestRoad(RoadLocation *out, const NamedLocation *where, uint8_t maxClass, uint8_t level);
 int engeo_getRoadNamesAt(NamedLocation *out, const WorldPoint *position, int16_t direction, const char *name,
                          uint8_t maxClass);

@@ -55,7 +55,6 @@ inline void geo_clearBit(uint8_t *set, uint32_t i) { set[i >> 3] = static_cast<u
 int engeo_isEligible(MapHandle map);
 int engeo_mapRect(Rect *out, MapHandle map);
 void engeo_mapName(char *out, MapHandle map); // plain text of the global information
-int engeo_drivingSide(MapHandle map);
 int engeo_placeEntryCount(MapHandle map);
 int engeo_readPlaceEntry(GeoPlaceEntry *out, MapHandle map, int k); // place index locked or not
 uint8_t *engeo_superSector(MapHandle map, int level, int position);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/general/gebytes.h"
+
 constexpr int RTLOCATION_NAME_SIZE = 72;
 constexpr int16_t RTLOCATION_NONE = -1;
 
@@ -40,6 +42,27 @@ inline int rtlocation_heading(const NamedLocation *location)
     return location->houseNumber >= 0 && location->houseNumber <= 255 ? location->houseNumber : -1;
 }
 
+constexpr int RTLOCATION_RECORD_SIZE = 84;
+
+// The stored form: fields little-endian at fixed offsets, whatever the host's layout (a
+// place's scale is the little-endian word over the number and the pad).
+inline void rtlocation_write(uint8_t *out, const NamedLocation *location)
+{
+    std::memcpy(out, location->name, RTLOCATION_NAME_SIZE);
+    gebytes_writeU32(out + 72, static_cast<uint32_t>(location->x));
+    gebytes_writeU32(out + 76, static_cast<uint32_t>(location->y));
+    gebytes_writeU16(out + 80, static_cast<uint16_t>(location->houseNumber));
+    gebytes_writeU16(out + 82, static_cast<uint16_t>(location->pad));
+}
+inline void rtlocation_read(NamedLocation *location, const uint8_t *in)
+{
+    std::memcpy(location->name, in, RTLOCATION_NAME_SIZE);
+    location->x = static_cast<int32_t>(gebytes_readU32(in + 72));
+    location->y = static_cast<int32_t>(gebytes_readU32(in + 76));
+    location->houseNumber = static_cast<int16_t>(gebytes_readU16(in + 80));
+    location->pad = static_cast<int16_t>(gebytes_readU16(in + 82));
+}
+
 // A position on the road network (memory only).
 struct RoadLocation {
     uint32_t segment;       // global address of the segment; 0 = none
@@ -50,6 +73,6 @@ struct RoadLocation {
     uint8_t numberSet;      // 1: `number` applies and the direction of travel is fixed
     uint8_t towardEnd;      // 1: travel runs toward the segment's second node
     int32_t side;           // side of the segment's line the point lay on
-    uint32_t distToDestNode; // metres from the position to the node ahead
+    int32_t distToDestNode;  // metres from the position to the node ahead
     int32_t level;          // network level the segment was found on
 };
