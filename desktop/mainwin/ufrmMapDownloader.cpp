@@ -5,6 +5,7 @@
 #include "Commons.h"
 #include "OrbSysUtils.h"
 #include "platform.h"
+#include "uBackup.h"
 #include "uComPorts.h"
 #include "uExceptions.h"
 #include "uIniFile.h"
@@ -140,6 +141,8 @@ void TfrmMapDownloader::connectCommands()
     // features that do their work.
     connect(mSelectColors, &QAction::triggered, this, &TfrmMapDownloader::ShowSettingsColorsTab);
     connect(mSelectLayers, &QAction::triggered, this, &TfrmMapDownloader::ShowLayersTab);
+    connect(mBackup, &QAction::triggered, this, [this] { recovering([this] { ShowBackupForm(this, true); }); });
+    connect(mRestore, &QAction::triggered, this, [this] { recovering([this] { ShowBackupForm(this, false); }); });
     for (QAction *refresh : {mRefresh, pRefresh})
         connect(refresh, &QAction::triggered, this, [this] { recovering([this] { RefreshAll(); }); });
     // a changed choice is kept at once (while no detection is pending)

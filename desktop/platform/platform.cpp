@@ -1,5 +1,7 @@
 #include "platform.h"
 
+#include "mediawatcher.h"
+#include "serialport.h"
 #include "winpath.h"
 
 #include <QDir>
@@ -150,6 +152,8 @@ TPlatform hostPlatform()
     p.drives = std::make_shared<THostDriveInfo>();
     p.processRunner = std::make_shared<THostProcessRunner>();
     p.makeMutex = makeHostMutex;
+    p.makeSerialPort = makeHostSerialPort;
+    p.makeMediaWatcher = makeHostMediaWatcher;
     return p;
 }
 
@@ -163,6 +167,18 @@ void OutputDebugString(const QString &line)
 {
     if (Platform().debug)
         Platform().debug->write(line);
+}
+
+QString DriveVolumeLabel(QChar letter)
+{
+    const winpath::DriveEntry e = winpath::driveEntry(char(letter.toLatin1()));
+    if (!e.label.empty())
+        return QString::fromStdString(e.label);
+    const QString root = QString::fromStdString(e.root);
+    if (!QFileInfo(root).isDir())
+        return QString();
+    const QStorageInfo info(root);
+    return info.isValid() && info.isReady() ? info.name() : QString();
 }
 
 QString HostPath(const QString &windowsPath)

@@ -4,7 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+
+class ISerialPort;
+class IMediaWatcher;
 
 // The debugger output: every trace line goes here. Like a debugger channel it is silent
 // unless someone listens (see the host implementation).
@@ -51,6 +55,8 @@ struct TPlatform {
     std::shared_ptr<IDriveInfo> drives;
     std::shared_ptr<IProcessRunner> processRunner;
     std::shared_ptr<ISingleInstance> (*makeMutex)(const QString &name) = nullptr;
+    std::function<std::unique_ptr<ISerialPort>()> makeSerialPort;     // serialport.h
+    std::function<std::unique_ptr<IMediaWatcher>()> makeMediaWatcher; // mediawatcher.h
 };
 
 // The services in force; host implementations until someone installs others.
@@ -71,6 +77,10 @@ private:
 
 // One trace line to Platform().debug.
 void OutputDebugString(const QString &line);
+
+// The volume label of a drive letter: the drive map's label, else the label of the
+// file system that holds the letter's folder, else empty (also when it cannot be read).
+QString DriveVolumeLabel(QChar letter);
 
 // Windows path -> host path (see winpath.h), as a QString.
 QString HostPath(const QString &windowsPath);

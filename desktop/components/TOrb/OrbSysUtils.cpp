@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <cfenv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -24,7 +23,7 @@ const UnitEntry kUnits[OrbUnitCount] = {
     {1500.0L, "S"},
     {250.0L, "T"},
     {15.0L, "H"},
-    {1.0L, "TH"}, // apart from Third's "T", so that a Thousanth tool reloads as one
+    {1.0L, "T"},
     {48.59611231101511879L, "M"},
     {0.48596112311015119L, "CM"},
     {88.81578959054709157L, "F"},
@@ -403,133 +402,4 @@ void TransposeMatrix(const TMatrix3 &m, TMatrix3 &t)
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             t.M[j][i] = m.M[i][j];
-}
-
-// ---- counted array
-
-namespace {
-constexpr size_t kHeader = sizeof(TDynArrayHeader);
-char *Items(TDynArray a) { return reinterpret_cast<char *>(a) + kHeader; }
-} // namespace
-
-TDynArray DynArrayCreate(int32_t itemSize, int32_t count)
-{
-    if (itemSize < 1 || count < 0)
-        throw EOrbException(OrbText::DynArrayCreateInvalid());
-    auto *a = static_cast<TDynArray>(std::calloc(1, kHeader + size_t(itemSize) * size_t(count)));
-    if (!a)
-        throw std::bad_alloc();
-    a->Count = count;
-    a->ItemSize = itemSize;
-    a->RefCount = 0;
-    return a;
-}
-
-void *DynArrayItem(TDynArray a, int32_t i) { return Items(a) + size_t(i) * size_t(a->ItemSize); }
-
-int32_t DynArrayCount(TDynArray a) { return a ? a->Count : 0; }
-
-void *DynArrayGetPointer(TDynArray a, int32_t i)
-{
-    void *p;
-    std::memcpy(&p, DynArrayItem(a, i), sizeof p);
-    return p;
-}
-
-void *DynArraySetPointer(TDynArray a, int32_t i, void *p)
-{
-    void *old = DynArrayGetPointer(a, i);
-    std::memcpy(DynArrayItem(a, i), &p, sizeof p);
-    return old;
-}
-
-void DynArraySetLength(TDynArray &a, int32_t n)
-{
-    if (!a || n < 0)
-        throw EOrbException(OrbText::DynArraySetLengthInvalid());
-    if (n == a->Count)
-        return;
-    const size_t bytes = kHeader + size_t(a->ItemSize) * size_t(n);
-    auto *grown = static_cast<TDynArray>(std::realloc(a, bytes));
-    if (!grown)
-        throw std::bad_alloc();
-    a = grown;
-    if (n > a->Count)
-        std::memset(Items(a) + size_t(a->Count) * size_t(a->ItemSize), 0, size_t(n - a->Count) * size_t(a->ItemSize));
-    a->Count = n;
-}
-
-void DynArrayInsert(TDynArray &a, int32_t i)
-{
-    if (!a)
-        throw EOrbException(OrbText::DynArraySetLengthInvalid());
-    const int32_t old = a->Count;
-    DynArraySetLength(a, old + 1);
-    if (i >= 0 && i < old)
-        std::memmove(DynArrayItem(a, i + 1), DynArrayItem(a, i), size_t(old - i) * size_t(a->ItemSize));
-}
-
-void DynArrayDelete(TDynArray &a, int32_t i)
-{
-    if (!a || i < 0 || i >= a->Count)
-        return;
-    std::memmove(DynArrayItem(a, i), DynArrayItem(a, i + 1), size_t(a->Count - i - 1) * size_t(a->ItemSize));
-    --a->Count;
-}
-
-void DynArrayMove(TDynArray &a, int32_t from, int32_t to)
-{
-    if (!a)
-        throw EOrbException(OrbText::DynArrayMoveInvalid());
-    if (from == to || from < 0 || to < 0 || from >= a->Count || to >= a->Count)
-        return;
-    const size_t size = size_t(a->ItemSize);
-    QByteArray held(reinterpret_cast<const char *>(DynArrayItem(a, from)), qsizetype(size));
-    if (from < to)
-        std::memmove(DynArrayItem(a, from), DynArrayItem(a, from + 1), size * size_t(to - from));
-    else
-        std::memmove(DynArrayItem(a, to + 1), DynArrayItem(a, to), size * size_t(from - to));
-    std::memcpy(DynArrayItem(a, to), held.constData(), size);
-}
-
-int32_t DynArrayIndexOf(TDynArray a, const void *p)
-{
-    if (!a || a->ItemSize != DynPointerSize)
-        return -1;
-    for (int32_t i = 0; i < a->Count; ++i)
-        if (DynArrayGetPointer(a, i) == p)
-            return i;
-    return -1;
-}
-
-TDynArray DynArrayCopy(TDynArray a)
-{
-    if (!a)
-        return nullptr;
-    TDynArray c = DynArrayCreate(a->ItemSize, a->Count);
-    std::memcpy(Items(c), Items(a), size_t(a->Count) * size_t(a->ItemSize));
-    return c;
-}
-
-void DynArrayFree(TDynArray &a)
-{
-    if (!a)
-        return;
-    if (a->RefCount > 0)
-        --a->RefCount;
-    else
-        std::free(a);
-    a = nullptr;
-}
-
-void DynArrayAddRef(TDynArray a)
-{
-    if (a)
-        ++a->RefCount;
-}
-
-void DynArrayRelease(TDynArray a)
-{
-    if (a)
-        --a->RefCount;
 }

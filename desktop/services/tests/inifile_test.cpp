@@ -57,6 +57,22 @@ TEST_F(IniFile, SectionLinesComeBackRaw)
     EXPECT_TRUE(ini.ReadSectionLines("none").isEmpty());
 }
 
+TEST_F(IniFile, SectionsAndKeysInFileOrderAndErasing)
+{
+    const QString path = write("[Zeta]\nb=1\n; c=commented\na=2\n\n[alpha]\nx=1\n[Mid]\nk=v\n[zeta]\nlate=3\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadSections(), QStringList({"Zeta", "alpha", "Mid", "zeta"}));
+    EXPECT_EQ(ini.ReadSection("ZETA"), QStringList({"b", "a"}));
+    EXPECT_TRUE(ini.ValueExists("mid", "K"));
+    EXPECT_FALSE(ini.ValueExists("mid", "v"));
+    ini.DeleteKey("Mid", "k");
+    ini.DeleteKey("Mid", "absent");
+    ini.EraseSection("zeta"); // every section of that name
+    ini.EraseSection("none");
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(read(path), QByteArray("[alpha]\nx=1\n[Mid]\n"));
+}
+
 } // namespace
 
 namespace {
