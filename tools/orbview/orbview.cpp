@@ -18,8 +18,22 @@ struct TShot {
     const char *File;
     const char *Model;
     double XRot, YRot, Meridian, Zoom;
-    bool Transparent, Night, Graticule;
+    bool Transparent, Night, Graticule, Texture = false;
 };
+
+// A surface texture of twelve 30-degree bands of longitude, shades of blue.
+void SetBands(TOrb4 &globe)
+{
+    QImage bands(360, 180, QImage::Format_Indexed8);
+    QList<QRgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.push_back(qRgb(20 + i * 8, 60 + i * 10, 120 + i * 10));
+    bands.setColorTable(palette);
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 360; ++x)
+            bands.setPixel(x, y, uint(x / 30));
+    globe.SurfaceTexture().Assign(bands);
+}
 
 void Setup(TOrb4 &globe, const QSize &size)
 {
@@ -28,6 +42,10 @@ void Setup(TOrb4 &globe, const QSize &size)
     globe.Color = 0x301000;
     globe.SetSurfaceColor(0x905020);
     globe.GraticulePenColour = 0xA0A0A0;
+    // Shown (offscreen for shots) so that the canvas takes the window's size before the
+    // projection fits the globe to it.
+    globe.show();
+    QCoreApplication::processEvents();
 }
 
 bool Shoot(const TShot &s, const QSize &size, const QString &dir)
@@ -47,6 +65,8 @@ bool Shoot(const TShot &s, const QSize &size, const QString &dir)
         const int w = int(v.width() / s.Zoom), h = int(v.height() / s.Zoom);
         globe.ZoomToRect(QRect(v.width() / 2 - w / 2, v.height() / 2 - h / 2, w, h));
     }
+    if (s.Texture)
+        SetBands(globe);
     if (s.Transparent)
         globe.SetOrbOptions(globe.OrbOptions() | goTransparentOrb);
     globe.GraticuleDrawMode = s.Graticule ? TGraticuleDraw::gdBehind : TGraticuleDraw::gdNone;
@@ -87,6 +107,8 @@ int main(int argc, char **argv)
             {"platecarree-night.png", "TCartesianPrj", 0, 0, 0, 1, false, true, true},
             {"sinusoidal.png", "TSinusoidalPrj", 0, 0, 0, 1, false, false, true},
             {"albers.png", "TAlbersEqualAreaConicPrj", 0, 0, 0, 1, false, false, true},
+            {"sphere-texture.png", "TSphericalPrj", 20, -10, 0, 1, false, false, true, true},
+            {"platecarree-texture.png", "TCartesianPrj", 0, 0, 0, 1, false, false, true, true},
         };
         for (const TShot &s : list)
             if (!Shoot(s, size, dir))

@@ -352,3 +352,36 @@ TEST(Orb4, NightShadingAtTheJuneSolstice)
     EXPECT_EQ(g.Pixel(QPoint(0, g.At(0, -10).y())), qRgb(0, 63, 63));
     EXPECT_EQ(g.Pixel(QPoint(1, g.At(0, -10).y())), qRgb(0, 127, 127));
 }
+
+TEST(Orb4, SurfaceTextureBandsLieOnTheGraticule)
+{
+    // Twelve bands of 30 degrees of longitude, palette index = band, written as a bitmap.
+    QImage bands(360, 180, QImage::Format_Indexed8);
+    QList<QRgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.push_back(qRgb(i * 20 % 256, 255 - i * 20 % 256, 100));
+    bands.setColorTable(palette);
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 360; ++x)
+            bands.setPixel(x, y, uint(x / 30));
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/bands.bmp");
+    ASSERT_TRUE(bands.save(file, "BMP"));
+    for (const char *model : {"TSphericalPrj", "TCartesianPrj"}) {
+        TGlobe g({720, 400});
+        g.W.Projection()->SetProjectionClass(QLatin1String(model));
+        g.W.Projection()->SetScaleFactor(0);
+        g.W.SetSurfaceTextureName(file);
+        ASSERT_EQ(g.W.SurfaceTextureName(), file);
+        g.W.GraticuleDrawMode = TGraticuleDraw::gdNone;
+        g.W.RenderPicture();
+        // The middle of each band visible here has the band's colour.
+        for (double lon : {-75.0, -45.0, -15.0, 15.0, 45.0, 75.0}) {
+            const int band = int(lon + 180) / 30;
+            EXPECT_EQ(g.Pixel(g.At(lon, 10)), palette[band]) << model << " " << lon;
+        }
+    }
+    TGlobe g;
+    g.W.SetSurfaceTextureName(dir.path() + QStringLiteral("/none.bmp"));
+    EXPECT_TRUE(g.W.SurfaceTextureName().isEmpty());
+}
