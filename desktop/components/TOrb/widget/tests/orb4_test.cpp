@@ -219,6 +219,15 @@ TEST(Orb4, PaintingKeepsTheBufferUntilRedrawAndStopsWhenInterrupted)
     EXPECT_EQ(renders, 1); // no OnRender for an interrupted picture
     EXPECT_FALSE(g.W.PictureCurrent());
     QTest::mouseRelease(&g.W, Qt::LeftButton, {}, centre + QPoint(5, 0));
+
+    // Without double buffering every paint renders straight onto the window.
+    g.W.SetOrbOptions(goCache3DPoints);
+    g.W.OnObjectRender = nullptr;
+    const int before = renders;
+    const QImage shot = g.W.grab().toImage();
+    g.W.repaint();
+    EXPECT_EQ(renders, before + 2);
+    EXPECT_EQ(shot.pixel(g.At(-40, 50)), Rgb(g.W.SurfaceColor()));
 }
 
 TEST(Orb4, ScrollBarActionsPanByTheirShareOfThePage)
