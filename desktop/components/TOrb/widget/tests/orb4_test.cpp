@@ -394,3 +394,25 @@ TEST(Orb4, SurfaceTextureBandsLieOnTheGraticule)
     g.W.SetSurfaceTextureName(dir.path() + QStringLiteral("/none.bmp"));
     EXPECT_TRUE(g.W.SurfaceTextureName().isEmpty());
 }
+
+TEST(Orb4, ClicksSelectTheTopmostObjectAndCtrlTogglesWithMultiSelect)
+{
+    TGlobe g({800, 600});
+    ASSERT_NE(OrbAddShapeLayer(g.W, OrbNaturalEarthFile("naturalearth_lowres.shp"), 0x3C8C3C, 0x1E461E), nullptr);
+    g.W.Projection()->SetFloatProperty(pcXRotation, 45);
+    g.W.Projection()->SetScaleFactor(0);
+    QStringList clicked;
+    g.W.OnObjectClick = [&](TOrbObject *o) { clicked << o->Title; };
+    const QPoint paris = g.At(2.35, 48.86), madrid = g.At(-3.7, 40.4), sea = g.At(-35, 30);
+    QTest::mouseClick(&g.W, Qt::LeftButton, {}, paris);
+    EXPECT_EQ(clicked, QStringList{QStringLiteral("France")});
+    ASSERT_EQ(g.W.LayerStore()->SelectedCount(), 1);
+    EXPECT_EQ(g.W.LayerStore()->GetSelected(0)->Title, QStringLiteral("France"));
+    // Ctrl-click adds with multi-select; a click on the sea clears the selection.
+    g.W.SetOrbOptions(g.W.OrbOptions() | goMultiSelect);
+    QTest::mouseClick(&g.W, Qt::LeftButton, Qt::ControlModifier, madrid);
+    EXPECT_EQ(g.W.LayerStore()->SelectedCount(), 2);
+    QTest::mouseClick(&g.W, Qt::LeftButton, {}, sea);
+    EXPECT_EQ(g.W.LayerStore()->SelectedCount(), 0);
+    EXPECT_EQ(clicked.size(), 2);
+}
