@@ -1,7 +1,7 @@
 // Road locations on a small written map: destinations located without a heading and facing
 // their kerb, the vehicle located with its heading, descriptions, and the side of a
 // destination as a leg arrives in either direction and either traffic side.
-#include "engine/mapdata/tests/mapfixture.h"
+#include "routemap.h"
 
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/engeo.h"
@@ -12,10 +12,8 @@ namespace {
 
 constexpr int32_t X0 = 1000000, Y0 = 5000000;
 
-class NetworkLocTest : public MapFixture {
+class NetworkLocTest : public RouteMapFixture {
   protected:
-    mapgen::RoadMap m;
-    mapgen::WrittenRoadMap w;
     int east = -1, north = -1, numbered = -1;
 
     // An east-west street, a north-south street from its middle, and an unnamed road with a
@@ -31,16 +29,10 @@ class NetworkLocTest : public MapFixture {
         m.addSegment(b, c, 5, "MAIN ST");
         north = m.addSegment(b, d, 5, "CROSS RD");
         numbered = m.addSegment(e, f, 3, "", "A7");
-        w = mapgen::writeRoadMap(m);
-        addMap(m.fileName, w.image);
-        ASSERT_GT(startEngine(), 0);
+        write();
         GeoSearchContext context{};
         context.noArea = 1;
         engeo_setSearchContext(&context);
-    }
-    uint32_t address(int segment) const
-    {
-        return mapfile_getMapStart(englobal_getRoadMaps()[0]) + w.segmentOffset[static_cast<size_t>(segment)];
     }
     static NamedLocation at(int32_t x, int32_t y, int16_t number)
     {
@@ -59,17 +51,17 @@ TEST_F(NetworkLocTest, HouseNumberIsNoHeadingButAVehicleHeadingIs)
     NamedLocation where = at(X0 + 260, Y0 + 20, 17);
     RoadLocation vehicle, destination;
     ASSERT_EQ(rtnetworkloc_locateVehicle(&vehicle, &where), 1);
-    EXPECT_EQ(vehicle.segment, address(north)) << "driving north-north-east, the crossing street";
+    EXPECT_EQ(vehicle.segment, seg(north)) << "driving north-north-east, the crossing street";
     EXPECT_EQ(vehicle.numberSet, 1);
 
     ASSERT_EQ(rtnetworkloc_locate(&destination, &where), 1);
-    EXPECT_EQ(destination.segment, address(east)) << "number 17 is the nearest street's house";
+    EXPECT_EQ(destination.segment, seg(east)) << "number 17 is the nearest street's house";
     EXPECT_EQ(destination.number, 17);
     EXPECT_EQ(destination.numberSet, 1);
 
     where.houseNumber = -1;
     ASSERT_EQ(rtnetworkloc_locate(&destination, &where), 1);
-    EXPECT_EQ(destination.segment, address(east));
+    EXPECT_EQ(destination.segment, seg(east));
     EXPECT_EQ(destination.numberSet, 0);
     EXPECT_EQ(destination.number, -1);
 }
@@ -136,7 +128,7 @@ TEST_F(NetworkLocTest, DestinationSideFollowsKerbArrivalAndTraffic)
         NamedLocation where = at(X0 + 100, Y0 + 15, 8);
         RoadLocation l;
         ASSERT_EQ(rtnetworkloc_locate(&l, &where), 1);
-        ASSERT_EQ(l.segment, address(east));
+        ASSERT_EQ(l.segment, seg(east));
         EXPECT_EQ(l.towardEnd, flags ? 1 : 0);
         // The node ahead in the kerb direction: west node in right-hand traffic, 100 m-ish.
         RoadSegment s;

@@ -1,16 +1,14 @@
 // Road segments for routing on a small written map: shapes both ways, partial shapes, heading
 // vectors (also south of the equator), manoeuvre records and the name and traffic utilities.
-#include "engine/mapdata/tests/mapfixture.h"
+#include "routemap.h"
 
 #include "engine/general/gelookup.h"
 #include "engine/routing/rtroadsegment.h"
 
 namespace {
 
-class RoadSegmentTest : public MapFixture {
+class RoadSegmentTest : public RouteMapFixture {
   protected:
-    mapgen::RoadMap m;
-    mapgen::WrittenRoadMap w;
     int bent = -1, straight = -1, cross = -1;
     int32_t x0 = 1000000, y0 = 5000000;
 
@@ -25,13 +23,8 @@ class RoadSegmentTest : public MapFixture {
         straight = m.addSegment(b, c, 5, "STRAIGHT");
         cross = m.addSegment(b, d, 4, "CROSS");
         m.manoeuvres.push_back({b, 2, {bent, cross}});
-        w = mapgen::writeRoadMap(m);
-        addMap(m.fileName, w.image);
-        ASSERT_GT(startEngine(), 0);
+        write();
     }
-    uint32_t base() const { return mapfile_getMapStart(englobal_getRoadMaps()[0]); }
-    uint32_t seg(int i) const { return base() + w.segmentOffset[static_cast<size_t>(i)]; }
-    uint32_t node(int i) const { return base() + w.nodeOffset[static_cast<size_t>(i)]; }
     static std::vector<std::pair<int32_t, int32_t>> points(const SegmentShape &s)
     {
         std::vector<std::pair<int32_t, int32_t>> out;
