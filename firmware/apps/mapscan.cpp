@@ -13,8 +13,6 @@
 #include <cstring>
 #include <initializer_list>
 
-struct GeoResult;
-int engeo_searchCountries(GeoResult *results, int maximum, const char *prefix);
 void rootwin_startBusyBitmapTimer();
 
 namespace {
@@ -45,7 +43,7 @@ constexpr const char *kMyPoiFolder = "\\korvex\\mypoi";
 MapFileEntry s_tables[MAPKIND_COUNT][MAPSCAN_TABLE_SIZE];
 int s_counts[MAPKIND_COUNT];
 int s_customerPois; // after the map POI entries in the POI table
-uint8_t s_countries[MAPSCAN_COUNTRIES][MAPSCAN_COUNTRY_RECORD];
+GeoResult s_countries[MAPSCAN_COUNTRIES];
 int32_t s_countryCount = -1;
 bool s_rescanned;
 MapFileCallback s_callback;
@@ -346,8 +344,11 @@ bool readCache(uint16_t check)
         }
     }
     int32_t kept = static_cast<int32_t>(cutCount(static_cast<uint32_t>(countries), MAPSCAN_COUNTRIES, "country"));
-    for (int32_t i = 0; i < countries && valid; ++i)
-        valid = os_fread(i < kept ? s_countries[i] : record, MAPSCAN_COUNTRY_RECORD, f) == MAPSCAN_COUNTRY_RECORD;
+    for (int32_t i = 0; i < countries && valid; ++i) {
+        uint8_t country[MAPSCAN_COUNTRY_RECORD];
+        valid = os_fread(country, MAPSCAN_COUNTRY_RECORD, f) == MAPSCAN_COUNTRY_RECORD;
+        if (valid && i < kept) engeo_resultFromRecord(&s_countries[i], country);
+    }
     countries = kept;
     // Anything after the last block means the file is not what we wrote.
     if (valid) valid = os_fread(record, 1, f) == 0;
@@ -426,18 +427,18 @@ void mapload_findCountries()
         os_debugPrintf("Searching for countries\n");
         if (s_callback) s_callback("", "");
         std::memset(s_countries, 0, sizeof s_countries);
-        int n = engeo_searchCountries(reinterpret_cast<GeoResult *>(s_countries), MAPSCAN_COUNTRIES, "");
+        int n = engeo_searchCountries(s_countries, MAPSCAN_COUNTRIES, "");
         s_countryCount = n < 0 ? 0 : (n > MAPSCAN_COUNTRIES ? MAPSCAN_COUNTRIES : n);
         if (s_rescanned) os_writeScannedMapFile();
     }
     rootwin_startBusyBitmapTimer();
 }
 
-int mapload_getCountries(void *buffer, int max)
+int mapload_getCountries(GeoResult *buffer, int max)
 {
     int n = s_countryCount < max ? s_countryCount : max;
     if (n <= 0) return 0;
-    std::memcpy(buffer, s_countries, static_cast<size_t>(n) * MAPSCAN_COUNTRY_RECORD);
+    std::memcpy(buffer, s_countries, static_cast<size_t>(n) * sizeof *buffer);
     return n;
 }
 
@@ -464,7 +465,11 @@ void os_writeScannedMapFile()
             entryToBytes(record, s_tables[k][i]);
             ok = os_fwrite(record, MAPSCAN_ENTRY_SIZE, f) == MAPSCAN_ENTRY_SIZE;
         }
-    for (int i = 0; i < countries && ok; ++i) ok = os_fwrite(s_countries[i], MAPSCAN_COUNTRY_RECORD, f) == MAPSCAN_COUNTRY_RECORD;
+    for (int i = 0; i < countries && ok; ++i) {
+        uint8_t country[MAPSCAN_COUNTRY_RECORD];
+        engeo_resultToRecord(country, &s_countries[i]);
+        ok = os_fwrite(country, MAPSCAN_COUNTRY_RECORD, f) == MAPSCAN_COUNTRY_RECORD;
+    }
     uint16_t check = mapload_computeConfigCheck();
     os_debugPrintf("os_writeScannedMapFile: writing file, CRC=0x%04x\n", check);
     // The marker stays when a write failed, so the next start reads the lists again.

@@ -19,6 +19,7 @@
 #include "guidef/resids.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -432,6 +433,16 @@ void rootwin_checkTemperature()
     os_debugPrintf("Temp is %d setting app brightness to: %d.\n", t, level);
     bright_setBrightness(level);
     guiex_setTimer(nullptr, 60000, ROOT_TIMER_TEMPERATURE, processEvent);
+}
+
+// The sensor value corrected for the heat of the backlight (PWM 0 to 100). In 64 bits: the
+// products overflow 32 bits from a reading of 215 on, and the sensor's not-ready values are huge.
+int32_t rootwin_getCompensatedTemperature()
+{
+    int64_t t = os_readTemperatureSensor();
+    int64_t b = std::clamp(os_getBacklight(), 0, 100);
+    int64_t c = (t * 10000000 + b * b * 3600 + b * 206000 - 262000000) / (b * 45000 + 6200000);
+    return static_cast<int32_t>(std::clamp<int64_t>(c, INT32_MIN, INT32_MAX));
 }
 
 void h_fwritex(uint32_t value, int size, void *file)

@@ -29,6 +29,7 @@ struct PlatformState {
     uint8_t *mapCache;
     uint32_t mapCacheSize;
     uint8_t *mapCacheEnd;
+    int backlight;
 };
 
 PlatformState s_state;
@@ -212,9 +213,14 @@ void os_resetGPS() {
 // ---- Device controls and identity ----
 
 int os_setBacklight(int percent) {
+    s_state.backlight = percent;
     os_syscall(OSCALL_BACKLIGHT_A, percent);
     os_syscall(OSCALL_BACKLIGHT_B, percent);
     return 1;
+}
+
+int os_getBacklight() {
+    return s_state.backlight;
 }
 
 int os_setContrast(int value) {

@@ -77,7 +77,14 @@ constexpr int FMT_RC_SECTOR_DATA = 104;      // + sector index
 constexpr int FMT_ROAD_LEVELS = 4;
 constexpr int FMT_ROAD_EXTRA_TABLES = 4;
 constexpr int FMT_ROAD_EXTRA_RECORD[FMT_ROAD_EXTRA_TABLES] = {76, 16, 76, 20};
-constexpr int FMT_ROAD_COUNTRY_TABLE = 2; // extra table holding the country names
+constexpr int FMT_ROAD_FORMAT_ALIASES = 0; // extra tables: {u32 format id, 72-byte country name}
+constexpr int FMT_ROAD_FORMAT_ROWS = 1;    // 16-byte address format rows
+constexpr int FMT_ROAD_COUNTRY_TABLE = 2;  // extra table holding the country names (and profile ids)
+constexpr int FMT_ROAD_PROFILES = 3;       // {u32 profile id, 16 slots}
+constexpr int FMT_FORMAT_MAX_ELEMENT = 10;
+constexpr int FMT_FORMAT_MAX_LEVEL = 6;
+constexpr int FMT_PROFILE_SLOTS = 16;
+constexpr int FMT_PROFILE_MAX_SLOT = 7;
 constexpr int FMT_COUNTRY_NAME = 4;       // in a 76-byte country record, after a 32-bit id
 
 constexpr int FMT_GLUE_RECORD = 8;

@@ -35,6 +35,7 @@ struct Storage {
     FILE *files[kMaxOpenFiles] = {};
     std::vector<FoundEntry> found;
     size_t foundNext = 0;
+    int64_t writeRoom = -1; // bytes the drives still take, -1 without limit
 };
 
 Storage s_storage;
@@ -243,9 +244,13 @@ void hostfs_request(OsRequest *r) {
     }
     case OSREQ_WRITE: {
         FILE *file = fileOf(r->arg1);
-        r->arg3 = file ? static_cast<OsWord>(std::fwrite(reinterpret_cast<const void *>(r->arg2), 1,
-                                                         static_cast<size_t>(r->arg3), file))
+        size_t count = static_cast<size_t>(r->arg3);
+        if (s_storage.writeRoom >= 0 && count > static_cast<size_t>(s_storage.writeRoom))
+            count = static_cast<size_t>(s_storage.writeRoom);
+        r->arg3 = file ? static_cast<OsWord>(
+                             std::fwrite(reinterpret_cast<const void *>(r->arg2), 1, count, file))
                        : 0;
+        if (s_storage.writeRoom >= 0) s_storage.writeRoom -= r->arg3;
         if (file) std::fflush(file);
         break;
     }
@@ -309,6 +314,10 @@ void host_setCardPresent(bool present) {
 
 bool host_cardPresent() {
     return s_storage.cardPresent;
+}
+
+void host_setWriteRoom(int64_t bytes) {
+    s_storage.writeRoom = bytes;
 }
 
 int host_openFileCount() {
