@@ -5,6 +5,7 @@
 
 #include "engine/general/enaccent.h"
 #include "engine/general/gebsrch.h"
+#include "engine/general/gebytes.h"
 #include "engine/general/gelookup.h"
 #include "engine/mapdata/enfrmgeo.h"
 #include "engine/mapdata/enformat.h"
@@ -759,10 +760,10 @@ void engeo_resultToRecord(uint8_t *out, const GeoResult *r)
     std::memset(out, 0, GEO_RESULT_RECORD);
     std::memcpy(out + REC_NAME, r->name, GEO_NAME_SIZE);
     out[REC_NAME + GEO_NAME_SIZE - 1] = 0;
-    fmt_write32(out + REC_MAP, r->map);
-    fmt_write32(out + REC_NAME_KEY, r->nameKey);
-    fmt_write32(out + REC_SEGMENT, static_cast<uint32_t>(r->segment));
-    fmt_write32(out + REC_PARENT, r->parentKey);
+    gebytes_writeU32(out + REC_MAP, r->map);
+    gebytes_writeU32(out + REC_NAME_KEY, r->nameKey);
+    gebytes_writeU32(out + REC_SEGMENT, static_cast<uint32_t>(r->segment));
+    gebytes_writeU32(out + REC_PARENT, r->parentKey);
     put16(out + REC_GENERATION, r->generation);
     for (int l = 0; l < GEO_LEVELS; ++l) put16(out + REC_HIERARCHY + 2 * l, r->hierarchy[l]);
     put16(out + REC_POSTAL, r->postalCodeIndex);
@@ -771,10 +772,10 @@ void engeo_resultToRecord(uint8_t *out, const GeoResult *r)
     put16(out + REC_QUALIFIER_PLACE, r->qualifierPlace);
     out[REC_QUALIFIER_LEVEL] = static_cast<uint8_t>(r->qualifierLevel);
     out[REC_OUTSIDE] = r->outsideContext;
-    fmt_write32(out + REC_DUPLICATES, static_cast<uint32_t>(r->duplicateCount));
-    fmt_write32(out + REC_RECT_COUNT, r->rectCount);
+    gebytes_writeU32(out + REC_DUPLICATES, static_cast<uint32_t>(r->duplicateCount));
+    gebytes_writeU32(out + REC_RECT_COUNT, r->rectCount);
     const int32_t rect[4] = {r->rect.left, r->rect.bottom, r->rect.right, r->rect.top};
-    for (int k = 0; k < 4; ++k) fmt_write32(out + REC_RECT + 4 * k, static_cast<uint32_t>(rect[k]));
+    for (int k = 0; k < 4; ++k) gebytes_writeU32(out + REC_RECT + 4 * k, static_cast<uint32_t>(rect[k]));
     out[REC_TYPE] = r->type;
 }
 
