@@ -461,8 +461,8 @@ uint8_t *svm_getSector(uint32_t address, SectorType type)
 void svm_lockSector(uint8_t *header)
 {
     MapSector *s = slotOf(header);
-    if (s->lockCount == 127) {
-        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "sector 0x%x locked 127 times", s->key);
+    if (s->lockCount == INT16_MAX) {
+        ENGINE_FATAL("sector 0x%x locked %d times", s->key, static_cast<int>(s->lockCount));
         return;
     }
     if (s->lockCount++ == 0) {
