@@ -6,6 +6,7 @@
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
 #include "guicore/resource.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -64,6 +65,7 @@ void guiex_reset() {
     s_timerWalkNext = nullptr;
     guiex_init();
 }
+FW_RESET(guiex_reset, FWRESET_APPS);
 
 void guiex_postEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t param2) {
     guiex_init();

@@ -2,10 +2,11 @@
 // string helpers.
 #include "apps/main.h"
 
-#include "apps/build.h"
 #include "apps/errors.h"
+#include "apps/filename.h"
 #include "apps/guiex.h"
 #include "apps/preferences.h"
+#include "apps/rootwin.h"
 #include "apps/standins.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grfont.h"
@@ -13,9 +14,12 @@
 #include "engine/guidance/gpparse.h"
 #include "engine/mapdata/eninit.h"
 #include "guidef/builtinfonts.h"
+#include "guidef/resids.h"
 #include "guicore/guifocus.h"
 #include "guicore/guiwin.h"
 #include "guicore/resource.h"
+#include "platform/build.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 #include "platform/platsound.h"
 
@@ -297,6 +301,8 @@ int main_loopPass(uint32_t *lastKeyTime, int *exitValue) {
 }
 
 int main_test(int argc, char **argv) {
+    errors_installReport();
+    filename_init();
     os_init();
     printBanner();
     os_checkVersion();
@@ -635,3 +641,4 @@ void main_reset() {
     s_gpsLogFileName[0] = '\0';
     g_strRoot[0] = g_strCardRoot[0] = '\0';
 }
+FW_RESET(main_reset, FWRESET_APPS);

@@ -1,10 +1,13 @@
 #include "apps/mapscan.h"
 
-#include "apps/build.h"
 #include "apps/filename.h"
 #include "apps/inifile.h"
 #include "apps/main.h"
+#include "apps/rootwin.h"
 #include "engine/general/gecrc.h"
+#include "engine/mapdata/neighbours.h"
+#include "platform/build.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cctype>
@@ -12,9 +15,6 @@
 #include <cstring>
 #include <initializer_list>
 
-struct GeoResult;
-int engeo_searchCountries(GeoResult *results, int maximum, const char *prefix);
-void rootwin_startBusyBitmapTimer();
 
 namespace {
 
@@ -479,3 +479,4 @@ void mapload_reset()
     s_rescanned = false;
     s_callback = nullptr;
 }
+FW_RESET(mapload_reset, FWRESET_APPS);

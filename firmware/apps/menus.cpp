@@ -12,6 +12,7 @@
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
 #include "guidef/resids.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 constexpr uint32_t kStackMinimum = 51200;
@@ -83,6 +84,7 @@ void menus_reset()
     s_mapsReloaded = 0;
     s_destMenuMode = 0;
 }
+FW_RESET(menus_reset, FWRESET_APPS);
 
 int menusWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
 {

@@ -16,6 +16,7 @@
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
 #include "guidef/resids.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -70,6 +71,7 @@ int rootwin_getStartUpState() { return s.startUpState; }
 int rootwin_getTemperatureState() { return s.temperatureState; }
 
 void rootwin_reset() { s = {}; }
+FW_RESET(rootwin_reset, FWRESET_APPS);
 
 static int rootWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
 {

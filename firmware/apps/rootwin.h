@@ -40,6 +40,3 @@ void incrementStartUpState(GuiWindow *parent);
 int rootwin_getStartUpState();
 int rootwin_getTemperatureState();
 void rootwin_reset();
-
-// Of the brightness screen.
-int CalculateClosestAppBrightness(int pwm);

@@ -1,5 +1,6 @@
 #include "guicore/cyclemem.h"
 
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -43,3 +44,4 @@ void cyclemem_free(CycleItem *item)
 int cyclemem_inUse() { return s_inUse; }
 
 void cyclemem_reset() { s_ready = false; }
+FW_RESET(cyclemem_reset, FWRESET_GUICORE);

@@ -1,11 +1,13 @@
 #include "guicore/resource.h"
 
-#include "apps/filename.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grbmfile.h"
 #include "engine/mapdata/enmfile.h"
 #include "guicore/guimem.h"
 #include "guicore/language_standin.h"
+#include "platform/fileprov.h"
+#include "platform/fwreset.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -183,6 +185,7 @@ void resource_reset()
     s_reader.file = nullptr;
     s_reader.position = s_reader.count = 0;
 }
+FW_RESET(resource_reset, FWRESET_GUICORE);
 
 static int isEnd(const ResourceEntry *entry)
 {

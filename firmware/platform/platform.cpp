@@ -2,8 +2,9 @@
 // controls, memory set-up and the version identity, each over one system call.
 #include "platform/platform.h"
 
-#include "apps/build.h"
-#include "apps/errors.h"
+#include "platform/build.h"
+#include "platform/errors.h"
+#include "platform/fwreset.h"
 #include "platform/oscall.h"
 #include "platform/platint.h"
 #include "platform/platsound.h"
@@ -371,3 +372,4 @@ void os_reset() {
     s_state = {};
     std::memset(s_findRecord, 0, sizeof s_findRecord);
 }
+FW_RESET(os_reset, FWRESET_PLATFORM);

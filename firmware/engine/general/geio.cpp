@@ -1,6 +1,7 @@
 #include "engine/general/geio.h"
 
 #include "engine/general/enlog.h"
+#include "platform/fwreset.h"
 
 #include <cstddef>
 #include <cstring>
@@ -182,3 +183,4 @@ void geio_reset()
     gedlist_init(&s_free);
     s_initialised = false;
 }
+FW_RESET(geio_reset, FWRESET_GENERAL);

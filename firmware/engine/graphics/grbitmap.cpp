@@ -9,6 +9,7 @@
 #include "engine/graphics/grlookup.h"
 #include "engine/graphics/grmain.h"
 #include "engine/graphics/grmem.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -82,6 +83,7 @@ void graph_resetBitmaps()
     s_cacheUsed = 0;
     gedlist_init(&s_cacheList);
 }
+FW_RESET(graph_resetBitmaps, FWRESET_GRAPHICS);
 
 const uint8_t *graph_getBitmapData(const GraphBitmap *bm)
 {

@@ -1,6 +1,7 @@
 #include "engine/graphics/grfont.h"
 
 #include "engine/graphics/grmain.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -81,3 +82,4 @@ void graph_resetFonts()
     s_iterTemplate = nullptr;
     s_iterPosition = -1;
 }
+FW_RESET(graph_resetFonts, FWRESET_GRAPHICS);

@@ -3,13 +3,11 @@
 #include "engine/general/geio.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enmcache.h"
+#include "platform/fileprov.h"
+#include "platform/fwreset.h"
 
 #include <cstddef>
 #include <cstring>
-
-
-// The file-name provider of the map screens.
-char *os_getFileName(int index, const char *kind);
 
 namespace {
 
@@ -323,3 +321,4 @@ uint32_t mapfile_getMapStart(MapHandle map) { return rd32(mapfile_chunkData(map,
 uint32_t mapfile_getMapEnd(MapHandle map) { return rd32(mapfile_chunkData(map, 0) + FMT_GI_MAP_END); }
 
 void mapfile_reset() { mapfile_init(); }
+FW_RESET(mapfile_reset, FWRESET_MAPDATA);

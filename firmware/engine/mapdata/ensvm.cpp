@@ -4,6 +4,7 @@
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enmcache.h"
 #include "engine/mapdata/enmfile.h"
+#include "platform/fwreset.h"
 
 #include <cstddef>
 #include <cstring>
@@ -495,3 +496,4 @@ void svm_reset()
     std::memset(s_hashHeader, 0, sizeof s_hashHeader);
     s_stats = SvmStats{};
 }
+FW_RESET(svm_reset, FWRESET_MAPDATA);

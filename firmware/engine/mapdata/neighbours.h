@@ -1,8 +1,7 @@
 // Module starts of the engine's neighbours that eninit calls: POI and polygon files and access,
-// the geocoder, routing, simulation, guidance, map lock, snail trail, display and voice; and
-// the map-text encoding of the language layer. Modules of this subsystem that have not landed
-// have weak stand-ins in neighbours_standin.cpp; the other subsystems keep theirs in their
-// own folders.
+// the geocoder, routing, simulation, guidance, map lock, snail trail, display and voice; the
+// map-text encoding of the language layer; and the geocoder's country search. The modules
+// that have not landed have stand-ins in firmware/standins/.
 #pragma once
 
 #include <cstdint>
@@ -20,3 +19,6 @@ int ensnailtr_init();
 int diinit_init();
 int disound_loadVoiceFile();
 uint8_t la_getTransformMode();
+
+struct GeoResult;
+int engeo_searchCountries(GeoResult *results, int maximum, const char *prefix);

@@ -1,0 +1,62 @@
+// Stand-ins for the screens and services of later subsystems (see later_standin.h): the
+// screens that open windows show a message box that says what will be there.
+#include "apps/later_standin.h"
+
+#include "apps/msgdlg.h"
+
+GuiWindow *later_showStandIn(const char *what)
+{
+    return msgdlg_show(MSGDLG_INFO, 0, what, nullptr, "OK");
+}
+
+int map_init() { return 1; }
+int map_hasRoute() { return 0; }
+int map_hasSavedRoute() { return 0; }
+int map_isCalculatingRoute() { return 0; }
+int map_cancelRoute(int) { return 0; }
+int map_skipWaypoint() { return 0; }
+int map_handleEvent(GuiWindow *, int32_t, int32_t, int32_t) { return 0; }
+int destination_mapsAvailable() { return 1; }
+int favorites_hasHome() { return 0; }
+int driverwin_shouldShow() { return 0; }
+void mapinfo_invalidateCardMapList() {}
+
+GuiWindow *hourglass_createWindow() { return nullptr; }
+GuiWindow *volume_createWindow() { return later_showStandIn("Volume: the volume bars will be here."); }
+GuiWindow *bright_createWindow() { return later_showStandIn("Brightness: the brightness bars will be here."); }
+GuiWindow *mapreload_createWindow() { return later_showStandIn("The maps of the new card will be loaded here."); }
+GuiWindow *languageselect_createWindow() { return later_showStandIn("Language selection will be here."); }
+GuiWindow *legal_createWindow() { return later_showStandIn("Legal Agreement: the notice to accept will be here."); }
+GuiWindow *tutorial_createWindow() { return later_showStandIn("The tutorial pages will be here."); }
+GuiWindow *multiroute_createWindow() { return later_showStandIn("The trip planner will be here."); }
+GuiWindow *instlist_createWindow() { return later_showStandIn("The instruction list will be here."); }
+GuiWindow *routesum_openFromMenu() { return later_showStandIn("The route summary will be here."); }
+GuiWindow *favlist_createWindow() { return later_showStandIn("Your favourites will be listed here."); }
+GuiWindow *recent_createWindow(int) { return later_showStandIn("Recent destinations will be listed here."); }
+GuiWindow *nearestpoientry_createWindow(int) { return later_showStandIn("The nearest places of interest will be listed here."); }
+GuiWindow *poientry_createWindow(int) { return later_showStandIn("Places of interest will be chosen here."); }
+GuiWindow *destWizardUI_open(int, int) { return later_showStandIn("Address entry: country, place, road and house number will be entered here."); }
+GuiWindow *settings_createRoutes2Window() { return later_showStandIn("Routing settings will be here."); }
+GuiWindow *settings_createLanguageWindow() { return later_showStandIn("Language and voice settings will be here."); }
+GuiWindow *settings_createMapsWindow() { return later_showStandIn("Map settings will be here."); }
+GuiWindow *settings_createAlertsWindow() { return later_showStandIn("Alert settings will be here."); }
+GuiWindow *settings_createMyDataWindow() { return later_showStandIn("My Data settings will be here."); }
+GuiWindow *settings_createGeneralWindow() { return later_showStandIn("More settings will be here."); }
+
+void geoban_init() {}
+void geoban_load() {}
+void geoban_syncToRouting() {}
+int poifile_loadMaps() { return 1; }
+int arcfile_loadMaps() { return 1; }
+int polyfile_loadMaps() { return 1; }
+void poientry_loadPoiTypes(int) {}
+
+// The brightness percentage of a backlight PWM value: 10 x i for the first step whose PWM is
+// at least pwm, 0 past the brightest.
+int CalculateClosestAppBrightness(int pwm)
+{
+    static const int kPwm[11] = {3, 4, 7, 10, 20, 30, 40, 50, 55, 65, 80};
+    for (int i = 0; i < 11; i++)
+        if (kPwm[i] >= pwm) return 10 * i;
+    return 0;
+}
