@@ -35,6 +35,9 @@ static struct {
     uint8_t driverWarningOpen, promptRepeatAllowed;
     int savedCardKey;
     GuiWindow *driverWarningWindow;
+    // The windows the volume and zoom holds opened (or what stands in for them): their
+    // closing releases the hold, whatever their resource.
+    GuiWindow *volumeWindow, *brightWindow;
     int driverWarningKey;
     int captureCounter;
 } s;
@@ -164,8 +167,14 @@ static int processEvent(GuiWindow *window, int32_t message, int32_t param1, int3
         if (isMapWindow(a)) s.mapShown = 1;
         return 0;
     case WM_GUI_HIDE:
-        if (a == IDW_VOLUME) s.volumeOpen = s.volumeHeld = 0;
-        if (a == IDW_BRIGHT) s.brightOpen = s.zoomHeld = 0;
+        if (a == IDW_VOLUME || (window != nullptr && window == s.volumeWindow)) {
+            s.volumeOpen = s.volumeHeld = 0;
+            s.volumeWindow = nullptr;
+        }
+        if (a == IDW_BRIGHT || (window != nullptr && window == s.brightWindow)) {
+            s.brightOpen = s.zoomHeld = 0;
+            s.brightWindow = nullptr;
+        }
         if (a == IDW_MAP_POPUP) s.popupOpen = 0;
         return 0;
     case WM_GUI_KEY: return processKey(window, a, param1, param2);
@@ -271,14 +280,16 @@ static int processTimer(GuiWindow *window, int id)
     case ROOT_TIMER_VOLUME:
         if (s.volumeOpen) break;
         guiex_killTimer(window, id, nullptr);
-        s.volumeOpen = 1;
-        showBox(boxParent(gui_focusWindow), volume_createWindow());
+        s.volumeWindow = volume_createWindow();
+        s.volumeOpen = s.volumeWindow != nullptr; // a refused window holds nothing
+        showBox(boxParent(gui_focusWindow), s.volumeWindow);
         break;
     case ROOT_TIMER_ZOOM:
         if (s.brightOpen) break;
         guiex_killTimer(window, id, nullptr);
-        s.brightOpen = 1;
-        showBox(boxParent(gui_focusWindow), bright_createWindow());
+        s.brightWindow = bright_createWindow();
+        s.brightOpen = s.brightWindow != nullptr;
+        showBox(boxParent(gui_focusWindow), s.brightWindow);
         break;
     case ROOT_TIMER_MENU: powerOffSequence(window); break;
     case ROOT_TIMER_PROMPT:

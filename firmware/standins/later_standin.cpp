@@ -2,14 +2,50 @@
 // screens that open windows show a message box that says what will be there.
 #include "apps/later_standin.h"
 
+#include "apps/guiex.h"
+#include "apps/menus.h"
 #include "apps/msgdlg.h"
+#include "guicore/guiwin.h"
+#include "guidef/resids.h"
+#include "platform/fwreset.h"
+#include "platform/platform.h"
 
 GuiWindow *later_showStandIn(const char *what)
 {
     return msgdlg_show(MSGDLG_INFO, 0, what, nullptr, "OK");
 }
 
-int map_init() { return 1; }
+// The map screen: its window takes the focus, says what will be there, and Esc or the menu
+// key goes back to the main menu, so the unit never sits on a screen no key leaves.
+namespace {
+GuiWindow *s_mapWindow;
+
+int mapWndProc(GuiWindow *window, int32_t message, int32_t, int32_t key)
+{
+    if (message == WM_GUI_DESTROY) s_mapWindow = nullptr;
+    if (message == WM_GUI_MODAL) guiex_setFocus(window, nullptr); // the box closed
+    if (message != WM_GUI_KEY || (key != KEY_CANCEL && key != KEY_MENU)) return 0;
+    guiex_destroyWindow(window);
+    GuiWindow *menu = menus_openMainMenu();
+    if (menu != nullptr) guiex_doModal(gui_backgroundWindow, menu);
+    return 1;
+}
+
+void forgetMapWindow() { s_mapWindow = nullptr; }
+} // namespace
+FW_RESET(forgetMapWindow, FWRESET_APPS);
+
+int map_init()
+{
+    if (s_mapWindow != nullptr) return 1;
+    s_mapWindow = guiex_createWindow(IDW_MAPNAVIGATION, mapWndProc);
+    if (s_mapWindow == nullptr) return 1; // no map is no reason to stop the unit
+    gui_showWindow(s_mapWindow, 1);
+    guiex_setFocus(s_mapWindow, nullptr);
+    GuiWindow *box = later_showStandIn("The map will be here. Esc goes back to the main menu.");
+    if (box != nullptr) guiex_doModal(s_mapWindow, box);
+    return 1;
+}
 int map_hasRoute() { return 0; }
 int map_hasSavedRoute() { return 0; }
 int map_isCalculatingRoute() { return 0; }

@@ -144,6 +144,69 @@ TEST_F(RootWindow, VolumeAndZoomHoldsOpenTheirWindows)
     EXPECT_EQ(modalId(), IDW_MAINMENU_);
 }
 
+// The windows of the holds release their state when they close, whatever window stands in
+// for them: the third hold opens its window again, and card events still reach the root.
+TEST_F(RootWindow, HoldsAndCardEventsWorkEveryTime)
+{
+    ASSERT_EQ(start(kQuietStart), 0);
+    runFor(50);
+    dismissBox();
+    ASSERT_EQ(modalId(), IDW_MAINMENU_);
+    struct Hold {
+        int key;
+        const char *text;
+    } holds[] = {{KEY_VOLUME_UP, "Volume"}, {KEY_ZOOM_IN, "Brightness"}};
+    for (int round = 1; round <= 3; round++) {
+        for (const Hold &h : holds) {
+            press(h.key);
+            runFor(1200);
+            ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << h.text << " round " << round;
+            EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find(h.text), std::string::npos);
+            release(h.key);
+            runFor(100);
+            dismissBox();
+            ASSERT_EQ(modalId(), IDW_MAINMENU_) << h.text << " round " << round;
+        }
+        tap(KEY_CARD_INSERTED);
+        ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << "card, round " << round;
+        EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("new card"), std::string::npos);
+        dismissBox();
+        ASSERT_EQ(modalId(), IDW_MAINMENU_) << "card, round " << round;
+    }
+}
+
+// The Map entry leads to a screen that has the focus, and Esc leads back to the main menu,
+// as often as the user likes.
+TEST_F(RootWindow, MapAndBackToTheMainMenu)
+{
+    ASSERT_EQ(start(kQuietStart), 0);
+    runFor(50);
+    dismissBox();
+    for (int round = 1; round <= 2; round++) {
+        ASSERT_EQ(modalId(), IDW_MAINMENU_) << "round " << round;
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAINMENU_MAP, 0);
+        runFor(50);
+        dismissBox(); // what the map will be
+        ASSERT_NE(gui_focusWindow, nullptr) << "round " << round;
+        EXPECT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPNAVIGATION);
+        tap(KEY_CANCEL);
+    }
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+}
+
+// Too cold: the backlight goes to the brightness nearest the PWM value 80, not off.
+TEST_F(RootWindow, TooColdShutsDownWithTheBacklightOn)
+{
+    ASSERT_EQ(start(kQuietStart), 0);
+    runFor(50);
+    dismissBox();
+    host_setTemperature(-10, -10, -10);
+    rootwin_checkTemperature();
+    EXPECT_EQ(rootwin_getTemperatureState(), 4);
+    EXPECT_EQ(host_backlight(), 100);
+    EXPECT_EQ(runFor(3100), 3);
+}
+
 TEST_F(RootWindow, TemperatureLimitsTheBacklightAndShutsDown)
 {
     ASSERT_EQ(start(kQuietStart), 0);
