@@ -25,7 +25,6 @@
 constexpr const char *kModel = "RDQ-71";
 constexpr int kCardRemoved = KEY_CARD_REMOVED, kCardInserted = KEY_CARD_INSERTED;
 constexpr int kReleased = 0x80;
-constexpr int PREF_LANGUAGESELECTION = 30;
 
 static struct {
     GuiWindow *rootWindow;
@@ -126,7 +125,7 @@ void incrementStartUpState(GuiWindow *parent)
         switch (s.startUpState) {
         case 1: next = splash_createWindow(); break;
         case 2:
-            if (prefs_getBool(PREF_LANGUAGESELECTION)) next = languageselect_createWindow();
+            if (prefs_getBool(PREF_GUIDE_LANGUAGESELECTION)) next = languageselect_createWindow();
             break;
         case 3: next = legal_createWindow(); break;
         case 4:

@@ -5,6 +5,7 @@
 #include "apps/guiex.h"
 #include "apps/menus.h"
 #include "apps/msgdlg.h"
+#include "apps/preferences.h"
 #include "guicore/guiwin.h"
 #include "guidef/resids.h"
 #include "platform/fwreset.h"
@@ -61,9 +62,23 @@ GuiWindow *hourglass_createWindow() { return nullptr; }
 GuiWindow *volume_createWindow() { return later_showStandIn("Volume: the volume bars will be here."); }
 GuiWindow *bright_createWindow() { return later_showStandIn("Brightness: the brightness bars will be here."); }
 GuiWindow *mapreload_createWindow() { return later_showStandIn("The maps of the new card will be loaded here."); }
-GuiWindow *languageselect_createWindow() { return later_showStandIn("Language selection will be here."); }
+// The start-up windows clear their question once answered, as the real screens do, so the
+// next start does not ask again.
+static GuiWindow *answerAtStart(int preference, const char *what)
+{
+    prefs_setBool(preference, 0);
+    prefs_save();
+    return later_showStandIn(what);
+}
+GuiWindow *languageselect_createWindow()
+{
+    return answerAtStart(PREF_GUIDE_LANGUAGESELECTION, "Language selection will be here. The unit speaks UK English.");
+}
 GuiWindow *legal_createWindow() { return later_showStandIn("Legal Agreement: the notice to accept will be here."); }
-GuiWindow *tutorial_createWindow() { return later_showStandIn("The tutorial pages will be here."); }
+GuiWindow *tutorial_createWindow()
+{
+    return answerAtStart(PREF_USER_TUTORIAL, "The tutorial pages will be here. They will not be shown at start-up again.");
+}
 GuiWindow *multiroute_createWindow() { return later_showStandIn("The trip planner will be here."); }
 GuiWindow *instlist_createWindow() { return later_showStandIn("The instruction list will be here."); }
 GuiWindow *routesum_openFromMenu() { return later_showStandIn("The route summary will be here."); }

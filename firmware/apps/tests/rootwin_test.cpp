@@ -194,6 +194,42 @@ TEST_F(RootWindow, MapAndBackToTheMainMenu)
     EXPECT_EQ(modalId(), IDW_MAINMENU_);
 }
 
+// A first start asks its questions once: after they are answered and the unit is switched
+// off, the next start shows only the legal notice.
+TEST_F(RootWindow, FirstStartQuestionsAreNotAskedAgain)
+{
+    writeFile('a', "config.ini", "[Gps]\r\nLoggingEnabled=1\r\n");
+    char argument[] = "a:\\korvex\\app.bin";
+    char *argv[] = {argument};
+    ASSERT_EQ(main_test(1, argv), 0);
+    runFor(50);
+    std::vector<int> first;
+    while (modalId() != IDW_MAINMENU_ && first.size() < 8) {
+        first.push_back(modalId());
+        if (modalId() == IDW_LOG_WINDOW)
+            guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_LOG_NO, 0);
+        else
+            guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2, 0);
+        runFor(20);
+    }
+    ASSERT_EQ(first.size(), 4u) << "language, legal, GPS log, tutorial";
+    press(KEY_MENU);
+    ASSERT_EQ(runFor(6000), 2) << "held menu key powers off";
+
+    host_reset();
+    host_setDrive('a', hostPath('a', "").string());
+    host_setDrive('b', hostPath('b', "").string());
+    ASSERT_EQ(fwreset_all(), 1);
+    host_setAutoAdvanceMs(1);
+    host_setTimeLimitMs(600000);
+    ASSERT_EQ(main_test(1, argv), 0);
+    runFor(50);
+    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
+    EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("Legal"), std::string::npos);
+    dismissBox();
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+}
+
 // Too cold: the backlight goes to the brightness nearest the PWM value 80, not off.
 TEST_F(RootWindow, TooColdShutsDownWithTheBacklightOn)
 {

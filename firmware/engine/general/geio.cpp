@@ -22,6 +22,13 @@ static bool isValid(const GeioSlot *slot)
     return (p - first) % sizeof(GeioSlot) == 0;
 }
 
+static bool isOpen(const GeioSlot *slot)
+{
+    for (const GeDListNode *n = s_open.head; n != nullptr; n = n->next)
+        if (n == &slot->link) return true;
+    return false;
+}
+
 static void moveTo(GeDList *from, GeDList *to, GeioSlot *slot)
 {
     gedlist_unlink(from, &slot->link);
@@ -118,6 +125,12 @@ int geio_fclose(GeioSlot *slot)
 {
     if (!isValid(slot)) {
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "invalid arg fp=%p", static_cast<void *>(slot));
+        return 1;
+    }
+    // A second close would unlink the slot from a list it is not on and tie the lists in a
+    // loop that the next open never leaves.
+    if (!isOpen(slot)) {
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "file [%s] closed twice", slot->name);
         return 1;
     }
     if (slot->keepOpen) {

@@ -1,5 +1,6 @@
 // The simulated unit's storage: drives "a:" and "b:" as host folders, unit paths resolved one
 // component at a time without regard to case, open files, and the 8.3 directory search.
+#include "engine/general/geio.h"
 #include "platform/host/headless/hostint.h"
 #include "platform/host/headless/hostunit.h"
 
@@ -15,7 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxOpenFiles = 64;
+// The map engine keeps up to one handle per file slot open; the unit has room beyond them for
+// the settings, the GPS log, screen captures and the string files.
+constexpr int kMaxOpenFiles = GEIO_SLOT_COUNT + 28;
 constexpr size_t kUnitPathMax = 128; // including the terminator
 
 struct FoundEntry {
@@ -31,6 +34,7 @@ struct Storage {
     std::string driveB;
     bool cardPresent = true;
     FILE *files[kMaxOpenFiles] = {};
+    int openLimit = kMaxOpenFiles;
     std::vector<FoundEntry> found;
     size_t foundNext = 0;
 };
@@ -113,7 +117,7 @@ OsWord openFile(const char *unitPath, const char *mode) {
     if (path.empty()) return 0;
     std::error_code ec;
     if (fs::is_directory(path, ec)) return 0;
-    for (int i = 0; i < kMaxOpenFiles; ++i) {
+    for (int i = 0; i < s_storage.openLimit; ++i) {
         if (s_storage.files[i] != nullptr) continue;
         s_storage.files[i] = std::fopen(path.c_str(), mode);
         return s_storage.files[i] ? i + 1 : 0;
@@ -278,6 +282,10 @@ void hostfs_request(OsRequest *r) {
         r->arg3 = -1;
         break;
     }
+}
+
+void host_setOpenFileLimit(int limit) {
+    s_storage.openLimit = limit < 1 ? 1 : limit > kMaxOpenFiles ? kMaxOpenFiles : limit;
 }
 
 void hostfs_reset() {

@@ -42,6 +42,8 @@ bool host_cardPresent();
 // kept as written when mustExist is false.
 std::string host_resolvePath(const char *unitPath, bool mustExist);
 int host_openFileCount();
+// Tests: a unit with fewer file handles (at most the simulated unit's own limit).
+void host_setOpenFileLimit(int limit);
 
 // Clock: the free-running 32-bit counter at 3.6864 MHz.
 void host_setRawTicks(uint32_t ticks);
