@@ -2,8 +2,8 @@
 // same points with PROJ, in the same run, and prints points per second and the ratio.
 // Usage: orb_bench [points]
 
-#include "OrbProjections.h"
-#include "TGGlobe.h"
+#include "OrbBase.h"
+#include "OrbFlatProjections.h"
 
 #include <proj.h>
 
@@ -18,14 +18,14 @@
 
 namespace {
 
-class TBenchGlobe : public TOrbGlobeBase {
+class TBenchOrb : public TOrbBase {
 public:
-    TBenchGlobe()
+    TBenchOrb()
     {
         OrbAcquirePointBuffers();
         FProjection = std::make_unique<TOrbProjection>(this);
     }
-    ~TBenchGlobe() override
+    ~TBenchOrb() override
     {
         FProjection.reset();
         OrbReleasePointBuffers();
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     std::printf("%-27s %14s %14s %8s\n", "model", "points/s", "PROJ points/s", "ratio");
     PJ_CONTEXT *ctx = proj_context_create();
     for (const TModel &m : models) {
-        TBenchGlobe globe;
+        TBenchOrb globe;
         TOrbProjection &p = *globe.Projection();
         p.SetProjectionClass(QLatin1String(m.Class));
         p.SetFloatProperty(pcXRotation, 0);
@@ -118,7 +118,7 @@ int main(int argc, char **argv)
     }
 
     // Whole chains through the spherical model, with and without its Cartesian cache.
-    TBenchGlobe globe;
+    TBenchOrb globe;
     TOrbProjection &p = *globe.Projection();
     TPointStore chain;
     chain.SetCount(int32_t(n));

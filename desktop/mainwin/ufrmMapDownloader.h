@@ -41,7 +41,7 @@ struct TStartup {
 };
 
 // The globe view kept in Presenters.ini; the globe component reads and sets it.
-struct TGlobeView {
+struct TOrbView {
     double Scale = 1e-06;
     double XRot = 56.0;
     double YRot = -50.0;
@@ -119,7 +119,7 @@ public:
     QString VersionFilePath;
     QString HelpFile;
     QStringList CaptureFileList, GPSLogFileList, SpeechFileList;
-    TGlobeView GlobeView;
+    TOrbView GlobeView;
 
     // The menu item (or sub-menu) of that name.
     QAction *MenuItem(const QString &name) const;

@@ -77,9 +77,10 @@ int takeSection(IniFile *ini, const char *section) {
     return inifile_forEachKey(ini, section, takeStringsKey);
 }
 
+// String files always come from the unit's own storage, whichever drive the program runs from.
 void scanStrings() {
     s_strings.scanned = true;
-    main_safeStrncpy(s_strings.folder, storageRoot(kStringsFolder), MAX_PATH);
+    main_safeStrncpy(s_strings.folder, "a:", MAX_PATH);
     main_safeStrncat(s_strings.folder, kStringsFolder, MAX_PATH);
     char index[MAX_PATH];
     main_safeStrncpy(index, s_strings.folder, sizeof index);
@@ -121,8 +122,10 @@ void filename_init() {
     filename_addKind("bitmap:", bitmapFileName);
 }
 
+void filename_resetStrings() { s_strings = StringFiles{}; }
+
 void filename_reset() {
-    s_strings = StringFiles{};
+    filename_resetStrings();
     filename_init();
 }
 FW_RESET(filename_reset, FWRESET_APPS);

@@ -7,4 +7,6 @@
 
 // Adds the two kinds to the provider (start-up, and after every reset).
 void filename_init();
+// Forgets the string file list: the next "string:" request reads strings.ini again.
+void filename_resetStrings();
 void filename_reset();

@@ -304,6 +304,14 @@ void entryFromBytes(MapFileEntry *e, const uint8_t *in)
     e->enabled = in[228] ? 1 : 0;
 }
 
+uint32_t cutCount(uint32_t stored, uint32_t bound, const char *what)
+{
+    if (stored <= bound) return stored;
+    os_debugPrintf("initMapLoading: scan cache holds %u %s entries, %u kept\n", static_cast<unsigned>(stored), what,
+                   static_cast<unsigned>(bound));
+    return bound;
+}
+
 // Reads the cache into the tables; false (tables untouched beyond their counts) when it is
 // missing, outdated, cut short or holds counts it could never have been written with.
 bool readCache(uint16_t check)
@@ -325,21 +333,26 @@ bool readCache(uint16_t check)
         valid = false;
     }
     int32_t countries = static_cast<int32_t>(w[7]);
-    for (int k = 0; k < MAPKIND_COUNT && valid; ++k) valid = w[1 + k] <= MAPSCAN_TABLE_SIZE;
-    if (valid && (countries < 0 || countries > MAPSCAN_COUNTRIES)) valid = false;
+    if (valid && countries < 0) valid = false;
     if (!valid) {
         os_fclose(f);
         return false;
     }
+    // Counts beyond the tables are cut to them; the records past the cut are skipped, so the
+    // blocks after them are still read from their places.
     static uint8_t record[MAPSCAN_ENTRY_SIZE];
     for (int k = 0; k < MAPKIND_COUNT && valid; ++k) {
-        s_counts[k] = static_cast<int>(w[1 + k]);
-        for (int i = 0; i < s_counts[k] && valid; ++i) {
+        uint32_t stored = w[1 + k];
+        s_counts[k] = static_cast<int>(cutCount(stored, MAPSCAN_TABLE_SIZE, kKinds[k].prefix));
+        for (uint32_t i = 0; i < stored && valid; ++i) {
             valid = os_fread(record, MAPSCAN_ENTRY_SIZE, f) == MAPSCAN_ENTRY_SIZE;
-            if (valid) entryFromBytes(&s_tables[k][i], record);
+            if (valid && i < static_cast<uint32_t>(s_counts[k])) entryFromBytes(&s_tables[k][i], record);
         }
     }
-    for (int i = 0; i < countries && valid; ++i) valid = os_fread(s_countries[i], MAPSCAN_COUNTRY_RECORD, f) == MAPSCAN_COUNTRY_RECORD;
+    int32_t kept = static_cast<int32_t>(cutCount(static_cast<uint32_t>(countries), MAPSCAN_COUNTRIES, "country"));
+    for (int32_t i = 0; i < countries && valid; ++i)
+        valid = os_fread(i < kept ? s_countries[i] : record, MAPSCAN_COUNTRY_RECORD, f) == MAPSCAN_COUNTRY_RECORD;
+    countries = kept;
     // Anything after the last block means the file is not what we wrote.
     if (valid) valid = os_fread(record, 1, f) == 0;
     os_fclose(f);
@@ -366,7 +379,7 @@ uint16_t mapload_computeConfigCheck()
     if (!os_getCardId(card, &length, sizeof card) || length <= 0) std::memset(card, 'X', sizeof card);
     addCheckBytes(&v, reinterpret_cast<const uint8_t *>(card), sizeof card);
     char drive[16];
-    length = 0;
+    length = sizeof drive; // the room there is; the platform answers with the identifier's length
     if (os_getDriveId("B:", drive, &length) && length == 16) {
         os_debugPrintf("SD card ID = 0x");
         for (char c : drive) os_debugPrintf("%02X", static_cast<uint8_t>(c));
@@ -392,6 +405,7 @@ void initMapLoading()
     }
     s_customerPois = 0;
     s_countryCount = -1;
+    filename_resetStrings();
     uint16_t check = mapload_computeConfigCheck();
     os_debugPrintf("initMapLoading: CRC of configs=%04X\n", check);
     s_rescanned = false;

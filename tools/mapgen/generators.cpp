@@ -27,8 +27,23 @@ struct GridSpec {
     bool shapes = true;
     bool manoeuvres = true;
     uint32_t glueBase = 0; // non-zero: glue ids on the eastern and western columns
+    uint32_t westGlue = 0, eastGlue = 0; // non-zero: the column's glue ids are this + row
     int minorClass = 5;
+    int motorwayBase = 1; // number of the first motorway ("#A1", ...)
+    int namesFrom = 0;    // where the street and avenue names start in their lists
     uint32_t seed = 1;
+};
+
+const char *const kStreetNames[] = {
+    "MAIN STREET",   "MILL STREET",  "CHURCH STREET", "STATION ROAD", "HIGH STREET", "PARK LANE",   "MARKET STREET",
+    "BRIDGE STREET", "SCHOOL LANE",  "KING STREET",   "QUEEN STREET", "NEW STREET",  "GARDEN ROAD", "WATER LANE",
+    "NORTH STREET",  "SOUTH STREET", "HILL ROAD",     "CASTLE STREET", "FOREST ROAD", "LAKE STREET",
+};
+const char *const kAvenueNames[] = {
+    "OAK AVENUE",     "ELM AVENUE",      "BIRCH AVENUE",  "MAPLE AVENUE",  "LINDEN AVENUE",  "ASH AVENUE",
+    "CEDAR AVENUE",   "PINE AVENUE",     "WILLOW AVENUE", "ROSE AVENUE",   "VICTORIA AVENUE", "ALBERT AVENUE",
+    "HARBOUR AVENUE", "UNION AVENUE",    "LIBERTY AVENUE", "CENTRAL AVENUE", "RIVER AVENUE",   "MEADOW AVENUE",
+    "ORCHARD AVENUE", "VALLEY AVENUE",
 };
 
 std::string numbered(const char *fmt, int n)
@@ -42,6 +57,22 @@ int districtOf(const GridSpec &g, int c, int r)
 {
     int perRow = (g.columns + g.districtSize - 1) / g.districtSize;
     return 1 + (r / g.districtSize) * perRow + c / g.districtSize;
+}
+
+// Names and numbers of the major roads: every second major row is a motorway, the outermost
+// rows and columns form the ring road, the other major roads are national roads.
+struct MajorRoad {
+    std::string name, number;
+    int roadClass, form;
+};
+
+MajorRoad majorRoad(const GridSpec &g, int i, bool row)
+{
+    int last = (row ? g.rows : g.columns) - 1;
+    int k = i / g.majorEvery;
+    if (row && k % 2 == 0 && i != 0 && i != last) return {"", numbered("#A%d", g.motorwayBase + k / 2 - 1), 0, FMT_FORM_MOTORWAY};
+    if (i == 0 || i == last) return {"RING ROAD", "", 2, 0};
+    return {row ? numbered("NATIONAL ROAD %d", k) : numbered("HIGH ROAD %d", k), numbered("#N%d", 10 * g.motorwayBase + k), 1, 0};
 }
 
 void buildGrid(RoadMap &m, const GridSpec &g)
@@ -68,63 +99,74 @@ void buildGrid(RoadMap &m, const GridSpec &g)
     auto at = [&](int c, int r) -> int & { return id[static_cast<size_t>(r) * g.columns + c]; };
     for (int r = 0; r < g.rows; ++r)
         for (int c = 0; c < g.columns; ++c) {
-            at(c, r) = m.addNode(g.x + c * g.spacing, g.y + r * g.spacing);
+            int n = at(c, r) = m.addNode(g.x + c * g.spacing, g.y + r * g.spacing);
             if (g.glueBase && (c == 0 || c == g.columns - 1))
-                m.nodes[at(c, r)].glueId = g.glueBase + static_cast<uint32_t>(r) * 2 + (c == 0 ? 0 : 1);
+                m.nodes[n].glueId = g.glueBase + static_cast<uint32_t>(r) * 2 + (c == 0 ? 0 : 1);
+            if (g.westGlue && c == 0) m.nodes[n].glueId = g.westGlue + static_cast<uint32_t>(r);
+            if (g.eastGlue && c == g.columns - 1) m.nodes[n].glueId = g.eastGlue + static_cast<uint32_t>(r);
         }
     auto isMajor = [&](int i) { return g.majorEvery > 0 && i % g.majorEvery == 0; };
     std::uniform_int_distribution<int> jitter(-g.spacing / 6, g.spacing / 6);
-    int house = 0;
-    auto addStreet = [&](int a, int b, bool major, const std::string &name, const std::string &number, int place, bool horizontal) {
-        int cls = major ? (number.empty() ? 2 : 1) : (horizontal ? g.minorClass : g.minorClass + 1);
-        int s = m.addSegment(a, b, std::min(cls, 7), name, number, place);
-        Segment &seg = m.segments[s];
-        seg.form = major && !number.empty() ? FMT_FORM_MOTORWAY : 0;
-        if (!major && (house++ % 7) == 3) seg.flags |= 0x01; // one-way
+    int count = 0;
+    // `along` counts the blocks along the street: house numbers grow with it, odd on side 0
+    // and even on side 1, five houses a side per block.
+    auto addStreet = [&](int a, int b, int along, const MajorRoad *major, const std::string &name, int place, bool horizontal) {
+        int cls = major ? major->roadClass : (horizontal ? g.minorClass : g.minorClass + 1);
+        int s = m.addSegment(a, b, std::min(cls, 7), major ? major->name : name, major ? major->number : "", place);
+        Segment &seg = m.segments[static_cast<size_t>(s)];
+        seg.form = major ? major->form : 0;
+        if (!major && (count++ % 7) == 3) seg.flags |= 0x01; // one-way
         if (g.shapes && (s % 3) == 0) {
-            Point pa = m.nodes[a].pos, pb = m.nodes[b].pos;
+            Point pa = m.nodes[static_cast<size_t>(a)].pos, pb = m.nodes[static_cast<size_t>(b)].pos;
             Point mid{(pa.x + pb.x) / 2 + (horizontal ? 0 : jitter(rng)), (pa.y + pb.y) / 2 + (horizontal ? jitter(rng) : 0)};
             seg.shape.push_back(mid);
         }
         if (g.houseNumbers && !major) {
             seg.hasHouseNumbers = true;
-            int base = 1 + 2 * (house % 40);
-            seg.house[0] = {base, base + 8, false};
-            seg.house[1] = {base + 1, base + 9, false};
-            seg.relativeHouseNumbers = (house % 5) == 1;
+            int base = 10 * along;
+            seg.house[0] = {base + 1, base + 9, false};
+            seg.house[1] = {base + 2, base + 10, false};
+            seg.relativeHouseNumbers = (count % 5) == 1;
         }
         return s;
     };
+    auto minorName = [&](const char *const *names, int n, int line, int across) {
+        return std::string(names[(g.namesFrom + line + 7 * (across / g.districtSize)) % n]);
+    };
     for (int r = 0; r < g.rows; ++r)
         for (int c = 0; c + 1 < g.columns; ++c) {
-            bool major = isMajor(r);
-            addStreet(at(c, r), at(c + 1, r), major, major ? numbered("RING ROAD %d", r) : numbered("STREET %d", r + 1),
-                      major && r % (2 * g.majorEvery) == 0 ? numbered("#A%d", r + 1) : "", districtOf(g, c, r), true);
+            MajorRoad major = isMajor(r) ? majorRoad(g, r, true) : MajorRoad{};
+            addStreet(at(c, r), at(c + 1, r), c, isMajor(r) ? &major : nullptr,
+                      minorName(kStreetNames, static_cast<int>(std::size(kStreetNames)), r, c), districtOf(g, c, r), true);
         }
     for (int c = 0; c < g.columns; ++c)
         for (int r = 0; r + 1 < g.rows; ++r) {
-            bool major = isMajor(c);
-            addStreet(at(c, r), at(c, r + 1), major, major ? numbered("HIGH ROAD %d", c) : numbered("AVENUE %d", c + 1), "",
-                      districtOf(g, c, r), false);
+            MajorRoad major = isMajor(c) ? majorRoad(g, c, false) : MajorRoad{};
+            addStreet(at(c, r), at(c, r + 1), r, isMajor(c) ? &major : nullptr,
+                      minorName(kAvenueNames, static_cast<int>(std::size(kAvenueNames)), c, r), districtOf(g, c, r), false);
         }
     if (g.majorEvery > 0) {
         // The major network: copies of the major crossings on level 1, joined to them as twins.
         std::vector<int> twin(id.size(), -1);
         for (int r = 0; r < g.rows; r += g.majorEvery)
             for (int c = 0; c < g.columns; c += g.majorEvery) {
-                int t = m.addNode(m.nodes[at(c, r)].pos.x, m.nodes[at(c, r)].pos.y, 1);
-                m.nodes[t].twin = at(c, r);
-                m.nodes[at(c, r)].twin = t;
+                int t = m.addNode(m.nodes[static_cast<size_t>(at(c, r))].pos.x, m.nodes[static_cast<size_t>(at(c, r))].pos.y, 1);
+                m.nodes[static_cast<size_t>(t)].twin = at(c, r);
+                m.nodes[static_cast<size_t>(at(c, r))].twin = t;
                 twin[static_cast<size_t>(r) * g.columns + c] = t;
             }
+        auto addMajor = [&](int a, int b, const MajorRoad &road, int place) {
+            int s = m.addSegment(a, b, std::min(road.roadClass, 2), road.name, road.number, place);
+            m.segments[static_cast<size_t>(s)].form = road.form;
+        };
         for (int r = 0; r < g.rows; r += g.majorEvery)
             for (int c = 0; c + g.majorEvery < g.columns; c += g.majorEvery)
-                m.addSegment(twin[static_cast<size_t>(r) * g.columns + c], twin[static_cast<size_t>(r) * g.columns + c + g.majorEvery], 2,
-                             numbered("RING ROAD %d", r), "", districtOf(g, c, r));
+                addMajor(twin[static_cast<size_t>(r) * g.columns + c], twin[static_cast<size_t>(r) * g.columns + c + g.majorEvery],
+                         majorRoad(g, r, true), districtOf(g, c, r));
         for (int c = 0; c < g.columns; c += g.majorEvery)
             for (int r = 0; r + g.majorEvery < g.rows; r += g.majorEvery)
-                m.addSegment(twin[static_cast<size_t>(r) * g.columns + c], twin[static_cast<size_t>(r + g.majorEvery) * g.columns + c], 2,
-                             numbered("HIGH ROAD %d", c), "", districtOf(g, c, r));
+                addMajor(twin[static_cast<size_t>(r) * g.columns + c], twin[static_cast<size_t>(r + g.majorEvery) * g.columns + c],
+                         majorRoad(g, c, false), districtOf(g, c, r));
     }
     if (g.manoeuvres && g.columns > 2 && g.rows > 2) {
         // A banned turn at an inner crossing: from the street coming from the west into the
@@ -137,6 +179,19 @@ void buildGrid(RoadMap &m, const GridSpec &g)
             if (m.segments[s].end2 == node || m.segments[s].end1 == node) mv.segments.push_back(static_cast<int>(s));
         m.manoeuvres.push_back(mv);
     }
+}
+
+// Shields: motorway numbers white on blue, national road numbers black on yellow.
+std::vector<NumberRule> demoNumberRules()
+{
+    NumberRule motorway, national;
+    motorway.colours[0] = 15, motorway.colours[1] = 1, motorway.colours[2] = 15;
+    motorway.pattern = "A";
+    motorway.minLevel = 0, motorway.maxLevel = 1;
+    national.colours[0] = 0, national.colours[1] = 11, national.colours[2] = 0;
+    national.pattern = "N";
+    national.minLevel = 0, national.maxLevel = 3;
+    return {motorway, national};
 }
 
 } // namespace
@@ -161,67 +216,97 @@ RoadMap makeTown(const TownOptions &o)
     return m;
 }
 
+// The demo card: the countries lie side by side from west to east, each one detailed map,
+// and join at their borders through glue nodes (the shared column of crossings), so routes can
+// cross them. Their basemaps share their area letters and give way to them; a further basemap
+// covers the country west of them, of which the card has no detailed map.
 long writeCard(const std::string &folder, const CardOptions &o, std::string *error)
 {
     namespace fs = std::filesystem;
     static const char *const kCountries[] = {"NORDMARK", "SUDLAND", "OSTRIA", "WESTERIA", "ZENTRALIA"};
     long segments = 0;
     try {
-        fs::create_directories(fs::path(folder) / "maps");
+        fs::path maps = fs::path(folder) / "maps";
+        fs::create_directories(maps);
         std::ofstream list(fs::path(folder) / "curmaps.ini", std::ios::trunc);
         int detailed = o.maps > 0 ? o.maps : o.countries;
         std::string baseList;
         int side = 1;
         while (2 * side * (side - 1) < o.segmentsPerMap) ++side;
+        constexpr int kSpacing = 250;
+        auto save = [&](RoadMap &m) {
+            WrittenRoadMap w = writeRoadMap(m);
+            if (!saveMap(maps.string(), m.fileName, w.image)) throw std::runtime_error("cannot write " + m.fileName);
+            segments += static_cast<long>(m.segments.size());
+        };
+        // A coarse copy of a country's major roads, as its basemap.
+        auto basemap = [&](const GridSpec &g, const std::string &area, const std::string &title) {
+            GridSpec b = g;
+            b.columns = b.rows = (g.columns - 1) / 10 + 1;
+            b.spacing = g.spacing * 10;
+            b.majorEvery = 0;
+            b.minorClass = 2;
+            b.houseNumbers = false;
+            b.manoeuvres = false;
+            b.glueBase = b.westGlue = b.eastGlue = 0;
+            RoadMap bm;
+            bm.fileName = area + "RB.MAP";
+            bm.title = title;
+            bm.flags = FMT_RGI_FLAG_BASEMAP;
+            bm.sectorSide = 16384;
+            bm.numberRules = demoNumberRules();
+            buildGrid(bm, b);
+            save(bm);
+            baseList += (baseList.empty() ? "" : ",") + bm.fileName;
+        };
+        bool demo = o.maps == 0;
+        GridSpec first;
         for (int i = 0; i < detailed; ++i) {
             const char *country = kCountries[i % 5];
-            char area[16];
-            std::snprintf(area, sizeof area, "K%03d", i);
+            std::string area = numbered("K%03d", i);
             GridSpec g;
             g.columns = g.rows = side;
-            g.spacing = 250;
-            g.x = 600000 + (i % 12) * (side + 4) * g.spacing;
-            g.y = 4500000 + (i / 12) * (side + 4) * g.spacing;
+            g.spacing = kSpacing;
+            // Demo countries share their border column; stress maps lie apart on a grid.
+            int step = demo ? side - 1 : side + 4;
+            g.x = 600000 + (demo ? i : i % 12) * step * g.spacing;
+            g.y = 4500000 + (demo ? 0 : i / 12) * step * g.spacing;
             g.majorEvery = 10;
             g.country = country;
             g.region = numbered("REGION %d", i + 1);
             g.prefix = numbered("TOWN %d", i + 1);
             g.postalBase = 10000 + 100 * i;
             g.seed = o.seed + static_cast<uint32_t>(i);
-            g.glueBase = 1000000u * static_cast<uint32_t>(i + 1);
+            g.motorwayBase = 1 + 10 * i;
+            g.namesFrom = 5 * i;
+            if (demo) {
+                g.westGlue = i > 0 ? 1000000u * static_cast<uint32_t>(i) : 0;
+                g.eastGlue = i + 1 < detailed ? 1000000u * static_cast<uint32_t>(i + 1) : 0;
+            } else {
+                g.glueBase = 1000000u * static_cast<uint32_t>(i + 1);
+            }
+            if (i == 0) first = g;
             RoadMap m;
-            m.fileName = std::string(area) + "R1.MAP";
+            m.fileName = area + "R1.MAP";
             m.title = std::string(country) + numbered(" %d", i + 1);
             m.sectorSide = o.maps > 0 ? 1536 : 4096;
             m.majorSectorSide = 16384;
+            m.numberRules = demoNumberRules();
             buildGrid(m, g);
-            WrittenRoadMap w = writeRoadMap(m);
-            if (!saveMap((fs::path(folder) / "maps").string(), m.fileName, w.image)) throw std::runtime_error("cannot write " + m.fileName);
-            segments += static_cast<long>(m.segments.size());
+            save(m);
             list << "[" << area << "]\nDescription=" << m.title << "\nEnabled=1\nMaps=" << m.fileName << "\n\n";
-
-            if (i < o.countries) {
-                // The country's basemap: the major roads only, coarser. It shares the area
-                // letters with the detailed map, so the loader skips it as a conflict while the
-                // detailed map loads.
-                GridSpec b = g;
-                b.columns = b.rows = side / 10 + 1;
-                b.spacing = g.spacing * 10;
-                b.majorEvery = 0;
-                b.minorClass = 2;
-                b.houseNumbers = false;
-                b.manoeuvres = false;
-                b.glueBase = 0;
-                RoadMap bm;
-                bm.fileName = std::string(area) + "RB.MAP";
-                bm.title = std::string(country) + " BASE";
-                bm.flags = FMT_RGI_FLAG_BASEMAP;
-                bm.sectorSide = 16384;
-                buildGrid(bm, b);
-                WrittenRoadMap bw = writeRoadMap(bm);
-                if (!saveMap((fs::path(folder) / "maps").string(), bm.fileName, bw.image)) throw std::runtime_error("cannot write " + bm.fileName);
-                baseList += (baseList.empty() ? "" : ",") + bm.fileName;
-            }
+            // The basemap of the same area is skipped as a conflict while the detailed map loads.
+            if (i < o.countries) basemap(g, area, std::string(country) + " BASE");
+        }
+        if (demo && detailed > 0) {
+            GridSpec west = first;
+            west.x = first.x - (side - 1) / 10 * 10 * kSpacing; // its eastern column is the border
+            west.country = kCountries[3];
+            west.region = "REGION 0";
+            west.prefix = "TOWN 0";
+            west.postalBase = 9000;
+            west.motorwayBase = 90;
+            basemap(west, "K900", std::string(kCountries[3]) + " BASE");
         }
         list << "[0000B]\nDescription=Basemap\nEnabled=1\nMaps=" << baseList << "\n\n";
         if (!list) throw std::runtime_error("cannot write curmaps.ini");

@@ -27,7 +27,7 @@ struct Node {
     int level = 0;         // 0 detailed network, 1 major network
     uint32_t glueId = 0;   // 0 = not a glue node
     int twin = -1;         // node of the other network level
-    int extraFlags = 0;    // flag bits 10-15 passed through (0x800 roundabout-like, ...)
+    int extraFlags = 0;    // FMT_NODE_ROUNDABOUT_LIKE, FMT_NODE_TWIN_SWAPPED, FMT_NODE_CONVERGENCE
 };
 
 struct Segment {
@@ -35,8 +35,8 @@ struct Segment {
     int end2 = -1; // -1 = none
     int roadClass = 5;
     int form = 0;            // 1 unsealed, 2 motorway, 3 ferry
-    uint32_t flags = 0;      // attribute bits 0-7 (direction, no entry, toll, ...)
-    uint16_t length = 0;     // metres
+    uint32_t flags = 0;      // attribute bits 0-7 (direction, no entry, FMT_SEG_TOLL, _BUILT_UP, ...)
+    uint16_t length = 0;     // metres along the shape; the writer computes it
     std::string name1;       // road name, empty = none
     std::string name2;       // second name (road number), empty = none
     int place = 0;           // global place entry of the road
@@ -61,9 +61,17 @@ struct Place {
     uint8_t flags = 0;
 };
 
+// A road-number rule of the map's global info: shield colours for the road numbers that
+// match `pattern` on roads of classes minLevel..maxLevel.
+struct NumberRule {
+    uint8_t colours[3] = {0, 0, 0}; // palette indexes: text, fill, border
+    std::string pattern;            // at most 8 characters
+    uint8_t minLevel = 0, maxLevel = 7;
+};
+
 struct RoadMap {
     std::string fileName = "TESTR1.MAP"; // base name, 8.3
-    std::string title = "Test";
+    std::string title = "Test"; // at most 31 characters
     int version = 111;
     uint8_t flags = 0;
     // 1: names are stored in the map's text code (collation weights, what units read by
@@ -77,6 +85,7 @@ struct RoadMap {
     std::vector<Manoeuvre> manoeuvres;
     std::vector<Place> places; // entry 0 should be an empty place when unused
     std::vector<std::string> countries;
+    std::vector<NumberRule> numberRules; // at most 16
 
     int addNode(int32_t x, int32_t y, int level = 0);
     int addSegment(int a, int b, int roadClass, const std::string &name = "",
@@ -109,6 +118,10 @@ struct WrittenRoadMap {
     std::vector<std::string> placeNames;  // index 0 = ""
     std::vector<std::string> postalCodes; // index 0 = ""
 };
+
+// Length in metres of the line through `points` (world units, 1/100000 degree), on the
+// WGS 84 ellipsoid.
+double lengthInMetres(const std::vector<Point> &points);
 
 // A text in the map's text code of `encoding`, and back.
 std::string toTextCode(const std::string &plain, uint8_t encoding);

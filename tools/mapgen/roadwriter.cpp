@@ -48,12 +48,26 @@ int RoadMap::addSegment(int a, int b, int roadClass, const std::string &name,
     s.name1 = name;
     s.name2 = number;
     s.place = place;
-    if (a >= 0 && b >= 0) {
-        double dx = nodes[a].pos.x - nodes[b].pos.x, dy = nodes[a].pos.y - nodes[b].pos.y;
-        s.length = static_cast<uint16_t>(std::min(65535.0, std::hypot(dx, dy) * 1.1));
-    }
     segments.push_back(s);
     return static_cast<int>(segments.size()) - 1;
+}
+
+// Each piece is short, so the ellipsoid's radii of curvature at the piece's mid-latitude give
+// its length well within 0.1 %.
+double lengthInMetres(const std::vector<Point> &points)
+{
+    constexpr double a = 6378137.0, e2 = 0.00669437999014; // WGS 84
+    constexpr double toRadians = 3.14159265358979323846 / 180.0 / 100000.0;
+    double total = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        double phi = (static_cast<double>(points[i].y) + points[i - 1].y) / 2 * toRadians;
+        double w = 1 - e2 * std::sin(phi) * std::sin(phi);
+        double meridian = a * (1 - e2) / (w * std::sqrt(w)), normal = a / std::sqrt(w);
+        double dy = (static_cast<double>(points[i].y) - points[i - 1].y) * toRadians * meridian;
+        double dx = (static_cast<double>(points[i].x) - points[i - 1].x) * toRadians * normal * std::cos(phi);
+        total += std::hypot(dx, dy);
+    }
+    return total;
 }
 
 namespace {
@@ -191,6 +205,7 @@ private:
     void validate();
     void planSectors();
     void quantise(SectorPlan &s);
+    void measureLengths();
     void planNames();
     void planRecords(SectorPlan &s);
     uint32_t nodeRecordSize(int n) const;
@@ -212,6 +227,10 @@ void RoadWriter::validate()
 {
     if (map.version < FMT_ROAD_VERSION_MIN || map.version > FMT_ROAD_VERSION_MAX) fail("bad version");
     if (map.nodes.empty()) fail("a road map needs nodes");
+    if (map.title.size() >= FMT_RGI_NAME_SIZE) fail("map name longer than 31 characters: " + map.title);
+    if (map.numberRules.size() > FMT_RGI_NUMBER_RULE_COUNT) fail("more than 16 road-number rules");
+    for (const NumberRule &r : map.numberRules)
+        if (r.pattern.size() > FMT_RULE_PATTERN_SIZE) fail("road-number pattern longer than 8 characters: " + r.pattern);
     if (map.places.empty()) map.places.push_back(Place{});
     int n = static_cast<int>(map.nodes.size());
     nodeSegments.assign(n, {});
@@ -339,6 +358,19 @@ void RoadWriter::quantise(SectorPlan &s)
             p.x = e.x + (roundShift(p.x - int64_t(e.x), s.shift) << s.shift);
             p.y = e.y + (roundShift(p.y - int64_t(e.y), s.shift) << s.shift);
         }
+    }
+}
+
+// Lengths follow the quantised shape, so that they are what a reader of the map sees.
+void RoadWriter::measureLengths()
+{
+    for (Segment &s : map.segments) {
+        std::vector<Point> line{map.nodes[s.end1].pos};
+        line.insert(line.end(), s.shape.begin(), s.shape.end());
+        if (s.end2 >= 0) line.push_back(map.nodes[s.end2].pos);
+        double metres = std::round(lengthInMetres(line));
+        if (metres > 65535) fail("segment longer than 65535 m");
+        s.length = static_cast<uint16_t>(metres);
     }
 }
 
@@ -534,7 +566,7 @@ std::vector<uint8_t> RoadWriter::sectorData(SectorPlan &s)
         const Node &nd = map.nodes[n];
         uint32_t flags = static_cast<uint32_t>(nodeSegments[n].size()) | nodeManoeuvres[n] << FMT_NODE_MANOEUVRE_SHIFT |
                          (nd.glueId ? FMT_NODE_GLUE : 0) | (nd.twin >= 0 ? FMT_NODE_TWIN : 0) |
-                         (nd.extraFlags & 0xFC00);
+                         (nd.extraFlags & FMT_NODE_PASSED_FLAGS);
         put16(nodes, flags);
         put24(nodes, packPosition((nd.pos.x - s.centreX) >> s.shift, (nd.pos.y - s.centreY) >> s.shift));
         if (nd.glueId) put32(nodes, nd.glueId);
@@ -548,7 +580,7 @@ std::vector<uint8_t> RoadWriter::sectorData(SectorPlan &s)
         size_t at = 0;
         while (s.nodes[at] != seg.end1) ++at;
         put16(segs, static_cast<uint16_t>(s.nodeOffset[at]));
-        uint32_t attr = (seg.flags & 0xFF) | static_cast<uint32_t>(seg.roadClass) << FMT_SEG_CLASS_SHIFT |
+        uint32_t attr = (seg.flags & FMT_SEG_MODEL_FLAGS) | static_cast<uint32_t>(seg.roadClass) << FMT_SEG_CLASS_SHIFT |
                         static_cast<uint32_t>(seg.shape.size()) << FMT_SEG_SHAPE_SHIFT;
         if (map.version != 109) attr |= static_cast<uint32_t>(seg.form & 3) << FMT_SEG_FORM_SHIFT;
         if (seg.hasHouseNumbers) attr |= FMT_SEG_HOUSE_NUMBERS;
@@ -711,6 +743,7 @@ WrittenRoadMap RoadWriter::run()
     houseCoding.assign(map.segments.size(), 0);
     endFromNext.assign(map.segments.size(), 0);
     planSectors();
+    measureLengths();
     planNames();
     for (SectorPlan &s : sectors) planRecords(s);
     layoutChunkSizes();
@@ -807,7 +840,15 @@ WrittenRoadMap RoadWriter::run()
     gi[FMT_RGI_FLAGS] = map.flags;
     gi[FMT_RGI_ENCODING] = map.encoding;
     set16(gi, FMT_RGI_VERSION, static_cast<uint32_t>(map.version));
-    std::memcpy(gi.data() + FMT_RGI_NAME, map.title.data(), std::min<size_t>(map.title.size(), FMT_RGI_NAME_SIZE - 1));
+    std::memcpy(gi.data() + FMT_RGI_NAME, map.title.data(), map.title.size());
+    for (size_t i = 0; i < map.numberRules.size(); ++i) {
+        const NumberRule &r = map.numberRules[i];
+        uint8_t *rule = gi.data() + FMT_RGI_NUMBER_RULES + i * FMT_RGI_NUMBER_RULE_SIZE;
+        std::memcpy(rule + FMT_RULE_COLOURS, r.colours, 3);
+        std::memcpy(rule + FMT_RULE_PATTERN, r.pattern.data(), r.pattern.size());
+        rule[FMT_RULE_MIN_LEVEL] = r.minLevel;
+        rule[FMT_RULE_MAX_LEVEL] = r.maxLevel;
+    }
 
     out.image = layoutChunks(chunks);
     for (size_t n = 0; n < map.nodes.size(); ++n) out.nodeOffset.push_back(nodeFileOffset(static_cast<int>(n)));

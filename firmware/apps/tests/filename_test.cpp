@@ -22,24 +22,33 @@ class FileNameTest : public UnitFixture {
 };
 
 TEST_F(FileNameTest, StringFilesComeFromEveryStringsKeyInOrder) {
-    writeFile('b', "korvex/strings/strings.ini",
+    writeFile('a', "korvex/strings/strings.ini",
               "[English]\r\nStrings=eng.txt, extra.txt\r\nOther=skip.txt\r\n"
               "[German]\r\nstrings = deu.txt,missing.txt\r\n");
     for (const char *name : {"eng.txt", "extra.txt", "deu.txt", "skip.txt"})
-        writeFile('b', std::string("korvex/strings/") + name, "LANGUAGE_CODE:1\r\n");
-    EXPECT_EQ(all("string:"), (std::vector<std::string>{"b:\\korvex\\strings\\eng.txt",
-                                                        "b:\\korvex\\strings\\extra.txt",
-                                                        "b:\\korvex\\strings\\deu.txt"}));
+        writeFile('a', std::string("korvex/strings/") + name, "LANGUAGE_CODE:1\r\n");
+    EXPECT_EQ(all("string:"), (std::vector<std::string>{"a:\\korvex\\strings\\eng.txt",
+                                                        "a:\\korvex\\strings\\extra.txt",
+                                                        "a:\\korvex\\strings\\deu.txt"}));
     EXPECT_NE(host_debugOutput().find(
-                  "String file b:\\korvex\\strings\\missing.txt not found. Ignoring.\r\n"),
+                  "String file a:\\korvex\\strings\\missing.txt not found. Ignoring.\r\n"),
               std::string::npos);
 }
 
-TEST_F(FileNameTest, StringIndexOnTheRunningDriveComesFirst) {
-    writeFile('a', "korvex/strings/strings.ini", "[A]\nStrings=a.txt\n");
-    writeFile('a', "korvex/strings/a.txt", "x");
+// String files belong to the unit: a card's strings.ini is never read, whichever drive the
+// program runs from.
+TEST_F(FileNameTest, StringFilesComeFromTheUnitWhicheverDriveRuns) {
     writeFile('b', "korvex/strings/strings.ini", "[B]\nStrings=b.txt\n");
     writeFile('b', "korvex/strings/b.txt", "x");
+    for (const char *root : {"a:", "b:"}) {
+        SCOPED_TRACE(root);
+        main_safeStrncpy(g_strRoot, root, sizeof g_strRoot);
+        filename_resetStrings();
+        EXPECT_EQ(all("string:"), std::vector<std::string>{});
+    }
+    writeFile('a', "korvex/strings/strings.ini", "[A]\nStrings=a.txt\n");
+    writeFile('a', "korvex/strings/a.txt", "x");
+    filename_resetStrings();
     EXPECT_EQ(all("string:"), (std::vector<std::string>{"a:\\korvex\\strings\\a.txt"}));
 }
 

@@ -3,6 +3,7 @@
 #include "apps/filename.h"
 #include "apps/main.h"
 #include "apps/mapscan.h"
+#include "engine/general/gecrc.h"
 #include "platform/host/headless/unitfixture.h"
 
 #include <algorithm>
@@ -148,6 +149,55 @@ TEST_F(MapScanTest, DamagedCachesAreReadAgainFromTheLists)
         load();
         EXPECT_EQ(mapload_wasRescanned(), 0);
     }
+}
+
+// A cache that names more files than a table holds (or more countries than the list) keeps
+// the first ones, says so, and still finds the blocks after the cut where they are.
+TEST_F(MapScanTest, CacheCountsBeyondTheTablesAreCutToThem)
+{
+    writeFile('b', "korvex/curmaps.ini", "[ONE]\nMaps=A.MAP\n");
+    uint16_t check = mapload_computeConfigCheck();
+    auto entry = [](const char *name) {
+        std::string e(MAPSCAN_ENTRY_SIZE, '\0');
+        std::memcpy(&e[0], "b:", 2);
+        std::memcpy(&e[128], name, std::strlen(name));
+        e[228] = 1;
+        return e;
+    };
+    std::string bytes = header(check, {MAPSCAN_TABLE_SIZE + 2, 1, 0, 0, 0}, MAPSCAN_COUNTRIES + 1);
+    for (int i = 0; i < MAPSCAN_TABLE_SIZE + 2; ++i) bytes += entry(("R" + std::to_string(i) + ".MAP").c_str());
+    bytes += entry("POLY.MAP");
+    for (int i = 0; i <= MAPSCAN_COUNTRIES; ++i) bytes += std::string(MAPSCAN_COUNTRY_RECORD, static_cast<char>('a' + i % 26));
+    writeFile('a', "scanmaps.dat", bytes);
+    initMapLoading();
+    ASSERT_EQ(mapload_wasRescanned(), 0);
+    EXPECT_EQ(mapload_getEntryCount(MAPKIND_ROAD), MAPSCAN_TABLE_SIZE);
+    EXPECT_EQ(files("road:").back(), "b:\\korvex\\maps\\R" + std::to_string(MAPSCAN_TABLE_SIZE - 1) + ".MAP");
+    EXPECT_EQ(files("poly:"), std::vector<std::string>{"b:\\korvex\\polys\\POLY.MAP"});
+    EXPECT_TRUE(logged("scan cache holds 402 road: entries, 400 kept"));
+    EXPECT_TRUE(logged("scan cache holds 31 country entries, 30 kept"));
+    static uint8_t countries[MAPSCAN_COUNTRIES + 1][MAPSCAN_COUNTRY_RECORD];
+    EXPECT_EQ(mapload_getCountries(countries, MAPSCAN_COUNTRIES + 1), MAPSCAN_COUNTRIES);
+    EXPECT_EQ(countries[MAPSCAN_COUNTRIES - 1][0], 'a' + (MAPSCAN_COUNTRIES - 1) % 26);
+}
+
+// The config check is the CRC-32 table walk, kept to 16 bits, over the firmware version, the
+// 24-byte card identifier, the card drive's 16-byte identifier and the two map lists.
+TEST_F(MapScanTest, ConfigCheckCoversTheCardDriveIdentifier)
+{
+    const char *card = "0123456789ABCDEFGHIJKLMN";
+    host_setCardId(card);
+    writeFile('b', "korvex/curmaps.ini", "[ONE]\nMaps=A.MAP\n");
+    uint16_t v = 4;
+    auto add = [&](const std::string &bytes) {
+        for (unsigned char b : bytes) v = static_cast<uint16_t>((gecrc_table()[(v ^ b) & 0xFF] ^ (v >> 8)) & 0xFFFF);
+    };
+    add("3601026");
+    add(card);
+    add(std::string(card, 16));
+    add("[ONE]\nMaps=A.MAP\n");
+    EXPECT_EQ(mapload_computeConfigCheck(), v);
+    EXPECT_TRUE(logged("SD card ID = 0x30313233343536373839414243444546"));
 }
 
 TEST_F(MapScanTest, CachedTextsAreTerminated)

@@ -63,7 +63,7 @@ TEST_F(StartUpTest, DamagedFilesOnTheUnitAreLoggedAndStartUpGoesOn) {
     writeFile('a', "version.ini", std::string(3000, 'v'));
     writeFile('a', "config.ini",
               "[Display\nBrightness=\xff\xfe[[[=\n\0\0[Guide]\nLevel=99999999999\n");
-    writeFile('b', "korvex/strings/strings.ini",
+    writeFile('a', "korvex/strings/strings.ini",
               "[x]\nStrings=,,,\xff,../../etc/passwd," + std::string(300, 'n') + "\n");
     EXPECT_EQ(startUp(), 0);
     EXPECT_TRUE(logged("error reading data header"));

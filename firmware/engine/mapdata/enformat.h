@@ -35,14 +35,23 @@ constexpr int FMT_RGI_FLAGS = 24;
 constexpr int FMT_RGI_ENCODING = 25;
 constexpr int FMT_RGI_VERSION = 26;
 constexpr int FMT_RGI_NAME = 28;
-constexpr int FMT_RGI_NAME_SIZE = 72;
-constexpr int FMT_RGI_NUMBER_RULES = 100; // 16 road-number rules of 16 bytes
+constexpr int FMT_RGI_NAME_SIZE = 32; // at most 31 characters and the NUL
+constexpr int FMT_RGI_NUMBER_RULES = 60; // 16 road-number rules of 16 bytes
 constexpr int FMT_RGI_NUMBER_RULE_COUNT = 16;
 constexpr int FMT_RGI_NUMBER_RULE_SIZE = 16;
-constexpr int FMT_RGI_SIZE = 356;
+constexpr int FMT_RGI_SIZE = FMT_RGI_NUMBER_RULES + FMT_RGI_NUMBER_RULE_COUNT * FMT_RGI_NUMBER_RULE_SIZE; // 316
 constexpr int FMT_RGI_MIN_SIZE = 316; // more than 315 bytes
+static_assert(FMT_RGI_NAME + FMT_RGI_NAME_SIZE == FMT_RGI_NUMBER_RULES && FMT_RGI_SIZE == FMT_RGI_MIN_SIZE);
 constexpr uint8_t FMT_RGI_FLAG_LEFT_HAND = 0x01;
 constexpr uint8_t FMT_RGI_FLAG_BASEMAP = 0x02;
+// Road-number rule (16 bytes): three palette indexes, a name pattern of at most 8 characters
+// (NUL-terminated when shorter; empty = unused, '*' first = wildcard) and the inclusive range
+// of road classes it applies to.
+constexpr int FMT_RULE_COLOURS = 0; // 3 bytes: text, fill, border of a shield
+constexpr int FMT_RULE_PATTERN = 4;
+constexpr int FMT_RULE_PATTERN_SIZE = 8;
+constexpr int FMT_RULE_MIN_LEVEL = 12;
+constexpr int FMT_RULE_MAX_LEVEL = 13;
 constexpr int FMT_ROAD_VERSION_MIN = 109;
 constexpr int FMT_ROAD_VERSION_MAX = 111;
 
@@ -139,12 +148,20 @@ constexpr uint16_t FMT_NODE_MANOEUVRE_MASK = 0x00F0;
 constexpr int FMT_NODE_MANOEUVRE_SHIFT = 4;
 constexpr uint16_t FMT_NODE_GLUE = 0x0100;
 constexpr uint16_t FMT_NODE_TWIN = 0x0200;
+constexpr uint16_t FMT_NODE_ROUNDABOUT_LIKE = 0x0800; // guidance treats the junction as a roundabout
+constexpr uint16_t FMT_NODE_TWIN_SWAPPED = 0x1000;    // the twin lists its two segments the other way round
+constexpr uint16_t FMT_NODE_CONVERGENCE = 0x8000;     // the route search checks manoeuvres through it
+constexpr uint16_t FMT_NODE_PASSED_FLAGS = FMT_NODE_ROUNDABOUT_LIKE | FMT_NODE_TWIN_SWAPPED | FMT_NODE_CONVERGENCE;
 constexpr int FMT_NODE_MAX_SEGMENTS = 15;
 
 // Segment record attributes.
 constexpr uint32_t FMT_SEG_ONEWAY_MASK = 0x00000003;
 constexpr uint32_t FMT_SEG_NO_ENTRY_MASK = 0x0000000C;
 constexpr uint32_t FMT_SEG_TOLL = 0x00000010;
+constexpr uint32_t FMT_SEG_BUILT_UP = 0x00000020;
+constexpr uint32_t FMT_SEG_ROUNDABOUT = 0x00000040;
+constexpr uint32_t FMT_SEG_SLIP_ROAD = 0x00000080;
+constexpr uint32_t FMT_SEG_MODEL_FLAGS = 0x000000FF; // bits 0-7: what the map says of the road
 constexpr int FMT_SEG_FORM_SHIFT = 8;
 constexpr uint32_t FMT_SEG_FORM_MASK = 0x00000300;
 constexpr int FMT_SEG_CLASS_SHIFT = 10;
@@ -171,6 +188,68 @@ constexpr int FMT_MANOEUVRE_KIND_SHIFT = 4;
 
 // Road network level of a road class: classes 0-2, 3-4, 5-7.
 constexpr int FMT_NETWORK_LEVEL_OF_CLASS[8] = {0, 0, 0, 1, 1, 2, 2, 2};
+
+// Polygon, topography and arc maps: global info of exactly 28 bytes.
+constexpr int FMT_AGI_VERSION = 24;
+constexpr int FMT_AGI_FLAGS = 26; // u16; loaders ignore it
+constexpr int FMT_AGI_SIZE = 28;
+constexpr uint16_t FMT_PGI_FLAG_OWN_LAND = 0x0001; // the map has its own class-14 land polygons
+constexpr int FMT_POLY_VERSION_V9 = 9;
+constexpr int FMT_POLY_VERSION = 20;
+constexpr int FMT_ARC_VERSION = 16;
+constexpr int FMT_AC_SECTOR_TABLE = 1;
+constexpr int FMT_AC_UPPER_TABLE = 2; // + level 0..2
+constexpr int FMT_AC_SECTOR_DATA = 5; // + sector index
+constexpr int32_t FMT_AGI_WRAP_LIMIT = 18000000; // a larger x at offset 4 stands for x - 2^28
+constexpr int32_t FMT_AGI_WRAP = 0x10000000;
+
+// Poly sector (16 bytes) and poly upper sector (28 bytes), version 20. Sectors are stored
+// sorted by centre y, then centre x.
+constexpr int FMT_PS_Y = 0;
+constexpr int FMT_PS_X = 4;
+constexpr int FMT_PS_SIDE = 8; // u16, in steps of 2^shift
+constexpr int FMT_PS_INDEX = 10;
+constexpr int FMT_PS_SHIFT = 12;
+constexpr int FMT_PS_FLAGS = 13; // bits 0-3 the side's top bits, 4-7 class flags
+constexpr int FMT_PS_COUNT = 14;
+constexpr int FMT_PS_SIZE = 16;
+constexpr int FMT_PS_MAP = 16; // kept in memory beside the record
+constexpr int FMT_PUS_FIRST = 16;
+constexpr int FMT_PUS_END = 18;
+constexpr int FMT_PUS_CELLS = 20; // 8 bytes, one row each from the bottom, bit j = column j
+constexpr int FMT_PUS_SIZE = 28;
+constexpr int FMT_PUS_MAP = 28;
+// Version 9: 36- and 72-byte records, converted to the layouts above when read.
+constexpr int FMT_PS9_STRIDE = 36;
+constexpr int FMT_PS9_READ = 26;
+constexpr int FMT_PUS9_STRIDE = 72;
+constexpr int FMT_PS9_Y = 8;
+constexpr int FMT_PS9_X = 12;
+constexpr int FMT_PS9_SIDE = 16; // u32: top 4 bits are flags, the rest the side in world units
+constexpr int FMT_PS9_INDEX = 20;
+constexpr int FMT_PS9_SHIFT = 22;
+constexpr int FMT_PS9_CLASS = 23; // low 4 bits
+constexpr int FMT_PS9_COUNT = 24;
+constexpr int FMT_PUS9_FIRST = 26;
+constexpr int FMT_PUS9_END = 28;
+constexpr int FMT_PUS9_CELL_COUNT = 40;
+constexpr int FMT_PUS9_RUNS = 41; // (repeat, run, skip) triples up to byte 70
+constexpr int FMT_PUS9_MAX_RUNS = 10;
+
+// Arc sector (20 bytes) and arc upper sector (24 bytes).
+constexpr int FMT_AS_SIZE = 20;
+constexpr int FMT_AUS_SIZE = 24;
+// Arc record: points in steps of 2^shift world units from the sector centre.
+constexpr int FMT_ARC_COUNT = 1; // u8 point count, 0 = 256
+constexpr int FMT_ARC_KIND = 2;  // bits 0-3 colour
+constexpr int FMT_ARC_CODING = 3;
+constexpr int FMT_ARC_FIRST_POINT = 6; // packed position
+constexpr uint8_t FMT_ARC_PACKED = 0x01;    // coding bit 0: relative steps follow
+constexpr uint8_t FMT_ARC_WIDTH_MASK = 0x06; // coding bits 1-2: step width code
+constexpr int FMT_ARC_WIDTH_SHIFT = 1;
+constexpr int FMT_ARC_STEP_BITS[4] = {8, 12, 16, 24};
+// A packed step of w bits: dx the signed low w/2 bits, dy the signed high w/2 bits; steps
+// follow each other in one little-endian bit stream.
 
 // Writes a little-endian 32-bit word into map data held in memory.
 inline void fmt_write32(uint8_t *p, uint32_t v)

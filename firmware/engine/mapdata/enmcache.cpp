@@ -130,7 +130,8 @@ void takeFree(MapCacheBlock *b)
     s_stats.freeUnits -= b->units;
 }
 
-void evictBlock(MapCacheBlock *b)
+// Returns the free block the evicted one became part of.
+MapCacheBlock *evictBlock(MapCacheBlock *b)
 {
     if (b->state != MAPCACHE_FLOATING) ENGINE_FATAL("attempt to free non floating block");
     if (b->ownerMap) mapfile_moveChunk(reinterpret_cast<MapHandle>(mapcache_pointerAt(b->ownerMap)), b->chunkIndex, 0);
@@ -143,7 +144,7 @@ void evictBlock(MapCacheBlock *b)
     s_stats.freeBlocks++;
     s_stats.freeUnits += b->units;
     s_stats.evictions++;
-    mergeFree(b);
+    return mergeFree(b);
 }
 
 bool evictOldest()
@@ -153,12 +154,15 @@ bool evictOldest()
     return true;
 }
 
-uint32_t largestFree()
+// Free units of the stretch between the locked blocks around `b`: what a compaction can join.
+uint32_t freeAround(MapCacheBlock *b)
 {
-    uint32_t largest = 0;
-    for (uint32_t o = s_free.head; o; o = at(o)->next)
-        if (at(o)->units > largest) largest = at(o)->units;
-    return largest;
+    uint32_t total = 0;
+    for (MapCacheBlock *p = b; p && p->state != MAPCACHE_LOCKED; p = p->prevBlock ? at(p->prevBlock) : nullptr)
+        if (p->state == MAPCACHE_FREE) total += p->units;
+    for (MapCacheBlock *n = nextBlock(b); n && n->state != MAPCACHE_LOCKED; n = nextBlock(n))
+        if (n->state == MAPCACHE_FREE) total += n->units;
+    return total;
 }
 
 int compareOffsets(const void *a, const void *b)
@@ -252,6 +256,7 @@ int mapcache_init()
 
 void *mapcache_allocStatic(uint32_t size)
 {
+    if (void *platform = os_allocStatic()) return platform; // the platform's own memory first
     if (s_region == nullptr) return nullptr;
     uint64_t need = uint64_t(size) + 4;
     uint32_t aligned = (s_base + 3) & ~3u;
@@ -327,9 +332,13 @@ MapCacheBlock *mapcache_findFreeBlock(uint32_t units)
     while (s_stats.freeUnits < target && evictOldest()) {
     }
     if (mapcache_compact(units) >= units) return mapcache_findFirstFit(units);
-    while (evictOldest())
-        if (largestFree() >= units) return mapcache_findFirstFit(units);
-    if (mapcache_compact(units) >= units) return mapcache_findFirstFit(units);
+    // Fragmented by locked blocks: evict on only until one stretch between them can hold the
+    // request, and compact then.
+    while (s_floating.head) {
+        MapCacheBlock *b = evictBlock(at(s_floating.head));
+        if (b->units >= units) return b;
+        if (freeAround(b) >= units && mapcache_compact(units) >= units) return mapcache_findFirstFit(units);
+    }
     return nullptr;
 }
 

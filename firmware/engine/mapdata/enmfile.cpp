@@ -33,9 +33,14 @@ void callHandler(MapHandle map, uint32_t index, uint32_t previous)
     if (kind != 0 && s_handlers[kind] != nullptr) s_handlers[kind](map, index, previous);
 }
 
-void setLockCount(MapChunk &c, uint32_t count)
+// The lock counts lie right after the chunk table, in the same static allocation.
+uint16_t *lockCounts(MapHandle map) { return reinterpret_cast<uint16_t *>(map + mapfile_getChunkCount(map)); }
+
+void setLockCount(MapHandle map, uint32_t index, uint32_t count)
 {
-    c.info = (c.info & ~FMT_INFO_LOCK_MASK) | (count & 0xF) << FMT_INFO_LOCK_SHIFT;
+    lockCounts(map)[index] = static_cast<uint16_t>(count);
+    uint32_t shown = count < 15 ? count : 15;
+    map[index].info = (map[index].info & ~FMT_INFO_LOCK_MASK) | shown << FMT_INFO_LOCK_SHIFT;
 }
 
 void directoryPath(char *out, const char *mapPath)
@@ -93,7 +98,7 @@ MapHandle mapfile_open(const char *mapPath)
     uint32_t count = 0;
     GeioSlot *dir = mapfile_openDirectory(mapPath, &count);
     if (dir == nullptr) return nullptr;
-    uint32_t bytes = static_cast<uint32_t>(sizeof(MapFileHeader)) + count * static_cast<uint32_t>(sizeof(MapChunk));
+    uint32_t bytes = static_cast<uint32_t>(sizeof(MapFileHeader)) + count * static_cast<uint32_t>(sizeof(MapChunk) + sizeof(uint16_t));
     uint8_t *memory = static_cast<uint8_t *>(mapcache_allocStatic(bytes));
     if (memory == nullptr) {
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "static alloc failed (%d chunks, %d bytes)", static_cast<int>(count), static_cast<int>(bytes));
@@ -105,6 +110,7 @@ MapHandle mapfile_open(const char *mapPath)
     std::strncpy(header->name, mapPath, MAPFILE_NAME_SIZE - 1);
     header->chunkCount = count;
     MapHandle map = reinterpret_cast<MapHandle>(memory + sizeof(MapFileHeader));
+    std::memset(lockCounts(map), 0, count * sizeof(uint16_t));
 
     static uint8_t batch[MAPFILE_DIR_BATCH * FMT_CHK_ENTRY_SIZE];
     bool ok = true;
@@ -159,10 +165,13 @@ int mapfile_lockChunk(MapHandle map, uint32_t index)
     }
     MapChunk &c = map[index];
     if (c.address != 0 && (mapfile_isDynamic(c) || index == 0)) {
-        uint32_t count = mapfile_lockCount(c);
+        uint32_t count = mapfile_lockCount(map, index);
+        if (count == MAPFILE_MAX_LOCKS) {
+            ENGINE_FATAL("chunk %u of [%s] locked %u times", index, mapfile_getName(map), count);
+            return 0;
+        }
         if (count == 0 && mapfile_isDynamic(c)) mapcache_lockBlock(mapcache_pointerAt(c.address));
-        if (count < 15) ++count;
-        setLockCount(c, count);
+        setLockCount(map, index, ++count);
         return static_cast<int>(count);
     }
     if (index != 0 && !mapfile_isDynamic(c)) {
@@ -184,7 +193,7 @@ int mapfile_lockChunk(MapHandle map, uint32_t index)
             return 0;
         }
     }
-    setLockCount(c, 1);
+    setLockCount(map, index, 1);
     mapfile_readChunk(map, index, block);
     return 1;
 }
@@ -222,9 +231,9 @@ int mapfile_unlockChunk(MapHandle map, uint32_t index)
         ENGINE_FATAL("Attempt to unlock static chunk");
         return 0;
     }
-    uint32_t count = mapfile_lockCount(c);
+    uint32_t count = mapfile_lockCount(map, index);
     if (count == 0) return 0;
-    setLockCount(c, --count);
+    setLockCount(map, index, --count);
     if (count == 0) mapcache_unlockBlock(mapcache_pointerAt(c.address));
     return static_cast<int>(count);
 }
@@ -232,7 +241,7 @@ int mapfile_unlockChunk(MapHandle map, uint32_t index)
 void mapfile_moveChunk(MapHandle map, uint32_t index, uint32_t newAddress)
 {
     MapChunk &c = map[index];
-    if (mapfile_lockCount(c) != 0) {
+    if (mapfile_lockCount(map, index) != 0) {
         ENGINE_FATAL("cannot move a locked chunk\n");
         return;
     }
@@ -261,6 +270,8 @@ uint8_t *mapfile_chunkData(MapHandle map, uint32_t index)
     if (index != 0 && !mapfile_isDynamic(c)) return nullptr;
     return mapcache_pointerAt(c.address);
 }
+
+uint32_t mapfile_lockCount(MapHandle map, uint32_t index) { return lockCounts(map)[index]; }
 
 uint32_t mapfile_chunkRecords(MapHandle map, uint32_t index)
 {

@@ -42,7 +42,10 @@ void mapfile_moveChunk(MapHandle map, uint32_t index, uint32_t newAddress);
 uint8_t *mapfile_chunkData(MapHandle map, uint32_t index);
 uint32_t mapfile_chunkRecords(MapHandle map, uint32_t index);
 inline bool mapfile_isDynamic(const MapChunk &chunk) { return (chunk.offset & 0x80000000u) != 0; }
-inline uint32_t mapfile_lockCount(const MapChunk &chunk) { return (chunk.info >> 24) & 0xF; }
+// Holders of a chunk. The 4 bits of `info` show at most 15; the count itself is 16 bits wide,
+// kept beside the chunk table, so that no holder loses its pin.
+uint32_t mapfile_lockCount(MapHandle map, uint32_t index);
+constexpr uint32_t MAPFILE_MAX_LOCKS = 0xFFFF;
 
 // Shared load steps after the kind's own checks of chunk 0: bounds, relocation by `base`,
 // the range chunks' addresses, and the chunks against the map's extent and file. Returns the

@@ -171,7 +171,7 @@ int road_getMapEncoding(MapHandle map) { return globalInfo(map)[FMT_RGI_ENCODING
 
 void road_getMapTag(char *out, MapHandle map)
 {
-    std::memcpy(out, globalInfo(map) + FMT_RGI_NAME, FMT_RGI_NAME_SIZE);
+    std::memcpy(out, globalInfo(map) + FMT_RGI_NAME, FMT_RGI_NAME_SIZE - 1);
     out[FMT_RGI_NAME_SIZE - 1] = '\0';
 }
 

@@ -85,6 +85,15 @@ WorldPoint unpack(const uint8_t *p, int32_t originX, int32_t originY, int shift)
 
 int shiftOf(const uint8_t *sector) { return sector[FMT_RS_SHIFT]; }
 
+// Version 109 stores no road form: class 0 roads are motorways, the others ordinary roads.
+uint32_t formOfVersion(const uint8_t *sector, uint32_t attr)
+{
+    if (roadfile_getMapVersion(mapOf(sector)) != 109) return attr;
+    attr &= ~FMT_SEG_FORM_MASK;
+    if ((attr & FMT_SEG_CLASS_MASK) == 0) attr |= static_cast<uint32_t>(FMT_FORM_MOTORWAY) << FMT_SEG_FORM_SHIFT;
+    return attr;
+}
+
 MapHandle mapHolding(uint32_t address)
 {
     MapHandle *maps = englobal_getRoadMaps();
@@ -279,16 +288,12 @@ int road_decodeSegment(RoadSegment *segment, uint8_t *sector, uint32_t address)
     } else if (attr & FMT_SEG_END2_NEXT) {
         if (inside(sector, address + size, 2)) segment->end2 = nodeBase + rd16(mem(sector, address + size));
     }
+    segment->nameIndex1 = segment->nameIndex2 = segment->nameIndex = ROAD_NO_NAME;
     if (attr & FMT_SEG_NAME1) segment->nameIndex1 = segment->nameIndex = static_cast<uint16_t>(rd16(q)), q += 2;
     if (attr & FMT_SEG_NAME2) segment->nameIndex2 = segment->nameIndex = static_cast<uint16_t>(rd16(q)), q += 2;
     segment->shape = q;
     segment->recordSize = static_cast<uint8_t>(size);
-    if (roadfile_getMapVersion(mapOf(sector)) == 109) {
-        // Version 109 stores no road form: class 0 roads are motorways.
-        attr &= ~FMT_SEG_FORM_MASK;
-        if ((attr & FMT_SEG_CLASS_MASK) == 0) attr |= static_cast<uint32_t>(FMT_FORM_MOTORWAY) << FMT_SEG_FORM_SHIFT;
-    }
-    segment->attributes = attr;
+    segment->attributes = formOfVersion(sector, attr);
     return 1;
 }
 
@@ -302,6 +307,7 @@ int road_decodeSegmentNameAndShape(RoadSegment *segment, uint8_t *sector, uint32
 {
     RoadSegment full;
     if (!road_decodeSegment(&full, sector, address)) return 0;
+    // The caller's attributes stay what it set; only the version's form rule applies again.
     segment->end2 = full.end2;
     segment->nameIndex1 = full.nameIndex1;
     segment->nameIndex2 = full.nameIndex2;
@@ -309,7 +315,7 @@ int road_decodeSegmentNameAndShape(RoadSegment *segment, uint8_t *sector, uint32
     segment->shape = full.shape;
     segment->sector = full.sector;
     segment->address = address;
-    segment->attributes = full.attributes;
+    segment->attributes = formOfVersion(sector, segment->attributes);
     return 1;
 }
 
@@ -351,7 +357,7 @@ int road_decodeSegmentInSector(RoadSegment *segment, uint8_t *sector, uint32_t a
     if (sector == nullptr) return 0;
     uint32_t base = rd32(sector + FMT_RS_SEGMENT_BASE), end = base + rd16(sector + FMT_RS_GROUP_END + 4);
     if (address < base || address >= end) return 0;
-    segment->nameIndex1 = segment->nameIndex2 = segment->nameIndex = 0xFFFF;
+    segment->nameIndex1 = segment->nameIndex2 = segment->nameIndex = ROAD_NO_NAME;
     return withLocked(sector, [&] {
         uint32_t at = base;
         for (;;) {

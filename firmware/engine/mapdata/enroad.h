@@ -14,6 +14,7 @@
 constexpr int ROAD_MAX_SEGMENTS = 15;
 constexpr int ROAD_NAME_SIZE = 72;
 constexpr int ROAD_GLUE_DISTANCE = 100;
+constexpr uint16_t ROAD_NO_NAME = 0xFFFF; // name position of a segment without that name (-1)
 
 struct RoadNode {
     uint32_t flags;
@@ -33,7 +34,7 @@ struct RoadSegment {
     uint32_t end1;
     uint16_t length;
     uint32_t end2;
-    uint16_t nameIndex1, nameIndex2, nameIndex;
+    uint16_t nameIndex1, nameIndex2, nameIndex; // ROAD_NO_NAME when absent
     uint32_t sector;
     uint8_t recordSize;
     uint32_t address;

@@ -4,6 +4,7 @@
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enmcache.h"
 #include "engine/mapdata/enmfile.h"
+#include "engine/mapdata/enpfile.h"
 #include "platform/fwreset.h"
 
 #include <cstddef>
@@ -52,6 +53,25 @@ uint32_t s_nextMapAddress;
 SvmStats s_stats;
 
 uint32_t rd32(const uint8_t *p) { return os_readU32(p); }
+
+bool isV9Poly(MapHandle map, SectorType type)
+{
+    return (type == SECTOR_POLY || type == SECTOR_POLY_UPPER) && polyfile_getMapVersion(map) == FMT_POLY_VERSION_V9;
+}
+
+// Version-9 polygon maps store their records with sizes of their own.
+int strideOf(MapHandle map, SectorType type)
+{
+    if (isV9Poly(map, type)) return type == SECTOR_POLY ? FMT_PS9_STRIDE : FMT_PUS9_STRIDE;
+    return kTypes[type].stride;
+}
+
+// Reads the type's header at the file's position; false on a short read.
+bool readHeader(uint8_t *header, MapHandle map, SectorType type, GeioSlot *file)
+{
+    if (!isV9Poly(map, type)) return geio_fread(header, kTypes[type].readSize, file) == kTypes[type].readSize;
+    return (type == SECTOR_POLY ? polyfile_readV9Sector(header, file) : polyfile_readV9UpperSector(header, file)) != 0;
+}
 uint32_t hashOf(uint32_t a) { return (a ^ (a >> 4)) & (SVM_HASH - 1); }
 
 MapSector *slotOf(const uint8_t *header)
@@ -235,8 +255,9 @@ uint8_t *loadSector(uint32_t address, SectorType type)
         geio_fclose(file);
         return giveBack(s);
     }
-    if (geio_fread(s->header, t.readSize, file) != t.readSize) {
-        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, t.readError, name, fptr);
+    if (!readHeader(s->header, map, type, file)) {
+        const char *error = isV9Poly(map, type) && type == SECTOR_POLY_UPPER ? "Can't read (v1) poly upper sector header [%s] fptr=%d" : t.readError;
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, error, name, fptr);
         geio_fclose(file);
         return giveBack(s);
     }
@@ -288,11 +309,12 @@ uint8_t *findByIndex(MapHandle map, SectorType type, uint32_t i)
         uint8_t *first = svm_getSector(base, type);
         if (first == nullptr) return nullptr;
         uint32_t firstIndex = os_readU16(first + t.indexAt);
-        uint8_t *last = svm_getSector(base + (records - 1) * static_cast<uint32_t>(t.stride), type);
+        uint32_t stride = static_cast<uint32_t>(strideOf(map, type));
+        uint8_t *last = svm_getSector(base + (records - 1) * stride, type);
         if (last == nullptr) return nullptr;
         uint32_t lastIndex = os_readU16(last + t.indexAt);
         if (i < firstIndex || i > lastIndex) continue;
-        return svm_getSector(base + (i - firstIndex) * static_cast<uint32_t>(t.stride), type);
+        return svm_getSector(base + (i - firstIndex) * stride, type);
     }
     return nullptr;
 }

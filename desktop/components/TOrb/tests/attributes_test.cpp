@@ -1,6 +1,6 @@
-#include "TGAttributes.h"
-#include "TGXML.h"
-#include "testglobe.h"
+#include "OrbAttributes.h"
+#include "OrbXML.h"
+#include "testorb.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +32,13 @@ template <class T> std::unique_ptr<T> FromRecord(const QByteArray &bytes)
 
 template <class T> std::unique_ptr<T> ThroughEnvironment(T &tool)
 {
-    std::unique_ptr<TGXML_Element> e(tool.SaveEnvironment());
-    TGXML_Document doc;
+    std::unique_ptr<OrbXML_Element> e(tool.SaveEnvironment());
+    OrbXML_Document doc;
     doc.Root()->AddElement(tool.ClassName(), e.release());
-    TGXML_Document back;
+    OrbXML_Document back;
     back.Parse(doc.AsText());
     auto t = std::make_unique<T>();
-    t->LoadEnvironment(TGXML_Element::FindElement(back.Root(), tool.ClassName(), 0));
+    t->LoadEnvironment(OrbXML_Element::FindElement(back.Root(), tool.ClassName(), 0));
     return t;
 }
 
@@ -264,9 +264,9 @@ TEST(Tools, EnvironmentCopyAndComparison)
 {
     TOrbPen pen;
     pen.Init(0x0000FF, TPenStyle::psDashDot, 3, TOrbUnitTypes::NauticalMile);
-    std::unique_ptr<TGXML_Element> e(pen.SaveEnvironment());
-    EXPECT_EQ(TGXML_Element::GetAttribute(e.get(), QStringLiteral("Color"), QString()), QStringLiteral("clRed"));
-    EXPECT_EQ(TGXML_Element::GetAttribute(e.get(), QStringLiteral("Unit"), QString()), QStringLiteral("NM"));
+    std::unique_ptr<OrbXML_Element> e(pen.SaveEnvironment());
+    EXPECT_EQ(OrbXML_Element::GetAttribute(e.get(), QStringLiteral("Color"), QString()), QStringLiteral("clRed"));
+    EXPECT_EQ(OrbXML_Element::GetAttribute(e.get(), QStringLiteral("Unit"), QString()), QStringLiteral("NM"));
     EXPECT_TRUE(ThroughEnvironment(pen)->SameAs(pen));
 
     TOrbBrush brush;
@@ -287,11 +287,11 @@ TEST(Tools, EnvironmentCopyAndComparison)
     EXPECT_FALSE(pen.SameAs(brush));
 
     // a missing attribute keeps the current value; a nil element loads nothing
-    TGXML_Document doc;
+    OrbXML_Document doc;
     doc.Parse(QStringLiteral("<TOrbPen Width=\"9\" />"));
     TOrbPen partial;
     partial.Init(0x0000FF, TPenStyle::psDot, 1, TOrbUnitTypes::Meter);
-    partial.LoadEnvironment(TGXML_Element::FindElement(doc.Root(), QStringLiteral("TOrbPen"), 0));
+    partial.LoadEnvironment(OrbXML_Element::FindElement(doc.Root(), QStringLiteral("TOrbPen"), 0));
     EXPECT_EQ(partial.PenWidth(), 9);
     EXPECT_EQ(partial.PenUnit(), TOrbUnitTypes::Meter);
     partial.LoadEnvironment(nullptr);

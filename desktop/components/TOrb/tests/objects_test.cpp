@@ -1,5 +1,5 @@
-#include "TGObjects.h"
-#include "testglobe.h"
+#include "OrbObjects.h"
+#include "testorb.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -84,7 +84,7 @@ QString WriteFile(const QTemporaryDir &dir, const QString &name, const QByteArra
 
 TEST(ObjectRecord, EveryKindRoundTripsToTheSameBytes)
 {
-    TTestGlobe g;
+    TTestOrb g;
     TRecordingSource source(&g);
     struct TCase {
         const char *name;
@@ -234,7 +234,7 @@ TEST(ObjectRecord, TruncatedRecordsRaise)
 
 TEST(Objects, SourceHoldsNumbersAndTellsTheLayers)
 {
-    TTestGlobe g;
+    TTestOrb g;
     TRecordingSource source(&g);
     source.SetCount(2);
     TOrbObjectData *placeholder = source.GetObjectData(1);
@@ -279,7 +279,7 @@ TEST(Objects, SourceHoldsNumbersAndTellsTheLayers)
 
 TEST(Objects, BoundsAndHitsAcrossTheSeam)
 {
-    TTestGlobe g;
+    TTestOrb g;
     TRecordingSource source(&g);
     auto *fiji = TOrbObject::CreateIn<TGeoDataObject>(&source);
     for (const auto &[lon, lat] : std::vector<std::pair<Extended, Extended>>{{177, -16}, {-179, -16}, {-179, -19}, {177, -19}})
@@ -385,7 +385,7 @@ TEST(Texture, BitmapObjectsSpanTheirPixels)
 {
     QTemporaryDir dir;
     const QString file = WriteFile(dir, QStringLiteral("tile.bmp"), Bitmap());
-    TTestGlobe g;
+    TTestOrb g;
     TRecordingSource source(&g);
     auto *b = TOrbObject::CreateIn<TBitmapObject>(&source);
     b->Centroid = {U(10), U(50), 0};

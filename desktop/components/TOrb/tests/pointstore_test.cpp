@@ -1,4 +1,4 @@
-#include "TGPointStore.h"
+#include "OrbPointStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Every projection model against PROJ on a grid that takes in the seam, the poles and the
 // edges of validity, and the azimuthal equidistant distances and bearings against GeodSolve.
 
-#include "OrbProjections.h"
+#include "OrbFlatProjections.h"
 #include "oracles.h"
-#include "testglobe.h"
+#include "testorb.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +120,7 @@ TEST(ProjectionOracle, EveryModelAgreesWithProjOnAGridWithSeamAndPoles)
 {
     for (const TModelCase &m : Models()) {
         SCOPED_TRACE(m.Class);
-        TTestGlobe g(1000, 1000);
+        TTestOrb g(1000, 1000);
         TOrbProjection &p = g.P();
         p.SetProjectionClass(QLatin1String(m.Class));
         ASSERT_EQ(p.GetProjectionClass(), QLatin1String(m.Class));
@@ -200,7 +200,7 @@ TEST(ProjectionOracle, InverseBringsEveryScreenPointBack)
 {
     for (const TModelCase &m : Models()) {
         SCOPED_TRACE(m.Class);
-        TTestGlobe g(1000, 1000);
+        TTestOrb g(1000, 1000);
         TOrbProjection &p = g.P();
         p.SetProjectionClass(QLatin1String(m.Class));
         m.Setup(p);
@@ -231,7 +231,7 @@ TEST(ProjectionOracle, AzimuthalEquidistantGivesGreatCircleDistanceAndBearing)
     const struct { Extended cm, cp; } centres[] = {{10, 40}, {-150, -35}, {0, 89}};
     for (const auto &c : centres) {
         SCOPED_TRACE(double(c.cp));
-        TTestGlobe g(1000, 1000);
+        TTestOrb g(1000, 1000);
         TOrbProjection &p = g.P();
         p.SetProjectionClass(QStringLiteral("TAzimuthal2EquidistantPrj"));
         p.SetFloatProperty(pcCentralMeridian, c.cm);

@@ -1,6 +1,6 @@
-#include "OrbProjections.h"
-#include "TGXML.h"
-#include "testglobe.h"
+#include "OrbFlatProjections.h"
+#include "OrbXML.h"
+#include "testorb.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ void Flatten(TOrbProjection &p)
 
 TEST(Projection, ConstructionFitsTheSphereAndCentresTheOrigin)
 {
-    TTestGlobe g(800, 600);
+    TTestOrb g(800, 600);
     TOrbProjection &p = g.P();
     EXPECT_EQ(p.GetProjectionClass(), QStringLiteral("TSphericalPrj"));
     EXPECT_EQ(p.XOrigin(), 400);
@@ -42,7 +42,7 @@ TEST(Projection, ConstructionFitsTheSphereAndCentresTheOrigin)
 
 TEST(Projection, SphereWithoutRotationShowsLongitudeZeroNorthUp)
 {
-    TTestGlobe g;
+    TTestOrb g;
     TOrbProjection &p = g.P();
     Flatten(p);
     bool visible = false;
@@ -69,7 +69,7 @@ TEST(Projection, SphereWithoutRotationShowsLongitudeZeroNorthUp)
 
 TEST(Projection, ScreenToGeoOffTheDiscFails)
 {
-    TTestGlobe g;
+    TTestOrb g;
     TOrbProjection &p = g.P();
     TOrbPoint pt;
     EXPECT_FALSE(p.ScreenToGeo(0, 0, pt));
@@ -84,7 +84,7 @@ TEST(Projection, ScreenToGeoOffTheDiscFails)
 
 TEST(Projection, FloatPropertiesClampAndIgnoreEqualValues)
 {
-    TTestGlobe g;
+    TTestOrb g;
     TOrbProjection &p = g.P();
     const struct { int index; Extended value, stored; } cases[] = {
         {pcMaxLatitude, 95, 90},   {pcMinLatitude, -95, -90}, {pcMaxLongitude, 200, 180},
@@ -104,7 +104,7 @@ TEST(Projection, FloatPropertiesClampAndIgnoreEqualValues)
 
 TEST(Projection, ScaleFactorFitsClampsAndKeepsTheCentre)
 {
-    TTestGlobe g(800, 600);
+    TTestOrb g(800, 600);
     TOrbProjection &p = g.P();
     int zoomed = 0;
     g.OnZoomed = [&] { ++zoomed; };
@@ -136,7 +136,7 @@ TEST(Projection, ScaleFactorFitsClampsAndKeepsTheCentre)
 
 TEST(Projection, ZoomingFarFromTheOriginStopsAtTheEdgeOfTheRange)
 {
-    TTestGlobe g(800, 600);
+    TTestOrb g(800, 600);
     TOrbProjection &p = g.P();
     p.SetOrigin(QPoint(2000000000, -2000000000));
     g.ZoomToRect(QRect(0, 0, 10, 10)); // the new origin lies far beyond 32 bits
@@ -146,7 +146,7 @@ TEST(Projection, ZoomingFarFromTheOriginStopsAtTheEdgeOfTheRange)
 
 TEST(Projection, SwitchingModelsKeepsThePointUnderTheCentre)
 {
-    TTestGlobe g(800, 600);
+    TTestOrb g(800, 600);
     TOrbProjection &p = g.P();
     p.SetFloatProperty(pcYRotation, -40);
     TOrbPoint centre;
@@ -174,15 +174,15 @@ class TNotAModel : public TOrbENVPersistent {
     ORB_CLASS(TNotAModel, TOrbENVPersistent)
 public:
     static TOrbRoot *NewInstance(TOrbRoot *) { return new TNotAModel; }
-    void LoadEnvironment(const TGXML_Element *) override {}
-    TGXML_Element *SaveEnvironment() override { return new TGXML_Element; }
+    void LoadEnvironment(const OrbXML_Element *) override {}
+    OrbXML_Element *SaveEnvironment() override { return new OrbXML_Element; }
 };
 } // namespace
 
 TEST(Projection, AClassOfTheWrongKindIsRefused)
 {
     RegisterOrbClass<TNotAModel>();
-    TTestGlobe g;
+    TTestOrb g;
     try {
         g.P().SetProjectionClass(QStringLiteral("TNotAModel"));
         FAIL() << "no exception";
@@ -194,7 +194,7 @@ TEST(Projection, AClassOfTheWrongKindIsRefused)
 
 TEST(Projection, FlatMapsPanWhenTheGlobeIsTurned)
 {
-    TTestGlobe g;
+    TTestOrb g;
     TOrbProjection &p = g.P();
     p.SetProjectionClass(QStringLiteral("TCartesianPrj"));
     const Extended meridian = p.CentralMeridian();
@@ -225,7 +225,7 @@ TEST(Projection, AFlatCloneTurnsLikeItsOriginal)
     // the model remembers the last rotations it panned for; a clone must remember the same
     for (const char *model : {"TCartesianPrj", "TMercatorPrj", "TTestCartesianPrj"}) {
         SCOPED_TRACE(model);
-        TTestGlobe g;
+        TTestOrb g;
         TOrbProjection &p = g.P();
         p.SetProjectionClass(QLatin1String(model));
         p.SetYAxisChanges(TYAxisChanges::yaXOrigin);
@@ -242,7 +242,7 @@ TEST(Projection, AFlatCloneTurnsLikeItsOriginal)
 
 TEST(Projection, UsingMinMaxLimitsSwitchesToPlateCarree)
 {
-    TTestGlobe g;
+    TTestOrb g;
     TOrbProjection &p = g.P();
     p.SetFloatProperty(pcCentralMeridian, 40);
     p.SetUseMinMaxLimits(true);
@@ -255,7 +255,7 @@ TEST(Projection, UsingMinMaxLimitsSwitchesToPlateCarree)
 
 TEST(Projection, ClipCodeTellsEdgesAndOutside)
 {
-    TTestGlobe g(100, 100);
+    TTestOrb g(100, 100);
     const struct { std::vector<QPoint> pts; bool visible; int code; } cases[] = {
         {{{10, 10}, {90, 90}}, true, 0},
         {{{-10, 10}, {50, 50}}, true, 0x10},           // crosses the left edge
@@ -278,7 +278,7 @@ TEST(Projection, ClipCodeTellsEdgesAndOutside)
 
 TEST(Projection, TestBoundsSamplesBothHalvesAcrossTheSeam)
 {
-    TTestGlobe g(400, 200);
+    TTestOrb g(400, 200);
     TOrbProjection &p = g.P();
     p.SetProjectionClass(QStringLiteral("TCartesianPrj"));
     p.SetScaleFactor(0); // the whole world fills the canvas
@@ -300,7 +300,7 @@ TEST(Projection, TestBoundsSamplesBothHalvesAcrossTheSeam)
 
 TEST(Projection, TestBoundsMarksTheSidesOfTheSphere)
 {
-    TTestGlobe g(800, 600);
+    TTestOrb g(800, 600);
     TOrbProjection &p = g.P();
     Flatten(p);
     uint16_t state = 0;
@@ -320,7 +320,7 @@ TEST(Projection, TestBoundsMarksTheSidesOfTheSphere)
 TEST(Projection, ChainsOnTheFarSideDropOrFollowTheLimb)
 {
     for (uint32_t options : {uint32_t(goCache3DPoints), uint32_t(0)}) {
-        TTestGlobe g(800, 600);
+        TTestOrb g(800, 600);
         g.Options = options;
         TOrbProjection &p = g.P();
         Flatten(p);
@@ -340,7 +340,7 @@ TEST(Projection, ChainsOnTheFarSideDropOrFollowTheLimb)
 
 TEST(Projection, FlatChainsDropInvisibleAndNearlyEqualPoints)
 {
-    TTestGlobe g(800, 400);
+    TTestOrb g(800, 400);
     TOrbProjection &p = g.P();
     p.SetProjectionClass(QStringLiteral("TCartesianPrj"));
     p.SetScaleFactor(0);
@@ -358,7 +358,7 @@ TEST(Projection, FlatChainsDropInvisibleAndNearlyEqualPoints)
 
 TEST(Projection, AChainLongerThanTheBuffersIsProjectedWhole)
 {
-    TTestGlobe g(800, 400);
+    TTestOrb g(800, 400);
     TOrbProjection &p = g.P();
     p.SetProjectionClass(QStringLiteral("TCartesianPrj"));
     p.SetScaleFactor(1e-3L); // one pixel per thousand units: every point is kept
@@ -380,7 +380,7 @@ TEST(Projection, AChainLongerThanTheBuffersIsProjectedWhole)
 
 TEST(Projection, SurfacesAndGraticule)
 {
-    TTestGlobe g(800, 600);
+    TTestOrb g(800, 600);
     TOrbProjection &p = g.P();
     TRecordingCanvas &c = g.Recorder();
     p.Model()->PaintSurface();
@@ -418,7 +418,7 @@ TEST(Projection, EnvironmentRoundTripRestoresTheView)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("projection.env"));
-    TTestGlobe a(640, 480);
+    TTestOrb a(640, 480);
     TOrbProjection &p = a.P();
     p.SetProjectionClass(QStringLiteral("TAlbersEqualAreaConicPrj"));
     p.SetFloatProperty(pcFirstParallel, 29.5L);
@@ -431,7 +431,7 @@ TEST(Projection, EnvironmentRoundTripRestoresTheView)
     p.SetOrigin(QPoint(123, -45));
     p.SaveEnvironmentFile(file);
 
-    TTestGlobe b(640, 480);
+    TTestOrb b(640, 480);
     TOrbProjection &q = b.P();
     q.LoadEnvironmentFile(file);
     EXPECT_EQ(q.GetProjectionClass(), QStringLiteral("TAlbersEqualAreaConicPrj"));
@@ -458,7 +458,7 @@ TEST(Projection, EnvironmentRoundTripRestoresTheView)
 
 TEST(FlatModels, ReferencePointsOfEachModel)
 {
-    TTestGlobe g(1000, 1000);
+    TTestOrb g(1000, 1000);
     TOrbProjection &p = g.P();
     TOrbPoint back;
     // the screen origin maps back to the centre: (meridian, parallel) or (meridian, 0)
@@ -538,7 +538,7 @@ TEST(FlatModels, ReferencePointsOfEachModel)
 
 TEST(FlatModels, AzimuthalMapsDrawTheWorldAsACircle)
 {
-    TTestGlobe g(800, 600);
+    TTestOrb g(800, 600);
     TOrbProjection &p = g.P();
     p.SetProjectionClass(QStringLiteral("TEquidistantPrj"));
     p.Model()->PaintSurface();

@@ -1,5 +1,5 @@
-#include "TGStreams.h"
-#include "TGXML.h"
+#include "OrbStreams.h"
+#include "OrbXML.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -84,16 +84,16 @@ TEST(Streams, LongShortStringsAreCutAt255)
 
 TEST(EnvironmentXml, SerialisesTagsAsTheFilesHaveThem)
 {
-    TGXML_Document doc;
-    auto *layer = new TGXML_Element;
+    OrbXML_Document doc;
+    auto *layer = new OrbXML_Element;
     layer->AddAttribute(QStringLiteral(" Name "), QStringLiteral("  Coast  "));
     layer->AddIntAttribute(QStringLiteral("Count"), 3);
-    layer->AddElement(QStringLiteral("Presenters"), new TGXML_Element);
-    auto *pen = new TGXML_Element;
+    layer->AddElement(QStringLiteral("Presenters"), new OrbXML_Element);
+    auto *pen = new OrbXML_Element;
     pen->AddBoolAttribute(QStringLiteral("On"), true);
     layer->AddElement(QStringLiteral("Pen"), pen);
     layer->AddText(QStringLiteral("  free text "));
-    auto *root = new TGXML_Element;
+    auto *root = new OrbXML_Element;
     root->AddElement(QStringLiteral("Layer"), layer);
     doc.Root()->AddElement(QStringLiteral("TOrb"), root);
     EXPECT_EQ(doc.AsText(), QStringLiteral("<TOrb>\r\n"
@@ -104,7 +104,7 @@ TEST(EnvironmentXml, SerialisesTagsAsTheFilesHaveThem)
                                            " </Layer>\r\n"
                                            "</TOrb>\r\n"));
 
-    TGXML_Document back;
+    OrbXML_Document back;
     back.Parse(doc.AsText());
     EXPECT_EQ(back.AsText(), doc.AsText());
 }
@@ -119,37 +119,37 @@ TEST(EnvironmentXml, ParsesSpreadLinesAndFindsAttributesWithoutCase)
         f.write("<TOrb Scale=\"2.5\"\r\n Flag=\"T\" Bad=\"x1\">\r\n<Projection \nClass=\"TMercatorPrj\"/>"
                 "<Projection Class=\"B\" /></TOrb>");
     }
-    TGXML_Document doc;
+    OrbXML_Document doc;
     ASSERT_TRUE(doc.LoadFromFile(path));
-    const TGXML_Element *orb = TGXML_Element::FindElement(doc.Root(), QStringLiteral("TOrb"), 0);
+    const OrbXML_Element *orb = OrbXML_Element::FindElement(doc.Root(), QStringLiteral("TOrb"), 0);
     ASSERT_NE(orb, nullptr);
-    EXPECT_EQ(TGXML_Element::FindElement(doc.Root(), QStringLiteral("torb"), 0), nullptr);
-    EXPECT_DOUBLE_EQ(double(TGXML_Element::GetFloatAttribute(orb, QStringLiteral("SCALE"), 0)), 2.5);
-    EXPECT_DOUBLE_EQ(double(TGXML_Element::GetFloatAttribute(orb, QStringLiteral("None"), 7)), 7.0);
-    EXPECT_TRUE(TGXML_Element::GetBoolAttribute(orb, QStringLiteral("flag"), false));
-    EXPECT_TRUE(TGXML_Element::GetBoolAttribute(orb, QStringLiteral("Bad"), true));
-    EXPECT_EQ(TGXML_Element::GetIntAttribute(orb, QStringLiteral("Missing"), 42), 42);
-    EXPECT_THROW(TGXML_Element::GetIntAttribute(orb, QStringLiteral("Bad"), 0), EOrbException);
-    const TGXML_Element *second = TGXML_Element::FindElement(orb, QStringLiteral("Projection"), 1);
+    EXPECT_EQ(OrbXML_Element::FindElement(doc.Root(), QStringLiteral("torb"), 0), nullptr);
+    EXPECT_DOUBLE_EQ(double(OrbXML_Element::GetFloatAttribute(orb, QStringLiteral("SCALE"), 0)), 2.5);
+    EXPECT_DOUBLE_EQ(double(OrbXML_Element::GetFloatAttribute(orb, QStringLiteral("None"), 7)), 7.0);
+    EXPECT_TRUE(OrbXML_Element::GetBoolAttribute(orb, QStringLiteral("flag"), false));
+    EXPECT_TRUE(OrbXML_Element::GetBoolAttribute(orb, QStringLiteral("Bad"), true));
+    EXPECT_EQ(OrbXML_Element::GetIntAttribute(orb, QStringLiteral("Missing"), 42), 42);
+    EXPECT_THROW(OrbXML_Element::GetIntAttribute(orb, QStringLiteral("Bad"), 0), EOrbException);
+    const OrbXML_Element *second = OrbXML_Element::FindElement(orb, QStringLiteral("Projection"), 1);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(TGXML_Element::GetAttribute(second, QStringLiteral("Class"), QString()), QStringLiteral("B"));
-    const TGXML_Element *first = TGXML_Element::FindElement(orb, QStringLiteral("Projection"), 0);
-    EXPECT_EQ(TGXML_Element::GetAttribute(first, QStringLiteral("Class"), QString()), QStringLiteral("TMercatorPrj"));
+    EXPECT_EQ(OrbXML_Element::GetAttribute(second, QStringLiteral("Class"), QString()), QStringLiteral("B"));
+    const OrbXML_Element *first = OrbXML_Element::FindElement(orb, QStringLiteral("Projection"), 0);
+    EXPECT_EQ(OrbXML_Element::GetAttribute(first, QStringLiteral("Class"), QString()), QStringLiteral("TMercatorPrj"));
     EXPECT_EQ(first->Lines().size(), 1u); // a self-closed tag takes no children
 
-    TGXML_Document missing;
+    OrbXML_Document missing;
     EXPECT_FALSE(missing.LoadFromFile(dir.filePath(QStringLiteral("none.xml"))));
     EXPECT_TRUE(missing.Root()->Lines().empty());
 }
 
 TEST(EnvironmentXml, TruncatedTextKeepsWhatWasRead)
 {
-    TGXML_Document doc;
+    OrbXML_Document doc;
     doc.Parse(QStringLiteral("<TOrb A=\"1\"><Layer B=\"2\"><Pen C=\"3"));
-    const TGXML_Element *orb = TGXML_Element::FindElement(doc.Root(), QStringLiteral("TOrb"), 0);
+    const OrbXML_Element *orb = OrbXML_Element::FindElement(doc.Root(), QStringLiteral("TOrb"), 0);
     ASSERT_NE(orb, nullptr);
-    const TGXML_Element *layer = TGXML_Element::FindElement(orb, QStringLiteral("Layer"), 0);
+    const OrbXML_Element *layer = OrbXML_Element::FindElement(orb, QStringLiteral("Layer"), 0);
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(TGXML_Element::GetAttribute(layer, QStringLiteral("b"), QString()), QStringLiteral("2"));
-    EXPECT_NE(TGXML_Element::FindElement(layer, QStringLiteral("Pen"), 0), nullptr);
+    EXPECT_EQ(OrbXML_Element::GetAttribute(layer, QStringLiteral("b"), QString()), QStringLiteral("2"));
+    EXPECT_NE(OrbXML_Element::FindElement(layer, QStringLiteral("Pen"), 0), nullptr);
 }

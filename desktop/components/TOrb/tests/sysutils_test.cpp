@@ -1,4 +1,4 @@
-#include "TGSysUtils.h"
+#include "OrbSysUtils.h"
 
 #include <gtest/gtest.h>
 

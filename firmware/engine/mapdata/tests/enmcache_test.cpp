@@ -104,6 +104,58 @@ TEST_F(CacheTest, CompactionJoinsGapsAcrossFloatingBlocksOnly)
     EXPECT_EQ(mapcache_check(), 1);
 }
 
+TEST_F(CacheTest, EveryHolderOfAChunkKeepsItsPin)
+{
+    MapHandle map = openPatternMap({1000, 1000}, kSmallRegion);
+    constexpr int kHolders = 40;
+    for (int i = 1; i <= kHolders; ++i) ASSERT_EQ(mapfile_lockChunk(map, 1), i);
+    EXPECT_EQ((map[1].info >> 24) & 0xF, 15u); // the directory's 4 bits show 15 or more
+    for (int i = kHolders - 1; i >= 1; --i) ASSERT_EQ(mapfile_unlockChunk(map, 1), i);
+    mapcache_evictAll();
+    ASSERT_NE(map[1].address, 0u); // the last holder still has it
+    EXPECT_TRUE(chunkIntact(map, 1, true));
+    EXPECT_EQ(mapfile_unlockChunk(map, 1), 0);
+    mapcache_evictAll();
+    EXPECT_EQ(map[1].address, 0u);
+}
+
+// Locked blocks split the heap into stretches. A request that fits once two evicted blocks of
+// one stretch are joined must not evict the floating blocks of every other stretch.
+TEST_F(CacheTest, FragmentedCacheEvictsOnlyWhatTheRequestNeeds)
+{
+    constexpr uint32_t kUnits = 1000, kSize = kUnits * MAPCACHE_UNIT - 55;
+    uint32_t chunks = kSmallRegion / (kUnits * MAPCACHE_UNIT) + 2;
+    std::vector<uint32_t> sizes(chunks, kSize);
+    sizes.push_back(2 * kUnits * MAPCACHE_UNIT - 55); // the request: two blocks' worth
+    MapHandle map = openPatternMap(sizes, kSmallRegion);
+    MapCacheStats s;
+    mapcache_getStats(&s);
+    uint32_t filled = s.heapUnits / kUnits; // chunks 1..filled tile the heap; less than a block stays free
+    ASSERT_LT(filled, sizes.size() - 1);
+    for (uint32_t k = 1; k <= filled; ++k) ASSERT_EQ(mapfile_lockChunk(map, k), 1);
+    // Below the last four: locked, free, locked, floating, ... Then locked, a, b, c at the top.
+    std::vector<uint32_t> older;
+    for (uint32_t k = 1; k + 4 <= filled; ++k) {
+        if (k % 4 == 2) mapfile_unlockChunk(map, k);
+        if (k % 4 == 0) older.push_back(k);
+    }
+    mapcache_evictAll();
+    uint32_t a = filled - 2, b = filled - 1, c = filled;
+    mapfile_unlockChunk(map, a);
+    mapfile_unlockChunk(map, c);
+    for (uint32_t k : older) mapfile_unlockChunk(map, k);
+    mapfile_unlockChunk(map, b); // the most recently used: it has to slide, not go
+    uint32_t request = static_cast<uint32_t>(sizes.size());
+    ASSERT_EQ(mapfile_lockChunk(map, request), 1);
+    EXPECT_EQ(map[a].address, 0u);
+    EXPECT_EQ(map[c].address, 0u);
+    ASSERT_NE(map[b].address, 0u);
+    EXPECT_TRUE(chunkIntact(map, b, true));
+    for (uint32_t k : older) EXPECT_NE(map[k].address, 0u) << "chunk " << k << " was evicted";
+    EXPECT_TRUE(chunkIntact(map, request, false));
+    EXPECT_EQ(mapcache_check(), 1);
+}
+
 TEST_F(CacheTest, RoutingLeavesOneMegabyteToChunksAndCannotFreeChunkData)
 {
     MapHandle map = openPatternMap({100}, kSmallRegion);

@@ -369,6 +369,83 @@ TEST_F(RoadTest, SegmentsInASectorAreFoundOnlyAtRecordStarts)
     EXPECT_EQ(road_decodeSegmentInSector(&s, nullptr, address), 0);
 }
 
+// Reference figures of WGS 84: a degree of latitude is 111 132 m at 45 degrees; a degree of
+// longitude 111 320 m on the equator, 78 847 m at 45 and 55 800 m at 60 degrees.
+TEST_F(RoadTest, SegmentLengthsAreMetresAlongTheShape)
+{
+    struct Case {
+        int32_t x, y, dx, dy;
+        bool bend; // through a shape point at (x, y + dy), then east by dx
+        double metres;
+    } cases[] = {
+        {1000000, 4500000, 0, 1000, false, 1111.32}, {1000000, 0, 1000, 0, false, 1113.20},
+        {1000000, 6000000, 1000, 0, false, 558.00},  {1000000, 4500000, 1000, 1000, true, 1111.32 + 788.47},
+    };
+    mapgen::RoadMap m;
+    m.fileName = "LENGR1.MAP";
+    for (const Case &c : cases) {
+        int a = m.addNode(c.x, c.y), b = m.addNode(c.x + c.dx, c.y + c.dy);
+        int s = m.addSegment(a, b, 5, "LANE");
+        if (c.bend) m.segments[static_cast<size_t>(s)].shape = {{c.x, c.y + c.dy}};
+    }
+    mapgen::WrittenRoadMap w = mapgen::writeRoadMap(m);
+    addMap(m.fileName, w.image);
+    ASSERT_EQ(startEngine(), 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        RoadSegment s;
+        ASSERT_EQ(road_getSegment(&s, base() + w.segmentOffset[i]), 1);
+        EXPECT_NEAR(s.length, cases[i].metres, cases[i].metres * 0.005) << "case " << i;
+    }
+}
+
+// A segment without a name reports -1 for its name positions, whichever decoder filled it.
+TEST_F(RoadTest, AbsentNamesArePositionMinusOneInEveryDecoder)
+{
+    mapgen::RoadMap m;
+    m.fileName = "NONMR1.MAP";
+    int a = m.addNode(1000000, 5000000), b = m.addNode(1000100, 5000000), c = m.addNode(1000200, 5000000),
+        d = m.addNode(1000300, 5000000);
+    m.addSegment(a, b, 5, "HIGH STREET", "#A1"); // name table positions 1 and 0 ('#' sorts first)
+    m.addSegment(b, c, 5);
+    m.addSegment(c, d, 5, "", "#A1");
+    m.segments[1].flags = FMT_SEG_ROUNDABOUT;
+    mapgen::WrittenRoadMap w = mapgen::writeRoadMap(m);
+    addMap(m.fileName, w.image);
+    ASSERT_EQ(startEngine(), 1);
+    struct Expect {
+        int32_t name1, name2;
+    } expect[] = {{1, 0}, {-1, -1}, {-1, 0}};
+    auto asPosition = [](uint16_t v) { return v == ROAD_NO_NAME ? -1 : static_cast<int32_t>(v); };
+    for (size_t i = 0; i < std::size(expect); ++i) {
+        SCOPED_TRACE("segment " + std::to_string(i));
+        uint32_t address = base() + w.segmentOffset[i];
+        uint8_t *sector = road_findSector(address);
+        ASSERT_GT(roadfile_lockSector(sector), 0);
+        RoadSegment s;
+        ASSERT_EQ(road_decodeSegment(&s, sector, address), 1);
+        EXPECT_EQ(asPosition(s.nameIndex1), expect[i].name1);
+        EXPECT_EQ(asPosition(s.nameIndex2), expect[i].name2);
+        RoadSegment inSector;
+        ASSERT_EQ(road_decodeSegmentInSector(&inSector, sector, address), 1);
+        EXPECT_EQ(asPosition(inSector.nameIndex1), expect[i].name1);
+        EXPECT_EQ(asPosition(inSector.nameIndex2), expect[i].name2);
+        // Filled over a record of another segment: names follow the record, attributes stay.
+        RoadSegment other;
+        ASSERT_EQ(road_decodeSegment(&other, sector, base() + w.segmentOffset[(i + 1) % 3]), 1);
+        uint32_t attributes = other.attributes;
+        ASSERT_EQ(road_decodeSegmentNameAndShape(&other, sector, address), 1);
+        EXPECT_EQ(asPosition(other.nameIndex1), expect[i].name1);
+        EXPECT_EQ(asPosition(other.nameIndex2), expect[i].name2);
+        EXPECT_EQ(asPosition(other.nameIndex), expect[i].name2 >= 0 ? expect[i].name2 : expect[i].name1);
+        EXPECT_EQ(other.attributes, attributes);
+        roadfile_unlockSector(sector);
+        int32_t n1 = 0, n2 = 0;
+        EXPECT_EQ(road_getSegmentNameIndexes(&n1, &n2, sector, address), expect[i].name1 >= 0 || expect[i].name2 >= 0 ? 1 : 0);
+        EXPECT_EQ(n1, expect[i].name1);
+        EXPECT_EQ(n2, expect[i].name2);
+    }
+}
+
 TEST(RoadNames, DisplayFormsOfStoredNames)
 {
     struct Case {

@@ -12,6 +12,20 @@ class SectorTest : public MapFixture {
   protected:
     mapgen::WrittenRoadMap written;
 
+    // Puts a polygon map on the card, starts the engine and places it as the one poly map.
+    MapHandle loadPolyMap(const std::vector<mapgen::Chunk> &chunks, const std::string &name)
+    {
+        EXPECT_TRUE(mapgen::saveMap(hostPath('b', "korvex/polys").string(), name, mapgen::layoutChunks(chunks)));
+        host_setMapCacheSize(16u << 20);
+        os_init();
+        EXPECT_EQ(eninit_initMapEngine(), 1);
+        MapHandle map = mapfile_open(("b:\\korvex\\polys\\" + name).c_str());
+        if (map == nullptr || mapfile_lockChunk(map, 0) != 1 || mapfile_placeMap(map, 0, "mapEnd - mapStart") == 0) return nullptr;
+        englobal_getPolyMaps()[0] = map;
+        englobal_setPolyMapCount(1);
+        return map;
+    }
+
     // A map of `columns` x `rows` sectors, one node each.
     void loadSectorGrid(int columns, int rows)
     {
@@ -186,17 +200,8 @@ TEST_F(SectorTest, PolySectorsAdjustTheirSecondWordAndFollowTheirData)
     for (int c = 2; c <= 4; ++c) chunks[static_cast<size_t>(c)].dynamic = false;
     chunks[5].data.assign(40, 1);
     chunks[6].data.assign(40, 2);
-    mapgen::MapImage image = mapgen::layoutChunks(chunks);
-    ASSERT_TRUE(mapgen::saveMap(hostPath('b', "korvex/polys").string(), "AREAP1.MAP", image));
-    host_setMapCacheSize(16u << 20);
-    os_init();
-    ASSERT_EQ(eninit_initMapEngine(), 1);
-    MapHandle map = mapfile_open("b:\\korvex\\polys\\AREAP1.MAP");
+    MapHandle map = loadPolyMap(chunks, "AREAP1.MAP");
     ASSERT_NE(map, nullptr);
-    ASSERT_EQ(mapfile_lockChunk(map, 0), 1);
-    ASSERT_GT(mapfile_placeMap(map, 0, "mapEnd - mapStart"), 0u);
-    englobal_getPolyMaps()[0] = map;
-    englobal_setPolyMapCount(1);
 
     uint32_t table = map[1].address;
     uint8_t *first = svm_getSector(table, SECTOR_POLY);
@@ -209,6 +214,96 @@ TEST_F(SectorTest, PolySectorsAdjustTheirSecondWordAndFollowTheirData)
     ASSERT_EQ(mapfile_lockChunk(map, 6), 1);
     EXPECT_EQ(svm_getLockedCount(), 1); // the second sector follows its data
     mapfile_unlockChunk(map, 6);
+    mapcache_evictAll();
+    EXPECT_EQ(svm_getLockedCount(), 0);
+}
+
+// Version-9 records, laid out here byte by byte: a sector is 36 bytes (y at 8, x at 12, the
+// side word at 16 with 4 flag bits on top, index at 20, shift at 22, class at 23, count at 24);
+// an upper sector 72 bytes (a sector's bytes 8-25, first child at 26, end at 28, the cell count
+// at 40 and (repeat, run, skip) triples from 41).
+TEST_F(SectorTest, VersionNinePolyRecordsAreConvertedWhenRead)
+{
+    auto sector = [](std::vector<uint8_t> &out, int32_t y, int32_t x, uint32_t sideWord, uint16_t index, uint8_t shift, uint8_t cls,
+                     uint16_t count) {
+        std::vector<uint8_t> r(36, 0xEE); // bytes 0-7 and 26-35 are not read
+        mapgen::set32(r, 8, static_cast<uint32_t>(y));
+        mapgen::set32(r, 12, static_cast<uint32_t>(x));
+        mapgen::set32(r, 16, sideWord);
+        mapgen::set16(r, 20, index);
+        r[22] = shift;
+        r[23] = cls;
+        mapgen::set16(r, 24, count);
+        out.insert(out.end(), r.begin(), r.end());
+    };
+    std::vector<mapgen::Chunk> chunks(5 + 4);
+    chunks[0].dynamic = false;
+    chunks[0].data.assign(28, 0);
+    mapgen::set32(chunks[0].data, 16, 100000);
+    mapgen::set32(chunks[0].data, 20, 100000);
+    mapgen::set16(chunks[0].data, 24, 9);
+    chunks[1].dynamic = false;
+    chunks[1].records = 2;
+    sector(chunks[1].data, 5000, 7000, 0xA0000400u, 0, 2, 0x3C, 11);
+    sector(chunks[1].data, 5000, 9000, 0x10000800u, 1, 3, 0x05, 12);
+    chunks[2].dynamic = false;
+    chunks[2].records = 2;
+    struct Upper {
+        uint8_t cells;
+        std::vector<uint8_t> triples;
+    } uppers[] = {{9, {1, 9, 0}}, {16, {2, 3, 1}}};
+    for (uint16_t u = 0; u < 2; ++u) {
+        std::vector<uint8_t> r;
+        sector(r, 6000, 8000, 0x00001000u, static_cast<uint16_t>(2 + u), 4, 0x01, 2);
+        r.resize(72, 0);
+        mapgen::set16(r, 26, 0);
+        mapgen::set16(r, 28, 2);
+        r[40] = uppers[u].cells;
+        std::copy(uppers[u].triples.begin(), uppers[u].triples.end(), r.begin() + 41);
+        chunks[2].data.insert(chunks[2].data.end(), r.begin(), r.end());
+    }
+    for (int c = 3; c <= 4; ++c) chunks[static_cast<size_t>(c)].dynamic = false;
+    for (int i = 0; i < 4; ++i) chunks[static_cast<size_t>(5 + i)].data.assign(40, static_cast<uint8_t>(i));
+    MapHandle map = loadPolyMap(chunks, "OLDAP1.MAP");
+    ASSERT_NE(map, nullptr);
+
+    // Version 20: y 0, x 4, u16 side in 2^shift steps at 8, index 10, shift 12, byte 13 = the
+    // side's flag bits below the class bits, count 14; the map handle at 16.
+    uint8_t *second = svm_getSector(map[1].address + 36, SECTOR_POLY);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(os_readU32(second), 5000u);
+    EXPECT_EQ(os_readU32(second + 4), 9000u);
+    EXPECT_EQ(os_readU16(second + 8), 0x800u >> 3);
+    EXPECT_EQ(os_readU16(second + 10), 1u);
+    EXPECT_EQ(second[12], 3);
+    EXPECT_EQ(second[13], 0x51);
+    EXPECT_EQ(os_readU16(second + 14), 12u);
+    EXPECT_EQ(os_readU32(second + 16), mapcache_offsetOf(map));
+    uint8_t *first = svm_getSector(map[1].address, SECTOR_POLY);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(os_readU16(first + 8), 0x400u >> 2);
+    EXPECT_EQ(first[13], 0xCA);
+
+    struct Cells {
+        uint8_t rows[8];
+    } expected[] = {{{0x07, 0x07, 0x07, 0, 0, 0, 0, 0}}, {{0x03, 0x03, 0x03, 0, 0, 0, 0, 0}}};
+    for (int u = 0; u < 2; ++u) {
+        SCOPED_TRACE("upper " + std::to_string(u));
+        uint8_t *upper = svm_getSector(map[2].address + 72 * static_cast<uint32_t>(u), SECTOR_POLY_UPPER);
+        ASSERT_NE(upper, nullptr);
+        EXPECT_EQ(os_readU16(upper + 10), 2u + static_cast<uint32_t>(u));
+        EXPECT_EQ(os_readU16(upper + 8), 0x1000u >> 4);
+        EXPECT_EQ(os_readU16(upper + 16), 0u);
+        EXPECT_EQ(os_readU16(upper + 18), 2u);
+        EXPECT_EQ(std::vector<uint8_t>(upper + 20, upper + 28), std::vector<uint8_t>(expected[u].rows, expected[u].rows + 8));
+        EXPECT_EQ(os_readU32(upper + 28), mapcache_offsetOf(map));
+    }
+    // The handlers find the records by index with the version-9 sizes.
+    ASSERT_EQ(mapfile_lockChunk(map, 5 + 1), 1);
+    ASSERT_EQ(mapfile_lockChunk(map, 5 + 3), 1);
+    EXPECT_EQ(svm_getLockedCount(), 2);
+    mapfile_unlockChunk(map, 6);
+    mapfile_unlockChunk(map, 8);
     mapcache_evictAll();
     EXPECT_EQ(svm_getLockedCount(), 0);
 }

@@ -1,5 +1,5 @@
-#include "TGSysUtils.h"
-#include "TGConsts.h"
+#include "OrbSysUtils.h"
+#include "OrbConsts.h"
 
 #include <QFileInfo>
 #include <cfenv>

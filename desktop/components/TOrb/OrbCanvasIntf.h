@@ -2,7 +2,7 @@
 // What the model needs of a drawing surface. The globe control implements it with Qt
 // (QPainter over a QImage back buffer); tests implement it with a recording fake.
 
-#include "TGSysUtils.h"
+#include "OrbSysUtils.h"
 
 #include <QImage>
 #include <QString>

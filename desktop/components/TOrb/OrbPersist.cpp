@@ -1,7 +1,7 @@
-#include "TGPersist.h"
-#include "TGConsts.h"
+#include "OrbPersist.h"
+#include "OrbConsts.h"
 
-#include "TGXML.h"
+#include "OrbXML.h"
 
 #include <memory>
 #include <vector>
@@ -48,15 +48,15 @@ bool IsOrbClassRegistered(const QString &name) { return Lookup(name) != nullptr;
 
 void TOrbENVPersistent::LoadEnvironmentFile(const QString &fileName)
 {
-    TGXML_Document doc;
+    OrbXML_Document doc;
     if (!doc.LoadFromFile(fileName))
         return;
-    LoadEnvironment(TGXML_Element::FindElement(doc.Root(), ClassName(), 0));
+    LoadEnvironment(OrbXML_Element::FindElement(doc.Root(), ClassName(), 0));
 }
 
 void TOrbENVPersistent::SaveEnvironmentFile(const QString &fileName)
 {
-    TGXML_Document doc;
+    OrbXML_Document doc;
     doc.Root()->AddElement(ClassName(), SaveEnvironment());
     doc.SaveToFile(fileName);
 }

@@ -12,8 +12,8 @@ inline QString DynArrayMoveInvalid() { return QStringLiteral("DynArrayMove: Inva
 inline QString ClassNotFound() { return QStringLiteral("Class %1 not found"); }
 inline QString NotAProjectionModel() { return QStringLiteral("Class %1 does not inherit from TProjectionModel"); }
 inline QString BadTexture() { return QStringLiteral("Globe texture must be a 256 color RGB encoded bitmap"); }
-inline QString ProjectionNilParent() { return QStringLiteral("TOrbProjection.Create passed nil parent (TGClasses, line 1040)"); }
-inline QString SourceNilParent() { return QStringLiteral("TOrbObjectSource.Create passed nil Parent (TGClasses)"); }
+inline QString ProjectionNilParent() { return QStringLiteral("TOrbProjection.Create passed nil parent (OrbClasses, line 1040)"); }
+inline QString SourceNilParent() { return QStringLiteral("TOrbObjectSource.Create passed nil Parent (OrbClasses)"); }
 inline QString InvalidIndex() { return QStringLiteral("%1: Invalid Index %2"); }
 inline QString StreamReadError() { return QStringLiteral("Stream read error"); }
 inline QString PointIndexOutOfRange() { return QStringLiteral("Point index out of range (%1)"); }

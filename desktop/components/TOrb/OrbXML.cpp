@@ -1,5 +1,5 @@
-#include "TGXML.h"
-#include "TGConsts.h"
+#include "OrbXML.h"
+#include "OrbConsts.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -13,28 +13,28 @@ QString OrbFloatToStr(Extended x)
     return QString::fromLatin1(buf);
 }
 
-void TGXML_Element::AddAttribute(const QString &name, const QString &value)
+void OrbXML_Element::AddAttribute(const QString &name, const QString &value)
 {
     FLines.push_back({TLineKind::Attribute, name.trimmed() + QStringLiteral("=\"") + value.trimmed() + QLatin1Char('"'), nullptr});
 }
 
-void TGXML_Element::AddBoolAttribute(const QString &name, bool value)
+void OrbXML_Element::AddBoolAttribute(const QString &name, bool value)
 {
     AddAttribute(name, value ? QStringLiteral("T") : QStringLiteral("F"));
 }
 
-void TGXML_Element::AddIntAttribute(const QString &name, int64_t value) { AddAttribute(name, QString::number(value)); }
+void OrbXML_Element::AddIntAttribute(const QString &name, int64_t value) { AddAttribute(name, QString::number(value)); }
 
-void TGXML_Element::AddFloatAttribute(const QString &name, Extended value) { AddAttribute(name, OrbFloatToStr(value)); }
+void OrbXML_Element::AddFloatAttribute(const QString &name, Extended value) { AddAttribute(name, OrbFloatToStr(value)); }
 
-void TGXML_Element::AddElement(const QString &name, TGXML_Element *child)
+void OrbXML_Element::AddElement(const QString &name, OrbXML_Element *child)
 {
-    FLines.push_back({TLineKind::Element, name.trimmed(), std::unique_ptr<TGXML_Element>(child)});
+    FLines.push_back({TLineKind::Element, name.trimmed(), std::unique_ptr<OrbXML_Element>(child)});
 }
 
-void TGXML_Element::AddText(const QString &text) { FLines.push_back({TLineKind::Text, text.trimmed(), nullptr}); }
+void OrbXML_Element::AddText(const QString &text) { FLines.push_back({TLineKind::Text, text.trimmed(), nullptr}); }
 
-const TGXML_Element *TGXML_Element::FindElement(const TGXML_Element *e, const QString &name, int n)
+const OrbXML_Element *OrbXML_Element::FindElement(const OrbXML_Element *e, const QString &name, int n)
 {
     if (!e)
         return nullptr;
@@ -44,7 +44,7 @@ const TGXML_Element *TGXML_Element::FindElement(const TGXML_Element *e, const QS
     return nullptr;
 }
 
-QString TGXML_Element::GetAttribute(const TGXML_Element *e, const QString &name, const QString &def)
+QString OrbXML_Element::GetAttribute(const OrbXML_Element *e, const QString &name, const QString &def)
 {
     if (!e)
         return def;
@@ -60,7 +60,7 @@ QString TGXML_Element::GetAttribute(const TGXML_Element *e, const QString &name,
     return def;
 }
 
-bool TGXML_Element::GetBoolAttribute(const TGXML_Element *e, const QString &name, bool def)
+bool OrbXML_Element::GetBoolAttribute(const OrbXML_Element *e, const QString &name, bool def)
 {
     const QString v = GetAttribute(e, name, QString());
     if (v == QLatin1String("F"))
@@ -70,7 +70,7 @@ bool TGXML_Element::GetBoolAttribute(const TGXML_Element *e, const QString &name
     return def;
 }
 
-int64_t TGXML_Element::GetIntAttribute(const TGXML_Element *e, const QString &name, int64_t def)
+int64_t OrbXML_Element::GetIntAttribute(const OrbXML_Element *e, const QString &name, int64_t def)
 {
     const QString v = GetAttribute(e, name, QString::number(def));
     bool ok = false;
@@ -80,7 +80,7 @@ int64_t TGXML_Element::GetIntAttribute(const TGXML_Element *e, const QString &na
     return n;
 }
 
-Extended TGXML_Element::GetFloatAttribute(const TGXML_Element *e, const QString &name, Extended def)
+Extended OrbXML_Element::GetFloatAttribute(const OrbXML_Element *e, const QString &name, Extended def)
 {
     const QString marker = QStringLiteral("\x01");
     const QString v = GetAttribute(e, name, marker);
@@ -95,7 +95,7 @@ class TParser {
 public:
     explicit TParser(const QString &text) : FText(text) {}
 
-    void ParseChildren(TGXML_Element *e)
+    void ParseChildren(OrbXML_Element *e)
     {
         while (FPos < FText.size()) {
             ReadText(e);
@@ -104,7 +104,7 @@ public:
                 ++FPos;
                 return;
             }
-            auto *child = new TGXML_Element;
+            auto *child = new OrbXML_Element;
             e->AddElement(name, child);
             if (!ReadAttributes(child))
                 ParseChildren(child);
@@ -112,7 +112,7 @@ public:
     }
 
 private:
-    void ReadText(TGXML_Element *e)
+    void ReadText(OrbXML_Element *e)
     {
         const qsizetype lt = FText.indexOf(QLatin1Char('<'), FPos);
         const qsizetype end = lt < 0 ? FText.size() : lt;
@@ -138,7 +138,7 @@ private:
     }
 
     // Returns whether the tag closed itself ("/" before ">").
-    bool ReadAttributes(TGXML_Element *e)
+    bool ReadAttributes(OrbXML_Element *e)
     {
         const qsizetype gt = FText.indexOf(QLatin1Char('>'), FPos);
         const qsizetype end = gt < 0 ? FText.size() : gt;
@@ -163,21 +163,21 @@ private:
     qsizetype FPos = 0;
 };
 
-void WriteLines(const TGXML_Element *e, int depth, QString &out)
+void WriteLines(const OrbXML_Element *e, int depth, QString &out)
 {
     const QString crlf = QStringLiteral("\r\n");
-    for (const TGXML_Element::TLine &l : e->Lines()) {
-        if (l.Kind == TGXML_Element::TLineKind::Attribute)
+    for (const OrbXML_Element::TLine &l : e->Lines()) {
+        if (l.Kind == OrbXML_Element::TLineKind::Attribute)
             continue;
-        if (l.Kind == TGXML_Element::TLineKind::Text) {
+        if (l.Kind == OrbXML_Element::TLineKind::Text) {
             out += l.Text + crlf;
             continue;
         }
-        const TGXML_Element *c = l.Child.get();
+        const OrbXML_Element *c = l.Child.get();
         QString attrs = QStringLiteral(" ");
         bool allAttributes = true;
-        for (const TGXML_Element::TLine &cl : c->Lines()) {
-            if (cl.Kind == TGXML_Element::TLineKind::Attribute)
+        for (const OrbXML_Element::TLine &cl : c->Lines()) {
+            if (cl.Kind == OrbXML_Element::TLineKind::Attribute)
                 attrs += cl.Text + QLatin1Char(' ');
             else
                 allAttributes = false;
@@ -195,9 +195,9 @@ void WriteLines(const TGXML_Element *e, int depth, QString &out)
 
 } // namespace
 
-TGXML_Document::TGXML_Document() : FRoot(std::make_unique<TGXML_Element>()) {}
+OrbXML_Document::OrbXML_Document() : FRoot(std::make_unique<OrbXML_Element>()) {}
 
-bool TGXML_Document::LoadFromFile(const QString &name)
+bool OrbXML_Document::LoadFromFile(const QString &name)
 {
     QString text;
     QFile f(name);
@@ -214,20 +214,20 @@ bool TGXML_Document::LoadFromFile(const QString &name)
     return exists;
 }
 
-void TGXML_Document::Parse(const QString &text)
+void OrbXML_Document::Parse(const QString &text)
 {
-    FRoot = std::make_unique<TGXML_Element>();
+    FRoot = std::make_unique<OrbXML_Element>();
     TParser(text).ParseChildren(FRoot.get());
 }
 
-QString TGXML_Document::AsText() const
+QString OrbXML_Document::AsText() const
 {
     QString out;
     WriteLines(FRoot.get(), 0, out);
     return out;
 }
 
-void TGXML_Document::SaveToFile(const QString &name) const
+void OrbXML_Document::SaveToFile(const QString &name) const
 {
     QFile f(name);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

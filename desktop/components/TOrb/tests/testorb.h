@@ -1,9 +1,9 @@
 #pragma once
 // A globe host and a recording canvas for tests that need no window.
 
-#include "TGCanvasIntf.h"
-#include "TGGlobe.h"
-#include "TGProjections.h"
+#include "OrbCanvasIntf.h"
+#include "OrbBase.h"
+#include "OrbProjections.h"
 
 #include <memory>
 #include <vector>
@@ -89,14 +89,14 @@ public:
     TOrbLogFont LastFont;
 };
 
-class TTestGlobe : public TOrbGlobeBase {
+class TTestOrb : public TOrbBase {
 public:
-    explicit TTestGlobe(int w = 800, int h = 600) : W(w), H(h)
+    explicit TTestOrb(int w = 800, int h = 600) : W(w), H(h)
     {
         OrbAcquirePointBuffers();
         FProjection = std::make_unique<TOrbProjection>(this);
     }
-    ~TTestGlobe() override
+    ~TTestOrb() override
     {
         FProjection.reset();
         OrbReleasePointBuffers();

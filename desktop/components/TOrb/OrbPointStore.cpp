@@ -1,5 +1,5 @@
-#include "TGPointStore.h"
-#include "TGConsts.h"
+#include "OrbPointStore.h"
+#include "OrbConsts.h"
 
 #include <cmath>
 #include <limits>

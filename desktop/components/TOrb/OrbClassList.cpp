@@ -1,8 +1,8 @@
+#include "OrbFlatProjections.h"
+#include "OrbAttributes.h"
+#include "OrbObjects.h"
+#include "OrbPersist.h"
 #include "OrbProjections.h"
-#include "TGAttributes.h"
-#include "TGObjects.h"
-#include "TGPersist.h"
-#include "TGProjections.h"
 
 // Every class that an environment file or a layer file may name.
 void OrbRegisterAllClasses()

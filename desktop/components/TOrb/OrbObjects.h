@@ -2,17 +2,17 @@
 // What the globe shows: the light per-object record a source keeps, the full objects
 // (chains of points, or a bitmap laid on the globe), and their stream record.
 
-#include "TGPersist.h"
-#include "TGConsts.h"
-#include "TGPointStore.h"
-#include "TGStreams.h"
+#include "OrbPersist.h"
+#include "OrbConsts.h"
+#include "OrbPointStore.h"
+#include "OrbStreams.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <array>
 
 class TOrbObjectSource;
-class TOrbGlobeBase;
+class TOrbBase;
 
 // State bits of an object.
 enum : uint16_t {
@@ -118,7 +118,7 @@ protected:
     virtual void ReadPart(TOrbStreamReader &) {}
     // Copies a state bit of the object into the source's record of it.
     void MirrorState(uint16_t bit);
-    TOrbGlobeBase *Globe() const;
+    TOrbBase *Globe() const;
 
 private:
     friend class TOrbObjectSource;
@@ -224,15 +224,15 @@ private:
 class TOrbObjectSource : public TOrbENVPersistent {
     ORB_CLASS(TOrbObjectSource, TOrbENVPersistent)
 public:
-    explicit TOrbObjectSource(TOrbGlobeBase *globe);
+    explicit TOrbObjectSource(TOrbBase *globe);
     ~TOrbObjectSource() override;
     TOrbObjectSource(const TOrbObjectSource &) = delete;
     TOrbObjectSource &operator=(const TOrbObjectSource &) = delete;
 
-    void LoadEnvironment(const TGXML_Element *) override {}
-    TGXML_Element *SaveEnvironment() override;
+    void LoadEnvironment(const OrbXML_Element *) override {}
+    OrbXML_Element *SaveEnvironment() override;
 
-    TOrbGlobeBase *Globe() const { return FGlobe; }
+    TOrbBase *Globe() const { return FGlobe; }
     int32_t Count() const { return FCount; }
     virtual void SetCount(int32_t n);
     virtual TOrbObjectData *GetObjectData(int32_t i);
@@ -248,7 +248,7 @@ private:
     void CheckIndex(int32_t i, const char *what) const;
     TOrbObjectData *Entry(int32_t i) const;
 
-    TOrbGlobeBase *FGlobe;
+    TOrbBase *FGlobe;
     TDynArray FEntries = nullptr;
     int32_t FCount = 0;
 };

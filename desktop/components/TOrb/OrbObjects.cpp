@@ -1,9 +1,9 @@
-#include "TGObjects.h"
-#include "TGConsts.h"
+#include "OrbObjects.h"
+#include "OrbConsts.h"
 
-#include "TGGlobe.h"
-#include "TGProjections.h"
-#include "TGXML.h"
+#include "OrbBase.h"
+#include "OrbProjections.h"
+#include "OrbXML.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -48,7 +48,7 @@ TOrbObject::~TOrbObject()
 
 TOrbRoot *TOrbObject::NewInstance(TOrbRoot *owner) { return CreateIn<TOrbObject>(static_cast<TOrbObjectSource *>(owner)); }
 
-TOrbGlobeBase *TOrbObject::Globe() const { return FSource ? FSource->Globe() : nullptr; }
+TOrbBase *TOrbObject::Globe() const { return FSource ? FSource->Globe() : nullptr; }
 
 void TOrbObject::SetSource(TOrbObjectSource *source)
 {
@@ -96,7 +96,7 @@ TOrbRect TOrbObject::GetBoundsRect()
 
 void TOrbObject::SetCentroid(const TOrbPoint &p)
 {
-    TOrbGlobeBase *g = Globe();
+    TOrbBase *g = Globe();
     TOrbProjection *proj = g ? g->Projection() : nullptr;
     // A move that stays on the same pixel needs no redraw.
     if (proj && Centroid.Height != OrbNoCentroid && proj->SameScreenPoint(p, Centroid)) {
@@ -594,7 +594,7 @@ TOrbRoot *TBitmapObject::NewInstance(TOrbRoot *owner)
 
 void TBitmapObject::SetBMPFilename(const QString &name)
 {
-    TOrbGlobeBase *g = Globe();
+    TOrbBase *g = Globe();
     FBMPFilename = g ? g->ResolveFileName(name) : name;
     if (FBMPFilename.isEmpty())
         return;
@@ -673,7 +673,7 @@ void TBitmapObject::ReadPart(TOrbStreamReader &r)
 
 // ---- TOrbObjectSource
 
-TOrbObjectSource::TOrbObjectSource(TOrbGlobeBase *globe) : FGlobe(globe)
+TOrbObjectSource::TOrbObjectSource(TOrbBase *globe) : FGlobe(globe)
 {
     if (!globe)
         throw EOrbException(OrbText::SourceNilParent());
@@ -685,9 +685,9 @@ TOrbObjectSource::~TOrbObjectSource()
     DynArrayFree(FEntries);
 }
 
-TGXML_Element *TOrbObjectSource::SaveEnvironment()
+OrbXML_Element *TOrbObjectSource::SaveEnvironment()
 {
-    auto *e = new TGXML_Element;
+    auto *e = new OrbXML_Element;
     e->AddAttribute(QStringLiteral("Class"), ClassName());
     return e;
 }

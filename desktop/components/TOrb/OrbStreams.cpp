@@ -1,5 +1,5 @@
-#include "TGStreams.h"
-#include "TGConsts.h"
+#include "OrbStreams.h"
+#include "OrbConsts.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "TGGlobe.h"
+#include "OrbBase.h"
 
-#include "TGProjections.h"
+#include "OrbProjections.h"
 
 #include <algorithm>
 #include <cmath>
 
-void TOrbGlobeBase::ZoomToRect(const QRect &r)
+void TOrbBase::ZoomToRect(const QRect &r)
 {
     TOrbProjection *p = Projection();
     if (!p)
@@ -37,7 +37,7 @@ void TOrbGlobeBase::ZoomToRect(const QRect &r)
     UpdateScrollBars();
 }
 
-void TOrbGlobeBase::CenterOnPoint(int32_t longitude, int32_t latitude)
+void TOrbBase::CenterOnPoint(int32_t longitude, int32_t latitude)
 {
     TOrbProjection *p = Projection();
     if (!p)

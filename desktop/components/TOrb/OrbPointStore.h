@@ -2,7 +2,7 @@
 // Chains of points in global units and lists of chains, with their bounds and centroids
 // across the 180-degree seam.
 
-#include "TGPersist.h"
+#include "OrbPersist.h"
 
 // Format flags of a chain; $01, $02 and $04 only matter to the stream record.
 enum : uint8_t {

@@ -2,7 +2,7 @@
 // What the projections and objects need of the globe control that owns them. The control
 // derives from this class; tests derive a small host of their own.
 
-#include "TGSysUtils.h"
+#include "OrbSysUtils.h"
 
 #include <QRect>
 #include <functional>
@@ -19,9 +19,9 @@ enum : uint32_t {
     goFixedCenterXYOnResize = 0x80,
 };
 
-class TOrbGlobeBase {
+class TOrbBase {
 public:
-    virtual ~TOrbGlobeBase() = default;
+    virtual ~TOrbBase() = default;
 
     virtual int CanvasWidth() const = 0;
     virtual int CanvasHeight() const = 0;

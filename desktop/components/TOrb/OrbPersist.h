@@ -3,13 +3,13 @@
 // environment file name the class to create, and the persistent base of everything
 // saved in environment files.
 
-#include "TGSysUtils.h"
+#include "OrbSysUtils.h"
 
 #include <QString>
 #include <functional>
 #include <type_traits>
 
-class TGXML_Element;
+class OrbXML_Element;
 
 // Declares the class name that the registry and the environment files know the class by.
 #define ORB_CLASS(Name, Base)                                                   \
@@ -66,9 +66,9 @@ class TOrbENVPersistent : public TOrbRoot {
     ORB_CLASS(TOrbENVPersistent, TOrbRoot)
 public:
     // Element may be nullptr: a missing element loads nothing.
-    virtual void LoadEnvironment(const TGXML_Element *element) = 0;
+    virtual void LoadEnvironment(const OrbXML_Element *element) = 0;
     // A new element that the caller owns.
-    virtual TGXML_Element *SaveEnvironment() = 0;
+    virtual OrbXML_Element *SaveEnvironment() = 0;
     virtual void LoadEnvironmentFile(const QString &fileName);
     virtual void SaveEnvironmentFile(const QString &fileName);
 };

@@ -1,4 +1,4 @@
-#include "TGScreenBuffer.h"
+#include "OrbScreenBuffer.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // They start at 131,073 points and grow to the longest chain handed to them, so that a
 // chain of any size from a layer file is projected without writing past the end.
 
-#include "TGSysUtils.h"
+#include "OrbSysUtils.h"
 
 #include <QPoint>
 #include <cstdint>

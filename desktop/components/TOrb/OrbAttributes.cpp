@@ -1,7 +1,7 @@
-#include "TGAttributes.h"
-#include "TGConsts.h"
+#include "OrbAttributes.h"
+#include "OrbConsts.h"
 
-#include "TGXML.h"
+#include "OrbXML.h"
 
 #include <QDebug>
 #include <limits>
@@ -49,14 +49,14 @@ int16_t Fit16(int32_t v, const char *what)
     return clamped;
 }
 
-TOrbUnitTypes UnitAttribute(const TGXML_Element *e, TOrbUnitTypes def)
+TOrbUnitTypes UnitAttribute(const OrbXML_Element *e, TOrbUnitTypes def)
 {
-    return StrToUnits(TGXML_Element::GetAttribute(e, QStringLiteral("Unit"), UnitsToStr(def)));
+    return StrToUnits(OrbXML_Element::GetAttribute(e, QStringLiteral("Unit"), UnitsToStr(def)));
 }
 
-TColor ColorAttribute(const TGXML_Element *e, const char *name, TColor def)
+TColor ColorAttribute(const OrbXML_Element *e, const char *name, TColor def)
 {
-    return OrbStringToColor(TGXML_Element::GetAttribute(e, QLatin1String(name), OrbColorToString(def)));
+    return OrbStringToColor(OrbXML_Element::GetAttribute(e, QLatin1String(name), OrbColorToString(def)));
 }
 
 } // namespace
@@ -224,9 +224,9 @@ void TOrbPen::ReadFromStream(TOrbStreamReader &r)
     Changed();
 }
 
-TGXML_Element *TOrbPen::SaveEnvironment()
+OrbXML_Element *TOrbPen::SaveEnvironment()
 {
-    auto *e = new TGXML_Element;
+    auto *e = new OrbXML_Element;
     e->AddAttribute(QStringLiteral("Color"), OrbColorToString(FColor));
     e->AddIntAttribute(QStringLiteral("Style"), int(FStyle));
     e->AddIntAttribute(QStringLiteral("Width"), FWidth);
@@ -234,13 +234,13 @@ TGXML_Element *TOrbPen::SaveEnvironment()
     return e;
 }
 
-void TOrbPen::LoadEnvironment(const TGXML_Element *e)
+void TOrbPen::LoadEnvironment(const OrbXML_Element *e)
 {
     if (!e)
         return;
     FColor = ColorAttribute(e, "Color", FColor);
-    FStyle = TPenStyle(TGXML_Element::GetIntAttribute(e, QStringLiteral("Style"), int(FStyle)));
-    FWidth = int32_t(TGXML_Element::GetIntAttribute(e, QStringLiteral("Width"), FWidth));
+    FStyle = TPenStyle(OrbXML_Element::GetIntAttribute(e, QStringLiteral("Style"), int(FStyle)));
+    FWidth = int32_t(OrbXML_Element::GetIntAttribute(e, QStringLiteral("Width"), FWidth));
     FUnit = UnitAttribute(e, FUnit);
 }
 
@@ -335,22 +335,22 @@ void TOrbBrush::ReadFromStream(TOrbStreamReader &r)
     Changed();
 }
 
-TGXML_Element *TOrbBrush::SaveEnvironment()
+OrbXML_Element *TOrbBrush::SaveEnvironment()
 {
-    auto *e = new TGXML_Element;
+    auto *e = new OrbXML_Element;
     e->AddAttribute(QStringLiteral("Color"), OrbColorToString(FColor));
     e->AddAttribute(QStringLiteral("BkColor"), OrbColorToString(FBkColor));
     e->AddIntAttribute(QStringLiteral("Style"), FStyle);
     return e;
 }
 
-void TOrbBrush::LoadEnvironment(const TGXML_Element *e)
+void TOrbBrush::LoadEnvironment(const OrbXML_Element *e)
 {
     if (!e)
         return;
     FColor = ColorAttribute(e, "Color", FColor);
     FBkColor = ColorAttribute(e, "BkColor", FBkColor);
-    FStyle = TOrbBrushStyle(TGXML_Element::GetIntAttribute(e, QStringLiteral("Style"), FStyle));
+    FStyle = TOrbBrushStyle(OrbXML_Element::GetIntAttribute(e, QStringLiteral("Style"), FStyle));
 }
 
 // ---- font
@@ -454,9 +454,9 @@ void TOrbFont::ReadFromStream(TOrbStreamReader &r)
     SetFontName(name);
 }
 
-TGXML_Element *TOrbFont::SaveEnvironment()
+OrbXML_Element *TOrbFont::SaveEnvironment()
 {
-    auto *e = new TGXML_Element;
+    auto *e = new OrbXML_Element;
     e->AddAttribute(QStringLiteral("Name"), FName);
     e->AddAttribute(QStringLiteral("Color"), OrbColorToString(FColor));
     e->AddIntAttribute(QStringLiteral("Style"), FStyle);
@@ -466,11 +466,11 @@ TGXML_Element *TOrbFont::SaveEnvironment()
     return e;
 }
 
-void TOrbFont::LoadEnvironment(const TGXML_Element *e)
+void TOrbFont::LoadEnvironment(const OrbXML_Element *e)
 {
     if (!e)
         return;
-    using X = TGXML_Element;
+    using X = OrbXML_Element;
     FName = X::GetAttribute(e, QStringLiteral("Name"), FName);
     FColor = ColorAttribute(e, "Color", FColor);
     FStyle = uint8_t(X::GetIntAttribute(e, QStringLiteral("Style"), FStyle));

@@ -2,9 +2,9 @@
 // Pens, brushes and fonts of the globe: settings in any unit of measure, turned into the
 // canvas's own tools when first applied and re-made when zoom or colour adjustment change.
 
-#include "TGCanvasIntf.h"
-#include "TGPersist.h"
-#include "TGStreams.h"
+#include "OrbCanvasIntf.h"
+#include "OrbPersist.h"
+#include "OrbStreams.h"
 
 #include <QImage>
 
@@ -53,8 +53,8 @@ class TOrbPen : public TOrbAttribute {
     ORB_CLASS(TOrbPen, TOrbAttribute)
 public:
     static TOrbRoot *NewInstance(TOrbRoot *) { return new TOrbPen; }
-    void LoadEnvironment(const TGXML_Element *e) override;
-    TGXML_Element *SaveEnvironment() override;
+    void LoadEnvironment(const OrbXML_Element *e) override;
+    OrbXML_Element *SaveEnvironment() override;
     void Realize() override;
     bool SameAs(const TOrbAttribute &other) const override;
     void Apply(IOrbCanvas *canvas, bool selected) override;
@@ -86,8 +86,8 @@ class TOrbBrush : public TOrbAttribute {
     ORB_CLASS(TOrbBrush, TOrbAttribute)
 public:
     static TOrbRoot *NewInstance(TOrbRoot *) { return new TOrbBrush; }
-    void LoadEnvironment(const TGXML_Element *e) override;
-    TGXML_Element *SaveEnvironment() override;
+    void LoadEnvironment(const OrbXML_Element *e) override;
+    OrbXML_Element *SaveEnvironment() override;
     void Realize() override;
     bool SameAs(const TOrbAttribute &other) const override;
     void Apply(IOrbCanvas *canvas, bool selected) override;
@@ -115,8 +115,8 @@ class TOrbFont : public TOrbAttribute {
     ORB_CLASS(TOrbFont, TOrbAttribute)
 public:
     static TOrbRoot *NewInstance(TOrbRoot *) { return new TOrbFont; }
-    void LoadEnvironment(const TGXML_Element *e) override;
-    TGXML_Element *SaveEnvironment() override;
+    void LoadEnvironment(const OrbXML_Element *e) override;
+    OrbXML_Element *SaveEnvironment() override;
     void Realize() override;
     bool SameAs(const TOrbAttribute &other) const override;
     void Apply(IOrbCanvas *canvas, bool selected) override;

@@ -2,7 +2,7 @@
 // Typed little-endian primitives over an in-memory stream: object records, drawing tools
 // and the records of layer and metadata files go through these.
 
-#include "TGPersist.h"
+#include "OrbPersist.h"
 
 #include <QByteArray>
 #include <QRect>

@@ -1,0 +1,135 @@
+#pragma once
+// Further flat world maps: azimuthal equidistant, cylindrical equal-area (with the
+// Behrmann and Peters presets), Albers equal-area conic, Bonne and sinusoidal.
+
+#include "OrbProjections.h"
+
+// Shared plumbing of the formula-based models: radians in, screen out, and back.
+class TFormulaPrj : public TCartesianPrj {
+    ORB_CLASS(TFormulaPrj, TCartesianPrj)
+public:
+    using TCartesianPrj::TCartesianPrj;
+    bool PointLLToXY(const TOrbPoint &p, int32_t index) override;
+    bool XYToPointLL(int32_t x, int32_t y, int32_t index) override;
+
+protected:
+    // phi and dLambda in radians; false where the point has no place on the map.
+    virtual bool Forward(Extended phi, Extended dLambda, Extended &x, Extended &y) const = 0;
+    // x and y in radians with y growing northwards.
+    virtual void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const = 0;
+    // An azimuthal equidistant point from the unit vector's east and north parts seen from
+    // the centre and the cosine of its distance; false at the antipode.
+    static bool Azimuth(Extended east, Extended north, Extended cosc, Extended &x, Extended &y);
+    Extended Parallel(int index) const { return FProjection->GetFloatProperty(index) * OrbPi / 180; }
+    // A parallel with its sine and cosine, worked out again only when it changes.
+    struct TParallel {
+        Extended Degrees = -1000, Radians = 0, Sin = 0, Cos = 1;
+    };
+    const TParallel &CentralParallel() const { return Cached(FCentral, FProjection->CentralParallel()); }
+    const TParallel &FirstParallel() const { return Cached(FFirst, FProjection->FirstParallel()); }
+
+private:
+    static const TParallel &Cached(TParallel &p, Extended degrees);
+    mutable TParallel FCentral, FFirst;
+};
+
+class TAzimuthal2EquidistantPrj : public TFormulaPrj {
+    ORB_CLASS(TAzimuthal2EquidistantPrj, TFormulaPrj)
+public:
+    explicit TAzimuthal2EquidistantPrj(TOrbProjection *projection);
+    static TOrbRoot *NewInstance(TOrbRoot *owner);
+    void PaintSurface() override;
+
+protected:
+    bool Forward(Extended phi, Extended dLambda, Extended &x, Extended &y) const override;
+    void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
+};
+
+class TAzimuthalEquidistantPrj : public TAzimuthal2EquidistantPrj {
+    ORB_CLASS(TAzimuthalEquidistantPrj, TAzimuthal2EquidistantPrj)
+public:
+    using TAzimuthal2EquidistantPrj::TAzimuthal2EquidistantPrj;
+    static TOrbRoot *NewInstance(TOrbRoot *owner);
+};
+
+class TEquidistantPrj : public TFormulaPrj {
+    ORB_CLASS(TEquidistantPrj, TFormulaPrj)
+public:
+    explicit TEquidistantPrj(TOrbProjection *projection);
+    static TOrbRoot *NewInstance(TOrbRoot *owner);
+    void PaintSurface() override;
+
+protected:
+    bool Forward(Extended phi, Extended dLambda, Extended &x, Extended &y) const override;
+    void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
+};
+
+class TCylEqualAreaPrj : public TFormulaPrj {
+    ORB_CLASS(TCylEqualAreaPrj, TFormulaPrj)
+public:
+    using TFormulaPrj::TFormulaPrj;
+    static TOrbRoot *NewInstance(TOrbRoot *owner);
+
+protected:
+    bool Forward(Extended phi, Extended dLambda, Extended &x, Extended &y) const override;
+    void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
+};
+
+class TBehrmannCylEqualAreaPrj : public TCylEqualAreaPrj {
+    ORB_CLASS(TBehrmannCylEqualAreaPrj, TCylEqualAreaPrj)
+public:
+    explicit TBehrmannCylEqualAreaPrj(TOrbProjection *projection);
+    static TOrbRoot *NewInstance(TOrbRoot *owner);
+};
+
+class TPetersPrj : public TCylEqualAreaPrj {
+    ORB_CLASS(TPetersPrj, TCylEqualAreaPrj)
+public:
+    explicit TPetersPrj(TOrbProjection *projection);
+    static TOrbRoot *NewInstance(TOrbRoot *owner);
+};
+
+class TAlbersEqualAreaConicPrj : public TFormulaPrj {
+    ORB_CLASS(TAlbersEqualAreaConicPrj, TFormulaPrj)
+public:
+    explicit TAlbersEqualAreaConicPrj(TOrbProjection *projection);
+    static TOrbRoot *NewInstance(TOrbRoot *owner);
+    void Assign(const TCustomProjectionModel &source) override;
+    void PropertyChanged(int code) override;
+
+protected:
+    bool Forward(Extended phi, Extended dLambda, Extended &x, Extended &y) const override;
+    void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
+
+private:
+    Extended FN = 1, FRho0 = 1, FC = 1;
+};
+
+class TBonnePrj : public TFormulaPrj {
+    ORB_CLASS(TBonnePrj, TFormulaPrj)
+public:
+    explicit TBonnePrj(TOrbProjection *projection);
+    static TOrbRoot *NewInstance(TOrbRoot *owner);
+    void Assign(const TCustomProjectionModel &source) override;
+    void PropertyChanged(int code) override;
+
+protected:
+    bool Forward(Extended phi, Extended dLambda, Extended &x, Extended &y) const override;
+    void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
+
+private:
+    Extended FCotPhi1 = 0;
+};
+
+class TSinusoidalPrj : public TFormulaPrj {
+    ORB_CLASS(TSinusoidalPrj, TFormulaPrj)
+public:
+    using TFormulaPrj::TFormulaPrj;
+    static TOrbRoot *NewInstance(TOrbRoot *owner);
+
+protected:
+    bool Forward(Extended phi, Extended dLambda, Extended &x, Extended &y) const override;
+    void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
+};
+
+void RegisterOrbProjectionClasses();

@@ -1,0 +1,196 @@
+// The demo card loaded as the unit loads it (map lists, scan, road loader): the countries join
+// at their borders, streets carry varied names and numbers that the road-number rules accept,
+// house numbers run odd and even without overlapping, and the basemap of the uncovered country loads.
+#include "apps/mapscan.h"
+#include "engine/mapdata/eninit.h"
+#include "engine/mapdata/enformat.h"
+#include "engine/mapdata/enmfile.h"
+#include "engine/mapdata/enrfile.h"
+#include "engine/mapdata/enroad.h"
+#include "mapgen.h"
+#include "platform/host/headless/unitfixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr int32_t kRowY = 4500000 + 3 * 250; // the fourth row of crossings: an ordinary street
+
+class DemoCardTest : public UnitFixture {
+  protected:
+    void SetUp() override
+    {
+        UnitFixture::SetUp();
+        mapgen::CardOptions options;
+        options.countries = 3;
+        options.segmentsPerMap = 16000; // as `mapgen demo` writes it
+        std::string error;
+        ASSERT_GT(mapgen::writeCard(hostPath('b', "korvex").string(), options, &error), 0) << error;
+        initMapLoading();
+        host_setMapCacheSize(32u << 20);
+        os_init();
+        ASSERT_EQ(eninit_initMapEngine(), 1);
+        ASSERT_EQ(roadfile_loadMaps(), 4);
+    }
+
+    static MapHandle map(int i) { return englobal_getRoadMaps()[i]; }
+
+    static std::string plain(const char *stored, MapHandle m) { return mapgen::fromTextCode(stored, static_cast<uint8_t>(road_getMapEncoding(m))); }
+
+    // The map whose extent holds a global address.
+    static int mapOf(uint32_t address)
+    {
+        for (int i = 0; i < englobal_getRoadMapCount(); ++i)
+            if (address >= mapfile_getMapStart(map(i)) && address < mapfile_getMapEnd(map(i))) return i;
+        return -1;
+    }
+
+    // The node of map i whose glue id is `id`, from the map's glue table.
+    static uint32_t glueNode(int i, uint32_t id)
+    {
+        MapHandle m = map(i);
+        if (roadfile_lockGlueTable(m) == 0) return 0;
+        const uint8_t *table = mapfile_chunkData(m, FMT_RC_GLUE);
+        uint32_t found = 0;
+        for (uint32_t k = 0; k < mapfile_chunkRecords(m, FMT_RC_GLUE); ++k)
+            if (os_readU32(table + 8 * k) == id) found = mapfile_getMapStart(m) + os_readU32(table + 8 * k + 4);
+        roadfile_unlockGlueTable(m);
+        return found;
+    }
+
+    struct Step {
+        uint32_t segment, to;
+        WorldPoint at;
+    };
+
+    // The segment leaving `node` eastwards along its row (through glue nodes too).
+    static bool east(uint32_t node, Step *step)
+    {
+        RoadNode n;
+        WorldPoint here;
+        if (!road_getNode(&n, node) || !road_getNodePosition(&here, node)) return false;
+        for (uint32_t k = 0; k < (n.flags & 0xF); ++k) {
+            RoadSegment s;
+            if (!road_getSegmentAtNode(&s, n.segments[k], node) || s.end2 == 0) continue;
+            uint32_t other = s.end1 == node ? s.end2 : s.end1;
+            WorldPoint p;
+            if (!road_getNodePosition(&p, other)) continue;
+            if (std::abs(p.y - here.y) < 50 && p.x > here.x + 50) {
+                *step = {n.segments[k], other, p};
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(DemoCardTest, CountriesJoinAtTheirBordersSoAStreetRunsThroughAllThree)
+{
+    int detailed = 0, base = 0, conflicts = 0, errors = 0;
+    roadfile_getLoadCounts(&detailed, &base, &conflicts, &errors);
+    EXPECT_EQ(detailed, 3);
+    EXPECT_EQ(base, 1); // the country without a detailed map
+    EXPECT_EQ(conflicts, 3);
+    EXPECT_EQ(errors, 0);
+    char tag[32];
+    road_getMapTag(tag, map(3));
+    EXPECT_STREQ(tag, "WESTERIA BASE");
+
+    // Every crossing of a border column is one node in each of the two maps.
+    for (int border = 1; border <= 2; ++border) {
+        SCOPED_TRACE("border " + std::to_string(border));
+        uint32_t id = 1000000u * static_cast<uint32_t>(border) + 3;
+        uint32_t west = glueNode(border - 1, id), eastNode = glueNode(border, id);
+        ASSERT_NE(west, 0u);
+        ASSERT_NE(eastNode, 0u);
+        RoadNode n;
+        ASSERT_EQ(road_getNode(&n, west), 1);
+        uint32_t joined[16];
+        ASSERT_EQ(road_getGlueNodes(joined, 16, &n, 0, 1), 1);
+        EXPECT_EQ(joined[0], eastNode);
+    }
+
+    // Along one row from the western edge of the first country to the eastern edge of the third.
+    uint32_t node = glueNode(0, 1000000u + 3); // the row's crossing on the first border, in the first map
+    ASSERT_NE(node, 0u);
+    WorldPoint p;
+    ASSERT_EQ(road_getNodePosition(&p, node), 1);
+    std::set<int> maps{mapOf(node)};
+    Step step{};
+    int steps = 0;
+    while (east(node, &step) && steps < 1000) {
+        node = step.to;
+        maps.insert(mapOf(node));
+        ++steps;
+    }
+    EXPECT_EQ(maps, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(mapOf(node), 2);
+    EXPECT_GT(steps, 150);
+}
+
+TEST_F(DemoCardTest, NamesAreVariedAndRoadNumbersMatchTheMapsRules)
+{
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("map " + std::to_string(i));
+        MapHandle m = map(i);
+        std::set<std::string> names;
+        char text[ROAD_NAME_SIZE];
+        for (int k = 0; k < road_getRoadNameCount(m); ++k) {
+            road_getRoadName(text, m, k);
+            names.insert(plain(text, m));
+        }
+        EXPECT_GE(names.size(), 40u);
+        for (const char *expected : {"MAIN STREET", "OAK AVENUE", "RING ROAD", "NATIONAL ROAD 1"}) EXPECT_TRUE(names.count(expected)) << expected;
+        const uint8_t *rules = mapfile_chunkData(m, 0) + FMT_RGI_NUMBER_RULES;
+        int numbers = 0;
+        for (const std::string &name : names) {
+            if (name[0] != '#') continue;
+            ++numbers;
+            bool accepted = false;
+            for (int r = 0; r < FMT_RGI_NUMBER_RULE_COUNT && !accepted; ++r) {
+                const char *pattern = reinterpret_cast<const char *>(rules + r * FMT_RGI_NUMBER_RULE_SIZE + FMT_RULE_PATTERN);
+                size_t length = strnlen(pattern, FMT_RULE_PATTERN_SIZE);
+                accepted = length > 0 && name.compare(1, length, pattern, length) == 0;
+            }
+            EXPECT_TRUE(accepted) << name;
+        }
+        EXPECT_GE(numbers, 4);
+        EXPECT_TRUE(names.count("#A" + std::to_string(1 + 10 * i))) << "motorway of map " << i;
+    }
+}
+
+TEST_F(DemoCardTest, HouseNumbersRunOddAndEvenAndGrowAlongTheStreet)
+{
+    uint32_t node = glueNode(1, 1000000u + 3);
+    ASSERT_NE(node, 0u);
+    WorldPoint p;
+    ASSERT_EQ(road_getNodePosition(&p, node), 1);
+    ASSERT_LT(std::abs(p.y - kRowY), 50);
+    int32_t lastEven = 0, lastOdd = 0;
+    int previousMap = mapOf(node), checked = 0;
+    Step step{};
+    while (east(node, &step) && mapOf(step.to) == previousMap) {
+        uint8_t *sector = road_findSector(step.segment);
+        HouseNumberRanges r;
+        ASSERT_EQ(road_getHouseNumberRanges(&r, sector, step.segment), 1);
+        SCOPED_TRACE("numbers " + std::to_string(r.first0) + "-" + std::to_string(r.last0) + " / " + std::to_string(r.first1) + "-" +
+                     std::to_string(r.last1));
+        EXPECT_EQ(r.first0 % 2, 1);
+        EXPECT_EQ(r.last0 % 2, 1);
+        EXPECT_EQ(r.first1 % 2, 0);
+        EXPECT_EQ(r.last1 % 2, 0);
+        EXPECT_LT(r.first0, r.last0);
+        EXPECT_GT(r.first0, lastOdd);
+        EXPECT_GT(r.first1, lastEven);
+        lastOdd = r.last0;
+        lastEven = r.last1;
+        node = step.to;
+        ++checked;
+    }
+    EXPECT_GT(checked, 50);
+}
+
+} // namespace
