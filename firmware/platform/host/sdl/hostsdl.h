@@ -8,7 +8,7 @@
 
 struct HostSdlOptions {
     int scale = 2;                 // 2 or 3
-    std::string screenshotFolder;  // where F9 saves PNG screenshots; "" = current folder
+    std::string screenshotFolder;  // where F9 saves PNG screenshots (the simulator's --shots)
     void (*pollExtra)() = nullptr; // called with every pump (the GPS port of the simulator)
 };
 
