@@ -18,6 +18,7 @@
 #include "guidef/resids.h"
 #include "platform/fwreset.h"
 #include "platform/platform.h"
+#include "platform/platsound.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,7 @@
 constexpr const char *kModel = "RDQ-71";
 constexpr int kCardRemoved = KEY_CARD_REMOVED, kCardInserted = KEY_CARD_INSERTED;
 constexpr int kReleased = 0x80;
+constexpr int kBeepSample = 76; // of the voice file
 
 static struct {
     GuiWindow *rootWindow;
@@ -355,7 +357,12 @@ int rootwin_showDriverWarning(GuiWindow *, int)
     return driverwin_shouldShow() ? 1 : 0;
 }
 
-void rootwin_playBeep() {}
+void rootwin_playBeep()
+{
+    os_clearPcm();
+    os_speechAddBuffer(kBeepSample);
+    os_playPcm();
+}
 
 void rootwin_startShopDemoTimer()
 {
@@ -515,7 +522,6 @@ int rootwin_onAppExit(int, const char *message)
     os_dumpDebugLog("exitLog.txt");
     for (;;) {
         int key = os_getKey();
-        if (key == KEY_ENTER || key == KEY_USB_CONNECT || key == KEY_USB_DISCONNECT) break;
+        if (key == KEY_ENTER || key == KEY_USB_CONNECT || key == KEY_USB_DISCONNECT) return key;
     }
-    return 1;
 }

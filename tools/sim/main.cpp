@@ -30,6 +30,8 @@ const char *kUsage =
     "held: the volume window), +/- zoom (short press: zoom; held: the brightness window);\n"
     "F5/F6 card inserted/removed, F12 USB connect, F9 screenshot.\n";
 
+constexpr int kHalted = 3; // script_runFirmware: the unit halted
+
 int fail(const std::string &message) {
     std::fprintf(stderr, "kx_sim: %s\n%s", message.c_str(), kUsage);
     return 64;
@@ -41,7 +43,7 @@ int main(int argc, char **argv) {
     std::string driveA = KX_DEMO_UNIT_DIR "/a", driveB = KX_DEMO_UNIT_DIR "/b";
     std::string gpsFile, gpsTty, windowShot;
     int baud = 4800;
-    bool gpsPty = false, quiet = false;
+    bool gpsPty = false, quiet = false, timed = false;
     HostSdlOptions options;
     options.screenshotFolder = KX_BUILD_DIR; // never into the source tree
     host_reset();
@@ -65,8 +67,10 @@ int main(int argc, char **argv) {
             gpsPty = true;
         else if (arg == "--keys")
             error = script_addKeyFile(value());
-        else if (arg == "--run-ms")
+        else if (arg == "--run-ms") {
             host_setTimeLimitMs(std::strtoull(value().c_str(), nullptr, 10));
+            timed = true;
+        }
         else if (arg == "--window-shot")
             windowShot = value();
         else if (arg == "--shots")
@@ -101,6 +105,7 @@ int main(int argc, char **argv) {
     hostsdl_start(options);
 
     int code = script_runFirmware("kx_sim");
+    if (code == kHalted && !timed) hostsdl_waitForClose();
     if (!windowShot.empty() && !hostsdl_saveWindow(windowShot))
         std::fprintf(stderr, "kx_sim: no window to save\n");
     hostsdl_stop();

@@ -1,6 +1,8 @@
 #include "screenfixture.h"
 
 #include "guicore/resource.h"
+#include "platform/host/headless/voicefile.h"
+#include "platform/platsound.h"
 
 #include <vector>
 
@@ -228,6 +230,20 @@ TEST_F(RootWindow, FirstStartQuestionsAreNotAskedAgain)
     EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("Legal"), std::string::npos);
     dismissBox();
     EXPECT_EQ(modalId(), IDW_MAINMENU_);
+}
+
+// The beep is the voice file's sample 76, played at once.
+TEST_F(RootWindow, BeepPlaysSample76)
+{
+    std::vector<std::string> waves(80);
+    waves[76] = std::string(200, '\x90');
+    writeFile('a', "korvex/sound/voice.dat", voiceFile(5, waves));
+    ASSERT_EQ(start(std::string(kQuietStart) + "[Guide]\r\nVoiceScheme=voice.dat\r\n"), 0);
+    runFor(50);
+    os_clearPcm();
+    rootwin_playBeep();
+    EXPECT_GT(os_pcmLength(), 0);
+    EXPECT_TRUE(os_isPlaying());
 }
 
 // Too cold: the backlight goes to the brightness nearest the PWM value 80, not off.
