@@ -35,6 +35,7 @@ struct Storage {
     bool cardPresent = true;
     FILE *files[kMaxOpenFiles] = {};
     int openLimit = kMaxOpenFiles;
+    int opens = 0; // successful opens since the reset
     std::vector<FoundEntry> found;
     size_t foundNext = 0;
 };
@@ -120,7 +121,9 @@ OsWord openFile(const char *unitPath, const char *mode) {
     for (int i = 0; i < s_storage.openLimit; ++i) {
         if (s_storage.files[i] != nullptr) continue;
         s_storage.files[i] = std::fopen(path.c_str(), mode);
-        return s_storage.files[i] ? i + 1 : 0;
+        if (s_storage.files[i] == nullptr) return 0;
+        s_storage.opens++;
+        return i + 1;
     }
     return 0;
 }
@@ -282,6 +285,10 @@ void hostfs_request(OsRequest *r) {
         r->arg3 = -1;
         break;
     }
+}
+
+int host_fileOpens() {
+    return s_storage.opens;
 }
 
 void host_setOpenFileLimit(int limit) {
