@@ -157,7 +157,7 @@ void selectVoice() {
         prefs_setString(PREF_GUIDE_VOICESCHEME, first);
         prefs_save();
     } else {
-        os_debugPrintf("Error finding speech file\n");
+        os_debugPrintf("No speech file found: voice prompts are off\n");
     }
 }
 

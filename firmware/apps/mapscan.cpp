@@ -183,7 +183,11 @@ int scanKind(MapKind kind)
         state.kind = kind;
         state.root = root;
         if (!walkIni(path, handler, &state, kSectionsPerList)) {
-            os_debugPrintf("failed to open [%s]\n", path);
+            // A fresh card has no list yet: that is no failure.
+            if (os_getFileSize(path) >= 0)
+                os_debugPrintf("failed to open [%s]\n", path);
+            else if (kind == MAPKIND_ROAD)
+                os_debugPrintf("no map list [%s]\n", path);
             continue;
         }
         if (state.leftOut > 0)

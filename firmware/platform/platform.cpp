@@ -29,6 +29,7 @@ struct PlatformState {
     uint8_t *mapCache;
     uint32_t mapCacheSize;
     uint8_t *mapCacheEnd;
+    uint32_t gpsResets;
 };
 
 PlatformState s_state;
@@ -204,7 +205,13 @@ int os_readGpsByte() {
 }
 
 void os_resetGPS() {
-    os_debugPrintf("os_resetGPS(): %s\n", kResetSentence);
+    // Without a receiver the reset repeats every quarter minute: the sentence is said once,
+    // then every hundredth reset is counted.
+    if (s_state.gpsResets == 0)
+        os_debugPrintf("os_resetGPS(): %s\n", kResetSentence);
+    else if (s_state.gpsResets % 100 == 0)
+        os_debugPrintf("os_resetGPS(): %u resets since start\n", static_cast<unsigned>(s_state.gpsResets));
+    s_state.gpsResets++;
     for (const char *p = kResetSentence; *p; ++p)
         os_syscall(OSCALL_GPS_SEND, static_cast<uint8_t>(*p));
 }

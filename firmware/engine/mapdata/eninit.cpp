@@ -52,7 +52,7 @@ int eninit_initMapEngine()
             return 0;
         }
     }
-    if (disound_loadVoiceFile() == 0) ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "error initialising sound display module\n");
+    if (disound_loadVoiceFile() == 0) ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 5, "error initialising sound display module\n"); // voice is optional
     // Results keep the low 16 bits; a wrap to 0 would collide with the preferred-result mark.
     if ((++s_generation & 0xFFFF) == 0) ++s_generation;
     return 1;
