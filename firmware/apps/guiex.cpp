@@ -221,8 +221,10 @@ void guiex_endModal(GuiWindow *window, int result) {
         s.modalWindow = parentEntry->modal ? parent : nullptr;
         guiex_postEvent(parent, WM_GUI_MODAL, resourceId, result);
     } else {
-        // The start-up windows and the main menu end into the root window: no error.
-        if (parent != s.rootWindow) os_debugPrintf("GUIEx error.. Last modal window destroyed.\n");
+        // The start-up windows and the main menu end into the root or the background window,
+        // which are not registered: no error.
+        if (parent != s.rootWindow && parent != gui_backgroundWindow)
+            os_debugPrintf("GUIEx error.. Last modal window destroyed.\n");
         s.modalWindow = nullptr;
         if (s.rootWindow != nullptr)
             guiex_postEvent(s.rootWindow, WM_GUI_MODAL, resourceId, result);
