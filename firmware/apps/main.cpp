@@ -336,7 +336,7 @@ int main_test(int argc, char **argv) {
 
     if (!graph_reinit()) {
         os_debugPrintf("Error initialising graphics library.\n");
-        AppExit(__FILE__, __LINE__, 1);
+        os_exitFatal(__FILE__, __LINE__);
     }
     dropGpsByte();
 
@@ -344,7 +344,7 @@ int main_test(int argc, char **argv) {
     os_getScreenSize(&width, &height);
     if (width != 320 || height != 240) {
         os_debugPrintf("Error initialising decompression buffer, incorrect screen size.\n");
-        AppExit(__FILE__, __LINE__, 1);
+        os_exitFatal(__FILE__, __LINE__);
     }
     dropGpsByte();
 
@@ -362,7 +362,7 @@ int main_test(int argc, char **argv) {
 
     if (!gpparse_init()) {
         os_debugPrintf("Error initialising GPS parsing library.\n");
-        AppExit(__FILE__, __LINE__, 1);
+        os_exitFatal(__FILE__, __LINE__);
     }
     logElapsed("GPS initialised.");
 
@@ -401,7 +401,7 @@ int main_test(int argc, char **argv) {
     s_main.engineLoading = 1;
     if (!eninit_initMapEngine()) {
         os_debugPrintf("FATAL: Error initialising map engine!\n");
-        AppExit(__FILE__, __LINE__, 1);
+        os_exitFatal(__FILE__, __LINE__);
     }
     os_debugPrintf("Engine initialised.\n");
 

@@ -184,8 +184,7 @@ static void handleItem(GuiWindow *window, int item)
             rootwin_showHourglass(0);
             if (!ok) {
                 os_debugPrintf("Error initialising initial map display.\n");
-                AppExit(__FILE__, __LINE__, 1);
-                return;
+                os_exitFatal(__FILE__, __LINE__);
             }
             os_debugPrintf("Initial map display initialised.\n");
         }

@@ -25,8 +25,7 @@ CycleItem *cyclemem_allocate()
     CycleItem *item = static_cast<CycleItem *>(s_free.head);
     if (item == nullptr) {
         os_debugPrintf("out of memory: cycle_allocateItem\n");
-        AppExit(__FILE__, __LINE__, 1);
-        return nullptr;
+        os_exitFatal(__FILE__, __LINE__);
     }
     gedlist_unlink(&s_free, item);
     std::memset(item->text, 0, sizeof item->text);

@@ -148,8 +148,7 @@ void resource_loadBitmaps()
 {
     if (s_table == nullptr) {
         os_debugPrintf("Error loading resource files. Resource system not initialised.\n");
-        AppExit(__FILE__, __LINE__, 1);
-        return;
+        os_exitFatal(__FILE__, __LINE__);
     }
     la_setLanguageChangeCallback(resource_loadStrings);
     resource_loadStrings();
@@ -208,8 +207,7 @@ static int loadStringFile(const char *path, int language)
     OsFile file = os_fopen(path, "rb");
     if (file == nullptr) {
         os_debugPrintf("Error opening resource string file %s.\n", path);
-        AppExit(__FILE__, __LINE__, 1);
-        return 0;
+        os_exitFatal(__FILE__, __LINE__);
     }
     os_fseek(file, 0, SEEK_SET);
     static char identifier[RESOURCE_ID_MAX + 1];

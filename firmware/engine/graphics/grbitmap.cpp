@@ -72,7 +72,7 @@ void graph_setCacheBuffer(uint8_t *buffer, int32_t size)
     if (!geheap_init(s_cacheBuffer, s_cacheSize, GRAPH_CACHE_ENTRIES, 0)) {
         ENLOG_ERROR(LOG_CH_GRAPHICS, "can't init bitmap cache");
         s_cacheBuffer = nullptr;
-        AppExit("grbitmap", __LINE__, 1);
+        os_exitFatal("grbitmap", __LINE__);
     }
 }
 

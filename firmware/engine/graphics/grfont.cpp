@@ -60,8 +60,7 @@ GraphFont *graph_nextFont(const GraphFont *templateFont, int matchName, int matc
         s_iterPosition = -1;
     } else if (s_iterTemplate == nullptr) {
         os_debugPrintf("error: iterator invoked without input font\n");
-        AppExit("grfont", 90, 1);
-        return nullptr;
+        os_exitFatal("grfont", 90);
     }
     if (s_fontTable == nullptr) return nullptr;
     const GraphFont *t = s_iterTemplate;
