@@ -6,10 +6,14 @@
 #include "apps/menus.h"
 #include "apps/msgdlg.h"
 #include "apps/preferences.h"
+#include "guicore/guidraw.h"
 #include "guicore/guiwin.h"
+#include "guicore/slider.h"
 #include "guidef/resids.h"
 #include "platform/fwreset.h"
 #include "platform/platform.h"
+
+#include <cstring>
 
 GuiWindow *later_showStandIn(const char *what)
 {
@@ -54,7 +58,6 @@ int map_cancelRoute(int) { return 0; }
 int map_skipWaypoint() { return 0; }
 int map_handleEvent(GuiWindow *, int32_t, int32_t, int32_t) { return 0; }
 int destination_mapsAvailable() { return 1; }
-int favorites_hasHome() { return 0; }
 int driverwin_shouldShow() { return 0; }
 void mapinfo_invalidateCardMapList() {}
 
@@ -110,4 +113,89 @@ int CalculateClosestAppBrightness(int pwm)
     for (int i = 0; i < 11; i++)
         if (kPwm[i] >= pwm) return 10 * i;
     return 0;
+}
+
+static const TextEntry *s_lastTextEntry;
+
+const TextEntry *later_lastTextEntry() { return s_lastTextEntry; }
+
+int text_doLetterEntry(TextEntry *request)
+{
+    s_lastTextEntry = request;
+    if (request->text != nullptr && static_cast<int32_t>(std::strlen(request->text)) + 2 > request->textSize) {
+        os_debugPrintf("ERROR: inadequate text buffer size in call to text_doEntry (2 bytes minimum).");
+        return 0;
+    }
+    GuiWindow *box = later_showStandIn("The keyboard to enter the text will be here.");
+    if (box != nullptr) guiex_doModal(request->parentWindow, box);
+    return 1;
+}
+
+static DestinationRecord s_newDestination;
+static int s_tripStops;
+
+const DestinationRecord *later_newDestination() { return &s_newDestination; }
+int later_tripStopCount() { return s_tripStops; }
+
+static void forgetRequests()
+{
+    s_lastTextEntry = nullptr;
+    s_newDestination = DestinationRecord{};
+    s_tripStops = 0;
+}
+FW_RESET(forgetRequests, FWRESET_APPS);
+
+// Reads the favourites file itself, so a unit with a home can be tried before its screens land.
+int favorites_read(int first, int count, uint8_t *records)
+{
+    OsFile file = os_fopen("FavVer4.dat", "rb");
+    if (file == nullptr) return 0;
+    int got = 0;
+    if (os_fseek(file, first * FAV_RECORD_SIZE, 0) == 0)
+        got = os_fread(records, count * FAV_RECORD_SIZE, file) / FAV_RECORD_SIZE;
+    os_fclose(file);
+    return got;
+}
+
+int favorites_hasHome()
+{
+    static uint8_t record[FAV_RECORD_SIZE];
+    return favorites_read(0, 1, record) == 1 && record[FAV_STOPS] != DEST_TYPE_EMPTY;
+}
+
+void favorites_makeDestination(DestinationRecord *destination, const uint8_t *stop)
+{
+    *destination = DestinationRecord{};
+    destination->type = stop[0];
+    std::memcpy(destination->location, stop + 4, NAMED_LOCATION_SIZE);
+    std::memcpy(destination->lines[0], stop + 4, sizeof destination->lines[0] - 1);
+}
+
+void favedit_setRecord(int) {}
+void favedit_setMode(int) {}
+GuiWindow *favedit_editNewFromSelected() { return later_showStandIn("A new favourite will be edited here."); }
+void map_setNewDestination(const DestinationRecord *destination) { s_newDestination = *destination; }
+int multiroute_addStop(GuiWindow *, const DestinationRecord *, int, int) { return ++s_tripStops; }
+void mapspeedometer_reloadSettings() {}
+void settings_applyVoiceAndLanguage() {}
+
+void text_drawEntryBox(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip)
+{
+    gui_drawText(window, icon, rect, clip);
+}
+int mapbrowserbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType)
+{
+    return guiex_handleIconEvent(window, icon, key, touchType);
+}
+int mapnavigationbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType)
+{
+    return guiex_handleIconEvent(window, icon, key, touchType);
+}
+int settingsActivePoi_handleSliderEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType)
+{
+    return slider_handleEvent(window, icon, key, touchType);
+}
+int settingsActivePoi_handleSliderTouch(GuiWindow *window, GuiIcon *icon, int key, int touchType)
+{
+    return slider_handleEvent(window, icon, key, touchType);
 }
