@@ -123,7 +123,7 @@ int text_doLetterEntry(TextEntry *request)
 {
     s_lastTextEntry = request;
     if (request->text != nullptr && static_cast<int32_t>(std::strlen(request->text)) + 2 > request->textSize) {
-        os_debugPrintf("ERROR: inadequate text buffer size in call to text_doEntry (2 bytes minimum).");
+        os_debugPrintf("ERROR: inadequate text buffer size in call to text_doEntry (2 bytes minimum).\n");
         return 0;
     }
     GuiWindow *box = later_showStandIn("The keyboard to enter the text will be here.");

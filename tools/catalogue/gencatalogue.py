@@ -409,7 +409,7 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
         align = int(a.get('align', align))
         if 'focus' in a:
             focus = int(a['focus'])
-        elif focusable and c.name:
+        elif focusable:
             focus_counter[0] += 1
             focus = focus_counter[0]
         else:

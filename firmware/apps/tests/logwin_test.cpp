@@ -1,3 +1,5 @@
+// The GPS log window at start-up: the name entered on the keyboard, and the messages it keeps.
+// The keyboard is still a stand-in; its request and the text it leaves are played by the test.
 #include "screenfixture.h"
 
 #include "apps/later_standin.h"

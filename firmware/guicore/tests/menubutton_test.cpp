@@ -1,3 +1,5 @@
+// Menu buttons: the dithered face and the bitmap button variant.
+// Drawn on the simulated unit's 16-bit screen and read back pixel by pixel.
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grtext.h"
 #include "guicore/menubutton.h"

@@ -144,6 +144,10 @@ TEST_F(Catalogue, ClassesAndEntriesHaveTheCataloguesFigures)
         controls++;
         standalone += def->window == nullptr;
         seen[{def->draw, known.count(def->handler) ? def->handler : other}]++;
+        // A list that cannot take the focus cannot be changed, named or not.
+        if (def->draw == cycle_draw) {
+            EXPECT_GT(def->focusOrder, 0) << i;
+        }
     }
     for (const Class &c : classes) {
         int n = seen[{c.draw, c.handler}];

@@ -1,3 +1,5 @@
+// The platform operations nothing calls yet: version query, file copy, the device-control and
+// buffer calls, and the remembered backlight value.
 #include "platform/platform.h"
 
 #include "platform/host/headless/unitfixture.h"
