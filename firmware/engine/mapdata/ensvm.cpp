@@ -6,6 +6,7 @@
 #include "engine/mapdata/enmcache.h"
 #include "engine/mapdata/enmfile.h"
 #include "engine/mapdata/enpfile.h"
+#include "platform/fwreset.h"
 
 #include <cstddef>
 #include <cstring>
@@ -517,3 +518,4 @@ void svm_reset()
     std::memset(s_hashHeader, 0, sizeof s_hashHeader);
     s_stats = SvmStats{};
 }
+FW_RESET(svm_reset, FWRESET_MAPDATA);
