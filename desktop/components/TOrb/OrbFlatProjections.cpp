@@ -25,7 +25,7 @@ const TFormulaPrj::TParallel &TFormulaPrj::Cached(TParallel &p, Extended degrees
 
 bool TFormulaPrj::Azimuth(double east, double north, double cosc, double &x, double &y)
 {
-    const double sinc = std::hypot(east, north);
+    const double sinc = std::sqrt(east * east + north * north); // both at most 1: no overflow
     if (sinc < kAntipode) {
         if (cosc < 0)
             return false; // the antipode has no single place on the map
