@@ -819,8 +819,14 @@ KX_EXPORT int32_t PelladorGetInstalledFiles(int32_t h, const char16_t *folder, c
                                             const TOstrabelFileRecord **records)
 {
     TJournal j("PelladorGetInstalledFiles", h);
-    const std::string f = utf8(folder), m = utf8(mask);
+    std::string f = utf8(folder), m = utf8(mask);
     j.arg(f).arg(m);
+    // a mask with a folder part ("sub\\x.dat") lists that folder: a size query of one file
+    const size_t slash = m.find_last_of("\\/");
+    if (slash != std::string::npos) {
+        f += "\\" + m.substr(0, slash);
+        m = m.substr(slash + 1);
+    }
     TDevice *d = device(h);
     if (int32_t r = deviceCheck(d))
         return j.result(r);

@@ -11,9 +11,9 @@ namespace fs = std::filesystem;
 namespace winpath {
 namespace {
 
-std::map<char, std::string> &overrides()
+std::map<char, DriveEntry> &overrides()
 {
-    static std::map<char, std::string> roots;
+    static std::map<char, DriveEntry> roots;
     return roots;
 }
 
@@ -43,7 +43,26 @@ std::vector<std::string> components(std::string_view path)
     return parts;
 }
 
-std::string fromEnv(char letter)
+// "root[,kind[,label]]"
+DriveEntry parseEntry(std::string_view item)
+{
+    DriveEntry e;
+    e.mapped = true;
+    const size_t comma = item.find(',');
+    e.root = std::string(item.substr(0, comma));
+    if (comma == std::string_view::npos)
+        return e;
+    item.remove_prefix(comma + 1);
+    const size_t second = item.find(',');
+    const std::string kind = lowerAscii(item.substr(0, second));
+    if (!kind.empty())
+        e.kind = kind;
+    if (second != std::string_view::npos)
+        e.label = std::string(item.substr(second + 1));
+    return e;
+}
+
+DriveEntry fromEnv(char letter)
 {
     const char *env = std::getenv("KX_DRIVES");
     if (!env)
@@ -53,7 +72,7 @@ std::string fromEnv(char letter)
         size_t end = all.find(';');
         std::string_view item = all.substr(0, end);
         if (item.size() > 2 && item[1] == '=' && std::toupper(static_cast<unsigned char>(item[0])) == letter)
-            return std::string(item.substr(2));
+            return parseEntry(item.substr(2));
         if (end == std::string_view::npos)
             break;
         all.remove_prefix(end + 1);
@@ -63,27 +82,37 @@ std::string fromEnv(char letter)
 
 } // namespace
 
-std::string driveRoot(char letter)
+DriveEntry driveEntry(char letter)
 {
     letter = char(std::toupper(static_cast<unsigned char>(letter)));
     auto it = overrides().find(letter);
     if (it != overrides().end())
         return it->second;
-    std::string env = fromEnv(letter);
-    if (!env.empty())
+    DriveEntry env = fromEnv(letter);
+    if (!env.root.empty())
         return env;
     const char *home = std::getenv("HOME");
     std::string base = home && *home ? home : "/tmp";
-    return base + "/.local/share/korvex/drives/" + char(std::tolower(static_cast<unsigned char>(letter)));
+    DriveEntry e;
+    e.root = base + "/.local/share/korvex/drives/" + char(std::tolower(static_cast<unsigned char>(letter)));
+    return e;
 }
 
-void setDriveRoot(char letter, const std::string &hostFolder)
+std::string driveRoot(char letter) { return driveEntry(letter).root; }
+
+void setDriveRoot(char letter, const std::string &hostFolder, const std::string &kind, const std::string &label)
 {
     letter = char(std::toupper(static_cast<unsigned char>(letter)));
-    if (hostFolder.empty())
+    if (hostFolder.empty()) {
         overrides().erase(letter);
-    else
-        overrides()[letter] = hostFolder;
+        return;
+    }
+    DriveEntry e;
+    e.root = hostFolder;
+    e.kind = kind.empty() ? e.kind : lowerAscii(kind);
+    e.label = label;
+    e.mapped = true;
+    overrides()[letter] = e;
 }
 
 void clearDriveRoots() { overrides().clear(); }

@@ -36,3 +36,6 @@ KX_EXCEPTION(ENavRAPIStorageException, ENavRAPIException)
 KX_EXCEPTION(ENavRAPIInitialisationException, ENavRAPIException)
 KX_EXCEPTION(ENavRAPITransferFileException, ENavRAPIException)
 KX_EXCEPTION(ENavRAPIFileOperationAbortedException, ENavRAPIException)
+
+// The class library's input/output error: a file that cannot be opened, read or written.
+KX_EXCEPTION(EInOutError, Exception)

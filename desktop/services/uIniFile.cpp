@@ -1,5 +1,7 @@
 #include "uIniFile.h"
 
+#include "uAnsi.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -9,7 +11,7 @@ TIniFile::TIniFile(QString name) : fileName(std::move(name))
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QString text = QString::fromLatin1(f.readAll());
+    const QString text = AnsiToString(f.readAll());
     if (!text.contains(QLatin1String("\r\n")) && text.contains(QLatin1Char('\n')))
         eol = QStringLiteral("\n");
     lines = text.split(QRegularExpression(QStringLiteral("\r?\n")));
@@ -90,6 +92,46 @@ QStringList TIniFile::ReadSectionLines(const QString &section) const
 
 bool TIniFile::SectionExists(const QString &section) const { return findSection(section) >= 0; }
 
+QStringList TIniFile::ReadSections() const
+{
+    QStringList names;
+    for (const QString &line : lines) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
+            names << t.mid(1, t.size() - 2).trimmed();
+    }
+    return names;
+}
+
+QStringList TIniFile::ReadSection(const QString &section) const
+{
+    QStringList keys;
+    for (const QString &line : ReadSectionLines(section)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && !line.trimmed().startsWith(QLatin1Char(';')))
+            keys << line.left(eq).trimmed();
+    }
+    return keys;
+}
+
+bool TIniFile::ValueExists(const QString &section, const QString &key) const
+{
+    return findKey(findSection(section), key, nullptr) >= 0;
+}
+
+void TIniFile::EraseSection(const QString &section)
+{
+    for (int header = findSection(section); header >= 0; header = findSection(section))
+        lines.erase(lines.begin() + header, lines.begin() + sectionEnd(header));
+}
+
+void TIniFile::DeleteKey(const QString &section, const QString &key)
+{
+    const int at = findKey(findSection(section), key, nullptr);
+    if (at >= 0)
+        lines.removeAt(at);
+}
+
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
     const QString line = key + QLatin1Char('=') + value;
@@ -132,6 +174,6 @@ bool TIniFile::UpdateFile() const
     QString text = lines.join(eol);
     if (!lines.isEmpty())
         text += eol;
-    f.write(text.toLatin1());
+    f.write(StringToAnsi(text));
     return f.commit();
 }

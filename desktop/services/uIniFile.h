@@ -17,11 +17,17 @@ public:
     double ReadFloat(const QString &section, const QString &key, double def) const;
     QStringList ReadSectionLines(const QString &section) const; // the raw lines of a section
     bool SectionExists(const QString &section) const;
+    QStringList ReadSections() const;                       // section names in file order
+    QStringList ReadSection(const QString &section) const;  // key names in file order
+    bool ValueExists(const QString &section, const QString &key) const;
 
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value); // "1" and "0"
     void WriteFloat(const QString &section, const QString &key, double value);
+
+    void EraseSection(const QString &section); // the header, its lines and the blank lines after them
+    void DeleteKey(const QString &section, const QString &key);
 
     bool UpdateFile() const; // false when the file cannot be written
 

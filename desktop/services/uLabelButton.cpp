@@ -1,5 +1,7 @@
 #include "uLabelButton.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -71,4 +73,33 @@ void TLabelButton::SetHighlight(TShape *shape, TClickLabel *label, bool highligh
     shape->SetPenColor(second);
     label->SetBackgroundColor(first);
     label->SetFontColor(second);
+}
+
+TClickLabel *CreateLabelButton(QWidget *parent, const QString &name, const QString &caption, TShape **shape)
+{
+    auto *frame = new TShape(parent);
+    frame->setObjectName(QStringLiteral("shp") + name);
+    frame->SetPenWidth(2);
+    frame->setFixedSize(75, 25);
+    auto *label = new TClickLabel(caption, frame);
+    label->setObjectName(QStringLiteral("lbl") + name);
+    label->setAlignment(Qt::AlignCenter);
+    auto *layout = new QGridLayout(frame);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(label);
+    TLabelButton::SetHighlight(frame, label, true);
+    if (shape)
+        *shape = frame;
+    return label;
+}
+
+QHBoxLayout *CreateOKCancelRow(QWidget *parent, TClickLabel *&ok, TClickLabel *&cancel)
+{
+    ok = CreateLabelButton(parent, QStringLiteral("OK"), QStringLiteral("OK"));
+    cancel = CreateLabelButton(parent, QStringLiteral("Cancel"), QStringLiteral("Cancel"));
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok->parentWidget());
+    row->addWidget(cancel->parentWidget());
+    return row;
 }

@@ -43,11 +43,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
-// Colours written as the original's $BBGGRR values: red in the low byte.
+// Colours given as $BBGGRR numbers (red in the low byte), the way the form descriptions
+// and the language tables state them.
 constexpr QRgb BgrColor(unsigned value)
 {
     return qRgb(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
+
+// A 75 x 25 button: shape "shp" + name holding label "lbl" + name, highlighted.
+TClickLabel *CreateLabelButton(QWidget *parent, const QString &name, const QString &caption, TShape **shape = nullptr);
+
+// The OK and Cancel buttons of a form, right-aligned in a row for its layout.
+class QHBoxLayout;
+QHBoxLayout *CreateOKCancelRow(QWidget *parent, TClickLabel *&ok, TClickLabel *&cancel);
 
 class TLabelButton : public QObject {
     Q_OBJECT

@@ -48,6 +48,35 @@ TEST_F(WinPath, UnmappedDriveFallsBackToEnvironmentThenHome)
     EXPECT_NE(winpath::driveRoot('r').find("/.local/share/korvex/drives/r"), std::string::npos);
 }
 
+TEST_F(WinPath, DriveEntriesCarryKindAndLabel)
+{
+    qputenv("KX_DRIVES", "D=/srv/cd,cdrom,EU;E=/media/card,Removable;F=/srv/f,,Backup disk");
+    const struct {
+        char letter;
+        const char *root, *kind, *label;
+        bool mapped;
+    } cases[] = {
+        {'d', "/srv/cd", "cdrom", "EU", true},
+        {'E', "/media/card", "removable", "", true},
+        {'F', "/srv/f", "fixed", "Backup disk", true},
+        {'G', nullptr, "fixed", "", false},
+    };
+    for (const auto &c : cases) {
+        const winpath::DriveEntry e = winpath::driveEntry(c.letter);
+        if (c.root) {
+            EXPECT_EQ(e.root, c.root) << c.letter;
+        }
+        EXPECT_EQ(e.kind, c.kind) << c.letter;
+        EXPECT_EQ(e.label, c.label) << c.letter;
+        EXPECT_EQ(e.mapped, c.mapped) << c.letter;
+    }
+    EXPECT_EQ(winpath::hostPath("D:\\x"), "/srv/cd/x");
+    winpath::setDriveRoot('D', "/tmp/other", "CDROM", "Maps");
+    EXPECT_EQ(winpath::driveEntry('d').kind, "cdrom");
+    EXPECT_EQ(winpath::driveEntry('d').label, "Maps");
+    qunsetenv("KX_DRIVES");
+}
+
 TEST(WinPathGuard, EmptyOrClimbingPathsAreRefused)
 {
     struct Case {

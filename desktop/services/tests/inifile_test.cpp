@@ -57,4 +57,35 @@ TEST_F(IniFile, SectionLinesComeBackRaw)
     EXPECT_TRUE(ini.ReadSectionLines("none").isEmpty());
 }
 
+TEST_F(IniFile, SectionsAndKeysInFileOrderAndErasing)
+{
+    const QString path = write("[Zeta]\nb=1\n; c=commented\na=2\n\n[alpha]\nx=1\n[Mid]\nk=v\n[zeta]\nlate=3\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadSections(), QStringList({"Zeta", "alpha", "Mid", "zeta"}));
+    EXPECT_EQ(ini.ReadSection("ZETA"), QStringList({"b", "a"}));
+    EXPECT_TRUE(ini.ValueExists("mid", "K"));
+    EXPECT_FALSE(ini.ValueExists("mid", "v"));
+    ini.DeleteKey("Mid", "k");
+    ini.DeleteKey("Mid", "absent");
+    ini.EraseSection("zeta"); // every section of that name
+    ini.EraseSection("none");
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(read(path), QByteArray("[alpha]\nx=1\n[Mid]\n"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IniFile, TextIsWindows1252BothWays)
+{
+    const QString path = write("[Config]\r\nLastSD=Karte \x80 \x93x\x94 \xe9\r\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Config", "LastSD", ""), QString::fromUtf8("Karte € “x” é"));
+    ini.WriteString("Config", "Name", QString::fromUtf8("Preis: 5 € – Straße"));
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(read(path), QByteArray("[Config]\r\nLastSD=Karte \x80 \x93x\x94 \xe9\r\nName=Preis: 5 \x80 \x96 Stra\xdf" "e\r\n"));
+    EXPECT_EQ(TIniFile(path).ReadString("Config", "Name", ""), QString::fromUtf8("Preis: 5 € – Straße"));
+}
+
 } // namespace

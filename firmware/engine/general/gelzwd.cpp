@@ -2,6 +2,8 @@
 // the earlier output, so a code is written by copying its offset and length from there.
 #include "engine/general/gelzwd.h"
 
+#include "engine/general/gebytes.h"
+
 #include <cstring>
 
 namespace {
@@ -88,9 +90,7 @@ inline void lzw_copy(uint8_t *to, const uint8_t *from, uint32_t n)
 
 uint32_t lzw_decompress(uint8_t *out, uint32_t capacity, const uint8_t *block)
 {
-    const uint32_t length = static_cast<uint32_t>(block[0]) | (static_cast<uint32_t>(block[1]) << 8) |
-                            (static_cast<uint32_t>(block[2]) << 16) |
-                            (static_cast<uint32_t>(block[3]) << 24);
+    const uint32_t length = gebytes_readU32(block);
     if (length == 0) return 0;
     LzwBits r{0, 0, block + 4, block + 4 + length};
     LzwEntry *const dict = s_dictionary;

@@ -16,15 +16,11 @@ public:
 
 class TDebugCapture {
 public:
-    TDebugCapture() : sink(std::make_shared<TCapturedDebugOutput>()), previous(Platform().debug)
-    {
-        Platform().debug = sink;
-    }
-    ~TDebugCapture() { Platform().debug = previous; }
+    TDebugCapture() : sink(std::make_shared<TCapturedDebugOutput>()) { Platform().debug = sink; }
     const QStringList &lines() const { return sink->lines; }
     void clear() { sink->lines.clear(); }
 
 private:
+    TPlatformGuard guard; // made first, so the previous sink comes back last
     std::shared_ptr<TCapturedDebugOutput> sink;
-    std::shared_ptr<IDebugOutput> previous;
 };

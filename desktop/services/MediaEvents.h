@@ -1,0 +1,19 @@
+// What a device-change notice means to the media components: a drive letter and one
+// of the events of TCDEvents and TUSBEvents.
+#pragma once
+
+#include "mediawatcher.h"
+
+#include <QChar>
+
+enum class TMediaEventKind { None, Change, CdArrival, CdRemove, RemovableArrive, RemovableRemove };
+
+struct TMediaEvent {
+    TMediaEventKind Kind = TMediaEventKind::None;
+    QChar Letter; // the first drive of the unit mask
+};
+
+// 'A' advanced by the lowest set bit; a null character for an empty mask.
+QChar FirstDriveLetter(uint32_t unitMask);
+// A volume notice without a drive letter means nothing.
+TMediaEvent DecodeDeviceChange(const TDeviceChangeNotice &notice);

@@ -1,0 +1,490 @@
+#include "kx_unit_fixture.h"
+#include "uBackup.h"
+#include "uBackupActions.h"
+#include "uBackupAs.h"
+#include "uBackupCatalog.h"
+#include "uIniFile.h"
+#include "uLanguageTransform.h"
+#include "uRestoreSelection.h"
+#include "uShowMessage.h"
+#include "uTransferError.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTextEdit>
+#include <QTimer>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+TEST(BackupCatalogue, GroupLinesParseOrAreLeftOut)
+{
+    struct Case {
+        const char *value;
+        bool ok;
+        QStringList files;
+        const char *caption, *colour, *description;
+    } cases[] = {
+        {"2,a.txt,b.txt,Settings,clBlue,Your settings", true, {"a.txt", "b.txt"}, "Settings", "clBlue", "Your settings"},
+        {"1,sub\\x.dat,Trips,$00FF00,Trip plan, route and more", true, {"sub\\x.dat"}, "Trips", "$00FF00",
+         "Trip plan, route and more"},
+        {"0,Nothing,clRed", true, {}, "Nothing", "clRed", ""},
+        {"", false, {}, "", "", ""},
+        {"x,a,b,c", false, {}, "", "", ""},
+        {"-1,Caption,clRed,d", false, {}, "", "", ""},
+        {"3,a,b,Caption", false, {}, "", "", ""}, // N past the fields
+        {"2147483647,a", false, {}, "", "", ""},
+    };
+    for (const Case &c : cases) {
+        TBackupGroup g;
+        ASSERT_EQ(ParseBackupGroup(c.value, g), c.ok) << c.value;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(g.Files, c.files) << c.value;
+        EXPECT_EQ(g.Caption, c.caption);
+        EXPECT_EQ(g.Colour, c.colour);
+        EXPECT_EQ(g.Description, c.description);
+    }
+    TBackupGroup g;
+    ASSERT_TRUE(ParseBackupGroup("1,a,C,clRed," + QString(1500, 'd'), g));
+    EXPECT_EQ(g.Description.size(), 1000);
+}
+
+TEST(BackupCatalogue, TheShippedCatalogueNamesTheUnitsUserFiles)
+{
+    const QList<TBackupGroup> groups = ReadBackupGroups(TIniFile(KX_DESKTOP_BIN_DIR "/Backup/backup.ini"));
+    QStringList files;
+    for (const TBackupGroup &g : groups) {
+        files << g.Files;
+        EXPECT_NE(BackupColour(g.Colour), QColor(Qt::black)) << g.Caption.toStdString();
+    }
+    EXPECT_EQ(files, QStringList({"FavVer4.dat", "Recent.dat", "tripPlan.dat", "route.dat", "config.ini", "poitypes.dat",
+                                  "geoban.dat"}));
+}
+
+TEST(BackupCatalogue, ColoursDosTimesAndPaths)
+{
+    EXPECT_EQ(BackupColour("clBlue"), QColor(0, 0, 255));
+    EXPECT_EQ(BackupColour("CLMAROON"), QColor(128, 0, 0));
+    EXPECT_EQ(BackupColour("$0000FF"), QColor(255, 0, 0)); // $BBGGRR
+    EXPECT_EQ(BackupColour("65280"), QColor(0, 255, 0));
+    EXPECT_EQ(BackupColour("clNoSuch"), QColor(Qt::black));
+    EXPECT_EQ(BackupColour("$1000000"), QColor(Qt::black));
+
+    const struct {
+        QDateTime t;
+        uint32_t dos;
+    } times[] = {
+        {QDateTime(QDate(1980, 1, 1), QTime(0, 0, 0)), 2162688},
+        {QDateTime(QDate(2024, 3, 15), QTime(13, 45, 30)), 1483697583},
+        {QDateTime(QDate(2024, 3, 15), QTime(13, 45, 31)), 1483697583},
+    };
+    for (const auto &c : times)
+        EXPECT_EQ(DateTimeToFileDate(c.t), c.dos) << c.t.toString().toStdString();
+
+    const struct {
+        const char *relative;
+        const char *result; // null: refused
+    } paths[] = {
+        {"123", "/b/root/123"},       {"sub\\x.dat", "/b/root/sub/x.dat"}, {"a/../b", "/b/root/b"},
+        {"..", nullptr},              {"..\\other", nullptr},              {"a\\..\\..\\x", nullptr},
+        {"/etc/passwd", nullptr},     {"\\abs", nullptr},                  {"C:\\x", nullptr},
+        {"", nullptr},                {".", nullptr},
+    };
+    for (const auto &c : paths) {
+        QString out;
+        EXPECT_EQ(PathInside("/b/root/", c.relative, out), c.result != nullptr) << c.relative;
+        if (c.result) {
+            EXPECT_EQ(out, c.result);
+        }
+    }
+}
+
+// Calls f on the next modal dialog that opens (the event loop of exec() runs the timer).
+void onNextModal(std::function<void(QWidget *)> f)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, f] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            f(w);
+        }
+    });
+    timer->start(5);
+}
+
+// Presses Cancel on the progress dialog once it has polled a few times.
+void cancelProgressSoon()
+{
+    auto *timer = new QTimer;
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, ticks] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TfrmProgressDialog *>(w); d && d->isVisible() && ++*ticks > 3) {
+                d->lblCancel->Click();
+                timer->stop();
+                timer->deleteLater();
+            }
+    });
+    timer->start(5);
+}
+
+QStringList messages;
+QStringList transferErrors;
+
+class BackupOfTheUnit : public TUnitFixture {
+protected:
+    void SetUp() override
+    {
+        TUnitFixture::SetUp();
+        TLanguageTransformManager::CreateManager("none");
+        previousFolder = QDir::currentPath();
+        work = dir.filePath("program");
+        QDir().mkpath(work + "/Backup");
+        QDir::setCurrent(work);
+        now = QDateTime(QDate(2024, 3, 15), QTime(13, 45, 30));
+        TfrmProgressDialog::SetClock([this] { return now; });
+        SetBackupPollScale(1);
+        messages.clear();
+        transferErrors.clear();
+        previousMessage = SetShowMessageHandler([](const QString &t) { messages << t; });
+        SetTransferErrorHook([](TfrmTransferError &f) { transferErrors << f.lblError->text() + "|" + f.lblErrorCode->text(); });
+        TfrmBackup::ConfirmDelete = [](const QString &) { return true; };
+        writeCatalogue("[BackupFiles]\r\n"
+                       "1=2,FavVer4.dat,Recent.dat,Favourites,clBlue,Your favourite and recent destinations\r\n"
+                       "2=1,sub\\tripPlan.dat,Trips,clGreen,Your trip plan\r\n"
+                       "3=1,absent.dat,Never there,clRed,Missing on the unit\r\n");
+        addUnit({});
+        putOnUnit("FavVer4.dat", QByteArray(3000, 'F'));
+        putOnUnit("Recent.dat", QByteArray(1500000, 'R')); // more than one poll
+        putOnUnit("sub/tripPlan.dat", "trip");
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(previousFolder);
+        SetShowMessageHandler(previousMessage);
+        SetTransferErrorHook(nullptr);
+        SetBackupPollScale(0);
+        TfrmProgressDialog::SetClock(nullptr);
+        TLanguageTransformManager::FreeManager();
+        TUnitFixture::TearDown();
+    }
+    void writeCatalogue(const QByteArray &text)
+    {
+        QFile f(work + "/Backup/backup.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    void putOnUnit(const QString &name, const QByteArray &bytes, const QString &prefix = QString())
+    {
+        const QString path = unitPath(0, "a/" + prefix + name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray contents(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    TIniFile catalogue() const { return TIniFile(work + "/Backup/backup.ini"); }
+    // A backup through the name form, as the user makes it.
+    QString backUp(TfrmBackup &form)
+    {
+        form.NewBackupMode = true;
+        form.FormShow();
+        form.frmBackupAs->CatalogPath = form.BackupIniPath();
+        form.frmBackupAs->FormShow();
+        const QString folder = form.frmBackupAs->FolderName;
+        form.frmBackupAs->btnOKClick();
+        return folder;
+    }
+    // A restore of the selected backup, choosing the groups by their check states.
+    void restore(TfrmBackup &form, QList<bool> checks = {})
+    {
+        onNextModal([checks](QWidget *w) {
+            auto *sel = qobject_cast<TfrmRestoreSelection *>(w);
+            ASSERT_NE(sel, nullptr);
+            for (int i = 0; i < checks.size() && i < sel->cbxFileSelection->count(); ++i)
+                sel->cbxFileSelection->item(i)->setCheckState(checks[i] ? Qt::Checked : Qt::Unchecked);
+            sel->lblOK->Click();
+        });
+        form.btnRestoreClick();
+    }
+
+    QString previousFolder, work;
+    QDateTime now;
+    TShowMessageHandler previousMessage = nullptr;
+};
+
+TEST_F(BackupOfTheUnit, FilesLandInTheDosTimeFolderAndTheCatalogueListsThem)
+{
+    TfrmBackup form;
+    const QString folder = backUp(form);
+    EXPECT_EQ(folder, "1483697583");
+    const QString base = work + "/Backup/" + folder + "/";
+    EXPECT_EQ(contents(base + "FavVer4.dat"), contents(unitPath(0, "a/FavVer4.dat")));
+    EXPECT_EQ(contents(base + "Recent.dat"), contents(unitPath(0, "a/Recent.dat")));
+    EXPECT_EQ(contents(base + "sub/tripPlan.dat"), "trip");
+    EXPECT_FALSE(QFileInfo::exists(base + "absent.dat"));
+    const QString name = form.frmBackupAs->editBackupAs->text();
+    EXPECT_TRUE(name.startsWith("Backup from "));
+    EXPECT_EQ(catalogue().ReadString("Directory", name, ""), folder);
+    ASSERT_EQ(form.lbxBackups->count(), 1);
+    EXPECT_EQ(form.lbxBackups->item(0)->text(), name);
+    EXPECT_TRUE(transferErrors.isEmpty());
+
+    // a second backup in the same two seconds: its own folder and name
+    const QString second = backUp(form);
+    EXPECT_EQ(second, "1483697584");
+    EXPECT_EQ(form.frmBackupAs->editBackupAs->text(), name + " (2)");
+    EXPECT_EQ(catalogue().ReadSection("Directory").size(), 2);
+    EXPECT_EQ(contents(work + "/Backup/" + second + "/Recent.dat"), contents(unitPath(0, "a/Recent.dat")));
+}
+
+TEST_F(BackupOfTheUnit, AFailedFileShowsTheTransferErrorAndTheRestGoesOn)
+{
+    ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\favver4.dat", "40")); // the session maps it to 5
+    TfrmBackup form;
+    const QString base = work + "/Backup/" + backUp(form) + "/";
+    EXPECT_EQ(transferErrors, QStringList({"Unable to copy FavVer4.dat from the device|Error Code: 5"}));
+    EXPECT_FALSE(QFileInfo::exists(base + "FavVer4.dat"));
+    EXPECT_EQ(contents(base + "Recent.dat"), contents(unitPath(0, "a/Recent.dat")));
+    EXPECT_EQ(contents(base + "sub/tripPlan.dat"), "trip");
+}
+
+TEST_F(BackupOfTheUnit, AStalledTransferCanBeCancelled)
+{
+    ASSERT_TRUE(unitSetValue(root, 0, "Stall", "a:\\recent.dat", "1"));
+    TfrmBackup form;
+    cancelProgressSoon();
+    const QString folder = backUp(form);
+    EXPECT_TRUE(journalLines().filter("PelladorCancelSaveFile").size() == 1);
+    EXPECT_EQ(contents(work + "/Backup/" + folder + "/FavVer4.dat").size(), 3000); // copied before the stall
+    EXPECT_FALSE(QFileInfo::exists(work + "/Backup/" + folder + "/sub/tripPlan.dat"));
+    EXPECT_FALSE(catalogue().ReadString("Directory", form.frmBackupAs->editBackupAs->text(), "").isEmpty());
+}
+
+TEST_F(BackupOfTheUnit, NothingOnTheUnitStillMakesFolderAndEntryUnpluggedMakesNeither)
+{
+    writeCatalogue("[BackupFiles]\r\n1=1,absent.dat,Never there,clRed,Missing\r\n");
+    TfrmBackup form;
+    const QString folder = backUp(form);
+    EXPECT_TRUE(QFileInfo(work + "/Backup/" + folder).isDir());
+    EXPECT_TRUE(QDir(work + "/Backup/" + folder).isEmpty());
+    EXPECT_EQ(catalogue().ReadSection("Directory").size(), 1);
+
+    ASSERT_TRUE(unitPlug(root, 0, false));
+    now = now.addSecs(60);
+    const QString unplugged = backUp(form);
+    EXPECT_FALSE(QFileInfo::exists(work + "/Backup/" + unplugged));
+    EXPECT_EQ(catalogue().ReadSection("Directory").size(), 1);
+}
+
+TEST_F(BackupOfTheUnit, RestorePutsTheChosenGroupsBack)
+{
+    TfrmBackup form;
+    const QString folder = backUp(form);
+    const QByteArray recent = contents(unitPath(0, "a/Recent.dat"));
+    QFile::remove(unitPath(0, "a/FavVer4.dat"));
+    QFile::remove(unitPath(0, "a/Recent.dat"));
+    QDir(unitPath(0, "a/sub")).removeRecursively();
+    form.NewBackupMode = false;
+    form.FormShow();
+    ASSERT_EQ(form.SelectedIndex(), 0);
+    restore(form, {false, true}); // only the trips
+    EXPECT_EQ(contents(unitPath(0, "a/sub/tripPlan.dat")), "trip");
+    EXPECT_FALSE(QFileInfo::exists(unitPath(0, "a/FavVer4.dat")));
+    restore(form);
+    EXPECT_EQ(contents(unitPath(0, "a/FavVer4.dat")), QByteArray(3000, 'F'));
+    EXPECT_EQ(contents(unitPath(0, "a/Recent.dat")), recent);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(QDir(work + "/Backup/" + folder).exists());
+}
+
+TEST_F(BackupOfTheUnit, ACancelledRestoreStopsTheLibraryToo)
+{
+    TfrmBackup form;
+    backUp(form);
+    ASSERT_TRUE(unitSetValue(root, 0, "Stall", "a:\\recent.dat", "1"));
+    form.NewBackupMode = false;
+    form.FormShow();
+    cancelProgressSoon();
+    restore(form);
+    EXPECT_EQ(messages, QStringList({"Cancelled"}));
+    EXPECT_EQ(journalLines().filter("PelladorCancelLoadFile").size(), 1);
+}
+
+TEST_F(BackupOfTheUnit, DeleteRemovesTheWholeTreeThenTheKeyAndKeepsTheCurrentFolder)
+{
+    TfrmBackup form;
+    const QString first = backUp(form);
+    now = now.addSecs(10);
+    const QString second = backUp(form);
+    now = now.addSecs(10);
+    const QString third = backUp(form);
+    form.NewBackupMode = false;
+    form.FormShow();
+    ASSERT_EQ(form.lbxBackups->count(), 3);
+    form.lbxBackups->clearSelection();
+    form.lbxBackups->item(2)->setSelected(true);
+    form.btnDeleteClick(); // the last one: the new last is selected
+    EXPECT_EQ(QDir::currentPath(), work);
+    EXPECT_FALSE(QFileInfo::exists(work + "/Backup/" + third));
+    EXPECT_TRUE(QFileInfo::exists(work + "/Backup/" + second + "/sub/tripPlan.dat"));
+    ASSERT_EQ(form.lbxBackups->count(), 2);
+    EXPECT_EQ(form.SelectedIndex(), 1);
+    EXPECT_EQ(catalogue().ReadSection("Directory").size(), 2);
+    form.btnDeleteClick();
+    form.btnDeleteClick();
+    EXPECT_EQ(form.lbxBackups->count(), 0);
+    EXPECT_FALSE(form.lblRestore->isEnabled());
+    EXPECT_FALSE(form.lblDelete->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(work + "/Backup/" + first));
+    EXPECT_TRUE(QFileInfo(work + "/Backup/backup.ini").isFile());
+    EXPECT_TRUE(catalogue().ReadSection("Directory").isEmpty());
+}
+
+TEST_F(BackupOfTheUnit, ListingsOutsideTheBackupRootAreRefused)
+{
+    QDir().mkpath(work + "/precious");
+    QFile(work + "/precious/keep.txt").open(QIODevice::WriteOnly);
+    writeCatalogue("[BackupFiles]\r\n1=1,..\\..\\escape.dat,Bad,clRed,x\r\n"
+                   "[Directory]\r\nClimbing=..\\precious\r\nAbsolute=" + work.toUtf8() + "/precious\r\nEmpty=\r\n");
+    TfrmBackup form;
+    form.FormShow();
+    ASSERT_EQ(form.lbxBackups->count(), 3);
+    for (int row = 0; row < 3; ++row) {
+        form.lbxBackups->clearSelection();
+        form.lbxBackups->item(row)->setSelected(true);
+        QString report;
+        onNextModal([&report](QWidget *w) {
+            for (QLabel *l : w->findChildren<QLabel *>())
+                report += l->text();
+            w->close();
+        });
+        form.btnRestoreClick();
+        EXPECT_TRUE(report.contains("Invalid backup folder")) << report.toStdString();
+    }
+    form.lbxBackups->item(0)->setSelected(true);
+    form.btnDeleteClick(); // only the listing goes
+    EXPECT_TRUE(QFileInfo::exists(work + "/precious/keep.txt"));
+    EXPECT_EQ(form.lbxBackups->count(), 2);
+    // a catalogue file name that climbs out is never written
+    backUp(form);
+    EXPECT_FALSE(QFileInfo::exists(work + "/escape.dat"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("escape.dat")));
+}
+
+TEST_F(BackupOfTheUnit, ProductTypeFiveUsesItsModelFolderSectionAndPrefix)
+{
+    InitProductIdentity("SAB");
+    putOnUnit("FavVer4.dat", "sab-fav", "My Flash Disk/");
+    putOnUnit("Recent.dat", "sab-recent", "My Flash Disk/");
+    TfrmBackup form;
+    const QString folder = backUp(form);
+    EXPECT_EQ(form.ListSection, "Wyv210Directory");
+    EXPECT_EQ(contents(work + "/Backup/Wyv210/" + folder + "/FavVer4.dat"), "sab-fav");
+    EXPECT_FALSE(QFileInfo::exists(work + "/Backup/Wyv210/" + folder + "/sub/tripPlan.dat"));
+    EXPECT_EQ(catalogue().ReadSection("Wyv210Directory").size(), 1);
+    EXPECT_TRUE(catalogue().ReadSection("Directory").isEmpty());
+    QFile::remove(unitPath(0, "a/My Flash Disk/FavVer4.dat"));
+    form.NewBackupMode = false;
+    form.FormShow();
+    restore(form);
+    EXPECT_EQ(contents(unitPath(0, "a/My Flash Disk/FavVer4.dat")), "sab-fav");
+}
+
+class RestoreChoice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TLanguageTransformManager::CreateManager("none");
+        InitProductIdentity("WYV");
+        formHolder = std::make_unique<TfrmRestoreSelection>();
+        form = formHolder.get();
+        QDir().mkpath(dir.filePath("b/sub"));
+        for (const char *f : {"a.txt", "c1", "c2", "d1", "d2", "d3", "sub/e"})
+            QFile(dir.filePath(QString("b/") + f)).open(QIODevice::WriteOnly);
+        form->BackupFolderPath = dir.filePath("b");
+        form->CatalogPath = dir.filePath("backup.ini");
+    }
+    void TearDown() override
+    {
+        formHolder.reset();
+        TLanguageTransformManager::FreeManager();
+    }
+    void catalogue(const QByteArray &text)
+    {
+        QFile f(form->CatalogPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmRestoreSelection> formHolder;
+    TfrmRestoreSelection *form = nullptr;
+};
+
+TEST_F(RestoreChoice, AGroupWithAMissingFileIsNotOffered)
+{
+    catalogue("[BackupFiles]\n1=2,a.txt,b.txt,Settings,clBlue,Your settings\n");
+    form->FormShow();
+    EXPECT_EQ(form->cbxFileSelection->count(), 0);
+    EXPECT_FALSE(form->lblOK->isEnabled());
+    EXPECT_EQ(form->memLongDescription->toPlainText(), "No Directories were found.");
+    EXPECT_TRUE(form->SelectedFiles.isEmpty());
+}
+
+TEST_F(RestoreChoice, CheckedGroupsSelectExactlyTheirFiles)
+{
+    catalogue("[BackupFiles]\nx=2,c1,c2,First,clRed,One, two\ny=9,bad\nz=3,d1,d2,d3,Second,$FF0000,Three\n"
+              "w=1,missing,Hidden,clLime,x\nv=1,sub\\e,Third,clGreen,Sub folder\n");
+    form->FormShow();
+    ASSERT_EQ(form->cbxFileSelection->count(), 3);
+    EXPECT_EQ(form->AllFiles, QStringList({"c1", "c2", "d1", "d2", "d3", "sub\\e"}));
+    EXPECT_EQ(form->SelectedFiles, form->AllFiles);
+    EXPECT_TRUE(form->lblOK->isEnabled());
+    form->cbxFileSelection->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(form->SelectedFiles, QStringList({"d1", "d2", "d3", "sub\\e"}));
+    form->cbxFileSelection->item(2)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(form->SelectedFiles, QStringList({"d1", "d2", "d3"}));
+    form->cbxFileSelection->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(form->SelectedFiles.isEmpty());
+    EXPECT_FALSE(form->lblOK->isEnabled());
+    form->cbxFileSelection->setCurrentRow(0);
+    EXPECT_EQ(form->memLongDescription->toPlainText(), "One, two");
+    EXPECT_EQ(form->memLongDescription->textColor(), QColor(255, 0, 0));
+    form->cbxFileSelection->setCurrentRow(1);
+    EXPECT_EQ(form->memLongDescription->toPlainText(), "Three");
+    EXPECT_EQ(form->memLongDescription->textColor(), QColor(0, 0, 255));
+}
+
+TEST_F(RestoreChoice, Screenshots)
+{
+    catalogue("[BackupFiles]\n1=2,c1,c2,Favourites,clBlue,Your favourite destinations and the recent ones\n"
+              "2=3,d1,d2,d3,Settings,clMaroon,Your settings, POI types and avoided areas\n");
+    form->show();
+    form->cbxFileSelection->setCurrentRow(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(KX_DESKTOP_BIN_DIR "/../restoreselection.png"));
+    QFile ini(dir.filePath("Backup/backup.ini"));
+    QDir().mkpath(dir.filePath("Backup"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Directory]\nBackup from 15/03/2024 13:45:30=1483697583\nBackup from 16/03/2024 09:12:04=1483752834\n");
+    ini.close();
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    TfrmBackup backup;
+    backup.show();
+    QApplication::processEvents();
+    EXPECT_EQ(backup.lbxBackups->count(), 2);
+    EXPECT_TRUE(backup.grab().save(KX_DESKTOP_BIN_DIR "/../backuplist.png"));
+    QDir::setCurrent(previous);
+}
+
+} // namespace

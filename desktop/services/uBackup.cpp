@@ -1,0 +1,208 @@
+// The backup form: lists the backups of the catalogue and starts a new backup, a restore
+// of chosen groups or the deletion of a backup.
+#include "uBackup.h"
+
+#include "Commons.h"
+#include "uBackupActions.h"
+#include "uBackupAs.h"
+#include "uException.h"
+#include "uFormat.h"
+#include "uIniFile.h"
+#include "uLanguageTransform.h"
+#include "uRestoreSelection.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+std::function<bool(const QString &)> TfrmBackup::ConfirmDelete = [](const QString &text) {
+    return QMessageBox::warning(nullptr, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+};
+
+TfrmBackup::TfrmBackup(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmBackup"));
+    setWindowTitle(QStringLiteral("Backup"));
+    setStyleSheet(QStringLiteral("QDialog { background: white; }"));
+    lbxBackups = new QListWidget(this);
+    lbxBackups->setObjectName(QStringLiteral("lbxBackups"));
+    lblNew = CreateLabelButton(this, QStringLiteral("New"), QStringLiteral("New Backup"));
+    lblRestore = CreateLabelButton(this, QStringLiteral("Restore"), QStringLiteral("Restore"));
+    lblDelete = CreateLabelButton(this, QStringLiteral("Delete"), QStringLiteral("Delete"));
+    auto *buttons = new QVBoxLayout;
+    for (TClickLabel *l : {lblNew, lblRestore, lblDelete})
+        buttons->addWidget(l->parentWidget());
+    buttons->addStretch();
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(lbxBackups, 0, 0);
+    grid->addLayout(buttons, 0, 1);
+    resize(420, 240);
+    frmBackupAs = new TfrmBackupAs(this);
+    frmRestoreSelection = new TfrmRestoreSelection(this);
+    connect(lbxBackups, &QListWidget::itemSelectionChanged, this, &TfrmBackup::lbxBackupsClick);
+    connect(lblNew, &TClickLabel::Click, this, &TfrmBackup::btnNewClick);
+    connect(lblRestore, &TClickLabel::Click, this, &TfrmBackup::btnRestoreClick);
+    connect(lblDelete, &TClickLabel::Click, this, &TfrmBackup::btnDeleteClick);
+    LanguageTransform1 = new TLanguageTransform(this);
+    LanguageTransform1->Loaded();
+    FormCreate();
+}
+
+void TfrmBackup::FormCreate()
+{
+    const TBackupLayout layout = TBackupLayout::ForProductType(GetProductType());
+    ListSection = layout.ListSection;
+    ModelFolder = layout.ModelFolder;
+    DevicePrefix = layout.DevicePrefix;
+}
+
+QString TfrmBackup::BackupIniPath() const { return BackupIniPathFrom(QDir::currentPath()); }
+
+QString TfrmBackup::BackupRoot() const
+{
+    TBackupLayout layout{ListSection, ModelFolder, DevicePrefix};
+    return BackupRootFrom(QDir::currentPath(), layout);
+}
+
+TBackupJob TfrmBackup::MakeJob(QDialog *nameForm) const
+{
+    TBackupJob job;
+    job.BackupRoot = BackupRoot();
+    job.DevicePrefix = DevicePrefix;
+    job.FileList = FileList;
+    job.NameForm = nameForm;
+    return job;
+}
+
+int TfrmBackup::SelectedIndex() const
+{
+    for (int i = 0; i < lbxBackups->count(); ++i)
+        if (lbxBackups->item(i)->isSelected())
+            return i;
+    return -1;
+}
+
+void TfrmBackup::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmBackup::FormShow()
+{
+    try {
+        FormCreate(); // the product type is final by the time the form is shown
+        LoadFileNames();
+        ListBackups();
+        if (lbxBackups->count() > 0)
+            selectRow(0);
+        lbxBackupsClick();
+        lblNew->parentWidget()->setVisible(NewBackupMode);
+        lblRestore->parentWidget()->setVisible(!NewBackupMode);
+    } catch (const std::exception &e) {
+        ShowExceptionDialog(e);
+    }
+}
+
+void TfrmBackup::LoadFileNames()
+{
+    FileList.clear();
+    for (const TBackupGroup &g : ReadBackupGroups(TIniFile(BackupIniPath())))
+        FileList << g.Files;
+}
+
+void TfrmBackup::ListBackups()
+{
+    const QSignalBlocker quiet(lbxBackups);
+    lbxBackups->clear();
+    lbxBackups->addItems(TIniFile(BackupIniPath()).ReadSection(ListSection));
+}
+
+void TfrmBackup::selectRow(int row)
+{
+    lbxBackups->setCurrentRow(row);
+    lbxBackups->item(row)->setSelected(true);
+}
+
+void TfrmBackup::lbxBackupsClick()
+{
+    const bool selected = SelectedIndex() >= 0;
+    for (TClickLabel *l : {lblRestore, lblDelete}) {
+        l->setEnabled(selected);
+        l->parentWidget()->setEnabled(selected);
+    }
+}
+
+void TfrmBackup::btnNewClick()
+{
+    frmBackupAs->CatalogPath = BackupIniPath();
+    frmBackupAs->exec();
+}
+
+void TfrmBackup::btnRestoreClick()
+{
+    try {
+        const int index = SelectedIndex();
+        if (index < 0)
+            return;
+        const QString name = lbxBackups->item(index)->text();
+        const QString catalogPath = BackupIniPath();
+        const QString folder = TIniFile(catalogPath).ReadString(ListSection, name, QString());
+        QString backupFolder;
+        if (!PathInside(BackupRoot(), folder, backupFolder))
+            throw Exception(QStringLiteral("Invalid backup folder: ") + folder);
+        frmRestoreSelection->BackupFolderPath = backupFolder;
+        frmRestoreSelection->CatalogPath = catalogPath;
+        if (frmRestoreSelection->exec() != QDialog::Accepted)
+            return;
+        FileList = frmRestoreSelection->SelectedFiles;
+        auto action = std::make_unique<TRestoreProgressAction>(MakeJob(nullptr));
+        action->SetItemName(name);
+        action->SetItemFolder(folder);
+        TfrmProgressDialog::RunProgressAction(std::move(action));
+    } catch (const std::exception &e) {
+        ShowExceptionDialog(e);
+    }
+}
+
+void TfrmBackup::btnDeleteClick()
+{
+    try {
+        const int index = SelectedIndex();
+        if (index < 0 || !ConfirmDelete(LangText(objectName(), QStringLiteral("lblDeleteBackup"),
+                                                 QStringLiteral("Caption"), QString())))
+            return;
+        const QString name = lbxBackups->item(index)->text();
+        const QString catalogPath = BackupIniPath();
+        const QString folder = TIniFile(catalogPath).ReadString(ListSection, name, QString());
+        QString inside;
+        if (PathInside(BackupRoot(), folder, inside)) { // a listing outside the root names nothing to remove
+            auto action = std::make_unique<TDeleteProgressAction>(MakeJob(nullptr));
+            action->SetItemName(name);
+            action->SetItemFolder(folder);
+            TfrmProgressDialog::RunProgressAction(std::move(action));
+        }
+        // the key goes only once its folder is gone, so no folder is left unlisted
+        TIniFile catalog(catalogPath);
+        catalog.DeleteKey(ListSection, name);
+        if (!catalog.UpdateFile())
+            throw EInOutError(QStringLiteral("Cannot write ") + catalogPath);
+        ListBackups();
+        if (lbxBackups->count() > 0)
+            selectRow(std::min(index, lbxBackups->count() - 1));
+        lbxBackupsClick();
+    } catch (const std::exception &e) {
+        ShowExceptionDialog(e);
+    }
+}
+
+void ShowBackupForm(QWidget *owner, bool newBackupMode)
+{
+    auto *form = owner ? owner->findChild<TfrmBackup *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!form)
+        form = new TfrmBackup(owner);
+    form->NewBackupMode = newBackupMode;
+    form->exec();
+}

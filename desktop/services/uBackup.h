@@ -1,0 +1,64 @@
+// The backup form of the File menu: the list of backups made, with New Backup (backup
+// mode) or Restore and Delete (restore mode).
+#pragma once
+
+#include "uBackupCatalog.h"
+#include "uLabelButton.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QListWidget;
+class TLanguageTransform;
+class TfrmBackupAs;
+class TfrmRestoreSelection;
+struct TBackupJob;
+
+class TfrmBackup : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmBackup(QWidget *owner = nullptr);
+
+    QListWidget *lbxBackups;
+    TClickLabel *lblNew;
+    TClickLabel *lblRestore;
+    TClickLabel *lblDelete;
+    TLanguageTransform *LanguageTransform1;
+    TfrmBackupAs *frmBackupAs;
+    TfrmRestoreSelection *frmRestoreSelection;
+
+    bool NewBackupMode = false;
+    QString ModelFolder;
+    QString ListSection;
+    QString DevicePrefix;
+    QStringList FileList;
+
+    QString BackupIniPath() const; // from the current folder, at every use
+    QString BackupRoot() const;
+    int SelectedIndex() const;
+    TBackupJob MakeJob(QDialog *nameForm) const;
+
+    void FormCreate();
+    void LoadFileNames();
+    void ListBackups();
+
+    // The delete confirmation (OK/Cancel); tests answer it themselves.
+    static std::function<bool(const QString &text)> ConfirmDelete;
+
+public slots:
+    void FormShow();
+    void lbxBackupsClick();
+    void btnNewClick();
+    void btnRestoreClick();
+    void btnDeleteClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void selectRow(int row);
+};
+
+// The File menu's Backup and Restore: the one backup form of the owner, shown modally.
+void ShowBackupForm(QWidget *owner, bool newBackupMode);

@@ -1,0 +1,63 @@
+// The progress actions of the backup forms: copy the catalogue's files from the unit
+// into a new backup folder, put chosen files of a backup back, and delete a backup.
+#pragma once
+
+#include "uBackupCatalog.h"
+#include "uProgressDialog.h"
+
+#include <QStringList>
+#include <functional>
+
+class QDialog;
+class TNavRAPIImpl;
+
+// What every backup action needs to know of the form that starts it.
+struct TBackupJob {
+    QString BackupRoot;    // absolute, with a closing "/"
+    QString DevicePrefix;  // "" or "My Flash Disk\"
+    QStringList FileList;  // device files relative to the prefix
+    QDialog *NameForm = nullptr; // the backup name form, closed by CloseDown
+};
+
+class TBackupActionBase : public TProgressAction {
+public:
+    explicit TBackupActionBase(TBackupJob job) : Job(std::move(job)) {}
+    void CloseDown() override;
+    TBackupJob Job;
+
+protected:
+    void initTitles(const QString &section, const QString &titleDefault, const QString &name);
+    // The connected shared session, or null (the operation then ends quietly).
+    TNavRAPIImpl *connectedSession();
+    void showProgress(qint64 done, qint64 total);
+};
+
+class TBackupProgressAction : public TBackupActionBase {
+public:
+    using TBackupActionBase::TBackupActionBase;
+    QString BackupName;
+    QString FolderName;
+    QString CatalogPath;
+    QString ListSection;
+
+    void Initialize() override;
+    void Execute() override;
+};
+
+class TRestoreProgressAction : public TBackupActionBase {
+public:
+    using TBackupActionBase::TBackupActionBase;
+    void Initialize() override;
+    void Execute() override;
+    void CheckCancel() override; // waits 200 ms first
+};
+
+class TDeleteProgressAction : public TBackupActionBase {
+public:
+    using TBackupActionBase::TBackupActionBase;
+    void Initialize() override;
+    void Execute() override;
+};
+
+// How long the actions wait between polls; tests shorten it (0 restores the defaults).
+void SetBackupPollScale(int percent);

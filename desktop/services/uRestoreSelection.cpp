@@ -1,0 +1,117 @@
+// The restore selection form: offers each catalogue group whose files all exist in the
+// chosen backup, and collects the files of the checked groups.
+#include "uRestoreSelection.h"
+
+#include "uBackupCatalog.h"
+#include "uFormat.h"
+#include "uIniFile.h"
+#include "uLanguageTransform.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QTextEdit>
+
+TfrmRestoreSelection::TfrmRestoreSelection(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmRestoreSelection"));
+    setWindowTitle(QStringLiteral("Restore File Selection"));
+    setStyleSheet(QStringLiteral("QDialog { background: white; }"));
+    cbxFileSelection = new QListWidget(this);
+    cbxFileSelection->setObjectName(QStringLiteral("cbxFileSelection"));
+    memLongDescription = new QTextEdit(this);
+    memLongDescription->setObjectName(QStringLiteral("memLongDescription"));
+    memLongDescription->setReadOnly(true);
+    QHBoxLayout *buttons = CreateOKCancelRow(this, lblOK, lblCancel);
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(cbxFileSelection, 0, 0);
+    grid->addWidget(memLongDescription, 0, 1);
+    grid->addLayout(buttons, 1, 0, 1, 2);
+    resize(520, 260);
+    connect(cbxFileSelection, &QListWidget::currentRowChanged, this, &TfrmRestoreSelection::DisplayLongDescription);
+    connect(cbxFileSelection, &QListWidget::itemChanged, this, &TfrmRestoreSelection::GetCurrentSelection);
+    connect(lblOK, &TClickLabel::Click, this, &TfrmRestoreSelection::AcceptSelection);
+    connect(lblCancel, &TClickLabel::Click, this, &TfrmRestoreSelection::CloseForm);
+    LanguageTransform1 = new TLanguageTransform(this);
+    LanguageTransform1->Loaded();
+}
+
+void TfrmRestoreSelection::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmRestoreSelection::FormShow()
+{
+    const QSignalBlocker quiet(cbxFileSelection);
+    Descriptions.clear();
+    AllFiles.clear();
+    SelectedFiles.clear();
+    cbxFileSelection->clear();
+    for (const TBackupGroup &g : ReadBackupGroups(TIniFile(CatalogPath))) {
+        bool complete = true;
+        for (const QString &name : g.Files) {
+            QString path;
+            complete = complete && PathInside(BackupFolderPath, name, path) && QFileInfo(path).isFile();
+        }
+        if (!complete)
+            continue; // a group with a missing file is not offered
+        auto *item = new QListWidgetItem(g.Caption, cbxFileSelection);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        item->setData(Qt::UserRole, int(g.Files.size()));
+        Descriptions << g.Colour + QLatin1Char(',') + g.Description;
+        SelectedFiles << g.Files;
+    }
+    AllFiles = SelectedFiles;
+    memLongDescription->clear();
+    enableOK();
+}
+
+void TfrmRestoreSelection::enableOK()
+{
+    bool any = false;
+    for (int i = 0; i < cbxFileSelection->count(); ++i)
+        any = any || cbxFileSelection->item(i)->checkState() == Qt::Checked;
+    lblOK->setEnabled(any);
+    lblOK->parentWidget()->setEnabled(any);
+    if (!any)
+        memLongDescription->setPlainText(LangText(QStringLiteral("frmRestoreSelection"), QStringLiteral("NoDirectories"),
+                                                  QStringLiteral("Caption"), QStringLiteral("No Directories were found.")));
+}
+
+void TfrmRestoreSelection::DisplayLongDescription()
+{
+    const int row = cbxFileSelection->currentRow();
+    if (row < 0 || row >= Descriptions.size())
+        return;
+    const QString &entry = Descriptions[row];
+    const qsizetype comma = entry.indexOf(QLatin1Char(','));
+    memLongDescription->clear();
+    memLongDescription->setTextColor(BackupColour(entry.left(comma)));
+    memLongDescription->insertPlainText(entry.mid(comma + 1));
+}
+
+void TfrmRestoreSelection::GetCurrentSelection()
+{
+    SelectedFiles.clear();
+    qsizetype start = 0;
+    for (int i = 0; i < cbxFileSelection->count(); ++i) {
+        const QListWidgetItem *item = cbxFileSelection->item(i);
+        const int n = item->data(Qt::UserRole).toInt();
+        if (item->checkState() == Qt::Checked)
+            SelectedFiles << AllFiles.mid(start, n);
+        start += n;
+    }
+    enableOK();
+}
+
+void TfrmRestoreSelection::AcceptSelection()
+{
+    if (!SelectedFiles.isEmpty() || lblOK->isEnabled())
+        accept();
+}
+
+void TfrmRestoreSelection::CloseForm() { reject(); }
