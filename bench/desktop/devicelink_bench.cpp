@@ -1,13 +1,14 @@
 // Copies a 100 MB map set to a simulated unit through the device link, beside a plain file
-// copy of the same files: the ratio is what the device-link layer costs.
-//   devicelink_bench [files] [MB per file] [bytes per status poll]
+// copy of the same files (an in-kernel copy), interleaved over repetitions: the ratio is what
+// the device-link layer costs.
+//   devicelink_bench [files] [MB per file] [bytes per status poll] [repetitions]
 #include "Commons.h"
+#include "interleave.h"
 #include "unitlayout.h"
 #include "uNavRAPIImpl.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -16,21 +17,16 @@
 
 namespace {
 
-double plainCopy(const QStringList &files, const QString &target)
+void plainCopy(const QStringList &files, const QString &target)
 {
     QDir().mkpath(target);
-    QElapsedTimer t;
-    t.start();
     for (const QString &f : files)
         std::filesystem::copy_file(f.toStdString(), (target + "/" + QFileInfo(f).fileName()).toStdString(),
                                    std::filesystem::copy_options::overwrite_existing);
-    return double(t.nsecsElapsed()) / 1e9;
 }
 
-double deviceCopy(TNavRAPIImpl *session, const QStringList &files, const QString &folder)
+bool deviceCopy(TNavRAPIImpl *session, const QStringList &files, const QString &folder)
 {
-    QElapsedTimer t;
-    t.start();
     session->CreateDirectory(folder, 0);
     for (const QString &f : files) {
         session->PushFile(f, folder + "\\" + QFileInfo(f).fileName(), 0);
@@ -40,10 +36,10 @@ double deviceCopy(TNavRAPIImpl *session, const QStringList &files, const QString
             session->GetPushStatus(active, fileBytes, doneBytes);
         if (session->GetPushExitStatus(0) > 1) {
             std::fprintf(stderr, "transfer of %s failed\n", qPrintable(f));
-            return -1;
+            return false;
         }
     }
-    return double(t.nsecsElapsed()) / 1e9;
+    return true;
 }
 
 } // namespace
@@ -54,6 +50,7 @@ int main(int argc, char **argv)
     const int fileCount = argc > 1 ? std::atoi(argv[1]) : 20;
     const int megabytes = argc > 2 ? std::atoi(argv[2]) : 5;
     const long long perPoll = argc > 3 ? std::atoll(argv[3]) : 1 << 20;
+    const int reps = argc > 4 ? std::atoi(argv[4]) : 7;
     const double totalMB = double(fileCount) * megabytes;
 
     QTemporaryDir dir;
@@ -91,15 +88,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no simulated unit\n");
         return 1;
     }
-    std::printf("map set: %d files, %.0f MB; %lld bytes per status poll\n", fileCount, totalMB, perPoll);
-    for (int round = 1; round <= 2; ++round) {
-        const double plain = plainCopy(files, dir.filePath(QString("plain%1").arg(round)));
-        const double link = deviceCopy(session, files, QString("korvex\\maps%1").arg(round));
-        if (link < 0)
-            return 1;
-        std::printf("round %d: plain copy %.1f MB/s, device link %.1f MB/s, ratio %.2f\n", round, totalMB / plain,
-                    totalMB / link, link / plain);
-    }
+    std::printf("map set: %d files, %.0f MB; %lld bytes per status poll; load %s\n", fileCount, totalMB, perPoll,
+                bench_loadAverage().c_str());
+    bool failed = false;
+    std::vector<BenchSide> sides = {
+        {"device link", [&] { failed |= !deviceCopy(session, files, QStringLiteral("korvex\\maps")); }},
+        {"plain copy", [&] { plainCopy(files, dir.filePath(QStringLiteral("plain"))); }},
+    };
+    bench_interleave(sides, reps, 1);
+    if (failed)
+        return 1;
+    std::printf("MB/s, min - median over %d interleaved repetitions; ratio = device link / plain copy:\n", reps);
+    bench_report(sides, totalMB * 1e6, 1e6, "MB/s");
+    std::printf("time ratio (link / plain): median %.2f, of minima %.2f; load after %s\n",
+                bench_median(sides[0].seconds) / bench_median(sides[1].seconds),
+                bench_min(sides[0].seconds) / bench_min(sides[1].seconds), bench_loadAverage().c_str());
     TNavRAPIManager::FreeInstance();
     return 0;
 }
