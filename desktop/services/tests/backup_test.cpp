@@ -101,6 +101,8 @@ TEST(BackupCatalogue, ColoursDosTimesAndPaths)
             EXPECT_EQ(out, c.result);
         }
     }
+    QString out;
+    EXPECT_FALSE(PathInside("/b/root/", QString("a") + QChar(0) + "b", out)); // no file has that name
 }
 
 // Calls f on the next modal dialog that opens (the event loop of exec() runs the timer).
