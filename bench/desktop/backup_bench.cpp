@@ -2,6 +2,7 @@
 // beside a plain copy of the same files; and MD5File on a 1 GiB file beside md5sum.
 //   backup_bench [files] [MB per file] [bytes per status poll]
 #include "Commons.h"
+#include "benchunit.h"
 #include "md5.h"
 #include "uBackupActions.h"
 #include "uLanguageTransform.h"
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 
 namespace {
 
@@ -37,41 +37,27 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int fileCount = argc > 1 ? std::atoi(argv[1]) : 20;
-    const int megabytes = argc > 2 ? std::atoi(argv[2]) : 5;
-    const long long perPoll = argc > 3 ? std::atoll(argv[3]) : 1 << 20;
-    const double totalMB = double(fileCount) * megabytes;
-
+    const TBenchSet set = benchArgs(argc, argv);
+    const int fileCount = set.fileCount, megabytes = set.megabytes;
+    const double totalMB = set.totalMB();
     QTemporaryDir dir;
-    const std::string root = dir.filePath("units").toStdString();
-    qputenv("KX_UNIT_ROOT", QByteArray::fromStdString(root));
-    TUnitSettings settings;
-    settings.memoryBytes = (long long)(totalMB * 3) << 20;
-    settings.bytesPerPoll = perPoll;
-    if (!unitCreate(root, settings) || !unitPlug(root, 0, true))
+    const std::string root = benchUnit(dir, set);
+    if (root.empty())
         return 1;
-    const QString unitA = QString::fromStdString(unitFolder(root, 0)) + "/a/";
-    QStringList names, unitFiles;
-    std::mt19937 random(42);
+    const QStringList unitFiles =
+        benchFiles(QString::fromStdString(unitFolder(root, 0)) + "/a", QStringLiteral("user%1.dat"), set);
+    if (unitFiles.size() != fileCount)
+        return 1;
+    QStringList names;
+    for (const QString &f : unitFiles)
+        names << QFileInfo(f).fileName();
     QByteArray block(1 << 20, 0);
-    for (int i = 0; i < fileCount; ++i) {
-        names << QString("user%1.dat").arg(i, 3, 10, QChar('0'));
-        QFile f(unitA + names.last());
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        for (int m = 0; m < megabytes; ++m) {
-            for (char &c : block)
-                c = char(random());
-            f.write(block);
-        }
-        unitFiles << f.fileName();
-    }
 
     TLanguageTransformManager::CreateManager("none");
     InitProductIdentity("WYV");
     TNavRAPIManager::SetSessionParameters("Bench", QStringLiteral(KX_DESKTOP_BIN_DIR "/libostrabel.so"), 2000, 0, 0,
                                           dir.filePath("journal.log"), false);
-    std::printf("backup set: %d files, %.0f MB; %lld bytes per status poll\n", fileCount, totalMB, perPoll);
+    std::printf("backup set: %d files, %.0f MB; %lld bytes per status poll\n", fileCount, totalMB, set.perPoll);
 
     QElapsedTimer t;
     t.start();
