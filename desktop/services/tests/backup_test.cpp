@@ -127,6 +127,7 @@ void cancelProgressSoon()
     QObject::connect(timer, &QTimer::timeout, [timer, ticks] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *d = qobject_cast<TfrmProgressDialog *>(w); d && d->isVisible() && ++*ticks > 3) {
+                d->grab().save(KX_DESKTOP_BIN_DIR "/../progress-midbackup.png");
                 d->lblCancel->Click();
                 timer->stop();
                 timer->deleteLater();
