@@ -1,12 +1,12 @@
 // LZW decode of a 153600-byte screen image (one strip written by libtiff's encoder) against
-// libtiff's own decoder on the same strip, and CRC-32 against zlib. Prints MB/s and ratios.
+// libtiff's own decoder on the same strip, and CRC-32 against zlib, interleaved. Prints GB/s.
 #include "engine/general/gecrc.h"
 #include "engine/general/gelzwd.h"
+#include "interleave.h"
 
 #include <tiffio.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,7 +19,6 @@ namespace {
 
 // The screen at 16 bits per pixel: 320 x 240 RGB565 words, stored as 640 bytes a row.
 constexpr uint32_t W = 640, H = 240;
-using Clock = std::chrono::steady_clock;
 
 // Something like a screen: flat panels, a gradient band, text-like speckle.
 std::vector<uint8_t> screenImage()
@@ -37,12 +36,7 @@ std::vector<uint8_t> screenImage()
     return p;
 }
 
-template <typename F> double seconds(F f, int rounds)
-{
-    const auto start = Clock::now();
-    for (int i = 0; i < rounds; i++) f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+constexpr int kReps = 15;
 
 } // namespace
 
@@ -77,25 +71,30 @@ int main()
         std::fprintf(stderr, "decode mismatch\n");
         return 1;
     }
-    const int rounds = 400;
-    const double mb = image.size() * static_cast<double>(rounds) / 1e6;
-    const double ours = seconds([&] { lzw_decompress(decoded.data(), static_cast<uint32_t>(decoded.size()), block.data()); }, rounds);
-    const double theirs = seconds([&] { TIFFReadEncodedStrip(in, 0, decoded.data(), static_cast<tmsize_t>(decoded.size())); }, rounds);
+    std::printf("load average %s; min - median over %d interleaved repetitions\n", bench_loadAverage().c_str(), kReps);
+    std::printf("LZW  %zu -> %zu bytes (GB/s)\n", raw.size(), image.size());
+    std::vector<BenchSide> lzw = {
+        {"gelzwd", [&] { lzw_decompress(decoded.data(), static_cast<uint32_t>(decoded.size()), block.data()); }},
+        {"libtiff", [&] { TIFFReadEncodedStrip(in, 0, decoded.data(), static_cast<tmsize_t>(decoded.size())); }},
+    };
+    bench_interleave(lzw, kReps, 40);
+    bench_report(lzw, static_cast<double>(image.size()), 1e9, "GB/s");
     TIFFClose(in);
     std::remove(path.c_str());
-    std::printf("LZW  %zu -> %zu bytes: gelzwd %.1f MB/s, libtiff %.1f MB/s, ratio %.2f\n", raw.size(),
-                image.size(), mb / ours, mb / theirs, theirs / ours);
 
     std::vector<uint8_t> buffer(16 << 20);
     std::mt19937 rng(2);
     for (uint8_t &b : buffer) b = static_cast<uint8_t>(rng());
     uint32_t a = 0;
     uLong z = 0;
-    const int crcRounds = 8;
-    const double crcMb = buffer.size() * static_cast<double>(crcRounds) / 1e6;
-    const double crcOurs = seconds([&] { a ^= gecrc_crc32(buffer.data(), buffer.size()); }, crcRounds);
-    const double crcZlib = seconds([&] { z ^= crc32(0, buffer.data(), static_cast<uInt>(buffer.size())); }, crcRounds);
-    std::printf("CRC  16 MiB: gecrc %.1f MB/s, zlib %.1f MB/s, ratio %.2f%s\n", crcMb / crcOurs,
-                crcMb / crcZlib, crcZlib / crcOurs, a == z ? "" : " (MISMATCH)");
+    std::printf("CRC  16 MiB (GB/s)\n");
+    std::vector<BenchSide> crc = {
+        {"gecrc", [&] { a = gecrc_crc32(buffer.data(), buffer.size()); }},
+        {"zlib", [&] { z = crc32(0, buffer.data(), static_cast<uInt>(buffer.size())); }},
+    };
+    bench_interleave(crc, kReps, 2);
+    bench_report(crc, static_cast<double>(buffer.size()), 1e9, "GB/s");
+    if (a != z) std::printf("CRC MISMATCH\n");
+    std::printf("load average after: %s\n", bench_loadAverage().c_str());
     return a == z ? 0 : 1;
 }

@@ -1,9 +1,10 @@
-// bench_nmea [log]: sentences per second through gpparse_putChar over a whole receiver log,
-// beside a pass that only splits lines and verifies checksums over the same bytes. The
-// ratio tells how close the parser comes to the cost of reading the bytes.
+// bench_nmea [log]: sentences per second through gpparse_putBytes (as the main loop feeds
+// it) and gpparse_putChar over a whole receiver log, beside a pass that only splits lines
+// and verifies checksums over the same bytes, interleaved. The ratio tells how close the
+// parser comes to the cost of reading the bytes.
 #include "engine/guidance/gpparse.h"
+#include "interleave.h"
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,13 +12,23 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Lines handed on, counted the way the parser counts them.
-uint32_t parsePass(const std::string &bytes) {
+uint32_t putCharPass(const std::string &bytes) {
     gpparse_reset();
     for (char c : bytes)
         gpparse_putChar(static_cast<uint8_t>(c));
+    return gpparse_getStats().total;
+}
+
+// The main loop's way: chunks of what waits on the port, each fed until it is used up.
+uint32_t putBytesPass(const std::string &bytes) {
+    gpparse_reset();
+    const auto *data = reinterpret_cast<const uint8_t *>(bytes.data());
+    const int size = static_cast<int>(bytes.size());
+    for (int at = 0; at < size;) {
+        int accepted = 0;
+        at += gpparse_putBytes(data + at, size - at, &accepted);
+    }
     return gpparse_getStats().total;
 }
 
@@ -61,19 +72,6 @@ uint32_t checksumPass(const std::string &bytes, uint32_t *good) {
     return lines;
 }
 
-template <typename Pass> double sentencesPerSecond(Pass pass, uint32_t *lines) {
-    // Repeat for at least one second, after one pass to warm the caches.
-    *lines = pass();
-    uint64_t total = 0;
-    const Clock::time_point start = Clock::now();
-    double seconds = 0;
-    do {
-        total += pass();
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (seconds < 1.0);
-    return total / seconds;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -84,21 +82,26 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "cannot read %s\n", path);
         return 1;
     }
-    uint32_t parsedLines = 0, checkedLines = 0, good = 0;
-    const double parsed = sentencesPerSecond([&] { return parsePass(bytes); }, &parsedLines);
-    const double checked = sentencesPerSecond(
-        [&] {
-            good = 0;
-            return checksumPass(bytes, &good);
-        },
-        &checkedLines);
+    uint32_t lines = putBytesPass(bytes), good = 0;
     const GpsParseStats stats = gpparse_getStats();
+    if (putCharPass(bytes) != lines || checksumPass(bytes, &good) != lines) {
+        std::fprintf(stderr, "the passes count different lines\n");
+        return 1;
+    }
     std::printf("log %s: %zu bytes, %u lines (%u accepted, %u with a good checksum)\n", path,
-                bytes.size(), parsedLines, stats.full, good);
-    std::printf("parser:        %12.0f sentences/s (%.1f MB/s)\n", parsed,
-                parsed / parsedLines * bytes.size() / 1e6);
-    std::printf("checksum only: %12.0f sentences/s (%.1f MB/s)\n", checked,
-                checked / checkedLines * bytes.size() / 1e6);
-    std::printf("parser / checksum-only: %.2f\n", parsed / checked);
+                bytes.size(), lines, stats.full, good);
+    volatile uint32_t sink = 0; // keeps the checksum pass from being optimised away
+    std::vector<BenchSide> sides = {
+        {"gpparse_putBytes", [&] { putBytesPass(bytes); }},
+        {"checksum only", [&] {
+             uint32_t g = 0;
+             sink = sink + checksumPass(bytes, &g) + g;
+         }},
+        {"gpparse_putChar", [&] { putCharPass(bytes); }},
+    };
+    bench_interleave(sides, 15, 20);
+    std::printf("M sentences/s, min - median over 15 interleaved repetitions (load %s):\n",
+                bench_loadAverage().c_str());
+    bench_report(sides, lines, 1e6, "M/s");
     return 0;
 }

@@ -124,8 +124,7 @@ int main(int argc, char **argv)
     chain.SetCount(int32_t(n));
     for (long i = 0; i < n; ++i)
         chain.SetPoint(int32_t(i), points[size_t(i)]);
-    TDynArray cached = chain.GetCartesianPoints(true); // built once, as the globe's cache option does
-    DynArrayFree(cached);
+    chain.GetCartesianPoints(true); // built once, as the globe's cache option does
     for (int pass = 0; pass < 2; ++pass) {
         const auto start = std::chrono::steady_clock::now();
         const int32_t kept = p.Model()->ProjectPointStore(chain, 0, true);

@@ -1,6 +1,7 @@
 // The program entry: one instance per machine, the language library of the first
-// argument, the main window for the product of the second.
+// argument, the splash, then the forms in their fixed order and the message loop.
 #include "platform.h"
+#include "uAbout.h"
 #include "uExceptions.h"
 #include "uLanguageTransform.h"
 #include "uNavRAPIImpl.h"
@@ -23,15 +24,36 @@ int main(int argc, char **argv)
     const std::shared_ptr<ISingleInstance> mutex = Platform().makeMutex(QStringLiteral("RodEzazezozu"));
     if (!mutex->acquire())
         return 0;
-    app.setApplicationName(QStringLiteral("RDQ-71 Desktop"));
 
     int result = 0;
     try {
-        TfrmMapDownloader mainWindow(TStartup{args, QCoreApplication::applicationDirPath() + QLatin1Char('/')});
-        frmCustomDialog = new TfrmCustomDialog(&mainWindow);
+        auto splash = std::make_unique<TfrmAbout>();
+        splash->SetSplashMode(true);
+        splash->show();
+        app.setApplicationName(QStringLiteral("RDQ-71 Desktop"));
+        splash->repaint();
+        QCoreApplication::processEvents();
+
+        // the splash goes once the main window exists, also when creating it raised
+        std::unique_ptr<TfrmMapDownloader> mainWindow;
+        try {
+            mainWindow = std::make_unique<TfrmMapDownloader>(TStartup{args, QCoreApplication::applicationDirPath() + QLatin1Char('/')});
+        } catch (...) {
+            splash.reset();
+            throw;
+        }
+        splash.reset();
+
+        // the other forms in their fixed order; the find-city, transfer-error, backup and
+        // restore forms join this list as they are built
+        frmCustomDialog = new TfrmCustomDialog(mainWindow.get());
+        frmAbout = new TfrmAbout(mainWindow.get());
+        frmSoftwareUpdateSuccess = new TfrmSoftwareUpdateSuccess(mainWindow.get());
+        frmSoftwareUpdateFail = new TfrmSoftwareUpdateFail(mainWindow.get());
+
         // ending the session closes the window the ordinary way, so its settings are kept
-        InstallSessionEndHandler(&mainWindow, [](QObject *window) { static_cast<QWidget *>(window)->close(); });
-        mainWindow.show();
+        InstallSessionEndHandler(mainWindow.get(), [](QObject *window) { static_cast<QWidget *>(window)->close(); });
+        mainWindow->show();
         result = app.exec();
     } catch (const std::exception &e) {
         // nothing of the program caught it: the framework's plain error box

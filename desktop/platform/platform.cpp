@@ -7,29 +7,82 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QLoggingCategory>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QSocketNotifier>
 #include <QStorageInfo>
 #include <csignal>
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
 
-// stderr, and the file named by KX_DEBUG_OUTPUT when set, so tests and people can read it.
+// Off unless asked for (QT_LOGGING_RULES="kx.debugger=true"): a debugger channel, not the
+// console, so a start does not fill the terminal with method traces.
+Q_LOGGING_CATEGORY(kxDebugger, "kx.debugger", QtWarningMsg)
+
+// The file named by KX_DEBUG_OUTPUT when set, so tests and people can read the lines;
+// otherwise the logging category above.
 class THostDebugOutput : public IDebugOutput {
 public:
     void write(const QString &line) override
     {
-        const QByteArray bytes = line.toLocal8Bit() + '\n';
         const QByteArray path = qgetenv("KX_DEBUG_OUTPUT");
         if (!path.isEmpty()) {
             QFile f(QString::fromLocal8Bit(path));
             if (f.open(QIODevice::Append))
-                f.write(bytes);
+                f.write(line.toLocal8Bit() + '\n');
         } else {
-            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+            qCDebug(kxDebugger).noquote() << line;
         }
+    }
+};
+
+// Windows' codes for the failures a start can meet: missing program, missing folder, other.
+constexpr int kErrorFileNotFound = 2;
+constexpr int kErrorAccessDenied = 5;
+constexpr int kErrorDirectory = 267;
+
+class THostProcessRunner : public IProcessRunner {
+public:
+    bool run(const QString &program, const QStringList &arguments, const QString &hostFolder, bool wait, int &exitCode,
+             int &error) override
+    {
+        exitCode = 0;
+        error = startError(program, hostFolder);
+        if (error != 0)
+            return false;
+        if (!wait) {
+            // detached: the child outlives this call and is reaped without us
+            if (QProcess::startDetached(program, arguments, hostFolder))
+                return true;
+            error = kErrorAccessDenied;
+            return false;
+        }
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (!hostFolder.isEmpty())
+            child.setWorkingDirectory(hostFolder);
+        child.start(program, arguments);
+        if (!child.waitForStarted(-1)) {
+            error = kErrorAccessDenied;
+            return false;
+        }
+        // a wait that fails leaves the exit code 0
+        if (child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit)
+            exitCode = child.exitCode();
+        return true;
+    }
+
+private:
+    static int startError(const QString &program, const QString &hostFolder)
+    {
+        if (!hostFolder.isEmpty() && !QFileInfo(hostFolder).isDir())
+            return kErrorDirectory;
+        bool found = !QStandardPaths::findExecutable(program).isEmpty();
+        if (program.contains(QLatin1Char('/')))
+            found = QFileInfo(program).isFile() || (!hostFolder.isEmpty() && QFileInfo(QDir(hostFolder), program).isFile());
+        return found ? 0 : kErrorFileNotFound;
     }
 };
 
@@ -97,6 +150,7 @@ TPlatform hostPlatform()
     p.debug = std::make_shared<THostDebugOutput>();
     p.processes = std::make_shared<THostProcessSnapshot>();
     p.drives = std::make_shared<THostDriveInfo>();
+    p.processRunner = std::make_shared<THostProcessRunner>();
     p.makeMutex = makeHostMutex;
     p.makeSerialPort = makeHostSerialPort;
     p.makeMediaWatcher = makeHostMediaWatcher;

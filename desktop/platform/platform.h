@@ -10,7 +10,8 @@
 class ISerialPort;
 class IMediaWatcher;
 
-// The debugger output of the original platform: every trace line goes here.
+// The debugger output: every trace line goes here. Like a debugger channel it is silent
+// unless someone listens (see the host implementation).
 class IDebugOutput {
 public:
     virtual ~IDebugOutput() = default;
@@ -38,10 +39,21 @@ public:
     virtual bool query(const QString &hostFolder, qint64 &totalBytes, qint64 &freeBytes) const = 0;
 };
 
+// Starts child programs. run() is false when the program cannot be started; error then
+// holds the system's code (2: not found). With wait set it returns when the child has
+// ended and exitCode holds its code; otherwise at once, and the child is left to run.
+class IProcessRunner {
+public:
+    virtual ~IProcessRunner() = default;
+    virtual bool run(const QString &program, const QStringList &arguments, const QString &hostFolder, bool wait,
+                     int &exitCode, int &error) = 0;
+};
+
 struct TPlatform {
     std::shared_ptr<IDebugOutput> debug;
     std::shared_ptr<IProcessSnapshot> processes;
     std::shared_ptr<IDriveInfo> drives;
+    std::shared_ptr<IProcessRunner> processRunner;
     std::shared_ptr<ISingleInstance> (*makeMutex)(const QString &name) = nullptr;
     std::function<std::unique_ptr<ISerialPort>()> makeSerialPort;     // serialport.h
     std::function<std::unique_ptr<IMediaWatcher>()> makeMediaWatcher; // mediawatcher.h
@@ -51,7 +63,19 @@ struct TPlatform {
 TPlatform &Platform();
 TPlatform hostPlatform();
 
-// OutputDebugString in the original: the line goes to Platform().debug.
+// Puts every service back as it was when the guard was made (tests that install fakes).
+class TPlatformGuard {
+public:
+    TPlatformGuard() : saved(Platform()) {}
+    ~TPlatformGuard() { Platform() = saved; }
+    TPlatformGuard(const TPlatformGuard &) = delete;
+    TPlatformGuard &operator=(const TPlatformGuard &) = delete;
+
+private:
+    TPlatform saved;
+};
+
+// One trace line to Platform().debug.
 void OutputDebugString(const QString &line);
 
 // The volume label of a drive letter: the drive map's label, else the label of the

@@ -17,6 +17,9 @@ const char *const entryNames[epCount] = {
 #undef KX_NAME
 };
 
+// The missing-entry message is shown once per start.
+bool missingEntryShown = false;
+
 // What an unguarded forward answers when nothing is bound: a failure, never success.
 constexpr int32_t kUnbound = -1;
 
@@ -55,6 +58,8 @@ QString DeviceLinkLibraryFile(const QString &libraryName)
 
 TPelladorWrapper::TPelladorWrapper(QObject *owner) : QObject(owner) {}
 
+void TPelladorWrapper::ResetMissingEntryNotice() { missingEntryShown = false; }
+
 TPelladorWrapper::~TPelladorWrapper() { Unload(); }
 
 bool TPelladorWrapper::Loaded() const { return library != nullptr; }
@@ -77,7 +82,11 @@ int32_t TPelladorWrapper::Load(const QString &name, const QString &sessionName, 
                                      .arg(QString::fromLatin1(entryNames[e]), name);
             // nothing of a half-bound library may be called later
             Unload();
-            ShowMessage(text);
+            // the retries of a connection meet the same library again: tell the user once
+            if (!missingEntryShown) {
+                missingEntryShown = true;
+                ShowMessage(text);
+            }
             throw EAbort();
         }
     }

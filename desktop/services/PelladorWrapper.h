@@ -26,10 +26,11 @@ public:
     ~TPelladorWrapper() override;
 
     // The session's result code, 1 when the library does not load; a missing entry point
-    // is shown and ends with EAbort after the library was unloaded again.
+    // is shown (once per start) and ends with EAbort after the library was unloaded again.
     int32_t Load(const QString &libraryName, const QString &sessionName, const QString &logFile, bool logging);
     void Unload();
     bool Loaded() const;
+    static void ResetMissingEntryNotice(); // for tests: the next missing entry is shown again
     QString LibraryName() const { return libraryName; }
     bool Logging() const { return logging; }
 

@@ -1,5 +1,7 @@
 #include "uIniFile.h"
 
+#include "uAnsi.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -9,7 +11,7 @@ TIniFile::TIniFile(QString name) : fileName(std::move(name))
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QString text = QString::fromLatin1(f.readAll());
+    const QString text = AnsiToString(f.readAll());
     if (!text.contains(QLatin1String("\r\n")) && text.contains(QLatin1Char('\n')))
         eol = QStringLiteral("\n");
     lines = text.split(QRegularExpression(QStringLiteral("\r?\n")));
@@ -172,6 +174,6 @@ bool TIniFile::UpdateFile() const
     QString text = lines.join(eol);
     if (!lines.isEmpty())
         text += eol;
-    f.write(text.toLatin1());
+    f.write(StringToAnsi(text));
     return f.commit();
 }

@@ -43,7 +43,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
-// Colours written as the original's $BBGGRR values: red in the low byte.
+// Colours given as $BBGGRR numbers (red in the low byte), the way the form descriptions
+// and the language tables state them.
 constexpr QRgb BgrColor(unsigned value)
 {
     return qRgb(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));

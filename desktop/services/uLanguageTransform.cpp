@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <cstdlib>
@@ -24,7 +25,7 @@ namespace {
 std::unique_ptr<TLanguageTransformManager> manager;
 const QString notAvailable = QStringLiteral("#NOT AVAILABLE#");
 
-// blanks and control characters, as the original's Trim
+// blanks and control characters at both ends: the tables' entries may carry line ends
 QString trimControls(const QString &s)
 {
     int b = 0, e = s.size();
@@ -206,23 +207,48 @@ QStringList SplitDelimitedList(const QString &text)
 
 namespace {
 
-// The colour names the tables use (red in the low byte for numbers).
-QColor namedColour(const QString &name, const QColor &fallback)
+// The standard colour identifiers of the tables' markup. Fixed colours are given as
+// 0xRRGGBB; the system colours follow the palette of the text pane.
+struct TColourName {
+    const char *name;
+    QRgb rgb;
+    QPalette::ColorRole role; // NoRole for the fixed colours
+};
+const TColourName kColourNames[] = {
+    {"clBlack", 0x000000, QPalette::NoRole},      {"clMaroon", 0x800000, QPalette::NoRole},
+    {"clGreen", 0x008000, QPalette::NoRole},      {"clOlive", 0x808000, QPalette::NoRole},
+    {"clNavy", 0x000080, QPalette::NoRole},       {"clPurple", 0x800080, QPalette::NoRole},
+    {"clTeal", 0x008080, QPalette::NoRole},       {"clGray", 0x808080, QPalette::NoRole},
+    {"clSilver", 0xC0C0C0, QPalette::NoRole},     {"clRed", 0xFF0000, QPalette::NoRole},
+    {"clLime", 0x00FF00, QPalette::NoRole},       {"clYellow", 0xFFFF00, QPalette::NoRole},
+    {"clBlue", 0x0000FF, QPalette::NoRole},       {"clFuchsia", 0xFF00FF, QPalette::NoRole},
+    {"clAqua", 0x00FFFF, QPalette::NoRole},       {"clWhite", 0xFFFFFF, QPalette::NoRole},
+    {"clLtGray", 0xC0C0C0, QPalette::NoRole},     {"clDkGray", 0x808080, QPalette::NoRole},
+    {"clMoneyGreen", 0xC0DCC0, QPalette::NoRole}, {"clSkyBlue", 0xA6CAF0, QPalette::NoRole},
+    {"clCream", 0xFFFBF0, QPalette::NoRole},      {"clMedGray", 0xA0A0A4, QPalette::NoRole},
+    {"clWindow", 0, QPalette::Base},              {"clWindowText", 0, QPalette::Text},
+    {"clBtnFace", 0, QPalette::Button},           {"clBtnText", 0, QPalette::ButtonText},
+    {"clBtnShadow", 0, QPalette::Dark},           {"clBtnHighlight", 0, QPalette::Light},
+    {"clHighlight", 0, QPalette::Highlight},      {"clHighlightText", 0, QPalette::HighlightedText},
+    {"clMenu", 0, QPalette::Window},              {"clMenuText", 0, QPalette::WindowText},
+    {"clInfoBk", 0, QPalette::ToolTipBase},       {"clInfoText", 0, QPalette::ToolTipText},
+    {"clGrayText", 0, QPalette::PlaceholderText},
+};
+
+// A colour identifier or a number: decimal, or hexadecimal after "$". Numbers hold
+// blue in the high byte and red in the low one; a leading 0 is still decimal.
+QColor namedColour(const QString &name, const QColor &fallback, const QPalette &palette)
 {
-    static const struct {
-        const char *name;
-        QRgb rgb;
-    } colours[] = {
-        {"clBlack", 0x000000}, {"clMaroon", 0x800000}, {"clGreen", 0x008000}, {"clOlive", 0x808000},
-        {"clNavy", 0x000080},  {"clPurple", 0x800080}, {"clTeal", 0x008080},  {"clGray", 0x808080},
-        {"clSilver", 0xC0C0C0}, {"clRed", 0xFF0000},   {"clLime", 0x00FF00},  {"clYellow", 0xFFFF00},
-        {"clBlue", 0x0000FF},  {"clFuchsia", 0xFF00FF}, {"clAqua", 0x00FFFF}, {"clWhite", 0xFFFFFF},
-    };
-    for (const auto &c : colours)
-        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
-            return QColor(c.rgb);
+    for (const TColourName &c : kColourNames) {
+        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) != 0)
+            continue;
+        return c.role == QPalette::NoRole ? QColor(c.rgb) : palette.color(c.role);
+    }
+    static const QRegularExpression number(QStringLiteral("^(\\d+|\\$[0-9A-Fa-f]+)$"));
+    if (!number.match(name).hasMatch())
+        return fallback;
     bool ok = false;
-    const uint v = name.startsWith(QLatin1Char('$')) ? name.mid(1).toUInt(&ok, 16) : name.toUInt(&ok, 0);
+    const qulonglong v = name.startsWith(QLatin1Char('$')) ? name.mid(1).toULongLong(&ok, 16) : name.toULongLong(&ok, 10);
     if (!ok || v > 0xFFFFFF)
         return fallback;
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
@@ -264,7 +290,7 @@ void AppendMarkupParagraph(QTextEdit *richEdit, QString text)
                 if (takeTag(text, QLatin1String("<color="))) {
                     const int close = text.indexOf(QLatin1Char('>'));
                     const QString value = close < 0 ? text : text.left(close);
-                    style.setForeground(namedColour(value.trimmed(), baseColour));
+                    style.setForeground(namedColour(value.trimmed(), baseColour, richEdit->palette()));
                     text.remove(0, close < 0 ? text.size() : close + 1);
                     again = true;
                 }

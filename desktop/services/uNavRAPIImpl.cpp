@@ -1,6 +1,7 @@
 #include "uNavRAPIImpl.h"
 
 #include "Commons.h"
+#include "uFileMask.h"
 #include "platform.h"
 #include "winpath.h"
 
@@ -470,9 +471,10 @@ TFileList TNavRAPIImpl::GetFileList(const QString &folder, const QString &mask, 
         });
         return list;
     }
-    const QFileInfoList entries = QDir(cardPath(folder)).entryInfoList({mask}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries = QDir(cardPath(folder)).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &e : entries)
-        list.push_back({e.fileName(), int32_t(e.isDir() ? 0 : e.size()), area});
+        if (MatchesFileMask(mask, e.fileName()))
+            list.push_back({e.fileName(), int32_t(e.isDir() ? 0 : e.size()), area});
     return list;
 }
 

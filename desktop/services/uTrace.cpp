@@ -10,7 +10,8 @@ namespace {
 
 TTraceTiming *timing = nullptr;
 
-// Seconds in the original's date-time scale (days since 1899-12-30) times 86,400.
+// Local time in seconds on the scale the timing lines have always used: days since
+// 1899-12-30 times 86,400, so old and new timing logs can be compared.
 double nowSeconds()
 {
     constexpr double unixEpochDays = 25569.0;

@@ -11,7 +11,11 @@
 #include "guidef/resids.h"
 #include "platform/platform.h"
 
+constexpr int kEditSize = LOG_NAME_MAX + 2; // the keyboard keeps its text 2 bytes short
+
 static char s_name[LOG_NAME_MAX + 1];
+static char s_edit[kEditSize];
+static TextEntry s_entry;
 
 static void showName()
 {
@@ -45,8 +49,12 @@ int logWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param
         return 0;
     case WM_GUI_NOTIFY:
         if (param1 == IDI_LOG_FILENAME) {
-            GuiWindow *entry = later_showStandIn("The keyboard to enter the log name will be here.");
-            if (entry != nullptr) guiex_doModal(window, entry);
+            main_safeStrncpy(s_edit, s_name, LOG_NAME_MAX + 1);
+            s_entry = TextEntry{};
+            s_entry.parentWindow = window;
+            s_entry.text = s_edit;
+            s_entry.textSize = kEditSize;
+            text_doLetterEntry(&s_entry);
         } else if (param1 == IDI_LOG_NO) {
             prefs_setBool(PREF_GPS_LOGGINGENABLED, 0);
             prefs_save();
@@ -67,10 +75,21 @@ int logWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param
     case WM_GUI_MODAL:
         if (param1 == IDW_TEXT) {
             gui_freezeDisplay(0);
-            showName();
+            if (param2 == GUI_IDOK) {
+                main_safeStrncpy(s_name, s_edit, LOG_NAME_MAX + 1);
+                showName();
+            }
             gui_redrawRect(window, &window->outerRect);
         }
         return 1;
+    case WM_GUI_SHOW:
+    case WM_GUI_HIDE:
+    case WM_GUI_KILLFOCUS:
+    case WM_GUI_DESTROY:
+    case WM_GUI_UPDATE:
+    case WM_GUI_TIMER:
+    case WM_GUI_CANCEL:
+        return 1; // the window's own: nothing to do, and the defaults must not act on them
     default:
         return 0;
     }

@@ -204,15 +204,19 @@ int endStartUp() {
 // Receiver bytes: at most kMaxGpsBytesPerPass per pass, logged raw and parsed.
 // During the simulation one waiting byte per pass is read and dropped.
 void pollReceiver(uint32_t now) {
-    for (int handled = 0; handled < kMaxGpsBytesPerPass;) {
+    uint8_t bytes[kMaxGpsBytesPerPass];
+    int count = 0;
+    for (; count < kMaxGpsBytesPerPass; ++count) {
         int byte = os_readGpsByte();
-        if (byte == OS_GPS_NONE || s_main.simulationMode != 0) return;
+        if (byte == OS_GPS_NONE || s_main.simulationMode != 0) break;
         if (s_main.gpsLogLength >= kGpsLogSize) main_flushGpsLog();
-        s_gpsLog[s_main.gpsLogLength++] = static_cast<uint8_t>(byte);
+        s_gpsLog[s_main.gpsLogLength++] = bytes[count] = static_cast<uint8_t>(byte);
         s_main.lastGpsByteTime = now;
-        ++handled;
-        if (gpparse_putChar(static_cast<uint8_t>(byte)) &&
-            gpparse_getLastSentenceKind() == NMEA_KIND_RMC) {
+    }
+    // The parser takes them in one go, stopping after each accepted sentence.
+    for (int at = 0, accepted = 0; at < count;) {
+        at += gpparse_putBytes(bytes + at, count - at, &accepted);
+        if (accepted && gpparse_getLastSentenceKind() == NMEA_KIND_RMC) {
             s_main.lastSentenceTime = now;
             s_main.gpsSilenceTimeout = kSilenceAfterFix;
             guiex_postEvent(nullptr, WM_GUI_UPDATE, 0, 0);

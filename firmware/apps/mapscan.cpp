@@ -4,6 +4,7 @@
 #include "apps/filename.h"
 #include "apps/inifile.h"
 #include "apps/main.h"
+#include "engine/general/gebytes.h"
 #include "engine/general/gecrc.h"
 #include "platform/platform.h"
 
@@ -12,8 +13,6 @@
 #include <cstring>
 #include <initializer_list>
 
-struct GeoResult;
-int engeo_searchCountries(GeoResult *results, int maximum, const char *prefix);
 void rootwin_startBusyBitmapTimer();
 
 namespace {
@@ -44,7 +43,7 @@ constexpr const char *kMyPoiFolder = "\\korvex\\mypoi";
 MapFileEntry s_tables[MAPKIND_COUNT][MAPSCAN_TABLE_SIZE];
 int s_counts[MAPKIND_COUNT];
 int s_customerPois; // after the map POI entries in the POI table
-uint8_t s_countries[MAPSCAN_COUNTRIES][MAPSCAN_COUNTRY_RECORD];
+GeoResult s_countries[MAPSCAN_COUNTRIES];
 int32_t s_countryCount = -1;
 bool s_rescanned;
 MapFileCallback s_callback;
@@ -280,11 +279,6 @@ void addCheckBytes(uint16_t *v, const uint8_t *bytes, size_t n)
     for (size_t i = 0; i < n; ++i) *v = static_cast<uint16_t>((table[(*v ^ bytes[i]) & 0xFF] ^ (*v >> 8)) & 0xFFFF);
 }
 
-void putWord(uint8_t *p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 void entryToBytes(uint8_t *out, const MapFileEntry &e)
 {
     std::memset(out, 0, MAPSCAN_ENTRY_SIZE);
@@ -324,7 +318,7 @@ bool readCache(uint16_t check)
     uint8_t head[4 * kHeaderWords];
     int32_t got = os_fread(head, sizeof head, f);
     uint32_t w[kHeaderWords] = {};
-    for (int i = 0; i < kHeaderWords && got == static_cast<int32_t>(sizeof head); ++i) w[i] = os_readU32(head + 4 * i);
+    for (int i = 0; i < kHeaderWords && got == static_cast<int32_t>(sizeof head); ++i) w[i] = gebytes_readU32(head + 4 * i);
     os_debugPrintf("road=%d, poly=%d, poi=%d, arc=%d, topo=%d ", static_cast<int>(w[1]), static_cast<int>(w[2]), static_cast<int>(w[3]),
                    static_cast<int>(w[4]), static_cast<int>(w[5]));
     bool valid = got == static_cast<int32_t>(sizeof head);
@@ -350,8 +344,11 @@ bool readCache(uint16_t check)
         }
     }
     int32_t kept = static_cast<int32_t>(cutCount(static_cast<uint32_t>(countries), MAPSCAN_COUNTRIES, "country"));
-    for (int32_t i = 0; i < countries && valid; ++i)
-        valid = os_fread(i < kept ? s_countries[i] : record, MAPSCAN_COUNTRY_RECORD, f) == MAPSCAN_COUNTRY_RECORD;
+    for (int32_t i = 0; i < countries && valid; ++i) {
+        uint8_t country[MAPSCAN_COUNTRY_RECORD];
+        valid = os_fread(country, MAPSCAN_COUNTRY_RECORD, f) == MAPSCAN_COUNTRY_RECORD;
+        if (valid && i < kept) engeo_resultFromRecord(&s_countries[i], country);
+    }
     countries = kept;
     // Anything after the last block means the file is not what we wrote.
     if (valid) valid = os_fread(record, 1, f) == 0;
@@ -430,18 +427,18 @@ void mapload_findCountries()
         os_debugPrintf("Searching for countries\n");
         if (s_callback) s_callback("", "");
         std::memset(s_countries, 0, sizeof s_countries);
-        int n = engeo_searchCountries(reinterpret_cast<GeoResult *>(s_countries), MAPSCAN_COUNTRIES, "");
+        int n = engeo_searchCountries(s_countries, MAPSCAN_COUNTRIES, "");
         s_countryCount = n < 0 ? 0 : (n > MAPSCAN_COUNTRIES ? MAPSCAN_COUNTRIES : n);
         if (s_rescanned) os_writeScannedMapFile();
     }
     rootwin_startBusyBitmapTimer();
 }
 
-int mapload_getCountries(void *buffer, int max)
+int mapload_getCountries(GeoResult *buffer, int max)
 {
     int n = s_countryCount < max ? s_countryCount : max;
     if (n <= 0) return 0;
-    std::memcpy(buffer, s_countries, static_cast<size_t>(n) * MAPSCAN_COUNTRY_RECORD);
+    std::memcpy(buffer, s_countries, static_cast<size_t>(n) * sizeof *buffer);
     return n;
 }
 
@@ -456,11 +453,11 @@ void os_writeScannedMapFile()
     os_debugPrintf(" road=%d, poly=%d, poi=%d, arc=%d, topo=%d\n", s_counts[MAPKIND_ROAD], s_counts[MAPKIND_POLY], s_counts[MAPKIND_POI],
                    s_counts[MAPKIND_ARC], s_counts[MAPKIND_TOPO]);
     uint8_t head[4 * kHeaderWords];
-    putWord(head, MAPSCAN_WRITING);
-    for (int k = 0; k < MAPKIND_COUNT; ++k) putWord(head + 4 + 4 * k, static_cast<uint32_t>(s_counts[k]));
-    putWord(head + 24, 0);
+    gebytes_writeU32(head, MAPSCAN_WRITING);
+    for (int k = 0; k < MAPKIND_COUNT; ++k) gebytes_writeU32(head + 4 + 4 * k, static_cast<uint32_t>(s_counts[k]));
+    gebytes_writeU32(head + 24, 0);
     int32_t countries = s_countryCount < 0 ? 0 : s_countryCount;
-    putWord(head + 28, static_cast<uint32_t>(countries));
+    gebytes_writeU32(head + 28, static_cast<uint32_t>(countries));
     bool ok = os_fwrite(head, sizeof head, f) == static_cast<int32_t>(sizeof head);
     static uint8_t record[MAPSCAN_ENTRY_SIZE];
     for (int k = 0; k < MAPKIND_COUNT && ok; ++k)
@@ -468,12 +465,16 @@ void os_writeScannedMapFile()
             entryToBytes(record, s_tables[k][i]);
             ok = os_fwrite(record, MAPSCAN_ENTRY_SIZE, f) == MAPSCAN_ENTRY_SIZE;
         }
-    for (int i = 0; i < countries && ok; ++i) ok = os_fwrite(s_countries[i], MAPSCAN_COUNTRY_RECORD, f) == MAPSCAN_COUNTRY_RECORD;
+    for (int i = 0; i < countries && ok; ++i) {
+        uint8_t country[MAPSCAN_COUNTRY_RECORD];
+        engeo_resultToRecord(country, &s_countries[i]);
+        ok = os_fwrite(country, MAPSCAN_COUNTRY_RECORD, f) == MAPSCAN_COUNTRY_RECORD;
+    }
     uint16_t check = mapload_computeConfigCheck();
     os_debugPrintf("os_writeScannedMapFile: writing file, CRC=0x%04x\n", check);
     // The marker stays when a write failed, so the next start reads the lists again.
     if (ok && os_fseek(f, 0, 0) == 0) {
-        putWord(head, check);
+        gebytes_writeU32(head, check);
         os_fwrite(head, 4, f);
     }
     os_fclose(f);

@@ -5,11 +5,13 @@
 // cached in a:\scanmaps.dat for as long as the config check value stays the same.
 #pragma once
 
+#include "engine/mapdata/engeo.h"
+
 #include <cstdint>
 
 constexpr int MAPSCAN_TABLE_SIZE = 400;
 constexpr int MAPSCAN_COUNTRIES = 30;
-constexpr int MAPSCAN_COUNTRY_RECORD = 172; // a country result of the geocoder
+constexpr int MAPSCAN_COUNTRY_RECORD = GEO_RESULT_RECORD; // a country result of the geocoder, stored
 constexpr int MAPSCAN_ENTRY_SIZE = 236;     // bytes of an entry in scanmaps.dat
 constexpr uint32_t MAPSCAN_WRITING = 0x55AA5A5A;
 
@@ -35,7 +37,7 @@ using MapFileCallback = void (*)(const char *name, const char *description);
 void initMapLoading();
 void mapload_setFileCallback(MapFileCallback callback);
 void mapload_findCountries();
-int mapload_getCountries(void *buffer, int max);
+int mapload_getCountries(GeoResult *buffer, int max);
 void os_writeScannedMapFile();
 uint16_t mapload_computeConfigCheck();
 

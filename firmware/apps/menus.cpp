@@ -7,6 +7,7 @@
 #include "apps/msgdlg.h"
 #include "apps/preferences.h"
 #include "apps/rootwin.h"
+#include "apps/standins.h"
 #include "engine/guidance/gpparse.h"
 #include "guicore/guifocus.h"
 #include "guicore/guiregion.h"
@@ -14,16 +15,23 @@
 #include "guidef/resids.h"
 #include "platform/platform.h"
 
+#include <algorithm>
+
 constexpr uint32_t kStackMinimum = 51200;
 constexpr int kMyHomeShift = 32; // the items below "My Home" move up by its height
 
 static uint8_t s_mapsReloaded;
 static uint8_t s_destMenuMode;
+// A box the menus opened themselves is open: its ending says nothing about settings.
+static uint8_t s_ownBoxOpen;
 
 static void openOver(GuiWindow *parent, GuiWindow *child);
 static void handleItem(GuiWindow *window, int item);
 static void handleModal(GuiWindow *window, int id, int child, int result);
 static bool routeReady();
+static void goHome(GuiWindow *window);
+static void settingsBoxEnded(GuiWindow *window, int result);
+static void openOwnBox(GuiWindow *parent, GuiWindow *box);
 static void repaint(GuiWindow *window);
 
 GuiWindow *menus_openMainMenu()
@@ -82,6 +90,7 @@ void menus_reset()
 {
     s_mapsReloaded = 0;
     s_destMenuMode = 0;
+    s_ownBoxOpen = 0;
 }
 
 int menusWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
@@ -123,7 +132,7 @@ int menusWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t par
             return 1;
         }
         if (param2 == KEY_CANCEL && id == IDW_MAINMENU_ && !destination_mapsAvailable()) {
-            openOver(window, menus_showNoMapData());
+            openOwnBox(window, menus_showNoMapData());
             return 1;
         }
         return 0;
@@ -148,32 +157,52 @@ static void openOver(GuiWindow *parent, GuiWindow *child)
 
 static bool routeReady() { return map_hasSavedRoute() && enguide_getInstrCount() != 0; }
 
+static void openOwnBox(GuiWindow *parent, GuiWindow *box)
+{
+    if (box == nullptr) return;
+    s_ownBoxOpen = 1;
+    guiex_doModal(parent, box);
+}
+
 static void showStillCalculating(GuiWindow *window)
 {
-    openOver(window, msgdlg_show(MSGDLG_INFO, 5, GET_STRING(IDS_MENU_MESSAGES_NOROUTE), nullptr,
-                                 GET_STRING(IDS_MENU_MESSAGES_OK)));
+    openOwnBox(window, msgdlg_show(MSGDLG_INFO, 5, GET_STRING(IDS_MENU_MESSAGES_NOROUTE), nullptr,
+                                   GET_STRING(IDS_MENU_MESSAGES_OK)));
 }
 
 static void handleItem(GuiWindow *window, int item)
 {
     bool maps = destination_mapsAvailable() != 0;
     switch (item) {
+    case IDI_DESTMENU_MYHOME: goHome(window); break;
     case IDI_DESTMENU_ADDRESS:
+        favedit_setRecord(-1);
         openOver(window, destWizardUI_open(s_destMenuMode == DESTMENU_FROM_TRIP, s_mapsReloaded));
         s_mapsReloaded = 0;
         break;
-    case IDI_DESTMENU_FAVOURITES: openOver(window, favlist_createWindow()); break;
-    case IDI_DESTMENU_RECENT: openOver(window, recent_createWindow(s_destMenuMode)); break;
+    case IDI_DESTMENU_FAVOURITES:
+        favedit_setMode(s_destMenuMode);
+        openOver(window, favlist_createWindow());
+        break;
+    case IDI_DESTMENU_RECENT:
+        favedit_setRecord(-1);
+        openOver(window, recent_createWindow(s_destMenuMode));
+        break;
     case IDI_DESTMENU_NEARESTPOI:
+        favedit_setRecord(-1);
         openOver(window, nearestpoientry_createWindow(s_destMenuMode == DESTMENU_FROM_TRIP ? 5 : 4));
         break;
-    case IDI_DESTMENU_POI: openOver(window, poientry_createWindow(item)); break;
+    case IDI_DESTMENU_POI:
+        favedit_setRecord(-1);
+        openOver(window, poientry_createWindow(item));
+        break;
     case IDI_MAINMENU_DESTINATION:
-        openOver(window, maps ? menus_openDestMenu(DESTMENU_FROM_MAIN) : menus_showNoMapData());
+        if (maps) openOver(window, menus_openDestMenu(DESTMENU_FROM_MAIN));
+        else openOwnBox(window, menus_showNoMapData());
         break;
     case IDI_MAINMENU_MAP:
         if (!maps) {
-            openOver(window, menus_showNoMapData());
+            openOwnBox(window, menus_showNoMapData());
             break;
         }
         if (guiex_getModalParent(window) == gui_backgroundWindow) {
@@ -189,7 +218,10 @@ static void handleItem(GuiWindow *window, int item)
         }
         guiex_endModal(window, GUI_IDOK);
         break;
-    case IDI_MAINMENU_MSROUTE: openOver(window, maps ? multiroute_createWindow() : menus_showNoMapData()); break;
+    case IDI_MAINMENU_MSROUTE:
+        if (maps) openOver(window, multiroute_createWindow());
+        else openOwnBox(window, menus_showNoMapData());
+        break;
     case IDI_MAINMENU_SETUP: openOver(window, menus_openSetupMenu()); break;
     case IDI_MAINMENU_TUTORIAL: openOver(window, tutorial_createWindow()); break;
     case IDI_MAINMENU_ROUTE: openOver(window, menus_openRouteMenu()); break;
@@ -228,8 +260,8 @@ static void handleItem(GuiWindow *window, int item)
 
 static void handleModal(GuiWindow *window, int id, int child, int result)
 {
-    if (result == 13) {
-        guiex_endModal(window, 13);
+    if (result == 13 || (child == IDW_FAVEDIT && result == GUI_IDOK)) {
+        guiex_endModal(window, result);
         return;
     }
     if (id == IDW_MAINMENU_ && child == IDW_ROUTEMENU) {
@@ -243,20 +275,24 @@ static void handleModal(GuiWindow *window, int id, int child, int result)
             repaint(window);
         }
     }
-    if (child == IDW_MESSAGE_WINDOW) repaint(window);
+    if (child == IDW_MESSAGE_WINDOW) {
+        repaint(window);
+        if (s_ownBoxOpen) s_ownBoxOpen = 0;
+        else settingsBoxEnded(window, result);
+    }
     switch (result) {
     case 2:
     case 3:
     case 11:
     case 17: guiex_endModal(window, result); return;
+    case 4: openOver(window, favedit_editNewFromSelected()); break;
     case GUI_IDMENU:
+        // The chain closes up to the main menu, which thaws the display once at the end.
         if (id != IDW_MAINMENU_) {
             guiex_endModal(window, GUI_IDMENU);
             return;
         }
-        gui_freezeDisplay(0);
-        repaint(window);
-        return;
+        break;
     case 12:
         if (id == IDW_MAINMENU_) openOver(window, multiroute_createWindow());
         else guiex_endModal(window, 12);
@@ -268,6 +304,57 @@ static void handleModal(GuiWindow *window, int id, int child, int result)
         if (nearest->disabled && window->focusIcon == nearest)
             guiex_setFocus(window, GET_ICON(IDI_DESTMENU_RECENT));
     }
+    if (child == IDW_SETTINGS_LANGUAGE) repaint(window); // its texts may have changed
+    if (result == GUI_IDMENU) {
+        gui_freezeDisplay(0);
+        repaint(window);
+    }
+    if (child == IDW_MAPRELOAD && result == GUI_IDOK) {
+        GuiWindow *modal = guiex_getModalWindow();
+        if (modal != nullptr && resource_getWindowId(modal) != IDW_MAINMENU_) guiex_endModal(modal, GUI_IDOK);
+    }
+}
+
+// The box a settings page leaves over the menu: its second button keeps the settings, any
+// other ending throws them away.
+static void settingsBoxEnded(GuiWindow *window, int result)
+{
+    if (result == GUI_IDBUTTON2) {
+        int myPoi = prefs_getBool(PREF_USER_MYPOI);
+        prefs_save();
+        mapspeedometer_reloadSettings();
+        mapspeedometer_applySettings();
+        if (myPoi == 0) openOver(window, mapreload_createWindow());
+        return;
+    }
+    settings_writeMyPoiFiles(0);
+    prefs_load();
+    settings_applyVoiceAndLanguage();
+    mapspeedometer_reloadSettings();
+    mapspeedometer_applySettings();
+}
+
+// "My Home": a home of one stop is the next destination; a home of several is a trip.
+static void goHome(GuiWindow *window)
+{
+    static uint8_t record[FAV_RECORD_SIZE];
+    static DestinationRecord destination;
+    if (favorites_read(0, 1, record) != 1 || record[FAV_STOPS] == DEST_TYPE_EMPTY) return;
+    // A damaged count must not lead past the record's 14 stops.
+    int stops = std::clamp(static_cast<int>(os_readU32(record + FAV_STOP_COUNT)), 1, FAV_MAX_STOPS);
+    if (stops == 1) {
+        favorites_makeDestination(&destination, record + FAV_STOPS);
+        map_setNewDestination(&destination);
+        guiex_endModal(window, 3);
+        return;
+    }
+    for (int i = 0; i < stops; i++) {
+        const uint8_t *stop = record + FAV_STOPS + i * FAV_STOP_SIZE;
+        if (stop[0] == DEST_TYPE_EMPTY) continue;
+        favorites_makeDestination(&destination, stop);
+        multiroute_addStop(window, &destination, -1, -1);
+    }
+    guiex_endModal(window, 13);
 }
 
 static void repaint(GuiWindow *window)

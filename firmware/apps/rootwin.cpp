@@ -11,6 +11,7 @@
 #include "apps/inifile.h"
 #include "apps/preferences.h"
 #include "apps/splashwin.h"
+#include "engine/general/gebytes.h"
 #include "engine/graphics/grmain.h"
 #include "guicore/guifocus.h"
 #include "guicore/guiregion.h"
@@ -18,6 +19,7 @@
 #include "guidef/resids.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -433,11 +435,21 @@ void rootwin_checkTemperature()
     guiex_setTimer(nullptr, 60000, ROOT_TIMER_TEMPERATURE, processEvent);
 }
 
+// The sensor value corrected for the heat of the backlight (PWM 0 to 100). In 64 bits: the
+// products overflow 32 bits from a reading of 215 on, and the sensor's not-ready values are huge.
+int32_t rootwin_getCompensatedTemperature()
+{
+    int64_t t = os_readTemperatureSensor();
+    int64_t b = std::clamp(os_getBacklight(), 0, 100);
+    int64_t c = (t * 10000000 + b * b * 3600 + b * 206000 - 262000000) / (b * 45000 + 6200000);
+    return static_cast<int32_t>(std::clamp<int64_t>(c, INT32_MIN, INT32_MAX));
+}
+
 void h_fwritex(uint32_t value, int size, void *file)
 {
     FW_ASSERT_MSG(size == 1 || size == 2 || size == 4, "h_fwritex can only write 1, 2, or 4 bytes at a time");
     uint8_t bytes[4];
-    for (int i = 0; i < size; i++) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    gebytes_writeU32(bytes, value); // the first `size` bytes are the value's
     os_fwrite(bytes, size, static_cast<OsFile>(file));
 }
 

@@ -31,6 +31,8 @@ int rootwin_showHourglass(int show);
 // A 3-second busy picture timer of the root window.
 void rootwin_startBusyBitmapTimer();
 void rootwin_checkTemperature();
+// The sensor value corrected for the backlight's heat (nothing calls it yet).
+int32_t rootwin_getCompensatedTemperature();
 void rootwin_captureScreen(const char *path);
 void h_fwritex(uint32_t value, int size, void *file);
 int rootwin_onAppExit(int flag, const char *message);

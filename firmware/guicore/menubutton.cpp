@@ -1,10 +1,13 @@
 #include "guicore/menubutton.h"
 
 #include "engine/graphics/grbitmap.h"
+#include "engine/graphics/grcomplex.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
 #include "engine/graphics/grsimple.h"
+#include "guicore/colour.h"
 #include "guicore/guidraw.h"
+#include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
 #include "engine/graphics/grtext.h"
 
@@ -18,6 +21,7 @@ constexpr Rgb kFocusText = {20, 24, 82};
 constexpr Rgb kDark = {12, 24, 40};
 constexpr Rgb kFaceTop = {48, 64, 88}, kFaceBottom = {24, 32, 64};
 constexpr Rgb kWhite = {255, 255, 255};
+constexpr int kBitmapGap = 4; // between the bitmap and the caption of a bitmap button
 
 static int pixel(Rgb c) { return graph_rgbToPixel(c.r, c.g, c.b); }
 
@@ -30,16 +34,11 @@ static void outline(const Rect *r, Rgb c)
     graph_drawVLine(r->right, r->bottom, r->top, p);
 }
 
-// A vertical gradient, ordered-dithered between the two nearest display colours.
+// A vertical gradient, ordered-dithered so that the face shows no bands on 16-bit screens.
 static void gradient(const Rect *r, Rgb top, Rgb bottom)
 {
-    int h = r->top - r->bottom;
-    for (int y = r->top; y >= r->bottom; y--) {
-        int t = h > 0 ? ((r->top - y) * 256) / h : 0;
-        Rgb c = {top.r + ((bottom.r - top.r) * t >> 8), top.g + ((bottom.g - top.g) * t >> 8),
-                 top.b + ((bottom.b - top.b) * t >> 8)};
-        graph_drawHLine(r->left, r->right, y, pixel(c));
-    }
+    const int corners[4] = {pixel(top), pixel(top), pixel(bottom), pixel(bottom)};
+    graph_fillGradientRect(r, corners, 1);
 }
 
 void menubutton_drawFace(const Rect *face, int focused, int disabled, int outlines)
@@ -103,4 +102,36 @@ void menubutton_drawWithBitmap(GuiWindow *window, GuiIcon *icon, const Rect *rec
     const TMenuButtonParam *p = static_cast<const TMenuButtonParam *>(icon->data);
     if (p != nullptr && p->bitmap != nullptr)
         graph_drawBitmap(p->bitmap, rect->left + p->bitmapX, rect->top + p->bitmapY, 0);
+}
+
+// Bitmap then caption side by side, placed as one group by alignment bits 0-1 like the caption
+// of a plain menu button, on a face framed in style 6.
+void menubutton_drawBitmapButton(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *)
+{
+    const TMenuButtonParam *p = static_cast<const TMenuButtonParam *>(icon->data);
+    if (p == nullptr) return;
+    if (icon->font != nullptr && graph_isFont(icon->font)) graph_setFont(nullptr, icon->font);
+    const char *caption = p->caption != nullptr ? p->caption : "";
+    int bw = p->bitmap != nullptr ? p->bitmap->width : 0, bh = p->bitmap != nullptr ? p->bitmap->height : 0;
+    int gap = bw > 0 && caption[0] != '\0' ? kBitmapGap : 0;
+    int group = bw + gap + graph_getTextWidth(caption);
+    int w = rect->right - rect->left + 1, h = rect->top - rect->bottom + 1;
+    int x;
+    switch (icon->alignment & 3) {
+    case 0: x = rect->left + p->textX + (w - group) / 2; break;
+    case 2: x = rect->right - (group + p->textX); break;
+    default: x = rect->left + p->textX; break;
+    }
+    uint8_t style = icon->frameStyle;
+    icon->frameStyle = 6;
+    gui_drawFrame(window, icon, rect, 0);
+    icon->frameStyle = style;
+    if (gui_isIconFocused(window, icon) && icon->highlightColour != GUI_COLOUR_NONE) {
+        Rect face = *rect;
+        gui_inflateRect(&face, -2);
+        graph_fillRect(&face, colour_getDisplayColour(icon->highlightColour));
+    }
+    if (p->bitmap != nullptr) graph_drawBitmap(p->bitmap, x, rect->top - (h - bh) / 2, 0);
+    int y = rect->top - (h - graph_getFontHeight()) / 2;
+    graph_drawText(caption, x + bw + gap, y, colour_getDisplayColour(icon->foreColour));
 }

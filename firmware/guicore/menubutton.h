@@ -17,5 +17,7 @@ struct TMenuButtonParam {
 void menubutton_draw(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip);
 void menubutton_drawPressed(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip);
 void menubutton_drawWithBitmap(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip);
+// The bitmap and caption side by side on a style-6 face, filled in the highlight colour when focused.
+void menubutton_drawBitmapButton(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip);
 // The face of a button: focused (gold outline, light face), disabled or plain (dark face).
 void menubutton_drawFace(const Rect *face, int focused, int disabled, int outlines);

@@ -1,6 +1,7 @@
 #include "guicore/resource.h"
 
 #include "apps/filename.h"
+#include "engine/general/gebytes.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grbmfile.h"
 #include "engine/mapdata/enmfile.h"
@@ -308,11 +309,6 @@ static void applyString(const char *identifier, const char *value)
     os_debugPrintf("Resource string %s not found in program code.\n", identifier);
 }
 
-static uint32_t readU32(const uint8_t *p)
-{
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 static void registerBitmapFile(const char *path)
 {
     // A unit without its artwork still starts: the pictures stay empty.
@@ -327,7 +323,7 @@ static void registerBitmapFile(const char *path)
         uint8_t header[BMFILE_HEADER_SIZE];
         if (os_fread(header, BMFILE_HEADER_SIZE, file) != static_cast<int32_t>(BMFILE_HEADER_SIZE))
             break;
-        uint32_t recordSize = readU32(header);
+        uint32_t recordSize = gebytes_readU32(header);
         char name[BMFILE_NAME_SIZE + 1];
         std::memcpy(name, header + BMFILE_OFF_NAME, BMFILE_NAME_SIZE);
         name[BMFILE_NAME_SIZE] = '\0';

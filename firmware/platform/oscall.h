@@ -29,8 +29,10 @@ enum OsCall : int {
     OSCALL_EXIT = 20, // arg: event code; does not return
     OSCALL_TEMPERATURE_FALLBACK = 21,
     OSCALL_CARD_ID = 23, // arg: 24-byte buffer; result 2 when filled
+    OSCALL_CONTROL = 24, // arg: OsControlBlock
     OSCALL_GET_DEPTH = 29,
     OSCALL_SET_DEPTH = 30,
+    OSCALL_BUFFER = 32,        // arg: a buffer of the caller
     OSCALL_VERSION = 33,       // arg: OsVersionBlock
     OSCALL_RAW_TICKS = 34,     // free-running 3.6864 MHz counter
     OSCALL_MAPCACHE_SIZE = 36, // arg: size of the stack region after the cache
@@ -80,6 +82,14 @@ struct OsVersionBlock {
     int32_t minor;
     int32_t revision;
 };
+
+// OSCALL_CONTROL block, 28 bytes: an operation number 0 to 10 and six argument words.
+constexpr int OS_CONTROL_OPS = 11;
+struct OsControlBlock {
+    int32_t op;
+    int32_t args[6];
+};
+static_assert(sizeof(OsControlBlock) == 28);
 
 // The sound refill callback handed over with OSCALL_PLAY_PCM.
 using OsRefillFn = void (*)(uint8_t **chunk, int32_t *length, int32_t *more);

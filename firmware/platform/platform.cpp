@@ -4,6 +4,7 @@
 
 #include "apps/build.h"
 #include "apps/errors.h"
+#include "engine/general/gebytes.h"
 #include "platform/oscall.h"
 #include "platform/platint.h"
 #include "platform/platsound.h"
@@ -28,6 +29,7 @@ struct PlatformState {
     uint8_t *mapCache;
     uint32_t mapCacheSize;
     uint8_t *mapCacheEnd;
+    int backlight;
 };
 
 PlatformState s_state;
@@ -211,9 +213,14 @@ void os_resetGPS() {
 // ---- Device controls and identity ----
 
 int os_setBacklight(int percent) {
+    s_state.backlight = percent;
     os_syscall(OSCALL_BACKLIGHT_A, percent);
     os_syscall(OSCALL_BACKLIGHT_B, percent);
     return 1;
+}
+
+int os_getBacklight() {
+    return s_state.backlight;
 }
 
 int os_setContrast(int value) {
@@ -339,25 +346,10 @@ void os_sleep(int ms) {
     os_debugPrintf("TODO: os_sleep(%d) called\n", ms);
 }
 
-uint16_t os_readU16(const uint8_t *p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t os_readU24(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16;
-}
-
-uint32_t os_readU32(const uint8_t *p) {
-    return os_readU24(p) | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void os_readS12Pair(int32_t *a, int32_t *b, const uint8_t *p) {
-    uint32_t v = os_readU24(p);
-    // Sign-extend each 12-bit half.
-    *a = static_cast<int32_t>((v & 0xFFF) ^ 0x800) - 0x800;
-    *b = static_cast<int32_t>(((v >> 12) & 0xFFF) ^ 0x800) - 0x800;
-}
+uint16_t os_readU16(const uint8_t *p) { return gebytes_readU16(p); }
+uint32_t os_readU24(const uint8_t *p) { return gebytes_readU24(p); }
+uint32_t os_readU32(const uint8_t *p) { return gebytes_readU32(p); }
+void os_readS12Pair(int32_t *a, int32_t *b, const uint8_t *p) { gebytes_readS12Pair(a, b, p); }
 
 void os_emptyHook() {}
 

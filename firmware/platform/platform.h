@@ -81,6 +81,7 @@ void os_resetGPS();
 
 // Device controls and identity.
 int os_setBacklight(int percent);
+int os_getBacklight(); // the value last given to os_setBacklight, 0 before any
 int os_setContrast(int value);
 int32_t os_readTemperatureSensor();
 // The card identifier (24 bytes); length stays 0 and the result is 0 when the card gives none.
@@ -97,6 +98,16 @@ uint32_t os_checkStack(uint32_t limit);
 // Version and identity.
 void os_checkVersion();
 void os_writeVersionIni();
+
+// Operations nothing in the firmware calls yet (platextra.cpp).
+// The system's status word; the three numbers are filled only when it is 0.
+int os_getVersion(int32_t *major, int32_t *minor, int32_t *revision);
+// 1 when the copy is complete; 0 when the destination exists, a file cannot be opened or a
+// block fails (a partial destination is removed).
+int os_copyFile(const char *destination, const char *source);
+// A device-control request (operation 0 to 10, six argument words); -1 for another operation.
+int32_t os_controlRequest(int op, const int32_t args[6]);
+int32_t os_bufferRequest(void *buffer);
 
 // Others.
 void os_sleep(int ms);

@@ -1,6 +1,7 @@
 // The PCM sound buffer, volume scaling, speech samples of the voice file and WAV files.
 #include "platform/platsound.h"
 
+#include "engine/general/gebytes.h"
 #include "platform/oscall.h"
 #include "platform/platform.h"
 #include "platform/platint.h"
@@ -64,8 +65,8 @@ void appendFrames(const uint8_t *samples, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         uint16_t v = static_cast<uint16_t>((samples[i] - 128) * s_sound.volumeScale);
         uint8_t *f = writePointer();
-        f[0] = f[2] = static_cast<uint8_t>(v);
-        f[1] = f[3] = static_cast<uint8_t>(v >> 8);
+        gebytes_writeU16(f, v);
+        gebytes_writeU16(f + 2, v);
         s_sound.writePointer += kFrameSize;
     }
 }

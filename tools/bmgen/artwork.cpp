@@ -423,6 +423,12 @@ bool draw(const BmEntry &e)
         screen(title);
         return true;
     }
+    if (kind == "fill" && need(1)) {
+        // The window colour of most screens, so a background picture looks like the plain window.
+        Rect all = {0, 1 - H, W - 1, 0};
+        graph_fillRect(&all, ink(hex(r[1])));
+        return true;
+    }
     if (kind == "splash") return splash(), true;
     if (kind == "world") return world(), true;
     if (kind == "clouds") return clouds(), true;

@@ -18,6 +18,8 @@ BUTTON_H = 28       # back and next buttons at the foot
 BODY_TOP = 34
 
 TEXT_SIZE = 64
+CYCLE_SIZE = 128
+PICTURE_CLASSES = ('bitmap', 'background', 'topbar', 'framed', 'group', 'multi', 'button', 'roto')
 STRING_SIZE = 128
 TITLE_SIZE = 96
 MULTILINE_SIZE = 256
@@ -33,6 +35,7 @@ CLASSES = {
     'framed': ('gui_drawFramedBitmap', 'guiex_handleIconEvent', True, 60),
     'menu': ('menubutton_draw', 'guiex_handleIconEvent', True, BUTTON_H),
     'key': ('menubutton_drawPressed', 'guiex_handleIconEvent', True, 22),
+    'entry': ('text_drawEntryBox', 'guiex_handleIconEvent', False, 24),
     'button': ('multibitmap_drawButton', 'guiex_handleIconEvent', True, BUTTON_H),
     'multi': ('multibitmap_draw', 'guiex_handleIconEvent', False, 20),
     'check': ('check_draw', 'check_handleEvent', True, 20),
@@ -237,7 +240,6 @@ def read_bitmap_table(path):
 def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, builtin):
     entries = [('""', 0, 'nullptr', 'nullptr', 0)]  # entry 0
     ids = {}
-    bitmaps = {}  # bitmap name -> (w, h)
     body = []
     decls = []
     texts_for_file = []
@@ -251,15 +253,9 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
         return entries_index
 
     def bitmap_ref(ref):
-        name, _, size = ref.partition(':')
-        if name in builtin:
-            return 'const_cast<GraphBitmap *>(&bmdef_table[%d])' % builtin[name][0]
-        if size:
-            w, h = (int(v) for v in size.split('x'))
-            bitmaps[name] = (w, h)
-        else:
-            bitmaps.setdefault(name, (16, 16))
-        return '&bm_' + re.sub(r'\W', '_', name)
+        if ref not in builtin:
+            sys.exit('catalogue: no built-in picture %s (tools/bmgen/bitmaps.txt)' % ref)
+        return 'const_cast<GraphBitmap *>(&bmdef_table[%d])' % builtin[ref][0]
 
     def guess_image(name):
         parts = name.split('_')[1:]
@@ -270,6 +266,33 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
                         return variant
         return None
 
+    shared = set()
+    screen_handlers = set()
+
+    def pictures_of(c):
+        a = c.attrs
+        if 'images' in a:
+            return a['images'].split(',')
+        if 'image' in a:
+            return [a['image']]
+        return []
+
+    def picture_name(name, first, image):
+        # The further pictures are named like the control, whose name ends in its first picture.
+        base, _, last = name.rpartition('_')
+        if base and last.upper().startswith(first.upper()[:len(last)]) and last.upper()[:4] == first.upper()[:4]:
+            return base + '_' + image.upper()
+        return name + '_' + image.upper()
+
+    def cycle_item_name(c, k):
+        base = c.attrs.get('itembase') or (c.name[:-1] if c.name.endswith('ITEM0') else c.name + '_ITEM')
+        return '%s%d' % (base, k)
+
+    def table_of(element, sym, items, record, lead=''):
+        """A constant array of pointers and the counted table record over it."""
+        decls.append('static %s const %s_items[] = {%s};' % (element, sym, ', '.join(items)))
+        decls.append('static const %s %s = {%s%s_items, %d};' % (record, sym, lead, sym, len(items)))
+
     def emit_control(c, win_sym, prev_sym, next_sym, own_sym):
         cls = c.cls
         n = c.name.upper()
@@ -279,12 +302,18 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
             c.attrs['images'] = 'but%sup,but%sover,but%sdown' % (kind, kind, kind)
             c.attrs.setdefault('more', 'IDI_%sBUT%sOVER:but%sover,%sBUT%sDOWN:but%sdown'.replace('IDI_', '') % (
                 base, kind.upper(), kind, base, kind.upper(), kind))
-        if cls in ('multi', 'bitmap', 'roto', 'topbar') and 'image' not in c.attrs and 'images' not in c.attrs:
-            guess = 'top_bar_stx' if cls == 'topbar' else guess_image(c.name)
-            if guess:
+        if cls in PICTURE_CLASSES and 'image' not in c.attrs and 'images' not in c.attrs:
+            guess = {'topbar': 'top_bar_stx', 'background': 'background'}.get(cls) or guess_image(c.name)
+            if guess and not c.attrs.get('noimage'):
                 c.attrs['images' if cls == 'multi' else 'image'] = guess
         draw, handler, focusable, _ = CLASSES[cls]
         a = c.attrs
+        if 'handler' in a:
+            handler = a['handler']
+            screen_handlers.add(handler)
+        pictures = pictures_of(c)
+        explicit_more = [(m.partition(':')[0], m.partition(':')[2]) for m in a['more'].split(',')] if a.get('more') else []
+        secondaries = []
         rid = new_id(c.name)
         slot = 'slot_' + own_sym
         decls.append('static GuiIcon *%s;' % slot)
@@ -302,7 +331,7 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
             text = 'Back' if n.endswith('BUTBACKUP') else 'Next' if n.endswith('BUTNEXTUP') else words_of(c.name)
         if cls == 'check' or cls == 'radio':
             hi = GOLD
-        if cls in ('text', 'title', 'multiline', 'menu', 'key', 'check', 'radio'):
+        if cls in ('text', 'title', 'multiline', 'menu', 'key', 'check', 'radio', 'entry'):
             buf = 'text_' + own_sym
             size = int(a.get('size', MULTILINE_SIZE if cls == 'multiline' else TEXT_SIZE))
             decls.append('static char %s[%d] = %s;' % (buf, size, c_string(text or '')))
@@ -317,40 +346,54 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
                 data = '&check_' + own_sym
             else:
                 data = buf
-        elif cls in ('bitmap', 'background', 'topbar', 'framed', 'group'):
-            if 'image' in a:
-                data = bitmap_ref(a['image'])
-                entry_data, size = data, -1
-            elif cls in ('background', 'group'):
-                back = win_colour if cls == 'background' else NONE
+        elif cls in PICTURE_CLASSES:
+            # Every picture control's entry is a bitmap entry, NULL until its screen sets one.
+            syms = [bitmap_ref(i) for i in pictures]
+            entry_data, size = (syms[0] if syms else 'nullptr'), -1
+            if cls in ('multi', 'button'):
+                if syms:
+                    table_of('const GraphBitmap *', 'set_' + own_sym, syms, 'MultiBitmapSet', '0, ')
+                    decls.append('static MultiBitmapData multi_%s = {{0, 0}, &set_%s, 0};' % (own_sym, own_sym))
+                else:
+                    decls.append('static MultiBitmapData multi_%s = {{0, 0}, nullptr, 0};' % own_sym)
+                data = '&multi_' + own_sym
+            elif cls == 'roto':
+                decls.append('static RotoBitmapData roto_%s = {%s, 0, 0, 0, 0, 0};' % (own_sym, entry_data))
+                data = '&roto_' + own_sym
+            else:
+                data = entry_data
+                if cls in ('background', 'group') and c.attrs.get('back') is None:
+                    back = win_colour if cls == 'background' else NONE
             if cls == 'framed':
                 hi = GOLD
-        elif cls in ('multi', 'button'):
-            images = a.get('images', '')
-            if images:
-                specs = images.split(',')
-                syms = [bitmap_ref(s) for s in specs]
-                decls.append('static const GraphBitmap *const set_%s_images[] = {%s};'
-                             % (own_sym, ', '.join(syms)))
-                decls.append('static const MultiBitmapSet set_%s = {0, set_%s_images, %d};'
-                             % (own_sym, own_sym, len(syms)))
-                decls.append('static MultiBitmapData multi_%s = {{0, 0}, &set_%s, 0};' % (own_sym, own_sym))
-                entry_data, size = syms[0], -1
-            else:
-                decls.append('static MultiBitmapData multi_%s = {{0, 0}, nullptr, 0};' % own_sym)
-            data = '&multi_' + own_sym
-        elif cls == 'roto':
-            img = bitmap_ref(a['image']) if 'image' in a else None
-            decls.append('static RotoBitmapData roto_%s = {%s, 0, 0, 0, 0, 0};'
-                         % (own_sym, img if img else 'nullptr'))
-            data = '&roto_' + own_sym
-            if img:
-                entry_data, size = img, -1
         elif cls == 'cycle':
-            decls.append('static CycleData cycle_%s = {};' % own_sym)
+            # A named list holds its first item in its own buffer; the further items are
+            # secondary entries, and the table lists them all.
+            items = a['items'].split('|') if 'items' in a else []
+            item_bufs = []
+            if c.name:
+                buf = 'text_' + own_sym
+                first = items[0] if items else ''
+                decls.append('static char %s[%d] = %s;' % (buf, CYCLE_SIZE, c_string(first)))
+                texts_for_file.append((c.name, first))
+                entry_data = buf
+                item_bufs.append(buf)
+                items = items[1:]
+            for k, item in enumerate(items):
+                name = cycle_item_name(c, k + (1 if c.name else 0))
+                buf = 'item_%s_%d' % (own_sym, k)
+                decls.append('static char %s[%d] = %s;' % (buf, TEXT_SIZE, c_string(item)))
+                texts_for_file.append((name, item))
+                item_bufs.append(buf)
+                secondaries.append((name, buf, TEXT_SIZE))
+            if item_bufs:
+                table_of('const char *', 'table_' + own_sym, item_bufs, 'CycleItemTable')
+                decls.append('static CycleData cycle_%s = {{0, 0}, &table_%s, {}, 0, 0, 0};' % (own_sym, own_sym))
+            else:
+                decls.append('static CycleData cycle_%s = {};' % own_sym)
             data = '&cycle_' + own_sym
             back = LIGHT
-            size = 128
+            size = CYCLE_SIZE
         elif cls == 'slider':
             decls.append('static SliderData slider_%s = {0, 0, %s, {0, 0}, %d};'
                          % (own_sym, a.get('max', '4'), BLACK))
@@ -384,17 +427,29 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
                        visible, focus, disabled, font_ref(a.get('f'))))
         entries.append((c_string(c.name), rid, '&def_' + own_sym, entry_data, size))
         # Further images or texts of the control follow it as secondary entries.
-        for more in a.get('more', '').split(',') if a.get('more') else []:
-            name, _, image = more.partition(':')
-            if name in ids and name != c.name:
+        for name, image in explicit_more:
+            if name in ids and name != c.name and name not in shared:
                 sys.exit('catalogue: %s defined twice' % name)
-            ids.setdefault(name, rid)
             if image:
-                entries.append((c_string(name), rid, '&def_' + own_sym, bitmap_ref(image), -1))
+                secondaries.append((name, bitmap_ref(image), -1))
             else:
                 buf = 'more_' + re.sub(r'\W', '_', name)
                 decls.append('static char %s[%d] = "";' % (buf, TEXT_SIZE))
-                entries.append((c_string(name), rid, '&def_' + own_sym, buf, TEXT_SIZE))
+                secondaries.append((name, buf, TEXT_SIZE))
+        if not any(image for _, image in explicit_more):
+            for k, image in enumerate(pictures[1:]):
+                if cls == 'button' and k < 2:
+                    # A button's further pictures are its over and down images.
+                    name = c.name + ('_OVER', '_DOWN')[k]
+                else:
+                    name = picture_name(c.name, pictures[0], image)
+                secondaries.append((name, bitmap_ref(image), -1))
+        for name, data_ref, data_size in secondaries:
+            if name in ids and ids[name] != rid:
+                sys.exit('catalogue: %s defined twice' % name)
+            ids.setdefault(name, rid)
+            shared.add(name)
+            entries.append((c_string(name), rid, '&def_' + own_sym, data_ref, data_size))
 
     def emit_chain(controls, win_sym):
         for i, c in enumerate(controls):
@@ -452,13 +507,6 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
         entries.append((c_string(win.name), rid, '&def_' + win.sym, 'title_' + win.sym, TITLE_SIZE))
         emit_chain(win.controls, '&def_' + win.sym)
 
-    # Other names of controls: entries of their own that lead to the control.
-    for name, target in aliases:
-        if target not in ids:
-            sys.exit('catalogue: alias %s of unknown %s' % (name, target))
-        rid = ids[target]
-        entries.append((c_string(name), rid, entries[rid][2], 'nullptr', 0))
-
     for name, text, size in strings:
         rid = new_id(name)
         text = text or words_of(name)
@@ -466,23 +514,6 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
         decls.append('static char %s[%d] = %s;' % (buf, size, c_string(text)))
         entries.append((c_string(name), rid, 'nullptr', buf, size))
         texts_for_file.append((name, text))
-
-    # Every picture is a resource of its own, so that the bitmap files register all of them,
-    # also those that a control reaches only through its list of images.
-    listed = {e[3] for e in entries if e[4] == -1}
-    pictures = [(n, bitmap_ref(n)) for n in sorted(builtin, key=lambda n: builtin[n][0])]
-    pictures += [(n, bitmap_ref(n)) for n in sorted(bitmaps)]
-    for name, data in pictures:
-        if data not in listed:
-            listed.add(data)
-            entries.append((c_string(name), len(entries), 'nullptr', data, -1))
-
-    bm_decls = []
-    for name, (w, h) in sorted(bitmaps.items()):
-        sym = 'bm_' + re.sub(r'\W', '_', name)
-        bm_decls.append('static BitmapFileSlot slot_%s;' % sym)
-        bm_decls.append('static GraphBitmap %s = {nullptr, nullptr, %d, %d, 16, %s, &slot_%s, 1, 0, 1};'
-                        % (sym, w, h, c_string(name[:18]), sym))
 
     with open(out_cpp, 'w') as f:
         f.write('// Generated from firmware/guidef/catalogue.txt by tools/catalogue/gencatalogue.py.\n')
@@ -493,8 +524,11 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
                     'guicore/progress.h', 'guicore/radio.h', 'guicore/rotobitmap.h',
                     'guicore/slider.h'):
             f.write('#include "%s"\n' % inc)
+        f.write('\n// Draw functions and handlers of screens that are not in the tree yet (stand-ins until then).\n')
+        f.write('void text_drawEntryBox(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip);\n')
+        for h in sorted(screen_handlers):
+            f.write('int %s(GuiWindow *window, GuiIcon *icon, int key, int touchType);\n' % h)
         f.write('\nnamespace {\n\n')
-        f.write('\n'.join(bm_decls) + '\n\n')
         f.write('\n'.join(decls) + '\n\n')
         f.write('} // namespace\n\n')
         f.write('\n'.join(fwd) + '\n\n')
@@ -505,13 +539,20 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
         f.write('    {"", 0, nullptr, nullptr, 0},\n};\n')
         f.write('\nconst int guidef_resourceCount = %d;\n' % len(entries))
         f.write('\nResourceEntry *guidef_resourceTable() { return s_table; }\n')
+        f.write('\nconst GuidefAlias guidef_aliases[] = {\n')
+        for name, target in aliases:
+            f.write('    {"%s", %d},\n' % (name, ids[target]))
+        f.write('    {nullptr, 0},\n};\n')
 
     with open(out_h, 'w') as f:
         f.write('// Generated from firmware/guidef/catalogue.txt by tools/catalogue/gencatalogue.py:\n')
         f.write('// the resource numbers and the resource table.\n#pragma once\n\n')
         f.write('#include "guicore/resource.h"\n\n')
         f.write('ResourceEntry *guidef_resourceTable();\n')
-        f.write('extern const int guidef_resourceCount; // entries before the end marker\n\n')
+        f.write('extern const int guidef_resourceCount; // entries before the end marker\n')
+        f.write('// Other names of some controls, for the code only: numbers, not entries of the table.\n')
+        f.write('struct GuidefAlias {\n    const char *name;\n    int id;\n};\n')
+        f.write('extern const GuidefAlias guidef_aliases[]; // ends with a NULL name\n\n')
         f.write('enum ResourceId : int {\n')
         for name, rid in ids.items():
             f.write('    %s = %d,\n' % (name, rid))

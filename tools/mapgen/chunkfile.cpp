@@ -1,6 +1,7 @@
 // Chunk layout, the chunk directory, saving, and the table of broken variants.
 #include "mapgen.h"
 
+#include "engine/general/gebytes.h"
 #include "engine/mapdata/enformat.h"
 
 #include <cstdio>
@@ -25,20 +26,10 @@ void put32(std::vector<uint8_t> &b, uint32_t v)
     put16(b, v);
     put16(b, v >> 16);
 }
-void set16(std::vector<uint8_t> &b, size_t at, uint32_t v)
-{
-    b.at(at) = static_cast<uint8_t>(v);
-    b.at(at + 1) = static_cast<uint8_t>(v >> 8);
-}
-void set32(std::vector<uint8_t> &b, size_t at, uint32_t v)
-{
-    set16(b, at, v);
-    set16(b, at + 2, v >> 16);
-}
-uint32_t get32(const std::vector<uint8_t> &b, size_t at)
-{
-    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<uint32_t>(b.at(at + 3)) << 24;
-}
+// at() checks that the value's last byte lies inside the buffer.
+void set16(std::vector<uint8_t> &b, size_t at, uint32_t v) { gebytes_writeU16(&b.at(at + 1) - 1, v); }
+void set32(std::vector<uint8_t> &b, size_t at, uint32_t v) { gebytes_writeU32(&b.at(at + 3) - 3, v); }
+uint32_t get32(const std::vector<uint8_t> &b, size_t at) { return gebytes_readU32(&b.at(at + 3) - 3); }
 
 MapImage layoutChunks(const std::vector<Chunk> &chunks)
 {

@@ -293,6 +293,7 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
             m.majorSectorSide = 16384;
             m.numberRules = demoNumberRules();
             buildGrid(m, g);
+            addGeocoderNames(m, i);
             save(m);
             list << "[" << area << "]\nDescription=" << m.title << "\nEnabled=1\nMaps=" << m.fileName << "\n\n";
             // The basemap of the same area is skipped as a conflict while the detailed map loads.

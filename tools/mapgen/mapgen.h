@@ -69,6 +69,21 @@ struct NumberRule {
     uint8_t minLevel = 0, maxLevel = 7;
 };
 
+// The address tables of a map (version 111): format aliases and rows, country profiles.
+struct FormatAlias {
+    std::string country; // plain text; stored in the map's text code
+    uint32_t id = 0;
+};
+struct FormatRow {
+    uint32_t id = 0;
+    uint8_t element = 0, firstLevel = 0, lastLevel = 0, lineBreak = 0;
+    std::string prefix, suffix; // at most 4 characters each
+};
+struct Profile {
+    uint32_t id = 0;
+    uint8_t slots[16] = {};
+};
+
 struct RoadMap {
     std::string fileName = "TESTR1.MAP"; // base name, 8.3
     std::string title = "Test"; // at most 31 characters
@@ -86,6 +101,10 @@ struct RoadMap {
     std::vector<Place> places; // entry 0 should be an empty place when unused
     std::vector<std::string> countries;
     std::vector<NumberRule> numberRules; // at most 16
+    std::vector<uint32_t> countryProfiles;  // profile id of each country (table 2); 0 when missing
+    std::vector<FormatAlias> formatAliases; // table 0
+    std::vector<FormatRow> formatRows;      // table 1, rows of one format consecutive
+    std::vector<Profile> profiles;          // table 3
 
     int addNode(int32_t x, int32_t y, int level = 0);
     int addSegment(int a, int b, int roadClass, const std::string &name = "",
@@ -127,6 +146,10 @@ double lengthInMetres(const std::vector<Point> &points);
 std::string toTextCode(const std::string &plain, uint8_t encoding);
 std::string fromTextCode(const std::string &stored, uint8_t encoding);
 
+// Extra tables 0-3 of a version-111 map: format aliases, format rows, the country table (with
+// each country's profile id) and the profiles.
+void writeAddressTables(const RoadMap &map, Chunk tables[4]);
+
 // Lays chunks out contiguously from offset 0 (chunk 0's mapEnd is patched to the total).
 MapImage layoutChunks(const std::vector<Chunk> &chunks);
 
@@ -137,6 +160,28 @@ WrittenRoadMap writeRoadMap(RoadMap &map);
 
 // Writes `name` and its directory into `folder` (host path). Returns false on I/O failure.
 bool saveMap(const std::string &folder, const std::string &name, const MapImage &image);
+
+// A polygon or topography map: sectors with their data as given (shape records are the
+// reader's business), and one upper sector over all of them with an 8 x 8 cell mask.
+struct PolySector {
+    Point centre;
+    uint32_t side = 4096; // world units
+    uint8_t shift = 0;
+    uint8_t sideFlags = 0;  // 4 bits
+    uint8_t classFlags = 0; // 4 bits
+    uint16_t records = 0;
+    std::vector<uint8_t> data;
+};
+
+struct PolyMap {
+    int version = 20; // or 9
+    bool ownLand = true; // the map brings its own class-14 land polygons
+    std::vector<PolySector> sectors; // the writer sorts them by centre y, then x
+    uint8_t cells[8] = {0, 0, 0, 0, 0, 0, 0, 0}; // one byte per row from the bottom, bit j = column j
+};
+
+// Writes a polygon map (sector index = position after sorting; the upper sector follows them).
+MapImage writePolyMap(PolyMap &map);
 
 // Deliberately broken variants of a good map, for the loader tests.
 struct BrokenVariant {
@@ -173,6 +218,10 @@ struct CardOptions {
     int maps = 0;              // stress: number of detailed maps (0 = one per country)
     uint32_t seed = 7;
 };
+// Renames places and roads of a generated map so that the geocoder meets accents, blanks
+// against hyphens, '#' and '$' names, a place at two levels and a shared postal code.
+void addGeocoderNames(RoadMap &m, int mapIndex);
+
 // Writes the maps, their directories and the curmaps.ini list into `folder`
 // (the folder that becomes \korvex on a card). Returns the number of segments written.
 long writeCard(const std::string &folder, const CardOptions &options, std::string *error);

@@ -713,20 +713,7 @@ void RoadWriter::layoutChunkSizes()
     for (SuperPlan &p : supers) chunks[FMT_RC_SECTOR_DATA + p.index].data = superData(p);
     if (map.version > 110) {
         int first = FMT_RC_SECTOR_DATA + static_cast<int>(sectors.size() + supers.size());
-        for (int t = 0; t < FMT_ROAD_EXTRA_TABLES; ++t) {
-            Chunk &c = chunks[first + t];
-            if (t == 0 || t == FMT_ROAD_COUNTRY_TABLE) {
-                uint32_t id = 1;
-                for (const std::string &plain : map.countries) {
-                    std::string country = code(plain);
-                    put32(c.data, id++);
-                    std::vector<uint8_t> name(72, 0);
-                    std::memcpy(name.data(), country.data(), std::min<size_t>(country.size(), 71));
-                    c.data.insert(c.data.end(), name.begin(), name.end());
-                }
-                c.records = static_cast<uint32_t>(map.countries.size());
-            }
-        }
+        writeAddressTables(map, &chunks[static_cast<size_t>(first)]);
     }
     chunkOffset.assign(chunks.size(), 0);
     uint64_t at = 0;

@@ -1,7 +1,9 @@
 #include "OrbFlatProjections.h"
 #include "OrbAttributes.h"
+#include "OrbLayers.h"
 #include "OrbObjects.h"
 #include "OrbPersist.h"
+#include "OrbPresenters.h"
 #include "OrbProjections.h"
 
 // Every class that an environment file or a layer file may name.
@@ -15,4 +17,6 @@ void OrbRegisterAllClasses()
     RegisterAttributeClasses();
     RegisterProjectionClasses();
     RegisterOrbProjectionClasses();
+    RegisterPresenterClasses();
+    RegisterLayerClasses();
 }

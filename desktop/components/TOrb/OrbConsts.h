@@ -6,9 +6,6 @@
 namespace OrbText {
 inline QString StrToUnitsUnknown() { return QStringLiteral("StrToUnits: Unknown Unit %1"); }
 inline QString StrToExtendedFailed() { return QStringLiteral("StrToExtended: Conversion failed for %1"); }
-inline QString DynArrayCreateInvalid() { return QStringLiteral("DynArrayCreate: Invalid Parameter"); }
-inline QString DynArraySetLengthInvalid() { return QStringLiteral("DynArraySetLength: Invalid Parameter"); }
-inline QString DynArrayMoveInvalid() { return QStringLiteral("DynArrayMove: Invalid Parameter"); }
 inline QString ClassNotFound() { return QStringLiteral("Class %1 not found"); }
 inline QString NotAProjectionModel() { return QStringLiteral("Class %1 does not inherit from TProjectionModel"); }
 inline QString BadTexture() { return QStringLiteral("Globe texture must be a 256 color RGB encoded bitmap"); }
@@ -23,6 +20,18 @@ inline QString InvalidColour() { return QStringLiteral("'%1' is not a valid colo
 inline QString InvalidInteger() { return QStringLiteral("'%1' is not a valid integer value"); }
 inline QString CannotCreateFile() { return QStringLiteral("Cannot create file \"%1\". %2"); }
 inline QString CannotWriteFile() { return QStringLiteral("Cannot write file \"%1\". %2"); }
+inline QString CanvasNilParent() { return QStringLiteral("TOrbCanvas.Create passed nil Parent (OrbClasses, line 1763)"); }
+inline QString PresenterNilGlobe() { return QStringLiteral("TOrbPresenter.Create passed nil Globe (OrbClasses, line 5648)"); }
+inline QString PresenterStoreNilParent() { return QStringLiteral("TOrbPresenterStore.Create passed nil Parent (OrbClasses, line 6731)"); }
+inline QString LayerNilParent() { return QStringLiteral("TOrbLayer.Create passed nil Parent (OrbClasses)"); }
+inline QString BadLayerIndex() { return QStringLiteral("TOrb4.GetLayer: Bad layer index %1"); }
+inline QString ReaderReturnedNil() { return QStringLiteral("TOrbReader returned nil object"); }
+inline QString Mapping() { return QStringLiteral("Mapping"); }
+inline QString Finished() { return QStringLiteral("Finished"); }
+inline QString NamePointPresenter() { return QStringLiteral("Point Presenter"); }
+inline QString NamePolyPresenter() { return QStringLiteral("Poly Presenter"); }
+inline QString NamePolygonPresenter() { return QStringLiteral("Polygon Presenter"); }
+inline QString TitleLayer() { return QStringLiteral("TOrbLayer"); }
 inline QString TitleGeoDataObject() { return QStringLiteral("TGeoDataObject"); }
 inline QString TitleBitmapObject() { return QStringLiteral("TBitmapObject"); }
 } // namespace OrbText

@@ -220,7 +220,12 @@ private:
     int FTransparent = -1;
 };
 
-// The object source: holds a record or a full object per index and the layers that show it.
+class TOrbLayer;
+class TOrbPresenterStore;
+class TOrbStreamReader;
+
+// The object source: holds a record or a full object per index, its own presenters and the
+// layers that show it; it frees itself when its last layer lets go.
 class TOrbObjectSource : public TOrbENVPersistent {
     ORB_CLASS(TOrbObjectSource, TOrbENVPersistent)
 public:
@@ -228,29 +233,64 @@ public:
     ~TOrbObjectSource() override;
     TOrbObjectSource(const TOrbObjectSource &) = delete;
     TOrbObjectSource &operator=(const TOrbObjectSource &) = delete;
+    static TOrbRoot *NewInstance(TOrbRoot *owner);
 
     void LoadEnvironment(const OrbXML_Element *) override {}
     OrbXML_Element *SaveEnvironment() override;
 
     TOrbBase *Globe() const { return FGlobe; }
-    int32_t Count() const { return FCount; }
+    int32_t Count() const { return int32_t(FEntries.size()); }
     virtual void SetCount(int32_t n);
     virtual TOrbObjectData *GetObjectData(int32_t i);
     // Rec takes the slot; the previous entry is freed.
     virtual void SetObjectData(int32_t i, TOrbObjectData *rec);
+    // The full object of index i, created from the source's data when needed.
+    virtual TOrbObject *GetObject(int32_t i);
+    // Creates the object of index i; nullptr in the base.
+    virtual TOrbObject *ReadObject(int32_t, bool) { return nullptr; }
     virtual void AddObject(TOrbObject *obj);
     virtual void RemoveObject(TOrbObject *obj);
+    virtual void MoveObject(int32_t from, int32_t to);
+    virtual void ReleaseCachedObjects();
     // Tells the layers: 2 added, 3 removed, 4 changed, 5 selection changed.
     virtual void NotifyLayers(int code, TOrbObjectData *item);
+    virtual TOrbRect GetBounds();
+    TOrbRect GetObjectBounds(int32_t i) { return GetObjectData(i)->GetBoundsRect(); }
+    uint16_t GetObjectState(int32_t i) { return GetObjectData(i)->State; }
+    int32_t GetObjectPresenterID(int32_t i) { return GetObjectData(i)->PresenterID; }
+
+    bool Active() const { return FActive; }
+    virtual void SetActive(bool on);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+    virtual bool InternalOpen();
+    virtual bool InternalClose();
+
+    void AttachLayer(TOrbLayer *layer);
+    // The source frees itself when no layer is left.
+    void DetachLayer(TOrbLayer *layer);
+    int LayerCount() const { return int(FLayers.size()); }
+    TOrbLayer *GetLayer(int i) const { return i >= 0 && i < LayerCount() ? FLayers[size_t(i)] : nullptr; }
+    TOrbPresenterStore &Presenters() { return *FPresenters; }
+
+    QString GetMetaDataFileName(const QString &name) const;
+    virtual void WriteMetaData(TOrbStreamWriter &w);
+    virtual void ReadMetaData(TOrbStreamReader &r);
+
     bool Creating = false;
+    bool NoCache = false;
+    QString Name;
 
 private:
     void CheckIndex(int32_t i, const char *what) const;
     TOrbObjectData *Entry(int32_t i) const;
 
     TOrbBase *FGlobe;
-    TDynArray FEntries = nullptr;
-    int32_t FCount = 0;
+    std::vector<std::unique_ptr<TOrbObjectData>> FEntries; // one per index, empty until asked for
+    std::vector<TOrbLayer *> FLayers;
+    std::unique_ptr<TOrbPresenterStore> FPresenters;
+    bool FActive = false;
+    bool FDestroying = false;
 };
 
 void RegisterObjectClasses();

@@ -15,18 +15,14 @@ int64_t MulDiv64(int64_t a, int64_t b, int64_t c)
 }
 } // namespace
 
-TPointStore::~TPointStore()
-{
-    DynArrayFree(FPoints);
-    DynArrayFree(FCache);
-}
+TPointStore::~TPointStore() = default;
 
 void TPointStore::SetCount(int32_t n)
 {
+    if (n < 0)
+        throw EOrbException(OrbText::PointIndexOutOfRange().arg(n));
     DropCartesianCache();
-    if (!FPoints)
-        FPoints = DynArrayCreate(ItemSize(), 0);
-    DynArraySetLength(FPoints, n);
+    FPoints.resize(size_t(n) * size_t(Stride()));
 }
 
 void TPointStore::CheckIndex(int32_t i) const
@@ -34,8 +30,6 @@ void TPointStore::CheckIndex(int32_t i) const
     if (i < 0 || i >= GetCount())
         throw EOrbException(OrbText::PointIndexOutOfRange().arg(i));
 }
-
-int32_t *TPointStore::Item(int32_t i) const { return static_cast<int32_t *>(DynArrayItem(FPoints, i)); }
 
 TOrbPoint TPointStore::GetPoint(int32_t i) const
 {
@@ -65,8 +59,11 @@ int32_t TPointStore::Add(const TOrbPoint &p)
 
 void TPointStore::Delete(int32_t i)
 {
+    if (i < 0 || i >= GetCount())
+        return;
     DropCartesianCache();
-    DynArrayDelete(FPoints, i);
+    const auto first = FPoints.begin() + ptrdiff_t(i) * Stride();
+    FPoints.erase(first, first + Stride());
 }
 
 void TPointStore::SetStoreHeight(bool on)
@@ -79,7 +76,7 @@ void TPointStore::SetStoreHeight(bool on)
     for (int32_t i = 0; i < n; ++i)
         aside.push_back(GetPoint(i));
     FFormat = uint8_t(on ? (FFormat | pfStoreHeight) : (FFormat & ~pfStoreHeight));
-    DynArrayFree(FPoints);
+    FPoints.clear();
     SetCount(n);
     for (int32_t i = 0; i < n; ++i)
         SetPoint(i, aside[size_t(i)]);
@@ -89,7 +86,7 @@ TPointStore *TPointStore::Clone() const
 {
     auto *c = new TPointStore;
     c->FFormat = FFormat;
-    c->FPoints = DynArrayCopy(FPoints);
+    c->FPoints = FPoints;
     return c;
 }
 
@@ -106,31 +103,23 @@ void TPointStore::Translate(int32_t dLon, int32_t dLat, int32_t dHeight)
     }
 }
 
-TDynArray TPointStore::GetCartesianPoints(bool keep)
+TOrbCartesianPoints TPointStore::GetCartesianPoints(bool keep)
 {
     if (!keep)
         DropCartesianCache();
-    if (keep && FCache) {
-        DynArrayAddRef(FCache);
+    if (keep && FCache)
         return FCache;
-    }
     const int32_t n = GetCount();
-    TDynArray a = DynArrayCreate(12, n);
-    for (int32_t i = 0; i < n; ++i) {
-        const TOrbCartesian c = PointToCartesian(GetPoint(i));
-        auto *item = static_cast<int32_t *>(DynArrayItem(a, i));
-        item[0] = c.X;
-        item[1] = c.Y;
-        item[2] = c.Z;
-    }
-    if (keep) {
+    auto a = std::make_shared<std::vector<TOrbCartesian>>();
+    a->reserve(size_t(n));
+    for (int32_t i = 0; i < n; ++i)
+        a->push_back(PointToCartesian(GetPoint(i)));
+    if (keep)
         FCache = a;
-        DynArrayAddRef(FCache);
-    }
     return a;
 }
 
-void TPointStore::DropCartesianCache() { DynArrayFree(FCache); }
+void TPointStore::DropCartesianCache() { FCache.reset(); }
 
 int64_t TPointStore::MemorySize() const
 {
@@ -289,24 +278,13 @@ bool TPointStore::PointInPolygon(int32_t lon, int32_t lat, int part) const
 
 // ---- chain store
 
-TChainStore::~TChainStore()
-{
-    SetCount(0);
-    DynArrayFree(FChains);
-}
-
-TPointStore *TChainStore::Existing(int32_t i) const
-{
-    return static_cast<TPointStore *>(DynArrayGetPointer(FChains, i));
-}
+TChainStore::~TChainStore() = default;
 
 void TChainStore::SetCount(int32_t n)
 {
-    if (!FChains)
-        FChains = DynArrayCreate(DynPointerSize, 0);
-    for (int32_t i = n; i < GetCount(); ++i)
-        delete static_cast<TPointStore *>(DynArraySetPointer(FChains, i, nullptr));
-    DynArraySetLength(FChains, n);
+    if (n < 0)
+        throw EOrbException(OrbText::ChainIndexOutOfRange().arg(n));
+    FChains.resize(size_t(n));
 }
 
 TPointStore *TChainStore::GetChain(int32_t i)
@@ -319,7 +297,7 @@ TPointStore *TChainStore::GetChain(int32_t i)
     if (!c) {
         c = new TPointStore;
         c->SetStoreHeight(FStoreHeight);
-        DynArraySetPointer(FChains, i, c);
+        FChains[size_t(i)].reset(c);
     }
     return c;
 }
@@ -330,7 +308,7 @@ void TChainStore::SetChain(int32_t i, TPointStore *store)
         throw EOrbException(OrbText::ChainIndexOutOfRange().arg(i));
     if (i >= GetCount())
         SetCount(i + 1);
-    delete static_cast<TPointStore *>(DynArraySetPointer(FChains, i, store));
+    FChains[size_t(i)].reset(store);
 }
 
 void TChainStore::SetStoreHeight(bool on)

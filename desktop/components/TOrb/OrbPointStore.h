@@ -4,6 +4,9 @@
 
 #include "OrbPersist.h"
 
+#include <memory>
+#include <vector>
+
 // Format flags of a chain; $01, $02 and $04 only matter to the stream record.
 enum : uint8_t {
     pfIntCount = 0x01,
@@ -11,6 +14,8 @@ enum : uint8_t {
     pfDelta = 0x04,
     pfStoreHeight = 0x08,
 };
+
+using TOrbCartesianPoints = std::shared_ptr<const std::vector<TOrbCartesian>>;
 
 class TPointStore : public TOrbRoot {
     ORB_CLASS(TPointStore, TOrbRoot)
@@ -20,7 +25,7 @@ public:
     TPointStore(const TPointStore &) = delete;
     TPointStore &operator=(const TPointStore &) = delete;
 
-    int32_t GetCount() const { return DynArrayCount(FPoints); }
+    int32_t GetCount() const { return int32_t(FPoints.size() / size_t(Stride())); }
     void SetCount(int32_t n);
     TOrbPoint GetPoint(int32_t i) const;
     void SetPoint(int32_t i, const TOrbPoint &p);
@@ -34,9 +39,9 @@ public:
 
     virtual TPointStore *Clone() const;
     void Translate(int32_t dLon, int32_t dLat, int32_t dHeight);
-    // Keep false: a fresh array that the caller frees. Keep true: the cached array with its
-    // reference count raised; the caller lets go of it with DynArrayFree.
-    TDynArray GetCartesianPoints(bool keep);
+    // Keep false: a fresh array. Keep true: the cached array, shared with the store until a
+    // point changes; the caller's copy stays valid after that.
+    TOrbCartesianPoints GetCartesianPoints(bool keep);
     void DropCartesianCache();
     int64_t MemorySize() const;
 
@@ -48,15 +53,16 @@ public:
     bool PointInPolygon(int32_t lon, int32_t lat, int part) const;
 
 private:
-    int32_t ItemSize() const { return StoreHeight() ? 12 : 8; }
-    int32_t *Item(int32_t i) const;
+    int32_t Stride() const { return StoreHeight() ? 3 : 2; }
+    int32_t *Item(int32_t i) { return FPoints.data() + size_t(i) * size_t(Stride()); }
+    const int32_t *Item(int32_t i) const { return FPoints.data() + size_t(i) * size_t(Stride()); }
     void CheckIndex(int32_t i) const;
     // Steps across the 180-degree meridian, the closing step included; odd round a pole.
     int SeamCrossings() const;
     TOrbPoint PolarCentroid() const;
 
-    TDynArray FPoints = nullptr;
-    TDynArray FCache = nullptr;
+    std::vector<int32_t> FPoints; // longitude, latitude[, height] per point
+    TOrbCartesianPoints FCache;
     uint8_t FFormat = 0;
 };
 
@@ -68,7 +74,7 @@ public:
     TChainStore(const TChainStore &) = delete;
     TChainStore &operator=(const TChainStore &) = delete;
 
-    int32_t GetCount() const { return DynArrayCount(FChains); }
+    int32_t GetCount() const { return int32_t(FChains.size()); }
     void SetCount(int32_t n);
     // Grows the list to i + 1 when needed and creates a missing chain.
     TPointStore *GetChain(int32_t i);
@@ -84,7 +90,7 @@ public:
     void DropCartesianCaches();
 
 private:
-    TPointStore *Existing(int32_t i) const;
-    TDynArray FChains = nullptr;
+    TPointStore *Existing(int32_t i) const { return FChains[size_t(i)].get(); }
+    std::vector<std::unique_ptr<TPointStore>> FChains; // a missing chain is created on demand
     bool FStoreHeight = false;
 };

@@ -700,7 +700,7 @@ int32_t TSphericalPrj::ProjectPointStore(TPointStore &store, int32_t start, bool
     const int32_t n = store.GetCount();
     OrbEnsurePointBuffers(int64_t(start) + n + 1);
     const bool cached = FProjection->Globe()->OrbOptions() & goCache3DPoints;
-    TDynArray points = cached ? store.GetCartesianPoints(true) : nullptr;
+    const TOrbCartesianPoints points = cached ? store.GetCartesianPoints(true) : nullptr;
     const int32_t x0 = FProjection->XOrigin(), y0 = FProjection->YOrigin();
     const bool farPass = FProjection->FarSidePass != 0;
     Extended lastX = 2147483647, lastY = 2147483647;
@@ -708,8 +708,7 @@ int32_t TSphericalPrj::ProjectPointStore(TPointStore &store, int32_t start, bool
     for (int32_t i = 0; i < n; ++i) {
         TOrbCartesian v;
         if (points) {
-            const auto *item = static_cast<const int32_t *>(DynArrayItem(points, i));
-            v = {item[0], item[1], item[2]};
+            v = (*points)[size_t(i)];
         } else {
             v = PointToCartesian(store.GetPoint(i));
         }
@@ -732,7 +731,6 @@ int32_t TSphericalPrj::ProjectPointStore(TPointStore &store, int32_t start, bool
             lastY = sy;
         }
     }
-    DynArrayFree(points);
     return count;
 }
 

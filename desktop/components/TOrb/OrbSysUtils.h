@@ -167,27 +167,3 @@ TMatrix3 QuaternionToMatrix(const TQuaternion &q);
 TMatrix3 ScaleMatrix(const TMatrix3 &m, Extended s);
 void TransposeMatrix(const TMatrix3 &m, TMatrix3 &t);
 
-// Counted array: one heap block, a header {Count, ItemSize, RefCount} and the items.
-struct TDynArrayHeader {
-    int32_t Count;
-    int32_t ItemSize;
-    int32_t RefCount;
-};
-using TDynArray = TDynArrayHeader *;
-// Reference lists hold native pointers, so their item size is the pointer's.
-constexpr int32_t DynPointerSize = int32_t(sizeof(void *));
-
-TDynArray DynArrayCreate(int32_t itemSize, int32_t count);
-void *DynArrayItem(TDynArray a, int32_t i);
-int32_t DynArrayCount(TDynArray a);
-void *DynArrayGetPointer(TDynArray a, int32_t i);
-void *DynArraySetPointer(TDynArray a, int32_t i, void *p);
-void DynArraySetLength(TDynArray &a, int32_t n);
-void DynArrayInsert(TDynArray &a, int32_t i);
-void DynArrayDelete(TDynArray &a, int32_t i);
-void DynArrayMove(TDynArray &a, int32_t from, int32_t to);
-int32_t DynArrayIndexOf(TDynArray a, const void *p);
-TDynArray DynArrayCopy(TDynArray a);
-void DynArrayFree(TDynArray &a);
-void DynArrayAddRef(TDynArray a);
-void DynArrayRelease(TDynArray a);

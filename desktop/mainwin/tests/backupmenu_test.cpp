@@ -1,4 +1,5 @@
 #include "Commons.h"
+#include "kx_test_support.h"
 #include "uBackup.h"
 #include "uLanguageTransform.h"
 #include "uNavRAPIImpl.h"
@@ -39,7 +40,7 @@ TEST(BackupMenu, BackupAndRestoreOpenTheBackupForm)
                 int backups = 0;
                 QString newCaption;
             } form;
-            QTimer::singleShot(50, [&form] {
+            QTimer::singleShot(50, [&form, &dir] {
                 for (QWidget *w : QApplication::topLevelWidgets())
                     if (auto *b = qobject_cast<TfrmBackup *>(w); b && b->isVisible()) {
                         form.seen = true;
@@ -47,7 +48,7 @@ TEST(BackupMenu, BackupAndRestoreOpenTheBackupForm)
                         form.restoreVisible = b->lblRestore->parentWidget()->isVisible();
                         form.backups = b->lbxBackups->count();
                         form.newCaption = b->lblNew->text();
-                        b->grab().save(KX_SCREENSHOT_DIR "/backupform.png");
+                        b->grab().save(ScreenshotPath("backupform.png", dir.path()));
                         b->close();
                     }
             });

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,13 @@ protected:
         env.insert("TMPDIR", dir.path());
         env.insert("KX_UNIT_ROOT", dir.filePath("units"));
         env.insert("KX_DRIVES", "C=" + dir.filePath("c"));
+        // a program folder of the test's own: the program beside links to the built libraries
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("bin")));
+        const QDir built = QFileInfo(QStringLiteral(KX_PROGRAM)).dir();
+        for (const QFileInfo &f : built.entryInfoList({"*.so", "*.txt"}, QDir::Files))
+            ASSERT_TRUE(QFile::link(f.absoluteFilePath(), dir.filePath("bin/" + f.fileName())));
+        program = dir.filePath("bin/Trailon_Desktop");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KX_PROGRAM), program));
     }
     void TearDown() override
     {
@@ -32,9 +40,10 @@ protected:
     {
         auto *p = new QProcess;
         QProcessEnvironment e = env;
-        e.insert("KX_DEBUG_OUTPUT", traceFile);
+        if (!traceFile.isEmpty())
+            e.insert("KX_DEBUG_OUTPUT", traceFile);
         p->setProcessEnvironment(e);
-        p->start(QStringLiteral(KX_PROGRAM), args);
+        p->start(program, args);
         p->waitForStarted(10000);
         started << p;
         return p;
@@ -56,6 +65,7 @@ protected:
         return false;
     }
     QTemporaryDir dir;
+    QString program;
     QProcessEnvironment env;
     QList<QProcess *> started;
 };
@@ -84,8 +94,7 @@ TEST_F(Program, StartsForTheProductAndASecondStartEndsAtOnce)
     EXPECT_TRUE(journal.readAll().contains("LoadDevice(0, \"pellador.dll\", 2, 2000, 0)"));
 
     // ending the session closes the window: Settings.ini is written beside the program
-    const QString settings = QFileInfo(QStringLiteral(KX_PROGRAM)).path() + "/Settings.ini";
-    QFile::remove(settings);
+    const QString settings = dir.filePath("bin/Settings.ini");
     p->terminate();
     ASSERT_TRUE(p->waitForFinished(10000));
     EXPECT_EQ(p->exitCode(), 0);
@@ -93,6 +102,25 @@ TEST_F(Program, StartsForTheProductAndASecondStartEndsAtOnce)
     QFile written(settings);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().contains("[maplayers]\r\nPOI=1\r\n"));
+}
+
+// The method traces go to the debugger channel, not to the console: a plain start
+// prints none of them.
+TEST_F(Program, TracesStayOffTheConsole)
+{
+    QProcess *p = start(QString(), {"eng", "WYV"});
+    QElapsedTimer t;
+    t.start();
+    // the window is up once the journal of the device session exists
+    while (t.elapsed() < 20000 && !QFileInfo::exists(dir.filePath("c/Ostrabel.log")))
+        QThread::msleep(50);
+    QThread::msleep(500);
+    p->terminate();
+    ASSERT_TRUE(p->waitForFinished(10000));
+    EXPECT_EQ(p->exitCode(), 0);
+    const QByteArray console = p->readAllStandardError() + p->readAllStandardOutput();
+    EXPECT_FALSE(console.contains("[PVDK]")) << console.left(300).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("bin/Settings.ini"))); // it ran and closed the ordinary way
 }
 
 } // namespace

@@ -74,3 +74,18 @@ TEST_F(IniFile, SectionsAndKeysInFileOrderAndErasing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IniFile, TextIsWindows1252BothWays)
+{
+    const QString path = write("[Config]\r\nLastSD=Karte \x80 \x93x\x94 \xe9\r\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Config", "LastSD", ""), QString::fromUtf8("Karte € “x” é"));
+    ini.WriteString("Config", "Name", QString::fromUtf8("Preis: 5 € – Straße"));
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(read(path), QByteArray("[Config]\r\nLastSD=Karte \x80 \x93x\x94 \xe9\r\nName=Preis: 5 \x80 \x96 Stra\xdf" "e\r\n"));
+    EXPECT_EQ(TIniFile(path).ReadString("Config", "Name", ""), QString::fromUtf8("Preis: 5 € – Straße"));
+}
+
+} // namespace

@@ -192,4 +192,32 @@ TEST(RichText, TagsSwitchStylesAndUnknownTagsStayText)
     EXPECT_EQ(edit.document()->blockCount(), 5); // four paragraphs, each ended by a line break
 }
 
+
+// Colour values of the tag: identifiers, decimal and "$" hexadecimal (blue in the high
+// byte), never octal; anything unreadable gives the font's colour.
+TEST(RichText, ColourTagValues)
+{
+    struct Case {
+        const char *value;
+        QColor colour;
+    } cases[] = {
+        {"clRed", Qt::red},          {"CLNAVY", QColor(0, 0, 0x80)},     {"clSkyBlue", QColor(0xA6, 0xCA, 0xF0)},
+        {"clMoneyGreen", QColor(0xC0, 0xDC, 0xC0)}, {"255", Qt::red},   {"$FF0000", Qt::blue},
+        {"$0000ff", Qt::red},        {"010", QColor(10, 0, 0)},          {"0x10", Qt::black},
+        {"-1", Qt::black},           {"$1000000", Qt::black},            {"clNoSuch", Qt::black},
+        {"16711680", Qt::blue},      {"clWindowText", Qt::black},
+    };
+    for (const Case &c : cases) {
+        QTextEdit edit;
+        QPalette pal = edit.palette();
+        pal.setColor(QPalette::Text, Qt::black);
+        edit.setPalette(pal);
+        AppendMarkupParagraph(&edit, QStringLiteral("<color=%1>x").arg(c.value));
+        const std::vector<TRun> runs = runsOf(edit);
+        ASSERT_FALSE(runs.empty()) << c.value;
+        EXPECT_EQ(runs.front().text, "x") << c.value;
+        EXPECT_EQ(runs.front().colour, c.colour) << c.value;
+    }
+}
+
 } // namespace

@@ -16,7 +16,7 @@ public:
 
 TEST(PatchTasks, ProcessNamesMatchOnTheirFirstFifteenCharacters)
 {
-    auto previous = Platform().processes;
+    TPlatformGuard guard;
     Platform().processes = std::make_shared<TFixedProcesses>();
     TPatchTasks tasks;
     struct Case {
@@ -30,7 +30,40 @@ TEST(PatchTasks, ProcessNamesMatchOnTheirFirstFifteenCharacters)
     };
     for (const Case &c : cases)
         EXPECT_EQ(tasks.IsProcessRunning(c.name), c.running) << c.name;
-    Platform().processes = previous;
+}
+
+// Records what it was asked to start and answers as told.
+class TRecordingRunner : public IProcessRunner {
+public:
+    bool run(const QString &program, const QStringList &arguments, const QString &hostFolder, bool wait, int &exitCode,
+             int &error) override
+    {
+        calls << QStringList{program, arguments.join('|'), hostFolder, wait ? "wait" : "nowait"};
+        exitCode = 42;
+        error = 5;
+        return starts;
+    }
+    QList<QStringList> calls;
+    bool starts = true;
+};
+
+TEST(PatchTasks, CommandLinesGoThroughTheProcessRunner)
+{
+    TPlatformGuard guard;
+    auto runner = std::make_shared<TRecordingRunner>();
+    Platform().processRunner = runner;
+    QTemporaryDir dir;
+    qputenv("KX_DRIVES", "T=" + dir.path().toLocal8Bit());
+    TPatchTasks tasks;
+    EXPECT_EQ(tasks.RunProgram("\"setup tool.exe\" /lang:deu \"C:\\a b\"", 1, true), 42);
+    EXPECT_EQ(tasks.RunProgramInFolder("Cleaner.exe", "T:\\", 1, false), 0); // not waiting: always 0
+    runner->starts = false;
+    EXPECT_THROW(tasks.RunProgram("poi.exe", 1, true), Exception);
+    EXPECT_THROW(tasks.RunProgram("", 1, true), Exception);
+    qunsetenv("KX_DRIVES");
+    ASSERT_EQ(runner->calls.size(), 3); // an empty command line never reaches the runner
+    EXPECT_EQ(runner->calls[0], (QStringList{"setup tool.exe", "/lang:deu|C:\\a b", "", "wait"}));
+    EXPECT_EQ(runner->calls[1], (QStringList{"Cleaner.exe", "", dir.path() + "/", "nowait"}));
 }
 
 TEST(PatchTasks, WaitingGivesTheExitCodeInTheFolder)

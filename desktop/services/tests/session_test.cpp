@@ -138,13 +138,14 @@ TEST_F(DeviceSession, PcCardSpaceIsSixtyFourBit)
     const TMemoryStatus real = session->GetMemoryStatus(2);
     EXPECT_GT(real.Total, 0);
 
-    auto previous = Platform().drives;
-    Platform().drives = std::make_shared<TLargeCard>();
-    int64_t available = 0;
-    EXPECT_TRUE(session->HasFreeSpace(2, available, 4LL << 30));
-    EXPECT_EQ(available, (5LL << 30) - kDeviceMemoryReserve);
-    EXPECT_FALSE(session->HasFreeSpace(2, available, 5LL << 30)); // larger than the free space
-    Platform().drives = previous;
+    {
+        TPlatformGuard guard;
+        Platform().drives = std::make_shared<TLargeCard>();
+        int64_t available = 0;
+        EXPECT_TRUE(session->HasFreeSpace(2, available, 4LL << 30));
+        EXPECT_EQ(available, (5LL << 30) - kDeviceMemoryReserve);
+        EXPECT_FALSE(session->HasFreeSpace(2, available, 5LL << 30)); // larger than the free space
+    }
 
     winpath::setDriveRoot('E', dir.filePath("no-card").toStdString());
     const TMemoryStatus none = session->GetMemoryStatus(2);
@@ -232,6 +233,42 @@ TEST_P(FileOperations, PushListMovePullDeleteOnEachArea)
 
 INSTANTIATE_TEST_SUITE_P(Areas, FileOperations, ::testing::Values(0, 1, 2),
                          [](const auto &info) { return std::string(info.param == 0 ? "DeviceMemory" : info.param == 1 ? "DeviceCard" : "PcCard"); });
+
+// A PC card is listed with Windows' masks: "*.*" keeps names without an extension.
+TEST_F(DeviceSession, PcCardListingsFollowWindowsMasks)
+{
+    addUnit({});
+    TNavRAPIImpl *session = connect();
+    ASSERT_NE(session, nullptr);
+    winpath::setDriveRoot('F', dir.filePath("pccard").toStdString());
+    QDir().mkpath(dir.filePath("pccard/korvex/sub"));
+    for (const char *name : {"curmaps.ini", "README", "Map.DAT", "x.dat.bak"}) {
+        QFile f(dir.filePath("pccard/korvex/") + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    session->SetPCCardDrive("F:");
+    auto names = [&](const char *mask) {
+        QStringList n;
+        for (const TFileListItem &r : session->GetFileList("korvex", mask, 2))
+            n << r.Name;
+        n.sort(Qt::CaseInsensitive);
+        return n.join(',');
+    };
+    struct Case {
+        const char *mask, *names;
+    } cases[] = {
+        {"*.*", "curmaps.ini,Map.DAT,README,sub,x.dat.bak"},
+        {"*", "curmaps.ini,Map.DAT,README,sub,x.dat.bak"},
+        {"*.dat", "Map.DAT"},
+        {"readme.*", "README"},
+        {"*.", "README,sub"},
+        {"?ap.d?t", "Map.DAT"},
+        {"*.ini", "curmaps.ini"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(names(c.mask), c.names) << c.mask;
+    winpath::clearDriveRoots();
+}
 
 TEST_F(DeviceSession, RemovingTheRootOrClimbingOutIsRefused)
 {
@@ -410,12 +447,19 @@ TEST_F(DeviceSession, ExitStatusReachesThroughTheLibrary)
 }
 
 QString lastMessage;
-void captureMessage(const QString &text) { lastMessage = text; }
+int messageCount = 0;
+void captureMessage(const QString &text)
+{
+    lastMessage = text;
+    ++messageCount;
+}
 
 TEST_F(DeviceSession, LibraryWithoutAnEntryPointIsRefusedAndUnloaded)
 {
     addUnit({});
     useLibrary("libostrabel_incomplete.so");
+    TPelladorWrapper::ResetMissingEntryNotice();
+    messageCount = 0;
     const TShowMessageHandler previous = SetShowMessageHandler(captureMessage);
     TNavRAPIImpl *session = TNavRAPIManager::CreateInstance();
     EXPECT_THROW(session->LoadSession(), EAbort);
@@ -426,6 +470,8 @@ TEST_F(DeviceSession, LibraryWithoutAnEntryPointIsRefusedAndUnloaded)
     EXPECT_FALSE(session->StorageAvailable()); // nothing goes through a half-bound library
     TNavRAPIImpl *connected = nullptr;
     EXPECT_FALSE(TNavRAPIManager::ConnectWithRetry(connected));
+    EXPECT_FALSE(TNavRAPIManager::ConnectWithRetry(connected));
+    EXPECT_EQ(messageCount, 1); // not once per retry
     SetShowMessageHandler(previous);
 
     useLibrary("libostrabel.so");

@@ -151,6 +151,44 @@ TEST_F(MapScanTest, DamagedCachesAreReadAgainFromTheLists)
     }
 }
 
+TEST_F(MapScanTest, CachedCountriesRoundTripAsRecords)
+{
+    writeFile('b', "korvex/curmaps.ini", "[ONE]\nMaps=A.MAP\n");
+    uint16_t check = mapload_computeConfigCheck();
+    GeoResult countries[2] = {};
+    std::strcpy(countries[0].name, "ONE");
+    countries[0].type = RESULT_COUNTRY;
+    countries[0].generation = 7;
+    std::strcpy(countries[1].name, "TWO");
+    countries[1].type = RESULT_COUNTRY;
+    countries[1].hierarchy[6] = 0x1234;
+    countries[1].segment = -1;
+    countries[1].rect = Rect{-5, -6, 7, 8};
+    countries[1].qualifierLevel = -1;
+    std::string records;
+    for (const GeoResult &c : countries) {
+        uint8_t record[MAPSCAN_COUNTRY_RECORD];
+        engeo_resultToRecord(record, &c);
+        records.append(reinterpret_cast<const char *>(record), sizeof record);
+    }
+    std::string cache = header(check, {1, 0, 0, 0, 0}, 2) + std::string(MAPSCAN_ENTRY_SIZE, '\0') + records;
+    writeFile('a', "scanmaps.dat", cache);
+    initMapLoading();
+    ASSERT_EQ(mapload_wasRescanned(), 0);
+    GeoResult got[30];
+    ASSERT_EQ(mapload_getCountries(got, 30), 2);
+    EXPECT_STREQ(got[1].name, "TWO");
+    EXPECT_EQ(got[1].hierarchy[6], 0x1234);
+    EXPECT_EQ(got[1].segment, -1);
+    EXPECT_EQ(got[1].rect.bottom, -6);
+    EXPECT_EQ(got[1].qualifierLevel, -1);
+    EXPECT_EQ(got[0].generation, 7);
+    EXPECT_EQ(mapload_getCountries(got, 1), 1);
+    // Written back, the cache holds the same records.
+    os_writeScannedMapFile();
+    EXPECT_EQ(readFile('a', "scanmaps.dat"), cache);
+}
+
 // A cache that names more files than a table holds (or more countries than the list) keeps
 // the first ones, says so, and still finds the blocks after the cut where they are.
 TEST_F(MapScanTest, CacheCountsBeyondTheTablesAreCutToThem)
@@ -176,9 +214,9 @@ TEST_F(MapScanTest, CacheCountsBeyondTheTablesAreCutToThem)
     EXPECT_EQ(files("poly:"), std::vector<std::string>{"b:\\korvex\\polys\\POLY.MAP"});
     EXPECT_TRUE(logged("scan cache holds 402 road: entries, 400 kept"));
     EXPECT_TRUE(logged("scan cache holds 31 country entries, 30 kept"));
-    static uint8_t countries[MAPSCAN_COUNTRIES + 1][MAPSCAN_COUNTRY_RECORD];
+    static GeoResult countries[MAPSCAN_COUNTRIES + 1];
     EXPECT_EQ(mapload_getCountries(countries, MAPSCAN_COUNTRIES + 1), MAPSCAN_COUNTRIES);
-    EXPECT_EQ(countries[MAPSCAN_COUNTRIES - 1][0], 'a' + (MAPSCAN_COUNTRIES - 1) % 26);
+    EXPECT_EQ(countries[MAPSCAN_COUNTRIES - 1].name[0], 'a' + (MAPSCAN_COUNTRIES - 1) % 26);
 }
 
 // The config check is the CRC-32 table walk, kept to 16 bits, over the firmware version, the

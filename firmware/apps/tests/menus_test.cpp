@@ -1,7 +1,11 @@
 #include "screenfixture.h"
 
+#include "apps/later_standin.h"
+#include "apps/preferences.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
+
+#include <vector>
 
 namespace {
 
@@ -78,6 +82,136 @@ TEST_F(Menus, ItemsOfLaterScreensOpenTheirStandIns)
         tap(KEY_MENU); // the whole chain closes back to the main menu
         EXPECT_EQ(modalId(), IDW_MAINMENU_) << c.says;
     }
+}
+
+// FavVer4.dat with a home of the given stop types (255 = not in use) and stop count.
+std::string homeFile(const std::vector<uint8_t> &types, uint32_t count)
+{
+    std::string record(FAV_RECORD_SIZE, '\0');
+    record.replace(0, 4, "Home");
+    for (int k = 0; k < 4; k++) record[FAV_STOP_COUNT + k] = static_cast<char>(count >> (8 * k));
+    for (int i = 0; i < FAV_MAX_STOPS; i++) {
+        size_t at = FAV_STOPS + static_cast<size_t>(i) * FAV_STOP_SIZE;
+        record[at] = static_cast<char>(i < static_cast<int>(types.size()) ? types[i] : DEST_TYPE_EMPTY);
+        std::string name = "Stop " + std::to_string(i + 1);
+        record.replace(at + 4, name.size(), name);
+    }
+    return record;
+}
+
+TEST_F(Menus, MyHomeIsTheNextDestinationOrATrip)
+{
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> types;
+        uint32_t count;
+        int tripStops; // -1: one destination for the map screen
+    } cases[] = {
+        {"one stop", {2}, 1, -1},
+        {"a trip, unused stop skipped", {0, 255, 3}, 3, 2},
+        {"damaged count", std::vector<uint8_t>(14, 1), 0x7FFFFFFF, 14},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        writeFile('a', "FavVer4.dat", homeFile(c.types, c.count));
+        choose(IDI_MAINMENU_DESTINATION);
+        ASSERT_EQ(modalId(), IDW_DESTMENU) << c.what;
+        EXPECT_TRUE(GET_ICON(IDI_DESTMENU_MYHOME)->visible) << c.what;
+        int stopsBefore = later_tripStopCount();
+        choose(IDI_DESTMENU_MYHOME);
+        // Both menus close: the map screen takes the destination (3) or the trip (13).
+        EXPECT_EQ(GET_WINDOW(IDW_DESTMENU), nullptr) << c.what;
+        EXPECT_EQ(GET_WINDOW(IDW_MAINMENU_), nullptr) << c.what;
+        if (c.tripStops < 0) {
+            EXPECT_EQ(later_newDestination()->type, c.types[0]) << c.what;
+            EXPECT_STREQ(reinterpret_cast<const char *>(later_newDestination()->location), "Stop 1");
+        } else {
+            EXPECT_EQ(later_tripStopCount() - stopsBefore, c.tripStops) << c.what;
+        }
+        TearDown();
+    }
+}
+
+TEST_F(Menus, MyHomeWithoutAHomeDoesNothing)
+{
+    writeFile('a', "FavVer4.dat", homeFile({}, 0));
+    choose(IDI_MAINMENU_DESTINATION);
+    ASSERT_EQ(modalId(), IDW_DESTMENU);
+    EXPECT_FALSE(GET_ICON(IDI_DESTMENU_MYHOME)->visible);
+    choose(IDI_DESTMENU_MYHOME);
+    EXPECT_EQ(modalId(), IDW_DESTMENU);
+}
+
+// What a window that ends over a menu asks of it.
+TEST_F(Menus, ResultsOfChildWindowsTravelUpTheChain)
+{
+    struct Case {
+        int menuItem; // 0: over the main menu itself
+        int child, result, then;
+    } cases[] = {
+        {IDI_MAINMENU_DESTINATION, IDW_FAVEDIT, GUI_IDOK, IDW_MAINMENU_},
+        {IDI_MAINMENU_DESTINATION, IDW_FAVEDIT, GUI_IDCANCEL, IDW_DESTMENU},
+        {IDI_MAINMENU_DESTINATION, IDW_FAVLIST, 4, IDW_MESSAGE_WINDOW}, // the favourite editor
+        {IDI_MAINMENU_SETUP, IDW_MAPRELOAD, GUI_IDOK, IDW_MAINMENU_},
+        {IDI_MAINMENU_SETUP, IDW_SETTINGS_LANGUAGE, GUI_IDOK, IDW_SETUPMENU},
+        {0, IDW_MAPRELOAD, GUI_IDOK, IDW_MAINMENU_},
+    };
+    for (const Case &c : cases) {
+        if (c.menuItem != 0) choose(c.menuItem);
+        GuiWindow *menu = guiex_getModalWindow();
+        GuiWindow *child = guiex_createWindow(c.child, guiex_defaultWndProc);
+        ASSERT_NE(child, nullptr);
+        guiex_doModal(menu, child);
+        runFor(20);
+        guiex_endModal(child, c.result);
+        runFor(20);
+        EXPECT_EQ(modalId(), c.then) << c.child << " ending with " << c.result;
+        if (c.then == IDW_MESSAGE_WINDOW) {
+            EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("favourite"), std::string::npos);
+        }
+        while (modalId() != IDW_MAINMENU_) {
+            guiex_endModal(guiex_getModalWindow(), GUI_IDMENU);
+            runFor(20);
+        }
+    }
+}
+
+// A settings page's box left over a menu: its second button saves the settings (and reloads
+// the maps when the user POI choice changed), any other ending throws the changes away.
+TEST_F(Menus, SettingsBoxSavesOrDiscardsTheSettings)
+{
+    choose(IDI_MAINMENU_SETUP);
+    choose(IDI_SETUPMENU_MYDATA);
+    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
+    prefs_setInt(PREF_DISPLAY_BRIGHTNESS, 33);
+    prefs_setBool(PREF_USER_MYPOI, 0);
+    choose(IDI_MESSAGE_BUTTON2);
+    EXPECT_NE(readFile('a', "config.ini").find("Brightness=33"), std::string::npos);
+    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW); // the map reload
+    EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("maps"), std::string::npos);
+    choose(IDI_MESSAGE_BUTTON2);
+    ASSERT_EQ(modalId(), IDW_SETUPMENU); // "My POI" is back at 1: no second reload
+
+    choose(IDI_SETUPMENU_MYDATA);
+    prefs_setInt(PREF_DISPLAY_BRIGHTNESS, 44);
+    guiex_endModal(guiex_getModalWindow(), GUI_IDCANCEL);
+    runFor(20);
+    EXPECT_EQ(modalId(), IDW_SETUPMENU);
+    EXPECT_EQ(prefs_getInt(PREF_DISPLAY_BRIGHTNESS), 33);
+}
+
+// The menus' own boxes ("Still Calculating Route", "No map data available") are not settings
+// boxes: their ending neither saves nor throws away anything.
+TEST_F(Menus, OwnBoxesLeaveTheSettingsAlone)
+{
+    choose(IDI_MAINMENU_ROUTE);
+    choose(IDI_ROUTEMENU_SHOW);
+    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
+    prefs_setInt(PREF_DISPLAY_BRIGHTNESS, 55);
+    runFor(5100); // the box times out
+    EXPECT_EQ(modalId(), IDW_ROUTEMENU);
+    EXPECT_EQ(prefs_getInt(PREF_DISPLAY_BRIGHTNESS), 55);
+    EXPECT_EQ(readFile('a', "config.ini").find("Brightness=55"), std::string::npos);
 }
 
 } // namespace

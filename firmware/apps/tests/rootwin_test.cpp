@@ -163,4 +163,27 @@ TEST_F(RootWindow, TemperatureLimitsTheBacklightAndShutsDown)
     EXPECT_EQ(runFor(3100), 2);
 }
 
+// The backlight's heat is taken off the sensor value; readings far outside the sensor's range
+// (its not-ready values) give the formula's value instead of an overflowed one.
+TEST_F(RootWindow, CompensatedTemperatureTakesTheBacklightIntoAccount)
+{
+    struct Case {
+        int32_t sensor;
+        int backlight;
+        int32_t expected;
+    } cases[] = {
+        {25, 0, -1},   // (250000000 - 262000000) / 6200000, truncated toward zero
+        {25, 100, 4},  // 44600000 / 10700000
+        {60, 50, 42},  // 357300000 / 8450000
+        {300, 0, 441}, // 3000000000 would overflow 32 bits
+        {0x12345679, 100, 285439136},
+        {-40, 30, -86},
+    };
+    for (const Case &c : cases) {
+        host_setTemperature(c.sensor, c.sensor, c.sensor);
+        os_setBacklight(c.backlight);
+        EXPECT_EQ(rootwin_getCompensatedTemperature(), c.expected) << c.sensor << " at " << c.backlight;
+    }
+}
+
 } // namespace

@@ -86,3 +86,4 @@ int enaccent_compare(const char *a, const char *b, int n)
     }
     return 0;
 }
+

@@ -21,3 +21,19 @@ int enaccent_isFoldable(uint8_t weight);   // one of the 40 weights in a group (
 // Accent-folded comparison of at most n weights: -1, 0 or 1; a name that ends first sorts
 // first.
 int enaccent_compare(const char *a, const char *b, int n);
+
+struct GeoResult;
+
+// A search key against a stored name at the lower (upper = 0) or upper (upper = 1) end of a
+// name range: -1, 0 or 1 (above 0: the name lies before that end). Monotone over the exact
+// order of a name list, so that a binary search finds a range holding every name that
+// matches the key accent-blind. Under the geocoder's range-limit mode a plain byte
+// comparison of n bytes.
+int enaccent_compareBound(const char *key, const char *name, int n, int upper);
+
+// How many of the first `count` results have a name beginning with the key, accent-blind
+// (all of them for an empty key or under the range-limit mode).
+int enaccent_countMatches(const GeoResult *results, const char *key, int count);
+
+// Names that match the running search key before those that do not, then folded order.
+int enaccent_compareSkipPrefix(const char *a, const char *b, int n);

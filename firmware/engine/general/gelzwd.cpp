@@ -1,152 +1,156 @@
+// LZW decoder of the bitmap resource files. Every dictionary string already stands whole in
+// the earlier output, so a code is written by copying its offset and length from there.
 #include "engine/general/gelzwd.h"
+
+#include "engine/general/gebytes.h"
+
+#include <cstring>
 
 namespace {
 
-constexpr uint16_t kNone = 0xFFFF;
+constexpr uint32_t kClearCode = 256;
+constexpr uint32_t kEndCode = 257;
+constexpr uint32_t kFirstCode = 258;
+constexpr uint32_t kMaxCodes = 4096;
+constexpr int kInitialWidth = 9;
 
+// What a code's string is: where it was written and how long it is. A new entry is the
+// previous string and the first byte after it, which is where the current string starts,
+// so it is contiguous too.
 struct LzwEntry {
-    uint16_t symbol;
-    uint16_t prefix; // the entry whose string precedes this symbol, or kNone
-    uint16_t length; // of the whole string
-    uint8_t first;   // its first symbol
+    uint32_t offset;
+    uint32_t length;
 };
 
-struct LzwDecoder {
-    uint32_t inBits;  // input bits not yet used, in the low end
-    uint8_t inCount;  // number of them
-    uint16_t nextCode;
-    uint8_t codeWidth;
-    uint16_t maxCodes = 4096;
-    uint8_t symbolWidth = 8;
-    uint8_t initialWidth = 9;
-    uint16_t clearCode = 256;
-    uint16_t endCode = 257;
-    LzwEntry dictionary[4096];
-    const uint8_t *in;
-    const uint8_t *inEnd;
-    uint8_t *out;
-    uint8_t *outEnd;
-    uint32_t written;
-};
-
-LzwDecoder s_lzw;
+// Static: 32 KB is too much for the unit's stack; reinitialised by every call.
+LzwEntry s_dictionary[kMaxCodes];
 
 // What lzw_getCode returns at the end of the input: above every code of 13 bits.
 constexpr uint32_t kNoCode = 0xFFFFFFFFu;
 
-void lzw_initDecoder()
-{
-    for (uint16_t i = 0; i < 256; i++)
-        s_lzw.dictionary[i] = LzwEntry{i, kNone, 1, static_cast<uint8_t>(i)};
-    for (uint32_t i = 256; i < 4096; i++) s_lzw.dictionary[i] = LzwEntry{0, kNone, 0, 0};
-    s_lzw.nextCode = 258;
-    s_lzw.codeWidth = s_lzw.initialWidth;
-}
+// Input bits, most significant first, held at the top of a 64-bit word.
+struct LzwBits {
+    uint64_t bits;
+    int count; // bits held
+    const uint8_t *in;
+    const uint8_t *end;
+};
 
-// The next code of the current width, or kNoCode at the end of the input: a stream
-// without its end code stops there instead of reading on.
-uint32_t lzw_getCode()
+// The next code of `width` bits, or kNoCode when the input ends first: a stream without
+// its end code stops there instead of reading on.
+inline uint32_t lzw_getCode(LzwBits &r, int width)
 {
-    while (s_lzw.inCount < s_lzw.codeWidth) {
-        if (s_lzw.in == s_lzw.inEnd) return kNoCode;
-        s_lzw.inBits = (s_lzw.inBits << 8) | *s_lzw.in++;
-        s_lzw.inCount += 8;
+    if (r.count < width) {
+        if (r.end - r.in >= 8) {
+            // Whole bytes up to 56..63 bits; the part of the next byte that also lands is
+            // the same bits the next refill puts there.
+            uint64_t v = 0;
+            for (int i = 0; i < 8; i++) v = (v << 8) | r.in[i];
+            r.bits |= v >> r.count;
+            r.in += (63 - r.count) >> 3;
+            r.count |= 56;
+        } else {
+            while (r.count <= 56 && r.in < r.end) {
+                r.bits |= static_cast<uint64_t>(*r.in++) << (56 - r.count);
+                r.count += 8;
+            }
+            if (r.count < width) return kNoCode;
+        }
     }
-    s_lzw.inCount -= s_lzw.codeWidth;
-    const uint32_t code = (s_lzw.inBits >> s_lzw.inCount) & ((1u << s_lzw.codeWidth) - 1);
-    s_lzw.inBits &= (1u << s_lzw.inCount) - 1;
+    const auto code = static_cast<uint32_t>(r.bits >> (64 - width));
+    r.bits <<= width;
+    r.count -= width;
     return code;
 }
 
-void lzw_putSymbol(uint8_t symbol)
+// Copies exactly n bytes from an earlier place of the output that ends at or before `to`.
+inline void lzw_copy(uint8_t *to, const uint8_t *from, uint32_t n)
 {
-    if (s_lzw.out < s_lzw.outEnd) {
-        *s_lzw.out++ = symbol;
-        s_lzw.written++;
+    if (n <= 16) {
+        if (n >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n > 0) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
+    } else if (n <= 32) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else {
+        std::memcpy(to, from, n);
     }
-}
-
-// Writes the string of a code, root first, walking the prefix chain backwards from the
-// string's last byte instead of recursing (a chain can be 4000 symbols long).
-uint8_t lzw_emitString(uint16_t code)
-{
-    // Locals: the byte stores below could otherwise alias the decoder state.
-    const LzwEntry *dict = s_lzw.dictionary;
-    uint8_t *out = s_lzw.out;
-    const uint32_t length = dict[code].length;
-    const uint32_t room = static_cast<uint32_t>(s_lzw.outEnd - out);
-    const uint32_t stored = length < room ? length : room;
-    uint32_t c = code;
-    for (uint32_t i = length; i > stored; i--) c = dict[c].prefix; // bytes past the end
-    for (uint32_t i = stored; i > 0; i--) {
-        out[i - 1] = static_cast<uint8_t>(dict[c].symbol);
-        c = dict[c].prefix;
-    }
-    s_lzw.out = out + stored;
-    s_lzw.written += stored;
-    return dict[code].first;
-}
-
-uint8_t lzw_emitCode(uint16_t code, uint16_t previous)
-{
-    if (code < s_lzw.nextCode) return lzw_emitString(code);
-    // The code being defined: the previous string and its own first symbol.
-    const uint8_t first = lzw_emitString(previous);
-    lzw_putSymbol(first);
-    return first;
 }
 
 } // namespace
 
 uint32_t lzw_decompress(uint8_t *out, uint32_t capacity, const uint8_t *block)
 {
-    const uint32_t length = static_cast<uint32_t>(block[0]) | (static_cast<uint32_t>(block[1]) << 8) |
-                            (static_cast<uint32_t>(block[2]) << 16) |
-                            (static_cast<uint32_t>(block[3]) << 24);
-    s_lzw.in = block + 4;
-    s_lzw.inEnd = block + 4 + length;
-    s_lzw.out = out;
-    s_lzw.outEnd = out + capacity;
-    s_lzw.written = 0;
-    s_lzw.inBits = 0;
-    s_lzw.inCount = 0;
+    const uint32_t length = gebytes_readU32(block);
     if (length == 0) return 0;
+    LzwBits r{0, 0, block + 4, block + 4 + length};
+    LzwEntry *const dict = s_dictionary;
+    uint32_t nextCode = kFirstCode;
+    int width = kInitialWidth;
+    if (lzw_getCode(r, width) != kClearCode) return 0;
 
-    lzw_initDecoder();
-    uint32_t code = lzw_getCode();
-    if (code != s_lzw.clearCode) return 0;
-
-    uint16_t previous = 0;
+    // pos: bytes stored, never beyond capacity; bytes past it are dropped and not counted.
+    // Once it reaches capacity nothing more is copied, so offsets beyond it are never read.
+    uint32_t pos = 0;
+    uint32_t previousAt = 0, previousLength = 0; // the previous code's string
     for (;;) {
         // Right after a clear: a literal starts the string chain; no entry is made for it.
-        code = lzw_getCode();
+        uint32_t code = lzw_getCode(r, width);
         if (code == kNoCode) return 0;
         if (code < 256) {
-            lzw_putSymbol(static_cast<uint8_t>(code));
-            previous = static_cast<uint16_t>(code);
-            code = lzw_getCode();
-        } else if (code != s_lzw.clearCode && code != s_lzw.endCode) {
+            previousAt = pos;
+            previousLength = 1;
+            if (pos < capacity) out[pos++] = static_cast<uint8_t>(code);
+            code = lzw_getCode(r, width);
+        } else if (code != kClearCode && code != kEndCode) {
             return 0; // a string code with no previous string to build on
         }
 
         for (;;) {
             if (code == kNoCode) return 0; // ran out of input before the end code
-            if (code == s_lzw.endCode) return s_lzw.written;
-            if (code == s_lzw.clearCode) {
-                lzw_initDecoder();
+            if (code == kEndCode) return pos;
+            if (code == kClearCode) {
+                nextCode = kFirstCode;
+                width = kInitialWidth;
                 break;
             }
-            if (code > s_lzw.nextCode || s_lzw.nextCode == s_lzw.maxCodes) return 0;
+            if (code > nextCode || nextCode == kMaxCodes) return 0;
 
-            const uint8_t first = lzw_emitCode(static_cast<uint16_t>(code), previous);
-            const LzwEntry &prefix = s_lzw.dictionary[previous];
-            s_lzw.dictionary[s_lzw.nextCode] =
-                LzwEntry{first, previous, static_cast<uint16_t>(prefix.length + 1), prefix.first};
-            s_lzw.nextCode++;
-            if (s_lzw.nextCode + 1u == (1u << s_lzw.codeWidth)) s_lzw.codeWidth++;
+            const uint32_t at = pos;
+            const uint32_t room = capacity - pos;
+            uint32_t stringLength;
+            if (code < 256) {
+                stringLength = 1;
+                if (room) out[pos++] = static_cast<uint8_t>(code);
+            } else if (code < nextCode) {
+                stringLength = dict[code].length;
+                const uint32_t n = stringLength < room ? stringLength : room;
+                lzw_copy(out + pos, out + dict[code].offset, n);
+                pos += n;
+            } else {
+                // The code being defined: the previous string and its own first byte.
+                stringLength = previousLength + 1;
+                const uint32_t n = previousLength < room ? previousLength : room;
+                lzw_copy(out + pos, out + previousAt, n);
+                pos += n;
+                if (n < room) out[pos++] = out[previousAt];
+            }
+            dict[nextCode] = LzwEntry{previousAt, previousLength + 1};
+            nextCode++;
+            if (nextCode + 1 == (1u << width)) width++;
 
-            previous = static_cast<uint16_t>(code);
-            code = lzw_getCode();
+            previousAt = at;
+            previousLength = stringLength;
+            code = lzw_getCode(r, width);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/graphics/grbitmap.h"
 
+#include "engine/general/gebytes.h"
 #include "engine/general/gedlist.h"
 #include "engine/general/geheap.h"
 #include "engine/general/gelzwd.h"
@@ -146,8 +147,7 @@ int graph_loadFileBitmap(const char *fileName, const char *bitmapName, void *wor
             os_fclose(f);
             return 0;
         }
-        recordSize = static_cast<uint32_t>(ws[0] | ws[1] << 8 | ws[2] << 16) |
-                     static_cast<uint32_t>(ws[3]) << 24;
+        recordSize = gebytes_readU32(ws);
         const char *name = reinterpret_cast<const char *>(ws + BMFILE_OFF_NAME);
         if (nameLength < BMFILE_NAME_SIZE && std::memcmp(name, bitmapName, nameLength + 1) == 0)
             break;
@@ -160,8 +160,8 @@ int graph_loadFileBitmap(const char *fileName, const char *bitmapName, void *wor
     }
 
     GraphBitmap out{};
-    out.width = static_cast<uint16_t>(ws[BMFILE_OFF_WIDTH] | ws[BMFILE_OFF_WIDTH + 1] << 8);
-    out.height = static_cast<uint16_t>(ws[BMFILE_OFF_HEIGHT] | ws[BMFILE_OFF_HEIGHT + 1] << 8);
+    out.width = gebytes_readU16(ws + BMFILE_OFF_WIDTH);
+    out.height = gebytes_readU16(ws + BMFILE_OFF_HEIGHT);
     uint8_t format = ws[BMFILE_OFF_FORMAT];
     if ((format & 0x0F) == BMFILE_FORMAT_8BIT)
         out.depth = 8;
@@ -195,8 +195,7 @@ int graph_loadFileBitmap(const char *fileName, const char *bitmapName, void *wor
     }
     if (out.compressed) {
         if (s_decompress == nullptr || pixels > s_decompressSize || stored < 4 ||
-            (pixelPlace[0] | pixelPlace[1] << 8 | pixelPlace[2] << 16 |
-             static_cast<uint32_t>(pixelPlace[3]) << 24) > stored - 4) {
+            gebytes_readU32(pixelPlace) > stored - 4) {
             os_fclose(f);
             return 0;
         }
@@ -587,8 +586,7 @@ static const uint8_t *readFileBacked(const GraphBitmap *bm, char *key, const uin
         return nullptr;
     }
     if (bm->compressed) {
-        uint32_t codes = s_storage[0] | s_storage[1] << 8 | s_storage[2] << 16 |
-                         static_cast<uint32_t>(s_storage[3]) << 24;
+        uint32_t codes = gebytes_readU32(s_storage);
         if (slot.dataSize < 4 || codes > slot.dataSize - 4) {
             ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "lzw block %u > dataSize(%d) [%s]", codes,
                               want, bm->name);
@@ -605,7 +603,7 @@ static const uint8_t *decompress(const GraphBitmap *bm, const uint8_t *block)
         ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "no decomp buffer");
         return nullptr;
     }
-    uint32_t length = block[0] | block[1] << 8 | block[2] << 16 | static_cast<uint32_t>(block[3]) << 24;
+    uint32_t length = gebytes_readU32(block);
     if (length > s_decompressSize) {
         ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "not enough mem to decompress");
         return nullptr;

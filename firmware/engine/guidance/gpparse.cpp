@@ -65,6 +65,8 @@ struct ParserFiles {
 struct ParserState {
     char line[GPPARSE_MAX_LINE + 2];
     uint8_t lineLength;
+    uint8_t lineSum;  // XOR of the line's characters before its first '*', '$' left out
+    uint8_t lineStar; // where that '*' is, plus one; 0 while there is none
     NmeaKind lastKind;
     GpsSource source;
     HeldValues held;
@@ -84,16 +86,27 @@ ParserState s;
 // receivers, which send the same sentences.
 const char *const kTalkers[] = {"$GP", "$GN"};
 
+// The fields of a line, found in one scan: field n is the text after the n-th ',' before
+// the first '*', up to the next ',' or '*' (none when it runs to the end of the line), cut
+// to GPPARSE_FIELD_SIZE - 1 characters. No sentence reads a field beyond kMaxFields.
+constexpr int kMaxFields = 19;
+
+struct LineFields {
+    int count;
+    const char *start[kMaxFields + 1];
+    uint8_t length[kMaxFields + 1];
+};
+
 struct SentenceName {
     const char *name;
     NmeaKind kind;
-    void (*parse)(const char *line);
+    void (*parse)(const LineFields &line);
 };
 
-void parseGga(const char *line);
-void parseGsa(const char *line);
-void parseGsv(const char *line);
-void parseRmc(const char *line);
+void parseGga(const LineFields &line);
+void parseGsa(const LineFields &line);
+void parseGsv(const LineFields &line);
+void parseRmc(const LineFields &line);
 
 const SentenceName kSentences[] = {
     {"GGA", NMEA_KIND_GGA, parseGga},  {"GSA", NMEA_KIND_GSA, parseGsa},
@@ -113,24 +126,55 @@ int hexValue(char c) {
     return 0; // not a digit, or missing: counts as 0
 }
 
+// The two hex digits after the '*' at `star` against the sum; a missing digit counts as 0.
+bool checksumAgrees(unsigned sum, const char *star) {
+    const int high = hexValue(star[1]);
+    const int low = star[1] ? hexValue(star[2]) : 0;
+    return sum == static_cast<unsigned>(high * 16 + low);
+}
+
 bool checksumMatches(const char *line) {
     unsigned sum = 0;
     const char *p = line;
     for (; *p && *p != '*'; ++p)
         if (*p != '$') sum ^= static_cast<uint8_t>(*p);
-    if (*p != '*') return false;
-    const int high = hexValue(p[1]);
-    const int low = p[1] ? hexValue(p[2]) : 0;
-    return sum == static_cast<unsigned>(high * 16 + low);
+    return *p == '*' && checksumAgrees(sum, p);
 }
 
 const SentenceName *findSentence(const char *line) {
     for (const char *talker : kTalkers) {
-        if (std::strncmp(line, talker, 3) != 0) continue;
+        if (line[0] != talker[0] || line[1] != talker[1] || line[2] != talker[2]) continue;
         for (const SentenceName &sentence : kSentences)
-            if (std::strncmp(line + 3, sentence.name, 3) == 0) return &sentence;
+            if (line[3] == sentence.name[0] && line[4] == sentence.name[1] && line[5] == sentence.name[2])
+                return &sentence;
     }
     return nullptr;
+}
+
+void splitFields(const char *line, LineFields *f) {
+    const char *p = line;
+    while (*p && *p != '*' && *p != ',')
+        ++p;
+    int n = 0;
+    while (*p == ',' && n < kMaxFields) {
+        const char *start = ++p;
+        while (*p && *p != ',' && *p != '*')
+            ++p;
+        int length = *p ? static_cast<int>(p - start) : 0;
+        if (length > GPPARSE_FIELD_SIZE - 1) length = GPPARSE_FIELD_SIZE - 1;
+        ++n;
+        f->start[n] = start;
+        f->length[n] = static_cast<uint8_t>(length);
+    }
+    f->count = n;
+}
+
+// Field n as a string in `field`; its length (0 when the line has no such field).
+int fieldText(const LineFields &f, int n, char field[GPPARSE_FIELD_SIZE]) {
+    const int length = n <= f.count ? f.length[n] : 0;
+    std::memcpy(field, n <= f.count ? f.start[n] : "", static_cast<size_t>(length));
+    field[length] = '\0';
+    return length;
 }
 
 void clearRmc(NmeaRmcRecord *r) {
@@ -155,11 +199,10 @@ template <typename Record> void publish(Record *working, Record *published) {
 }
 
 // Calls visit(field number, text, length) for field 1 (after the sentence name) onwards.
-template <typename Visit> void forEachField(const char *line, Visit visit) {
+template <typename Visit> void forEachField(const LineFields &f, Visit visit) {
     char field[GPPARSE_FIELD_SIZE];
-    int number = 1;
-    for (const char *p = gpparse_nextField(line); p; p = gpparse_nextField(p), ++number)
-        visit(number, field, gpparse_getField(p, field));
+    for (int number = 1; number <= f.count; ++number)
+        visit(number, field, fieldText(f, number, field));
 }
 
 // A coordinate and its hemisphere letter; taken counts the fields that count.
@@ -209,7 +252,7 @@ int32_t parseAltitude(const char *field) {
     return negative ? -metres : metres;
 }
 
-void parseRmc(const char *line) {
+void parseRmc(const LineFields &line) {
     NmeaRmcRecord *r = &s.rmc;
     clearRmc(r);
     int taken = 0;
@@ -253,7 +296,7 @@ void parseRmc(const char *line) {
         s.rmcPublished.status = r->status;
 }
 
-void parseGga(const char *line) {
+void parseGga(const LineFields &line) {
     NmeaGgaRecord *r = &s.gga;
     clearGga(r);
     int taken = 0;
@@ -292,7 +335,7 @@ void parseGga(const char *line) {
     if (taken > 0) publish(r, &s.ggaPublished);
 }
 
-void parseGsa(const char *line) {
+void parseGsa(const LineFields &line) {
     NmeaGsaRecord *r = &s.gsa;
     clearGsa(r);
     int taken = 0;
@@ -350,15 +393,12 @@ bool takeSatValue(T *value, const char *field, int length, int32_t limit, uint8_
     return true;
 }
 
-void parseGsv(const char *line) {
+void parseGsv(const LineFields &line) {
     NmeaGsvRecord *r = &s.gsv;
     SatelliteSet *set = &s.satelliteSet;
-    int32_t count = GPS_NONE;
-    int32_t number = GPS_NONE;
-    forEachField(line, [&](int field, const char *text, int length) {
-        if (field == 1 && length > 0) count = gpparse_parseInt(text);
-        if (field == 2 && length > 0) number = gpparse_parseInt(text);
-    });
+    char text[GPPARSE_FIELD_SIZE];
+    const int32_t count = fieldText(line, 1, text) > 0 ? gpparse_parseInt(text) : GPS_NONE;
+    const int32_t number = fieldText(line, 2, text) > 0 ? gpparse_parseInt(text) : GPS_NONE;
     if (number == 1) r->satellitesWithSignal = 0;
     advanceSatelliteSet(set, number, count);
 
@@ -472,6 +512,43 @@ int32_t wholeAndFraction(int32_t scaled, bool fraction) {
     return fraction ? scaled % 10000 / 10 : scaled / 10000;
 }
 
+// What the byte loop learnt of a line's checksum: the sum and where the '*' is plus one.
+struct LineChecksum {
+    unsigned sum;
+    int star;
+};
+
+// Sentence handling of one line; `checksum` is null when the line was not summed as it
+// came in. A replayed line replaces the line handed in.
+int acceptSentence(const char *line, const LineChecksum *checksum) {
+    ++s.stats.total;
+    if (s.source == GPS_SOURCE_REPLAY && s.files.replay) {
+        if (!readReplayLine()) return 0;
+        line = s.files.replayLine;
+        checksum = nullptr;
+    }
+    const bool good = checksum ? checksum->star != 0 && checksumAgrees(checksum->sum, line + checksum->star - 1)
+                               : checksumMatches(line);
+    if (!good) {
+        ++s.stats.bad;
+        return 0;
+    }
+    const SentenceName *sentence = findSentence(line);
+    if (!sentence) return 0;
+    if (sentence->parse) {
+        LineFields fields;
+        splitFields(line, &fields);
+        sentence->parse(fields);
+    }
+    s.lastKind = sentence->kind;
+    if (sentence->kind == NMEA_KIND_RMC && s.positionCallback && gpparse_isFixValid())
+        s.positionCallback(s.rmcPublished.longitude, s.rmcPublished.latitude,
+                           s.rmcPublished.timeOfDay, s.rmcPublished.speed);
+    if (s.files.nmeaLog) writeNmeaLog(line);
+    ++s.stats.full;
+    return 1;
+}
+
 } // namespace
 
 int gpparse_init() {
@@ -502,44 +579,70 @@ void gpparse_reset() {
 }
 
 int gpparse_putChar(uint8_t byte) {
-    if (s.files.rawLog) os_fwrite(&byte, 1, s.files.rawLog);
-    if (byte >= 0x20 && byte <= 0x7E) {
-        if (byte == '$') {
-            s.line[0] = '$';
-            s.lineLength = 1;
-        } else if (s.lineLength >= GPPARSE_MAX_LINE) {
-            s.lineLength = 0; // overlong: dropped, the rest is rejected as a line without '$'
-        } else {
-            s.line[s.lineLength++] = static_cast<char>(byte);
+    int accepted = 0;
+    gpparse_putBytes(&byte, 1, &accepted);
+    return accepted;
+}
+
+// The line state lives in locals while the bytes run through; the checksum is summed as
+// the line is copied, so a finished line is checked without another pass.
+int gpparse_putBytes(const uint8_t *bytes, int count, int *accepted) {
+    *accepted = 0;
+    char *const line = s.line;
+    int length = s.lineLength;
+    unsigned sum = s.lineSum;
+    int star = s.lineStar;
+    int taken = 0, logged = 0;
+    while (taken < count) {
+        const uint8_t byte = bytes[taken++];
+        if (byte >= 0x20 && byte <= 0x7E) {
+            if (byte == '$') {
+                line[0] = '$';
+                length = 1;
+                sum = 0;
+                star = 0;
+            } else if (length >= GPPARSE_MAX_LINE) {
+                // overlong: dropped, the rest is rejected as a line without '$'
+                length = 0;
+                sum = 0;
+                star = 0;
+            } else {
+                if (star == 0) {
+                    if (byte == '*')
+                        star = length + 1;
+                    else
+                        sum ^= byte;
+                }
+                line[length++] = static_cast<char>(byte);
+            }
+            continue;
         }
-        return 0;
+        if (length == 0) continue;
+        line[length] = '\0';
+        const LineChecksum checksum{sum, star};
+        length = 0;
+        sum = 0;
+        star = 0;
+        s.lineLength = 0;
+        s.lineSum = 0;
+        s.lineStar = 0;
+        // The raw log gets the bytes before the sentence is handled, as byte by byte.
+        if (s.files.rawLog) os_fwrite(bytes + logged, taken - logged, s.files.rawLog);
+        logged = taken;
+        if (acceptSentence(line, &checksum)) {
+            *accepted = 1;
+            return taken;
+        }
     }
-    if (s.lineLength == 0) return 0;
-    s.line[s.lineLength] = '\0';
-    s.lineLength = 0;
-    return gpparse_parseSentence(s.line);
+    s.lineLength = static_cast<uint8_t>(length);
+    s.lineSum = static_cast<uint8_t>(sum);
+    s.lineStar = static_cast<uint8_t>(star);
+    if (s.files.rawLog && taken > logged) os_fwrite(bytes + logged, taken - logged, s.files.rawLog);
+    return taken;
 }
 
 int gpparse_parseSentence(const char *line) {
-    ++s.stats.total;
-    if (s.source == GPS_SOURCE_REPLAY && s.files.replay) {
-        if (!readReplayLine()) return 0;
-        line = s.files.replayLine;
-    }
-    if (!checksumMatches(line)) {
-        ++s.stats.bad;
-        return 0;
-    }
-    const SentenceName *sentence = findSentence(line);
-    if (!sentence) return 0;
-    if (sentence->parse) sentence->parse(line);
-    s.lastKind = sentence->kind;
-    if (sentence->kind == NMEA_KIND_RMC && s.positionCallback && gpparse_isFixValid())
-        s.positionCallback(s.rmcPublished.longitude, s.rmcPublished.latitude,
-                           s.rmcPublished.timeOfDay, s.rmcPublished.speed);
-    if (s.files.nmeaLog) writeNmeaLog(line);
-    ++s.stats.full;
-    return 1;
+    return acceptSentence(line, nullptr);
 }
 
 bool gpparse_openLog(const char *path) {

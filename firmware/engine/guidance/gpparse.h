@@ -98,6 +98,10 @@ using GpsPositionCallback = void (*)(int32_t longitude, int32_t latitude, int32_
 int gpparse_init();
 void gpparse_reset();
 int gpparse_putChar(uint8_t byte);           // 1 when the byte ended an accepted sentence
+// The bytes as gpparse_putChar would take them one by one, stopping after the first byte
+// that ends an accepted sentence so that the caller sees each (gpparse_getLastSentenceKind).
+// Returns the number of bytes taken; *accepted is 1 when the last of them ended one.
+int gpparse_putBytes(const uint8_t *bytes, int count, int *accepted);
 int gpparse_parseSentence(const char *line); // 1 accepted, 0 not
 NmeaKind gpparse_getLastSentenceKind();
 void gpparse_setSource(GpsSource source);
@@ -107,7 +111,7 @@ GpsParseStats gpparse_getStats();
 void gpparse_clearStats();
 
 // Recording and replay. The NMEA log gets each accepted sentence with CR LF; the raw log
-// (the NMEA log's path + ".raw") every byte handed to gpparse_putChar. While replaying
+// (the NMEA log's path + ".raw") every byte handed to gpparse_putChar or gpparse_putBytes. While replaying
 // (source 3) each line handed to sentence handling is replaced by the next line of the
 // replay file, and the replayed fixes are what the fix getters report.
 bool gpparse_openLog(const char *path); // true when the NMEA log is open

@@ -77,7 +77,14 @@ constexpr int FMT_RC_SECTOR_DATA = 104;      // + sector index
 constexpr int FMT_ROAD_LEVELS = 4;
 constexpr int FMT_ROAD_EXTRA_TABLES = 4;
 constexpr int FMT_ROAD_EXTRA_RECORD[FMT_ROAD_EXTRA_TABLES] = {76, 16, 76, 20};
-constexpr int FMT_ROAD_COUNTRY_TABLE = 2; // extra table holding the country names
+constexpr int FMT_ROAD_FORMAT_ALIASES = 0; // extra tables: {u32 format id, 72-byte country name}
+constexpr int FMT_ROAD_FORMAT_ROWS = 1;    // 16-byte address format rows
+constexpr int FMT_ROAD_COUNTRY_TABLE = 2;  // extra table holding the country names (and profile ids)
+constexpr int FMT_ROAD_PROFILES = 3;       // {u32 profile id, 16 slots}
+constexpr int FMT_FORMAT_MAX_ELEMENT = 10;
+constexpr int FMT_FORMAT_MAX_LEVEL = 6;
+constexpr int FMT_PROFILE_SLOTS = 16;
+constexpr int FMT_PROFILE_MAX_SLOT = 7;
 constexpr int FMT_COUNTRY_NAME = 4;       // in a 76-byte country record, after a 32-bit id
 
 constexpr int FMT_GLUE_RECORD = 8;
@@ -250,12 +257,3 @@ constexpr int FMT_ARC_WIDTH_SHIFT = 1;
 constexpr int FMT_ARC_STEP_BITS[4] = {8, 12, 16, 24};
 // A packed step of w bits: dx the signed low w/2 bits, dy the signed high w/2 bits; steps
 // follow each other in one little-endian bit stream.
-
-// Writes a little-endian 32-bit word into map data held in memory.
-inline void fmt_write32(uint8_t *p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}

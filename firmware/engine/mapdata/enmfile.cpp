@@ -1,5 +1,6 @@
 #include "engine/mapdata/enmfile.h"
 
+#include "engine/general/gebytes.h"
 #include "engine/general/geio.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enmcache.h"
@@ -27,7 +28,6 @@ MapFileHeader *headerOf(MapHandle map)
     return reinterpret_cast<MapFileHeader *>(reinterpret_cast<uint8_t *>(map) - sizeof(MapFileHeader));
 }
 
-uint32_t rd32(const uint8_t *p) { return os_readU32(p); }
 
 void callHandler(MapHandle map, uint32_t index, uint32_t previous)
 {
@@ -85,7 +85,7 @@ GeioSlot *mapfile_openDirectory(const char *mapPath, uint32_t *chunkCount)
     GeioSlot *dir = geio_fopen(path, "rb");
     if (dir == nullptr) return nullptr;
     uint8_t word[4];
-    uint32_t count = geio_fread(word, 4, dir) == 4 ? rd32(word) & FMT_CHK_COUNT_MASK : 0;
+    uint32_t count = geio_fread(word, 4, dir) == 4 ? gebytes_readU32(word) & FMT_CHK_COUNT_MASK : 0;
     if (count == 0 || count > FMT_CHK_MAX_CHUNKS) {
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "chunk file corrupted, chunks=%d (%s)", static_cast<int>(count), mapPath);
         geio_fclose(dir);
@@ -127,10 +127,10 @@ MapHandle mapfile_open(const char *mapPath)
         for (uint32_t i = 0; i < n; ++i) {
             const uint8_t *e = batch + i * FMT_CHK_ENTRY_SIZE;
             MapChunk &c = map[first + i];
-            c.offset = rd32(e + FMT_CHK_ENTRY_OFFSET);
-            c.size = rd32(e + FMT_CHK_ENTRY_SIZE_FIELD);
-            c.info = rd32(e + FMT_CHK_ENTRY_INFO);
-            c.address = rd32(e + FMT_CHK_ENTRY_ADDRESS);
+            c.offset = gebytes_readU32(e + FMT_CHK_ENTRY_OFFSET);
+            c.size = gebytes_readU32(e + FMT_CHK_ENTRY_SIZE_FIELD);
+            c.info = gebytes_readU32(e + FMT_CHK_ENTRY_INFO);
+            c.address = gebytes_readU32(e + FMT_CHK_ENTRY_ADDRESS);
             if (c.address != 0 || (c.info & FMT_INFO_LOCK_MASK) != 0) {
                 ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "Chunk file corrupted addr=%p lock=%d (%s)",
                                   reinterpret_cast<void *>(static_cast<uintptr_t>(c.address)),
@@ -138,7 +138,7 @@ MapHandle mapfile_open(const char *mapPath)
                 ok = false;
                 break;
             }
-            if (rd32(e + FMT_CHK_ENTRY_CRC) != 0) ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 1, "crc32 disabled but map [%s] has crc", mapPath);
+            if (gebytes_readU32(e + FMT_CHK_ENTRY_CRC) != 0) ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 1, "crc32 disabled but map [%s] has crc", mapPath);
         }
     }
     geio_fclose(dir);
@@ -284,9 +284,9 @@ uint32_t mapfile_placeMap(MapHandle map, uint32_t base, const char *extentText)
 {
     const char *name = mapfile_getName(map);
     uint8_t *gi = mapfile_chunkData(map, 0);
-    uint32_t mapStart = rd32(gi + FMT_GI_MAP_START), mapEnd = rd32(gi + FMT_GI_MAP_END);
-    int32_t x1 = static_cast<int32_t>(rd32(gi + FMT_GI_X1)), y1 = static_cast<int32_t>(rd32(gi + FMT_GI_Y1));
-    int32_t x2 = static_cast<int32_t>(rd32(gi + FMT_GI_X2)), y2 = static_cast<int32_t>(rd32(gi + FMT_GI_Y2));
+    uint32_t mapStart = gebytes_readU32(gi + FMT_GI_MAP_START), mapEnd = gebytes_readU32(gi + FMT_GI_MAP_END);
+    int32_t x1 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X1)), y1 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y1));
+    int32_t x2 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X2)), y2 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y2));
     if (mapStart >= mapEnd) {
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "[%s] mapStart >= mapEnd", name);
         return 0;
@@ -323,14 +323,14 @@ uint32_t mapfile_placeMap(MapHandle map, uint32_t base, const char *extentText)
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "map [%s] does not fit the map address space", name);
         return 0;
     }
-    fmt_write32(gi + FMT_GI_MAP_START, mapStart + base);
-    fmt_write32(gi + FMT_GI_MAP_END, mapEnd + base);
+    gebytes_writeU32(gi + FMT_GI_MAP_START, mapStart + base);
+    gebytes_writeU32(gi + FMT_GI_MAP_END, mapEnd + base);
     for (uint32_t i = 1; i < count; ++i)
         if (!mapfile_isDynamic(map[i])) map[i].address = base + map[i].offset;
     return static_cast<uint32_t>(sum);
 }
 
-uint32_t mapfile_getMapStart(MapHandle map) { return rd32(mapfile_chunkData(map, 0) + FMT_GI_MAP_START); }
-uint32_t mapfile_getMapEnd(MapHandle map) { return rd32(mapfile_chunkData(map, 0) + FMT_GI_MAP_END); }
+uint32_t mapfile_getMapStart(MapHandle map) { return gebytes_readU32(mapfile_chunkData(map, 0) + FMT_GI_MAP_START); }
+uint32_t mapfile_getMapEnd(MapHandle map) { return gebytes_readU32(mapfile_chunkData(map, 0) + FMT_GI_MAP_END); }
 
 void mapfile_reset() { mapfile_init(); }

@@ -56,3 +56,22 @@ uint32_t mapfile_getMapStart(MapHandle map);
 uint32_t mapfile_getMapEnd(MapHandle map);
 
 void mapfile_reset();
+
+// Holds one chunk of a map locked for a scope: every return path gives the lock back.
+class MapChunkLock {
+  public:
+    MapChunkLock(MapHandle map, uint32_t index) : m_map(map), m_index(index), m_held(map != nullptr && mapfile_lockChunk(map, index) != 0) {}
+    ~MapChunkLock()
+    {
+        if (m_held) mapfile_unlockChunk(m_map, m_index);
+    }
+    MapChunkLock(const MapChunkLock &) = delete;
+    MapChunkLock &operator=(const MapChunkLock &) = delete;
+    bool held() const { return m_held; }
+    const uint8_t *data() const { return m_held ? mapfile_chunkData(m_map, m_index) : nullptr; }
+
+  private:
+    MapHandle m_map;
+    uint32_t m_index;
+    bool m_held;
+};

@@ -2,6 +2,7 @@
 // version-9 sector records to the version-20 layouts.
 #include "engine/mapdata/enpfile.h"
 
+#include "engine/general/gebytes.h"
 #include "engine/general/geio.h"
 #include "engine/general/gemath.h"
 #include "engine/mapdata/enformat.h"
@@ -9,17 +10,7 @@
 
 #include <cstring>
 
-namespace {
-
-void write16(uint8_t *p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-} // namespace
-
-int polyfile_getMapVersion(MapHandle map) { return os_readU16(mapfile_chunkData(map, 0) + FMT_AGI_VERSION); }
+int polyfile_getMapVersion(MapHandle map) { return gebytes_readU16(mapfile_chunkData(map, 0) + FMT_AGI_VERSION); }
 
 void polyfile_convertV9Sector(uint8_t *out, const uint8_t *in)
 {
@@ -27,9 +18,9 @@ void polyfile_convertV9Sector(uint8_t *out, const uint8_t *in)
     std::memcpy(out + FMT_PS_Y, in + FMT_PS9_Y, 4);
     std::memcpy(out + FMT_PS_X, in + FMT_PS9_X, 4);
     int shift = in[FMT_PS9_SHIFT];
-    uint32_t side = os_readU32(in + FMT_PS9_SIDE);
+    uint32_t side = gebytes_readU32(in + FMT_PS9_SIDE);
     // The side becomes a count of 2^shift steps; its top 4 bits are flags of their own.
-    write16(out + FMT_PS_SIDE, (side & 0x0FFFFFFF) >> (shift > 31 ? 31 : shift));
+    gebytes_writeU16(out + FMT_PS_SIDE, (side & 0x0FFFFFFF) >> (shift > 31 ? 31 : shift));
     std::memcpy(out + FMT_PS_INDEX, in + FMT_PS9_INDEX, 2);
     out[FMT_PS_SHIFT] = static_cast<uint8_t>(shift);
     out[FMT_PS_FLAGS] = static_cast<uint8_t>((side >> 28) | (in[FMT_PS9_CLASS] & 0x0F) << 4);

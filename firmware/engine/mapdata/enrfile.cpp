@@ -1,5 +1,6 @@
 #include "engine/mapdata/enrfile.h"
 
+#include "engine/general/gebytes.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enmfile.h"
 #include "engine/mapdata/ensvm.h"
@@ -43,7 +44,7 @@ uint32_t loadOne(const char *path, int slot, uint32_t base, bool basemapPass)
         return 0;
     }
     const uint8_t *gi = globalInfo(map);
-    int version = os_readU16(gi + FMT_RGI_VERSION);
+    int version = gebytes_readU16(gi + FMT_RGI_VERSION);
     if (version < FMT_ROAD_VERSION_MIN || version > FMT_ROAD_VERSION_MAX) {
         ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 5, "map version = %d (expected %d)", version, FMT_ROAD_VERSION_MAX);
         return 0;
@@ -125,7 +126,7 @@ void roadfile_getLoadCounts(int *detailed, int *base, int *conflicts, int *error
 static int lockSectorData(uint8_t *header, bool lock)
 {
     MapHandle map = svm_getSectorMap(header);
-    uint32_t chunk = FMT_RC_SECTOR_DATA + os_readU16(header + FMT_RS_INDEX);
+    uint32_t chunk = FMT_RC_SECTOR_DATA + gebytes_readU16(header + FMT_RS_INDEX);
     if (lock) {
         svm_lockSector(header);
         int count = mapfile_lockChunk(map, chunk);
@@ -176,7 +177,7 @@ void road_getMapTag(char *out, MapHandle map)
 }
 
 int roadfile_getVersion() { return FMT_ROAD_VERSION_MAX; }
-int roadfile_getMapVersion(MapHandle map) { return os_readU16(globalInfo(map) + FMT_RGI_VERSION); }
+int roadfile_getMapVersion(MapHandle map) { return gebytes_readU16(globalInfo(map) + FMT_RGI_VERSION); }
 uint32_t roadfile_getChunkTableSize(const char *path) { return mapfile_getChunkTableSize(path); }
 int roadfile_getMapCount() { return englobal_getRoadMapCount(); }
 
@@ -197,7 +198,7 @@ int road_getEncodingBounds(int32_t rect[4])
         if (road_getMapEncoding(map) != la_getTransformMode()) continue;
         const uint8_t *gi = globalInfo(map);
         int32_t b[4];
-        for (int k = 0; k < 4; ++k) b[k] = static_cast<int32_t>(os_readU32(gi + FMT_GI_X1 + 4 * k));
+        for (int k = 0; k < 4; ++k) b[k] = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X1 + 4 * k));
         if (b[0] < rect[0]) rect[0] = b[0];
         if (b[1] < rect[1]) rect[1] = b[1];
         if (b[2] > rect[2]) rect[2] = b[2];

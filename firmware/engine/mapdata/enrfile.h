@@ -51,3 +51,20 @@ int roadfile_getExtraTableCount(MapHandle map, int k);
 int roadfile_readExtraRecord(uint8_t *out, MapHandle map, int k, uint32_t n);
 
 void roadfile_reset();
+
+// Holds a road sector or super sector and its data chunk locked for a scope; `held()` says
+// whether the data could be locked.
+class RoadSectorLock {
+  public:
+    explicit RoadSectorLock(uint8_t *sector) : m_sector(sector != nullptr && roadfile_lockSector(sector) != 0 ? sector : nullptr) {}
+    ~RoadSectorLock()
+    {
+        if (m_sector != nullptr) roadfile_unlockSector(m_sector);
+    }
+    RoadSectorLock(const RoadSectorLock &) = delete;
+    RoadSectorLock &operator=(const RoadSectorLock &) = delete;
+    bool held() const { return m_sector != nullptr; }
+
+  private:
+    uint8_t *m_sector;
+};

@@ -1,5 +1,6 @@
 #include "engine/mapdata/enroad.h"
 
+#include "engine/general/gebytes.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enmfile.h"
 #include "engine/mapdata/enrfile.h"
@@ -12,12 +13,9 @@ namespace {
 
 uint8_t *s_recent[2]; // most recent first; nullptr is the empty placeholder
 
-uint32_t rd32(const uint8_t *p) { return os_readU32(p); }
-uint32_t rd16(const uint8_t *p) { return os_readU16(p); }
-uint32_t rd24(const uint8_t *p) { return os_readU24(p); }
 
-uint32_t sectorStart(const uint8_t *s) { return rd32(s + FMT_RS_START); }
-uint32_t sectorEnd(const uint8_t *s) { return rd32(s + FMT_RS_END); }
+uint32_t sectorStart(const uint8_t *s) { return gebytes_readU32(s + FMT_RS_START); }
+uint32_t sectorEnd(const uint8_t *s) { return gebytes_readU32(s + FMT_RS_END); }
 bool holds(const uint8_t *s, uint32_t a) { return a >= sectorStart(s) && a < sectorEnd(s); }
 
 // True when [address, address + bytes) lies inside the sector's data.
@@ -33,14 +31,14 @@ uint32_t mapStartOf(const uint8_t *sector) { return mapfile_getMapStart(mapOf(se
 bool loaded(const uint8_t *sector)
 {
     MapHandle map = mapOf(sector);
-    uint32_t chunk = FMT_RC_SECTOR_DATA + rd16(sector + FMT_RS_INDEX);
+    uint32_t chunk = FMT_RC_SECTOR_DATA + gebytes_readU16(sector + FMT_RS_INDEX);
     return chunk < mapfile_getChunkCount(map) && map[chunk].address != 0;
 }
 
 const uint8_t *mem(const uint8_t *sector, uint32_t address) { return svm_dataAt(sector, address); }
 
 // The global address of a table whose header word is converted while the data is loaded.
-uint32_t tableAddress(const uint8_t *sector, int word) { return rd32(sector + word) - rd32(sector + FMT_RS_CONVERSION); }
+uint32_t tableAddress(const uint8_t *sector, int word) { return gebytes_readU32(sector + word) - gebytes_readU32(sector + FMT_RS_CONVERSION); }
 
 bool refuse(const char *what, uint32_t address)
 {
@@ -57,7 +55,7 @@ uint32_t resolve(const uint8_t *sector, uint32_t ref, uint32_t base, int word)
         refuse("long reference", entry);
         return 0;
     }
-    return rd32(mem(sector, entry)) + mapStartOf(sector);
+    return gebytes_readU32(mem(sector, entry)) + mapStartOf(sector);
 }
 
 uint32_t segmentRecordSize(uint32_t attr)
@@ -70,14 +68,14 @@ uint32_t segmentRecordSize(uint32_t attr)
 uint32_t scanSegment(const uint8_t *sector, uint32_t address)
 {
     if (!inside(sector, address, 5)) return 0;
-    uint32_t size = segmentRecordSize(rd24(mem(sector, address) + 2));
+    uint32_t size = segmentRecordSize(gebytes_readU24(mem(sector, address) + 2));
     return inside(sector, address, size) ? size : 0;
 }
 
 WorldPoint unpack(const uint8_t *p, int32_t originX, int32_t originY, int shift)
 {
     int32_t dx = 0, dy = 0;
-    os_readS12Pair(&dx, &dy, p);
+    gebytes_readS12Pair(&dx, &dy, p);
     if (shift > 30) shift = 30;
     int64_t scale = int64_t(1) << shift;
     return {static_cast<int32_t>(originX + dx * scale), static_cast<int32_t>(originY + dy * scale)};
@@ -174,10 +172,8 @@ uint8_t *findSector(uint32_t address, bool fatal)
 // Runs `fn` with the sector's data locked.
 template <typename Fn> int withLocked(uint8_t *sector, Fn fn)
 {
-    if (sector == nullptr || roadfile_lockSector(sector) == 0) return 0;
-    int result = fn();
-    roadfile_unlockSector(sector);
-    return result;
+    RoadSectorLock lock(sector);
+    return lock.held() ? fn() : 0;
 }
 
 bool nodePosition(WorldPoint *point, uint32_t address, bool fatal)
@@ -202,6 +198,25 @@ bool listed(const uint32_t *list, int n, uint32_t value)
     return false;
 }
 
+// The node of a map with a glue id, from its glue table; 0 when it has none.
+uint32_t glueNodeOf(MapHandle map, uint32_t glueNodeID)
+{
+    MapChunkLock glue(map, FMT_RC_GLUE);
+    const uint8_t *table = glue.data();
+    if (table == nullptr) return 0;
+    uint32_t count = mapfile_chunkRecords(map, FMT_RC_GLUE);
+    if (uint64_t(count) * FMT_GLUE_RECORD > map[FMT_RC_GLUE].size) count = map[FMT_RC_GLUE].size / FMT_GLUE_RECORD;
+    int lo = 0, hi = static_cast<int>(count) - 1;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        uint32_t id = gebytes_readU32(table + mid * FMT_GLUE_RECORD);
+        if (id < glueNodeID) lo = mid + 1;
+        else if (id > glueNodeID) hi = mid - 1;
+        else return mapfile_getMapStart(map) + gebytes_readU32(table + mid * FMT_GLUE_RECORD + 4);
+    }
+    return 0;
+}
+
 // Twin and glue nodes of a node address (decoded with glue).
 int joinedNodes(uint32_t *out, uint32_t node)
 {
@@ -223,7 +238,7 @@ uint8_t *road_findSector(uint32_t address) { return findSector(address, true); }
 int road_decodeNodePosition(WorldPoint *point, uint8_t *sector, uint32_t address)
 {
     if (!loaded(sector) || !inside(sector, address, 5)) return refuse("node", address);
-    *point = unpack(mem(sector, address) + 2, static_cast<int32_t>(rd32(sector + FMT_RS_X)), static_cast<int32_t>(rd32(sector + FMT_RS_Y)),
+    *point = unpack(mem(sector, address) + 2, static_cast<int32_t>(gebytes_readU32(sector + FMT_RS_X)), static_cast<int32_t>(gebytes_readU32(sector + FMT_RS_Y)),
                     shiftOf(sector));
     return 1;
 }
@@ -237,7 +252,7 @@ int road_decodeNode(RoadNode *node, uint8_t *sector, uint32_t address, int withG
     node->sector = svm_getSectorAddress(sector);
     if (!loaded(sector) || !inside(sector, address, 5)) return refuse("node", address);
     const uint8_t *p = mem(sector, address);
-    uint32_t flags = rd16(p);
+    uint32_t flags = gebytes_readU16(p);
     uint32_t segments = flags & FMT_NODE_SEGMENT_MASK, manoeuvres = (flags & FMT_NODE_MANOEUVRE_MASK) >> FMT_NODE_MANOEUVRE_SHIFT;
     uint32_t size = 5 + 2 * segments + 2 * manoeuvres + ((flags & FMT_NODE_GLUE) ? 4 : 0) + ((flags & FMT_NODE_TWIN) ? 4 : 0);
     if (!inside(sector, address, size)) return refuse("node", address);
@@ -245,10 +260,10 @@ int road_decodeNode(RoadNode *node, uint8_t *sector, uint32_t address, int withG
     node->recordSize = static_cast<uint8_t>(size);
     road_decodeNodePosition(&node->position, sector, address);
     const uint8_t *q = p + 5;
-    if (flags & FMT_NODE_GLUE) node->glueNodeID = rd32(q), q += 4;
-    if (flags & FMT_NODE_TWIN) node->twin = rd32(q) + mapStartOf(sector), q += 4;
-    uint32_t segmentBase = rd32(sector + FMT_RS_SEGMENT_BASE);
-    for (uint32_t i = 0; i < segments; ++i, q += 2) node->segments[i] = resolve(sector, rd16(q), segmentBase, FMT_RS_LONG_SEGMENTS);
+    if (flags & FMT_NODE_GLUE) node->glueNodeID = gebytes_readU32(q), q += 4;
+    if (flags & FMT_NODE_TWIN) node->twin = gebytes_readU32(q) + mapStartOf(sector), q += 4;
+    uint32_t segmentBase = gebytes_readU32(sector + FMT_RS_SEGMENT_BASE);
+    for (uint32_t i = 0; i < segments; ++i, q += 2) node->segments[i] = resolve(sector, gebytes_readU16(q), segmentBase, FMT_RS_LONG_SEGMENTS);
     node->manoeuvres = manoeuvres ? q : nullptr;
     if (!withGlue) node->flags &= ~static_cast<uint32_t>(FMT_NODE_GLUE);
     else if (flags & FMT_NODE_GLUE) road_addGlueSegments(node);
@@ -275,22 +290,22 @@ int road_decodeSegment(RoadSegment *segment, uint8_t *sector, uint32_t address)
     uint32_t size = loaded(sector) ? scanSegment(sector, address) : 0;
     if (size == 0) return refuse("segment", address);
     const uint8_t *p = mem(sector, address);
-    uint32_t nodeBase = rd32(sector + FMT_RS_NODE_BASE);
-    uint32_t attr = rd24(p + 2);
-    segment->end1 = nodeBase + rd16(p);
+    uint32_t nodeBase = gebytes_readU32(sector + FMT_RS_NODE_BASE);
+    uint32_t attr = gebytes_readU24(p + 2);
+    segment->end1 = nodeBase + gebytes_readU16(p);
     const uint8_t *q = p + 5;
-    if (attr & FMT_SEG_HOUSE_NUMBERS) segment->houseNumberCoding = static_cast<uint16_t>(rd16(q)), q += 2;
-    if (attr & FMT_SEG_LONG_LENGTH) segment->length = static_cast<uint16_t>(rd16(q)), q += 2;
+    if (attr & FMT_SEG_HOUSE_NUMBERS) segment->houseNumberCoding = static_cast<uint16_t>(gebytes_readU16(q)), q += 2;
+    if (attr & FMT_SEG_LONG_LENGTH) segment->length = static_cast<uint16_t>(gebytes_readU16(q)), q += 2;
     else segment->length = *q++;
     if (attr & FMT_SEG_END2) {
-        segment->end2 = resolve(sector, rd16(q), nodeBase, FMT_RS_LONG_NODES);
+        segment->end2 = resolve(sector, gebytes_readU16(q), nodeBase, FMT_RS_LONG_NODES);
         q += 2;
     } else if (attr & FMT_SEG_END2_NEXT) {
-        if (inside(sector, address + size, 2)) segment->end2 = nodeBase + rd16(mem(sector, address + size));
+        if (inside(sector, address + size, 2)) segment->end2 = nodeBase + gebytes_readU16(mem(sector, address + size));
     }
     segment->nameIndex1 = segment->nameIndex2 = segment->nameIndex = ROAD_NO_NAME;
-    if (attr & FMT_SEG_NAME1) segment->nameIndex1 = segment->nameIndex = static_cast<uint16_t>(rd16(q)), q += 2;
-    if (attr & FMT_SEG_NAME2) segment->nameIndex2 = segment->nameIndex = static_cast<uint16_t>(rd16(q)), q += 2;
+    if (attr & FMT_SEG_NAME1) segment->nameIndex1 = segment->nameIndex = static_cast<uint16_t>(gebytes_readU16(q)), q += 2;
+    if (attr & FMT_SEG_NAME2) segment->nameIndex2 = segment->nameIndex = static_cast<uint16_t>(gebytes_readU16(q)), q += 2;
     segment->shape = q;
     segment->recordSize = static_cast<uint8_t>(size);
     segment->attributes = formOfVersion(sector, attr);
@@ -355,7 +370,7 @@ int road_getSegmentAtNode(RoadSegment *segment, uint32_t address, uint32_t node)
 int road_decodeSegmentInSector(RoadSegment *segment, uint8_t *sector, uint32_t address)
 {
     if (sector == nullptr) return 0;
-    uint32_t base = rd32(sector + FMT_RS_SEGMENT_BASE), end = base + rd16(sector + FMT_RS_GROUP_END + 4);
+    uint32_t base = gebytes_readU32(sector + FMT_RS_SEGMENT_BASE), end = base + gebytes_readU16(sector + FMT_RS_GROUP_END + 4);
     if (address < base || address >= end) return 0;
     segment->nameIndex1 = segment->nameIndex2 = segment->nameIndex = ROAD_NO_NAME;
     return withLocked(sector, [&] {
@@ -380,26 +395,10 @@ int road_getGlueNodes(uint32_t *out, int max, const RoadNode *node, int withTwin
         MapHandle map = englobal_getRoadMaps()[m];
         if (map == own) continue;
         const uint8_t *gi = mapfile_chunkData(map, FMT_RC_GLOBAL);
-        int32_t x1 = static_cast<int32_t>(rd32(gi + FMT_GI_X1)), y1 = static_cast<int32_t>(rd32(gi + FMT_GI_Y1));
-        int32_t x2 = static_cast<int32_t>(rd32(gi + FMT_GI_X2)), y2 = static_cast<int32_t>(rd32(gi + FMT_GI_Y2));
+        int32_t x1 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X1)), y1 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y1));
+        int32_t x2 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X2)), y2 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y2));
         if (node->position.x < x1 || node->position.x > x2 || node->position.y < y1 || node->position.y > y2) continue;
-        if (roadfile_lockGlueTable(map) == 0) continue;
-        const uint8_t *table = mapfile_chunkData(map, FMT_RC_GLUE);
-        uint32_t count = mapfile_chunkRecords(map, FMT_RC_GLUE);
-        if (uint64_t(count) * FMT_GLUE_RECORD > map[FMT_RC_GLUE].size) count = map[FMT_RC_GLUE].size / FMT_GLUE_RECORD;
-        uint32_t found = 0;
-        int lo = 0, hi = static_cast<int>(count) - 1;
-        while (lo <= hi) {
-            int mid = (lo + hi) / 2;
-            uint32_t id = rd32(table + mid * FMT_GLUE_RECORD);
-            if (id < node->glueNodeID) lo = mid + 1;
-            else if (id > node->glueNodeID) hi = mid - 1;
-            else {
-                found = mapfile_getMapStart(map) + rd32(table + mid * FMT_GLUE_RECORD + 4);
-                break;
-            }
-        }
-        roadfile_unlockGlueTable(map);
+        uint32_t found = glueNodeOf(map, node->glueNodeID);
         if (found == 0 || found >= mapfile_getMapEnd(map)) continue;
         if (within(&node->position, found, ROAD_GLUE_DISTANCE, false)) out[n++] = found;
         else ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 5, "Glue nodes illegally far apart! glueNodeID=%u", node->glueNodeID);
@@ -433,9 +432,9 @@ int road_getManoeuvre(RoadManoeuvre *manoeuvre, uint8_t *sector, uint32_t offset
         uint32_t count = head & 0x0F;
         if (!inside(sector, at, 1 + 2 * count)) return static_cast<int>(refuse("manoeuvre", at));
         manoeuvre->head = head;
-        uint32_t base = rd32(sector + FMT_RS_SEGMENT_BASE);
+        uint32_t base = gebytes_readU32(sector + FMT_RS_SEGMENT_BASE);
         for (uint32_t i = 0; i < count; ++i)
-            manoeuvre->segments[i] = resolve(sector, rd16(mem(sector, at + 1 + 2 * i)), base, FMT_RS_LONG_SEGMENTS);
+            manoeuvre->segments[i] = resolve(sector, gebytes_readU16(mem(sector, at + 1 + 2 * i)), base, FMT_RS_LONG_SEGMENTS);
         return 1;
     });
 }
@@ -451,8 +450,8 @@ int road_findSuperSectorRange(int *first, int *last, MapHandle map, int level, c
         const uint8_t *h = svm_getSector(base + static_cast<uint32_t>(i) * FMT_RSS_SIZE, SECTOR_ROAD_SUPER);
         if (h == nullptr) return false;
         int shift = h[FMT_RSS_SHIFT] > 30 ? 30 : h[FMT_RSS_SHIFT];
-        int64_t y = static_cast<int32_t>(rd32(h + FMT_RSS_Y));
-        int64_t half = (int64_t(2048) << shift) + (static_cast<int32_t>(rd32(h + FMT_RSS_SIDE)) >> 1);
+        int64_t y = static_cast<int32_t>(gebytes_readU32(h + FMT_RSS_Y));
+        int64_t half = (int64_t(2048) << shift) + (static_cast<int32_t>(gebytes_readU32(h + FMT_RSS_SIDE)) >> 1);
         *south = y - half;
         *north = y + half;
         return true;
@@ -516,11 +515,13 @@ int lookupText(char *out, MapHandle map, RoadNameStore store, int k)
     }
     uint32_t j = static_cast<uint32_t>(k) - before;
     uint32_t offs = static_cast<uint32_t>(roadfile_nameOffsetChunk(store, i));
-    if (roadfile_lockNameOffsets(map, store, i) == 0) return 0;
+    int64_t start = 0, end = 0;
     bool fits = uint64_t(j + 2) * FMT_NAME_OFFSET_ENTRY <= map[offs].size;
-    const uint8_t *entries = mapfile_chunkData(map, offs);
-    int64_t start = fits ? rd24(entries + 3 * j) : 0, end = fits ? rd24(entries + 3 * j + 3) : 0;
-    roadfile_unlockNameOffsets(map, store, i);
+    {
+        MapChunkLock offsets(map, offs);
+        if (!offsets.held()) return 0;
+        if (fits) start = gebytes_readU24(offsets.data() + 3 * j), end = gebytes_readU24(offsets.data() + 3 * j + 3);
+    }
     if (!fits) {
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "name offsets of [%s] too short for text %d", mapfile_getName(map), k);
         return 0;
@@ -539,9 +540,9 @@ int lookupText(char *out, MapHandle map, RoadNameStore store, int k)
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "text %d of [%s] lies outside its chunk", k, mapfile_getName(map));
         return 0;
     }
-    if (roadfile_lockNameText(map, store, i) == 0) return 0;
-    std::memcpy(out, mapfile_chunkData(map, text) + (start - chunkOffset), static_cast<size_t>(length));
-    roadfile_unlockNameText(map, store, i);
+    MapChunkLock texts(map, text);
+    if (!texts.held()) return 0;
+    std::memcpy(out, texts.data() + (start - chunkOffset), static_cast<size_t>(length));
     out[length] = '\0';
     return static_cast<int>(length);
 }
@@ -560,12 +561,12 @@ int storeCount(MapHandle map, RoadNameStore store)
 // Entry i of a super sector table (header word `table`, count at `countAt`, `width` bytes).
 bool superEntry(uint8_t *superSector, int i, int table, int countAt, int width, uint32_t *value)
 {
-    if (superSector == nullptr || i < 0 || i >= static_cast<int>(rd16(superSector + countAt))) return false;
+    if (superSector == nullptr || i < 0 || i >= static_cast<int>(gebytes_readU16(superSector + countAt))) return false;
     return withLocked(superSector, [&] {
         uint32_t at = tableAddress(superSector, table) + static_cast<uint32_t>(i) * static_cast<uint32_t>(width);
         if (!inside(superSector, at, static_cast<uint32_t>(width))) return static_cast<int>(refuse("super sector entry", at));
         const uint8_t *p = mem(superSector, at);
-        *value = width == 4 ? rd32(p) : rd16(p);
+        *value = width == 4 ? gebytes_readU32(p) : gebytes_readU16(p);
         return 1;
     }) != 0;
 }
@@ -577,8 +578,8 @@ int readSized(const uint8_t *sector, uint32_t *at, int code, bool isSigned, int3
     if (!inside(sector, *at, bytes)) return 0;
     const uint8_t *p = mem(sector, *at);
     if (code == 1) *value = isSigned ? static_cast<int8_t>(*p) : *p;
-    else if (code == 2) *value = isSigned ? static_cast<int16_t>(rd16(p)) : static_cast<int32_t>(rd16(p));
-    else *value = static_cast<int32_t>(rd32(p));
+    else if (code == 2) *value = isSigned ? static_cast<int16_t>(gebytes_readU16(p)) : static_cast<int32_t>(gebytes_readU16(p));
+    else *value = static_cast<int32_t>(gebytes_readU32(p));
     *at += bytes;
     return 1;
 }
@@ -641,12 +642,14 @@ int road_getSectorRoadName(char *out, uint8_t *sector, int i)
 {
     out[0] = '\0';
     if (sector == nullptr) return 0;
-    uint8_t *super = svm_getSector(rd32(sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
-    if (super == nullptr || i < 0 || i >= static_cast<int>(rd16(super + FMT_RSS_NAME_COUNT))) return 0;
+    uint8_t *super = svm_getSector(gebytes_readU32(sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
+    if (super == nullptr || i < 0 || i >= static_cast<int>(gebytes_readU16(super + FMT_RSS_NAME_COUNT))) return 0;
     MapHandle map = mapOf(super);
-    svm_lockSector(super);
-    int32_t index = road_mapSectorNameIndex(super, i);
-    svm_unlockSector(super);
+    int32_t index = -1;
+    {
+        SvmSectorLock hold(super);
+        index = road_mapSectorNameIndex(super, i);
+    }
     return index < 0 ? 0 : road_getRoadName(out, map, index);
 }
 
@@ -654,14 +657,14 @@ int road_getSegmentNameIndexes(int32_t *name1, int32_t *name2, uint8_t *sector, 
 {
     *name1 = *name2 = -1;
     if (sector == nullptr) return 0;
-    uint32_t base = rd32(sector + FMT_RS_SEGMENT_BASE);
-    uint32_t end = base + rd16(sector + FMT_RS_GROUP_END + 4);
+    uint32_t base = gebytes_readU32(sector + FMT_RS_SEGMENT_BASE);
+    uint32_t end = base + gebytes_readU16(sector + FMT_RS_GROUP_END + 4);
     if (address < base || address >= end) return 0;
     return withLocked(sector, [&] {
         // Start the walk at the group holding the address.
         uint32_t at = base;
         for (int g = 0; g < FMT_RS_GROUPS - 1; ++g) {
-            uint32_t groupEnd = base + rd16(sector + FMT_RS_GROUP_END + 2 * g);
+            uint32_t groupEnd = base + gebytes_readU16(sector + FMT_RS_GROUP_END + 2 * g);
             if (address >= groupEnd) at = groupEnd;
         }
         while (at < address) {
@@ -693,8 +696,8 @@ int road_getHouseNumberRanges(HouseNumberRanges *ranges, uint8_t *sector, uint32
         ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "null sector");
         return 0;
     }
-    uint32_t base = rd32(sector + FMT_RS_SEGMENT_BASE);
-    uint32_t end = base + rd16(sector + FMT_RS_GROUP_END + 4);
+    uint32_t base = gebytes_readU32(sector + FMT_RS_SEGMENT_BASE);
+    uint32_t end = base + gebytes_readU16(sector + FMT_RS_GROUP_END + 4);
     if (address < base || address >= end) {
         ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid segment");
         return 0;
@@ -705,9 +708,9 @@ int road_getHouseNumberRanges(HouseNumberRanges *ranges, uint8_t *sector, uint32
         while (at <= address && at < end) {
             uint32_t size = scanSegment(sector, at);
             if (size == 0) return 0;
-            uint32_t attr = rd24(mem(sector, at) + 2);
+            uint32_t attr = gebytes_readU24(mem(sector, at) + 2);
             if (attr & FMT_SEG_HOUSE_NUMBERS) {
-                uint32_t coding = rd16(mem(sector, at) + 5);
+                uint32_t coding = gebytes_readU16(mem(sector, at) + 5);
                 if (!readSide(sector, &stream, coding, 0, &ranges->first0, &ranges->last0, &ranges->mixed0) ||
                     !readSide(sector, &stream, coding, 1, &ranges->first1, &ranges->last1, &ranges->mixed1)) {
                     refuse("house-number stream", stream);
@@ -739,9 +742,9 @@ int road_getGlobalPlaceIndex(uint8_t *out, MapHandle map, int k)
     std::memset(out, 0, FMT_PLACE_INDEX_LONG);
     if (k < 0 || k >= road_getGlobalPlaceCount(map)) return 0;
     if (uint64_t(k + 1) * static_cast<uint32_t>(placeRecordSize(map)) > map[FMT_RC_PLACE_INDEX].size) return 0;
-    if (roadfile_lockPlaceIndex(map) == 0) return 0;
+    MapChunkLock index(map, FMT_RC_PLACE_INDEX);
+    if (!index.held()) return 0;
     road_readGlobalPlaceIndex(out, map, k);
-    roadfile_unlockPlaceIndex(map);
     return 1;
 }
 
@@ -770,11 +773,12 @@ void road_getNameSearchEntry(int32_t *value1, int32_t *value2, MapHandle map, in
             continue;
         }
         uint32_t j = static_cast<uint32_t>(k) - before;
-        if (uint64_t(j + 1) * FMT_NAME_SEARCH_RECORD > map[chunk].size || roadfile_lockNameSearch(map, i) == 0) return;
-        const uint8_t *p = mapfile_chunkData(map, chunk) + j * FMT_NAME_SEARCH_RECORD;
-        *value1 = static_cast<int32_t>(rd24(p));
-        *value2 = static_cast<int32_t>(rd16(p + 3));
-        roadfile_unlockNameSearch(map, i);
+        if (uint64_t(j + 1) * FMT_NAME_SEARCH_RECORD > map[chunk].size) return;
+        MapChunkLock search(map, chunk);
+        if (!search.held()) return;
+        const uint8_t *p = search.data() + j * FMT_NAME_SEARCH_RECORD;
+        *value1 = static_cast<int32_t>(gebytes_readU24(p));
+        *value2 = static_cast<int32_t>(gebytes_readU16(p + 3));
         return;
     }
 }
@@ -783,11 +787,12 @@ void road_getPlaceTableEntry(int32_t *value1, int32_t *value2, MapHandle map, in
 {
     *value1 = *value2 = -1;
     if (k < 0 || k >= road_getPlaceTableCount(map)) return;
-    if (uint64_t(k + 1) * FMT_PLACE_TABLE_RECORD > map[FMT_RC_PLACE_TABLE].size || roadfile_lockPlaceTable(map) == 0) return;
-    const uint8_t *p = mapfile_chunkData(map, FMT_RC_PLACE_TABLE) + static_cast<uint32_t>(k) * FMT_PLACE_TABLE_RECORD;
-    *value1 = static_cast<int32_t>(rd16(p));
-    *value2 = static_cast<int32_t>(rd16(p + 2));
-    roadfile_unlockPlaceTable(map);
+    if (uint64_t(k + 1) * FMT_PLACE_TABLE_RECORD > map[FMT_RC_PLACE_TABLE].size) return;
+    MapChunkLock table(map, FMT_RC_PLACE_TABLE);
+    if (!table.held()) return;
+    const uint8_t *p = table.data() + static_cast<uint32_t>(k) * FMT_PLACE_TABLE_RECORD;
+    *value1 = static_cast<int32_t>(gebytes_readU16(p));
+    *value2 = static_cast<int32_t>(gebytes_readU16(p + 2));
 }
 
 int road_getMapCountryName(char *out, MapHandle map)
@@ -795,7 +800,7 @@ int road_getMapCountryName(char *out, MapHandle map)
     uint8_t entry[FMT_PLACE_INDEX_LONG];
     out[0] = '\0';
     if (!road_getGlobalPlaceIndex(entry, map, 0)) return 0;
-    return road_getPlaceName(out, map, static_cast<int>(rd16(entry + 2 * 6)));
+    return road_getPlaceName(out, map, static_cast<int>(gebytes_readU16(entry + 2 * 6)));
 }
 
 static void appendCut(char *out, size_t *n, const char *from, size_t length)

@@ -1,5 +1,6 @@
 #include "engine/mapdata/ensvm.h"
 
+#include "engine/general/gebytes.h"
 #include "engine/general/geio.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enmcache.h"
@@ -51,7 +52,6 @@ int s_handlerKind[SECTOR_TYPES];
 uint32_t s_nextMapAddress;
 SvmStats s_stats;
 
-uint32_t rd32(const uint8_t *p) { return os_readU32(p); }
 
 bool isV9Poly(MapHandle map, SectorType type)
 {
@@ -262,7 +262,7 @@ uint8_t *loadSector(uint32_t address, SectorType type)
     }
     geio_fclose(file);
     s_stats.reads++;
-    uint32_t index = os_readU16(s->header + t.indexAt);
+    uint32_t index = gebytes_readU16(s->header + t.indexAt);
     uint32_t dataChunk = static_cast<uint32_t>(t.dataBase) + index;
     if (dataChunk >= mapfile_getChunkCount(map) || !mapfile_isDynamic(map[dataChunk])) {
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "sector at 0x%x of [%s] names data chunk %u, which it has not", address, name, dataChunk);
@@ -270,21 +270,21 @@ uint8_t *loadSector(uint32_t address, SectorType type)
     }
     if (type <= SECTOR_ROAD_SUPER) {
         // The header's data range must be its data chunk's: decoders bound every read by it.
-        uint32_t start = rd32(s->header + FMT_RS_START) + mapStart, end = rd32(s->header + FMT_RS_END) + mapStart;
+        uint32_t start = gebytes_readU32(s->header + FMT_RS_START) + mapStart, end = gebytes_readU32(s->header + FMT_RS_END) + mapStart;
         uint32_t chunkStart = mapStart + (map[dataChunk].offset & ~FMT_CHUNK_DYNAMIC);
-        bool dataStartOk = type != SECTOR_ROAD_SUPER || rd32(s->header + FMT_RSS_DATA) == rd32(s->header + FMT_RS_START);
+        bool dataStartOk = type != SECTOR_ROAD_SUPER || gebytes_readU32(s->header + FMT_RSS_DATA) == gebytes_readU32(s->header + FMT_RS_START);
         if (start != chunkStart || end - start != map[dataChunk].size || !dataStartOk) {
             ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "sector at 0x%x of [%s] disagrees with its data chunk %u", address, name, dataChunk);
             return giveBack(s);
         }
     }
     s->map = map;
-    if (t.mapAt >= 0) fmt_write32(s->header + t.mapAt, mapcache_offsetOf(map));
+    if (t.mapAt >= 0) gebytes_writeU32(s->header + t.mapAt, mapcache_offsetOf(map));
     for (int i = 0; i < t.relocatedCount; ++i)
-        fmt_write32(s->header + t.relocated[i], rd32(s->header + t.relocated[i]) + mapStart);
+        gebytes_writeU32(s->header + t.relocated[i], gebytes_readU32(s->header + t.relocated[i]) + mapStart);
     if (type >= SECTOR_POLY && type <= SECTOR_ARC_UPPER) {
-        int32_t v = static_cast<int32_t>(rd32(s->header + 4));
-        if (v > 18000000) fmt_write32(s->header + 4, static_cast<uint32_t>(v - 0x10000000));
+        int32_t v = static_cast<int32_t>(gebytes_readU32(s->header + 4));
+        if (v > 18000000) gebytes_writeU32(s->header + 4, static_cast<uint32_t>(v - 0x10000000));
     }
     MapChunk &c = map[dataChunk];
     c.info = (c.info & ~FMT_INFO_HANDLER_MASK) | static_cast<uint32_t>(s_handlerKind[type]) << FMT_INFO_HANDLER_SHIFT;
@@ -307,11 +307,11 @@ uint8_t *findByIndex(MapHandle map, SectorType type, uint32_t i)
         uint32_t base = map[table].address;
         uint8_t *first = svm_getSector(base, type);
         if (first == nullptr) return nullptr;
-        uint32_t firstIndex = os_readU16(first + t.indexAt);
+        uint32_t firstIndex = gebytes_readU16(first + t.indexAt);
         uint32_t stride = static_cast<uint32_t>(strideOf(map, type));
         uint8_t *last = svm_getSector(base + (records - 1) * stride, type);
         if (last == nullptr) return nullptr;
-        uint32_t lastIndex = os_readU16(last + t.indexAt);
+        uint32_t lastIndex = gebytes_readU16(last + t.indexAt);
         if (i < firstIndex || i > lastIndex) continue;
         return svm_getSector(base + (i - firstIndex) * stride, type);
     }
@@ -320,7 +320,7 @@ uint8_t *findByIndex(MapHandle map, SectorType type, uint32_t i)
 
 void shiftWords(uint8_t *header, const int *words, int count, uint32_t delta)
 {
-    for (int k = 0; k < count; ++k) fmt_write32(header + words[k], rd32(header + words[k]) + delta);
+    for (int k = 0; k < count; ++k) gebytes_writeU32(header + words[k], gebytes_readU32(header + words[k]) + delta);
 }
 
 // Road sectors and super sectors: word 32 holds data offset - data start while the chunk is in
@@ -340,7 +340,7 @@ void roadHandler(MapHandle map, uint32_t index, uint32_t, SectorType type)
                      static_cast<int>(i));
         return;
     }
-    uint32_t found = os_readU16(header + FMT_RS_INDEX);
+    uint32_t found = gebytes_readU16(header + FMT_RS_INDEX);
     if (found != i) {
         ENGINE_FATAL(super ? "Incorrect super sector found - expected %d, found = %d\n" : "Incorrect sector found - expected %d, found = %d\n",
                      static_cast<int>(i), static_cast<int>(found));
@@ -350,14 +350,14 @@ void roadHandler(MapHandle map, uint32_t index, uint32_t, SectorType type)
     static const int kSuperWords2[] = {FMT_RSS_NAME_TABLE, FMT_RSS_PLACE_SLOTS};
     const int *words = super ? kSuperWords2 : kSectorWords;
     int count = super ? 2 : 3;
-    uint32_t dataStart = rd32(header + (super ? FMT_RSS_DATA : FMT_RS_START));
+    uint32_t dataStart = gebytes_readU32(header + (super ? FMT_RSS_DATA : FMT_RS_START));
     if (map[index].address != 0) {
         uint32_t delta = map[index].address - dataStart;
-        fmt_write32(header + FMT_RS_CONVERSION, delta);
+        gebytes_writeU32(header + FMT_RS_CONVERSION, delta);
         shiftWords(header, words, count, delta);
         svm_lockSector(header);
     } else {
-        shiftWords(header, words, count, 0u - rd32(header + FMT_RS_CONVERSION));
+        shiftWords(header, words, count, 0u - gebytes_readU32(header + FMT_RS_CONVERSION));
         svm_unlockSector(header);
     }
 }
@@ -411,7 +411,7 @@ void poiHandler(MapHandle map, uint32_t index, uint32_t previous, SectorType typ
     uint32_t off = map[index].offset & ~FMT_CHUNK_DYNAMIC, start = mapfile_getMapStart(map);
     int sign = map[index].address != 0 ? 1 : -1;
     auto add = [&](int word, uint32_t amount) {
-        if (static_cast<uint32_t>(word + 1) * 4 <= size) fmt_write32(data + 4 * word, rd32(data + 4 * word) + amount * static_cast<uint32_t>(sign));
+        if (static_cast<uint32_t>(word + 1) * 4 <= size) gebytes_writeU32(data + 4 * word, gebytes_readU32(data + 4 * word) + amount * static_cast<uint32_t>(sign));
     };
     if (super) {
         for (int w = 1; w <= 7; ++w) add(w, q - off);
@@ -420,7 +420,7 @@ void poiHandler(MapHandle map, uint32_t index, uint32_t previous, SectorType typ
         add(3, start);
         add(5, start);
     }
-    if (size >= 4) fmt_write32(data, sign > 0 ? q - rd32(header) : 0);
+    if (size >= 4) gebytes_writeU32(data, sign > 0 ? q - gebytes_readU32(header) : 0);
     if (sign > 0) svm_lockSector(header);
     else svm_unlockSector(header);
 }
@@ -494,7 +494,7 @@ void svm_setNextMapAddress(uint32_t address) { s_nextMapAddress = address; }
 
 uint8_t *svm_dataAt(const uint8_t *header, uint32_t address)
 {
-    return mapcache_pointerAt(address + rd32(header + FMT_RS_CONVERSION));
+    return mapcache_pointerAt(address + gebytes_readU32(header + FMT_RS_CONVERSION));
 }
 
 void svm_getStats(SvmStats *stats)

@@ -56,3 +56,21 @@ struct SvmStats {
 };
 void svm_getStats(SvmStats *stats);
 void svm_reset();
+
+// Holds a sector header (not its data) locked for a scope.
+class SvmSectorLock {
+  public:
+    explicit SvmSectorLock(uint8_t *header) : m_header(header)
+    {
+        if (m_header != nullptr) svm_lockSector(m_header);
+    }
+    ~SvmSectorLock()
+    {
+        if (m_header != nullptr) svm_unlockSector(m_header);
+    }
+    SvmSectorLock(const SvmSectorLock &) = delete;
+    SvmSectorLock &operator=(const SvmSectorLock &) = delete;
+
+  private:
+    uint8_t *m_header;
+};

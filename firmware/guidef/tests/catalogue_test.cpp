@@ -2,9 +2,17 @@
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
 #include "engine/graphics/grtext.h"
+#include "apps/later_standin.h"
 #include "guicore/check.h"
+#include "guicore/cycle.h"
 #include "guicore/guidraw.h"
+#include "guicore/menubutton.h"
+#include "guicore/multibitmap.h"
+#include "guicore/progress.h"
 #include "guicore/radio.h"
+#include "guicore/rotobitmap.h"
+#include "guicore/slider.h"
+#include "guidef/bmdef.h"
 #include "guidef/builtinfonts.h"
 #include "guicore/guimem.h"
 #include "guicore/guiwin.h"
@@ -13,6 +21,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -70,6 +79,94 @@ TEST_F(Catalogue, PrimaryEntriesOwnTheirDefinitionsAndSecondariesFollowThem)
     EXPECT_EQ(windows, 82);
 }
 
+// The figures of the catalogue: the controls of each class (draw function and handler) and the
+// entries of each kind. A control that lands in the wrong class changes a figure.
+TEST_F(Catalogue, ClassesAndEntriesHaveTheCataloguesFigures)
+{
+    using Draw = IconDrawFunction;
+    using Handler = IconEventHandler;
+    const Handler other = nullptr; // a handler of the control's own screen
+    struct Class {
+        Draw draw;
+        Handler handler;
+        int controls;
+    } classes[] = {
+        {gui_drawText, guiex_handleIconEvent, 414},
+        {gui_drawBitmap, guiex_handleIconEvent, 198},
+        {menubutton_draw, guiex_handleIconEvent, 125},
+        {multibitmap_drawButton, guiex_handleIconEvent, 124},
+        {check_draw, check_handleEvent, 82},
+        {multibitmap_draw, guiex_handleIconEvent, 56},
+        {gui_drawMultilineText, guiex_handleIconEvent, 54},
+        {menubutton_drawPressed, guiex_handleIconEvent, 37},
+        {rotobitmap_draw, guiex_handleIconEvent, 20},
+        {radio_draw, radio_handleEvent, 18},
+        {cycle_draw, cycle_handleEvent, 12},
+        {gui_drawFramedBitmap, guiex_handleIconEvent, 4},
+        {slider_draw, slider_handleEvent, 4},
+        {slider_draw, other, 2},
+        {gui_drawBitmap, other, 2},
+        {progress_draw, guiex_handleIconEvent, 1},
+        {text_drawEntryBox, guiex_handleIconEvent, 1},
+    };
+    const std::set<Handler> known = {guiex_handleIconEvent, check_handleEvent, radio_handleEvent,
+                                     cycle_handleEvent, slider_handleEvent};
+    std::map<std::pair<Draw, Handler>, int> seen;
+    const ResourceEntry *t = guidef_resourceTable();
+    int entries = 0, strings = 0, windows = 0, secondary = 0, texts = 0, builtIn = 0, unset = 0,
+        neither = 0, unnamedLists = 0, standalone = 0, controls = 0;
+    std::set<const GraphBitmap *> pictures;
+    for (int i = 0;; i++) {
+        const ResourceEntry &e = t[i];
+        entries++;
+        if (i > 0 && isEnd(e)) break;
+        if (i == 0) continue;
+        bool control = std::strncmp(e.name, "IDI_", 4) == 0 || e.name[0] == '\0';
+        strings += std::strncmp(e.name, "IDS_", 4) == 0;
+        windows += std::strncmp(e.name, "IDW_", 4) == 0;
+        if (e.id != i) secondary++;
+        if (!control) continue;
+        if (e.size == -1) {
+            const GraphBitmap *bm = static_cast<const GraphBitmap *>(e.data);
+            bool inTable = bm >= bmdef_table && bm < bmdef_table + BMDEF_COUNT;
+            EXPECT_TRUE(bm == nullptr || inTable) << e.name << ": a picture of its own";
+            if (bm == nullptr) unset++;
+            else builtIn++, pictures.insert(bm);
+        } else if (e.size > 0 && e.data != nullptr) {
+            texts++;
+        } else if (e.size == 0) {
+            neither++;
+        } else if (e.name[0] == '\0' && e.size == 128) {
+            unnamedLists++;
+        }
+        if (e.id != i) continue;
+        const IconDef *def = static_cast<const IconDef *>(e.definition);
+        controls++;
+        standalone += def->window == nullptr;
+        seen[{def->draw, known.count(def->handler) ? def->handler : other}]++;
+    }
+    for (const Class &c : classes) {
+        int n = seen[{c.draw, c.handler}];
+        seen.erase({c.draw, c.handler});
+        EXPECT_EQ(n, c.controls) << "class " << (&c - classes);
+    }
+    EXPECT_TRUE(seen.empty()) << seen.size() << " classes that the catalogue has none of";
+    EXPECT_EQ(controls, 1154);
+    EXPECT_EQ(standalone, 22);
+    EXPECT_EQ(entries, 2205); // entry 0 and the end marker included
+    EXPECT_EQ(strings, 354);
+    EXPECT_EQ(windows, 82);
+    EXPECT_EQ(secondary, 613);
+    EXPECT_EQ(texts, 787);
+    EXPECT_EQ(builtIn + unset, 963);
+    EXPECT_EQ(builtIn, 940);
+    EXPECT_EQ(unset, 23);
+    EXPECT_EQ(neither, 7);
+    EXPECT_EQ(unnamedLists, 10);
+    // Every built-in picture is named by an entry, so the bitmap files register all of them.
+    EXPECT_EQ(pictures.size(), static_cast<size_t>(BMDEF_COUNT));
+}
+
 // Every window, control and string name that the screens use resolves to its own entry.
 TEST_F(Catalogue, EveryNamedResourceResolves)
 {
@@ -79,6 +176,9 @@ TEST_F(Catalogue, EveryNamedResourceResolves)
     int n = 0;
     while (in >> name) {
         int id = resource_findByName(name.c_str());
+        // Other names of controls are numbers for the code, not entries of their own.
+        for (const GuidefAlias *a = guidef_aliases; id == 0 && a->name != nullptr; a++)
+            if (name == a->name) id = a->id;
         EXPECT_NE(id, 0) << name;
         if (id == 0) continue;
         n++;

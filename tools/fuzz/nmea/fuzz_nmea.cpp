@@ -1,8 +1,12 @@
-// Feeds arbitrary bytes through the parser's receiver input. Besides the sanitizers, the
-// published fix must never leave its ranges: a wrong position is worse than none.
+// Feeds arbitrary bytes through the parser's receiver input, byte by byte and in bulk. Besides
+// the sanitizers, the published fix must never leave its ranges (a wrong position is worse
+// than none), and both entries must publish the same.
 #include "engine/guidance/gpparse.h"
+#include "engine/guidance/tests/gpparse_snapshot.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -38,5 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (gpparse_putChar(data[i])) checkFix();
     }
     checkFix();
+    const std::vector<int64_t> byByte = GPPARSE_SNAPSHOT(::);
+
+    // In chunks whose sizes come from the data, as the main loop hands over what waits.
+    gpparse_reset();
+    const int total = static_cast<int>(size);
+    for (int at = 0; at < total;) {
+        const int chunk = std::min(total - at, 1 + data[at] % 97);
+        int accepted = 0;
+        const int taken = gpparse_putBytes(data + at, chunk, &accepted);
+        check(taken > 0 && taken <= chunk && (taken == chunk || accepted));
+        if (accepted) checkFix();
+        at += taken;
+    }
+    check(GPPARSE_SNAPSHOT(::) == byByte);
     return 0;
 }

@@ -32,31 +32,59 @@ bool ProjOracle::Forward(double lonRad, double latRad, double &x, double &y) con
     return true;
 }
 
-void SolveGeodesics(std::vector<GeodInverse> &cases, double radius)
+namespace {
+
+// Runs GeodSolve with the sphere's radius and the extra arguments on the input lines.
+QString RunGeodSolve(const QStringList &extra, const QString &input, double radius)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("GeodSolve"));
     if (program.isEmpty())
         throw std::runtime_error("GeodSolve not found on PATH (package geographiclib-tools)");
-    QString input;
-    QTextStream in(&input);
-    in.setRealNumberPrecision(17);
-    for (const GeodInverse &c : cases)
-        in << c.Lat1 << ' ' << c.Lon1 << ' ' << c.Lat2 << ' ' << c.Lon2 << '\n';
-    in.flush();
     QProcess p;
-    p.start(program, {QStringLiteral("-i"), QStringLiteral("-e"), QString::number(radius, 'g', 17),
-                      QStringLiteral("0"), QStringLiteral("-p"), QStringLiteral("9")});
+    p.start(program, extra + QStringList{QStringLiteral("-e"), QString::number(radius, 'g', 17), QStringLiteral("0"),
+                                         QStringLiteral("-p"), QStringLiteral("9")});
     if (!p.waitForStarted(10000))
         throw std::runtime_error("GeodSolve did not start");
     p.write(input.toLatin1());
     p.closeWriteChannel();
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         throw std::runtime_error("GeodSolve failed: " + p.readAllStandardError().toStdString());
-    QString output = QString::fromLatin1(p.readAllStandardOutput());
+    return QString::fromLatin1(p.readAllStandardOutput());
+}
+
+} // namespace
+
+void SolveGeodesics(std::vector<GeodInverse> &cases, double radius)
+{
+    QString input;
+    QTextStream in(&input);
+    in.setRealNumberPrecision(17);
+    for (const GeodInverse &c : cases)
+        in << c.Lat1 << ' ' << c.Lon1 << ' ' << c.Lat2 << ' ' << c.Lon2 << '\n';
+    in.flush();
+    QString output = RunGeodSolve({QStringLiteral("-i")}, input, radius);
     QTextStream out(&output);
     for (GeodInverse &c : cases) {
         double azi2 = 0;
         out >> c.Azimuth1 >> azi2 >> c.Distance;
+        if (out.status() != QTextStream::Ok)
+            throw std::runtime_error("GeodSolve output is short");
+    }
+}
+
+void SolveDirectGeodesics(std::vector<GeodDirect> &cases, double radius)
+{
+    QString input;
+    QTextStream in(&input);
+    in.setRealNumberPrecision(17);
+    for (const GeodDirect &c : cases)
+        in << c.Lat1 << ' ' << c.Lon1 << ' ' << c.Azimuth1 << ' ' << c.Distance << '\n';
+    in.flush();
+    QString output = RunGeodSolve({}, input, radius);
+    QTextStream out(&output);
+    for (GeodDirect &c : cases) {
+        double azi2 = 0;
+        out >> c.Lat2 >> c.Lon2 >> azi2;
         if (out.status() != QTextStream::Ok)
             throw std::runtime_error("GeodSolve output is short");
     }

@@ -31,3 +31,10 @@ struct GeodInverse {
 // Solves every case with one run of GeodSolve on the sphere of the given radius; throws
 // std::runtime_error when the program is missing or fails.
 void SolveGeodesics(std::vector<GeodInverse> &cases, double radius);
+
+struct GeodDirect {
+    double Lat1, Lon1, Azimuth1, Distance; // degrees, and the distance on the sphere
+    double Lat2 = 0, Lon2 = 0;
+};
+// The direct problem for every case in one run of GeodSolve, as SolveGeodesics.
+void SolveDirectGeodesics(std::vector<GeodDirect> &cases, double radius);

@@ -113,20 +113,23 @@ TEST(PointStore, HeightsCachesAndCopies)
     EXPECT_THROW(s.GetPoint(2), EOrbException);
     EXPECT_THROW(s.SetPoint(-1, {}), EOrbException);
 
-    TDynArray kept = s.GetCartesianPoints(true);
-    TDynArray again = s.GetCartesianPoints(true);
+    TOrbCartesianPoints kept = s.GetCartesianPoints(true);
+    TOrbCartesianPoints again = s.GetCartesianPoints(true);
     EXPECT_EQ(kept, again); // the cache is handed out again
     EXPECT_EQ(s.MemorySize() - int64_t(sizeof(TPointStore)), 2 * 8 + 2 * 12);
-    const auto *first = static_cast<const int32_t *>(DynArrayItem(kept, 0));
-    EXPECT_EQ(first[2], PointToCartesian(s.GetPoint(0)).Z);
-    DynArrayFree(again);
-    DynArrayFree(kept);
-    s.SetPoint(0, DegreesToPoint(90, 0)); // drops the cache
-    TDynArray fresh = s.GetCartesianPoints(false);
-    EXPECT_EQ(static_cast<const int32_t *>(DynArrayItem(fresh, 0))[0], OrbEarthRadius);
-    DynArrayFree(fresh);
+    const int32_t z0 = PointToCartesian(s.GetPoint(0)).Z;
+    EXPECT_EQ((*kept)[0].Z, z0);
+    s.SetPoint(0, DegreesToPoint(90, 0)); // drops the cache; the copy handed out stays whole
+    EXPECT_EQ(s.MemorySize() - int64_t(sizeof(TPointStore)), 2 * 8);
+    EXPECT_EQ((*kept)[0].Z, z0);
+    TOrbCartesianPoints fresh = s.GetCartesianPoints(false);
+    EXPECT_NE(fresh, kept);
+    EXPECT_EQ((*fresh)[0].X, OrbEarthRadius);
     s.Delete(0);
+    s.Delete(5); // out of range: nothing
     EXPECT_EQ(s.GetCount(), 1);
+    EXPECT_EQ(s.GetPoint(0), (TOrbPoint{14, 25, 0}));
+    EXPECT_THROW(s.SetCount(-1), EOrbException);
 }
 
 TEST(ChainStore, GrowsOwnsAndUnitesItsChains)

@@ -3,6 +3,7 @@
 
 #include "platform.h"
 
+#include <QDir>
 #include <QStringList>
 #include <memory>
 
@@ -16,15 +17,17 @@ public:
 
 class TDebugCapture {
 public:
-    TDebugCapture() : sink(std::make_shared<TCapturedDebugOutput>()), previous(Platform().debug)
-    {
-        Platform().debug = sink;
-    }
-    ~TDebugCapture() { Platform().debug = previous; }
+    TDebugCapture() : sink(std::make_shared<TCapturedDebugOutput>()) { Platform().debug = sink; }
     const QStringList &lines() const { return sink->lines; }
     void clear() { sink->lines.clear(); }
 
 private:
+    TPlatformGuard guard; // made first, so the previous sink comes back last
     std::shared_ptr<TCapturedDebugOutput> sink;
-    std::shared_ptr<IDebugOutput> previous;
 };
+
+// Where a test's picture goes: the folder named by KX_SCREENSHOT_DIR, else the test's own.
+inline QString ScreenshotPath(const QString &name, const QString &testFolder)
+{
+    return QDir(qEnvironmentVariable("KX_SCREENSHOT_DIR", testFolder)).filePath(name);
+}

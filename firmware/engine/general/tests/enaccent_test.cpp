@@ -1,8 +1,14 @@
 #include "engine/general/enaccent.h"
+#include "engine/mapdata/engeo.h"
+#include "engine/mapdata/engeopriv.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,7 +22,12 @@ std::string weights(const std::string &text)
 
 class EnAccent : public ::testing::Test {
 protected:
-    void SetUp() override { enaccent_init(); }
+    void SetUp() override
+    {
+        enaccent_init();
+        engeo_setRangeLimitMode(0);
+    }
+    void TearDown() override { engeo_setRangeLimitMode(0); }
 };
 
 TEST_F(EnAccent, CollationIsAPermutationWithAnExactInverse)
@@ -112,6 +123,106 @@ TEST_F(EnAccent, AccentBlindCompare)
     for (const auto &c : cases)
         EXPECT_EQ(enaccent_compare(weights(c.a).c_str(), weights(c.b).c_str(), c.n), c.expected)
             << c.a << " / " << c.b << " n=" << c.n;
+}
+
+TEST_F(EnAccent, BoundComparisonAndRangeLimitMode)
+{
+    struct {
+        const char *key, *name;
+        int upper, limit, expected;
+    } cases[] = {
+        {"EC", "ECOLE", 0, 0, 0},
+        {"EC", "ECOLE", 1, 0, 1},         // before the last variant E-Cedilla of the key
+        {"EC", "\xC9" "COLE", 0, 0, -1}, // an accented match lies after the lower end
+        {"EC", "\xC9" "COLE", 1, 0, 1},  // and before the upper end
+        {"EC", "\xCB\xC7", 1, 0, 0},    // the key's last variant
+        {"EC", "ED", 1, 0, 1},
+        {"EC", "FA", 1, 0, -1},
+        {"EC", "EB", 0, 0, 1},
+        {" ", "#A", 1, 0, 1},             // '-' names after '#' still match a blank
+        {"EC", "ECOLE", 0, 1, 0},
+        {"EC", "\xC9" "COLE", 0, 1, -1}, // range-limit mode compares bytes: E sorts before É
+        {"#A", "-A", 0, 0, -1},
+    };
+    for (const auto &c : cases) {
+        engeo_setRangeLimitMode(c.limit);
+        std::string key = weights(c.key), name = weights(c.name);
+        EXPECT_EQ(enaccent_compareBound(key.c_str(), name.c_str(), static_cast<int>(key.size()), c.upper), c.expected)
+            << c.key << " / " << c.name << " upper=" << c.upper << " limit=" << c.limit;
+    }
+}
+
+TEST_F(EnAccent, CountMatchesStopsAtTheNonMatchingTail)
+{
+    GeoResult r[3] = {};
+    std::string names[3] = {weights("\xC9" "COLE"), weights("ECOLES"), weights("EDEN")};
+    for (int i = 0; i < 3; ++i) std::strcpy(r[i].name, names[i].c_str());
+    std::string key = weights("ECO");
+    EXPECT_EQ(enaccent_countMatches(r, key.c_str(), 3), 2);
+    EXPECT_EQ(enaccent_countMatches(r, "", 3), 3);
+    engeo_setRangeLimitMode(1);
+    EXPECT_EQ(enaccent_countMatches(r, key.c_str(), 3), 3);
+}
+
+std::string dump(const std::string &w)
+{
+    std::string out;
+    for (char c : w) out += static_cast<char>(enaccent_weightToChar(static_cast<uint8_t>(c)));
+    return "'" + out + "'";
+}
+std::string dumpList(const std::vector<std::string> &l)
+{
+    std::string out;
+    for (const auto &w : l) out += dump(w) + " ";
+    return out;
+}
+
+int readList(char *out, int index, void *context)
+{
+    const auto &list = *static_cast<const std::vector<std::string> *>(context);
+    std::strcpy(out, list[static_cast<size_t>(index)].c_str());
+    return 1;
+}
+
+// Random exactly sorted lists over letters with their accents, blanks, '-', '#' and digits:
+// the binary-searched range holds every name that matches the key accent-blind.
+TEST_F(EnAccent, BoundRangeHoldsEveryAccentBlindMatch)
+{
+    const std::string alphabet = weights("A\xC0\xC1" "E\xC9\xD0- #0123456789");
+    std::mt19937 rng(11);
+    auto randomText = [&](int maxLength) {
+        std::string t;
+        int n = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxLength));
+        for (int i = 0; i < n; ++i) t += alphabet[rng() % alphabet.size()];
+        return t;
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::string> list;
+        int n = 1 + static_cast<int>(rng() % 60);
+        for (int i = 0; i < n; ++i) list.push_back(randomText(6));
+        std::sort(list.begin(), list.end(), [](const std::string &a, const std::string &b) {
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return uint8_t(x) < uint8_t(y); });
+        });
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        std::string key = randomText(3);
+        if (rng() % 3 == 0) key = list[rng() % list.size()].substr(0, 1 + rng() % 3);
+        GeoRange range = engeo_lookupRangeIn(readList, &list, static_cast<int>(list.size()), key.c_str(), static_cast<int>(key.size()), GEO_BOUND);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (enaccent_compare(list[i].c_str(), key.c_str(), static_cast<int>(key.size())) == 0) {
+                EXPECT_TRUE(range.holds(static_cast<int32_t>(i))) << "round " << round << " name " << i << " outside [" << range.low << ", " << range.high << "] key " << dump(key) << " list " << dumpList(list);
+            }
+    }
+}
+
+TEST_F(EnAccent, OverlongKeysFindNoRange)
+{
+    std::vector<std::string> list = {weights("A"), weights("B")};
+    std::string key(72, 'A'), fits(71, 'A');
+    EXPECT_TRUE(engeo_lookupRangeIn(readList, &list, 2, key.c_str(), 72, GEO_BOUND).empty());
+    EXPECT_TRUE(engeo_lookupRangeIn(readList, &list, 2, fits.c_str(), 71, GEO_BOUND).empty()); // no such name, but looked up
+    GeoRange all = engeo_lookupRangeIn(readList, &list, 2, "", 0, GEO_BOUND);
+    EXPECT_EQ(all.low, 0);
+    EXPECT_EQ(all.high, 1);
 }
 
 } // namespace

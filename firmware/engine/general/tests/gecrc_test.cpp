@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -30,6 +31,25 @@ TEST(GeCrc, AgreesWithZlibOnRandomBuffers)
         const size_t length = rng() % (buffer.size() - start);
         const uLong expected = crc32(crc32(0, nullptr, 0), buffer.data() + start, static_cast<uInt>(length));
         ASSERT_EQ(gecrc_crc32(buffer.data() + start, length), expected) << start << "+" << length;
+    }
+}
+
+// The sixteen-byte steps and the byte tail meet at every length and start alignment.
+TEST(GeCrc, AgreesWithZlibAtEveryLengthAndAlignment)
+{
+    std::mt19937 rng(7);
+    std::vector<uint8_t> buffer(600);
+    for (uint8_t &b : buffer) b = static_cast<uint8_t>(rng());
+    for (size_t start = 0; start < 32; start++)
+        for (size_t length = 0; start + length <= 300; length++) {
+            const uLong expected = crc32(crc32(0, nullptr, 0), buffer.data() + start, static_cast<uInt>(length));
+            ASSERT_EQ(gecrc_crc32(buffer.data() + start, length), expected) << start << "+" << length;
+        }
+    // Runs of one value reach table entries random bytes rarely pair up.
+    for (uint8_t value : {0x00, 0xFF, 0x80}) {
+        std::fill(buffer.begin(), buffer.end(), value);
+        EXPECT_EQ(gecrc_crc32(buffer.data(), buffer.size()),
+                  crc32(crc32(0, nullptr, 0), buffer.data(), static_cast<uInt>(buffer.size())));
     }
 }
 

@@ -1,9 +1,13 @@
 #include "engine/general/gelzwd.h"
+#include "gelzwd_reference.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 #include <filesystem>
 #include <map>
@@ -230,6 +234,18 @@ TEST(GeLzwd, DecodesLibtiffStreams)
     }
 }
 
+// The decoder and the reference on the same block into buffers of exactly `capacity` bytes
+// that start with the same filling: the counts and every byte of the buffers must agree,
+// including what a failed or truncated decode left behind.
+void expectSameAsReference(const Bytes &blk, uint32_t capacity, const std::string &what)
+{
+    std::vector<uint8_t> ours(capacity, 0xA5), theirs(capacity, 0xA5);
+    const uint32_t n = lzw_decompress(ours.data(), capacity, blk.data());
+    const uint32_t m = lzwref::decompress(theirs.data(), capacity, blk.data());
+    ASSERT_EQ(n, m) << what << " capacity " << capacity;
+    ASSERT_TRUE(ours == theirs) << what << " capacity " << capacity;
+}
+
 TEST(GeLzwd, TruncatedAndCorruptedStreamsStayInBounds)
 {
     const Bytes input = lowEntropy(5000, 4, 4);
@@ -238,12 +254,71 @@ TEST(GeLzwd, TruncatedAndCorruptedStreamsStayInBounds)
     for (size_t cut = 0; cut < codes.size(); cut += 1 + rng() % 40) {
         const Bytes part(codes.begin(), codes.begin() + static_cast<long>(cut));
         EXPECT_EQ(decode(block(part), 5000).count, 0u) << cut;
+        expectSameAsReference(block(part), 5000, "cut " + std::to_string(cut));
     }
     for (int i = 0; i < 2000; i++) {
         Bytes bad = codes;
         bad[rng() % bad.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
         EXPECT_LE(decode(block(bad), 100).count, 100u);
+        for (uint32_t capacity : {0u, 100u, 4999u, 5000u, 6000u})
+            expectSameAsReference(block(bad), capacity, "flip " + std::to_string(i));
     }
 }
+
+// The fuzzer's corpus: streams that reach the decoder's error and truncation paths.
+TEST(GeLzwd, FuzzCorpusDecodesAsTheReference)
+{
+    const std::filesystem::path dir = std::filesystem::path(KX_TEST_DATA_DIR) / "lzw";
+    int files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() == ".md") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (data.empty()) continue;
+        const Bytes blk = block(Bytes(data.begin() + 1, data.end()));
+        for (uint32_t capacity : {0u, 1u, 2u, 3u, 17u, 100u, 4096u, 153600u})
+            expectSameAsReference(blk, capacity, entry.path().filename().string());
+        files++;
+    }
+    EXPECT_GT(files, 50);
+}
+
+#ifdef KX_ARTWORK_DIR
+// Every compressed picture of the unit's artwork at capacities up to its size and past it:
+// 48 steps across, and every capacity near both ends.
+TEST(GeLzwd, ArtworkDecodesAsTheReferenceAtEveryCapacity)
+{
+    int pictures = 0;
+    for (const char *file : {"RDQ71.bm", "splash.bm"}) {
+        std::ifstream in(std::string(KX_ARTWORK_DIR) + "/" + file, std::ios::binary);
+        const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(data.empty()) << file;
+        for (size_t at = 0; at + 88 <= data.size();) {
+            uint32_t size, codes;
+            std::memcpy(&size, &data[at], 4); // the files are little-endian, as is the host
+            std::memcpy(&codes, &data[at + 84], 4);
+            ASSERT_GE(size, 88u);
+            const uint32_t pixels = (data[at + 4] | data[at + 5] << 8) * (data[at + 6] | data[at + 7] << 8) *
+                                    ((data[at + 8] & 0x0F) == 4 ? 2u : 1u);
+            if (data[at + 8] & 0x10) {
+                const Bytes blk(data.begin() + static_cast<long>(at) + 84,
+                                data.begin() + static_cast<long>(at) + 88 + codes);
+                const std::string name = file + std::string(" @") + std::to_string(at);
+                const uint32_t stride = pixels <= 48 ? 1 : pixels / 48;
+                for (uint32_t capacity = 0; capacity <= pixels + 2; capacity += stride)
+                    expectSameAsReference(blk, capacity, name);
+                for (uint32_t capacity = pixels > 8 ? pixels - 8 : 0; capacity <= pixels + 8; capacity++)
+                    expectSameAsReference(blk, capacity, name);
+                for (uint32_t capacity = 0; capacity < 20; capacity++) expectSameAsReference(blk, capacity, name);
+                expectSameAsReference(blk, 153600, name);
+                EXPECT_EQ(decode(blk, pixels).count, pixels) << name;
+                pictures++;
+            }
+            at += size;
+        }
+    }
+    EXPECT_GT(pictures, 100);
+}
+#endif
 
 } // namespace

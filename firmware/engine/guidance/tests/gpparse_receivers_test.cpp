@@ -1,6 +1,6 @@
-// Ten logs of real receivers, fed byte by byte, against the decoding of an independent
-// decoder stored beside each log (NAME.log.chk: each sentence followed by its JSON
-// records). After every RMC the published fix must agree with the TPV record, after every
+// Ten logs of real receivers, fed byte by byte and in bulk, against the decoding of an
+// independent decoder stored beside each log (NAME.log.chk: each sentence followed by its
+// JSON records). After every RMC the published fix must agree with the TPV record, after every
 // GSV set the satellites with the SKY record.
 #include "engine/guidance/gpparse.h"
 
@@ -199,7 +199,22 @@ bool agreesWithRmc(const std::string &sentence) {
     return true;
 }
 
-Tally runLog(const std::string &name) {
+// A line through gpparse_putChar byte by byte or through gpparse_putBytes; 1 when some
+// byte of it ended an accepted sentence.
+int feedLine(const std::string &line, bool bulk) {
+    int accepted = 0;
+    if (!bulk) {
+        for (char c : line)
+            accepted |= gpparse_putChar(static_cast<uint8_t>(c));
+        return accepted;
+    }
+    const auto *data = reinterpret_cast<const uint8_t *>(line.data());
+    for (int at = 0, size = static_cast<int>(line.size()), ended = 0; at < size; accepted |= ended)
+        at += gpparse_putBytes(data + at, size - at, &ended);
+    return accepted;
+}
+
+Tally runLog(const std::string &name, bool bulk) {
     const std::string dir = std::string(KX_TEST_DATA_DIR) + "/nmea/";
     const std::vector<Expected> expected = readExpected(dir + name + ".chk");
     size_t next = 0;
@@ -209,9 +224,7 @@ Tally runLog(const std::string &name) {
     for (const std::string &line : splitLines(readFile(dir + name))) {
         if (line[0] == '#') continue;
         const Satellites before = publishedSatellites();
-        int accepted = 0;
-        for (char c : line)
-            accepted |= gpparse_putChar(static_cast<uint8_t>(c));
+        const int accepted = feedLine(line, bulk);
         const std::string sentence = withoutLineEnd(line);
         if (accepted && gpparse_getLastSentenceKind() == NMEA_KIND_RMC &&
             gpparse_getLatitude() != GPS_NONE)
@@ -263,15 +276,17 @@ TEST(GpparseReceivers, PublishedFixAndSatellitesAgreeWithTheOtherDecoder) {
         {"tn200.log", {0, 1, 0, 0, 0}, false},            // impossible coordinates refused
         {"ublox-lea-5h.log", {25, 0, 13, 20, 19}, false}, // sets of four messages
     };
-    for (const LogCase &c : cases) {
-        const Tally tally = runLog(c.name);
-        EXPECT_EQ(tally.fixes, c.expected.fixes) << c.name;
-        EXPECT_EQ(tally.noFixes, c.expected.noFixes) << c.name;
-        EXPECT_EQ(tally.skies, c.expected.skies) << c.name;
-        EXPECT_EQ(tally.largeSets, c.expected.largeSets) << c.name;
-        EXPECT_EQ(tally.rmcPositions, c.expected.rmcPositions) << c.name;
-        EXPECT_EQ(tally.southOrWest > 0, c.southOrWest) << c.name;
-    }
+    for (const LogCase &c : cases)
+        for (bool bulk : {false, true}) {
+            SCOPED_TRACE(bulk ? "gpparse_putBytes" : "gpparse_putChar");
+            const Tally tally = runLog(c.name, bulk);
+            EXPECT_EQ(tally.fixes, c.expected.fixes) << c.name;
+            EXPECT_EQ(tally.noFixes, c.expected.noFixes) << c.name;
+            EXPECT_EQ(tally.skies, c.expected.skies) << c.name;
+            EXPECT_EQ(tally.largeSets, c.expected.largeSets) << c.name;
+            EXPECT_EQ(tally.rmcPositions, c.expected.rmcPositions) << c.name;
+            EXPECT_EQ(tally.southOrWest > 0, c.southOrWest) << c.name;
+        }
 }
 
 } // namespace

@@ -369,6 +369,33 @@ TEST_F(RoadTest, SegmentsInASectorAreFoundOnlyAtRecordStarts)
     EXPECT_EQ(road_decodeSegmentInSector(&s, nullptr, address), 0);
 }
 
+TEST_F(RoadTest, EveryReaderGivesItsLocksBack)
+{
+    mapgen::TownOptions o;
+    o.withGlueEdge = true;
+    mapgen::RoadMap town = mapgen::makeTown(o);
+    mapgen::WrittenRoadMap w = mapgen::writeRoadMap(town);
+    addMap(town.fileName, w.image);
+    ASSERT_EQ(startEngine(), 1);
+    MapHandle map = englobal_getRoadMaps()[0];
+    char text[ROAD_NAME_SIZE], number[ROAD_NAME_SIZE];
+    uint8_t entry[FMT_PLACE_INDEX_LONG];
+    int32_t v1 = 0, v2 = 0;
+    EXPECT_GT(road_getRoadName(text, map, 0), 0);
+    EXPECT_GT(road_getPlaceName(text, map, 1), 0);
+    EXPECT_EQ(road_getGlobalPlaceIndex(entry, map, 1), 1);
+    road_getNameSearchEntry(&v1, &v2, map, 0);
+    EXPECT_GE(v1, 0);
+    road_getPlaceTableEntry(&v1, &v2, map, 0);
+    EXPECT_GE(v1, 0);
+    for (size_t g = 0; g < town.segments.size(); ++g) road_getSegmentNames(base() + w.segmentOffset[g], text, number);
+    for (size_t n = 0; n < town.nodes.size(); ++n) {
+        RoadNode node;
+        EXPECT_EQ(road_getNode(&node, base() + w.nodeOffset[n]), 1);
+    }
+    for (uint32_t c = 1; c < mapfile_getChunkCount(map); ++c) EXPECT_EQ(mapfile_lockCount(map, c), 0u) << "chunk " << c;
+}
+
 // Reference figures of WGS 84: a degree of latitude is 111 132 m at 45 degrees; a degree of
 // longitude 111 320 m on the equator, 78 847 m at 45 and 55 800 m at 60 degrees.
 TEST_F(RoadTest, SegmentLengthsAreMetresAlongTheShape)

@@ -5,6 +5,7 @@
 #include "engine/mapdata/enformat.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace {
 
@@ -15,7 +16,12 @@ class SectorTest : public MapFixture {
     // Puts a polygon map on the card, starts the engine and places it as the one poly map.
     MapHandle loadPolyMap(const std::vector<mapgen::Chunk> &chunks, const std::string &name)
     {
-        EXPECT_TRUE(mapgen::saveMap(hostPath('b', "korvex/polys").string(), name, mapgen::layoutChunks(chunks)));
+        return loadPolyMap(mapgen::layoutChunks(chunks), name);
+    }
+
+    MapHandle loadPolyMap(const mapgen::MapImage &image, const std::string &name)
+    {
+        EXPECT_TRUE(mapgen::saveMap(hostPath('b', "korvex/polys").string(), name, image));
         host_setMapCacheSize(16u << 20);
         os_init();
         EXPECT_EQ(eninit_initMapEngine(), 1);
@@ -306,6 +312,61 @@ TEST_F(SectorTest, VersionNinePolyRecordsAreConvertedWhenRead)
     mapfile_unlockChunk(map, 8);
     mapcache_evictAll();
     EXPECT_EQ(svm_getLockedCount(), 0);
+}
+
+// The writer's two versions of one polygon map read alike once converted; sectors are stored
+// by centre y, then x, and the flag word says the map brings its own land.
+TEST_F(SectorTest, PolygonMapsOfBothVersionsReadAlike)
+{
+    mapgen::PolyMap model;
+    const mapgen::Point centres[] = {{9000, 7000}, {5000, 7000}, {7000, 3000}, {3000, 7000}};
+    for (size_t i = 0; i < std::size(centres); ++i) {
+        mapgen::PolySector s;
+        s.centre = centres[i];
+        s.side = 4096;
+        s.shift = static_cast<uint8_t>(i);
+        s.sideFlags = static_cast<uint8_t>(i + 1);
+        s.classFlags = static_cast<uint8_t>(0x9 - i);
+        s.records = static_cast<uint16_t>(10 + i);
+        s.data.assign(20, static_cast<uint8_t>(i));
+        model.sectors.push_back(s);
+    }
+    // Rows 2-4 of columns 1 and 2, and the top right cell: three runs after a gap.
+    const uint8_t cells[8] = {0, 0, 0x06, 0x06, 0x06, 0, 0, 0x80};
+    std::copy(cells, cells + 8, model.cells);
+    mapgen::PolyMap speckled = model;
+    speckled.version = 9;
+    const uint8_t speckles[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+    std::copy(speckles, speckles + 8, speckled.cells);
+    EXPECT_THROW(mapgen::writePolyMap(speckled), std::runtime_error); // more runs than version 9 holds
+    std::vector<std::vector<uint8_t>> seen[2];
+    for (int v = 0; v < 2; ++v) {
+        SCOPED_TRACE(v == 0 ? "version 9" : "version 20");
+        SetUp();
+        mapgen::PolyMap m = model;
+        m.version = v == 0 ? 9 : 20;
+        mapgen::MapImage image = mapgen::writePolyMap(m);
+        EXPECT_EQ(os_readU16(image.file.data() + 26), 1u);
+        MapHandle map = loadPolyMap(image, "BOTHP1.MAP");
+        ASSERT_NE(map, nullptr);
+        uint32_t stride = v == 0 ? 36 : 16;
+        int32_t lastY = INT32_MIN, lastX = INT32_MIN;
+        for (uint32_t i = 0; i < 4; ++i) {
+            uint8_t *h = svm_getSector(map[1].address + i * stride, SECTOR_POLY);
+            ASSERT_NE(h, nullptr);
+            int32_t y = static_cast<int32_t>(os_readU32(h)), x = static_cast<int32_t>(os_readU32(h + 4));
+            EXPECT_TRUE(y > lastY || (y == lastY && x > lastX)) << "sector " << i;
+            lastY = y, lastX = x;
+            EXPECT_EQ(os_readU16(h + 10), i);
+            seen[v].emplace_back(h, h + 16);
+        }
+        uint8_t *upper = svm_getSector(map[2].address, SECTOR_POLY_UPPER);
+        ASSERT_NE(upper, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(upper + 20, upper + 28), std::vector<uint8_t>(cells, cells + 8));
+        seen[v].emplace_back(upper, upper + 28);
+        TearDown();
+    }
+    EXPECT_EQ(seen[0], seen[1]);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The simulated unit's storage: drives "a:" and "b:" as host folders, unit paths resolved one
 // component at a time without regard to case, open files, and the 8.3 directory search.
 #include "platform/host/headless/hostint.h"
+
+#include "engine/general/gebytes.h"
 #include "platform/host/headless/hostunit.h"
 
 #include <algorithm>
@@ -33,6 +35,7 @@ struct Storage {
     FILE *files[kMaxOpenFiles] = {};
     std::vector<FoundEntry> found;
     size_t foundNext = 0;
+    int64_t writeRoom = -1; // bytes the drives still take, -1 without limit
 };
 
 Storage s_storage;
@@ -159,21 +162,15 @@ void fatDateTime(time_t t, uint16_t &date, uint16_t &time) {
     time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
 }
 
-void putU16(uint8_t *p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
 OsWord fillRecord(uint8_t *record) {
     if (s_storage.foundNext >= s_storage.found.size()) return 0;
     const FoundEntry &e = s_storage.found[s_storage.foundNext++];
     std::memset(record, 0, OSFIND_RECORD_SIZE);
     std::memcpy(record + OSFIND_NAME, e.name.c_str(), e.name.size());
     record[OSFIND_ATTRIBUTE] = e.attribute;
-    putU16(record + OSFIND_DATE, e.date);
-    putU16(record + OSFIND_TIME, e.time);
-    putU16(record + OSFIND_SIZE, static_cast<uint16_t>(e.size));
-    putU16(record + OSFIND_SIZE + 2, static_cast<uint16_t>(e.size >> 16));
+    gebytes_writeU16(record + OSFIND_DATE, e.date);
+    gebytes_writeU16(record + OSFIND_TIME, e.time);
+    gebytes_writeU32(record + OSFIND_SIZE, static_cast<uint32_t>(e.size));
     return 1;
 }
 
@@ -247,9 +244,13 @@ void hostfs_request(OsRequest *r) {
     }
     case OSREQ_WRITE: {
         FILE *file = fileOf(r->arg1);
-        r->arg3 = file ? static_cast<OsWord>(std::fwrite(reinterpret_cast<const void *>(r->arg2), 1,
-                                                         static_cast<size_t>(r->arg3), file))
+        size_t count = static_cast<size_t>(r->arg3);
+        if (s_storage.writeRoom >= 0 && count > static_cast<size_t>(s_storage.writeRoom))
+            count = static_cast<size_t>(s_storage.writeRoom);
+        r->arg3 = file ? static_cast<OsWord>(
+                             std::fwrite(reinterpret_cast<const void *>(r->arg2), 1, count, file))
                        : 0;
+        if (s_storage.writeRoom >= 0) s_storage.writeRoom -= r->arg3;
         if (file) std::fflush(file);
         break;
     }
@@ -313,6 +314,10 @@ void host_setCardPresent(bool present) {
 
 bool host_cardPresent() {
     return s_storage.cardPresent;
+}
+
+void host_setWriteRoom(int64_t bytes) {
+    s_storage.writeRoom = bytes;
 }
 
 int host_openFileCount() {

@@ -1,6 +1,7 @@
 // Screen pictures of the simulated unit: pixel colours of both depths and PNG files.
 #include "platform/host/headless/hostunit.h"
 
+#include "engine/general/gebytes.h"
 #include "platform/oscall.h"
 
 #include <png.h>
@@ -18,7 +19,7 @@ void host_pixelRgb(const uint8_t *pixels, int depth, int x, int row, uint8_t rgb
         rgb[2] = static_cast<uint8_t>(17 * (((p >> 6) & 3) * 4 + shared));
         return;
     }
-    uint16_t v = static_cast<uint16_t>(pixels[2 * i] | pixels[2 * i + 1] << 8);
+    uint16_t v = gebytes_readU16(pixels + 2 * i);
     int r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
     rgb[0] = static_cast<uint8_t>(r << 3 | r >> 2);
     rgb[1] = static_cast<uint8_t>(g << 2 | g >> 4);

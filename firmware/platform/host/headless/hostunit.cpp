@@ -56,6 +56,8 @@ struct Unit {
     uint32_t mapCacheSize = kDefaultMapCache;
     uint32_t stackInUse = 8192;
     std::unique_ptr<uint8_t[]> mapCache;
+    OsControlBlock lastControl = {};
+    const void *lastBuffer = nullptr;
 
     std::string debug;
     FILE *debugEcho = nullptr;
@@ -215,6 +217,12 @@ OsWord os_syscall(int number, OsWord arg) {
         if (!u.cardIdReadable || !host_cardPresent()) return 0;
         std::memcpy(reinterpret_cast<char *>(arg), u.cardId, OS_CARD_ID_SIZE);
         return 2;
+    case OSCALL_CONTROL:
+        u.lastControl = *reinterpret_cast<const OsControlBlock *>(arg);
+        return 0;
+    case OSCALL_BUFFER:
+        u.lastBuffer = reinterpret_cast<const void *>(arg);
+        return 0;
     case OSCALL_GET_DEPTH:
         return u.depth;
     case OSCALL_SET_DEPTH:
@@ -246,6 +254,14 @@ void host_reset() {
     s_unit = new Unit;
     std::memcpy(s_unit->cardId, "SIMCARD-0000000000000001", OS_CARD_ID_SIZE);
     hostfs_reset();
+}
+
+void host_lastControlBlock(int32_t words[7]) {
+    std::memcpy(words, &unit().lastControl, sizeof(OsControlBlock));
+}
+
+const void *host_lastBufferCall() {
+    return unit().lastBuffer;
 }
 
 void host_setFrontEnd(const HostFrontEnd *frontEnd) {

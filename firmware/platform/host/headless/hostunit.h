@@ -42,6 +42,8 @@ bool host_cardPresent();
 // kept as written when mustExist is false.
 std::string host_resolvePath(const char *unitPath, bool mustExist);
 int host_openFileCount();
+// The drives take this many more bytes, then writes come up short (a full drive); -1: no limit.
+void host_setWriteRoom(int64_t bytes);
 
 // Clock: the free-running 32-bit counter at 3.6864 MHz.
 void host_setRawTicks(uint32_t ticks);
@@ -97,6 +99,9 @@ void host_setOsVersion(int32_t status, int32_t major, int32_t minor, int32_t rev
 void host_setMapCacheSize(uint32_t bytes); // 16 MiB at reset
 void host_setStackInUse(uint32_t bytes);
 uint8_t *host_mapCache();
+// The last device-control block (seven words: operation, six arguments) and buffer call.
+void host_lastControlBlock(int32_t words[7]);
+const void *host_lastBufferCall();
 
 // Debug text passed to the system, kept whole; optionally echoed to a stream.
 const std::string &host_debugOutput();

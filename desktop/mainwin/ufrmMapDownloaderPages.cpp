@@ -1,0 +1,275 @@
+// The main window's message pages and dialogs, the common end of its exception handlers
+// and the saved states of its commands.
+#include "ufrmMapDownloader.h"
+
+#include "uException.h"
+#include "uExceptions.h"
+#include "uLanguageTransform.h"
+#include "ufrmCustomDialog.h"
+#include "ufrmLoading.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolTip>
+
+void TfrmMapDownloader::showPage(TPageId id, bool reposition)
+{
+    const TMessagePage &p = Pages[id];
+    PageControl1->setCurrentWidget(p.page);
+    p.panel->adjustSize();
+    const QSize size = p.panel->sizeHint().expandedTo(p.panel->minimumSize());
+    p.panel->resize(size);
+    p.page->resize(size);
+    PageControl1->resize(size + QSize(10, 10));
+    PageControl1->setVisible(true);
+    PageControl1->raise();
+    p.panel->setVisible(true);
+    if (reposition) {
+        // kept inside the main area, where the user last left it
+        const QRect area = Panel3->rect();
+        const int x = std::clamp(PageControl1->x(), 0, std::max(0, area.width() - PageControl1->width()));
+        const int y = std::clamp(PageControl1->y(), 0, std::max(0, area.height() - PageControl1->height()));
+        PageControl1->move(x, y);
+    }
+}
+
+void TfrmMapDownloader::ShowPFSDPage() { showPage(pgPFSD); }
+void TfrmMapDownloader::ShowNESPage() { showPage(pgNES); }
+void TfrmMapDownloader::ShowSLPage() { showPage(pgSL); }
+void TfrmMapDownloader::ShowDLGPSPage() { showPage(pgDLGPS); }
+void TfrmMapDownloader::ShowDNDPage() { showPage(pgDND); }
+void TfrmMapDownloader::ShowDLBMPPage() { showPage(pgDLBMP); }
+void TfrmMapDownloader::ShowNoConnPage() { showPage(pgNoConn); }
+void TfrmMapDownloader::ShowTRPRunsPage() { showPage(pgTRPRuns); }
+void TfrmMapDownloader::ShowTRPNIPage() { showPage(pgTRPNI); }
+void TfrmMapDownloader::ShowInDelModePage() { showPage(pgInDelMode); }
+void TfrmMapDownloader::ShowDELQPage() { showPage(pgDELQ); }
+void TfrmMapDownloader::ShowUAPage() { showPage(pgUA); }
+
+void TfrmMapDownloader::ShowPPCNDPage()
+{
+    timConnected->stop();
+    showPage(pgPPCND);
+}
+
+void TfrmMapDownloader::ShowDNLDPage()
+{
+    showPage(pgDNLD);
+    FileProgress->setFixedHeight(TotalProgress->height());
+    ActiveHelpMemo->clear();
+}
+
+void TfrmMapDownloader::ShowPleaseWaitPage() { showPage(pgPleaseWait, false); }
+
+void TfrmMapDownloader::HidePageControl()
+{
+    PageControl1->resize(2, 2);
+    PageControl1->setVisible(false);
+    EnableButtons();
+}
+
+void TfrmMapDownloader::HideMessageAndRefresh()
+{
+    HidePageControl();
+    EnableButtons();
+}
+
+void TfrmMapDownloader::RefreshMessageAndTimer()
+{
+    HideMessageAndRefresh();
+    timConnected->start();
+}
+
+void TfrmMapDownloader::ShowSettingsColorsTab()
+{
+    PageControl2->setCurrentWidget(tsPC);
+    PageControl5->setCurrentWidget(tsPCSettings);
+    PageControl6->setCurrentWidget(tsSettingsColors);
+    Globe->setEnabled(true);
+}
+
+void TfrmMapDownloader::ShowLayersTab()
+{
+    const std::pair<QCheckBox *, std::pair<QLabel *, QLabel *>> pairs[] = {
+        {POICheckBox, {POIbitmap1, POIbitmap2}},
+        {RoadCheckBox, {ROADBitmap1, ROADBitmap2}},
+        {WaterCheckBox, {WATERBitmap1, WATERBitmap2}},
+        {TopoCheckBox, {TOPOBitmap1, TOPOBitmap2}},
+    };
+    for (const auto &[box, pictures] : pairs) {
+        pictures.first->setVisible(box->isChecked());
+        pictures.second->setVisible(box->isChecked());
+    }
+    PageControl2->setCurrentWidget(tsPC);
+    PageControl5->setCurrentWidget(tsPCSettings);
+    PageControl6->setCurrentWidget(tsSettingsLayers);
+}
+
+int TfrmMapDownloader::ShowCustomDlg(const QString &text, const QString &caption, const QString &, const QString &buttonText,
+                                     int kind)
+{
+    // released in every case; its result is read before
+    std::unique_ptr<TfrmCustomDialog> dialog(new TfrmCustomDialog(this));
+    dialog->DialogCaption = caption;
+    dialog->DialogText = text;
+    dialog->ButtonCaption = buttonText;
+    dialog->DialogKind = kind;
+    return dialog->exec();
+}
+
+bool TfrmMapDownloader::ShowMessageBox(const QString &text, QMessageBox::StandardButtons buttons)
+{
+    std::unique_ptr<QMessageBox> box(new QMessageBox(QMessageBox::NoIcon, windowTitle(), text, buttons, this,
+                                                     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint));
+    static const std::pair<QMessageBox::StandardButton, const char *> kinds[] = {
+        {QMessageBox::Ok, "OK"},       {QMessageBox::Cancel, "Cancel"}, {QMessageBox::Yes, "Yes"},
+        {QMessageBox::No, "No"},       {QMessageBox::Abort, "Abort"},   {QMessageBox::Retry, "Retry"},
+        {QMessageBox::Ignore, "Ignore"},
+    };
+    bool answer = false;
+    try {
+        QString translated;
+        if (GetTranslatedString(QStringLiteral("Messages"), QStringLiteral("MsgBoxCaption"), QString(), QString(), translated))
+            box->setWindowTitle(translated);
+        box->setStyleSheet(QStringLiteral("QMessageBox { background: white; }"));
+        const QList<QAbstractButton *> list = box->buttons();
+        for (qsizetype i = list.size() - 1; i >= 0; --i) {
+            QString kindName = QStringLiteral("Help");
+            for (const auto &[which, name] : kinds)
+                if (box->standardButton(list[i]) == which)
+                    kindName = QString::fromLatin1(name);
+            list[i]->setObjectName(kindName);
+            if (GetTranslatedString(QStringLiteral("Messages"), kindName + QStringLiteral("Caption"), QString(), QString(), translated))
+                list[i]->setText(translated);
+        }
+        const int result = box->exec();
+        answer = result == QMessageBox::Ok || result == QMessageBox::Yes;
+    } catch (const Exception &) {
+        answer = false;
+    }
+    box.reset();
+    QApplication::processEvents();
+    return answer;
+}
+
+bool TfrmMapDownloader::GetTranslatedString(const QString &section, const QString &identifier, const QString &key,
+                                            const QString &def, QString &text) const
+{
+    text = QStringLiteral("NOT AVAILABLE");
+    if (section.isEmpty() || identifier.isEmpty())
+        return false;
+    const TLanguageTransformManager &tm = TLanguageTransformManager::TransformManager();
+    if (key.isEmpty())
+        return tm.TransformCaption(section, identifier, text);
+    text = tm.TransformSingleString(section, identifier, key, def);
+    return true;
+}
+
+void TfrmMapDownloader::RecoverFromException(const std::exception &e)
+{
+    // the report and the refresh failing must not take the window down
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    try {
+        ShowExceptionDialog(e);
+    } catch (...) {
+    }
+    QApplication::restoreOverrideCursor();
+    try {
+        RefreshAll();
+        UpdateMapPresenters(DCALayerIndex);
+    } catch (...) {
+    }
+}
+
+void TfrmMapDownloader::OrbMouseLeave()
+{
+    setToolTip(QString());
+    QToolTip::hideText();
+    ActiveHelpMemo->clear();
+    // the object under the cursor is forgotten by the globe's cursor information once it exists
+}
+
+namespace {
+
+bool enabledOf(const QObject *c)
+{
+    if (auto *a = qobject_cast<const QAction *>(c))
+        return a->isEnabled();
+    if (auto *w = qobject_cast<const QWidget *>(c))
+        return w->isEnabled();
+    return false;
+}
+
+} // namespace
+
+void TfrmMapDownloader::setComponentEnabled(QObject *component, bool enabled)
+{
+    if (auto *a = qobject_cast<QAction *>(component))
+        a->setEnabled(enabled);
+    else if (auto *w = qobject_cast<QWidget *>(component))
+        w->setEnabled(enabled);
+}
+
+std::vector<QObject *> TfrmMapDownloader::buttonControls() const
+{
+    // in their saved order; a flattened sub-menu stands as null
+    return {mAddWYV, mAddSD, mAddPCSD, mFindCity, mRefresh, mAbout, mNMEA_LogFiles.data(), mFormatSDcard, mChangeLanguages,
+            mDelete, pAddWYV, pAddSD, pAddPCSD, pFindCity, pRefresh, Globe, sbAddWYV, sbAddSD, sbAddPCSD,
+            mNMEA_LogFiles.data(), lbMainMemory, lbInternalSD, lbPCRM, cmbRMType, pDelete, mBMPFiles, mBaseMaps, pBaseMaps};
+}
+
+void TfrmMapDownloader::SaveButtonStates()
+{
+    SavedButtonStates.clear();
+    for (QObject *c : buttonControls())
+        SavedButtonStates.push_back(enabledOf(c));
+}
+
+void TfrmMapDownloader::DisableButtons()
+{
+    if (ButtonsEnabled)
+        SaveButtonStates();
+    ButtonsEnabled = false;
+    const std::vector<QObject *> controls = buttonControls();
+    for (size_t i = 0; i < controls.size(); ++i) {
+        // the delete commands come back disabled
+        if ((controls[i] == mDelete || controls[i] == pDelete) && i < SavedButtonStates.size())
+            SavedButtonStates[i] = false;
+        setComponentEnabled(controls[i], false);
+    }
+}
+
+void TfrmMapDownloader::EnableButtons()
+{
+    ButtonsEnabled = true;
+    const std::vector<QObject *> controls = buttonControls();
+    for (size_t i = 0; i < controls.size(); ++i)
+        setComponentEnabled(controls[i], i < SavedButtonStates.size() && SavedButtonStates[i]);
+}
+
+void TfrmMapDownloader::RefreshAll()
+{
+    // The media refreshes (device memory, its card, the PC card, the map CD) plug in here
+    // with device detection; today a refresh only clears the loaded-map lists.
+    if (RefreshInProgress)
+        return;
+    TTraceScope trace(QStringLiteral("TfrmMapDownloader.RefreshAll"));
+    RefreshInProgress = true;
+    LoadedDCAs->clear();
+    DisplayedLoadedDCAs->clear();
+    ++RefreshCount;
+    RefreshInProgress = false;
+}
+
+void TfrmMapDownloader::UpdateMapPresenters(int)
+{
+    // The coverage areas are coloured by state here once the globe shows them.
+}

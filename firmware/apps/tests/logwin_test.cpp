@@ -1,0 +1,69 @@
+#include "screenfixture.h"
+
+#include "apps/later_standin.h"
+#include "apps/preferences.h"
+
+namespace {
+
+// The unit at the GPS log window of the start-up sequence.
+class LogWindow : public ScreenFixture {
+protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        ASSERT_EQ(start("[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=1\r\n"
+                        "LoggingFilename=TRIP\r\n[User]\r\nTutorial=0\r\n"),
+                  0);
+        runFor(50);
+        post(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2); // the legal notice
+        ASSERT_EQ(modalId(), IDW_LOG_WINDOW);
+        window = guiex_getModalWindow();
+    }
+    void post(GuiWindow *to, int32_t message, int32_t param1, int32_t param2 = 0)
+    {
+        guiex_postEvent(to, message, param1, param2);
+        runFor(20);
+    }
+    GuiWindow *window = nullptr;
+};
+
+TEST_F(LogWindow, NameIsEnteredOnTheKeyboardAndKeptOnlyWhenConfirmed)
+{
+    EXPECT_STREQ(GET_STRING(IDI_LOG_FILENAME), "TRIP");
+    post(window, WM_GUI_NOTIFY, IDI_LOG_FILENAME);
+    const TextEntry *request = later_lastTextEntry();
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->parentWindow, window);
+    EXPECT_EQ(request->textSize, 10);
+    EXPECT_EQ(request->genFunc, nullptr);
+    ASSERT_NE(request->text, nullptr);
+    EXPECT_STREQ(request->text, "TRIP");
+    // The keyboard's stand-in box goes; the keyboard would leave its text in the buffer.
+    post(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2);
+    ASSERT_EQ(modalId(), IDW_LOG_WINDOW);
+    std::strcpy(request->text, "RUN 2!");
+    post(window, WM_GUI_MODAL, IDW_TEXT, GUI_IDCANCEL);
+    EXPECT_STREQ(GET_STRING(IDI_LOG_FILENAME), "TRIP");
+    post(window, WM_GUI_MODAL, IDW_TEXT, GUI_IDOK);
+    EXPECT_STREQ(GET_STRING(IDI_LOG_FILENAME), "RUN 2!");
+
+    post(window, WM_GUI_NOTIFY, IDI_LOG_YES);
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+    EXPECT_STREQ(prefs_getString(PREF_GPS_LOGGINGFILENAME), "RUN 2!");
+    EXPECT_TRUE(logged("logfile a:\\RUN_2_.log"));
+}
+
+// Messages the window receives about itself change nothing: a cancel message does not end it
+// (only the back key and the buttons do).
+TEST_F(LogWindow, ConsumesItsOwnMessages)
+{
+    for (int32_t message : {WM_GUI_CANCEL, WM_GUI_TIMER, WM_GUI_UPDATE}) {
+        post(window, message, 0);
+        EXPECT_EQ(modalId(), IDW_LOG_WINDOW) << message;
+    }
+    tap(KEY_CANCEL);
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+    EXPECT_EQ(prefs_getBool(PREF_GPS_LOGGINGENABLED), 1); // back asks again at the next start
+}
+
+} // namespace

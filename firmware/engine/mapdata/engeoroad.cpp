@@ -1,0 +1,695 @@
+// The geocoder's road, crossing and house-number searches: roads by name through the
+// road-name search index or the super sectors of the area, the roads that cross a road, and
+// the house numbers on a road.
+#include "engine/general/enaccent.h"
+#include "engine/general/gebsrch.h"
+#include "engine/mapdata/enfrmgeo.h"
+#include "engine/mapdata/enformat.h"
+#include "engine/mapdata/engeo.h"
+#include "engine/mapdata/engeopriv.h"
+#include "engine/mapdata/eninit.h"
+#include "engine/mapdata/enrfile.h"
+#include "engine/mapdata/enroad.h"
+#include "engine/mapdata/ensvm.h"
+
+#include <cstdio>
+#include <cstring>
+
+int engeo_clampHouseRange(int32_t *low, int32_t *high, int32_t first, int32_t last, int mixed, int32_t queryLow, int32_t queryHigh)
+{
+    int32_t lo = first < last ? first : last, hi = first < last ? last : first;
+    *low = lo > queryLow ? lo : queryLow;
+    *high = hi < queryHigh ? hi : queryHigh;
+    if (*high < *low) return 0;
+    if (!mixed) {
+        bool odd = (first & 1) != 0;
+        if (((*low & 1) != 0) != odd) ++*low;
+        if (((*high & 1) != 0) != odd) --*high;
+    }
+    return *high >= *low ? 1 : 0;
+}
+
+int engeo_segmentPlaceEntry(uint8_t *sector, const RoadSegment &s);
+
+namespace {
+
+constexpr int32_t HOUSE_QUERY_END = 1000000;
+constexpr int32_t HOUSE_MAX_KEY = 268435455;
+
+bool nameMatchesKey(const char *name)
+{
+    while (*name == '#') ++name;
+    return g_geo.keyLength == 0 || enaccent_compare(name, g_geo.key, g_geo.keyLength) == 0;
+}
+
+// A road candidate of the map: place entry, road-name index and crossed road (-1 for none).
+bool makeRoadResult(GeoResult *c, MapHandle map, int entry, int roadIndex, int32_t segment)
+{
+    std::memset(c, 0, sizeof *c);
+    if (engeo_roadName(c->name, map, roadIndex) <= 0) {
+        c->name[0] = '\0';
+        return false;
+    }
+    c->segment = segment;
+    c->parentKey = static_cast<uint32_t>(entry);
+    c->map = engeo_mapWord(map);
+    c->nameKey = static_cast<uint32_t>(roadIndex);
+    c->type = RESULT_ROAD;
+    GeoPlaceEntry e;
+    if (engeo_readPlaceEntry(&e, map, entry)) {
+        std::memcpy(c->hierarchy, e.levels, sizeof c->hierarchy);
+        if (g_geo.context.postalCode[0]) c->postalCodeIndex = e.postal;
+    }
+    engeo_markOutsideContext(c);
+    int keep = enfrmgeo_getLevelSlot(c->name[0] == '#' ? ENFRMGEO_SLOT_NUMBERED_ROAD : ENFRMGEO_SLOT_ROAD);
+    for (int l = 0; l < keep && l < GEO_LEVELS; ++l) c->hierarchy[l] = 0;
+    c->generation = eninit_getGenerationMark();
+    return true;
+}
+
+// The positions [first, end) of a sorted table whose value lies in `range`.
+template <typename ValueAt> void tableRange(int count, const GeoRange &range, ValueAt valueAt, int *first, int *end)
+{
+    int lo = 0, hi = count;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (valueAt(mid) < range.low) lo = mid + 1;
+        else hi = mid;
+    }
+    *first = lo;
+    hi = count;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (valueAt(mid) <= range.high) lo = mid + 1;
+        else hi = mid;
+    }
+    *end = lo;
+}
+
+void namePositions(uint8_t *super, const GeoRange &range, int *first, int *end)
+{
+    tableRange(static_cast<int>(os_readU16(super + FMT_RSS_NAME_COUNT)), range, [&](int i) { return road_mapSectorNameIndex(super, i); }, first,
+               end);
+}
+
+void nameSearchEntries(MapHandle map, const GeoRange &range, int *first, int *end)
+{
+    tableRange(road_getNameSearchCount(map), range,
+               [&](int k) {
+                   int32_t name, entry;
+                   road_getNameSearchEntry(&name, &entry, map, k);
+                   return name;
+               },
+               first, end);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Road walks.
+
+struct RoadWalk {
+    MapHandle map;
+    uint8_t *super; // sector walk; nullptr for the index walk
+    int cursor, end;
+    bool namesOnly;
+    int lastIndex;
+    char last[2][GEO_MAX_ROAD_KEY + 1];
+};
+RoadWalk s_road;
+
+void startRoadWalk(MapHandle map, uint8_t *super, int first, int end, bool namesOnly)
+{
+    s_road.map = map;
+    s_road.super = super;
+    s_road.cursor = first;
+    s_road.end = end;
+    s_road.namesOnly = namesOnly;
+    s_road.lastIndex = -1;
+    s_road.last[0][0] = s_road.last[1][0] = '\0';
+    g_geo.missingMatches = g_geo.capacity;
+}
+
+int produceRoad(void *scratch, void *, int32_t, int32_t *, int32_t)
+{
+    auto *c = static_cast<GeoResult *>(scratch);
+    c->name[0] = '\0';
+    RoadWalk &w = s_road;
+    if (w.cursor >= w.end || g_geo.missingMatches <= 0) return 0;
+    if (w.last[0][0] && enaccent_compare(w.last[0], w.last[1], GEO_MAX_ROAD_KEY) == 0 && nameMatchesKey(w.last[0])) {
+        ++g_geo.missingMatches;
+        w.last[1][0] = '\0';
+    }
+    int k = w.cursor++;
+    int32_t roadIndex, entry;
+    if (w.super == nullptr) {
+        road_getNameSearchEntry(&roadIndex, &entry, w.map, k);
+        if (entry < 0 || entry >= GEO_MASK_ENTRIES || !geo_bit(g_geo.entries, static_cast<uint32_t>(entry))) return 1;
+    } else {
+        roadIndex = road_mapSectorNameIndex(w.super, k);
+        int32_t slot = road_getNamePlaceSlot(w.super, k);
+        if (slot < 0 || slot >= GEO_MASK_SLOTS || !geo_bit(g_geo.slots, static_cast<uint32_t>(slot))) return 1;
+        entry = road_getSuperSectorPlace(w.super, slot);
+    }
+    if (roadIndex < 0 || entry < 0) return 1;
+    if (w.namesOnly) {
+        if (roadIndex == w.lastIndex) return 1;
+        w.lastIndex = roadIndex;
+        std::memset(c, 0, sizeof *c);
+        if (engeo_roadName(c->name, w.map, roadIndex) <= 0) return 1;
+        c->type = RESULT_ROAD_NAME;
+        c->generation = eninit_getGenerationMark();
+    } else if (!makeRoadResult(c, w.map, entry, roadIndex, -1)) {
+        return 1;
+    }
+    if (nameMatchesKey(c->name) && (w.super == nullptr || !c->outsideContext)) --g_geo.missingMatches;
+    std::memcpy(w.last[1], w.last[0], sizeof w.last[0]);
+    engeo_copyName(w.last[0], c->name);
+    return 1;
+}
+
+bool arrayFull(int seen) { return g_geo.capacity > 0 && seen >= g_geo.capacity; }
+
+// Narrow mode: a full array whose last result lies inside the context and matches the key.
+bool narrowMode(const GeoResult *results, int seen)
+{
+    if (!arrayFull(seen)) return false;
+    const GeoResult &last = results[g_geo.capacity - 1];
+    return !last.outsideContext && (g_geo.rangeLimit || nameMatchesKey(last.name));
+}
+
+GeoRange keyRange(MapHandle map, const char *key, int keyLength)
+{
+    if (keyLength == 0) {
+        // "$" and on: names beginning with '#' are left to the second pass.
+        int count = road_getRoadNameCount(map);
+        return GeoRange{engeo_lookupLow(map, GEO_LIST_ROADS, "$", 1, GEO_BOUND), count - 1};
+    }
+    GeoRange r;
+    r.low = engeo_lookupLow(map, GEO_LIST_ROADS, key, keyLength, GEO_BOUND);
+    r.high = engeo_lookupHigh(map, GEO_LIST_ROADS, key, keyLength, GEO_BOUND);
+    return r;
+}
+
+int matchCount(GeoResult *results, int count)
+{
+    if (g_geo.keyLength == 0 || g_geo.rangeLimit) return count;
+    char hashed[GEO_MAX_ROAD_KEY + 2] = "#";
+    std::strcat(hashed, g_geo.key);
+    int n = enaccent_countMatches(results, g_geo.key, count) + enaccent_countMatches(results, hashed, count);
+    return n > count ? count : n;
+}
+
+// Sets the running key from a typed key: leading '#' skipped. False when it is too long.
+bool startRoadKey(const char *key, char *hashed)
+{
+    while (*key == '#') ++key;
+    if (!engeo_setRunningKey(key, GEO_MAX_ROAD_KEY)) return false;
+    hashed[0] = '#';
+    std::strcpy(hashed + 1, g_geo.key);
+    const GeoSearchContext &c = g_geo.context;
+    if (!c.noArea) g_geo.area = engeo_squareAroundPosition(c.centreX, c.centreY, c.areaSide);
+    engeo_resetFilterRanges();
+    return true;
+}
+
+int eligibleMapCount() { return englobal_getRoadMapCount() > GEO_MASK_MAPS ? GEO_MASK_MAPS : englobal_getRoadMapCount(); }
+
+int doRoadSearch(GeoResult *results, int capacity, const char *key, bool namesOnly, bool stopWhenFull)
+{
+    if (capacity < 0) capacity = 0;
+    char hashed[GEO_MAX_ROAD_KEY + 2];
+    if (!startRoadKey(key, hashed)) return 0;
+    const GeoSearchContext &c = g_geo.context;
+    engeo_beginCollect(results, capacity);
+    int seen = 0;
+    MapHandle *maps = englobal_getRoadMaps();
+    for (int m = 0; m < eligibleMapCount() && !(stopWhenFull && arrayFull(seen)); ++m) {
+        MapHandle map = maps[m];
+        if (!engeo_isEligible(map)) continue;
+        bool narrow = narrowMode(results, seen);
+        bool contextWalk = c.noArea || narrow;
+        if (!geo_bit(g_geo.maps[contextWalk ? GEO_LEVEL0 : GEO_REGION], static_cast<uint32_t>(m))) continue;
+        for (int pass = 0; pass < 2; ++pass) {
+            GeoRange range = pass == 0 ? keyRange(map, g_geo.key, g_geo.keyLength)
+                                       : GeoRange{engeo_lookupLow(map, GEO_LIST_ROADS, hashed, g_geo.keyLength + 1, GEO_BOUND),
+                                                  engeo_lookupHigh(map, GEO_LIST_ROADS, hashed, g_geo.keyLength + 1, GEO_BOUND)};
+            if (range.empty()) continue;
+            int entries = engeo_placeEntryCount(map);
+            engeo_fillEntries(map);
+            int left = entries;
+            if (contextWalk) left = engeo_filterEntriesByName(g_geo.entries, entries, map, c.postalCode, 7, 7);
+            if (left) left = engeo_filterEntriesByName(g_geo.entries, entries, map, c.region, 5, 5);
+            if (left) left = engeo_filterEntriesByName(g_geo.entries, entries, map, c.country, 6, 6);
+            if (left && !c.noArea) left = engeo_keepEntriesInArea(g_geo.entries, entries, map, &g_geo.area);
+            if (left == 0) continue;
+            GeoResult scratch;
+            if (contextWalk) {
+                left = engeo_filterEntriesByName(g_geo.entries, entries, map, c.level0Place, 0, 0);
+                if (left) left = engeo_filterEntriesByName(g_geo.entries, entries, map, c.place, 0, 4);
+                if (left) left = engeo_filterEntriesByName(g_geo.entries, entries, map, c.city, 0, 4);
+                if (left == 0) continue;
+                int first, end;
+                nameSearchEntries(map, range, &first, &end);
+                startRoadWalk(map, nullptr, first, end, namesOnly);
+                seen = gebsrch_collectSorted(results, capacity, seen, produceRoad, engeo_compareResults, nullptr, &scratch, sizeof scratch);
+            } else {
+                engeo_computeFilterRanges(map);
+                for (int i = 0; i < engeo_superSectorCount(map, 0) && !(stopWhenFull && arrayFull(seen)); ++i) {
+                    if (!geo_bit(g_geo.supers, static_cast<uint32_t>(i))) continue;
+                    uint8_t *super = engeo_superSector(map, 0, i);
+                    if (super == nullptr) continue;
+                    svm_lockSector(super);
+                    if (engeo_markSectorSlots(super) > 0) {
+                        int first, end;
+                        namePositions(super, range, &first, &end);
+                        startRoadWalk(map, super, first, end, namesOnly);
+                        seen = gebsrch_collectSorted(results, capacity, seen, produceRoad, engeo_compareResults, nullptr, &scratch,
+                                                     sizeof scratch);
+                    }
+                    svm_unlockSector(super);
+                }
+            }
+        }
+    }
+    int count = seen < capacity ? seen : capacity;
+    if (stopWhenFull) return count;
+    count = matchCount(results, count);
+    return engeo_finishSearch(results, capacity, count, namesOnly ? RESULT_ROAD_NAME : RESULT_ROAD,
+                              namesOnly ? RESULT_ROAD_NAME : RESULT_ROAD);
+}
+
+// The road a crossing or house-number search starts from: its name and its own name range.
+bool roadOfResult(const GeoResult *road, char *name)
+{
+    if (!engeo_checkGeneration(road) || englobal_getRoadMapCount() == 0) return false;
+    if (road->type != RESULT_ROAD && road->type != RESULT_ROAD_NAME) return false;
+    GeoAddress address;
+    if (!engeo_getResultAddress(&address, road)) return false;
+    engeo_copyName(name, address.lines[9]);
+    return name[0] != '\0';
+}
+
+// The entries that carry a road name of `range`, through the road-name search index.
+int markEntriesOfNames(MapHandle map, const GeoRange &range)
+{
+    int entries = engeo_placeEntryCount(map);
+    std::memset(g_geo.entries, 0, static_cast<size_t>(entries / 8 + 1));
+    int first, end, marked = 0;
+    nameSearchEntries(map, range, &first, &end);
+    for (int k = first; k < end; ++k) {
+        int32_t name, entry;
+        road_getNameSearchEntry(&name, &entry, map, k);
+        if (entry >= 0 && entry < entries && !geo_bit(g_geo.entries, static_cast<uint32_t>(entry))) {
+            geo_setBit(g_geo.entries, static_cast<uint32_t>(entry));
+            ++marked;
+        }
+    }
+    return marked;
+}
+
+// The context filters of crossing and house-number searches; marks the super sectors to walk.
+bool filterForRoad(MapHandle map, const char *postal)
+{
+    const GeoSearchContext &c = g_geo.context;
+    int entries = engeo_placeEntryCount(map), left = entries;
+    if (c.noArea) left = engeo_filterEntriesByName(g_geo.entries, entries, map, postal, 7, 7);
+    if (left) left = engeo_filterEntriesByName(g_geo.entries, entries, map, c.region, 5, 5);
+    if (left) left = engeo_filterEntriesByName(g_geo.entries, entries, map, c.country, 6, 6);
+    if (left == 0) return false;
+    if (c.noArea) {
+        left = engeo_filterEntriesByName(g_geo.entries, entries, map, c.level0Place, 0, 0);
+        if (left) left = engeo_filterEntriesByName(g_geo.entries, entries, map, c.place, 0, 4);
+        if (left) left = engeo_filterEntriesByName(g_geo.entries, entries, map, c.city, 0, 4);
+        return left > 0 && engeo_markSuperSectorsOfEntries(map) > 0;
+    }
+    left = engeo_keepEntriesInArea(g_geo.entries, entries, map, &g_geo.area);
+    engeo_computeFilterRanges(map);
+    return left > 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Crossings.
+
+struct CrossingWalk {
+    MapHandle map;
+    uint8_t *sector;
+    uint32_t cursor, end;
+    int roadFirst, roadEnd; // positions of the road's names in the super sector
+    GeoRange roadNames, key;
+    int32_t roadIndex;
+    RoadNode nodes[2];
+    uint32_t segment; // the road's segment being examined, 0 = none
+    int attached;     // next attached segment over both nodes
+    bool pending;
+    int pendingEntry;
+    int32_t pendingIndex;
+    int narrowCounter;
+};
+CrossingWalk s_cross;
+
+// Road-name index and place entry of a segment's name at `position`.
+bool nameOfSegment(uint8_t *sector, int position, int32_t *roadIndex, int *entry)
+{
+    uint8_t *super = svm_getSector(os_readU32(sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
+    if (super == nullptr) return false;
+    svm_lockSector(super);
+    *roadIndex = road_mapSectorNameIndex(super, position);
+    int32_t slot = road_getNamePlaceSlot(super, position);
+    *entry = slot < 0 ? -1 : road_getSuperSectorPlace(super, slot);
+    svm_unlockSector(super);
+    return *roadIndex >= 0 && *entry >= 0;
+}
+
+bool isCrossingName(int32_t index)
+{
+    const CrossingWalk &w = s_cross;
+    return index > 0 && !w.roadNames.holds(index) && w.key.holds(index);
+}
+
+bool nextRoadSegment()
+{
+    CrossingWalk &w = s_cross;
+    RoadSegment s;
+    while (w.cursor < w.end && road_decodeSegment(&s, w.sector, w.cursor)) {
+        w.cursor += s.recordSize;
+        int position = (s.attributes & FMT_SEG_NAME1) ? s.nameIndex1 : ((s.attributes & FMT_SEG_NAME2) ? s.nameIndex2 : -1);
+        if (position < w.roadFirst || position >= w.roadEnd) continue;
+        int32_t roadIndex;
+        int entry;
+        if (!nameOfSegment(w.sector, position, &roadIndex, &entry)) continue;
+        w.roadIndex = roadIndex;
+        w.segment = s.address;
+        w.attached = 0;
+        if (!road_getNodeEx(&w.nodes[0], s.end1, 0)) w.nodes[0].flags = 0;
+        if (s.end2 == 0 || !road_getNodeEx(&w.nodes[1], s.end2, 0)) w.nodes[1].flags = 0;
+        return true;
+    }
+    return false;
+}
+
+int produceCrossing(void *scratch, void *, int32_t, int32_t *, int32_t)
+{
+    auto *c = static_cast<GeoResult *>(scratch);
+    c->name[0] = '\0';
+    CrossingWalk &w = s_cross;
+    if (w.pending) {
+        w.pending = false;
+        makeRoadResult(c, w.map, w.pendingEntry, w.pendingIndex, w.roadIndex);
+        return 1;
+    }
+    for (;;) {
+        if (w.segment == 0 && !nextRoadSegment()) return 0;
+        int counts[2] = {static_cast<int>(w.nodes[0].flags & FMT_NODE_SEGMENT_MASK), static_cast<int>(w.nodes[1].flags & FMT_NODE_SEGMENT_MASK)};
+        if (w.attached >= counts[0] + counts[1]) {
+            w.segment = 0;
+            continue;
+        }
+        int k = w.attached++;
+        uint32_t other = k < counts[0] ? w.nodes[0].segments[k] : w.nodes[1].segments[k - counts[0]];
+        if (other == w.segment) return 1;
+        uint8_t *sector = road_findSector(other);
+        int32_t p1, p2;
+        if (sector == nullptr || !road_getSegmentNameIndexes(&p1, &p2, sector, other)) return 1;
+        int32_t i1 = -1, i2 = -1;
+        int e1 = -1, e2 = -1;
+        if (p1 >= 0) nameOfSegment(sector, p1, &i1, &e1);
+        if (p2 >= 0) nameOfSegment(sector, p2, &i2, &e2);
+        bool q1 = e1 >= 0 && isCrossingName(i1), q2 = e2 >= 0 && isCrossingName(i2);
+        if (q1 && q2) {
+            w.pending = true;
+            w.pendingEntry = e1;
+            w.pendingIndex = i2;
+        }
+        if (q1) makeRoadResult(c, w.map, e1, i1, w.roadIndex);
+        else if (q2) makeRoadResult(c, w.map, e2, i2, w.roadIndex);
+        return 1;
+    }
+}
+
+void narrowCrossingRange(void *last)
+{
+    bool act = s_cross.narrowCounter == 0;
+    s_cross.narrowCounter = (s_cross.narrowCounter + 1) % 10;
+    if (!act) return;
+    auto *r = static_cast<GeoResult *>(last);
+    MapHandle map = engeo_resultMap(r);
+    char name[GEO_NAME_SIZE];
+    if (map == nullptr || engeo_roadName(name, map, static_cast<int>(r->nameKey)) <= 0) return;
+    int32_t high = engeo_lookupHigh(s_cross.map, GEO_LIST_ROADS, name, static_cast<int>(std::strlen(name)), GEO_BOUND);
+    if (high >= 0 && high < s_cross.key.high) s_cross.key.high = high;
+}
+
+// Calls `walk(super, sector)` for each sector of the marked super sectors with the positions
+// of the road's names.
+template <typename Walk> int walkRoadSectors(MapHandle map, const GeoRange &roadNames, Walk walk)
+{
+    for (int i = 0; i < engeo_superSectorCount(map, 0); ++i) {
+        if (!geo_bit(g_geo.supers, static_cast<uint32_t>(i))) continue;
+        uint8_t *super = engeo_superSector(map, 0, i);
+        if (super == nullptr) continue;
+        svm_lockSector(super);
+        int first = 0, end = 0;
+        if (engeo_markSectorSlots(super) > 0) namePositions(super, roadNames, &first, &end);
+        int sectorFirst = static_cast<int>(os_readU16(super + FMT_RSS_FIRST_SECTOR)), sectorEnd = static_cast<int>(os_readU16(super + FMT_RSS_END_SECTOR));
+        for (int k = sectorFirst; first < end && k < sectorEnd; ++k) {
+            uint8_t *sector = engeo_sector(map, 0, k);
+            if (sector == nullptr || roadfile_lockSector(sector) == 0) continue;
+            walk(sector, first, end);
+            roadfile_unlockSector(sector);
+        }
+        svm_unlockSector(super);
+    }
+    return 0;
+}
+
+uint32_t segmentsEnd(const uint8_t *sector)
+{
+    return os_readU32(sector + FMT_RS_SEGMENT_BASE) + os_readU16(sector + FMT_RS_GROUP_END + 2 * (FMT_RS_GROUPS - 1));
+}
+
+// ---------------------------------------------------------------------------------------------
+// House numbers.
+
+struct HouseWalk {
+    MapHandle map;
+    uint8_t *sector;
+    uint32_t cursor, end;
+    int roadFirst, roadEnd;
+    int32_t number;
+    HouseNumberRanges ranges;
+    int side;
+    int64_t queryLow, queryHigh;
+    bool inProgress;
+    uint32_t segment;
+    int position, entry;
+};
+HouseWalk s_house;
+
+void restartQuery()
+{
+    s_house.queryLow = s_house.number;
+    s_house.queryHigh = s_house.number == 0 ? HOUSE_QUERY_END : s_house.number;
+}
+
+bool nextHouseSegment()
+{
+    HouseWalk &w = s_house;
+    RoadSegment s;
+    while (w.cursor < w.end && road_decodeSegment(&s, w.sector, w.cursor)) {
+        w.cursor += s.recordSize;
+        if (!(s.attributes & FMT_SEG_HOUSE_NUMBERS)) continue;
+        int position = (s.attributes & FMT_SEG_NAME1) ? s.nameIndex1 : ((s.attributes & FMT_SEG_NAME2) ? s.nameIndex2 : -1);
+        if (position < w.roadFirst || position >= w.roadEnd) continue;
+        uint8_t *super = svm_getSector(os_readU32(w.sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
+        int32_t slot = super ? road_getNamePlaceSlot(super, position) : -1;
+        if (slot < 0 || slot >= GEO_MASK_SLOTS || !geo_bit(g_geo.slots, static_cast<uint32_t>(slot))) continue;
+        if (!road_getHouseNumberRanges(&w.ranges, w.sector, s.address)) continue;
+        w.entry = road_getSuperSectorPlace(super, slot);
+        w.segment = s.address;
+        w.position = position;
+        w.side = 0;
+        w.inProgress = true;
+        restartQuery();
+        return true;
+    }
+    return false;
+}
+
+void makeHouseResult(GeoResult *c, int32_t low, int32_t high)
+{
+    HouseWalk &w = s_house;
+    std::memset(c, 0, sizeof *c);
+    if (low == high) std::snprintf(c->name, sizeof c->name, "%d", low);
+    else std::snprintf(c->name, sizeof c->name, "%d - %d", low, high);
+    int32_t roadIndex = road_mapSectorNameIndex(svm_getSector(os_readU32(w.sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER), w.position);
+    char road[GEO_NAME_SIZE];
+    if (roadIndex >= 0 && engeo_roadName(road, w.map, roadIndex) > 0) engeo_appendQualifier(c->name, road);
+    c->map = engeo_mapWord(w.map);
+    c->nameKey = static_cast<uint32_t>(roadIndex < 0 ? 0 : roadIndex);
+    c->segment = static_cast<int32_t>(w.segment);
+    c->parentKey = static_cast<uint32_t>(low);
+    c->type = RESULT_ADDRESS;
+    c->generation = eninit_getGenerationMark();
+    GeoPlaceEntry e;
+    if (engeo_readPlaceEntry(&e, w.map, w.entry)) {
+        std::memcpy(c->hierarchy, e.levels, sizeof c->hierarchy);
+        if (g_geo.context.postalCode[0]) c->postalCodeIndex = e.postal;
+    }
+    engeo_markOutsideContext(c);
+    for (int l = 0; l < enfrmgeo_getLevelSlot(ENFRMGEO_SLOT_ROAD) && l < GEO_LEVELS; ++l) c->hierarchy[l] = 0;
+}
+
+int produceHouseNumber(void *scratch, void *, int32_t, int32_t *, int32_t)
+{
+    auto *c = static_cast<GeoResult *>(scratch);
+    c->name[0] = '\0';
+    HouseWalk &w = s_house;
+    if (!w.inProgress && !nextHouseSegment()) return 0;
+    for (;;) {
+        if (w.queryHigh > HOUSE_QUERY_END) {
+            if (w.side == 0) {
+                w.side = 1;
+                restartQuery();
+                continue;
+            }
+            w.inProgress = false;
+            return 1;
+        }
+        int32_t first = w.side == 0 ? w.ranges.first0 : w.ranges.first1, last = w.side == 0 ? w.ranges.last0 : w.ranges.last1;
+        int mixed = w.side == 0 ? w.ranges.mixed0 : w.ranges.mixed1;
+        int32_t low = 0, high = 0;
+        bool hit = first != 0 && engeo_clampHouseRange(&low, &high, first, last, mixed, static_cast<int32_t>(w.queryLow),
+                                                       static_cast<int32_t>(w.queryHigh));
+        w.queryLow *= 10;
+        w.queryHigh = w.queryHigh * 10 + 9;
+        if (hit) {
+            makeHouseResult(c, low, high);
+            return 1;
+        }
+    }
+}
+
+GeoRange ownRoadRange(MapHandle map, const char *name)
+{
+    return engeo_lookupRange(map, GEO_LIST_ROADS, name, g_geo.context.prefixMatch ? GEO_FOLDED : GEO_EXACT);
+}
+
+bool roadMapTakesPart(const GeoResult *road, int m, MapHandle map)
+{
+    const GeoSearchContext &c = g_geo.context;
+    if (!engeo_isEligible(map)) return false;
+    if (road->type == RESULT_ROAD && c.noArea) return engeo_resultMap(road) == map && geo_bit(g_geo.maps[GEO_LEVEL0], static_cast<uint32_t>(m));
+    return geo_bit(g_geo.maps[c.noArea ? GEO_LEVEL0 : GEO_REGION], static_cast<uint32_t>(m));
+}
+
+} // namespace
+
+int engeo_searchRoads(GeoResult *results, int capacity, const char *key) { return doRoadSearch(results, capacity, key, false, false); }
+int engeo_searchRoadNames(GeoResult *results, int capacity, const char *key) { return doRoadSearch(results, capacity, key, true, false); }
+
+int engeo_countRoads(GeoResult *results, int capacity, const char *key)
+{
+    uint8_t previous = g_geo.rangeLimit;
+    g_geo.rangeLimit = 1;
+    int n = doRoadSearch(results, capacity, key, false, true);
+    g_geo.rangeLimit = previous;
+    engeo_setPreferredResult(nullptr);
+    return n;
+}
+
+int engeo_searchIntersections(GeoResult *results, int capacity, const GeoResult *road, const char *key)
+{
+    if (capacity < 0) capacity = 0;
+    char roadName[GEO_NAME_SIZE], hashed[GEO_MAX_ROAD_KEY + 2];
+    if (!roadOfResult(road, roadName) || !startRoadKey(key, hashed)) return 0;
+    engeo_beginCollect(results, capacity);
+    int seen = 0;
+    MapHandle *maps = englobal_getRoadMaps();
+    for (int m = 0; m < eligibleMapCount(); ++m) {
+        MapHandle map = maps[m];
+        if (!roadMapTakesPart(road, m, map)) continue;
+        for (int pass = 0; pass < 2; ++pass) {
+            GeoRange own = ownRoadRange(map, roadName);
+            GeoRange keys = pass == 0 ? keyRange(map, g_geo.key, g_geo.keyLength)
+                                      : GeoRange{engeo_lookupLow(map, GEO_LIST_ROADS, hashed, g_geo.keyLength + 1, GEO_BOUND),
+                                                 engeo_lookupHigh(map, GEO_LIST_ROADS, hashed, g_geo.keyLength + 1, GEO_BOUND)};
+            if (own.empty() || keys.empty() || markEntriesOfNames(map, own) == 0) continue;
+            if (!filterForRoad(map, g_geo.context.postalCode)) continue;
+            walkRoadSectors(map, own, [&](uint8_t *sector, int first, int end) {
+                std::memset(&s_cross, 0, sizeof s_cross);
+                s_cross.map = map;
+                s_cross.sector = sector;
+                s_cross.cursor = os_readU32(sector + FMT_RS_SEGMENT_BASE);
+                s_cross.end = segmentsEnd(sector);
+                s_cross.roadFirst = first;
+                s_cross.roadEnd = end;
+                s_cross.roadNames = own;
+                s_cross.key = keys;
+                GeoResult scratch;
+                seen = gebsrch_collectSorted(results, capacity, seen, produceCrossing, engeo_compareResults, narrowCrossingRange, &scratch,
+                                             sizeof scratch);
+            });
+        }
+    }
+    int count = matchCount(results, seen < capacity ? seen : capacity);
+    return engeo_finishSearch(results, capacity, count, RESULT_ROAD, RESULT_ROAD);
+}
+
+int engeo_searchHouseNumbers(GeoResult *results, int capacity, const GeoResult *road, const char *key)
+{
+    if (capacity < 0) capacity = 0;
+    if (!engeo_checkGeneration(road) || englobal_getRoadMapCount() == 0) return 0;
+    if (road->type != RESULT_ROAD && road->type != RESULT_ROAD_NAME) {
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 10, "invalid resultType=%d\n", road->type);
+        return 0;
+    }
+    char roadName[GEO_NAME_SIZE];
+    if (!roadOfResult(road, roadName)) return 0;
+    int32_t number = 0;
+    char digits[16] = "";
+    if (key[0]) {
+        int64_t v = 0;
+        for (const char *p = key; *p >= '0' && *p <= '9' && v <= HOUSE_MAX_KEY; ++p) v = v * 10 + (*p - '0');
+        if (v < 1 || v > HOUSE_MAX_KEY) return 0;
+        number = static_cast<int32_t>(v);
+        std::snprintf(digits, sizeof digits, "%d", number);
+    }
+    // The numbers begin with the key's digits: "12A" lists 12.
+    engeo_setRunningKey(digits, GEO_MAX_KEY);
+    const GeoSearchContext &c = g_geo.context;
+    if (!c.noArea) g_geo.area = engeo_squareAroundPosition(c.centreX, c.centreY, c.areaSide);
+    engeo_resetFilterRanges();
+    // Without a postal code in the context, the road's own one narrows the places.
+    char postal[GEO_NAME_SIZE];
+    engeo_copyName(postal, c.postalCode);
+    MapHandle roadMap = engeo_resultMap(road);
+    if (postal[0] == '\0' && roadMap && road->postalCodeIndex) engeo_postalName(postal, roadMap, road->postalCodeIndex);
+    engeo_beginCollect(results, capacity);
+    int seen = 0;
+    MapHandle *maps = englobal_getRoadMaps();
+    for (int m = 0; m < eligibleMapCount(); ++m) {
+        MapHandle map = maps[m];
+        if (!engeo_isEligible(map) || !geo_bit(g_geo.maps[c.noArea ? GEO_LEVEL0 : GEO_REGION], static_cast<uint32_t>(m))) continue;
+        GeoRange own = ownRoadRange(map, roadName);
+        if (own.empty() || markEntriesOfNames(map, own) == 0) continue;
+        if (c.noArea) {
+            if (!filterForRoad(map, postal)) continue;
+        } else if (!filterForRoad(map, c.postalCode)) {
+            continue;
+        }
+        walkRoadSectors(map, own, [&](uint8_t *sector, int first, int end) {
+            std::memset(&s_house, 0, sizeof s_house);
+            s_house.map = map;
+            s_house.sector = sector;
+            s_house.cursor = os_readU32(sector + FMT_RS_SEGMENT_BASE);
+            s_house.end = segmentsEnd(sector);
+            s_house.roadFirst = first;
+            s_house.roadEnd = end;
+            s_house.number = number;
+            GeoResult scratch;
+            seen = gebsrch_collectSorted(results, capacity, seen, produceHouseNumber, engeo_compareResults, nullptr, &scratch, sizeof scratch);
+        });
+    }
+    int count = seen < capacity ? seen : capacity;
+    if (!g_geo.rangeLimit && g_geo.keyLength > 0) count = enaccent_countMatches(results, g_geo.key, count);
+    return engeo_finishSearch(results, capacity, count, RESULT_ADDRESS, RESULT_ADDRESS);
+}

@@ -1,0 +1,55 @@
+// Locations that cross between the geocoder, the routing engine and the screens: a place with
+// text (stored inside destination records, so its layout is fixed) and a position on the road
+// network.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+constexpr int RTLOCATION_NAME_SIZE = 72;
+constexpr int16_t RTLOCATION_NONE = -1;
+
+// 84 bytes, little-endian on disk.
+struct NamedLocation {
+    char name[RTLOCATION_NAME_SIZE];
+    int32_t x; // -1: no position
+    int32_t y;
+    // An address's house number, or a heading 0..255 for a vehicle position or a road
+    // location; -1 none. A place location keeps a 32-bit scale over this word and the pad.
+    int16_t houseNumber;
+    int16_t pad;
+};
+static_assert(sizeof(NamedLocation) == 84);
+static_assert(offsetof(NamedLocation, houseNumber) == 80);
+
+// The scale a place location stores over bytes 80-83.
+inline void rtlocation_setScale(NamedLocation *location, int32_t scale)
+{
+    std::memcpy(reinterpret_cast<uint8_t *>(location) + 80, &scale, 4);
+}
+inline int32_t rtlocation_getScale(const NamedLocation *location)
+{
+    int32_t scale;
+    std::memcpy(&scale, reinterpret_cast<const uint8_t *>(location) + 80, 4);
+    return scale;
+}
+// The heading a location carries at byte 80: 0..255, anything else is none.
+inline int rtlocation_heading(const NamedLocation *location)
+{
+    return location->houseNumber >= 0 && location->houseNumber <= 255 ? location->houseNumber : -1;
+}
+
+// A position on the road network (memory only).
+struct RoadLocation {
+    uint32_t segment;       // global address of the segment; 0 = none
+    uint32_t fraction;      // along the segment, 0..256 (256 = its second node)
+    int32_t houseNumberAt;  // estimated house number at the position, 0 = none
+    int32_t x, y;           // the position projected onto the segment
+    int32_t number;         // the location's house number, or the heading of travel found
+    uint8_t numberSet;      // 1: `number` applies and the direction of travel is fixed
+    uint8_t towardEnd;      // 1: travel runs toward the segment's second node
+    int32_t side;           // side of the segment's line the point lay on
+    uint32_t distToDestNode; // metres from the position to the node ahead
+    int32_t level;          // network level the segment was found on
+};
