@@ -3,6 +3,7 @@
 // the device-link layer costs.
 //   devicelink_bench [files] [MB per file] [bytes per status poll] [repetitions]
 #include "Commons.h"
+#include "benchunit.h"
 #include "interleave.h"
 #include "unitlayout.h"
 #include "uNavRAPIImpl.h"
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 
 namespace {
 
@@ -47,38 +47,18 @@ bool deviceCopy(TNavRAPIImpl *session, const QStringList &files, const QString &
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int fileCount = argc > 1 ? std::atoi(argv[1]) : 20;
-    const int megabytes = argc > 2 ? std::atoi(argv[2]) : 5;
-    const long long perPoll = argc > 3 ? std::atoll(argv[3]) : 1 << 20;
+    const TBenchSet set = benchArgs(argc, argv);
+    const int fileCount = set.fileCount;
+    const long long perPoll = set.perPoll;
+    const double totalMB = set.totalMB();
     const int reps = argc > 4 ? std::atoi(argv[4]) : 7;
-    const double totalMB = double(fileCount) * megabytes;
-
     QTemporaryDir dir;
-    const std::string root = dir.filePath("units").toStdString();
-    qputenv("KX_UNIT_ROOT", QByteArray::fromStdString(root));
-    TUnitSettings settings;
-    settings.memoryBytes = (long long)(totalMB * 3) << 20;
-    settings.bytesPerPoll = perPoll;
-    if (!unitCreate(root, settings) || !unitPlug(root, 0, true))
+    if (benchUnit(dir, set).empty())
         return 1;
-
     // the map set: files of pseudo-random bytes
-    QStringList files;
-    std::mt19937 random(42);
-    QDir().mkpath(dir.filePath("cd/Maps"));
-    QByteArray block(1 << 20, 0);
-    for (int i = 0; i < fileCount; ++i) {
-        const QString name = dir.filePath(QString("cd/Maps/ZONE%1.dat").arg(i, 3, 10, QChar('0')));
-        QFile f(name);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        for (int m = 0; m < megabytes; ++m) {
-            for (char &c : block)
-                c = char(random());
-            f.write(block);
-        }
-        files << name;
-    }
+    const QStringList files = benchFiles(dir.filePath("cd/Maps"), QStringLiteral("ZONE%1.dat"), set);
+    if (files.size() != fileCount)
+        return 1;
 
     InitProductIdentity("WYV");
     TNavRAPIManager::SetSessionParameters("Bench", QStringLiteral(KX_DESKTOP_BIN_DIR "/libostrabel.so"), 2000, 0, 0,
