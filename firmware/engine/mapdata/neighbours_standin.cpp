@@ -16,19 +16,11 @@ KX_STANDIN int enpoly_init() { return 1; }
 KX_STANDIN int ensnailtr_init() { return 1; }
 
 // What the geocoder asks of the POI layer and the map display until they land: no POI
-// context or settlements, the rectangle's own centre and size as the view, all road classes.
+// context or settlements, all road classes.
 #include "engine/mapdata/engeo.h"
 
 #include <cstring>
 
 KX_STANDIN void enpigeo_getSearchContext(PoiSearchContext *out) { std::memset(out, 0, sizeof *out); }
 KX_STANDIN int enpigeo_centreOnSettlement(Rect *, const char *) { return 0; }
-KX_STANDIN int display_fitRectangle(const Rect *rect, WorldPoint *centre, int32_t *scale)
-{
-    centre->x = static_cast<int32_t>((int64_t(rect->left) + rect->right) / 2);
-    centre->y = static_cast<int32_t>((int64_t(rect->bottom) + rect->top) / 2);
-    int32_t w = rect->right - rect->left, h = rect->top - rect->bottom;
-    *scale = w > h ? w : h;
-    return 1;
-}
 KX_STANDIN int diroad_getDisplayedRoadLevel() { return 7; }
