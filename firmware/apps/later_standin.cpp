@@ -58,9 +58,6 @@ WEAK int arcfile_loadMaps() { return 1; }
 WEAK int polyfile_loadMaps() { return 1; }
 WEAK void poientry_loadPoiTypes(int) {}
 
-struct GraphFont;
-WEAK void difonts_setFont(int, GraphFont *) {}
-
 // The index of the smallest brightness step that is at least pwm.
 WEAK int CalculateClosestAppBrightness(int pwm)
 {
