@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-int dilod_setDetailLevel(int level);
+#include "engine/display/dilod.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int display_initViewport()
     g_view.viewWidth = static_cast<uint32_t>(w);
     g_view.viewHeight = static_cast<uint32_t>(h);
     g_view.viewMax = static_cast<uint32_t>(w > h ? w : h);
-    dilod_setDetailLevel(0);
+    dilod_setDetailLevel(dilod_get(), 0);
     display_setScale(1000);
     return 1;
 }

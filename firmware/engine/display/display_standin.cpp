@@ -7,8 +7,6 @@
 #define KX_STANDIN __attribute__((weak))
 
 KX_STANDIN int diinit_init() { return 1; }
-KX_STANDIN int dilod_getDetailLevel() { return 0; }
-KX_STANDIN int dilod_setDetailLevel(int) { return 0; }
 KX_STANDIN int diworld_getShownPoiCount() { return 0; }
 
 KX_STANDIN int di3Dengi_is3DMode() { return 0; }

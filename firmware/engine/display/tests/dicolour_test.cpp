@@ -7,38 +7,13 @@
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
 #include "guidef/builtinfonts.h"
+#include "displaysurface.h"
 #include "platform/host/headless/unitfixture.h"
 
 #include <gtest/gtest.h>
 
-#include <vector>
 
 namespace {
-
-// A bound surface of the given depth whose pixels the test can read.
-class Surface {
-  public:
-    Surface(int w, int h, int depth) : w_(w), pixels_(static_cast<size_t>(w * h))
-    {
-        GraphContext c{};
-        c.pixels = pixels_.data();
-        c.width = w;
-        c.height = h;
-        c.depth = static_cast<uint32_t>(depth);
-        c.clip = {0, -(h - 1), w - 1, 0};
-        graph_setContext(&c);
-        depth_ = depth;
-    }
-    int at(int x, int y) const
-    {
-        return depth_ == 16 ? pixels_[size_t(x - y * w_)]
-                            : reinterpret_cast<const uint8_t *>(pixels_.data())[x - y * w_];
-    }
-
-  private:
-    int w_, depth_ = 16;
-    std::vector<uint16_t> pixels_;
-};
 
 class DisplayColours : public UnitFixture {
   protected:
@@ -58,7 +33,7 @@ TEST_F(DisplayColours, AltitudeRampInterpolatesAndClampsAtBothDepths)
                  {3000, 255, 255, 255}, {100, 180, 210, 180}, {-50, 230, 230, 230},  {5000, 255, 255, 255},
                  {600, 185, 210, 130}};
     for (int depth : {8, 16}) {
-        Surface s(4, 4, depth);
+        DisplaySurface s(4, 4, depth);
         dicolour_init();
         for (const Case &c : cases)
             EXPECT_EQ(dicolour_getAltitudeColour(c.height), graph_rgbToPixel(c.r, c.g, c.b))
@@ -68,10 +43,10 @@ TEST_F(DisplayColours, AltitudeRampInterpolatesAndClampsAtBothDepths)
 
 TEST_F(DisplayColours, AltitudeCacheAnswersTheSameHeightAndARampChangeClearsIt)
 {
-    Surface s16(4, 4, 16);
+    DisplaySurface s16(4, 4, 16);
     dicolour_init();
     int pixel = dicolour_getAltitudeColour(100);
-    Surface s8(4, 4, 8); // a depth change: only a fresh interpolation would notice it
+    DisplaySurface s8(4, 4, 8); // a depth change: only a fresh interpolation would notice it
     EXPECT_EQ(dicolour_getAltitudeColour(100), pixel);
     const AltitudePoint flat[] = {{0, 10, 20, 30}};
     dicolour_setAltitudeRamp(flat, 1);
@@ -82,7 +57,7 @@ TEST_F(DisplayColours, AltitudeCacheAnswersTheSameHeightAndARampChangeClearsIt)
 // A scheme file may list up to 32 heights; the ramp keeps its eight and says so.
 TEST_F(DisplayColours, RampOfMoreThanEightPointsKeepsEightAndLogs)
 {
-    Surface s(4, 4, 16);
+    DisplaySurface s(4, 4, 16);
     dicolour_init();
     enlog_setChannel(LOG_CH_DISPLAY, true);
     enlog_setLevelMask(LOG_CH_DISPLAY, LOG_WARN);
@@ -99,7 +74,7 @@ TEST_F(DisplayColours, RampOfMoreThanEightPointsKeepsEightAndLogs)
 
 TEST_F(DisplayColours, DefaultsSchemeRoundTripAndRefusedKinds)
 {
-    Surface s(4, 4, 16);
+    DisplaySurface s(4, 4, 16);
     dicolour_init();
     EXPECT_EQ(dicolour_getSchemeColour(0), graph_indexToPixel(50));
     EXPECT_EQ(dicolour_getSchemeColour(64), graph_indexToPixel(47));
@@ -130,7 +105,7 @@ TEST_F(DisplayColours, DefaultsSchemeRoundTripAndRefusedKinds)
 
 TEST_F(DisplayColours, FontSlotsTakeOnlyRealFonts)
 {
-    Surface s(4, 4, 16);
+    DisplaySurface s(4, 4, 16);
     graph_setFontTable(fonts_builtinTable());
     GraphFont *const *table = graph_getFontTable();
     ASSERT_TRUE(table && table[0]);
@@ -163,7 +138,7 @@ TEST(DisplayGrid, FirstLineLiesOnTheNextMultiple)
 
 TEST_F(DisplayColours, GridOfOnlyLatitudeSpacingDrawsOnlyHorizontalLines)
 {
-    Surface s(320, 240, 16);
+    DisplaySurface s(320, 240, 16);
     display_initViewport();
     display_setScale(1000);
     display_setCentre(742000, 4300000 + 50); // the 43rd parallel runs just below the centre

@@ -2,6 +2,7 @@
 #include "engine/display/display.h"
 #include "engine/general/gemath.h"
 #include "engine/graphics/grmain.h"
+#include "displaysurface.h"
 #include "platform/host/headless/unitfixture.h"
 
 #include <gtest/gtest.h>
@@ -263,17 +264,10 @@ TEST(Direct, EmptyRectanglesAndUnions)
 
 TEST(Direct, FramedBoxKeepsItsCornersInTheFillColour)
 {
-    uint8_t pixels[8 * 6] = {};
-    GraphContext c{};
-    c.pixels = pixels;
-    c.width = 8;
-    c.height = 6;
-    c.depth = 8;
-    c.clip = {0, -5, 7, 0};
-    graph_setContext(&c);
+    DisplaySurface s(8, 6, 8);
     Rect box = {1, -4, 6, -1};
     direct_drawFramed(&box, 7, 9);
-    auto at = [&](int x, int y) { return pixels[x - y * 8]; };
+    auto at = [&](int x, int y) { return s.at(x, y); };
     EXPECT_EQ(at(1, -1), 7); // corners
     EXPECT_EQ(at(6, -4), 7);
     EXPECT_EQ(at(3, -1), 9); // edges
