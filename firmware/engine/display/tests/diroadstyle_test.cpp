@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -21,12 +22,13 @@ class RoadStyles : public UnitFixture {
   protected:
     void SetUp() override
     {
-        UnitFixture::SetUp();
+        UnitFixture::SetUp(); // resets the graphics context: bind the surface after it
+        surface_ = std::make_unique<DisplaySurface>(4, 4, 16);
         dicolour_init();
         display_initViewport();
         diroadstyle_reset(&rs_);
     }
-    DisplaySurface surface_{4, 4, 16};
+    std::unique_ptr<DisplaySurface> surface_;
     RoadStyle rs_{};
 };
 
