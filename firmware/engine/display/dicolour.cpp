@@ -5,6 +5,7 @@
 #include "engine/display/textures.h"
 #include "engine/general/enlog.h"
 #include "engine/graphics/grmain.h"
+#include "platform/fwreset.h"
 
 #include <cstring>
 
@@ -48,6 +49,7 @@ struct ColourState {
     uint8_t scheme[DICOLOUR_SCHEME_SIZE];
 };
 ColourState g_colour;
+FW_RESET([] { g_colour = {}; }, FWRESET_GUIDANCE);
 
 int channel(int c0, int c1, int64_t t)
 {

@@ -5,9 +5,11 @@
 #include "engine/general/enlog.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
+#include "platform/fwreset.h"
 
 namespace {
 GraphFont *g_slots[DIFONTS_SLOTS];
+FW_RESET([] { for (GraphFont *&slot : g_slots) slot = nullptr; }, FWRESET_GUIDANCE);
 constexpr int kLabelSourceSlot = 7;
 
 bool validSlot(int n)

@@ -6,10 +6,12 @@
 #include "engine/display/display.h"
 #include "engine/graphics/grmain.h"
 #include "engine/graphics/grsimple.h"
+#include "platform/fwreset.h"
 
 namespace {
 
 GridSpacing g_spacing;
+FW_RESET([] { g_spacing = {}; }, FWRESET_GUIDANCE);
 constexpr int kTransparency = 200;
 
 void drawWorldLine(const Viewport *frame, WorldPoint a, WorldPoint b, int colour)

@@ -3,10 +3,12 @@
 #include "engine/display/dilod.h"
 
 #include "engine/general/gemath.h"
+#include "platform/fwreset.h"
 
 namespace {
 
 LevelOfDetail g_lod;
+FW_RESET([] { g_lod = {}; }, FWRESET_GUIDANCE);
 
 const int32_t kClassLimits[DILOD_CLASS_LIMITS] = {200000, 16000, 8000, 4600, 3000, 2200, 1400, 900};
 const int32_t kPoiLimits[6] = {800, 1600, 3200, 700, 2000, 6000};

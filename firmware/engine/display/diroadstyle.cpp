@@ -7,6 +7,7 @@
 #include "engine/display/display.h"
 #include "engine/graphics/grmain.h"
 #include "engine/mapdata/enroad.h"
+#include "platform/fwreset.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr SpecialEntries kFillEntries = {48, 49, 50, 51, 52};
 constexpr SpecialEntries kBorderEntries = {56, 57, 58, 59, 60};
 
 int g_displayedLevel;
+FW_RESET([] { g_displayedLevel = 0; }, FWRESET_GUIDANCE);
 
 // Works on const and writable records alike.
 template <class Style> auto currentArray(Style *rs) -> decltype(&rs->fill[0])

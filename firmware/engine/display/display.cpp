@@ -3,16 +3,18 @@
 #include "engine/display/display.h"
 
 #include "engine/display/di3dcalls.h"
+#include "engine/display/dilod.h"
 #include "engine/general/gelookup.h"
+#include "engine/mapdata/neighbours.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstring>
 
-#include "engine/display/dilod.h"
-
 namespace {
 
 Viewport g_view;
+FW_RESET([] { g_view = {}; }, FWRESET_GUIDANCE);
 
 int screenWidth()
 {
@@ -47,6 +49,7 @@ int display_initViewport()
     g_view.viewMax = static_cast<uint32_t>(w > h ? w : h);
     dilod_setDetailLevel(dilod_get(), 0);
     display_setScale(1000);
+    engeo_setFitRectangle(display_fitRectangle);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/display/direct.h"
 #include "engine/display/display.h"
 #include "engine/general/gemath.h"
+#include "engine/mapdata/neighbours.h"
 #include "engine/graphics/grmain.h"
 #include "displaysurface.h"
 #include "platform/host/headless/unitfixture.h"
@@ -226,6 +227,11 @@ TEST_F(Viewport2D, FitTakesTheDecidingSideAndSurvivesAWholeWorld)
     EXPECT_EQ(c.x, 5000);
     EXPECT_EQ(c.y, 500);
     EXPECT_EQ(scale, (10000 * 4559) >> 12);
+    // The geocoder reaches the fit through the map engine's hook, installed at the start.
+    WorldPoint hooked;
+    int32_t hookedScale;
+    engeo_fitRectangle(&wide, &hooked, &hookedScale);
+    EXPECT_EQ(hookedScale, scale);
     Rect tall = {0, 0, 1000, 10000};
     display_fitRectangle(&tall, &c, &scale);
     EXPECT_EQ(scale, ((10000 * 4559) >> 12) * 320 / 240);
