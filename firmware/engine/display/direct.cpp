@@ -3,6 +3,7 @@
 #include "engine/display/direct.h"
 
 #include "engine/display/di3dcalls.h"
+#include "engine/display/divertex.h"
 #include "engine/graphics/grpoly.h"
 #include "engine/graphics/grsimple.h"
 
@@ -83,7 +84,7 @@ void direct_fillWorldRect(const Rect *r, const Viewport *frame, int colour)
     for (int i = 0; i < count; i++) {
         ScreenPoint s;
         diviewport_worldToScreen(frame, clipped[i], &s);
-        poly[i] = {s.x * 512, s.y};
+        poly[i] = divertex_toPolyVertex(s);
     }
     graph_fillConvexPolygon(count, poly, colour);
 }
