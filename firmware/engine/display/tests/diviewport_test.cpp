@@ -245,6 +245,24 @@ TEST_F(Viewport2D, FitTakesTheDecidingSideAndSurvivesAWholeWorld)
     EXPECT_EQ(c.x, 2147241500);
 }
 
+TEST_F(Viewport2D, FillWorldRectCoversOnlyItsPartInView)
+{
+    display_setScale(1000);
+    display_setCentre(742000, 4373000);
+    DisplaySurface s(320, 240, 16);
+    Viewport frame;
+    display_copyViewport(&frame);
+    Rect east = {742000, 4300000, 800000, 4400000}; // the right half of the view and beyond
+    direct_fillWorldRect(&east, &frame, 0x2222);
+    EXPECT_EQ(s.at(300, -120), 0x2222);
+    EXPECT_EQ(s.at(170, -5), 0x2222);
+    EXPECT_EQ(s.at(150, -120), 0);
+    Rect everything = {700000, 4300000, 800000, 4400000};
+    direct_fillWorldRect(&everything, &frame, 0x3333);
+    EXPECT_EQ(s.at(0, 0), 0x3333);
+    EXPECT_EQ(s.at(319, -239), 0x3333);
+}
+
 TEST(Direct, EmptyRectanglesAndUnions)
 {
     Rect r, other = {-5, 3, 10, 20};
