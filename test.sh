@@ -9,6 +9,13 @@ sanitize=OFF
 build=build/test-$([[ $sanitize == ON ]] && echo asan || echo plain)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_SANITIZE=$sanitize >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
+# A plain Release build (-O3) of the deliverables alone, no tests or tools: the optimiser's
+# warnings differ from the build above, and -Werror must not break a Release build unseen.
+# KX_RELEASE_CHECK=0 skips it.
+if [[ "${KX_RELEASE_CHECK:-1}" == "1" ]]; then
+  cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DKX_INSTALLER_HELPER=OFF >/dev/null
+  cmake --build build/release-check --parallel "$(nproc)" --target kx_sim Trailon_Desktop ostrabel kx_langlib
+fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -1,36 +1,32 @@
 // Copies a 100 MB map set to a simulated unit through the device link, beside a plain file
-// copy of the same files: the ratio is what the device-link layer costs.
-//   devicelink_bench [files] [MB per file] [bytes per status poll]
+// copy of the same files (an in-kernel copy), interleaved over repetitions: the ratio is what
+// the device-link layer costs.
+//   devicelink_bench [files] [MB per file] [bytes per status poll] [repetitions]
 #include "Commons.h"
+#include "benchunit.h"
+#include "interleave.h"
 #include "unitlayout.h"
 #include "uNavRAPIImpl.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 
 namespace {
 
-double plainCopy(const QStringList &files, const QString &target)
+void plainCopy(const QStringList &files, const QString &target)
 {
     QDir().mkpath(target);
-    QElapsedTimer t;
-    t.start();
     for (const QString &f : files)
         std::filesystem::copy_file(f.toStdString(), (target + "/" + QFileInfo(f).fileName()).toStdString(),
                                    std::filesystem::copy_options::overwrite_existing);
-    return double(t.nsecsElapsed()) / 1e9;
 }
 
-double deviceCopy(TNavRAPIImpl *session, const QStringList &files, const QString &folder)
+bool deviceCopy(TNavRAPIImpl *session, const QStringList &files, const QString &folder)
 {
-    QElapsedTimer t;
-    t.start();
     session->CreateDirectory(folder, 0);
     for (const QString &f : files) {
         session->PushFile(f, folder + "\\" + QFileInfo(f).fileName(), 0);
@@ -40,10 +36,10 @@ double deviceCopy(TNavRAPIImpl *session, const QStringList &files, const QString
             session->GetPushStatus(active, fileBytes, doneBytes);
         if (session->GetPushExitStatus(0) > 1) {
             std::fprintf(stderr, "transfer of %s failed\n", qPrintable(f));
-            return -1;
+            return false;
         }
     }
-    return double(t.nsecsElapsed()) / 1e9;
+    return true;
 }
 
 } // namespace
@@ -51,37 +47,18 @@ double deviceCopy(TNavRAPIImpl *session, const QStringList &files, const QString
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int fileCount = argc > 1 ? std::atoi(argv[1]) : 20;
-    const int megabytes = argc > 2 ? std::atoi(argv[2]) : 5;
-    const long long perPoll = argc > 3 ? std::atoll(argv[3]) : 1 << 20;
-    const double totalMB = double(fileCount) * megabytes;
-
+    const TBenchSet set = benchArgs(argc, argv);
+    const int fileCount = set.fileCount;
+    const long long perPoll = set.perPoll;
+    const double totalMB = set.totalMB();
+    const int reps = argc > 4 ? std::atoi(argv[4]) : 7;
     QTemporaryDir dir;
-    const std::string root = dir.filePath("units").toStdString();
-    qputenv("KX_UNIT_ROOT", QByteArray::fromStdString(root));
-    TUnitSettings settings;
-    settings.memoryBytes = (long long)(totalMB * 3) << 20;
-    settings.bytesPerPoll = perPoll;
-    if (!unitCreate(root, settings) || !unitPlug(root, 0, true))
+    if (benchUnit(dir, set).empty())
         return 1;
-
     // the map set: files of pseudo-random bytes
-    QStringList files;
-    std::mt19937 random(42);
-    QDir().mkpath(dir.filePath("cd/Maps"));
-    QByteArray block(1 << 20, 0);
-    for (int i = 0; i < fileCount; ++i) {
-        const QString name = dir.filePath(QString("cd/Maps/ZONE%1.dat").arg(i, 3, 10, QChar('0')));
-        QFile f(name);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        for (int m = 0; m < megabytes; ++m) {
-            for (char &c : block)
-                c = char(random());
-            f.write(block);
-        }
-        files << name;
-    }
+    const QStringList files = benchFiles(dir.filePath("cd/Maps"), QStringLiteral("ZONE%1.dat"), set);
+    if (files.size() != fileCount)
+        return 1;
 
     InitProductIdentity("WYV");
     TNavRAPIManager::SetSessionParameters("Bench", QStringLiteral(KX_DESKTOP_BIN_DIR "/libostrabel.so"), 2000, 0, 0,
@@ -91,15 +68,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no simulated unit\n");
         return 1;
     }
-    std::printf("map set: %d files, %.0f MB; %lld bytes per status poll\n", fileCount, totalMB, perPoll);
-    for (int round = 1; round <= 2; ++round) {
-        const double plain = plainCopy(files, dir.filePath(QString("plain%1").arg(round)));
-        const double link = deviceCopy(session, files, QString("korvex\\maps%1").arg(round));
-        if (link < 0)
-            return 1;
-        std::printf("round %d: plain copy %.1f MB/s, device link %.1f MB/s, ratio %.2f\n", round, totalMB / plain,
-                    totalMB / link, link / plain);
-    }
+    std::printf("map set: %d files, %.0f MB; %lld bytes per status poll; load %s\n", fileCount, totalMB, perPoll,
+                bench_loadAverage().c_str());
+    bool failed = false;
+    std::vector<BenchSide> sides = {
+        {"device link", [&] { failed |= !deviceCopy(session, files, QStringLiteral("korvex\\maps")); }},
+        {"plain copy", [&] { plainCopy(files, dir.filePath(QStringLiteral("plain"))); }},
+    };
+    bench_interleave(sides, reps, 1);
+    if (failed)
+        return 1;
+    std::printf("MB/s, min - median over %d interleaved repetitions; ratio = device link / plain copy:\n", reps);
+    bench_report(sides, totalMB * 1e6, 1e6, "MB/s");
+    std::printf("time ratio (link / plain): median %.2f, of minima %.2f; load after %s\n",
+                bench_median(sides[0].seconds) / bench_median(sides[1].seconds),
+                bench_min(sides[0].seconds) / bench_min(sides[1].seconds), bench_loadAverage().c_str());
     TNavRAPIManager::FreeInstance();
     return 0;
 }

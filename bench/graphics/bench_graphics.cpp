@@ -1,6 +1,7 @@
 // Throughput of the graphics library's blits, gradient, text, thick anti-aliased polylines and
 // polygon fill, and a map-like frame (300 polylines, 100 polygons, 50 labels at 320 x 240)
-// beside cairo drawing the same scene into an RGB565 image surface in the same run.
+// beside cairo drawing the same scene, interleaved: with settings matched to ours and at its
+// defaults, into RGB565 and RGB24 image surfaces. Prints a hash of our frame.
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grcomplex.h"
 #include "engine/graphics/grfont.h"
@@ -8,6 +9,7 @@
 #include "engine/graphics/grpoly.h"
 #include "engine/graphics/grtext.h"
 #include "guidef/builtinfonts.h"
+#include "interleave.h"
 
 #include <cairo.h>
 
@@ -99,8 +101,16 @@ void drawOurs(const Scene &s)
     for (const auto &l : s.labels) graph_drawText("Main Street", l.first, l.second, graph_rgbToPixel(20, 20, 20));
 }
 
-void drawCairo(cairo_t *cr, const Scene &s)
+// Matched: what ours does. Polygons without anti-aliasing, strokes at the fast setting, the
+// label's glyphs looked up once (ours are bitmaps). Default: cairo as it comes.
+struct CairoSettings {
+    bool matched;
+    std::vector<cairo_glyph_t> glyphs; // "Main Street" at the origin, for the matched side
+};
+
+void drawCairo(cairo_t *cr, const Scene &s, const CairoSettings &how)
 {
+    cairo_set_antialias(cr, how.matched ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_source_rgb(cr, 240 / 255.0, 236 / 255.0, 228 / 255.0);
     cairo_paint(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -110,6 +120,7 @@ void drawCairo(cairo_t *cr, const Scene &s)
         for (size_t k = 1; k < p.size(); k++) cairo_line_to(cr, p[k].x / 512.0, -p[k].y);
         cairo_fill(cr);
     }
+    cairo_set_antialias(cr, how.matched ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_source_rgb(cr, 120 / 255.0, 120 / 255.0, 130 / 255.0);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -123,10 +134,42 @@ void drawCairo(cairo_t *cr, const Scene &s)
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 13);
     cairo_set_source_rgb(cr, 20 / 255.0, 20 / 255.0, 20 / 255.0);
+    std::vector<cairo_glyph_t> placed(how.glyphs.size());
     for (const auto &l : s.labels) {
-        cairo_move_to(cr, l.first, -l.second + 13);
-        cairo_show_text(cr, "Main Street");
+        if (!how.matched) {
+            cairo_move_to(cr, l.first, -l.second + 13);
+            cairo_show_text(cr, "Main Street");
+            continue;
+        }
+        for (size_t g = 0; g < placed.size(); g++)
+            placed[g] = {how.glyphs[g].index, how.glyphs[g].x + l.first, how.glyphs[g].y - l.second + 13};
+        cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
     }
+}
+
+// The label's glyphs at the origin in the context's current font.
+std::vector<cairo_glyph_t> labelGlyphs(cairo_t *cr)
+{
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 13);
+    cairo_glyph_t *glyphs = nullptr;
+    int count = 0;
+    cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, "Main Street", -1, &glyphs, &count, nullptr,
+                                     nullptr, nullptr);
+    std::vector<cairo_glyph_t> v(glyphs, glyphs + count);
+    cairo_glyph_free(glyphs);
+    return v;
+}
+
+// FNV-1a of the frame's pixels: identical before and after a change to the drawing code.
+uint64_t frameHash()
+{
+    uint64_t h = 1469598103934665603ull;
+    for (uint16_t p : g_pixels) {
+        h = (h ^ (p & 0xFF)) * 1099511628211ull;
+        h = (h ^ (p >> 8)) * 1099511628211ull;
+    }
+    return h;
 }
 
 std::string loadAverage()
@@ -205,22 +248,42 @@ int main()
     report("filled 201-vertex polygon with 2 holes (box)", 300.0 * 220, 2000,
            seconds([&] { graph_fillPolygon(static_cast<int>(poly.size()), poly.data(), 3, rings, 0x4321); }, 2000));
 
-    // The map-like frame, ours and cairo's, alternating so both see the same load.
+    // The map-like frame, ours and cairo's, interleaved so all sides see the same load.
     const Scene scene = makeScene();
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB16_565, W, H);
-    cairo_t *cr = cairo_create(surface);
-    const int frames = 300;
-    double ours = 0, theirs = 0;
-    for (int round = 0; round < 3; round++) {
-        ours += seconds([&] { drawOurs(scene); }, frames);
-        theirs += seconds([&] { drawCairo(cr, scene); }, frames);
+    drawOurs(scene);
+    std::printf("our frame: hash %016llx\n", static_cast<unsigned long long>(frameHash()));
+    struct CairoTarget {
+        const char *name;
+        cairo_surface_t *surface;
+        cairo_t *cr;
+        CairoSettings how;
+    };
+    std::vector<CairoTarget> targets;
+    for (bool matched : {true, false})
+        for (cairo_format_t format : {CAIRO_FORMAT_RGB16_565, CAIRO_FORMAT_RGB24}) {
+            cairo_surface_t *surface = cairo_image_surface_create(format, W, H);
+            cairo_t *cr = cairo_create(surface);
+            const char *name = matched ? (format == CAIRO_FORMAT_RGB24 ? "cairo matched, RGB24" : "cairo matched, RGB16_565")
+                                       : (format == CAIRO_FORMAT_RGB24 ? "cairo defaults, RGB24" : "cairo defaults, RGB16_565");
+            targets.push_back({name, surface, cr, {matched, labelGlyphs(cr)}});
+        }
+    std::vector<BenchSide> frame = {{"graphics library", [&] { drawOurs(scene); }}};
+    for (const CairoTarget &t : targets) frame.push_back({t.name, [&t, &scene] { drawCairo(t.cr, scene, t.how); }});
+    bench_interleave(frame, 15, 20);
+    std::printf("map-like frame (300 polylines, 100 polygons, 50 labels, 320 x 240, 16-bit), ms/frame min - median "
+                "over 15 interleaved repetitions; ratio = cairo / ours:\n");
+    for (const BenchSide &side : frame) {
+        std::printf("  %-28s %7.3f - %7.3f ms", side.name.c_str(), bench_min(side.seconds) * 1e3,
+                    bench_median(side.seconds) * 1e3);
+        if (&side != &frame[0])
+            std::printf("   ratio %.2f (of minima %.2f)", bench_median(side.seconds) / bench_median(frame[0].seconds),
+                        bench_min(side.seconds) / bench_min(frame[0].seconds));
+        std::printf("\n");
     }
-    const double oursMs = ours * 1e3 / (3 * frames), cairoMs = theirs * 1e3 / (3 * frames);
-    std::printf("map-like frame (300 polylines, 100 polygons, 50 labels, 320 x 240, 16-bit):\n"
-                "  graphics library %.3f ms/frame, cairo %.3f ms/frame, cairo/ours = %.2f\n",
-                oursMs, cairoMs, cairoMs / oursMs);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    for (CairoTarget &t : targets) {
+        cairo_destroy(t.cr);
+        cairo_surface_destroy(t.surface);
+    }
     std::printf("load average after: %s\n", loadAverage().c_str());
     return 0;
 }

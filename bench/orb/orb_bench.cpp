@@ -1,12 +1,16 @@
 // Projects one million points under every projection model of the globe component and the
-// same points with PROJ, in the same run, and prints points per second and the ratio.
-// Usage: orb_bench [points]
+// same points with PROJ, interleaved over repetitions, and prints points per second (lowest
+// and median), the ratio, and a hash of our projected points per model.
+// Usage: orb_bench [points] [repetitions]
 
 #include "OrbBase.h"
 #include "OrbFlatProjections.h"
+#include "OrbScreenBuffer.h"
+#include "interleave.h"
 
 #include <proj.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -79,7 +83,16 @@ int main(int argc, char **argv)
     for (TOrbPoint &p : points)
         p = {lon(random), lat(random), 0};
 
-    std::printf("%-27s %14s %14s %8s\n", "model", "points/s", "PROJ points/s", "ratio");
+    const int reps = argc > 2 ? std::atoi(argv[2]) : 5;
+    std::printf("M points/s, min - median over %d interleaved repetitions (load %s); ratio = ours / PROJ "
+                "(medians, then minima); hash of our points and visibility\n",
+                reps, bench_loadAverage().c_str());
+    std::printf("%-27s %19s %19s %13s %18s\n", "model", "ours", "PROJ", "ratio", "hash");
+    std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n)), xr(x), yr(y);
+    for (long i = 0; i < n; ++i) {
+        xr[size_t(i)] = double(OrbAngleOf(points[size_t(i)].Longitude));
+        yr[size_t(i)] = double(OrbAngleOf(points[size_t(i)].Latitude));
+    }
     PJ_CONTEXT *ctx = proj_context_create();
     for (const TModel &m : models) {
         TBenchOrb globe;
@@ -92,28 +105,44 @@ int main(int argc, char **argv)
         p.SetFloatProperty(pcSecondParallel, m.SecondParallel);
         TCustomProjectionModel &model = *p.Model();
 
-        auto start = std::chrono::steady_clock::now();
+        // FNV-1a of every point's screen position and visibility: identical when a faster
+        // path gives the same results.
         long visible = 0;
-        for (const TOrbPoint &pt : points)
-            visible += model.PointLLToXY(pt, 0);
-        const double ours = Seconds(start);
-
-        std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
-        for (long i = 0; i < n; ++i) {
-            x[size_t(i)] = double(OrbAngleOf(points[size_t(i)].Longitude));
-            y[size_t(i)] = double(OrbAngleOf(points[size_t(i)].Latitude));
+        uint64_t hash = 1469598103934665603ull;
+        for (const TOrbPoint &pt : points) {
+            const bool shown = model.PointLLToXY(pt, 0);
+            visible += shown;
+            const QPoint q = ScreenPointAt(0);
+            for (int64_t v : {int64_t(shown), int64_t(q.x()), int64_t(q.y())})
+                hash = (hash ^ uint64_t(v)) * 1099511628211ull;
         }
+
         PJ *pj = proj_create(ctx, m.Proj.c_str());
         if (!pj) {
             std::fprintf(stderr, "PROJ refused %s\n", m.Proj.c_str());
             return 1;
         }
-        start = std::chrono::steady_clock::now();
-        proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), size_t(n), y.data(), sizeof(double), size_t(n),
-                           nullptr, 0, 0, nullptr, 0, 0);
-        const double theirs = Seconds(start);
+        long sink = 0;
+        std::vector<BenchSide> sides = {
+            {"ours", [&] {
+                 for (const TOrbPoint &pt : points)
+                     sink += model.PointLLToXY(pt, 0);
+             }},
+            {"PROJ", [&] {
+                 // PROJ transforms in place: a fresh copy of the radians each time (a plain
+                 // copy, about 2% of PROJ's time).
+                 std::copy(xr.begin(), xr.end(), x.begin());
+                 std::copy(yr.begin(), yr.end(), y.begin());
+                 proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), size_t(n), y.data(), sizeof(double),
+                                    size_t(n), nullptr, 0, 0, nullptr, 0, 0);
+             }},
+        };
+        bench_interleave(sides, reps, 1);
         proj_destroy(pj);
-        std::printf("%-27s %14.0f %14.0f %8.2f   (%ld of %ld visible)\n", m.Class, n / ours, n / theirs, theirs / ours,
+        const BenchRate ours = bench_rate(sides[0], double(n)), theirs = bench_rate(sides[1], double(n));
+        std::printf("%-27s %8.2f - %8.2f %8.2f - %8.2f %6.2f %6.2f  %016llx (%ld of %ld visible)\n", m.Class,
+                    ours.low / 1e6, ours.median / 1e6, theirs.low / 1e6, theirs.median / 1e6,
+                    ours.median / theirs.median, ours.low / theirs.low, static_cast<unsigned long long>(hash),
                     visible, n);
     }
 

@@ -11,12 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -125,15 +129,44 @@ private:
     std::map<std::string, std::string> values;
 };
 
+// A file descriptor that closes itself.
+class TFd {
+public:
+    TFd() = default;
+    explicit TFd(int fd) : fd(fd) {}
+    TFd(TFd &&o) noexcept : fd(std::exchange(o.fd, -1)) {}
+    TFd &operator=(TFd &&o) noexcept
+    {
+        if (this != &o) {
+            reset();
+            fd = std::exchange(o.fd, -1);
+        }
+        return *this;
+    }
+    ~TFd() { reset(); }
+    void reset()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    int get() const { return fd; }
+    explicit operator bool() const { return fd >= 0; }
+
+private:
+    int fd = -1;
+};
+
 struct TTransfer {
     bool active = false;
     bool stalled = false;
+    bool kernelCopy = true; // false once the kernel refused to copy between the two files
     int32_t fileBytes = 0;
     int32_t doneBytes = 0;
     int32_t exitCode = 0;
-    int32_t endCode = 0; // the exit code it will end with
-    std::unique_ptr<std::ifstream> source;
-    std::unique_ptr<std::ofstream> target;
+    int32_t endCode = 0;  // the exit code it will end with
+    long long step = 0;   // bytes per status poll, from the unit's settings at the start
+    TFd source, target;   // no target: the image is read and dropped
     fs::path targetPath;
 };
 
@@ -285,7 +318,7 @@ bool splitDevicePath(const TDevice &d, const std::string &path, fs::path &base, 
     }
     const std::vector<std::string> names = storageNames(d);
     const std::string card = names.size() > 1 ? names[1] : "";
-    const std::string prefix = "\\" + lower(card);
+    const std::string prefix = std::string(1, '\\') + lower(card); // "\\" + ...: a false -Wrestrict at -O3
     const std::string lp = lower(p);
     if (!card.empty() && cardPresent(d) && lp.compare(0, prefix.size(), prefix) == 0
         && (lp.size() == prefix.size() || lp[prefix.size()] == '\\')) {
@@ -324,18 +357,16 @@ uint64_t usedBytes(const fs::path &folder)
 
 uint32_t saturate(long long v) { return v < 0 ? 0 : v > 0xFFFFFFFFLL ? 0xFFFFFFFFu : uint32_t(v); }
 
-long long freeBytes(const TDevice &d, bool card)
+// The callers read unit.ini once and hand it on: a transfer reads the unit's state once.
+long long freeBytes(const TDevice &d, const TIni &ini, bool card)
 {
-    const long long total = unitIni(d).num(card ? "Card" : "Memory", "Total", card ? 0 : 64 * 1024 * 1024);
+    const long long total = ini.num(card ? "Card" : "Memory", "Total", card ? 0 : 64 * 1024 * 1024);
     return total - (long long)usedBytes(unitFolder(d.index) / (card ? "b" : "a"));
 }
 
-int32_t injectedExit(const TDevice &d, const std::string &key)
-{
-    return int32_t(unitIni(d).num("Inject", key, 0));
-}
+int32_t injectedExit(const TIni &ini, const std::string &key) { return int32_t(ini.num("Inject", key, 0)); }
 
-bool stalled(const TDevice &d, const std::string &key) { return unitIni(d).num("Stall", key, 0) != 0; }
+bool stalled(const TIni &ini, const std::string &key) { return ini.num("Stall", key, 0) != 0; }
 
 // The injection keys are the device path as the desktop wrote it, without regard to case.
 std::string injectKey(const std::string &devicePath) { return lower(devicePath); }
@@ -356,7 +387,8 @@ void closeTransfer(TTransfer &t)
     t.active = false;
 }
 
-int32_t startTransfer(TDevice *d, TTransfer &t, const fs::path &from, const fs::path &to, int32_t endCode, bool stall)
+int32_t startTransfer(TDevice *d, const TIni &ini, TTransfer &t, const fs::path &from, const fs::path &to,
+                      int32_t endCode, bool stall)
 {
     if (t.active)
         return fail(d, kBusy, "A transfer is in progress");
@@ -364,13 +396,15 @@ int32_t startTransfer(TDevice *d, TTransfer &t, const fs::path &from, const fs::
     const auto size = fs::file_size(from, ec);
     if (ec || !fs::is_regular_file(from, ec))
         return fail(d, kNotFound, "Cannot open source file", from.string());
-    auto source = std::make_unique<std::ifstream>(from, std::ios::binary);
-    std::unique_ptr<std::ofstream> target;
+    TFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source)
+        return fail(d, kNotFound, "Cannot open source file", from.string());
+    TFd target;
     if (!to.empty()) {
         if (!fs::is_directory(to.parent_path(), ec))
             return fail(d, kNotFound, "Target folder not found", to.parent_path().string());
-        target = std::make_unique<std::ofstream>(to, std::ios::binary | std::ios::trunc);
-        if (!*target)
+        target = TFd(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        if (!target)
             return fail(d, kFailed, "Cannot create target file", to.string());
     }
     t = TTransfer();
@@ -378,25 +412,55 @@ int32_t startTransfer(TDevice *d, TTransfer &t, const fs::path &from, const fs::
     t.stalled = stall;
     t.fileBytes = int32_t(std::min<uintmax_t>(size, 0x7FFFFFFF));
     t.endCode = endCode;
+    t.step = std::max<long long>(1, ini.num("Unit", "BytesPerPoll", 1 << 20));
     t.source = std::move(source);
     t.target = std::move(target);
     t.targetPath = to;
     return ok(d);
 }
 
-void advance(const TDevice &d, TTransfer &t)
+// Moves up to `count` bytes of the transfer: in the kernel from file to file where it can,
+// else through one buffer that lives as long as the library and is never cleared. Returns
+// the bytes moved; fewer than asked when the source ended or failed.
+long long moveBytes(TTransfer &t, long long count)
+{
+    static char buffer[4 << 20];
+    long long moved = 0;
+    while (moved < count) {
+        const size_t want = size_t(count - moved);
+        ssize_t n = -1;
+        if (t.target && t.kernelCopy) {
+            n = ::copy_file_range(t.source.get(), nullptr, t.target.get(), nullptr, want, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                t.kernelCopy = false;
+                continue;
+            }
+        } else {
+            n = ::read(t.source.get(), buffer, std::min(want, sizeof buffer));
+            for (ssize_t written = 0; n > 0 && t.target && written < n;) {
+                const ssize_t w = ::write(t.target.get(), buffer + written, size_t(n - written));
+                if (w <= 0)
+                    return moved + written;
+                written += w;
+            }
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        moved += n;
+    }
+    return moved;
+}
+
+void advance(TTransfer &t)
 {
     if (!t.active || t.stalled)
         return;
-    const long long step = std::max<long long>(1, unitIni(d).num("Unit", "BytesPerPoll", 1 << 20));
-    std::vector<char> buffer(size_t(std::min<long long>(step, t.fileBytes - t.doneBytes)));
-    if (!buffer.empty()) {
-        t.source->read(buffer.data(), std::streamsize(buffer.size()));
-        if (t.target)
-            t.target->write(buffer.data(), t.source->gcount());
-        t.doneBytes += int32_t(t.source->gcount());
-    }
-    if (t.doneBytes >= t.fileBytes || buffer.empty() || !*t.source) {
+    const long long want = std::min<long long>(t.step, t.fileBytes - t.doneBytes);
+    const long long moved = want > 0 ? moveBytes(t, want) : 0;
+    t.doneBytes += int32_t(moved);
+    if (t.doneBytes >= t.fileBytes || want <= 0 || moved < want) {
         closeTransfer(t);
         t.exitCode = t.endCode;
         std::error_code ec;
@@ -413,7 +477,7 @@ int32_t transferStatus(const char *name, int32_t h, TTransfer TDevice::*which, i
     if (!d)
         return j.result(kNoDevice);
     TTransfer &t = d->*which;
-    advance(*d, t);
+    advance(t);
     if (active) *active = t.active ? 1 : 0;
     if (fileBytes) *fileBytes = t.fileBytes;
     if (doneBytes) *doneBytes = t.doneBytes;
@@ -499,17 +563,18 @@ int32_t fileTransfer(const char *name, int32_t h, const char *pcFile, const char
     fs::path host;
     if (!hostOf(*d, dev, host))
         return j.result(fail(d, kNotFound, "Invalid path", dev));
-    const int32_t endCode = injectedExit(*d, injectKey(dev));
-    const bool stall = stalled(*d, injectKey(dev));
+    const TIni ini = unitIni(*d);
+    const int32_t endCode = injectedExit(ini, injectKey(dev));
+    const bool stall = stalled(ini, injectKey(dev));
     if (!push)
-        return j.result(startTransfer(d, d->pull, host, pc, endCode, stall));
+        return j.result(startTransfer(d, ini, d->pull, host, pc, endCode, stall));
     const bool toCard = host.string().rfind(unitFolder(d->index).string() + "/b", 0) == 0;
     std::error_code sizeError, replacedError;
     const long long size = (long long)fs::file_size(pc, sizeError);
     const long long replaced = fs::is_regular_file(host, replacedError) ? (long long)fs::file_size(host, replacedError) : 0;
-    if (!sizeError && size > freeBytes(*d, toCard) + replaced)
+    if (!sizeError && size > freeBytes(*d, ini, toCard) + replaced)
         return j.result(fail(d, kNoSpace, "Not enough space on the device", dev));
-    return j.result(startTransfer(d, d->push, pc, host, endCode, stall));
+    return j.result(startTransfer(d, ini, d->push, pc, host, endCode, stall));
 }
 
 // Starts a boot-loader or receiver firmware load: the image is read, nothing is written.
@@ -521,7 +586,8 @@ int32_t imageLoad(const char *name, int32_t h, const char *imageFile, TTransfer 
     TDevice *d = device(h);
     if (int32_t r = deviceCheck(d))
         return j.result(r);
-    return j.result(startTransfer(d, d->*which, image, {}, injectedExit(*d, key), stalled(*d, key)));
+    const TIni ini = unitIni(*d);
+    return j.result(startTransfer(d, ini, d->*which, image, {}, injectedExit(ini, key), stalled(ini, key)));
 }
 
 int32_t stub(const char *name)
@@ -690,7 +756,7 @@ KX_EXPORT int32_t PelladorGetAvailableStorage(int32_t h, int32_t *count, const T
         putWide(rec.name, names[i]);
         // the record holds 32 bits: large areas report the most it can say
         rec.totalBytes = saturate(ini.num(card ? "Card" : "Memory", "Total", card ? 0 : 64 * 1024 * 1024));
-        rec.freeBytes = saturate(freeBytes(*d, card && i == 1));
+        rec.freeBytes = saturate(freeBytes(*d, ini, card && i == 1));
         d->storage.push_back(rec);
     }
     *count = int32_t(d->storage.size());

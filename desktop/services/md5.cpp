@@ -26,6 +26,19 @@ void MD5Final(TMD5Context &context, TMD5Digest &digest)
     context.hash.reset();
 }
 
+bool MD5ReadAll(QIODevice &in, const std::function<void(const char *, qint64)> &sink)
+{
+    std::vector<char> block(static_cast<size_t>(kBlockBytes));
+    for (;;) {
+        const qint64 n = in.read(block.data(), kBlockBytes);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        sink(block.data(), n);
+    }
+}
+
 bool MD5File(const QString &fileName, TMD5Digest &digest)
 {
     // a folder, FIFO or device is refused: a FIFO would block and a device never end
@@ -37,15 +50,8 @@ bool MD5File(const QString &fileName, TMD5Digest &digest)
         return false;
     TMD5Context context;
     MD5Init(context);
-    std::vector<char> block(static_cast<size_t>(kBlockBytes));
-    for (;;) {
-        const qint64 n = file.read(block.data(), kBlockBytes);
-        if (n < 0)
-            return false; // an unreadable file has no digest, not the empty input's
-        if (n == 0)
-            break;
-        MD5Update(context, block.data(), n);
-    }
+    if (!MD5ReadAll(file, [&context](const char *data, qint64 n) { MD5Update(context, data, n); }))
+        return false; // an unreadable file has no digest, not the empty input's
     MD5Final(context, digest);
     return true;
 }

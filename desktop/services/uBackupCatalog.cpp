@@ -101,7 +101,8 @@ bool PathInside(const QString &base, const QString &relative, QString &result)
 {
     QString rel = relative.trimmed();
     rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (rel.isEmpty() || rel.startsWith(QLatin1Char('/')) || (rel.size() >= 2 && rel[1] == QLatin1Char(':')))
+    if (rel.isEmpty() || rel.startsWith(QLatin1Char('/')) || (rel.size() >= 2 && rel[1] == QLatin1Char(':'))
+        || rel.contains(QChar(0)))
         return false;
     const QString cleanBase = QDir::cleanPath(base);
     const QString joined = QDir::cleanPath(cleanBase + QLatin1Char('/') + rel);

@@ -16,20 +16,23 @@ const TFormulaPrj::TParallel &TFormulaPrj::Cached(TParallel &p, Extended degrees
         p.Radians = degrees * OrbPi / 180;
         p.Sin = std::sin(p.Radians);
         p.Cos = std::cos(p.Radians);
+        p.RadiansD = double(p.Radians);
+        p.SinD = double(p.Sin);
+        p.CosD = double(p.Cos);
     }
     return p;
 }
 
-bool TFormulaPrj::Azimuth(Extended east, Extended north, Extended cosc, Extended &x, Extended &y)
+bool TFormulaPrj::Azimuth(double east, double north, double cosc, double &x, double &y)
 {
-    const Extended sinc = Hypotenuse(east, north);
+    const double sinc = std::sqrt(east * east + north * north); // both at most 1: no overflow
     if (sinc < kAntipode) {
         if (cosc < 0)
             return false; // the antipode has no single place on the map
         x = y = 0;        // the centre
         return true;
     }
-    const Extended k = std::atan2(double(sinc), double(cosc)) / sinc;
+    const double k = std::atan2(sinc, cosc) / sinc;
     x = k * east;
     y = k * north;
     return true;
@@ -39,15 +42,15 @@ bool TFormulaPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
 {
     if (!InExtents(p.Longitude, p.Latitude))
         return false;
-    Extended x, y;
-    if (!Forward(OrbAngleOf(p.Latitude), OrbAngleOf(DeltaLongitude(p.Longitude)), x, y))
+    double x, y;
+    if (!Forward(p.Latitude * OrbRadiansPerUnitD, DeltaLongitude(p.Longitude) * OrbRadiansPerUnitD, x, y))
         return false;
-    const Extended k = OrbUnitsPerRadian * FProjection->ScaleFactor();
+    const double k = OrbUnitsPerRadianD * double(FProjection->ScaleFactor());
     // A formula that fails at a point (a square root of a negative value on a badly chosen
     // cone) leaves the point off the map instead of at a made-up place.
     if (!std::isfinite(x) || !std::isfinite(y))
         return false;
-    ScreenPointAt(index) = QPoint(ScreenCoord(FProjection->XOrigin(), x * k), ScreenCoord(FProjection->YOrigin(), -(y * k)));
+    ScreenPointAt(index) = QPoint(ScreenCoordD(FProjection->XOrigin(), x * k), ScreenCoordD(FProjection->YOrigin(), -(y * k)));
     return true;
 }
 
@@ -81,13 +84,14 @@ TOrbRoot *TAzimuthalEquidistantPrj::NewInstance(TOrbRoot *owner) { return Make<T
 
 // The distance from the centre is taken from both its sine and its cosine: an arc cosine
 // alone loses half its digits near the centre and near the antipode.
-bool TAzimuthal2EquidistantPrj::Forward(Extended phi, Extended dl, Extended &x, Extended &y) const
+bool TAzimuthal2EquidistantPrj::Forward(double phi, double dl, double &x, double &y) const
 {
     const TParallel &pc = CentralParallel();
-    Extended sinPhi, cosPhi, sinDl, cosDl;
-    OrbSinCos(phi, sinPhi, cosPhi);
-    OrbSinCos(dl, sinDl, cosDl);
-    return Azimuth(cosPhi * sinDl, pc.Cos * sinPhi - pc.Sin * cosPhi * cosDl, pc.Sin * sinPhi + pc.Cos * cosPhi * cosDl, x, y);
+    double sinPhi, cosPhi, sinDl, cosDl;
+    OrbSinCosD(phi, sinPhi, cosPhi);
+    OrbSinCosD(dl, sinDl, cosDl);
+    return Azimuth(cosPhi * sinDl, pc.CosD * sinPhi - pc.SinD * cosPhi * cosDl, pc.SinD * sinPhi + pc.CosD * cosPhi * cosDl,
+                   x, y);
 }
 
 void TAzimuthal2EquidistantPrj::Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const
@@ -114,11 +118,11 @@ TEquidistantPrj::TEquidistantPrj(TOrbProjection *projection) : TFormulaPrj(proje
 
 TOrbRoot *TEquidistantPrj::NewInstance(TOrbRoot *owner) { return Make<TEquidistantPrj>(owner); }
 
-bool TEquidistantPrj::Forward(Extended phi, Extended dl, Extended &x, Extended &y) const
+bool TEquidistantPrj::Forward(double phi, double dl, double &x, double &y) const
 {
-    Extended sinPhi, cosPhi, sinDl, cosDl;
-    OrbSinCos(phi, sinPhi, cosPhi);
-    OrbSinCos(dl, sinDl, cosDl);
+    double sinPhi, cosPhi, sinDl, cosDl;
+    OrbSinCosD(phi, sinPhi, cosPhi);
+    OrbSinCosD(dl, sinDl, cosDl);
     return Azimuth(cosPhi * sinDl, sinPhi, cosPhi * cosDl, x, y);
 }
 
@@ -141,11 +145,11 @@ void TEquidistantPrj::PaintSurface() { PaintCircle(OrbPi * OrbEarthRadius * FPro
 
 TOrbRoot *TCylEqualAreaPrj::NewInstance(TOrbRoot *owner) { return Make<TCylEqualAreaPrj>(owner); }
 
-bool TCylEqualAreaPrj::Forward(Extended phi, Extended dl, Extended &x, Extended &y) const
+bool TCylEqualAreaPrj::Forward(double phi, double dl, double &x, double &y) const
 {
-    const Extended c1 = FirstParallel().Cos;
+    const double c1 = FirstParallel().CosD;
     x = dl * c1;
-    y = OrbSin(phi) / c1;
+    y = std::sin(phi) / c1;
     return true;
 }
 
@@ -202,12 +206,14 @@ void TAlbersEqualAreaConicPrj::PropertyChanged(int code)
     FRho0 = std::sqrt(FC) / FN;
 }
 
-bool TAlbersEqualAreaConicPrj::Forward(Extended phi, Extended dl, Extended &x, Extended &y) const
+bool TAlbersEqualAreaConicPrj::Forward(double phi, double dl, double &x, double &y) const
 {
-    const Extended theta = FN * dl;
-    const Extended rho = OrbSqrt(FC - 2 * FN * OrbSin(phi)) / FN;
-    x = rho * OrbSin(theta);
-    y = FRho0 - rho * OrbCos(theta);
+    const double theta = FN * dl;
+    const double rho = std::sqrt(FC - 2 * FN * std::sin(phi)) / FN;
+    double sinTheta, cosTheta;
+    OrbSinCosD(theta, sinTheta, cosTheta);
+    x = rho * sinTheta;
+    y = FRho0 - rho * cosTheta;
     return true;
 }
 
@@ -245,17 +251,19 @@ void TBonnePrj::PropertyChanged(int code)
     FCotPhi1 = p1 == 0 ? OrbPi : 1 / std::tan(p1);
 }
 
-bool TBonnePrj::Forward(Extended phi, Extended dl, Extended &x, Extended &y) const
+bool TBonnePrj::Forward(double phi, double dl, double &x, double &y) const
 {
-    const Extended rho = FirstParallel().Radians + FCotPhi1 - phi;
+    const double rho = FirstParallel().RadiansD + FCotPhi1 - phi;
     if (rho == 0) { // the apex of the cone
         x = 0;
         y = FCotPhi1;
         return true;
     }
-    const Extended e = dl * OrbCos(phi) / rho;
-    x = rho * OrbSin(e);
-    y = FCotPhi1 - rho * OrbCos(e);
+    const double e = dl * std::cos(phi) / rho;
+    double sinE, cosE;
+    OrbSinCosD(e, sinE, cosE);
+    x = rho * sinE;
+    y = FCotPhi1 - rho * cosE;
     return true;
 }
 
@@ -271,9 +279,9 @@ void TBonnePrj::Inverse(Extended x, Extended y, Extended &lambda, Extended &phi)
 
 TOrbRoot *TSinusoidalPrj::NewInstance(TOrbRoot *owner) { return Make<TSinusoidalPrj>(owner); }
 
-bool TSinusoidalPrj::Forward(Extended phi, Extended dl, Extended &x, Extended &y) const
+bool TSinusoidalPrj::Forward(double phi, double dl, double &x, double &y) const
 {
-    x = dl * OrbCos(phi);
+    x = dl * std::cos(phi);
     y = phi;
     return true;
 }

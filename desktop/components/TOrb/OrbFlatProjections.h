@@ -14,16 +14,17 @@ public:
 
 protected:
     // phi and dLambda in radians; false where the point has no place on the map.
-    virtual bool Forward(Extended phi, Extended dLambda, Extended &x, Extended &y) const = 0;
+    virtual bool Forward(double phi, double dLambda, double &x, double &y) const = 0;
     // x and y in radians with y growing northwards.
     virtual void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const = 0;
     // An azimuthal equidistant point from the unit vector's east and north parts seen from
     // the centre and the cosine of its distance; false at the antipode.
-    static bool Azimuth(Extended east, Extended north, Extended cosc, Extended &x, Extended &y);
+    static bool Azimuth(double east, double north, double cosc, double &x, double &y);
     Extended Parallel(int index) const { return FProjection->GetFloatProperty(index) * OrbPi / 180; }
     // A parallel with its sine and cosine, worked out again only when it changes.
     struct TParallel {
         Extended Degrees = -1000, Radians = 0, Sin = 0, Cos = 1;
+        double RadiansD = 0, SinD = 0, CosD = 1; // the same for the per-point paths
     };
     const TParallel &CentralParallel() const { return Cached(FCentral, FProjection->CentralParallel()); }
     const TParallel &FirstParallel() const { return Cached(FFirst, FProjection->FirstParallel()); }
@@ -41,7 +42,7 @@ public:
     void PaintSurface() override;
 
 protected:
-    bool Forward(Extended phi, Extended dLambda, Extended &x, Extended &y) const override;
+    bool Forward(double phi, double dLambda, double &x, double &y) const override;
     void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
 };
 
@@ -60,7 +61,7 @@ public:
     void PaintSurface() override;
 
 protected:
-    bool Forward(Extended phi, Extended dLambda, Extended &x, Extended &y) const override;
+    bool Forward(double phi, double dLambda, double &x, double &y) const override;
     void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
 };
 
@@ -71,7 +72,7 @@ public:
     static TOrbRoot *NewInstance(TOrbRoot *owner);
 
 protected:
-    bool Forward(Extended phi, Extended dLambda, Extended &x, Extended &y) const override;
+    bool Forward(double phi, double dLambda, double &x, double &y) const override;
     void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
 };
 
@@ -98,11 +99,11 @@ public:
     void PropertyChanged(int code) override;
 
 protected:
-    bool Forward(Extended phi, Extended dLambda, Extended &x, Extended &y) const override;
+    bool Forward(double phi, double dLambda, double &x, double &y) const override;
     void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
 
 private:
-    Extended FN = 1, FRho0 = 1, FC = 1;
+    double FN = 1, FRho0 = 1, FC = 1;
 };
 
 class TBonnePrj : public TFormulaPrj {
@@ -114,11 +115,11 @@ public:
     void PropertyChanged(int code) override;
 
 protected:
-    bool Forward(Extended phi, Extended dLambda, Extended &x, Extended &y) const override;
+    bool Forward(double phi, double dLambda, double &x, double &y) const override;
     void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
 
 private:
-    Extended FCotPhi1 = 0;
+    double FCotPhi1 = 0;
 };
 
 class TSinusoidalPrj : public TFormulaPrj {
@@ -128,7 +129,7 @@ public:
     static TOrbRoot *NewInstance(TOrbRoot *owner);
 
 protected:
-    bool Forward(Extended phi, Extended dLambda, Extended &x, Extended &y) const override;
+    bool Forward(double phi, double dLambda, double &x, double &y) const override;
     void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
 };
 

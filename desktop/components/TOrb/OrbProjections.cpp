@@ -653,14 +653,17 @@ void TSphericalPrj::PropertyChanged(int code)
     }
     const TMatrix3 r = QuaternionToMatrix(RotationsToQuaternion(p->XRotation(), p->YRotation(), p->ZRotation()));
     FForward = ScaleMatrix(r, p->ScaleFactor());
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            FForwardD[i][j] = double(FForward.M[i][j]);
     TMatrix3 t;
     TransposeMatrix(r, t);
     FInverse = ScaleMatrix(t, 1 / p->ScaleFactor());
 }
 
-void TSphericalPrj::Forward(Extended x, Extended y, Extended z, Extended &sx, Extended &sy, Extended &d) const
+void TSphericalPrj::Forward(double x, double y, double z, double &sx, double &sy, double &d) const
 {
-    const auto &m = FForward.M;
+    const auto &m = FForwardD;
     sx = m[0][0] * x + m[0][1] * y + m[0][2] * z;
     sy = m[1][0] * x + m[1][1] * y + m[1][2] * z;
     d = m[2][0] * x + m[2][1] * y + m[2][2] * z;
@@ -669,13 +672,13 @@ void TSphericalPrj::Forward(Extended x, Extended y, Extended z, Extended &sx, Ex
 bool TSphericalPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
 {
     const TOrbCartesian v = PointToCartesian(p);
-    Extended sx, sy, d;
+    double sx, sy, d;
     Forward(v.X, v.Y, v.Z, sx, sy, d);
     bool front = d <= 0;
     // A raised point behind the globe is seen where it sticks out beyond the limb.
     if (!front && p.Height > 0)
         front = Hypotenuse(sx, sy) > FRadius;
-    ScreenPointAt(index) = QPoint(ScreenCoord(FProjection->XOrigin(), sx), ScreenCoord(FProjection->YOrigin(), sy));
+    ScreenPointAt(index) = QPoint(ScreenCoordD(FProjection->XOrigin(), sx), ScreenCoordD(FProjection->YOrigin(), sy));
     return front != (FProjection->FarSidePass != 0);
 }
 
@@ -703,7 +706,8 @@ int32_t TSphericalPrj::ProjectPointStore(TPointStore &store, int32_t start, bool
     const TOrbCartesianPoints points = cached ? store.GetCartesianPoints(true) : nullptr;
     const int32_t x0 = FProjection->XOrigin(), y0 = FProjection->YOrigin();
     const bool farPass = FProjection->FarSidePass != 0;
-    Extended lastX = 2147483647, lastY = 2147483647;
+    double lastX = 2147483647, lastY = 2147483647;
+    const double radius = double(FRadius);
     int32_t count = start;
     for (int32_t i = 0; i < n; ++i) {
         TOrbCartesian v;
@@ -712,21 +716,21 @@ int32_t TSphericalPrj::ProjectPointStore(TPointStore &store, int32_t start, bool
         } else {
             v = PointToCartesian(store.GetPoint(i));
         }
-        Extended sx, sy, d;
+        double sx, sy, d;
         Forward(v.X, v.Y, v.Z, sx, sy, d);
         const bool front = d <= 0;
         if (front == farPass) {
             if (!closed)
                 continue;
             // A closed outline follows the limb where it runs round the back.
-            const Extended h = Hypotenuse(sx, sy);
+            const double h = double(Hypotenuse(sx, sy));
             if (h > 0) {
-                sx = sx * FRadius / h;
-                sy = sy * FRadius / h;
+                sx = sx * radius / h;
+                sy = sy * radius / h;
             }
         }
         if (std::fabs(sx - lastX) > 1 || std::fabs(sy - lastY) > 1) {
-            ScreenPointBuffer[size_t(count++)] = QPoint(ScreenCoord(x0, sx), ScreenCoord(y0, sy));
+            ScreenPointBuffer[size_t(count++)] = QPoint(ScreenCoordD(x0, sx), ScreenCoordD(y0, sy));
             lastX = sx;
             lastY = sy;
         }
@@ -835,9 +839,9 @@ bool TCartesianPrj::StoreGeo(Extended lon, Extended lat, int32_t index) const
 
 bool TCartesianPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
 {
-    const Extended s = FProjection->ScaleFactor();
-    ScreenPointAt(index) = QPoint(ScreenCoord(FProjection->XOrigin(), DeltaLongitude(p.Longitude) * s),
-                                  ScreenCoord(FProjection->YOrigin(), -(p.Latitude * s)));
+    const double s = double(FProjection->ScaleFactor());
+    ScreenPointAt(index) = QPoint(ScreenCoordD(FProjection->XOrigin(), DeltaLongitude(p.Longitude) * s),
+                                  ScreenCoordD(FProjection->YOrigin(), -(p.Latitude * s)));
     return InExtents(p.Longitude, p.Latitude);
 }
 
@@ -894,11 +898,11 @@ TOrbRoot *TMercatorPrj::NewInstance(TOrbRoot *owner) { return new TMercatorPrj(s
 
 bool TMercatorPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
 {
-    const Extended s = FProjection->ScaleFactor();
+    const double s = double(FProjection->ScaleFactor());
     const int32_t lat = std::clamp(p.Latitude, -485999999, 485999999);
-    const Extended y = OrbLn(OrbTan(OrbAngleOf(lat) / 2 + OrbPi / 4)) * OrbHalfCircle / OrbPi;
-    ScreenPointAt(index) = QPoint(ScreenCoord(FProjection->XOrigin(), DeltaLongitude(p.Longitude) * s),
-                                  ScreenCoord(FProjection->YOrigin(), -(y * s)));
+    const double y = std::log(std::tan(lat * OrbRadiansPerUnitD / 2 + double(OrbPi) / 4)) * OrbUnitsPerRadianD;
+    ScreenPointAt(index) = QPoint(ScreenCoordD(FProjection->XOrigin(), DeltaLongitude(p.Longitude) * s),
+                                  ScreenCoordD(FProjection->YOrigin(), -(y * s)));
     return InExtents(p.Longitude, p.Latitude);
 }
 
@@ -937,10 +941,10 @@ void TTestCartesianPrj::PropertyChanged(int code)
 
 bool TTestCartesianPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
 {
-    const Extended s = FProjection->ScaleFactor();
-    const Extended dl = DeltaLongitude(p.Longitude), phi = p.Latitude;
-    ScreenPointAt(index) = QPoint(ScreenCoord(FProjection->XOrigin(), (FCos * dl - FSin * phi) * s),
-                                  ScreenCoord(FProjection->YOrigin(), -((FSin * dl + FCos * phi) * s)));
+    const double s = double(FProjection->ScaleFactor()), c = double(FCos), sn = double(FSin);
+    const double dl = DeltaLongitude(p.Longitude), phi = p.Latitude;
+    ScreenPointAt(index) = QPoint(ScreenCoordD(FProjection->XOrigin(), (c * dl - sn * phi) * s),
+                                  ScreenCoordD(FProjection->YOrigin(), -((sn * dl + c * phi) * s)));
     return InExtents(p.Longitude, p.Latitude);
 }
 

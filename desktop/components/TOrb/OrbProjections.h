@@ -192,10 +192,11 @@ public:
     void PaintSurface() override;
 
 private:
-    void Forward(Extended x, Extended y, Extended z, Extended &sx, Extended &sy, Extended &d) const;
+    void Forward(double x, double y, double z, double &sx, double &sy, double &d) const;
     void PaintTriangle(const TVector3 &a, const TVector3 &b, const TVector3 &c, int depth, bool secondHalf);
 
     TMatrix3 FForward, FInverse;
+    double FForwardD[3][3] = {}; // FForward for the per-point path
     Extended FRadius = 0, FRadius2 = 0;
 };
 

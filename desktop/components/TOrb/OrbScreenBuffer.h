@@ -23,6 +23,8 @@ void OrbEnsurePointBuffers(int64_t n);
 // The origin plus a rounded offset; a point that far out stays at the edge of the 32-bit
 // range instead of wrapping round to the other side.
 inline int32_t ScreenCoord(int32_t origin, Extended offset) { return OrbSaturate32(int64_t(origin) + OrbRound(offset)); }
+// The same for the per-point paths in double.
+inline int32_t ScreenCoordD(int32_t origin, double offset) { return OrbSaturate32(int64_t(origin) + OrbRoundD(offset)); }
 
 inline QPoint &ScreenPointAt(int64_t i)
 {

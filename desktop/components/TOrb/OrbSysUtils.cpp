@@ -307,14 +307,14 @@ Extended NormalizeRadians(Extended x)
 
 TOrbCartesian PointToCartesian(const TOrbPoint &p)
 {
-    const Extended lon = p.Longitude * OrbUnitsToRadians;
-    const Extended lat = p.Latitude * OrbUnitsToRadians;
-    const Extended rho = Extended(OrbEarthRadius) + p.Height;
-    Extended sinLon, cosLon, sinLat, cosLat;
-    OrbSinCos(lon, sinLon, cosLon);
-    OrbSinCos(lat, sinLat, cosLat);
-    const Extended c = cosLat * rho;
-    return {OrbRound32(sinLon * c), OrbRound32(sinLat * rho), OrbRound32(c * cosLon)};
+    const double lon = p.Longitude * double(OrbUnitsToRadians);
+    const double lat = p.Latitude * double(OrbUnitsToRadians);
+    const double rho = double(OrbEarthRadius) + p.Height;
+    double sinLon, cosLon, sinLat, cosLat;
+    OrbSinCosD(lon, sinLon, cosLon);
+    OrbSinCosD(lat, sinLat, cosLat);
+    const double c = cosLat * rho;
+    return {OrbRound32D(sinLon * c), OrbRound32D(sinLat * rho), OrbRound32D(c * cosLon)};
 }
 
 TVector3 PointToUnitVector(const TOrbPoint &p)

@@ -141,6 +141,21 @@ inline void OrbSinCos(Extended x, Extended &s, Extended &c)
 inline Extended OrbTan(Extended x) { return std::tan(double(x)); }
 inline Extended OrbLn(Extended x) { return std::log(double(x)); }
 inline Extended OrbSqrt(Extended x) { return std::sqrt(double(x)); }
+// The per-point projection paths compute in double: their results are rounded to whole
+// pixels or global units at once, and long double arithmetic costs several times as much per
+// point. Rounding as OrbRound (nearest, halves to even): below 2^51 adding and removing
+// 1.5 * 2^52 leaves the whole number in the default rounding mode.
+constexpr double OrbRadiansPerUnitD = double(OrbRadiansPerUnit);
+constexpr double OrbUnitsPerRadianD = double(OrbUnitsPerRadian);
+inline int64_t OrbRoundD(double x)
+{
+    constexpr double magic = 0x1.8p52;
+    if (x > -0x1p50 && x < 0x1p50)
+        return int64_t((x + magic) - magic);
+    return OrbRoundSlow(x);
+}
+inline int32_t OrbRound32D(double x) { return OrbSaturate32(OrbRoundD(x)); }
+inline void OrbSinCosD(double x, double &s, double &c) { ::sincos(x, &s, &c); }
 // SafeArcCos evaluated the same way.
 inline Extended OrbArcCos(Extended x)
 {

@@ -1,3 +1,4 @@
+#include "kx_test_support.h"
 #include "kx_unit_fixture.h"
 #include "uBackup.h"
 #include "uBackupActions.h"
@@ -101,6 +102,8 @@ TEST(BackupCatalogue, ColoursDosTimesAndPaths)
             EXPECT_EQ(out, c.result);
         }
     }
+    QString out;
+    EXPECT_FALSE(PathInside("/b/root/", QString("a") + QChar(0) + "b", out)); // no file has that name
 }
 
 // Calls f on the next modal dialog that opens (the event loop of exec() runs the timer).
@@ -117,7 +120,8 @@ void onNextModal(std::function<void(QWidget *)> f)
     timer->start(5);
 }
 
-// Presses Cancel on the progress dialog once it has polled a few times.
+// Presses Cancel on the progress dialog once it has polled a few times; the picture of
+// the dialog just before goes to the screenshot folder, when one is named.
 void cancelProgressSoon()
 {
     auto *timer = new QTimer;
@@ -125,6 +129,8 @@ void cancelProgressSoon()
     QObject::connect(timer, &QTimer::timeout, [timer, ticks] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *d = qobject_cast<TfrmProgressDialog *>(w); d && d->isVisible() && ++*ticks > 3) {
+                if (!qEnvironmentVariableIsEmpty("KX_SCREENSHOT_DIR"))
+                    d->grab().save(ScreenshotPath("progress-midbackup.png", QString()));
                 d->lblCancel->Click();
                 timer->stop();
                 timer->deleteLater();
@@ -471,7 +477,7 @@ TEST_F(RestoreChoice, Screenshots)
     form->show();
     form->cbxFileSelection->setCurrentRow(1);
     QApplication::processEvents();
-    EXPECT_TRUE(form->grab().save(KX_DESKTOP_BIN_DIR "/../restoreselection.png"));
+    EXPECT_TRUE(form->grab().save(ScreenshotPath("restoreselection.png", dir.path())));
     QFile ini(dir.filePath("Backup/backup.ini"));
     QDir().mkpath(dir.filePath("Backup"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -483,7 +489,7 @@ TEST_F(RestoreChoice, Screenshots)
     backup.show();
     QApplication::processEvents();
     EXPECT_EQ(backup.lbxBackups->count(), 2);
-    EXPECT_TRUE(backup.grab().save(KX_DESKTOP_BIN_DIR "/../backuplist.png"));
+    EXPECT_TRUE(backup.grab().save(ScreenshotPath("backuplist.png", dir.path())));
     QDir::setCurrent(previous);
 }
 

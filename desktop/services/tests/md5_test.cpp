@@ -74,19 +74,51 @@ TEST(FileDigests, BlockBoundariesAndLargeFilesMatchMd5sum)
     }
 }
 
-TEST(FileDigests, FileOverFourGibibytesIsDigestedWhole)
+// A stream of 4 GiB + 10 bytes that writes only its last ten (the rest of each block is
+// left as it is, so nothing is spent on filling it), or fails after failAt bytes.
+class TLongStream : public QIODevice {
+public:
+    static constexpr qint64 kTotal = (4LL << 30) + 10;
+    qint64 failAt = -1;
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        if (failAt >= 0 && at >= failAt)
+            return -1;
+        const qint64 n = std::min(max, kTotal - at);
+        for (qint64 i = std::max(at, kTotal - 10); i < at + n; ++i)
+            data[i - at] = char('0' + (i - (kTotal - 10)));
+        at += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 at = 0;
+};
+
+TEST(FileDigests, StreamsPastFourGibibytesAreReadWhole)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("sparse");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(f.seek((4LL << 30)));
-    f.write("0123456789");
-    f.close();
-    ASSERT_EQ(QFileInfo(path).size(), (4LL << 30) + 10);
-    TMD5Digest digest{};
-    ASSERT_TRUE(MD5File(path, digest));
-    EXPECT_EQ(MD5DigestToHex(digest), md5sum(path));
+    TLongStream stream;
+    ASSERT_TRUE(stream.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    qint64 count = 0;
+    QByteArray tail;
+    ASSERT_TRUE(MD5ReadAll(stream, [&](const char *data, qint64 n) {
+        count += n;
+        const qint64 keep = std::min<qint64>(n, 10);
+        tail = (tail + QByteArray(data + n - keep, keep)).right(10);
+    }));
+    EXPECT_EQ(count, TLongStream::kTotal);
+    EXPECT_EQ(tail, "0123456789");
+
+    TLongStream failing;
+    failing.failAt = 3LL << 20;
+    ASSERT_TRUE(failing.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    count = 0;
+    EXPECT_FALSE(MD5ReadAll(failing, [&](const char *, qint64 n) { count += n; }));
+    EXPECT_EQ(count, 3LL << 20);
 }
 
 TEST(FileDigests, MissingFolderFifoAndUnreadableFilesHaveNoDigest)

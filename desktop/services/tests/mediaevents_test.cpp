@@ -37,11 +37,11 @@ class MediaEvents : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = Platform().makeMediaWatcher;
+        hostWatcher = Platform().makeMediaWatcher;
         Platform().makeMediaWatcher = nullptr; // handlers are fed by hand here
     }
-    void TearDown() override { Platform().makeMediaWatcher = saved; }
-    std::function<std::unique_ptr<IMediaWatcher>()> saved;
+    TPlatformGuard guard;
+    std::function<std::unique_ptr<IMediaWatcher>()> hostWatcher;
 };
 
 TEST_F(MediaEvents, FirstDriveLetterIsTheLowestBit)
@@ -97,7 +97,7 @@ void waitFor(const TRecorder &r, int n)
 
 TEST_F(MediaEvents, HostWatcherSeesDrivesDiscsAndTheUnit)
 {
-    Platform().makeMediaWatcher = saved;
+    Platform().makeMediaWatcher = hostWatcher;
     QTemporaryDir dir;
     const QString card = dir.filePath("card"), cd = dir.filePath("cd"), units = dir.filePath("units");
     qputenv("KX_DRIVES", QString("F=%1,removable;G=%2,cdrom,MAPS").arg(card, cd).toUtf8());

@@ -1,3 +1,4 @@
+#include "kx_test_support.h"
 #include "uLanguageTransform.h"
 #include "uProgressDialog.h"
 #include "uTransferError.h"
@@ -207,7 +208,8 @@ TEST_F(ProgressRunner, ProgressDialogScreenshot)
     dialog.SetProgress(50);
     dialog.show();
     QApplication::processEvents();
-    EXPECT_TRUE(dialog.grab().save(KX_DESKTOP_BIN_DIR "/../progressdialog.png"));
+    QTemporaryDir dir;
+    EXPECT_TRUE(dialog.grab().save(ScreenshotPath("progressdialog.png", dir.path())));
 }
 
 class TransferErrorForm : public ::testing::Test {
@@ -248,7 +250,8 @@ TEST_F(TransferErrorForm, TextsInEnglishAndGerman)
         if (QString(c.language) == "eng") {
             form.show();
             QApplication::processEvents();
-            EXPECT_TRUE(form.grab().save(KX_DESKTOP_BIN_DIR "/../transfererror.png"));
+            QTemporaryDir dir;
+            EXPECT_TRUE(form.grab().save(ScreenshotPath("transfererror.png", dir.path())));
         }
         TLanguageTransformManager::FreeManager();
     }

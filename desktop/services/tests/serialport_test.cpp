@@ -32,14 +32,9 @@ public:
 
 class SerialPort : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved = Platform().makeSerialPort;
-        hostOpens = 0;
-    }
+    void SetUp() override { hostOpens = 0; }
     void TearDown() override
     {
-        Platform().makeSerialPort = saved;
         qunsetenv("KX_COMPORTS");
         if (socat.state() != QProcess::NotRunning) {
             socat.terminate();
@@ -76,7 +71,7 @@ protected:
         f.write(bytes);
     }
 
-    std::function<std::unique_ptr<ISerialPort>()> saved;
+    TPlatformGuard guard;
     QTemporaryDir dir;
     QProcess socat;
     QString ours, other;

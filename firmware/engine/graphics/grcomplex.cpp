@@ -8,6 +8,7 @@
 #include "engine/graphics/grmem.h"
 #include "engine/graphics/grsimple.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -45,6 +46,8 @@ static int32_t s_errorF[kGradientColumns][3];
 struct LinePaint {
     int colour;
     const GraphBitmap *texture;
+    GraphExpandedColour expanded = {}; // of colour, once per line (no texture)
+    bool inside = false;               // every pixel of the line lies inside the clip
 };
 
 static void toGradient(GradientColour *out, int pixel);
@@ -433,7 +436,13 @@ static void fillSpans(int base, int bottom, int top, const LinePaint &paint)
         int right = s->right < clip.right ? s->right : clip.right;
         if (right < left) continue;
         if (paint.texture == nullptr) {
-            graph_fillRow(left, y, right - left + 1, paint.colour);
+            if (graph_context.depth == 16) {
+                // Spans are short: a plain loop beats the call.
+                uint16_t *p = graph_address16(left, y);
+                for (int n = right - left + 1; n > 0; n--) *p++ = static_cast<uint16_t>(paint.colour);
+            } else {
+                graph_fillRow(left, y, right - left + 1, paint.colour);
+            }
             continue;
         }
         for (int x = left; x <= right; x++) {
@@ -471,9 +480,13 @@ static void blendFringe(int direction, int x, int y, const LinePaint &paint, int
     case -2: x++; break;
     default: return;
     }
-    if (!graph_inClip(x, y)) return;
+    if (!paint.inside && !graph_inClip(x, y)) return;
+    if (paint.texture == nullptr) {
+        graph_blendExpanded(x, y, paint.expanded, weight >> 1);
+        return;
+    }
     int colour = paint.colour;
-    if (paint.texture != nullptr) {
+    {
         bool skip;
         colour = texelAt(paint.texture, x, y, &skip);
         if (skip) return;
@@ -520,9 +533,15 @@ static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, 
     }
 }
 
-static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePaint &paint)
+static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePaint &given)
 {
     if (x1 < x0) std::swap(x0, x1), std::swap(y0, y1);
+    // The band and its fringe stay within width + 2 of the centre line (the edges' offsets
+    // are at most width + 1): one clip test for the line where that box is inside.
+    LinePaint paint = given;
+    if (paint.texture == nullptr) paint.expanded = graph_expandColour(paint.colour);
+    const int margin = width + 3;
+    paint.inside = graph_boxInClip(x0 - margin, std::min(y0, y1) - margin, x1 + margin, std::max(y0, y1) + margin);
     const int base = width + 1;
     clearSpanRows(base, (y0 < y1 ? y0 : y1) - width, (y0 > y1 ? y0 : y1) + width);
     addDiscSpans(x0, y0, x1, y1, width, base);

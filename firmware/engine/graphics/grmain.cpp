@@ -147,11 +147,7 @@ void graph_blendWeighted(int x, int y, int rw, int gw, int bw, int transparency)
         int b = (bw + lookup_paletteBlue.v[*p] * t) >> 8;
         *p = static_cast<uint8_t>(packIndex(r, g, b));
     } else if (graph_context.depth == 16) {
-        uint16_t *p = graph_address16(x, y);
-        int r, g, b;
-        expand565(*p, &r, &g, &b);
-        *p = static_cast<uint16_t>(
-            pack565((rw + r * t) >> 8, (gw + g * t) >> 8, (bw + b * t) >> 8));
+        graph_blendWeighted565(graph_address16(x, y), rw, gw, bw, t);
     }
 }
 

@@ -66,3 +66,40 @@ inline bool graph_inClip(int x, int y)
 void graph_fillRow(int x, int y, int count, int colour);
 // Blends 8-bit channels (already weighted by 256 - t) into pixel (x, y).
 void graph_blendWeighted(int x, int y, int rw, int gw, int bw, int transparency);
+
+// The same blend into one RGB565 pixel, inline for the anti-aliased edges' inner loops.
+inline void graph_blendWeighted565(uint16_t *p, int rw, int gw, int bw, int transparency)
+{
+    const int old = *p, t = transparency;
+    const int r = (rw + ((old & 0xF800) >> 8) * t) >> 8;
+    const int g = (gw + ((old & 0x07E0) >> 3) * t) >> 8;
+    const int b = (bw + ((old & 0x001F) << 3) * t) >> 8;
+    *p = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+// A colour's channels, expanded once per line rather than once per blended pixel.
+struct GraphExpandedColour {
+    int colour;
+    uint8_t r, g, b;
+};
+inline GraphExpandedColour graph_expandColour(int colour)
+{
+    GraphExpandedColour c{colour, 0, 0, 0};
+    graph_pixelToRgb(&c.r, &c.g, &c.b, colour);
+    return c;
+}
+// graph_blendPixelUnclipped of an expanded colour.
+inline void graph_blendExpanded(int x, int y, const GraphExpandedColour &c, int transparency)
+{
+    const int w = 256 - transparency;
+    if (graph_context.depth == 16 && graph_context.pixels != nullptr)
+        graph_blendWeighted565(graph_address16(x, y), c.r * w, c.g * w, c.b * w, transparency);
+    else
+        graph_blendWeighted(x, y, c.r * w, c.g * w, c.b * w, transparency);
+}
+// Whether every pixel of the box lies inside the clip: a line inside needs no test per pixel.
+inline bool graph_boxInClip(int left, int bottom, int right, int top)
+{
+    const Rect &c = graph_context.clip;
+    return left >= c.left && right <= c.right && bottom >= c.bottom && top <= c.top;
+}

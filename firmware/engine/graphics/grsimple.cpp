@@ -4,6 +4,7 @@
 #include "engine/graphics/grcomplex.h"
 #include "engine/graphics/grmain.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 using CirclePlot = void (*)(int cx, int cy, int i, int c, int colour);
@@ -120,13 +121,19 @@ void graph_drawLineAAUnclipped(int x0, int y0, int x1, int y1, int colour)
         y1 = t;
     }
     int dx = x1 - x0, dy = y1 - y0;
+    // The colour is expanded and the clip tested once for the whole line where it lies inside.
+    const GraphExpandedColour c = graph_expandColour(colour);
+    const bool inside = graph_boxInClip(x0 - 1, std::min(y0, y1) - 1, x1 + 1, std::max(y0, y1) + 1);
+    auto blend = [&](int x, int y, int transparency) {
+        if (inside || graph_inClip(x, y)) graph_blendExpanded(x, y, c, transparency);
+    };
     if (dx >= std::abs(dy)) {
         int slope = dy * 512 / dx;
         int fy = y0 * 512 + 256;
         for (int x = x0; x <= x1; x++, fy += slope) {
             int f = fy & 511;
-            graph_blendPixel(x, fy >> 9, colour, f >> 1);
-            graph_blendPixel(x, (fy >> 9) + 1, colour, (512 - f) >> 1);
+            blend(x, fy >> 9, f >> 1);
+            blend(x, (fy >> 9) + 1, (512 - f) >> 1);
         }
     } else {
         int slope = dx * 512 / std::abs(dy);
@@ -134,8 +141,8 @@ void graph_drawLineAAUnclipped(int x0, int y0, int x1, int y1, int colour)
         int fx = x0 * 512 + 256;
         for (int y = y0;; y += step, fx += slope) {
             int f = fx & 511;
-            graph_blendPixel(fx >> 9, y, colour, f >> 1);
-            graph_blendPixel((fx >> 9) + 1, y, colour, (512 - f) >> 1);
+            blend(fx >> 9, y, f >> 1);
+            blend((fx >> 9) + 1, y, (512 - f) >> 1);
             if (y == y1) break;
         }
     }

@@ -35,6 +35,13 @@ TEST(GlobalUnits, RoundingGoesToTheEvenNeighbour)
     for (const auto &c : cases)
         EXPECT_EQ(OrbRound(c.x), c.r) << double(c.x);
     EXPECT_EQ(OrbRound32(1e12L), 2147483647);
+    // The double rounding of the per-point paths agrees with it, at halves, near the end of
+    // its fast range and beyond it.
+    const double doubles[] = {2.5, 3.5, -2.5, -3.5, 0.49999999999999994, -0.5, 1e15 + 0.5, 0x1p50 - 0.5,
+                              0x1p50 + 2, -0x1p50 - 2, 4503599627370497.0, 1e300, -1e300};
+    for (double d : doubles)
+        EXPECT_EQ(OrbRoundD(d), OrbRound(d)) << d;
+    EXPECT_EQ(OrbRound32D(-1e12), -2147483647 - 1);
     EXPECT_EQ(OrbMulDiv(3, 5, 2), 8); // 7.5 rounds away from zero
     EXPECT_EQ(OrbMulDiv(-3, 5, 2), -8);
     EXPECT_EQ(OrbMulDiv(1, 1, 0), -1);

@@ -3,6 +3,7 @@
 
 #include "platform.h"
 
+#include <QDir>
 #include <QStringList>
 #include <memory>
 
@@ -24,3 +25,9 @@ private:
     TPlatformGuard guard; // made first, so the previous sink comes back last
     std::shared_ptr<TCapturedDebugOutput> sink;
 };
+
+// Where a test's picture goes: the folder named by KX_SCREENSHOT_DIR, else the test's own.
+inline QString ScreenshotPath(const QString &name, const QString &testFolder)
+{
+    return QDir(qEnvironmentVariable("KX_SCREENSHOT_DIR", testFolder)).filePath(name);
+}

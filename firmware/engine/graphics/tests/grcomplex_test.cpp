@@ -258,3 +258,49 @@ TEST(Polyline, SegmentsInPixelsAndNothingForOnePoint)
 }
 
 } // namespace
+
+namespace {
+
+// A scene of anti-aliased polylines of widths 0 to 4, many of them crossing the clip's edge,
+// plus textured ones: its pixels are pinned by their hash, taken from the drawing code as it
+// was before the colour was expanded once per line and the clip tested once per line. Any
+// change of a single pixel (or a write into the guard border) changes it.
+uint64_t antiAliasedSceneHash(int depth)
+{
+    TestSurface s(160, 120, depth, 12); // the lines blend over the guard value
+    uint16_t texels[4 * 3];
+    for (int i = 0; i < 12; i++) texels[i] = static_cast<uint16_t>(depth == 8 ? i * 21 : i * 0x1111 + 1);
+    GraphBitmap texture{};
+    texture.width = 4;
+    texture.height = 3;
+    texture.depth = static_cast<uint8_t>(depth);
+    texture.data = texels;
+    std::srand(7);
+    auto rnd = [](int lo, int hi) { return lo + std::rand() % (hi - lo + 1); };
+    for (int i = 0; i < 120; i++) {
+        std::vector<PolyVertex> line;
+        int x = rnd(-20, 180), y = -rnd(-20, 140);
+        for (int k = 0; k < 6; k++) {
+            line.push_back({x << 9, y});
+            x += rnd(-40, 40), y += rnd(-40, 40);
+        }
+        const int colour = depth == 8 ? rnd(0, 255) : rnd(0, 0xFFFF);
+        graph_drawPolylineAA(static_cast<int>(line.size()), line.data(), colour, i % 5);
+        if (i % 10 == 0)
+            graph_drawTexturedThickLineAA(line[0].x >> 9, line[0].y, line[1].x >> 9, line[1].y, 1 + i % 3, &texture);
+    }
+    EXPECT_TRUE(s.guardIntact());
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y > -120; y--)
+        for (int x = 0; x < 160; x++) h = (h ^ static_cast<uint64_t>(s.get(x, y))) * 1099511628211ull;
+    return h;
+}
+
+TEST(PolylineAA, SceneIsPixelForPixelAsBefore)
+{
+    graph_buildPalette565();
+    EXPECT_EQ(antiAliasedSceneHash(16), 0xa65ecbee11e062f3ull);
+    EXPECT_EQ(antiAliasedSceneHash(8), 0x272b3659bff4a707ull);
+}
+
+} // namespace
