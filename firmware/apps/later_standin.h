@@ -60,9 +60,6 @@ int arcfile_loadMaps();
 int polyfile_loadMaps();
 void poientry_loadPoiTypes(int flag);
 
-// Map display fonts of the splash window's first phase.
-struct GraphFont;
-void difonts_setFont(int slot, GraphFont *font);
 // Brightness steps of the brightness screen.
 int CalculateClosestAppBrightness(int pwm);
 

@@ -6,6 +6,7 @@
 #include "apps/main.h"
 #include "apps/preferences.h"
 #include "apps/standins.h"
+#include "engine/display/difonts.h"
 #include "engine/graphics/grfont.h"
 #include "engine/mapdata/enrfile.h"
 #include "guicore/guiregion.h"

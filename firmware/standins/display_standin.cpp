@@ -1,7 +1,26 @@
-// Stand-in for the map display's services that the map engine's start and the splash window
-// call, until the display lands: it starts and keeps no fonts.
-#include "apps/later_standin.h"
+// Stand-ins for the map display's parts that have not landed: its start, and the 3D engine
+// the 2D display asks (never in 3D, no camera, nothing clipped in).
+#include "engine/display/di3dcalls.h"
 #include "engine/mapdata/neighbours.h"
 
 int diinit_init() { return 1; }
-void difonts_setFont(int, GraphFont *) {}
+
+int di3Dengi_is3DMode() { return 0; }
+void di3Dengi_setCentre(int32_t, int32_t) {}
+void di3Dengi_setHeading(int32_t) {}
+void di3Dengi_worldToScreen(int32_t *sx, int32_t *sy, int32_t, int32_t) { *sx = *sy = 0; }
+void di3Dengi_screenToWorld(int32_t *x, int32_t *y, int32_t, int32_t) { *x = *y = INT32_MAX; }
+void di3Dengi_projectVertex(int32_t *sx, int32_t *sy, int32_t, int32_t, int32_t) { *sx = *sy = 0; }
+int di3Dengi_isRectVisible(const Rect *) { return 0; }
+const Rect *di3Dengi_getVisibleRect()
+{
+    static const Rect none = {0, 0, -1, -1};
+    return &none;
+}
+Camera3D *di3Dengi_getCamera() { return nullptr; }
+ClipPlaneList *di3Dengi_getFootprintPlanes() { return nullptr; }
+void di3Dengi_getCameraPosition(const Camera3D *, int32_t *x, int32_t *y, int32_t *z) { *x = *y = *z = 0; }
+void di3Dengi_initLabelFonts() {}
+int di3Dengi_clipPointArray(const WorldPoint *, int, WorldPoint *, int) { return 0; }
+int di3Dengi_clipSegment64(WorldPoint *, WorldPoint *) { return 0; }
+void di3Dengi_projectWorldPoint(int32_t *sx, int32_t *sy, int32_t, int32_t) { *sx = *sy = 0; }

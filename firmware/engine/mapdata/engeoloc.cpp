@@ -10,6 +10,7 @@
 #include "engine/mapdata/enroad.h"
 #include "engine/mapdata/ensvm.h"
 #include "engine/mapdata/neighbours.h"
+#include "platform/fwreset.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -19,6 +20,19 @@ int engeo_segmentPlaceEntry(uint8_t *sector, const RoadSegment &s);
 int engeo_clampHouseRange(int32_t *low, int32_t *high, int32_t first, int32_t last, int mixed, int32_t queryLow, int32_t queryHigh);
 
 namespace {
+
+int fitWithoutView(const Rect *rect, WorldPoint *centre, int32_t *scale)
+{
+    centre->x = static_cast<int32_t>((int64_t(rect->left) + rect->right) / 2);
+    centre->y = static_cast<int32_t>((int64_t(rect->bottom) + rect->top) / 2);
+    int64_t w = int64_t(rect->right) - rect->left, h = int64_t(rect->top) - rect->bottom;
+    int64_t side = w > h ? w : h;
+    *scale = static_cast<int32_t>(side > INT32_MAX ? INT32_MAX : side);
+    return 1;
+}
+
+EngeoFitFn g_fit = fitWithoutView;
+FW_RESET([] { g_fit = fitWithoutView; }, FWRESET_MAPDATA);
 
 void placeLines(GeoAddress *out, MapHandle map, const GeoPlaceEntry &e)
 {
@@ -220,7 +234,7 @@ int engeo_getPlaceLocation(NamedLocation *out, const GeoResult *place)
     }
     WorldPoint centre;
     int32_t scale = 0;
-    display_fitRectangle(&rect, &centre, &scale);
+    engeo_fitRectangle(&rect, &centre, &scale);
     out->x = centre.x;
     out->y = centre.y;
     rtlocation_setScale(out, scale);
@@ -462,9 +476,19 @@ int engeo_getRoadLocationExtent(NamedLocation *out, const GeoResult *road, int32
     out->houseNumber = RTLOCATION_NONE;
     if (scaleOut) {
         WorldPoint fitted;
-        display_fitRectangle(&ext.rect, &fitted, scaleOut);
+        engeo_fitRectangle(&ext.rect, &fitted, scaleOut);
     }
     return 1;
 }
 
 int engeo_getRoadLocation(NamedLocation *out, const GeoResult *road) { return engeo_getRoadLocationExtent(out, road, nullptr); }
+
+void engeo_setFitRectangle(EngeoFitFn fn)
+{
+    g_fit = fn ? fn : fitWithoutView;
+}
+
+int engeo_fitRectangle(const Rect *rect, WorldPoint *centre, int32_t *scale)
+{
+    return g_fit(rect, centre, scale);
+}

@@ -28,7 +28,11 @@ struct WorldPoint;
 void enpigeo_getSearchContext(PoiSearchContext *out);
 // Moves a rectangle onto the one settlement of that name inside it.
 int enpigeo_centreOnSettlement(Rect *rect, const char *name);
-// The view scale that shows a rectangle, and its centre.
-int display_fitRectangle(const Rect *rect, WorldPoint *centre, int32_t *scale);
+// The view scale that shows a rectangle, and its centre. The map display sits above the
+// map engine and installs its fit at its start; until then the rectangle's own centre and
+// its larger side in world units.
+using EngeoFitFn = int (*)(const Rect *rect, WorldPoint *centre, int32_t *scale);
+void engeo_setFitRectangle(EngeoFitFn fn);
+int engeo_fitRectangle(const Rect *rect, WorldPoint *centre, int32_t *scale);
 // The road level the last map picture showed.
 int diroad_getDisplayedRoadLevel();
