@@ -1,3 +1,5 @@
+// Lays out a simulated unit for the device-link library: <root>/unit<N> with unit.ini, device
+// memory "a" and card "b" in the simulator's drive layout, the plugged file and injected values.
 #include "unitlayout.h"
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// Settings.ini beside the program: the update and support pages read by product type, the last
+// card, window position and map layer and display choices, read and written without a window.
 #include "uSetupIni.h"
 
 #include "uIniFile.h"

@@ -1,3 +1,5 @@
+// The host implementations of the platform services (debugger output, processes, drives, mutex,
+// serial ports, media watcher), chosen once at start and replaceable by tests; also session end.
 #include "platform.h"
 
 #include "mediawatcher.h"

@@ -1,3 +1,5 @@
+// Windows-form paths mapped to host folders: drive letters from setDriveRoot, KX_DRIVES or the
+// home folder, with kind and label, and each component matched without regard to case.
 #include "winpath.h"
 
 #include <cctype>

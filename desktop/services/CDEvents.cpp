@@ -1,3 +1,5 @@
+// The CD component: disc arrival and removal in the PC's CD drive from the platform's
+// device-change notices; what a handler raises goes to the exception report.
 // The CD component: disc arrival and removal from the platform's device-change notices.
 #include "CDEvents.h"
 

@@ -1,3 +1,5 @@
+// Which edition the program serves: the command line's product code is matched in a fixed order
+// to a product type and title, fixed for the whole run.
 #include "Commons.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// Owns the loaded device-link session library and forwards one method per entry point; a missing
+// entry is shown once per start, and unbound calls answer failure, never success.
 #include "PelladorWrapper.h"
 
 #include "uExceptions.h"

@@ -1,3 +1,5 @@
+// The USB component: card reader drives arriving and leaving, CD discs, and the device tree
+// changing as the unit is plugged in or out, each notice mapped to its one event.
 // The USB component: every device-change notice mapped to its one assigned event.
 #include "USBEvents.h"
 

@@ -1,3 +1,5 @@
+// The program's exception report: device communication errors told apart from all others, with
+// every text taken from the language library, shown as a modal dialog.
 #include "uException.h"
 
 #include "uExceptions.h"

@@ -1,3 +1,5 @@
+// INI text edited in place: sections and keys found without regard to case, other lines kept,
+// written keys replacing their line, and missing keys and sections appended where they belong.
 #include "uIniFile.h"
 
 #include "uAnsi.h"

@@ -1,3 +1,5 @@
+// Flat buttons drawn as a shape under a clickable label, in a normal or highlighted look, and the
+// helpers that build such a button and an OK and Cancel row.
 #include "uLabelButton.h"
 
 #include <QGridLayout>

@@ -1,3 +1,5 @@
+// Texts of forms and messages from the current language's library: single strings, captions, hints
+// and lists, and the rich-text markup of the tables with its colour names and numbers.
 #include "uLanguageTransform.h"
 
 #include "platform.h"

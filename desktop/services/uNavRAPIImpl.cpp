@@ -1,3 +1,5 @@
+// The one conversation with the unit, a handheld or a card in the PC's reader: storage areas for
+// drives, every device call locked and unlocked, exit codes mapped, free space beyond the reserve.
 #include "uNavRAPIImpl.h"
 
 #include "Commons.h"

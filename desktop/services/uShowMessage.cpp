@@ -1,3 +1,5 @@
+// A plain message to the user through a replaceable handler, so that tests and windowless runs
+// can install their own sink.
 #include "uShowMessage.h"
 
 #include "platform.h"

@@ -1,3 +1,5 @@
+// Method traces to the debugger output, with per-method timing lines while the Debug menu is on,
+// timed in days since 1899-12-30 so old and new timing logs compare.
 #include "uTrace.h"
 
 #include "platform.h"

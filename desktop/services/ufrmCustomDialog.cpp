@@ -1,3 +1,5 @@
+// A modal message with one button whose caption the caller sets; the button ends it with 2,
+// closing or Escape with -1.
 #include "ufrmCustomDialog.h"
 
 #include <QCloseEvent>

@@ -1,3 +1,5 @@
+// The loading window the main window shows while it loads the maps: a title bar and a
+// word-wrapped status line, with texts from the language library.
 #include "ufrmLoading.h"
 
 #include "uLanguageTransform.h"

@@ -1,3 +1,5 @@
+// Fatal assertions: the failure is logged, a red report screen is drawn, the screen is
+// optionally captured and a report file of the debug text is written; then the unit stops.
 // The report of a fatal assertion: the red (or orange) error screen and the optional capture.
 #include "apps/errors.h"
 
@@ -37,12 +39,10 @@ struct Report {
 const Report kAssertReport = {"ASSERT FAILURE :", 100, -44, kRed, "b:\\captures\\asscap%02x.bmp"};
 const Report kErrorReport = {"Application Error", 10, -59, kOrange, "b:\\captures\\errcap%02x.bmp"};
 
-int pixel(Rgb c) {
-    return graph_rgbToPixel(c.r, c.g, c.b);
-}
+int pixel(Rgb c) { return graph_rgbToPixel(c.r, c.g, c.b); }
 
-void drawReport(const Report &report, const char *sourceFile, int line, const char *expression,
-                const char *message) {
+void drawReport(const Report &report, const char *sourceFile, int line, const char *expression, const char *message)
+{
     GraphContext context;
     graph_getContext(&context);
     if (context.pixels == nullptr) return; // the screen is not bound yet: the log must do
@@ -69,7 +69,8 @@ void drawReport(const Report &report, const char *sourceFile, int line, const ch
     if (message != nullptr && message[0] != '\0') graph_drawText(message, 10, -45, pixel(kYellow));
 }
 
-void captureScreen(const Report &report) {
+void captureScreen(const Report &report)
+{
     inifile_setFileName("b:\\captures\\capture.ini");
     if (!inifile_open(0)) return;
     int32_t capture = 0;
@@ -86,7 +87,8 @@ void captureScreen(const Report &report) {
 }
 
 // The assertion hook: a plain assertion has no message (NULL), an error has one.
-void report(const char *sourceFile, int line, const char *expression, const char *message) {
+void report(const char *sourceFile, int line, const char *expression, const char *message)
+{
     const Report &kind = message == nullptr ? kAssertReport : kErrorReport;
     drawReport(kind, sourceFile, line, expression, message);
     os_updateDisplay();
@@ -95,7 +97,5 @@ void report(const char *sourceFile, int line, const char *expression, const char
 
 } // namespace
 
-void errors_installReport() {
-    errors_setReportHook(report);
-}
+void errors_installReport() { errors_setReportHook(report); }
 FW_RESET(errors_installReport, FWRESET_APPS);

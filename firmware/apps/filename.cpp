@@ -1,3 +1,5 @@
+// The file-name provider: per-kind handlers hand out the index-th path of string, bitmap and
+// map files. String files are listed by the Strings keys of strings.ini on the unit's own storage.
 // The "string:" and "bitmap:" kinds of the file-name provider.
 #include "apps/filename.h"
 
@@ -26,7 +28,8 @@ int bitmapFileName(int index, char *buffer);
 StringFiles s_strings;
 
 // The storage that holds the product folder: the drive the program runs from, else the card.
-const char *storageRoot(const char *relative) {
+const char *storageRoot(const char *relative)
+{
     static char probe[MAX_PATH];
     const char *roots[] = {g_strRoot[0] ? g_strRoot : "a:", "b:"};
     for (const char *root : roots) {
@@ -40,16 +43,16 @@ const char *storageRoot(const char *relative) {
     return g_strRoot[0] ? g_strRoot : "a:";
 }
 
-char *trim(char *text) {
-    while (*text == ' ' || *text == '\t')
-        ++text;
+char *trim(char *text)
+{
+    while (*text == ' ' || *text == '\t') ++text;
     char *end = text + std::strlen(text);
-    while (end > text && std::isspace(static_cast<unsigned char>(end[-1])))
-        *--end = '\0';
+    while (end > text && std::isspace(static_cast<unsigned char>(end[-1]))) *--end = '\0';
     return text;
 }
 
-void addStringFile(const char *folder, const char *name) {
+void addStringFile(const char *folder, const char *name)
+{
     if (name[0] == '\0' || s_strings.count >= kMaxStringFiles) return;
     char *path = s_strings.path[s_strings.count];
     main_safeStrncpy(path, folder, MAX_PATH);
@@ -63,7 +66,8 @@ void addStringFile(const char *folder, const char *name) {
 }
 
 // The "Strings" key of every section lists string files, separated by commas.
-int takeStringsKey(IniFile *, const char *, const char *key, const char *value) {
+int takeStringsKey(IniFile *, const char *, const char *key, const char *value)
+{
     if (main_strcasecmp(key, "Strings") != 0) return 1;
     char list[INI_WINDOW + 1];
     main_safeStrncpy(list, value, sizeof list);
@@ -73,12 +77,11 @@ int takeStringsKey(IniFile *, const char *, const char *key, const char *value) 
     return 1;
 }
 
-int takeSection(IniFile *ini, const char *section) {
-    return inifile_forEachKey(ini, section, takeStringsKey);
-}
+int takeSection(IniFile *ini, const char *section) { return inifile_forEachKey(ini, section, takeStringsKey); }
 
 // String files always come from the unit's own storage, whichever drive the program runs from.
-void scanStrings() {
+void scanStrings()
+{
     s_strings.scanned = true;
     main_safeStrncpy(s_strings.folder, "a:", MAX_PATH);
     main_safeStrncat(s_strings.folder, kStringsFolder, MAX_PATH);
@@ -94,14 +97,16 @@ void scanStrings() {
     inifile_closeIni(&ini);
 }
 
-int stringFileName(int index, char *buffer) {
+int stringFileName(int index, char *buffer)
+{
     if (!s_strings.scanned) scanStrings();
     if (index < 0 || index >= s_strings.count) return 0;
     main_safeStrncpy(buffer, s_strings.path[index], MAX_PATH);
     return 1;
 }
 
-int bitmapFileName(int index, char *buffer) {
+int bitmapFileName(int index, char *buffer)
+{
     static const char *const kBitmapFiles[] = {"RDQ71.bm", "splash.bm"};
     if (index < 0 || index > 1) return 0;
     char path[MAX_PATH];
@@ -117,14 +122,16 @@ int bitmapFileName(int index, char *buffer) {
 
 } // namespace
 
-void filename_init() {
+void filename_init()
+{
     filename_addKind("string:", stringFileName);
     filename_addKind("bitmap:", bitmapFileName);
 }
 
 void filename_resetStrings() { s_strings = StringFiles{}; }
 
-void filename_reset() {
+void filename_reset()
+{
     filename_resetStrings();
     filename_init();
 }

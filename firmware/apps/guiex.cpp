@@ -1,3 +1,5 @@
+// The GUI event layer: the posted-message queue, the registry of windows and their procedures,
+// modal windows, focus and timers. Walks keep their next entry so removals during a call are safe.
 #include "apps/guiex.h"
 
 #include "apps/errors.h"
@@ -45,21 +47,22 @@ GuiexTimer *s_timerWalkNext;
 
 static void deliver(GuiexWindowEntry *entry, int32_t message, int32_t p1, int32_t p2);
 static void broadcast(int32_t message, int32_t p1, int32_t p2);
-static bool timerMatches(const GuiexTimer *t, const GuiWindow *window, int32_t id,
-                         TimerCallback callback);
+static bool timerMatches(const GuiexTimer *t, const GuiWindow *window, int32_t id, TimerCallback callback);
 static void fireTimer(GuiexTimer *t);
 static void removeTimer(GuiexTimer *t);
 static bool isRegisteredOrRoot(const GuiWindow *window);
 static unsigned hexOf(const void *p);
 
-void guiex_init() {
+void guiex_init()
+{
     if (s.initialised) return;
     s = GuiexState{};
     s.initialised = 1;
     eventfifo_init(&s.fifo);
 }
 
-void guiex_reset() {
+void guiex_reset()
+{
     s = GuiexState{};
     s_entryWalkDepth = 0;
     s_timerWalkNext = nullptr;
@@ -67,14 +70,15 @@ void guiex_reset() {
 }
 FW_RESET(guiex_reset, FWRESET_APPS);
 
-void guiex_postEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t param2) {
+void guiex_postEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
+{
     guiex_init();
     EventMessage m = {window, message, param1, param2};
-    if (!eventfifo_put(&s.fifo, &m))
-        os_debugPrintf("Message buffer full, dropping event message.\n");
+    if (!eventfifo_put(&s.fifo, &m)) os_debugPrintf("Message buffer full, dropping event message.\n");
 }
 
-int guiex_sendEvent(GuiWindow *window, int32_t message, int32_t p1, int32_t p2) {
+int guiex_sendEvent(GuiWindow *window, int32_t message, int32_t p1, int32_t p2)
+{
     if (s.rootWindow != nullptr && s.rootCallback(window, message, p1, p2) != 0) return 1;
     if (s.modalWindow != nullptr && window != nullptr && window != s.modalWindow &&
         (message == WM_GUI_KEY || message == WM_GUI_UPDATE || message == WM_GUI_TIMER)) {
@@ -92,7 +96,8 @@ int guiex_sendEvent(GuiWindow *window, int32_t message, int32_t p1, int32_t p2) 
     return 1;
 }
 
-int guiex_processEvents(int count) {
+int guiex_processEvents(int count)
+{
     guiex_init();
     guiex_runTimers();
     EventMessage m;
@@ -101,12 +106,12 @@ int guiex_processEvents(int count) {
     return !eventfifo_isEmpty(&s.fifo);
 }
 
-GuiWindow *guiex_createWindow(int resourceId, WndProc proc) {
+GuiWindow *guiex_createWindow(int resourceId, WndProc proc)
+{
     guiex_init();
     if (GET_WINDOW(resourceId) != nullptr) {
         char message[64];
-        std::snprintf(message, sizeof message, "Cannot create window %d, instance already exists",
-                      resourceId);
+        std::snprintf(message, sizeof message, "Cannot create window %d, instance already exists", resourceId);
         errors_assertFailedMsg(__FILE__, __LINE__, "GET_WINDOW(res) == NULL", message);
     }
     const WindowDef *def = resource_getWindowDef(resourceId);
@@ -122,8 +127,7 @@ GuiWindow *guiex_createWindow(int resourceId, WndProc proc) {
         gedlist_unlink(&s.freeEntries, entry);
     } else {
         int windowMax = s.windowMax;
-        FW_ASSERT_MSG(windowMax < MAX_WINDOWS,
-                      "Problem registering GUI event. Too many open windows");
+        FW_ASSERT_MSG(windowMax < MAX_WINDOWS, "Problem registering GUI event. Too many open windows");
         entry = &s_entries[s.windowMax++];
     }
     *entry = GuiexWindowEntry{};
@@ -135,7 +139,8 @@ GuiWindow *guiex_createWindow(int resourceId, WndProc proc) {
     return window;
 }
 
-GuiWindow *guiex_createRootWindow(int resourceId, RootCallback callback) {
+GuiWindow *guiex_createRootWindow(int resourceId, RootCallback callback)
+{
     guiex_init();
     if (s.rootWindow != nullptr) {
         os_debugPrintf("GUIEx error Root Window already created.\n");
@@ -149,7 +154,8 @@ GuiWindow *guiex_createRootWindow(int resourceId, RootCallback callback) {
     return w;
 }
 
-int guiex_destroyWindow(GuiWindow *window) {
+int guiex_destroyWindow(GuiWindow *window)
+{
     guiex_init();
     GuiexWindowEntry *entry = guiex_findWindow(window);
     if (entry == nullptr) return 0;
@@ -166,8 +172,7 @@ int guiex_destroyWindow(GuiWindow *window) {
     gui_destroyWindow(window);
 
     for (int i = 0; i < s_entryWalkDepth; i++)
-        if (*s_entryWalks[i] == entry)
-            *s_entryWalks[i] = static_cast<GuiexWindowEntry *>(entry->next);
+        if (*s_entryWalks[i] == entry) *s_entryWalks[i] = static_cast<GuiexWindowEntry *>(entry->next);
     // Modal children forget the parent: its record may soon hold another window.
     for (GeDListNode *n = s.registry.head; n != nullptr; n = n->next) {
         GuiexWindowEntry *other = static_cast<GuiexWindowEntry *>(n);
@@ -179,10 +184,10 @@ int guiex_destroyWindow(GuiWindow *window) {
     return 1;
 }
 
-int guiex_doModal(GuiWindow *parent, GuiWindow *window) {
+int guiex_doModal(GuiWindow *parent, GuiWindow *window)
+{
     if (window == nullptr) {
-        os_debugPrintf(
-            "guiex_doModal(...): Error during GUI modal call. Invalid window pointer.\n");
+        os_debugPrintf("guiex_doModal(...): Error during GUI modal call. Invalid window pointer.\n");
         return 0;
     }
     GuiexWindowEntry *entry = guiex_findWindow(window);
@@ -197,11 +202,12 @@ int guiex_doModal(GuiWindow *parent, GuiWindow *window) {
     return 1;
 }
 
-void guiex_endModal(GuiWindow *window, int result) {
+void guiex_endModal(GuiWindow *window, int result)
+{
     if (result == GUI_IDMENU) gui_freezeDisplay(1);
     if (window != s.modalWindow) {
-        os_debugPrintf("guiex_endModal(): Closing other window (modalWindow = 0x%x, w = 0x%x)\n",
-                       hexOf(s.modalWindow), hexOf(window));
+        os_debugPrintf("guiex_endModal(): Closing other window (modalWindow = 0x%x, w = 0x%x)\n", hexOf(s.modalWindow),
+                       hexOf(window));
         if (s.modalWindow == nullptr) s.modalWindow = window;
     }
     bool wasTop = window == s.modalWindow;
@@ -226,26 +232,23 @@ void guiex_endModal(GuiWindow *window, int result) {
         if (parent != s.rootWindow && parent != gui_backgroundWindow)
             os_debugPrintf("GUIEx error.. Last modal window destroyed.\n");
         s.modalWindow = nullptr;
-        if (s.rootWindow != nullptr)
-            guiex_postEvent(s.rootWindow, WM_GUI_MODAL, resourceId, result);
+        if (s.rootWindow != nullptr) guiex_postEvent(s.rootWindow, WM_GUI_MODAL, resourceId, result);
     }
 }
 
-GuiWindow *guiex_getModalWindow() {
-    return s.modalWindow;
-}
+GuiWindow *guiex_getModalWindow() { return s.modalWindow; }
 
-GuiWindow *guiex_getModalParent(GuiWindow *window) {
+GuiWindow *guiex_getModalParent(GuiWindow *window)
+{
     GuiexWindowEntry *modalO = guiex_findWindow(window);
     FW_ASSERT_MSG(modalO != NULL, "Error during GUI parent modal call. Window not found.\n");
     return modalO->modal ? modalO->parent : nullptr;
 }
 
-GuiWindow *guiex_getRootWindow() {
-    return s.rootWindow;
-}
+GuiWindow *guiex_getRootWindow() { return s.rootWindow; }
 
-void guiex_setFocus(GuiWindow *window, GuiIcon *icon) {
+void guiex_setFocus(GuiWindow *window, GuiIcon *icon)
+{
     if (window == nullptr) {
         gui_setFocus(nullptr, icon);
         return;
@@ -259,7 +262,8 @@ void guiex_setFocus(GuiWindow *window, GuiIcon *icon) {
     gui_setFocus(window, icon);
 }
 
-GuiexWindowEntry *guiex_findWindow(const GuiWindow *window) {
+GuiexWindowEntry *guiex_findWindow(const GuiWindow *window)
+{
     for (GeDListNode *n = s.registry.head; n != nullptr; n = n->next) {
         GuiexWindowEntry *entry = static_cast<GuiexWindowEntry *>(n);
         if (entry->window == window) return entry;
@@ -267,7 +271,8 @@ GuiexWindowEntry *guiex_findWindow(const GuiWindow *window) {
     return nullptr;
 }
 
-int guiex_defaultWndProc(GuiWindow *window, int32_t message, int32_t p1, int32_t p2) {
+int guiex_defaultWndProc(GuiWindow *window, int32_t message, int32_t p1, int32_t p2)
+{
     switch (message) {
     case WM_GUI_SETFOCUS:
         main_setKeyRepeatDelay(500);
@@ -278,10 +283,8 @@ int guiex_defaultWndProc(GuiWindow *window, int32_t message, int32_t p1, int32_t
         if (gui_handleKey(key) || key != KEY_CANCEL) break;
         GuiexWindowEntry *entry = guiex_findWindow(window);
         if (entry == nullptr) break;
-        if (entry->modal)
-            guiex_endModal(window, GUI_IDCANCEL);
-        else
-            guiex_destroyWindow(window);
+        if (entry->modal) guiex_endModal(window, GUI_IDCANCEL);
+        else guiex_destroyWindow(window);
         break;
     }
     case WM_GUI_CANCEL: {
@@ -293,20 +296,18 @@ int guiex_defaultWndProc(GuiWindow *window, int32_t message, int32_t p1, int32_t
     case WM_GUI_TOUCH_HOLD:
     case WM_GUI_TOUCH_MOVE:
     case WM_GUI_TOUCH_UP:
-        gui_handleTouch(message - WM_GUI_TOUCH_DOWN + TS_TOUCH_DOWN, p1 >> 16,
-                        static_cast<int16_t>(p1 & 0xFFFF));
+        gui_handleTouch(message - WM_GUI_TOUCH_DOWN + TS_TOUCH_DOWN, p1 >> 16, static_cast<int16_t>(p1 & 0xFFFF));
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }
 
-void guiex_handleWindowEvent(GuiWindow *window, int notice) {
+void guiex_handleWindowEvent(GuiWindow *window, int notice)
+{
     guiex_init();
     if (!isRegisteredOrRoot(window)) return;
-    static const int32_t kMessages[] = {WM_GUI_SHOW, WM_GUI_HIDE, WM_GUI_SETFOCUS, WM_GUI_KILLFOCUS,
-                                        WM_GUI_CANCEL};
+    static const int32_t kMessages[] = {WM_GUI_SHOW, WM_GUI_HIDE, WM_GUI_SETFOCUS, WM_GUI_KILLFOCUS, WM_GUI_CANCEL};
     if (notice >= GUI_CB_SHOWN && notice <= GUI_CB_CANCEL) {
         guiex_sendEvent(window, kMessages[notice], 0, 0);
     } else if (notice == GUI_CB_NOTIFY && window->focusIcon != nullptr) {
@@ -314,14 +315,16 @@ void guiex_handleWindowEvent(GuiWindow *window, int notice) {
     }
 }
 
-int guiex_handleIconEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType) {
+int guiex_handleIconEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType)
+{
     guiex_init();
     if (isRegisteredOrRoot(window) && (key == KEY_ENTER || touchType == TS_TOUCH_UP))
         guiex_postEvent(window, WM_GUI_NOTIFY, resource_getIconId(icon), 0);
     return 0;
 }
 
-void guiex_setTimer(GuiWindow *window, uint32_t periodMs, int32_t id, TimerCallback callback) {
+void guiex_setTimer(GuiWindow *window, uint32_t periodMs, int32_t id, TimerCallback callback)
+{
     guiex_init();
     if (window == nullptr && callback == nullptr) return;
     for (GeDListNode *n = s.timers.head; n != nullptr; n = n->next) {
@@ -350,14 +353,16 @@ void guiex_setTimer(GuiWindow *window, uint32_t periodMs, int32_t id, TimerCallb
     gedlist_append(&s.timers, t);
 }
 
-int guiex_isTimerSet(GuiWindow *window, int32_t id, TimerCallback callback) {
+int guiex_isTimerSet(GuiWindow *window, int32_t id, TimerCallback callback)
+{
     guiex_init();
     for (GeDListNode *n = s.timers.head; n != nullptr; n = n->next)
         if (timerMatches(static_cast<GuiexTimer *>(n), window, id, callback)) return 1;
     return 0;
 }
 
-void guiex_killTimer(GuiWindow *window, int32_t id, TimerCallback callback) {
+void guiex_killTimer(GuiWindow *window, int32_t id, TimerCallback callback)
+{
     guiex_init();
     for (GuiexTimer *t = static_cast<GuiexTimer *>(s.timers.head); t != nullptr;) {
         GuiexTimer *next = static_cast<GuiexTimer *>(t->next);
@@ -366,7 +371,8 @@ void guiex_killTimer(GuiWindow *window, int32_t id, TimerCallback callback) {
     }
 }
 
-void guiex_runTimers() {
+void guiex_runTimers()
+{
     guiex_init();
     uint32_t now = osTime();
     if (now <= s.lastTimerRun) {
@@ -399,7 +405,8 @@ void guiex_runTimers() {
     s_timerWalkNext = saved;
 }
 
-int guiex_triggerTimer(int32_t id) {
+int guiex_triggerTimer(int32_t id)
+{
     guiex_init();
     for (GeDListNode *n = s.timers.head; n != nullptr; n = n->next) {
         GuiexTimer *t = static_cast<GuiexTimer *>(n);
@@ -411,15 +418,16 @@ int guiex_triggerTimer(int32_t id) {
     return 0;
 }
 
-static void deliver(GuiexWindowEntry *entry, int32_t message, int32_t p1, int32_t p2) {
+static void deliver(GuiexWindowEntry *entry, int32_t message, int32_t p1, int32_t p2)
+{
     GuiWindow *window = entry->window;
     if (entry->proc(window, message, p1, p2) == 0) guiex_defaultWndProc(window, message, p1, p2);
 }
 
-static void broadcast(int32_t message, int32_t p1, int32_t p2) {
+static void broadcast(int32_t message, int32_t p1, int32_t p2)
+{
     if (s_entryWalkDepth >= kMaxWalks) {
-        os_debugPrintf("guiex_sendEvent(): Broadcasts nested too deep, dropping event %d\n",
-                       message);
+        os_debugPrintf("guiex_sendEvent(): Broadcasts nested too deep, dropping event %d\n", message);
         return;
     }
     GuiexWindowEntry *next = nullptr;
@@ -449,20 +457,20 @@ static void broadcast(int32_t message, int32_t p1, int32_t p2) {
 }
 
 // Window timers match by window and id, callback timers by callback and id.
-static bool timerMatches(const GuiexTimer *t, const GuiWindow *window, int32_t id,
-                         TimerCallback callback) {
+static bool timerMatches(const GuiexTimer *t, const GuiWindow *window, int32_t id, TimerCallback callback)
+{
     if (window != nullptr) return t->window == window && t->id == id;
     return callback != nullptr && t->callback == callback && t->id == id;
 }
 
-static void fireTimer(GuiexTimer *t) {
-    if (t->window != nullptr)
-        guiex_postEvent(t->window, WM_GUI_TIMER, t->id, 0);
-    else if (t->callback != nullptr)
-        t->callback(nullptr, WM_GUI_TIMER, t->id, 0);
+static void fireTimer(GuiexTimer *t)
+{
+    if (t->window != nullptr) guiex_postEvent(t->window, WM_GUI_TIMER, t->id, 0);
+    else if (t->callback != nullptr) t->callback(nullptr, WM_GUI_TIMER, t->id, 0);
 }
 
-static void removeTimer(GuiexTimer *t) {
+static void removeTimer(GuiexTimer *t)
+{
     if (t == s_timerWalkNext) s_timerWalkNext = static_cast<GuiexTimer *>(t->next);
     t->window = nullptr;
     t->callback = nullptr;
@@ -470,10 +478,9 @@ static void removeTimer(GuiexTimer *t) {
     gedlist_append(&s.freeTimers, t);
 }
 
-static bool isRegisteredOrRoot(const GuiWindow *window) {
+static bool isRegisteredOrRoot(const GuiWindow *window)
+{
     return window != nullptr && (window == s.rootWindow || guiex_findWindow(window) != nullptr);
 }
 
-static unsigned hexOf(const void *p) {
-    return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p));
-}
+static unsigned hexOf(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }

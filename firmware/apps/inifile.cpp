@@ -1,3 +1,5 @@
+// INI files: the module-wide current file, looked up and rewritten key by key in place, and
+// the sequential reader that makes one windowed pass with callbacks per section and per entry.
 #include "apps/inifile.h"
 
 #include "apps/errors.h"
@@ -19,20 +21,13 @@ OsFile s_file;
 char s_keyLine[kKeyWindow + 1];
 char s_shiftBuffer[kScanWindow];
 
-bool isBlank(int c) {
-    return c == ' ';
-}
-bool isControl(int c) {
-    return c < 0x20 || c == 0x7F;
-}
-bool isGraphic(int c) {
-    return c > 0x20 && c < 0x7F;
-}
-int lower(int c) {
-    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
+bool isBlank(int c) { return c == ' '; }
+bool isControl(int c) { return c < 0x20 || c == 0x7F; }
+bool isGraphic(int c) { return c > 0x20 && c < 0x7F; }
+int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
-bool equalsNoCase(const char *a, const char *b, size_t n) {
+bool equalsNoCase(const char *a, const char *b, size_t n)
+{
     for (size_t i = 0; i < n; i++)
         if (lower(static_cast<uint8_t>(a[i])) != lower(static_cast<uint8_t>(b[i]))) return false;
     return true;
@@ -48,14 +43,16 @@ struct ByteReader {
     char buf[kScanWindow];
 };
 
-void reader_start(ByteReader *r, OsFile file, int32_t offset) {
+void reader_start(ByteReader *r, OsFile file, int32_t offset)
+{
     r->file = file;
     r->base = offset;
     r->count = 0;
     r->i = 0;
 }
 
-int reader_next(ByteReader *r) {
+int reader_next(ByteReader *r)
+{
     if (r->i == r->count) {
         r->base += r->count;
         const int32_t got = os_fread(r->buf, kScanWindow, r->file);
@@ -66,13 +63,12 @@ int reader_next(ByteReader *r) {
     return static_cast<uint8_t>(r->buf[r->i++]);
 }
 
-int32_t reader_offset(const ByteReader *r) {
-    return r->base + r->i;
-}
+int32_t reader_offset(const ByteReader *r) { return r->base + r->i; }
 
 // Every '[' is a candidate, not only at a line start. Returns the offset just after the
 // header's ']', or -1; the file is left there.
-int32_t findSectionOffset(OsFile file, const char *name) {
+int32_t findSectionOffset(OsFile file, const char *name)
+{
     const size_t length = std::strlen(name);
     if (length + 2 > kScanWindow || os_fseek(file, 0, SEEK_SET) != 0) return -1;
     ByteReader r;
@@ -96,16 +92,17 @@ int32_t findSectionOffset(OsFile file, const char *name) {
 
 // The key, blanks, then '=': the offset of the '=' in the line, or -1. Only whole keys
 // match, so "Enabled" does not find "LoggingEnabled".
-int matchKey(const char *line, int length, const char *key, int keyLength) {
+int matchKey(const char *line, int length, const char *key, int keyLength)
+{
     if (keyLength > length || !equalsNoCase(line, key, static_cast<size_t>(keyLength))) return -1;
     int i = keyLength;
-    while (i < length && isBlank(static_cast<uint8_t>(line[i])))
-        i++;
+    while (i < length && isBlank(static_cast<uint8_t>(line[i]))) i++;
     return (i < length && line[i] == '=') ? i : -1;
 }
 
 // Copies the value after the '=' (one blank skipped), cut at ';', CR or LF and to the size.
-void copyValue(const char *line, int length, int equals, char *out, int size) {
+void copyValue(const char *line, int length, int equals, char *out, int size)
+{
     int i = equals + 1;
     if (i < length && line[i] == ' ') i++;
     int n = 0;
@@ -119,7 +116,8 @@ void copyValue(const char *line, int length, int equals, char *out, int size) {
 
 // From the file's position: the first line (blanks allowed before the key) that holds the
 // key. Any '[' on the way ends the section, so the search fails there.
-int findKeyHere(OsFile file, const char *key, char *out, int size) {
+int findKeyHere(OsFile file, const char *key, char *out, int size)
+{
     const int keyLength = static_cast<int>(std::strlen(key));
     ByteReader r;
     reader_start(&r, file, 0);
@@ -146,29 +144,30 @@ int findKeyHere(OsFile file, const char *key, char *out, int size) {
             }
         }
         if (bracket) return 0;
-        while (c == '\r' || c == '\n')
-            c = reader_next(&r);
+        while (c == '\r' || c == '\n') c = reader_next(&r);
     }
     return 0;
 }
 
-bool writeAll(OsFile file, const char *text, int32_t length) {
+bool writeAll(OsFile file, const char *text, int32_t length)
+{
     return length == 0 || os_fwrite(text, length, file) == length;
 }
 
 // The size of the file, read to its end from `offset`.
-int32_t lengthFrom(OsFile file, int32_t offset) {
+int32_t lengthFrom(OsFile file, int32_t offset)
+{
     os_fseek(file, offset, SEEK_SET);
     ByteReader r;
     reader_start(&r, file, offset);
-    while (reader_next(&r) >= 0) {
-    }
+    while (reader_next(&r) >= 0) {}
     return r.base + r.count;
 }
 
 // Where a new key of the section whose header ends at `headerEnd` goes: before the empty
 // line that precedes the next header, or at the end of the file.
-int32_t sectionEnd(OsFile file, int32_t headerEnd, int32_t *fileLength) {
+int32_t sectionEnd(OsFile file, int32_t headerEnd, int32_t *fileLength)
+{
     os_fseek(file, headerEnd, SEEK_SET);
     ByteReader r;
     reader_start(&r, file, headerEnd);
@@ -190,14 +189,13 @@ int32_t sectionEnd(OsFile file, int32_t headerEnd, int32_t *fileLength) {
 }
 
 // Moves the bytes from `at` to the end of the file `gap` bytes on, from the end backwards.
-bool openGap(OsFile file, int32_t at, int32_t fileLength, int32_t gap) {
+bool openGap(OsFile file, int32_t at, int32_t fileLength, int32_t gap)
+{
     for (int32_t end = fileLength; end > at;) {
         const int32_t n = end - at < kScanWindow ? end - at : kScanWindow;
         const int32_t from = end - n;
-        if (os_fseek(file, from, SEEK_SET) != 0 || os_fread(s_shiftBuffer, n, file) != n)
-            return false;
-        if (os_fseek(file, from + gap, SEEK_SET) != 0 || !writeAll(file, s_shiftBuffer, n))
-            return false;
+        if (os_fseek(file, from, SEEK_SET) != 0 || os_fread(s_shiftBuffer, n, file) != n) return false;
+        if (os_fseek(file, from + gap, SEEK_SET) != 0 || !writeAll(file, s_shiftBuffer, n)) return false;
         end = from;
     }
     return os_fseek(file, at, SEEK_SET) == 0;
@@ -205,51 +203,53 @@ bool openGap(OsFile file, int32_t at, int32_t fileLength, int32_t gap) {
 
 } // namespace
 
-void inifile_setFileName(const char *name) {
+void inifile_setFileName(const char *name)
+{
     std::strncpy(s_fileName, name ? name : "", sizeof s_fileName - 1);
     s_fileName[sizeof s_fileName - 1] = '\0';
 }
 
-int inifile_open(int mode) {
+int inifile_open(int mode)
+{
     static const char *const kModes[] = {"rb", "w+b"};
     if (mode != 0 && mode != 1) return 0;
     inifile_close(); // one file at a time; an earlier one would otherwise leak its handle
     s_mode = mode;
     s_file = os_fopen(s_fileName, kModes[mode]);
     if (!s_file) {
-        os_debugPrintf("inifile_open(): failed to open file [%s] in mode [%s]\n", s_fileName,
-                       kModes[mode]);
+        os_debugPrintf("inifile_open(): failed to open file [%s] in mode [%s]\n", s_fileName, kModes[mode]);
         return 0;
     }
     return 1;
 }
 
-int inifile_close() {
+int inifile_close()
+{
     if (s_file) os_fclose(s_file);
     s_file = nullptr;
     return 0;
 }
 
-int inifile_findSection(OsFile file, const char *name) {
-    return findSectionOffset(file, name) >= 0;
-}
+int inifile_findSection(OsFile file, const char *name) { return findSectionOffset(file, name) >= 0; }
 
-int inifile_findKey(OsFile file, const char *key, char *out, int size) {
+int inifile_findKey(OsFile file, const char *key, char *out, int size)
+{
     if (size > 0) out[0] = '\0';
     if (size <= 0) return 0;
     return findKeyHere(file, key, out, size);
 }
 
-int inifile_readString(const char *section, const char *key, char *out, int size) {
+int inifile_readString(const char *section, const char *key, char *out, int size)
+{
     if (size > 0) out[0] = '\0';
     if (!s_file || size <= 0) return 0;
     if (!inifile_findSection(s_file, section)) return 0;
     return inifile_findKey(s_file, key, out, size);
 }
 
-int32_t inifile_parseNumber(const char *text) {
-    while (*text == ' ' || *text == '\t')
-        text++;
+int32_t inifile_parseNumber(const char *text)
+{
+    while (*text == ' ' || *text == '\t') text++;
     const bool negative = *text == '-';
     if (*text == '-' || *text == '+') text++;
     int64_t value = 0;
@@ -262,25 +262,27 @@ int32_t inifile_parseNumber(const char *text) {
     return static_cast<int32_t>(value);
 }
 
-int inifile_readInt(const char *section, const char *key, int32_t *out) {
+int inifile_readInt(const char *section, const char *key, int32_t *out)
+{
     char value[256];
     if (!inifile_readString(section, key, value, sizeof value)) return 0;
     *out = inifile_parseNumber(value);
     return 1;
 }
 
-int inifile_readBool(const char *section, const char *key, uint8_t *out) {
+int inifile_readBool(const char *section, const char *key, uint8_t *out)
+{
     char value[6]; // at most 5 characters
     const int found = inifile_readString(section, key, value, sizeof value);
     *out = (found && std::strlen(value) == 4 && equalsNoCase(value, "TRUE", 4)) ? 1 : 0;
     return found;
 }
 
-int createSection(OsFile file, const char *name) {
+int createSection(OsFile file, const char *name)
+{
     const size_t length = std::strlen(name);
     if (length >= kMaxSectionName) {
-        os_debugPrintf("createSection(): Error: invalid section name %p\n",
-                       static_cast<const void *>(name));
+        os_debugPrintf("createSection(): Error: invalid section name %p\n", static_cast<const void *>(name));
         return 0;
     }
     if (os_fseek(file, 0, SEEK_END) != 0 || !writeAll(file, "\r\n[", 3) ||
@@ -291,7 +293,8 @@ int createSection(OsFile file, const char *name) {
     return 1;
 }
 
-int inifile_writeString(const char *section, const char *key, const char *value) {
+int inifile_writeString(const char *section, const char *key, const char *value)
+{
     if (!s_file || s_mode != 1) return 0;
     int32_t valueLength = static_cast<int32_t>(std::strlen(value));
     if (valueLength >= 2 && value[valueLength - 2] == '\r') valueLength -= 2;
@@ -308,23 +311,26 @@ int inifile_writeString(const char *section, const char *key, const char *value)
         const int32_t at = sectionEnd(s_file, headerEnd, &fileLength);
         if (!openGap(s_file, at, fileLength, lineLength)) return 0;
     }
-    return writeAll(s_file, key, keyLength) && writeAll(s_file, "=", 1) &&
-                   writeAll(s_file, value, valueLength) && writeAll(s_file, "\r\n", 2)
+    return writeAll(s_file, key, keyLength) && writeAll(s_file, "=", 1) && writeAll(s_file, value, valueLength) &&
+                   writeAll(s_file, "\r\n", 2)
                ? 1
                : 0;
 }
 
-int inifile_writeInt(const char *section, const char *key, const int32_t *value) {
+int inifile_writeInt(const char *section, const char *key, const int32_t *value)
+{
     char text[16];
     std::snprintf(text, sizeof text, "%d", static_cast<int>(*value));
     return inifile_writeString(section, key, text);
 }
 
-int inifile_writeBool(const char *section, const char *key, const uint8_t *flag) {
+int inifile_writeBool(const char *section, const char *key, const uint8_t *flag)
+{
     return inifile_writeString(section, key, *flag ? "TRUE" : "FALSE");
 }
 
-int inifile_getSectionName(int n, char *out, int size) {
+int inifile_getSectionName(int n, char *out, int size)
+{
     if (size > 0) out[0] = '\0';
     if (!s_file || size <= 0 || os_fseek(s_file, 0, SEEK_SET) != 0) return 0;
     ByteReader r;
@@ -352,7 +358,8 @@ enum KeyState { BETWEEN, IN_KEY, KEY_READ, IN_VALUE, SKIP_VALUE };
 
 // Keeps buf[keepFrom..count) at the window's start and reads more behind it; false when
 // nothing more came.
-bool ini_slide(IniFile *ini, int32_t keepFrom) {
+bool ini_slide(IniFile *ini, int32_t keepFrom)
+{
     const int32_t kept = ini->count - keepFrom;
     std::memmove(ini->buf, ini->buf + keepFrom, static_cast<size_t>(kept));
     ini->fileOffset += keepFrom;
@@ -369,7 +376,8 @@ bool ini_slide(IniFile *ini, int32_t keepFrom) {
 
 } // namespace
 
-int inifile_openIni(IniFile *ini, const char *path) {
+int inifile_openIni(IniFile *ini, const char *path)
+{
     ini->fid = os_fopen(path, "rb");
     ini->pos = ini->count = ini->fileOffset = 0;
     ini->atEnd = 0;
@@ -377,13 +385,15 @@ int inifile_openIni(IniFile *ini, const char *path) {
     return ini->fid ? 1 : 0;
 }
 
-int inifile_closeIni(IniFile *ini) {
+int inifile_closeIni(IniFile *ini)
+{
     if (ini->fid) os_fclose(ini->fid);
     ini->fid = nullptr;
     return 1;
 }
 
-int inifile_forEachSection(IniFile *ini, IniSectionFn fn) {
+int inifile_forEachSection(IniFile *ini, IniSectionFn fn)
+{
     if (!ini->fid || os_fseek(ini->fid, 0, SEEK_SET) != 0) return 1;
     ini->pos = ini->count = ini->fileOffset = 0;
     ini->atEnd = 0;
@@ -398,8 +408,8 @@ int inifile_forEachSection(IniFile *ini, IniSectionFn fn) {
             continue;
         }
         const char *open = ini->buf + ini->pos;
-        const auto *close = static_cast<const char *>(
-            std::memchr(open + 1, ']', static_cast<size_t>(ini->count - ini->pos - 1)));
+        const auto *close =
+            static_cast<const char *>(std::memchr(open + 1, ']', static_cast<size_t>(ini->count - ini->pos - 1)));
         if (!close) {
             if (ini->atEnd) break; // a '[' without ']' ends the scan
             if (ini->pos == 0 && ini->count == INI_WINDOW) {
@@ -419,7 +429,8 @@ int inifile_forEachSection(IniFile *ini, IniSectionFn fn) {
     return 1;
 }
 
-int inifile_forEachKey(IniFile *ini, const char *section, IniKeyFn fn) {
+int inifile_forEachKey(IniFile *ini, const char *section, IniKeyFn fn)
+{
     FW_ASSERT(ini->fid != NULL);
     KeyState state = BETWEEN;
     char key[INI_NAME];
@@ -481,10 +492,8 @@ int inifile_forEachKey(IniFile *ini, const char *section, IniKeyFn fn) {
                 }
                 break;
             case IN_VALUE:
-            case SKIP_VALUE:
-                break;
-            default:
-                errors_assertFailed(__FILE__, __LINE__, "inif state machine blunder");
+            case SKIP_VALUE: break;
+            default: errors_assertFailed(__FILE__, __LINE__, "inif state machine blunder");
             }
         }
         previous = c;

@@ -79,8 +79,8 @@ struct TextEntry {
     const char *countTitle, *listTitle, *noMatchTitle;
     const void *tag;
     const char *firstRowText;
-    uint8_t offerTypedText, noAutoJumpToList, noKeyboard, fitRowFonts, refitEarlierRows, poiList,
-        preselect, enterSaves, showInlineRows;
+    uint8_t offerTypedText, noAutoJumpToList, noKeyboard, fitRowFonts, refitEarlierRows, poiList, preselect, enterSaves,
+        showInlineRows;
     void (*doneCallback)(int result);
     uint8_t twoToneRows;
 };

@@ -1,3 +1,5 @@
+// The GPS log: the user's log name becomes a path on the internal storage (unsafe characters
+// turned into '_'), and enabling it appends the receiver's bytes to that file.
 #include "apps/log.h"
 
 #include "apps/main.h"
@@ -5,7 +7,8 @@
 
 #include <cctype>
 
-void log_buildPath(const char *name, char *path, uint32_t size) {
+void log_buildPath(const char *name, char *path, uint32_t size)
+{
     char safe[LOG_NAME_MAX + 1];
     int n = 0;
     for (; n < LOG_NAME_MAX && name[n] != '\0'; ++n)
@@ -16,7 +19,8 @@ void log_buildPath(const char *name, char *path, uint32_t size) {
     main_safeStrncat(path, ".log", size);
 }
 
-void log_enable(const char *name) {
+void log_enable(const char *name)
+{
     char path[MAX_PATH];
     log_buildPath(name, path, sizeof path);
     main_setGpsLogFile(path);

@@ -1,3 +1,5 @@
+// The GPS log window: the driver names the raw GPS log through the letter keyboard and
+// switches it on (Yes) or off (No); the choice and name are saved in the preferences.
 #include "apps/logwin.h"
 
 #include "apps/errors.h"
@@ -25,10 +27,7 @@ static void showName()
     main_safeStrncpy(GET_STRING(IDI_LOG_FILENAME), s_name, icon->def->maxLength);
 }
 
-GuiWindow *log_openWindow()
-{
-    return guiex_createWindow(IDW_LOG_WINDOW, logWndProc);
-}
+GuiWindow *log_openWindow() { return guiex_createWindow(IDW_LOG_WINDOW, logWndProc); }
 
 int logWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
 {
@@ -88,9 +87,7 @@ int logWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param
     case WM_GUI_DESTROY:
     case WM_GUI_UPDATE:
     case WM_GUI_TIMER:
-    case WM_GUI_CANCEL:
-        return 1; // the window's own: nothing to do, and the defaults must not act on them
-    default:
-        return 0;
+    case WM_GUI_CANCEL: return 1; // the window's own: nothing to do, and the defaults must not act on them
+    default: return 0;
     }
 }

@@ -79,43 +79,37 @@ uint8_t s_bitmapCache[kBitmapCacheSize];
 
 // Start-up reads one byte from the GPS port between its steps, as the receiver's first
 // bytes after power-on are noise.
-void dropGpsByte() {
-    os_readGpsByte();
+void dropGpsByte() { os_readGpsByte(); }
+
+void logElapsed(const char *what) { os_debugPrintf("%s Elapsed time=%d\n", what, osTime()); }
+
+bool isCardEvent(int e) { return e == KEY_CARD_INSERTED || e == KEY_CARD_REMOVED; }
+
+bool isUsbConnect(int e) { return (e & 0x7F) == KEY_USB_CONNECT; }
+
+bool isRepeatingKey(int key)
+{
+    return main_isRepeatKey(key) || key == KEY_VOLUME_UP || key == KEY_VOLUME_DOWN || key == KEY_ZOOM_OUT ||
+           key == KEY_ZOOM_IN;
 }
 
-void logElapsed(const char *what) {
-    os_debugPrintf("%s Elapsed time=%d\n", what, osTime());
-}
+void sendKey(int code) { guiex_sendEvent(gui_focusWindow, WM_GUI_KEY, 0, code); }
 
-bool isCardEvent(int e) {
-    return e == KEY_CARD_INSERTED || e == KEY_CARD_REMOVED;
-}
-
-bool isUsbConnect(int e) {
-    return (e & 0x7F) == KEY_USB_CONNECT;
-}
-
-bool isRepeatingKey(int key) {
-    return main_isRepeatKey(key) || key == KEY_VOLUME_UP || key == KEY_VOLUME_DOWN ||
-           key == KEY_ZOOM_OUT || key == KEY_ZOOM_IN;
-}
-
-void sendKey(int code) {
-    guiex_sendEvent(gui_focusWindow, WM_GUI_KEY, 0, code);
-}
-
-void forgetHeldKey(uint32_t *lastKeyTime) {
+void forgetHeldKey(uint32_t *lastKeyTime)
+{
     s_main.heldKey = 0;
     *lastKeyTime = 0;
     s_main.keyRepeating = 0;
 }
 
-void releaseHeldKey() {
+void releaseHeldKey()
+{
     if (s_main.heldKey != 0 && gui_focusWindow != nullptr) sendKey(s_main.heldKey | KEY_RELEASED);
 }
 
 // The repeat step of the key handler for the key that is down.
-void repeatHeldKey(uint32_t now, uint32_t *lastKeyTime) {
+void repeatHeldKey(uint32_t now, uint32_t *lastKeyTime)
+{
     int key = s_main.heldKey;
     if (key == 0) return;
     bool deliver = gui_focusWindow != nullptr;
@@ -131,22 +125,19 @@ void repeatHeldKey(uint32_t now, uint32_t *lastKeyTime) {
     *lastKeyTime = now;
 }
 
-int mapZoomKey(int e) {
+int mapZoomKey(int e)
+{
     switch (e) {
-    case '+':
-        return KEY_ZOOM_IN;
-    case '-':
-        return KEY_ZOOM_OUT;
-    case '+' | KEY_RELEASED:
-        return KEY_ZOOM_IN | KEY_RELEASED;
-    case '-' | KEY_RELEASED:
-        return KEY_ZOOM_OUT | KEY_RELEASED;
-    default:
-        return e;
+    case '+': return KEY_ZOOM_IN;
+    case '-': return KEY_ZOOM_OUT;
+    case '+' | KEY_RELEASED: return KEY_ZOOM_IN | KEY_RELEASED;
+    case '-' | KEY_RELEASED: return KEY_ZOOM_OUT | KEY_RELEASED;
+    default: return e;
     }
 }
 
-void selectVoice() {
+void selectVoice()
+{
     const char *scheme = prefs_getString(PREF_GUIDE_VOICESCHEME);
     os_debugPrintf("speechString = %s\n", scheme);
     if (voicescheme_load(scheme, prefs_getBool(PREF_GUIDE_VOICEENABLED))) return;
@@ -161,14 +152,14 @@ void selectVoice() {
     }
 }
 
-void logArguments(int argc, char **argv) {
+void logArguments(int argc, char **argv)
+{
     if (argc >= 10) {
         os_debugPrintf("main_test(%d, NULL)\n", argc);
         return;
     }
     os_debugPrintf("main_test(%d", argc);
-    for (int i = 0; i < argc; ++i)
-        os_debugPrintf(", %s", argv[i]);
+    for (int i = 0; i < argc; ++i) os_debugPrintf(", %s", argv[i]);
     os_debugPrintf(")\n");
     if (argc >= 1 && argv[0] != nullptr &&
         (std::strncmp(argv[0], "B:\\", 3) == 0 || std::strncmp(argv[0], "b:\\", 3) == 0)) {
@@ -177,37 +168,42 @@ void logArguments(int argc, char **argv) {
     }
 }
 
-void printBanner() {
+void printBanner()
+{
     os_debugPrintf("****************************************\n");
     os_debugPrintf("*                                      *\n");
     os_debugPrintf("*****  Application %s starting ****\n", BUILD_MODEL);
-    os_debugPrintf("**** %s.%s.%s %s %s ****\n", BUILD_VERSION_MAJOR, BUILD_VERSION_MINOR,
-                   BUILD_VERSION_BUILD, BUILD_DATE, BUILD_TIME);
+    os_debugPrintf("**** %s.%s.%s %s %s ****\n", BUILD_VERSION_MAJOR, BUILD_VERSION_MINOR, BUILD_VERSION_BUILD,
+                   BUILD_DATE, BUILD_TIME);
     os_debugPrintf("*                                      *\n");
     os_debugPrintf("****************************************\n");
 }
 
 // Step 7 of start-up: a USB connection met here ends the program before any window exists.
-bool usbBeforeWindows() {
+bool usbBeforeWindows()
+{
     for (int e = os_getKey(); e != 0; e = os_getKey())
         if (isUsbConnect(e)) return true;
     return false;
 }
 
-int volumeForLevel(int level) {
+int volumeForLevel(int level)
+{
     int index = (level & 0xFF) / 10;
     if (index > 10) index = 10; // beyond the table: the loudest step
     return volume_levelTable[index];
 }
 
-int endStartUp() {
+int endStartUp()
+{
     os_debugPrintf("about to exit\n");
     return s_main.exitCode;
 }
 
 // Receiver bytes: at most kMaxGpsBytesPerPass per pass, logged raw and parsed.
 // During the simulation one waiting byte per pass is read and dropped.
-void pollReceiver(uint32_t now) {
+void pollReceiver(uint32_t now)
+{
     uint8_t bytes[kMaxGpsBytesPerPass];
     int count = 0;
     for (; count < kMaxGpsBytesPerPass; ++count) {
@@ -232,7 +228,8 @@ void pollReceiver(uint32_t now) {
 
 // One receiver second of the replay file (up to its next GSA sentence) per second of clock.
 // A file without GSA sentences is read no further than the same bound per pass as a receiver.
-void pollReplay(uint32_t now) {
+void pollReplay(uint32_t now)
+{
     if (now - s_main.lastReplayTime < kReplayPeriod) return;
     for (int fed = 0; fed < kMaxGpsBytesPerPass; ++fed) {
         if (s_main.replayPos >= s_main.replaySize) {
@@ -253,7 +250,8 @@ void pollReplay(uint32_t now) {
     }
 }
 
-void checkSilence(uint32_t now) {
+void checkSilence(uint32_t now)
+{
     if (s_main.simulationMode != 0 || now < s_main.lastSentenceTime) {
         s_main.lastSentenceTime = now;
         return;
@@ -266,15 +264,14 @@ void checkSilence(uint32_t now) {
     s_main.gpsSilenceTimeout = kSilenceFirst;
 }
 
-char lowerCase(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
+char lowerCase(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 } // namespace
 
 // ---- Entry and loop ----
 
-int main_run(int argc, char **argv) {
+int main_run(int argc, char **argv)
+{
     uint32_t lastKeyTime = 0;
     s_main.startTicks = os_getRawTicks();
     int r = main_test(argc, argv);
@@ -285,7 +282,8 @@ int main_run(int argc, char **argv) {
     }
 }
 
-int main_loopPass(uint32_t *lastKeyTime, int *exitValue) {
+int main_loopPass(uint32_t *lastKeyTime, int *exitValue)
+{
     uint32_t now = osTime();
     int e = os_getKey();
     if (main_test_handle_key(e, now, lastKeyTime)) {
@@ -294,8 +292,7 @@ int main_loopPass(uint32_t *lastKeyTime, int *exitValue) {
     }
     main_pollGps(now);
     if (now - s_main.lastTickTime >= kTickPeriod) main_tick(now);
-    while (guiex_processEvents(1)) {
-    }
+    while (guiex_processEvents(1)) {}
     if (s_main.exitCode != 0) {
         AppExit(__FILE__, __LINE__, 0);
         *exitValue = s_main.exitCode;
@@ -304,7 +301,8 @@ int main_loopPass(uint32_t *lastKeyTime, int *exitValue) {
     return 0;
 }
 
-int main_test(int argc, char **argv) {
+int main_test(int argc, char **argv)
+{
     errors_installReport();
     filename_init();
     os_init();
@@ -391,8 +389,7 @@ int main_test(int argc, char **argv) {
     ConvertFavouritesFromVer2();
     ConvertFavouritesFromVer3();
 
-    while (os_readGpsByte() != OS_GPS_NONE) {
-    }
+    while (os_readGpsByte() != OS_GPS_NONE) {}
     uint32_t now = osTime();
     s_main.lastReplayTime = s_main.lastTickTime = now;
     main_flushKeys();
@@ -417,7 +414,8 @@ int main_test(int argc, char **argv) {
 
 // ---- Keys ----
 
-int main_test_handle_key(int e, uint32_t now, uint32_t *lastKeyTime) {
+int main_test_handle_key(int e, uint32_t now, uint32_t *lastKeyTime)
+{
     e = mapZoomKey(e);
     if (isUsbConnect(e)) {
         AppExit(__FILE__, __LINE__, 0);
@@ -448,10 +446,8 @@ int main_test_handle_key(int e, uint32_t now, uint32_t *lastKeyTime) {
             os_debugPrintf("main_test_handle_key(0x%x): Key last down didn't receive correct up "
                            "message (0x%x)\n",
                            e, s_main.heldKey);
-        if (gui_focusWindow != nullptr)
-            sendKey(e);
-        else
-            os_debugPrintf("main_test_handle_key(0x%x): gui_focusWindow == NULL\n", e);
+        if (gui_focusWindow != nullptr) sendKey(e);
+        else os_debugPrintf("main_test_handle_key(0x%x): gui_focusWindow == NULL\n", e);
         forgetHeldKey(lastKeyTime);
         return 0;
     }
@@ -460,33 +456,27 @@ int main_test_handle_key(int e, uint32_t now, uint32_t *lastKeyTime) {
     return 0;
 }
 
-void main_flushKeys() {
+void main_flushKeys()
+{
     releaseHeldKey();
     for (int e = os_getKey(); e != 0; e = os_getKey()) {
-        if (isUsbConnect(e))
-            s_main.exitCode = 1;
-        else if (isCardEvent(e) && s_main.pendingCardEvent == 0)
-            s_main.pendingCardEvent = static_cast<uint8_t>(e);
+        if (isUsbConnect(e)) s_main.exitCode = 1;
+        else if (isCardEvent(e) && s_main.pendingCardEvent == 0) s_main.pendingCardEvent = static_cast<uint8_t>(e);
     }
     s_main.heldKey = 0;
     s_main.keyRepeating = 0;
 }
 
-int main_isRepeatKey(int code) {
-    return (code >= '1' && code <= '4') || (code >= '6' && code <= '9');
-}
+int main_isRepeatKey(int code) { return (code >= '1' && code <= '4') || (code >= '6' && code <= '9'); }
 
-void main_setKeyRepeatDelay(uint32_t ms) {
-    s_main.keyRepeatDelay = ms;
-}
+void main_setKeyRepeatDelay(uint32_t ms) { s_main.keyRepeatDelay = ms; }
 
-void main_setKeyRepeatInterval(uint32_t ms) {
-    s_main.keyRepeatInterval = ms;
-}
+void main_setKeyRepeatInterval(uint32_t ms) { s_main.keyRepeatInterval = ms; }
 
 // ---- Simulation, flags, exit ----
 
-void main_setSimulation(int mode) {
+void main_setSimulation(int mode)
+{
     if (mode != 0) {
         ensim_init();
         ensim_start(osTime());
@@ -501,11 +491,10 @@ void main_setSimulation(int mode) {
     s_main.simulationMode = 0;
 }
 
-uint8_t main_isSimulating() {
-    return s_main.simulationMode;
-}
+uint8_t main_isSimulating() { return s_main.simulationMode; }
 
-void main_tick(uint32_t now) {
+void main_tick(uint32_t now)
+{
     uint32_t elapsed = now - s_main.lastTickTime;
     s_main.lastTickTime = now;
     if (s_main.simulationMode == 0) return;
@@ -515,36 +504,28 @@ void main_tick(uint32_t now) {
     if (advanced && s_main.simulationAdvance == 2) s_main.simulationAdvance = 0;
 }
 
-void main_setEngineLoading(int flag) {
-    s_main.engineLoading = flag ? 1 : 0;
-}
+void main_setEngineLoading(int flag) { s_main.engineLoading = flag ? 1 : 0; }
 
-int main_isEngineLoading() {
-    return s_main.engineLoading;
-}
+int main_isEngineLoading() { return s_main.engineLoading; }
 
-void main_requestExit(int32_t code) {
-    s_main.exitCode = code;
-}
+void main_requestExit(int32_t code) { s_main.exitCode = code; }
 
-int32_t main_getExitCode() {
-    return s_main.exitCode;
-}
+int32_t main_getExitCode() { return s_main.exitCode; }
 
 // ---- GPS input ----
 
-void main_openReplayFile(uint32_t now) {
+void main_openReplayFile(uint32_t now)
+{
     s_main.replayFile = os_fopen(kReplayPath, "rb");
     s_main.replayPos = s_main.replaySize = 0;
     s_main.lastGpsByteTime = s_main.lastSentenceTime = now;
     s_main.gpsSilenceTimeout = kSilenceFirst;
 }
 
-void main_pollGps(uint32_t now) {
-    if (s_main.replayFile == nullptr)
-        pollReceiver(now);
-    else
-        pollReplay(now);
+void main_pollGps(uint32_t now)
+{
+    if (s_main.replayFile == nullptr) pollReceiver(now);
+    else pollReplay(now);
     checkSilence(now);
     if (now - s_main.lastGpsByteTime > kGpsLogIdle || s_main.lastGpsByteTime > now) {
         main_flushGpsLog();
@@ -552,7 +533,8 @@ void main_pollGps(uint32_t now) {
     }
 }
 
-void main_flushGpsLog() {
+void main_flushGpsLog()
+{
     if (s_gpsLogFileName[0] != '\0' && s_main.gpsLogLength != 0) {
         OsFile file = os_fopen(s_gpsLogFileName, "a+");
         if (file != nullptr) {
@@ -564,7 +546,8 @@ void main_flushGpsLog() {
     s_main.gpsLogLength = 0;
 }
 
-void main_setGpsLogFile(const char *name) {
+void main_setGpsLogFile(const char *name)
+{
     main_safeStrncpy(s_gpsLogFileName, name, sizeof s_gpsLogFileName);
     for (char *p = s_gpsLogFileName; *p; ++p)
         if (*p == ' ') *p = '_';
@@ -573,18 +556,18 @@ void main_setGpsLogFile(const char *name) {
 
 // ---- String helpers ----
 
-char *main_safeStrncpy(char *dst, const char *src, uint32_t n) {
+char *main_safeStrncpy(char *dst, const char *src, uint32_t n)
+{
     if (dst == nullptr) errors_assertFailed(__FILE__, __LINE__, "s1 != NULL");
     if (n == 0) errors_assertFailed(__FILE__, __LINE__, "n > 0");
     uint32_t i = 0;
-    for (; i + 1 < n && src[i] != '\0'; ++i)
-        dst[i] = src[i];
-    for (; i < n; ++i)
-        dst[i] = '\0';
+    for (; i + 1 < n && src[i] != '\0'; ++i) dst[i] = src[i];
+    for (; i < n; ++i) dst[i] = '\0';
     return dst;
 }
 
-char *main_safeStrncat(char *dst, const char *src, uint32_t n) {
+char *main_safeStrncat(char *dst, const char *src, uint32_t n)
+{
     if (dst == nullptr) errors_assertFailed(__FILE__, __LINE__, "s1 != NULL");
     uint32_t used = static_cast<uint32_t>(std::strlen(dst));
     if (n <= used) errors_assertFailed(__FILE__, __LINE__, "n > strlen(s1)");
@@ -594,7 +577,8 @@ char *main_safeStrncat(char *dst, const char *src, uint32_t n) {
 
 // Formats straight into the caller's buffer with the formatter's own bound: a long result is
 // cut, never written past either buffer.
-int main_safeSprintf(char *buffer, uint32_t length, const char *fmt, ...) {
+int main_safeSprintf(char *buffer, uint32_t length, const char *fmt, ...)
+{
     if (buffer == nullptr) errors_assertFailed(__FILE__, __LINE__, "buffer != NULL");
     if (length == 0) errors_assertFailed(__FILE__, __LINE__, "bufferLength > 0");
     char working[kWorkingBufferLength];
@@ -610,7 +594,8 @@ int main_safeSprintf(char *buffer, uint32_t length, const char *fmt, ...) {
 }
 
 // A proper prefix compares greater: "ab" against "abc" gives 1.
-int main_strncasecmp(const char *a, const char *b, uint32_t n) {
+int main_strncasecmp(const char *a, const char *b, uint32_t n)
+{
     for (uint32_t i = 0; i < n; ++i) {
         char x = lowerCase(a[i]), y = lowerCase(b[i]);
         if (x == '\0' && y == '\0') return 0;
@@ -623,23 +608,21 @@ int main_strncasecmp(const char *a, const char *b, uint32_t n) {
 
 // Fonts whose glyph bitmaps are stored at three times the width (a '#' or '@' marker as the
 // 12th character of the 'a' glyph's bitmap name) advance a third of their glyph widths.
-uint16_t main_getTextWidth(const char *text, const GraphFont *font) {
+uint16_t main_getTextWidth(const char *text, const GraphFont *font)
+{
     uint32_t width = 0;
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p)
-        if (const GraphGlyph *glyph = font->glyphs[*p])
-            width += static_cast<uint16_t>(glyph->advanceX);
+        if (const GraphGlyph *glyph = font->glyphs[*p]) width += static_cast<uint16_t>(glyph->advanceX);
     const GraphGlyph *a = font->glyphs[static_cast<unsigned char>('a')];
-    if (a != nullptr && a->bitmap != nullptr &&
-        (a->bitmap->name[11] == '#' || a->bitmap->name[11] == '@'))
+    if (a != nullptr && a->bitmap != nullptr && (a->bitmap->name[11] == '#' || a->bitmap->name[11] == '@'))
         width = (width + 2) / 3;
     return static_cast<uint16_t>(width);
 }
 
-int main_strcasecmp(const char *a, const char *b) {
-    return main_strncasecmp(a, b, UINT32_MAX);
-}
+int main_strcasecmp(const char *a, const char *b) { return main_strncasecmp(a, b, UINT32_MAX); }
 
-void main_reset() {
+void main_reset()
+{
     s_main = MainState{};
     s_main.gpsSilenceTimeout = kSilenceFirst;
     s_gpsLogFileName[0] = '\0';

@@ -38,8 +38,7 @@ void main_openReplayFile(uint32_t now);
 // String helpers: always terminated, never overrun.
 char *main_safeStrncpy(char *dst, const char *src, uint32_t n);
 char *main_safeStrncat(char *dst, const char *src, uint32_t n);
-int main_safeSprintf(char *buffer, uint32_t length, const char *fmt, ...)
-    __attribute__((format(printf, 3, 4)));
+int main_safeSprintf(char *buffer, uint32_t length, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
 int main_strcasecmp(const char *a, const char *b);
 int main_strncasecmp(const char *a, const char *b, uint32_t n);
 uint16_t main_getTextWidth(const char *text, const GraphFont *font);

@@ -1,3 +1,5 @@
+// The map scan: curmaps.ini of internal storage and card plus the customer POI files become
+// per-kind tables handed out as "road:", "poi:" etc.; cached in scanmaps.dat by a check value.
 #include "apps/mapscan.h"
 
 #include "apps/filename.h"
@@ -15,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-
 
 namespace {
 
@@ -185,15 +186,13 @@ int scanKind(MapKind kind)
         state.root = root;
         if (!walkIni(path, handler, &state, kSectionsPerList)) {
             // A fresh card has no list yet: that is no failure.
-            if (os_getFileSize(path) >= 0)
-                os_debugPrintf("failed to open [%s]\n", path);
-            else if (kind == MAPKIND_ROAD)
-                os_debugPrintf("no map list [%s]\n", path);
+            if (os_getFileSize(path) >= 0) os_debugPrintf("failed to open [%s]\n", path);
+            else if (kind == MAPKIND_ROAD) os_debugPrintf("no map list [%s]\n", path);
             continue;
         }
         if (state.leftOut > 0)
-            os_debugPrintf("%s lists more than %d files of kind %s: %d left out\n", path, MAPSCAN_TABLE_SIZE, kKinds[kind].prefix,
-                           state.leftOut);
+            os_debugPrintf("%s lists more than %d files of kind %s: %d left out\n", path, MAPSCAN_TABLE_SIZE,
+                           kKinds[kind].prefix, state.leftOut);
     }
     if (kind == MAPKIND_ROAD) removeDuplicateMaps(s_tables[kind], s_counts[kind]);
     return s_counts[kind];
@@ -216,7 +215,8 @@ void onCompanionSection(void *context, const char *name)
 void onCompanionKey(void *context, const char *key, const char *value)
 {
     CompanionState *c = static_cast<CompanionState *>(context);
-    if (c->inOwnSection && main_strcasecmp(key, "Enabled") == 0 && value[0] != '\0' && std::atoi(value) == 0) c->off = true;
+    if (c->inOwnSection && main_strcasecmp(key, "Enabled") == 0 && value[0] != '\0' && std::atoi(value) == 0)
+        c->off = true;
 }
 
 int scanCustomerPois(MapFileEntry *entries, int limit)
@@ -324,9 +324,10 @@ bool readCache(uint16_t check)
     uint8_t head[4 * kHeaderWords];
     int32_t got = os_fread(head, sizeof head, f);
     uint32_t w[kHeaderWords] = {};
-    for (int i = 0; i < kHeaderWords && got == static_cast<int32_t>(sizeof head); ++i) w[i] = gebytes_readU32(head + 4 * i);
-    os_debugPrintf("road=%d, poly=%d, poi=%d, arc=%d, topo=%d ", static_cast<int>(w[1]), static_cast<int>(w[2]), static_cast<int>(w[3]),
-                   static_cast<int>(w[4]), static_cast<int>(w[5]));
+    for (int i = 0; i < kHeaderWords && got == static_cast<int32_t>(sizeof head); ++i)
+        w[i] = gebytes_readU32(head + 4 * i);
+    os_debugPrintf("road=%d, poly=%d, poi=%d, arc=%d, topo=%d ", static_cast<int>(w[1]), static_cast<int>(w[2]),
+                   static_cast<int>(w[3]), static_cast<int>(w[4]), static_cast<int>(w[5]));
     bool valid = got == static_cast<int32_t>(sizeof head);
     if (valid && w[0] != check) {
         os_debugPrintf("initMapLoading: CRCs don't match=%04X\n", static_cast<unsigned>(w[0]));
@@ -456,8 +457,8 @@ void os_writeScannedMapFile()
         os_debugPrintf("os_writeScannedMapFile: failed to open file %s for write\n", kCachePath);
         return;
     }
-    os_debugPrintf(" road=%d, poly=%d, poi=%d, arc=%d, topo=%d\n", s_counts[MAPKIND_ROAD], s_counts[MAPKIND_POLY], s_counts[MAPKIND_POI],
-                   s_counts[MAPKIND_ARC], s_counts[MAPKIND_TOPO]);
+    os_debugPrintf(" road=%d, poly=%d, poi=%d, arc=%d, topo=%d\n", s_counts[MAPKIND_ROAD], s_counts[MAPKIND_POLY],
+                   s_counts[MAPKIND_POI], s_counts[MAPKIND_ARC], s_counts[MAPKIND_TOPO]);
     uint8_t head[4 * kHeaderWords];
     gebytes_writeU32(head, MAPSCAN_WRITING);
     for (int k = 0; k < MAPKIND_COUNT; ++k) gebytes_writeU32(head + 4 + 4 * k, static_cast<uint32_t>(s_counts[k]));
@@ -488,7 +489,10 @@ void os_writeScannedMapFile()
 
 int mapload_getEntryCount(MapKind kind) { return kind < MAPKIND_COUNT ? s_counts[kind] : 0; }
 int mapload_getCustomerPoiCount() { return s_customerPois; }
-const MapFileEntry *mapload_getEntry(MapKind kind, int i) { return kind < MAPKIND_COUNT && i >= 0 && i < MAPSCAN_TABLE_SIZE ? &s_tables[kind][i] : nullptr; }
+const MapFileEntry *mapload_getEntry(MapKind kind, int i)
+{
+    return kind < MAPKIND_COUNT && i >= 0 && i < MAPSCAN_TABLE_SIZE ? &s_tables[kind][i] : nullptr;
+}
 int mapload_wasRescanned() { return s_rescanned ? 1 : 0; }
 
 void mapload_reset()

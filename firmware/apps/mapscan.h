@@ -12,7 +12,7 @@
 constexpr int MAPSCAN_TABLE_SIZE = 400;
 constexpr int MAPSCAN_COUNTRIES = 30;
 constexpr int MAPSCAN_COUNTRY_RECORD = GEO_RESULT_RECORD; // a country result of the geocoder, stored
-constexpr int MAPSCAN_ENTRY_SIZE = 236;     // bytes of an entry in scanmaps.dat
+constexpr int MAPSCAN_ENTRY_SIZE = 236;                   // bytes of an entry in scanmaps.dat
 constexpr uint32_t MAPSCAN_WRITING = 0x55AA5A5A;
 
 // One map file of the scan; stored in scanmaps.dat as 236 bytes.
@@ -23,14 +23,7 @@ struct MapFileEntry {
     uint8_t enabled;
 };
 
-enum MapKind : uint8_t {
-    MAPKIND_ROAD,
-    MAPKIND_POLY,
-    MAPKIND_POI,
-    MAPKIND_ARC,
-    MAPKIND_TOPO,
-    MAPKIND_COUNT
-};
+enum MapKind : uint8_t { MAPKIND_ROAD, MAPKIND_POLY, MAPKIND_POI, MAPKIND_ARC, MAPKIND_TOPO, MAPKIND_COUNT };
 
 using MapFileCallback = void (*)(const char *name, const char *description);
 

@@ -1,3 +1,5 @@
+// The main, destination, route and setup menus under one window procedure; each menu is modal
+// over its opener, and settings pages are kept or thrown away by how their box ends.
 #include "apps/menus.h"
 
 #include "apps/errors.h"
@@ -112,8 +114,8 @@ int menusWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t par
         if (id == IDW_DESTMENU) {
             bool home = s_destMenuMode == DESTMENU_FROM_MAIN && favorites_hasHome();
             gui_showIcon(window, GET_ICON(IDI_DESTMENU_MYHOME), home);
-            static const int kBelow[] = {IDI_DESTMENU_ADDRESS, IDI_DESTMENU_FAVOURITES,
-                                         IDI_DESTMENU_RECENT, IDI_DESTMENU_NEARESTPOI};
+            static const int kBelow[] = {IDI_DESTMENU_ADDRESS, IDI_DESTMENU_FAVOURITES, IDI_DESTMENU_RECENT,
+                                         IDI_DESTMENU_NEARESTPOI};
             for (int item : kBelow) {
                 GuiIcon *icon = GET_ICON(item);
                 icon->rect = icon->def->rect;
@@ -138,17 +140,10 @@ int menusWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t par
             return 1;
         }
         return 0;
-    case WM_GUI_CANCEL:
-        guiex_endModal(window, GUI_IDCANCEL);
-        return 1;
-    case WM_GUI_NOTIFY:
-        handleItem(window, param1);
-        return 1;
-    case WM_GUI_MODAL:
-        handleModal(window, id, param1, param2);
-        return 1;
-    default:
-        return 0;
+    case WM_GUI_CANCEL: guiex_endModal(window, GUI_IDCANCEL); return 1;
+    case WM_GUI_NOTIFY: handleItem(window, param1); return 1;
+    case WM_GUI_MODAL: handleModal(window, id, param1, param2); return 1;
+    default: return 0;
     }
 }
 
@@ -302,8 +297,7 @@ static void handleModal(GuiWindow *window, int id, int child, int result)
     }
     if (id == IDW_DESTMENU) {
         GuiIcon *nearest = GET_ICON(IDI_DESTMENU_NEARESTPOI);
-        if (nearest->disabled && window->focusIcon == nearest)
-            guiex_setFocus(window, GET_ICON(IDI_DESTMENU_RECENT));
+        if (nearest->disabled && window->focusIcon == nearest) guiex_setFocus(window, GET_ICON(IDI_DESTMENU_RECENT));
     }
     if (child == IDW_SETTINGS_LANGUAGE) repaint(window); // its texts may have changed
     if (result == GUI_IDMENU) {
@@ -358,7 +352,4 @@ static void goHome(GuiWindow *window)
     guiex_endModal(window, 13);
 }
 
-static void repaint(GuiWindow *window)
-{
-    gui_redrawRect(window, &window->outerRect);
-}
+static void repaint(GuiWindow *window) { gui_redrawRect(window, &window->outerRect); }

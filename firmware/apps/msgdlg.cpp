@@ -1,3 +1,5 @@
+// The message box: info, error or warning text with up to two buttons and an optional
+// time-out. Only one exists at a time, made modal over its parent by the caller.
 #include "apps/msgdlg.h"
 
 #include "apps/errors.h"
@@ -21,8 +23,7 @@ static uint8_t s_open;
 
 static void setCaption(int id, const char *caption, GuiWindow *window);
 
-GuiWindow *msgdlg_show(int type, int timeoutSeconds, const char *text, const char *button1,
-                       const char *button2)
+GuiWindow *msgdlg_show(int type, int timeoutSeconds, const char *text, const char *button1, const char *button2)
 {
     // A second box, or one while the pools are spent, would end in the fatal path that
     // itself opens a box: refuse it instead.
@@ -30,8 +31,7 @@ GuiWindow *msgdlg_show(int type, int timeoutSeconds, const char *text, const cha
         os_debugPrintf("msgdlg_show(): a message box is already open\n");
         return nullptr;
     }
-    if (gui_windowsInUse() >= GUI_MAX_WINDOWS || gui_iconsInUse() + kIcons > GUI_MAX_ICONS)
-        return nullptr;
+    if (gui_windowsInUse() >= GUI_MAX_WINDOWS || gui_iconsInUse() + kIcons > GUI_MAX_ICONS) return nullptr;
     GuiWindow *window = guiex_createWindow(IDW_MESSAGE_WINDOW, msgdlgWndProc);
     if (window == nullptr) return nullptr;
     s_open = 1;
@@ -39,8 +39,7 @@ GuiWindow *msgdlg_show(int type, int timeoutSeconds, const char *text, const cha
     GuiIcon *title = GET_ICON(IDI_MESSAGE_TITLE);
     FW_ASSERT_MSG(title != nullptr, "GET_ICON (IDI_MESSAGE_TITLE)!=NULL");
     static const int kTitles[] = {IDS_MESSAGE_TITLEINFO, IDS_MESSAGE_TITLEERROR, IDS_MESSAGE_TITLEWARNING};
-    if (type >= 0 && type <= 2)
-        main_safeStrncpy(GET_STRING(IDI_MESSAGE_TITLE), GET_STRING(kTitles[type]), 64);
+    if (type >= 0 && type <= 2) main_safeStrncpy(GET_STRING(IDI_MESSAGE_TITLE), GET_STRING(kTitles[type]), 64);
 
     GuiIcon *icon = GET_ICON(IDI_MESSAGE_ICON_ALERTIC);
     FW_ASSERT_MSG(icon != nullptr, "ic != NULL");
@@ -95,9 +94,7 @@ int msgdlgWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t pa
     case WM_GUI_TIMER:
         if (param1 == MSGDLG_TIMER) guiex_endModal(window, GUI_IDTIMEOUT);
         return 1;
-    case WM_GUI_CANCEL:
-        guiex_endModal(window, GUI_IDCANCEL);
-        return 1;
+    case WM_GUI_CANCEL: guiex_endModal(window, GUI_IDCANCEL); return 1;
     case WM_GUI_NOTIFY:
         if (param1 == IDI_MESSAGE_BUTTON1) guiex_endModal(window, GUI_IDBUTTON1);
         else if (param1 == IDI_MESSAGE_BUTTON2) guiex_endModal(window, GUI_IDBUTTON2);
@@ -106,10 +103,8 @@ int msgdlgWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t pa
     case WM_GUI_CREATE:
     case WM_GUI_DESTROY:
     case WM_GUI_UPDATE:
-    case WM_GUI_MODAL:
-        return 1;
-    default:
-        return 0;
+    case WM_GUI_MODAL: return 1;
+    default: return 0;
     }
 }
 

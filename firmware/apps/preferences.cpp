@@ -1,3 +1,5 @@
+// The preference table: each setting by a fixed number, loaded from config.ini, clamped where
+// it indexes a table, and saved whole to a temp file then renamed so a failed save keeps the old.
 #include "apps/preferences.h"
 
 #include "apps/inifile.h"
@@ -142,27 +144,29 @@ bool s_dirty;
 char s_emptyText[PREFS_TEXT];
 PrefsPoint s_position;
 
-int lower(int c) {
-    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
+int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
-bool equalsNoCase(const char *a, const char *b) {
+bool equalsNoCase(const char *a, const char *b)
+{
     for (; *a && *b; a++, b++)
         if (lower(static_cast<uint8_t>(*a)) != lower(static_cast<uint8_t>(*b))) return false;
     return *a == *b;
 }
 
-void copyText(char *to, const char *from) {
+void copyText(char *to, const char *from)
+{
     std::strncpy(to, from ? from : "", PREFS_TEXT - 1);
     to[PREFS_TEXT - 1] = '\0';
 }
 
-PreferenceEntry *entry(int n) {
+PreferenceEntry *entry(int n)
+{
     if (!s_loaded || n < 0 || n >= PREFS_COUNT || !s_table[n].key) return nullptr;
     return &s_table[n];
 }
 
-int32_t clamped(int n, int32_t value) {
+int32_t clamped(int n, int32_t value)
+{
     for (const PrefRange &r : kRanges) {
         if (r.number != n) continue;
         if (value < r.min) return r.min;
@@ -172,27 +176,27 @@ int32_t clamped(int n, int32_t value) {
 }
 
 // Sections match without regard to case, keys exactly.
-int applyKey(IniFile *, const char *section, const char *key, const char *value) {
+int applyKey(IniFile *, const char *section, const char *key, const char *value)
+{
     for (int n = 0; n < PREFS_COUNT; n++) {
         PreferenceEntry &e = s_table[n];
         if (!e.key || std::strcmp(e.key, key) != 0 || !equalsNoCase(e.section, section)) continue;
-        if (e.type == PREF_STRING)
-            copyText(e.text, value);
-        else
-            e.value = clamped(n, inifile_parseNumber(value));
+        if (e.type == PREF_STRING) copyText(e.text, value);
+        else e.value = clamped(n, inifile_parseNumber(value));
         return 1;
     }
-    os_debugPrintf("Ignoring unknown preference: Section=%s, Key=%s, Value=%s\n", section, key,
-                   value);
+    os_debugPrintf("Ignoring unknown preference: Section=%s, Key=%s, Value=%s\n", section, key, value);
     return 1;
 }
 
-int applySection(IniFile *ini, const char *section) {
+int applySection(IniFile *ini, const char *section)
+{
     inifile_forEachKey(ini, section, applyKey);
     return 1;
 }
 
-bool writeEntry(const PreferenceEntry &e) {
+bool writeEntry(const PreferenceEntry &e)
+{
     if (e.type == PREF_STRING) {
         if (equalsNoCase(e.text, e.defaultString ? e.defaultString : "")) return true;
         return inifile_writeString(e.section, e.key, e.text) == 1;
@@ -201,7 +205,8 @@ bool writeEntry(const PreferenceEntry &e) {
     return inifile_writeInt(e.section, e.key, &e.value) == 1;
 }
 
-bool writeTemp() {
+bool writeTemp()
+{
     inifile_setFileName(kConfigTemp);
     if (!inifile_open(1)) return false;
     bool ok = true;
@@ -213,13 +218,15 @@ bool writeTemp() {
 
 } // namespace
 
-void prefs_reset() {
+void prefs_reset()
+{
     s_loaded = false;
     s_dirty = false;
 }
 FW_RESET(prefs_reset, FWRESET_APPS);
 
-int prefs_load() {
+int prefs_load()
+{
     for (PreferenceEntry &e : s_table) {
         e.value = e.defaultNumber;
         copyText(e.text, e.defaultString);
@@ -236,7 +243,8 @@ int prefs_load() {
     return 1;
 }
 
-int prefs_save() {
+int prefs_save()
+{
     if (!s_loaded) return 0;
     if (!writeTemp()) {
         os_remove(kConfigTemp);
@@ -247,8 +255,7 @@ int prefs_save() {
     if (!os_rename(kConfigName, kConfigTemp)) {
         os_remove(kConfigName);
         if (!os_rename(kConfigName, kConfigTemp)) {
-            os_debugPrintf("prefs_save(): failed to rename '%s' to '%s'\n", kConfigTemp,
-                           kConfigName);
+            os_debugPrintf("prefs_save(): failed to rename '%s' to '%s'\n", kConfigTemp, kConfigName);
             return 0;
         }
     }
@@ -261,28 +268,30 @@ int prefs_save() {
     return 1;
 }
 
-int prefs_isDirty() {
-    return s_dirty ? 1 : 0;
-}
+int prefs_isDirty() { return s_dirty ? 1 : 0; }
 
-int prefs_getBool(int n) {
+int prefs_getBool(int n)
+{
     const PreferenceEntry *e = entry(n);
     return e && e->value != 0 ? 1 : 0;
 }
 
-int32_t prefs_getInt(int n) {
+int32_t prefs_getInt(int n)
+{
     const PreferenceEntry *e = entry(n);
     return e ? e->value : 0;
 }
 
-const char *prefs_getString(int n) {
+const char *prefs_getString(int n)
+{
     const PreferenceEntry *e = entry(n);
     if (e) return e->text;
     std::memset(s_emptyText, 0, sizeof s_emptyText);
     return s_emptyText;
 }
 
-int prefs_setBool(int n, int32_t v) {
+int prefs_setBool(int n, int32_t v)
+{
     PreferenceEntry *e = entry(n);
     if (!e) return 0;
     e->value = v == 1 ? 1 : 0;
@@ -290,7 +299,8 @@ int prefs_setBool(int n, int32_t v) {
     return 1;
 }
 
-int prefs_setInt(int n, int32_t v) {
+int prefs_setInt(int n, int32_t v)
+{
     PreferenceEntry *e = entry(n);
     if (!e) return 0;
     e->value = v;
@@ -298,14 +308,14 @@ int prefs_setInt(int n, int32_t v) {
     return 1;
 }
 
-int prefs_setString(int n, const char *s) {
+int prefs_setString(int n, const char *s)
+{
     PreferenceEntry *e = entry(n);
     if (!e || !s) return 0;
     const size_t length = std::strlen(s);
     if (length >= PREFS_TEXT) {
-        os_debugPrintf(
-            "prefs_setString(): ERROR - String is too long (%d) to be stored in preferences (%s)\n",
-            PREFS_TEXT, s);
+        os_debugPrintf("prefs_setString(): ERROR - String is too long (%d) to be stored in preferences (%s)\n",
+                       PREFS_TEXT, s);
         return 0;
     }
     std::memcpy(e->text, s, length + 1);
@@ -313,7 +323,8 @@ int prefs_setString(int n, const char *s) {
     return 1;
 }
 
-PrefsPoint *prefs_getPosition(PrefsPoint *out, int n) {
+PrefsPoint *prefs_getPosition(PrefsPoint *out, int n)
+{
     const char *text = prefs_getString(n);
     char part[10];
     // y: the first 8 characters; x: at most the 9 after them.
@@ -325,7 +336,8 @@ PrefsPoint *prefs_getPosition(PrefsPoint *out, int n) {
     return out;
 }
 
-int prefs_setPosition(int n, int32_t x, int32_t y) {
+int prefs_setPosition(int n, int32_t x, int32_t y)
+{
     char text[32];
     std::snprintf(text, sizeof text, "%+7.7d%+7.7d", static_cast<int>(y), static_cast<int>(x));
     return prefs_setString(n, text);

@@ -1,3 +1,5 @@
+// The root window: its callback sees every message first (key gestures, card events, timers,
+// temperature watch, power-off), and its procedure drives the start-up window sequence.
 #include "apps/rootwin.h"
 
 #include "apps/errors.h"
@@ -68,8 +70,7 @@ GuiWindow *rootwin_create()
 
 int rootwin_eventHook(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
 {
-    if (s.rootWindow == nullptr || window == s.rootWindow)
-        return rootWndProc(window, message, param1, param2);
+    if (s.rootWindow == nullptr || window == s.rootWindow) return rootWndProc(window, message, param1, param2);
     return processEvent(window, message, param1, param2);
 }
 
@@ -104,9 +105,9 @@ static int rootWndProc(GuiWindow *window, int32_t message, int32_t param1, int32
             }
             s.powerOffOpen = 0;
         }
-        if ((param2 == 0 || param2 == 2 || param2 == 3 || param2 == 13) &&
-            GET_WINDOW(IDW_MAPNAVIGATION) == nullptr && GET_WINDOW(IDW_MAPBROWSER) == nullptr &&
-            GET_WINDOW(IDW_MAPBIGTURN) == nullptr && GET_WINDOW(IDW_MAP5TURNS) == nullptr) {
+        if ((param2 == 0 || param2 == 2 || param2 == 3 || param2 == 13) && GET_WINDOW(IDW_MAPNAVIGATION) == nullptr &&
+            GET_WINDOW(IDW_MAPBROWSER) == nullptr && GET_WINDOW(IDW_MAPBIGTURN) == nullptr &&
+            GET_WINDOW(IDW_MAP5TURNS) == nullptr) {
             map_init();
             s.mapShown = 1;
             if (param2 != 0) guiex_postEvent(nullptr, WM_GUI_MODAL, 0, param2);
@@ -122,8 +123,7 @@ void incrementStartUpState(GuiWindow *parent)
     for (;;) {
         if (msgdlg_isOpen()) return;
         if (s.startUpState >= 6) return;
-        os_debugPrintf("rootWin: incrementStartUpState %d. osTime()=%d\n", s.startUpState,
-                       static_cast<int>(osTime()));
+        os_debugPrintf("rootWin: incrementStartUpState %d. osTime()=%d\n", s.startUpState, static_cast<int>(osTime()));
         s.startUpState++;
         GuiWindow *next = nullptr;
         switch (s.startUpState) {
@@ -240,8 +240,14 @@ static int processKey(GuiWindow *window, int a, int32_t param1, int key)
         }
     }
     if (s.brightOpen) {
-        if (key == KEY_ZOOM_IN) { guiex_sendEvent(gui_focusWindow, WM_GUI_KEY, 0, '+'); return 1; }
-        if (key == KEY_ZOOM_OUT) { guiex_sendEvent(gui_focusWindow, WM_GUI_KEY, 0, '-'); return 1; }
+        if (key == KEY_ZOOM_IN) {
+            guiex_sendEvent(gui_focusWindow, WM_GUI_KEY, 0, '+');
+            return 1;
+        }
+        if (key == KEY_ZOOM_OUT) {
+            guiex_sendEvent(gui_focusWindow, WM_GUI_KEY, 0, '-');
+            return 1;
+        }
         return 0;
     }
     if (key == (KEY_ZOOM_IN | kReleased) || key == (KEY_ZOOM_OUT | kReleased)) {
@@ -260,7 +266,9 @@ static int processKey(GuiWindow *window, int a, int32_t param1, int key)
         const char *what = key == kCardRemoved ? "remove" : "insert";
         const char *What = key == kCardRemoved ? "Remove" : "Insert";
         if (s.startUpState <= 1)
-            os_debugPrintf("processEvent(WM_GUI_KEY): SD Card %s event during initial map load - IDW_MAPRELOAD not created\n", what);
+            os_debugPrintf(
+                "processEvent(WM_GUI_KEY): SD Card %s event during initial map load - IDW_MAPRELOAD not created\n",
+                what);
         else if (main_isEngineLoading())
             os_debugPrintf("processEvent(WM_GUI_KEY): %s event during map reload.\n", What);
         else if (GET_WINDOW(IDW_MAPRELOAD) == nullptr) {
@@ -268,8 +276,7 @@ static int processKey(GuiWindow *window, int a, int32_t param1, int key)
             if (reload != nullptr) guiex_doModal(window, reload);
             mapinfo_invalidateCardMapList();
             s.mapReloadPending = 1;
-        } else
-            os_debugPrintf("processEvent(WM_GUI_KEY): %s event while IDW_MAPRELOAD is already open.\n", What);
+        } else os_debugPrintf("processEvent(WM_GUI_KEY): %s event while IDW_MAPRELOAD is already open.\n", What);
         s.savedCardKey = key;
         return 0;
     }
@@ -354,10 +361,7 @@ static void showBox(GuiWindow *parent, GuiWindow *box)
     if (box != nullptr && parent != nullptr) guiex_doModal(parent, box);
 }
 
-int rootwin_showDriverWarning(GuiWindow *, int)
-{
-    return driverwin_shouldShow() ? 1 : 0;
-}
+int rootwin_showDriverWarning(GuiWindow *, int) { return driverwin_shouldShow() ? 1 : 0; }
 
 void rootwin_playBeep()
 {
@@ -369,8 +373,7 @@ void rootwin_playBeep()
 void rootwin_startShopDemoTimer()
 {
     guiex_killTimer(nullptr, ROOT_TIMER_SHOPDEMO, processEvent);
-    if (prefs_getBool(PREF_SIMULATOR_SHOPDEMO))
-        guiex_setTimer(nullptr, 10000, ROOT_TIMER_SHOPDEMO, processEvent);
+    if (prefs_getBool(PREF_SIMULATOR_SHOPDEMO)) guiex_setTimer(nullptr, 10000, ROOT_TIMER_SHOPDEMO, processEvent);
 }
 
 int rootwin_showHourglass(int show)
@@ -424,8 +427,8 @@ void rootwin_checkTemperature()
     }
     if (t <= -5) {
         os_debugPrintf("WYV340 needs to warm up because of low temperature. \n");
-        showTemperatureBox(0, IDS_ROOTWINDOW_TEMP_WARMUP1, IDS_ROOTWINDOW_TEMP_POWEROFF2,
-                           IDS_ROOTWINDOW_TEMP_POWEROFF3, nullptr);
+        showTemperatureBox(0, IDS_ROOTWINDOW_TEMP_WARMUP1, IDS_ROOTWINDOW_TEMP_POWEROFF2, IDS_ROOTWINDOW_TEMP_POWEROFF3,
+                           nullptr);
         s.temperatureState = 4;
         os_debugPrintf("Going into DEVICE_STATE_SHUTDOWN_320 state.\n");
         guiex_setTimer(nullptr, 3000, ROOT_TIMER_COLD_EXIT, processEvent);
@@ -441,9 +444,8 @@ void rootwin_checkTemperature()
     } else {
         level = t <= 65 ? 75 : t <= 70 ? 50 : 25;
         if (t > 70 && !msgdlg_isOpen())
-            showBox(boxParent(gui_focusWindow),
-                    msgdlg_show(MSGDLG_WARNING, 5, GET_STRING(IDS_ROOTWINDOW_TEMP_WARNING1), nullptr,
-                                GET_STRING(IDS_ROOTWINDOW_TEMP_BUTTON2)));
+            showBox(boxParent(gui_focusWindow), msgdlg_show(MSGDLG_WARNING, 5, GET_STRING(IDS_ROOTWINDOW_TEMP_WARNING1),
+                                                            nullptr, GET_STRING(IDS_ROOTWINDOW_TEMP_BUTTON2)));
         if (user < level) {
             os_debugPrintf("User brightness is %d%%. Setting to user brightness.\n", user);
             level = user;

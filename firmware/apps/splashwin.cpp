@@ -1,3 +1,5 @@
+// The splash window: loads the map files in five phases, one private message per phase, with
+// file and phase progress on screen, then ends so the start-up sequence continues.
 #include "apps/splashwin.h"
 
 #include "apps/errors.h"
@@ -34,15 +36,13 @@ static struct {
 } s;
 
 // The display fonts of the map: slot, size, bold.
-static const struct { int size, bold; } kMapFonts[] = {
-    {10, 1}, {11, 1}, {9, 0}, {10, 1}, {11, 1}, {12, 1}, {10, 1}, {10, 1}};
+static const struct {
+    int size, bold;
+} kMapFonts[] = {{10, 1}, {11, 1}, {9, 0}, {10, 1}, {11, 1}, {12, 1}, {10, 1}, {10, 1}};
 
 static void runPhase(GuiWindow *window);
 
-GuiWindow *splash_createWindow()
-{
-    return guiex_createWindow(IDW_SPLASHWIN, splashWndProc);
-}
+GuiWindow *splash_createWindow() { return guiex_createWindow(IDW_SPLASHWIN, splashWndProc); }
 
 int splash_getLoadPhase() { return s.loadPhase; }
 

@@ -1,3 +1,5 @@
+// The check box: a box bitmap and a label, toggled by enter or a touch with a notice to the
+// window; its box-and-label drawing is shared with the radio buttons.
 #include "guicore/check.h"
 
 #include "engine/graphics/grfont.h"
@@ -11,14 +13,12 @@
 
 constexpr int kLabelOffset = 20;
 
-void check_drawLabelled(GuiWindow *window, GuiIcon *icon, const Rect *rect, const char *label,
-                        const GraphBitmap *box, int boxWidth, int boxHeight, bool alwaysHighlight,
-                        bool chosen)
+void check_drawLabelled(GuiWindow *window, GuiIcon *icon, const Rect *rect, const char *label, const GraphBitmap *box,
+                        int boxWidth, int boxHeight, bool alwaysHighlight, bool chosen)
 {
     GraphFont *saved = graph_getFont(nullptr);
     if (icon->font != nullptr && graph_isFont(icon->font)) graph_setFont(nullptr, icon->font);
-    if (icon->backColour != GUI_COLOUR_NONE)
-        graph_fillRect(rect, colour_getDisplayColour(icon->backColour));
+    if (icon->backColour != GUI_COLOUR_NONE) graph_fillRect(rect, colour_getDisplayColour(icon->backColour));
     int height = graph_getFontHeight();
     int textY = rect->top - ((rect->top - rect->bottom + 1 - height) >> 1);
     const char *text = label != nullptr ? label : "";
@@ -62,8 +62,7 @@ void check_draw(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *
     const CheckBoxData *data = static_cast<const CheckBoxData *>(icon->data);
     bool checked = data != nullptr && data->checked;
     const GraphBitmap *box = resource_findBitmap(checked ? "check1" : "check0");
-    check_drawLabelled(window, icon, rect, data != nullptr ? data->label : nullptr, box, 14, 13,
-                       true, checked);
+    check_drawLabelled(window, icon, rect, data != nullptr ? data->label : nullptr, box, 14, 13, true, checked);
 }
 
 int check_handleEvent(GuiWindow *, GuiIcon *icon, int key, int touchType)

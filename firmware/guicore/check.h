@@ -14,6 +14,5 @@ void check_draw(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *
 int check_handleEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType);
 // The box and label of check boxes and radio buttons; without the box picture a plain box
 // is drawn, filled when chosen.
-void check_drawLabelled(GuiWindow *window, GuiIcon *icon, const Rect *rect, const char *label,
-                        const GraphBitmap *box, int boxWidth, int boxHeight, bool alwaysHighlight,
-                        bool chosen);
+void check_drawLabelled(GuiWindow *window, GuiIcon *icon, const Rect *rect, const char *label, const GraphBitmap *box,
+                        int boxWidth, int boxHeight, bool alwaysHighlight, bool chosen);

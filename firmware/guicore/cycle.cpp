@@ -1,3 +1,5 @@
+// The cycle list: a spin list of table strings and run-time items, stepped with "4" and "6"
+// while in edit mode, which enter toggles; drawn with arrows on either side of the current text.
 #include "guicore/cycle.h"
 
 #include "engine/graphics/grbitmap.h"

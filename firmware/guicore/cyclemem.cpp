@@ -1,3 +1,5 @@
+// The fixed pool of 100 run-time cycle list items of 128 text bytes each; running out of it is
+// fatal.
 #include "guicore/cyclemem.h"
 
 #include "platform/fwreset.h"

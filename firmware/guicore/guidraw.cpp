@@ -1,3 +1,5 @@
+// Draw functions of the plain icon classes (labels, two-tone, shaded and word-wrapped texts,
+// pictures) and the content alignment and background fill that every draw function uses.
 #include "guicore/guidraw.h"
 
 #include "engine/graphics/grbitmap.h"
@@ -26,8 +28,7 @@ int gui_isIconFocused(const GuiWindow *window, const GuiIcon *icon)
     return window != nullptr && window->focusIcon == icon;
 }
 
-void gui_alignContent(int *outX, int *outY, const GuiIcon *icon, const Rect *rect, int width,
-                      int height)
+void gui_alignContent(int *outX, int *outY, const GuiIcon *icon, const Rect *rect, int width, int height)
 {
     int f = gui_frameWidth(icon->frameStyle);
     int h = icon->alignment & 3, v = icon->alignment & 12;
@@ -66,8 +67,7 @@ void gui_shortenText(char *text, int maxWidth)
     }
 }
 
-static void drawOneLine(GuiWindow *window, GuiIcon *icon, const Rect *rect, int *textX,
-                        char *text)
+static void drawOneLine(GuiWindow *window, GuiIcon *icon, const Rect *rect, int *textX, char *text)
 {
     GraphFont *saved = useIconFont(icon);
     gui_fillIconBackground(window, icon, rect);
@@ -79,8 +79,7 @@ static void drawOneLine(GuiWindow *window, GuiIcon *icon, const Rect *rect, int 
         int x, y;
         gui_alignContent(&x, &y, icon, rect, graph_getTextWidth(text), graph_getFontHeight());
         uint32_t colour = icon->foreColour;
-        if (icon->highlightColour != GUI_COLOUR_NONE &&
-            (icon->pressed || gui_isIconFocused(window, icon)))
+        if (icon->highlightColour != GUI_COLOUR_NONE && (icon->pressed || gui_isIconFocused(window, icon)))
             colour = GUI_TEXT_SELECTED_COLOUR;
         graph_drawText(text, x, y, colour_getDisplayColour(colour));
         textX[0] = x;
@@ -125,8 +124,7 @@ void gui_drawShadedText(GuiWindow *, GuiIcon *icon, const Rect *rect, const Rect
     graph_setFont(nullptr, saved);
 }
 
-int gui_layoutLines(const char *text, int available, int maxLines, GuiTextLine *lines,
-                    int capacity, int *total)
+int gui_layoutLines(const char *text, int available, int maxLines, GuiTextLine *lines, int capacity, int *total)
 {
     int count = 0;
     Line line;
@@ -199,8 +197,7 @@ int gui_countTextLines(const GuiIcon *icon)
     int available = icon->rect.right - icon->rect.left + 1;
     int count = 0;
     Line line;
-    for (int s = 0; s < kMultilineBuffer - 1 && nextLine(text, s, available, &line); s = line.next)
-        count++;
+    for (int s = 0; s < kMultilineBuffer - 1 && nextLine(text, s, available, &line); s = line.next) count++;
     graph_setFont(nullptr, saved);
     return count;
 }
@@ -215,8 +212,7 @@ static void drawAlignedBitmap(GuiIcon *icon, const Rect *rect, const GraphBitmap
 void gui_drawBitmap(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *)
 {
     gui_fillIconBackground(window, icon, rect);
-    if (icon->data != nullptr)
-        drawAlignedBitmap(icon, rect, static_cast<const GraphBitmap *>(icon->data));
+    if (icon->data != nullptr) drawAlignedBitmap(icon, rect, static_cast<const GraphBitmap *>(icon->data));
 }
 
 void gui_drawFramedBitmap(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip)

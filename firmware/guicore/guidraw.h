@@ -8,8 +8,7 @@ constexpr char GUI_ELLIPSIS = '\x85';
 constexpr int GUI_TEXT_SELECTED_COLOUR = 27; // text of a focused or pressed icon
 constexpr int GUI_TWO_TONE_COLOUR = 9;
 
-void gui_alignContent(int *outX, int *outY, const GuiIcon *icon, const Rect *rect, int width,
-                      int height);
+void gui_alignContent(int *outX, int *outY, const GuiIcon *icon, const Rect *rect, int width, int height);
 void gui_fillIconBackground(GuiWindow *window, GuiIcon *icon, const Rect *rect);
 int gui_isIconFocused(const GuiWindow *window, const GuiIcon *icon);
 
@@ -30,8 +29,7 @@ struct GuiTextLine {
 // Word-wraps text to lines narrower than available on the current font; fills at most
 // min(maxLines, capacity) lines, the last ending in the ellipsis when the text goes on.
 // Returns the lines filled; *total (if given) the lines the whole text takes.
-int gui_layoutLines(const char *text, int available, int maxLines, GuiTextLine *lines,
-                    int capacity, int *total);
+int gui_layoutLines(const char *text, int available, int maxLines, GuiTextLine *lines, int capacity, int *total);
 
 // Shortens text in place with the ellipsis until it is narrower than maxWidth, on the
 // current font; never below one character and the ellipsis.

@@ -1,3 +1,5 @@
+// Focus and input routing: the focus window and icon, the activation stack, key handling with
+// spatial and tab-order focus moves, and touches routed to the owning window with capture.
 #include "guicore/guifocus.h"
 
 #include "engine/general/gemath.h"
@@ -62,8 +64,7 @@ void gui_setFocus(GuiWindow *w, GuiIcon *icon)
         if (icon != nullptr) gui_activateWindow(w);
     }
     // The old icon loses its focus look, the new one gains it.
-    if (old != nullptr && oldIcon != nullptr && gui_isWindowShown(old) && oldIcon->visible)
-        repaintIcon(old, oldIcon);
+    if (old != nullptr && oldIcon != nullptr && gui_isWindowShown(old) && oldIcon->visible) repaintIcon(old, oldIcon);
     if (w != nullptr && icon != nullptr && gui_isWindowShown(w) && icon->visible) repaintIcon(w, icon);
 }
 
@@ -127,8 +128,7 @@ int gui_processMouse(int touchType, int x, int y)
             for (WindowRegion *g = gui_first<WindowRegion>(w->regions); g != nullptr; g = gui_next(g)) {
                 if (!gui_rectContains(&g->rect, x, y)) continue;
                 if (w == gui_focusWindow) return gui_findClickIcon(touchType, w, x, y);
-                os_debugPrintf("gui_processMouse(0x%x, %d, %d): Window is not focus window\n",
-                               touchType, x, y);
+                os_debugPrintf("gui_processMouse(0x%x, %d, %d): Window is not focus window\n", touchType, x, y);
                 break;
             }
         }
@@ -143,8 +143,8 @@ int gui_findClickIcon(int touchType, GuiWindow *window, int x, int y)
     GuiIcon *icon = window->icons.tail != nullptr ? lastDescendant(gui_last<GuiIcon>(window->icons)) : nullptr;
     while (icon != nullptr) {
         Rect r;
-        if (gui_getIconRect(window, icon, &r) && gui_rectContains(&r, x, y) &&
-            gui_iconChainVisible(window, icon) && !icon->disabled) {
+        if (gui_getIconRect(window, icon, &r) && gui_rectContains(&r, x, y) && gui_iconChainVisible(window, icon) &&
+            !icon->disabled) {
             if (icon->focusOrder <= 0) {
                 os_debugPrintf("gui_findClickIcon(): Clicked icon is not tabbable (%d)\n", icon->focusOrder);
             } else {
@@ -152,8 +152,7 @@ int gui_findClickIcon(int touchType, GuiWindow *window, int x, int y)
                     gui_setFocus(window, icon);
                     flashIcon(window, icon);
                 }
-                if (icon->handler == nullptr || touchType < TS_TOUCH_DOWN || touchType > TS_TOUCH_UP)
-                    return 0;
+                if (icon->handler == nullptr || touchType < TS_TOUCH_DOWN || touchType > TS_TOUCH_UP) return 0;
                 gui_setFocus(window, icon);
                 if (touchType == TS_TOUCH_DOWN || touchType == TS_TOUCH_HOLD) {
                     s_captureWindow = window;
@@ -244,8 +243,7 @@ void gui_deactivateWindow(GuiWindow *window)
         s_activationCount--;
     }
     if (!wasTop) return;
-    while (s_activationCount > 0 && s_activation[s_activationCount - 1]->focusIcon == nullptr)
-        s_activationCount--;
+    while (s_activationCount > 0 && s_activation[s_activationCount - 1]->focusIcon == nullptr) s_activationCount--;
     if (s_activationCount > 0) {
         GuiWindow *top = s_activation[s_activationCount - 1];
         gui_setFocus(top, top->focusIcon);

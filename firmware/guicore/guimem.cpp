@@ -1,3 +1,5 @@
+// The GUI's fixed pools of windows, icons and window and work regions, handed out from a free
+// list then fresh slots; running out is fatal, guarded so the exit message box cannot recurse.
 #include "guicore/guimem.h"
 
 #include "guicore/colour.h"
@@ -40,10 +42,10 @@ template <typename T, int N> struct Pool {
     }
 };
 
-Pool<GuiWindow, GUI_MAX_WINDOWS> s_windows;                  // "out of memory: gui_allocateWindow"
+Pool<GuiWindow, GUI_MAX_WINDOWS> s_windows;                 // "out of memory: gui_allocateWindow"
 Pool<WindowRegion, GUI_MAX_WINDOW_REGIONS> s_windowRegions; // "out of memory: gui_allocateWindowRegion"
 Pool<WorkRegion, GUI_MAX_WORK_REGIONS> s_workRegions;       // "out of memory: gui_allocateWorkRegion"
-Pool<GuiIcon, GUI_MAX_ICONS> s_icons;                        // "out of memory: gui_allocateIcon"
+Pool<GuiIcon, GUI_MAX_ICONS> s_icons;                       // "out of memory: gui_allocateIcon"
 
 // Set once a pool ran out: the exit path (a message box) must not recurse into it.
 bool s_exhausted;
@@ -192,8 +194,7 @@ static void freeIconList(GeDList *list)
 static void emptyRegions(GuiWindow *window, bool giveBack)
 {
     if (giveBack)
-        while (window->regions.head != nullptr)
-            gui_freeWindowRegion(window, gui_first<WindowRegion>(window->regions));
+        while (window->regions.head != nullptr) gui_freeWindowRegion(window, gui_first<WindowRegion>(window->regions));
     gedlist_init(&window->regions);
     for (GuiWindow *c = gui_first<GuiWindow>(window->children); c != nullptr; c = gui_next(c))
         emptyRegions(c, giveBack);

@@ -34,8 +34,7 @@ enum {
 };
 
 // iconRect is the icon in screen coordinates; the graphics clip is already clipRect.
-using IconDrawFunction = void (*)(GuiWindow *window, GuiIcon *icon, const Rect *iconRect,
-                                  const Rect *clipRect);
+using IconDrawFunction = void (*)(GuiWindow *window, GuiIcon *icon, const Rect *iconRect, const Rect *clipRect);
 // key with touchType 0, or key 0 with a TS_TOUCH_ type; returns ICON_RESULT_ bits.
 using IconEventHandler = int (*)(GuiWindow *window, GuiIcon *icon, int key, int touchType);
 using GuiWindowCallback = void (*)(GuiWindow *window, int code);
@@ -43,7 +42,7 @@ using GuiWindowCallback = void (*)(GuiWindow *window, int code);
 struct WindowDef {
     GuiWindow **slot; // the live window built from this definition, or NULL
     const WindowDef *prev;
-    const WindowDef *next; // catalogue chain; child definitions chain through it too
+    const WindowDef *next;   // catalogue chain; child definitions chain through it too
     const WindowDef *parent; // NULL: the background window is the parent
     const WindowDef *firstChild;
     const IconDef *firstIcon;
@@ -66,11 +65,11 @@ struct WindowDef {
 struct IconDef {
     GuiIcon **slot;
     const IconDef *prev;
-    const IconDef *next; // siblings
+    const IconDef *next;     // siblings
     const WindowDef *window; // NULL: never built into a window
     const IconDef *parent;
     const IconDef *firstChild;
-    Rect rect; // relative to the parent icon's left and top, or to the window origin
+    Rect rect;           // relative to the parent icon's left and top, or to the window origin
     uint32_t backColour; // GUI_COLOUR_NONE: the parent's background shows
     uint32_t highlightColour;
     uint32_t foreColour;

@@ -1,3 +1,5 @@
+// Visible regions and immediate redraw: each shown window keeps disjoint rectangles, repaints
+// clip to them, and a reconfiguration moves what it can on screen and repaints only the rest.
 #include "guicore/guiregion.h"
 
 #include "engine/graphics/grmain.h"
@@ -31,9 +33,8 @@ static void addRegions(GuiWindow *window);
 static void cutRegions(GuiWindow *window);
 static void cutOut(GuiWindow *window, const Rect *r);
 static void cutSubtree(GuiWindow *window, const Rect *r);
-static void applyChange(Reconfiguration *rc, GuiWindow *x, const Rect *clientRect,
-                        int clientFrameStyle, int outerFrameStyle, int scrollX, int scrollY,
-                        int hasTitleBar, int shown, bool parentWasShown);
+static void applyChange(Reconfiguration *rc, GuiWindow *x, const Rect *clientRect, int clientFrameStyle,
+                        int outerFrameStyle, int scrollX, int scrollY, int hasTitleBar, int shown, bool parentWasShown);
 static void collectNew(Reconfiguration *rc, GuiWindow *window);
 static void splitNew(Reconfiguration *rc);
 static void orderCopies(Reconfiguration *rc);
@@ -92,12 +93,10 @@ void gui_drawRegion(GuiWindow *window, int kind, const Rect *rect)
         gui_drawIconTree(window, f, outer.left, outer.top, frame, rect);
 }
 
-void gui_drawIconTree(GuiWindow *window, GuiIcon *icon, int originX, int originY,
-                      int defaultColour, const Rect *clip)
+void gui_drawIconTree(GuiWindow *window, GuiIcon *icon, int originX, int originY, int defaultColour, const Rect *clip)
 {
     if (!icon->visible) return;
-    int background = icon->backColour != GUI_COLOUR_NONE ? colour_getDisplayColour(icon->backColour)
-                                                         : defaultColour;
+    int background = icon->backColour != GUI_COLOUR_NONE ? colour_getDisplayColour(icon->backColour) : defaultColour;
     Rect s, c;
     gui_offsetRectTo(&s, &icon->rect, originX, originY);
     if (!gerect_intersect(&c, &s, clip)) return;
@@ -119,12 +118,8 @@ void gui_drawFrame(GuiWindow *window, GuiIcon *icon, const Rect *iconRect, int)
         break;
     case 2:
     case 8:
-    case 9:
-        gui_drawBox(&s, kFrameDark, kFrameLight);
-        break;
-    case 3:
-        gui_drawBox(&s, kFrameLight, kFrameDark);
-        break;
+    case 9: gui_drawBox(&s, kFrameDark, kFrameLight); break;
+    case 3: gui_drawBox(&s, kFrameLight, kFrameDark); break;
     case 4:
         gui_drawBox(&s, kFrameDark, kFrameLight);
         gui_drawBox(&inner, kFrameLight, kFrameDark);
@@ -140,20 +135,15 @@ void gui_drawFrame(GuiWindow *window, GuiIcon *icon, const Rect *iconRect, int)
         graph_drawVLine(s.right, s.bottom + 1, s.top - 1, ring);
         graph_drawHLine(s.left + 1, s.right - 1, s.top, ring);
         graph_drawHLine(s.left + 1, s.right - 1, s.bottom, ring);
-        if (icon->pressed)
-            gui_drawBox(&inner, kFrameDark, kFrameLight);
-        else
-            gui_drawBox(&inner, kFrameLight, kFrameDark);
+        if (icon->pressed) gui_drawBox(&inner, kFrameDark, kFrameLight);
+        else gui_drawBox(&inner, kFrameLight, kFrameDark);
         break;
     }
     case 7:
-        if (icon->pressed)
-            gui_drawBox(&s, kFrameDark, kFrameLight);
-        else if (isFocused(window, icon))
-            gui_drawBox(&s, kFrameLight, kFrameDark);
+        if (icon->pressed) gui_drawBox(&s, kFrameDark, kFrameLight);
+        else if (isFocused(window, icon)) gui_drawBox(&s, kFrameLight, kFrameDark);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -175,9 +165,8 @@ void gui_freezeDisplay(int level)
 
 int gui_isFlushOn() { return s_flush; }
 
-void gui_reconfigureWindow(GuiWindow *w, const Rect *clientRect, int clientFrameStyle,
-                           int outerFrameStyle, int scrollX, int scrollY, int hasTitleBar,
-                           int shown)
+void gui_reconfigureWindow(GuiWindow *w, const Rect *clientRect, int clientFrameStyle, int outerFrameStyle, int scrollX,
+                           int scrollY, int hasTitleBar, int shown)
 {
     if (!gui_rectIsValid(clientRect)) return;
     if (scrollY > 0) scrollY = 0;
@@ -194,8 +183,8 @@ void gui_reconfigureWindow(GuiWindow *w, const Rect *clientRect, int clientFrame
     gedlist_init(&rc.fresh);
     gedlist_init(&rc.copy);
 
-    applyChange(&rc, w, clientRect, clientFrameStyle, outerFrameStyle, scrollX, scrollY,
-                hasTitleBar, shown, gui_isWindowShown(w));
+    applyChange(&rc, w, clientRect, clientFrameStyle, outerFrameStyle, scrollX, scrollY, hasTitleBar, shown,
+                gui_isWindowShown(w));
 
     if (hadVisibleArea) {
         Rect kept;
@@ -249,27 +238,22 @@ static void addRegions(GuiWindow *w)
     if (!w->hasVisibleArea) return;
     Rect clip = gui_screenRect;
     bool open = true;
-    if (w->parent != nullptr)
-        open = gerect_intersect(&clip, &w->parent->visibleRect, &w->parent->clientRect) != 0;
+    if (w->parent != nullptr) open = gerect_intersect(&clip, &w->parent->visibleRect, &w->parent->clientRect) != 0;
     if (open) {
         Rect piece;
-        if (gerect_intersect(&piece, &w->clientRect, &clip))
-            gui_allocateWindowRegion(w, &piece, GUI_REGION_CLIENT);
+        if (gerect_intersect(&piece, &w->clientRect, &clip)) gui_allocateWindowRegion(w, &piece, GUI_REGION_CLIENT);
         for (int kind = GUI_REGION_ABOVE; kind <= GUI_REGION_RIGHT; kind++)
-            if (gui_rectIsValid(&w->frameStrips[kind]) &&
-                gerect_intersect(&piece, &w->frameStrips[kind], &clip))
+            if (gui_rectIsValid(&w->frameStrips[kind]) && gerect_intersect(&piece, &w->frameStrips[kind], &clip))
                 gui_allocateWindowRegion(w, &piece, kind);
     }
-    for (GuiWindow *c = gui_first<GuiWindow>(w->children); c != nullptr; c = gui_next(c))
-        addRegions(c);
+    for (GuiWindow *c = gui_first<GuiWindow>(w->children); c != nullptr; c = gui_next(c)) addRegions(c);
 }
 
 // A window hides its later (lower) siblings with their subtrees, and its parent.
 static void cutRegions(GuiWindow *w)
 {
     if (!w->hasVisibleArea) return;
-    for (GuiWindow *c = gui_first<GuiWindow>(w->children); c != nullptr; c = gui_next(c))
-        cutRegions(c);
+    for (GuiWindow *c = gui_first<GuiWindow>(w->children); c != nullptr; c = gui_next(c)) cutRegions(c);
     for (GuiWindow *s = gui_next(w); s != nullptr; s = gui_next(s)) cutSubtree(s, &w->visibleRect);
     if (w->parent != nullptr) cutOut(w->parent, &w->visibleRect);
 }
@@ -277,8 +261,7 @@ static void cutRegions(GuiWindow *w)
 static void cutSubtree(GuiWindow *w, const Rect *r)
 {
     cutOut(w, r);
-    for (GuiWindow *c = gui_first<GuiWindow>(w->children); c != nullptr; c = gui_next(c))
-        cutSubtree(c, r);
+    for (GuiWindow *c = gui_first<GuiWindow>(w->children); c != nullptr; c = gui_next(c)) cutSubtree(c, r);
 }
 
 // Only the regions present when the cut began are cut; their pieces go to the tail.
@@ -305,9 +288,8 @@ static void cutOut(GuiWindow *w, const Rect *r)
     }
 }
 
-static void applyChange(Reconfiguration *rc, GuiWindow *x, const Rect *clientRect,
-                        int clientFrameStyle, int outerFrameStyle, int scrollX, int scrollY,
-                        int hasTitleBar, int shown, bool parentWasShown)
+static void applyChange(Reconfiguration *rc, GuiWindow *x, const Rect *clientRect, int clientFrameStyle,
+                        int outerFrameStyle, int scrollX, int scrollY, int hasTitleBar, int shown, bool parentWasShown)
 {
     for (WindowRegion *g = gui_first<WindowRegion>(x->regions); g != nullptr; g = gui_next(g))
         gui_allocateWorkRegion(&rc->old, &g->rect, g->kind, x);
@@ -354,8 +336,8 @@ static void applyChange(Reconfiguration *rc, GuiWindow *x, const Rect *clientRec
     for (GuiWindow *child = gui_first<GuiWindow>(x->children); child != nullptr; child = gui_next(child)) {
         Rect moved;
         gui_offsetRectTo(&moved, &child->clientRect, x->originShiftX, x->originShiftY);
-        applyChange(rc, child, &moved, child->clientFrameStyle, child->outerFrameStyle,
-                    child->scrollX, child->scrollY, child->hasTitleBar, child->shown, wasShown);
+        applyChange(rc, child, &moved, child->clientFrameStyle, child->outerFrameStyle, child->scrollX, child->scrollY,
+                    child->hasTitleBar, child->shown, wasShown);
     }
 }
 
@@ -363,8 +345,7 @@ static void collectNew(Reconfiguration *rc, GuiWindow *w)
 {
     for (WindowRegion *g = gui_first<WindowRegion>(w->regions); g != nullptr; g = gui_next(g))
         gui_allocateWorkRegion(&rc->fresh, &g->rect, g->kind, w);
-    for (GuiWindow *c = gui_first<GuiWindow>(w->children); c != nullptr; c = gui_next(c))
-        collectNew(rc, c);
+    for (GuiWindow *c = gui_first<GuiWindow>(w->children); c != nullptr; c = gui_next(c)) collectNew(rc, c);
 }
 
 // A new region whose old pixels are still on screen is moved there; the rest is repainted.

@@ -1,3 +1,5 @@
+// The window tree: the background window, windows and icons built from their definitions, geometry
+// from client rectangle, frames and title bar, and the window and icon setters that reconfigure.
 #include "guicore/guiwin.h"
 
 #include "guicore/colour.h"
@@ -124,9 +126,8 @@ void gui_destroyWindow(GuiWindow *window)
 void gui_showWindow(GuiWindow *window, int shown)
 {
     if ((window->shown != 0) == (shown != 0)) return;
-    gui_reconfigureWindow(window, &window->clientRect, window->clientFrameStyle,
-                          window->outerFrameStyle, window->scrollX, window->scrollY,
-                          window->hasTitleBar, shown != 0);
+    gui_reconfigureWindow(window, &window->clientRect, window->clientFrameStyle, window->outerFrameStyle,
+                          window->scrollX, window->scrollY, window->hasTitleBar, shown != 0);
 }
 
 int gui_setWindowRect(GuiWindow *window, const Rect *rect)
@@ -152,9 +153,8 @@ int gui_resizeWindow(GuiWindow *window, int width, int height)
 
 void gui_setWindowScroll(GuiWindow *window, int scrollX, int scrollY)
 {
-    gui_reconfigureWindow(window, &window->clientRect, window->clientFrameStyle,
-                          window->outerFrameStyle, scrollX, scrollY, window->hasTitleBar,
-                          window->shown);
+    gui_reconfigureWindow(window, &window->clientRect, window->clientFrameStyle, window->outerFrameStyle, scrollX,
+                          scrollY, window->hasTitleBar, window->shown);
 }
 
 void gui_setWindowTitle(GuiWindow *window, const char *text)
@@ -168,14 +168,12 @@ void gui_setWindowTitle(GuiWindow *window, const char *text)
 void gui_setTitleBar(GuiWindow *window, int on)
 {
     if ((window->hasTitleBar != 0) == (on != 0)) return;
-    gui_reconfigureWindow(window, &window->clientRect, window->clientFrameStyle,
-                          window->outerFrameStyle, window->scrollX, window->scrollY, on != 0,
-                          window->shown);
+    gui_reconfigureWindow(window, &window->clientRect, window->clientFrameStyle, window->outerFrameStyle,
+                          window->scrollX, window->scrollY, on != 0, window->shown);
 }
 
-void gui_setWindowStyle(GuiWindow *window, uint32_t frameColour, uint32_t titleBackColour,
-                        uint32_t titleTextColour, uint32_t clientColour, int outerFrameStyle,
-                        int clientFrameStyle)
+void gui_setWindowStyle(GuiWindow *window, uint32_t frameColour, uint32_t titleBackColour, uint32_t titleTextColour,
+                        uint32_t clientColour, int outerFrameStyle, int clientFrameStyle)
 {
     window->frameColour = frameColour;
     window->titleBackColour = titleBackColour;
@@ -189,8 +187,8 @@ void gui_setWindowStyle(GuiWindow *window, uint32_t frameColour, uint32_t titleB
         gui_redrawRect(window, &window->outerRect);
         return;
     }
-    gui_reconfigureWindow(window, &window->clientRect, clientFrameStyle, outerFrameStyle,
-                          window->scrollX, window->scrollY, window->hasTitleBar, window->shown);
+    gui_reconfigureWindow(window, &window->clientRect, clientFrameStyle, outerFrameStyle, window->scrollX,
+                          window->scrollY, window->hasTitleBar, window->shown);
     gui_redrawRect(window, &window->clientRect);
 }
 
@@ -225,8 +223,7 @@ void gui_computeGeometry(GuiWindow *w)
         if (c.top > area.top) gui_offsetRect(&c, 0, area.top - c.top);
     }
 
-    w->outerRect = {c.left - w->sideInset, c.bottom - w->sideInset, c.right + w->sideInset,
-                    c.top + w->topInset};
+    w->outerRect = {c.left - w->sideInset, c.bottom - w->sideInset, c.right + w->sideInset, c.top + w->topInset};
     w->originX = c.left - w->scrollX;
     w->originY = c.top - w->scrollY;
 
@@ -234,18 +231,15 @@ void gui_computeGeometry(GuiWindow *w)
     if (gui_isWindowShown(w) && (w->parent == nullptr || w->parent->hasVisibleArea)) {
         Rect clip = gui_screenRect;
         bool open = true;
-        if (w->parent != nullptr)
-            open = gerect_intersect(&clip, &w->parent->visibleRect, &w->parent->clientRect) != 0;
+        if (w->parent != nullptr) open = gerect_intersect(&clip, &w->parent->visibleRect, &w->parent->clientRect) != 0;
         if (open && gerect_intersect(&w->visibleRect, &w->outerRect, &clip)) {
             w->hasVisibleArea = 1;
             gerect_subtract(&w->outerRect, &c, w->frameStrips);
         }
     }
 
-    while (w->titleIcons.head != nullptr)
-        gui_freeIconTree(&w->titleIcons, gui_first<GuiIcon>(w->titleIcons));
-    while (w->frameIcons.head != nullptr)
-        gui_freeIconTree(&w->frameIcons, gui_first<GuiIcon>(w->frameIcons));
+    while (w->titleIcons.head != nullptr) gui_freeIconTree(&w->titleIcons, gui_first<GuiIcon>(w->titleIcons));
+    while (w->frameIcons.head != nullptr) gui_freeIconTree(&w->frameIcons, gui_first<GuiIcon>(w->frameIcons));
 
     const Rect &o = w->outerRect;
     if (w->hasTitleBar) {
@@ -264,8 +258,7 @@ void gui_computeGeometry(GuiWindow *w)
     if (w->clientFrameStyle != 0) {
         GuiIcon *frame = gui_allocateIcon(&w->frameIcons, nullptr);
         if (frame != nullptr) {
-            frame->rect = {c.left - a - o.left, c.bottom - a - o.top, c.right + a - o.left,
-                           c.top + a - o.top};
+            frame->rect = {c.left - a - o.left, c.bottom - a - o.top, c.right + a - o.left, c.top + a - o.top};
             frame->frameStyle = w->clientFrameStyle;
             frame->visible = 1;
         }
@@ -328,15 +321,9 @@ void gui_setIconStyle(GuiWindow *window, GuiIcon *icon, uint32_t foreColour, uin
     repaintIcon(window, icon);
 }
 
-void gui_setIconFocusOrder(GuiWindow *, GuiIcon *icon, int order)
-{
-    icon->focusOrder = static_cast<int16_t>(order);
-}
+void gui_setIconFocusOrder(GuiWindow *, GuiIcon *icon, int order) { icon->focusOrder = static_cast<int16_t>(order); }
 
-void gui_setIconHandler(GuiWindow *, GuiIcon *icon, IconEventHandler handler)
-{
-    icon->handler = handler;
-}
+void gui_setIconHandler(GuiWindow *, GuiIcon *icon, IconEventHandler handler) { icon->handler = handler; }
 
 int gui_getIconRect(const GuiWindow *window, const GuiIcon *icon, Rect *out)
 {
@@ -353,8 +340,7 @@ int gui_getIconRect(const GuiWindow *window, const GuiIcon *icon, Rect *out)
 
 GuiIcon *gui_createBareIcon(const Rect *rect, GuiWindow *window, GuiIcon *parentIcon)
 {
-    GuiIcon *icon = gui_allocateIcon(parentIcon != nullptr ? &parentIcon->children : &window->icons,
-                                     parentIcon);
+    GuiIcon *icon = gui_allocateIcon(parentIcon != nullptr ? &parentIcon->children : &window->icons, parentIcon);
     if (icon != nullptr) icon->rect = *rect;
     return icon;
 }
@@ -362,8 +348,7 @@ GuiIcon *gui_createBareIcon(const Rect *rect, GuiWindow *window, GuiIcon *parent
 void gui_destroyIcon(GuiWindow *window, GuiIcon *icon)
 {
     if (icon->visible) gui_showIcon(window, icon, 0);
-    if (window->focusIcon != nullptr && iconInTree(icon, window->focusIcon))
-        window->focusIcon = nullptr;
+    if (window->focusIcon != nullptr && iconInTree(icon, window->focusIcon)) window->focusIcon = nullptr;
     gui_forgetIcon(window, icon);
     gui_freeIconTree(icon->parent != nullptr ? &icon->parent->children : &window->icons, icon);
 }
@@ -424,8 +409,7 @@ void gui_rectCopy(Rect *out, const Rect *r) { *out = *r; }
 static GuiIcon *buildIcon(GuiWindow *window, const IconDef *def, bool keepDef)
 {
     GuiIcon *parentIcon = def->parent != nullptr ? *def->parent->slot : nullptr;
-    GuiIcon *icon = gui_allocateIcon(parentIcon != nullptr ? &parentIcon->children : &window->icons,
-                                     parentIcon);
+    GuiIcon *icon = gui_allocateIcon(parentIcon != nullptr ? &parentIcon->children : &window->icons, parentIcon);
     if (icon == nullptr) return nullptr;
     icon->font = def->font;
     icon->aux = def->aux;
@@ -454,8 +438,8 @@ static void buildIconChain(const IconDef *first)
 
 static void reconfigure(GuiWindow *window, const Rect *clientRect)
 {
-    gui_reconfigureWindow(window, clientRect, window->clientFrameStyle, window->outerFrameStyle,
-                          window->scrollX, window->scrollY, window->hasTitleBar, window->shown);
+    gui_reconfigureWindow(window, clientRect, window->clientFrameStyle, window->outerFrameStyle, window->scrollX,
+                          window->scrollY, window->hasTitleBar, window->shown);
 }
 
 static void repaintIcon(GuiWindow *window, GuiIcon *icon)
@@ -466,8 +450,7 @@ static void repaintIcon(GuiWindow *window, GuiIcon *icon)
 
 static void forgetSubtree(GuiWindow *window)
 {
-    for (GuiWindow *c = gui_first<GuiWindow>(window->children); c != nullptr; c = gui_next(c))
-        forgetSubtree(c);
+    for (GuiWindow *c = gui_first<GuiWindow>(window->children); c != nullptr; c = gui_next(c)) forgetSubtree(c);
     gui_forgetWindow(window);
 }
 

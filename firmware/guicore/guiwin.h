@@ -27,9 +27,8 @@ int gui_resizeWindow(GuiWindow *window, int width, int height);
 void gui_setWindowScroll(GuiWindow *window, int scrollX, int scrollY);
 void gui_setWindowTitle(GuiWindow *window, const char *text);
 void gui_setTitleBar(GuiWindow *window, int on);
-void gui_setWindowStyle(GuiWindow *window, uint32_t frameColour, uint32_t titleBackColour,
-                        uint32_t titleTextColour, uint32_t clientColour, int outerFrameStyle,
-                        int clientFrameStyle);
+void gui_setWindowStyle(GuiWindow *window, uint32_t frameColour, uint32_t titleBackColour, uint32_t titleTextColour,
+                        uint32_t clientColour, int outerFrameStyle, int clientFrameStyle);
 void gui_setFillParent(GuiWindow *window);
 // Recomputes the window's geometry and rebuilds its title and frame icons.
 void gui_computeGeometry(GuiWindow *window);

@@ -1,3 +1,5 @@
+// The menu button: a caption, optionally with a bitmap, on a dithered gradient face that shows
+// focus, disabled and pressed looks; the keyboard keys use the pressed variant.
 #include "guicore/menubutton.h"
 
 #include "engine/graphics/grbitmap.h"

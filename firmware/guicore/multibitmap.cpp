@@ -1,3 +1,5 @@
+// The multi-bitmap icon: one picture out of a set, and as a button image 0 plain, 1 focused and
+// 2 pressed.
 #include "guicore/multibitmap.h"
 
 #include "engine/graphics/grbitmap.h"

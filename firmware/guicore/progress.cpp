@@ -1,3 +1,5 @@
+// The progress bar: a filled part and the rest between minimum and maximum, with an optional
+// percentage drawn inverted where it lies over the fill.
 #include "guicore/progress.h"
 
 #include "engine/graphics/grfont.h"

@@ -1,3 +1,5 @@
+// The radio button: its data is its label, chosen when it equals the group's label held by the
+// parent icon; enter or a touch makes it the chosen one.
 #include "guicore/radio.h"
 
 #include "guicore/check.h"
@@ -8,8 +10,7 @@
 static bool isChosen(const GuiIcon *icon)
 {
     const char *label = static_cast<const char *>(icon->data);
-    const char *group = icon->parent != nullptr ? static_cast<const char *>(icon->parent->data)
-                                                : nullptr;
+    const char *group = icon->parent != nullptr ? static_cast<const char *>(icon->parent->data) : nullptr;
     return label != nullptr && group != nullptr && std::strcmp(label, group) == 0;
 }
 
@@ -17,8 +18,7 @@ void radio_draw(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *
 {
     bool chosen = isChosen(icon);
     const GraphBitmap *box = resource_findBitmap(chosen ? "radio1Trans" : "radio0Trans");
-    check_drawLabelled(window, icon, rect, static_cast<const char *>(icon->data), box, 14, 14,
-                       false, chosen);
+    check_drawLabelled(window, icon, rect, static_cast<const char *>(icon->data), box, 14, 14, false, chosen);
 }
 
 int radio_handleEvent(GuiWindow *, GuiIcon *icon, int key, int touchType)

@@ -1,3 +1,5 @@
+// The resource table binding numbers to window and icon definitions, texts and bitmaps; language
+// string files overwrite texts by name (bad entries skipped and logged), bitmap files give pixels.
 #include "guicore/resource.h"
 
 #include "engine/general/gebytes.h"
@@ -68,10 +70,7 @@ GuiIcon *resource_getIcon(int id)
     return def != nullptr ? *def->slot : nullptr;
 }
 
-char *resource_getString(int id)
-{
-    return s_table != nullptr ? static_cast<char *>(s_table[id].data) : nullptr;
-}
+char *resource_getString(int id) { return s_table != nullptr ? static_cast<char *>(s_table[id].data) : nullptr; }
 
 int resource_getIconId(const GuiIcon *icon)
 {
@@ -171,10 +170,8 @@ void resource_forgetLiveRecords()
     for (int i = 1; !isEnd(&s_table[i]); i++) {
         const ResourceEntry *e = &s_table[i];
         if (e->definition == nullptr || e->id != i) continue;
-        if (std::strncmp(e->name, "IDW_", 4) == 0)
-            *static_cast<const WindowDef *>(e->definition)->slot = nullptr;
-        else
-            *static_cast<const IconDef *>(e->definition)->slot = nullptr;
+        if (std::strncmp(e->name, "IDW_", 4) == 0) *static_cast<const WindowDef *>(e->definition)->slot = nullptr;
+        else *static_cast<const IconDef *>(e->definition)->slot = nullptr;
     }
 }
 
@@ -189,8 +186,8 @@ FW_RESET(resource_reset, FWRESET_GUICORE);
 
 static int isEnd(const ResourceEntry *entry)
 {
-    return entry->definition == nullptr && entry->data == nullptr && entry->name != nullptr &&
-           entry->name[0] == '\0' && entry->id == 0;
+    return entry->definition == nullptr && entry->data == nullptr && entry->name != nullptr && entry->name[0] == '\0' &&
+           entry->id == 0;
 }
 
 static int findDefinition(const void *definition)
@@ -220,8 +217,14 @@ static int loadStringFile(const char *path, int language)
         bool bad = false, gotColon = false;
         for (;;) {
             uint16_t c = resource_readChar(file);
-            if (c == RESOURCE_EOF) { ended = true; break; }
-            if (c == ':') { gotColon = true; break; }
+            if (c == RESOURCE_EOF) {
+                ended = true;
+                break;
+            }
+            if (c == ':') {
+                gotColon = true;
+                break;
+            }
             if (c == '\r' || c == '\n') {
                 if (idLength == 0 && !bad) continue; // blank line
                 if (!bad) {
@@ -248,8 +251,14 @@ static int loadStringFile(const char *path, int language)
         bool lineEnded = false, tooLong = false, escape = false;
         for (;;) {
             uint16_t c = resource_readChar(file);
-            if (c == RESOURCE_EOF) { ended = true; break; }
-            if (c == '\r' || c == '\n') { lineEnded = true; break; }
+            if (c == RESOURCE_EOF) {
+                ended = true;
+                break;
+            }
+            if (c == '\r' || c == '\n') {
+                lineEnded = true;
+                break;
+            }
             if (tooLong) continue;
             if (escape) {
                 escape = false;
@@ -259,8 +268,7 @@ static int loadStringFile(const char *path, int language)
                 }
             }
             if (length == RESOURCE_VALUE_MAX) {
-                os_debugPrintf("Error reading resource. Value > %d characters.\n",
-                               RESOURCE_VALUE_MAX + 1);
+                os_debugPrintf("Error reading resource. Value > %d characters.\n", RESOURCE_VALUE_MAX + 1);
                 tooLong = true;
                 continue;
             }
@@ -270,9 +278,7 @@ static int loadStringFile(const char *path, int language)
         if (!lineEnded || tooLong) continue; // a last line without line end is not applied
         value[length] = '\0';
 
-        if (std::strncmp(identifier, "LANGUAGE_CODE", 13) == 0 &&
-            (std::atoi(value) & 0xFF) != language)
-            break;
+        if (std::strncmp(identifier, "LANGUAGE_CODE", 13) == 0 && (std::atoi(value) & 0xFF) != language) break;
         applyString(identifier, value);
     }
     os_fclose(file);
@@ -322,8 +328,7 @@ static void registerBitmapFile(const char *path)
     for (;;) {
         if (os_fseek(file, offset, SEEK_SET) != 0) break;
         uint8_t header[BMFILE_HEADER_SIZE];
-        if (os_fread(header, BMFILE_HEADER_SIZE, file) != static_cast<int32_t>(BMFILE_HEADER_SIZE))
-            break;
+        if (os_fread(header, BMFILE_HEADER_SIZE, file) != static_cast<int32_t>(BMFILE_HEADER_SIZE)) break;
         uint32_t recordSize = gebytes_readU32(header);
         char name[BMFILE_NAME_SIZE + 1];
         std::memcpy(name, header + BMFILE_OFF_NAME, BMFILE_NAME_SIZE);

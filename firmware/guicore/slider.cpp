@@ -1,3 +1,5 @@
+// The slider: a thumb over a scale with a tick per value, drawn in one frame for its four layouts;
+// "4" and "6" and the diagonals step it, and a touch moves it.
 #include "guicore/slider.h"
 
 #include "engine/graphics/grsimple.h"
@@ -18,10 +20,22 @@ struct SliderFrame {
 static void map(const SliderFrame &f, int u, int w, int *x, int *y)
 {
     switch (f.layout) {
-    case 8: *x = u; *y = f.r.bottom + w; break;
-    case 1: *x = f.r.left + w; *y = u; break;
-    case 2: *x = f.r.right - w; *y = u; break;
-    default: *x = u; *y = f.r.top - w; break;
+    case 8:
+        *x = u;
+        *y = f.r.bottom + w;
+        break;
+    case 1:
+        *x = f.r.left + w;
+        *y = u;
+        break;
+    case 2:
+        *x = f.r.right - w;
+        *y = u;
+        break;
+    default:
+        *x = u;
+        *y = f.r.top - w;
+        break;
     }
 }
 
@@ -48,7 +62,10 @@ void slider_draw(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect 
     uint32_t g = icon->foreColour, l = d->lineColour;
     if (f.layout == 0) {
         if (icon->pressed || gui_isIconFocused(window, icon)) g = 24;
-        else if (icon->disabled) { g = 9; l = 8; }
+        else if (icon->disabled) {
+            g = 9;
+            l = 8;
+        }
     }
     int gc = colour_getDisplayColour(g), lc = colour_getDisplayColour(l);
     line(f, lo + 1, 7, hi - 1, 7, gc);
@@ -81,9 +98,8 @@ int slider_handleTouch(GuiWindow *, GuiIcon *icon, int)
     os_getTouchPosition(&x, &y);
     if (!gui_rectContains(&icon->rect, x, y)) return 0;
     const Rect &r = icon->rect;
-    int p = icon->alignment == 1 || icon->alignment == 2
-                ? ((y - r.bottom) * 100) / (r.top - r.bottom)
-                : ((x - r.left) * 100) / (r.right - r.left);
+    int p = icon->alignment == 1 || icon->alignment == 2 ? ((y - r.bottom) * 100) / (r.top - r.bottom)
+                                                         : ((x - r.left) * 100) / (r.right - r.left);
     int value = ((p + 50 / d->maximum) * (d->maximum - d->minimum)) / 100 + d->minimum;
     if (value > d->maximum) value = d->maximum;
     d->value = static_cast<int16_t>(value);

@@ -18,16 +18,17 @@ struct KindEntry {
 KindEntry s_kinds[kMaxKinds];
 char s_result[MAX_PATH];
 
-void powerOn() {
-    for (KindEntry &entry : s_kinds)
-        entry = {};
+void powerOn()
+{
+    for (KindEntry &entry : s_kinds) entry = {};
 }
 
 } // namespace
 
 FW_RESET(powerOn, FWRESET_PLATFORM);
 
-char *os_getFileName(int index, const char *kind) {
+char *os_getFileName(int index, const char *kind)
+{
     for (const KindEntry &entry : s_kinds) {
         if (entry.kind == nullptr || std::strcmp(entry.kind, kind) != 0) continue;
         return entry.handler(index, s_result) ? s_result : nullptr;
@@ -35,7 +36,8 @@ char *os_getFileName(int index, const char *kind) {
     return nullptr;
 }
 
-int filename_addKind(const char *kind, FileNameHandler handler) {
+int filename_addKind(const char *kind, FileNameHandler handler)
+{
     for (KindEntry &entry : s_kinds) {
         if (entry.kind == nullptr || std::strcmp(entry.kind, kind) == 0) {
             entry = {kind, handler};

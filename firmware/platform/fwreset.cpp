@@ -18,7 +18,8 @@ bool s_overflow;
 
 } // namespace
 
-int fwreset_register(FwResetFn fn, FwResetLayer layer) {
+int fwreset_register(FwResetFn fn, FwResetLayer layer)
+{
     if (s_count >= kMaxResets) {
         s_overflow = true;
         return 0;
@@ -27,7 +28,8 @@ int fwreset_register(FwResetFn fn, FwResetLayer layer) {
     return 1;
 }
 
-int fwreset_all() {
+int fwreset_all()
+{
     for (int layer = FWRESET_PLATFORM; layer <= FWRESET_APPS; ++layer)
         for (int i = 0; i < s_count; ++i)
             if (s_resets[i].layer == layer) s_resets[i].fn();

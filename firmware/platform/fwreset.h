@@ -24,6 +24,5 @@ int fwreset_register(FwResetFn fn, FwResetLayer layer);
 
 #define FW_RESET_CONCAT2(a, b) a##b
 #define FW_RESET_CONCAT(a, b) FW_RESET_CONCAT2(a, b)
-#define FW_RESET(fn, layer)                                                                        \
-    [[maybe_unused]] static const int FW_RESET_CONCAT(fwresetRegistered_, __LINE__) =              \
-        fwreset_register((fn), (layer))
+#define FW_RESET(fn, layer)                                                                                            \
+    [[maybe_unused]] static const int FW_RESET_CONCAT(fwresetRegistered_, __LINE__) = fwreset_register((fn), (layer))

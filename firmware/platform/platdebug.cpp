@@ -1,3 +1,5 @@
+// Debug text output through the debug ring, passed on to the system with CR LF and dumped to a
+// file in time order, and AppExit with its exit hook that must not recurse.
 // Debug text output through the debug ring, its dump to a file, and the exit function.
 #include "platform/platform.h"
 
@@ -24,13 +26,15 @@ DebugRing s_ring;
 ExitHook s_exitHook;
 bool s_inExitHook;
 
-void passPending() {
+void passPending()
+{
     s_ring.area[s_ring.write] = '\0';
     os_syscall(OSCALL_DEBUG_TEXT, reinterpret_cast<OsWord>(s_ring.area + s_ring.start));
     s_ring.start = s_ring.write;
 }
 
-void storeByte(char c) {
+void storeByte(char c)
+{
     s_ring.area[s_ring.write++] = c;
     if (s_ring.write < kRingSize) return;
     passPending();
@@ -38,13 +42,15 @@ void storeByte(char c) {
     s_ring.wrapped = true;
 }
 
-void writeRange(OsFile file, const char *from, const char *to) {
+void writeRange(OsFile file, const char *from, const char *to)
+{
     if (to > from) os_fwrite(from, static_cast<int32_t>(to - from), file);
 }
 
 } // namespace
 
-void os_debugPrintf(const char *fmt, ...) {
+void os_debugPrintf(const char *fmt, ...)
+{
     char text[kFormatSize];
     va_list args;
     va_start(args, fmt);
@@ -58,7 +64,8 @@ void os_debugPrintf(const char *fmt, ...) {
     if (s_ring.start < s_ring.write) passPending();
 }
 
-void os_dumpDebugLog(const char *path) {
+void os_dumpDebugLog(const char *path)
+{
     if (path == nullptr || path[0] == '\0') return;
     OsFile file = os_fopen(path, "w+");
     if (file == nullptr) return;
@@ -72,15 +79,12 @@ void os_dumpDebugLog(const char *path) {
     os_fclose(file);
 }
 
-const char *os_debugText() {
-    return s_ring.area;
-}
+const char *os_debugText() { return s_ring.area; }
 
-void os_setExitHook(ExitHook hook) {
-    s_exitHook = hook;
-}
+void os_setExitHook(ExitHook hook) { s_exitHook = hook; }
 
-void AppExit(const char *sourceFile, int line, int flag) {
+void AppExit(const char *sourceFile, int line, int flag)
+{
     char text[kFormatSize];
     std::snprintf(text, sizeof text, "AppExit file=%s, line=%d", sourceFile, line);
     os_debugPrintf("%s\n", text);
@@ -97,17 +101,19 @@ void AppExit(const char *sourceFile, int line, int flag) {
     os_halt(os_debugText());
 }
 
-void os_exitFatal(const char *sourceFile, int line) {
+void os_exitFatal(const char *sourceFile, int line)
+{
     AppExit(sourceFile, line, 1);
     os_halt(os_debugText());
 }
 
-void os_halt(const char *text) {
-    for (;;)
-        os_syscall(OSCALL_HALT, reinterpret_cast<OsWord>(text));
+void os_halt(const char *text)
+{
+    for (;;) os_syscall(OSCALL_HALT, reinterpret_cast<OsWord>(text));
 }
 
-void platdebug_reset() {
+void platdebug_reset()
+{
     std::memset(&s_ring, 0, sizeof s_ring);
     s_exitHook = nullptr;
     s_inExitHook = false;

@@ -11,7 +11,8 @@ namespace {
 constexpr int32_t kCopyBlock = 1024;
 
 // Copies every block of source into destination; false when a block fails.
-bool copyBlocks(OsFile destination, OsFile source) {
+bool copyBlocks(OsFile destination, OsFile source)
+{
     char block[kCopyBlock];
     for (;;) {
         int32_t got = os_fread(block, kCopyBlock, source);
@@ -23,7 +24,8 @@ bool copyBlocks(OsFile destination, OsFile source) {
 
 } // namespace
 
-int os_getVersion(int32_t *major, int32_t *minor, int32_t *revision) {
+int os_getVersion(int32_t *major, int32_t *minor, int32_t *revision)
+{
     OsVersionBlock block = {0, 1, 0, 0, 0};
     os_syscall(OSCALL_VERSION, reinterpret_cast<OsWord>(&block));
     if (block.status == 0) {
@@ -34,7 +36,8 @@ int os_getVersion(int32_t *major, int32_t *minor, int32_t *revision) {
     return block.status;
 }
 
-int os_copyFile(const char *destination, const char *source) {
+int os_copyFile(const char *destination, const char *source)
+{
     if (os_getFileSize(destination) != -1) return 0;
     OsFile in = os_fopen(source, "rb");
     if (in == nullptr) return 0;
@@ -51,13 +54,15 @@ int os_copyFile(const char *destination, const char *source) {
     return complete ? 1 : 0;
 }
 
-int32_t os_controlRequest(int op, const int32_t args[6]) {
+int32_t os_controlRequest(int op, const int32_t args[6])
+{
     if (op < 0 || op >= OS_CONTROL_OPS) return -1;
     OsControlBlock block = {op, {}};
     std::memcpy(block.args, args, sizeof block.args);
     return static_cast<int32_t>(os_syscall(OSCALL_CONTROL, reinterpret_cast<OsWord>(&block)));
 }
 
-int32_t os_bufferRequest(void *buffer) {
+int32_t os_bufferRequest(void *buffer)
+{
     return static_cast<int32_t>(os_syscall(OSCALL_BUFFER, reinterpret_cast<OsWord>(buffer)));
 }

@@ -54,9 +54,7 @@ int os_rename(const char *newName, const char *oldName);   // new name first; no
 int os_findFirst(const char *pattern, OsFindEntry *entry); // 0 found, 1 none
 int os_findNext(OsFindEntry *entry);
 void os_findClose();
-inline void os_findClose(OsFindEntry *) {
-    os_findClose();
-}
+inline void os_findClose(OsFindEntry *) { os_findClose(); }
 
 // Clock (ms since start, corrected for the counter's wrap).
 uint32_t osTime();

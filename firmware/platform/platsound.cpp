@@ -1,3 +1,5 @@
+// Sound output: one PCM buffer of 16-bit stereo frames filled with clips, numbered speech samples
+// of a checked voice file and WAV files, scaled by volume and drained in chunks by the system.
 // The PCM sound buffer, volume scaling, speech samples of the voice file and WAV files.
 #include "platform/platsound.h"
 
@@ -40,28 +42,26 @@ uint8_t s_pcm[PCM_BUFFER_SIZE];
 uint8_t s_readBuffer[kSpeechReadSize];
 SoundState s_sound;
 
-uint8_t *pcmEnd() {
-    return s_pcm + PCM_BUFFER_SIZE;
-}
+uint8_t *pcmEnd() { return s_pcm + PCM_BUFFER_SIZE; }
 
-void waitWhilePlaying() {
-    while (s_sound.playing)
-        os_sleep(1);
+void waitWhilePlaying()
+{
+    while (s_sound.playing) os_sleep(1);
 }
 
 // The end of what was appended; an untouched buffer is empty.
-uint8_t *writePointer() {
+uint8_t *writePointer()
+{
     if (s_sound.writePointer == nullptr) s_sound.writePointer = s_pcm;
     return s_sound.writePointer;
 }
 
 // The end of the buffer is never reached: one frame always stays free.
-bool fits(int32_t samples) {
-    return static_cast<int64_t>(samples) * kFrameSize < pcmEnd() - writePointer();
-}
+bool fits(int32_t samples) { return static_cast<int64_t>(samples) * kFrameSize < pcmEnd() - writePointer(); }
 
 // One frame per unsigned 8-bit sample: the same signed value on both channels.
-void appendFrames(const uint8_t *samples, int32_t count) {
+void appendFrames(const uint8_t *samples, int32_t count)
+{
     for (int32_t i = 0; i < count; ++i) {
         uint16_t v = static_cast<uint16_t>((samples[i] - 128) * s_sound.volumeScale);
         uint8_t *f = writePointer();
@@ -71,13 +71,12 @@ void appendFrames(const uint8_t *samples, int32_t count) {
     }
 }
 
-bool readExact(OsFile file, void *buffer, int32_t count) {
-    return os_fread(buffer, count, file) == count;
-}
+bool readExact(OsFile file, void *buffer, int32_t count) { return os_fread(buffer, count, file) == count; }
 
 // Refuses offsets that go back or lie past the file's end: they would read another wave's
 // samples or beyond the file.
-bool waveTableIsSound(const char *path) {
+bool waveTableIsSound(const char *path)
+{
     for (int n = 1; n <= s_sound.waveCount; ++n) {
         if (s_sound.waveEnd[n] < s_sound.waveEnd[n - 1]) {
             os_debugPrintf("Soundfile wave ptrs out of order : %s\n", path);
@@ -93,24 +92,25 @@ bool waveTableIsSound(const char *path) {
     return true;
 }
 
-bool tagIs(const uint8_t *header, int at, const char *tag) {
-    return std::memcmp(header + at, tag, 4) == 0;
-}
+bool tagIs(const uint8_t *header, int at, const char *tag) { return std::memcmp(header + at, tag, 4) == 0; }
 
 } // namespace
 
-void os_setVolume(int level) {
+void os_setVolume(int level)
+{
     s_sound.volumeScale = static_cast<int16_t>(level * level * level / 4000);
     os_syscall(OSCALL_VOLUME, 100);
 }
 
-void os_clearPcm() {
+void os_clearPcm()
+{
     waitWhilePlaying();
     std::memset(s_pcm, 0, sizeof s_pcm);
     s_sound.writePointer = s_pcm;
 }
 
-void os_soundAddBuffer(const uint8_t *samples, int32_t count) {
+void os_soundAddBuffer(const uint8_t *samples, int32_t count)
+{
     waitWhilePlaying();
     if (count < 0 || !fits(count)) {
         os_debugPrintf("os_speechAddBuffer:No room in speechPCM for system sound\n");
@@ -119,8 +119,8 @@ void os_soundAddBuffer(const uint8_t *samples, int32_t count) {
     appendFrames(samples, count);
 }
 
-int os_getSoundFileInfo(const char *path, SpeechVersion *version, SpeechLanguage *language,
-                        char *name32) {
+int os_getSoundFileInfo(const char *path, SpeechVersion *version, SpeechLanguage *language, char *name32)
+{
     OsFile file = os_fopen(path, "rb");
     if (file == nullptr) {
         os_debugPrintf("cant open sound file for reading\n");
@@ -136,7 +136,8 @@ int os_getSoundFileInfo(const char *path, SpeechVersion *version, SpeechLanguage
     return ok ? 1 : 0;
 }
 
-int os_speechInit(const char *path, SpeechLanguage *language, SpeechVersion *version) {
+int os_speechInit(const char *path, SpeechLanguage *language, SpeechVersion *version)
+{
     if (std::strcmp(path, s_sound.speechPath) == 0 && s_sound.speechPath[0] != '\0') {
         *language = s_sound.speechLanguage;
         *version = s_sound.speechVersion;
@@ -182,8 +183,7 @@ int os_speechInit(const char *path, SpeechLanguage *language, SpeechVersion *ver
         uint8_t table[4 * SPEECH_MAX_WAVES];
         ok = readExact(file, table, 4 * waves);
         if (!ok) os_debugPrintf("Reading soundfile wave ptrs : %s\n", path);
-        for (int n = 0; ok && n < waves; ++n)
-            s_sound.waveEnd[n + 1] = os_readU32(table + 4 * n);
+        for (int n = 0; ok && n < waves; ++n) s_sound.waveEnd[n + 1] = os_readU32(table + 4 * n);
     }
     os_fclose(file);
     if (ok) {
@@ -201,7 +201,8 @@ int os_speechInit(const char *path, SpeechLanguage *language, SpeechVersion *ver
     return 1;
 }
 
-void os_speechAddBuffer(int n) {
+void os_speechAddBuffer(int n)
+{
     waitWhilePlaying();
     if (n < 0 || n >= s_sound.waveCount) {
         os_debugPrintf("os_speechAddBuffer: Can't play sample %d, Max= %d\n", n, s_sound.waveCount);
@@ -215,14 +216,12 @@ void os_speechAddBuffer(int n) {
     os_fseek(file, static_cast<int32_t>(s_sound.speechHeaderSize + s_sound.waveEnd[n]), 0);
     uint32_t remaining = s_sound.waveEnd[n + 1] - s_sound.waveEnd[n];
     while (remaining != 0) {
-        int32_t chunk = remaining < static_cast<uint32_t>(kSpeechReadSize)
-                            ? static_cast<int32_t>(remaining)
-                            : kSpeechReadSize;
+        int32_t chunk =
+            remaining < static_cast<uint32_t>(kSpeechReadSize) ? static_cast<int32_t>(remaining) : kSpeechReadSize;
         remaining -= chunk;
         int32_t got = os_fread(s_readBuffer, chunk, file);
         if (got <= 0) {
-            os_debugPrintf("os_speechAddBuffer: can't read sample %d from %s\n", n,
-                           s_sound.speechPath);
+            os_debugPrintf("os_speechAddBuffer: can't read sample %d from %s\n", n, s_sound.speechPath);
             break;
         }
         if (!fits(got)) {
@@ -234,7 +233,8 @@ void os_speechAddBuffer(int n) {
     os_fclose(file);
 }
 
-void os_playPcm() {
+void os_playPcm()
+{
     if (writePointer() == s_pcm) return;
     waitWhilePlaying();
     s_sound.playing = true;
@@ -243,7 +243,8 @@ void os_playPcm() {
     os_syscall(OSCALL_PLAY_PCM, reinterpret_cast<OsWord>(&os_pcmRefill));
 }
 
-void os_pcmRefill(uint8_t **chunk, int32_t *length, int32_t *more) {
+void os_pcmRefill(uint8_t **chunk, int32_t *length, int32_t *more)
+{
     if (s_sound.playBase == nullptr || s_sound.playLength == 0) {
         *chunk = nullptr;
         *length = 0;
@@ -253,8 +254,7 @@ void os_pcmRefill(uint8_t **chunk, int32_t *length, int32_t *more) {
         return;
     }
     *chunk = s_sound.playPosition;
-    int32_t rest =
-        static_cast<int32_t>(s_sound.playBase + s_sound.playLength - s_sound.playPosition);
+    int32_t rest = static_cast<int32_t>(s_sound.playBase + s_sound.playLength - s_sound.playPosition);
     if (rest >= PCM_CHUNK_MAX) {
         *length = PCM_CHUNK_MAX;
         s_sound.playPosition += PCM_CHUNK_MAX;
@@ -266,7 +266,8 @@ void os_pcmRefill(uint8_t **chunk, int32_t *length, int32_t *more) {
     *more = 1;
 }
 
-int os_playWavFile(const char *path) {
+int os_playWavFile(const char *path)
+{
     os_debugPrintf("clearing speech buffer\n");
     os_clearPcm();
     OsFile file = os_fopen(path, "rb");
@@ -299,15 +300,13 @@ int os_playWavFile(const char *path) {
     int bits = os_readU16(header + 34);
     if (channels != 1 || bits != 8 || rate < 10000 || rate > 12000) {
         os_debugPrintf("File should be Mono, 8 bit, 11kHz. This file is\n");
-        os_debugPrintf("               %d channels,%d bits,%d Hz\n", channels, bits,
-                       static_cast<int>(rate));
+        os_debugPrintf("               %d channels,%d bits,%d Hz\n", channels, bits, static_cast<int>(rate));
         os_fclose(file);
         return 0;
     }
     uint32_t dataSize = os_readU32(header + 40);
-    int32_t count = dataSize < static_cast<uint32_t>(PCM_BUFFER_SIZE / kFrameSize)
-                        ? static_cast<int32_t>(dataSize)
-                        : PCM_BUFFER_SIZE / kFrameSize;
+    int32_t count = dataSize < static_cast<uint32_t>(PCM_BUFFER_SIZE / kFrameSize) ? static_cast<int32_t>(dataSize)
+                                                                                   : PCM_BUFFER_SIZE / kFrameSize;
     os_debugPrintf("reading in %d samples from sound file\n", count);
     for (int32_t done = 0; done < count;) {
         int32_t want = count - done < kWavReadSize ? count - done : kWavReadSize;
@@ -326,27 +325,18 @@ int os_playWavFile(const char *path) {
     return 1;
 }
 
-bool os_isPlaying() {
-    return s_sound.playing;
-}
+bool os_isPlaying() { return s_sound.playing; }
 
-int32_t os_pcmLength() {
-    return s_sound.writePointer ? static_cast<int32_t>(s_sound.writePointer - s_pcm) : 0;
-}
+int32_t os_pcmLength() { return s_sound.writePointer ? static_cast<int32_t>(s_sound.writePointer - s_pcm) : 0; }
 
-const uint8_t *os_pcmBuffer() {
-    return s_pcm;
-}
+const uint8_t *os_pcmBuffer() { return s_pcm; }
 
-int os_speechWaveCount() {
-    return s_sound.waveCount;
-}
+int os_speechWaveCount() { return s_sound.waveCount; }
 
-const char *os_speechName() {
-    return s_sound.speechName;
-}
+const char *os_speechName() { return s_sound.speechName; }
 
-void platsound_reset() {
+void platsound_reset()
+{
     std::memset(&s_sound, 0, sizeof s_sound);
     s_sound.writePointer = s_pcm;
     std::memset(s_pcm, 0, sizeof s_pcm);

@@ -21,8 +21,7 @@ struct SpeechVersion {
 void os_setVolume(int level); // 0..100
 void os_clearPcm();
 void os_soundAddBuffer(const uint8_t *samples, int32_t count);
-int os_getSoundFileInfo(const char *path, SpeechVersion *version, SpeechLanguage *language,
-                        char *name32);
+int os_getSoundFileInfo(const char *path, SpeechVersion *version, SpeechLanguage *language, char *name32);
 int os_speechInit(const char *path, SpeechLanguage *language, SpeechVersion *version);
 void os_speechAddBuffer(int n);
 void os_playPcm();

@@ -15,10 +15,7 @@
 
 #include <cstring>
 
-GuiWindow *later_showStandIn(const char *what)
-{
-    return msgdlg_show(MSGDLG_INFO, 0, what, nullptr, "OK");
-}
+GuiWindow *later_showStandIn(const char *what) { return msgdlg_show(MSGDLG_INFO, 0, what, nullptr, "OK"); }
 
 // The map screen: its window takes the focus, says what will be there, and Esc or the menu
 // key goes back to the main menu, so the unit never sits on a screen no key leaves.
@@ -80,16 +77,23 @@ GuiWindow *languageselect_createWindow()
 GuiWindow *legal_createWindow() { return later_showStandIn("Legal Agreement: the notice to accept will be here."); }
 GuiWindow *tutorial_createWindow()
 {
-    return answerAtStart(PREF_USER_TUTORIAL, "The tutorial pages will be here. They will not be shown at start-up again.");
+    return answerAtStart(PREF_USER_TUTORIAL,
+                         "The tutorial pages will be here. They will not be shown at start-up again.");
 }
 GuiWindow *multiroute_createWindow() { return later_showStandIn("The trip planner will be here."); }
 GuiWindow *instlist_createWindow() { return later_showStandIn("The instruction list will be here."); }
 GuiWindow *routesum_openFromMenu() { return later_showStandIn("The route summary will be here."); }
 GuiWindow *favlist_createWindow() { return later_showStandIn("Your favourites will be listed here."); }
 GuiWindow *recent_createWindow(int) { return later_showStandIn("Recent destinations will be listed here."); }
-GuiWindow *nearestpoientry_createWindow(int) { return later_showStandIn("The nearest places of interest will be listed here."); }
+GuiWindow *nearestpoientry_createWindow(int)
+{
+    return later_showStandIn("The nearest places of interest will be listed here.");
+}
 GuiWindow *poientry_createWindow(int) { return later_showStandIn("Places of interest will be chosen here."); }
-GuiWindow *destWizardUI_open(int, int) { return later_showStandIn("Address entry: country, place, road and house number will be entered here."); }
+GuiWindow *destWizardUI_open(int, int)
+{
+    return later_showStandIn("Address entry: country, place, road and house number will be entered here.");
+}
 GuiWindow *settings_createRoutes2Window() { return later_showStandIn("Routing settings will be here."); }
 GuiWindow *settings_createLanguageWindow() { return later_showStandIn("Language and voice settings will be here."); }
 GuiWindow *settings_createMapsWindow() { return later_showStandIn("Map settings will be here."); }

@@ -1,3 +1,5 @@
+// Draws each built-in bitmap from its recipe in bitmaps.txt with the firmware's own graphics
+// library and an icon font: screens, splash, flags, gauges, junction pictures and spinners.
 #include "artwork.h"
 
 #include "engine/graphics/grbitmap.h"

@@ -1,3 +1,5 @@
+// Reads the bitmap table of bitmaps.txt: one entry per built-in bitmap in definition order, with
+// size, depth, colour key and recipe; a malformed line is reported and gives an empty table.
 #include "bmtable.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Writes bitmap resource files: one record per bitmap, its header and its pixels, 8-bit palette
+// indices or little-endian RGB565, stored as an LZW block unless told otherwise.
 #include "bmwriter.h"
 
 #include "engine/graphics/grbmfile.h"

@@ -1,3 +1,5 @@
+// The LZW encoder that mirrors the firmware's decoder: 9- to 12-bit codes MSB first, the width
+// growing one code early, and a clear code sent well before the decoder's table would fill.
 #include "lzwenc.h"
 
 #include <unordered_map>

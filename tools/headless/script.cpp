@@ -1,3 +1,5 @@
+// Scenario scripts shared by the headless runner and the simulator: timed key events from entries
+// or files, NMEA files fed to the GPS port by line or receiver cycle, and the firmware run.
 #include "script.h"
 
 #include "apps/main.h"

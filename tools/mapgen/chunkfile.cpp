@@ -1,3 +1,5 @@
+// Chunk layout of generated maps, their chunk directory and saving, and the table of broken map
+// variants (bad version, sizes, bounds, names, truncation) with what the loader must say.
 // Chunk layout, the chunk directory, saving, and the table of broken variants.
 #include "mapgen.h"
 

@@ -1,3 +1,5 @@
+// The generated maps: a small grid town for tests, the demo card of countries joined by glue nodes
+// with basemaps, and the stress card for benchmarks, with road numbers and shields.
 // Generated maps: a small town for tests, the demo card and the stress card for benchmarks.
 #include "mapgen.h"
 

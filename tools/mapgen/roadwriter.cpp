@@ -1,3 +1,5 @@
+// The road map writer: the road model becomes sectors on quantised grids, sorted name stores and
+// tables, then chunks and bytes; segment lengths follow the quantised shape the reader will see.
 // The road map writer: model -> sectors, names and tables -> chunks -> bytes.
 #include "mapgen.h"
 

@@ -1,3 +1,5 @@
+// The simulator's GPS port: a raw 8N1 serial device or a pseudo-terminal whose bytes reach the
+// unit's GPS port as they arrive, and which receives the bytes the firmware sends.
 #include "gpsport.h"
 
 #include "platform/host/headless/hostunit.h"

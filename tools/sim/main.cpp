@@ -1,3 +1,5 @@
+// The simulator: runs the firmware on the simulated unit in a desktop window, with options for
+// the drives, scale, GPS from a file, serial device or pseudo-terminal, key scripts and run time.
 // The simulator: the firmware on the simulated unit in a desktop window.
 #include "gpsport.h"
 #include "script.h"

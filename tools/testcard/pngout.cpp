@@ -1,3 +1,5 @@
+// Writes RGB images as PNG files, for the test card, the contact sheet and the benchmarks'
+// proof pictures.
 #include "pngout.h"
 
 #include <png.h>

@@ -1,3 +1,5 @@
+// The five pages of the test card on a 320 x 240 context of either depth: every font with a
+// pangram and the Windows-1252 extras, primitives, polygons, and plain, scaled and turned bitmaps.
 #include "testcard_scenes.h"
 
 #include "engine/graphics/grcomplex.h"

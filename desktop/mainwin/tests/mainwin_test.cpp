@@ -1,3 +1,5 @@
+// Tests of the main window: product and language from the command line, per-product menus and
+// panels, debug timing, Settings.ini, start-up recovery, pages, translated texts and screenshots.
 #include "Commons.h"
 #include "OrbSysUtils.h"
 #include "kx_test_support.h"

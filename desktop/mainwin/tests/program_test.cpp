@@ -1,3 +1,5 @@
+// Tests of the program as a process: it starts for the product on its command line with the
+// expected traces, a second start ends at once, and traces stay off the console.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>

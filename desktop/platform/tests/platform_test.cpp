@@ -1,3 +1,5 @@
+// Tests of the platform layer: drive letters and letter case map to host names, fallbacks to the
+// environment and home, drive kind and label, refused paths, the mutex, processes and drive info.
 #include "platform.h"
 #include "winpath.h"
 

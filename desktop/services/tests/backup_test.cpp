@@ -1,3 +1,5 @@
+// Tests of backup and restore: catalogue groups and times, files into the DOS-time folder, failed,
+// stalled and cancelled transfers, restore by group, deletion, refused paths and product folders.
 #include "kx_test_support.h"
 #include "kx_unit_fixture.h"
 #include "uBackup.h"

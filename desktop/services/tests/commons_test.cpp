@@ -1,3 +1,5 @@
+// Tests of the product identity: unset before init, codes from the command line, and an unknown
+// code after a known one resetting both type and title.
 #include "Commons.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the dialogs: the exception report cuts device errors and keeps others whole, takes its
+// texts from the language library and is modal; the custom dialog's answers; label button looks.
 #include "uException.h"
 #include "uExceptions.h"
 #include "uLabelButton.h"

@@ -1,3 +1,5 @@
+// Tests of drive information: volume labels from the drive map, the temporary folder's order of
+// choice, 64-bit file sizes and raised failures, and device screen size with one session release.
 #include "DiskInfo.h"
 #include "kx_unit_fixture.h"
 #include "uDeviceComm.h"

@@ -1,3 +1,5 @@
+// Tests of the INI file: case-blind reads with fallbacks on bad values, in-place writes keeping
+// every other line, raw section lines, order and erasing, and Windows-1252 text both ways.
 #include "uIniFile.h"
 
 #include <QFile>

@@ -1,3 +1,5 @@
+// Tests of the language library: list splitting, no manager, loading only from the program folder,
+// trimmed strings with fallbacks, translated forms and components, and rich-text tags and colours.
 #include "kx_test_support.h"
 #include "uExceptions.h"
 #include "uLanguageTransform.h"

@@ -1,3 +1,5 @@
+// Tests of file digests: the RFC 1321 test suite, block boundaries and large files, a file over
+// 4 GiB digested whole, and no digest for missing, FIFO or unreadable files.
 #include "md5.h"
 
 #include <QFile>

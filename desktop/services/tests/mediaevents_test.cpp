@@ -1,3 +1,5 @@
+// Tests of the media events: the first drive letter is the lowest mask bit, notices raise only
+// their assigned events, and the host watcher sees drives, discs and the unit.
 #include "CDEvents.h"
 #include "USBEvents.h"
 #include "platform.h"

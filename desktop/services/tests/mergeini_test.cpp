@@ -1,3 +1,5 @@
+// Tests of the map catalogue merge: versions parsed from the description and compared by major,
+// minor and build, newer maps winning with the loser listed for removal, and bad or missing files.
 #include "MergeIni.h"
 #include "md5.h"
 #include "uIniFile.h"

@@ -1,3 +1,5 @@
+// Tests of the patch tasks: process names match on 15 characters, command lines go through the
+// process runner, waiting gives the exit code, and a missing program raises with the system code.
 #include "PatchTasks.h"
 #include "platform.h"
 #include "uExceptions.h"

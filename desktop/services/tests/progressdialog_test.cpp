@@ -1,3 +1,5 @@
+// Tests of the progress runner: steps in order with everything freed whatever raises, the cursor
+// restored, time estimates never negative, the form growing to fit, and the transfer error form.
 #include "kx_test_support.h"
 #include "uLanguageTransform.h"
 #include "uProgressDialog.h"

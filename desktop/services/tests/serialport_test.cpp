@@ -1,3 +1,5 @@
+// Tests of the serial port: COM numbers to devices, bytes from the far end, reopening only on
+// change, a missing port tried once or until abort, host open errors, and the fake receiver's rate.
 #include "QCCom32.h"
 #include "fakeserialport.h"
 #include "platform.h"

@@ -1,3 +1,5 @@
+// Tests of the device session: connecting, storage cards and memory reserve, file operations on
+// each area, PC card listings and moves, refused paths, exit-code mapping and library binding.
 #include "kx_test_support.h"
 #include "kx_unit_fixture.h"
 #include "platform.h"

@@ -1,3 +1,5 @@
+// Tests of method traces: plain lines with and without a place, timing lines pairing BEGIN with
+// END, and no timing lines without the debug switch.
 #include "kx_test_support.h"
 #include "uTrace.h"
 

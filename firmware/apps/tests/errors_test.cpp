@@ -1,3 +1,5 @@
+// Tests of fatal assertions: the error band is painted, the report written and the unit stops;
+// captures take the first free number, and an assertion before the screen exists only reports.
 #include "apps/errors.h"
 
 #include "engine/graphics/grfont.h"
@@ -9,33 +11,37 @@ namespace {
 
 class ErrorsTest : public UnitFixture {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UnitFixture::SetUp();
         errors_installReport(); // as start-up does
         os_setScreenDepth(16);
         graph_setFontTable(fonts_builtinTable());
         graph_reinit();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         // Unbind the screen for the modules tested after us.
         GraphContext none = {};
         graph_setContext(&none);
         UnitFixture::TearDown();
     }
-    static int count(uint16_t colour, int fromRow, int toRow) {
+    static int count(uint16_t colour, int fromRow, int toRow)
+    {
         int n = 0;
         for (int row = fromRow; row <= toRow; ++row)
-            for (int x = 0; x < 320; ++x)
-                n += pixelAt(x, row) == colour;
+            for (int x = 0; x < 320; ++x) n += pixelAt(x, row) == colour;
         return n;
     }
-    static uint16_t pixelAt(int x, int row) {
+    static uint16_t pixelAt(int x, int row)
+    {
         const uint8_t *p = host_frameBuffer() + 2 * (row * 320 + x);
         return static_cast<uint16_t>(p[0] | p[1] << 8);
     }
 };
 
-TEST_F(ErrorsTest, AssertionPaintsItsBandWritesTheReportAndStops) {
+TEST_F(ErrorsTest, AssertionPaintsItsBandWritesTheReportAndStops)
+{
     uint32_t flushes = host_flushCount();
     HostStop stop = expectStop([] { errors_assertFailed("src/gui/x.cpp", 12, "a == b"); });
     EXPECT_EQ(stop.kind, HostStop::Halt);
@@ -45,17 +51,15 @@ TEST_F(ErrorsTest, AssertionPaintsItsBandWritesTheReportAndStops) {
     EXPECT_GT(count(0xFFFF, 15, 29), 50); // the white source file
     EXPECT_EQ(pixelAt(300, 44), 0xF800);
     EXPECT_EQ(pixelAt(300, 45), 0);
-    EXPECT_EQ(readFile('a', "app_asrt.txt").find("ASSERT(a == b) in line 12, src/gui/x.cpp\r\n"),
-              0u);
+    EXPECT_EQ(readFile('a', "app_asrt.txt").find("ASSERT(a == b) in line 12, src/gui/x.cpp\r\n"), 0u);
 }
 
-TEST_F(ErrorsTest, AssertionWithMessageUsesTheErrorScreenAndReport) {
-    expectStop(
-        [] { errors_assertFailedMsg("y.cpp", 7, "(i>=1024)", "Critical System Stack Error"); });
+TEST_F(ErrorsTest, AssertionWithMessageUsesTheErrorScreenAndReport)
+{
+    expectStop([] { errors_assertFailedMsg("y.cpp", 7, "(i>=1024)", "Critical System Stack Error"); });
     EXPECT_EQ(pixelAt(319, 59), graph_rgbToPixel(0xFF, 0x7F, 0x00));
     EXPECT_EQ(pixelAt(319, 60), 0);
-    EXPECT_EQ(readFile('a', "app_err.txt")
-                  .find("ASSERT((i>=1024)) in line 7, y.cpp - Critical System Stack Error\r\n"),
+    EXPECT_EQ(readFile('a', "app_err.txt").find("ASSERT((i>=1024)) in line 7, y.cpp - Critical System Stack Error\r\n"),
               0u);
     host_clearDebugOutput();
     errors_reset();
@@ -63,7 +67,8 @@ TEST_F(ErrorsTest, AssertionWithMessageUsesTheErrorScreenAndReport) {
     EXPECT_EQ(host_debugOutput().find("ASSERT(p) in line 8, y.cpp - UNKNOWN\r\n"), 0u);
 }
 
-TEST_F(ErrorsTest, CaptureAssertsSavesTheScreenUnderTheFirstFreeNumber) {
+TEST_F(ErrorsTest, CaptureAssertsSavesTheScreenUnderTheFirstFreeNumber)
+{
     writeFile('b', "captures/capture.ini", "[Screen Capture]\r\nCaptureAsserts=1\r\n");
     writeFile('b', "captures/asscap00.bmp", "old");
     writeFile('b', "captures/asscap01.bmp", "old");
@@ -81,7 +86,8 @@ TEST_F(ErrorsTest, CaptureAssertsSavesTheScreenUnderTheFirstFreeNumber) {
     EXPECT_FALSE(exists('b', "captures/asscap03.bmp"));
 }
 
-TEST_F(ErrorsTest, AssertionBeforeTheScreenIsBoundOnlyReports) {
+TEST_F(ErrorsTest, AssertionBeforeTheScreenIsBoundOnlyReports)
+{
     GraphContext none = {};
     graph_setContext(&none);
     std::vector<uint8_t> before(host_frameBuffer(), host_frameBuffer() + 320 * 240 * 2);

@@ -1,3 +1,5 @@
+// Tests of the event ring: it holds one less than its capacity, and random puts, gets and
+// window removals match a plain queue model.
 #include "apps/eventfifo.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +38,7 @@ TEST(EventFifo, MatchesAQueueModel)
     for (int step = 0; step < 20000; step++) {
         int op = static_cast<int>(rng() % 10);
         if (op < 5) {
-            EventMessage m = {windowNo(static_cast<int>(rng() % 4)), static_cast<int32_t>(rng() % 20),
-                              step, 0};
+            EventMessage m = {windowNo(static_cast<int>(rng() % 4)), static_cast<int32_t>(rng() % 20), step, 0};
             int stored = eventfifo_put(&fifo, &m);
             ASSERT_EQ(stored, model.size() < EVENT_FIFO_CAPACITY - 1 ? 1 : 0);
             if (stored) model.push_back(m);

@@ -1,3 +1,5 @@
+// Tests of the GUI event layer: the 100th message is dropped and logged, broadcasts survive
+// self-destruction, modal chains and filters hold, and timers fire, reload and die safely.
 #include "apps/guiex.h"
 
 #include "guicore/resource.h"
@@ -49,7 +51,7 @@ IconDef g_button;
 ResourceEntry g_table[kWindows + 4];
 
 class Guiex : public GuiFixture {
-protected:
+  protected:
     void SetUp() override
     {
         GuiFixture::SetUp();
@@ -104,7 +106,10 @@ protected:
         return false;
     }
 
-    void dispatchAll() { while (guiex_processEvents(10)) {} }
+    void dispatchAll()
+    {
+        while (guiex_processEvents(10)) {}
+    }
 };
 
 TEST_F(Guiex, HundredthPostedMessageIsDroppedWithItsLogLine)
@@ -135,7 +140,8 @@ TEST_F(Guiex, CreateSendsCreateAndBroadcastFollowsRegistrationOrder)
     g_rootLog.clear();
     guiex_postEvent(nullptr, WM_GUI_UPDATE, 0, 0);
     dispatchAll();
-    EXPECT_EQ(g_log, (std::vector<Delivery>{{b, WM_GUI_UPDATE, 0, 0}, {a, WM_GUI_UPDATE, 0, 0}, {c, WM_GUI_UPDATE, 0, 0}}));
+    EXPECT_EQ(g_log,
+              (std::vector<Delivery>{{b, WM_GUI_UPDATE, 0, 0}, {a, WM_GUI_UPDATE, 0, 0}, {c, WM_GUI_UPDATE, 0, 0}}));
     EXPECT_EQ(g_rootLog.size(), 1u);
 
     // A root callback that consumes keys keeps them from every window.
@@ -227,9 +233,7 @@ TEST_F(Guiex, ModalChainResultArrivesAfterDispatchAndParentIsModalAgain)
     dispatchAll();
     ASSERT_TRUE(received(b, WM_GUI_MODAL));
     for (const Delivery &d : g_log) {
-        if (d.message == WM_GUI_MODAL) {
-            EXPECT_EQ(d, (Delivery{b, WM_GUI_MODAL, IDW_C, GUI_IDOK}));
-        }
+        if (d.message == WM_GUI_MODAL) { EXPECT_EQ(d, (Delivery{b, WM_GUI_MODAL, IDW_C, GUI_IDOK})); }
     }
 }
 
@@ -334,12 +338,13 @@ int timerCallback(GuiWindow *, int32_t message, int32_t id, int32_t)
     EXPECT_EQ(message, WM_GUI_TIMER);
     g_fired.push_back(osTime() * 100 + static_cast<uint32_t>(id));
     if (id == g_selfKillId) guiex_killTimer(nullptr, id, timerCallback);
-    if (g_selfResetPeriod >= 0 && id == 1) guiex_setTimer(nullptr, static_cast<uint32_t>(g_selfResetPeriod), 1, timerCallback);
+    if (g_selfResetPeriod >= 0 && id == 1)
+        guiex_setTimer(nullptr, static_cast<uint32_t>(g_selfResetPeriod), 1, timerCallback);
     return 1;
 }
 
 class GuiexTimers : public Guiex {
-protected:
+  protected:
     void SetUp() override
     {
         Guiex::SetUp();

@@ -1,3 +1,5 @@
+// Tests of the INI files: the sequential reader across window boundaries, lookup by section and
+// key, the writer placing each key in its own section, refusals, and leading-number parsing.
 #include "apps/inifile.h"
 
 #include "platform/host/headless/unitfixture.h"
@@ -8,7 +10,7 @@
 namespace {
 
 class IniFileTest : public UnitFixture {
-protected:
+  protected:
     void TearDown() override
     {
         inifile_close();
@@ -109,14 +111,14 @@ TEST_F(IniFileTest, LookupBySectionAndKey)
         int found;
         const char *value;
     } cases[] = {
-        {"Screen Capture", "Enabled", 1, "1 "},   // section without regard to case
-        {"SCREEN CAPTURE", "enabled", 1, "1 "},   // and the key too
-        {"Screen Capture", "Name", 1, "a b"},     // one blank skipped, cut at ';'
-        {"Screen Capture", "Only", 0, ""},        // the next header ends the section
+        {"Screen Capture", "Enabled", 1, "1 "}, // section without regard to case
+        {"SCREEN CAPTURE", "enabled", 1, "1 "}, // and the key too
+        {"Screen Capture", "Name", 1, "a b"},   // one blank skipped, cut at ';'
+        {"Screen Capture", "Only", 0, ""},      // the next header ends the section
         {"Other", "Only", 1, "2"},
-        {"Other", "After", 0, ""},                // a '[' in a value ends it as well
+        {"Other", "After", 0, ""}, // a '[' in a value ends it as well
         {"Missing", "Only", 0, ""},
-        {"Screen Capture", "Logging", 0, ""},     // no partial keys
+        {"Screen Capture", "Logging", 0, ""}, // no partial keys
     };
     for (const auto &c : cases) {
         char out[32] = "junk";
@@ -173,7 +175,7 @@ TEST_F(IniFileTest, WriterPutsEachKeyIntoItsOwnSection)
     EXPECT_EQ(inifile_writeString("S1", "a", "1"), 1);
     EXPECT_EQ(inifile_writeString("S1", "b", "2\r\n"), 1); // a trailing CR LF is dropped
     EXPECT_EQ(inifile_writeString("S2", "c", "x"), 1);
-    EXPECT_EQ(inifile_writeInt("S1", "d", &three), 1);    // S1 is no longer the last section
+    EXPECT_EQ(inifile_writeInt("S1", "d", &three), 1); // S1 is no longer the last section
     EXPECT_EQ(inifile_writeBool("S2", "e", &yes), 1);
     inifile_close();
     EXPECT_EQ(readFile('a', "w.ini"), "\r\n[S1]\r\na=1\r\nb=2\r\nd=3\r\n\r\n[S2]\r\nc=x\r\ne=TRUE\r\n");
@@ -214,8 +216,14 @@ TEST(IniFileNumbers, LeadingDecimalNumber)
     struct {
         const char *text;
         int32_t value;
-    } cases[] = {{"42", 42},   {"  -7x", -7}, {"+3", 3},    {"TRUE", 0},
-                 {"", 0},      {"12 34", 12}, {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}};
+    } cases[] = {{"42", 42},
+                 {"  -7x", -7},
+                 {"+3", 3},
+                 {"TRUE", 0},
+                 {"", 0},
+                 {"12 34", 12},
+                 {"99999999999", INT32_MAX},
+                 {"-99999999999", INT32_MIN}};
     for (const auto &c : cases) EXPECT_EQ(inifile_parseNumber(c.text), c.value) << c.text;
 }
 

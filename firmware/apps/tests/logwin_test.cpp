@@ -9,7 +9,7 @@ namespace {
 
 // The unit at the GPS log window of the start-up sequence.
 class LogWindow : public ScreenFixture {
-protected:
+  protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();

@@ -1,3 +1,5 @@
+// Tests of the main loop: key repeat and release, the simulation key, card and USB events, the
+// string helpers, and GPS input pacing, silence resets, log names and replay timing.
 #include "apps/main.h"
 
 #include "apps/log.h"
@@ -26,7 +28,8 @@ char g_title[GUI_TITLE_SIZE];
 WindowDef g_def;
 ResourceEntry g_table[3];
 
-int recordingProc(GuiWindow *, int32_t message, int32_t, int32_t param2) {
+int recordingProc(GuiWindow *, int32_t message, int32_t, int32_t param2)
+{
     g_received.push_back({message, param2});
     return 1;
 }
@@ -35,7 +38,8 @@ int recordingProc(GuiWindow *, int32_t message, int32_t, int32_t param2) {
 // messages.
 class WindowFixture : public UnitFixture {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UnitFixture::SetUp();
         os_setScreenDepth(16);
         graph_reinit();
@@ -58,28 +62,28 @@ class WindowFixture : public UnitFixture {
         g_received.clear();
     }
     // Keys the window received, in order.
-    static std::vector<int> deliveredKeys() {
+    static std::vector<int> deliveredKeys()
+    {
         std::vector<int> keys;
         for (const Received &r : g_received)
             if (r.message == WM_GUI_KEY) keys.push_back(r.param2);
         return keys;
     }
     // Update messages the window received once the queue is dispatched.
-    static int postedUpdates() {
-        while (guiex_processEvents(1)) {
-        }
+    static int postedUpdates()
+    {
+        while (guiex_processEvents(1)) {}
         int n = 0;
-        for (const Received &r : g_received)
-            n += r.message == WM_GUI_UPDATE;
+        for (const Received &r : g_received) n += r.message == WM_GUI_UPDATE;
         return n;
     }
     GuiWindow *window = nullptr;
 };
 
-std::string nmea(const std::string &body) {
+std::string nmea(const std::string &body)
+{
     uint8_t sum = 0;
-    for (char c : body)
-        sum ^= static_cast<uint8_t>(c);
+    for (char c : body) sum ^= static_cast<uint8_t>(c);
     char tail[8];
     std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
     return "$" + body + tail;
@@ -92,14 +96,16 @@ const std::string kResetSentence = "$PSRF101,1,1,1,96000,497260,921,12,4*2A\r\n"
 
 class MainTest : public WindowFixture {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WindowFixture::SetUp();
         main_setKeyRepeatDelay(500);
         main_setKeyRepeatInterval(300);
     }
     // Runs the key handler once per ms from `from` to `to`, with `event` at `from`.
     void keyAt(int event, uint32_t now) { main_test_handle_key(event, now, &lastKeyTime); }
-    std::vector<uint32_t> runIdle(uint32_t from, uint32_t to) {
+    std::vector<uint32_t> runIdle(uint32_t from, uint32_t to)
+    {
         std::vector<uint32_t> times;
         for (uint32_t t = from; t <= to; ++t) {
             size_t before = deliveredKeys().size();
@@ -111,7 +117,8 @@ class MainTest : public WindowFixture {
     uint32_t lastKeyTime = 0;
 };
 
-TEST_F(MainTest, HeldKeypadKeyRepeatsAfterTheDelayThenAtTheInterval) {
+TEST_F(MainTest, HeldKeypadKeyRepeatsAfterTheDelayThenAtTheInterval)
+{
     keyAt('2', 1000);
     std::vector<uint32_t> repeats = runIdle(1001, 2199);
     EXPECT_EQ(repeats, (std::vector<uint32_t>{1501, 1802, 2103}));
@@ -120,7 +127,8 @@ TEST_F(MainTest, HeldKeypadKeyRepeatsAfterTheDelayThenAtTheInterval) {
     EXPECT_TRUE(runIdle(2201, 3000).empty());
 }
 
-TEST_F(MainTest, NonRepeatingKeysAreDeliveredOnceWithTheirRelease) {
+TEST_F(MainTest, NonRepeatingKeysAreDeliveredOnceWithTheirRelease)
+{
     struct Case {
         int key;
         std::vector<int> delivered;
@@ -146,7 +154,8 @@ TEST_F(MainTest, NonRepeatingKeysAreDeliveredOnceWithTheirRelease) {
     }
 }
 
-TEST_F(MainTest, SimulationKeyTogglesAndIsDeliveredOnce) {
+TEST_F(MainTest, SimulationKeyTogglesAndIsDeliveredOnce)
+{
     keyAt('S', 0);
     EXPECT_EQ(main_isSimulating(), 1);
     runIdle(1, 1000);
@@ -159,7 +168,8 @@ TEST_F(MainTest, SimulationKeyTogglesAndIsDeliveredOnce) {
     EXPECT_EQ(main_isSimulating(), 0);
 }
 
-TEST_F(MainTest, CardEventWhileAKeyIsHeldReleasesTheKeyFirst) {
+TEST_F(MainTest, CardEventWhileAKeyIsHeldReleasesTheKeyFirst)
+{
     keyAt('2', 0);
     keyAt(KEY_CARD_INSERTED, 100);
     EXPECT_EQ(deliveredKeys(), (std::vector<int>{'2', '2' | 0x80, 'C'}));
@@ -168,7 +178,8 @@ TEST_F(MainTest, CardEventWhileAKeyIsHeldReleasesTheKeyFirst) {
     EXPECT_EQ(deliveredKeys().size(), 3u);
 }
 
-TEST_F(MainTest, CardEventReadDuringStartUpIsDeliveredByTheFirstPass) {
+TEST_F(MainTest, CardEventReadDuringStartUpIsDeliveredByTheFirstPass)
+{
     host_pushEvent('7', 0);
     host_pushEvent(KEY_CARD_REMOVED, 0);
     host_pushEvent(KEY_CARD_INSERTED, 0); // a second one is lost
@@ -180,20 +191,21 @@ TEST_F(MainTest, CardEventReadDuringStartUpIsDeliveredByTheFirstPass) {
     EXPECT_EQ(deliveredKeys(), (std::vector<int>{'#'}));
 }
 
-TEST_F(MainTest, UsbConnectEndsTheProgramInBothForms) {
+TEST_F(MainTest, UsbConnectEndsTheProgramInBothForms)
+{
     struct Case {
         int event;
         int result;
     } cases[] = {{40, 1}, {168, 1}, {41, 0}};
-    for (const Case &c : cases)
-        EXPECT_EQ(main_test_handle_key(c.event, 0, &lastKeyTime), c.result);
+    for (const Case &c : cases) EXPECT_EQ(main_test_handle_key(c.event, 0, &lastKeyTime), c.result);
 
     host_pushEvent(168, 0);
     main_flushKeys();
     EXPECT_EQ(main_getExitCode(), 1);
 }
 
-TEST_F(MainTest, StringHelpers) {
+TEST_F(MainTest, StringHelpers)
+{
     EXPECT_EQ(main_strcasecmp("ABC", "abc"), 0);
     EXPECT_EQ(main_strcasecmp("ab", "abc"), 1);
     EXPECT_EQ(main_strcasecmp("abc", "ab"), -1);
@@ -217,26 +229,27 @@ TEST_F(MainTest, StringHelpers) {
     char big[2000];
     HostStop stop = expectStop([&] { main_safeSprintf(big, sizeof big, "%s", longText.c_str()); });
     EXPECT_EQ(stop.kind, HostStop::Halt);
-    EXPECT_NE(host_debugOutput().find("strlen(workingBuffer) < WORKING_BUFFER_LENGTH"),
-              std::string::npos);
+    EXPECT_NE(host_debugOutput().find("strlen(workingBuffer) < WORKING_BUFFER_LENGTH"), std::string::npos);
 }
 
 class GpsInputTest : public WindowFixture {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WindowFixture::SetUp();
         main_openReplayFile(0); // no replay file: the receiver
     }
-    void poll(uint32_t now) {
+    void poll(uint32_t now)
+    {
         host_setMs(now);
         main_pollGps(now);
     }
 };
 
-TEST_F(GpsInputTest, WaitingBytesAreTakenAThousandPerPassAndNoneIsLost) {
+TEST_F(GpsInputTest, WaitingBytesAreTakenAThousandPerPassAndNoneIsLost)
+{
     std::string bytes;
-    while (bytes.size() < 1500)
-        bytes += kGga;
+    while (bytes.size() < 1500) bytes += kGga;
     bytes.resize(1500);
     host_gpsFeed(bytes, 0);
     main_setGpsLogFile("a:\\trip.log");
@@ -248,7 +261,8 @@ TEST_F(GpsInputTest, WaitingBytesAreTakenAThousandPerPassAndNoneIsLost) {
     EXPECT_EQ(readFile('a', "trip.log"), bytes);
 }
 
-TEST_F(GpsInputTest, RmcSentencesPostUpdatesAndSilenceResetsAt5000Then15000) {
+TEST_F(GpsInputTest, RmcSentencesPostUpdatesAndSilenceResetsAt5000Then15000)
+{
     host_gpsFeed(kRmc, 100);
     poll(100);
     EXPECT_EQ(postedUpdates(), 1);
@@ -263,7 +277,8 @@ TEST_F(GpsInputTest, RmcSentencesPostUpdatesAndSilenceResetsAt5000Then15000) {
     EXPECT_EQ(host_gpsSent(), kResetSentence + kResetSentence);
 }
 
-TEST_F(GpsInputTest, ReceiverWithoutRmcIsResetFiveSecondsAfterTheLastRmc) {
+TEST_F(GpsInputTest, ReceiverWithoutRmcIsResetFiveSecondsAfterTheLastRmc)
+{
     host_gpsFeed(kRmc, 0);
     poll(0);
     for (uint32_t t = 1000; t <= 5000; t += 1000) {
@@ -277,16 +292,17 @@ TEST_F(GpsInputTest, ReceiverWithoutRmcIsResetFiveSecondsAfterTheLastRmc) {
     EXPECT_EQ(postedUpdates(), 2); // the RMC's and the reset's
 }
 
-TEST_F(GpsInputTest, SimulationLeavesReceiverBytesAndSilenceAlone) {
+TEST_F(GpsInputTest, SimulationLeavesReceiverBytesAndSilenceAlone)
+{
     main_setSimulation(1);
     host_gpsFeed(kRmc + kRmc, 0);
-    for (uint32_t t = 0; t <= 40000; t += 1000)
-        poll(t);
+    for (uint32_t t = 0; t <= 40000; t += 1000) poll(t);
     EXPECT_EQ(postedUpdates(), 0);
     EXPECT_TRUE(host_gpsSent().empty());
 }
 
-TEST_F(GpsInputTest, LogFileNameIsSanitised) {
+TEST_F(GpsInputTest, LogFileNameIsSanitised)
+{
     struct Case {
         const char *name;
         const char *path;
@@ -304,30 +320,28 @@ TEST_F(GpsInputTest, LogFileNameIsSanitised) {
     EXPECT_NE(host_debugOutput().find("logfile a:\\two_words.log"), std::string::npos);
 }
 
-TEST_F(GpsInputTest, ReplayAdvancesOneGsaPerSecondThenFallsSilent) {
+TEST_F(GpsInputTest, ReplayAdvancesOneGsaPerSecondThenFallsSilent)
+{
     std::string file;
-    for (int i = 0; i < 30; ++i)
-        file += kGga + kRmc + kGsa;
+    for (int i = 0; i < 30; ++i) file += kGga + kRmc + kGsa;
     writeFile('b', "replay.gps", file);
     main_openReplayFile(0);
-    for (uint32_t t = 500; t <= 40000; t += 500)
-        poll(t);
+    for (uint32_t t = 500; t <= 40000; t += 500) poll(t);
     EXPECT_EQ(postedUpdates(), 30 + 1); // 30 replayed seconds, then the first silence reset
     EXPECT_EQ(host_gpsSent(), kResetSentence);
     EXPECT_EQ(host_gpsPending(), 0u);
 }
 
-TEST_F(GpsInputTest, ReplayWithoutGsaDoesNotStallOnePass) {
+TEST_F(GpsInputTest, ReplayWithoutGsaDoesNotStallOnePass)
+{
     std::string file;
-    while (file.size() < 3500)
-        file += kGga;
+    while (file.size() < 3500) file += kGga;
     file += kGsa;
     writeFile('b', "replay.gps", file);
     main_openReplayFile(0);
     poll(1000);
     EXPECT_EQ(postedUpdates(), 0); // a bounded part of the file, not all of it
-    for (uint32_t t = 1001; t < 1010; ++t)
-        poll(t);
+    for (uint32_t t = 1001; t < 1010; ++t) poll(t);
     EXPECT_EQ(postedUpdates(), 1);
 }
 

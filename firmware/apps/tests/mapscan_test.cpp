@@ -62,10 +62,11 @@ TEST_F(MapScanTest, EnabledFilesOfEachKindInListOrder)
               "[0000B]\nDescription=Base\nEnabled=0\nMaps=BASE.MAP\n");
     static std::vector<std::string> seen;
     seen.clear();
-    mapload_setFileCallback([](const char *name, const char *description) { seen.push_back(std::string(name) + "|" + description); });
+    mapload_setFileCallback(
+        [](const char *name, const char *description) { seen.push_back(std::string(name) + "|" + description); });
     load();
-    EXPECT_EQ(files("road:"), (std::vector<std::string>{"b:\\korvex\\maps\\A.MAP", "b:\\korvex\\maps\\C.MAP", "b:\\korvex\\maps\\E.map",
-                                                         "b:\\korvex\\maps\\BASE.MAP"}));
+    EXPECT_EQ(files("road:"), (std::vector<std::string>{"b:\\korvex\\maps\\A.MAP", "b:\\korvex\\maps\\C.MAP",
+                                                        "b:\\korvex\\maps\\E.map", "b:\\korvex\\maps\\BASE.MAP"}));
     EXPECT_EQ(files("poly:"), std::vector<std::string>{"b:\\korvex\\polys\\P1.MAP"});
     EXPECT_EQ(files("poi:"), std::vector<std::string>{"b:\\korvex\\pois\\PX.MAP"});
     EXPECT_EQ(files("arc:"), std::vector<std::string>{"b:\\korvex\\arcs\\R1.MAP"});
@@ -209,7 +210,8 @@ TEST_F(MapScanTest, CacheCountsBeyondTheTablesAreCutToThem)
     std::string bytes = header(check, {MAPSCAN_TABLE_SIZE + 2, 1, 0, 0, 0}, MAPSCAN_COUNTRIES + 1);
     for (int i = 0; i < MAPSCAN_TABLE_SIZE + 2; ++i) bytes += entry(("R" + std::to_string(i) + ".MAP").c_str());
     bytes += entry("POLY.MAP");
-    for (int i = 0; i <= MAPSCAN_COUNTRIES; ++i) bytes += std::string(MAPSCAN_COUNTRY_RECORD, static_cast<char>('a' + i % 26));
+    for (int i = 0; i <= MAPSCAN_COUNTRIES; ++i)
+        bytes += std::string(MAPSCAN_COUNTRY_RECORD, static_cast<char>('a' + i % 26));
     writeFile('a', "scanmaps.dat", bytes);
     initMapLoading();
     ASSERT_EQ(mapload_wasRescanned(), 0);

@@ -1,3 +1,5 @@
+// Tests of the menus: item layout without a home, the menu key closing the chain, My Home as
+// destination or trip, results passed up, and settings kept or discarded by the box's ending.
 #include "screenfixture.h"
 
 #include "apps/later_standin.h"
@@ -11,7 +13,7 @@ namespace {
 
 // The unit at its main menu, reached through the start-up sequence.
 class Menus : public ScreenFixture {
-protected:
+  protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();

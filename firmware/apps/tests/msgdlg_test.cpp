@@ -1,3 +1,5 @@
+// Tests of the message box: results from buttons, keys and time-out, cut captions and texts,
+// and a second box refused without the exit hook recursing.
 #include "screenfixture.h"
 
 #include "apps/later_standin.h"
@@ -22,7 +24,7 @@ int parentProc(GuiWindow *, int32_t message, int32_t p1, int32_t p2)
 
 // A unit at its main loop, with a plain window that receives the box's result.
 class MessageBox : public ScreenFixture {
-protected:
+  protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
@@ -53,7 +55,7 @@ TEST_F(MessageBox, ResultsOfButtonsKeysAndTimeOut)
         const char *what;
         int timeout;
         const char *b1;
-        int key;      // pressed and released once; 0 for none
+        int key; // pressed and released once; 0 for none
         int waitMs;
         int result;
     } cases[] = {
@@ -133,7 +135,7 @@ TEST_F(MessageBox, SecondBoxIsRefusedAndTheExitHookDoesNotRecurse)
     host_pushEvent(KEY_ENTER, host_elapsedMs() + 5);
     HostStop stop = expectStop([] { AppExit("test.cpp", 1, 1); });
     EXPECT_EQ(stop.kind, HostStop::Exit);
-    EXPECT_EQ(stop.code, KEY_ENTER); // the key that closed the box
+    EXPECT_EQ(stop.code, KEY_ENTER);                     // the key that closed the box
     EXPECT_STREQ(GET_STRING(IDI_MESSAGE_TEXT), "First"); // the exit box was refused, not stacked
 }
 

@@ -1,3 +1,5 @@
+// Tests of the preference table: refusals before load, defaults, case rules of the loader,
+// clamping of hand-edited values, setter rules, saving only changes, and a failed save.
 #include "apps/preferences.h"
 
 #include "platform/host/headless/unitfixture.h"
@@ -16,7 +18,7 @@ void settings_writeMyPoiFiles(int write)
 namespace {
 
 class PrefsTest : public UnitFixture {
-protected:
+  protected:
     void SetUp() override
     {
         UnitFixture::SetUp();
@@ -25,10 +27,7 @@ protected:
         g_myPoiFlag = -1;
     }
     std::string config() const { return readFile('a', "config.ini"); }
-    bool logged(const std::string &text) const
-    {
-        return host_debugOutput().find(text) != std::string::npos;
-    }
+    bool logged(const std::string &text) const { return host_debugOutput().find(text) != std::string::npos; }
 };
 
 TEST_F(PrefsTest, RefusedBeforeLoadAndOutOfRange)
@@ -130,19 +129,21 @@ TEST_F(PrefsTest, SaveWritesOnlyChangedValuesInTableOrderAndReadsBack)
     EXPECT_EQ(config(), ""); // 80 is the default
 
     const std::string s29(29, 'z');
-    prefs_setInt(89, 7);                       // Speedometer
-    prefs_setInt(2, 60);                       // Display
-    prefs_setString(1, "Night.col");           // Display, differs from the default
-    prefs_setString(27, "DEFAULT.DAT");        // Guide: the default but for case, not saved
-    prefs_setString(81, s29.c_str());          // User
-    prefs_setBool(9, 0);                       // Display
-    prefs_setInt(76, 0);                       // Gps
+    prefs_setInt(89, 7);                // Speedometer
+    prefs_setInt(2, 60);                // Display
+    prefs_setString(1, "Night.col");    // Display, differs from the default
+    prefs_setString(27, "DEFAULT.DAT"); // Guide: the default but for case, not saved
+    prefs_setString(81, s29.c_str());   // User
+    prefs_setBool(9, 0);                // Display
+    prefs_setInt(76, 0);                // Gps
     ASSERT_NE(prefs_save(), 0);
     EXPECT_EQ(prefs_isDirty(), 0);
     EXPECT_EQ(config(), "\r\n[Display]\r\nMapScheme=Night.col\r\nBrightness=60\r\nAutoZoom=0\r\n"
                         "\r\n[Gps]\r\nColdStartDelay=0\r\n"
-                        "\r\n[User]\r\nLastCountry=" + s29 + "\r\n"
-                        "\r\n[Speedometer]\r\nWarning=7\r\n");
+                        "\r\n[User]\r\nLastCountry=" +
+                            s29 +
+                            "\r\n"
+                            "\r\n[Speedometer]\r\nWarning=7\r\n");
     EXPECT_FALSE(exists('a', "config.tmp"));
 
     prefs_reset();

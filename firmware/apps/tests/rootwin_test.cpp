@@ -1,3 +1,5 @@
+// Tests of the root window: the start-up sequence by preferences, the five splash phases, menu,
+// volume and zoom key holds, and the temperature watch dimming the backlight and shutting down.
 #include "screenfixture.h"
 
 #include "guicore/resource.h"
@@ -9,7 +11,7 @@
 namespace {
 
 class RootWindow : public ScreenFixture {
-protected:
+  protected:
     void dismissBox()
     {
         ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
@@ -61,9 +63,8 @@ TEST_F(RootWindow, SplashRunsItsFivePhasesInOrder)
     ASSERT_EQ(start(kQuietStart), 0);
     EXPECT_TRUE(main_isEngineLoading());
     runFor(50);
-    const char *phases[] = {"SplashScreen: Phase 0 Took", "SplashScreen: Roads loaded",
-                            "SplashScreen: POI's loaded", "SplashScreen: Arcs loaded",
-                            "SplashScreen: Polys loaded", "closing splash window"};
+    const char *phases[] = {"SplashScreen: Phase 0 Took", "SplashScreen: Roads loaded", "SplashScreen: POI's loaded",
+                            "SplashScreen: Arcs loaded",  "SplashScreen: Polys loaded", "closing splash window"};
     size_t at = 0;
     for (const char *p : phases) {
         size_t found = loggedAt(p);
@@ -208,10 +209,8 @@ TEST_F(RootWindow, FirstStartQuestionsAreNotAskedAgain)
     std::vector<int> first;
     while (modalId() != IDW_MAINMENU_ && first.size() < 8) {
         first.push_back(modalId());
-        if (modalId() == IDW_LOG_WINDOW)
-            guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_LOG_NO, 0);
-        else
-            guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2, 0);
+        if (modalId() == IDW_LOG_WINDOW) guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_LOG_NO, 0);
+        else guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2, 0);
         runFor(20);
     }
     ASSERT_EQ(first.size(), 4u) << "language, legal, GPS log, tutorial";

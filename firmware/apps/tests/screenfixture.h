@@ -18,7 +18,7 @@
 #include <string>
 
 class ScreenFixture : public UnitFixture {
-protected:
+  protected:
     void SetUp() override
     {
         UnitFixture::SetUp();

@@ -1,3 +1,5 @@
+// Tests of start-up: the banner, version.ini and main loop, running from the card, USB during
+// start-up, an old OS halting, damaged files logged, runtime signals, and text widths.
 #include "apps/errors.h"
 #include "apps/filename.h"
 #include "apps/main.h"
@@ -10,16 +12,16 @@ namespace {
 
 class StartUpTest : public UnitFixture {
   protected:
-    int startUp(const char *firstArgument = "a:\\korvex\\app.bin") {
+    int startUp(const char *firstArgument = "a:\\korvex\\app.bin")
+    {
         char *argv[] = {const_cast<char *>(firstArgument)};
         return main_test(1, argv);
     }
-    bool logged(const std::string &text) const {
-        return host_debugOutput().find(text) != std::string::npos;
-    }
+    bool logged(const std::string &text) const { return host_debugOutput().find(text) != std::string::npos; }
 };
 
-TEST_F(StartUpTest, LogsTheBannerWritesVersionIniAndEntersTheMainLoop) {
+TEST_F(StartUpTest, LogsTheBannerWritesVersionIniAndEntersTheMainLoop)
+{
     EXPECT_EQ(startUp(), 0);
     EXPECT_TRUE(logged("****************************************\r\n"
                        "*                                      *\r\n"
@@ -36,33 +38,36 @@ TEST_F(StartUpTest, LogsTheBannerWritesVersionIniAndEntersTheMainLoop) {
     EXPECT_EQ(host_backlight(), 80);
 }
 
-TEST_F(StartUpTest, ProgramOnTheCardRunsFromDriveB) {
+TEST_F(StartUpTest, ProgramOnTheCardRunsFromDriveB)
+{
     EXPECT_EQ(startUp("B:\\korvex\\app.bin"), 0);
     EXPECT_STREQ(g_strRoot, "b:");
     EXPECT_TRUE(logged("main_test(): g_strRoot = b:\r\n"));
 }
 
-TEST_F(StartUpTest, UsbConnectionDuringStartUpEndsBeforeTheMainLoop) {
+TEST_F(StartUpTest, UsbConnectionDuringStartUpEndsBeforeTheMainLoop)
+{
     host_pushEvent(KEY_USB_CONNECT, 0);
     EXPECT_EQ(startUp(), 1);
     EXPECT_FALSE(logged("Main: Entering Main Loop"));
     EXPECT_FALSE(logged("GUI initialised."));
 }
 
-TEST_F(StartUpTest, OldOperatingSystemHalts) {
+TEST_F(StartUpTest, OldOperatingSystemHalts)
+{
     host_setOsVersion(0, 3, 15, 0);
     HostStop stop = expectStop([&] { startUp(); });
     EXPECT_EQ(stop.kind, HostStop::Halt);
     EXPECT_EQ(stop.text, "Please upgrade the software in this Wyv");
 }
 
-TEST_F(StartUpTest, DamagedFilesOnTheUnitAreLoggedAndStartUpGoesOn) {
+TEST_F(StartUpTest, DamagedFilesOnTheUnitAreLoggedAndStartUpGoesOn)
+{
     writeFile('a', "startup.wav", "RIFF not really a wave file");
     writeFile('a', "korvex/sound/default.dat", std::string("\x05\x00", 2) + "short");
     writeFile('b', "replay.gps", std::string(5000, '\xff'));
     writeFile('a', "version.ini", std::string(3000, 'v'));
-    writeFile('a', "config.ini",
-              "[Display\nBrightness=\xff\xfe[[[=\n\0\0[Guide]\nLevel=99999999999\n");
+    writeFile('a', "config.ini", "[Display\nBrightness=\xff\xfe[[[=\n\0\0[Guide]\nLevel=99999999999\n");
     writeFile('a', "korvex/strings/strings.ini",
               "[x]\nStrings=,,,\xff,../../etc/passwd," + std::string(300, 'n') + "\n");
     EXPECT_EQ(startUp(), 0);
@@ -89,7 +94,8 @@ namespace {
 
 class SignalTest : public UnitFixture {};
 
-TEST_F(SignalTest, RuntimeSignalIsLoggedAndEndsTheProgram) {
+TEST_F(SignalTest, RuntimeSignalIsLoggedAndEndsTheProgram)
+{
     struct Case {
         int signal;
         const char *line;
@@ -111,7 +117,8 @@ TEST_F(SignalTest, RuntimeSignalIsLoggedAndEndsTheProgram) {
 
 namespace {
 
-TEST(TextWidth, SumsAdvancesAndThirdsTripleWidthFonts) {
+TEST(TextWidth, SumsAdvancesAndThirdsTripleWidthFonts)
+{
     GraphBitmap plain = {}, triple = {};
     std::snprintf(plain.name, sizeof plain.name, "tahoma10__a");
     std::snprintf(triple.name, sizeof triple.name, "tahoma10__a#");

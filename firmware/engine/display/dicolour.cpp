@@ -12,25 +12,31 @@
 namespace {
 
 const uint8_t kDefaultScheme[DICOLOUR_SCHEME_SIZE] = {
-    50,  92,  0,  0,   255, 0,   136, 221, 12, 29,  109, 191, 0,  86,  242, 32,  224,
-    33,  62,  95, 95,  255, 255, 253, 192, 16, 0,   12,  12,  169, 169, 169, 0,  249,
-    0,   169, 0,  128, 0,   169, 0,   0,   0,  0,   0,   0,   0,  0,   205, 161, 91,
-    169, 64,  0,  0,   0,   12,  81,  6,   169, 64, 0,   0,   0,   47};
+    50,  92,  0,   0,  255, 0,   136, 221, 12,  29,  109, 191, 0,  86,  242, 32,  224, 33,  62, 95, 95, 255,
+    255, 253, 192, 16, 0,   12,  12,  169, 169, 169, 0,   249, 0,  169, 0,   128, 0,   169, 0,  0,  0,  0,
+    0,   0,   0,   0,  205, 161, 91,  169, 64,  0,   0,   0,   12, 81,  6,   169, 64,  0,   0,  0,  47};
 
 struct DefaultClass {
     uint8_t kind, red, green, blue;
     GraphBitmap *texture;
 };
-const DefaultClass kDefaultClasses[DICOLOUR_CLASSES] = {
-    {0, 200, 200, 200, nullptr}, {1, 150, 240, 40, &textures_parkPattern},
-    {0, 51, 119, 255, nullptr},  {0, 20, 20, 20, nullptr},
-    {0, 255, 255, 187, nullptr}, {0, 140, 140, 140, nullptr},
-    {0, 170, 238, 170, nullptr}, {0, 32, 255, 128, nullptr},
-    {0, 255, 128, 255, nullptr}, {0, 0, 128, 128, nullptr},
-    {0, 128, 64, 64, nullptr},   {0, 255, 242, 130, nullptr},
-    {1, 143, 232, 143, &textures_moorPattern}, {1, 40, 150, 40, &textures_forestPattern},
-    {0, 0, 0, 0, nullptr} /* from the ramp */, {0, 170, 170, 170, nullptr},
-    {0, 255, 223, 168, nullptr}};
+const DefaultClass kDefaultClasses[DICOLOUR_CLASSES] = {{0, 200, 200, 200, nullptr},
+                                                        {1, 150, 240, 40, &textures_parkPattern},
+                                                        {0, 51, 119, 255, nullptr},
+                                                        {0, 20, 20, 20, nullptr},
+                                                        {0, 255, 255, 187, nullptr},
+                                                        {0, 140, 140, 140, nullptr},
+                                                        {0, 170, 238, 170, nullptr},
+                                                        {0, 32, 255, 128, nullptr},
+                                                        {0, 255, 128, 255, nullptr},
+                                                        {0, 0, 128, 128, nullptr},
+                                                        {0, 128, 64, 64, nullptr},
+                                                        {0, 255, 242, 130, nullptr},
+                                                        {1, 143, 232, 143, &textures_moorPattern},
+                                                        {1, 40, 150, 40, &textures_forestPattern},
+                                                        {0, 0, 0, 0, nullptr} /* from the ramp */,
+                                                        {0, 170, 170, 170, nullptr},
+                                                        {0, 255, 223, 168, nullptr}};
 // Class 14 takes the ramp's colour and is set with it.
 const uint8_t kDefaultClassOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 12, 15, 16};
 
@@ -51,10 +57,7 @@ struct ColourState {
 ColourState g_colour;
 FW_RESET([] { g_colour = {}; }, FWRESET_GUIDANCE);
 
-int channel(int c0, int c1, int64_t t)
-{
-    return (c0 + static_cast<int>((t * (c1 - c0)) >> 10)) & 0xFF;
-}
+int channel(int c0, int c1, int64_t t) { return (c0 + static_cast<int>((t * (c1 - c0)) >> 10)) & 0xFF; }
 
 } // namespace
 
@@ -74,21 +77,18 @@ int dicolour_init()
 
 int dicolour_getSchemeColour(int n)
 {
-    if (n < 0 || n >= DICOLOUR_SCHEME_SIZE)
-        return 0;
+    if (n < 0 || n >= DICOLOUR_SCHEME_SIZE) return 0;
     return graph_indexToPixel(g_colour.scheme[n]);
 }
 
 void dicolour_setSchemeColour(int n, int pixel)
 {
-    if (n >= 0 && n < DICOLOUR_SCHEME_SIZE)
-        g_colour.scheme[n] = static_cast<uint8_t>(graph_pixelToIndex(pixel));
+    if (n >= 0 && n < DICOLOUR_SCHEME_SIZE) g_colour.scheme[n] = static_cast<uint8_t>(graph_pixelToIndex(pixel));
 }
 
 void dicolour_setPolyClassColour(int n, const PolyClassColour *colour)
 {
-    if (n < 0 || n >= DICOLOUR_CLASSES)
-        return;
+    if (n < 0 || n >= DICOLOUR_CLASSES) return;
     if (colour->kind != 0 && colour->kind != 1 && colour->kind != 3 && colour->kind != 4) {
         ENLOG_WARN(LOG_CH_DISPLAY, "poly kind (%d) not supported", colour->kind);
         return;
@@ -101,15 +101,9 @@ const PolyClassColour *dicolour_getPolyClassColour(int n)
     return &g_colour.classes[n < 0 || n >= DICOLOUR_CLASSES ? 0 : n];
 }
 
-void dicolour_setFillPatterns(int on)
-{
-    g_colour.fillPatterns = static_cast<uint8_t>(on ? 1 : 0);
-}
+void dicolour_setFillPatterns(int on) { g_colour.fillPatterns = static_cast<uint8_t>(on ? 1 : 0); }
 
-int dicolour_getFillPatterns()
-{
-    return g_colour.fillPatterns;
-}
+int dicolour_getFillPatterns() { return g_colour.fillPatterns; }
 
 void dicolour_setAltitudeRamp(const AltitudePoint *points, int n)
 {
@@ -117,10 +111,8 @@ void dicolour_setAltitudeRamp(const AltitudePoint *points, int n)
         ENLOG_WARN(LOG_CH_DISPLAY, "altitude ramp of %d points, keeping %d", n, DICOLOUR_RAMP_POINTS);
         n = DICOLOUR_RAMP_POINTS;
     }
-    if (n < 0)
-        n = 0;
-    if (n > 0)
-        std::memcpy(g_colour.ramp, points, sizeof(AltitudePoint) * static_cast<size_t>(n));
+    if (n < 0) n = 0;
+    if (n > 0) std::memcpy(g_colour.ramp, points, sizeof(AltitudePoint) * static_cast<size_t>(n));
     g_colour.rampCount = n;
     g_colour.cachedHeight = kNoHeight;
     PolyClassColour ground = {0, dicolour_getAltitudeColour(0), nullptr};
@@ -129,12 +121,10 @@ void dicolour_setAltitudeRamp(const AltitudePoint *points, int n)
 
 int dicolour_getAltitudeColour(int32_t h)
 {
-    if (h == g_colour.cachedHeight)
-        return g_colour.cachedPixel;
+    if (h == g_colour.cachedHeight) return g_colour.cachedPixel;
     const AltitudePoint *ramp = g_colour.ramp;
     int count = g_colour.rampCount, i = 0;
-    while (i < count && ramp[i].height < h)
-        i++;
+    while (i < count && ramp[i].height < h) i++;
     int r, g, b;
     if (i == 0 || count == 0) {
         r = ramp[0].red, g = ramp[0].green, b = ramp[0].blue;

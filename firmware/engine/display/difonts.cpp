@@ -9,19 +9,19 @@
 
 namespace {
 GraphFont *g_slots[DIFONTS_SLOTS];
-FW_RESET([] { for (GraphFont *&slot : g_slots) slot = nullptr; }, FWRESET_GUIDANCE);
+FW_RESET(
+    [] {
+        for (GraphFont *&slot : g_slots) slot = nullptr;
+    },
+    FWRESET_GUIDANCE);
 constexpr int kLabelSourceSlot = 7;
 
-bool validSlot(int n)
-{
-    return n >= 0 && n < DIFONTS_SLOTS;
-}
+bool validSlot(int n) { return n >= 0 && n < DIFONTS_SLOTS; }
 } // namespace
 
 int difonts_init()
 {
-    for (GraphFont *&slot : g_slots)
-        slot = graph_getFont(nullptr);
+    for (GraphFont *&slot : g_slots) slot = graph_getFont(nullptr);
     return 1;
 }
 
@@ -32,17 +32,12 @@ void difonts_setFont(int n, GraphFont *font)
         return;
     }
     g_slots[n] = font;
-    if (n == kLabelSourceSlot)
-        di3Dengi_initLabelFonts();
+    if (n == kLabelSourceSlot) di3Dengi_initLabelFonts();
 }
 
-GraphFont *difonts_getFont(int n)
-{
-    return validSlot(n) ? g_slots[n] : nullptr;
-}
+GraphFont *difonts_getFont(int n) { return validSlot(n) ? g_slots[n] : nullptr; }
 
 void difonts_select(int n)
 {
-    if (validSlot(n) && g_slots[n])
-        graph_setFont(nullptr, g_slots[n]);
+    if (validSlot(n) && g_slots[n]) graph_setFont(nullptr, g_slots[n]);
 }

@@ -3,9 +3,7 @@
 
 void digeopen_init(GeoPen *pen, const GraphPen *templatePen, uint8_t width3D)
 {
-    if (templatePen)
-        pen->pen = *templatePen;
-    else
-        graph_initPen(&pen->pen);
+    if (templatePen) pen->pen = *templatePen;
+    else graph_initPen(&pen->pen);
     pen->width3D = width3D;
 }

@@ -18,8 +18,7 @@ void drawWorldLine(const Viewport *frame, WorldPoint a, WorldPoint b, int colour
 {
     ScreenPoint s0, s1;
     if (frame->is3D) {
-        if (!di3Dengi_clipSegment64(&a, &b))
-            return;
+        if (!di3Dengi_clipSegment64(&a, &b)) return;
         di3Dengi_projectWorldPoint(&s0.x, &s0.y, a.x, a.y);
         di3Dengi_projectWorldPoint(&s1.x, &s1.y, b.x, b.y);
     } else {
@@ -37,10 +36,7 @@ int dilatlong_init()
     return 1;
 }
 
-void dilatlong_setGridSpacing(int32_t x, int32_t y)
-{
-    g_spacing = {x, y};
-}
+void dilatlong_setGridSpacing(int32_t x, int32_t y) { g_spacing = {x, y}; }
 
 void dilatlong_getGridSpacing(int32_t *x, int32_t *y)
 {
@@ -51,8 +47,7 @@ void dilatlong_getGridSpacing(int32_t *x, int32_t *y)
 int64_t dilatlong_firstLine(int32_t edge, int32_t spacing, int is3D)
 {
     int64_t first = int64_t(edge) - edge % spacing;
-    if (!is3D && edge >= 0)
-        first += spacing;
+    if (!is3D && edge >= 0) first += spacing;
     return first;
 }
 

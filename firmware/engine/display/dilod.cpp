@@ -14,17 +14,11 @@ const int32_t kClassLimits[DILOD_CLASS_LIMITS] = {200000, 16000, 8000, 4600, 300
 const int32_t kPoiLimits[6] = {800, 1600, 3200, 700, 2000, 6000};
 const int32_t kFixed[11] = {10000, 40000, 160000, 10000, 40000, 160000, 4000, 6000, 8000, 10000, 10000};
 
-int32_t scaled(int64_t x, int32_t factor)
-{
-    return static_cast<int32_t>((x * factor) >> 8);
-}
+int32_t scaled(int64_t x, int32_t factor) { return static_cast<int32_t>((x * factor) >> 8); }
 
 } // namespace
 
-LevelOfDetail *dilod_get()
-{
-    return &g_lod;
-}
+LevelOfDetail *dilod_get() { return &g_lod; }
 
 int dilod_setDetailLevel(LevelOfDetail *lod, int level)
 {
@@ -32,15 +26,9 @@ int dilod_setDetailLevel(LevelOfDetail *lod, int level)
     return lod->level;
 }
 
-int dilod_getDetailLevel()
-{
-    return g_lod.level;
-}
+int dilod_getDetailLevel() { return g_lod.level; }
 
-int dilod_getLevel(const LevelOfDetail *lod)
-{
-    return lod->level;
-}
+int dilod_getLevel(const LevelOfDetail *lod) { return lod->level; }
 
 int32_t dilod_threshold(const LevelOfDetail *lod, int n)
 {
@@ -59,13 +47,10 @@ void dilod_updateThresholds(LevelOfDetail *lod, const LodCamera *camera)
     t[4] = l > 0 ? scaled(48, imath_exp(-3 * l)) : 48;
     t[5] = scaled(camera->cameraZ, imath_exp(-5 * l));
     t[6] = static_cast<int32_t>((int64_t(lsi) * 500) >> 7);
-    for (int c = 0; c < DILOD_CLASS_LIMITS; c++)
-        t[7 + c] = scaled(kClassLimits[c], e5);
-    for (int i = 0; i < 6; i++)
-        t[15 + i] = scaled(kPoiLimits[i], e3);
+    for (int c = 0; c < DILOD_CLASS_LIMITS; c++) t[7 + c] = scaled(kClassLimits[c], e5);
+    for (int i = 0; i < 6; i++) t[15 + i] = scaled(kPoiLimits[i], e3);
     t[21] = scaled(int64_t(camera->distance) * 8, e5);
-    for (int i = 0; i < 11; i++)
-        t[22 + i] = kFixed[i];
+    for (int i = 0; i < 11; i++) t[22 + i] = kFixed[i];
 }
 
 int dilod_levelForScale(const LevelOfDetail *lod, uint32_t base, uint32_t scale)
@@ -73,8 +58,7 @@ int dilod_levelForScale(const LevelOfDetail *lod, uint32_t base, uint32_t scale)
     uint64_t b = static_cast<uint32_t>(static_cast<int32_t>(base) + 4 * lod->level);
     for (int i = 7; i >= 0; i--) {
         uint64_t v = (b * static_cast<uint32_t>(imath_exp(1024 + ((1 - i) * 1024) / 6))) >> 8;
-        if (v >= scale)
-            return i;
+        if (v >= scale) return i;
     }
     return 0;
 }
@@ -82,7 +66,6 @@ int dilod_levelForScale(const LevelOfDetail *lod, uint32_t base, uint32_t scale)
 int dilod_classForDistance(const LevelOfDetail *lod, int32_t depth)
 {
     for (int c = DILOD_CLASS_LIMITS - 1; c >= 0; c--)
-        if (lod->thresholds[7 + c] >= depth)
-            return c;
+        if (lod->thresholds[7 + c] >= depth) return c;
     return -1;
 }

@@ -8,7 +8,7 @@ constexpr int DILOD_THRESHOLDS = 33;
 constexpr int DILOD_CLASS_LIMITS = 8; // thresholds 8..15
 
 struct LevelOfDetail {
-    int32_t level; // -100..100, positive = more detail
+    int32_t level;                        // -100..100, positive = more detail
     int32_t thresholds[DILOD_THRESHOLDS]; // numbered 1..33: thresholds[n - 1]
 };
 

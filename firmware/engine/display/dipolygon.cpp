@@ -9,20 +9,11 @@
 
 namespace {
 
-bool full(const DisplayPolygon *list)
-{
-    return list->count >= DIPOLYGON_MAX_POINTS;
-}
+bool full(const DisplayPolygon *list) { return list->count >= DIPOLYGON_MAX_POINTS; }
 
-bool same(WorldPoint a, WorldPoint b)
-{
-    return a.x == b.x && a.y == b.y;
-}
+bool same(WorldPoint a, WorldPoint b) { return a.x == b.x && a.y == b.y; }
 
-WorldPoint plus(WorldPoint a, WorldPoint b)
-{
-    return {a.x + b.x, a.y + b.y};
-}
+WorldPoint plus(WorldPoint a, WorldPoint b) { return {a.x + b.x, a.y + b.y}; }
 
 WorldPoint g_left[DIPOLYGON_MAX_POINTS], g_right[DIPOLYGON_MAX_POINTS];
 PolyVertex g_screen[DIPOLYGON_MAX_POINTS + 1];
@@ -44,36 +35,30 @@ void dipolygon_setPoints(DisplayPolygon *list, WorldPoint *buffer, int count)
 void dipolygon_copy(DisplayPolygon *dst, const DisplayPolygon *src)
 {
     dst->count = src->count;
-    for (int i = 0; i < src->count; i++)
-        dst->points[i] = src->points[i];
+    for (int i = 0; i < src->count; i++) dst->points[i] = src->points[i];
 }
 
 void dipolygon_append(DisplayPolygon *list, WorldPoint p)
 {
-    if (!full(list))
-        list->points[list->count++] = p;
+    if (!full(list)) list->points[list->count++] = p;
 }
 
 void dipolygon_appendUnique(DisplayPolygon *list, WorldPoint p)
 {
-    if (list->count == 0 || !same(list->points[list->count - 1], p))
-        dipolygon_append(list, p);
+    if (list->count == 0 || !same(list->points[list->count - 1], p)) dipolygon_append(list, p);
 }
 
 void dipolygon_insert(DisplayPolygon *list, int index, WorldPoint p)
 {
-    if (full(list) || index < 0 || index > list->count)
-        return;
-    for (int i = list->count; i > index; i--)
-        list->points[i] = list->points[i - 1];
+    if (full(list) || index < 0 || index > list->count) return;
+    for (int i = list->count; i > index; i--) list->points[i] = list->points[i - 1];
     list->points[index] = p;
     list->count++;
 }
 
 void dipolygon_insertUnique(DisplayPolygon *list, int index, WorldPoint p)
 {
-    if (index >= 0 && index < list->count && same(list->points[index], p))
-        return;
+    if (index >= 0 && index < list->count && same(list->points[index], p)) return;
     dipolygon_insert(list, index, p);
 }
 
@@ -84,18 +69,15 @@ void dipolygon_getBounds(const DisplayPolygon *list, Rect *out)
         return;
     }
     *out = {list->points[0].x, list->points[0].y, list->points[0].x, list->points[0].y};
-    for (int i = 1; i < list->count; i++)
-        gerect_extend(out, list->points[i].x, list->points[i].y);
+    for (int i = 1; i < list->count; i++) gerect_extend(out, list->points[i].x, list->points[i].y);
 }
 
 int dipolygon_removeDuplicates(DisplayPolygon *list)
 {
-    if (list->count < 2)
-        return 0;
+    if (list->count < 2) return 0;
     int kept = 0;
     for (int i = 0; i < list->count; i++)
-        if (i + 1 == list->count || !same(list->points[i], list->points[i + 1]))
-            list->points[kept++] = list->points[i];
+        if (i + 1 == list->count || !same(list->points[i], list->points[i + 1])) list->points[kept++] = list->points[i];
     int removed = list->count - kept;
     list->count = static_cast<int16_t>(kept);
     return removed;
@@ -103,8 +85,7 @@ int dipolygon_removeDuplicates(DisplayPolygon *list)
 
 void dipolygon_offset(DisplayPolygon *list, int32_t dx, int32_t dy)
 {
-    for (int i = 0; i < list->count; i++)
-        divertex_offset(&list->points[i], dx, dy);
+    for (int i = 0; i < list->count; i++) divertex_offset(&list->points[i], dx, dy);
 }
 
 void dipolygon_scale(DisplayPolygon *list, int32_t xMul, int32_t xDiv, int32_t yMul, int32_t yDiv)
@@ -119,12 +100,10 @@ void dipolygon_scale(DisplayPolygon *list, int32_t xMul, int32_t xDiv, int32_t y
 
 void dipolygon_fill(const DisplayPolygon *list, int colour)
 {
-    if (list->count < 3)
-        return;
+    if (list->count < 3) return;
     Rect bounds;
     dipolygon_getBounds(list, &bounds);
-    if (!display_isRectVisible(&bounds))
-        return;
+    if (!display_isRectVisible(&bounds)) return;
     for (int i = 0; i < list->count; i++) {
         ScreenPoint s;
         divertex_worldToScreen(list->points[i], &s);
@@ -137,10 +116,13 @@ void dipolygon_fill(const DisplayPolygon *list, int colour)
 void dipolygon_makeOutline(DisplayPolygon *list, int32_t w)
 {
     int n = list->count, left = 0, right = 0;
-    if (n < 2)
-        return;
-    auto addLeft = [&](WorldPoint p) { if (left < DIPOLYGON_MAX_POINTS) g_left[left++] = p; };
-    auto addRight = [&](WorldPoint p) { if (right < DIPOLYGON_MAX_POINTS) g_right[right++] = p; };
+    if (n < 2) return;
+    auto addLeft = [&](WorldPoint p) {
+        if (left < DIPOLYGON_MAX_POINTS) g_left[left++] = p;
+    };
+    auto addRight = [&](WorldPoint p) {
+        if (right < DIPOLYGON_MAX_POINTS) g_right[right++] = p;
+    };
     const WorldPoint *pts = list->points;
     for (int i = 0; i < n; i++) {
         WorldPoint c = pts[i];
@@ -165,17 +147,14 @@ void dipolygon_makeOutline(DisplayPolygon *list, int32_t w)
         addRight(divertex_getJoinPoint(c, pts[i + 1], pts[i - 1], w, 1));
     }
     list->count = 0;
-    for (int i = 0; i < left; i++)
-        dipolygon_append(list, g_left[i]);
-    for (int i = right - 1; i >= 0; i--)
-        dipolygon_append(list, g_right[i]);
+    for (int i = 0; i < left; i++) dipolygon_append(list, g_left[i]);
+    for (int i = right - 1; i >= 0; i--) dipolygon_append(list, g_right[i]);
 }
 
 void dipolygon_setVectorLength(WorldPoint *v, int32_t length)
 {
     int64_t x = v->x, y = v->y;
-    if (x == 0 && y == 0)
-        return;
+    if (x == 0 && y == 0) return;
     // Keep the squares inside 64 bits; the direction survives the halving.
     while (x >= (int64_t(1) << 22) || x <= -(int64_t(1) << 22) || y >= (int64_t(1) << 22) || y <= -(int64_t(1) << 22)) {
         x /= 2;
@@ -185,16 +164,12 @@ void dipolygon_setVectorLength(WorldPoint *v, int32_t length)
     y *= 256;
     uint64_t sq = static_cast<uint64_t>(x * x + y * y);
     int64_t n = imath_sqrt64(static_cast<uint32_t>(sq), static_cast<uint32_t>(sq >> 32));
-    if (n == 0)
-        return;
+    if (n == 0) return;
     v->x = static_cast<int32_t>(x * length / n);
     v->y = static_cast<int32_t>(y * length / n);
 }
 
-void dipolygon_addPoint(WorldPoint *v, WorldPoint other)
-{
-    *v = plus(*v, other);
-}
+void dipolygon_addPoint(WorldPoint *v, WorldPoint other) { *v = plus(*v, other); }
 
 void dipolygon_subtractPoint(WorldPoint *v, WorldPoint other)
 {

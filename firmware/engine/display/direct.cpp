@@ -7,20 +7,11 @@
 #include "engine/graphics/grpoly.h"
 #include "engine/graphics/grsimple.h"
 
-void direct_copy(Rect *dst, const Rect *src)
-{
-    *dst = *src;
-}
+void direct_copy(Rect *dst, const Rect *src) { *dst = *src; }
 
-void direct_setEmpty(Rect *r)
-{
-    *r = {2147483637, 2147483637, -2147483638, -2147483638};
-}
+void direct_setEmpty(Rect *r) { *r = {2147483637, 2147483637, -2147483638, -2147483638}; }
 
-int direct_isEmpty(const Rect *r)
-{
-    return r->right < r->left || r->top < r->bottom;
-}
+int direct_isEmpty(const Rect *r) { return r->right < r->left || r->top < r->bottom; }
 
 void direct_union(Rect *r, const Rect *other)
 {
@@ -34,15 +25,9 @@ void direct_union(Rect *r, const Rect *other)
     if (other->top > r->top) r->top = other->top;
 }
 
-void direct_fromPoint(Rect *r, WorldPoint p)
-{
-    *r = {p.x, p.y, p.x, p.y};
-}
+void direct_fromPoint(Rect *r, WorldPoint p) { *r = {p.x, p.y, p.x, p.y}; }
 
-void direct_square(Rect *r, int32_t x, int32_t y, int32_t size)
-{
-    *r = {x, y, x + size, y + size};
-}
+void direct_square(Rect *r, int32_t x, int32_t y, int32_t size) { *r = {x, y, x + size, y + size}; }
 
 void direct_centre(const Rect *r, WorldPoint *p)
 {
@@ -62,24 +47,20 @@ void direct_drawFramed(const Rect *s, int fill, int border)
 void direct_fillWorldRect(const Rect *r, const Viewport *frame, int colour)
 {
     const Rect *v = diviewport_getVisibleRect(frame);
-    if (v->left >= r->left && v->right <= r->right && v->bottom >= r->bottom &&
-        v->top <= r->top) {
+    if (v->left >= r->left && v->right <= r->right && v->bottom >= r->bottom && v->top <= r->top) {
         graph_clear(colour);
         return;
     }
     Rect part;
-    if (!gerect_intersect(&part, v, r))
-        return;
+    if (!gerect_intersect(&part, v, r)) return;
     WorldPoint corners[4] = {
         {part.left, part.bottom}, {part.left, part.top}, {part.right, part.top}, {part.right, part.bottom}};
     WorldPoint clipped[8];
     int count = 4;
-    if (frame->is3D)
-        count = di3Dengi_clipPointArray(corners, 4, clipped, 8);
+    if (frame->is3D) count = di3Dengi_clipPointArray(corners, 4, clipped, 8);
     else
         for (int i = 0; i < 4; i++) clipped[i] = corners[i];
-    if (count < 3)
-        return;
+    if (count < 3) return;
     PolyVertex poly[8];
     for (int i = 0; i < count; i++) {
         ScreenPoint s;

@@ -55,10 +55,7 @@ void setSpecials(RoadStyle *rs, const SpecialEntries &e)
     rs->ferry = dicolour_getSchemeColour(e.ferry);
 }
 
-int roadClassOf(uint32_t attributes)
-{
-    return (attributes >> 10) & 7;
-}
+int roadClassOf(uint32_t attributes) { return (attributes >> 10) & 7; }
 
 } // namespace
 
@@ -78,8 +75,7 @@ void diroadstyle_setColourMode(RoadStyle *rs, int mode)
 {
     rs->colourMode = static_cast<uint8_t>(mode);
     static const uint8_t kArrays[] = {0, DIROADSTYLE_ROUTE_DIM, DIROADSTYLE_ROUTE, DIROADSTYLE_HIGHLIGHTS};
-    if (mode < DIROADSTYLE_ROUTE_AHEAD || mode > DIROADSTYLE_HIGHLIGHT)
-        return;
+    if (mode < DIROADSTYLE_ROUTE_AHEAD || mode > DIROADSTYLE_HIGHLIGHT) return;
     rs->current = kArrays[mode];
     diroadstyle_setSpecialColour(rs, 31, currentArray(rs)[0]);
 }
@@ -101,8 +97,7 @@ void diroadstyle_setPass(RoadStyle *rs, int pass)
 void diroadstyle_computeWidths(RoadStyle *rs, int extra)
 {
     uint64_t viewMax = display_getViewSizeMax(), scale = display_getScale();
-    if (scale == 0)
-        scale = DISPLAY_MIN_SCALE;
+    if (scale == 0) scale = DISPLAY_MIN_SCALE;
     for (int i = 0; i <= DIROADSTYLE_CLASSES; i++) {
         uint64_t q = viewMax * kWidthMetres[i] * 65536 / scale;
         if (q < 1000) {
@@ -121,18 +116,12 @@ void diroadstyle_penForSegment(const RoadStyle *rs, uint32_t a, GeoPen *pen)
     int form = (a >> 8) & 3, roadClass = roadClassOf(a);
     bool bothOneWay = (a & 3) == 3, ferry = form == 3;
     int colour;
-    if (ferry)
-        colour = rs->ferry;
-    else if (a & 0x10)
-        colour = rs->toll;
-    else if (bothOneWay)
-        colour = rs->closed;
-    else if (form == 1)
-        colour = rs->unsealed;
-    else if (form == 2)
-        colour = rs->motorway;
-    else
-        colour = currentArray(rs)[roadClass];
+    if (ferry) colour = rs->ferry;
+    else if (a & 0x10) colour = rs->toll;
+    else if (bothOneWay) colour = rs->closed;
+    else if (form == 1) colour = rs->unsealed;
+    else if (form == 2) colour = rs->motorway;
+    else colour = currentArray(rs)[roadClass];
     pen->pen.colour = static_cast<int16_t>(colour);
     pen->pen.antialias = 1;
     pen->width3D = static_cast<uint8_t>(diroadstyle_get3DWidth(rs, roadClass));
@@ -148,8 +137,7 @@ void diroadstyle_penForSegment(const RoadStyle *rs, uint32_t a, GeoPen *pen)
 
 void diroadstyle_setClassColour(RoadStyle *rs, int roadClass, int colour)
 {
-    if (roadClass < 0 || roadClass >= DIROADSTYLE_CLASSES)
-        return;
+    if (roadClass < 0 || roadClass >= DIROADSTYLE_CLASSES) return;
     currentArray(rs)[roadClass] = colour;
 }
 
@@ -181,8 +169,7 @@ int diroadstyle_getWidth(const RoadStyle *rs, int roadClass)
 
 int diroadstyle_get3DWidth(const RoadStyle *rs, int roadClass)
 {
-    if (roadClass < 0 || roadClass >= DIROADSTYLE_CLASSES)
-        return 0;
+    if (roadClass < 0 || roadClass >= DIROADSTYLE_CLASSES) return 0;
     return kHalfWidth3D[roadClass] + (rs->pass == DIROADSTYLE_BORDER_PASS ? kBorder3D[roadClass] : 0);
 }
 
@@ -206,7 +193,4 @@ int diroadstyle_getLevels(const RoadStyle *rs, const Viewport *frame, int *class
     return frame->scale <= kMaxRoadScale ? 1 : 0;
 }
 
-int diroadstyle_getDisplayedLevel()
-{
-    return g_displayedLevel;
-}
+int diroadstyle_getDisplayedLevel() { return g_displayedLevel; }

@@ -26,7 +26,13 @@ enum : int {
     DIROADSTYLE_FERRY = 16,
 };
 // Which class colour array is in use.
-enum : uint8_t { DIROADSTYLE_FILL, DIROADSTYLE_BORDERS, DIROADSTYLE_ROUTE, DIROADSTYLE_ROUTE_DIM, DIROADSTYLE_HIGHLIGHTS };
+enum : uint8_t {
+    DIROADSTYLE_FILL,
+    DIROADSTYLE_BORDERS,
+    DIROADSTYLE_ROUTE,
+    DIROADSTYLE_ROUTE_DIM,
+    DIROADSTYLE_HIGHLIGHTS
+};
 
 struct RoadStyle {
     uint8_t pass;

@@ -32,10 +32,7 @@ int screenHeight()
 
 } // namespace
 
-Viewport *display_getViewport()
-{
-    return &g_view;
-}
+Viewport *display_getViewport() { return &g_view; }
 
 int display_initViewport()
 {
@@ -53,15 +50,9 @@ int display_initViewport()
     return 1;
 }
 
-int32_t display_cosLatitudeFactor(int band)
-{
-    return diviewport_cosLatitude(&g_view, band);
-}
+int32_t display_cosLatitudeFactor(int band) { return diviewport_cosLatitude(&g_view, band); }
 
-int32_t display_secLatitudeFactor(int band)
-{
-    return diviewport_secLatitude(&g_view, band);
-}
+int32_t display_secLatitudeFactor(int band) { return diviewport_secLatitude(&g_view, band); }
 
 void display_setCentre(int32_t x, int32_t y)
 {
@@ -69,20 +60,11 @@ void display_setCentre(int32_t x, int32_t y)
     di3Dengi_setCentre(g_view.centre.y, g_view.centre.x);
 }
 
-void display_getCentre(int32_t *x, int32_t *y)
-{
-    diviewport_getCentre(&g_view, x, y);
-}
+void display_getCentre(int32_t *x, int32_t *y) { diviewport_getCentre(&g_view, x, y); }
 
-void display_setScale(uint32_t scale)
-{
-    diviewport_setScale(&g_view, scale);
-}
+void display_setScale(uint32_t scale) { diviewport_setScale(&g_view, scale); }
 
-uint32_t display_getScale()
-{
-    return g_view.scale;
-}
+uint32_t display_getScale() { return g_view.scale; }
 
 void display_setRotation(int angle)
 {
@@ -90,10 +72,7 @@ void display_setRotation(int angle)
     di3Dengi_setHeading(static_cast<int32_t>(g_view.rotation * 3600000 / 256));
 }
 
-int display_getRotation()
-{
-    return g_view.rotation;
-}
+int display_getRotation() { return g_view.rotation; }
 
 void display_panByScreenDelta(int32_t dx, int32_t dy)
 {
@@ -108,30 +87,21 @@ int display_fitRectangle(const Rect *r, WorldPoint *centre, int32_t *scale)
     int band = static_cast<int>((centre->y < 0 ? -int64_t(centre->y) : centre->y) >> 16);
     // Spans in 64 bits: a continent's width times the factor passes 2^32.
     int64_t spanX = int64_t(r->right) - r->left, spanY = int64_t(r->top) - r->bottom;
-    uint64_t wm = static_cast<uint64_t>(spanX > 0 ? spanX : 0) *
-                  static_cast<uint32_t>(display_cosLatitudeFactor(band)) >> 12;
-    uint64_t hm = static_cast<uint64_t>(spanY > 0 ? spanY : 0) *
-                  static_cast<uint32_t>(gelookup_cosLatitude(0)) >> 12;
+    uint64_t wm =
+        static_cast<uint64_t>(spanX > 0 ? spanX : 0) * static_cast<uint32_t>(display_cosLatitudeFactor(band)) >> 12;
+    uint64_t hm = static_cast<uint64_t>(spanY > 0 ? spanY : 0) * static_cast<uint32_t>(gelookup_cosLatitude(0)) >> 12;
     uint64_t w = g_view.viewWidth ? g_view.viewWidth : 1;
     uint64_t h = g_view.viewHeight ? g_view.viewHeight : 1;
     uint64_t s;
-    if ((wm << 8) / w > (hm << 8) / h)
-        s = w > h ? wm : wm * h / w;
-    else
-        s = w <= h ? hm : hm * w / h;
+    if ((wm << 8) / w > (hm << 8) / h) s = w > h ? wm : wm * h / w;
+    else s = w <= h ? hm : hm * w / h;
     *scale = static_cast<int32_t>(s > INT32_MAX ? INT32_MAX : s);
     return 1;
 }
 
-void display_setViewSize(int32_t w, int32_t h)
-{
-    diviewport_setViewSize(&g_view, w, h, screenWidth(), screenHeight());
-}
+void display_setViewSize(int32_t w, int32_t h) { diviewport_setViewSize(&g_view, w, h, screenWidth(), screenHeight()); }
 
-void display_getViewSize(uint32_t *w, uint32_t *h)
-{
-    diviewport_getViewSize(&g_view, w, h);
-}
+void display_getViewSize(uint32_t *w, uint32_t *h) { diviewport_getViewSize(&g_view, w, h); }
 
 uint32_t display_getViewSizeMax()
 {
@@ -143,10 +113,7 @@ void display_setScreenCentre(int32_t x, int32_t y)
     diviewport_setScreenCentre(&g_view, x, y, screenWidth(), screenHeight());
 }
 
-void display_getScreenCentre(int32_t *x, int32_t *y)
-{
-    diviewport_getScreenCentre(&g_view, x, y);
-}
+void display_getScreenCentre(int32_t *x, int32_t *y) { diviewport_getScreenCentre(&g_view, x, y); }
 
 void display_projectPoint(int32_t *sx, int32_t *sy, int32_t x, int32_t y)
 {
@@ -166,36 +133,25 @@ void display_unprojectPoint2D(int32_t *x, int32_t *y, int32_t sx, int32_t sy)
 
 void display_worldToScreen(int32_t *sx, int32_t *sy, int32_t x, int32_t y)
 {
-    if (di3Dengi_is3DMode())
-        di3Dengi_worldToScreen(sx, sy, x, y);
-    else
-        display_projectPoint(sx, sy, x, y);
+    if (di3Dengi_is3DMode()) di3Dengi_worldToScreen(sx, sy, x, y);
+    else display_projectPoint(sx, sy, x, y);
 }
 
 void display_screenToWorld(int32_t *x, int32_t *y, int32_t sx, int32_t sy)
 {
-    if (di3Dengi_is3DMode())
-        di3Dengi_screenToWorld(x, y, sx, sy);
-    else
-        display_unprojectPoint2D(x, y, sx, sy);
+    if (di3Dengi_is3DMode()) di3Dengi_screenToWorld(x, y, sx, sy);
+    else display_unprojectPoint2D(x, y, sx, sy);
 }
 
 int display_isRectVisible(const Rect *rect)
 {
-    if (di3Dengi_is3DMode())
-        return di3Dengi_isRectVisible(rect);
+    if (di3Dengi_is3DMode()) return di3Dengi_isRectVisible(rect);
     return diviewport_isRectVisible(&g_view, rect);
 }
 
-int display_isPointVisible(int32_t x, int32_t y)
-{
-    return diviewport_isPointVisible(&g_view, {x, y});
-}
+int display_isPointVisible(int32_t x, int32_t y) { return diviewport_isPointVisible(&g_view, {x, y}); }
 
-const Rect *display_getVisibleRect()
-{
-    return &g_view.visible;
-}
+const Rect *display_getVisibleRect() { return &g_view.visible; }
 
 void display_getLongitudeScale(int32_t *lon, int32_t *lat)
 {

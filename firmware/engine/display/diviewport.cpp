@@ -16,15 +16,9 @@ int32_t saturate(int64_t v, int64_t limit)
     return static_cast<int32_t>(v > limit ? limit : (v < -limit ? -limit : v));
 }
 
-int bandOf(int32_t y)
-{
-    return static_cast<int>((y < 0 ? -int64_t(y) : int64_t(y)) >> 16) & 255;
-}
+int bandOf(int32_t y) { return static_cast<int>((y < 0 ? -int64_t(y) : int64_t(y)) >> 16) & 255; }
 
-int correctedBand(const Viewport *vp, int band)
-{
-    return ((band * vp->latCorrection) >> 8) & 255;
-}
+int correctedBand(const Viewport *vp, int band) { return ((band * vp->latCorrection) >> 8) & 255; }
 
 // Map the fixed-point product of the inverse matrix back to world units (9 fraction bits
 // before the zoom shift); `rounded` adds the half step of the conversion.
@@ -119,10 +113,8 @@ void diviewport_updateVisibleRect(Viewport *vp)
 
 void diviewport_worldToScreen(const Viewport *vp, WorldPoint world, ScreenPoint *screen)
 {
-    if (vp->is3D)
-        di3Dengi_worldToScreen(&screen->x, &screen->y, world.x, world.y);
-    else
-        diviewport_project2D(vp, world, screen);
+    if (vp->is3D) di3Dengi_worldToScreen(&screen->x, &screen->y, world.x, world.y);
+    else diviewport_project2D(vp, world, screen);
 }
 
 void diviewport_screenToWorld(const Viewport *vp, ScreenPoint screen, WorldPoint *world)
@@ -137,8 +129,7 @@ void diviewport_project3D(const Viewport *, WorldPoint world, ScreenPoint *scree
 
 int diviewport_isRectVisible(const Viewport *vp, const Rect *rect)
 {
-    if (vp->is3D)
-        return di3Dengi_isRectVisible(rect);
+    if (vp->is3D) return di3Dengi_isRectVisible(rect);
     return gerect_overlaps(&vp->visible, rect);
 }
 
@@ -171,7 +162,7 @@ void diviewport_getCameraPosition(const Viewport *vp, int32_t *x, int32_t *y, in
 void diviewport_setCentre(Viewport *vp, int32_t x, int32_t y)
 {
     vp->centre.x = x;
-    vp->centre.y = y < -DISPLAY_MAX_LATITUDE ? -DISPLAY_MAX_LATITUDE
+    vp->centre.y = y < -DISPLAY_MAX_LATITUDE  ? -DISPLAY_MAX_LATITUDE
                    : y > DISPLAY_MAX_LATITUDE ? DISPLAY_MAX_LATITUDE
                                               : y;
     diviewport_updateTransform(vp);
@@ -185,21 +176,14 @@ void diviewport_getCentre(const Viewport *vp, int32_t *x, int32_t *y)
 
 void diviewport_setScale(Viewport *vp, uint32_t scale)
 {
-    vp->scale = scale > DISPLAY_MAX_SCALE ? DISPLAY_MAX_SCALE
-                : scale < DISPLAY_MIN_SCALE ? DISPLAY_MIN_SCALE
-                                            : scale;
+    vp->scale = scale > DISPLAY_MAX_SCALE ? DISPLAY_MAX_SCALE : scale < DISPLAY_MIN_SCALE ? DISPLAY_MIN_SCALE : scale;
     vp->latCorrection = 256;
-    if (vp->scale > 2500000)
-        vp->latCorrection = imath_exp((2500000 - static_cast<int32_t>(vp->scale)) >> 15);
-    ENLOG_DEBUG(LOG_CH_DISPLAY, "ms=%d a=%f ", static_cast<int>(vp->scale),
-                vp->latCorrection / 256.0);
+    if (vp->scale > 2500000) vp->latCorrection = imath_exp((2500000 - static_cast<int32_t>(vp->scale)) >> 15);
+    ENLOG_DEBUG(LOG_CH_DISPLAY, "ms=%d a=%f ", static_cast<int>(vp->scale), vp->latCorrection / 256.0);
     diviewport_updateTransform(vp);
 }
 
-uint32_t diviewport_getScale(const Viewport *vp)
-{
-    return vp->scale;
-}
+uint32_t diviewport_getScale(const Viewport *vp) { return vp->scale; }
 
 void diviewport_setRotation(Viewport *vp, int angle)
 {
@@ -207,10 +191,7 @@ void diviewport_setRotation(Viewport *vp, int angle)
     diviewport_updateTransform(vp);
 }
 
-int diviewport_getRotation(const Viewport *vp)
-{
-    return vp->rotation;
-}
+int diviewport_getRotation(const Viewport *vp) { return vp->rotation; }
 
 WorldPoint diviewport_pannedCentre(const Viewport *vp, int32_t dx, int32_t dy)
 {

@@ -40,7 +40,7 @@ struct Viewport {
     int32_t toWorld[4];  // b11 b12 b21 b22
     int32_t zoomShift;
     WorldPoint centre;
-    uint32_t scale; // metres across the larger view dimension
+    uint32_t scale;        // metres across the larger view dimension
     int32_t latCorrection; // 256 = full
     ScreenPoint screenCentre;
     uint32_t viewWidth;

@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr uint8_t G = 33;   // green
-constexpr uint8_t M = 185;  // moor brown
+constexpr uint8_t G = 33;  // green
+constexpr uint8_t M = 185; // moor brown
 
 const uint8_t kPark[64] = {
     0, 0, 0, 0, 0, 0, 0, 0, //

@@ -1,3 +1,5 @@
+// The map's text code: names are stored as Windows-1252 collation weights so byte order is sort
+// order, with accent folding groups for accent-blind comparison, range bounds and prefix counts.
 #include "engine/general/enaccent.h"
 
 #include <cstring>
@@ -6,10 +8,23 @@ namespace {
 
 // Characters of weights 66..127 in weight order: capitals with their accented forms, then
 // the punctuation from '[' to '`'. Weights below 66 are the characters themselves.
-constexpr char kCapitalOrder[] = "\xC0\xC1\xC2\xC3\xC4\xC5\xC6" "B" "C\xC7" "D" "E\xC8\xC9\xCA\xCB"
-                                 "FGH" "I\xCC\xCD\xCE\xCF" "\xD0" "JKLM" "N\xD1"
-                                 "O\xD2\xD3\xD4\xD5\xD6\xD7\xD8" "PQRST" "U\xD9\xDA\xDB\xDC"
-                                 "VWX" "Y\xDD" "Z\xDE" "[\\]^_`";
+constexpr char kCapitalOrder[] = "\xC0\xC1\xC2\xC3\xC4\xC5\xC6"
+                                 "B"
+                                 "C\xC7"
+                                 "D"
+                                 "E\xC8\xC9\xCA\xCB"
+                                 "FGH"
+                                 "I\xCC\xCD\xCE\xCF"
+                                 "\xD0"
+                                 "JKLM"
+                                 "N\xD1"
+                                 "O\xD2\xD3\xD4\xD5\xD6\xD7\xD8"
+                                 "PQRST"
+                                 "U\xD9\xDA\xDB\xDC"
+                                 "VWX"
+                                 "Y\xDD"
+                                 "Z\xDE"
+                                 "[\\]^_`";
 static_assert(sizeof(kCapitalOrder) - 1 == 127 - 66 + 1);
 
 struct Collation {
@@ -33,13 +48,13 @@ constexpr Collation kCollation = makeCollation();
 
 // The folding groups, each listed from its first to its last weight; together the 40
 // foldable weights. 160 is the character 0x9F (Y with diaeresis in the unit's fonts).
-constexpr uint8_t kFoldable[] = {32, 45,                                 // space, '-'
-                                 65, 66, 67, 68, 69, 70, 71, 72,         // A
-                                 74, 75,                                 // C
-                                 77, 78, 79, 80, 81,                     // E
-                                 85, 86, 87, 88, 89,                     // I
-                                 95, 96,                                 // N
-                                 97, 98, 99, 100, 101, 102, 103, 104,    // O
+constexpr uint8_t kFoldable[] = {32,  45,                                // space, '-'
+                                 65,  66,  67,  68,  69,  70,  71,  72,  // A
+                                 74,  75,                                // C
+                                 77,  78,  79,  80,  81,                 // E
+                                 85,  86,  87,  88,  89,                 // I
+                                 95,  96,                                // N
+                                 97,  98,  99,  100, 101, 102, 103, 104, // O
                                  110, 111, 112, 113, 114,                // U
                                  118, 119, 160,                          // Y
                                  0};
@@ -86,4 +101,3 @@ int enaccent_compare(const char *a, const char *b, int n)
     }
     return 0;
 }
-

@@ -1,3 +1,5 @@
+// Engine logging: "[file|line] LEVEL: message" lines through the debug output, switched on per
+// channel and level mask, with an optional per-call-site throttle.
 #include "engine/general/enlog.h"
 
 #include "platform/fwreset.h"
@@ -18,9 +20,8 @@ struct ChannelRow {
 };
 
 constexpr ChannelRow kChannelDefaults[LOG_CH_COUNT] = {
-    {true, kDefaultMask, "NONCORE"},  {true, kDefaultMask, "GENERIC"},
-    {true, kDefaultMask, "GPS"},      {true, kDefaultMask, "GRAPHICS"},
-    {true, kDefaultMask, "LANGUAGE"}, {true, kDefaultMask, "DISPLAY"},
+    {true, kDefaultMask, "NONCORE"},  {true, kDefaultMask, "GENERIC"},  {true, kDefaultMask, "GPS"},
+    {true, kDefaultMask, "GRAPHICS"}, {true, kDefaultMask, "LANGUAGE"}, {true, kDefaultMask, "DISPLAY"},
     {true, kDefaultMask, "ENGINE"},   {true, kDefaultMask, "GUIDANCE"},
 };
 
@@ -29,50 +30,51 @@ ChannelRow s_channels[LOG_CH_COUNT] = {
     kChannelDefaults[4], kChannelDefaults[5], kChannelDefaults[6], kChannelDefaults[7],
 };
 
-const char *levelLabel(LogLevel level) {
+const char *levelLabel(LogLevel level)
+{
     switch (level) {
-    case LOG_DEBUG:
-        return "DEBUG";
-    case LOG_WARN:
-        return "WARN";
-    case LOG_ERROR:
-        return "ERROR";
-    default:
-        return "FATAL";
+    case LOG_DEBUG: return "DEBUG";
+    case LOG_WARN: return "WARN";
+    case LOG_ERROR: return "ERROR";
+    default: return "FATAL";
     }
 }
 
-const char *baseName(const char *path) {
+const char *baseName(const char *path)
+{
     const char *slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
 }
 
-void writeHeader(const char *name, int line, LogLevel level) {
+void writeHeader(const char *name, int line, LogLevel level)
+{
     os_debugPrintf("[%s|%d] %s: ", name, line, levelLabel(level));
 }
 
 } // namespace
 
-void enlog_reset() {
-    std::memcpy(s_channels, kChannelDefaults, sizeof s_channels);
-}
+void enlog_reset() { std::memcpy(s_channels, kChannelDefaults, sizeof s_channels); }
 FW_RESET(enlog_reset, FWRESET_GENERAL);
 
-void enlog_setChannel(LogChannel channel, bool enabled) {
+void enlog_setChannel(LogChannel channel, bool enabled)
+{
     if (channel < LOG_CH_COUNT) s_channels[channel].enabled = enabled;
 }
 
-void enlog_setLevelMask(LogChannel channel, uint8_t mask) {
+void enlog_setLevelMask(LogChannel channel, uint8_t mask)
+{
     if (channel < LOG_CH_COUNT) s_channels[channel].mask = mask;
 }
 
-bool enlog_enabled(LogChannel channel, LogLevel level) {
+bool enlog_enabled(LogChannel channel, LogLevel level)
+{
     if (level == LOG_ERROR || level == LOG_FATAL) return true;
     if (channel >= LOG_CH_COUNT) return false;
     return s_channels[channel].enabled && (s_channels[channel].mask & level) != 0;
 }
 
-void enlog_write(LogSite *site, const char *file, int line, LogLevel level, const char *fmt, ...) {
+void enlog_write(LogSite *site, const char *file, int line, LogLevel level, const char *fmt, ...)
+{
     if (site->limit > 0 && site->count >= site->limit) return;
 
     char message[1024];
@@ -92,7 +94,6 @@ void enlog_write(LogSite *site, const char *file, int line, LogLevel level, cons
     bool wrapped = site->limit == 0 && site->count == 0;
     if (limitReached || wrapped) {
         writeHeader(name, line, level);
-        os_debugPrintf("No further messages logged...  Throttle count (%d) exceeded.  \n",
-                       site->limit);
+        os_debugPrintf("No further messages logged...  Throttle count (%d) exceeded.  \n", site->limit);
     }
 }

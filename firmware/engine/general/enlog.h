@@ -36,11 +36,10 @@ void enlog_setChannel(LogChannel channel, bool enabled);
 void enlog_setLevelMask(LogChannel channel, uint8_t mask);
 void enlog_reset();
 
-#define ENLOG_AT(channel, level, limit, ...)                                                       \
-    do {                                                                                           \
-        static LogSite enlog_site_ = {0, (limit)};                                                 \
-        if (enlog_enabled((channel), (level)))                                                     \
-            enlog_write(&enlog_site_, __FILE__, __LINE__, (level), __VA_ARGS__);                   \
+#define ENLOG_AT(channel, level, limit, ...)                                                                           \
+    do {                                                                                                               \
+        static LogSite enlog_site_ = {0, (limit)};                                                                     \
+        if (enlog_enabled((channel), (level))) enlog_write(&enlog_site_, __FILE__, __LINE__, (level), __VA_ARGS__);    \
     } while (0)
 
 #define ENLOG_DEBUG(channel, ...) ENLOG_AT(channel, LOG_DEBUG, 0, __VA_ARGS__)

@@ -1,3 +1,5 @@
+// Binary search over data reached only through a compare callback, and a bounded sorted
+// collection of distinct candidates filled from a producer callback on top of it.
 #include "engine/general/gebsrch.h"
 
 #include <cstring>
@@ -31,9 +33,8 @@ int32_t gebsrch_search(const void *key, GeBsrchCompare compare, int32_t count)
     }
 }
 
-int32_t gebsrch_collectSorted(void *array, int32_t capacity, int32_t seen,
-                              GeBsrchProducer producer, GeBsrchCompare compare,
-                              GeBsrchOnFull onFull, void *scratch, int32_t elementSize)
+int32_t gebsrch_collectSorted(void *array, int32_t capacity, int32_t seen, GeBsrchProducer producer,
+                              GeBsrchCompare compare, GeBsrchOnFull onFull, void *scratch, int32_t elementSize)
 {
     if (!compare || !producer) return seen;
     if (capacity < 0) capacity = 0;
@@ -51,8 +52,7 @@ int32_t gebsrch_collectSorted(void *array, int32_t capacity, int32_t seen,
         if (k >= capacity) continue; // sorts after a full array
         const bool full = held == capacity;
         const int32_t kept = full ? held - 1 : held; // a full array loses its last element
-        if (kept > k)
-            std::memmove(bytes + (k + 1) * size, bytes + k * size, (kept - k) * size);
+        if (kept > k) std::memmove(bytes + (k + 1) * size, bytes + k * size, (kept - k) * size);
         std::memcpy(bytes + k * size, scratch, size);
         if (!full) {
             held++;

@@ -1,3 +1,5 @@
+// An unbalanced binary search tree over fixed-length byte keys compared with memcmp; nodes head
+// the callers' records, and a failed find leaves the parent for the insert that follows.
 #include "engine/general/gebtree.h"
 
 #include <cstring>
@@ -32,12 +34,9 @@ void gebtree_insert(GeBTree *tree, GeBTreeNode *node)
     node->left = nullptr;
     node->right = nullptr;
     node->parent = parent;
-    if (parent == nullptr)
-        tree->root = node;
-    else if (compareKeys(tree, gebtree_key(node), parent) < 0)
-        parent->left = node;
-    else
-        parent->right = node;
+    if (parent == nullptr) tree->root = node;
+    else if (compareKeys(tree, gebtree_key(node), parent) < 0) parent->left = node;
+    else parent->right = node;
 }
 
 void gebtree_walk(GeBTree *tree, GeBTreeWalkFn fn)
@@ -93,10 +92,7 @@ static GeBTreeNode *leftmost(GeBTreeNode *node)
 
 static void replaceChild(GeBTree *tree, GeBTreeNode *parent, GeBTreeNode *old, GeBTreeNode *child)
 {
-    if (parent == nullptr)
-        tree->root = child;
-    else if (parent->left == old)
-        parent->left = child;
-    else
-        parent->right = child;
+    if (parent == nullptr) tree->root = child;
+    else if (parent->left == old) parent->left = child;
+    else parent->right = child;
 }

@@ -21,10 +21,7 @@ struct GeBTree {
 using GeBTreeWalkFn = int (*)(GeBTreeNode *node);
 
 inline uint8_t *gebtree_key(GeBTreeNode *node) { return reinterpret_cast<uint8_t *>(node + 1); }
-inline const uint8_t *gebtree_key(const GeBTreeNode *node)
-{
-    return reinterpret_cast<const uint8_t *>(node + 1);
-}
+inline const uint8_t *gebtree_key(const GeBTreeNode *node) { return reinterpret_cast<const uint8_t *>(node + 1); }
 
 void gebtree_init(GeBTree *tree, uint8_t keyLength);
 // Leaves in lastVisited the node under which a missing key belongs.

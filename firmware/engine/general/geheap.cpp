@@ -1,3 +1,5 @@
+// A handle-based heap over a caller's buffer: handle slots at the buffer's end hold block addresses
+// so compaction can slide blocks; first fit on an address-ordered free list with merging.
 #include "engine/general/geheap.h"
 
 #include <cstring>
@@ -37,8 +39,7 @@ void layOut(GeHeap *heap)
     heap->compacted = 1;
     gelist_init(&heap->used);
     gelist_init(&heap->free);
-    gelist_append(&heap->free,
-                  &placeBlock(blockArea(heap), heap->blockAreaSize - GEHEAP_BLOCK_HEADER)->next);
+    gelist_append(&heap->free, &placeBlock(blockArea(heap), heap->blockAreaSize - GEHEAP_BLOCK_HEADER)->next);
     for (uint32_t i = 0; i < heap->handleCount; i++) slots(heap)[i] = nullptr;
 }
 

@@ -15,13 +15,13 @@ struct GeHeap {
     uint32_t blockAreaOffset;   // from the buffer's start: the header's size
     uint32_t handleTableOffset; // buffer size - handles × slot size
     uint32_t blockAreaSize;
-    uint32_t usedBytes;         // used blocks, their headers included
+    uint32_t usedBytes; // used blocks, their headers included
     uint32_t handleCount;
     uint32_t freeHandles;
-    uint8_t autoCompact;        // compact after every allocation, free and resize
-    uint8_t compacted;          // unchanged since init, reset or compaction
-    uint8_t compactionEnabled;  // compaction does nothing while 0
-    GeList used;                // both lists in address order
+    uint8_t autoCompact;       // compact after every allocation, free and resize
+    uint8_t compacted;         // unchanged since init, reset or compaction
+    uint8_t compactionEnabled; // compaction does nothing while 0
+    GeList used;               // both lists in address order
     GeList free;
 };
 

@@ -1,3 +1,5 @@
+// The engine's pool of 100 file slots over platform files. Read-only files stay open after close
+// so a reopen of the same path reuses the handle, and reads seek only when the position moved.
 #include "engine/general/geio.h"
 
 #include "engine/general/enlog.h"
@@ -48,7 +50,8 @@ static bool syncPosition(GeioSlot *slot)
 {
     if (slot->filePos == slot->logicalPos) return true;
     if (os_fseek(slot->file, static_cast<int32_t>(slot->logicalPos), 0) != 0) {
-        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "can't seek to [%d] in [%s]", static_cast<int>(slot->logicalPos), slot->name);
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "can't seek to [%d] in [%s]", static_cast<int>(slot->logicalPos),
+                          slot->name);
         return false;
     }
     slot->filePos = slot->logicalPos;

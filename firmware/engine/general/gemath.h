@@ -13,7 +13,7 @@ enum : int { IMATH_DIST_KM = 0, IMATH_DIST_MILES = 1, IMATH_DIST_NAUTICAL = 2 };
 int imath_log2(uint32_t x);
 int32_t imath_cos(int angle); // angle 0..255, not reduced
 int32_t imath_sin(int angle);
-int imath_atanRatio(int k);   // k 0..128
+int imath_atanRatio(int k); // k 0..128
 // Angle of the vector with component a along angle 0 and b along angle 64; |a|, |b| < 2^24.
 int imath_atan2(int32_t a, int32_t b);
 
@@ -23,17 +23,15 @@ uint32_t imath_sqrt64(uint32_t low, uint32_t high);
 
 int32_t imath_sideOfLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x, int32_t y);
 // 0 misses, 1 crosses the border, 2 both ends inside (bounds inclusive).
-int imath_segmentInRect(int32_t left, int32_t bottom, int32_t right, int32_t top, int32_t x0,
-                        int32_t y0, int32_t x1, int32_t y1);
-int imath_segmentCrossesHEdge(int32_t left, int32_t y, int32_t right, int32_t x0, int32_t y0,
-                              int32_t x1, int32_t y1);
-int imath_segmentCrossesVEdge(int32_t x, int32_t bottom, int32_t top, int32_t x0, int32_t y0,
-                              int32_t x1, int32_t y1);
+int imath_segmentInRect(int32_t left, int32_t bottom, int32_t right, int32_t top, int32_t x0, int32_t y0, int32_t x1,
+                        int32_t y1);
+int imath_segmentCrossesHEdge(int32_t left, int32_t y, int32_t right, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+int imath_segmentCrossesVEdge(int32_t x, int32_t bottom, int32_t top, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // Nearest point of the segment; returns its position along the segment in 1/256.
-int32_t imath_projectOnSegment(int32_t *outX, int32_t *outY, int32_t x0, int32_t y0, int32_t x1,
-                               int32_t y1, int32_t px, int32_t py);
-void imath_lineIntersection(int32_t *outX, int32_t *outY, int32_t x0, int32_t y0, int32_t x1,
-                            int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3);
+int32_t imath_projectOnSegment(int32_t *outX, int32_t *outY, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t px,
+                               int32_t py);
+void imath_lineIntersection(int32_t *outX, int32_t *outY, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2,
+                            int32_t y2, int32_t x3, int32_t y3);
 
 int32_t imath_exp(int32_t x); // 256 × e^(x/256), x clamped to -1600..1600
 int32_t imath_roundDistance(int32_t metres, int type);

@@ -1,9 +1,10 @@
+// The firmware's rectangle with inclusive bounds and y growing upward: overlap, intersection,
+// extension by a point, and the four strips left when one rectangle is cut out of another.
 #include "engine/general/gerect.h"
 
 int gerect_overlaps(const Rect *a, const Rect *b)
 {
-    return !(a->left > b->right || a->bottom > b->top || a->right < b->left ||
-             a->top < b->bottom);
+    return !(a->left > b->right || a->bottom > b->top || a->right < b->left || a->top < b->bottom);
 }
 
 int gerect_intersect(Rect *out, const Rect *a, const Rect *b)
@@ -18,14 +19,10 @@ int gerect_intersect(Rect *out, const Rect *a, const Rect *b)
 
 void gerect_extend(Rect *r, int32_t x, int32_t y)
 {
-    if (x < r->left)
-        r->left = x;
-    else if (x > r->right)
-        r->right = x;
-    if (y < r->bottom)
-        r->bottom = y;
-    else if (y > r->top)
-        r->top = y;
+    if (x < r->left) r->left = x;
+    else if (x > r->right) r->right = x;
+    if (y < r->bottom) r->bottom = y;
+    else if (y > r->top) r->top = y;
 }
 
 void gerect_subtract(const Rect *outer, const Rect *inner, Rect out[4])

@@ -1,3 +1,5 @@
+// Calendar time as unsigned seconds since 2000 (every fourth year a leap year, up to 2130), and
+// the NMEA "hhmmss" and "ddmmyy" texts parsed into it and formatted from it.
 #include "engine/general/getime.h"
 
 #include <cstring>
@@ -8,23 +10,24 @@ constexpr uint32_t kSecondsPerDay = 86400;
 constexpr uint32_t kSecondsPerYear = 365 * kSecondsPerDay;
 constexpr uint8_t kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-bool isLeapYear(unsigned year) {
-    return year % 4 == 0;
-}
+bool isLeapYear(unsigned year) { return year % 4 == 0; }
 
-unsigned daysInMonth(unsigned year, unsigned month) {
+unsigned daysInMonth(unsigned year, unsigned month)
+{
     return month == 2 && isLeapYear(year) ? 29 : kDaysInMonth[month - 1];
 }
 
 // Two decimal digits at text[0..1]; -1 when either is not a digit.
-int readTwoDigits(const char *text) {
+int readTwoDigits(const char *text)
+{
     if (text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') return -1;
     return (text[0] - '0') * 10 + (text[1] - '0');
 }
 
 // The lowest `count` decimal digits of value, zero-padded (what "%02d" and "%04d" give for
 // the values a calendar holds).
-void putDigits(char *out, unsigned value, int count) {
+void putDigits(char *out, unsigned value, int count)
+{
     for (int i = count - 1; i >= 0; --i) {
         out[i] = static_cast<char>('0' + value % 10);
         value /= 10;
@@ -33,7 +36,8 @@ void putDigits(char *out, unsigned value, int count) {
 
 } // namespace
 
-uint32_t getime_toSeconds(const DateTime *dt) {
+uint32_t getime_toSeconds(const DateTime *dt)
+{
     if (dt->hour > 23 || dt->minute > 60 || dt->second > 60) return GETIME_INVALID;
     const uint32_t timeOfDay = dt->hour * 3600u + dt->minute * 60u + dt->second;
     if (dt->year == 0 && dt->month == 0 && dt->day == 0) return timeOfDay;
@@ -44,13 +48,13 @@ uint32_t getime_toSeconds(const DateTime *dt) {
 
     // Unsigned 32 bits: 2130-12-31 is about 4.13e9.
     uint32_t days = (dt->year - 1997u) / 4; // leap days of the years before
-    for (unsigned month = 1; month < dt->month; ++month)
-        days += daysInMonth(dt->year, month);
+    for (unsigned month = 1; month < dt->month; ++month) days += daysInMonth(dt->year, month);
     days += dt->day - 1u;
     return (dt->year - 2000u) * kSecondsPerYear + days * kSecondsPerDay + timeOfDay;
 }
 
-uint32_t getime_parseNmeaDateTime(const char *timeText, const char *dateText) {
+uint32_t getime_parseNmeaDateTime(const char *timeText, const char *dateText)
+{
     DateTime dt = {};
     if (timeText) {
         const size_t length = std::strlen(timeText);
@@ -82,7 +86,8 @@ uint32_t getime_parseNmeaDateTime(const char *timeText, const char *dateText) {
     return getime_toSeconds(&dt);
 }
 
-void getime_fromSeconds(uint32_t seconds, DateTime *dt) {
+void getime_fromSeconds(uint32_t seconds, DateTime *dt)
+{
     unsigned year = 2000;
     for (;;) {
         const uint32_t yearLength = (isLeapYear(year) ? 366 : 365) * kSecondsPerDay;
@@ -106,7 +111,8 @@ void getime_fromSeconds(uint32_t seconds, DateTime *dt) {
     dt->second = static_cast<uint8_t>(seconds % 60);
 }
 
-void getime_formatDateTime(uint32_t seconds, char *timeText, char *dateText) {
+void getime_formatDateTime(uint32_t seconds, char *timeText, char *dateText)
+{
     DateTime dt;
     getime_fromSeconds(seconds, &dt);
     if (dateText) {

@@ -1,3 +1,5 @@
+// Arithmetic on 8-bit headings (0 north, 64 east, modulo 256): heading of a vector, differences,
+// and the turn angle between two headings with its direction, as guidance describes turns.
 #include "engine/general/mtangle.h"
 
 #include "engine/general/gemath.h"

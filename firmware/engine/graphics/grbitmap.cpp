@@ -1,3 +1,5 @@
+// Bitmaps: pixels from memory or from LZW-compressed resource files kept in a cache of unpacked
+// pixels; plain, rotated and scaled drawing, the mono and coverage glyph blitters, and rect copy.
 #include "engine/graphics/grbitmap.h"
 
 #include "engine/general/gebytes.h"
@@ -63,7 +65,8 @@ void graph_setCacheBuffer(uint8_t *buffer, int32_t size)
     os_debugPrintf("graph_setCacheBuffer() buffer = %p, size = %u\n", static_cast<void *>(buffer),
                    static_cast<unsigned>(size));
     // The heap keeps records at the buffer's start: begin at an aligned address.
-    const uintptr_t skip = buffer ? (GEHEAP_ALIGN - reinterpret_cast<uintptr_t>(buffer) % GEHEAP_ALIGN) % GEHEAP_ALIGN : 0;
+    const uintptr_t skip =
+        buffer ? (GEHEAP_ALIGN - reinterpret_cast<uintptr_t>(buffer) % GEHEAP_ALIGN) % GEHEAP_ALIGN : 0;
     s_cacheBuffer = buffer ? buffer + skip : nullptr;
     s_cacheSize = size > static_cast<int32_t>(skip) ? static_cast<uint32_t>(size) - static_cast<uint32_t>(skip) : 0;
     std::memset(s_cache, 0, sizeof s_cache);
@@ -116,8 +119,7 @@ const uint8_t *graph_getBitmapData(const GraphBitmap *bm)
     return graph_cacheAdd(key, pixels, graph_bitmapBytes(bm));
 }
 
-int graph_loadFileBitmap(const char *fileName, const char *bitmapName, void *workspace,
-                         int32_t size)
+int graph_loadFileBitmap(const char *fileName, const char *bitmapName, void *workspace, int32_t size)
 {
     auto *ws = static_cast<uint8_t *>(workspace);
     const uint32_t record = sizeof(GraphBitmap);
@@ -136,8 +138,8 @@ int graph_loadFileBitmap(const char *fileName, const char *bitmapName, void *wor
             std::memcpy(pixelPlace, hit + record, need - record);
             return 1;
         }
-        ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "workspace too small %d for cache bm %dx%d", size,
-                          cached.width, cached.height);
+        ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "workspace too small %d for cache bm %dx%d", size, cached.width,
+                          cached.height);
     }
     if (size < static_cast<int32_t>(BMFILE_HEADER_SIZE)) return 0;
 
@@ -153,8 +155,7 @@ int graph_loadFileBitmap(const char *fileName, const char *bitmapName, void *wor
         }
         recordSize = gebytes_readU32(ws);
         const char *name = reinterpret_cast<const char *>(ws + BMFILE_OFF_NAME);
-        if (nameLength < BMFILE_NAME_SIZE && std::memcmp(name, bitmapName, nameLength + 1) == 0)
-            break;
+        if (nameLength < BMFILE_NAME_SIZE && std::memcmp(name, bitmapName, nameLength + 1) == 0) break;
         // A record shorter than its header would make the scan stand still.
         if (recordSize < BMFILE_HEADER_SIZE || offset + recordSize < offset ||
             geio_fseek(f, static_cast<int32_t>(offset += recordSize), SEEK_SET) < 0) {
@@ -167,13 +168,11 @@ int graph_loadFileBitmap(const char *fileName, const char *bitmapName, void *wor
     out.width = gebytes_readU16(ws + BMFILE_OFF_WIDTH);
     out.height = gebytes_readU16(ws + BMFILE_OFF_HEIGHT);
     uint8_t format = ws[BMFILE_OFF_FORMAT];
-    if ((format & 0x0F) == BMFILE_FORMAT_8BIT)
-        out.depth = 8;
-    else if ((format & 0x0F) == BMFILE_FORMAT_16BIT)
-        out.depth = 16;
+    if ((format & 0x0F) == BMFILE_FORMAT_8BIT) out.depth = 8;
+    else if ((format & 0x0F) == BMFILE_FORMAT_16BIT) out.depth = 16;
     else {
-        ENLOG_WARN_LIMIT(LOG_CH_GRAPHICS, 10, "filename=[%s] bm=[%s] format=0x%x not supported",
-                         fileName, bitmapName, format);
+        ENLOG_WARN_LIMIT(LOG_CH_GRAPHICS, 10, "filename=[%s] bm=[%s] format=0x%x not supported", fileName, bitmapName,
+                         format);
         geio_fclose(f);
         return 0;
     }
@@ -186,8 +185,7 @@ int graph_loadFileBitmap(const char *fileName, const char *bitmapName, void *wor
     // The stored bytes land in the workspace too, and LZW data may outgrow its pixels.
     uint32_t need = record + (stored > pixels ? stored : pixels);
     if (static_cast<uint32_t>(size) < need) {
-        ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "workspace too small %d < %d", size,
-                          static_cast<int>(need));
+        ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "workspace too small %d < %d", size, static_cast<int>(need));
         geio_fclose(f);
         return 0;
     }
@@ -286,8 +284,7 @@ void graph_drawBitmap(const GraphBitmap *bm, int x, int y, int transparency)
         blitRow(pixelAddress(c.left, row), src, srcDepth, count, bm->colourKey, transparency);
 }
 
-void graph_drawBitmapRotated(const GraphBitmap *bm, int pivotX, int pivotY, int x, int y,
-                             int angle, int smooth)
+void graph_drawBitmapRotated(const GraphBitmap *bm, int pivotX, int pivotY, int x, int y, int angle, int smooth)
 {
     if (graph_context.pixels == nullptr) return;
     if (bm != nullptr && bm->depth != 8) {
@@ -345,8 +342,7 @@ void graph_drawBitmapRotated(const GraphBitmap *bm, int pivotX, int pivotY, int 
     }
 }
 
-void graph_drawBitmapScaled(const GraphBitmap *bm, int x, int y, int scaleX, int scaleY,
-                            int transparency)
+void graph_drawBitmapScaled(const GraphBitmap *bm, int x, int y, int scaleX, int scaleY, int transparency)
 {
     if (graph_context.pixels == nullptr || transparency >= 256 || scaleX <= 0 || scaleY <= 0) return;
     if (bm != nullptr && bm->depth == 1) {
@@ -380,13 +376,11 @@ void graph_drawBitmapScaled(const GraphBitmap *bm, int x, int y, int scaleX, int
             for (int k = 0; k < count; k++) {
                 uint64_t col = (ix * static_cast<uint64_t>(j + k) + 63) >> 7;
                 if (col >= bm->width) col = bm->width - 1u;
-                if (srcDepth == 8)
-                    row8[k] = srcRow[col];
-                else
-                    std::memcpy(&s_row[k], srcRow + col * 2, 2);
+                if (srcDepth == 8) row8[k] = srcRow[col];
+                else std::memcpy(&s_row[k], srcRow + col * 2, 2);
             }
-            blitRow(pixelAddress(static_cast<int>(x + j), static_cast<int>(y - i)), s_row, srcDepth,
-                    count, bm->colourKey, transparency);
+            blitRow(pixelAddress(static_cast<int>(x + j), static_cast<int>(y - i)), s_row, srcDepth, count,
+                    bm->colourKey, transparency);
         }
     }
 }
@@ -418,8 +412,7 @@ uint32_t graph_sampleBitmap(const GraphBitmap *bm, const uint8_t *data, int32_t 
 // One loop per pixel type: bits are consumed by shifting, a source byte read only when
 // its bits are needed.
 template <typename Pixel>
-static void monoRow(Pixel *dst, const uint8_t *src, int firstColumn, int count, int transparent,
-                    const int colours[2])
+static void monoRow(Pixel *dst, const uint8_t *src, int firstColumn, int count, int transparent, const int colours[2])
 {
     uint8_t byte = static_cast<uint8_t>(*src++ << (firstColumn % 8));
     int left = 8 - firstColumn % 8; // bits still in `byte`
@@ -428,17 +421,14 @@ static void monoRow(Pixel *dst, const uint8_t *src, int firstColumn, int count, 
             byte = *src++;
             left = 8;
         }
-        if (byte & 0x80)
-            *dst = static_cast<Pixel>(colours[1]);
-        else if (!transparent)
-            *dst = static_cast<Pixel>(colours[0]);
+        if (byte & 0x80) *dst = static_cast<Pixel>(colours[1]);
+        else if (!transparent) *dst = static_cast<Pixel>(colours[0]);
         byte = static_cast<uint8_t>(byte << 1);
         left--;
     }
 }
 
-void graph_drawMonoBitmap(const Rect *r, const uint8_t *bits, int bytesPerRow, int transparent,
-                          const int colours[2])
+void graph_drawMonoBitmap(const Rect *r, const uint8_t *bits, int bytesPerRow, int transparent, const int colours[2])
 {
     Rect c;
     if (graph_context.pixels == nullptr || !graph_clipToContext(&c, r)) return;
@@ -446,15 +436,13 @@ void graph_drawMonoBitmap(const Rect *r, const uint8_t *bits, int bytesPerRow, i
     int count = c.right - c.left + 1;
     for (int y = c.top; y >= c.bottom; y--) {
         const uint8_t *src = bits + (r->top - y) * bytesPerRow + firstColumn / 8;
-        if (graph_context.depth == 8)
-            monoRow(graph_address8(c.left, y), src, firstColumn, count, transparent, colours);
-        else
-            monoRow(graph_address16(c.left, y), src, firstColumn, count, transparent, colours);
+        if (graph_context.depth == 8) monoRow(graph_address8(c.left, y), src, firstColumn, count, transparent, colours);
+        else monoRow(graph_address16(c.left, y), src, firstColumn, count, transparent, colours);
     }
 }
 
-void graph_drawCoverageBitmap(const Rect *r, const uint8_t *cover, int bytesPerRow,
-                              int transparent, const int colours[2])
+void graph_drawCoverageBitmap(const Rect *r, const uint8_t *cover, int bytesPerRow, int transparent,
+                              const int colours[2])
 {
     Rect c;
     if (graph_context.pixels == nullptr || !graph_clipToContext(&c, r)) return;
@@ -478,8 +466,8 @@ void graph_drawCoverageBitmap(const Rect *r, const uint8_t *cover, int bytesPerR
 
 // Each set bit takes one channel (red, green, blue of successive pixels) from the
 // foreground's palette colour; a clear bit keeps the surface's channel.
-void graph_drawMonoBitmapSubpixel(const Rect *r, const uint8_t *bits, int bytesPerRow,
-                                  int transparent, const int colours[2])
+void graph_drawMonoBitmapSubpixel(const Rect *r, const uint8_t *bits, int bytesPerRow, int transparent,
+                                  const int colours[2])
 {
     (void)bytesPerRow;
     (void)transparent;
@@ -507,8 +495,8 @@ void graph_drawMonoBitmapSubpixel(const Rect *r, const uint8_t *bits, int bytesP
     }
 }
 
-void graph_drawCoverageBitmapSubpixel(const Rect *r, const uint8_t *cover, int bytesPerRow,
-                                      int transparent, const int colours[2])
+void graph_drawCoverageBitmapSubpixel(const Rect *r, const uint8_t *cover, int bytesPerRow, int transparent,
+                                      const int colours[2])
 {
     graph_drawCoverageBitmap(r, cover, bytesPerRow, transparent, colours);
 }
@@ -516,8 +504,7 @@ void graph_drawCoverageBitmapSubpixel(const Rect *r, const uint8_t *cover, int b
 void graph_copyRect(const Rect *r, int dx, int dy)
 {
     Rect a, b;
-    if (graph_context.pixels == nullptr || (graph_context.depth != 8 && graph_context.depth != 16))
-        return;
+    if (graph_context.pixels == nullptr || (graph_context.depth != 8 && graph_context.depth != 16)) return;
     if (!graph_clipToContext(&a, r)) return;
     Rect moved = {a.left + dx, a.bottom + dy, a.right + dx, a.top + dy};
     if (!graph_clipToContext(&b, &moved)) return;
@@ -547,10 +534,8 @@ static int readPixel(int x, int y)
 
 static void writePixel(int x, int y, int pixel)
 {
-    if (graph_context.depth == 8)
-        *graph_address8(x, y) = static_cast<uint8_t>(pixel);
-    else if (graph_context.depth == 16)
-        *graph_address16(x, y) = static_cast<uint16_t>(pixel);
+    if (graph_context.depth == 8) *graph_address8(x, y) = static_cast<uint8_t>(pixel);
+    else if (graph_context.depth == 16) *graph_address16(x, y) = static_cast<uint16_t>(pixel);
 }
 
 // Fills `key` for a file-backed bitmap; returns a cache hit, or NULL with `source` set to
@@ -568,32 +553,28 @@ static const uint8_t *readFileBacked(const GraphBitmap *bm, char *key, const uin
                   slot.fileName + (length > 65 ? length - 65 : 0));
     if (const uint8_t *hit = graph_cacheFind(key)) return hit;
     if (slot.dataSize > s_storageSize) {
-        ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "dataSize(%d) > bitmapStorageSize(%d)",
-                          static_cast<int>(slot.dataSize), static_cast<int>(s_storageSize));
+        ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "dataSize(%d) > bitmapStorageSize(%d)", static_cast<int>(slot.dataSize),
+                          static_cast<int>(s_storageSize));
         return nullptr;
     }
     GeioSlot *f = geio_fopen(slot.fileName, "rb");
     if (f == nullptr) {
-        ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "can't open [%s][%s] lite bitmap", bm->name,
-                          slot.fileName);
+        ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "can't open [%s][%s] lite bitmap", bm->name, slot.fileName);
         return nullptr;
     }
     // Any short read fails: a partial block would decode to garbage or be cached as pixels.
     int32_t want = static_cast<int32_t>(slot.dataSize);
     bool ok = geio_fseek(f, static_cast<int32_t>(slot.fileOffset), SEEK_SET) >= 0 &&
-              readFile(f, s_storage, want) == want &&
-              (bm->compressed || slot.dataSize >= graph_bitmapBytes(bm));
+              readFile(f, s_storage, want) == want && (bm->compressed || slot.dataSize >= graph_bitmapBytes(bm));
     geio_fclose(f);
     if (!ok) {
-        ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "can't read [%s][%s] lite bitmap %d", bm->name,
-                          slot.fileName, want);
+        ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "can't read [%s][%s] lite bitmap %d", bm->name, slot.fileName, want);
         return nullptr;
     }
     if (bm->compressed) {
         uint32_t codes = gebytes_readU32(s_storage);
         if (slot.dataSize < 4 || codes > slot.dataSize - 4) {
-            ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "lzw block %u > dataSize(%d) [%s]", codes,
-                              want, bm->name);
+            ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "lzw block %u > dataSize(%d) [%s]", codes, want, bm->name);
             return nullptr;
         }
     }
@@ -614,8 +595,7 @@ static const uint8_t *decompress(const GraphBitmap *bm, const uint8_t *block)
     }
     uint32_t n = lzw_decompress(s_decompress, s_decompressSize, block);
     if (n != graph_bitmapBytes(bm)) {
-        ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10,
-                          "lzw decompress failed [%d] name=[%s] width=%d height=%d depth=%d",
+        ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "lzw decompress failed [%d] name=[%s] width=%d height=%d depth=%d",
                           static_cast<int>(n), bm->name, bm->width, bm->height, bm->depth);
         return nullptr;
     }

@@ -48,8 +48,7 @@ void graph_setCacheBuffer(uint8_t *buffer, int32_t size);
 // failure.
 const uint8_t *graph_getBitmapData(const GraphBitmap *bm);
 // The workspace receives a GraphBitmap record followed by the pixels; 1 when found.
-int graph_loadFileBitmap(const char *fileName, const char *bitmapName, void *workspace,
-                         int32_t size);
+int graph_loadFileBitmap(const char *fileName, const char *bitmapName, void *workspace, int32_t size);
 const uint8_t *graph_cacheFind(const char *key);
 // Returns the cached copy, or `bytes` themselves when they cannot be cached.
 const uint8_t *graph_cacheAdd(const char *key, const void *bytes, uint32_t length);
@@ -60,23 +59,20 @@ void graph_resetBitmaps();
 // Transparency 0..256 (256 draws nothing). Depth-1 glyph bitmaps are refused.
 void graph_drawBitmap(const GraphBitmap *bm, int x, int y, int transparency);
 // The pivot is in the bitmap's frame: columns from its left edge, rows up from its bottom.
-void graph_drawBitmapRotated(const GraphBitmap *bm, int pivotX, int pivotY, int x, int y,
-                             int angle, int smooth);
+void graph_drawBitmapRotated(const GraphBitmap *bm, int pivotX, int pivotY, int x, int y, int angle, int smooth);
 // Scale 128 = 1.0 per axis; 0 draws nothing.
-void graph_drawBitmapScaled(const GraphBitmap *bm, int x, int y, int scaleX, int scaleY,
-                            int transparency);
+void graph_drawBitmapScaled(const GraphBitmap *bm, int x, int y, int scaleX, int scaleY, int transparency);
 // u, v in 16.16 of the rotation frame; bytes 0-2 red, green, blue, byte 3 alpha (255 = none).
 uint32_t graph_sampleBitmap(const GraphBitmap *bm, const uint8_t *data, int32_t u, int32_t v);
 
-void graph_drawMonoBitmap(const Rect *r, const uint8_t *bits, int bytesPerRow, int transparent,
-                          const int colours[2]);
+void graph_drawMonoBitmap(const Rect *r, const uint8_t *bits, int bytesPerRow, int transparent, const int colours[2]);
 // Coverage byte 0x40 is full (63); otherwise the low 6 bits.
-void graph_drawCoverageBitmap(const Rect *r, const uint8_t *cover, int bytesPerRow,
-                              int transparent, const int colours[2]);
+void graph_drawCoverageBitmap(const Rect *r, const uint8_t *cover, int bytesPerRow, int transparent,
+                              const int colours[2]);
 // r.left and r.right in thirds of a pixel; 8-bit surfaces only and not clipped.
-void graph_drawMonoBitmapSubpixel(const Rect *r, const uint8_t *bits, int bytesPerRow,
-                                  int transparent, const int colours[2]);
-void graph_drawCoverageBitmapSubpixel(const Rect *r, const uint8_t *cover, int bytesPerRow,
-                                      int transparent, const int colours[2]);
+void graph_drawMonoBitmapSubpixel(const Rect *r, const uint8_t *bits, int bytesPerRow, int transparent,
+                                  const int colours[2]);
+void graph_drawCoverageBitmapSubpixel(const Rect *r, const uint8_t *cover, int bytesPerRow, int transparent,
+                                      const int colours[2]);
 // Moves the pixels of r by (dx, dy), clipped at both ends, without smearing.
 void graph_copyRect(const Rect *r, int dx, int dy);

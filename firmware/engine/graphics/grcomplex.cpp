@@ -1,3 +1,5 @@
+// Area fills beyond the plain rectangle (transparent overlays, dithered four-corner gradients)
+// and thick, anti-aliased, dashed and textured lines and polylines built from a span table.
 #include "engine/graphics/grcomplex.h"
 
 #include "engine/general/enlog.h"
@@ -18,22 +20,18 @@ static constexpr int kGradientColumns = 1024;
 
 // Ordered-dither thresholds, indexed by (X & 15) * 16 + (Y & 15); each of 0..255 once.
 static const int32_t kDither[256] = {
-    1, 235, 59, 219, 15, 231, 55, 215, 2, 232, 56, 216, 12, 228, 52, 212,
-    129, 65, 187, 123, 143, 79, 183, 119, 130, 66, 184, 120, 140, 76, 180, 116,
-    33, 193, 17, 251, 47, 207, 31, 247, 34, 194, 18, 248, 44, 204, 28, 244,
-    161, 97, 145, 81, 175, 111, 159, 95, 162, 98, 146, 82, 172, 108, 156, 92,
-    9, 225, 49, 209, 5, 239, 63, 223, 10, 226, 50, 210, 6, 236, 60, 220,
-    137, 73, 177, 113, 133, 69, 191, 127, 138, 74, 178, 114, 134, 70, 188, 124,
-    41, 201, 25, 241, 37, 197, 21, 255, 42, 202, 26, 242, 38, 198, 22, 252,
-    169, 105, 153, 89, 165, 101, 149, 85, 170, 106, 154, 90, 166, 102, 150, 86,
-    3, 233, 57, 217, 13, 229, 53, 213, 0, 234, 58, 218, 14, 230, 54, 214,
-    131, 67, 185, 121, 141, 77, 181, 117, 128, 64, 186, 122, 142, 78, 182, 118,
-    35, 195, 19, 249, 45, 205, 29, 245, 32, 192, 16, 250, 46, 206, 30, 246,
-    163, 99, 147, 83, 173, 109, 157, 93, 160, 96, 144, 80, 174, 110, 158, 94,
-    11, 227, 51, 211, 7, 237, 61, 221, 8, 224, 48, 208, 4, 238, 62, 222,
-    139, 75, 179, 115, 135, 71, 189, 125, 136, 72, 176, 112, 132, 68, 190, 126,
-    43, 203, 27, 243, 39, 199, 23, 253, 40, 200, 24, 240, 36, 196, 20, 254,
-    171, 107, 155, 91, 167, 103, 151, 87, 168, 104, 152, 88, 164, 100, 148, 84,
+    1,   235, 59,  219, 15,  231, 55,  215, 2,   232, 56,  216, 12,  228, 52,  212, 129, 65,  187, 123, 143, 79,
+    183, 119, 130, 66,  184, 120, 140, 76,  180, 116, 33,  193, 17,  251, 47,  207, 31,  247, 34,  194, 18,  248,
+    44,  204, 28,  244, 161, 97,  145, 81,  175, 111, 159, 95,  162, 98,  146, 82,  172, 108, 156, 92,  9,   225,
+    49,  209, 5,   239, 63,  223, 10,  226, 50,  210, 6,   236, 60,  220, 137, 73,  177, 113, 133, 69,  191, 127,
+    138, 74,  178, 114, 134, 70,  188, 124, 41,  201, 25,  241, 37,  197, 21,  255, 42,  202, 26,  242, 38,  198,
+    22,  252, 169, 105, 153, 89,  165, 101, 149, 85,  170, 106, 154, 90,  166, 102, 150, 86,  3,   233, 57,  217,
+    13,  229, 53,  213, 0,   234, 58,  218, 14,  230, 54,  214, 131, 67,  185, 121, 141, 77,  181, 117, 128, 64,
+    186, 122, 142, 78,  182, 118, 35,  195, 19,  249, 45,  205, 29,  245, 32,  192, 16,  250, 46,  206, 30,  246,
+    163, 99,  147, 83,  173, 109, 157, 93,  160, 96,  144, 80,  174, 110, 158, 94,  11,  227, 51,  211, 7,   237,
+    61,  221, 8,   224, 48,  208, 4,   238, 62,  222, 139, 75,  179, 115, 135, 71,  189, 125, 136, 72,  176, 112,
+    132, 68,  190, 126, 43,  203, 27,  243, 39,  199, 23,  253, 40,  200, 24,  240, 36,  196, 20,  254, 171, 107,
+    155, 91,  167, 103, 151, 87,  168, 104, 152, 88,  164, 100, 148, 84,
 };
 
 GraphSpan graph_spans[GRAPH_SPAN_ROWS];
@@ -141,8 +139,10 @@ void graph_fillGradientRect(const Rect *r, const int colours[4], int dither)
     }
     const int rows = k.top - k.bottom + 1, cols = k.right - k.left + 1;
     GradientColour left = at[2], right = at[3];
-    const GradientColour stepLeft = {(at[0].r - at[2].r) / rows, (at[0].g - at[2].g) / rows, (at[0].b - at[2].b) / rows};
-    const GradientColour stepRight = {(at[1].r - at[3].r) / rows, (at[1].g - at[3].g) / rows, (at[1].b - at[3].b) / rows};
+    const GradientColour stepLeft = {(at[0].r - at[2].r) / rows, (at[0].g - at[2].g) / rows,
+                                     (at[0].b - at[2].b) / rows};
+    const GradientColour stepRight = {(at[1].r - at[3].r) / rows, (at[1].g - at[3].g) / rows,
+                                      (at[1].b - at[3].b) / rows};
     for (int y = k.bottom; y <= k.top; y++) {
         GradientColour cur = left;
         const GradientColour step = {(right.r - left.r) / cols, (right.g - left.g) / cols, (right.b - left.b) / cols};
@@ -179,7 +179,8 @@ void graph_fillGradientRect8(int left, int bottom, int right, int top, const Gra
     const GradientColour dr = {(c[1].r - c[3].r) / rows, (c[1].g - c[3].g) / rows, (c[1].b - c[3].b) / rows};
     GradientColour lc = c[2], rc = c[3];
     auto step = [](GradientColour &v, const GradientColour &d) {
-        v.r = static_cast<int16_t>(v.r + d.r), v.g = static_cast<int16_t>(v.g + d.g), v.b = static_cast<int16_t>(v.b + d.b);
+        v.r = static_cast<int16_t>(v.r + d.r), v.g = static_cast<int16_t>(v.g + d.g),
+        v.b = static_cast<int16_t>(v.b + d.b);
         v.r &= 0xFFFF, v.g &= 0xFFFF, v.b &= 0xFFFF;
     };
     std::memset(s_errorE, 0, sizeof(s_errorE[0]) * static_cast<size_t>(cols));
@@ -227,8 +228,7 @@ void graph_drawTexturedThickLineAA(int x0, int y0, int x1, int y1, int width, co
     drawThickAA(x0, y0, x1, y1, width, {0, texture});
 }
 
-void graph_drawPatternLineUnclipped(int x0, int y0, int x1, int y1, int colour, int transparency,
-                                    uint32_t *pattern)
+void graph_drawPatternLineUnclipped(int x0, int y0, int x1, int y1, int colour, int transparency, uint32_t *pattern)
 {
     if (*pattern == 0xFFFFFFFFu) {
         graph_drawLineUnclipped(x0, y0, x1, y1, colour, transparency);
@@ -550,10 +550,8 @@ static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePai
         bandOffsets(x0, y0, x1, y1, width, &S, &C);
         // First edge: the upper-left one, which bounds the rows on the left for a rising line
         // and on top for a shallow one; the second lies across the band from it.
-        if (y1 >= y0)
-            walkEdgesAA(x0 - S, y0 + C, x1 - S, y1 + C, 2 * S, -2 * C, base, true, paint);
-        else
-            walkEdgesAA(x0 - S, y0 - C, x1 - S, y1 - C, 2 * S, 2 * C, base, false, paint);
+        if (y1 >= y0) walkEdgesAA(x0 - S, y0 + C, x1 - S, y1 + C, 2 * S, -2 * C, base, true, paint);
+        else walkEdgesAA(x0 - S, y0 - C, x1 - S, y1 - C, 2 * S, 2 * C, base, false, paint);
     }
     fillSpans(base, (y0 < y1 ? y0 : y1) - width, (y0 > y1 ? y0 : y1) + width, paint);
 }

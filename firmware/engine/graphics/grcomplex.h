@@ -31,10 +31,8 @@ void graph_fillRectTransparent(const Rect *r, int colour, int transparency);
 // Corners top-left, top-right, bottom-left, bottom-right; dither applies to 16-bit surfaces
 // (8-bit surfaces are always error-diffused).
 void graph_fillGradientRect(const Rect *r, const int colours[4], int dither);
-void graph_gradientColourAt(GradientColour *out, const Rect *r, const GradientColour corners[4], int x,
-                            int y);
-void graph_fillGradientRect8(int left, int bottom, int right, int top, const GradientColour corners[4],
-                             int dither);
+void graph_gradientColourAt(GradientColour *out, const Rect *r, const GradientColour corners[4], int x, int y);
+void graph_fillGradientRect8(int left, int bottom, int right, int top, const GradientColour corners[4], int dither);
 
 // Width w is the radius of the end discs: the band is 2w + 1 pixels across; 0 = thin line.
 void graph_drawThickLineUnclipped(int x0, int y0, int x1, int y1, int width, int colour);
@@ -43,8 +41,7 @@ void graph_drawTexturedThickLine(int x0, int y0, int x1, int y1, int width, cons
 void graph_drawTexturedThickLineAA(int x0, int y0, int x1, int y1, int width, const GraphBitmap *texture);
 // Bit 0 of *pattern says whether a pixel is drawn; the word rotates right per unit of length
 // and is written back, so a polyline keeps its dash phase.
-void graph_drawPatternLineUnclipped(int x0, int y0, int x1, int y1, int colour, int transparency,
-                                    uint32_t *pattern);
+void graph_drawPatternLineUnclipped(int x0, int y0, int x1, int y1, int colour, int transparency, uint32_t *pattern);
 int graph_drawPatternLine(int x0, int y0, int x1, int y1, int colour, int transparency, uint32_t *pattern);
 void graph_drawPolyline(int count, const PolyVertex *points, int colour, int width);
 void graph_drawPolylineAA(int count, const PolyVertex *points, int colour, int width);

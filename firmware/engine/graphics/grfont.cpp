@@ -1,3 +1,5 @@
+// The font table and font selection: fonts are found by name, point size, bold and italic, set
+// on a graphics context, and walked for the next font matching a template.
 #include "engine/graphics/grfont.h"
 
 #include "engine/graphics/grmain.h"
@@ -18,15 +20,14 @@ GraphFont *graph_findFont(const char *name, uint32_t pointSize, uint8_t bold, ui
 {
     if (s_fontTable == nullptr) return nullptr;
     for (GraphFont *const *f = s_fontTable; *f != nullptr; f++) {
-        if (std::strcmp((*f)->name, name) == 0 && (*f)->pointSize == pointSize &&
-            (*f)->bold == bold && (*f)->italic == italic)
+        if (std::strcmp((*f)->name, name) == 0 && (*f)->pointSize == pointSize && (*f)->bold == bold &&
+            (*f)->italic == italic)
             return *f;
     }
     return nullptr;
 }
 
-int graph_selectFont(GraphContext *context, const char *name, uint32_t pointSize, uint8_t bold,
-                     uint8_t italic)
+int graph_selectFont(GraphContext *context, const char *name, uint32_t pointSize, uint8_t bold, uint8_t italic)
 {
     GraphFont *font = graph_findFont(name, pointSize, bold, italic);
     if (font == nullptr) return 0;
@@ -39,10 +40,7 @@ void graph_setFont(GraphContext *context, GraphFont *font)
     (context != nullptr ? context : &graph_context)->font = font;
 }
 
-GraphFont *graph_getFont(GraphContext *context)
-{
-    return (context != nullptr ? context : &graph_context)->font;
-}
+GraphFont *graph_getFont(GraphContext *context) { return (context != nullptr ? context : &graph_context)->font; }
 
 int graph_isFont(const GraphFont *font)
 {
@@ -52,8 +50,7 @@ int graph_isFont(const GraphFont *font)
     return 0;
 }
 
-GraphFont *graph_nextFont(const GraphFont *templateFont, int matchName, int matchSize, int matchBold,
-                          int matchItalic)
+GraphFont *graph_nextFont(const GraphFont *templateFont, int matchName, int matchSize, int matchBold, int matchItalic)
 {
     if (templateFont != nullptr) {
         s_iterTemplate = templateFont;

@@ -12,8 +12,7 @@ struct PaletteChannel {
 constexpr PaletteChannel lookup_makePaletteChannel(int shift)
 {
     PaletteChannel t{};
-    for (int i = 0; i < 256; i++)
-        t.v[i] = static_cast<uint8_t>(17 * (((i >> shift) & 3) * 4 + (i & 3)));
+    for (int i = 0; i < 256; i++) t.v[i] = static_cast<uint8_t>(17 * (((i >> shift) & 3) * 4 + (i & 3)));
     return t;
 }
 

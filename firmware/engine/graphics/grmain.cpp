@@ -1,3 +1,5 @@
+// The graphics context: the one surface every drawing call works on, with y growing upward, its
+// clip, and the pixel formats (8-bit BBGGRRLL palette index or RGB565) with their conversions.
 #include "engine/graphics/grmain.h"
 
 #include "engine/graphics/grfont.h"
@@ -33,17 +35,12 @@ void graph_clear(int pixel)
 {
     int count = graph_context.width * graph_context.height;
     if (graph_context.pixels == nullptr || count <= 0) return;
-    if (graph_context.depth == 8)
-        std::memset(graph_context.pixels, pixel & 0xFF, static_cast<size_t>(count));
+    if (graph_context.depth == 8) std::memset(graph_context.pixels, pixel & 0xFF, static_cast<size_t>(count));
     else if (graph_context.depth == 16)
-        graph_fillPixels16(static_cast<uint16_t *>(graph_context.pixels),
-                           static_cast<uint16_t>(pixel), count);
+        graph_fillPixels16(static_cast<uint16_t *>(graph_context.pixels), static_cast<uint16_t>(pixel), count);
 }
 
-int graph_clipToContext(Rect *out, const Rect *in)
-{
-    return gerect_intersect(out, in, &graph_context.clip);
-}
+int graph_clipToContext(Rect *out, const Rect *in) { return gerect_intersect(out, in, &graph_context.clip); }
 
 int graph_setClipRect(const Rect *r)
 {
@@ -93,21 +90,15 @@ int graph_rgb565ToIndex(int rgb565)
 
 int graph_indexToRgb565(int index) { return lookup_palette565[index & 0xFF]; }
 
-int graph_indexToPixel(int index)
-{
-    return graph_context.depth == 8 ? index : graph_indexToRgb565(index);
-}
+int graph_indexToPixel(int index) { return graph_context.depth == 8 ? index : graph_indexToRgb565(index); }
 
-int graph_pixelToIndex(int pixel)
-{
-    return graph_context.depth == 8 ? (pixel & 0xFF) : graph_rgb565ToIndex(pixel);
-}
+int graph_pixelToIndex(int pixel) { return graph_context.depth == 8 ? (pixel & 0xFF) : graph_rgb565ToIndex(pixel); }
 
 void graph_buildPalette565()
 {
     for (int i = 255; i >= 0; i--)
-        lookup_palette565[i] = static_cast<uint16_t>(
-            pack565(lookup_paletteRed.v[i], lookup_paletteGreen.v[i], lookup_paletteBlue.v[i]));
+        lookup_palette565[i] =
+            static_cast<uint16_t>(pack565(lookup_paletteRed.v[i], lookup_paletteGreen.v[i], lookup_paletteBlue.v[i]));
 }
 
 void graph_fillSpan(int x0, int x1, int y, int colour)
@@ -122,10 +113,8 @@ void graph_fillSpan(int x0, int x1, int y, int colour)
 void graph_fillRow(int x, int y, int count, int colour)
 {
     if (graph_context.pixels == nullptr || count <= 0) return;
-    if (graph_context.depth == 8)
-        std::memset(graph_address8(x, y), colour & 0xFF, static_cast<size_t>(count));
-    else if (graph_context.depth == 16)
-        graph_fillPixels16(graph_address16(x, y), static_cast<uint16_t>(colour), count);
+    if (graph_context.depth == 8) std::memset(graph_address8(x, y), colour & 0xFF, static_cast<size_t>(count));
+    else if (graph_context.depth == 16) graph_fillPixels16(graph_address16(x, y), static_cast<uint16_t>(colour), count);
 }
 
 void graph_blendPixelUnclipped(int x, int y, int colour, int transparency)
@@ -155,8 +144,7 @@ void graph_blendWeighted(int x, int y, int rw, int gw, int bw, int transparency)
 // (green counted twice) share the low level.
 static int packIndex(int r, int g, int b)
 {
-    return (b & 0xC0) | ((g & 0xC0) >> 2) | ((r & 0xC0) >> 4) |
-           (((r & 0x3F) + 2 * (g & 0x3F) + (b & 0x3F)) >> 6);
+    return (b & 0xC0) | ((g & 0xC0) >> 2) | ((r & 0xC0) >> 4) | (((r & 0x3F) + 2 * (g & 0x3F) + (b & 0x3F)) >> 6);
 }
 
 static int pack565(int r, int g, int b) { return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3); }

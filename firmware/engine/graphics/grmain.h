@@ -12,7 +12,7 @@
 struct GraphFont;
 
 struct GraphContext {
-    void *pixels; // NULL: nothing is drawn
+    void *pixels;  // NULL: nothing is drawn
     int32_t width; // also the row stride in pixels
     int32_t height;
     uint32_t depth; // 8 or 16
@@ -94,8 +94,7 @@ inline void graph_blendExpanded(int x, int y, const GraphExpandedColour &c, int 
     const int w = 256 - transparency;
     if (graph_context.depth == 16 && graph_context.pixels != nullptr)
         graph_blendWeighted565(graph_address16(x, y), c.r * w, c.g * w, c.b * w, transparency);
-    else
-        graph_blendWeighted(x, y, c.r * w, c.g * w, c.b * w, transparency);
+    else graph_blendWeighted(x, y, c.r * w, c.g * w, c.b * w, transparency);
 }
 // Whether every pixel of the box lies inside the clip: a line inside needs no test per pixel.
 inline bool graph_boxInClip(int left, int bottom, int right, int top)

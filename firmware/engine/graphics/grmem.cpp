@@ -1,3 +1,5 @@
+// Pixel-run routines of the blitters and fills: 16-bit fills written as 32-bit pairs once
+// aligned, and keyed copies where zero source pixels leave the destination alone.
 #include "engine/graphics/grmem.h"
 
 #include <cstring>

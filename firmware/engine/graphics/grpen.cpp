@@ -1,3 +1,5 @@
+// The default line style of a graphics context: a thin, solid, opaque red pen in the pixel
+// format of the current depth, without texture or anti-aliasing.
 #include "engine/graphics/grpen.h"
 
 #include "engine/graphics/grmain.h"

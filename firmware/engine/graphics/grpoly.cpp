@@ -1,3 +1,5 @@
+// Polygon fills: the even-odd scan-line filler for multi-ring polygons, the faster convex walk,
+// their anti-aliased and pattern forms, the texture mapper, and the area and centroid of outlines.
 #include "engine/graphics/grpoly.h"
 
 #include "engine/general/enlog.h"
@@ -11,8 +13,8 @@
 #include <utility>
 
 struct ActiveEdge {
-    int32_t x;     // 1/512 pixel
-    int32_t slope; // 1/512 pixel per row
+    int32_t x;      // 1/512 pixel
+    int32_t slope;  // 1/512 pixel per row
     int16_t vertex; // the edge's first vertex
 };
 
@@ -39,8 +41,7 @@ int graph_compareEdgeX(const void *a, const void *b);
 static bool isRingStart(int k, int ringCount, const int16_t *ringStarts);
 static void addEdge(const PolyVertex *v, int first, int y);
 static void removeEdge(int first);
-static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_t *ringStarts,
-                     const SpanPaint &paint);
+static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_t *ringStarts, const SpanPaint &paint);
 static void paintSpan(int x0, int x1, int y, const SpanPaint &paint);
 static int patternTexel(const GraphBitmap *pattern, int x, int y, bool *skip);
 static void edgeFringeAA(int x0, int y0, int x1, int y1, int colour);
@@ -50,33 +51,28 @@ static bool advanceChain(Chain &c, const PolyVertex *v, int count);
 static void convexWalk(int count, const PolyVertex *v, const SpanPaint &paint);
 static void drawEdgeAA(int x0, int y0, int x1, int y1, int kind, int colour);
 
-void graph_fillPolygon(int count, const PolyVertex *vertices, int ringCount, const int16_t *ringStarts,
-                       int colour)
+void graph_fillPolygon(int count, const PolyVertex *vertices, int ringCount, const int16_t *ringStarts, int colour)
 {
     scanFill(count, vertices, ringCount, ringStarts, {colour, nullptr});
 }
 
-void graph_fillPolygonPattern(int count, const PolyVertex *vertices, int ringCount,
-                              const int16_t *ringStarts, const GraphBitmap *pattern)
+void graph_fillPolygonPattern(int count, const PolyVertex *vertices, int ringCount, const int16_t *ringStarts,
+                              const GraphBitmap *pattern)
 {
     if (pattern == nullptr) return;
     scanFill(count, vertices, ringCount, ringStarts, {0, pattern});
 }
 
-void graph_fillPolygonAA(int count, const PolyVertex *vertices, int ringCount, const int16_t *ringStarts,
-                         int colour)
+void graph_fillPolygonAA(int count, const PolyVertex *vertices, int ringCount, const int16_t *ringStarts, int colour)
 {
     graph_fillPolygon(count, vertices, ringCount, ringStarts, colour);
     if (graph_context.pixels == nullptr || count > GRAPH_POLY_VERTICES) return;
     for (int i = 0; i + 1 < count; i++) {
         if (isRingStart(i + 1, ringCount, ringStarts)) continue;
         GraphSegment s;
-        if (!graph_clipLine(vertices[i].x >> 9, vertices[i].y, vertices[i + 1].x >> 9, vertices[i + 1].y, &s))
-            continue;
-        if (s.x0 == s.x1 || s.y0 == s.y1)
-            graph_drawLineUnclipped(s.x0, s.y0, s.x1, s.y1, colour, 0);
-        else
-            edgeFringeAA(s.x0, s.y0, s.x1, s.y1, colour);
+        if (!graph_clipLine(vertices[i].x >> 9, vertices[i].y, vertices[i + 1].x >> 9, vertices[i + 1].y, &s)) continue;
+        if (s.x0 == s.x1 || s.y0 == s.y1) graph_drawLineUnclipped(s.x0, s.y0, s.x1, s.y1, colour, 0);
+        else edgeFringeAA(s.x0, s.y0, s.x1, s.y1, colour);
     }
 }
 
@@ -195,8 +191,7 @@ void graph_fillTexturedPolygon(int count, const PolyVertex *v, const TexCoord *c
                         if (tiled)
                             index = (static_cast<size_t>((tv >> 12) & (t->sizeV - 1)) << shiftU) +
                                     static_cast<size_t>((u >> 12) & (t->sizeU - 1));
-                        else
-                            index = inside ? static_cast<size_t>(t->sizeU) * (tv >> 12) + (u >> 12) : 0;
+                        else index = inside ? static_cast<size_t>(t->sizeU) * (tv >> 12) + (u >> 12) : 0;
                         const bool wanted = (tiled && !(t->mode & 1)) || inside;
                         int texel = t->depth == 16 ? static_cast<const uint16_t *>(t->texels)[index]
                                                    : static_cast<const uint8_t *>(t->texels)[index];
@@ -223,8 +218,7 @@ void graph_fillTexturedPolygon(int count, const PolyVertex *v, const TexCoord *c
     }
 }
 
-int graph_polygonCentroid(const int32_t *xs, const int32_t *ys, uint32_t count, int32_t *cx, int32_t *cy,
-                          int32_t *area)
+int graph_polygonCentroid(const int32_t *xs, const int32_t *ys, uint32_t count, int32_t *cx, int32_t *cy, int32_t *area)
 {
     if (count < 3) return 1;
     // Map coordinates overflow 32 bits in these products: sum in 64.
@@ -283,8 +277,7 @@ static void removeEdge(int first)
         }
 }
 
-static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_t *ringStarts,
-                     const SpanPaint &paint)
+static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_t *ringStarts, const SpanPaint &paint)
 {
     if (graph_context.pixels == nullptr || count <= 0) return;
     if (count > GRAPH_POLY_VERTICES) {
@@ -437,8 +430,7 @@ static void convexWalk(int count, const PolyVertex *v, const SpanPaint &paint)
         int limit = v[a.next].y < v[b.next].y ? v[a.next].y : v[b.next].y;
         if (limit > last) limit = last;
         for (; j <= limit; j++) {
-            if (j >= clip.bottom)
-                paintSpan((a.x < b.x ? a.x : b.x) >> 9, (a.x < b.x ? b.x : a.x) >> 9, j, paint);
+            if (j >= clip.bottom) paintSpan((a.x < b.x ? a.x : b.x) >> 9, (a.x < b.x ? b.x : a.x) >> 9, j, paint);
             a.x += a.slope;
             b.x += b.slope;
         }

@@ -28,13 +28,11 @@ struct TexCoord {
 
 // Each ring closes by repeating its first vertex; ringStarts lists where rings begin (0 rings:
 // the whole array is one). Holes and overlaps follow the even-odd rule.
-void graph_fillPolygon(int count, const PolyVertex *vertices, int ringCount, const int16_t *ringStarts,
-                       int colour);
-void graph_fillPolygonAA(int count, const PolyVertex *vertices, int ringCount, const int16_t *ringStarts,
-                         int colour);
+void graph_fillPolygon(int count, const PolyVertex *vertices, int ringCount, const int16_t *ringStarts, int colour);
+void graph_fillPolygonAA(int count, const PolyVertex *vertices, int ringCount, const int16_t *ringStarts, int colour);
 // The pattern: 8-bit, width and height powers of two, tiled from the surface's top-left.
-void graph_fillPolygonPattern(int count, const PolyVertex *vertices, int ringCount,
-                              const int16_t *ringStarts, const GraphBitmap *pattern);
+void graph_fillPolygonPattern(int count, const PolyVertex *vertices, int ringCount, const int16_t *ringStarts,
+                              const GraphBitmap *pattern);
 // One ring whose last vertex joins the first.
 void graph_fillConvexPolygon(int count, const PolyVertex *vertices, int colour);
 void graph_fillConvexPolygonAA(int count, const PolyVertex *vertices, int colour);

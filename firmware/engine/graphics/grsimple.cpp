@@ -1,3 +1,5 @@
+// The simple primitives on the current context: pixels, spans, rectangles, thin and anti-aliased
+// lines, circles and ellipses, and Cohen-Sutherland clipping computed wide for far-off ends.
 #include "engine/graphics/grsimple.h"
 
 #include "engine/general/gemath.h"
@@ -70,10 +72,8 @@ void graph_drawLineUnclipped(int x0, int y0, int x1, int y1, int colour, int tra
     int w = 256 - transparency;
     int rw = r * w, gw = g * w, bw = b * w;
     auto plot = [&](int x, int y) {
-        if (transparency == 0)
-            storePixel(x, y, colour);
-        else
-            graph_blendWeighted(x, y, rw, gw, bw, transparency);
+        if (transparency == 0) storePixel(x, y, colour);
+        else graph_blendWeighted(x, y, rw, gw, bw, transparency);
     };
 
     int x = x0, y = y0;
@@ -152,14 +152,10 @@ int graph_outcode(int x, int y)
 {
     const Rect &clip = graph_context.clip;
     int code = 0;
-    if (y > clip.top)
-        code |= GRAPH_OUT_ABOVE;
-    else if (y < clip.bottom)
-        code |= GRAPH_OUT_BELOW;
-    if (x > clip.right)
-        code |= GRAPH_OUT_RIGHT;
-    else if (x < clip.left)
-        code |= GRAPH_OUT_LEFT;
+    if (y > clip.top) code |= GRAPH_OUT_ABOVE;
+    else if (y < clip.bottom) code |= GRAPH_OUT_BELOW;
+    if (x > clip.right) code |= GRAPH_OUT_RIGHT;
+    else if (x < clip.left) code |= GRAPH_OUT_LEFT;
     return code;
 }
 
@@ -233,15 +229,9 @@ int graph_drawLineTransparent(int x0, int y0, int x1, int y1, int colour, int tr
     return 1;
 }
 
-void graph_drawCircle(int cx, int cy, int radius, int colour)
-{
-    walkCircle(cx, cy, radius, colour, plotCircleOutline);
-}
+void graph_drawCircle(int cx, int cy, int radius, int colour) { walkCircle(cx, cy, radius, colour, plotCircleOutline); }
 
-void graph_fillCircle(int cx, int cy, int radius, int colour)
-{
-    walkCircle(cx, cy, radius, colour, plotCircleFill);
-}
+void graph_fillCircle(int cx, int cy, int radius, int colour) { walkCircle(cx, cy, radius, colour, plotCircleFill); }
 
 void graph_drawEllipse(int cx, int cy, int rx, int ry, int colour)
 {
@@ -294,10 +284,8 @@ static void plotCircleFill(int cx, int cy, int i, int c, int colour)
 static void storePixel(int x, int y, int colour)
 {
     if (graph_context.pixels == nullptr) return;
-    if (graph_context.depth == 8)
-        *graph_address8(x, y) = static_cast<uint8_t>(colour);
-    else if (graph_context.depth == 16)
-        *graph_address16(x, y) = static_cast<uint16_t>(colour);
+    if (graph_context.depth == 8) *graph_address8(x, y) = static_cast<uint8_t>(colour);
+    else if (graph_context.depth == 16) *graph_address16(x, y) = static_cast<uint16_t>(colour);
 }
 
 // a * b / c truncated towards zero; a * b may need more than 64 bits.

@@ -1,3 +1,5 @@
+// Text metrics and drawing in the context's font: Windows-1252 glyphs in formats told by their
+// bitmap names, with rotated text drawn glyph by glyph through an 8-bit scratch surface.
 #include "engine/graphics/grtext.h"
 
 #include "engine/general/gemath.h"
@@ -141,10 +143,7 @@ static GlyphFormat formatOfGlyph(const GraphGlyph *g)
 
 static bool inThirds(GlyphFormat f) { return f == FORMAT_MONO_SUBPIXEL || f == FORMAT_COVERAGE_SUBPIXEL; }
 
-static const GraphGlyph *glyphOf(const GraphFont *font, char c)
-{
-    return font->glyphs[static_cast<uint8_t>(c)];
-}
+static const GraphGlyph *glyphOf(const GraphFont *font, char c) { return font->glyphs[static_cast<uint8_t>(c)]; }
 
 static void drawGlyph(const GraphGlyph *g, GlyphFormat format, int left, int top, int colour)
 {

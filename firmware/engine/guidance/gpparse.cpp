@@ -1,3 +1,5 @@
+// The NMEA parser and the GPS fix: receiver bytes become checked GGA, GSA, GSV and RMC records,
+// and the getters answer from the current source (receiver, simulation, replay or held values).
 #include "engine/guidance/gpparse.h"
 
 #include "engine/general/enlog.h"
@@ -104,17 +106,15 @@ void parseGsv(const LineFields &line);
 void parseRmc(const LineFields &line);
 
 const SentenceName kSentences[] = {
-    {"GGA", NMEA_KIND_GGA, parseGga},  {"GSA", NMEA_KIND_GSA, parseGsa},
-    {"GSV", NMEA_KIND_GSV, parseGsv},  {"RMC", NMEA_KIND_RMC, parseRmc},
-    {"GLL", NMEA_KIND_OTHER, nullptr}, {"VTG", NMEA_KIND_OTHER, nullptr},
+    {"GGA", NMEA_KIND_GGA, parseGga},  {"GSA", NMEA_KIND_GSA, parseGsa},  {"GSV", NMEA_KIND_GSV, parseGsv},
+    {"RMC", NMEA_KIND_RMC, parseRmc},  {"GLL", NMEA_KIND_OTHER, nullptr}, {"VTG", NMEA_KIND_OTHER, nullptr},
     {"MSS", NMEA_KIND_OTHER, nullptr},
 };
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexValue(char c) {
+int hexValue(char c)
+{
     if (isDigit(c)) return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -122,13 +122,15 @@ int hexValue(char c) {
 }
 
 // The two hex digits after the '*' at `star` against the sum; a missing digit counts as 0.
-bool checksumAgrees(unsigned sum, const char *star) {
+bool checksumAgrees(unsigned sum, const char *star)
+{
     const int high = hexValue(star[1]);
     const int low = star[1] ? hexValue(star[2]) : 0;
     return sum == static_cast<unsigned>(high * 16 + low);
 }
 
-bool checksumMatches(const char *line) {
+bool checksumMatches(const char *line)
+{
     unsigned sum = 0;
     const char *p = line;
     for (; *p && *p != '*'; ++p)
@@ -136,7 +138,8 @@ bool checksumMatches(const char *line) {
     return *p == '*' && checksumAgrees(sum, p);
 }
 
-const SentenceName *findSentence(const char *line) {
+const SentenceName *findSentence(const char *line)
+{
     for (const char *talker : kTalkers) {
         if (line[0] != talker[0] || line[1] != talker[1] || line[2] != talker[2]) continue;
         for (const SentenceName &sentence : kSentences)
@@ -146,15 +149,14 @@ const SentenceName *findSentence(const char *line) {
     return nullptr;
 }
 
-void splitFields(const char *line, LineFields *f) {
+void splitFields(const char *line, LineFields *f)
+{
     const char *p = line;
-    while (*p && *p != '*' && *p != ',')
-        ++p;
+    while (*p && *p != '*' && *p != ',') ++p;
     int n = 0;
     while (*p == ',' && n < kMaxFields) {
         const char *start = ++p;
-        while (*p && *p != ',' && *p != '*')
-            ++p;
+        while (*p && *p != ',' && *p != '*') ++p;
         int length = *p ? static_cast<int>(p - start) : 0;
         if (length > GPPARSE_FIELD_SIZE - 1) length = GPPARSE_FIELD_SIZE - 1;
         ++n;
@@ -165,57 +167,56 @@ void splitFields(const char *line, LineFields *f) {
 }
 
 // Field n as a string in `field`; its length (0 when the line has no such field).
-int fieldText(const LineFields &f, int n, char field[GPPARSE_FIELD_SIZE]) {
+int fieldText(const LineFields &f, int n, char field[GPPARSE_FIELD_SIZE])
+{
     const int length = n <= f.count ? f.length[n] : 0;
     std::memcpy(field, n <= f.count ? f.start[n] : "", static_cast<size_t>(length));
     field[length] = '\0';
     return length;
 }
 
-void clearRmc(NmeaRmcRecord *r) {
+void clearRmc(NmeaRmcRecord *r)
+{
     *r = {r->sequence, GPS_NONE, 0, GPS_NONE, GPS_NONE, GPS_NONE, GPS_NONE, GPS_NO_DATE};
 }
 
-void clearGga(NmeaGgaRecord *r) {
-    *r = {r->sequence, GPS_NONE, GPS_NONE, GPS_NONE, '0', 0, GPS_NONE};
-}
+void clearGga(NmeaGgaRecord *r) { *r = {r->sequence, GPS_NONE, GPS_NONE, GPS_NONE, '0', 0, GPS_NONE}; }
 
-void clearGsa(NmeaGsaRecord *r) {
-    *r = {r->sequence, 0, 0, 0, {}, GPS_NONE, GPS_NONE, GPS_NONE};
-}
+void clearGsa(NmeaGsaRecord *r) { *r = {r->sequence, 0, 0, 0, {}, GPS_NONE, GPS_NONE, GPS_NONE}; }
 
-void clearGsv(NmeaGsvRecord *r) {
-    *r = {r->sequence, 0, {}, {}, {}, {}, 0};
-}
+void clearGsv(NmeaGsvRecord *r) { *r = {r->sequence, 0, {}, {}, {}, {}, 0}; }
 
-template <typename Record> void publish(Record *working, Record *published) {
+template <typename Record> void publish(Record *working, Record *published)
+{
     ++working->sequence;
     *published = *working;
 }
 
 // Calls visit(field number, text, length) for field 1 (after the sentence name) onwards.
-template <typename Visit> void forEachField(const LineFields &f, Visit visit) {
+template <typename Visit> void forEachField(const LineFields &f, Visit visit)
+{
     char field[GPPARSE_FIELD_SIZE];
-    for (int number = 1; number <= f.count; ++number)
-        visit(number, field, fieldText(f, number, field));
+    for (int number = 1; number <= f.count; ++number) visit(number, field, fieldText(f, number, field));
 }
 
 // A coordinate and its hemisphere letter; taken counts the fields that count.
-void takeCoordinate(int32_t *value, const char *field, int length, int32_t maxDegrees, int *taken) {
+void takeCoordinate(int32_t *value, const char *field, int length, int32_t maxDegrees, int *taken)
+{
     if (length < kCoordinateLength) return;
     *value = gpparse_parseCoordinate(field, maxDegrees);
     if (*value != GPS_NONE) ++*taken;
 }
 
-void takeHemisphere(int32_t *value, const char *field, int length, char negative, int *taken) {
+void takeHemisphere(int32_t *value, const char *field, int length, char negative, int *taken)
+{
     if (length < 1) return;
     if (field[0] == negative && *value != GPS_NONE) *value = -*value;
     ++*taken;
 }
 
 // RMC and GGA carry the position as four fields in a row: latitude, N/S, longitude, E/W.
-void takePositionField(int32_t *latitude, int32_t *longitude, int index, const char *field,
-                       int length, int *taken) {
+void takePositionField(int32_t *latitude, int32_t *longitude, int index, const char *field, int length, int *taken)
+{
     switch (index) {
     case 0: takeCoordinate(latitude, field, length, kMaxLatitude, taken); break;
     case 1: takeHemisphere(latitude, field, length, 'S', taken); break;
@@ -225,14 +226,15 @@ void takePositionField(int32_t *latitude, int32_t *longitude, int index, const c
     }
 }
 
-void takeTime(int32_t *value, const char *field, int length, int *taken) {
+void takeTime(int32_t *value, const char *field, int length, int *taken)
+{
     if (length < kTimeLength) return;
     *value = gpparse_parseTime(field);
     if (*value != GPS_NONE) ++*taken;
 }
 
-void takeFixed4(int32_t *value, const char *field, int length, int *taken,
-                int32_t limit = INT32_MAX) {
+void takeFixed4(int32_t *value, const char *field, int length, int *taken, int32_t limit = INT32_MAX)
+{
     if (length < kFixed4Length) return;
     *value = gpparse_parseFixed4(field);
     if (*value > limit) *value = GPS_NONE;
@@ -240,22 +242,22 @@ void takeFixed4(int32_t *value, const char *field, int length, int *taken,
 }
 
 // Whole metres with an optional sign; GPS_NONE when the text is no number.
-int32_t parseAltitude(const char *field) {
+int32_t parseAltitude(const char *field)
+{
     const bool negative = field[0] == '-';
     const int32_t metres = gpparse_parseInt(field + (negative ? 1 : 0));
     if (metres == GPS_NONE) return GPS_NONE;
     return negative ? -metres : metres;
 }
 
-void parseRmc(const LineFields &line) {
+void parseRmc(const LineFields &line)
+{
     NmeaRmcRecord *r = &s.rmc;
     clearRmc(r);
     int taken = 0;
     forEachField(line, [&](int number, const char *field, int length) {
         switch (number) {
-        case 1:
-            takeTime(&r->timeOfDay, field, length, &taken);
-            break;
+        case 1: takeTime(&r->timeOfDay, field, length, &taken); break;
         case 2:
             if (length < 1) break;
             r->status = field[0];
@@ -264,48 +266,36 @@ void parseRmc(const LineFields &line) {
         case 3:
         case 4:
         case 5:
-        case 6:
-            takePositionField(&r->latitude, &r->longitude, number - 3, field, length, &taken);
-            break;
-        case 7:
-            takeFixed4(&r->speed, field, length, &taken, kMaxSpeed);
-            break;
-        case 8:
-            takeFixed4(&r->course, field, length, &taken, kMaxCourse);
-            break;
+        case 6: takePositionField(&r->latitude, &r->longitude, number - 3, field, length, &taken); break;
+        case 7: takeFixed4(&r->speed, field, length, &taken, kMaxSpeed); break;
+        case 8: takeFixed4(&r->course, field, length, &taken, kMaxCourse); break;
         case 9:
             if (length < kDateLength) break;
             r->date = getime_parseNmeaDateTime(nullptr, field);
             if (r->date != GPS_NO_DATE) ++taken;
             break;
-        default:
-            break;
+        default: break;
         }
     });
     // A fix needs both the status and a usable position; without it the fix getters must
     // not go on reporting an older position as valid.
     if (r->status == 'A' && (r->latitude == GPS_NONE || r->longitude == GPS_NONE)) r->status = 'V';
-    if (taken > 0)
-        publish(r, &s.rmcPublished);
-    else
-        s.rmcPublished.status = r->status;
+    if (taken > 0) publish(r, &s.rmcPublished);
+    else s.rmcPublished.status = r->status;
 }
 
-void parseGga(const LineFields &line) {
+void parseGga(const LineFields &line)
+{
     NmeaGgaRecord *r = &s.gga;
     clearGga(r);
     int taken = 0;
     forEachField(line, [&](int number, const char *field, int length) {
         switch (number) {
-        case 1:
-            takeTime(&r->timeOfDay, field, length, &taken);
-            break;
+        case 1: takeTime(&r->timeOfDay, field, length, &taken); break;
         case 2:
         case 3:
         case 4:
-        case 5:
-            takePositionField(&r->latitude, &r->longitude, number - 2, field, length, &taken);
-            break;
+        case 5: takePositionField(&r->latitude, &r->longitude, number - 2, field, length, &taken); break;
         case 6:
             if (length < 1) break;
             r->fixQuality = field[0];
@@ -323,14 +313,14 @@ void parseGga(const LineFields &line) {
             r->altitude = parseAltitude(field);
             if (r->altitude != GPS_NONE) ++taken;
             break;
-        default:
-            break;
+        default: break;
         }
     });
     if (taken > 0) publish(r, &s.ggaPublished);
 }
 
-void parseGsa(const LineFields &line) {
+void parseGsa(const LineFields &line)
+{
     NmeaGsaRecord *r = &s.gsa;
     clearGsa(r);
     int taken = 0;
@@ -361,7 +351,8 @@ void parseGsa(const LineFields &line) {
 }
 
 // Updates the set flags for message `number` of `count`; true when it completed the set.
-bool advanceSatelliteSet(SatelliteSet *set, int32_t number, int32_t count) {
+bool advanceSatelliteSet(SatelliteSet *set, int32_t number, int32_t count)
+{
     set->complete = false;
     if (number == 1) {
         set->firstSeen = true;
@@ -379,8 +370,8 @@ bool advanceSatelliteSet(SatelliteSet *set, int32_t number, int32_t count) {
 }
 
 // A satellite value of at most `limit`, counted when it parses.
-template <typename T>
-bool takeSatValue(T *value, const char *field, int length, int32_t limit, uint8_t *taken) {
+template <typename T> bool takeSatValue(T *value, const char *field, int length, int32_t limit, uint8_t *taken)
+{
     const int32_t parsed = length >= 1 ? gpparse_parseInt(field) : GPS_NONE;
     if (parsed < 0 || parsed > limit) return false;
     *value = static_cast<T>(parsed);
@@ -388,7 +379,8 @@ bool takeSatValue(T *value, const char *field, int length, int32_t limit, uint8_
     return true;
 }
 
-void parseGsv(const LineFields &line) {
+void parseGsv(const LineFields &line)
+{
     NmeaGsvRecord *r = &s.gsv;
     SatelliteSet *set = &s.satelliteSet;
     char text[GPPARSE_FIELD_SIZE];
@@ -416,19 +408,12 @@ void parseGsv(const LineFields &line) {
         if (field < 4 || field > 19) return;
         const int slot = firstSlot + (field - 4) / 4;
         switch ((field - 4) % 4) {
-        case 0:
-            takeSatValue(&r->prn[slot], text, length, 255, &set->fieldsTaken);
-            break;
-        case 1:
-            takeSatValue(&r->elevation[slot], text, length, 90, &set->fieldsTaken);
-            break;
-        case 2:
-            takeSatValue(&r->azimuth[slot], text, length, 359, &set->fieldsTaken);
-            break;
+        case 0: takeSatValue(&r->prn[slot], text, length, 255, &set->fieldsTaken); break;
+        case 1: takeSatValue(&r->elevation[slot], text, length, 90, &set->fieldsTaken); break;
+        case 2: takeSatValue(&r->azimuth[slot], text, length, 359, &set->fieldsTaken); break;
         default:
             r->snr[slot] = 0;
-            if (takeSatValue(&r->snr[slot], text, length, 99, &set->fieldsTaken) &&
-                r->snr[slot] > 0)
+            if (takeSatValue(&r->snr[slot], text, length, 99, &set->fieldsTaken) && r->snr[slot] > 0)
                 ++r->satellitesWithSignal;
             break;
         }
@@ -436,14 +421,16 @@ void parseGsv(const LineFields &line) {
     if (set->fieldsTaken >= count) publish(r, &s.gsvPublished);
 }
 
-void closeFile(OsFile *file) {
+void closeFile(OsFile *file)
+{
     if (*file) os_fclose(*file);
     *file = nullptr;
 }
 
 // Reads the next replay line, without its LF, into s.files.replayLine. The end of the
 // file stops the replay; what was read before it is still a line.
-bool readReplayLine() {
+bool readReplayLine()
+{
     char *line = s.files.replayLine;
     int length = 0;
     for (;;) {
@@ -466,46 +453,37 @@ bool readReplayLine() {
 }
 
 // The accepted sentence without its line end, then CR LF.
-void writeNmeaLog(const char *line) {
+void writeNmeaLog(const char *line)
+{
     size_t length = std::strlen(line);
-    while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n'))
-        --length;
+    while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n')) --length;
     os_fwrite(line, static_cast<int32_t>(length), s.files.nmeaLog);
     os_fwrite("\r\n", 2, s.files.nmeaLog);
 }
 
 // The parser's own files named by the file-name provider. A file that cannot be opened
 // is logged and left out: a full or write-protected card must not stop the unit.
-void openProvidedFiles() {
+void openProvidedFiles()
+{
     if (const char *path = os_getFileName(0, "log:")) {
         ENLOG_WARN(LOG_CH_GPS, "log file found");
         if (!gpparse_openLog(path)) ENLOG_ERROR(LOG_CH_GPS, "cannot open GPS log %s", path);
     }
     if (const char *path = os_getFileName(0, "replay:")) {
         ENLOG_WARN(LOG_CH_GPS, "replay file found");
-        if (gpparse_openReplayFile(path))
-            gpparse_startReplay();
-        else
-            ENLOG_ERROR(LOG_CH_GPS, "cannot open GPS replay file %s", path);
+        if (gpparse_openReplayFile(path)) gpparse_startReplay();
+        else ENLOG_ERROR(LOG_CH_GPS, "cannot open GPS replay file %s", path);
     }
 }
 
-void resetHeldValues() {
-    s.held = {GPS_NONE, GPS_NONE, GPS_NONE, GPS_NO_COURSE, 0, GPS_NO_TIME_OF_DAY, 1};
-}
+void resetHeldValues() { s.held = {GPS_NONE, GPS_NONE, GPS_NONE, GPS_NO_COURSE, 0, GPS_NO_TIME_OF_DAY, 1}; }
 
 // A replay feeds the sentence records, so its fixes are read like the receiver's.
-bool isReceiverSource(GpsSource source) {
-    return source == GPS_SOURCE_RECEIVER || source == GPS_SOURCE_REPLAY;
-}
+bool isReceiverSource(GpsSource source) { return source == GPS_SOURCE_RECEIVER || source == GPS_SOURCE_REPLAY; }
 
-bool isHeldSource(GpsSource source) {
-    return source == GPS_SOURCE_MANUAL || source == GPS_SOURCE_HELD;
-}
+bool isHeldSource(GpsSource source) { return source == GPS_SOURCE_MANUAL || source == GPS_SOURCE_HELD; }
 
-int32_t wholeAndFraction(int32_t scaled, bool fraction) {
-    return fraction ? scaled % 10000 / 10 : scaled / 10000;
-}
+int32_t wholeAndFraction(int32_t scaled, bool fraction) { return fraction ? scaled % 10000 / 10 : scaled / 10000; }
 
 // What the byte loop learnt of a line's checksum: the sum and where the '*' is plus one.
 struct LineChecksum {
@@ -515,7 +493,8 @@ struct LineChecksum {
 
 // Sentence handling of one line; `checksum` is null when the line was not summed as it
 // came in. A replayed line replaces the line handed in.
-int acceptSentence(const char *line, const LineChecksum *checksum) {
+int acceptSentence(const char *line, const LineChecksum *checksum)
+{
     ++s.stats.total;
     if (s.source == GPS_SOURCE_REPLAY && s.files.replay) {
         if (!readReplayLine()) return 0;
@@ -537,8 +516,8 @@ int acceptSentence(const char *line, const LineChecksum *checksum) {
     }
     s.lastKind = sentence->kind;
     if (sentence->kind == NMEA_KIND_RMC && s.positionCallback && gpparse_isFixValid())
-        s.positionCallback(s.rmcPublished.longitude, s.rmcPublished.latitude,
-                           s.rmcPublished.timeOfDay, s.rmcPublished.speed);
+        s.positionCallback(s.rmcPublished.longitude, s.rmcPublished.latitude, s.rmcPublished.timeOfDay,
+                           s.rmcPublished.speed);
     if (s.files.nmeaLog) writeNmeaLog(line);
     ++s.stats.full;
     return 1;
@@ -546,7 +525,8 @@ int acceptSentence(const char *line, const LineChecksum *checksum) {
 
 } // namespace
 
-int gpparse_init() {
+int gpparse_init()
+{
     s.stats = {};
     clearGga(&s.gga);
     clearRmc(&s.rmc);
@@ -565,7 +545,8 @@ int gpparse_init() {
     return 1;
 }
 
-void gpparse_reset() {
+void gpparse_reset()
+{
     closeFile(&s.files.nmeaLog);
     closeFile(&s.files.rawLog);
     closeFile(&s.files.replay);
@@ -574,7 +555,8 @@ void gpparse_reset() {
 }
 FW_RESET(gpparse_reset, FWRESET_GUIDANCE);
 
-int gpparse_putChar(uint8_t byte) {
+int gpparse_putChar(uint8_t byte)
+{
     int accepted = 0;
     gpparse_putBytes(&byte, 1, &accepted);
     return accepted;
@@ -582,7 +564,8 @@ int gpparse_putChar(uint8_t byte) {
 
 // The line state lives in locals while the bytes run through; the checksum is summed as
 // the line is copied, so a finished line is checked without another pass.
-int gpparse_putBytes(const uint8_t *bytes, int count, int *accepted) {
+int gpparse_putBytes(const uint8_t *bytes, int count, int *accepted)
+{
     *accepted = 0;
     char *const line = s.line;
     int length = s.lineLength;
@@ -604,10 +587,8 @@ int gpparse_putBytes(const uint8_t *bytes, int count, int *accepted) {
                 star = 0;
             } else {
                 if (star == 0) {
-                    if (byte == '*')
-                        star = length + 1;
-                    else
-                        sum ^= byte;
+                    if (byte == '*') star = length + 1;
+                    else sum ^= byte;
                 }
                 line[length++] = static_cast<char>(byte);
             }
@@ -637,11 +618,10 @@ int gpparse_putBytes(const uint8_t *bytes, int count, int *accepted) {
     return taken;
 }
 
-int gpparse_parseSentence(const char *line) {
-    return acceptSentence(line, nullptr);
-}
+int gpparse_parseSentence(const char *line) { return acceptSentence(line, nullptr); }
 
-bool gpparse_openLog(const char *path) {
+bool gpparse_openLog(const char *path)
+{
     gpparse_closeLog();
     char rawPath[512];
     if (std::strlen(path) < sizeof rawPath - 4) {
@@ -653,91 +633,83 @@ bool gpparse_openLog(const char *path) {
     return s.files.nmeaLog != nullptr;
 }
 
-void gpparse_closeLog() {
+void gpparse_closeLog()
+{
     closeFile(&s.files.nmeaLog);
     closeFile(&s.files.rawLog);
 }
 
-bool gpparse_isLogging() {
-    return s.files.nmeaLog != nullptr;
-}
+bool gpparse_isLogging() { return s.files.nmeaLog != nullptr; }
 
-bool gpparse_openReplayFile(const char *path) {
+bool gpparse_openReplayFile(const char *path)
+{
     closeFile(&s.files.replay);
     s.files.replay = os_fopen(path, "rt");
     return s.files.replay != nullptr;
 }
 
-int gpparse_startReplay() {
+int gpparse_startReplay()
+{
     if (!s.files.replay) return 0;
     s.files.sourceBeforeReplay = s.source;
     s.source = GPS_SOURCE_REPLAY;
     return 1;
 }
 
-int gpparse_stopReplay() {
+int gpparse_stopReplay()
+{
     closeFile(&s.files.replay);
     s.source = s.files.sourceBeforeReplay;
     return 1;
 }
 
-void gpparse_closeReplay() {
-    closeFile(&s.files.replay);
-}
-bool gpparse_isReplaying() {
-    return s.source == GPS_SOURCE_REPLAY;
-}
+void gpparse_closeReplay() { closeFile(&s.files.replay); }
+bool gpparse_isReplaying() { return s.source == GPS_SOURCE_REPLAY; }
 
-NmeaKind gpparse_getLastSentenceKind() {
-    return s.lastKind;
-}
-void gpparse_setSource(GpsSource source) {
-    s.source = source;
-}
-GpsSource gpparse_getSource() {
-    return s.source;
-}
-void gpparse_setPositionCallback(GpsPositionCallback callback) {
-    s.positionCallback = callback;
-}
-GpsParseStats gpparse_getStats() {
-    return s.stats;
-}
-void gpparse_clearStats() {
-    s.stats = {};
-}
+NmeaKind gpparse_getLastSentenceKind() { return s.lastKind; }
+void gpparse_setSource(GpsSource source) { s.source = source; }
+GpsSource gpparse_getSource() { return s.source; }
+void gpparse_setPositionCallback(GpsPositionCallback callback) { s.positionCallback = callback; }
+GpsParseStats gpparse_getStats() { return s.stats; }
+void gpparse_clearStats() { s.stats = {}; }
 
-int32_t gpparse_getLongitude() {
+int32_t gpparse_getLongitude()
+{
     if (isReceiverSource(s.source)) return s.rmcPublished.longitude;
     if (s.source == GPS_SOURCE_SIMULATION) return ensim_getX();
     return isHeldSource(s.source) ? s.held.longitude : GPS_NONE;
 }
 
-int32_t gpparse_getLatitude() {
+int32_t gpparse_getLatitude()
+{
     if (isReceiverSource(s.source)) return s.rmcPublished.latitude;
     if (s.source == GPS_SOURCE_SIMULATION) return ensim_getY();
     return isHeldSource(s.source) ? s.held.latitude : GPS_NONE;
 }
 
-int32_t gpparse_getAltitude() {
+int32_t gpparse_getAltitude()
+{
     if (isReceiverSource(s.source)) return s.ggaPublished.altitude;
     if (s.source == GPS_SOURCE_SIMULATION) return kSimulationAltitude;
     return isHeldSource(s.source) ? s.held.altitude : GPS_NONE;
 }
 
-int32_t gpparse_getCourse() {
+int32_t gpparse_getCourse()
+{
     if (isReceiverSource(s.source)) return s.rmcPublished.course;
     if (s.source == GPS_SOURCE_SIMULATION) return ensim_getHeading() * kCoursePerHeadingX2 / 2;
     return isHeldSource(s.source) ? s.held.course : GPS_NO_COURSE;
 }
 
-int32_t gpparse_getSpeedKnots() {
+int32_t gpparse_getSpeedKnots()
+{
     if (isReceiverSource(s.source)) return s.rmcPublished.speed;
     if (s.source == GPS_SOURCE_SIMULATION) return ensim_getSpeed() * kKnotsPerMps;
     return isHeldSource(s.source) ? s.held.speed : GPS_NONE;
 }
 
-int32_t gpparse_getTimeOfDay() {
+int32_t gpparse_getTimeOfDay()
+{
     if (isReceiverSource(s.source)) return s.rmcPublished.timeOfDay;
     if (s.source == GPS_SOURCE_SIMULATION) return ensim_getTimeOfDay();
     if (isHeldSource(s.source)) return s.held.timeOfDay;
@@ -745,116 +717,65 @@ int32_t gpparse_getTimeOfDay() {
     return GPS_NONE;
 }
 
-uint8_t gpparse_getFixMode() {
+uint8_t gpparse_getFixMode()
+{
     if (isReceiverSource(s.source)) return s.gsaPublished.fixType;
     if (s.source == GPS_SOURCE_SIMULATION) return 3;
     return isHeldSource(s.source) ? s.held.fixMode : GPS_NO_FIX_MODE;
 }
 
-bool gpparse_isFixValid() {
+bool gpparse_isFixValid()
+{
     if (isReceiverSource(s.source)) return s.rmcPublished.status == 'A';
     if (s.source == GPS_SOURCE_SIMULATION) return true;
     return isHeldSource(s.source) && s.held.longitude != GPS_NONE && s.held.latitude != GPS_NONE;
 }
 
-int32_t gpparse_getSpeedKmh() {
-    return wholeAndFraction(imath_knotsToKmh(gpparse_getSpeedKnots()), false);
-}
-int32_t gpparse_getSpeedKmhFraction() {
-    return wholeAndFraction(imath_knotsToKmh(gpparse_getSpeedKnots()), true);
-}
-int32_t gpparse_getSpeedMph() {
-    return wholeAndFraction(imath_knotsToMph(gpparse_getSpeedKnots()), false);
-}
-int32_t gpparse_getSpeedMphFraction() {
-    return wholeAndFraction(imath_knotsToMph(gpparse_getSpeedKnots()), true);
-}
-int32_t gpparse_getSpeedMps() {
-    return wholeAndFraction(imath_knotsToMps(gpparse_getSpeedKnots()), false);
-}
-int32_t gpparse_getSpeedMmps() {
-    return imath_knotsToMps(gpparse_getSpeedKnots()) / 10;
-}
-int32_t gpparse_getSpeedFps() {
-    return wholeAndFraction(imath_knotsToFeetPerSec(gpparse_getSpeedKnots()), false);
-}
+int32_t gpparse_getSpeedKmh() { return wholeAndFraction(imath_knotsToKmh(gpparse_getSpeedKnots()), false); }
+int32_t gpparse_getSpeedKmhFraction() { return wholeAndFraction(imath_knotsToKmh(gpparse_getSpeedKnots()), true); }
+int32_t gpparse_getSpeedMph() { return wholeAndFraction(imath_knotsToMph(gpparse_getSpeedKnots()), false); }
+int32_t gpparse_getSpeedMphFraction() { return wholeAndFraction(imath_knotsToMph(gpparse_getSpeedKnots()), true); }
+int32_t gpparse_getSpeedMps() { return wholeAndFraction(imath_knotsToMps(gpparse_getSpeedKnots()), false); }
+int32_t gpparse_getSpeedMmps() { return imath_knotsToMps(gpparse_getSpeedKnots()) / 10; }
+int32_t gpparse_getSpeedFps() { return wholeAndFraction(imath_knotsToFeetPerSec(gpparse_getSpeedKnots()), false); }
 
-uint32_t gpparse_getDate() {
-    return s.rmcPublished.date;
-}
-uint8_t gpparse_getSatellitesInView() {
-    return s.gsvPublished.satellitesInView;
-}
+uint32_t gpparse_getDate() { return s.rmcPublished.date; }
+uint8_t gpparse_getSatellitesInView() { return s.gsvPublished.satellitesInView; }
 
 namespace {
-bool validSlot(int slot) {
-    return slot >= 0 && slot < GPPARSE_SAT_SLOTS;
-}
+bool validSlot(int slot) { return slot >= 0 && slot < GPPARSE_SAT_SLOTS; }
 } // namespace
 
-uint8_t gpparse_getSatPrn(int slot) {
-    return validSlot(slot) ? s.gsvPublished.prn[slot] : 0;
-}
-uint8_t gpparse_getSatElevation(int slot) {
-    return validSlot(slot) ? s.gsvPublished.elevation[slot] : 0;
-}
-uint16_t gpparse_getSatAzimuth(int slot) {
-    return validSlot(slot) ? s.gsvPublished.azimuth[slot] : 0;
-}
-uint8_t gpparse_getSatSnr(int slot) {
-    return validSlot(slot) ? s.gsvPublished.snr[slot] : 0;
-}
-uint8_t gpparse_getGsvTrailer() {
-    return s.gsvPublished.satellitesWithSignal;
-}
-uint8_t gpparse_getSatellitesWithSignal() {
-    return s.gsv.satellitesWithSignal;
-}
-uint8_t gpparse_getSatellitesUsed() {
-    return s.gsaPublished.satellitesUsed;
-}
-uint8_t gpparse_getUsedPrn(int slot) {
-    return validSlot(slot) ? s.gsaPublished.usedPrn[slot] : 0;
-}
-bool gpparse_isSatelliteSetComplete() {
-    return s.satelliteSet.complete;
-}
+uint8_t gpparse_getSatPrn(int slot) { return validSlot(slot) ? s.gsvPublished.prn[slot] : 0; }
+uint8_t gpparse_getSatElevation(int slot) { return validSlot(slot) ? s.gsvPublished.elevation[slot] : 0; }
+uint16_t gpparse_getSatAzimuth(int slot) { return validSlot(slot) ? s.gsvPublished.azimuth[slot] : 0; }
+uint8_t gpparse_getSatSnr(int slot) { return validSlot(slot) ? s.gsvPublished.snr[slot] : 0; }
+uint8_t gpparse_getGsvTrailer() { return s.gsvPublished.satellitesWithSignal; }
+uint8_t gpparse_getSatellitesWithSignal() { return s.gsv.satellitesWithSignal; }
+uint8_t gpparse_getSatellitesUsed() { return s.gsaPublished.satellitesUsed; }
+uint8_t gpparse_getUsedPrn(int slot) { return validSlot(slot) ? s.gsaPublished.usedPrn[slot] : 0; }
+bool gpparse_isSatelliteSetComplete() { return s.satelliteSet.complete; }
 
-void gpparse_setLongitude(int32_t longitude) {
-    s.held.longitude = longitude;
-}
-void gpparse_setLatitude(int32_t latitude) {
-    s.held.latitude = latitude;
-}
-void gpparse_setAltitude(int32_t altitude) {
-    s.held.altitude = altitude;
-}
-void gpparse_setCourse(uint8_t heading) {
-    s.held.course = heading * kCoursePerHeadingX2 / 2;
-}
-void gpparse_setSpeedKnots(int32_t speed) {
-    s.held.speed = speed;
-}
-void gpparse_setTimeOfDay(int32_t timeOfDay) {
-    s.held.timeOfDay = timeOfDay;
-}
-void gpparse_setFixMode(uint8_t fixMode) {
-    s.held.fixMode = fixMode;
-}
-void gpparse_setRmcValid() {
-    s.rmcPublished.status = 'A';
-}
+void gpparse_setLongitude(int32_t longitude) { s.held.longitude = longitude; }
+void gpparse_setLatitude(int32_t latitude) { s.held.latitude = latitude; }
+void gpparse_setAltitude(int32_t altitude) { s.held.altitude = altitude; }
+void gpparse_setCourse(uint8_t heading) { s.held.course = heading * kCoursePerHeadingX2 / 2; }
+void gpparse_setSpeedKnots(int32_t speed) { s.held.speed = speed; }
+void gpparse_setTimeOfDay(int32_t timeOfDay) { s.held.timeOfDay = timeOfDay; }
+void gpparse_setFixMode(uint8_t fixMode) { s.held.fixMode = fixMode; }
+void gpparse_setRmcValid() { s.rmcPublished.status = 'A'; }
 
-const char *gpparse_nextField(const char *p) {
+const char *gpparse_nextField(const char *p)
+{
     for (; *p && *p != '*'; ++p)
         if (*p == ',') return p + 1;
     return nullptr;
 }
 
-int gpparse_getField(const char *p, char field[GPPARSE_FIELD_SIZE]) {
+int gpparse_getField(const char *p, char field[GPPARSE_FIELD_SIZE])
+{
     const char *end = p;
-    while (*end && *end != ',' && *end != '*')
-        ++end;
+    while (*end && *end != ',' && *end != '*') ++end;
     int length = static_cast<int>(end - p);
     if (*end == '\0') length = 0; // runs to the end of the line: no field
     if (length > GPPARSE_FIELD_SIZE - 1) length = GPPARSE_FIELD_SIZE - 1;
@@ -866,7 +787,8 @@ int gpparse_getField(const char *p, char field[GPPARSE_FIELD_SIZE]) {
 namespace {
 
 // Digits of text[0..count) as a number; GPS_NONE for a non-digit or beyond int32.
-int32_t readDigits(const char *text, int count) {
+int32_t readDigits(const char *text, int count)
+{
     int64_t value = 0;
     for (int i = 0; i < count; ++i) {
         if (!isDigit(text[i])) return GPS_NONE;
@@ -876,15 +798,16 @@ int32_t readDigits(const char *text, int count) {
     return static_cast<int32_t>(value);
 }
 
-int integerLength(const char *field) {
+int integerLength(const char *field)
+{
     int length = 0;
-    while (field[length] && field[length] != '.')
-        ++length;
+    while (field[length] && field[length] != '.') ++length;
     return length;
 }
 
 // Up to `count` decimals after the '.', missing ones taken as '0', further ones ignored.
-int32_t readDecimals(const char *decimals, int count) {
+int32_t readDecimals(const char *decimals, int count)
+{
     int32_t value = 0;
     int read = 0;
     for (; read < count && decimals[read]; ++read) {
@@ -893,14 +816,14 @@ int32_t readDecimals(const char *decimals, int count) {
     }
     for (const char *rest = decimals + read; *rest; ++rest)
         if (!isDigit(*rest)) return GPS_NONE;
-    for (; read < count; ++read)
-        value *= 10;
+    for (; read < count; ++read) value *= 10;
     return value;
 }
 
 } // namespace
 
-int32_t gpparse_parseInt(const char *field) {
+int32_t gpparse_parseInt(const char *field)
+{
     const int length = integerLength(field);
     if (length == 0) return GPS_NONE;
     if (field[length] == '.') {
@@ -910,17 +833,18 @@ int32_t gpparse_parseInt(const char *field) {
     return readDigits(field, length);
 }
 
-int32_t gpparse_parseFixed4(const char *field) {
+int32_t gpparse_parseFixed4(const char *field)
+{
     const int length = integerLength(field);
     if (field[length] != '.') return GPS_NONE;
     const int32_t whole = length == 0 ? 0 : readDigits(field, length);
     const int32_t decimals = readDecimals(field + length + 1, 4);
-    if (whole == GPS_NONE || decimals == GPS_NONE || whole > (INT32_MAX - 9999) / 10000)
-        return GPS_NONE;
+    if (whole == GPS_NONE || decimals == GPS_NONE || whole > (INT32_MAX - 9999) / 10000) return GPS_NONE;
     return whole * 10000 + decimals;
 }
 
-int32_t gpparse_parseCoordinate(const char *field, int32_t maxDegrees) {
+int32_t gpparse_parseCoordinate(const char *field, int32_t maxDegrees)
+{
     const int length = integerLength(field);
     if (field[length] != '.' || length < 1) return GPS_NONE;
     // ddmm.mmmm or dddmm.mmmm: the last two integer digits are whole minutes.
@@ -932,13 +856,13 @@ int32_t gpparse_parseCoordinate(const char *field, int32_t maxDegrees) {
     if (degrees == GPS_NONE || minutes == GPS_NONE || decimals == GPS_NONE) return GPS_NONE;
     // Impossible coordinates are refused, never published.
     const int32_t minutes10000 = minutes * 10000 + decimals;
-    if (minutes >= 60 || degrees > maxDegrees || (degrees == maxDegrees && minutes10000 > 0))
-        return GPS_NONE;
+    if (minutes >= 60 || degrees > maxDegrees || (degrees == maxDegrees && minutes10000 > 0)) return GPS_NONE;
     // minutes x 10000 to 1/100000 degree: x 100000 / 60 / 10000, truncated.
     return degrees * 100000 + minutes10000 * 5 / 30;
 }
 
-int32_t gpparse_parseTime(const char *field) {
+int32_t gpparse_parseTime(const char *field)
+{
     const int length = integerLength(field);
     const int digits = length < 6 ? length : 6;
     char padded[7] = "000000";
@@ -951,8 +875,7 @@ int32_t gpparse_parseTime(const char *field) {
     if (field[length] == '.') {
         const char *fraction = field + length + 1;
         const int32_t weights[3] = {100, 10, 1};
-        for (int i = 0; i < 3 && isDigit(fraction[i]); ++i)
-            ms += (fraction[i] - '0') * weights[i];
+        for (int i = 0; i < 3 && isDigit(fraction[i]); ++i) ms += (fraction[i] - '0') * weights[i];
     }
     return ms;
 }

@@ -89,15 +89,14 @@ struct GpsParseStats {
 constexpr int GPPARSE_MAX_REPLAY_LINE = 80; // characters before the LF
 
 // Called after each accepted RMC while the fix is valid (speed in 1/10000 knot).
-using GpsPositionCallback = void (*)(int32_t longitude, int32_t latitude, int32_t timeOfDay,
-                                     int32_t speed);
+using GpsPositionCallback = void (*)(int32_t longitude, int32_t latitude, int32_t timeOfDay, int32_t speed);
 
 // Parser operations. gpparse_init restarts the parser (records, statistics, source,
 // held values) but keeps a line being received; gpparse_reset also forgets the line,
 // the GSV set, the sequence counts and the callback (start of a test).
 int gpparse_init();
 void gpparse_reset();
-int gpparse_putChar(uint8_t byte);           // 1 when the byte ended an accepted sentence
+int gpparse_putChar(uint8_t byte); // 1 when the byte ended an accepted sentence
 // The bytes as gpparse_putChar would take them one by one, stopping after the first byte
 // that ends an accepted sentence so that the caller sees each (gpparse_getLastSentenceKind).
 // Returns the number of bytes taken; *accepted is 1 when the last of them ended one.

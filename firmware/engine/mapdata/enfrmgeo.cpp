@@ -17,7 +17,17 @@
 namespace {
 
 enum Element : uint8_t {
-    E_POI, E_POI2, E_NONE, E_BLOCK_END, E_NUMBER, E_ROAD, E_ROAD2, E_ROAD3, E_SETTLEMENT, E_LEVELS, E_POSTAL,
+    E_POI,
+    E_POI2,
+    E_NONE,
+    E_BLOCK_END,
+    E_NUMBER,
+    E_ROAD,
+    E_ROAD2,
+    E_ROAD3,
+    E_SETTLEMENT,
+    E_LEVELS,
+    E_POSTAL,
 };
 static_assert(E_POSTAL == FMT_FORMAT_MAX_ELEMENT && ENFRMGEO_SLOTS == FMT_PROFILE_SLOTS);
 
@@ -27,37 +37,96 @@ struct Alias {
 };
 
 constexpr Alias kFormatAliases[] = {
-    {"UK", 1}, {"UNITED KINGDOM", 1}, {"GREAT BRITAIN", 1}, {"BRITAIN", 1},
-    {"USA", 2}, {"AMERICA", 2}, {"UNITED STATES", 2}, {"UNITED STATES OF AMERICA", 2}, {"AUSTRALIA", 2}, {"CANADA", 2},
-    {"DANMARK", 3}, {"DENMARK", 3}, {"LIECHTENSTEIN", 3}, {"F\xDCRSTENTUM", 3}, {"SWEDEN", 3}, {"SVERIGE", 3},
-    {"NETHERLANDS", 3}, {"NEDERLAND", 3},
-    {"FRANCE", 4}, {"LUXEMBOURG", 4},
-    {"ITALY", 5}, {"ITALIA", 5},
-    {"NEW ZEALAND", 6}, {"NZ", 6},
-    {"SPAIN", 7}, {"ESPA\xD1" "A", 7}, {"ESPANA", 7},
+    {"UK", 1},
+    {"UNITED KINGDOM", 1},
+    {"GREAT BRITAIN", 1},
+    {"BRITAIN", 1},
+    {"USA", 2},
+    {"AMERICA", 2},
+    {"UNITED STATES", 2},
+    {"UNITED STATES OF AMERICA", 2},
+    {"AUSTRALIA", 2},
+    {"CANADA", 2},
+    {"DANMARK", 3},
+    {"DENMARK", 3},
+    {"LIECHTENSTEIN", 3},
+    {"F\xDCRSTENTUM", 3},
+    {"SWEDEN", 3},
+    {"SVERIGE", 3},
+    {"NETHERLANDS", 3},
+    {"NEDERLAND", 3},
+    {"FRANCE", 4},
+    {"LUXEMBOURG", 4},
+    {"ITALY", 5},
+    {"ITALIA", 5},
+    {"NEW ZEALAND", 6},
+    {"NZ", 6},
+    {"SPAIN", 7},
+    {"ESPA\xD1"
+     "A",
+     7},
+    {"ESPANA", 7},
     {"ANDORRA", 8},
-    {"ENGLAND", 9}, {"SCOTLAND", 9}, {"WALES", 9}, {"CYMRU", 9}, {"NORTHERN IRELAND", 9},
-    {"BELGIUM", 10}, {"BELGIE", 10}, {"BELGI\xCB", 10}, {"BELGIQUE", 10}, {"BELGIEN", 10},
-    {"GERMANY", 11}, {"DEUTSCHLAND", 11}, {"AUSTRIA", 11}, {"OSTERREICH", 11}, {"\xD6STERREICH", 11},
-    {"FINLAND", 12}, {"SUOMI", 12},
+    {"ENGLAND", 9},
+    {"SCOTLAND", 9},
+    {"WALES", 9},
+    {"CYMRU", 9},
+    {"NORTHERN IRELAND", 9},
+    {"BELGIUM", 10},
+    {"BELGIE", 10},
+    {"BELGI\xCB", 10},
+    {"BELGIQUE", 10},
+    {"BELGIEN", 10},
+    {"GERMANY", 11},
+    {"DEUTSCHLAND", 11},
+    {"AUSTRIA", 11},
+    {"OSTERREICH", 11},
+    {"\xD6STERREICH", 11},
+    {"FINLAND", 12},
+    {"SUOMI", 12},
     {"IRELAND", 13},
-    {"SWITZERLAND", 14}, {"SUISSE", 14}, {"SCHWEIZ", 14}, {"SVIZZERA", 14}, {"SVIZRA", 14},
+    {"SWITZERLAND", 14},
+    {"SUISSE", 14},
+    {"SCHWEIZ", 14},
+    {"SVIZZERA", 14},
+    {"SVIZRA", 14},
     {"PORTUGAL", 15},
-    {"NORWAY", 16}, {"NORGE", 16}, {"N\xD8RGE", 16},
+    {"NORWAY", 16},
+    {"NORGE", 16},
+    {"N\xD8RGE", 16},
 };
 static_assert(sizeof kFormatAliases / sizeof kFormatAliases[0] == 55);
 
 constexpr Alias kProfileAliases[] = {
     {"", 0},
-    {"BELGIUM", 1}, {"BELGIE", 1}, {"BELGI\xCB", 1}, {"BELGIQUE", 1}, {"BELGIEN", 1},
-    {"UK", 2}, {"UNITED KINGDOM", 2}, {"GREAT BRITAIN", 2}, {"BRITAIN", 2},
+    {"BELGIUM", 1},
+    {"BELGIE", 1},
+    {"BELGI\xCB", 1},
+    {"BELGIQUE", 1},
+    {"BELGIEN", 1},
+    {"UK", 2},
+    {"UNITED KINGDOM", 2},
+    {"GREAT BRITAIN", 2},
+    {"BRITAIN", 2},
     {"ANDORRA", 3},
-    {"SPAIN", 4}, {"ESPA\xD1" "A", 4}, {"ESPANA", 4},
+    {"SPAIN", 4},
+    {"ESPA\xD1"
+     "A",
+     4},
+    {"ESPANA", 4},
     {"IRELAND", 5},
     {"PORTUGAL", 6},
-    {"NORWAY", 7}, {"NORGE", 7}, {"N\xD8RGE", 7},
-    {"DANMARK", 8}, {"DENMARK", 8}, {"LIECHTENSTEIN", 8}, {"F\xDCRSTENTUM", 8}, {"SWEDEN", 8}, {"SVERIGE", 8},
-    {"NETHERLANDS", 8}, {"NEDERLAND", 8},
+    {"NORWAY", 7},
+    {"NORGE", 7},
+    {"N\xD8RGE", 7},
+    {"DANMARK", 8},
+    {"DENMARK", 8},
+    {"LIECHTENSTEIN", 8},
+    {"F\xDCRSTENTUM", 8},
+    {"SWEDEN", 8},
+    {"SVERIGE", 8},
+    {"NETHERLANDS", 8},
+    {"NEDERLAND", 8},
 };
 static_assert(sizeof kProfileAliases / sizeof kProfileAliases[0] == 27);
 
@@ -75,29 +144,64 @@ struct Piece {
     const char *prefix, *suffix;
 };
 // Every format opens with the POI block.
-constexpr Piece kHead[] = {{E_POI, 0, 0, 0, "", " "}, {E_POI2, 0, 0, 1, "(", ")"}, {E_NONE, 0, 0, 0, "", " "}, {E_BLOCK_END, 0, 0, 1, "", " "}};
+constexpr Piece kHead[] = {{E_POI, 0, 0, 0, "", " "},
+                           {E_POI2, 0, 0, 1, "(", ")"},
+                           {E_NONE, 0, 0, 0, "", " "},
+                           {E_BLOCK_END, 0, 0, 1, "", " "}};
 
-#define P(e, a, b, br, pre, suf) Piece{e, a, b, br, pre, suf}
+#define P(e, a, b, br, pre, suf)                                                                                       \
+    Piece { e, a, b, br, pre, suf }
 #define NUMBER_ROAD P(E_NUMBER, 0, 0, 0, "", " "), P(E_ROAD, 0, 0, 0, "", " ")
 #define ROAD_NUMBER P(E_ROAD, 0, 0, 0, "", " "), P(E_NUMBER, 0, 0, 0, "", " ")
 #define ROAD2_ROAD3 P(E_ROAD2, 0, 0, 1, "(", ")"), P(E_ROAD3, 0, 0, 1, "", "")
 #define LV(a, b, br, suf) P(E_LEVELS, a, b, br, "", suf)
 #define POSTAL_SETTLEMENT P(E_POSTAL, 0, 0, 0, "", " "), P(E_SETTLEMENT, 0, 0, 0, "", " ")
 
-constexpr Piece kTail0[] = {NUMBER_ROAD, ROAD2_ROAD3, P(E_SETTLEMENT, 0, 0, 1, "", ""), LV(0, 4, 1, ""), P(E_POSTAL, 0, 0, 1, "", ""), LV(5, 5, 1, ""), LV(6, 6, 1, "")};
-constexpr Piece kTail1[] = {NUMBER_ROAD, ROAD2_ROAD3, P(E_SETTLEMENT, 0, 0, 1, "", ""), LV(0, 2, 1, ""), LV(3, 5, 1, ""), P(E_POSTAL, 0, 0, 1, "", ""), LV(6, 6, 1, "")};
-constexpr Piece kTail2[] = {NUMBER_ROAD, ROAD2_ROAD3, P(E_SETTLEMENT, 0, 0, 0, "", " "), LV(0, 4, 0, ", "), LV(5, 5, 0, " "), P(E_POSTAL, 0, 0, 1, "", ""), LV(6, 6, 1, "")};
-constexpr Piece kTail3[] = {ROAD_NUMBER, ROAD2_ROAD3, POSTAL_SETTLEMENT, LV(0, 2, 1, ""), LV(3, 5, 1, ""), LV(6, 6, 1, "")};
-constexpr Piece kTail4[] = {NUMBER_ROAD, ROAD2_ROAD3, POSTAL_SETTLEMENT, LV(0, 2, 1, ""), LV(3, 3, 1, ""), LV(4, 5, 1, ""), LV(6, 6, 1, "")};
-constexpr Piece kTail5[] = {ROAD_NUMBER, ROAD2_ROAD3, POSTAL_SETTLEMENT, LV(0, 4, 0, ", "), LV(5, 5, 1, ""), LV(6, 6, 1, "")};
-constexpr Piece kTail6[] = {NUMBER_ROAD, ROAD2_ROAD3, P(E_SETTLEMENT, 0, 0, 0, "", " "), LV(0, 3, 1, " "), LV(4, 5, 0, " "), P(E_POSTAL, 0, 0, 1, "", " "), LV(6, 6, 1, "")};
-constexpr Piece kTail7[] = {P(E_ROAD, 0, 0, 0, "", ""), P(E_NUMBER, 0, 0, 0, ", ", ""), P(E_ROAD2, 0, 0, 1, " (", ")"), P(E_ROAD3, 0, 0, 1, "", ""), POSTAL_SETTLEMENT, LV(0, 2, 0, " "), P(E_LEVELS, 3, 5, 1, "(", ")"), LV(6, 6, 1, "")};
-constexpr Piece kTail8[] = {P(E_ROAD, 0, 0, 0, "", ""), P(E_NUMBER, 0, 0, 0, ", ", ""), P(E_ROAD2, 0, 0, 1, " (", ")"), P(E_ROAD3, 0, 0, 1, "", ""), P(E_SETTLEMENT, 0, 0, 0, "", " "), LV(0, 1, 1, ""), LV(2, 5, 1, ""), LV(6, 6, 1, "")};
-constexpr Piece kTail9[] = {NUMBER_ROAD, ROAD2_ROAD3, P(E_SETTLEMENT, 0, 0, 1, "", ""), LV(0, 3, 1, ""), LV(4, 5, 1, ""), P(E_POSTAL, 0, 0, 1, "", ""), LV(6, 6, 1, "")};
-constexpr Piece kTail10[] = {ROAD_NUMBER, ROAD2_ROAD3, POSTAL_SETTLEMENT, LV(0, 3, 1, ""), LV(4, 5, 1, ""), LV(6, 6, 1, "")};
-constexpr Piece kTail11[] = {ROAD_NUMBER, ROAD2_ROAD3, POSTAL_SETTLEMENT, LV(0, 4, 1, ""), LV(5, 5, 1, ""), LV(6, 6, 1, "")};
-constexpr Piece kTail13[] = {NUMBER_ROAD, ROAD2_ROAD3, POSTAL_SETTLEMENT, LV(0, 2, 1, ""), LV(3, 5, 1, ""), LV(6, 6, 1, "")};
-constexpr Piece kTail15[] = {ROAD_NUMBER, ROAD2_ROAD3, POSTAL_SETTLEMENT, LV(0, 2, 1, ""), LV(3, 5, 1, ""), LV(6, 6, 1, "")};
+constexpr Piece kTail0[] = {
+    NUMBER_ROAD,     ROAD2_ROAD3,    P(E_SETTLEMENT, 0, 0, 1, "", ""), LV(0, 4, 1, ""), P(E_POSTAL, 0, 0, 1, "", ""),
+    LV(5, 5, 1, ""), LV(6, 6, 1, "")};
+constexpr Piece kTail1[] = {NUMBER_ROAD,     ROAD2_ROAD3,     P(E_SETTLEMENT, 0, 0, 1, "", ""),
+                            LV(0, 2, 1, ""), LV(3, 5, 1, ""), P(E_POSTAL, 0, 0, 1, "", ""),
+                            LV(6, 6, 1, "")};
+constexpr Piece kTail2[] = {NUMBER_ROAD,       ROAD2_ROAD3,      P(E_SETTLEMENT, 0, 0, 0, "", " "),
+                            LV(0, 4, 0, ", "), LV(5, 5, 0, " "), P(E_POSTAL, 0, 0, 1, "", ""),
+                            LV(6, 6, 1, "")};
+constexpr Piece kTail3[] = {ROAD_NUMBER,     ROAD2_ROAD3,     POSTAL_SETTLEMENT,
+                            LV(0, 2, 1, ""), LV(3, 5, 1, ""), LV(6, 6, 1, "")};
+constexpr Piece kTail4[] = {NUMBER_ROAD,     ROAD2_ROAD3,     POSTAL_SETTLEMENT, LV(0, 2, 1, ""),
+                            LV(3, 3, 1, ""), LV(4, 5, 1, ""), LV(6, 6, 1, "")};
+constexpr Piece kTail5[] = {ROAD_NUMBER,       ROAD2_ROAD3,     POSTAL_SETTLEMENT,
+                            LV(0, 4, 0, ", "), LV(5, 5, 1, ""), LV(6, 6, 1, "")};
+constexpr Piece kTail6[] = {NUMBER_ROAD,      ROAD2_ROAD3,      P(E_SETTLEMENT, 0, 0, 0, "", " "),
+                            LV(0, 3, 1, " "), LV(4, 5, 0, " "), P(E_POSTAL, 0, 0, 1, "", " "),
+                            LV(6, 6, 1, "")};
+constexpr Piece kTail7[] = {P(E_ROAD, 0, 0, 0, "", ""),
+                            P(E_NUMBER, 0, 0, 0, ", ", ""),
+                            P(E_ROAD2, 0, 0, 1, " (", ")"),
+                            P(E_ROAD3, 0, 0, 1, "", ""),
+                            POSTAL_SETTLEMENT,
+                            LV(0, 2, 0, " "),
+                            P(E_LEVELS, 3, 5, 1, "(", ")"),
+                            LV(6, 6, 1, "")};
+constexpr Piece kTail8[] = {P(E_ROAD, 0, 0, 0, "", ""),
+                            P(E_NUMBER, 0, 0, 0, ", ", ""),
+                            P(E_ROAD2, 0, 0, 1, " (", ")"),
+                            P(E_ROAD3, 0, 0, 1, "", ""),
+                            P(E_SETTLEMENT, 0, 0, 0, "", " "),
+                            LV(0, 1, 1, ""),
+                            LV(2, 5, 1, ""),
+                            LV(6, 6, 1, "")};
+constexpr Piece kTail9[] = {NUMBER_ROAD,     ROAD2_ROAD3,     P(E_SETTLEMENT, 0, 0, 1, "", ""),
+                            LV(0, 3, 1, ""), LV(4, 5, 1, ""), P(E_POSTAL, 0, 0, 1, "", ""),
+                            LV(6, 6, 1, "")};
+constexpr Piece kTail10[] = {ROAD_NUMBER,     ROAD2_ROAD3,     POSTAL_SETTLEMENT,
+                             LV(0, 3, 1, ""), LV(4, 5, 1, ""), LV(6, 6, 1, "")};
+constexpr Piece kTail11[] = {ROAD_NUMBER,     ROAD2_ROAD3,     POSTAL_SETTLEMENT,
+                             LV(0, 4, 1, ""), LV(5, 5, 1, ""), LV(6, 6, 1, "")};
+constexpr Piece kTail13[] = {NUMBER_ROAD,     ROAD2_ROAD3,     POSTAL_SETTLEMENT,
+                             LV(0, 2, 1, ""), LV(3, 5, 1, ""), LV(6, 6, 1, "")};
+constexpr Piece kTail15[] = {ROAD_NUMBER,     ROAD2_ROAD3,     POSTAL_SETTLEMENT,
+                             LV(0, 2, 1, ""), LV(3, 5, 1, ""), LV(6, 6, 1, "")};
 #undef P
 #undef NUMBER_ROAD
 #undef ROAD_NUMBER
@@ -109,9 +213,11 @@ struct Tail {
     const Piece *pieces;
     int count;
 };
-#define T(a) Tail{a, static_cast<int>(sizeof a / sizeof a[0])}
-constexpr Tail kTails[17] = {T(kTail0), T(kTail1), T(kTail2), T(kTail3), T(kTail4), T(kTail5), T(kTail6), T(kTail7), T(kTail8),
-                             T(kTail9), T(kTail10), T(kTail11), T(kTail11), T(kTail13), T(kTail11), T(kTail15), T(kTail15)};
+#define T(a)                                                                                                           \
+    Tail { a, static_cast<int>(sizeof a / sizeof a[0]) }
+constexpr Tail kTails[17] = {T(kTail0),  T(kTail1),  T(kTail2),  T(kTail3),  T(kTail4),  T(kTail5),
+                             T(kTail6),  T(kTail7),  T(kTail8),  T(kTail9),  T(kTail10), T(kTail11),
+                             T(kTail11), T(kTail13), T(kTail11), T(kTail15), T(kTail15)};
 #undef T
 
 constexpr int countRows()
@@ -168,7 +274,8 @@ bool namesEqual(const char *stored, const char *name)
     if (std::strncmp(stored, name, GEO_NAME_SIZE) == 0) return true;
     char coded[GEO_NAME_SIZE];
     int i = 0;
-    for (; stored[i] && i < GEO_NAME_SIZE - 1; ++i) coded[i] = static_cast<char>(enaccent_charToWeight(static_cast<uint8_t>(stored[i])));
+    for (; stored[i] && i < GEO_NAME_SIZE - 1; ++i)
+        coded[i] = static_cast<char>(enaccent_charToWeight(static_cast<uint8_t>(stored[i])));
     coded[i] = '\0';
     return std::strncmp(coded, name, GEO_NAME_SIZE) == 0;
 }
@@ -205,7 +312,8 @@ bool findInMap(FormatSource *found, MapHandle map, const char *country)
     for (int i = 0; i < aliases; ++i) {
         uint32_t id;
         char name[GEO_NAME_SIZE];
-        if (!readAlias(map, FMT_ROAD_FORMAT_ALIASES, i, &id, name) || std::strncmp(name, country, GEO_NAME_SIZE) != 0) continue;
+        if (!readAlias(map, FMT_ROAD_FORMAT_ALIASES, i, &id, name) || std::strncmp(name, country, GEO_NAME_SIZE) != 0)
+            continue;
         int rows = roadfile_getExtraTableCount(map, FMT_ROAD_FORMAT_ROWS), first = -1, count = 0;
         AddressFormatRow row;
         for (int r = 0; r < rows; ++r) {
@@ -260,7 +368,8 @@ bool rowAt(const FormatSource &source, int i, AddressFormatRow *row)
 // Map rows are file bytes: an element or level out of range would index outside the record.
 bool rowUsable(const AddressFormatRow &row)
 {
-    return row.element <= FMT_FORMAT_MAX_ELEMENT && row.firstLevel <= FMT_FORMAT_MAX_LEVEL && row.lastLevel <= FMT_FORMAT_MAX_LEVEL;
+    return row.element <= FMT_FORMAT_MAX_ELEMENT && row.firstLevel <= FMT_FORMAT_MAX_LEVEL &&
+           row.lastLevel <= FMT_FORMAT_MAX_LEVEL;
 }
 
 void displayForm(char *out, const char *stored) { road_formatName(out, stored); }
@@ -445,13 +554,17 @@ const uint8_t *enfrmgeo_selectCountryProfile(const char *countryName, int useRoa
             for (int i = 0; i < aliases; ++i) {
                 uint32_t id;
                 char name[GEO_NAME_SIZE];
-                if (!readAlias(maps[m], FMT_ROAD_COUNTRY_TABLE, i, &id, name) || std::strncmp(name, countryName, GEO_NAME_SIZE) != 0)
+                if (!readAlias(maps[m], FMT_ROAD_COUNTRY_TABLE, i, &id, name) ||
+                    std::strncmp(name, countryName, GEO_NAME_SIZE) != 0)
                     continue;
                 int profiles = roadfile_getExtraTableCount(maps[m], FMT_ROAD_PROFILES);
                 for (int p = 0; p < profiles; ++p) {
                     uint8_t record[20];
-                    if (!roadfile_readExtraRecord(record, maps[m], FMT_ROAD_PROFILES, static_cast<uint32_t>(p)) || gebytes_readU32(record) != id) continue;
-                    for (int s = 0; s < ENFRMGEO_SLOTS; ++s) s_profile[s] = record[4 + s] > FMT_PROFILE_MAX_SLOT ? FMT_PROFILE_MAX_SLOT : record[4 + s];
+                    if (!roadfile_readExtraRecord(record, maps[m], FMT_ROAD_PROFILES, static_cast<uint32_t>(p)) ||
+                        gebytes_readU32(record) != id)
+                        continue;
+                    for (int s = 0; s < ENFRMGEO_SLOTS; ++s)
+                        s_profile[s] = record[4 + s] > FMT_PROFILE_MAX_SLOT ? FMT_PROFILE_MAX_SLOT : record[4 + s];
                     return s_profile;
                 }
                 break;

@@ -251,7 +251,8 @@ int32_t findHigh(int count)
 
 } // namespace
 
-GeoRange engeo_lookupRangeIn(GeoNameReader read, void *context, int count, const char *key, int keyLength, GeoLookup kind)
+GeoRange engeo_lookupRangeIn(GeoNameReader read, void *context, int count, const char *key, int keyLength,
+                             GeoLookup kind)
 {
     if (count <= 0) return {-1, -1};
     if (keyLength > GEO_MAX_KEY) return {-1, -1}; // no stored name is that long
@@ -271,7 +272,8 @@ GeoRange engeo_lookupRangeIn(GeoNameReader read, void *context, int count, const
 GeoRange engeo_lookupRange(MapHandle map, GeoList list, const char *key, GeoLookup kind)
 {
     MapList m{map, list};
-    return engeo_lookupRangeIn(readMapList, &m, engeo_listCount(map, list), key, static_cast<int>(std::strlen(key)), kind);
+    return engeo_lookupRangeIn(readMapList, &m, engeo_listCount(map, list), key, static_cast<int>(std::strlen(key)),
+                               kind);
 }
 
 int32_t engeo_lookupLow(MapHandle map, GeoList list, const char *key, int keyLength, GeoLookup kind)
@@ -396,7 +398,8 @@ static void computeMasks()
     std::memset(area, 0, GEO_MASK_MAPS / 8);
     if (c.noArea) {
         fillMask(area, count);
-        if (count / 8 + 1 < GEO_MASK_MAPS / 8) std::memset(area + count / 8 + 1, 0, GEO_MASK_MAPS / 8 - (count / 8 + 1));
+        if (count / 8 + 1 < GEO_MASK_MAPS / 8)
+            std::memset(area + count / 8 + 1, 0, GEO_MASK_MAPS / 8 - (count / 8 + 1));
     } else {
         g_geo.area = engeo_squareAroundPosition(c.centreX, c.centreY, c.areaSide);
         MapHandle *maps = englobal_getRoadMaps();
@@ -466,7 +469,8 @@ int engeo_filterEntriesByName(uint8_t *mask, int count, MapHandle map, const cha
         for (int k = 0; k < count; ++k) left += geo_bit(mask, static_cast<uint32_t>(k));
         return left;
     }
-    GeoRange range = engeo_lookupRange(map, last == GEO_LEVEL_POSTAL ? GEO_LIST_POSTAL : GEO_LIST_PLACES, name, filterLookup());
+    GeoRange range =
+        engeo_lookupRange(map, last == GEO_LEVEL_POSTAL ? GEO_LIST_POSTAL : GEO_LIST_PLACES, name, filterLookup());
     if (range.empty()) {
         clearMask(mask, count);
         return 0;
@@ -499,7 +503,8 @@ int engeo_markSuperSectorsInArea(MapHandle map, const Rect *square)
     for (int i = 0; i < n; ++i) {
         uint8_t *s = engeo_superSector(map, 0, i);
         if (s == nullptr) continue;
-        WorldPoint centre{static_cast<int32_t>(gebytes_readU32(s + FMT_RSS_X)), static_cast<int32_t>(gebytes_readU32(s + FMT_RSS_Y))};
+        WorldPoint centre{static_cast<int32_t>(gebytes_readU32(s + FMT_RSS_X)),
+                          static_cast<int32_t>(gebytes_readU32(s + FMT_RSS_Y))};
         int32_t r[4];
         road_squareAround(r, &centre, static_cast<int32_t>(gebytes_readU32(s + FMT_RSS_SIDE)));
         Rect box{r[0], r[1], r[2], r[3]};
@@ -539,13 +544,15 @@ int engeo_keepEntriesInArea(uint8_t *mask, int count, MapHandle map, const Rect 
 int engeo_markSuperSectorsOfEntries(MapHandle map)
 {
     std::memset(g_geo.supers, 0, sizeof g_geo.supers);
-    int pairs = road_getPlaceTableCount(map), supers = engeo_superSectorCount(map, 0), count = engeo_placeEntryCount(map);
+    int pairs = road_getPlaceTableCount(map), supers = engeo_superSectorCount(map, 0),
+        count = engeo_placeEntryCount(map);
     int marked = 0;
     for (int k = 0; k < pairs; ++k) {
         int32_t entry, super;
         road_getPlaceTableEntry(&entry, &super, map, k);
         if (entry < 0 || entry >= count || super < 0 || super >= supers) continue;
-        if (geo_bit(g_geo.entries, static_cast<uint32_t>(entry)) && !geo_bit(g_geo.supers, static_cast<uint32_t>(super))) {
+        if (geo_bit(g_geo.entries, static_cast<uint32_t>(entry)) &&
+            !geo_bit(g_geo.supers, static_cast<uint32_t>(super))) {
             geo_setBit(g_geo.supers, static_cast<uint32_t>(super));
             ++marked;
         }
@@ -608,7 +615,8 @@ void engeo_markOutsideContext(GeoResult *result)
             if (r.holds(result->hierarchy[l])) return true;
         return false;
     };
-    if (fails(f[GEO_FILTER_POSTAL], [&](const GeoRange &r) { return r.holds(result->postalCodeIndex); })) outside = true;
+    if (fails(f[GEO_FILTER_POSTAL], [&](const GeoRange &r) { return r.holds(result->postalCodeIndex); }))
+        outside = true;
     if (fails(f[GEO_FILTER_PLACE], anyOf0to4) || fails(f[GEO_FILTER_CITY], anyOf0to4)) outside = true;
     if (fails(f[GEO_FILTER_LEVEL0], [&](const GeoRange &r) { return r.holds(result->hierarchy[0]); })) outside = true;
     if (outside) result->outsideContext = 1;
@@ -742,9 +750,23 @@ namespace {
 
 // Offsets of the fields in a stored result.
 enum : int {
-    REC_NAME = 0, REC_MAP = 72, REC_NAME_KEY = 76, REC_SEGMENT = 80, REC_PARENT = 84, REC_GENERATION = 88,
-    REC_HIERARCHY = 90, REC_POSTAL = 104, REC_LEVEL_USED = 106, REC_SHARING = 114, REC_QUALIFIER_PLACE = 130,
-    REC_QUALIFIER_LEVEL = 132, REC_OUTSIDE = 133, REC_DUPLICATES = 136, REC_RECT_COUNT = 140, REC_RECT = 144, REC_TYPE = 160,
+    REC_NAME = 0,
+    REC_MAP = 72,
+    REC_NAME_KEY = 76,
+    REC_SEGMENT = 80,
+    REC_PARENT = 84,
+    REC_GENERATION = 88,
+    REC_HIERARCHY = 90,
+    REC_POSTAL = 104,
+    REC_LEVEL_USED = 106,
+    REC_SHARING = 114,
+    REC_QUALIFIER_PLACE = 130,
+    REC_QUALIFIER_LEVEL = 132,
+    REC_OUTSIDE = 133,
+    REC_DUPLICATES = 136,
+    REC_RECT_COUNT = 140,
+    REC_RECT = 144,
+    REC_TYPE = 160,
 };
 static_assert(REC_TYPE < GEO_RESULT_RECORD);
 
@@ -784,7 +806,8 @@ void engeo_resultFromRecord(GeoResult *r, const uint8_t *in)
     r->segment = static_cast<int32_t>(gebytes_readU32(in + REC_SEGMENT));
     r->parentKey = gebytes_readU32(in + REC_PARENT);
     r->generation = static_cast<uint16_t>(gebytes_readU16(in + REC_GENERATION));
-    for (int l = 0; l < GEO_LEVELS; ++l) r->hierarchy[l] = static_cast<uint16_t>(gebytes_readU16(in + REC_HIERARCHY + 2 * l));
+    for (int l = 0; l < GEO_LEVELS; ++l)
+        r->hierarchy[l] = static_cast<uint16_t>(gebytes_readU16(in + REC_HIERARCHY + 2 * l));
     r->postalCodeIndex = static_cast<uint16_t>(gebytes_readU16(in + REC_POSTAL));
     std::memcpy(r->levelUsed, in + REC_LEVEL_USED, sizeof r->levelUsed);
     for (int l = 0; l < 8; ++l) r->sharing[l] = static_cast<uint16_t>(gebytes_readU16(in + REC_SHARING + 2 * l));
@@ -793,7 +816,9 @@ void engeo_resultFromRecord(GeoResult *r, const uint8_t *in)
     r->outsideContext = in[REC_OUTSIDE];
     r->duplicateCount = static_cast<int32_t>(gebytes_readU32(in + REC_DUPLICATES));
     r->rectCount = gebytes_readU32(in + REC_RECT_COUNT);
-    r->rect = Rect{static_cast<int32_t>(gebytes_readU32(in + REC_RECT)), static_cast<int32_t>(gebytes_readU32(in + REC_RECT + 4)),
-                   static_cast<int32_t>(gebytes_readU32(in + REC_RECT + 8)), static_cast<int32_t>(gebytes_readU32(in + REC_RECT + 12))};
+    r->rect = Rect{static_cast<int32_t>(gebytes_readU32(in + REC_RECT)),
+                   static_cast<int32_t>(gebytes_readU32(in + REC_RECT + 4)),
+                   static_cast<int32_t>(gebytes_readU32(in + REC_RECT + 8)),
+                   static_cast<int32_t>(gebytes_readU32(in + REC_RECT + 12))};
     r->type = in[REC_TYPE];
 }

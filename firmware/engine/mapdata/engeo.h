@@ -16,10 +16,10 @@
 #include <cstdint>
 
 constexpr int GEO_NAME_SIZE = 72;
-constexpr int GEO_LEVELS = 7;        // place levels 0..6 (6 = country)
-constexpr int GEO_LEVEL_POSTAL = 7;  // the postal code stands as level 7
-constexpr int GEO_MAX_KEY = 71;      // a longer key matches no stored name
-constexpr int GEO_MASK_MAPS = 160;   // room in the road-map masks
+constexpr int GEO_LEVELS = 7;       // place levels 0..6 (6 = country)
+constexpr int GEO_LEVEL_POSTAL = 7; // the postal code stands as level 7
+constexpr int GEO_MAX_KEY = 71;     // a longer key matches no stored name
+constexpr int GEO_MASK_MAPS = 160;  // room in the road-map masks
 constexpr int GEO_MASK_ENTRIES = 65536;
 constexpr int GEO_MASK_SLOTS = 4096;
 constexpr int GEO_MASK_SUPERS = 65536;
@@ -129,11 +129,11 @@ Rect engeo_squareAroundPosition(int32_t centreX, int32_t centreY, int32_t sideMe
 // 1 when the result belongs to the current engine generation.
 int engeo_isCurrent(const GeoResult *result);
 // The same, logging a refused result; each reader has its own throttle of 10 lines.
-#define engeo_checkGeneration(result)                                                              \
-    (engeo_isCurrent(result) ? 1 : [&] {                                                           \
-        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 10, "struct computed before re-initialising engine %d %d\n\n", \
-                          (result)->generation, static_cast<int>(eninit_getGenerationMark()));     \
-        return 0;                                                                                  \
+#define engeo_checkGeneration(result)                                                                                  \
+    (engeo_isCurrent(result) ? 1 : [&] {                                                                               \
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 10, "struct computed before re-initialising engine %d %d\n\n",                \
+                          (result)->generation, static_cast<int>(eninit_getGenerationMark()));                         \
+        return 0;                                                                                                      \
     }())
 
 // Area and place searches: each returns the number of results written (0..capacity).
@@ -185,9 +185,9 @@ void engeo_getStats(GeoStats *stats);
 
 // Measuring a segment against a point (the nearest-road metric), exposed for the tests.
 struct GeoSegmentDistance {
-    int32_t distance; // metres; 0x10000000 when no piece counted
-    int32_t x, y;     // nearest point, world units
-    uint32_t position; // 0..256 along the segment
+    int32_t distance;                    // metres; 0x10000000 when no piece counted
+    int32_t x, y;                        // nearest point, world units
+    uint32_t position;                   // 0..256 along the segment
     uint32_t lengthToPoint, totalLength; // metres
     int32_t side;
     int32_t direction; // heading of travel at the point, -1 when undecided

@@ -17,7 +17,8 @@
 
 int engeo_segmentPolyline(WorldPoint *points, uint8_t *sector, const RoadSegment &s);
 int engeo_segmentPlaceEntry(uint8_t *sector, const RoadSegment &s);
-int engeo_clampHouseRange(int32_t *low, int32_t *high, int32_t first, int32_t last, int mixed, int32_t queryLow, int32_t queryHigh);
+int engeo_clampHouseRange(int32_t *low, int32_t *high, int32_t first, int32_t last, int mixed, int32_t queryLow,
+                          int32_t queryHigh);
 
 namespace {
 
@@ -92,7 +93,9 @@ int engeo_getResultAddress(GeoAddress *out, const GeoResult *result)
         uint8_t *sector = road_findSector(static_cast<uint32_t>(result->segment));
         if (sector && roadfile_lockSector(sector)) {
             RoadSegment s;
-            int entry = road_decodeSegment(&s, sector, static_cast<uint32_t>(result->segment)) ? engeo_segmentPlaceEntry(sector, s) : -1;
+            int entry = road_decodeSegment(&s, sector, static_cast<uint32_t>(result->segment))
+                            ? engeo_segmentPlaceEntry(sector, s)
+                            : -1;
             roadfile_unlockSector(sector);
             if (entry >= 0 && engeo_readPlaceEntry(&e, map, entry)) placeLines(out, map, e);
         }
@@ -128,7 +131,8 @@ namespace {
 
 void extendBySquare(Rect *r, bool *any, const uint8_t *header, int xAt, int yAt, int sideAt)
 {
-    WorldPoint c{static_cast<int32_t>(gebytes_readU32(header + xAt)), static_cast<int32_t>(gebytes_readU32(header + yAt))};
+    WorldPoint c{static_cast<int32_t>(gebytes_readU32(header + xAt)),
+                 static_cast<int32_t>(gebytes_readU32(header + yAt))};
     int32_t sq[4];
     road_squareAround(sq, &c, static_cast<int32_t>(gebytes_readU32(header + sideAt)));
     if (!*any) *r = Rect{sq[0], sq[1], sq[2], sq[3]};
@@ -160,13 +164,16 @@ bool placeRectThroughRoads(Rect *out, const GeoResult *result, MapHandle map)
     int count = engeo_placeEntryCount(map);
     engeo_fillEntries(map);
     int left = count;
-    if (result->type != RESULT_POSTAL_CODE) left = engeo_filterEntriesByName(g_geo.entries, count, map, c.postalCode, 7, 7);
+    if (result->type != RESULT_POSTAL_CODE)
+        left = engeo_filterEntriesByName(g_geo.entries, count, map, c.postalCode, 7, 7);
     if (left) left = engeo_filterEntriesByName(g_geo.entries, count, map, c.region, 5, 5);
     if (left) left = engeo_filterEntriesByName(g_geo.entries, count, map, c.country, 6, 6);
     Rect area = engeo_squareAroundPosition(c.centreX, c.centreY, c.areaSide);
     if (left && !c.noArea) left = engeo_keepEntriesInArea(g_geo.entries, count, map, &area);
-    if (left && result->type == RESULT_PLACE && c.noArea) left = engeo_filterEntriesByName(g_geo.entries, count, map, c.city, 0, 4);
-    uint32_t own = result->type == RESULT_POSTAL_CODE ? ((result->nameKey & 0xFFFF) | 7u << 16 | 7u << 24) : result->nameKey;
+    if (left && result->type == RESULT_PLACE && c.noArea)
+        left = engeo_filterEntriesByName(g_geo.entries, count, map, c.city, 0, 4);
+    uint32_t own =
+        result->type == RESULT_POSTAL_CODE ? ((result->nameKey & 0xFFFF) | 7u << 16 | 7u << 24) : result->nameKey;
     GeoPlaceEntry e;
     left = 0;
     for (int k = 0; k < count; ++k) {
@@ -186,10 +193,12 @@ bool placeRectThroughRoads(Rect *out, const GeoResult *result, MapHandle map)
         svm_lockSector(super);
         if (engeo_markSectorSlots(super) > 0) {
             if (detailed++ < 5) {
-                int first = static_cast<int>(gebytes_readU16(super + FMT_RSS_FIRST_SECTOR)), end = static_cast<int>(gebytes_readU16(super + FMT_RSS_END_SECTOR));
+                int first = static_cast<int>(gebytes_readU16(super + FMT_RSS_FIRST_SECTOR)),
+                    end = static_cast<int>(gebytes_readU16(super + FMT_RSS_END_SECTOR));
                 for (int k = first; k < end; ++k) {
                     uint8_t *sector = engeo_sector(map, 0, k);
-                    if (sector && sectorHoldsSlot(sector, super)) extendBySquare(out, &any, sector, FMT_RS_X, FMT_RS_Y, FMT_RS_SIDE);
+                    if (sector && sectorHoldsSlot(sector, super))
+                        extendBySquare(out, &any, sector, FMT_RS_X, FMT_RS_Y, FMT_RS_SIDE);
                 }
             } else {
                 extendBySquare(out, &any, super, FMT_RSS_X, FMT_RSS_Y, FMT_RSS_SIDE);
@@ -220,7 +229,8 @@ int engeo_getPlaceLocation(NamedLocation *out, const GeoResult *place)
         int band = cy >> 16;
         band = band < 0 ? -band : band;
         int64_t s = gelookup_secLatitude(band >= GELOOKUP_BANDS ? GELOOKUP_BANDS - 1 : band);
-        int32_t halfW = static_cast<int32_t>((int64_t(w) * s / 4096) >> 1), halfH = static_cast<int32_t>((int64_t(h) * s / 4096) >> 1);
+        int32_t halfW = static_cast<int32_t>((int64_t(w) * s / 4096) >> 1),
+                halfH = static_cast<int32_t>((int64_t(h) * s / 4096) >> 1);
         rect = Rect{cx - halfW, cy - halfH, cx + halfW, cy + halfH};
     } else {
         MapHandle map = engeo_resultMap(place);
@@ -306,7 +316,9 @@ int engeo_getHouseNumberPosition(NamedLocation *out, const GeoResult *address)
     if (fraction > 256) fraction = 256;
     WorldPoint p;
     int direction;
-    if (!pointAlongSegment(&p, &direction, static_cast<uint32_t>(address->segment), static_cast<int32_t>(fraction), side == 0)) return 0;
+    if (!pointAlongSegment(&p, &direction, static_cast<uint32_t>(address->segment), static_cast<int32_t>(fraction),
+                           side == 0))
+        return 0;
     out->x = p.x;
     out->y = p.y;
     out->houseNumber = static_cast<int16_t>(direction);
@@ -339,7 +351,8 @@ bool nodeCrosses(uint32_t node, uint32_t own, int32_t crossed)
         uint8_t *sector;
         int32_t p1, p2;
         if (!engeo_segmentNamePositions(&p1, &p2, &sector, n.segments[i])) continue;
-        if ((p1 >= 0 && roadNameAt(sector, p1) == crossed) || (p2 >= 0 && roadNameAt(sector, p2) == crossed)) return true;
+        if ((p1 >= 0 && roadNameAt(sector, p1) == crossed) || (p2 >= 0 && roadNameAt(sector, p2) == crossed))
+            return true;
     }
     return false;
 }
@@ -364,7 +377,8 @@ int64_t distanceToCentre(const Extent &e, const WorldPoint &p)
 // true to stop.
 template <typename Visit> bool engeo_findRoadSegmentInSector(MapHandle map, uint8_t *super, int position, Visit visit)
 {
-    int first = static_cast<int>(gebytes_readU16(super + FMT_RSS_FIRST_SECTOR)), end = static_cast<int>(gebytes_readU16(super + FMT_RSS_END_SECTOR));
+    int first = static_cast<int>(gebytes_readU16(super + FMT_RSS_FIRST_SECTOR)),
+        end = static_cast<int>(gebytes_readU16(super + FMT_RSS_END_SECTOR));
     for (int k = first; k < end; ++k) {
         uint8_t *sector = engeo_sector(map, 0, k);
         if (sector == nullptr || roadfile_lockSector(sector) == 0) continue;
@@ -373,7 +387,8 @@ template <typename Visit> bool engeo_findRoadSegmentInSector(MapHandle map, uint
         RoadSegment s;
         bool done = false;
         for (uint32_t at = base; !done && at < stop && road_decodeSegment(&s, sector, at); at += s.recordSize) {
-            bool named = ((s.attributes & FMT_SEG_NAME1) && s.nameIndex1 == position) || ((s.attributes & FMT_SEG_NAME2) && s.nameIndex2 == position);
+            bool named = ((s.attributes & FMT_SEG_NAME1) && s.nameIndex1 == position) ||
+                         ((s.attributes & FMT_SEG_NAME2) && s.nameIndex2 == position);
             if (named) done = visit(sector, s);
         }
         roadfile_unlockSector(sector);
@@ -407,7 +422,8 @@ int engeo_getRoadLocationExtent(NamedLocation *out, const GeoResult *road, int32
         uint8_t *super = engeo_superSector(map, 0, i);
         if (super == nullptr) continue;
         svm_lockSector(super);
-        int slots = static_cast<int>(gebytes_readU16(super + FMT_RSS_SLOT_COUNT)), names = static_cast<int>(gebytes_readU16(super + FMT_RSS_NAME_COUNT));
+        int slots = static_cast<int>(gebytes_readU16(super + FMT_RSS_SLOT_COUNT)),
+            names = static_cast<int>(gebytes_readU16(super + FMT_RSS_NAME_COUNT));
         int slot = -1, position = -1;
         for (int lo = 0, hi = slots; lo < hi;) {
             int mid = (lo + hi) / 2, v = road_getSuperSectorPlace(super, mid);
@@ -418,40 +434,45 @@ int engeo_getRoadLocationExtent(NamedLocation *out, const GeoResult *road, int32
         uint32_t wanted = road->nameKey | static_cast<uint32_t>(slot) << 20;
         for (int lo = 0, hi = names; slot >= 0 && lo < hi;) {
             int mid = (lo + hi) / 2;
-            uint32_t v = static_cast<uint32_t>(road_mapSectorNameIndex(super, mid)) | static_cast<uint32_t>(road_getNamePlaceSlot(super, mid)) << 20;
+            uint32_t v = static_cast<uint32_t>(road_mapSectorNameIndex(super, mid)) |
+                         static_cast<uint32_t>(road_getNamePlaceSlot(super, mid)) << 20;
             if (v == wanted) position = lo = hi = mid;
-            else if ((v & 0xFFFFF) < (wanted & 0xFFFFF) || ((v & 0xFFFFF) == (wanted & 0xFFFFF) && v < wanted)) lo = mid + 1;
+            else if ((v & 0xFFFFF) < (wanted & 0xFFFFF) || ((v & 0xFFFFF) == (wanted & 0xFFFFF) && v < wanted))
+                lo = mid + 1;
             else hi = mid;
         }
         if (position >= 0) {
-            crossingFound = engeo_findRoadSegmentInSector(map, super, position, [&](uint8_t *sector, const RoadSegment &s) {
-                if (road->segment >= 0) {
-                    for (uint32_t node : {s.end1, s.end2}) {
-                        if (nodeCrosses(node, s.address, road->segment) && road_getNodePosition(&crossing, node)) return true;
+            crossingFound =
+                engeo_findRoadSegmentInSector(map, super, position, [&](uint8_t *sector, const RoadSegment &s) {
+                    if (road->segment >= 0) {
+                        for (uint32_t node : {s.end1, s.end2}) {
+                            if (nodeCrosses(node, s.address, road->segment) && road_getNodePosition(&crossing, node))
+                                return true;
+                        }
+                        return false;
+                    }
+                    WorldPoint pts[2 + FMT_SEG_MAX_SHAPE];
+                    int n = engeo_segmentPolyline(pts, sector, s);
+                    if (n < 2) return false;
+                    WorldPoint ends[3] = {pts[0], pts[n - 1], pts[n / 2]};
+                    Rect before = ext.rect;
+                    for (int k = 0; k < 2; ++k) {
+                        if (!ext.any) ext.rect = Rect{ends[k].x, ends[k].y, ends[k].x, ends[k].y};
+                        gerect_extend(&ext.rect, ends[k].x, ends[k].y);
+                        ext.any = true;
+                    }
+                    if (std::memcmp(&before, &ext.rect, sizeof before) != 0 && ext.segment)
+                        ext.candidateDistance = distanceToCentre(ext, ext.candidate);
+                    for (const WorldPoint &p : ends) {
+                        int64_t d = distanceToCentre(ext, p);
+                        if (ext.segment == 0 || d < ext.candidateDistance) {
+                            ext.candidate = p;
+                            ext.candidateDistance = d;
+                            ext.segment = s.address;
+                        }
                     }
                     return false;
-                }
-                WorldPoint pts[2 + FMT_SEG_MAX_SHAPE];
-                int n = engeo_segmentPolyline(pts, sector, s);
-                if (n < 2) return false;
-                WorldPoint ends[3] = {pts[0], pts[n - 1], pts[n / 2]};
-                Rect before = ext.rect;
-                for (int k = 0; k < 2; ++k) {
-                    if (!ext.any) ext.rect = Rect{ends[k].x, ends[k].y, ends[k].x, ends[k].y};
-                    gerect_extend(&ext.rect, ends[k].x, ends[k].y);
-                    ext.any = true;
-                }
-                if (std::memcmp(&before, &ext.rect, sizeof before) != 0 && ext.segment) ext.candidateDistance = distanceToCentre(ext, ext.candidate);
-                for (const WorldPoint &p : ends) {
-                    int64_t d = distanceToCentre(ext, p);
-                    if (ext.segment == 0 || d < ext.candidateDistance) {
-                        ext.candidate = p;
-                        ext.candidateDistance = d;
-                        ext.segment = s.address;
-                    }
-                }
-                return false;
-            });
+                });
         }
         svm_unlockSector(super);
     }
@@ -464,7 +485,8 @@ int engeo_getRoadLocationExtent(NamedLocation *out, const GeoResult *road, int32
     }
     if (road->segment >= 0 || ext.segment == 0) return 0;
     engeo_roadName(out->name, map, static_cast<int>(road->nameKey));
-    WorldPoint centre{static_cast<int32_t>((int64_t(ext.rect.left) + ext.rect.right) / 2), static_cast<int32_t>((int64_t(ext.rect.bottom) + ext.rect.top) / 2)};
+    WorldPoint centre{static_cast<int32_t>((int64_t(ext.rect.left) + ext.rect.right) / 2),
+                      static_cast<int32_t>((int64_t(ext.rect.bottom) + ext.rect.top) / 2)};
     GeoSegmentDistance d;
     if (engeo_measureSegmentDistance(&d, ext.segment, &centre, -1) && d.distance < 0x10000000) {
         out->x = d.x;
@@ -481,14 +503,11 @@ int engeo_getRoadLocationExtent(NamedLocation *out, const GeoResult *road, int32
     return 1;
 }
 
-int engeo_getRoadLocation(NamedLocation *out, const GeoResult *road) { return engeo_getRoadLocationExtent(out, road, nullptr); }
-
-void engeo_setFitRectangle(EngeoFitFn fn)
+int engeo_getRoadLocation(NamedLocation *out, const GeoResult *road)
 {
-    g_fit = fn ? fn : fitWithoutView;
+    return engeo_getRoadLocationExtent(out, road, nullptr);
 }
 
-int engeo_fitRectangle(const Rect *rect, WorldPoint *centre, int32_t *scale)
-{
-    return g_fit(rect, centre, scale);
-}
+void engeo_setFitRectangle(EngeoFitFn fn) { g_fit = fn ? fn : fitWithoutView; }
+
+int engeo_fitRectangle(const Rect *rect, WorldPoint *centre, int32_t *scale) { return g_fit(rect, centre, scale); }

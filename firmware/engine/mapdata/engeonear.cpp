@@ -58,7 +58,8 @@ int engeo_segmentPolyline(WorldPoint *points, uint8_t *sector, const RoadSegment
     return n;
 }
 
-int engeo_measureDecoded(GeoSegmentDistance *out, uint8_t *sector, const RoadSegment &s, const WorldPoint *point, int heading)
+int engeo_measureDecoded(GeoSegmentDistance *out, uint8_t *sector, const RoadSegment &s, const WorldPoint *point,
+                         int heading)
 {
     std::memset(out, 0, sizeof *out);
     out->distance = NO_DISTANCE;
@@ -68,7 +69,9 @@ int engeo_measureDecoded(GeoSegmentDistance *out, uint8_t *sector, const RoadSeg
     if (n < 2) return 0;
     const int64_t cosX = gelookup_cosLatitude(latitudeBand(point->y)), cosY = gelookup_cosLatitude(0);
     const WorldPoint o = world[0];
-    auto local = [&](const WorldPoint &q) { return Local{((q.x - int64_t(o.x)) * cosX) >> 10, ((q.y - int64_t(o.y)) * cosY) >> 10}; };
+    auto local = [&](const WorldPoint &q) {
+        return Local{((q.x - int64_t(o.x)) * cosX) >> 10, ((q.y - int64_t(o.y)) * cosY) >> 10};
+    };
     const Local p = local(*point);
     uint32_t bits = s.attributes & FMT_SEG_ONEWAY_MASK;
     if (bits == 3) bits = 0;
@@ -92,8 +95,9 @@ int engeo_measureDecoded(GeoSegmentDistance *out, uint8_t *sector, const RoadSeg
         }
         if (counts) {
             int32_t qx, qy;
-            imath_projectOnSegment(&qx, &qy, static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x),
-                                   static_cast<int32_t>(b.y), static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
+            imath_projectOnSegment(&qx, &qy, static_cast<int32_t>(a.x), static_cast<int32_t>(a.y),
+                                   static_cast<int32_t>(b.x), static_cast<int32_t>(b.y), static_cast<int32_t>(p.x),
+                                   static_cast<int32_t>(p.y));
             int64_t ex = qx - p.x, ey = qy - p.y;
             uint64_t sum = static_cast<uint64_t>(ex * ex + ey * ey);
             int64_t d = imath_sqrt64(static_cast<uint32_t>(sum), static_cast<uint32_t>(sum >> 32));
@@ -101,9 +105,11 @@ int engeo_measureDecoded(GeoSegmentDistance *out, uint8_t *sector, const RoadSeg
                 best = d;
                 out->x = o.x + static_cast<int32_t>((int64_t(qx) * gelookup_secLatitude(latitudeBand(point->y))) >> 14);
                 out->y = o.y + static_cast<int32_t>((int64_t(qy) * gelookup_secLatitude(0)) >> 14);
-                out->lengthToPoint = total + imath_hypot(static_cast<int32_t>(qx - a.x) >> 2, static_cast<int32_t>(qy - a.y) >> 2);
-                out->side = imath_sideOfLine(static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x),
-                                             static_cast<int32_t>(b.y), static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
+                out->lengthToPoint =
+                    total + imath_hypot(static_cast<int32_t>(qx - a.x) >> 2, static_cast<int32_t>(qy - a.y) >> 2);
+                out->side =
+                    imath_sideOfLine(static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x),
+                                     static_cast<int32_t>(b.y), static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
                 out->decided = direction != 0;
                 out->forward = direction > 0;
                 out->direction = direction < 0 ? (r + 128) & 255 : r;
@@ -181,7 +187,8 @@ bool namePositions(uint8_t *super, const GeoRange &range, int *low, int *high)
 
 bool squareOverlaps(const uint8_t *header, int xAt, int yAt, int sideAt, const Rect &square)
 {
-    WorldPoint centre{static_cast<int32_t>(gebytes_readU32(header + xAt)), static_cast<int32_t>(gebytes_readU32(header + yAt))};
+    WorldPoint centre{static_cast<int32_t>(gebytes_readU32(header + xAt)),
+                      static_cast<int32_t>(gebytes_readU32(header + yAt))};
     int32_t r[4];
     road_squareAround(r, &centre, static_cast<int32_t>(gebytes_readU32(header + sideAt)));
     Rect box{r[0], r[1], r[2], r[3]};
@@ -306,7 +313,8 @@ int engeo_findNearestRoad(RoadLocation *out, const NamedLocation *where, uint8_t
     return 1;
 }
 
-int engeo_getRoadNamesAt(NamedLocation *out, const WorldPoint *position, int16_t direction, const char *name, uint8_t maxClass)
+int engeo_getRoadNamesAt(NamedLocation *out, const WorldPoint *position, int16_t direction, const char *name,
+                         uint8_t maxClass)
 {
     NamedLocation where;
     std::memset(&where, 0, sizeof where);
@@ -324,7 +332,8 @@ int engeo_getRoadNamesAt(NamedLocation *out, const WorldPoint *position, int16_t
     return 1;
 }
 
-int engeo_getRoadNamesAtDisplayedLevel(NamedLocation *out, const WorldPoint *position, int16_t direction, const char *name)
+int engeo_getRoadNamesAtDisplayedLevel(NamedLocation *out, const WorldPoint *position, int16_t direction,
+                                       const char *name)
 {
     return engeo_getRoadNamesAt(out, position, direction, name, static_cast<uint8_t>(diroad_getDisplayedRoadLevel()));
 }

@@ -101,7 +101,8 @@ int engeo_compareCandidates(const GeoResult *c, GeoResult *h)
         if (!cm) return 0; // every non-matching candidate collapses into one, unmerged
     }
     if (c->outsideContext != h->outsideContext) return c->outsideContext ? 1 : -1;
-    int r = c->type == RESULT_ADDRESS && h->type == RESULT_ADDRESS ? engeo_compareNumberNames(cn, hn) : compareText(cn, hn);
+    int r =
+        c->type == RESULT_ADDRESS && h->type == RESULT_ADDRESS ? engeo_compareNumberNames(cn, hn) : compareText(cn, hn);
     if (r) return r;
     if (c->type != h->type) return c->type < h->type ? -1 : 1;
     MapHandle mc = engeo_resultMap(c), mh = engeo_resultMap(h);
@@ -114,7 +115,8 @@ int engeo_compareCandidates(const GeoResult *c, GeoResult *h)
     if ((r = compareSettlements(c, mc, h, mh))) return r;
     for (int l = 5; l <= 6; ++l)
         if ((r = comparePlaces(mc, c->hierarchy[l], mh, h->hierarchy[l]))) return r;
-    if (g_geo.context.postalCode[0] && (r = comparePlaces(mc, c->postalCodeIndex, mh, h->postalCodeIndex, true))) return r;
+    if (g_geo.context.postalCode[0] && (r = comparePlaces(mc, c->postalCodeIndex, mh, h->postalCodeIndex, true)))
+        return r;
     // A duplicate: merged into the held result.
     if (c->type == RESULT_ROAD && c->segment < 0 && !c->outsideContext) ++g_geo.missingMatches;
     if (c->rectCount) {
@@ -195,7 +197,7 @@ namespace {
 int compareByName(const GeoResult &a, const GeoResult &b)
 {
     int r = a.type == RESULT_ADDRESS && b.type == RESULT_ADDRESS ? engeo_compareNumberNames(a.name, b.name)
-                                                                   : engeo_compareNames(a.name, b.name);
+                                                                 : engeo_compareNames(a.name, b.name);
     return r ? r : sign(a.outsideContext - b.outsideContext);
 }
 
@@ -261,7 +263,8 @@ void countSharing(GeoResult *run, int n, int r, int level)
         for (int l = 0; l < GEO_LEVELS && matchedLevel[q - r] < 0; ++l) {
             if (!run[q].levelUsed[l] || run[q].hierarchy[l] == 0) continue;
             bool hit = false;
-            for (int k = 0; k < knownCount && !hit; ++k) hit = known[k].map == run[q].map && known[k].index == run[q].hierarchy[l];
+            for (int k = 0; k < knownCount && !hit; ++k)
+                hit = known[k].map == run[q].map && known[k].index == run[q].hierarchy[l];
             if (!hit && run[q].map != run[r].map) {
                 char other[GEO_NAME_SIZE];
                 levelName(other, run[q], l);
@@ -299,7 +302,8 @@ void qualifyRuns(GeoResult *results, int n, int depth)
             for (int i = 0; i < len; ++i) std::memset(run[i].sharing, 0, sizeof run[i].sharing);
             for (int i = 0; i < len; ++i)
                 for (int l = GEO_LEVELS - 1; l >= 0; --l)
-                    if (run[i].levelUsed[l] && run[i].hierarchy[l] != 0 && run[i].sharing[l] == 0) countSharing(run, len, i, l);
+                    if (run[i].levelUsed[l] && run[i].hierarchy[l] != 0 && run[i].sharing[l] == 0)
+                        countSharing(run, len, i, l);
             for (int i = 0; i < len; ++i) appendQualifier(run[i], SHARING);
             std::sort(run, run + len, byName);
             qualifyRuns(run, len, depth + 1);

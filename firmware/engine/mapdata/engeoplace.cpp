@@ -125,7 +125,8 @@ int produceCountryFromTable(void *scratch, void *, int32_t, int32_t *, int32_t)
     c->name[0] = '\0';
     if (s_table.cursor >= s_table.count) return 0;
     uint8_t record[76];
-    if (roadfile_readExtraRecord(record, s_table.map, FMT_ROAD_COUNTRY_TABLE, static_cast<uint32_t>(s_table.cursor++))) {
+    if (roadfile_readExtraRecord(record, s_table.map, FMT_ROAD_COUNTRY_TABLE,
+                                 static_cast<uint32_t>(s_table.cursor++))) {
         record[75] = 0;
         const char *name = reinterpret_cast<const char *>(record + FMT_COUNTRY_NAME);
         if (name[0] && std::strncmp(name, s_table.key, std::strlen(s_table.key)) == 0) {
@@ -223,7 +224,8 @@ void narrowPostalRange(void *last)
     MapHandle map = engeo_resultMap(r);
     char name[GEO_NAME_SIZE];
     if (map == nullptr || engeo_postalName(name, map, r->postalCodeIndex) <= 0) return;
-    int32_t high = engeo_lookupHigh(s_postal.map, GEO_LIST_POSTAL, name, static_cast<int>(std::strlen(name)), GEO_BOUND);
+    int32_t high =
+        engeo_lookupHigh(s_postal.map, GEO_LIST_POSTAL, name, static_cast<int>(std::strlen(name)), GEO_BOUND);
     if (high >= 0) s_postal.range.high = high;
 }
 
@@ -279,8 +281,8 @@ int runSearch(GeoResult *results, int capacity, const char *key, const Search &s
             if (s.kind == KIND_COUNTRY && c.noArea == 1 && engeo_decidesByCountryTable(map)) {
                 s_table = {map, 0, roadfile_getExtraTableCount(map, FMT_ROAD_COUNTRY_TABLE), g_geo.key};
                 GeoResult scratch;
-                seen = gebsrch_collectSorted(results, capacity, seen, produceCountryFromTable, engeo_compareResults, nullptr,
-                                             &scratch, sizeof scratch);
+                seen = gebsrch_collectSorted(results, capacity, seen, produceCountryFromTable, engeo_compareResults,
+                                             nullptr, &scratch, sizeof scratch);
             } else {
                 int count = engeo_listCount(map, list);
                 GeoRange range{0, count - 1};
@@ -299,16 +301,18 @@ int runSearch(GeoResult *results, int capacity, const char *key, const Search &s
                 engeo_fillEntries(map);
                 int left = entries;
                 if (s.postalFilter) left = engeo_filterEntriesByName(g_geo.entries, entries, map, c.postalCode, 7, 7);
-                if (left && s.regionFilter) left = engeo_filterEntriesByName(g_geo.entries, entries, map, c.region, 5, 5);
-                if (left && s.kind != KIND_COUNTRY) left = engeo_filterEntriesByName(g_geo.entries, entries, map, c.country, 6, 6);
+                if (left && s.regionFilter)
+                    left = engeo_filterEntriesByName(g_geo.entries, entries, map, c.region, 5, 5);
+                if (left && s.kind != KIND_COUNTRY)
+                    left = engeo_filterEntriesByName(g_geo.entries, entries, map, c.country, 6, 6);
                 if (left && !c.noArea) left = engeo_keepEntriesInArea(g_geo.entries, entries, map, &g_geo.area);
                 if (left == 0) continue;
                 if (roadfile_lockPlaceIndex(map) == 0) continue;
                 GeoResult scratch;
                 if (s.kind == KIND_POSTAL) {
                     s_postal = {map, range, 0, entries, 0};
-                    seen = gebsrch_collectSorted(results, capacity, seen, producePostalCode, engeo_compareResults, narrowPostalRange,
-                                                 &scratch, sizeof scratch);
+                    seen = gebsrch_collectSorted(results, capacity, seen, producePostalCode, engeo_compareResults,
+                                                 narrowPostalRange, &scratch, sizeof scratch);
                 } else {
                     std::memset(&s_walk, 0, sizeof s_walk);
                     s_walk.map = map;
@@ -319,8 +323,8 @@ int runSearch(GeoResult *results, int capacity, const char *key, const Search &s
                     s_walk.skipFlagged = skipFlagged;
                     s_walk.count = entries;
                     s_walk.level = s.highest;
-                    seen = gebsrch_collectSorted(results, capacity, seen, producePlace, engeo_compareResults, narrowPlaceRange,
-                                                 &scratch, sizeof scratch);
+                    seen = gebsrch_collectSorted(results, capacity, seen, producePlace, engeo_compareResults,
+                                                 narrowPlaceRange, &scratch, sizeof scratch);
                 }
                 roadfile_unlockPlaceIndex(map);
             }
@@ -341,15 +345,30 @@ int runSearch(GeoResult *results, int capacity, const char *key, const Search &s
 
 } // namespace
 
-int engeo_searchCountries(GeoResult *r, int n, const char *key) { return runSearch(r, n, key, kCountries, false, false); }
+int engeo_searchCountries(GeoResult *r, int n, const char *key)
+{
+    return runSearch(r, n, key, kCountries, false, false);
+}
 int engeo_countCountries(GeoResult *r, int n, const char *key) { return runSearch(r, n, key, kCountries, true, false); }
 int engeo_searchStates(GeoResult *r, int n, const char *key) { return runSearch(r, n, key, kStates, false, false); }
 int engeo_countStates(GeoResult *r, int n, const char *key) { return runSearch(r, n, key, kStates, true, false); }
 int engeo_searchRegions(GeoResult *r, int n, const char *key) { return runSearch(r, n, key, kRegions, false, false); }
 int engeo_countRegions(GeoResult *r, int n, const char *key) { return runSearch(r, n, key, kRegions, true, false); }
-int engeo_searchPostalCodes(GeoResult *r, int n, const char *key) { return runSearch(r, n, key, kPostalCodes, false, false); }
-int engeo_countPostalCodes(GeoResult *r, int n, const char *key) { return runSearch(r, n, key, kPostalCodes, true, false); }
+int engeo_searchPostalCodes(GeoResult *r, int n, const char *key)
+{
+    return runSearch(r, n, key, kPostalCodes, false, false);
+}
+int engeo_countPostalCodes(GeoResult *r, int n, const char *key)
+{
+    return runSearch(r, n, key, kPostalCodes, true, false);
+}
 int engeo_searchPlaces(GeoResult *r, int n, const char *key) { return runSearch(r, n, key, kPlaces, false, false); }
 int engeo_countPlaces(GeoResult *r, int n, const char *key) { return runSearch(r, n, key, kPlaces, true, false); }
-int engeo_searchPlacesSkipFlagged(GeoResult *r, int n, const char *key) { return runSearch(r, n, key, kPlaces, false, true); }
-int engeo_countPlacesSkipFlagged(GeoResult *r, int n, const char *key) { return runSearch(r, n, key, kPlaces, true, true); }
+int engeo_searchPlacesSkipFlagged(GeoResult *r, int n, const char *key)
+{
+    return runSearch(r, n, key, kPlaces, false, true);
+}
+int engeo_countPlacesSkipFlagged(GeoResult *r, int n, const char *key)
+{
+    return runSearch(r, n, key, kPlaces, true, true);
+}

@@ -49,7 +49,10 @@ extern GeoState g_geo;
 
 inline bool geo_bit(const uint8_t *set, uint32_t i) { return (set[i >> 3] >> (i & 7)) & 1; }
 inline void geo_setBit(uint8_t *set, uint32_t i) { set[i >> 3] = static_cast<uint8_t>(set[i >> 3] | (1u << (i & 7))); }
-inline void geo_clearBit(uint8_t *set, uint32_t i) { set[i >> 3] = static_cast<uint8_t>(set[i >> 3] & ~(1u << (i & 7))); }
+inline void geo_clearBit(uint8_t *set, uint32_t i)
+{
+    set[i >> 3] = static_cast<uint8_t>(set[i >> 3] & ~(1u << (i & 7)));
+}
 
 // Maps.
 int engeo_isEligible(MapHandle map);
@@ -73,7 +76,8 @@ int32_t engeo_lookupLow(MapHandle map, GeoList list, const char *key, int keyLen
 int32_t engeo_lookupHigh(MapHandle map, GeoList list, const char *key, int keyLength, GeoLookup kind);
 // The same over any sorted list reached by a reader (tests and the property check use it).
 using GeoNameReader = int (*)(char *out, int index, void *context);
-GeoRange engeo_lookupRangeIn(GeoNameReader read, void *context, int count, const char *key, int keyLength, GeoLookup kind);
+GeoRange engeo_lookupRangeIn(GeoNameReader read, void *context, int count, const char *key, int keyLength,
+                             GeoLookup kind);
 
 // The name positions of a segment found by its address (direct decode) and its sector.
 int engeo_segmentNamePositions(int32_t *name1, int32_t *name2, uint8_t **sector, uint32_t address);

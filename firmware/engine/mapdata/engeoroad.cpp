@@ -16,7 +16,8 @@
 #include <cstdio>
 #include <cstring>
 
-int engeo_clampHouseRange(int32_t *low, int32_t *high, int32_t first, int32_t last, int mixed, int32_t queryLow, int32_t queryHigh)
+int engeo_clampHouseRange(int32_t *low, int32_t *high, int32_t first, int32_t last, int mixed, int32_t queryLow,
+                          int32_t queryHigh)
 {
     int32_t lo = first < last ? first : last, hi = first < last ? last : first;
     *low = lo > queryLow ? lo : queryLow;
@@ -89,19 +90,21 @@ template <typename ValueAt> void tableRange(int count, const GeoRange &range, Va
 
 void namePositions(uint8_t *super, const GeoRange &range, int *first, int *end)
 {
-    tableRange(static_cast<int>(gebytes_readU16(super + FMT_RSS_NAME_COUNT)), range, [&](int i) { return road_mapSectorNameIndex(super, i); }, first,
-               end);
+    tableRange(
+        static_cast<int>(gebytes_readU16(super + FMT_RSS_NAME_COUNT)), range,
+        [&](int i) { return road_mapSectorNameIndex(super, i); }, first, end);
 }
 
 void nameSearchEntries(MapHandle map, const GeoRange &range, int *first, int *end)
 {
-    tableRange(road_getNameSearchCount(map), range,
-               [&](int k) {
-                   int32_t name, entry;
-                   road_getNameSearchEntry(&name, &entry, map, k);
-                   return name;
-               },
-               first, end);
+    tableRange(
+        road_getNameSearchCount(map), range,
+        [&](int k) {
+            int32_t name, entry;
+            road_getNameSearchEntry(&name, &entry, map, k);
+            return name;
+        },
+        first, end);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -212,7 +215,10 @@ bool startRoadKey(const char *key, char *hashed)
     return true;
 }
 
-int eligibleMapCount() { return englobal_getRoadMapCount() > GEO_MASK_MAPS ? GEO_MASK_MAPS : englobal_getRoadMapCount(); }
+int eligibleMapCount()
+{
+    return englobal_getRoadMapCount() > GEO_MASK_MAPS ? GEO_MASK_MAPS : englobal_getRoadMapCount();
+}
 
 int doRoadSearch(GeoResult *results, int capacity, const char *key, bool namesOnly, bool stopWhenFull)
 {
@@ -230,9 +236,10 @@ int doRoadSearch(GeoResult *results, int capacity, const char *key, bool namesOn
         bool contextWalk = c.noArea || narrow;
         if (!geo_bit(g_geo.maps[contextWalk ? GEO_LEVEL0 : GEO_REGION], static_cast<uint32_t>(m))) continue;
         for (int pass = 0; pass < 2; ++pass) {
-            GeoRange range = pass == 0 ? keyRange(map, g_geo.key, g_geo.keyLength)
-                                       : GeoRange{engeo_lookupLow(map, GEO_LIST_ROADS, hashed, g_geo.keyLength + 1, GEO_BOUND),
-                                                  engeo_lookupHigh(map, GEO_LIST_ROADS, hashed, g_geo.keyLength + 1, GEO_BOUND)};
+            GeoRange range =
+                pass == 0 ? keyRange(map, g_geo.key, g_geo.keyLength)
+                          : GeoRange{engeo_lookupLow(map, GEO_LIST_ROADS, hashed, g_geo.keyLength + 1, GEO_BOUND),
+                                     engeo_lookupHigh(map, GEO_LIST_ROADS, hashed, g_geo.keyLength + 1, GEO_BOUND)};
             if (range.empty()) continue;
             int entries = engeo_placeEntryCount(map);
             engeo_fillEntries(map);
@@ -251,7 +258,8 @@ int doRoadSearch(GeoResult *results, int capacity, const char *key, bool namesOn
                 int first, end;
                 nameSearchEntries(map, range, &first, &end);
                 startRoadWalk(map, nullptr, first, end, namesOnly);
-                seen = gebsrch_collectSorted(results, capacity, seen, produceRoad, engeo_compareResults, nullptr, &scratch, sizeof scratch);
+                seen = gebsrch_collectSorted(results, capacity, seen, produceRoad, engeo_compareResults, nullptr,
+                                             &scratch, sizeof scratch);
             } else {
                 engeo_computeFilterRanges(map);
                 for (int i = 0; i < engeo_superSectorCount(map, 0) && !(stopWhenFull && arrayFull(seen)); ++i) {
@@ -263,8 +271,8 @@ int doRoadSearch(GeoResult *results, int capacity, const char *key, bool namesOn
                         int first, end;
                         namePositions(super, range, &first, &end);
                         startRoadWalk(map, super, first, end, namesOnly);
-                        seen = gebsrch_collectSorted(results, capacity, seen, produceRoad, engeo_compareResults, nullptr, &scratch,
-                                                     sizeof scratch);
+                        seen = gebsrch_collectSorted(results, capacity, seen, produceRoad, engeo_compareResults,
+                                                     nullptr, &scratch, sizeof scratch);
                     }
                     svm_unlockSector(super);
                 }
@@ -372,7 +380,8 @@ bool nextRoadSegment()
     RoadSegment s;
     while (w.cursor < w.end && road_decodeSegment(&s, w.sector, w.cursor)) {
         w.cursor += s.recordSize;
-        int position = (s.attributes & FMT_SEG_NAME1) ? s.nameIndex1 : ((s.attributes & FMT_SEG_NAME2) ? s.nameIndex2 : -1);
+        int position =
+            (s.attributes & FMT_SEG_NAME1) ? s.nameIndex1 : ((s.attributes & FMT_SEG_NAME2) ? s.nameIndex2 : -1);
         if (position < w.roadFirst || position >= w.roadEnd) continue;
         int32_t roadIndex;
         int entry;
@@ -399,7 +408,8 @@ int produceCrossing(void *scratch, void *, int32_t, int32_t *, int32_t)
     }
     for (;;) {
         if (w.segment == 0 && !nextRoadSegment()) return 0;
-        int counts[2] = {static_cast<int>(w.nodes[0].flags & FMT_NODE_SEGMENT_MASK), static_cast<int>(w.nodes[1].flags & FMT_NODE_SEGMENT_MASK)};
+        int counts[2] = {static_cast<int>(w.nodes[0].flags & FMT_NODE_SEGMENT_MASK),
+                         static_cast<int>(w.nodes[1].flags & FMT_NODE_SEGMENT_MASK)};
         if (w.attached >= counts[0] + counts[1]) {
             w.segment = 0;
             continue;
@@ -450,7 +460,8 @@ template <typename Walk> int walkRoadSectors(MapHandle map, const GeoRange &road
         svm_lockSector(super);
         int first = 0, end = 0;
         if (engeo_markSectorSlots(super) > 0) namePositions(super, roadNames, &first, &end);
-        int sectorFirst = static_cast<int>(gebytes_readU16(super + FMT_RSS_FIRST_SECTOR)), sectorEnd = static_cast<int>(gebytes_readU16(super + FMT_RSS_END_SECTOR));
+        int sectorFirst = static_cast<int>(gebytes_readU16(super + FMT_RSS_FIRST_SECTOR)),
+            sectorEnd = static_cast<int>(gebytes_readU16(super + FMT_RSS_END_SECTOR));
         for (int k = sectorFirst; first < end && k < sectorEnd; ++k) {
             uint8_t *sector = engeo_sector(map, 0, k);
             if (sector == nullptr || roadfile_lockSector(sector) == 0) continue;
@@ -464,7 +475,8 @@ template <typename Walk> int walkRoadSectors(MapHandle map, const GeoRange &road
 
 uint32_t segmentsEnd(const uint8_t *sector)
 {
-    return gebytes_readU32(sector + FMT_RS_SEGMENT_BASE) + gebytes_readU16(sector + FMT_RS_GROUP_END + 2 * (FMT_RS_GROUPS - 1));
+    return gebytes_readU32(sector + FMT_RS_SEGMENT_BASE) +
+           gebytes_readU16(sector + FMT_RS_GROUP_END + 2 * (FMT_RS_GROUPS - 1));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -499,7 +511,8 @@ bool nextHouseSegment()
     while (w.cursor < w.end && road_decodeSegment(&s, w.sector, w.cursor)) {
         w.cursor += s.recordSize;
         if (!(s.attributes & FMT_SEG_HOUSE_NUMBERS)) continue;
-        int position = (s.attributes & FMT_SEG_NAME1) ? s.nameIndex1 : ((s.attributes & FMT_SEG_NAME2) ? s.nameIndex2 : -1);
+        int position =
+            (s.attributes & FMT_SEG_NAME1) ? s.nameIndex1 : ((s.attributes & FMT_SEG_NAME2) ? s.nameIndex2 : -1);
         if (position < w.roadFirst || position >= w.roadEnd) continue;
         uint8_t *super = svm_getSector(gebytes_readU32(w.sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
         int32_t slot = super ? road_getNamePlaceSlot(super, position) : -1;
@@ -522,7 +535,8 @@ void makeHouseResult(GeoResult *c, int32_t low, int32_t high)
     std::memset(c, 0, sizeof *c);
     if (low == high) std::snprintf(c->name, sizeof c->name, "%d", low);
     else std::snprintf(c->name, sizeof c->name, "%d - %d", low, high);
-    int32_t roadIndex = road_mapSectorNameIndex(svm_getSector(gebytes_readU32(w.sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER), w.position);
+    int32_t roadIndex =
+        road_mapSectorNameIndex(svm_getSector(gebytes_readU32(w.sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER), w.position);
     char road[GEO_NAME_SIZE];
     if (roadIndex >= 0 && engeo_roadName(road, w.map, roadIndex) > 0) engeo_appendQualifier(c->name, road);
     c->map = engeo_mapWord(w.map);
@@ -556,11 +570,13 @@ int produceHouseNumber(void *scratch, void *, int32_t, int32_t *, int32_t)
             w.inProgress = false;
             return 1;
         }
-        int32_t first = w.side == 0 ? w.ranges.first0 : w.ranges.first1, last = w.side == 0 ? w.ranges.last0 : w.ranges.last1;
+        int32_t first = w.side == 0 ? w.ranges.first0 : w.ranges.first1,
+                last = w.side == 0 ? w.ranges.last0 : w.ranges.last1;
         int mixed = w.side == 0 ? w.ranges.mixed0 : w.ranges.mixed1;
         int32_t low = 0, high = 0;
-        bool hit = first != 0 && engeo_clampHouseRange(&low, &high, first, last, mixed, static_cast<int32_t>(w.queryLow),
-                                                       static_cast<int32_t>(w.queryHigh));
+        bool hit =
+            first != 0 && engeo_clampHouseRange(&low, &high, first, last, mixed, static_cast<int32_t>(w.queryLow),
+                                                static_cast<int32_t>(w.queryHigh));
         w.queryLow *= 10;
         w.queryHigh = w.queryHigh * 10 + 9;
         if (hit) {
@@ -579,14 +595,21 @@ bool roadMapTakesPart(const GeoResult *road, int m, MapHandle map)
 {
     const GeoSearchContext &c = g_geo.context;
     if (!engeo_isEligible(map)) return false;
-    if (road->type == RESULT_ROAD && c.noArea) return engeo_resultMap(road) == map && geo_bit(g_geo.maps[GEO_LEVEL0], static_cast<uint32_t>(m));
+    if (road->type == RESULT_ROAD && c.noArea)
+        return engeo_resultMap(road) == map && geo_bit(g_geo.maps[GEO_LEVEL0], static_cast<uint32_t>(m));
     return geo_bit(g_geo.maps[c.noArea ? GEO_LEVEL0 : GEO_REGION], static_cast<uint32_t>(m));
 }
 
 } // namespace
 
-int engeo_searchRoads(GeoResult *results, int capacity, const char *key) { return doRoadSearch(results, capacity, key, false, false); }
-int engeo_searchRoadNames(GeoResult *results, int capacity, const char *key) { return doRoadSearch(results, capacity, key, true, false); }
+int engeo_searchRoads(GeoResult *results, int capacity, const char *key)
+{
+    return doRoadSearch(results, capacity, key, false, false);
+}
+int engeo_searchRoadNames(GeoResult *results, int capacity, const char *key)
+{
+    return doRoadSearch(results, capacity, key, true, false);
+}
 
 int engeo_countRoads(GeoResult *results, int capacity, const char *key)
 {
@@ -611,9 +634,10 @@ int engeo_searchIntersections(GeoResult *results, int capacity, const GeoResult 
         if (!roadMapTakesPart(road, m, map)) continue;
         for (int pass = 0; pass < 2; ++pass) {
             GeoRange own = ownRoadRange(map, roadName);
-            GeoRange keys = pass == 0 ? keyRange(map, g_geo.key, g_geo.keyLength)
-                                      : GeoRange{engeo_lookupLow(map, GEO_LIST_ROADS, hashed, g_geo.keyLength + 1, GEO_BOUND),
-                                                 engeo_lookupHigh(map, GEO_LIST_ROADS, hashed, g_geo.keyLength + 1, GEO_BOUND)};
+            GeoRange keys =
+                pass == 0 ? keyRange(map, g_geo.key, g_geo.keyLength)
+                          : GeoRange{engeo_lookupLow(map, GEO_LIST_ROADS, hashed, g_geo.keyLength + 1, GEO_BOUND),
+                                     engeo_lookupHigh(map, GEO_LIST_ROADS, hashed, g_geo.keyLength + 1, GEO_BOUND)};
             if (own.empty() || keys.empty() || markEntriesOfNames(map, own) == 0) continue;
             if (!filterForRoad(map, g_geo.context.postalCode)) continue;
             walkRoadSectors(map, own, [&](uint8_t *sector, int first, int end) {
@@ -627,8 +651,8 @@ int engeo_searchIntersections(GeoResult *results, int capacity, const GeoResult 
                 s_cross.roadNames = own;
                 s_cross.key = keys;
                 GeoResult scratch;
-                seen = gebsrch_collectSorted(results, capacity, seen, produceCrossing, engeo_compareResults, narrowCrossingRange, &scratch,
-                                             sizeof scratch);
+                seen = gebsrch_collectSorted(results, capacity, seen, produceCrossing, engeo_compareResults,
+                                             narrowCrossingRange, &scratch, sizeof scratch);
             });
         }
     }
@@ -670,7 +694,9 @@ int engeo_searchHouseNumbers(GeoResult *results, int capacity, const GeoResult *
     MapHandle *maps = englobal_getRoadMaps();
     for (int m = 0; m < eligibleMapCount(); ++m) {
         MapHandle map = maps[m];
-        if (!engeo_isEligible(map) || !geo_bit(g_geo.maps[c.noArea ? GEO_LEVEL0 : GEO_REGION], static_cast<uint32_t>(m))) continue;
+        if (!engeo_isEligible(map) ||
+            !geo_bit(g_geo.maps[c.noArea ? GEO_LEVEL0 : GEO_REGION], static_cast<uint32_t>(m)))
+            continue;
         GeoRange own = ownRoadRange(map, roadName);
         if (own.empty() || markEntriesOfNames(map, own) == 0) continue;
         if (c.noArea) {
@@ -689,7 +715,8 @@ int engeo_searchHouseNumbers(GeoResult *results, int capacity, const GeoResult *
             s_house.number = number;
             road_startHouseNumbers(&s_house.numbers, sector);
             GeoResult scratch;
-            seen = gebsrch_collectSorted(results, capacity, seen, produceHouseNumber, engeo_compareResults, nullptr, &scratch, sizeof scratch);
+            seen = gebsrch_collectSorted(results, capacity, seen, produceHouseNumber, engeo_compareResults, nullptr,
+                                         &scratch, sizeof scratch);
         });
     }
     int count = seen < capacity ? seen : capacity;

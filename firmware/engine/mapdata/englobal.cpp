@@ -1,3 +1,5 @@
+// The tables of loaded maps, one per map kind (road, POI, poly and topo, arc) with their counts,
+// and the engine's fatal stop for broken invariants of map data in memory.
 #include "engine/mapdata/englobal.h"
 
 #include "platform/fwreset.h"

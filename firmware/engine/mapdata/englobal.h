@@ -15,10 +15,10 @@ constexpr int ENGLOBAL_POLY_MAPS = 300;
 constexpr int ENGLOBAL_ARC_MAPS = 150;
 
 // A broken invariant of the map data in memory: logged, then the firmware stops.
-#define ENGINE_FATAL(...)                                                                       \
-    do {                                                                                        \
-        ENLOG_FATAL(LOG_CH_ENGINE, __VA_ARGS__);                                                \
-        AppExit(__FILE__, __LINE__, 1);                                                         \
+#define ENGINE_FATAL(...)                                                                                              \
+    do {                                                                                                               \
+        ENLOG_FATAL(LOG_CH_ENGINE, __VA_ARGS__);                                                                       \
+        AppExit(__FILE__, __LINE__, 1);                                                                                \
     } while (0)
 
 int englobal_init();

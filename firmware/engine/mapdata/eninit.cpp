@@ -1,3 +1,5 @@
+// The map engine's start: every map-data module started in a fixed order, stopping at the first
+// failure; each success makes a new generation whose low 16 bits mark stored results.
 #include "engine/mapdata/eninit.h"
 
 #include "engine/general/geio.h"
@@ -44,7 +46,8 @@ const StartStep kSteps[] = {
 
 int eninit_initMapEngine()
 {
-    ENLOG_DEBUG(LOG_CH_ENGINE, "Initialising map engine [%s] #%d\n", gevers_getEngineVersion(), static_cast<int>(s_generation));
+    ENLOG_DEBUG(LOG_CH_ENGINE, "Initialising map engine [%s] #%d\n", gevers_getEngineVersion(),
+                static_cast<int>(s_generation));
     geio_closeCached();
     for (const StartStep &step : kSteps) {
         if (step.start() == 0) {
@@ -52,7 +55,8 @@ int eninit_initMapEngine()
             return 0;
         }
     }
-    if (disound_loadVoiceFile() == 0) ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 5, "error initialising sound display module\n"); // voice is optional
+    if (disound_loadVoiceFile() == 0)
+        ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 5, "error initialising sound display module\n"); // voice is optional
     // Results keep the low 16 bits; a wrap to 0 would collide with the preferred-result mark.
     if ((++s_generation & 0xFFFF) == 0) ++s_generation;
     return 1;

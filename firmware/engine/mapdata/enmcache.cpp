@@ -1,3 +1,5 @@
+// The map cache: one region with the open maps as static allocations at the bottom and a heap of
+// 28-byte units above, where unlocked chunks float, slide together and are evicted oldest first.
 #include "engine/mapdata/enmcache.h"
 
 #include "engine/mapdata/enmfile.h"
@@ -18,14 +20,17 @@ constexpr uint32_t kReserved = 16; // region offset 0 must stay "none"
 
 uint8_t *s_region;
 uint32_t s_regionSize;
-uint32_t s_base;     // offset of the next static allocation
+uint32_t s_base; // offset of the next static allocation
 uint32_t s_heapStart, s_heapEnd, s_heapUnits;
 BlockList s_free, s_floating, s_locked;
 MapCacheStats s_stats;
 bool s_dynamicUsed;
 
 MapCacheBlock *at(uint32_t offset) { return reinterpret_cast<MapCacheBlock *>(s_region + offset); }
-uint32_t offsetOfBlock(const MapCacheBlock *b) { return static_cast<uint32_t>(reinterpret_cast<const uint8_t *>(b) - s_region); }
+uint32_t offsetOfBlock(const MapCacheBlock *b)
+{
+    return static_cast<uint32_t>(reinterpret_cast<const uint8_t *>(b) - s_region);
+}
 uint8_t *dataOf(MapCacheBlock *b) { return reinterpret_cast<uint8_t *>(b) + MAPCACHE_UNIT; }
 uint32_t endOf(const MapCacheBlock *b) { return offsetOfBlock(b) + b->units * MAPCACHE_UNIT; }
 uint32_t unitsFor(uint32_t bytes) { return static_cast<uint32_t>((uint64_t(bytes) + 55) / MAPCACHE_UNIT); }
@@ -188,7 +193,8 @@ MapCacheBlock *slideDown(MapCacheBlock *f, MapCacheBlock *g)
     uint32_t lo = endOf(f), hi = offsetOfBlock(g), shift = f->units * MAPCACHE_UNIT;
     for (uint32_t o = lo; o < hi; o += at(o)->units * MAPCACHE_UNIT) {
         MapCacheBlock *b = at(o);
-        if (b->ownerMap) mapfile_moveChunk(reinterpret_cast<MapHandle>(mapcache_pointerAt(b->ownerMap)), b->chunkIndex, 0);
+        if (b->ownerMap)
+            mapfile_moveChunk(reinterpret_cast<MapHandle>(mapcache_pointerAt(b->ownerMap)), b->chunkIndex, 0);
     }
     uint32_t fPrev = f->prevBlock;
     uint32_t units = f->units + g->units;
@@ -316,8 +322,7 @@ uint32_t mapcache_compact(uint32_t units)
 MapCacheBlock *mapcache_findFreeBlock(uint32_t units)
 {
     if (svm_getLockedCount() > MAPCACHE_SECTOR_HIGH) {
-        while (svm_getLockedCount() > MAPCACHE_SECTOR_LOW && evictOldest()) {
-        }
+        while (svm_getLockedCount() > MAPCACHE_SECTOR_LOW && evictOldest()) {}
         if (s_stats.freeBlocks >= 3) mapcache_compact(0);
         ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "SVM_MAX_MAP_CACHE_ALLOC reached");
     }
@@ -325,12 +330,12 @@ MapCacheBlock *mapcache_findFreeBlock(uint32_t units)
     if (s_stats.freeBlocks >= 2 && s_stats.freeUnits >= units && mapcache_compact(units) >= units)
         return mapcache_findFirstFit(units);
     ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "map cache full, nunits=%d freeBlockCount=%d freeUnitCount=%d",
-                     static_cast<int>(units), static_cast<int>(s_stats.freeBlocks), static_cast<int>(s_stats.freeUnits));
+                     static_cast<int>(units), static_cast<int>(s_stats.freeBlocks),
+                     static_cast<int>(s_stats.freeUnits));
     // Evict what is needed, then compact once: compacting after every eviction would make a
     // full cache quadratic.
     uint32_t target = units > s_heapUnits / 8 ? units : s_heapUnits / 8;
-    while (s_stats.freeUnits < target && evictOldest()) {
-    }
+    while (s_stats.freeUnits < target && evictOldest()) {}
     if (mapcache_compact(units) >= units) return mapcache_findFirstFit(units);
     // Fragmented by locked blocks: evict on only until one stretch between them can hold the
     // request, and compact then.
@@ -349,7 +354,8 @@ void *mapcache_allocChunk(uint32_t size, MapHandle map, uint32_t chunkIndex)
                          static_cast<int>(chunkIndex));
     if (!s_dynamicUsed) {
         s_dynamicUsed = true;
-        ENLOG_DEBUG(LOG_CH_ENGINE, "%d bytes in map cache after static alloc\n", static_cast<int>(s_heapUnits * MAPCACHE_UNIT));
+        ENLOG_DEBUG(LOG_CH_ENGINE, "%d bytes in map cache after static alloc\n",
+                    static_cast<int>(s_heapUnits * MAPCACHE_UNIT));
     }
     uint32_t units = unitsFor(size);
     MapCacheBlock *b = mapcache_findFreeBlock(units);
@@ -396,8 +402,8 @@ void *mapcache_malloc(uint32_t size)
     uint64_t limit = uint64_t(s_heapUnits) * MAPCACHE_UNIT;
     limit = limit > MAPCACHE_CHUNK_RESERVE ? limit - MAPCACHE_CHUNK_RESERVE : 0;
     if (!((uint64_t(units) + s_stats.mallocUnits) * MAPCACHE_UNIT < limit)) {
-        ENLOG_WARN(LOG_CH_ENGINE, "alloc fail (%d + %d > %d)", static_cast<int>(units), static_cast<int>(s_stats.mallocUnits),
-                   static_cast<int>(limit));
+        ENLOG_WARN(LOG_CH_ENGINE, "alloc fail (%d + %d > %d)", static_cast<int>(units),
+                   static_cast<int>(s_stats.mallocUnits), static_cast<int>(limit));
         return nullptr;
     }
     if (mapcache_findFreeBlock(units) == nullptr) {
@@ -420,7 +426,8 @@ void *mapcache_malloc(uint32_t size)
     s_stats.lockedBlocks++;
     s_stats.mallocUnits += units;
     ENLOG_DEBUG(LOG_CH_ENGINE, "allocated %d bytes freeCount=%d lockedBlockCount=%d (%d)\n", static_cast<int>(size),
-                static_cast<int>(s_stats.freeBlocks), static_cast<int>(s_stats.lockedBlocks), static_cast<int>(s_stats.mallocUnits));
+                static_cast<int>(s_stats.freeBlocks), static_cast<int>(s_stats.lockedBlocks),
+                static_cast<int>(s_stats.mallocUnits));
     return dataOf(b);
 }
 
@@ -439,8 +446,7 @@ void mapcache_free(void *data)
 
 void mapcache_evictAll()
 {
-    while (evictOldest()) {
-    }
+    while (evictOldest()) {}
 }
 
 void mapcache_getStats(MapCacheStats *stats) { *stats = s_stats; }

@@ -1,3 +1,5 @@
+// Map files and their chunk directories: the open map's chunk table, chunk locking through the map
+// cache, the handlers told as chunks come and go, and the load steps every map kind shares.
 #include "engine/mapdata/enmfile.h"
 
 #include "engine/general/gebytes.h"
@@ -25,7 +27,6 @@ MapFileHeader *headerOf(MapHandle map)
 {
     return reinterpret_cast<MapFileHeader *>(reinterpret_cast<uint8_t *>(map) - sizeof(MapFileHeader));
 }
-
 
 void callHandler(MapHandle map, uint32_t index, uint32_t previous)
 {
@@ -98,10 +99,12 @@ MapHandle mapfile_open(const char *mapPath)
     uint32_t count = 0;
     GeioSlot *dir = mapfile_openDirectory(mapPath, &count);
     if (dir == nullptr) return nullptr;
-    uint32_t bytes = static_cast<uint32_t>(sizeof(MapFileHeader)) + count * static_cast<uint32_t>(sizeof(MapChunk) + sizeof(uint16_t));
+    uint32_t bytes = static_cast<uint32_t>(sizeof(MapFileHeader)) +
+                     count * static_cast<uint32_t>(sizeof(MapChunk) + sizeof(uint16_t));
     uint8_t *memory = static_cast<uint8_t *>(mapcache_allocStatic(bytes));
     if (memory == nullptr) {
-        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "static alloc failed (%d chunks, %d bytes)", static_cast<int>(count), static_cast<int>(bytes));
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "static alloc failed (%d chunks, %d bytes)", static_cast<int>(count),
+                          static_cast<int>(bytes));
         geio_fclose(dir);
         return nullptr;
     }
@@ -136,7 +139,8 @@ MapHandle mapfile_open(const char *mapPath)
                 ok = false;
                 break;
             }
-            if (gebytes_readU32(e + FMT_CHK_ENTRY_CRC) != 0) ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 1, "crc32 disabled but map [%s] has crc", mapPath);
+            if (gebytes_readU32(e + FMT_CHK_ENTRY_CRC) != 0)
+                ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 1, "crc32 disabled but map [%s] has crc", mapPath);
         }
     }
     geio_fclose(dir);
@@ -189,7 +193,8 @@ int mapfile_lockChunk(MapHandle map, uint32_t index)
     } else {
         block = static_cast<uint8_t *>(mapcache_allocStatic(c.size));
         if (block == nullptr) {
-            ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "static cache allocation failure (%d bytes)\n", static_cast<int>(c.size));
+            ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "static cache allocation failure (%d bytes)\n",
+                              static_cast<int>(c.size));
             return 0;
         }
     }
@@ -283,8 +288,10 @@ uint32_t mapfile_placeMap(MapHandle map, uint32_t base, const char *extentText)
     const char *name = mapfile_getName(map);
     uint8_t *gi = mapfile_chunkData(map, 0);
     uint32_t mapStart = gebytes_readU32(gi + FMT_GI_MAP_START), mapEnd = gebytes_readU32(gi + FMT_GI_MAP_END);
-    int32_t x1 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X1)), y1 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y1));
-    int32_t x2 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X2)), y2 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y2));
+    int32_t x1 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X1)),
+            y1 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y1));
+    int32_t x2 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X2)),
+            y2 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y2));
     if (mapStart >= mapEnd) {
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "[%s] mapStart >= mapEnd", name);
         return 0;
@@ -303,8 +310,8 @@ uint32_t mapfile_placeMap(MapHandle map, uint32_t base, const char *extentText)
         sum += map[i].size;
     }
     if (sum != uint64_t(mapEnd) - mapStart || mapStart != 0) {
-        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "map error [%s] chunk sizes(%d) != %s(%d)!\n", name, static_cast<int>(sum), extentText,
-                          static_cast<int>(mapEnd - mapStart));
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "map error [%s] chunk sizes(%d) != %s(%d)!\n", name, static_cast<int>(sum),
+                          extentText, static_cast<int>(mapEnd - mapStart));
         return 0;
     }
     if (!contiguous) {
@@ -313,8 +320,8 @@ uint32_t mapfile_placeMap(MapHandle map, uint32_t base, const char *extentText)
     }
     int32_t fileSize = os_getFileSize(name);
     if (fileSize < 0 || static_cast<uint64_t>(fileSize) < sum) {
-        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "map error [%s] file of %d bytes is shorter than its chunks (%d)", name, fileSize,
-                          static_cast<int>(sum));
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "map error [%s] file of %d bytes is shorter than its chunks (%d)", name,
+                          fileSize, static_cast<int>(sum));
         return 0;
     }
     if (uint64_t(base) + sum > 0xFFFFFFFFull) {

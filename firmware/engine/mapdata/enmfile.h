@@ -12,7 +12,7 @@ constexpr int MAPFILE_HANDLERS = 16;
 constexpr int MAPFILE_DIR_BATCH = 200;
 
 struct MapChunk {
-    uint32_t offset;  // bit 31: dynamic chunk
+    uint32_t offset; // bit 31: dynamic chunk
     uint32_t size;
     uint32_t info;    // bits 0-23 records, 24-27 lock count, 28-31 handler kind
     uint32_t address; // cache offset of the data, or the first global address of a range chunk
@@ -60,7 +60,10 @@ void mapfile_reset();
 // Holds one chunk of a map locked for a scope: every return path gives the lock back.
 class MapChunkLock {
   public:
-    MapChunkLock(MapHandle map, uint32_t index) : m_map(map), m_index(index), m_held(map != nullptr && mapfile_lockChunk(map, index) != 0) {}
+    MapChunkLock(MapHandle map, uint32_t index)
+        : m_map(map), m_index(index), m_held(map != nullptr && mapfile_lockChunk(map, index) != 0)
+    {
+    }
     ~MapChunkLock()
     {
         if (m_held) mapfile_unlockChunk(m_map, m_index);

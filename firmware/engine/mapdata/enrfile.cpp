@@ -1,3 +1,5 @@
+// Road map files: loads detailed maps first, then basemaps of areas no detailed map covers, and
+// holds the chunk locks through which every reader of road data reaches sectors, names and places.
 #include "engine/mapdata/enrfile.h"
 
 #include "engine/general/gebytes.h"
@@ -108,8 +110,8 @@ int roadfile_loadMaps()
         }
     }
     s_errors = found - s_detailed - s_base - s_conflicts;
-    ENLOG_DEBUG(LOG_CH_ENGINE, "Loaded road maps: detailed/base=%d/%d conflicts=%d errors=%d\n", s_detailed, s_base, s_conflicts,
-                s_errors);
+    ENLOG_DEBUG(LOG_CH_ENGINE, "Loaded road maps: detailed/base=%d/%d conflicts=%d errors=%d\n", s_detailed, s_base,
+                s_conflicts, s_errors);
     svm_setNextMapAddress(base);
     englobal_setRoadMapCount(s_detailed + s_base);
     return s_detailed + s_base;
@@ -151,20 +153,35 @@ int roadfile_unlockPlaceTable(MapHandle map) { return unlockIf(map, FMT_RC_PLACE
 
 int roadfile_nameChunkCount(RoadNameStore store)
 {
-    return store == ROAD_STORE_ROADS ? FMT_RC_ROAD_CHUNKS : (store == ROAD_STORE_POSTAL ? FMT_RC_POSTAL_CHUNKS : FMT_RC_PLACE_CHUNKS);
+    return store == ROAD_STORE_ROADS ? FMT_RC_ROAD_CHUNKS
+                                     : (store == ROAD_STORE_POSTAL ? FMT_RC_POSTAL_CHUNKS : FMT_RC_PLACE_CHUNKS);
 }
 int roadfile_nameTextChunk(RoadNameStore store, int i)
 {
-    return i + (store == ROAD_STORE_ROADS ? FMT_RC_ROAD_TEXT : (store == ROAD_STORE_POSTAL ? FMT_RC_POSTAL_TEXT : FMT_RC_PLACE_TEXT));
+    return i + (store == ROAD_STORE_ROADS ? FMT_RC_ROAD_TEXT
+                                          : (store == ROAD_STORE_POSTAL ? FMT_RC_POSTAL_TEXT : FMT_RC_PLACE_TEXT));
 }
 int roadfile_nameOffsetChunk(RoadNameStore store, int i)
 {
-    return i + (store == ROAD_STORE_ROADS ? FMT_RC_ROAD_OFFS : (store == ROAD_STORE_POSTAL ? FMT_RC_POSTAL_OFFS : FMT_RC_PLACE_OFFS));
+    return i + (store == ROAD_STORE_ROADS ? FMT_RC_ROAD_OFFS
+                                          : (store == ROAD_STORE_POSTAL ? FMT_RC_POSTAL_OFFS : FMT_RC_PLACE_OFFS));
 }
-int roadfile_lockNameText(MapHandle map, RoadNameStore store, int i) { return lockIf(map, roadfile_nameTextChunk(store, i)); }
-int roadfile_unlockNameText(MapHandle map, RoadNameStore store, int i) { return unlockIf(map, roadfile_nameTextChunk(store, i)); }
-int roadfile_lockNameOffsets(MapHandle map, RoadNameStore store, int i) { return lockIf(map, roadfile_nameOffsetChunk(store, i)); }
-int roadfile_unlockNameOffsets(MapHandle map, RoadNameStore store, int i) { return unlockIf(map, roadfile_nameOffsetChunk(store, i)); }
+int roadfile_lockNameText(MapHandle map, RoadNameStore store, int i)
+{
+    return lockIf(map, roadfile_nameTextChunk(store, i));
+}
+int roadfile_unlockNameText(MapHandle map, RoadNameStore store, int i)
+{
+    return unlockIf(map, roadfile_nameTextChunk(store, i));
+}
+int roadfile_lockNameOffsets(MapHandle map, RoadNameStore store, int i)
+{
+    return lockIf(map, roadfile_nameOffsetChunk(store, i));
+}
+int roadfile_unlockNameOffsets(MapHandle map, RoadNameStore store, int i)
+{
+    return unlockIf(map, roadfile_nameOffsetChunk(store, i));
+}
 int roadfile_lockNameSearch(MapHandle map, int i) { return lockIf(map, FMT_RC_NAME_SEARCH + i); }
 int roadfile_unlockNameSearch(MapHandle map, int i) { return unlockIf(map, FMT_RC_NAME_SEARCH + i); }
 
@@ -212,7 +229,8 @@ int roadfile_getExtraTableChunk(MapHandle map, int k)
 {
     if (k < 0 || k >= FMT_ROAD_EXTRA_TABLES || roadfile_getMapVersion(map) <= 110) return 0;
     uint64_t n = FMT_RC_SECTOR_DATA;
-    for (int c = FMT_RC_SECTOR_TABLE; c < FMT_RC_SECTOR_DATA; ++c) n += mapfile_chunkRecords(map, static_cast<uint32_t>(c));
+    for (int c = FMT_RC_SECTOR_TABLE; c < FMT_RC_SECTOR_DATA; ++c)
+        n += mapfile_chunkRecords(map, static_cast<uint32_t>(c));
     n += static_cast<uint64_t>(k);
     return n < mapfile_getChunkCount(map) ? static_cast<int>(n) : 0;
 }
@@ -230,7 +248,8 @@ int roadfile_readExtraRecord(uint8_t *out, MapHandle map, int k, uint32_t n)
     int chunk = roadfile_getExtraTableChunk(map, k);
     if (chunk == 0 || n >= mapfile_chunkRecords(map, static_cast<uint32_t>(chunk))) return 0;
     if (uint64_t(n + 1) * static_cast<uint32_t>(size) > map[chunk].size || lockIf(map, chunk) == 0) return 0;
-    std::memcpy(out, mapfile_chunkData(map, static_cast<uint32_t>(chunk)) + n * static_cast<uint32_t>(size), static_cast<size_t>(size));
+    std::memcpy(out, mapfile_chunkData(map, static_cast<uint32_t>(chunk)) + n * static_cast<uint32_t>(size),
+                static_cast<size_t>(size));
     unlockIf(map, chunk);
     return 1;
 }

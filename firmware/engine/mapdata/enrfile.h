@@ -56,7 +56,10 @@ void roadfile_reset();
 // whether the data could be locked.
 class RoadSectorLock {
   public:
-    explicit RoadSectorLock(uint8_t *sector) : m_sector(sector != nullptr && roadfile_lockSector(sector) != 0 ? sector : nullptr) {}
+    explicit RoadSectorLock(uint8_t *sector)
+        : m_sector(sector != nullptr && roadfile_lockSector(sector) != 0 ? sector : nullptr)
+    {
+    }
     ~RoadSectorLock()
     {
         if (m_sector != nullptr) roadfile_unlockSector(m_sector);

@@ -1,3 +1,5 @@
+// The road network of road maps (nodes, segments, sector search, glue nodes, manoeuvres) and their
+// texts; every decoder refuses with a log line a record that does not lie inside its chunk.
 #include "engine/mapdata/enroad.h"
 
 #include "engine/general/gebytes.h"
@@ -12,7 +14,6 @@
 namespace {
 
 uint8_t *s_recent[2]; // most recent first; nullptr is the empty placeholder
-
 
 uint32_t sectorStart(const uint8_t *s) { return gebytes_readU32(s + FMT_RS_START); }
 uint32_t sectorEnd(const uint8_t *s) { return gebytes_readU32(s + FMT_RS_END); }
@@ -38,7 +39,10 @@ bool loaded(const uint8_t *sector)
 const uint8_t *mem(const uint8_t *sector, uint32_t address) { return svm_dataAt(sector, address); }
 
 // The global address of a table whose header word is converted while the data is loaded.
-uint32_t tableAddress(const uint8_t *sector, int word) { return gebytes_readU32(sector + word) - gebytes_readU32(sector + FMT_RS_CONVERSION); }
+uint32_t tableAddress(const uint8_t *sector, int word)
+{
+    return gebytes_readU32(sector + word) - gebytes_readU32(sector + FMT_RS_CONVERSION);
+}
 
 bool refuse(const char *what, uint32_t address)
 {
@@ -60,8 +64,9 @@ uint32_t resolve(const uint8_t *sector, uint32_t ref, uint32_t base, int word)
 
 uint32_t segmentRecordSize(uint32_t attr)
 {
-    return 6 + ((attr & FMT_SEG_HOUSE_NUMBERS) ? 2 : 0) + ((attr & FMT_SEG_LONG_LENGTH) ? 1 : 0) + ((attr & FMT_SEG_END2) ? 2 : 0) +
-           ((attr & FMT_SEG_NAME1) ? 2 : 0) + ((attr & FMT_SEG_NAME2) ? 2 : 0) + 3 * ((attr & FMT_SEG_SHAPE_MASK) >> FMT_SEG_SHAPE_SHIFT);
+    return 6 + ((attr & FMT_SEG_HOUSE_NUMBERS) ? 2 : 0) + ((attr & FMT_SEG_LONG_LENGTH) ? 1 : 0) +
+           ((attr & FMT_SEG_END2) ? 2 : 0) + ((attr & FMT_SEG_NAME1) ? 2 : 0) + ((attr & FMT_SEG_NAME2) ? 2 : 0) +
+           3 * ((attr & FMT_SEG_SHAPE_MASK) >> FMT_SEG_SHAPE_SHIFT);
 }
 
 // Size of the segment record at `address`, 0 when it does not fit its sector.
@@ -160,12 +165,12 @@ uint8_t *findSector(uint32_t address, bool fatal)
             return s;
         }
         if (inRange)
-            ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "road findSector() failed map=[%s] l=%d s=0x%x e=0x%x o=0x%x", mapfile_getName(map), level,
-                              mapfile_getMapStart(map), mapfile_getMapEnd(map), address);
+            ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "road findSector() failed map=[%s] l=%d s=0x%x e=0x%x o=0x%x",
+                              mapfile_getName(map), level, mapfile_getMapStart(map), mapfile_getMapEnd(map), address);
     }
     if (fatal)
-        ENGINE_FATAL("road findSector() failed map=[%s] s=0x%x e=0x%x o=0x%x", mapfile_getName(map), mapfile_getMapStart(map),
-                     mapfile_getMapEnd(map), address);
+        ENGINE_FATAL("road findSector() failed map=[%s] s=0x%x e=0x%x o=0x%x", mapfile_getName(map),
+                     mapfile_getMapStart(map), mapfile_getMapEnd(map), address);
     return nullptr;
 }
 
@@ -238,8 +243,8 @@ uint8_t *road_findSector(uint32_t address) { return findSector(address, true); }
 int road_decodeNodePosition(WorldPoint *point, uint8_t *sector, uint32_t address)
 {
     if (!loaded(sector) || !inside(sector, address, 5)) return refuse("node", address);
-    *point = unpack(mem(sector, address) + 2, static_cast<int32_t>(gebytes_readU32(sector + FMT_RS_X)), static_cast<int32_t>(gebytes_readU32(sector + FMT_RS_Y)),
-                    shiftOf(sector));
+    *point = unpack(mem(sector, address) + 2, static_cast<int32_t>(gebytes_readU32(sector + FMT_RS_X)),
+                    static_cast<int32_t>(gebytes_readU32(sector + FMT_RS_Y)), shiftOf(sector));
     return 1;
 }
 
@@ -253,8 +258,10 @@ int road_decodeNode(RoadNode *node, uint8_t *sector, uint32_t address, int withG
     if (!loaded(sector) || !inside(sector, address, 5)) return refuse("node", address);
     const uint8_t *p = mem(sector, address);
     uint32_t flags = gebytes_readU16(p);
-    uint32_t segments = flags & FMT_NODE_SEGMENT_MASK, manoeuvres = (flags & FMT_NODE_MANOEUVRE_MASK) >> FMT_NODE_MANOEUVRE_SHIFT;
-    uint32_t size = 5 + 2 * segments + 2 * manoeuvres + ((flags & FMT_NODE_GLUE) ? 4 : 0) + ((flags & FMT_NODE_TWIN) ? 4 : 0);
+    uint32_t segments = flags & FMT_NODE_SEGMENT_MASK,
+             manoeuvres = (flags & FMT_NODE_MANOEUVRE_MASK) >> FMT_NODE_MANOEUVRE_SHIFT;
+    uint32_t size =
+        5 + 2 * segments + 2 * manoeuvres + ((flags & FMT_NODE_GLUE) ? 4 : 0) + ((flags & FMT_NODE_TWIN) ? 4 : 0);
     if (!inside(sector, address, size)) return refuse("node", address);
     node->flags = flags;
     node->recordSize = static_cast<uint8_t>(size);
@@ -263,14 +270,18 @@ int road_decodeNode(RoadNode *node, uint8_t *sector, uint32_t address, int withG
     if (flags & FMT_NODE_GLUE) node->glueNodeID = gebytes_readU32(q), q += 4;
     if (flags & FMT_NODE_TWIN) node->twin = gebytes_readU32(q) + mapStartOf(sector), q += 4;
     uint32_t segmentBase = gebytes_readU32(sector + FMT_RS_SEGMENT_BASE);
-    for (uint32_t i = 0; i < segments; ++i, q += 2) node->segments[i] = resolve(sector, gebytes_readU16(q), segmentBase, FMT_RS_LONG_SEGMENTS);
+    for (uint32_t i = 0; i < segments; ++i, q += 2)
+        node->segments[i] = resolve(sector, gebytes_readU16(q), segmentBase, FMT_RS_LONG_SEGMENTS);
     node->manoeuvres = manoeuvres ? q : nullptr;
     if (!withGlue) node->flags &= ~static_cast<uint32_t>(FMT_NODE_GLUE);
     else if (flags & FMT_NODE_GLUE) road_addGlueSegments(node);
     return 1;
 }
 
-int road_decodeNodeGlued(RoadNode *node, uint8_t *sector, uint32_t address) { return road_decodeNode(node, sector, address, 1); }
+int road_decodeNodeGlued(RoadNode *node, uint8_t *sector, uint32_t address)
+{
+    return road_decodeNode(node, sector, address, 1);
+}
 
 int road_getNodeEx(RoadNode *node, uint32_t address, int withGlue)
 {
@@ -280,7 +291,10 @@ int road_getNodeEx(RoadNode *node, uint32_t address, int withGlue)
 
 int road_getNode(RoadNode *node, uint32_t address) { return road_getNodeEx(node, address, 1); }
 
-int road_getSegmentForm(uint32_t attributes) { return static_cast<int>((attributes & FMT_SEG_FORM_MASK) >> FMT_SEG_FORM_SHIFT); }
+int road_getSegmentForm(uint32_t attributes)
+{
+    return static_cast<int>((attributes & FMT_SEG_FORM_MASK) >> FMT_SEG_FORM_SHIFT);
+}
 
 int road_decodeSegment(RoadSegment *segment, uint8_t *sector, uint32_t address)
 {
@@ -304,8 +318,10 @@ int road_decodeSegment(RoadSegment *segment, uint8_t *sector, uint32_t address)
         if (inside(sector, address + size, 2)) segment->end2 = nodeBase + gebytes_readU16(mem(sector, address + size));
     }
     segment->nameIndex1 = segment->nameIndex2 = segment->nameIndex = ROAD_NO_NAME;
-    if (attr & FMT_SEG_NAME1) segment->nameIndex1 = segment->nameIndex = static_cast<uint16_t>(gebytes_readU16(q)), q += 2;
-    if (attr & FMT_SEG_NAME2) segment->nameIndex2 = segment->nameIndex = static_cast<uint16_t>(gebytes_readU16(q)), q += 2;
+    if (attr & FMT_SEG_NAME1)
+        segment->nameIndex1 = segment->nameIndex = static_cast<uint16_t>(gebytes_readU16(q)), q += 2;
+    if (attr & FMT_SEG_NAME2)
+        segment->nameIndex2 = segment->nameIndex = static_cast<uint16_t>(gebytes_readU16(q)), q += 2;
     segment->shape = q;
     segment->recordSize = static_cast<uint8_t>(size);
     segment->attributes = formOfVersion(sector, attr);
@@ -370,7 +386,8 @@ int road_getSegmentAtNode(RoadSegment *segment, uint32_t address, uint32_t node)
 int road_decodeSegmentInSector(RoadSegment *segment, uint8_t *sector, uint32_t address)
 {
     if (sector == nullptr) return 0;
-    uint32_t base = gebytes_readU32(sector + FMT_RS_SEGMENT_BASE), end = base + gebytes_readU16(sector + FMT_RS_GROUP_END + 4);
+    uint32_t base = gebytes_readU32(sector + FMT_RS_SEGMENT_BASE),
+             end = base + gebytes_readU16(sector + FMT_RS_GROUP_END + 4);
     if (address < base || address >= end) return 0;
     segment->nameIndex1 = segment->nameIndex2 = segment->nameIndex = ROAD_NO_NAME;
     return withLocked(sector, [&] {
@@ -395,8 +412,10 @@ int road_getGlueNodes(uint32_t *out, int max, const RoadNode *node, int withTwin
         MapHandle map = englobal_getRoadMaps()[m];
         if (map == own) continue;
         const uint8_t *gi = mapfile_chunkData(map, FMT_RC_GLOBAL);
-        int32_t x1 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X1)), y1 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y1));
-        int32_t x2 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X2)), y2 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y2));
+        int32_t x1 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X1)),
+                y1 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y1));
+        int32_t x2 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X2)),
+                y2 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y2));
         if (node->position.x < x1 || node->position.x > x2 || node->position.y < y1 || node->position.y > y2) continue;
         uint32_t found = glueNodeOf(map, node->glueNodeID);
         if (found == 0 || found >= mapfile_getMapEnd(map)) continue;
@@ -420,7 +439,10 @@ void road_addGlueSegments(RoadNode *node)
     node->flags = (node->flags & ~static_cast<uint32_t>(FMT_NODE_SEGMENT_MASK)) | count;
 }
 
-int road_nodeWithin(const WorldPoint *point, uint32_t address, int32_t distance) { return within(point, address, distance, true) ? 1 : 0; }
+int road_nodeWithin(const WorldPoint *point, uint32_t address, int32_t distance)
+{
+    return within(point, address, distance, true) ? 1 : 0;
+}
 
 int road_getManoeuvre(RoadManoeuvre *manoeuvre, uint8_t *sector, uint32_t offset)
 {
@@ -434,7 +456,8 @@ int road_getManoeuvre(RoadManoeuvre *manoeuvre, uint8_t *sector, uint32_t offset
         manoeuvre->head = head;
         uint32_t base = gebytes_readU32(sector + FMT_RS_SEGMENT_BASE);
         for (uint32_t i = 0; i < count; ++i)
-            manoeuvre->segments[i] = resolve(sector, gebytes_readU16(mem(sector, at + 1 + 2 * i)), base, FMT_RS_LONG_SEGMENTS);
+            manoeuvre->segments[i] =
+                resolve(sector, gebytes_readU16(mem(sector, at + 1 + 2 * i)), base, FMT_RS_LONG_SEGMENTS);
         return 1;
     });
 }
@@ -478,7 +501,10 @@ int road_findSuperSectorRange(int *first, int *last, MapHandle map, int level, c
     return 1;
 }
 
-int road_getNetworkLevel(int roadClass) { return FMT_NETWORK_LEVEL_OF_CLASS[roadClass < 0 ? 0 : (roadClass > 7 ? 7 : roadClass)]; }
+int road_getNetworkLevel(int roadClass)
+{
+    return FMT_NETWORK_LEVEL_OF_CLASS[roadClass < 0 ? 0 : (roadClass > 7 ? 7 : roadClass)];
+}
 
 void road_squareAround(int32_t rect[4], const WorldPoint *centre, int32_t side)
 {
@@ -509,7 +535,8 @@ int lookupText(char *out, MapHandle map, RoadNameStore store, int k)
         before += c;
     }
     if (i == chunks) {
-        if (store == ROAD_STORE_ROADS) ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "invalid chunk %d > %d", FMT_RC_ROAD_OFFS + i, FMT_RC_ROAD_CHUNKS);
+        if (store == ROAD_STORE_ROADS)
+            ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "invalid chunk %d > %d", FMT_RC_ROAD_OFFS + i, FMT_RC_ROAD_CHUNKS);
         else if (store == ROAD_STORE_POSTAL) ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "chunk out of range [%d]", i);
         return 0;
     }
@@ -529,8 +556,10 @@ int lookupText(char *out, MapHandle map, RoadNameStore store, int k)
     int64_t length = end - start;
     if (length <= 0) return 0;
     if (length > FMT_NAME_MAX_LENGTH) {
-        if (store == ROAD_STORE_ROADS) ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid road name len=[%d]", static_cast<int>(length));
-        else if (store == ROAD_STORE_POSTAL) ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid postal code len=[%d]", static_cast<int>(length));
+        if (store == ROAD_STORE_ROADS)
+            ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid road name len=[%d]", static_cast<int>(length));
+        else if (store == ROAD_STORE_POSTAL)
+            ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid postal code len=[%d]", static_cast<int>(length));
         else ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid place name len=[%d]", static_cast<int>(length));
         length = FMT_NAME_MAX_LENGTH;
     }
@@ -563,12 +592,13 @@ bool superEntry(uint8_t *superSector, int i, int table, int countAt, int width, 
 {
     if (superSector == nullptr || i < 0 || i >= static_cast<int>(gebytes_readU16(superSector + countAt))) return false;
     return withLocked(superSector, [&] {
-        uint32_t at = tableAddress(superSector, table) + static_cast<uint32_t>(i) * static_cast<uint32_t>(width);
-        if (!inside(superSector, at, static_cast<uint32_t>(width))) return static_cast<int>(refuse("super sector entry", at));
-        const uint8_t *p = mem(superSector, at);
-        *value = width == 4 ? gebytes_readU32(p) : gebytes_readU16(p);
-        return 1;
-    }) != 0;
+               uint32_t at = tableAddress(superSector, table) + static_cast<uint32_t>(i) * static_cast<uint32_t>(width);
+               if (!inside(superSector, at, static_cast<uint32_t>(width)))
+                   return static_cast<int>(refuse("super sector entry", at));
+               const uint8_t *p = mem(superSector, at);
+               *value = width == 4 ? gebytes_readU32(p) : gebytes_readU16(p);
+               return 1;
+           }) != 0;
 }
 
 int readSized(const uint8_t *sector, uint32_t *at, int code, bool isSigned, int32_t *value)
@@ -578,7 +608,8 @@ int readSized(const uint8_t *sector, uint32_t *at, int code, bool isSigned, int3
     if (!inside(sector, *at, bytes)) return 0;
     const uint8_t *p = mem(sector, *at);
     if (code == 1) *value = isSigned ? static_cast<int8_t>(*p) : *p;
-    else if (code == 2) *value = isSigned ? static_cast<int16_t>(gebytes_readU16(p)) : static_cast<int32_t>(gebytes_readU16(p));
+    else if (code == 2)
+        *value = isSigned ? static_cast<int16_t>(gebytes_readU16(p)) : static_cast<int32_t>(gebytes_readU16(p));
     else *value = static_cast<int32_t>(gebytes_readU32(p));
     *at += bytes;
     return 1;
@@ -588,7 +619,8 @@ int readSized(const uint8_t *sector, uint32_t *at, int code, bool isSigned, int3
 int32_t plus(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
 // One side of a segment's house numbers; `previous` is the side's last value so far.
-int readSide(const uint8_t *sector, uint32_t *at, uint32_t coding, int side, int32_t *first, int32_t *last, uint8_t *mixed)
+int readSide(const uint8_t *sector, uint32_t *at, uint32_t coding, int side, int32_t *first, int32_t *last,
+             uint8_t *mixed)
 {
     int shift = side * FMT_HN_SIDE_SHIFT;
     int a = (coding >> shift) & 3, b = (coding >> (shift + 2)) & 3;
@@ -623,13 +655,15 @@ int road_getPlaceName(char *out, MapHandle map, int index) { return lookupText(o
 int32_t road_mapSectorNameIndex(uint8_t *superSector, int i)
 {
     uint32_t v = 0;
-    return superEntry(superSector, i, FMT_RSS_NAME_TABLE, FMT_RSS_NAME_COUNT, 4, &v) ? static_cast<int32_t>(v & 0xFFFFF) : -1;
+    return superEntry(superSector, i, FMT_RSS_NAME_TABLE, FMT_RSS_NAME_COUNT, 4, &v) ? static_cast<int32_t>(v & 0xFFFFF)
+                                                                                     : -1;
 }
 
 int32_t road_getNamePlaceSlot(uint8_t *superSector, int i)
 {
     uint32_t v = 0;
-    return superEntry(superSector, i, FMT_RSS_NAME_TABLE, FMT_RSS_NAME_COUNT, 4, &v) ? static_cast<int32_t>(v >> 20) : -1;
+    return superEntry(superSector, i, FMT_RSS_NAME_TABLE, FMT_RSS_NAME_COUNT, 4, &v) ? static_cast<int32_t>(v >> 20)
+                                                                                     : -1;
 }
 
 int32_t road_getSuperSectorPlace(uint8_t *superSector, int j)
@@ -748,7 +782,10 @@ int road_getHouseNumberRanges(HouseNumberRanges *ranges, uint8_t *sector, uint32
     return withLocked(sector, [&] { return advanceHouseNumbers(ranges, &cursor, sector, address); });
 }
 
-static int placeRecordSize(MapHandle map) { return roadfile_getMapVersion(map) > 110 ? FMT_PLACE_INDEX_LONG : FMT_PLACE_INDEX_SHORT; }
+static int placeRecordSize(MapHandle map)
+{
+    return roadfile_getMapVersion(map) > 110 ? FMT_PLACE_INDEX_LONG : FMT_PLACE_INDEX_SHORT;
+}
 
 void road_readGlobalPlaceIndex(uint8_t *out, MapHandle map, int k)
 {
@@ -779,7 +816,8 @@ int road_getPlaceTableCount(MapHandle map) { return static_cast<int>(mapfile_chu
 int road_getNameSearchCount(MapHandle map)
 {
     int total = 0;
-    for (int i = 0; i < FMT_RC_NAME_SEARCH_CHUNKS; ++i) total += static_cast<int>(mapfile_chunkRecords(map, static_cast<uint32_t>(FMT_RC_NAME_SEARCH + i)));
+    for (int i = 0; i < FMT_RC_NAME_SEARCH_CHUNKS; ++i)
+        total += static_cast<int>(mapfile_chunkRecords(map, static_cast<uint32_t>(FMT_RC_NAME_SEARCH + i)));
     return total;
 }
 

@@ -1,3 +1,5 @@
+// Sector memory: up to 10000 sector headers found by address through a hash and per-type AVL
+// trees, recycled least recently used, with address words converted while their data is loaded.
 #include "engine/mapdata/ensvm.h"
 
 #include "engine/general/gebytes.h"
@@ -17,7 +19,7 @@ struct TypeInfo {
     int readSize;
     int stride;
     int indexAt;
-    int mapAt;            // -1: not written
+    int mapAt; // -1: not written
     int firstTable, lastTable;
     int dataBase;
     const uint8_t *relocated; // offsets of words relocated by mapStart, 0-terminated list
@@ -30,7 +32,8 @@ const uint8_t kSuperWords[] = {0, 4, 28, 40, 44};
 const uint8_t kPoiWords[] = {0, 4};
 
 const TypeInfo kTypes[SECTOR_TYPES] = {
-    {68, 68, 20, 24, FMT_RC_SECTOR_TABLE, FMT_RC_SECTOR_TABLE + 3, FMT_RC_SECTOR_DATA, kRoadWords, 8, "Can't read road sector [%s] fptr=%d"},
+    {68, 68, 20, 24, FMT_RC_SECTOR_TABLE, FMT_RC_SECTOR_TABLE + 3, FMT_RC_SECTOR_DATA, kRoadWords, 8,
+     "Can't read road sector [%s] fptr=%d"},
     {52, 52, 20, 24, FMT_RC_SUPER_TABLE, FMT_RC_SUPER_TABLE + 3, FMT_RC_SECTOR_DATA, kSuperWords, 5,
      "Can't read road super sector header [%s] fptr=%d"},
     {16, 16, 10, 16, 1, 1, 5, nullptr, 0, "Can't read poly sector header [%s] fptr=%d"},
@@ -52,7 +55,6 @@ uint8_t *s_hashHeader[SVM_HASH];
 int s_handlerKind[SECTOR_TYPES];
 uint32_t s_nextMapAddress;
 SvmStats s_stats;
-
 
 bool isV9Poly(MapHandle map, SectorType type)
 {
@@ -256,7 +258,9 @@ uint8_t *loadSector(uint32_t address, SectorType type)
         return giveBack(s);
     }
     if (!readHeader(s->header, map, type, file)) {
-        const char *error = isV9Poly(map, type) && type == SECTOR_POLY_UPPER ? "Can't read (v1) poly upper sector header [%s] fptr=%d" : t.readError;
+        const char *error = isV9Poly(map, type) && type == SECTOR_POLY_UPPER
+                                ? "Can't read (v1) poly upper sector header [%s] fptr=%d"
+                                : t.readError;
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, error, name, fptr);
         geio_fclose(file);
         return giveBack(s);
@@ -266,16 +270,20 @@ uint8_t *loadSector(uint32_t address, SectorType type)
     uint32_t index = gebytes_readU16(s->header + t.indexAt);
     uint32_t dataChunk = static_cast<uint32_t>(t.dataBase) + index;
     if (dataChunk >= mapfile_getChunkCount(map) || !mapfile_isDynamic(map[dataChunk])) {
-        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "sector at 0x%x of [%s] names data chunk %u, which it has not", address, name, dataChunk);
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "sector at 0x%x of [%s] names data chunk %u, which it has not", address,
+                          name, dataChunk);
         return giveBack(s);
     }
     if (type <= SECTOR_ROAD_SUPER) {
         // The header's data range must be its data chunk's: decoders bound every read by it.
-        uint32_t start = gebytes_readU32(s->header + FMT_RS_START) + mapStart, end = gebytes_readU32(s->header + FMT_RS_END) + mapStart;
+        uint32_t start = gebytes_readU32(s->header + FMT_RS_START) + mapStart,
+                 end = gebytes_readU32(s->header + FMT_RS_END) + mapStart;
         uint32_t chunkStart = mapStart + (map[dataChunk].offset & ~FMT_CHUNK_DYNAMIC);
-        bool dataStartOk = type != SECTOR_ROAD_SUPER || gebytes_readU32(s->header + FMT_RSS_DATA) == gebytes_readU32(s->header + FMT_RS_START);
+        bool dataStartOk = type != SECTOR_ROAD_SUPER ||
+                           gebytes_readU32(s->header + FMT_RSS_DATA) == gebytes_readU32(s->header + FMT_RS_START);
         if (start != chunkStart || end - start != map[dataChunk].size || !dataStartOk) {
-            ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "sector at 0x%x of [%s] disagrees with its data chunk %u", address, name, dataChunk);
+            ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "sector at 0x%x of [%s] disagrees with its data chunk %u", address,
+                              name, dataChunk);
             return giveBack(s);
         }
     }
@@ -330,20 +338,23 @@ void roadHandler(MapHandle map, uint32_t index, uint32_t, SectorType type)
 {
     bool super = type == SECTOR_ROAD_SUPER;
     if (index < FMT_RC_SECTOR_DATA) {
-        ENGINE_FATAL(super ? "Super sector chunk not found, looking for %d\n" : "Sector chunk not found, looking for %d\n",
+        ENGINE_FATAL(super ? "Super sector chunk not found, looking for %d\n"
+                           : "Sector chunk not found, looking for %d\n",
                      static_cast<int>(index));
         return;
     }
     uint32_t i = index - FMT_RC_SECTOR_DATA;
     uint8_t *header = findByIndex(map, type, i);
     if (header == nullptr) {
-        ENGINE_FATAL(super ? "Super sector chunk not found, looking for %d\n" : "Sector chunk not found, looking for %d\n",
+        ENGINE_FATAL(super ? "Super sector chunk not found, looking for %d\n"
+                           : "Sector chunk not found, looking for %d\n",
                      static_cast<int>(i));
         return;
     }
     uint32_t found = gebytes_readU16(header + FMT_RS_INDEX);
     if (found != i) {
-        ENGINE_FATAL(super ? "Incorrect super sector found - expected %d, found = %d\n" : "Incorrect sector found - expected %d, found = %d\n",
+        ENGINE_FATAL(super ? "Incorrect super sector found - expected %d, found = %d\n"
+                           : "Incorrect sector found - expected %d, found = %d\n",
                      static_cast<int>(i), static_cast<int>(found));
         return;
     }
@@ -363,8 +374,14 @@ void roadHandler(MapHandle map, uint32_t index, uint32_t, SectorType type)
     }
 }
 
-void roadSectorHandler(MapHandle map, uint32_t index, uint32_t previous) { roadHandler(map, index, previous, SECTOR_ROAD); }
-void roadSuperHandler(MapHandle map, uint32_t index, uint32_t previous) { roadHandler(map, index, previous, SECTOR_ROAD_SUPER); }
+void roadSectorHandler(MapHandle map, uint32_t index, uint32_t previous)
+{
+    roadHandler(map, index, previous, SECTOR_ROAD);
+}
+void roadSuperHandler(MapHandle map, uint32_t index, uint32_t previous)
+{
+    roadHandler(map, index, previous, SECTOR_ROAD_SUPER);
+}
 
 // Poly and arc sectors only follow their data with the sector's lock.
 void plainHandler(MapHandle map, uint32_t index, SectorType type, bool upper)
@@ -392,13 +409,15 @@ void poiHandler(MapHandle map, uint32_t index, uint32_t previous, SectorType typ
 {
     bool super = type == SECTOR_POI_SUPER;
     if (index < 100) {
-        ENGINE_FATAL(super ? "Super sector chunk not found, looking for %d\n" : "Sector chunk not found, looking for %d\n",
+        ENGINE_FATAL(super ? "Super sector chunk not found, looking for %d\n"
+                           : "Sector chunk not found, looking for %d\n",
                      static_cast<int>(index));
         return;
     }
     uint8_t *header = findByIndex(map, type, index - 100);
     if (header == nullptr) {
-        ENGINE_FATAL(super ? "Super sector chunk not found, looking for %d\n" : "Sector chunk not found, looking for %d\n",
+        ENGINE_FATAL(super ? "Super sector chunk not found, looking for %d\n"
+                           : "Sector chunk not found, looking for %d\n",
                      static_cast<int>(index - 100));
         return;
     }
@@ -412,7 +431,8 @@ void poiHandler(MapHandle map, uint32_t index, uint32_t previous, SectorType typ
     uint32_t off = map[index].offset & ~FMT_CHUNK_DYNAMIC, start = mapfile_getMapStart(map);
     int sign = map[index].address != 0 ? 1 : -1;
     auto add = [&](int word, uint32_t amount) {
-        if (static_cast<uint32_t>(word + 1) * 4 <= size) gebytes_writeU32(data + 4 * word, gebytes_readU32(data + 4 * word) + amount * static_cast<uint32_t>(sign));
+        if (static_cast<uint32_t>(word + 1) * 4 <= size)
+            gebytes_writeU32(data + 4 * word, gebytes_readU32(data + 4 * word) + amount * static_cast<uint32_t>(sign));
     };
     if (super) {
         for (int w = 1; w <= 7; ++w) add(w, q - off);

@@ -48,5 +48,6 @@ uint32_t rtturncosts_getCost(int type);
 const char *rtturncosts_getTypeName(int type);
 // `in` points back along the road arrived on, `out` along the road taken.
 int rtturncosts_getTurnType(WorldPoint in, WorldPoint out);
-uint32_t rtturncosts_getInitialTurnCost(int type, const RouteOptions *options, const RoadSegment *arrival, const RoadSegment *departure);
+uint32_t rtturncosts_getInitialTurnCost(int type, const RouteOptions *options, const RoadSegment *arrival,
+                                        const RoadSegment *departure);
 uint32_t rtexpansionchecks_speedWeight(uint32_t speed);

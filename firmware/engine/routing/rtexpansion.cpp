@@ -167,8 +167,9 @@ int rtexpansion_unpackFarNode(Expansion *exp)
         sdebug_puts(0, "No forward node to unpack!");
         return 0;
     }
-    int ok = exp->sector != nullptr && road_findSector(far) == exp->sector ? road_decodeNodeGlued(&exp->farNode, exp->sector, far)
-                                                                            : road_getNode(&exp->farNode, far);
+    int ok = exp->sector != nullptr && road_findSector(far) == exp->sector
+                 ? road_decodeNodeGlued(&exp->farNode, exp->sector, far)
+                 : road_getNode(&exp->farNode, far);
     exp->farNodeDecoded = ok ? 1 : 0;
     return ok;
 }

@@ -73,6 +73,6 @@ struct RoadLocation {
     uint8_t numberSet;      // 1: `number` applies and the direction of travel is fixed
     uint8_t towardEnd;      // 1: travel runs toward the segment's second node
     int32_t side;           // side of the segment's line the point lay on
-    int32_t distToDestNode;  // metres from the position to the node ahead
+    int32_t distToDestNode; // metres from the position to the node ahead
     int32_t level;          // network level the segment was found on
 };

@@ -11,7 +11,10 @@ constexpr int STACK_DEPTH = 33; // an AVL tree of 2^32 nodes is shallower
 SearchNode &at(uint32_t link) { return *rtsearchnode_at(link); }
 // Balance: height of the right subtree minus the left, kept as 0..2 in bits 3-4.
 int balance(uint32_t link) { return static_cast<int>((at(link).word1 >> 3) & 3) - 1; }
-void setBalance(uint32_t link, int b) { at(link).word1 = (at(link).word1 & ~0x18u) | static_cast<uint32_t>(b + 1) << 3; }
+void setBalance(uint32_t link, int b)
+{
+    at(link).word1 = (at(link).word1 & ~0x18u) | static_cast<uint32_t>(b + 1) << 3;
+}
 
 void rotateLeft(uint32_t &p)
 {

@@ -12,7 +12,10 @@ namespace {
 
 uint32_t g_pathCounter = 0;
 
-bool usable(const RoutePath *path) { return path->status == RTSTATUS_DONE && path->segments != nullptr && path->segments->count > 0; }
+bool usable(const RoutePath *path)
+{
+    return path->status == RTSTATUS_DONE && path->segments != nullptr && path->segments->count > 0;
+}
 uint32_t segmentAt(const RoutePath *path, uint32_t n) { return path->segments->items[n]; }
 
 // 1 when segment `address` meets `node` directly or through a twin or glue node.
@@ -113,7 +116,8 @@ const RoutePath *g_searched; // the path the binary search reads
 
 int compareWithIndexed(const void *key, int32_t k)
 {
-    return rtsegmentlist_compareIds(*static_cast<const uint32_t *>(key), segmentAt(g_searched, g_searched->sortedIndex->items[k]));
+    return rtsegmentlist_compareIds(*static_cast<const uint32_t *>(key),
+                                    segmentAt(g_searched, g_searched->sortedIndex->items[k]));
 }
 
 } // namespace

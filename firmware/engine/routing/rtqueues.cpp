@@ -16,7 +16,8 @@ const PendingManoeuvre *front(const PemQueue *q) { return q->head == q->tail ? n
 
 void rtmanoeuvrestore_clear(PemQueue *q) { q->head = q->tail = 0; }
 
-int rtmanoeuvrestore_pushBack(PemQueue *q, uint32_t side, uint32_t node, uint32_t mandatory, uint32_t index, const RoadManoeuvre *record)
+int rtmanoeuvrestore_pushBack(PemQueue *q, uint32_t side, uint32_t node, uint32_t mandatory, uint32_t index,
+                              const RoadManoeuvre *record)
 {
     if (ringNext(q->tail) == q->head) {
         sdebug_puts(0, "Rejecting pushBack, PEM queue is full");
@@ -117,4 +118,7 @@ int rtexpansionhints_isEmpty(const HintQueue *q) { return q->head == q->tail; }
 void rtexpansionhints_lock(HintQueue *q) { q->locked = 1; }
 void rtexpansionhints_unlock(HintQueue *q) { q->locked = 0; }
 int rtexpansionhints_isLocked(const HintQueue *q) { return q->locked; }
-void rtexpansionhints_dump(const HintQueue *q) { sdebug_printf(0, "hint queue: %u entries", rtexpansionhints_getCount(q)); }
+void rtexpansionhints_dump(const HintQueue *q)
+{
+    sdebug_printf(0, "hint queue: %u entries", rtexpansionhints_getCount(q));
+}

@@ -32,7 +32,8 @@ struct HintQueue {
 };
 
 void rtmanoeuvrestore_clear(PemQueue *q);
-int rtmanoeuvrestore_pushBack(PemQueue *q, uint32_t side, uint32_t node, uint32_t mandatory, uint32_t index, const RoadManoeuvre *record);
+int rtmanoeuvrestore_pushBack(PemQueue *q, uint32_t side, uint32_t node, uint32_t mandatory, uint32_t index,
+                              const RoadManoeuvre *record);
 int rtmanoeuvrestore_popFront(PemQueue *q);
 uint32_t rtmanoeuvrestore_getCount(const PemQueue *q);
 // Front accessors: 0 when empty. The side goes to where the search keeps its next side.

@@ -14,7 +14,10 @@
 
 namespace {
 
-int shapePointCount(const RoadSegment *segment) { return static_cast<int>((segment->attributes & FMT_SEG_SHAPE_MASK) >> FMT_SEG_SHAPE_SHIFT); }
+int shapePointCount(const RoadSegment *segment)
+{
+    return static_cast<int>((segment->attributes & FMT_SEG_SHAPE_MASK) >> FMT_SEG_SHAPE_SHIFT);
+}
 
 // Every point of the segment from its first node; the count (0 when the sector is gone).
 int allPoints(const RoadSegment *segment, WorldPoint *points)
@@ -41,7 +44,8 @@ int nearestPiece(const WorldPoint *points, int n, const WorldPoint &p, int32_t *
     int64_t bestDistance = INT64_MAX;
     for (int i = 0; i + 1 < n; ++i) {
         int32_t x, y;
-        int32_t f = imath_projectOnSegment(&x, &y, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, p.x, p.y);
+        int32_t f =
+            imath_projectOnSegment(&x, &y, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, p.x, p.y);
         int64_t dx = int64_t(x) - p.x, dy = int64_t(y) - p.y, d = dx * dx + dy * dy;
         if (d < bestDistance) {
             bestDistance = d;
@@ -73,7 +77,8 @@ int rtroadsegment_getShapeById(uint32_t segment, SegmentShape *out)
     return rtroadsegment_getShape(&s, 0, out);
 }
 
-int rtroadsegment_getPartialShape(const RoadSegment *segment, const WorldPoint *from, const WorldPoint *to, SegmentShape *out)
+int rtroadsegment_getPartialShape(const RoadSegment *segment, const WorldPoint *from, const WorldPoint *to,
+                                  SegmentShape *out)
 {
     WorldPoint points[RTROUTE_SHAPE_POINTS];
     out->count = 0;
@@ -139,7 +144,8 @@ int rtroadnode_getManoeuvres(const RoadNode *node, RoadManoeuvre *out)
     uint8_t *sector = road_findSector(node->address);
     RoadSectorLock lock(sector);
     RoadNode fresh; // its manoeuvre offsets are readable only under this lock
-    if (sector == nullptr || !road_decodeNode(&fresh, sector, node->address, 0) || fresh.manoeuvres == nullptr) return 0;
+    if (sector == nullptr || !road_decodeNode(&fresh, sector, node->address, 0) || fresh.manoeuvres == nullptr)
+        return 0;
     int count = static_cast<int>((fresh.flags & FMT_NODE_MANOEUVRE_MASK) >> FMT_NODE_MANOEUVRE_SHIFT);
     for (int i = 0; i < count; ++i)
         if (!road_getManoeuvre(&out[i], sector, gebytes_readU16(fresh.manoeuvres + 2 * i))) return i;

@@ -9,8 +9,10 @@
 int rtroadsegment_getShape(const RoadSegment *segment, int reversed, SegmentShape *out);
 int rtroadsegment_getShapeById(uint32_t segment, SegmentShape *out);
 // The part between the projections of `from` and `to`, from `from` to `to`.
-int rtroadsegment_getPartialShape(const RoadSegment *segment, const WorldPoint *from, const WorldPoint *to, SegmentShape *out);
-int rtroadsegment_getPartialShapeById(uint32_t segment, const WorldPoint *from, const WorldPoint *to, SegmentShape *out);
+int rtroadsegment_getPartialShape(const RoadSegment *segment, const WorldPoint *from, const WorldPoint *to,
+                                  SegmentShape *out);
+int rtroadsegment_getPartialShapeById(uint32_t segment, const WorldPoint *from, const WorldPoint *to,
+                                      SegmentShape *out);
 // The direction leaving `node` along the segment, scaled toward metres; 0 and (0, 0) when the
 // node is not an end of the segment.
 int rtroadsegment_getHeadingVector(const RoadSegment *segment, uint32_t node, WorldPoint *out);

@@ -37,10 +37,7 @@ SearchNode *refuse()
 SearchNode *rtsearchnode_at(uint32_t link) { return reinterpret_cast<SearchNode *>(mapcache_pointerAt(link)); }
 uint32_t rtsearchnode_link(const SearchNode *node) { return node ? mapcache_offsetOf(node) : 0; }
 
-void rtsearchnode_init()
-{
-    g_pool = {0, -1, 0, 0, RTSEARCHNODE_DEFAULT_MAXIMUM, {}};
-}
+void rtsearchnode_init() { g_pool = {0, -1, 0, 0, RTSEARCHNODE_DEFAULT_MAXIMUM, {}}; }
 
 SearchNode *rtsearchnode_alloc()
 {
@@ -67,7 +64,8 @@ SearchNode *rtsearchnode_alloc()
         p.usedInChunk = 1;
         return static_cast<SearchNode *>(block);
     }
-    sdebug_printf(0, "Cannot allocate more search nodes: mapcache_malloc() for %5d nodes failed", static_cast<int>(n * 2));
+    sdebug_printf(0, "Cannot allocate more search nodes: mapcache_malloc() for %5d nodes failed",
+                  static_cast<int>(n * 2));
     ENLOG_ERROR(LOG_CH_ENGINE, "can not allocate space for searchNodes");
     return refuse();
 }
@@ -82,10 +80,19 @@ int rtsearchnode_freeAll()
     return freed;
 }
 
-void rtsearchnode_setMaximum(int32_t n) { g_pool.maximumSpaceAllowed = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n); }
+void rtsearchnode_setMaximum(int32_t n)
+{
+    g_pool.maximumSpaceAllowed = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+}
 uint32_t rtsearchnode_getMaximum() { return g_pool.maximumSpaceAllowed; }
 int rtsearchnode_isExhausted() { return g_pool.exhausted; }
 uint32_t rtsearchnode_getAllocated() { return g_pool.allocated; }
-void rtsearchnode_setAllocator(const SearchNodeAllocator *allocator) { g_allocator = allocator ? allocator : &kMapCache; }
+void rtsearchnode_setAllocator(const SearchNodeAllocator *allocator)
+{
+    g_allocator = allocator ? allocator : &kMapCache;
+}
 int rtsearchnode_getChunkCount() { return g_pool.currentChunk + 1; }
-uint32_t rtsearchnode_getChunkSize(int chunk) { return chunk >= 0 && chunk <= g_pool.currentChunk ? g_pool.chunks[chunk].count : 0; }
+uint32_t rtsearchnode_getChunkSize(int chunk)
+{
+    return chunk >= 0 && chunk <= g_pool.currentChunk ? g_pool.chunks[chunk].count : 0;
+}

@@ -39,8 +39,14 @@ inline void rtsearchnode_setF(SearchNode *n, uint64_t f)
 {
     n->word2 = (n->word2 & 15) | static_cast<uint32_t>(f > RTSEARCHNODE_MAX_F ? RTSEARCHNODE_MAX_F : f) << 4;
 }
-inline void rtsearchnode_setClass(SearchNode *n, int roadClass) { n->word1 = (n->word1 & ~7u) | (static_cast<uint32_t>(roadClass) & 7); }
-inline void rtsearchnode_setLevel(SearchNode *n, int level) { n->word2 = (n->word2 & ~3u) | (static_cast<uint32_t>(level) & 3); }
+inline void rtsearchnode_setClass(SearchNode *n, int roadClass)
+{
+    n->word1 = (n->word1 & ~7u) | (static_cast<uint32_t>(roadClass) & 7);
+}
+inline void rtsearchnode_setLevel(SearchNode *n, int level)
+{
+    n->word2 = (n->word2 & ~3u) | (static_cast<uint32_t>(level) & 3);
+}
 inline void rtsearchnode_setTurnType(SearchNode *n, int type) { n->word3 = static_cast<uint32_t>(type) & 15; }
 
 SearchNode *rtsearchnode_at(uint32_t link);

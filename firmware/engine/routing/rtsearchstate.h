@@ -6,7 +6,13 @@
 #include "engine/routing/rtroute.h"
 #include "engine/routing/rtsearchnode.h"
 
-enum SearchSet : int { RTSET_ORIGIN_OPEN, RTSET_ORIGIN_CLOSED, RTSET_DESTINATION_OPEN, RTSET_DESTINATION_CLOSED, RTSET_COUNT };
+enum SearchSet : int {
+    RTSET_ORIGIN_OPEN,
+    RTSET_ORIGIN_CLOSED,
+    RTSET_DESTINATION_OPEN,
+    RTSET_DESTINATION_CLOSED,
+    RTSET_COUNT
+};
 
 struct SearchState {
     uint8_t side; // 0 origin search, 1 destination search

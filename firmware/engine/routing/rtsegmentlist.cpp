@@ -32,7 +32,10 @@ int getSegmentList(SegmentListStore *store, int id, SegmentList **out)
     return 1;
 }
 
-void rtsegmentlist_getFreeList(SegmentListStore *store, SegmentList **out) { getSegmentList(store, RTSEGMENTLIST_FREE, out); }
+void rtsegmentlist_getFreeList(SegmentListStore *store, SegmentList **out)
+{
+    getSegmentList(store, RTSEGMENTLIST_FREE, out);
+}
 
 void rtsegmentlist_commitFreeList(SegmentListStore *store, int id)
 {
@@ -100,11 +103,13 @@ void rtsegmentlist_dump(const SegmentListStore *store)
                   static_cast<int>(store->capacity), RTSEGMENTLIST_LISTS);
     for (int i = 0; i < RTSEGMENTLIST_LISTS; ++i) {
         const SegmentList &l = store->lists[i];
-        if (i > 0 && i < RTSEGMENTLIST_FREE && l.count == store->lists[i - 1].count && l.items == store->lists[i - 1].items) {
+        if (i > 0 && i < RTSEGMENTLIST_FREE && l.count == store->lists[i - 1].count &&
+            l.items == store->lists[i - 1].items) {
             if (i == 1 || store->lists[i - 2].count != l.count || store->lists[i - 2].items != l.items)
                 sdebug_puts(0, "     ... <repeats> ...");
             continue;
         }
-        sdebug_printf(0, "  list %2d: %u of %u at %u", i, l.count, l.capacity, static_cast<unsigned>(l.items - store->buffer));
+        sdebug_printf(0, "  list %2d: %u of %u at %u", i, l.count, l.capacity,
+                      static_cast<unsigned>(l.items - store->buffer));
     }
 }

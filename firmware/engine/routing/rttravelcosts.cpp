@@ -8,9 +8,15 @@
 namespace {
 
 constexpr TravelCostParameters kDefaults = {
-    {{100, 90, 80, 70, 60, 50, 30, 30}, {40, 35, 30, 25, 20, 15, 10, 10}, {180, 160, 140, 120, 100, 80, 55, 55}, {10, 10, 10, 10, 10, 10, 10, 10}},
+    {{100, 90, 80, 70, 60, 50, 30, 30},
+     {40, 35, 30, 25, 20, 15, 10, 10},
+     {180, 160, 140, 120, 100, 80, 55, 55},
+     {10, 10, 10, 10, 10, 10, 10, 10}},
     {100000, 100000, 100000, 100000, 100000, 100000, 100000, 100000},
-    110, 55, 25, 100,
+    110,
+    55,
+    25,
+    100,
 };
 constexpr int FORM_ORDINARY = 0, FORM_UNSEALED = 1, FORM_MOTORWAY = 2, FORM_FERRY = 3;
 constexpr int REFERENCE_CLASS = 5;
@@ -34,7 +40,8 @@ int rttravelcosts_compute(const RouteOptions *options)
     const TravelCostParameters &p = g_parameters;
     Derived &d = g_derived;
     const uint8_t *o = options->bytes;
-    uint32_t a = o[RTOPT_DISTANCE_WEIGHT], b1 = o[RTOPT_MOTORWAY_USE], b2 = o[RTOPT_UNSEALED_SPEED], b4 = o[RTOPT_FERRY_USE];
+    uint32_t a = o[RTOPT_DISTANCE_WEIGHT], b1 = o[RTOPT_MOTORWAY_USE], b2 = o[RTOPT_UNSEALED_SPEED],
+             b4 = o[RTOPT_FERRY_USE];
     uint32_t reference = p.speed[FORM_ORDINARY][REFERENCE_CLASS];
     for (int c = 0; c < RTCOSTS_CLASSES; ++c) d.ferryPenalty[c] = (256 - b4) * p.ferryPenalty[c] / 256;
     uint32_t u = o[RTOPT_URBAN_AVOIDANCE] * (256 - a) / 256;
@@ -77,7 +84,8 @@ uint32_t rtexpansion_heuristicDistance(WorldPoint a, WorldPoint b)
 {
     uint64_t dx = static_cast<uint64_t>(a.x > b.x ? int64_t(a.x) - b.x : int64_t(b.x) - a.x);
     uint64_t dy = static_cast<uint64_t>(a.y > b.y ? int64_t(a.y) - b.y : int64_t(b.y) - a.y);
-    uint64_t xFactor = static_cast<uint64_t>(gelookup_cosLatitude(gelookup_latitudeBand(static_cast<int32_t>((int64_t(a.y) + b.y) / 2))));
+    uint64_t xFactor = static_cast<uint64_t>(
+        gelookup_cosLatitude(gelookup_latitudeBand(static_cast<int32_t>((int64_t(a.y) + b.y) / 2))));
     uint64_t yFactor = static_cast<uint64_t>(gelookup_cosLatitude(0));
     uint64_t gx, gy;
     if (dx >= 262144 || dy >= 262144) {

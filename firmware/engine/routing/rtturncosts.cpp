@@ -12,16 +12,20 @@ constexpr uint32_t kTables[4][TURN_TYPES] = {
     {0, 100, 375, 375, 600, 250, 750, 750, 1500, 6000, 3000, 150, 375},
     {0, 250, 750, 750, 1500, 100, 375, 375, 600, 6000, 3000, 150, 375},
 };
-const char *const kNames[TURN_TYPES] = {"TURN_NONE",      "TURN_SLIGHTLEFT",  "TURN_LEFT",       "TURN_DEAD_LEFT", "TURN_SHARPLEFT",
-                                        "TURN_SLIGHTRIGHT", "TURN_RIGHT",     "TURN_DEAD_RIGHT", "TURN_SHARPRIGHT", "TURN_UTURN",
-                                        "TURN_REVERSE_HEADING", "TURN_ROUNDABOUT", "TURN_CHEAP"};
+const char *const kNames[TURN_TYPES] = {
+    "TURN_NONE",  "TURN_SLIGHTLEFT", "TURN_LEFT",       "TURN_DEAD_LEFT", "TURN_SHARPLEFT",       "TURN_SLIGHTRIGHT",
+    "TURN_RIGHT", "TURN_DEAD_RIGHT", "TURN_SHARPRIGHT", "TURN_UTURN",     "TURN_REVERSE_HEADING", "TURN_ROUNDABOUT",
+    "TURN_CHEAP"};
 constexpr uint32_t MIN_TURN_COST = 15;
 
 uint32_t g_table[TURN_TYPES];
 int g_rightHand = 1;
 uint32_t g_weight = 0;
 
-int roadClass(const RoadSegment *s) { return static_cast<int>((s->attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT); }
+int roadClass(const RoadSegment *s)
+{
+    return static_cast<int>((s->attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT);
+}
 bool oneWay(const RoadSegment *s)
 {
     uint32_t d = s->attributes & FMT_SEG_ONEWAY_MASK;
@@ -35,7 +39,8 @@ void rtturncosts_setTables(int rightHand, uint32_t weight)
     g_rightHand = rightHand ? 1 : 0;
     g_weight = weight > 256 ? 256 : weight;
     const uint32_t *base = kTables[g_rightHand], *target = kTables[2 + g_rightHand];
-    for (int i = 0; i < TURN_TYPES; ++i) g_table[i] = g_weight == 0 ? base[i] : ((256 - g_weight) * base[i] + g_weight * target[i]) / 256;
+    for (int i = 0; i < TURN_TYPES; ++i)
+        g_table[i] = g_weight == 0 ? base[i] : ((256 - g_weight) * base[i] + g_weight * target[i]) / 256;
 }
 
 uint32_t rtturncosts_getCost(int type) { return type >= 0 && type < TURN_TYPES ? g_table[type] : 0; }
@@ -59,10 +64,12 @@ int rtturncosts_getTurnType(WorldPoint in, WorldPoint out)
     return 3 * c > dot ? side + 3 : TURN_UTURN;
 }
 
-uint32_t rtturncosts_getInitialTurnCost(int type, const RouteOptions *options, const RoadSegment *arrival, const RoadSegment *departure)
+uint32_t rtturncosts_getInitialTurnCost(int type, const RouteOptions *options, const RoadSegment *arrival,
+                                        const RoadSegment *departure)
 {
     uint32_t c = rtturncosts_getCost(type);
-    bool leftTypes = type >= TURN_SLIGHTLEFT && type <= TURN_SHARPLEFT, rightTypes = type >= TURN_SLIGHTRIGHT && type <= TURN_SHARPRIGHT;
+    bool leftTypes = type >= TURN_SLIGHTLEFT && type <= TURN_SHARPLEFT,
+         rightTypes = type >= TURN_SLIGHTRIGHT && type <= TURN_SHARPRIGHT;
     bool crossesTraffic = g_rightHand ? leftTypes : rightTypes;
     if (g_weight == 0 && crossesTraffic) {
         int a = roadClass(arrival), d = roadClass(departure);

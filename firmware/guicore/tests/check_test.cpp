@@ -1,3 +1,5 @@
+// Tests of check boxes and radio buttons: enter or a touch-up toggles and notifies, a radio
+// button chooses its label for the group, and a focused box highlights box and label.
 #include "guicore/check.h"
 #include "guicore/radio.h"
 #include "guitest.h"

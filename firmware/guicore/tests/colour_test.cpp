@@ -1,3 +1,5 @@
+// Tests of GUI colour words: the display value of a word of every tag, and an index past the GUI
+// palette stopping with the assertion.
 #include "guicore/colour.h"
 
 #include "engine/graphics/grmain.h"

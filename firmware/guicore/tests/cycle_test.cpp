@@ -1,3 +1,5 @@
+// Tests of the cycle list: steps wrap through table and extra items, the edit-mode rules, and
+// exhausting the item pool is fatal.
 #include "guicore/cycle.h"
 #include "guitest.h"
 
@@ -7,7 +9,7 @@ const char *const kNames[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", 
 const CycleItemTable kTable = {kNames, 11};
 
 class CycleList : public GuiFixture {
-protected:
+  protected:
     CycleData data{};
     GuiIcon icon{};
     void SetUp() override
@@ -33,7 +35,10 @@ TEST_F(CycleList, StepsWrapThroughTableAndExtraItems)
         int from, key, to;
         const char *text;
     } cases[] = {
-        {10, '6', 11, "extra A"}, {12, '6', 0, "0"}, {0, '4', 12, "extra B"}, {5, '8', 5, "5"},
+        {10, '6', 11, "extra A"},
+        {12, '6', 0, "0"},
+        {0, '4', 12, "extra B"},
+        {5, '8', 5, "5"},
     };
     for (const Case &c : cases) {
         data.index = static_cast<uint8_t>(c.from);
@@ -50,15 +55,13 @@ TEST_F(CycleList, EditModeRules)
     struct Case {
         int key, result, editing, index;
     } cases[] = {
-        {'6', 7, 1, 1},   // steps enter edit mode
-        {'1', 1, 1, 1},   // other digits are swallowed while editing
-        {'4', 7, 1, 0},
-        {68, 0, 1, 0},    // volume keys pass
-        {'2', 0, 0, 0},   // down leaves edit mode and moves the focus
-        {'1', 0, 0, 0},
-        {13, 3, 1, 0},    // enter toggles, without a notice
-        {69, 0, 0, 0},    // back leaves edit mode and also reaches the window
-        {13, 3, 1, 0}, {13, 3, 0, 0},
+        {'6', 7, 1, 1},                // steps enter edit mode
+        {'1', 1, 1, 1},                // other digits are swallowed while editing
+        {'4', 7, 1, 0}, {68, 0, 1, 0}, // volume keys pass
+        {'2', 0, 0, 0},                // down leaves edit mode and moves the focus
+        {'1', 0, 0, 0}, {13, 3, 1, 0}, // enter toggles, without a notice
+        {69, 0, 0, 0},                 // back leaves edit mode and also reaches the window
+        {13, 3, 1, 0},  {13, 3, 0, 0},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(cycle_handleEvent(nullptr, &icon, c.key, 0), c.result) << c.key;

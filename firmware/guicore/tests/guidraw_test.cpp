@@ -1,3 +1,5 @@
+// Tests of icon drawing: multi-line text wraps and ends its last shown line with the ellipsis,
+// single lines shorten until narrower, and alignment keeps two pixels inside the frame.
 #include "guicore/guidraw.h"
 #include "engine/graphics/grtext.h"
 #include "guitest.h"
@@ -63,9 +65,7 @@ TEST_F(IconDrawing, SingleLineShortensWithEllipsisUntilNarrower)
         ASSERT_EQ(got.back(), GUI_ELLIPSIS) << maxWidth;
         size_t kept = got.size() - 1;
         EXPECT_EQ(got.substr(0, kept), full.substr(0, kept)) << maxWidth;
-        if (kept > 1) {
-            EXPECT_LT(width(got), maxWidth) << maxWidth;
-        }
+        if (kept > 1) { EXPECT_LT(width(got), maxWidth) << maxWidth; }
         if (kept + 1 < full.size()) {
             std::string longer = full.substr(0, kept + 1) + GUI_ELLIPSIS;
             EXPECT_GE(width(longer), maxWidth) << maxWidth;

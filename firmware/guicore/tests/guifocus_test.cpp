@@ -1,3 +1,5 @@
+// Tests of focus handling: the table of key moves, keys to directions, handler result bits with
+// enter flash and cancel, touch routing and capture, and focus returning when a window hides.
 #include "guitest.h"
 
 #include <string>
@@ -6,7 +8,7 @@
 namespace {
 
 class GuiFocus : public GuiFixture {
-protected:
+  protected:
     GuiWindow *window = nullptr;
     std::vector<GuiIcon *> icons;
 

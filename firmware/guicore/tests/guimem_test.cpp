@@ -1,3 +1,5 @@
+// Tests of the GUI pools: exhausting each is fatal with its message, the exit path gets none
+// instead of recursing, freed windows come back zero-filled, and new windows go on top.
 #include "guitest.h"
 
 #include <string>

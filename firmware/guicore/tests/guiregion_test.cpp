@@ -1,3 +1,5 @@
+// Tests of visible regions: random trees cover each visible pixel once, immediate redraw equals a
+// full repaint, and moves, resizes, hides and freezes repaint and flush only what they must.
 #include "guitest.h"
 
 #include <random>
@@ -34,8 +36,7 @@ void paintModel(const GuiWindow *w, const Rect &clip, OwnerMap &map)
     for (int y = area.top; y >= area.bottom; y--)
         for (int x = area.left; x <= area.right; x++) at(map, x, y) = {w, kindAt(w, x, y)};
     if (!gerect_intersect(&inner, &area, &w->clientRect)) return;
-    for (GuiWindow *c = gui_last<GuiWindow>(w->children); c != nullptr; c = gui_prev(c))
-        paintModel(c, inner, map);
+    for (GuiWindow *c = gui_last<GuiWindow>(w->children); c != nullptr; c = gui_prev(c)) paintModel(c, inner, map);
 }
 
 void countRegions(const GuiWindow *w, std::vector<int> &hits, OwnerMap &model, int *wrongOwner)
@@ -52,7 +53,7 @@ void countRegions(const GuiWindow *w, std::vector<int> &hits, OwnerMap &model, i
 }
 
 class GuiRegions : public GuiFixture {
-protected:
+  protected:
     // Regions are disjoint and each pixel belongs to the window the painter's model shows.
     void expectRegionsMatchModel(const char *what)
     {
@@ -79,13 +80,14 @@ protected:
             w /= 2;
             h /= 2;
         }
-        GuiWindow *win = plainWindow({x, y - h, x + w, y}, parent, static_cast<uint32_t>(rng() % 12),
-                                     static_cast<int>(rng() % 8), static_cast<int>(rng() % 8),
-                                     static_cast<int>(rng() % 2));
+        GuiWindow *win =
+            plainWindow({x, y - h, x + w, y}, parent, static_cast<uint32_t>(rng() % 12), static_cast<int>(rng() % 8),
+                        static_cast<int>(rng() % 8), static_cast<int>(rng() % 2));
         win->alwaysRepaintClient = rng() % 5 == 0;
         for (int i = static_cast<int>(rng() % 3); i > 0; i--)
-            probeIcon(win, {static_cast<int>(rng() % 40), -static_cast<int>(rng() % 30) - 12,
-                            static_cast<int>(rng() % 40) + 45, -static_cast<int>(rng() % 10)},
+            probeIcon(win,
+                      {static_cast<int>(rng() % 40), -static_cast<int>(rng() % 30) - 12,
+                       static_cast<int>(rng() % 40) + 45, -static_cast<int>(rng() % 10)},
                       static_cast<uint32_t>(rng() % 12), static_cast<uint32_t>(rng() % 12));
         return win;
     }
@@ -113,7 +115,9 @@ protected:
         switch (rng() % 9) {
         case 0: gui_showWindow(w, !w->shown); return "show/hide";
         case 1: gui_moveWindow(w, a, b); return "move";
-        case 2: gui_resizeWindow(w, 20 + static_cast<int>(rng() % 150), 20 + static_cast<int>(rng() % 120)); return "resize";
+        case 2:
+            gui_resizeWindow(w, 20 + static_cast<int>(rng() % 150), 20 + static_cast<int>(rng() % 120));
+            return "resize";
         case 3: gui_setWindowScroll(w, std::abs(a), -std::abs(b)); return "scroll";
         case 4:
             gui_setWindowStyle(w, static_cast<uint32_t>(rng() % 12), 21, 20, static_cast<uint32_t>(rng() % 12),
@@ -319,7 +323,7 @@ TEST_F(GuiRegions, FrameStyleSixRingLeavesOutCorners)
     gui_getIconRect(w, icon, &r);
     EXPECT_EQ(pixel(r.left, r.top - 5), colour(23));
     EXPECT_EQ(pixel(r.left + 5, r.top), colour(23));
-    EXPECT_EQ(pixel(r.left, r.top), colour(6));      // corner left out
+    EXPECT_EQ(pixel(r.left, r.top), colour(6)); // corner left out
     EXPECT_EQ(pixel(r.right, r.bottom), colour(6));
     EXPECT_EQ(pixel(r.left + 1, r.top - 5), colour(16)); // raised inner box, light edge
     gui_setFocus(nullptr, nullptr);

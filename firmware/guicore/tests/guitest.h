@@ -27,7 +27,7 @@ inline void probeDraw(GuiWindow *, GuiIcon *icon, const Rect *r, const Rect *)
 }
 
 class GuiFixture : public UnitFixture {
-protected:
+  protected:
     void startGui(int depth)
     {
         os_setScreenDepth(depth);
@@ -77,8 +77,8 @@ protected:
             gerect_extend(&box, p % 320, -(p / 320));
         }
         if (n != 0)
-            ADD_FAILURE() << n << " pixels differ from a full repaint within {" << box.left << ", "
-                          << box.bottom << ", " << box.right << ", " << box.top << "}";
+            ADD_FAILURE() << n << " pixels differ from a full repaint within {" << box.left << ", " << box.bottom
+                          << ", " << box.right << ", " << box.top << "}";
         return n;
     }
 
@@ -91,8 +91,8 @@ protected:
     static int colour(uint32_t word) { return colour_getDisplayColour(word); }
 
     // A window with the given styles and colours, shown.
-    GuiWindow *plainWindow(Rect r, GuiWindow *parent = nullptr, uint32_t client = 5, int outer = 3,
-                           int inner = 4, int title = 0)
+    GuiWindow *plainWindow(Rect r, GuiWindow *parent = nullptr, uint32_t client = 5, int outer = 3, int inner = 4,
+                           int title = 0)
     {
         GuiWindow *w = gui_createPlainWindow(&r, parent != nullptr ? parent : gui_backgroundWindow);
         w->clientColour = client;

@@ -1,3 +1,5 @@
+// Tests of the window tree: geometry of frames, title bar and fill-parent, children following
+// moves and scrolls, creation from definitions, hidden icons, setter refusals and rect helpers.
 #include "guitest.h"
 
 namespace {

@@ -10,15 +10,12 @@
 namespace {
 
 class MenuButton : public GuiFixture {
-protected:
+  protected:
     char caption[16] = "Go";
     TMenuButtonParam param = {nullptr, 0, 0, 0, 0, 26, caption};
 };
 
-void channels(int p, int *r, int *g, int *b)
-{
-    *r = (p >> 11) & 31, *g = (p >> 5) & 63, *b = p & 31;
-}
+void channels(int p, int *r, int *g, int *b) { *r = (p >> 11) & 31, *g = (p >> 5) & 63, *b = p & 31; }
 
 // The faces are ordered-dithered: the rows of a plain face mix neighbouring colours instead of
 // showing one flat colour each (bands), and stay between the gradient's two end colours.

@@ -1,3 +1,5 @@
+// Tests of the multi-bitmap button: the image shown follows focus and press, and a set of two
+// pictures falls back to the focused image when pressed.
 #include "engine/graphics/grbitmap.h"
 #include "guicore/multibitmap.h"
 #include "guitest.h"
@@ -24,7 +26,7 @@ TEST_F(BitmapButton, ImageFollowsFocusAndPress)
         int index;
     } cases[] = {
         {&set3, false, false, 0}, {&set3, true, false, 1}, {&set3, true, true, 2},
-        {&set2, true, false, 1}, {&set2, true, true, 1}, {&set2, false, true, 0},
+        {&set2, true, false, 1},  {&set2, true, true, 1},  {&set2, false, true, 0},
     };
     for (const Case &k : cases) {
         data.set = k.set;

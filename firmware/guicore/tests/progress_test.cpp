@@ -1,3 +1,5 @@
+// Tests of the progress bar: the filled part and the rest follow the percentage, values past the
+// maximum fill it all, and an empty range reads as 0 %.
 #include "guicore/progress.h"
 #include "guitest.h"
 
@@ -19,7 +21,10 @@ TEST_F(ProgressBar, FillAndRestFollowThePercentage)
         int value, percent;
         int left, middle, right; // colour index at three columns
     } cases[] = {
-        {0, 0, 5, 5, 5}, {100, 50, 3, 5, 5}, {200, 100, 3, 3, 3}, {300, 150, 3, 3, 3},
+        {0, 0, 5, 5, 5},
+        {100, 50, 3, 5, 5},
+        {200, 100, 3, 3, 3},
+        {300, 150, 3, 3, 3},
     };
     for (const Case &c : cases) {
         data.value = static_cast<int16_t>(c.value);

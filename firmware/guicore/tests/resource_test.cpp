@@ -1,3 +1,5 @@
+// Tests of the resource table: string file lines set texts by name, later files override, a
+// missing string file is fatal, lookups, bitmap files filling named slots, and short records.
 #include "apps/filename.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grbmfile.h"
@@ -69,7 +71,7 @@ struct Table {
 };
 
 class Resources : public UnitFixture {
-protected:
+  protected:
     Table t;
 
     void SetUp() override
@@ -111,17 +113,16 @@ TEST_F(Resources, StringFileLinesSetTextsByName)
          "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
         {"64 characters lose the last", "IDS_LONG:" + std::string(63, 'y') + "z\n", "OK", "Title",
          "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"},
-        {"language of another unit stops the file",
-         "IDS_MAP_OK:Before\nLANGUAGE_CODE:4\nIDW_TEST:After\n", "Before", "Title", ""},
+        {"language of another unit stops the file", "IDS_MAP_OK:Before\nLANGUAGE_CODE:4\nIDW_TEST:After\n", "Before",
+         "Title", ""},
         {"own language goes on", "LANGUAGE_CODE:257\nIDW_TEST:After\n", "OK", "After", ""},
         {"file out of table order wraps", "IDW_TEST:T2\nIDS_MAP_OK:O2\n", "O2", "T2", ""},
         // A bad line costs only itself.
         {"line without colon", "[Section]\nIDS_MAP_OK:Kept\n", "Kept", "Title", ""},
         {"identifier of 256", std::string(256, 'I') + ":x\nIDS_MAP_OK:After\n", "After", "Title", ""},
-        {"value of 1024", "IDS_MAP_OK:" + std::string(1024, 'v') + "\nIDW_TEST:After\n", "OK",
-         "After", ""},
-        {"value of 1023 is read (and cut)", "IDS_LONG:" + std::string(1023, 'w') + "\n", "OK",
-         "Title", "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww"},
+        {"value of 1024", "IDS_MAP_OK:" + std::string(1024, 'v') + "\nIDW_TEST:After\n", "OK", "After", ""},
+        {"value of 1023 is read (and cut)", "IDS_LONG:" + std::string(1023, 'w') + "\n", "OK", "Title",
+         "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww"},
         {"bitmap entries and unknown names are skipped",
          "IDI_TEST_ARROWUP:x\nIDS_UNKNOWN:y\nIDS_NOBUFFER:z\nIDS_MAP_OK:ok\n", "ok", "Title", ""},
     };

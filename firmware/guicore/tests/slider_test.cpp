@@ -1,3 +1,5 @@
+// Tests of the slider: keys step the value within its range, and the drawn thumb follows the
+// value.
 #include "guicore/slider.h"
 #include "guitest.h"
 

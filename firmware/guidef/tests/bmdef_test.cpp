@@ -1,3 +1,5 @@
+// Tests of the built-in bitmap definitions: counts, links and file slots, lookup by exact name,
+// and every built-in bitmap decoding from the generated artwork file.
 // The generated bitmap definitions against the counts and shapes the screens rely on.
 #include "guidef/bmdef.h"
 
@@ -45,7 +47,7 @@ TEST(BitmapDefinitions, FoundByExactName)
         const char *name;
         int width, height, depth, key;
     } cases[] = {{"splash", 320, 240, 16, 0}, {"worldtrans", 512, 128, 8, 1}, {"thecar", 32, 32, 8, 1},
-                 {"keydir", 43, 85, 16, 0}, {"step2trans", 9, 17, 16, 1}, {"3d_clouds_16bpp", 320, 80, 16, 0}};
+                 {"keydir", 43, 85, 16, 0},   {"step2trans", 9, 17, 16, 1},   {"3d_clouds_16bpp", 320, 80, 16, 0}};
     for (const Case &c : cases) {
         const GraphBitmap *bm = bmdef_find(c.name);
         ASSERT_NE(bm, nullptr) << c.name;

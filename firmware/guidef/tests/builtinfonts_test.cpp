@@ -1,3 +1,5 @@
+// Tests of the fifteen built-in fonts: found by name, size and weight, their metrics, coverage
+// and glyph layout, widths in table order, and drawn letters landing where the cell says.
 // The generated fonts against the metrics table the screens were laid out with.
 #include "guidef/builtinfonts.h"
 
@@ -22,8 +24,8 @@ struct Metrics {
 };
 
 const Metrics kTable[15] = {
-    {10, 0, 13, 3, 4, 7, 10, 18, 10, 2, 1, "Tahoma_10pt_"}, {11, 0, 15, 3, 5, 8, 12, 21, 11, 2, 1, "Tahoma_11pt_"},
-    {10, 1, 13, 3, 4, 8, 11, 20, 10, 1, 1, "Tahoma_10pt_"}, {11, 1, 15, 3, 4, 10, 13, 25, 11, 2, 1, "Tahoma_11pt_"},
+    {10, 0, 13, 3, 4, 7, 10, 18, 10, 2, 1, "Tahoma_10pt_"},  {11, 0, 15, 3, 5, 8, 12, 21, 11, 2, 1, "Tahoma_11pt_"},
+    {10, 1, 13, 3, 4, 8, 11, 20, 10, 1, 1, "Tahoma_10pt_"},  {11, 1, 15, 3, 4, 10, 13, 25, 11, 2, 1, "Tahoma_11pt_"},
     {16, 0, 21, 4, 7, 11, 16, 29, 16, 3, 1, "Tahoma_16pt_"}, {8, 1, 11, 2, 3, 7, 10, 18, 8, 1, 1, "Tahoma_8pt__"},
     {16, 1, 21, 4, 6, 13, 19, 35, 16, 3, 1, "Tahoma_16pt_"}, {9, 1, 12, 2, 4, 8, 11, 20, 9, 1, 1, "Tahoma_9pt__"},
     {12, 1, 16, 3, 5, 10, 14, 27, 12, 2, 1, "Tahoma_12pt_"}, {14, 1, 19, 4, 6, 12, 17, 32, 14, 2, 1, "Tahoma_14pt_"},
@@ -38,7 +40,7 @@ bool isMissing(int code)
 }
 
 class BuiltinFonts : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { graph_setFontTable(fonts_builtinTable()); }
     void TearDown() override { graph_resetFonts(); }
 };

@@ -1,3 +1,5 @@
+// Tests of the window catalogue: primary entries own their definitions, class and entry figures,
+// every named resource resolves, every window fits the pools, and built-in texts fit controls.
 #include "apps/guiex.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
@@ -29,7 +31,7 @@
 namespace {
 
 class Catalogue : public UnitFixture {
-protected:
+  protected:
     void SetUp() override
     {
         UnitFixture::SetUp();
@@ -54,13 +56,9 @@ TEST_F(Catalogue, PrimaryEntriesOwnTheirDefinitionsAndSecondariesFollowThem)
     int windows = 0, i = 1;
     for (; !isEnd(t[i]); i++) {
         // Secondary images may share their control's name; primary names are unique.
-        if (t[i].name[0] != '\0' && t[i].id == i) {
-            EXPECT_TRUE(names.insert(t[i].name).second) << t[i].name;
-        }
+        if (t[i].name[0] != '\0' && t[i].id == i) { EXPECT_TRUE(names.insert(t[i].name).second) << t[i].name; }
         if (t[i].id == i) {
-            if (t[i].definition != nullptr) {
-                EXPECT_TRUE(seen.insert(t[i].definition).second) << t[i].name;
-            }
+            if (t[i].definition != nullptr) { EXPECT_TRUE(seen.insert(t[i].definition).second) << t[i].name; }
         } else {
             // A secondary entry carries the number and definition of the primary before it.
             ASSERT_GT(t[i].id, 0) << t[i].name;
@@ -71,9 +69,7 @@ TEST_F(Catalogue, PrimaryEntriesOwnTheirDefinitionsAndSecondariesFollowThem)
             windows++;
             EXPECT_EQ(t[i].size, 96) << t[i].name;
         }
-        if (std::strncmp(t[i].name, "IDS_", 4) == 0) {
-            EXPECT_EQ(t[i].definition, nullptr);
-        }
+        if (std::strncmp(t[i].name, "IDS_", 4) == 0) { EXPECT_EQ(t[i].definition, nullptr); }
     }
     EXPECT_EQ(i, guidef_resourceCount);
     EXPECT_EQ(windows, 82);
@@ -109,12 +105,12 @@ TEST_F(Catalogue, ClassesAndEntriesHaveTheCataloguesFigures)
         {progress_draw, guiex_handleIconEvent, 1},
         {text_drawEntryBox, guiex_handleIconEvent, 1},
     };
-    const std::set<Handler> known = {guiex_handleIconEvent, check_handleEvent, radio_handleEvent,
-                                     cycle_handleEvent, slider_handleEvent};
+    const std::set<Handler> known = {guiex_handleIconEvent, check_handleEvent, radio_handleEvent, cycle_handleEvent,
+                                     slider_handleEvent};
     std::map<std::pair<Draw, Handler>, int> seen;
     const ResourceEntry *t = guidef_resourceTable();
-    int entries = 0, strings = 0, windows = 0, secondary = 0, texts = 0, builtIn = 0, unset = 0,
-        neither = 0, unnamedLists = 0, standalone = 0, controls = 0;
+    int entries = 0, strings = 0, windows = 0, secondary = 0, texts = 0, builtIn = 0, unset = 0, neither = 0,
+        unnamedLists = 0, standalone = 0, controls = 0;
     std::set<const GraphBitmap *> pictures;
     for (int i = 0;; i++) {
         const ResourceEntry &e = t[i];
@@ -145,9 +141,7 @@ TEST_F(Catalogue, ClassesAndEntriesHaveTheCataloguesFigures)
         standalone += def->window == nullptr;
         seen[{def->draw, known.count(def->handler) ? def->handler : other}]++;
         // A list that cannot take the focus cannot be changed, named or not.
-        if (def->draw == cycle_draw) {
-            EXPECT_GT(def->focusOrder, 0) << i;
-        }
+        if (def->draw == cycle_draw) { EXPECT_GT(def->focusOrder, 0) << i; }
     }
     for (const Class &c : classes) {
         int n = seen[{c.draw, c.handler}];
@@ -210,9 +204,8 @@ TEST_F(Catalogue, EveryWindowIsCreatedAndDestroyedWithinThePools)
         EXPECT_EQ(resource_getWindowId(w), i);
         largest = std::max(largest, gui_iconsInUse());
         // Every control of the window is live and maps back to its number.
-        for (int k = i + 1; !isEnd(t[k]) && std::strncmp(t[k].name, "IDW_", 4) != 0 &&
-                            std::strncmp(t[k].name, "IDS_", 4) != 0;
-             k++) {
+        for (int k = i + 1;
+             !isEnd(t[k]) && std::strncmp(t[k].name, "IDW_", 4) != 0 && std::strncmp(t[k].name, "IDS_", 4) != 0; k++) {
             if (t[k].id != k) continue;
             GuiIcon *icon = GET_ICON(k);
             ASSERT_NE(icon, nullptr) << t[k].name;
@@ -254,7 +247,7 @@ TEST_F(Catalogue, EveryBuiltInTextFitsItsControl)
             EXPECT_LE(total * graph_getFontHeight(), height) << t[i].name << ": " << text;
             continue;
         }
-        int room = width - 4;                                    // two pixels each side
+        int room = width - 4; // two pixels each side
         if (def->draw == check_draw || def->draw == radio_draw) room = width - 20;
         EXPECT_LT(graph_getTextWidth(text), room) << t[i].name << ": \"" << text << "\"";
         EXPECT_LE(graph_getFontHeight(), height) << t[i].name;

@@ -1,3 +1,5 @@
+// Tests of the simulated unit: screen PNGs at both depths, events in time order with releases,
+// time limits and auto-advance, GPS bytes waiting for their time, and paths within the drives.
 #include "platform/host/headless/hostunit.h"
 
 #include "platform/host/headless/unitfixture.h"
@@ -10,19 +12,20 @@ namespace {
 
 class HostUnitTest : public UnitFixture {};
 
-std::vector<uint8_t> readPng(const std::string &path) {
+std::vector<uint8_t> readPng(const std::string &path)
+{
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (image.width != 320 || image.height != 240 ||
-        !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+    if (image.width != 320 || image.height != 240 || !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
         return {};
     return rgb;
 }
 
-TEST_F(HostUnitTest, ScreenPngShowsBothDepths) {
+TEST_F(HostUnitTest, ScreenPngShowsBothDepths)
+{
     uint8_t *fb = host_frameBuffer();
     os_setScreenDepth(16);
     fb[2 * (5 * 320 + 7)] = 0x1F; // pure blue at x 7, row 5
@@ -46,20 +49,21 @@ TEST_F(HostUnitTest, ScreenPngShowsBothDepths) {
     EXPECT_EQ(rgb[2], 51);
 }
 
-TEST_F(HostUnitTest, EventsArriveInTimeOrderWithTheirReleases) {
+TEST_F(HostUnitTest, EventsArriveInTimeOrderWithTheirReleases)
+{
     host_hold('2', 100, 50);
     host_pushEvent('C', 120);
     std::vector<int> seen;
     for (uint32_t t = 0; t <= 200; t += 10) {
         host_setMs(t);
-        for (int e = os_getKey(); e != 0; e = os_getKey())
-            seen.push_back(e);
+        for (int e = os_getKey(); e != 0; e = os_getKey()) seen.push_back(e);
     }
     EXPECT_EQ(seen, (std::vector<int>{'2', 'C', '2' | 0x80}));
     EXPECT_EQ(host_pendingEvents(), 0u);
 }
 
-TEST_F(HostUnitTest, TimeLimitAndAutoAdvanceEndARun) {
+TEST_F(HostUnitTest, TimeLimitAndAutoAdvanceEndARun)
+{
     host_setAutoAdvanceMs(10);
     host_setTimeLimitMs(100);
     int reads = 0;
@@ -73,7 +77,8 @@ TEST_F(HostUnitTest, TimeLimitAndAutoAdvanceEndARun) {
     EXPECT_EQ(reads, 10);
 }
 
-TEST_F(HostUnitTest, GpsBytesWaitForTheirArrivalTime) {
+TEST_F(HostUnitTest, GpsBytesWaitForTheirArrivalTime)
+{
     host_gpsFeed("AB", 1000);
     host_gpsFeed("C", 500);
     host_setMs(600);
@@ -84,14 +89,13 @@ TEST_F(HostUnitTest, GpsBytesWaitForTheirArrivalTime) {
     EXPECT_EQ(os_readGpsByte(), 'B');
 }
 
-TEST_F(HostUnitTest, UnitPathsResolveWithinTheDrives) {
+TEST_F(HostUnitTest, UnitPathsResolveWithinTheDrives)
+{
     writeFile('a', "Korvex/Sound/de.dat", "x");
-    EXPECT_EQ(host_resolvePath("A:\\KORVEX\\sound\\DE.DAT", true),
-              hostPath('a', "Korvex/Sound/de.dat").string());
+    EXPECT_EQ(host_resolvePath("A:\\KORVEX\\sound\\DE.DAT", true), hostPath('a', "Korvex/Sound/de.dat").string());
     EXPECT_EQ(host_resolvePath("a:\\korvex\\..\\..\\etc\\passwd", true), "");
     EXPECT_EQ(host_resolvePath("c:\\x", false), "");
-    EXPECT_EQ(host_resolvePath("a:\\korvex\\new.dat", false),
-              hostPath('a', "Korvex/new.dat").string());
+    EXPECT_EQ(host_resolvePath("a:\\korvex\\new.dat", false), hostPath('a', "Korvex/new.dat").string());
 }
 
 } // namespace

@@ -10,7 +10,8 @@ namespace {
 
 class PlatExtra : public UnitFixture {};
 
-TEST_F(PlatExtra, VersionQueryFillsTheNumbersOnlyWhenTheSystemAnswers) {
+TEST_F(PlatExtra, VersionQueryFillsTheNumbersOnlyWhenTheSystemAnswers)
+{
     struct Case {
         int32_t status, major, minor, revision;
     } cases[] = {{0, 4, 0, 2}, {0, 3, 15, 0}, {5, 3, 16, 1}};
@@ -25,7 +26,8 @@ TEST_F(PlatExtra, VersionQueryFillsTheNumbersOnlyWhenTheSystemAnswers) {
     }
 }
 
-TEST_F(PlatExtra, CopyTakesEveryBlockAndRefusesAnExistingDestination) {
+TEST_F(PlatExtra, CopyTakesEveryBlockAndRefusesAnExistingDestination)
+{
     std::string content;
     for (int i = 0; i < 2600; i++) content += static_cast<char>('a' + i % 23);
     writeFile('a', "korvex/src.dat", content);
@@ -41,7 +43,8 @@ TEST_F(PlatExtra, CopyTakesEveryBlockAndRefusesAnExistingDestination) {
     EXPECT_EQ(host_openFileCount(), 0);
 }
 
-TEST_F(PlatExtra, CopyOntoAFullDriveLeavesNoPartialFile) {
+TEST_F(PlatExtra, CopyOntoAFullDriveLeavesNoPartialFile)
+{
     writeFile('a', "src.dat", std::string(3000, 'x'));
     host_setWriteRoom(1500); // the second block comes up short
     EXPECT_EQ(os_copyFile("b:\\part.dat", "a:\\src.dat"), 0);
@@ -49,7 +52,8 @@ TEST_F(PlatExtra, CopyOntoAFullDriveLeavesNoPartialFile) {
     EXPECT_EQ(host_openFileCount(), 0);
 }
 
-TEST_F(PlatExtra, ControlRequestsPassTheirBlockAndRefuseUnknownOperations) {
+TEST_F(PlatExtra, ControlRequestsPassTheirBlockAndRefuseUnknownOperations)
+{
     const int32_t args[6] = {1, -2, 3, 0x7FFFFFFF, 5, 6};
     for (int op : {0, 10}) {
         EXPECT_EQ(os_controlRequest(op, args), 0);
@@ -71,7 +75,8 @@ TEST_F(PlatExtra, ControlRequestsPassTheirBlockAndRefuseUnknownOperations) {
     EXPECT_EQ(host_lastBufferCall(), buffer);
 }
 
-TEST_F(PlatExtra, BacklightRemembersTheLastValueSet) {
+TEST_F(PlatExtra, BacklightRemembersTheLastValueSet)
+{
     EXPECT_EQ(os_getBacklight(), 0);
     os_setBacklight(55);
     os_setBacklight(30);

@@ -1,3 +1,5 @@
+// Tests of the platform layer: time across counter wraps, path limits and case, file modes, the
+// card, version checks, input, GPS port, display, temperature, stack fill and tick callbacks.
 #include "platform/platform.h"
 
 #include "platform/host/headless/unitfixture.h"
@@ -9,13 +11,15 @@ namespace {
 
 class PlatformTest : public UnitFixture {};
 
-std::string pathOfLength(size_t length) {
+std::string pathOfLength(size_t length)
+{
     std::string path = "a:\\";
     path += std::string(length - path.size(), 'x');
     return path;
 }
 
-TEST_F(PlatformTest, OsTimeContinuesUpwardAcrossCounterWraps) {
+TEST_F(PlatformTest, OsTimeContinuesUpwardAcrossCounterWraps)
+{
     host_setRawTicks(0xFFFFFFFFu - 3686u * 10); // 10 ms before the wrap
     uint32_t before = osTime();
     EXPECT_EQ(before, (0xFFFFFFFFu - 3686u * 10) / 3686);
@@ -31,14 +35,16 @@ TEST_F(PlatformTest, OsTimeContinuesUpwardAcrossCounterWraps) {
     EXPECT_EQ(osTime(), 2 * 1165210u + 100);
 }
 
-TEST_F(PlatformTest, MsSinceCountsAcrossTheWrap) {
+TEST_F(PlatformTest, MsSinceCountsAcrossTheWrap)
+{
     host_setRawTicks(0xFFFFFFFFu - 3686u * 5);
     uint32_t start = os_getRawTicks();
     host_advanceMs(30);
     EXPECT_EQ(os_msSince(start), 30u);
 }
 
-TEST_F(PlatformTest, PathsUpTo127CharactersOpenAnd128Stop) {
+TEST_F(PlatformTest, PathsUpTo127CharactersOpenAnd128Stop)
+{
     std::string ok = pathOfLength(127);
     OsFile file = os_fopen(ok.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -52,7 +58,8 @@ TEST_F(PlatformTest, PathsUpTo127CharactersOpenAnd128Stop) {
     EXPECT_NE(readFile('a', "app_asrt.txt").find("strlen(filename) < MAX_PATH"), std::string::npos);
 }
 
-TEST_F(PlatformTest, PathComponentsAreFoundWithoutRegardToCase) {
+TEST_F(PlatformTest, PathComponentsAreFoundWithoutRegardToCase)
+{
     writeFile('b', "Korvex/Maps/Road01.DAT", "roads");
     char buffer[8] = {};
     OsFile file = os_fopen("b:\\KORVEX\\maps\\ROAD01.dat", "rb");
@@ -74,7 +81,8 @@ TEST_F(PlatformTest, PathComponentsAreFoundWithoutRegardToCase) {
     EXPECT_EQ(os_getFileSize("b:\\korvex\\maps\\none.dat"), -1);
 }
 
-TEST_F(PlatformTest, PathWithoutDriveIsOnInternalStorage) {
+TEST_F(PlatformTest, PathWithoutDriveIsOnInternalStorage)
+{
     OsFile file = os_fopen("plain.txt", "w");
     ASSERT_NE(file, nullptr);
     os_fwrite("abc", 3, file);
@@ -82,7 +90,8 @@ TEST_F(PlatformTest, PathWithoutDriveIsOnInternalStorage) {
     EXPECT_EQ(readFile('a', "plain.txt"), "abc");
 }
 
-TEST_F(PlatformTest, SeekReadWriteAndAppendModes) {
+TEST_F(PlatformTest, SeekReadWriteAndAppendModes)
+{
     OsFile file = os_fopen("a:\\data.bin", "w+b");
     ASSERT_NE(file, nullptr);
     os_fwrite("0123456789", 10, file);
@@ -105,12 +114,14 @@ TEST_F(PlatformTest, SeekReadWriteAndAppendModes) {
     EXPECT_FALSE(exists('a', "moved.bin"));
 }
 
-TEST_F(PlatformTest, ClosingNullIsLoggedAndGivesOne) {
+TEST_F(PlatformTest, ClosingNullIsLoggedAndGivesOne)
+{
     EXPECT_EQ(os_fclose(nullptr), 1);
     EXPECT_NE(host_debugOutput().find("Attempt to close NULL file pointer\r\n"), std::string::npos);
 }
 
-TEST_F(PlatformTest, DirectorySearchGivesSortedShortNameRecords) {
+TEST_F(PlatformTest, DirectorySearchGivesSortedShortNameRecords)
+{
     writeFile('b', "korvex/maps/B.RDQ", "12345");
     writeFile('b', "korvex/maps/a.rdq", "1");
     writeFile('b', "korvex/maps/longername.rdq", "skipped: not 8.3");
@@ -137,15 +148,15 @@ TEST_F(PlatformTest, DirectorySearchGivesSortedShortNameRecords) {
     bool sawFolder = false;
     for (int r = os_findFirst("b:\\korvex\\maps\\*.*", &entry); r == 0; r = os_findNext(&entry)) {
         ++count;
-        if (std::strcmp(entry.name, "SUB") == 0)
-            sawFolder = entry.attribute == OSFIND_ATTR_DIRECTORY;
+        if (std::strcmp(entry.name, "SUB") == 0) sawFolder = entry.attribute == OSFIND_ATTR_DIRECTORY;
     }
     EXPECT_EQ(count, 4);
     EXPECT_TRUE(sawFolder);
     EXPECT_EQ(os_findFirst("b:\\nowhere\\*.*", &entry), 1);
 }
 
-TEST_F(PlatformTest, RemovedCardHidesDriveBButOpenFilesKeepWorking) {
+TEST_F(PlatformTest, RemovedCardHidesDriveBButOpenFilesKeepWorking)
+{
     writeFile('b', "korvex/a.txt", "card data");
     OsFile open = os_fopen("b:\\korvex\\a.txt", "rb");
     ASSERT_NE(open, nullptr);
@@ -164,7 +175,8 @@ TEST_F(PlatformTest, RemovedCardHidesDriveBButOpenFilesKeepWorking) {
     EXPECT_EQ(os_getFileSize("b:\\korvex\\a.txt"), 9);
 }
 
-TEST_F(PlatformTest, VersionCheckComparesEachPartByItself) {
+TEST_F(PlatformTest, VersionCheckComparesEachPartByItself)
+{
     struct Case {
         int32_t status, major, minor, revision;
         bool accepted;
@@ -185,7 +197,8 @@ TEST_F(PlatformTest, VersionCheckComparesEachPartByItself) {
     }
 }
 
-TEST_F(PlatformTest, VersionIniIsWrittenOnceAndRewrittenOnlyWhenItDiffers) {
+TEST_F(PlatformTest, VersionIniIsWrittenOnceAndRewrittenOnlyWhenItDiffers)
+{
     const std::string expected = "[VersionInfo]\r\nName = RDQ-71\r\nBrand = Pelk\r\n"
                                  "VersionID = 3.60.1026\r\nBuildTime = 2006-02-28,11:15:15\r\n";
     os_writeVersionIni();
@@ -201,7 +214,8 @@ TEST_F(PlatformTest, VersionIniIsWrittenOnceAndRewrittenOnlyWhenItDiffers) {
     EXPECT_EQ(readFile('a', "version.ini"), expected);
 }
 
-TEST_F(PlatformTest, InputMapsTAndLogsUsbEvents) {
+TEST_F(PlatformTest, InputMapsTAndLogsUsbEvents)
+{
     host_pushEvent('T', 0);
     host_pushEvent('(', 0);
     host_pushEvent('2', 50);
@@ -217,7 +231,8 @@ TEST_F(PlatformTest, InputMapsTAndLogsUsbEvents) {
     EXPECT_EQ(y, 0);
 }
 
-TEST_F(PlatformTest, GpsPortIsIdleAtFFFFAndResetSendsTheColdStartSentence) {
+TEST_F(PlatformTest, GpsPortIsIdleAtFFFFAndResetSendsTheColdStartSentence)
+{
     EXPECT_EQ(os_readGpsByte(), 0xFFFF);
     host_gpsFeed("$G", 0);
     EXPECT_EQ(os_readGpsByte(), '$');
@@ -230,21 +245,20 @@ TEST_F(PlatformTest, GpsPortIsIdleAtFFFFAndResetSendsTheColdStartSentence) {
     // Every reset is sent; only the first is logged with its sentence.
     EXPECT_TRUE(host_debugOutput().find("os_resetGPS(): $PSRF101") != std::string::npos);
     host_clearDebugOutput();
-    for (int i = 0; i < 5; i++)
-        os_resetGPS();
+    for (int i = 0; i < 5; i++) os_resetGPS();
     EXPECT_EQ(host_gpsSent().size(), 6 * 41u);
     EXPECT_EQ(host_debugOutput().find("os_resetGPS()"), std::string::npos);
 }
 
-TEST_F(PlatformTest, ScreenDepthAndDisplayUpdates) {
+TEST_F(PlatformTest, ScreenDepthAndDisplayUpdates)
+{
     os_setScreenDepth(8);
     EXPECT_EQ(os_getScreenDepth(), 8);
     os_setScreenDepth(16);
     EXPECT_EQ(os_getScreenDepth(), 16);
     os_syscall(OSCALL_SET_DEPTH, 12);
     EXPECT_EQ(os_getScreenDepth(), 8);
-    EXPECT_NE(host_debugOutput().find("Warning: invalid screen depth=12 -> assume depth=8"),
-              std::string::npos);
+    EXPECT_NE(host_debugOutput().find("Warning: invalid screen depth=12 -> assume depth=8"), std::string::npos);
     HostStop stop = expectStop([] { os_setScreenDepth(24); });
     EXPECT_EQ(stop.kind, HostStop::Halt);
 
@@ -259,7 +273,8 @@ TEST_F(PlatformTest, ScreenDepthAndDisplayUpdates) {
     EXPECT_EQ(h, 240);
 }
 
-TEST_F(PlatformTest, DeviceControlsReachTheSystem) {
+TEST_F(PlatformTest, DeviceControlsReachTheSystem)
+{
     EXPECT_EQ(os_setBacklight(70), 1);
     EXPECT_EQ(host_backlight(), 70);
     EXPECT_EQ(host_backlightCalls(), 1);
@@ -269,7 +284,8 @@ TEST_F(PlatformTest, DeviceControlsReachTheSystem) {
     EXPECT_EQ(os_setContrast(10), 0);
 }
 
-TEST_F(PlatformTest, TemperatureFallsBackWhileTheSensorIsNotReady) {
+TEST_F(PlatformTest, TemperatureFallsBackWhileTheSensorIsNotReady)
+{
     struct Case {
         int32_t first, second, fallback, expected;
     } cases[] = {
@@ -283,7 +299,8 @@ TEST_F(PlatformTest, TemperatureFallsBackWhileTheSensorIsNotReady) {
     }
 }
 
-TEST_F(PlatformTest, CardWithoutIdentifierReportsFailureInsteadOfACommonId) {
+TEST_F(PlatformTest, CardWithoutIdentifierReportsFailureInsteadOfACommonId)
+{
     char buffer[24];
     int length = 99;
     EXPECT_EQ(os_getCardId(buffer, &length, 16), 0); // too small: no call at all
@@ -312,7 +329,8 @@ TEST_F(PlatformTest, CardWithoutIdentifierReportsFailureInsteadOfACommonId) {
     EXPECT_EQ(idLength, 0);
 }
 
-TEST_F(PlatformTest, InitHandsOutTheMapCacheAndFillsTheStackRegion) {
+TEST_F(PlatformTest, InitHandsOutTheMapCacheAndFillsTheStackRegion)
+{
     host_setMapCacheSize(1 << 20);
     host_setStackInUse(100000);
     os_init();
@@ -327,7 +345,8 @@ TEST_F(PlatformTest, InitHandsOutTheMapCacheAndFillsTheStackRegion) {
     EXPECT_NE(host_debugOutput().find("os_init: Mapcache    @ "), std::string::npos);
 }
 
-TEST_F(PlatformTest, StackDeeperThanItsRegionFillsNothingAndTheCheckStops) {
+TEST_F(PlatformTest, StackDeeperThanItsRegionFillsNothingAndTheCheckStops)
+{
     host_setMapCacheSize(1 << 20);
     host_setStackInUse(600000); // would underflow 512000 - inUse
     os_init();
@@ -337,14 +356,16 @@ TEST_F(PlatformTest, StackDeeperThanItsRegionFillsNothingAndTheCheckStops) {
     EXPECT_NE(host_debugOutput().find("Critical System Stack Error"), std::string::npos);
 }
 
-TEST_F(PlatformTest, StackFillNeverTouchesTheTopKilobyte) {
+TEST_F(PlatformTest, StackFillNeverTouchesTheTopKilobyte)
+{
     host_setMapCacheSize(1 << 20);
     host_setStackInUse(0);
     os_init();
     EXPECT_EQ(os_checkStack(0), 512000u - 1024u);
 }
 
-TEST_F(PlatformTest, TickCallbackRunsInsideSystemCalls) {
+TEST_F(PlatformTest, TickCallbackRunsInsideSystemCalls)
+{
     os_init();
     uint32_t before = host_tickCallbackCalls();
     host_advanceMs(250);
@@ -352,7 +373,8 @@ TEST_F(PlatformTest, TickCallbackRunsInsideSystemCalls) {
     EXPECT_EQ(host_tickCallbackCalls() - before, 250u);
 }
 
-TEST_F(PlatformTest, LittleEndianReaders) {
+TEST_F(PlatformTest, LittleEndianReaders)
+{
     const uint8_t bytes[] = {0x01, 0x02, 0x03, 0x04};
     EXPECT_EQ(os_readU16(bytes), 0x0201);
     EXPECT_EQ(os_readU24(bytes), 0x030201u);
@@ -362,9 +384,8 @@ TEST_F(PlatformTest, LittleEndianReaders) {
         uint8_t p[3];
         int32_t a, b;
     } cases[] = {
-        {{0x00, 0x00, 0x00}, 0, 0},         {{0xFF, 0x07, 0x00}, 2047, 0},
-        {{0x00, 0x08, 0x00}, -2048, 0},     {{0xFF, 0xFF, 0xFF}, -1, -1},
-        {{0x34, 0x12, 0x80}, 0x234, -2047},
+        {{0x00, 0x00, 0x00}, 0, 0},   {{0xFF, 0x07, 0x00}, 2047, 0},      {{0x00, 0x08, 0x00}, -2048, 0},
+        {{0xFF, 0xFF, 0xFF}, -1, -1}, {{0x34, 0x12, 0x80}, 0x234, -2047},
     };
     for (const Case &c : cases) {
         int32_t a = 0, b = 0;

@@ -1,3 +1,5 @@
+// Tests of sound output: volume as level cubed over 4000, the buffer limit, chunked playing,
+// phrases waiting their turn, speech samples by number, voice file checks and WAV format rules.
 #include "platform/platsound.h"
 
 #include "platform/host/headless/unitfixture.h"
@@ -9,7 +11,8 @@
 namespace {
 
 std::string wavFile(uint16_t channels, uint32_t rate, uint16_t bits, const std::string &data,
-                    uint32_t claimedSize = UINT32_MAX, const char *riff = "RIFF") {
+                    uint32_t claimedSize = UINT32_MAX, const char *riff = "RIFF")
+{
     std::string s = riff;
     putU32(s, 36 + static_cast<uint32_t>(data.size()));
     s += "WAVEfmt ";
@@ -25,24 +28,25 @@ std::string wavFile(uint16_t channels, uint32_t rate, uint16_t bits, const std::
     return s + data;
 }
 
-int16_t frameValue(const uint8_t *pcm, int frame, int channel) {
+int16_t frameValue(const uint8_t *pcm, int frame, int channel)
+{
     const uint8_t *p = pcm + 4 * frame + 2 * channel;
     return static_cast<int16_t>(p[0] | p[1] << 8);
 }
 
 class SoundTest : public UnitFixture {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UnitFixture::SetUp();
         os_setVolume(100);
         os_clearPcm();
     }
-    bool logged(const std::string &text) const {
-        return host_debugOutput().find(text) != std::string::npos;
-    }
+    bool logged(const std::string &text) const { return host_debugOutput().find(text) != std::string::npos; }
 };
 
-TEST_F(SoundTest, VolumeIsTheLevelCubedOver4000) {
+TEST_F(SoundTest, VolumeIsTheLevelCubedOver4000)
+{
     struct Case {
         int level;
         int16_t expected; // frame value of sample 129 (one step above silence)
@@ -60,7 +64,8 @@ TEST_F(SoundTest, VolumeIsTheLevelCubedOver4000) {
     EXPECT_EQ(frameValue(os_pcmBuffer(), 1, 0), -128 * 250);
 }
 
-TEST_F(SoundTest, BufferTakes82499SamplesButNot82500) {
+TEST_F(SoundTest, BufferTakes82499SamplesButNot82500)
+{
     std::vector<uint8_t> clip(82500, 200);
     os_soundAddBuffer(clip.data(), 82500);
     EXPECT_EQ(os_pcmLength(), 0);
@@ -71,7 +76,8 @@ TEST_F(SoundTest, BufferTakes82499SamplesButNot82500) {
     EXPECT_EQ(os_pcmLength(), 82499 * 4);
 }
 
-TEST_F(SoundTest, PlayingHandsOutWholeChunksThenAnEmptyOneThenTheEnd) {
+TEST_F(SoundTest, PlayingHandsOutWholeChunksThenAnEmptyOneThenTheEnd)
+{
     std::vector<uint8_t> clip(8184 * 3 / 4, 140);
     os_soundAddBuffer(clip.data(), static_cast<int32_t>(clip.size()));
     os_playPcm();
@@ -83,7 +89,8 @@ TEST_F(SoundTest, PlayingHandsOutWholeChunksThenAnEmptyOneThenTheEnd) {
     EXPECT_EQ(0, std::memcmp(host_soundPlayed().data(), os_pcmBuffer(), 8184 * 3));
 }
 
-TEST_F(SoundTest, NewPhraseWaitsUntilThePreviousOneWasPlayed) {
+TEST_F(SoundTest, NewPhraseWaitsUntilThePreviousOneWasPlayed)
+{
     std::vector<uint8_t> clip(10000, 90);
     os_soundAddBuffer(clip.data(), 10000);
     os_playPcm();
@@ -95,7 +102,8 @@ TEST_F(SoundTest, NewPhraseWaitsUntilThePreviousOneWasPlayed) {
     EXPECT_FALSE(os_isPlaying());
 }
 
-TEST_F(SoundTest, SpeechSamplesAreAppendedByNumber) {
+TEST_F(SoundTest, SpeechSamplesAreAppendedByNumber)
+{
     writeFile('a', "korvex/sound/de.dat", voiceFile(5, {"\x80\x81", "\xC0\x40\x80"}));
     SpeechLanguage language{};
     SpeechVersion version{};
@@ -122,7 +130,8 @@ TEST_F(SoundTest, SpeechSamplesAreAppendedByNumber) {
     EXPECT_EQ(host_debugOutput(), "os_soundInit() - file already loaded.\r\n");
 }
 
-TEST_F(SoundTest, VoiceFilesAreCheckedBeforeUse) {
+TEST_F(SoundTest, VoiceFilesAreCheckedBeforeUse)
+{
     std::vector<std::string> waves119(119, "\x80");
     std::vector<std::string> waves120(120, "\x80");
     const std::vector<uint32_t> descending = {2, 1, 3};
@@ -140,8 +149,7 @@ TEST_F(SoundTest, VoiceFilesAreCheckedBeforeUse) {
          "Soundfile wave ptrs out of order"},
         {"ends past the file", voiceFile(5, {"\x80", "\x80"}, "x", &pastEnd), false,
          "Soundfile wave data past end of file"},
-        {"short table", voiceFile(5, {"\x80", "\x80"}).substr(0, 52), false,
-         "Reading soundfile wave ptrs"},
+        {"short table", voiceFile(5, {"\x80", "\x80"}).substr(0, 52), false, "Reading soundfile wave ptrs"},
         {"short header", voiceFile(5, {}).substr(0, 40), false, "Failed to read soundfile header"},
     };
     for (const Case &c : cases) {
@@ -161,7 +169,8 @@ TEST_F(SoundTest, VoiceFilesAreCheckedBeforeUse) {
     }
 }
 
-TEST_F(SoundTest, VoiceNameIsTerminatedEvenWhenTheFileFillsIt) {
+TEST_F(SoundTest, VoiceNameIsTerminatedEvenWhenTheFileFillsIt)
+{
     std::string file = voiceFile(5, {"\x80"}, std::string(30, 'N'));
     writeFile('a', "voice.dat", file);
     SpeechLanguage language{};
@@ -172,7 +181,8 @@ TEST_F(SoundTest, VoiceNameIsTerminatedEvenWhenTheFileFillsIt) {
     EXPECT_EQ(std::string(os_speechName(), 30), std::string(30, 'N'));
 }
 
-TEST_F(SoundTest, WavFilesMustBeMono8Bit11kHz) {
+TEST_F(SoundTest, WavFilesMustBeMono8Bit11kHz)
+{
     std::string data(300, '\x90');
     struct Case {
         const char *name;
@@ -202,7 +212,8 @@ TEST_F(SoundTest, WavFilesMustBeMono8Bit11kHz) {
     EXPECT_TRUE(logged("error opening sound file missing.wav"));
 }
 
-TEST_F(SoundTest, LongWavIsCutToWhatTheBufferHolds) {
+TEST_F(SoundTest, LongWavIsCutToWhatTheBufferHolds)
+{
     writeFile('a', "long.wav", wavFile(1, 11025, 8, std::string(90000, '\x81')));
     EXPECT_EQ(os_playWavFile("long.wav"), 1);
     EXPECT_TRUE(logged("reading in 82500 samples from sound file"));

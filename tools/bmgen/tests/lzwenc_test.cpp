@@ -1,3 +1,5 @@
+// Tests of the LZW encoder: its output round-trips through the firmware's decoder and a reference
+// TIFF decoder, and a three-symbol input gives the known code stream.
 // The encoder against the firmware's decoder and against libtiff's LZW decoder.
 #include "engine/general/gelzwd.h"
 #include "lzwenc.h"

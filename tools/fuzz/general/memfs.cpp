@@ -1,3 +1,5 @@
+// The platform layer's file functions over files held in memory, so the INI fuzz harness runs
+// without a disk; debug output and the POI file writer are stubbed.
 // The file functions of the platform layer over files in memory, for the INI harness.
 #include "platform/fwreset.h"
 #include "platform/platform.h"

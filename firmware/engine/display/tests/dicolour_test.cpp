@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 class DisplayColours : public UnitFixture {
@@ -29,9 +28,9 @@ TEST_F(DisplayColours, AltitudeRampInterpolatesAndClampsAtBothDepths)
     struct Case {
         int32_t height;
         int r, g, b;
-    } cases[] = {{0, 230, 230, 230},    {200, 130, 190, 130}, {1000, 240, 230, 130}, {2200, 150, 150, 150},
-                 {3000, 255, 255, 255}, {100, 180, 210, 180}, {-50, 230, 230, 230},  {5000, 255, 255, 255},
-                 {600, 185, 210, 130}};
+    } cases[] = {{0, 230, 230, 230},    {200, 130, 190, 130},  {1000, 240, 230, 130},
+                 {2200, 150, 150, 150}, {3000, 255, 255, 255}, {100, 180, 210, 180},
+                 {-50, 230, 230, 230},  {5000, 255, 255, 255}, {600, 185, 210, 130}};
     for (int depth : {8, 16}) {
         DisplaySurface s(4, 4, depth);
         dicolour_init();
@@ -62,8 +61,7 @@ TEST_F(DisplayColours, RampOfMoreThanEightPointsKeepsEightAndLogs)
     enlog_setChannel(LOG_CH_DISPLAY, true);
     enlog_setLevelMask(LOG_CH_DISPLAY, LOG_WARN);
     AltitudePoint many[32];
-    for (int i = 0; i < 32; i++)
-        many[i] = {i * 100, uint8_t(i * 8), uint8_t(i * 8), uint8_t(i * 8)};
+    for (int i = 0; i < 32; i++) many[i] = {i * 100, uint8_t(i * 8), uint8_t(i * 8), uint8_t(i * 8)};
     host_clearDebugOutput();
     dicolour_setAltitudeRamp(many, 32);
     EXPECT_NE(host_debugOutput().find("altitude ramp of 32 points"), std::string::npos) << host_debugOutput();
@@ -111,8 +109,7 @@ TEST_F(DisplayColours, FontSlotsTakeOnlyRealFonts)
     ASSERT_TRUE(table && table[0]);
     graph_setFont(nullptr, table[0]);
     difonts_init();
-    for (int n = 0; n < DIFONTS_SLOTS; n++)
-        EXPECT_EQ(difonts_getFont(n), table[0]);
+    for (int n = 0; n < DIFONTS_SLOTS; n++) EXPECT_EQ(difonts_getFont(n), table[0]);
     GraphFont other = *table[0];
     difonts_setFont(3, &other); // a copy is no font of the table
     EXPECT_EQ(difonts_getFont(3), table[0]);
@@ -130,8 +127,13 @@ TEST(DisplayGrid, FirstLineLiesOnTheNextMultiple)
     struct Case {
         int32_t edge, spacing, is3D;
         int64_t first;
-    } cases[] = {{250, 100, 0, 300}, {-250, 100, 0, -200}, {200, 100, 0, 300}, {-200, 100, 0, -200},
-                 {250, 100, 1, 200}, {-250, 100, 1, -200}, {2147483000, 100000, 0, 2147500000}};
+    } cases[] = {{250, 100, 0, 300},
+                 {-250, 100, 0, -200},
+                 {200, 100, 0, 300},
+                 {-200, 100, 0, -200},
+                 {250, 100, 1, 200},
+                 {-250, 100, 1, -200},
+                 {2147483000, 100000, 0, 2147500000}};
     for (const Case &c : cases)
         EXPECT_EQ(dilatlong_firstLine(c.edge, c.spacing, c.is3D), c.first) << c.edge << " " << c.is3D;
 }
@@ -149,10 +151,8 @@ TEST_F(DisplayColours, GridOfOnlyLatitudeSpacingDrawsOnlyHorizontalLines)
     int32_t sx, sy;
     display_projectPoint(&sx, &sy, 742000, 4300000);
     int lineRows = 0, columnPixels = 0;
-    for (int y = 0; y > -240; y--)
-        lineRows += s.at(10, y) != 0;
-    for (int x = 0; x < 320; x++)
-        columnPixels += s.at(x, -60) != 0;
+    for (int y = 0; y > -240; y--) lineRows += s.at(10, y) != 0;
+    for (int x = 0; x < 320; x++) columnPixels += s.at(x, -60) != 0;
     EXPECT_EQ(lineRows, 1);
     EXPECT_NE(s.at(10, sy), 0);
     EXPECT_NE(s.at(300, sy), 0);

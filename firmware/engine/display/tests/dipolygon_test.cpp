@@ -29,8 +29,7 @@ class PointList : public ::testing::Test {
 
 TEST_F(PointList, AppendsAndInsertsStopAtTheBound)
 {
-    for (int i = 0; i < 600; i++)
-        dipolygon_append(&list_, {i, i});
+    for (int i = 0; i < 600; i++) dipolygon_append(&list_, {i, i});
     EXPECT_EQ(list_.count, DIPOLYGON_MAX_POINTS);
     dipolygon_insert(&list_, 0, {-1, -1});
     EXPECT_EQ(list_.count, DIPOLYGON_MAX_POINTS);
@@ -49,8 +48,7 @@ TEST_F(PointList, AppendsAndInsertsStopAtTheBound)
 
 TEST_F(PointList, EditingOperations)
 {
-    for (WorldPoint p : {WorldPoint{1, 1}, {1, 1}, {2, 2}, {2, 2}, {2, 2}})
-        dipolygon_append(&list_, p);
+    for (WorldPoint p : {WorldPoint{1, 1}, {1, 1}, {2, 2}, {2, 2}, {2, 2}}) dipolygon_append(&list_, p);
     EXPECT_EQ(dipolygon_removeDuplicates(&list_), 3);
     EXPECT_EQ(pointsOf(list_), (std::vector<WorldPoint>{{1, 1}, {2, 2}}));
     dipolygon_append(&list_, {-4, 9});
@@ -80,8 +78,7 @@ TEST_F(PointList, OutlineOfAStraightPolylineEndsInAnArrowHead)
 
     // A straight inner point takes the plain perpendicular offset.
     dipolygon_init(&list_, buffer_);
-    for (WorldPoint p : {WorldPoint{0, 0}, {100, 0}, {200, 0}})
-        dipolygon_append(&list_, p);
+    for (WorldPoint p : {WorldPoint{0, 0}, {100, 0}, {200, 0}}) dipolygon_append(&list_, p);
     dipolygon_makeOutline(&list_, 10);
     ASSERT_EQ(list_.count, 9);
     EXPECT_EQ(list_.points[1], (WorldPoint{100, 10}));
@@ -139,8 +136,7 @@ TEST_F(PolygonFill, FillsTheProjectedPolygonAndTheMarker)
     WorldPoint buffer[DIPOLYGON_MAX_POINTS];
     DisplayPolygon list{};
     dipolygon_init(&list, buffer);
-    for (WorldPoint p : {WorldPoint{741900, 4372950}, {742100, 4372950}, {742000, 4373080}})
-        dipolygon_append(&list, p);
+    for (WorldPoint p : {WorldPoint{741900, 4372950}, {742100, 4372950}, {742000, 4373080}}) dipolygon_append(&list, p);
     dipolygon_fill(&list, 0x1234);
     int32_t cx, cy;
     display_projectPoint(&cx, &cy, 742000, 4373000);

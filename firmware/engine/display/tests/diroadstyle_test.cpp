@@ -101,9 +101,9 @@ TEST_F(RoadStyles, WidthsFollowScaleViewAndPass)
         uint32_t scale;
         int mode, pass, roadClass, width;
     } cases[] = {
-        {1000, 0, 1, 0, 2},   {1000, 0, 0, 0, 4},   {50, 0, 1, 0, 20},   {50, 0, 0, 0, 22},
-        {50, 0, 1, 7, 12},    {50, 0, 1, 8, 9},     {600000, 0, 1, 0, 0}, {600000, 0, 0, 0, 1},
-        {600000, 3, 1, 0, 1}, {1000, 3, 1, 0, 3},   {1000, 1, 1, 0, 4},  {20000, 0, 1, 7, 1},
+        {1000, 0, 1, 0, 2},   {1000, 0, 0, 0, 4}, {50, 0, 1, 0, 20},    {50, 0, 0, 0, 22},
+        {50, 0, 1, 7, 12},    {50, 0, 1, 8, 9},   {600000, 0, 1, 0, 0}, {600000, 0, 0, 0, 1},
+        {600000, 3, 1, 0, 1}, {1000, 3, 1, 0, 3}, {1000, 1, 1, 0, 4},   {20000, 0, 1, 7, 1},
     };
     for (const Case &c : cases) {
         display_setScale(c.scale);
@@ -127,14 +127,22 @@ TEST_F(RoadStyles, PenOfEverySpecialKindByModeAndPass)
         Source colour;
         bool narrow, dashed;
     } cases[] = {
-        {cls(2), 0, 1, CLASS, false, false},            {cls(2), 0, 0, CLASS, false, false},
-        {cls(1) | kFerry, 0, 1, FERRY, false, true},     {cls(1) | kFerry, 0, 0, FERRY, false, true},
-        {cls(1) | kFerry, 1, 1, ROUTE_DIM, true, false}, {cls(1) | kFerry, 3, 0, HIGHLIGHT, true, false},
-        {cls(3) | kToll, 0, 1, TOLL, false, false},      {cls(3) | kToll | kUnsealed, 0, 0, TOLL, true, false},
-        {cls(4) | kBothWays, 0, 1, CLOSED, true, false}, {cls(4) | 1, 0, 1, CLASS, false, false},
-        {cls(5) | kUnsealed, 0, 1, UNSEALED, true, false}, {cls(0) | kMotorway, 0, 0, MOTORWAY, false, false},
-        {cls(0) | kMotorway, 2, 1, ROUTE, false, false}, {cls(6), 2, 0, ROUTE, false, false},
-        {cls(7), 3, 1, HIGHLIGHT, false, false},         {cls(7) | kToll, 1, 0, ROUTE_DIM, false, false},
+        {cls(2), 0, 1, CLASS, false, false},
+        {cls(2), 0, 0, CLASS, false, false},
+        {cls(1) | kFerry, 0, 1, FERRY, false, true},
+        {cls(1) | kFerry, 0, 0, FERRY, false, true},
+        {cls(1) | kFerry, 1, 1, ROUTE_DIM, true, false},
+        {cls(1) | kFerry, 3, 0, HIGHLIGHT, true, false},
+        {cls(3) | kToll, 0, 1, TOLL, false, false},
+        {cls(3) | kToll | kUnsealed, 0, 0, TOLL, true, false},
+        {cls(4) | kBothWays, 0, 1, CLOSED, true, false},
+        {cls(4) | 1, 0, 1, CLASS, false, false},
+        {cls(5) | kUnsealed, 0, 1, UNSEALED, true, false},
+        {cls(0) | kMotorway, 0, 0, MOTORWAY, false, false},
+        {cls(0) | kMotorway, 2, 1, ROUTE, false, false},
+        {cls(6), 2, 0, ROUTE, false, false},
+        {cls(7), 3, 1, HIGHLIGHT, false, false},
+        {cls(7) | kToll, 1, 0, ROUTE_DIM, false, false},
     };
     for (const Case &c : cases) {
         diroadstyle_reset(&rs_);
@@ -160,8 +168,8 @@ TEST_F(RoadStyles, PenOfEverySpecialKindByModeAndPass)
         GeoPen pen;
         digeopen_init(&pen, nullptr, 0);
         diroadstyle_penForSegment(&rs_, c.attributes, &pen);
-        std::string what = "attributes " + std::to_string(c.attributes) + " mode " + std::to_string(c.mode) +
-                           " pass " + std::to_string(c.pass);
+        std::string what = "attributes " + std::to_string(c.attributes) + " mode " + std::to_string(c.mode) + " pass " +
+                           std::to_string(c.pass);
         EXPECT_EQ(pen.pen.colour, int16_t(expected[c.colour])) << what;
         EXPECT_EQ(pen.pen.antialias, 1) << what;
         EXPECT_EQ(pen.pen.dashPattern, c.dashed ? 0x0F0F0F0F : -1) << what;

@@ -117,9 +117,8 @@ TEST_F(Viewport2D, WorldToScreenMatchesDoublesForFarVerticesAtEveryScaleAndRotat
                         ScreenPoint want = reference(vp, x, y);
                         if (std::abs(int64_t(sx) - want.x) > 1 || std::abs(int64_t(sy) - want.y) > 1) {
                             if (failures++ < 5)
-                                ADD_FAILURE() << "scale " << scale << " rot " << rot << " point " << x << ","
-                                              << y << " got " << sx << "," << sy << " want " << want.x << ","
-                                              << want.y;
+                                ADD_FAILURE() << "scale " << scale << " rot " << rot << " point " << x << "," << y
+                                              << " got " << sx << "," << sy << " want " << want.x << "," << want.y;
                         }
                     }
             }

@@ -1,3 +1,5 @@
+// Tests of engine logging: lines carry file, line and level, a throttled site logs its limit then
+// one throttle line, unthrottled sites mark every 65536, and switches touch debug and warn only.
 #include "engine/general/enlog.h"
 
 #include "platform/host/headless/unitfixture.h"
@@ -6,23 +8,23 @@ namespace {
 
 class EnlogTest : public UnitFixture {};
 
-size_t count(const std::string &text, const std::string &what) {
+size_t count(const std::string &text, const std::string &what)
+{
     size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
 }
 
-TEST_F(EnlogTest, LineCarriesFileLineAndLevel) {
+TEST_F(EnlogTest, LineCarriesFileLineAndLevel)
+{
     int line = __LINE__ + 1;
     ENLOG_WARN(LOG_CH_ENGINE, "map %d missing", 7);
-    EXPECT_EQ(host_debugOutput(),
-              "[enlog_test.cpp|" + std::to_string(line) + "] WARN: map 7 missing\r\n");
+    EXPECT_EQ(host_debugOutput(), "[enlog_test.cpp|" + std::to_string(line) + "] WARN: map 7 missing\r\n");
 }
 
-TEST_F(EnlogTest, ThrottledSiteLogsItsLimitThenOneThrottleLineThenNothing) {
-    for (int i = 0; i < 12; ++i)
-        ENLOG_WARN_LIMIT(LOG_CH_GPS, 5, "bad sentence %d", i);
+TEST_F(EnlogTest, ThrottledSiteLogsItsLimitThenOneThrottleLineThenNothing)
+{
+    for (int i = 0; i < 12; ++i) ENLOG_WARN_LIMIT(LOG_CH_GPS, 5, "bad sentence %d", i);
     const std::string &out = host_debugOutput();
     EXPECT_EQ(count(out, "WARN: bad sentence"), 5u);
     EXPECT_NE(out.find("bad sentence 4"), std::string::npos);
@@ -32,16 +34,15 @@ TEST_F(EnlogTest, ThrottledSiteLogsItsLimitThenOneThrottleLineThenNothing) {
     EXPECT_EQ(out.rfind("WARN: No further messages"), out.rfind("] WARN: ") + 2);
 }
 
-TEST_F(EnlogTest, UnthrottledSiteMarksEvery65536MessagesAndGoesOn) {
+TEST_F(EnlogTest, UnthrottledSiteMarksEvery65536MessagesAndGoesOn)
+{
     auto logOnce = [] { ENLOG_ERROR(LOG_CH_ENGINE, "e"); };
-    for (int i = 0; i < 65535; ++i)
-        logOnce();
+    for (int i = 0; i < 65535; ++i) logOnce();
     EXPECT_EQ(count(host_debugOutput(), "Throttle count"), 0u);
     host_clearDebugOutput();
     logOnce(); // the 65536th: the counter wraps to 0
     EXPECT_EQ(count(host_debugOutput(), "ERROR: e\r\n"), 1u);
-    EXPECT_EQ(count(host_debugOutput(),
-                    "ERROR: No further messages logged...  Throttle count (0) exceeded.  \r\n"),
+    EXPECT_EQ(count(host_debugOutput(), "ERROR: No further messages logged...  Throttle count (0) exceeded.  \r\n"),
               1u);
     host_clearDebugOutput();
     logOnce();
@@ -49,7 +50,8 @@ TEST_F(EnlogTest, UnthrottledSiteMarksEvery65536MessagesAndGoesOn) {
     EXPECT_EQ(count(host_debugOutput(), "Throttle count"), 0u);
 }
 
-TEST_F(EnlogTest, SwitchesApplyToDebugAndWarnOnly) {
+TEST_F(EnlogTest, SwitchesApplyToDebugAndWarnOnly)
+{
     struct Case {
         bool channelOn;
         LogLevel level;

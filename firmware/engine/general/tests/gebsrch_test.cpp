@@ -1,3 +1,5 @@
+// Tests of the callback binary search against a lower-bound model on random tables, and of the
+// sorted collection keeping the smallest candidates while counting every distinct one.
 #include "engine/general/gebsrch.h"
 
 #include <gtest/gtest.h>
@@ -143,8 +145,8 @@ int32_t collect(std::vector<Elem> &array, int32_t seen, std::vector<uint16_t> ca
     g_candidates = std::move(candidates);
     g_next = 0;
     Elem scratch{};
-    return gebsrch_collectSorted(array.data(), static_cast<int32_t>(array.size()), seen, produce,
-                                 compareElem, onFull, &scratch, sizeof(Elem));
+    return gebsrch_collectSorted(array.data(), static_cast<int32_t>(array.size()), seen, produce, compareElem, onFull,
+                                 &scratch, sizeof(Elem));
 }
 
 std::vector<uint16_t> held(const std::vector<Elem> &array, int32_t seen)
@@ -177,9 +179,7 @@ TEST(GeBsrchCollect, CapacityZeroHoldsNothingButCounts)
 TEST(GeBsrchCollect, NoCompareLeavesSeenUnchanged)
 {
     Elem scratch{};
-    EXPECT_EQ(gebsrch_collectSorted(nullptr, 0, 17, produce, nullptr, nullptr, &scratch,
-                                    sizeof(Elem)),
-              17);
+    EXPECT_EQ(gebsrch_collectSorted(nullptr, 0, 17, produce, nullptr, nullptr, &scratch, sizeof(Elem)), 17);
 }
 
 TEST(GeBsrchCollect, ContinuesAnEarlierCollectionAndMatchesASetModel)

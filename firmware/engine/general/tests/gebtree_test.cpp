@@ -1,3 +1,5 @@
+// Tests of the byte-key search tree: in-order walks, a failed find leaving the parent, the first
+// of equal keys found, and random inserts and removals matching a std::map.
 #include "engine/general/gebtree.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the byte helpers: reads are little-endian and unaligned, packed pairs are sign-extended,
+// and writes round-trip touching only their own bytes.
 // Little-endian reads and writes: known bytes, sign extension of packed pairs, round trips.
 #include "engine/general/gebytes.h"
 
@@ -19,7 +21,10 @@ TEST(Bytes, PackedPairsAreSignExtended)
         uint8_t p[3];
         int32_t a, b;
     } cases[] = {
-        {{0xFF, 0x0F, 0x80}, -1, -2048}, {{0xFF, 0xF7, 0x7F}, 2047, 2047}, {{0x00, 0x08, 0x00}, -2048, 0}, {{0x01, 0x10, 0x00}, 1, 1},
+        {{0xFF, 0x0F, 0x80}, -1, -2048},
+        {{0xFF, 0xF7, 0x7F}, 2047, 2047},
+        {{0x00, 0x08, 0x00}, -2048, 0},
+        {{0x01, 0x10, 0x00}, 1, 1},
     };
     for (const Case &c : cases) {
         int32_t a = 0, b = 0;

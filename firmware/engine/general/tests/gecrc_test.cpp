@@ -1,3 +1,5 @@
+// Tests of the CRC: known vectors, and agreement with a reference CRC-32 on random buffers at
+// every length and alignment.
 #include "engine/general/gecrc.h"
 
 #include <gtest/gtest.h>

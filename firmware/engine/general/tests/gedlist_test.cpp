@@ -1,3 +1,5 @@
+// Tests of the doubly linked list: a single node is head and tail, insert after null makes a new
+// head, unlink keeps the node's own links, and random operations match std::list.
 #include "engine/general/gedlist.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the handle heap: layout after init, splitting only when a header fits, merging of freed
+// neighbours, compaction moving blocks under their handles, and invariants over random runs.
 #include "engine/general/geheap.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +48,7 @@ void checkInvariants(GeHeap *heap)
         ASSERT_EQ(reinterpret_cast<uint8_t *>(all[i].first), at) << "gap or overlap at block " << i;
         at += H + all[i].first->size;
         if (all[i].second) usedBytes += H + all[i].first->size;
-        if (i > 0) {
-            ASSERT_FALSE(!all[i].second && !all[i - 1].second) << "adjacent free blocks";
-        }
+        if (i > 0) { ASSERT_FALSE(!all[i].second && !all[i - 1].second) << "adjacent free blocks"; }
     }
     uint8_t *end = base + heap->handleTableOffset;
     ASSERT_LE(at, end);
@@ -95,14 +95,14 @@ TEST(GeHeap, SplitLeavesAFreeBlockOnlyWhenAHeaderFits)
     const uint32_t whole = heap->blockAreaSize - H;
     struct {
         uint32_t request;
-        uint32_t size;       // what the block gets
-        int freeBlocks;      // left on the free list
+        uint32_t size;  // what the block gets
+        int freeBlocks; // left on the free list
         uint32_t freeSize;
     } cases[] = {
-        {whole - H, whole - H, 1, 0},        // remainder exactly a header: a free block of 0
-        {whole - H + 8, whole, 0, 0},        // remainder below a header: the whole block
+        {whole - H, whole - H, 1, 0}, // remainder exactly a header: a free block of 0
+        {whole - H + 8, whole, 0, 0}, // remainder below a header: the whole block
         {whole, whole, 0, 0},
-        {100, 104, 1, whole - 104 - H},      // sizes keep the blocks aligned
+        {100, 104, 1, whole - 104 - H}, // sizes keep the blocks aligned
     };
     for (const auto &c : cases) {
         geheap_reset(heap);
@@ -111,9 +111,7 @@ TEST(GeHeap, SplitLeavesAFreeBlockOnlyWhenAHeaderFits)
         EXPECT_EQ(geheap_getSize(h), c.size) << c.request;
         const auto freeBlocks = listBlocks(heap->free);
         ASSERT_EQ(static_cast<int>(freeBlocks.size()), c.freeBlocks) << c.request;
-        if (c.freeBlocks) {
-            EXPECT_EQ(freeBlocks[0]->size, c.freeSize) << c.request;
-        }
+        if (c.freeBlocks) { EXPECT_EQ(freeBlocks[0]->size, c.freeSize) << c.request; }
         checkInvariants(heap);
     }
     geheap_reset(heap);
@@ -257,9 +255,7 @@ void randomRun(bool compaction, uint32_t seed)
         checkInvariants(heap);
         if (::testing::Test::HasFatalFailure()) return;
         for (auto &[h, l] : live) {
-            if (!compaction) {
-                ASSERT_EQ(*h, l.address) << "a block moved without compaction";
-            }
+            if (!compaction) { ASSERT_EQ(*h, l.address) << "a block moved without compaction"; }
             const auto *p = static_cast<const uint8_t *>(*h);
             ASSERT_TRUE(std::all_of(p, p + l.size, [&](uint8_t x) { return x == l.fill; }))
                 << "contents lost at step " << step;

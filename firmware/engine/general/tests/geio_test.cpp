@@ -1,3 +1,5 @@
+// Tests of the file slots: read-only files are kept and reused without another open, writable
+// ones never are, bad arguments are refused, and kept handles are given back when short.
 // File slots: reuse of kept read-only files, recycling, and the slot-exhaustion cases.
 #include "engine/general/geio.h"
 #include "platform/host/headless/unitfixture.h"

@@ -1,3 +1,5 @@
+// Tests of the singly linked list: removing the tail or a stranger keeps it consistent, and random
+// operations match std::list.
 #include "engine/general/gelist.h"
 
 #include <gtest/gtest.h>

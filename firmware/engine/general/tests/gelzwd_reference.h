@@ -16,8 +16,8 @@ struct LzwEntry {
 };
 
 struct LzwDecoder {
-    uint32_t inBits;  // input bits not yet used, in the low end
-    uint8_t inCount;  // number of them
+    uint32_t inBits; // input bits not yet used, in the low end
+    uint8_t inCount; // number of them
     uint16_t nextCode;
     uint8_t codeWidth;
     uint16_t maxCodes = 4096;
@@ -40,8 +40,7 @@ constexpr uint32_t kNoCode = 0xFFFFFFFFu;
 
 inline void lzw_initDecoder()
 {
-    for (uint16_t i = 0; i < 256; i++)
-        s_lzw.dictionary[i] = LzwEntry{i, kNone, 1, static_cast<uint8_t>(i)};
+    for (uint16_t i = 0; i < 256; i++) s_lzw.dictionary[i] = LzwEntry{i, kNone, 1, static_cast<uint8_t>(i)};
     for (uint32_t i = 256; i < 4096; i++) s_lzw.dictionary[i] = LzwEntry{0, kNone, 0, 0};
     s_lzw.nextCode = 258;
     s_lzw.codeWidth = s_lzw.initialWidth;
@@ -104,8 +103,7 @@ inline uint8_t lzw_emitCode(uint16_t code, uint16_t previous)
 inline uint32_t decompress(uint8_t *out, uint32_t capacity, const uint8_t *block)
 {
     const uint32_t length = static_cast<uint32_t>(block[0]) | (static_cast<uint32_t>(block[1]) << 8) |
-                            (static_cast<uint32_t>(block[2]) << 16) |
-                            (static_cast<uint32_t>(block[3]) << 24);
+                            (static_cast<uint32_t>(block[2]) << 16) | (static_cast<uint32_t>(block[3]) << 24);
     s_lzw.in = block + 4;
     s_lzw.inEnd = block + 4 + length;
     s_lzw.out = out;

@@ -1,3 +1,5 @@
+// Tests of the LZW decoder: hand-made blocks, 13-bit codes of a full dictionary, clears at every
+// width, reference TIFF streams, corrupt input kept in bounds, and artwork as the reference gives.
 #include "engine/general/gelzwd.h"
 #include "gelzwd_reference.h"
 
@@ -183,8 +185,7 @@ TEST(GeLzwd, ClearsAtEveryWidthRoundTrip)
 Bytes libtiffStrip(const Bytes &pixels, uint32_t width, uint32_t height)
 {
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("gelzwd_" + std::to_string(getpid()) + ".tif"))
-            .string();
+        (std::filesystem::temp_directory_path() / ("gelzwd_" + std::to_string(getpid()) + ".tif")).string();
     TIFF *out = TIFFOpen(path.c_str(), "w");
     EXPECT_NE(out, nullptr);
     TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
@@ -195,8 +196,7 @@ Bytes libtiffStrip(const Bytes &pixels, uint32_t width, uint32_t height)
     TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, height);
     TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFWriteEncodedStrip(out, 0, const_cast<uint8_t *>(pixels.data()),
-                          static_cast<tmsize_t>(pixels.size()));
+    TIFFWriteEncodedStrip(out, 0, const_cast<uint8_t *>(pixels.data()), static_cast<tmsize_t>(pixels.size()));
     TIFFClose(out);
 
     TIFF *in = TIFFOpen(path.c_str(), "r");
@@ -220,8 +220,8 @@ TEST(GeLzwd, DecodesLibtiffStreams)
     Bytes screen(W * H);
     for (uint32_t y = 0; y < H; y++)
         for (uint32_t x = 0; x < W; x++)
-            screen[y * W + x] = static_cast<uint8_t>(((x / 40) * 7 + (y / 30) * 13) ^
-                                                     ((x * y) % 11 == 0 ? rng() % 255 : 0));
+            screen[y * W + x] =
+                static_cast<uint8_t>(((x / 40) * 7 + (y / 30) * 13) ^ ((x * y) % 11 == 0 ? rng() % 255 : 0));
     images.push_back({"screen", screen});
     images.push_back({"flat", Bytes(W * H, 0x5A)}); // long strings, deep prefix chains
     Bytes noise(W * H);

@@ -1,3 +1,5 @@
+// Tests of the integer maths: the trig, arctangent, exponential and latitude tables follow their
+// rules, roots are exact floors, segment tests agree with clipping, and heading and turn maths.
 #include "engine/general/gemath.h"
 #include "engine/general/gelookup.h"
 #include "engine/general/mtangle.h"
@@ -74,7 +76,8 @@ uint64_t exactSqrt(uint64_t x)
     uint64_t lo = 0, hi = 0xFFFFFFFFull;
     while (lo < hi) {
         const uint64_t mid = lo + (hi - lo + 1) / 2;
-        if (mid * mid <= x) lo = mid; else hi = mid - 1;
+        if (mid * mid <= x) lo = mid;
+        else hi = mid - 1;
     }
     return lo;
 }
@@ -86,19 +89,14 @@ TEST(GeMath, SquareRootsAreExactFloors)
         const uint64_t x64 = rng() >> (rng() % 64);
         const uint32_t x32 = static_cast<uint32_t>(x64);
         ASSERT_EQ(imath_sqrt(x32), exactSqrt(x32)) << x32;
-        ASSERT_EQ(imath_sqrt64(static_cast<uint32_t>(x64), static_cast<uint32_t>(x64 >> 32)),
-                  exactSqrt(x64))
-            << x64;
+        ASSERT_EQ(imath_sqrt64(static_cast<uint32_t>(x64), static_cast<uint32_t>(x64 >> 32)), exactSqrt(x64)) << x64;
     }
     // Around perfect squares, where an off-by-one shows.
     for (uint64_t r : {1ull, 2ull, 255ull, 65535ull, 65536ull, 4294967295ull}) {
         for (int64_t d : {-1, 0, 1}) {
             const uint64_t x = r * r + static_cast<uint64_t>(d);
-            if (x <= 0xFFFFFFFFu) {
-                ASSERT_EQ(imath_sqrt(static_cast<uint32_t>(x)), exactSqrt(x));
-            }
-            ASSERT_EQ(imath_sqrt64(static_cast<uint32_t>(x), static_cast<uint32_t>(x >> 32)),
-                      exactSqrt(x));
+            if (x <= 0xFFFFFFFFu) { ASSERT_EQ(imath_sqrt(static_cast<uint32_t>(x)), exactSqrt(x)); }
+            ASSERT_EQ(imath_sqrt64(static_cast<uint32_t>(x), static_cast<uint32_t>(x >> 32)), exactSqrt(x));
         }
     }
     EXPECT_EQ(imath_sqrt(0xFFFFFFFFu), 65535u);
@@ -137,8 +135,7 @@ TEST(GeMath, SideOfLine)
 }
 
 // Oracle: Liang-Barsky clipping with exact rational parameters.
-bool segmentMeetsClosedRect(int64_t l, int64_t b, int64_t r, int64_t t, int64_t x0, int64_t y0,
-                            int64_t x1, int64_t y1)
+bool segmentMeetsClosedRect(int64_t l, int64_t b, int64_t r, int64_t t, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
 {
     int64_t enterN = 0, enterD = 1, exitN = 1, exitD = 1; // t in [enter, exit]
     const int64_t dx = x1 - x0, dy = y1 - y0;
@@ -150,11 +147,20 @@ bool segmentMeetsClosedRect(int64_t l, int64_t b, int64_t r, int64_t t, int64_t 
             continue;
         }
         int64_t n = q[i], d = p[i];
-        if (d < 0) { n = -n; d = -d; }
+        if (d < 0) {
+            n = -n;
+            d = -d;
+        }
         if (p[i] < 0) { // entering: enter = max(enter, q/p)
-            if (n * enterD > enterN * d) { enterN = n; enterD = d; }
-        } else {         // leaving: exit = min(exit, q/p)
-            if (n * exitD < exitN * d) { exitN = n; exitD = d; }
+            if (n * enterD > enterN * d) {
+                enterN = n;
+                enterD = d;
+            }
+        } else { // leaving: exit = min(exit, q/p)
+            if (n * exitD < exitN * d) {
+                exitN = n;
+                exitD = d;
+            }
         }
     }
     return enterN * exitD <= exitN * enterD;
@@ -166,14 +172,13 @@ TEST(GeMath, SegmentInRectAgreesWithClipping)
         int32_t x0, y0, x1, y1;
         int expected;
     } cases[] = {
-        {-5, 8, 2, 15, 0},   // passes outside the top-left corner, both axes crossed
-        {0, 0, 10, 0, 2},    // lies on the bottom edge inside the span
-        {-5, 5, 15, 5, 1},   // crosses left and right
-        {5, -5, 5, 5, 1},    // crosses the bottom
-        {-5, -5, 15, 15, 1}, // diagonal through both corners
-        {-5, 15, 15, -5, 1},
-        {11, 0, 20, 10, 0},  // wholly to the right
-        {-1, 9, 1, 11, 1},   // touches the corner (0,10)
+        {-5, 8, 2, 15, 0},                       // passes outside the top-left corner, both axes crossed
+        {0, 0, 10, 0, 2},                        // lies on the bottom edge inside the span
+        {-5, 5, 15, 5, 1},                       // crosses left and right
+        {5, -5, 5, 5, 1},                        // crosses the bottom
+        {-5, -5, 15, 15, 1},                     // diagonal through both corners
+        {-5, 15, 15, -5, 1}, {11, 0, 20, 10, 0}, // wholly to the right
+        {-1, 9, 1, 11, 1},                       // touches the corner (0,10)
     };
     for (const auto &c : cases)
         EXPECT_EQ(imath_segmentInRect(0, 0, 10, 10, c.x0, c.y0, c.x1, c.y1), c.expected)
@@ -185,8 +190,7 @@ TEST(GeMath, SegmentInRectAgreesWithClipping)
         const int32_t x0 = v(), y0 = v(), x1 = v(), y1 = v();
         const bool inside0 = x0 >= 0 && x0 <= 10 && y0 >= 0 && y0 <= 10;
         const bool inside1 = x1 >= 0 && x1 <= 10 && y1 >= 0 && y1 <= 10;
-        const int expected = inside0 && inside1 ? 2
-                             : segmentMeetsClosedRect(0, 0, 10, 10, x0, y0, x1, y1) ? 1 : 0;
+        const int expected = inside0 && inside1 ? 2 : segmentMeetsClosedRect(0, 0, 10, 10, x0, y0, x1, y1) ? 1 : 0;
         ASSERT_EQ(imath_segmentInRect(0, 0, 10, 10, x0, y0, x1, y1), expected)
             << x0 << "," << y0 << " " << x1 << "," << y1;
     }
@@ -200,7 +204,7 @@ TEST(GeMath, EdgeCrossings)
     EXPECT_EQ(imath_segmentCrossesHEdge(0, 5, 10, 11, 0, 11, 10), 0);
     EXPECT_EQ(imath_segmentCrossesVEdge(5, 0, 10, 0, 3, 10, 3), 1);
     EXPECT_EQ(imath_segmentCrossesVEdge(5, 0, 10, 0, 11, 10, 11), 0);
-    EXPECT_EQ(imath_segmentCrossesVEdge(5, 3, 3, 0, 3, 10, 3), 0);  // zero-length edge
+    EXPECT_EQ(imath_segmentCrossesVEdge(5, 3, 3, 0, 3, 10, 3), 0); // zero-length edge
 }
 
 TEST(GeMath, ProjectOnSegment)
@@ -252,12 +256,10 @@ TEST(GeMath, ConversionsAndRounding)
         int32_t (*fn)(int32_t);
         int32_t in, out;
     } cases[] = {
-        {imath_milesToKm, 100, 160},     {imath_kmToMiles, 100, 62},
-        {imath_kmToMiles, -1, -1},       {imath_knotsToKmh, 100, 185},
-        {imath_kmhToKnots, 100, 53},     {imath_knotsToMph, 100, 115},
-        {imath_mphToKnots, 100, 86},     {imath_knotsToMps, 100, 51},
-        {imath_mpsToKnots, 100, 194},    {imath_knotsToFeetPerSec, 100, 168},
-        {imath_metresToFeet, 1000, 3281}, {imath_feetToMetres, 1000, 304},
+        {imath_milesToKm, 100, 160},         {imath_kmToMiles, 100, 62},       {imath_kmToMiles, -1, -1},
+        {imath_knotsToKmh, 100, 185},        {imath_kmhToKnots, 100, 53},      {imath_knotsToMph, 100, 115},
+        {imath_mphToKnots, 100, 86},         {imath_knotsToMps, 100, 51},      {imath_mpsToKnots, 100, 194},
+        {imath_knotsToFeetPerSec, 100, 168}, {imath_metresToFeet, 1000, 3281}, {imath_feetToMetres, 1000, 304},
     };
     for (const auto &c : cases) EXPECT_EQ(c.fn(c.in), c.out) << c.in;
 
@@ -265,10 +267,9 @@ TEST(GeMath, ConversionsAndRounding)
         int32_t m;
         int type;
         int32_t expected;
-    } rounding[] = {{2499, 0, 2000}, {2500, 0, 3000}, {804, 1, 0},   {805, 1, 1609},
+    } rounding[] = {{2499, 0, 2000}, {2500, 0, 3000}, {804, 1, 0}, {805, 1, 1609},
                     {925, 2, 0},     {926, 2, 1852},  {0, 0, 0}};
-    for (const auto &c : rounding)
-        EXPECT_EQ(imath_roundDistance(c.m, c.type), c.expected) << c.m << " type " << c.type;
+    for (const auto &c : rounding) EXPECT_EQ(imath_roundDistance(c.m, c.type), c.expected) << c.m << " type " << c.type;
 }
 
 class GeMathLog : public UnitFixture {};

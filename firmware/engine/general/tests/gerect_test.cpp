@@ -1,3 +1,5 @@
+// Tests of the rectangle: the overlap and intersection table, extension only to the point, and
+// subtraction partitioning the outer rectangle for random inner ones.
 #include "engine/general/gerect.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +9,7 @@
 namespace {
 
 bool valid(const Rect &r) { return r.left <= r.right && r.bottom <= r.top; }
-bool contains(const Rect &r, int x, int y)
-{
-    return r.left <= x && x <= r.right && r.bottom <= y && y <= r.top;
-}
+bool contains(const Rect &r, int x, int y) { return r.left <= x && x <= r.right && r.bottom <= y && y <= r.top; }
 bool same(const Rect &a, const Rect &b)
 {
     return a.left == b.left && a.bottom == b.bottom && a.right == b.right && a.top == b.top;
@@ -23,10 +22,8 @@ TEST(GeRect, OverlapAndIntersectionTable)
         int overlaps;
         Rect meet;
     } cases[] = {
-        {{0, 0, 9, 9}, {9, 9, 20, 20}, 1, {9, 9, 9, 9}},
-        {{0, 0, 9, 9}, {10, 0, 20, 9}, 0, {}},
-        {{0, 0, 9, 9}, {0, 10, 9, 20}, 0, {}},
-        {{0, -239, 319, 0}, {-50, -10, 50, 300}, 1, {0, -10, 50, 0}},
+        {{0, 0, 9, 9}, {9, 9, 20, 20}, 1, {9, 9, 9, 9}}, {{0, 0, 9, 9}, {10, 0, 20, 9}, 0, {}},
+        {{0, 0, 9, 9}, {0, 10, 9, 20}, 0, {}},           {{0, -239, 319, 0}, {-50, -10, 50, 300}, 1, {0, -10, 50, 0}},
         {{5, 5, 6, 6}, {0, 0, 20, 20}, 1, {5, 5, 6, 6}},
     };
     for (const Case &c : cases) {

@@ -1,3 +1,5 @@
+// Tests of calendar time: known values and limits, NMEA time and date parsing, digit formatting,
+// and every day agreeing with a reference calendar to 2100 and round-tripping to 2130.
 #include "engine/general/getime.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,8 @@ struct SecondsCase {
     uint32_t seconds;
 };
 
-TEST(Getime, ToSecondsKnownValuesAndLimits) {
+TEST(Getime, ToSecondsKnownValuesAndLimits)
+{
     const SecondsCase cases[] = {
         {{2000, 1, 1, 0, 0, 0}, 0},
         {{2000, 3, 1, 0, 0, 0}, 5184000},
@@ -38,9 +41,8 @@ TEST(Getime, ToSecondsKnownValuesAndLimits) {
     };
     for (const SecondsCase &c : cases) {
         const DateTime &d = c.dateTime;
-        SCOPED_TRACE(testing::Message()
-                     << d.year << "-" << int(d.month) << "-" << int(d.day) << " " << int(d.hour)
-                     << ":" << int(d.minute) << ":" << int(d.second));
+        SCOPED_TRACE(testing::Message() << d.year << "-" << int(d.month) << "-" << int(d.day) << " " << int(d.hour)
+                                        << ":" << int(d.minute) << ":" << int(d.second));
         EXPECT_EQ(getime_toSeconds(&d), c.seconds);
     }
 }
@@ -51,7 +53,8 @@ struct NmeaCase {
     uint32_t seconds;
 };
 
-TEST(Getime, ParsesNmeaTimeAndDateTexts) {
+TEST(Getime, ParsesNmeaTimeAndDateTexts)
+{
     const NmeaCase cases[] = {
         {"123519", "230304", 133360519},
         {"123519", "23032004", 133360519},
@@ -73,13 +76,13 @@ TEST(Getime, ParsesNmeaTimeAndDateTexts) {
         {nullptr, nullptr, 0},
     };
     for (const NmeaCase &c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << (c.time ? c.time : "-") << " " << (c.date ? c.date : "-"));
+        SCOPED_TRACE(testing::Message() << (c.time ? c.time : "-") << " " << (c.date ? c.date : "-"));
         EXPECT_EQ(getime_parseNmeaDateTime(c.time, c.date), c.seconds);
     }
 }
 
-TEST(Getime, FormatsDigitTexts) {
+TEST(Getime, FormatsDigitTexts)
+{
     char time[GETIME_TIME_TEXT_SIZE];
     char date[GETIME_DATE_TEXT_SIZE];
     getime_formatDateTime(86399, time, date);
@@ -98,7 +101,8 @@ struct PythonDay {
     uint32_t seconds;
 };
 
-std::vector<PythonDay> pythonDays() {
+std::vector<PythonDay> pythonDays()
+{
     const char *script = "python3 -c \"import datetime as d\n"
                          "a=d.date(2000,1,1)\nx=a\n"
                          "while x<=d.date(2100,2,28):\n"
@@ -109,13 +113,13 @@ std::vector<PythonDay> pythonDays() {
     if (!pipe) return days;
     char text[16];
     unsigned long seconds;
-    while (std::fscanf(pipe, "%15s %lu", text, &seconds) == 2)
-        days.push_back({text, static_cast<uint32_t>(seconds)});
+    while (std::fscanf(pipe, "%15s %lu", text, &seconds) == 2) days.push_back({text, static_cast<uint32_t>(seconds)});
     pclose(pipe);
     return days;
 }
 
-TEST(Getime, EveryDayAgreesWithPythonUntil2100) {
+TEST(Getime, EveryDayAgreesWithPythonUntil2100)
+{
     const std::vector<PythonDay> days = pythonDays();
     ASSERT_EQ(days.size(), 36584u);
     for (const PythonDay &day : days) {
@@ -126,17 +130,14 @@ TEST(Getime, EveryDayAgreesWithPythonUntil2100) {
     }
 }
 
-TEST(Getime, EveryDayRoundTripsUntil2130) {
+TEST(Getime, EveryDayRoundTripsUntil2130)
+{
     uint32_t expected = 0;
     for (unsigned year = 2000; year <= 2130; ++year) {
         for (unsigned month = 1; month <= 12; ++month) {
             for (unsigned day = 1; day <= 31; ++day) {
-                const DateTime dt = {static_cast<uint16_t>(year),
-                                     static_cast<uint8_t>(month),
-                                     static_cast<uint8_t>(day),
-                                     23,
-                                     59,
-                                     59};
+                const DateTime dt = {
+                    static_cast<uint16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day), 23, 59, 59};
                 const uint32_t seconds = getime_toSeconds(&dt);
                 if (seconds == GETIME_INVALID) continue; // beyond the month
                 ASSERT_EQ(seconds, expected + 86399) << year << "-" << month << "-" << day;

@@ -1,3 +1,5 @@
+// Tests of bitmaps: mono, coverage and subpixel glyphs, rect copy, file-backed bitmaps and the
+// 50-entry cache with its eviction, and plain, scaled and rotated drawing at every depth and key.
 #include "engine/graphics/grbitmap.h"
 
 #include "bmwriter.h"
@@ -61,8 +63,7 @@ TEST(GraphGlyph, MonoClippedOffsets)
         graph_drawMonoBitmap(&c.place, kGlyph, 2, 0, colours);
         for (int y = 0; y > -10; y--)
             for (int x = 0; x < 20; x++) {
-                bool inPlace = x >= c.place.left && x <= c.place.right && y >= c.place.bottom &&
-                               y <= c.place.top;
+                bool inPlace = x >= c.place.left && x <= c.place.right && y >= c.place.bottom && y <= c.place.top;
                 bool inClip = graph_inClip(x, y);
                 int want = !(inPlace && inClip) ? 0 : glyphBit(x - c.place.left, c.place.top - y) ? 2 : 1;
                 ASSERT_EQ(s.get(x, y), want) << x << "," << y;
@@ -80,7 +81,7 @@ TEST(GraphGlyph, CoverageWeights)
     Rect place = {0, 0, 3, 0};
     graph_drawCoverageBitmap(&place, cover, 4, 1, colours);
     auto channelR = [&](int x) { return (s.get(x, 0) & 0xF800) >> 8; };
-    EXPECT_EQ(channelR(0), ((248 * 3) >> 8) & 0xF8);  // 0x40: a = 252
+    EXPECT_EQ(channelR(0), ((248 * 3) >> 8) & 0xF8);   // 0x40: a = 252
     EXPECT_EQ(channelR(1), ((248 * 255) >> 8) & 0xF8); // 0: a = 0, still rewritten
     EXPECT_EQ(channelR(2), ((248 * (255 - 128)) >> 8) & 0xF8);
     EXPECT_EQ(channelR(3), ((248 * (255 - 252)) >> 8) & 0xF8); // 0x7F: low bits 63
@@ -171,8 +172,7 @@ std::vector<uint8_t> randomBytes(size_t n, uint32_t seed)
     return v;
 }
 
-BmRecord record(const std::string &name, int w, int h, int depth, bool key, bool compress,
-                uint32_t seed)
+BmRecord record(const std::string &name, int w, int h, int depth, bool key, bool compress, uint32_t seed)
 {
     BmRecord r;
     r.name = name;
@@ -187,7 +187,7 @@ BmRecord record(const std::string &name, int w, int h, int depth, bool key, bool
 
 // The unit with its three bitmap buffers, as start-up sets them.
 class BitmapFixture : public UnitFixture {
-protected:
+  protected:
     void SetUp() override
     {
         UnitFixture::SetUp();
@@ -256,8 +256,7 @@ TEST(BitmapFile, HeaderLayoutIsLittleEndianAt84Bytes)
 
 TEST_F(BitmapFixture, FileBackedBitmapsDecodeAndTheSecondDrawIsACacheHit)
 {
-    std::vector<BmRecord> records = {record("one", 7, 5, 16, false, true, 2),
-                                     record("two", 9, 4, 8, true, false, 3),
+    std::vector<BmRecord> records = {record("one", 7, 5, 16, false, true, 2), record("two", 9, 4, 8, true, false, 3),
                                      record("three", 5, 5, 8, false, true, 4)};
     std::string path = writeBm("art.bm", records);
     BitmapFileSlot slots[3] = {};
@@ -281,8 +280,7 @@ TEST_F(BitmapFixture, FileBackedBitmapsDecodeAndTheSecondDrawIsACacheHit)
 // Cache misses read through the engine's file slots: one open of the file for all of them.
 TEST_F(BitmapFixture, CacheMissesOpenTheFileOnce)
 {
-    std::vector<BmRecord> records = {record("one", 7, 5, 16, false, true, 2),
-                                     record("two", 9, 4, 8, true, false, 3)};
+    std::vector<BmRecord> records = {record("one", 7, 5, 16, false, true, 2), record("two", 9, 4, 8, true, false, 3)};
     std::string path = writeBm("art.bm", records);
     int opens = host_fileOpens();
     BitmapFileSlot slots[2] = {};
@@ -424,8 +422,8 @@ TEST_F(BitmapFixture, StoredDataLargerThanItsPixelsMustFitTheWorkspace)
     const int32_t enoughForPixels = static_cast<int32_t>(sizeof(GraphBitmap) + 400);
     EXPECT_EQ(graph_loadFileBitmap(path.c_str(), "noise", ws.data(), enoughForPixels), 0);
     EXPECT_EQ(ws[static_cast<size_t>(enoughForPixels)], 0xEE);
-    EXPECT_EQ(graph_loadFileBitmap(path.c_str(), "noise", ws.data(),
-                                   static_cast<int32_t>(sizeof(GraphBitmap) + stored)), 1);
+    EXPECT_EQ(
+        graph_loadFileBitmap(path.c_str(), "noise", ws.data(), static_cast<int32_t>(sizeof(GraphBitmap) + stored)), 1);
 }
 
 TEST_F(BitmapFixture, SameNameFromTwoFilesSharesOneEntryAndOddFormatsAreRefused)
@@ -468,17 +466,13 @@ TEST(BitmapDraw, EveryDepthKeyAndBlendCombination)
         int surface, bitmap, key, t;
         uint16_t source, old, want;
     } cases[] = {
-        {8, 8, 0, 0, 0x0C, 0xFF, 0x0C},
-        {8, 8, 1, 0, 0x00, 0x33, 0x33},
-        {8, 8, 0, 0, 0x00, 0x33, 0x00},
-        {16, 16, 0, 0, 0xF800, 0x001F, 0xF800},
-        {16, 16, 1, 0, 0x0000, 0x001F, 0x001F},
-        {16, 16, 0, 128, 0xF800, 0x001F, 0x780F},      // (124, 0, 124)
-        {16, 8, 0, 0, 0x0C, 0x0000, 0xC800},           // the RGB565 palette entry
-        {16, 8, 1, 0, 0x00, 0x1234, 0x1234},
-        {8, 16, 0, 0, 0xFFFF, 0x00, 0xFF},             // nearest index by the 8-bit rule
-        {8, 16, 0, 0, 0xF800, 0x00, 0x0C},  // (248, 0, 0): red level 3, shared 0
-        {8, 8, 0, 128, 0xFF, 0x00, 0x57},              // 127 per channel: level 1, shared 3
+        {8, 8, 0, 0, 0x0C, 0xFF, 0x0C},           {8, 8, 1, 0, 0x00, 0x33, 0x33},
+        {8, 8, 0, 0, 0x00, 0x33, 0x00},           {16, 16, 0, 0, 0xF800, 0x001F, 0xF800},
+        {16, 16, 1, 0, 0x0000, 0x001F, 0x001F},   {16, 16, 0, 128, 0xF800, 0x001F, 0x780F}, // (124, 0, 124)
+        {16, 8, 0, 0, 0x0C, 0x0000, 0xC800},                                                // the RGB565 palette entry
+        {16, 8, 1, 0, 0x00, 0x1234, 0x1234},      {8, 16, 0, 0, 0xFFFF, 0x00, 0xFF}, // nearest index by the 8-bit rule
+        {8, 16, 0, 0, 0xF800, 0x00, 0x0C}, // (248, 0, 0): red level 3, shared 0
+        {8, 8, 0, 128, 0xFF, 0x00, 0x57},  // 127 per channel: level 1, shared 3
         {16, 16, 0, 256, 0xF800, 0x001F, 0x001F},
     };
     for (const Case &c : cases) {
@@ -501,7 +495,7 @@ TEST(BitmapDraw, ClippedAtTheClipWithTheRightSourceOffset)
     uint8_t px[5 * 4];
     for (int i = 0; i < 20; i++) px[i] = static_cast<uint8_t>(i + 1);
     GraphBitmap bm = memoryBitmap(5, 4, 8, 0, px);
-    TestSurface s(8, 8, 8, 2); // clip {2, -5, 5, -2}
+    TestSurface s(8, 8, 8, 2);      // clip {2, -5, 5, -2}
     graph_drawBitmap(&bm, 0, 0, 0); // columns 0..4, rows 0..-3
     EXPECT_TRUE(s.guardIntact());
     // Surface (2, -2) is bitmap column 2 of row 2.

@@ -1,3 +1,5 @@
+// Tests of the complex fills: transparent rectangles, the bilinear gradient with dither and 8-bit
+// diffusion, thick and anti-aliased lines, dash patterns, textured lines and polylines.
 #include "engine/graphics/grcomplex.h"
 
 #include "engine/graphics/grbitmap.h"
@@ -146,8 +148,8 @@ TEST(ThickLine, HorizontalCapsuleAndCoincidentEndsAsADisc)
     TestSurface s(60, 60, 16);
     s.fill(0);
     graph_drawThickLineUnclipped(10, -50, 40, -50, 2, 0xFFFF);
-    EXPECT_EQ(inkRows(s, 0xFFFF), (std::vector<std::vector<int>>{
-                                      {-48, 9, 41}, {-49, 8, 42}, {-50, 8, 42}, {-51, 8, 42}, {-52, 9, 41}}));
+    EXPECT_EQ(inkRows(s, 0xFFFF),
+              (std::vector<std::vector<int>>{{-48, 9, 41}, {-49, 8, 42}, {-50, 8, 42}, {-51, 8, 42}, {-52, 9, 41}}));
     s.fill(0);
     graph_drawThickLineUnclipped(30, -30, 30, -30, 3, 0xFFFF);
     std::vector<std::vector<int>> disc = inkRows(s, 0xFFFF);
@@ -171,9 +173,7 @@ TEST(ThickLine, SymmetricForBothDirectionsAndNothingOutsideTheClip)
         for (const auto &row : backward) {
             int mirror = -77 - row[0];
             for (const auto &other : backward)
-                if (other[0] == mirror) {
-                    EXPECT_EQ(row[1] + other[2], 70) << row[0];
-                }
+                if (other[0] == mirror) { EXPECT_EQ(row[1] + other[2], 70) << row[0]; }
         }
         // A line running off the surface stays inside the clip.
         TestSurface d(80, 80, depth, 5);

@@ -1,3 +1,5 @@
+// Tests of the graphics context: palette values at both depths, clip setting, clear and spans,
+// saving and restoring, the default pen, blending, pixel runs and binding the frame buffer.
 #include "engine/graphics/grmain.h"
 
 #include "engine/graphics/grlookup.h"
@@ -136,11 +138,9 @@ TEST(GraphBlend, TransparencyEndsAndMiddleAtBothDepths)
     struct Case {
         int depth, old, colour, t, expected;
     } cases[] = {
-        {16, 0x0000, 0xFFFF, 0, 0xFFFF},
-        {16, 0x1234, 0xFFFF, 256, 0x1234},
+        {16, 0x0000, 0xFFFF, 0, 0xFFFF},   {16, 0x1234, 0xFFFF, 256, 0x1234},
         {16, 0x0000, 0xFFFF, 128, 0x7BEF}, // (124, 126, 124)
-        {8, 0x00, 0xFF, 0, 0xFF},
-        {8, 0x37, 0xFF, 256, 0x37},
+        {8, 0x00, 0xFF, 0, 0xFF},          {8, 0x37, 0xFF, 256, 0x37},
         {8, 0x00, 0xFF, 128, 0x57}, // (127, 127, 127): levels 1, shared 3
     };
     for (const Case &c : cases) {

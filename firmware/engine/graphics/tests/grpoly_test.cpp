@@ -1,3 +1,5 @@
+// Tests of polygon fills: closed and open rings, holes, agreement with even-odd sampling and with
+// the convex filler, anti-aliased edges, tiled patterns, table limits, textures and centroids.
 #include "engine/graphics/grpoly.h"
 
 #include "engine/graphics/grbitmap.h"
@@ -47,7 +49,7 @@ TEST(PolygonFill, ASecondRingCutsAHole)
 {
     TestSurface s(40, 40, 8);
     s.fill(0);
-    const PolyVertex rings[10] = {at(2, -30), at(30, -30), at(30, -2), at(2, -2), at(2, -30),
+    const PolyVertex rings[10] = {at(2, -30),  at(30, -30), at(30, -2),  at(2, -2),   at(2, -30),
                                   at(10, -20), at(20, -20), at(20, -10), at(10, -10), at(10, -20)};
     const int16_t starts[2] = {0, 5};
     graph_fillPolygon(10, rings, 2, starts, 7);

@@ -1,3 +1,5 @@
+// Tests of the simple primitives: Bresenham and anti-aliased lines against worked examples, the
+// clipping table and far-off ends, nothing written outside the clip, and circles and ellipses.
 #include "engine/graphics/grsimple.h"
 
 #include "engine/graphics/grmain.h"
@@ -61,8 +63,8 @@ TEST(GraphLine, BresenhamStaysOnTheIdealLine)
         if (major == 0) continue;
         bool xMajor = std::abs(x1 - x0) > std::abs(y1 - y0);
         for (auto [x, y] : p) {
-            double ideal = xMajor ? y0 + double(y1 - y0) * (x - x0) / (x1 - x0)
-                                  : x0 + double(x1 - x0) * (y - y0) / (y1 - y0);
+            double ideal =
+                xMajor ? y0 + double(y1 - y0) * (x - x0) / (x1 - x0) : x0 + double(x1 - x0) * (y - y0) / (y1 - y0);
             double actual = xMajor ? y : x;
             ASSERT_LE(std::fabs(actual - ideal), 0.5 + 1e-9);
         }
@@ -121,10 +123,10 @@ TEST(GraphClip, SegmentTable)
         int result;
         GraphSegment out;
     } cases[] = {
-        {10, 5, 50, 20, 0, {}},                                   // wholly above
-        {-10, -10, 10, -10, 1, {0, -10, 10, -10}},                // across the left edge
-        {5, -5, 100, -100, 1, {5, -5, 100, -100}},                // inside: unchanged
-        {-10, -5, 5, 10, 0, {}},                                  // passes outside a corner
+        {10, 5, 50, 20, 0, {}},                    // wholly above
+        {-10, -10, 10, -10, 1, {0, -10, 10, -10}}, // across the left edge
+        {5, -5, 100, -100, 1, {5, -5, 100, -100}}, // inside: unchanged
+        {-10, -5, 5, 10, 0, {}},                   // passes outside a corner
         {-1000000000, 1000000000, 1000000000, -1000000000, 1, {0, 0, 239, -239}},
         {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 1, {0, 0, 0, 0}},
         {160, INT_MAX, 160, INT_MIN, 1, {160, 0, 160, -239}},
@@ -214,8 +216,8 @@ TEST(GraphShapes, EllipseIsAClosedOutlineOfItsRadii)
     const int background = TestSurface::kGuard & 0xFF;
     graph_drawEllipse(40, -30, 30, 20, 1);
     Points p = drawnPixels(s, background);
-    EXPECT_TRUE(p.count({40, -10}));  // angle 0 lies along +y
-    EXPECT_TRUE(p.count({70, -30}));  // angle 64 along +x
+    EXPECT_TRUE(p.count({40, -10})); // angle 0 lies along +y
+    EXPECT_TRUE(p.count({70, -30})); // angle 64 along +x
     EXPECT_TRUE(p.count({40, -50}));
     for (auto [x, y] : p) {
         double u = (x - 40) / 30.0, v = (y + 30) / 20.0;

@@ -1,3 +1,5 @@
+// Tests of text: metrics of a hand-made font, third-of-a-pixel fonts, glyphs on the cell geometry
+// at both depths with clipping, no font or surface, and text rotated by a quarter turn.
 #include "engine/graphics/grtext.h"
 
 #include "engine/graphics/grbitmap.h"
@@ -66,10 +68,7 @@ TEST(GraphText, MetricsOfAHandMadeFont)
         const char *text;
         Rect want; // left, bottom, right, top relative to the cell's top-left
     } cases[] = {
-        {"", {0, 0, 0, 0}},
-        {"x", {0, -4, 2, -2}},
-        {"xq", {0, -6, 6, -2}},
-        {"   ", {100, 100, -100, -100}},
+        {"", {0, 0, 0, 0}},      {"x", {0, -4, 2, -2}}, {"xq", {0, -6, 6, -2}}, {"   ", {100, 100, -100, -100}},
         {"ox", {-1, -5, 5, -2}},
     };
     for (const Case &c : cases) {
@@ -149,8 +148,8 @@ TEST(GraphText, RotatedTextByAQuarterTurnRunsUpTheSurface)
                 minY = std::min(minY, y);
                 maxY = std::max(maxY, y);
             }
-    EXPECT_EQ(count, 18);                  // two 3 x 3 blocks
-    EXPECT_GE(maxY - minY + 1, 4 + 3);     // stacked along the advance, upwards
+    EXPECT_EQ(count, 18);              // two 3 x 3 blocks
+    EXPECT_GE(maxY - minY + 1, 4 + 3); // stacked along the advance, upwards
     // On a 16-bit surface the colour reaches the glyphs through the palette.
     TestSurface deep(20, 20, 16);
     deep.fill(0);
@@ -159,9 +158,7 @@ TEST(GraphText, RotatedTextByAQuarterTurnRunsUpTheSurface)
     EXPECT_EQ(deep.countNot(0), 9);
     for (int y = 0; y > -20; y--)
         for (int x = 0; x < 20; x++)
-            if (deep.get(x, y) != 0) {
-                EXPECT_EQ(deep.get(x, y), graph_indexToRgb565(graph_rgb565ToIndex(0xF800)));
-            }
+            if (deep.get(x, y) != 0) { EXPECT_EQ(deep.get(x, y), graph_indexToRgb565(graph_rgb565ToIndex(0xF800))); }
     graph_context.pixels = nullptr;
     EXPECT_EQ(graph_drawTextRotated("x", 0, 0, 1, 0), 0);
 }

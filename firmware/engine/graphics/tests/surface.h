@@ -9,7 +9,7 @@
 #include <vector>
 
 class TestSurface {
-public:
+  public:
     static constexpr uint16_t kGuard = 0xA5A5;
 
     TestSurface(int width, int height, int depth, int guard = 0)
@@ -43,10 +43,8 @@ public:
     void set(int x, int y, uint16_t value)
     {
         size_t i = static_cast<size_t>(x - y * width_);
-        if (depth_ == 8)
-            pixels_[i] = static_cast<uint8_t>(value);
-        else
-            std::memcpy(&pixels_[i * 2], &value, 2);
+        if (depth_ == 8) pixels_[i] = static_cast<uint8_t>(value);
+        else std::memcpy(&pixels_[i * 2], &value, 2);
     }
 
     // Every pixel outside the clip still holds the guard value.
@@ -73,7 +71,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-private:
+  private:
     int width_, height_, depth_;
     std::vector<uint8_t> pixels_;
 };

@@ -18,7 +18,8 @@ const std::string kResetSentence = "$PSRF101,1,1,1,96000,497260,921,12,4*2A\r\n"
 
 int g_updates;
 
-int countUpdates(GuiWindow *, int32_t message, int32_t, int32_t) {
+int countUpdates(GuiWindow *, int32_t message, int32_t, int32_t)
+{
     if (message == WM_GUI_UPDATE) ++g_updates;
     return 0;
 }
@@ -29,7 +30,8 @@ char g_title[GUI_TITLE_SIZE];
 WindowDef g_rootDef;
 ResourceEntry g_table[3];
 
-std::vector<std::string> logLines(const std::string &name) {
+std::vector<std::string> logLines(const std::string &name)
+{
     std::ifstream in(std::string(KX_TEST_DATA_DIR) + "/nmea/" + name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -45,19 +47,20 @@ std::vector<std::string> logLines(const std::string &name) {
 }
 
 // An RMC sentence whose checksum holds, counted without the parser.
-bool isCompleteRmc(const std::string &line) {
+bool isCompleteRmc(const std::string &line)
+{
     if (line.compare(0, 6, "$GPRMC") != 0) return false;
     const size_t star = line.find('*');
     if (star == std::string::npos || star + 3 > line.size()) return false;
     unsigned sum = 0;
-    for (size_t i = 1; i < star; ++i)
-        sum ^= static_cast<uint8_t>(line[i]);
+    for (size_t i = 1; i < star; ++i) sum ^= static_cast<uint8_t>(line[i]);
     return std::stoul(line.substr(star + 1, 2), nullptr, 16) == sum;
 }
 
 class GpparseHeadless : public GuiFixture {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         GuiFixture::SetUp();
         startGui(16);
         guiex_reset();
@@ -77,20 +80,22 @@ class GpparseHeadless : public GuiFixture {
         main_openReplayFile(0); // no replay file: the receiver
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         guiex_reset();
         GuiFixture::TearDown();
     }
 
-    void pass(uint32_t now) {
+    void pass(uint32_t now)
+    {
         host_setMs(now);
         main_pollGps(now);
-        while (guiex_processEvents(10)) {
-        }
+        while (guiex_processEvents(10)) {}
     }
 };
 
-TEST_F(GpparseHeadless, ReceiverLogPostsOneUpdatePerRmcAndSilenceRestartsTheParser) {
+TEST_F(GpparseHeadless, ReceiverLogPostsOneUpdatePerRmcAndSilenceRestartsTheParser)
+{
     // One line every 100 ms, as a receiver at 4800 baud sends them.
     int rmcs = 0;
     uint32_t now = 0;

@@ -21,14 +21,16 @@ using nlohmann::json;
 constexpr double kKnotInMps = 1852.0 / 3600.0;
 constexpr int64_t kRolloverDays = 1024 * 7; // the other decoder corrects GPS week rollover
 
-std::string readFile(const std::string &path) {
+std::string readFile(const std::string &path)
+{
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-std::vector<std::string> splitLines(const std::string &text) {
+std::vector<std::string> splitLines(const std::string &text)
+{
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
@@ -40,9 +42,9 @@ std::vector<std::string> splitLines(const std::string &text) {
     return lines;
 }
 
-std::string withoutLineEnd(std::string line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
+std::string withoutLineEnd(std::string line)
+{
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     return line;
 }
 
@@ -52,7 +54,8 @@ struct Expected {
     std::vector<json> records;
 };
 
-std::vector<Expected> readExpected(const std::string &path) {
+std::vector<Expected> readExpected(const std::string &path)
+{
     std::vector<Expected> expected;
     for (const std::string &raw : splitLines(readFile(path))) {
         const std::string line = withoutLineEnd(raw);
@@ -67,11 +70,11 @@ std::vector<Expected> readExpected(const std::string &path) {
 }
 
 // "2007-04-08T09:53:05.802Z" -> days since 2000-01-01 and ms of the day.
-bool parseIsoTime(const std::string &text, int64_t *days, int32_t *ms) {
+bool parseIsoTime(const std::string &text, int64_t *days, int32_t *ms)
+{
     int year, month, day, hour, minute;
     double second;
-    if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%lfZ", &year, &month, &day, &hour, &minute,
-                    &second) != 6)
+    if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%lfZ", &year, &month, &day, &hour, &minute, &second) != 6)
         return false;
     // days from civil (proleptic Gregorian)
     year -= month <= 2;
@@ -95,7 +98,8 @@ struct Tally {
 
 using Satellites = std::vector<int>;
 
-Satellites publishedSatellites() {
+Satellites publishedSatellites()
+{
     Satellites all;
     for (int slot = 0; slot < GPPARSE_SAT_SLOTS; ++slot)
         for (int value : {int(gpparse_getSatPrn(slot)), int(gpparse_getSatElevation(slot)),
@@ -108,7 +112,8 @@ Satellites publishedSatellites() {
 // The other decoder reports a fix at the end of each receiver cycle, whichever sentence
 // ends it; the published RMC is compared with every report of its second until a GGA, GLL
 // or VTG sentence with other values may have moved the other decoder on.
-void checkFix(const json &tpv, Tally *tally) {
+void checkFix(const json &tpv, Tally *tally)
+{
     const bool expectFix = tpv.value("mode", 0) >= 2 && tpv.contains("lat") && tpv.contains("lon");
     ASSERT_EQ(gpparse_isFixValid(), expectFix);
     if (!expectFix) {
@@ -131,11 +136,11 @@ void checkFix(const json &tpv, Tally *tally) {
 
 // True when the report belongs to the second of the published RMC (then its date must
 // agree too); reports without a time go with an RMC that has just been accepted.
-bool sameSecondAsRmc(const json &tpv, bool afterRmc) {
+bool sameSecondAsRmc(const json &tpv, bool afterRmc)
+{
     int64_t days;
     int32_t ms;
-    if (!tpv.contains("time") || !parseIsoTime(tpv["time"].get<std::string>(), &days, &ms))
-        return afterRmc;
+    if (!tpv.contains("time") || !parseIsoTime(tpv["time"].get<std::string>(), &days, &ms)) return afterRmc;
     if (gpparse_getTimeOfDay() != ms) return false;
     EXPECT_NE(gpparse_getDate(), GPS_NO_DATE);
     const int64_t ours = gpparse_getDate() / 86400;
@@ -143,7 +148,8 @@ bool sameSecondAsRmc(const json &tpv, bool afterRmc) {
     return true;
 }
 
-void checkSky(const json &sky, Tally *tally) {
+void checkSky(const json &sky, Tally *tally)
+{
     const json &satellites = sky["satellites"];
     std::vector<int> ours;
     for (int slot = 0; slot < GPPARSE_SAT_SLOTS; ++slot)
@@ -161,32 +167,33 @@ void checkSky(const json &sky, Tally *tally) {
 }
 
 // Field `number` (1 after the name) of a sentence, or "" when absent.
-std::string fieldOf(const std::string &sentence, int number) {
+std::string fieldOf(const std::string &sentence, int number)
+{
     const char *p = sentence.c_str();
-    for (int i = 0; i < number && p; ++i)
-        p = gpparse_nextField(p);
+    for (int i = 0; i < number && p; ++i) p = gpparse_nextField(p);
     char field[GPPARSE_FIELD_SIZE] = "";
     if (p) gpparse_getField(p, field);
     return field;
 }
 
-bool coordinateAgrees(const std::string &sentence, int field, int32_t maxDegrees, char negative,
-                      int32_t ours) {
+bool coordinateAgrees(const std::string &sentence, int field, int32_t maxDegrees, char negative, int32_t ours)
+{
     const std::string text = fieldOf(sentence, field);
     if (text.empty()) return true;
     int32_t value = gpparse_parseCoordinate(text.c_str(), maxDegrees);
-    if (value != GPS_NONE && fieldOf(sentence, field + 1) == std::string(1, negative))
-        value = -value;
+    if (value != GPS_NONE && fieldOf(sentence, field + 1) == std::string(1, negative)) value = -value;
     return value == ours;
 }
 
-bool fixed4Agrees(const std::string &sentence, int field, int32_t ours) {
+bool fixed4Agrees(const std::string &sentence, int field, int32_t ours)
+{
     const std::string text = fieldOf(sentence, field);
     return text.empty() || gpparse_parseFixed4(text.c_str()) == ours;
 }
 
 // Whether a GGA, GLL or VTG sentence carries the values of the published RMC.
-bool agreesWithRmc(const std::string &sentence) {
+bool agreesWithRmc(const std::string &sentence)
+{
     if (sentence.size() < 6) return true;
     const std::string kind = sentence.substr(3, 3);
     const int first = kind == "GGA" ? 2 : kind == "GLL" ? 1 : 0;
@@ -194,18 +201,17 @@ bool agreesWithRmc(const std::string &sentence) {
         return coordinateAgrees(sentence, first, 90, 'S', gpparse_getLatitude()) &&
                coordinateAgrees(sentence, first + 2, 180, 'W', gpparse_getLongitude());
     if (kind == "VTG")
-        return fixed4Agrees(sentence, 1, gpparse_getCourse()) &&
-               fixed4Agrees(sentence, 5, gpparse_getSpeedKnots());
+        return fixed4Agrees(sentence, 1, gpparse_getCourse()) && fixed4Agrees(sentence, 5, gpparse_getSpeedKnots());
     return true;
 }
 
 // A line through gpparse_putChar byte by byte or through gpparse_putBytes; 1 when some
 // byte of it ended an accepted sentence.
-int feedLine(const std::string &line, bool bulk) {
+int feedLine(const std::string &line, bool bulk)
+{
     int accepted = 0;
     if (!bulk) {
-        for (char c : line)
-            accepted |= gpparse_putChar(static_cast<uint8_t>(c));
+        for (char c : line) accepted |= gpparse_putChar(static_cast<uint8_t>(c));
         return accepted;
     }
     const auto *data = reinterpret_cast<const uint8_t *>(line.data());
@@ -214,7 +220,8 @@ int feedLine(const std::string &line, bool bulk) {
     return accepted;
 }
 
-Tally runLog(const std::string &name, bool bulk) {
+Tally runLog(const std::string &name, bool bulk)
+{
     const std::string dir = std::string(KX_TEST_DATA_DIR) + "/nmea/";
     const std::vector<Expected> expected = readExpected(dir + name + ".chk");
     size_t next = 0;
@@ -226,8 +233,7 @@ Tally runLog(const std::string &name, bool bulk) {
         const Satellites before = publishedSatellites();
         const int accepted = feedLine(line, bulk);
         const std::string sentence = withoutLineEnd(line);
-        if (accepted && gpparse_getLastSentenceKind() == NMEA_KIND_RMC &&
-            gpparse_getLatitude() != GPS_NONE)
+        if (accepted && gpparse_getLastSentenceKind() == NMEA_KIND_RMC && gpparse_getLatitude() != GPS_NONE)
             ++tally.rmcPositions;
         // More than 12 satellites do not fit: such a set is taken whole or not at all.
         const bool largeSet = accepted && gpparse_getLastSentenceKind() == NMEA_KIND_GSV &&
@@ -236,8 +242,7 @@ Tally runLog(const std::string &name, bool bulk) {
             EXPECT_EQ(publishedSatellites(), before) << sentence;
             ++tally.largeSets;
         }
-        if (next >= expected.size() || expected[next].sentence != sentence)
-            continue; // not decoded there
+        if (next >= expected.size() || expected[next].sentence != sentence) continue; // not decoded there
         const Expected &e = expected[next++];
         SCOPED_TRACE(name + ": " + sentence);
         const bool isRmc = accepted && gpparse_getLastSentenceKind() == NMEA_KIND_RMC;
@@ -245,11 +250,9 @@ Tally runLog(const std::string &name, bool bulk) {
         if (isRmc) otherPositionSinceRmc = false;
         if (!agreesWithRmc(sentence)) otherPositionSinceRmc = true;
         for (const json &record : e.records) {
-            if (record["class"] == "TPV" && !otherPositionSinceRmc &&
-                sameSecondAsRmc(record, isRmc))
+            if (record["class"] == "TPV" && !otherPositionSinceRmc && sameSecondAsRmc(record, isRmc))
                 checkFix(record, &tally);
-            if (isGsv && record["class"] == "SKY" && record.contains("satellites"))
-                checkSky(record, &tally);
+            if (isGsv && record["class"] == "SKY" && record.contains("satellites")) checkSky(record, &tally);
         }
     }
     EXPECT_EQ(next, expected.size()) << "the log and its decoding went apart";
@@ -262,7 +265,8 @@ struct LogCase {
     bool southOrWest;
 };
 
-TEST(GpparseReceivers, PublishedFixAndSatellitesAgreeWithTheOtherDecoder) {
+TEST(GpparseReceivers, PublishedFixAndSatellitesAgreeWithTheOtherDecoder)
+{
     // fixes, no fixes, satellite reports, large sets, RMC positions
     const LogCase cases[] = {
         {"bu353s4.log", {25, 0, 5, 0, 25}, true},

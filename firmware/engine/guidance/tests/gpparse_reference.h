@@ -141,24 +141,23 @@ void parseGsv(const char *line);
 void parseRmc(const char *line);
 
 const SentenceName kSentences[] = {
-    {"GGA", NMEA_KIND_GGA, parseGga},  {"GSA", NMEA_KIND_GSA, parseGsa},
-    {"GSV", NMEA_KIND_GSV, parseGsv},  {"RMC", NMEA_KIND_RMC, parseRmc},
-    {"GLL", NMEA_KIND_OTHER, nullptr}, {"VTG", NMEA_KIND_OTHER, nullptr},
+    {"GGA", NMEA_KIND_GGA, parseGga},  {"GSA", NMEA_KIND_GSA, parseGsa},  {"GSV", NMEA_KIND_GSV, parseGsv},
+    {"RMC", NMEA_KIND_RMC, parseRmc},  {"GLL", NMEA_KIND_OTHER, nullptr}, {"VTG", NMEA_KIND_OTHER, nullptr},
     {"MSS", NMEA_KIND_OTHER, nullptr},
 };
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexValue(char c) {
+int hexValue(char c)
+{
     if (isDigit(c)) return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return 0; // not a digit, or missing: counts as 0
 }
 
-bool checksumMatches(const char *line) {
+bool checksumMatches(const char *line)
+{
     unsigned sum = 0;
     const char *p = line;
     for (; *p && *p != '*'; ++p)
@@ -169,7 +168,8 @@ bool checksumMatches(const char *line) {
     return sum == static_cast<unsigned>(high * 16 + low);
 }
 
-const SentenceName *findSentence(const char *line) {
+const SentenceName *findSentence(const char *line)
+{
     for (const char *talker : kTalkers) {
         if (std::strncmp(line, talker, 3) != 0) continue;
         for (const SentenceName &sentence : kSentences)
@@ -178,29 +178,26 @@ const SentenceName *findSentence(const char *line) {
     return nullptr;
 }
 
-void clearRmc(NmeaRmcRecord *r) {
+void clearRmc(NmeaRmcRecord *r)
+{
     *r = {r->sequence, GPS_NONE, 0, GPS_NONE, GPS_NONE, GPS_NONE, GPS_NONE, GPS_NO_DATE};
 }
 
-void clearGga(NmeaGgaRecord *r) {
-    *r = {r->sequence, GPS_NONE, GPS_NONE, GPS_NONE, '0', 0, GPS_NONE};
-}
+void clearGga(NmeaGgaRecord *r) { *r = {r->sequence, GPS_NONE, GPS_NONE, GPS_NONE, '0', 0, GPS_NONE}; }
 
-void clearGsa(NmeaGsaRecord *r) {
-    *r = {r->sequence, 0, 0, 0, {}, GPS_NONE, GPS_NONE, GPS_NONE};
-}
+void clearGsa(NmeaGsaRecord *r) { *r = {r->sequence, 0, 0, 0, {}, GPS_NONE, GPS_NONE, GPS_NONE}; }
 
-void clearGsv(NmeaGsvRecord *r) {
-    *r = {r->sequence, 0, {}, {}, {}, {}, 0};
-}
+void clearGsv(NmeaGsvRecord *r) { *r = {r->sequence, 0, {}, {}, {}, {}, 0}; }
 
-template <typename Record> void publish(Record *working, Record *published) {
+template <typename Record> void publish(Record *working, Record *published)
+{
     ++working->sequence;
     *published = *working;
 }
 
 // Calls visit(field number, text, length) for field 1 (after the sentence name) onwards.
-template <typename Visit> void forEachField(const char *line, Visit visit) {
+template <typename Visit> void forEachField(const char *line, Visit visit)
+{
     char field[GPPARSE_FIELD_SIZE];
     int number = 1;
     for (const char *p = gpparse_nextField(line); p; p = gpparse_nextField(p), ++number)
@@ -208,21 +205,23 @@ template <typename Visit> void forEachField(const char *line, Visit visit) {
 }
 
 // A coordinate and its hemisphere letter; taken counts the fields that count.
-void takeCoordinate(int32_t *value, const char *field, int length, int32_t maxDegrees, int *taken) {
+void takeCoordinate(int32_t *value, const char *field, int length, int32_t maxDegrees, int *taken)
+{
     if (length < kCoordinateLength) return;
     *value = gpparse_parseCoordinate(field, maxDegrees);
     if (*value != GPS_NONE) ++*taken;
 }
 
-void takeHemisphere(int32_t *value, const char *field, int length, char negative, int *taken) {
+void takeHemisphere(int32_t *value, const char *field, int length, char negative, int *taken)
+{
     if (length < 1) return;
     if (field[0] == negative && *value != GPS_NONE) *value = -*value;
     ++*taken;
 }
 
 // RMC and GGA carry the position as four fields in a row: latitude, N/S, longitude, E/W.
-void takePositionField(int32_t *latitude, int32_t *longitude, int index, const char *field,
-                       int length, int *taken) {
+void takePositionField(int32_t *latitude, int32_t *longitude, int index, const char *field, int length, int *taken)
+{
     switch (index) {
     case 0: takeCoordinate(latitude, field, length, kMaxLatitude, taken); break;
     case 1: takeHemisphere(latitude, field, length, 'S', taken); break;
@@ -232,14 +231,15 @@ void takePositionField(int32_t *latitude, int32_t *longitude, int index, const c
     }
 }
 
-void takeTime(int32_t *value, const char *field, int length, int *taken) {
+void takeTime(int32_t *value, const char *field, int length, int *taken)
+{
     if (length < kTimeLength) return;
     *value = gpparse_parseTime(field);
     if (*value != GPS_NONE) ++*taken;
 }
 
-void takeFixed4(int32_t *value, const char *field, int length, int *taken,
-                int32_t limit = INT32_MAX) {
+void takeFixed4(int32_t *value, const char *field, int length, int *taken, int32_t limit = INT32_MAX)
+{
     if (length < kFixed4Length) return;
     *value = gpparse_parseFixed4(field);
     if (*value > limit) *value = GPS_NONE;
@@ -247,22 +247,22 @@ void takeFixed4(int32_t *value, const char *field, int length, int *taken,
 }
 
 // Whole metres with an optional sign; GPS_NONE when the text is no number.
-int32_t parseAltitude(const char *field) {
+int32_t parseAltitude(const char *field)
+{
     const bool negative = field[0] == '-';
     const int32_t metres = gpparse_parseInt(field + (negative ? 1 : 0));
     if (metres == GPS_NONE) return GPS_NONE;
     return negative ? -metres : metres;
 }
 
-void parseRmc(const char *line) {
+void parseRmc(const char *line)
+{
     NmeaRmcRecord *r = &s.rmc;
     clearRmc(r);
     int taken = 0;
     forEachField(line, [&](int number, const char *field, int length) {
         switch (number) {
-        case 1:
-            takeTime(&r->timeOfDay, field, length, &taken);
-            break;
+        case 1: takeTime(&r->timeOfDay, field, length, &taken); break;
         case 2:
             if (length < 1) break;
             r->status = field[0];
@@ -271,48 +271,36 @@ void parseRmc(const char *line) {
         case 3:
         case 4:
         case 5:
-        case 6:
-            takePositionField(&r->latitude, &r->longitude, number - 3, field, length, &taken);
-            break;
-        case 7:
-            takeFixed4(&r->speed, field, length, &taken, kMaxSpeed);
-            break;
-        case 8:
-            takeFixed4(&r->course, field, length, &taken, kMaxCourse);
-            break;
+        case 6: takePositionField(&r->latitude, &r->longitude, number - 3, field, length, &taken); break;
+        case 7: takeFixed4(&r->speed, field, length, &taken, kMaxSpeed); break;
+        case 8: takeFixed4(&r->course, field, length, &taken, kMaxCourse); break;
         case 9:
             if (length < kDateLength) break;
             r->date = getime_parseNmeaDateTime(nullptr, field);
             if (r->date != GPS_NO_DATE) ++taken;
             break;
-        default:
-            break;
+        default: break;
         }
     });
     // A fix needs both the status and a usable position; without it the fix getters must
     // not go on reporting an older position as valid.
     if (r->status == 'A' && (r->latitude == GPS_NONE || r->longitude == GPS_NONE)) r->status = 'V';
-    if (taken > 0)
-        publish(r, &s.rmcPublished);
-    else
-        s.rmcPublished.status = r->status;
+    if (taken > 0) publish(r, &s.rmcPublished);
+    else s.rmcPublished.status = r->status;
 }
 
-void parseGga(const char *line) {
+void parseGga(const char *line)
+{
     NmeaGgaRecord *r = &s.gga;
     clearGga(r);
     int taken = 0;
     forEachField(line, [&](int number, const char *field, int length) {
         switch (number) {
-        case 1:
-            takeTime(&r->timeOfDay, field, length, &taken);
-            break;
+        case 1: takeTime(&r->timeOfDay, field, length, &taken); break;
         case 2:
         case 3:
         case 4:
-        case 5:
-            takePositionField(&r->latitude, &r->longitude, number - 2, field, length, &taken);
-            break;
+        case 5: takePositionField(&r->latitude, &r->longitude, number - 2, field, length, &taken); break;
         case 6:
             if (length < 1) break;
             r->fixQuality = field[0];
@@ -330,14 +318,14 @@ void parseGga(const char *line) {
             r->altitude = parseAltitude(field);
             if (r->altitude != GPS_NONE) ++taken;
             break;
-        default:
-            break;
+        default: break;
         }
     });
     if (taken > 0) publish(r, &s.ggaPublished);
 }
 
-void parseGsa(const char *line) {
+void parseGsa(const char *line)
+{
     NmeaGsaRecord *r = &s.gsa;
     clearGsa(r);
     int taken = 0;
@@ -368,7 +356,8 @@ void parseGsa(const char *line) {
 }
 
 // Updates the set flags for message `number` of `count`; true when it completed the set.
-bool advanceSatelliteSet(SatelliteSet *set, int32_t number, int32_t count) {
+bool advanceSatelliteSet(SatelliteSet *set, int32_t number, int32_t count)
+{
     set->complete = false;
     if (number == 1) {
         set->firstSeen = true;
@@ -386,8 +375,8 @@ bool advanceSatelliteSet(SatelliteSet *set, int32_t number, int32_t count) {
 }
 
 // A satellite value of at most `limit`, counted when it parses.
-template <typename T>
-bool takeSatValue(T *value, const char *field, int length, int32_t limit, uint8_t *taken) {
+template <typename T> bool takeSatValue(T *value, const char *field, int length, int32_t limit, uint8_t *taken)
+{
     const int32_t parsed = length >= 1 ? gpparse_parseInt(field) : GPS_NONE;
     if (parsed < 0 || parsed > limit) return false;
     *value = static_cast<T>(parsed);
@@ -395,7 +384,8 @@ bool takeSatValue(T *value, const char *field, int length, int32_t limit, uint8_
     return true;
 }
 
-void parseGsv(const char *line) {
+void parseGsv(const char *line)
+{
     NmeaGsvRecord *r = &s.gsv;
     SatelliteSet *set = &s.satelliteSet;
     int32_t count = GPS_NONE;
@@ -426,19 +416,12 @@ void parseGsv(const char *line) {
         if (field < 4 || field > 19) return;
         const int slot = firstSlot + (field - 4) / 4;
         switch ((field - 4) % 4) {
-        case 0:
-            takeSatValue(&r->prn[slot], text, length, 255, &set->fieldsTaken);
-            break;
-        case 1:
-            takeSatValue(&r->elevation[slot], text, length, 90, &set->fieldsTaken);
-            break;
-        case 2:
-            takeSatValue(&r->azimuth[slot], text, length, 359, &set->fieldsTaken);
-            break;
+        case 0: takeSatValue(&r->prn[slot], text, length, 255, &set->fieldsTaken); break;
+        case 1: takeSatValue(&r->elevation[slot], text, length, 90, &set->fieldsTaken); break;
+        case 2: takeSatValue(&r->azimuth[slot], text, length, 359, &set->fieldsTaken); break;
         default:
             r->snr[slot] = 0;
-            if (takeSatValue(&r->snr[slot], text, length, 99, &set->fieldsTaken) &&
-                r->snr[slot] > 0)
+            if (takeSatValue(&r->snr[slot], text, length, 99, &set->fieldsTaken) && r->snr[slot] > 0)
                 ++r->satellitesWithSignal;
             break;
         }
@@ -446,14 +429,16 @@ void parseGsv(const char *line) {
     if (set->fieldsTaken >= count) publish(r, &s.gsvPublished);
 }
 
-void closeFile(OsFile *file) {
+void closeFile(OsFile *file)
+{
     if (*file) os_fclose(*file);
     *file = nullptr;
 }
 
 // Reads the next replay line, without its LF, into s.files.replayLine. The end of the
 // file stops the replay; what was read before it is still a line.
-bool readReplayLine() {
+bool readReplayLine()
+{
     char *line = s.files.replayLine;
     int length = 0;
     for (;;) {
@@ -476,47 +461,40 @@ bool readReplayLine() {
 }
 
 // The accepted sentence without its line end, then CR LF.
-void writeNmeaLog(const char *line) {
+void writeNmeaLog(const char *line)
+{
     size_t length = std::strlen(line);
-    while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n'))
-        --length;
+    while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n')) --length;
     os_fwrite(line, static_cast<int32_t>(length), s.files.nmeaLog);
     os_fwrite("\r\n", 2, s.files.nmeaLog);
 }
 
 // The parser's own files named by the file-name provider. A file that cannot be opened
 // is logged and left out: a full or write-protected card must not stop the unit.
-void openProvidedFiles() {
+void openProvidedFiles()
+{
     if (const char *path = os_getFileName(0, "log:")) {
         ENLOG_WARN(LOG_CH_GPS, "log file found");
         if (!gpparse_openLog(path)) ENLOG_ERROR(LOG_CH_GPS, "cannot open GPS log %s", path);
     }
     if (const char *path = os_getFileName(0, "replay:")) {
         ENLOG_WARN(LOG_CH_GPS, "replay file found");
-        if (gpparse_openReplayFile(path))
-            gpparse_startReplay();
-        else
-            ENLOG_ERROR(LOG_CH_GPS, "cannot open GPS replay file %s", path);
+        if (gpparse_openReplayFile(path)) gpparse_startReplay();
+        else ENLOG_ERROR(LOG_CH_GPS, "cannot open GPS replay file %s", path);
     }
 }
 
-void resetHeldValues() {
-    s.held = {GPS_NONE, GPS_NONE, GPS_NONE, GPS_NO_COURSE, 0, GPS_NO_TIME_OF_DAY, 1};
-}
+void resetHeldValues() { s.held = {GPS_NONE, GPS_NONE, GPS_NONE, GPS_NO_COURSE, 0, GPS_NO_TIME_OF_DAY, 1}; }
 
 // A replay feeds the sentence records, so its fixes are read like the receiver's.
-bool isReceiverSource(GpsSource source) {
-    return source == GPS_SOURCE_RECEIVER || source == GPS_SOURCE_REPLAY;
-}
+bool isReceiverSource(GpsSource source) { return source == GPS_SOURCE_RECEIVER || source == GPS_SOURCE_REPLAY; }
 
-bool isHeldSource(GpsSource source) {
-    return source == GPS_SOURCE_MANUAL || source == GPS_SOURCE_HELD;
-}
-
+bool isHeldSource(GpsSource source) { return source == GPS_SOURCE_MANUAL || source == GPS_SOURCE_HELD; }
 
 } // namespace
 
-int gpparse_init() {
+int gpparse_init()
+{
     s.stats = {};
     clearGga(&s.gga);
     clearRmc(&s.rmc);
@@ -535,7 +513,8 @@ int gpparse_init() {
     return 1;
 }
 
-void gpparse_reset() {
+void gpparse_reset()
+{
     closeFile(&s.files.nmeaLog);
     closeFile(&s.files.rawLog);
     closeFile(&s.files.replay);
@@ -543,7 +522,8 @@ void gpparse_reset() {
     gpparse_init();
 }
 
-int gpparse_putChar(uint8_t byte) {
+int gpparse_putChar(uint8_t byte)
+{
     if (s.files.rawLog) os_fwrite(&byte, 1, s.files.rawLog);
     if (byte >= 0x20 && byte <= 0x7E) {
         if (byte == '$') {
@@ -562,7 +542,8 @@ int gpparse_putChar(uint8_t byte) {
     return gpparse_parseSentence(s.line);
 }
 
-int gpparse_parseSentence(const char *line) {
+int gpparse_parseSentence(const char *line)
+{
     ++s.stats.total;
     if (s.source == GPS_SOURCE_REPLAY && s.files.replay) {
         if (!readReplayLine()) return 0;
@@ -577,14 +558,15 @@ int gpparse_parseSentence(const char *line) {
     if (sentence->parse) sentence->parse(line);
     s.lastKind = sentence->kind;
     if (sentence->kind == NMEA_KIND_RMC && s.positionCallback && gpparse_isFixValid())
-        s.positionCallback(s.rmcPublished.longitude, s.rmcPublished.latitude,
-                           s.rmcPublished.timeOfDay, s.rmcPublished.speed);
+        s.positionCallback(s.rmcPublished.longitude, s.rmcPublished.latitude, s.rmcPublished.timeOfDay,
+                           s.rmcPublished.speed);
     if (s.files.nmeaLog) writeNmeaLog(line);
     ++s.stats.full;
     return 1;
 }
 
-bool gpparse_openLog(const char *path) {
+bool gpparse_openLog(const char *path)
+{
     gpparse_closeLog();
     char rawPath[512];
     if (std::strlen(path) < sizeof rawPath - 4) {
@@ -596,91 +578,83 @@ bool gpparse_openLog(const char *path) {
     return s.files.nmeaLog != nullptr;
 }
 
-void gpparse_closeLog() {
+void gpparse_closeLog()
+{
     closeFile(&s.files.nmeaLog);
     closeFile(&s.files.rawLog);
 }
 
-bool gpparse_isLogging() {
-    return s.files.nmeaLog != nullptr;
-}
+bool gpparse_isLogging() { return s.files.nmeaLog != nullptr; }
 
-bool gpparse_openReplayFile(const char *path) {
+bool gpparse_openReplayFile(const char *path)
+{
     closeFile(&s.files.replay);
     s.files.replay = os_fopen(path, "rt");
     return s.files.replay != nullptr;
 }
 
-int gpparse_startReplay() {
+int gpparse_startReplay()
+{
     if (!s.files.replay) return 0;
     s.files.sourceBeforeReplay = s.source;
     s.source = GPS_SOURCE_REPLAY;
     return 1;
 }
 
-int gpparse_stopReplay() {
+int gpparse_stopReplay()
+{
     closeFile(&s.files.replay);
     s.source = s.files.sourceBeforeReplay;
     return 1;
 }
 
-void gpparse_closeReplay() {
-    closeFile(&s.files.replay);
-}
-bool gpparse_isReplaying() {
-    return s.source == GPS_SOURCE_REPLAY;
-}
+void gpparse_closeReplay() { closeFile(&s.files.replay); }
+bool gpparse_isReplaying() { return s.source == GPS_SOURCE_REPLAY; }
 
-NmeaKind gpparse_getLastSentenceKind() {
-    return s.lastKind;
-}
-void gpparse_setSource(GpsSource source) {
-    s.source = source;
-}
-GpsSource gpparse_getSource() {
-    return s.source;
-}
-void gpparse_setPositionCallback(GpsPositionCallback callback) {
-    s.positionCallback = callback;
-}
-GpsParseStats gpparse_getStats() {
-    return s.stats;
-}
-void gpparse_clearStats() {
-    s.stats = {};
-}
+NmeaKind gpparse_getLastSentenceKind() { return s.lastKind; }
+void gpparse_setSource(GpsSource source) { s.source = source; }
+GpsSource gpparse_getSource() { return s.source; }
+void gpparse_setPositionCallback(GpsPositionCallback callback) { s.positionCallback = callback; }
+GpsParseStats gpparse_getStats() { return s.stats; }
+void gpparse_clearStats() { s.stats = {}; }
 
-int32_t gpparse_getLongitude() {
+int32_t gpparse_getLongitude()
+{
     if (isReceiverSource(s.source)) return s.rmcPublished.longitude;
     if (s.source == GPS_SOURCE_SIMULATION) return ensim_getX();
     return isHeldSource(s.source) ? s.held.longitude : GPS_NONE;
 }
 
-int32_t gpparse_getLatitude() {
+int32_t gpparse_getLatitude()
+{
     if (isReceiverSource(s.source)) return s.rmcPublished.latitude;
     if (s.source == GPS_SOURCE_SIMULATION) return ensim_getY();
     return isHeldSource(s.source) ? s.held.latitude : GPS_NONE;
 }
 
-int32_t gpparse_getAltitude() {
+int32_t gpparse_getAltitude()
+{
     if (isReceiverSource(s.source)) return s.ggaPublished.altitude;
     if (s.source == GPS_SOURCE_SIMULATION) return kSimulationAltitude;
     return isHeldSource(s.source) ? s.held.altitude : GPS_NONE;
 }
 
-int32_t gpparse_getCourse() {
+int32_t gpparse_getCourse()
+{
     if (isReceiverSource(s.source)) return s.rmcPublished.course;
     if (s.source == GPS_SOURCE_SIMULATION) return ensim_getHeading() * kCoursePerHeadingX2 / 2;
     return isHeldSource(s.source) ? s.held.course : GPS_NO_COURSE;
 }
 
-int32_t gpparse_getSpeedKnots() {
+int32_t gpparse_getSpeedKnots()
+{
     if (isReceiverSource(s.source)) return s.rmcPublished.speed;
     if (s.source == GPS_SOURCE_SIMULATION) return ensim_getSpeed() * kKnotsPerMps;
     return isHeldSource(s.source) ? s.held.speed : GPS_NONE;
 }
 
-int32_t gpparse_getTimeOfDay() {
+int32_t gpparse_getTimeOfDay()
+{
     if (isReceiverSource(s.source)) return s.rmcPublished.timeOfDay;
     if (s.source == GPS_SOURCE_SIMULATION) return ensim_getTimeOfDay();
     if (isHeldSource(s.source)) return s.held.timeOfDay;
@@ -688,69 +662,48 @@ int32_t gpparse_getTimeOfDay() {
     return GPS_NONE;
 }
 
-uint8_t gpparse_getFixMode() {
+uint8_t gpparse_getFixMode()
+{
     if (isReceiverSource(s.source)) return s.gsaPublished.fixType;
     if (s.source == GPS_SOURCE_SIMULATION) return 3;
     return isHeldSource(s.source) ? s.held.fixMode : GPS_NO_FIX_MODE;
 }
 
-bool gpparse_isFixValid() {
+bool gpparse_isFixValid()
+{
     if (isReceiverSource(s.source)) return s.rmcPublished.status == 'A';
     if (s.source == GPS_SOURCE_SIMULATION) return true;
     return isHeldSource(s.source) && s.held.longitude != GPS_NONE && s.held.latitude != GPS_NONE;
 }
 
-uint32_t gpparse_getDate() {
-    return s.rmcPublished.date;
-}
-uint8_t gpparse_getSatellitesInView() {
-    return s.gsvPublished.satellitesInView;
-}
+uint32_t gpparse_getDate() { return s.rmcPublished.date; }
+uint8_t gpparse_getSatellitesInView() { return s.gsvPublished.satellitesInView; }
 
 namespace {
-bool validSlot(int slot) {
-    return slot >= 0 && slot < GPPARSE_SAT_SLOTS;
-}
+bool validSlot(int slot) { return slot >= 0 && slot < GPPARSE_SAT_SLOTS; }
 } // namespace
 
-uint8_t gpparse_getSatPrn(int slot) {
-    return validSlot(slot) ? s.gsvPublished.prn[slot] : 0;
-}
-uint8_t gpparse_getSatElevation(int slot) {
-    return validSlot(slot) ? s.gsvPublished.elevation[slot] : 0;
-}
-uint16_t gpparse_getSatAzimuth(int slot) {
-    return validSlot(slot) ? s.gsvPublished.azimuth[slot] : 0;
-}
-uint8_t gpparse_getSatSnr(int slot) {
-    return validSlot(slot) ? s.gsvPublished.snr[slot] : 0;
-}
-uint8_t gpparse_getGsvTrailer() {
-    return s.gsvPublished.satellitesWithSignal;
-}
-uint8_t gpparse_getSatellitesWithSignal() {
-    return s.gsv.satellitesWithSignal;
-}
-uint8_t gpparse_getSatellitesUsed() {
-    return s.gsaPublished.satellitesUsed;
-}
-uint8_t gpparse_getUsedPrn(int slot) {
-    return validSlot(slot) ? s.gsaPublished.usedPrn[slot] : 0;
-}
-bool gpparse_isSatelliteSetComplete() {
-    return s.satelliteSet.complete;
-}
+uint8_t gpparse_getSatPrn(int slot) { return validSlot(slot) ? s.gsvPublished.prn[slot] : 0; }
+uint8_t gpparse_getSatElevation(int slot) { return validSlot(slot) ? s.gsvPublished.elevation[slot] : 0; }
+uint16_t gpparse_getSatAzimuth(int slot) { return validSlot(slot) ? s.gsvPublished.azimuth[slot] : 0; }
+uint8_t gpparse_getSatSnr(int slot) { return validSlot(slot) ? s.gsvPublished.snr[slot] : 0; }
+uint8_t gpparse_getGsvTrailer() { return s.gsvPublished.satellitesWithSignal; }
+uint8_t gpparse_getSatellitesWithSignal() { return s.gsv.satellitesWithSignal; }
+uint8_t gpparse_getSatellitesUsed() { return s.gsaPublished.satellitesUsed; }
+uint8_t gpparse_getUsedPrn(int slot) { return validSlot(slot) ? s.gsaPublished.usedPrn[slot] : 0; }
+bool gpparse_isSatelliteSetComplete() { return s.satelliteSet.complete; }
 
-const char *gpparse_nextField(const char *p) {
+const char *gpparse_nextField(const char *p)
+{
     for (; *p && *p != '*'; ++p)
         if (*p == ',') return p + 1;
     return nullptr;
 }
 
-int gpparse_getField(const char *p, char field[GPPARSE_FIELD_SIZE]) {
+int gpparse_getField(const char *p, char field[GPPARSE_FIELD_SIZE])
+{
     const char *end = p;
-    while (*end && *end != ',' && *end != '*')
-        ++end;
+    while (*end && *end != ',' && *end != '*') ++end;
     int length = static_cast<int>(end - p);
     if (*end == '\0') length = 0; // runs to the end of the line: no field
     if (length > GPPARSE_FIELD_SIZE - 1) length = GPPARSE_FIELD_SIZE - 1;

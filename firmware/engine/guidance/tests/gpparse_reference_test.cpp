@@ -16,14 +16,16 @@
 
 namespace {
 
-std::string readFile(const std::filesystem::path &path) {
+std::string readFile(const std::filesystem::path &path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Corruptions the receiver's line can suffer: flipped bytes, control bytes, overlong
 // lines, stray '$' and '*'.
-std::string corrupted(const std::string &bytes, std::mt19937 &rng) {
+std::string corrupted(const std::string &bytes, std::mt19937 &rng)
+{
     const char kInserts[] = {'$', '*', ',', '\r', '\0', '.', 'G'};
     std::string out;
     for (char c : bytes) {
@@ -39,8 +41,8 @@ std::string corrupted(const std::string &bytes, std::mt19937 &rng) {
 
 // Feeds `bytes` to both parsers: ours through gpparse_putBytes in random chunks (or
 // gpparse_putChar when chunks is 0), the reference byte by byte. Compares at every stop.
-void expectSameAsReference(const std::string &bytes, unsigned chunks, std::mt19937 &rng,
-                           const std::string &what) {
+void expectSameAsReference(const std::string &bytes, unsigned chunks, std::mt19937 &rng, const std::string &what)
+{
     gpparse_reset();
     gpref::gpparse_reset();
     const auto *data = reinterpret_cast<const uint8_t *>(bytes.data());
@@ -58,8 +60,7 @@ void expectSameAsReference(const std::string &bytes, unsigned chunks, std::mt199
         int expected = 0;
         for (int i = 0; i < taken; ++i) {
             expected = gpref::gpparse_putChar(data[at + i]);
-            ASSERT_TRUE(!expected || i == taken - 1)
-                << what << ": an accepted sentence passed by at " << at + i;
+            ASSERT_TRUE(!expected || i == taken - 1) << what << ": an accepted sentence passed by at " << at + i;
         }
         ASSERT_EQ(accepted, expected) << what << " at " << at;
         at += taken;
@@ -68,11 +69,11 @@ void expectSameAsReference(const std::string &bytes, unsigned chunks, std::mt199
     }
 }
 
-TEST(GpparseReference, BothEntriesPublishAsTheReferenceOnEveryLog) {
+TEST(GpparseReference, BothEntriesPublishAsTheReferenceOnEveryLog)
+{
     std::mt19937 rng(16);
     int logs = 0;
-    for (const auto &entry :
-         std::filesystem::directory_iterator(std::string(KX_TEST_DATA_DIR) + "/nmea")) {
+    for (const auto &entry : std::filesystem::directory_iterator(std::string(KX_TEST_DATA_DIR) + "/nmea")) {
         if (entry.path().extension() != ".log") continue;
         const std::string bytes = readFile(entry.path());
         const std::string name = entry.path().filename().string();

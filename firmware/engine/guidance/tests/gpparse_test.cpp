@@ -1,3 +1,5 @@
+// Tests of the NMEA parser: field units and limits, checksums and talkers, line assembly, lost
+// fixes, refused speeds and courses, satellite sets, sources and held values, logs and replay.
 #include "engine/guidance/gpparse.h"
 
 #include "platform/fileprov.h"
@@ -14,10 +16,10 @@
 namespace {
 
 // "$" + body + "*HH" with the body's checksum.
-std::string sentence(const std::string &body, bool lowerCase = false) {
+std::string sentence(const std::string &body, bool lowerCase = false)
+{
     unsigned sum = 0;
-    for (char c : body)
-        sum ^= static_cast<uint8_t>(c);
+    for (char c : body) sum ^= static_cast<uint8_t>(c);
     char tail[8];
     std::snprintf(tail, sizeof tail, lowerCase ? "*%02x" : "*%02X", sum);
     return "$" + body + tail;
@@ -25,37 +27,37 @@ std::string sentence(const std::string &body, bool lowerCase = false) {
 
 // Feeds the bytes and gives the result of each line end (CR and LF both end a line; the
 // LF after a CR gives 0).
-int feed(const std::string &bytes) {
+int feed(const std::string &bytes)
+{
     int accepted = 0;
-    for (char c : bytes)
-        accepted += gpparse_putChar(static_cast<uint8_t>(c));
+    for (char c : bytes) accepted += gpparse_putChar(static_cast<uint8_t>(c));
     return accepted;
 }
 
-int feedLine(const std::string &line) {
-    return feed(line + "\r\n");
-}
+int feedLine(const std::string &line) { return feed(line + "\r\n"); }
 
-const std::string kExampleRmc =
-    "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230306,003.1,W*61";
+const std::string kExampleRmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230306,003.1,W*61";
 
 struct Position {
     int32_t longitude, latitude, timeOfDay, speed;
 };
 std::vector<Position> g_positions;
-void recordPosition(int32_t longitude, int32_t latitude, int32_t timeOfDay, int32_t speed) {
+void recordPosition(int32_t longitude, int32_t latitude, int32_t timeOfDay, int32_t speed)
+{
     g_positions.push_back({longitude, latitude, timeOfDay, speed});
 }
 
 class Gpparse : public testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         gpparse_reset();
         g_positions.clear();
     }
 };
 
-TEST_F(Gpparse, ExampleRmcPublishesTheFixAndCallsThePositionCallback) {
+TEST_F(Gpparse, ExampleRmcPublishesTheFixAndCallsThePositionCallback)
+{
     gpparse_setPositionCallback(recordPosition);
     EXPECT_EQ(feed(kExampleRmc + "\r"), 1);
     EXPECT_EQ(gpparse_getLastSentenceKind(), NMEA_KIND_RMC);
@@ -88,14 +90,11 @@ struct NumberCase {
     int32_t expected;
 };
 
-int32_t latitude(const char *field) {
-    return gpparse_parseCoordinate(field, 90);
-}
-int32_t longitude(const char *field) {
-    return gpparse_parseCoordinate(field, 180);
-}
+int32_t latitude(const char *field) { return gpparse_parseCoordinate(field, 90); }
+int32_t longitude(const char *field) { return gpparse_parseCoordinate(field, 180); }
 
-TEST(GpparseNumbers, FieldsParseToTheFixUnits) {
+TEST(GpparseNumbers, FieldsParseToTheFixUnits)
+{
     const NumberCase cases[] = {
         {"time", gpparse_parseTime, "235959.999", 86399999},
         {"time", gpparse_parseTime, "123519", 45319000},
@@ -133,11 +132,11 @@ TEST(GpparseNumbers, FieldsParseToTheFixUnits) {
         {"int", gpparse_parseInt, "1x", GPS_NONE},
         {"int", gpparse_parseInt, "99999999999", GPS_NONE},
     };
-    for (const NumberCase &c : cases)
-        EXPECT_EQ(c.parse(c.field), c.expected) << c.what << " " << c.field;
+    for (const NumberCase &c : cases) EXPECT_EQ(c.parse(c.field), c.expected) << c.what << " " << c.field;
 }
 
-TEST(GpparseNumbers, FieldsStopAtCommaStarOrElevenCharacters) {
+TEST(GpparseNumbers, FieldsStopAtCommaStarOrElevenCharacters)
+{
     char field[GPPARSE_FIELD_SIZE];
     const char *line = "$GPXXX,ab,,123456789012345*00";
     const char *p = gpparse_nextField(line);
@@ -153,16 +152,17 @@ TEST(GpparseNumbers, FieldsStopAtCommaStarOrElevenCharacters) {
 }
 
 // A sentence whose body checksum is 0x60, so that "*6" alone is its checksum.
-std::string bodyWithChecksum60() {
+std::string bodyWithChecksum60()
+{
     std::string body = "GPGLL,,,,,,";
     unsigned sum = 0;
-    for (char c : body)
-        sum ^= static_cast<uint8_t>(c);
+    for (char c : body) sum ^= static_cast<uint8_t>(c);
     body += static_cast<char>(sum ^ 0x60);
     return body;
 }
 
-TEST_F(Gpparse, ChecksumsAndSentenceNames) {
+TEST_F(Gpparse, ChecksumsAndSentenceNames)
+{
     const std::string glitch = bodyWithChecksum60();
     struct Case {
         std::string line;
@@ -178,7 +178,7 @@ TEST_F(Gpparse, ChecksumsAndSentenceNames) {
         {sentence("GPVTG,,,,,,,,"), 1, 2},
         {sentence("GPMSS,,,,"), 1, 2},
         {sentence("GNRMC,123519,A,4807.038,N,01131.000,E,,,,,"), 1, 2}, // combined talker
-        {sentence("GPZDA,123519,23,03,2006,,"), 0, 2}, // other kinds: not counted as bad
+        {sentence("GPZDA,123519,23,03,2006,,"), 0, 2},                  // other kinds: not counted as bad
         {sentence("GLRMC,123519,A,4807.038,N,01131.000,E,,,,,"), 0, 2},
         {sentence("GPRM"), 0, 2},
     };
@@ -193,7 +193,8 @@ TEST_F(Gpparse, ChecksumsAndSentenceNames) {
     EXPECT_EQ(stats.total, sizeof cases / sizeof cases[0]);
 }
 
-TEST_F(Gpparse, RecognisedSentencesSetTheLastKind) {
+TEST_F(Gpparse, RecognisedSentencesSetTheLastKind)
+{
     EXPECT_EQ(gpparse_getLastSentenceKind(), NMEA_KIND_OTHER);
     const struct {
         std::string line;
@@ -212,7 +213,8 @@ TEST_F(Gpparse, RecognisedSentencesSetTheLastKind) {
     }
 }
 
-TEST_F(Gpparse, LinesAreAssembledFromTheLastDollarToAnyControlByte) {
+TEST_F(Gpparse, LinesAreAssembledFromTheLastDollarToAnyControlByte)
+{
     EXPECT_EQ(feed("garbage$GPGLL,junk" + kExampleRmc + "\n"), 1);
     EXPECT_EQ(feed(kExampleRmc + '\x00'), 1);
     EXPECT_EQ(feed(kExampleRmc + '\xb5'), 1); // any byte above 0x7E ends a line too
@@ -232,7 +234,8 @@ TEST_F(Gpparse, LinesAreAssembledFromTheLastDollarToAnyControlByte) {
     EXPECT_EQ(feed(kExampleRmc + "\r"), 1);
 }
 
-TEST_F(Gpparse, RmcFieldsBelowTheirMinimumLengthStayUnset) {
+TEST_F(Gpparse, RmcFieldsBelowTheirMinimumLengthStayUnset)
+{
     ASSERT_EQ(feedLine(sentence("GPRMC,12351,A,4807.1,N,01131.000,E,22,084.4,23030,,")), 1);
     EXPECT_EQ(gpparse_getTimeOfDay(), GPS_NONE);
     EXPECT_EQ(gpparse_getLatitude(), GPS_NONE);
@@ -243,23 +246,23 @@ TEST_F(Gpparse, RmcFieldsBelowTheirMinimumLengthStayUnset) {
     EXPECT_FALSE(gpparse_isFixValid()); // 'A' without a latitude is no fix
 }
 
-TEST_F(Gpparse, HemispheresNegate) {
-    ASSERT_EQ(
-        feedLine(sentence("GPRMC,095305.802,A,2712.6547,S,15303.1350,W,1.93,133.96,080407,,,A")),
-        1);
+TEST_F(Gpparse, HemispheresNegate)
+{
+    ASSERT_EQ(feedLine(sentence("GPRMC,095305.802,A,2712.6547,S,15303.1350,W,1.93,133.96,080407,,,A")), 1);
     EXPECT_EQ(gpparse_getLatitude(), -2721091);
     EXPECT_EQ(gpparse_getLongitude(), -15305225);
     EXPECT_EQ(gpparse_getTimeOfDay(), 35585802);
 }
 
-TEST_F(Gpparse, ReceiverThatLosesItsFixIsNoLongerValid) {
+TEST_F(Gpparse, ReceiverThatLosesItsFixIsNoLongerValid)
+{
     const struct {
         std::string lostFix;
         int32_t latitudeAfter;
     } cases[] = {
-        {sentence("GPRMC,,V,,,,,,,,,,N"), 4811730},                              // nothing usable
-        {sentence("GPRMC,123520,V,4807.040,N,01131.000,E,,,230306,,"), 4811733}, // status V
-        {sentence("GPRMC,123520,A,,,,,0.0,,230306,,"), GPS_NONE},                // no position
+        {sentence("GPRMC,,V,,,,,,,,,,N"), 4811730},                                 // nothing usable
+        {sentence("GPRMC,123520,V,4807.040,N,01131.000,E,,,230306,,"), 4811733},    // status V
+        {sentence("GPRMC,123520,A,,,,,0.0,,230306,,"), GPS_NONE},                   // no position
         {sentence("GPRMC,123520,A,36000.0000,N,01131.000,E,,,230306,,"), GPS_NONE}, // impossible
     };
     for (const auto &c : cases) {
@@ -277,40 +280,37 @@ TEST_F(Gpparse, ReceiverThatLosesItsFixIsNoLongerValid) {
     }
 }
 
-TEST_F(Gpparse, ImpossibleSpeedAndCourseAreRefused) {
-    ASSERT_EQ(feedLine(sentence("GPRMC,123519,A,4807.038,N,01131.000,E,99999.0,360.0,230306,,")),
-              1);
+TEST_F(Gpparse, ImpossibleSpeedAndCourseAreRefused)
+{
+    ASSERT_EQ(feedLine(sentence("GPRMC,123519,A,4807.038,N,01131.000,E,99999.0,360.0,230306,,")), 1);
     EXPECT_EQ(gpparse_getSpeedKnots(), GPS_NONE);
     EXPECT_EQ(gpparse_getCourse(), GPS_NONE);
     EXPECT_EQ(gpparse_getSpeedKmh(), 0);
-    ASSERT_EQ(feedLine(sentence("GPRMC,123519,A,4807.038,N,01131.000,E,1000.0,359.9999,230306,,")),
-              1);
+    ASSERT_EQ(feedLine(sentence("GPRMC,123519,A,4807.038,N,01131.000,E,1000.0,359.9999,230306,,")), 1);
     EXPECT_EQ(gpparse_getSpeedKnots(), 10000000);
     EXPECT_EQ(gpparse_getCourse(), 3599999);
     EXPECT_EQ(gpparse_getSpeedMph(), 1152);
 }
 
-TEST_F(Gpparse, GgaAndGsaRecords) {
-    ASSERT_EQ(feedLine(sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,-45.4,M,46.9,M,,")),
-              1);
+TEST_F(Gpparse, GgaAndGsaRecords)
+{
+    ASSERT_EQ(feedLine(sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,-45.4,M,46.9,M,,")), 1);
     EXPECT_EQ(gpparse_getAltitude(), -45);
     ASSERT_EQ(feedLine(sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1")), 1);
     EXPECT_EQ(gpparse_getFixMode(), 3);
     EXPECT_EQ(gpparse_getSatellitesUsed(), 5);
     const uint8_t used[] = {4, 5, 0, 9, 12, 0, 0, 24, 0, 0, 0, 0};
-    for (int slot = 0; slot < GPPARSE_SAT_SLOTS; ++slot)
-        EXPECT_EQ(gpparse_getUsedPrn(slot), used[slot]) << slot;
+    for (int slot = 0; slot < GPPARSE_SAT_SLOTS; ++slot) EXPECT_EQ(gpparse_getUsedPrn(slot), used[slot]) << slot;
     EXPECT_EQ(gpparse_getUsedPrn(12), 0);
     // a GSA without a fix type of 2 or 3 and nothing else leaves the published record
     ASSERT_EQ(feedLine(sentence("GPGSA,,1,,,,,,,,,,,,,,,")), 1);
     EXPECT_EQ(gpparse_getFixMode(), 3);
 }
 
-TEST_F(Gpparse, SatelliteSets) {
-    const std::string first =
-        sentence("GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00");
-    const std::string second =
-        sentence("GPGSV,3,2,11,14,25,170,00,16,57,208,39,18,67,296,40,19,40,246,00");
+TEST_F(Gpparse, SatelliteSets)
+{
+    const std::string first = sentence("GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00");
+    const std::string second = sentence("GPGSV,3,2,11,14,25,170,00,16,57,208,39,18,67,296,40,19,40,246,00");
     const std::string third = sentence("GPGSV,3,3,11,22,42,067,42,24,14,311,43,27,05,244,00,,,,");
 
     feedLine(first);
@@ -336,11 +336,10 @@ TEST_F(Gpparse, SatelliteSets) {
     EXPECT_EQ(gpparse_getSatPrn(4), 0);
 
     // sets of four messages, a missing count or a message beyond its set are not taken
-    for (const std::string &line :
-         {sentence("GPGSV,4,1,13,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07"),
-          sentence("GPGSV,,1,13,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07"),
-          sentence("GPGSV,2,3,13,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07"),
-          sentence("GPGSV,2,x,13,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07")}) {
+    for (const std::string &line : {sentence("GPGSV,4,1,13,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07"),
+                                    sentence("GPGSV,,1,13,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07"),
+                                    sentence("GPGSV,2,3,13,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07"),
+                                    sentence("GPGSV,2,x,13,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07")}) {
         EXPECT_EQ(feedLine(line), 1) << line;
         EXPECT_EQ(gpparse_getSatPrn(8), 22) << line;
         EXPECT_EQ(gpparse_getSatellitesInView(), 11) << line;
@@ -357,7 +356,8 @@ TEST_F(Gpparse, SatelliteSets) {
     EXPECT_EQ(gpparse_getGsvTrailer(), 1);
 }
 
-TEST_F(Gpparse, SourcesAndHeldValues) {
+TEST_F(Gpparse, SourcesAndHeldValues)
+{
     ASSERT_EQ(feedLine(kExampleRmc), 1);
     for (GpsSource held : {GPS_SOURCE_MANUAL, GPS_SOURCE_HELD}) {
         gpparse_setSource(held);
@@ -402,7 +402,8 @@ TEST_F(Gpparse, SourcesAndHeldValues) {
     EXPECT_TRUE(gpparse_isFixValid());
 }
 
-TEST_F(Gpparse, InitKeepsTheLineBeingReceived) {
+TEST_F(Gpparse, InitKeepsTheLineBeingReceived)
+{
     feed(kExampleRmc.substr(0, 20));
     gpparse_init();
     EXPECT_EQ(feed(kExampleRmc.substr(20) + "\r"), 1);
@@ -412,17 +413,20 @@ TEST_F(Gpparse, InitKeepsTheLineBeingReceived) {
 // Files on the simulated unit: the logs, the replay and the file-name provider.
 class GpparseFiles : public UnitFixture {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UnitFixture::SetUp();
         gpparse_reset();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         gpparse_reset(); // closes what a test left open
         UnitFixture::TearDown();
     }
 };
 
-TEST_F(GpparseFiles, LogsKeepAcceptedSentencesAndEveryRawByte) {
+TEST_F(GpparseFiles, LogsKeepAcceptedSentencesAndEveryRawByte)
+{
     ASSERT_TRUE(gpparse_openLog("a:\\gps.nmea"));
     EXPECT_TRUE(gpparse_isLogging());
     const std::string gll = sentence("GPGLL,4916.45,N,12311.12,W,225444,A");
@@ -436,7 +440,8 @@ TEST_F(GpparseFiles, LogsKeepAcceptedSentencesAndEveryRawByte) {
     EXPECT_EQ(gpparse_getStats().bad, 1u);
 }
 
-TEST_F(GpparseFiles, InitClosesTheNmeaLogButNotTheRawLog) {
+TEST_F(GpparseFiles, InitClosesTheNmeaLogButNotTheRawLog)
+{
     ASSERT_TRUE(gpparse_openLog("a:\\gps.nmea"));
     gpparse_init();
     EXPECT_FALSE(gpparse_isLogging());
@@ -446,11 +451,10 @@ TEST_F(GpparseFiles, InitClosesTheNmeaLogButNotTheRawLog) {
     EXPECT_EQ(readFile('a', "gps.nmea.raw"), kExampleRmc + "\r");
 }
 
-TEST_F(GpparseFiles, ReplayReplacesReceivedLinesUntilItsEnd) {
-    const std::string second =
-        sentence("GPRMC,123520,A,2712.6547,S,15303.1350,W,1.93,133.96,230306,,");
-    const std::string line80 =
-        sentence("GPGLL,4916.45,N,12311.12,W,225444,A," + std::string(40, '0'));
+TEST_F(GpparseFiles, ReplayReplacesReceivedLinesUntilItsEnd)
+{
+    const std::string second = sentence("GPRMC,123520,A,2712.6547,S,15303.1350,W,1.93,133.96,230306,,");
+    const std::string line80 = sentence("GPGLL,4916.45,N,12311.12,W,225444,A," + std::string(40, '0'));
     const std::string line81 = "$" + std::string(80, 'X');
     ASSERT_EQ(line80.size(), 80u);
     writeFile('b', "track.nmea", kExampleRmc + "\r\n" + line80 + "\n" + line81 + "\n" + second);
@@ -481,19 +485,22 @@ TEST_F(GpparseFiles, ReplayReplacesReceivedLinesUntilItsEnd) {
 }
 
 int g_providerCalls;
-int missingLog(int index, char *buffer) {
+int missingLog(int index, char *buffer)
+{
     ++g_providerCalls;
     if (index > 0) return 0;
     std::strcpy(buffer, "c:\\no\\such\\folder\\gps.log");
     return 1;
 }
-int presentReplay(int index, char *buffer) {
+int presentReplay(int index, char *buffer)
+{
     if (index > 0) return 0;
     std::strcpy(buffer, "b:\\replay.nmea");
     return 1;
 }
 
-TEST_F(GpparseFiles, InitGoesOnWithoutALogThatCannotBeOpened) {
+TEST_F(GpparseFiles, InitGoesOnWithoutALogThatCannotBeOpened)
+{
     writeFile('b', "replay.nmea", kExampleRmc + "\n");
     filename_addKind("log:", missingLog);
     filename_addKind("replay:", presentReplay);
@@ -508,7 +515,8 @@ TEST_F(GpparseFiles, InitGoesOnWithoutALogThatCannotBeOpened) {
     EXPECT_EQ(gpparse_getSource(), GPS_SOURCE_RECEIVER);
 }
 
-TEST_F(GpparseFiles, TimeOfAnInvalidSourceIsLogged) {
+TEST_F(GpparseFiles, TimeOfAnInvalidSourceIsLogged)
+{
     gpparse_setSource(9);
     EXPECT_EQ(gpparse_getTimeOfDay(), GPS_NONE);
     EXPECT_NE(host_debugOutput().find("invalid gps context"), std::string::npos);

@@ -15,7 +15,10 @@ void put16(std::vector<uint8_t> &b, size_t at, uint32_t v)
 }
 
 // Directory entry i: 4 + 20 i; offset at 0 (bit 31 = dynamic), size at 4.
-uint32_t chunkOffset(const mapgen::MapImage &m, int i) { return le32(m.chk, 4 + 20 * static_cast<size_t>(i)) & 0x7FFFFFFF; }
+uint32_t chunkOffset(const mapgen::MapImage &m, int i)
+{
+    return le32(m.chk, 4 + 20 * static_cast<size_t>(i)) & 0x7FFFFFFF;
+}
 uint32_t chunkSize(const mapgen::MapImage &m, int i) { return le32(m.chk, 4 + 20 * static_cast<size_t>(i) + 4); }
 
 // File offset of the level-0 road sector header (68 bytes, table chunk 96) whose data holds `at`.
@@ -34,7 +37,8 @@ TEST_F(FormatTest, RoadGlobalInfoHoldsTheNameAt28AndTheNumberRulesAt60)
     town.title = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234"; // 31 characters, the most there is room for
     for (int i = 0; i < 16; ++i) {
         mapgen::NumberRule r;
-        r.colours[0] = static_cast<uint8_t>(i), r.colours[1] = static_cast<uint8_t>(i + 1), r.colours[2] = static_cast<uint8_t>(i + 2);
+        r.colours[0] = static_cast<uint8_t>(i), r.colours[1] = static_cast<uint8_t>(i + 1),
+        r.colours[2] = static_cast<uint8_t>(i + 2);
         r.pattern = i == 0 ? "12345678" : std::string(1, static_cast<char>('A' + i));
         r.minLevel = static_cast<uint8_t>(i % 4);
         r.maxLevel = static_cast<uint8_t>(4 + i % 4);
@@ -90,7 +94,8 @@ TEST_F(FormatTest, NodeRecordReferencesAndPackedPositionFollowTheWorkedExamples)
         if (le16(image.file, at) != 0x0302) continue;
         size_t h = sectorHolding(image, at);
         // Its sector must have a long segment table: words 40 (long segments) and 44 (manoeuvres).
-        if (h != 0 && le32(image.file, h + 44) - le32(image.file, h + 40) >= 4) chosen = static_cast<int>(n), header = h;
+        if (h != 0 && le32(image.file, h + 44) - le32(image.file, h + 40) >= 4)
+            chosen = static_cast<int>(n), header = h;
     }
     ASSERT_GE(chosen, 0);
     const mapgen::Node &node = town.nodes[static_cast<size_t>(chosen)];

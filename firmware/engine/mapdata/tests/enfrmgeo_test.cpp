@@ -29,9 +29,9 @@ class FormatTest : public MapFixture {
         std::memcpy(p.slots, slots, sizeof slots);
         model.profiles = {p};
         model.formatAliases = {{"TESTLAND", 20}};
-        model.formatRows = {{20, 5, 0, 0, 0, "<", ">"},  {20, 11, 0, 0, 1, "X", "X"}, // element 11: skipped
-                            {20, 7, 0, 0, 1, "/", ""},                                 // the crossing road
-                            {20, 9, 0, 9, 1, "", ""},   {20, 9, 0, 0, 1, "[", "]"},   // level 9: skipped
+        model.formatRows = {{20, 5, 0, 0, 0, "<", ">"}, {20, 11, 0, 0, 1, "X", "X"}, // element 11: skipped
+                            {20, 7, 0, 0, 1, "/", ""},                               // the crossing road
+                            {20, 9, 0, 9, 1, "", ""},   {20, 9, 0, 0, 1, "[", "]"},  // level 9: skipped
                             {20, 9, 6, 6, 1, "", ""},   {21, 9, 5, 5, 1, "", ""}};
     }
 

@@ -15,7 +15,8 @@
 #include <set>
 #include <tuple>
 
-int engeo_clampHouseRange(int32_t *low, int32_t *high, int32_t first, int32_t last, int mixed, int32_t queryLow, int32_t queryHigh);
+int engeo_clampHouseRange(int32_t *low, int32_t *high, int32_t first, int32_t last, int mixed, int32_t queryLow,
+                          int32_t queryHigh);
 
 namespace {
 
@@ -25,7 +26,17 @@ std::string plain(const std::string &stored) { return mapgen::fromTextCode(store
 // Place names with accents, blanks and hyphens, equal names in several towns and maps.
 void renamePlaces(mapgen::RoadMap &m, int mapIndex)
 {
-    static const char *const kNames[] = {"\xC9" "COLE", "ECOLES", "SAINT-DENIS", "SAINT DENIS", "\xD0" "ALBY", "DALBY", "NORTH END", "\xD1" "OVA"};
+    static const char *const kNames[] = {"\xC9"
+                                         "COLE",
+                                         "ECOLES",
+                                         "SAINT-DENIS",
+                                         "SAINT DENIS",
+                                         "\xD0"
+                                         "ALBY",
+                                         "DALBY",
+                                         "NORTH END",
+                                         "\xD1"
+                                         "OVA"};
     for (size_t i = 1; i < m.places.size(); ++i) {
         m.places[i].names[0] = kNames[(i + static_cast<size_t>(mapIndex)) % 8];
         m.places[i].names[4] = mapIndex == 2 ? "TOWN A" : (i % 2 ? "TOWN A" : "TOWN B");
@@ -93,7 +104,11 @@ TEST_F(GeoTest, EqualPlaceNamesGetTheirTownsAndCapacityBounds)
     int n = engeo_searchPlaces(results, 30, key.c_str());
     std::set<std::string> names;
     for (int i = 0; i < n; ++i) names.insert(plain(results[i].name));
-    EXPECT_EQ(names, (std::set<std::string>{"\xC9" "COLE, TOWN A", "\xC9" "COLE, TOWN B", "ECOLES, TOWN A", "ECOLES, TOWN B"}));
+    EXPECT_EQ(names, (std::set<std::string>{"\xC9"
+                                            "COLE, TOWN A",
+                                            "\xC9"
+                                            "COLE, TOWN B",
+                                            "ECOLES, TOWN A", "ECOLES, TOWN B"}));
     EXPECT_EQ(engeo_searchPlaces(results, 0, key.c_str()), 0);
     EXPECT_EQ(engeo_searchPlaces(results, 1, key.c_str()), 1);
     std::string tooLong(72, coded("A")[0]);
@@ -135,7 +150,8 @@ int32_t modelDistance(const mapgen::RoadMap &m, const mapgen::Segment &s, const 
         if (ax == bx && ay == by) continue;
         if (heading >= 0) {
             int r = imath_atan2(int32_t(by - ay), int32_t(bx - ax));
-            bool forward = bits != 1 && angleGap(r, heading) <= 20, reverse = bits != 2 && angleGap((r + 128) & 255, heading) <= 20;
+            bool forward = bits != 1 && angleGap(r, heading) <= 20,
+                 reverse = bits != 2 && angleGap((r + 128) & 255, heading) <= 20;
             if (!forward && !reverse) continue;
         }
         int32_t qx, qy;
@@ -162,7 +178,8 @@ TEST_F(GeoTest, NearestRoadEqualsBruteForceNearestSegment)
             int32_t best = 0x10000000;
             for (const mapgen::RoadMap &m : models)
                 for (const mapgen::Segment &s : m.segments)
-                    if (m.nodes[static_cast<size_t>(s.end1)].level == 0) best = std::min(best, modelDistance(m, s, p, h));
+                    if (m.nodes[static_cast<size_t>(s.end1)].level == 0)
+                        best = std::min(best, modelDistance(m, s, p, h));
             return best;
         };
         int32_t best = brute(heading);
@@ -214,7 +231,7 @@ TEST_F(GeoTest, HouseNumberRangesAreClampedToParity)
         int hit;
         int32_t low, high;
     } cases[] = {
-        {1, 99, 0, 7, 7, 1, 7, 7},  {1, 99, 0, 70, 79, 1, 71, 79}, {2, 98, 0, 7, 7, 0, 0, 0},
+        {1, 99, 0, 7, 7, 1, 7, 7},     {1, 99, 0, 70, 79, 1, 71, 79}, {2, 98, 0, 7, 7, 0, 0, 0},
         {2, 98, 0, 70, 79, 1, 70, 78}, {99, 1, 0, 70, 79, 1, 71, 79}, {2, 98, 1, 7, 7, 1, 7, 7},
     };
     for (const auto &c : cases) {
@@ -310,12 +327,14 @@ TEST_F(GeoTest, CrossingsAndHouseNumbersLieOnTheModelsSegments)
         if (s.name1 != roadName) continue;
         for (int node : {s.end1, s.end2})
             for (int g : nodeSegments[node])
-                for (const std::string *n : {&m.segments[static_cast<size_t>(g)].name1, &m.segments[static_cast<size_t>(g)].name2})
+                for (const std::string *n :
+                     {&m.segments[static_cast<size_t>(g)].name1, &m.segments[static_cast<size_t>(g)].name2})
                     if (!n->empty() && n->rfind(roadName, 0) != 0) expectedCrossings.insert(*n);
         if (!s.hasHouseNumbers) continue;
         for (const mapgen::HouseSide &h : s.house)
             if (h.first != 0)
-                expectedNumbers.insert(std::to_string(std::min(h.first, h.last)) + " - " + std::to_string(std::max(h.first, h.last)));
+                expectedNumbers.insert(std::to_string(std::min(h.first, h.last)) + " - " +
+                                       std::to_string(std::max(h.first, h.last)));
     }
     ASSERT_FALSE(expectedCrossings.empty());
     std::set<std::string> crossings, numbers;
@@ -353,7 +372,8 @@ TEST_F(GeoTest, CrossingsAndHouseNumbersLieOnTheModelsSegments)
 }
 
 // One straight road with house numbers, in a village.
-mapgen::RoadMap numberedRoad(const std::string &file, const std::string &title, mapgen::HouseSide side0, mapgen::HouseSide side1)
+mapgen::RoadMap numberedRoad(const std::string &file, const std::string &title, mapgen::HouseSide side0,
+                             mapgen::HouseSide side1)
 {
     mapgen::RoadMap m;
     m.fileName = file;
@@ -381,11 +401,9 @@ TEST_F(GeoTest, HouseNumberKeysWalkTheDecades)
         const char *key;
         std::set<std::string> expected;
     } cases[] = {
-        {{1, 99, false}, {0, 0, false}, "7", {"7", "71 - 79"}},
-        {{2, 98, false}, {0, 0, false}, "7", {"70 - 78"}},
+        {{1, 99, false}, {0, 0, false}, "7", {"7", "71 - 79"}}, {{2, 98, false}, {0, 0, false}, "7", {"70 - 78"}},
         {{0, 99, false}, {2, 98, false}, "", {"2 - 98"}}, // a first number 0 offers nothing on its side
-        {{1, 99, false}, {2, 98, false}, "12A", {"12"}},
-        {{1, 99, true}, {0, 0, false}, "", {"1 - 99"}},
+        {{1, 99, false}, {2, 98, false}, "12A", {"12"}},        {{1, 99, true}, {0, 0, false}, "", {"1 - 99"}},
     };
     int i = 0;
     for (const auto &c : cases) {
@@ -521,11 +539,9 @@ TEST_F(GeoTest, CountryFiltersAndMapSelection)
         int mapsInCountry, mapsInPlace;
     } cases[] = {
         {"FRANCE-EST", "", 0, 1, 1}, // FR08 by its level-6 names, the other by its country table
-        {"FRANCE", "", 0, 1, 1},
-        {"FRA", "", 1, 2, 2},
+        {"FRANCE", "", 0, 1, 1},     {"FRA", "", 1, 2, 2},
         {"", "VILLAGE", 0, 2, 1}, // an exact place name drops the map without it
-        {"", "VILL", 0, 2, 0},
-        {"", "VILL", 1, 2, 1},
+        {"", "VILL", 0, 2, 0},       {"", "VILL", 1, 2, 1},
     };
     for (const auto &c : cases) {
         GeoSearchContext ctx{};
@@ -644,7 +660,8 @@ bool keyMatches(const std::string &name, const std::string &key, bool bytes)
     return name.rfind(k, 0) == 0 || name.rfind("#" + k, 0) == 0;
 }
 
-Expected oracle(const std::vector<mapgen::RoadMap> &models, const std::string &key, const Filters &f, bool roads, bool bytes = false)
+Expected oracle(const std::vector<mapgen::RoadMap> &models, const std::string &key, const Filters &f, bool roads,
+                bool bytes = false)
 {
     Expected out;
     for (size_t mi = 0; mi < models.size(); ++mi) {
@@ -652,14 +669,17 @@ Expected oracle(const std::vector<mapgen::RoadMap> &models, const std::string &k
         if (roads) {
             for (const mapgen::Segment &s : m.segments)
                 for (const std::string *n : {&s.name1, &s.name2})
-                    if (!n->empty() && keyMatches(*n, key, bytes) && passes(m.places[static_cast<size_t>(s.place)], f, true))
-                        out.insert({*n, static_cast<int>(mi), placeKey(m.places[static_cast<size_t>(s.place)], (*n)[0] == '#' ? 2 : 0, f)});
+                    if (!n->empty() && keyMatches(*n, key, bytes) &&
+                        passes(m.places[static_cast<size_t>(s.place)], f, true))
+                        out.insert({*n, static_cast<int>(mi),
+                                    placeKey(m.places[static_cast<size_t>(s.place)], (*n)[0] == '#' ? 2 : 0, f)});
             continue;
         }
         for (size_t e = 1; e < m.places.size(); ++e)
             for (int l = 0; l <= 4; ++l) {
                 const mapgen::Place &p = m.places[e];
-                if (!p.names[l].empty() && (bytes ? p.names[l].rfind(key, 0) == 0 : matches(p.names[l], key)) && passes(p, f, false))
+                if (!p.names[l].empty() && (bytes ? p.names[l].rfind(key, 0) == 0 : matches(p.names[l], key)) &&
+                    passes(p, f, false))
                     out.insert({p.names[l], -1, placeKey(p, 5, f)});
             }
     }
@@ -699,19 +719,25 @@ TEST_F(GeoTest, SearchesEqualBruteForceOverTheModel)
             GeoSearchContext c{};
             c.noArea = 1;
             c.prefixMatch = 1;
-            for (auto [field, value] : {std::pair{c.postalCode, &f.postal}, {c.region, &f.region}, {c.country, &f.country},
-                                        {c.city, &f.city}, {c.place, &f.place}, {c.level0Place, &f.level0}})
+            for (auto [field, value] : {std::pair{c.postalCode, &f.postal},
+                                        {c.region, &f.region},
+                                        {c.country, &f.country},
+                                        {c.city, &f.city},
+                                        {c.place, &f.place},
+                                        {c.level0Place, &f.level0}})
                 std::strcpy(field, coded(*value).c_str());
             engeo_setSearchContext(&c);
             for (bool roads : {false, true})
                 for (const std::string &key : keys) {
-                    SCOPED_TRACE(std::to_string(maps) + " maps, " + f.name + (roads ? ", roads '" : ", places '") + key + "'");
+                    SCOPED_TRACE(std::to_string(maps) + " maps, " + f.name + (roads ? ", roads '" : ", places '") +
+                                 key + "'");
                     Expected expected = oracle(models, key, f, roads);
                     std::set<std::string> expectedNames;
                     for (const auto &t : expected) expectedNames.insert(std::get<0>(t));
                     GeoResult results[30];
                     std::string k = coded(key);
-                    int n = roads ? engeo_searchRoads(results, 30, k.c_str()) : engeo_searchPlaces(results, 30, k.c_str());
+                    int n =
+                        roads ? engeo_searchRoads(results, 30, k.c_str()) : engeo_searchPlaces(results, 30, k.c_str());
                     std::set<std::string> names;
                     for (int i = 0; i < n; ++i) {
                         EXPECT_EQ(results[i].type, roads ? RESULT_ROAD : RESULT_PLACE);
@@ -719,7 +745,9 @@ TEST_F(GeoTest, SearchesEqualBruteForceOverTheModel)
                         // Every qualifier is a place (or the postal code) of the result.
                         GeoAddress address;
                         ASSERT_EQ(engeo_getResultAddress(&address, &results[i]), 1);
-                        if (results[i].postalCodeIndex) road_getPostalCode(address.lines[8], engeo_resultMap(&results[i]), results[i].postalCodeIndex);
+                        if (results[i].postalCodeIndex)
+                            road_getPostalCode(address.lines[8], engeo_resultMap(&results[i]),
+                                               results[i].postalCodeIndex);
                         std::string name = results[i].name;
                         for (size_t at = name.find(", "); at != std::string::npos; at = name.find(", ", at + 2)) {
                             std::string part = name.substr(at + 2, name.find(", ", at + 2) - at - 2);
@@ -737,7 +765,9 @@ TEST_F(GeoTest, SearchesEqualBruteForceOverTheModel)
                         for (const std::string &name : names) EXPECT_TRUE(expectedNames.count(name)) << name;
                     }
                     int counted = std::min<int>(5, static_cast<int>(oracle(models, key, f, roads, true).size()));
-                    EXPECT_EQ(roads ? engeo_countRoads(results, 5, k.c_str()) : engeo_countPlaces(results, 5, k.c_str()), counted);
+                    EXPECT_EQ(roads ? engeo_countRoads(results, 5, k.c_str())
+                                    : engeo_countPlaces(results, 5, k.c_str()),
+                              counted);
                 }
         }
         EXPECT_GT(total, 500);
@@ -751,7 +781,8 @@ TEST_F(GeoTest, OverlongKeysFindNothing)
     addTown(0, 1000000, 5000000);
     start();
     GeoResult r[4];
-    std::string fits = coded(std::string(71, 'M')), over = coded(std::string(72, 'M')), far = coded(std::string(300, 'M'));
+    std::string fits = coded(std::string(71, 'M')), over = coded(std::string(72, 'M')),
+                far = coded(std::string(300, 'M'));
     for (const std::string *key : {&over, &far}) {
         EXPECT_EQ(engeo_searchPlaces(r, 4, key->c_str()), 0);
         EXPECT_EQ(engeo_searchRoads(r, 4, key->c_str()), 0);
@@ -787,9 +818,7 @@ TEST_F(GeoTest, AreaSearchListsRoadsOutsideTheContextLast)
         bool inTownB = false;
         for (int l = 0; l <= 4; ++l) inTownB = inTownB || p.names[l].rfind("TOWN B", 0) == 0;
         EXPECT_EQ(r[i].outsideContext, inTownB ? 0 : 1) << plain(r[i].name);
-        if (i > 0) {
-            EXPECT_GE(r[i].outsideContext, r[i - 1].outsideContext) << "inside the context first";
-        }
+        if (i > 0) { EXPECT_GE(r[i].outsideContext, r[i - 1].outsideContext) << "inside the context first"; }
         inside += r[i].outsideContext == 0;
     }
     EXPECT_GT(inside, 0);

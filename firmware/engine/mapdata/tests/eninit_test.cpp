@@ -1,3 +1,5 @@
+// Tests of the map engine's start: a cache failure stops it without a new generation, each start
+// makes the next generation, generations wrap their low bits past zero, and the build string.
 // Engine start: module order stops at the first failure, generations, the loaded-map tables.
 #include "mapfixture.h"
 
@@ -59,6 +61,9 @@ TEST_F(EngineTest, GenerationsWrapTheirLowBitsPastZero)
     EXPECT_EQ(eninit_isCurrentGeneration(0), 0); // the preferred-result mark is never current
 }
 
-TEST(EngineVersion, BuildString) { EXPECT_STREQ(gevers_getEngineVersion(), "Q-lane-PELK-v1_17_0005 2006/01/12-12:46:29"); }
+TEST(EngineVersion, BuildString)
+{
+    EXPECT_STREQ(gevers_getEngineVersion(), "Q-lane-PELK-v1_17_0005 2006/01/12-12:46:29");
+}
 
 } // namespace

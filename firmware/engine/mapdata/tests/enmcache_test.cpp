@@ -99,7 +99,7 @@ TEST_F(CacheTest, CompactionJoinsGapsAcrossFloatingBlocksOnly)
     mapcache_compact(0);
     mapcache_getStats(&s);
     EXPECT_EQ(s.freeBlocks, gapsBefore - 1); // the first two gaps joined; locked 4 and 6 keep the others apart
-    EXPECT_LT(map[2].address, before2);        // chunk 2 slid down and knows its new place
+    EXPECT_LT(map[2].address, before2);      // chunk 2 slid down and knows its new place
     EXPECT_TRUE(chunkIntact(map, 2, true));
     EXPECT_EQ(mapcache_check(), 1);
 }
@@ -200,9 +200,7 @@ TEST_F(CacheTest, RandomLockUnlockAllocateAndFreeKeepEveryChunkIntact)
                 ++locks[k];
             }
         } else if (op < 8) {
-            if (locks[k] > 0) {
-                EXPECT_EQ(mapfile_unlockChunk(map, k), --locks[k]);
-            }
+            if (locks[k] > 0) { EXPECT_EQ(mapfile_unlockChunk(map, k), --locks[k]); }
         } else if (op == 8) {
             uint32_t size = std::uniform_int_distribution<uint32_t>(1, 300000)(rng);
             if (void *b = mapcache_malloc(size)) {
@@ -219,16 +217,13 @@ TEST_F(CacheTest, RandomLockUnlockAllocateAndFreeKeepEveryChunkIntact)
         ASSERT_EQ(mapcache_check(), 1) << "step " << step;
         bool all = step % 250 == 0;
         for (uint32_t c = 1; c <= sizes.size(); ++c) {
-            if (locks[c] > 0) {
-                ASSERT_NE(map[c].address, 0u) << "locked chunk " << c << " lost at step " << step;
-            }
-            if (map[c].address != 0) {
-                ASSERT_TRUE(chunkIntact(map, c, all)) << "chunk " << c << " step " << step;
-            }
+            if (locks[c] > 0) { ASSERT_NE(map[c].address, 0u) << "locked chunk " << c << " lost at step " << step; }
+            if (map[c].address != 0) { ASSERT_TRUE(chunkIntact(map, c, all)) << "chunk " << c << " step " << step; }
         }
         for (auto &[block, what] : routing) {
             const uint8_t *p = static_cast<const uint8_t *>(block);
-            ASSERT_TRUE(p[0] == what.second && p[what.first - 1] == what.second) << "routing block moved at step " << step;
+            ASSERT_TRUE(p[0] == what.second && p[what.first - 1] == what.second)
+                << "routing block moved at step " << step;
         }
     }
     mapcache_getStats(&s);
@@ -295,7 +290,9 @@ TEST_F(CacheTest, SectorWordsFollowTheirDataThroughMovesAndEvictions)
                 ASSERT_EQ(conversion, map[chunk].address - os_readU32(h + FMT_RS_START));
                 ASSERT_EQ(os_readU32(h + FMT_RS_LONG_NODES), longNodes + conversion);
                 ASSERT_EQ(svm_dataAt(h, os_readU32(h + FMT_RS_START)), mapcache_pointerAt(map[chunk].address));
-                ASSERT_EQ(std::memcmp(mapcache_pointerAt(map[chunk].address), file.data() + mapgen::get32(file, at), map[chunk].size), 0);
+                ASSERT_EQ(std::memcmp(mapcache_pointerAt(map[chunk].address), file.data() + mapgen::get32(file, at),
+                                      map[chunk].size),
+                          0);
             } else {
                 ASSERT_EQ(os_readU32(h + FMT_RS_LONG_NODES), longNodes);
             }
@@ -327,7 +324,9 @@ TEST_F(CacheTest, SectorWordsFollowTheirDataThroughMovesAndEvictions)
     ASSERT_NE(map[chunk].address, 0u);
     EXPECT_LT(map[chunk].address, before);
     EXPECT_EQ(os_readU32(h[1] + FMT_RS_CONVERSION), map[chunk].address - os_readU32(h[1] + FMT_RS_START));
-    EXPECT_EQ(std::memcmp(mapcache_pointerAt(map[chunk].address), file.data() + mapgen::get32(file, tracked[1]), map[chunk].size), 0);
+    EXPECT_EQ(std::memcmp(mapcache_pointerAt(map[chunk].address), file.data() + mapgen::get32(file, tracked[1]),
+                          map[chunk].size),
+              0);
 }
 
 } // namespace

@@ -79,9 +79,9 @@ TEST_F(LoadTest, DetailedMapsWinOverBasemapsOfTheirArea)
         int detailed, base, conflicts;
     } cases[] = {
         {{"ABCDR1.MAP", "ABCDRB.MAP"}, false, 1, 0, 1},
-        {{"ABCDR1.MAP", "ABCDRB.MAP"}, true, 0, 1, 0},   // the basemap loads when the detailed map is refused
-        {{"abcdr1.map", "WXYZRB.MAP"}, false, 1, 1, 0},  // upper-cased and accepted
-        {{"ABCR1.MAP", "ABCDRB.MAP"}, false, 1, 1, 0},   // a 5-character base name loads as detailed
+        {{"ABCDR1.MAP", "ABCDRB.MAP"}, true, 0, 1, 0},  // the basemap loads when the detailed map is refused
+        {{"abcdr1.map", "WXYZRB.MAP"}, false, 1, 1, 0}, // upper-cased and accepted
+        {{"ABCR1.MAP", "ABCDRB.MAP"}, false, 1, 1, 0},  // a 5-character base name loads as detailed
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.names[0]);

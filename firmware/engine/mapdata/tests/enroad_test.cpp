@@ -76,7 +76,8 @@ class RoadTest : public MapFixture {
             }
             // The name table of the segment's super sector gives its place.
             int32_t n1 = -1, n2 = -1;
-            EXPECT_EQ(road_getSegmentNameIndexes(&n1, &n2, sector, address), ms.name1.empty() && ms.name2.empty() ? 0 : 1);
+            EXPECT_EQ(road_getSegmentNameIndexes(&n1, &n2, sector, address),
+                      ms.name1.empty() && ms.name2.empty() ? 0 : 1);
             if (n1 >= 0) {
                 uint8_t *super = svm_getSector(os_readU32(sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
                 ASSERT_NE(super, nullptr);
@@ -99,7 +100,8 @@ class RoadTest : public MapFixture {
             char text[ROAD_NAME_SIZE];
             for (int level = 0; level < 7; ++level) {
                 road_getPlaceName(text, map, os_readU16(entry + 2 * level));
-                EXPECT_EQ(mapgen::fromTextCode(text, m.encoding), m.places[k].names[level]) << "place " << k << " level " << level;
+                EXPECT_EQ(mapgen::fromTextCode(text, m.encoding), m.places[k].names[level])
+                    << "place " << k << " level " << level;
             }
             road_getPostalCode(text, map, os_readU16(entry + 14));
             EXPECT_EQ(mapgen::fromTextCode(text, m.encoding), m.places[k].postal);
@@ -155,7 +157,8 @@ TEST_F(RoadTest, ManoeuvresDecodeToTheirSegments)
     roadfile_unlockSector(sector);
     EXPECT_EQ(m.head >> 4, mv.kind);
     ASSERT_EQ(m.head & 0xF, static_cast<int>(mv.segments.size()));
-    for (size_t i = 0; i < mv.segments.size(); ++i) EXPECT_EQ(m.segments[i], w.segmentOffset[static_cast<size_t>(mv.segments[i])]);
+    for (size_t i = 0; i < mv.segments.size(); ++i)
+        EXPECT_EQ(m.segments[i], w.segmentOffset[static_cast<size_t>(mv.segments[i])]);
 }
 
 TEST_F(RoadTest, GlueNodesJoinTwoMapsAndFarOnesAreRefused)
@@ -219,10 +222,10 @@ TEST_F(RoadTest, HouseNumberCodingsDecodeAsWritten)
         bool relative;
         bool houses;
     } cases[] = {
-        {{1, 9, false}, false, true},     {{2, 10, false}, false, true}, {{1, 10, true}, false, true},
-        {{15, 15, false}, false, true},   {{300, 2, false}, false, true}, {{100000, 100040, false}, false, true},
-        {{11, 31, false}, true, true},    {{41, 35, false}, true, true}, {{0, 0, false}, false, false},
-        {{7, 7, false}, true, true},      {{7, 9, false}, true, true},   {{0, 0, false}, false, true},
+        {{1, 9, false}, false, true},   {{2, 10, false}, false, true},  {{1, 10, true}, false, true},
+        {{15, 15, false}, false, true}, {{300, 2, false}, false, true}, {{100000, 100040, false}, false, true},
+        {{11, 31, false}, true, true},  {{41, 35, false}, true, true},  {{0, 0, false}, false, false},
+        {{7, 7, false}, true, true},    {{7, 9, false}, true, true},    {{0, 0, false}, false, true},
     };
     mapgen::RoadMap m;
     m.fileName = "HOUSR1.MAP";
@@ -335,7 +338,8 @@ TEST_F(RoadTest, OverlongNamesAreCutAndIndexesPastTheStoreAreEmpty)
     uint32_t offs = mapgen::get32(w.image.chk, 4 + FMT_RC_ROAD_OFFS * 20) & 0x7FFFFFFF;
     uint32_t start = w.image.file[offs] | w.image.file[offs + 1] << 8 | w.image.file[offs + 2] << 16;
     uint32_t end = start + 80;
-    for (int b = 0; b < 3; ++b) w.image.file[offs + 3 + static_cast<uint32_t>(b)] = static_cast<uint8_t>(end >> (8 * b));
+    for (int b = 0; b < 3; ++b)
+        w.image.file[offs + 3 + static_cast<uint32_t>(b)] = static_cast<uint8_t>(end >> (8 * b));
     addMap(m.fileName, w.image);
     ASSERT_EQ(startEngine(), 1);
     MapHandle map = englobal_getRoadMaps()[0];
@@ -405,8 +409,10 @@ TEST_F(RoadTest, SegmentLengthsAreMetresAlongTheShape)
         bool bend; // through a shape point at (x, y + dy), then east by dx
         double metres;
     } cases[] = {
-        {1000000, 4500000, 0, 1000, false, 1111.32}, {1000000, 0, 1000, 0, false, 1113.20},
-        {1000000, 6000000, 1000, 0, false, 558.00},  {1000000, 4500000, 1000, 1000, true, 1111.32 + 788.47},
+        {1000000, 4500000, 0, 1000, false, 1111.32},
+        {1000000, 0, 1000, 0, false, 1113.20},
+        {1000000, 6000000, 1000, 0, false, 558.00},
+        {1000000, 4500000, 1000, 1000, true, 1111.32 + 788.47},
     };
     mapgen::RoadMap m;
     m.fileName = "LENGR1.MAP";
@@ -467,7 +473,8 @@ TEST_F(RoadTest, AbsentNamesArePositionMinusOneInEveryDecoder)
         EXPECT_EQ(other.attributes, attributes);
         roadfile_unlockSector(sector);
         int32_t n1 = 0, n2 = 0;
-        EXPECT_EQ(road_getSegmentNameIndexes(&n1, &n2, sector, address), expect[i].name1 >= 0 || expect[i].name2 >= 0 ? 1 : 0);
+        EXPECT_EQ(road_getSegmentNameIndexes(&n1, &n2, sector, address),
+                  expect[i].name1 >= 0 || expect[i].name2 >= 0 ? 1 : 0);
         EXPECT_EQ(n1, expect[i].name1);
         EXPECT_EQ(n2, expect[i].name2);
     }

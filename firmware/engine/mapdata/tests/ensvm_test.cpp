@@ -26,7 +26,8 @@ class SectorTest : public MapFixture {
         os_init();
         EXPECT_EQ(eninit_initMapEngine(), 1);
         MapHandle map = mapfile_open(("b:\\korvex\\polys\\" + name).c_str());
-        if (map == nullptr || mapfile_lockChunk(map, 0) != 1 || mapfile_placeMap(map, 0, "mapEnd - mapStart") == 0) return nullptr;
+        if (map == nullptr || mapfile_lockChunk(map, 0) != 1 || mapfile_placeMap(map, 0, "mapEnd - mapStart") == 0)
+            return nullptr;
         englobal_getPolyMaps()[0] = map;
         englobal_setPolyMapCount(1);
         return map;
@@ -98,7 +99,8 @@ TEST_F(SectorTest, FullSlotsRecycleTheLeastRecentlyUsedUnlockedSector)
     loadSectorGrid(101, 100); // 10100 sectors for 10000 slots
     uint8_t *locked = svm_getSector(written.sectorHeaderOffset[0], SECTOR_ROAD);
     svm_lockSector(locked);
-    for (int i = 1; i < written.sectorCount; ++i) ASSERT_NE(svm_getSector(written.sectorHeaderOffset[static_cast<size_t>(i)], SECTOR_ROAD), nullptr);
+    for (int i = 1; i < written.sectorCount; ++i)
+        ASSERT_NE(svm_getSector(written.sectorHeaderOffset[static_cast<size_t>(i)], SECTOR_ROAD), nullptr);
     SvmStats s;
     svm_getStats(&s);
     EXPECT_EQ(s.used, static_cast<uint32_t>(SVM_SLOTS));
@@ -166,7 +168,8 @@ TEST_F(SectorTest, HeadersWhoseDataRangeDisagreesWithTheirChunkAreRefused)
     uint32_t at = written.sectorHeaderOffset[0];
     mapgen::set32(written.image.file, at + FMT_RS_END, mapgen::get32(written.image.file, at + FMT_RS_END) + 64);
     uint32_t super = written.sectorHeaderOffset[static_cast<size_t>(written.sectorCount)];
-    mapgen::set32(written.image.file, super + FMT_RSS_DATA, mapgen::get32(written.image.file, super + FMT_RSS_DATA) + 4);
+    mapgen::set32(written.image.file, super + FMT_RSS_DATA,
+                  mapgen::get32(written.image.file, super + FMT_RSS_DATA) + 4);
     addMap(town.fileName, written.image);
     ASSERT_EQ(startEngine(), 1);
     EXPECT_EQ(svm_getSector(at, SECTOR_ROAD), nullptr);
@@ -243,8 +246,8 @@ TEST_F(SectorTest, PolySectorsAdjustTheirSecondWordAndFollowTheirData)
 // at 40 and (repeat, run, skip) triples from 41).
 TEST_F(SectorTest, VersionNinePolyRecordsAreConvertedWhenRead)
 {
-    auto sector = [](std::vector<uint8_t> &out, int32_t y, int32_t x, uint32_t sideWord, uint16_t index, uint8_t shift, uint8_t cls,
-                     uint16_t count) {
+    auto sector = [](std::vector<uint8_t> &out, int32_t y, int32_t x, uint32_t sideWord, uint16_t index, uint8_t shift,
+                     uint8_t cls, uint16_t count) {
         std::vector<uint8_t> r(36, 0xEE); // bytes 0-7 and 26-35 are not read
         mapgen::set32(r, 8, static_cast<uint32_t>(y));
         mapgen::set32(r, 12, static_cast<uint32_t>(x));
@@ -314,7 +317,8 @@ TEST_F(SectorTest, VersionNinePolyRecordsAreConvertedWhenRead)
         EXPECT_EQ(os_readU16(upper + 8), 0x1000u >> 4);
         EXPECT_EQ(os_readU16(upper + 16), 0u);
         EXPECT_EQ(os_readU16(upper + 18), 2u);
-        EXPECT_EQ(std::vector<uint8_t>(upper + 20, upper + 28), std::vector<uint8_t>(expected[u].rows, expected[u].rows + 8));
+        EXPECT_EQ(std::vector<uint8_t>(upper + 20, upper + 28),
+                  std::vector<uint8_t>(expected[u].rows, expected[u].rows + 8));
         EXPECT_EQ(os_readU32(upper + 28), mapcache_offsetOf(map));
     }
     // The handlers find the records by index with the version-9 sizes.

@@ -19,7 +19,8 @@ using TurnCosts = UnitFixture;
 
 uint32_t attributes(int form, int roadClass, uint32_t flags = 0)
 {
-    return static_cast<uint32_t>(form) << FMT_SEG_FORM_SHIFT | static_cast<uint32_t>(roadClass) << FMT_SEG_CLASS_SHIFT | flags;
+    return static_cast<uint32_t>(form) << FMT_SEG_FORM_SHIFT | static_cast<uint32_t>(roadClass) << FMT_SEG_CLASS_SHIFT |
+           flags;
 }
 
 RouteOptions options(std::initializer_list<std::pair<int, uint8_t>> changes)
@@ -46,7 +47,8 @@ TEST_F(TravelCosts, SegmentFactorsFromTheOptions)
         {"one-way class 5 is not slowed", options({}), attributes(0, 5, 2), 256},
         {"roundabout", options({}), attributes(0, 5, FMT_SEG_ROUNDABOUT), 465},
         {"slip road costed as a roundabout", options({}), attributes(0, 5, FMT_SEG_SLIP_ROAD), 465},
-        {"roundabout one-way class 2: roundabout only", options({}), attributes(0, 2, FMT_SEG_ROUNDABOUT | 1), 12800 / 80 * 465 / 256},
+        {"roundabout one-way class 2: roundabout only", options({}), attributes(0, 2, FMT_SEG_ROUNDABOUT | 1),
+         12800 / 80 * 465 / 256},
         {"built-up at full avoidance", options({{3, 255}}), attributes(0, 5, FMT_SEG_BUILT_UP), 1021},
         {"built-up without avoidance", options({}), attributes(0, 5, FMT_SEG_BUILT_UP), 256},
         {"unsealed at byte 2 = 0", options({}), attributes(1, 5), 12800 / 15},
@@ -85,7 +87,8 @@ TEST_F(TravelCosts, EstimateIsTheSameNorthAndSouthAndAcrossTheEquator)
         int32_t y;
         int32_t dx, dy;
     };
-    const Case cases[] = {{5000000, 1000, 0}, {5000000, 3000, 4000}, {8000000, 300000, 10}, {100, 20000, -200}, {0, 1000000, 1000000}};
+    const Case cases[] = {
+        {5000000, 1000, 0}, {5000000, 3000, 4000}, {8000000, 300000, 10}, {100, 20000, -200}, {0, 1000000, 1000000}};
     for (const Case &c : cases) {
         uint32_t north = rtexpansion_heuristicDistance({1000000, c.y}, {1000000 + c.dx, c.y + c.dy});
         uint32_t south = rtexpansion_heuristicDistance({-1000000, -c.y}, {-1000000 - c.dx, -c.y - c.dy});
@@ -107,10 +110,11 @@ TEST_F(TurnCosts, TurnTypesOfHeadingVectors)
         int type;
     };
     const Case cases[] = {
-        {{0, 100}, TURN_NONE},         {{100, 0}, TURN_DEAD_RIGHT},   {{-100, 0}, TURN_DEAD_LEFT},  {{0, -100}, TURN_UTURN},
-        {{30, 100}, TURN_SLIGHTRIGHT}, {{-30, 100}, TURN_SLIGHTLEFT}, {{100, 30}, TURN_RIGHT},     {{100, 5}, TURN_DEAD_RIGHT},
-        {{100, -10}, TURN_DEAD_RIGHT}, {{100, -30}, TURN_RIGHT},      {{100, -60}, TURN_SHARPRIGHT}, {{-100, -60}, TURN_SHARPLEFT},
-        {{10, -100}, TURN_UTURN},      {{10, 100}, TURN_NONE},        {{0, 0}, TURN_NONE},
+        {{0, 100}, TURN_NONE},    {{100, 0}, TURN_DEAD_RIGHT},   {{-100, 0}, TURN_DEAD_LEFT},
+        {{0, -100}, TURN_UTURN},  {{30, 100}, TURN_SLIGHTRIGHT}, {{-30, 100}, TURN_SLIGHTLEFT},
+        {{100, 30}, TURN_RIGHT},  {{100, 5}, TURN_DEAD_RIGHT},   {{100, -10}, TURN_DEAD_RIGHT},
+        {{100, -30}, TURN_RIGHT}, {{100, -60}, TURN_SHARPRIGHT}, {{-100, -60}, TURN_SHARPLEFT},
+        {{10, -100}, TURN_UTURN}, {{10, 100}, TURN_NONE},        {{0, 0}, TURN_NONE},
     };
     for (const Case &c : cases)
         EXPECT_EQ(rtturncosts_getTurnType(arrivedNorth, c.out), c.type) << c.out.x << "," << c.out.y;

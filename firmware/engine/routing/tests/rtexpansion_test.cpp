@@ -118,14 +118,15 @@ TEST_F(ExpansionTest, SpeedWeightNearTheVehicle)
         uint32_t atStart, overStub, overLongSegment;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0, 0},       {3, 0, 0, 0, 0, 0},       {20, 0, 0, 240, 240, 0},
-        {30, 0, 0, 256, 256, 0}, {30, 1, 0, 0, 0, 0},     {30, 0, 151, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0},      {3, 0, 0, 0, 0, 0},  {20, 0, 0, 240, 240, 0},
+        {30, 0, 0, 256, 256, 0}, {30, 1, 0, 0, 0, 0}, {30, 0, 151, 0, 0, 0},
     };
     for (const Case &c : cases) {
         state.speed = c.speed;
         state.side = c.side;
         state.searchNodesUsed = c.used;
-        EXPECT_EQ(rtexpansion_speedWeightAt(&state, start), c.atStart) << c.speed << "/" << int(c.side) << "/" << c.used;
+        EXPECT_EQ(rtexpansion_speedWeightAt(&state, start), c.atStart)
+            << c.speed << "/" << int(c.side) << "/" << c.used;
         EXPECT_EQ(rtexpansion_speedWeightAt(&state, near), c.overStub) << c.speed;
         EXPECT_EQ(rtexpansion_speedWeightAt(&state, far), c.overLongSegment) << c.speed;
     }

@@ -38,7 +38,8 @@ class PathTest : public RouteMapFixture {
 TEST_F(PathTest, EntryNodesPastLoopsAndShapesInTravelOrder)
 {
     m.places.push_back({});
-    int x = m.addNode(X0, Y0), p = m.addNode(X0 + 500, Y0), q = m.addNode(X0 + 1000, Y0), y = m.addNode(X0 + 500, Y0 - 500);
+    int x = m.addNode(X0, Y0), p = m.addNode(X0 + 500, Y0), q = m.addNode(X0 + 1000, Y0),
+        y = m.addNode(X0 + 500, Y0 - 500);
     m.addSegment(x, p, 5);
     m.addSegment(p, q, 5);
     m.addSegment(q, p, 5);
@@ -133,12 +134,13 @@ TEST(PathIndex, OccurrencesFromAnIndex)
             int more;
         };
         const Case cases[] = {
-            {7 + high, 0, 4, 1}, {7 + high, 4, 4, 1}, {7 + high, 5, 9, 0}, {7 + high, 9, 9, 0}, {7 + high, 10, -1, 0},
-            {0xF0000000u + high, 0, 8, 0}, {4 + high, 0, -1, 0}, {10 + high, 3, 10, 0},
+            {7 + high, 0, 4, 1},   {7 + high, 4, 4, 1},           {7 + high, 5, 9, 0},  {7 + high, 9, 9, 0},
+            {7 + high, 10, -1, 0}, {0xF0000000u + high, 0, 8, 0}, {4 + high, 0, -1, 0}, {10 + high, 3, 10, 0},
         };
         for (const Case &c : cases) {
             int more = -1;
-            EXPECT_EQ(path_findSegmentIndex(&t.path, c.id, c.from, &more), c.at) << std::hex << c.id << " from " << std::dec << c.from;
+            EXPECT_EQ(path_findSegmentIndex(&t.path, c.id, c.from, &more), c.at)
+                << std::hex << c.id << " from " << std::dec << c.from;
             EXPECT_EQ(more, c.more) << std::hex << c.id << " from " << std::dec << c.from;
         }
         EXPECT_EQ(path_findSegmentIndex(&t.path, 7 + high, 0, nullptr), 4);

@@ -42,8 +42,9 @@ TEST(PemQueue, HoldsFifteenAndWraps)
     EXPECT_EQ(rtmanoeuvrestore_getCount(&q), 0u);
     uint32_t v = 77;
     RoadManoeuvre r;
-    EXPECT_EQ(rtmanoeuvrestore_getFrontNode(&q, &v) + rtmanoeuvrestore_takeFrontSide(&q, &v) + rtmanoeuvrestore_getFrontMandatory(&q, &v) +
-                  rtmanoeuvrestore_getFrontRecord(&q, &r) + rtmanoeuvrestore_getFrontSegment(&q, &v) + rtmanoeuvrestore_getFrontIndex(&q, &v),
+    EXPECT_EQ(rtmanoeuvrestore_getFrontNode(&q, &v) + rtmanoeuvrestore_takeFrontSide(&q, &v) +
+                  rtmanoeuvrestore_getFrontMandatory(&q, &v) + rtmanoeuvrestore_getFrontRecord(&q, &r) +
+                  rtmanoeuvrestore_getFrontSegment(&q, &v) + rtmanoeuvrestore_getFrontIndex(&q, &v),
               0);
     EXPECT_EQ(v, 77u);
     // An index beyond the record has no segment.

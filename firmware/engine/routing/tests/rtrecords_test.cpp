@@ -143,8 +143,8 @@ TEST_F(ItineraryTest, InsertAndDeleteKeepTheCurrentDestination)
         uint32_t current;
     };
     const Case cases[] = {
-        {true, 0, 1, 3}, {true, 1, 1, 3}, {true, 2, 1, 3}, {true, 3, 1, 2}, {true, 4, 1, 2}, {true, 5, 0, 2},
-        {false, 0, 1, 1}, {false, 2, 1, 1}, {false, 3, 1, 2}, {false, 4, 0, 2},
+        {true, 0, 1, 3}, {true, 1, 1, 3},  {true, 2, 1, 3},  {true, 3, 1, 2},  {true, 4, 1, 2},
+        {true, 5, 0, 2}, {false, 0, 1, 1}, {false, 2, 1, 1}, {false, 3, 1, 2}, {false, 4, 0, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.insert ? "insert at " : "delete at ") + std::to_string(c.index));
@@ -265,7 +265,8 @@ TEST_F(JourneyTest, StoredLegsOwnTheirSegmentsAndIndex)
         EXPECT_EQ(p.cost, want[n].id * 10);
         EXPECT_EQ(p.status, RTSTATUS_DONE);
         EXPECT_EQ(std::vector<uint32_t>(p.segments->items, p.segments->items + p.segments->count), want[n].segments);
-        EXPECT_EQ(std::vector<uint32_t>(p.sortedIndex->items, p.sortedIndex->items + p.sortedIndex->count), want[n].index);
+        EXPECT_EQ(std::vector<uint32_t>(p.sortedIndex->items, p.sortedIndex->items + p.sortedIndex->count),
+                  want[n].index);
     }
     EXPECT_EQ(a.at(RTSEGMENTLIST_FREE), 4u);
     EXPECT_EQ(b.at(RTSEGMENTLIST_FREE), 4u);

@@ -17,7 +17,8 @@ class RoadSegmentTest : public RouteMapFixture {
     void build()
     {
         m.places.push_back({});
-        int a = m.addNode(x0, y0), b = m.addNode(x0 + 1000, y0), c = m.addNode(x0 + 2000, y0), d = m.addNode(x0 + 1000, y0 + 800);
+        int a = m.addNode(x0, y0), b = m.addNode(x0 + 1000, y0), c = m.addNode(x0 + 2000, y0),
+            d = m.addNode(x0 + 1000, y0 + 800);
         bent = m.addSegment(a, b, 5, "BENT");
         m.segments[static_cast<size_t>(bent)].shape = {{x0 + 300, y0 + 300}, {x0 + 700, y0 + 300}};
         straight = m.addSegment(b, c, 5, "STRAIGHT");
@@ -40,7 +41,8 @@ TEST_F(RoadSegmentTest, ShapesInEitherDirection)
     ASSERT_EQ(road_getSegment(&s, seg(bent)), 1);
     SegmentShape shape;
     ASSERT_EQ(rtroadsegment_getShape(&s, 0, &shape), 1);
-    std::vector<std::pair<int32_t, int32_t>> forward = {{x0, y0}, {x0 + 300, y0 + 300}, {x0 + 700, y0 + 300}, {x0 + 1000, y0}};
+    std::vector<std::pair<int32_t, int32_t>> forward = {
+        {x0, y0}, {x0 + 300, y0 + 300}, {x0 + 700, y0 + 300}, {x0 + 1000, y0}};
     EXPECT_EQ(points(shape), forward);
     EXPECT_EQ(shape.reversed, 0);
     ASSERT_EQ(rtroadsegment_getShape(&s, 1, &shape), 1);
@@ -64,8 +66,14 @@ TEST_F(RoadSegmentTest, PartialShapes)
         {{x0 + 400, y0 + 310}, {x0 + 600, y0 + 290}, {{x0 + 400, y0 + 310}, {x0 + 600, y0 + 290}}, 0},
         {{x0 + 600, y0 + 300}, {x0 + 400, y0 + 300}, {{x0 + 600, y0 + 300}, {x0 + 400, y0 + 300}}, 1},
         // From the first piece to the last: both bends between.
-        {{x0 + 100, y0 + 100}, {x0 + 900, y0 + 100}, {{x0 + 100, y0 + 100}, {x0 + 300, y0 + 300}, {x0 + 700, y0 + 300}, {x0 + 900, y0 + 100}}, 0},
-        {{x0 + 900, y0 + 100}, {x0 + 100, y0 + 100}, {{x0 + 900, y0 + 100}, {x0 + 700, y0 + 300}, {x0 + 300, y0 + 300}, {x0 + 100, y0 + 100}}, 1},
+        {{x0 + 100, y0 + 100},
+         {x0 + 900, y0 + 100},
+         {{x0 + 100, y0 + 100}, {x0 + 300, y0 + 300}, {x0 + 700, y0 + 300}, {x0 + 900, y0 + 100}},
+         0},
+        {{x0 + 900, y0 + 100},
+         {x0 + 100, y0 + 100},
+         {{x0 + 900, y0 + 100}, {x0 + 700, y0 + 300}, {x0 + 300, y0 + 300}, {x0 + 100, y0 + 100}},
+         1},
         // From a node: the node is not repeated.
         {{x0, y0}, {x0 + 500, y0 + 300}, {{x0, y0}, {x0 + 300, y0 + 300}, {x0 + 500, y0 + 300}}, 0},
     };
@@ -104,7 +112,8 @@ TEST(LatitudeBand, NorthAndSouthAlikeAndClamped)
         int32_t latitude;
         int band;
     };
-    const Case cases[] = {{0, 0}, {65535, 0}, {65536, 1}, {-65536, 1}, {-5000000, 76}, {5000000, 76}, {9000000, 137}, {INT32_MIN, 137}, {INT32_MAX, 137}};
+    const Case cases[] = {{0, 0},        {65535, 0},     {65536, 1},       {-65536, 1},     {-5000000, 76},
+                          {5000000, 76}, {9000000, 137}, {INT32_MIN, 137}, {INT32_MAX, 137}};
     for (const Case &c : cases) EXPECT_EQ(gelookup_latitudeBand(c.latitude), c.band) << c.latitude;
 }
 
@@ -132,7 +141,8 @@ TEST(RoadNames, DollarEndsTheComparison)
         const char *a, *b;
         int sign;
     };
-    const Case cases[] = {{"MAIN$1", "MAIN$2", 0}, {"MAIN", "MAIN", 0}, {"MAIN$", "MAINS", -1}, {"A", "B", -1}, {"B", "A", 1}, {"AB", "A", 1}, {"A$X", "AB$X", -1}};
+    const Case cases[] = {{"MAIN$1", "MAIN$2", 0}, {"MAIN", "MAIN", 0}, {"MAIN$", "MAINS", -1}, {"A", "B", -1},
+                          {"B", "A", 1},           {"AB", "A", 1},      {"A$X", "AB$X", -1}};
     for (const Case &c : cases) {
         int r = rtutil_compareRoadNames(c.a, c.b);
         EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " " << c.b;

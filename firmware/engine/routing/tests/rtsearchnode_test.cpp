@@ -138,9 +138,7 @@ TEST_F(SearchNodeTest, SetsStayOrderedAndBalancedLikeAReference)
             EXPECT_EQ(rtsearchnode_remove(&root, key), it == reference.end() ? nullptr : it->second);
             if (it != reference.end()) reference.erase(it);
         }
-        if (step % 200 == 0) {
-            ASSERT_GE(checkTree(root, 0, 0, false, false), 0) << "step " << step;
-        }
+        if (step % 200 == 0) { ASSERT_GE(checkTree(root, 0, 0, false, false), 0) << "step " << step; }
     }
     ASSERT_GE(checkTree(root, 0, 0, false, false), 0);
     std::vector<uint32_t> walked, want;
@@ -184,7 +182,8 @@ TEST_F(SearchNodeTest, LowestCostTiesAndClassFilters)
     EXPECT_EQ(rtsearchnode_findLowestCost(root), byKey[40]);
 
     std::vector<uint32_t> major;
-    for (SearchNode *n = rtsearchnode_nextOfClass(root, nullptr, 2); n; n = rtsearchnode_nextOfClass(root, n, 2)) major.push_back(n->key);
+    for (SearchNode *n = rtsearchnode_nextOfClass(root, nullptr, 2); n; n = rtsearchnode_nextOfClass(root, n, 2))
+        major.push_back(n->key);
     EXPECT_EQ(major, (std::vector<uint32_t>{10, 20, 50}));
     EXPECT_EQ(rtsearchnode_countOfClass(root, 2), 3u);
     EXPECT_EQ(rtsearchnode_countOfClass(root, 7), 7u);

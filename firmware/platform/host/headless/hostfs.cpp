@@ -45,14 +45,15 @@ struct Storage {
 
 Storage s_storage;
 
-bool sameNoCase(const std::string &a, const std::string &b) {
+bool sameNoCase(const std::string &a, const std::string &b)
+{
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-std::vector<std::string> splitComponents(const char *path) {
+std::vector<std::string> splitComponents(const char *path)
+{
     std::vector<std::string> parts;
     std::string part;
     for (const char *p = path; *p; ++p) {
@@ -68,7 +69,8 @@ std::vector<std::string> splitComponents(const char *path) {
 }
 
 // The entry of dir whose name equals name without regard to case; an exact match first.
-std::string findNoCase(const fs::path &dir, const std::string &name) {
+std::string findNoCase(const fs::path &dir, const std::string &name)
+{
     std::error_code ec;
     if (fs::exists(dir / name, ec)) return name;
     for (const auto &entry : fs::directory_iterator(dir, ec)) {
@@ -79,7 +81,8 @@ std::string findNoCase(const fs::path &dir, const std::string &name) {
 }
 
 // The drive folder and the rest of a unit path; "" when the drive is unknown or absent.
-std::string driveRoot(const char *&path) {
+std::string driveRoot(const char *&path)
+{
     char drive = 'a';
     if (path[0] != '\0' && path[1] == ':') {
         drive = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
@@ -91,7 +94,8 @@ std::string driveRoot(const char *&path) {
 }
 
 // Resolves every component but the last; the last is returned in `last`.
-bool resolveFolder(const char *unitPath, fs::path &folder, std::string &last) {
+bool resolveFolder(const char *unitPath, fs::path &folder, std::string &last)
+{
     if (unitPath == nullptr || std::strlen(unitPath) >= kUnitPathMax) return false;
     const char *rest = unitPath;
     std::string root = driveRoot(rest);
@@ -110,12 +114,14 @@ bool resolveFolder(const char *unitPath, fs::path &folder, std::string &last) {
     return last != "." && last != "..";
 }
 
-FILE *fileOf(OsWord handle) {
+FILE *fileOf(OsWord handle)
+{
     if (handle < 1 || handle > kMaxOpenFiles) return nullptr;
     return s_storage.files[handle - 1];
 }
 
-OsWord openFile(const char *unitPath, const char *mode) {
+OsWord openFile(const char *unitPath, const char *mode)
+{
     bool reading = mode[0] == 'r';
     std::string path = host_resolvePath(unitPath, reading);
     if (path.empty()) return 0;
@@ -131,7 +137,8 @@ OsWord openFile(const char *unitPath, const char *mode) {
     return 0;
 }
 
-OsWord closeFile(OsWord handle) {
+OsWord closeFile(OsWord handle)
+{
     FILE *file = fileOf(handle);
     if (file == nullptr) return -1;
     s_storage.files[handle - 1] = nullptr;
@@ -139,14 +146,15 @@ OsWord closeFile(OsWord handle) {
 }
 
 // A name fits the system's record when it is an 8.3 name.
-bool isShortName(const std::string &name) {
+bool isShortName(const std::string &name)
+{
     size_t dot = name.find('.');
     if (dot == std::string::npos) return name.size() <= 8 && !name.empty();
-    return dot >= 1 && dot <= 8 && name.find('.', dot + 1) == std::string::npos &&
-           name.size() - dot - 1 <= 3;
+    return dot >= 1 && dot <= 8 && name.find('.', dot + 1) == std::string::npos && name.size() - dot - 1 <= 3;
 }
 
-bool wildcardMatch(const char *pattern, const char *name) {
+bool wildcardMatch(const char *pattern, const char *name)
+{
     if (*pattern == '\0') return *name == '\0';
     if (*pattern == '*') {
         for (const char *n = name;; ++n) {
@@ -155,13 +163,14 @@ bool wildcardMatch(const char *pattern, const char *name) {
         }
     }
     if (*name == '\0') return false;
-    if (*pattern != '?' && std::tolower(static_cast<unsigned char>(*pattern)) !=
-                               std::tolower(static_cast<unsigned char>(*name)))
+    if (*pattern != '?' &&
+        std::tolower(static_cast<unsigned char>(*pattern)) != std::tolower(static_cast<unsigned char>(*name)))
         return false;
     return wildcardMatch(pattern + 1, name + 1);
 }
 
-void fatDateTime(time_t t, uint16_t &date, uint16_t &time) {
+void fatDateTime(time_t t, uint16_t &date, uint16_t &time)
+{
     struct tm tm;
     gmtime_r(&t, &tm);
     int year = std::max(tm.tm_year + 1900, 1980);
@@ -169,7 +178,8 @@ void fatDateTime(time_t t, uint16_t &date, uint16_t &time) {
     time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
 }
 
-OsWord fillRecord(uint8_t *record) {
+OsWord fillRecord(uint8_t *record)
+{
     if (s_storage.foundNext >= s_storage.found.size()) return 0;
     const FoundEntry &e = s_storage.found[s_storage.foundNext++];
     std::memset(record, 0, OSFIND_RECORD_SIZE);
@@ -181,7 +191,8 @@ OsWord fillRecord(uint8_t *record) {
     return 1;
 }
 
-OsWord findFirst(const char *pattern, uint8_t *record) {
+OsWord findFirst(const char *pattern, uint8_t *record)
+{
     s_storage.found.clear();
     s_storage.foundNext = 0;
     fs::path folder;
@@ -208,44 +219,40 @@ OsWord findFirst(const char *pattern, uint8_t *record) {
     return fillRecord(record);
 }
 
-OsWord fileSize(const char *unitPath) {
+OsWord fileSize(const char *unitPath)
+{
     std::string path = host_resolvePath(unitPath, true);
     struct stat st;
     if (path.empty() || stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
     return static_cast<OsWord>(st.st_size);
 }
 
-OsWord renameFile(const char *oldName, const char *newName) {
+OsWord renameFile(const char *oldName, const char *newName)
+{
     std::string from = host_resolvePath(oldName, true);
     std::string to = host_resolvePath(newName, false);
     if (from.empty() || to.empty()) return 0;
     return std::rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
 }
 
-const char *text(OsWord word) {
-    return reinterpret_cast<const char *>(word);
-}
+const char *text(OsWord word) { return reinterpret_cast<const char *>(word); }
 
 } // namespace
 
-void hostfs_request(OsRequest *r) {
+void hostfs_request(OsRequest *r)
+{
     switch (r->op) {
-    case OSREQ_OPEN:
-        r->arg3 = openFile(text(r->arg1), text(r->arg2));
-        break;
-    case OSREQ_CLOSE:
-        r->arg3 = closeFile(r->arg1);
-        break;
+    case OSREQ_OPEN: r->arg3 = openFile(text(r->arg1), text(r->arg2)); break;
+    case OSREQ_CLOSE: r->arg3 = closeFile(r->arg1); break;
     case OSREQ_SEEK: {
         FILE *file = fileOf(r->arg1);
-        r->arg3 =
-            file ? std::fseek(file, static_cast<long>(r->arg2), static_cast<int>(r->arg3)) : -1;
+        r->arg3 = file ? std::fseek(file, static_cast<long>(r->arg2), static_cast<int>(r->arg3)) : -1;
         break;
     }
     case OSREQ_READ: {
         FILE *file = fileOf(r->arg1);
-        r->arg3 = file ? static_cast<OsWord>(std::fread(reinterpret_cast<void *>(r->arg2), 1,
-                                                        static_cast<size_t>(r->arg3), file))
+        r->arg3 = file ? static_cast<OsWord>(
+                             std::fread(reinterpret_cast<void *>(r->arg2), 1, static_cast<size_t>(r->arg3), file))
                        : 0;
         break;
     }
@@ -254,9 +261,7 @@ void hostfs_request(OsRequest *r) {
         size_t count = static_cast<size_t>(r->arg3);
         if (s_storage.writeRoom >= 0 && count > static_cast<size_t>(s_storage.writeRoom))
             count = static_cast<size_t>(s_storage.writeRoom);
-        r->arg3 = file ? static_cast<OsWord>(
-                             std::fwrite(reinterpret_cast<const void *>(r->arg2), 1, count, file))
-                       : 0;
+        r->arg3 = file ? static_cast<OsWord>(std::fwrite(reinterpret_cast<const void *>(r->arg2), 1, count, file)) : 0;
         if (s_storage.writeRoom >= 0) s_storage.writeRoom -= r->arg3;
         if (file) std::fflush(file);
         break;
@@ -266,37 +271,27 @@ void hostfs_request(OsRequest *r) {
         r->arg3 = path.empty() ? -1 : std::remove(path.c_str());
         break;
     }
-    case OSREQ_FIND_FIRST:
-        r->arg3 = findFirst(text(r->arg1), reinterpret_cast<uint8_t *>(r->arg2));
-        break;
-    case OSREQ_FIND_NEXT:
-        r->arg3 = fillRecord(reinterpret_cast<uint8_t *>(r->arg1));
-        break;
+    case OSREQ_FIND_FIRST: r->arg3 = findFirst(text(r->arg1), reinterpret_cast<uint8_t *>(r->arg2)); break;
+    case OSREQ_FIND_NEXT: r->arg3 = fillRecord(reinterpret_cast<uint8_t *>(r->arg1)); break;
     case OSREQ_FIND_CLOSE:
         s_storage.found.clear();
         s_storage.foundNext = 0;
         break;
-    case OSREQ_SIZE:
-        r->arg3 = fileSize(text(r->arg1));
-        break;
-    case OSREQ_RENAME:
-        r->arg3 = renameFile(text(r->arg1), text(r->arg2));
-        break;
-    default:
-        r->arg3 = -1;
-        break;
+    case OSREQ_SIZE: r->arg3 = fileSize(text(r->arg1)); break;
+    case OSREQ_RENAME: r->arg3 = renameFile(text(r->arg1), text(r->arg2)); break;
+    default: r->arg3 = -1; break;
     }
 }
 
-int host_fileOpens() {
-    return s_storage.opens;
-}
+int host_fileOpens() { return s_storage.opens; }
 
-void host_setOpenFileLimit(int limit) {
+void host_setOpenFileLimit(int limit)
+{
     s_storage.openLimit = limit < 1 ? 1 : limit > kMaxOpenFiles ? kMaxOpenFiles : limit;
 }
 
-void hostfs_reset() {
+void hostfs_reset()
+{
     for (FILE *&file : s_storage.files) {
         if (file) std::fclose(file);
         file = nullptr;
@@ -304,7 +299,8 @@ void hostfs_reset() {
     s_storage = Storage{};
 }
 
-std::string host_resolvePath(const char *unitPath, bool mustExist) {
+std::string host_resolvePath(const char *unitPath, bool mustExist)
+{
     fs::path folder;
     std::string last;
     if (!resolveFolder(unitPath, folder, last)) return "";
@@ -313,29 +309,24 @@ std::string host_resolvePath(const char *unitPath, bool mustExist) {
     return (folder / (found.empty() ? last : found)).string();
 }
 
-void host_setDrive(char drive, const std::string &folder) {
-    (std::tolower(static_cast<unsigned char>(drive)) == 'b' ? s_storage.driveB : s_storage.driveA) =
-        folder;
+void host_setDrive(char drive, const std::string &folder)
+{
+    (std::tolower(static_cast<unsigned char>(drive)) == 'b' ? s_storage.driveB : s_storage.driveA) = folder;
 }
 
-std::string host_drive(char drive) {
-    return std::tolower(static_cast<unsigned char>(drive)) == 'b' ? s_storage.driveB
-                                                                  : s_storage.driveA;
+std::string host_drive(char drive)
+{
+    return std::tolower(static_cast<unsigned char>(drive)) == 'b' ? s_storage.driveB : s_storage.driveA;
 }
 
-void host_setCardPresent(bool present) {
-    s_storage.cardPresent = present;
-}
+void host_setCardPresent(bool present) { s_storage.cardPresent = present; }
 
-bool host_cardPresent() {
-    return s_storage.cardPresent;
-}
+bool host_cardPresent() { return s_storage.cardPresent; }
 
-void host_setWriteRoom(int64_t bytes) {
-    s_storage.writeRoom = bytes;
-}
+void host_setWriteRoom(int64_t bytes) { s_storage.writeRoom = bytes; }
 
-int host_openFileCount() {
-    return static_cast<int>(std::count_if(std::begin(s_storage.files), std::end(s_storage.files),
-                                          [](FILE *f) { return f != nullptr; }));
+int host_openFileCount()
+{
+    return static_cast<int>(
+        std::count_if(std::begin(s_storage.files), std::end(s_storage.files), [](FILE *f) { return f != nullptr; }));
 }

@@ -1,3 +1,5 @@
+// Screen pictures of the simulated unit: RGB of pixels at both depths (8-bit through the fixed
+// BBGGRRLL palette, 16-bit RGB565) and PNG files of the whole screen.
 // Screen pictures of the simulated unit: pixel colours of both depths and PNG files.
 #include "platform/host/headless/hostunit.h"
 
@@ -9,7 +11,8 @@
 #include <vector>
 
 // Depth 8 is the fixed BBGGRRLL palette: each channel is its own two bits over the shared two.
-void host_pixelRgb(const uint8_t *pixels, int depth, int x, int row, uint8_t rgb[3]) {
+void host_pixelRgb(const uint8_t *pixels, int depth, int x, int row, uint8_t rgb[3])
+{
     int i = row * OS_SCREEN_WIDTH + x;
     if (depth == 8) {
         uint8_t p = pixels[i];
@@ -26,7 +29,8 @@ void host_pixelRgb(const uint8_t *pixels, int depth, int x, int row, uint8_t rgb
     rgb[2] = static_cast<uint8_t>(b << 3 | b >> 2);
 }
 
-bool host_savePng(const std::string &path, const uint8_t *pixels, int depth) {
+bool host_savePng(const std::string &path, const uint8_t *pixels, int depth)
+{
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     image.width = OS_SCREEN_WIDTH;

@@ -66,23 +66,24 @@ struct Unit {
 
 Unit *s_unit = nullptr;
 
-Unit &unit() {
+Unit &unit()
+{
     if (s_unit == nullptr) host_reset();
     return *s_unit;
 }
 
-uint64_t nowMs() {
-    return unit().elapsedTicks / OS_TICKS_PER_MS;
-}
+uint64_t nowMs() { return unit().elapsedTicks / OS_TICKS_PER_MS; }
 
-void advanceTicks(uint64_t ticks) {
+void advanceTicks(uint64_t ticks)
+{
     Unit &u = unit();
     u.elapsedTicks += ticks;
     u.raw = static_cast<uint32_t>(u.raw + ticks);
 }
 
 // The system's periodic callback, caught up for the time that passed since the last call.
-void serviceTicks() {
+void serviceTicks()
+{
     Unit &u = unit();
     uint64_t now = nowMs();
     if (u.tickCallback == nullptr) {
@@ -97,18 +98,20 @@ void serviceTicks() {
     }
 }
 
-void pumpFrontEnd() {
+void pumpFrontEnd()
+{
     if (unit().frontEnd && unit().frontEnd->pump) unit().frontEnd->pump();
 }
 
 // A sleep drains the sound that is playing, as the system's audio would while we wait.
-void drainSound() {
+void drainSound()
+{
     std::vector<uint8_t> sink;
-    while (unit().refill != nullptr)
-        host_pullSound(sink, SIZE_MAX);
+    while (unit().refill != nullptr) host_pullSound(sink, SIZE_MAX);
 }
 
-OsWord nextEvent(uint8_t *buffer) {
+OsWord nextEvent(uint8_t *buffer)
+{
     Unit &u = unit();
     if (nowMs() >= u.timeLimitMs) throw HostStop{HostStop::TimeLimit, 0, "time limit"};
     pumpFrontEnd();
@@ -121,7 +124,8 @@ OsWord nextEvent(uint8_t *buffer) {
     return 0;
 }
 
-OsWord readGps() {
+OsWord readGps()
+{
     Unit &u = unit();
     if (u.gpsIn.empty() || u.gpsIn.front().atMs > nowMs()) return 0xFF;
     uint8_t b = u.gpsIn.front().value;
@@ -129,7 +133,8 @@ OsWord readGps() {
     return b;
 }
 
-void keepDebugText(const char *text) {
+void keepDebugText(const char *text)
+{
     Unit &u = unit();
     if (u.debug.size() > kDebugKeep) u.debug.erase(0, kDebugKeep / 2);
     u.debug += text;
@@ -139,47 +144,39 @@ void keepDebugText(const char *text) {
     }
 }
 
-uint8_t *mapCacheRegion() {
+uint8_t *mapCacheRegion()
+{
     Unit &u = unit();
     if (!u.mapCache) u.mapCache.reset(new uint8_t[u.mapCacheSize + OS_STACK_REGION]());
     return u.mapCache.get();
 }
 
-void insertTimed(std::deque<TimedByte> &queue, uint64_t atMs, uint8_t value) {
-    auto later = std::upper_bound(queue.begin(), queue.end(), atMs,
-                                  [](uint64_t t, const TimedByte &b) { return t < b.atMs; });
+void insertTimed(std::deque<TimedByte> &queue, uint64_t atMs, uint8_t value)
+{
+    auto later =
+        std::upper_bound(queue.begin(), queue.end(), atMs, [](uint64_t t, const TimedByte &b) { return t < b.atMs; });
     queue.insert(later, TimedByte{atMs, value});
 }
 
 } // namespace
 
-OsWord os_syscall(int number, OsWord arg) {
+OsWord os_syscall(int number, OsWord arg)
+{
     Unit &u = unit();
     if (u.frontEnd && u.frontEnd->syncClock) u.frontEnd->syncClock();
     if (number != OSCALL_DEBUG_TEXT) serviceTicks();
     switch (number) {
-    case OSCALL_FRAME_BUFFER:
-        return reinterpret_cast<OsWord>(u.frame);
-    case OSCALL_GET_EVENT:
-        return nextEvent(reinterpret_cast<uint8_t *>(arg));
-    case OSCALL_DEBUG_TEXT:
-        keepDebugText(reinterpret_cast<const char *>(arg));
-        return 0;
-    case OSCALL_FILE:
-        hostfs_request(reinterpret_cast<OsRequest *>(arg));
-        return 0;
+    case OSCALL_FRAME_BUFFER: return reinterpret_cast<OsWord>(u.frame);
+    case OSCALL_GET_EVENT: return nextEvent(reinterpret_cast<uint8_t *>(arg));
+    case OSCALL_DEBUG_TEXT: keepDebugText(reinterpret_cast<const char *>(arg)); return 0;
+    case OSCALL_FILE: hostfs_request(reinterpret_cast<OsRequest *>(arg)); return 0;
     case OSCALL_TICK_CALLBACK:
         u.tickCallback = reinterpret_cast<OsTickFn>(arg);
         u.lastTickServiceMs = nowMs();
         return 0;
-    case OSCALL_SETUP:
-        return 0;
-    case OSCALL_PLAY_PCM:
-        u.refill = reinterpret_cast<OsRefillFn>(arg);
-        return 0;
-    case OSCALL_VOLUME:
-        u.volumeCalls++;
-        return 0;
+    case OSCALL_SETUP: return 0;
+    case OSCALL_PLAY_PCM: u.refill = reinterpret_cast<OsRefillFn>(arg); return 0;
+    case OSCALL_VOLUME: u.volumeCalls++; return 0;
     case OSCALL_SLEEP:
         pumpFrontEnd();
         if (u.frontEnd && u.frontEnd->sleep) {
@@ -193,190 +190,119 @@ OsWord os_syscall(int number, OsWord arg) {
         u.flushes++;
         if (u.frontEnd && u.frontEnd->present) u.frontEnd->present(u.frame, u.depth);
         return 0;
-    case OSCALL_GPS_READ:
-        return readGps();
-    case OSCALL_GPS_SEND:
-        u.gpsSent += static_cast<char>(arg);
-        return 0;
-    case OSCALL_CONTRAST:
-        u.contrast = static_cast<int>(arg);
-        return u.contrastAnswer;
-    case OSCALL_BACKLIGHT_A:
-        u.backlight = static_cast<int>(arg);
-        return 0;
-    case OSCALL_BACKLIGHT_B:
-        u.backlightCalls++;
-        return 0;
-    case OSCALL_HALT:
-        throw HostStop{HostStop::Halt, 0, reinterpret_cast<const char *>(arg)};
-    case OSCALL_EXIT:
-        throw HostStop{HostStop::Exit, static_cast<int>(arg), "exit"};
-    case OSCALL_TEMPERATURE_FALLBACK:
-        return u.temperature[2];
+    case OSCALL_GPS_READ: return readGps();
+    case OSCALL_GPS_SEND: u.gpsSent += static_cast<char>(arg); return 0;
+    case OSCALL_CONTRAST: u.contrast = static_cast<int>(arg); return u.contrastAnswer;
+    case OSCALL_BACKLIGHT_A: u.backlight = static_cast<int>(arg); return 0;
+    case OSCALL_BACKLIGHT_B: u.backlightCalls++; return 0;
+    case OSCALL_HALT: throw HostStop{HostStop::Halt, 0, reinterpret_cast<const char *>(arg)};
+    case OSCALL_EXIT: throw HostStop{HostStop::Exit, static_cast<int>(arg), "exit"};
+    case OSCALL_TEMPERATURE_FALLBACK: return u.temperature[2];
     case OSCALL_CARD_ID:
         if (!u.cardIdReadable || !host_cardPresent()) return 0;
         std::memcpy(reinterpret_cast<char *>(arg), u.cardId, OS_CARD_ID_SIZE);
         return 2;
-    case OSCALL_CONTROL:
-        u.lastControl = *reinterpret_cast<const OsControlBlock *>(arg);
-        return 0;
-    case OSCALL_BUFFER:
-        u.lastBuffer = reinterpret_cast<const void *>(arg);
-        return 0;
-    case OSCALL_GET_DEPTH:
-        return u.depth;
-    case OSCALL_SET_DEPTH:
-        u.depth = static_cast<int>(arg);
-        return 0;
+    case OSCALL_CONTROL: u.lastControl = *reinterpret_cast<const OsControlBlock *>(arg); return 0;
+    case OSCALL_BUFFER: u.lastBuffer = reinterpret_cast<const void *>(arg); return 0;
+    case OSCALL_GET_DEPTH: return u.depth;
+    case OSCALL_SET_DEPTH: u.depth = static_cast<int>(arg); return 0;
     case OSCALL_VERSION: {
         auto *block = reinterpret_cast<OsVersionBlock *>(arg);
         *block = u.version;
         return 0;
     }
-    case OSCALL_RAW_TICKS:
-        return u.raw;
-    case OSCALL_MAPCACHE_SIZE:
-        mapCacheRegion();
-        return u.mapCacheSize;
-    case OSCALL_MAPCACHE_ADDRESS:
-        return reinterpret_cast<OsWord>(mapCacheRegion());
-    case OSCALL_TEMPERATURE:
-        return u.temperature[arg == 0 ? 0 : 1];
-    case OSCALL_STACK_IN_USE:
-        return u.stackInUse;
-    default:
-        return 0;
+    case OSCALL_RAW_TICKS: return u.raw;
+    case OSCALL_MAPCACHE_SIZE: mapCacheRegion(); return u.mapCacheSize;
+    case OSCALL_MAPCACHE_ADDRESS: return reinterpret_cast<OsWord>(mapCacheRegion());
+    case OSCALL_TEMPERATURE: return u.temperature[arg == 0 ? 0 : 1];
+    case OSCALL_STACK_IN_USE: return u.stackInUse;
+    default: return 0;
     }
 }
 
-void host_reset() {
+void host_reset()
+{
     delete s_unit;
     s_unit = new Unit;
     std::memcpy(s_unit->cardId, "SIMCARD-0000000000000001", OS_CARD_ID_SIZE);
     hostfs_reset();
 }
 
-void host_lastControlBlock(int32_t words[7]) {
-    std::memcpy(words, &unit().lastControl, sizeof(OsControlBlock));
-}
+void host_lastControlBlock(int32_t words[7]) { std::memcpy(words, &unit().lastControl, sizeof(OsControlBlock)); }
 
-const void *host_lastBufferCall() {
-    return unit().lastBuffer;
-}
+const void *host_lastBufferCall() { return unit().lastBuffer; }
 
-void host_setFrontEnd(const HostFrontEnd *frontEnd) {
-    unit().frontEnd = frontEnd;
-}
+void host_setFrontEnd(const HostFrontEnd *frontEnd) { unit().frontEnd = frontEnd; }
 
-void host_setRawTicks(uint32_t ticks) {
+void host_setRawTicks(uint32_t ticks)
+{
     // Moves forward to the given counter value, through a wrap when it lies behind.
     advanceTicks(static_cast<uint32_t>(ticks - unit().raw));
 }
 
-uint32_t host_rawTicks() {
-    return unit().raw;
-}
+uint32_t host_rawTicks() { return unit().raw; }
 
-void host_setMs(uint32_t ms) {
+void host_setMs(uint32_t ms)
+{
     uint64_t target = static_cast<uint64_t>(ms) * OS_TICKS_PER_MS;
     if (target > unit().elapsedTicks) advanceTicks(target - unit().elapsedTicks);
 }
 
-void host_advanceTicks(uint64_t ticks) {
-    advanceTicks(ticks);
-}
+void host_advanceTicks(uint64_t ticks) { advanceTicks(ticks); }
 
-void host_advanceMs(uint32_t ms) {
-    advanceTicks(static_cast<uint64_t>(ms) * OS_TICKS_PER_MS);
-}
+void host_advanceMs(uint32_t ms) { advanceTicks(static_cast<uint64_t>(ms) * OS_TICKS_PER_MS); }
 
-uint32_t host_ms() {
-    return unit().raw / OS_TICKS_PER_MS;
-}
+uint32_t host_ms() { return unit().raw / OS_TICKS_PER_MS; }
 
-void host_setAutoAdvanceMs(uint32_t ms) {
-    unit().autoAdvanceMs = ms;
-}
+void host_setAutoAdvanceMs(uint32_t ms) { unit().autoAdvanceMs = ms; }
 
-void host_setTimeLimitMs(uint64_t ms) {
-    unit().timeLimitMs = ms;
-}
+void host_setTimeLimitMs(uint64_t ms) { unit().timeLimitMs = ms; }
 
-uint64_t host_elapsedMs() {
-    return nowMs();
-}
+uint64_t host_elapsedMs() { return nowMs(); }
 
-uint32_t host_tickCallbackCalls() {
-    return unit().tickCalls;
-}
+uint32_t host_tickCallbackCalls() { return unit().tickCalls; }
 
-void host_pushEvent(uint8_t code, uint64_t atMs) {
-    insertTimed(unit().events, atMs, code);
-}
+void host_pushEvent(uint8_t code, uint64_t atMs) { insertTimed(unit().events, atMs, code); }
 
-void host_press(uint8_t code, uint64_t atMs) {
-    host_pushEvent(code, atMs);
-}
+void host_press(uint8_t code, uint64_t atMs) { host_pushEvent(code, atMs); }
 
-void host_release(uint8_t code, uint64_t atMs) {
-    host_pushEvent(code | 0x80, atMs);
-}
+void host_release(uint8_t code, uint64_t atMs) { host_pushEvent(code | 0x80, atMs); }
 
-void host_hold(uint8_t code, uint64_t atMs, uint32_t durationMs) {
+void host_hold(uint8_t code, uint64_t atMs, uint32_t durationMs)
+{
     host_press(code, atMs);
     host_release(code, atMs + durationMs);
 }
 
-size_t host_pendingEvents() {
-    return unit().events.size();
+size_t host_pendingEvents() { return unit().events.size(); }
+
+void host_gpsFeed(const std::string &bytes, uint64_t atMs)
+{
+    for (char c : bytes) insertTimed(unit().gpsIn, atMs, static_cast<uint8_t>(c));
 }
 
-void host_gpsFeed(const std::string &bytes, uint64_t atMs) {
-    for (char c : bytes)
-        insertTimed(unit().gpsIn, atMs, static_cast<uint8_t>(c));
-}
+size_t host_gpsPending() { return unit().gpsIn.size(); }
 
-size_t host_gpsPending() {
-    return unit().gpsIn.size();
-}
+const std::string &host_gpsSent() { return unit().gpsSent; }
 
-const std::string &host_gpsSent() {
-    return unit().gpsSent;
-}
+uint8_t *host_frameBuffer() { return unit().frame; }
 
-uint8_t *host_frameBuffer() {
-    return unit().frame;
-}
+int host_depth() { return unit().depth; }
 
-int host_depth() {
-    return unit().depth;
-}
+uint32_t host_flushCount() { return unit().flushes; }
 
-uint32_t host_flushCount() {
-    return unit().flushes;
-}
+bool host_saveScreenPng(const std::string &path) { return host_savePng(path, unit().frame, unit().depth); }
 
-bool host_saveScreenPng(const std::string &path) {
-    return host_savePng(path, unit().frame, unit().depth);
-}
+const std::vector<uint8_t> &host_soundPlayed() { return unit().soundPlayed; }
 
-const std::vector<uint8_t> &host_soundPlayed() {
-    return unit().soundPlayed;
-}
+const std::vector<int32_t> &host_soundChunks() { return unit().soundChunks; }
 
-const std::vector<int32_t> &host_soundChunks() {
-    return unit().soundChunks;
-}
+bool host_soundPlaying() { return unit().refill != nullptr; }
 
-bool host_soundPlaying() {
-    return unit().refill != nullptr;
-}
+void host_setSoundKept(bool keep) { unit().soundKept = keep; }
 
-void host_setSoundKept(bool keep) {
-    unit().soundKept = keep;
-}
-
-size_t host_pullSound(std::vector<uint8_t> &out, size_t maxBytes) {
+size_t host_pullSound(std::vector<uint8_t> &out, size_t maxBytes)
+{
     Unit &u = unit();
     size_t taken = 0;
     while (u.refill != nullptr && taken < maxBytes) {
@@ -394,58 +320,42 @@ size_t host_pullSound(std::vector<uint8_t> &out, size_t maxBytes) {
     return taken;
 }
 
-int host_backlight() {
-    return unit().backlight;
-}
-int host_backlightCalls() {
-    return unit().backlightCalls;
-}
-int host_contrast() {
-    return unit().contrast;
-}
-void host_setContrastAnswer(int answer) {
-    unit().contrastAnswer = answer;
-}
-int host_volumeCalls() {
-    return unit().volumeCalls;
-}
+int host_backlight() { return unit().backlight; }
+int host_backlightCalls() { return unit().backlightCalls; }
+int host_contrast() { return unit().contrast; }
+void host_setContrastAnswer(int answer) { unit().contrastAnswer = answer; }
+int host_volumeCalls() { return unit().volumeCalls; }
 
-void host_setTemperature(int32_t first, int32_t second, int32_t fallback) {
+void host_setTemperature(int32_t first, int32_t second, int32_t fallback)
+{
     unit().temperature[0] = first;
     unit().temperature[1] = second;
     unit().temperature[2] = fallback;
 }
 
-void host_setCardId(const char *id24) {
+void host_setCardId(const char *id24)
+{
     unit().cardIdReadable = id24 != nullptr;
     if (id24) std::memcpy(unit().cardId, id24, OS_CARD_ID_SIZE);
 }
 
-void host_setOsVersion(int32_t status, int32_t major, int32_t minor, int32_t revision) {
+void host_setOsVersion(int32_t status, int32_t major, int32_t minor, int32_t revision)
+{
     unit().version = {status, 1, major, minor, revision};
 }
 
-void host_setMapCacheSize(uint32_t bytes) {
+void host_setMapCacheSize(uint32_t bytes)
+{
     unit().mapCacheSize = bytes;
     unit().mapCache.reset();
 }
 
-void host_setStackInUse(uint32_t bytes) {
-    unit().stackInUse = bytes;
-}
+void host_setStackInUse(uint32_t bytes) { unit().stackInUse = bytes; }
 
-uint8_t *host_mapCache() {
-    return mapCacheRegion();
-}
+uint8_t *host_mapCache() { return mapCacheRegion(); }
 
-const std::string &host_debugOutput() {
-    return unit().debug;
-}
+const std::string &host_debugOutput() { return unit().debug; }
 
-void host_clearDebugOutput() {
-    unit().debug.clear();
-}
+void host_clearDebugOutput() { unit().debug.clear(); }
 
-void host_setDebugEcho(FILE *stream) {
-    unit().debugEcho = stream;
-}
+void host_setDebugEcho(FILE *stream) { unit().debugEcho = stream; }

@@ -16,11 +16,11 @@
 
 class UnitFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ =
-            std::filesystem::temp_directory_path() / ("kxunit-" + std::to_string(getpid()) + "-" +
-                                                      info->test_suite_name() + "-" + info->name());
+        root_ = std::filesystem::temp_directory_path() /
+                ("kxunit-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "a");
         std::filesystem::create_directories(root_ / "b");
@@ -30,34 +30,40 @@ class UnitFixture : public ::testing::Test {
         ASSERT_EQ(fwreset_all(), 1) << "a module reset was not registered";
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         host_reset();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
 
     // The host path of a file on a drive ('a' or 'b'), e.g. hostPath('b', "korvex/x.ini").
-    std::filesystem::path hostPath(char drive, const std::string &relative) const {
+    std::filesystem::path hostPath(char drive, const std::string &relative) const
+    {
         return root_ / std::string(1, drive) / relative;
     }
 
-    void writeFile(char drive, const std::string &relative, const std::string &content) const {
+    void writeFile(char drive, const std::string &relative, const std::string &content) const
+    {
         auto path = hostPath(drive, relative);
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
     }
 
-    std::string readFile(char drive, const std::string &relative) const {
+    std::string readFile(char drive, const std::string &relative) const
+    {
         std::ifstream in(hostPath(drive, relative), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    bool exists(char drive, const std::string &relative) const {
+    bool exists(char drive, const std::string &relative) const
+    {
         return std::filesystem::exists(hostPath(drive, relative));
     }
 
     // Runs f, which must end the run on the unit, and returns how it ended.
-    template <typename F> HostStop expectStop(F f) {
+    template <typename F> HostStop expectStop(F f)
+    {
         try {
             f();
         } catch (const HostStop &stop) {

@@ -1,3 +1,5 @@
+// The simulated unit in a desktop window: real time, the screen scaled and dimmed by backlight,
+// PC keys as unit keys, sound, and an F9 screenshot, all run inside the firmware's system calls.
 #include "platform/host/sdl/hostsdl.h"
 
 #include "platform/host/headless/hostunit.h"
@@ -64,10 +66,10 @@ struct SdlHost {
 
 SdlHost *s_sdl = nullptr;
 
-void syncClock() {
-    auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                  std::chrono::steady_clock::now() - s_sdl->start)
-                  .count();
+void syncClock()
+{
+    auto us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - s_sdl->start).count();
     uint64_t ticks = static_cast<uint64_t>(us) * OS_TICKS_PER_MS / 1000;
     if (ticks > s_sdl->ticksGiven) {
         host_advanceTicks(ticks - s_sdl->ticksGiven);
@@ -75,7 +77,8 @@ void syncClock() {
     }
 }
 
-void present(const uint8_t *pixels, int depth) {
+void present(const uint8_t *pixels, int depth)
+{
     if (s_sdl->renderer == nullptr) return;
     int backlight = host_backlight();
     int level = backlight <= 0 ? 0 : (backlight >= 100 ? 100 : backlight);
@@ -83,8 +86,7 @@ void present(const uint8_t *pixels, int depth) {
         for (int x = 0; x < OS_SCREEN_WIDTH; ++x) {
             uint8_t *p = &s_sdl->rgb[(row * OS_SCREEN_WIDTH + x) * 3];
             host_pixelRgb(pixels, depth, x, row, p);
-            for (int c = 0; c < 3; ++c)
-                p[c] = static_cast<uint8_t>(p[c] * level / 100);
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(p[c] * level / 100);
         }
     SDL_UpdateTexture(s_sdl->texture, nullptr, s_sdl->rgb.data(), OS_SCREEN_WIDTH * 3);
     SDL_RenderClear(s_sdl->renderer);
@@ -92,18 +94,18 @@ void present(const uint8_t *pixels, int depth) {
     SDL_RenderPresent(s_sdl->renderer);
 }
 
-void saveScreenshot() {
-    std::string folder =
-        s_sdl->options.screenshotFolder.empty() ? "." : s_sdl->options.screenshotFolder;
+void saveScreenshot()
+{
+    std::string folder = s_sdl->options.screenshotFolder.empty() ? "." : s_sdl->options.screenshotFolder;
     char name[64];
     std::snprintf(name, sizeof name, "/kx-screenshot-%03d.png", s_sdl->shots++);
     std::string path = folder + name;
     bool ok = host_saveScreenPng(path);
-    std::fprintf(stderr, "kx_sim: %s %s\n", ok ? "screenshot saved to" : "could not write",
-                 path.c_str());
+    std::fprintf(stderr, "kx_sim: %s %s\n", ok ? "screenshot saved to" : "could not write", path.c_str());
 }
 
-void handleKey(const SDL_KeyboardEvent &key, bool down) {
+void handleKey(const SDL_KeyboardEvent &key, bool down)
+{
     if (key.repeat) return; // the firmware makes its own repeats from the held key
     uint64_t now = host_elapsedMs();
     if (down && key.keysym.sym == SDLK_F9) return saveScreenshot();
@@ -116,8 +118,7 @@ void handleKey(const SDL_KeyboardEvent &key, bool down) {
             pressRelease = k.pressRelease;
         }
     if (code == 0 && sym >= SDLK_0 && sym <= SDLK_9) code = static_cast<uint8_t>(sym);
-    if (code == 0 && sym >= SDLK_KP_1 && sym <= SDLK_KP_9)
-        code = static_cast<uint8_t>('1' + (sym - SDLK_KP_1));
+    if (code == 0 && sym >= SDLK_KP_1 && sym <= SDLK_KP_9) code = static_cast<uint8_t>('1' + (sym - SDLK_KP_1));
     if (code == 0) return;
     if (!pressRelease) {
         if (!down) return;
@@ -126,13 +127,12 @@ void handleKey(const SDL_KeyboardEvent &key, bool down) {
         host_pushEvent(code, now);
         return;
     }
-    if (down)
-        host_press(code, now);
-    else
-        host_release(code, now);
+    if (down) host_press(code, now);
+    else host_release(code, now);
 }
 
-void feedAudio() {
+void feedAudio()
+{
     if (s_sdl->audio == 0) {
         std::vector<uint8_t> sink; // no device: the sound is dropped at its pace
         host_pullSound(sink, kAudioAhead);
@@ -145,7 +145,8 @@ void feedAudio() {
     }
 }
 
-void pump() {
+void pump()
+{
     uint32_t now = static_cast<uint32_t>(host_elapsedMs());
     if (s_sdl->options.pollExtra) s_sdl->options.pollExtra();
     feedAudio();
@@ -164,14 +165,16 @@ void pump() {
     }
 }
 
-void sleepFor(int ms) {
+void sleepFor(int ms)
+{
     feedAudio();
     std::this_thread::sleep_for(std::chrono::milliseconds(ms > 10 ? 10 : ms));
 }
 
 const HostFrontEnd kFrontEnd = {syncClock, pump, present, sleepFor};
 
-void openAudio() {
+void openAudio()
+{
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want = {};
     want.freq = kAudioRate;
@@ -184,7 +187,8 @@ void openAudio() {
 
 } // namespace
 
-bool hostsdl_start(const HostSdlOptions &options) {
+bool hostsdl_start(const HostSdlOptions &options)
+{
     s_sdl = new SdlHost;
     s_sdl->options = options;
     s_sdl->start = std::chrono::steady_clock::now();
@@ -198,15 +202,12 @@ bool hostsdl_start(const HostSdlOptions &options) {
         windowed = false;
     }
     if (windowed) {
-        s_sdl->window =
-            SDL_CreateWindow("Korvex simulator", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             OS_SCREEN_WIDTH * scale, OS_SCREEN_HEIGHT * scale, 0);
-        if (s_sdl->window)
-            s_sdl->renderer = SDL_CreateRenderer(s_sdl->window, -1, SDL_RENDERER_SOFTWARE);
+        s_sdl->window = SDL_CreateWindow("Korvex simulator", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                         OS_SCREEN_WIDTH * scale, OS_SCREEN_HEIGHT * scale, 0);
+        if (s_sdl->window) s_sdl->renderer = SDL_CreateRenderer(s_sdl->window, -1, SDL_RENDERER_SOFTWARE);
         if (s_sdl->renderer)
-            s_sdl->texture =
-                SDL_CreateTexture(s_sdl->renderer, SDL_PIXELFORMAT_RGB24,
-                                  SDL_TEXTUREACCESS_STREAMING, OS_SCREEN_WIDTH, OS_SCREEN_HEIGHT);
+            s_sdl->texture = SDL_CreateTexture(s_sdl->renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                               OS_SCREEN_WIDTH, OS_SCREEN_HEIGHT);
         windowed = s_sdl->texture != nullptr;
     }
     if (!windowed) {
@@ -221,14 +222,13 @@ bool hostsdl_start(const HostSdlOptions &options) {
     return windowed;
 }
 
-bool hostsdl_saveWindow(const std::string &path) {
+bool hostsdl_saveWindow(const std::string &path)
+{
     if (s_sdl == nullptr || s_sdl->renderer == nullptr) return false;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(s_sdl->renderer, &w, &h);
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
-    if (SDL_RenderReadPixels(s_sdl->renderer, nullptr, SDL_PIXELFORMAT_RGB24, pixels.data(),
-                             w * 3) != 0)
-        return false;
+    if (SDL_RenderReadPixels(s_sdl->renderer, nullptr, SDL_PIXELFORMAT_RGB24, pixels.data(), w * 3) != 0) return false;
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(w);
@@ -237,7 +237,8 @@ bool hostsdl_saveWindow(const std::string &path) {
     return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
 }
 
-void hostsdl_waitForClose() {
+void hostsdl_waitForClose()
+{
     if (s_sdl == nullptr || s_sdl->window == nullptr) return;
     std::fprintf(stderr, "kx_sim: the unit has stopped; close the window to end\n");
     if (s_sdl->audio) SDL_PauseAudioDevice(s_sdl->audio, 1);
@@ -251,7 +252,8 @@ void hostsdl_waitForClose() {
     }
 }
 
-void hostsdl_stop() {
+void hostsdl_stop()
+{
     if (s_sdl == nullptr) return;
     host_setFrontEnd(nullptr);
     if (s_sdl->audio) SDL_CloseAudioDevice(s_sdl->audio);
