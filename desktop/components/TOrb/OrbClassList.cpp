@@ -5,6 +5,7 @@
 #include "OrbPersist.h"
 #include "OrbPresenters.h"
 #include "OrbProjections.h"
+#include "OrbSHPMapper.h"
 
 // Every class that an environment file or a layer file may name.
 void OrbRegisterAllClasses()
@@ -19,4 +20,5 @@ void OrbRegisterAllClasses()
     RegisterOrbProjectionClasses();
     RegisterPresenterClasses();
     RegisterLayerClasses();
+    RegisterFileReaderClasses();
 }
