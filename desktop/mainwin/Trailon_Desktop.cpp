@@ -2,9 +2,11 @@
 // argument, the splash, then the forms in their fixed order and the message loop.
 #include "platform.h"
 #include "uAbout.h"
+#include "uBackup.h"
 #include "uExceptions.h"
 #include "uLanguageTransform.h"
 #include "uNavRAPIImpl.h"
+#include "uTransferError.h"
 #include "ufrmCustomDialog.h"
 #include "ufrmMapDownloader.h"
 
@@ -12,6 +14,8 @@
 #include <QMessageBox>
 
 TfrmCustomDialog *frmCustomDialog = nullptr;
+TfrmTransferError *frmTransferError = nullptr;
+TfrmBackup *frmBackup = nullptr; // it creates the backup-name and restore-selection forms
 
 int main(int argc, char **argv)
 {
@@ -44,12 +48,13 @@ int main(int argc, char **argv)
         }
         splash.reset();
 
-        // the other forms in their fixed order; the find-city, transfer-error, backup and
-        // restore forms join this list as they are built
+        // the other forms in their fixed order; the find-city form joins it when it is built
         frmCustomDialog = new TfrmCustomDialog(mainWindow.get());
         frmAbout = new TfrmAbout(mainWindow.get());
+        frmTransferError = new TfrmTransferError(mainWindow.get());
         frmSoftwareUpdateSuccess = new TfrmSoftwareUpdateSuccess(mainWindow.get());
         frmSoftwareUpdateFail = new TfrmSoftwareUpdateFail(mainWindow.get());
+        frmBackup = new TfrmBackup(mainWindow.get());
 
         // ending the session closes the window the ordinary way, so its settings are kept
         InstallSessionEndHandler(mainWindow.get(), [](QObject *window) { static_cast<QWidget *>(window)->close(); });

@@ -1,22 +1,35 @@
-// Serial ports of the host: the tty devices that a driver stands behind (USB adapters,
-// built-in ports), which is what the Windows registry's serial-port map lists.
+// The COM ports of the host that stand for a device: those mapped by KX_COMPORTS and the
+// built-in ports a driver really serves, which is what Windows' serial-port map lists.
 #include "uComPorts.h"
 
-#include <QDir>
+#include "serialport.h"
+
 #include <QFile>
 #include <QFileInfo>
+
+namespace {
+
+constexpr int kHighestComPort = 256;
+
+bool deviceExists(const QString &device)
+{
+    if (!QFileInfo::exists(device))
+        return false;
+    // /dev/ttyS<n> exist for every possible built-in port; the unfitted ones hang on the
+    // generic serial8250 driver
+    if (!device.startsWith(QLatin1String("/dev/ttyS")))
+        return true;
+    const QString driver = QFile::symLinkTarget(QStringLiteral("/sys/class/tty/") + device.mid(5) + QStringLiteral("/device/driver"));
+    return !driver.isEmpty() && QFileInfo(driver).fileName() != QLatin1String("serial8250");
+}
+
+} // namespace
 
 QStringList ListComPorts()
 {
     QStringList ports;
-    const QDir ttys(QStringLiteral("/sys/class/tty"));
-    for (const QString &name : ttys.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
-        // virtual consoles and pseudo terminals have no driver; the placeholders of
-        // unfitted built-in ports hang on the generic serial8250 device
-        const QString driver = QFileInfo(QFile::symLinkTarget(ttys.filePath(name + QStringLiteral("/device/driver")))).fileName();
-        if (driver.isEmpty() || driver == QLatin1String("serial8250"))
-            continue;
-        ports << QStringLiteral("/dev/") + name;
-    }
+    for (int n = 1; n <= kHighestComPort; ++n)
+        if (deviceExists(SerialPortDevice(n)))
+            ports << QStringLiteral("COM") + QString::number(n);
     return ports;
 }

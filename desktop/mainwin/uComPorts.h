@@ -1,7 +1,7 @@
-// The PC's serial ports, as the GPS page offers them.
+// The PC's serial ports, as the GPS page offers them: "COM1", "COM3", ...
 #pragma once
 
 #include <QStringList>
 
-// Names of the serial ports that have a device behind them; empty when none can be read.
+// The COM ports whose device exists (see SerialPortDevice), in number order.
 QStringList ListComPorts();

@@ -7,6 +7,7 @@
 #include "platform.h"
 #include "uBackup.h"
 #include "uComPorts.h"
+#include "uDeviceComm.h"
 #include "uExceptions.h"
 #include "uIniFile.h"
 #include "uLanguageTransform.h"
@@ -254,6 +255,9 @@ void TfrmMapDownloader::FormCreate(QObject *sender)
         // a device-link library that cannot be bound was reported once; the window still starts
         NavRAPIImpl = nullptr;
     }
+    DeviceCommInstance = new TDeviceComm(this);
+    DeviceCommInstance->setObjectName(QStringLiteral("DeviceCommInstance"));
+    DeviceCommInstance->Session = NavRAPIImpl;
     UpgradeList.clear();
     InitApp(sender, args.size() >= 2 ? ProductCode : QString());
     SaveButtonStates();

@@ -37,6 +37,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TLanguageTransform;
+class TDeviceComm;
 class TNavRAPIImpl;
 class TfrmLoading;
 
@@ -300,6 +301,7 @@ private:
     QString UpdatesURL, SupportURL;
     std::unique_ptr<TfrmLoading> LoadingForm;
     TNavRAPIImpl *NavRAPIImpl = nullptr;
+    TDeviceComm *DeviceCommInstance = nullptr; // owned by the window; its session is the shared one
     bool InstallPathProblem = false;
     std::unique_ptr<TTraceTiming> TraceTiming; // TraceNames, TraceStarts and MessageText
     int LastClientWidth = -1;

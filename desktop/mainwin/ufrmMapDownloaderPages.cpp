@@ -78,8 +78,7 @@ void TfrmMapDownloader::HidePageControl()
 
 void TfrmMapDownloader::HideMessageAndRefresh()
 {
-    HidePageControl();
-    EnableButtons();
+    HidePageControl(); // which gives the commands back
 }
 
 void TfrmMapDownloader::RefreshMessageAndTimer()

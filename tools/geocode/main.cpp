@@ -54,6 +54,7 @@ struct Options {
     GeoSearchContext context{};
     int max = 10;
     bool count = false;
+    bool rangeLimit = false;
     int prefer = -1;
 };
 
@@ -110,7 +111,7 @@ bool option(Options &o, const std::vector<std::string> &w, size_t &i)
     else if (a == "--exact") o.context.prefixMatch = 0;
     else if (a == "--max") o.max = std::max(0, std::min(200, std::atoi(next().c_str())));
     else if (a == "--count") o.count = true;
-    else if (a == "--range-limit") engeo_setRangeLimitMode(1);
+    else if (a == "--range-limit") o.rangeLimit = true;
     else if (a == "--prefer") o.prefer = std::atoi(next().c_str());
     else if (a == "--side") o.context.areaSide = std::atoi(next().c_str());
     else if (a == "--at") {
@@ -160,6 +161,7 @@ int query(std::vector<std::string> w, Options o)
     std::string rest;
     for (size_t k = i; k < w.size(); ++k) rest += (rest.empty() ? "" : " ") + w[k];
     engeo_setSearchContext(&o.context);
+    engeo_setRangeLimitMode(o.rangeLimit ? 1 : 0);
     if (o.prefer >= 0 && o.prefer < static_cast<int>(s_previous.size())) engeo_setPreferredResult(&s_previous[static_cast<size_t>(o.prefer)]);
     std::vector<GeoResult> results(static_cast<size_t>(o.max) + 1);
     int n = -1;

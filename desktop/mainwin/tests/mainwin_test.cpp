@@ -65,6 +65,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit()); // the session's journal stays here
+        writeFile("gps", "");
+        qputenv("KX_COMPORTS", "7=" + dir.filePath("gps").toLocal8Bit() + ";8=" + dir.filePath("none").toLocal8Bit());
         TLanguageTransformManager::CreateManager("eng");
         TLanguageTransformManager::TransformManager().SetLibraryFolder(QStringLiteral(KX_DESKTOP_BIN_DIR));
         TLanguageTransformManager::TransformManager().SetLibraryPrefix("mi");
@@ -75,6 +77,7 @@ protected:
         TNavRAPIManager::FreeInstance();
         TLanguageTransformManager::FreeManager();
         qunsetenv("KX_DRIVES");
+        qunsetenv("KX_COMPORTS");
     }
     TfrmMapDownloader &open(const QStringList &args)
     {
@@ -121,6 +124,8 @@ TEST_F(MainWindow, StartWithoutArgumentsIsTheUnknownProduct)
     EXPECT_FALSE(w.deviceTimerActive()); // detection starts when the window is shown
     ASSERT_FALSE(w.comPorts().isEmpty());
     EXPECT_EQ(w.comPorts().first(), "(none)");
+    EXPECT_TRUE(w.comPorts().contains("COM7")); // mapped to a file of the test
+    EXPECT_FALSE(w.comPorts().contains("COM8")); // mapped to nothing
     EXPECT_EQ(part<QListWidget>(w, "cbComPortList")->count(), w.comPorts().size());
     EXPECT_FALSE(part<QAction>(w, "mDelete")->isEnabled());
     EXPECT_TRUE(part<QAction>(w, "mAddWYV")->isEnabled());

@@ -1,5 +1,6 @@
 // Address formatting by country: built-in format aliases, rows and profiles, the search of
 // the maps' own tables, the assembly of address text row by row and the country profile.
+#include "engine/general/gebytes.h"
 #include "engine/mapdata/enfrmgeo.h"
 
 #include "engine/general/enaccent.h"
@@ -179,7 +180,7 @@ bool readAlias(MapHandle map, int table, int i, uint32_t *id, char *name)
 {
     uint8_t record[76];
     if (!roadfile_readExtraRecord(record, map, table, static_cast<uint32_t>(i))) return false;
-    *id = os_readU32(record);
+    *id = gebytes_readU32(record);
     std::memcpy(name, record + 4, GEO_NAME_SIZE);
     name[GEO_NAME_SIZE - 1] = '\0';
     return true;
@@ -189,7 +190,7 @@ bool readRow(MapHandle map, int i, AddressFormatRow *row)
 {
     uint8_t record[16];
     if (!roadfile_readExtraRecord(record, map, FMT_ROAD_FORMAT_ROWS, static_cast<uint32_t>(i))) return false;
-    row->id = os_readU32(record);
+    row->id = gebytes_readU32(record);
     row->element = record[4];
     row->firstLevel = record[5];
     row->lastLevel = record[6];
@@ -451,7 +452,7 @@ const uint8_t *enfrmgeo_selectCountryProfile(const char *countryName, int useRoa
                 int profiles = roadfile_getExtraTableCount(maps[m], FMT_ROAD_PROFILES);
                 for (int p = 0; p < profiles; ++p) {
                     uint8_t record[20];
-                    if (!roadfile_readExtraRecord(record, maps[m], FMT_ROAD_PROFILES, static_cast<uint32_t>(p)) || os_readU32(record) != id) continue;
+                    if (!roadfile_readExtraRecord(record, maps[m], FMT_ROAD_PROFILES, static_cast<uint32_t>(p)) || gebytes_readU32(record) != id) continue;
                     for (int s = 0; s < ENFRMGEO_SLOTS; ++s) s_profile[s] = record[4 + s] > FMT_PROFILE_MAX_SLOT ? FMT_PROFILE_MAX_SLOT : record[4 + s];
                     return s_profile;
                 }

@@ -1,6 +1,7 @@
 // The geocoder's search context: the road-map masks it selects, the name-range lookups, the
 // place-entry, super-sector and slot masks of the map being searched, outside-context marks,
 // the generation check of results and the operations on contexts.
+#include "engine/general/gebytes.h"
 #include "engine/mapdata/engeo.h"
 
 #include "engine/general/enaccent.h"
@@ -56,10 +57,10 @@ int engeo_mapRect(Rect *out, MapHandle map)
 {
     const uint8_t *gi = mapfile_chunkData(map, FMT_RC_GLOBAL);
     if (gi == nullptr || map[FMT_RC_GLOBAL].size < FMT_GI_HEAD_SIZE) return 0;
-    out->left = static_cast<int32_t>(os_readU32(gi + FMT_GI_X1));
-    out->bottom = static_cast<int32_t>(os_readU32(gi + FMT_GI_Y1));
-    out->right = static_cast<int32_t>(os_readU32(gi + FMT_GI_X2));
-    out->top = static_cast<int32_t>(os_readU32(gi + FMT_GI_Y2));
+    out->left = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X1));
+    out->bottom = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y1));
+    out->right = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X2));
+    out->top = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y2));
     return 1;
 }
 
@@ -89,12 +90,12 @@ int engeo_readPlaceEntry(GeoPlaceEntry *out, MapHandle map, int k)
     uint8_t raw[FMT_PLACE_INDEX_LONG];
     std::memset(out, 0, sizeof *out);
     if (!road_getGlobalPlaceIndex(raw, map, k)) return 0;
-    for (int l = 0; l < GEO_LEVELS; ++l) out->levels[l] = static_cast<uint16_t>(os_readU16(raw + 2 * l));
-    out->postal = static_cast<uint16_t>(os_readU16(raw + 2 * FMT_PLACE_POSTAL));
+    for (int l = 0; l < GEO_LEVELS; ++l) out->levels[l] = static_cast<uint16_t>(gebytes_readU16(raw + 2 * l));
+    out->postal = static_cast<uint16_t>(gebytes_readU16(raw + 2 * FMT_PLACE_POSTAL));
     if (roadfile_getMapVersion(map) > 110) {
-        out->x = static_cast<int32_t>(os_readU32(raw + FMT_PLACE_X));
-        out->y = static_cast<int32_t>(os_readU32(raw + FMT_PLACE_Y));
-        out->size = os_readU32(raw + FMT_PLACE_SIZE);
+        out->x = static_cast<int32_t>(gebytes_readU32(raw + FMT_PLACE_X));
+        out->y = static_cast<int32_t>(gebytes_readU32(raw + FMT_PLACE_Y));
+        out->size = gebytes_readU32(raw + FMT_PLACE_SIZE);
         out->flags = raw[FMT_PLACE_FLAGS];
     }
     return 1;
@@ -498,9 +499,9 @@ int engeo_markSuperSectorsInArea(MapHandle map, const Rect *square)
     for (int i = 0; i < n; ++i) {
         uint8_t *s = engeo_superSector(map, 0, i);
         if (s == nullptr) continue;
-        WorldPoint centre{static_cast<int32_t>(os_readU32(s + FMT_RSS_X)), static_cast<int32_t>(os_readU32(s + FMT_RSS_Y))};
+        WorldPoint centre{static_cast<int32_t>(gebytes_readU32(s + FMT_RSS_X)), static_cast<int32_t>(gebytes_readU32(s + FMT_RSS_Y))};
         int32_t r[4];
-        road_squareAround(r, &centre, static_cast<int32_t>(os_readU32(s + FMT_RSS_SIDE)));
+        road_squareAround(r, &centre, static_cast<int32_t>(gebytes_readU32(s + FMT_RSS_SIDE)));
         Rect box{r[0], r[1], r[2], r[3]};
         if (gerect_overlaps(&box, square)) {
             geo_setBit(g_geo.supers, static_cast<uint32_t>(i));
@@ -555,7 +556,7 @@ int engeo_markSuperSectorsOfEntries(MapHandle map)
 int engeo_markSectorSlots(uint8_t *superSector)
 {
     std::memset(g_geo.slots, 0, sizeof g_geo.slots);
-    int n = static_cast<int>(os_readU16(superSector + FMT_RSS_SLOT_COUNT));
+    int n = static_cast<int>(gebytes_readU16(superSector + FMT_RSS_SLOT_COUNT));
     if (n > GEO_MASK_SLOTS) n = GEO_MASK_SLOTS;
     int count = engeo_placeEntryCount(svm_getSectorMap(superSector)), marked = 0;
     for (int j = 0; j < n; ++j) {
@@ -747,12 +748,6 @@ enum : int {
 };
 static_assert(REC_TYPE < GEO_RESULT_RECORD);
 
-void put16(uint8_t *p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
 } // namespace
 
 void engeo_resultToRecord(uint8_t *out, const GeoResult *r)
@@ -764,12 +759,12 @@ void engeo_resultToRecord(uint8_t *out, const GeoResult *r)
     gebytes_writeU32(out + REC_NAME_KEY, r->nameKey);
     gebytes_writeU32(out + REC_SEGMENT, static_cast<uint32_t>(r->segment));
     gebytes_writeU32(out + REC_PARENT, r->parentKey);
-    put16(out + REC_GENERATION, r->generation);
-    for (int l = 0; l < GEO_LEVELS; ++l) put16(out + REC_HIERARCHY + 2 * l, r->hierarchy[l]);
-    put16(out + REC_POSTAL, r->postalCodeIndex);
+    gebytes_writeU16(out + REC_GENERATION, r->generation);
+    for (int l = 0; l < GEO_LEVELS; ++l) gebytes_writeU16(out + REC_HIERARCHY + 2 * l, r->hierarchy[l]);
+    gebytes_writeU16(out + REC_POSTAL, r->postalCodeIndex);
     std::memcpy(out + REC_LEVEL_USED, r->levelUsed, sizeof r->levelUsed);
-    for (int l = 0; l < 8; ++l) put16(out + REC_SHARING + 2 * l, r->sharing[l]);
-    put16(out + REC_QUALIFIER_PLACE, r->qualifierPlace);
+    for (int l = 0; l < 8; ++l) gebytes_writeU16(out + REC_SHARING + 2 * l, r->sharing[l]);
+    gebytes_writeU16(out + REC_QUALIFIER_PLACE, r->qualifierPlace);
     out[REC_QUALIFIER_LEVEL] = static_cast<uint8_t>(r->qualifierLevel);
     out[REC_OUTSIDE] = r->outsideContext;
     gebytes_writeU32(out + REC_DUPLICATES, static_cast<uint32_t>(r->duplicateCount));
@@ -784,21 +779,21 @@ void engeo_resultFromRecord(GeoResult *r, const uint8_t *in)
     std::memset(r, 0, sizeof *r);
     std::memcpy(r->name, in + REC_NAME, GEO_NAME_SIZE);
     r->name[GEO_NAME_SIZE - 1] = '\0';
-    r->map = os_readU32(in + REC_MAP);
-    r->nameKey = os_readU32(in + REC_NAME_KEY);
-    r->segment = static_cast<int32_t>(os_readU32(in + REC_SEGMENT));
-    r->parentKey = os_readU32(in + REC_PARENT);
-    r->generation = static_cast<uint16_t>(os_readU16(in + REC_GENERATION));
-    for (int l = 0; l < GEO_LEVELS; ++l) r->hierarchy[l] = static_cast<uint16_t>(os_readU16(in + REC_HIERARCHY + 2 * l));
-    r->postalCodeIndex = static_cast<uint16_t>(os_readU16(in + REC_POSTAL));
+    r->map = gebytes_readU32(in + REC_MAP);
+    r->nameKey = gebytes_readU32(in + REC_NAME_KEY);
+    r->segment = static_cast<int32_t>(gebytes_readU32(in + REC_SEGMENT));
+    r->parentKey = gebytes_readU32(in + REC_PARENT);
+    r->generation = static_cast<uint16_t>(gebytes_readU16(in + REC_GENERATION));
+    for (int l = 0; l < GEO_LEVELS; ++l) r->hierarchy[l] = static_cast<uint16_t>(gebytes_readU16(in + REC_HIERARCHY + 2 * l));
+    r->postalCodeIndex = static_cast<uint16_t>(gebytes_readU16(in + REC_POSTAL));
     std::memcpy(r->levelUsed, in + REC_LEVEL_USED, sizeof r->levelUsed);
-    for (int l = 0; l < 8; ++l) r->sharing[l] = static_cast<uint16_t>(os_readU16(in + REC_SHARING + 2 * l));
-    r->qualifierPlace = static_cast<uint16_t>(os_readU16(in + REC_QUALIFIER_PLACE));
+    for (int l = 0; l < 8; ++l) r->sharing[l] = static_cast<uint16_t>(gebytes_readU16(in + REC_SHARING + 2 * l));
+    r->qualifierPlace = static_cast<uint16_t>(gebytes_readU16(in + REC_QUALIFIER_PLACE));
     r->qualifierLevel = static_cast<int8_t>(in[REC_QUALIFIER_LEVEL]);
     r->outsideContext = in[REC_OUTSIDE];
-    r->duplicateCount = static_cast<int32_t>(os_readU32(in + REC_DUPLICATES));
-    r->rectCount = os_readU32(in + REC_RECT_COUNT);
-    r->rect = Rect{static_cast<int32_t>(os_readU32(in + REC_RECT)), static_cast<int32_t>(os_readU32(in + REC_RECT + 4)),
-                   static_cast<int32_t>(os_readU32(in + REC_RECT + 8)), static_cast<int32_t>(os_readU32(in + REC_RECT + 12))};
+    r->duplicateCount = static_cast<int32_t>(gebytes_readU32(in + REC_DUPLICATES));
+    r->rectCount = gebytes_readU32(in + REC_RECT_COUNT);
+    r->rect = Rect{static_cast<int32_t>(gebytes_readU32(in + REC_RECT)), static_cast<int32_t>(gebytes_readU32(in + REC_RECT + 4)),
+                   static_cast<int32_t>(gebytes_readU32(in + REC_RECT + 8)), static_cast<int32_t>(gebytes_readU32(in + REC_RECT + 12))};
     r->type = in[REC_TYPE];
 }

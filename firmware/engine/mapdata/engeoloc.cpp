@@ -1,5 +1,6 @@
 // Geocoder results as addresses and map positions: the address lines of a result, where a
 // road, a crossing, a place, a postal code or a house number lies.
+#include "engine/general/gebytes.h"
 #include "engine/general/gelookup.h"
 #include "engine/general/gemath.h"
 #include "engine/mapdata/enformat.h"
@@ -117,9 +118,9 @@ namespace {
 
 void extendBySquare(Rect *r, bool *any, const uint8_t *header, int xAt, int yAt, int sideAt)
 {
-    WorldPoint c{static_cast<int32_t>(os_readU32(header + xAt)), static_cast<int32_t>(os_readU32(header + yAt))};
+    WorldPoint c{static_cast<int32_t>(gebytes_readU32(header + xAt)), static_cast<int32_t>(gebytes_readU32(header + yAt))};
     int32_t sq[4];
-    road_squareAround(sq, &c, static_cast<int32_t>(os_readU32(header + sideAt)));
+    road_squareAround(sq, &c, static_cast<int32_t>(gebytes_readU32(header + sideAt)));
     if (!*any) *r = Rect{sq[0], sq[1], sq[2], sq[3]};
     gerect_extend(r, sq[0], sq[1]);
     gerect_extend(r, sq[2], sq[3]);
@@ -130,8 +131,8 @@ void extendBySquare(Rect *r, bool *any, const uint8_t *header, int xAt, int yAt,
 bool sectorHoldsSlot(uint8_t *sector, uint8_t *super)
 {
     if (roadfile_lockSector(sector) == 0) return false;
-    uint32_t base = os_readU32(sector + FMT_RS_SEGMENT_BASE);
-    uint32_t end = base + os_readU16(sector + FMT_RS_GROUP_END + 2 * (FMT_RS_GROUPS - 1));
+    uint32_t base = gebytes_readU32(sector + FMT_RS_SEGMENT_BASE);
+    uint32_t end = base + gebytes_readU16(sector + FMT_RS_GROUP_END + 2 * (FMT_RS_GROUPS - 1));
     RoadSegment s;
     bool found = false;
     for (uint32_t at = base; !found && at < end && road_decodeSegment(&s, sector, at); at += s.recordSize) {
@@ -175,7 +176,7 @@ bool placeRectThroughRoads(Rect *out, const GeoResult *result, MapHandle map)
         svm_lockSector(super);
         if (engeo_markSectorSlots(super) > 0) {
             if (detailed++ < 5) {
-                int first = static_cast<int>(os_readU16(super + FMT_RSS_FIRST_SECTOR)), end = static_cast<int>(os_readU16(super + FMT_RSS_END_SECTOR));
+                int first = static_cast<int>(gebytes_readU16(super + FMT_RSS_FIRST_SECTOR)), end = static_cast<int>(gebytes_readU16(super + FMT_RSS_END_SECTOR));
                 for (int k = first; k < end; ++k) {
                     uint8_t *sector = engeo_sector(map, 0, k);
                     if (sector && sectorHoldsSlot(sector, super)) extendBySquare(out, &any, sector, FMT_RS_X, FMT_RS_Y, FMT_RS_SIDE);
@@ -310,7 +311,7 @@ namespace {
 // The road-name index of a segment's name at `position` of its sector's super sector.
 int32_t roadNameAt(uint8_t *sector, int position)
 {
-    uint8_t *super = svm_getSector(os_readU32(sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
+    uint8_t *super = svm_getSector(gebytes_readU32(sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
     if (super == nullptr) return -1;
     svm_lockSector(super);
     int32_t index = road_mapSectorNameIndex(super, position);
@@ -325,9 +326,9 @@ bool nodeCrosses(uint32_t node, uint32_t own, int32_t crossed)
     if (node == 0 || !road_getNodeEx(&n, node, 1)) return false;
     for (uint32_t i = 0; i < (n.flags & FMT_NODE_SEGMENT_MASK); ++i) {
         if (n.segments[i] == own) continue;
-        uint8_t *sector = road_findSector(n.segments[i]);
+        uint8_t *sector;
         int32_t p1, p2;
-        if (sector == nullptr || !road_getSegmentNameIndexes(&p1, &p2, sector, n.segments[i])) continue;
+        if (!engeo_segmentNamePositions(&p1, &p2, &sector, n.segments[i])) continue;
         if ((p1 >= 0 && roadNameAt(sector, p1) == crossed) || (p2 >= 0 && roadNameAt(sector, p2) == crossed)) return true;
     }
     return false;
@@ -353,12 +354,12 @@ int64_t distanceToCentre(const Extent &e, const WorldPoint &p)
 // true to stop.
 template <typename Visit> bool engeo_findRoadSegmentInSector(MapHandle map, uint8_t *super, int position, Visit visit)
 {
-    int first = static_cast<int>(os_readU16(super + FMT_RSS_FIRST_SECTOR)), end = static_cast<int>(os_readU16(super + FMT_RSS_END_SECTOR));
+    int first = static_cast<int>(gebytes_readU16(super + FMT_RSS_FIRST_SECTOR)), end = static_cast<int>(gebytes_readU16(super + FMT_RSS_END_SECTOR));
     for (int k = first; k < end; ++k) {
         uint8_t *sector = engeo_sector(map, 0, k);
         if (sector == nullptr || roadfile_lockSector(sector) == 0) continue;
-        uint32_t base = os_readU32(sector + FMT_RS_SEGMENT_BASE);
-        uint32_t stop = base + os_readU16(sector + FMT_RS_GROUP_END + 2 * (FMT_RS_GROUPS - 1));
+        uint32_t base = gebytes_readU32(sector + FMT_RS_SEGMENT_BASE);
+        uint32_t stop = base + gebytes_readU16(sector + FMT_RS_GROUP_END + 2 * (FMT_RS_GROUPS - 1));
         RoadSegment s;
         bool done = false;
         for (uint32_t at = base; !done && at < stop && road_decodeSegment(&s, sector, at); at += s.recordSize) {
@@ -396,7 +397,7 @@ int engeo_getRoadLocationExtent(NamedLocation *out, const GeoResult *road, int32
         uint8_t *super = engeo_superSector(map, 0, i);
         if (super == nullptr) continue;
         svm_lockSector(super);
-        int slots = static_cast<int>(os_readU16(super + FMT_RSS_SLOT_COUNT)), names = static_cast<int>(os_readU16(super + FMT_RSS_NAME_COUNT));
+        int slots = static_cast<int>(gebytes_readU16(super + FMT_RSS_SLOT_COUNT)), names = static_cast<int>(gebytes_readU16(super + FMT_RSS_NAME_COUNT));
         int slot = -1, position = -1;
         for (int lo = 0, hi = slots; lo < hi;) {
             int mid = (lo + hi) / 2, v = road_getSuperSectorPlace(super, mid);

@@ -1,6 +1,7 @@
 // The nearest road to a position: the segment metric (distance, travel direction, side and
 // position along it), the search of the maps around a position, the house number estimated
 // there, and the road names and description of a position built on it.
+#include "engine/general/gebytes.h"
 #include "engine/general/gelookup.h"
 #include "engine/general/gemath.h"
 #include "engine/mapdata/enformat.h"
@@ -50,8 +51,11 @@ int engeo_segmentPolyline(WorldPoint *points, uint8_t *sector, const RoadSegment
     int shapes = static_cast<int>((s.attributes & FMT_SEG_SHAPE_MASK) >> FMT_SEG_SHAPE_SHIFT);
     for (int i = 0; i < shapes; ++i) points[n++] = road_getShapePoint(&s, sector, i);
     if (s.end2 != 0) {
+        // Most end nodes lie in the segment's own sector, which is locked already.
+        uint32_t start = gebytes_readU32(sector + FMT_RS_START), end = gebytes_readU32(sector + FMT_RS_END);
         WorldPoint e;
-        if (road_getNodePosition(&e, s.end2)) points[n++] = e;
+        bool local = s.end2 >= start && s.end2 < end && end - s.end2 >= 5;
+        if (local ? road_decodeNodePosition(&e, sector, s.end2) : road_getNodePosition(&e, s.end2)) points[n++] = e;
     }
     return n;
 }
@@ -159,7 +163,7 @@ void offerNearestSegment(Nearest &n, uint8_t *sector, const RoadSegment &s)
 // Positions [low, high] of a super sector's name table whose road-name index lies in `range`.
 bool namePositions(uint8_t *super, const GeoRange &range, int *low, int *high)
 {
-    int count = static_cast<int>(os_readU16(super + FMT_RSS_NAME_COUNT));
+    int count = static_cast<int>(gebytes_readU16(super + FMT_RSS_NAME_COUNT));
     int lo = 0, hi = count;
     while (lo < hi) {
         int mid = (lo + hi) / 2;
@@ -179,9 +183,9 @@ bool namePositions(uint8_t *super, const GeoRange &range, int *low, int *high)
 
 bool squareOverlaps(const uint8_t *header, int xAt, int yAt, int sideAt, const Rect &square)
 {
-    WorldPoint centre{static_cast<int32_t>(os_readU32(header + xAt)), static_cast<int32_t>(os_readU32(header + yAt))};
+    WorldPoint centre{static_cast<int32_t>(gebytes_readU32(header + xAt)), static_cast<int32_t>(gebytes_readU32(header + yAt))};
     int32_t r[4];
-    road_squareAround(r, &centre, static_cast<int32_t>(os_readU32(header + sideAt)));
+    road_squareAround(r, &centre, static_cast<int32_t>(gebytes_readU32(header + sideAt)));
     Rect box{r[0], r[1], r[2], r[3]};
     return gerect_overlaps(&box, &square) != 0;
 }
@@ -216,14 +220,14 @@ bool searchPass(Nearest &n, const char *name, int maxClass, int requestedLevel, 
             svm_lockSector(super);
             int low = 0, high = 0x7FFFFFFF;
             bool any = !name[0] || namePositions(super, range, &low, &high);
-            int sectorFirst = static_cast<int>(os_readU16(super + FMT_RSS_FIRST_SECTOR));
-            int sectorEnd = static_cast<int>(os_readU16(super + FMT_RSS_END_SECTOR));
+            int sectorFirst = static_cast<int>(gebytes_readU16(super + FMT_RSS_FIRST_SECTOR));
+            int sectorEnd = static_cast<int>(gebytes_readU16(super + FMT_RSS_END_SECTOR));
             for (int k = sectorFirst; any && k < sectorEnd; ++k) {
                 uint8_t *sector = engeo_sector(map, level, k);
                 if (sector == nullptr || !squareOverlaps(sector, FMT_RS_X, FMT_RS_Y, FMT_RS_SIDE, square)) continue;
                 if (roadfile_lockSector(sector) == 0) continue;
-                uint32_t base = os_readU32(sector + FMT_RS_SEGMENT_BASE);
-                uint32_t end = base + os_readU16(sector + FMT_RS_GROUP_END + 2 * (FMT_RS_GROUPS - 1));
+                uint32_t base = gebytes_readU32(sector + FMT_RS_SEGMENT_BASE);
+                uint32_t end = base + gebytes_readU16(sector + FMT_RS_GROUP_END + 2 * (FMT_RS_GROUPS - 1));
                 RoadSegment s;
                 for (uint32_t at = base; at < end && road_decodeSegment(&s, sector, at); at += s.recordSize) {
                     int roadClass = static_cast<int>((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT);
@@ -327,10 +331,21 @@ int engeo_getRoadNamesAtDisplayedLevel(NamedLocation *out, const WorldPoint *pos
     return engeo_getRoadNamesAt(out, position, direction, name, static_cast<uint8_t>(diroad_getDisplayedRoadLevel()));
 }
 
+int engeo_segmentNamePositions(int32_t *name1, int32_t *name2, uint8_t **sector, uint32_t address)
+{
+    *name1 = *name2 = -1;
+    *sector = road_findSector(address);
+    RoadSegment s;
+    if (*sector == nullptr || !road_getSegment(&s, address)) return 0;
+    if (s.attributes & FMT_SEG_NAME1) *name1 = s.nameIndex1;
+    if (s.attributes & FMT_SEG_NAME2) *name2 = s.nameIndex2;
+    return *name1 >= 0 || *name2 >= 0;
+}
+
 // The place entry of a segment: its name reference gives the slot of its super sector.
 int engeo_segmentPlaceEntry(uint8_t *sector, const RoadSegment &s)
 {
-    uint8_t *super = svm_getSector(os_readU32(sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
+    uint8_t *super = svm_getSector(gebytes_readU32(sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
     if (super == nullptr || !(s.attributes & (FMT_SEG_NAME1 | FMT_SEG_NAME2))) return -1;
     int position = (s.attributes & FMT_SEG_NAME1) ? s.nameIndex1 : s.nameIndex2;
     svm_lockSector(super);

@@ -1,6 +1,7 @@
 // The geocoder's result ordering: the comparator that keeps a search's array sorted and
 // merges duplicates, the finishing steps of every search, the preferred result, and the
 // qualifiers that tell equal names apart.
+#include "engine/general/gebytes.h"
 #include "engine/general/enaccent.h"
 #include "engine/general/gebsrch.h"
 #include "engine/mapdata/engeo.h"

@@ -1,6 +1,7 @@
 // The geocoder's area and place searches: countries, states, regions, postal codes and
 // places by name prefix, with their count variants; the place, country-table and postal-code
 // producers and their on-full narrowing.
+#include "engine/general/gebytes.h"
 #include "engine/general/enaccent.h"
 #include "engine/general/gebsrch.h"
 #include "engine/mapdata/enfrmgeo.h"

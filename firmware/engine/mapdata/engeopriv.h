@@ -76,6 +76,9 @@ int32_t engeo_lookupHigh(MapHandle map, GeoList list, const char *key, int keyLe
 using GeoNameReader = int (*)(char *out, int index, void *context);
 GeoRange engeo_lookupRangeIn(GeoNameReader read, void *context, int count, const char *key, int keyLength, GeoLookup kind);
 
+// The name positions of a segment found by its address (direct decode) and its sector.
+int engeo_segmentNamePositions(int32_t *name1, int32_t *name2, uint8_t **sector, uint32_t address);
+
 // Place-entry and sector masks of the map being searched.
 void engeo_fillEntries(MapHandle map);
 int engeo_filterEntriesByName(uint8_t *mask, int count, MapHandle map, const char *name, int first, int last);

@@ -1,6 +1,7 @@
 // The geocoder's road, crossing and house-number searches: roads by name through the
 // road-name search index or the super sectors of the area, the roads that cross a road, and
 // the house numbers on a road.
+#include "engine/general/gebytes.h"
 #include "engine/general/enaccent.h"
 #include "engine/general/gebsrch.h"
 #include "engine/mapdata/enfrmgeo.h"
@@ -88,7 +89,7 @@ template <typename ValueAt> void tableRange(int count, const GeoRange &range, Va
 
 void namePositions(uint8_t *super, const GeoRange &range, int *first, int *end)
 {
-    tableRange(static_cast<int>(os_readU16(super + FMT_RSS_NAME_COUNT)), range, [&](int i) { return road_mapSectorNameIndex(super, i); }, first,
+    tableRange(static_cast<int>(gebytes_readU16(super + FMT_RSS_NAME_COUNT)), range, [&](int i) { return road_mapSectorNameIndex(super, i); }, first,
                end);
 }
 
@@ -349,7 +350,7 @@ CrossingWalk s_cross;
 // Road-name index and place entry of a segment's name at `position`.
 bool nameOfSegment(uint8_t *sector, int position, int32_t *roadIndex, int *entry)
 {
-    uint8_t *super = svm_getSector(os_readU32(sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
+    uint8_t *super = svm_getSector(gebytes_readU32(sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
     if (super == nullptr) return false;
     svm_lockSector(super);
     *roadIndex = road_mapSectorNameIndex(super, position);
@@ -406,9 +407,9 @@ int produceCrossing(void *scratch, void *, int32_t, int32_t *, int32_t)
         int k = w.attached++;
         uint32_t other = k < counts[0] ? w.nodes[0].segments[k] : w.nodes[1].segments[k - counts[0]];
         if (other == w.segment) return 1;
-        uint8_t *sector = road_findSector(other);
+        uint8_t *sector;
         int32_t p1, p2;
-        if (sector == nullptr || !road_getSegmentNameIndexes(&p1, &p2, sector, other)) return 1;
+        if (!engeo_segmentNamePositions(&p1, &p2, &sector, other)) return 1;
         int32_t i1 = -1, i2 = -1;
         int e1 = -1, e2 = -1;
         if (p1 >= 0) nameOfSegment(sector, p1, &i1, &e1);
@@ -449,7 +450,7 @@ template <typename Walk> int walkRoadSectors(MapHandle map, const GeoRange &road
         svm_lockSector(super);
         int first = 0, end = 0;
         if (engeo_markSectorSlots(super) > 0) namePositions(super, roadNames, &first, &end);
-        int sectorFirst = static_cast<int>(os_readU16(super + FMT_RSS_FIRST_SECTOR)), sectorEnd = static_cast<int>(os_readU16(super + FMT_RSS_END_SECTOR));
+        int sectorFirst = static_cast<int>(gebytes_readU16(super + FMT_RSS_FIRST_SECTOR)), sectorEnd = static_cast<int>(gebytes_readU16(super + FMT_RSS_END_SECTOR));
         for (int k = sectorFirst; first < end && k < sectorEnd; ++k) {
             uint8_t *sector = engeo_sector(map, 0, k);
             if (sector == nullptr || roadfile_lockSector(sector) == 0) continue;
@@ -463,7 +464,7 @@ template <typename Walk> int walkRoadSectors(MapHandle map, const GeoRange &road
 
 uint32_t segmentsEnd(const uint8_t *sector)
 {
-    return os_readU32(sector + FMT_RS_SEGMENT_BASE) + os_readU16(sector + FMT_RS_GROUP_END + 2 * (FMT_RS_GROUPS - 1));
+    return gebytes_readU32(sector + FMT_RS_SEGMENT_BASE) + gebytes_readU16(sector + FMT_RS_GROUP_END + 2 * (FMT_RS_GROUPS - 1));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -472,6 +473,7 @@ uint32_t segmentsEnd(const uint8_t *sector)
 struct HouseWalk {
     MapHandle map;
     uint8_t *sector;
+    HouseNumberCursor numbers; // keeps the stream position between segments
     uint32_t cursor, end;
     int roadFirst, roadEnd;
     int32_t number;
@@ -499,10 +501,10 @@ bool nextHouseSegment()
         if (!(s.attributes & FMT_SEG_HOUSE_NUMBERS)) continue;
         int position = (s.attributes & FMT_SEG_NAME1) ? s.nameIndex1 : ((s.attributes & FMT_SEG_NAME2) ? s.nameIndex2 : -1);
         if (position < w.roadFirst || position >= w.roadEnd) continue;
-        uint8_t *super = svm_getSector(os_readU32(w.sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
+        uint8_t *super = svm_getSector(gebytes_readU32(w.sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
         int32_t slot = super ? road_getNamePlaceSlot(super, position) : -1;
         if (slot < 0 || slot >= GEO_MASK_SLOTS || !geo_bit(g_geo.slots, static_cast<uint32_t>(slot))) continue;
-        if (!road_getHouseNumberRanges(&w.ranges, w.sector, s.address)) continue;
+        if (!road_nextHouseNumberRanges(&w.ranges, &w.numbers, w.sector, s.address)) continue;
         w.entry = road_getSuperSectorPlace(super, slot);
         w.segment = s.address;
         w.position = position;
@@ -520,7 +522,7 @@ void makeHouseResult(GeoResult *c, int32_t low, int32_t high)
     std::memset(c, 0, sizeof *c);
     if (low == high) std::snprintf(c->name, sizeof c->name, "%d", low);
     else std::snprintf(c->name, sizeof c->name, "%d - %d", low, high);
-    int32_t roadIndex = road_mapSectorNameIndex(svm_getSector(os_readU32(w.sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER), w.position);
+    int32_t roadIndex = road_mapSectorNameIndex(svm_getSector(gebytes_readU32(w.sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER), w.position);
     char road[GEO_NAME_SIZE];
     if (roadIndex >= 0 && engeo_roadName(road, w.map, roadIndex) > 0) engeo_appendQualifier(c->name, road);
     c->map = engeo_mapWord(w.map);
@@ -618,7 +620,7 @@ int engeo_searchIntersections(GeoResult *results, int capacity, const GeoResult 
                 std::memset(&s_cross, 0, sizeof s_cross);
                 s_cross.map = map;
                 s_cross.sector = sector;
-                s_cross.cursor = os_readU32(sector + FMT_RS_SEGMENT_BASE);
+                s_cross.cursor = gebytes_readU32(sector + FMT_RS_SEGMENT_BASE);
                 s_cross.end = segmentsEnd(sector);
                 s_cross.roadFirst = first;
                 s_cross.roadEnd = end;
@@ -680,11 +682,12 @@ int engeo_searchHouseNumbers(GeoResult *results, int capacity, const GeoResult *
             std::memset(&s_house, 0, sizeof s_house);
             s_house.map = map;
             s_house.sector = sector;
-            s_house.cursor = os_readU32(sector + FMT_RS_SEGMENT_BASE);
+            s_house.cursor = gebytes_readU32(sector + FMT_RS_SEGMENT_BASE);
             s_house.end = segmentsEnd(sector);
             s_house.roadFirst = first;
             s_house.roadEnd = end;
             s_house.number = number;
+            road_startHouseNumbers(&s_house.numbers, sector);
             GeoResult scratch;
             seen = gebsrch_collectSorted(results, capacity, seen, produceHouseNumber, engeo_compareResults, nullptr, &scratch, sizeof scratch);
         });

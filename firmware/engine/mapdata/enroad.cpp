@@ -690,40 +690,62 @@ void road_getSegmentNames(uint32_t address, char *name, char *number)
     if (n2 >= 0) road_getSectorRoadName(number, sector, n2);
 }
 
+void road_startHouseNumbers(HouseNumberCursor *cursor, const uint8_t *sector)
+{
+    std::memset(cursor, 0, sizeof *cursor);
+    uint32_t base = gebytes_readU32(sector + FMT_RS_SEGMENT_BASE);
+    cursor->at = base;
+    cursor->end = cursor->stream = base + gebytes_readU16(sector + FMT_RS_GROUP_END + 4);
+}
+
+// Walks the records from the cursor up to and including `address` (the sector locked).
+static int advanceHouseNumbers(HouseNumberRanges *ranges, HouseNumberCursor *c, uint8_t *sector, uint32_t address)
+{
+    uint32_t lastStart = 0;
+    while (c->at <= address && c->at < c->end) {
+        uint32_t size = scanSegment(sector, c->at);
+        if (size == 0) return 0;
+        uint32_t attr = gebytes_readU24(mem(sector, c->at) + 2);
+        HouseNumberRanges &r = c->ranges;
+        if (attr & FMT_SEG_HOUSE_NUMBERS) {
+            uint32_t coding = gebytes_readU16(mem(sector, c->at) + 5);
+            if (!readSide(sector, &c->stream, coding, 0, &r.first0, &r.last0, &r.mixed0) ||
+                !readSide(sector, &c->stream, coding, 1, &r.first1, &r.last1, &r.mixed1)) {
+                refuse("house-number stream", c->stream);
+                c->at = c->end;
+                return 0;
+            }
+        } else {
+            std::memset(&r, 0, sizeof r);
+        }
+        lastStart = c->at;
+        c->at += size;
+    }
+    *ranges = c->ranges;
+    return lastStart == address ? 1 : 0;
+}
+
+int road_nextHouseNumberRanges(HouseNumberRanges *ranges, HouseNumberCursor *cursor, uint8_t *sector, uint32_t address)
+{
+    std::memset(ranges, 0, sizeof *ranges);
+    if (sector == nullptr || address < cursor->at || address >= cursor->end) return 0;
+    return advanceHouseNumbers(ranges, cursor, sector, address);
+}
+
 int road_getHouseNumberRanges(HouseNumberRanges *ranges, uint8_t *sector, uint32_t address)
 {
     if (sector == nullptr) {
         ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "null sector");
         return 0;
     }
-    uint32_t base = gebytes_readU32(sector + FMT_RS_SEGMENT_BASE);
-    uint32_t end = base + gebytes_readU16(sector + FMT_RS_GROUP_END + 4);
-    if (address < base || address >= end) {
+    HouseNumberCursor cursor;
+    road_startHouseNumbers(&cursor, sector);
+    if (address < cursor.at || address >= cursor.end) {
         ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid segment");
         return 0;
     }
     std::memset(ranges, 0, sizeof *ranges);
-    return withLocked(sector, [&] {
-        uint32_t stream = end, at = base, lastStart = 0;
-        while (at <= address && at < end) {
-            uint32_t size = scanSegment(sector, at);
-            if (size == 0) return 0;
-            uint32_t attr = gebytes_readU24(mem(sector, at) + 2);
-            if (attr & FMT_SEG_HOUSE_NUMBERS) {
-                uint32_t coding = gebytes_readU16(mem(sector, at) + 5);
-                if (!readSide(sector, &stream, coding, 0, &ranges->first0, &ranges->last0, &ranges->mixed0) ||
-                    !readSide(sector, &stream, coding, 1, &ranges->first1, &ranges->last1, &ranges->mixed1)) {
-                    refuse("house-number stream", stream);
-                    return 0;
-                }
-            } else {
-                std::memset(ranges, 0, sizeof *ranges);
-            }
-            lastStart = at;
-            at += size;
-        }
-        return lastStart == address ? 1 : 0;
-    });
+    return withLocked(sector, [&] { return advanceHouseNumbers(ranges, &cursor, sector, address); });
 }
 
 static int placeRecordSize(MapHandle map) { return roadfile_getMapVersion(map) > 110 ? FMT_PLACE_INDEX_LONG : FMT_PLACE_INDEX_SHORT; }

@@ -89,6 +89,15 @@ int32_t road_getSuperSectorPlace(uint8_t *superSector, int j);
 void road_getSegmentNames(uint32_t address, char *name, char *number);
 int road_getSegmentNameIndexes(int32_t *name1, int32_t *name2, uint8_t *sector, uint32_t address);
 int road_getHouseNumberRanges(HouseNumberRanges *ranges, uint8_t *sector, uint32_t address);
+// A walk of a sector's house-number stream in record order, so that each segment's ranges are
+// read without going through the stream again from the sector's start (sector locked meanwhile).
+struct HouseNumberCursor {
+    uint32_t at, end, stream;
+    HouseNumberRanges ranges; // of the last record passed (0 after one without numbers)
+};
+void road_startHouseNumbers(HouseNumberCursor *cursor, const uint8_t *sector);
+// The ranges of the segment at `address` (at or after the cursor); 0 when it starts no record.
+int road_nextHouseNumberRanges(HouseNumberRanges *ranges, HouseNumberCursor *cursor, uint8_t *sector, uint32_t address);
 int road_getGlobalPlaceIndex(uint8_t *out, MapHandle map, int k);
 void road_readGlobalPlaceIndex(uint8_t *out, MapHandle map, int k);
 int road_getGlobalPlaceCount(MapHandle map);

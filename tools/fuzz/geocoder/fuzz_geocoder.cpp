@@ -4,6 +4,7 @@
 // even the name stores, place index and name tables; odd the sector tables, sectors and the
 // address tables.
 #include "apps/filename.h"
+#include "engine/general/gebytes.h"
 #include "engine/general/enaccent.h"
 #include "engine/general/geio.h"
 #include "engine/mapdata/enformat.h"
@@ -99,8 +100,8 @@ void script()
     Rect bounds{};
     MapHandle map = englobal_getRoadMaps()[0];
     const uint8_t *gi = mapfile_chunkData(map, FMT_RC_GLOBAL);
-    if (gi) bounds = Rect{static_cast<int32_t>(os_readU32(gi + 8)), static_cast<int32_t>(os_readU32(gi + 12)),
-                          static_cast<int32_t>(os_readU32(gi + 16)), static_cast<int32_t>(os_readU32(gi + 20))};
+    if (gi) bounds = Rect{static_cast<int32_t>(gebytes_readU32(gi + 8)), static_cast<int32_t>(gebytes_readU32(gi + 12)),
+                          static_cast<int32_t>(gebytes_readU32(gi + 16)), static_cast<int32_t>(gebytes_readU32(gi + 20))};
     for (int context = 0; context < 3; ++context) {
         GeoSearchContext c{};
         c.noArea = context == 0;

@@ -815,4 +815,99 @@ TEST_F(GeoTest, AreaSearchListsRoadsOutsideTheContextLast)
     EXPECT_TRUE(shared) << a << " x " << b << " at " << at.x << "," << at.y;
 }
 
+// A descending range still puts its numbers on the segment, in order along it.
+TEST_F(GeoTest, HouseNumbersOfADescendingRangeLieOnTheirSegment)
+{
+    mapgen::RoadMap m = numberedRoad("DESCR1.MAP", "DOWN", {99, 1, false}, {0, 0, false});
+    mapgen::WrittenRoadMap w = mapgen::writeRoadMap(m);
+    addMap(m.fileName, w.image);
+    start();
+    GeoResult road[1], numbers[10];
+    std::string name = coded("LONG ROAD");
+    ASSERT_EQ(engeo_searchRoads(road, 1, name.c_str()), 1);
+    std::map<std::string, int32_t> x;
+    int n = engeo_searchHouseNumbers(numbers, 10, road, "7");
+    ASSERT_EQ(n, 2);
+    for (int i = 0; i < n; ++i) {
+        NamedLocation at{};
+        ASSERT_EQ(engeo_getHouseNumberPosition(&at, &numbers[i]), 1);
+        EXPECT_EQ(at.y, m.nodes[0].pos.y);
+        EXPECT_GE(at.x, m.nodes[0].pos.x);
+        EXPECT_LE(at.x, m.nodes[1].pos.x);
+        x[baseName(numbers[i])] = at.x;
+    }
+    // 99 stands at the start: 71 nearer to it than 7.
+    EXPECT_LT(x["71 - 79"], x["7"]);
+    EXPECT_GT(x["7"], (m.nodes[0].pos.x + m.nodes[1].pos.x) / 2);
+}
+
+TEST_F(GeoTest, ReadersRefuseBadResults)
+{
+    addTown(0, 1000000, 5000000, 4);
+    start();
+    GeoResult r[4];
+    std::string key = coded("E");
+    ASSERT_GT(engeo_searchPlaces(r, 4, key.c_str()), 0);
+    GeoAddress address;
+    NamedLocation at{};
+    GeoResult zeroed{};
+    EXPECT_EQ(engeo_getResultAddress(&address, &zeroed), 0);
+    EXPECT_EQ(engeo_getPlaceLocation(&at, &zeroed), 0);
+    GeoResult unloaded = r[0];
+    unloaded.map = 12345; // no map of that word
+    EXPECT_EQ(engeo_getResultAddress(&address, &unloaded), 0);
+    EXPECT_EQ(engeo_getPlaceLocation(&at, &unloaded), r[0].rectCount ? 1 : 0); // its own rectangle needs no map
+    EXPECT_EQ(engeo_getRoadLocation(&at, &r[0]), 0);
+    EXPECT_TRUE(logged("resultType[7] != RESULT_ROAD"));
+    EXPECT_EQ(engeo_getHouseNumberPosition(&at, &r[0]), 0);
+    EXPECT_TRUE(logged("invalid resultType=7"));
+    GeoResult numbers[4];
+    EXPECT_EQ(engeo_searchIntersections(numbers, 4, &r[0], ""), 0);
+    EXPECT_EQ(engeo_searchHouseNumbers(numbers, 4, &zeroed, ""), 0);
+    EXPECT_EQ(engeo_searchPlaces(numbers, 0, ""), 0);
+    EXPECT_EQ(engeo_searchRoads(numbers, 0, ""), 0);
+    EXPECT_EQ(engeo_searchRoads(numbers, 1, ""), 1);
+}
+
+// States, regions and postal codes: a postal code of several entries is one result holding
+// the places they share; states are level 5 only, regions mix levels 0-5; flagged places can
+// be skipped.
+TEST_F(GeoTest, AreaAndPostalCodeSearches)
+{
+    mapgen::TownOptions o;
+    o.prefix = "PCXX";
+    o.streetsX = o.streetsY = 6;
+    mapgen::RoadMap m = mapgen::makeTown(o);
+    m.places[2].postal = m.places[1].postal; // two districts of one town share a code
+    m.places[2].names[4] = m.places[1].names[4];
+    m.places[3].flags = 0;
+    addMap(m.fileName, mapgen::writeRoadMap(m).image);
+    models.push_back(m);
+    start();
+    GeoResult r[30];
+    std::string code = coded(m.places[1].postal);
+    ASSERT_EQ(engeo_searchPostalCodes(r, 30, code.c_str()), 1);
+    EXPECT_EQ(r[0].type, RESULT_POSTAL_CODE);
+    GeoAddress address;
+    ASSERT_EQ(engeo_getResultAddress(&address, &r[0]), 1);
+    EXPECT_EQ(plain(address.lines[8]), m.places[1].postal);
+    EXPECT_EQ(plain(address.lines[6]), m.places[1].names[5]);
+    EXPECT_EQ(engeo_searchPostalCodes(r, 30, ""), static_cast<int>(m.places.size()) - 2);
+    int n = engeo_searchStates(r, 30, "");
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(r[0].type, RESULT_REGION);
+    EXPECT_EQ(baseName(r[0]), m.places[1].names[5]);
+    n = engeo_searchRegions(r, 30, "");
+    std::set<int> types;
+    for (int i = 0; i < n; ++i) types.insert(r[i].type);
+    EXPECT_EQ(types, (std::set<int>{RESULT_REGION, RESULT_PLACE}));
+    std::string key = coded(m.places[3].names[0]);
+    EXPECT_EQ(engeo_searchPlaces(r, 30, key.c_str()), 1);
+    EXPECT_EQ(engeo_searchPlacesSkipFlagged(r, 30, key.c_str()), 1); // flag 0: kept
+    key = coded(m.places[4].names[0]);
+    EXPECT_EQ(engeo_searchPlaces(r, 30, key.c_str()), 1);
+    EXPECT_EQ(engeo_searchPlacesSkipFlagged(r, 30, key.c_str()), 0); // flagged: skipped
+    EXPECT_EQ(engeo_countPostalCodes(r, 2, ""), 2);
+}
+
 } // namespace
