@@ -5,6 +5,7 @@
 #include "OrbPersist.h"
 #include "OrbPresenters.h"
 #include "OrbProjections.h"
+#include "OrbLYRMapper.h"
 #include "OrbSHPMapper.h"
 
 // Every class that an environment file or a layer file may name.
@@ -21,4 +22,5 @@ void OrbRegisterAllClasses()
     RegisterPresenterClasses();
     RegisterLayerClasses();
     RegisterFileReaderClasses();
+    RegisterLYRClasses();
 }

@@ -41,4 +41,5 @@ inline QString InvalidSHPFile() { return QStringLiteral("Invalid SHP file "); }
 inline QString InvalidSHPVersion() { return QStringLiteral("Invalid SHP file version "); }
 inline QString NewObject() { return QStringLiteral("New Object"); }
 inline QString UnsupportedDBF() { return QStringLiteral("Unsupported DBase III version in Stream"); }
+inline QString InvalidLYRVersion() { return QStringLiteral("Invalid File Version %1 in %2"); }
 } // namespace OrbText

@@ -5,7 +5,7 @@
 #include "OrbObjects.h"
 #include "OrbPresenters.h"
 #include "OrbStreams.h"
-#include "testorb.h"
+#include "fileorb.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,14 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TCacheOrb : public TTestOrb {
-public:
-    TSaveMetaDataLocation SaveMetaDataLocation() const override { return Location; }
-    QString DataDirectory() const override { return Directory; }
-    TSaveMetaDataLocation Location = TSaveMetaDataLocation::smdWithDataFile;
-    QString Directory;
-};
 
 // A source of n objects with distinct bounds, the second closed, and one presenter.
 std::unique_ptr<TOrbObjectSource> MadeSource(TOrbBase *g, int n)
@@ -59,9 +51,10 @@ bool ReadTail(TOrbStreamReader &r, const TOrbObjectSource &s, std::vector<int32_
 struct TFixture {
     QTemporaryDir Dir;
     QString Data = Dir.filePath(QStringLiteral("layer.shp"));
-    TCacheOrb Globe;
+    TFileOrb Globe;
     TFixture()
     {
+        Globe.Location = TSaveMetaDataLocation::smdWithDataFile;
         QFile f(Data);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("data");

@@ -5,7 +5,7 @@
 #include "OrbMetaData.h"
 #include "OrbSHPMapper.h"
 #include "OrbXML.h"
-#include "testorb.h"
+#include "fileorb.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,19 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TShapeOrb : public TTestOrb {
-public:
-    TSaveMetaDataLocation SaveMetaDataLocation() const override { return Location; }
-    bool DoProgress(int kind, const QString &text) override
-    {
-        if (kind == 1)
-            Progress << text;
-        return false;
-    }
-    TSaveMetaDataLocation Location = TSaveMetaDataLocation::smdDiscard;
-    QStringList Progress;
-};
 
 // A reader owned by the test: the base frees a source only when its last layer lets go.
 std::unique_ptr<TOrbSHPReader> Open(TOrbBase &g, const QString &file, int32_t titleColumn = -1, double divisor = 1, double shift = 0)
@@ -118,7 +105,7 @@ const TShape Square{SHPT_POLYGON, {0}, {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}}
 
 TEST(SHPReader, NaturalEarthCountries)
 {
-    TShapeOrb g;
+    TFileOrb g;
     auto r = Open(g, Countries(), 2);
     ASSERT_TRUE(r->Active());
     ASSERT_EQ(r->Count(), 177);
@@ -164,7 +151,7 @@ TEST(SHPReader, NaturalEarthCountries)
 TEST(SHPReader, CompanionFilesInAnyCase)
 {
     QTemporaryDir dir;
-    TShapeOrb g;
+    TFileOrb g;
     auto r = Open(g, CopyCountries(dir, QStringLiteral("SHP"), QStringLiteral("Shx"), QStringLiteral("DBF")), 2);
     ASSERT_EQ(r->Count(), 177);
     EXPECT_EQ(Geo(*r, 18).Title, QStringLiteral("Russia"));
@@ -174,7 +161,7 @@ TEST(SHPReader, TitlesAndIDsFromTheTable)
 {
     QTemporaryDir dir;
     const std::vector<TShape> shapes{Square, Square, Square};
-    TShapeOrb g;
+    TFileOrb g;
     {
         auto r = Open(g, WriteShapes(dir, SHPT_POLYGON, shapes));
         ASSERT_EQ(r->Count(), 3);
@@ -216,7 +203,7 @@ TEST(SHPReader, KindsAndParts)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         QTemporaryDir dir;
-        TShapeOrb g;
+        TFileOrb g;
         auto r = Open(g, WriteShapes(dir, c.FileType, {c.Shape, c.Shape}));
         ASSERT_EQ(r->Count(), 2);
         TGeoDataObject &o = Geo(*r, 1);
@@ -237,7 +224,7 @@ TEST(SHPReader, KindsAndParts)
 TEST(SHPReader, DivisorAndShift)
 {
     QTemporaryDir dir;
-    TShapeOrb g;
+    TFileOrb g;
     auto r = Open(g, WriteShapes(dir, SHPT_POINT, {{SHPT_POINT, {}, {{36000, 10}}}, {SHPT_POINT, {}, {{18000, 20}}}}), -1, 100, -180);
     EXPECT_EQ(Geo(*r, 0).GetCentroid().Longitude, DegreesToOrbUnits(180));
     EXPECT_EQ(Geo(*r, 0).GetCentroid().Latitude, DegreesToOrbUnits(10));
@@ -268,7 +255,7 @@ TEST(SHPReader, DamagedRecordsBecomeEmptyHiddenObjectsAndKeepTheirRows)
             middle = {SHPT_NULL, {}, {}};
         const QString file = WriteShapes(dir, SHPT_POLYGON, {Square, middle, Square}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         c.Damage(file);
-        TShapeOrb g;
+        TFileOrb g;
         auto r = Open(g, file, 0);
         ASSERT_EQ(r->Count(), 3);
         EXPECT_TRUE(Geo(*r, 1).Hidden());
@@ -296,7 +283,7 @@ TEST(SHPReader, HeaderAndTableErrors)
         {"version", file, 28, Le32(999), QStringLiteral("Invalid SHP file version ") + file},
         {"table version", dbf, 0, QByteArray("\x30"), QStringLiteral("Unsupported DBase III version in Stream")},
     };
-    TShapeOrb g;
+    TFileOrb g;
     TOrbSHPReader r(&g);
     r.SetFileName(file);
     for (const auto &c : cases) {
@@ -358,7 +345,7 @@ namespace {
 
 struct TCacheFixture {
     QTemporaryDir Dir;
-    TShapeOrb Globe;
+    TFileOrb Globe;
     QString File;
     QString Cache;
     TCacheFixture()
@@ -435,7 +422,7 @@ TEST(SHPCache, TheCacheOfAnotherFileIsNotBelieved)
 TEST(SHPCache, TwoPointsAgainstTheirBytes)
 {
     QTemporaryDir dir;
-    TShapeOrb g;
+    TFileOrb g;
     g.Location = TSaveMetaDataLocation::smdWithDataFile;
     const QString file = WriteShapes(dir, SHPT_POINT, {{SHPT_POINT, {}, {{1, 2}}}, {SHPT_POINT, {}, {{-3, 4}}}});
     Open(g, file);
@@ -458,7 +445,7 @@ TEST(SHPCache, TwoPointsAgainstTheirBytes)
 
 TEST(SHPReader, EnvironmentAttributesRoundTrip)
 {
-    TShapeOrb g;
+    TFileOrb g;
     TOrbSHPReader a(&g);
     a.LongXDivisor = 100;
     a.LatYDivisor = 50;
