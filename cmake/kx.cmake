@@ -27,7 +27,11 @@ endfunction()
 
 # One static library per firmware subsystem folder: every .cpp in the folder.
 # Includes are written from the firmware root: #include "engine/general/gedlist.h".
+# fw_library(name [DEPENDS lib...]) names the lower libraries it calls (the layers are listed
+# in firmware/CMakeLists.txt, which refuses a dependency on a higher layer). Every library may
+# also call the stand-ins of modules not yet built (fw_standins, linked after all of them).
 function(fw_library name)
+  cmake_parse_arguments(FW "" "" "DEPENDS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return() # a subsystem folder that holds nothing yet
@@ -35,7 +39,16 @@ function(fw_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${KX_FIRMWARE_DIR})
   kx_warnings(${name})
+  foreach(dep ${FW_DEPENDS})
+    if(TARGET ${dep})
+      target_link_libraries(${name} PUBLIC ${dep})
+    endif()
+  endforeach()
+  if(NOT name STREQUAL "fw_standins")
+    target_link_libraries(${name} INTERFACE fw_standins)
+  endif()
   set_property(GLOBAL APPEND PROPERTY FW_LIBRARIES ${name})
+  set_property(TARGET ${name} PROPERTY FW_LAYER ${FW_LAYER})
 endfunction()
 
 # Every tests/*_test.cpp beside the module becomes one GoogleTest program that links

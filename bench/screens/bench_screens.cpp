@@ -2,7 +2,7 @@
 // destroying the largest window of the catalogue.
 //
 //   bench_screens [RUNS]
-#include "apps/fwreset.h"
+#include "platform/fwreset.h"
 #include "apps/guiex.h"
 #include "apps/main.h"
 #include "guicore/guimem.h"

@@ -1,6 +1,6 @@
 // Measures, on the headless unit with empty drives, the wall time from program entry to the
 // first main-loop pass (start-up) and the time of one idle main-loop pass.
-#include "apps/fwreset.h"
+#include "platform/fwreset.h"
 #include "apps/main.h"
 #include "platform/host/headless/hostunit.h"
 

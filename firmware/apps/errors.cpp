@@ -1,13 +1,14 @@
-// Fatal assertions: log, red error screen, optional capture, report file, stop.
+// The report of a fatal assertion: the red (or orange) error screen and the optional capture.
 #include "apps/errors.h"
 
 #include "apps/inifile.h"
 #include "apps/main.h"
-#include "apps/standins.h"
+#include "apps/rootwin.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
 #include "engine/graphics/grsimple.h"
 #include "engine/graphics/grtext.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -30,27 +31,11 @@ struct Report {
     int titleX;
     int bandBottom;
     Rgb band;
-    const char *logFormat; // with or without the message
     const char *capturePattern;
-    const char *reportFile;
 };
 
-const Report kAssertReport = {"ASSERT FAILURE :",
-                              100,
-                              -44,
-                              kRed,
-                              "ASSERT(%s) in line %d, %s\n",
-                              "b:\\captures\\asscap%02x.bmp",
-                              "app_asrt.txt"};
-const Report kErrorReport = {"Application Error",
-                             10,
-                             -59,
-                             kOrange,
-                             "ASSERT(%s) in line %d, %s - %s\n",
-                             "b:\\captures\\errcap%02x.bmp",
-                             "app_err.txt"};
-
-bool s_reporting;
+const Report kAssertReport = {"ASSERT FAILURE :", 100, -44, kRed, "b:\\captures\\asscap%02x.bmp"};
+const Report kErrorReport = {"Application Error", 10, -59, kOrange, "b:\\captures\\errcap%02x.bmp"};
 
 int pixel(Rgb c) {
     return graph_rgbToPixel(c.r, c.g, c.b);
@@ -100,56 +85,17 @@ void captureScreen(const Report &report) {
     inifile_close();
 }
 
-[[noreturn]] void failed(const Report &report, const char *sourceFile, int line,
-                         const char *expression, const char *message) {
-    if (&report == &kAssertReport)
-        os_debugPrintf(report.logFormat, expression, line, sourceFile);
-    else
-        os_debugPrintf(report.logFormat, expression, line, sourceFile,
-                       message ? message : "UNKNOWN");
-    // An assertion inside the report (drawing, capture) must not start the report again.
-    if (!s_reporting) {
-        s_reporting = true;
-        drawReport(report, sourceFile, line, expression, message);
-        os_updateDisplay();
-        captureScreen(report);
-    }
-    os_dumpDebugLog(report.reportFile);
-    // The unit stays on the red screen until it is switched off.
-    os_halt(os_debugText());
+// The assertion hook: a plain assertion has no message (NULL), an error has one.
+void report(const char *sourceFile, int line, const char *expression, const char *message) {
+    const Report &kind = message == nullptr ? kAssertReport : kErrorReport;
+    drawReport(kind, sourceFile, line, expression, message);
+    os_updateDisplay();
+    captureScreen(kind);
 }
 
 } // namespace
 
-void errors_assertFailed(const char *sourceFile, int line, const char *expression) {
-    failed(kAssertReport, sourceFile, line, expression, nullptr);
+void errors_installReport() {
+    errors_setReportHook(report);
 }
-
-void errors_assertFailedMsg(const char *sourceFile, int line, const char *expression,
-                            const char *message) {
-    failed(kErrorReport, sourceFile, line, expression, message);
-}
-
-void errors_reset() {
-    s_reporting = false;
-}
-
-void __rt_raise(int signal, int type) {
-    static const char *const kSignalNames[] = {nullptr,
-                                               "ABORT",
-                                               "ARITHMETIC EXCEPTION",
-                                               "ILLEGAL INTRUCTION",
-                                               nullptr,
-                                               "BAD MEMORY ACCESS",
-                                               "TERMINATION REQUEST",
-                                               "STACK OVERFLOW",
-                                               "RUN TIME REDIRECTION ERROR",
-                                               "RUN TIME MEMORY ERROR"};
-    os_debugPrintf("SIGNAL (__rt_raise called)\r\n");
-    const char *name = signal >= 0 && signal <= 9 ? kSignalNames[signal] : nullptr;
-    if (signal == 1)
-        os_debugPrintf("Signal %d (ABORT), type = %d\r\n", signal, type);
-    else
-        os_debugPrintf("Signal %d (%s), type %d\r\n", signal, name ? name : "UNKNOWN", type);
-    AppExit(__FILE__, __LINE__, 1);
-}
+FW_RESET(errors_installReport, FWRESET_APPS);

@@ -1,21 +1,17 @@
+// The "string:" and "bitmap:" kinds of the file-name provider.
 #include "apps/filename.h"
 
 #include "apps/inifile.h"
 #include "apps/main.h"
+#include "platform/fwreset.h"
 
 #include <cctype>
 #include <cstring>
 
 namespace {
 
-constexpr int kMaxKinds = 12;
 constexpr int kMaxStringFiles = 32;
 constexpr const char *kStringsFolder = "\\korvex\\strings";
-
-struct KindEntry {
-    const char *kind;
-    FileNameHandler handler;
-};
 
 struct StringFiles {
     bool scanned;
@@ -27,15 +23,7 @@ struct StringFiles {
 int stringFileName(int index, char *buffer);
 int bitmapFileName(int index, char *buffer);
 
-KindEntry s_kinds[kMaxKinds];
 StringFiles s_strings;
-char s_result[MAX_PATH];
-
-void addBuiltInKinds() {
-    if (s_kinds[0].kind != nullptr) return;
-    s_kinds[0] = {"string:", stringFileName};
-    s_kinds[1] = {"bitmap:", bitmapFileName};
-}
 
 // The storage that holds the product folder: the drive the program runs from, else the card.
 const char *storageRoot(const char *relative) {
@@ -129,30 +117,15 @@ int bitmapFileName(int index, char *buffer) {
 
 } // namespace
 
-char *os_getFileName(int index, const char *kind) {
-    addBuiltInKinds();
-    for (const KindEntry &entry : s_kinds) {
-        if (entry.kind == nullptr || std::strcmp(entry.kind, kind) != 0) continue;
-        return entry.handler(index, s_result) ? s_result : nullptr;
-    }
-    return nullptr;
-}
-
-int filename_addKind(const char *kind, FileNameHandler handler) {
-    addBuiltInKinds();
-    for (KindEntry &entry : s_kinds) {
-        if (entry.kind == nullptr || std::strcmp(entry.kind, kind) == 0) {
-            entry = {kind, handler};
-            return 1;
-        }
-    }
-    return 0;
+void filename_init() {
+    filename_addKind("string:", stringFileName);
+    filename_addKind("bitmap:", bitmapFileName);
 }
 
 void filename_resetStrings() { s_strings = StringFiles{}; }
 
 void filename_reset() {
-    for (KindEntry &entry : s_kinds)
-        entry = {};
-    s_strings = StringFiles{};
+    filename_resetStrings();
+    filename_init();
 }
+FW_RESET(filename_reset, FWRESET_APPS);

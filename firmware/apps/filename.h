@@ -1,16 +1,12 @@
-// The file-name provider: os_getFileName(index, kind) gives the path of the index-th file of a
-// kind ("string:", "bitmap:", and the kinds other modules add, such as the map kinds), or NULL
-// past the last one. The path lives in a writable buffer valid until the next call.
+// The "string:" and "bitmap:" kinds of the file-name provider: the string files listed by
+// strings.ini and the bitmap resource files of the product folder.
 #pragma once
 
+#include "platform/fileprov.h"
 #include "platform/platform.h"
 
-// A kind's handler writes the index-th path into buffer (MAX_PATH bytes); 0 past the last.
-using FileNameHandler = int (*)(int index, char *buffer);
-
-char *os_getFileName(int index, const char *kind);
-// Adds or replaces the handler of a kind (its prefix with the colon, e.g. "road:").
-int filename_addKind(const char *kind, FileNameHandler handler);
+// Adds the two kinds to the provider (start-up, and after every reset).
+void filename_init();
 // Forgets the string file list: the next "string:" request reads strings.ini again.
 void filename_resetStrings();
 void filename_reset();

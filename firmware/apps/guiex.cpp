@@ -6,6 +6,7 @@
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
 #include "guicore/resource.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -64,6 +65,7 @@ void guiex_reset() {
     s_timerWalkNext = nullptr;
     guiex_init();
 }
+FW_RESET(guiex_reset, FWRESET_APPS);
 
 void guiex_postEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t param2) {
     guiex_init();
@@ -219,7 +221,10 @@ void guiex_endModal(GuiWindow *window, int result) {
         s.modalWindow = parentEntry->modal ? parent : nullptr;
         guiex_postEvent(parent, WM_GUI_MODAL, resourceId, result);
     } else {
-        os_debugPrintf("GUIEx error.. Last modal window destroyed.\n");
+        // The start-up windows and the main menu end into the root or the background window,
+        // which are not registered: no error.
+        if (parent != s.rootWindow && parent != gui_backgroundWindow)
+            os_debugPrintf("GUIEx error.. Last modal window destroyed.\n");
         s.modalWindow = nullptr;
         if (s.rootWindow != nullptr)
             guiex_postEvent(s.rootWindow, WM_GUI_MODAL, resourceId, result);

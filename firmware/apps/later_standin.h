@@ -1,5 +1,5 @@
 // Services of the map, guidance, settings and destination screens that the application frame
-// calls, until those screens land. Each is defined weakly in later_standin.cpp; the screens
+// calls, until those screens land. Their stand-ins are in firmware/standins/; the screens
 // that open windows open a message box that says what will be there.
 #pragma once
 
@@ -55,11 +55,16 @@ GuiWindow *settings_createGeneralWindow();
 void geoban_init();
 void geoban_load();
 void geoban_syncToRouting();
-int roadfile_loadMaps();
 int poifile_loadMaps();
 int arcfile_loadMaps();
 int polyfile_loadMaps();
 void poientry_loadPoiTypes(int flag);
+
+// Map display fonts of the splash window's first phase.
+struct GraphFont;
+void difonts_setFont(int slot, GraphFont *font);
+// Brightness steps of the brightness screen.
+int CalculateClosestAppBrightness(int pwm);
 
 // A message box that stands in for a screen that is not built yet.
 GuiWindow *later_showStandIn(const char *what);

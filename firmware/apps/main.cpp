@@ -2,10 +2,11 @@
 // string helpers.
 #include "apps/main.h"
 
-#include "apps/build.h"
 #include "apps/errors.h"
+#include "apps/filename.h"
 #include "apps/guiex.h"
 #include "apps/preferences.h"
+#include "apps/rootwin.h"
 #include "apps/standins.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grfont.h"
@@ -13,9 +14,12 @@
 #include "engine/guidance/gpparse.h"
 #include "engine/mapdata/eninit.h"
 #include "guidef/builtinfonts.h"
+#include "guidef/resids.h"
 #include "guicore/guifocus.h"
 #include "guicore/guiwin.h"
 #include "guicore/resource.h"
+#include "platform/build.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 #include "platform/platsound.h"
 
@@ -153,7 +157,7 @@ void selectVoice() {
         prefs_setString(PREF_GUIDE_VOICESCHEME, first);
         prefs_save();
     } else {
-        os_debugPrintf("Error finding speech file\n");
+        os_debugPrintf("No speech file found: voice prompts are off\n");
     }
 }
 
@@ -301,6 +305,8 @@ int main_loopPass(uint32_t *lastKeyTime, int *exitValue) {
 }
 
 int main_test(int argc, char **argv) {
+    errors_installReport();
+    filename_init();
     os_init();
     printBanner();
     os_checkVersion();
@@ -334,7 +340,7 @@ int main_test(int argc, char **argv) {
 
     if (!graph_reinit()) {
         os_debugPrintf("Error initialising graphics library.\n");
-        AppExit(__FILE__, __LINE__, 1);
+        os_exitFatal(__FILE__, __LINE__);
     }
     dropGpsByte();
 
@@ -342,7 +348,7 @@ int main_test(int argc, char **argv) {
     os_getScreenSize(&width, &height);
     if (width != 320 || height != 240) {
         os_debugPrintf("Error initialising decompression buffer, incorrect screen size.\n");
-        AppExit(__FILE__, __LINE__, 1);
+        os_exitFatal(__FILE__, __LINE__);
     }
     dropGpsByte();
 
@@ -360,7 +366,7 @@ int main_test(int argc, char **argv) {
 
     if (!gpparse_init()) {
         os_debugPrintf("Error initialising GPS parsing library.\n");
-        AppExit(__FILE__, __LINE__, 1);
+        os_exitFatal(__FILE__, __LINE__);
     }
     logElapsed("GPS initialised.");
 
@@ -399,7 +405,7 @@ int main_test(int argc, char **argv) {
     s_main.engineLoading = 1;
     if (!eninit_initMapEngine()) {
         os_debugPrintf("FATAL: Error initialising map engine!\n");
-        AppExit(__FILE__, __LINE__, 1);
+        os_exitFatal(__FILE__, __LINE__);
     }
     os_debugPrintf("Engine initialised.\n");
 
@@ -639,3 +645,4 @@ void main_reset() {
     s_gpsLogFileName[0] = '\0';
     g_strRoot[0] = g_strCardRoot[0] = '\0';
 }
+FW_RESET(main_reset, FWRESET_APPS);

@@ -1,11 +1,14 @@
 #include "apps/mapscan.h"
 
-#include "apps/build.h"
 #include "apps/filename.h"
 #include "apps/inifile.h"
 #include "apps/main.h"
+#include "apps/rootwin.h"
 #include "engine/general/gebytes.h"
 #include "engine/general/gecrc.h"
+#include "engine/mapdata/neighbours.h"
+#include "platform/build.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cctype>
@@ -13,7 +16,6 @@
 #include <cstring>
 #include <initializer_list>
 
-void rootwin_startBusyBitmapTimer();
 
 namespace {
 
@@ -182,7 +184,11 @@ int scanKind(MapKind kind)
         state.kind = kind;
         state.root = root;
         if (!walkIni(path, handler, &state, kSectionsPerList)) {
-            os_debugPrintf("failed to open [%s]\n", path);
+            // A fresh card has no list yet: that is no failure.
+            if (os_getFileSize(path) >= 0)
+                os_debugPrintf("failed to open [%s]\n", path);
+            else if (kind == MAPKIND_ROAD)
+                os_debugPrintf("no map list [%s]\n", path);
             continue;
         }
         if (state.leftOut > 0)
@@ -494,3 +500,4 @@ void mapload_reset()
     s_rescanned = false;
     s_callback = nullptr;
 }
+FW_RESET(mapload_reset, FWRESET_APPS);

@@ -13,6 +13,7 @@
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
 #include "guidef/resids.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -92,6 +93,7 @@ void menus_reset()
     s_destMenuMode = 0;
     s_ownBoxOpen = 0;
 }
+FW_RESET(menus_reset, FWRESET_APPS);
 
 int menusWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
 {
@@ -211,8 +213,7 @@ static void handleItem(GuiWindow *window, int item)
             rootwin_showHourglass(0);
             if (!ok) {
                 os_debugPrintf("Error initialising initial map display.\n");
-                AppExit(__FILE__, __LINE__, 1);
-                return;
+                os_exitFatal(__FILE__, __LINE__);
             }
             os_debugPrintf("Initial map display initialised.\n");
         }

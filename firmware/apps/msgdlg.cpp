@@ -8,6 +8,7 @@
 #include "guicore/menubutton.h"
 #include "guicore/multibitmap.h"
 #include "guidef/resids.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -60,6 +61,7 @@ GuiWindow *msgdlg_show(int type, int timeoutSeconds, const char *text, const cha
 int msgdlg_isOpen() { return s_open; }
 
 void msgdlg_reset() { s_open = 0; }
+FW_RESET(msgdlg_reset, FWRESET_APPS);
 
 int msgdlgWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
 {

@@ -1,6 +1,7 @@
 #include "apps/preferences.h"
 
 #include "apps/inifile.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -216,6 +217,7 @@ void prefs_reset() {
     s_loaded = false;
     s_dirty = false;
 }
+FW_RESET(prefs_reset, FWRESET_APPS);
 
 int prefs_load() {
     for (PreferenceEntry &e : s_table) {

@@ -17,7 +17,9 @@
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
 #include "guidef/resids.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
+#include "platform/platsound.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +28,7 @@
 constexpr const char *kModel = "RDQ-71";
 constexpr int kCardRemoved = KEY_CARD_REMOVED, kCardInserted = KEY_CARD_INSERTED;
 constexpr int kReleased = 0x80;
-constexpr int PREF_LANGUAGESELECTION = 30;
+constexpr int kBeepSample = 76; // of the voice file
 
 static struct {
     GuiWindow *rootWindow;
@@ -36,6 +38,9 @@ static struct {
     uint8_t driverWarningOpen, promptRepeatAllowed;
     int savedCardKey;
     GuiWindow *driverWarningWindow;
+    // The windows the volume and zoom holds opened (or what stands in for them): their
+    // closing releases the hold, whatever their resource.
+    GuiWindow *volumeWindow, *brightWindow;
     int driverWarningKey;
     int captureCounter;
 } s;
@@ -72,6 +77,7 @@ int rootwin_getStartUpState() { return s.startUpState; }
 int rootwin_getTemperatureState() { return s.temperatureState; }
 
 void rootwin_reset() { s = {}; }
+FW_RESET(rootwin_reset, FWRESET_APPS);
 
 static int rootWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
 {
@@ -123,7 +129,7 @@ void incrementStartUpState(GuiWindow *parent)
         switch (s.startUpState) {
         case 1: next = splash_createWindow(); break;
         case 2:
-            if (prefs_getBool(PREF_LANGUAGESELECTION)) next = languageselect_createWindow();
+            if (prefs_getBool(PREF_GUIDE_LANGUAGESELECTION)) next = languageselect_createWindow();
             break;
         case 3: next = legal_createWindow(); break;
         case 4:
@@ -164,8 +170,14 @@ static int processEvent(GuiWindow *window, int32_t message, int32_t param1, int3
         if (isMapWindow(a)) s.mapShown = 1;
         return 0;
     case WM_GUI_HIDE:
-        if (a == IDW_VOLUME) s.volumeOpen = s.volumeHeld = 0;
-        if (a == IDW_BRIGHT) s.brightOpen = s.zoomHeld = 0;
+        if (a == IDW_VOLUME || (window != nullptr && window == s.volumeWindow)) {
+            s.volumeOpen = s.volumeHeld = 0;
+            s.volumeWindow = nullptr;
+        }
+        if (a == IDW_BRIGHT || (window != nullptr && window == s.brightWindow)) {
+            s.brightOpen = s.zoomHeld = 0;
+            s.brightWindow = nullptr;
+        }
         if (a == IDW_MAP_POPUP) s.popupOpen = 0;
         return 0;
     case WM_GUI_KEY: return processKey(window, a, param1, param2);
@@ -271,14 +283,16 @@ static int processTimer(GuiWindow *window, int id)
     case ROOT_TIMER_VOLUME:
         if (s.volumeOpen) break;
         guiex_killTimer(window, id, nullptr);
-        s.volumeOpen = 1;
-        showBox(boxParent(gui_focusWindow), volume_createWindow());
+        s.volumeWindow = volume_createWindow();
+        s.volumeOpen = s.volumeWindow != nullptr; // a refused window holds nothing
+        showBox(boxParent(gui_focusWindow), s.volumeWindow);
         break;
     case ROOT_TIMER_ZOOM:
         if (s.brightOpen) break;
         guiex_killTimer(window, id, nullptr);
-        s.brightOpen = 1;
-        showBox(boxParent(gui_focusWindow), bright_createWindow());
+        s.brightWindow = bright_createWindow();
+        s.brightOpen = s.brightWindow != nullptr;
+        showBox(boxParent(gui_focusWindow), s.brightWindow);
         break;
     case ROOT_TIMER_MENU: powerOffSequence(window); break;
     case ROOT_TIMER_PROMPT:
@@ -345,7 +359,12 @@ int rootwin_showDriverWarning(GuiWindow *, int)
     return driverwin_shouldShow() ? 1 : 0;
 }
 
-void rootwin_playBeep() {}
+void rootwin_playBeep()
+{
+    os_clearPcm();
+    os_speechAddBuffer(kBeepSample);
+    os_playPcm();
+}
 
 void rootwin_startShopDemoTimer()
 {
@@ -515,7 +534,6 @@ int rootwin_onAppExit(int, const char *message)
     os_dumpDebugLog("exitLog.txt");
     for (;;) {
         int key = os_getKey();
-        if (key == KEY_ENTER || key == KEY_USB_CONNECT || key == KEY_USB_DISCONNECT) break;
+        if (key == KEY_ENTER || key == KEY_USB_CONNECT || key == KEY_USB_DISCONNECT) return key;
     }
-    return 1;
 }

@@ -42,6 +42,3 @@ void incrementStartUpState(GuiWindow *parent);
 int rootwin_getStartUpState();
 int rootwin_getTemperatureState();
 void rootwin_reset();
-
-// Of the brightness screen.
-int CalculateClosestAppBrightness(int pwm);

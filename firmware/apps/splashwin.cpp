@@ -7,10 +7,12 @@
 #include "apps/preferences.h"
 #include "apps/standins.h"
 #include "engine/graphics/grfont.h"
+#include "engine/mapdata/enrfile.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
 #include "guicore/multibitmap.h"
 #include "guidef/resids.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 constexpr uint32_t kLabelInterval = 250; // ms between label repaints
@@ -34,8 +36,6 @@ static struct {
 static const struct { int size, bold; } kMapFonts[] = {
     {10, 1}, {11, 1}, {9, 0}, {10, 1}, {11, 1}, {12, 1}, {10, 1}, {10, 1}};
 
-void difonts_setFont(int slot, GraphFont *font);
-
 static void runPhase(GuiWindow *window);
 
 GuiWindow *splash_createWindow()
@@ -46,6 +46,7 @@ GuiWindow *splash_createWindow()
 int splash_getLoadPhase() { return s.loadPhase; }
 
 void splash_reset() { s = {}; }
+FW_RESET(splash_reset, FWRESET_APPS);
 
 int splash_setIconImage(int id, int image)
 {

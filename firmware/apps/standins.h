@@ -1,25 +1,12 @@
 // Services that start-up and the main loop call in modules that are not in the tree yet.
-// Each is defined weakly in a *_standin.cpp file beside where the real module will live, so
-// the real module replaces it at link time; this list shrinks as the real headers land.
+// Their stand-ins are in firmware/standins/; this list shrinks as the real headers land.
 #pragma once
+
+#include "engine/guidance/ensim.h"
 
 #include <cstdint>
 
-struct GuiWindow;
-struct ResourceEntry;
-
-// The root window.
-GuiWindow *rootwin_create();
-void rootwin_captureScreen(const char *path);
-
-// The generated resource table and the bitmap resources.
-ResourceEntry *guidef_resourceTable();
-void resource_loadBitmaps();
-
-// Simulation, map matching, voice and language.
-int ensim_init();
-int ensim_start(uint32_t now);
-int ensim_advance(int32_t elapsedMs);
+// Map matching, voice and language.
 void maplock_reset();
 void disound_setEnabled(int flag);
 void setLanguageEncoding(int code);

@@ -1,7 +1,7 @@
 #include "guicore/colour.h"
 
-#include "apps/errors.h"
 #include "engine/graphics/grmain.h"
+#include "platform/errors.h"
 
 uint8_t lookup_guiColour[GUI_PALETTE_SIZE][3] = {
     {0x00, 0x00, 0x00}, {0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0xFF, 0xFF, 0x00},

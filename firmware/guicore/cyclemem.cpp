@@ -1,5 +1,6 @@
 #include "guicore/cyclemem.h"
 
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -24,8 +25,7 @@ CycleItem *cyclemem_allocate()
     CycleItem *item = static_cast<CycleItem *>(s_free.head);
     if (item == nullptr) {
         os_debugPrintf("out of memory: cycle_allocateItem\n");
-        AppExit(__FILE__, __LINE__, 1);
-        return nullptr;
+        os_exitFatal(__FILE__, __LINE__);
     }
     gedlist_unlink(&s_free, item);
     std::memset(item->text, 0, sizeof item->text);
@@ -43,3 +43,4 @@ void cyclemem_free(CycleItem *item)
 int cyclemem_inUse() { return s_inUse; }
 
 void cyclemem_reset() { s_ready = false; }
+FW_RESET(cyclemem_reset, FWRESET_GUICORE);

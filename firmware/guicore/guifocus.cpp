@@ -3,6 +3,7 @@
 #include "engine/general/gemath.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstdlib>
@@ -289,6 +290,7 @@ void gui_resetFocus()
     s_captureWindow = nullptr;
     s_captureIcon = nullptr;
 }
+FW_RESET(gui_resetFocus, FWRESET_GUICORE);
 
 static void notify(GuiWindow *window, int code)
 {

@@ -1,6 +1,7 @@
 #include "guicore/guimem.h"
 
 #include "guicore/colour.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 namespace {
@@ -166,6 +167,7 @@ void gui_resetPools()
     s_icons.reset();
     s_exhausted = false;
 }
+FW_RESET(gui_resetPools, FWRESET_GUICORE);
 
 int gui_windowsInUse() { return s_windows.inUse; }
 int gui_iconsInUse() { return s_icons.inUse; }

@@ -37,8 +37,7 @@ GuiWindow *gui_createBackgroundWindow()
     GuiWindow *background = gui_createPlainWindow(&gui_screenRect, nullptr);
     if (background == nullptr) {
         os_debugPrintf("unable to create background window\n");
-        AppExit(__FILE__, __LINE__, 1);
-        return nullptr;
+        os_exitFatal(__FILE__, __LINE__);
     }
     background->clientColour = 18;
     gui_recomputeRegions();

@@ -1,12 +1,14 @@
 #include "guicore/resource.h"
 
-#include "apps/filename.h"
 #include "engine/general/gebytes.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grbmfile.h"
 #include "engine/mapdata/enmfile.h"
 #include "guicore/guimem.h"
 #include "guicore/language_standin.h"
+#include "platform/fileprov.h"
+#include "platform/fwreset.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -147,8 +149,7 @@ void resource_loadBitmaps()
 {
     if (s_table == nullptr) {
         os_debugPrintf("Error loading resource files. Resource system not initialised.\n");
-        AppExit(__FILE__, __LINE__, 1);
-        return;
+        os_exitFatal(__FILE__, __LINE__);
     }
     la_setLanguageChangeCallback(resource_loadStrings);
     resource_loadStrings();
@@ -184,6 +185,7 @@ void resource_reset()
     s_reader.file = nullptr;
     s_reader.position = s_reader.count = 0;
 }
+FW_RESET(resource_reset, FWRESET_GUICORE);
 
 static int isEnd(const ResourceEntry *entry)
 {
@@ -206,8 +208,7 @@ static int loadStringFile(const char *path, int language)
     OsFile file = os_fopen(path, "rb");
     if (file == nullptr) {
         os_debugPrintf("Error opening resource string file %s.\n", path);
-        AppExit(__FILE__, __LINE__, 1);
-        return 0;
+        os_exitFatal(__FILE__, __LINE__);
     }
     os_fseek(file, 0, SEEK_SET);
     static char identifier[RESOURCE_ID_MAX + 1];

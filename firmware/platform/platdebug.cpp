@@ -97,6 +97,11 @@ void AppExit(const char *sourceFile, int line, int flag) {
     os_halt(os_debugText());
 }
 
+void os_exitFatal(const char *sourceFile, int line) {
+    AppExit(sourceFile, line, 1);
+    os_halt(os_debugText());
+}
+
 void os_halt(const char *text) {
     for (;;)
         os_syscall(OSCALL_HALT, reinterpret_cast<OsWord>(text));

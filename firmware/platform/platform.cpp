@@ -2,9 +2,10 @@
 // controls, memory set-up and the version identity, each over one system call.
 #include "platform/platform.h"
 
-#include "apps/build.h"
-#include "apps/errors.h"
 #include "engine/general/gebytes.h"
+#include "platform/build.h"
+#include "platform/errors.h"
+#include "platform/fwreset.h"
 #include "platform/oscall.h"
 #include "platform/platint.h"
 #include "platform/platsound.h"
@@ -29,6 +30,7 @@ struct PlatformState {
     uint8_t *mapCache;
     uint32_t mapCacheSize;
     uint8_t *mapCacheEnd;
+    uint32_t gpsResets;
     int backlight;
 };
 
@@ -205,7 +207,13 @@ int os_readGpsByte() {
 }
 
 void os_resetGPS() {
-    os_debugPrintf("os_resetGPS(): %s\n", kResetSentence);
+    // Without a receiver the reset repeats every quarter minute: the sentence is said once,
+    // then every hundredth reset is counted.
+    if (s_state.gpsResets == 0)
+        os_debugPrintf("os_resetGPS(): %s\n", kResetSentence);
+    else if (s_state.gpsResets % 100 == 0)
+        os_debugPrintf("os_resetGPS(): %u resets since start\n", static_cast<unsigned>(s_state.gpsResets));
+    s_state.gpsResets++;
     for (const char *p = kResetSentence; *p; ++p)
         os_syscall(OSCALL_GPS_SEND, static_cast<uint8_t>(*p));
 }
@@ -363,3 +371,4 @@ void os_reset() {
     s_state = {};
     std::memset(s_findRecord, 0, sizeof s_findRecord);
 }
+FW_RESET(os_reset, FWRESET_PLATFORM);

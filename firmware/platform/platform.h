@@ -127,6 +127,7 @@ const char *os_debugText(); // the start of the debug area
 using ExitHook = int (*)(int flag, const char *text);
 void AppExit(const char *sourceFile, int line, int flag);
 void os_setExitHook(ExitHook hook);
+[[noreturn]] void os_exitFatal(const char *sourceFile, int line); // AppExit with flag 1
 [[noreturn]] void os_halt(const char *text);
 
 // Back to the state at power-on (tests).

@@ -144,6 +144,10 @@ int os_speechInit(const char *path, SpeechLanguage *language, SpeechVersion *ver
         return 1;
     }
     char name[SPEECH_NAME_SIZE + 1] = {};
+    if (os_getFileSize(path) < 0) {
+        os_debugPrintf("no voice file %s\n", path);
+        return 0;
+    }
     if (!os_getSoundFileInfo(path, version, language, name)) {
         os_debugPrintf("error getting sound information\n");
         return 0;

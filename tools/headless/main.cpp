@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -14,11 +15,13 @@ namespace {
 const char *kUsage =
     "usage: kx_headless --drive-a DIR --drive-b DIR [options]\n"
     "  --keys FILE       key script: lines \"<ms> <press|release|hold|event> <key> [<ms>]\"\n"
+    "                    press: the key goes down and stays down until its release;\n"
+    "                    hold: down, and up again after <ms> (100: a short press)\n"
     "  --key ENTRY       one key script entry, e.g. --key \"2000 hold 2 1200\"\n"
     "  --gps FILE        NMEA file fed to the GPS port, one line every --gps-line-ms (200)\n"
     "  --run-ms N        unit time after which the run stops (10000); exit code 0\n"
     "  --step-ms N       unit time of one main-loop pass (5)\n"
-    "  --frames DIR      writes every displayed frame as DIR/frame-NNNNN.png\n"
+    "  --frames DIR      writes every displayed frame as DIR/frame-NNNNN.png (DIR must exist)\n"
     "  --screenshot FILE writes the last frame as PNG at the end\n"
     "  --no-card         starts with the memory card removed\n"
     "  --map-cache-mb N     size of the map-cache region the unit hands out (16)\n"
@@ -86,6 +89,8 @@ int main(int argc, char **argv) {
         if (!error.empty()) return fail(error);
     }
     if (driveA.empty() || driveB.empty()) return fail("both drives are needed");
+    if (!s_framesDir.empty() && !std::filesystem::is_directory(s_framesDir))
+        return fail("no folder " + s_framesDir + " for the frames");
     if (!gpsFile.empty() && !script_feedGpsFile(gpsFile, 0, gpsLineMs))
         return fail("cannot read " + gpsFile);
 

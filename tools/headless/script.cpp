@@ -86,7 +86,9 @@ bool script_feedGpsFile(const std::string &path, uint64_t startMs, uint32_t line
     bool first = true;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
+        // Receiver logs open with comment lines; they are not the receiver's and would be
+        // taken for the cycle's first sentence.
+        if (line.empty() || line[0] == '#') continue;
         std::string kind = line.substr(0, line.find(','));
         if (lineMs == 0) {
             // A receiver sends one cycle of sentences per second, starting with the same one.

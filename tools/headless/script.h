@@ -14,6 +14,7 @@ std::string script_addKeyEntry(const std::string &entry);
 std::string script_addKeyFile(const std::string &path);
 // Schedules the lines of an NMEA file on the GPS port from startMs: one line every lineMs, or
 // with lineMs 0 one receiver cycle (the lines up to the next of the first line's kind) a second.
+// Lines that start with '#' are comments and are skipped.
 bool script_feedGpsFile(const std::string &path, uint64_t startMs, uint32_t lineMs);
 // The code of a key name or character; -1 when unknown.
 int script_keyCode(const std::string &name);

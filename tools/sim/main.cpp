@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -21,10 +22,15 @@ const char *kUsage =
     "  --keys FILE          key script (as kx_headless)\n"
     "  --run-ms N           ends after N ms\n"
     "  --window-shot FILE   writes what the window shows at the end as PNG\n"
+    "  --shots DIR          folder of the F9 screenshots (default: the build folder)\n"
     "  --map-cache-mb N     size of the map-cache region the unit hands out (16)\n"
     "  --quiet              does not echo the debug text\n"
-    "Keys: digits and arrows keypad, Enter, Esc cancel, M menu, O options, PgUp/PgDn volume,\n"
-    "+/- zoom, S simulation, F5/F6 card inserted/removed, F12 USB connect, F9 screenshot.\n";
+    "Keys: digits and arrows keypad, Enter, Esc cancel, O options, S simulation (short press);\n"
+    "M menu (short press; held: power off), PgUp/PgDn volume (short press: repeat the prompt;\n"
+    "held: the volume window), +/- zoom (short press: zoom; held: the brightness window);\n"
+    "F5/F6 card inserted/removed, F12 USB connect, F9 screenshot.\n";
+
+constexpr int kHalted = 3; // script_runFirmware: the unit halted
 
 int fail(const std::string &message) {
     std::fprintf(stderr, "kx_sim: %s\n%s", message.c_str(), kUsage);
@@ -37,8 +43,9 @@ int main(int argc, char **argv) {
     std::string driveA = KX_DEMO_UNIT_DIR "/a", driveB = KX_DEMO_UNIT_DIR "/b";
     std::string gpsFile, gpsTty, windowShot;
     int baud = 4800;
-    bool gpsPty = false, quiet = false;
+    bool gpsPty = false, quiet = false, timed = false;
     HostSdlOptions options;
+    options.screenshotFolder = KX_BUILD_DIR; // never into the source tree
     host_reset();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -60,10 +67,14 @@ int main(int argc, char **argv) {
             gpsPty = true;
         else if (arg == "--keys")
             error = script_addKeyFile(value());
-        else if (arg == "--run-ms")
+        else if (arg == "--run-ms") {
             host_setTimeLimitMs(std::strtoull(value().c_str(), nullptr, 10));
+            timed = true;
+        }
         else if (arg == "--window-shot")
             windowShot = value();
+        else if (arg == "--shots")
+            options.screenshotFolder = value();
         else if (arg == "--map-cache-mb")
             host_setMapCacheSize(static_cast<uint32_t>(std::atoi(value().c_str())) << 20);
         else if (arg == "--quiet")
@@ -74,6 +85,8 @@ int main(int argc, char **argv) {
             error = "unknown option " + arg;
         if (!error.empty()) return fail(error);
     }
+    if (!std::filesystem::is_directory(options.screenshotFolder))
+        return fail("no folder " + options.screenshotFolder + " for screenshots");
     if (!gpsFile.empty() && !script_feedGpsFile(gpsFile, 0, 0))
         return fail("cannot read " + gpsFile);
     std::string error;
@@ -92,6 +105,7 @@ int main(int argc, char **argv) {
     hostsdl_start(options);
 
     int code = script_runFirmware("kx_sim");
+    if (code == kHalted && !timed) hostsdl_waitForClose();
     if (!windowShot.empty() && !hostsdl_saveWindow(windowShot))
         std::fprintf(stderr, "kx_sim: no window to save\n");
     hostsdl_stop();

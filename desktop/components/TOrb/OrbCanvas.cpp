@@ -89,6 +89,13 @@ void TOrbCanvas::Assign(const TOrbCanvas &other)
     FBack = QImage(std::max(1, FWidth), std::max(1, FHeight), QImage::Format_RGB888);
 }
 
+std::unique_ptr<TOrbCanvas> TOrbCanvas::Clone() const
+{
+    auto c = std::make_unique<TOrbCanvas>(FGlobe, FScreenDpi);
+    c->Assign(*this);
+    return c;
+}
+
 bool TOrbCanvas::SetSize(int32_t w, int32_t h, int32_t dpi)
 {
     if (!Resize(w, h))

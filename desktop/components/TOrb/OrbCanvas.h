@@ -54,6 +54,8 @@ public:
 
     // Copies size, tools and densities of another canvas (the back buffer is made anew).
     void Assign(const TOrbCanvas &other);
+    // A new canvas for the same globe with this one's size, tools and densities.
+    std::unique_ptr<TOrbCanvas> Clone() const;
     TOrbBase *Globe() const { return FGlobe; }
     TOrbProjection *GetProjection() const { return FGlobe->Projection(); }
 

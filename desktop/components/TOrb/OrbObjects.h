@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <algorithm>
 #include <array>
 
 class TOrbObjectSource;
@@ -255,9 +256,18 @@ public:
     // Tells the layers: 2 added, 3 removed, 4 changed, 5 selection changed.
     virtual void NotifyLayers(int code, TOrbObjectData *item);
     virtual TOrbRect GetBounds();
+    // Frees the entries at n and beyond; the count follows when it was larger.
+    virtual void SetCapacity(int32_t n) { SetCount(std::min(n, Count())); }
     TOrbRect GetObjectBounds(int32_t i) { return GetObjectData(i)->GetBoundsRect(); }
+    void SetObjectBounds(int32_t i, const TOrbRect &r) { GetObjectData(i)->Bounds = r; }
     uint16_t GetObjectState(int32_t i) { return GetObjectData(i)->State; }
+    void SetObjectState(int32_t i, uint16_t w) { GetObjectData(i)->State = w; }
     int32_t GetObjectPresenterID(int32_t i) { return GetObjectData(i)->PresenterID; }
+    void SetObjectPresenterID(int32_t i, int32_t id) { GetObjectData(i)->SetPresenterID(id); }
+    double GetObjectValue(int32_t i) { return GetObjectData(i)->Value; }
+    void SetObjectValue(int32_t i, double v) { GetObjectData(i)->Value = v; }
+    int32_t GetObjectUserValue(int32_t i) { return GetObjectData(i)->UserValue; }
+    void SetObjectUserValue(int32_t i, int32_t v) { GetObjectData(i)->UserValue = v; }
 
     bool Active() const { return FActive; }
     virtual void SetActive(bool on);
@@ -274,6 +284,9 @@ public:
     TOrbPresenterStore &Presenters() { return *FPresenters; }
 
     QString GetMetaDataFileName(const QString &name) const;
+    // Readers write and read their cache file here, around the common part below.
+    virtual void SaveMetaData() {}
+    virtual void LoadMetaData() {}
     virtual void WriteMetaData(TOrbStreamWriter &w);
     virtual void ReadMetaData(TOrbStreamReader &r);
 

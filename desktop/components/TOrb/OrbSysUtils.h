@@ -1,6 +1,5 @@
 #pragma once
-// Global units, points and boxes across the 180-degree seam, the small vector toolkit
-// and the counted array that every list of the globe component is built on.
+// Global units, points and boxes across the 180-degree seam, and the small vector toolkit.
 
 #include <QString>
 #include <cfloat>

@@ -11,6 +11,7 @@ class ErrorsTest : public UnitFixture {
   protected:
     void SetUp() override {
         UnitFixture::SetUp();
+        errors_installReport(); // as start-up does
         os_setScreenDepth(16);
         graph_setFontTable(fonts_builtinTable());
         graph_reinit();

@@ -74,7 +74,11 @@ TEST_F(MapScanTest, EnabledFilesOfEachKindInListOrder)
     EXPECT_EQ(os_getFileName(0, "replay:"), nullptr);
     EXPECT_NE(std::find(seen.begin(), seen.end(), "A.MAP|First"), seen.end());
     EXPECT_NE(std::find(seen.begin(), seen.end(), "BASE.MAP|Base"), seen.end());
-    EXPECT_TRUE(logged("failed to open [a:\\korvex\\curmaps.ini]"));
+    // The list is absent on a: (no failure, said once); present on b:.
+    EXPECT_FALSE(logged("failed to open"));
+    EXPECT_EQ(host_debugOutput().find("no map list [a:\\korvex\\curmaps.ini]"),
+              host_debugOutput().rfind("no map list [a:\\korvex\\curmaps.ini]"));
+    EXPECT_TRUE(logged("no map list [a:\\korvex\\curmaps.ini]"));
 }
 
 TEST_F(MapScanTest, ARoadMapNamedInBothListsLoadsOnceOtherKindsTwice)

@@ -1,6 +1,9 @@
 #include "screenfixture.h"
 
+#include "apps/later_standin.h"
+#include "engine/graphics/grbitmap.h"
 #include "guicore/guiwin.h"
+#include "guicore/multibitmap.h"
 
 #include <vector>
 
@@ -97,6 +100,31 @@ TEST_F(MessageBox, OnlyTheSecondButtonAndLongTextsAreCut)
     EXPECT_EQ(box->focusIcon, GET_ICON(IDI_MESSAGE_BUTTON2));
 }
 
+// The type picks the title and the picture: stand-in boxes are information, not warnings.
+TEST_F(MessageBox, TypeSelectsTitleAndPicture)
+{
+    struct Case {
+        int type;
+        const char *title, *picture;
+    } cases[] = {{MSGDLG_INFO, "Information", "alerticinfo"},
+                 {MSGDLG_ERROR, "Error", "alerticerror"},
+                 {MSGDLG_WARNING, "Warning", "alertic"}};
+    for (const Case &c : cases) {
+        GuiWindow *box = msgdlg_show(c.type, 0, "text", nullptr, "OK");
+        ASSERT_NE(box, nullptr) << c.type;
+        EXPECT_STREQ(GET_STRING(IDI_MESSAGE_TITLE), c.title);
+        const auto *data = static_cast<const MultiBitmapData *>(GET_ICON(IDI_MESSAGE_ICON_ALERTIC)->data);
+        ASSERT_NE(data, nullptr);
+        ASSERT_LT(data->index, data->set->count);
+        EXPECT_STREQ(data->set->bitmaps[data->index]->name, c.picture) << c.title;
+        guiex_destroyWindow(box);
+        runFor(10);
+    }
+    GuiWindow *standIn = later_showStandIn("Something will be here.");
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_STREQ(GET_STRING(IDI_MESSAGE_TITLE), "Information");
+}
+
 TEST_F(MessageBox, SecondBoxIsRefusedAndTheExitHookDoesNotRecurse)
 {
     ASSERT_NE(show(0, "First", nullptr, "OK"), nullptr);
@@ -105,7 +133,7 @@ TEST_F(MessageBox, SecondBoxIsRefusedAndTheExitHookDoesNotRecurse)
     host_pushEvent(KEY_ENTER, host_elapsedMs() + 5);
     HostStop stop = expectStop([] { AppExit("test.cpp", 1, 1); });
     EXPECT_EQ(stop.kind, HostStop::Exit);
-    EXPECT_EQ(stop.code, 1);
+    EXPECT_EQ(stop.code, KEY_ENTER); // the key that closed the box
     EXPECT_STREQ(GET_STRING(IDI_MESSAGE_TEXT), "First"); // the exit box was refused, not stacked
 }
 

@@ -1,6 +1,8 @@
 #include "screenfixture.h"
 
 #include "guicore/resource.h"
+#include "platform/host/headless/voicefile.h"
+#include "platform/platsound.h"
 
 #include <vector>
 
@@ -142,6 +144,119 @@ TEST_F(RootWindow, VolumeAndZoomHoldsOpenTheirWindows)
     dismissBox();
     tap(KEY_VOLUME_DOWN);
     EXPECT_EQ(modalId(), IDW_MAINMENU_);
+}
+
+// The windows of the holds release their state when they close, whatever window stands in
+// for them: the third hold opens its window again, and card events still reach the root.
+TEST_F(RootWindow, HoldsAndCardEventsWorkEveryTime)
+{
+    ASSERT_EQ(start(kQuietStart), 0);
+    runFor(50);
+    dismissBox();
+    ASSERT_EQ(modalId(), IDW_MAINMENU_);
+    struct Hold {
+        int key;
+        const char *text;
+    } holds[] = {{KEY_VOLUME_UP, "Volume"}, {KEY_ZOOM_IN, "Brightness"}};
+    for (int round = 1; round <= 3; round++) {
+        for (const Hold &h : holds) {
+            press(h.key);
+            runFor(1200);
+            ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << h.text << " round " << round;
+            EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find(h.text), std::string::npos);
+            release(h.key);
+            runFor(100);
+            dismissBox();
+            ASSERT_EQ(modalId(), IDW_MAINMENU_) << h.text << " round " << round;
+        }
+        tap(KEY_CARD_INSERTED);
+        ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << "card, round " << round;
+        EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("new card"), std::string::npos);
+        dismissBox();
+        ASSERT_EQ(modalId(), IDW_MAINMENU_) << "card, round " << round;
+    }
+}
+
+// The Map entry leads to a screen that has the focus, and Esc leads back to the main menu,
+// as often as the user likes.
+TEST_F(RootWindow, MapAndBackToTheMainMenu)
+{
+    ASSERT_EQ(start(kQuietStart), 0);
+    runFor(50);
+    dismissBox();
+    for (int round = 1; round <= 2; round++) {
+        ASSERT_EQ(modalId(), IDW_MAINMENU_) << "round " << round;
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAINMENU_MAP, 0);
+        runFor(50);
+        dismissBox(); // what the map will be
+        ASSERT_NE(gui_focusWindow, nullptr) << "round " << round;
+        EXPECT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPNAVIGATION);
+        tap(KEY_CANCEL);
+    }
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+}
+
+// A first start asks its questions once: after they are answered and the unit is switched
+// off, the next start shows only the legal notice.
+TEST_F(RootWindow, FirstStartQuestionsAreNotAskedAgain)
+{
+    writeFile('a', "config.ini", "[Gps]\r\nLoggingEnabled=1\r\n");
+    char argument[] = "a:\\korvex\\app.bin";
+    char *argv[] = {argument};
+    ASSERT_EQ(main_test(1, argv), 0);
+    runFor(50);
+    std::vector<int> first;
+    while (modalId() != IDW_MAINMENU_ && first.size() < 8) {
+        first.push_back(modalId());
+        if (modalId() == IDW_LOG_WINDOW)
+            guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_LOG_NO, 0);
+        else
+            guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2, 0);
+        runFor(20);
+    }
+    ASSERT_EQ(first.size(), 4u) << "language, legal, GPS log, tutorial";
+    press(KEY_MENU);
+    ASSERT_EQ(runFor(6000), 2) << "held menu key powers off";
+
+    host_reset();
+    host_setDrive('a', hostPath('a', "").string());
+    host_setDrive('b', hostPath('b', "").string());
+    ASSERT_EQ(fwreset_all(), 1);
+    host_setAutoAdvanceMs(1);
+    host_setTimeLimitMs(600000);
+    ASSERT_EQ(main_test(1, argv), 0);
+    runFor(50);
+    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
+    EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("Legal"), std::string::npos);
+    dismissBox();
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+}
+
+// The beep is the voice file's sample 76, played at once.
+TEST_F(RootWindow, BeepPlaysSample76)
+{
+    std::vector<std::string> waves(80);
+    waves[76] = std::string(200, '\x90');
+    writeFile('a', "korvex/sound/voice.dat", voiceFile(5, waves));
+    ASSERT_EQ(start(std::string(kQuietStart) + "[Guide]\r\nVoiceScheme=voice.dat\r\n"), 0);
+    runFor(50);
+    os_clearPcm();
+    rootwin_playBeep();
+    EXPECT_GT(os_pcmLength(), 0);
+    EXPECT_TRUE(os_isPlaying());
+}
+
+// Too cold: the backlight goes to the brightness nearest the PWM value 80, not off.
+TEST_F(RootWindow, TooColdShutsDownWithTheBacklightOn)
+{
+    ASSERT_EQ(start(kQuietStart), 0);
+    runFor(50);
+    dismissBox();
+    host_setTemperature(-10, -10, -10);
+    rootwin_checkTemperature();
+    EXPECT_EQ(rootwin_getTemperatureState(), 4);
+    EXPECT_EQ(host_backlight(), 100);
+    EXPECT_EQ(runFor(3100), 3);
 }
 
 TEST_F(RootWindow, TemperatureLimitsTheBacklightAndShutsDown)

@@ -22,6 +22,8 @@ int enaccent_isFoldable(uint8_t weight);   // one of the 40 weights in a group (
 // first.
 int enaccent_compare(const char *a, const char *b, int n);
 
+// The three below read the geocoder's running search: they are defined with it, in
+// engine/mapdata/enaccentbound.cpp (the general utilities call nothing above them).
 struct GeoResult;
 
 // A search key against a stored name at the lower (upper = 0) or upper (upper = 1) end of a

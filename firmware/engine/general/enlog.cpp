@@ -1,5 +1,6 @@
 #include "engine/general/enlog.h"
 
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstdarg>
@@ -55,6 +56,7 @@ void writeHeader(const char *name, int line, LogLevel level) {
 void enlog_reset() {
     std::memcpy(s_channels, kChannelDefaults, sizeof s_channels);
 }
+FW_RESET(enlog_reset, FWRESET_GENERAL);
 
 void enlog_setChannel(LogChannel channel, bool enabled) {
     if (channel < LOG_CH_COUNT) s_channels[channel].enabled = enabled;

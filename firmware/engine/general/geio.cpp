@@ -1,6 +1,7 @@
 #include "engine/general/geio.h"
 
 #include "engine/general/enlog.h"
+#include "platform/fwreset.h"
 
 #include <cstddef>
 #include <cstring>
@@ -19,6 +20,13 @@ static bool isValid(const GeioSlot *slot)
     uintptr_t p = reinterpret_cast<uintptr_t>(slot), first = reinterpret_cast<uintptr_t>(&s_slots[0]);
     if (p < first || p >= first + sizeof s_slots) return false;
     return (p - first) % sizeof(GeioSlot) == 0;
+}
+
+static bool isOpen(const GeioSlot *slot)
+{
+    for (const GeDListNode *n = s_open.head; n != nullptr; n = n->next)
+        if (n == &slot->link) return true;
+    return false;
 }
 
 static void moveTo(GeDList *from, GeDList *to, GeioSlot *slot)
@@ -119,6 +127,12 @@ int geio_fclose(GeioSlot *slot)
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "invalid arg fp=%p", static_cast<void *>(slot));
         return 1;
     }
+    // A second close would unlink the slot from a list it is not on and tie the lists in a
+    // loop that the next open never leaves.
+    if (!isOpen(slot)) {
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "file [%s] closed twice", slot->name);
+        return 1;
+    }
     if (slot->keepOpen) {
         moveTo(&s_open, &s_kept, slot);
     } else {
@@ -182,3 +196,4 @@ void geio_reset()
     gedlist_init(&s_free);
     s_initialised = false;
 }
+FW_RESET(geio_reset, FWRESET_GENERAL);

@@ -2,6 +2,7 @@
 
 #include "engine/general/gebytes.h"
 #include "engine/general/gedlist.h"
+#include "engine/general/geio.h"
 #include "engine/general/geheap.h"
 #include "engine/general/gelzwd.h"
 #include "engine/general/gemath.h"
@@ -10,6 +11,7 @@
 #include "engine/graphics/grlookup.h"
 #include "engine/graphics/grmain.h"
 #include "engine/graphics/grmem.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -41,7 +43,7 @@ static void writePixel(int x, int y, int pixel);
 static const uint8_t *readFileBacked(const GraphBitmap *bm, char *key, const uint8_t **source);
 static const uint8_t *decompress(const GraphBitmap *bm, const uint8_t *block);
 static void evictOldest(int keepEntry);
-static int32_t readFile(OsFile f, void *buffer, int32_t count);
+static int32_t readFile(GeioSlot *f, void *buffer, int32_t count);
 static void blitRow(void *dst, const void *src, int srcDepth, int count, int key, int t);
 
 void graph_setDecompressBuffer(uint8_t *buffer, int32_t size)
@@ -71,7 +73,7 @@ void graph_setCacheBuffer(uint8_t *buffer, int32_t size)
     if (!geheap_init(s_cacheBuffer, s_cacheSize, GRAPH_CACHE_ENTRIES, 0)) {
         ENLOG_ERROR(LOG_CH_GRAPHICS, "can't init bitmap cache");
         s_cacheBuffer = nullptr;
-        AppExit("grbitmap", __LINE__, 1);
+        os_exitFatal("grbitmap", __LINE__);
     }
 }
 
@@ -83,6 +85,7 @@ void graph_resetBitmaps()
     s_cacheUsed = 0;
     gedlist_init(&s_cacheList);
 }
+FW_RESET(graph_resetBitmaps, FWRESET_GRAPHICS);
 
 const uint8_t *graph_getBitmapData(const GraphBitmap *bm)
 {
@@ -138,13 +141,14 @@ int graph_loadFileBitmap(const char *fileName, const char *bitmapName, void *wor
     }
     if (size < static_cast<int32_t>(BMFILE_HEADER_SIZE)) return 0;
 
-    OsFile f = os_fopen(fileName, "rb");
-    if (f == 0) return 0;
+    // Through the engine's file slots: the file stays open for the next miss.
+    GeioSlot *f = geio_fopen(fileName, "rb");
+    if (f == nullptr) return 0;
     uint32_t offset = 0;
     uint32_t recordSize;
     for (;;) {
         if (readFile(f, ws, BMFILE_HEADER_SIZE) != static_cast<int32_t>(BMFILE_HEADER_SIZE)) {
-            os_fclose(f);
+            geio_fclose(f);
             return 0;
         }
         recordSize = gebytes_readU32(ws);
@@ -153,8 +157,8 @@ int graph_loadFileBitmap(const char *fileName, const char *bitmapName, void *wor
             break;
         // A record shorter than its header would make the scan stand still.
         if (recordSize < BMFILE_HEADER_SIZE || offset + recordSize < offset ||
-            os_fseek(f, static_cast<int32_t>(offset += recordSize), SEEK_SET) < 0) {
-            os_fclose(f);
+            geio_fseek(f, static_cast<int32_t>(offset += recordSize), SEEK_SET) < 0) {
+            geio_fclose(f);
             return 0;
         }
     }
@@ -170,7 +174,7 @@ int graph_loadFileBitmap(const char *fileName, const char *bitmapName, void *wor
     else {
         ENLOG_WARN_LIMIT(LOG_CH_GRAPHICS, 10, "filename=[%s] bm=[%s] format=0x%x not supported",
                          fileName, bitmapName, format);
-        os_fclose(f);
+        geio_fclose(f);
         return 0;
     }
     out.colourKey = ws[BMFILE_OFF_FLAGS] & BMFILE_FLAG_COLOURKEY;
@@ -184,26 +188,26 @@ int graph_loadFileBitmap(const char *fileName, const char *bitmapName, void *wor
     if (static_cast<uint32_t>(size) < need) {
         ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "workspace too small %d < %d", size,
                           static_cast<int>(need));
-        os_fclose(f);
+        geio_fclose(f);
         return 0;
     }
     if (readFile(f, pixelPlace, static_cast<int32_t>(stored)) != static_cast<int32_t>(stored) ||
         (!out.compressed && stored < pixels)) {
         ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "can't read bitmap");
-        os_fclose(f);
+        geio_fclose(f);
         return 0;
     }
     if (out.compressed) {
         if (s_decompress == nullptr || pixels > s_decompressSize || stored < 4 ||
             gebytes_readU32(pixelPlace) > stored - 4) {
-            os_fclose(f);
+            geio_fclose(f);
             return 0;
         }
         uint32_t n = lzw_decompress(s_decompress, pixels, pixelPlace);
         if (n != pixels) {
             ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "lzw_decompress failed byteCount=%d dataSize=%d\n",
                               static_cast<int>(n), static_cast<int>(pixels));
-            os_fclose(f);
+            geio_fclose(f);
             return 0;
         }
         std::memcpy(pixelPlace, s_decompress, pixels);
@@ -211,7 +215,7 @@ int graph_loadFileBitmap(const char *fileName, const char *bitmapName, void *wor
     }
     std::memcpy(ws, &out, record);
     graph_cacheAdd(key, ws, record + pixels);
-    os_fclose(f);
+    geio_fclose(f);
     return 1;
 }
 
@@ -568,18 +572,18 @@ static const uint8_t *readFileBacked(const GraphBitmap *bm, char *key, const uin
                           static_cast<int>(slot.dataSize), static_cast<int>(s_storageSize));
         return nullptr;
     }
-    OsFile f = os_fopen(slot.fileName, "rb");
-    if (f == 0) {
+    GeioSlot *f = geio_fopen(slot.fileName, "rb");
+    if (f == nullptr) {
         ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "can't open [%s][%s] lite bitmap", bm->name,
                           slot.fileName);
         return nullptr;
     }
     // Any short read fails: a partial block would decode to garbage or be cached as pixels.
     int32_t want = static_cast<int32_t>(slot.dataSize);
-    bool ok = os_fseek(f, static_cast<int32_t>(slot.fileOffset), SEEK_SET) >= 0 &&
+    bool ok = geio_fseek(f, static_cast<int32_t>(slot.fileOffset), SEEK_SET) >= 0 &&
               readFile(f, s_storage, want) == want &&
               (bm->compressed || slot.dataSize >= graph_bitmapBytes(bm));
-    os_fclose(f);
+    geio_fclose(f);
     if (!ok) {
         ENLOG_ERROR_LIMIT(LOG_CH_GRAPHICS, 10, "can't read [%s][%s] lite bitmap %d", bm->name,
                           slot.fileName, want);
@@ -629,9 +633,9 @@ static void evictOldest(int keepCounted)
     if (!keepCounted) s_cacheUsed--;
 }
 
-static int32_t readFile(OsFile f, void *buffer, int32_t count)
+static int32_t readFile(GeioSlot *f, void *buffer, int32_t count)
 {
-    return count == 0 ? 0 : os_fread(buffer, count, f);
+    return count == 0 ? 0 : geio_fread(buffer, count, f);
 }
 
 static inline void expand565(int p, int *r, int *g, int *b)

@@ -1,6 +1,7 @@
 #include "engine/graphics/grfont.h"
 
 #include "engine/graphics/grmain.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -59,8 +60,7 @@ GraphFont *graph_nextFont(const GraphFont *templateFont, int matchName, int matc
         s_iterPosition = -1;
     } else if (s_iterTemplate == nullptr) {
         os_debugPrintf("error: iterator invoked without input font\n");
-        AppExit("grfont", 90, 1);
-        return nullptr;
+        os_exitFatal("grfont", 90);
     }
     if (s_fontTable == nullptr) return nullptr;
     const GraphFont *t = s_iterTemplate;
@@ -81,3 +81,4 @@ void graph_resetFonts()
     s_iterTemplate = nullptr;
     s_iterPosition = -1;
 }
+FW_RESET(graph_resetFonts, FWRESET_GRAPHICS);

@@ -3,11 +3,16 @@
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grlookup.h"
 #include "engine/graphics/grmem.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstring>
 
 GraphContext graph_context;
+
+// At power-on no screen is bound.
+static void unbindContext() { graph_context = GraphContext{}; }
+FW_RESET(unbindContext, FWRESET_GRAPHICS);
 
 static int packIndex(int r, int g, int b);
 static int pack565(int r, int g, int b);

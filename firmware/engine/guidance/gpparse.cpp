@@ -1,20 +1,15 @@
 #include "engine/guidance/gpparse.h"
 
-#include "apps/filename.h"
 #include "engine/general/enlog.h"
 #include "engine/general/gemath.h"
 #include "engine/general/getime.h"
+#include "engine/guidance/ensim.h"
+#include "platform/fileprov.h"
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <climits>
 #include <cstring>
-
-// Route simulation (source 1).
-int32_t ensim_getX();
-int32_t ensim_getY();
-uint8_t ensim_getHeading(); // 8-bit, 256 per turn
-int32_t ensim_getSpeed();   // m/s
-int32_t ensim_getTimeOfDay();
 
 namespace {
 
@@ -577,6 +572,7 @@ void gpparse_reset() {
     s = {};
     gpparse_init();
 }
+FW_RESET(gpparse_reset, FWRESET_GUIDANCE);
 
 int gpparse_putChar(uint8_t byte) {
     int accepted = 0;

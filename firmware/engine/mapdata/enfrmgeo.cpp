@@ -9,12 +9,10 @@
 #include "engine/mapdata/engeopriv.h"
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
+#include "engine/mapdata/neighbours.h"
 
 #include <cstdio>
 #include <cstring>
-
-// The POI layer's context supplies a country when the geocoder's has none (weak until it lands).
-void enpigeo_getSearchContext(PoiSearchContext *out);
 
 namespace {
 

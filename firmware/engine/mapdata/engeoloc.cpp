@@ -9,14 +9,10 @@
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
 #include "engine/mapdata/ensvm.h"
+#include "engine/mapdata/neighbours.h"
 
 #include <cstring>
 #include <initializer_list>
-
-// The view scale that shows a rectangle, and its centre (weak until the display lands).
-int display_fitRectangle(const Rect *rect, WorldPoint *centre, int32_t *scale);
-// Moves a rectangle onto the one settlement of that name inside it (weak until POIs land).
-int enpigeo_centreOnSettlement(Rect *rect, const char *name);
 
 int engeo_segmentPolyline(WorldPoint *points, uint8_t *sector, const RoadSegment &s);
 int engeo_segmentPlaceEntry(uint8_t *sector, const RoadSegment &s);

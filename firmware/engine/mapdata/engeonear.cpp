@@ -10,13 +10,11 @@
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
 #include "engine/mapdata/ensvm.h"
+#include "engine/mapdata/neighbours.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-// The road level the last map picture showed (weak until the display lands).
-int diroad_getDisplayedRoadLevel();
 
 namespace {
 

@@ -1,5 +1,9 @@
 #include "engine/mapdata/englobal.h"
 
+#include "platform/fwreset.h"
+
+#include <cstring>
+
 static MapHandle s_roadMaps[ENGLOBAL_ROAD_MAPS];
 static MapHandle s_poiMaps[ENGLOBAL_POI_MAPS];
 static MapHandle s_polyMaps[ENGLOBAL_POLY_MAPS];
@@ -27,3 +31,13 @@ void englobal_setPoiMapCount(int count) { s_poiCount = count; }
 void englobal_setPolyMapCount(int count) { s_polyCount = count; }
 void englobal_setTopoMapCount(int count) { s_topoCount = count; }
 void englobal_setArcMapCount(int count) { s_arcCount = count; }
+
+static void resetMapLists()
+{
+    std::memset(s_roadMaps, 0, sizeof s_roadMaps);
+    std::memset(s_poiMaps, 0, sizeof s_poiMaps);
+    std::memset(s_polyMaps, 0, sizeof s_polyMaps);
+    std::memset(s_arcMaps, 0, sizeof s_arcMaps);
+    s_roadCount = s_poiCount = s_polyCount = s_topoCount = s_arcCount = 0;
+}
+FW_RESET(resetMapLists, FWRESET_MAPDATA);

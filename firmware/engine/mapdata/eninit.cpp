@@ -9,6 +9,7 @@
 #include "engine/mapdata/enroad.h"
 #include "engine/mapdata/ensvm.h"
 #include "engine/mapdata/neighbours.h"
+#include "platform/fwreset.h"
 
 static uint32_t s_generation;
 
@@ -51,7 +52,7 @@ int eninit_initMapEngine()
             return 0;
         }
     }
-    if (disound_loadVoiceFile() == 0) ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "error initialising sound display module\n");
+    if (disound_loadVoiceFile() == 0) ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 5, "error initialising sound display module\n"); // voice is optional
     // Results keep the low 16 bits; a wrap to 0 would collide with the preferred-result mark.
     if ((++s_generation & 0xFFFF) == 0) ++s_generation;
     return 1;
@@ -61,3 +62,6 @@ uint32_t eninit_getGeneration() { return s_generation; }
 uint16_t eninit_getGenerationMark() { return static_cast<uint16_t>(s_generation & 0xFFFF); }
 int eninit_isCurrentGeneration(uint16_t mark) { return mark != 0 && mark == eninit_getGenerationMark() ? 1 : 0; }
 void eninit_setGeneration(uint32_t generation) { s_generation = generation; }
+
+static void resetGeneration() { s_generation = 0; }
+FW_RESET(resetGeneration, FWRESET_MAPDATA);

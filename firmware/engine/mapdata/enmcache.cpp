@@ -2,6 +2,7 @@
 
 #include "engine/mapdata/enmfile.h"
 #include "engine/mapdata/ensvm.h"
+#include "platform/fwreset.h"
 
 #include <cassert>
 #include <cstdlib>
@@ -496,3 +497,4 @@ void mapcache_reset()
     s_stats = MapCacheStats{};
     s_dynamicUsed = false;
 }
+FW_RESET(mapcache_reset, FWRESET_MAPDATA);

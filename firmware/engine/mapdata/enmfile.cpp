@@ -4,13 +4,11 @@
 #include "engine/general/geio.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enmcache.h"
+#include "platform/fileprov.h"
+#include "platform/fwreset.h"
 
 #include <cstddef>
 #include <cstring>
-
-
-// The file-name provider of the map screens.
-char *os_getFileName(int index, const char *kind);
 
 namespace {
 
@@ -334,3 +332,4 @@ uint32_t mapfile_getMapStart(MapHandle map) { return gebytes_readU32(mapfile_chu
 uint32_t mapfile_getMapEnd(MapHandle map) { return gebytes_readU32(mapfile_chunkData(map, 0) + FMT_GI_MAP_END); }
 
 void mapfile_reset() { mapfile_init(); }
+FW_RESET(mapfile_reset, FWRESET_MAPDATA);

@@ -5,11 +5,11 @@
 #include "engine/mapdata/enmfile.h"
 #include "engine/mapdata/ensvm.h"
 #include "engine/mapdata/neighbours.h"
+#include "platform/fileprov.h"
+#include "platform/fwreset.h"
 
 #include <cctype>
 #include <cstring>
-
-char *os_getFileName(int index, const char *kind);
 
 namespace {
 
@@ -236,3 +236,4 @@ int roadfile_readExtraRecord(uint8_t *out, MapHandle map, int k, uint32_t n)
 }
 
 void roadfile_reset() { s_detailed = s_base = s_conflicts = s_errors = 0; }
+FW_RESET(roadfile_reset, FWRESET_MAPDATA);

@@ -6,6 +6,7 @@
 #include "engine/mapdata/enmcache.h"
 #include "engine/mapdata/enmfile.h"
 #include "engine/mapdata/enpfile.h"
+#include "platform/fwreset.h"
 
 #include <cstddef>
 #include <cstring>
@@ -461,8 +462,8 @@ uint8_t *svm_getSector(uint32_t address, SectorType type)
 void svm_lockSector(uint8_t *header)
 {
     MapSector *s = slotOf(header);
-    if (s->lockCount == 127) {
-        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "sector 0x%x locked 127 times", s->key);
+    if (s->lockCount == INT16_MAX) {
+        ENGINE_FATAL("sector 0x%x locked %d times", s->key, static_cast<int>(s->lockCount));
         return;
     }
     if (s->lockCount++ == 0) {
@@ -517,3 +518,4 @@ void svm_reset()
     std::memset(s_hashHeader, 0, sizeof s_hashHeader);
     s_stats = SvmStats{};
 }
+FW_RESET(svm_reset, FWRESET_MAPDATA);

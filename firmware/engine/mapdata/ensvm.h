@@ -31,7 +31,7 @@ struct MapSector {
     uint32_t key;
     uint8_t header[SVM_HEADER_SIZE];
     SectorType type;
-    int8_t lockCount;
+    int16_t lockCount; // every holder counts: a lost count would free a header still in use
     int8_t height; // of the slot's subtree in its type's search tree
     MapHandle map;
 };

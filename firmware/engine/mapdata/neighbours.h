@@ -1,8 +1,7 @@
 // Module starts of the engine's neighbours that eninit calls: POI and polygon files and access,
 // the geocoder, routing, simulation, guidance, map lock, snail trail, display and voice; and
-// the map-text encoding of the language layer. Modules of this subsystem that have not landed
-// have weak stand-ins in neighbours_standin.cpp; the other subsystems keep theirs in their
-// own folders.
+// the map-text encoding of the language layer. The modules that have not landed have
+// stand-ins in firmware/standins/.
 #pragma once
 
 #include <cstdint>
@@ -20,3 +19,16 @@ int ensnailtr_init();
 int diinit_init();
 int disound_loadVoiceFile();
 uint8_t la_getTransformMode();
+
+// What the geocoder asks of the POI layer and the map display.
+struct PoiSearchContext;
+struct Rect;
+struct WorldPoint;
+// The POI layer's context supplies a country when the geocoder's has none.
+void enpigeo_getSearchContext(PoiSearchContext *out);
+// Moves a rectangle onto the one settlement of that name inside it.
+int enpigeo_centreOnSettlement(Rect *rect, const char *name);
+// The view scale that shows a rectangle, and its centre.
+int display_fitRectangle(const Rect *rect, WorldPoint *centre, int32_t *scale);
+// The road level the last map picture showed.
+int diroad_getDisplayedRoadLevel();

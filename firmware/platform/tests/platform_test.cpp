@@ -227,6 +227,13 @@ TEST_F(PlatformTest, GpsPortIsIdleAtFFFFAndResetSendsTheColdStartSentence) {
     os_resetGPS();
     EXPECT_EQ(host_gpsSent(), "$PSRF101,1,1,1,96000,497260,921,12,4*2A\r\n");
     EXPECT_EQ(host_gpsSent().size(), 41u);
+    // Every reset is sent; only the first is logged with its sentence.
+    EXPECT_TRUE(host_debugOutput().find("os_resetGPS(): $PSRF101") != std::string::npos);
+    host_clearDebugOutput();
+    for (int i = 0; i < 5; i++)
+        os_resetGPS();
+    EXPECT_EQ(host_gpsSent().size(), 6 * 41u);
+    EXPECT_EQ(host_debugOutput().find("os_resetGPS()"), std::string::npos);
 }
 
 TEST_F(PlatformTest, ScreenDepthAndDisplayUpdates) {

@@ -1,4 +1,5 @@
 // The file functions of the platform layer over files in memory, for the INI harness.
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstdarg>
@@ -90,3 +91,4 @@ void os_debugPrintf(const char *fmt, ...)
 
 [[noreturn]] void errors_assertFailed(const char *, int, const char *) { __builtin_trap(); }
 void settings_writeMyPoiFiles(int) {}
+int fwreset_register(FwResetFn, FwResetLayer) { return 1; }

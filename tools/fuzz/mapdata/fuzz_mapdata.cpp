@@ -2,7 +2,7 @@
 // a fatal stop of the engine is fine (it is a controlled end), a read or write out of bounds
 // is not. FUZZ_PART selects what the input replaces in a generated town map:
 //   1 the chunk directory, 2 the sector tables and sector data, 3 the name stores and tables.
-#include "apps/filename.h"
+#include "platform/fileprov.h"
 #include "engine/general/geio.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/eninit.h"

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the language string file reader as the unit's one string file,
 // over the real catalogue. No input may end the program or write beyond a text buffer, and
 // every text stays terminated within its buffer.
-#include "apps/filename.h"
+#include "platform/fileprov.h"
 #include "guicore/resource.h"
 #include "guidef/resids.h"
 #include "platform/host/headless/hostunit.h"

@@ -31,4 +31,65 @@ set +e
 code=$?
 set -e
 [[ $code == 1 ]] || fail "USB in the main loop gave exit code $code"
+set +e
+"$runner" --drive-a "$unit/a" --drive-b "$unit/b" --frames "$unit/no-such-folder" --run-ms 100 2>/dev/null
+code=$?
+set -e
+[[ $code == 64 ]] || fail "a missing --frames folder gave exit code $code"
+
+# The first start's questions are answered once: a key script answers them (legal, GPS log)
+# and powers off; the next start shows only the legal notice and the main menu.
+printf '[Guide]\r\nLanguageSelection=1\r\n[Gps]\r\nLoggingEnabled=1\r\n' >"$unit/a/config.ini"
+keys="$unit/first.txt"
+cat >"$keys" <<'KEYS'
+# language box, legal box, GPS log window (focus Yes, left to No), tutorial box
+3000 hold enter
+3500 hold enter
+4000 hold 4
+4300 hold enter
+4800 hold enter
+# hold the menu key: power off
+6000 hold menu 6000
+KEYS
+set +e
+"$runner" --drive-a "$unit/a" --drive-b "$unit/b" --keys "$keys" --quiet --run-ms 15000
+code=$?
+set -e
+[[ $code == 2 ]] || fail "powering off gave exit code $code"
+for answer in LanguageSelection=0 Tutorial=0; do
+  grep -q "$answer" "$unit/a/config.ini" || fail "$answer not saved"
+done
+grep -q 'LoggingEnabled=1' "$unit/a/config.ini" && fail "the GPS log answer not saved"
+
+# The next start shows only the legal notice; then the volume and brightness holds and a card
+# event work the third time, and the Map entry leads to a screen that Esc leaves.
+cat >"$keys" <<'KEYS'
+3000 hold enter
+4000 hold volume-up 1500
+6000 hold enter
+7000 hold zoom-in 1500
+9000 hold enter
+10000 hold volume-up 1500
+12000 hold enter
+13000 hold zoom-in 1500
+15000 hold enter
+16000 hold volume-up 1500
+18000 hold enter
+19000 hold zoom-in 1500
+21000 hold enter
+22000 event card-in
+23000 hold enter
+24000 hold 2
+24500 hold enter
+25000 hold enter
+26000 hold cancel
+27000 hold 2
+27500 hold enter
+KEYS
+out=$("$runner" --drive-a "$unit/a" --drive-b "$unit/b" --keys "$keys" --run-ms 28000)
+closed=$(grep -c 'Message dialogue window closed' <<<"$out" || true)
+# legal, three volume and three brightness windows, the card's reload, the map's box
+[[ $closed == 9 ]] || fail "$closed boxes closed, expected 9"
+[[ $(grep -c 'Initial map display initialised' <<<"$out") == 2 ]] || fail "Map and back failed"
+grep -q 'gui_focusWindow == NULL' <<<"$out" && fail "a key found no window"
 echo "headless runner: all checks passed"

@@ -248,6 +248,11 @@ TEST(Layers, MetadataCommonPartRoundTripsAndRefusesImpossibleCounts)
     EXPECT_EQ(back->GetObjectBounds(1), s->GetObjectBounds(1));
     EXPECT_EQ(back->GetObjectState(1), osBoundsValid | osClosed);
     ASSERT_NE(back->Presenters().FindByID(4, false), nullptr);
+    back->SetObjectPresenterID(2, 4);
+    back->SetCapacity(2); // the entries beyond go, the count follows
+    EXPECT_EQ(back->Count(), 2);
+    back->SetCapacity(5);
+    EXPECT_EQ(back->Count(), 2);
     // A count far beyond the data raises before anything is allocated.
     QByteArray bad = bytes;
     const qsizetype countAt = bytes.size() - 3 * 21 - 4;

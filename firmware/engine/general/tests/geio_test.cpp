@@ -79,6 +79,7 @@ TEST_F(GeioTest, KeptHandlesAreGivenBackWhenThePlatformRunsOut)
 {
     // The platform has fewer handles than the pool keeps: opening file after file read-only
     // closes the oldest kept handle whenever the platform refuses an open.
+    host_setOpenFileLimit(64);
     for (int i = 0; i < 90; ++i) {
         std::string name = "f" + std::to_string(i) + ".bin";
         writeFile('a', name, std::to_string(i));
@@ -97,6 +98,27 @@ TEST_F(GeioTest, KeptHandlesAreGivenBackWhenThePlatformRunsOut)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(host_openFileCount(), open);
     geio_fclose(s);
+}
+
+TEST_F(GeioTest, SecondCloseIsRefusedAndLaterOpensWork)
+{
+    writeFile('a', "x.bin", "x");
+    writeFile('a', "y.bin", "y");
+    for (const char *mode : {"rb", "w+b"}) {
+        GeioSlot *s = geio_fopen("a:\\x.bin", mode);
+        ASSERT_NE(s, nullptr) << mode;
+        EXPECT_EQ(geio_fclose(s), 0);
+        host_clearDebugOutput();
+        EXPECT_EQ(geio_fclose(s), 1) << mode;
+        EXPECT_NE(host_debugOutput().find("closed twice"), std::string::npos) << mode;
+        GeioSlot *a = geio_fopen("a:\\x.bin", "rb");
+        GeioSlot *b = geio_fopen("a:\\y.bin", "rb");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_NE(a, b);
+        EXPECT_EQ(geio_fclose(a), 0);
+        EXPECT_EQ(geio_fclose(b), 0);
+    }
 }
 
 TEST_F(GeioTest, NoSlotWhenEveryOneIsOpen)

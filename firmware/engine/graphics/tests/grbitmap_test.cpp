@@ -278,6 +278,23 @@ TEST_F(BitmapFixture, FileBackedBitmapsDecodeAndTheSecondDrawIsACacheHit)
     EXPECT_EQ(graph_cacheCount(), 3);
 }
 
+// Cache misses read through the engine's file slots: one open of the file for all of them.
+TEST_F(BitmapFixture, CacheMissesOpenTheFileOnce)
+{
+    std::vector<BmRecord> records = {record("one", 7, 5, 16, false, true, 2),
+                                     record("two", 9, 4, 8, true, false, 3)};
+    std::string path = writeBm("art.bm", records);
+    int opens = host_fileOpens();
+    BitmapFileSlot slots[2] = {};
+    for (size_t i = 0; i < records.size(); i++) {
+        GraphBitmap bm = builtin(records[i], &slots[i], path, records, i);
+        ASSERT_NE(graph_getBitmapData(&bm), nullptr) << i;
+    }
+    alignas(8) uint8_t ws[4096];
+    ASSERT_EQ(graph_loadFileBitmap(path.c_str(), "two", ws, sizeof ws), 1);
+    EXPECT_EQ(host_fileOpens() - opens, 1);
+}
+
 TEST_F(BitmapFixture, FailuresOfFileBackedBitmapsReturnNull)
 {
     std::vector<BmRecord> records = {record("one", 8, 8, 16, false, true, 5)};

@@ -1,6 +1,6 @@
 #include "engine/guidance/gpparse.h"
 
-#include "apps/filename.h"
+#include "platform/fileprov.h"
 #include "platform/host/headless/hostunit.h"
 #include "platform/host/headless/unitfixture.h"
 

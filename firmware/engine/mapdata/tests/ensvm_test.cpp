@@ -80,6 +80,19 @@ TEST_F(SectorTest, RepeatedLookupsReadTheFileOnceAndCollidingAddressesStayReacha
     EXPECT_EQ(os_readU32(ha + FMT_RS_MAP), mapcache_offsetOf(englobal_getRoadMaps()[0]));
 }
 
+TEST_F(SectorTest, EveryHolderOfASectorKeepsItsPin)
+{
+    loadSectorGrid(2, 1);
+    uint8_t *h = svm_getSector(written.sectorHeaderOffset[0], SECTOR_ROAD);
+    ASSERT_NE(h, nullptr);
+    constexpr int kHolders = 300; // more than a signed byte counts
+    for (int i = 0; i < kHolders; ++i) svm_lockSector(h);
+    for (int i = 1; i < kHolders; ++i) svm_unlockSector(h);
+    EXPECT_EQ(svm_getLockedCount(), 1); // the last holder still has it
+    svm_unlockSector(h);
+    EXPECT_EQ(svm_getLockedCount(), 0);
+}
+
 TEST_F(SectorTest, FullSlotsRecycleTheLeastRecentlyUsedUnlockedSector)
 {
     loadSectorGrid(101, 100); // 10100 sectors for 10000 slots

@@ -2,7 +2,7 @@
 // offered to the engine through the "road:" kind of the file-name provider.
 #pragma once
 
-#include "apps/filename.h"
+#include "platform/fileprov.h"
 #include "engine/general/geio.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enmcache.h"

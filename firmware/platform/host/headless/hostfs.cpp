@@ -1,5 +1,6 @@
 // The simulated unit's storage: drives "a:" and "b:" as host folders, unit paths resolved one
 // component at a time without regard to case, open files, and the 8.3 directory search.
+#include "engine/general/geio.h"
 #include "platform/host/headless/hostint.h"
 
 #include "engine/general/gebytes.h"
@@ -17,7 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxOpenFiles = 64;
+// The map engine keeps up to one handle per file slot open; the unit has room beyond them for
+// the settings, the GPS log, screen captures and the string files.
+constexpr int kMaxOpenFiles = GEIO_SLOT_COUNT + 28;
 constexpr size_t kUnitPathMax = 128; // including the terminator
 
 struct FoundEntry {
@@ -33,6 +36,8 @@ struct Storage {
     std::string driveB;
     bool cardPresent = true;
     FILE *files[kMaxOpenFiles] = {};
+    int openLimit = kMaxOpenFiles;
+    int opens = 0; // successful opens since the reset
     std::vector<FoundEntry> found;
     size_t foundNext = 0;
     int64_t writeRoom = -1; // bytes the drives still take, -1 without limit
@@ -116,10 +121,12 @@ OsWord openFile(const char *unitPath, const char *mode) {
     if (path.empty()) return 0;
     std::error_code ec;
     if (fs::is_directory(path, ec)) return 0;
-    for (int i = 0; i < kMaxOpenFiles; ++i) {
+    for (int i = 0; i < s_storage.openLimit; ++i) {
         if (s_storage.files[i] != nullptr) continue;
         s_storage.files[i] = std::fopen(path.c_str(), mode);
-        return s_storage.files[i] ? i + 1 : 0;
+        if (s_storage.files[i] == nullptr) return 0;
+        s_storage.opens++;
+        return i + 1;
     }
     return 0;
 }
@@ -279,6 +286,14 @@ void hostfs_request(OsRequest *r) {
         r->arg3 = -1;
         break;
     }
+}
+
+int host_fileOpens() {
+    return s_storage.opens;
+}
+
+void host_setOpenFileLimit(int limit) {
+    s_storage.openLimit = limit < 1 ? 1 : limit > kMaxOpenFiles ? kMaxOpenFiles : limit;
 }
 
 void hostfs_reset() {

@@ -42,6 +42,9 @@ bool host_cardPresent();
 // kept as written when mustExist is false.
 std::string host_resolvePath(const char *unitPath, bool mustExist);
 int host_openFileCount();
+int host_fileOpens(); // files opened since the reset
+// Tests: a unit with fewer file handles (at most the simulated unit's own limit).
+void host_setOpenFileLimit(int limit);
 // The drives take this many more bytes, then writes come up short (a full drive); -1: no limit.
 void host_setWriteRoom(int64_t bytes);
 

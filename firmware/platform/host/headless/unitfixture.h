@@ -2,7 +2,7 @@
 // host and every firmware module back at power-on. Tests of other modules derive from it.
 #pragma once
 
-#include "apps/fwreset.h"
+#include "platform/fwreset.h"
 #include "platform/host/headless/hostunit.h"
 #include "platform/platform.h"
 
@@ -27,7 +27,7 @@ class UnitFixture : public ::testing::Test {
         host_reset();
         host_setDrive('a', (root_ / "a").string());
         host_setDrive('b', (root_ / "b").string());
-        fwreset_all();
+        ASSERT_EQ(fwreset_all(), 1) << "a module reset was not registered";
     }
 
     void TearDown() override {

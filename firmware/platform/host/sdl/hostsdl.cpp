@@ -237,6 +237,20 @@ bool hostsdl_saveWindow(const std::string &path) {
     return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
 }
 
+void hostsdl_waitForClose() {
+    if (s_sdl == nullptr || s_sdl->window == nullptr) return;
+    std::fprintf(stderr, "kx_sim: the unit has stopped; close the window to end\n");
+    if (s_sdl->audio) SDL_PauseAudioDevice(s_sdl->audio, 1);
+    present(host_frameBuffer(), host_depth());
+    SDL_Event event;
+    for (;;) {
+        if (!SDL_WaitEvent(&event) || event.type == SDL_QUIT) return;
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F9) saveScreenshot();
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            present(host_frameBuffer(), host_depth());
+    }
+}
+
 void hostsdl_stop() {
     if (s_sdl == nullptr) return;
     host_setFrontEnd(nullptr);

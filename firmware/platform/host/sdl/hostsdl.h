@@ -8,7 +8,7 @@
 
 struct HostSdlOptions {
     int scale = 2;                 // 2 or 3
-    std::string screenshotFolder;  // where F9 saves PNG screenshots; "" = current folder
+    std::string screenshotFolder;  // where F9 saves PNG screenshots (the simulator's --shots)
     void (*pollExtra)() = nullptr; // called with every pump (the GPS port of the simulator)
 };
 
@@ -17,4 +17,7 @@ struct HostSdlOptions {
 bool hostsdl_start(const HostSdlOptions &options);
 // Writes what the window shows now as a PNG file (tests of the window under a virtual display).
 bool hostsdl_saveWindow(const std::string &path);
+// A halted unit stays on its last screen (the red assertion screen) until the window is
+// closed, as the unit stays on it until it is switched off.
+void hostsdl_waitForClose();
 void hostsdl_stop();

@@ -63,6 +63,21 @@ TEST(Drawing, CirclesLinesAndShortGreatCircles)
     EXPECT_EQ(g.Line().size(), 2u);
 }
 
+TEST(Drawing, TextAtAPointOnlyWhereItIsSeenAndLargeEnough)
+{
+    TDrawGlobe g;
+    g.W.OrbCanvas()->TextFont().SetFontSize(12);
+    g.W.DrawTextAt(U(10), U(20), TOrbUnitTypes::Pixel, QStringLiteral("here"));
+    g.W.DrawTextAt(U(170), U(20), TOrbUnitTypes::Pixel, QStringLiteral("behind"));
+    g.W.OrbCanvas()->TextFont().SetFontSize(3); // below the minimum height of 5
+    g.W.DrawTextAt(U(10), U(20), TOrbUnitTypes::Pixel, QStringLiteral("small"));
+    const auto texts = g.Recorder.Of("text");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->Text, QStringLiteral("here"));
+    EXPECT_EQ(texts[0]->Points[0], g.At(U(10), U(20)));
+    EXPECT_TRUE(texts[0]->Tools.BkTransparent);
+}
+
 TEST(Drawing, LongGreatCirclesFollowGeodSolvePointByPoint)
 {
     TDrawGlobe g;

@@ -219,6 +219,15 @@ TEST(Orb4, PaintingKeepsTheBufferUntilRedrawAndStopsWhenInterrupted)
     EXPECT_EQ(renders, 1); // no OnRender for an interrupted picture
     EXPECT_FALSE(g.W.PictureCurrent());
     QTest::mouseRelease(&g.W, Qt::LeftButton, {}, centre + QPoint(5, 0));
+
+    // Without double buffering every paint renders straight onto the window.
+    g.W.SetOrbOptions(goCache3DPoints);
+    g.W.OnObjectRender = nullptr;
+    const int before = renders;
+    const QImage shot = g.W.grab().toImage();
+    g.W.repaint();
+    EXPECT_EQ(renders, before + 2);
+    EXPECT_EQ(shot.pixel(g.At(-40, 50)), Rgb(g.W.SurfaceColor()));
 }
 
 TEST(Orb4, ScrollBarActionsPanByTheirShareOfThePage)
@@ -351,4 +360,59 @@ TEST(Orb4, NightShadingAtTheJuneSolstice)
     // The first cell of a row is shaded twice.
     EXPECT_EQ(g.Pixel(QPoint(0, g.At(0, -10).y())), qRgb(0, 63, 63));
     EXPECT_EQ(g.Pixel(QPoint(1, g.At(0, -10).y())), qRgb(0, 127, 127));
+}
+
+TEST(Orb4, SurfaceTextureBandsLieOnTheGraticule)
+{
+    // Twelve bands of 30 degrees of longitude, palette index = band, written as a bitmap.
+    QImage bands(360, 180, QImage::Format_Indexed8);
+    QList<QRgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.push_back(qRgb(i * 20 % 256, 255 - i * 20 % 256, 100));
+    bands.setColorTable(palette);
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 360; ++x)
+            bands.setPixel(x, y, uint(x / 30));
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/bands.bmp");
+    ASSERT_TRUE(bands.save(file, "BMP"));
+    for (const char *model : {"TSphericalPrj", "TCartesianPrj"}) {
+        TGlobe g({720, 400});
+        g.W.Projection()->SetProjectionClass(QLatin1String(model));
+        g.W.Projection()->SetScaleFactor(0);
+        g.W.SetSurfaceTextureName(file);
+        ASSERT_EQ(g.W.SurfaceTextureName(), file);
+        g.W.GraticuleDrawMode = TGraticuleDraw::gdNone;
+        g.W.RenderPicture();
+        // The middle of each band visible here has the band's colour.
+        for (double lon : {-75.0, -45.0, -15.0, 15.0, 45.0, 75.0}) {
+            const int band = int(lon + 180) / 30;
+            EXPECT_EQ(g.Pixel(g.At(lon, 10)), palette[band]) << model << " " << lon;
+        }
+    }
+    TGlobe g;
+    g.W.SetSurfaceTextureName(dir.path() + QStringLiteral("/none.bmp"));
+    EXPECT_TRUE(g.W.SurfaceTextureName().isEmpty());
+}
+
+TEST(Orb4, ClicksSelectTheTopmostObjectAndCtrlTogglesWithMultiSelect)
+{
+    TGlobe g({800, 600});
+    ASSERT_NE(OrbAddShapeLayer(g.W, OrbNaturalEarthFile("naturalearth_lowres.shp"), 0x3C8C3C, 0x1E461E), nullptr);
+    g.W.Projection()->SetFloatProperty(pcXRotation, 45);
+    g.W.Projection()->SetScaleFactor(0);
+    QStringList clicked;
+    g.W.OnObjectClick = [&](TOrbObject *o) { clicked << o->Title; };
+    const QPoint paris = g.At(2.35, 48.86), madrid = g.At(-3.7, 40.4), sea = g.At(-35, 30);
+    QTest::mouseClick(&g.W, Qt::LeftButton, {}, paris);
+    EXPECT_EQ(clicked, QStringList{QStringLiteral("France")});
+    ASSERT_EQ(g.W.LayerStore()->SelectedCount(), 1);
+    EXPECT_EQ(g.W.LayerStore()->GetSelected(0)->Title, QStringLiteral("France"));
+    // Ctrl-click adds with multi-select; a click on the sea clears the selection.
+    g.W.SetOrbOptions(g.W.OrbOptions() | goMultiSelect);
+    QTest::mouseClick(&g.W, Qt::LeftButton, Qt::ControlModifier, madrid);
+    EXPECT_EQ(g.W.LayerStore()->SelectedCount(), 2);
+    QTest::mouseClick(&g.W, Qt::LeftButton, {}, sea);
+    EXPECT_EQ(g.W.LayerStore()->SelectedCount(), 0);
+    EXPECT_EQ(clicked.size(), 2);
 }

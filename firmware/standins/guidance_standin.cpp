@@ -1,0 +1,25 @@
+// Stand-in for the services of positioning, guidance and voice that start-up, the main loop,
+// the GPS parser and the map engine's start call, until that subsystem lands: every start
+// succeeds and the simulated vehicle stands still at no position.
+#include "apps/later_standin.h"
+#include "apps/standins.h"
+#include "engine/guidance/ensim.h"
+#include "engine/mapdata/neighbours.h"
+
+int ensim_init() { return 1; }
+int ensim_start(uint32_t) { return 1; }
+int ensim_advance(int32_t) { return 1; }
+int32_t ensim_getX() { return -1; }
+int32_t ensim_getY() { return -1; }
+uint8_t ensim_getHeading() { return 0; }
+int32_t ensim_getSpeed() { return 0; }
+int32_t ensim_getTimeOfDay() { return 86400001; }
+
+int maplock_init() { return 1; }
+void maplock_reset() {}
+int enguide_init() { return 1; }
+int enguide_update() { return 245; } // no route
+void enguide_resetLastPrompt() {}
+int enguide_getInstrCount() { return 0; }
+void disound_setEnabled(int) {}
+int disound_loadVoiceFile() { return 0; }
