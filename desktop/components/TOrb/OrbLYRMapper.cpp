@@ -107,7 +107,7 @@ bool TOrbLYRStreamReader::InternalOpen()
     if (!FStream)
         return false;
     try {
-        const bool cached = LoadMetaData();
+        const bool cached = LoadCache();
         FReader = std::make_unique<TOrbStreamReader>(FStream);
         if (!cached) {
             MapStream(*FStream);
@@ -150,7 +150,7 @@ void TOrbLYRStreamReader::SaveMetaData()
     });
 }
 
-bool TOrbLYRStreamReader::LoadMetaData()
+bool TOrbLYRStreamReader::LoadCache()
 {
     if (NoCache || FileName().isEmpty())
         return false;

@@ -23,8 +23,10 @@ public:
     TOrbObject *ReadObject(int32_t i, bool placeholder) override;
     bool InternalOpen() override;
     bool InternalClose() override;
-    void SaveMetaData();
-    bool LoadMetaData();
+    void SaveMetaData() override;
+    void LoadMetaData() override { (void)LoadCache(); }
+    // Takes the objects, presenters and index from the cache; false when there is none that fits.
+    bool LoadCache();
     // The stream stays the caller's; none closes the reader's view of it.
     void SetStream(TOrbMemoryStream *stream);
 

@@ -265,7 +265,7 @@ bool TOrbSHPReader::InternalOpen()
             winpath::resolve(fi.path().toStdString(), (fi.completeBaseName() + QStringLiteral(".DBF")).toStdString()));
         if (QFileInfo(dbf).isFile())
             FDBF = std::make_unique<TOrbDBFReader>(dbf);
-        if (!LoadMetaData()) {
+        if (!LoadCache()) {
             MapStream(*FStream);
             SaveMetaData();
         }
@@ -308,7 +308,7 @@ void TOrbSHPReader::SaveMetaData()
     });
 }
 
-bool TOrbSHPReader::LoadMetaData()
+bool TOrbSHPReader::LoadCache()
 {
     std::vector<TIndexEntry> index;
     const bool ok = OrbLoadMetaData(*this, FileName(), [&](TOrbStreamReader &r) {

@@ -27,8 +27,10 @@ public:
     bool InternalClose() override;
     bool ReadHeader(TOrbMemoryStream &stream) override;
     bool IndexNextObject(TOrbMemoryStream &stream, int32_t index) override;
-    void SaveMetaData();
-    bool LoadMetaData();
+    void SaveMetaData() override;
+    void LoadMetaData() override { (void)LoadCache(); }
+    // Takes the objects, presenters and index from the cache; false when there is none that fits.
+    bool LoadCache();
 
     double LongXDivisor = 1.0;
     double LatYDivisor = 1.0;
