@@ -5,6 +5,8 @@
 #include "OrbPersist.h"
 #include "OrbPresenters.h"
 #include "OrbProjections.h"
+#include "OrbLYRMapper.h"
+#include "OrbSHPMapper.h"
 
 // Every class that an environment file or a layer file may name.
 void OrbRegisterAllClasses()
@@ -19,4 +21,6 @@ void OrbRegisterAllClasses()
     RegisterOrbProjectionClasses();
     RegisterPresenterClasses();
     RegisterLayerClasses();
+    RegisterFileReaderClasses();
+    RegisterLYRClasses();
 }

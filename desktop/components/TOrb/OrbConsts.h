@@ -34,4 +34,12 @@ inline QString NamePolygonPresenter() { return QStringLiteral("Polygon Presenter
 inline QString TitleLayer() { return QStringLiteral("TOrbLayer"); }
 inline QString TitleGeoDataObject() { return QStringLiteral("TGeoDataObject"); }
 inline QString TitleBitmapObject() { return QStringLiteral("TBitmapObject"); }
+inline QString UnableToOpenFile() { return QStringLiteral("Unable to open file %1"); }
+inline QString UnableToCreateMapping() { return QStringLiteral("Unable to create file mapping"); }
+inline QString UnableToMapView() { return QStringLiteral("Unable to map view of file"); }
+inline QString InvalidSHPFile() { return QStringLiteral("Invalid SHP file "); }
+inline QString InvalidSHPVersion() { return QStringLiteral("Invalid SHP file version "); }
+inline QString NewObject() { return QStringLiteral("New Object"); }
+inline QString UnsupportedDBF() { return QStringLiteral("Unsupported DBase III version in Stream"); }
+inline QString InvalidLYRVersion() { return QStringLiteral("Invalid File Version %1 in %2"); }
 } // namespace OrbText

@@ -256,7 +256,11 @@ QString TOrbObjectSource::GetMetaDataFileName(const QString &name) const
     const QString file = trimmed + QStringLiteral(".md");
     const QString part = QFileInfo(file).fileName();
     switch (FGlobe->SaveMetaDataLocation()) {
-    case TSaveMetaDataLocation::smdInDataDirectory: return FGlobe->DataDirectory() + part;
+    case TSaveMetaDataLocation::smdInDataDirectory:
+        // Without a data directory the program's folder, as for data files, never the current one.
+        if (FGlobe->DataDirectory().trimmed().isEmpty())
+            return QCoreApplication::applicationDirPath() + QLatin1Char('/') + part;
+        return FGlobe->DataDirectory() + part;
     case TSaveMetaDataLocation::smdWithDataFile: return file;
     case TSaveMetaDataLocation::smdWithExeFile: return QCoreApplication::applicationDirPath() + QLatin1Char('/') + part;
     case TSaveMetaDataLocation::smdDiscard: break;
