@@ -1,4 +1,5 @@
 // The file-name provider: a table of kinds, each with the handler that names its files.
+// Apps adds its own kinds at start-up, so the platform needs no knowledge of them.
 #include "platform/fileprov.h"
 
 #include "platform/fwreset.h"

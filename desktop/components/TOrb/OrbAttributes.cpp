@@ -1,3 +1,5 @@
+// Pens, brushes and fonts of the globe: settings in any unit of measure, realised as canvas tools
+// when first applied, with the 8 x 8 brush patterns and their stream and environment records.
 #include "OrbAttributes.h"
 #include "OrbConsts.h"
 

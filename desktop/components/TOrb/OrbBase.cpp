@@ -1,3 +1,5 @@
+// What projections and objects need of the globe control that owns them, and the two shared
+// helpers built on it: zooming to a screen rectangle and centring on a point.
 #include "OrbBase.h"
 
 #include "OrbProjections.h"

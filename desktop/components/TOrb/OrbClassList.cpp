@@ -1,3 +1,5 @@
+// Registers once every class that an environment file or a layer file may name: objects,
+// attributes, projections and their models, presenters and layers.
 #include "OrbFlatProjections.h"
 #include "OrbAttributes.h"
 #include "OrbLayers.h"

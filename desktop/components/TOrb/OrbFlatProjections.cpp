@@ -1,3 +1,5 @@
+// Further flat world maps on a shared formula base: azimuthal equidistant, cylindrical equal-area
+// with two presets, Albers conic, Bonne and sinusoidal, each with its forward and inverse.
 #include "OrbFlatProjections.h"
 
 #include <cmath>

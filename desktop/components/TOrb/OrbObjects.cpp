@@ -1,3 +1,5 @@
+// What the globe shows: the light per-object record a source keeps, full objects made of point
+// chains or a bitmap laid on the globe, and their compact stream record with delta coding.
 #include "OrbObjects.h"
 #include "OrbConsts.h"
 

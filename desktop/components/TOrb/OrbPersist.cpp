@@ -1,3 +1,5 @@
+// The root of every globe class, the registry that lets an environment file name the class to
+// create, and loading and saving environment files for persistent objects.
 #include "OrbPersist.h"
 #include "OrbConsts.h"
 

@@ -1,3 +1,5 @@
+// Chains of points in global units and lists of chains: bounds and centroids that stay right
+// across the 180-degree seam, with point-on-line and point-in-polygon tests.
 #include "OrbPointStore.h"
 #include "OrbConsts.h"
 

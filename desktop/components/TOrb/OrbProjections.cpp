@@ -1,3 +1,5 @@
+// The view of the globe and its exchangeable projection models (rotating sphere, plate carree,
+// Mercator, turned plate carree): properties, screen and geographic conversion, zoom and fitting.
 #include "OrbProjections.h"
 #include "OrbConsts.h"
 

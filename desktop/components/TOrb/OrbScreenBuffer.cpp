@@ -1,3 +1,5 @@
+// The two process-wide screen point lists that projections write and the canvas clips: acquired
+// by the first globe, freed by the last, and grown to the longest chain handed to them.
 #include "OrbScreenBuffer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Typed little-endian readers and writers over an in-memory stream, used by object records,
+// drawing tools and layer and metadata files; a read past the end raises and moves nothing.
 #include "OrbStreams.h"
 #include "OrbConsts.h"
 

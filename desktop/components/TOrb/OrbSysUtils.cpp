@@ -1,3 +1,5 @@
+// Global units (5,400,000 per degree), points and boxes across the 180-degree seam, unit
+// conversions and their names, and the small vector and rounding toolkit of the globe.
 #include "OrbSysUtils.h"
 #include "OrbConsts.h"
 

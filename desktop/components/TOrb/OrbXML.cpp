@@ -1,3 +1,5 @@
+// The minimal element tree of environment files: each element a list of attribute, child and text
+// lines in file order, with typed attribute access, parsing and writing, and no escaping.
 #include "OrbXML.h"
 #include "OrbConsts.h"
 

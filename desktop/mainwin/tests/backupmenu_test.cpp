@@ -1,3 +1,5 @@
+// Tests of the main window's File menu: Backup and Restore open the backup form in its two
+// modes, through the same path a click takes.
 #include "Commons.h"
 #include "kx_test_support.h"
 #include "uBackup.h"

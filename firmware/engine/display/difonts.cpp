@@ -1,4 +1,5 @@
 // Font slots of the map display, filled by the start-up screens and read by the labels.
+// Each slot is a font pointer; an unset slot falls back to the default font.
 #include "engine/display/difonts.h"
 
 #include "engine/display/di3dcalls.h"

@@ -1,3 +1,5 @@
+// Tests of the globe's pens, brushes and fonts: the 52 brush patterns, pen widths by unit and
+// altitude, hatches and patterns, font limits, stream records, clamping, copies and registration.
 #include "OrbAttributes.h"
 #include "OrbXML.h"
 #include "testorb.h"

@@ -1,3 +1,5 @@
+// Tests of the globe canvas: clipping at the margin, buffer growth, colour adjustment, sizes in
+// units, resizing, chains broken at hidden points, seam and polar polygons, arcs and textures.
 #include "canvashost.h"
 
 #include <gtest/gtest.h>

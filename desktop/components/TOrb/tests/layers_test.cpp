@@ -1,3 +1,5 @@
+// Tests of layers: sources, bounds and searches, zoom ranges, rendering of tiny and hidden objects,
+// title alignment, interruption every 256 objects, metadata records and failing sources.
 #include "canvashost.h"
 #include "OrbXML.h"
 

@@ -1,3 +1,5 @@
+// Tests of globe objects: stream records of every kind round-trip byte for byte, minute deltas,
+// repeats, long chains, heights, truncation, seam bounds and hits, and bitmap textures.
 #include "OrbObjects.h"
 #include "testorb.h"
 

@@ -1,3 +1,5 @@
+// Reference answers for the globe tests: forward transforms of a cartographic projection library,
+// and inverse and direct geodesics on the sphere from an external geodesic solver program.
 #include "oracles.h"
 
 #include <proj.h>

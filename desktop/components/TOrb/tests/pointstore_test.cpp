@@ -1,3 +1,5 @@
+// Tests of point chains: bounds across the seam and poles, centroids, point-in-polygon independent
+// of the first vertex, point-on-polyline, heights and caches, and chain lists weighted by area.
 #include "OrbPointStore.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of presenters: the store's ids and fallback to the global store, point marks of every type,
+// size limits and hit boxes, poly fills of closed objects, matching, records and environment.
 #include "canvashost.h"
 #include "OrbXML.h"
 

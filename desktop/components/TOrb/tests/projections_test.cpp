@@ -1,3 +1,5 @@
+// Tests of the globe view and its models: fitting and centring, clamped properties, zoom limits,
+// model switches, clip codes, far-side and flat chains, surfaces, graticule and flat references.
 #include "OrbFlatProjections.h"
 #include "OrbXML.h"
 #include "testorb.h"

@@ -1,3 +1,5 @@
+// Tests of the stream primitives and environment XML: little-endian round trips, only 'T' is true,
+// reads past the end raise, strings cut at 255, tag layout, lenient parsing and truncated text.
 #include "OrbStreams.h"
 #include "OrbXML.h"
 

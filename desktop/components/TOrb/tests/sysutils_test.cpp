@@ -1,3 +1,5 @@
+// Tests of global units: longitude wrapping at the seam, degree conversion, rounding to even, the
+// unit table, seam-aware distances, rects and unions, segment tests, vectors and quaternions.
 #include "OrbSysUtils.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the display colours: the altitude ramp at both depths and its cache, a ramp over
+// eight points, the scheme round trip, font slots and the latitude/longitude grid lines.
 #include "engine/display/dicolour.h"
 #include "engine/display/difonts.h"
 #include "engine/display/dilatlong.h"

@@ -1,3 +1,5 @@
+// Tests of the display point lists: bounded append and insert, editing, outlines with their
+// arrow head, join points on the bisector, vector helpers and the projected polygon fill.
 #include "engine/display/dipolygon.h"
 #include "engine/display/display.h"
 #include "engine/display/divertex.h"

@@ -1,3 +1,5 @@
+// Tests of level of detail and road styles: levels by scale and distance, the levels of each
+// pass, widths by scale and pass, and the pen of every special kind by mode and pass.
 #include "engine/display/dicolour.h"
 #include "engine/display/dilod.h"
 #include "engine/display/diroadstyle.h"

@@ -1,3 +1,5 @@
+// Tests of the 2D viewport: clamps, scale and rotation, world/screen transforms against a
+// double-precision one at every scale, the visible rectangle, pan and fit.
 #include "engine/display/direct.h"
 #include "engine/display/display.h"
 #include "engine/general/gemath.h"

@@ -1,3 +1,5 @@
+// Tests of globe drawing: circles, lines and great circles followed point by point against a
+// geodesic reference, text only where seen and large enough, bearings, and layers from files.
 #include "Orb4.h"
 #include "OrbUtils.h"
 #include "canvashost.h"

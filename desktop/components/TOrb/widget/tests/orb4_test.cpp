@@ -1,3 +1,5 @@
+// Tests of the globe widget: zoom and rotate drags, data file names, the object cache, events,
+// buffered and interrupted painting, scroll bars, environment files, night shading and selection.
 #include "Orb4.h"
 #include "OrbXML.h"
 #include "naturalearth.h"
