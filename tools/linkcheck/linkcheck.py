@@ -23,10 +23,10 @@ def symbols(nm, path):
     return defined, strong, undefined
 
 
-def main(nm, specs):
+def main(nm, entries):
     libs = {}
-    for spec in specs:
-        name, layer, path = spec.split(":", 2)
+    for entry in entries:
+        name, layer, path = entry.split(":", 2)
         libs[name] = (int(layer), *symbols(nm, path))
     faults = []
     standins = libs.pop("fw_standins", None)
