@@ -16,6 +16,7 @@
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
 #include "engine/mapdata/ensvm.h"
+#include "fuzzmapunit.h"
 #include "mapgen.h"
 #include "platform/host/headless/hostunit.h"
 #include "platform/platform.h"
@@ -27,24 +28,10 @@
 namespace {
 
 mapgen::MapImage s_base;
-std::filesystem::path s_folder;
-
-int roadFile(int index, char *buffer)
-{
-    if (index != 0) return 0;
-    std::strcpy(buffer, "b:\\korvex\\maps\\FUZZR1.MAP");
-    return 1;
-}
 
 void setUp()
 {
-    s_folder = std::filesystem::path("/dev/shm").string() + "/kxfuzz-geo-" + std::to_string(getpid());
-    std::filesystem::create_directories(s_folder / "b" / "korvex" / "maps");
-    host_reset();
-    host_setDrive('a', s_folder.string());
-    host_setDrive('b', (s_folder / "b").string());
-    host_setMapCacheSize(6u << 20);
-    os_init();
+    fuzzmapunit_start("geo");
     enaccent_init();
     mapgen::TownOptions o;
     o.streetsX = 6;
@@ -147,7 +134,7 @@ void run()
     mapcache_reset();
     svm_reset();
     roadfile_reset();
-    filename_addKind("road:", roadFile);
+    filename_addKind("road:", fuzzmapunit_roadFile);
     if (!eninit_initMapEngine() || roadfile_loadMaps() != 1) return;
     script();
     mapcache_evictAll();
@@ -166,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint32_t from = sectors ? chunkOffset(FMT_RC_SECTOR_TABLE) : chunkOffset(FMT_RC_ROAD_TEXT);
     uint32_t to = sectors ? static_cast<uint32_t>(image.file.size()) : chunkOffset(FMT_RC_SECTOR_TABLE);
     for (size_t i = 1; i < size && from + i - 1 < to; ++i) image.file[from + i - 1] = data[i];
-    mapgen::saveMap((s_folder / "b" / "korvex" / "maps").string(), "FUZZR1.MAP", image);
+    fuzzmapunit_save(image);
     try {
         run();
     } catch (const HostStop &) {

@@ -11,6 +11,7 @@
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
 #include "engine/mapdata/ensvm.h"
+#include "fuzzmapunit.h"
 #include "mapgen.h"
 #include "platform/host/headless/hostunit.h"
 #include "platform/platform.h"
@@ -23,24 +24,10 @@
 namespace {
 
 mapgen::MapImage s_base;
-std::filesystem::path s_folder;
-
-int roadFile(int index, char *buffer)
-{
-    if (index != 0) return 0;
-    std::strcpy(buffer, "b:\\korvex\\maps\\FUZZR1.MAP");
-    return 1;
-}
 
 void setUp()
 {
-    s_folder = std::filesystem::path("/dev/shm").string() + "/kxfuzz-map-" + std::to_string(getpid());
-    std::filesystem::create_directories(s_folder / "b" / "korvex" / "maps");
-    host_reset();
-    host_setDrive('a', s_folder.string());
-    host_setDrive('b', (s_folder / "b").string());
-    host_setMapCacheSize(6u << 20);
-    os_init();
+    fuzzmapunit_start("map");
     mapgen::TownOptions o;
     o.streetsX = 6;
     o.streetsY = 5;
@@ -51,11 +38,6 @@ void setUp()
 }
 
 [[maybe_unused]] uint32_t chunkOffset(int chunk) { return mapgen::get32(s_base.chk, 4 + static_cast<size_t>(chunk) * 20) & 0x7FFFFFFF; }
-
-void save(const mapgen::MapImage &image)
-{
-    mapgen::saveMap((s_folder / "b" / "korvex" / "maps").string(), "FUZZR1.MAP", image);
-}
 
 void walkNames(MapHandle map)
 {
@@ -115,7 +97,7 @@ void run()
     mapcache_reset();
     svm_reset();
     roadfile_reset();
-    filename_addKind("road:", roadFile);
+    filename_addKind("road:", fuzzmapunit_roadFile);
     if (!eninit_initMapEngine() || roadfile_loadMaps() != 1) return;
     MapHandle map = englobal_getRoadMaps()[0];
     walkNames(map);
@@ -146,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint32_t to = FUZZ_PART == 2 ? static_cast<uint32_t>(image.file.size()) : chunkOffset(FMT_RC_SECTOR_TABLE);
     for (size_t i = 0; i < size && from + i < to; ++i) image.file[from + i] = data[i];
 #endif
-    save(image);
+    fuzzmapunit_save(image);
     try {
         run();
     } catch (const HostStop &) {

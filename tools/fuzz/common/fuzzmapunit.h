@@ -1,0 +1,44 @@
+// The simulated unit the map harnesses share: a folder in shared memory as drives a: and b:,
+// and one road map b:\korvex\maps\FUZZR1.MAP that each input rewrites.
+#pragma once
+
+#include "mapgen.h"
+#include "platform/host/headless/hostunit.h"
+#include "platform/platform.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+inline std::filesystem::path &fuzzmapunit_folder()
+{
+    static std::filesystem::path folder;
+    return folder;
+}
+
+// The file-name provider's "road:" kind: the one fuzzed map.
+inline int fuzzmapunit_roadFile(int index, char *buffer)
+{
+    if (index != 0) return 0;
+    std::strcpy(buffer, "b:\\korvex\\maps\\FUZZR1.MAP");
+    return 1;
+}
+
+// A fresh unit over /dev/shm/kxfuzz-<tag>-<pid> with a 6 MiB map cache.
+inline void fuzzmapunit_start(const char *tag)
+{
+    std::filesystem::path &folder = fuzzmapunit_folder();
+    folder = std::filesystem::path("/dev/shm") / ("kxfuzz-" + std::string(tag) + "-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "b" / "korvex" / "maps");
+    host_reset();
+    host_setDrive('a', folder.string());
+    host_setDrive('b', (folder / "b").string());
+    host_setMapCacheSize(6u << 20);
+    os_init();
+}
+
+inline void fuzzmapunit_save(const mapgen::MapImage &image)
+{
+    mapgen::saveMap((fuzzmapunit_folder() / "b" / "korvex" / "maps").string(), "FUZZR1.MAP", image);
+}
