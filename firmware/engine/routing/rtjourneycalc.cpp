@@ -117,7 +117,12 @@ int rtjourneycalc_step(JourneyCalc *calc, uint32_t iterations)
             return calc->failed ? -1 : 255;
         }
     }
-    uint32_t status = journey->legs[calc->legIndex].status > 0 ? static_cast<uint32_t>(journey->legs[calc->legIndex].status) : 0;
-    uint32_t progress = (calc->legIndex * 255 + status) / journey->legCount;
+    return rtjourneycalc_progress(calc->legIndex, journey->legs[calc->legIndex].status, journey->legCount);
+}
+
+int rtjourneycalc_progress(uint32_t legIndex, int status, uint32_t legCount)
+{
+    if (legCount == 0) return 254;
+    uint32_t progress = (legIndex * 255 + static_cast<uint32_t>(status > 0 ? status : 0)) / legCount;
     return static_cast<int>(progress < 1 ? 1 : (progress > 254 ? 254 : progress));
 }

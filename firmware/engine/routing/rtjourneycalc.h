@@ -26,3 +26,5 @@ void rtjourneycalc_cancel(JourneyCalc *calc);
 // -3 not running; 1..254 progress; 255 all legs done; -1 done with a failed leg; -4 a leg's
 // result could not be stored.
 int rtjourneycalc_step(JourneyCalc *calc, uint32_t iterations);
+// (legIndex x 255 + the leg's status) / legCount, kept within 1..254.
+int rtjourneycalc_progress(uint32_t legIndex, int status, uint32_t legCount);
