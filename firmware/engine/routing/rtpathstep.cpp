@@ -133,7 +133,10 @@ bool tryJoinOldPath(SearchState *state)
         if (parent->segment == 0) continue;
         int32_t i = path_findSegmentIndex(old, n->segment, 0, nullptr);
         if (i > 0 && old->segments->items[i - 1] == parent->segment && i > bestIndex) {
-            sdebug_printf(0, "REROUTE: Found a convergence point at lat=%d, long=%d", 0, 0);
+            WorldPoint at{0, 0};
+            road_getNodePosition(&at, n->key);
+            sdebug_printf(0, "REROUTE: Found a convergence point at lat=%d, long=%d", static_cast<int>(at.y),
+                          static_cast<int>(at.x));
             bestIndex = i;
             bestParent = parent;
         }
