@@ -36,7 +36,7 @@ void ends(const RoadLocation &l, const RoadSegment &s, uint32_t *toFirst, uint32
 } // namespace
 
 uint64_t routeOracle_cheapest(const RoadLocation &from, const RoadLocation &to, const RouteOptions &opts,
-                              uint32_t maxNodes)
+                              uint32_t maxNodes, uint32_t *settledOut)
 {
     rttravelcosts_compute(&opts);
     RoadSegment start, end;
@@ -56,11 +56,14 @@ uint64_t routeOracle_cheapest(const RoadLocation &from, const RoadLocation &to, 
     if (both || (start.attributes & 2) == 0) reach(start.end1, costOf(toFirst, start.attributes));
     if (both || (start.attributes & 1) == 0) reach(start.end2, costOf(toSecond, start.attributes));
     uint32_t settled = 0;
-    while (!queue.empty() && settled < maxNodes) {
+    // Nothing settled after both ends of the destination's segment can improve on them.
+    int endsLeft = end.end2 ? 2 : 1;
+    while (!queue.empty() && settled < maxNodes && endsLeft > 0) {
         auto [d, key] = queue.top();
         queue.pop();
         if (dist[key] != d) continue;
         ++settled;
+        if (key == end.end1 || key == end.end2) --endsLeft;
         RoadNode node;
         if (!road_getNode(&node, key)) continue;
         int count = static_cast<int>(node.flags & FMT_NODE_SEGMENT_MASK);
@@ -72,6 +75,7 @@ uint64_t routeOracle_cheapest(const RoadLocation &from, const RoadLocation &to, 
             reach(s.end1 == key ? s.end2 : s.end1, d + costOf(s.length, s.attributes));
         }
     }
+    if (settledOut) *settledOut = settled;
     ends(to, end, &toFirst, &toSecond);
     bool bothEnd = (end.attributes & FMT_SEG_ONEWAY_MASK) == 3;
     uint64_t best = UINT64_MAX;

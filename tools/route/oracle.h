@@ -7,5 +7,6 @@
 #include <cstdint>
 
 // The cheapest cost from `from` to `to`, or UINT64_MAX when none is found within `maxNodes`.
+// `settled` (when given) receives the number of nodes settled.
 uint64_t routeOracle_cheapest(const RoadLocation &from, const RoadLocation &to, const RouteOptions &opts,
-                              uint32_t maxNodes = 2000000);
+                              uint32_t maxNodes = 2000000, uint32_t *settled = nullptr);

@@ -19,7 +19,8 @@ struct PathCalcStats {
     uint32_t thinnings;  // steps of the road-class filter
     uint8_t levelSwitch; // 1 once the search moved to the major network
     uint8_t rerouteJoin; // 1 when a reroute joined its old path
-    uint32_t peakOpen;   // the largest sum of the two open sets
+    uint32_t peakOpen;   // the largest sum of the two open sets, sampled once per slice
+    uint32_t allocated;  // search nodes the pool held in map-cache chunks at the end
 };
 
 int rtpathcalc_start(SearchState *state, const RouteOptions *opts, const RoadLocation *start, const RoadLocation *end,

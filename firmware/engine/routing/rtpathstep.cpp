@@ -294,6 +294,12 @@ bool expand(SearchState *state, SearchNode *node)
 
 uint32_t openCount(uint32_t root) { return root ? rtsearchnode_countOfClass(root, 7) : 0; }
 
+void sampleOpen(SearchState *state)
+{
+    uint32_t open = openCount(*openSet(state, 0)) + openCount(*openSet(state, 1));
+    if (open > g_stats.peakOpen) g_stats.peakOpen = open;
+}
+
 } // namespace
 
 int rtpathcalc_step(SearchState *state, uint32_t iterations)
@@ -319,10 +325,7 @@ int rtpathcalc_step(SearchState *state, uint32_t iterations)
         if (!expand(state, node)) return finish(state);
         ++done;
     }
-    {
-        uint32_t open = openCount(*openSet(state, 0)) + openCount(*openSet(state, 1));
-        if (open > g_stats.peakOpen) g_stats.peakOpen = open;
-    }
+    sampleOpen(state);
     uint32_t limit = state->met ? state->nodeLimit : rtsearchnode_getMaximum();
     uint64_t progress = limit ? uint64_t(state->searchNodesUsed) * 254 / limit : 254;
     result->status = static_cast<int16_t>(progress < 1 ? 1 : (progress > 254 ? 254 : progress));
@@ -332,6 +335,8 @@ int rtpathcalc_step(SearchState *state, uint32_t iterations)
 int rtpath_internal::finish(SearchState *state)
 {
     RoutePath *result = state->result;
+    sampleOpen(state);
+    g_stats.allocated = rtsearchnode_getAllocated();
     int16_t status;
     if (state->built) status = RTSTATUS_DONE;
     else if (state->met) status = buildFullPath(state) ? RTSTATUS_DONE : RTSTATUS_FAILED;

@@ -1,6 +1,6 @@
-// The route search against the oracles on seeded grids in all four quadrants (cheapest in
-// distance mode, no cheaper than a turn-free Dijkstra in time mode, every path legal), and
-// the search's own rules: one-segment routes, node limits and thinning.
+// The route search against the oracles on seeded grids in all four quadrants, left- and
+// right-hand traffic (cheapest in distance mode, never below a turn-free Dijkstra in time
+// mode, every path legal), one-segment routes, the median U-turn and the node limit.
 #include "routesearch.h"
 
 #include <algorithm>
@@ -27,6 +27,7 @@ TEST_F(PathCalcTest, DistanceModeFindsTheOracleCostAndTimeModeNeverBeatsTheLower
             spec.y = q.y;
             spec.seed = seed + static_cast<uint32_t>(q.x < 0) * 3 + static_cast<uint32_t>(q.y < 0) * 7;
             buildRouteGrid(m, spec);
+            m.flags = q.x < 0 ? 1 : 0; // left-hand traffic in the west
             writeAndStart();
             std::mt19937 rng(seed);
             for (int pair = 0; pair < 6; ++pair) {
