@@ -1,20 +1,14 @@
 // Route searches on the demo card and a stress card, beside a plain Dijkstra on the same pairs:
 // time, expansions, nodes, open set, slices, map-cache use and chunk reads at 6, 8 and 16 MiB.
+#include "benchcard.h"
 #include "oracle.h"
 
-#include "apps/main.h"
-#include "apps/mapscan.h"
-#include "engine/general/geio.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enmcache.h"
 #include "engine/mapdata/enrfile.h"
-#include "engine/mapdata/ensvm.h"
 #include "engine/routing/rtapi.h"
 #include "engine/routing/rtjourney.h"
 #include "engine/routing/rtnetworkloc.h"
-#include "mapgen.h"
-#include "platform/host/headless/hostunit.h"
-#include "platform/platform.h"
 
 #include <algorithm>
 #include <chrono>
@@ -45,31 +39,9 @@ struct Row {
     uint64_t cost, dijkstraCost;
 };
 
-bool writeCard(const fs::path &unit, const mapgen::CardOptions &options)
-{
-    if (fs::exists(unit / "b" / "korvex" / "curmaps.ini")) return true;
-    fs::create_directories(unit / "a");
-    std::string error;
-    if (mapgen::writeCard((unit / "b" / "korvex").string(), options, &error) < 0) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return false;
-    }
-    return true;
-}
-
 int useCard(const fs::path &unit, int cacheMb)
 {
-    host_reset();
-    host_setDrive('a', (unit / "a").string());
-    host_setDrive('b', (unit / "b").string());
-    host_setMapCacheSize(static_cast<uint32_t>(cacheMb) << 20);
-    os_reset();
-    os_init();
-    main_reset();
-    mapload_reset();
-    geio_reset();
-    mapcache_reset();
-    svm_reset();
+    benchcard_use(unit, static_cast<uint32_t>(cacheMb) << 20);
     if (!eninit_initMapEngine()) return -1;
     initMapLoading();
     return roadfile_loadMaps();
@@ -205,7 +177,7 @@ int main(int argc, char **argv)
     std::vector<Row> rows;
     const uint8_t timeMode[9] = {0, 128, 0, 0, 255, 0, 0, 0, 255}, distanceMode[9] = {255, 128, 0, 0, 255, 0, 0, 0, 255};
     for (const Card &c : cards) {
-        if (!writeCard(c.unit, c.options)) return 1;
+        if (!benchcard_write(c.unit, c.options)) return 1;
         for (int cacheMb : {6, 8, 16}) {
             int loaded = useCard(c.unit, cacheMb);
             std::printf("%s card, %d MiB: %d road maps\n", c.name, cacheMb, loaded);
