@@ -131,4 +131,33 @@ TEST_F(MajorNetworkTest, LongSearchMovesToTheMajorNetworkAndARerouteJoinsItsOldP
               oldTail);
 }
 
+TEST_F(MajorNetworkTest, JourneyBeyondTheSegmentStoresFailsItsLastLegsOnly)
+{
+    build();
+    writeAndStart();
+    // Sixteen legs back and forth between the towns hold more segment ids than a store.
+    NamedLocation start = at(startSegment), end = at(endSegment);
+    for (int i = 0; i < RTROUTE_MAX_DESTINATIONS; ++i) ASSERT_EQ(rtv3api_appendDestination(i % 2 ? &start : &end), 1);
+    ASSERT_EQ(rtv3api_calculateRoute(&start), 0);
+    EXPECT_EQ(run(1000), -1);
+    Journey *j = rtapibase_getJourney();
+    uint32_t stored = 0;
+    int firstFailed = -1;
+    for (int n = 0; n < RTROUTE_MAX_LEGS; ++n) {
+        int status = rtv3api_getLegStatus(static_cast<uint32_t>(n));
+        if (status == RTSTATUS_DONE) {
+            EXPECT_EQ(firstFailed, -1) << "leg " << n << " after a failed leg";
+            const RoutePath &p = j->legs[n].path;
+            EXPECT_EQ(p.segments->items[0], j->legs[n].start.segment);
+            EXPECT_EQ(p.segments->items[p.segments->count - 1], j->legs[n].end.segment);
+            stored += p.segments->count;
+        } else {
+            EXPECT_EQ(status, RTSTATUS_FAILED) << n;
+            if (firstFailed < 0) firstFailed = n;
+        }
+    }
+    EXPECT_GT(firstFailed, 0);
+    EXPECT_LE(stored, RTSEGMENTLIST_CAPACITY);
+}
+
 } // namespace
