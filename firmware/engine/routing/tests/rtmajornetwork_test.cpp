@@ -160,4 +160,47 @@ TEST_F(MajorNetworkTest, JourneyBeyondTheSegmentStoresFailsItsLastLegsOnly)
     EXPECT_LE(stored, RTSEGMENTLIST_CAPACITY);
 }
 
+TEST_F(MajorNetworkTest, BanningAStretchOfTheRouteBansTheMajorTwinsToo)
+{
+    build();
+    writeAndStart();
+    NamedLocation start = at(startSegment), end = at(endSegment);
+    ASSERT_EQ(rtv3api_appendDestination(&end), 1);
+    ASSERT_EQ(rtv3api_calculateRoute(&start), 0);
+    ASSERT_EQ(run(1000), 255);
+    const RoutePath &p = rtapibase_getJourney()->legs[0].path;
+    std::vector<int> path = modelPath(p);
+    // The route's first stretch on a detailed road that also exists on the major network.
+    size_t first = 0;
+    while (first < path.size() && m.segments[static_cast<size_t>(path[first])].roadClass != 2) ++first;
+    ASSERT_LT(first, path.size());
+    // The major twin of a detailed segment joins the twins of its ends.
+    auto twinOf = [&](int s) {
+        const mapgen::Segment &d = m.segments[static_cast<size_t>(s)];
+        int a = m.nodes[static_cast<size_t>(d.end1)].twin, b = m.nodes[static_cast<size_t>(d.end2)].twin;
+        for (size_t i = 0; i < m.segments.size(); ++i) {
+            const mapgen::Segment &t = m.segments[i];
+            if ((t.end1 == a && t.end2 == b) || (t.end1 == b && t.end2 == a)) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    uint32_t banned = 0;
+    rtbansegments_reset();
+    ASSERT_EQ(rtbansegments_banPathRange(p.segments, static_cast<uint32_t>(first), 0, 2000, &banned), 0);
+    EXPECT_GE(banned, 2000u);
+    int twins = 0;
+    uint32_t sum = 0;
+    for (size_t i = first; i < path.size() && sum < 2000; ++i) {
+        const mapgen::Segment &s = m.segments[static_cast<size_t>(path[i])];
+        sum += s.length;
+        EXPECT_EQ(rtbansegments_getBanType(seg(path[i])), GEOBAN_AVOID) << i;
+        int twin = twinOf(path[i]);
+        if (twin < 0) continue;
+        ++twins;
+        EXPECT_EQ(rtbansegments_getBanType(seg(twin)), GEOBAN_AVOID) << "twin of path segment " << i;
+    }
+    EXPECT_GT(twins, 0);
+    EXPECT_EQ(rtbansegments_getBanType(p.segments->items[first - 1]), 0) << "the window starts at its index";
+}
+
 } // namespace
