@@ -12,6 +12,8 @@
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
 #include "engine/guidance/gpparse.h"
+#include "engine/language/disound.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/eninit.h"
 #include "guidef/builtinfonts.h"
 #include "guidef/resids.h"

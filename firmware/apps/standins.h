@@ -6,10 +6,8 @@
 
 #include <cstdint>
 
-// Map matching, voice and language.
+// Map matching.
 void maplock_reset();
-void disound_setEnabled(int flag);
-void setLanguageEncoding(int code);
 
 // Screens: settings, voice, brightness, speedometer, trip plan, destinations.
 extern const int volume_levelTable[11];

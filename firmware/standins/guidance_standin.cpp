@@ -1,4 +1,4 @@
-// Stand-in for the services of positioning, guidance and voice that start-up, the main loop,
+// Stand-in for the services of positioning, guidance that start-up, the main loop,
 // the GPS parser and the map engine's start call, until that subsystem lands: every start
 // succeeds and the simulated vehicle stands still at no position.
 #include "apps/later_standin.h"
@@ -21,5 +21,3 @@ int enguide_init() { return 1; }
 int enguide_update() { return 245; } // no route
 void enguide_resetLastPrompt() {}
 int enguide_getInstrCount() { return 0; }
-void disound_setEnabled(int) {}
-int disound_loadVoiceFile() { return 0; }

@@ -1,8 +1,11 @@
 // Module starts of the engine's neighbours that eninit calls: POI and polygon files and access,
-// the geocoder, simulation, guidance, map lock, snail trail, display and voice; and
-// the map-text encoding of the language layer. The modules that have not landed have
+// the geocoder, simulation, guidance, map lock, snail trail and display (voice loading and the
+// map-text encoding come from the language layer). The modules that have not landed have
 // stand-ins in firmware/standins/.
 #pragma once
+
+#include "engine/language/disound.h"
+#include "engine/language/la.h"
 
 #include <cstdint>
 
@@ -16,8 +19,6 @@ int enguide_init();
 int maplock_init();
 int ensnailtr_init();
 int diinit_init();
-int disound_loadVoiceFile();
-uint8_t la_getTransformMode();
 
 // What the geocoder asks of the POI layer and the map display.
 struct PoiSearchContext;

@@ -1,0 +1,24 @@
+// What the language layer dispatches to: one table per language of its instruction-text
+// builder, its spoken phrase builders and its number phrases. A language whose modules are not
+// in the tree has null entries and says nothing.
+#pragma once
+
+#include <cstdint>
+
+struct TurnDetails;
+
+struct LaLanguageModule {
+    void (*buildTurnText)(char *out, const TurnDetails *turn);
+    void (*speakTurnNow)(int grade, int direction, int turnStyle, int exitCounter, uint16_t distanceClass,
+                         int nextGrade, int nextDirection, int nextTurnStyle, uint32_t attrChange);
+    void (*speakPrepareTurn)(uint32_t distance, int exitCounter, int direction, int turnStyle, int distanceType,
+                             int grade, uint32_t attrChange);
+    void (*speakDistanceAhead)(uint32_t distance, int turnStyle, int distanceType);
+    void (*speakUTurn)();
+    int onesSampleBase; // the phrase before the one for "one"
+    int tenSample;
+    int tensSampleBase; // + 2 is twenty ... + 9 ninety, + 10 hundred
+};
+
+extern const LaLanguageModule laSpUK_module;
+extern const LaLanguageModule laSpUS_module;
