@@ -26,6 +26,7 @@ public:
     bool Eof() const { return FEOF; }
     int32_t Position() const { return FPosition; }
     int32_t LineStart() const { return FLineStart; }
+    TMemoryMapStream &Stream() const { return *FStream; }
 
 private:
     void LoadBlock(qint64 start);
