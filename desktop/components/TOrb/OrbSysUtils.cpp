@@ -88,15 +88,6 @@ TOrbPoint MakePointH(int32_t longitude, int32_t latitude, int32_t height)
 
 TOrbRect MakeOrbRect(int32_t left, int32_t top, int32_t width, int32_t height) { return {left, top, width, height}; }
 
-int32_t WrapLongitude(int64_t x)
-{
-    if (x > 972000001)
-        return Wrap32(x - OrbFullCircle);
-    if (x < -972000001)
-        return Wrap32(x + OrbFullCircle);
-    return Wrap32(x);
-}
-
 int32_t DegreesToOrbUnits(Extended d)
 {
     const int64_t whole = int64_t(std::trunc(d)) % 360;
@@ -305,18 +296,6 @@ Extended NormalizeRadians(Extended x)
     if (x < -OrbPi)
         return x + 2 * OrbPi;
     return x;
-}
-
-TOrbCartesian PointToCartesian(const TOrbPoint &p)
-{
-    const double lon = p.Longitude * double(OrbUnitsToRadians);
-    const double lat = p.Latitude * double(OrbUnitsToRadians);
-    const double rho = double(OrbEarthRadius) + p.Height;
-    double sinLon, cosLon, sinLat, cosLat;
-    OrbSinCosD(lon, sinLon, cosLon);
-    OrbSinCosD(lat, sinLat, cosLat);
-    const double c = cosLat * rho;
-    return {OrbRound32D(sinLon * c), OrbRound32D(sinLat * rho), OrbRound32D(c * cosLon)};
 }
 
 TVector3 PointToUnitVector(const TOrbPoint &p)
