@@ -479,17 +479,16 @@ bool TOrbMIFReader::ReadHeader(TOrbMemoryStream &)
     FIndex.clear();
     int32_t columnsLeft = -1; // lines of the Columns section still to come; -2 up to Data
     while (NextMIFLine()) {
-        if (columnsLeft > 0 || columnsLeft == -2) {
-            if (columnsLeft > 0 || Keyword() != "data") {
-                MIDColumnNames << Token(0) + QLatin1Char('=') + Token(1);
-                if (columnsLeft > 0)
-                    --columnsLeft;
-                continue;
-            }
-        }
         const QByteArray k = Keyword();
+        // Data ends the header even where a Columns count promised more lines.
         if (k == "data")
             break;
+        if (columnsLeft > 0 || columnsLeft == -2) {
+            MIDColumnNames << Token(0) + QLatin1Char('=') + Token(1);
+            if (columnsLeft > 0)
+                --columnsLeft;
+            continue;
+        }
         if (k == "version") {
             FVersion = StrictInt(Word(1));
         } else if (k == "charset") {

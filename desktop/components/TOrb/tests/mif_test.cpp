@@ -138,6 +138,8 @@ TEST(MIFReader, HeaderVariants)
         // Without a Delimiter line the rows are split at tabs.
         {"Version 300\nCoordSys Earth Projection 1, 104\nColumns 2\n a Char(5)\n b Char(5)\nData\n", "x,1\ty", true, "\t", "y"},
         {"Version 300\nDelimiter \"|\"\nCoordSys Earth Projection 1,104\nColumns 2\n a Char(5)\n b Char(5)\nData\n", "x|y|z", true, "|", "y"},
+        // A Columns count larger than the lines before Data.
+        {"Version 300\nDelimiter \",\"\nColumns 3\n a Char(5)\n b Char(5)\nData\n", "x,y", true, ",", "y"},
         // No CoordSys: longitude and latitude by the format's rule.
         {"Version 300\nDelimiter \",\"\nColumns 2\n a Char(5)\n b Char(5)\nData\n", "x,y", true, ",", "y"},
         // A quoted name keeps its delimiter; a short row gives "".
