@@ -33,6 +33,13 @@ void TOrbTextReader::LoadBlock(qint64 start)
     FValid = int32_t(FStream->Read(FBuffer.data(), FBlockSize));
     FBuffer[FValid] = '\0';
     FOffset = 0;
+    // What lies before the buffer was copied already: a scan of a large file keeps only a
+    // few megabytes of it resident (released in large steps, each costs the system a flush).
+    constexpr qint64 step = 4 << 20;
+    if (start >= FReleased + step) {
+        FStream->ReleasePages(FReleased, start - FReleased);
+        FReleased = start;
+    }
 }
 
 void TOrbTextReader::Seek(int32_t pos)

@@ -40,5 +40,6 @@ private:
     int32_t FOffset = 0;
     int32_t FPosition = 0;
     int32_t FLineStart = 0;
+    qint64 FReleased = 0; // the view's pages before this were given back
     QByteArray FBuffer; // block size + 1 bytes; the byte after the valid ones is 0
 };
