@@ -16,9 +16,9 @@ namespace {
 constexpr const char *kSection = "MONA";
 
 // The map list with the Monaco entry first and every other entry as it was.
-std::string mapList(const std::string &old)
+std::string mapList(const std::string &old, const std::string &files)
 {
-    std::string out = std::string("[") + kSection + "]\nDescription=" + kCardDescription + "\nEnabled=1\nMaps=MONAR1.MAP,MONARB.MAP\n\n";
+    std::string out = std::string("[") + kSection + "]\nDescription=" + kCardDescription + "\nEnabled=1\nMaps=" + files + "\n\n";
     std::istringstream in(old);
     bool skipping = false;
     for (std::string line; std::getline(in, line);) {
@@ -74,10 +74,12 @@ bool writeImport(Import &import, const std::string &korvexDir, std::string *erro
         if (import.roads.nodes.empty()) throw std::runtime_error("the extract holds no roads");
         fs::path maps = fs::path(korvexDir) / "maps";
         fs::create_directories(maps);
+        std::string files;
         for (mapgen::RoadMap *m : {&import.roads, &import.basemap}) {
-            if (m->nodes.empty()) continue;
+            if (m->nodes.empty()) continue; // an extract without major roads has no basemap
             mapgen::WrittenRoadMap w = mapgen::writeRoadMap(*m);
             if (!mapgen::saveMap(maps.string(), m->fileName, w.image)) throw std::runtime_error("cannot write " + m->fileName);
+            files += (files.empty() ? "" : ",") + m->fileName;
         }
         fs::path list = fs::path(korvexDir) / "curmaps.ini";
         std::string old;
@@ -85,7 +87,7 @@ bool writeImport(Import &import, const std::string &korvexDir, std::string *erro
             std::ifstream in(list, std::ios::binary);
             old.assign(std::istreambuf_iterator<char>(in), {});
         }
-        std::ofstream(list, std::ios::binary | std::ios::trunc) << mapList(old);
+        std::ofstream(list, std::ios::binary | std::ios::trunc) << mapList(old, files);
         // Written last: the build takes it as the sign that the card is complete.
         std::ofstream text(maps / "OSM.TXT", std::ios::binary | std::ios::trunc);
         text << kOsmText;
