@@ -16,6 +16,7 @@
 #include "engine/mapdata/enroad.h"
 #include "engine/mapdata/ensvm.h"
 #include "mapgen.h"
+#include "unitcard.h"
 #include "platform/host/headless/hostunit.h"
 #include "platform/platform.h"
 
@@ -52,17 +53,7 @@ bool writeCard(const fs::path &unit, const mapgen::CardOptions &options)
 
 int useCard(const fs::path &unit)
 {
-    host_reset();
-    host_setDrive('a', (unit / "a").string());
-    host_setDrive('b', (unit / "b").string());
-    host_setMapCacheSize(16u << 20);
-    os_reset();
-    os_init();
-    main_reset();
-    mapload_reset();
-    geio_reset();
-    mapcache_reset();
-    svm_reset();
+    bench_useCard(unit, 16u << 20);
     if (!eninit_initMapEngine()) return -1;
     initMapLoading();
     return roadfile_loadMaps();

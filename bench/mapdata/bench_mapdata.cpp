@@ -14,6 +14,7 @@
 #include "engine/mapdata/enroad.h"
 #include "engine/mapdata/ensvm.h"
 #include "mapgen.h"
+#include "unitcard.h"
 #include "platform/host/headless/hostunit.h"
 #include "platform/platform.h"
 
@@ -31,21 +32,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-void useCard(const fs::path &unit, uint32_t cacheBytes)
-{
-    host_reset();
-    host_setDrive('a', (unit / "a").string());
-    host_setDrive('b', (unit / "b").string());
-    host_setMapCacheSize(cacheBytes);
-    os_reset();
-    os_init();
-    main_reset();
-    mapload_reset();
-    geio_reset();
-    mapcache_reset();
-    svm_reset();
-}
 
 bool writeCard(const fs::path &unit, const mapgen::CardOptions &options)
 {
@@ -104,7 +90,7 @@ int main(int argc, char **argv)
     demoOptions.segmentsPerMap = 16000;
     if (!writeCard(demo, demoOptions)) return 1;
     for (int run = 0; run < 3; ++run) {
-        useCard(demo, 16u << 20);
+        bench_useCard(demo, 16u << 20);
         auto t = Clock::now();
         int maps = load();
         double ms = msSince(t);
@@ -128,7 +114,7 @@ int main(int argc, char **argv)
         std::printf(workload == 0 ? " all sectors, two passes in order\n" : " 60000 random decodes within 4000 neighbouring sectors\n");
         uint32_t reference = 0;
         for (uint32_t mib : {64u, 16u, 6u}) {
-            useCard(stress, mib << 20);
+            bench_useCard(stress, mib << 20);
             int maps = load();
             std::vector<std::pair<MapHandle, uint32_t>> headers;
             for (int m = 0; m < maps; ++m) {

@@ -3,6 +3,7 @@
 // places and the placed addresses, the bits of known ways, manoeuvres at their via nodes, and
 // the demo unit starting with Monaco as road map 0.
 #include "apps/mapscan.h"
+#include "engine/general/enaccent.h"
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enmfile.h"
@@ -349,6 +350,60 @@ TEST_F(MonacoCardTest, GeocoderFindsEveryRoadNameAndThePlaces)
         for (int i = 0; i < n; ++i) found = found || baseName(r[i]) == p.name;
         EXPECT_TRUE(found);
     }
+}
+
+std::string stripHash(const std::string &n) { return n.empty() || n[0] != '#' ? n : stripHash(n.substr(1)); }
+
+// Accent-blind prefix match in the map's text code; road searches set the '#' of numbers aside.
+bool matches(const std::string &name, const std::string &key, bool road)
+{
+    std::string n = coded(road ? stripHash(name) : name), k = coded(road ? stripHash(key) : key);
+    return enaccent_compare(n.c_str(), k.c_str(), static_cast<int>(k.size())) == 0;
+}
+
+// Road and place searches with no filter against a brute-force scan of the model, for every
+// 1- to 3-letter prefix and every whole name: under capacity the same names, at capacity a
+// subset of them.
+TEST_F(MonacoCardTest, SearchesEqualABruteForceScanOfTheModel)
+{
+    startUnit(false, 1);
+    GeoSearchContext c{};
+    c.noArea = 1;
+    c.prefixMatch = 1;
+    engeo_setSearchContext(&c);
+    const mapgen::RoadMap &m = s_import.roads;
+    std::set<std::string> roadNames, placeNames, keys = {"", "#", "\xC8", "SAINT-", "SAINT "};
+    for (const mapgen::Segment &seg : m.segments)
+        for (const std::string *n : {&seg.name1, &seg.name2})
+            if (!n->empty()) roadNames.insert(*n);
+    for (const mapgen::Place &p : m.places)
+        for (int l = 0; l <= 4; ++l)
+            if (!p.names[l].empty()) placeNames.insert(p.names[l]);
+    for (const auto *names : {&roadNames, &placeNames})
+        for (const std::string &n : *names)
+            for (size_t k = 1; k <= n.size(); ++k)
+                if (k <= 3 || k == n.size()) keys.insert(n.substr(0, k));
+    constexpr int kCapacity = 30;
+    int total = 0;
+    for (bool roads : {false, true})
+        for (const std::string &key : keys) {
+            SCOPED_TRACE((roads ? "roads '" : "places '") + key + "'");
+            std::set<std::string> expected;
+            for (const std::string &n : roads ? roadNames : placeNames)
+                if (matches(n, key, roads)) expected.insert(n);
+            GeoResult results[kCapacity];
+            std::string k = coded(key);
+            int n = roads ? engeo_searchRoads(results, kCapacity, k.c_str()) : engeo_searchPlaces(results, kCapacity, k.c_str());
+            std::set<std::string> names;
+            for (int i = 0; i < n; ++i) names.insert(baseName(results[i]));
+            total += n;
+            if (n < kCapacity) {
+                EXPECT_EQ(names, expected);
+            } else {
+                for (const std::string &name : names) EXPECT_TRUE(expected.count(name)) << name;
+            }
+        }
+    EXPECT_GT(total, 2000);
 }
 
 // The search gives one result per number of a street: it leads to a segment carrying that number.
