@@ -48,7 +48,6 @@ void buildMajorNetwork(Context &c)
         mapgen::Point p = m.nodes[static_cast<size_t>(n)].pos;
         int t = m.addNode(p.x, p.y, 1);
         m.nodes[static_cast<size_t>(t)].twin = n;
-        m.nodes[static_cast<size_t>(t)].extraFlags = m.nodes[static_cast<size_t>(n)].extraFlags;
         m.nodes[static_cast<size_t>(n)].twin = t;
         return t;
     };
@@ -61,6 +60,7 @@ void buildMajorNetwork(Context &c)
         copy.house[0] = copy.house[1] = {};
         m.segments.push_back(copy);
     }
+    markRoundaboutJunctions(m); // each level's junctions as that level sees them
 }
 
 void buildBasemap(Context &c)
@@ -98,9 +98,7 @@ void buildBasemap(Context &c)
             if (keep[i]) copy.shape.push_back(line[i]);
         b.segments.push_back(copy);
     }
-    // Node flags that describe the junction carry over.
-    for (size_t n = 0; n < m.nodes.size(); ++n)
-        if (node[n] >= 0) b.nodes[static_cast<size_t>(node[n])].extraFlags = m.nodes[n].extraFlags & FMT_NODE_ROUNDABOUT_LIKE;
+    markRoundaboutJunctions(b);
 }
 
 } // namespace osmimport

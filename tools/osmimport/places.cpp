@@ -15,6 +15,27 @@ constexpr int32_t kPlaceNodeReach = 2000; // world units a place node stands in 
 
 bool startsRing(const std::vector<int64_t> &ring) { return ring.size() >= 4 && ring.front() == ring.back(); }
 
+int64_t cross(Point o, Point a, Point b) { return int64_t(a.x - o.x) * (b.y - o.y) - int64_t(a.y - o.y) * (b.x - o.x); }
+
+// True when edges a-b and c-d cross at a point inside both.
+bool edgesCross(Point a, Point b, Point c, Point d)
+{
+    int64_t d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+// The first vertex after which a closed ring crosses itself, -1 when it does not.
+int selfCrossing(const std::vector<Point> &ring)
+{
+    size_t n = ring.size() - 1; // the last point repeats the first
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue; // neighbours across the closing point
+            if (edgesCross(ring[i], ring[i + 1], ring[j], ring[j + 1])) return static_cast<int>(i);
+        }
+    return -1;
+}
+
 // Joins the member ways of a boundary into closed rings; false (and why) when one does not close.
 bool assembleRings(Context &c, const OsmRelation &rel, Area &a, std::string &why)
 {
@@ -65,6 +86,9 @@ bool assembleRings(Context &c, const OsmRelation &rel, Area &a, std::string &why
             }
             points.push_back(p);
         }
+        if (int at = selfCrossing(points); at >= 0)
+            c.report('r', a.relation, "place", "ring crosses itself after node " + std::to_string(ring[static_cast<size_t>(at)]) +
+                                               "; kept, its inside taken by the even-odd rule");
         a.rings.push_back(std::move(points));
     }
     if (!closed) a.rings.clear();

@@ -1,5 +1,5 @@
 // Roads from highway ways: class, form and attribute bits from the tags, ways split at junctions
-// and every 15 shape points, at most 15 roads a node, roundabout junctions marked.
+// and every 15 shape points, at most 15 roads a node; the junctions of roundabouts.
 #include "importpriv.h"
 
 #include "engine/mapdata/enformat.h"
@@ -233,12 +233,17 @@ void importRoads(Context &c)
         kept.push_back(m.segments[g]);
     }
     m.segments = std::move(kept);
-    // Junctions of a roundabout with the roads that leave it.
+}
+
+void markRoundaboutJunctions(mapgen::RoadMap &m)
+{
     std::vector<int> ring(m.nodes.size(), 0), other(m.nodes.size(), 0);
     for (const mapgen::Segment &s : m.segments)
         for (int n : {s.end1, s.end2}) (s.flags & FMT_SEG_ROUNDABOUT ? ring : other)[static_cast<size_t>(n)] = 1;
-    for (size_t n = 0; n < m.nodes.size(); ++n)
+    for (size_t n = 0; n < m.nodes.size(); ++n) {
+        m.nodes[n].extraFlags &= ~FMT_NODE_ROUNDABOUT_LIKE;
         if (ring[n] && other[n]) m.nodes[n].extraFlags |= FMT_NODE_ROUNDABOUT_LIKE;
+    }
 }
 
 } // namespace osmimport

@@ -189,6 +189,10 @@ TEST(OsmImportRoads, WaysSplitAtJunctionsAndEveryFifteenShapePoints)
     for (const auto &[osm, n] : im.osmNodes)
         if (m.nodes[static_cast<size_t>(n)].extraFlags & FMT_NODE_ROUNDABOUT_LIKE) flagged.insert(osm);
     EXPECT_EQ(flagged, (std::set<int64_t>{ring[0], ring[2]}));
+    // On level 1 the residential road is gone: only the primary road leaves the ring there.
+    auto twinFlags = [&](int64_t osm) { return m.nodes[static_cast<size_t>(m.nodes[static_cast<size_t>(im.osmNodes.at(osm))].twin)].extraFlags; };
+    EXPECT_FALSE(twinFlags(ring[0]) & FMT_NODE_ROUNDABOUT_LIKE);
+    EXPECT_TRUE(twinFlags(ring[2]) & FMT_NODE_ROUNDABOUT_LIKE);
 
     // Classes 0-2 again on level 1, between twins at the same places.
     int major0 = 0, level1 = 0;
@@ -263,6 +267,11 @@ TEST(OsmImportBadInput, IsReportedAndTheWriterAcceptsWhatRemains)
     std::vector<int64_t> open = {e.node(-10, -10), e.node(10, -10), e.node(10, 10)};
     e.way(50, open, {});
     e.relation(30, {{'w', 50, "outer"}, {'w', 51, "outer"}}, {{"type", "boundary"}, {"boundary", "administrative"}, {"admin_level", "8"}, {"name", "Nulle Part"}});
+    // A ring that crosses itself (a bow tie).
+    std::vector<int64_t> bow = {e.node(20, 20), e.node(30, 30), e.node(30, 20), e.node(20, 30)};
+    bow.push_back(bow.front());
+    e.way(52, bow, {});
+    e.relation(31, {{'w', 52, "outer"}}, {{"type", "boundary"}, {"boundary", "administrative"}, {"admin_level", "10"}, {"name", "Noeud"}});
 
     osmimport::Import im = e.run();
     struct Expected {
@@ -284,6 +293,7 @@ TEST(OsmImportBadInput, IsReportedAndTheWriterAcceptsWhatRemains)
         {'n', unknown, "address", "no imported road of that name"},
         {'n', distant, "address", "within 150 m"},
         {'r', 30, "place", "left out"},
+        {'r', 31, "place", "crosses itself"},
     };
     for (const Expected &x : kExpected) EXPECT_TRUE(reported(im, x.kind, x.id, x.stage, x.why)) << x.kind << x.id << " " << x.why;
     EXPECT_EQ(segmentsOf(im, 3).size(), 1u); // repaired, kept
