@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -354,6 +355,63 @@ TEST(OsmImportHouseNumbers, SidesTakeTheirEndsNumbersAndReportStragglers)
     std::set<int64_t> placed;
     for (const osmimport::PlacedAddress &a : im.addresses) placed.insert(a.id);
     EXPECT_EQ(placed, (std::set<int64_t>{n2, n4, s3, s6}));
+}
+
+// Address objects: nodes, buildings (at their box's centre) and the houses of an
+// associatedStreet relation, which names the street for members that do not.
+TEST(OsmImportHouseNumbers, AddressesComeFromNodesBuildingsAndAssociatedStreets)
+{
+    Extract e;
+    e.way(1, e.row(0, 0, 2), {{"highway", "residential"}, {"name", "Rue Basse"}});
+    int64_t shop = e.node(0, 0, {{"addr:housenumber", "1"}, {"addr:street", "Rue Basse"}});
+    e.d.locations[shop] = {740010, 4369980};
+    std::vector<int64_t> corners = {e.node(0, 0), e.node(0, 0), e.node(0, 0), e.node(0, 0)};
+    const mapgen::Point kCorners[] = {{740040, 4370010}, {740060, 4370010}, {740060, 4370030}, {740040, 4370030}};
+    for (size_t k = 0; k < 4; ++k) e.d.locations[corners[k]] = kCorners[k];
+    std::vector<int64_t> outline = corners;
+    outline.push_back(corners[0]);
+    e.way(2, outline, {{"building", "yes"}, {"addr:housenumber", "6"}, {"addr:street", "Rue Basse"}});
+    int64_t house = e.node(0, 0, {{"addr:housenumber", "9"}});
+    e.d.locations[house] = {740090, 4369980};
+    e.relation(3, {{'w', 1, "street"}, {'n', house, "house"}, {'n', 424242, "house"}}, {{"type", "associatedStreet"}, {"name", "Rue Basse"}});
+    osmimport::Import im = e.run();
+    ASSERT_EQ(im.addresses.size(), 3u);
+    std::map<int64_t, osmimport::PlacedAddress> byId;
+    for (const osmimport::PlacedAddress &a : im.addresses) byId[a.id] = a;
+    EXPECT_EQ(byId.at(shop).side, 1);
+    EXPECT_EQ(byId.at(2).kind, 'w');
+    EXPECT_EQ(byId.at(2).at, (mapgen::Point{740050, 4370020}));
+    EXPECT_EQ(byId.at(2).side, 0);
+    EXPECT_EQ(byId.at(house).number, 9);
+    EXPECT_TRUE(reported(im, 'r', 3, "address", "house member n424242 missing"));
+    const mapgen::Segment &s = *segmentsOf(im, 1)[0];
+    EXPECT_EQ(s.house[1].first, 1);
+    EXPECT_EQ(s.house[1].last, 9);
+    EXPECT_EQ(s.house[0].first, 6);
+}
+
+// A restriction over via ways runs from the from way through every via segment to the to way.
+TEST(OsmImportRestrictions, ViaWaysRunThroughTheirSegmentsInOrder)
+{
+    Extract e;
+    std::vector<int64_t> from = e.row(0, 0, 3), via = e.row(2, 0, 3), to = {e.node(4, 0), e.node(4, 3)};
+    via.front() = from.back();
+    to.front() = via.back();
+    std::vector<int64_t> reversedVia(via.rbegin(), via.rend()); // digitised against the turn
+    e.way(1, from, {{"highway", "primary"}});
+    e.way(2, reversedVia, {{"highway", "primary"}});
+    e.way(3, to, {{"highway", "primary"}});
+    e.way(4, {via[1], e.node(3, -2)}, {{"highway", "residential"}}); // cuts the via way in two
+    e.relation(10, {{'w', 1, "from"}, {'w', 2, "via"}, {'w', 3, "to"}}, {{"type", "restriction"}, {"restriction", "no_left_turn"}});
+    osmimport::Import im = e.run();
+    ASSERT_EQ(im.restrictions.size(), 1u);
+    const mapgen::Manoeuvre &mv = im.roads.manoeuvres[static_cast<size_t>(im.restrictions[0].second)];
+    std::vector<int> viaSegments = im.ways.at(2).segments;
+    ASSERT_EQ(viaSegments.size(), 2u);
+    std::vector<int> expected = {im.ways.at(1).segments.back(), viaSegments[1], viaSegments[0], im.ways.at(3).segments.front()};
+    EXPECT_EQ(mv.segments, expected);
+    EXPECT_EQ(mv.node, im.osmNodes.at(from.back()));
+    EXPECT_EQ(mv.kind, 2);
 }
 
 TEST(OsmImportCard, TheSameExtractGivesTheSameBytes)
