@@ -10,7 +10,8 @@
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
 #include "osmimport.h"
-#include "platform/host/headless/unitfixture.h"
+#include "apps/tests/screenfixture.h"
+#include "engine/mapdata/englobal.h"
 
 #include <osmium/handler.hpp>
 #include <osmium/io/pbf_input.hpp>
@@ -133,39 +134,49 @@ double metresTo(const mapgen::RoadMap &m, const mapgen::Segment &s, WorldPoint p
     return best;
 }
 
+// The import of the extract, once for all tests, as written: positions quantised by the writer.
+osmimport::Import s_import;
+std::string s_error;
+
+void importMonaco()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    if (osmimport::importOsm(KX_OSM_EXTRACT, s_import, &s_error)) {
+        mapgen::writeRoadMap(s_import.roads);
+        mapgen::writeRoadMap(s_import.basemap);
+    }
+}
+
+// The demo card's generated countries and the Monaco card after them in the list.
+void writeDemoCard(const std::string &korvex)
+{
+    mapgen::CardOptions options;
+    options.countries = 3;
+    options.segmentsPerMap = 16000;
+    std::string error;
+    ASSERT_GT(mapgen::writeCard(korvex, options, &error), 0) << error;
+    osmimport::Import copy = s_import;
+    ASSERT_TRUE(osmimport::writeImport(copy, korvex, &error)) << error;
+}
+
 class MonacoCardTest : public UnitFixture {
   protected:
-    static inline osmimport::Import s_import; // as written: positions quantised by the writer
-    static inline std::string s_error;
+    static void SetUpTestSuite() { importMonaco(); }
 
-    static void SetUpTestSuite()
-    {
-        if (osmimport::importOsm(KX_OSM_EXTRACT, s_import, &s_error)) {
-            mapgen::writeRoadMap(s_import.roads);
-            mapgen::writeRoadMap(s_import.basemap);
-        }
-    }
-
-    // The Monaco card alone on the card, or with the generated demo countries after it.
-    void startUnit(bool withDemoCountries, int expectedMaps)
+    // The Monaco card alone on the card, started as the engine tests start it.
+    void startUnit()
     {
         ASSERT_TRUE(s_error.empty()) << s_error;
-        std::string korvex = hostPath('b', "korvex").string();
-        if (withDemoCountries) {
-            mapgen::CardOptions options;
-            options.countries = 3;
-            options.segmentsPerMap = 16000;
-            std::string error;
-            ASSERT_GT(mapgen::writeCard(korvex, options, &error), 0) << error;
-        }
         osmimport::Import copy = s_import;
         std::string error;
-        ASSERT_TRUE(osmimport::writeImport(copy, korvex, &error)) << error;
+        ASSERT_TRUE(osmimport::writeImport(copy, hostPath('b', "korvex").string(), &error)) << error;
         initMapLoading();
         host_setMapCacheSize(32u << 20);
         os_init();
         ASSERT_EQ(eninit_initMapEngine(), 1);
-        ASSERT_EQ(roadfile_loadMaps(), expectedMaps);
+        ASSERT_EQ(roadfile_loadMaps(), 1);
         GeoSearchContext c{};
         c.noArea = 1;
         c.prefixMatch = 0;
@@ -202,7 +213,7 @@ class MonacoCardTest : public UnitFixture {
 
 TEST_F(MonacoCardTest, CountsEqualAnIndependentReadingOfTheExtract)
 {
-    startUnit(false, 1);
+    startUnit();
     Houses houses;
     {
         osmium::io::Reader reader{KX_OSM_EXTRACT};
@@ -286,7 +297,7 @@ TEST_F(MonacoCardTest, RealNamesAreStoredWithTheirSearchKeyFirst)
         {"\xC3\x88ze", "\xC8ZE", "\xC8ZE"},
         {"Cap-d'Ail", "CAP-D'AIL", "CAP-D'AIL"},
     };
-    startUnit(false, 1);
+    startUnit();
     MapHandle m = map(0);
     std::set<std::string> stored;
     char text[ROAD_NAME_SIZE];
@@ -309,7 +320,7 @@ TEST_F(MonacoCardTest, RealNamesAreStoredWithTheirSearchKeyFirst)
 // that name; the countries, places and the postal code are found.
 TEST_F(MonacoCardTest, GeocoderFindsEveryRoadNameAndThePlaces)
 {
-    startUnit(false, 1);
+    startUnit();
     const mapgen::RoadMap &m = s_import.roads;
     std::map<std::string, std::vector<const mapgen::Segment *>> byName;
     for (const mapgen::Segment &s : m.segments)
@@ -366,7 +377,7 @@ bool matches(const std::string &name, const std::string &key, bool road)
 // subset of them.
 TEST_F(MonacoCardTest, SearchesEqualABruteForceScanOfTheModel)
 {
-    startUnit(false, 1);
+    startUnit();
     GeoSearchContext c{};
     c.noArea = 1;
     c.prefixMatch = 1;
@@ -409,7 +420,7 @@ TEST_F(MonacoCardTest, SearchesEqualABruteForceScanOfTheModel)
 // The search gives one result per number of a street: it leads to a segment carrying that number.
 TEST_F(MonacoCardTest, EveryPlacedAddressIsFoundByItsNumber)
 {
-    startUnit(false, 1);
+    startUnit();
     ASSERT_GT(s_import.addresses.size(), 40u);
     std::map<std::pair<std::string, int32_t>, std::vector<int>> carriers;
     for (const osmimport::PlacedAddress &a : s_import.addresses) carriers[{a.street, a.number}].push_back(a.segment);
@@ -479,31 +490,43 @@ TEST_F(MonacoCardTest, KnownWaysCarryTheirDirectionAndRoundaboutBits)
     }
 }
 
-// The demo unit's card: Monaco first, the generated countries after it, MONARB giving way.
-TEST_F(MonacoCardTest, DemoUnitLoadsMonacoAsRoadMapZeroBesideTheGeneratedCountries)
+// The demo unit's card started as the unit starts (splash window, map list, loading phases):
+// Monaco first, the generated countries after it, MONARB giving way like their basemaps.
+class MonacoDemoUnitTest : public ScreenFixture {
+  protected:
+    static void SetUpTestSuite() { importMonaco(); }
+};
+
+TEST_F(MonacoDemoUnitTest, StartLoadsMonacoAsRoadMapZeroBesideTheGeneratedCountries)
 {
-    startUnit(true, 5);
+    ASSERT_TRUE(s_error.empty()) << s_error;
+    writeDemoCard(hostPath('b', "korvex").string());
+    ASSERT_EQ(start("[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n"), 0);
+    runFor(3000);
+    ASSERT_EQ(englobal_getRoadMapCount(), 5);
+    MapHandle monaco = englobal_getRoadMaps()[0];
     char tag[32];
-    road_getMapTag(tag, map(0));
+    road_getMapTag(tag, monaco);
     EXPECT_STREQ(tag, "MONACO (OSM)");
     int detailed = 0, base = 0, conflicts = 0, errors = 0;
     roadfile_getLoadCounts(&detailed, &base, &conflicts, &errors);
     EXPECT_EQ(detailed, 4);
-    EXPECT_EQ(conflicts, 4); // MONARB gives way to MONAR1 like the countries' basemaps
+    EXPECT_EQ(conflicts, 4);
     EXPECT_EQ(errors, 0);
+    GeoSearchContext c{};
+    c.noArea = 1;
+    c.prefixMatch = 1;
+    engeo_setSearchContext(&c);
     GeoResult r[1];
     ASSERT_EQ(engeo_countRoads(r, 1, ""), 1);
     NamedLocation at{};
     ASSERT_EQ(engeo_getRoadLocation(&at, &r[0]), 1);
-    EXPECT_EQ(engeo_resultMap(&r[0]), map(0));
+    EXPECT_EQ(engeo_resultMap(&r[0]), monaco);
     EXPECT_GE(at.x, 734900);
     EXPECT_LE(at.x, 749100);
     EXPECT_GE(at.y, 4371000);
     EXPECT_LE(at.y, 4377000);
-    std::ifstream list(hostPath('b', "korvex/curmaps.ini"));
-    std::string first;
-    std::getline(list, first);
-    EXPECT_EQ(first, "[MONA]");
+    EXPECT_EQ(readFile('b', "korvex/curmaps.ini").rfind("[MONA]\n", 0), 0u);
     EXPECT_NE(readFile('b', "korvex/maps/OSM.TXT").find("OpenStreetMap contributors, ODbL 1.0"), std::string::npos);
 }
 
