@@ -40,7 +40,7 @@ const char kOsmText[] =
 CardName Context::name(char kind, int64_t id, const std::string &utf8)
 {
     CardName n = convertName(utf8);
-    if (n.transliterated) report(kind, id, "name", "'" + utf8 + "' written as " + n.plain);
+    if (n.repaired) report(kind, id, "name", "'" + utf8 + "' written as " + n.plain);
     if (n.cut) report(kind, id, "name", "'" + utf8 + "' cut to 71 bytes");
     return n;
 }

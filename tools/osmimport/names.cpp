@@ -95,10 +95,13 @@ std::string upperCp1252(const std::string &utf8, bool &replaced)
     for (size_t i = 0; i < utf8.size();) {
         uint8_t c = toCp1252(nextCodePoint(utf8, i), replaced);
         if (c == 0) continue;
-        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        if (c == ' ' && (out.empty() || out.back() == ' ')) {
+            replaced = true;
+            continue;
+        }
         out += static_cast<char>(upper(c));
     }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+    while (!out.empty() && out.back() == ' ') out.pop_back(), replaced = true;
     return out;
 }
 
@@ -131,11 +134,11 @@ std::string searchForm(const std::string &plain)
 CardName convertName(const std::string &utf8)
 {
     CardName n;
-    n.plain = upperCp1252(utf8, n.transliterated);
+    n.plain = upperCp1252(utf8, n.repaired);
     // '$' and a leading '#' mean something in a stored name.
     for (char &c : n.plain)
-        if (c == '$') c = 'S', n.transliterated = true;
-    while (!n.plain.empty() && (n.plain[0] == '#' || n.plain[0] == ' ')) n.plain.erase(0, 1), n.transliterated = true;
+        if (c == '$') c = 'S', n.repaired = true;
+    while (!n.plain.empty() && (n.plain[0] == '#' || n.plain[0] == ' ')) n.plain.erase(0, 1), n.repaired = true;
     if (n.plain.size() > FMT_NAME_MAX_LENGTH) {
         n.plain.resize(FMT_NAME_MAX_LENGTH);
         while (!n.plain.empty() && n.plain.back() == ' ') n.plain.pop_back();

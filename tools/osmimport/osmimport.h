@@ -55,7 +55,7 @@ std::string formatReport(const Report &report);
 struct CardName {
     std::string plain;  // Windows-1252 upper case, as shown (display form)
     std::string stored; // the search key first: "COSTA$AVENUE DE LA"
-    bool transliterated = false; // characters outside Windows-1252 were replaced
+    bool repaired = false;     // characters replaced or dropped, blanks collapsed
     bool cut = false;            // longer than 71 bytes
 };
 // UTF-8 OSM name -> card name. Empty plain when nothing printable remains.

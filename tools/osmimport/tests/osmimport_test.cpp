@@ -75,12 +75,12 @@ TEST(OsmImportNames, OddNamesAreRepairedAndSayWhy)
     struct Case {
         const char *utf8;
         std::string stored, plain;
-        bool transliterated, cut;
+        bool repaired, cut;
     } const kCases[] = {
         {"Ulica \xC5\x81\xC3\xB3\x64\xC5\xBA", "ULICA L\xD3" "DZ", "ULICA L\xD3" "DZ", true, false}, // Łódź: Ł, ź to base letters, ó kept
         {"Rue d\xE2\x80\x99Ostende", "OSTENDE$RUE D'$", "RUE D'OSTENDE", true, false},            // typographic apostrophe
         {"\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 Street", "STREET", "STREET", true, false},   // Greek has no base letter
-        {"  Avenue   de la  Costa ", "COSTA$AVENUE DE LA", "AVENUE DE LA COSTA", false, false},
+        {"  Avenue   de la  Costa ", "COSTA$AVENUE DE LA", "AVENUE DE LA COSTA", true, false},
         {"Avenue", "AVENUE", "AVENUE", false, false},               // nothing distinctive left
         {"Avenue des", "DES$AVENUE", "AVENUE DES", false, false},   // the article alone is the rest
         {"Rue Avenue", "AVENUE$RUE", "RUE AVENUE", false, false},
@@ -96,7 +96,7 @@ TEST(OsmImportNames, OddNamesAreRepairedAndSayWhy)
         osmimport::CardName n = osmimport::convertName(c.utf8);
         EXPECT_EQ(n.stored, c.stored);
         EXPECT_EQ(n.plain, c.plain);
-        EXPECT_EQ(n.transliterated, c.transliterated);
+        EXPECT_EQ(n.repaired, c.repaired);
         EXPECT_EQ(n.cut, c.cut);
         EXPECT_LE(n.stored.size(), static_cast<size_t>(FMT_NAME_MAX_LENGTH));
     }
