@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -412,6 +415,34 @@ TEST(OsmImportRestrictions, ViaWaysRunThroughTheirSegmentsInOrder)
     EXPECT_EQ(mv.segments, expected);
     EXPECT_EQ(mv.node, im.osmNodes.at(from.back()));
     EXPECT_EQ(mv.kind, 2);
+}
+
+// The card's list entry goes first and replaces an earlier one; the other entries stay.
+TEST(OsmImportCard, TheMapListEntryGoesFirstOnceAndKeepsTheOthers)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("osmimport-list-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "curmaps.ini") << "[K000]\nDescription=NORDMARK 1\nEnabled=1\nMaps=K000R1.MAP\n\n"
+                                          "[MONA]\nDescription=old\nEnabled=0\nMaps=MONAR1.MAP\n\n[0000B]\nMaps=K000RB.MAP\n";
+    Extract e;
+    e.way(1, e.row(0, 0, 3), {{"highway", "residential"}, {"name", "Rue Basse"}});
+    for (int run = 0; run < 2; ++run) {
+        osmimport::Import im = e.run();
+        std::string error;
+        ASSERT_TRUE(osmimport::writeImport(im, dir.string(), &error)) << error;
+    }
+    std::ifstream in(dir / "curmaps.ini");
+    std::string list((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(list.rfind("[MONA]\nDescription=Monaco - Map data \xA9 OpenStreetMap contributors, ODbL 1.0\nEnabled=1\nMaps=MONAR1.MAP\n\n[K000]\n", 0), 0u) << list;
+    EXPECT_EQ(list.find("[MONA]", 1), std::string::npos);
+    EXPECT_EQ(list.find("old"), std::string::npos);
+    EXPECT_NE(list.find("[0000B]\nMaps=K000RB.MAP\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "maps" / "MONAR1.MAP"));
+    EXPECT_FALSE(fs::exists(dir / "maps" / "MONARB.MAP")); // no road of classes 0-3
+    EXPECT_TRUE(fs::exists(dir / "maps" / "OSM.TXT"));
+    fs::remove_all(dir);
 }
 
 TEST(OsmImportCard, TheSameExtractGivesTheSameBytes)
