@@ -39,7 +39,7 @@ int selfCrossing(const std::vector<Point> &ring)
 // Joins the member ways of a boundary into closed rings; false (and why) when one does not close.
 bool assembleRings(Context &c, const OsmRelation &rel, Area &a, std::string &why)
 {
-    std::deque<std::vector<int64_t>> pieces;
+    std::deque<std::vector<int64_t>> chains;
     for (const OsmMember &m : rel.members) {
         if (m.type != 'w' || (m.role != "outer" && m.role != "inner" && !m.role.empty())) continue;
         auto it = c.data.ways.find(m.ref);
@@ -47,33 +47,33 @@ bool assembleRings(Context &c, const OsmRelation &rel, Area &a, std::string &why
             why = "member way " + std::to_string(m.ref) + " missing";
             continue;
         }
-        if (it->second.nodes.size() >= 2) pieces.push_back(it->second.nodes);
+        if (it->second.nodes.size() >= 2) chains.push_back(it->second.nodes);
     }
     a.min = {INT32_MAX, INT32_MAX};
     a.max = {INT32_MIN, INT32_MIN};
-    for (const auto &piece : pieces)
-        for (int64_t n : piece) {
+    for (const auto &chain : chains)
+        for (int64_t n : chain) {
             Point p;
             if (!c.location(n, p)) continue;
             a.min = {std::min(a.min.x, p.x), std::min(a.min.y, p.y)};
             a.max = {std::max(a.max.x, p.x), std::max(a.max.y, p.y)};
         }
-    bool closed = why.empty() && !pieces.empty();
-    while (closed && !pieces.empty()) {
-        std::vector<int64_t> ring = pieces.front();
-        pieces.pop_front();
+    bool closed = why.empty() && !chains.empty();
+    while (closed && !chains.empty()) {
+        std::vector<int64_t> ring = chains.front();
+        chains.pop_front();
         while (!startsRing(ring)) {
-            auto next = std::find_if(pieces.begin(), pieces.end(),
+            auto next = std::find_if(chains.begin(), chains.end(),
                                      [&](const auto &p) { return p.front() == ring.back() || p.back() == ring.back(); });
-            if (next == pieces.end()) {
+            if (next == chains.end()) {
                 why = "ring does not close at node " + std::to_string(ring.back());
                 closed = false;
                 break;
             }
-            std::vector<int64_t> piece = *next;
-            pieces.erase(next);
-            if (piece.front() != ring.back()) std::reverse(piece.begin(), piece.end());
-            ring.insert(ring.end(), piece.begin() + 1, piece.end());
+            std::vector<int64_t> chain = *next;
+            chains.erase(next);
+            if (chain.front() != ring.back()) std::reverse(chain.begin(), chain.end());
+            ring.insert(ring.end(), chain.begin() + 1, chain.end());
         }
         if (!closed) break;
         std::vector<Point> points;

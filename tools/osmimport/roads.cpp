@@ -127,30 +127,30 @@ std::vector<RoadWay> selectWays(Context &c)
     return ways;
 }
 
-// Cuts the piece from..to of a way: at most 15 shape points a segment, and no segment that
+// Cuts the stretch from..to of a way: at most 15 shape points a segment, and no segment that
 // starts and ends at the same node.
-void cutPiece(const RoadWay &w, size_t from, size_t to, std::vector<size_t> &breaks)
+void cutStretch(const RoadWay &w, size_t from, size_t to, std::vector<size_t> &breaks)
 {
     size_t middle = from + (to - from) / 2;
     if (w.nodes[from] == w.nodes[to] && to - from >= 2) {
-        cutPiece(w, from, middle, breaks);
-        cutPiece(w, middle, to, breaks);
+        cutStretch(w, from, middle, breaks);
+        cutStretch(w, middle, to, breaks);
     } else if (to - from > FMT_SEG_MAX_SHAPE + 1) {
-        cutPiece(w, from, from + FMT_SEG_MAX_SHAPE + 1, breaks);
-        cutPiece(w, from + FMT_SEG_MAX_SHAPE + 1, to, breaks);
+        cutStretch(w, from, from + FMT_SEG_MAX_SHAPE + 1, breaks);
+        cutStretch(w, from + FMT_SEG_MAX_SHAPE + 1, to, breaks);
     } else {
         breaks.push_back(to);
     }
 }
 
-// Where a way is cut into segments: its ends, its junctions and what cutPiece adds.
+// Where a way is cut into segments: its ends, its junctions and what cutStretch adds.
 std::vector<size_t> breaksOf(const RoadWay &w, const std::map<int64_t, int> &uses)
 {
     std::vector<size_t> breaks{0};
     size_t from = 0;
     for (size_t i = 1; i < w.nodes.size(); ++i)
         if (i + 1 == w.nodes.size() || uses.at(w.nodes[i]) > 1) {
-            cutPiece(w, from, i, breaks);
+            cutStretch(w, from, i, breaks);
             from = i;
         }
     return breaks;
