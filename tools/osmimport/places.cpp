@@ -284,7 +284,7 @@ void importPlaces(Context &c)
         list->push_back(std::move(a));
     }
     // A country clipped by the extract's box takes the extent of the closed commune that holds
-    // its place node; the only region, clipped, every position outside that country.
+    // its place node.
     for (Area &a : c.monaco) {
         Point node;
         if (a.closed || !c.location(a.placeNode, node)) continue;
@@ -318,7 +318,7 @@ int placeAt(Context &c, Point p)
     if (const Area *q = areaAt(c.quarters, p)) return placeOfQuarter(c, *q);
     const Area *country = areaAt(c.monaco, p);
     const Area *region = country ? nullptr : areaAt(c.regions, p);
-    return entryFor(c, country, region, areaAt(c.communes, p), areaAt(c.quarters, p));
+    return entryFor(c, country, region, areaAt(c.communes, p), nullptr);
 }
 
 } // namespace osmimport
