@@ -1,0 +1,71 @@
+// The table of the display's neighbours that are not built yet, with the no-ops it starts
+// with: every start succeeds, no map of those kinds draws or holds anything.
+#include "engine/display/dineighbours.h"
+
+#include "platform/fwreset.h"
+
+#include <cstring>
+
+namespace {
+
+DiNeighbours g_table;
+
+int succeed() { return 1; }
+int no(MapHandle) { return 0; }
+int noBounds(MapHandle, Rect *) { return 0; }
+int visible(int) { return 1; }
+
+void install()
+{
+    std::memset(&g_table, 0, sizeof g_table);
+    g_table.initPolyClassVisibility = succeed;
+    g_table.initFavourites = succeed;
+    g_table.initGeoban = succeed;
+    g_table.initSnailTrail = succeed;
+    g_table.init3D = succeed;
+    g_table.initBuildings = succeed;
+    g_table.initJourney = succeed;
+    g_table.isPolyClassVisible = visible;
+    g_table.isTopoMap = no;
+    g_table.isWorldMap = no;
+    g_table.getAreaMapBounds = noBounds;
+    g_table.drawAreaMap = [](MapHandle, Viewport *, int, int) {};
+    g_table.getArcMapBounds = noBounds;
+    g_table.drawArcMap = [](MapHandle, Viewport *) {};
+    g_table.getPoiMapEncoding = [](MapHandle) { return -1; };
+    g_table.getPoiMapBounds = noBounds;
+    g_table.buildPoiTypes = [] {};
+    g_table.drawPoiMap = [](MapHandle, Viewport *, int, PoiRankList *) {};
+    g_table.drawPoiRanks = [](PoiRankList *, Viewport *) {};
+    g_table.collectSettlements = [](MapHandle, Viewport *, int) {};
+    g_table.getPoiMapIcon = [](MapHandle, const char *) -> GraphBitmap * { return nullptr; };
+    g_table.getPoiTypeCount = [] { return 0; };
+    g_table.getPoiType = [](char *description, int) {
+        description[0] = 0;
+        return 0;
+    };
+    g_table.setPoiTypeShown = [](int, int) {};
+    g_table.selectPoiTypeFilterMap = [](MapHandle) { return 0; };
+    g_table.isPoiTypeShown = [](int) { return 1; };
+    g_table.openLabelLine = [] {};
+    g_table.addLabelLine = [](const DisplayLine *) {};
+    g_table.closeLabelLine = [](const RoadSegment *, const Viewport *) {};
+    g_table.findBitmap = [](const char *) -> const GraphBitmap * { return nullptr; };
+    g_table.drawBillboard = [](const GraphBitmap *, WorldPoint, Viewport *) {};
+    g_table.draw3DArrow = [](int, WorldPoint, Viewport *) {};
+    g_table.getSegmentBanType = [](uint32_t) { return 0; };
+}
+
+[[maybe_unused]] const int g_installed = (install(), 1);
+FW_RESET(install, FWRESET_GUIDANCE);
+
+} // namespace
+
+DiNeighbours *dineighbours_get() { return &g_table; }
+
+void dineighbours_reset() { install(); }
+
+void dineighbours_runStep(DiFrameStep step, Viewport *frame)
+{
+    if (step < DISTEP_COUNT && g_table.steps[step] != nullptr) g_table.steps[step](frame);
+}

@@ -1,0 +1,93 @@
+// What the frame asks of the display's neighbours that are not built yet (area, arc and POI
+// drawing, name placement, the route and guidance overlays, the 3D engine's frame steps):
+// one table of function pointers, no-ops until a module installs its own, so tests can fake them.
+#pragma once
+
+#include "engine/display/diviewport.h"
+#include "engine/mapdata/englobal.h"
+
+#include <cstdint>
+
+struct GraphBitmap;
+struct PoiRankList;
+struct DisplayLine;
+struct RoadSegment;
+
+// The overlay steps of a frame, in drawing order; each takes the frame viewport (the global
+// one for the overlays that read it).
+enum DiFrameStep : uint8_t {
+    DISTEP_FPS_BEGIN,        // frame start time into the global viewport
+    DISTEP_3D_BEGIN,         // 3D: camera set-up and polygon reset
+    DISTEP_NAMES_RESET,      // road name set
+    DISTEP_SETTLEMENTS_RESET,
+    DISTEP_LABEL_LINES_CLEAR,
+    DISTEP_ROUTE,
+    DISTEP_GUIDE_ARROW,
+    DISTEP_HIGHLIGHTS, // 2D only
+    DISTEP_FLAGS,
+    DISTEP_TRAIL,
+    DISTEP_AVOID_AREAS,
+    DISTEP_SKY, // 3D only
+    DISTEP_FAVOURITES,
+    DISTEP_3D_FLUSH, // 3D only
+    DISTEP_SETTLEMENTS_PLACE,
+    DISTEP_ROAD_NAMES,
+    DISTEP_SETTLEMENT_NAMES,
+    DISTEP_CAR,
+    DISTEP_GPS_ARROW,
+    DISTEP_FPS,
+    DISTEP_GPS_STATS,
+    DISTEP_COUNT
+};
+
+using DiStepFn = void (*)(Viewport *frame);
+
+struct DiNeighbours {
+    DiStepFn steps[DISTEP_COUNT];
+    // Module starts of the display's start-up; 1 on success.
+    int (*initPolyClassVisibility)();
+    int (*initFavourites)();
+    int (*initGeoban)();
+    int (*initSnailTrail)();
+    int (*init3D)();
+    int (*initBuildings)();
+    int (*initJourney)();
+    // Area maps (topography and polygons share the engine's table).
+    int (*isPolyClassVisible)(int polyClass);
+    int (*isTopoMap)(MapHandle map);
+    int (*isWorldMap)(MapHandle map);
+    int (*getAreaMapBounds)(MapHandle map, Rect *out);
+    void (*drawAreaMap)(MapHandle map, Viewport *frame, int detail, int pass);
+    // Arc maps.
+    int (*getArcMapBounds)(MapHandle map, Rect *out);
+    void (*drawArcMap)(MapHandle map, Viewport *frame);
+    // POI maps and their type list.
+    int (*getPoiMapEncoding)(MapHandle map);
+    int (*getPoiMapBounds)(MapHandle map, Rect *out);
+    void (*buildPoiTypes)();
+    void (*drawPoiMap)(MapHandle map, Viewport *frame, int detail, PoiRankList *list);
+    void (*drawPoiRanks)(PoiRankList *list, Viewport *frame);
+    void (*collectSettlements)(MapHandle map, Viewport *frame, int detail);
+    GraphBitmap *(*getPoiMapIcon)(MapHandle map, const char *name);
+    int (*getPoiTypeCount)();
+    int (*getPoiType)(char *description, int index);
+    void (*setPoiTypeShown)(int index, int shown);
+    int (*selectPoiTypeFilterMap)(MapHandle map);
+    int (*isPoiTypeShown)(int type);
+    // Label lines and names of the roads drawn (the border pass records them).
+    void (*openLabelLine)();
+    void (*addLabelLine)(const DisplayLine *line);
+    void (*closeLabelLine)(const RoadSegment *segment, const Viewport *frame);
+    // Built-in bitmaps by name (the GUI's definitions sit above the display).
+    const GraphBitmap *(*findBitmap)(const char *name);
+    // 3D: a standing picture at a world position, and a one-way arrow on the ground.
+    void (*drawBillboard)(const GraphBitmap *bitmap, WorldPoint position, Viewport *frame);
+    void (*draw3DArrow)(int direction, WorldPoint position, Viewport *frame);
+    // The routing engine's ban of a segment: 0 none, 1 detour, 2 expensive, 3 forbidden.
+    int (*getSegmentBanType)(uint32_t segment);
+};
+
+DiNeighbours *dineighbours_get();
+// Every entry back to its no-op.
+void dineighbours_reset();
+void dineighbours_runStep(DiFrameStep step, Viewport *frame);
