@@ -16,6 +16,7 @@ class MapBitmap {
         bitmap_.height = static_cast<uint16_t>(h);
         bitmap_.depth = static_cast<uint8_t>(depth);
         bitmap_.data = pixels_.data();
+        graph_buildPalette565(); // 8-bit colours read at 16 bits go through it
     }
     GraphBitmap *get() { return &bitmap_; }
     // y grows upward: row 0 is the top, -(h - 1) the bottom.
