@@ -1,0 +1,101 @@
+// mapview on a written card: the road's fill where its midpoint projects, the pattern where
+// no base map covers the view, at 8 and 16 bits, and the PNG copy twice the size.
+#include "mapview.h"
+
+#include "engine/display/diframe.h"
+#include "engine/display/diroadstyle.h"
+#include "engine/display/display.h"
+#include "engine/graphics/grmain.h"
+#include "mapgen.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+class MapView : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        card_ = std::filesystem::temp_directory_path() / ("kxmapview-" + std::to_string(getpid()));
+        std::filesystem::create_directories(card_ / "korvex" / "maps");
+        mapgen::RoadMap m;
+        m.fileName = "VIEWR1.MAP";
+        int a = m.addNode(700000, 4370000), b = m.addNode(703000, 4372000);
+        m.addSegment(a, b, 1);
+        mapgen::WrittenRoadMap w = mapgen::writeRoadMap(m);
+        ASSERT_TRUE(mapgen::saveMap((card_ / "korvex" / "maps").string(), m.fileName, w.image));
+    }
+    void TearDown() override { std::filesystem::remove_all(card_); }
+    std::filesystem::path card_;
+};
+
+TEST_F(MapView, TheRoadIsFilledAtItsMidpointAndThePatternLiesBeyond)
+{
+    for (int depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        mapview::Options o;
+        o.card = card_.string();
+        o.depth = depth;
+        o.scale = 2000;
+        mapview::Picture p;
+        std::string error;
+        ASSERT_TRUE(mapview::render(o, &p, &error)) << error;
+        EXPECT_EQ(p.roadMaps, 1);
+        // Without --at the view is centred on the maps: the road's midpoint.
+        EXPECT_EQ(p.lon, 701500);
+        EXPECT_EQ(p.lat, 4371000);
+        int32_t sx, sy;
+        display_worldToScreen(&sx, &sy, 701500, 4371000);
+        EXPECT_EQ(p.pixel(sx, -sy), diviewport_getRoadStyle()->fill[1]);
+        // The top-left corner is far from the road: tiles run up from the bottom row, so the
+        // top row (240 rows up) is the pattern's first, 54 AA AA AA.
+        int dark = graph_indexToPixel(0x54), light = graph_indexToPixel(0xAA);
+        EXPECT_EQ(p.pixel(0, 0), dark);
+        EXPECT_EQ(p.pixel(1, 0), light);
+        EXPECT_EQ(p.pixel(4, 0), dark);
+    }
+}
+
+TEST_F(MapView, OptionsItCannotMeetAreRefused)
+{
+    mapview::Options o;
+    o.card = card_.string();
+    mapview::Picture p;
+    std::string error;
+    o.depth = 24;
+    EXPECT_FALSE(mapview::render(o, &p, &error));
+    o.depth = 16;
+    o.card = (card_ / "nothing").string();
+    EXPECT_FALSE(mapview::render(o, &p, &error));
+    EXPECT_NE(error.find("no road map"), std::string::npos);
+    int32_t lon, lat;
+    EXPECT_TRUE(mapview::parseLonLat("7.4246,43.7384", &lon, &lat));
+    EXPECT_EQ(lon, 742460);
+    EXPECT_EQ(lat, 4373840);
+    EXPECT_FALSE(mapview::parseLonLat("7.4,", &lon, &lat));
+    EXPECT_FALSE(mapview::parseLonLat("200,1", &lon, &lat));
+}
+
+TEST_F(MapView, ThePeoplesCopyIsTwiceTheSize)
+{
+    mapview::Options o;
+    o.card = card_.string();
+    mapview::Picture p;
+    std::string error;
+    ASSERT_TRUE(mapview::render(o, &p, &error)) << error;
+    std::string path = (card_ / "view-2x.png").string();
+    ASSERT_TRUE(mapview::savePng(p, path, 2));
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0);
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 480u);
+    png_image_free(&image);
+}
+
+} // namespace
