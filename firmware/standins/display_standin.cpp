@@ -1,7 +1,11 @@
-// Stand-ins for the map display's parts that have not landed: the 3D engine
-// that the 2D display asks (never in 3D, no camera, nothing clipped in).
+// Stand-ins for the map display's parts that have not landed: the 3D engine that the 2D
+// display asks (never in 3D, no camera, nothing clipped in); and the display's start as the
+// map engine, a lower layer, calls it.
 #include "engine/display/di3dcalls.h"
+#include "engine/display/diinit.h"
 #include "engine/mapdata/neighbours.h"
+
+int diinit_init() { return diinit_initModules(); }
 
 
 int di3Dengi_is3DMode() { return 0; }

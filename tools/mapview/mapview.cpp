@@ -6,6 +6,7 @@
 #include "engine/display/dicolour.h"
 #include "engine/display/difonts.h"
 #include "engine/display/diframe.h"
+#include "engine/display/dijourney.h"
 #include "engine/display/dineighbours.h"
 #include "engine/display/display.h"
 #include "engine/display/diworld.h"
@@ -150,6 +151,7 @@ bool draw(const Options &o, Picture *out, std::string *error)
     out->roadMaps = roadfile_loadMaps();
     if (out->roadMaps <= 0) return *error = "no road map loaded", false;
     dineighbours_get()->findBitmap = [](const char *name) { return bmdef_find(name); };
+    dijourney_init(); // its flags are found by name now
     fillFontSlots();
     dicolour_init();
 

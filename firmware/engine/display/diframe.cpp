@@ -3,6 +3,12 @@
 #include "engine/display/diframe.h"
 
 #include "engine/display/di3dcalls.h"
+#include "engine/display/diarrow.h"
+#include "engine/display/difavour.h"
+#include "engine/display/difps.h"
+#include "engine/display/digeoban.h"
+#include "engine/display/diguide.h"
+#include "engine/display/dijourney.h"
 #include "engine/display/dilatlong.h"
 #include "engine/display/dilod.h"
 #include "engine/display/dineighbours.h"
@@ -10,6 +16,7 @@
 #include "engine/display/diroad.h"
 #include "engine/display/diroadstyle.h"
 #include "engine/display/display.h"
+#include "engine/display/disnailtr.h"
 #include "engine/display/diworld.h"
 #include "engine/general/enlog.h"
 #include "engine/graphics/grbitmap.h"
@@ -116,7 +123,7 @@ void display_update(Viewport *viewport, GraphBitmap *bitmap)
     }
     Viewport frame;
     diviewport_copyForFrame(viewport, &frame);
-    step(DISTEP_FPS_BEGIN, viewport);
+    difps_beginFrame(viewport);
 
     GraphContext saved, map;
     graph_getContext(&saved);
@@ -133,29 +140,29 @@ void display_update(Viewport *viewport, GraphBitmap *bitmap)
     step(DISTEP_LABEL_LINES_CLEAR, &frame);
     diworld_drawRoads(&frame);
     dionewaybuffer_draw(&g_oneWays, &frame);
-    step(DISTEP_ROUTE, &frame);
-    step(DISTEP_GUIDE_ARROW, &frame);
+    dijourney_drawRoute(&frame);
+    diguide_draw(&frame);
     if (!frame.is3D) {
         step(DISTEP_HIGHLIGHTS, &frame);
-        step(DISTEP_FLAGS, &frame);
+        dijourney_drawFlags(&frame);
     }
-    step(DISTEP_TRAIL, &frame);
-    step(DISTEP_AVOID_AREAS, &frame);
+    disnailtr_draw(disnailtr_getCursor(), &frame);
+    digeoban_draw(digeoban_getPattern(), &frame);
     drawGrid(&frame);
     if (frame.is3D) step(DISTEP_SKY, &frame);
     diworld_drawPoiIcons(&frame);
-    step(DISTEP_FAVOURITES, &frame);
+    difavour_draw();
     diworld_drawSettlementNames(&frame);
     if (frame.is3D) {
         step(DISTEP_3D_FLUSH, &frame);
-        step(DISTEP_FLAGS, &frame);
+        dijourney_drawFlags(&frame);
     }
     step(DISTEP_SETTLEMENTS_PLACE, &frame);
     step(DISTEP_ROAD_NAMES, global);
     step(DISTEP_SETTLEMENT_NAMES, &frame);
     step(DISTEP_CAR, &frame);
-    step(DISTEP_GPS_ARROW, &frame);
-    step(DISTEP_FPS, global);
+    diarrow_draw(&frame);
+    difps_draw(global);
     step(DISTEP_GPS_STATS, global);
 
     graph_setContext(&saved);

@@ -3,11 +3,15 @@
 #include "engine/display/diinit.h"
 
 #include "engine/display/dicolour.h"
+#include "engine/display/difavour.h"
 #include "engine/display/difonts.h"
 #include "engine/display/diframe.h"
+#include "engine/display/digeoban.h"
+#include "engine/display/dijourney.h"
 #include "engine/display/dilatlong.h"
 #include "engine/display/dineighbours.h"
 #include "engine/display/display.h"
+#include "engine/display/disnailtr.h"
 #include "engine/display/diworld.h"
 #include "engine/display/textures.h"
 #include "engine/general/enlog.h"
@@ -30,18 +34,18 @@ const Start kStarts[] = {
     {[] { return viaTable(&DiNeighbours::initPolyClassVisibility); }, "unable to initialise poly display module\n"},
     {diviewport_initNamePlacement, "error initialising name placement module\n"},
     {diworld_initPoiDisplay, "error initialising POI display module\n"},
-    {[] { return viaTable(&DiNeighbours::initFavourites); }, "error initialising favourites display module\n"},
-    {[] { return viaTable(&DiNeighbours::initGeoban); }, "error initialising geoban module\n"},
-    {[] { return viaTable(&DiNeighbours::initSnailTrail); }, "error initialising snail trail display\n"},
+    {difavour_init, "error initialising favourites display module\n"},
+    {digeoban_init, "error initialising geoban module\n"},
+    {disnailtr_init, "error initialising snail trail display\n"},
     {[] { return viaTable(&DiNeighbours::init3D); }, "error initialising di3engi module\n"},
     {textures_init, nullptr},
     {[] { return viaTable(&DiNeighbours::initBuildings); }, "error initialising building module\n"},
-    {[] { return viaTable(&DiNeighbours::initJourney); }, nullptr},
+    {dijourney_init, nullptr},
 };
 
 } // namespace
 
-int diinit_init()
+int diinit_initModules()
 {
     for (const Start &s : kStarts) {
         int ok = s.run();

@@ -19,12 +19,8 @@ void install()
 {
     std::memset(&g_table, 0, sizeof g_table);
     g_table.initPolyClassVisibility = succeed;
-    g_table.initFavourites = succeed;
-    g_table.initGeoban = succeed;
-    g_table.initSnailTrail = succeed;
     g_table.init3D = succeed;
     g_table.initBuildings = succeed;
-    g_table.initJourney = succeed;
     g_table.isPolyClassVisible = visible;
     g_table.isTopoMap = no;
     g_table.isWorldMap = no;
@@ -53,6 +49,28 @@ void install()
     g_table.findBitmap = [](const char *) -> const GraphBitmap * { return nullptr; };
     g_table.drawBillboard = [](const GraphBitmap *, WorldPoint, Viewport *) {};
     g_table.draw3DArrow = [](int, WorldPoint, Viewport *) {};
+    g_table.getLegCount = [] { return 0; };
+    g_table.getCurrentLeg = [] { return 0; };
+    g_table.getLegStatus = [](int) { return 0; };
+    g_table.isLegRerouted = [](int) { return 0; };
+    g_table.getLegSegments = [](int, const uint32_t **segments) {
+        *segments = nullptr;
+        return 0;
+    };
+    g_table.getLegEnd = [](int, WorldPoint *) { return 0; };
+    g_table.getLegStart = [](int, WorldPoint *) { return 0; };
+    g_table.getBanArea = [](int, Rect *) { return 0; };
+    g_table.getInstrCount = [] { return 0; };
+    g_table.getTurnDetails = [](int, GuideTurn *out) {
+        *out = {-1, 0, 0};
+        return 0;
+    };
+    g_table.isFinalArrival = [](int) { return 0; };
+    g_table.getInstrFromSegment = [](int) { return 0u; };
+    g_table.getInstrToSegment = [](int) { return 0u; };
+    g_table.getInstrDistance = [](int) { return int32_t(0); };
+    g_table.getNextInstrIndex = [] { return -1; };
+    g_table.getTrailSample = [](int, TrailSample *) { return 0; };
     g_table.getSegmentBanType = [](uint32_t) { return 0; };
 }
 

@@ -4,10 +4,13 @@
 
 #include "engine/display/diframe.h"
 #include "engine/display/diroadstyle.h"
+#include "engine/general/enaccent.h"
 #include "engine/general/gebytes.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/ensvm.h"
+
+#include <cstring>
 #include "platform/fwreset.h"
 
 namespace {
@@ -137,4 +140,19 @@ int disegment_getPoints(const RoadSegment *segment, WorldPoint *out, int *maxCou
     for (int i = 1; i < count; i++) gerect_extend(bounds, out[i].x, out[i].y);
     *maxCount = count;
     return 1;
+}
+
+void disegment_getNames(const RoadSegment *segment, char *name1, char *name2, int *len1, int *len2)
+{
+    name1[0] = name2[0] = '\0';
+    SectorUse use(segment);
+    if (use.sector != nullptr) {
+        if (segment->nameIndex2 != ROAD_NO_NAME) road_getSectorRoadName(name2, use.sector, segment->nameIndex2);
+        int encoding = road_getMapEncoding(svm_getSectorMap(use.sector));
+        char hash = static_cast<char>(encoding == 1 ? enaccent_charToWeight('#') : '#');
+        if (name2[0] != hash && segment->nameIndex1 != ROAD_NO_NAME)
+            road_getSectorRoadName(name1, use.sector, segment->nameIndex1);
+    }
+    *len1 = static_cast<int>(std::strlen(name1));
+    *len2 = static_cast<int>(std::strlen(name2));
 }

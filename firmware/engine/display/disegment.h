@@ -16,5 +16,8 @@ int disegment_getPoints(const RoadSegment *segment, WorldPoint *out, int *maxCou
 // The segment's sector, data locked; NULL when it cannot be found or locked.
 uint8_t *disegment_lockSector(const RoadSegment *segment);
 void disegment_unlockSector(uint8_t *sector);
+// The names as stored (the map's text code): the second name is read first, the first only when
+// the second is not a road number ('#' first). Absent names are empty.
+void disegment_getNames(const RoadSegment *segment, char *name1, char *name2, int *len1, int *len2);
 // The coordinate shift of the segment's sector (from the cache while it is drawn).
 int disegment_getShift(const RoadSegment *segment);

@@ -2,6 +2,7 @@
 // area background with and without world base maps, the scale gates of the layers, the
 // partial redraw, and the queries on the maps and the shown POIs.
 #include "engine/display/dicolour.h"
+#include "engine/display/difavour.h"
 #include "engine/display/diframe.h"
 #include "engine/display/diinit.h"
 #include "engine/display/dineighbours.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,7 +42,7 @@ class Frame : public UnitFixture {
         UnitFixture::SetUp();
         g_calls.clear();
         enlog_setLevelMask(LOG_CH_DISPLAY, LOG_WARN | LOG_ERROR);
-        ASSERT_EQ(diinit_init(), 1);
+        ASSERT_EQ(diinit_initModules(), 1);
         display_setCentre(1000000, 5000000);
         display_setScale(1000);
     }
@@ -48,16 +50,38 @@ class Frame : public UnitFixture {
     // Every overlay step records its name.
     void recordSteps()
     {
-        static const char *const kNames[DISTEP_COUNT] = {
-            "fps-begin", "3d-begin", "names-reset", "settlements-reset", "label-lines", "route", "guide",
-            "highlights", "flags", "trail", "avoid", "sky", "favourites", "3d-flush", "settlements-place",
-            "road-names", "settlement-names", "car", "gps-arrow", "fps", "gps-stats"};
+        static const char *const kNames[] = {
+            "3d-begin", "names-reset", "settlements-reset", "label-lines", "highlights", "sky", "3d-flush",
+            "settlements-place", "road-names", "settlement-names", "car", "gps-stats"};
+        static_assert(std::size(kNames) == DISTEP_COUNT);
         static std::string names[DISTEP_COUNT];
         for (int i = 0; i < DISTEP_COUNT; i++) names[i] = kNames[i];
         // One function per step: captureless lambdas indexed at compile time.
         [&]<size_t... I>(std::index_sequence<I...>) {
             ((dineighbours_get()->steps[I] = [](Viewport *) { record(names[I]); }), ...);
         }(std::make_index_sequence<DISTEP_COUNT>{});
+        // The overlays built here show their place by what they ask for first.
+        DiNeighbours *n = dineighbours_get();
+        n->getLegCount = [] {
+            record("legs");
+            return 0;
+        };
+        n->getInstrCount = [] {
+            record("guide");
+            return 0;
+        };
+        n->getTrailSample = [](int i, TrailSample *) {
+            if (i == 0) record("trail");
+            return 0;
+        };
+        n->getBanArea = [](int i, Rect *) {
+            if (i == 0) record("bans");
+            return 0;
+        };
+        difavour_setEnumerator([](FavouriteMapItem *, const Rect *, int i) {
+            if (i == 0) record("favourites");
+            return 0;
+        });
     }
 
     // Area, arc and POI maps that record their drawing.
@@ -98,10 +122,11 @@ TEST_F(Frame, LayersRunInTheirOrderIn2D)
 {
     recordSteps();
     fakeMaps(1, 1, 1);
+    // Route, then guide; flags after the highlights, then trail and avoid areas.
     std::vector<std::string> expected = {
-        "fps-begin", "names-reset", "settlements-reset", "area1 d0 p0", "area1 d0 p1", "area1 d0 p2", "arc10",
-        "label-lines", "route", "guide", "highlights", "flags", "trail", "avoid", "poi20 d1", "favourites",
-        "towns20 d0", "settlements-place", "road-names", "settlement-names", "car", "gps-arrow", "fps", "gps-stats"};
+        "names-reset", "settlements-reset", "area1 d0 p0", "area1 d0 p1", "area1 d0 p2", "arc10", "label-lines",
+        "legs", "guide", "highlights", "legs", "trail", "bans", "poi20 d1", "favourites", "towns20 d0",
+        "settlements-place", "road-names", "settlement-names", "car", "gps-stats"};
     EXPECT_EQ(drawFrame(), expected);
     EXPECT_EQ(diworld_getShownPoiCount(), 1);
     WorldPoint p;
@@ -253,23 +278,22 @@ TEST_F(BaseMap, HiddenAltitudeClassDimsTheBackgroundAndSkipsTopography)
 TEST_F(Frame, StartUpStopsAtTheFirstFailingModule)
 {
     DiNeighbours *n = dineighbours_get();
-    n->initGeoban = [] {
-        record("geoban");
+    n->init3D = [] {
+        record("3d");
         return 0;
     };
-    n->initSnailTrail = [] {
-        record("trail");
+    n->initBuildings = [] {
+        record("buildings");
         return 1;
     };
-    EXPECT_EQ(diinit_init(), 0);
-    EXPECT_EQ(g_calls, std::vector<std::string>{"geoban"});
-    EXPECT_NE(host_debugOutput().find("error initialising geoban module"), std::string::npos);
+    EXPECT_EQ(diinit_initModules(), 0);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"3d"});
+    EXPECT_NE(host_debugOutput().find("error initialising di3engi module"), std::string::npos);
 
-    n->initGeoban = [] { return 1; };
-    n->initJourney = [] { return 0; }; // its result is ignored
+    n->init3D = [] { return 1; };
     g_calls.clear();
-    EXPECT_EQ(diinit_init(), 1);
-    EXPECT_EQ(g_calls, std::vector<std::string>{"trail"});
+    EXPECT_EQ(diinit_initModules(), 1);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"buildings"});
 }
 
 TEST_F(Frame, PartialRedrawDrawsTheMaskedLayersInOrder)

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 constexpr int32_t kX = 1000000, kY = 5000000;
@@ -33,9 +35,9 @@ class RoadLayer : public MapFixture {
         // The main road runs across the whole view in one segment whose first node lies far
         // west of it: only the margin its length gives lets it through.
         int a = map_.addNode(kX - 1500, kY), b = map_.addNode(kX + 1500, kY);
-        map_.addSegment(a, b, 0);
+        map_.addSegment(a, b, 0, "HIGH STREET");
         int c = map_.addNode(kX - 600, kY + 150), d = map_.addNode(kX + 600, kY + 150);
-        map_.addSegment(c, d, 3);
+        map_.addSegment(c, d, 3, "MILL LANE", "#B12");
         map_.segments.back().flags = 2; // one way, toward its second node (east)
         int e = map_.addNode(kX - 40, kY - 150), f = map_.addNode(kX + 40, kY - 150);
         map_.addSegment(e, f, 3);
@@ -50,7 +52,7 @@ class RoadLayer : public MapFixture {
         written_ = mapgen::writeRoadMap(map_);
         addMap(map_.fileName, written_.image);
         ASSERT_EQ(startEngine(), 1);
-        ASSERT_EQ(diinit_init(), 1);
+        ASSERT_EQ(diinit_initModules(), 1);
         display_setCentre(kX, kY);
         display_setScale(1000);
     }
@@ -174,6 +176,26 @@ TEST_F(RoadLayer, ASegmentGivesItsSeventeenPoints)
     count = 16; // more points than asked for
     EXPECT_EQ(disegment_getPoints(&s, points, &count, &bounds), 0);
     EXPECT_EQ(bounds.left, map_.nodes[size_t(ms.end1)].pos.x);
+}
+
+TEST_F(RoadLayer, NamesReadTheRoadNumberFirst)
+{
+    struct Case {
+        int segment;
+        const char *name1, *name2;
+    } cases[] = {{0, "HIGH STREET", ""}, {1, "", "#B12"}, {2, "", ""}};
+    uint32_t base = mapfile_getMapStart(englobal_getRoadMaps()[0]);
+    for (const Case &c : cases) {
+        RoadSegment s;
+        ASSERT_EQ(road_getSegment(&s, base + written_.segmentOffset[size_t(c.segment)]), 1);
+        char name1[ROAD_NAME_SIZE], name2[ROAD_NAME_SIZE];
+        int len1 = -1, len2 = -1;
+        disegment_getNames(&s, name1, name2, &len1, &len2);
+        EXPECT_EQ(mapgen::fromTextCode(name1, map_.encoding), c.name1) << c.segment;
+        EXPECT_EQ(mapgen::fromTextCode(name2, map_.encoding), c.name2) << c.segment;
+        EXPECT_EQ(len1, int(std::strlen(c.name1)));
+        EXPECT_EQ(len2, int(std::strlen(c.name2)));
+    }
 }
 
 TEST_F(RoadLayer, ABrokenSegmentGroupStopsItsSectorWithAnError)
