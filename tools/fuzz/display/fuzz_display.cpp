@@ -5,17 +5,11 @@
 #include "engine/display/diframe.h"
 #include "engine/display/diinit.h"
 #include "engine/display/display.h"
-#include "engine/general/geio.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grmain.h"
 #include "engine/mapdata/enformat.h"
-#include "engine/mapdata/eninit.h"
-#include "engine/mapdata/enmcache.h"
-#include "engine/mapdata/enrfile.h"
-#include "engine/mapdata/ensvm.h"
 #include "fuzzmapunit.h"
 #include "mapgen.h"
-#include "platform/fileprov.h"
 
 #include <cstdlib>
 #include <vector>
@@ -28,24 +22,14 @@ uint32_t s_tablesAt;
 void setUp()
 {
     fuzzmapunit_start("display");
-    mapgen::TownOptions o;
-    o.streetsX = 6;
-    o.streetsY = 5;
-    o.spacing = 700;
-    mapgen::RoadMap town = mapgen::makeTown(o);
-    town.sectorSide = 2048;
+    mapgen::RoadMap town = fuzzmapunit_town();
     s_base = mapgen::writeRoadMap(town).image;
     s_tablesAt = mapgen::get32(s_base.chk, 4 + size_t(FMT_RC_SECTOR_TABLE) * 20) & 0x7FFFFFFF;
 }
 
 void drawFrames()
 {
-    geio_reset();
-    mapcache_reset();
-    svm_reset();
-    roadfile_reset();
-    filename_addKind("road:", fuzzmapunit_roadFile);
-    if (!eninit_initMapEngine() || roadfile_loadMaps() != 1) return;
+    if (!fuzzmapunit_loadMap()) return;
     // A guard band around the picture: any pixel written there is a fault.
     constexpr int kW = 320, kH = 240, kGuard = 4096;
     static std::vector<uint16_t> pixels(kW * kH + 2 * kGuard);
