@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +128,30 @@ TEST_F(RoadLayer, OneWayArrowsOnlyOnLongOneWaysAndNoEntryByItsSwitch)
     EXPECT_EQ(buf->count, 0);
 }
 
+TEST_F(RoadLayer, TheArrowIsDrawnOnTheLongOneWayOnly)
+{
+    // A one-way arrow of one palette index, so its pixels can be told from the roads'.
+    static std::vector<uint8_t> arrow(14 * 11, 205);
+    static GraphBitmap bitmap{};
+    bitmap.width = 14;
+    bitmap.height = 11;
+    bitmap.depth = 8;
+    bitmap.data = arrow.data();
+    dineighbours_get()->findBitmap = [](const char *name) -> const GraphBitmap * {
+        return std::string(name) == "arrow_trans" ? &bitmap : nullptr;
+    };
+    auto bm = frame(8);
+    auto arrowPixelsNear = [&](int32_t x, int32_t y) {
+        int32_t sx, sy, n = 0;
+        display_worldToScreen(&sx, &sy, x, y);
+        for (int dy = -8; dy <= 8; dy++)
+            for (int dx = -8; dx <= 8; dx++) n += bm->at(sx + dx, sy + dy) == 205;
+        return n;
+    };
+    EXPECT_GT(arrowPixelsNear(kX, kY + 150), 60); // the long one-way's middle
+    EXPECT_EQ(arrowPixelsNear(kX, kY - 150), 0);  // the 57 m one-way
+}
+
 TEST_F(RoadLayer, ArrowThresholdIsThirtyFivePixelsOfMetres)
 {
     Viewport vp = *display_getViewport();
@@ -150,6 +176,36 @@ TEST_F(RoadLayer, SectorLocksBalanceAfterEveryFrame)
         frame(16);
         EXPECT_LE(svm_getLockedCount(), before + 2) << scale;
     }
+}
+
+TEST_F(RoadLayer, NothingIsDrawnOutsideThePicture)
+{
+    // A bitmap larger than the screen: the view takes the screen's size and the frame may
+    // touch only that part; guard bands around the pixels catch writes beyond the bitmap.
+    constexpr int kW = 400, kH = 300, kGuard = 1024;
+    constexpr uint16_t kUntouched = 0xA5A5;
+    std::vector<uint16_t> pixels(kW * kH + 2 * kGuard, kUntouched);
+    GraphBitmap bm{};
+    bm.width = kW;
+    bm.height = kH;
+    bm.depth = 16;
+    bm.data = pixels.data() + kGuard;
+    DisplaySurface screen(4, 4, 16);
+    dicolour_init();
+    for (int rotation : {0, 37, 64, 200})
+        for (uint32_t scale : {50u, 1000u, 20000u, 600000u}) {
+            display_setRotation(rotation);
+            display_setScale(scale);
+            display_redraw(&bm);
+            int outside = 0;
+            for (int row = 0; row < kH; row++)
+                for (int x = 0; x < kW; x++)
+                    if ((x >= 320 || row >= 240) && pixels[size_t(kGuard + row * kW + x)] != kUntouched) outside++;
+            for (int i = 0; i < kGuard; i++)
+                outside += (pixels[size_t(i)] != kUntouched) + (pixels[pixels.size() - 1 - size_t(i)] != kUntouched);
+            EXPECT_EQ(outside, 0) << rotation << " " << scale;
+            EXPECT_NE(pixels[size_t(kGuard + 120 * kW + 160)], kUntouched); // the picture itself was drawn
+        }
 }
 
 TEST_F(RoadLayer, ASegmentGivesItsSeventeenPoints)
