@@ -12,6 +12,7 @@
 #include "engine/display/display.h"
 #include "engine/general/enlog.h"
 #include "engine/mapdata/enformat.h"
+#include "engine/mapdata/neighbours.h"
 #include "engine/mapdata/tests/mapfixture.h"
 #include "mapbitmap.h"
 
@@ -150,6 +151,20 @@ TEST_F(RoadLayer, TheArrowIsDrawnOnTheLongOneWayOnly)
     };
     EXPECT_GT(arrowPixelsNear(kX, kY + 150), 60); // the long one-way's middle
     EXPECT_EQ(arrowPixelsNear(kX, kY - 150), 0);  // the 57 m one-way
+}
+
+TEST_F(RoadLayer, TheEngineReadsTheLastPicturesRoadLevel)
+{
+    EXPECT_EQ(diroad_getDisplayedRoadLevel(), 7); // no picture yet: every class
+    struct Case {
+        uint32_t scale;
+        int level;
+    } cases[] = {{1000, 6}, {800, 7}, {100000, 0}};
+    for (const Case &c : cases) {
+        display_setScale(c.scale);
+        frame(16);
+        EXPECT_EQ(diroad_getDisplayedRoadLevel(), c.level) << c.scale;
+    }
 }
 
 TEST_F(RoadLayer, ArrowThresholdIsThirtyFivePixelsOfMetres)
