@@ -14,6 +14,7 @@
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
+#include "engine/guidance/gpparse.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enrfile.h"
 #include "guicore/resource.h"
@@ -29,12 +30,14 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace mapview {
 
 namespace {
 
 std::vector<std::string> s_roadFiles;
+std::vector<TrailSample> s_trail;
 
 int roadFileName(int index, char *buffer)
 {
@@ -90,6 +93,20 @@ int Picture::pixel(int x, int row) const
     return depth == 16 ? pixels[i] : reinterpret_cast<const uint8_t *>(pixels.data())[i];
 }
 
+bool readTrail(const std::string &path, std::vector<std::pair<int32_t, int32_t>> *positions)
+{
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        if (line.empty() || line[0] == '#' || !gpparse_parseSentence(line.c_str()) || !gpparse_isFixValid()) continue;
+        std::pair<int32_t, int32_t> p = {gpparse_getLongitude(), gpparse_getLatitude()};
+        if (positions->empty() || positions->back() != p) positions->push_back(p);
+    }
+    return true;
+}
+
 bool parseLonLat(const std::string &text, int32_t *lon, int32_t *lat)
 {
     double a, b;
@@ -127,6 +144,8 @@ bool draw(const Options &o, Picture *out, std::string *error)
     os_init();
     findRoadMaps(o.card);
     if (s_roadFiles.empty()) return *error = "no road map in " + o.card + "/korvex/maps", false;
+    std::vector<std::pair<int32_t, int32_t>> trail;
+    if (!o.trail.empty() && !readTrail(o.trail, &trail)) return *error = "cannot read " + o.trail, false;
     filename_addKind("road:", roadFileName);
     filename_init();
     graph_setDecompressBuffer(s_decompress, sizeof s_decompress);
@@ -152,11 +171,21 @@ bool draw(const Options &o, Picture *out, std::string *error)
     if (out->roadMaps <= 0) return *error = "no road map loaded", false;
     dineighbours_get()->findBitmap = [](const char *name) { return bmdef_find(name); };
     dijourney_init(); // its flags are found by name now
+    // The trail's samples are the file's fixes, not matched to the roads.
+    s_trail.clear();
+    for (const auto &p : trail) s_trail.push_back({{p.first, p.second}, {0, 0}, 1, 0, 0, 0, 0});
+    dineighbours_get()->getTrailSample = [](int i, TrailSample *out) {
+        if (i < 0 || i >= static_cast<int>(s_trail.size())) return 0;
+        *out = s_trail[size_t(i)];
+        return 1;
+    };
     fillFontSlots();
     dicolour_init();
 
     int32_t lon = o.lon, lat = o.lat;
-    if (!o.at) {
+    if (!o.at && !trail.empty()) {
+        lon = trail.back().first, lat = trail.back().second;
+    } else if (!o.at) {
         Rect all;
         diworld_getMapsBounds(&all);
         WorldPoint c;

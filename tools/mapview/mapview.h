@@ -17,6 +17,7 @@ struct Options {
     uint32_t scale = 1000;    // metres across the view
     int depth = 16;
     bool night = false;
+    std::string trail; // host path of an NMEA file whose positions become the snail trail
 };
 
 struct Picture {
@@ -32,6 +33,8 @@ struct Picture {
 bool render(const Options &options, Picture *out, std::string *error);
 // The picture as PNG, each pixel `factor` times in both directions.
 bool savePng(const Picture &picture, const std::string &path, int factor);
+// The positions of the valid fixes of an NMEA file, in order; false when it cannot be read.
+bool readTrail(const std::string &path, std::vector<std::pair<int32_t, int32_t>> *positions);
 // Parses "LON,LAT" in degrees into world units.
 bool parseLonLat(const std::string &text, int32_t *lon, int32_t *lat);
 

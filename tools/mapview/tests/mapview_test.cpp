@@ -12,7 +12,9 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +61,50 @@ TEST_F(MapView, TheRoadIsFilledAtItsMidpointAndThePatternLiesBeyond)
         EXPECT_EQ(p.pixel(1, 0), light);
         EXPECT_EQ(p.pixel(4, 0), dark);
     }
+}
+
+// An RMC sentence with its checksum at a position in degrees.
+std::string rmc(double lon, double lat)
+{
+    char body[128];
+    double lonMin = (lon - int(lon)) * 60, latMin = (lat - int(lat)) * 60;
+    std::snprintf(body, sizeof body, "GPRMC,120000,A,%02d%06.3f,N,%03d%06.3f,E,10.0,45.0,121226,,", int(lat), latMin,
+                  int(lon), lonMin);
+    unsigned sum = 0;
+    for (const char *c = body; *c; c++) sum ^= static_cast<unsigned char>(*c);
+    char line[160];
+    std::snprintf(line, sizeof line, "$%s*%02X", body, sum);
+    return line;
+}
+
+TEST_F(MapView, TheTrailFileIsDrawnThroughItsFixes)
+{
+    std::string path = (card_ / "trail.nmea").string();
+    {
+        std::ofstream out(path);
+        out << "# three fixes north of the road\n";
+        for (double t : {0.0, 0.5, 1.0}) out << rmc(7.005 + 0.01 * t, 43.7130) << "\r\n";
+    }
+    std::vector<std::pair<int32_t, int32_t>> fixes;
+    ASSERT_TRUE(mapview::readTrail(path, &fixes));
+    ASSERT_EQ(fixes.size(), 3u);
+    EXPECT_EQ(fixes[0].first, 700500);
+    EXPECT_EQ(fixes[0].second, 4371300);
+    mapview::Options o;
+    o.card = card_.string();
+    o.trail = path;
+    o.scale = 2000;
+    mapview::Picture p;
+    std::string error;
+    ASSERT_TRUE(mapview::render(o, &p, &error)) << error;
+    EXPECT_EQ(p.lon, 701500); // centred on the last fix
+    int trail = graph_rgbToPixel(25, 0, 25), onLine = 0;
+    int32_t sx, sy;
+    display_worldToScreen(&sx, &sy, 701000, 4371300); // between the first two fixes
+    for (int row = -sy - 3; row <= -sy + 3; row++) onLine += p.pixel(sx, row) == trail;
+    EXPECT_GT(onLine, 0);
+    o.trail = (card_ / "missing.nmea").string();
+    EXPECT_FALSE(mapview::render(o, &p, &error));
 }
 
 TEST_F(MapView, OptionsItCannotMeetAreRefused)
