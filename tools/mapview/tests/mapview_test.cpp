@@ -33,6 +33,14 @@ class MapView : public ::testing::Test {
         ASSERT_TRUE(mapgen::saveMap((card_ / "korvex" / "maps").string(), m.fileName, w.image));
     }
     void TearDown() override { std::filesystem::remove_all(card_); }
+    // The written card at 2 km across.
+    mapview::Options options() const
+    {
+        mapview::Options o;
+        o.card = card_.string();
+        o.scale = 2000;
+        return o;
+    }
     std::filesystem::path card_;
 };
 
@@ -40,10 +48,8 @@ TEST_F(MapView, TheRoadIsFilledAtItsMidpointAndThePatternLiesBeyond)
 {
     for (int depth : {8, 16}) {
         SCOPED_TRACE(depth);
-        mapview::Options o;
-        o.card = card_.string();
+        mapview::Options o = options();
         o.depth = depth;
-        o.scale = 2000;
         mapview::Picture p;
         std::string error;
         ASSERT_TRUE(mapview::render(o, &p, &error)) << error;
@@ -90,10 +96,8 @@ TEST_F(MapView, TheTrailFileIsDrawnThroughItsFixes)
     ASSERT_EQ(fixes.size(), 3u);
     EXPECT_EQ(fixes[0].first, 700500);
     EXPECT_EQ(fixes[0].second, 4371300);
-    mapview::Options o;
-    o.card = card_.string();
+    mapview::Options o = options();
     o.trail = path;
-    o.scale = 2000;
     mapview::Picture p;
     std::string error;
     ASSERT_TRUE(mapview::render(o, &p, &error)) << error;
