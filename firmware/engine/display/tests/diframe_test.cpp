@@ -169,6 +169,33 @@ TEST_F(Frame, LayersGateByScale)
     }
 }
 
+TEST_F(Frame, TheViewTakesTheBitmapsSizeBeforeTheFrame)
+{
+    const Rect full = *display_getVisibleRect();
+    int64_t fullWidth = int64_t(full.right) - full.left;
+    struct Case {
+        int w, h;
+        uint32_t viewW, viewH;
+    } cases[] = {{240, 240, 240, 240}, {400, 300, 320, 240}, {160, 120, 160, 120}};
+    for (const Case &c : cases) {
+        MapBitmap bm(c.w, c.h, 16);
+        display_redraw(bm.get());
+        uint32_t w, h;
+        display_getViewSize(&w, &h);
+        EXPECT_EQ(w, c.viewW);
+        EXPECT_EQ(h, c.viewH);
+        // The scale spans the larger view side, so the transform is made again for the new
+        // size: the visible width stays the scale's, and its east edge projects onto the
+        // view's right edge (a stale transform would put it 320 pixels out).
+        const Rect *v = display_getVisibleRect();
+        EXPECT_NEAR(double(int64_t(v->right) - v->left), double(fullWidth), fullWidth * 0.03) << c.w;
+        int32_t cx, cy, sx, sy;
+        display_getCentre(&cx, &cy);
+        display_worldToScreen(&sx, &sy, v->right, cy);
+        EXPECT_NEAR(sx, int(c.viewW), 4) << c.w;
+    }
+}
+
 TEST_F(Frame, InvalidBitmapsDrawNothing)
 {
     recordSteps();
