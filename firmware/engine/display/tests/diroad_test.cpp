@@ -167,6 +167,16 @@ TEST_F(RoadLayer, TheEngineReadsTheLastPicturesRoadLevel)
     }
 }
 
+TEST_F(RoadLayer, TheOneWayBufferStopsAtItsBound)
+{
+    OneWayBuffer buf;
+    dionewaybuffer_clear(&buf);
+    for (int i = 0; i < DIONEWAYBUFFER_SIZE + 5; i++) dionewaybuffer_add(&buf, i & 0xFF, 1, 0, {kX + i, kY});
+    EXPECT_EQ(buf.count, DIONEWAYBUFFER_SIZE);
+    EXPECT_TRUE(dionewaybuffer_isFull(&buf));
+    EXPECT_EQ(buf.entries[DIONEWAYBUFFER_SIZE - 1].position.x, kX + DIONEWAYBUFFER_SIZE - 1);
+}
+
 TEST_F(RoadLayer, ArrowThresholdIsThirtyFivePixelsOfMetres)
 {
     Viewport vp = *display_getViewport();
