@@ -10,10 +10,12 @@
 namespace {
 
 const char *kUsage = "usage: mapview CARD [--storage DIR] [--at LON,LAT] [--heading DEG] [--scale M] [--2d]\n"
-                     "               [--scheme day|night] [--depth 8|16] [--trail FILE.nmea] --out FILE.png\n"
+                     "               [--scheme day|night] [--depth 8|16] [--trail FILE.nmea]\n"
+                     "               [--route LON,LAT;LON,LAT[;...]] --out FILE.png\n"
                      "  CARD      host folder that is the memory card (holds korvex/maps)\n"
                      "  --storage host folder that is the unit's storage (korvex/RDQ71.bm: the car)\n"
                      "  --trail   NMEA file: its fixes are drawn as the snail trail (centred on the last)\n"
+                     "  --route   start and destinations: the journey is calculated and drawn\n"
                      "Also writes FILE-2x.png, each pixel doubled.\n";
 
 int fail(const std::string &message)
@@ -49,6 +51,8 @@ int main(int argc, char **argv)
         } else if (arg == "--2d") {
         } else if (arg == "--3d") {
             return fail("the 3D view is not built yet");
+        } else if (arg == "--route") {
+            if (!mapview::parseRoute(value(), &o.route)) return fail("--route wants LON,LAT;LON,LAT[;...] in degrees");
         } else if (arg == "--trail") {
             o.trail = value();
         } else if (arg == "--storage") {

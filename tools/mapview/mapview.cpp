@@ -15,6 +15,7 @@
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
 #include "engine/guidance/gpparse.h"
+#include "engine/routing/rtapi.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enrfile.h"
 #include "guicore/resource.h"
@@ -107,6 +108,22 @@ bool readTrail(const std::string &path, std::vector<std::pair<int32_t, int32_t>>
     return true;
 }
 
+bool parseRoute(const std::string &text, std::vector<std::pair<int32_t, int32_t>> *stops)
+{
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t end = text.find(';', from);
+        std::pair<int32_t, int32_t> p;
+        if (!parseLonLat(text.substr(from, end == std::string::npos ? std::string::npos : end - from), &p.first,
+                         &p.second))
+            return false;
+        stops->push_back(p);
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    return stops->size() >= 2;
+}
+
 bool parseLonLat(const std::string &text, int32_t *lon, int32_t *lat)
 {
     double a, b;
@@ -120,7 +137,31 @@ bool parseLonLat(const std::string &text, int32_t *lon, int32_t *lat)
 
 namespace {
 bool draw(const Options &o, Picture *out, std::string *error);
+
+NamedLocation stop(const std::pair<int32_t, int32_t> &p)
+{
+    NamedLocation n{};
+    n.x = p.first;
+    n.y = p.second;
+    n.houseNumber = RTLOCATION_NONE;
+    return n;
 }
+
+// The journey through the stops, calculated to its end: 255, or below 0 when it failed.
+int calculateRoute(const std::vector<std::pair<int32_t, int32_t>> &stops)
+{
+    static const uint8_t kOptions[RTROUTE_OPTION_BYTES] = {0, 128, 0, 0, 255, 0, 1, 1, 255};
+    rtv3api_setOptions(kOptions);
+    for (size_t i = 1; i < stops.size(); i++) {
+        NamedLocation n = stop(stops[i]);
+        if (!rtv3api_appendDestination(&n)) return -1;
+    }
+    NamedLocation start = stop(stops[0]);
+    if (rtv3api_calculateRoute(&start) != 0) return -1;
+    for (int r;;)
+        if ((r = rtv3api_stepCalculation(1000)) < 0 || r == 255) return r;
+}
+} // namespace
 
 bool render(const Options &o, Picture *out, std::string *error)
 {
@@ -183,6 +224,10 @@ bool draw(const Options &o, Picture *out, std::string *error)
     dicolour_init();
 
     int32_t lon = o.lon, lat = o.lat;
+    if (!o.route.empty()) {
+        out->routeStatus = calculateRoute(o.route);
+        if (out->routeStatus != 255) return *error = "the route could not be calculated", false;
+    }
     if (!o.at && !trail.empty()) {
         lon = trail.back().first, lat = trail.back().second;
     } else if (!o.at) {

@@ -18,6 +18,7 @@ struct Options {
     int depth = 16;
     bool night = false;
     std::string trail; // host path of an NMEA file whose positions become the snail trail
+    std::vector<std::pair<int32_t, int32_t>> route; // start, then the destinations (world units)
 };
 
 struct Picture {
@@ -25,6 +26,7 @@ struct Picture {
     std::vector<uint16_t> pixels; // 8-bit pictures use the bytes
     int32_t lon = 0, lat = 0;     // where the view was centred
     int roadMaps = 0;
+    int routeStatus = 0; // of the route calculation: 255 done, below 0 failed, 0 none asked
     int pixel(int x, int row) const; // row 0 at the top
 };
 
@@ -35,6 +37,8 @@ bool render(const Options &options, Picture *out, std::string *error);
 bool savePng(const Picture &picture, const std::string &path, int factor);
 // The positions of the valid fixes of an NMEA file, in order; false when it cannot be read.
 bool readTrail(const std::string &path, std::vector<std::pair<int32_t, int32_t>> *positions);
+// Parses "LON,LAT;LON,LAT;..." (degrees) into the stops of a route.
+bool parseRoute(const std::string &text, std::vector<std::pair<int32_t, int32_t>> *stops);
 // Parses "LON,LAT" in degrees into world units.
 bool parseLonLat(const std::string &text, int32_t *lon, int32_t *lat);
 

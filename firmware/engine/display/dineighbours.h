@@ -1,6 +1,6 @@
-// What the frame asks of the display's neighbours that are not built yet (area, arc and POI
-// drawing, name placement, the route and guidance overlays, the 3D engine's frame steps):
-// one table of function pointers, no-ops until a module installs its own, so tests can fake them.
+// What the frame asks of the display's neighbours (area, arc and POI drawing, name placement,
+// the highlights, the car, the 3D engine's frame steps, guidance, the trail, the journey): one
+// table of function pointers, no-ops for modules not built yet, so tests can fake them all.
 #pragma once
 
 #include "engine/display/diviewport.h"

@@ -2,6 +2,7 @@
 // no base map covers the view, at 8 and 16 bits, and the PNG copy twice the size.
 #include "mapview.h"
 
+#include "engine/display/dicolour.h"
 #include "engine/display/diframe.h"
 #include "engine/display/diroadstyle.h"
 #include "engine/display/display.h"
@@ -109,6 +110,26 @@ TEST_F(MapView, TheTrailFileIsDrawnThroughItsFixes)
     EXPECT_GT(onLine, 0);
     o.trail = (card_ / "missing.nmea").string();
     EXPECT_FALSE(mapview::render(o, &p, &error));
+}
+
+TEST_F(MapView, ARouteAlongTheRoadIsDrawnInTheRouteColours)
+{
+    mapview::Options o = options();
+    ASSERT_TRUE(mapview::parseRoute("7.0030,43.7020;7.0270,43.7180", &o.route));
+    mapview::Picture p;
+    std::string error;
+    ASSERT_TRUE(mapview::render(o, &p, &error)) << error;
+    EXPECT_EQ(p.routeStatus, 255);
+    int32_t sx, sy;
+    display_worldToScreen(&sx, &sy, 701500, 4371000);
+    int route = 0;
+    for (int row = -sy - 2; row <= -sy + 2; row++)
+        for (int x = sx - 2; x <= sx + 2; x++) route += p.pixel(x, row) == dicolour_getSchemeColour(0);
+    EXPECT_GT(route, 0);
+    EXPECT_EQ(p.pixel(sx, -sy) == diviewport_getRoadStyle()->fill[1], false); // the route covers the road
+
+    std::vector<std::pair<int32_t, int32_t>> stops;
+    EXPECT_FALSE(mapview::parseRoute("7.0030,43.7020", &stops)); // a start alone is no route
 }
 
 TEST_F(MapView, OptionsItCannotMeetAreRefused)
