@@ -18,9 +18,11 @@
 int main(int argc, char **argv)
 {
     std::string card = argc > 1 ? argv[1] : "build/demo-unit/b";
+    // The view: the given LON,LAT, else the centre of all maps.
     mapview::Options o;
     o.card = card;
     o.scale = 1000;
+    if (argc > 2 && mapview::parseLonLat(argv[2], &o.lon, &o.lat)) o.at = true;
     mapview::Picture picture;
     std::string error;
     if (!mapview::render(o, &picture, &error)) {
