@@ -154,10 +154,10 @@ int calculateRoute(const std::vector<std::pair<int32_t, int32_t>> &stops)
     rtv3api_setOptions(kOptions);
     for (size_t i = 1; i < stops.size(); i++) {
         NamedLocation n = stop(stops[i]);
-        if (!rtv3api_appendDestination(&n)) return -1;
+        if (!rtv3api_appendDestination(&n)) return -100 - int(i); // a destination on no road
     }
     NamedLocation start = stop(stops[0]);
-    if (rtv3api_calculateRoute(&start) != 0) return -1;
+    if (int refused = rtv3api_calculateRoute(&start); refused != 0) return refused < 0 ? refused : -1;
     for (int r;;)
         if ((r = rtv3api_stepCalculation(1000)) < 0 || r == 255) return r;
 }
@@ -226,7 +226,8 @@ bool draw(const Options &o, Picture *out, std::string *error)
     int32_t lon = o.lon, lat = o.lat;
     if (!o.route.empty()) {
         out->routeStatus = calculateRoute(o.route);
-        if (out->routeStatus != 255) return *error = "the route could not be calculated", false;
+        if (out->routeStatus != 255)
+            return *error = "the route could not be calculated (status " + std::to_string(out->routeStatus) + ")", false;
     }
     if (!o.at && !trail.empty()) {
         lon = trail.back().first, lat = trail.back().second;
