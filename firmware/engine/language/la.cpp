@@ -4,6 +4,7 @@
 
 #include "engine/language/lalatin1.h"
 #include "engine/language/lamodule.h"
+#include "engine/language/latxt.h"
 #include "platform/fwreset.h"
 
 #include <cstring>
@@ -21,7 +22,7 @@ LaChangeCallback s_changeCallback = nullptr;
 uint8_t s_transformMode = kStartTransformMode;
 uint32_t s_voiceVersion = 0;
 
-// Indexed by LanguageIndex.
+// Indexed by LanguageIndex; the speech of the other languages is not built yet.
 const LaLanguageModule *const kModules[LA_LANGUAGE_COUNT] = {
     &laSpUS_module, &laSpUK_module, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
@@ -92,12 +93,7 @@ uint16_t la_getFollowOnThreshold() { return LA_FOLLOW_ON_THRESHOLD; }
 
 void la_buildTurnText(char *out, const TurnDetails *turn)
 {
-    const LaLanguageModule *m = currentModule();
-    if (m == nullptr) return;
-    if (m->buildTurnText != nullptr)
-        m->buildTurnText(out, turn);
-    else
-        out[0] = '\0';
+    if (s_language >= 0 && s_language < LA_LANGUAGE_COUNT) laTxt_builders[s_language](out, turn);
 }
 
 int la_getOnesSampleBase()

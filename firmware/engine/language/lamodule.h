@@ -1,14 +1,10 @@
-// What the language layer dispatches to: one table per language of its instruction-text
-// builder, its spoken phrase builders and its number phrases. A language whose modules are not
-// in the tree has null entries and says nothing.
+// What the language layer dispatches speech to: one table per language of its spoken phrase
+// builders and its number phrases. A language whose builders are not in the tree has none.
 #pragma once
 
 #include <cstdint>
 
-struct TurnDetails;
-
 struct LaLanguageModule {
-    void (*buildTurnText)(char *out, const TurnDetails *turn);
     void (*speakTurnNow)(int grade, int direction, int turnStyle, int exitCounter, uint16_t distanceClass,
                          int nextGrade, int nextDirection, int nextTurnStyle, uint32_t attrChange);
     void (*speakPrepareTurn)(uint32_t distance, int exitCounter, int direction, int turnStyle, int distanceType,

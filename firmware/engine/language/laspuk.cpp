@@ -432,10 +432,10 @@ int laSpUK_getTenSample() { return P_TEN; }
 int laSpUK_getTensSampleBase() { return P_TENS_BASE; }
 
 const LaLanguageModule laSpUK_module = {
-    nullptr,           laSpUK_speakTurnNow, laSpUK_speakPrepareTurn, laSpUK_speakDistanceAhead, laSpUK_speakUTurn,
+    laSpUK_speakTurnNow, laSpUK_speakPrepareTurn, laSpUK_speakDistanceAhead, laSpUK_speakUTurn,
     P_ONES_BASE,       P_TEN,               P_TENS_BASE,
 };
 const LaLanguageModule laSpUS_module = {
-    nullptr,           laSpUK_speakTurnNow, laSpUS_speakPrepareTurn, laSpUS_speakDistanceAhead, laSpUK_speakUTurn,
+    laSpUK_speakTurnNow, laSpUS_speakPrepareTurn, laSpUS_speakDistanceAhead, laSpUK_speakUTurn,
     P_ONES_BASE,       P_TEN,               P_TENS_BASE,
 };
