@@ -427,6 +427,7 @@ void laSpUS_speakDistanceAhead(uint32_t distance, int turnStyle, int distanceTyp
 }
 
 void laSpUK_speakUTurn() { say(P_UTURN); }
+void laSpUK_speakNumber(uint32_t n) { sayNumber(n); }
 int laSpUK_getOnesSampleBase() { return P_ONES_BASE; }
 int laSpUK_getTenSample() { return P_TEN; }
 int laSpUK_getTensSampleBase() { return P_TENS_BASE; }

@@ -18,4 +18,5 @@ void laSpUS_speakPrepareTurn(uint32_t distance, int exitCounter, int direction, 
                              int grade, uint32_t attrChange);
 void laSpUS_speakDistanceAhead(uint32_t distance, int turnStyle, int distanceType);
 
-// The phrase numbers of the number words, for the voice generator and tests: 1..19999 and
+// The words of a number (1..999999) alone, as the distances speak it.
+void laSpUK_speakNumber(uint32_t n);
