@@ -1,0 +1,56 @@
+#!/usr/bin/python3
+# Prints the phrase numbers and words of one prompt and writes it as a WAV from the language's
+# generated voice: say.py [--voices DIR] [--wav FILE] LANG now|prepare|far|uturn ARGS
+# (arguments as kx_sayphrases takes them; LANG is the unit's language index).
+import argparse
+import os
+import struct
+import subprocess
+import sys
+import wave
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "voicegen"))
+from phrases import VOICES  # noqa: E402
+
+
+def samples(voice_path, numbers):
+    with open(voice_path, "rb") as f:
+        data = f.read()
+    count = struct.unpack_from("<H", data, 34)[0]
+    ends = struct.unpack_from("<%dI" % count, data, 48)
+    base = 48 + 4 * count
+    out = bytearray()
+    for n in numbers:
+        if 0 <= n < count:
+            out += data[base + (ends[n - 1] if n else 0):base + ends[n]]
+    return bytes(out)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--voices", default="build/dev/demo-unit/a/korvex/sound")
+    p.add_argument("--wav", default="say.wav")
+    p.add_argument("--tool", default="build/dev/tools/say/kx_sayphrases")
+    p.add_argument("language", type=int)
+    p.add_argument("prompt", nargs=argparse.REMAINDER)
+    a = p.parse_args()
+    line = subprocess.run([a.tool, str(a.language)] + a.prompt, check=True, capture_output=True,
+                          text=True).stdout.split()
+    numbers = [int(n) for n in line]
+    if a.language not in VOICES:
+        print(" ".join(line), "(no word table for this language)")
+        return 0
+    file_name, _, _, words = VOICES[a.language]
+    print(" ".join(f"{n}:{words.get(n, '?')}" for n in numbers))
+    with wave.open(a.wav, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(1)
+        w.setframerate(11025)
+        w.writeframes(samples(os.path.join(a.voices, file_name), numbers))
+    print("wrote", a.wav)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
