@@ -5,17 +5,11 @@
 //   kx_sayphrases LANG uturn
 // The prompt is built on a voice whose sample k is the byte k, so the PCM buffer tells them.
 #include "engine/language/la.h"
-#include "platform/fwreset.h"
-#include "platform/host/headless/hostunit.h"
-#include "platform/host/headless/voicefile.h"
-#include "platform/platsound.h"
+#include "phraseunit.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -63,27 +57,11 @@ int main(int argc, char **argv)
     long args[9] = {};
     for (int i = 0; i < prompt->args; ++i) args[i] = std::strtol(argv[3 + i], nullptr, 0);
 
-    std::filesystem::path root = std::filesystem::temp_directory_path() / ("kxsay-" + std::to_string(getpid()));
-    std::filesystem::create_directories(root);
-    host_reset();
-    host_setDrive('a', root.string());
-    fwreset_all();
-    std::vector<std::string> waves;
-    for (int k = 0; k < SPEECH_MAX_WAVES; ++k) waves.emplace_back(1, static_cast<char>(k));
-    std::ofstream(root / "v.dat", std::ios::binary) << voiceFile(5, waves);
-    SpeechLanguage language{};
-    SpeechVersion version{};
-    int ok = os_speechInit("a:\\v.dat", &language, &version);
-    os_setVolume(100);
+    PhraseUnit unit("kxsay");
     os_clearPcm();
     la_setLanguage(std::atoi(argv[1]));
     prompt->speak(args);
-    for (int f = 0; ok && f < os_pcmLength() / 4; ++f) {
-        const uint8_t *p = os_pcmBuffer() + 4 * f;
-        std::printf("%s%d", f ? " " : "", static_cast<int16_t>(p[0] | p[1] << 8) / 250 + 128);
-    }
+    if (unit.ok) PhraseUnit::print();
     std::printf("\n");
-    host_reset();
-    std::filesystem::remove_all(root);
-    return ok ? 0 : 1;
+    return unit.ok ? 0 : 1;
 }
