@@ -201,6 +201,22 @@ TEST_F(MajorNetworkTest, BanningAStretchOfTheRouteBansTheMajorTwinsToo)
     }
     EXPECT_GT(twins, 0);
     EXPECT_EQ(rtbansegments_getBanType(p.segments->items[first - 1]), 0) << "the window starts at its index";
+
+    // On the major network the detailed counterparts are banned: each major road segment here
+    // has exactly one, the segment joining the twins of its ends.
+    size_t major = first;
+    while (major < path.size() && m.nodes[static_cast<size_t>(m.segments[static_cast<size_t>(path[major])].end1)].level != 1) ++major;
+    ASSERT_LT(major, path.size());
+    rtbansegments_reset();
+    ASSERT_EQ(rtbansegments_banPathRange(p.segments, static_cast<uint32_t>(major), 0, 600, &banned), 0);
+    sum = 0;
+    int covered = 0;
+    for (size_t i = major; i < path.size() && sum < 600; ++i, ++covered) {
+        sum += m.segments[static_cast<size_t>(path[i])].length;
+        EXPECT_EQ(rtbansegments_getBanType(seg(path[i])), GEOBAN_AVOID) << i;
+        EXPECT_EQ(rtbansegments_getBanType(seg(twinOf(path[i]))), GEOBAN_AVOID) << "counterpart of path segment " << i;
+    }
+    EXPECT_EQ(rtbansegments_getCount(), 2 * covered) << "nothing beyond each counterpart";
 }
 
 } // namespace
