@@ -190,4 +190,71 @@ TEST_F(ExpansionChecksTest, ForbiddenAreaMayBeLeftOrReachedButNotCrossed)
     }
 }
 
+TEST_F(ExpansionChecksTest, MeetingPointsHonourManoeuvresAcrossThem)
+{
+    // Origin chain W -in- A -ab- B -bg- G; the destination chain leaves G over gh or gc.
+    struct Case {
+        const char *name;
+        int kind;                  // of the record at B and G, 0 none
+        bool viaLoop;              // the destination leaves G over gh (else gc)
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"no record", 0, false, true},
+        {"obligation {ab, bg, gh} kept", 1, true, true},
+        {"obligation {ab, bg, gh} broken", 1, false, false},
+        {"prohibition {ab, bg, gh} completed", 2, true, false},
+        {"prohibition {ab, bg, gh} not completed", 2, false, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        m = {};
+        build();
+        if (k.kind) {
+            m.manoeuvres.push_back({b, k.kind, {ab, bg, gh}});
+            m.manoeuvres.push_back({g, k.kind, {ab, bg, gh}});
+        }
+        writeAndStart();
+        rtsearchnode_init();
+        auto node = [&](int at, int segment, SearchNode *parent, uint32_t g) {
+            SearchNode *n = rtsearchnode_alloc();
+            *n = {};
+            n->key = this->node(at);
+            n->segment = seg(segment);
+            n->parent = rtsearchnode_link(parent);
+            rtsearchnode_setG(n, g);
+            return n;
+        };
+        SearchNode *atA = node(a, in, nullptr, 100), *atB = node(b, ab, atA, 200), *atG = node(g, bg, atB, 300);
+        int farEnd = k.viaLoop ? h : c;
+        SearchNode *beyond = node(farEnd, k.viaLoop ? hc : out, nullptr, 50);
+        SearchNode *meeting = node(g, k.viaLoop ? gh : gc, beyond, 70);
+        RouteOptions opts;
+        std::memcpy(opts.bytes, kDistance, 9);
+        ConvergencePoint cp;
+        rtconvergencept_init(&cp, &opts, meeting, atG, 0);
+        EXPECT_EQ(cp.origin, atG);
+        EXPECT_EQ(rtconvergencept_evaluate(&cp), k.allowed ? 1 : 0);
+        EXPECT_EQ(rtconvergencept_getCost(&cp), k.allowed ? 370u : 0xFFFFFFFFu) << "distance mode: no turn cost";
+        rtsearchnode_freeAll();
+        TearDown();
+        SetUp();
+    }
+    // Both searches on the same segment at the meeting node form no route.
+    build();
+    writeAndStart();
+    rtsearchnode_init();
+    SearchNode *o = rtsearchnode_alloc(), *d = rtsearchnode_alloc();
+    *o = {};
+    *d = {};
+    o->key = d->key = node(b);
+    o->segment = d->segment = seg(ab);
+    RouteOptions opts;
+    std::memcpy(opts.bytes, kDistance, 9);
+    ConvergencePoint cp;
+    rtconvergencept_init(&cp, &opts, o, d, 1);
+    EXPECT_EQ(rtconvergencept_evaluate(&cp), 0);
+    rtsearchnode_freeAll();
+}
+
 } // namespace
