@@ -110,10 +110,24 @@ TEST_F(RoutingInterfaceTest, SixteenDestinationsGiveSixteenValidLegs)
     NamedLocation start = at(7);
     ASSERT_EQ(rtv3api_calculateRoute(&start), 0);
     EXPECT_EQ(rtv3api_calculateRoute(&start), -1) << "a calculation is running";
+    EXPECT_EQ(rtv3api_stepCalculation(1), 0) << "an overall progress of 1 reads as 0";
     EXPECT_EQ(stepToEnd(), 255);
     EXPECT_EQ(rtv3api_getLegCount(), 16);
     expectLegsValid(0, 16);
     EXPECT_EQ(rtv3api_getLegStatus(16), 0);
+
+    // A segment's shape is copied only into a buffer that holds it.
+    WorldPoint buffer[RTROUTE_SHAPE_POINTS];
+    uint32_t count = 1;
+    EXPECT_EQ(rtapibase_getLegSegmentShape(3, 1, buffer, &count), 0);
+    uint32_t needed = count;
+    EXPECT_GE(needed, 2u);
+    count = RTROUTE_SHAPE_POINTS;
+    EXPECT_EQ(rtapibase_getLegSegmentShape(3, 1, buffer, &count), 1);
+    EXPECT_EQ(count, needed);
+    count = RTROUTE_SHAPE_POINTS;
+    EXPECT_EQ(rtapibase_getLegSegmentShape(16, 1, buffer, &count), 0);
+    EXPECT_EQ(count, 0u);
 }
 
 TEST_F(RoutingInterfaceTest, StartAndItineraryRefusals)
