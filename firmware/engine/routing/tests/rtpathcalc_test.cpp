@@ -1,6 +1,6 @@
 // The route search against the oracles on seeded grids in all four quadrants, left- and
-// right-hand traffic (cheapest in distance mode, never below a turn-free Dijkstra in time
-// mode, every path legal), one-segment routes, the median U-turn and the node limit.
+// right-hand traffic (cheapest in distance mode, never below a Dijkstra with turn costs in time
+// mode, every path legal and costed as its segments and turns), one-segment routes, the median U-turn and the node limit.
 #include "routesearch.h"
 
 #include <algorithm>
@@ -52,8 +52,14 @@ TEST_F(PathCalcTest, DistanceModeFindsTheOracleCostAndTimeModeNeverBeatsTheLower
                         EXPECT_EQ(result().cost, best);
                         EXPECT_EQ(v.cost, result().cost);
                     } else {
-                        EXPECT_GE(result().cost, best);
-                        double ratio = best ? double(result().cost) / double(best) : 1;
+                        // With turns the path's cost is its segments and each turn's cost.
+                        auto [low, high] = oracle::pathCostWithTurns(m, modelPath(result()), pa, pb, opts);
+                        EXPECT_LE(low, result().cost);
+                        EXPECT_GE(high, result().cost);
+                        uint64_t bound = oracle::cheapestWithTurns(m, pa, pb, opts);
+                        EXPECT_GE(bound, best);
+                        EXPECT_GE(result().cost, bound);
+                        double ratio = bound ? double(result().cost) / double(bound) : 1;
                         worst = std::max(worst, ratio);
                         sum += ratio;
                         ++timed;
@@ -66,7 +72,7 @@ TEST_F(PathCalcTest, DistanceModeFindsTheOracleCostAndTimeModeNeverBeatsTheLower
         }
     }
     ASSERT_GT(timed, 0);
-    std::printf("time mode: engine / turn-free Dijkstra over %d routes: mean %.3f, max %.3f\n", timed, sum / timed, worst);
+    std::printf("time mode: engine / Dijkstra with turn costs over %d routes: mean %.3f, max %.3f\n", timed, sum / timed, worst);
 }
 
 TEST_F(PathCalcTest, StartAndDestinationOnOneSegment)
