@@ -146,10 +146,7 @@ int banDetailedStretch(uint32_t major, uint32_t counterpart)
 
 } // namespace
 
-void rtbansegments_reset()
-{
-    g_table.count = 0;
-}
+void rtbansegments_reset() { g_table.count = 0; }
 
 void rtbansegments_init()
 {
@@ -171,7 +168,8 @@ int rtbansegments_insert(uint32_t segment, uint8_t banType)
         return 1;
     }
     if (g_table.count >= RTBAN_SEGMENTS) return -1;
-    std::memmove(&g_table.entries[at + 1], &g_table.entries[at], sizeof(Entry) * static_cast<size_t>(g_table.count - at));
+    std::memmove(&g_table.entries[at + 1], &g_table.entries[at],
+                 sizeof(Entry) * static_cast<size_t>(g_table.count - at));
     g_table.entries[at] = {segment, banType};
     ++g_table.count;
     g_table.changed = 1;

@@ -180,7 +180,10 @@ int rtv3api_deleteBanArea(BanArea *area)
 
 BanArea *rtv3api_getFirstBanArea() { return g_banCursor = rtbanareas_getFirst(); }
 BanArea *rtv3api_getNextBanArea() { return g_banCursor = g_banCursor ? rtbanareas_getNext(g_banCursor) : nullptr; }
-int rtv3api_getBanArea(const BanArea *area, Rect *out, uint8_t *banType) { return rtbanareas_getDetail(area, out, banType); }
+int rtv3api_getBanArea(const BanArea *area, Rect *out, uint8_t *banType)
+{
+    return rtbanareas_getDetail(area, out, banType);
+}
 int rtv3api_banSegmentAt(const NamedLocation *location, uint8_t banType)
 {
     return rtbansegments_banAtLocation(location, banType);

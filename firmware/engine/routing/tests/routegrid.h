@@ -13,9 +13,9 @@ struct RouteGridSpec {
     int spacing = 400; // world units
     uint32_t seed = 1;
     int oneWayPercent = 20;
-    bool forms = true;   // unsealed roads and motorways among them
-    bool urban = true;   // some built-up segments
-    bool bends = true;   // a shape point on some segments
+    bool forms = true; // unsealed roads and motorways among them
+    bool urban = true; // some built-up segments
+    bool bends = true; // a shape point on some segments
 };
 
 inline void buildRouteGrid(mapgen::RoadMap &m, const RouteGridSpec &g)

@@ -16,8 +16,8 @@
 namespace oracle {
 
 // Attribute bits of the model's `flags` as the map declares them.
-constexpr uint32_t FORBID_TO_END2 = 1, FORBID_TO_END1 = 2, NO_ENTRY_END1 = 4, NO_ENTRY_END2 = 8, TOLL = 16,
-                   URBAN = 32, ROUNDABOUT = 64, SLIP = 128;
+constexpr uint32_t FORBID_TO_END2 = 1, FORBID_TO_END1 = 2, NO_ENTRY_END1 = 4, NO_ENTRY_END2 = 8, TOLL = 16, URBAN = 32,
+                   ROUNDABOUT = 64, SLIP = 128;
 
 // Cost factor of a segment (256 = the reference speed) for the nine option bytes.
 inline uint32_t factor(const mapgen::Segment &s, const uint8_t opts[9])
@@ -130,7 +130,8 @@ inline Verdict validate(const mapgen::RoadMap &m, const std::vector<int> &path, 
     const auto &first = m.segments[static_cast<size_t>(path[0])];
     int node = shared(first, m.segments[static_cast<size_t>(path[1])]);
     if (node < 0) return {"segments 0 and 1 share no node", 0};
-    if ((first.flags & 3) != 3 && !mayTravel(first, node == first.end2)) return {"start segment left against its direction", 0};
+    if ((first.flags & 3) != 3 && !mayTravel(first, node == first.end2))
+        return {"start segment left against its direction", 0};
     v.cost += cost(node == first.end1 ? from.toEnd1 : from.toEnd2, factor(first, opts));
     for (size_t i = 1; i < path.size(); ++i) {
         const auto &prev = m.segments[static_cast<size_t>(path[i - 1])];
@@ -140,7 +141,8 @@ inline Verdict validate(const mapgen::RoadMap &m, const std::vector<int> &path, 
         bool toEnd2 = s.end1 == node;
         bool both = (s.flags & 3) == 3 && (prev.flags & 3) == 3;
         bool last = i + 1 == path.size();
-        if (!(both || (last && (s.flags & 3) == 3)) && !mayTravel(s, toEnd2)) return {"one-way entered against" + where, v.cost};
+        if (!(both || (last && (s.flags & 3) == 3)) && !mayTravel(s, toEnd2))
+            return {"one-way entered against" + where, v.cost};
         if (s.flags & (NO_ENTRY_END1 | NO_ENTRY_END2)) return {"no-entry segment entered" + where, v.cost};
         if (s.roadClass == 7 && prev.roadClass != 7) return {"class 7 entered" + where, v.cost};
         if (opts[5] && (s.flags & TOLL) && !(prev.flags & TOLL)) return {"toll road entered" + where, v.cost};
@@ -200,7 +202,8 @@ inline uint32_t turnCost(int type, const mapgen::Segment &arrival, const mapgen:
     const uint32_t *t = slow[rightHand ? 1 : 0];
     uint32_t c = t[type];
     bool crosses = rightHand ? (type >= 1 && type <= 4) : (type >= 5 && type <= 8);
-    if (crosses && ((arrival.roadClass <= 4 && departure.roadClass <= 4) || (arrival.roadClass >= 5 && departure.roadClass >= 5)))
+    if (crosses &&
+        ((arrival.roadClass <= 4 && departure.roadClass <= 4) || (arrival.roadClass >= 5 && departure.roadClass >= 5)))
         c /= 2;
     c = std::max<uint32_t>(c, 15);
     auto oneWay = [](const mapgen::Segment &x) { return (x.flags & 3) == 1 || (x.flags & 3) == 2; };
@@ -214,7 +217,7 @@ inline uint32_t turnCost(int type, const mapgen::Segment &arrival, const mapgen:
 // the types a few degrees either way give (the unit's integer headings round differently);
 // nothing at a node of two segments.
 inline std::pair<uint32_t, uint32_t> turnCostRange(const mapgen::RoadMap &m, int arrival, int departure, int node,
-                                                  const uint8_t opts[9])
+                                                   const uint8_t opts[9])
 {
     int segments = 0;
     for (const auto &x : m.segments) segments += (x.end1 == node) + (x.end2 == node);

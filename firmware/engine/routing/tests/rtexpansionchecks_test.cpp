@@ -137,7 +137,7 @@ TEST_F(ExpansionChecksTest, BansAndAvoidAreas)
     uint32_t plainCost = result().cost;
     struct Case {
         const char *name;
-        int banType; // on bc, 0 none
+        int banType;  // on bc, 0 none
         int areaType; // over the middle of bc, 0 none
         bool direct;
     };
@@ -151,13 +151,9 @@ TEST_F(ExpansionChecksTest, BansAndAvoidAreas)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         rtbans_init();
-        if (k.banType) {
-            ASSERT_EQ(rtbansegments_insert(seg(bc), static_cast<uint8_t>(k.banType)), 1);
-        }
+        if (k.banType) { ASSERT_EQ(rtbansegments_insert(seg(bc), static_cast<uint8_t>(k.banType)), 1); }
         Rect r{mid.x + 400, mid.y - 50, mid.x + 600, mid.y + 50};
-        if (k.areaType) {
-            ASSERT_NE(rtbanareas_add(&r, static_cast<uint8_t>(k.areaType)), nullptr);
-        }
+        if (k.areaType) { ASSERT_NE(rtbanareas_add(&r, static_cast<uint8_t>(k.areaType)), nullptr); }
         ASSERT_EQ(route(kDistance), RTSTATUS_DONE);
         EXPECT_EQ(uses(bc), k.direct);
         EXPECT_GT(result().cost, plainCost);
@@ -195,8 +191,8 @@ TEST_F(ExpansionChecksTest, MeetingPointsHonourManoeuvresAcrossThem)
     // Origin chain W -in- A -ab- B -bg- G; the destination chain leaves G over gh or gc.
     struct Case {
         const char *name;
-        int kind;                  // of the record at B and G, 0 none
-        bool viaLoop;              // the destination leaves G over gh (else gc)
+        int kind;     // of the record at B and G, 0 none
+        bool viaLoop; // the destination leaves G over gh (else gc)
         bool allowed;
     };
     const Case cases[] = {

@@ -1,6 +1,7 @@
 // The route search against the oracles on seeded grids in all four quadrants, left- and
 // right-hand traffic (cheapest in distance mode, never below a Dijkstra with turn costs in time
-// mode, every path legal and costed as its segments and turns), one-segment routes, the median U-turn and the node limit.
+// mode, every path legal and costed as its segments and turns), one-segment routes, the median U-turn and the node
+// limit.
 #include "routesearch.h"
 
 #include <algorithm>
@@ -72,7 +73,8 @@ TEST_F(PathCalcTest, DistanceModeFindsTheOracleCostAndTimeModeNeverBeatsTheLower
         }
     }
     ASSERT_GT(timed, 0);
-    std::printf("time mode: engine / Dijkstra with turn costs over %d routes: mean %.3f, max %.3f\n", timed, sum / timed, worst);
+    std::printf("time mode: engine / Dijkstra with turn costs over %d routes: mean %.3f, max %.3f\n", timed,
+                sum / timed, worst);
 }
 
 TEST_F(PathCalcTest, StartAndDestinationOnOneSegment)

@@ -85,9 +85,7 @@ class RoutingInterfaceTest : public RouteSearchFixture {
             rtoptions_setDefaults(&o);
             oracle::Verdict v = oracle::validate(m, modelPath(leg.path), a, b, o.bytes);
             EXPECT_EQ(v.fault, "");
-            if (a.segment != b.segment) {
-                EXPECT_GE(leg.path.cost, oracle::cheapest(m, a, b, o.bytes));
-            }
+            if (a.segment != b.segment) { EXPECT_GE(leg.path.cost, oracle::cheapest(m, a, b, o.bytes)); }
         }
     }
     uint32_t cacheUse() const
@@ -216,9 +214,8 @@ struct FakeVehicle {
     static inline int32_t lockSpeed = 0, gpsSpeed = 0, pathIndex = -1, dist = 0;
 };
 const RtVehicleSource kFake = {
-    [] { return FakeVehicle::locked; },  [] { return FakeVehicle::lockSpeed; },
-    [] { return FakeVehicle::fix; },     [] { return FakeVehicle::gpsSpeed; },
-    [] { return FakeVehicle::pathIndex; }, [] { return FakeVehicle::dist; },
+    [] { return FakeVehicle::locked; },   [] { return FakeVehicle::lockSpeed; }, [] { return FakeVehicle::fix; },
+    [] { return FakeVehicle::gpsSpeed; }, [] { return FakeVehicle::pathIndex; }, [] { return FakeVehicle::dist; },
 };
 
 TEST(RoutingVehicle, SpeedFromLockThenFixElseThirteen)
@@ -267,9 +264,7 @@ TEST_F(RoutingInterfaceTest, BansAheadOfTheVehicle)
         ASSERT_EQ(rtv3api_banSegmentsAhead(c.from, c.length, &banned), 0);
         EXPECT_EQ(rtbansegments_getCount() > 0, c.any) << c.dist << " " << c.from;
         EXPECT_EQ(rtv3api_legCrossesBan(0), c.any ? 1 : 0);
-        if (c.any) {
-            EXPECT_EQ(rtbansegments_getBanType(ids[1]), 1);
-        }
+        if (c.any) { EXPECT_EQ(rtbansegments_getBanType(ids[1]), 1); }
         EXPECT_EQ(rtbansegments_getBanType(ids[0]), 0) << "the vehicle's own segment stays";
     }
     rtapibase_setVehicleSource(nullptr);
