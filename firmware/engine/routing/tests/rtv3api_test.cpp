@@ -192,6 +192,20 @@ TEST_F(RoutingInterfaceTest, FailedLegsDoNotStopTheJourney)
     EXPECT_EQ(rtv3api_getLegStatus(0), RTSTATUS_NO_MEMORY);
 }
 
+TEST_F(RoutingInterfaceTest, CacheTooSmallForOneChunkFailsTheLegWithoutCrashing)
+{
+    build();
+    // A map cache that cannot supply even the smallest chunk of search nodes.
+    static const SearchNodeAllocator kFull = {[](uint32_t) -> void * { return nullptr; }, [](void *) {}};
+    rtsearchnode_setAllocator(&kFull);
+    ASSERT_EQ(append(120), 1);
+    ASSERT_EQ(calculate(3), 0);
+    EXPECT_EQ(stepToEnd(), -1);
+    EXPECT_EQ(rtv3api_getLegStatus(0), RTSTATUS_NO_START);
+    EXPECT_TRUE(logged("can not allocate space for searchNodes"));
+    rtsearchnode_setAllocator(nullptr);
+}
+
 TEST_F(RoutingInterfaceTest, RerouteRecalculatesTheCurrentLegOnly)
 {
     build();
