@@ -56,7 +56,7 @@ bool inMajorPart(const uint8_t *sector, uint32_t segment)
 }
 
 // A location standing for the segment on the other level: its number (else its name), its
-// middle point, and for a one-way road the heading of travel along its middle piece.
+// middle point, and for a one-way road the heading of travel along its middle stretch.
 int describeForLookup(uint32_t segment, NamedLocation *out)
 {
     std::memset(out, 0, sizeof *out);
@@ -70,7 +70,7 @@ int describeForLookup(uint32_t segment, NamedLocation *out)
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "Segment has only one shapePoint/Node");
         return 0;
     }
-    // The middle piece runs from a to b; an odd count has a middle point, an even one the
+    // The middle stretch runs from a to b; an odd count has a middle point, an even one the
     // midpoint of the two middle points.
     uint32_t mid = shape.count / 2;
     WorldPoint a = shape.points[mid - 1], b = shape.points[mid];

@@ -7,7 +7,7 @@
 
 #include <random>
 
-struct RouteGridSpec {
+struct RouteGridOptions {
     int32_t x = 1000000, y = 5000000; // south-west corner
     int columns = 10, rows = 10;
     int spacing = 400; // world units
@@ -18,7 +18,7 @@ struct RouteGridSpec {
     bool bends = true; // a shape point on some segments
 };
 
-inline void buildRouteGrid(mapgen::RoadMap &m, const RouteGridSpec &g)
+inline void buildRouteGrid(mapgen::RoadMap &m, const RouteGridOptions &g)
 {
     std::mt19937 rng(g.seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };

@@ -23,11 +23,11 @@ TEST_F(PathCalcTest, DistanceModeFindsTheOracleCostAndTimeModeNeverBeatsTheLower
     for (const Quadrant &q : kQuadrants) {
         for (uint32_t seed : {11u, 29u}) {
             m = {};
-            RouteGridSpec spec;
-            spec.x = q.x;
-            spec.y = q.y;
-            spec.seed = seed + static_cast<uint32_t>(q.x < 0) * 3 + static_cast<uint32_t>(q.y < 0) * 7;
-            buildRouteGrid(m, spec);
+            RouteGridOptions grid;
+            grid.x = q.x;
+            grid.y = q.y;
+            grid.seed = seed + static_cast<uint32_t>(q.x < 0) * 3 + static_cast<uint32_t>(q.y < 0) * 7;
+            buildRouteGrid(m, grid);
             m.flags = q.x < 0 ? 1 : 0; // left-hand traffic in the west
             writeAndStart();
             std::mt19937 rng(seed);

@@ -15,13 +15,13 @@ class RoutingInterfaceTest : public RouteSearchFixture {
 
     void build(bool withIsland = false)
     {
-        RouteGridSpec spec;
-        spec.oneWayPercent = 0;
-        spec.forms = false;
-        spec.seed = 5;
-        buildRouteGrid(m, spec);
+        RouteGridOptions grid;
+        grid.oneWayPercent = 0;
+        grid.forms = false;
+        grid.seed = 5;
+        buildRouteGrid(m, grid);
         if (withIsland) {
-            int a = m.addNode(spec.x + 20000, spec.y), b = m.addNode(spec.x + 21000, spec.y);
+            int a = m.addNode(grid.x + 20000, grid.y), b = m.addNode(grid.x + 21000, grid.y);
             island = m.addSegment(a, b, 5, "ISLAND ROAD");
         }
         writeAndStart();
