@@ -223,6 +223,34 @@ TEST_F(RoutingInterfaceTest, RerouteRecalculatesTheCurrentLegOnly)
     expectLegsValid(0, 2);
 }
 
+TEST_F(RoutingInterfaceTest, BanAtALocationAndAvoidAreasThroughTheInterface)
+{
+    build();
+    NamedLocation where = at(50), nowhere = at(50);
+    nowhere.x = -1;
+    EXPECT_EQ(rtv3api_banSegmentAt(&where, 3), 1);
+    EXPECT_EQ(rtv3api_banSegmentAt(&nowhere, 3), 0);
+    EXPECT_EQ(rtdeprecated_getSegmentBanType(seg(50)), 3);
+    EXPECT_EQ(rtbansegments_getCount(), 1) << "a map without a major network has no twin to ban";
+    rtv3api_clearBannedSegments();
+    EXPECT_EQ(rtdeprecated_getSegmentBanType(seg(50)), 0);
+
+    // The screens delete every held area while walking the list.
+    Rect r{0, 0, 10, 10};
+    for (int i = 0; i < 4; ++i) ASSERT_NE(rtv3api_addBanArea(r, 1), nullptr);
+    EXPECT_EQ(rtv3api_addBanArea(r, 0), nullptr);
+    int deleted = 0;
+    for (BanArea *a = rtv3api_getFirstBanArea(); a != nullptr; a = rtv3api_getNextBanArea(), ++deleted) {
+        Rect got;
+        uint8_t type = 0;
+        EXPECT_EQ(rtv3api_getBanArea(a, &got, &type), 1);
+        EXPECT_EQ(type, 1);
+        EXPECT_EQ(rtv3api_deleteBanArea(a), 1);
+    }
+    EXPECT_EQ(deleted, 4);
+    EXPECT_EQ(rtbanareas_getCount(), 0);
+}
+
 struct FakeVehicle {
     static inline int locked = 0, fix = 0;
     static inline int32_t lockSpeed = 0, gpsSpeed = 0, pathIndex = -1, dist = 0;
