@@ -205,7 +205,8 @@ void printLeg(uint32_t n, const LegFigures &f, const Args &a)
         if (!road_getSegment(&s, p.segments->items[i])) continue;
         road_getSegmentNames(s.address, name, number);
         std::string label = plain(name);
-        if (number[0]) label += (label.empty() ? "" : " ") + plain(number);
+        if (number[0] && !label.empty()) label += ' ';
+        label += plain(number);
         std::printf("  %4u %08x %-28s class %u form %d %5u m %s\n", i, s.address, label.c_str(),
                     (s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT, road_getSegmentForm(s.attributes),
                     s.length, rtturncosts_getTypeName(turnInto(p, i)));
