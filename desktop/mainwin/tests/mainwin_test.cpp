@@ -130,7 +130,13 @@ TEST_F(MainWindow, StartWithoutArgumentsIsTheUnknownProduct)
     EXPECT_FALSE(w.comPorts().contains("COM8")); // mapped to nothing
     EXPECT_EQ(part<QListWidget>(w, "cbComPortList")->count(), w.comPorts().size());
     EXPECT_FALSE(part<QAction>(w, "mDelete")->isEnabled());
-    EXPECT_TRUE(part<QAction>(w, "mAddWYV")->isEnabled());
+    EXPECT_TRUE(part<QAction>(w, "mRefresh")->isEnabled());
+    // nothing is selected and no unit answers: nothing can be added anywhere yet
+    for (const char *add : {"mAddWYV", "mAddSD", "mAddPCSD", "pAddWYV", "pAddSD", "pAddPCSD"})
+        EXPECT_FALSE(part<QAction>(w, add)->isEnabled()) << add;
+    EXPECT_FALSE(part<QPushButton>(w, "sbAddWYV")->isEnabled());
+    EXPECT_EQ(w.mapActionType(), -1);
+    EXPECT_TRUE(w.MenuItem("mSelectMaps")->isVisible());
 }
 
 TEST_F(MainWindow, LanguageMenuMarksTheCodeOfTheCommandLine)
@@ -307,8 +313,11 @@ TEST_F(MainWindow, ClosingKeepsTheInactiveProjectionsView)
         TfrmMapDownloader &w = open({"eng", "WYV"});
         w.show();
         w.close();
-        EXPECT_EQ(readFile("Presenters.ini"), "[Globe]\r\nScale=2e-06\r\nXRot=10\r\nYRot=20\r\nCLat=30\r\nCLon=40\r\n")
-            << "Mercator=" << c.mercator;
+        // the active projection's values come back from the globe, the other's as they were
+        const QByteArray kept = c.mercator[0] == '1' ? "XRot=10\r\nYRot=20\r\n" : "CLat=30\r\nCLon=40\r\n";
+        const QByteArray written = readFile("Presenters.ini");
+        EXPECT_TRUE(written.contains(kept)) << "Mercator=" << c.mercator << "\n" << written.toStdString();
+        EXPECT_TRUE(written.startsWith("[Globe]\r\nScale=")) << written.toStdString();
     }
 }
 
@@ -378,7 +387,8 @@ TEST_F(MainWindow, BrokenDeviceLinkLibraryIsReportedOnceAndTheStartGoesOn)
     SetShowMessageHandler(previous);
     EXPECT_EQ(shownMessages, 1);
     EXPECT_EQ(w.refreshCount(), 1); // InitApp ran to its end
-    EXPECT_TRUE(w.MenuItem("mAddWYV")->isEnabled());
+    EXPECT_TRUE(w.MenuItem("mRefresh")->isEnabled());
+    EXPECT_EQ(part<QLabel>(w, "lblWYV4100MemorySpace")->text(), "Device not supported");
 }
 
 TEST(SetupIni, PagesPerProductType)
@@ -493,7 +503,7 @@ TEST_F(MainWindow, PagesAreDismissedByTheirLabels)
         {&TfrmMapDownloader::ShowUAPage, "UANo", true},
     };
     auto *pages = part<QTabWidget>(w, "PageControl1");
-    QAction *add = w.MenuItem("mAddWYV");
+    QAction *add = w.MenuItem("mRefresh"); // enabled when the states were saved
     for (const Case &c : cases) {
         w.DisableButtons();
         ASSERT_FALSE(add->isEnabled());
