@@ -603,7 +603,7 @@ void TfrmMapDownloader::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!shownOnce) {
         shownOnce = true;
-        FormShow(this);
+        recovering([this] { FormShow(this); });
     }
 }
 

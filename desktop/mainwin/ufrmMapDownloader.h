@@ -234,6 +234,14 @@ public:
     void EnableCDSensitiveButtons();
     void DisableCDSensitiveButtons();
 
+    // Whole-file transfers with a medium (ufrmMapDownloaderTransfer.cpp): the exit status, or
+    // -1 when the file is missing (a pull) or no status was obtained.
+    int SendFileToDevice(TNavRAPIImpl *session, const QString &fileName, const QString &localFolder,
+                         const QString &destFileName, const QString &deviceFolder, uint8_t area);
+    int GetFileFromDevice(TNavRAPIImpl *session, const QString &fileName, const QString &deviceFolder, uint8_t area,
+                          const QString &localFileName, const QString &localFolder);
+    static int TransferPollMs; // 100; tests shorten it
+
     // Coverage areas on the globe (ufrmMapDownloaderGlobe.cpp).
     void UpdateMapPresenters(int layerIndex);
     void ShowDCA_State(int objectIndex, int state);

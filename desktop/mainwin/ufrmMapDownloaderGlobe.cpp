@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QPushButton>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -255,7 +256,7 @@ QString TfrmMapDownloader::GetObjectDCA(TOrbObject *object) const
         return {};
     TDbfTable *table = tables().table(Globe->LayerStore()->GetLayer(index)->GetName());
     QString code;
-    if (table)
+    if (table && object->ID >= 1 && object->ID <= table->RecordCount())
         DbfReadStringNamed(table->Handle(), table->Fields(), object->ID - 1, code, true, QStringLiteral("DCA"));
     return code;
 }
@@ -266,7 +267,7 @@ QString TfrmMapDownloader::GetObjectTimeZone(TOrbObject *object) const
         return {};
     TDbfTable *table = tables().table(Globe->LayerStore()->GetLayer(TimeZoneLayerIndex)->GetName());
     QString text;
-    if (table)
+    if (table && object->ID >= 1 && object->ID <= table->RecordCount())
         DbfReadStringNamed(table->Handle(), table->Fields(), object->ID - 1, text, true, QStringLiteral("TIMEZONE"));
     return text.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
 }
@@ -360,8 +361,11 @@ void TfrmMapDownloader::UpdateMapPresenters(int layerIndex)
     for (int32_t i = 0; i < count; ++i) {
         TOrbObject *o = source->GetObject(i);
         TDCA &d = DCAList[size_t(i) + 1];
-        d.Code = o ? GetObjectDCA(o) : QString();
-        if (layerIndex == TimeZoneLayerIndex && o)
+        // the sky objects and the city marker share the layers; they are no areas
+        if (!o || o->ID < 1 || o == CityMarker || std::find(SkyObjects.begin(), SkyObjects.end(), o) != SkyObjects.end())
+            continue;
+        d.Code = GetObjectDCA(o);
+        if (layerIndex == TimeZoneLayerIndex)
             d.TimeZone = GetObjectTimeZone(o);
         if (d.Code.size() != 4 && d.Code.toUpper() != QLatin1String("Y")) {
             source->SetObjectPresenterID(i, 20);
@@ -369,7 +373,7 @@ void TfrmMapDownloader::UpdateMapPresenters(int layerIndex)
             OutputDebugString(QStringLiteral("DCA: ") + d.Code);
             if (d.Code.size() == 4)
                 d.Size = TotalMapsSize(d.Code);
-            if (d.Code.size() == 4 && o && IsDCALoaded(o)) {
+            if (d.Code.size() == 4 && IsDCALoaded(o)) {
                 source->SetObjectPresenterID(i, 23);
                 d.State = 8;
             } else if (!onCD.contains(d.Code, Qt::CaseInsensitive)) {

@@ -64,7 +64,8 @@ void enableAll(std::initializer_list<QObject *> items, bool on)
 
 QString FormatMemSize(int64_t bytes)
 {
-    const QLocale locale = QLocale::system();
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     if (bytes < 1048576)
         return locale.toString(double(bytes) / 1024.0, 'f', 1) + QStringLiteral("KB");
     if (bytes < 1073741824)
@@ -411,10 +412,11 @@ void TfrmMapDownloader::LoadMaps(QListWidget *listBox)
             area = 2;
             session.SetPCCardDrive(cmbRMType->currentText().left(2));
         }
-        QFile::remove(temp);
         // an absent list is an empty medium; one that cannot be pulled stops the listing
-        if (session.FileExists(folder + QStringLiteral("curmaps.ini"), area))
-            session.PullFile(folder + QStringLiteral("curmaps.ini"), temp, area);
+        const int status = GetFileFromDevice(&session, QStringLiteral("curmaps.ini"), folder, area, QStringLiteral("curmaps.ini"),
+                                             TempFolder3Path);
+        if (status != -1 && status != 0 && status != 1)
+            throw ENavRAPITransferFileException(QStringLiteral("curmaps.ini cannot be read"));
         const QString mark = QStringLiteral(" *") + listBox->objectName();
         for (int i = LoadedDCAs->count() - 1; i >= 0; --i)
             if (LoadedDCAs->item(i)->text().contains(mark)) {
@@ -456,8 +458,10 @@ void TfrmMapDownloader::CheckIncompleteDownload(TNavRAPIImpl *session, uint8_t a
     if (s.FileExists(tracker, area)) {
         OutputDebugString(QStringLiteral("XXXDownload file exists"));
         const QString temp = TempFolder3Path + QStringLiteral("download.ini");
-        QFile::remove(temp);
-        s.PullFile(tracker, temp, area);
+        const int status = GetFileFromDevice(&s, QStringLiteral("download.ini"), folder, area, QStringLiteral("download.ini"),
+                                             TempFolder3Path);
+        if (status != 0 && status != 1)
+            return; // unread: the clean-up is tried again at the next refresh
         const TIniFile download(temp);
         bool complete = true;
         for (const auto &[category, c] : kDownloadCategories) {
