@@ -269,3 +269,31 @@ TEST_F(Globe, LegendTakesTheGroupCaptionsAndHintsAreTranslated)
 }
 
 } // namespace
+
+namespace {
+
+// What the picture shows: the areas of the CD in the colour the user chose for them.
+TEST_F(Globe, ScreenshotShowsTheCDsAreasInTheirColour)
+{
+    insertCD();
+    writeFile("Presenters.ini", "[presenter24]\r\nBrushColor=65280\r\nBrushStyle=0\r\nPenColor=0\r\nPenWidth=1\r\n"
+                                "[Globe]\r\nScale=1e-06\r\n");
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.resize(1000, 700);
+    w.show();
+    w.globe()->RenderPicture();
+    QApplication::processEvents();
+    const QImage shot = w.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const QWidget *globe = w.globe();
+    const QRect area(globe->mapTo(&w, QPoint(0, 0)) * shot.devicePixelRatio(), globe->size() * shot.devicePixelRatio());
+    int green = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            green += shot.pixelColor(x, y) == QColor(0, 255, 0);
+    EXPECT_GT(green, 20); // Ardenne, on the CD with no unit, fills in presenter 24's green
+    EXPECT_EQ(part<QLabel>(w, "Label25")->text(), "Map on current CD");
+    EXPECT_TRUE(shot.save(screenshotFile("mainwin-areas.png")));
+}
+
+} // namespace
