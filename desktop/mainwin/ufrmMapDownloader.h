@@ -255,6 +255,16 @@ public:
     void SetMapActionType(int type);
     void SetupMapAddMenuItems();
 
+    // The map CD's shape-file sets (ufrmMapDownloaderShapeSets.cpp).
+    void LoadMapDataSHPFile();
+    static bool MapInfoDateAfterV3(const QString &path);
+    bool ShapeFilesOKOnHDD(const QString &name) const;
+    QStringList DoesSameFileAlreadyExist(const QString &extension, const QString &cdFile) const;
+    QString DoesShapeFileSetExist(const QString &regionShapeFile) const;
+    // The name the set was copied under (a fresh one when the label's name is taken), or
+    // empty when the set could not be copied whole.
+    QString CopyShapeFilesToHDD(const QString &regionShapeFile, TIniFile &versions, const QString &label);
+
     // Presenters.ini and the colour groups (ufrmMapDownloaderPresenters.cpp).
     void ReadPresenters();
     void ReadPresenterINI(int id);
@@ -335,6 +345,7 @@ private:
     // Runs a step; an exception of either root goes to RecoverFromException. True when it ran through.
     template <typename F> bool recovering(F &&step);
     QString settingsFile() const;
+    QString shapeFilesFolder() const;
     QString presentersFile() const;
 
     // Components (names as the other parts of the program know them).
@@ -465,6 +476,8 @@ private:
 
 // "%.1fKB", "%.1fMB" or "%.1fGB" by the size, with the locale's decimal separator.
 QString FormatMemSize(int64_t bytes);
+// A volume label as a file name of the program's ShapeFiles folder.
+QString SanitisedSetName(const QString &label);
 // A name from a medium's or the CD's lists that may be copied or deleted: no separator, no
 // drive, not "." or "..", not empty.
 bool IsPlainFileName(const QString &name);

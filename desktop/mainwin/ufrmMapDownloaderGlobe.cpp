@@ -350,7 +350,8 @@ void TfrmMapDownloader::UpdateMapPresenters(int layerIndex)
     if (checkCDDrives()) {
         const TIniFile control(HostPath(ZoneControlFile));
         for (const QString &section : control.ReadSections())
-            if (section.contains(QLatin1String("area")) && control.ReadBool(section, QStringLiteral("IsOnCD"), true))
+            // any case: the zone map reads its "AREA" sections so
+            if (section.contains(QLatin1String("area"), Qt::CaseInsensitive) && control.ReadBool(section, QStringLiteral("IsOnCD"), true))
                 onCD << control.ReadString(section, QStringLiteral("Files"), QString());
     }
     UpdateLoadedDCALayer();

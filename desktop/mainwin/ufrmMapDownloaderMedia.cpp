@@ -530,6 +530,7 @@ void TfrmMapDownloader::EnableCDSensitiveButtons()
     setComponentEnabled(pFindCity, true);
     MapZoneImage->setVisible(ZoneMapMode);
     ZoneMapFlags = {POICheckBox->isChecked(), RoadCheckBox->isChecked(), WaterCheckBox->isChecked(), TopoCheckBox->isChecked()};
+    LoadMapDataSHPFile();
 }
 
 void TfrmMapDownloader::DisableCDSensitiveButtons()
@@ -542,6 +543,7 @@ void TfrmMapDownloader::DisableCDSensitiveButtons()
         SelectedZones.clear();
         SetMapActionType(-1);
     }
+    LoadMapDataSHPFile();
 }
 
 namespace {
