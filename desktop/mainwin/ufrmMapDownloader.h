@@ -29,6 +29,7 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QMouseEvent;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -255,6 +256,17 @@ public:
     void SetMapActionType(int type);
     void SetupMapAddMenuItems();
 
+    // Choosing areas on the globe (ufrmMapDownloaderSelect.cpp).
+    void OrbMouseDown(const QMouseEvent &event);
+    void OrbMouseUp(const QMouseEvent &event);
+    std::vector<std::pair<int, TOrbObject *>> OrbGetLoadedObjectsAtXY(int x, int y);
+    void Remap_MapPresenters(TOrbObject *object);
+    void SelectOrbObject(TOrbObject *object);
+    void DeselectOrbObject(TOrbObject *object);
+    void SelectDCA(TOrbObject *object);
+    bool AnyDCASelected();
+    void DeselectAllDCAs();
+
     // The map CD's shape-file sets (ufrmMapDownloaderShapeSets.cpp).
     void LoadMapDataSHPFile();
     static bool MapInfoDateAfterV3(const QString &path);
@@ -296,6 +308,9 @@ protected:
     // objects and the surface texture, filled in by the globe component.
     virtual void InitAppGlobeLayers();
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Set by device detection; tests of the selection set it themselves.
+    bool DeviceConnected = false;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -339,6 +354,10 @@ private:
     void applyGlobeView(); // the saved view and the view choices to the globe's projection
     void takeGlobeView();  // the active projection's view back from the globe
     void writeGlobeView();
+    void deselectArea(TOrbObject *object);
+    int zoneOfCode(const QString &code) const;
+    void selectZone(int id); // with its outer areas
+    void showCannotSelect(const char *key); // the "Cannot select Map" page with that text
     // [Globe] of Presenters.ini into the file, which is then saved; raises when it cannot be
     void writeGlobeKeys(TIniFile &presenters) const;
     bool CheckInstallPath();
@@ -415,7 +434,6 @@ private:
     QString DeviceBinFolder;
     TFolderNames FolderNames; // NANDFolder and SDFolder per category
     QString RemovableDrive;
-    bool DeviceConnected = false;
     int DetectTick = 4;
     bool RefreshOnConnect = true;
     bool FirstDetection = true;
@@ -445,6 +463,8 @@ private:
     TOrbObject *CityMarker = nullptr;
     std::array<TOrbObject *, 13> SkyObjects{};
     bool ReadingPresenters = false;
+    bool OrbButtonDown = false, OrbDragged = false;
+    QPoint OrbPressPoint;
     bool DeviceCardAvailable = false;
     bool MapCDPresent = false;
     bool ZoneMapMode = false;

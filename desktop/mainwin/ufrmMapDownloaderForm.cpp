@@ -375,6 +375,10 @@ void TfrmMapDownloader::buildMainArea()
     Globe = named(new TOrb4, "Globe");
     Globe->Color = 0x400000; // dark blue around the globe
     Globe->SetScrollBars(TScrollStyle::ssNone);
+    // the window chooses areas itself and opens its menu with the right button
+    Globe->MouseSelectButton = TOrbMouseButton::mzbNone;
+    Globe->MouseZoomButton = TOrbMouseButton::mzbNone;
+    Globe->installEventFilter(this);
     ScrollBox1->setWidget(Globe);
     auto hiddenList = [this](const char *name) {
         auto *list = named(new QListWidget(Panel3), name);
