@@ -374,6 +374,7 @@ void TfrmMapDownloader::buildMainArea()
     ScrollBox1->setWidgetResizable(true);
     Globe = named(new TOrb4, "Globe");
     Globe->Color = 0x400000; // dark blue around the globe
+    Globe->SetSurfaceColor(0xA06020); // the sea, where no surface picture lies
     Globe->SetScrollBars(TScrollStyle::ssNone);
     // the window chooses areas itself and opens its menu with the right button
     Globe->MouseSelectButton = TOrbMouseButton::mzbNone;
