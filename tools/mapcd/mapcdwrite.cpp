@@ -368,7 +368,7 @@ bool writeCD(const Options &o, std::vector<Zone> &zones, std::string &error)
         t.prefix = z.code;
         mapgen::RoadMap m = mapgen::makeTown(t);
         m.title = z.nameUK;
-        m.fileName = z.code + "01P.MAP";
+        m.fileName = z.code + "R01P.MAP"; // the fifth character names the kind
         if (pl.outer)
             m.flags = FMT_RGI_FLAG_BASEMAP;
         const mapgen::WrittenRoadMap w = mapgen::writeRoadMap(m);
@@ -379,13 +379,13 @@ bool writeCD(const Options &o, std::vector<Zone> &zones, std::string &error)
                 error = "cannot write " + m.fileName;
                 return false;
             }
-            z.files[1] = {m.fileName, z.code + "01P.chk"};
+            z.files[1] = {m.fileName, z.code + "R01P.chk"};
             // the kinds not written yet, as placeholders; Suedland has no contours and an empty POI file
             const struct {
                 int category;
                 const char *suffix, *kind;
-            } kinds[] = {{0, "01A.ARC", "arcs"}, {2, "01W.PLY", "polygons"}, {3, "01I.POI", "points of interest"},
-                         {4, "01S.SND", "sounds"}, {5, "01T.TOP", "topography"}};
+            } kinds[] = {{0, "A01.ARC", "arcs"}, {2, "P01.PLY", "polygons"}, {3, "I01.POI", "points of interest"},
+                         {4, "S01.SND", "sounds"}, {5, "T01.TOP", "topography"}};
             for (const auto &k : kinds) {
                 if (z.code == "SUED" && k.category == 5)
                     continue;

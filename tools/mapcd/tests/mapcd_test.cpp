@@ -49,6 +49,7 @@ TEST_F(MapCD, ManifestFilesExistUnderTheirZonesCode)
         for (int c = 0; c < 6; ++c)
             for (const std::string &f : z.files[c]) {
                 EXPECT_EQ(f.substr(0, 4), z.code);
+                EXPECT_EQ(f[4], "ARPIST"[c]) << f; // the kind's letter, in the order of kCategories
                 EXPECT_TRUE(fs::exists(cd() / "Data" / mapcd::kCategories[c] / f)) << f;
                 EXPECT_NE(manifest.find(f), std::string::npos) << f;
                 ++count;
@@ -56,9 +57,9 @@ TEST_F(MapCD, ManifestFilesExistUnderTheirZonesCode)
         EXPECT_EQ(count == 0, !z.onCD) << z.code; // only the area not on the CD has no files
     }
     // a road map with its chunk directory per zone; the unit loads names ending in "P"
-    EXPECT_TRUE(fs::file_size(cd() / "Data/Maps/NORD01P.MAP") > 0);
-    EXPECT_TRUE(fs::file_size(cd() / "Data/Maps/NORD01P.chk") > 0);
-    EXPECT_EQ(fs::file_size(cd() / "Data/POIs/SUED01I.POI"), 0u); // the empty file
+    EXPECT_TRUE(fs::file_size(cd() / "Data/Maps/NORDR01P.MAP") > 0);
+    EXPECT_TRUE(fs::file_size(cd() / "Data/Maps/NORDR01P.chk") > 0);
+    EXPECT_EQ(fs::file_size(cd() / "Data/POIs/SUEDI01.POI"), 0u); // the empty file
     EXPECT_TRUE(zones[1].files[5].empty());                      // Suedland has no contours
     EXPECT_FALSE(fs::exists(cd() / "Images/OSTRS.BMP"));           // and Ostria no pictures
     EXPECT_TRUE(fs::exists(cd() / "Images/NORDS.BMP"));
