@@ -241,7 +241,6 @@ public:
                          const QString &destFileName, const QString &deviceFolder, uint8_t area);
     int GetFileFromDevice(TNavRAPIImpl *session, const QString &fileName, const QString &deviceFolder, uint8_t area,
                           const QString &localFileName, const QString &localFolder);
-    static int TransferPollMs; // 100; tests shorten it
 
     // Coverage areas on the globe (ufrmMapDownloaderGlobe.cpp).
     void UpdateMapPresenters(int layerIndex);
