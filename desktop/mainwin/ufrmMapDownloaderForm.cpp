@@ -47,6 +47,10 @@ QFrame *panel(QWidget *parent, const char *name)
     return f;
 }
 
+// What the page that asks for the unit tells the user to do.
+const char *const kConnectHelp = "Connect the Wyv to this PC with its USB cable and switch it on. "
+                                 "Its maps and memory cards then appear on the \"On Device\" tab.";
+
 QLabel *label(QWidget *parent, const char *name, const char *caption)
 {
     return named(new QLabel(QString::fromLatin1(caption), parent), name);
@@ -321,7 +325,7 @@ void TfrmMapDownloader::buildBottomArea()
     auto *layout = new QHBoxLayout(Panel2);
     layout->setContentsMargins(2, 2, 2, 2);
     Panel10 = named(new QWidget(Panel2), "Panel10"); // the colour legend
-    Panel10->setFixedWidth(266);
+    Panel10->setFixedWidth(430); // room for the legend's two columns of captions
     buildLegend();
     Panel12 = named(new QWidget(Panel2), "Panel12");
     auto *help = new QHBoxLayout(Panel12);
@@ -433,7 +437,7 @@ void TfrmMapDownloader::buildMessagePages()
          {{"lblSelLang", "Update", nullptr}, {"lblSelLangCancel", "Cancel", hide}}},
         {pgDLGPS, "DLGPS", "Panel20", "lblDnldGPSLog", "Download GPS log files", nullptr,
          {{"lblDelLog", "Delete GPS Log", nullptr}, {"lblDnldLog", "Download GPS Log", nullptr}, {"lblDLGPSCancel", "Cancel", hide}}},
-        {pgDND, "DND", "Panel60", "lblDND", "Connect Wyv to PC", nullptr, {{"lblDNDCancel", "Cancel", hide}}},
+        {pgDND, "DND", "Panel60", "lblDND", "Connect Wyv to PC", "lblDNDComment", {{"lblDNDCancel", "Cancel", hide}}},
         {pgDLBMP, "DLBMP", "Panel65", "lblDLBMP", "Download Bitmaps", nullptr,
          {{"lblDelBMP", "Delete Bitmap", nullptr}, {"lblDnldBMP", "Download Bitmap", nullptr}, {"lblBMPDnldClose", "Cancel", hide}}},
         {pgNoConn, "NoConn", "Panel59", "lblNoConnCaption", "Unable to connect to device", nullptr,
@@ -462,7 +466,7 @@ void TfrmMapDownloader::buildMessagePages()
         m.caption->setStyleSheet(QStringLiteral("background: #2222AA; color: white; font-weight: bold; padding: 4px;"));
         v->addWidget(m.caption);
         if (p.comment) {
-            m.comment = label(m.panel, p.comment, "");
+            m.comment = label(m.panel, p.comment, p.id == pgDND ? kConnectHelp : "");
             m.comment->setWordWrap(true);
             m.comment->setMargin(6);
             v->addWidget(m.comment);
@@ -515,7 +519,7 @@ void TfrmMapDownloader::buildColourGroups()
     } groups[] = {
         {20, "GroupBox3", "MDNA", "Map not available", "Label20", "Label22", "UpDown3"},
         {21, "GroupBox2", "MDA", "Map available from Korvex", "Label6", "Label14", "UpDown1"},
-        {22, "GroupBox5", "MRR", "Map on current CD, ready to install", "Label27", "Label29", "UpDown5"},
+        {22, "GroupBox5", "MRR", "Ready to install", "Label27", "Label29", "UpDown5"},
         {23, "GroupBox4", "MDOD", "Map on device", "Label24", "Label26", "UpDown4"},
         {24, "GroupBox1", "MCD", "Map on current CD", "Label16", "Label19", "UpDown2"},
     };

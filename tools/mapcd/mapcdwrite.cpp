@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygon>
 #include <cmath>
 #include <filesystem>
@@ -295,6 +296,47 @@ bool writePictures(const fs::path &images, const Projection &p, const std::vecto
     return true;
 }
 
+// The program's surface picture: the countries on the sea, longitude -180..180 and latitude
+// 90..-90 across the picture, as an 8-bit picture with a full palette (what the globe reads).
+bool writeSurface(const fs::path &file, const std::vector<NaturalEarthCountry> &countries)
+{
+    constexpr int w = 2048, h = 1024;
+    const QRgb sea = qRgb(0x20, 0x50, 0x90), land = qRgb(0xB8, 0xC8, 0x90), coast = qRgb(0x70, 0x80, 0x60);
+    QImage rgb(w, h, QImage::Format_RGB32);
+    rgb.fill(sea);
+    QPainter painter(&rgb);
+    painter.setPen(QColor(coast));
+    painter.setBrush(QColor(land));
+    for (const NaturalEarthCountry &c : countries) {
+        if (!c.shape)
+            continue;
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        for (int part = 0; part < std::max(c.shape->nParts, 1); ++part) {
+            const int from = c.shape->nParts ? c.shape->panPartStart[part] : 0;
+            const int to = part + 1 < c.shape->nParts ? c.shape->panPartStart[part + 1] : c.shape->nVertices;
+            QPolygonF ring;
+            for (int k = from; k < to; ++k)
+                ring << QPointF((c.shape->padfX[k] + 180) / 360 * w, (90 - c.shape->padfY[k]) / 180 * h);
+            path.addPolygon(ring);
+        }
+        painter.drawPath(path);
+    }
+    painter.end();
+    QVector<QRgb> palette(256, qRgb(0, 0, 0));
+    palette[0] = sea;
+    palette[1] = land;
+    palette[2] = coast;
+    QImage indexed(w, h, QImage::Format_Indexed8);
+    indexed.setColorTable(palette);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            indexed.setPixel(x, y, p == land ? 1 : p == coast ? 2 : 0);
+        }
+    return indexed.save(QString::fromStdString(file.string()), "BMP");
+}
+
 std::string catalogue(const Options &o, const Projection &p, const std::vector<Zone> &zones)
 {
     std::ostringstream ini;
@@ -433,7 +475,8 @@ bool writeCD(const Options &o, std::vector<Zone> &zones, std::string &error)
         const fs::path shapeFiles = fs::path(o.program) / "ShapeFiles";
         fs::create_directories(shapeFiles);
         ok = writeCoverage((shapeFiles / "world").string(), zones, countries, true)
-            && writeText(shapeFiles / "MapDataVersions.ini", "[MapShapeFiles]\r\n");
+            && writeSurface(shapeFiles / "world.bmp", countries)
+            && (fs::exists(shapeFiles / "MapDataVersions.ini") || writeText(shapeFiles / "MapDataVersions.ini", "[MapShapeFiles]\r\n"));
     }
     // the manifest: what a unit given each zone must hand out
     std::ostringstream manifest;

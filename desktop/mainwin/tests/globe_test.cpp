@@ -9,6 +9,7 @@
 #include "uColourSwatch.h"
 
 #include <QAction>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -294,6 +295,53 @@ TEST_F(Globe, ScreenshotShowsTheCDsAreasInTheirColour)
     EXPECT_GT(green, 20); // Ardenne, on the CD with no unit, fills in presenter 24's green
     EXPECT_EQ(part<QLabel>(w, "Label25")->text(), "Map on current CD");
     EXPECT_TRUE(shot.save(screenshotFile("mainwin-areas.png")));
+}
+
+} // namespace
+
+namespace {
+
+// The world set the build puts beside the program: land and sea on the globe, the land's
+// outlines over them.
+TEST(GlobeWorld, ProgramWorldSetShowsLandAndSea)
+{
+    QTemporaryDir dir;
+    const QDir shipped(QStringLiteral(KX_DESKTOP_BIN_DIR "/ShapeFiles"));
+    ASSERT_TRUE(QFileInfo(shipped.filePath("world.bmp")).isFile()) << "the build writes it with tools/mapcd";
+    QDir().mkpath(dir.filePath("ShapeFiles"));
+    for (const char *f : {"world.shp", "world.shx", "world.dbf", "world.bmp"})
+        ASSERT_TRUE(QFile::copy(shipped.filePath(f), dir.filePath(QString("ShapeFiles/") + f))) << f;
+    QFile presenters(dir.filePath("Presenters.ini"));
+    ASSERT_TRUE(presenters.open(QIODevice::WriteOnly));
+    presenters.write("[Globe]\r\nScale=1e-06\r\nXRot=40\r\nYRot=-10\r\n");
+    presenters.close();
+    TLanguageTransformManager::CreateManager("eng");
+    TLanguageTransformManager::TransformManager().SetLibraryFolder(QStringLiteral(KX_DESKTOP_BIN_DIR));
+    {
+        TfrmMapDownloader w(TStartup{{"eng", "WYV"}, dir.path() + "/"});
+        w.resize(1000, 700);
+        w.show();
+        w.ShowDNDPage();
+        w.globe()->RenderPicture();
+        QApplication::processEvents();
+        const QImage shot = w.grab().toImage();
+        // the sea and the land of the surface picture both show on the globe
+        const QRect area(w.globe()->mapTo(&w, QPoint(0, 0)), w.globe()->size());
+        int sea = 0, land = 0;
+        for (int y = area.top(); y <= area.bottom(); y += 2)
+            for (int x = area.left(); x <= area.right(); x += 2) {
+                const QColor c = shot.pixelColor(x * shot.devicePixelRatio(), y * shot.devicePixelRatio());
+                sea += c == QColor(0x20, 0x50, 0x90);
+                land += c == QColor(0xB8, 0xC8, 0x90);
+            }
+        EXPECT_GT(sea, 1000);
+        EXPECT_GT(land, 1000);
+        EXPECT_FALSE(part<QLabel>(w, "lblDNDComment")->text().isEmpty());
+        EXPECT_TRUE(shot.save(QDir(qEnvironmentVariable("KX_SCREENSHOT_DIR", dir.path())).filePath("mainwin-world.png")));
+        w.close();
+    }
+    TNavRAPIManager::FreeInstance();
+    TLanguageTransformManager::FreeManager();
 }
 
 } // namespace
