@@ -109,7 +109,9 @@ void TfrmMapDownloader::RefreshAll()
     } end{*this};
     lbInternalSD->clear();
     lbMainMemory->clear();
-    if (checkCDDrives()) {
+    const bool cd = checkCDDrives();
+    lblNoCD->setVisible(!cd); // the request for a CD only while there is none
+    if (cd) {
         setComponentEnabled(mFindCity, true);
         setComponentEnabled(pFindCity, true);
         MapZoneImage->setVisible(ZoneMapMode);

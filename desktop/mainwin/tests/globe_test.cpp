@@ -105,6 +105,7 @@ TEST_F(Globe, WithoutShapeFilesTheGlobeHasOnlyItsEmptyLayer)
     EXPECT_FALSE(w.MenuItem("mShowMyMapLayers")->isVisible());
     w.show(); // the window's first showing colours nothing and raises nothing
     EXPECT_TRUE(w.dcaList().empty());
+    EXPECT_TRUE(part(w, "lblNoCD")->isVisible());
 }
 
 // Each area's code against the CD's catalogue, its files and the media's lists.
@@ -115,6 +116,7 @@ TEST_F(Globe, AreasAreColouredByState)
     w.show(); // the sizes of the CD's files are taken when the window is shown
     ASSERT_TRUE(w.mapCDPresent());
     EXPECT_EQ(w.mapCDDataFolder(), "D:\\Data\\");
+    EXPECT_FALSE(part(w, "lblNoCD")->isVisible()); // no request for a CD while one is in
     w.loadedDCAs()->addItem("LOAD *lbMainMemory");
     w.UpdateMapPresenters(w.dcaLayerIndex());
     const int dca = w.dcaLayerIndex();
