@@ -42,3 +42,14 @@ inline void fuzzmapunit_save(const mapgen::MapImage &image)
 {
     mapgen::saveMap((fuzzmapunit_folder() / "b" / "korvex" / "maps").string(), "FUZZR1.MAP", image);
 }
+
+// Writes `image` over the fuzzed map `file` of `folder` (under b:\korvex) and runs `run`; a fatal
+// stop of the engine (HostStop) is a controlled end, not a fault.
+inline void fuzzmapunit_saveAndRun(const char *folder, const char *file, const mapgen::MapImage &image, void (*run)())
+{
+    mapgen::saveMap((fuzzmapunit_folder() / "b" / "korvex" / folder).string(), file, image);
+    try {
+        run();
+    } catch (const HostStop &) {
+    }
+}
