@@ -66,11 +66,6 @@ int boundOf(MapHandle map, PoiNameTable table, const char *key, size_t n, bool a
     return lo;
 }
 
-bool rectsOverlap(const Rect &a, const Rect &b)
-{
-    return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
-}
-
 Rect boundsOf(MapHandle map)
 {
     const uint8_t *gi = enpoi_getGlobalInfo(map);
@@ -84,12 +79,12 @@ bool mapInArea(MapHandle map, const Rect &area)
 {
     Rect b = boundsOf(map);
     bool usable = b.left != 0 && b.bottom != 0 && b.right != 0 && b.top != 0 && b.left <= b.right && b.bottom <= b.top;
-    if (usable) return rectsOverlap(b, area);
+    if (usable) return enpigeo_rectsOverlap(b, area);
     int level = enpoi_getLowestLevel(map), first = 0, last = -1;
     if (level < 0 || !enpoi_findSuperSectorRange(&first, &last, map, level, &area)) return false;
     for (int i = first; i <= last; ++i) {
         uint8_t *super = enpoi_getSuperSector(map, level, i);
-        if (super != nullptr && rectsOverlap(enpoi_getSectorSquare(super), area)) return true;
+        if (super != nullptr && enpigeo_rectsOverlap(enpoi_getSectorSquare(super), area)) return true;
     }
     return false;
 }
@@ -133,6 +128,11 @@ void computeSets()
 }
 
 } // namespace
+
+bool enpigeo_rectsOverlap(const Rect &a, const Rect &b)
+{
+    return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
+}
 
 void enpigeo_setDisplayServices(const PoiDisplayServices *services)
 {
@@ -222,6 +222,19 @@ bool enpigeo_hasCategory(MapHandle map, uint8_t code)
     return false;
 }
 
+// The super sector lists the context's category (when given) and a marked type.
+bool enpigeo_superHasMarkedType(MapHandle map, uint8_t *super)
+{
+    uint8_t code = g_poi.context.categoryCode;
+    bool hasCode = code == 0;
+    for (int i = 0; !hasCode && i < enpoi_getArrayCount(map, super, POI_ARRAY_A); ++i)
+        hasCode = enpoi_getCategoryPresent(map, super, i) == code;
+    bool hasType = false;
+    for (int i = 0; hasCode && !hasType && i < enpoi_getArrayCount(map, super, POI_ARRAY_B); ++i)
+        hasType = enpigeo_typeMarked(enpoi_getTypePresent(map, super, i));
+    return hasType;
+}
+
 bool enpigeo_typeFilterActive() { return g_poi.context.categoryCode != 0 || g_poi.context.typeName[0] != '\0'; }
 
 bool enpigeo_applyTypeFilter(MapHandle map)
@@ -232,9 +245,10 @@ bool enpigeo_applyTypeFilter(MapHandle map)
     return enpigeo_selectTypes(map, c.typeName, c.categoryCode) > 0;
 }
 
-// Drops the place entries that lack a named place of the context: country, region, postal
-// code, city at `cityLo`..4, place at 0..4 and the level-0 place. False when none is left.
-bool enpigeo_selectPlaces(MapHandle map, int cityLo)
+// Drops the place entries that lack a named place of the context among `filters`: country,
+// region, postal code, city at `cityLo`..4, place at 0..4 and the level-0 place. False when
+// none is left.
+bool enpigeo_selectPlaces(MapHandle map, int cityLo, int filters)
 {
     const PoiSearchContext &c = g_poi.context;
     int count = enpoi_getPlaceIndexCount(map);
@@ -245,7 +259,7 @@ bool enpigeo_selectPlaces(MapHandle map, int cityLo)
         const char *key;
         PoiNameTable table;
         int lo, hi;
-    } filters[] = {
+    } kinds[] = {
         {c.country, POI_TABLE_PLACES, 6, 6},
         {c.region, POI_TABLE_PLACES, 5, 5},
         {c.postalCode, POI_TABLE_POSTAL_CODES, 7, 7},
@@ -254,8 +268,9 @@ bool enpigeo_selectPlaces(MapHandle map, int cityLo)
         {c.level0Place, POI_TABLE_PLACES, 0, 0},
     };
     uint8_t entry[FMT_POI_PLACE_ENTRY];
-    for (const Filter &f : filters) {
-        if (f.key[0] == '\0') continue;
+    for (int k = 0; k < 6; ++k) {
+        const Filter &f = kinds[k];
+        if (f.key[0] == '\0' || !(filters & (1 << k))) continue;
         int first = 0, last = -1;
         if (!enpigeo_findNameRange(&first, &last, map, f.table, f.key, c.prefixMatch)) return false;
         for (int e = 0; e < count; ++e) {
@@ -295,20 +310,6 @@ bool enpigeo_refRange(int *first, int *last, MapHandle map, uint8_t *super, int 
     return *last >= *first;
 }
 
-// Candidates of the current list: `g_poi.list` while a collection runs.
-int enpigeo_compareNames(const PoiResult *a, const PoiResult *b)
-{
-    if (a->outsideContext != b->outsideContext) return a->outsideContext < b->outsideContext ? -1 : 1;
-    const char *x = a->name, *y = b->name;
-    while (*x == '#') ++x;
-    while (*y == '#') ++y;
-    int c = std::strncmp(x, y, GEO_NAME_SIZE);
-    if (c != 0) return c;
-    c = std::strncmp(a->text, b->text, sizeof a->text);
-    if (c != 0) return c;
-    return a->kind == b->kind ? 0 : (a->kind < b->kind ? -1 : 1);
-}
-
 // Compare callbacks of the collection: the candidate against held result i; equal ones merge.
 // The binary search may compare a candidate with the same held result more than once, so the
 // merge counts each candidate once.
@@ -319,7 +320,7 @@ static void mergeOnce(PoiResult &held)
     held.duplicateCount++;
 }
 
-static int compareNameLike(const void *key, int32_t index)
+int enpigeo_compareNameLike(const void *key, int32_t index)
 {
     PoiResult &held = g_poi.list[index];
     int c = enpigeo_compareNames(static_cast<const PoiResult *>(key), &held);
@@ -365,17 +366,8 @@ bool superPasses(NearbyWalk &w)
 {
     MapHandle map = w.handle;
     uint8_t *super = w.super;
-    if (super == nullptr || !rectsOverlap(enpoi_getSectorSquare(super), g_poi.rect)) return false;
-    if (enpigeo_typeFilterActive()) {
-        uint8_t code = g_poi.context.categoryCode;
-        bool hasCode = code == 0;
-        for (int i = 0; !hasCode && i < enpoi_getArrayCount(map, super, POI_ARRAY_A); ++i)
-            hasCode = enpoi_getCategoryPresent(map, super, i) == code;
-        bool hasType = false;
-        for (int i = 0; hasCode && !hasType && i < enpoi_getArrayCount(map, super, POI_ARRAY_B); ++i)
-            hasType = enpigeo_typeMarked(enpoi_getTypePresent(map, super, i));
-        if (!hasType) return false;
-    }
+    if (super == nullptr || !enpigeo_rectsOverlap(enpoi_getSectorSquare(super), g_poi.rect)) return false;
+    if (enpigeo_typeFilterActive() && !enpigeo_superHasMarkedType(map, super)) return false;
     bool place = false;
     for (int i = 0; !place && i < enpoi_getArrayCount(map, super, POI_ARRAY_E); ++i)
         place = enpigeo_placeSelected(enpoi_getNameRefPlaceEntry(map, super, i));
@@ -434,7 +426,8 @@ bool nextNearby(NearbyWalk &w, PoiResult *out)
             while (w.super != nullptr && w.sectorIndex < w.sectorEnd) {
                 uint8_t *s = enpoi_getSector(w.handle, w.level, w.sectorIndex++);
                 Rect square = s != nullptr ? enpoi_getSectorSquare(s) : Rect{1, 1, 0, 0};
-                if (s == nullptr || !rectsOverlap(square, g_poi.rect) || squareDistance(square) > g_poi.limit) continue;
+                if (s == nullptr || !enpigeo_rectsOverlap(square, g_poi.rect) || squareDistance(square) > g_poi.limit)
+                    continue;
                 w.sector = s;
                 w.record = enpoi_getFirstPoi(s, w.handle);
                 w.decoded = PoiRecord{};
@@ -460,7 +453,7 @@ bool nextNearby(NearbyWalk &w, PoiResult *out)
             w.level = enpoi_getLowestLevel(map);
             if (!g_poi.sets[POI_SET_LEVEL0][w.map] || w.level < 0 || enpoi_getMapEncoding(map) != la_getTransformMode())
                 continue;
-            if (!enpigeo_applyTypeFilter(map) || !enpigeo_selectPlaces(map, 4)) continue;
+            if (!enpigeo_applyTypeFilter(map) || !enpigeo_selectPlaces(map, 4, POI_FILTER_ALL)) continue;
             if (!enpigeo_findNameRange(&w.names[0], &w.names[1], map, POI_TABLE_NAMES, w.prefix, 1)) continue;
             if (!enpoi_findSuperSectorRange(&w.superIndex, &w.superLast, map, w.level, &g_poi.rect)) continue;
             w.handle = map;
@@ -565,8 +558,8 @@ int collectList(PoiResult *results, int capacity, const char *prefix, bool types
     s_list.prefix = prefix != nullptr ? prefix : "";
     g_poi.list = results;
     PoiResult candidate;
-    int seen = gebsrch_collectSorted(results, capacity, 0, produceListItem, compareNameLike, nullptr, &candidate,
-                                     sizeof(PoiResult));
+    int seen = gebsrch_collectSorted(results, capacity, 0, produceListItem, enpigeo_compareNameLike, nullptr,
+                                     &candidate, sizeof(PoiResult));
     g_poi.list = nullptr;
     int n = seen < capacity ? seen : capacity;
     for (int i = 0; i < n; ++i) results[i].generation = eninit_getGenerationMark();

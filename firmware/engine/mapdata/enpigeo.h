@@ -129,6 +129,10 @@ int enpigeo_findNameRange(int *first, int *last, MapHandle map, PoiNameTable tab
 int enpigeo_selectTypes(MapHandle map, const char *typeName, uint8_t categoryCode);
 
 // Searches: the number of results written, at most the capacity.
+int enpigeo_doPoiSearch(PoiResult *results, int capacity, const char *prefix, int namesOnly, int stopWhenFull);
+int enpigeo_searchPois(PoiResult *results, int capacity, const char *prefix);
+int enpigeo_countPois(PoiResult *results, int capacity, const char *prefix);
+int enpigeo_searchPoiNames(PoiResult *results, int capacity, const char *prefix);
 int enpigeo_searchPoisNearby(PoiResult *results, int capacity, const char *prefix);
 int enpigeo_searchPoiTypes(PoiResult *results, int capacity, const char *prefix);
 int enpigeo_searchPoiCategories(PoiResult *results, int capacity, const char *prefix);

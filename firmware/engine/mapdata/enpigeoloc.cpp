@@ -138,10 +138,71 @@ int enpigeo_getResultAddress(PoiAddress *out, const PoiResult *result)
     }
 }
 
+// The index of `value` in an ascending array of a super sector, -1 when absent; `key` maps an
+// element to what is compared.
+static int findInArray(MapHandle map, uint8_t *super, int array, uint32_t value, uint32_t (*key)(uint32_t))
+{
+    int lo = 0, hi = enpoi_getArrayCount(map, super, array) - 1;
+    while (lo <= hi) {
+        int mid = lo + (hi - lo) / 2;
+        uint32_t v = key(static_cast<uint32_t>(enpoi_getArrayValue(map, super, array, mid)));
+        if (v == value) return mid;
+        if (v < value) lo = mid + 1;
+        else hi = mid - 1;
+    }
+    return -1;
+}
+
+// A POI found by name: the first record of its map's lowest level with its name reference,
+// place and type.
+static int locateByName(NamedLocation *out, const PoiResult *result)
+{
+    MapHandle map = result->map;
+    int level = enpoi_getLowestLevel(map);
+    if (level < 0) return 0;
+    bool filter = enpigeo_typeFilterActive();
+    if (filter && !enpigeo_applyTypeFilter(map)) return 0;
+    for (int s = 0; s < enpoi_getSuperSectorCount(map, level); ++s) {
+        uint8_t *super = enpoi_getSuperSector(map, level, s);
+        if (super == nullptr || (!g_poi.context.noArea && !overlaps(enpoi_getSectorSquare(super), g_poi.rect)))
+            continue;
+        int local = findInArray(map, super, POI_ARRAY_E, result->parentKey, [](uint32_t v) { return v; });
+        if (local < 0) continue;
+        // Name references sort by name index, then local place: one key of both.
+        uint32_t want = (result->nameKey & FMT_NAMEREF_INDEX_MASK) << 12 | static_cast<uint32_t>(local);
+        int ref = findInArray(map, super, POI_ARRAY_C, want, [](uint32_t v) {
+            return (v & FMT_NAMEREF_INDEX_MASK) << 12 | v >> FMT_NAMEREF_PLACE_SHIFT;
+        });
+        if (ref < 0) continue;
+        int end = gebytes_readU16(super + FMT_ISS_END_SECTOR);
+        for (int i = gebytes_readU16(super + FMT_ISS_FIRST_SECTOR); i < end; ++i) {
+            uint8_t *sector = enpoi_getSector(map, level, i);
+            PoiRecord r = {};
+            for (uint32_t a = sector != nullptr ? enpoi_getFirstPoi(sector, map) : 0; a != 0;) {
+                a = enpoi_decodePoi(&r, sector, a);
+                if (!(r.hasName1 && r.nameRef1 == ref) && !(r.hasName2 && r.nameRef2 == ref)) continue;
+                if (result->typePlusOne ? r.type != result->typePlusOne - 1 : filter && !enpigeo_typeMarked(r.type))
+                    continue;
+                enpoi_getPoiName(out->name, map, static_cast<int>(result->nameKey));
+                out->x = r.x;
+                out->y = r.y;
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
 int enpigeo_getPoiLocation(NamedLocation *out, const PoiResult *result)
 {
     failedLocation(out);
-    if (!current(result) || result->kind != POI_RESULT_NEARBY) return 0;
+    if (!current(result)) return 0;
+    if (result->kind == POI_RESULT_BY_NAME) {
+        if (mapLoaded(result->map) && locateByName(out, result)) return 1;
+        failedLocation(out);
+        return 0;
+    }
+    if (result->kind != POI_RESULT_NEARBY) return 0;
     MapHandle map = enpoi_findMap(result->address);
     PoiRecord r = {};
     uint8_t *super = enpoi_findSuperSector(map, result->address);

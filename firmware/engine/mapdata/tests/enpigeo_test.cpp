@@ -5,6 +5,7 @@
 
 #include "engine/general/gelookup.h"
 #include "engine/mapdata/enformat.h"
+#include "engine/mapdata/enfrmgeo.h"
 #include "engine/mapdata/enpigeo.h"
 #include "guicore/language_standin.h"
 
@@ -442,6 +443,120 @@ TEST_F(PoiSearchTest, PlacesCentreOnTheirOneSettlement)
     // A prefix of a name is not the name.
     Rect again{alder.x - 100, alder.y - 100, alder.x + 100, alder.y + 100};
     EXPECT_EQ(enpigeo_centreOnSettlement(&again, coded("ALD").c_str()), 0);
+}
+
+// A map without user POIs (category 18), whose maps the name search exempts from place filters.
+mapgen::PoiMap withoutUserPois(mapgen::PoiMap m)
+{
+    std::erase_if(m.categories, [](const mapgen::PoiCategory &c) { return c.code == 18; });
+    for (mapgen::PoiType &t : m.types)
+        if (t.category == 18) t.category = 0;
+    return m;
+}
+
+TEST_F(PoiSearchTest, NameSearchFindsEveryNameInItsPlacesAndQualifiesEqualNamesApart)
+{
+    load({withoutUserPois(samplePoiMap(1000000, 5000000, 300, 5)),
+          withoutUserPois(samplePoiMap(1030000, 5000000, 300, 9))});
+    struct Case {
+        const char *what, *prefix, *place;
+        int capacity;
+    } cases[] = {
+        {"a prefix", "ROYAL", "", 500}, {"a longer prefix", "STAR C", "", 500},
+        {"every name", "", "", 2000},   {"a place", "", "ALDER", 2000},
+        {"nothing", "QQ", "", 10},
+    };
+    int slot = enfrmgeo_getLevelSlot(10);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        PoiSearchContext c = around(0, 0, 0);
+        c.noArea = 1;
+        std::string prefix = coded(k.prefix), place = coded(k.place);
+        std::snprintf(c.place, sizeof c.place, "%s", place.c_str());
+        enpigeo_setSearchContext(&c);
+        // The model's candidates: a name with the texts of its place levels from the slot up.
+        std::set<std::vector<std::string>> want;
+        std::map<std::string, int> perName;
+        for (const mapgen::PoiMap &m : models)
+            for (const mapgen::Poi &p : m.pois) {
+                const mapgen::PoiPlace &pl = m.places[static_cast<size_t>(p.place)];
+                if (!place.empty() &&
+                    std::none_of(pl.names, pl.names + 5, [&](const std::string &n) { return coded(n) == place; }))
+                    continue;
+                for (const std::string *name : {&p.name, &p.name2}) {
+                    if (name->empty() || !startsWith(coded(*name), prefix)) continue;
+                    std::vector<std::string> key = {coded(*name)};
+                    for (int l = std::max(slot, 0); l < 7; ++l) key.push_back(coded(pl.names[l]));
+                    if (want.insert(key).second) perName[key[0]]++;
+                }
+            }
+        std::vector<PoiResult> results(static_cast<size_t>(k.capacity));
+        int n = enpigeo_searchPois(results.data(), k.capacity, prefix.c_str());
+        ASSERT_EQ(n, std::min<int>(k.capacity, static_cast<int>(want.size())));
+        std::map<std::string, int> got;
+        std::set<std::string> full;
+        for (int i = 0; i < n; ++i) {
+            const PoiResult &r = results[static_cast<size_t>(i)];
+            EXPECT_EQ(r.kind, POI_RESULT_BY_NAME);
+            std::string name = r.name;
+            std::string base = name.substr(0, name.find(coded(", ")));
+            got[base]++;
+            EXPECT_TRUE(full.insert(name).second) << plain(name) << " twice";
+            // Its location is a POI of that name in that place.
+            NamedLocation at;
+            ASSERT_EQ(enpigeo_getPoiLocation(&at, &r), 1);
+            EXPECT_EQ(std::string(at.name), base);
+            const mapgen::PoiMap &m = models[r.map == poiMap(0) ? 0 : 1];
+            EXPECT_TRUE(std::any_of(m.pois.begin(), m.pois.end(), [&](const mapgen::Poi &p) {
+                return p.x == at.x && p.y == at.y && p.place == static_cast<int>(r.parentKey) &&
+                       (coded(p.name) == base || coded(p.name2) == base);
+            })) << plain(name);
+            // Every name gets a qualifier: a name found once its lowest place.
+            EXPECT_NE(name, base) << plain(name);
+            if (perName[base] == 1) {
+                PoiAddress a;
+                ASSERT_EQ(enpigeo_getResultAddress(&a, &r), 1);
+                EXPECT_EQ(name, base + coded(", ") + a.place[std::max(slot, 0)]);
+            }
+        }
+        EXPECT_EQ(got, perName);
+        EXPECT_EQ(lockedPoiChunks(), 0);
+    }
+}
+
+TEST_F(PoiSearchTest, CountSearchStopsOnceTheArrayIsFull)
+{
+    load({samplePoiMap(1000000, 5000000, 300)});
+    PoiSearchContext c = around(0, 0, 0);
+    c.noArea = 1;
+    enpigeo_setSearchContext(&c);
+    PoiResult r[3];
+    EXPECT_EQ(enpigeo_countPois(r, 1, ""), 1);
+    EXPECT_EQ(enpigeo_countPois(r, 3, coded("ROYAL").c_str()), 3);
+    EXPECT_EQ(enpigeo_countPois(r, 3, coded("QQ").c_str()), 0);
+    // Names only: no place data, no qualifier.
+    ASSERT_EQ(enpigeo_searchPoiNames(r, 3, coded("ROYAL").c_str()), 3);
+    EXPECT_EQ(r[0].kind, POI_RESULT_NAME_ONLY);
+    EXPECT_EQ(r[0].hierarchy[0], 0);
+}
+
+TEST_F(PoiSearchTest, MapsWithUserPoisAreSearchedWhateverThePlaces)
+{
+    load({withoutUserPois(samplePoiMap(1000000, 5000000, 100, 5)), samplePoiMap(1030000, 5000000, 100, 9)});
+    PoiSearchContext c = around(0, 0, 0);
+    c.noArea = 1;
+    std::snprintf(c.place, sizeof c.place, "%s", coded("ALDER").c_str());
+    enpigeo_setSearchContext(&c);
+    std::vector<PoiResult> r(1000);
+    int n = enpigeo_searchPois(r.data(), 1000, "");
+    std::set<std::string> places[2];
+    for (int i = 0; i < n; ++i) {
+        PoiAddress a;
+        ASSERT_EQ(enpigeo_getResultAddress(&a, &r[static_cast<size_t>(i)]), 1);
+        places[r[static_cast<size_t>(i)].map == poiMap(1)].insert(a.place[0]);
+    }
+    EXPECT_EQ(places[0], std::set<std::string>{coded("ALDER")});
+    EXPECT_EQ(places[1].size(), 6u);
 }
 
 } // namespace
