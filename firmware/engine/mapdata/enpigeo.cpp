@@ -7,6 +7,7 @@
 #include "engine/general/gelookup.h"
 #include "engine/general/gemath.h"
 #include "engine/mapdata/enformat.h"
+#include "engine/mapdata/enfrmgeo.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enmcache.h"
 #include "engine/mapdata/enpigeopriv.h"
@@ -150,6 +151,7 @@ void enpigeo_setSearchContext(const PoiSearchContext *context)
     char *names[] = {c.country, c.region, c.postalCode, c.city, c.place, c.level0Place, c.typeName};
     for (char *name : names) name[GEO_NAME_SIZE - 1] = '\0';
     g_poi.rect = engeo_squareAroundPosition(c.centreX, c.centreY, static_cast<int32_t>(c.areaSide));
+    enfrmgeo_selectCountryProfile(c.country, 1);
     computeSets();
 }
 
@@ -160,6 +162,7 @@ int enpigeo_clearSearchContext()
     std::memset(&g_poi.context, 0, sizeof g_poi.context);
     g_poi.rect = Rect{0, 0, 0, 0};
     std::memset(g_poi.sets, 0, sizeof g_poi.sets);
+    enfrmgeo_selectCountryProfile("", 1);
     return 1;
 }
 
@@ -179,6 +182,7 @@ uint32_t enpigeo_squaredDistance(int32_t x, int32_t y)
     // 64-bit products: world units times 1/4096 metre per unit.
     int64_t dx = ((int64_t(x) - c.centreX) * gelookup_cosLatitude(band)) >> 12;
     int64_t dy = ((int64_t(y) - c.centreY) * gelookup_cosLatitude(0)) >> 12;
+    if (dx <= -65536 || dx >= 65536 || dy <= -65536 || dy >= 65536) return 0xFFFFFFFFu; // beyond 32 bits squared
     uint64_t d = uint64_t(dx * dx) + uint64_t(dy * dy);
     return d > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(d);
 }

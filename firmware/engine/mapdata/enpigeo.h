@@ -133,6 +133,8 @@ int enpigeo_doPoiSearch(PoiResult *results, int capacity, const char *prefix, in
 int enpigeo_searchPois(PoiResult *results, int capacity, const char *prefix);
 int enpigeo_countPois(PoiResult *results, int capacity, const char *prefix);
 int enpigeo_searchPoiNames(PoiResult *results, int capacity, const char *prefix);
+int enpigeo_searchSettlements(PoiResult *results, int capacity, const char *prefix);
+int enpigeo_searchSettlementNames(PoiResult *results, int capacity, const char *prefix);
 int enpigeo_searchPoisNearby(PoiResult *results, int capacity, const char *prefix);
 int enpigeo_searchPoiTypes(PoiResult *results, int capacity, const char *prefix);
 int enpigeo_searchPoiCategories(PoiResult *results, int capacity, const char *prefix);

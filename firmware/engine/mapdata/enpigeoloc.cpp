@@ -153,43 +153,68 @@ static int findInArray(MapHandle map, uint8_t *super, int array, uint32_t value,
     return -1;
 }
 
-// A POI found by name: the first record of its map's lowest level with its name reference,
-// place and type.
-static int locateByName(NamedLocation *out, const PoiResult *result)
+// A POI found by name (or a settlement): the first record (entry) of its map's lowest level with
+// its name reference, place and type.
+static int locateByName(NamedLocation *out, const PoiResult *result, bool settlement)
 {
     MapHandle map = result->map;
     int level = enpoi_getLowestLevel(map);
     if (level < 0) return 0;
-    bool filter = enpigeo_typeFilterActive();
+    bool filter = !settlement && enpigeo_typeFilterActive();
     if (filter && !enpigeo_applyTypeFilter(map)) return 0;
     for (int s = 0; s < enpoi_getSuperSectorCount(map, level); ++s) {
         uint8_t *super = enpoi_getSuperSector(map, level, s);
         if (super == nullptr || (!g_poi.context.noArea && !overlaps(enpoi_getSectorSquare(super), g_poi.rect)))
             continue;
-        int local = findInArray(map, super, POI_ARRAY_E, result->parentKey, [](uint32_t v) { return v; });
+        int local = findInArray(map, super, settlement ? POI_ARRAY_G : POI_ARRAY_E, result->parentKey,
+                                [](uint32_t v) { return v; });
         if (local < 0) continue;
         // Name references sort by name index, then local place: one key of both.
         uint32_t want = (result->nameKey & FMT_NAMEREF_INDEX_MASK) << 12 | static_cast<uint32_t>(local);
-        int ref = findInArray(map, super, POI_ARRAY_C, want, [](uint32_t v) {
+        int ref = findInArray(map, super, settlement ? POI_ARRAY_F : POI_ARRAY_C, want, [](uint32_t v) {
             return (v & FMT_NAMEREF_INDEX_MASK) << 12 | v >> FMT_NAMEREF_PLACE_SHIFT;
         });
         if (ref < 0) continue;
         int end = gebytes_readU16(super + FMT_ISS_END_SECTOR);
         for (int i = gebytes_readU16(super + FMT_ISS_FIRST_SECTOR); i < end; ++i) {
             uint8_t *sector = enpoi_getSector(map, level, i);
-            PoiRecord r = {};
-            for (uint32_t a = sector != nullptr ? enpoi_getFirstPoi(sector, map) : 0; a != 0;) {
-                a = enpoi_decodePoi(&r, sector, a);
-                if (!(r.hasName1 && r.nameRef1 == ref) && !(r.hasName2 && r.nameRef2 == ref)) continue;
-                if (result->typePlusOne ? r.type != result->typePlusOne - 1 : filter && !enpigeo_typeMarked(r.type))
-                    continue;
-                enpoi_getPoiName(out->name, map, static_cast<int>(result->nameKey));
-                out->x = r.x;
-                out->y = r.y;
-                return 1;
+            if (sector == nullptr) continue;
+            int32_t x = 0, y = 0;
+            bool found = false;
+            if (settlement) {
+                PoiSettlementEntry e = {};
+                for (uint32_t a = enpoi_getFirstSettlement(sector, map); a != 0 && !found;) {
+                    a = enpoi_decodePoiEntry(&e, sector, a);
+                    found = e.ref == ref;
+                }
+                x = e.x, y = e.y;
+            } else {
+                PoiRecord r = {};
+                for (uint32_t a = enpoi_getFirstPoi(sector, map); a != 0 && !found;) {
+                    a = enpoi_decodePoi(&r, sector, a);
+                    found = ((r.hasName1 && r.nameRef1 == ref) || (r.hasName2 && r.nameRef2 == ref)) &&
+                            (result->typePlusOne ? r.type == result->typePlusOne - 1
+                                                 : !filter || enpigeo_typeMarked(r.type));
+                }
+                x = r.x, y = r.y;
             }
+            if (!found) continue;
+            if (settlement) enpoi_getSettlementName(out->name, map, static_cast<int>(result->nameKey));
+            else enpoi_getPoiName(out->name, map, static_cast<int>(result->nameKey));
+            out->x = x;
+            out->y = y;
+            return 1;
         }
     }
+    return 0;
+}
+
+int enpigeo_getSettlementLocation(NamedLocation *out, const PoiResult *result)
+{
+    failedLocation(out);
+    if (!current(result) || result->kind != POI_RESULT_SETTLEMENT || !mapLoaded(result->map)) return 0;
+    if (locateByName(out, result, true)) return 1;
+    failedLocation(out);
     return 0;
 }
 
@@ -198,7 +223,7 @@ int enpigeo_getPoiLocation(NamedLocation *out, const PoiResult *result)
     failedLocation(out);
     if (!current(result)) return 0;
     if (result->kind == POI_RESULT_BY_NAME) {
-        if (mapLoaded(result->map) && locateByName(out, result)) return 1;
+        if (mapLoaded(result->map) && locateByName(out, result, false)) return 1;
         failedLocation(out);
         return 0;
     }
@@ -220,7 +245,9 @@ int enpigeo_getPoiLocation(NamedLocation *out, const PoiResult *result)
 int enpigeo_findPoiRecord(PoiHit *out, const NamedLocation *query, int minimumRank, int shownTypesOnly)
 {
     std::memset(out, 0, sizeof *out);
-    Rect box{query->x - kNearSide / 2, query->y - kNearSide / 2, query->x + kNearSide / 2, query->y + kNearSide / 2};
+    int32_t x = query->x < INT32_MIN / 2 ? INT32_MIN / 2 : (query->x > INT32_MAX / 2 ? INT32_MAX / 2 : query->x);
+    int32_t y = query->y < INT32_MIN / 2 ? INT32_MIN / 2 : (query->y > INT32_MAX / 2 ? INT32_MAX / 2 : query->y);
+    Rect box{x - kNearSide / 2, y - kNearSide / 2, x + kNearSide / 2, y + kNearSide / 2};
     uint32_t best = 0xFFFFFFFFu;
     bool found = false;
     const PoiDisplayServices *display = enpigeo_display();
@@ -239,7 +266,8 @@ int enpigeo_findPoiRecord(PoiHit *out, const NamedLocation *query, int minimumRa
                 if (shownTypesOnly && !display->isTypeShown(r.type)) continue;
                 if (r.rank < minimumRank || (!inRange(r.hasName1, r.nameRef1) && !inRange(r.hasName2, r.nameRef2)))
                     continue;
-                uint32_t dx = static_cast<uint32_t>(r.x - query->x), dy = static_cast<uint32_t>(r.y - query->y);
+                uint32_t dx = static_cast<uint32_t>(r.x) - static_cast<uint32_t>(query->x);
+                uint32_t dy = static_cast<uint32_t>(r.y) - static_cast<uint32_t>(query->y);
                 uint32_t d = dx * dx + dy * dy; // world units, 32 bits
                 if (d >= best) continue;
                 best = d;
@@ -404,8 +432,8 @@ int enpigeo_centreOnSettlement(Rect *rect, const char *name)
         });
     }
     if (found != 1) return 0;
-    int32_t dx = static_cast<int32_t>(sumX) - (area.left + area.right) / 2;
-    int32_t dy = static_cast<int32_t>(sumY) - (area.bottom + area.top) / 2;
-    *rect = Rect{area.left + dx, area.bottom + dy, area.right + dx, area.top + dy};
+    int64_t dx = sumX - (int64_t(area.left) + area.right) / 2, dy = sumY - (int64_t(area.bottom) + area.top) / 2;
+    *rect = Rect{static_cast<int32_t>(area.left + dx), static_cast<int32_t>(area.bottom + dy),
+                 static_cast<int32_t>(area.right + dx), static_cast<int32_t>(area.top + dy)};
     return 1;
 }

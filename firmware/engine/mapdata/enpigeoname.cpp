@@ -1,6 +1,6 @@
-// POI searches by name: the walk over the maps, super sectors and name (or type) references
-// that yields one candidate per name reference, with its place hierarchy and outside mark, for
-// the POI, count and names-only searches.
+// POI and settlement searches by name: the walk over the maps, super sectors and name (or type)
+// references that yields one candidate per name reference, with its place hierarchy and outside
+// mark, for the POI, count, names-only and settlement searches.
 #include "engine/general/gebsrch.h"
 #include "engine/general/gebytes.h"
 #include "engine/mapdata/enformat.h"
@@ -25,6 +25,7 @@ struct NameWalk {
     bool byType = false;
     bool userMap = false;
     bool namesOnly = false;
+    bool settlements = false; // arrays F and G and the settlement names instead of C and E
     bool superYielded = false, stopWhenFull = false, stop = false;
     // Ranges of the context's postal code, city, place and level-0 place in this map (first >
     // last when the map lacks the name); `named` says which the context names.
@@ -53,13 +54,14 @@ bool superPasses(NameWalk &w)
     MapHandle map = w.handle;
     uint8_t *super = w.super;
     if (!g_poi.context.noArea && !enpigeo_rectsOverlap(enpoi_getSectorSquare(super), g_poi.rect)) return false;
-    if (enpigeo_typeFilterActive() && !enpigeo_superHasMarkedType(map, super)) return false;
+    bool byType = !w.settlements && enpigeo_typeFilterActive();
+    if (byType && !enpigeo_superHasMarkedType(map, super)) return false;
+    int places = w.settlements ? POI_ARRAY_G : POI_ARRAY_E, refs = w.settlements ? POI_ARRAY_F : POI_ARRAY_C;
     bool place = false;
-    for (int i = 0; !place && i < enpoi_getArrayCount(map, super, POI_ARRAY_E); ++i)
-        place = w.userMap || enpigeo_placeSelected(enpoi_getNameRefPlaceEntry(map, super, i));
-    if (!place || !enpigeo_refRange(&w.refs[0], &w.refs[1], map, super, POI_ARRAY_C, w.names[0], w.names[1]))
-        return false;
-    w.byType = enpigeo_typeFilterActive();
+    for (int i = 0; !place && i < enpoi_getArrayCount(map, super, places); ++i)
+        place = w.userMap || enpigeo_placeSelected(enpoi_getArrayValue(map, super, places, i));
+    if (!place || !enpigeo_refRange(&w.refs[0], &w.refs[1], map, super, refs, w.names[0], w.names[1])) return false;
+    w.byType = byType;
     w.item = w.byType ? 0 : w.refs[0];
     w.itemEnd = w.byType ? enpoi_getArrayCount(map, super, POI_ARRAY_D) : w.refs[1] + 1;
     return true;
@@ -70,27 +72,31 @@ bool superPasses(NameWalk &w)
 bool candidate(NameWalk &w, int ref, int type, PoiResult *out)
 {
     MapHandle map = w.handle;
-    int local = enpoi_getNameRefPlace(map, w.super, ref);
-    int entry = enpoi_getNameRefPlaceEntry(map, w.super, local);
+    int local =
+        w.settlements ? enpoi_getSettlementRefPlace(map, w.super, ref) : enpoi_getNameRefPlace(map, w.super, ref);
+    int entry = w.settlements ? enpoi_getSettlementPlaceEntry(map, w.super, local)
+                              : enpoi_getNameRefPlaceEntry(map, w.super, local);
     if (entry < 0 || (!w.userMap && !enpigeo_placeSelected(entry))) return false;
     std::memset(out, 0, sizeof *out);
-    int name = enpoi_getNameRefIndex(map, w.super, ref);
-    enpoi_getPoiName(out->name, map, name);
+    int name =
+        w.settlements ? enpoi_getSectorSettlementIndex(map, w.super, ref) : enpoi_getNameRefIndex(map, w.super, ref);
+    if (w.settlements) enpoi_getSettlementName(out->name, map, name);
+    else enpoi_getPoiName(out->name, map, name);
     out->map = map;
     out->nameKey = static_cast<uint32_t>(name);
     out->qualifierLevel = -1;
     if (w.namesOnly) {
-        out->kind = POI_RESULT_NAME_ONLY;
+        out->kind = w.settlements ? POI_RESULT_SETTLEMENT_NAME : POI_RESULT_NAME_ONLY;
         return true;
     }
-    out->kind = POI_RESULT_BY_NAME;
+    out->kind = w.settlements ? POI_RESULT_SETTLEMENT : POI_RESULT_BY_NAME;
     out->parentKey = static_cast<uint32_t>(entry);
     uint8_t raw[FMT_POI_PLACE_ENTRY];
     enpoi_getGlobalPlaceIndex(raw, map, entry);
     for (int l = 0; l < GEO_LEVELS; ++l) out->hierarchy[l] = gebytes_readU16(raw + 2 * l);
     if (g_poi.context.postalCode[0]) out->postalCodeIndex = gebytes_readU16(raw + 2 * FMT_PLACE_POSTAL);
     if (type >= 0) out->typePlusOne = static_cast<uint8_t>(type + 1);
-    if (!g_poi.context.noArea)
+    if (!g_poi.context.noArea && !w.settlements)
         for (int k = 0; k < 4; ++k) {
             if (!w.named[k]) continue;
             bool in = false;
@@ -100,7 +106,7 @@ bool candidate(NameWalk &w, int ref, int type, PoiResult *out)
             }
             if (!in) out->outsideContext = 1;
         }
-    int slot = enfrmgeo_getLevelSlot(10);
+    int slot = enfrmgeo_getLevelSlot(w.settlements ? 11 : 10);
     for (int l = 0; l < slot && l < GEO_LEVELS; ++l) out->hierarchy[l] = 0;
     return true;
 }
@@ -113,14 +119,15 @@ bool nextMap(NameWalk &w)
         MapHandle map = englobal_getPoiMaps()[w.map];
         w.level = enpoi_getLowestLevel(map);
         if (w.level < 0 || enpoi_getMapEncoding(map) != la_getTransformMode()) continue;
-        w.userMap = enpigeo_hasCategory(map, kUserCategory);
-        int set = c.noArea ? POI_SET_LEVEL0 : POI_SET_REGION;
+        w.userMap = !w.settlements && enpigeo_hasCategory(map, kUserCategory);
+        int set = c.noArea || w.settlements ? POI_SET_LEVEL0 : POI_SET_REGION;
         if (!g_poi.sets[set][w.map] && !w.userMap) continue;
-        if (!enpigeo_findNameRange(&w.names[0], &w.names[1], map, POI_TABLE_NAMES, w.prefix, c.prefixMatch)) continue;
-        if (!enpigeo_applyTypeFilter(map)) continue;
+        PoiNameTable table = w.settlements ? POI_TABLE_SETTLEMENTS : POI_TABLE_NAMES;
+        if (!enpigeo_findNameRange(&w.names[0], &w.names[1], map, table, w.prefix, c.prefixMatch)) continue;
+        if (!w.settlements && !enpigeo_applyTypeFilter(map)) continue;
         int filters = POI_FILTER_COUNTRY | POI_FILTER_REGION;
-        if (c.noArea) filters |= POI_FILTER_POSTAL | POI_FILTER_CITY | POI_FILTER_PLACE | POI_FILTER_LEVEL0;
-        if (!w.userMap && !enpigeo_selectPlaces(map, 0, filters)) continue;
+        if (c.noArea || w.settlements) filters = POI_FILTER_ALL;
+        if (!w.userMap && !enpigeo_selectPlaces(map, w.settlements ? 4 : 0, filters)) continue;
         for (int k = 0; k < 4; ++k) {
             w.named[k] = contextName(k)[0] != '\0';
             w.ranges[k][0] = 1;
@@ -175,10 +182,12 @@ int produceName(void *scratch, void *, int32_t held, int32_t *, int32_t)
 
 } // namespace
 
-int enpigeo_doPoiSearch(PoiResult *results, int capacity, const char *prefix, int namesOnly, int stopWhenFull)
+static int nameSearch(PoiResult *results, int capacity, const char *prefix, bool settlements, int namesOnly,
+                      int stopWhenFull)
 {
     if (capacity <= 0) return 0;
     s_walk = NameWalk{};
+    s_walk.settlements = settlements;
     s_walk.prefix = prefix != nullptr ? prefix : "";
     s_walk.namesOnly = namesOnly != 0;
     s_walk.stopWhenFull = stopWhenFull != 0;
@@ -192,6 +201,20 @@ int enpigeo_doPoiSearch(PoiResult *results, int capacity, const char *prefix, in
     enpigeo_finalOrder(results, n);
     for (int i = 0; i < n; ++i) results[i].generation = eninit_getGenerationMark();
     return n;
+}
+
+int enpigeo_doPoiSearch(PoiResult *results, int capacity, const char *prefix, int namesOnly, int stopWhenFull)
+{
+    return nameSearch(results, capacity, prefix, false, namesOnly, stopWhenFull);
+}
+
+int enpigeo_searchSettlements(PoiResult *results, int capacity, const char *prefix)
+{
+    return nameSearch(results, capacity, prefix, true, 0, 0);
+}
+int enpigeo_searchSettlementNames(PoiResult *results, int capacity, const char *prefix)
+{
+    return nameSearch(results, capacity, prefix, true, 1, 0);
 }
 
 int enpigeo_searchPois(PoiResult *results, int capacity, const char *prefix)

@@ -283,10 +283,14 @@ const uint8_t *enpoi_getSectorData(const uint8_t *sector, MapHandle map, uint32_
 
 Rect enpoi_getSectorSquare(const uint8_t *sector)
 {
-    int32_t x = static_cast<int32_t>(gebytes_readU32(sector + FMT_IS_X)),
+    // 64-bit: a damaged centre or side must not wrap around to a square elsewhere.
+    int64_t x = static_cast<int32_t>(gebytes_readU32(sector + FMT_IS_X)),
             y = static_cast<int32_t>(gebytes_readU32(sector + FMT_IS_Y));
-    int32_t half = static_cast<int32_t>(gebytes_readU32(sector + FMT_IS_SIDE) / 2);
-    return Rect{x - half, y - half, x + half, y + half};
+    int64_t half = gebytes_readU32(sector + FMT_IS_SIDE) / 2;
+    auto clamp = [](int64_t v) {
+        return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+    };
+    return Rect{clamp(x - half), clamp(y - half), clamp(x + half), clamp(y + half)};
 }
 
 static uint32_t firstOf(uint8_t *sector, MapHandle map, int addressAt, int lengthAt)

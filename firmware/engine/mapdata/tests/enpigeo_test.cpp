@@ -559,4 +559,50 @@ TEST_F(PoiSearchTest, MapsWithUserPoisAreSearchedWhateverThePlaces)
     EXPECT_EQ(places[1].size(), 6u);
 }
 
+TEST_F(PoiSearchTest, SettlementsAreFoundByNameAndLocatedAtTheirEntry)
+{
+    mapgen::PoiMap m = samplePoiMap(1000000, 5000000, 20);
+    mapgen::PoiSettlement twin = m.settlements[1];
+    mapgen::PoiPlace other = m.places[2];
+    other.names[5] = "LOWSHIRE"; // a second BRAMBLE, in another region
+    m.places.push_back(other);
+    twin.place = static_cast<int>(m.places.size()) - 1;
+    twin.x += 1500;
+    m.settlements.push_back(twin);
+    load({m});
+    PoiSearchContext c = around(0, 0, 0);
+    c.noArea = 1;
+    enpigeo_setSearchContext(&c);
+    struct Case {
+        const char *prefix;
+        size_t count;
+    } cases[] = {{"", 7}, {"BR", 2}, {"ESK", 1}, {"Q", 0}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.prefix);
+        PoiResult r[10];
+        int n = enpigeo_searchSettlements(r, 10, coded(k.prefix).c_str());
+        ASSERT_EQ(n, static_cast<int>(k.count));
+        std::set<std::string> names;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(r[i].kind, POI_RESULT_SETTLEMENT);
+            names.insert(r[i].name);
+            NamedLocation at;
+            ASSERT_EQ(enpigeo_getSettlementLocation(&at, &r[i]), 1);
+            auto s = std::find_if(models[0].settlements.begin(), models[0].settlements.end(),
+                                  [&](const mapgen::PoiSettlement &x) { return x.x == at.x && x.y == at.y; });
+            ASSERT_NE(s, models[0].settlements.end()) << plain(r[i].name);
+            EXPECT_EQ(std::string(at.name), coded(s->name));
+            EXPECT_EQ(r[i].parentKey, static_cast<uint32_t>(s->place));
+        }
+        EXPECT_EQ(names.size(), k.count); // the two BRAMBLEs qualified apart
+    }
+    PoiResult r[4];
+    ASSERT_EQ(enpigeo_searchSettlementNames(r, 4, coded("BR").c_str()), 1); // one name, merged
+    EXPECT_EQ(r[0].kind, POI_RESULT_SETTLEMENT_NAME);
+    EXPECT_EQ(r[0].duplicateCount, 1u);
+    NamedLocation at;
+    EXPECT_EQ(enpigeo_getSettlementLocation(&at, &r[0]), 0);
+    EXPECT_EQ(at.x, -1);
+}
+
 } // namespace

@@ -372,4 +372,22 @@ TEST_F(PoiRecordTest, DamagedSectorWordsStopTheWalkInsideTheChunk)
     }
 }
 
+TEST_F(PoiRecordTest, SquaresOfDamagedSectorHeadersStayInRange)
+{
+    mapgen::PoiMap m = samplePoiMap(1000000, 5000000, 10);
+    m.levelMinRank = {0};
+    written = mapgen::writePoiMap(m);
+    uint32_t table = mapgen::get32(written.chk, 4 + FMT_IC_SECTOR_TABLE * FMT_CHK_ENTRY_SIZE) & ~FMT_CHUNK_DYNAMIC;
+    mapgen::set32(written.file, table + FMT_IS_X, 0x7FFFFFF0);
+    mapgen::set32(written.file, table + FMT_IS_Y, 0x80000010);
+    mapgen::set32(written.file, table + FMT_IS_SIDE, 0xFFFFFFFF);
+    addPoiMap("BRKNI1.MAP", written);
+    ASSERT_EQ(startPoiEngine(), 1);
+    Rect r = enpoi_getSectorSquare(enpoi_getSector(poiMap(0), 0, 0));
+    EXPECT_EQ(r.right, INT32_MAX);
+    EXPECT_EQ(r.bottom, INT32_MIN);
+    EXPECT_LT(r.left, 0x7FFFFFF0);
+    EXPECT_GT(r.top, static_cast<int32_t>(0x80000010));
+}
+
 } // namespace
