@@ -151,7 +151,7 @@ void enpigeo_setSearchContext(const PoiSearchContext *context)
     char *names[] = {c.country, c.region, c.postalCode, c.city, c.place, c.level0Place, c.typeName};
     for (char *name : names) name[GEO_NAME_SIZE - 1] = '\0';
     g_poi.rect = engeo_squareAroundPosition(c.centreX, c.centreY, static_cast<int32_t>(c.areaSide));
-    enfrmgeo_selectCountryProfile(c.country, 1);
+    enfrmgeo_selectCountryProfile(c.country, 0);
     computeSets();
 }
 

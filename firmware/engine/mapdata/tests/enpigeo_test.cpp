@@ -605,4 +605,40 @@ TEST_F(PoiSearchTest, SettlementsAreFoundByNameAndLocatedAtTheirEntry)
     EXPECT_EQ(at.x, -1);
 }
 
+TEST_F(PoiSearchTest, ResultsAreFormattedByThePoiMapsOwnAddressFormat)
+{
+    mapgen::RoadMap formats;
+    formats.formatAliases = {{"TESTLAND", 7}};
+    formats.formatRows = {{7, 0, 0, 0, 1, "", ""}, {7, 10, 0, 0, 0, "", " "}, {7, 9, 0, 0, 0, "", ""}};
+    formats.countries = {"TESTLAND"};
+    formats.countryProfiles = {7};
+    formats.profiles = {{7, {0, 0, 0, 0, 0, 5, 6, 7, 0, 0, 2, 3}}};
+    mapgen::PoiMap m = samplePoiMap(1000000, 5000000, 50);
+    m.formats = &formats;
+    load({m});
+    const mapgen::Poi &p = models[0].pois[0];
+    PoiSearchContext c = around(p.x, p.y, 200);
+    std::snprintf(c.country, sizeof c.country, "%s", coded("TESTLAND").c_str());
+    enpigeo_setSearchContext(&c);
+    // The POI map's own profile is the one selected.
+    EXPECT_EQ(enfrmgeo_getLevelSlot(11), 3);
+    PoiResult r[1];
+    ASSERT_EQ(enpigeo_searchPoisNearby(r, 1, ""), 1);
+    const mapgen::PoiPlace &place = models[0].places[static_cast<size_t>(p.place)];
+    char text[200];
+    ASSERT_GT(enfrmgeo_formatPoiResult(text, sizeof text, &r[0]), 0);
+    EXPECT_EQ(std::string(text), coded(p.name) + "\n" + coded(place.postal) + " " + coded(place.names[0]));
+    NamedLocation q = {};
+    std::snprintf(q.name, sizeof q.name, "%s", coded(p.name).c_str());
+    q.x = p.x;
+    q.y = p.y;
+    PoiDetails d;
+    ASSERT_EQ(enpigeo_getPoiDetails(&d, nullptr, 0, &q), 1);
+    ASSERT_GT(enfrmgeo_formatPoiDetails(text, sizeof text, &d), 0);
+    EXPECT_NE(std::string(text).find(coded(p.name)), std::string::npos) << plain(text);
+    // A result of an earlier engine start is not formatted.
+    ASSERT_EQ(startPoiEngine(), 1);
+    EXPECT_EQ(enfrmgeo_formatPoiResult(text, sizeof text, &r[0]), 0);
+}
+
 } // namespace
