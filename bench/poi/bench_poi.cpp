@@ -34,6 +34,7 @@ std::vector<mapgen::PoiMap> writeCard(const fs::path &unit, int maps, int pois)
     std::vector<mapgen::PoiMap> models;
     fs::create_directories(unit / "a");
     fs::path folder = unit / "b" / "korvex";
+    fs::create_directories(folder);
     std::ofstream list(folder / "curmaps.ini");
     for (int i = 0; i < maps; ++i) {
         mapgen::TownOptions o;
@@ -164,6 +165,7 @@ int main(int argc, char **argv)
         std::vector<mapgen::PoiMap> models = writeCard(unit, card.maps, card.pois);
         int loaded = useCard(unit);
         std::printf("%d POI maps of %d POIs (%d loaded)\n", card.maps, card.pois, loaded);
+        if (loaded != card.maps) return 1;
         std::string title = std::to_string(card.maps) + (card.maps == 1 ? " map" : " maps");
         benchNearby(title.c_str(), models);
         benchNames(title.c_str(), models);
