@@ -34,6 +34,7 @@ const char kUsage[] =
     "commands: countries|states|regions|postcodes|places|roads|roadnames KEY\n"
     "          crossings ROAD KEY | numbers ROAD KEY\n"
     "          nearest LON,LAT [--heading H] | describe LON,LAT\n"
+    "          pois [--category N] [--type NAME] KEY | settlements KEY\n"
     "          nearby [--category N] [--type NAME] KEY (POIs within --side of --at)\n"
     "          types [--category N] KEY | categories KEY | details LON,LAT NAME\n"
     "Without a command, one query per line on standard input (the same words).\n"

@@ -1,5 +1,5 @@
-// The POI commands of geocode: POIs around the context's centre, POI types and categories, and
-// the details of the POI of a name nearest to a position, printed in plain text.
+// The POI commands of geocode: POIs and settlements by name, POIs around the context's centre,
+// POI types and categories, and the details of the POI of a name nearest to a position.
 #include "poicommands.h"
 
 #include "engine/mapdata/enpigeo.h"
@@ -75,16 +75,20 @@ int poicommands_run(const std::string &command, const std::vector<std::string> &
     enpigeo_setSearchContext(&c);
     int n = -1;
     std::string k = coded(key);
-    if (command == "nearby") n = enpigeo_searchPoisNearby(results.data(), max, k.c_str());
+    if (command == "pois") n = enpigeo_searchPois(results.data(), max, k.c_str());
+    else if (command == "settlements") n = enpigeo_searchSettlements(results.data(), max, k.c_str());
+    else if (command == "nearby") n = enpigeo_searchPoisNearby(results.data(), max, k.c_str());
     else if (command == "types") n = enpigeo_searchPoiTypes(results.data(), max, k.c_str());
     else if (command == "categories") n = enpigeo_searchPoiCategories(results.data(), max, k.c_str());
     if (n < 0) return -1;
     for (int i = 0; i < n; ++i) {
         const PoiResult &r = results[static_cast<size_t>(i)];
-        if (r.kind == POI_RESULT_NEARBY) {
+        if (r.kind == POI_RESULT_NEARBY || r.kind == POI_RESULT_BY_NAME || r.kind == POI_RESULT_SETTLEMENT) {
             NamedLocation at;
-            enpigeo_getPoiLocation(&at, &r);
-            std::printf("%2d %6u m  %s", i, r.distance, plain(r.name).c_str());
+            if (r.kind == POI_RESULT_SETTLEMENT) enpigeo_getSettlementLocation(&at, &r);
+            else enpigeo_getPoiLocation(&at, &r);
+            if (r.kind == POI_RESULT_NEARBY) std::printf("%2d %6u m  %s", i, r.distance, plain(r.name).c_str());
+            else std::printf("%2d %s%s", i, plain(r.name).c_str(), r.outsideContext ? " (outside)" : "");
             printAddress(r);
             std::printf("  at %d,%d\n", at.x, at.y);
         } else {

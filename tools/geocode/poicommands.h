@@ -1,4 +1,4 @@
-// The POI commands of geocode (nearby, types, categories, details).
+// The POI commands of geocode (pois, settlements, nearby, types, categories, details).
 #pragma once
 
 #include "engine/mapdata/engeo.h"

@@ -112,6 +112,32 @@ void forEachSectorIn(MapHandle map, const Rect &box, int array, const int names[
     }
 }
 
+// A place result: the first place entry with its name at one of its own levels and the
+// parent's at one of the parent's; the names from the matching levels.
+int placeAddress(PoiAddress *out, const PoiResult *result)
+{
+    MapHandle map = result->map;
+    uint32_t own = result->nameKey & 0xFFFF, parent = result->parentKey & 0xFFFF;
+    int ownLo = (result->nameKey >> 16) & 0xFF, ownHi = (result->nameKey >> 24) & 0xFF;
+    int parentLo = (result->parentKey >> 16) & 0xFF, parentHi = (result->parentKey >> 24) & 0xFF;
+    uint8_t raw[FMT_POI_PLACE_ENTRY];
+    for (int e = 0; e < enpoi_getPlaceIndexCount(map); ++e) {
+        enpoi_getGlobalPlaceIndex(raw, map, e);
+        int ownAt = -1, parentAt = parent == 0 ? GEO_LEVELS : -1;
+        for (int l = ownLo; l <= ownHi && l < GEO_LEVELS && ownAt < 0; ++l)
+            if (gebytes_readU16(raw + 2 * l) == own) ownAt = l;
+        for (int l = parentLo; parent != 0 && l <= parentHi && l < GEO_LEVELS && parentAt < 0; ++l)
+            if (gebytes_readU16(raw + 2 * l) == parent) parentAt = l;
+        if (ownAt < 0 || parentAt < 0) continue;
+        enpoi_getPlaceName(out->place[ownAt], map, static_cast<int>(own));
+        for (int l = parentAt; l < GEO_LEVELS; ++l)
+            if (gebytes_readU16(raw + 2 * l) != 0) enpoi_getPlaceName(out->place[l], map, gebytes_readU16(raw + 2 * l));
+        mapName(out->mapName, map);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int enpigeo_getResultAddress(PoiAddress *out, const PoiResult *result)
@@ -134,7 +160,10 @@ int enpigeo_getResultAddress(PoiAddress *out, const PoiResult *result)
     case POI_RESULT_REGION: copyName(out->place[5], result->name); return 1;
     case POI_RESULT_NAME_ONLY:
     case POI_RESULT_SETTLEMENT_NAME: copyName(out->name, result->name); return 1;
-    default: return 0; // postal code and place results come from searches not built yet
+    case 8:
+    case POI_RESULT_PLACE:
+    case 10: return placeAddress(out, result);
+    default: return 0; // postal code results come from a search not built yet
     }
 }
 

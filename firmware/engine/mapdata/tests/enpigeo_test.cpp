@@ -641,4 +641,59 @@ TEST_F(PoiSearchTest, ResultsAreFormattedByThePoiMapsOwnAddressFormat)
     EXPECT_EQ(enfrmgeo_formatPoiResult(text, sizeof text, &r[0]), 0);
 }
 
+TEST_F(PoiSearchTest, PlaceSearchesListEachPlaceOfItsLevelsOnce)
+{
+    load({samplePoiMap(1000000, 5000000, 20)});
+    PoiSearchContext c = around(0, 0, 0);
+    c.noArea = 1;
+    enpigeo_setSearchContext(&c);
+    using Search = int (*)(PoiResult *, int, const char *);
+    const std::set<std::string> towns = {"ALDER", "BRAMBLE", "CRESTON", "DUNMORE", "ESKDALE", "FARLEIGH"};
+    std::set<std::string> places = towns, areas = towns;
+    places.insert({"NORTH DISTRICT", "SOUTH DISTRICT"});
+    areas.insert({"NORTH DISTRICT", "SOUTH DISTRICT", "MIDSHIRE"});
+    struct Case {
+        const char *what;
+        Search search;
+        const char *prefix;
+        std::set<std::string> names;
+        uint8_t kind;
+    } cases[] = {
+        {"countries", enpigeo_searchCountries, "", {"TESTLAND"}, POI_RESULT_COUNTRY},
+        {"regions", enpigeo_searchRegions, "MID", {"MIDSHIRE"}, POI_RESULT_REGION},
+        {"places", enpigeo_searchPlaces, "", places, POI_RESULT_PLACE},
+        {"places by prefix", enpigeo_searchPlaces, "B", {"BRAMBLE"}, POI_RESULT_PLACE},
+        {"areas", enpigeo_searchAreas, "", areas, 0},
+        {"no such place", enpigeo_searchPlaces, "Q", {}, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        PoiResult r[20];
+        int n = k.search(r, 20, coded(k.prefix).c_str());
+        std::set<std::string> got;
+        for (int i = 0; i < n; ++i) {
+            std::string name = r[i].name;
+            got.insert(plain(name.substr(0, name.find(coded(", ")))));
+            if (k.kind) { EXPECT_EQ(r[i].kind, k.kind); }
+            PoiAddress a;
+            ASSERT_EQ(enpigeo_getResultAddress(&a, &r[i]), 1);
+            // The result's own name begins the address line of its level.
+            int level = r[i].kind == POI_RESULT_COUNTRY
+                            ? 6
+                            : (r[i].kind == POI_RESULT_REGION ? 5 : (r[i].nameKey >> 16) & 0xFF);
+            std::string base = name.substr(0, name.find(coded(", ")));
+            bool found = false;
+            for (int l = level; l < 7 && !found; ++l) found = std::string(a.place[l]).rfind(base, 0) == 0;
+            EXPECT_TRUE(found) << plain(name);
+        }
+        EXPECT_EQ(n, static_cast<int>(k.names.size()));
+        EXPECT_EQ(got, k.names);
+    }
+    // A country the maps do not have leaves no region.
+    std::snprintf(c.country, sizeof c.country, "%s", coded("OTHERLAND").c_str());
+    enpigeo_setSearchContext(&c);
+    PoiResult r[4];
+    EXPECT_EQ(enpigeo_searchRegions(r, 4, ""), 0);
+}
+
 } // namespace
