@@ -191,16 +191,7 @@ static int nameSearch(PoiResult *results, int capacity, const char *prefix, bool
     s_walk.prefix = prefix != nullptr ? prefix : "";
     s_walk.namesOnly = namesOnly != 0;
     s_walk.stopWhenFull = stopWhenFull != 0;
-    g_poi.list = results;
-    g_poi.capacity = capacity;
-    PoiResult scratch;
-    int seen = gebsrch_collectSorted(results, capacity, 0, produceName, enpigeo_compareNameLike, nullptr, &scratch,
-                                     sizeof(PoiResult));
-    g_poi.list = nullptr;
-    int n = seen < capacity ? seen : capacity;
-    enpigeo_finalOrder(results, n);
-    for (int i = 0; i < n; ++i) results[i].generation = eninit_getGenerationMark();
-    return n;
+    return enpigeo_collectNameLike(results, capacity, produceName);
 }
 
 int enpigeo_doPoiSearch(PoiResult *results, int capacity, const char *prefix, int namesOnly, int stopWhenFull)

@@ -1,6 +1,7 @@
 // The order of name-like POI results: the comparison that sorts and merges candidates (names,
 // kinds, place hierarchies within one map by index and across maps by text), and the final
 // ordering that appends a qualifying place to the names a list holds more than once.
+#include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enpigeopriv.h"
 
 #include <cstdio>
@@ -218,4 +219,18 @@ void enpigeo_finalOrder(PoiResult *results, int n)
     sortRange(results, n, false);
     disambiguate(results, n, 0);
     sortRange(results, n, true);
+}
+
+int enpigeo_collectNameLike(PoiResult *results, int capacity, GeBsrchProducer producer)
+{
+    g_poi.list = results;
+    g_poi.capacity = capacity;
+    PoiResult scratch;
+    int seen = gebsrch_collectSorted(results, capacity, 0, producer, enpigeo_compareNameLike, nullptr, &scratch,
+                                     sizeof(PoiResult));
+    g_poi.list = nullptr;
+    int n = seen < capacity ? seen : capacity;
+    enpigeo_finalOrder(results, n);
+    for (int i = 0; i < n; ++i) results[i].generation = eninit_getGenerationMark();
+    return n;
 }

@@ -135,15 +135,7 @@ int placeSearch(PoiResult *results, int capacity, const char *prefix, const Plac
     s_walk = PlaceWalk{};
     s_walk.search = &search;
     s_walk.prefix = prefix != nullptr ? prefix : "";
-    g_poi.list = results;
-    PoiResult scratch;
-    int seen = gebsrch_collectSorted(results, capacity, 0, producePlace, enpigeo_compareNameLike, nullptr, &scratch,
-                                     sizeof(PoiResult));
-    g_poi.list = nullptr;
-    int n = seen < capacity ? seen : capacity;
-    enpigeo_finalOrder(results, n);
-    for (int i = 0; i < n; ++i) results[i].generation = eninit_getGenerationMark();
-    return n;
+    return enpigeo_collectNameLike(results, capacity, producePlace);
 }
 
 const PlaceSearch kCountries = {POI_SET_AREA, 0, 6, 6};

@@ -2,6 +2,7 @@
 // (enpigeoloc.cpp). Not for other modules.
 #pragma once
 
+#include "engine/general/gebsrch.h"
 #include "engine/mapdata/enpigeo.h"
 
 constexpr int POI_MAX_TYPES = 65536;  // type numbers are 16-bit
@@ -43,6 +44,8 @@ bool enpigeo_superHasMarkedType(MapHandle map, uint8_t *super);
 // The collection's comparison of name-like results (merges equal ones) and their final order.
 int enpigeo_compareNameLike(const void *key, int32_t index);
 void enpigeo_finalOrder(PoiResult *results, int n);
+// Collects a producer's candidates into the array in final order; how many it holds.
+int enpigeo_collectNameLike(PoiResult *results, int capacity, GeBsrchProducer producer);
 bool enpigeo_placeSelected(int entry);
 bool enpigeo_refRange(int *first, int *last, MapHandle map, uint8_t *super, int array, int nameFirst, int nameLast);
 int enpigeo_compareNames(const PoiResult *a, const PoiResult *b);
