@@ -3,7 +3,8 @@
 // per keystroke on 1, 10 and 150 maps; beside each, a brute-force search over the writer's
 // model on the same queries in the same run (the ratio is brute force over engine).
 // Usage: bench_poi [work folder]
-#include "benchunit.h"
+#include "benchcard.h"
+#include "engine/mapdata/eninit.h"
 #include "engine/general/gelookup.h"
 #include "engine/mapdata/enpifile.h"
 #include "engine/mapdata/enpigeo.h"
@@ -65,7 +66,13 @@ std::vector<mapgen::PoiMap> writeCard(const fs::path &unit, int maps, int pois)
     return models;
 }
 
-int useCard(const fs::path &unit) { return benchunit_useCard(unit, 16u << 20) ? poifile_loadMaps() : -1; }
+int useCard(const fs::path &unit)
+{
+    benchcard_use(unit, 16u << 20);
+    if (!eninit_initMapEngine()) return -1;
+    initMapLoading();
+    return poifile_loadMaps();
+}
 
 // Mean microseconds per call of `run` over `rounds` rounds.
 double timed(int rounds, const std::function<void()> &run)

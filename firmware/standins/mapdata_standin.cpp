@@ -3,7 +3,6 @@
 // display until it lands: all road classes.
 #include "engine/mapdata/neighbours.h"
 
-
 int polyfile_init() { return 1; }
 int enpoly_init() { return 1; }
 int ensnailtr_init() { return 1; }
