@@ -139,6 +139,7 @@ int enpigeo_searchCountries(PoiResult *results, int capacity, const char *prefix
 int enpigeo_searchRegions(PoiResult *results, int capacity, const char *prefix);
 int enpigeo_searchAreas(PoiResult *results, int capacity, const char *prefix);
 int enpigeo_searchPlaces(PoiResult *results, int capacity, const char *prefix);
+int enpigeo_searchPostalCodes(PoiResult *results, int capacity, const char *prefix);
 int enpigeo_searchPoisNearby(PoiResult *results, int capacity, const char *prefix);
 int enpigeo_searchPoiTypes(PoiResult *results, int capacity, const char *prefix);
 int enpigeo_searchPoiCategories(PoiResult *results, int capacity, const char *prefix);

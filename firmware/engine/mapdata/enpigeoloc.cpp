@@ -138,6 +138,30 @@ int placeAddress(PoiAddress *out, const PoiResult *result)
     return 0;
 }
 
+// A postal code result: the first place entry with that postal code and the parent's name at one
+// of the parent's levels; the names from that level up.
+int postalAddress(PoiAddress *out, const PoiResult *result)
+{
+    MapHandle map = result->map;
+    uint32_t postal = result->nameKey & 0xFFFF, parent = result->parentKey & 0xFFFF;
+    int parentLo = (result->parentKey >> 16) & 0xFF, parentHi = (result->parentKey >> 24) & 0xFF;
+    uint8_t raw[FMT_POI_PLACE_ENTRY];
+    for (int e = 0; e < enpoi_getPlaceIndexCount(map); ++e) {
+        enpoi_getGlobalPlaceIndex(raw, map, e);
+        if (gebytes_readU16(raw + 2 * FMT_PLACE_POSTAL) != postal) continue;
+        int at = -1;
+        for (int l = parentLo; l <= parentHi && l < GEO_LEVELS && at < 0; ++l)
+            if (gebytes_readU16(raw + 2 * l) == parent) at = l;
+        if (at < 0) continue;
+        for (int l = at; l < GEO_LEVELS; ++l)
+            if (gebytes_readU16(raw + 2 * l) != 0) enpoi_getPlaceName(out->place[l], map, gebytes_readU16(raw + 2 * l));
+        enpoi_getPostalCode(out->postalCode, map, static_cast<int>(postal));
+        mapName(out->mapName, map);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int enpigeo_getResultAddress(PoiAddress *out, const PoiResult *result)
@@ -160,10 +184,11 @@ int enpigeo_getResultAddress(PoiAddress *out, const PoiResult *result)
     case POI_RESULT_REGION: copyName(out->place[5], result->name); return 1;
     case POI_RESULT_NAME_ONLY:
     case POI_RESULT_SETTLEMENT_NAME: copyName(out->name, result->name); return 1;
+    case POI_RESULT_POSTAL_CODE: return postalAddress(out, result);
     case 8:
     case POI_RESULT_PLACE:
     case 10: return placeAddress(out, result);
-    default: return 0; // postal code results come from a search not built yet
+    default: return 0;
     }
 }
 

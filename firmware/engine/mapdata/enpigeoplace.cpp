@@ -1,5 +1,6 @@
-// Place searches of the POI maps: countries, regions, areas and places from the global place
-// index, one candidate per level of each selected entry whose name lies in the prefix's range.
+// Place searches of the POI maps: countries, regions, areas, places and postal codes from the
+// global place index, one candidate per level (or postal code) of each selected entry whose
+// name lies in the prefix's range.
 #include "engine/general/gebsrch.h"
 #include "engine/general/gebytes.h"
 #include "engine/mapdata/enformat.h"
@@ -16,6 +17,7 @@ struct PlaceSearch {
     int set;     // map bitset
     int filters; // place filter before
     int high, low;
+    bool postal; // one candidate per entry: its postal code
 };
 
 struct PlaceWalk {
@@ -27,6 +29,7 @@ struct PlaceWalk {
     bool hasPrevious = false;
     bool differs = false; // a level of this entry differed from the entry before: stop comparing
     int names[2] = {0, -1};
+    uint16_t lastPostal = 0; // the postal code yielded last
     const char *prefix = "";
 };
 PlaceWalk s_walk;
@@ -96,19 +99,46 @@ bool candidate(PlaceWalk &w, int level, PoiResult *out)
     return true;
 }
 
+// The entry's postal code when it lies in the range and differs from the one yielded last.
+bool postalCandidate(PlaceWalk &w, PoiResult *out)
+{
+    uint8_t raw[FMT_POI_PLACE_ENTRY];
+    enpoi_getGlobalPlaceIndex(raw, w.handle, w.entry - 1);
+    uint16_t postal = gebytes_readU16(raw + 2 * FMT_PLACE_POSTAL);
+    if (postal == 0 || postal < w.names[0] || postal > w.names[1] || postal == w.lastPostal) return false;
+    std::memset(out, 0, sizeof *out);
+    if (enpoi_getPostalCode(out->name, w.handle, postal) == 0) return false;
+    w.lastPostal = postal;
+    out->map = w.handle;
+    out->kind = POI_RESULT_POSTAL_CODE;
+    out->nameKey = postal | 7u << 16 | 7u << 24;
+    out->postalCodeIndex = postal;
+    out->qualifierLevel = -1;
+    char text[GEO_NAME_SIZE];
+    for (int l = 0; l < GEO_LEVELS; ++l) {
+        out->hierarchy[l] = w.current[l];
+        if (out->parentKey == 0 && w.current[l] != 0 && enpoi_getPlaceName(text, w.handle, w.current[l]) > 0 &&
+            std::strncmp(text, out->name, GEO_NAME_SIZE) != 0)
+            out->parentKey = packed(w.current[l], l);
+    }
+    return true;
+}
+
 bool nextMap(PlaceWalk &w)
 {
     w.handle = nullptr;
     while (++w.map < englobal_getPoiMapCount()) {
         MapHandle map = englobal_getPoiMaps()[w.map];
         if (!g_poi.sets[w.search->set][w.map] || enpoi_getMapEncoding(map) != la_getTransformMode()) continue;
-        if (!enpigeo_findNameRange(&w.names[0], &w.names[1], map, POI_TABLE_PLACES, w.prefix, 1)) continue;
+        PoiNameTable table = w.search->postal ? POI_TABLE_POSTAL_CODES : POI_TABLE_PLACES;
+        if (!enpigeo_findNameRange(&w.names[0], &w.names[1], map, table, w.prefix, 1)) continue;
         if (!enpigeo_selectPlaces(map, 0, w.search->filters)) continue;
         w.handle = map;
         w.entry = 0;
         w.entries = g_poi.placeCount;
         w.level = -1;
         w.hasPrevious = false;
+        w.lastPostal = 0;
         return true;
     }
     return false;
@@ -120,7 +150,11 @@ int producePlace(void *scratch, void *, int32_t, int32_t *, int32_t)
     PlaceWalk &w = s_walk;
     PoiResult *out = static_cast<PoiResult *>(scratch);
     for (;;) {
-        while (w.handle != nullptr && w.level >= w.search->low) {
+        if (w.search->postal && w.handle != nullptr && w.level >= 0) {
+            w.level = -1; // one candidate per entry
+            if (postalCandidate(w, out)) return 1;
+        }
+        while (!w.search->postal && w.handle != nullptr && w.level >= w.search->low) {
             int level = w.level--;
             if (candidate(w, level, out)) return 1;
         }
@@ -138,10 +172,11 @@ int placeSearch(PoiResult *results, int capacity, const char *prefix, const Plac
     return enpigeo_collectNameLike(results, capacity, producePlace);
 }
 
-const PlaceSearch kCountries = {POI_SET_AREA, 0, 6, 6};
-const PlaceSearch kRegions = {POI_SET_COUNTRY, POI_FILTER_COUNTRY, 5, 5};
-const PlaceSearch kAreas = {POI_SET_COUNTRY, POI_FILTER_COUNTRY, 5, 0};
-const PlaceSearch kPlaces = {POI_SET_REGION, POI_FILTER_COUNTRY | POI_FILTER_REGION | POI_FILTER_POSTAL, 4, 0};
+const PlaceSearch kCountries = {POI_SET_AREA, 0, 6, 6, false};
+const PlaceSearch kRegions = {POI_SET_COUNTRY, POI_FILTER_COUNTRY, 5, 5, false};
+const PlaceSearch kAreas = {POI_SET_COUNTRY, POI_FILTER_COUNTRY, 5, 0, false};
+const PlaceSearch kPlaces = {POI_SET_REGION, POI_FILTER_COUNTRY | POI_FILTER_REGION | POI_FILTER_POSTAL, 4, 0, false};
+const PlaceSearch kPostalCodes = {POI_SET_REGION, POI_FILTER_COUNTRY | POI_FILTER_REGION, 0, 0, true};
 
 } // namespace
 
@@ -160,4 +195,8 @@ int enpigeo_searchAreas(PoiResult *results, int capacity, const char *prefix)
 int enpigeo_searchPlaces(PoiResult *results, int capacity, const char *prefix)
 {
     return placeSearch(results, capacity, prefix, kPlaces);
+}
+int enpigeo_searchPostalCodes(PoiResult *results, int capacity, const char *prefix)
+{
+    return placeSearch(results, capacity, prefix, kPostalCodes);
 }

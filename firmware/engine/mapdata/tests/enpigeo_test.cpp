@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -665,6 +666,12 @@ TEST_F(PoiSearchTest, PlaceSearchesListEachPlaceOfItsLevelsOnce)
         {"places by prefix", enpigeo_searchPlaces, "B", {"BRAMBLE"}, POI_RESULT_PLACE},
         {"areas", enpigeo_searchAreas, "", areas, 0},
         {"no such place", enpigeo_searchPlaces, "Q", {}, 0},
+        {"postal codes",
+         enpigeo_searchPostalCodes,
+         "10",
+         {"1000", "1010", "1020", "1030", "1040", "1050"},
+         POI_RESULT_POSTAL_CODE},
+        {"a postal code", enpigeo_searchPostalCodes, "102", {"1020"}, POI_RESULT_POSTAL_CODE},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -678,6 +685,12 @@ TEST_F(PoiSearchTest, PlaceSearchesListEachPlaceOfItsLevelsOnce)
             PoiAddress a;
             ASSERT_EQ(enpigeo_getResultAddress(&a, &r[i]), 1);
             // The result's own name begins the address line of its level.
+            if (r[i].kind == POI_RESULT_POSTAL_CODE) {
+                EXPECT_EQ(std::string(a.postalCode) + coded(", "), name.substr(0, std::strlen(a.postalCode) + 2))
+                    << plain(name);
+                EXPECT_NE(a.place[0][0], '\0');
+                continue;
+            }
             int level = r[i].kind == POI_RESULT_COUNTRY
                             ? 6
                             : (r[i].kind == POI_RESULT_REGION ? 5 : (r[i].nameKey >> 16) & 0xFF);
