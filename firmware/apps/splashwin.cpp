@@ -10,6 +10,7 @@
 #include "apps/standins.h"
 #include "engine/display/difonts.h"
 #include "engine/graphics/grfont.h"
+#include "engine/mapdata/enpifile.h"
 #include "engine/mapdata/enrfile.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "poimodel.h"
+
 namespace mapgen {
 
 struct Point {
@@ -217,10 +219,16 @@ struct CardOptions {
     int segmentsPerMap = 8000; // detailed maps; basemaps are coarser
     int maps = 0;              // stress: number of detailed maps (0 = one per country)
     uint32_t seed = 7;
+    int poisPerMap = 5000;  // a POI map beside each detailed road map (0 = none)
+    std::string poiIcons;   // icon file copied beside each POI map (empty = none)
 };
 // Renames places and roads of a generated map so that the geocoder meets accents, blanks
 // against hyphens, '#' and '$' names, a place at two levels and a shared postal code.
 void addGeocoderNames(RoadMap &m, int mapIndex);
+
+// A POI map of `count` POIs in the districts of a generated road map ("<area>I1.MAP"), with its
+// places, settlements at the district centres and the road map's address tables.
+PoiMap makePoiMap(const RoadMap &road, const std::string &area, int count, uint32_t seed);
 
 // Writes the maps, their directories and the curmaps.ini list into `folder`
 // (the folder that becomes \korvex on a card). Returns the number of segments written.

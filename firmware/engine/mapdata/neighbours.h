@@ -18,6 +18,8 @@ int ensnailtr_init();
 int diinit_init();
 int disound_loadVoiceFile();
 uint8_t la_getTransformMode();
+// The unit's current language (0 US English .. 8 Swedish): POI tables are read in it.
+int la_getLanguage();
 
 // What the geocoder asks of the POI layer and the map display.
 struct PoiSearchContext;

@@ -1,10 +1,13 @@
 // The demo card loaded as the unit loads it (map lists, scan, road loader): the countries join
 // at their borders, streets carry varied names and numbers that the road-number rules accept,
-// house numbers run odd and even without overlapping, and the basemap of the uncovered country loads.
+// house numbers run odd and even without overlapping, and the basemap of the uncovered country loads;
+// each country has a POI map of its districts.
 #include "apps/mapscan.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enmfile.h"
+#include "engine/mapdata/enpifile.h"
+#include "engine/mapdata/enpigeo.h"
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
 #include "mapgen.h"
@@ -38,7 +41,10 @@ class DemoCardTest : public UnitFixture {
 
     static MapHandle map(int i) { return englobal_getRoadMaps()[i]; }
 
-    static std::string plain(const char *stored, MapHandle m) { return mapgen::fromTextCode(stored, static_cast<uint8_t>(road_getMapEncoding(m))); }
+    static std::string plain(const char *stored, MapHandle m)
+    {
+        return mapgen::fromTextCode(stored, static_cast<uint8_t>(road_getMapEncoding(m)));
+    }
 
     // The map whose extent holds a global address.
     static int mapOf(uint32_t address)
@@ -143,7 +149,8 @@ TEST_F(DemoCardTest, NamesAreVariedAndRoadNumbersMatchTheMapsRules)
             names.insert(plain(text, m));
         }
         EXPECT_GE(names.size(), 40u);
-        for (const char *expected : {"MAIN STREET", "OAK AVENUE", "RING ROAD", "NATIONAL ROAD 1"}) EXPECT_TRUE(names.count(expected)) << expected;
+        for (const char *expected : {"MAIN STREET", "OAK AVENUE", "RING ROAD", "NATIONAL ROAD 1"})
+            EXPECT_TRUE(names.count(expected)) << expected;
         const uint8_t *rules = mapfile_chunkData(m, 0) + FMT_RGI_NUMBER_RULES;
         int numbers = 0;
         for (const std::string &name : names) {
@@ -151,7 +158,8 @@ TEST_F(DemoCardTest, NamesAreVariedAndRoadNumbersMatchTheMapsRules)
             ++numbers;
             bool accepted = false;
             for (int r = 0; r < FMT_RGI_NUMBER_RULE_COUNT && !accepted; ++r) {
-                const char *pattern = reinterpret_cast<const char *>(rules + r * FMT_RGI_NUMBER_RULE_SIZE + FMT_RULE_PATTERN);
+                const char *pattern =
+                    reinterpret_cast<const char *>(rules + r * FMT_RGI_NUMBER_RULE_SIZE + FMT_RULE_PATTERN);
                 size_t length = strnlen(pattern, FMT_RULE_PATTERN_SIZE);
                 accepted = length > 0 && name.compare(1, length, pattern, length) == 0;
             }
@@ -176,8 +184,8 @@ TEST_F(DemoCardTest, HouseNumbersRunOddAndEvenAndGrowAlongTheStreet)
         uint8_t *sector = road_findSector(step.segment);
         HouseNumberRanges r;
         ASSERT_EQ(road_getHouseNumberRanges(&r, sector, step.segment), 1);
-        SCOPED_TRACE("numbers " + std::to_string(r.first0) + "-" + std::to_string(r.last0) + " / " + std::to_string(r.first1) + "-" +
-                     std::to_string(r.last1));
+        SCOPED_TRACE("numbers " + std::to_string(r.first0) + "-" + std::to_string(r.last0) + " / " +
+                     std::to_string(r.first1) + "-" + std::to_string(r.last1));
         EXPECT_EQ(r.first0 % 2, 1);
         EXPECT_EQ(r.last0 % 2, 1);
         EXPECT_EQ(r.first1 % 2, 0);
@@ -191,6 +199,31 @@ TEST_F(DemoCardTest, HouseNumbersRunOddAndEvenAndGrowAlongTheStreet)
         ++checked;
     }
     EXPECT_GT(checked, 50);
+}
+
+TEST_F(DemoCardTest, EachCountryHasAPoiMapOfItsDistrictsWithUserPois)
+{
+    ASSERT_EQ(poifile_loadMaps(), 3);
+    for (int i = 0; i < 3; ++i) {
+        MapHandle m = englobal_getPoiMaps()[i];
+        EXPECT_EQ(poifile_getMapVersion(m), 102);
+        bool user = false;
+        for (int c = 0; c < enpoi_getCategoryCount(m); ++c) user = user || enpoi_getCategoryCode(m, c) == 18;
+        EXPECT_TRUE(user);
+    }
+    // POIs around a street crossing of the first country, in its districts.
+    PoiSearchContext c = {};
+    c.centreX = 600000 + 10 * 250;
+    c.centreY = kRowY;
+    c.areaSide = 2000;
+    c.prefixMatch = 1;
+    enpigeo_setSearchContext(&c);
+    PoiResult r[10];
+    int n = enpigeo_searchPoisNearby(r, 10, "");
+    ASSERT_GT(n, 5);
+    PoiAddress a;
+    ASSERT_EQ(enpigeo_getResultAddress(&a, &r[0]), 1);
+    EXPECT_EQ(mapgen::fromTextCode(a.place[6], 1), "NORDMARK");
 }
 
 } // namespace
