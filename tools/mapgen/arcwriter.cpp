@@ -16,7 +16,8 @@ namespace {
 bool stepsFit(const std::vector<Point> &points, int half)
 {
     for (size_t i = 1; i < points.size(); ++i)
-        if (!fitsSigned(points[i].x - points[i - 1].x, half) || !fitsSigned(points[i].y - points[i - 1].y, half)) return false;
+        if (!fitsSigned(points[i].x - points[i - 1].x, half) || !fitsSigned(points[i].y - points[i - 1].y, half))
+            return false;
     return true;
 }
 

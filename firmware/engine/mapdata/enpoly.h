@@ -8,7 +8,7 @@
 #include <cstdint>
 
 constexpr int ENPOLY_HEADER = 8;
-constexpr int ENPOLY_MAX_VERTICES = 256; // version 20 counts in 8 bits
+constexpr int ENPOLY_MAX_VERTICES = 256;      // version 20 counts in 8 bits
 constexpr uint16_t ENPOLY_KEY_HEIGHT = 13139; // 'S', '3': a building's height, u16
 
 // Head word bits of a version-20 shape.

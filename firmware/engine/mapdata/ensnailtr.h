@@ -7,8 +7,8 @@
 #include <cstdint>
 
 struct SnailTrailSample {
-    uint8_t gpsValid;  // longitude and latitude are valid
-    uint8_t lockValid; // the map-lock fields are valid
+    uint8_t gpsValid;            // longitude and latitude are valid
+    uint8_t lockValid;           // the map-lock fields are valid
     int32_t longitude, latitude; // 1e-5 degree
     uint16_t course;
     uint16_t speed; // metres per second

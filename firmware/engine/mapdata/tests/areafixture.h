@@ -18,7 +18,8 @@ class AreaFixture : public MapFixture {
     template <int K> static int fileName(int index, char *buffer)
     {
         if (index < 0 || index >= static_cast<int>(s_files[K].size())) return 0;
-        std::snprintf(buffer, MAX_PATH, "b:\\korvex\\%s\\%s", kFolders[K], s_files[K][static_cast<size_t>(index)].c_str());
+        std::snprintf(buffer, MAX_PATH, "b:\\korvex\\%s\\%s", kFolders[K],
+                      s_files[K][static_cast<size_t>(index)].c_str());
         return 1;
     }
 

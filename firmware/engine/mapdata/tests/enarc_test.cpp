@@ -27,14 +27,14 @@ TEST(ArcTest, RecordLengthsByCountAndCoding)
         uint8_t count, coding;
         uint32_t length;
     } cases[] = {
-        {1, 0x00, 9},     // plain, one point
-        {0, 0x00, 774},   // plain, 256 points
-        {4, 0x03, 14},    // packed, 12-bit steps: 9 + ceil(36 / 8)
-        {0, 0x07, 774},   // packed, 24-bit steps, 255 of them
-        {2, 0x01, 10},    // packed, one 8-bit step
-        {3, 0x05, 13},    // packed, two 16-bit steps
-        {1, 0x07, 9},     // packed without steps
-        {5, 0x06, 21},    // the width bits mean nothing to a plain record
+        {1, 0x00, 9},   // plain, one point
+        {0, 0x00, 774}, // plain, 256 points
+        {4, 0x03, 14},  // packed, 12-bit steps: 9 + ceil(36 / 8)
+        {0, 0x07, 774}, // packed, 24-bit steps, 255 of them
+        {2, 0x01, 10},  // packed, one 8-bit step
+        {3, 0x05, 13},  // packed, two 16-bit steps
+        {1, 0x07, 9},   // packed without steps
+        {5, 0x06, 21},  // the width bits mean nothing to a plain record
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> r = head(c.count, c.coding, 800);
@@ -51,13 +51,13 @@ std::vector<Arc> arcsOfEveryCoding()
     for (int i = 0; i < 30; ++i) small.push_back({i % 3 - 1 + i, -i % 4});
     return {
         {1, false, -1, {{5, -7}}},
-        {2, false, -1, wiggle},                   // 256 points: stored as 0
-        {3, true, -1, small},                     // width 0 (steps of -8..7)
-        {4, true, -1, wiggle},                    // width 1
+        {2, false, -1, wiggle},                         // 256 points: stored as 0
+        {3, true, -1, small},                           // width 0 (steps of -8..7)
+        {4, true, -1, wiggle},                          // width 1
         {5, true, -1, {{0, 0}, {100, -120}, {-27, 7}}}, // width 2
-        {15, true, -1, big},                      // width 3
-        {6, true, 3, {{1, 1}, {2, 2}}},           // a wider step than needed
-        {7, true, -1, {{-3, 9}}},                 // packed, no steps
+        {15, true, -1, big},                            // width 3
+        {6, true, 3, {{1, 1}, {2, 2}}},                 // a wider step than needed
+        {7, true, -1, {{-3, 9}}},                       // packed, no steps
     };
 }
 
@@ -127,7 +127,7 @@ TEST(ArcTest, TheWriterRefusesArcsTheFormatCannotHold)
         {0, false, -1, {}},
         {0, false, -1, many},
         {0, false, -1, {{2048, 0}}},
-        {0, true, 0, {{0, 0}, {8, 0}}}, // beyond 4-bit halves
+        {0, true, 0, {{0, 0}, {8, 0}}},        // beyond 4-bit halves
         {0, true, 3, {{-2048, 0}, {2047, 0}}}, // a step of 4095
     };
     for (Arc &a : cases) EXPECT_THROW(mapgen::writeArc(a), std::runtime_error);
@@ -159,7 +159,8 @@ TEST_F(ArcMapTest, LoadedSectorsHoldTheModelsArcs)
         uint32_t chunk = 5u + os_readU16(header + 12);
         const uint8_t *data = mapfile_chunkData(map, chunk);
         ASSERT_NE(data, nullptr);
-        size_t met = walkArcs(data, data + map[chunk].size, [&](const uint8_t *r, size_t k) { expectArc(r, expected[k]); });
+        size_t met =
+            walkArcs(data, data + map[chunk].size, [&](const uint8_t *r, size_t k) { expectArc(r, expected[k]); });
         EXPECT_EQ(met, expected.size());
         EXPECT_EQ(upper ? arcfile_unlockUpperSector(header) : arcfile_unlockSector(header), 0);
     };

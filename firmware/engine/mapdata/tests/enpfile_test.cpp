@@ -48,8 +48,8 @@ TEST_F(AreaLoadTest, TopographyMapsComeFirstAndEveryMapHasItsOwnRange)
     EXPECT_EQ(englobal_getPolyMapCount(), 5);
     EXPECT_EQ(polyfile_getMapCount(), 5);
     EXPECT_EQ(arcfile_getMapCount(), 1);
-    for (const char *line : {"2 topo found", "3 poly found", "2 topo loaded", "3 poly loaded", "1 arcs found",
-                             "1 arcs loaded"})
+    for (const char *line :
+         {"2 topo found", "3 poly found", "2 topo loaded", "3 poly loaded", "1 arcs found", "1 arcs loaded"})
         EXPECT_TRUE(logged(line)) << line;
     const char *order[] = {"T1.MAP", "T2.MAP", "P1.MAP", "P2.MAP", "P3.MAP"};
     for (int i = 0; i < 5; ++i) EXPECT_NE(std::string(polyfile_getMapName(i)).find(order[i]), std::string::npos);
@@ -92,8 +92,12 @@ TEST_F(AreaLoadTest, WorldMapsAreWiderThan180Degrees)
 
 TEST_F(AreaLoadTest, BrokenMapsAreRefusedWithTheirReasons)
 {
-    auto patch16 = [](int at, uint16_t v) { return [=](mapgen::MapImage &m) { gebytes_writeU16(m.file.data() + at, v); }; };
-    auto patch32 = [](int at, uint32_t v) { return [=](mapgen::MapImage &m) { gebytes_writeU32(m.file.data() + at, v); }; };
+    auto patch16 = [](int at, uint16_t v) {
+        return [=](mapgen::MapImage &m) { gebytes_writeU16(m.file.data() + at, v); };
+    };
+    auto patch32 = [](int at, uint32_t v) {
+        return [=](mapgen::MapImage &m) { gebytes_writeU32(m.file.data() + at, v); };
+    };
     struct Case {
         const char *what;
         Kind kind;
@@ -110,7 +114,8 @@ TEST_F(AreaLoadTest, BrokenMapsAreRefusedWithTheirReasons)
          [](mapgen::MapImage &m) { gebytes_writeU32(m.file.data() + 4, os_readU32(m.file.data() + 4) - 1); },
          "chunk sizes("},
         {"poly bounds upside down", POLY, patch32(FMT_GI_Y2, 0), "invalid map bounds"},
-        {"arc mapStart at mapEnd", ARC, [](mapgen::MapImage &m) { gebytes_writeU32(m.file.data(), os_readU32(m.file.data() + 4)); },
+        {"arc mapStart at mapEnd", ARC,
+         [](mapgen::MapImage &m) { gebytes_writeU32(m.file.data(), os_readU32(m.file.data() + 4)); },
          "mapStart >= mapEnd"},
         {"poly global info of 32 bytes", POLY,
          [](mapgen::MapImage &m) {

@@ -34,12 +34,12 @@ std::vector<Point> ring(int32_t x, int32_t y, int32_t step, int n)
 std::vector<Shape> v20Shapes()
 {
     std::vector<Shape> shapes;
-    shapes.push_back(makeShape(0, {{-2048, 2047}, {2047, -2048}, {0, 0}}, 0));   // absolute, the extremes
-    shapes.push_back(makeShape(1, ring(10, -20, 5, 9), 1));                      // nibble steps
-    shapes.push_back(makeShape(2, ring(-500, 300, 100, 12), 2));                 // byte steps
+    shapes.push_back(makeShape(0, {{-2048, 2047}, {2047, -2048}, {0, 0}}, 0));               // absolute, the extremes
+    shapes.push_back(makeShape(1, ring(10, -20, 5, 9), 1));                                  // nibble steps
+    shapes.push_back(makeShape(2, ring(-500, 300, 100, 12), 2));                             // byte steps
     shapes.push_back(makeShape(4, {{-2000, -2000}, {47, -2000}, {47, 47}, {-2000, 47}}, 3)); // steps of 2047
-    shapes.push_back(makeShape(13, ring(0, 0, 3, 255)));                         // the most vertices, coding chosen
-    shapes.push_back(makeShape(7, {{5, 5}}, 2));                                  // one vertex: nothing follows it
+    shapes.push_back(makeShape(13, ring(0, 0, 3, 255))); // the most vertices, coding chosen
+    shapes.push_back(makeShape(7, {{5, 5}}, 2));         // one vertex: nothing follows it
     Shape boxed = makeShape(3, ring(-700, -300, 90, 7));
     boxed.convex = true;
     setBox(boxed);
@@ -184,12 +184,13 @@ TEST(ShapeTest, WrittenShapesDecodeToTheirModelInBothVersions)
         if (version == 20) {
             EXPECT_EQ(shapes[4].coding, 1); // the writer's choice is kept in the model
         }
-        size_t met = walk(chunk.data(), chunk.data() + chunk.size(), version == 20, [&](const PolyShapeCursor &c, size_t i) {
-            SCOPED_TRACE("shape " + std::to_string(i));
-            EXPECT_EQ(enpoly_recordLength(&c), lengths[i]);
-            if (version == 20) expectShape(c, shapes[i]);
-            else expectV9Shape(c, shapes[i]);
-        });
+        size_t met =
+            walk(chunk.data(), chunk.data() + chunk.size(), version == 20, [&](const PolyShapeCursor &c, size_t i) {
+                SCOPED_TRACE("shape " + std::to_string(i));
+                EXPECT_EQ(enpoly_recordLength(&c), lengths[i]);
+                if (version == 20) expectShape(c, shapes[i]);
+                else expectV9Shape(c, shapes[i]);
+            });
         EXPECT_EQ(met, shapes.size());
     }
 }
@@ -205,7 +206,8 @@ TEST(ShapeTest, TheWriterRefusesShapesTheFormatCannotHold)
         {"step beyond coding 1", 20, makeShape(0, {{0, 0}, {8, 0}}, 1)},
         {"step beyond coding 2", 20, makeShape(0, {{0, 0}, {0, -129}}, 2)},
         {"256 vertices", 20, makeShape(0, ring(0, 0, 1, 256))},
-        {"holes in version 20", 20, [] {
+        {"holes in version 20", 20,
+         [] {
              Shape s = makeShape(0, {{0, 0}, {9, 0}, {0, 9}});
              s.holes = {{{1, 1}, {2, 1}, {1, 2}}};
              return s;
@@ -219,9 +221,14 @@ TEST(ShapeTest, TheWriterRefusesShapesTheFormatCannotHold)
 // Records written out by hand: a head word, the attribute length, two spare bytes, then points.
 std::vector<uint8_t> record20(uint32_t head, std::vector<uint8_t> body, uint16_t attributes = 0)
 {
-    std::vector<uint8_t> r = {static_cast<uint8_t>(head), static_cast<uint8_t>(head >> 8),
-                              static_cast<uint8_t>(head >> 16), static_cast<uint8_t>(head >> 24),
-                              static_cast<uint8_t>(attributes), static_cast<uint8_t>(attributes >> 8), 0, 0};
+    std::vector<uint8_t> r = {static_cast<uint8_t>(head),
+                              static_cast<uint8_t>(head >> 8),
+                              static_cast<uint8_t>(head >> 16),
+                              static_cast<uint8_t>(head >> 24),
+                              static_cast<uint8_t>(attributes),
+                              static_cast<uint8_t>(attributes >> 8),
+                              0,
+                              0};
     r.insert(r.end(), body.begin(), body.end());
     return r;
 }
@@ -278,16 +285,20 @@ TEST(ShapeTest, TheWalkAndTheAttributeListStayInsideTheirChunk)
         int v20;
         size_t shapes; // whole shapes the walk meets
     } cases[] = {
-        {"a record crossing the end", [&] {
+        {"a record crossing the end",
+         [&] {
              std::vector<uint8_t> b = good;
              b.insert(b.end(), good.begin(), good.end() - 1);
              return b;
-         }(), 1, 1},
-        {"a partial header at the end", [&] {
+         }(),
+         1, 1},
+        {"a partial header at the end",
+         [&] {
              std::vector<uint8_t> b = good;
              b.insert(b.end(), {1, 2, 3});
              return b;
-         }(), 1, 1},
+         }(),
+         1, 1},
         {"a chunk shorter than a header", {1, 2, 3, 4}, 1, 0},
         {"an attribute length past the chunk", record20(1u << 8, {0, 0, 0}, 0xFFFF), 1, 0},
         {"a box that is not there", record20(1u << 8 | ENPOLY_HAS_BOX, {0, 0, 0}), 1, 0},
