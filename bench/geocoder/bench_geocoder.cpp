@@ -6,6 +6,7 @@
 // of every name of the searched lists, timed on the same queries in the same run.
 // Usage: bench_geocoder [work folder] [segments per map]
 #include "apps/main.h"
+#include "benchunit.h"
 #include "apps/mapscan.h"
 #include "engine/general/enaccent.h"
 #include "engine/general/geio.h"
@@ -52,17 +53,7 @@ bool writeCard(const fs::path &unit, const mapgen::CardOptions &options)
 
 int useCard(const fs::path &unit)
 {
-    host_reset();
-    host_setDrive('a', (unit / "a").string());
-    host_setDrive('b', (unit / "b").string());
-    host_setMapCacheSize(16u << 20);
-    os_reset();
-    os_init();
-    main_reset();
-    mapload_reset();
-    geio_reset();
-    mapcache_reset();
-    svm_reset();
+    benchunit_use(unit, 16u << 20);
     if (!eninit_initMapEngine()) return -1;
     initMapLoading();
     return roadfile_loadMaps();

@@ -2,7 +2,7 @@
 // topography and arc maps, decoded through the sector locks (vertices and arc points per
 // second); and the shape decoder alone per vertex coding on 255-vertex shapes in memory.
 // Usage: bench_areas [work folder]
-#include "apps/main.h"
+#include "benchunit.h"
 #include "apps/mapscan.h"
 #include "engine/general/geio.h"
 #include "engine/mapdata/enafile.h"
@@ -108,17 +108,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    host_reset();
-    host_setDrive('a', (work / "a").string());
-    host_setDrive('b', (work / "b").string());
-    host_setMapCacheSize(16u << 20);
-    os_reset();
-    os_init();
-    main_reset();
-    mapload_reset();
-    geio_reset();
-    mapcache_reset();
-    svm_reset();
+    benchunit_use(work, 16u << 20);
     if (!eninit_initMapEngine()) return 1;
     initMapLoading();
     int arcs = arcfile_loadMaps(), polys = polyfile_loadMaps();

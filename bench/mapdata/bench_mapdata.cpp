@@ -4,6 +4,7 @@
 //     64 MiB: sectors per second, chunk reads, evictions and bytes moved.
 // Usage: bench_mapdata [work folder] [stress maps] [segments per map]
 #include "apps/main.h"
+#include "benchunit.h"
 #include "apps/mapscan.h"
 #include "engine/general/geio.h"
 #include "engine/mapdata/enformat.h"
@@ -34,17 +35,7 @@ double msSince(Clock::time_point t) { return std::chrono::duration<double, std::
 
 void useCard(const fs::path &unit, uint32_t cacheBytes)
 {
-    host_reset();
-    host_setDrive('a', (unit / "a").string());
-    host_setDrive('b', (unit / "b").string());
-    host_setMapCacheSize(cacheBytes);
-    os_reset();
-    os_init();
-    main_reset();
-    mapload_reset();
-    geio_reset();
-    mapcache_reset();
-    svm_reset();
+    benchunit_use(unit, cacheBytes);
 }
 
 bool writeCard(const fs::path &unit, const mapgen::CardOptions &options)
