@@ -325,12 +325,18 @@ TEST(ShapeTest, TheWalkAndTheAttributeListStayInsideTheirChunk)
 
 class ShapeMapTest : public AreaFixture {};
 
-// The writer's maps of both versions, loaded: every sector's data chunk, reached through the
-// sector lock, walks to exactly the model's shapes; so does the upper sector's.
+// The writer's maps of both versions, loaded as polygon and as topography maps: every
+// sector's data chunk, reached through the sector lock, walks to exactly the model's shapes;
+// so does the upper sector's.
 TEST_F(ShapeMapTest, LoadedSectorsHoldTheModelsShapes)
 {
-    for (int version : {20, 9}) {
-        SCOPED_TRACE("version " + std::to_string(version));
+    struct Case {
+        int version;
+        Kind kind;
+    } cases[] = {{20, POLY}, {9, POLY}, {20, TOPO}};
+    for (const Case &kase : cases) {
+        int version = kase.version;
+        SCOPED_TRACE("version " + std::to_string(version) + (kase.kind == TOPO ? " topography" : " polygons"));
         SetUp();
         mapgen::PolyMap model;
         model.version = version;
@@ -342,8 +348,9 @@ TEST_F(ShapeMapTest, LoadedSectorsHoldTheModelsShapes)
             model.sectors.push_back(s);
         }
         model.upperShapes = version == 20 ? v20Shapes() : v9Shapes();
-        addAreaMap(POLY, "SHAPEP1.MAP", mapgen::writePolyMap(model));
+        addAreaMap(kase.kind, "SHAPEP1.MAP", mapgen::writePolyMap(model));
         ASSERT_EQ(startAreaEngine(), 1);
+        EXPECT_EQ(englobal_getTopoMapCount(), kase.kind == TOPO ? 1 : 0);
         MapHandle map = englobal_getPolyMaps()[0];
         uint32_t stride = version == 20 ? 16 : 36;
         auto check = [&](uint8_t *header, bool upper, const std::vector<Shape> &shapes) {
