@@ -206,8 +206,8 @@ ShapeAttribute heightAttribute(uint16_t metres);
 std::vector<uint8_t> writeShape(Shape &shape, int version);
 std::vector<uint8_t> writeShapes(std::vector<Shape> &shapes, int version);
 
-// A polygon or topography map: sectors with their data as given (shape records are the
-// reader's business), and one upper sector over all of them with an 8 x 8 cell mask.
+// A polygon or topography map: sectors with their shape records (or their data as given), and
+// one upper sector over all of them with an 8 x 8 cell mask and shapes of its own.
 struct PolySector {
     Point centre;
     uint32_t side = 4096; // world units
