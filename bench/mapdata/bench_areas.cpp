@@ -2,7 +2,7 @@
 // topography and arc maps, decoded through the sector locks (vertices and arc points per
 // second); and the shape decoder alone per vertex coding on 255-vertex shapes in memory.
 // Usage: bench_areas [work folder]
-#include "benchunit.h"
+#include "benchcard.h"
 #include "apps/mapscan.h"
 #include "engine/general/geio.h"
 #include "engine/mapdata/enafile.h"
@@ -101,14 +101,8 @@ std::pair<long, long> decodeCard()
 int main(int argc, char **argv)
 {
     fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "kx_bench_areas";
-    fs::create_directories(work / "a");
-    std::string error;
-    if (!fs::exists(work / "b" / "korvex" / "curmaps.ini") &&
-        mapgen::writeCard((work / "b" / "korvex").string(), mapgen::CardOptions{}, &error) < 0) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    benchunit_use(work, 16u << 20);
+    if (!benchcard_write(work, mapgen::CardOptions{})) return 1;
+    benchcard_use(work, 16u << 20);
     if (!eninit_initMapEngine()) return 1;
     initMapLoading();
     int arcs = arcfile_loadMaps(), polys = polyfile_loadMaps();

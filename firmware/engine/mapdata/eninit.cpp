@@ -14,8 +14,11 @@
 #include "platform/fwreset.h"
 
 static uint32_t s_generation;
+static EninitStartFn s_routingStart;
 
 namespace {
+
+int startRouting() { return s_routingStart ? s_routingStart() : 1; }
 
 struct StartStep {
     int (*start)();
@@ -34,7 +37,7 @@ const StartStep kSteps[] = {
     {enpoly_init, "Error initialising polygon data access functions"},
     {svm_init, "Error initialising svm functions"},
     {engeo_init, "Error initialising geocoding module"},
-    {rtdeprecated_init, "Error initialising path finding module"},
+    {startRouting, "Error initialising path finding module"},
     {ensim_init, "Error initialising simulator module"},
     {enguide_init, "Error initialising guidance module"},
     {maplock_init, "Error initialising maplock module"},
@@ -59,6 +62,12 @@ int eninit_initMapEngine()
         ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 5, "error initialising sound display module\n"); // voice is optional
     // Results keep the low 16 bits; a wrap to 0 would collide with the preferred-result mark.
     if ((++s_generation & 0xFFFF) == 0) ++s_generation;
+    return 1;
+}
+
+int eninit_setRoutingStart(EninitStartFn start)
+{
+    s_routingStart = start;
     return 1;
 }
 

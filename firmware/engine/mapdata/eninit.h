@@ -5,6 +5,10 @@
 #include <cstdint>
 
 int eninit_initMapEngine();
+// The routing engine lies above the map engine and installs its start here; until it does,
+// that step succeeds with nothing to start. Returns 1.
+using EninitStartFn = int (*)();
+int eninit_setRoutingStart(EninitStartFn start);
 uint32_t eninit_getGeneration();
 // The generation as results store it: the low 16 bits, never 0 (0 marks a preferred result).
 uint16_t eninit_getGenerationMark();
