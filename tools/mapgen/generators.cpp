@@ -275,6 +275,7 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
             baseList += (baseList.empty() ? "" : ",") + bm.fileName;
         };
         bool demo = o.maps == 0;
+        std::vector<CountryArea> areas;
         GridSpec first;
         for (int i = 0; i < detailed; ++i) {
             const char *country = kCountries[i % 5];
@@ -312,6 +313,7 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
             save(m);
             list << "[" << area << "]\nDescription=" << m.title << "\nEnabled=1\nMaps=" << m.fileName << "\n\n";
             if (o.poisPerMap > 0) savePoiMap(folder, makePoiMap(m, area, o.poisPerMap, g.seed), o.poiIcons, list);
+            if (demo) areas.push_back({area, country, g.x, g.y, g.x + (side - 1) * kSpacing, g.y + (side - 1) * kSpacing});
             // The basemap of the same area is skipped as a conflict while the detailed map loads.
             if (i < o.countries) basemap(g, area, std::string(country) + " BASE");
         }
@@ -325,6 +327,7 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
             west.motorwayBase = 90;
             basemap(west, "K900", std::string(kCountries[3]) + " BASE");
         }
+        if (demo) writeAreaMaps(folder, areas, list);
         list << "[0000B]\nDescription=Basemap\nEnabled=1\nMaps=" << baseList << "\n\n";
         if (!list) throw std::runtime_error("cannot write curmaps.ini");
     } catch (const std::exception &e) {

@@ -209,6 +209,7 @@ constexpr int FMT_AC_UPPER_TABLE = 2;            // + level 0..2
 constexpr int FMT_AC_SECTOR_DATA = 5;            // + sector index
 constexpr int32_t FMT_AGI_WRAP_LIMIT = 18000000; // a larger x at offset 4 stands for x - 2^28
 constexpr int32_t FMT_AGI_WRAP = 0x10000000;
+constexpr int32_t FMT_WORLD_MAP_WIDTH = 17999999; // a wider polygon map is a world map
 
 // Poly sector (16 bytes) and poly upper sector (28 bytes), version 20. Sectors are stored
 // sorted by centre y, then centre x.
@@ -246,6 +247,9 @@ constexpr int FMT_PUS9_MAX_RUNS = 10;
 // Arc sector (20 bytes) and arc upper sector (24 bytes).
 constexpr int FMT_AS_SIZE = 20;
 constexpr int FMT_AUS_SIZE = 24;
+constexpr int FMT_AS_INDEX = 12;
+constexpr int FMT_AUS_FIRST = 16;
+constexpr int FMT_AUS_END = 18;
 // Arc record: points in steps of 2^shift world units from the sector centre.
 constexpr int FMT_ARC_COUNT = 1; // u8 point count, 0 = 256
 constexpr int FMT_ARC_KIND = 2;  // bits 0-3 colour
