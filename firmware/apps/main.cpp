@@ -12,6 +12,7 @@
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
 #include "engine/guidance/gpparse.h"
+#include "engine/guidance/maplock.h"
 #include "engine/mapdata/eninit.h"
 #include "guidef/builtinfonts.h"
 #include "guidef/resids.h"
@@ -400,6 +401,7 @@ int main_test(int argc, char **argv)
 
     if (main_isEngineLoading()) errors_assertFailed(__FILE__, __LINE__, "!main_isEngineLoading()");
     s_main.engineLoading = 1;
+    eninit_setMapLockStart(maplock_init);
     if (!eninit_initMapEngine()) {
         os_debugPrintf("FATAL: Error initialising map engine!\n");
         os_exitFatal(__FILE__, __LINE__);

@@ -1,6 +1,7 @@
 // Stand-in for the services of positioning, guidance and voice that start-up, the main loop,
 // the GPS parser and the map engine's start call, until that subsystem lands: every start
-// succeeds and the simulated vehicle stands still at no position.
+// succeeds and the simulated vehicle stands still at no position. Map matching is real
+// (engine/guidance/maplock*).
 #include "apps/later_standin.h"
 #include "apps/standins.h"
 #include "engine/guidance/ensim.h"
@@ -15,8 +16,6 @@ uint8_t ensim_getHeading() { return 0; }
 int32_t ensim_getSpeed() { return 0; }
 int32_t ensim_getTimeOfDay() { return 86400001; }
 
-int maplock_init() { return 1; }
-void maplock_reset() {}
 int enguide_init() { return 1; }
 int enguide_update() { return 245; } // no route
 void enguide_resetLastPrompt() {}

@@ -14,8 +14,11 @@
 #include "platform/fwreset.h"
 
 static uint32_t s_generation;
+static int (*s_mapLockStart)();
 
 namespace {
+
+int startMapLock() { return s_mapLockStart != nullptr ? s_mapLockStart() : 1; }
 
 struct StartStep {
     int (*start)();
@@ -37,7 +40,7 @@ const StartStep kSteps[] = {
     {rtdeprecated_init, "Error initialising path finding module"},
     {ensim_init, "Error initialising simulator module"},
     {enguide_init, "Error initialising guidance module"},
-    {maplock_init, "Error initialising maplock module"},
+    {startMapLock, "Error initialising maplock module"},
     {ensnailtr_init, "Error initialising snail trail module"},
     {diinit_init, "Error initialising map display modules"},
 };
@@ -61,6 +64,8 @@ int eninit_initMapEngine()
     if ((++s_generation & 0xFFFF) == 0) ++s_generation;
     return 1;
 }
+
+void eninit_setMapLockStart(int (*start)()) { s_mapLockStart = start; }
 
 uint32_t eninit_getGeneration() { return s_generation; }
 uint16_t eninit_getGenerationMark() { return static_cast<uint16_t>(s_generation & 0xFFFF); }

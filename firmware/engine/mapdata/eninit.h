@@ -5,6 +5,9 @@
 #include <cstdint>
 
 int eninit_initMapEngine();
+// Map matching lies above the map engine, so start-up installs its start before the engine
+// starts; until then that step succeeds.
+void eninit_setMapLockStart(int (*start)());
 uint32_t eninit_getGeneration();
 // The generation as results store it: the low 16 bits, never 0 (0 marks a preferred result).
 uint16_t eninit_getGenerationMark();

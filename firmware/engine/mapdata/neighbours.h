@@ -14,7 +14,6 @@ int engeo_init();
 int rtdeprecated_init();
 int ensim_init();
 int enguide_init();
-int maplock_init();
 int ensnailtr_init();
 int diinit_init();
 int disound_loadVoiceFile();
