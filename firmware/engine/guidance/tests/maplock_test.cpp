@@ -2,6 +2,7 @@
 // elapsed times, dead reckoning, scores and their limits, the lock on and off a hand-built
 // route, and the queries on the lock.
 #include "engine/routing/tests/routemap.h"
+#include "handjourney.h"
 
 #include "engine/general/gelookup.h"
 #include "engine/guidance/enjourney.h"
@@ -24,28 +25,10 @@ double unitsPerMetreY() { return 4096.0 / gelookup_cosLatitude(0); }
 int32_t east(double metres) { return X0 + static_cast<int32_t>(std::lround(metres * unitsPerMetreX())); }
 int32_t north(double metres) { return Y0 + static_cast<int32_t>(std::lround(metres * unitsPerMetreY())); }
 
-// A path's lists over its own buffers.
-struct HandPath {
-    std::vector<uint32_t> ids, index;
-    SegmentList segments{}, sorted{};
-    void fill(RoutePath *path, std::vector<uint32_t> segmentIds)
-    {
-        ids = std::move(segmentIds);
-        index.assign(ids.size() + 1, 0);
-        segments = {static_cast<uint32_t>(ids.size()), static_cast<uint32_t>(ids.size()), ids.data()};
-        sorted = {0, static_cast<uint32_t>(index.size()), index.data()};
-        EXPECT_EQ(rtsegmentlist_sort(&segments, &sorted), 1);
-        path->segments = &segments;
-        path->sortedIndex = &sorted;
-        path->status = RTSTATUS_DONE;
-        path_assignId(path);
-    }
-};
-
 class MapLockTest : public RouteMapFixture {
   protected:
-    Journey journey{};
-    HandPath hand[2];
+    HandJourney hand;
+    Journey &journey = hand.journey;
 
     void start()
     {
@@ -64,28 +47,11 @@ class MapLockTest : public RouteMapFixture {
         gpparse_setTimeOfDay(time);
         maplock_update();
     }
-    // A whole segment's points in its stored order, as a route's partial shape.
-    SegmentShape wholeShape(int s)
-    {
-        SegmentShape shape{};
-        const mapgen::Segment &g = m.segments[static_cast<size_t>(s)];
-        auto add = [&](const mapgen::Point &p) { shape.points[shape.count++] = {p.x, p.y}; };
-        add(m.nodes[static_cast<size_t>(g.end1)].pos);
-        for (const mapgen::Point &p : g.shape) add(p);
-        add(m.nodes[static_cast<size_t>(g.end2)].pos);
-        return shape;
-    }
     void setLeg(int leg, std::vector<int> segments)
     {
         std::vector<uint32_t> ids;
         for (int s : segments) ids.push_back(seg(s));
-        JourneyLeg &l = journey.legs[leg];
-        hand[leg].fill(&l.path, ids);
-        l.path.startShape = wholeShape(segments.front());
-        l.path.endShape = wholeShape(segments.back());
-        l.status = RTSTATUS_DONE;
-        journey.legCount = static_cast<uint32_t>(leg + 1);
-        enjourney_set(&journey);
+        hand.setLeg(leg, ids, m, segments);
     }
 };
 
