@@ -251,9 +251,19 @@ void pollReplay(uint32_t now)
     }
 }
 
+// A replay the parser runs (source 3) moves on without a receiver, one second per second.
+void paceParserReplay(uint32_t now)
+{
+    if (!gpparse_paceReplay(now)) return;
+    s_main.lastSentenceTime = now;
+    s_main.gpsSilenceTimeout = kSilenceAfterFix;
+    guiex_postEvent(nullptr, WM_GUI_UPDATE, 0, 0);
+}
+
 void checkSilence(uint32_t now)
 {
-    if (s_main.simulationMode != 0 || now < s_main.lastSentenceTime) {
+    // The reset would end a running replay: while one runs, silence is what it replaces.
+    if (s_main.simulationMode != 0 || now < s_main.lastSentenceTime || gpparse_isReplaying()) {
         s_main.lastSentenceTime = now;
         return;
     }
@@ -526,8 +536,12 @@ void main_openReplayFile(uint32_t now)
 
 void main_pollGps(uint32_t now)
 {
-    if (s_main.replayFile == nullptr) pollReceiver(now);
-    else pollReplay(now);
+    if (s_main.replayFile == nullptr) {
+        pollReceiver(now);
+        paceParserReplay(now);
+    } else {
+        pollReplay(now);
+    }
     checkSilence(now);
     if (now - s_main.lastGpsByteTime > kGpsLogIdle || s_main.lastGpsByteTime > now) {
         main_flushGpsLog();

@@ -5,6 +5,8 @@
 #include "apps/later_standin.h"
 #include "apps/standins.h"
 #include "engine/guidance/ensim.h"
+#include "engine/guidance/entrip.h"
+#include "engine/guidance/gpparse.h"
 #include "engine/mapdata/neighbours.h"
 
 int ensim_init() { return 1; }
@@ -16,7 +18,12 @@ uint8_t ensim_getHeading() { return 0; }
 int32_t ensim_getSpeed() { return 0; }
 int32_t ensim_getTimeOfDay() { return 86400001; }
 
-int enguide_init() { return 1; }
+// Guidance's start installs the trip computer, which is real (engine/guidance/entrip).
+int enguide_init()
+{
+    gpparse_setPositionCallback(entrip_onPosition);
+    return 1;
+}
 int enguide_update() { return 245; } // no route
 void enguide_resetLastPrompt() {}
 int enguide_getInstrCount() { return 0; }
