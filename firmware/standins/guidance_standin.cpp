@@ -26,6 +26,5 @@ int enguide_init()
 }
 int enguide_update() { return 245; } // no route
 void enguide_resetLastPrompt() {}
-int enguide_getInstrCount() { return 0; }
 void disound_setEnabled(int) {}
 int disound_loadVoiceFile() { return 0; }
