@@ -7,6 +7,7 @@
 
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/gdlist.h"
+#include "engine/mapdata/enformat.h"
 
 #include <string>
 #include <vector>
@@ -188,6 +189,128 @@ TEST(GuideOptions, DefaultsAndReplacingTheSet)
     const int chosen[] = {0, 6, 42};
     enguide_setAnnounceOptions(chosen, 3); // clears the rest, ignores what is not an option
     for (int n = -1; n <= ENGUIDE_OPTIONS; ++n) EXPECT_EQ(enguide_getAnnounceOption(n), n == 0 || n == 6 ? 1 : 0) << n;
+}
+
+} // namespace
+
+namespace {
+
+// A one-way roundabout R1 (south) -> R2 (east) -> R3 (north) -> R4 (west) with an arm out at
+// every node, entered from the south; and a motorway M0 -> M1 -> M2 with a slip road leaving
+// M1 to the right.
+class GuideRoundaboutAndMotorway : public RouteMapFixture {
+  protected:
+    static constexpr int32_t X0 = 1000000, Y0 = 5000000;
+    HandJourney hand;
+    GuideList list;
+    int r[4], ring[4], approach, east, north, west, m1, mainIn, mainOut, slip;
+
+    void SetUp() override
+    {
+        RouteMapFixture::SetUp();
+        m.places.push_back({});
+        const int32_t at[4][2] = {{0, -300}, {300, 0}, {0, 300}, {-300, 0}};
+        for (int i = 0; i < 4; ++i) r[i] = m.addNode(X0 + at[i][0], Y0 + at[i][1]);
+        for (int i = 0; i < 4; ++i) {
+            ring[i] = m.addSegment(r[i], r[(i + 1) % 4], 5, "RING");
+            m.segments.back().flags = FMT_SEG_ROUNDABOUT | 2; // no travel toward its first node
+        }
+        approach = m.addSegment(m.addNode(X0, Y0 - 900), r[0], 5, "SOUTH");
+        east = m.addSegment(r[1], m.addNode(X0 + 900, Y0), 5, "EAST");
+        north = m.addSegment(r[2], m.addNode(X0, Y0 + 900), 5, "NORTH");
+        west = m.addSegment(r[3], m.addNode(X0 - 900, Y0), 5, "WEST");
+
+        int32_t y = Y0 + 5000;
+        int m0 = m.addNode(X0, y);
+        m1 = m.addNode(X0 + 1500, y);
+        int m2 = m.addNode(X0 + 3000, y), s1 = m.addNode(X0 + 2500, y - 400);
+        mainIn = m.addSegment(m0, m1, 0, "", "#A1");
+        mainOut = m.addSegment(m1, m2, 0, "", "#A1");
+        slip = m.addSegment(m1, s1, 3, "", "");
+        m.segments[static_cast<size_t>(mainIn)].form = m.segments[static_cast<size_t>(mainOut)].form = 2;
+        m.segments[static_cast<size_t>(slip)].flags = FMT_SEG_SLIP_ROAD;
+    }
+    void route(std::vector<int> segments)
+    {
+        std::vector<uint32_t> ids;
+        for (int s : segments) ids.push_back(seg(s));
+        hand.journey = {};
+        hand.setLeg(0, ids, m, segments);
+        enguide_buildList(&list, GDLIST_MAX);
+    }
+};
+
+TEST_F(GuideRoundaboutAndMotorway, RoundaboutEntryAndExitCountThePassedExits)
+{
+    write();
+    struct Case {
+        const char *what;
+        std::vector<int> route;
+        int exitNode, exits;
+    };
+    const Case cases[] = {
+        {"first exit", {approach, ring[0], east}, 1, 0},
+        {"second exit", {approach, ring[0], ring[1], north}, 2, 1},
+        {"third exit", {approach, ring[0], ring[1], ring[2], west}, 3, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        route(c.route);
+        ASSERT_EQ(gdlist_getCount(&list), 3);
+        const GuideInstr *enter = gdlist_getItem(&list, 0), *leave = gdlist_getItem(&list, 1);
+        EXPECT_EQ(enter->turnStyle, GD_STYLE_ENTER_ROUNDABOUT);
+        EXPECT_EQ(enter->node, node(r[0]));
+        EXPECT_EQ(leave->turnStyle, GD_STYLE_LEAVE_ROUNDABOUT);
+        EXPECT_EQ(leave->node, node(r[c.exitNode]));
+        EXPECT_EQ(leave->exitCounter, c.exits);
+        EXPECT_EQ(leave->direction, 1); // right-hand traffic
+        EXPECT_EQ(gdlist_getItem(&list, 2)->turnStyle, GD_STYLE_ARRIVE);
+    }
+}
+
+TEST_F(GuideRoundaboutAndMotorway, MotorwayExitKeepAndStraightOn)
+{
+    struct Case {
+        const char *what;
+        bool record; // a bifurcation record of kind 4 at M1
+        std::vector<int> route;
+        int style, direction;
+        uint32_t attr; // besides the announced bits
+    };
+    const Case cases[] = {
+        {"exit by the slip road", false, {mainIn, slip}, GD_STYLE_EXIT, 1, GD_ATTR_FROM_MOTORWAY | GD_ATTR_TO_SLIP},
+        {"keep right at a recorded bifurcation",
+         true,
+         {mainIn, slip},
+         GD_STYLE_KEEP_SLIP,
+         1,
+         GD_ATTR_FROM_MOTORWAY | GD_ATTR_TO_SLIP},
+        {"keep left on the motorway at it",
+         true,
+         {mainIn, mainOut},
+         GD_STYLE_KEEP,
+         -1,
+         GD_ATTR_FROM_MOTORWAY | GD_ATTR_TO_MOTORWAY},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m.manoeuvres.clear();
+        if (c.record) m.manoeuvres.push_back({m1, 4, {mainIn, slip, mainOut}});
+        write();
+        route(c.route);
+        ASSERT_EQ(gdlist_getCount(&list), 2);
+        const GuideInstr *in = gdlist_getItem(&list, 0);
+        EXPECT_EQ(in->turnStyle, c.style);
+        EXPECT_EQ(in->direction, c.direction);
+        EXPECT_EQ(in->attrChange, c.attr);
+        EXPECT_EQ(in->node, node(m1));
+    }
+    // Without a record, the motorway straight on needs no instruction.
+    m.manoeuvres.clear();
+    write();
+    route({mainIn, mainOut});
+    ASSERT_EQ(gdlist_getCount(&list), 1);
+    EXPECT_EQ(gdlist_getItem(&list, 0)->turnStyle, GD_STYLE_ARRIVE);
 }
 
 } // namespace
