@@ -92,6 +92,8 @@ WorldPoint maplock_getReference();
 // Second minus first world position in metres, by the second's latitude band (x) and the
 // equator's (y).
 void maplock_scaledDelta(LocalPoint *out, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// Squared distance from p to the piece a-b (saturated at 2^32 - 1) and its nearest point.
+uint32_t maplock_distToPiece(LocalPoint *nearest, const LocalPoint &a, const LocalPoint &b, const LocalPoint &p);
 
 // Steps of the per-fix work, public for tests and the benchmark.
 int maplock_deadReckon(int32_t dt, const MapLockRecord *fix);

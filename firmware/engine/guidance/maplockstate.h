@@ -39,8 +39,6 @@ struct MapLockState {
 
 extern MapLockState g_maplock;
 
-// Squared distance from p to the piece a-b (saturated at 2^32 - 1) and its nearest point.
-uint32_t maplock_distToPiece(LocalPoint *nearest, const LocalPoint &a, const LocalPoint &b, const LocalPoint &p);
 uint32_t maplock_pieceLength(const LocalPoint &a, const LocalPoint &b);
 // (2 x difference x walked + 1) / length, halved: a rounded share of a piece.
 int32_t maplock_scaleRounded(int32_t difference, int32_t walked, int32_t length);
