@@ -411,7 +411,8 @@ int main_test(int argc, char **argv)
 
     if (main_isEngineLoading()) errors_assertFailed(__FILE__, __LINE__, "!main_isEngineLoading()");
     s_main.engineLoading = 1;
-    eninit_setMapLockStart(maplock_init);
+    eninit_setUpperStart(ENINIT_START_SIMULATION, ensim_init);
+    eninit_setUpperStart(ENINIT_START_MAPLOCK, maplock_init);
     if (!eninit_initMapEngine()) {
         os_debugPrintf("FATAL: Error initialising map engine!\n");
         os_exitFatal(__FILE__, __LINE__);
@@ -490,6 +491,7 @@ void main_setKeyRepeatInterval(uint32_t ms) { s_main.keyRepeatInterval = ms; }
 void main_setSimulation(int mode)
 {
     if (mode != 0) {
+        maplock_reset(); // the simulated vehicle is elsewhere: no lock carries over
         ensim_init();
         ensim_start(osTime());
         gpparse_setSource(GPS_SOURCE_SIMULATION);

@@ -14,11 +14,13 @@
 #include "platform/fwreset.h"
 
 static uint32_t s_generation;
-static int (*s_mapLockStart)();
+static int (*s_upperStarts[ENINIT_UPPER_STARTS])();
 
 namespace {
 
-int startMapLock() { return s_mapLockStart != nullptr ? s_mapLockStart() : 1; }
+int startUpper(EninitUpperStart which) { return s_upperStarts[which] != nullptr ? s_upperStarts[which]() : 1; }
+int startSimulation() { return startUpper(ENINIT_START_SIMULATION); }
+int startMapLock() { return startUpper(ENINIT_START_MAPLOCK); }
 
 struct StartStep {
     int (*start)();
@@ -38,7 +40,7 @@ const StartStep kSteps[] = {
     {svm_init, "Error initialising svm functions"},
     {engeo_init, "Error initialising geocoding module"},
     {rtdeprecated_init, "Error initialising path finding module"},
-    {ensim_init, "Error initialising simulator module"},
+    {startSimulation, "Error initialising simulator module"},
     {enguide_init, "Error initialising guidance module"},
     {startMapLock, "Error initialising maplock module"},
     {ensnailtr_init, "Error initialising snail trail module"},
@@ -65,7 +67,10 @@ int eninit_initMapEngine()
     return 1;
 }
 
-void eninit_setMapLockStart(int (*start)()) { s_mapLockStart = start; }
+void eninit_setUpperStart(EninitUpperStart which, int (*start)())
+{
+    if (which >= 0 && which < ENINIT_UPPER_STARTS) s_upperStarts[which] = start;
+}
 
 uint32_t eninit_getGeneration() { return s_generation; }
 uint16_t eninit_getGenerationMark() { return static_cast<uint16_t>(s_generation & 0xFFFF); }

@@ -5,9 +5,10 @@
 #include <cstdint>
 
 int eninit_initMapEngine();
-// Map matching lies above the map engine, so start-up installs its start before the engine
-// starts; until then that step succeeds.
-void eninit_setMapLockStart(int (*start)());
+// Route simulation and map matching lie above the map engine, so start-up installs their
+// starts before the engine starts; until then those steps succeed.
+enum EninitUpperStart { ENINIT_START_SIMULATION, ENINIT_START_MAPLOCK, ENINIT_UPPER_STARTS };
+void eninit_setUpperStart(EninitUpperStart which, int (*start)());
 uint32_t eninit_getGeneration();
 // The generation as results store it: the low 16 bits, never 0 (0 marks a preferred result).
 uint16_t eninit_getGenerationMark();

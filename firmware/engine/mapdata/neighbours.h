@@ -12,7 +12,6 @@ int enpoi_init();
 int enpoly_init();
 int engeo_init();
 int rtdeprecated_init();
-int ensim_init();
 int enguide_init();
 int ensnailtr_init();
 int diinit_init();
