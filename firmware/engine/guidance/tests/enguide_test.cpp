@@ -2,8 +2,7 @@
 // where the road goes straight on, a graded turn, a U-turn, the arrivals of one and several
 // legs, a slot kept for every leg's arrival in a full list, and the merging of weak
 // instructions just before another.
-#include "engine/routing/tests/routemap.h"
-#include "handjourney.h"
+#include "mainstreet.h"
 
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/gdlist.h"
@@ -14,44 +13,18 @@
 
 namespace {
 
-// MAIN runs east A - B - C - D (800 units a block); NORTH leaves B northward; CROSS crosses C.
-class GuideBuild : public RouteMapFixture {
+class GuideBuild : public MainStreetMap {
   protected:
-    static constexpr int32_t X0 = 1000000, Y0 = 5000000;
-    HandJourney hand;
     GuideList list;
-    int a, b, c, d, n1, n2, s2;
-    int ab, bc, cd, bn, cn, cs;
 
-    void SetUp() override
-    {
-        RouteMapFixture::SetUp();
-        m.places.push_back({});
-        a = m.addNode(X0, Y0);
-        b = m.addNode(X0 + 800, Y0);
-        c = m.addNode(X0 + 1600, Y0);
-        d = m.addNode(X0 + 2400, Y0);
-        n1 = m.addNode(X0 + 800, Y0 + 600);
-        n2 = m.addNode(X0 + 1600, Y0 + 600);
-        s2 = m.addNode(X0 + 1600, Y0 - 600);
-        ab = m.addSegment(a, b, 5, "MAIN");
-        bc = m.addSegment(b, c, 5, "MAIN");
-        cd = m.addSegment(c, d, 5, "MAIN");
-        bn = m.addSegment(b, n1, 5, "NORTH");
-        cn = m.addSegment(c, n2, 5, "CROSS");
-        cs = m.addSegment(s2, c, 5, "CROSS");
-        write();
-    }
     // Legs over model segments; `backward` lists the legs' first or last segments driven against
     // their stored direction.
     void route(const std::vector<std::vector<int>> &legs, const std::vector<std::pair<bool, bool>> &backward = {})
     {
         hand.journey = {};
         for (size_t l = 0; l < legs.size(); ++l) {
-            std::vector<uint32_t> ids;
-            for (int s : legs[l]) ids.push_back(seg(s));
             bool first = l < backward.size() && backward[l].first, last = l < backward.size() && backward[l].second;
-            hand.setLeg(static_cast<int>(l), ids, m, legs[l], first, last);
+            leg(static_cast<int>(l), legs[l], first, last);
         }
     }
     struct Expect {

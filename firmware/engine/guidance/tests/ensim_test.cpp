@@ -1,8 +1,7 @@
 // Route simulation over legs laid by hand on a small written map: speed limits, the travelled
 // distance per tick and the position it reports, the journey's end, no legs, a rerouted leg
 // measured again, and map matching following the simulated vehicle on the route.
-#include "engine/routing/tests/routemap.h"
-#include "handjourney.h"
+#include "mainstreet.h"
 
 #include "engine/guidance/ensim.h"
 #include "engine/guidance/gpparse.h"
@@ -13,34 +12,12 @@
 
 namespace {
 
-// MAIN east A - B - C - D, 800 units (572 m) a block; NORTH from B, 600 units (667 m).
-class Simulation : public RouteMapFixture {
+class Simulation : public MainStreetMap {
   protected:
-    static constexpr int32_t X0 = 1000000, Y0 = 5000000;
-    HandJourney hand;
-    int a, b, c, d, n, ab, bc, cd, bn;
-
     void SetUp() override
     {
-        RouteMapFixture::SetUp();
-        m.places.push_back({});
-        a = m.addNode(X0, Y0);
-        b = m.addNode(X0 + 800, Y0);
-        c = m.addNode(X0 + 1600, Y0);
-        d = m.addNode(X0 + 2400, Y0);
-        n = m.addNode(X0 + 800, Y0 + 600);
-        ab = m.addSegment(a, b, 5, "MAIN");
-        bc = m.addSegment(b, c, 5, "MAIN");
-        cd = m.addSegment(c, d, 5, "MAIN");
-        bn = m.addSegment(b, n, 5, "NORTH");
-        write();
+        MainStreetMap::SetUp();
         ensim_init();
-    }
-    void leg(int l, std::vector<int> segments)
-    {
-        std::vector<uint32_t> ids;
-        for (int s : segments) ids.push_back(seg(s));
-        hand.setLeg(l, ids, m, segments);
     }
     static double unitsPerMetre() { return 4096.0 / 2929; } // east at 50 N
 };
@@ -108,7 +85,7 @@ TEST_F(Simulation, ARerouteIsMeasuredAgain)
     leg(0, {ab, bn}); // recalculated: a new path id
     ensim_advance(500);
     EXPECT_NEAR(ensim_getX(), X0 + 800, 1);
-    EXPECT_GT(ensim_getY(), Y0);
+    EXPECT_GT(ensim_getY(), Y0); // on NORTH
     EXPECT_EQ(ensim_getHeading(), 0);
 }
 
