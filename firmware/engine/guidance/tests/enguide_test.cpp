@@ -8,6 +8,7 @@
 #include "engine/guidance/gdlist.h"
 #include "engine/mapdata/enformat.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -182,16 +183,13 @@ class GuideRoundaboutAndMotorway : public RouteMapFixture {
     {
         RouteMapFixture::SetUp();
         m.places.push_back({});
-        const int32_t at[4][2] = {{0, -300}, {300, 0}, {0, 300}, {-300, 0}};
-        for (int i = 0; i < 4; ++i) r[i] = m.addNode(X0 + at[i][0], Y0 + at[i][1]);
-        for (int i = 0; i < 4; ++i) {
-            ring[i] = m.addSegment(r[i], r[(i + 1) % 4], 5, "RING");
-            m.segments.back().flags = FMT_SEG_ROUNDABOUT | 2; // no travel toward its first node
-        }
-        approach = m.addSegment(m.addNode(X0, Y0 - 900), r[0], 5, "SOUTH");
-        east = m.addSegment(r[1], m.addNode(X0 + 900, Y0), 5, "EAST");
-        north = m.addSegment(r[2], m.addNode(X0, Y0 + 900), 5, "NORTH");
-        west = m.addSegment(r[3], m.addNode(X0 - 900, Y0), 5, "WEST");
+        RingModel g = addRing(m, X0, Y0);
+        std::copy(g.r, g.r + 4, r);
+        std::copy(g.ring, g.ring + 4, ring);
+        approach = g.approach;
+        east = g.east;
+        north = g.north;
+        west = g.west;
 
         int32_t y = Y0 + 5000;
         int m0 = m.addNode(X0, y);

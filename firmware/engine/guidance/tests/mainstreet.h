@@ -3,6 +3,7 @@
 // to N2. Legs are laid over it by hand.
 #pragma once
 
+#include "engine/mapdata/enformat.h"
 #include "engine/routing/tests/routemap.h"
 #include "handjourney.h"
 
@@ -42,3 +43,25 @@ class MainStreetMap : public RouteMapFixture {
         hand.setLeg(l, ids, m, segments, firstBackward, lastBackward);
     }
 };
+
+// A one-way roundabout R1 (south) -> R2 (east) -> R3 (north) -> R4 (west), 300 units from its
+// centre, with an arm out at every node; SOUTH leads in to R1.
+struct RingModel {
+    int r[4], ring[4], approach, east, north, west;
+};
+
+inline RingModel addRing(mapgen::RoadMap &m, int32_t x, int32_t y)
+{
+    RingModel g{};
+    const int32_t at[4][2] = {{0, -300}, {300, 0}, {0, 300}, {-300, 0}};
+    for (int i = 0; i < 4; ++i) g.r[i] = m.addNode(x + at[i][0], y + at[i][1]);
+    for (int i = 0; i < 4; ++i) {
+        g.ring[i] = m.addSegment(g.r[i], g.r[(i + 1) % 4], 5, "RING");
+        m.segments.back().flags = FMT_SEG_ROUNDABOUT | 2; // no travel toward its first node
+    }
+    g.approach = m.addSegment(m.addNode(x, y - 900), g.r[0], 5, "SOUTH");
+    g.east = m.addSegment(g.r[1], m.addNode(x + 900, y), 5, "EAST");
+    g.north = m.addSegment(g.r[2], m.addNode(x, y + 900), 5, "NORTH");
+    g.west = m.addSegment(g.r[3], m.addNode(x - 900, y), 5, "WEST");
+    return g;
+}
