@@ -5,6 +5,8 @@
 // names decoded, sector headers and chunks read per search, and the ratio to a brute-force scan
 // of every name of the searched lists, timed on the same queries in the same run.
 // Usage: bench_geocoder [work folder] [segments per map]
+#include "benchcard.h"
+
 #include "apps/main.h"
 #include "apps/mapscan.h"
 #include "engine/general/enaccent.h"
@@ -38,31 +40,9 @@ double usSince(Clock::time_point t) { return std::chrono::duration<double, std::
 
 std::string coded(const std::string &plain) { return mapgen::toTextCode(plain, 1); }
 
-bool writeCard(const fs::path &unit, const mapgen::CardOptions &options)
-{
-    if (fs::exists(unit / "b" / "korvex" / "curmaps.ini")) return true;
-    fs::create_directories(unit / "a");
-    std::string error;
-    if (mapgen::writeCard((unit / "b" / "korvex").string(), options, &error) < 0) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return false;
-    }
-    return true;
-}
-
 int useCard(const fs::path &unit)
 {
-    host_reset();
-    host_setDrive('a', (unit / "a").string());
-    host_setDrive('b', (unit / "b").string());
-    host_setMapCacheSize(16u << 20);
-    os_reset();
-    os_init();
-    main_reset();
-    mapload_reset();
-    geio_reset();
-    mapcache_reset();
-    svm_reset();
+    benchcard_use(unit, 16u << 20);
     if (!eninit_initMapEngine()) return -1;
     initMapLoading();
     return roadfile_loadMaps();
@@ -220,7 +200,7 @@ int main(int argc, char **argv)
     std::printf("Geocoder searches per keystroke (mean over the keystrokes of six typed names)\n");
     mapgen::CardOptions demo;
     demo.segmentsPerMap = 16000;
-    if (!writeCard(work / "demo", demo)) return 1;
+    if (!benchcard_write(work / "demo", demo)) return 1;
     benchCard("demo card (host bar: 10000 us per keystroke)", work / "demo");
     for (int maps : {1, 10, 150}) {
         mapgen::CardOptions o;
@@ -228,7 +208,7 @@ int main(int argc, char **argv)
         o.maps = maps;
         o.segmentsPerMap = segments;
         fs::path unit = work / ("maps-" + std::to_string(maps) + "-" + std::to_string(segments));
-        if (!writeCard(unit, o)) return 1;
+        if (!benchcard_write(unit, o)) return 1;
         std::string title = std::to_string(maps) + " maps of " + std::to_string(segments) + " segments";
         benchCard(title.c_str(), unit);
     }

@@ -3,6 +3,8 @@
 //  2. decoding every road sector of the stress card twice at map-cache sizes of 6, 16 and
 //     64 MiB: sectors per second, chunk reads, evictions and bytes moved.
 // Usage: bench_mapdata [work folder] [stress maps] [segments per map]
+#include "benchcard.h"
+
 #include "apps/main.h"
 #include "apps/mapscan.h"
 #include "engine/general/geio.h"
@@ -32,20 +34,7 @@ namespace {
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-void useCard(const fs::path &unit, uint32_t cacheBytes)
-{
-    host_reset();
-    host_setDrive('a', (unit / "a").string());
-    host_setDrive('b', (unit / "b").string());
-    host_setMapCacheSize(cacheBytes);
-    os_reset();
-    os_init();
-    main_reset();
-    mapload_reset();
-    geio_reset();
-    mapcache_reset();
-    svm_reset();
-}
+void useCard(const fs::path &unit, uint32_t cacheBytes) { benchcard_use(unit, cacheBytes); }
 
 bool writeCard(const fs::path &unit, const mapgen::CardOptions &options)
 {

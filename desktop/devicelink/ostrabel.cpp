@@ -462,9 +462,12 @@ void advance(TTransfer &t)
     t.doneBytes += int32_t(moved);
     if (t.doneBytes >= t.fileBytes || want <= 0 || moved < want) {
         closeTransfer(t);
-        t.exitCode = t.endCode;
+        // A write that failed (a full disk) or a source that ended early is a failed transfer,
+        // not the success the unit would otherwise report.
+        const bool whole = t.doneBytes >= t.fileBytes;
+        t.exitCode = t.endCode != 0 || whole ? t.endCode : kFailed;
         std::error_code ec;
-        if (t.endCode != 0 && !t.targetPath.empty())
+        if (t.exitCode != 0 && !t.targetPath.empty())
             fs::remove(t.targetPath, ec); // a failed transfer leaves no partial file
     }
 }

@@ -19,9 +19,7 @@ int map_skipWaypoint();
 int map_handleEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
 int destination_mapsAvailable();
 int favorites_hasHome();
-// Routing and guidance (their stand-ins live with those subsystems).
-int rtv3api_getCurrentLeg();
-int rtv3api_getLegCount();
+// Guidance (its stand-ins live with that subsystem).
 int enguide_getInstrCount();
 int enguide_update();
 void enguide_resetLastPrompt();

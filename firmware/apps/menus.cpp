@@ -11,6 +11,7 @@
 #include "apps/rootwin.h"
 #include "apps/standins.h"
 #include "engine/guidance/gpparse.h"
+#include "engine/routing/rtapi.h"
 #include "guicore/guifocus.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"

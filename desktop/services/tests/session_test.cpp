@@ -408,6 +408,27 @@ TEST_F(DeviceSession, InjectedExitCodesStallsAndCancel)
     expectBracketed(journalLines());
 }
 
+TEST_F(DeviceSession, WriteFailureOnTheUnitIsAFailedTransfer)
+{
+    addUnit({.bytesPerPoll = 64});
+    const QString maps = unitPath(0, "a/korvex/maps");
+    ASSERT_TRUE(QDir().mkpath(maps));
+    // every write to the target fails with "no space left", as on a full card
+    ASSERT_TRUE(QFile::link("/dev/full", maps + "/full.dat"));
+    TNavRAPIImpl *session = connect();
+    ASSERT_NE(session, nullptr);
+    const QString pc = writePcFile("f.dat", QByteArray(1000, 'x'));
+    ASSERT_TRUE(session->PushFile(pc, "korvex\\maps\\full.dat", 0));
+    waitForTransfer([&](bool &a, int32_t &f, int32_t &d) { session->GetPushStatus(a, f, d); });
+    EXPECT_EQ(session->GetPushExitStatus(0), 3);
+    EXPECT_FALSE(session->FileExists("korvex\\maps\\full.dat", 0));
+
+    ASSERT_TRUE(session->PushFile(pc, "korvex\\maps\\fine.dat", 0));
+    waitForTransfer([&](bool &a, int32_t &f, int32_t &d) { session->GetPushStatus(a, f, d); });
+    EXPECT_EQ(session->GetPushExitStatus(0), 1);
+    EXPECT_EQ(QFileInfo(maps + "/fine.dat").size(), 1000);
+}
+
 struct TExitCase {
     int32_t code;
     int32_t mapped;

@@ -7,6 +7,7 @@
 #include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplockstate.h"
 #include "engine/mapdata/enroad.h"
+#include "engine/routing/rtapi.h"
 #include "platform/fwreset.h"
 
 #include <climits>
@@ -91,6 +92,13 @@ void resetAll()
     maplock_setReference(0, 0);
 }
 
+int hasFix() { return gpparse_isFixValid() ? 1 : 0; }
+int32_t distToDestNode() { return maplock_getLastFix()->distToDestNode; }
+
+// What the routing engine reads of the vehicle when it starts or recalculates a route.
+const RtVehicleSource kVehicleSource = {
+    maplock_isLocked, maplock_getSpeed, hasFix, gpparse_getSpeedMps, maplock_getCurrentLegPathIndex, distToDestNode};
+
 } // namespace
 
 int32_t maplock_clamp32(int64_t v)
@@ -107,6 +115,7 @@ int maplock_init()
     g_maplock.tuning = kDefaultTuning;
     g_maplock.searchRadius = 2000;
     g_maplock.levelShift = 0;
+    rtapibase_setVehicleSource(&kVehicleSource);
     return 1;
 }
 

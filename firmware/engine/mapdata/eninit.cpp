@@ -14,10 +14,12 @@
 #include "platform/fwreset.h"
 
 static uint32_t s_generation;
-static int (*s_upperStarts[ENINIT_UPPER_STARTS])();
+static EninitStartFn s_routingStart;
+static EninitStartFn s_upperStarts[ENINIT_UPPER_STARTS];
 
 namespace {
 
+int startRouting() { return s_routingStart ? s_routingStart() : 1; }
 int startUpper(EninitUpperStart which) { return s_upperStarts[which] != nullptr ? s_upperStarts[which]() : 1; }
 int startSimulation() { return startUpper(ENINIT_START_SIMULATION); }
 int startMapLock() { return startUpper(ENINIT_START_MAPLOCK); }
@@ -39,7 +41,7 @@ const StartStep kSteps[] = {
     {enpoly_init, "Error initialising polygon data access functions"},
     {svm_init, "Error initialising svm functions"},
     {engeo_init, "Error initialising geocoding module"},
-    {rtdeprecated_init, "Error initialising path finding module"},
+    {startRouting, "Error initialising path finding module"},
     {startSimulation, "Error initialising simulator module"},
     {enguide_init, "Error initialising guidance module"},
     {startMapLock, "Error initialising maplock module"},
@@ -67,7 +69,13 @@ int eninit_initMapEngine()
     return 1;
 }
 
-void eninit_setUpperStart(EninitUpperStart which, int (*start)())
+int eninit_setRoutingStart(EninitStartFn start)
+{
+    s_routingStart = start;
+    return 1;
+}
+
+void eninit_setUpperStart(EninitUpperStart which, EninitStartFn start)
 {
     if (which >= 0 && which < ENINIT_UPPER_STARTS) s_upperStarts[which] = start;
 }

@@ -1,5 +1,5 @@
 // Module starts of the engine's neighbours that eninit calls: POI and polygon files and access,
-// the geocoder, routing, simulation, guidance, map lock, snail trail, display and voice; and
+// the geocoder, simulation, guidance, map lock, snail trail, display and voice; and
 // the map-text encoding of the language layer. The modules that have not landed have
 // stand-ins in firmware/standins/.
 #pragma once
@@ -11,7 +11,6 @@ int polyfile_init();
 int enpoi_init();
 int enpoly_init();
 int engeo_init();
-int rtdeprecated_init();
 int enguide_init();
 int ensnailtr_init();
 int diinit_init();

@@ -6,6 +6,7 @@
 #include "engine/general/gebsrch.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enrfile.h"
+#include "engine/routing/rtbans.h"
 #include "engine/routing/rtroadsegment.h"
 
 namespace {
@@ -109,6 +110,19 @@ int path_hasToll(const RoutePath *path) { return path_anySegment(path, path_isTo
 int path_hasMotorway(const RoutePath *path) { return path_anySegment(path, path_isMotorwaySegment); }
 int path_hasUnsealed(const RoutePath *path) { return path_anySegment(path, path_isUnsealedSegment); }
 int path_hasFerry(const RoutePath *path) { return path_anySegment(path, path_isFerrySegment); }
+
+int path_crossesBan(const RoutePath *path)
+{
+    if (!usable(path)) return 0;
+    for (uint32_t i = 0; i < path->segments->count; ++i) {
+        if (rtbansegments_getBanType(segmentAt(path, i)) != 0) return 1;
+        SegmentShape shape;
+        if (rtbanareas_getCount() > 0 && path_getSegmentShape(path, i, &shape) && shape.count > 0 &&
+            validateShape(shape.points, shape.count, 0) != 0)
+            return 1;
+    }
+    return 0;
+}
 
 namespace {
 

@@ -23,6 +23,8 @@ int path_hasToll(const RoutePath *path);
 int path_hasMotorway(const RoutePath *path);
 int path_hasUnsealed(const RoutePath *path);
 int path_hasFerry(const RoutePath *path);
+// 1 when a segment is banned or its shape in travel order touches an avoid area.
+int path_crossesBan(const RoutePath *path);
 
 // The smallest position >= fromIndex holding `segment`, or -1; `more` (when given) tells
 // whether a later occurrence follows.

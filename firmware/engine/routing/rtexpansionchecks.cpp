@@ -1,0 +1,276 @@
+// The checks a candidate segment passes before the search may take it, in their fixed order:
+// class, ends, no-entry, direction, class 7, tolls, unsealed roads, ferries, bans,
+// prohibited and obligatory manoeuvres, avoid areas, the turn and a dual-carriageway U-turn.
+#include "engine/routing/rtpathcalc.h"
+
+#include "engine/general/enlog.h"
+#include "engine/general/sdebug.h"
+#include "engine/mapdata/enformat.h"
+#include "engine/routing/rtbans.h"
+#include "engine/routing/rtcosts.h"
+#include "engine/routing/rtroadsegment.h"
+
+namespace {
+
+enum ManoeuvreKind : int { OBLIGATION = 1, PROHIBITION = 2 };
+
+int roadClass(const RoadSegment &s) { return static_cast<int>((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT); }
+int form(const RoadSegment &s) { return road_getSegmentForm(s.attributes); }
+uint32_t directionBits(const RoadSegment &s) { return s.attributes & FMT_SEG_ONEWAY_MASK; }
+bool oneWay(uint32_t bits) { return bits == 1 || bits == 2; }
+int count(const RoadManoeuvre &m) { return m.head & 0x0F; }
+int kind(const RoadManoeuvre &m) { return m.head >> 4; }
+
+// Travel from `from` along the segment: bit 0 forbids heading for the second node, bit 1 for
+// the first.
+bool forbidsLeaving(const RoadSegment &s, uint32_t from)
+{
+    return (directionBits(s) & (s.end1 == from ? 1u : 2u)) != 0;
+}
+
+// The node's chain of segments (its own, its parent's, ...) against `segments`; 1 all of them
+// matched, 0 a mismatch, 2 the chain ended first.
+int chainMatches(const SearchNode *node, const uint32_t *segments, int n)
+{
+    for (int i = 0; i < n; ++i, node = node->parent ? rtsearchnode_at(node->parent) : nullptr) {
+        if (node == nullptr || node->key == RTSEARCHNODE_ONE_SEGMENT_KEY) return 2;
+        if (node->segment != segments[i]) return 0;
+    }
+    return 1;
+}
+
+// The same walking the record backward from `last`.
+int chainMatchesReversed(const SearchNode *node, const RoadManoeuvre &m, int last)
+{
+    uint32_t reversed[ROAD_MAX_SEGMENTS];
+    for (int i = 0; i <= last; ++i) reversed[i] = m.segments[last - i];
+    return chainMatches(node, reversed, last + 1);
+}
+
+bool validObligation(const RoadManoeuvre &m)
+{
+    if (kind(m) != OBLIGATION) return false;
+    if (count(m) < 2) {
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "Obligation with less than two segments!");
+        return false;
+    }
+    return true;
+}
+
+uint32_t farKey(const Expansion *exp)
+{
+    uint32_t key = exp->set->node->key;
+    return exp->segment.end1 == key ? exp->segment.end2 : exp->segment.end1;
+}
+
+bool prohibited(Expansion *exp)
+{
+    ExpansionSet *set = exp->set;
+    rtexpansion_unpackManoeuvres(set);
+    uint32_t candidate = exp->segment.address;
+    for (int r = 0; r < set->manoeuvreCount; ++r) {
+        const RoadManoeuvre &m = set->manoeuvres[r];
+        int n = count(m);
+        if (kind(m) != PROHIBITION || n < 2) continue;
+        if (set->state->side == 0) {
+            if (m.segments[n - 1] == candidate && chainMatchesReversed(set->node, m, n - 2) == 1) return true;
+        } else if (m.segments[0] == candidate && chainMatches(set->node, m.segments + 1, n - 1) == 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct Front {
+    uint32_t segment, mandatory, index;
+    RoadManoeuvre record;
+};
+
+void readFront(const PemQueue *q, Front *f)
+{
+    rtmanoeuvrestore_getFrontSegment(q, &f->segment);
+    rtmanoeuvrestore_getFrontMandatory(q, &f->mandatory);
+    rtmanoeuvrestore_getFrontIndex(q, &f->index);
+    rtmanoeuvrestore_getFrontRecord(q, &f->record);
+}
+
+// The front entry an expansion for the PEM queue follows; false when it rules the candidate
+// out (on the destination search only a mandatory entry does).
+bool followFront(Expansion *exp, Front *front, bool onlyMandatory)
+{
+    ExpansionSet *set = exp->set;
+    *front = {};
+    rtexpansion_unpackManoeuvres(set);
+    if (!set->pemPending) return true;
+    readFront(&set->state->pemQueue, front);
+    return (onlyMandatory && !front->mandatory) || exp->segment.address == front->segment;
+}
+
+bool obligationsAllowOrigin(Expansion *exp)
+{
+    ExpansionSet *set = exp->set;
+    PemQueue *q = &set->state->pemQueue;
+    uint32_t candidate = exp->segment.address, far = farKey(exp);
+    Front front;
+    if (!followFront(exp, &front, false)) return false;
+    bool constrained = false, met = false;
+    for (int r = 0; r < set->manoeuvreCount; ++r) {
+        const RoadManoeuvre &m = set->manoeuvres[r];
+        if (!validObligation(m) || m.segments[0] != set->node->segment) continue;
+        constrained = true;
+        if (m.segments[1] != candidate) continue;
+        if (set->pemPending) {
+            bool agrees = true;
+            for (int i = 2, j = static_cast<int>(front.index) + 1; i < count(m) && j < count(front.record); ++i, ++j)
+                agrees = agrees && m.segments[i] == front.record.segments[j];
+            if (!agrees) continue;
+        }
+        met = true;
+        if (count(m) > 2) rtmanoeuvrestore_pushBack(q, 0, far, 1, 2, &m);
+    }
+    if (set->pemPending && static_cast<int>(front.index) + 1 < count(front.record))
+        rtmanoeuvrestore_pushBack(q, 0, far, 1, front.index + 1, &front.record);
+    return !constrained || met;
+}
+
+bool obligationsAllowDestination(Expansion *exp)
+{
+    ExpansionSet *set = exp->set;
+    PemQueue *q = &set->state->pemQueue;
+    uint32_t candidate = exp->segment.address, far = farKey(exp);
+    Front front;
+    if (!followFront(exp, &front, true)) return false;
+    bool violated = false, consistent = false, pushed = false;
+    for (int r = 0; r < set->manoeuvreCount; ++r) {
+        const RoadManoeuvre &m = set->manoeuvres[r];
+        if (!validObligation(m) || m.segments[0] != candidate) continue;
+        if (chainMatches(set->node, m.segments + 1, count(m) - 1) == 0) violated = true;
+        else consistent = true;
+    }
+    uint32_t forced = violated && !consistent ? 1 : 0;
+    for (int r = 0; r < set->manoeuvreCount; ++r) {
+        const RoadManoeuvre &m = set->manoeuvres[r];
+        int n = count(m);
+        if (!validObligation(m) || n < 3 || m.segments[n - 1] != set->node->segment || m.segments[n - 2] != candidate)
+            continue;
+        rtmanoeuvrestore_pushBack(q, 1, far, forced, static_cast<uint32_t>(n - 3), &m);
+        pushed = true;
+    }
+    if (set->pemPending && candidate == front.segment && front.index > 0) {
+        rtmanoeuvrestore_pushBack(q, 1, far, front.mandatory || forced, front.index - 1, &front.record);
+        return true;
+    }
+    return pushed || !violated || consistent;
+}
+
+bool avoidAreasAllow(Expansion *exp)
+{
+    if (rtbanareas_getCount() == 0) return true;
+    ExpansionSet *set = exp->set;
+    int type = rtbanareas_checkSegment(set->road.position, &exp->segment, 1);
+    if (type == GEOBAN_FORBIDDEN) return false;
+    if (type != GEOBAN_NONE) {
+        exp->avoidHit = 1;
+        // Only the first entry into an area costs; inside it the route may go on.
+        if ((set->node->word2 & 4) == 0) exp->cost.distCost += rtbanareas_getMaxDistance();
+    }
+    return true;
+}
+
+void addTurnCost(Expansion *exp)
+{
+    ExpansionSet *set = exp->set;
+    exp->turnType = TURN_NONE;
+    if ((set->road.flags & FMT_NODE_SEGMENT_MASK) <= 2) {
+        sdebug_puts(0, "Turn type not calculated as only two segments at node");
+        return;
+    }
+    rtexpansion_setupTurnCosts(set);
+    rtexpansion_calcBackHeading(set);
+    WorldPoint heading;
+    rtroadsegment_getHeadingVector(&exp->segment, set->node->key, &heading);
+    bool origin = set->state->side == 0;
+    exp->turnType = origin ? rtturncosts_getTurnType(set->backHeading, heading)
+                           : rtturncosts_getTurnType(heading, set->backHeading);
+    const RoadSegment *arrival = origin ? &set->backSegment : &exp->segment;
+    const RoadSegment *departure = origin ? &exp->segment : &set->backSegment;
+    exp->cost.turnCost += rtturncosts_getInitialTurnCost(exp->turnType, &set->state->result->options, arrival, departure);
+}
+
+bool medianUturnAllows(Expansion *exp)
+{
+    ExpansionSet *set = exp->set;
+    const RouteOptions &opts = set->state->result->options;
+    if (opts.bytes[RTOPT_UTURN_ALLOWANCE] == 255 || (set->road.flags & FMT_NODE_SEGMENT_MASK) < 3) return true;
+    uint32_t penalty = 0;
+    if (!rtexpansionchecks_isMedianUturn(&exp->segment, &set->backSegment, set->node, exp->turnType, &penalty, &opts,
+                                         rtutil_isRightHandTraffic(set->sector)))
+        return true;
+    exp->cost.turnCost += penalty;
+    sdebug_printf(0, "Dual-carriageway U-turn penalty is %d", static_cast<int>(penalty));
+    return opts.bytes[RTOPT_UTURN_ALLOWANCE] != 0;
+}
+
+} // namespace
+
+int rtexpansionchecks_isMedianUturn(const RoadSegment *candidate, const RoadSegment *back, const SearchNode *node,
+                                    int turnType, uint32_t *penalty, const RouteOptions *opts, int rightHand)
+{
+    int dead = rightHand ? TURN_DEAD_LEFT : TURN_DEAD_RIGHT;
+    if (!oneWay(directionBits(*candidate)) || back->length > RTPATHCALC_UTURN_LENGTH || node->parent == 0 ||
+        turnType != dead || rtsearchnode_getTurnType(node) != dead)
+        return 0;
+    const SearchNode *parent = rtsearchnode_at(node->parent);
+    RoadSegment parentSegment;
+    if (parent->key == RTSEARCHNODE_ONE_SEGMENT_KEY || !road_getSegment(&parentSegment, parent->segment) ||
+        !oneWay(directionBits(parentSegment)))
+        return 0;
+    char nameA[ROAD_NAME_SIZE + 1], numberA[ROAD_NAME_SIZE + 1], nameB[ROAD_NAME_SIZE + 1], numberB[ROAD_NAME_SIZE + 1];
+    road_getSegmentNames(candidate->address, nameA, numberA);
+    road_getSegmentNames(parent->segment, nameB, numberB);
+    if (rtutil_compareRoadNames(nameA, nameB) != 0 || rtutil_compareRoadNames(numberA, numberB) != 0) return 0;
+    uint32_t b8 = opts->bytes[RTOPT_UTURN_ALLOWANCE], b0 = opts->bytes[RTOPT_DISTANCE_WEIGHT];
+    *penalty = ((255 - b8) * rtturncosts_getCost(TURN_UTURN) / 256) * (255 - b0) / 256;
+    return 1;
+}
+
+int rtpathcalc_checkExpansion(Expansion *exp)
+{
+    ExpansionSet *set = exp->set;
+    SearchState *state = set->state;
+    const RoadSegment &cand = exp->segment;
+    const RouteOptions &opts = state->result->options;
+    bool origin = state->side == 0;
+    uint32_t key = set->node->key;
+    if (roadClass(cand) > state->maxClass) return 0;
+    if (farKey(exp) == 0) return 0;
+    if (cand.attributes & FMT_SEG_NO_ENTRY_MASK) return 0;
+    if (!rtexpansion_unpackBackSegment(set)) return 0;
+    const RoadSegment &back = set->backSegment;
+    bool bothBits = directionBits(cand) == 3 && directionBits(back) == 3;
+    // In travel order the destination search runs the candidate toward the node.
+    if (!bothBits && forbidsLeaving(cand, origin ? key : farKey(exp))) return 0;
+    if (roadClass(cand) == 7 && roadClass(back) != 7) return 0;
+    if (opts.bytes[RTOPT_AVOID_TOLLS] && (cand.attributes & FMT_SEG_TOLL) && !(back.attributes & FMT_SEG_TOLL)) return 0;
+    if (opts.bytes[RTOPT_AVOID_UNSEALED] && form(cand) == 1 && form(back) != 1) return 0;
+    if (form(cand) == 3 && form(back) != 3) {
+        if (opts.bytes[RTOPT_AVOID_FERRIES]) return 0;
+        if (origin) exp->cost.distCost += rttravelcosts_getFerryPenalty();
+    } else if (!origin && form(cand) != 3 && form(back) == 3) {
+        exp->cost.distCost += rttravelcosts_getFerryPenalty();
+    }
+    int ban = rtbansegments_getBanType(cand.address);
+    exp->cost.distShift = rtbansegments_getCostShift(ban);
+    if (ban == GEOBAN_FORBIDDEN && rtbansegments_getBanType(back.address) != GEOBAN_FORBIDDEN) return 0;
+    if (prohibited(exp)) return 0;
+    if (!(origin ? obligationsAllowOrigin(exp) : obligationsAllowDestination(exp))) return 0;
+    if (!avoidAreasAllow(exp)) return 0;
+    addTurnCost(exp);
+    return medianUturnAllows(exp) ? 1 : 0;
+}
+
+uint32_t rtpathcalc_nodeLimitAfterMeeting(uint32_t used)
+{
+    uint32_t more = used / 8 + used / 16;
+    return used + (more < RTPATHCALC_ONE_SEGMENT_LIMIT ? RTPATHCALC_ONE_SEGMENT_LIMIT : more);
+}

@@ -1,0 +1,276 @@
+// Starting the route search of one leg: the state reset, the cost tables for the options, and
+// the initial nodes of both searches on the location's segment, including the route that
+// never leaves that segment.
+#include "engine/routing/rtpathcalc.h"
+
+#include "engine/general/enlog.h"
+#include "engine/general/sdebug.h"
+#include "engine/mapdata/enformat.h"
+#include "engine/mapdata/enrfile.h"
+#include "engine/routing/rtbans.h"
+#include "engine/routing/rtcosts.h"
+#include "engine/routing/rtpath.h"
+#include "engine/routing/rtpathinternal.h"
+#include "engine/routing/rtroadsegment.h"
+
+#include <cstring>
+
+using namespace rtpath_internal;
+
+PathCalcStats rtpath_internal::g_stats;
+
+namespace {
+
+enum Toward : int { TOWARD_NONE = -1, TOWARD_FIRST = 0, TOWARD_SECOND = 1 };
+
+// A location on its decoded segment.
+struct Place {
+    const RoadLocation *loc;
+    RoadSegment segment;
+    uint32_t toFirst, toSecond; // metres to each end
+    uint32_t reverseCost;       // U
+    int otherToward;            // where the other location lies on this segment
+    uint32_t otherDistance;     // h
+    uint8_t inArea;             // the location lies in an avoid area
+};
+
+
+uint32_t scaled(uint32_t metres, uint32_t factor) { return static_cast<uint32_t>(uint64_t(metres) * factor / 256); }
+
+// Travel toward an end; both direction bits together forbid neither at a location.
+bool allowed(const RoadSegment &s, int toward)
+{
+    uint32_t bits = s.attributes & FMT_SEG_ONEWAY_MASK;
+    if (bits == 3) return true;
+    return (bits & (toward == TOWARD_SECOND ? 1u : 2u)) == 0;
+}
+
+// Where `other` lies from `self` on their shared segment, and how far.
+void otherOnSegment(Place &self, const RoadLocation &other)
+{
+    const RoadLocation &me = *self.loc;
+    self.otherToward = TOWARD_NONE;
+    self.otherDistance = 0;
+    if (me.segment != other.segment) return;
+    int32_t a = me.distToDestNode, b = other.distToDestNode, length = self.segment.length;
+    bool same = me.towardEnd == other.towardEnd;
+    int64_t h = same ? int64_t(a) - b : int64_t(length) - a - b;
+    if (h == 0) return;
+    self.otherDistance = static_cast<uint32_t>(h < 0 ? -h : h);
+    bool ahead = same ? a > b : a + b > length;
+    int forward = me.towardEnd ? TOWARD_SECOND : TOWARD_FIRST;
+    self.otherToward = ahead ? forward : 1 - forward;
+}
+
+SearchNode *placeNode(SearchState *state, int side, uint32_t key, uint32_t segment, uint32_t cost, WorldPoint at,
+                      const RoadLocation &target, uint8_t avoidHit, uint8_t ferry)
+{
+    uint32_t *open = openSet(state, side);
+    SearchNode *node = rtsearchnode_find(*open, key);
+    if (node != nullptr) {
+        ENLOG_ERROR(LOG_CH_ENGINE, "Duplicate initial node found!");
+        if (rtsearchnode_getG(node) <= cost) return node;
+    } else {
+        node = newNode(state);
+        if (node == nullptr) return nullptr;
+        std::memset(node, 0, sizeof *node);
+        node->key = key;
+        rtsearchnode_insert(open, node);
+    }
+    node->parent = 0;
+    node->segment = segment;
+    rtsearchnode_setG(node, cost);
+    rtsearchnode_setClass(node, 0);
+    rtsearchnode_setF(node, uint64_t(cost) + rtexpansion_heuristicDistance(at, {target.x, target.y}));
+    rtsearchnode_setLevel(node, state->maplevel);
+    node->word2 = (node->word2 & ~0xCu) | (avoidHit ? 4u : 0u) | (ferry ? 8u : 0u);
+    return node;
+}
+
+// The node at one end of the location's segment, when the location may reach it.
+void addInitialNode(SearchState *state, int side, Place &p, int end, const RoadLocation &target)
+{
+    const RoadSegment &s = p.segment;
+    uint32_t key = end == TOWARD_FIRST ? s.end1 : s.end2;
+    if (key == 0) return;
+    // The origin travels toward the end; the destination is reached through it.
+    int travel = side == 0 ? end : 1 - end;
+    if (!allowed(s, travel)) return;
+    if (s.attributes & (end == TOWARD_FIRST ? 4u : 8u)) return;
+    if (p.otherToward == end) return;
+    uint32_t factor = rttravelcosts_getSegmentFactor(s.attributes);
+    uint32_t cost = scaled(end == TOWARD_FIRST ? p.toFirst : p.toSecond, factor);
+    bool againstHeading = (p.loc->towardEnd ? TOWARD_SECOND : TOWARD_FIRST) != travel;
+    if (againstHeading) cost += p.reverseCost;
+    WorldPoint at{p.loc->x, p.loc->y}, nodePoint;
+    if (!road_getNodePosition(&nodePoint, key)) return;
+    SegmentShape part;
+    uint8_t hit = 0;
+    if (rtbanareas_getCount() > 0 && rtroadsegment_getPartialShapeById(s.address, &at, &nodePoint, &part)) {
+        int type = validateShape(part.points, part.count, 1);
+        if (type == GEOBAN_FORBIDDEN) return;
+        if (type != GEOBAN_NONE) {
+            hit = 1;
+            if (!p.inArea) cost += rtbanareas_getMaxDistance();
+        }
+    }
+    placeNode(state, side, key, s.address, cost, nodePoint, target, hit, road_getSegmentForm(s.attributes) == 3);
+}
+
+int decodePlace(SearchState *state, Place &p, const RoadLocation *loc, int side)
+{
+    std::memset(&p, 0, sizeof p);
+    p.loc = loc;
+    if (loc->segment == 0 || !road_getSegment(&p.segment, loc->segment)) return 0;
+    const RoadSegment &s = p.segment;
+    uint8_t *flags = side == 0 ? state->result->startFlags : state->result->endFlags;
+    WorldPoint at{loc->x, loc->y};
+    p.inArea = validateShape(&at, 1, 0) != GEOBAN_NONE;
+    flags[RTFLAG_AVOID_AREA] = validateShape(&at, 1, 0) == GEOBAN_FORBIDDEN;
+    flags[RTFLAG_TOLL] = (s.attributes & FMT_SEG_TOLL) != 0;
+    flags[RTFLAG_UNSEALED] = road_getSegmentForm(s.attributes) == 1;
+    flags[RTFLAG_FERRY] = road_getSegmentForm(s.attributes) == 3;
+    flags[RTFLAG_CLOSED] = (s.attributes & FMT_SEG_ONEWAY_MASK) == 3;
+    rtbanareas_markContaining(at);
+    uint32_t l = loc->distToDestNode < 0 ? 0 : static_cast<uint32_t>(loc->distToDestNode);
+    if (l > s.length) l = s.length;
+    uint32_t r = s.length - l;
+    p.toFirst = loc->towardEnd ? r : l;
+    p.toSecond = loc->towardEnd ? l : r;
+    uint32_t weight = side == 0 && state->speed > 0 ? rtexpansionchecks_speedWeight(static_cast<uint32_t>(state->speed)) : 0;
+    p.reverseCost = rtpathcalc_reverseHeadingCost(loc, &s, &state->result->options, weight);
+    return 1;
+}
+
+void addOneSegmentRoute(SearchState *state, Place &origin, Place &destination)
+{
+    const RoadSegment &s = origin.segment;
+    uint32_t h = origin.otherDistance;
+    int toward = origin.otherToward;
+    if (h != 0 && !allowed(s, toward)) return;
+    uint32_t cost;
+    if (h == 0) {
+        cost = origin.loc->towardEnd != destination.loc->towardEnd ? origin.reverseCost : 0;
+    } else {
+        int forward = toward == TOWARD_SECOND;
+        cost = scaled(h, rttravelcosts_getSegmentFactor(s.attributes));
+        if ((origin.loc->towardEnd != 0) != forward) cost += origin.reverseCost;
+        if ((destination.loc->towardEnd != 0) != forward) cost += destination.reverseCost;
+    }
+    SearchNode *node = newNode(state);
+    if (node == nullptr) return;
+    std::memset(node, 0, sizeof *node);
+    node->key = RTSEARCHNODE_ONE_SEGMENT_KEY;
+    node->segment = s.address;
+    rtsearchnode_setG(node, cost);
+    rtsearchnode_setF(node, cost);
+    rtsearchnode_setLevel(node, state->maplevel);
+    rtsearchnode_insert(closedSet(state, 0), node);
+    state->met = 1;
+    state->nodeLimit = RTPATHCALC_ONE_SEGMENT_LIMIT;
+    state->bestCost = cost;
+    state->bestOrigin = node;
+    state->bestDestination = nullptr;
+    sdebug_puts(0, "ROUTE: Searches have started to converge (1 segment route)");
+}
+
+void resetState(SearchState *state)
+{
+    state->maplevel = 0;
+    state->sets = state->levelSets[0];
+    for (uint32_t &root : state->levelSets[0]) rtsearchnode_clearSet(&root);
+    for (uint32_t &root : state->levelSets[1]) rtsearchnode_clearSet(&root);
+    state->side = 0;
+    state->bestOrigin = state->bestDestination = nullptr;
+    state->expanded[0] = state->expanded[1] = 0;
+    state->bestCost = RTPATHCALC_NO_COST;
+    state->met = 0;
+    state->built = 0;
+    state->maxClass = 7;
+    state->nodeThreshold = RTPATHCALC_FIRST_THRESHOLD;
+    state->reRouteSearchNodes = RTPATHCALC_REROUTE_NODES;
+    state->nodeLimit = RTPATHCALC_NEVER;
+    state->searchNodesUsed = 0;
+}
+
+} // namespace
+
+SearchNode *rtpath_internal::newNode(SearchState *state)
+{
+    SearchNode *node = rtsearchnode_alloc();
+    if (node != nullptr) ++state->searchNodesUsed;
+    return node;
+}
+
+uint32_t rtpathcalc_reverseHeadingCost(const RoadLocation *location, const RoadSegment *segment,
+                                       const RouteOptions *opts, uint32_t weight)
+{
+    if (!location->numberSet) return 0;
+    uint8_t *sector = road_findSector(segment->address);
+    rtturncosts_setTables(sector ? rtutil_isRightHandTraffic(sector) : 1, weight);
+    uint32_t u = rtturncosts_getCost(TURN_REVERSE_HEADING);
+    int roadClass = static_cast<int>((segment->attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT);
+    if (weight == 0 && roadClass >= 5) u /= 2;
+    return u * (255u - opts->bytes[RTOPT_DISTANCE_WEIGHT]) / 256;
+}
+
+int rtpathcalc_start(SearchState *state, const RouteOptions *opts, const RoadLocation *start, const RoadLocation *end,
+                     int32_t speed, RoutePath *result, RoutePath *oldPath)
+{
+    result->options = *opts;
+    state->start = *start;
+    state->end = *end;
+    state->oldPath = oldPath;
+    state->result = result;
+    path_assignId(result);
+    resetState(state);
+    state->reroute = oldPath != nullptr;
+    std::memset(&g_stats, 0, sizeof g_stats);
+    if (rtsearchnode_freeAll() > 0) ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "Prior path calculation did not free memory!");
+    result->cost = 0;
+    result->searchNodesUsed = 0;
+    result->reusedOldPath = 0;
+    std::memset(result->startFlags, 0, sizeof result->startFlags);
+    std::memset(result->endFlags, 0, sizeof result->endFlags);
+    result->rerouted = state->reroute;
+    result->startShape.count = result->endShape.count = 0;
+    state->speed = speed;
+    rttravelcosts_compute(opts);
+    rtbanareas_clearHits();
+    rtmanoeuvrestore_clear(&state->pemQueue);
+    rtexpansionhints_clear(&state->hintQueue);
+
+    Place origin, destination;
+    bool haveOrigin = decodePlace(state, origin, start, 0) != 0;
+    bool haveDestination = decodePlace(state, destination, end, 1) != 0;
+    if (haveOrigin) {
+        otherOnSegment(origin, *end);
+        if (haveDestination) otherOnSegment(destination, *start);
+        // A destination on the same segment blocks the origin's end beyond it, and the reverse.
+        if (start->segment == end->segment && haveDestination) addOneSegmentRoute(state, origin, destination);
+        state->side = 0;
+        addInitialNode(state, 0, origin, TOWARD_FIRST, *end);
+        addInitialNode(state, 0, origin, TOWARD_SECOND, *end);
+    }
+    if (haveDestination) {
+        state->side = 1;
+        addInitialNode(state, 1, destination, TOWARD_FIRST, *start);
+        addInitialNode(state, 1, destination, TOWARD_SECOND, *start);
+        state->side = 0;
+    }
+    int16_t status = 1;
+    if (state->sets[RTSET_ORIGIN_OPEN] == 0 && state->sets[RTSET_ORIGIN_CLOSED] == 0) {
+        rtsearchnode_freeAll();
+        ENLOG_DEBUG(LOG_CH_ENGINE, "unable to setup initial start nodes");
+        status = RTSTATUS_NO_START;
+    } else if (state->sets[RTSET_DESTINATION_OPEN] == 0 && state->sets[RTSET_ORIGIN_CLOSED] == 0) {
+        rtsearchnode_freeAll();
+        ENLOG_DEBUG(LOG_CH_ENGINE, "unable to setup initial destination nodes");
+        status = RTSTATUS_NOT_IN_JOURNEY;
+    }
+    result->status = status;
+    return status;
+}
+
+void rtpathcalc_freeNodes() { rtsearchnode_freeAll(); }
+const PathCalcStats *rtpathcalc_getStats() { return &g_stats; }

@@ -1,0 +1,58 @@
+// The route search of one journey leg: a search forward from the start and one backward from
+// the destination, best-first on cost plus estimate, until they meet; the checks each
+// candidate segment passes; and the meeting points that may join the two searches.
+#pragma once
+
+#include "engine/routing/rtexpansion.h"
+
+constexpr uint32_t RTPATHCALC_NO_COST = 268435455;
+constexpr uint32_t RTPATHCALC_NEVER = 0xFFFFFFFF;
+constexpr uint32_t RTPATHCALC_FIRST_THRESHOLD = 7000;
+constexpr uint32_t RTPATHCALC_REROUTE_NODES = 14000;
+constexpr uint32_t RTPATHCALC_ONE_SEGMENT_LIMIT = 5000;
+constexpr uint32_t RTPATHCALC_SIDE_LEAD = 2500;
+constexpr uint32_t RTPATHCALC_UTURN_LENGTH = 25; // metres of a median gap
+
+// Statistics of the last search, for the route tool and the benchmark.
+struct PathCalcStats {
+    uint32_t slices;
+    uint32_t thinnings;  // steps of the road-class filter
+    uint8_t levelSwitch; // 1 once the search moved to the major network
+    uint8_t rerouteJoin; // 1 when a reroute joined its old path
+    uint32_t peakOpen;   // the largest sum of the two open sets, sampled once per slice
+    uint32_t allocated;  // search nodes the pool held in map-cache chunks at the end
+};
+
+int rtpathcalc_start(SearchState *state, const RouteOptions *opts, const RoadLocation *start, const RoadLocation *end,
+                     int32_t speed, RoutePath *result, RoutePath *oldPath);
+int rtpathcalc_step(SearchState *state, uint32_t iterations);
+void rtpathcalc_freeNodes();
+const PathCalcStats *rtpathcalc_getStats();
+
+// Checks and costs one candidate: 1 allowed, 0 refused.
+int rtpathcalc_checkExpansion(Expansion *exp);
+// The first meeting's node limit: max(5000, used / 8 + used / 16) more nodes.
+uint32_t rtpathcalc_nodeLimitAfterMeeting(uint32_t used);
+// The cost of a location's reverse heading (0 without a fixed direction).
+uint32_t rtpathcalc_reverseHeadingCost(const RoadLocation *location, const RoadSegment *segment,
+                                       const RouteOptions *opts, uint32_t weight);
+
+struct ConvergencePoint {
+    SearchNode *origin, *destination;
+    RoadSegment originSegment, destinationSegment;
+    RoadNode node;
+    int turnType;
+    const RouteOptions *options;
+    uint32_t total;
+    uint8_t allowed;
+};
+
+void rtconvergencept_init(ConvergencePoint *cp, const RouteOptions *opts, SearchNode *node, SearchNode *otherNode,
+                          int nodeIsOrigin);
+int rtconvergencept_evaluate(ConvergencePoint *cp);
+uint32_t rtconvergencept_getCost(const ConvergencePoint *cp);
+
+// Shared by the candidate checks and the meeting points: 1 when the named turn is a U-turn
+// through a median gap of a dual carriageway, with the penalty it costs in `penalty`.
+int rtexpansionchecks_isMedianUturn(const RoadSegment *candidate, const RoadSegment *back, const SearchNode *node,
+                                    int turnType, uint32_t *penalty, const RouteOptions *opts, int rightHand);

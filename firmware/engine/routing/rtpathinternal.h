@@ -1,0 +1,25 @@
+// What the parts of the route search share among themselves: the statistics, applying a
+// costed candidate to the node sets, finishing a search and building its result path.
+#pragma once
+
+#include "engine/routing/rtpathcalc.h"
+
+namespace rtpath_internal {
+
+extern PathCalcStats g_stats;
+
+inline uint32_t *openSet(SearchState *s, int side) { return &s->sets[side == 0 ? RTSET_ORIGIN_OPEN : RTSET_DESTINATION_OPEN]; }
+inline uint32_t *closedSet(SearchState *s, int side)
+{
+    return &s->sets[side == 0 ? RTSET_ORIGIN_CLOSED : RTSET_DESTINATION_CLOSED];
+}
+inline uint32_t addSaturated(uint32_t a, uint32_t b) { return b > 0xFFFFFFFFu - a ? 0xFFFFFFFFu : a + b; }
+
+// A new node from the pool, counted; null when the pool is exhausted.
+SearchNode *newNode(SearchState *state);
+// 1 built, 0 failed (logged).
+int buildFullPath(SearchState *state);
+int buildReroutePath(SearchState *state, SearchNode *parent, uint32_t oldIndex);
+int finish(SearchState *state);
+
+} // namespace rtpath_internal

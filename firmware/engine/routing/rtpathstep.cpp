@@ -1,0 +1,354 @@
+// One slice of the route search: thinning the network as it grows (minor roads, then network
+// interconnects, then the move to the major network), joining a reroute's old path, and
+// expanding the chosen nodes until the slice's iterations are spent or the search ends.
+#include "engine/routing/rtpathcalc.h"
+
+#include "engine/general/enlog.h"
+#include "engine/general/sdebug.h"
+#include "engine/mapdata/enformat.h"
+#include "engine/mapdata/enrfile.h"
+#include "engine/routing/rtcosts.h"
+#include "engine/routing/rtpath.h"
+#include "engine/routing/rtpathinternal.h"
+
+#include <cstring>
+
+using namespace rtpath_internal;
+
+namespace {
+
+constexpr uint32_t THRESHOLD_STEP = 1000;
+constexpr uint32_t THIN_MINOR = 10000, THIN_INTERCONNECT = 13000;
+constexpr uint32_t THIN_MIN_NODES = 4;
+constexpr uint32_t SWITCH_MIN_SEEDS = 3;
+constexpr uint32_t REROUTE_RETRY = 2000;
+
+enum class Outcome { Continue, Finish };
+
+int roadClass(const RoadSegment &s) { return static_cast<int>((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT); }
+
+// The twin on the major network of the first chain node that has one; 1 seeded, 0 none,
+// -1 out of nodes.
+int seedFrom(SearchState *state, int side, SearchNode *node)
+{
+    uint32_t *open = &state->levelSets[1][side == 0 ? RTSET_ORIGIN_OPEN : RTSET_DESTINATION_OPEN];
+    for (SearchNode *c = node; c != nullptr; c = c->parent ? rtsearchnode_at(c->parent) : nullptr) {
+        RoadNode road, twin;
+        if (c->key == RTSEARCHNODE_ONE_SEGMENT_KEY || !road_getNode(&road, c->key)) continue;
+        if (!(road.flags & FMT_NODE_TWIN) || (road.flags & FMT_NODE_SEGMENT_MASK) != 2 || road.twin == 0) continue;
+        if (rtsearchnode_find(*open, road.twin) != nullptr) return 0;
+        if (!road_getNode(&twin, road.twin) || (twin.flags & FMT_NODE_SEGMENT_MASK) < 2) return 0;
+        int position = road.segments[0] == c->segment ? 0 : 1;
+        if (road.flags & FMT_NODE_TWIN_SWAPPED) position = 1 - position;
+        SearchNode *seed = newNode(state);
+        if (seed == nullptr) return -1;
+        *seed = *c;
+        seed->left = seed->right = 0;
+        seed->parent = rtsearchnode_link(c);
+        seed->key = road.twin;
+        seed->segment = twin.segments[position];
+        rtsearchnode_setLevel(seed, 1);
+        rtsearchnode_insert(open, seed);
+        return 1;
+    }
+    return 0;
+}
+
+void switchToMajorNetwork(SearchState *state)
+{
+    sdebug_puts(0, "Attempting to switch search to layer 1");
+    state->nodeThreshold += THRESHOLD_STEP;
+    for (uint32_t &root : state->levelSets[1]) rtsearchnode_clearSet(&root);
+    uint32_t seeded[2] = {0, 0};
+    bool outOfNodes = false;
+    for (int side = 0; side < 2 && !outOfNodes; ++side) {
+        uint32_t levelZeroOpen = state->levelSets[0][side == 0 ? RTSET_ORIGIN_OPEN : RTSET_DESTINATION_OPEN];
+        for (SearchNode *n = rtsearchnode_nextOfClass(levelZeroOpen, nullptr, state->maxClass); n != nullptr;
+             n = rtsearchnode_nextOfClass(levelZeroOpen, n, state->maxClass)) {
+            int r = seedFrom(state, side, n);
+            if (r < 0) {
+                outOfNodes = true;
+                break;
+            }
+            seeded[side] += static_cast<uint32_t>(r);
+        }
+    }
+    if (!outOfNodes && seeded[0] > SWITCH_MIN_SEEDS && seeded[1] > SWITCH_MIN_SEEDS) {
+        state->maplevel = 1;
+        state->sets = state->levelSets[1];
+        state->nodeThreshold = RTPATHCALC_NEVER;
+        state->maxClass = 7;
+        rtmanoeuvrestore_clear(&state->pemQueue);
+        rtexpansionhints_clear(&state->hintQueue);
+        g_stats.levelSwitch = 1;
+        sdebug_puts(0, "Successfully switched search to layer 1");
+        return;
+    }
+    state->maplevel = 0;
+    state->sets = state->levelSets[0];
+}
+
+bool bothOpenHold(SearchState *state, int maxClass)
+{
+    return rtsearchnode_countOfClass(*openSet(state, 0), maxClass) >= THIN_MIN_NODES &&
+           rtsearchnode_countOfClass(*openSet(state, 1), maxClass) >= THIN_MIN_NODES;
+}
+
+void thinIfDue(SearchState *state)
+{
+    if (state->nodeThreshold == RTPATHCALC_NEVER || state->expanded[0] + state->expanded[1] < state->nodeThreshold)
+        return;
+    if (state->maplevel == 1) {
+        state->nodeThreshold = RTPATHCALC_NEVER;
+    } else if (state->maxClass == 7 || state->maxClass == 4) {
+        bool minor = state->maxClass == 7;
+        if (bothOpenHold(state, minor ? 4 : 2)) {
+            state->maxClass = minor ? 4 : 2;
+            state->nodeThreshold = minor ? THIN_MINOR : THIN_INTERCONNECT;
+            ++g_stats.thinnings;
+            sdebug_puts(0, minor ? "Now filtering out network minor roads" : "Now filtering out network interconnect roads");
+        } else {
+            state->nodeThreshold += THRESHOLD_STEP;
+        }
+    } else if (!state->met) {
+        switchToMajorNetwork(state);
+    } else {
+        state->nodeThreshold = RTPATHCALC_NEVER;
+    }
+}
+
+// A reroute that reaches its old path on the major network ends there.
+bool tryJoinOldPath(SearchState *state)
+{
+    const RoutePath *old = state->oldPath;
+    if (!state->reroute || state->maplevel != 1 || state->searchNodesUsed < state->reRouteSearchNodes || state->met ||
+        old == nullptr || old->segments == nullptr || old->segments->count == 0)
+        return false;
+    SearchNode *bestParent = nullptr;
+    int32_t bestIndex = 0;
+    uint32_t open = *openSet(state, 0);
+    for (SearchNode *n = rtsearchnode_next(open, nullptr); n != nullptr; n = rtsearchnode_next(open, n)) {
+        if (n->parent == 0 || n->segment == 0) continue;
+        SearchNode *parent = rtsearchnode_at(n->parent);
+        if (parent->segment == 0) continue;
+        int32_t i = path_findSegmentIndex(old, n->segment, 0, nullptr);
+        if (i > 0 && old->segments->items[i - 1] == parent->segment && i > bestIndex) {
+            WorldPoint at{0, 0};
+            road_getNodePosition(&at, n->key);
+            sdebug_printf(0, "REROUTE: Found a convergence point at lat=%d, long=%d", static_cast<int>(at.y),
+                          static_cast<int>(at.x));
+            bestIndex = i;
+            bestParent = parent;
+        }
+    }
+    if (bestParent == nullptr) {
+        state->reRouteSearchNodes = state->searchNodesUsed + REROUTE_RETRY;
+        return false;
+    }
+    if (buildReroutePath(state, bestParent, static_cast<uint32_t>(bestIndex))) g_stats.rerouteJoin = 1;
+    return state->built != 0;
+}
+
+bool shouldStop(SearchState *state)
+{
+    if (state->searchNodesUsed >= state->nodeLimit) return true;
+    if (*openSet(state, 0) == 0 && state->expanded[1] > state->expanded[0] + RTPATHCALC_SIDE_LEAD) return true;
+    return *openSet(state, 1) == 0 && state->expanded[0] > state->expanded[1] + RTPATHCALC_SIDE_LEAD;
+}
+
+void chooseSide(SearchState *state)
+{
+    uint32_t side = state->side;
+    if (rtmanoeuvrestore_takeFrontSide(&state->pemQueue, &side) ||
+        rtexpansionhints_takeFrontSide(&state->hintQueue, &side)) {
+        state->side = static_cast<uint8_t>(side);
+        return;
+    }
+    if (state->expanded[state->side] > state->expanded[1 - state->side]) state->side = 1 - state->side;
+    if (*openSet(state, state->side) == 0) state->side = 1 - state->side;
+}
+
+// The node to expand next, moved to the closed set; null when there is none.
+SearchNode *pickNode(SearchState *state)
+{
+    int side = state->side;
+    uint32_t *open = openSet(state, side), *closed = closedSet(state, side);
+    uint32_t key;
+    if (rtmanoeuvrestore_getFrontNode(&state->pemQueue, &key)) {
+        SearchNode *n = rtsearchnode_remove(open, key);
+        if (n != nullptr) return rtsearchnode_insert(closed, n);
+        if ((n = rtsearchnode_find(*closed, key)) != nullptr) return n;
+        ENLOG_ERROR(LOG_CH_ENGINE, "Could not find PEM node!");
+        rtmanoeuvrestore_clear(&state->pemQueue);
+    } else if (rtexpansionhints_getFrontNode(&state->hintQueue, &key)) {
+        SearchNode *n = rtsearchnode_remove(open, key);
+        if (n != nullptr) return rtsearchnode_insert(closed, n);
+        ENLOG_WARN(LOG_CH_ENGINE, "Could not find hinted node!");
+        rtexpansionhints_clear(&state->hintQueue);
+    }
+    SearchNode *n = rtsearchnode_findLowestCost(*open);
+    if (n == nullptr) return nullptr;
+    rtsearchnode_remove(open, n->key);
+    return rtsearchnode_insert(closed, n);
+}
+
+void afterDrop(SearchState *state)
+{
+    HintQueue &hints = state->hintQueue;
+    if (!rtexpansionhints_isLocked(&hints)) return;
+    rtexpansionhints_popFront(&hints);
+    if (rtexpansionhints_isEmpty(&hints)) rtexpansionhints_unlock(&hints);
+}
+
+// 1 when the node met the other search at an allowed point (and is not to be expanded).
+bool meets(SearchState *state, SearchNode *node)
+{
+    int side = state->side;
+    SearchNode *other = rtsearchnode_find(*closedSet(state, 1 - side), node->key);
+    if (other == nullptr) return false;
+    ConvergencePoint cp;
+    rtconvergencept_init(&cp, &state->result->options, node, other, side == 0);
+    if (!rtconvergencept_evaluate(&cp)) return false;
+    if (!state->met) {
+        state->nodeLimit = rtpathcalc_nodeLimitAfterMeeting(state->searchNodesUsed);
+        sdebug_puts(0, "Searches have started to converge");
+    }
+    state->met = 1;
+    uint32_t cost = rtconvergencept_getCost(&cp);
+    if (cost < state->bestCost) {
+        state->bestCost = cost;
+        state->bestOrigin = cp.origin;
+        state->bestDestination = cp.destination;
+    }
+    if (rtmanoeuvrestore_getCount(&state->pemQueue) > 0) {
+        rtmanoeuvrestore_popFront(&state->pemQueue);
+        rtexpansionhints_clear(&state->hintQueue);
+    } else {
+        rtexpansionhints_popFront(&state->hintQueue);
+    }
+    return true;
+}
+
+// The far node of an allowed candidate reached more cheaply, or new; false when the pool
+// ran out.
+bool apply(SearchState *state, Expansion *exp)
+{
+    SearchNode *from = exp->set->node;
+    uint32_t key = exp->segment.end1 == from->key ? exp->segment.end2 : exp->segment.end1;
+    uint32_t g = addSaturated(rtsearchnode_getG(from), rtexpansion_costValue(&exp->cost));
+    if (g > RTSEARCHNODE_MAX_G) g = RTSEARCHNODE_MAX_G;
+    uint64_t f = uint64_t(g) + exp->heuristic;
+    int side = state->side;
+    uint32_t *open = openSet(state, side), *closed = closedSet(state, side);
+    SearchNode *node = rtsearchnode_find(*closed, key);
+    if (node != nullptr) {
+        if (f >= rtsearchnode_getF(node)) return true;
+        rtsearchnode_remove(closed, key);
+        rtsearchnode_insert(open, node);
+    } else if ((node = rtsearchnode_find(*open, key)) != nullptr) {
+        if (f >= rtsearchnode_getF(node)) return true;
+    } else {
+        node = newNode(state);
+        if (node == nullptr) return false;
+        std::memset(node, 0, sizeof *node);
+        node->key = key;
+        rtsearchnode_insert(open, node);
+    }
+    node->parent = rtsearchnode_link(from);
+    node->segment = exp->segment.address;
+    rtsearchnode_setG(node, g);
+    rtsearchnode_setF(node, f);
+    rtsearchnode_setClass(node, roadClass(exp->segment));
+    node->word2 = (node->word2 & ~0xFu) | (static_cast<uint32_t>(state->maplevel) & 3) | (exp->avoidHit ? 4u : 0u) |
+                  (road_getSegmentForm(exp->segment.attributes) == 3 ? 8u : 0u);
+    rtsearchnode_setTurnType(node, exp->turnType);
+    return true;
+}
+
+// Expands a node; false when node creation failed.
+bool expand(SearchState *state, SearchNode *node)
+{
+    ExpansionSet set;
+    if (!rtexpansion_beginSet(&set, state, node)) {
+        rtexpansion_endSet(&set);
+        return true;
+    }
+    const RoadLocation &target = state->side == 0 ? state->end : state->start;
+    bool created = true;
+    int candidates = rtexpansion_getCandidateCount(&set);
+    for (int j = 0; j < candidates && created; ++j) {
+        Expansion exp;
+        if (rtexpansion_beginCandidate(&set, j, &exp) && rtpathcalc_checkExpansion(&exp) &&
+            rtexpansion_unpackFarNode(&exp)) {
+            exp.heuristic = rtexpansion_heuristicDistance(exp.farNode.position, {target.x, target.y});
+            exp.cost.distCost = addSaturated(
+                exp.cost.distCost,
+                static_cast<uint32_t>(uint64_t(rttravelcosts_getSegmentFactor(exp.segment.attributes)) * exp.segment.length / 256));
+            created = apply(state, &exp);
+        }
+        rtexpansion_endCandidate(&exp);
+    }
+    rtexpansion_endSet(&set);
+    return created;
+}
+
+uint32_t openCount(uint32_t root) { return root ? rtsearchnode_countOfClass(root, 7) : 0; }
+
+void sampleOpen(SearchState *state)
+{
+    uint32_t open = openCount(*openSet(state, 0)) + openCount(*openSet(state, 1));
+    if (open > g_stats.peakOpen) g_stats.peakOpen = open;
+}
+
+} // namespace
+
+int rtpathcalc_step(SearchState *state, uint32_t iterations)
+{
+    RoutePath *result = state->result;
+    if (result->status < 1 || result->status > 254) return result->status;
+    ++g_stats.slices;
+    thinIfDue(state);
+    if (tryJoinOldPath(state)) return finish(state);
+    for (uint32_t done = 0; done < iterations;) {
+        if (shouldStop(state)) return finish(state);
+        chooseSide(state);
+        SearchNode *node = pickNode(state);
+        if (node == nullptr) return finish(state);
+        ++state->expanded[state->side];
+        bool pem = rtmanoeuvrestore_getCount(&state->pemQueue) > 0;
+        uint32_t f = rtsearchnode_getF(node);
+        if (!pem && (rtsearchnode_getClass(node) > state->maxClass || f >= state->bestCost + state->bestCost / 4)) {
+            afterDrop(state);
+            continue;
+        }
+        if (meets(state, node)) continue;
+        if (!expand(state, node)) return finish(state);
+        ++done;
+    }
+    sampleOpen(state);
+    uint32_t limit = state->met ? state->nodeLimit : rtsearchnode_getMaximum();
+    uint64_t progress = limit ? uint64_t(state->searchNodesUsed) * 254 / limit : 254;
+    result->status = static_cast<int16_t>(progress < 1 ? 1 : (progress > 254 ? 254 : progress));
+    return result->status;
+}
+
+int rtpath_internal::finish(SearchState *state)
+{
+    RoutePath *result = state->result;
+    sampleOpen(state);
+    g_stats.allocated = rtsearchnode_getAllocated();
+    int16_t status;
+    if (state->built) status = RTSTATUS_DONE;
+    else if (state->met) status = buildFullPath(state) ? RTSTATUS_DONE : RTSTATUS_FAILED;
+    else status = rtsearchnode_isExhausted() ? RTSTATUS_NO_MEMORY : RTSTATUS_NO_ROUTE;
+    result->searchNodesUsed = state->searchNodesUsed;
+    // A failed build must not leave half a route for its leg to take over.
+    if (status != RTSTATUS_DONE) result->segments->count = result->sortedIndex->count = 0;
+    rtsearchnode_freeAll();
+    state->bestOrigin = state->bestDestination = nullptr;
+    for (uint32_t &root : state->levelSets[0]) rtsearchnode_clearSet(&root);
+    for (uint32_t &root : state->levelSets[1]) rtsearchnode_clearSet(&root);
+    result->status = status;
+    sdebug_printf(0, "Returning the best result found so far which is %d", static_cast<int>(status));
+    return status;
+}

@@ -1,0 +1,212 @@
+// The flat routing interface the screens call: destinations located as they enter, options,
+// the calculation started, stepped and cancelled, legs read back, and avoid areas and bans.
+#include "engine/routing/rtapi.h"
+
+#include "engine/routing/rtitinerary.h"
+#include "engine/routing/rtjourney.h"
+#include "engine/routing/rtnetworkloc.h"
+#include "engine/routing/rtoptions.h"
+#include "engine/routing/rtpath.h"
+
+#include <cstring>
+
+namespace {
+
+BanArea *g_banCursor = nullptr;
+
+Journey &journey() { return *rtapibase_getJourney(); }
+
+const RoutePath *legPath(uint32_t n) { return n < journey().legCount ? &journey().legs[n].path : nullptr; }
+
+int legTest(uint32_t n, int (*test)(const RoutePath *))
+{
+    const RoutePath *p = legPath(n);
+    return p ? test(p) : 0;
+}
+
+int locateDestination(RoadLocation *out, const NamedLocation *in)
+{
+    if (!rtnetworkloc_locate(out, in)) return 0;
+    if (in->houseNumber < 0) out->numberSet = 0;
+    return 1;
+}
+
+int describeLegEnd(uint32_t n, NamedLocation *out, int end)
+{
+    RoadLocation where;
+    int ok = end ? rtjourney_getLegEnd(&journey(), n, &where) : rtjourney_getLegStart(&journey(), n, &where);
+    return ok ? rtnetworkloc_describe(&where, out) : 0;
+}
+
+} // namespace
+
+int rtv3api_appendDestination(const NamedLocation *location)
+{
+    RoadLocation where;
+    return locateDestination(&where, location) ? rtitinerary_append(&where) : 0;
+}
+
+int rtv3api_insertDestination(uint32_t index, const NamedLocation *location)
+{
+    if (index > rtitinerary_getCount()) return 0;
+    RoadLocation where;
+    return locateDestination(&where, location) ? rtitinerary_insert(index, &where) : 0;
+}
+
+int rtv3api_deleteDestination(uint32_t index) { return rtitinerary_delete(index); }
+
+int rtv3api_getDestination(uint32_t index, NamedLocation *out)
+{
+    RoadLocation where;
+    return rtitinerary_getDestination(index, &where) ? rtnetworkloc_describe(&where, out) : 0;
+}
+
+int rtv3api_getDestinationCount() { return static_cast<int>(rtitinerary_getCount()); }
+int rtv3api_setCurrentDestination(uint32_t index) { return rtitinerary_setCurrent(index); }
+
+int rtv3api_getCurrentDestination()
+{
+    uint32_t current = 0;
+    return rtitinerary_getCurrent(&current) ? static_cast<int>(current) : 0;
+}
+
+void rtv3api_clearRoute()
+{
+    // A calculation still running would go on filling the journey being reset.
+    rtjourneycalc_cancel(rtapibase_calc());
+    rtjourneycalc_init(rtapibase_calc());
+    rtpathcalc_freeNodes();
+    rtitinerary_clear();
+    rtjourney_reset(&journey());
+    rtoptions_setDefaults(rtapibase_currentOptions());
+}
+
+void rtv3api_setOptions(const uint8_t bytes[RTROUTE_OPTION_BYTES])
+{
+    std::memcpy(rtapibase_currentOptions()->bytes, bytes, RTROUTE_OPTION_BYTES);
+}
+void rtv3api_getOptions(uint8_t out[RTROUTE_OPTION_BYTES])
+{
+    std::memcpy(out, rtapibase_currentOptions()->bytes, RTROUTE_OPTION_BYTES);
+}
+void rtv3api_getRouteOptions(uint8_t out[RTROUTE_OPTION_BYTES])
+{
+    std::memcpy(out, journey().legs[0].path.options.bytes, RTROUTE_OPTION_BYTES);
+}
+
+int rtv3api_calculateRoute(const NamedLocation *start)
+{
+    if (rtapibase_calc()->running || rtitinerary_getCount() == 0) return -1;
+    RoadLocation where;
+    if (!rtnetworkloc_locateVehicle(&where, start)) return -3;
+    if (start->houseNumber < 0) where.numberSet = 0;
+    int r = rtjourneycalc_start(rtapibase_calc(), rtapibase_getSearch(), rtapibase_currentOptions(), &where,
+                                rtapibase_getVehicleSpeed(), &journey());
+    return r == 0 ? 0 : -1;
+}
+
+int rtv3api_recalculateRoute(const NamedLocation *start)
+{
+    if (rtapibase_calc()->running) return -1;
+    RoadLocation where;
+    if (!rtnetworkloc_locateVehicle(&where, start)) return -3;
+    if (start->houseNumber < 0) where.numberSet = 0;
+    int r = rtjourneycalc_startReroute(rtapibase_calc(), rtapibase_getSearch(), &where, rtapibase_getVehicleSpeed(),
+                                       &journey());
+    return r == 0 ? 0 : -1;
+}
+
+int rtv3api_stepCalculation(uint32_t iterations)
+{
+    int r = rtjourneycalc_step(rtapibase_calc(), iterations);
+    if (r == 255 || (r >= 2 && r <= 254)) return r;
+    return r == 1 ? 0 : -1;
+}
+
+void rtv3api_cancelCalculation() { rtjourneycalc_cancel(rtapibase_calc()); }
+
+int rtv3api_getLegCount() { return static_cast<int>(journey().legCount); }
+
+int rtv3api_getCurrentLeg()
+{
+    uint32_t n = 0;
+    return rtjourney_getCurrentLeg(&journey(), &n) ? static_cast<int>(n) : 0;
+}
+
+int rtv3api_nextLeg() { return rtjourney_nextLeg(&journey()); }
+int rtv3api_getLegStart(uint32_t n, NamedLocation *out) { return describeLegEnd(n, out, 0); }
+int rtv3api_getLegEnd(uint32_t n, NamedLocation *out) { return describeLegEnd(n, out, 1); }
+
+int rtv3api_getLegStatus(uint32_t n)
+{
+    const JourneyCalc *calc = rtapibase_getJourneyCalc();
+    const RoutePath *p = legPath(n);
+    if (p == nullptr) return 0;
+    // The leg being calculated is still in the working path; legs after it have not started.
+    if (calc->running && calc->journey == &journey()) {
+        if (n == calc->legIndex) {
+            int16_t live = journey().result.status;
+            return journey().legs[n].status >= 1 && live >= 1 && live <= 254 ? live : 0;
+        }
+        if (n > calc->legIndex && !calc->reroute) return 0;
+    }
+    int s = p->status;
+    if (s == -1 || s == -7 || s == -8) return -1;
+    return s;
+}
+
+int rtv3api_getDestinationSide(uint32_t n) { return rtjourney_getDestinationSide(&journey(), n); }
+
+int rtv3api_getLegBounds(uint32_t n, Rect *out)
+{
+    const RoutePath *p = legPath(n);
+    return p ? path_getBounds(p, out) : 0;
+}
+
+int rtv3api_legHasToll(uint32_t n) { return legTest(n, path_hasToll); }
+int rtv3api_legHasMotorway(uint32_t n) { return legTest(n, path_hasMotorway); }
+int rtv3api_legHasUnsealed(uint32_t n) { return legTest(n, path_hasUnsealed); }
+int rtv3api_legHasFerry(uint32_t n) { return legTest(n, path_hasFerry); }
+int rtv3api_legCrossesBan(uint32_t n) { return legTest(n, path_crossesBan); }
+
+BanArea *rtv3api_addBanArea(Rect area, uint8_t banType) { return rtbanareas_add(&area, banType); }
+
+int rtv3api_deleteBanArea(BanArea *area)
+{
+    if (area == g_banCursor) g_banCursor = rtbanareas_getNext(area);
+    rtbanareas_remove(area);
+    return 1;
+}
+
+BanArea *rtv3api_getFirstBanArea() { return g_banCursor = rtbanareas_getFirst(); }
+BanArea *rtv3api_getNextBanArea() { return g_banCursor = g_banCursor ? rtbanareas_getNext(g_banCursor) : nullptr; }
+int rtv3api_getBanArea(const BanArea *area, Rect *out, uint8_t *banType) { return rtbanareas_getDetail(area, out, banType); }
+int rtv3api_banSegmentAt(const NamedLocation *location, uint8_t banType)
+{
+    return rtbansegments_banAtLocation(location, banType);
+}
+
+int rtv3api_banSegmentsAhead(uint32_t from, uint32_t length, uint32_t *banned)
+{
+    if (banned) *banned = 0;
+    const RtVehicleSource *v = rtapibase_getVehicleSource();
+    Journey &j = journey();
+    uint32_t leg = 0;
+    if (j.legCount == 0 || !rtjourney_getCurrentLeg(&j, &leg) || j.legs[leg].path.segments == nullptr ||
+        j.legs[leg].path.segments->count == 0)
+        return -2;
+    if (v == nullptr || !v->isLocked || !v->isLocked() || !v->getCurrentLegPathIndex) return -1;
+    int32_t index = v->getCurrentLegPathIndex();
+    if (index < 0) return -1;
+    int32_t d = v->getDistToDestNode ? v->getDistToDestNode() : 0;
+    if (d < 0) d = 0;
+    uint32_t ahead = static_cast<uint32_t>(d);
+    // Measured from the end of the segment the vehicle is on; a window that would begin
+    // behind that end begins there.
+    uint32_t start = ahead < from ? from - ahead : 0;
+    uint32_t span = ahead < from ? length : (ahead - from >= length ? 0 : length - (ahead - from));
+    return rtbansegments_banPathRange(j.legs[leg].path.segments, static_cast<uint32_t>(index) + 1, start, span, banned);
+}
+
+void rtv3api_unbanSegments(uint8_t banType) { rtbansegments_unban(banType); }
+void rtv3api_clearBannedSegments() { rtbansegments_reset(); }

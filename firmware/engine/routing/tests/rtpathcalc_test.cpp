@@ -1,0 +1,159 @@
+// The route search against the oracles on seeded grids in all four quadrants, left- and
+// right-hand traffic (cheapest in distance mode, never below a turn-free Dijkstra in time
+// mode, every path legal), one-segment routes, the median U-turn and the node limit.
+#include "routesearch.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+class PathCalcTest : public RouteSearchFixture {};
+
+struct Quadrant {
+    int32_t x, y;
+};
+const Quadrant kQuadrants[] = {{1000000, 5000000}, {-1000000, 5000000}, {-1000000, -4000000}, {1000000, -4000000}};
+
+TEST_F(PathCalcTest, DistanceModeFindsTheOracleCostAndTimeModeNeverBeatsTheLowerBound)
+{
+    double worst = 1, sum = 0;
+    int timed = 0;
+    for (const Quadrant &q : kQuadrants) {
+        for (uint32_t seed : {11u, 29u}) {
+            m = {};
+            RouteGridSpec spec;
+            spec.x = q.x;
+            spec.y = q.y;
+            spec.seed = seed + static_cast<uint32_t>(q.x < 0) * 3 + static_cast<uint32_t>(q.y < 0) * 7;
+            buildRouteGrid(m, spec);
+            m.flags = q.x < 0 ? 1 : 0; // left-hand traffic in the west
+            writeAndStart();
+            std::mt19937 rng(seed);
+            for (int pair = 0; pair < 6; ++pair) {
+                int a = static_cast<int>(rng() % m.segments.size()), b = static_cast<int>(rng() % m.segments.size());
+                if (a == b) continue;
+                oracle::Place pa, pb;
+                RoadLocation from = placeOn(a, static_cast<uint32_t>(rng() % 200), &pa);
+                RoadLocation to = placeOn(b, static_cast<uint32_t>(rng() % 200), &pb);
+                for (const uint8_t *opts : {kDistance, kTime}) {
+                    SCOPED_TRACE(testing::Message() << "quadrant " << q.x << "," << q.y << " seed " << seed << " pair "
+                                                    << a << "->" << b << (opts == kDistance ? " distance" : " time"));
+                    uint64_t best = oracle::cheapest(m, pa, pb, opts);
+                    int status = search(opts, from, to);
+                    if (best == UINT64_MAX) {
+                        EXPECT_EQ(status, RTSTATUS_NO_ROUTE);
+                        continue;
+                    }
+                    ASSERT_EQ(status, RTSTATUS_DONE);
+                    oracle::Verdict v = oracle::validate(m, modelPath(result()), pa, pb, opts);
+                    EXPECT_EQ(v.fault, "");
+                    if (opts == kDistance) {
+                        EXPECT_EQ(result().cost, best);
+                        EXPECT_EQ(v.cost, result().cost);
+                    } else {
+                        EXPECT_GE(result().cost, best);
+                        double ratio = best ? double(result().cost) / double(best) : 1;
+                        worst = std::max(worst, ratio);
+                        sum += ratio;
+                        ++timed;
+                    }
+                }
+            }
+            rtpathcalc_freeNodes();
+            TearDown();
+            SetUp();
+        }
+    }
+    ASSERT_GT(timed, 0);
+    std::printf("time mode: engine / turn-free Dijkstra over %d routes: mean %.3f, max %.3f\n", timed, sum / timed, worst);
+}
+
+TEST_F(PathCalcTest, StartAndDestinationOnOneSegment)
+{
+    // W -in- A -on- B: `on` is two-way or one-way toward B; W and B are dead ends.
+    struct Case {
+        uint32_t flags;
+        uint32_t from, to; // metres from A
+        int status;
+        uint8_t reversed;
+    };
+    const Case cases[] = {
+        {0, 100, 400, RTSTATUS_DONE, 0},
+        {0, 400, 100, RTSTATUS_DONE, 1},
+        {2, 100, 400, RTSTATUS_DONE, 0},
+        {2, 400, 100, RTSTATUS_NO_ROUTE, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.flags << " " << k.from << "->" << k.to);
+        m = {};
+        m.places.push_back({});
+        int w = m.addNode(1000000, 5000000), a = m.addNode(1001000, 5000000), b = m.addNode(1002000, 5000000);
+        m.addSegment(w, a, 5);
+        int on = m.addSegment(a, b, 5);
+        m.segments[static_cast<size_t>(on)].flags = k.flags;
+        writeAndStart();
+        RoadLocation from = placeOn(on, k.from), to = placeOn(on, k.to);
+        ASSERT_EQ(search(kDistance, from, to), k.status);
+        if (k.status == RTSTATUS_DONE) {
+            EXPECT_EQ(modelPath(result()), std::vector<int>{on});
+            EXPECT_EQ(result().startShape.count, 0u);
+            const SegmentShape &e = result().endShape;
+            ASSERT_GE(e.count, 2u);
+            EXPECT_EQ(e.points[0].x, from.x);
+            EXPECT_EQ(e.points[e.count - 1].x, to.x);
+            EXPECT_EQ(e.reversed, k.reversed);
+            EXPECT_EQ(result().cost, k.from > k.to ? k.from - k.to : k.to - k.from);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PathCalcTest, MedianUturnFollowsTheAllowanceByte)
+{
+    // A dual carriageway: eastbound W-N11-N14, westbound N15-N12-E, a 22 m gap N11-N12 and
+    // a loop of about 430 m from N14 to N15 at its end.
+    const int32_t x = 1000000, y = 5000000;
+    m.places.push_back({});
+    int w = m.addNode(x, y), n11 = m.addNode(x + 1000, y), n14 = m.addNode(x + 2000, y);
+    int e = m.addNode(x, y + 20), n12 = m.addNode(x + 1000, y + 20), n15 = m.addNode(x + 2000, y + 20);
+    int n16 = m.addNode(x + 2300, y + 10);
+    int east1 = m.addSegment(w, n11, 5, "DUAL ROAD"), east2 = m.addSegment(n11, n14, 5, "DUAL ROAD");
+    int west2 = m.addSegment(n15, n12, 5, "DUAL ROAD"), west1 = m.addSegment(n12, e, 5, "DUAL ROAD");
+    for (int s : {east1, east2, west2, west1}) m.segments[static_cast<size_t>(s)].flags = 2;
+    int gap = m.addSegment(n11, n12, 5);
+    m.addSegment(n14, n16, 5);
+    m.addSegment(n16, n15, 5);
+    writeAndStart();
+    ASSERT_LE(m.segments[static_cast<size_t>(gap)].length, 25);
+    auto run = [&](uint8_t allowance) {
+        uint8_t opts[9];
+        std::memcpy(opts, kTime, 9);
+        opts[RTOPT_UTURN_ALLOWANCE] = allowance;
+        EXPECT_EQ(search(opts, placeOn(east1, 200), placeOn(west1, 600)), RTSTATUS_DONE);
+        std::vector<int> p = modelPath(result());
+        return std::make_pair(std::find(p.begin(), p.end(), gap) != p.end(), result().cost);
+    };
+    auto [gapAtFree, costFree] = run(255);
+    auto [gapAtNone, costNone] = run(0);
+    auto [gapAtHalf, costHalf] = run(128);
+    EXPECT_TRUE(gapAtFree);
+    EXPECT_FALSE(gapAtNone);
+    EXPECT_GT(costNone, costFree);
+    // At 128 the gap costs ((255 - 128) x 6000 / 256) x 255 / 256 more, or the loop is taken.
+    uint32_t penalty = ((255 - 128) * 6000 / 256) * 255 / 256;
+    EXPECT_EQ(costHalf, std::min(costFree + penalty, costNone));
+    EXPECT_EQ(gapAtHalf, costFree + penalty < costNone);
+}
+
+TEST(PathCalcLimits, NodeLimitAfterTheFirstMeeting)
+{
+    struct Case {
+        uint32_t used, limit;
+    };
+    const Case cases[] = {{40000, 47500}, {8000, 13000}, {0, 5000}, {26667, 26667 + 5000}, {26672, 26672 + 5001}};
+    for (const Case &c : cases) EXPECT_EQ(rtpathcalc_nodeLimitAfterMeeting(c.used), c.limit) << c.used;
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// The import in order (places, roads, house numbers, restrictions, major network, basemap) and
+// the card it writes: the two road maps, the attribution file and the map list entry.
+#include "importpriv.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace osmimport {
+
+const char *const kAttribution = "Map data \xA9 OpenStreetMap contributors, ODbL 1.0";
+const char *const kCardDescription = "Monaco - Map data \xA9 OpenStreetMap contributors, ODbL 1.0";
+
+namespace {
+
+constexpr const char *kSection = "MONA";
+
+// The map list with the Monaco entry first and every other entry as it was.
+std::string mapList(const std::string &old, const std::string &files)
+{
+    std::string out = std::string("[") + kSection + "]\nDescription=" + kCardDescription + "\nEnabled=1\nMaps=" + files + "\n\n";
+    std::istringstream in(old);
+    bool skipping = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] == '[') skipping = line.rfind(std::string("[") + kSection + "]", 0) == 0;
+        if (!skipping) out += line + "\n";
+    }
+    return out;
+}
+
+const char kOsmText[] =
+    "Monaco map card (MONAR1, MONARB)\r\n"
+    "Map data \xA9 OpenStreetMap contributors, ODbL 1.0\r\n"
+    "https://www.openstreetmap.org/copyright\r\n"
+    "This card is a database derived from OpenStreetMap data and is offered under the\r\n"
+    "Open Database License 1.0 (https://opendatacommons.org/licenses/odbl/1-0/).\r\n";
+
+} // namespace
+
+CardName Context::name(char kind, int64_t id, const std::string &utf8)
+{
+    CardName n = convertName(utf8);
+    if (n.repaired) report(kind, id, "name", "'" + utf8 + "' written as " + n.plain);
+    if (n.cut) report(kind, id, "name", "'" + utf8 + "' cut to 71 bytes");
+    return n;
+}
+
+void importData(const OsmData &data, Import &out)
+{
+    out = Import{};
+    out.roads.fileName = "MONAR1.MAP";
+    out.roads.title = "MONACO (OSM)";
+    Context c{data, out, {}, {}, {}, {}, {}};
+    importPlaces(c);
+    importRoads(c);
+    importHouseNumbers(c);
+    importRestrictions(c);
+    buildMajorNetwork(c);
+    buildBasemap(c);
+}
+
+bool importOsm(const std::string &pbf, Import &out, std::string *error)
+{
+    OsmData data;
+    if (!readOsm(pbf, data, error)) return false;
+    importData(data, out);
+    return true;
+}
+
+bool writeImport(Import &import, const std::string &korvexDir, std::string *error)
+{
+    namespace fs = std::filesystem;
+    try {
+        if (import.roads.nodes.empty()) throw std::runtime_error("the extract holds no roads");
+        fs::path maps = fs::path(korvexDir) / "maps";
+        fs::create_directories(maps);
+        std::string files;
+        for (mapgen::RoadMap *m : {&import.roads, &import.basemap}) {
+            if (m->nodes.empty()) continue; // an extract without major roads has no basemap
+            mapgen::WrittenRoadMap w = mapgen::writeRoadMap(*m);
+            if (!mapgen::saveMap(maps.string(), m->fileName, w.image)) throw std::runtime_error("cannot write " + m->fileName);
+            files += (files.empty() ? "" : ",") + m->fileName;
+        }
+        fs::path list = fs::path(korvexDir) / "curmaps.ini";
+        std::string old;
+        if (fs::exists(list)) {
+            std::ifstream in(list, std::ios::binary);
+            old.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        std::ofstream(list, std::ios::binary | std::ios::trunc) << mapList(old, files);
+        // Written last: the build takes it as the sign that the card is complete.
+        std::ofstream text(maps / "OSM.TXT", std::ios::binary | std::ios::trunc);
+        text << kOsmText;
+        if (!text) throw std::runtime_error("cannot write OSM.TXT");
+    } catch (const std::exception &e) {
+        if (error) *error = e.what();
+        return false;
+    }
+    return true;
+}
+
+} // namespace osmimport

@@ -1,0 +1,64 @@
+// What the import stages share: the extract, the result being built, the report, the places
+// and the road names met so far.
+#pragma once
+
+#include "osmimport.h"
+
+#include <string>
+#include <vector>
+
+namespace osmimport {
+
+using mapgen::Point;
+
+// An administrative area: its closed rings (outer and inner alike: the even-odd rule makes the
+// holes), or, when they do not close, a place node standing for it.
+struct Area {
+    int64_t relation = 0;
+    int level = 0; // admin_level
+    CardName name;
+    std::vector<std::vector<Point>> rings;
+    bool closed = false;
+    Point min, max; // box of what geometry there is
+    std::string postal;
+    int commune = -1; // quarters: index into communes
+    bool inMonaco = false;
+    int64_t placeNode = 0;   // the place node standing for an area that does not close
+    bool everywhere = false; // holds every position its level's others do not
+};
+
+struct Context {
+    const OsmData &data;
+    Import &out;
+    std::vector<Area> monaco, regions, communes, quarters;
+    std::map<std::string, int> placeEntries; // key of level names -> place entry
+
+    void report(char kind, int64_t id, const char *stage, const std::string &why)
+    {
+        out.report.push_back({kind, id, stage, why});
+    }
+    // The location of an OSM node, false when the extract lacks it.
+    bool location(int64_t node, Point &p) const
+    {
+        auto it = data.locations.find(node);
+        if (it == data.locations.end()) return false;
+        p = it->second;
+        return true;
+    }
+    // A name for the card, reporting what was changed on the way.
+    CardName name(char kind, int64_t id, const std::string &utf8);
+};
+
+bool insideRings(const std::vector<std::vector<Point>> &rings, Point p);
+
+void importPlaces(Context &c);
+int placeAt(Context &c, Point p); // the place entry for a position (0 = none)
+void importRoads(Context &c);
+// Node flag 0x800 where a roundabout meets other roads of the same map and level.
+void markRoundaboutJunctions(mapgen::RoadMap &m);
+void importHouseNumbers(Context &c);
+void importRestrictions(Context &c);
+void buildMajorNetwork(Context &c);
+void buildBasemap(Context &c);
+
+} // namespace osmimport

@@ -1,0 +1,249 @@
+// Roads from highway ways: class, form and attribute bits from the tags, ways split at junctions
+// and every 15 shape points, at most 15 roads a node; the junctions of roundabouts.
+#include "importpriv.h"
+
+#include "engine/mapdata/enformat.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+namespace osmimport {
+
+namespace {
+
+struct RoadKind {
+    const char *highway;
+    int roadClass;
+};
+const RoadKind kRoadKinds[] = {
+    {"motorway", 0},    {"trunk", 1},      {"primary", 2},       {"secondary", 3}, {"tertiary", 4},
+    {"unclassified", 5}, {"residential", 5}, {"living_street", 6}, {"service", 6},   {"track", 7},
+};
+const char *const kUnsealed[] = {"unpaved", "gravel", "fine_gravel", "dirt", "ground", "earth", "grass",
+                                 "sand",    "mud",    "compacted",   "pebblestone", "rock", "woodchips"};
+constexpr int kFerryClass = 5;
+
+std::string tag(const Tags &t, const char *key)
+{
+    auto it = t.find(key);
+    return it == t.end() ? std::string() : it->second;
+}
+
+// The class of a way's highway tag (the link roads as their road), -1 when it is no road.
+int roadClassOf(const Tags &t, bool &link)
+{
+    std::string hw = tag(t, "highway");
+    link = hw.size() > 5 && hw.compare(hw.size() - 5, 5, "_link") == 0;
+    if (link) hw.resize(hw.size() - 5);
+    for (const RoadKind &k : kRoadKinds)
+        if (hw == k.highway) return k.roadClass;
+    if (tag(t, "route") == "ferry") return kFerryClass;
+    return -1;
+}
+
+// km/h of a maxspeed value ("30", "20 mph"); 0 when it gives none.
+int maxspeedKmh(const std::string &v)
+{
+    int n = std::atoi(v.c_str());
+    if (n <= 0) return 0;
+    return v.find("mph") != std::string::npos ? n * 1609 / 1000 : n;
+}
+
+uint32_t attributeFlags(const Tags &t, bool link)
+{
+    uint32_t flags = 0;
+    std::string oneway = tag(t, "oneway"), junction = tag(t, "junction");
+    bool roundabout = junction == "roundabout";
+    bool implied = roundabout || junction == "circular" || tag(t, "highway") == "motorway";
+    if (oneway == "yes" || oneway == "true" || oneway == "1" || (implied && oneway.empty())) flags |= 0x02; // not toward end 1
+    else if (oneway == "-1" || oneway == "reverse") flags |= 0x01;                                     // not toward end 2
+    if (roundabout) flags |= FMT_SEG_ROUNDABOUT;
+    if (link) flags |= FMT_SEG_SLIP_ROAD;
+    if (tag(t, "toll") == "yes") flags |= FMT_SEG_TOLL;
+    std::string access = tag(t, "access");
+    if (access == "no" || access == "private") flags |= FMT_SEG_NO_ENTRY_MASK;
+    return flags;
+}
+
+int formOf(const Tags &t)
+{
+    if (tag(t, "route") == "ferry") return 3;
+    std::string hw = tag(t, "highway");
+    if (hw == "motorway" || hw == "motorway_link") return FMT_FORM_MOTORWAY;
+    std::string surface = tag(t, "surface");
+    for (const char *s : kUnsealed)
+        if (surface == s) return 1;
+    return 0;
+}
+
+struct RoadWay {
+    int64_t id;
+    const Tags *tags;
+    std::vector<int64_t> nodes;
+    int roadClass;
+    bool link;
+};
+
+// The ways that become roads, with their node lists cleaned; the rest reported.
+std::vector<RoadWay> selectWays(Context &c)
+{
+    std::vector<RoadWay> ways;
+    std::set<std::vector<int64_t>> seen;
+    for (const auto &[id, way] : c.data.ways) {
+        bool link = false;
+        int cls = roadClassOf(way.tags, link);
+        if (cls < 0) continue;
+        if (tag(way.tags, "area") == "yes") {
+            c.report('w', id, "road", "highway area left out");
+            continue;
+        }
+        RoadWay r{id, &way.tags, {}, cls, link};
+        for (int64_t n : way.nodes) {
+            Point p;
+            if (!c.location(n, p)) {
+                c.report('w', id, "road", "node " + std::to_string(n) + " missing, left out of the way");
+                continue;
+            }
+            if (!r.nodes.empty() && r.nodes.back() == n) {
+                c.report('w', id, "road", "repeated node " + std::to_string(n) + " dropped");
+                continue;
+            }
+            r.nodes.push_back(n);
+        }
+        if (r.nodes.size() < 2) {
+            c.report('w', id, "road", "way of fewer than two nodes left out");
+            continue;
+        }
+        std::vector<int64_t> key = r.nodes, back(r.nodes.rbegin(), r.nodes.rend());
+        key = std::min(key, back);
+        if (!seen.insert(key).second) {
+            c.report('w', id, "road", "duplicate of an earlier way, left out");
+            continue;
+        }
+        if (cls == 5 && maxspeedKmh(tag(way.tags, "maxspeed")) > 0 && maxspeedKmh(tag(way.tags, "maxspeed")) <= 30) r.roadClass = 6;
+        ways.push_back(std::move(r));
+    }
+    return ways;
+}
+
+// Cuts the stretch from..to of a way: at most 15 shape points a segment, and no segment that
+// starts and ends at the same node.
+void cutStretch(const RoadWay &w, size_t from, size_t to, std::vector<size_t> &breaks)
+{
+    size_t middle = from + (to - from) / 2;
+    if (w.nodes[from] == w.nodes[to] && to - from >= 2) {
+        cutStretch(w, from, middle, breaks);
+        cutStretch(w, middle, to, breaks);
+    } else if (to - from > FMT_SEG_MAX_SHAPE + 1) {
+        cutStretch(w, from, from + FMT_SEG_MAX_SHAPE + 1, breaks);
+        cutStretch(w, from + FMT_SEG_MAX_SHAPE + 1, to, breaks);
+    } else {
+        breaks.push_back(to);
+    }
+}
+
+// Where a way is cut into segments: its ends, its junctions and what cutStretch adds.
+std::vector<size_t> breaksOf(const RoadWay &w, const std::map<int64_t, int> &uses)
+{
+    std::vector<size_t> breaks{0};
+    size_t from = 0;
+    for (size_t i = 1; i < w.nodes.size(); ++i)
+        if (i + 1 == w.nodes.size() || uses.at(w.nodes[i]) > 1) {
+            cutStretch(w, from, i, breaks);
+            from = i;
+        }
+    return breaks;
+}
+
+// A node of more than 15 roads keeps the 15 most important; the others are removed.
+void limitRoadsPerNode(Context &c, std::vector<bool> &removed, const std::vector<int64_t> &segmentWay)
+{
+    mapgen::RoadMap &m = c.out.roads;
+    std::vector<std::vector<int>> at(m.nodes.size());
+    for (size_t g = 0; g < m.segments.size(); ++g) {
+        at[static_cast<size_t>(m.segments[g].end1)].push_back(static_cast<int>(g));
+        if (m.segments[g].end2 != m.segments[g].end1) at[static_cast<size_t>(m.segments[g].end2)].push_back(static_cast<int>(g));
+    }
+    for (size_t n = 0; n < at.size(); ++n) {
+        std::vector<int> kept;
+        for (int g : at[n])
+            if (!removed[static_cast<size_t>(g)]) kept.push_back(g);
+        if (kept.size() <= FMT_NODE_MAX_SEGMENTS) continue;
+        std::stable_sort(kept.begin(), kept.end(), [&](int a, int b) {
+            return m.segments[static_cast<size_t>(a)].roadClass < m.segments[static_cast<size_t>(b)].roadClass;
+        });
+        for (size_t k = FMT_NODE_MAX_SEGMENTS; k < kept.size(); ++k) {
+            removed[static_cast<size_t>(kept[k])] = true;
+            c.report('w', segmentWay[static_cast<size_t>(kept[k])], "node",
+                     "segment left out: more than 15 roads meet at one node");
+        }
+    }
+}
+
+} // namespace
+
+void importRoads(Context &c)
+{
+    mapgen::RoadMap &m = c.out.roads;
+    std::vector<RoadWay> ways = selectWays(c);
+    std::map<int64_t, int> uses;
+    for (const RoadWay &w : ways)
+        for (size_t i = 0; i < w.nodes.size(); ++i) uses[w.nodes[i]] += (i == 0 || i + 1 == w.nodes.size()) ? 2 : 1;
+    auto nodeOf = [&](int64_t id) {
+        auto it = c.out.osmNodes.find(id);
+        if (it != c.out.osmNodes.end()) return it->second;
+        Point p;
+        c.location(id, p);
+        int n = m.addNode(p.x, p.y);
+        c.out.osmNodes[id] = n;
+        return n;
+    };
+    std::vector<int64_t> segmentWay;
+    for (const RoadWay &w : ways) {
+        std::string name, number = convertRef(tag(*w.tags, "ref"));
+        std::string osmName = tag(*w.tags, "name");
+        if (!osmName.empty()) name = c.name('w', w.id, osmName).stored;
+        uint32_t flags = attributeFlags(*w.tags, w.link);
+        int form = formOf(*w.tags);
+        std::vector<size_t> breaks = breaksOf(w, uses);
+        for (size_t k = 1; k < breaks.size(); ++k) {
+            size_t from = breaks[k - 1], to = breaks[k];
+            Point mid;
+            c.location(w.nodes[(from + to) / 2], mid);
+            int s = m.addSegment(nodeOf(w.nodes[from]), nodeOf(w.nodes[to]), w.roadClass, name, number, placeAt(c, mid));
+            mapgen::Segment &seg = m.segments[static_cast<size_t>(s)];
+            seg.form = form;
+            seg.flags = flags;
+            for (size_t i = from + 1; i < to; ++i) {
+                Point p;
+                c.location(w.nodes[i], p);
+                seg.shape.push_back(p);
+            }
+            segmentWay.push_back(w.id);
+        }
+    }
+    std::vector<bool> removed(m.segments.size(), false);
+    limitRoadsPerNode(c, removed, segmentWay);
+    std::vector<mapgen::Segment> kept;
+    for (size_t g = 0; g < m.segments.size(); ++g) {
+        if (removed[g]) continue;
+        c.out.ways[segmentWay[g]].way = segmentWay[g];
+        c.out.ways[segmentWay[g]].segments.push_back(static_cast<int>(kept.size()));
+        kept.push_back(m.segments[g]);
+    }
+    m.segments = std::move(kept);
+}
+
+void markRoundaboutJunctions(mapgen::RoadMap &m)
+{
+    std::vector<int> ring(m.nodes.size(), 0), other(m.nodes.size(), 0);
+    for (const mapgen::Segment &s : m.segments)
+        for (int n : {s.end1, s.end2}) (s.flags & FMT_SEG_ROUNDABOUT ? ring : other)[static_cast<size_t>(n)] = 1;
+    for (size_t n = 0; n < m.nodes.size(); ++n) {
+        m.nodes[n].extraFlags &= ~FMT_NODE_ROUNDABOUT_LIKE;
+        if (ring[n] && other[n]) m.nodes[n].extraFlags |= FMT_NODE_ROUNDABOUT_LIKE;
+    }
+}
+
+} // namespace osmimport

@@ -1,0 +1,469 @@
+// The importer on small extracts built in the test: names, the attribute bits of tagged ways,
+// splits, the 15-road limit, the major network, and bad input reported without a model the
+// writer refuses; the real extract imports to the same bytes twice.
+#include "osmimport.h"
+
+#include "engine/mapdata/enformat.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+using osmimport::Tags;
+
+// An extract written by hand: nodes on a grid of 100 world units (about 100 m) near Monaco.
+struct Extract {
+    osmimport::OsmData d;
+    int64_t next = 1;
+
+    Extract()
+    {
+        d.boxMin = {740000, 4370000};
+        d.boxMax = {750000, 4380000};
+    }
+    int64_t node(int x, int y, Tags tags = {})
+    {
+        int64_t id = next++;
+        d.locations[id] = {740000 + 100 * x, 4370000 + 100 * y};
+        if (!tags.empty()) d.nodeTags[id] = tags;
+        return id;
+    }
+    // A straight way of `count` nodes from (x, y) eastward.
+    std::vector<int64_t> row(int x, int y, int count)
+    {
+        std::vector<int64_t> ids;
+        for (int i = 0; i < count; ++i) ids.push_back(node(x + i, y));
+        return ids;
+    }
+    void way(int64_t id, std::vector<int64_t> nodes, Tags tags) { d.ways[id] = {std::move(nodes), std::move(tags)}; }
+    void relation(int64_t id, std::vector<osmimport::OsmMember> members, Tags tags)
+    {
+        d.relations[id] = {std::move(members), std::move(tags)};
+    }
+    osmimport::Import run() const
+    {
+        osmimport::Import out;
+        osmimport::importData(d, out);
+        return out;
+    }
+};
+
+bool reported(const osmimport::Import &im, char kind, int64_t id, const std::string &stage, const std::string &why)
+{
+    return std::any_of(im.report.begin(), im.report.end(), [&](const osmimport::ReportLine &r) {
+        return r.kind == kind && r.id == id && r.stage == stage && r.why.find(why) != std::string::npos;
+    });
+}
+
+// The level-0 segments of a way.
+std::vector<const mapgen::Segment *> segmentsOf(const osmimport::Import &im, int64_t way)
+{
+    std::vector<const mapgen::Segment *> out;
+    auto it = im.ways.find(way);
+    if (it == im.ways.end()) return out;
+    for (int g : it->second.segments) out.push_back(&im.roads.segments[static_cast<size_t>(g)]);
+    return out;
+}
+
+TEST(OsmImportNames, OddNamesAreRepairedAndSayWhy)
+{
+    const std::string longName = "Rue " + std::string(80, 'x');
+    struct Case {
+        const char *utf8;
+        std::string stored, plain;
+        bool repaired, cut;
+    } const kCases[] = {
+        {"Ulica \xC5\x81\xC3\xB3\x64\xC5\xBA", "ULICA L\xD3" "DZ", "ULICA L\xD3" "DZ", true, false}, // Łódź: Ł, ź to base letters, ó kept
+        {"Rue d\xE2\x80\x99Ostende", "OSTENDE$RUE D'$", "RUE D'OSTENDE", true, false},            // typographic apostrophe
+        {"\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 Street", "STREET", "STREET", true, false},   // Greek has no base letter
+        {"  Avenue   de la  Costa ", "COSTA$AVENUE DE LA", "AVENUE DE LA COSTA", true, false},
+        {"Avenue", "AVENUE", "AVENUE", false, false},               // nothing distinctive left
+        {"Avenue des", "DES$AVENUE", "AVENUE DES", false, false},   // the article alone is the rest
+        {"Rue Avenue", "AVENUE$RUE", "RUE AVENUE", false, false},
+        {"Ruelle Basse", "BASSE$RUELLE", "RUELLE BASSE", false, false}, // RUE is no prefix of RUELLE's
+        {"#5 Main", "5 MAIN", "5 MAIN", true, false},
+        {"Place $ Money", "S MONEY$PLACE", "PLACE S MONEY", true, false},
+        {"stra\xC3\x9F" "e", "STRA\xDF" "E", "STRA\xDF" "E", false, false}, // ß has no capital: kept
+        {"\xC5\x93uf \xC3\xBF", "\x8C" "UF \x9F", "\x8C" "UF \x9F", false, false}, // œ and ÿ to Œ and Ÿ
+        {longName.c_str(), std::string(67, 'X') + "$RUE", "RUE " + std::string(67, 'X'), false, true},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.utf8);
+        osmimport::CardName n = osmimport::convertName(c.utf8);
+        EXPECT_EQ(n.stored, c.stored);
+        EXPECT_EQ(n.plain, c.plain);
+        EXPECT_EQ(n.repaired, c.repaired);
+        EXPECT_EQ(n.cut, c.cut);
+        EXPECT_LE(n.stored.size(), static_cast<size_t>(FMT_NAME_MAX_LENGTH));
+    }
+    const std::pair<const char *, const char *> kRefs[] = {{"A 8", "#A8"}, {"D 6007;N 7", "#D6007"}, {"", ""}, {" ; ", ""}, {"m 1", "#M1"}};
+    for (auto [ref, expected] : kRefs) EXPECT_EQ(osmimport::convertRef(ref), expected) << ref;
+}
+
+TEST(OsmImportRoads, ClassFormAndAttributeBitsFollowTheTags)
+{
+    struct Case {
+        Tags tags;
+        int roadClass, form;
+        uint32_t flags;
+    } const kCases[] = {
+        {{{"highway", "residential"}}, 5, 0, 0},
+        {{{"highway", "residential"}, {"oneway", "yes"}}, 5, 0, 0x02},
+        {{{"highway", "residential"}, {"oneway", "-1"}}, 5, 0, 0x01},
+        {{{"highway", "residential"}, {"junction", "roundabout"}}, 5, 0, 0x02 | FMT_SEG_ROUNDABOUT},
+        {{{"highway", "primary"}, {"junction", "roundabout"}, {"oneway", "no"}}, 2, 0, FMT_SEG_ROUNDABOUT},
+        {{{"highway", "motorway"}, {"toll", "yes"}}, 0, FMT_FORM_MOTORWAY, 0x02 | FMT_SEG_TOLL},
+        {{{"highway", "motorway_link"}, {"oneway", "yes"}}, 0, FMT_FORM_MOTORWAY, 0x02 | FMT_SEG_SLIP_ROAD},
+        {{{"highway", "primary_link"}}, 2, 0, FMT_SEG_SLIP_ROAD},
+        {{{"highway", "trunk"}}, 1, 0, 0},
+        {{{"highway", "secondary"}}, 3, 0, 0},
+        {{{"highway", "tertiary"}}, 4, 0, 0},
+        {{{"highway", "unclassified"}, {"maxspeed", "30"}}, 6, 0, 0},
+        {{{"highway", "residential"}, {"maxspeed", "50"}}, 5, 0, 0},
+        {{{"highway", "residential"}, {"maxspeed", "20 mph"}}, 5, 0, 0}, // 32 km/h
+        {{{"highway", "living_street"}}, 6, 0, 0},
+        {{{"highway", "service"}, {"access", "private"}}, 6, 0, FMT_SEG_NO_ENTRY_MASK},
+        {{{"highway", "residential"}, {"access", "no"}}, 5, 0, FMT_SEG_NO_ENTRY_MASK},
+        {{{"highway", "track"}, {"surface", "gravel"}}, 7, 1, 0},
+        {{{"route", "ferry"}}, 5, 3, 0},
+    };
+    Extract e;
+    int64_t id = 100;
+    for (const Case &c : kCases) {
+        e.way(id, e.row(0, static_cast<int>(id) * 2, 2), c.tags);
+        ++id;
+    }
+    // Not roads: footways wait for the arcs, a highway area is no road.
+    e.way(900, e.row(0, 1000, 2), {{"highway", "footway"}});
+    e.way(901, e.row(0, 1002, 2), {{"highway", "service"}, {"area", "yes"}});
+    osmimport::Import im = e.run();
+    id = 100;
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(id);
+        auto segs = segmentsOf(im, id++);
+        ASSERT_EQ(segs.size(), 1u);
+        EXPECT_EQ(segs[0]->roadClass, c.roadClass);
+        EXPECT_EQ(segs[0]->form, c.form);
+        EXPECT_EQ(segs[0]->flags, c.flags);
+    }
+    EXPECT_TRUE(segmentsOf(im, 900).empty());
+    EXPECT_TRUE(segmentsOf(im, 901).empty());
+    EXPECT_TRUE(reported(im, 'w', 901, "road", "area"));
+}
+
+// A ring of a roundabout with two roads meeting it, a long way, and a major road: splits,
+// roundabout junctions, the major network's twins.
+TEST(OsmImportRoads, WaysSplitAtJunctionsAndEveryFifteenShapePoints)
+{
+    Extract e;
+    std::vector<int64_t> ring = {e.node(10, 10), e.node(11, 9), e.node(12, 10), e.node(11, 11)};
+    ring.push_back(ring.front());
+    e.way(1, ring, {{"highway", "primary"}, {"junction", "roundabout"}, {"name", "Rond-Point du Portier"}});
+    std::vector<int64_t> west = e.row(0, 10, 10); // ends on the ring's first node
+    west.back() = ring[0];
+    e.way(2, west, {{"highway", "residential"}, {"name", "Rue Grimaldi"}});
+    std::vector<int64_t> longWay = e.row(12, 10, 40);
+    longWay.front() = ring[2];
+    e.way(3, longWay, {{"highway", "primary"}, {"ref", "D 6007"}});
+    std::vector<int64_t> alone = {e.node(0, 50), e.node(1, 51), e.node(2, 50), e.node(1, 49)};
+    alone.push_back(alone.front());
+    e.way(4, alone, {{"highway", "residential"}, {"junction", "roundabout"}}); // a ring meeting nothing
+    osmimport::Import im = e.run();
+    const mapgen::RoadMap &m = im.roads;
+
+    for (const mapgen::Segment &s : m.segments) {
+        EXPECT_NE(s.end1, s.end2);
+        EXPECT_LE(s.shape.size(), static_cast<size_t>(FMT_SEG_MAX_SHAPE));
+    }
+    EXPECT_EQ(segmentsOf(im, 1).size(), 2u); // cut at the two roads that meet it
+    EXPECT_EQ(segmentsOf(im, 3).size(), 3u); // 39 steps: 16 + 16 + 7
+    EXPECT_EQ(segmentsOf(im, 4).size(), 2u); // cut in the middle so that no segment is a loop
+    EXPECT_EQ(segmentsOf(im, 3)[0]->name1, "");
+    EXPECT_EQ(segmentsOf(im, 3)[0]->name2, "#D6007");
+    EXPECT_EQ(segmentsOf(im, 2)[0]->name1, "GRIMALDI$RUE");
+    // The junction flag where the ring meets other roads, nowhere else.
+    std::set<int64_t> flagged;
+    for (const auto &[osm, n] : im.osmNodes)
+        if (m.nodes[static_cast<size_t>(n)].extraFlags & FMT_NODE_ROUNDABOUT_LIKE) flagged.insert(osm);
+    EXPECT_EQ(flagged, (std::set<int64_t>{ring[0], ring[2]}));
+    // On level 1 the residential road is gone: only the primary road leaves the ring there.
+    auto twinFlags = [&](int64_t osm) { return m.nodes[static_cast<size_t>(m.nodes[static_cast<size_t>(im.osmNodes.at(osm))].twin)].extraFlags; };
+    EXPECT_FALSE(twinFlags(ring[0]) & FMT_NODE_ROUNDABOUT_LIKE);
+    EXPECT_TRUE(twinFlags(ring[2]) & FMT_NODE_ROUNDABOUT_LIKE);
+
+    // Classes 0-2 again on level 1, between twins at the same places.
+    int major0 = 0, level1 = 0;
+    for (const mapgen::Segment &s : m.segments) {
+        const mapgen::Node &a = m.nodes[static_cast<size_t>(s.end1)];
+        if (a.level == 1) {
+            ++level1;
+            EXPECT_LE(s.roadClass, 2);
+            ASSERT_GE(a.twin, 0);
+            EXPECT_EQ(m.nodes[static_cast<size_t>(a.twin)].twin, s.end1);
+            EXPECT_EQ(m.nodes[static_cast<size_t>(a.twin)].pos, a.pos);
+            EXPECT_EQ(m.nodes[static_cast<size_t>(a.twin)].level, 0);
+        } else if (s.roadClass <= 2) {
+            ++major0;
+        }
+    }
+    EXPECT_EQ(level1, major0);
+    EXPECT_EQ(level1, 5);
+    // The basemap keeps classes 0-3 only, with no more shape than the road map.
+    EXPECT_EQ(im.basemap.segments.size(), 5u);
+    mapgen::RoadMap copy = im.roads, base = im.basemap;
+    EXPECT_NO_THROW(mapgen::writeRoadMap(copy));
+    EXPECT_NO_THROW(mapgen::writeRoadMap(base));
+}
+
+TEST(OsmImportRoads, ANodeOfMoreThanFifteenRoadsKeepsTheFifteenMostImportant)
+{
+    Extract e;
+    int64_t centre = e.node(50, 50);
+    for (int k = 0; k < 17; ++k) {
+        const char *hw = k < 2 ? "track" : "tertiary";
+        e.way(10 + k, {centre, e.node(50 + (k % 6) - 3, 60 + k)}, {{"highway", hw}});
+    }
+    osmimport::Import im = e.run();
+    EXPECT_TRUE(segmentsOf(im, 10).empty());
+    EXPECT_TRUE(segmentsOf(im, 11).empty());
+    EXPECT_TRUE(reported(im, 'w', 10, "node", "more than 15 roads"));
+    EXPECT_TRUE(reported(im, 'w', 11, "node", "more than 15 roads"));
+    for (int k = 2; k < 17; ++k) EXPECT_EQ(segmentsOf(im, 10 + k).size(), 1u) << k;
+    mapgen::RoadMap copy = im.roads;
+    EXPECT_NO_THROW(mapgen::writeRoadMap(copy));
+}
+
+// Every kind of bad input is reported with its id, and the writer takes what remains.
+TEST(OsmImportBadInput, IsReportedAndTheWriterAcceptsWhatRemains)
+{
+    Extract e;
+    std::vector<int64_t> main = e.row(0, 0, 5);
+    e.way(1, main, {{"highway", "residential"}, {"name", "Rue Grimaldi"}});
+    e.way(2, {main[1]}, {{"highway", "residential"}});                                     // one node
+    e.way(3, {main[2], main[2], e.node(2, 3)}, {{"highway", "residential"}});              // repeated node
+    e.way(4, std::vector<int64_t>(main.rbegin(), main.rend()), {{"highway", "residential"}}); // duplicate
+    e.way(5, {main[3], 999999, e.node(3, 4)}, {{"highway", "service"}});                   // missing node
+    e.way(6, {main[4], e.node(4, -3)}, {{"highway", "residential"}, {"name", std::string(90, 'z')}});
+    e.way(7, {main[0], e.node(0, -3)}, {{"highway", "residential"}, {"name", "Ulica \xC5\x81odz"}});
+    int64_t far = e.node(2, 40);
+    e.way(8, {far, e.node(3, 40)}, {{"highway", "residential"}}); // meets nothing
+    // Restrictions: ways that do not meet, a missing member, one of unknown kind, good ones.
+    e.relation(20, {{'w', 1, "from"}, {'n', main[4], "via"}, {'w', 8, "to"}}, {{"type", "restriction"}, {"restriction", "no_left_turn"}});
+    e.relation(21, {{'w', 1, "from"}, {'n', main[4], "via"}, {'w', 77777, "to"}}, {{"type", "restriction"}, {"restriction", "no_right_turn"}});
+    e.relation(22, {{'w', 6, "from"}, {'n', main[4], "via"}, {'w', 1, "to"}}, {{"type", "restriction"}, {"restriction", "maybe_turn"}});
+    e.relation(23, {{'w', 6, "from"}, {'n', main[4], "via"}, {'w', 1, "to"}}, {{"type", "restriction"}, {"restriction", "no_right_turn"}});
+    e.relation(24, {{'w', 7, "from"}, {'n', main[0], "via"}, {'w', 1, "to"}}, {{"type", "restriction"}, {"restriction", "only_left_turn"}});
+    e.relation(25, {{'w', 1, "from"}, {'n', main[2], "via"}, {'w', 3, "to"}}, {{"type", "restriction"}, {"restriction", "no_u_turn"}}); // runs on
+    // Addresses: placed, without digits, of an unknown street, too far, without a street.
+    int64_t placed = e.node(1, 1, {{"addr:housenumber", "12bis"}, {"addr:street", "Rue Grimaldi"}});
+    int64_t letters = e.node(1, 1, {{"addr:housenumber", "A"}, {"addr:street", "Rue Grimaldi"}});
+    int64_t unknown = e.node(1, 1, {{"addr:housenumber", "3"}, {"addr:street", "Rue Inconnue"}});
+    int64_t distant = e.node(2, 300, {{"addr:housenumber", "5"}, {"addr:street", "Rue Grimaldi"}});
+    e.node(1, 1, {{"addr:housenumber", "7"}});
+    // A boundary whose ring does not close and that no place node stands for.
+    std::vector<int64_t> open = {e.node(-10, -10), e.node(10, -10), e.node(10, 10)};
+    e.way(50, open, {});
+    e.relation(30, {{'w', 50, "outer"}, {'w', 51, "outer"}}, {{"type", "boundary"}, {"boundary", "administrative"}, {"admin_level", "8"}, {"name", "Nulle Part"}});
+    // A ring that crosses itself (a bow tie).
+    std::vector<int64_t> bow = {e.node(20, 20), e.node(30, 30), e.node(30, 20), e.node(20, 30)};
+    bow.push_back(bow.front());
+    e.way(52, bow, {});
+    e.relation(31, {{'w', 52, "outer"}}, {{"type", "boundary"}, {"boundary", "administrative"}, {"admin_level", "10"}, {"name", "Noeud"}});
+
+    osmimport::Import im = e.run();
+    struct Expected {
+        char kind;
+        int64_t id;
+        const char *stage, *why;
+    } const kExpected[] = {
+        {'w', 2, "road", "fewer than two nodes"},
+        {'w', 3, "road", "repeated node"},
+        {'w', 4, "road", "duplicate"},
+        {'w', 5, "road", "node 999999 missing"},
+        {'w', 6, "name", "cut to 71 bytes"},
+        {'w', 7, "name", "written as ULICA LODZ"},
+        {'r', 20, "restriction", "does not meet"},
+        {'r', 21, "restriction", "way 77777 is no imported road"},
+        {'r', 22, "restriction", "unknown kind"},
+        {'r', 25, "restriction", "runs on through the via point"},
+        {'n', letters, "address", "does not start with digits"},
+        {'n', unknown, "address", "no imported road of that name"},
+        {'n', distant, "address", "within 150 m"},
+        {'r', 30, "place", "left out"},
+        {'r', 31, "place", "crosses itself"},
+    };
+    for (const Expected &x : kExpected) EXPECT_TRUE(reported(im, x.kind, x.id, x.stage, x.why)) << x.kind << x.id << " " << x.why;
+    EXPECT_EQ(segmentsOf(im, 3).size(), 1u); // repaired, kept
+    EXPECT_EQ(segmentsOf(im, 5).size(), 1u);
+    EXPECT_TRUE(segmentsOf(im, 2).empty());
+    EXPECT_TRUE(segmentsOf(im, 4).empty());
+
+    ASSERT_EQ(im.restrictions.size(), 2u);
+    EXPECT_EQ(im.restrictions[0].first, 23);
+    EXPECT_EQ(im.restrictions[1].first, 24);
+    const mapgen::Manoeuvre &ban = im.roads.manoeuvres[static_cast<size_t>(im.restrictions[0].second)];
+    const mapgen::Manoeuvre &only = im.roads.manoeuvres[static_cast<size_t>(im.restrictions[1].second)];
+    EXPECT_EQ(ban.kind, 2);
+    EXPECT_EQ(only.kind, 1);
+    EXPECT_EQ(ban.node, im.osmNodes.at(main[4]));
+    EXPECT_EQ(only.node, im.osmNodes.at(main[0]));
+    EXPECT_EQ(ban.segments, (std::vector<int>{im.ways.at(6).segments[0], im.ways.at(1).segments.back()}));
+
+    ASSERT_EQ(im.addresses.size(), 1u);
+    EXPECT_EQ(im.addresses[0].id, placed);
+    EXPECT_EQ(im.addresses[0].number, 12);
+    const mapgen::Segment &street = im.roads.segments[static_cast<size_t>(im.addresses[0].segment)];
+    EXPECT_TRUE(street.hasHouseNumbers);
+    EXPECT_EQ(street.house[0].first, 12); // north of a way running east: its left, side 0
+    EXPECT_EQ(street.house[1].first, 0);
+
+    mapgen::RoadMap roads = im.roads;
+    EXPECT_NO_THROW(mapgen::writeRoadMap(roads));
+    EXPECT_TRUE(im.basemap.segments.empty()); // no road of classes 0-3: no basemap file
+}
+
+// Per side, the number nearest end 1 comes first; one that lies outside that range would not be
+// found by number, so it is reported rather than placed.
+TEST(OsmImportHouseNumbers, SidesTakeTheirEndsNumbersAndReportStragglers)
+{
+    Extract e;
+    e.way(1, e.row(0, 0, 2), {{"highway", "residential"}, {"name", "Rue Basse"}});
+    // North side (left, 0) from west to east: 2, 10, 4; south side (right, 1): 3, 6.
+    int64_t n2 = e.node(0, 0), n10 = e.node(0, 0), n4 = e.node(0, 0), s3 = e.node(0, 0), s6 = e.node(0, 0);
+    auto at = [&](int64_t id, int dx, int dy, const char *number) {
+        e.d.locations[id] = {740000 + dx, 4370000 + dy};
+        e.d.nodeTags[id] = {{"addr:housenumber", number}, {"addr:street", "Rue Basse"}};
+    };
+    at(n2, 10, 20, "2");
+    at(n10, 50, 20, "10");
+    at(n4, 90, 20, "4");
+    at(s3, 20, -20, "3");
+    at(s6, 80, -20, "6");
+    osmimport::Import im = e.run();
+    const mapgen::Segment &s = *segmentsOf(im, 1)[0];
+    EXPECT_EQ(s.house[0].first, 2);
+    EXPECT_EQ(s.house[0].last, 4);
+    EXPECT_FALSE(s.house[0].mixed);
+    EXPECT_EQ(s.house[1].first, 3);
+    EXPECT_EQ(s.house[1].last, 6);
+    EXPECT_TRUE(s.house[1].mixed);
+    EXPECT_TRUE(reported(im, 'n', n10, "address", "outside the range"));
+    std::set<int64_t> placed;
+    for (const osmimport::PlacedAddress &a : im.addresses) placed.insert(a.id);
+    EXPECT_EQ(placed, (std::set<int64_t>{n2, n4, s3, s6}));
+}
+
+// Address objects: nodes, buildings (at their box's centre) and the houses of an
+// associatedStreet relation, which names the street for members that do not.
+TEST(OsmImportHouseNumbers, AddressesComeFromNodesBuildingsAndAssociatedStreets)
+{
+    Extract e;
+    e.way(1, e.row(0, 0, 2), {{"highway", "residential"}, {"name", "Rue Basse"}});
+    int64_t shop = e.node(0, 0, {{"addr:housenumber", "1"}, {"addr:street", "Rue Basse"}});
+    e.d.locations[shop] = {740010, 4369980};
+    std::vector<int64_t> corners = {e.node(0, 0), e.node(0, 0), e.node(0, 0), e.node(0, 0)};
+    const mapgen::Point kCorners[] = {{740040, 4370010}, {740060, 4370010}, {740060, 4370030}, {740040, 4370030}};
+    for (size_t k = 0; k < 4; ++k) e.d.locations[corners[k]] = kCorners[k];
+    std::vector<int64_t> outline = corners;
+    outline.push_back(corners[0]);
+    e.way(2, outline, {{"building", "yes"}, {"addr:housenumber", "6"}, {"addr:street", "Rue Basse"}});
+    int64_t house = e.node(0, 0, {{"addr:housenumber", "9"}});
+    e.d.locations[house] = {740090, 4369980};
+    e.relation(3, {{'w', 1, "street"}, {'n', house, "house"}, {'n', 424242, "house"}}, {{"type", "associatedStreet"}, {"name", "Rue Basse"}});
+    osmimport::Import im = e.run();
+    ASSERT_EQ(im.addresses.size(), 3u);
+    std::map<int64_t, osmimport::PlacedAddress> byId;
+    for (const osmimport::PlacedAddress &a : im.addresses) byId[a.id] = a;
+    EXPECT_EQ(byId.at(shop).side, 1);
+    EXPECT_EQ(byId.at(2).kind, 'w');
+    EXPECT_EQ(byId.at(2).at, (mapgen::Point{740050, 4370020}));
+    EXPECT_EQ(byId.at(2).side, 0);
+    EXPECT_EQ(byId.at(house).number, 9);
+    EXPECT_TRUE(reported(im, 'r', 3, "address", "house member n424242 missing"));
+    const mapgen::Segment &s = *segmentsOf(im, 1)[0];
+    EXPECT_EQ(s.house[1].first, 1);
+    EXPECT_EQ(s.house[1].last, 9);
+    EXPECT_EQ(s.house[0].first, 6);
+}
+
+// A restriction over via ways runs from the from way through every via segment to the to way.
+TEST(OsmImportRestrictions, ViaWaysRunThroughTheirSegmentsInOrder)
+{
+    Extract e;
+    std::vector<int64_t> from = e.row(0, 0, 3), via = e.row(2, 0, 3), to = {e.node(4, 0), e.node(4, 3)};
+    via.front() = from.back();
+    to.front() = via.back();
+    std::vector<int64_t> reversedVia(via.rbegin(), via.rend()); // digitised against the turn
+    e.way(1, from, {{"highway", "primary"}});
+    e.way(2, reversedVia, {{"highway", "primary"}});
+    e.way(3, to, {{"highway", "primary"}});
+    e.way(4, {via[1], e.node(3, -2)}, {{"highway", "residential"}}); // cuts the via way in two
+    e.relation(10, {{'w', 1, "from"}, {'w', 2, "via"}, {'w', 3, "to"}}, {{"type", "restriction"}, {"restriction", "no_left_turn"}});
+    osmimport::Import im = e.run();
+    ASSERT_EQ(im.restrictions.size(), 1u);
+    const mapgen::Manoeuvre &mv = im.roads.manoeuvres[static_cast<size_t>(im.restrictions[0].second)];
+    std::vector<int> viaSegments = im.ways.at(2).segments;
+    ASSERT_EQ(viaSegments.size(), 2u);
+    std::vector<int> expected = {im.ways.at(1).segments.back(), viaSegments[1], viaSegments[0], im.ways.at(3).segments.front()};
+    EXPECT_EQ(mv.segments, expected);
+    EXPECT_EQ(mv.node, im.osmNodes.at(from.back()));
+    EXPECT_EQ(mv.kind, 2);
+}
+
+// The card's list entry goes first and replaces an earlier one; the other entries stay.
+TEST(OsmImportCard, TheMapListEntryGoesFirstOnceAndKeepsTheOthers)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("osmimport-list-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "curmaps.ini") << "[K000]\nDescription=NORDMARK 1\nEnabled=1\nMaps=K000R1.MAP\n\n"
+                                          "[MONA]\nDescription=old\nEnabled=0\nMaps=MONAR1.MAP\n\n[0000B]\nMaps=K000RB.MAP\n";
+    Extract e;
+    e.way(1, e.row(0, 0, 3), {{"highway", "residential"}, {"name", "Rue Basse"}});
+    for (int run = 0; run < 2; ++run) {
+        osmimport::Import im = e.run();
+        std::string error;
+        ASSERT_TRUE(osmimport::writeImport(im, dir.string(), &error)) << error;
+    }
+    std::ifstream in(dir / "curmaps.ini");
+    std::string list((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(list.rfind("[MONA]\nDescription=Monaco - Map data \xA9 OpenStreetMap contributors, ODbL 1.0\nEnabled=1\nMaps=MONAR1.MAP\n\n[K000]\n", 0), 0u) << list;
+    EXPECT_EQ(list.find("[MONA]", 1), std::string::npos);
+    EXPECT_EQ(list.find("old"), std::string::npos);
+    EXPECT_NE(list.find("[0000B]\nMaps=K000RB.MAP\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "maps" / "MONAR1.MAP"));
+    EXPECT_FALSE(fs::exists(dir / "maps" / "MONARB.MAP")); // no road of classes 0-3
+    EXPECT_TRUE(fs::exists(dir / "maps" / "OSM.TXT"));
+    fs::remove_all(dir);
+}
+
+TEST(OsmImportCard, TheSameExtractGivesTheSameBytes)
+{
+    mapgen::MapImage first[2], second[2];
+    for (mapgen::MapImage *images : {first, second}) {
+        osmimport::Import im;
+        std::string error;
+        ASSERT_TRUE(osmimport::importOsm(KX_OSM_EXTRACT, im, &error)) << error;
+        images[0] = mapgen::writeRoadMap(im.roads).image;
+        images[1] = mapgen::writeRoadMap(im.basemap).image;
+    }
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_GT(first[k].file.size(), 1000u);
+        EXPECT_TRUE(first[k].file == second[k].file) << k;
+        EXPECT_TRUE(first[k].chk == second[k].chk) << k;
+    }
+    osmimport::Import none;
+    std::string error;
+    EXPECT_FALSE(osmimport::importOsm("/nonexistent/monaco.osm.pbf", none, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+} // namespace

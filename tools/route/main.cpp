@@ -1,0 +1,292 @@
+// route: calculates a journey on a map card with the firmware's routing engine on the
+// simulated unit and prints each leg, its search figures and its segments.
+#include "oracle.h"
+
+#include "apps/mapscan.h"
+#include "engine/general/enaccent.h"
+#include "engine/general/sdebug.h"
+#include "engine/mapdata/enformat.h"
+#include "engine/mapdata/eninit.h"
+#include "engine/mapdata/enrfile.h"
+#include "engine/mapdata/enroad.h"
+#include "engine/routing/rtapi.h"
+#include "engine/routing/rtcosts.h"
+#include "engine/routing/rtpath.h"
+#include "engine/routing/rtroadsegment.h"
+#include "platform/host/headless/hostunit.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "usage: route CARD lat lon lat lon [--via lat lon]... [--options b0,..,b8]\n"
+    "             [--avoid l,b,r,t:type]... [--ban lat,lon:type] [--speed m/s] [--cache-mb n]\n"
+    "             [--reroute-from lat lon] [--trace] [--oracle]\n"
+    "  CARD is the card's root (holding korvex\\maps) or its korvex folder. Positions are degrees\n"
+    "  (with a decimal point) or 1/100000 degree; the first pair is the start, the last the\n"
+    "  destination, --via adds stops between them in order.\n";
+
+struct Args {
+    std::string card;
+    std::vector<NamedLocation> stops; // start first
+    uint8_t options[RTROUTE_OPTION_BYTES] = {0, 128, 0, 0, 255, 0, 1, 1, 255};
+    struct Avoid {
+        Rect area;
+        int type;
+    };
+    std::vector<Avoid> avoids;
+    std::vector<std::pair<NamedLocation, int>> bans;
+    int32_t speed = -1;
+    int cacheMb = 0;
+    bool reroute = false;
+    NamedLocation rerouteFrom{};
+    bool trace = false, oracle = false;
+};
+
+int32_t coordinate(const std::string &text)
+{
+    if (text.find('.') != std::string::npos) return static_cast<int32_t>(std::llround(std::stod(text) * 100000));
+    return static_cast<int32_t>(std::stol(text));
+}
+
+NamedLocation location(const std::string &lat, const std::string &lon)
+{
+    NamedLocation n{};
+    n.y = coordinate(lat);
+    n.x = coordinate(lon);
+    n.houseNumber = RTLOCATION_NONE;
+    return n;
+}
+
+std::vector<std::string> split(const std::string &text, const char *separators)
+{
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : text) {
+        if (std::strchr(separators, c)) out.push_back(cur), cur.clear();
+        else cur += c;
+    }
+    out.push_back(cur);
+    return out;
+}
+
+bool parse(int argc, char **argv, Args &a)
+{
+    std::vector<std::string> v(argv + 1, argv + argc);
+    std::vector<NamedLocation> ends, vias;
+    for (size_t i = 0; i < v.size(); ++i) {
+        auto more = [&](size_t n) { return i + n < v.size(); };
+        if (v[i] == "--via" && more(2)) vias.push_back(location(v[i + 1], v[i + 2])), i += 2;
+        else if (v[i] == "--options" && more(1)) {
+            auto bytes = split(v[++i], ",");
+            if (bytes.size() != RTROUTE_OPTION_BYTES) return false;
+            for (int k = 0; k < RTROUTE_OPTION_BYTES; ++k) a.options[k] = static_cast<uint8_t>(std::stoi(bytes[static_cast<size_t>(k)]));
+        } else if (v[i] == "--avoid" && more(1)) {
+            auto p = split(v[++i], ",:");
+            if (p.size() != 5) return false;
+            a.avoids.push_back({{coordinate(p[0]), coordinate(p[1]), coordinate(p[2]), coordinate(p[3])}, std::stoi(p[4])});
+        } else if (v[i] == "--ban" && more(1)) {
+            auto p = split(v[++i], ",:");
+            if (p.size() != 3) return false;
+            a.bans.push_back({location(p[0], p[1]), std::stoi(p[2])});
+        } else if (v[i] == "--speed" && more(1)) a.speed = std::stoi(v[++i]);
+        else if (v[i] == "--cache-mb" && more(1)) a.cacheMb = std::stoi(v[++i]);
+        else if (v[i] == "--reroute-from" && more(2)) a.reroute = true, a.rerouteFrom = location(v[i + 1], v[i + 2]), i += 2;
+        else if (v[i] == "--trace") a.trace = true;
+        else if (v[i] == "--oracle") a.oracle = true;
+        else if (v[i].rfind("--", 0) == 0) return false;
+        else if (a.card.empty()) a.card = v[i];
+        else if (more(1)) ends.push_back(location(v[i], v[i + 1])), ++i;
+        else return false;
+    }
+    if (a.card.empty() || ends.size() != 2) return false;
+    a.stops = {ends[0]};
+    a.stops.insert(a.stops.end(), vias.begin(), vias.end());
+    a.stops.push_back(ends[1]);
+    return true;
+}
+
+const char *meaning(int status)
+{
+    switch (status) {
+    case 255: return "route found";
+    case 0: return "not calculated";
+    case -1: return "failed: no path built";
+    case -3: return "failed: no start node";
+    case -4: return "failed: no destination node";
+    case -5: return "failed: no route";
+    case -6: return "failed: out of search memory";
+    default: return status > 0 ? "calculating" : "failed";
+    }
+}
+
+std::string plain(const char *stored)
+{
+    std::string out;
+    for (const char *p = stored; *p; ++p) out += static_cast<char>(enaccent_weightToChar(static_cast<uint8_t>(*p)));
+    return out;
+}
+
+// The turn into segment n of the path, from the headings at its entry node.
+int turnInto(const RoutePath &path, uint32_t n)
+{
+    uint32_t node;
+    RoadSegment in, out;
+    if (n == 0 || !path_getSegmentEntryNode(&path, n, &node) ||
+        !road_getSegmentAtNode(&in, path.segments->items[n - 1], node) ||
+        !road_getSegmentAtNode(&out, path.segments->items[n], node))
+        return TURN_NONE;
+    WorldPoint a, b;
+    RoadSectorLock la(road_findSector(in.address)), lb(road_findSector(out.address));
+    if (!rtroadsegment_getHeadingVector(&in, node, &a) || !rtroadsegment_getHeadingVector(&out, node, &b)) return TURN_NONE;
+    return rtturncosts_getTurnType(a, b);
+}
+
+struct LegFigures {
+    uint32_t expanded[2] = {0, 0};
+    PathCalcStats stats{};
+    double seconds = 0;
+};
+
+// Ordinary speeds of the default cost parameters, km/h per class.
+const int kSpeed[4][8] = {{100, 90, 80, 70, 60, 50, 30, 30},
+                          {40, 35, 30, 25, 20, 15, 10, 10},
+                          {180, 160, 140, 120, 100, 80, 55, 55},
+                          {10, 10, 10, 10, 10, 10, 10, 10}};
+
+void printLeg(uint32_t n, const LegFigures &f, const Args &a)
+{
+    Journey *j = rtapibase_getJourney();
+    const JourneyLeg &leg = j->legs[n];
+    const RoutePath &p = leg.path;
+    int status = rtv3api_getLegStatus(n);
+    uint64_t metres = 0;
+    double hours = 0;
+    uint32_t count = p.segments ? p.segments->count : 0;
+    if (status != 255) count = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        RoadSegment s;
+        if (!road_getSegment(&s, p.segments->items[i])) continue;
+        int cls = static_cast<int>((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT);
+        metres += s.length;
+        hours += s.length / 1000.0 / kSpeed[road_getSegmentForm(s.attributes)][cls];
+    }
+    std::printf("leg %u: status %d (%s)\n", n, status, meaning(status));
+    std::printf("  cost %u, length %llu m (whole segments), time %.0f s, search nodes %u\n", p.cost,
+                static_cast<unsigned long long>(metres), hours * 3600, p.searchNodesUsed);
+    std::printf("  expansions origin %u destination %u, slices %u, thinning %u, level switch %s, reroute join %s%s\n",
+                f.expanded[0], f.expanded[1], f.stats.slices, f.stats.thinnings, f.stats.levelSwitch ? "yes" : "no",
+                f.stats.rerouteJoin ? "yes" : "no", p.reusedOldPath ? " (old path reused)" : "");
+    std::printf("  host time %.1f ms\n", f.seconds * 1000);
+    if (a.oracle && status == 255) {
+        uint64_t best = routeOracle_cheapest(leg.start, leg.end, p.options);
+        if (best == UINT64_MAX) std::printf("  oracle: no route found\n");
+        else std::printf("  oracle: %llu, ratio %.4f\n", static_cast<unsigned long long>(best), best ? double(p.cost) / double(best) : 1.0);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        RoadSegment s;
+        char name[ROAD_NAME_SIZE + 1] = {}, number[ROAD_NAME_SIZE + 1] = {};
+        if (!road_getSegment(&s, p.segments->items[i])) continue;
+        road_getSegmentNames(s.address, name, number);
+        std::string label = plain(name);
+        if (number[0]) label += (label.empty() ? "" : " ") + plain(number);
+        std::printf("  %4u %08x %-28s class %u form %d %5u m %s\n", i, s.address, label.c_str(),
+                    (s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT, road_getSegmentForm(s.attributes),
+                    s.length, rtturncosts_getTypeName(turnInto(p, i)));
+    }
+}
+
+// Runs the calculation to its end, noting each leg's figures as it is stored.
+int run(std::vector<LegFigures> &figures)
+{
+    const JourneyCalc *calc = rtapibase_getJourneyCalc();
+    int r = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    while (true) {
+        uint32_t leg = calc->legIndex;
+        r = rtv3api_stepCalculation(1000);
+        if (calc->legIndex != leg || !calc->running) {
+            auto t1 = std::chrono::steady_clock::now();
+            if (leg < figures.size()) {
+                figures[leg].expanded[0] = rtapibase_getSearch()->expanded[0];
+                figures[leg].expanded[1] = rtapibase_getSearch()->expanded[1];
+                figures[leg].stats = *rtpathcalc_getStats();
+                figures[leg].seconds = std::chrono::duration<double>(t1 - t0).count();
+            }
+            t0 = t1;
+        }
+        if (r < 0 || r == 255) return r;
+    }
+}
+
+void printTrace(const char *line) { std::printf("  trace: %s\n", line); }
+
+int32_t g_speed = -1;
+const RtVehicleSource kGivenSpeed = {nullptr, nullptr, [] { return g_speed >= 0 ? 1 : 0; }, [] { return g_speed; }, nullptr, nullptr};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Args a;
+    if (!parse(argc, argv, a)) return std::fprintf(stderr, "%s", kUsage), 2;
+    namespace fs = std::filesystem;
+    fs::path card = a.card;
+    if (fs::exists(card / "maps") && !fs::exists(card / "korvex")) card = card.parent_path();
+    fs::path internal = fs::temp_directory_path() / ("route-a-" + std::to_string(getpid()));
+    fs::create_directories(internal);
+    host_reset();
+    host_setDrive('a', internal.string());
+    host_setDrive('b', card.string());
+    host_setCardPresent(true);
+    if (a.cacheMb > 0) host_setMapCacheSize(static_cast<uint32_t>(a.cacheMb) << 20);
+    os_init();
+    initMapLoading();
+    int loaded = eninit_initMapEngine() ? roadfile_loadMaps() : 0;
+    std::printf("%d road maps loaded from %s\n", loaded, card.string().c_str());
+    if (a.trace) sdebug_setSink(printTrace);
+    g_speed = a.speed;
+    rtapibase_setVehicleSource(&kGivenSpeed);
+    rtv3api_setOptions(a.options);
+    for (const auto &v : a.avoids)
+        if (!rtv3api_addBanArea(v.area, static_cast<uint8_t>(v.type))) std::printf("avoid area refused\n");
+    for (auto &b : a.bans)
+        std::printf("ban at %d,%d: %s\n", b.first.y, b.first.x,
+                    rtv3api_banSegmentAt(&b.first, static_cast<uint8_t>(b.second)) ? "banned" : "no segment");
+    for (size_t i = 1; i < a.stops.size(); ++i)
+        if (!rtv3api_appendDestination(&a.stops[i])) std::printf("destination %zu: not on any road\n", i);
+    int started = rtv3api_calculateRoute(&a.stops[0]);
+    if (started != 0) {
+        std::printf("calculation refused: %d (%s)\n", started, started == -3 ? "start not on any road" : "nothing to calculate");
+        fs::remove_all(internal);
+        return 1;
+    }
+    std::vector<LegFigures> figures(RTROUTE_MAX_LEGS);
+    int r = run(figures);
+    std::printf("journey: %d (%s)\n", r, r == 255 ? "every leg calculated" : "a leg failed");
+    for (uint32_t n = 0; n < static_cast<uint32_t>(rtv3api_getLegCount()); ++n) printLeg(n, figures[n], a);
+    if (a.reroute) {
+        std::printf("reroute from %d,%d: %d\n", a.rerouteFrom.y, a.rerouteFrom.x, rtv3api_recalculateRoute(&a.rerouteFrom));
+        uint32_t leg = static_cast<uint32_t>(rtv3api_getCurrentLeg());
+        std::fill(figures.begin(), figures.end(), LegFigures{});
+        r = run(figures);
+        std::printf("reroute: %d\n", r);
+        printLeg(leg, figures[leg], a);
+    }
+    for (BanArea *b = rtv3api_getFirstBanArea(); b; b = rtv3api_getNextBanArea())
+        std::printf("avoid area %d,%d,%d,%d type %d: %s\n", b->area.left, b->area.bottom, b->area.right, b->area.top,
+                    b->banType, b->hit ? "hit" : "not touched");
+    fs::remove_all(internal);
+    return r == 255 ? 0 : 1;
+}
