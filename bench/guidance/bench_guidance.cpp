@@ -16,6 +16,7 @@
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
 #include "engine/mapdata/ensvm.h"
+#include "benchcard.h"
 #include "interleave.h"
 #include "mapgen.h"
 #include "platform/host/headless/hostunit.h"
@@ -133,22 +134,8 @@ int main(int argc, char **argv)
     options.maps = argc > 2 ? std::atoi(argv[2]) : 40;
     options.segmentsPerMap = argc > 3 ? std::atoi(argv[3]) : 6000;
     fs::path unit = work / ("stress-" + std::to_string(options.maps) + "-" + std::to_string(options.segmentsPerMap));
-    if (!fs::exists(unit / "b" / "korvex" / "curmaps.ini")) {
-        fs::create_directories(unit / "a");
-        std::string error;
-        if (mapgen::writeCard((unit / "b" / "korvex").string(), options, &error) < 0) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return 1;
-        }
-    }
-    host_reset();
-    host_setDrive('a', (unit / "a").string());
-    host_setDrive('b', (unit / "b").string());
-    host_setMapCacheSize(16u << 20);
-    os_init();
-    geio_reset();
-    mapcache_reset();
-    svm_reset();
+    if (!benchcard_write(unit, options)) return 1;
+    benchcard_use(unit, 16u << 20);
     if (!eninit_initMapEngine()) return 1;
     initMapLoading();
     std::printf("Map matching on the stress card (%d maps x %d segments), load %s\n", roadfile_loadMaps(),
