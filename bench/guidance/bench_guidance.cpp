@@ -2,11 +2,15 @@
 // reckoning's worst case) through the stress card's densest sector, per fix with the nodes
 // dead reckoning explored, beside decoding every segment of the sectors in reach of the same
 // fixes without matching, in the same run.
+// Then the guidance list of a long demo-card route (across its three countries) built, beside
+// reading every segment shape of the route with path_getSegmentShape, in the same run.
 // Usage: bench_guidance [work folder] [stress maps] [segments per map]
 #include "apps/mapscan.h"
 #include "engine/general/gebytes.h"
 #include "engine/general/geio.h"
 #include "engine/general/gelookup.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enjourney.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplock.h"
 #include "engine/mapdata/enformat.h"
@@ -16,6 +20,8 @@
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
 #include "engine/mapdata/ensvm.h"
+#include "engine/routing/rtapi.h"
+#include "engine/routing/rtpath.h"
 #include "benchcard.h"
 #include "interleave.h"
 #include "mapgen.h"
@@ -124,6 +130,57 @@ void decodeDrive()
     }
 }
 
+GuideList s_list;
+long s_shapePoints;
+
+void buildList() { enguide_buildList(&s_list, GDLIST_MAX); }
+
+void readShapes()
+{
+    for (int leg = 0; leg < enjourney_getLegCount(); ++leg) {
+        const RoutePath *path = enjourney_getLegPath(leg);
+        for (uint32_t i = 0; path != nullptr && i < path->segments->count; ++i) {
+            SegmentShape shape;
+            if (path_getSegmentShape(path, i, &shape)) s_shapePoints += shape.count;
+        }
+    }
+}
+
+NamedLocation at(int32_t lat, int32_t lon)
+{
+    NamedLocation l{};
+    l.x = lon;
+    l.y = lat;
+    l.houseNumber = RTLOCATION_NONE;
+    return l;
+}
+
+int benchGuidanceList(const fs::path &work)
+{
+    fs::path demo = work / "demo";
+    mapgen::CardOptions options;
+    options.segmentsPerMap = 16000;
+    if (!benchcard_write(demo, options)) return 1;
+    benchcard_use(demo, 16u << 20);
+    if (!eninit_initMapEngine()) return 1;
+    initMapLoading();
+    roadfile_loadMaps();
+    NamedLocation from = at(4500500, 600500), to = at(4515000, 646000);
+    rtv3api_appendDestination(&to);
+    int r = rtv3api_calculateRoute(&from);
+    while (r >= 0 && r != 255) r = rtv3api_stepCalculation(1000);
+    if (r != 255) return std::printf("  the demo route was not calculated: %d\n", r), 1;
+    const RoutePath *path = enjourney_getLegPath(0);
+    std::vector<BenchSide> sides = {{"build list", buildList}, {"read shapes", readShapes}};
+    bench_interleave(sides, 11, 1);
+    std::printf("Guidance list of the demo route (%u segments, %d instructions), load %s\n",
+                path != nullptr ? path->segments->count : 0, gdlist_getCount(&s_list), bench_loadAverage().c_str());
+    for (const BenchSide &s : sides)
+        std::printf("  %-11s median %.3f ms, lowest %.3f ms\n", s.name.c_str(), bench_median(s.seconds) * 1000,
+                    bench_min(s.seconds) * 1000);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -163,5 +220,5 @@ int main(int argc, char **argv)
                 "%.0f segments decoded without matching\n",
                 double(s_nodes) / (drives * kFixes), s_nodesMax, double(s_candidates) / (drives * kFixes),
                 100.0 * s_locked / (drives * kFixes), double(s_decoded) / (drives * kFixes));
-    return 0;
+    return benchGuidanceList(work);
 }
