@@ -4,6 +4,7 @@
 #include "../common/cardunit.h"
 #include "engine/general/enaccent.h"
 #include "engine/guidance/enguide.h"
+#include "engine/guidance/enjourney.h"
 #include "engine/guidance/enguidequery.h"
 #include "engine/guidance/ensim.h"
 #include "engine/guidance/gpparse.h"
@@ -12,6 +13,8 @@
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
 #include "engine/routing/rtapi.h"
+#include "engine/routing/rtpath.h"
+#include "nmeagen.h"
 #include "platform/host/headless/hostunit.h"
 #include "platform/platform.h"
 
@@ -28,7 +31,7 @@ namespace {
 
 const char kUsage[] =
     "usage: guidedump CARD --from lat lon --to lat lon [--via lat lon]... [--options b0,..,b8] [--xml]\n"
-    "                 (--simulate m/s | --nmea FILE)\n"
+    "                 (--simulate m/s | --nmea FILE | --track seed,sigma)\n"
     "Positions in degrees (with a decimal point) or in 1/100000 degree.\n";
 
 struct Args {
@@ -37,6 +40,9 @@ struct Args {
     uint8_t options[RTROUTE_OPTION_BYTES] = {};
     bool xml = false, haveOptions = false;
     int simulate = -1;
+    bool track = false;
+    unsigned seed = 1;
+    double sigma = 0;
 };
 
 int32_t coordinate(const char *text)
@@ -70,6 +76,7 @@ bool parse(int argc, char **argv, Args &a)
         else if (o == "--xml") a.xml = true;
         else if (o == "--simulate" && i + 1 < argc) a.simulate = std::atoi(argv[++i]);
         else if (o == "--nmea" && i + 1 < argc) a.nmea = argv[++i];
+        else if (o == "--track" && i + 1 < argc) a.track = std::sscanf(argv[++i], "%u,%lf", &a.seed, &a.sigma) == 2;
         else if (o == "--options" && i + 1 < argc) {
             int v[RTROUTE_OPTION_BYTES];
             if (std::sscanf(argv[++i], "%d,%d,%d,%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
@@ -79,7 +86,7 @@ bool parse(int argc, char **argv, Args &a)
             a.haveOptions = true;
         } else return false;
     }
-    if (!haveFrom || !haveTo || (a.simulate < 0 && a.nmea.empty())) return false;
+    if (!haveFrom || !haveTo || (a.simulate < 0 && a.nmea.empty() && !a.track)) return false;
     a.stops.push_back(from);
     a.stops.insert(a.stops.end(), vias.begin(), vias.end());
     a.stops.push_back(to);
@@ -139,10 +146,8 @@ void driveSimulation(int mps)
     }
 }
 
-void driveTrack(const std::string &file)
+void driveTrack(const std::string &bytes)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int taken = 0, accepted = 0;
     while (taken < static_cast<int>(bytes.size())) {
         taken += gpparse_putBytes(reinterpret_cast<const uint8_t *>(bytes.data()) + taken,
@@ -151,6 +156,35 @@ void driveTrack(const std::string &file)
         maplock_update();
         printFix();
     }
+}
+
+std::string readFile(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A receiver's track along the calculated legs' shapes, as tools/nmeagen writes it.
+std::string generatedTrack(unsigned seed, double sigma)
+{
+    std::vector<nmeagen::Piece> path;
+    for (int leg = 0; leg < enjourney_getLegCount(); ++leg) {
+        const RoutePath *p = enjourney_getLegPath(leg);
+        for (uint32_t i = 0; p != nullptr && i < p->segments->count; ++i) {
+            SegmentShape shape;
+            if (!path_getSegmentShape(p, i, &shape)) continue;
+            nmeagen::Piece piece;
+            piece.segment = p->segments->items[i];
+            for (uint32_t k = 0; k < shape.count && k < RTROUTE_SHAPE_POINTS; ++k)
+                piece.points.push_back({double(shape.points[k].x), double(shape.points[k].y)});
+            path.push_back(piece);
+        }
+    }
+    nmeagen::Options o;
+    o.seed = seed;
+    o.sigma = sigma;
+    o.maxSeconds = 4 * 3600;
+    return nmeagen::generate(path, o).nmea;
 }
 
 } // namespace
@@ -181,6 +215,6 @@ int main(int argc, char **argv)
         std::printf("%s", text); // names already in display characters
     }
     if (a.simulate >= 0) driveSimulation(a.simulate);
-    else driveTrack(a.nmea);
+    else driveTrack(a.track ? generatedTrack(a.seed, a.sigma) : readFile(a.nmea));
     return 0;
 }
