@@ -1,7 +1,7 @@
 // Projects one million points under every projection model of the globe component and the
 // same points with PROJ, interleaved over repetitions, and prints points per second (lowest
 // and median), the ratio, and a hash of our projected points per model.
-// Usage: orb_bench [points] [repetitions]
+// Usage: orb_bench [points] [repetitions] [model class names containing this]
 
 #include "OrbBase.h"
 #include "OrbFlatProjections.h"
@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -95,6 +96,8 @@ int main(int argc, char **argv)
     }
     PJ_CONTEXT *ctx = proj_context_create();
     for (const TModel &m : models) {
+        if (argc > 3 && !std::strstr(m.Class, argv[3]))
+            continue;
         TBenchOrb globe;
         TOrbProjection &p = *globe.Projection();
         p.SetProjectionClass(QLatin1String(m.Class));

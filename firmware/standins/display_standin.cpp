@@ -1,9 +1,13 @@
-// Stand-ins for the map display's parts that have not landed: its start, and the 3D engine
-// the 2D display asks (never in 3D, no camera, nothing clipped in).
+// Stand-ins for the map display's parts that have not landed: the 3D engine that the 2D
+// display asks (never in 3D, no camera, nothing clipped in); and the display's start and its
+// road level of the last picture as the map engine, a lower layer, calls them.
 #include "engine/display/di3dcalls.h"
+#include "engine/display/diinit.h"
+#include "engine/display/diroadstyle.h"
 #include "engine/mapdata/neighbours.h"
 
-int diinit_init() { return 1; }
+int diinit_init() { return diinit_initModules(); }
+int diroad_getDisplayedRoadLevel() { return diroadstyle_getDisplayedLevel(); }
 
 int di3Dengi_is3DMode() { return 0; }
 void di3Dengi_setCentre(int32_t, int32_t) {}

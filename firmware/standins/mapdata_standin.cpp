@@ -1,7 +1,6 @@
 // Stand-ins for the map engine's own modules that have not landed (POI and polygon files and
 // access, the snail trail): each starts and holds nothing. And what the geocoder asks of the
-// POI layer and the map display until they land: no POI context or settlements, all road
-// classes.
+// POI layer until it lands: no POI context or settlements.
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/englobal.h"
 #include "engine/mapdata/neighbours.h"
@@ -20,4 +19,3 @@ int ensnailtr_init() { return 1; }
 
 void enpigeo_getSearchContext(PoiSearchContext *out) { std::memset(out, 0, sizeof *out); }
 int enpigeo_centreOnSettlement(Rect *, const char *) { return 0; }
-int diroad_getDisplayedRoadLevel() { return 7; }

@@ -8,6 +8,7 @@
 #include "OrbPresenters.h"
 #include "OrbProjections.h"
 #include "OrbLYRMapper.h"
+#include "OrbMIFMapper.h"
 #include "OrbSHPMapper.h"
 
 // Every class that an environment file or a layer file may name.
@@ -25,4 +26,5 @@ void OrbRegisterAllClasses()
     RegisterLayerClasses();
     RegisterFileReaderClasses();
     RegisterLYRClasses();
+    RegisterMIFClasses();
 }

@@ -41,5 +41,8 @@ inline QString InvalidSHPFile() { return QStringLiteral("Invalid SHP file "); }
 inline QString InvalidSHPVersion() { return QStringLiteral("Invalid SHP file version "); }
 inline QString NewObject() { return QStringLiteral("New Object"); }
 inline QString UnsupportedDBF() { return QStringLiteral("Unsupported DBase III version in Stream"); }
+inline QString NewPolygon() { return QStringLiteral("New Polygon"); }
+inline QString NewPolyline() { return QStringLiteral("New Polyline"); }
+inline QString MIFLatLongOnly() { return QStringLiteral("MIF Import only supports Lat/Long tables."); }
 inline QString InvalidLYRVersion() { return QStringLiteral("Invalid File Version %1 in %2"); }
 } // namespace OrbText

@@ -25,16 +25,15 @@ SAFile OpenAnyCase(const char *filename, const char *access)
 
 void LogError(const char *message) { qWarning("shapelib: %s", message); }
 
-// Windows-1252, as the tables are written on Windows.
-QString FromAnsi(const QByteArray &bytes)
+bool IsBlankOrControl(QChar c) { return c.unicode() <= 32; }
+
+} // namespace
+
+QString OrbFromAnsi(const QByteArray &bytes)
 {
     QStringDecoder decoder("windows-1252");
     return decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
 }
-
-bool IsBlankOrControl(QChar c) { return c.unicode() <= 32; }
-
-} // namespace
 
 void OrbShapeHooks(SAHooks *hooks)
 {
@@ -94,7 +93,7 @@ QString TOrbDBFReader::GetField(int32_t i) const
     const char *raw = DBFReadStringAttribute(FHandle, FRecord, i);
     if (!raw)
         return QString();
-    QString text = FUtf8 ? QString::fromUtf8(raw) : FromAnsi(QByteArray(raw));
+    QString text = FUtf8 ? QString::fromUtf8(raw) : OrbFromAnsi(QByteArray(raw));
     qsizetype b = 0, e = text.size();
     while (b < e && IsBlankOrControl(text[b]))
         ++b;

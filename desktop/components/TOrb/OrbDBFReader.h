@@ -14,6 +14,8 @@ public:
 // Opens shapelib's files under the name given, or under the same name in another letter case
 // (tables copied from other systems often carry ".DBF" or ".SHX"); its errors are logged.
 void OrbShapeHooks(SAHooks *hooks);
+// Windows-1252, as the tables and interchange files are written on Windows.
+QString OrbFromAnsi(const QByteArray &bytes);
 
 class TOrbDBFReader {
 public:

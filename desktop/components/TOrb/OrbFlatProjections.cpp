@@ -11,18 +11,15 @@ constexpr Extended kAntipode = 1e-12L;
 template <class T> TOrbRoot *Make(TOrbRoot *owner) { return new T(static_cast<TOrbProjection *>(owner)); }
 } // namespace
 
-const TFormulaPrj::TParallel &TFormulaPrj::Cached(TParallel &p, Extended degrees)
+void TFormulaPrj::Recompute(TParallel &p, Extended degrees)
 {
-    if (degrees != p.Degrees) {
-        p.Degrees = degrees;
-        p.Radians = degrees * OrbPi / 180;
-        p.Sin = std::sin(p.Radians);
-        p.Cos = std::cos(p.Radians);
-        p.RadiansD = double(p.Radians);
-        p.SinD = double(p.Sin);
-        p.CosD = double(p.Cos);
-    }
-    return p;
+    p.Degrees = degrees;
+    p.Radians = degrees * OrbPi / 180;
+    p.Sin = std::sin(p.Radians);
+    p.Cos = std::cos(p.Radians);
+    p.RadiansD = double(p.Radians);
+    p.SinD = double(p.Sin);
+    p.CosD = double(p.Cos);
 }
 
 bool TFormulaPrj::Azimuth(double east, double north, double cosc, double &x, double &y)
@@ -40,12 +37,12 @@ bool TFormulaPrj::Azimuth(double east, double north, double cosc, double &x, dou
     return true;
 }
 
-bool TFormulaPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
+template <class M> bool TFormulaPrj::Project(const TOrbPoint &p, int32_t index) const
 {
     if (!InExtents(p.Longitude, p.Latitude))
         return false;
     double x, y;
-    if (!Forward(p.Latitude * OrbRadiansPerUnitD, DeltaLongitude(p.Longitude) * OrbRadiansPerUnitD, x, y))
+    if (!static_cast<const M *>(this)->M::Forward(p.Latitude * OrbRadiansPerUnitD, DeltaLongitude(p.Longitude) * OrbRadiansPerUnitD, x, y))
         return false;
     const double k = OrbUnitsPerRadianD * double(FProjection->ScaleFactor());
     // A formula that fails at a point (a square root of a negative value on a badly chosen
@@ -96,6 +93,8 @@ bool TAzimuthal2EquidistantPrj::Forward(double phi, double dl, double &x, double
                    x, y);
 }
 
+bool TAzimuthal2EquidistantPrj::PointLLToXY(const TOrbPoint &p, int32_t index) { return Project<TAzimuthal2EquidistantPrj>(p, index); }
+
 void TAzimuthal2EquidistantPrj::Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const
 {
     const TParallel &pc = CentralParallel();
@@ -128,6 +127,8 @@ bool TEquidistantPrj::Forward(double phi, double dl, double &x, double &y) const
     return Azimuth(cosPhi * sinDl, sinPhi, cosPhi * cosDl, x, y);
 }
 
+bool TEquidistantPrj::PointLLToXY(const TOrbPoint &p, int32_t index) { return Project<TEquidistantPrj>(p, index); }
+
 void TEquidistantPrj::Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const
 {
     const Extended rho = Hypotenuse(y, x);
@@ -154,6 +155,8 @@ bool TCylEqualAreaPrj::Forward(double phi, double dl, double &x, double &y) cons
     y = std::sin(phi) / c1;
     return true;
 }
+
+bool TCylEqualAreaPrj::PointLLToXY(const TOrbPoint &p, int32_t index) { return Project<TCylEqualAreaPrj>(p, index); }
 
 void TCylEqualAreaPrj::Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const
 {
@@ -219,6 +222,8 @@ bool TAlbersEqualAreaConicPrj::Forward(double phi, double dl, double &x, double 
     return true;
 }
 
+bool TAlbersEqualAreaConicPrj::PointLLToXY(const TOrbPoint &p, int32_t index) { return Project<TAlbersEqualAreaConicPrj>(p, index); }
+
 void TAlbersEqualAreaConicPrj::Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const
 {
     const Extended y2 = FRho0 - y;
@@ -269,6 +274,8 @@ bool TBonnePrj::Forward(double phi, double dl, double &x, double &y) const
     return true;
 }
 
+bool TBonnePrj::PointLLToXY(const TOrbPoint &p, int32_t index) { return Project<TBonnePrj>(p, index); }
+
 void TBonnePrj::Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const
 {
     const Extended p1 = Parallel(pcFirstParallel);
@@ -287,6 +294,8 @@ bool TSinusoidalPrj::Forward(double phi, double dl, double &x, double &y) const
     y = phi;
     return true;
 }
+
+bool TSinusoidalPrj::PointLLToXY(const TOrbPoint &p, int32_t index) { return Project<TSinusoidalPrj>(p, index); }
 
 void TSinusoidalPrj::Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const
 {

@@ -9,10 +9,12 @@ class TFormulaPrj : public TCartesianPrj {
     ORB_CLASS(TFormulaPrj, TCartesianPrj)
 public:
     using TCartesianPrj::TCartesianPrj;
-    bool PointLLToXY(const TOrbPoint &p, int32_t index) override;
     bool XYToPointLL(int32_t x, int32_t y, int32_t index) override;
 
 protected:
+    // The per-point path of model M, whose Forward is called directly so that it is inlined:
+    // each model's PointLLToXY is this with its own class.
+    template <class M> bool Project(const TOrbPoint &p, int32_t index) const;
     // phi and dLambda in radians; false where the point has no place on the map.
     virtual bool Forward(double phi, double dLambda, double &x, double &y) const = 0;
     // x and y in radians with y growing northwards.
@@ -30,7 +32,13 @@ protected:
     const TParallel &FirstParallel() const { return Cached(FFirst, FProjection->FirstParallel()); }
 
 private:
-    static const TParallel &Cached(TParallel &p, Extended degrees);
+    static const TParallel &Cached(TParallel &p, Extended degrees)
+    {
+        if (degrees != p.Degrees)
+            Recompute(p, degrees);
+        return p;
+    }
+    static void Recompute(TParallel &p, Extended degrees);
     mutable TParallel FCentral, FFirst;
 };
 
@@ -41,7 +49,10 @@ public:
     static TOrbRoot *NewInstance(TOrbRoot *owner);
     void PaintSurface() override;
 
+    bool PointLLToXY(const TOrbPoint &p, int32_t index) override;
+
 protected:
+    friend class TFormulaPrj; // its per-point path calls Forward directly
     bool Forward(double phi, double dLambda, double &x, double &y) const override;
     void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
 };
@@ -60,7 +71,10 @@ public:
     static TOrbRoot *NewInstance(TOrbRoot *owner);
     void PaintSurface() override;
 
+    bool PointLLToXY(const TOrbPoint &p, int32_t index) override;
+
 protected:
+    friend class TFormulaPrj; // its per-point path calls Forward directly
     bool Forward(double phi, double dLambda, double &x, double &y) const override;
     void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
 };
@@ -71,7 +85,10 @@ public:
     using TFormulaPrj::TFormulaPrj;
     static TOrbRoot *NewInstance(TOrbRoot *owner);
 
+    bool PointLLToXY(const TOrbPoint &p, int32_t index) override;
+
 protected:
+    friend class TFormulaPrj; // its per-point path calls Forward directly
     bool Forward(double phi, double dLambda, double &x, double &y) const override;
     void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
 };
@@ -98,7 +115,10 @@ public:
     void Assign(const TCustomProjectionModel &source) override;
     void PropertyChanged(int code) override;
 
+    bool PointLLToXY(const TOrbPoint &p, int32_t index) override;
+
 protected:
+    friend class TFormulaPrj; // its per-point path calls Forward directly
     bool Forward(double phi, double dLambda, double &x, double &y) const override;
     void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
 
@@ -114,7 +134,10 @@ public:
     void Assign(const TCustomProjectionModel &source) override;
     void PropertyChanged(int code) override;
 
+    bool PointLLToXY(const TOrbPoint &p, int32_t index) override;
+
 protected:
+    friend class TFormulaPrj; // its per-point path calls Forward directly
     bool Forward(double phi, double dLambda, double &x, double &y) const override;
     void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
 
@@ -128,7 +151,10 @@ public:
     using TFormulaPrj::TFormulaPrj;
     static TOrbRoot *NewInstance(TOrbRoot *owner);
 
+    bool PointLLToXY(const TOrbPoint &p, int32_t index) override;
+
 protected:
+    friend class TFormulaPrj; // its per-point path calls Forward directly
     bool Forward(double phi, double dLambda, double &x, double &y) const override;
     void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
 };

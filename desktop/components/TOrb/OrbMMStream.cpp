@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__unix__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 TMemoryMapStream::TMemoryMapStream(const QString &fileName) : FFile(fileName)
 {
@@ -41,6 +45,20 @@ qint64 TMemoryMapStream::Seek(qint64 pos)
 {
     Position = std::max<qint64>(pos, 0);
     return Position;
+}
+
+void TMemoryMapStream::ReleasePages(qint64 from, qint64 count)
+{
+#if defined(__unix__)
+    // Whole pages inside the range only: the view starts on a page.
+    const qint64 page = sysconf(_SC_PAGESIZE);
+    const qint64 begin = (std::max<qint64>(from, 0) + page - 1) / page * page, end = std::min(from + count, Size()) / page * page;
+    if (FView && page > 0 && end > begin)
+        (void)madvise(FView + begin, size_t(end - begin), MADV_DONTNEED);
+#else
+    (void)from;
+    (void)count;
+#endif
 }
 
 void TMemoryMapStream::Write(const void *, qint64) { throw EOrbException(QStringLiteral("TMemoryMapStream.Write: Not supported")); }

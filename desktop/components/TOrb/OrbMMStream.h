@@ -19,6 +19,9 @@ public:
     qint64 Read(void *buf, qint64 count);
     qint64 Seek(qint64 pos);
     const uchar *Memory() const { return FView; }
+    // Lets the system drop the pages of a range read and copied already; they are read from
+    // the file again if touched. Keeps a sequential reader's resident memory to its buffer.
+    void ReleasePages(qint64 from, qint64 count);
     [[noreturn]] void Write(const void *, qint64);
     [[noreturn]] void SetSize(qint64);
 

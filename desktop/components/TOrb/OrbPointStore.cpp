@@ -165,12 +165,14 @@ TOrbRect TPointStore::GetBounds() const
         else
             largestWest = std::max(largestWest, p.Longitude);
     }
+    // Latitudes far outside the globe (damaged records) wrap as the stored 32-bit sums did.
+    const int32_t height = int32_t(int64_t(maxLat) - minLat);
     if (crossings % 2 == 1) // the chain goes round a pole
-        return {-971999999, minLat, 1943999998, maxLat - minLat};
+        return {-971999999, minLat, 1943999998, height};
     if (crossings > 0)
         return {smallestEast, minLat, int32_t((int64_t(OrbHalfCircle) - smallestEast) + (int64_t(largestWest) + OrbHalfCircle)),
-                maxLat - minLat};
-    return {minLon, minLat, int32_t(int64_t(maxLon) - minLon), maxLat - minLat};
+                height};
+    return {minLon, minLat, int32_t(int64_t(maxLon) - minLon), height};
 }
 
 TOrbPoint TPointStore::GetCentroid(Extended &area) const

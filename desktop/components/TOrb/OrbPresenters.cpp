@@ -459,11 +459,11 @@ void TPolyPresenter::LoadEnvironment(const OrbXML_Element *e)
 }
 
 int32_t TPolyPresenter::FindMatching(const TOrbPresenterStore &store, const TOrbPen *pen, const TOrbFont *titleFont,
-                                     const TOrbBrush *brush)
+                                     const TOrbBrush *brush, const QString &className)
 {
     for (int i = 0; i < store.Count(); ++i) {
         auto *p = dynamic_cast<TPolyPresenter *>(store.GetPresenter(i));
-        if (!p)
+        if (!p || (!className.isEmpty() && p->ClassName() != className))
             continue;
         if ((pen && !p->FPen.SameAs(*pen)) || (brush && !p->FBrush.SameAs(*brush)) ||
             (titleFont && !p->FTitleFont.SameAs(*titleFont)))

@@ -119,9 +119,9 @@ public:
     void Assign(const TOrbPresenter &source) override;
 
     // The first poly presenter of the store with this pen and brush (nil matches any) and,
-    // when one is given, this title font.
+    // when one is given, this title font; with a class name, only presenters of that class.
     static int32_t FindMatching(const class TOrbPresenterStore &store, const TOrbPen *pen, const TOrbFont *titleFont,
-                                const TOrbBrush *brush);
+                                const TOrbBrush *brush, const QString &className = QString());
 
     TOrbPen &PolyPen() { return FPen; }
     TOrbBrush &PolyBrush() { return FBrush; }

@@ -805,28 +805,6 @@ void TCartesianPrj::Assign(const TCustomProjectionModel &source)
     }
 }
 
-bool TCartesianPrj::InExtents(int32_t lon, int32_t lat) const
-{
-    const TOrbExtents e = GetExtents();
-    return lon >= e.Left && lon <= e.Right && lat >= e.Top && lat <= e.Bottom;
-}
-
-int32_t TCartesianPrj::CentralMeridianUnits() const
-{
-    // Worked out again only when the meridian changes: this runs for every point.
-    const Extended cm = FProjection->CentralMeridian();
-    if (cm != FMeridianKey) {
-        FMeridianKey = cm;
-        FMeridianUnits = OrbRound32(cm * OrbUnitsPerDegree);
-    }
-    return FMeridianUnits;
-}
-
-int32_t TCartesianPrj::DeltaLongitude(int32_t lon) const
-{
-    return WrapLongitude(int64_t(lon) - CentralMeridianUnits());
-}
-
 bool TCartesianPrj::StoreGeo(Extended lon, Extended lat, int32_t index) const
 {
     // A point that far out (or a failed division) is no place on the map.

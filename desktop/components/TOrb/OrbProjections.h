@@ -210,12 +210,27 @@ public:
     bool XYToPointLL(int32_t x, int32_t y, int32_t index) override;
     void PropertyChanged(int code) override;
     void PaintSurface() override;
+    // The whole world, for every flat model: final, so that the per-point test is inlined.
+    TOrbExtents GetExtents() const final { return {-OrbHalfCircle, -OrbQuarterCircle, OrbHalfCircle, OrbQuarterCircle}; }
 
 protected:
-    bool InExtents(int32_t lon, int32_t lat) const;
+    bool InExtents(int32_t lon, int32_t lat) const
+    {
+        const TOrbExtents e = GetExtents();
+        return lon >= e.Left && lon <= e.Right && lat >= e.Top && lat <= e.Bottom;
+    }
     // Longitude east of the central meridian, wrapped: the x axis of every flat model.
-    int32_t DeltaLongitude(int32_t lon) const;
-    int32_t CentralMeridianUnits() const;
+    int32_t DeltaLongitude(int32_t lon) const { return WrapLongitude(int64_t(lon) - CentralMeridianUnits()); }
+    int32_t CentralMeridianUnits() const
+    {
+        // Worked out again only when the meridian changes: this runs for every point.
+        const Extended cm = FProjection->CentralMeridian();
+        if (cm != FMeridianKey) {
+            FMeridianKey = cm;
+            FMeridianUnits = OrbRound32(cm * OrbUnitsPerDegree);
+        }
+        return FMeridianUnits;
+    }
     // Writes an inverse result when it lies on the map.
     bool StoreGeo(Extended lon, Extended lat, int32_t index) const;
 

@@ -74,7 +74,8 @@ TOrbPoint TOrbStreamReader::ReadPoint(bool withHeight, bool inMinutes)
 {
     int32_t v[3] = {0, 0, 0};
     for (int i = 0; i < (withHeight ? 3 : 2); ++i)
-        v[i] = inMinutes ? int32_t(ReadSmallInt()) * OrbUnitsPerMinute : ReadInteger();
+        // Beyond 397 degrees the minutes overflow 32 bits: they wrap, as the stored records did.
+        v[i] = inMinutes ? int32_t(uint32_t(int32_t(ReadSmallInt())) * uint32_t(OrbUnitsPerMinute)) : ReadInteger();
     return MakePointH(v[0], v[1], v[2]);
 }
 

@@ -88,22 +88,17 @@ TOrbPoint MakePointH(int32_t longitude, int32_t latitude, int32_t height)
 
 TOrbRect MakeOrbRect(int32_t left, int32_t top, int32_t width, int32_t height) { return {left, top, width, height}; }
 
-int32_t WrapLongitude(int64_t x)
-{
-    if (x > 972000001)
-        return Wrap32(x - OrbFullCircle);
-    if (x < -972000001)
-        return Wrap32(x + OrbFullCircle);
-    return Wrap32(x);
-}
-
 int32_t DegreesToOrbUnits(Extended d)
 {
-    const int64_t whole = int64_t(std::trunc(d)) % 360;
-    const Extended m = (d - std::trunc(d)) * 60;
-    const Extended s = (m - std::trunc(m)) * 60;
-    const int64_t units = whole * OrbUnitsPerDegree + int64_t(std::trunc(m)) * OrbUnitsPerMinute +
-                          int64_t(std::trunc(s)) * 1500 + OrbRound((s - std::trunc(s)) * 1500);
+    // Below 2^62 a conversion to an integer truncates exactly as trunc() does, without the
+    // library call: a layer file's every coordinate comes through here.
+    const bool small = std::fabs(d) < 0x1p62L;
+    const auto truncated = [small](Extended x) { return small ? Extended(int64_t(x)) : std::trunc(x); };
+    const int64_t whole = int64_t(truncated(d)) % 360;
+    const Extended m = (d - truncated(d)) * 60;
+    const Extended s = (m - truncated(m)) * 60;
+    const Extended ts = truncated(s);
+    const int64_t units = whole * OrbUnitsPerDegree + int64_t(truncated(m)) * OrbUnitsPerMinute + int64_t(ts) * 1500 + OrbRound((s - ts) * 1500);
     return int32_t(units);
 }
 
@@ -305,18 +300,6 @@ Extended NormalizeRadians(Extended x)
     if (x < -OrbPi)
         return x + 2 * OrbPi;
     return x;
-}
-
-TOrbCartesian PointToCartesian(const TOrbPoint &p)
-{
-    const double lon = p.Longitude * double(OrbUnitsToRadians);
-    const double lat = p.Latitude * double(OrbUnitsToRadians);
-    const double rho = double(OrbEarthRadius) + p.Height;
-    double sinLon, cosLon, sinLat, cosLat;
-    OrbSinCosD(lon, sinLon, cosLon);
-    OrbSinCosD(lat, sinLat, cosLat);
-    const double c = cosLat * rho;
-    return {OrbRound32D(sinLon * c), OrbRound32D(sinLat * rho), OrbRound32D(c * cosLon)};
 }
 
 TVector3 PointToUnitVector(const TOrbPoint &p)

@@ -93,7 +93,16 @@ int32_t OrbMulDiv(int32_t a, int32_t b, int32_t c);
 TOrbPoint MakePoint(int32_t longitude, int32_t latitude);
 TOrbPoint MakePointH(int32_t longitude, int32_t latitude, int32_t height);
 TOrbRect MakeOrbRect(int32_t left, int32_t top, int32_t width, int32_t height);
-int32_t WrapLongitude(int64_t x);
+// Into -972,000,001 .. 972,000,001 by one turn at most, then as a 32-bit value (inline: every
+// projected point takes it).
+inline int32_t WrapLongitude(int64_t x)
+{
+    if (x > 972000001)
+        x -= 1944000000;
+    else if (x < -972000001)
+        x += 1944000000;
+    return static_cast<int32_t>(static_cast<uint32_t>(x));
+}
 int32_t DegreesToOrbUnits(Extended degrees);
 TOrbPoint DegreesToPoint(Extended longitude, Extended latitude);
 Extended OrbUnitsToDegrees(int64_t units);
@@ -167,7 +176,18 @@ inline Extended OrbArcCos(Extended x)
 Extended NormalizeRadians(Extended x);
 
 struct TOrbCartesian { int32_t X = 0, Y = 0, Z = 0; };
-TOrbCartesian PointToCartesian(const TOrbPoint &p);
+// A point on (or above) the sphere in whole global units; inline, as the sphere projects with it.
+inline TOrbCartesian PointToCartesian(const TOrbPoint &p)
+{
+    const double lon = p.Longitude * double(OrbUnitsToRadians);
+    const double lat = p.Latitude * double(OrbUnitsToRadians);
+    const double rho = double(OrbEarthRadius) + p.Height;
+    double sinLon, cosLon, sinLat, cosLat;
+    OrbSinCosD(lon, sinLon, cosLon);
+    OrbSinCosD(lat, sinLat, cosLat);
+    const double c = cosLat * rho;
+    return {OrbRound32D(sinLon * c), OrbRound32D(sinLat * rho), OrbRound32D(c * cosLon)};
+}
 TVector3 PointToUnitVector(const TOrbPoint &p);
 TVector3 MakeUnitVector(Extended x, Extended y, Extended z);
 void UnitVectorToPoint(const TVector3 &v, TOrbPoint &p);

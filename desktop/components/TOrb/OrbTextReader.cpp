@@ -22,18 +22,24 @@ void TOrbTextReader::SetBlockSize(int32_t n)
     Seek(0);
 }
 
-void TOrbTextReader::ReadNextBlock()
-{
-    FBlockStart = FStream->Position;
-    FValid = int32_t(FStream->Read(FBuffer.data(), FBlockSize));
-    FBuffer[FValid] = '\0';
-    FOffset = 0;
-}
+// The next block follows the one in the buffer, not the stream's position: an owner may
+// move that (a scan rewinds the stream it is given).
+void TOrbTextReader::ReadNextBlock() { LoadBlock(FBlockStart < 0 ? 0 : FBlockStart + FValid); }
 
 void TOrbTextReader::LoadBlock(qint64 start)
 {
     FStream->Seek(start);
-    ReadNextBlock();
+    FBlockStart = start;
+    FValid = int32_t(FStream->Read(FBuffer.data(), FBlockSize));
+    FBuffer[FValid] = '\0';
+    FOffset = 0;
+    // What lies before the buffer was copied already: a scan of a large file keeps only a
+    // few megabytes of it resident (released in large steps, each costs the system a flush).
+    constexpr qint64 step = 4 << 20;
+    if (start >= FReleased + step) {
+        FStream->ReleasePages(FReleased, start - FReleased);
+        FReleased = start;
+    }
 }
 
 void TOrbTextReader::Seek(int32_t pos)

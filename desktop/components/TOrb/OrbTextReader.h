@@ -26,6 +26,7 @@ public:
     bool Eof() const { return FEOF; }
     int32_t Position() const { return FPosition; }
     int32_t LineStart() const { return FLineStart; }
+    TMemoryMapStream &Stream() const { return *FStream; }
 
 private:
     void LoadBlock(qint64 start);
@@ -39,5 +40,6 @@ private:
     int32_t FOffset = 0;
     int32_t FPosition = 0;
     int32_t FLineStart = 0;
+    qint64 FReleased = 0; // the view's pages before this were given back
     QByteArray FBuffer; // block size + 1 bytes; the byte after the valid ones is 0
 };

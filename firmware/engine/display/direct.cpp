@@ -44,6 +44,24 @@ void direct_drawFramed(const Rect *s, int fill, int border)
     graph_drawLine(s->right, s->bottom + 1, s->right, s->top - 1, 0, border);
 }
 
+int direct_projectWorldRect(const Rect *part, const Viewport *frame, PolyVertex out[8])
+{
+    WorldPoint corners[4] = {
+        {part->left, part->bottom}, {part->left, part->top}, {part->right, part->top}, {part->right, part->bottom}};
+    WorldPoint clipped[8];
+    int count = 4;
+    if (frame->is3D) count = di3Dengi_clipPointArray(corners, 4, clipped, 8);
+    else
+        for (int i = 0; i < 4; i++) clipped[i] = corners[i];
+    if (count < 3) return 0;
+    for (int i = 0; i < count; i++) {
+        ScreenPoint s;
+        diviewport_worldToScreen(frame, clipped[i], &s);
+        out[i] = divertex_toPolyVertex(s);
+    }
+    return count;
+}
+
 void direct_fillWorldRect(const Rect *r, const Viewport *frame, int colour)
 {
     const Rect *v = diviewport_getVisibleRect(frame);
@@ -52,20 +70,8 @@ void direct_fillWorldRect(const Rect *r, const Viewport *frame, int colour)
         return;
     }
     Rect part;
-    if (!gerect_intersect(&part, v, r)) return;
-    WorldPoint corners[4] = {
-        {part.left, part.bottom}, {part.left, part.top}, {part.right, part.top}, {part.right, part.bottom}};
-    WorldPoint clipped[8];
-    int count = 4;
-    if (frame->is3D) count = di3Dengi_clipPointArray(corners, 4, clipped, 8);
-    else
-        for (int i = 0; i < 4; i++) clipped[i] = corners[i];
-    if (count < 3) return;
     PolyVertex poly[8];
-    for (int i = 0; i < count; i++) {
-        ScreenPoint s;
-        diviewport_worldToScreen(frame, clipped[i], &s);
-        poly[i] = divertex_toPolyVertex(s);
-    }
-    graph_fillConvexPolygon(count, poly, colour);
+    if (!gerect_intersect(&part, v, r)) return;
+    int count = direct_projectWorldRect(&part, frame, poly);
+    if (count >= 3) graph_fillConvexPolygon(count, poly, colour);
 }

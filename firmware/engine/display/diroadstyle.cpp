@@ -24,8 +24,10 @@ struct SpecialEntries {
 constexpr SpecialEntries kFillEntries = {48, 49, 50, 51, 52};
 constexpr SpecialEntries kBorderEntries = {56, 57, 58, 59, 60};
 
-int g_displayedLevel;
-FW_RESET([] { g_displayedLevel = 0; }, FWRESET_GUIDANCE);
+// Before the first picture no level has been shown: every class counts.
+constexpr int kNoPictureLevel = 7;
+int g_displayedLevel = kNoPictureLevel;
+FW_RESET([] { g_displayedLevel = kNoPictureLevel; }, FWRESET_GUIDANCE);
 
 // Works on const and writable records alike.
 template <class Style> auto currentArray(Style *rs) -> decltype(&rs->fill[0])

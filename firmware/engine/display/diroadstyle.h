@@ -62,5 +62,26 @@ int diroadstyle_get3DWidth(const RoadStyle *rs, int roadClass);
 // are drawn at the frame's scale.
 int diroadstyle_getLevels(const RoadStyle *rs, const Viewport *frame, int *classLimit, int *networkLevels,
                           int *superSectorSet);
+// Segment drawing flags handed down by the road layer.
+enum : int {
+    DIROADSTYLE_BANS = 0x01,        // fill pass: ban textures apply
+    DIROADSTYLE_LABELS = 0x02,      // border pass: label lines and names
+    DIROADSTYLE_ONE_WAYS = 0x04,    // one-way arrows are collected
+    DIROADSTYLE_FILL_MARK = 0x08,   // read by no drawer
+    DIROADSTYLE_BY_DISTANCE = 0x10, // 3D: class limit by distance
+    DIROADSTYLE_STRAIGHT = 0x20,    // straight lines between the end nodes
+    DIROADSTYLE_FULL_SHAPE = 0x40,
+    DIROADSTYLE_SKIP_EMPTY = 0x80, // 3D: skip sectors the border pass found empty
+};
+
+struct RoadSegment;
+// 1 when any piece was drawn.
+int diroadstyle_drawSegment(RoadStyle *rs, RoadSegment *segment, Viewport *frame, int flags);
+int diroadstyle_isSimplified(const RoadStyle *rs, const RoadSegment *segment, const Viewport *frame);
+int diroadstyle_drawPiece(RoadStyle *rs, Viewport *frame, WorldPoint from, WorldPoint to, const RoadSegment *segment,
+                          int flags);
+// The road length that shows a one-way arrow: 35 pixels' worth of metres.
+uint32_t diroadstyle_oneWayMinLength(const Viewport *frame);
+
 // The fill pass's road level of the last 2D frame (read by the geocoder and the bans).
 int diroadstyle_getDisplayedLevel();

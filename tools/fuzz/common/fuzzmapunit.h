@@ -1,8 +1,15 @@
 // The simulated unit the map harnesses share: a folder in shared memory as drives a: and b:,
-// and one road map b:\korvex\maps\FUZZR1.MAP that each input rewrites.
+// one road map b:\korvex\maps\FUZZR1.MAP that each input rewrites, the town it starts from
+// and the engine started afresh on it.
 #pragma once
 
+#include "engine/general/geio.h"
+#include "engine/mapdata/eninit.h"
+#include "engine/mapdata/enmcache.h"
+#include "engine/mapdata/enrfile.h"
+#include "engine/mapdata/ensvm.h"
 #include "mapgen.h"
+#include "platform/fileprov.h"
 #include "platform/host/headless/hostunit.h"
 #include "platform/platform.h"
 
@@ -41,4 +48,28 @@ inline void fuzzmapunit_start(const char *tag)
 inline void fuzzmapunit_save(const mapgen::MapImage &image)
 {
     mapgen::saveMap((fuzzmapunit_folder() / "b" / "korvex" / "maps").string(), "FUZZR1.MAP", image);
+}
+
+// The town the harnesses start from: 6 x 5 streets 700 units apart, in sectors of 2048.
+inline mapgen::RoadMap fuzzmapunit_town(const char *prefix = "TOWN")
+{
+    mapgen::TownOptions o;
+    o.streetsX = 6;
+    o.streetsY = 5;
+    o.spacing = 700;
+    o.prefix = prefix;
+    mapgen::RoadMap town = mapgen::makeTown(o);
+    town.sectorSide = 2048;
+    return town;
+}
+
+// The engine started afresh on the saved map; false when it does not load it.
+inline bool fuzzmapunit_loadMap()
+{
+    geio_reset();
+    mapcache_reset();
+    svm_reset();
+    roadfile_reset();
+    filename_addKind("road:", fuzzmapunit_roadFile);
+    return eninit_initMapEngine() && roadfile_loadMaps() == 1;
 }

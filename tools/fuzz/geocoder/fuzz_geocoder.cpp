@@ -33,14 +33,8 @@ void setUp()
 {
     fuzzmapunit_start("geo");
     enaccent_init();
-    mapgen::TownOptions o;
-    o.streetsX = 6;
-    o.streetsY = 5;
-    o.spacing = 700;
-    o.prefix = "FUZZ";
-    mapgen::RoadMap town = mapgen::makeTown(o);
+    mapgen::RoadMap town = fuzzmapunit_town("FUZZ");
     mapgen::addGeocoderNames(town, 0);
-    town.sectorSide = 2048;
     town.countries = {"TESTLAND"};
     town.countryProfiles = {1};
     mapgen::Profile p;
@@ -130,12 +124,7 @@ void script()
 
 void run()
 {
-    geio_reset();
-    mapcache_reset();
-    svm_reset();
-    roadfile_reset();
-    filename_addKind("road:", fuzzmapunit_roadFile);
-    if (!eninit_initMapEngine() || roadfile_loadMaps() != 1) return;
+    if (!fuzzmapunit_loadMap()) return;
     script();
     mapcache_evictAll();
     mapcache_check();

@@ -28,12 +28,7 @@ mapgen::MapImage s_base;
 void setUp()
 {
     fuzzmapunit_start("map");
-    mapgen::TownOptions o;
-    o.streetsX = 6;
-    o.streetsY = 5;
-    o.spacing = 700;
-    mapgen::RoadMap town = mapgen::makeTown(o);
-    town.sectorSide = 2048;
+    mapgen::RoadMap town = fuzzmapunit_town();
     s_base = mapgen::writeRoadMap(town).image;
 }
 
@@ -93,12 +88,7 @@ void walkSector(uint8_t *h)
 
 void run()
 {
-    geio_reset();
-    mapcache_reset();
-    svm_reset();
-    roadfile_reset();
-    filename_addKind("road:", fuzzmapunit_roadFile);
-    if (!eninit_initMapEngine() || roadfile_loadMaps() != 1) return;
+    if (!fuzzmapunit_loadMap()) return;
     MapHandle map = englobal_getRoadMaps()[0];
     walkNames(map);
     for (int level = 0; level < 4; ++level) {

@@ -36,6 +36,12 @@ TEST(PointStore, BoundsFollowTheSeamAndThePoles)
         EXPECT_EQ(s->GetBounds(), c.bounds) << c.name;
     }
     EXPECT_EQ(TPointStore().GetBounds(), TOrbRect{});
+    // Latitudes of a damaged record from one end of the 32-bit range to the other: the height
+    // wraps as the stored sums do, without overflowing.
+    TPointStore far;
+    far.Add({0, -1990967296, 0});
+    far.Add({10, 1272150000, 0});
+    EXPECT_EQ(far.GetBounds(), (TOrbRect{0, -1990967296, 10, int32_t(int64_t(1272150000) + 1990967296 - 4294967296ll)}));
 }
 
 TEST(PointStore, CentroidsOfSquaresTheSeamAndAPole)

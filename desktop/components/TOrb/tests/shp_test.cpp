@@ -6,6 +6,7 @@
 #include "OrbSHPMapper.h"
 #include "OrbXML.h"
 #include "fileorb.h"
+#include "gdal.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -146,6 +147,58 @@ TEST(SHPReader, NaturalEarthCountries)
     EXPECT_NEAR(OrbUnitsToDegrees(std::max(ru.Top, ru.Top + ru.Height)), 81.2504, 0.001);
     r->Close();
     EXPECT_EQ(r->Count(), 0);
+}
+
+TEST(SHPReader, AgainstGDAL)
+{
+    if (!gdal::Available())
+        GTEST_SKIP() << "ogr2ogr is not installed (Debian gdal-bin)";
+    QTemporaryDir dir;
+    const struct {
+        const char *Name;
+        int Count, TitleColumn;
+    } sets[] = {{"naturalearth_lowres", 177, 2}, {"naturalearth_cities", 243, 0}};
+    for (const auto &set : sets) {
+        SCOPED_TRACE(set.Name);
+        const QString file = QStringLiteral(ORB_TEST_DATA "/") + QLatin1String(set.Name) + QStringLiteral(".shp");
+        const gdal::TSummary summary = gdal::Summary(file);
+        const std::vector<gdal::TFeature> features = gdal::Features(file, dir.path());
+        ASSERT_EQ(summary.Count, set.Count);
+        ASSERT_EQ(int(features.size()), set.Count);
+        TFileOrb g;
+        auto r = Open(g, file, set.TitleColumn);
+        ASSERT_EQ(r->Count(), set.Count);
+        gdal::TBox all;
+        for (int i = 0; i < r->Count(); ++i) {
+            TGeoDataObject &o = Geo(*r, i);
+            const gdal::TFeature &f = features[size_t(i)];
+            EXPECT_EQ(o.ID, i + 1);
+            EXPECT_EQ(o.Title, f.Fields.value(set.TitleColumn)) << i;
+            // Points: a point object keeps its one point as its centroid.
+            EXPECT_EQ(o.Chains().GetCount() == 0 ? 1 : PointCount(o), f.Points) << i;
+            gdal::TBox box;
+            const auto add = [&](const TOrbPoint &p) {
+                box.Add(OrbUnitsToDegrees(p.Longitude), OrbUnitsToDegrees(p.Latitude));
+                all.Add(OrbUnitsToDegrees(p.Longitude), OrbUnitsToDegrees(p.Latitude));
+            };
+            if (o.Chains().GetCount() == 0)
+                add(o.GetCentroid());
+            for (int c = 0; c < o.Chains().GetCount(); ++c)
+                for (int v = 0; v < o.Chains().GetChain(c)->GetCount(); ++v)
+                    add(o.Chains().GetChain(c)->GetPoint(v));
+            // Within the rounding to global units (1/5,400,000 degree).
+            const double unit = 1.0 / 5400000;
+            EXPECT_NEAR(box.MinX, f.Box.MinX, unit) << i;
+            EXPECT_NEAR(box.MinY, f.Box.MinY, unit) << i;
+            EXPECT_NEAR(box.MaxX, f.Box.MaxX, unit) << i;
+            EXPECT_NEAR(box.MaxY, f.Box.MaxY, unit) << i;
+        }
+        // ogrinfo prints the extent with six decimals.
+        EXPECT_NEAR(all.MinX, summary.Extent.MinX, 1e-6);
+        EXPECT_NEAR(all.MinY, summary.Extent.MinY, 1e-6);
+        EXPECT_NEAR(all.MaxX, summary.Extent.MaxX, 1e-6);
+        EXPECT_NEAR(all.MaxY, summary.Extent.MaxY, 1e-6);
+    }
 }
 
 TEST(SHPReader, CompanionFilesInAnyCase)

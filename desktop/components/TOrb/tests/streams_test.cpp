@@ -155,3 +155,16 @@ TEST(EnvironmentXml, TruncatedTextKeepsWhatWasRead)
     EXPECT_EQ(OrbXML_Element::GetAttribute(layer, QStringLiteral("b"), QString()), QStringLiteral("2"));
     EXPECT_NE(OrbXML_Element::FindElement(layer, QStringLiteral("Pen"), 0), nullptr);
 }
+
+TEST(Streams, MinutesBeyondTheGlobeWrapLikeTheStoredRecords)
+{
+    // 30,000 minutes are 2,700,000,000 units: past 32 bits, they wrap rather than overflow.
+    TOrbStreamWriter w;
+    w.WriteSmallInt(30000);
+    w.WriteSmallInt(-30000);
+    TOrbMemoryStream s(w.Bytes());
+    TOrbStreamReader r(&s);
+    // The longitude is then taken round the globe like any other.
+    const int32_t wrapped = int32_t(2700000000ll - 4294967296ll);
+    EXPECT_EQ(r.ReadPoint(false, true), (TOrbPoint{WrapLongitude(wrapped), int32_t(-2700000000ll + 4294967296ll), 0}));
+}

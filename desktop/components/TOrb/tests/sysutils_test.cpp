@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 TEST(GlobalUnits, WrapLongitudeUsesThresholdsOneUnitBeyondTheSeam)
 {
@@ -29,6 +30,28 @@ TEST(GlobalUnits, DegreesConvertThroughMinutesAndSeconds)
     EXPECT_EQ(p.Longitude, -170 * 5400000);
     EXPECT_EQ(p.Latitude, -45 * 5400000);
     EXPECT_DOUBLE_EQ(double(OrbUnitsToDegrees(8100000)), 1.5);
+}
+
+TEST(GlobalUnits, DegreesConvertAsTheLibraryTruncationDid)
+{
+    // The conversion as it was before it truncated by integer conversion: kept as the reference.
+    const auto reference = [](Extended d) {
+        const int64_t whole = int64_t(std::trunc(d)) % 360;
+        const Extended m = (d - std::trunc(d)) * 60;
+        const Extended s = (m - std::trunc(m)) * 60;
+        return int32_t(whole * OrbUnitsPerDegree + int64_t(std::trunc(m)) * OrbUnitsPerMinute + int64_t(std::trunc(s)) * 1500 +
+                       OrbRound((s - std::trunc(s)) * 1500));
+    };
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> degrees(-720, 720);
+    for (int i = 0; i < 500000; ++i) {
+        // Printed coordinates (a MIF's 15 digits, a shape file's doubles) and exact values.
+        const Extended d = i % 4 == 0 ? Extended(degrees(random)) : i % 4 == 1 ? Extended(float(degrees(random)))
+                         : i % 4 == 2 ? std::round(degrees(random) * 1e6L) / 1e6L : Extended(int(degrees(random))) / 7200;
+        ASSERT_EQ(DegreesToOrbUnits(d), reference(d)) << double(d);
+    }
+    for (const Extended d : {0.0L, -0.0L, 1e-300L, -1e-300L, 179.9999999999L, -180.0L, 359.99999999L, 1e15L, -1e15L, 3e18L})
+        EXPECT_EQ(DegreesToOrbUnits(d), reference(d)) << double(d);
 }
 
 TEST(GlobalUnits, RoundingGoesToTheEvenNeighbour)

@@ -1,0 +1,12 @@
+// The arrow at the raw GPS position, turned to the course over ground.
+#pragma once
+
+#include "engine/display/diviewport.h"
+
+int diarrow_init();
+void diarrow_hide();
+void diarrow_show();
+int diarrow_isShown();
+void diarrow_draw(Viewport *frame);
+// A line arrow of length 18 with a head of 5 at screen point (x, y), turned by angle.
+void diarrow_drawArrow(int x, int y, int angle, int width, int colour);

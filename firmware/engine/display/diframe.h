@@ -1,0 +1,24 @@
+// One map picture: the frame that draws every layer in order into a map bitmap, its opening
+// and closing steps, and the per-frame stores the layers share.
+#pragma once
+
+#include "engine/display/diviewport.h"
+
+struct GraphBitmap;
+struct RoadStyle;
+struct OneWayBuffer;
+struct LevelOfDetail;
+
+void display_redraw(GraphBitmap *bitmap);
+void display_update(Viewport *viewport, GraphBitmap *bitmap);
+
+// The drawing copy of a view: its 3D state, no pen, the current graphics context.
+void diviewport_copyForFrame(const Viewport *from, Viewport *frame);
+void diviewport_beginFrame(Viewport *frame);
+void diviewport_endFrame(Viewport *frame);
+
+RoadStyle *diviewport_getRoadStyle();
+OneWayBuffer *diviewport_getOneWayBuffer();
+LevelOfDetail *diviewport_getLevelOfDetail();
+// The road name set emptied and the settlement name set emptied; 1 on success.
+int diviewport_initNamePlacement();

@@ -1,0 +1,107 @@
+// The table of the display's neighbours, with what it starts with: the routing engine's journey
+// and bans; no-ops for the modules not built yet (every start succeeds, no map of those kinds
+// draws or holds anything).
+#include "engine/display/dineighbours.h"
+
+#include "engine/routing/rtapi.h"
+#include "platform/fwreset.h"
+
+#include <cstring>
+
+namespace {
+
+DiNeighbours g_table;
+
+int succeed() { return 1; }
+int no(MapHandle) { return 0; }
+int noBounds(MapHandle, Rect *) { return 0; }
+int visible(int) { return 1; }
+
+// A leg's start or end as a world point; 0 when the leg or its position is missing.
+int located(int (*get)(uint32_t, NamedLocation *), int leg, WorldPoint *out)
+{
+    NamedLocation loc;
+    if (leg < 0 || !get(uint32_t(leg), &loc) || loc.x == -1) return 0;
+    *out = {loc.x, loc.y};
+    return 1;
+}
+
+void install()
+{
+    std::memset(&g_table, 0, sizeof g_table);
+    g_table.initPolyClassVisibility = succeed;
+    g_table.init3D = succeed;
+    g_table.initBuildings = succeed;
+    g_table.isPolyClassVisible = visible;
+    g_table.isTopoMap = no;
+    g_table.isWorldMap = no;
+    g_table.getAreaMapBounds = noBounds;
+    g_table.drawAreaMap = [](MapHandle, Viewport *, int, int) {};
+    g_table.getArcMapBounds = noBounds;
+    g_table.drawArcMap = [](MapHandle, Viewport *) {};
+    g_table.getPoiMapEncoding = [](MapHandle) { return -1; };
+    g_table.getPoiMapBounds = noBounds;
+    g_table.buildPoiTypes = [] {};
+    g_table.drawPoiMap = [](MapHandle, Viewport *, int, PoiRankList *) {};
+    g_table.drawPoiRanks = [](PoiRankList *, Viewport *) {};
+    g_table.collectSettlements = [](MapHandle, Viewport *, int) {};
+    g_table.getPoiMapIcon = [](MapHandle, const char *) -> GraphBitmap * { return nullptr; };
+    g_table.getPoiTypeCount = [] { return 0; };
+    g_table.getPoiType = [](char *description, int) {
+        description[0] = 0;
+        return 0;
+    };
+    g_table.setPoiTypeShown = [](int, int) {};
+    g_table.selectPoiTypeFilterMap = [](MapHandle) { return 0; };
+    g_table.isPoiTypeShown = [](int) { return 1; };
+    g_table.openLabelLine = [] {};
+    g_table.addLabelLine = [](const DisplayLine *) {};
+    g_table.closeLabelLine = [](const RoadSegment *, const Viewport *) {};
+    g_table.findBitmap = [](const char *) -> const GraphBitmap * { return nullptr; };
+    g_table.drawBillboard = [](const GraphBitmap *, WorldPoint, Viewport *) {};
+    g_table.draw3DArrow = [](int, WorldPoint, Viewport *) {};
+    // The journey and the avoid areas come from the routing engine.
+    g_table.getLegCount = rtv3api_getLegCount;
+    g_table.getCurrentLeg = rtv3api_getCurrentLeg;
+    g_table.getLegStatus = [](int leg) { return rtv3api_getLegStatus(uint32_t(leg)); };
+    g_table.isLegRerouted = [](int leg) { return rtapibase_isLegRerouted(uint32_t(leg)); };
+    g_table.getLegSegments = [](int leg, const uint32_t **segments) {
+        uint32_t count = 0;
+        *segments = rtapibase_getLegSegments(uint32_t(leg), &count);
+        return *segments != nullptr ? int(count) : 0;
+    };
+    g_table.getLegEnd = [](int leg, WorldPoint *out) { return located(rtv3api_getLegEnd, leg, out); };
+    g_table.getLegStart = [](int leg, WorldPoint *out) { return located(rtv3api_getLegStart, leg, out); };
+    g_table.getBanArea = [](int index, Rect *out) {
+        // Asked in order from 0, as the avoid-area layer walks them.
+        const BanArea *area = index == 0 ? rtv3api_getFirstBanArea() : rtv3api_getNextBanArea();
+        uint8_t type;
+        return area != nullptr && rtv3api_getBanArea(area, out, &type) ? 1 : 0;
+    };
+    g_table.getInstrCount = [] { return 0; };
+    g_table.getTurnDetails = [](int, GuideTurn *out) {
+        *out = {-1, 0, 0};
+        return 0;
+    };
+    g_table.isFinalArrival = [](int) { return 0; };
+    g_table.getInstrFromSegment = [](int) { return 0u; };
+    g_table.getInstrToSegment = [](int) { return 0u; };
+    g_table.getInstrDistance = [](int) { return int32_t(0); };
+    g_table.getNextInstrIndex = [] { return -1; };
+    g_table.getTrailSample = [](int, TrailSample *) { return 0; };
+    g_table.getSegmentBanType = rtdeprecated_getSegmentBanType;
+}
+
+[[maybe_unused]] const int g_installed = (install(), 1);
+FW_RESET(install, FWRESET_GUIDANCE);
+
+} // namespace
+
+DiNeighbours *dineighbours_get() { return &g_table; }
+
+void dineighbours_reset() { install(); }
+
+void dineighbours_runStep(DiFrameStep step, Viewport *frame)
+{
+    if (step < DISTEP_COUNT && g_table.steps[step] != nullptr) g_table.steps[step](frame);
+}

@@ -1,0 +1,129 @@
+// Drawing one road segment with its style's pen: straight or with its full shape, piece by
+// piece, route legs as chevrons, one-way arrows collected on long enough one-way roads.
+#include "engine/display/diartwork.h"
+#include "engine/display/didisplayline.h"
+#include "engine/display/diframe.h"
+#include "engine/display/dineighbours.h"
+#include "engine/display/dionewaybuffer.h"
+#include "engine/display/dipen.h"
+#include "engine/display/diroadstyle.h"
+#include "engine/display/disegment.h"
+#include "engine/display/display.h"
+#include "engine/general/gemath.h"
+#include "engine/mapdata/enformat.h"
+
+namespace {
+
+constexpr int kChevronSpacing = 15;
+constexpr int kArrowPixels = 35;
+
+const GraphBitmap *banTexture(int type)
+{
+    switch (type) {
+    case 1: return &diartwork_geobanDetour;
+    case 2: return &diartwork_geobanExpensive;
+    case 3: return &diartwork_geobanForbidden;
+    default: return nullptr;
+    }
+}
+
+WorldPoint midPoint(WorldPoint a, WorldPoint b)
+{
+    return {static_cast<int32_t>((int64_t(a.x) + b.x) / 2), static_cast<int32_t>((int64_t(a.y) + b.y) / 2)};
+}
+
+void addOneWayArrow(const RoadSegment *s, WorldPoint a, WorldPoint b)
+{
+    OneWayBuffer *buf = diviewport_getOneWayBuffer();
+    if (dionewaybuffer_isFull(buf)) return;
+    int against = s->attributes & 1, along = (s->attributes >> 1) & 1;
+    int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+    if (against) dx = -dx, dy = -dy;
+    // imath_atan2 wants components below 2^24; only the direction matters.
+    while (dx > 0xFFFFFF || dx < -0xFFFFFF || dy > 0xFFFFFF || dy < -0xFFFFFF) dx /= 2, dy /= 2;
+    int direction = imath_atan2(static_cast<int32_t>(dy), static_cast<int32_t>(dx));
+    dionewaybuffer_add(buf, direction, against, along, midPoint(a, b));
+}
+
+} // namespace
+
+uint32_t diroadstyle_oneWayMinLength(const Viewport *frame)
+{
+    // Metres per pixel is scale / viewMax; multiplying by metres per world unit would mix units.
+    uint32_t viewMax = frame->viewWidth > frame->viewHeight ? frame->viewWidth : frame->viewHeight;
+    return static_cast<uint32_t>(uint64_t(kArrowPixels) * frame->scale / (viewMax ? viewMax : 1));
+}
+
+int diroadstyle_isSimplified(const RoadStyle *, const RoadSegment *s, const Viewport *frame)
+{
+    // 3D depths belong to the 3D engine; until it draws, a 3D frame keeps full shapes.
+    if (frame->is3D) return 0;
+    uint64_t scale = frame->scale;
+    int shift = disegment_getShift(s);
+    if (scale > (uint64_t(20480) << shift)) return 1;
+    if (scale < (uint64_t(896) << shift)) return 0;
+    if (s->length < scale / 32 + 1) return 1;
+    if ((s->attributes & FMT_SEG_SHAPE_MASK) == 0) return 1;
+    return s->length <= scale / 4 + 1 && !(s->attributes & 0x2000) ? 1 : 0;
+}
+
+int diroadstyle_drawPiece(RoadStyle *rs, Viewport *frame, WorldPoint from, WorldPoint to, const RoadSegment *,
+                          int flags)
+{
+    bool routeLeg = rs->colourMode == DIROADSTYLE_ROUTE_AHEAD || rs->colourMode == DIROADSTYLE_ROUTE_CURRENT;
+    if (!frame->is3D && rs->pass == DIROADSTYLE_FILL_PASS && routeLeg) {
+        ScreenPoint a, b;
+        diviewport_worldToScreen(frame, from, &a);
+        diviewport_worldToScreen(frame, to, &b);
+        DisplayLine line;
+        didisplayline_init(&line, a.x, a.y, b.x, b.y);
+        int w = frame->pen != nullptr ? frame->pen->pen.width : 1;
+        didisplayline_drawChevrons(&line, w, kChevronSpacing, &rs->chevronPhase);
+        diviewport_moveTo(frame, to);
+        return 0;
+    }
+    return diviewport_drawLineTo(frame, to, (flags & DIROADSTYLE_LABELS) ? DIPEN_LABEL_LINE : 0);
+}
+
+int diroadstyle_drawSegment(RoadStyle *rs, RoadSegment *segment, Viewport *frame, int flags)
+{
+    WorldPoint points[20];
+    int count = 20;
+    Rect bounds;
+    bool straight = (flags & DIROADSTYLE_STRAIGHT) ||
+                    (!(flags & DIROADSTYLE_FULL_SHAPE) && diroadstyle_isSimplified(rs, segment, frame));
+    if (!disegment_getPoints(segment, points, &count, &bounds) || count < 2) return 0;
+    if (straight) {
+        points[1] = points[count - 1];
+        count = 2;
+        bounds = {points[0].x, points[0].y, points[0].x, points[0].y};
+        gerect_extend(&bounds, points[1].x, points[1].y);
+    }
+    if (!diviewport_isRectVisible(frame, &bounds)) return 0;
+
+    GeoPen *saved = diviewport_getPen(frame);
+    GeoPen pen;
+    digeopen_init(&pen, nullptr, 0);
+    diroadstyle_penForSegment(rs, segment->attributes, &pen);
+    if (flags & DIROADSTYLE_BANS) {
+        const GraphBitmap *texture = banTexture(dineighbours_get()->getSegmentBanType(segment->address));
+        if (texture != nullptr) pen.pen.texture = const_cast<GraphBitmap *>(texture);
+    }
+    diviewport_setPen(frame, &pen);
+    DiNeighbours *n = dineighbours_get();
+    if (flags & DIROADSTYLE_LABELS) n->openLabelLine();
+
+    bool oneWay = (segment->attributes & FMT_SEG_ONEWAY_MASK) != 0;
+    int middle = (count - 1) / 2, drawn = 0;
+    diviewport_moveTo(frame, points[0]);
+    for (int i = 0; i + 1 < count; i++) {
+        if (!diroadstyle_drawPiece(rs, frame, points[i], points[i + 1], segment, flags)) continue;
+        drawn = 1;
+        if ((flags & DIROADSTYLE_ONE_WAYS) && i == middle && oneWay &&
+            segment->length >= diroadstyle_oneWayMinLength(frame))
+            addOneWayArrow(segment, points[i], points[i + 1]);
+    }
+    if (flags & DIROADSTYLE_LABELS) n->closeLabelLine(segment, frame);
+    diviewport_setPen(frame, saved);
+    return drawn;
+}

@@ -1,0 +1,207 @@
+// The snail trail: matched samples on one segment, or on two segments that share a node,
+// are joined through the shape points between them; a gap or a change of GPS source breaks
+// the line.
+#include "engine/display/disnailtr.h"
+
+#include "engine/display/diframe.h"
+#include "engine/display/dineighbours.h"
+#include "engine/display/disegment.h"
+#include "engine/display/display.h"
+#include "engine/display/divertex.h"
+#include "engine/general/enlog.h"
+#include "engine/graphics/grcomplex.h"
+#include "engine/graphics/grpoly.h"
+#include "engine/graphics/grsimple.h"
+#include "platform/fwreset.h"
+
+namespace {
+
+SnailTrailCursor g_cursor;
+void resetModule()
+{
+    disnailtr_reset(&g_cursor);
+    g_cursor.mode = DISNAILTR_LINES;
+}
+FW_RESET(resetModule, FWRESET_GUIDANCE);
+
+DiNeighbours *n() { return dineighbours_get(); }
+
+WorldPoint positionOf(const TrailSample &s) { return s.isMatched ? s.matched : s.gps; }
+
+bool sample(int index, TrailSample *out) { return index >= 0 && n()->getTrailSample(index, out) != 0; }
+
+// Shape point i of a sample's segment (0 its first node); the sample's position when the
+// segment cannot be read.
+WorldPoint shapePoint(int sampleIndex, int i)
+{
+    TrailSample s{};
+    RoadSegment seg;
+    WorldPoint p;
+    if (!sample(sampleIndex, &s)) return {0, 0};
+    if (road_getSegment(&seg, s.segment) && disegment_getPoint(&seg, i, &p)) return p;
+    ENLOG_ERROR_LIMIT(LOG_CH_DISPLAY, 5, "trail shape point %d outside its segment\n", i);
+    return positionOf(s);
+}
+
+int lastPoint(uint32_t segment)
+{
+    RoadSegment seg;
+    return road_getSegment(&seg, segment) ? disegment_getPointCount(&seg) - 1 : 0;
+}
+
+bool inRange(const SnailTrailCursor *c, int32_t i)
+{
+    return c->from <= c->to ? i >= c->from && i <= c->to : i >= c->to && i <= c->from;
+}
+
+// The end nodes of a segment; the second is absent when the record has none.
+int endNodes(uint32_t segment, WorldPoint nodes[2])
+{
+    RoadSegment seg;
+    if (!road_getSegment(&seg, segment) || !disegment_getPoint(&seg, 0, &nodes[0])) return 0;
+    int count = disegment_getPointCount(&seg);
+    return seg.end2 != 0 && disegment_getPoint(&seg, count - 1, &nodes[1]) ? 2 : 1;
+}
+
+int output(SnailTrailCursor *c, WorldPoint p, int result)
+{
+    c->position = p;
+    return result;
+}
+
+// Samples on different segments: through the node they share, when they share one.
+bool startAcrossNode(SnailTrailCursor *c, int pIndex, const TrailSample &p, int sIndex, const TrailSample &s)
+{
+    WorldPoint pn[2], sn[2];
+    int pc = endNodes(p.segment, pn), sc = endNodes(s.segment, sn);
+    for (int a = 0; a < pc; a++)
+        for (int b = 0; b < sc; b++) {
+            if (!divertex_equal(pn[a], sn[b])) continue;
+            if (a == 0) c->from = p.shapeIndex, c->to = 0, c->step = -1;
+            else c->from = p.shapeIndex + 1, c->to = lastPoint(p.segment), c->step = 1;
+            if (b == 0) c->pendingFrom = 0, c->pendingTo = s.shapeIndex, c->pendingStep = 1;
+            else c->pendingFrom = lastPoint(s.segment), c->pendingTo = s.shapeIndex + 1, c->pendingStep = -1;
+            c->pendingStart = c->pendingFrom;
+            c->pending = sIndex;
+            c->index = c->from;
+            c->current = pIndex;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+int disnailtr_init()
+{
+    resetModule();
+    return 1;
+}
+
+SnailTrailCursor *disnailtr_getCursor() { return &g_cursor; }
+
+void disnailtr_reset(SnailTrailCursor *c)
+{
+    uint8_t mode = c->mode;
+    *c = {mode, -1, 0, -1, -1, DISNAILTR_NONE, -9999, -1, -1, -1, DISNAILTR_NONE, -9999, {0, 0}};
+}
+
+void disnailtr_setMode(int mode)
+{
+    if (mode < 0 || mode > DISNAILTR_LINES) {
+        ENLOG_ERROR_LIMIT(LOG_CH_DISPLAY, 5, "rs=%d", mode);
+        return;
+    }
+    g_cursor.mode = static_cast<uint8_t>(mode);
+}
+
+int disnailtr_nextPosition(SnailTrailCursor *c)
+{
+    TrailSample p{}, s{};
+    if (c->current < 0) {
+        if (!sample(0, &s)) return 0;
+        c->current = 0;
+        c->next = 1;
+        return output(c, positionOf(s), 1);
+    }
+    if (c->index != DISNAILTR_NONE) {
+        c->index += c->step;
+        if (inRange(c, c->index)) return output(c, shapePoint(c->current, c->index), 1);
+        c->index = DISNAILTR_NONE;
+        if (c->pending >= 0) {
+            c->current = c->pending;
+            c->from = c->pendingFrom, c->to = c->pendingTo, c->step = c->pendingStep;
+            c->index = c->pendingStart;
+            c->pendingStart = DISNAILTR_NONE;
+            c->pending = -1;
+            return output(c, shapePoint(c->current, c->index), 1);
+        }
+        sample(c->current, &s);
+        return output(c, positionOf(s), 1);
+    }
+    int sIndex = c->next;
+    if (!sample(sIndex, &s)) return 0;
+    c->next = sIndex + 1;
+    if (!s.hasGps && !s.isMatched) return 2; // a gap: the line goes on from the last position
+    sample(c->current, &p);
+    int pIndex = c->current;
+    bool bothMatched = p.isMatched && s.isMatched;
+    if (bothMatched && p.segment != s.segment && startAcrossNode(c, pIndex, p, sIndex, s))
+        return output(c, shapePoint(pIndex, c->index), 1);
+    c->current = sIndex;
+    int result = s.source != p.source ? 2 : 1;
+    if (bothMatched && p.segment == s.segment && p.shapeIndex != s.shapeIndex) {
+        if (p.shapeIndex < s.shapeIndex) c->from = p.shapeIndex + 1, c->to = s.shapeIndex, c->step = 1;
+        else c->from = p.shapeIndex, c->to = s.shapeIndex + 1, c->step = -1;
+        c->index = c->from;
+        return output(c, shapePoint(sIndex, c->index), result);
+    }
+    return output(c, positionOf(s), result);
+}
+
+void disnailtr_draw(SnailTrailCursor *c, Viewport *frame)
+{
+    if (c->mode == DISNAILTR_DOTS) {
+        TrailSample s;
+        for (int i = 0; sample(i, &s); i++) {
+            if (!s.hasGps && !s.isMatched) continue;
+            WorldPoint p = positionOf(s);
+            Rect box = {p.x - 4, p.y - 4, p.x + 4, p.y + 4};
+            if (!diviewport_isRectVisible(frame, &box)) continue;
+            static const int8_t kHexagon[6][2] = {{4, 0}, {2, 3}, {-2, 3}, {-4, 0}, {-2, -3}, {2, -3}};
+            PolyVertex poly[7];
+            for (int k = 0; k < 6; k++) {
+                ScreenPoint sp;
+                diviewport_worldToScreen(frame, {p.x + kHexagon[k][0], p.y + kHexagon[k][1]}, &sp);
+                poly[k] = divertex_toPolyVertex(sp);
+            }
+            poly[6] = poly[0];
+            graph_fillConvexPolygon(6, poly, s.isMatched ? graph_rgbToPixel(20, 90, 20) : graph_rgbToPixel(90, 90, 20));
+            graph_drawPolyline(7, poly, 0, 0);
+        }
+        return;
+    }
+    if (c->mode != DISNAILTR_LINES) return;
+    disnailtr_reset(c);
+    if (disnailtr_nextPosition(c) == 0) return;
+    int colour = graph_rgbToPixel(25, 0, 25);
+    WorldPoint previous = c->position;
+    for (int r; (r = disnailtr_nextPosition(c)) != 0; previous = c->position) {
+        if (r != 1) continue;
+        Rect box = {previous.x, previous.y, previous.x, previous.y};
+        gerect_extend(&box, c->position.x, c->position.y);
+        // The ground ribbons of the 3D view belong to the 3D engine.
+        if (frame->is3D || !diviewport_isRectVisible(frame, &box)) continue;
+        ScreenPoint a, b;
+        diviewport_worldToScreen(frame, previous, &a);
+        diviewport_worldToScreen(frame, c->position, &b);
+        graph_drawLine(a.x, a.y, b.x, b.y, 3, colour);
+    }
+}
+
+void disnailtr_drawGlobal()
+{
+    Viewport view;
+    diviewport_copyForFrame(display_getViewport(), &view);
+    disnailtr_draw(&g_cursor, &view);
+}
