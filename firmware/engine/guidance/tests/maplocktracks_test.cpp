@@ -209,8 +209,10 @@ TEST_F(MapLockTracks, ScenarioTableOfLockShares)
         }
         double share = t.fixes ? double(t.right) / t.fixes : 0;
         double routeShare = t.routeChecked ? double(t.routeAgrees) / t.routeChecked : 0;
-        std::printf("%-20s fixes %4d locked right %5.1f %%  route flags agree %5.1f %%\n", sc.name, t.fixes,
-                    100 * share, 100 * routeShare);
+        char route[16] = "-"; // a U-turn leaves the route: nothing to compare
+        if (t.routeChecked) std::snprintf(route, sizeof route, "%5.1f %%", 100 * routeShare);
+        std::printf("%-20s fixes %4d locked right %5.1f %%  route flags agree %s\n", sc.name, t.fixes, 100 * share,
+                    route);
         EXPECT_GT(t.fixes, 100);
         EXPECT_GE(share, sc.minShare);
         EXPECT_TRUE(t.recovered);
