@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,6 +129,53 @@ TEST_F(GpparseStats, ReplayIsPacedBySecondsOfClockUnlessTheReceiverSpeaks)
     }
     EXPECT_FALSE(gpparse_isReplaying());
     EXPECT_EQ(gpparse_getSource(), GPS_SOURCE_RECEIVER);
+}
+
+// A generated drive received and logged, then the log replayed without a receiver: the same
+// fixes in the same order, and the same counts of accepted sentences. A replayed second ends at
+// its GSA, which this receiver sends before its RMC, so each fix shows one second later.
+TEST_F(GpparseStats, ALoggedDriveReplaysToTheSameFixes)
+{
+    std::vector<nmeagen::Piece> path = {{0, {{1000000.0, 5000000.0}, {1003000.0, 5001000.0}}}};
+    nmeagen::Options o;
+    o.sigma = 8;
+    o.stops = {{10, 3}};
+    o.tunnels = {{20, 4}};
+    const std::string text = nmeagen::generate(path, o).nmea;
+    struct Fix {
+        int32_t time, lon, lat, speed;
+        bool valid;
+        bool operator==(const Fix &) const = default;
+    };
+    auto current = [] {
+        return Fix{gpparse_getTimeOfDay(), gpparse_getLongitude(), gpparse_getLatitude(), gpparse_getSpeedKnots(),
+                   gpparse_isFixValid()};
+    };
+    ASSERT_TRUE(gpparse_openLog("a:\\drive.nmea"));
+    std::vector<Fix> received;
+    int taken = 0, accepted = 0;
+    while (taken < static_cast<int>(text.size())) {
+        taken += gpparse_putBytes(reinterpret_cast<const uint8_t *>(text.data()) + taken,
+                                  static_cast<int>(text.size()) - taken, &accepted);
+        if (accepted && gpparse_getLastSentenceKind() == NMEA_KIND_RMC) received.push_back(current());
+    }
+    GpsParseStats live = gpparse_getStats();
+    gpparse_closeLog();
+    ASSERT_GT(received.size(), 40u);
+
+    gpparse_reset();
+    ASSERT_TRUE(gpparse_openReplayFile("a:\\drive.nmea"));
+    ASSERT_EQ(gpparse_startReplay(), 1);
+    std::vector<Fix> replayed;
+    for (uint32_t now = 1000; gpparse_isReplaying() && now < 1000000; now += 1000) {
+        host_setMs(now);
+        if (gpparse_paceReplay(now)) replayed.push_back(current());
+    }
+    ASSERT_EQ(replayed.size(), received.size() + 1);
+    EXPECT_FALSE(replayed.front().valid); // the first second's GGA and GSA, no RMC yet
+    EXPECT_EQ(std::vector<Fix>(replayed.begin() + 1, replayed.end()), received);
+    EXPECT_EQ(gpparse_getStats().full, live.full);
+    EXPECT_EQ(gpparse_getStats().bad, 1u); // the empty line read at the file's end
 }
 
 TEST_F(GpparseStats, PacingLeavesTheParserAloneWhenNotReplaying)
