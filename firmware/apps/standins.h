@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-// Map matching, voice and language.
-void maplock_reset();
+// Voice and language.
 void disound_setEnabled(int flag);
 void setLanguageEncoding(int code);
 

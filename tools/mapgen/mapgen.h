@@ -316,4 +316,25 @@ void writeAreaMaps(const std::string &folder, const std::vector<CountryArea> &co
 // (the folder that becomes \korvex on a card). Returns the number of segments written.
 long writeCard(const std::string &folder, const CardOptions &options, std::string *error);
 
+// A street grid in metres (rows west to east, columns south to north) for map matching's
+// tracks; with parallelRow >= 0 a separate road runs parallelMetres north of that row, over
+// the inner columns (it meets no column road at its ends).
+struct TrackGridOptions {
+    int32_t x = 1000000, y = 5000000; // south-west node, world units
+    int columns = 6, rows = 6;
+    double spacing = 150; // metres
+    int roadClass = 5;
+    int parallelRow = -1;
+    double parallelMetres = 30;
+};
+struct TrackGrid {
+    RoadMap map;
+    TrackGridOptions options;
+    int parallel = -1; // first segment of the parallel road, one per column gap, west to east
+    int node(int c, int r) const;
+    int horizontal(int c, int r) const; // from node (c, r) to (c + 1, r)
+    int vertical(int c, int r) const;   // from node (c, r) to (c, r + 1)
+};
+TrackGrid makeTrackGrid(const TrackGridOptions &options);
+
 } // namespace mapgen
