@@ -59,7 +59,8 @@ int main(int argc, char **argv)
         std::vector<BenchSide> sides = {
             {"frame", [&] { display_redraw(&map); }},
             {"areas and background", [&] { layer(diworld_drawAreas); }},
-            {"roads", [&] {
+            {"roads",
+             [&] {
                  layer([](Viewport *f) {
                      diworld_drawRoads(f);
                      dionewaybuffer_draw(diviewport_getOneWayBuffer(), f);

@@ -60,7 +60,8 @@ struct Pair {
 };
 
 // Seeded pairs on roads: within one square of `side` units at a random corner of the area.
-std::vector<Pair> makePairs(int count, uint32_t seed, int32_t x0, int32_t y0, int32_t width, int32_t height, int32_t side)
+std::vector<Pair> makePairs(int count, uint32_t seed, int32_t x0, int32_t y0, int32_t width, int32_t height,
+                            int32_t side)
 {
     std::mt19937 rng(seed);
     std::vector<Pair> pairs;
@@ -76,8 +77,10 @@ std::vector<Pair> makePairs(int count, uint32_t seed, int32_t x0, int32_t y0, in
         b.x = cx + static_cast<int32_t>(rng() % static_cast<uint32_t>(span));
         b.y = cy + static_cast<int32_t>(rng() % static_cast<uint32_t>(span));
         Pair p;
-        if (!rtnetworkloc_locate(&p.from, &a) || !rtnetworkloc_locate(&p.to, &b) || p.from.segment == p.to.segment) continue;
-        double dx = (p.from.x - p.to.x) * 0.0111 * std::cos(p.from.y / 100000.0 * M_PI / 180), dy = (p.from.y - p.to.y) * 0.0111;
+        if (!rtnetworkloc_locate(&p.from, &a) || !rtnetworkloc_locate(&p.to, &b) || p.from.segment == p.to.segment)
+            continue;
+        double dx = (p.from.x - p.to.x) * 0.0111 * std::cos(p.from.y / 100000.0 * M_PI / 180),
+               dy = (p.from.y - p.to.y) * 0.0111;
         p.km = std::sqrt(dx * dx + dy * dy) / 10;
         pairs.push_back(p);
     }
@@ -95,9 +98,7 @@ Row runPair(const Pair &p, const RouteOptions &opts)
     MapCacheStats before = cacheStats();
     auto t0 = Clock::now();
     int s = rtpathcalc_start(state, &opts, &p.from, &p.to, 0, &j->result, nullptr);
-    while (s >= 1 && s <= 254) {
-        s = rtpathcalc_step(state, 1000);
-    }
+    while (s >= 1 && s <= 254) { s = rtpathcalc_step(state, 1000); }
     r.engineMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     r.status = s;
     r.cost = j->result.cost;
@@ -138,12 +139,13 @@ void summarise(const std::vector<Row> &rows)
             ms.push_back(r->engineMs), dms.push_back(r->dijkstraMs), exp.push_back(r->expansions);
             settled.push_back(r->settled), nodes.push_back(r->searchNodes), kb.push_back(r->peakCacheKb);
             reads.push_back(r->chunkReads);
-            if (r->dijkstraCost && r->dijkstraCost != UINT64_MAX) ratios.push_back(double(r->cost) / double(r->dijkstraCost));
+            if (r->dijkstraCost && r->dijkstraCost != UINT64_MAX)
+                ratios.push_back(double(r->cost) / double(r->dijkstraCost));
         }
-        std::printf("%-34s %5zu %5d %8.2f %8.2f %8.0f %8.0f %7.0f %7.0f %7.0f %6.3f %6.3f %6.3f\n", name.c_str(), list.size(),
-                    failures, quantile(ms, 0.5), quantile(dms, 0.5), quantile(exp, 0.5), quantile(settled, 0.5),
-                    quantile(nodes, 0.5), quantile(kb, 0.5), quantile(reads, 0.5), quantile(ratios, 0.5),
-                    quantile(ratios, 0.95), quantile(ratios, 1.0));
+        std::printf("%-34s %5zu %5d %8.2f %8.2f %8.0f %8.0f %7.0f %7.0f %7.0f %6.3f %6.3f %6.3f\n", name.c_str(),
+                    list.size(), failures, quantile(ms, 0.5), quantile(dms, 0.5), quantile(exp, 0.5),
+                    quantile(settled, 0.5), quantile(nodes, 0.5), quantile(kb, 0.5), quantile(reads, 0.5),
+                    quantile(ratios, 0.5), quantile(ratios, 0.95), quantile(ratios, 1.0));
     }
     std::printf("(medians; c.* is the cost of the engine over the turn-free Dijkstra's: a lower bound in time mode)\n");
 }
@@ -172,10 +174,12 @@ int main(int argc, char **argv)
     fs::create_directories(work);
     if (csv == nullptr) csv = std::fopen((work / "routing.csv").string().c_str(), "w");
     if (csv)
-        std::fprintf(csv, "card,mode,cache_mb,bin,km,status,engine_ms,dijkstra_ms,expansions,search_nodes,peak_open,slices,"
-                          "peak_cache_kb,chunk_reads,dijkstra_settled,cost,dijkstra_cost\n");
+        std::fprintf(csv,
+                     "card,mode,cache_mb,bin,km,status,engine_ms,dijkstra_ms,expansions,search_nodes,peak_open,slices,"
+                     "peak_cache_kb,chunk_reads,dijkstra_settled,cost,dijkstra_cost\n");
     std::vector<Row> rows;
-    const uint8_t timeMode[9] = {0, 128, 0, 0, 255, 0, 0, 0, 255}, distanceMode[9] = {255, 128, 0, 0, 255, 0, 0, 0, 255};
+    const uint8_t timeMode[9] = {0, 128, 0, 0, 255, 0, 0, 0, 255},
+                  distanceMode[9] = {255, 128, 0, 0, 255, 0, 0, 0, 255};
     for (const Card &c : cards) {
         if (!benchcard_write(c.unit, c.options)) return 1;
         for (int cacheMb : {6, 8, 16}) {
@@ -189,10 +193,11 @@ int main(int argc, char **argv)
                     Row r = runPair(p, opts);
                     r.card = c.name, r.mode = mode == timeMode ? "time" : "distance", r.cacheMb = cacheMb;
                     if (csv)
-                        std::fprintf(csv, "%s,%s,%d,%s,%.2f,%d,%.3f,%.3f,%u,%u,%u,%u,%u,%u,%u,%llu,%llu\n", r.card.c_str(),
-                                     r.mode.c_str(), r.cacheMb, kBinNames[r.bin], r.km, r.status, r.engineMs, r.dijkstraMs,
-                                     r.expansions, r.searchNodes, r.peakOpen, r.slices, r.peakCacheKb, r.chunkReads, r.settled,
-                                     static_cast<unsigned long long>(r.cost), static_cast<unsigned long long>(r.dijkstraCost));
+                        std::fprintf(csv, "%s,%s,%d,%s,%.2f,%d,%.3f,%.3f,%u,%u,%u,%u,%u,%u,%u,%llu,%llu\n",
+                                     r.card.c_str(), r.mode.c_str(), r.cacheMb, kBinNames[r.bin], r.km, r.status,
+                                     r.engineMs, r.dijkstraMs, r.expansions, r.searchNodes, r.peakOpen, r.slices,
+                                     r.peakCacheKb, r.chunkReads, r.settled, static_cast<unsigned long long>(r.cost),
+                                     static_cast<unsigned long long>(r.dijkstraCost));
                     rows.push_back(r);
                 }
             }

@@ -8,6 +8,7 @@
 #include "uNavRAPIImpl.h"
 #include "uTransferError.h"
 #include "ufrmCustomDialog.h"
+#include "ufrmFindCity.h"
 #include "ufrmMapDownloader.h"
 
 #include <QApplication>
@@ -48,7 +49,8 @@ int main(int argc, char **argv)
         }
         splash.reset();
 
-        // the other forms in their fixed order; the find-city form joins it when it is built
+        // the other forms in their fixed order
+        new TfrmFindCity(mainWindow.get(), HostPath(QCoreApplication::applicationDirPath() + QStringLiteral("/Presenters.ini")));
         frmCustomDialog = new TfrmCustomDialog(mainWindow.get());
         frmAbout = new TfrmAbout(mainWindow.get());
         frmTransferError = new TfrmTransferError(mainWindow.get());

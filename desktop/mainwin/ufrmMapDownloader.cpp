@@ -3,6 +3,7 @@
 #include "ufrmMapDownloader.h"
 
 #include "Commons.h"
+#include "Orb4.h"
 #include "OrbSysUtils.h"
 #include "platform.h"
 #include "uBackup.h"
@@ -62,19 +63,6 @@ void setShown(QObject *component, bool shown)
 }
 
 } // namespace
-
-template <typename F> bool TfrmMapDownloader::recovering(F &&step)
-{
-    try {
-        step();
-        return true;
-    } catch (const Exception &e) {
-        RecoverFromException(e);
-    } catch (const EOrbException &e) {
-        RecoverFromException(e);
-    }
-    return false;
-}
 
 TfrmMapDownloader::TfrmMapDownloader(const TStartup &s, QWidget *parent) : QMainWindow(parent), startup(s)
 {
@@ -157,7 +145,11 @@ void TfrmMapDownloader::connectCommands()
 void TfrmMapDownloader::viewChoiceChanged()
 {
     recovering([this] {
+        if (shownOnce)
+            takeGlobeView(); // the view of the projection being left
         applyViewChoices();
+        if (shownOnce)
+            applyGlobeView();
         WriteSetupINI();
     });
 }
@@ -173,7 +165,7 @@ void TfrmMapDownloader::applyViewChoices()
     GlobeSettings.TransparentOrb = mShowTransparent->isChecked();
     ZoneMapFlags = {POICheckBox->isChecked(), RoadCheckBox->isChecked(), WaterCheckBox->isChecked(), TopoCheckBox->isChecked()};
     ++GlobeSettings.Redraws;
-    Globe->update();
+    Globe->Redraw();
 }
 
 QAction *TfrmMapDownloader::MenuItem(const QString &name) const { return findChild<QAction *>(name); }
@@ -246,6 +238,7 @@ void TfrmMapDownloader::FormCreate(QObject *sender)
         setComponentEnabled(c, true);
     for (QObject *c : std::initializer_list<QObject *>{mDelete, pDelete, mBaseMaps, pBaseMaps})
         setComponentEnabled(c, false);
+    SetMapActionType(-1);
 
     CaptureFileList.clear();
     GPSLogFileList.clear();
@@ -311,19 +304,6 @@ void TfrmMapDownloader::InitApp(QObject *, const QString &productCode)
         InitAppGlobeLayers();
         RefreshAll();
     });
-}
-
-void TfrmMapDownloader::InitAppGlobeLayers()
-{
-    // The world layers, own shape files, the coverage-area layer, presenter 31 with the city
-    // marker, the sky objects and the surface texture are loaded here once the globe
-    // component can show layers; until then the globe area stays empty.
-}
-
-void TfrmMapDownloader::ReadPresenters()
-{
-    // The coverage-area colours of Presenters.ini become globe presenters here once the
-    // globe component has a presenter store.
 }
 
 void TfrmMapDownloader::LoadFolderNames()
@@ -513,6 +493,11 @@ void TfrmMapDownloader::readGlobeView()
 void TfrmMapDownloader::writeGlobeView()
 {
     TIniFile presenters(presentersFile());
+    writeGlobeKeys(presenters);
+}
+
+void TfrmMapDownloader::writeGlobeKeys(TIniFile &presenters) const
+{
     const QString g = QStringLiteral("Globe");
     presenters.WriteFloat(g, QStringLiteral("Scale"), GlobeView.Scale);
     presenters.WriteFloat(g, QStringLiteral("XRot"), GlobeView.XRot);
@@ -541,9 +526,23 @@ void TfrmMapDownloader::FormShow(QObject *)
     PageControl6->setCurrentWidget(tsSettingsColors);
     PageControl6->setTabVisible(PageControl6->indexOf(tsGPSComms), false);
     GlobeSettings.RotateWithLeftButton = true;
+    Globe->MouseRotateButton = TOrbMouseButton::mzbLeft;
+    applyGlobeView();
+    if (MapCDPresent) {
+        if (DiskInDrive(MapCDDrive)) {
+            EnableCDSensitiveButtons();
+            LoadFileSizes(MapCDDataFolder);
+        } else {
+            DisableCDSensitiveButtons();
+        }
+    }
+    CopyLegendCaptions();
     ResizeScreen();
     UpdateMapPresenters(TimeZoneLayerIndex);
     UpdateMapPresenters(DCALayerIndex);
+    SetTranslatedHints();
+    HelpLanguage = Convert_ParamStr1(10);
+    ManualLanguage = Convert_ParamStr1(8);
     timConnected->start();
 }
 
@@ -583,7 +582,11 @@ void TfrmMapDownloader::FormClose(QObject *)
     RefreshOnConnect = false;
     // each file is written on its own: an unwritable Settings.ini does not cost the globe view
     recovering([&] { WriteSetupINI(); });
-    recovering([&] { writeGlobeView(); });
+    recovering([&] {
+        if (shownOnce)
+            takeGlobeView();
+        writeGlobeView();
+    });
 }
 
 void TfrmMapDownloader::FormDestroy(QObject *)
@@ -600,7 +603,7 @@ void TfrmMapDownloader::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!shownOnce) {
         shownOnce = true;
-        FormShow(this);
+        recovering([this] { FormShow(this); });
     }
 }
 

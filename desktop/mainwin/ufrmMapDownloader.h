@@ -2,7 +2,10 @@
 // The globe, the map lists and the commands plug into the components named here.
 #pragma once
 
+#include "OrbSysUtils.h"
 #include "PatchTasks.h"
+#include "uExceptions.h"
+#include "uColourSwatch.h"
 #include "uFolderNames.h"
 #include "uLabelButton.h"
 #include "uSetupIni.h"
@@ -26,6 +29,7 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QMouseEvent;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -37,9 +41,15 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TLanguageTransform;
+class TIniFile;
 class TDeviceComm;
 class TNavRAPIImpl;
 class TfrmLoading;
+class TOrb4;
+class TOrbObject;
+class TOrbLayer;
+class TOrbPen;
+class TOrbBrush;
 
 // What the program entry hands over: the command line's arguments after the program
 // name, and the program's folder (tests use their own).
@@ -84,6 +94,29 @@ struct TUpgradeDeviceDirectoryRecord {
     QString RootPath;
 };
 
+// One coverage area of the globe's coverage-area layer, indexed by object ID.
+struct TDCA {
+    QString Code;
+    QString CheckFile; // the area's ".CHK" file on the CD, or empty
+    QString Detail;
+    int State = -1;    // see the presenter table of UpdateMapPresenters
+    QString TimeZone;
+    int64_t Size = 0;  // bytes of the area's files on the CD
+};
+
+// One colour group of the settings page: the presenter it edits and its controls.
+struct TColourGroup {
+    int PresenterID = 0;
+    QGroupBox *Group = nullptr;
+    TColourSwatch *Main = nullptr;
+    std::vector<TColourSwatch *> Keys;             // in the legend below the globe
+    std::array<TColourSwatch *, 3> Styles{};       // solid, clear, diagonal cross
+    TClickLabel *Colour = nullptr; // its colour is the outline colour
+    QLabel *Width = nullptr;       // the outline width as text
+    QPushButton *Up = nullptr, *Down = nullptr;
+    int BrushStyle = 1;
+};
+
 class TfrmMapDownloader : public QMainWindow {
     Q_OBJECT
 public:
@@ -111,6 +144,30 @@ public:
     int detectTick() const { return DetectTick; }
     bool deviceTimerActive() const;
     int refreshCount() const { return RefreshCount; }
+    TOrb4 *globe() const { return Globe; }
+    int timeZoneLayerIndex() const { return TimeZoneLayerIndex; }
+    int dcaLayerIndex() const { return DCALayerIndex; }
+    int firstMapLayerIndex() const { return FirstMapLayerIndex; }
+    int citiesLayerIndex() const { return CitiesLayerIndex; }
+    const QString &dcaShapeBase() const { return DCAShapeBase; }
+    const std::vector<TDCA> &dcaList() const { return DCAList; }
+    int mapActionType() const { return MapActionType; }
+    bool mapCDPresent() const { return MapCDPresent; }
+    QChar mapCDDrive() const { return MapCDDrive; }
+    const QString &mapCDDataFolder() const { return MapCDDataFolder; }
+    const QString &zoneControlFile() const { return ZoneControlFile; }
+    const QString &removableDrive() const { return RemovableDrive; }
+    int pcCardFreeMB() const { return PCCardFreeMB; }
+    int64_t pcCardTotalSize() const { return PCCardTotalSize; }
+    bool deviceCardAvailable() const { return DeviceCardAvailable; }
+    const QString &helpLanguage() const { return HelpLanguage; }
+    const QString &manualLanguage() const { return ManualLanguage; }
+    TOrbObject *cityMarker() const { return CityMarker; }
+    const std::array<TOrbObject *, 13> &skyObjects() const { return SkyObjects; }
+    QListWidget *loadedDCAs() const { return LoadedDCAs; }
+    const std::array<TColourGroup, 5> &colourGroups() const { return ColourGroups; }
+    // The zone map's selection (record IDs of the coverage-area table) until the zone map exists.
+    QList<int> SelectedZones;
 
     void InitApp(QObject *sender, const QString &productCode);
     void ResizeScreen();
@@ -153,9 +210,87 @@ public:
     void DisableButtons();
     void EnableButtons();
 
-    // Media and globe refreshes; see the comments in the .cpp for what they do today.
+    // Media state and map lists (ufrmMapDownloaderMedia.cpp).
     void RefreshAll();
+    void RefreshMediaType(int type);
+    void RefreshDeviceMedia();
+    void SetDeviceMediaNotAvailable();
+    void RefreshInternalMemoryState();
+    void RefreshInternalSDCardState();
+    void SetInternalSDMemSize();
+    void RefreshRM();
+    void SetRMMemorySize();
+    void ShowAvailMem(QLabel *label, bool deviceMemory, int64_t free, int64_t total);
+    void CreateDirectories(TNavRAPIImpl *session, uint8_t area);
+    void LoadMaps(QListWidget *listBox);
+    void CheckIncompleteDownload(TNavRAPIImpl *session, uint8_t area);
+    bool checkCDDrives();
+    static bool DiskInDrive(QChar letter);
+    void ResizeMainMem_Panel();
+    void ResizeSD_Panel();
+    void ResizeRM_Panel();
+    void ShowMainMem_Panel();
+    void ShowSD_Panel();
+    void ShowRM_Panel();
+    void EnableCDSensitiveButtons();
+    void DisableCDSensitiveButtons();
+
+    // Whole-file transfers with a medium (ufrmMapDownloaderTransfer.cpp): the exit status, or
+    // -1 when the file is missing (a pull) or no status was obtained.
+    int SendFileToDevice(TNavRAPIImpl *session, const QString &fileName, const QString &localFolder,
+                         const QString &destFileName, const QString &deviceFolder, uint8_t area);
+    int GetFileFromDevice(TNavRAPIImpl *session, const QString &fileName, const QString &deviceFolder, uint8_t area,
+                          const QString &localFileName, const QString &localFolder);
+
+    // Coverage areas on the globe (ufrmMapDownloaderGlobe.cpp).
     void UpdateMapPresenters(int layerIndex);
+    void ShowDCA_State(int objectIndex, int state);
+    void UpdateLoadedDCALayer();
+    int64_t TotalMapsSize(const QString &code) const;
+    void LoadFileSizes(const QString &folder);
+    QString GetObjectDCA(TOrbObject *object) const;
+    QString GetObjectTimeZone(TOrbObject *object) const;
+    int LayerIndexOf(const TOrbObject *object) const;
+    bool IsDCALoaded(TOrbObject *object);
+    void SetMapActionType(int type);
+    void SetupMapAddMenuItems();
+
+    // Choosing areas on the globe (ufrmMapDownloaderSelect.cpp).
+    void OrbMouseDown(const QMouseEvent &event);
+    void OrbMouseUp(const QMouseEvent &event);
+    std::vector<std::pair<int, TOrbObject *>> OrbGetLoadedObjectsAtXY(int x, int y);
+    void Remap_MapPresenters(TOrbObject *object);
+    void SelectOrbObject(TOrbObject *object);
+    void DeselectOrbObject(TOrbObject *object);
+    void SelectDCA(TOrbObject *object);
+    bool AnyDCASelected();
+    void DeselectAllDCAs();
+
+    // The map CD's shape-file sets (ufrmMapDownloaderShapeSets.cpp).
+    void LoadMapDataSHPFile();
+    static bool MapInfoDateAfterV3(const QString &path);
+    bool ShapeFilesOKOnHDD(const QString &name) const;
+    QStringList DoesSameFileAlreadyExist(const QString &extension, const QString &cdFile) const;
+    QString DoesShapeFileSetExist(const QString &regionShapeFile) const;
+    // The name the set was copied under (a fresh one when the label's name is taken), or
+    // empty when the set could not be copied whole.
+    QString CopyShapeFilesToHDD(const QString &regionShapeFile, TIniFile &versions, const QString &label);
+
+    // Presenters.ini and the colour groups (ufrmMapDownloaderPresenters.cpp).
+    void ReadPresenters();
+    void ReadPresenterINI(int id);
+    void WritePresenterINI(int id);
+    void UpdatePresenters();
+    int CreatePresenter(int id, const TOrbBrush &brush, const TOrbPen &pen);
+    void UpDownClick(int group, bool up);
+    void StyleSwatchClick(int group, int style);
+    void MainSwatchClick(int group);
+    void ColourLabelClick(int group);
+
+    // The legend captions and hints, the language forms of LanguageCode (11.132, 11.120).
+    void CopyLegendCaptions();
+    void SetTranslatedHints();
+    QString Convert_ParamStr1(int kind) const;
 
 public slots:
     void FormCreate(QObject *sender);
@@ -172,6 +307,9 @@ protected:
     // objects and the surface texture, filled in by the globe component.
     virtual void InitAppGlobeLayers();
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Set by device detection; tests of the selection set it themselves.
+    bool DeviceConnected = false;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -196,6 +334,8 @@ private:
     void buildBottomArea();
     void buildMainArea();
     void buildMessagePages();
+    void buildColourGroups();
+    void buildLegend();
     QAction *addItem(QMenu *menu, const char *name, const char *caption, bool checkable = false);
     QMenu *addSubMenu(QWidget *parent, const char *name, const char *caption, QAction *&action);
 
@@ -209,14 +349,21 @@ private:
     void applyProductSwitch(uint8_t type);
     void flattenMenu(QPointer<QAction> &subMenu, QAction *item);
     void setLanguageItem(const QString &code);
-    // The presenters of Presenters.ini: filled in with the globe's presenter store.
-    void ReadPresenters();
     void readGlobeView();
+    void applyGlobeView(); // the saved view and the view choices to the globe's projection
+    void takeGlobeView();  // the active projection's view back from the globe
     void writeGlobeView();
+    void deselectArea(TOrbObject *object);
+    int zoneOfCode(const QString &code) const;
+    void selectZone(int id); // with its outer areas
+    void showCannotSelect(const char *key); // the "Cannot select Map" page with that text
+    // [Globe] of Presenters.ini into the file, which is then saved; raises when it cannot be
+    void writeGlobeKeys(TIniFile &presenters) const;
     bool CheckInstallPath();
     // Runs a step; an exception of either root goes to RecoverFromException. True when it ran through.
     template <typename F> bool recovering(F &&step);
     QString settingsFile() const;
+    QString shapeFilesFolder() const;
     QString presentersFile() const;
 
     // Components (names as the other parts of the program know them).
@@ -231,7 +378,7 @@ private:
     QCheckBox *POICheckBox, *RoadCheckBox, *WaterCheckBox, *TopoCheckBox;
     QLabel *POIbitmap1, *POIbitmap2, *ROADBitmap1, *ROADBitmap2, *WATERBitmap1, *WATERBitmap2, *TOPOBitmap1, *TOPOBitmap2;
     QListWidget *cbComPortList;
-    QWidget *Orb41;
+    TOrb4 *Orb41;
     QFrame *Panel4, *Panel8, *Panel7, *Panel9, *Panel6, *Panel5;
     QLabel *lblWYV4100MemorySpace, *lblWYV4100Target, *lblWYV4100SDMemorySpace, *lblWYV4100SD, *lblPCSDMemorySpace,
         *lblPCSDTarget;
@@ -241,7 +388,11 @@ private:
     QPlainTextEdit *ActiveHelpMemo;
     QLabel *lblNoCD, *MapZoneImage;
     QScrollArea *ScrollBox1;
-    QWidget *Globe;
+    TOrb4 *Globe;
+    QCheckBox *ShowSurface;
+    std::array<TColourGroup, 5> ColourGroups; // 20, 21, 22, 23, 24
+    QLabel *Label21, *Label34, *Label23, *Label25, *Label28, *Label30;
+    QToolButton *btnZoomIn, *btnZoomOut, *btnColors;
     QToolBar *ToolBar1;
     QLabel *imgConnected, *imgDisconnected, *BetaServer;
     QToolButton *btnAutoRotate;
@@ -282,7 +433,6 @@ private:
     QString DeviceBinFolder;
     TFolderNames FolderNames; // NANDFolder and SDFolder per category
     QString RemovableDrive;
-    bool DeviceConnected = false;
     int DetectTick = 4;
     bool RefreshOnConnect = true;
     bool FirstDetection = true;
@@ -293,7 +443,27 @@ private:
     int SelectedCardIndex = -1;
     QString SelectedZoneName;
     int PCCardFreeMB = -1;
-    int PCCardTotalSize = 0, CardFreeMB = 0;
+    int64_t PCCardTotalSize = 0; // in full: a card of 2 GiB or more compares right
+    int CardFreeMB = 0;
+    bool CardNeedsUpgrade = false, PCCardNeedsUpgrade = false;
+    QString DeviceAppFolder;
+    std::array<QString, mcCount> DeviceMemoryPath;
+    std::array<bool, 9> SpeechLanguagePresent{};
+    QChar MapCDDrive;
+    QString MapCDDataFolder;
+    QString ZoneControlFile; // the zone map's control file: the CD's MapInfo.ini
+    QString HelpLanguage, ManualLanguage;
+    // coverage areas
+    std::vector<TDCA> DCAList;
+    QString DCAShapeBase;
+    int MapActionType = -1;
+    bool FileSizesLoaded = false;
+    std::vector<std::pair<QString, int64_t>> FileSizes;
+    TOrbObject *CityMarker = nullptr;
+    std::array<TOrbObject *, 13> SkyObjects{};
+    bool ReadingPresenters = false;
+    bool OrbButtonDown = false, OrbDragged = false;
+    QPoint OrbPressPoint;
     bool DeviceCardAvailable = false;
     bool MapCDPresent = false;
     bool ZoneMapMode = false;
@@ -322,6 +492,27 @@ private:
     bool shownOnce = false;
     bool closed = false;
 };
+
+// "%.1fKB", "%.1fMB" or "%.1fGB" by the size, with the locale's decimal separator.
+QString FormatMemSize(int64_t bytes);
+// A volume label as a file name of the program's ShapeFiles folder.
+QString SanitisedSetName(const QString &label);
+// A name from a medium's or the CD's lists that may be copied or deleted: no separator, no
+// drive, not "." or "..", not empty.
+bool IsPlainFileName(const QString &name);
+
+template <typename F> bool TfrmMapDownloader::recovering(F &&step)
+{
+    try {
+        step();
+        return true;
+    } catch (const Exception &e) {
+        RecoverFromException(e);
+    } catch (const EOrbException &e) {
+        RecoverFromException(e);
+    }
+    return false;
+}
 
 // The main window of the running program (the form's global reference).
 extern TfrmMapDownloader *frmMapDownloader;

@@ -2,6 +2,8 @@
 // pages, built once by the constructor with the names the rest of the program knows.
 #include "ufrmMapDownloader.h"
 
+#include "Orb4.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -44,6 +46,10 @@ QFrame *panel(QWidget *parent, const char *name)
     f->setFrameShape(QFrame::StyledPanel);
     return f;
 }
+
+// What the page that asks for the unit tells the user to do.
+const char *const kConnectHelp = "Connect the Wyv to this PC with its USB cable and switch it on. "
+                                 "Its maps and memory cards then appear on the \"On Device\" tab.";
 
 QLabel *label(QWidget *parent, const char *name, const char *caption)
 {
@@ -227,16 +233,7 @@ void TfrmMapDownloader::buildLeftArea()
     tsSettingsColors = tab(PageControl6, "tsSettingsColors", "Colours");
     tsSettingsLayers = tab(PageControl6, "tsSettingsLayers", "Layers");
     tsGPSComms = tab(PageControl6, "tsGPSComms", "GPS");
-    auto *colours = new QVBoxLayout(tsSettingsColors);
-    const std::pair<const char *, const char *> groups[] = {
-        {"gbColorInstalled", "Installed maps"}, {"gbColorSelected", "Selected maps"}, {"gbColorAvailable", "Maps on the CD"},
-        {"gbColorUnavailable", "Maps not on the CD"}, {"gbColorBase", "Base maps"},
-    };
-    for (const auto &[name, title] : groups) {
-        auto *box = named(new QGroupBox(QString::fromLatin1(title), tsSettingsColors), name);
-        colours->addWidget(box);
-    }
-    colours->addStretch();
+    buildColourGroups();
     auto *layers = new QGridLayout(tsSettingsLayers);
     auto layerRow = [&](int row, QCheckBox *&box, const char *name, const char *caption, QLabel *&on, const char *onName,
                         QLabel *&off, const char *offName) {
@@ -272,7 +269,7 @@ void TfrmMapDownloader::buildLeftArea()
     tsGPS = tab(PageControl4, "tsGPS", "GPS");
     tsDisplay = tab(PageControl4, "tsDisplay", "Display");
     tsStartup = tab(PageControl4, "tsStartup", "Startup");
-    Orb41 = named(new QWidget(tsGPS), "Orb41"); // the time-zone globe
+    Orb41 = named(new TOrb4(tsGPS), "Orb41"); // the time-zone globe
     (new QVBoxLayout(tsGPS))->addWidget(Orb41);
     bUpdateDeviceSettings = named(new QPushButton(QStringLiteral("Update Device Settings"), tsTargetDevSettings), "bUpdateDeviceSettings");
     devSettings->addWidget(PageControl4, 1);
@@ -301,7 +298,7 @@ void TfrmMapDownloader::buildDevicePanels(QWidget *page)
         list->setProperty("Tag", tag);
         v->addWidget(caption);
         v->addWidget(list, 1);
-        layout->addWidget(frame, 1);
+        layout->addWidget(frame);
     };
     medium(Panel4, "Panel4", Panel9, "Panel9", lblWYV4100MemorySpace, "lblWYV4100MemorySpace", lblWYV4100Target,
            "lblWYV4100Target", "Wyv Main Memory", lbMainMemory, "lbMainMemory", 1);
@@ -317,6 +314,7 @@ void TfrmMapDownloader::buildDevicePanels(QWidget *page)
     reOnDeviceHelp->setReadOnly(true);
     reOnDeviceHelp->setMaximumHeight(70);
     reOnDeviceHelp->setPlainText(QStringLiteral("The maps installed on your Wyv and its memory cards."));
+    layout->addStretch();
     layout->addWidget(reOnDeviceHelp);
 }
 
@@ -327,7 +325,8 @@ void TfrmMapDownloader::buildBottomArea()
     auto *layout = new QHBoxLayout(Panel2);
     layout->setContentsMargins(2, 2, 2, 2);
     Panel10 = named(new QWidget(Panel2), "Panel10"); // the colour legend
-    Panel10->setFixedWidth(266);
+    Panel10->setFixedWidth(430); // room for the legend's two columns of captions
+    buildLegend();
     Panel12 = named(new QWidget(Panel2), "Panel12");
     auto *help = new QHBoxLayout(Panel12);
     help->setContentsMargins(0, 0, 0, 0);
@@ -355,11 +354,15 @@ void TfrmMapDownloader::buildMainArea()
     ToolBar1->addWidget(imgConnected);
     ToolBar1->addWidget(imgDisconnected);
     showInToolBar(imgConnected, false);
-    for (auto [name, caption] : {std::pair{"btnZoomIn", "+"}, {"btnZoomOut", "-"}}) {
+    auto toolButton = [this](const char *name, const char *caption) {
         auto *b = named(new QToolButton(ToolBar1), name);
         b->setText(QString::fromLatin1(caption));
         ToolBar1->addWidget(b);
-    }
+        return b;
+    };
+    btnZoomIn = toolButton("btnZoomIn", "+");
+    btnZoomOut = toolButton("btnZoomOut", "-");
+    btnColors = toolButton("btnColors", "Colours");
     btnAutoRotate = named(new QToolButton(ToolBar1), "btnAutoRotate");
     btnAutoRotate->setText(QStringLiteral("Rotate"));
     btnAutoRotate->setCheckable(true);
@@ -373,11 +376,14 @@ void TfrmMapDownloader::buildMainArea()
     MapZoneImage->setFixedSize(400, 300);
     ScrollBox1 = named(new QScrollArea(Panel3), "ScrollBox1");
     ScrollBox1->setWidgetResizable(true);
-    Globe = named(new QWidget, "Globe"); // the globe component takes this place
-    Globe->setAutoFillBackground(true);
-    QPalette pal = Globe->palette();
-    pal.setColor(QPalette::Window, QColor(0, 0, 0x40));
-    Globe->setPalette(pal);
+    Globe = named(new TOrb4, "Globe");
+    Globe->Color = 0x400000; // dark blue around the globe
+    Globe->SetSurfaceColor(0xA06020); // the sea, where no surface picture lies
+    Globe->SetScrollBars(TScrollStyle::ssNone);
+    // the window chooses areas itself and opens its menu with the right button
+    Globe->MouseSelectButton = TOrbMouseButton::mzbNone;
+    Globe->MouseZoomButton = TOrbMouseButton::mzbNone;
+    Globe->installEventFilter(this);
     ScrollBox1->setWidget(Globe);
     auto hiddenList = [this](const char *name) {
         auto *list = named(new QListWidget(Panel3), name);
@@ -431,7 +437,7 @@ void TfrmMapDownloader::buildMessagePages()
          {{"lblSelLang", "Update", nullptr}, {"lblSelLangCancel", "Cancel", hide}}},
         {pgDLGPS, "DLGPS", "Panel20", "lblDnldGPSLog", "Download GPS log files", nullptr,
          {{"lblDelLog", "Delete GPS Log", nullptr}, {"lblDnldLog", "Download GPS Log", nullptr}, {"lblDLGPSCancel", "Cancel", hide}}},
-        {pgDND, "DND", "Panel60", "lblDND", "Connect Wyv to PC", nullptr, {{"lblDNDCancel", "Cancel", hide}}},
+        {pgDND, "DND", "Panel60", "lblDND", "Connect Wyv to PC", "lblDNDComment", {{"lblDNDCancel", "Cancel", hide}}},
         {pgDLBMP, "DLBMP", "Panel65", "lblDLBMP", "Download Bitmaps", nullptr,
          {{"lblDelBMP", "Delete Bitmap", nullptr}, {"lblDnldBMP", "Download Bitmap", nullptr}, {"lblBMPDnldClose", "Cancel", hide}}},
         {pgNoConn, "NoConn", "Panel59", "lblNoConnCaption", "Unable to connect to device", nullptr,
@@ -460,7 +466,7 @@ void TfrmMapDownloader::buildMessagePages()
         m.caption->setStyleSheet(QStringLiteral("background: #2222AA; color: white; font-weight: bold; padding: 4px;"));
         v->addWidget(m.caption);
         if (p.comment) {
-            m.comment = label(m.panel, p.comment, "");
+            m.comment = label(m.panel, p.comment, p.id == pgDND ? kConnectHelp : "");
             m.comment->setWordWrap(true);
             m.comment->setMargin(6);
             v->addWidget(m.comment);
@@ -502,4 +508,89 @@ void TfrmMapDownloader::buildMessagePages()
         m.panel->setMinimumWidth(300);
     }
     PageControl1->resize(2, 2);
+}
+
+void TfrmMapDownloader::buildColourGroups()
+{
+    // presenter, group, swatch prefix, caption, colour label, width label, up-down
+    const struct {
+        int id;
+        const char *group, *swatch, *caption, *colour, *width, *upDown;
+    } groups[] = {
+        {20, "GroupBox3", "MDNA", "Map not available", "Label20", "Label22", "UpDown3"},
+        {21, "GroupBox2", "MDA", "Map available from Korvex", "Label6", "Label14", "UpDown1"},
+        {22, "GroupBox5", "MRR", "Ready to install", "Label27", "Label29", "UpDown5"},
+        {23, "GroupBox4", "MDOD", "Map on device", "Label24", "Label26", "UpDown4"},
+        {24, "GroupBox1", "MCD", "Map on current CD", "Label16", "Label19", "UpDown2"},
+    };
+    auto *colours = new QVBoxLayout(tsSettingsColors);
+    for (size_t i = 0; i < ColourGroups.size(); ++i) {
+        const auto &g = groups[i];
+        TColourGroup &c = ColourGroups[i];
+        c.PresenterID = g.id;
+        c.Group = named(new QGroupBox(QString::fromLatin1(g.caption), tsSettingsColors), g.group);
+        auto *row = new QHBoxLayout(c.Group);
+        row->setContentsMargins(4, 2, 4, 2);
+        const QString prefix = QString::fromLatin1(g.swatch);
+        c.Main = new TColourSwatch(c.Group);
+        c.Main->setObjectName(prefix);
+        c.Main->setFixedSize(40, 20);
+        row->addWidget(c.Main);
+        const char *styleSuffix[] = {"s", "c", "h"};
+        const int styleOf[] = {0, 1, 7};
+        for (int k = 0; k < 3; ++k) {
+            c.Styles[size_t(k)] = new TColourSwatch(c.Group);
+            c.Styles[size_t(k)]->setObjectName(prefix + QLatin1String(styleSuffix[k]));
+            c.Styles[size_t(k)]->SetFill(0, styleOf[k]);
+            row->addWidget(c.Styles[size_t(k)]);
+            connect(c.Styles[size_t(k)], &TColourSwatch::Clicked, this, [this, i, k] { StyleSwatchClick(int(i), k); });
+        }
+        c.Colour = named(new TClickLabel(QStringLiteral("Outline"), c.Group), g.colour);
+        connect(c.Colour, &TClickLabel::Click, this, [this, i] { ColourLabelClick(int(i)); });
+        connect(c.Main, &TColourSwatch::Clicked, this, [this, i] { MainSwatchClick(int(i)); });
+        row->addWidget(c.Colour);
+        c.Width = label(c.Group, g.width, "1");
+        c.Width->setVisible(false);
+        c.Down = named(new QPushButton(QStringLiteral("<"), c.Group), (std::string(g.upDown) + "Down").c_str());
+        c.Up = named(new QPushButton(QStringLiteral(">"), c.Group), (std::string(g.upDown) + "Up").c_str());
+        for (QPushButton *b : {c.Down, c.Up}) {
+            b->setFixedWidth(22);
+            row->addWidget(b);
+        }
+        row->addStretch();
+        connect(c.Up, &QPushButton::clicked, this, [this, i] { UpDownClick(int(i), true); });
+        connect(c.Down, &QPushButton::clicked, this, [this, i] { UpDownClick(int(i), false); });
+        colours->addWidget(c.Group);
+    }
+    ShowSurface = named(new QCheckBox(QStringLiteral("Show surface picture"), tsSettingsColors), "ShowSurface");
+    ShowSurface->setChecked(true);
+    connect(ShowSurface, &QCheckBox::clicked, this, [this] { recovering([this] { UpdatePresenters(); }); });
+    colours->addWidget(ShowSurface);
+    colours->addStretch();
+}
+
+void TfrmMapDownloader::buildLegend()
+{
+    // key swatch and caption, two columns: what each colour of the globe means
+    auto *grid = new QGridLayout(Panel10);
+    grid->setContentsMargins(2, 0, 2, 0);
+    grid->setVerticalSpacing(0);
+    const struct {
+        size_t group;
+        const char *swatch, *caption;
+        QLabel **label;
+    } keys[] = {
+        {3, "MDOD2", "Label21", &Label21}, {3, "MDOD3", "Label34", &Label34}, {2, "MRR3", "Label23", &Label23},
+        {4, "MCD3", "Label25", &Label25},  {1, "MDA3", "Label28", &Label28},  {0, "MDNA3", "Label30", &Label30},
+    };
+    int n = 0;
+    for (const auto &k : keys) {
+        auto *swatch = new TColourSwatch(Panel10);
+        swatch->setObjectName(QString::fromLatin1(k.swatch));
+        ColourGroups[k.group].Keys.push_back(swatch);
+        *k.label = label(Panel10, k.caption, "");
+        grid->addWidget(swatch, n % 3, (n / 3) * 2);
+        grid->addWidget(*k.label, n % 3, (n / 3) * 2 + 1);
+        ++n;
+    }
 }

@@ -2,6 +2,8 @@
 // and the saved states of its commands.
 #include "ufrmMapDownloader.h"
 
+#include "uLanguageForms.h"
+
 #include "uException.h"
 #include "uExceptions.h"
 #include "uLanguageTransform.h"
@@ -10,6 +12,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
+#include <QToolButton>
+#include "Orb4.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
@@ -254,21 +259,36 @@ void TfrmMapDownloader::EnableButtons()
         setComponentEnabled(controls[i], i < SavedButtonStates.size() && SavedButtonStates[i]);
 }
 
-void TfrmMapDownloader::RefreshAll()
+void TfrmMapDownloader::CopyLegendCaptions()
 {
-    // The media refreshes (device memory, its card, the PC card, the map CD) plug in here
-    // with device detection; today a refresh only clears the loaded-map lists.
-    if (RefreshInProgress)
-        return;
-    TTraceScope trace(QStringLiteral("TfrmMapDownloader.RefreshAll"));
-    RefreshInProgress = true;
-    LoadedDCAs->clear();
-    DisplayedLoadedDCAs->clear();
-    ++RefreshCount;
-    RefreshInProgress = false;
+    // the legend below the globe says in the groups' words what each colour means
+    const auto caption = [this](int presenter) {
+        for (const TColourGroup &g : ColourGroups)
+            if (g.PresenterID == presenter)
+                return g.Group->title();
+        return QString();
+    };
+    Label21->setText(caption(23));
+    Label34->setText(caption(23));
+    Label23->setText(caption(22));
+    Label25->setText(caption(24));
+    Label28->setText(caption(21));
+    Label30->setText(caption(20));
 }
 
-void TfrmMapDownloader::UpdateMapPresenters(int)
+void TfrmMapDownloader::SetTranslatedHints()
 {
-    // The coverage areas are coloured by state here once the globe shows them.
+    const std::pair<QWidget *, const char *> hints[] = {
+        {imgDisconnected, "DisconnectedHint"}, {imgConnected, "ConnectedHint"}, {btnZoomIn, "ZoomIn"},
+        {btnZoomOut, "ZoomOut"},               {btnColors, "MapColourHint"},   {btnAutoRotate, "AutoRotateHint"},
+    };
+    const TLanguageTransformManager &tm = TLanguageTransformManager::TransformManager();
+    for (const auto &[widget, key] : hints)
+        widget->setToolTip(tm.TransformSingleString(QStringLiteral("Messages"), QString::fromLatin1(key), QStringLiteral("Caption"), QString()));
+}
+
+QString TfrmMapDownloader::Convert_ParamStr1(int kind) const
+{
+    TTraceScope trace(QStringLiteral("TfrmMapDownloader.Convert_ParamStr1"));
+    return LanguageCodeForm(kind, LanguageCode);
 }

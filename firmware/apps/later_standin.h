@@ -53,7 +53,6 @@ GuiWindow *settings_createGeneralWindow();
 void geoban_init();
 void geoban_load();
 void geoban_syncToRouting();
-int poifile_loadMaps();
 int arcfile_loadMaps();
 int polyfile_loadMaps();
 void poientry_loadPoiTypes(int flag);

@@ -14,6 +14,7 @@
 #include "engine/guidance/gpparse.h"
 #include "engine/language/disound.h"
 #include "engine/language/la.h"
+#include "engine/guidance/maplock.h"
 #include "engine/mapdata/eninit.h"
 #include "guidef/builtinfonts.h"
 #include "guidef/resids.h"
@@ -252,9 +253,19 @@ void pollReplay(uint32_t now)
     }
 }
 
+// A replay the parser runs (source 3) moves on without a receiver, one second per second.
+void paceParserReplay(uint32_t now)
+{
+    if (!gpparse_paceReplay(now)) return;
+    s_main.lastSentenceTime = now;
+    s_main.gpsSilenceTimeout = kSilenceAfterFix;
+    guiex_postEvent(nullptr, WM_GUI_UPDATE, 0, 0);
+}
+
 void checkSilence(uint32_t now)
 {
-    if (s_main.simulationMode != 0 || now < s_main.lastSentenceTime) {
+    // The reset would end a running replay: while one runs, silence is what it replaces.
+    if (s_main.simulationMode != 0 || now < s_main.lastSentenceTime || gpparse_isReplaying()) {
         s_main.lastSentenceTime = now;
         return;
     }
@@ -402,6 +413,8 @@ int main_test(int argc, char **argv)
 
     if (main_isEngineLoading()) errors_assertFailed(__FILE__, __LINE__, "!main_isEngineLoading()");
     s_main.engineLoading = 1;
+    eninit_setUpperStart(ENINIT_START_SIMULATION, ensim_init);
+    eninit_setUpperStart(ENINIT_START_MAPLOCK, maplock_init);
     if (!eninit_initMapEngine()) {
         os_debugPrintf("FATAL: Error initialising map engine!\n");
         os_exitFatal(__FILE__, __LINE__);
@@ -480,6 +493,7 @@ void main_setKeyRepeatInterval(uint32_t ms) { s_main.keyRepeatInterval = ms; }
 void main_setSimulation(int mode)
 {
     if (mode != 0) {
+        maplock_reset(); // the simulated vehicle is elsewhere: no lock carries over
         ensim_init();
         ensim_start(osTime());
         gpparse_setSource(GPS_SOURCE_SIMULATION);
@@ -526,8 +540,12 @@ void main_openReplayFile(uint32_t now)
 
 void main_pollGps(uint32_t now)
 {
-    if (s_main.replayFile == nullptr) pollReceiver(now);
-    else pollReplay(now);
+    if (s_main.replayFile == nullptr) {
+        pollReceiver(now);
+        paceParserReplay(now);
+    } else {
+        pollReplay(now);
+    }
     checkSilence(now);
     if (now - s_main.lastGpsByteTime > kGpsLogIdle || s_main.lastGpsByteTime > now) {
         main_flushGpsLog();

@@ -11,6 +11,7 @@
 #include "engine/display/difonts.h"
 #include "engine/graphics/grfont.h"
 #include "engine/language/disound.h"
+#include "engine/mapdata/enpifile.h"
 #include "engine/mapdata/enrfile.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"

@@ -6,9 +6,6 @@
 
 #include <cstdint>
 
-// Map matching.
-void maplock_reset();
-
 // Screens: settings, voice, brightness, speedometer, trip plan, destinations.
 extern const int volume_levelTable[11];
 int voicescheme_load(const char *path, int voiceEnabled);

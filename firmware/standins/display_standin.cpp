@@ -9,7 +9,6 @@
 int diinit_init() { return diinit_initModules(); }
 int diroad_getDisplayedRoadLevel() { return diroadstyle_getDisplayedLevel(); }
 
-
 int di3Dengi_is3DMode() { return 0; }
 void di3Dengi_setCentre(int32_t, int32_t) {}
 void di3Dengi_setHeading(int32_t) {}

@@ -1,23 +1,17 @@
-// Stand-in for the services of positioning, guidance that start-up, the main loop,
-// the GPS parser and the map engine's start call, until that subsystem lands: every start
-// succeeds and the simulated vehicle stands still at no position.
+// Stand-in for the services of guidance that start-up, the main loop and the map engine's
+// start call, until those modules land: guidance's start and update. Map matching, simulation,
+// the trip computer and the guidance list are real (engine/guidance/).
 #include "apps/later_standin.h"
 #include "apps/standins.h"
-#include "engine/guidance/ensim.h"
+#include "engine/guidance/entrip.h"
+#include "engine/guidance/gpparse.h"
 #include "engine/mapdata/neighbours.h"
 
-int ensim_init() { return 1; }
-int ensim_start(uint32_t) { return 1; }
-int ensim_advance(int32_t) { return 1; }
-int32_t ensim_getX() { return -1; }
-int32_t ensim_getY() { return -1; }
-uint8_t ensim_getHeading() { return 0; }
-int32_t ensim_getSpeed() { return 0; }
-int32_t ensim_getTimeOfDay() { return 86400001; }
-
-int maplock_init() { return 1; }
-void maplock_reset() {}
-int enguide_init() { return 1; }
+// Guidance's start installs the trip computer, which is real (engine/guidance/entrip).
+int enguide_init()
+{
+    gpparse_setPositionCallback(entrip_onPosition);
+    return 1;
+}
 int enguide_update() { return 245; } // no route
 void enguide_resetLastPrompt() {}
-int enguide_getInstrCount() { return 0; }

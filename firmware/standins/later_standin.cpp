@@ -104,9 +104,6 @@ GuiWindow *settings_createGeneralWindow() { return later_showStandIn("More setti
 void geoban_init() {}
 void geoban_load() {}
 void geoban_syncToRouting() {}
-int poifile_loadMaps() { return 1; }
-int arcfile_loadMaps() { return 1; }
-int polyfile_loadMaps() { return 1; }
 void poientry_loadPoiTypes(int) {}
 
 // The brightness percentage of a backlight PWM value: 10 x i for the first step whose PWM is

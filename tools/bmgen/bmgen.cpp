@@ -109,8 +109,11 @@ bool save(const std::string &path, const std::vector<BmRecord> &records)
 
 int main(int argc, char **argv)
 {
+    // --one: every bitmap of the table into one file (the icon files of POI maps).
+    bool one = argc == 6 && std::string(argv[1]) == "--one";
+    if (one) ++argv, --argc;
     if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: bmgen bitmaps.txt icons.ttf codepoints.scss outdir [contact.png]\n");
+        std::fprintf(stderr, "usage: bmgen [--one] bitmaps.txt icons.ttf codepoints.scss outdir|out.bm [contact.png]\n");
         return 2;
     }
     std::vector<BmEntry> entries = bmtable_read(argv[1]);
@@ -131,6 +134,11 @@ int main(int argc, char **argv)
         if (e.name == "splash") splash.push_back(r);
     }
     artwork_close();
+    if (one) {
+        if (!save(argv[4], all)) return 1;
+        std::printf("bmgen: %zu bitmaps in %s\n", all.size(), argv[4]);
+        return 0;
+    }
     const std::string dir = argv[4];
     if (!save(dir + "/RDQ71.bm", all) || !save(dir + "/splash.bm", splash)) return 1;
     if (argc == 6 && !contactSheet(argv[5], all)) return 1;

@@ -1,14 +1,16 @@
 // geocode: loads the road maps of a card on the simulated unit and answers typed address
 // queries with the geocoder, printing each result's type, name, outside mark, address and place.
 #include "apps/mapscan.h"
-#include "engine/general/enaccent.h"
 #include "engine/mapdata/enfrmgeo.h"
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/eninit.h"
+#include "engine/mapdata/enpifile.h"
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
 #include "platform/host/headless/hostunit.h"
 #include "platform/platform.h"
+#include "poicommands.h"
+#include "textcode.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,23 +34,11 @@ const char kUsage[] =
     "commands: countries|states|regions|postcodes|places|roads|roadnames KEY\n"
     "          crossings ROAD KEY | numbers ROAD KEY\n"
     "          nearest LON,LAT [--heading H] | describe LON,LAT\n"
+    "          pois [--category N] [--type NAME] KEY | settlements KEY\n"
+    "          nearby [--category N] [--type NAME] KEY (POIs within --side of --at)\n"
+    "          types [--category N] KEY | categories KEY | details LON,LAT NAME\n"
     "Without a command, one query per line on standard input (the same words).\n"
     "Positions are in 1/100000 degree.\n";
-
-// Typed text in the map's text code and back (names are stored as collation weights).
-std::string coded(const std::string &plain)
-{
-    std::string out;
-    for (char c : plain) out += static_cast<char>(enaccent_charToWeight(static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(c)))));
-    return out;
-}
-
-std::string plain(const char *stored)
-{
-    std::string out;
-    for (const char *p = stored; *p; ++p) out += *p == '\n' ? '\n' : static_cast<char>(enaccent_weightToChar(static_cast<uint8_t>(*p)));
-    return out;
-}
 
 struct Options {
     GeoSearchContext context{};
@@ -160,6 +150,8 @@ int query(std::vector<std::string> w, Options o)
     std::string command = w[i++];
     std::string rest;
     for (size_t k = i; k < w.size(); ++k) rest += (rest.empty() ? "" : " ") + w[k];
+    int poi = poicommands_run(command, std::vector<std::string>(w.begin() + static_cast<long>(i), w.end()), o.context, o.max);
+    if (poi >= 0) return poi;
     engeo_setSearchContext(&o.context);
     engeo_setRangeLimitMode(o.rangeLimit ? 1 : 0);
     if (o.prefer >= 0 && o.prefer < static_cast<int>(s_previous.size())) engeo_setPreferredResult(&s_previous[static_cast<size_t>(o.prefer)]);
@@ -270,7 +262,8 @@ int main(int argc, char **argv)
     os_init();
     initMapLoading();
     int loaded = eninit_initMapEngine() ? roadfile_loadMaps() : 0;
-    std::fprintf(stderr, "geocode: %d road maps loaded from %s\n", loaded, card.c_str());
+    int pois = loaded >= 0 ? poifile_loadMaps() : 0;
+    std::fprintf(stderr, "geocode: %d road maps and %d POI maps loaded from %s\n", loaded, pois, card.c_str());
     int status = 0;
     // Options before the command apply to every typed query too.
     std::vector<std::string> leading;

@@ -2,6 +2,7 @@
 // script and an NMEA file, for scenarios and smoke tests. Exits with the firmware's exit code.
 #include "script.h"
 
+#include "apps/mapscan.h"
 #include "platform/host/headless/hostunit.h"
 
 #include <cstdio>
@@ -26,6 +27,8 @@ const char *kUsage =
     "  --no-card         starts with the memory card removed\n"
     "  --map-cache-mb N     size of the map-cache region the unit hands out (16)\n"
     "  --quiet           does not echo the debug text to stdout\n"
+    "  --list-maps       at the end prints the map files the unit loads, one a line:\n"
+    "                    \"<road|poly|poi|arc|topo> <folder><name>\"\n"
     "Exit code: the firmware's; 0 at the time limit; 3 when the unit halted.\n";
 
 std::string s_framesDir;
@@ -39,6 +42,16 @@ void saveFrame(const uint8_t *pixels, int depth) {
 
 const HostFrontEnd kFrameDumper = {nullptr, nullptr, saveFrame, nullptr};
 
+// The enabled entries of the map scan's tables: what the engine was handed to load.
+void printMapList() {
+    static const char *const kKinds[MAPKIND_COUNT] = {"road", "poly", "poi", "arc", "topo"};
+    for (int k = 0; k < MAPKIND_COUNT; ++k)
+        for (int i = 0; i < mapload_getEntryCount(static_cast<MapKind>(k)); ++i) {
+            const MapFileEntry *e = mapload_getEntry(static_cast<MapKind>(k), i);
+            if (e && e->enabled) std::printf("%s %s%s\n", kKinds[k], e->root, e->name);
+        }
+}
+
 int fail(const std::string &message) {
     std::fprintf(stderr, "kx_headless: %s\n%s", message.c_str(), kUsage);
     return 64;
@@ -50,7 +63,7 @@ int main(int argc, char **argv) {
     std::string driveA, driveB, gpsFile, screenshot;
     uint64_t runMs = 10000;
     uint32_t stepMs = 5, gpsLineMs = 200;
-    bool quiet = false, card = true;
+    bool quiet = false, card = true, listMaps = false;
     host_reset();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -82,6 +95,8 @@ int main(int argc, char **argv) {
             host_setMapCacheSize(static_cast<uint32_t>(std::atoi(value().c_str())) << 20);
         else if (arg == "--quiet")
             quiet = true;
+        else if (arg == "--list-maps")
+            listMaps = true;
         else if (arg == "--help" || arg == "-h")
             return std::printf("%s", kUsage), 0;
         else
@@ -104,6 +119,7 @@ int main(int argc, char **argv) {
 
     int code = script_runFirmware("kx_headless");
     if (!screenshot.empty()) host_saveScreenPng(screenshot);
+    if (listMaps) printMapList();
     std::fflush(stdout);
     return code;
 }

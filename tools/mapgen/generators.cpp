@@ -15,6 +15,19 @@ namespace mapgen {
 
 namespace {
 
+// A POI map with its icon file into <folder>/pois, listed in a section of its own.
+void savePoiMap(const std::string &folder, PoiMap poi, const std::string &icons, std::ostream &list)
+{
+    namespace fs = std::filesystem;
+    fs::path pois = fs::path(folder) / "pois";
+    WrittenPoiMap w = writePoiMap(poi);
+    if (!saveMap(pois.string(), poi.fileName, MapImage{w.file, w.chk})) throw std::runtime_error("cannot write " + poi.fileName);
+    if (!icons.empty())
+        fs::copy_file(icons, pois / poiIconFileName(poi.fileName), fs::copy_options::overwrite_existing);
+    list << "[" << poi.fileName.substr(0, 5) << "]\nDescription=" << poi.title << "\nEnabled=1\nPois=" << poi.fileName
+         << "\n\n";
+}
+
 struct GridSpec {
     int32_t x = 0, y = 0;
     int columns = 4, rows = 4;
@@ -262,6 +275,7 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
             baseList += (baseList.empty() ? "" : ",") + bm.fileName;
         };
         bool demo = o.maps == 0;
+        std::vector<CountryArea> areas;
         GridSpec first;
         for (int i = 0; i < detailed; ++i) {
             const char *country = kCountries[i % 5];
@@ -298,6 +312,8 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
             addGeocoderNames(m, i);
             save(m);
             list << "[" << area << "]\nDescription=" << m.title << "\nEnabled=1\nMaps=" << m.fileName << "\n\n";
+            if (o.poisPerMap > 0) savePoiMap(folder, makePoiMap(m, area, o.poisPerMap, g.seed), o.poiIcons, list);
+            if (demo) areas.push_back({area, country, g.x, g.y, g.x + (side - 1) * kSpacing, g.y + (side - 1) * kSpacing});
             // The basemap of the same area is skipped as a conflict while the detailed map loads.
             if (i < o.countries) basemap(g, area, std::string(country) + " BASE");
         }
@@ -311,6 +327,7 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
             west.motorwayBase = 90;
             basemap(west, "K900", std::string(kCountries[3]) + " BASE");
         }
+        if (demo) writeAreaMaps(folder, areas, list);
         list << "[0000B]\nDescription=Basemap\nEnabled=1\nMaps=" << baseList << "\n\n";
         if (!list) throw std::runtime_error("cannot write curmaps.ini");
     } catch (const std::exception &e) {

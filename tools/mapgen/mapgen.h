@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "poimodel.h"
 
 namespace mapgen {
 
@@ -161,8 +164,52 @@ WrittenRoadMap writeRoadMap(RoadMap &map);
 // Writes `name` and its directory into `folder` (host path). Returns false on I/O failure.
 bool saveMap(const std::string &folder, const std::string &name, const MapImage &image);
 
-// A polygon or topography map: sectors with their data as given (shape records are the
-// reader's business), and one upper sector over all of them with an 8 x 8 cell mask.
+// The squares of a map's sectors, for the bounds of its global info.
+struct SquareBounds {
+    int64_t x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
+    void add(Point centre, uint32_t side);
+};
+// Chunk 0 of a polygon, topography or arc map.
+std::vector<uint8_t> areaGlobalInfo(const SquareBounds &bounds, int version, uint16_t flags);
+bool fitsSigned(int32_t v, int bits);
+// A packed position of two signed 12-bit offsets; throws when one does not fit.
+void putPacked(std::vector<uint8_t> &b, Point p);
+
+// One attribute block of a version-20 shape.
+struct ShapeAttribute {
+    uint16_t key = 0;
+    std::vector<uint8_t> data;
+    bool operator==(const ShapeAttribute &) const = default;
+};
+
+// One shape record of a polygon or topography sector. Vertices are offsets from the sector
+// centre in 2^shift steps (signed 12 bits).
+struct Shape {
+    uint8_t polyClass = 0;
+    uint32_t detail = 255;                 // version 20 keeps 8 bits
+    std::vector<Point> shell;              // version 20: 1 to 255 vertices; version 9: at least 3
+    std::vector<std::vector<Point>> holes; // version 9 only; each ring is written closed
+    int coding = -1;                       // version 20: 0-3; -1: the writer takes the smallest
+    bool convex = false;
+    bool box = false; // store boxMin / boxMax (see setBox)
+    bool noBoxTest = false;
+    bool minScaled = false, maxScaled = false; // the corner is stored in 16 times coarser steps
+    Point boxMin, boxMax;
+    std::vector<ShapeAttribute> attributes;
+};
+
+// Stores the shell's bounds as the shape's box, scaled as its flags say.
+void setBox(Shape &shape);
+// The building height block (key 13139).
+ShapeAttribute heightAttribute(uint16_t metres);
+// One record, and the records of a sector laid end to end. Version 20 with coding -1 takes
+// the smallest coding and writes it back into the model. Throws std::runtime_error when the
+// shape does not fit the format.
+std::vector<uint8_t> writeShape(Shape &shape, int version);
+std::vector<uint8_t> writeShapes(std::vector<Shape> &shapes, int version);
+
+// A polygon or topography map: sectors with their shape records (or their data as given), and
+// one upper sector over all of them with an 8 x 8 cell mask and shapes of its own.
 struct PolySector {
     Point centre;
     uint32_t side = 4096; // world units
@@ -171,6 +218,7 @@ struct PolySector {
     uint8_t classFlags = 0; // 4 bits
     uint16_t records = 0;
     std::vector<uint8_t> data;
+    std::vector<Shape> shapes; // when given, they become the data and the record count
 };
 
 struct PolyMap {
@@ -178,10 +226,36 @@ struct PolyMap {
     bool ownLand = true; // the map brings its own class-14 land polygons
     std::vector<PolySector> sectors; // the writer sorts them by centre y, then x
     uint8_t cells[8] = {0, 0, 0, 0, 0, 0, 0, 0}; // one byte per row from the bottom, bit j = column j
+    std::vector<Shape> upperShapes; // the upper sector's own records
 };
 
 // Writes a polygon map (sector index = position after sorting; the upper sector follows them).
 MapImage writePolyMap(PolyMap &map);
+
+// An arc: a line of 1 to 256 points, offsets from its sector's centre in 2^shift steps.
+struct Arc {
+    uint8_t kind = 0; // bits 0-3 the colour
+    bool packed = false;
+    int widthCode = -1; // packed: 0-3 (steps of 8, 12, 16, 24 bits); -1: the smallest that fits
+    std::vector<Point> points;
+};
+
+struct ArcSector {
+    Point centre;
+    uint32_t side = 4096; // world units
+    uint8_t shift = 0;
+    std::vector<Arc> arcs;
+};
+
+// An arc map: sectors sorted by centre y, then x, and one upper sector over them.
+struct ArcMap {
+    std::vector<ArcSector> sectors;
+    std::vector<Arc> upperArcs;
+};
+
+// One arc record; a packed arc with width -1 gets the smallest width written back.
+std::vector<uint8_t> writeArc(Arc &arc);
+MapImage writeArcMap(ArcMap &map);
 
 // Deliberately broken variants of a good map, for the loader tests.
 struct BrokenVariant {
@@ -217,13 +291,50 @@ struct CardOptions {
     int segmentsPerMap = 8000; // detailed maps; basemaps are coarser
     int maps = 0;              // stress: number of detailed maps (0 = one per country)
     uint32_t seed = 7;
+    int poisPerMap = 5000;  // a POI map beside each detailed road map (0 = none)
+    std::string poiIcons;   // icon file copied beside each POI map (empty = none)
 };
 // Renames places and roads of a generated map so that the geocoder meets accents, blanks
 // against hyphens, '#' and '$' names, a place at two levels and a shared postal code.
 void addGeocoderNames(RoadMap &m, int mapIndex);
 
+// A POI map of `count` POIs in the districts of a generated road map ("<area>I1.MAP"), with its
+// places, settlements at the district centres and the road map's address tables.
+PoiMap makePoiMap(const RoadMap &road, const std::string &area, int count, uint32_t seed);
+// The area maps of one country of a card: a version-20 polygon map (parks, lakes, built-up
+// areas), a topography map (height bands) and an arc map (rivers, railways, borders).
+struct CountryArea {
+    std::string area; // four characters
+    std::string name;
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+// Writes them for each country, and one coarse world map, into `folder` (polys, topo, arcs)
+// and their sections into `list`.
+void writeAreaMaps(const std::string &folder, const std::vector<CountryArea> &countries, std::ostream &list);
+
 // Writes the maps, their directories and the curmaps.ini list into `folder`
 // (the folder that becomes \korvex on a card). Returns the number of segments written.
 long writeCard(const std::string &folder, const CardOptions &options, std::string *error);
+
+// A street grid in metres (rows west to east, columns south to north) for map matching's
+// tracks; with parallelRow >= 0 a separate road runs parallelMetres north of that row, over
+// the inner columns (it meets no column road at its ends).
+struct TrackGridOptions {
+    int32_t x = 1000000, y = 5000000; // south-west node, world units
+    int columns = 6, rows = 6;
+    double spacing = 150; // metres
+    int roadClass = 5;
+    int parallelRow = -1;
+    double parallelMetres = 30;
+};
+struct TrackGrid {
+    RoadMap map;
+    TrackGridOptions options;
+    int parallel = -1; // first segment of the parallel road, one per column gap, west to east
+    int node(int c, int r) const;
+    int horizontal(int c, int r) const; // from node (c, r) to (c + 1, r)
+    int vertical(int c, int r) const;   // from node (c, r) to (c, r + 1)
+};
+TrackGrid makeTrackGrid(const TrackGridOptions &options);
 
 } // namespace mapgen

@@ -5,6 +5,7 @@
 #include "engine/mapdata/enformat.h"
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 namespace mapgen {
@@ -61,6 +62,26 @@ std::vector<uint8_t> cellRuns(const uint8_t mask[8])
 
 } // namespace
 
+void SquareBounds::add(Point centre, uint32_t side)
+{
+    int64_t half = side / 2;
+    x1 = std::min(x1, centre.x - half), x2 = std::max(x2, centre.x + half);
+    y1 = std::min(y1, centre.y - half), y2 = std::max(y2, centre.y + half);
+}
+
+std::vector<uint8_t> areaGlobalInfo(const SquareBounds &b, int version, uint16_t flags)
+{
+    if (b.x1 < INT32_MIN || b.x2 > INT32_MAX || b.y1 < INT32_MIN || b.y2 > INT32_MAX) fail("map bounds beyond 32 bits");
+    std::vector<uint8_t> gi(FMT_AGI_SIZE, 0);
+    set32(gi, FMT_GI_X1, static_cast<uint32_t>(b.x1));
+    set32(gi, FMT_GI_Y1, static_cast<uint32_t>(b.y1));
+    set32(gi, FMT_GI_X2, static_cast<uint32_t>(b.x2));
+    set32(gi, FMT_GI_Y2, static_cast<uint32_t>(b.y2));
+    set16(gi, FMT_AGI_VERSION, static_cast<uint32_t>(version));
+    set16(gi, FMT_AGI_FLAGS, flags);
+    return gi;
+}
+
 MapImage writePolyMap(PolyMap &map)
 {
     if (map.version != FMT_POLY_VERSION && map.version != FMT_POLY_VERSION_V9) fail("polygon version must be 9 or 20");
@@ -69,23 +90,20 @@ MapImage writePolyMap(PolyMap &map)
         return a.centre.y != b.centre.y ? a.centre.y < b.centre.y : a.centre.x < b.centre.x;
     });
     bool v9 = map.version == FMT_POLY_VERSION_V9;
+    for (PolySector &s : map.sectors) {
+        if (s.shapes.empty()) continue;
+        if (s.shapes.size() > 0xFFFF) fail("more than 65535 shapes in a sector");
+        s.data = writeShapes(s.shapes, map.version);
+        s.records = static_cast<uint16_t>(s.shapes.size());
+    }
     size_t n = map.sectors.size();
     std::vector<Chunk> chunks(static_cast<size_t>(FMT_AC_SECTOR_DATA) + n + 1);
     for (int c = 0; c < FMT_AC_SECTOR_DATA; ++c) chunks[static_cast<size_t>(c)].dynamic = false;
-    int32_t x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
-    for (const PolySector &s : map.sectors) {
-        int32_t half = static_cast<int32_t>(s.side / 2);
-        x1 = std::min(x1, s.centre.x - half), x2 = std::max(x2, s.centre.x + half);
-        y1 = std::min(y1, s.centre.y - half), y2 = std::max(y2, s.centre.y + half);
-    }
-    std::vector<uint8_t> &gi = chunks[0].data;
-    gi.assign(FMT_AGI_SIZE, 0);
-    set32(gi, FMT_GI_X1, static_cast<uint32_t>(x1));
-    set32(gi, FMT_GI_Y1, static_cast<uint32_t>(y1));
-    set32(gi, FMT_GI_X2, static_cast<uint32_t>(x2));
-    set32(gi, FMT_GI_Y2, static_cast<uint32_t>(y2));
-    set16(gi, FMT_AGI_VERSION, static_cast<uint32_t>(map.version));
-    set16(gi, FMT_AGI_FLAGS, map.ownLand ? FMT_PGI_FLAG_OWN_LAND : 0);
+    SquareBounds bounds;
+    for (const PolySector &s : map.sectors) bounds.add(s.centre, s.side);
+    chunks[0].data = areaGlobalInfo(bounds, map.version, map.ownLand ? FMT_PGI_FLAG_OWN_LAND : 0);
+    auto x1 = static_cast<int32_t>(bounds.x1), y1 = static_cast<int32_t>(bounds.y1);
+    auto x2 = static_cast<int32_t>(bounds.x2), y2 = static_cast<int32_t>(bounds.y2);
 
     Chunk &table = chunks[FMT_AC_SECTOR_TABLE];
     table.records = static_cast<uint32_t>(n);
@@ -105,6 +123,8 @@ MapImage writePolyMap(PolyMap &map)
     upper.centre = {x1 + (x2 - x1) / 2, y1 + (y2 - y1) / 2};
     upper.side = static_cast<uint32_t>(std::max(x2 - x1, y2 - y1));
     while ((upper.side >> upper.shift) > 0xFFFF) ++upper.shift;
+    if (map.upperShapes.size() > 0xFFFF) fail("more than 65535 shapes in the upper sector");
+    upper.records = static_cast<uint16_t>(map.upperShapes.size());
     Chunk &uppers = chunks[FMT_AC_UPPER_TABLE];
     uppers.records = 1;
     auto index = static_cast<uint16_t>(n);
@@ -123,7 +143,8 @@ MapImage writePolyMap(PolyMap &map)
         put16(uppers.data, static_cast<uint32_t>(n));
         uppers.data.insert(uppers.data.end(), map.cells, map.cells + 8);
     }
-    chunks.back().data.assign(4, 0);
+    if (map.upperShapes.empty()) chunks.back().data.assign(4, 0);
+    else chunks.back().data = writeShapes(map.upperShapes, map.version);
     return layoutChunks(chunks);
 }
 

@@ -227,7 +227,8 @@ bool draw(const Options &o, Picture *out, std::string *error)
     if (!o.route.empty()) {
         out->routeStatus = calculateRoute(o.route);
         if (out->routeStatus != 255)
-            return *error = "the route could not be calculated (status " + std::to_string(out->routeStatus) + ")", false;
+            return *error = "the route could not be calculated (status " + std::to_string(out->routeStatus) + ")",
+                   false;
     }
     if (!o.at && !trail.empty()) {
         lon = trail.back().first, lat = trail.back().second;
@@ -279,7 +280,8 @@ bool savePng(const Picture &p, const std::string &path, int factor)
             host_pixelRgb(bytes, p.depth, x, row, c);
             for (int dy = 0; dy < factor; dy++)
                 for (int dx = 0; dx < factor; dx++)
-                    std::copy(c, c + 3, &rgb[((size_t(row) * factor + dy) * image.width + size_t(x) * factor + dx) * 3]);
+                    std::copy(c, c + 3,
+                              &rgb[((size_t(row) * factor + dy) * image.width + size_t(x) * factor + dx) * 3]);
         }
     return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }

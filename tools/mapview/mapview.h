@@ -9,15 +9,15 @@
 namespace mapview {
 
 struct Options {
-    std::string card;    // host folder that is the card (drive b:, holding korvex/maps)
-    std::string storage; // host folder that is the unit's storage (drive a:, artwork); may be empty
-    bool at = false;     // centre given; else the centre of the loaded maps
+    std::string card;         // host folder that is the card (drive b:, holding korvex/maps)
+    std::string storage;      // host folder that is the unit's storage (drive a:, artwork); may be empty
+    bool at = false;          // centre given; else the centre of the loaded maps
     int32_t lon = 0, lat = 0; // world units, 1/100000 degree
     int heading = 0;          // 8-bit angle: the map turns so that it points up
     uint32_t scale = 1000;    // metres across the view
     int depth = 16;
     bool night = false;
-    std::string trail; // host path of an NMEA file whose positions become the snail trail
+    std::string trail;                              // host path of an NMEA file whose positions become the snail trail
     std::vector<std::pair<int32_t, int32_t>> route; // start, then the destinations (world units)
 };
 
@@ -26,7 +26,7 @@ struct Picture {
     std::vector<uint16_t> pixels; // 8-bit pictures use the bytes
     int32_t lon = 0, lat = 0;     // where the view was centred
     int roadMaps = 0;
-    int routeStatus = 0; // of the route calculation: 255 done, below 0 failed, 0 none asked
+    int routeStatus = 0;             // of the route calculation: 255 done, below 0 failed, 0 none asked
     int pixel(int x, int row) const; // row 0 at the top
 };
 

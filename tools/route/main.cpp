@@ -29,13 +29,12 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: route CARD lat lon lat lon [--via lat lon]... [--options b0,..,b8]\n"
-    "             [--avoid l,b,r,t:type]... [--ban lat,lon:type] [--speed m/s] [--cache-mb n]\n"
-    "             [--reroute-from lat lon] [--trace] [--oracle]\n"
-    "  CARD is the card's root (holding korvex\\maps) or its korvex folder. Positions are degrees\n"
-    "  (with a decimal point) or 1/100000 degree; the first pair is the start, the last the\n"
-    "  destination, --via adds stops between them in order.\n";
+const char kUsage[] = "usage: route CARD lat lon lat lon [--via lat lon]... [--options b0,..,b8]\n"
+                      "             [--avoid l,b,r,t:type]... [--ban lat,lon:type] [--speed m/s] [--cache-mb n]\n"
+                      "             [--reroute-from lat lon] [--trace] [--oracle]\n"
+                      "  CARD is the card's root (holding korvex\\maps) or its korvex folder. Positions are degrees\n"
+                      "  (with a decimal point) or 1/100000 degree; the first pair is the start, the last the\n"
+                      "  destination, --via adds stops between them in order.\n";
 
 struct Args {
     std::string card;
@@ -91,18 +90,21 @@ bool parse(int argc, char **argv, Args &a)
         else if (v[i] == "--options" && more(1)) {
             auto bytes = split(v[++i], ",");
             if (bytes.size() != RTROUTE_OPTION_BYTES) return false;
-            for (int k = 0; k < RTROUTE_OPTION_BYTES; ++k) a.options[k] = static_cast<uint8_t>(std::stoi(bytes[static_cast<size_t>(k)]));
+            for (int k = 0; k < RTROUTE_OPTION_BYTES; ++k)
+                a.options[k] = static_cast<uint8_t>(std::stoi(bytes[static_cast<size_t>(k)]));
         } else if (v[i] == "--avoid" && more(1)) {
             auto p = split(v[++i], ",:");
             if (p.size() != 5) return false;
-            a.avoids.push_back({{coordinate(p[0]), coordinate(p[1]), coordinate(p[2]), coordinate(p[3])}, std::stoi(p[4])});
+            a.avoids.push_back(
+                {{coordinate(p[0]), coordinate(p[1]), coordinate(p[2]), coordinate(p[3])}, std::stoi(p[4])});
         } else if (v[i] == "--ban" && more(1)) {
             auto p = split(v[++i], ",:");
             if (p.size() != 3) return false;
             a.bans.push_back({location(p[0], p[1]), std::stoi(p[2])});
         } else if (v[i] == "--speed" && more(1)) a.speed = std::stoi(v[++i]);
         else if (v[i] == "--cache-mb" && more(1)) a.cacheMb = std::stoi(v[++i]);
-        else if (v[i] == "--reroute-from" && more(2)) a.reroute = true, a.rerouteFrom = location(v[i + 1], v[i + 2]), i += 2;
+        else if (v[i] == "--reroute-from" && more(2))
+            a.reroute = true, a.rerouteFrom = location(v[i + 1], v[i + 2]), i += 2;
         else if (v[i] == "--trace") a.trace = true;
         else if (v[i] == "--oracle") a.oracle = true;
         else if (v[i].rfind("--", 0) == 0) return false;
@@ -149,7 +151,8 @@ int turnInto(const RoutePath &path, uint32_t n)
         return TURN_NONE;
     WorldPoint a, b;
     RoadSectorLock la(road_findSector(in.address)), lb(road_findSector(out.address));
-    if (!rtroadsegment_getHeadingVector(&in, node, &a) || !rtroadsegment_getHeadingVector(&out, node, &b)) return TURN_NONE;
+    if (!rtroadsegment_getHeadingVector(&in, node, &a) || !rtroadsegment_getHeadingVector(&out, node, &b))
+        return TURN_NONE;
     return rtturncosts_getTurnType(a, b);
 }
 
@@ -192,7 +195,9 @@ void printLeg(uint32_t n, const LegFigures &f, const Args &a)
     if (a.oracle && status == 255) {
         uint64_t best = routeOracle_cheapest(leg.start, leg.end, p.options);
         if (best == UINT64_MAX) std::printf("  oracle: no route found\n");
-        else std::printf("  oracle: %llu, ratio %.4f\n", static_cast<unsigned long long>(best), best ? double(p.cost) / double(best) : 1.0);
+        else
+            std::printf("  oracle: %llu, ratio %.4f\n", static_cast<unsigned long long>(best),
+                        best ? double(p.cost) / double(best) : 1.0);
     }
     for (uint32_t i = 0; i < count; ++i) {
         RoadSegment s;
@@ -200,7 +205,8 @@ void printLeg(uint32_t n, const LegFigures &f, const Args &a)
         if (!road_getSegment(&s, p.segments->items[i])) continue;
         road_getSegmentNames(s.address, name, number);
         std::string label = plain(name);
-        if (number[0]) label += (label.empty() ? "" : " ") + plain(number);
+        if (number[0] && !label.empty()) label += ' ';
+        label += plain(number);
         std::printf("  %4u %08x %-28s class %u form %d %5u m %s\n", i, s.address, label.c_str(),
                     (s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT, road_getSegmentForm(s.attributes),
                     s.length, rtturncosts_getTypeName(turnInto(p, i)));
@@ -233,7 +239,8 @@ int run(std::vector<LegFigures> &figures)
 void printTrace(const char *line) { std::printf("  trace: %s\n", line); }
 
 int32_t g_speed = -1;
-const RtVehicleSource kGivenSpeed = {nullptr, nullptr, [] { return g_speed >= 0 ? 1 : 0; }, [] { return g_speed; }, nullptr, nullptr};
+const RtVehicleSource kGivenSpeed = {nullptr, nullptr, [] { return g_speed >= 0 ? 1 : 0; }, [] { return g_speed; },
+                                     nullptr, nullptr};
 
 } // namespace
 
@@ -268,7 +275,8 @@ int main(int argc, char **argv)
         if (!rtv3api_appendDestination(&a.stops[i])) std::printf("destination %zu: not on any road\n", i);
     int started = rtv3api_calculateRoute(&a.stops[0]);
     if (started != 0) {
-        std::printf("calculation refused: %d (%s)\n", started, started == -3 ? "start not on any road" : "nothing to calculate");
+        std::printf("calculation refused: %d (%s)\n", started,
+                    started == -3 ? "start not on any road" : "nothing to calculate");
         fs::remove_all(internal);
         return 1;
     }
@@ -277,7 +285,8 @@ int main(int argc, char **argv)
     std::printf("journey: %d (%s)\n", r, r == 255 ? "every leg calculated" : "a leg failed");
     for (uint32_t n = 0; n < static_cast<uint32_t>(rtv3api_getLegCount()); ++n) printLeg(n, figures[n], a);
     if (a.reroute) {
-        std::printf("reroute from %d,%d: %d\n", a.rerouteFrom.y, a.rerouteFrom.x, rtv3api_recalculateRoute(&a.rerouteFrom));
+        std::printf("reroute from %d,%d: %d\n", a.rerouteFrom.y, a.rerouteFrom.x,
+                    rtv3api_recalculateRoute(&a.rerouteFrom));
         uint32_t leg = static_cast<uint32_t>(rtv3api_getCurrentLeg());
         std::fill(figures.begin(), figures.end(), LegFigures{});
         r = run(figures);

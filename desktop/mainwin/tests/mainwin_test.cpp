@@ -3,6 +3,7 @@
 #include "Commons.h"
 #include "OrbSysUtils.h"
 #include "kx_test_support.h"
+#include "mainwin_fixture.h"
 #include "uException.h"
 #include "uExceptions.h"
 #include "uFolderNames.h"
@@ -35,79 +36,6 @@
 
 namespace {
 
-template <typename T = QWidget> T *part(const QObject &w, const char *name)
-{
-    T *p = w.findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(p, nullptr) << name;
-    return p;
-}
-
-// Closes every modal dialog that comes up while it lives, noting title and texts.
-class TDialogCloser {
-public:
-    TDialogCloser()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto *report = qobject_cast<TfrmException *>(QApplication::activeModalWidget())) {
-                seen << report->windowTitle() + "|" + report->lblMessage2->text();
-                report->lblOKClick();
-            }
-        });
-        timer.start(10);
-    }
-    QStringList seen;
-
-private:
-    QTimer timer;
-};
-
-class MainWindow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit()); // the session's journal stays here
-        writeFile("gps", "");
-        qputenv("KX_COMPORTS", "7=" + dir.filePath("gps").toLocal8Bit() + ";8=" + dir.filePath("none").toLocal8Bit());
-        TLanguageTransformManager::CreateManager("eng");
-        TLanguageTransformManager::TransformManager().SetLibraryFolder(QStringLiteral(KX_DESKTOP_BIN_DIR));
-        TLanguageTransformManager::TransformManager().SetLibraryPrefix("mi");
-    }
-    void TearDown() override
-    {
-        window.reset();
-        TNavRAPIManager::FreeInstance();
-        TLanguageTransformManager::FreeManager();
-        qunsetenv("KX_DRIVES");
-        qunsetenv("KX_COMPORTS");
-    }
-    TfrmMapDownloader &open(const QStringList &args)
-    {
-        window.reset();
-        window = std::make_unique<TfrmMapDownloader>(TStartup{args, dir.path() + "/"});
-        return *window;
-    }
-    void writeFile(const QString &name, const QByteArray &text)
-    {
-        QDir().mkpath(QFileInfo(dir.filePath(name)).path());
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    // Pictures stay in the test's folder unless KX_SCREENSHOT_DIR names one to keep them in.
-    QString screenshotFile(const QString &name) const
-    {
-        return QDir(qEnvironmentVariable("KX_SCREENSHOT_DIR", dir.path())).filePath(name);
-    }
-    QByteArray readFile(const QString &name)
-    {
-        QFile f(dir.filePath(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMapDownloader> window;
-};
-
 TEST_F(MainWindow, StartWithoutArgumentsIsTheUnknownProduct)
 {
     TfrmMapDownloader &w = open({});
@@ -130,7 +58,13 @@ TEST_F(MainWindow, StartWithoutArgumentsIsTheUnknownProduct)
     EXPECT_FALSE(w.comPorts().contains("COM8")); // mapped to nothing
     EXPECT_EQ(part<QListWidget>(w, "cbComPortList")->count(), w.comPorts().size());
     EXPECT_FALSE(part<QAction>(w, "mDelete")->isEnabled());
-    EXPECT_TRUE(part<QAction>(w, "mAddWYV")->isEnabled());
+    EXPECT_TRUE(part<QAction>(w, "mRefresh")->isEnabled());
+    // nothing is selected and no unit answers: nothing can be added anywhere yet
+    for (const char *add : {"mAddWYV", "mAddSD", "mAddPCSD", "pAddWYV", "pAddSD", "pAddPCSD"})
+        EXPECT_FALSE(part<QAction>(w, add)->isEnabled()) << add;
+    EXPECT_FALSE(part<QPushButton>(w, "sbAddWYV")->isEnabled());
+    EXPECT_EQ(w.mapActionType(), -1);
+    EXPECT_TRUE(w.MenuItem("mSelectMaps")->isVisible());
 }
 
 TEST_F(MainWindow, LanguageMenuMarksTheCodeOfTheCommandLine)
@@ -307,8 +241,11 @@ TEST_F(MainWindow, ClosingKeepsTheInactiveProjectionsView)
         TfrmMapDownloader &w = open({"eng", "WYV"});
         w.show();
         w.close();
-        EXPECT_EQ(readFile("Presenters.ini"), "[Globe]\r\nScale=2e-06\r\nXRot=10\r\nYRot=20\r\nCLat=30\r\nCLon=40\r\n")
-            << "Mercator=" << c.mercator;
+        // the active projection's values come back from the globe, the other's as they were
+        const QByteArray kept = c.mercator[0] == '1' ? "XRot=10\r\nYRot=20\r\n" : "CLat=30\r\nCLon=40\r\n";
+        const QByteArray written = readFile("Presenters.ini");
+        EXPECT_TRUE(written.contains(kept)) << "Mercator=" << c.mercator << "\n" << written.toStdString();
+        EXPECT_TRUE(written.startsWith("[Globe]\r\nScale=")) << written.toStdString();
     }
 }
 
@@ -378,7 +315,8 @@ TEST_F(MainWindow, BrokenDeviceLinkLibraryIsReportedOnceAndTheStartGoesOn)
     SetShowMessageHandler(previous);
     EXPECT_EQ(shownMessages, 1);
     EXPECT_EQ(w.refreshCount(), 1); // InitApp ran to its end
-    EXPECT_TRUE(w.MenuItem("mAddWYV")->isEnabled());
+    EXPECT_TRUE(w.MenuItem("mRefresh")->isEnabled());
+    EXPECT_EQ(part<QLabel>(w, "lblWYV4100MemorySpace")->text(), "Device not supported");
 }
 
 TEST(SetupIni, PagesPerProductType)
@@ -493,7 +431,7 @@ TEST_F(MainWindow, PagesAreDismissedByTheirLabels)
         {&TfrmMapDownloader::ShowUAPage, "UANo", true},
     };
     auto *pages = part<QTabWidget>(w, "PageControl1");
-    QAction *add = w.MenuItem("mAddWYV");
+    QAction *add = w.MenuItem("mRefresh"); // enabled when the states were saved
     for (const Case &c : cases) {
         w.DisableButtons();
         ASSERT_FALSE(add->isEnabled());

@@ -5,6 +5,7 @@
 #include "apps/log.h"
 #include "apps/guiex.h"
 #include "engine/graphics/grmain.h"
+#include "engine/guidance/gpparse.h"
 #include "guicore/colour.h"
 #include "guicore/guifocus.h"
 #include "guicore/guimem.h"
@@ -330,6 +331,24 @@ TEST_F(GpsInputTest, ReplayAdvancesOneGsaPerSecondThenFallsSilent)
     EXPECT_EQ(postedUpdates(), 30 + 1); // 30 replayed seconds, then the first silence reset
     EXPECT_EQ(host_gpsSent(), kResetSentence);
     EXPECT_EQ(host_gpsPending(), 0u);
+}
+
+// A replay run by the parser (a "replay:" file or a recorded track) with no receiver attached:
+// the loop feeds it a second per second, and the silence reset does not end it.
+TEST_F(GpsInputTest, ParserReplayMovesOnWithoutAReceiver)
+{
+    std::string file;
+    for (int i = 0; i < 30; ++i) file += kGga + kRmc + kGsa;
+    writeFile('b', "track.nmea", file);
+    ASSERT_TRUE(gpparse_openReplayFile("b:\\track.nmea"));
+    ASSERT_EQ(gpparse_startReplay(), 1);
+    for (uint32_t t = 500; t <= 20000; t += 500) poll(t);
+    EXPECT_EQ(postedUpdates(), 20); // one a second
+    EXPECT_TRUE(gpparse_isReplaying());
+    EXPECT_EQ(host_gpsSent(), ""); // no silence reset meanwhile
+    for (uint32_t t = 20500; t <= 40000; t += 500) poll(t);
+    EXPECT_FALSE(gpparse_isReplaying());       // its end restores the receiver
+    EXPECT_EQ(host_gpsSent(), kResetSentence); // whose silence is reset again
 }
 
 TEST_F(GpsInputTest, ReplayWithoutGsaDoesNotStallOnePass)

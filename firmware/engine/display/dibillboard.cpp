@@ -19,7 +19,9 @@ void dibillboard_draw(const Billboard *b, const Viewport *frame, const Billboard
     int64_t dx = int64_t(right.x) - left.x, dy = int64_t(right.y) - left.y;
     uint64_t sq = uint64_t(dx * dx + dy * dy);
     int64_t size = imath_sqrt64(static_cast<uint32_t>(sq), static_cast<uint32_t>(sq >> 32));
-    auto clamp = [](int64_t v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+    auto clamp = [](int64_t v) {
+        return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+    };
     Rect box = {clamp(b->position.x - size), clamp(b->position.y - size), clamp(b->position.x + size),
                 clamp(b->position.y + size)};
     if (!diviewport_isRectVisible(frame, &box)) return;

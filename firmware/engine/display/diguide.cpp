@@ -185,7 +185,8 @@ void diguide_drawArrow(const GuideArrowSpan *span, Viewport *frame)
     PolyVertex tri[3];
     const int corners[3] = {a, (a + 64) & 0xFF, (a + 192) & 0xFF};
     for (int k = 0; k < 3; k++)
-        tri[k] = divertex_toPolyVertex({t.x + ((w * imath_sin(corners[k])) >> 11), t.y + ((w * imath_cos(corners[k])) >> 11)});
+        tri[k] = divertex_toPolyVertex(
+            {t.x + ((w * imath_sin(corners[k])) >> 11), t.y + ((w * imath_cos(corners[k])) >> 11)});
     int black = graph_rgbToPixel(0, 0, 0);
     drawLines(s, list.count, w + 2, black);
     drawHeadOutline(tri, black);

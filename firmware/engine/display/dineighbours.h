@@ -34,13 +34,13 @@ struct TrailSample {
 // The overlay steps of a frame, in drawing order; each takes the frame viewport (the global
 // one for the overlays that read it).
 enum DiFrameStep : uint8_t {
-    DISTEP_3D_BEGIN,         // 3D: camera set-up and polygon reset
-    DISTEP_NAMES_RESET,      // road name set
+    DISTEP_3D_BEGIN,    // 3D: camera set-up and polygon reset
+    DISTEP_NAMES_RESET, // road name set
     DISTEP_SETTLEMENTS_RESET,
     DISTEP_LABEL_LINES_CLEAR,
     DISTEP_HIGHLIGHTS, // 2D only
-    DISTEP_SKY, // 3D only
-    DISTEP_3D_FLUSH, // 3D only
+    DISTEP_SKY,        // 3D only
+    DISTEP_3D_FLUSH,   // 3D only
     DISTEP_SETTLEMENTS_PLACE,
     DISTEP_ROAD_NAMES,
     DISTEP_SETTLEMENT_NAMES,

@@ -47,7 +47,8 @@ void dionewaybuffer_draw(const OneWayBuffer *buf, Viewport *frame)
         int32_t band = (e.position.y < 0 ? -int64_t(e.position.y) : e.position.y) >> 16;
         int32_t cosLat = gelookup_cosLatitude(band);
         if (cosLat <= 0) cosLat = 1;
-        int angle = imath_atan2(imath_sin(e.direction), static_cast<int32_t>((int64_t(imath_cos(e.direction)) << 12) / cosLat));
+        int angle =
+            imath_atan2(imath_sin(e.direction), static_cast<int32_t>((int64_t(imath_cos(e.direction)) << 12) / cosLat));
         angle = (angle + frame->rotation) & 0xFF;
         ScreenPoint s;
         diviewport_worldToScreen(frame, e.position, &s);

@@ -27,7 +27,9 @@ Rect grownSquare(const uint8_t *h, int xAt, int yAt, int sideAt, int shiftAt)
 {
     int64_t x = static_cast<int32_t>(gebytes_readU32(h + xAt)), y = static_cast<int32_t>(gebytes_readU32(h + yAt));
     int64_t half = int64_t(gebytes_readU32(h + sideAt) >> 1) + (int64_t(2048) << shiftOf(h, shiftAt));
-    auto clamp = [](int64_t v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+    auto clamp = [](int64_t v) {
+        return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+    };
     return {clamp(x - half), clamp(y - half), clamp(x + half), clamp(y + half)};
 }
 
@@ -86,8 +88,9 @@ int diroadmap_getBounds(MapHandle map, Rect *out)
 {
     const uint8_t *gi = mapfile_chunkData(map, FMT_RC_GLOBAL);
     if (gi == nullptr || map[FMT_RC_GLOBAL].size < FMT_GI_HEAD_SIZE) return 0;
-    *out = {static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X1)), static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y1)),
-            static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X2)), static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y2))};
+    *out = {
+        static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X1)), static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y1)),
+        static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X2)), static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_Y2))};
     return 1;
 }
 

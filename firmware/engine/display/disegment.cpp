@@ -35,7 +35,10 @@ WorldPoint shapePoint(const RoadSegment *s, WorldPoint first, int shift, int i)
     return {static_cast<int32_t>(x), static_cast<int32_t>(y)};
 }
 
-int shapeCount(const RoadSegment *s) { return static_cast<int>((s->attributes & FMT_SEG_SHAPE_MASK) >> FMT_SEG_SHAPE_SHIFT); }
+int shapeCount(const RoadSegment *s)
+{
+    return static_cast<int>((s->attributes & FMT_SEG_SHAPE_MASK) >> FMT_SEG_SHAPE_SHIFT);
+}
 
 int shiftOf(const uint8_t *sector) { return sector[FMT_RS_SHIFT] > 30 ? 30 : sector[FMT_RS_SHIFT]; }
 

@@ -49,7 +49,10 @@ int lastPoint(uint32_t segment)
     return road_getSegment(&seg, segment) ? disegment_getPointCount(&seg) - 1 : 0;
 }
 
-bool inRange(const SnailTrailCursor *c, int32_t i) { return c->from <= c->to ? i >= c->from && i <= c->to : i >= c->to && i <= c->from; }
+bool inRange(const SnailTrailCursor *c, int32_t i)
+{
+    return c->from <= c->to ? i >= c->from && i <= c->to : i >= c->to && i <= c->from;
+}
 
 // The end nodes of a segment; the second is absent when the record has none.
 int endNodes(uint32_t segment, WorldPoint nodes[2])

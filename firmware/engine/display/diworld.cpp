@@ -251,8 +251,8 @@ GraphBitmap *diworld_findPoiIcon(const char *name)
     for (int round = 0; round < 2; round++)
         for (int i = 0; i < count; i++) {
             Rect b;
-            bool around = n()->getPoiMapBounds(maps[i], &b) && c.x >= b.left && c.x <= b.right &&
-                          c.y >= b.bottom && c.y <= b.top;
+            bool around =
+                n()->getPoiMapBounds(maps[i], &b) && c.x >= b.left && c.x <= b.right && c.y >= b.bottom && c.y <= b.top;
             if (round == 0 && !around) continue;
             if (GraphBitmap *icon = n()->getPoiMapIcon(maps[i], name)) return icon;
         }

@@ -59,6 +59,12 @@ struct ParserFiles {
     char replayLine[GPPARSE_MAX_REPLAY_LINE + 1];
 };
 
+// Without a receiver the main loop paces a replay; a receiver's lines pace it themselves.
+struct ReplayPacing {
+    uint32_t lastReceiverLine, lastPaced; // osTime ms
+    bool receiverSeen, paced;
+};
+
 struct ParserState {
     char line[GPPARSE_MAX_LINE + 2];
     uint8_t lineLength;
@@ -75,6 +81,7 @@ struct ParserState {
     NmeaGsvRecord gsv, gsvPublished;
     SatelliteSet satelliteSet;
     ParserFiles files;
+    ReplayPacing pacing;
 };
 
 ParserState s;
@@ -496,6 +503,10 @@ struct LineChecksum {
 int acceptSentence(const char *line, const LineChecksum *checksum)
 {
     ++s.stats.total;
+    if (checksum != nullptr) { // a line from the receiver's bytes
+        s.pacing.lastReceiverLine = osTime();
+        s.pacing.receiverSeen = true;
+    }
     if (s.source == GPS_SOURCE_REPLAY && s.files.replay) {
         if (!readReplayLine()) return 0;
         line = s.files.replayLine;
@@ -528,6 +539,7 @@ int acceptSentence(const char *line, const LineChecksum *checksum)
 int gpparse_init()
 {
     s.stats = {};
+    s.pacing = {};
     clearGga(&s.gga);
     clearRmc(&s.rmc);
     clearGsa(&s.gsa);
@@ -661,6 +673,24 @@ int gpparse_stopReplay()
     closeFile(&s.files.replay);
     s.source = s.files.sourceBeforeReplay;
     return 1;
+}
+
+int gpparse_paceReplay(uint32_t now)
+{
+    constexpr uint32_t kSecond = 1000;
+    constexpr int kLinesPerSecond = 32; // a file without GSA sentences moves on all the same
+    if (s.source != GPS_SOURCE_REPLAY || !s.files.replay) return 0;
+    if (s.pacing.receiverSeen && now - s.pacing.lastReceiverLine < kSecond) return 0;
+    if (s.pacing.paced && now - s.pacing.lastPaced < kSecond) return 0;
+    s.pacing.lastPaced = now;
+    s.pacing.paced = true;
+    int fed = 0;
+    for (int i = 0; i < kLinesPerSecond && s.source == GPS_SOURCE_REPLAY && s.files.replay; ++i) {
+        if (!acceptSentence("", nullptr)) continue;
+        if (s.lastKind == NMEA_KIND_RMC) fed = 1;
+        if (s.lastKind == NMEA_KIND_GSA) return 1;
+    }
+    return fed;
 }
 
 void gpparse_closeReplay() { closeFile(&s.files.replay); }

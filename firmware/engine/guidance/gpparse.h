@@ -121,6 +121,21 @@ int gpparse_startReplay(); // 1 when a replay file is open
 int gpparse_stopReplay();  // closes the file and restores the source before the replay
 void gpparse_closeReplay();
 bool gpparse_isReplaying();
+// Paces a replay when no receiver line came for a second: one receiver second of the file
+// (up to its next GSA, at most 32 lines) per second of clock. 1 when a fix or a GSA was fed.
+int gpparse_paceReplay(uint32_t now);
+
+// The statistics overlay: "[%d ov,%d bad,%d full,%d tot]" over a light box, drawn on the
+// current context at the overlay position (x right, y up from the top row; at start 2, -180)
+// in the overlay font (the current one until the display installs its own).
+struct GraphContext;
+struct GraphFont;
+void gpparse_setStatsShown(int shown);
+int gpparse_isStatsShown();
+void gpparse_setStatsPosition(int32_t x, int32_t y, int32_t *oldX, int32_t *oldY);
+void gpparse_setStatsFont(GraphFont *font);
+void gpparse_formatStats(char *out, int size);
+void gpparse_drawStats(GraphContext *unused);
 
 // The fix of the current source.
 int32_t gpparse_getLongitude();

@@ -209,6 +209,7 @@ constexpr int FMT_AC_UPPER_TABLE = 2;            // + level 0..2
 constexpr int FMT_AC_SECTOR_DATA = 5;            // + sector index
 constexpr int32_t FMT_AGI_WRAP_LIMIT = 18000000; // a larger x at offset 4 stands for x - 2^28
 constexpr int32_t FMT_AGI_WRAP = 0x10000000;
+constexpr int32_t FMT_WORLD_MAP_WIDTH = 17999999; // a wider polygon map is a world map
 
 // Poly sector (16 bytes) and poly upper sector (28 bytes), version 20. Sectors are stored
 // sorted by centre y, then centre x.
@@ -246,6 +247,9 @@ constexpr int FMT_PUS9_MAX_RUNS = 10;
 // Arc sector (20 bytes) and arc upper sector (24 bytes).
 constexpr int FMT_AS_SIZE = 20;
 constexpr int FMT_AUS_SIZE = 24;
+constexpr int FMT_AS_INDEX = 12;
+constexpr int FMT_AUS_FIRST = 16;
+constexpr int FMT_AUS_END = 18;
 // Arc record: points in steps of 2^shift world units from the sector centre.
 constexpr int FMT_ARC_COUNT = 1; // u8 point count, 0 = 256
 constexpr int FMT_ARC_KIND = 2;  // bits 0-3 colour
@@ -257,3 +261,108 @@ constexpr int FMT_ARC_WIDTH_SHIFT = 1;
 constexpr int FMT_ARC_STEP_BITS[4] = {8, 12, 16, 24};
 // A packed step of w bits: dx the signed low w/2 bits, dy the signed high w/2 bits; steps
 // follow each other in one little-endian bit stream.
+
+// POI maps: global info of at least 60 bytes.
+constexpr int FMT_PGI_NAME = 24;
+constexpr int FMT_PGI_NAME_SIZE = 32;
+constexpr int FMT_PGI_VERSION = 56;
+constexpr int FMT_PGI_ENCODING = 58;
+constexpr int FMT_PGI_FLAGS = 59;
+constexpr int FMT_PGI_SIZE = 60;
+constexpr uint8_t FMT_PGI_FLAG_BASEMAP = 0x02;
+constexpr int FMT_POI_VERSION_MIN = 100;
+constexpr int FMT_POI_VERSION_TABLES = 102; // versions above 101 carry the address-format tables
+constexpr int FMT_POI_VERSION_MAX = 102;
+constexpr int FMT_POI_MAX_MAPS = 150;
+
+// POI map chunk plan.
+constexpr int FMT_IC_POSTAL_TEXT = 1;
+constexpr int FMT_IC_POSTAL_OFFS = 9;
+constexpr int FMT_IC_POSTAL_CHUNKS = 8;
+constexpr int FMT_IC_NAME_TEXT = 17;
+constexpr int FMT_IC_NAME_OFFS = 37;
+constexpr int FMT_IC_NAME_CHUNKS = 20;
+constexpr int FMT_IC_TYPE_TEXT = 57;
+constexpr int FMT_IC_TYPE_OFFS = 58;
+constexpr int FMT_IC_TAG_TEXT = 59;
+constexpr int FMT_IC_TAG_OFFS = 60;
+constexpr int FMT_IC_PLACE_TEXT = 61; // place and settlement names, NUL-terminated
+constexpr int FMT_IC_SETTLEMENT_OFFS = 69;
+constexpr int FMT_IC_PLACE_OFFS = 77;
+constexpr int FMT_IC_PLACE_CHUNKS = 8;
+constexpr int FMT_IC_PLACE_INDEX = 85;
+constexpr int FMT_IC_CATEGORY_CODES = 86;
+constexpr int FMT_IC_CATEGORY_TEXT = 87;
+constexpr int FMT_IC_CATEGORY_OFFS = 88;
+constexpr int FMT_IC_TYPE_TABLE = 89;
+constexpr int FMT_IC_ICON_TEXT = 90;
+constexpr int FMT_IC_ICON_OFFS = 91; // 4-byte slots holding a 3-byte offset
+constexpr int FMT_IC_SECTOR_TABLE = 92; // + level 0..3
+constexpr int FMT_IC_SUPER_TABLE = 96;  // + level 0..3
+constexpr int FMT_IC_SECTOR_DATA = 100; // + sector index
+constexpr int FMT_POI_LEVELS = 4;
+constexpr int FMT_ICON_SLOT = 4;
+
+// Multi-language entries: a NUL, the language byte, then the text.
+constexpr int FMT_LANG_PREFIX = 2;
+
+// Place entry: name indexes of levels 0..6, then the postal code index.
+constexpr int FMT_POI_PLACE_ENTRY = 16;
+// Type table word: name index in bits 0-15, category code in bits 16-31.
+constexpr int FMT_TYPE_CATEGORY_SHIFT = 16;
+
+// POI sector header (24 bytes) and super sector header (28 bytes).
+constexpr int FMT_IS_START = 0;
+constexpr int FMT_IS_END = 4;
+constexpr int FMT_IS_X = 8;
+constexpr int FMT_IS_Y = 12;
+constexpr int FMT_IS_SIDE = 16;
+constexpr int FMT_IS_INDEX = 20;
+constexpr int FMT_IS_SHIFT = 22;
+constexpr int FMT_IS_SIZE = 24;
+constexpr int FMT_ISS_LEVEL = 23;
+constexpr int FMT_ISS_FIRST_SECTOR = 24;
+constexpr int FMT_ISS_END_SECTOR = 26;
+constexpr int FMT_ISS_SIZE = 28;
+
+// POI sector data: seven words, then records, settlement entries and the content blob.
+constexpr int FMT_ISD_CONVERSION = 0; // memory = address + word 0 while loaded
+constexpr int FMT_ISD_CONTENT = 4;    // file offset of the content blob
+constexpr int FMT_ISD_RECORDS = 12;   // file offset of the first record
+constexpr int FMT_ISD_RECORD_BYTES = 16;
+constexpr int FMT_ISD_SETTLEMENTS = 20;
+constexpr int FMT_ISD_SETTLEMENT_BYTES = 24;
+constexpr int FMT_ISD_SIZE = 28;
+
+// POI super sector data: word 0, file offsets of arrays A-G, their u16 counts.
+enum PoiArray : uint8_t { POI_ARRAY_A, POI_ARRAY_B, POI_ARRAY_C, POI_ARRAY_D, POI_ARRAY_E, POI_ARRAY_F, POI_ARRAY_G };
+constexpr int FMT_ISX_ARRAYS = 4;
+constexpr int FMT_ISX_COUNT[7] = {32, 34, 38, 36, 40, 42, 44};
+constexpr int FMT_ISX_ELEMENT[7] = {1, 2, 4, 4, 2, 4, 2};
+constexpr int FMT_ISX_SIZE = 46;
+constexpr uint32_t FMT_NAMEREF_INDEX_MASK = 0x000FFFFF;
+constexpr int FMT_NAMEREF_PLACE_SHIFT = 20;
+constexpr uint32_t FMT_TYPEREF_TYPE_MASK = 0x0000FFFF;
+constexpr int FMT_TYPEREF_NAME_SHIFT = 16;
+
+// POI record flags and sizes.
+constexpr uint8_t FMT_POI_RANK = 0x01;
+constexpr uint8_t FMT_POI_TYPE = 0x02;
+constexpr uint8_t FMT_POI_NAME1 = 0x04;
+constexpr uint8_t FMT_POI_NAME2 = 0x08;
+constexpr uint8_t FMT_POI_VALUE = 0x10;
+constexpr uint8_t FMT_POI_FLAG20 = 0x20;
+constexpr uint8_t FMT_POI_CONTENT = 0x40;
+constexpr uint8_t FMT_POI_POINTS = 0x80;
+constexpr int FMT_POI_HEAD = 4; // flags and the packed position
+constexpr int FMT_POI_MAX_POINTS = 16;
+
+// Settlement entry: u16 head, packed position, optional byte.
+constexpr uint16_t FMT_SETTLEMENT_REF_MASK = 0x3FFF;
+constexpr uint16_t FMT_SETTLEMENT_MARKER = 0x4000;
+constexpr uint16_t FMT_SETTLEMENT_EXTRA = 0x8000;
+constexpr int FMT_SETTLEMENT_SIZE = 5;
+
+// Content text: a tag byte below 32 (30 escapes the tag that follows), then the value.
+constexpr uint8_t FMT_CONTENT_ESCAPE = 30;
+constexpr uint8_t FMT_CONTENT_VALUE_CHAR = 31; // below 32, yet part of a value

@@ -7,6 +7,8 @@
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/engeopriv.h"
+#include "engine/mapdata/enpigeo.h"
+#include "engine/mapdata/enpoi.h"
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
 #include "engine/mapdata/neighbours.h"
@@ -280,11 +282,28 @@ bool namesEqual(const char *stored, const char *name)
     return std::strncmp(coded, name, GEO_NAME_SIZE) == 0;
 }
 
+// The address tables of a road map (version 111) or of a POI map (version 102) alike.
+bool isPoiMap(MapHandle map)
+{
+    for (int i = 0; i < englobal_getPoiMapCount(); ++i)
+        if (englobal_getPoiMaps()[i] == map) return true;
+    return false;
+}
+int tableCount(MapHandle map, int table)
+{
+    return isPoiMap(map) ? enpoi_getFormatCount(map, table) : roadfile_getExtraTableCount(map, table);
+}
+int readRecord(uint8_t *out, MapHandle map, int table, uint32_t n)
+{
+    return isPoiMap(map) ? enpoi_getFormatRecord(out, map, table, static_cast<int>(n))
+                         : roadfile_readExtraRecord(out, map, table, n);
+}
+
 // An id record of the maps' alias tables: {u32 id, 72-byte name}.
 bool readAlias(MapHandle map, int table, int i, uint32_t *id, char *name)
 {
     uint8_t record[76];
-    if (!roadfile_readExtraRecord(record, map, table, static_cast<uint32_t>(i))) return false;
+    if (!readRecord(record, map, table, static_cast<uint32_t>(i))) return false;
     *id = gebytes_readU32(record);
     std::memcpy(name, record + 4, GEO_NAME_SIZE);
     name[GEO_NAME_SIZE - 1] = '\0';
@@ -294,7 +313,7 @@ bool readAlias(MapHandle map, int table, int i, uint32_t *id, char *name)
 bool readRow(MapHandle map, int i, AddressFormatRow *row)
 {
     uint8_t record[16];
-    if (!roadfile_readExtraRecord(record, map, FMT_ROAD_FORMAT_ROWS, static_cast<uint32_t>(i))) return false;
+    if (!readRecord(record, map, FMT_ROAD_FORMAT_ROWS, static_cast<uint32_t>(i))) return false;
     row->id = gebytes_readU32(record);
     row->element = record[4];
     row->firstLevel = record[5];
@@ -308,13 +327,13 @@ bool readRow(MapHandle map, int i, AddressFormatRow *row)
 // The run of rows of the country's format in one road map.
 bool findInMap(FormatSource *found, MapHandle map, const char *country)
 {
-    int aliases = roadfile_getExtraTableCount(map, FMT_ROAD_FORMAT_ALIASES);
+    int aliases = tableCount(map, FMT_ROAD_FORMAT_ALIASES);
     for (int i = 0; i < aliases; ++i) {
         uint32_t id;
         char name[GEO_NAME_SIZE];
         if (!readAlias(map, FMT_ROAD_FORMAT_ALIASES, i, &id, name) || std::strncmp(name, country, GEO_NAME_SIZE) != 0)
             continue;
-        int rows = roadfile_getExtraTableCount(map, FMT_ROAD_FORMAT_ROWS), first = -1, count = 0;
+        int rows = tableCount(map, FMT_ROAD_FORMAT_ROWS), first = -1, count = 0;
         AddressFormatRow row;
         for (int r = 0; r < rows; ++r) {
             if (!readRow(map, r, &row)) break;
@@ -334,6 +353,8 @@ bool findInMap(FormatSource *found, MapHandle map, const char *country)
 
 bool findMapFormat(FormatSource *found, const AddressFields *parts, MapHandle skip)
 {
+    // A POI's own map first, then the road maps as for addresses.
+    if (skip == nullptr && parts->poiMap && findInMap(found, parts->poiMap, parts->levels[6])) return true;
     MapHandle *maps = englobal_getRoadMaps();
     if (skip == nullptr && parts->roadMap) return findInMap(found, parts->roadMap, parts->levels[6]);
     for (int i = 0; i < englobal_getRoadMapCount(); ++i)
@@ -547,20 +568,21 @@ int enfrmgeo_formatRoadInfo(char *out, int size, const RoadInfo *info)
 const uint8_t *enfrmgeo_selectCountryProfile(const char *countryName, int useRoadMaps)
 {
     // In the maps: the country table doubles as the profile aliases (table 2), profiles are table 3.
-    if (countryName[0] && useRoadMaps) {
-        MapHandle *maps = englobal_getRoadMaps();
-        for (int m = 0; m < englobal_getRoadMapCount(); ++m) {
-            int aliases = roadfile_getExtraTableCount(maps[m], FMT_ROAD_COUNTRY_TABLE);
+    if (countryName[0]) {
+        MapHandle *maps = useRoadMaps ? englobal_getRoadMaps() : englobal_getPoiMaps();
+        int count = useRoadMaps ? englobal_getRoadMapCount() : englobal_getPoiMapCount();
+        for (int m = 0; m < count; ++m) {
+            int aliases = tableCount(maps[m], FMT_ROAD_COUNTRY_TABLE);
             for (int i = 0; i < aliases; ++i) {
                 uint32_t id;
                 char name[GEO_NAME_SIZE];
                 if (!readAlias(maps[m], FMT_ROAD_COUNTRY_TABLE, i, &id, name) ||
                     std::strncmp(name, countryName, GEO_NAME_SIZE) != 0)
                     continue;
-                int profiles = roadfile_getExtraTableCount(maps[m], FMT_ROAD_PROFILES);
+                int profiles = tableCount(maps[m], FMT_ROAD_PROFILES);
                 for (int p = 0; p < profiles; ++p) {
                     uint8_t record[20];
-                    if (!roadfile_readExtraRecord(record, maps[m], FMT_ROAD_PROFILES, static_cast<uint32_t>(p)) ||
+                    if (!readRecord(record, maps[m], FMT_ROAD_PROFILES, static_cast<uint32_t>(p)) ||
                         gebytes_readU32(record) != id)
                         continue;
                     for (int s = 0; s < ENFRMGEO_SLOTS; ++s)
@@ -582,3 +604,72 @@ const uint8_t *enfrmgeo_selectCountryProfile(const char *countryName, int useRoa
 }
 
 int enfrmgeo_getLevelSlot(int n) { return n >= 0 && n < ENFRMGEO_SLOTS ? s_profile[n] : 0; }
+
+int enfrmgeo_formatPoiResult(char *out, int size, const PoiResult *result)
+{
+    if (out != nullptr && size > 0) out[0] = '\0';
+    if (!eninit_isCurrentGeneration(result->generation)) {
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 10, "struct computed before re-initialising engine %d %d\n",
+                          static_cast<int>(result->generation), static_cast<int>(eninit_getGenerationMark()));
+        return 0;
+    }
+    AddressFields parts;
+    std::memset(&parts, 0, sizeof parts);
+    MapHandle map = isPoiMap(result->map) ? result->map : nullptr;
+    parts.poiMap = map;
+    uint16_t levels[GEO_LEVELS] = {};
+    uint16_t postal = result->postalCodeIndex;
+    switch (result->kind) {
+    case POI_RESULT_BY_NAME:
+    case POI_RESULT_NEARBY: {
+        if (map) enpoi_getPoiName(parts.poiName, map, static_cast<int>(result->nameKey));
+        if (map && result->typePlusOne) enpoi_getTypeName(parts.typeName, map, result->typePlusOne - 1);
+        // The place entry gives the levels and the postal code.
+        uint8_t entry[FMT_POI_PLACE_ENTRY];
+        if (map && enpoi_getGlobalPlaceIndex(entry, map, static_cast<int>(result->parentKey))) {
+            for (int l = 0; l < GEO_LEVELS; ++l) levels[l] = gebytes_readU16(entry + 2 * l);
+            if (postal == 0) postal = gebytes_readU16(entry + 2 * FMT_PLACE_POSTAL);
+        }
+        break;
+    }
+    case POI_RESULT_NAME_ONLY:
+    case POI_RESULT_TYPE: engeo_copyName(parts.poiName, result->name); break;
+    case POI_RESULT_SETTLEMENT:
+        if (map) enpoi_getSettlementName(parts.settlement, map, static_cast<int>(result->nameKey));
+        for (int l = 0; l < GEO_LEVELS; ++l) levels[l] = result->hierarchy[l];
+        break;
+    case POI_RESULT_SETTLEMENT_NAME: engeo_copyName(parts.settlement, result->name); break;
+    case POI_RESULT_COUNTRY: engeo_copyName(parts.levels[6], result->name); break;
+    case POI_RESULT_REGION: engeo_copyName(parts.levels[5], result->name); break;
+    case POI_RESULT_CATEGORY: engeo_copyName(parts.extraName, result->name); break;
+    default: return 0; // postal code and place results come from searches not built yet
+    }
+    if (map) {
+        for (int l = 0; l < GEO_LEVELS; ++l)
+            if (parts.levels[l][0] == '\0' && levels[l] != 0) enpoi_getPlaceName(parts.levels[l], map, levels[l]);
+        if (parts.postalCode[0] == '\0' && postal != 0) enpoi_getPostalCode(parts.postalCode, map, postal);
+    }
+    if (parts.levels[6][0] == '\0') {
+        PoiSearchContext poi;
+        enpigeo_getSearchContext(&poi);
+        engeo_copyName(parts.levels[6], poi.country);
+    }
+    if (parts.levels[6][0] == '\0') {
+        GeoSearchContext context;
+        engeo_getSearchContext(&context);
+        engeo_copyName(parts.levels[6], context.country);
+    }
+    return enfrmgeo_formatAddress(out, size, &parts);
+}
+
+int enfrmgeo_formatPoiDetails(char *out, int size, const PoiDetails *details)
+{
+    AddressFields parts;
+    std::memset(&parts, 0, sizeof parts);
+    engeo_copyName(parts.poiName, details->name);
+    engeo_copyName(parts.poiName2, details->name2);
+    engeo_copyName(parts.typeName, details->typeName);
+    for (int l = 0; l < GEO_LEVELS; ++l) engeo_copyName(parts.levels[l], details->place[l]);
+    engeo_copyName(parts.postalCode, details->postalCode);
+    return enfrmgeo_formatAddress(out, size, &parts);
+}

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 struct GeoResult;
+struct PoiDetails;
+struct PoiResult;
 struct RoadInfo;
 
 struct AddressFields {
@@ -48,6 +50,8 @@ constexpr int ENFRMGEO_SLOT_NUMBERED_ROAD = 9;
 int enfrmgeo_formatAddress(char *out, int size, const AddressFields *parts);
 int enfrmgeo_formatResult(char *out, int size, const GeoResult *result);
 int enfrmgeo_formatRoadInfo(char *out, int size, const RoadInfo *info);
+int enfrmgeo_formatPoiResult(char *out, int size, const PoiResult *result);
+int enfrmgeo_formatPoiDetails(char *out, int size, const PoiDetails *details);
 void enfrmgeo_appendElement(char *out, int size, const char *text, const AddressFormatRow *row);
 
 const uint8_t *enfrmgeo_selectCountryProfile(const char *countryName, int useRoadMaps);

@@ -15,10 +15,14 @@
 
 static uint32_t s_generation;
 static EninitStartFn s_routingStart;
+static EninitStartFn s_upperStarts[ENINIT_UPPER_STARTS];
 
 namespace {
 
 int startRouting() { return s_routingStart ? s_routingStart() : 1; }
+int startUpper(EninitUpperStart which) { return s_upperStarts[which] != nullptr ? s_upperStarts[which]() : 1; }
+int startSimulation() { return startUpper(ENINIT_START_SIMULATION); }
+int startMapLock() { return startUpper(ENINIT_START_MAPLOCK); }
 
 struct StartStep {
     int (*start)();
@@ -38,9 +42,9 @@ const StartStep kSteps[] = {
     {svm_init, "Error initialising svm functions"},
     {engeo_init, "Error initialising geocoding module"},
     {startRouting, "Error initialising path finding module"},
-    {ensim_init, "Error initialising simulator module"},
+    {startSimulation, "Error initialising simulator module"},
     {enguide_init, "Error initialising guidance module"},
-    {maplock_init, "Error initialising maplock module"},
+    {startMapLock, "Error initialising maplock module"},
     {ensnailtr_init, "Error initialising snail trail module"},
     {diinit_init, "Error initialising map display modules"},
 };
@@ -69,6 +73,11 @@ int eninit_setRoutingStart(EninitStartFn start)
 {
     s_routingStart = start;
     return 1;
+}
+
+void eninit_setUpperStart(EninitUpperStart which, EninitStartFn start)
+{
+    if (which >= 0 && which < ENINIT_UPPER_STARTS) s_upperStarts[which] = start;
 }
 
 uint32_t eninit_getGeneration() { return s_generation; }

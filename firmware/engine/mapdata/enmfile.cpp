@@ -9,6 +9,7 @@
 #include "platform/fileprov.h"
 #include "platform/fwreset.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstring>
 
@@ -333,6 +334,72 @@ uint32_t mapfile_placeMap(MapHandle map, uint32_t base, const char *extentText)
     for (uint32_t i = 1; i < count; ++i)
         if (!mapfile_isDynamic(map[i])) map[i].address = base + map[i].offset;
     return static_cast<uint32_t>(sum);
+}
+
+int mapfile_readRecord(uint8_t *out, MapHandle map, uint32_t chunk, uint32_t n, int size)
+{
+    std::memset(out, 0, static_cast<size_t>(size));
+    if (chunk == 0 || n >= mapfile_chunkRecords(map, chunk)) return 0;
+    if (uint64_t(n + 1) * static_cast<uint32_t>(size) > map[chunk].size || mapfile_lockChunk(map, chunk) == 0) return 0;
+    std::memcpy(out, mapfile_chunkData(map, chunk) + n * static_cast<uint32_t>(size), static_cast<size_t>(size));
+    mapfile_unlockChunk(map, chunk);
+    return 1;
+}
+
+static char *baseNameOf(char *path)
+{
+    char *base = path;
+    for (char *p = path; *p; ++p)
+        if (*p == '\\' || *p == '/') base = p + 1;
+    return base;
+}
+
+uint32_t mapfile_loadKind(const MapLoadPlan *plan, int found, uint32_t base, MapLoadCounts *counts)
+{
+    *counts = MapLoadCounts{};
+    static char areas[MAPFILE_MAX_KIND_MAPS][4];
+    int capacity = plan->capacity < MAPFILE_MAX_KIND_MAPS ? plan->capacity : MAPFILE_MAX_KIND_MAPS;
+    bool full = false;
+    for (int pass = 0; pass < 2 && !full; ++pass) {
+        for (int i = 0; i < found && !full; ++i) {
+            char *path = os_getFileName(i, plan->kind);
+            if (path == nullptr) {
+                ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "map %d has no name", i);
+                continue;
+            }
+            char *name = baseNameOf(path);
+            for (char *p = name; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+            bool basemap = false;
+            if (std::strlen(name) < 6 || name[4] != plan->letter) {
+                plan->badName(i, path);
+                if (pass == 1) continue;
+            } else {
+                basemap = name[5] == 'B';
+            }
+            if (basemap != (pass == 1)) continue;
+            if (pass == 1) {
+                bool conflict = false;
+                for (int d = 0; d < counts->detailed && !conflict; ++d) conflict = std::memcmp(areas[d], name, 4) == 0;
+                if (conflict) {
+                    counts->conflicts++;
+                    continue;
+                }
+            }
+            char area[4] = {};
+            std::memcpy(area, name, std::strlen(name) < 4 ? std::strlen(name) : 4);
+            uint32_t size = plan->loadOne(path, counts->detailed + counts->base, base, pass == 1);
+            if (size == 0) continue;
+            if (pass == 0) std::memcpy(areas[counts->detailed++], area, 4);
+            else counts->base++;
+            base += size;
+            if (counts->detailed + counts->base >= capacity) {
+                ENLOG_WARN(LOG_CH_ENGINE, "can't load more than %d maps", capacity);
+                full = true;
+            }
+        }
+    }
+    counts->errors = found - counts->detailed - counts->base - counts->conflicts;
+    return base;
 }
 
 uint32_t mapfile_getMapStart(MapHandle map) { return gebytes_readU32(mapfile_chunkData(map, 0) + FMT_GI_MAP_START); }

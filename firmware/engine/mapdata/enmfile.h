@@ -10,6 +10,7 @@
 constexpr int MAPFILE_NAME_SIZE = 256;
 constexpr int MAPFILE_HANDLERS = 16;
 constexpr int MAPFILE_DIR_BATCH = 200;
+constexpr int MAPFILE_MAX_KIND_MAPS = 300; // the largest table of loaded maps of one kind
 
 struct MapChunk {
     uint32_t offset; // bit 31: dynamic chunk
@@ -51,6 +52,28 @@ constexpr uint32_t MAPFILE_MAX_LOCKS = 0xFFFF;
 // the range chunks' addresses, and the chunks against the map's extent and file. Returns the
 // map's total size, or 0 when the map is refused. `extentText` is the kind's spelling.
 uint32_t mapfile_placeMap(MapHandle map, uint32_t base, const char *extentText);
+// The two load passes every kind with basemaps shares: detailed maps first, then basemaps
+// (6th character 'B') of areas (first four characters) that no detailed map covers. A base
+// name of fewer than 6 characters or without the kind's letter as its 5th character is said
+// through `badName` and still loads as a detailed map in the first pass.
+struct MapLoadPlan {
+    const char *kind; // of the file-name provider, e.g. "road:"
+    char letter;
+    int capacity; // the kind's table of loaded maps
+    // Opens, checks and places the map into table slot `slot`; its size, or 0 when refused.
+    uint32_t (*loadOne)(const char *path, int slot, uint32_t base, bool basemapPass);
+    void (*badName)(int index, const char *path);
+};
+struct MapLoadCounts {
+    int detailed, base, conflicts, errors;
+};
+// Runs both passes over the kind's `found` files from address `base`; the next free address.
+uint32_t mapfile_loadKind(const MapLoadPlan *plan, int found, uint32_t base, MapLoadCounts *counts);
+
+// Copies record n of `size` bytes of a dynamic chunk into `out`, zero-filling it first; 1 when
+// the chunk holds that record and could be locked.
+int mapfile_readRecord(uint8_t *out, MapHandle map, uint32_t chunk, uint32_t n, int size);
+
 // Relocated [mapStart, mapEnd) of a loaded map.
 uint32_t mapfile_getMapStart(MapHandle map);
 uint32_t mapfile_getMapEnd(MapHandle map);

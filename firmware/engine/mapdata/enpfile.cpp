@@ -1,16 +1,94 @@
-// Polygon and topography map files: the version of a loaded map and the conversion of its
-// version-9 sector records to the version-20 layouts.
+// Polygon and topography map files: the loader, the sector locks, world maps, and the
+// conversion of version-9 sector records to the version-20 layouts.
 #include "engine/mapdata/enpfile.h"
 
 #include "engine/general/gebytes.h"
 #include "engine/general/geio.h"
 #include "engine/general/gemath.h"
+#include "engine/mapdata/enafile.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enmfile.h"
+#include "engine/mapdata/ensvm.h"
+#include "platform/fileprov.h"
+#include "platform/fwreset.h"
 
 #include <cstring>
 
+static int s_worldMaps;
+
+int polyfile_init() { return 1; }
+
+int polyfile_loadMaps()
+{
+    static const char *const kKinds[2] = {"topo:", "poly:"};
+    static const char *const kWords[2] = {"topo", "poly"};
+    uint32_t base = svm_getNextMapAddress();
+    s_worldMaps = 0;
+    int i = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        int found = mapfile_countFiles(kKinds[pass]);
+        ENLOG_DEBUG(LOG_CH_ENGINE, "%d %s found\n", found, kWords[pass]);
+        if (found > ENGLOBAL_POLY_MAPS) {
+            ENLOG_WARN(LOG_CH_ENGINE, "too many poly maps (%d > %d)", found, ENGLOBAL_POLY_MAPS);
+            found = ENGLOBAL_POLY_MAPS;
+        }
+        for (int f = 0; f < found && i < ENGLOBAL_POLY_MAPS; ++f) {
+            const char *path = os_getFileName(f, kKinds[pass]);
+            if (path == nullptr) {
+                ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 5, "no poly name pass=%d", pass);
+                continue;
+            }
+            uint32_t size = mapsector_loadMap(path, &englobal_getPolyMaps()[i], base, false);
+            if (size == 0) continue;
+            if (polyfile_isWorldMap(englobal_getPolyMaps()[i])) s_worldMaps++;
+            base += size;
+            ++i;
+        }
+        if (pass == 0) {
+            englobal_setTopoMapCount(i);
+            ENLOG_DEBUG(LOG_CH_ENGINE, "%d topo loaded\n", i);
+        } else {
+            englobal_setPolyMapCount(i);
+            ENLOG_DEBUG(LOG_CH_ENGINE, "%d poly loaded\n", i - englobal_getTopoMapCount());
+        }
+        svm_setNextMapAddress(base);
+    }
+    return i;
+}
+
+int polyfile_lockSector(uint8_t *sector) { return mapsector_lockData(sector, FMT_PS_INDEX); }
+int polyfile_unlockSector(uint8_t *sector) { return mapsector_unlockData(sector, FMT_PS_INDEX); }
+int polyfile_lockUpperSector(uint8_t *sector) { return mapsector_lockData(sector, FMT_PS_INDEX); }
+int polyfile_unlockUpperSector(uint8_t *sector) { return mapsector_unlockData(sector, FMT_PS_INDEX); }
+
+int polyfile_isWorldMap(MapHandle map)
+{
+    const uint8_t *gi = mapfile_chunkData(map, 0);
+    int64_t x1 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X1));
+    int64_t x2 = static_cast<int32_t>(gebytes_readU32(gi + FMT_GI_X2));
+    return x2 - x1 > FMT_WORLD_MAP_WIDTH ? 1 : 0;
+}
+
+int polyfile_getWorldMapCount() { return s_worldMaps; }
+
 int polyfile_getMapVersion(MapHandle map) { return gebytes_readU16(mapfile_chunkData(map, 0) + FMT_AGI_VERSION); }
+
+int polyfile_getVersion(int i)
+{
+    static const int kVersions[2] = {FMT_POLY_VERSION_V9, FMT_POLY_VERSION};
+    return i >= 0 && i < 2 ? kVersions[i] : 0;
+}
+
+const char *polyfile_getMapName(int i)
+{
+    return i >= 0 && i < englobal_getPolyMapCount() ? mapfile_getName(englobal_getPolyMaps()[i]) : nullptr;
+}
+
+int polyfile_getMapCount() { return englobal_getPolyMapCount(); }
+uint32_t polyfile_getChunkTableSize(const char *path) { return mapfile_getChunkTableSize(path); }
+
+void polyfile_reset() { s_worldMaps = 0; }
+FW_RESET(polyfile_reset, FWRESET_MAPDATA);
 
 void polyfile_convertV9Sector(uint8_t *out, const uint8_t *in)
 {
@@ -38,7 +116,12 @@ void polyfile_convertV9UpperSector(uint8_t *out, const uint8_t *in)
     // The cell mask comes as (repeat, run, skip) triples over the n cells of a d x d grid:
     // repeat times, run cells set and skip cells left.
     uint32_t n = in[FMT_PUS9_CELL_COUNT], d = imath_sqrt(n);
-    if (d > 8) d = 8;
+    if (n > POLYFILE_V9_MAX_CELLS) {
+        // A grid side above 8 would set bits past the mask: such a record keeps no cells.
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "poly upper sector of %d cells (at most %d)", static_cast<int>(n),
+                          POLYFILE_V9_MAX_CELLS);
+        return;
+    }
     if (d == 0) return;
     uint32_t c = 0;
     for (int t = 0; t < FMT_PUS9_MAX_RUNS && c < n; ++t) {

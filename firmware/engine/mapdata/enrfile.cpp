@@ -7,10 +7,8 @@
 #include "engine/mapdata/enmfile.h"
 #include "engine/mapdata/ensvm.h"
 #include "engine/mapdata/neighbours.h"
-#include "platform/fileprov.h"
 #include "platform/fwreset.h"
 
-#include <cctype>
 #include <cstring>
 
 namespace {
@@ -18,14 +16,6 @@ namespace {
 int s_detailed, s_base, s_conflicts, s_errors;
 
 const uint8_t *globalInfo(MapHandle map) { return mapfile_chunkData(map, FMT_RC_GLOBAL); }
-
-char *baseNameOf(char *path)
-{
-    char *base = path;
-    for (char *p = path; *p; ++p)
-        if (*p == '\\' || *p == '/') base = p + 1;
-    return base;
-}
 
 int lockIf(MapHandle map, int chunk) { return mapfile_lockChunk(map, static_cast<uint32_t>(chunk)); }
 int unlockIf(MapHandle map, int chunk) { return mapfile_unlockChunk(map, static_cast<uint32_t>(chunk)); }
@@ -65,54 +55,17 @@ int roadfile_init() { return 1; }
 
 int roadfile_loadMaps()
 {
-    uint32_t base = svm_getNextMapAddress();
+    static const MapLoadPlan kPlan = {"road:", 'R', ENGLOBAL_ROAD_MAPS, loadOne, [](int i, const char *path) {
+                                          ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "map %d [%s] with invalid name", i, path);
+                                      }};
     int found = mapfile_countFiles("road:");
     ENLOG_DEBUG(LOG_CH_ENGINE, "%d road maps found\n", found);
-    s_detailed = s_base = s_conflicts = s_errors = 0;
-    static char areas[ENGLOBAL_ROAD_MAPS][4];
-    bool full = false;
-    for (int pass = 0; pass < 2 && !full; ++pass) {
-        for (int i = 0; i < found && !full; ++i) {
-            char *path = os_getFileName(i, "road:");
-            if (path == nullptr) {
-                ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "map %d has no name", i);
-                continue;
-            }
-            char *name = baseNameOf(path);
-            for (char *p = name; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-            bool basemap = false;
-            if (std::strlen(name) < 6 || name[4] != 'R') {
-                ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "map %d [%s] with invalid name", i, path);
-                if (pass == 1) continue;
-            } else {
-                basemap = name[5] == 'B';
-            }
-            if (basemap != (pass == 1)) continue;
-            if (pass == 1) {
-                bool conflict = false;
-                for (int d = 0; d < s_detailed && !conflict; ++d) conflict = std::memcmp(areas[d], name, 4) == 0;
-                if (conflict) {
-                    s_conflicts++;
-                    continue;
-                }
-            }
-            char area[4];
-            std::memcpy(area, name, 4);
-            uint32_t size = loadOne(path, s_detailed + s_base, base, pass == 1);
-            if (size == 0) continue;
-            if (pass == 0) std::memcpy(areas[s_detailed++], area, 4);
-            else s_base++;
-            base += size;
-            if (s_detailed + s_base >= ENGLOBAL_ROAD_MAPS) {
-                ENLOG_WARN(LOG_CH_ENGINE, "can't load more than %d maps", ENGLOBAL_ROAD_MAPS);
-                full = true;
-            }
-        }
-    }
-    s_errors = found - s_detailed - s_base - s_conflicts;
+    MapLoadCounts counts;
+    uint32_t next = mapfile_loadKind(&kPlan, found, svm_getNextMapAddress(), &counts);
+    s_detailed = counts.detailed, s_base = counts.base, s_conflicts = counts.conflicts, s_errors = counts.errors;
     ENLOG_DEBUG(LOG_CH_ENGINE, "Loaded road maps: detailed/base=%d/%d conflicts=%d errors=%d\n", s_detailed, s_base,
                 s_conflicts, s_errors);
-    svm_setNextMapAddress(base);
+    svm_setNextMapAddress(next);
     englobal_setRoadMapCount(s_detailed + s_base);
     return s_detailed + s_base;
 }
@@ -244,14 +197,7 @@ int roadfile_getExtraTableCount(MapHandle map, int k)
 int roadfile_readExtraRecord(uint8_t *out, MapHandle map, int k, uint32_t n)
 {
     int size = k >= 0 && k < FMT_ROAD_EXTRA_TABLES ? FMT_ROAD_EXTRA_RECORD[k] : 0;
-    std::memset(out, 0, static_cast<size_t>(size));
-    int chunk = roadfile_getExtraTableChunk(map, k);
-    if (chunk == 0 || n >= mapfile_chunkRecords(map, static_cast<uint32_t>(chunk))) return 0;
-    if (uint64_t(n + 1) * static_cast<uint32_t>(size) > map[chunk].size || lockIf(map, chunk) == 0) return 0;
-    std::memcpy(out, mapfile_chunkData(map, static_cast<uint32_t>(chunk)) + n * static_cast<uint32_t>(size),
-                static_cast<size_t>(size));
-    unlockIf(map, chunk);
-    return 1;
+    return mapfile_readRecord(out, map, static_cast<uint32_t>(roadfile_getExtraTableChunk(map, k)), n, size);
 }
 
 void roadfile_reset() { s_detailed = s_base = s_conflicts = s_errors = 0; }

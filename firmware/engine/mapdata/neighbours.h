@@ -14,9 +14,7 @@ int polyfile_init();
 int enpoi_init();
 int enpoly_init();
 int engeo_init();
-int ensim_init();
 int enguide_init();
-int maplock_init();
 int ensnailtr_init();
 int diinit_init();
 

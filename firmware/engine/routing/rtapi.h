@@ -15,7 +15,7 @@ struct RtVehicleSource {
     int (*isLocked)();
     int32_t (*getLockSpeed)(); // m/s
     int (*hasFix)();
-    int32_t (*getGpsSpeed)(); // m/s
+    int32_t (*getGpsSpeed)();            // m/s
     int32_t (*getCurrentLegPathIndex)(); // -1 when not on the current leg
     int32_t (*getDistToDestNode)();      // metres, of the last lock record
 };

@@ -46,8 +46,8 @@ FW_RESET(resetEngine, FWRESET_GUIDANCE);
 int rtapibase_init()
 {
     Engine &e = g_engine;
-    // Nodes of a search cut short by the last run go back to the cache first.
-    rtpathcalc_freeNodes();
+    // The map cache starts afresh with the engine: the pool forgets its chunks rather than
+    // handing back blocks of a cache that is gone.
     rtbans_init();
     rttravelcosts_setDefaults();
     rtsearchnode_init();

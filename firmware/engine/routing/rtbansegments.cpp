@@ -14,6 +14,7 @@
 #include "engine/routing/rtsegmentlist.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -55,7 +56,7 @@ bool inMajorPart(const uint8_t *sector, uint32_t segment)
 }
 
 // A location standing for the segment on the other level: its number (else its name), its
-// middle point, and for a one-way road the heading of travel along its middle piece.
+// middle point, and for a one-way road the heading of travel along its middle stretch.
 int describeForLookup(uint32_t segment, NamedLocation *out)
 {
     std::memset(out, 0, sizeof *out);
@@ -69,7 +70,7 @@ int describeForLookup(uint32_t segment, NamedLocation *out)
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "Segment has only one shapePoint/Node");
         return 0;
     }
-    // The middle piece runs from a to b; an odd count has a middle point, an even one the
+    // The middle stretch runs from a to b; an odd count has a middle point, an even one the
     // midpoint of the two middle points.
     uint32_t mid = shape.count / 2;
     WorldPoint a = shape.points[mid - 1], b = shape.points[mid];
@@ -95,12 +96,57 @@ uint32_t findOnLevel(uint32_t segment, uint8_t level)
     return found.segment;
 }
 
+// The segment at `node` that continues `from` on the detailed major-road part, when it is
+// the only one; 0 otherwise.
+uint32_t onlyContinuation(uint32_t node, uint32_t from)
+{
+    RoadNode road;
+    if (!road_getNode(&road, node)) return 0;
+    uint32_t found = 0;
+    int count = static_cast<int>(road.flags & FMT_NODE_SEGMENT_MASK);
+    for (int i = 0; i < count; ++i) {
+        uint32_t s = road.segments[i];
+        uint8_t *sector = road_findSector(s);
+        if (s == from || sector == nullptr || !inMajorPart(sector, s)) continue;
+        if (found != 0) return 0;
+        found = s;
+    }
+    return found;
+}
+
+// Bans the detailed counterpart of a major segment and, from both its ends, the detailed
+// segments that continue it as long as they belong to the same major segment.
+int banDetailedStretch(uint32_t major, uint32_t counterpart)
+{
+    int r = rtbansegments_insert(counterpart, GEOBAN_AVOID);
+    if (r != 1) return r;
+    RoadSegment first;
+    if (!road_getSegment(&first, counterpart)) return -3;
+    for (uint32_t end : {first.end1, first.end2}) {
+        uint32_t at = end, from = counterpart;
+        // A major segment spans a bounded stretch; the bound keeps a ring from looping.
+        for (int step = 0; at != 0 && step < RTBAN_SEGMENTS; ++step) {
+            uint32_t next = onlyContinuation(at, from);
+            if (next == 0) break;
+            uint32_t twin = findOnLevel(next, 1);
+            if (twin == 0) {
+                ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "ROAD_NETWORK_MAJOR segment not found on layer 1");
+                break;
+            }
+            if (twin != major) break;
+            if ((r = rtbansegments_insert(next, GEOBAN_AVOID)) != 1) return r;
+            RoadSegment s;
+            if (!road_getSegmentAtNode(&s, next, at)) break;
+            from = next;
+            at = s.end1 == at ? s.end2 : s.end1;
+        }
+    }
+    return 1;
+}
+
 } // namespace
 
-void rtbansegments_reset()
-{
-    g_table.count = 0;
-}
+void rtbansegments_reset() { g_table.count = 0; }
 
 void rtbansegments_init()
 {
@@ -122,7 +168,8 @@ int rtbansegments_insert(uint32_t segment, uint8_t banType)
         return 1;
     }
     if (g_table.count >= RTBAN_SEGMENTS) return -1;
-    std::memmove(&g_table.entries[at + 1], &g_table.entries[at], sizeof(Entry) * static_cast<size_t>(g_table.count - at));
+    std::memmove(&g_table.entries[at + 1], &g_table.entries[at],
+                 sizeof(Entry) * static_cast<size_t>(g_table.count - at));
     g_table.entries[at] = {segment, banType};
     ++g_table.count;
     g_table.changed = 1;
@@ -199,7 +246,7 @@ int rtbansegments_banPathRange(const SegmentList *path, uint32_t startIndex, uin
                 ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "layer 1 segment has no layer 0 equivalent");
                 return -3;
             }
-            r = rtbansegments_insert(counterpart, GEOBAN_AVOID);
+            r = banDetailedStretch(segment, counterpart);
         }
         if (r == -1) return -4;
         if (r < 0) return -3;

@@ -172,7 +172,8 @@ int rtconvergencept_evaluate(ConvergencePoint *cp)
     uint64_t total = uint64_t(cp->total) + rtsearchnode_getG(o) + rtsearchnode_getG(d);
     if (segments > 2) {
         rtturncosts_setTables(rightHand, 0);
-        uint32_t turn = rtturncosts_getInitialTurnCost(cp->turnType, &opts, &cp->originSegment, &cp->destinationSegment);
+        uint32_t turn =
+            rtturncosts_getInitialTurnCost(cp->turnType, &opts, &cp->originSegment, &cp->destinationSegment);
         sdebug_printf(0, "Convergence point has turn cost %d", static_cast<int>(turn));
         total += turn;
     }

@@ -14,7 +14,10 @@ namespace {
 
 enum ManoeuvreKind : int { OBLIGATION = 1, PROHIBITION = 2 };
 
-int roadClass(const RoadSegment &s) { return static_cast<int>((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT); }
+int roadClass(const RoadSegment &s)
+{
+    return static_cast<int>((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT);
+}
 int form(const RoadSegment &s) { return road_getSegmentForm(s.attributes); }
 uint32_t directionBits(const RoadSegment &s) { return s.attributes & FMT_SEG_ONEWAY_MASK; }
 bool oneWay(uint32_t bits) { return bits == 1 || bits == 2; }
@@ -194,7 +197,8 @@ void addTurnCost(Expansion *exp)
                            : rtturncosts_getTurnType(heading, set->backHeading);
     const RoadSegment *arrival = origin ? &set->backSegment : &exp->segment;
     const RoadSegment *departure = origin ? &exp->segment : &set->backSegment;
-    exp->cost.turnCost += rtturncosts_getInitialTurnCost(exp->turnType, &set->state->result->options, arrival, departure);
+    exp->cost.turnCost +=
+        rtturncosts_getInitialTurnCost(exp->turnType, &set->state->result->options, arrival, departure);
 }
 
 bool medianUturnAllows(Expansion *exp)
@@ -251,7 +255,8 @@ int rtpathcalc_checkExpansion(Expansion *exp)
     // In travel order the destination search runs the candidate toward the node.
     if (!bothBits && forbidsLeaving(cand, origin ? key : farKey(exp))) return 0;
     if (roadClass(cand) == 7 && roadClass(back) != 7) return 0;
-    if (opts.bytes[RTOPT_AVOID_TOLLS] && (cand.attributes & FMT_SEG_TOLL) && !(back.attributes & FMT_SEG_TOLL)) return 0;
+    if (opts.bytes[RTOPT_AVOID_TOLLS] && (cand.attributes & FMT_SEG_TOLL) && !(back.attributes & FMT_SEG_TOLL))
+        return 0;
     if (opts.bytes[RTOPT_AVOID_UNSEALED] && form(cand) == 1 && form(back) != 1) return 0;
     if (form(cand) == 3 && form(back) != 3) {
         if (opts.bytes[RTOPT_AVOID_FERRIES]) return 0;

@@ -34,7 +34,6 @@ struct Place {
     uint8_t inArea;             // the location lies in an avoid area
 };
 
-
 uint32_t scaled(uint32_t metres, uint32_t factor) { return static_cast<uint32_t>(uint64_t(metres) * factor / 256); }
 
 // Travel toward an end; both direction bits together forbid neither at a location.
@@ -137,7 +136,8 @@ int decodePlace(SearchState *state, Place &p, const RoadLocation *loc, int side)
     uint32_t r = s.length - l;
     p.toFirst = loc->towardEnd ? r : l;
     p.toSecond = loc->towardEnd ? l : r;
-    uint32_t weight = side == 0 && state->speed > 0 ? rtexpansionchecks_speedWeight(static_cast<uint32_t>(state->speed)) : 0;
+    uint32_t weight =
+        side == 0 && state->speed > 0 ? rtexpansionchecks_speedWeight(static_cast<uint32_t>(state->speed)) : 0;
     p.reverseCost = rtpathcalc_reverseHeadingCost(loc, &s, &state->result->options, weight);
     return 1;
 }

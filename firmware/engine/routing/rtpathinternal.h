@@ -8,7 +8,10 @@ namespace rtpath_internal {
 
 extern PathCalcStats g_stats;
 
-inline uint32_t *openSet(SearchState *s, int side) { return &s->sets[side == 0 ? RTSET_ORIGIN_OPEN : RTSET_DESTINATION_OPEN]; }
+inline uint32_t *openSet(SearchState *s, int side)
+{
+    return &s->sets[side == 0 ? RTSET_ORIGIN_OPEN : RTSET_DESTINATION_OPEN];
+}
 inline uint32_t *closedSet(SearchState *s, int side)
 {
     return &s->sets[side == 0 ? RTSET_ORIGIN_CLOSED : RTSET_DESTINATION_CLOSED];

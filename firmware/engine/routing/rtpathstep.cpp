@@ -25,7 +25,10 @@ constexpr uint32_t REROUTE_RETRY = 2000;
 
 enum class Outcome { Continue, Finish };
 
-int roadClass(const RoadSegment &s) { return static_cast<int>((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT); }
+int roadClass(const RoadSegment &s)
+{
+    return static_cast<int>((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT);
+}
 
 // The twin on the major network of the first chain node that has one; 1 seeded, 0 none,
 // -1 out of nodes.
@@ -106,7 +109,8 @@ void thinIfDue(SearchState *state)
             state->maxClass = minor ? 4 : 2;
             state->nodeThreshold = minor ? THIN_MINOR : THIN_INTERCONNECT;
             ++g_stats.thinnings;
-            sdebug_puts(0, minor ? "Now filtering out network minor roads" : "Now filtering out network interconnect roads");
+            sdebug_puts(0, minor ? "Now filtering out network minor roads"
+                                 : "Now filtering out network interconnect roads");
         } else {
             state->nodeThreshold += THRESHOLD_STEP;
         }
@@ -281,9 +285,10 @@ bool expand(SearchState *state, SearchNode *node)
         if (rtexpansion_beginCandidate(&set, j, &exp) && rtpathcalc_checkExpansion(&exp) &&
             rtexpansion_unpackFarNode(&exp)) {
             exp.heuristic = rtexpansion_heuristicDistance(exp.farNode.position, {target.x, target.y});
-            exp.cost.distCost = addSaturated(
-                exp.cost.distCost,
-                static_cast<uint32_t>(uint64_t(rttravelcosts_getSegmentFactor(exp.segment.attributes)) * exp.segment.length / 256));
+            exp.cost.distCost =
+                addSaturated(exp.cost.distCost,
+                             static_cast<uint32_t>(uint64_t(rttravelcosts_getSegmentFactor(exp.segment.attributes)) *
+                                                   exp.segment.length / 256));
             created = apply(state, &exp);
         }
         rtexpansion_endCandidate(&exp);

@@ -7,12 +7,23 @@
 #include "engine/routing/rtnetworkloc.h"
 #include "engine/routing/rtoptions.h"
 #include "engine/routing/rtpath.h"
+#include "platform/fwreset.h"
 
 #include <cstring>
 
 namespace {
 
+// The walk over the avoid areas; deleting the area it stands on leaves the next one pending,
+// so that the screens can delete every area as they walk.
 BanArea *g_banCursor = nullptr;
+BanArea *g_banPending = nullptr;
+bool g_banHasPending = false;
+
+void resetBanWalk()
+{
+    g_banCursor = g_banPending = nullptr;
+    g_banHasPending = false;
+}
 
 Journey &journey() { return *rtapibase_getJourney(); }
 
@@ -39,6 +50,7 @@ int describeLegEnd(uint32_t n, NamedLocation *out, int end)
 }
 
 } // namespace
+FW_RESET(resetBanWalk, FWRESET_GUIDANCE);
 
 int rtv3api_appendDestination(const NamedLocation *location)
 {
@@ -173,14 +185,35 @@ BanArea *rtv3api_addBanArea(Rect area, uint8_t banType) { return rtbanareas_add(
 
 int rtv3api_deleteBanArea(BanArea *area)
 {
-    if (area == g_banCursor) g_banCursor = rtbanareas_getNext(area);
+    if (area != nullptr && area == g_banCursor) {
+        g_banPending = rtbanareas_getNext(area);
+        g_banHasPending = true;
+        g_banCursor = nullptr;
+    } else if (area != nullptr && g_banHasPending && area == g_banPending) {
+        g_banPending = rtbanareas_getNext(area);
+    }
     rtbanareas_remove(area);
     return 1;
 }
 
-BanArea *rtv3api_getFirstBanArea() { return g_banCursor = rtbanareas_getFirst(); }
-BanArea *rtv3api_getNextBanArea() { return g_banCursor = g_banCursor ? rtbanareas_getNext(g_banCursor) : nullptr; }
-int rtv3api_getBanArea(const BanArea *area, Rect *out, uint8_t *banType) { return rtbanareas_getDetail(area, out, banType); }
+BanArea *rtv3api_getFirstBanArea()
+{
+    g_banHasPending = false;
+    return g_banCursor = rtbanareas_getFirst();
+}
+
+BanArea *rtv3api_getNextBanArea()
+{
+    if (g_banHasPending) {
+        g_banHasPending = false;
+        return g_banCursor = g_banPending;
+    }
+    return g_banCursor = g_banCursor ? rtbanareas_getNext(g_banCursor) : nullptr;
+}
+int rtv3api_getBanArea(const BanArea *area, Rect *out, uint8_t *banType)
+{
+    return rtbanareas_getDetail(area, out, banType);
+}
 int rtv3api_banSegmentAt(const NamedLocation *location, uint8_t banType)
 {
     return rtbansegments_banAtLocation(location, banType);

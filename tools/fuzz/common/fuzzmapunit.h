@@ -73,3 +73,14 @@ inline bool fuzzmapunit_loadMap()
     filename_addKind("road:", fuzzmapunit_roadFile);
     return eninit_initMapEngine() && roadfile_loadMaps() == 1;
 }
+
+// Writes `image` over the fuzzed map `file` of `folder` (under b:\korvex) and runs `run`; a fatal
+// stop of the engine (HostStop) is a controlled end, not a fault.
+inline void fuzzmapunit_saveAndRun(const char *folder, const char *file, const mapgen::MapImage &image, void (*run)())
+{
+    mapgen::saveMap((fuzzmapunit_folder() / "b" / "korvex" / folder).string(), file, image);
+    try {
+        run();
+    } catch (const HostStop &) {
+    }
+}

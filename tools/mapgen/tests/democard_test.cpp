@@ -1,12 +1,20 @@
 // The demo card loaded as the unit loads it (map lists, scan, road loader): the countries join
 // at their borders, streets carry varied names and numbers that the road-number rules accept,
-// house numbers run odd and even without overlapping, and the basemap of the uncovered country loads.
+// house numbers run odd and even without overlapping, and the basemap of the uncovered country loads;
+// each country has a POI map of its districts.
 #include "apps/mapscan.h"
+#include "engine/mapdata/enafile.h"
+#include "engine/mapdata/enarc.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enmfile.h"
+#include "engine/mapdata/enpifile.h"
+#include "engine/mapdata/enpigeo.h"
+#include "engine/mapdata/enpfile.h"
+#include "engine/mapdata/enpoly.h"
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
+#include "engine/mapdata/ensvm.h"
 #include "mapgen.h"
 #include "platform/host/headless/unitfixture.h"
 
@@ -38,7 +46,10 @@ class DemoCardTest : public UnitFixture {
 
     static MapHandle map(int i) { return englobal_getRoadMaps()[i]; }
 
-    static std::string plain(const char *stored, MapHandle m) { return mapgen::fromTextCode(stored, static_cast<uint8_t>(road_getMapEncoding(m))); }
+    static std::string plain(const char *stored, MapHandle m)
+    {
+        return mapgen::fromTextCode(stored, static_cast<uint8_t>(road_getMapEncoding(m)));
+    }
 
     // The map whose extent holds a global address.
     static int mapOf(uint32_t address)
@@ -143,7 +154,8 @@ TEST_F(DemoCardTest, NamesAreVariedAndRoadNumbersMatchTheMapsRules)
             names.insert(plain(text, m));
         }
         EXPECT_GE(names.size(), 40u);
-        for (const char *expected : {"MAIN STREET", "OAK AVENUE", "RING ROAD", "NATIONAL ROAD 1"}) EXPECT_TRUE(names.count(expected)) << expected;
+        for (const char *expected : {"MAIN STREET", "OAK AVENUE", "RING ROAD", "NATIONAL ROAD 1"})
+            EXPECT_TRUE(names.count(expected)) << expected;
         const uint8_t *rules = mapfile_chunkData(m, 0) + FMT_RGI_NUMBER_RULES;
         int numbers = 0;
         for (const std::string &name : names) {
@@ -151,7 +163,8 @@ TEST_F(DemoCardTest, NamesAreVariedAndRoadNumbersMatchTheMapsRules)
             ++numbers;
             bool accepted = false;
             for (int r = 0; r < FMT_RGI_NUMBER_RULE_COUNT && !accepted; ++r) {
-                const char *pattern = reinterpret_cast<const char *>(rules + r * FMT_RGI_NUMBER_RULE_SIZE + FMT_RULE_PATTERN);
+                const char *pattern =
+                    reinterpret_cast<const char *>(rules + r * FMT_RGI_NUMBER_RULE_SIZE + FMT_RULE_PATTERN);
                 size_t length = strnlen(pattern, FMT_RULE_PATTERN_SIZE);
                 accepted = length > 0 && name.compare(1, length, pattern, length) == 0;
             }
@@ -176,8 +189,8 @@ TEST_F(DemoCardTest, HouseNumbersRunOddAndEvenAndGrowAlongTheStreet)
         uint8_t *sector = road_findSector(step.segment);
         HouseNumberRanges r;
         ASSERT_EQ(road_getHouseNumberRanges(&r, sector, step.segment), 1);
-        SCOPED_TRACE("numbers " + std::to_string(r.first0) + "-" + std::to_string(r.last0) + " / " + std::to_string(r.first1) + "-" +
-                     std::to_string(r.last1));
+        SCOPED_TRACE("numbers " + std::to_string(r.first0) + "-" + std::to_string(r.last0) + " / " +
+                     std::to_string(r.first1) + "-" + std::to_string(r.last1));
         EXPECT_EQ(r.first0 % 2, 1);
         EXPECT_EQ(r.last0 % 2, 1);
         EXPECT_EQ(r.first1 % 2, 0);
@@ -193,4 +206,115 @@ TEST_F(DemoCardTest, HouseNumbersRunOddAndEvenAndGrowAlongTheStreet)
     EXPECT_GT(checked, 50);
 }
 
+TEST_F(DemoCardTest, EachCountryHasAPoiMapOfItsDistrictsWithUserPois)
+{
+    ASSERT_EQ(poifile_loadMaps(), 3);
+    for (int i = 0; i < 3; ++i) {
+        MapHandle m = englobal_getPoiMaps()[i];
+        EXPECT_EQ(poifile_getMapVersion(m), 102);
+        bool user = false;
+        for (int c = 0; c < enpoi_getCategoryCount(m); ++c) user = user || enpoi_getCategoryCode(m, c) == 18;
+        EXPECT_TRUE(user);
+    }
+    // POIs around a street crossing of the first country, in its districts.
+    PoiSearchContext c = {};
+    c.centreX = 600000 + 10 * 250;
+    c.centreY = kRowY;
+    c.areaSide = 2000;
+    c.prefixMatch = 1;
+    enpigeo_setSearchContext(&c);
+    PoiResult r[10];
+    int n = enpigeo_searchPoisNearby(r, 10, "");
+    ASSERT_GT(n, 5);
+    PoiAddress a;
+    ASSERT_EQ(enpigeo_getResultAddress(&a, &r[0]), 1);
+    EXPECT_EQ(mapgen::fromTextCode(a.place[6], 1), "NORDMARK");
+}
+
 } // namespace
+
+namespace {
+
+// Walks every shape of every sector (both tables) of a polygon map: the classes met, the
+// codings met, and whether each walk covered its data chunk exactly.
+struct ShapeCensus {
+    std::set<int> classes, codings;
+    int sectors = 0, shapes = 0, badWalks = 0;
+};
+
+void censusOfPolyMap(MapHandle map, ShapeCensus *census)
+{
+    int v20 = polyfile_getMapVersion(map) == FMT_POLY_VERSION;
+    for (int table = 1; table <= 2; ++table) {
+        uint32_t stride = table == 1 ? (v20 ? 16 : 36) : (v20 ? 28 : 72);
+        for (uint32_t i = 0; i < mapfile_chunkRecords(map, static_cast<uint32_t>(table)); ++i) {
+            uint8_t *header = svm_getSector(map[table].address + stride * i, table == 1 ? SECTOR_POLY : SECTOR_POLY_UPPER);
+            ASSERT_NE(header, nullptr);
+            ASSERT_NE(table == 1 ? polyfile_lockSector(header) : polyfile_lockUpperSector(header), 0);
+            uint32_t chunk = FMT_AC_SECTOR_DATA + os_readU16(header + FMT_PS_INDEX);
+            const uint8_t *data = mapfile_chunkData(map, chunk), *end = data + map[chunk].size;
+            PolyShapeCursor c;
+            int shapes = 0;
+            const uint8_t *last = data;
+            for (int more = enpoly_startShapes(&c, data, end, v20); more; more = enpoly_decodeShape(&c, end, v20)) {
+                census->classes.insert(enpoly_class(&c));
+                census->codings.insert(enpoly_coding(&c));
+                last = c.data - ENPOLY_HEADER + enpoly_recordLength(&c);
+                ++shapes;
+            }
+            if (shapes != os_readU16(header + FMT_PS_COUNT) || (shapes > 0 && last != end)) census->badWalks++;
+            census->sectors++;
+            census->shapes += shapes;
+            if (table == 1) polyfile_unlockSector(header);
+            else polyfile_unlockUpperSector(header);
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(DemoCardTest, AreaMapsLoadAndEveryRecordWalksToItsChunksEnd)
+{
+    ASSERT_EQ(arcfile_loadMaps(), 3);
+    ASSERT_EQ(polyfile_loadMaps(), 7); // 3 topography, 3 polygon and the world map
+    EXPECT_EQ(englobal_getTopoMapCount(), 3);
+    EXPECT_EQ(polyfile_getWorldMapCount(), 1);
+    ShapeCensus topo, poly, world;
+    for (int i = 0; i < 7; ++i) {
+        MapHandle m = englobal_getPolyMaps()[i];
+        SCOPED_TRACE(mapfile_getName(m));
+        EXPECT_EQ(polyfile_isWorldMap(m), i == 6);
+        censusOfPolyMap(m, i < 3 ? &topo : i < 6 ? &poly : &world);
+    }
+    EXPECT_EQ(topo.classes, (std::set<int>{128, 129, 130, 131}));
+    EXPECT_EQ(poly.classes, (std::set<int>{1, 2, 4}));
+    EXPECT_EQ(poly.codings, (std::set<int>{0, 1, 2, 3}));
+    EXPECT_EQ(world.classes, (std::set<int>{14}));
+    EXPECT_EQ(world.shapes, 7);
+    EXPECT_EQ(topo.badWalks + poly.badWalks + world.badWalks, 0);
+    EXPECT_GT(poly.shapes, 3 * 16 * 5);
+
+    std::set<int> kinds;
+    int arcs = 0, badWalks = 0;
+    for (int i = 0; i < 3; ++i) {
+        MapHandle m = englobal_getArcMaps()[i];
+        for (uint32_t s = 0; s < mapfile_chunkRecords(m, FMT_AC_SECTOR_TABLE); ++s) {
+            uint8_t *header = svm_getSector(m[FMT_AC_SECTOR_TABLE].address + FMT_AS_SIZE * s, SECTOR_ARC);
+            ASSERT_NE(header, nullptr);
+            ASSERT_NE(arcfile_lockSector(header), 0);
+            uint32_t chunk = FMT_AC_SECTOR_DATA + os_readU16(header + FMT_AS_INDEX);
+            const uint8_t *data = mapfile_chunkData(m, chunk), *end = data + m[chunk].size;
+            const uint8_t *after = data;
+            for (const uint8_t *r = enarc_firstArc(data, end); r != nullptr; r = enarc_nextArc(r, end)) {
+                kinds.insert(r[2]);
+                after = r + enarc_getLength(r);
+                ++arcs;
+            }
+            if (after != data && after != end) badWalks++;
+            arcfile_unlockSector(header);
+        }
+    }
+    EXPECT_EQ(kinds, (std::set<int>{0, 1, 2}));
+    EXPECT_GT(arcs, 3 * 8);
+    EXPECT_EQ(badWalks, 0);
+}

@@ -52,8 +52,7 @@ TEST_F(DisplayLines, UsablePointsLeaveTheBottomRowsFree)
         int x, y;
         int usable;
     } cases[] = {{0, -1, 1}, {319, -219, 1}, {320, -1, 0}, {-1, -1, 0}, {5, 0, 0}, {5, -220, 1}, {5, -221, 0}};
-    for (const Case &c : cases)
-        EXPECT_EQ(didisplayline_isScreenPointUsable({c.x, c.y}), c.usable) << c.x << "," << c.y;
+    for (const Case &c : cases) EXPECT_EQ(didisplayline_isScreenPointUsable({c.x, c.y}), c.usable) << c.x << "," << c.y;
     DisplayLine l;
     didisplayline_init(&l, 10, -10, 100, -100);
     EXPECT_TRUE(didisplayline_isOnScreen(&l));

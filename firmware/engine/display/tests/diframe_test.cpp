@@ -51,15 +51,17 @@ class Frame : public UnitFixture {
     void recordSteps()
     {
         static const char *const kNames[] = {
-            "3d-begin", "names-reset", "settlements-reset", "label-lines", "highlights", "sky", "3d-flush",
-            "settlements-place", "road-names", "settlement-names", "car", "gps-stats"};
+            "3d-begin", "names-reset",       "settlements-reset", "label-lines",      "highlights", "sky",
+            "3d-flush", "settlements-place", "road-names",        "settlement-names", "car",        "gps-stats"};
         static_assert(std::size(kNames) == DISTEP_COUNT);
         static std::string names[DISTEP_COUNT];
         for (int i = 0; i < DISTEP_COUNT; i++) names[i] = kNames[i];
         // One function per step: captureless lambdas indexed at compile time.
-        [&]<size_t... I>(std::index_sequence<I...>) {
+        [&]<size_t... I>(std::index_sequence<I...>)
+        {
             ((dineighbours_get()->steps[I] = [](Viewport *) { record(names[I]); }), ...);
-        }(std::make_index_sequence<DISTEP_COUNT>{});
+        }
+        (std::make_index_sequence<DISTEP_COUNT>{});
         // The overlays built here show their place by what they ask for first.
         DiNeighbours *n = dineighbours_get();
         n->getLegCount = [] {
@@ -123,10 +125,27 @@ TEST_F(Frame, LayersRunInTheirOrderIn2D)
     recordSteps();
     fakeMaps(1, 1, 1);
     // Route, then guide; flags after the highlights, then trail and avoid areas.
-    std::vector<std::string> expected = {
-        "names-reset", "settlements-reset", "area1 d0 p0", "area1 d0 p1", "area1 d0 p2", "arc10", "label-lines",
-        "legs", "guide", "highlights", "legs", "trail", "bans", "poi20 d1", "favourites", "towns20 d0",
-        "settlements-place", "road-names", "settlement-names", "car", "gps-stats"};
+    std::vector<std::string> expected = {"names-reset",
+                                         "settlements-reset",
+                                         "area1 d0 p0",
+                                         "area1 d0 p1",
+                                         "area1 d0 p2",
+                                         "arc10",
+                                         "label-lines",
+                                         "legs",
+                                         "guide",
+                                         "highlights",
+                                         "legs",
+                                         "trail",
+                                         "bans",
+                                         "poi20 d1",
+                                         "favourites",
+                                         "towns20 d0",
+                                         "settlements-place",
+                                         "road-names",
+                                         "settlement-names",
+                                         "car",
+                                         "gps-stats"};
     EXPECT_EQ(drawFrame(), expected);
     EXPECT_EQ(diworld_getShownPoiCount(), 1);
     WorldPoint p;
@@ -340,8 +359,7 @@ TEST_F(Frame, PartialRedrawDrawsTheMaskedLayersInOrder)
         {0x01 | 0x02, 0, {"label-lines", "poi20 d1"}},
     };
     for (const Case &c : cases) {
-        LayerRequest request{c.options, c.mask, [](LayerRequest *r) { record("stage" + std::to_string(r->stage)); },
-                             9};
+        LayerRequest request{c.options, c.mask, [](LayerRequest *r) { record("stage" + std::to_string(r->stage)); }, 9};
         g_calls.clear();
         diworld_drawLayers(&request, &frame);
         EXPECT_EQ(g_calls, c.calls) << c.mask;
@@ -353,9 +371,9 @@ TEST_F(Frame, PoiAndSettlementLevelsByScale)
     struct Case {
         uint32_t scale;
         int adjust, poi, settlement;
-    } cases[] = {{699, 0, 0, 0},     {700, 0, 1, 0},        {2999, 0, 1, 0},   {3000, 0, 2, 0},  {6000, 0, 2, 1},
-                 {15000, 0, 3, 1},   {20000, 0, 3, 2},      {50000, 0, 3, 3},  {1400, 100, 1, 0}, {1398, 100, 0, 0},
-                 {30000, -100, 3, 2}, {4294967295u, 100, 3, 3}};
+    } cases[] = {{699, 0, 0, 0},    {700, 0, 1, 0},    {2999, 0, 1, 0},     {3000, 0, 2, 0},
+                 {6000, 0, 2, 1},   {15000, 0, 3, 1},  {20000, 0, 3, 2},    {50000, 0, 3, 3},
+                 {1400, 100, 1, 0}, {1398, 100, 0, 0}, {30000, -100, 3, 2}, {4294967295u, 100, 3, 3}};
     for (const Case &c : cases) {
         EXPECT_EQ(diworld_getPoiDetailLevel(c.scale, c.adjust), c.poi) << c.scale << " " << c.adjust;
         EXPECT_EQ(diworld_getSettlementDetailLevel(c.scale, c.adjust), c.settlement) << c.scale << " " << c.adjust;

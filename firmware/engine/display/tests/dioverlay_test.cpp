@@ -123,9 +123,10 @@ class Overlays : public MapFixture {
         n->getNextInstrIndex = [] { return g_j.next; };
         n->findBitmap = [](const char *name) -> const GraphBitmap * {
             std::string s = name;
-            return s == "checkedFlag" ? &g_final.bitmap : s == "redFlag" ? &g_waypoint.bitmap
-                                                         : s == "greenFlag" ? &g_start.bitmap
-                                                                            : nullptr;
+            return s == "checkedFlag" ? &g_final.bitmap
+                   : s == "redFlag"   ? &g_waypoint.bitmap
+                   : s == "greenFlag" ? &g_start.bitmap
+                                      : nullptr;
         };
     }
 
@@ -365,8 +366,11 @@ TEST_F(Overlays, FrameTimeTextHasOneDecimal)
     struct Case {
         uint32_t ms;
         const char *text;
-    } cases[] = {{40, "[40 ms  25.0 fr/s]"}, {199, "[199 ms  5.0 fr/s]"}, {0, "[1 ms  1000.0 fr/s]"},
-                 {3, "[3 ms  333.3 fr/s]"},  {10001, "[10001 ms  0.0 fr/s]"}};
+    } cases[] = {{40, "[40 ms  25.0 fr/s]"},
+                 {199, "[199 ms  5.0 fr/s]"},
+                 {0, "[1 ms  1000.0 fr/s]"},
+                 {3, "[3 ms  333.3 fr/s]"},
+                 {10001, "[10001 ms  0.0 fr/s]"}};
     for (const Case &c : cases) {
         char text[48];
         difps_formatText(text, sizeof text, c.ms);

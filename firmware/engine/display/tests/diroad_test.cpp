@@ -182,7 +182,10 @@ TEST_F(RoadLayer, ArrowThresholdIsThirtyFivePixelsOfMetres)
     Viewport vp = *display_getViewport();
     struct Case {
         uint32_t scale, width, height, metres;
-    } cases[] = {{1000, 320, 240, 109}, {320, 320, 240, 35}, {100000, 320, 240, 10937}, {1000, 240, 320, 109},
+    } cases[] = {{1000, 320, 240, 109},
+                 {320, 320, 240, 35},
+                 {100000, 320, 240, 10937},
+                 {1000, 240, 320, 109},
                  {16777216, 320, 240, 1835008}};
     for (const Case &c : cases) {
         vp.scale = c.scale;

@@ -7,18 +7,18 @@
 
 #include <random>
 
-struct RouteGridSpec {
+struct RouteGridOptions {
     int32_t x = 1000000, y = 5000000; // south-west corner
     int columns = 10, rows = 10;
     int spacing = 400; // world units
     uint32_t seed = 1;
     int oneWayPercent = 20;
-    bool forms = true;   // unsealed roads and motorways among them
-    bool urban = true;   // some built-up segments
-    bool bends = true;   // a shape point on some segments
+    bool forms = true; // unsealed roads and motorways among them
+    bool urban = true; // some built-up segments
+    bool bends = true; // a shape point on some segments
 };
 
-inline void buildRouteGrid(mapgen::RoadMap &m, const RouteGridSpec &g)
+inline void buildRouteGrid(mapgen::RoadMap &m, const RouteGridOptions &g)
 {
     std::mt19937 rng(g.seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };

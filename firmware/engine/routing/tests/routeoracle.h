@@ -1,10 +1,12 @@
 // Route oracles over the map writer's model, written from the rules and never from the
-// firmware's decoders: the segment costs, a Dijkstra over road nodes, and a validator of a
-// calculated path's segments.
+// firmware's decoders: segment and turn costs, Dijkstras over road nodes and over (segment,
+// node) states with turns, and a validator of a calculated path's segments.
 #pragma once
 
 #include "mapgen.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <queue>
@@ -14,8 +16,8 @@
 namespace oracle {
 
 // Attribute bits of the model's `flags` as the map declares them.
-constexpr uint32_t FORBID_TO_END2 = 1, FORBID_TO_END1 = 2, NO_ENTRY_END1 = 4, NO_ENTRY_END2 = 8, TOLL = 16,
-                   URBAN = 32, ROUNDABOUT = 64, SLIP = 128;
+constexpr uint32_t FORBID_TO_END2 = 1, FORBID_TO_END1 = 2, NO_ENTRY_END1 = 4, NO_ENTRY_END2 = 8, TOLL = 16, URBAN = 32,
+                   ROUNDABOUT = 64, SLIP = 128;
 
 // Cost factor of a segment (256 = the reference speed) for the nine option bytes.
 inline uint32_t factor(const mapgen::Segment &s, const uint8_t opts[9])
@@ -128,7 +130,8 @@ inline Verdict validate(const mapgen::RoadMap &m, const std::vector<int> &path, 
     const auto &first = m.segments[static_cast<size_t>(path[0])];
     int node = shared(first, m.segments[static_cast<size_t>(path[1])]);
     if (node < 0) return {"segments 0 and 1 share no node", 0};
-    if ((first.flags & 3) != 3 && !mayTravel(first, node == first.end2)) return {"start segment left against its direction", 0};
+    if ((first.flags & 3) != 3 && !mayTravel(first, node == first.end2))
+        return {"start segment left against its direction", 0};
     v.cost += cost(node == first.end1 ? from.toEnd1 : from.toEnd2, factor(first, opts));
     for (size_t i = 1; i < path.size(); ++i) {
         const auto &prev = m.segments[static_cast<size_t>(path[i - 1])];
@@ -138,7 +141,8 @@ inline Verdict validate(const mapgen::RoadMap &m, const std::vector<int> &path, 
         bool toEnd2 = s.end1 == node;
         bool both = (s.flags & 3) == 3 && (prev.flags & 3) == 3;
         bool last = i + 1 == path.size();
-        if (!(both || (last && (s.flags & 3) == 3)) && !mayTravel(s, toEnd2)) return {"one-way entered against" + where, v.cost};
+        if (!(both || (last && (s.flags & 3) == 3)) && !mayTravel(s, toEnd2))
+            return {"one-way entered against" + where, v.cost};
         if (s.flags & (NO_ENTRY_END1 | NO_ENTRY_END2)) return {"no-entry segment entered" + where, v.cost};
         if (s.roadClass == 7 && prev.roadClass != 7) return {"class 7 entered" + where, v.cost};
         if (opts[5] && (s.flags & TOLL) && !(prev.flags & TOLL)) return {"toll road entered" + where, v.cost};
@@ -149,6 +153,157 @@ inline Verdict validate(const mapgen::RoadMap &m, const std::vector<int> &path, 
         node = toEnd2 ? s.end2 : s.end1;
     }
     return v;
+}
+
+// Turns, written from the rules: the direction a segment leaves a node (the first shape
+// point whose offset has non-zero low 8 bits, else the far end; longitude scaled by the cosine
+// of the latitude), the turn type of two such directions, and the turn costs of the slow tables.
+struct Vec {
+    double x, y;
+};
+
+inline Vec leaving(const mapgen::RoadMap &m, const mapgen::Segment &s, int node)
+{
+    std::vector<mapgen::Point> pts{m.nodes[static_cast<size_t>(s.end1)].pos};
+    pts.insert(pts.end(), s.shape.begin(), s.shape.end());
+    pts.push_back(m.nodes[static_cast<size_t>(s.end2)].pos);
+    if (node != s.end1) std::reverse(pts.begin(), pts.end());
+    mapgen::Point o = pts.front(), d = pts.back();
+    for (size_t k = 1; k + 1 < pts.size(); ++k)
+        if (((pts[k].x - o.x) & 0xFF) || ((pts[k].y - o.y) & 0xFF)) {
+            d = pts[k];
+            break;
+        }
+    double lat = o.y / 100000.0 * 3.14159265358979 / 180;
+    return {(d.x - o.x) * std::cos(lat), double(d.y - o.y)};
+}
+
+// 0 none, 1..4 slight, plain, dead, sharp left, 5..8 the same right, 9 U-turn.
+inline int turnType(Vec in, Vec out)
+{
+    if ((in.x == 0 && in.y == 0) || (out.x == 0 && out.y == 0)) return 0;
+    double cross = in.x * out.y - in.y * out.x, dot = in.x * out.x + in.y * out.y, c = std::fabs(cross);
+    int side = cross < 0 ? 0 : 4;
+    if (dot < 0) {
+        double n = -dot;
+        if (n > 4 * c) return 0;
+        return c < n ? side + 1 : (5 * n >= c ? side + 2 : side + 3);
+    }
+    if (5 * dot < c) return side + 3;
+    if (c > 2 * dot) return side + 2;
+    return 3 * c > dot ? side + 4 : 9;
+}
+
+inline uint32_t turnCost(int type, const mapgen::Segment &arrival, const mapgen::Segment &departure, bool rightHand,
+                         const uint8_t opts[9])
+{
+    static const uint32_t slow[2][13] = {{0, 50, 125, 125, 200, 125, 250, 250, 375, 6000, 375, 75, 125},
+                                         {0, 125, 250, 250, 375, 50, 125, 125, 200, 6000, 375, 75, 125}};
+    const uint32_t *t = slow[rightHand ? 1 : 0];
+    uint32_t c = t[type];
+    bool crosses = rightHand ? (type >= 1 && type <= 4) : (type >= 5 && type <= 8);
+    if (crosses &&
+        ((arrival.roadClass <= 4 && departure.roadClass <= 4) || (arrival.roadClass >= 5 && departure.roadClass >= 5)))
+        c /= 2;
+    c = std::max<uint32_t>(c, 15);
+    auto oneWay = [](const mapgen::Segment &x) { return (x.flags & 3) == 1 || (x.flags & 3) == 2; };
+    if (arrival.flags & ROUNDABOUT) c = 0;
+    else if (departure.flags & ROUNDABOUT) c = t[11];
+    else if (oneWay(arrival) && oneWay(departure)) c = std::min(c / 2, t[12]);
+    return c * (255u - opts[0]) / 256;
+}
+
+// The cheapest and dearest cost of the turn from `arrival` into `departure` at `node` over
+// the types a few degrees either way give (the unit's integer headings round differently);
+// nothing at a node of two segments.
+inline std::pair<uint32_t, uint32_t> turnCostRange(const mapgen::RoadMap &m, int arrival, int departure, int node,
+                                                   const uint8_t opts[9])
+{
+    int segments = 0;
+    for (const auto &x : m.segments) segments += (x.end1 == node) + (x.end2 == node);
+    if (segments <= 2) return {0, 0};
+    const auto &a = m.segments[static_cast<size_t>(arrival)], &d = m.segments[static_cast<size_t>(departure)];
+    Vec in = leaving(m, a, node), out = leaving(m, d, node);
+    uint32_t lo = UINT32_MAX, hi = 0;
+    for (double deg : {-2.0, 0.0, 2.0}) {
+        double r = deg * 3.14159265358979 / 180;
+        Vec o{out.x * std::cos(r) - out.y * std::sin(r), out.x * std::sin(r) + out.y * std::cos(r)};
+        uint32_t c = turnCost(turnType(in, o), a, d, (m.flags & 1) == 0, opts);
+        lo = std::min(lo, c), hi = std::max(hi, c);
+    }
+    return {lo, hi};
+}
+
+// The cheapest cost with turn costs (each at its cheapest type): a Dijkstra over (segment,
+// node reached) states, for the same maps as `cheapest`.
+inline uint64_t cheapestWithTurns(const mapgen::RoadMap &m, const Place &from, const Place &to, const uint8_t opts[9])
+{
+    const size_t n = m.segments.size();
+    std::vector<std::vector<int>> at(m.nodes.size());
+    for (size_t i = 0; i < n; ++i) {
+        at[static_cast<size_t>(m.segments[i].end1)].push_back(static_cast<int>(i));
+        if (m.segments[i].end2 >= 0) at[static_cast<size_t>(m.segments[i].end2)].push_back(static_cast<int>(i));
+    }
+    // State 2i: segment i driven to its first node; 2i+1: to its second.
+    std::vector<uint64_t> dist(2 * n, UINT64_MAX);
+    using Item = std::pair<uint64_t, size_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+    auto reach = [&](size_t state, uint64_t c) {
+        if (c < dist[state]) queue.push({dist[state] = c, state});
+    };
+    const auto &start = m.segments[static_cast<size_t>(from.segment)];
+    size_t si = static_cast<size_t>(from.segment);
+    bool bothStart = (start.flags & 3) == 3;
+    if (bothStart || mayTravel(start, false)) reach(2 * si, cost(from.toEnd1, factor(start, opts)));
+    if (bothStart || mayTravel(start, true)) reach(2 * si + 1, cost(from.toEnd2, factor(start, opts)));
+    const auto &end = m.segments[static_cast<size_t>(to.segment)];
+    bool bothEnd = (end.flags & 3) == 3;
+    uint64_t best = UINT64_MAX;
+    while (!queue.empty()) {
+        auto [d, state] = queue.top();
+        queue.pop();
+        if (d != dist[state] || d >= best) continue;
+        int s = static_cast<int>(state / 2);
+        const auto &seg = m.segments[static_cast<size_t>(s)];
+        int node = state % 2 ? seg.end2 : seg.end1;
+        // Arriving at the destination's segment through this node.
+        if (s != to.segment && (node == end.end1 || node == end.end2)) {
+            bool throughFirst = node == end.end1;
+            if (bothEnd || mayTravel(end, throughFirst))
+                best = std::min(best, d + turnCostRange(m, s, to.segment, node, opts).first +
+                                          cost(throughFirst ? to.toEnd1 : to.toEnd2, factor(end, opts)));
+        }
+        for (int t : at[static_cast<size_t>(node)]) {
+            const auto &next = m.segments[static_cast<size_t>(t)];
+            if (t == s || next.end2 < 0 || t == from.segment) continue;
+            bool toEnd2 = next.end1 == node;
+            if (!mayTravel(next, toEnd2)) continue;
+            reach(2 * static_cast<size_t>(t) + (toEnd2 ? 1 : 0),
+                  d + turnCostRange(m, s, t, node, opts).first + cost(next.length, factor(next, opts)));
+        }
+    }
+    return best;
+}
+
+// The range of a path's cost with its turns (cheapest and dearest type of each).
+inline std::pair<uint64_t, uint64_t> pathCostWithTurns(const mapgen::RoadMap &m, const std::vector<int> &path,
+                                                       const Place &from, const Place &to, const uint8_t opts[9])
+{
+    Verdict v = validate(m, path, from, to, opts);
+    uint64_t lo = v.cost, hi = v.cost;
+    for (size_t i = 1; i < path.size(); ++i) {
+        const auto &a = m.segments[static_cast<size_t>(path[i - 1])], &b = m.segments[static_cast<size_t>(path[i])];
+        int node = (a.end1 == b.end1 || a.end1 == b.end2) ? a.end1 : a.end2;
+        if (i >= 2) {
+            // The node the previous segment was left by, when it shares both ends with this one.
+            const auto &before = m.segments[static_cast<size_t>(path[i - 2])];
+            int entered = (before.end1 == a.end1 || before.end2 == a.end1) ? a.end1 : a.end2;
+            node = entered == a.end1 ? a.end2 : a.end1;
+        }
+        auto [l, h] = turnCostRange(m, path[i - 1], path[i], node, opts);
+        lo += l, hi += h;
+    }
+    return {lo, hi};
 }
 
 } // namespace oracle

@@ -48,11 +48,11 @@ TEST_F(BansTest, ShapesTouchingAnAreaIncludingItsBorder)
         int type;
     };
     const Case cases[] = {
-        {{{100, 150}}, 2},              // one point on the border
-        {{{99, 150}}, 0},               // just outside
-        {{{0, 150}, {300, 150}}, 2},    // crossing without a point inside
-        {{{0, 0}, {50, 300}}, 0},       // passing by
-        {{{0, 201}, {300, 201}}, 0},    // just above
+        {{{100, 150}}, 2},           // one point on the border
+        {{{99, 150}}, 0},            // just outside
+        {{{0, 150}, {300, 150}}, 2}, // crossing without a point inside
+        {{{0, 0}, {50, 300}}, 0},    // passing by
+        {{{0, 201}, {300, 201}}, 0}, // just above
     };
     for (const Case &c : cases)
         EXPECT_EQ(validateShape(c.points.data(), static_cast<uint32_t>(c.points.size()), 0), c.type) << c.points[0].x;
@@ -117,8 +117,10 @@ TEST(JourneyProgress, OverallProgressOfTheLegs)
         uint32_t legs;
         int progress;
     };
-    const Case cases[] = {{1, 100, 3, 118}, {0, 0, 3, 1}, {0, 1, 16, 1}, {15, 254, 16, 254}, {2, 200, 3, 236}, {0, -1, 2, 1}};
-    for (const Case &c : cases) EXPECT_EQ(rtjourneycalc_progress(c.leg, c.status, c.legs), c.progress) << c.leg << "/" << c.status;
+    const Case cases[] = {{1, 100, 3, 118},   {0, 0, 3, 1},     {0, 1, 16, 1},
+                          {15, 254, 16, 254}, {2, 200, 3, 236}, {0, -1, 2, 1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(rtjourneycalc_progress(c.leg, c.status, c.legs), c.progress) << c.leg << "/" << c.status;
 }
 
 } // namespace

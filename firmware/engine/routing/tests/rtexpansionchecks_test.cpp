@@ -137,7 +137,7 @@ TEST_F(ExpansionChecksTest, BansAndAvoidAreas)
     uint32_t plainCost = result().cost;
     struct Case {
         const char *name;
-        int banType; // on bc, 0 none
+        int banType;  // on bc, 0 none
         int areaType; // over the middle of bc, 0 none
         bool direct;
     };
@@ -151,13 +151,9 @@ TEST_F(ExpansionChecksTest, BansAndAvoidAreas)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         rtbans_init();
-        if (k.banType) {
-            ASSERT_EQ(rtbansegments_insert(seg(bc), static_cast<uint8_t>(k.banType)), 1);
-        }
+        if (k.banType) { ASSERT_EQ(rtbansegments_insert(seg(bc), static_cast<uint8_t>(k.banType)), 1); }
         Rect r{mid.x + 400, mid.y - 50, mid.x + 600, mid.y + 50};
-        if (k.areaType) {
-            ASSERT_NE(rtbanareas_add(&r, static_cast<uint8_t>(k.areaType)), nullptr);
-        }
+        if (k.areaType) { ASSERT_NE(rtbanareas_add(&r, static_cast<uint8_t>(k.areaType)), nullptr); }
         ASSERT_EQ(route(kDistance), RTSTATUS_DONE);
         EXPECT_EQ(uses(bc), k.direct);
         EXPECT_GT(result().cost, plainCost);
@@ -188,6 +184,73 @@ TEST_F(ExpansionChecksTest, ForbiddenAreaMayBeLeftOrReachedButNotCrossed)
         ASSERT_NE(rtbanareas_add(&k.area, GEOBAN_FORBIDDEN), nullptr);
         EXPECT_EQ(route(kDistance), k.status);
     }
+}
+
+TEST_F(ExpansionChecksTest, MeetingPointsHonourManoeuvresAcrossThem)
+{
+    // Origin chain W -in- A -ab- B -bg- G; the destination chain leaves G over gh or gc.
+    struct Case {
+        const char *name;
+        int kind;     // of the record at B and G, 0 none
+        bool viaLoop; // the destination leaves G over gh (else gc)
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"no record", 0, false, true},
+        {"obligation {ab, bg, gh} kept", 1, true, true},
+        {"obligation {ab, bg, gh} broken", 1, false, false},
+        {"prohibition {ab, bg, gh} completed", 2, true, false},
+        {"prohibition {ab, bg, gh} not completed", 2, false, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        m = {};
+        build();
+        if (k.kind) {
+            m.manoeuvres.push_back({b, k.kind, {ab, bg, gh}});
+            m.manoeuvres.push_back({g, k.kind, {ab, bg, gh}});
+        }
+        writeAndStart();
+        rtsearchnode_init();
+        auto node = [&](int at, int segment, SearchNode *parent, uint32_t g) {
+            SearchNode *n = rtsearchnode_alloc();
+            *n = {};
+            n->key = this->node(at);
+            n->segment = seg(segment);
+            n->parent = rtsearchnode_link(parent);
+            rtsearchnode_setG(n, g);
+            return n;
+        };
+        SearchNode *atA = node(a, in, nullptr, 100), *atB = node(b, ab, atA, 200), *atG = node(g, bg, atB, 300);
+        int farEnd = k.viaLoop ? h : c;
+        SearchNode *beyond = node(farEnd, k.viaLoop ? hc : out, nullptr, 50);
+        SearchNode *meeting = node(g, k.viaLoop ? gh : gc, beyond, 70);
+        RouteOptions opts;
+        std::memcpy(opts.bytes, kDistance, 9);
+        ConvergencePoint cp;
+        rtconvergencept_init(&cp, &opts, meeting, atG, 0);
+        EXPECT_EQ(cp.origin, atG);
+        EXPECT_EQ(rtconvergencept_evaluate(&cp), k.allowed ? 1 : 0);
+        EXPECT_EQ(rtconvergencept_getCost(&cp), k.allowed ? 370u : 0xFFFFFFFFu) << "distance mode: no turn cost";
+        rtsearchnode_freeAll();
+        TearDown();
+        SetUp();
+    }
+    // Both searches on the same segment at the meeting node form no route.
+    build();
+    writeAndStart();
+    rtsearchnode_init();
+    SearchNode *o = rtsearchnode_alloc(), *d = rtsearchnode_alloc();
+    *o = {};
+    *d = {};
+    o->key = d->key = node(b);
+    o->segment = d->segment = seg(ab);
+    RouteOptions opts;
+    std::memcpy(opts.bytes, kDistance, 9);
+    ConvergencePoint cp;
+    rtconvergencept_init(&cp, &opts, o, d, 1);
+    EXPECT_EQ(rtconvergencept_evaluate(&cp), 0);
+    rtsearchnode_freeAll();
 }
 
 } // namespace

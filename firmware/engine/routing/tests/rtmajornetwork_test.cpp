@@ -18,7 +18,8 @@ class MajorNetworkTest : public RouteSearchFixture {
     {
         std::vector<int> id(static_cast<size_t>(SIDE * SIDE));
         for (int r = 0; r < SIDE; ++r)
-            for (int c = 0; c < SIDE; ++c) id[static_cast<size_t>(r * SIDE + c)] = m.addNode(x + c * SPACING, y + r * SPACING);
+            for (int c = 0; c < SIDE; ++c)
+                id[static_cast<size_t>(r * SIDE + c)] = m.addNode(x + c * SPACING, y + r * SPACING);
         for (int r = 0; r < SIDE; ++r)
             for (int c = 0; c < SIDE; ++c) {
                 int here = id[static_cast<size_t>(r * SIDE + c)];
@@ -127,7 +128,8 @@ TEST_F(MajorNetworkTest, LongSearchMovesToTheMajorNetworkAndARerouteJoinsItsOldP
     EXPECT_EQ(again.rerouted, 1);
     EXPECT_EQ(again.segments->items[0], j->legs[0].start.segment);
     ASSERT_GE(again.segments->count, 20u);
-    EXPECT_EQ(std::vector<uint32_t>(again.segments->items + again.segments->count - 20, again.segments->items + again.segments->count),
+    EXPECT_EQ(std::vector<uint32_t>(again.segments->items + again.segments->count - 20,
+                                    again.segments->items + again.segments->count),
               oldTail);
 }
 
@@ -201,6 +203,24 @@ TEST_F(MajorNetworkTest, BanningAStretchOfTheRouteBansTheMajorTwinsToo)
     }
     EXPECT_GT(twins, 0);
     EXPECT_EQ(rtbansegments_getBanType(p.segments->items[first - 1]), 0) << "the window starts at its index";
+
+    // On the major network the detailed counterparts are banned: each major road segment here
+    // has exactly one, the segment joining the twins of its ends.
+    size_t major = first;
+    while (major < path.size() &&
+           m.nodes[static_cast<size_t>(m.segments[static_cast<size_t>(path[major])].end1)].level != 1)
+        ++major;
+    ASSERT_LT(major, path.size());
+    rtbansegments_reset();
+    ASSERT_EQ(rtbansegments_banPathRange(p.segments, static_cast<uint32_t>(major), 0, 600, &banned), 0);
+    sum = 0;
+    int covered = 0;
+    for (size_t i = major; i < path.size() && sum < 600; ++i, ++covered) {
+        sum += m.segments[static_cast<size_t>(path[i])].length;
+        EXPECT_EQ(rtbansegments_getBanType(seg(path[i])), GEOBAN_AVOID) << i;
+        EXPECT_EQ(rtbansegments_getBanType(seg(twinOf(path[i]))), GEOBAN_AVOID) << "counterpart of path segment " << i;
+    }
+    EXPECT_EQ(rtbansegments_getCount(), 2 * covered) << "nothing beyond each counterpart";
 }
 
 } // namespace

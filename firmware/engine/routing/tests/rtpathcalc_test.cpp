@@ -1,6 +1,7 @@
 // The route search against the oracles on seeded grids in all four quadrants, left- and
-// right-hand traffic (cheapest in distance mode, never below a turn-free Dijkstra in time
-// mode, every path legal), one-segment routes, the median U-turn and the node limit.
+// right-hand traffic (cheapest in distance mode, never below a Dijkstra with turn costs in time
+// mode, every path legal and costed as its segments and turns), one-segment routes, the median U-turn and the node
+// limit.
 #include "routesearch.h"
 
 #include <algorithm>
@@ -22,11 +23,11 @@ TEST_F(PathCalcTest, DistanceModeFindsTheOracleCostAndTimeModeNeverBeatsTheLower
     for (const Quadrant &q : kQuadrants) {
         for (uint32_t seed : {11u, 29u}) {
             m = {};
-            RouteGridSpec spec;
-            spec.x = q.x;
-            spec.y = q.y;
-            spec.seed = seed + static_cast<uint32_t>(q.x < 0) * 3 + static_cast<uint32_t>(q.y < 0) * 7;
-            buildRouteGrid(m, spec);
+            RouteGridOptions grid;
+            grid.x = q.x;
+            grid.y = q.y;
+            grid.seed = seed + static_cast<uint32_t>(q.x < 0) * 3 + static_cast<uint32_t>(q.y < 0) * 7;
+            buildRouteGrid(m, grid);
             m.flags = q.x < 0 ? 1 : 0; // left-hand traffic in the west
             writeAndStart();
             std::mt19937 rng(seed);
@@ -52,8 +53,14 @@ TEST_F(PathCalcTest, DistanceModeFindsTheOracleCostAndTimeModeNeverBeatsTheLower
                         EXPECT_EQ(result().cost, best);
                         EXPECT_EQ(v.cost, result().cost);
                     } else {
-                        EXPECT_GE(result().cost, best);
-                        double ratio = best ? double(result().cost) / double(best) : 1;
+                        // With turns the path's cost is its segments and each turn's cost.
+                        auto [low, high] = oracle::pathCostWithTurns(m, modelPath(result()), pa, pb, opts);
+                        EXPECT_LE(low, result().cost);
+                        EXPECT_GE(high, result().cost);
+                        uint64_t bound = oracle::cheapestWithTurns(m, pa, pb, opts);
+                        EXPECT_GE(bound, best);
+                        EXPECT_GE(result().cost, bound);
+                        double ratio = bound ? double(result().cost) / double(bound) : 1;
                         worst = std::max(worst, ratio);
                         sum += ratio;
                         ++timed;
@@ -66,7 +73,8 @@ TEST_F(PathCalcTest, DistanceModeFindsTheOracleCostAndTimeModeNeverBeatsTheLower
         }
     }
     ASSERT_GT(timed, 0);
-    std::printf("time mode: engine / turn-free Dijkstra over %d routes: mean %.3f, max %.3f\n", timed, sum / timed, worst);
+    std::printf("time mode: engine / Dijkstra with turn costs over %d routes: mean %.3f, max %.3f\n", timed,
+                sum / timed, worst);
 }
 
 TEST_F(PathCalcTest, StartAndDestinationOnOneSegment)

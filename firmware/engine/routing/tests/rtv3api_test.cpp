@@ -15,13 +15,13 @@ class RoutingInterfaceTest : public RouteSearchFixture {
 
     void build(bool withIsland = false)
     {
-        RouteGridSpec spec;
-        spec.oneWayPercent = 0;
-        spec.forms = false;
-        spec.seed = 5;
-        buildRouteGrid(m, spec);
+        RouteGridOptions grid;
+        grid.oneWayPercent = 0;
+        grid.forms = false;
+        grid.seed = 5;
+        buildRouteGrid(m, grid);
         if (withIsland) {
-            int a = m.addNode(spec.x + 20000, spec.y), b = m.addNode(spec.x + 21000, spec.y);
+            int a = m.addNode(grid.x + 20000, grid.y), b = m.addNode(grid.x + 21000, grid.y);
             island = m.addSegment(a, b, 5, "ISLAND ROAD");
         }
         writeAndStart();
@@ -85,9 +85,7 @@ class RoutingInterfaceTest : public RouteSearchFixture {
             rtoptions_setDefaults(&o);
             oracle::Verdict v = oracle::validate(m, modelPath(leg.path), a, b, o.bytes);
             EXPECT_EQ(v.fault, "");
-            if (a.segment != b.segment) {
-                EXPECT_GE(leg.path.cost, oracle::cheapest(m, a, b, o.bytes));
-            }
+            if (a.segment != b.segment) { EXPECT_GE(leg.path.cost, oracle::cheapest(m, a, b, o.bytes)); }
         }
     }
     uint32_t cacheUse() const
@@ -110,10 +108,24 @@ TEST_F(RoutingInterfaceTest, SixteenDestinationsGiveSixteenValidLegs)
     NamedLocation start = at(7);
     ASSERT_EQ(rtv3api_calculateRoute(&start), 0);
     EXPECT_EQ(rtv3api_calculateRoute(&start), -1) << "a calculation is running";
+    EXPECT_EQ(rtv3api_stepCalculation(1), 0) << "an overall progress of 1 reads as 0";
     EXPECT_EQ(stepToEnd(), 255);
     EXPECT_EQ(rtv3api_getLegCount(), 16);
     expectLegsValid(0, 16);
     EXPECT_EQ(rtv3api_getLegStatus(16), 0);
+
+    // A segment's shape is copied only into a buffer that holds it.
+    WorldPoint buffer[RTROUTE_SHAPE_POINTS];
+    uint32_t count = 1;
+    EXPECT_EQ(rtapibase_getLegSegmentShape(3, 1, buffer, &count), 0);
+    uint32_t needed = count;
+    EXPECT_GE(needed, 2u);
+    count = RTROUTE_SHAPE_POINTS;
+    EXPECT_EQ(rtapibase_getLegSegmentShape(3, 1, buffer, &count), 1);
+    EXPECT_EQ(count, needed);
+    count = RTROUTE_SHAPE_POINTS;
+    EXPECT_EQ(rtapibase_getLegSegmentShape(16, 1, buffer, &count), 0);
+    EXPECT_EQ(count, 0u);
 }
 
 TEST_F(RoutingInterfaceTest, StartAndItineraryRefusals)
@@ -180,6 +192,20 @@ TEST_F(RoutingInterfaceTest, FailedLegsDoNotStopTheJourney)
     EXPECT_EQ(rtv3api_getLegStatus(0), RTSTATUS_NO_MEMORY);
 }
 
+TEST_F(RoutingInterfaceTest, CacheTooSmallForOneChunkFailsTheLegWithoutCrashing)
+{
+    build();
+    // A map cache that cannot supply even the smallest chunk of search nodes.
+    static const SearchNodeAllocator kFull = {[](uint32_t) -> void * { return nullptr; }, [](void *) {}};
+    rtsearchnode_setAllocator(&kFull);
+    ASSERT_EQ(append(120), 1);
+    ASSERT_EQ(calculate(3), 0);
+    EXPECT_EQ(stepToEnd(), -1);
+    EXPECT_EQ(rtv3api_getLegStatus(0), RTSTATUS_NO_START);
+    EXPECT_TRUE(logged("can not allocate space for searchNodes"));
+    rtsearchnode_setAllocator(nullptr);
+}
+
 TEST_F(RoutingInterfaceTest, RerouteRecalculatesTheCurrentLegOnly)
 {
     build();
@@ -197,14 +223,41 @@ TEST_F(RoutingInterfaceTest, RerouteRecalculatesTheCurrentLegOnly)
     expectLegsValid(0, 2);
 }
 
+TEST_F(RoutingInterfaceTest, BanAtALocationAndAvoidAreasThroughTheInterface)
+{
+    build();
+    NamedLocation where = at(50), nowhere = at(50);
+    nowhere.x = -1;
+    EXPECT_EQ(rtv3api_banSegmentAt(&where, 3), 1);
+    EXPECT_EQ(rtv3api_banSegmentAt(&nowhere, 3), 0);
+    EXPECT_EQ(rtdeprecated_getSegmentBanType(seg(50)), 3);
+    EXPECT_EQ(rtbansegments_getCount(), 1) << "a map without a major network has no twin to ban";
+    rtv3api_clearBannedSegments();
+    EXPECT_EQ(rtdeprecated_getSegmentBanType(seg(50)), 0);
+
+    // The screens delete every held area while walking the list.
+    Rect r{0, 0, 10, 10};
+    for (int i = 0; i < 4; ++i) ASSERT_NE(rtv3api_addBanArea(r, 1), nullptr);
+    EXPECT_EQ(rtv3api_addBanArea(r, 0), nullptr);
+    int deleted = 0;
+    for (BanArea *a = rtv3api_getFirstBanArea(); a != nullptr; a = rtv3api_getNextBanArea(), ++deleted) {
+        Rect got;
+        uint8_t type = 0;
+        EXPECT_EQ(rtv3api_getBanArea(a, &got, &type), 1);
+        EXPECT_EQ(type, 1);
+        EXPECT_EQ(rtv3api_deleteBanArea(a), 1);
+    }
+    EXPECT_EQ(deleted, 4);
+    EXPECT_EQ(rtbanareas_getCount(), 0);
+}
+
 struct FakeVehicle {
     static inline int locked = 0, fix = 0;
     static inline int32_t lockSpeed = 0, gpsSpeed = 0, pathIndex = -1, dist = 0;
 };
 const RtVehicleSource kFake = {
-    [] { return FakeVehicle::locked; },  [] { return FakeVehicle::lockSpeed; },
-    [] { return FakeVehicle::fix; },     [] { return FakeVehicle::gpsSpeed; },
-    [] { return FakeVehicle::pathIndex; }, [] { return FakeVehicle::dist; },
+    [] { return FakeVehicle::locked; },   [] { return FakeVehicle::lockSpeed; }, [] { return FakeVehicle::fix; },
+    [] { return FakeVehicle::gpsSpeed; }, [] { return FakeVehicle::pathIndex; }, [] { return FakeVehicle::dist; },
 };
 
 TEST(RoutingVehicle, SpeedFromLockThenFixElseThirteen)
@@ -253,9 +306,7 @@ TEST_F(RoutingInterfaceTest, BansAheadOfTheVehicle)
         ASSERT_EQ(rtv3api_banSegmentsAhead(c.from, c.length, &banned), 0);
         EXPECT_EQ(rtbansegments_getCount() > 0, c.any) << c.dist << " " << c.from;
         EXPECT_EQ(rtv3api_legCrossesBan(0), c.any ? 1 : 0);
-        if (c.any) {
-            EXPECT_EQ(rtbansegments_getBanType(ids[1]), 1);
-        }
+        if (c.any) { EXPECT_EQ(rtbansegments_getBanType(ids[1]), 1); }
         EXPECT_EQ(rtbansegments_getBanType(ids[0]), 0) << "the vehicle's own segment stays";
     }
     rtapibase_setVehicleSource(nullptr);

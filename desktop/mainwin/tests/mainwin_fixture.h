@@ -1,0 +1,89 @@
+// The main window's test fixture: a window of its own in a temporary program folder, with
+// the drive and COM port maps pointing into it, and a closer for the dialogs it raises.
+#pragma once
+
+#include "uException.h"
+#include "uLanguageTransform.h"
+#include "uNavRAPIImpl.h"
+#include "ufrmMapDownloader.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+template <typename T = QWidget> T *part(const QObject &w, const char *name)
+{
+    T *p = w.findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(p, nullptr) << name;
+    return p;
+}
+
+// Closes every modal dialog that comes up while it lives, noting title and texts.
+class TDialogCloser {
+public:
+    TDialogCloser()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto *report = qobject_cast<TfrmException *>(QApplication::activeModalWidget())) {
+                seen << report->windowTitle() + "|" + report->lblMessage2->text();
+                report->lblOKClick();
+            }
+        });
+        timer.start(10);
+    }
+    QStringList seen;
+
+private:
+    QTimer timer;
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit()); // the session's journal stays here
+        writeFile("gps", "");
+        qputenv("KX_COMPORTS", "7=" + dir.filePath("gps").toLocal8Bit() + ";8=" + dir.filePath("none").toLocal8Bit());
+        TLanguageTransformManager::CreateManager("eng");
+        TLanguageTransformManager::TransformManager().SetLibraryFolder(QStringLiteral(KX_DESKTOP_BIN_DIR));
+        TLanguageTransformManager::TransformManager().SetLibraryPrefix("mi");
+    }
+    void TearDown() override
+    {
+        window.reset();
+        TNavRAPIManager::FreeInstance();
+        TLanguageTransformManager::FreeManager();
+        qunsetenv("KX_DRIVES");
+        qunsetenv("KX_COMPORTS");
+    }
+    TfrmMapDownloader &open(const QStringList &args)
+    {
+        window.reset();
+        window = std::make_unique<TfrmMapDownloader>(TStartup{args, dir.path() + "/"});
+        return *window;
+    }
+    void writeFile(const QString &name, const QByteArray &text)
+    {
+        QDir().mkpath(QFileInfo(dir.filePath(name)).path());
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    // Pictures stay in the test's folder unless KX_SCREENSHOT_DIR names one to keep them in.
+    QString screenshotFile(const QString &name) const
+    {
+        return QDir(qEnvironmentVariable("KX_SCREENSHOT_DIR", dir.path())).filePath(name);
+    }
+    QByteArray readFile(const QString &name)
+    {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmMapDownloader> window;
+};

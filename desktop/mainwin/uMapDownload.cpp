@@ -1,0 +1,367 @@
+// The map download of one zone: the CD's files by kind, the tracker, the medium's lists
+// replaced through temporary files, and the removal of a failed zone.
+#include "uMapDownload.h"
+
+#include "platform.h"
+#include "uFormat.h"
+#include "uIniFile.h"
+#include "uNavRAPIImpl.h"
+#include "uTransferError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+const char *const kNames[dcCount] = {"Arcs", "Polys", "POIs", "Maps", "Sounds", "Topo"};
+const char kLetters[dcCount + 1] = "APIRST";
+
+bool transferred(int status) { return status == 0 || status == 1; }
+
+} // namespace
+
+int TransferPollMs = 100;
+
+// Polls until the device link reports the transfer as finished; messages run meanwhile.
+void WaitForTransfer(const std::function<void(bool &, int32_t &, int32_t &)> &status, const std::function<void()> &poll)
+{
+    bool active = true;
+    int32_t fileBytes = 0, doneBytes = 0;
+    for (;;) {
+        status(active, fileBytes, doneBytes);
+        if (!active)
+            return;
+        if (poll)
+            poll();
+        QElapsedTimer t;
+        t.start();
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (t.elapsed() < TransferPollMs);
+    }
+}
+
+QString DownloadCategoryName(int category) { return QString::fromLatin1(kNames[category]); }
+
+int DownloadCategoryOf(const QString &fileName)
+{
+    if (fileName.size() < 5)
+        return -1;
+    const char *at = std::strchr(kLetters, fileName[4].toLatin1());
+    return at && *at ? int(at - kLetters) : -1;
+}
+
+bool ReadDownloadZone(const QString &catalogue, int id, TDownloadZone &zone)
+{
+    const TIniFile ini(catalogue);
+    const QString section = QStringLiteral("area%1").arg(id);
+    if (!ini.SectionExists(section))
+        return false;
+    zone.ID = id;
+    zone.Code = ini.ReadString(section, QStringLiteral("Files"), QString());
+    zone.Name = ini.ReadString(section, QStringLiteral("Description.UK"), QString());
+    zone.LongDescription = ini.ReadString(section, QStringLiteral("LongDescription.UK"), QString());
+    zone.Points = ini.ReadString(section, QStringLiteral("points"), QString());
+    zone.Prefix = ini.ReadString(QStringLiteral("control"), QStringLiteral("prefix"), QStringLiteral("map"));
+    static const char *const keys[17] = {"ZoneProjAlg", "ZoneProjAlgLCCPLat0", "ZoneProjAlgLCCPLat1", "ZoneProjAlgLCCPLat2",
+                                         "ZoneProjAlgLCCPLong", "ZoneProjAlgLCCPXScale", "ZoneProjAlgLCCPYScale",
+                                         "ZoneProjAlgLCCPXOffset", "ZoneProjAlgLCCPYOffset", "SDeltaX", "SDeltaY", "SMidX",
+                                         "SMidY", "GDeltaX", "GDeltaY", "GMidX", "GMidY"};
+    static const char *const defaults[17] = {"LCCP", "0", "90", "17", "-91", "719", "605", "30", "-510",
+                                             "1",    "1", "1",  "1",  "1",   "1",   "1",   "1"};
+    for (size_t i = 0; i < 17; ++i)
+        zone.Projection[i] = ini.ReadString(QStringLiteral("ZoneProj"), QString::fromLatin1(keys[i]), QString::fromLatin1(defaults[i]));
+    return !zone.Code.isEmpty();
+}
+
+QString CommaText(const QStringList &items)
+{
+    QStringList out;
+    for (const QString &item : items) {
+        bool quote = false;
+        for (const QChar c : item)
+            quote = quote || c.unicode() <= 32 || c == QLatin1Char(',') || c == QLatin1Char('"');
+        out << (quote ? QLatin1Char('"') + QString(item).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"') : item);
+    }
+    return out.join(QLatin1Char(','));
+}
+
+QString ZoneSizeText(int64_t bytes)
+{
+    const double mb = double(bytes) / 1048576.0;
+    if (mb >= 10000.0) {
+        // four significant digits in exponent form, as the class library writes them
+        const int exponent = int(std::floor(std::log10(mb)));
+        return QString::number(mb / std::pow(10.0, exponent), 'f', 3) + QStringLiteral("E+") +
+               QStringLiteral("%1").arg(exponent, 3, 10, QLatin1Char('0'));
+    }
+    // rounded to four significant digits first, then shown with one decimal
+    const int digits = mb >= 1 ? int(std::floor(std::log10(mb))) + 1 : 0;
+    const double scale = std::pow(10.0, 4 - std::max(digits, 1));
+    return QString::number(std::round(mb * scale) / scale, 'f', 1);
+}
+
+void WriteCurmapsSection(TIniFile &curmaps, const TDownloadZone &zone)
+{
+    const QString s = zone.Code;
+    curmaps.EraseSection(s);
+    curmaps.WriteString(s, QStringLiteral("Description"), zone.Name);
+    curmaps.WriteString(s, QStringLiteral("LongDescription"), zone.LongDescription);
+    curmaps.WriteString(s, QStringLiteral("Size"), ZoneSizeText(zone.Size));
+    curmaps.WriteString(s, QStringLiteral("Zone"), zone.Prefix + QString::number(zone.ID));
+    curmaps.WriteInteger(s, QStringLiteral("PrefixLength"), int(zone.Prefix.size()));
+    curmaps.WriteString(s, QStringLiteral("Enabled"), QStringLiteral("1"));
+    curmaps.WriteString(s, QStringLiteral("Files"), zone.Code);
+    for (int c = 0; c < dcCount; ++c)
+        curmaps.WriteString(s, DownloadCategoryName(c), CommaText(zone.Files[size_t(c)]));
+}
+
+void WriteDCASection(TIniFile &dca, const TDownloadZone &zone)
+{
+    static const char *const keys[17] = {"Alg", "L0", "L1", "L2", "Lon", "XScl", "YScl", "XOff", "YOff",
+                                         "SDeltaX", "SDeltaY", "SMidX", "SMidY", "GDeltaX", "GDeltaY", "GMidX", "GMidY"};
+    dca.EraseSection(zone.Code);
+    dca.WriteString(zone.Code, QStringLiteral("Points"), zone.Points);
+    for (size_t i = 0; i < 17; ++i)
+        dca.WriteString(zone.Code, QString::fromLatin1(keys[i]), zone.Projection[i]);
+}
+
+void WriteDownloadTracker(TIniFile &tracker, const std::array<QStringList, dcCount> &lists)
+{
+    for (int c = 0; c < dcCount; ++c)
+        tracker.WriteString(QStringLiteral("CurrentMap"), DownloadCategoryName(c), CommaText(lists[size_t(c)]));
+}
+
+int CategoryTooLongForUnit(const TDownloadZone &, const std::array<QStringList, dcCount> &names)
+{
+    for (int c = 0; c < dcCount; ++c) {
+        QStringList loaded;
+        for (const QString &n : names[size_t(c)])
+            if (QFileInfo(n).completeBaseName().endsWith(QLatin1Char('P'), Qt::CaseInsensitive))
+                loaded << n;
+        if (CommaText(loaded).size() > 127)
+            return c;
+    }
+    return -1;
+}
+
+TMapDownloadProgressAction::TMapDownloadProgressAction(TNavRAPIImpl *session, TDownloadZone &zone, TDownloadTarget target,
+                                                       QString cdDataFolder, std::array<bool, dcCount> copied,
+                                                       TDownloadBatch &batch, QString workFolder)
+    : Session(session), Zone(zone), Target(std::move(target)), CDDataFolder(std::move(cdDataFolder)), Copied(copied),
+      Batch(batch), WorkFolder(std::move(workFolder))
+{
+}
+
+void TMapDownloadProgressAction::Initialize()
+{
+    TProgressAction::Initialize();
+    Dialog->SetCancelVisible(true);
+    Dialog->SetCaptionText(LangText(QStringLiteral("TMapDownloadProgressAction"), QStringLiteral("ProgressDialog"),
+                                    QStringLiteral("Title"), QStringLiteral("Map Downloading")));
+    Dialog->SetMinorTitle(LangText(QStringLiteral("TMapDownloadProgressAction"), QStringLiteral("ProgressDialog"),
+                                   QStringLiteral("MinorTitle"), QStringLiteral("%s is being transfered to your %s"))
+                              .replace(QStringLiteral("%s"), Zone.Name, Qt::CaseSensitive));
+}
+
+void TMapDownloadProgressAction::Execute() { Run(); }
+
+void TMapDownloadProgressAction::checkCancel()
+{
+    if (Batch.CancelRequested)
+        throw EProgressCancelledException();
+    if (Dialog)
+        CheckCancel();
+}
+
+bool TMapDownloadProgressAction::Run()
+{
+    Batch.Failure.clear();
+    ZoneBytesDone = 0;
+    Zone.Size = 0;
+    for (QStringList &l : Zone.Files)
+        l.clear();
+    // the zone's files on the CD by kind: the tracker names them all, the copy the non-empty
+    // ones of the chosen kinds
+    std::array<QStringList, dcCount> toCopy;
+    for (int c = 0; c < dcCount; ++c) {
+        const QDir folder(CDDataFolder + QLatin1Char('/') + DownloadCategoryName(c));
+        for (const QFileInfo &f : folder.entryInfoList(QDir::Files, QDir::Name)) {
+            const int kind = DownloadCategoryOf(f.fileName());
+            if (!f.fileName().startsWith(Zone.Code) || kind < 0)
+                continue;
+            CDNames[size_t(kind)] << f.fileName();
+            if (kind == c && Copied[size_t(c)] && f.size() > 0) {
+                toCopy[size_t(c)] << f.fileName();
+                Zone.Size += f.size();
+            }
+        }
+    }
+    const int tooLong = CategoryTooLongForUnit(Zone, toCopy);
+    if (tooLong >= 0) {
+        Batch.Failure = Zone.Name + QLatin1Char(' ') +
+                        LangText(QStringLiteral("TMapDownloadProgressAction"), QStringLiteral("ErrorDialog"), QStringLiteral("Errortext5"),
+                                 QStringLiteral("has too many map files for the unit:")) +
+                        QLatin1Char(' ') + DownloadCategoryName(tooLong);
+        Batch.RefreshAfterTransfer = false;
+        return false; // refused before anything is copied
+    }
+    try {
+        checkCancel();
+        CreateDownloadTracker();
+        for (int c = 0; c < dcCount; ++c)
+            if (Copied[size_t(c)])
+                CopyMapData(c);
+        UpdateCurrentMapsOnMedia();
+    } catch (const std::exception &e) {
+        Batch.Failure = QString::fromUtf8(e.what());
+        Batch.RefreshAfterTransfer = false;
+        try {
+            if (Target.Area < 2)
+                Session->CancelPush();
+            if (Target.Area >= 2 || Session->IsConnected())
+                RemoveMapData();
+        } catch (const std::exception &) {
+        }
+        return false;
+    }
+    Batch.BatchDoneBytes += Zone.Size;
+    return true;
+}
+
+void TMapDownloadProgressAction::CreateDownloadTracker()
+{
+    const QString local = WorkFolder + QStringLiteral("/download.ini");
+    QFile::remove(local);
+    TIniFile tracker(local);
+    WriteDownloadTracker(tracker, CDNames);
+    if (!tracker.UpdateFile())
+        throw EInOutError(QStringLiteral("Cannot write ") + local);
+    const int status = TransferToMedium(Session, local, Target.RootFolder + QStringLiteral("download.ini"), Target.Area);
+    QFile::remove(local);
+    if (!transferred(status))
+        throw ENavRAPITransferFileException(QStringLiteral("Error Copying File: %1").arg(status));
+    checkCancel();
+}
+
+void TMapDownloadProgressAction::CopyMapData(int category)
+{
+    const QDir folder(CDDataFolder + QLatin1Char('/') + DownloadCategoryName(category));
+    QStringList &list = Zone.Files[size_t(category)];
+    for (const QFileInfo &f : folder.entryInfoList({Zone.Code + QStringLiteral("*")}, QDir::Files, QDir::Name)) {
+        if (f.size() == 0 || !f.fileName().startsWith(Zone.Code))
+            continue;
+        // the road map first: the unit reads a zone's list in its order
+        if (f.fileName().endsWith(QLatin1String(".map"), Qt::CaseInsensitive))
+            list.prepend(f.fileName());
+        else
+            list.append(f.fileName());
+        // listed before the push: a failure in the middle removes this file too
+        Session->PushFile(f.filePath(), Target.Folders[size_t(category)] + f.fileName(), Target.Area);
+        WaitForTransfer([&](bool &a, int32_t &total, int32_t &done) { Session->GetPushStatus(a, total, done); },
+                        [&] {
+                            if (Batch.CancelRequested) {
+                                Session->CancelPush();
+                                throw EProgressCancelledException();
+                            }
+                        });
+        const int status = Session->GetPushExitStatus(Target.Area);
+        if (!transferred(status)) {
+            ShowTransferError(f.fileName(), true, status);
+            throw ENavRAPITransferFileException(QStringLiteral("Error Copying File: %1").arg(status));
+        }
+        ZoneBytesDone += f.size();
+        if (Dialog && Zone.Size > 0)
+            Dialog->SetProgress(int(std::lround(double(ZoneBytesDone) / double(Zone.Size) * 100)));
+        checkCancel();
+    }
+}
+
+bool TMapDownloadProgressAction::replaceList(const QString &name, const std::function<void(TIniFile &)> &edit)
+{
+    const QString local = WorkFolder + QLatin1Char('/') + name;
+    QFile::remove(local);
+    // only an absent list is empty: one that cannot be read fails the zone
+    const int pulled = TransferFromMedium(Session, Target.RootFolder + name, local, Target.Area);
+    if (pulled != -1 && !transferred(pulled))
+        throw ENavRAPITransferFileException(QStringLiteral("Cannot read %1 of the medium: %2").arg(name).arg(pulled));
+    TIniFile ini(local);
+    edit(ini);
+    if (!ini.UpdateFile())
+        throw EInOutError(QStringLiteral("Cannot write ") + local);
+    const QString temporary = Target.RootFolder + QFileInfo(name).completeBaseName() + QStringLiteral(".tmp");
+    const int sent = TransferToMedium(Session, local, temporary, Target.Area);
+    QFile::remove(local);
+    if (!transferred(sent))
+        throw ENavRAPITransferFileException(QStringLiteral("Cannot write %1 of the medium: %2").arg(name).arg(sent));
+    return true;
+}
+
+void TMapDownloadProgressAction::UpdateCurrentMapsOnMedia()
+{
+    // both lists go over as temporary files first; the unit's own list is replaced last
+    replaceList(QStringLiteral("DCA.ini"), [this](TIniFile &ini) { WriteDCASection(ini, Zone); });
+    replaceList(QStringLiteral("curmaps.ini"), [this](TIniFile &ini) { WriteCurmapsSection(ini, Zone); });
+    for (const char *name : {"DCA", "curmaps"})
+        if (!Session->MoveFile(Target.RootFolder + QLatin1String(name) + QStringLiteral(".tmp"),
+                               Target.RootFolder + QLatin1String(name) + QStringLiteral(".ini"), Target.Area))
+            throw ENavRAPITransferFileException(QStringLiteral("Cannot replace %1.ini of the medium").arg(QLatin1String(name)));
+    const QString tracker = Target.RootFolder + QStringLiteral("download.ini");
+    if (Session->FileExists(tracker, Target.Area))
+        Session->DeleteFile(tracker, Target.Area);
+}
+
+void TMapDownloadProgressAction::RemoveMapData()
+{
+    // every kind, the sounds too; the tracker goes last, so an interrupted clean-up is finished
+    // at the next refresh
+    for (int c = 0; c < dcCount; ++c)
+        for (const QString &name : Zone.Files[size_t(c)]) {
+            const QString path = Target.Folders[size_t(c)] + name;
+            try {
+                if (Session->FileExists(path, Target.Area))
+                    Session->DeleteFile(path, Target.Area);
+            } catch (const std::exception &) {
+            }
+        }
+    for (const char *name : {"curmaps.tmp", "DCA.tmp", "download.ini"}) {
+        const QString path = Target.RootFolder + QLatin1String(name);
+        if (Session->FileExists(path, Target.Area))
+            Session->DeleteFile(path, Target.Area);
+    }
+}
+
+int TransferToMedium(TNavRAPIImpl *session, const QString &source, const QString &destination, uint8_t area)
+{
+    int result = -1;
+    try {
+        session->PushFile(source, destination, area);
+        WaitForTransfer([&](bool &a, int32_t &f, int32_t &d) { session->GetPushStatus(a, f, d); }, {});
+        result = session->GetPushExitStatus(area);
+        if (!transferred(result))
+            ShowTransferError(source, true, result);
+    } catch (const std::exception &) {
+    }
+    return result;
+}
+
+int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area)
+{
+    QFile::remove(HostPath(localPath)); // an old copy never survives
+    int result = -1;
+    try {
+        if (!session->FileExists(devicePath, area))
+            return -1;
+        session->PullFile(devicePath, localPath, area);
+        WaitForTransfer([&](bool &a, int32_t &f, int32_t &d) { session->GetPullStatus(a, f, d); }, {});
+        result = session->GetPullExitStatus(area);
+        if (!transferred(result))
+            ShowTransferError(devicePath, false, result);
+    } catch (const std::exception &) {
+    }
+    return result;
+}

@@ -1,0 +1,45 @@
+// Guidance: the list of instructions built from the journey's legs, with its announcement
+// options, class speeds and the lengths and nodes of path segments it measures.
+#pragma once
+
+#include "engine/guidance/gdlist.h"
+
+#include <cstdint>
+
+constexpr int ENGUIDE_OPTIONS = 9;
+// Announcement options: 0 roundabout exits spoken, 1 name change at a bend, 2 onto a motorway,
+// 3 onto a ferry, 4 onto class 7, 5 onto unsealed, 6 onto toll; 7 and 8 unused.
+enum EnguideOption : int {
+    ENGUIDE_OPT_ROUNDABOUT_EXITS = 0,
+    ENGUIDE_OPT_NAME_CHANGE = 1,
+    ENGUIDE_OPT_MOTORWAY = 2,
+    ENGUIDE_OPT_FERRY = 3,
+    ENGUIDE_OPT_CLASS7 = 4,
+    ENGUIDE_OPT_UNSEALED = 5,
+    ENGUIDE_OPT_TOLL = 6,
+};
+
+GuideList *enguide_getList();
+int enguide_getInstrCount();
+int enguide_rebuild(); // 1 when the list holds instructions
+int enguide_buildList(GuideList *list, int maximum);
+int enguide_buildLegInstrs(int segments, GuideList *list, int maximum, int leg);
+// Fills `instr` for the junction `node` between path segments `index` (from) and index + 1
+// (to) of `leg`; 1 when the junction needs an instruction.
+int enguide_classifyJunction(uint32_t from, uint32_t to, int leg, int index, uint32_t node, GuideInstr *instr);
+void enguide_mergeInstrs(GuideList *list);
+// A leg's build starts outside any roundabout.
+void enguide_startLeg();
+
+void enguide_setAnnounceOption(int n, int flag);
+int enguide_getAnnounceOption(int n);
+void enguide_clearAnnounceOptions();
+void enguide_setAnnounceOptions(const int *indexes, int count);
+
+int enguide_getClassSpeed(int roadClass); // m/s
+// Length of path segment `index` of `leg` (its partial shape at either end; a negative index:
+// the whole segment).
+int32_t enguide_getSegmentLength(uint32_t segment, int leg, int index);
+int enguide_getSegmentNodes(int leg, int index, uint32_t *entry, uint32_t *exit);
+int enguide_isArrivalStyle(int style);
+int enguide_isFinalArrival(int style);

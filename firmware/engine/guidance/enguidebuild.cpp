@@ -1,0 +1,202 @@
+// Building the guidance list: each leg's junctions classified in travel order with the
+// distance and time since the last instruction, an arrival per leg, and weak instructions
+// just before another merged into it.
+#include "engine/general/enlog.h"
+#include "engine/general/gemath.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguidegeom.h"
+#include "engine/guidance/enjourney.h"
+#include "engine/guidance/maplock.h"
+#include "engine/mapdata/enformat.h"
+#include "engine/mapdata/enroad.h"
+#include "engine/routing/rtjourney.h"
+#include "engine/routing/rtpath.h"
+#include "platform/fwreset.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kDefaultOptions[ENGUIDE_OPTIONS] = {0, 1, 1, 1, 0, 0, 0, 0, 0};
+constexpr int32_t kMergeWeak = 30, kMergeStraight = 80; // metres to the next instruction
+
+GuideList s_list;
+uint8_t s_options[ENGUIDE_OPTIONS] = {0, 1, 1, 1, 0, 0, 0, 0, 0};
+
+int32_t shapeLength(const SegmentShape &shape)
+{
+    uint32_t n = shape.count > RTROUTE_SHAPE_POINTS ? RTROUTE_SHAPE_POINTS : shape.count;
+    int64_t total = 0;
+    for (uint32_t i = 1; i < n; ++i) {
+        LocalPoint d;
+        maplock_scaledDelta(&d, shape.points[i - 1].x, shape.points[i - 1].y, shape.points[i].x, shape.points[i].y);
+        uint64_t d2 = uint64_t(int64_t(d.x) * d.x) + uint64_t(int64_t(d.y) * d.y);
+        total += imath_sqrt64(static_cast<uint32_t>(d2), static_cast<uint32_t>(d2 >> 32));
+    }
+    return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
+}
+
+int roadClassOf(uint32_t segment)
+{
+    RoadSegment s;
+    return road_getSegment(&s, segment) ? static_cast<int>((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT)
+                                        : -1;
+}
+
+int arrivalStyle(int leg)
+{
+    int legs = enjourney_getLegCount();
+    if (legs == 1) return GD_STYLE_ARRIVE;
+    return leg == legs - 1 ? GD_STYLE_ARRIVE_LAST : GD_STYLE_ARRIVE_WAYPOINT;
+}
+
+void resetGuide()
+{
+    gdlist_clear(&s_list);
+    std::memcpy(s_options, kDefaultOptions, sizeof s_options);
+}
+
+} // namespace
+
+GuideList *enguide_getList() { return &s_list; }
+int enguide_getInstrCount() { return gdlist_getCount(&s_list); }
+int enguide_rebuild() { return enguide_buildList(&s_list, GDLIST_MAX) > 0 ? 1 : 0; }
+
+int enguide_buildList(GuideList *list, int maximum)
+{
+    gdlist_clear(list);
+    int legs = enjourney_getLegCount();
+    if (legs == 0) return 0;
+    for (int leg = enjourney_getCurrentLeg(); leg < legs; ++leg) {
+        const RoutePath *path = enjourney_getLegPath(leg);
+        int segments = path != nullptr ? static_cast<int>(path->segments->count) : 0;
+        // Every later leg keeps a slot for its arrival, so a full list still reaches each waypoint.
+        int reserve = legs - 1 - leg, room = maximum - gdlist_getCount(list) - reserve;
+        if (room > 0) enguide_buildLegInstrs(segments, list, room, leg);
+    }
+    enguide_mergeInstrs(list);
+    if (enlog_enabled(LOG_CH_GUIDANCE, LOG_DEBUG)) gdlist_dumpFull(list);
+    return gdlist_getCount(list);
+}
+
+int enguide_buildLegInstrs(int n, GuideList *list, int maximum, int leg)
+{
+    const RoutePath *path = enjourney_getLegPath(leg);
+    SegmentShape first;
+    if (n <= 0 || maximum <= 0 || path == nullptr || static_cast<uint32_t>(n) > path->segments->count ||
+        !path_getSegmentShape(path, 0, &first) || first.count == 0)
+        return 0;
+    enguide_startLeg();
+    maplock_setReference(first.points[0].y, first.points[0].x);
+    GuideInstr instr{};
+    int32_t distance = 0, time = 0;
+    int added = 0;
+    for (int i = 0; i + 1 < n && added < maximum - 1; ++i) {
+        uint32_t from = path->segments->items[i], to = path->segments->items[i + 1];
+        int32_t length = enguide_getSegmentLength(from, leg, i);
+        distance += length;
+        time += length / enguide_getClassSpeed(roadClassOf(from));
+        // Turning back on one segment shares both its nodes: the turn is where the route leaves it.
+        uint32_t entry = 0, node = enguide_findJunctionArm(from, to);
+        if (from == to) enguide_getSegmentNodes(leg, i, &entry, &node);
+        if (node == 0 || !enguide_classifyJunction(from, to, leg, i, node, &instr)) {
+            instr = {};
+            continue;
+        }
+        instr.dest = leg;
+        instr.pathIndex = static_cast<uint16_t>(i);
+        instr.distance = distance;
+        instr.time = time;
+        if (!gdlist_add(list, &instr)) return added;
+        ++added;
+        instr = {};
+        distance = time = 0;
+    }
+    GuideInstr arrival{};
+    uint32_t entry = 0, exit = 0;
+    enguide_getSegmentNodes(leg, n - 1, &entry, &exit);
+    arrival.turnStyle = static_cast<int8_t>(arrivalStyle(leg));
+    arrival.grade = -1;
+    int side =
+        enjourney_get() != nullptr ? rtjourney_getDestinationSide(enjourney_get(), static_cast<uint32_t>(leg)) : 0;
+    arrival.direction = static_cast<int8_t>(side < 0 ? -1 : (side > 0 ? 1 : 0));
+    arrival.node = exit;
+    arrival.from = path->segments->items[n - 1];
+    arrival.distance = distance + enguide_getSegmentLength(arrival.from, leg, n - 1);
+    arrival.time = time;
+    arrival.dest = leg;
+    arrival.pathIndex = static_cast<uint16_t>(n - 1);
+    return gdlist_add(list, &arrival) ? added + 1 : added;
+}
+
+void enguide_mergeInstrs(GuideList *list)
+{
+    for (int32_t i = gdlist_getCount(list) - 2; i >= 0; --i) {
+        GuideInstr *in = gdlist_getItem(list, i), *next = gdlist_getItem(list, i + 1);
+        bool weak = (in->turnStyle == GD_STYLE_TURN || in->turnStyle == GD_STYLE_ROUNDABOUT_JUNCTION) && in->grade == 8;
+        bool close = next->distance < kMergeWeak ||
+                     (in->turnStyle == GD_STYLE_TURN && in->direction == 0 && next->distance < kMergeStraight);
+        if (!weak || !close) continue;
+        if (in->attrChange & 0x7E) {
+            in->turnStyle = GD_STYLE_ATTRIBUTE;
+            in->grade = 0;
+            in->direction = 0;
+            continue;
+        }
+        next->distance += in->distance;
+        next->time += in->time;
+        gdlist_delete(list, i);
+    }
+}
+
+void enguide_setAnnounceOption(int n, int flag)
+{
+    if (n >= 0 && n < ENGUIDE_OPTIONS) s_options[n] = flag ? 1 : 0;
+}
+
+int enguide_getAnnounceOption(int n) { return n >= 0 && n < ENGUIDE_OPTIONS ? s_options[n] : 0; }
+void enguide_clearAnnounceOptions() { std::memset(s_options, 0, sizeof s_options); }
+
+void enguide_setAnnounceOptions(const int *indexes, int count)
+{
+    enguide_clearAnnounceOptions();
+    for (int i = 0; i < count; ++i) enguide_setAnnounceOption(indexes[i], 1);
+}
+
+int enguide_getClassSpeed(int roadClass)
+{
+    static const int kSpeeds[] = {26, 22, 18, 11, 8, 5, 2};
+    return roadClass >= 0 && roadClass < 7 ? kSpeeds[roadClass] : 4;
+}
+
+int32_t enguide_getSegmentLength(uint32_t segment, int leg, int index)
+{
+    const RoutePath *path = enjourney_getLegPath(leg);
+    if (index >= 0 && path != nullptr) {
+        int32_t last = static_cast<int32_t>(path->segments->count) - 1;
+        if (index == last) return shapeLength(path->endShape);
+        if (index == 0) return shapeLength(path->startShape);
+    }
+    RoadSegment s;
+    return road_getSegment(&s, segment) ? s.length : 0;
+}
+
+int enguide_getSegmentNodes(int leg, int index, uint32_t *entry, uint32_t *exit)
+{
+    *entry = *exit = 0;
+    const RoutePath *path = enjourney_getLegPath(leg);
+    RoadSegment s;
+    if (path == nullptr || index < 0 || static_cast<uint32_t>(index) >= path->segments->count ||
+        !road_getSegment(&s, path->segments->items[index]))
+        return 0;
+    if (index == 0) *entry = path->startShape.reversed ? s.end2 : s.end1;
+    else if (!path_getSegmentEntryNode(path, static_cast<uint32_t>(index), entry)) return 0;
+    *exit = *entry == s.end1 ? s.end2 : s.end1;
+    return 1;
+}
+
+int enguide_isArrivalStyle(int style) { return style >= GD_STYLE_ARRIVE && style <= GD_STYLE_ARRIVE_LAST ? 1 : 0; }
+int enguide_isFinalArrival(int style) { return style == GD_STYLE_ARRIVE || style == GD_STYLE_ARRIVE_LAST ? 1 : 0; }
+
+FW_RESET(resetGuide, FWRESET_GUIDANCE);

@@ -1,0 +1,306 @@
+// Guidance queries over the list and the lock: where the vehicle is in the list, how far and
+// how long to an instruction, what the screens show of it, and the distance to the route.
+#include "engine/guidance/enguidequery.h"
+
+#include "engine/general/enlog.h"
+#include "engine/general/gemath.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguidegeom.h"
+#include "engine/guidance/enjourney.h"
+#include "engine/guidance/maplock.h"
+#include "engine/mapdata/enformat.h"
+#include "engine/mapdata/enrfile.h"
+#include "engine/mapdata/enroad.h"
+#include "platform/fwreset.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kFarFromRoute = 9999999;
+
+int s_uturnDue;
+
+const GuideInstr *item(int n) { return gdlist_getItem(enguide_getList(), n); }
+
+int classOf(uint32_t segment)
+{
+    RoadSegment s;
+    return road_getSegment(&s, segment) ? static_cast<int>((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT)
+                                        : -1;
+}
+
+// Appends text, never past `length` characters.
+void append(char *out, int length, const char *text)
+{
+    size_t have = std::strlen(out), room = length > 0 && static_cast<size_t>(length) > have ? length - have : 0;
+    std::strncat(out, text, room);
+}
+
+bool distanceTime(int n, int32_t *metres, int32_t *seconds)
+{
+    *metres = *seconds = 0;
+    int32_t leg = -1;
+    int32_t i = maplock_getRoutePathIndex(&leg);
+    const RoutePath *path = enjourney_getLegPath(leg);
+    if (i < 0 || path == nullptr) return false;
+    int32_t count = static_cast<int32_t>(path->segments->count);
+    if (i >= count) {
+        ENLOG_ERROR_LIMIT(LOG_CH_GUIDANCE, 2, "Stale maplock info\n");
+        return false;
+    }
+    uint32_t locked = path->segments->items[i];
+    int64_t d;
+    if (s_uturnDue) {
+        d = int64_t(enguide_getSegmentLength(locked, leg, i)) - maplock_getDistToDestNode();
+    } else {
+        d = maplock_getDistToDestNode();
+        if (i == count - 1) { // beyond the destination the segment is not driven
+            int64_t beyond =
+                int64_t(enguide_getSegmentLength(locked, leg, -1)) - enguide_getSegmentLength(locked, leg, i);
+            d = d - beyond < 0 ? 0 : d - beyond;
+        }
+    }
+    if (d < 0) d = 0;
+    int64_t t = d / enguide_getClassSpeed(classOf(locked));
+    int c = enguide_findInstrForSegment(i, leg, enguide_getList());
+    if (c < 0) return false;
+    const GuideInstr *next = item(c);
+    for (int32_t k = i + 1; k <= next->pathIndex && k < count; ++k) {
+        int32_t length = enguide_getSegmentLength(path->segments->items[k], leg, k);
+        d += length;
+        t += length / enguide_getClassSpeed(classOf(path->segments->items[k]));
+    }
+    for (int k = c + 1; k <= n && item(k) != nullptr; ++k) {
+        d += item(k)->distance;
+        t += item(k)->time;
+    }
+    *metres = d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
+    *seconds = t > INT32_MAX ? INT32_MAX : static_cast<int32_t>(t);
+    return true;
+}
+
+void fillTurnDetails(TurnDetails *out, int n, bool withName)
+{
+    std::memset(out, 0, sizeof *out);
+    out->turnStyle = -1;
+    out->grade = -1;
+    if (s_uturnDue) {
+        out->turnStyle = GD_STYLE_UTURN;
+        return;
+    }
+    const GuideInstr *in = item(n);
+    if (in == nullptr) return;
+    out->leg = in->dest;
+    bool arrival = gdlist_isArrival(in) != 0;
+    uint32_t shown = arrival ? in->from : in->to;
+    int32_t index = arrival ? in->pathIndex : in->pathIndex + 1;
+    if (withName) enguide_getInstrRoadName(out->roadName, ENGUIDE_NAME_SIZE - 1, shown, index, in->dest);
+    out->turnStyle = in->turnStyle;
+    out->grade = in->grade;
+    out->direction = in->direction;
+    out->attrChange = in->attrChange;
+    if (const GuideInstr *after = item(n + 1)) out->exitCounter = after->exitCounter;
+}
+
+// The name of a segment as shown: a '#' number first, then the name after "/".
+void segmentText(char *out, int length, uint32_t segment)
+{
+    char name[ROAD_NAME_SIZE + 1] = {}, number[ROAD_NAME_SIZE + 1] = {}, formatted[ROAD_NAME_SIZE + 8] = {};
+    out[0] = '\0';
+    if (segment == 0) return;
+    road_getSegmentNames(segment, name, number);
+    bool marked = number[0] == '#';
+    if (marked) {
+        road_formatName(formatted, number);
+        append(out, length, formatted);
+    }
+    if (name[0] != '\0') {
+        if (marked && static_cast<int>(std::strlen(out)) + 1 < length) append(out, length, "/");
+        if (!marked || static_cast<int>(std::strlen(out)) < length) append(out, length, name);
+    } else if (!marked) {
+        append(out, length, number);
+    }
+}
+
+void resetQueries() { s_uturnDue = 0; }
+
+} // namespace
+
+void enguide_setUTurnDue(int due) { s_uturnDue = due ? 1 : 0; }
+int enguide_isUTurnDue() { return s_uturnDue; }
+
+int enguide_findInstrForSegment(int32_t pathIndex, int leg, const GuideList *list)
+{
+    int first = enguide_findFirstInstrOfLeg(leg, list);
+    if (pathIndex < 0 || first < 0) return -1;
+    for (int i = first; i < list->count && i < GDLIST_MAX; ++i)
+        if (list->items[i].pathIndex >= pathIndex || list->items[i].dest != leg) return i;
+    return -1;
+}
+
+int enguide_getNextInstrIndex()
+{
+    int32_t leg = -1;
+    int32_t index = maplock_getRoutePathIndex(&leg);
+    return index < 0 ? -1 : enguide_findInstrForSegment(index, leg, enguide_getList());
+}
+
+int enguide_findFirstInstrOfLeg(int leg, const GuideList *list)
+{
+    for (int i = 0; i < list->count && i < GDLIST_MAX; ++i)
+        if (list->items[i].dest == leg) return i;
+    return -1;
+}
+
+int enguide_getFirstInstrOfLeg(int leg) { return enguide_findFirstInstrOfLeg(leg, enguide_getList()); }
+
+int enguide_getLastInstrOfLeg(int leg)
+{
+    int count = enguide_getInstrCount();
+    if (count == 0) return -1;
+    if (leg >= enjourney_getLegCount() - 1) return count - 1;
+    int next = enguide_getFirstInstrOfLeg(leg + 1);
+    return next < 0 ? -1 : next - 1;
+}
+
+int32_t enguide_getInstrDistance(int n) { return item(n) ? item(n)->distance : 0; }
+int32_t enguide_getInstrTime(int n) { return item(n) ? item(n)->time : 0; }
+uint32_t enguide_getInstrNode(int n) { return item(n) ? item(n)->node : 0; }
+uint32_t enguide_getInstrFromSegment(int n) { return item(n) ? item(n)->from : 0; }
+uint32_t enguide_getInstrToSegment(int n) { return item(n) ? item(n)->to : 0; }
+
+int enguide_getInstrTurnStyle(int n)
+{
+    if (s_uturnDue) return GD_STYLE_UTURN;
+    return item(n) ? item(n)->turnStyle : -1;
+}
+
+int enguide_isInstrRight(int n) { return item(n) && item(n)->direction == 1 ? 1 : 0; }
+int enguide_isInstrLeft(int n) { return item(n) && item(n)->direction == -1 ? 1 : 0; }
+
+int enguide_getInstrSharpness(int n)
+{
+    const GuideInstr *in = item(n);
+    if (in == nullptr || in->turnStyle == GD_STYLE_CONTINUE) return 0;
+    switch (in->grade) {
+    case 4:
+    case 5: return 3;
+    case 1:
+    case 2:
+    case 7: return 1;
+    case 8: return in->direction != 0 ? 1 : 0;
+    case 6:
+    case 9: return 0;
+    default: return 2;
+    }
+}
+
+int32_t enguide_getDistanceToInstr(int n)
+{
+    int32_t metres, seconds;
+    distanceTime(n, &metres, &seconds);
+    return metres;
+}
+
+int32_t enguide_getTimeToInstr(int n)
+{
+    int32_t metres, seconds;
+    distanceTime(n, &metres, &seconds);
+    return seconds;
+}
+
+void enguide_getTurnDetails(TurnDetails *out, int n) { fillTurnDetails(out, n, true); }
+void enguide_getTurnDetailsNoName(TurnDetails *out, int n) { fillTurnDetails(out, n, false); }
+
+int enguide_getInstrRoadName(char *out, int length, uint32_t segment, int32_t pathIndex, int leg)
+{
+    out[0] = '\0';
+    if (length <= 0) return 0;
+    segmentText(out, length, segment);
+    const RoutePath *path = enjourney_getLegPath(leg);
+    if (out[0] != '\0' || pathIndex < 0 || path == nullptr) return static_cast<int>(std::strlen(out));
+    const GuideList *list = enguide_getList();
+    int count = static_cast<int>(path->segments->count);
+    int instr = enguide_findInstrForSegment(pathIndex, leg, list);
+    // Follow the route while no instruction lies between; past one, only its next segment.
+    for (int p = pathIndex + 1; p < count && out[0] == '\0'; ++p) {
+        segmentText(out, length, path->segments->items[p]);
+        if (enguide_findInstrForSegment(p, leg, list) != instr) break;
+    }
+    const GuideInstr *at = item(enguide_findInstrForSegment(pathIndex + 1, leg, list));
+    if (out[0] == '\0' && at != nullptr && pathIndex + 2 < count &&
+        (at->turnStyle == GD_STYLE_ENTER_ROUNDABOUT || at->turnStyle == GD_STYLE_EXIT))
+        segmentText(out, length, path->segments->items[pathIndex + 2]);
+    return static_cast<int>(std::strlen(out));
+}
+
+int enguide_getInstrPosition(int n, WorldPoint *out) { return item(n) ? enguide_getInstrPositionOf(item(n), out) : 0; }
+
+int enguide_getEndHeading(const WorldPoint *points, int count, int *heading)
+{
+    if (count < 2) return 0;
+    const WorldPoint &last = points[count - 1];
+    int k = count - 2;
+    while (k > 0 && points[k].x == last.x && points[k].y == last.y) --k;
+    if (points[k].x == last.x && points[k].y == last.y) return 0;
+    LocalPoint d;
+    maplock_scaledDelta(&d, points[k].x, points[k].y, last.x, last.y);
+    *heading = imath_atan2(d.y, d.x);
+    return 1;
+}
+
+int enguide_getInstrApproachHeading(int n)
+{
+    const GuideInstr *in = item(n);
+    if (in == nullptr) return 0;
+    if (gdlist_isArrival(in)) {
+        const RoutePath *path = enjourney_getLegPath(in->dest);
+        int heading = 0;
+        if (path != nullptr && path->endShape.count <= RTROUTE_SHAPE_POINTS &&
+            enguide_getEndHeading(path->endShape.points, static_cast<int>(path->endShape.count), &heading))
+            return heading;
+    }
+    if (in->node == 0) return 0;
+    int h = enguide_getSegmentHeading(in->from, in->node);
+    return h < 0 ? 0 : (h + 128) & 0xFF;
+}
+
+int32_t enguide_getDistanceFromRoute()
+{
+    if (maplock_isOnRoute()) return 0;
+    int current = enjourney_getCurrentLeg();
+    if (enjourney_getLegPath(current) == nullptr) return -1;
+    WorldPoint at = maplock_getPosition();
+    LocalPoint p;
+    maplock_toLocal(&p.x, &p.y, at.x, at.y);
+    uint32_t best = UINT32_MAX;
+    int firstLeg = current > 0 && !enjourney_isLegRerouted(current) ? current - 1 : current;
+    for (int leg = firstLeg; leg <= current; ++leg) {
+        const RoutePath *path = enjourney_getLegPath(leg);
+        for (uint32_t i = 0; path != nullptr && i < path->segments->count; ++i) {
+            RoadSegment s;
+            uint32_t address = path->segments->items[i];
+            uint8_t *sector = road_findSector(address);
+            RoadSectorLock lock(sector);
+            if (!lock.held() || !road_decodeSegment(&s, sector, address)) continue;
+            WorldPoint w[FMT_SEG_MAX_SHAPE + 2];
+            int n = 0;
+            if (road_getNodePosition(&w[n], s.end1)) ++n;
+            int shapes = static_cast<int>((s.attributes & FMT_SEG_SHAPE_MASK) >> FMT_SEG_SHAPE_SHIFT);
+            for (int k = 0; k < shapes; ++k) w[n++] = road_getShapePoint(&s, sector, k);
+            if (s.end2 != 0 && road_getNodePosition(&w[n], s.end2)) ++n;
+            for (int k = 0; k + 1 < n; ++k) {
+                LocalPoint a, b, nearest;
+                maplock_toLocal(&a.x, &a.y, w[k].x, w[k].y);
+                maplock_toLocal(&b.x, &b.y, w[k + 1].x, w[k + 1].y);
+                uint32_t d2 = maplock_distToPiece(&nearest, a, b, p);
+                if (d2 < best) best = d2;
+            }
+        }
+    }
+    uint32_t root = imath_sqrt(best);
+    return root < static_cast<uint32_t>(kFarFromRoute) ? static_cast<int32_t>(root) : kFarFromRoute;
+}
+
+FW_RESET(resetQueries, FWRESET_GUIDANCE);

@@ -1,0 +1,51 @@
+// The read side of guidance: the next instruction ahead of the lock, distances and times to
+// instructions, turn details, the road name shown for an instruction, positions and
+// headings, and how far the vehicle is from the route.
+#pragma once
+
+#include "engine/guidance/gdlist.h"
+#include "engine/mapdata/worldpoint.h"
+
+#include <cstdint>
+
+constexpr int ENGUIDE_NAME_SIZE = 72;
+
+struct TurnDetails {
+    char roadName[ENGUIDE_NAME_SIZE];
+    int8_t turnStyle; // -1 none, 7 while a U-turn is due
+    int8_t grade;
+    int8_t direction;
+    uint8_t exitCounter; // of the following instruction
+    int32_t leg;
+    uint32_t attrChange;
+};
+
+// While a U-turn is due (the prompt logic decides) the queries describe the U-turn.
+void enguide_setUTurnDue(int due);
+int enguide_isUTurnDue();
+
+int enguide_findInstrForSegment(int32_t pathIndex, int leg, const GuideList *list);
+int enguide_getNextInstrIndex();
+int enguide_findFirstInstrOfLeg(int leg, const GuideList *list);
+int enguide_getFirstInstrOfLeg(int leg);
+int enguide_getLastInstrOfLeg(int leg);
+int32_t enguide_getInstrDistance(int n);
+int32_t enguide_getInstrTime(int n);
+uint32_t enguide_getInstrNode(int n);
+uint32_t enguide_getInstrFromSegment(int n);
+uint32_t enguide_getInstrToSegment(int n);
+int enguide_getInstrTurnStyle(int n);
+int enguide_isInstrRight(int n);
+int enguide_isInstrLeft(int n);
+int enguide_getInstrSharpness(int n); // 0 none or straight, 1 slight, 2 normal, 3 sharp
+// Metres and seconds from the locked position to instruction n (n < 0: the next one).
+int32_t enguide_getDistanceToInstr(int n);
+int32_t enguide_getTimeToInstr(int n);
+void enguide_getTurnDetails(TurnDetails *out, int n);
+void enguide_getTurnDetailsNoName(TurnDetails *out, int n);
+int enguide_getInstrRoadName(char *out, int length, uint32_t segment, int32_t pathIndex, int leg);
+int enguide_getInstrPosition(int n, WorldPoint *out);
+int enguide_getInstrApproachHeading(int n);
+// Heading of the last distinct piece of the points; 0 when there is none.
+int enguide_getEndHeading(const WorldPoint *points, int count, int *heading);
+int32_t enguide_getDistanceFromRoute(); // metres; 0 on route, -1 without a calculated leg

@@ -1,0 +1,249 @@
+// The junction picture: arms of the next one or two junctions as angles from the approach,
+// sorted and spread for drawing; a roundabout's exits placed round the centre of its ring.
+#include "engine/guidance/enintpic.h"
+
+#include "engine/general/enlog.h"
+#include "engine/general/gemath.h"
+#include "engine/graphics/grpoly.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguidegeom.h"
+#include "engine/guidance/maplock.h"
+#include "engine/mapdata/engeo.h"
+#include "engine/mapdata/enformat.h"
+#include "engine/mapdata/enrfile.h"
+#include "engine/mapdata/enroad.h"
+#include "engine/mapdata/ensvm.h"
+#include "platform/fwreset.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kDefaultSeparation = 12, kMaxSeparation = 32;
+constexpr int32_t kNearJunction = 100; // metres to the following instruction
+
+struct Picture {
+    int trafficSide;
+    int arms[2], exit[2], flag[2];
+    uint8_t angles[2][ENINTPIC_MAX_ARMS];
+    int separation;
+};
+
+Picture s_pic = {1, {0, 0}, {0, 0}, {0, 0}, {}, kDefaultSeparation};
+
+const GuideInstr *item(int n) { return gdlist_getItem(enguide_getList(), n); }
+
+bool isRing(uint32_t segment)
+{
+    RoadSegment s;
+    return road_getSegment(&s, segment) && (s.attributes & FMT_SEG_ROUNDABOUT) != 0;
+}
+
+// The one of `candidates` that has every other anticlockwise of it (or clockwise, `left`).
+uint32_t extreme(const uint32_t *candidates, int count, uint32_t node, bool anticlockwise)
+{
+    int best = -1;
+    for (int i = 0; i < count; ++i) {
+        if (best < 0) {
+            best = i;
+            continue;
+        }
+        bool otherIsLeft = enguide_isLeftOf(candidates[best], candidates[i], node) != 0;
+        if (otherIsLeft == anticlockwise) best = i;
+    }
+    return best < 0 ? 0 : candidates[best];
+}
+
+// Ascending angles; the exit index follows its arm.
+void sortArms(int j, int exitAngle)
+{
+    std::sort(s_pic.angles[j], s_pic.angles[j] + s_pic.arms[j]);
+    s_pic.exit[j] = 0;
+    for (int i = 0; i < s_pic.arms[j]; ++i)
+        if (s_pic.angles[j][i] == exitAngle) s_pic.exit[j] = i;
+}
+
+void ordinaryJunction(int j, const GuideInstr &in)
+{
+    RoadNode n;
+    int fromHeading = enguide_getSegmentHeading(in.from, in.node);
+    if (fromHeading < 0 || !road_getNode(&n, in.node)) return;
+    int count = static_cast<int>(n.flags & FMT_NODE_SEGMENT_MASK), exitAngle = -1;
+    for (int i = 0; i < count && i < ROAD_MAX_SEGMENTS && s_pic.arms[j] < ENINTPIC_MAX_ARMS; ++i) {
+        if (n.segments[i] == in.from) continue;
+        int h = enguide_getSegmentHeading(n.segments[i], in.node);
+        if (h < 0) continue;
+        uint8_t angle = static_cast<uint8_t>(h - fromHeading);
+        if (n.segments[i] == in.to) exitAngle = angle;
+        s_pic.angles[j][s_pic.arms[j]++] = angle;
+    }
+    sortArms(j, exitAngle);
+}
+
+// A point of the ring, kept with the node it belongs to (none for shape points).
+struct RingPoint {
+    WorldPoint p;
+    uint32_t node;
+};
+
+void resetPicture() { s_pic = {1, {0, 0}, {0, 0}, {0, 0}, {}, kDefaultSeparation}; }
+
+} // namespace
+
+void enintpic_spreadArms(uint8_t *angles, int b, int separation)
+{
+    if (b <= 0) return;
+    int limit = std::min(256 / (b + 1), separation);
+    int a[ENINTPIC_MAX_ARMS];
+    for (int i = 0; i < b; ++i) a[i] = angles[i];
+    // Gap k lies before arm k (gap 0 from the approach at 0, gap b round to 256).
+    auto gap = [&](int k) { return (k < b ? a[k] : 256) - (k > 0 ? a[k - 1] : 0); };
+    int passes = 0;
+    // There is room for every gap; the pass cap only guards the loop.
+    for (bool changed = true; changed && passes++ < 4096;) {
+        changed = false;
+        for (int k = 0; k <= b; ++k) {
+            if (gap(k) >= limit) continue;
+            if (k < b) ++a[k];
+            if (k > 0) --a[k - 1];
+            changed = true;
+        }
+    }
+    for (int i = 0; i < b; ++i) angles[i] = static_cast<uint8_t>(a[i]);
+}
+
+int enintpic_buildRoundabout(int n, int j)
+{
+    const GuideInstr *in = item(n);
+    if (in == nullptr || in->node == 0 || in->to == 0) return 3;
+    RingPoint ring[ENINTPIC_RING_POINTS];
+    uint32_t ringNodes[ENINTPIC_RING_SEGMENTS + 1];
+    int points = 0, segments = 0;
+    uint32_t node = in->node, segment = in->to;
+    for (;;) {
+        if (segments >= ENINTPIC_RING_SEGMENTS) return 1;
+        RoadSegment s;
+        if (!road_getSegment(&s, segment)) return 3;
+        ringNodes[segments++] = node;
+        if (points < ENINTPIC_RING_POINTS && road_getNodePosition(&ring[points].p, node)) ring[points++].node = node;
+        int shapes = static_cast<int>((s.attributes & FMT_SEG_SHAPE_MASK) >> FMT_SEG_SHAPE_SHIFT);
+        uint8_t *sector = road_findSector(segment);
+        RoadSectorLock lock(sector);
+        for (int k = 0; lock.held() && k < shapes && points < ENINTPIC_RING_POINTS; ++k)
+            ring[points++] = {road_getShapePoint(&s, sector, s.end1 == node ? k : shapes - 1 - k), 0};
+        uint32_t far = s.end1 == node ? s.end2 : s.end1;
+        RoadNode fn;
+        if (far == 0 || !road_getNode(&fn, far)) return 3;
+        uint32_t next[ROAD_MAX_SEGMENTS];
+        int count = 0;
+        for (int i = 0; i < static_cast<int>(fn.flags & FMT_NODE_SEGMENT_MASK) && i < ROAD_MAX_SEGMENTS; ++i)
+            if (fn.segments[i] != segment && isRing(fn.segments[i])) next[count++] = fn.segments[i];
+        if (count == 0) return 3;
+        segment = extreme(next, count, far, false);
+        node = far;
+        if (segment == in->to) break;
+    }
+    // The ring's centre, in metres from its first point.
+    int32_t xs[ENINTPIC_RING_POINTS + 1], ys[ENINTPIC_RING_POINTS + 1];
+    for (int i = 0; i < points; ++i) {
+        LocalPoint d;
+        maplock_scaledDelta(&d, ring[0].p.x, ring[0].p.y, ring[i].p.x, ring[i].p.y);
+        xs[i] = d.x;
+        ys[i] = d.y;
+    }
+    xs[points] = xs[0];
+    ys[points] = ys[0];
+    int32_t cx = 0, cy = 0, area = 0;
+    if (graph_polygonCentroid(xs, ys, static_cast<uint32_t>(points + 1), &cx, &cy, &area) != 0) return 3;
+    // Arm points round the ring from the node after the entry, ending with the approach.
+    const GuideInstr *leave = item(n + 1);
+    uint32_t exitSegment = leave != nullptr ? leave->to : 0;
+    WorldPoint arms[ENINTPIC_RING_SEGMENTS + 1];
+    int m = 0, exitArm = -1;
+    bool pendingOneWay = false;
+    for (int k = 1; k <= segments; ++k) {
+        uint32_t at = ringNodes[k % segments];
+        RoadNode rn;
+        if (!road_getNode(&rn, at)) continue;
+        uint32_t sides[ROAD_MAX_SEGMENTS];
+        int count = 0;
+        for (int i = 0; i < static_cast<int>(rn.flags & FMT_NODE_SEGMENT_MASK) && i < ROAD_MAX_SEGMENTS; ++i)
+            if (!isRing(rn.segments[i])) sides[count++] = rn.segments[i];
+        if (count == 0 && k % segments != 0) continue;
+        WorldPoint here;
+        road_getNodePosition(&here, at);
+        uint32_t leftMost = extreme(sides, count, at, true), rightMost = extreme(sides, count, at, false);
+        RoadSegment ls;
+        bool towardRing = count > 0 && road_getSegment(&ls, leftMost) && enguide_isOneWayFrom(&ls, at);
+        bool few = static_cast<int>(rn.flags & FMT_NODE_SEGMENT_MASK) <= 3;
+        if (pendingOneWay && towardRing && few && m > 0) {
+            arms[m - 1] = {static_cast<int32_t>((int64_t(arms[m - 1].x) + here.x) / 2),
+                           static_cast<int32_t>((int64_t(arms[m - 1].y) + here.y) / 2)};
+        } else {
+            arms[m++] = here;
+        }
+        for (int i = 0; i < count && exitArm < 0; ++i)
+            if (sides[i] == exitSegment) exitArm = m - 1;
+        RoadSegment rs;
+        pendingOneWay = count > 0 && road_getSegment(&rs, rightMost) && enguide_isOneWayAt(&rs, at) && few;
+    }
+    if (m < 2) return 3;
+    auto headingTo = [&](const WorldPoint &w) {
+        LocalPoint d;
+        maplock_scaledDelta(&d, ring[0].p.x, ring[0].p.y, w.x, w.y);
+        return imath_atan2(d.y - cy, d.x - cx);
+    };
+    int approach = headingTo(arms[m - 1]);
+    s_pic.arms[j] = std::min(m - 1, ENINTPIC_MAX_ARMS);
+    for (int i = 0; i < s_pic.arms[j]; ++i) s_pic.angles[j][i] = static_cast<uint8_t>(headingTo(arms[i]) - approach);
+    // Ascending like an ordinary junction's, or spreading would pull arms across each other.
+    int exitAngle = exitArm >= 0 && exitArm < s_pic.arms[j] ? s_pic.angles[j][exitArm] : -1;
+    sortArms(j, exitAngle);
+    return 0;
+}
+
+void enintpic_build(int n)
+{
+    int count = enguide_getInstrCount();
+    const GuideInstr *first = item(n);
+    int c = first != nullptr && first->turnStyle == GD_STYLE_LEAVE_ROUNDABOUT && n > 0 ? n - 1 : n;
+    s_pic.arms[0] = s_pic.arms[1] = s_pic.exit[0] = s_pic.exit[1] = s_pic.flag[0] = s_pic.flag[1] = 0;
+    for (int j = 0; j < 2; ++j) {
+        const GuideInstr *in = item(c + j);
+        if (in == nullptr) break;
+        s_pic.flag[j] = in->turnStyle == GD_STYLE_ROUNDABOUT_JUNCTION ? 1 : 0;
+        if (in->node == 0) break;
+        if (j == 0) {
+            uint8_t *sector = road_findSector(in->node);
+            s_pic.trafficSide = sector != nullptr && engeo_drivingSide(svm_getSectorMap(sector)) ? -1 : 1;
+        }
+        if (in->turnStyle == GD_STYLE_ENTER_ROUNDABOUT) {
+            if (j == 1) break;
+            if (enintpic_buildRoundabout(c, 0) == 0) {
+                s_pic.flag[0] = 1;
+                break;
+            }
+        }
+        ordinaryJunction(j, *in);
+        // The following junction is drawn only when it is close.
+        const GuideInstr *next = item(c + j + 1);
+        if (j == 0 && (next == nullptr || c + 1 >= count || next->distance > kNearJunction)) break;
+    }
+    for (int j = 0; j < 2; ++j) enintpic_spreadArms(s_pic.angles[j], s_pic.arms[j], s_pic.separation);
+    ENLOG_DEBUG(LOG_CH_GUIDANCE, "<intPict>\n<roadCount>%d</roadCount>\n<exitNumber>%d</exitNumber>\n</intPict>\n",
+                s_pic.arms[0], s_pic.exit[0]);
+}
+
+int enintpic_getJunctionCount() { return s_pic.arms[1] > 0 ? 2 : 1; }
+int enintpic_getArmCount(int j) { return j == 0 || j == 1 ? s_pic.arms[j] : 0; }
+int enintpic_getExitArm(int j) { return j == 0 || j == 1 ? s_pic.exit[j] : 0; }
+int enintpic_getArmAngle(int i, int j)
+{
+    return (j == 0 || j == 1) && i >= 0 && i < s_pic.arms[j] ? s_pic.angles[j][i] : 0;
+}
+int enintpic_getFlag(int j) { return j == 0 || j == 1 ? s_pic.flag[j] : 0; }
+int enintpic_getTrafficSide() { return s_pic.trafficSide; }
+void enintpic_setMinArmSeparation(int a) { s_pic.separation = std::min(a, kMaxSeparation); }
+
+FW_RESET(resetPicture, FWRESET_GUIDANCE);

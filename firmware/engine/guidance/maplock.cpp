@@ -1,0 +1,218 @@
+// Map matching's per-fix step, its settings and the local plane: the fix ring, the reference
+// point that moves with the vehicle, and the current road refreshed after every fix.
+#include "engine/guidance/maplock.h"
+
+#include "engine/general/enlog.h"
+#include "engine/general/gelookup.h"
+#include "engine/guidance/gpparse.h"
+#include "engine/guidance/maplockstate.h"
+#include "engine/mapdata/enroad.h"
+#include "engine/routing/rtapi.h"
+#include "platform/fwreset.h"
+
+#include <climits>
+#include <cstring>
+
+MapLockState g_maplock;
+
+namespace {
+
+constexpr MapLockTuning kDefaultTuning = {32768, 8, 4, 4096, 3072, 32768, 8192, 80};
+
+void reexpress(MapLockRecord *records, int count)
+{
+    for (int i = 0; i < count; ++i)
+        maplock_toLocal(&records[i].x, &records[i].y, records[i].longitude, records[i].latitude);
+}
+
+void fillFixRecord(MapLockRecord *fix)
+{
+    std::memset(fix, 0, sizeof *fix);
+    fix->longitude = gpparse_getLongitude();
+    fix->latitude = gpparse_getLatitude();
+    maplock_toLocal(&fix->x, &fix->y, fix->longitude, fix->latitude);
+    if (fix->x < -MAPLOCK_LOCAL_LIMIT || fix->x > MAPLOCK_LOCAL_LIMIT || fix->y < -MAPLOCK_LOCAL_LIMIT ||
+        fix->y > MAPLOCK_LOCAL_LIMIT) {
+        maplock_setReference(fix->latitude, fix->longitude);
+        maplock_toLocal(&fix->x, &fix->y, fix->longitude, fix->latitude);
+    }
+    if (g_maplock.lock >= 0) {
+        const MapLockRecord &lock = g_maplock.candidates[g_maplock.lock];
+        fix->segID = lock.segID;
+        fix->distToDestNode = lock.distToDestNode;
+        fix->destNodeID = lock.destNodeID;
+    }
+    fix->speed = gpparse_getSpeedMmps();
+    // A course of "none" (3600001) still gives some heading; the speed decides how much it counts.
+    uint32_t course = static_cast<uint32_t>(gpparse_getCourse());
+    fix->heading = static_cast<int16_t>((uint64_t(course) * 256u / 3600000u) & 0xFF);
+    fix->pathIndex = -1;
+    fix->pathId = -1;
+}
+
+void refreshRoad()
+{
+    NamedLocation &road = g_maplock.road;
+    if (g_maplock.lock < 0) {
+        road.name[0] = '\0';
+        return;
+    }
+    const MapLockRecord &lock = g_maplock.candidates[g_maplock.lock];
+    road.x = lock.longitude;
+    road.y = lock.latitude;
+    road.houseNumber = static_cast<int16_t>(lock.heading & 0xFF);
+    char name[ROAD_NAME_SIZE + 1] = {};
+    char number[ROAD_NAME_SIZE + 1] = {};
+    road_getSegmentNames(lock.segID, name, number);
+    const char *shown = (name[0] == '\0' || number[0] == '#') ? number : name;
+    std::strncpy(road.name, shown, RTLOCATION_NAME_SIZE - 1);
+    road.name[RTLOCATION_NAME_SIZE - 1] = '\0';
+}
+
+void chooseLock(const MapLockRecord *fix)
+{
+    g_maplock.candidateCount = 0;
+    g_maplock.lock = -1;
+    int chosen = g_maplock.drCount > 0 ? maplock_lockWithDr(fix) : maplock_lockFresh(fix);
+    g_maplock.lock = chosen;
+    if (chosen >= 0)
+        g_maplock.lastLock = {g_maplock.candidates[chosen].longitude, g_maplock.candidates[chosen].latitude};
+}
+
+void resetAll()
+{
+    std::memset(&g_maplock, 0, sizeof g_maplock);
+    g_maplock.lock = -1;
+    g_maplock.lastTime = MAPLOCK_NO_TIME;
+    g_maplock.tuning = kDefaultTuning;
+    g_maplock.searchRadius = 2000;
+    g_maplock.enabled = 1;
+    g_maplock.road.x = g_maplock.road.y = -1;
+    g_maplock.road.houseNumber = RTLOCATION_NONE;
+    maplock_setReference(0, 0);
+}
+
+int hasFix() { return gpparse_isFixValid() ? 1 : 0; }
+int32_t distToDestNode() { return maplock_getLastFix()->distToDestNode; }
+
+// What the routing engine reads of the vehicle when it starts or recalculates a route.
+const RtVehicleSource kVehicleSource = {
+    maplock_isLocked, maplock_getSpeed, hasFix, gpparse_getSpeedMps, maplock_getCurrentLegPathIndex, distToDestNode};
+
+} // namespace
+
+int32_t maplock_clamp32(int64_t v)
+{
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+int maplock_init()
+{
+    maplock_reset();
+    g_maplock.enabled = 1;
+    g_maplock.tuning = kDefaultTuning;
+    g_maplock.searchRadius = 2000;
+    g_maplock.levelShift = 0;
+    rtapibase_setVehicleSource(&kVehicleSource);
+    return 1;
+}
+
+int maplock_reset()
+{
+    g_maplock.drCount = 0;
+    g_maplock.candidateCount = 0;
+    g_maplock.lastTime = MAPLOCK_NO_TIME;
+    g_maplock.fix = 0;
+    g_maplock.lock = -1;
+    return 1;
+}
+
+int maplock_update()
+{
+    if (!g_maplock.enabled) {
+        g_maplock.lock = -1;
+        g_maplock.candidateCount = 0;
+        g_maplock.road.name[0] = '\0';
+        return -1;
+    }
+    int32_t now = gpparse_getTimeOfDay();
+    if (gpparse_isFixValid() && now != g_maplock.lastTime && now >= 0 && now < MAPLOCK_DAY_MS) {
+        int32_t dt;
+        if (g_maplock.lastTime == MAPLOCK_NO_TIME) {
+            maplock_setReference(gpparse_getLatitude(), gpparse_getLongitude());
+            dt = 1000;
+        } else if (now < g_maplock.lastTime) {
+            dt = now - g_maplock.lastTime + MAPLOCK_DAY_MS;
+        } else {
+            dt = now - g_maplock.lastTime;
+        }
+        g_maplock.lastTime = now;
+        g_maplock.fix = (g_maplock.fix + 1) % MAPLOCK_FIX_RING;
+        MapLockRecord *fix = &g_maplock.fixes[g_maplock.fix];
+        fillFixRecord(fix);
+        maplock_deadReckon(dt, fix);
+        maplock_findCandidates(fix);
+        chooseLock(fix);
+    }
+    refreshRoad();
+    return g_maplock.lock >= 0 ? 1 : 0;
+}
+
+void maplock_setTuning(int32_t base, int32_t distanceWeight, int32_t headingWeight, int32_t sameSegmentBonus,
+                       int32_t onRouteBonus, int32_t wrongWayPenalty, int32_t classPenalty, int32_t currentLegBonus)
+{
+    g_maplock.tuning = {base,         distanceWeight,  headingWeight, sameSegmentBonus,
+                        onRouteBonus, wrongWayPenalty, classPenalty,  currentLegBonus};
+}
+
+MapLockTuning maplock_getTuning() { return g_maplock.tuning; }
+void maplock_setSearchRadius(int32_t metres) { g_maplock.searchRadius = metres; }
+int32_t maplock_getSearchRadius() { return g_maplock.searchRadius; }
+void maplock_setEnabled(int flag) { g_maplock.enabled = flag ? 1 : 0; }
+int maplock_isEnabled() { return g_maplock.enabled; }
+int maplock_getLevelShift() { return g_maplock.levelShift; }
+uint32_t maplock_getNodesExplored() { return g_maplock.nodesExplored; }
+
+void maplock_toLocal(int32_t *x, int32_t *y, int32_t longitude, int32_t latitude)
+{
+    *x = maplock_clamp32(((int64_t(longitude) - g_maplock.reference.x) * g_maplock.kx) >> 12);
+    *y = maplock_clamp32((int64_t(g_maplock.ky) * (int64_t(latitude) - g_maplock.reference.y)) >> 12);
+}
+
+void maplock_fromLocal(int32_t *longitude, int32_t *latitude, int32_t x, int32_t y)
+{
+    *longitude =
+        g_maplock.kx == 0 ? INT32_MAX : maplock_clamp32(int64_t(x) * 4096 / g_maplock.kx + g_maplock.reference.x);
+    *latitude =
+        g_maplock.ky == 0 ? INT32_MAX : maplock_clamp32(int64_t(y) * 4096 / g_maplock.ky + g_maplock.reference.y);
+}
+
+void maplock_setReference(int32_t latitude, int32_t longitude)
+{
+    g_maplock.reference = {longitude, latitude};
+    g_maplock.kx = gelookup_cosLatitude(gelookup_latitudeBand(latitude));
+    g_maplock.ky = gelookup_cosLatitude(0);
+    // Guidance moves the plane when it rebuilds its list: nothing held may stay in the old one.
+    reexpress(g_maplock.fixes, MAPLOCK_FIX_RING);
+    reexpress(g_maplock.candidates, g_maplock.candidateCount);
+    reexpress(g_maplock.dr, g_maplock.drCount);
+    for (int i = 0; i < g_maplock.pointCount; ++i)
+        maplock_toLocal(&g_maplock.points[i].x, &g_maplock.points[i].y, g_maplock.pointWorld[i].x,
+                        g_maplock.pointWorld[i].y);
+}
+
+WorldPoint maplock_getReference() { return g_maplock.reference; }
+
+void maplock_scaledDelta(LocalPoint *out, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    int64_t kx = gelookup_cosLatitude(gelookup_latitudeBand(y2)), ky = gelookup_cosLatitude(0);
+    out->x = maplock_clamp32(((int64_t(x2) - x1) * kx) >> 12);
+    out->y = maplock_clamp32(((int64_t(y2) - y1) * ky) >> 12);
+}
+
+void maplock_setWorldFromLocal(MapLockRecord *r) { maplock_fromLocal(&r->longitude, &r->latitude, r->x, r->y); }
+
+static void resetMapLock() { resetAll(); }
+FW_RESET(resetMapLock, FWRESET_GUIDANCE);

@@ -1,0 +1,48 @@
+// State of map matching shared by its files (plane, search, scoring, dead reckoning and
+// queries); no other module includes it.
+#pragma once
+
+#include "engine/guidance/maplock.h"
+
+struct MapLockState {
+    int enabled;
+    MapLockTuning tuning;
+    int32_t searchRadius;
+    int levelShift; // L: scores weigh distance and heading less when only coarse levels were searched
+    int32_t lastTime;
+    uint32_t nodesExplored;
+
+    WorldPoint reference;
+    int32_t kx, ky; // metres per 1/100000 degree x 4096
+
+    MapLockRecord fixes[MAPLOCK_FIX_RING];
+    int fix; // current record of the ring
+
+    CandidateSegment segments[MAPLOCK_MAX_SEGMENTS];
+    int segmentCount;
+    NodeEntry nodes[MAPLOCK_MAX_NODES];
+    int nodeCount;
+    LocalPoint points[MAPLOCK_MAX_POINTS];
+    WorldPoint pointWorld[MAPLOCK_MAX_POINTS]; // what the points are re-expressed from
+    int pointCount;
+
+    MapLockRecord candidates[MAPLOCK_MAX_CANDIDATES];
+    int candidateCount;
+    MapLockRecord dr[MAPLOCK_MAX_CANDIDATES];
+    int drCount;
+
+    int lock; // candidate index, -1 none
+    WorldPoint lastLock;
+    NamedLocation road;
+    char roadText[MAPLOCK_ROAD_TEXT_SIZE];
+};
+
+extern MapLockState g_maplock;
+
+uint32_t maplock_pieceLength(const LocalPoint &a, const LocalPoint &b);
+// (2 x difference x walked + 1) / length, halved: a rounded share of a piece.
+int32_t maplock_scaleRounded(int32_t difference, int32_t walked, int32_t length);
+int maplock_findSegment(uint32_t segID);
+uint32_t maplock_entryNode(int entry);
+void maplock_setWorldFromLocal(MapLockRecord *r);
+int32_t maplock_clamp32(int64_t v);

@@ -1,0 +1,287 @@
+// Building the guidance list over routes laid by hand on a small written map: no instruction
+// where the road goes straight on, a graded turn, a U-turn, the arrivals of one and several
+// legs, a slot kept for every leg's arrival in a full list, and the merging of weak
+// instructions just before another.
+#include "mainstreet.h"
+
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/gdlist.h"
+#include "engine/mapdata/enformat.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class GuideBuild : public MainStreetMap {
+  protected:
+    GuideList list;
+
+    // Legs over model segments; `backward` lists the legs' first or last segments driven against
+    // their stored direction.
+    void route(const std::vector<std::vector<int>> &legs, const std::vector<std::pair<bool, bool>> &backward = {})
+    {
+        hand.journey = {};
+        for (size_t l = 0; l < legs.size(); ++l) {
+            bool first = l < backward.size() && backward[l].first, last = l < backward.size() && backward[l].second;
+            leg(static_cast<int>(l), legs[l], first, last);
+        }
+    }
+    struct Expect {
+        int style, grade, direction;
+        uint32_t node;
+        int32_t distance; // metres, within 1 % (stored lengths are the ellipsoid's); -1 not checked
+    };
+    void expectList(const std::vector<Expect> &want)
+    {
+        ASSERT_EQ(gdlist_getCount(&list), static_cast<int32_t>(want.size()));
+        for (size_t i = 0; i < want.size(); ++i) {
+            const GuideInstr *in = gdlist_getItem(&list, static_cast<int32_t>(i));
+            SCOPED_TRACE(i);
+            EXPECT_EQ(in->turnStyle, want[i].style);
+            EXPECT_EQ(in->grade, want[i].grade);
+            EXPECT_EQ(in->direction, want[i].direction);
+            EXPECT_EQ(in->node, want[i].node);
+            if (want[i].distance >= 0) { EXPECT_NEAR(in->distance, want[i].distance, want[i].distance / 100 + 1); }
+        }
+    }
+};
+
+// 800 units east at 50 N: 800 x 2929 / 4096 = 572 m a block.
+TEST_F(GuideBuild, StraightOnNeedsNoInstructionAndTheArrivalCountsTheWholeWay)
+{
+    route({{ab, bc, cd}});
+    EXPECT_EQ(enguide_buildList(&list, GDLIST_MAX), 1);
+    expectList({{GD_STYLE_ARRIVE, -1, 0, node(d), 3 * 572}});
+    EXPECT_EQ(gdlist_getItem(&list, 0)->from, seg(cd));
+    EXPECT_EQ(gdlist_getItem(&list, 0)->to, 0u);
+    EXPECT_EQ(gdlist_getItem(&list, 0)->pathIndex, 2);
+    // Its time leaves out the last segment: two blocks of class 5 at 5 m/s.
+    EXPECT_EQ(gdlist_getItem(&list, 0)->time, 2 * (572 / 5));
+}
+
+TEST_F(GuideBuild, TurnsUTurnsAndArrivals)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::vector<int>> legs;
+        std::vector<Expect> list;
+    };
+    // North of B: 600 units x 4559 / 4096 = 667 m.
+    const Case cases[] = {
+        {"left at B", {{ab, bn}}, {{GD_STYLE_TURN, 0, -1, 0, 572}, {GD_STYLE_ARRIVE, -1, 0, 0, 667}}},
+        {"right at C onto the crossing road",
+         {{ab, bc, cs}},
+         {{GD_STYLE_TURN, 0, 1, 0, 2 * 572}, {GD_STYLE_ARRIVE, -1, 0, 0, 667}}},
+        {"back at B", {{ab, ab}}, {{GD_STYLE_UTURN, 0, 0, 0, 572}, {GD_STYLE_ARRIVE, -1, 0, 0, 572}}},
+        {"two legs",
+         {{ab, bc}, {cd}},
+         {{GD_STYLE_ARRIVE_WAYPOINT, -1, 0, 0, 2 * 572}, {GD_STYLE_ARRIVE_LAST, -1, 0, 0, 572}}},
+    };
+    const uint32_t nodes[][2] = {{node(b), node(n1)}, {node(c), node(s2)}, {node(b), node(a)}, {node(c), node(d)}};
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case &t = cases[k];
+        SCOPED_TRACE(t.what);
+        std::vector<std::pair<bool, bool>> backward(t.legs.size(), {false, false});
+        if (k == 1) backward[0].second = true; // CROSS is stored northward and driven south
+        if (k == 2) backward[0].second = true; // the U-turn drives MAIN back west
+        route(t.legs, backward);
+        std::vector<Expect> want = t.list;
+        for (size_t i = 0; i < want.size(); ++i) want[i].node = nodes[k][i];
+        enguide_buildList(&list, GDLIST_MAX);
+        expectList(want);
+    }
+}
+
+// Three legs that each turn at B, in a list of four: without a slot per later leg the last
+// arrival (where the journey ends) would be dropped.
+TEST_F(GuideBuild, AFullListKeepsEveryLegsArrival)
+{
+    route({{ab, bn}, {ab, bn}, {ab, bn}});
+    EXPECT_EQ(enguide_buildList(&list, 4), 4);
+    const int styles[] = {GD_STYLE_TURN, GD_STYLE_ARRIVE_WAYPOINT, GD_STYLE_ARRIVE_WAYPOINT, GD_STYLE_ARRIVE_LAST};
+    const int legs[] = {0, 0, 1, 2};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(gdlist_getItem(&list, i)->turnStyle, styles[i]) << i;
+        EXPECT_EQ(gdlist_getItem(&list, i)->dest, legs[i]) << i;
+    }
+    // From the second leg on (the first reached) the whole route fits again.
+    hand.journey.currentLeg = 1;
+    EXPECT_EQ(enguide_buildList(&list, 4), 4);
+    EXPECT_EQ(gdlist_getItem(&list, 3)->turnStyle, GD_STYLE_ARRIVE_LAST);
+}
+
+TEST(GuideMerge, WeakInstructionsJustBeforeAnotherAreMerged)
+{
+    struct Case {
+        const char *what;
+        int8_t style, grade, direction;
+        uint32_t attr;
+        int32_t nextDistance;
+        int count;         // after merging
+        int firstStyle;    // of the first instruction left
+        int32_t nextAfter; // distance of the next one after merging
+    };
+    const Case cases[] = {
+        {"weak turn 20 m before", GD_STYLE_TURN, 8, 1, 0, 20, 1, GD_STYLE_ARRIVE, 120},
+        {"weak turn 30 m before", GD_STYLE_TURN, 8, 1, 0, 30, 2, GD_STYLE_TURN, 30},
+        {"weak straight 70 m before", GD_STYLE_TURN, 8, 0, 0, 70, 1, GD_STYLE_ARRIVE, 170},
+        {"weak straight 80 m before", GD_STYLE_TURN, 8, 0, 0, 80, 2, GD_STYLE_TURN, 80},
+        {"graded turn 20 m before", GD_STYLE_TURN, 2, 1, 0, 20, 2, GD_STYLE_TURN, 20},
+        {"weak roundabout junction", GD_STYLE_ROUNDABOUT_JUNCTION, 8, 1, 0, 20, 1, GD_STYLE_ARRIVE, 120},
+        {"weak turn onto a ferry", GD_STYLE_TURN, 8, 1, GD_ATTR_FERRY, 20, 2, GD_STYLE_ATTRIBUTE, 20},
+    };
+    static GuideList l;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        gdlist_clear(&l);
+        GuideInstr first{}, next{};
+        first.turnStyle = c.style;
+        first.grade = c.grade;
+        first.direction = c.direction;
+        first.attrChange = c.attr;
+        first.distance = 100;
+        first.time = 10;
+        next.turnStyle = GD_STYLE_ARRIVE;
+        next.distance = c.nextDistance;
+        next.time = 2;
+        gdlist_add(&l, &first);
+        gdlist_add(&l, &next);
+        enguide_mergeInstrs(&l);
+        ASSERT_EQ(gdlist_getCount(&l), c.count);
+        EXPECT_EQ(gdlist_getItem(&l, 0)->turnStyle, c.firstStyle);
+        EXPECT_EQ(gdlist_getItem(&l, c.count - 1)->distance, c.nextAfter);
+        if (c.count == 1) { EXPECT_EQ(gdlist_getItem(&l, 0)->time, 12); }
+    }
+}
+
+TEST(GuideOptions, DefaultsAndReplacingTheSet)
+{
+    enguide_clearAnnounceOptions();
+    for (int n : {1, 2, 3}) enguide_setAnnounceOption(n, 1); // what guidance's start leaves
+    const int chosen[] = {0, 6, 42};
+    enguide_setAnnounceOptions(chosen, 3); // clears the rest, ignores what is not an option
+    for (int n = -1; n <= ENGUIDE_OPTIONS; ++n) EXPECT_EQ(enguide_getAnnounceOption(n), n == 0 || n == 6 ? 1 : 0) << n;
+}
+
+} // namespace
+
+namespace {
+
+// A one-way roundabout R1 (south) -> R2 (east) -> R3 (north) -> R4 (west) with an arm out at
+// every node, entered from the south; and a motorway M0 -> M1 -> M2 with a slip road leaving
+// M1 to the right.
+class GuideRoundaboutAndMotorway : public RouteMapFixture {
+  protected:
+    static constexpr int32_t X0 = 1000000, Y0 = 5000000;
+    HandJourney hand;
+    GuideList list;
+    int r[4], ring[4], approach, east, north, west, m1, mainIn, mainOut, slip;
+
+    void SetUp() override
+    {
+        RouteMapFixture::SetUp();
+        m.places.push_back({});
+        RingModel g = addRing(m, X0, Y0);
+        std::copy(g.r, g.r + 4, r);
+        std::copy(g.ring, g.ring + 4, ring);
+        approach = g.approach;
+        east = g.east;
+        north = g.north;
+        west = g.west;
+
+        int32_t y = Y0 + 5000;
+        int m0 = m.addNode(X0, y);
+        m1 = m.addNode(X0 + 1500, y);
+        int m2 = m.addNode(X0 + 3000, y), s1 = m.addNode(X0 + 2500, y - 400);
+        mainIn = m.addSegment(m0, m1, 0, "", "#A1");
+        mainOut = m.addSegment(m1, m2, 0, "", "#A1");
+        slip = m.addSegment(m1, s1, 3, "", "");
+        m.segments[static_cast<size_t>(mainIn)].form = m.segments[static_cast<size_t>(mainOut)].form = 2;
+        m.segments[static_cast<size_t>(slip)].flags = FMT_SEG_SLIP_ROAD;
+    }
+    void route(std::vector<int> segments)
+    {
+        std::vector<uint32_t> ids;
+        for (int s : segments) ids.push_back(seg(s));
+        hand.journey = {};
+        hand.setLeg(0, ids, m, segments);
+        enguide_buildList(&list, GDLIST_MAX);
+    }
+};
+
+TEST_F(GuideRoundaboutAndMotorway, RoundaboutEntryAndExitCountThePassedExits)
+{
+    write();
+    struct Case {
+        const char *what;
+        std::vector<int> route;
+        int exitNode, exits;
+    };
+    const Case cases[] = {
+        {"first exit", {approach, ring[0], east}, 1, 0},
+        {"second exit", {approach, ring[0], ring[1], north}, 2, 1},
+        {"third exit", {approach, ring[0], ring[1], ring[2], west}, 3, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        route(c.route);
+        ASSERT_EQ(gdlist_getCount(&list), 3);
+        const GuideInstr *enter = gdlist_getItem(&list, 0), *leave = gdlist_getItem(&list, 1);
+        EXPECT_EQ(enter->turnStyle, GD_STYLE_ENTER_ROUNDABOUT);
+        EXPECT_EQ(enter->node, node(r[0]));
+        EXPECT_EQ(leave->turnStyle, GD_STYLE_LEAVE_ROUNDABOUT);
+        EXPECT_EQ(leave->node, node(r[c.exitNode]));
+        EXPECT_EQ(leave->exitCounter, c.exits);
+        EXPECT_EQ(leave->direction, 1); // right-hand traffic
+        EXPECT_EQ(gdlist_getItem(&list, 2)->turnStyle, GD_STYLE_ARRIVE);
+    }
+}
+
+TEST_F(GuideRoundaboutAndMotorway, MotorwayExitKeepAndStraightOn)
+{
+    struct Case {
+        const char *what;
+        bool record; // a bifurcation record of kind 4 at M1
+        std::vector<int> route;
+        int style, direction;
+        uint32_t attr; // besides the announced bits
+    };
+    const Case cases[] = {
+        {"exit by the slip road", false, {mainIn, slip}, GD_STYLE_EXIT, 1, GD_ATTR_FROM_MOTORWAY | GD_ATTR_TO_SLIP},
+        {"keep right at a recorded bifurcation",
+         true,
+         {mainIn, slip},
+         GD_STYLE_KEEP_SLIP,
+         1,
+         GD_ATTR_FROM_MOTORWAY | GD_ATTR_TO_SLIP},
+        {"keep left on the motorway at it",
+         true,
+         {mainIn, mainOut},
+         GD_STYLE_KEEP,
+         -1,
+         GD_ATTR_FROM_MOTORWAY | GD_ATTR_TO_MOTORWAY},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m.manoeuvres.clear();
+        if (c.record) m.manoeuvres.push_back({m1, 4, {mainIn, slip, mainOut}});
+        write();
+        route(c.route);
+        ASSERT_EQ(gdlist_getCount(&list), 2);
+        const GuideInstr *in = gdlist_getItem(&list, 0);
+        EXPECT_EQ(in->turnStyle, c.style);
+        EXPECT_EQ(in->direction, c.direction);
+        EXPECT_EQ(in->attrChange, c.attr);
+        EXPECT_EQ(in->node, node(m1));
+    }
+    // Without a record, the motorway straight on needs no instruction.
+    m.manoeuvres.clear();
+    write();
+    route({mainIn, mainOut});
+    ASSERT_EQ(gdlist_getCount(&list), 1);
+    EXPECT_EQ(gdlist_getItem(&list, 0)->turnStyle, GD_STYLE_ARRIVE);
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// Guidance queries over a list built on a small written map and a lock from held fixes: the
+// next instruction and the distance and time to it and beyond, stale answers after a
+// recalculation, turn details while a U-turn is due, the road name followed past unnamed
+// segments, approach headings and the distance from the route.
+#include "engine/routing/tests/routemap.h"
+#include "handjourney.h"
+
+#include "engine/general/gelookup.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguidequery.h"
+#include "engine/guidance/gpparse.h"
+#include "engine/guidance/maplock.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// MAIN east A - B - C; at B left onto two unnamed blocks north (B - N1 - N2), then HIGH (#B7)
+// to N3. A side road SIDE runs east from N1, and LOOSE lies 40 m south of MAIN, on no route.
+class GuideQueries : public RouteMapFixture {
+  protected:
+    static constexpr int32_t X0 = 1000000, Y0 = 5000000;
+    HandJourney hand;
+    int a, b, n1, n2, n3, ab, bn1, n1n2, n2n3, side, loose;
+
+    void SetUp() override
+    {
+        RouteMapFixture::SetUp();
+        m.places.push_back({});
+        a = m.addNode(X0, Y0);
+        b = m.addNode(X0 + 800, Y0);
+        n1 = m.addNode(X0 + 800, Y0 + 600);
+        n2 = m.addNode(X0 + 800, Y0 + 1200);
+        n3 = m.addNode(X0 + 800, Y0 + 1800);
+        ab = m.addSegment(a, b, 5, "MAIN");
+        bn1 = m.addSegment(b, n1, 5);
+        n1n2 = m.addSegment(n1, n2, 5);
+        n2n3 = m.addSegment(n2, n3, 5, "HIGH", "#B7");
+        side = m.addSegment(n1, m.addNode(X0 + 1600, Y0 + 600), 5, "SIDE");
+        m.addSegment(b, m.addNode(X0 + 1600, Y0), 5, "MAIN");
+        loose = m.addSegment(m.addNode(X0, Y0 - 36), m.addNode(X0 + 600, Y0 - 36), 5, "LOOSE");
+        write();
+        std::vector<int> route = {ab, bn1, n1n2, n2n3};
+        std::vector<uint32_t> ids;
+        for (int s : route) ids.push_back(seg(s));
+        hand.setLeg(0, ids, m, route);
+        ASSERT_EQ(enguide_rebuild(), 1);
+        gpparse_reset();
+        gpparse_setSource(GPS_SOURCE_HELD);
+        maplock_init();
+        enguide_setUTurnDue(0);
+    }
+    void fix(int32_t x, int32_t y, uint8_t heading, int32_t time)
+    {
+        gpparse_setLongitude(x);
+        gpparse_setLatitude(y);
+        gpparse_setCourse(heading);
+        gpparse_setSpeedKnots(10 * 19438);
+        gpparse_setTimeOfDay(time);
+        maplock_update();
+    }
+    static int32_t eastMetres(int32_t units) { return units * gelookup_cosLatitude(gelookup_latitudeBand(Y0)) / 4096; }
+};
+
+TEST_F(GuideQueries, TheListAndItsGettersWithIndexesOutOfRange)
+{
+    ASSERT_EQ(enguide_getInstrCount(), 2); // the left turn at B, the arrival at N3
+    EXPECT_EQ(enguide_getInstrNode(0), node(b));
+    EXPECT_EQ(enguide_isInstrLeft(0), 1);
+    EXPECT_EQ(enguide_isInstrRight(0), 0);
+    EXPECT_EQ(enguide_getInstrTurnStyle(1), GD_STYLE_ARRIVE);
+    EXPECT_EQ(enguide_getFirstInstrOfLeg(0), 0);
+    EXPECT_EQ(enguide_getLastInstrOfLeg(0), 1);
+    EXPECT_EQ(enguide_getFirstInstrOfLeg(1), -1);
+    for (int n : {-1, 2, 600}) {
+        EXPECT_EQ(enguide_getInstrDistance(n), 0);
+        EXPECT_EQ(enguide_getInstrNode(n), 0u);
+        EXPECT_EQ(enguide_getInstrTurnStyle(n), -1);
+        EXPECT_EQ(enguide_isInstrLeft(n), 0);
+        WorldPoint p{1, 1};
+        EXPECT_EQ(enguide_getInstrPosition(n, &p), 0);
+    }
+    struct Case {
+        int8_t style, grade, direction;
+        int sharpness;
+    };
+    const Case cases[] = {{-1, 5, 1, 0}, {0, 4, 1, 3}, {0, 5, 1, 3}, {0, 1, 1, 1}, {0, 7, 1, 1},
+                          {0, 8, 1, 1},  {0, 8, 0, 0}, {0, 6, 1, 0}, {0, 0, 1, 2}, {0, 3, -1, 2}};
+    GuideInstr &first = enguide_getList()->items[0];
+    GuideInstr saved = first;
+    for (const Case &c : cases) {
+        first.turnStyle = c.style;
+        first.grade = c.grade;
+        first.direction = c.direction;
+        EXPECT_EQ(enguide_getInstrSharpness(0), c.sharpness) << int(c.style) << " " << int(c.grade);
+    }
+    first = saved;
+}
+
+TEST_F(GuideQueries, DistanceAndTimeAheadAndStaleAfterARecalculation)
+{
+    fix(X0 + 200, Y0 + 2, 64, 36000000);
+    ASSERT_EQ(maplock_isOnRoute(), 1);
+    EXPECT_EQ(enguide_getNextInstrIndex(), 0);
+    int32_t toB = enguide_getDistanceToInstr(-1);
+    EXPECT_NEAR(toB, eastMetres(600), 2);
+    EXPECT_EQ(enguide_getDistanceToInstr(0), toB);
+    EXPECT_EQ(enguide_getTimeToInstr(0), toB / 5); // class 5 at 5 m/s
+    // Two places ahead: the arrival's own distance is added.
+    EXPECT_EQ(enguide_getDistanceToInstr(1), toB + enguide_getInstrDistance(1));
+    EXPECT_EQ(enguide_getTimeToInstr(1), toB / 5 + enguide_getInstrTime(1));
+
+    path_assignId(&hand.journey.legs[0].path);
+    EXPECT_EQ(enguide_getDistanceToInstr(1), 0);
+    EXPECT_EQ(enguide_getNextInstrIndex(), -1);
+    fix(X0 + 220, Y0 + 2, 64, 36001000);
+    EXPECT_NEAR(enguide_getDistanceToInstr(0), eastMetres(580), 2);
+
+    // Past the turn, on the unnamed blocks: the arrival is next.
+    fix(X0 + 803, Y0 + 700, 0, 36030000);
+    EXPECT_EQ(enguide_getNextInstrIndex(), 1);
+}
+
+TEST_F(GuideQueries, TurnDetailsFollowUnnamedRoadsAndDescribeADueUTurn)
+{
+    TurnDetails t;
+    enguide_getTurnDetails(&t, 0);
+    EXPECT_EQ(t.turnStyle, GD_STYLE_TURN);
+    EXPECT_EQ(t.direction, -1);
+    EXPECT_EQ(t.leg, 0);
+    // The turn is onto unnamed blocks: the first named road after them, number first.
+    EXPECT_EQ(mapgen::fromTextCode(t.roadName, m.encoding), "B7/HIGH");
+    enguide_getTurnDetailsNoName(&t, 0);
+    EXPECT_STREQ(t.roadName, "");
+    EXPECT_EQ(t.turnStyle, GD_STYLE_TURN);
+
+    char text[8];
+    EXPECT_EQ(enguide_getInstrRoadName(text, 4, seg(n2n3), -1, 0), 4); // cut to the length given
+    enguide_setUTurnDue(1);
+    for (int n : {-3, 0, 1, 77}) {
+        enguide_getTurnDetails(&t, n);
+        EXPECT_EQ(t.turnStyle, GD_STYLE_UTURN) << n;
+        EXPECT_EQ(enguide_getInstrTurnStyle(n), GD_STYLE_UTURN) << n;
+    }
+    enguide_setUTurnDue(0);
+}
+
+TEST_F(GuideQueries, ApproachAndEndHeadings)
+{
+    EXPECT_NEAR(enguide_getInstrApproachHeading(0), 64, 1); // MAIN arrives at B heading east
+    EXPECT_NEAR(enguide_getInstrApproachHeading(1), 0, 1);  // the end shape runs north
+    WorldPoint same[3] = {{X0, Y0}, {X0, Y0}, {X0, Y0}};
+    int heading = -1;
+    EXPECT_EQ(enguide_getEndHeading(same, 3, &heading), 0);
+    WorldPoint tail[3] = {{X0, Y0}, {X0 + 100, Y0}, {X0 + 100, Y0}}; // a repeated last point
+    EXPECT_EQ(enguide_getEndHeading(tail, 3, &heading), 1);
+    EXPECT_EQ(heading, 64);
+    // An end shape of equal points: the approach falls back to the node's road.
+    SegmentShape &end = hand.journey.legs[0].path.endShape;
+    for (uint32_t i = 0; i < end.count; ++i) end.points[i] = end.points[0];
+    EXPECT_NEAR(enguide_getInstrApproachHeading(1), 0, 1);
+}
+
+// Brute force over the route's polyline in metres beside the query.
+TEST_F(GuideQueries, DistanceFromTheRouteAgreesWithBruteForce)
+{
+    fix(X0 + 300, Y0 - 36, 64, 36000000); // on LOOSE, 40 m south of MAIN
+    ASSERT_EQ(maplock_isLocked(), 1);
+    ASSERT_EQ(maplock_getSegment(), seg(loose));
+    ASSERT_EQ(maplock_isOnRoute(), 0);
+    WorldPoint at = maplock_getPosition();
+    double kx = gelookup_cosLatitude(gelookup_latitudeBand(Y0)) / 4096.0, ky = gelookup_cosLatitude(0) / 4096.0;
+    const int polyline[][2] = {{X0, Y0}, {X0 + 800, Y0}, {X0 + 800, Y0 + 1800}};
+    double best = 1e9;
+    for (int k = 0; k < 2; ++k) {
+        double ax = (polyline[k][0] - at.x) * kx, ay = (polyline[k][1] - at.y) * ky;
+        double bx = (polyline[k + 1][0] - at.x) * kx, by = (polyline[k + 1][1] - at.y) * ky;
+        double dx = bx - ax, dy = by - ay, t = -(ax * dx + ay * dy) / (dx * dx + dy * dy);
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+        best = std::min(best, std::hypot(ax + t * dx, ay + t * dy));
+    }
+    EXPECT_NEAR(enguide_getDistanceFromRoute(), best, 2);
+    fix(X0 + 300, Y0 + 2, 64, 36020000);
+    EXPECT_EQ(enguide_getDistanceFromRoute(), 0); // on route
+    enjourney_set(nullptr);
+    EXPECT_EQ(enguide_getDistanceFromRoute(), -1);
+}
+
+} // namespace

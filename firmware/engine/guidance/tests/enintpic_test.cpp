@@ -1,0 +1,133 @@
+// The junction picture: arms spread apart, a crossroads seen from its approach, the following
+// junction drawn only when close, a roundabout pictured from its exit instruction, and a ring
+// that does not close drawn as an ordinary junction.
+#include "mainstreet.h"
+
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enintpic.h"
+
+#include <vector>
+
+namespace {
+
+TEST(JunctionPicture, ArmsCloserThanTheSeparationArePushedApart)
+{
+    struct Case {
+        std::vector<uint8_t> in, out;
+    };
+    const Case cases[] = {
+        {{100, 103}, {95, 108}}, // 3 apart become 13: one step each way a pass
+        {{2}, {12}},             // off the approach at 0
+        {{250}, {244}},          // and off it again at 256
+        {{64, 128, 192}, {64, 128, 192}},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> a = c.in;
+        enintpic_spreadArms(a.data(), static_cast<int>(a.size()), 12);
+        EXPECT_EQ(a, c.out);
+    }
+    std::vector<uint8_t> many(30, 128); // 30 arms leave 8 a gap: the limit shrinks with them
+    enintpic_spreadArms(many.data(), 30, 12);
+    for (size_t i = 1; i < many.size(); ++i) EXPECT_GE(many[i] - many[i - 1], 8);
+}
+
+class Picture : public MainStreetMap {
+  protected:
+    GuideList *list() { return enguide_getList(); }
+    void add(uint32_t nodeAt, uint32_t from, uint32_t to, int style, int32_t distance)
+    {
+        GuideInstr in{};
+        in.node = nodeAt;
+        in.from = from;
+        in.to = to;
+        in.turnStyle = static_cast<int8_t>(style);
+        in.distance = distance;
+        gdlist_add(list(), &in);
+    }
+};
+
+// C seen from the west: CROSS north at 64, MAIN on at 128, CROSS south at 192.
+TEST_F(Picture, CrossroadsAndTheFollowingJunction)
+{
+    gdlist_clear(list());
+    add(node(c), seg(bc), seg(cd), GD_STYLE_TURN, 300);
+    add(node(d), seg(cd), 0, GD_STYLE_ARRIVE, 572);
+    enintpic_build(0);
+    ASSERT_EQ(enintpic_getArmCount(0), 3);
+    EXPECT_NEAR(enintpic_getArmAngle(0, 0), 64, 1);
+    EXPECT_NEAR(enintpic_getArmAngle(1, 0), 128, 1);
+    EXPECT_NEAR(enintpic_getArmAngle(2, 0), 192, 1);
+    EXPECT_EQ(enintpic_getExitArm(0), 1);
+    EXPECT_EQ(enintpic_getJunctionCount(), 1); // the next one is 572 m on
+    EXPECT_EQ(enintpic_getTrafficSide(), 1);
+    EXPECT_EQ(enintpic_getArmAngle(3, 0), 0);
+    EXPECT_EQ(enintpic_getArmCount(2), 0);
+
+    // B then C 80 m later: both are drawn.
+    gdlist_clear(list());
+    add(node(b), seg(ab), seg(bc), GD_STYLE_TURN, 300);
+    add(node(c), seg(bc), seg(cn), GD_STYLE_TURN, 80);
+    enintpic_build(0);
+    EXPECT_EQ(enintpic_getJunctionCount(), 2);
+    EXPECT_EQ(enintpic_getArmCount(0), 2);
+    EXPECT_EQ(enintpic_getArmCount(1), 3);
+    EXPECT_EQ(enintpic_getExitArm(1), 0); // north, the first arm clockwise from the approach
+}
+
+class RingPicture : public RouteMapFixture {
+  protected:
+    static constexpr int32_t X0 = 1000000, Y0 = 5000000;
+    HandJourney hand;
+};
+
+// Entered from the south and left northward at the second exit: the exit instruction pictures
+// the ring from its entry; arms west, north, east at about 64, 128, 192 from the approach.
+TEST_F(RingPicture, ARoundaboutIsPicturedFromItsExitInstruction)
+{
+    m.places.push_back({});
+    RingModel g = addRing(m, X0, Y0);
+    write();
+    std::vector<int> route = {g.approach, g.ring[0], g.ring[1], g.north};
+    std::vector<uint32_t> ids;
+    for (int s : route) ids.push_back(seg(s));
+    hand.setLeg(0, ids, m, route);
+    ASSERT_EQ(enguide_rebuild(), 1);
+    ASSERT_EQ(gdlist_getItem(enguide_getList(), 1)->turnStyle, GD_STYLE_LEAVE_ROUNDABOUT);
+    EXPECT_EQ(enintpic_buildRoundabout(0, 0), 0);
+    enintpic_build(1);
+    EXPECT_EQ(enintpic_getFlag(0), 1);
+    EXPECT_EQ(enintpic_getJunctionCount(), 1);
+    ASSERT_EQ(enintpic_getArmCount(0), 3);
+    EXPECT_NEAR(enintpic_getArmAngle(0, 0), 64, 2);
+    EXPECT_NEAR(enintpic_getArmAngle(1, 0), 128, 2);
+    EXPECT_NEAR(enintpic_getArmAngle(2, 0), 192, 2);
+    EXPECT_EQ(enintpic_getExitArm(0), 1);
+}
+
+// Three ring segments that never come back: an ordinary junction at the entry.
+TEST_F(RingPicture, ARingThatDoesNotCloseIsAnOrdinaryJunction)
+{
+    m.places.push_back({});
+    int in = m.addNode(X0, Y0 - 900), e = m.addNode(X0, Y0 - 300), p = m.addNode(X0 + 300, Y0),
+        q = m.addNode(X0, Y0 + 300), r = m.addNode(X0 - 300, Y0);
+    int approach = m.addSegment(in, e, 5, "SOUTH");
+    int ring1 = m.addSegment(e, p, 5, "RING"), ring2 = m.addSegment(p, q, 5, "RING"),
+        ring3 = m.addSegment(q, r, 5, "RING");
+    for (int s : {ring1, ring2, ring3}) m.segments[static_cast<size_t>(s)].flags = FMT_SEG_ROUNDABOUT | 2;
+    int side = m.addSegment(e, m.addNode(X0 + 600, Y0 - 300), 5, "SIDE");
+    (void)side;
+    write();
+    GuideInstr entry{};
+    entry.node = node(e);
+    entry.from = seg(approach);
+    entry.to = seg(ring1);
+    entry.turnStyle = GD_STYLE_ENTER_ROUNDABOUT;
+    gdlist_clear(enguide_getList());
+    gdlist_add(enguide_getList(), &entry);
+    EXPECT_EQ(enintpic_buildRoundabout(0, 0), 3);
+    enintpic_build(0);
+    EXPECT_EQ(enintpic_getFlag(0), 0);
+    EXPECT_EQ(enintpic_getArmCount(0), 2); // the ring's first segment and SIDE
+}
+
+} // namespace

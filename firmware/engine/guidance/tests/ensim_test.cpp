@@ -1,0 +1,112 @@
+// Route simulation over legs laid by hand on a small written map: speed limits, the travelled
+// distance per tick and the position it reports, the journey's end, no legs, a rerouted leg
+// measured again, and map matching following the simulated vehicle on the route.
+#include "mainstreet.h"
+
+#include "engine/guidance/ensim.h"
+#include "engine/guidance/gpparse.h"
+#include "engine/guidance/maplock.h"
+#include "platform/host/headless/hostunit.h"
+
+#include <cmath>
+
+namespace {
+
+class Simulation : public MainStreetMap {
+  protected:
+    void SetUp() override
+    {
+        MainStreetMap::SetUp();
+        ensim_init();
+    }
+    static double unitsPerMetre() { return 4096.0 / 2929; } // east at 50 N
+};
+
+TEST(SimulationSpeed, LimitedTo111)
+{
+    const int32_t cases[][2] = {{28, 28}, {110, 110}, {111, 111}, {150, 111}, {0, 0}};
+    for (const auto &c : cases) {
+        ensim_setSpeed(c[0]);
+        EXPECT_EQ(ensim_getSpeed(), c[1]) << c[0];
+    }
+    ensim_setSpeed(ENSIM_DEFAULT_SPEED);
+}
+
+TEST_F(Simulation, TicksAdvanceFourteenMetresAndReportThePreviousPlace)
+{
+    leg(0, {ab, bc});
+    ensim_start(0); // placed at the start, then one second's worth ahead
+    EXPECT_EQ(ensim_getX(), X0);
+    EXPECT_EQ(ensim_getY(), Y0);
+    EXPECT_EQ(ensim_getHeading(), 64);
+    EXPECT_EQ(ensim_getTravelled(), 28);
+    for (int tick = 1; tick <= 4; ++tick) {
+        ensim_advance(500);
+        EXPECT_EQ(ensim_getTravelled(), 28 + 14 * tick);
+        EXPECT_NEAR(ensim_getX(), X0 + (28 + 14 * (tick - 1)) * unitsPerMetre(), 2) << tick;
+    }
+    EXPECT_EQ(ensim_getAltitude(), 10);
+    EXPECT_EQ(ensim_getFixMode(), 3);
+}
+
+TEST_F(Simulation, TheVehicleStaysAtTheJourneysEndAndWithoutLegsStandsStill)
+{
+    leg(0, {ab, bc});
+    ensim_start(0);
+    WorldPoint last{0, 0};
+    for (int i = 0; i < 120; ++i) { // 120 x 14 m: past the two blocks
+        ensim_advance(500);
+        if (ensim_getTravelled() < 1100) last = {ensim_getX(), ensim_getY()};
+    }
+    EXPECT_NEAR(ensim_getX(), X0 + 1600, 25); // the last place before the end
+    EXPECT_GE(ensim_getX(), last.x);
+    int32_t x = ensim_getX();
+    ensim_advance(500);
+    EXPECT_EQ(ensim_getX(), x);
+
+    enjourney_set(nullptr);
+    int32_t travelled = ensim_getTravelled();
+    EXPECT_EQ(ensim_advance(500), 1);
+    EXPECT_EQ(ensim_getTravelled(), travelled);
+    EXPECT_EQ(ensim_getX(), x);
+}
+
+// Two legs A - B and B - C; the first is rerouted by way of NORTH: a position beyond B's 572 m
+// lies on the new first leg, not on the second leg as the old length would put it.
+TEST_F(Simulation, ARerouteIsMeasuredAgain)
+{
+    leg(0, {ab});
+    leg(1, {bc});
+    ensim_start(0);
+    while (ensim_getTravelled() < 600) ensim_advance(500);
+    ensim_advance(500); // placed at 600 m or more: on the second leg, east of B
+    EXPECT_GT(ensim_getX(), X0 + 800);
+    EXPECT_EQ(ensim_getY(), Y0);
+    leg(0, {ab, bn}); // recalculated: a new path id
+    ensim_advance(500);
+    EXPECT_NEAR(ensim_getX(), X0 + 800, 1);
+    EXPECT_GT(ensim_getY(), Y0); // on NORTH
+    EXPECT_EQ(ensim_getHeading(), 0);
+}
+
+// The simulation as the GPS source: each tick's fix is matched onto the route.
+TEST_F(Simulation, MapMatchingFollowsTheSimulatedVehicle)
+{
+    leg(0, {ab, bc, cd});
+    gpparse_reset();
+    gpparse_setSource(GPS_SOURCE_SIMULATION);
+    maplock_init();
+    ensim_start(0);
+    int matched = 0;
+    for (int tick = 1; tick <= 100; ++tick) {
+        host_setMs(static_cast<uint32_t>(tick) * 500);
+        ensim_advance(500);
+        maplock_update();
+        int32_t leg = -1;
+        if (maplock_isOnRoute() && maplock_getRoutePathIndex(&leg) >= 0) ++matched;
+        EXPECT_EQ(gpparse_getLongitude(), ensim_getX());
+    }
+    EXPECT_GE(matched, 95);
+}
+
+} // namespace

@@ -1,0 +1,430 @@
+// Map matching over small written maps: the local plane and its reference, the fix ring and
+// elapsed times, dead reckoning, scores and their limits, the lock on and off a hand-built
+// route, and the queries on the lock.
+#include "engine/routing/tests/routemap.h"
+#include "handjourney.h"
+
+#include "engine/general/gelookup.h"
+#include "engine/guidance/enjourney.h"
+#include "engine/guidance/gpparse.h"
+#include "engine/guidance/maplock.h"
+#include "engine/mapdata/enformat.h"
+#include "engine/routing/rtpath.h"
+#include "engine/routing/rtsegmentlist.h"
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+constexpr int32_t X0 = 1000000, Y0 = 5000000; // 10 E, 50 N
+
+// World units per metre at Y0, east and north.
+double unitsPerMetreX() { return 4096.0 / gelookup_cosLatitude(gelookup_latitudeBand(Y0)); }
+double unitsPerMetreY() { return 4096.0 / gelookup_cosLatitude(0); }
+int32_t east(double metres) { return X0 + static_cast<int32_t>(std::lround(metres * unitsPerMetreX())); }
+int32_t north(double metres) { return Y0 + static_cast<int32_t>(std::lround(metres * unitsPerMetreY())); }
+
+class MapLockTest : public RouteMapFixture {
+  protected:
+    HandJourney hand;
+    Journey &journey = hand.journey;
+
+    void start()
+    {
+        write();
+        gpparse_reset();
+        gpparse_setSource(GPS_SOURCE_HELD);
+        ASSERT_EQ(maplock_init(), 1);
+    }
+    // A held fix: position, 8-bit heading, speed in m/s, time of day in ms.
+    void fix(int32_t x, int32_t y, uint8_t heading, double mps, int32_t time)
+    {
+        gpparse_setLongitude(x);
+        gpparse_setLatitude(y);
+        gpparse_setCourse(heading);
+        gpparse_setSpeedKnots(static_cast<int32_t>(std::lround(mps * 19438.445)));
+        gpparse_setTimeOfDay(time);
+        maplock_update();
+    }
+    void setLeg(int leg, std::vector<int> segments)
+    {
+        std::vector<uint32_t> ids;
+        for (int s : segments) ids.push_back(seg(s));
+        hand.setLeg(leg, ids, m, segments);
+    }
+};
+
+// A road east along Y0 from X0 over about 1400 m, in three pieces, and a one-way road 200 m north.
+class StraightRoad : public MapLockTest {
+  protected:
+    void SetUp() override
+    {
+        MapLockTest::SetUp();
+        m.places.push_back({});
+        int a = m.addNode(X0, Y0), b = m.addNode(east(500), Y0), c = m.addNode(east(1000), Y0),
+            d = m.addNode(east(1400), Y0);
+        m.addSegment(a, b, 5, "MAIN ST");
+        m.addSegment(b, c, 5, "", "A1");
+        m.addSegment(c, d, 5, "HIGH RD", "#E5");
+        int e = m.addNode(X0, north(200)), f = m.addNode(east(1000), north(200));
+        m.addSegment(e, f, 5, "ONE WAY");
+        m.segments[3].flags = 2; // no travel toward its first node: westward is wrong
+        start();
+        maplock_setEnabled(1);
+    }
+};
+
+TEST_F(StraightRoad, FixNearTheRoadLocksOntoItHeadingForTheNodeAhead)
+{
+    fix(east(200), north(10), 64, 10, 36000000);
+    ASSERT_EQ(maplock_isLocked(), 1);
+    EXPECT_EQ(maplock_getSegment(), seg(0));
+    EXPECT_EQ(maplock_getDestNode(), node(1));
+    EXPECT_NEAR(maplock_getDistToDestNode(), 300, 3);
+    EXPECT_NEAR(maplock_getHeading(), 64, 1);
+    EXPECT_EQ(maplock_getPosition().y, Y0); // snapped onto the road
+    EXPECT_NEAR(maplock_getPosition().x, east(200), 2);
+    EXPECT_EQ(maplock_getSpeed(), 10);
+    EXPECT_EQ(maplock_getRoadClass(), 5);
+    EXPECT_EQ(maplock_getLevelShift(), 0);
+    // Driving west the same point heads for the road's first node.
+    fix(east(200), north(10), 192, 10, 36020000);
+    EXPECT_EQ(maplock_getDestNode(), node(0));
+    EXPECT_NEAR(maplock_getDistToDestNode(), 200, 3);
+    EXPECT_NEAR(maplock_getHeading(), 192, 1);
+}
+
+// Elapsed time between fixes drives dead reckoning: after midnight the day is added; at 10 s
+// or more nothing is carried forward and the fix is matched fresh.
+TEST_F(StraightRoad, ElapsedTimeAcrossMidnightAndTheDeadReckoningLimit)
+{
+    struct Case {
+        int32_t first, second;
+        int32_t dt; // what the module must have taken; 0: no dead reckoning
+    };
+    const Case cases[] = {
+        {36000000, 36001000, 1000}, {86399500, 500, 1000}, {36000000, 36009999, 9999},
+        {36000000, 36010000, 0},    {86395000, 5000, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first);
+        maplock_reset();
+        fix(east(200), Y0, 64, 10, c.first);
+        ASSERT_EQ(maplock_isLocked(), 1);
+        int32_t before = maplock_getDistToDestNode(), v1 = maplock_getLastFix()->speed;
+        fix(east(210), Y0, 64, 10, c.second);
+        if (c.dt == 0) {
+            EXPECT_EQ(maplock_getDrCount(), 0);
+            continue;
+        }
+        ASSERT_GE(maplock_getDrCount(), 1);
+        int32_t move = static_cast<int32_t>(int64_t(c.dt) * (v1 + maplock_getLastFix()->speed) / 2000000);
+        EXPECT_GT(move, 0);
+        EXPECT_EQ(maplock_getDrRecord(0)->distToDestNode, before - move);
+        EXPECT_EQ(maplock_getDrRecord(0)->segID, seg(0));
+    }
+}
+
+TEST_F(StraightRoad, FirstFixSetsTheReferenceAndARepeatedTimeChangesNothing)
+{
+    fix(east(200), north(10), 64, 10, 36000000);
+    EXPECT_EQ(maplock_getReference().x, east(200));
+    EXPECT_EQ(maplock_getReference().y, north(10));
+    const MapLockRecord *ring = maplock_getLastFix();
+    MapLockRecord before = *ring;
+    fix(east(600), north(10), 64, 10, 36000000); // same time: ignored
+    EXPECT_EQ(maplock_getLastFix(), ring);
+    EXPECT_EQ(maplock_getLastFix()->x, before.x);
+    EXPECT_EQ(maplock_getSegment(), seg(0));
+    fix(east(600), north(10), 64, 10, 36001000);
+    EXPECT_NE(maplock_getLastFix(), ring);
+    EXPECT_EQ(maplock_getSegment(), seg(1));
+}
+
+// The reference follows the vehicle once a fix leaves +-32767 m; a jump of about 14.66 degrees
+// east, whose 32-bit product would fold back next to the old reference, must not match there.
+TEST_F(StraightRoad, ReferenceMovesOnTheTrueOffsetOfFarFixes)
+{
+    int32_t kx = gelookup_cosLatitude(gelookup_latitudeBand(Y0));
+    int32_t fold = static_cast<int32_t>((int64_t(1) << 32) / kx); // dx x kx wraps to about 0
+    struct Case {
+        int32_t x, y;
+        bool moves, locked;
+    };
+    const Case cases[] = {
+        {east(200), north(30000), false, false},
+        {east(200), north(33000), true, false},
+        {east(200) + fold, north(2), true, false},
+        {east(200), north(2), true, true},
+    };
+    fix(east(200), north(5), 64, 10, 36000000);
+    ASSERT_EQ(maplock_isLocked(), 1);
+    int32_t time = 36000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.y);
+        WorldPoint before = maplock_getReference();
+        fix(c.x, c.y, 64, 10, time += 20000);
+        WorldPoint after = maplock_getReference();
+        EXPECT_EQ(after.x != before.x || after.y != before.y, c.moves);
+        if (c.moves) { EXPECT_EQ(after.x, c.x); }
+        EXPECT_EQ(maplock_isLocked(), c.locked ? 1 : 0);
+        int32_t lx, ly;
+        maplock_toLocal(&lx, &ly, c.x, c.y);
+        EXPECT_LE(std::abs(lx), 32767);
+        EXPECT_LE(std::abs(ly), 32767);
+    }
+    int32_t lx, ly;
+    maplock_toLocal(&lx, &ly, maplock_getReference().x + fold, maplock_getReference().y);
+    EXPECT_GT(lx, 1000000); // about 1 050 km, not a few metres
+}
+
+// Scores at L = 0 with the default tuning, worked by hand: 32768 - 8 d2 - 4 h (v / 1000), then
+// the bonuses and the wrong-way penalty.
+TEST_F(StraightRoad, ScoresOfDistanceHeadingSpeedAndDirection)
+{
+    fix(east(500), north(100), 64, 10, 36000000); // between the two roads: both are candidates
+    ASSERT_EQ(maplock_getLevelShift(), 0);
+    int oneWay = -1, main = -1;
+    for (int i = 0; i < maplock_getCandidateSegmentCount(); ++i) {
+        if (maplock_getCandidateSegment(i)->segID == seg(3)) oneWay = i;
+        if (maplock_getCandidateSegment(i)->segID == seg(0)) main = i;
+    }
+    ASSERT_GE(oneWay, 0);
+    ASSERT_GE(main, 0);
+    const CandidateSegment *ow = maplock_getCandidateSegment(oneWay), *road = maplock_getCandidateSegment(main);
+    ASSERT_EQ(ow->blockedTowardStart, 1);
+    uint32_t owStart = maplock_getNodeAddress(ow->startNode), owEnd = maplock_getNodeAddress(ow->endNode);
+    struct Case {
+        const char *what;
+        const CandidateSegment *c;
+        uint32_t d2;
+        int h;
+        int32_t v;
+        uint32_t fixSeg, headingFor;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"64 m scores nothing", road, 4096, 0, 0, 0, 0, 0},
+        {"63 m", road, 3969, 0, 0, 0, 0, 1016},
+        {"heading at speed", road, 100, 64, 10000, 0, 0, 32768 - 800 - 2560},
+        {"heading below 1 m/s", road, 100, 64, 999, 0, 0, 32768 - 800},
+        {"same segment slow", road, 100, 0, 4999, seg(0), 0, 32768 - 800 + 4096},
+        {"same segment fast", road, 100, 0, 5000, seg(0), 0, 32768 - 800},
+        {"wrong way fast", ow, 100, 0, 5000, 0, owStart, 32768 - 800 - 32768},
+        {"wrong way slow", ow, 100, 0, 4999, 0, owStart, 32768 - 800},
+        {"right way fast", ow, 100, 0, 5000, 0, owEnd, 32768 - 800},
+        {"saturated distance", road, UINT32_MAX, 0, 0, 0, 0, INT32_MIN},
+        {"70 m with the same-segment bonus alone", road, 4900, 0, 0, seg(0), 0, 32768 - 39200 + 4096},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(maplock_scorePoint(c.d2, c.h, c.c, c.v, c.fixSeg, c.headingFor, 0, -1), c.expected) << c.what;
+}
+
+TEST_F(StraightRoad, AFixTooFarFromEveryRoadHasNoLockButKeepsTheLastPosition)
+{
+    fix(east(200), north(5), 64, 10, 36000000);
+    ASSERT_EQ(maplock_isLocked(), 1);
+    WorldPoint last = maplock_getPosition();
+    fix(east(200), north(-66), 64, 10, 36001000); // 66 m off, nothing on the other side
+    EXPECT_EQ(maplock_isLocked(), 0);
+    EXPECT_EQ(maplock_getPosition().x, last.x);
+    EXPECT_EQ(maplock_getPosition().y, last.y);
+    EXPECT_EQ(maplock_getSegment(), 0u);
+    EXPECT_EQ(maplock_getRoadClass(), -1);
+    EXPECT_EQ(maplock_getSpeed(), 0);
+    EXPECT_STREQ(maplock_getRoadNameText(), "");
+    NamedLocation where;
+    maplock_getCurrentLocation(&where);
+    EXPECT_STREQ(where.name, "");
+    fix(east(200), north(-50), 64, 10, 36002000);
+    EXPECT_EQ(maplock_isLocked(), 1);
+}
+
+// Below 5 m/s the wrong-way penalty is off and the road gives the heading; a slow car going
+// west on the one-way road still locks onto it, a fast one does not.
+TEST_F(StraightRoad, SlowDrivingIgnoresDirectionRulesAndTakesTheRoadsHeading)
+{
+    struct Case {
+        double mps;
+        uint8_t course;
+        bool locked;
+        int heading; // -1: the receiver's course
+        int fromRoad;
+    };
+    const Case cases[] = {
+        {3, 200, true, 64, 1}, // the road's heading: a one-way road is headed its own way
+        {10, 192, false, -1, 0},
+        {10, 64, true, 64, 1},
+        {10, 100, true, -1, 0}, // 36 units off the road: the receiver's course stays
+    };
+    int32_t time = 36000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mps * 1000 + c.course);
+        maplock_reset();
+        fix(east(500), north(170), c.course, c.mps, time += 20000);
+        ASSERT_EQ(maplock_isLocked(), c.locked ? 1 : 0);
+        if (!c.locked) continue;
+        EXPECT_EQ(maplock_getSegment(), seg(3));
+        EXPECT_NEAR(maplock_getHeading(), c.heading < 0 ? c.course : c.heading, 1);
+        EXPECT_EQ(maplock_isHeadingFromRoad(), c.fromRoad);
+    }
+}
+
+TEST_F(StraightRoad, CurrentRoadShowsTheNumberWhenTheNameIsEmptyOrTheNumberIsMarked)
+{
+    struct Case {
+        double metres;
+        int segment;
+        const char *name, *number;
+    };
+    const Case cases[] = {{200, 0, "MAIN ST", ""}, {700, 1, "A1", "A1"}, {1200, 2, "#E5", "#E5"}};
+    int32_t time = 36000000;
+    for (const Case &c : cases) {
+        fix(east(c.metres), north(3), 64, 10, time += 20000);
+        ASSERT_EQ(maplock_getSegment(), seg(c.segment));
+        NamedLocation where;
+        maplock_getCurrentLocation(&where);
+        EXPECT_EQ(mapgen::fromTextCode(where.name, m.encoding), c.name);
+        EXPECT_EQ(where.houseNumber, maplock_getHeading());
+        EXPECT_EQ(where.x, maplock_getPosition().x);
+        char number[ROAD_NAME_SIZE + 1];
+        maplock_getRoadNumber(number);
+        EXPECT_EQ(mapgen::fromTextCode(number, m.encoding), c.number);
+    }
+}
+
+// Equal best scores keep the earlier candidate: two segments over the same two nodes.
+TEST_F(MapLockTest, EqualScoresKeepTheEarlierCandidate)
+{
+    m.places.push_back({});
+    int a = m.addNode(X0, Y0), b = m.addNode(east(600), Y0);
+    m.addSegment(a, b, 5);
+    m.addSegment(a, b, 5);
+    start();
+    fix(east(300), north(20), 64, 2, 36000000);
+    ASSERT_EQ(maplock_getCandidateCount(), 2);
+    EXPECT_EQ(maplock_getCandidate(0)->score, maplock_getCandidate(1)->score);
+    EXPECT_EQ(maplock_getSegment(), maplock_getCandidate(0)->segID);
+    EXPECT_EQ(maplock_getCandidateScore(0), maplock_getCandidate(0)->score & 0xFFFF);
+    EXPECT_EQ(maplock_getCandidateScore(2), 0);
+    EXPECT_EQ(maplock_getCandidateScore(-1), 0);
+}
+
+// A car driven along a road through its junctions: each fix stays on the right segment and
+// dead reckoning carries the lock over the node into the next one.
+TEST_F(StraightRoad, DeadReckoningCarriesTheLockAcrossNodes)
+{
+    int32_t time = 36000000;
+    for (int metres = 100; metres <= 1300; metres += 20) {
+        fix(east(metres), north(4), 64, 20, time += 1000);
+        ASSERT_EQ(maplock_isLocked(), 1) << metres;
+        int expected = metres < 500 ? 0 : (metres < 1000 ? 1 : 2);
+        if (metres % 500 > 20) { EXPECT_EQ(maplock_getSegment(), seg(expected)) << metres; }
+        if (metres > 100) { EXPECT_GE(maplock_getDrCount(), 1) << metres; }
+    }
+}
+
+// Route: legs over the straight road's segments, filled by hand.
+TEST_F(StraightRoad, OnRouteIndexStaleAfterRecalculationAndPreviousLeg)
+{
+    setLeg(0, {0, 1, 2});
+    fix(east(700), north(3), 64, 10, 36000000);
+    ASSERT_EQ(maplock_getSegment(), seg(1));
+    int32_t leg = -1;
+    EXPECT_EQ(maplock_isOnRoute(), 1);
+    EXPECT_EQ(maplock_getRoutePathIndex(&leg), 1);
+    EXPECT_EQ(leg, 0);
+    EXPECT_EQ(maplock_getCurrentLegPathIndex(), 1);
+    EXPECT_EQ(maplock_checkStale(), 1);
+
+    // Recalculated: a new path id; stale until the next fix is scored against it.
+    path_assignId(&journey.legs[0].path);
+    EXPECT_EQ(maplock_checkStale(), 0);
+    EXPECT_EQ(maplock_isOnRoute(), 0);
+    EXPECT_EQ(maplock_getRoutePathIndex(&leg), -1);
+    fix(east(720), north(3), 64, 10, 36001000);
+    EXPECT_EQ(maplock_getRoutePathIndex(&leg), 1);
+
+    // The first segment is the leg's partial start shape; the route still finds it.
+    fix(east(300), north(3), 64, 10, 36020000);
+    EXPECT_EQ(maplock_getRoutePathIndex(&leg), 0);
+    EXPECT_NEAR(maplock_getDistToDestNode(), 200, 3);
+
+    // The lock on leg 0 while leg 1 is current: on route, but not on the current leg.
+    setLeg(1, {2});
+    journey.currentLeg = 1;
+    fix(east(700), north(3), 64, 10, 36040000);
+    EXPECT_EQ(maplock_isOnRoute(), 1);
+    EXPECT_EQ(maplock_getRoutePathIndex(&leg), 1);
+    EXPECT_EQ(leg, 0);
+    EXPECT_EQ(maplock_getCurrentLegPathIndex(), -1);
+    // The heading to the current leg's end: straight east.
+    EXPECT_NEAR(maplock_getHeadingToLegEnd(), 64, 1);
+
+    enjourney_set(nullptr);
+    fix(east(720), north(3), 64, 10, 36041000);
+    EXPECT_EQ(maplock_isOnRoute(), 0);
+    EXPECT_EQ(maplock_getRoutePathIndex(&leg), -1);
+}
+
+// The route's bonuses let a road farther than 64 m win over no lock at all.
+TEST_F(StraightRoad, RouteBonusesReachBeyondSixtyFourMetres)
+{
+    struct Case {
+        double off;
+        bool route, locked;
+    };
+    // On route and current leg: (32768 + 3072 + 80) / 8 = 4490, about 67 m.
+    const Case cases[] = {{65, false, false}, {65, true, true}, {69, true, false}};
+    int32_t time = 36000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.off);
+        enjourney_set(nullptr);
+        if (c.route) setLeg(0, {0, 1, 2});
+        journey.currentLeg = 0;
+        maplock_reset();
+        fix(east(700), north(-c.off), 64, 2, time += 20000);
+        EXPECT_EQ(maplock_isLocked(), c.locked ? 1 : 0);
+    }
+}
+
+TEST_F(StraightRoad, DisabledMatchingForgetsTheLock)
+{
+    fix(east(200), north(5), 64, 10, 36000000);
+    ASSERT_EQ(maplock_isLocked(), 1);
+    maplock_setEnabled(0);
+    EXPECT_EQ(maplock_update(), -1);
+    EXPECT_EQ(maplock_isLocked(), 0);
+    EXPECT_EQ(maplock_getCandidateCount(), 0);
+    maplock_setEnabled(1);
+    fix(east(200), north(5), 64, 10, 36001000);
+    EXPECT_EQ(maplock_isLocked(), 1);
+}
+
+// A node of 15 segments, one a loop (it meets the node twice), among 5 m ring roads: every
+// table stays in bounds and dead reckoning at 30 m/s over 9.9 s ends within its budget.
+TEST_F(MapLockTest, DenseNodesAndLoopsStayInBounds)
+{
+    m.places.push_back({});
+    int hub = m.addNode(X0, Y0);
+    for (int i = 0; i < 13; ++i) {
+        double a = i * 2 * M_PI / 13;
+        int n = m.addNode(east(40 * std::sin(a)), north(40 * std::cos(a)));
+        m.addSegment(hub, n, 5);
+        if (i > 0) m.addSegment(n - 1, n, 5);
+    }
+    m.addSegment(hub, hub, 5);
+    m.segments.back().shape = {{east(10), north(10)}, {east(15), north(0)}};
+    start();
+    int32_t time = 36000000;
+    for (int i = 0; i < 6; ++i) {
+        fix(east(5 + i), north(1), 64, 30, time += 9900);
+        EXPECT_EQ(maplock_isLocked(), 1);
+        EXPECT_LE(maplock_getDrCount(), MAPLOCK_MAX_CANDIDATES);
+        EXPECT_LE(maplock_getCandidateCount(), MAPLOCK_MAX_CANDIDATES);
+        EXPECT_LE(maplock_getNodesExplored(), MAPLOCK_NODE_BUDGET);
+    }
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+// guidedump: calculates a route on a card headless, prints its guidance list, then drives it
+// (the simulation or a recorded NMEA track) and prints per fix the lock, the route position
+// and the next instruction.
+#include "../common/cardunit.h"
+#include "engine/general/enaccent.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enjourney.h"
+#include "engine/guidance/enguidequery.h"
+#include "engine/guidance/ensim.h"
+#include "engine/guidance/gpparse.h"
+#include "engine/guidance/maplock.h"
+#include "engine/mapdata/eninit.h"
+#include "engine/mapdata/enrfile.h"
+#include "engine/mapdata/enroad.h"
+#include "engine/routing/rtapi.h"
+#include "engine/routing/rtpath.h"
+#include "nmeagen.h"
+#include "platform/host/headless/hostunit.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "usage: guidedump CARD --from lat lon --to lat lon [--via lat lon]... [--options b0,..,b8] [--xml]\n"
+    "                 (--simulate m/s | --nmea FILE | --track seed,sigma)\n"
+    "Positions in degrees (with a decimal point) or in 1/100000 degree.\n";
+
+struct Args {
+    std::string card, nmea;
+    std::vector<NamedLocation> stops; // from, vias, to
+    uint8_t options[RTROUTE_OPTION_BYTES] = {};
+    bool xml = false, haveOptions = false;
+    int simulate = -1;
+    bool track = false;
+    unsigned seed = 1;
+    double sigma = 0;
+};
+
+int32_t coordinate(const char *text)
+{
+    return std::strchr(text, '.') ? static_cast<int32_t>(std::atof(text) * 100000.0 + (text[0] == '-' ? -0.5 : 0.5))
+                                  : std::atoi(text);
+}
+
+NamedLocation place(const char *lat, const char *lon)
+{
+    NamedLocation l{};
+    l.y = coordinate(lat);
+    l.x = coordinate(lon);
+    l.houseNumber = RTLOCATION_NONE;
+    return l;
+}
+
+bool parse(int argc, char **argv, Args &a)
+{
+    if (argc < 2) return false;
+    a.card = argv[1];
+    NamedLocation from{}, to{};
+    bool haveFrom = false, haveTo = false;
+    std::vector<NamedLocation> vias;
+    for (int i = 2; i < argc; ++i) {
+        std::string o = argv[i];
+        bool two = i + 2 < argc;
+        if (o == "--from" && two) from = place(argv[i + 1], argv[i + 2]), haveFrom = true, i += 2;
+        else if (o == "--to" && two) to = place(argv[i + 1], argv[i + 2]), haveTo = true, i += 2;
+        else if (o == "--via" && two) vias.push_back(place(argv[i + 1], argv[i + 2])), i += 2;
+        else if (o == "--xml") a.xml = true;
+        else if (o == "--simulate" && i + 1 < argc) a.simulate = std::atoi(argv[++i]);
+        else if (o == "--nmea" && i + 1 < argc) a.nmea = argv[++i];
+        else if (o == "--track" && i + 1 < argc) a.track = std::sscanf(argv[++i], "%u,%lf", &a.seed, &a.sigma) == 2;
+        else if (o == "--options" && i + 1 < argc) {
+            int v[RTROUTE_OPTION_BYTES];
+            if (std::sscanf(argv[++i], "%d,%d,%d,%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
+                            &v[7], &v[8]) != RTROUTE_OPTION_BYTES)
+                return false;
+            for (int k = 0; k < RTROUTE_OPTION_BYTES; ++k) a.options[k] = static_cast<uint8_t>(v[k]);
+            a.haveOptions = true;
+        } else return false;
+    }
+    if (!haveFrom || !haveTo || (a.simulate < 0 && a.nmea.empty() && !a.track)) return false;
+    a.stops.push_back(from);
+    a.stops.insert(a.stops.end(), vias.begin(), vias.end());
+    a.stops.push_back(to);
+    return true;
+}
+
+std::string plain(const char *stored)
+{
+    std::string out;
+    for (const char *p = stored; *p; ++p) out += static_cast<char>(enaccent_weightToChar(static_cast<uint8_t>(*p)));
+    return out;
+}
+
+void printList()
+{
+    int n = enguide_getInstrCount();
+    std::printf("guidance list: %d instructions\n", n);
+    for (int i = 0; i < n; ++i) {
+        const GuideInstr *in = gdlist_getItem(enguide_getList(), i);
+        TurnDetails t;
+        enguide_getTurnDetails(&t, i);
+        std::printf("  %3d style %2d grade %2d dir %2d exit %d dist %6d m time %5d s leg %d road %s\n", i,
+                    in->turnStyle, in->grade, in->direction, in->exitCounter, in->distance, in->time, in->dest,
+                    plain(t.roadName).c_str());
+    }
+}
+
+void printFix()
+{
+    int32_t leg = -1;
+    int32_t index = maplock_getRoutePathIndex(&leg);
+    int next = enguide_getNextInstrIndex();
+    std::printf("%02d:%02d:%02d fix %9d %9d lock %08x score %5d on route %d path %3d leg %2d next %3d to go %6d m\n",
+                gpparse_getTimeOfDay() / 3600000, gpparse_getTimeOfDay() / 60000 % 60,
+                gpparse_getTimeOfDay() / 1000 % 60, gpparse_getLatitude(), gpparse_getLongitude(), maplock_getSegment(),
+                maplock_getCandidateCount() ? maplock_getCandidateScore(0) : 0, maplock_isOnRoute(), index, leg, next,
+                next >= 0 ? enguide_getDistanceToInstr(-1) : -1);
+}
+
+void driveSimulation(int mps)
+{
+    gpparse_setSource(GPS_SOURCE_SIMULATION);
+    ensim_setSpeed(mps);
+    ensim_start(osTime());
+    for (uint32_t t = 1000; t < 4 * 3600 * 1000u; t += 1000) {
+        host_setMs(t);
+        int32_t before = ensim_getTravelled();
+        ensim_advance(1000);
+        maplock_update();
+        printFix();
+        if (ensim_getTravelled() > before + mps + 1 || (ensim_getX() == -1)) break;
+        static int32_t lastX = -1, lastY = -1, still = 0;
+        still = (ensim_getX() == lastX && ensim_getY() == lastY) ? still + 1 : 0;
+        lastX = ensim_getX();
+        lastY = ensim_getY();
+        if (still >= 2) break; // the journey's end
+    }
+}
+
+void driveTrack(const std::string &bytes)
+{
+    int taken = 0, accepted = 0;
+    while (taken < static_cast<int>(bytes.size())) {
+        taken += gpparse_putBytes(reinterpret_cast<const uint8_t *>(bytes.data()) + taken,
+                                  static_cast<int>(bytes.size()) - taken, &accepted);
+        if (!accepted || gpparse_getLastSentenceKind() != NMEA_KIND_RMC) continue;
+        maplock_update();
+        printFix();
+    }
+}
+
+std::string readFile(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A receiver's track along the calculated legs' shapes, as tools/nmeagen writes it.
+std::string generatedTrack(unsigned seed, double sigma)
+{
+    std::vector<nmeagen::Piece> path;
+    for (int leg = 0; leg < enjourney_getLegCount(); ++leg) {
+        const RoutePath *p = enjourney_getLegPath(leg);
+        for (uint32_t i = 0; p != nullptr && i < p->segments->count; ++i) {
+            SegmentShape shape;
+            if (!path_getSegmentShape(p, i, &shape)) continue;
+            nmeagen::Piece piece;
+            piece.segment = p->segments->items[i];
+            for (uint32_t k = 0; k < shape.count && k < RTROUTE_SHAPE_POINTS; ++k)
+                piece.points.push_back({double(shape.points[k].x), double(shape.points[k].y)});
+            path.push_back(piece);
+        }
+    }
+    nmeagen::Options o;
+    o.seed = seed;
+    o.sigma = sigma;
+    o.maxSeconds = 4 * 3600;
+    return nmeagen::generate(path, o).nmea;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Args a;
+    if (!parse(argc, argv, a)) return std::fprintf(stderr, "%s", kUsage), 2;
+    CardUnit unit;
+    cardunit_start(&unit, a.card, "guidedump", [] {
+        eninit_setUpperStart(ENINIT_START_SIMULATION, ensim_init);
+        eninit_setUpperStart(ENINIT_START_MAPLOCK, maplock_init);
+    });
+    std::printf("%d road maps loaded from %s\n", unit.loaded, unit.card.string().c_str());
+    gpparse_reset();
+    if (a.haveOptions) rtv3api_setOptions(a.options);
+    for (size_t i = 1; i < a.stops.size(); ++i)
+        if (!rtv3api_appendDestination(&a.stops[i])) std::printf("destination %zu: not on any road\n", i);
+    int r = rtv3api_calculateRoute(&a.stops[0]);
+    while (r >= 0 && r != 255) r = rtv3api_stepCalculation(1000);
+    std::printf("route: %d\n", r);
+    if (r != 255) return 1;
+    enguide_rebuild();
+    printList();
+    if (a.xml) {
+        static char text[GDLIST_MAX * 1024];
+        gdlist_format(enguide_getList(), 1, text, sizeof text);
+        std::printf("%s", text); // names already in display characters
+    }
+    if (a.simulate >= 0) driveSimulation(a.simulate);
+    else driveTrack(a.track ? generatedTrack(a.seed, a.sigma) : readFile(a.nmea));
+    return 0;
+}

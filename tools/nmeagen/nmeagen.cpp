@@ -1,0 +1,231 @@
+// The track generator: the truth walked along the path second by second, then what the
+// receiver says of it (noise, outliers, silence, tunnels), written as NMEA sentences.
+#include "nmeagen.h"
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace nmeagen {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMetresPerDegree = 111319.49; // along a meridian, and along the equator
+constexpr double kKnotsPerMps = 1.9438445;
+
+bool inside(const std::vector<Interval> &list, int second)
+{
+    for (const Interval &i : list)
+        if (second >= i.start && second < i.start + i.seconds) return true;
+    return false;
+}
+
+double speedAt(const Options &o, int second)
+{
+    if (inside(o.stops, second)) return 0;
+    double mps = o.mps;
+    for (const SpeedChange &c : o.profile)
+        if (second >= c.at) mps = c.mps;
+    return mps;
+}
+
+double pieceLength(const Point &a, const Point &b)
+{
+    double dx = (b.x - a.x) * metresPerUnitX((a.y + b.y) / 2), dy = (b.y - a.y) * metresPerUnitY();
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+double courseOf(const Point &a, const Point &b)
+{
+    double dx = (b.x - a.x) * metresPerUnitX((a.y + b.y) / 2), dy = (b.y - a.y) * metresPerUnitY();
+    double c = std::atan2(dx, dy) * 180 / kPi;
+    return c < 0 ? c + 360 : c;
+}
+
+// Where the walk stands: piece, shape piece within it, metres into that shape piece.
+struct Walker {
+    const std::vector<Piece> &path;
+    size_t piece = 0, k = 0;
+    double into = 0, alongPiece = 0;
+    bool ended = false;
+
+    explicit Walker(const std::vector<Piece> &p) : path(p) { skipEmpty(); }
+    void skipEmpty()
+    {
+        while (piece < path.size() && path[piece].points.size() < 2) ++piece;
+        ended = piece >= path.size();
+    }
+    const Point &a() const { return path[piece].points[k]; }
+    const Point &b() const { return path[piece].points[k + 1]; }
+    void advance(double metres)
+    {
+        while (!ended && metres > 0) {
+            double length = pieceLength(a(), b()), left = length - into;
+            if (metres < left) {
+                into += metres;
+                alongPiece += metres;
+                return;
+            }
+            metres -= left;
+            alongPiece += left;
+            into = 0;
+            if (++k + 1 >= path[piece].points.size()) {
+                if (piece + 1 >= path.size()) { // stand at the end of the drive
+                    k = path[piece].points.size() - 2;
+                    into = pieceLength(a(), b());
+                    ended = true;
+                    return;
+                }
+                ++piece;
+                k = 0;
+                alongPiece = 0;
+                skipEmpty();
+            }
+        }
+    }
+    Point position() const
+    {
+        double length = pieceLength(a(), b()), t = length > 0 ? into / length : 0;
+        return {a().x + (b().x - a().x) * t, a().y + (b().y - a().y) * t};
+    }
+};
+
+std::string clock(int32_t timeOfDay)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d%02d%02d.%03d", timeOfDay / 3600000, timeOfDay / 60000 % 60,
+                  timeOfDay / 1000 % 60, timeOfDay % 1000);
+    return text;
+}
+
+// ddmm.mmmm,N / dddmm.mmmm,E from world units.
+std::string coordinate(double units, bool latitude)
+{
+    double degrees = std::fabs(units) / 100000.0;
+    int whole = static_cast<int>(degrees);
+    double minutes = (degrees - whole) * 60;
+    if (minutes >= 59.99995) {
+        ++whole;
+        minutes = 0;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, latitude ? "%02d%07.4f,%c" : "%03d%07.4f,%c", whole, minutes,
+                  latitude ? (units < 0 ? 'S' : 'N') : (units < 0 ? 'W' : 'E'));
+    return text;
+}
+
+void addDays(int *day, int *month, int *year, int days)
+{
+    static const int kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    while (days-- > 0) {
+        int length = kLengths[(*month - 1) % 12] + (*month == 2 && *year % 4 == 0 ? 1 : 0);
+        if (++*day > length) {
+            *day = 1;
+            if (++*month > 12) {
+                *month = 1;
+                *year = (*year + 1) % 100;
+            }
+        }
+    }
+}
+
+} // namespace
+
+double metresPerUnitX(double y) { return kMetresPerDegree / 100000.0 * std::cos(y / 100000.0 * kPi / 180); }
+double metresPerUnitY() { return kMetresPerDegree / 100000.0; }
+
+std::string sentence(const std::string &body)
+{
+    unsigned sum = 0;
+    for (char c : body) sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X", sum);
+    return "$" + body + tail;
+}
+
+std::string rmc(const Fix &fix, const Options &o, int dayOffset)
+{
+    int day = o.day, month = o.month, year = o.year;
+    addDays(&day, &month, &year, dayOffset);
+    char date[8];
+    std::snprintf(date, sizeof date, "%02d%02d%02d", day, month, year);
+    std::string body = "GPRMC," + clock(fix.timeOfDay) + (fix.valid ? ",A," : ",V,");
+    if (fix.valid) {
+        char motion[48] = ",";
+        if (fix.mps > 0) std::snprintf(motion, sizeof motion, "%.1f,%.1f", fix.mps * kKnotsPerMps, fix.course);
+        else std::snprintf(motion, sizeof motion, "0.0,");
+        body += coordinate(fix.reported.y, true) + "," + coordinate(fix.reported.x, false) + "," + motion;
+    } else {
+        body += ",,,,,";
+    }
+    return sentence(body + "," + date + ",,,A");
+}
+
+std::string gga(const Fix &fix)
+{
+    std::string body = "GPGGA," + clock(fix.timeOfDay) + ",";
+    if (fix.valid) body += coordinate(fix.reported.y, true) + "," + coordinate(fix.reported.x, false) + ",1,08,1.0,";
+    else body += ",,,,0,00,,";
+    return sentence(body + "100.0,M,47.0,M,,");
+}
+
+std::string gsa(const Fix &fix)
+{
+    return sentence(fix.valid ? "GPGSA,A,3,04,05,09,12,24,25,29,31,,,,,1.8,1.0,1.5" : "GPGSA,A,1,,,,,,,,,,,,,,,");
+}
+
+Track generate(const std::vector<Piece> &path, const Options &o)
+{
+    Track track;
+    std::mt19937 random(o.seed);
+    std::normal_distribution<double> noise(0, 1);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    Walker walker(path);
+    double course = 0;
+    for (int second = 0; second < o.maxSeconds && !walker.ended; ++second) {
+        double mps = speedAt(o, second);
+        if (second > 0) walker.advance(mps);
+        Fix f;
+        f.second = second;
+        int64_t ms = int64_t(o.startTime) + int64_t(second) * 1000;
+        f.timeOfDay = static_cast<int32_t>(ms % 86400000);
+        f.truth = walker.position();
+        f.piece = static_cast<int>(walker.piece);
+        f.segment = path[walker.piece].segment;
+        f.along = walker.alongPiece;
+        f.mps = mps;
+        if (mps > 0) course = courseOf(walker.a(), walker.b());
+        f.course = course;
+        // Every random draw happens every second, so one option never shifts another's noise.
+        double nx = noise(random), ny = noise(random), nh = noise(random), u = uniform(random), angle = uniform(random);
+        f.outlier = u < o.outlierRate;
+        double ex = nx * o.sigma, ey = ny * o.sigma;
+        if (f.outlier) {
+            ex += o.outlierMetres * std::cos(angle * 2 * kPi);
+            ey += o.outlierMetres * std::sin(angle * 2 * kPi);
+        }
+        f.reported = {f.truth.x + ex / metresPerUnitX(f.truth.y), f.truth.y + ey / metresPerUnitY()};
+        f.course = std::fmod(course + nh * o.headingSigma + 360, 360);
+        f.emitted = !inside(o.gaps, second);
+        f.valid = f.emitted && !inside(o.tunnels, second);
+        if (f.emitted)
+            track.nmea += gga(f) + "\r\n" + gsa(f) + "\r\n" + rmc(f, o, static_cast<int>(ms / 86400000)) + "\r\n";
+        track.fixes.push_back(f);
+    }
+    return track;
+}
+
+std::string truthText(const Track &track)
+{
+    std::string out = "# second time_ms truth_x truth_y segment valid emitted outlier\n";
+    char line[160];
+    for (const Fix &f : track.fixes) {
+        std::snprintf(line, sizeof line, "%d %d %.1f %.1f %lld %d %d %d\n", f.second, f.timeOfDay, f.truth.x, f.truth.y,
+                      static_cast<long long>(f.segment), f.valid ? 1 : 0, f.emitted ? 1 : 0, f.outlier ? 1 : 0);
+        out += line;
+    }
+    return out;
+}
+
+} // namespace nmeagen

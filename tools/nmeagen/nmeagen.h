@@ -1,0 +1,84 @@
+// The track generator: a drive along a path's shapes as the GPS receiver reports it, once a
+// second ($GPRMC, $GPGGA, $GPGSA with checksums), with seeded noise, outliers, silent gaps,
+// tunnels, stops, a speed profile and a midnight crossing, and the ground truth beside it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nmeagen {
+
+// World units: 1/100000 degree, x east, y north.
+struct Point {
+    double x = 0, y = 0;
+};
+
+// One road segment (or the driven part of one) in travel order; `segment` names it for the
+// ground truth (the caller's index or address).
+struct Piece {
+    int64_t segment = -1;
+    std::vector<Point> points;
+};
+
+struct Interval {
+    int start = 0; // second of the drive
+    int seconds = 0;
+};
+
+struct SpeedChange {
+    int at = 0; // second of the drive
+    double mps = 0;
+};
+
+struct Options {
+    uint32_t seed = 1;
+    double mps = 14; // speed until the profile says otherwise
+    std::vector<SpeedChange> profile;
+    std::vector<Interval> stops;   // standing still (speed 0, no course)
+    std::vector<Interval> gaps;    // the receiver is silent
+    std::vector<Interval> tunnels; // sentences without a fix
+    double sigma = 0;              // metres, per axis
+    double headingSigma = 0;       // degrees
+    double outlierRate = 0;        // share of fixes thrown far off
+    double outlierMetres = 120;
+    int32_t startTime = 36000000; // ms since midnight UTC
+    int day = 12, month = 6, year = 26;
+    int maxSeconds = 3600;
+};
+
+struct Fix {
+    int second = 0;
+    int32_t timeOfDay = 0; // ms
+    Point truth, reported;
+    int64_t segment = -1; // ground truth
+    int piece = -1;       // index into the path
+    double along = 0;     // metres along the piece
+    double mps = 0;
+    double course = 0;    // degrees of the truth
+    bool emitted = false; // sentences were written for this second
+    bool valid = false;   // with a fix
+    bool outlier = false;
+};
+
+struct Track {
+    std::vector<Fix> fixes;
+    std::string nmea; // CR LF lines
+};
+
+// Metres per world unit at a latitude (world units), east and north.
+double metresPerUnitX(double y);
+double metresPerUnitY();
+
+Track generate(const std::vector<Piece> &path, const Options &options);
+
+// "$" + body + "*" + the two-digit checksum.
+std::string sentence(const std::string &body);
+std::string rmc(const Fix &fix, const Options &options, int dayOffset);
+std::string gga(const Fix &fix);
+std::string gsa(const Fix &fix);
+// The ground truth as text: one line per second (second, time, truth x y, segment, valid,
+// emitted, outlier).
+std::string truthText(const Track &track);
+
+} // namespace nmeagen
