@@ -3,6 +3,7 @@
 #include "importpriv.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <tuple>
 
@@ -52,29 +53,45 @@ struct AreaBuilder {
     {
         GridPlace at;
         if (!placeOnGrid(c.data, shell, at)) return c.report(kind, id, "area", "too large for the map's squares");
-        for (; at.shift <= 12; ++at.shift, at.side <<= 1) {
-            Shape s;
-            s.polyClass = cls;
-            s.detail = kDetail;
-            s.shell = ring(shell, at);
-            if (s.shell.size() < 3) return c.report(kind, id, "area", "smaller than the map's steps");
-            size_t vertices = s.shell.size();
-            for (const auto &hole : holes) {
-                std::vector<Point> h = ring(hole, at);
-                if (h.size() < 3) continue; // a hole below the steps leaves nothing to cut
-                vertices += h.size() + 1;
-                s.holes.push_back(std::move(h));
-            }
-            if (vertices > kMaxVertices) continue; // coarser steps merge vertices
-            PolySector &sector = sectors[{at.centre.y, at.centre.x, at.shift}];
-            sector.centre = at.centre;
-            sector.side = at.side;
-            sector.shift = static_cast<uint8_t>(at.shift);
-            sector.shapes.push_back(std::move(s));
-            c.out.areaObjects[{kind, id}] = cls;
-            return;
+        Shape s;
+        s.polyClass = cls;
+        s.detail = kDetail;
+        s.shell = ring(shell, at);
+        if (s.shell.size() < 3) return c.report(kind, id, "area", "smaller than the map's steps");
+        size_t holeVertices = 0;
+        for (const auto &hole : holes) {
+            std::vector<Point> h = ring(hole, at);
+            if (h.size() < 3) continue; // a hole below the steps leaves nothing to cut
+            holeVertices += h.size() + 1;
+            s.holes.push_back(std::move(h));
         }
-        c.report(kind, id, "area", "more than 1023 vertices at every step");
+        if (holeVertices + 3 > kMaxVertices) return c.report(kind, id, "area", "holes of more than 1020 vertices; left out");
+        if (s.shell.size() + holeVertices > kMaxVertices) {
+            // Thinned rather than moved to coarser steps, so the coast keeps meeting the roads.
+            thin(s.shell, kMaxVertices - holeVertices);
+            c.report(kind, id, "area", "outline thinned to " + std::to_string(s.shell.size()) + " vertices");
+        }
+        PolySector &sector = sectors[{at.centre.y, at.centre.x, at.shift}];
+        sector.centre = at.centre;
+        sector.side = at.side;
+        sector.shift = static_cast<uint8_t>(at.shift);
+        sector.shapes.push_back(std::move(s));
+        c.out.areaObjects[{kind, id}] = cls;
+    }
+
+    // Drops the vertices whose triangle with their neighbours is smallest until `limit` remain.
+    static void thin(std::vector<Point> &r, size_t limit)
+    {
+        auto area = [&](size_t i) {
+            Point a = r[(i + r.size() - 1) % r.size()], b = r[i], d = r[(i + 1) % r.size()];
+            return std::abs(int64_t(b.x - a.x) * (d.y - a.y) - int64_t(b.y - a.y) * (d.x - a.x));
+        };
+        while (r.size() > limit) {
+            size_t least = 0;
+            for (size_t i = 1; i < r.size(); ++i)
+                if (area(i) < area(least)) least = i;
+            r.erase(r.begin() + static_cast<long>(least));
+        }
     }
 
     static std::vector<Point> ring(const std::vector<Point> &points, const GridPlace &at)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -462,6 +463,15 @@ TEST(OsmImportAreas, ClassesFollowTheTagsAndHolesStayOpen)
     e.relation(1, {{'w', 200, "outer"}, {'w', 201, "outer"}, {'w', 202, "inner"}}, {{"type", "multipolygon"}, {"landuse", "forest"}});
     e.relation(2, {{'w', 200, "outer"}, {'w', 999, "outer"}}, {{"type", "multipolygon"}, {"natural", "water"}});
     e.way(203, {e.node(50, 50), e.node(52, 50), e.node(52, 52)}, {{"natural", "water"}});
+    // A lake of 1500 vertices, more than a record holds: thinned, still water at its middle.
+    std::vector<int64_t> lake;
+    for (int i = 0; i < 1500; ++i) {
+        lake.push_back(9000 + i);
+        double a = 2 * M_PI * i / 1500;
+        e.d.locations[9000 + i] = {at(70, 70).x + int32_t(std::lround(1500 * std::cos(a))), at(70, 70).y + int32_t(std::lround(1500 * std::sin(a)))};
+    }
+    lake.push_back(lake.front());
+    e.way(204, lake, {{"natural", "water"}});
 
     osmimport::Import im = e.run();
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -473,6 +483,9 @@ TEST(OsmImportAreas, ClassesFollowTheTagsAndHolesStayOpen)
     EXPECT_TRUE(areamodel::classesAt(im.areas, at(5, 25)).empty()) << "the clearing is a hole";
     EXPECT_TRUE(reported(im, 'r', 2, "area", "member way 999 missing"));
     EXPECT_TRUE(reported(im, 'w', 203, "area", "does not close"));
+    EXPECT_TRUE(reported(im, 'w', 204, "area", "thinned to 1023 vertices"));
+    EXPECT_EQ(areamodel::classesAt(im.areas, at(70, 70)), std::vector<int>{2});
+    EXPECT_EQ(areamodel::classesAt(im.areas, at(70, 84)), std::vector<int>{2}) << "the shore stays within a step or so";
     EXPECT_EQ(im.areas.version, 9);
     EXPECT_FALSE(im.areas.ownLand) << "the display lays its land over the box first";
     EXPECT_NO_THROW(mapgen::writePolyMap(im.areas));
