@@ -1,5 +1,5 @@
-// The import in order (places, roads, house numbers, restrictions, major network, basemap) and
-// the card it writes: the two road maps, the attribution file and the map list entry.
+// The import in order (places, roads, house numbers, restrictions, major network, basemap, areas,
+// arcs) and the card it writes: the road, area and arc maps, the attribution and the map list.
 #include "importpriv.h"
 
 #include <filesystem>
@@ -13,23 +13,26 @@ const char *const kCardDescription = "Monaco - Map data \xA9 OpenStreetMap contr
 
 namespace {
 
-constexpr const char *kSection = "MONA";
+constexpr const char *kSection = "MONA", *kAreaSection = "MONAA";
 
-// The map list with the Monaco entry first and every other entry as it was.
-std::string mapList(const std::string &old, const std::string &files)
+// The map list with the Monaco entries first and every other entry as it was.
+std::string mapList(const std::string &old, const std::string &files, const std::string &areaFiles)
 {
     std::string out = std::string("[") + kSection + "]\nDescription=" + kCardDescription + "\nEnabled=1\nMaps=" + files + "\n\n";
+    if (!areaFiles.empty())
+        out += std::string("[") + kAreaSection + "]\nDescription=" + kCardDescription + "\nEnabled=1\n" + areaFiles + "\n";
     std::istringstream in(old);
     bool skipping = false;
     for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line[0] == '[') skipping = line.rfind(std::string("[") + kSection + "]", 0) == 0;
+        if (!line.empty() && line[0] == '[')
+            skipping = line.rfind(std::string("[") + kSection + "]", 0) == 0 || line.rfind(std::string("[") + kAreaSection + "]", 0) == 0;
         if (!skipping) out += line + "\n";
     }
     return out;
 }
 
 const char kOsmText[] =
-    "Monaco map card (MONAR1, MONARB)\r\n"
+    "Monaco map card (MONAR1, MONARB, MONAP1, MONAA1)\r\n"
     "Map data \xA9 OpenStreetMap contributors, ODbL 1.0\r\n"
     "https://www.openstreetmap.org/copyright\r\n"
     "This card is a database derived from OpenStreetMap data and is offered under the\r\n"
@@ -57,6 +60,8 @@ void importData(const OsmData &data, Import &out)
     importRestrictions(c);
     buildMajorNetwork(c);
     buildBasemap(c);
+    importAreas(c);
+    importArcs(c);
 }
 
 bool importOsm(const std::string &pbf, Import &out, std::string *error)
@@ -81,13 +86,22 @@ bool writeImport(Import &import, const std::string &korvexDir, std::string *erro
             if (!mapgen::saveMap(maps.string(), m->fileName, w.image)) throw std::runtime_error("cannot write " + m->fileName);
             files += (files.empty() ? "" : ",") + m->fileName;
         }
+        std::string areaFiles;
+        auto saveArea = [&](const char *folder, const char *name, const char *key, const mapgen::MapImage &image) {
+            fs::create_directories(fs::path(korvexDir) / folder);
+            if (!mapgen::saveMap((fs::path(korvexDir) / folder).string(), name, image))
+                throw std::runtime_error(std::string("cannot write ") + name);
+            areaFiles += std::string(key) + "=" + name + "\n";
+        };
+        if (!import.areas.sectors.empty()) saveArea("polys", "MONAP1.MAP", "Polys", mapgen::writePolyMap(import.areas));
+        if (!import.arcs.sectors.empty()) saveArea("arcs", "MONAA1.MAP", "Arcs", mapgen::writeArcMap(import.arcs));
         fs::path list = fs::path(korvexDir) / "curmaps.ini";
         std::string old;
         if (fs::exists(list)) {
             std::ifstream in(list, std::ios::binary);
             old.assign(std::istreambuf_iterator<char>(in), {});
         }
-        std::ofstream(list, std::ios::binary | std::ios::trunc) << mapList(old, files);
+        std::ofstream(list, std::ios::binary | std::ios::trunc) << mapList(old, files, areaFiles);
         // Written last: the build takes it as the sign that the card is complete.
         std::ofstream text(maps / "OSM.TXT", std::ios::binary | std::ios::trunc);
         text << kOsmText;

@@ -60,5 +60,20 @@ void importHouseNumbers(Context &c);
 void importRestrictions(Context &c);
 void buildMajorNetwork(Context &c);
 void buildBasemap(Context &c);
+void importAreas(Context &c);
+void importArcs(Context &c);
+
+// Where a shape or line goes: the grid square holding its centre, at the finest shift whose
+// 12-bit offsets reach all its points.
+struct GridPlace {
+    Point centre;
+    uint32_t side = 4096;
+    int shift = 0;
+};
+bool placeOnGrid(const OsmData &data, const std::vector<Point> &points, GridPlace &out);
+// Offsets from the square's centre in its steps, repeated points dropped.
+std::vector<Point> gridOffsets(const std::vector<Point> &points, const GridPlace &at);
+// The nodes' locations; false with `missing` set at the first the extract lacks.
+bool locationsOf(const Context &c, const std::vector<int64_t> &nodes, std::vector<Point> &out, int64_t &missing);
 
 } // namespace osmimport

@@ -45,7 +45,7 @@ bool readOsm(const std::string &path, OsmData &out, std::string *error);
 struct ReportLine {
     char kind = 'w';
     int64_t id = 0;
-    std::string stage; // "name", "road", "split", "node", "place", "address", "restriction"
+    std::string stage; // "name", "road", "split", "node", "place", "address", "restriction", "area", "arc"
     std::string why;
 };
 using Report = std::vector<ReportLine>;
@@ -81,11 +81,14 @@ struct PlacedAddress {
 struct Import {
     mapgen::RoadMap roads;   // MONAR1
     mapgen::RoadMap basemap; // MONARB
+    mapgen::PolyMap areas;   // MONAP1, version 9
+    mapgen::ArcMap arcs;     // MONAA1
     Report report;
     std::map<int64_t, ImportedRoad> ways;             // by way id
     std::map<int64_t, int> osmNodes;                  // OSM node id -> level-0 model node
     std::vector<PlacedAddress> addresses;
     std::vector<std::pair<int64_t, int>> restrictions; // relation id -> model manoeuvre
+    std::map<std::pair<char, int64_t>, int> areaObjects; // imported area objects -> class
 };
 
 // The whole import: read, convert, check. False with `error` set when the extract cannot be
@@ -95,8 +98,8 @@ bool importOsm(const std::string &pbf, Import &out, std::string *error);
 // The stages, in order, for tests that build their own extract.
 void importData(const OsmData &data, Import &out);
 
-// Writes MONAR1, MONARB, the OSM.TXT attribution and puts the Monaco entry first in
-// `korvexDir`\curmaps.ini (other entries kept). False with `error` set on failure.
+// Writes MONAR1, MONARB, MONAP1, MONAA1, the OSM.TXT attribution and puts the Monaco entries
+// first in `korvexDir`\curmaps.ini (other entries kept). False with `error` set on failure.
 bool writeImport(Import &import, const std::string &korvexDir, std::string *error);
 
 // The attribution the card carries.

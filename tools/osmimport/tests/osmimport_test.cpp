@@ -1,6 +1,7 @@
 // The importer on small extracts built in the test: names, the attribute bits of tagged ways,
-// splits, the 15-road limit, the major network, and bad input reported without a model the
-// writer refuses; the real extract imports to the same bytes twice.
+// splits, the 15-road limit, the major network, areas, the sea and arcs, and bad input reported
+// without a model the writer refuses; the real extract imports to the same bytes twice.
+#include "areamodel.h"
 #include "osmimport.h"
 
 #include "engine/mapdata/enformat.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -418,6 +420,161 @@ TEST(OsmImportRestrictions, ViaWaysRunThroughTheirSegmentsInOrder)
 }
 
 // The card's list entry goes first and replaces an earlier one; the other entries stay.
+// A closed square way of side `n` grid steps with its south-west corner at (x, y).
+std::vector<int64_t> square(Extract &e, int x, int y, int n)
+{
+    std::vector<int64_t> ids = {e.node(x, y), e.node(x + n, y), e.node(x + n, y + n), e.node(x, y + n)};
+    ids.push_back(ids.front());
+    return ids;
+}
+
+mapgen::Point at(int x, int y) { return {740000 + 100 * x, 4370000 + 100 * y}; }
+
+TEST(OsmImportAreas, ClassesFollowTheTagsAndHolesStayOpen)
+{
+    struct Case {
+        Tags tags;
+        int polyClass; // -1: no area
+    } cases[] = {
+        {{{"building", "yes"}}, 3},
+        {{{"building", "yes"}, {"leisure", "park"}}, 3},
+        {{{"building", "no"}, {"leisure", "park"}}, 1},
+        {{{"leisure", "garden"}}, 1},
+        {{{"natural", "water"}}, 2},
+        {{{"leisure", "swimming_pool"}}, 2},
+        {{{"landuse", "retail"}}, 4},
+        {{{"landuse", "construction"}}, 5},
+        {{{"leisure", "pitch"}}, 6},
+        {{{"natural", "wood"}}, 13},
+        {{{"landuse", "cemetery"}}, 15},
+        {{{"natural", "beach"}}, 16},
+        {{{"highway", "pedestrian"}, {"area", "yes"}}, -1},
+    };
+    Extract e;
+    int64_t id = 100;
+    for (size_t i = 0; i < std::size(cases); ++i) e.way(id++, square(e, 4 * static_cast<int>(i), 0, 2), cases[i].tags);
+    // A forest of two outer ways (one drawn the other way round) around a clearing.
+    std::vector<int64_t> north = {e.node(0, 20), e.node(10, 20), e.node(10, 30)}, south = {e.node(0, 30), north.front()};
+    south.insert(south.begin(), north.back());
+    std::reverse(south.begin(), south.end());
+    e.way(200, north, {});
+    e.way(201, south, {});
+    e.way(202, square(e, 4, 24, 2), {});
+    e.relation(1, {{'w', 200, "outer"}, {'w', 201, "outer"}, {'w', 202, "inner"}}, {{"type", "multipolygon"}, {"landuse", "forest"}});
+    e.relation(2, {{'w', 200, "outer"}, {'w', 999, "outer"}}, {{"type", "multipolygon"}, {"natural", "water"}});
+    e.way(203, {e.node(50, 50), e.node(52, 50), e.node(52, 52)}, {{"natural", "water"}});
+    // A lake of 1500 vertices, more than a record holds: thinned, still water at its middle.
+    std::vector<int64_t> lake;
+    for (int i = 0; i < 1500; ++i) {
+        lake.push_back(9000 + i);
+        double a = 2 * M_PI * i / 1500;
+        e.d.locations[9000 + i] = {at(70, 70).x + int32_t(std::lround(1500 * std::cos(a))), at(70, 70).y + int32_t(std::lround(1500 * std::sin(a)))};
+    }
+    lake.push_back(lake.front());
+    e.way(204, lake, {{"natural", "water"}});
+
+    osmimport::Import im = e.run();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::vector<int> expected;
+        if (cases[i].polyClass >= 0) expected.push_back(cases[i].polyClass);
+        EXPECT_EQ(areamodel::classesAt(im.areas, at(4 * static_cast<int>(i) + 1, 1)), expected) << "case " << i;
+    }
+    EXPECT_EQ(areamodel::classesAt(im.areas, at(2, 22)), std::vector<int>{13});
+    EXPECT_TRUE(areamodel::classesAt(im.areas, at(5, 25)).empty()) << "the clearing is a hole";
+    EXPECT_TRUE(reported(im, 'r', 2, "area", "member way 999 missing"));
+    EXPECT_TRUE(reported(im, 'w', 203, "area", "does not close"));
+    EXPECT_TRUE(reported(im, 'w', 204, "area", "thinned to 1023 vertices"));
+    EXPECT_EQ(areamodel::classesAt(im.areas, at(70, 70)), std::vector<int>{2});
+    EXPECT_EQ(areamodel::classesAt(im.areas, at(70, 84)), std::vector<int>{2}) << "the shore stays within a step or so";
+    EXPECT_EQ(im.areas.version, 9);
+    EXPECT_FALSE(im.areas.ownLand) << "the display lays its land over the box first";
+    EXPECT_NO_THROW(mapgen::writePolyMap(im.areas));
+}
+
+TEST(OsmImportAreas, TheSeaLiesOnTheWaterSideOfTheCoastline)
+{
+    // A coastline across the box at y = 50 in two ways, west to east (water south) or the
+    // other way round, and a closed island south of it.
+    for (bool westward : {false, true}) {
+        SCOPED_TRACE(westward ? "westward" : "eastward");
+        Extract e;
+        std::vector<int64_t> coast;
+        for (int x = 10; x <= 90; x += 10) coast.push_back(e.node(x, 50 + (x % 20 ? 3 : 0)));
+        if (westward) std::reverse(coast.begin(), coast.end());
+        e.way(1, std::vector<int64_t>(coast.begin(), coast.begin() + 5), {{"natural", "coastline"}});
+        e.way(2, std::vector<int64_t>(coast.begin() + 4, coast.end()), {{"natural", "coastline"}});
+        std::vector<int64_t> island = square(e, 40, 20, 4);
+        std::reverse(island.begin(), island.end());
+        e.way(3, island, {{"natural", "coastline"}});
+        osmimport::Import im = e.run();
+        std::vector<int> water = {2}, none;
+        EXPECT_EQ(areamodel::classesAt(im.areas, at(20, 20)), westward ? none : water);
+        EXPECT_EQ(areamodel::classesAt(im.areas, at(95, 5)), westward ? none : water) << "a corner of the box";
+        EXPECT_EQ(areamodel::classesAt(im.areas, at(20, 80)), westward ? water : none);
+        EXPECT_EQ(areamodel::classesAt(im.areas, at(5, 95)), westward ? water : none);
+        EXPECT_TRUE(areamodel::classesAt(im.areas, at(42, 22)).empty()) << "the island";
+        EXPECT_NO_THROW(mapgen::writePolyMap(im.areas));
+    }
+}
+
+TEST(OsmImportArcs, KindsPiecesAndBordersFollowTheTags)
+{
+    struct Case {
+        Tags tags;
+        int kind; // -1: no arc
+    } cases[] = {
+        {{{"natural", "coastline"}}, 0}, {{{"waterway", "stream"}}, 1},  {{{"railway", "rail"}}, 2},
+        {{{"highway", "steps"}}, 3},     {{{"highway", "pedestrian"}}, 3}, {{{"highway", "residential"}}, -1},
+        {{{"waterway", "riverbank"}}, -1},
+    };
+    Extract e;
+    for (size_t i = 0; i < std::size(cases); ++i) e.way(static_cast<int64_t>(10 + i), e.row(0, 2 * static_cast<int>(i), 3), cases[i].tags);
+    // A path of 600 nodes zigzagging over 5 km: three pieces that share their ends.
+    std::vector<int64_t> path;
+    for (int i = 0; i < 600; ++i) path.push_back(e.node(i % 50, 30 + i / 50 * 2 + i % 2));
+    e.way(50, path, {{"highway", "path"}});
+    e.way(51, {e.node(0, 60)}, {{"highway", "path"}});
+    e.way(60, e.row(0, 70, 3), {});
+    e.way(61, e.row(10, 70, 3), {});
+    e.way(62, e.row(20, 70, 3), {});
+    e.relation(1, {{'w', 60, "outer"}, {'w', 61, "outer"}}, {{"boundary", "administrative"}, {"admin_level", "8"}});
+    e.relation(2, {{'w', 61, "outer"}, {'w', 999, "outer"}}, {{"boundary", "administrative"}, {"admin_level", "2"}});
+    e.relation(3, {{'w', 62, "outer"}}, {{"boundary", "administrative"}, {"admin_level", "4"}});
+
+    osmimport::Import im = e.run();
+    std::vector<areamodel::WorldArc> arcs = areamodel::arcs(im.arcs);
+    auto arcsFrom = [&](mapgen::Point first) {
+        std::vector<const areamodel::WorldArc *> out;
+        for (const auto &a : arcs)
+            if (a.points.front() == first) out.push_back(&a);
+        return out;
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto found = arcsFrom(at(0, 2 * static_cast<int>(i)));
+        ASSERT_EQ(found.size(), cases[i].kind < 0 ? 0u : 1u) << "case " << i;
+        if (cases[i].kind >= 0) {
+            EXPECT_EQ(found[0]->kind, cases[i].kind) << "case " << i;
+            EXPECT_EQ(found[0]->points, (std::vector<mapgen::Point>{at(0, 2 * int(i)), at(1, 2 * int(i)), at(2, 2 * int(i))}));
+        }
+    }
+    std::vector<mapgen::Point> joined, expected;
+    for (int64_t n : path) expected.push_back(e.d.locations.at(n));
+    for (mapgen::Point first = expected.front();;) {
+        auto piece = arcsFrom(first);
+        ASSERT_EQ(piece.size(), 1u);
+        EXPECT_LE(piece[0]->points.size(), 256u);
+        joined.insert(joined.end(), piece[0]->points.begin() + (joined.empty() ? 0 : 1), piece[0]->points.end());
+        if (joined.size() >= expected.size()) break;
+        first = joined.back();
+    }
+    EXPECT_EQ(joined, expected);
+    size_t borders = static_cast<size_t>(std::count_if(arcs.begin(), arcs.end(), [](const auto &a) { return a.kind == 4; }));
+    EXPECT_EQ(borders, 2u) << "ways 60 and 61 once each; level 4 is not drawn";
+    EXPECT_TRUE(reported(im, 'r', 2, "arc", "member way 999 missing"));
+    EXPECT_TRUE(reported(im, 'w', 51, "arc", "fewer than two"));
+    EXPECT_NO_THROW(mapgen::writeArcMap(im.arcs));
+}
+
 TEST(OsmImportCard, TheMapListEntryGoesFirstOnceAndKeepsTheOthers)
 {
     namespace fs = std::filesystem;
@@ -442,20 +599,36 @@ TEST(OsmImportCard, TheMapListEntryGoesFirstOnceAndKeepsTheOthers)
     EXPECT_TRUE(fs::exists(dir / "maps" / "MONAR1.MAP"));
     EXPECT_FALSE(fs::exists(dir / "maps" / "MONARB.MAP")); // no road of classes 0-3
     EXPECT_TRUE(fs::exists(dir / "maps" / "OSM.TXT"));
+    // Without areas or lines there is no area entry; with a park and a path both maps are listed.
+    EXPECT_EQ(list.find("[MONAA]"), std::string::npos);
+    e.way(2, square(e, 0, 5, 2), {{"leisure", "park"}});
+    e.way(3, e.row(0, 9, 2), {{"highway", "footway"}});
+    osmimport::Import im = e.run();
+    std::string error;
+    ASSERT_TRUE(osmimport::writeImport(im, dir.string(), &error)) << error;
+    std::ifstream again(dir / "curmaps.ini");
+    list.assign((std::istreambuf_iterator<char>(again)), {});
+    EXPECT_NE(list.find("\n\n[MONAA]\nDescription=Monaco - Map data \xA9 OpenStreetMap contributors, ODbL 1.0\nEnabled=1\n"
+                        "Polys=MONAP1.MAP\nArcs=MONAA1.MAP\n\n[K000]\n"), std::string::npos) << list;
+    EXPECT_EQ(list.find("[MONAA]", list.find("[MONAA]") + 1), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "polys" / "MONAP1.MAP"));
+    EXPECT_TRUE(fs::exists(dir / "arcs" / "MONAA1.MAP"));
     fs::remove_all(dir);
 }
 
 TEST(OsmImportCard, TheSameExtractGivesTheSameBytes)
 {
-    mapgen::MapImage first[2], second[2];
+    mapgen::MapImage first[4], second[4];
     for (mapgen::MapImage *images : {first, second}) {
         osmimport::Import im;
         std::string error;
         ASSERT_TRUE(osmimport::importOsm(KX_OSM_EXTRACT, im, &error)) << error;
         images[0] = mapgen::writeRoadMap(im.roads).image;
         images[1] = mapgen::writeRoadMap(im.basemap).image;
+        images[2] = mapgen::writePolyMap(im.areas);
+        images[3] = mapgen::writeArcMap(im.arcs);
     }
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 4; ++k) {
         EXPECT_GT(first[k].file.size(), 1000u);
         EXPECT_TRUE(first[k].file == second[k].file) << k;
         EXPECT_TRUE(first[k].chk == second[k].chk) << k;

@@ -1,0 +1,184 @@
+// The Monaco card's areas and lines as the unit loads them: every shape and arc decodes to the
+// importer's model, the harbour is water and the Casino square is open, and the buildings
+// equal an independent reading of the extract.
+#include "areamodel.h"
+#include "engine/general/gebytes.h"
+#include "engine/mapdata/enarc.h"
+#include "engine/mapdata/enpoly.h"
+#include "engine/mapdata/tests/areafixture.h"
+#include "osmimport.h"
+
+#include <osmium/handler.hpp>
+#include <osmium/io/pbf_input.hpp>
+#include <osmium/visitor.hpp>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using mapgen::Point;
+
+osmimport::Import s_import;
+std::string s_error;
+
+const osmimport::Import &monaco()
+{
+    static bool done = false;
+    if (!done) {
+        done = true;
+        osmimport::importOsm(KX_OSM_EXTRACT, s_import, &s_error);
+    }
+    return s_import;
+}
+
+class MonacoAreasTest : public AreaFixture {};
+
+// A version-9 record: the shell, then the holes, each hole closed on its first vertex.
+std::vector<Point> recordPoints(const PolyShapeCursor &c)
+{
+    int32_t shell = 0, donut = 0;
+    enpoly_getRingCounts(&c, &shell, &donut);
+    std::vector<Point> points;
+    for (int32_t i = 0; i < shell + donut; ++i) {
+        int32_t x = 0, y = 0;
+        gebytes_readS12Pair(&x, &y, c.data + 3 * i);
+        points.push_back({x, y});
+    }
+    return points;
+}
+
+std::vector<Point> modelPoints(const mapgen::Shape &s)
+{
+    std::vector<Point> points = s.shell;
+    for (const auto &h : s.holes) {
+        points.insert(points.end(), h.begin(), h.end());
+        points.push_back(h.front());
+    }
+    return points;
+}
+
+// Locks the sector at `i` of the map's level-0 table as the display does and hands its data
+// chunk to `check`.
+template <class Check>
+void withSectorData(MapHandle map, uint32_t i, uint32_t stride, SectorType type, int (*lock)(uint8_t *),
+                    int (*unlock)(uint8_t *), uint32_t indexAt, Check check)
+{
+    uint8_t *header = svm_getSector(map[1].address + stride * i, type);
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(lock(header), 1);
+    uint32_t chunk = 5u + os_readU16(header + indexAt);
+    const uint8_t *data = mapfile_chunkData(map, chunk);
+    ASSERT_NE(data, nullptr);
+    check(header, data, data + map[chunk].size);
+    EXPECT_EQ(unlock(header), 0);
+}
+
+TEST_F(MonacoAreasTest, LoadedShapesAndArcsEqualTheModel)
+{
+    ASSERT_TRUE(monaco().report.size() > 0 && s_error.empty()) << s_error;
+    mapgen::PolyMap polys = s_import.areas; // the writer sorts them as the file holds them
+    mapgen::ArcMap lines = s_import.arcs;
+    addAreaMap(POLY, "MONAP1.MAP", mapgen::writePolyMap(polys));
+    addAreaMap(ARC, "MONAA1.MAP", mapgen::writeArcMap(lines));
+    ASSERT_EQ(startAreaEngine(), 1);
+    ASSERT_EQ(englobal_getPolyMapCount(), 1);
+    ASSERT_EQ(englobal_getArcMapCount(), 1);
+
+    MapHandle map = englobal_getPolyMaps()[0];
+    size_t shapes = 0;
+    for (uint32_t i = 0; i < polys.sectors.size(); ++i) {
+        SCOPED_TRACE("poly sector " + std::to_string(i));
+        const mapgen::PolySector &model = polys.sectors[i];
+        withSectorData(map, i, 36, SECTOR_POLY, polyfile_lockSector, polyfile_unlockSector, 10,
+                       [&](const uint8_t *header, const uint8_t *data, const uint8_t *end) {
+            EXPECT_EQ(static_cast<int32_t>(os_readU32(header + 4)), model.centre.x);
+            EXPECT_EQ(header[12], model.shift);
+            PolyShapeCursor c;
+            size_t k = 0;
+            for (int more = enpoly_startShapes(&c, data, end, 0); more; more = enpoly_decodeShape(&c, end, 0), ++k) {
+                ASSERT_LT(k, model.shapes.size());
+                EXPECT_EQ(enpoly_class(&c), model.shapes[k].polyClass);
+                EXPECT_EQ(recordPoints(c), modelPoints(model.shapes[k])) << "shape " << k;
+            }
+            EXPECT_EQ(k, model.shapes.size());
+            shapes += k;
+        });
+    }
+    EXPECT_GT(shapes, 1000u) << "Monaco's buildings";
+
+    map = englobal_getArcMaps()[0];
+    size_t arcs = 0;
+    for (uint32_t i = 0; i < lines.sectors.size(); ++i) {
+        SCOPED_TRACE("arc sector " + std::to_string(i));
+        const mapgen::ArcSector &model = lines.sectors[i];
+        withSectorData(map, i, 20, SECTOR_ARC, arcfile_lockSector, arcfile_unlockSector, 12,
+                       [&](const uint8_t *header, const uint8_t *data, const uint8_t *end) {
+            EXPECT_EQ(header[14], model.shift);
+            size_t k = 0;
+            for (const uint8_t *r = enarc_firstArc(data, end); r != nullptr; r = enarc_nextArc(r, end), ++k) {
+                ASSERT_LT(k, model.arcs.size());
+                ArcPoint out[ENARC_MAX_POINTS];
+                int n = enarc_decodePoints(out, r);
+                std::vector<Point> points;
+                for (int j = 0; j < n; ++j) points.push_back({out[j].x, out[j].y});
+                EXPECT_EQ(r[2], model.arcs[k].kind);
+                EXPECT_EQ(points, model.arcs[k].points) << "arc " << k;
+            }
+            EXPECT_EQ(k, model.arcs.size());
+            arcs += k;
+        });
+    }
+    EXPECT_GT(arcs, 100u);
+}
+
+TEST(MonacoAreas, TheHarbourIsWaterAndTheCasinoSquareIsOpen)
+{
+    ASSERT_TRUE(monaco().report.size() > 0 && s_error.empty()) << s_error;
+    std::vector<int> harbour = areamodel::classesAt(s_import.areas, {742480, 4373480});
+    EXPECT_NE(std::find(harbour.begin(), harbour.end(), 2), harbour.end()) << "the middle of Port Hercule";
+    EXPECT_TRUE(areamodel::classesAt(s_import.areas, {742740, 4373960}).empty()) << "the Casino square";
+    std::set<int> kinds;
+    for (const auto &a : areamodel::arcs(s_import.arcs)) kinds.insert(a.kind);
+    EXPECT_EQ(kinds, (std::set<int>{0, 1, 2, 3, 4})) << "coastline, waterways, railways, footways and borders";
+}
+
+// Buildings counted straight from the extract: ways and multipolygons tagged building.
+struct BuildingCount : osmium::handler::Handler {
+    std::set<std::pair<char, int64_t>> ids;
+    static bool building(const osmium::TagList &t)
+    {
+        const char *b = t.get_value_by_key("building");
+        return b && std::string(b) != "no";
+    }
+    void way(const osmium::Way &w)
+    {
+        if (building(w.tags())) ids.insert({'w', w.id()});
+    }
+    void relation(const osmium::Relation &r)
+    {
+        const char *type = r.tags().get_value_by_key("type");
+        if (type && std::string(type) == "multipolygon" && building(r.tags())) ids.insert({'r', r.id()});
+    }
+};
+
+TEST(MonacoAreas, BuildingsEqualAnIndependentCount)
+{
+    ASSERT_TRUE(monaco().report.size() > 0 && s_error.empty()) << s_error;
+    BuildingCount count;
+    osmium::io::Reader reader{KX_OSM_EXTRACT};
+    osmium::apply(reader, count);
+    reader.close();
+    size_t imported = 0, reported = 0;
+    for (const auto &[id, cls] : s_import.areaObjects)
+        if (cls == 3) imported += count.ids.count(id);
+    std::set<std::pair<char, int64_t>> left;
+    for (const osmimport::ReportLine &r : s_import.report)
+        if (r.stage == "area" && count.ids.count({r.kind, r.id}) && !s_import.areaObjects.count({r.kind, r.id}))
+            left.insert({r.kind, r.id});
+    reported = left.size();
+    EXPECT_GT(count.ids.size(), 1000u);
+    EXPECT_EQ(imported + reported, count.ids.size()) << imported << " imported, " << reported << " reported";
+}
+
+} // namespace
