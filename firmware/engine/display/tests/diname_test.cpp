@@ -82,6 +82,13 @@ class RoadNames : public MapFixture {
         return out;
     }
 
+    static DisplayNameSet *emptySet(const Viewport *vp)
+    {
+        DisplayNameSet *set = didisplaynameset_get();
+        didisplaynameset_reset(set, vp);
+        return set;
+    }
+
     mapgen::RoadMap map_;
 };
 
@@ -179,8 +186,7 @@ TEST_F(RoadNames, PanKeepsLabelsAtTheirWorldAnchors)
 TEST_F(RoadNames, StoresStopAtTheirBounds)
 {
     Viewport vp = *display_getViewport();
-    DisplayNameSet *set = didisplaynameset_get();
-    didisplaynameset_reset(set, &vp);
+    DisplayNameSet *set = emptySet(&vp);
     RoadSegment segment = {};
     segment.length = 10;
     char name[80];
@@ -218,8 +224,7 @@ TEST_F(RoadNames, StoresStopAtTheirBounds)
 TEST_F(RoadNames, LongRoadSaturatesAndStillSortsFirst)
 {
     Viewport vp = *display_getViewport();
-    DisplayNameSet *set = didisplaynameset_get();
-    didisplaynameset_reset(set, &vp);
+    DisplayNameSet *set = emptySet(&vp);
     RoadSegment segment = {};
     segment.length = 60000;
     for (int i = 0; i < 3; i++) didisplaynameset_insert(set, "LONG ROAD", &segment, &vp);
