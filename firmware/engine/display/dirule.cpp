@@ -145,7 +145,10 @@ void dihighlightlist_collect(HighlightList *list, const RoadSegment *segment, co
 
 void dihighlightlist_draw(HighlightList *list, Viewport *frame)
 {
+    if (list->count == 0) return;
+    // The style is borrowed for the highlight and handed back as the road layer left it.
     RoadStyle *rs = diviewport_getRoadStyle();
+    int mode = rs->colourMode, pass = rs->pass;
     diroadstyle_setColourMode(rs, DIROADSTYLE_HIGHLIGHT);
     diroadstyle_setPass(rs, DIROADSTYLE_BORDER_PASS);
     for (int i = list->count - 1; i >= 0; i--) {
@@ -155,5 +158,6 @@ void dihighlightlist_draw(HighlightList *list, Viewport *frame)
         if (!lock.held() || !road_decodeSegment(&segment, sector, list->segments[i])) continue;
         disegment_draw(&segment, frame, 0);
     }
-    diroadstyle_setColourMode(rs, DIROADSTYLE_ROADS);
+    diroadstyle_setColourMode(rs, mode);
+    diroadstyle_setPass(rs, pass);
 }
