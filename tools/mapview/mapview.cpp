@@ -13,6 +13,7 @@
 #include "engine/display/direct.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grfont.h"
+#include "guidef/builtinfonts.h"
 #include "engine/graphics/grmain.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/routing/rtapi.h"
@@ -67,6 +68,7 @@ void findRoadMaps(const std::string &card)
 // The map fonts of the splash screen: size and weight per slot.
 void fillFontSlots()
 {
+    graph_setFontTable(fonts_builtinTable());
     static const struct {
         int size, bold;
     } kFonts[] = {{10, 1}, {11, 1}, {9, 0}, {10, 1}, {11, 1}, {12, 1}, {10, 1}, {10, 1}};

@@ -3,6 +3,8 @@
 // draws or holds anything).
 #include "engine/display/dineighbours.h"
 
+#include "engine/display/diname.h"
+
 #include "engine/routing/rtapi.h"
 #include "platform/fwreset.h"
 
@@ -90,6 +92,7 @@ void install()
     g_table.getNextInstrIndex = [] { return -1; };
     g_table.getTrailSample = [](int, TrailSample *) { return 0; };
     g_table.getSegmentBanType = rtdeprecated_getSegmentBanType;
+    diname_install(&g_table);
 }
 
 [[maybe_unused]] const int g_installed = (install(), 1);
