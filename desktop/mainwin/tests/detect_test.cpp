@@ -112,15 +112,16 @@ struct TConnectCase {
     int ticksBeforePull;    // -1: the cable stays in
     bool connectedAtEnd;
     const char *pageAtEnd;  // the message page shown at the end, empty for none
+    const char *screenshot;
 };
 
 TEST_F(Detect, ConnectAndPullTheCable)
 {
     const TConnectCase cases[] = {
-        {"plugged unit found on the first tick", "WYV", true, -1, true, ""},
-        {"no unit: connect page", "WYV", false, -1, false, "DND"},
-        {"no unit on the partner's product: connect page", "RDQ", false, -1, false, "DND"},
-        {"cable pulled: lost at the next query", "WYV", true, 1, false, "DND"},
+        {"plugged unit found on the first tick", "WYV", true, -1, true, "", "detect-connected.png"},
+        {"no unit: connect page", "WYV", false, -1, false, "DND", "detect-no-unit.png"},
+        {"no unit on the partner's product: connect page", "RDQ", false, -1, false, "DND", "detect-no-unit-rdq.png"},
+        {"cable pulled: lost at the next query", "WYV", true, 1, false, "DND", "detect-pulled.png"},
     };
     for (const TConnectCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,6 +147,7 @@ TEST_F(Detect, ConnectAndPullTheCable)
         }
         EXPECT_EQ(w.deviceConnected(), c.connectedAtEnd);
         EXPECT_EQ(pageShown(w), QString::fromLatin1(c.pageAtEnd));
+        EXPECT_TRUE(w.grab().save(screenshotFile(c.screenshot)));
         window.reset();
         TNavRAPIManager::FreeInstance();
     }
