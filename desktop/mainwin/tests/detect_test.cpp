@@ -85,7 +85,7 @@ protected:
     }
     static bool commandsEnabled(const TfrmMapDownloader &w)
     {
-        return w.MenuItem("mBackup")->isEnabled() && w.MenuItem("mFormatSDcard")->isEnabled();
+        return w.MenuItem("mEditPOIs")->isEnabled() && w.MenuItem("mUpdateSoftwareonDevice")->isEnabled();
     }
     static bool onDeviceTab(const TfrmMapDownloader &w)
     {
@@ -113,6 +113,7 @@ struct TConnectCase {
     bool connectedAtEnd;
     const char *pageAtEnd;  // the message page shown at the end, empty for none
     const char *screenshot;
+    uint32_t deviceId = 1;  // what the unit reports as its identifier
 };
 
 TEST_F(Detect, ConnectAndPullTheCable)
@@ -122,19 +123,24 @@ TEST_F(Detect, ConnectAndPullTheCable)
         {"no unit: connect page", "WYV", false, -1, false, "DND", "detect-no-unit.png"},
         {"no unit on the partner's product: connect page", "RDQ", false, -1, false, "DND", "detect-no-unit-rdq.png"},
         {"cable pulled: lost at the next query", "WYV", true, 1, false, "DND", "detect-pulled.png"},
+        {"Pocket PC found", "TRP", true, -1, true, "", "detect-ppc.png"},
+        {"Pocket PC answering without an identifier", "SAB", true, -1, false, "PPCND", "detect-ppc-no-id.png", 0},
     };
     for (const TConnectCase &c : cases) {
         SCOPED_TRACE(c.name);
-        TfrmMapDownloader &w = start(c.product, {}, c.plugged);
+        TUnitSettings unit;
+        unit.deviceId = c.deviceId;
+        TfrmMapDownloader &w = start(c.product, unit, c.plugged);
         const int refreshes = w.refreshCount();
         tick(w); // the first tick queries at once
-        EXPECT_EQ(w.deviceConnected(), c.plugged);
-        EXPECT_EQ(commandsEnabled(w), c.plugged);
-        EXPECT_EQ(onDeviceTab(w), c.plugged);
-        EXPECT_EQ(part<QLabel>(w, "imgConnected")->isHidden(), !c.plugged);
-        if (c.plugged) {
+        const bool found = c.plugged && c.deviceId != 0;
+        EXPECT_EQ(w.deviceConnected(), found);
+        EXPECT_EQ(commandsEnabled(w), found);
+        EXPECT_EQ(onDeviceTab(w), found);
+        EXPECT_EQ(part<QLabel>(w, "imgConnected")->isHidden(), !found);
+        if (found) {
             EXPECT_GT(w.refreshCount(), refreshes) << "a detection refreshes the media";
-            EXPECT_EQ(w.deviceModel(), "RDQ-71");
+            EXPECT_EQ(w.deviceModel(), c.product == QLatin1String("WYV") ? "RDQ-71" : "notWyv");
         }
         if (c.ticksBeforePull >= 0) {
             tick(w, c.ticksBeforePull);
