@@ -294,3 +294,24 @@ TEST_F(Detect, GetWyvModelByDeviceName)
 }
 
 } // namespace
+
+namespace {
+
+// A map CD put in and taken out: the CD commands follow it, and its areas stop counting as on the CD.
+TEST_F(Detect, MapCDArrivesAndGoes)
+{
+    TfrmMapDownloader &w = start("WYV");
+    tick(w);
+    put(dir.filePath("cd/MapInfo.ini"), "[Control]\r\nPath=\\\r\n");
+    qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit() + ";D=" + dir.filePath("cd").toLocal8Bit() + ",cdrom");
+    ASSERT_FALSE(w.mapCDPresent());
+    w.USBEvents1After_CD_Arrival(nullptr, 'D');
+    EXPECT_TRUE(w.mapCDPresent());
+    EXPECT_TRUE(w.MenuItem("mFindCity")->isEnabled());
+    QDir(dir.filePath("cd")).removeRecursively();
+    w.USBEvents1After_CD_Remove(nullptr, 'D');
+    EXPECT_FALSE(w.mapCDPresent());
+    EXPECT_FALSE(w.MenuItem("mFindCity")->isEnabled());
+}
+
+} // namespace
