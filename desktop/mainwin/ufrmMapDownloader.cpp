@@ -103,6 +103,7 @@ TfrmMapDownloader::TfrmMapDownloader(const TStartup &s, QWidget *parent) : QMain
     buildMessagePages();
 
     connectCommands();
+    connectDeviceEvents();
 
     // the form is loaded: translate it, then create
     LanguageTransform1 = new TLanguageTransform(this);

@@ -16,6 +16,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
+#include <QTime>
+#include <functional>
 #include <array>
 #include <exception>
 #include <memory>
@@ -50,6 +52,7 @@ class TOrbObject;
 class TOrbLayer;
 class TOrbPen;
 class TOrbBrush;
+class TUSBEvents;
 
 // What the program entry hands over: the command line's arguments after the program
 // name, and the program's folder (tests use their own).
@@ -235,6 +238,37 @@ public:
     void EnableCDSensitiveButtons();
     void DisableCDSensitiveButtons();
 
+    // Device detection and device events (ufrmMapDownloaderDetect.cpp).
+    void timConnectedTimer(QObject *sender);
+    void EnableConnectionSensitiveButtons();
+    void DisableConnectionSensitiveButtons();
+    bool IsTrailonFullyInstalled() const;
+    static QString GetWyvModel(TNavRAPIImpl *session, uint8_t productType);
+    QString GetWyv2xxModel();
+    void ShowConnectionProblem();
+    void ShowNotConnectedStep();
+    void USBEvents1Change(QObject *sender);
+    void USBEvents1Removeable_Drive_Arrive(QObject *sender, QChar firstDriveLetter);
+    void USBEvents1Removeable_Drive_Remove(QObject *sender, QChar firstDriveLetter);
+    void USBEvents1After_CD_Arrival(QObject *sender, QChar firstDriveLetter);
+    void USBEvents1After_CD_Remove(QObject *sender, QChar firstDriveLetter);
+    // Drops a medium's maps ("code *<list name>") from the loaded-map lists, by position.
+    void RemoveLoadedEntries(const QString &listName);
+    // "Removable", "Fixed", "CD-ROM" or empty for a drive such as "E:\".
+    static QString DriveTypeText(const QString &drive);
+    // What detection waits on and sounds; tests step a fake clock and script the storage answer.
+    struct TDetectHooks {
+        std::function<void(int ms)> Sleep;
+        std::function<bool(TNavRAPIImpl &)> StorageAvailable;
+        std::function<void()> Beep;
+    } DetectHooks;
+    bool deviceConnected() const { return DeviceConnected; }
+    const QString &deviceModel() const { return DeviceModel; }
+    int queuedCardEvent() const { return QueuedCardEvent; }
+    int queuedCDEvent() const { return QueuedCDEvent; }
+    // Set around child programs and long operations: device events wait for the next tick.
+    void SetChildAppRunning(bool running) { ChildAppRunning = running; }
+
     // Whole-file transfers with a medium (ufrmMapDownloaderTransfer.cpp): the exit status, or
     // -1 when the file is missing (a pull) or no status was obtained.
     int SendFileToDevice(TNavRAPIImpl *session, const QString &fileName, const QString &localFolder,
@@ -340,6 +374,17 @@ private:
     QMenu *addSubMenu(QWidget *parent, const char *name, const char *caption, QAction *&action);
 
     void connectCommands();
+    void connectDeviceEvents();
+    void detectSleep(int ms);
+    bool IsUpdateRequired() const; // the update check's stand-in: its flags, never set yet
+    bool queryWhileWaiting(TNavRAPIImpl *&session, bool &mediaChecks);
+    void queryWhileConnected(TNavRAPIImpl *&session, bool &mediaChecks);
+    void connectedAndUsable(TNavRAPIImpl *session, bool runInstaller);
+    bool runFileInstaller();
+    void checkDeviceCard(TNavRAPIImpl *session);
+    void checkPCCard(TNavRAPIImpl *session);
+    template <typename F> void deviceEvent(const char *name, F &&work);
+    bool queuedWhilePaused(int &event, QChar &drive, int kind, QChar letter) const;
     void viewChoiceChanged();
     void applyViewChoices(); // the view and layer choices to the globe and the zone map
     void showPage(TPageId id, bool reposition = true);
@@ -440,6 +485,10 @@ private:
     int QueuedCardEvent = 0, QueuedCDEvent = 0;
     QChar QueuedCardDrive = QLatin1Char('C'), QueuedCDDrive = QLatin1Char('C');
     QString DeviceModel;
+    TUSBEvents *USBEvents1 = nullptr;
+    bool TrailonInstalled = true; // the handheld checks clear it
+    bool UpdateRequired = false, UpdateDeclined = false;
+    QTime UpdateDeclinedAt;
     int SelectedCardIndex = -1;
     QString SelectedZoneName;
     int PCCardFreeMB = -1;
