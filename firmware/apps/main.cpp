@@ -13,7 +13,9 @@
 #include "engine/graphics/grmain.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplock.h"
+#include "engine/display/dineighbours.h"
 #include "engine/mapdata/eninit.h"
+#include "guidef/bmdef.h"
 #include "guidef/builtinfonts.h"
 #include "guidef/resids.h"
 #include "guicore/guifocus.h"
@@ -340,6 +342,8 @@ int main_test(int argc, char **argv)
     dropGpsByte();
 
     resource_setTable(guidef_resourceTable());
+    // The map's arrows, no-entry signs and flags are built-in pictures no screen names.
+    dineighbours_get()->findBitmap = bmdef_find;
     selectVoice();
     dropGpsByte();
 
