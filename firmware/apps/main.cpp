@@ -14,6 +14,7 @@
 #include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplock.h"
 #include "engine/display/dineighbours.h"
+#include "engine/display/dipoi.h"
 #include "engine/mapdata/eninit.h"
 #include "guidef/bmdef.h"
 #include "guidef/builtinfonts.h"
@@ -344,6 +345,7 @@ int main_test(int argc, char **argv)
     resource_setTable(guidef_resourceTable());
     // The map's arrows, no-entry signs and flags are built-in pictures no screen names.
     dineighbours_get()->findBitmap = bmdef_find;
+    dipoi_install(dineighbours_get());
     selectVoice();
     dropGpsByte();
 

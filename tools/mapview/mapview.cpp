@@ -8,6 +8,8 @@
 #include "engine/display/diframe.h"
 #include "engine/display/dijourney.h"
 #include "engine/display/dineighbours.h"
+#include "engine/display/dipoi.h"
+#include "engine/mapdata/enpifile.h"
 #include "engine/display/display.h"
 #include "engine/display/diworld.h"
 #include "engine/display/direct.h"
@@ -211,6 +213,8 @@ bool draw(const Options &o, Picture *out, std::string *error)
     out->roadMaps = roadfile_loadMaps();
     if (out->roadMaps <= 0) return *error = "no road map loaded", false;
     dineighbours_get()->findBitmap = [](const char *name) { return bmdef_find(name); };
+    out->poiMaps = poifile_loadMaps(); // no POI maps is no error: the layer stays empty
+    dipoi_install(dineighbours_get());
     dijourney_init(); // its flags are found by name now
     // The trail's samples are the file's fixes, not matched to the roads.
     s_trail.clear();
