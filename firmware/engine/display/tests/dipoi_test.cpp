@@ -107,14 +107,14 @@ class PoiLayer : public PoiFixture {
         display_setScale(8000);
     }
 
-    // Every icon name of the types, a 16 x 16 picture of one colour index.
-    void writeIcons(int colour)
+    // Every icon name of the types, a side x side picture of one colour index.
+    void writeIcons(int colour, int side = 16)
     {
         std::set<std::string> names;
         for (const mapgen::PoiType &t : model_.types) names.insert(t.icon);
         std::vector<BmRecord> icons;
         for (const std::string &n : names) {
-            BmRecord r{n, 16, 16, 8, true, false, std::vector<uint8_t>(256, static_cast<uint8_t>(colour))};
+            BmRecord r{n, side, side, 8, true, false, std::vector<uint8_t>(size_t(side * side), uint8_t(colour))};
             icons.push_back(r);
         }
         ASSERT_TRUE(bmwriter_save(
@@ -167,9 +167,11 @@ TEST_F(PoiLayer, KeptSquaresNeverOverlapABetterRankedOne)
 
 TEST_F(PoiLayer, IconsFromTheMapsBitmapFileOrAFramedSquare)
 {
-    for (bool icons : {false, true}) {
-        SCOPED_TRACE(icons);
-        if (icons) writeIcons(77);
+    // None, one that fits the workspace, one 100 x 100 that does not.
+    for (int side : {0, 16, 100}) {
+        SCOPED_TRACE(side);
+        const bool icons = side == 16;
+        if (side > 0) writeIcons(77, side);
         start();
         for (int depth : {8, 16}) {
             SCOPED_TRACE(depth);
