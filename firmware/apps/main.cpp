@@ -15,7 +15,10 @@
 #include "engine/language/disound.h"
 #include "engine/language/la.h"
 #include "engine/guidance/maplock.h"
+#include "engine/display/dineighbours.h"
+#include "engine/display/dipoi.h"
 #include "engine/mapdata/eninit.h"
+#include "guidef/bmdef.h"
 #include "guidef/builtinfonts.h"
 #include "guidef/resids.h"
 #include "guicore/guifocus.h"
@@ -342,6 +345,9 @@ int main_test(int argc, char **argv)
     dropGpsByte();
 
     resource_setTable(guidef_resourceTable());
+    // The map's arrows, no-entry signs and flags are built-in pictures no screen names.
+    dineighbours_get()->findBitmap = bmdef_find;
+    dipoi_install(dineighbours_get());
     selectVoice();
     dropGpsByte();
 

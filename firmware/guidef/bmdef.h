@@ -5,7 +5,7 @@
 
 #include "engine/graphics/grbitmap.h"
 
-constexpr int BMDEF_COUNT = 208;
+constexpr int BMDEF_COUNT = 213;
 
 // In definition order, linked through prev/next.
 extern const GraphBitmap bmdef_table[BMDEF_COUNT];

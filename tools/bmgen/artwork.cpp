@@ -439,6 +439,23 @@ bool draw(const BmEntry &e)
     if (kind == "spin" && need(1)) return spin(std::atoi(r[1].c_str())), true;
     if (kind == "junction" && need(1) && r[1].size() == 2) return junction(r[1]), true;
     if (kind == "vol" && need(1)) return vol(hex(r[1])), true;
+    if (kind == "oneway" && need(1)) {
+        // A solid arrow pointing right (angle 0), the road's direction; drawn rotated on the map.
+        const int colour = ink(hex(r[1])), mid = -(H / 2);
+        Rect shaft = {0, mid - 1, W / 2, mid + 1};
+        graph_fillRect(&shaft, colour);
+        PolyVertex head[3] = {pv(W - 1, mid), pv(W / 2 - 1, 0), pv(W / 2 - 1, 1 - H)};
+        graph_fillConvexPolygon(3, head, colour);
+        return true;
+    }
+    if (kind == "noentry") {
+        // A red disc with a white bar, readable at 17 pixels on any road colour.
+        const int r = std::min(W, H) / 2 - 1;
+        graph_fillCircle(W / 2, -(H / 2), r, ink({208, 32, 32}));
+        Rect bar = {W / 2 - r + 3, -(H / 2) - 1, W / 2 + r - 3, -(H / 2) + 1};
+        graph_fillRect(&bar, ink({255, 255, 255}));
+        return true;
+    }
     if (kind == "step" && need(1)) {
         const int n = std::atoi(r[1].c_str());
         for (int i = 0; i < n; i++) graph_fillCircle(W / 2, -(H / 4 + i * H / 2), W / 2 - 1, ink({255, 208, 64}));

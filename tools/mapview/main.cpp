@@ -72,7 +72,8 @@ int main(int argc, char **argv)
     std::string twice =
         out.size() > 4 && out.ends_with(".png") ? out.substr(0, out.size() - 4) + "-2x.png" : out + "-2x";
     if (!mapview::savePng(picture, out, 1) || !mapview::savePng(picture, twice, 2)) return fail("cannot write " + out);
-    std::printf("%d road maps, centre %.5f,%.5f, scale %u m, %d bits: %s\n", picture.roadMaps, picture.lon / 1e5,
-                picture.lat / 1e5, o.scale, o.depth, out.c_str());
+    std::printf("%d road maps, %d POI maps (%d POIs drawn), centre %.5f,%.5f, scale %u m, %d bits: %s\n",
+                picture.roadMaps, picture.poiMaps, picture.shownPois, picture.lon / 1e5, picture.lat / 1e5, o.scale,
+                o.depth, out.c_str());
     return 0;
 }

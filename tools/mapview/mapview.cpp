@@ -8,6 +8,8 @@
 #include "engine/display/diframe.h"
 #include "engine/display/dijourney.h"
 #include "engine/display/dineighbours.h"
+#include "engine/display/dipoi.h"
+#include "engine/mapdata/enpifile.h"
 #include "engine/display/display.h"
 #include "engine/display/diworld.h"
 #include "engine/display/direct.h"
@@ -38,28 +40,30 @@ namespace mapview {
 
 namespace {
 
-std::vector<std::string> s_roadFiles;
+std::vector<std::string> s_roadFiles, s_poiFiles;
 std::vector<TrailSample> s_trail;
 
-int roadFileName(int index, char *buffer)
+template <const std::vector<std::string> &files, const char *folder> int mapFileName(int index, char *buffer)
 {
-    if (index < 0 || index >= static_cast<int>(s_roadFiles.size())) return 0;
-    std::snprintf(buffer, MAX_PATH, "b:\\korvex\\maps\\%s", s_roadFiles[size_t(index)].c_str());
+    if (index < 0 || index >= static_cast<int>(files.size())) return 0;
+    std::snprintf(buffer, MAX_PATH, "b:\\korvex\\%s\\%s", folder, files[size_t(index)].c_str());
     return 1;
 }
+constexpr char kRoadFolder[] = "maps", kPoiFolder[] = "pois";
 
-// Road maps are the files whose fifth name character is R; detailed maps before basemaps.
-void findRoadMaps(const std::string &card)
+// Maps of a kind are the files whose fifth name character is its letter; detailed maps before
+// basemaps.
+void findMaps(const std::string &card, const char *folder, char letter, std::vector<std::string> *files)
 {
-    s_roadFiles.clear();
+    files->clear();
     std::error_code ec;
-    for (const auto &e : std::filesystem::directory_iterator(std::filesystem::path(card) / "korvex" / "maps", ec)) {
+    for (const auto &e : std::filesystem::directory_iterator(std::filesystem::path(card) / "korvex" / folder, ec)) {
         std::string name = e.path().filename().string();
         std::string upper = name;
         std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-        if (upper.size() > 6 && upper[4] == 'R' && upper.ends_with(".MAP")) s_roadFiles.push_back(name);
+        if (upper.size() > 6 && upper[4] == letter && upper.ends_with(".MAP")) files->push_back(name);
     }
-    std::sort(s_roadFiles.begin(), s_roadFiles.end(), [](const std::string &a, const std::string &b) {
+    std::sort(files->begin(), files->end(), [](const std::string &a, const std::string &b) {
         bool baseA = std::toupper(a[5]) == 'B', baseB = std::toupper(b[5]) == 'B';
         return baseA != baseB ? baseB : a < b;
     });
@@ -185,11 +189,13 @@ bool draw(const Options &o, Picture *out, std::string *error)
     host_setDrive('b', o.card);
     if (!o.storage.empty()) host_setDrive('a', o.storage);
     os_init();
-    findRoadMaps(o.card);
+    findMaps(o.card, kRoadFolder, 'R', &s_roadFiles);
+    findMaps(o.card, kPoiFolder, 'I', &s_poiFiles);
     if (s_roadFiles.empty()) return *error = "no road map in " + o.card + "/korvex/maps", false;
     std::vector<std::pair<int32_t, int32_t>> trail;
     if (!o.trail.empty() && !readTrail(o.trail, &trail)) return *error = "cannot read " + o.trail, false;
-    filename_addKind("road:", roadFileName);
+    filename_addKind("road:", mapFileName<s_roadFiles, kRoadFolder>);
+    filename_addKind("poi:", mapFileName<s_poiFiles, kPoiFolder>);
     filename_init();
     graph_setDecompressBuffer(s_decompress, sizeof s_decompress);
     graph_setBitmapStorageBuffer(s_storage, sizeof s_storage);
@@ -213,6 +219,8 @@ bool draw(const Options &o, Picture *out, std::string *error)
     out->roadMaps = roadfile_loadMaps();
     if (out->roadMaps <= 0) return *error = "no road map loaded", false;
     dineighbours_get()->findBitmap = [](const char *name) { return bmdef_find(name); };
+    out->poiMaps = poifile_loadMaps(); // no POI maps is no error: the layer stays empty
+    dipoi_install(dineighbours_get());
     dijourney_init(); // its flags are found by name now
     // The trail's samples are the file's fixes, not matched to the roads.
     s_trail.clear();
@@ -255,6 +263,7 @@ bool draw(const Options &o, Picture *out, std::string *error)
     map.depth = uint8_t(o.depth);
     map.data = out->pixels.data();
     display_redraw(&map);
+    out->shownPois = diworld_getShownPoiCount();
 
     GraphContext saved, onMap = screen;
     graph_getContext(&saved);

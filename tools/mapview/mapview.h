@@ -26,6 +26,8 @@ struct Picture {
     std::vector<uint16_t> pixels; // 8-bit pictures use the bytes
     int32_t lon = 0, lat = 0;     // where the view was centred
     int roadMaps = 0;
+    int poiMaps = 0;
+    int shownPois = 0; // POIs drawn on the picture
     int routeStatus = 0;             // of the route calculation: 255 done, below 0 failed, 0 none asked
     int pixel(int x, int row) const; // row 0 at the top
 };

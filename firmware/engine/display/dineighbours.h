@@ -114,6 +114,11 @@ struct DiNeighbours {
     int (*getSegmentBanType)(uint32_t segment);
 };
 
+// The built-in pictures the map draws by name through findBitmap: no screen names them, yet the
+// artwork must hold them.
+inline constexpr const char *DINEIGHBOURS_NAMED_BITMAPS[] = {"arrow_trans", "blocked_trans", "greenFlag", "redFlag",
+                                                             "checkedFlag"};
+
 DiNeighbours *dineighbours_get();
 // Every entry back to its no-op.
 void dineighbours_reset();

@@ -9,6 +9,7 @@
 #include "engine/display/dilod.h"
 #include "engine/display/dineighbours.h"
 #include "engine/display/dionewaybuffer.h"
+#include "engine/display/dipoi.h"
 #include "engine/display/dipoiranklist.h"
 #include "engine/display/diroad.h"
 #include "engine/display/diroadstyle.h"
@@ -119,7 +120,7 @@ PoiRankList *diworld_getPoiRankList() { return &g_ranks; }
 int diworld_initPoiDisplay()
 {
     g_ranks.count = 0;
-    return 1;
+    return dipoimap_init();
 }
 
 int diworld_getBackground()

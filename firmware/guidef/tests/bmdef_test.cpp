@@ -36,8 +36,8 @@ TEST(BitmapDefinitions, CountsLinksAndSlots)
         // Unfilled at power-up: no file has supplied it yet.
         EXPECT_EQ(graph_bitmapSlot(&bm)->fileName[0], '\0');
     }
-    EXPECT_EQ(keyed, 179);
-    EXPECT_EQ(eightBit, 14);
+    EXPECT_EQ(keyed, 184);
+    EXPECT_EQ(eightBit, 19);
     EXPECT_EQ(screens, 50);
 }
 

@@ -15,6 +15,7 @@
 #include "guicore/rotobitmap.h"
 #include "guicore/slider.h"
 #include "guidef/bmdef.h"
+#include "engine/display/dineighbours.h"
 #include "guidef/builtinfonts.h"
 #include "guicore/guimem.h"
 #include "guicore/guiwin.h"
@@ -161,7 +162,14 @@ TEST_F(Catalogue, ClassesAndEntriesHaveTheCataloguesFigures)
     EXPECT_EQ(unset, 23);
     EXPECT_EQ(neither, 7);
     EXPECT_EQ(unnamedLists, 10);
-    // Every built-in picture is named by an entry, so the bitmap files register all of them.
+    // Every built-in picture is named by an entry, so the bitmap files register all of them, or
+    // the map display asks for it by name; the two never share one.
+    for (const char *name : DINEIGHBOURS_NAMED_BITMAPS) {
+        const GraphBitmap *bm = bmdef_find(name);
+        EXPECT_NE(bm, nullptr) << name << " is not built in";
+        EXPECT_EQ(pictures.count(bm), 0u) << name << " is also named by an entry";
+        pictures.insert(bm);
+    }
     EXPECT_EQ(pictures.size(), static_cast<size_t>(BMDEF_COUNT));
 }
 
