@@ -11,12 +11,15 @@
 #include "engine/display/display.h"
 #include "engine/display/diworld.h"
 #include "engine/display/direct.h"
+#include "engine/display/diroad.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/routing/rtapi.h"
+#include "engine/mapdata/enafile.h"
 #include "engine/mapdata/eninit.h"
+#include "engine/mapdata/enpfile.h"
 #include "engine/mapdata/enrfile.h"
 #include "guicore/resource.h"
 #include "guidef/bmdef.h"
@@ -45,6 +48,31 @@ int roadFileName(int index, char *buffer)
     if (index < 0 || index >= static_cast<int>(s_roadFiles.size())) return 0;
     std::snprintf(buffer, MAX_PATH, "b:\\korvex\\maps\\%s", s_roadFiles[size_t(index)].c_str());
     return 1;
+}
+
+// The area maps by kind: every .MAP file of the card's folder of that kind, in name order.
+constexpr const char *kAreaFolders[3] = {"topo", "polys", "arcs"};
+std::vector<std::string> s_areaFiles[3];
+
+template <int K> int areaFileName(int index, char *buffer)
+{
+    if (index < 0 || index >= static_cast<int>(s_areaFiles[K].size())) return 0;
+    std::snprintf(buffer, MAX_PATH, "b:\\korvex\\%s\\%s", kAreaFolders[K], s_areaFiles[K][size_t(index)].c_str());
+    return 1;
+}
+
+void findAreaMaps(const std::string &card)
+{
+    for (int k = 0; k < 3; k++) {
+        s_areaFiles[k].clear();
+        std::error_code ec;
+        for (const auto &e : std::filesystem::directory_iterator(std::filesystem::path(card) / "korvex" / kAreaFolders[k], ec)) {
+            std::string upper = e.path().filename().string();
+            std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+            if (upper.ends_with(".MAP")) s_areaFiles[k].push_back(e.path().filename().string());
+        }
+        std::sort(s_areaFiles[k].begin(), s_areaFiles[k].end());
+    }
 }
 
 // Road maps are the files whose fifth name character is R; detailed maps before basemaps.
@@ -188,6 +216,10 @@ bool draw(const Options &o, Picture *out, std::string *error)
     std::vector<std::pair<int32_t, int32_t>> trail;
     if (!o.trail.empty() && !readTrail(o.trail, &trail)) return *error = "cannot read " + o.trail, false;
     filename_addKind("road:", roadFileName);
+    findAreaMaps(o.card);
+    filename_addKind("topo:", areaFileName<0>);
+    filename_addKind("poly:", areaFileName<1>);
+    filename_addKind("arc:", areaFileName<2>);
     filename_init();
     graph_setDecompressBuffer(s_decompress, sizeof s_decompress);
     graph_setBitmapStorageBuffer(s_storage, sizeof s_storage);
@@ -210,6 +242,8 @@ bool draw(const Options &o, Picture *out, std::string *error)
     if (!eninit_initMapEngine()) return *error = "the map engine did not start", false;
     out->roadMaps = roadfile_loadMaps();
     if (out->roadMaps <= 0) return *error = "no road map loaded", false;
+    arcfile_loadMaps();
+    polyfile_loadMaps();
     dineighbours_get()->findBitmap = [](const char *name) { return bmdef_find(name); };
     dijourney_init(); // its flags are found by name now
     // The trail's samples are the file's fixes, not matched to the roads.
@@ -233,8 +267,13 @@ bool draw(const Options &o, Picture *out, std::string *error)
     if (!o.at && !trail.empty()) {
         lon = trail.back().first, lat = trail.back().second;
     } else if (!o.at) {
+        // The road maps' extent: a world area map would centre the view on the globe.
         Rect all;
-        diworld_getMapsBounds(&all);
+        direct_setEmpty(&all);
+        for (int i = 0; i < englobal_getRoadMapCount(); i++) {
+            Rect b;
+            if (diroadmap_getBounds(englobal_getRoadMaps()[i], &b)) direct_union(&all, &b);
+        }
         WorldPoint c;
         direct_centre(&all, &c);
         lon = c.x, lat = c.y;

@@ -3,6 +3,8 @@
 // draws or holds anything).
 #include "engine/display/dineighbours.h"
 
+#include "engine/display/diarc.h"
+#include "engine/display/dipolymap.h"
 #include "engine/routing/rtapi.h"
 #include "platform/fwreset.h"
 
@@ -39,6 +41,8 @@ void install()
     g_table.drawAreaMap = [](MapHandle, Viewport *, int, int) {};
     g_table.getArcMapBounds = noBounds;
     g_table.drawArcMap = [](MapHandle, Viewport *) {};
+    dipolymap_install(&g_table);
+    diarcmap_install(&g_table);
     g_table.getPoiMapEncoding = [](MapHandle) { return -1; };
     g_table.getPoiMapBounds = noBounds;
     g_table.buildPoiTypes = [] {};
