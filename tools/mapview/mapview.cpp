@@ -13,13 +13,16 @@
 #include "engine/display/display.h"
 #include "engine/display/diworld.h"
 #include "engine/display/direct.h"
+#include "engine/display/diroad.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grfont.h"
 #include "guidef/builtinfonts.h"
 #include "engine/graphics/grmain.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/routing/rtapi.h"
+#include "engine/mapdata/enafile.h"
 #include "engine/mapdata/eninit.h"
+#include "engine/mapdata/enpfile.h"
 #include "engine/mapdata/enrfile.h"
 #include "guicore/resource.h"
 #include "guidef/bmdef.h"
@@ -50,6 +53,31 @@ template <const std::vector<std::string> &files, const char *folder> int mapFile
     return 1;
 }
 constexpr char kRoadFolder[] = "maps", kPoiFolder[] = "pois";
+
+// The area maps by kind: every .MAP file of the card's folder of that kind, in name order.
+constexpr const char *kAreaFolders[3] = {"topo", "polys", "arcs"};
+std::vector<std::string> s_areaFiles[3];
+
+template <int K> int areaFileName(int index, char *buffer)
+{
+    if (index < 0 || index >= static_cast<int>(s_areaFiles[K].size())) return 0;
+    std::snprintf(buffer, MAX_PATH, "b:\\korvex\\%s\\%s", kAreaFolders[K], s_areaFiles[K][size_t(index)].c_str());
+    return 1;
+}
+
+void findAreaMaps(const std::string &card)
+{
+    for (int k = 0; k < 3; k++) {
+        s_areaFiles[k].clear();
+        std::error_code ec;
+        for (const auto &e : std::filesystem::directory_iterator(std::filesystem::path(card) / "korvex" / kAreaFolders[k], ec)) {
+            std::string upper = e.path().filename().string();
+            std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+            if (upper.ends_with(".MAP")) s_areaFiles[k].push_back(e.path().filename().string());
+        }
+        std::sort(s_areaFiles[k].begin(), s_areaFiles[k].end());
+    }
+}
 
 // Maps of a kind are the files whose fifth name character is its letter; detailed maps before
 // basemaps.
@@ -196,6 +224,10 @@ bool draw(const Options &o, Picture *out, std::string *error)
     if (!o.trail.empty() && !readTrail(o.trail, &trail)) return *error = "cannot read " + o.trail, false;
     filename_addKind("road:", mapFileName<s_roadFiles, kRoadFolder>);
     filename_addKind("poi:", mapFileName<s_poiFiles, kPoiFolder>);
+    findAreaMaps(o.card);
+    filename_addKind("topo:", areaFileName<0>);
+    filename_addKind("poly:", areaFileName<1>);
+    filename_addKind("arc:", areaFileName<2>);
     filename_init();
     graph_setDecompressBuffer(s_decompress, sizeof s_decompress);
     graph_setBitmapStorageBuffer(s_storage, sizeof s_storage);
@@ -218,6 +250,8 @@ bool draw(const Options &o, Picture *out, std::string *error)
     if (!eninit_initMapEngine()) return *error = "the map engine did not start", false;
     out->roadMaps = roadfile_loadMaps();
     if (out->roadMaps <= 0) return *error = "no road map loaded", false;
+    arcfile_loadMaps();
+    polyfile_loadMaps();
     dineighbours_get()->findBitmap = [](const char *name) { return bmdef_find(name); };
     out->poiMaps = poifile_loadMaps(); // no POI maps is no error: the layer stays empty
     dipoi_install(dineighbours_get());
@@ -243,8 +277,13 @@ bool draw(const Options &o, Picture *out, std::string *error)
     if (!o.at && !trail.empty()) {
         lon = trail.back().first, lat = trail.back().second;
     } else if (!o.at) {
+        // The road maps' extent: a world area map would centre the view on the globe.
         Rect all;
-        diworld_getMapsBounds(&all);
+        direct_setEmpty(&all);
+        for (int i = 0; i < englobal_getRoadMapCount(); i++) {
+            Rect b;
+            if (diroadmap_getBounds(englobal_getRoadMaps()[i], &b)) direct_union(&all, &b);
+        }
         WorldPoint c;
         direct_centre(&all, &c);
         lon = c.x, lat = c.y;

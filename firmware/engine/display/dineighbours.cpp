@@ -5,6 +5,8 @@
 
 #include "engine/display/diname.h"
 
+#include "engine/display/diarc.h"
+#include "engine/display/dipolymap.h"
 #include "engine/routing/rtapi.h"
 #include "platform/fwreset.h"
 
@@ -41,6 +43,8 @@ void install()
     g_table.drawAreaMap = [](MapHandle, Viewport *, int, int) {};
     g_table.getArcMapBounds = noBounds;
     g_table.drawArcMap = [](MapHandle, Viewport *) {};
+    dipolymap_install(&g_table);
+    diarcmap_install(&g_table);
     g_table.getPoiMapEncoding = [](MapHandle) { return -1; };
     g_table.getPoiMapBounds = noBounds;
     g_table.buildPoiTypes = [] {};

@@ -96,6 +96,11 @@ class Frame : public UnitFixture {
         englobal_setArcMapCount(arcs);
         englobal_setPoiMapCount(pois);
         DiNeighbours *n = dineighbours_get();
+        // Fake maps have no files for the real map queries to read.
+        n->isTopoMap = [](MapHandle) { return 0; };
+        n->isWorldMap = [](MapHandle) { return 0; };
+        n->getAreaMapBounds = [](MapHandle, Rect *) { return 0; };
+        n->getArcMapBounds = [](MapHandle, Rect *) { return 0; };
         n->drawAreaMap = [](MapHandle m, Viewport *, int detail, int pass) {
             record("area" + std::to_string(mapNumber(m)) + " d" + std::to_string(detail) + " p" + std::to_string(pass));
         };
