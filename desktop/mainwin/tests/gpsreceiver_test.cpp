@@ -4,6 +4,8 @@
 #include "mainwin_fixture.h"
 #include "shapeset.h"
 #include "OrbObjects.h"
+#include "Orb4.h"
+#include "OrbProjections.h"
 #include "OrbUtils.h"
 #include "QCCom32.h"
 #include "platform.h"
@@ -12,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QPushButton>
 #include <cmath>
 
 namespace {
@@ -194,6 +197,9 @@ TEST(NMEASentence, ReceiverLogsDecodeAsTheIndependentDecoderDoes)
             if (!line.startsWith('{')) {
                 last = line;
                 ParseGPS(s, line);
+                // tn200.log sends 36000.0000 N: such a position is never taken
+                EXPECT_LE(std::fabs(s.GPSLatitude), 90) << line.constData();
+                EXPECT_LE(std::fabs(s.GPSLongitude), 180) << line.constData();
                 const bool gsv = line.startsWith("$GPGSV") && NMEAChecksumOK(line);
                 if (gsv && line.split(',').value(2) == "1")
                     setFromStart = true;
@@ -345,6 +351,7 @@ TEST_F(GPSPage, SearchEndsAtOnceWithNothingTicked)
     EXPECT_EQ(search(w), 0);
     EXPECT_EQ(w.NMEAGlyph, "NotFound.bmp");
     EXPECT_EQ(fake->Opens, 0);
+    EXPECT_FALSE(w.findChild<QPushButton *>("btnLookForNMEA")->icon().isNull()) << "the glyphs ship beside the program";
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -387,4 +394,26 @@ TEST_F(GPSPage, SatellitesStandBeneathTheirPositionColouredBySignal)
     PointAtBearingDistance(receiver, 0, ValueToOrbUnits(TOrbUnitTypes::NauticalMile, 50), north);
     EXPECT_EQ(sky[0]->GetCentroid().Latitude, north.Latitude);
     EXPECT_EQ(sky[0]->GetCentroid().Longitude, north.Longitude);
+}
+
+// The sky as the user sees it: a receiver in Belgium with its satellites around it.
+TEST_F(GPSPage, SkyViewShowsThePositionMarker)
+{
+    TfrmMapDownloader &w = start();
+    w.resize(1000, 700);
+    w.show();
+    for (const QByteArray &line : receiverBytes("telit-he910.log").split('\n'))
+        w.ProcessNMEA(line.chopped(line.endsWith('\r') ? 1 : 0));
+    ASSERT_GT(w.NMEA.GPSLatitude, 50);
+    w.globe()->Projection()->SetCenterLatitude(w.NMEA.GPSLatitude);
+    w.globe()->Projection()->SetCenterLongitude(w.NMEA.GPSLongitude);
+    w.globe()->RenderPicture();
+    QApplication::processEvents();
+    const QImage shot = w.globe()->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            red += shot.pixelColor(x, y) == QColor(255, 0, 0);
+    EXPECT_GT(red, 20) << "the 12-pixel marker";
+    EXPECT_TRUE(shot.save(screenshotFile("gps-sky.png")));
 }
