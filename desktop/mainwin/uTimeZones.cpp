@@ -2,6 +2,8 @@
 // the day/night shading is drawn for.
 #include "uTimeZones.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace {
@@ -31,8 +33,11 @@ QString TimeZoneOffsetText(double offset)
 
 bool ReadTimeZone(const QString &text, double &value)
 {
+    // the window hands the text over with the system's decimal separator in place of "."
+    QString number = text.trimmed();
+    number.replace(QLocale::system().decimalPoint(), QStringLiteral("."));
     bool ok = false;
-    value = text.trimmed().toDouble(&ok);
+    value = number.toDouble(&ok);
     return ok && std::isfinite(value);
 }
 

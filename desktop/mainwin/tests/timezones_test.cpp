@@ -2,6 +2,7 @@
 // of the day/night shading on a fixed clock.
 #include "uTimeZones.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 TEST(TimeZones, OffsetTexts)
@@ -23,8 +24,10 @@ TEST(TimeZones, ListHoldsEachOffsetOnceInTableOrder)
     double v = 0;
     for (const char *bad : {"abc", "", "1e999", "nan"})
         EXPECT_FALSE(ReadTimeZone(bad, v)) << bad;
-    ASSERT_TRUE(ReadTimeZone("-3.5", v));
-    EXPECT_EQ(v, -3.5);
+    for (const QString &text : {QString("-3.5"), QString("-3") + QLocale::system().decimalPoint() + "5"}) {
+        ASSERT_TRUE(ReadTimeZone(text, v)) << text.toStdString();
+        EXPECT_EQ(v, -3.5);
+    }
 }
 
 namespace {
