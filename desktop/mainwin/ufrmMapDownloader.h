@@ -198,6 +198,10 @@ public:
     void ProcessNMEA(const QByteArray &sentence);
     void DrawSatCircle(int slot, const TOrbPoint &point);
     void DrawGPSPosition();
+
+    // Time zones (uTimeZonesWindow.cpp).
+    QListWidget *TimeZoneList = nullptr; // hidden: the "%5.2f" offset lines of the picker
+    void InitTimeZoneList();
     void LoadFolderNames();
 
     // Message pages and dialogs.

@@ -1,6 +1,10 @@
 // Time zones: the offset texts, the picker's list from TIMEZONE texts, and the GMT time
 // of the day/night shading on a fixed clock.
+#include "mainwin_fixture.h"
+#include "shapeset.h"
 #include "uTimeZones.h"
+
+#include <QListWidget>
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -68,4 +72,26 @@ TEST(TimeZones, DayNightTimeIsGMTInStandardDaylightAndNoZone)
     EXPECT_EQ(&SystemClock(), &fixed);
     SetSystemClock(nullptr);
     EXPECT_NE(&SystemClock(), &fixed);
+}
+
+namespace {
+
+class TimeZoneWindow : public MainWindow {};
+
+} // namespace
+
+// The picker's list from the world layer: each offset once, sky objects no polygons.
+TEST_F(TimeZoneWindow, ListComesFromTheWorldLayer)
+{
+    ASSERT_TRUE(WriteShapeSet(dir.filePath("ShapeFiles/world"), {{"AAAA", "East", 4, 49, 6, 51, "2"},
+                                                                 {"BBBB", "Also east", 7, 49, 9, 51, "2"},
+                                                                 {"CCCC", "West", 10, 49, 12, 51, "-5.5"},
+                                                                 {"DDDD", "None", 13, 49, 15, 51, "15"},
+                                                                 {"EEEE", "Odd", 16, 49, 18, 51, "-10.15"}}));
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.InitTimeZoneList();
+    QStringList lines;
+    for (int i = 0; i < w.TimeZoneList->count(); ++i)
+        lines << w.TimeZoneList->item(i)->text();
+    EXPECT_EQ(lines, QStringList({"17.00", " 9.50"}));
 }
