@@ -233,6 +233,7 @@ void TfrmMapDownloader::FormCreate(QObject *sender)
     GlobeSettings.SelectionPenWidth = 2;
     GlobeSettings.SelectionBrush = QColor(BgrColor(0x8000));
     ReadPresenters();
+    CreateGPSMarkerPresenter();
 
     for (QObject *c : std::initializer_list<QObject *>{mAddWYV, pAddWYV, sbAddWYV, mAddSD, pAddSD, sbAddSD, mAddPCSD, sbAddPCSD,
                                                        pAddPCSD, mChangeLanguages, mAbout, mFindCity, pFindCity, mRefresh, pRefresh})

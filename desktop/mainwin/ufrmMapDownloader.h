@@ -5,6 +5,7 @@
 #include "OrbSysUtils.h"
 #include "PatchTasks.h"
 #include "uExceptions.h"
+#include "uGPSReceiver.h"
 #include "uColourSwatch.h"
 #include "uFolderNames.h"
 #include "uLabelButton.h"
@@ -40,6 +41,7 @@ class QTabWidget;
 class QTableWidget;
 class QTextEdit;
 class QTimer;
+class TQCCom32;
 class QToolBar;
 class QToolButton;
 class TLanguageTransform;
@@ -178,6 +180,31 @@ public:
     void WriteSetupINI();
     void SetLanguageMenu(const QString &code);
     void GetAllComPorts();
+
+    // GPS receiver on a COM port (uGPSReceiver.cpp).
+    static constexpr std::array<int, 13> kBaudRates{300, 600, 1200, 1800, 2400, 4800, 7200,
+                                                    9600, 14400, 19200, 38400, 57600, 115200};
+    TNMEAState NMEA;
+    int BaudIndex = 0, PortIndex = 0;
+    QString NMEAGlyph; // the file of the search button's glyph
+    TQCCom32 *NMEAPort = nullptr;
+    QPushButton *btnLookForNMEA = nullptr, *btnUpdatePortList = nullptr;
+    QPushButton *lblSelectAllComPorts = nullptr, *lblDeselectAllCOMPorts = nullptr;
+    void btnLookForNMEAClick();
+    void btnUpdatePortListClick() { GetAllComPorts(); }
+    void lblSelectAllComPortsClick();
+    void lblDeselectAllCOMPortsClick();
+    void LookForNMEAPort();
+    void FindBaudRate(int port);
+    void BaudRateFindTimerTimer();
+    void NMEAReadTimerTimer();
+    void ProcessNMEA(const QByteArray &sentence);
+    void DrawSatCircle(int slot, const TOrbPoint &point);
+    void DrawGPSPosition();
+
+    // Time zones (uTimeZonesWindow.cpp).
+    QListWidget *TimeZoneList = nullptr; // hidden: the "%5.2f" offset lines of the picker
+    void InitTimeZoneList();
     void LoadFolderNames();
 
     // Message pages and dialogs.
@@ -364,6 +391,10 @@ private:
     // Building the form (ufrmMapDownloaderForm.cpp).
     void buildMenus();
     void buildLeftArea();
+    void buildGPSPage(QWidget *page);
+    void CreateGPSMarkerPresenter();
+    void setNMEAGlyph(const QString &file);
+    bool NMEAWaitCursor = false;
     void buildDevicePanels(QWidget *page);
     void buildBottomArea();
     void buildMainArea();

@@ -250,9 +250,7 @@ void TfrmMapDownloader::buildLeftArea()
     layerRow(3, TopoCheckBox, "TopoCheckBox", "Contours", TOPOBitmap1, "TOPOBitmap1", TOPOBitmap2, "TOPOBitmap2");
     RoadCheckBox->setEnabled(false);
     layers->setRowStretch(4, 1);
-    auto *gps = new QVBoxLayout(tsGPSComms);
-    cbComPortList = named(new QListWidget(tsGPSComms), "cbComPortList");
-    gps->addWidget(cbComPortList);
+    buildGPSPage(tsGPSComms);
 
     auto *device = new QVBoxLayout(tsOnDevice);
     device->setContentsMargins(0, 0, 0, 0);
