@@ -268,6 +268,7 @@ void TfrmMapDownloader::buildLeftArea()
     tsDisplay = tab(PageControl4, "tsDisplay", "Display");
     tsStartup = tab(PageControl4, "tsStartup", "Startup");
     Orb41 = named(new TOrb4(tsGPS), "Orb41"); // the time-zone globe
+    Orb41->SetDataDirectory(startup.ProgramFolder); // its caches too
     (new QVBoxLayout(tsGPS))->addWidget(Orb41);
     bUpdateDeviceSettings = named(new QPushButton(QStringLiteral("Update Device Settings"), tsTargetDevSettings), "bUpdateDeviceSettings");
     devSettings->addWidget(PageControl4, 1);
@@ -375,6 +376,9 @@ void TfrmMapDownloader::buildMainArea()
     ScrollBox1 = named(new QScrollArea(Panel3), "ScrollBox1");
     ScrollBox1->setWidgetResizable(true);
     Globe = named(new TOrb4, "Globe");
+    // Layer caches and relative layer files belong to the program's folder, which a test sets to
+    // its own temporary folder.
+    Globe->SetDataDirectory(startup.ProgramFolder);
     Globe->Color = 0x400000; // dark blue around the globe
     Globe->SetSurfaceColor(0xA06020); // the sea, where no surface picture lies
     Globe->SetScrollBars(TScrollStyle::ssNone);
