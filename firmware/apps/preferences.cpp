@@ -2,6 +2,7 @@
 // it indexes a table, and saved whole to a temp file then renamed so a failed save keeps the old.
 #include "apps/preferences.h"
 
+#include "apps/filereplace.h"
 #include "apps/inifile.h"
 #include "platform/fwreset.h"
 #include "platform/platform.h"
@@ -251,14 +252,7 @@ int prefs_save()
         os_debugPrintf("prefs_save(): failed to write '%s', '%s' kept\n", kConfigTemp, kConfigName);
         return 0;
     }
-    // A system whose rename does not replace needs the old file out of the way first.
-    if (!os_rename(kConfigName, kConfigTemp)) {
-        os_remove(kConfigName);
-        if (!os_rename(kConfigName, kConfigTemp)) {
-            os_debugPrintf("prefs_save(): failed to rename '%s' to '%s'\n", kConfigTemp, kConfigName);
-            return 0;
-        }
-    }
+    if (!filereplace_commit(kConfigTemp, kConfigName)) return 0;
     s_dirty = false;
     PreferenceEntry &myPoi = s_table[PREF_USER_MYPOI];
     if (myPoi.value == 0) {
