@@ -50,7 +50,7 @@ int filereplace_writeWhole(const char *name, const void *data, int32_t size)
         return 0;
     }
     bool ok = size == 0 || os_fwrite(data, size, f) == size;
-    if (!os_fclose(f)) ok = false;
+    if (os_fclose(f) != 0) ok = false; // fclose semantics: 0 when flushed
     if (!ok) {
         os_remove(temp);
         os_debugPrintf("filereplace: failed to write '%s', '%s' kept\n", temp, name);
