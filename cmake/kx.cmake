@@ -63,9 +63,38 @@ function(fw_tests prefix)
     add_executable(${exe} ${t})
     target_link_libraries(${exe} PRIVATE fw_test_support GTest::gtest_main GTest::gmock ${ARGN})
     kx_warnings(${exe})
+    kx_test_pch(${exe} gtest)
     target_compile_definitions(${exe} PRIVATE KX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                          PROPERTIES LABELS firmware)
   endforeach()
+endfunction()
+
+# Test programs reuse one precompiled header of GoogleTest, the standard library and, for the
+# desktop, Qt: parsing those headers again in every test file was most of the test build's time.
+# kind: "gtest", "qtgui" (programs that link Qt6::Gui, not Widgets) or "qt" (Qt6::Widgets): a
+# header is only reused under the same macros and code model (Qt's -fPIC) it was made with.
+function(kx_test_pch target kind)
+  set(pch kx_${kind}_test_pch)
+  if(NOT TARGET ${pch})
+    set(src ${CMAKE_BINARY_DIR}/${pch}.cpp)
+    if(NOT EXISTS ${src})
+      file(WRITE ${src} "// The precompiled header's own compile.\n")
+    endif()
+    add_library(${pch} OBJECT ${src})
+    target_link_libraries(${pch} PRIVATE GTest::gtest GTest::gmock)
+    set(headers <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <cstdint> <cstring>
+                <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string> <vector>)
+    if(kind STREQUAL "qt")
+      target_link_libraries(${pch} PRIVATE Qt6::Widgets)
+      list(APPEND headers <QtCore> <QtGui> <QtWidgets>)
+    elseif(kind STREQUAL "qtgui")
+      target_link_libraries(${pch} PRIVATE Qt6::Gui)
+      list(APPEND headers <QtCore> <QtGui>)
+    endif()
+    target_precompile_headers(${pch} PRIVATE ${headers})
+    kx_warnings(${pch})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
