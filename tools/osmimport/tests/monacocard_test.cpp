@@ -355,7 +355,7 @@ struct PoiCount : osmium::handler::Handler {
     }
 };
 
-TEST_F(MonacoCardTest, PoisEqualAnIndependentCountAndAreFoundByName)
+TEST_F(MonacoCardTest, PoisEqualAnIndependentCountAndAreFoundByNameAndNearby)
 {
     startUnit();
     PoiCount count;
@@ -396,6 +396,23 @@ TEST_F(MonacoCardTest, PoisEqualAnIndependentCountAndAreFoundByName)
         }
         EXPECT_TRUE(found);
     }
+    // And by a nearby search from its own position, at a distance of at most a few metres.
+    for (const mapgen::Poi &p : m.pois) {
+        SCOPED_TRACE(p.name);
+        PoiSearchContext near{};
+        near.centreX = p.x;
+        near.centreY = p.y;
+        near.areaSide = 200;
+        enpigeo_setSearchContext(&near);
+        std::vector<PoiResult> r(100);
+        std::string key = coded(p.name);
+        int n = enpigeo_searchPoisNearby(r.data(), static_cast<int>(r.size()), key.c_str());
+        bool found = false;
+        for (int i = 0; i < n && !found; ++i)
+            found = plain(r[static_cast<size_t>(i)].name).rfind(p.name, 0) == 0 && r[static_cast<size_t>(i)].distance <= 5;
+        EXPECT_TRUE(found);
+    }
+    enpigeo_setSearchContext(&c);
     // A POI with content keeps it, and the named settlements are there.
     NamedLocation q{};
     bool withContent = false;
