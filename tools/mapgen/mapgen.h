@@ -301,6 +301,9 @@ void addGeocoderNames(RoadMap &m, int mapIndex);
 // A POI map of `count` POIs in the districts of a generated road map ("<area>I1.MAP"), with its
 // places, settlements at the district centres and the road map's address tables.
 PoiMap makePoiMap(const RoadMap &road, const std::string &area, int count, uint32_t seed);
+// An empty POI map beside a road map: the built-in types, three levels, 4096-unit sectors, and
+// the road map's places and address tables.
+PoiMap poiMapBeside(const RoadMap &road);
 // The area maps of one country of a card: a version-20 polygon map (parks, lakes, built-up
 // areas), a topography map (height bands) and an arc map (rivers, railways, borders).
 struct CountryArea {

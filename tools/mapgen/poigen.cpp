@@ -6,15 +6,10 @@
 
 namespace mapgen {
 
-PoiMap makePoiMap(const RoadMap &road, const std::string &area, int count, uint32_t seed)
+PoiMap poiMapBeside(const RoadMap &road)
 {
-    static const char *const kWords[] = {"STAR",      "CROWN",  "GREEN", "ROYAL",   "CENTRAL", "OLD MILL",
-                                         "RIVERSIDE", "PARK",   "GRAND", "CORNER",  "UNION",   "HARBOUR",
-                                         "VICTORIA",  "MEADOW", "ABBEY", "STATION", "BRIDGE",  "LAKESIDE"};
     const PoiTypeTables &t = builtinPoiTypes();
     PoiMap m;
-    m.fileName = area + "I1.MAP";
-    m.title = road.title.substr(0, 26) + " POI";
     m.categories = t.categories;
     m.types = t.types;
     m.tags = t.tags;
@@ -28,6 +23,17 @@ PoiMap makePoiMap(const RoadMap &road, const std::string &area, int count, uint3
         q.postal = p.postal;
         m.places.push_back(q);
     }
+    return m;
+}
+
+PoiMap makePoiMap(const RoadMap &road, const std::string &area, int count, uint32_t seed)
+{
+    static const char *const kWords[] = {"STAR",      "CROWN",  "GREEN", "ROYAL",   "CENTRAL", "OLD MILL",
+                                         "RIVERSIDE", "PARK",   "GRAND", "CORNER",  "UNION",   "HARBOUR",
+                                         "VICTORIA",  "MEADOW", "ABBEY", "STATION", "BRIDGE",  "LAKESIDE"};
+    PoiMap m = poiMapBeside(road);
+    m.fileName = area + "I1.MAP";
+    m.title = road.title.substr(0, 26) + " POI";
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
     int places = static_cast<int>(road.places.size());

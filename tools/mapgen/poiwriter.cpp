@@ -387,7 +387,9 @@ std::vector<uint8_t> PoiWriter::sectorData(const SuperPlan &p, const SectorPlan 
         for (const PoiContentItem &item : poi.content) {
             if (item.tag >= FMT_CONTENT_ESCAPE) put8(text, FMT_CONTENT_ESCAPE);
             put8(text, item.tag);
-            text.insert(text.end(), item.value.begin(), item.value.end());
+            // In the map's text code like every other text, so the details read as one text.
+            std::string value = code(item.value);
+            text.insert(text.end(), value.begin(), value.end());
         }
         int r1 = refOf(poi.name, poi.place), r2 = poi.name2.empty() ? -1 : refOf(poi.name2, poi.place);
         uint8_t flags = 0;

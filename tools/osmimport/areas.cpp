@@ -15,8 +15,24 @@ using mapgen::PolySector;
 using mapgen::Shape;
 
 constexpr uint8_t kWater = 2;
-constexpr uint32_t kDetail = 255;
 constexpr size_t kMaxVertices = 1023; // shell and closed holes of one record
+
+// The display drops a record once its level word is not above scale² / 8192 (scale in metres
+// across the screen), so a shape keeps being drawn while it spans a few pixels when its level
+// grows with the square of its size: 1.5 x (larger side in metres)².
+uint32_t detailFor(const std::vector<Point> &shell)
+{
+    int64_t w = 0, h = 0;
+    if (!shell.empty()) {
+        auto [minX, maxX] = std::minmax_element(shell.begin(), shell.end(), [](Point a, Point b) { return a.x < b.x; });
+        auto [minY, maxY] = std::minmax_element(shell.begin(), shell.end(), [](Point a, Point b) { return a.y < b.y; });
+        w = int64_t(maxX->x) - minX->x;
+        h = int64_t(maxY->y) - minY->y;
+    }
+    double metres = double(std::max(w, h)) * 1.1132; // 1/100000 degree of latitude
+    double level = 1.5 * metres * metres;
+    return level >= 4.0e9 ? 4000000000u : std::max<uint32_t>(1, static_cast<uint32_t>(level));
+}
 
 struct ClassRule {
     const char *key, *value; // value nullptr: any value but "no"
@@ -55,7 +71,7 @@ struct AreaBuilder {
         if (!placeOnGrid(c.data, shell, at)) return c.report(kind, id, "area", "too large for the map's squares");
         Shape s;
         s.polyClass = cls;
-        s.detail = kDetail;
+        s.detail = detailFor(shell);
         s.shell = ring(shell, at);
         if (s.shell.size() < 3) return c.report(kind, id, "area", "smaller than the map's steps");
         size_t holeVertices = 0;

@@ -33,21 +33,6 @@ int32_t leadingValue(const std::string &number)
     return digits == 0 || v == 0 ? -1 : static_cast<int32_t>(v);
 }
 
-bool wayCentre(const Context &c, const OsmWay &w, Point &out)
-{
-    Point lo{INT32_MAX, INT32_MAX}, hi{INT32_MIN, INT32_MIN};
-    bool any = false;
-    for (int64_t n : w.nodes) {
-        Point p;
-        if (!c.location(n, p)) continue;
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-        any = true;
-    }
-    out = {lo.x + (hi.x - lo.x) / 2, lo.y + (hi.y - lo.y) / 2};
-    return any;
-}
-
 std::string tagOf(const Tags &t, const char *key)
 {
     auto it = t.find(key);
@@ -181,6 +166,21 @@ void importHouseNumbers(Context &c)
     }
     std::sort(c.out.addresses.begin(), c.out.addresses.end(),
               [](const PlacedAddress &x, const PlacedAddress &y) { return std::pair{x.kind, x.id} < std::pair{y.kind, y.id}; });
+}
+
+bool wayCentre(const Context &c, const OsmWay &w, Point &out)
+{
+    Point lo{INT32_MAX, INT32_MAX}, hi{INT32_MIN, INT32_MIN};
+    bool any = false;
+    for (int64_t n : w.nodes) {
+        Point p;
+        if (!c.location(n, p)) continue;
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        any = true;
+    }
+    out = {lo.x + (hi.x - lo.x) / 2, lo.y + (hi.y - lo.y) / 2};
+    return any;
 }
 
 } // namespace osmimport

@@ -13,26 +13,30 @@ const char *const kCardDescription = "Monaco - Map data \xA9 OpenStreetMap contr
 
 namespace {
 
-constexpr const char *kSection = "MONA", *kAreaSection = "MONAA";
+constexpr const char *kSection = "MONA", *kAreaSection = "MONAA", *kPoiSection = "MONAI";
 
 // The map list with the Monaco entries first and every other entry as it was.
-std::string mapList(const std::string &old, const std::string &files, const std::string &areaFiles)
+std::string mapList(const std::string &old, const std::string &files, const std::string &areaFiles,
+                    const std::string &poiFile)
 {
     std::string out = std::string("[") + kSection + "]\nDescription=" + kCardDescription + "\nEnabled=1\nMaps=" + files + "\n\n";
     if (!areaFiles.empty())
         out += std::string("[") + kAreaSection + "]\nDescription=" + kCardDescription + "\nEnabled=1\n" + areaFiles + "\n";
+    if (!poiFile.empty())
+        out += std::string("[") + kPoiSection + "]\nDescription=" + kCardDescription + "\nEnabled=1\nPois=" + poiFile + "\n\n";
     std::istringstream in(old);
     bool skipping = false;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line[0] == '[')
-            skipping = line.rfind(std::string("[") + kSection + "]", 0) == 0 || line.rfind(std::string("[") + kAreaSection + "]", 0) == 0;
+            skipping = line.rfind(std::string("[") + kSection + "]", 0) == 0 || line.rfind(std::string("[") + kAreaSection + "]", 0) == 0 ||
+                       line.rfind(std::string("[") + kPoiSection + "]", 0) == 0;
         if (!skipping) out += line + "\n";
     }
     return out;
 }
 
 const char kOsmText[] =
-    "Monaco map card (MONAR1, MONARB, MONAP1, MONAA1)\r\n"
+    "Monaco map card (MONAR1, MONARB, MONAP1, MONAA1, MONAI1)\r\n"
     "Map data \xA9 OpenStreetMap contributors, ODbL 1.0\r\n"
     "https://www.openstreetmap.org/copyright\r\n"
     "This card is a database derived from OpenStreetMap data and is offered under the\r\n"
@@ -62,6 +66,7 @@ void importData(const OsmData &data, Import &out)
     buildBasemap(c);
     importAreas(c);
     importArcs(c);
+    importPois(c);
 }
 
 bool importOsm(const std::string &pbf, Import &out, std::string *error)
@@ -72,7 +77,7 @@ bool importOsm(const std::string &pbf, Import &out, std::string *error)
     return true;
 }
 
-bool writeImport(Import &import, const std::string &korvexDir, std::string *error)
+bool writeImport(Import &import, const std::string &korvexDir, std::string *error, const std::string &poiIcons)
 {
     namespace fs = std::filesystem;
     try {
@@ -95,13 +100,24 @@ bool writeImport(Import &import, const std::string &korvexDir, std::string *erro
         };
         if (!import.areas.sectors.empty()) saveArea("polys", "MONAP1.MAP", "Polys", mapgen::writePolyMap(import.areas));
         if (!import.arcs.sectors.empty()) saveArea("arcs", "MONAA1.MAP", "Arcs", mapgen::writeArcMap(import.arcs));
+        std::string poiFile;
+        if (!import.pois.pois.empty() || !import.pois.settlements.empty()) {
+            fs::path pois = fs::path(korvexDir) / "pois";
+            fs::create_directories(pois);
+            mapgen::WrittenPoiMap w = mapgen::writePoiMap(import.pois);
+            if (!mapgen::saveMap(pois.string(), import.pois.fileName, mapgen::MapImage{w.file, w.chk}))
+                throw std::runtime_error("cannot write " + import.pois.fileName);
+            if (!poiIcons.empty())
+                fs::copy_file(poiIcons, pois / mapgen::poiIconFileName(import.pois.fileName), fs::copy_options::overwrite_existing);
+            poiFile = import.pois.fileName;
+        }
         fs::path list = fs::path(korvexDir) / "curmaps.ini";
         std::string old;
         if (fs::exists(list)) {
             std::ifstream in(list, std::ios::binary);
             old.assign(std::istreambuf_iterator<char>(in), {});
         }
-        std::ofstream(list, std::ios::binary | std::ios::trunc) << mapList(old, files, areaFiles);
+        std::ofstream(list, std::ios::binary | std::ios::trunc) << mapList(old, files, areaFiles, poiFile);
         // Written last: the build takes it as the sign that the card is complete.
         std::ofstream text(maps / "OSM.TXT", std::ios::binary | std::ios::trunc);
         text << kOsmText;

@@ -49,6 +49,8 @@ struct Context {
     CardName name(char kind, int64_t id, const std::string &utf8);
 };
 
+// The centre of the box of a way's located nodes; false when none is located.
+bool wayCentre(const Context &c, const OsmWay &w, Point &out);
 bool insideRings(const std::vector<std::vector<Point>> &rings, Point p);
 
 void importPlaces(Context &c);
@@ -62,6 +64,7 @@ void buildMajorNetwork(Context &c);
 void buildBasemap(Context &c);
 void importAreas(Context &c);
 void importArcs(Context &c);
+void importPois(Context &c);
 
 // Where a shape or line goes: the grid square holding its centre, at the finest shift whose
 // 12-bit offsets reach all its points.

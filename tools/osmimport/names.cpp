@@ -160,4 +160,10 @@ std::string convertRef(const std::string &utf8)
     return "#" + text.substr(0, FMT_NAME_MAX_LENGTH - 1);
 }
 
+std::string cardText(const std::string &utf8)
+{
+    bool replaced = false;
+    return upperCp1252(utf8, replaced);
+}
+
 } // namespace osmimport

@@ -60,6 +60,9 @@ struct CardName {
 };
 // UTF-8 OSM name -> card name. Empty plain when nothing printable remains.
 CardName convertName(const std::string &utf8);
+// Any other text for the card (POI content): Windows-1252 upper case with single blanks, as
+// the unit's text code holds it.
+std::string cardText(const std::string &utf8);
 // A `ref` value -> the second name ("A 8;N 7" -> "#A8"); empty when it has nothing to keep.
 std::string convertRef(const std::string &utf8);
 
@@ -83,12 +86,14 @@ struct Import {
     mapgen::RoadMap basemap; // MONARB
     mapgen::PolyMap areas;   // MONAP1, version 9
     mapgen::ArcMap arcs;     // MONAA1
+    mapgen::PoiMap pois;     // MONAI1: POIs and settlements
     Report report;
     std::map<int64_t, ImportedRoad> ways;             // by way id
     std::map<int64_t, int> osmNodes;                  // OSM node id -> level-0 model node
     std::vector<PlacedAddress> addresses;
     std::vector<std::pair<int64_t, int>> restrictions; // relation id -> model manoeuvre
     std::map<std::pair<char, int64_t>, int> areaObjects; // imported area objects -> class
+    std::map<std::pair<char, int64_t>, int> poiObjects;  // imported POI objects -> type index
 };
 
 // The whole import: read, convert, check. False with `error` set when the extract cannot be
@@ -98,9 +103,10 @@ bool importOsm(const std::string &pbf, Import &out, std::string *error);
 // The stages, in order, for tests that build their own extract.
 void importData(const OsmData &data, Import &out);
 
-// Writes MONAR1, MONARB, MONAP1, MONAA1, the OSM.TXT attribution and puts the Monaco entries
-// first in `korvexDir`\curmaps.ini (other entries kept). False with `error` set on failure.
-bool writeImport(Import &import, const std::string &korvexDir, std::string *error);
+// Writes MONAR1, MONARB, MONAP1, MONAA1, MONAI1 (with a copy of `poiIcons` as its icon file,
+// when given), the OSM.TXT attribution and puts the Monaco entries first in
+// `korvexDir`\curmaps.ini (other entries kept). False with `error` set on failure.
+bool writeImport(Import &import, const std::string &korvexDir, std::string *error, const std::string &poiIcons = "");
 
 // The attribution the card carries.
 extern const char *const kAttribution;     // Windows-1252

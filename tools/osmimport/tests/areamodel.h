@@ -15,13 +15,14 @@ inline Point world(Point centre, int shift, Point d) { return {centre.x + (d.x <
 struct WorldShape {
     int polyClass = 0;
     std::vector<std::vector<Point>> rings;
+    uint32_t detail = 0; // the level word: drawn while above the display's threshold
 };
 inline std::vector<WorldShape> shapes(const mapgen::PolyMap &m)
 {
     std::vector<WorldShape> out;
     for (const mapgen::PolySector &s : m.sectors)
         for (const mapgen::Shape &shape : s.shapes) {
-            WorldShape w{shape.polyClass, {}};
+            WorldShape w{shape.polyClass, {}, shape.detail};
             std::vector<std::vector<Point>> rings = shape.holes;
             rings.insert(rings.begin(), shape.shell);
             for (const auto &r : rings) {

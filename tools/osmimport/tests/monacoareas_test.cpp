@@ -1,8 +1,10 @@
 // The Monaco card's areas and lines as the unit loads them: every shape and arc decodes to the
-// importer's model, the harbour is water and the Casino square is open, and the buildings
+// importer's model, the harbour is water and the Casino square is open, small shapes give way
+// to the zoom before large ones, and the buildings
 // equal an independent reading of the extract.
 #include "areamodel.h"
 #include "engine/general/gebytes.h"
+#include "engine/display/dipolymap.h"
 #include "engine/mapdata/enarc.h"
 #include "engine/mapdata/enpoly.h"
 #include "engine/mapdata/tests/areafixture.h"
@@ -141,6 +143,36 @@ TEST(MonacoAreas, TheHarbourIsWaterAndTheCasinoSquareIsOpen)
     std::set<int> kinds;
     for (const auto &a : areamodel::arcs(s_import.arcs)) kinds.insert(a.kind);
     EXPECT_EQ(kinds, (std::set<int>{0, 1, 2, 3, 4})) << "coastline, waterways, railways, footways and borders";
+}
+
+// Zooming out drops small shapes first: the sea stays at 30 km, anything 30 m across is still
+// drawn at 1 km, and nothing under 15 m across at 5 km.
+TEST(MonacoAreas, LargeAreasStayDrawnZoomedOutAndSmallOnesGiveWay)
+{
+    ASSERT_TRUE(monaco().report.size() > 0 && s_error.empty()) << s_error;
+    const uint32_t at30km = dipolymap_getLevelThreshold(30000, 0), at1km = dipolymap_getLevelThreshold(1000, 0),
+                   at5km = dipolymap_getLevelThreshold(5000, 0);
+    double seaSide = 0;
+    uint32_t seaDetail = 0;
+    int large = 0, small = 0;
+    for (const areamodel::WorldShape &s : areamodel::shapes(s_import.areas)) {
+        auto [minX, maxX] = std::minmax_element(s.rings[0].begin(), s.rings[0].end(), [](Point a, Point b) { return a.x < b.x; });
+        auto [minY, maxY] = std::minmax_element(s.rings[0].begin(), s.rings[0].end(), [](Point a, Point b) { return a.y < b.y; });
+        double metres = std::max(maxX->x - minX->x, maxY->y - minY->y) * 1.1132; // 1/100000 degree of latitude
+        if (s.polyClass == 2 && metres > seaSide) seaSide = metres, seaDetail = s.detail;
+        if (metres >= 30) {
+            ++large;
+            EXPECT_GT(s.detail, at1km) << metres << " m";
+        }
+        if (metres < 15) {
+            ++small;
+            EXPECT_LE(s.detail, at5km) << metres << " m";
+        }
+    }
+    EXPECT_GT(seaSide, 3000) << "the sea";
+    EXPECT_GT(seaDetail, at30km);
+    EXPECT_GT(large, 1000);
+    EXPECT_GT(small, 10);
 }
 
 // Buildings counted straight from the extract: ways and multipolygons tagged building.

@@ -1,12 +1,14 @@
 // The Monaco card as the unit reads it: counts against an independent reading of the extract,
 // real names in their stored and shown forms, the geocoder finding every road name, the
-// places and the placed addresses, the bits of known ways, manoeuvres at their via nodes, and
+// places, the placed addresses and the POIs with their content, the bits of known ways, manoeuvres at their via nodes, and
 // the demo unit starting with Monaco as road map 0.
 #include "apps/mapscan.h"
 #include "engine/general/enaccent.h"
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enmfile.h"
+#include "engine/mapdata/enpifile.h"
+#include "engine/mapdata/enpigeo.h"
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
 #include "osmimport.h"
@@ -169,14 +171,15 @@ class MonacoCardTest : public UnitFixture {
     void startUnit()
     {
         ASSERT_TRUE(s_error.empty()) << s_error;
-        osmimport::Import copy = s_import;
+        written_ = s_import;
         std::string error;
-        ASSERT_TRUE(osmimport::writeImport(copy, hostPath('b', "korvex").string(), &error)) << error;
+        ASSERT_TRUE(osmimport::writeImport(written_, hostPath('b', "korvex").string(), &error)) << error;
         initMapLoading();
         host_setMapCacheSize(32u << 20);
         os_init();
         ASSERT_EQ(eninit_initMapEngine(), 1);
         ASSERT_EQ(roadfile_loadMaps(), 1);
+        ASSERT_EQ(poifile_loadMaps(), 1);
         GeoSearchContext c{};
         c.noArea = 1;
         c.prefixMatch = 0;
@@ -184,6 +187,8 @@ class MonacoCardTest : public UnitFixture {
     }
 
     static MapHandle map(int i) { return englobal_getRoadMaps()[i]; }
+
+    osmimport::Import written_; // what startUnit wrote: positions quantised as the card holds them
 
     static std::string baseName(const GeoResult &r)
     {
@@ -318,6 +323,122 @@ TEST_F(MonacoCardTest, RealNamesAreStoredWithTheirSearchKeyFirst)
 
 // Every road name is found by its stored key with no area and lies within 5 m of a segment of
 // that name; the countries, places and the postal code are found.
+// POI objects counted straight from the extract: nodes and ways with a tag the card has a type for.
+struct PoiCount : osmium::handler::Handler {
+    std::set<std::pair<char, int64_t>> objects;
+    static bool mapped(const osmium::TagList &tags)
+    {
+        static const std::map<std::string, std::set<std::string>> kValues = {
+            {"amenity", {"fuel", "parking", "restaurant", "cafe", "fast_food", "hospital", "pharmacy", "atm", "bank",
+                         "bus_station", "car_wash", "police", "post_office"}},
+            {"tourism", {"hotel", "guest_house", "hostel", "motel", "camp_site", "museum"}},
+            {"aeroway", {"aerodrome", "heliport"}},
+            {"railway", {"station"}},
+            {"historic", {"monument", "memorial"}},
+            {"leisure", {"stadium", "water_park"}},
+        };
+        for (const osmium::Tag &t : tags) {
+            std::string key = t.key(), value = t.value();
+            if ((key == "shop" || key == "park_ride") && value != "no") return true;
+            auto it = kValues.find(key);
+            if (it != kValues.end() && it->second.count(value)) return true;
+        }
+        return false;
+    }
+    void node(const osmium::Node &n)
+    {
+        if (mapped(n.tags())) objects.insert({'n', n.id()});
+    }
+    void way(const osmium::Way &w)
+    {
+        if (mapped(w.tags())) objects.insert({'w', w.id()});
+    }
+};
+
+TEST_F(MonacoCardTest, PoisEqualAnIndependentCountAndAreFoundByNameAndNearby)
+{
+    startUnit();
+    PoiCount count;
+    {
+        osmium::io::Reader reader{KX_OSM_EXTRACT};
+        osmium::apply(reader, count);
+    }
+    std::set<std::pair<char, int64_t>> imported;
+    for (const auto &[id, type] : s_import.poiObjects) {
+        imported.insert(id);
+        EXPECT_TRUE(count.objects.count(id)) << id.first << id.second;
+    }
+    EXPECT_EQ(imported.size() + reportedCount("poi", count.objects), count.objects.size());
+    EXPECT_GT(count.objects.size(), 400u); // about 480 in this extract
+
+    // Every POI is found by its name on the card; one whose name is its own, at its position
+    // (results of one name in one place are merged).
+    std::map<std::string, int> nameCount;
+    for (const mapgen::Poi &p : written_.pois.pois) nameCount[p.name]++;
+    PoiSearchContext c{};
+    c.noArea = 1;
+    c.prefixMatch = 0;
+    enpigeo_setSearchContext(&c);
+    const mapgen::PoiMap &m = written_.pois;
+    ASSERT_EQ(m.pois.size(), imported.size());
+    for (const mapgen::Poi &p : m.pois) {
+        SCOPED_TRACE(p.name);
+        std::vector<PoiResult> r(100);
+        std::string key = coded(p.name);
+        int n = enpigeo_searchPois(r.data(), static_cast<int>(r.size()), key.c_str());
+        bool found = false;
+        for (int i = 0; i < n && !found; ++i) {
+            NamedLocation at{};
+            enpigeo_getPoiLocation(&at, &r[static_cast<size_t>(i)]);
+            std::string shown = plain(r[static_cast<size_t>(i)].name); // the name, then ", " and its place
+            found = shown.rfind(p.name, 0) == 0 && (shown.size() == p.name.size() || shown[p.name.size()] == ',') &&
+                    (nameCount[p.name] > 1 || (at.x == p.x && at.y == p.y));
+        }
+        EXPECT_TRUE(found);
+    }
+    // And by a nearby search from its own position, at a distance of at most a few metres.
+    for (const mapgen::Poi &p : m.pois) {
+        SCOPED_TRACE(p.name);
+        PoiSearchContext near{};
+        near.centreX = p.x;
+        near.centreY = p.y;
+        near.areaSide = 200;
+        enpigeo_setSearchContext(&near);
+        std::vector<PoiResult> r(100);
+        std::string key = coded(p.name);
+        int n = enpigeo_searchPoisNearby(r.data(), static_cast<int>(r.size()), key.c_str());
+        bool found = false;
+        for (int i = 0; i < n && !found; ++i)
+            found = plain(r[static_cast<size_t>(i)].name).rfind(p.name, 0) == 0 && r[static_cast<size_t>(i)].distance <= 5;
+        EXPECT_TRUE(found);
+    }
+    enpigeo_setSearchContext(&c);
+    // A POI with content keeps it, and the named settlements are there.
+    NamedLocation q{};
+    bool withContent = false;
+    for (const mapgen::Poi &p : m.pois) {
+        if (p.content.empty()) continue;
+        q.x = p.x;
+        q.y = p.y;
+        std::snprintf(q.name, sizeof q.name, "%s", coded(p.name).c_str());
+        PoiDetails d;
+        char content[512];
+        ASSERT_EQ(enpigeo_getPoiDetails(&d, content, sizeof content, &q), 1) << p.name;
+        EXPECT_NE(plain(content).find(p.content[0].value), std::string::npos) << p.name;
+        withContent = true;
+        break;
+    }
+    EXPECT_TRUE(withContent);
+    for (const char *name : {"MONTE-CARLO", "LA CONDAMINE", "FONTVIEILLE"}) {
+        PoiResult r[10];
+        std::string key = coded(name);
+        int n = enpigeo_searchSettlements(r, 10, key.c_str());
+        bool found = false;
+        for (int i = 0; i < n; ++i) found = found || plain(r[i].name).rfind(name, 0) == 0;
+        EXPECT_TRUE(found) << name;
+    }
+}
+
 TEST_F(MonacoCardTest, GeocoderFindsEveryRoadNameAndThePlaces)
 {
     startUnit();

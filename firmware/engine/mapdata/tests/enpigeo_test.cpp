@@ -327,7 +327,7 @@ TEST_F(PoiSearchTest, DetailsOfAPoiAreTheModelsRecord)
     EXPECT_EQ(std::string(d.place[0]), coded(place.names[0]));
     EXPECT_EQ(std::string(d.postalCode), coded(place.postal));
     // Tag 9 has no name in the map: the text ends before it.
-    EXPECT_EQ(std::string(text), coded("OPENING HOURS") + ": MO-FR 8-18\n" + coded("PHONE") + ": +44 123");
+    EXPECT_EQ(std::string(text), coded("OPENING HOURS: MO-FR 8-18\nPHONE: +44 123"));
     // A buffer of 10 cannot take the first line.
     char small[10] = "xxxxxxxxx";
     ASSERT_EQ(enpigeo_getPoiDetails(&d, small, sizeof small, &q), 1);

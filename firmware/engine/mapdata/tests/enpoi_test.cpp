@@ -99,7 +99,7 @@ TEST_F(PoiRecordTest, EveryRecordOfEveryLevelDecodesToTheModel)
                         items.push_back({item.tag, item.text});
                     }
                     std::vector<std::pair<int, std::string>> want;
-                    for (const auto &c : p.content) want.push_back({c.tag, c.value});
+                    for (const auto &c : p.content) want.push_back({c.tag, coded(c.value)});
                     EXPECT_EQ(items, want);
                     int refs[2];
                     ASSERT_EQ(enpoi_findNameRefs(&refs[0], &refs[1], sector, a), 1);
@@ -291,10 +291,10 @@ TEST_F(PoiRecordTest, HandTableOfEdgeCases)
     PoiContentItem item;
     int pos = enpoi_nextContentItem(&item, &r, 0);
     EXPECT_EQ(item.tag, 1);
-    EXPECT_STREQ(item.text, "MO-FR");
+    EXPECT_EQ(std::string(item.text), coded("MO-FR"));
     pos = enpoi_nextContentItem(&item, &r, pos);
     EXPECT_EQ(item.tag, 37);
-    EXPECT_STREQ(item.text, "ABC");
+    EXPECT_EQ(std::string(item.text), coded("ABC"));
     EXPECT_EQ(enpoi_nextContentItem(&item, &r, pos), pos);
     EXPECT_EQ(item.tag, 0);
     // A name index at the count is empty.
