@@ -19,18 +19,22 @@ struct CardUnit {
     ~CardUnit() { std::filesystem::remove_all(internal); }
 };
 
-// `installStarts` runs before the engine starts (the modules above it install their starts).
-inline void cardunit_start(CardUnit *unit, const std::string &card, const char *tag, void (*installStarts)())
+// `installStarts` runs before the engine starts (the modules above it install their starts);
+// `cacheBytes` other than 0 sizes the map cache.
+inline void cardunit_start(CardUnit *unit, const std::string &card, const char *tag, void (*installStarts)(),
+                           uint32_t cacheBytes = 0)
 {
     namespace fs = std::filesystem;
     unit->card = card;
-    if (fs::exists(unit->card / "maps") && !fs::exists(unit->card / "korvex")) unit->card = unit->card.parent_path();
+    if ((fs::exists(unit->card / "maps") || fs::exists(unit->card / "curmaps.ini")) && !fs::exists(unit->card / "korvex"))
+        unit->card = unit->card.parent_path();
     unit->internal = fs::temp_directory_path() / (std::string(tag) + "-a-" + std::to_string(getpid()));
     fs::create_directories(unit->internal);
     host_reset();
     host_setDrive('a', unit->internal.string());
     host_setDrive('b', unit->card.string());
     host_setCardPresent(true);
+    if (cacheBytes) host_setMapCacheSize(cacheBytes);
     os_init();
     initMapLoading();
     if (installStarts) installStarts();

@@ -1,5 +1,6 @@
 // geocode: loads the road maps of a card on the simulated unit and answers typed address
 // queries with the geocoder, printing each result's type, name, outside mark, address and place.
+#include "../common/cardunit.h"
 #include "apps/mapscan.h"
 #include "engine/mapdata/enfrmgeo.h"
 #include "engine/mapdata/engeo.h"
@@ -251,19 +252,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
-    namespace fs = std::filesystem;
-    if (fs::exists(fs::path(card) / "curmaps.ini") && !fs::exists(fs::path(card) / "korvex")) card = fs::path(card).parent_path().string();
-    fs::path internal = fs::temp_directory_path() / ("geocode-a-" + std::to_string(getpid()));
-    fs::create_directories(internal);
-    host_reset();
-    host_setDrive('a', internal.string());
-    host_setDrive('b', card);
-    host_setCardPresent(true);
-    os_init();
-    initMapLoading();
-    int loaded = eninit_initMapEngine() ? roadfile_loadMaps() : 0;
-    int pois = loaded >= 0 ? poifile_loadMaps() : 0;
-    std::fprintf(stderr, "geocode: %d road maps and %d POI maps loaded from %s\n", loaded, pois, card.c_str());
+    CardUnit unit;
+    cardunit_start(&unit, card, "geocode", nullptr);
+    int pois = unit.loaded >= 0 ? poifile_loadMaps() : 0;
+    std::fprintf(stderr, "geocode: %d road maps and %d POI maps loaded from %s\n", unit.loaded, pois,
+                 unit.card.string().c_str());
     int status = 0;
     // Options before the command apply to every typed query too.
     std::vector<std::string> leading;
@@ -282,6 +275,5 @@ int main(int argc, char **argv)
             std::fflush(stdout);
         }
     }
-    fs::remove_all(internal);
     return status;
 }

@@ -1,6 +1,7 @@
 // route: calculates a journey on a map card with the firmware's routing engine on the
 // simulated unit and prints each leg, its search figures and its segments.
 #include "oracle.h"
+#include "../common/cardunit.h"
 
 #include "apps/mapscan.h"
 #include "engine/general/enaccent.h"
@@ -248,20 +249,9 @@ int main(int argc, char **argv)
 {
     Args a;
     if (!parse(argc, argv, a)) return std::fprintf(stderr, "%s", kUsage), 2;
-    namespace fs = std::filesystem;
-    fs::path card = a.card;
-    if (fs::exists(card / "maps") && !fs::exists(card / "korvex")) card = card.parent_path();
-    fs::path internal = fs::temp_directory_path() / ("route-a-" + std::to_string(getpid()));
-    fs::create_directories(internal);
-    host_reset();
-    host_setDrive('a', internal.string());
-    host_setDrive('b', card.string());
-    host_setCardPresent(true);
-    if (a.cacheMb > 0) host_setMapCacheSize(static_cast<uint32_t>(a.cacheMb) << 20);
-    os_init();
-    initMapLoading();
-    int loaded = eninit_initMapEngine() ? roadfile_loadMaps() : 0;
-    std::printf("%d road maps loaded from %s\n", loaded, card.string().c_str());
+    CardUnit unit;
+    cardunit_start(&unit, a.card, "route", nullptr, a.cacheMb > 0 ? static_cast<uint32_t>(a.cacheMb) << 20 : 0);
+    std::printf("%d road maps loaded from %s\n", unit.loaded, unit.card.string().c_str());
     if (a.trace) sdebug_setSink(printTrace);
     g_speed = a.speed;
     rtapibase_setVehicleSource(&kGivenSpeed);
@@ -277,7 +267,6 @@ int main(int argc, char **argv)
     if (started != 0) {
         std::printf("calculation refused: %d (%s)\n", started,
                     started == -3 ? "start not on any road" : "nothing to calculate");
-        fs::remove_all(internal);
         return 1;
     }
     std::vector<LegFigures> figures(RTROUTE_MAX_LEGS);
@@ -296,6 +285,5 @@ int main(int argc, char **argv)
     for (BanArea *b = rtv3api_getFirstBanArea(); b; b = rtv3api_getNextBanArea())
         std::printf("avoid area %d,%d,%d,%d type %d: %s\n", b->area.left, b->area.bottom, b->area.right, b->area.top,
                     b->banType, b->hit ? "hit" : "not touched");
-    fs::remove_all(internal);
     return r == 255 ? 0 : 1;
 }
