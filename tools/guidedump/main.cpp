@@ -4,6 +4,7 @@
 #include "../common/cardunit.h"
 #include "engine/general/enaccent.h"
 #include "engine/guidance/enguide.h"
+#include "engine/guidance/enguideprompt.h"
 #include "engine/guidance/enjourney.h"
 #include "engine/guidance/enguidequery.h"
 #include "engine/guidance/ensim.h"
@@ -197,6 +198,7 @@ int main(int argc, char **argv)
     cardunit_start(&unit, a.card, "guidedump", [] {
         eninit_setUpperStart(ENINIT_START_SIMULATION, ensim_init);
         eninit_setUpperStart(ENINIT_START_MAPLOCK, maplock_init);
+        eninit_setUpperStart(ENINIT_START_GUIDANCE, enguide_init);
     });
     std::printf("%d road maps loaded from %s\n", unit.loaded, unit.card.string().c_str());
     gpparse_reset();
