@@ -10,10 +10,12 @@
 #include "engine/guidance/enguidequery.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplock.h"
+#include "engine/mapdata/enformat.h"
 
 #include "engine/general/gelookup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -21,6 +23,11 @@ namespace {
 // UK phrase numbers, written out from the phrase table.
 enum : int {
     ONE = 0,
+    TWO = 1,
+    FIVE = 4,
+    KILOMETRE = 30,
+    THEN = 59,
+    EXIT_RIGHT = 46,
     SIX = 5,
     EIGHT = 7,
     HUNDRED = 27,
@@ -52,36 +59,21 @@ std::vector<int> s_warnings;
 void onLeg(int leg) { s_legsReached.push_back(leg); }
 void onWarning(int kmh, const int *) { s_warnings.push_back(kmh); }
 
-// A (south) - B: 3000 m north; at B a crossroads, the route right (east) to C, 1000 m; a
-// second leg C - D east again, a third D - E. The route is driven by held fixes.
-class GuidePrompts : public RouteMapFixture {
+// Held fixes driven over a written map with a synthetic British voice loaded.
+class PromptDrive : public RouteMapFixture {
   protected:
     static constexpr int32_t X0 = 1000000, Y0 = 5000000;
     HandJourney hand;
-    int a, b, c, d, e, ab, bc, cd, de;
     int32_t time = kNoon;
 
-    void SetUp() override
+    void start()
     {
-        RouteMapFixture::SetUp();
-        s_legsReached.clear();
-        s_warnings.clear();
-        m.places.push_back({});
-        a = m.addNode(X0, Y0);
-        b = m.addNode(X0, Y0 + units(3000));
-        c = m.addNode(X0 + eastUnits(1000), Y0 + units(3000));
-        d = m.addNode(X0 + eastUnits(2000), Y0 + units(3000));
-        e = m.addNode(X0 + eastUnits(3000), Y0 + units(3000));
-        ab = m.addSegment(a, b, 3, "NORTH");
-        bc = m.addSegment(b, c, 3, "EAST");
-        cd = m.addSegment(c, d, 3, "EAST");
-        de = m.addSegment(d, e, 3, "EAST");
-        m.addSegment(b, m.addNode(X0, Y0 + units(3800)), 3, "NORTH");
-        m.addSegment(b, m.addNode(X0 - eastUnits(800), Y0 + units(3000)), 3, "WEST");
         write();
         writeFile('a', "korvex/sound/test.dat", phraseVoice(LA_UK_ENGLISH));
         disound_setVoiceFile("a:\\korvex\\sound\\test.dat");
         ASSERT_EQ(disound_loadVoiceFile(), 1);
+        s_legsReached.clear();
+        s_warnings.clear();
         enguide_init();
         enguide_setLegReachedCallback(onLeg);
         gpparse_reset();
@@ -114,23 +106,57 @@ class GuidePrompts : public RouteMapFixture {
         maplock_update();
         return enguide_update();
     }
-    // Drives north from `from` metres before B to B, then east along the route, at `mps`, one
-    // fix a second; every utterance with the distance to go at its fix.
-    std::vector<Heard> drive(double from, double east, int mps)
+    // Fixes along the polyline (in metres from X0, Y0) at `mps`, one a second; every
+    // utterance with the distance to go at its fix.
+    std::vector<Heard> drive(const std::vector<std::pair<double, double>> &line, int mps)
     {
         std::vector<Heard> heard;
         size_t seen = host_utterances().size();
-        for (double s = 0; s <= from + east; s += mps) {
-            if (s <= from) fix(X0, Y0 + units(3000 - from + s), 0, mps);
-            else fix(X0 + eastUnits(s - from), Y0 + units(3000), 64, mps);
-            if (host_utterances().size() > seen) {
-                seen = host_utterances().size();
-                heard.push_back({lastToGo(), host_utterances().back().ids});
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            double dx = line[i + 1].first - line[i].first, dy = line[i + 1].second - line[i].second;
+            double length = std::hypot(dx, dy);
+            uint8_t heading = static_cast<uint8_t>(std::lround(std::atan2(dx, dy) * 128.0 / M_PI) & 0xFF);
+            for (double s = i == 0 ? 0 : std::fmod(length, mps); s < length; s += mps) {
+                fix(X0 + eastUnits(line[i].first + dx * s / length), Y0 + units(line[i].second + dy * s / length),
+                    heading, mps);
+                if (host_utterances().size() > seen) {
+                    seen = host_utterances().size();
+                    heard.push_back({enguide_getLastPrompt()->distanceToGo, host_utterances().back().ids});
+                }
             }
         }
         return heard;
     }
-    static int32_t lastToGo() { return enguide_getLastPrompt()->distanceToGo; }
+};
+
+// A (south) - B: 3000 m north; at B a crossroads, the route right (east) to C, 1000 m; a
+// second leg C - D east again, a third D - E.
+class GuidePrompts : public PromptDrive {
+  protected:
+    int a, b, c, d, e, ab, bc, cd, de;
+
+    void SetUp() override
+    {
+        RouteMapFixture::SetUp();
+        m.places.push_back({});
+        a = m.addNode(X0, Y0);
+        b = m.addNode(X0, Y0 + units(3000));
+        c = m.addNode(X0 + eastUnits(1000), Y0 + units(3000));
+        d = m.addNode(X0 + eastUnits(2000), Y0 + units(3000));
+        e = m.addNode(X0 + eastUnits(3000), Y0 + units(3000));
+        ab = m.addSegment(a, b, 3, "NORTH");
+        bc = m.addSegment(b, c, 3, "EAST");
+        cd = m.addSegment(c, d, 3, "EAST");
+        de = m.addSegment(d, e, 3, "EAST");
+        m.addSegment(b, m.addNode(X0, Y0 + units(3800)), 3, "NORTH");
+        m.addSegment(b, m.addNode(X0 - eastUnits(800), Y0 + units(3000)), 3, "WEST");
+        start();
+    }
+    // North from `from` metres before B, then east.
+    std::vector<Heard> drive(double from, double east, int mps)
+    {
+        return PromptDrive::drive({{0, 3000 - from}, {0, 3000}, {east, 3000}}, mps);
+    }
 };
 
 TEST_F(GuidePrompts, AtTwentyMetresASecondEachPromptComesOnceInItsBand)
@@ -263,6 +289,57 @@ TEST_F(GuidePrompts, SpeedWarningAfterTheDelayAgainWhenFasterAndNotAtOnceAfterAL
     fix(X0, Y0 + units(700), 0, 30);
     fix(X0, Y0 + units(730), 0, 30);
     EXPECT_EQ(s_warnings.size(), 2u);
+}
+
+// A motorway north, M0 - M1 4000 m; at M1 a slip road leaves east, 100 m to S1, where the
+// route turns left (north) and 100 m later, at N1, right (east) to the end, 1000 m on.
+class GuidePromptsMotorway : public PromptDrive {
+  protected:
+    int way, slip, link, last;
+
+    void SetUp() override
+    {
+        RouteMapFixture::SetUp();
+        m.places.push_back({});
+        int m0 = m.addNode(X0, Y0), m1 = m.addNode(X0, Y0 + units(4000));
+        int s1 = m.addNode(X0 + eastUnits(100), Y0 + units(4000));
+        int n1 = m.addNode(X0 + eastUnits(100), Y0 + units(4100));
+        way = m.addSegment(m0, m1, 0, "", "#A1");
+        int onward = m.addSegment(m1, m.addNode(X0, Y0 + units(6000)), 0, "", "#A1");
+        m.segments[static_cast<size_t>(way)].form = m.segments[static_cast<size_t>(onward)].form = 2;
+        slip = m.addSegment(m1, s1, 3);
+        m.segments[static_cast<size_t>(slip)].flags = FMT_SEG_SLIP_ROAD;
+        link = m.addSegment(s1, n1, 3, "LINK");
+        m.addSegment(s1, m.addNode(X0 + eastUnits(900), Y0 + units(4000)), 3, "SIDE");
+        m.addSegment(n1, m.addNode(X0 + eastUnits(100), Y0 + units(4900)), 3, "LINK");
+        last = m.addSegment(n1, m.addNode(X0 + eastUnits(1100), Y0 + units(4100)), 3, "LAST");
+        start();
+        route({{way, slip, link, last}});
+    }
+};
+
+TEST_F(GuidePromptsMotorway, ExitByMotorwayThresholdsThenAFollowOnTurn)
+{
+    ASSERT_EQ(enguide_getInstrCount(), 4);
+    ASSERT_EQ(gdlist_getItem(enguide_getList(), 0)->turnStyle, GD_STYLE_EXIT);
+    // At 30 m/s, 60 m taken off: far above 2560 m to go, early preparation down to 1060,
+    // preparation down to 310, then the exit.
+    std::vector<Heard> heard = drive({{0, 1200}, {0, 4000}, {100, 4000}, {100, 4100}, {1100, 4100}}, 30);
+    ASSERT_GE(heard.size(), 6u);
+    EXPECT_GT(heard[0].toGo, 2560);
+    EXPECT_EQ(heard[0].ids[0], CONTINUE);
+    EXPECT_LE(heard[1].toGo, 2560);
+    EXPECT_GT(heard[1].toGo, 2530);
+    EXPECT_EQ(heard[1].ids, (std::vector<int>{IN, TWO, POINT, FIVE, KILOMETRES, EXIT_RIGHT}));
+    EXPECT_LE(heard[2].toGo, 1060);
+    EXPECT_GT(heard[2].toGo, 1030);
+    EXPECT_EQ(heard[2].ids, (std::vector<int>{IN, ONE, KILOMETRE, EXIT_RIGHT}));
+    EXPECT_LE(heard[3].toGo, 310);
+    EXPECT_GT(heard[3].toGo, 280);
+    EXPECT_EQ(heard[3].ids, (std::vector<int>{EXIT_RIGHT})); // nothing follows an exit
+    // The left turn 100 m after the slip road, and the right turn 100 m after it, in one phrase.
+    EXPECT_EQ(heard[4].ids, (std::vector<int>{TURN_LEFT, THEN, TURN_RIGHT}));
+    EXPECT_EQ(heard[5].ids, (std::vector<int>{TURN_RIGHT}));
 }
 
 class GuidePromptSettings : public UnitFixture {};
