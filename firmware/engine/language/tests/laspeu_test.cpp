@@ -18,16 +18,6 @@ struct Case {
 
 class OtherLanguagesTest : public PhraseFixture {
   protected:
-    // One file per language: the platform keeps a voice loaded under its path.
-    void loadVoice(int language)
-    {
-        std::string name = "korvex/sound/l" + std::to_string(language) + ".dat";
-        writeFile('a', name, phraseVoice(language));
-        disound_setVoiceFile(("a:\\" + name).c_str());
-        ASSERT_EQ(disound_loadVoiceFile(), 1);
-        ASSERT_EQ(la_getLanguage(), language);
-        os_setVolume(100);
-    }
     void check(const std::vector<Case> &cases)
     {
         for (const Case &c : cases) {
