@@ -111,7 +111,7 @@ _GERMAN = {
 }
 
 _ITALIAN = {
-    0: "un", 1: "uno",
+    0: "un", 1: "uno", 2: "uno",
     **_seq(3, ["due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove", "dieci", "undici",
                "dodici", "tredici", "quattordici", "quindici", "sedici", "diciassette", "diciotto",
                "diciannove", "venti", "trenta", "quaranta", "cinquanta", "sessanta", "settanta",
