@@ -19,15 +19,6 @@ struct Fix {
     int32_t longitude, latitude, course, knots, time;
 };
 
-NamedLocation at(int32_t lat, int32_t lon)
-{
-    NamedLocation l{};
-    l.y = lat;
-    l.x = lon;
-    l.houseNumber = RTLOCATION_NONE;
-    return l;
-}
-
 void hold(const Fix &f)
 {
     gpparse_setLongitude(f.longitude);
@@ -55,7 +46,7 @@ int main(int argc, char **argv)
     disound_setVoiceFile("a:\\UKFEM.DAT");
     if (!disound_loadVoiceFile()) std::printf("no voice at %s: prompts are built on none\n", voice.c_str());
     disound_setEnabled(0);
-    NamedLocation from = at(4500500, 600500), to = at(4503000, 606000);
+    NamedLocation from = guidedrive_place(4500500, 600500), to = guidedrive_place(4503000, 606000);
     rtv3api_appendDestination(&to);
     int r = rtv3api_calculateRoute(&from);
     while (r >= 0 && r != 255) r = rtv3api_stepCalculation(1000);

@@ -6,10 +6,21 @@
 #include "engine/guidance/ensim.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplock.h"
+#include "engine/routing/rtlocation.h"
 #include "platform/host/headless/hostunit.h"
 #include "platform/platform.h"
 
 #include <cstdint>
+
+// A stop of a journey at a position (1/100000 degree), no house number.
+inline NamedLocation guidedrive_place(int32_t lat, int32_t lon)
+{
+    NamedLocation l{};
+    l.x = lon;
+    l.y = lat;
+    l.houseNumber = RTLOCATION_NONE;
+    return l;
+}
 
 // Drives until the journey's end (the vehicle stands still) or four hours; `onFix` after
 // each fix's matching, with guidance's result.

@@ -40,16 +40,7 @@ struct Drive {
     std::vector<int> legsReached;
 };
 
-NamedLocation at(int32_t lat, int32_t lon)
-{
-    NamedLocation l{};
-    l.y = lat;
-    l.x = lon;
-    l.houseNumber = RTLOCATION_NONE;
-    return l;
-}
-
-const NamedLocation kFrom = at(4500500, 600500), kTo = at(4503000, 606000);
+const NamedLocation kFrom = guidedrive_place(4500500, 600500), kTo = guidedrive_place(4503000, 606000);
 std::vector<int> s_legs;
 
 // UK phrases: 0 one, 1 two, 2 three, 3 four, 5 six; 22 fifty, 27 hundred, 28 thousand, 29
@@ -150,7 +141,7 @@ const Drive kDrives[] = {
      enguide_useKilometres,
      600,
      60,
-     {kFrom, at(4501500, 603000), at(4502500, 605000), kTo},
+     {kFrom, guidedrive_place(4501500, 603000), guidedrive_place(4502500, 605000), kTo},
      {},
      {0, 1, 2}},
 };
