@@ -992,3 +992,9 @@ LASP_DEFINE(laSpIt, kIt)
 LASP_DEFINE(laSpEs, kEs)
 LASP_DEFINE(laSpDa, kDa)
 LASP_DEFINE(laSpSw, kSw)
+
+void laSpEu_speakNumber(int language, uint32_t n)
+{
+    static const Lang *const kLangs[] = {&kNl, &kFr, &kDe, &kIt, &kEs, &kDa, &kSw};
+    if (language >= LA_DUTCH && language <= LA_SWEDISH && n >= 1) kLangs[language - LA_DUTCH]->number(std::min(n, kMaxNumber));
+}

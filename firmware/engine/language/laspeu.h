@@ -25,3 +25,6 @@ LASP_DECLARE(laSpDa)
 LASP_DECLARE(laSpSw)
 
 #undef LASP_DECLARE
+
+// The number words of 1..19999 alone in a language (2..8), as the distances speak them.
+void laSpEu_speakNumber(int language, uint32_t n);

@@ -222,6 +222,18 @@ TEST_F(GuidePrompts, AWrongWayStartGivesOneUTurnPromptAfterFourSecondsAcrossMidn
     EXPECT_EQ(fix(X0, Y0 + units(970), 128, 4), ENGUIDE_UTURN_SLOW);
 }
 
+// The U-turn prompt names no junction of its own: once turned, the turn ahead is announced.
+TEST_F(GuidePrompts, AfterTheUTurnTheTurnAheadIsStillAnnounced)
+{
+    route({{ab, bc}});
+    for (int k = 0; k < 6; ++k) fix(X0, Y0 + units(2000 - 10 * k), 128, 10);
+    ASSERT_EQ(host_utterances().back().ids, (std::vector<int>{UTURN}));
+    std::vector<Heard> heard = drive(1100, 200, 20);
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[heard.size() - 2].ids, (std::vector<int>{IN, SIX, HUNDRED, METRES, TURN_RIGHT}));
+    EXPECT_EQ(heard.back().ids, (std::vector<int>{TURN_RIGHT}));
+}
+
 TEST_F(GuidePrompts, TheSamePromptIsNotRepeatedButIsAfterAReset)
 {
     route({{ab, bc}});
