@@ -3,6 +3,7 @@
 // and the next instruction.
 #include "../common/cardunit.h"
 #include "guidedrive.h"
+#include "guidetrack.h"
 #include "engine/general/enaccent.h"
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguideprompt.h"
@@ -197,43 +198,13 @@ void driveSimulation(int mps)
 
 void driveTrack(const std::string &bytes)
 {
-    int taken = 0, accepted = 0;
-    while (taken < static_cast<int>(bytes.size())) {
-        taken += gpparse_putBytes(reinterpret_cast<const uint8_t *>(bytes.data()) + taken,
-                                  static_cast<int>(bytes.size()) - taken, &accepted);
-        if (!accepted || gpparse_getLastSentenceKind() != NMEA_KIND_RMC) continue;
-        maplock_update();
-        printFix(enguide_update());
-    }
+    guidetrack_feed(bytes, [](int result) { printFix(result); });
 }
 
 std::string readFile(const std::string &file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A receiver's track along the calculated legs' shapes, as tools/nmeagen writes it.
-std::string generatedTrack(unsigned seed, double sigma)
-{
-    std::vector<nmeagen::Piece> path;
-    for (int leg = 0; leg < enjourney_getLegCount(); ++leg) {
-        const RoutePath *p = enjourney_getLegPath(leg);
-        for (uint32_t i = 0; p != nullptr && i < p->segments->count; ++i) {
-            SegmentShape shape;
-            if (!path_getSegmentShape(p, i, &shape)) continue;
-            nmeagen::Piece piece;
-            piece.segment = p->segments->items[i];
-            for (uint32_t k = 0; k < shape.count && k < RTROUTE_SHAPE_POINTS; ++k)
-                piece.points.push_back({double(shape.points[k].x), double(shape.points[k].y)});
-            path.push_back(piece);
-        }
-    }
-    nmeagen::Options o;
-    o.seed = seed;
-    o.sigma = sigma;
-    o.maxSeconds = 4 * 3600;
-    return nmeagen::generate(path, o).nmea;
 }
 
 } // namespace
@@ -284,6 +255,6 @@ int main(int argc, char **argv)
         std::printf("%s", text); // names already in display characters
     }
     if (a.simulate >= 0) driveSimulation(a.simulate);
-    else driveTrack(a.track ? generatedTrack(a.seed, a.sigma) : readFile(a.nmea));
+    else driveTrack(a.track ? guidetrack_alongJourney(a.seed, a.sigma, 14) : readFile(a.nmea));
     return 0;
 }

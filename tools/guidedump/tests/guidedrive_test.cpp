@@ -5,6 +5,7 @@
 // the journey on.
 #include "../../common/cardunit.h"
 #include "../guidedrive.h"
+#include "../guidetrack.h"
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enjourney.h"
 #include "engine/guidance/enguidequery.h"
@@ -38,6 +39,7 @@ struct Drive {
     std::vector<NamedLocation> stops;
     std::vector<std::vector<int>> firstPrompts; // by hand
     std::vector<int> legsReached;
+    double trackSigma = -1; // metres of position noise of a receiver's track; below 0: simulation
 };
 
 const NamedLocation kFrom = guidedrive_place(4500500, 600500), kTo = guidedrive_place(4503000, 606000);
@@ -136,6 +138,8 @@ const Drive kDrives[] = {
      {kFrom, kTo},
      {{65, 3, 28, 23, 30, 68}, {68}, {49, 2, 32, 2, 31}},
      {0}},
+    // A receiver's track through the GPS parser, 3 m of noise.
+    {"track", LA_UK_ENGLISH, enguide_useKilometres, 600, 60, {kFrom, kTo}, {{67, 2, 27, 38, 22, 33, 39}, {39}}, {0}, 3},
     {"threeLegs",
      LA_UK_ENGLISH,
      enguide_useKilometres,
@@ -172,12 +176,14 @@ std::vector<Heard> drive(const Drive &d, CardUnit &unit)
     EXPECT_EQ(r, 255);
     EXPECT_EQ(enguide_rebuild(), 1);
     std::vector<Heard> heard;
-    guidedrive_simulate(20, [&heard](int) {
+    auto onFix = [&heard](int) {
         const std::vector<HostUtterance> &said = host_utterances();
         if (said.size() == heard.size()) return;
         const GuidePrompt *p = enguide_getLastPrompt();
         heard.push_back({p->node, p->leg, p->state, p->distanceToGo, p->attrChange, said.back().ids});
-    });
+    };
+    if (d.trackSigma < 0) guidedrive_simulate(20, onFix);
+    else guidetrack_feed(guidetrack_alongJourney(1, d.trackSigma, 20), onFix);
     return heard;
 }
 
