@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-inline std::string guidetrack_alongJourney(unsigned seed, double sigma, double mps)
+// The journey's path as the track generator's pieces, in travel order.
+inline std::vector<nmeagen::Piece> guidetrack_journeyPath()
 {
     std::vector<nmeagen::Piece> path;
     for (int leg = 0; leg < enjourney_getLegCount(); ++leg) {
@@ -28,12 +29,23 @@ inline std::string guidetrack_alongJourney(unsigned seed, double sigma, double m
             path.push_back(piece);
         }
     }
+    return path;
+}
+
+inline nmeagen::Track guidetrack_generate(const std::vector<nmeagen::Piece> &path, unsigned seed, double sigma,
+                                          double mps)
+{
     nmeagen::Options o;
     o.seed = seed;
     o.sigma = sigma;
     o.mps = mps;
     o.maxSeconds = 4 * 3600;
-    return nmeagen::generate(path, o).nmea;
+    return nmeagen::generate(path, o);
+}
+
+inline std::string guidetrack_alongJourney(unsigned seed, double sigma, double mps)
+{
+    return guidetrack_generate(guidetrack_journeyPath(), seed, sigma, mps).nmea;
 }
 
 // `onFix` after each fix's matching, with guidance's result.
