@@ -5,6 +5,8 @@
 #include "../../common/cardunit.h"
 #include "../guidedrive.h"
 #include "../guidetrack.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguidequery.h"
 #include "engine/routing/rtapi.h"
 
 #include <gtest/gtest.h>
@@ -46,26 +48,33 @@ double pieceLength(const nmeagen::Piece &p)
 
 void PrintTo(const Scenario &s, std::ostream *out) { *out << s.name; }
 
+// The demo card with a route from Monte-Carlo down through the tunnel under the Rock towards
+// Fontvieille; the route's path as track pieces.
+std::vector<nmeagen::Piece> monacoRoute(CardUnit &unit)
+{
+    cardunit_start(&unit, KX_DEMO_CARD, "monacomatch", [] {
+        eninit_setUpperStart(ENINIT_START_SIMULATION, ensim_init);
+        eninit_setUpperStart(ENINIT_START_MAPLOCK, maplock_init);
+        eninit_setUpperStart(ENINIT_START_GUIDANCE, enguide_init);
+    });
+    EXPECT_GT(unit.loaded, 0);
+    gpparse_reset();
+    NamedLocation from = guidedrive_place(4373840, 742460), to = guidedrive_place(4373110, 741970);
+    EXPECT_EQ(rtv3api_appendDestination(&to), 1);
+    int r = rtv3api_calculateRoute(&from);
+    while (r >= 0 && r != 255) r = rtv3api_stepCalculation(1000);
+    EXPECT_EQ(r, 255);
+    enguide_rebuild();
+    return guidetrack_journeyPath();
+}
+
 class MonacoMatching : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(MonacoMatching, FixesLockToTheirTrueSegment)
 {
     const Scenario &s = GetParam();
     CardUnit unit;
-    cardunit_start(&unit, KX_DEMO_CARD, "monacomatch", [] {
-        eninit_setUpperStart(ENINIT_START_SIMULATION, ensim_init);
-        eninit_setUpperStart(ENINIT_START_MAPLOCK, maplock_init);
-        eninit_setUpperStart(ENINIT_START_GUIDANCE, enguide_init);
-    });
-    ASSERT_GT(unit.loaded, 0);
-    gpparse_reset();
-    // From Monte-Carlo down through the tunnel under the Rock towards Fontvieille.
-    NamedLocation from = guidedrive_place(4373840, 742460), to = guidedrive_place(4373110, 741970);
-    ASSERT_EQ(rtv3api_appendDestination(&to), 1);
-    int r = rtv3api_calculateRoute(&from);
-    while (r >= 0 && r != 255) r = rtv3api_stepCalculation(1000);
-    ASSERT_EQ(r, 255);
-    std::vector<nmeagen::Piece> path = guidetrack_journeyPath();
+    std::vector<nmeagen::Piece> path = monacoRoute(unit);
     ASSERT_GT(path.size(), 20u);
     nmeagen::Track track = guidetrack_generate(path, s.seed, s.sigma, 14);
     std::vector<const nmeagen::Fix *> emitted;
@@ -90,6 +99,39 @@ TEST_P(MonacoMatching, FixesLockToTheirTrueSegment)
     double share = static_cast<double>(matched) / counted;
     std::printf("%s: %d of %d fixes matched (%.1f %%)\n", s.name, matched, counted, 100 * share);
     EXPECT_GE(share, s.floor);
+}
+
+// On a clean track, the next instruction is the ground truth's and its distance agrees with
+// the distance along the path from the true position within one fix's travel (14 m).
+TEST(MonacoGuidance, NextInstructionAndDistanceAgreeWithTheGroundTruth)
+{
+    CardUnit unit;
+    std::vector<nmeagen::Piece> path = monacoRoute(unit);
+    ASSERT_GT(enguide_getInstrCount(), 3);
+    nmeagen::Track track = guidetrack_generate(path, 1, 0, 14);
+    std::vector<const nmeagen::Fix *> emitted;
+    for (const nmeagen::Fix &f : track.fixes)
+        if (f.emitted && f.valid) emitted.push_back(&f);
+    size_t k = 0;
+    int compared = 0;
+    guidetrack_feed(track.nmea, [&](int) {
+        if (k >= emitted.size()) return;
+        const nmeagen::Fix &f = *emitted[k++];
+        if (f.piece < 0 || k < 3) return; // matching settles over the first fixes
+        // The instruction ahead: the first whose approach segment is not behind the truth.
+        int next = -1;
+        for (int i = 0; i < enguide_getInstrCount() && next < 0; ++i)
+            if (gdlist_getItem(enguide_getList(), i)->pathIndex >= f.piece) next = i;
+        ASSERT_GE(next, 0);
+        int at = gdlist_getItem(enguide_getList(), next)->pathIndex;
+        double toGo = pieceLength(path[static_cast<size_t>(f.piece)]) - f.along;
+        for (int j = f.piece + 1; j <= at; ++j) toGo += pieceLength(path[static_cast<size_t>(j)]);
+        // At the node itself either side is right.
+        if (toGo > 14) { EXPECT_EQ(enguide_getNextInstrIndex(), next) << "second " << f.second; }
+        EXPECT_NEAR(enguide_getDistanceToInstr(next), toGo, 14) << "second " << f.second;
+        ++compared;
+    });
+    EXPECT_GT(compared, 100);
 }
 
 std::string scenarioName(const testing::TestParamInfo<Scenario> &i) { return i.param.name; }
