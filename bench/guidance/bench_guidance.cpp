@@ -6,6 +6,7 @@
 // reading every segment shape of the route with path_getSegmentShape, in the same run.
 // Usage: bench_guidance [work folder] [stress maps] [segments per map]
 #include "apps/mapscan.h"
+#include "../../tools/guidedump/guidedrive.h"
 #include "engine/general/gebytes.h"
 #include "engine/general/geio.h"
 #include "engine/general/gelookup.h"
@@ -146,15 +147,6 @@ void readShapes()
     }
 }
 
-NamedLocation at(int32_t lat, int32_t lon)
-{
-    NamedLocation l{};
-    l.x = lon;
-    l.y = lat;
-    l.houseNumber = RTLOCATION_NONE;
-    return l;
-}
-
 int benchGuidanceList(const fs::path &work)
 {
     fs::path demo = work / "demo";
@@ -165,7 +157,7 @@ int benchGuidanceList(const fs::path &work)
     if (!eninit_initMapEngine()) return 1;
     initMapLoading();
     roadfile_loadMaps();
-    NamedLocation from = at(4500500, 600500), to = at(4515000, 646000);
+    NamedLocation from = guidedrive_place(4500500, 600500), to = guidedrive_place(4515000, 646000);
     rtv3api_appendDestination(&to);
     int r = rtv3api_calculateRoute(&from);
     while (r >= 0 && r != 255) r = rtv3api_stepCalculation(1000);

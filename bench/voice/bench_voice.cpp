@@ -1,4 +1,4 @@
-// A long English prompt on the generated voice: the phrase builders between
+// A long prompt on each language's generated voice: the phrase builders between
 // disound_beginUtterance and disound_speak, beside appending the same samples directly with
 // os_speechAddBuffer. Sound output is disabled, so disound_speak starts no playing.
 #include "engine/language/disound.h"
@@ -18,25 +18,30 @@ int main(int argc, char **argv)
     host_setDrive('a', folder);
     fwreset_all();
     os_setVolume(80);
-    struct Voice {
-        const char *file;
-        int language;
-    } voices[] = {{"a:\\korvex\\sound\\USFEM.DAT", LA_US_ENGLISH}, {"a:\\korvex\\sound\\UKFEM.DAT", LA_UK_ENGLISH}};
-    // "In one hundred and fifty metres, at the roundabout, turn sharp left": 8 phrases.
-    const int phrases[] = {67, 0, 27, 38, 22, 33, 55, 42};
+    const char *const files[LA_LANGUAGE_COUNT] = {"USFEM",  "UKFEM",  "NLDFEM", "FRAFEM", "DEUFEM",
+                                                  "ITAFEM", "ESNFEM", "DANFEM", "SWEFEM"};
     std::printf("bench_voice: load %s\n", bench_loadAverage().c_str());
-    for (const Voice &v : voices) {
-        disound_setVoiceFile(v.file);
+    for (int language = 0; language < LA_LANGUAGE_COUNT; ++language) {
+        std::string file = std::string("a:\\korvex\\sound\\") + files[language] + ".DAT";
+        disound_setVoiceFile(file.c_str());
         if (!disound_loadVoiceFile()) {
-            std::fprintf(stderr, "bench_voice: no voice %s under %s (build demo_unit_voices)\n", v.file, folder.c_str());
+            std::fprintf(stderr, "bench_voice: no voice %s under %s (build demo_unit_voices)\n", file.c_str(),
+                         folder.c_str());
             return 1;
         }
         disound_setEnabled(0);
+        // A long preparation: 1950 m, a roundabout's third exit, a ferry after it.
+        auto prompt = [] { la_speakPrepareTurn(1950, 2, 1, 2, 0, 0, 0x2); };
+        // The same phrases, as the unit's log records them, appended directly.
+        disound_beginUtterance();
+        prompt();
+        disound_speak();
+        std::vector<int> phrases = host_utterances().back().ids;
         std::vector<BenchSide> sides = {
             {"builders, begin to speak",
-             [] {
+             [&] {
                  disound_beginUtterance();
-                 la_speakPrepareTurn(149, 0, -1, 1, 0, 4, 0);
+                 prompt();
                  disound_speak();
              }},
             {"os_speechAddBuffer direct",
@@ -46,7 +51,9 @@ int main(int argc, char **argv)
              }},
         };
         bench_interleave(sides, 15, 20);
-        std::printf("%s (%d samples): prompts per second\n", v.file, os_pcmLength() / 4);
+        host_clearUtterances();
+        std::printf("%s (%zu phrases, %d samples): prompts per second\n", files[language], phrases.size(),
+                    os_pcmLength() / 4);
         bench_report(sides, 1.0, 1.0, "prompts/s");
     }
     return 0;

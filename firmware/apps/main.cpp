@@ -11,6 +11,7 @@
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
+#include "engine/guidance/enguideprompt.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/language/disound.h"
 #include "engine/language/la.h"
@@ -421,6 +422,7 @@ int main_test(int argc, char **argv)
     s_main.engineLoading = 1;
     eninit_setUpperStart(ENINIT_START_SIMULATION, ensim_init);
     eninit_setUpperStart(ENINIT_START_MAPLOCK, maplock_init);
+    eninit_setUpperStart(ENINIT_START_GUIDANCE, enguide_init);
     if (!eninit_initMapEngine()) {
         os_debugPrintf("FATAL: Error initialising map engine!\n");
         os_exitFatal(__FILE__, __LINE__);

@@ -39,6 +39,14 @@ enum OsCall : int {
     OSCALL_MAPCACHE_ADDRESS = 37,
     OSCALL_TEMPERATURE = 42, // arg: 0, then 1
     OSCALL_STACK_IN_USE = 43,
+    OSCALL_UTTERANCE = 60, // arg: OsUtterance; kept by the simulated unit's log
+};
+
+// OSCALL_UTTERANCE block: the voice phrase numbers and clip ids of one utterance, in order.
+struct OsUtterance {
+    const int16_t *ids;
+    int32_t count;
+    int32_t played;
 };
 
 // Request block of OSCALL_FILE: {operation; argument 1; argument 2; argument 3 or result}.

@@ -36,6 +36,8 @@ struct SoundState {
     char speechName[SPEECH_NAME_SIZE + 1]; // the file's 32 bytes and a terminator of our own
     char speechPath[MAX_PATH];
     uint32_t waveEnd[SPEECH_MAX_WAVES + 1]; // [0] = 0, [n] = end of wave n - 1
+    int16_t notes[SOUND_NOTE_MAX];
+    int32_t noteCount;
 };
 
 uint8_t s_pcm[PCM_BUFFER_SIZE];
@@ -69,6 +71,11 @@ void appendFrames(const uint8_t *samples, int32_t count)
         gebytes_writeU16(f + 2, v);
         s_sound.writePointer += kFrameSize;
     }
+}
+
+void note(int id)
+{
+    if (s_sound.noteCount < SOUND_NOTE_MAX) s_sound.notes[s_sound.noteCount++] = static_cast<int16_t>(id);
 }
 
 bool readExact(OsFile file, void *buffer, int32_t count) { return os_fread(buffer, count, file) == count; }
@@ -107,6 +114,7 @@ void os_clearPcm()
     waitWhilePlaying();
     std::memset(s_pcm, 0, sizeof s_pcm);
     s_sound.writePointer = s_pcm;
+    s_sound.noteCount = 0;
 }
 
 void os_soundAddBuffer(const uint8_t *samples, int32_t count)
@@ -204,6 +212,7 @@ int os_speechInit(const char *path, SpeechLanguage *language, SpeechVersion *ver
 void os_speechAddBuffer(int n)
 {
     waitWhilePlaying();
+    note(n);
     if (n < 0 || n >= s_sound.waveCount) {
         os_debugPrintf("os_speechAddBuffer: Can't play sample %d, Max= %d\n", n, s_sound.waveCount);
         return;
@@ -323,6 +332,14 @@ int os_playWavFile(const char *path)
     os_debugPrintf("about to play %d samples.\n", static_cast<int>(dataSize));
     os_playPcm();
     return 1;
+}
+
+void os_soundNoteClip(int id) { note(id); }
+
+void os_soundReport(int played)
+{
+    OsUtterance u{s_sound.notes, s_sound.noteCount, played};
+    if (u.count > 0) os_syscall(OSCALL_UTTERANCE, reinterpret_cast<OsWord>(&u));
 }
 
 bool os_isPlaying() { return s_sound.playing; }

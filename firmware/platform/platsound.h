@@ -9,6 +9,7 @@ constexpr int32_t PCM_BUFFER_SIZE = 330000;
 constexpr int32_t PCM_CHUNK_MAX = 8184; // a whole number of 4-byte frames
 constexpr int SPEECH_MAX_WAVES = 119;
 constexpr int SPEECH_NAME_SIZE = 32;
+constexpr int SOUND_NOTE_MAX = 64; // ids an utterance report holds
 
 // The voice file's header words; distinct types so that the two cannot be swapped.
 struct SpeechLanguage {
@@ -25,6 +26,10 @@ int os_getSoundFileInfo(const char *path, SpeechVersion *version, SpeechLanguage
 int os_speechInit(const char *path, SpeechLanguage *language, SpeechVersion *version);
 void os_speechAddBuffer(int n);
 void os_playPcm();
+// The utterance record: what the buffer holds since the last clear (phrase numbers as asked,
+// clip ids as noted), reported once the utterance is played or dropped.
+void os_soundNoteClip(int id);
+void os_soundReport(int played);
 void os_pcmRefill(uint8_t **chunk, int32_t *length, int32_t *more);
 int os_playWavFile(const char *path);
 

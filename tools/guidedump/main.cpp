@@ -2,13 +2,18 @@
 // (the simulation or a recorded NMEA track) and prints per fix the lock, the route position
 // and the next instruction.
 #include "../common/cardunit.h"
+#include "guidedrive.h"
+#include "guidetrack.h"
 #include "engine/general/enaccent.h"
 #include "engine/guidance/enguide.h"
+#include "engine/guidance/enguideprompt.h"
 #include "engine/guidance/enjourney.h"
 #include "engine/guidance/enguidequery.h"
 #include "engine/guidance/ensim.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplock.h"
+#include "engine/language/disound.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
@@ -23,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -31,6 +37,7 @@ namespace {
 
 const char kUsage[] =
     "usage: guidedump CARD --from lat lon --to lat lon [--via lat lon]... [--options b0,..,b8] [--xml]\n"
+    "                 [--language 0..8] [--units km|miles-feet|miles-yards] [--voice FILE]\n"
     "                 (--simulate m/s | --nmea FILE | --track seed,sigma)\n"
     "Positions in degrees (with a decimal point) or in 1/100000 degree.\n";
 
@@ -41,6 +48,8 @@ struct Args {
     bool xml = false, haveOptions = false;
     int simulate = -1;
     bool track = false;
+    int language = 1;
+    std::string units = "km", voice;
     unsigned seed = 1;
     double sigma = 0;
 };
@@ -76,6 +85,9 @@ bool parse(int argc, char **argv, Args &a)
         else if (o == "--xml") a.xml = true;
         else if (o == "--simulate" && i + 1 < argc) a.simulate = std::atoi(argv[++i]);
         else if (o == "--nmea" && i + 1 < argc) a.nmea = argv[++i];
+        else if (o == "--language" && i + 1 < argc) a.language = std::atoi(argv[++i]);
+        else if (o == "--units" && i + 1 < argc) a.units = argv[++i];
+        else if (o == "--voice" && i + 1 < argc) a.voice = argv[++i];
         else if (o == "--track" && i + 1 < argc) a.track = std::sscanf(argv[++i], "%u,%lf", &a.seed, &a.sigma) == 2;
         else if (o == "--options" && i + 1 < argc) {
             int v[RTROUTE_OPTION_BYTES];
@@ -114,77 +126,85 @@ void printList()
     }
 }
 
-void printFix()
+std::map<int, std::string> s_words;
+size_t s_heard;
+std::vector<std::string> s_events;
+
+// The words of the language's phrases from the voice generator's table, when Python finds it.
+void loadWords(int language)
+{
+    std::string command = "/usr/bin/python3 -c \"import sys; sys.path.insert(0, '" KX_VOICEGEN_DIR
+                          "'); from phrases import VOICES; [print(k, v) for k, v in VOICES.get(" +
+                          std::to_string(language) + ", (0, 0, 0, {}))[3].items()]\" 2>/dev/null";
+    FILE *in = popen(command.c_str(), "r");
+    if (in == nullptr) return;
+    char line[256];
+    while (std::fgets(line, sizeof line, in)) {
+        char *rest = nullptr;
+        long n = std::strtol(line, &rest, 10);
+        std::string word = rest != nullptr ? rest : "";
+        while (!word.empty() && (word.back() == '\n' || word.back() == ' ')) word.pop_back();
+        if (!word.empty() && word[0] == ' ') word.erase(0, 1);
+        s_words[static_cast<int>(n)] = word;
+    }
+    pclose(in);
+}
+
+const char *stateName(int state)
+{
+    static const char *const kNames[] = {"none", "far", "early", "prepare", "now", "u-turn", "silent"};
+    return state >= 0 && state <= 6 ? kNames[state] : state == -2 ? "reset" : "?";
+}
+
+// Guidance's step for the fix, then what it said and the events it raised.
+void guide(int result)
+{
+    const std::vector<HostUtterance> &said = host_utterances();
+    for (; s_heard < said.size(); ++s_heard) {
+        const GuidePrompt *p = enguide_getLastPrompt();
+        std::printf("    prompt %s to go %d m speed %d m/s result %d:", stateName(p->state), p->distanceToGo,
+                    maplock_getSpeed(), result);
+        for (int id : said[s_heard].ids) {
+            auto w = s_words.find(id);
+            std::printf(" %d:%s", id, w != s_words.end() ? w->second.c_str() : "");
+        }
+        std::printf("%s\n", said[s_heard].played ? "" : " (not played)");
+    }
+    for (const std::string &e : s_events) std::printf("    %s\n", e.c_str());
+    s_events.clear();
+}
+
+void onLeg(int leg) { s_events.push_back("leg " + std::to_string(leg) + " reached"); }
+void onSpeed(int kmh, const int *) { s_events.push_back("speed warning " + std::to_string(kmh) + " km/h"); }
+
+void printFix(int result)
 {
     int32_t leg = -1;
     int32_t index = maplock_getRoutePathIndex(&leg);
     int next = enguide_getNextInstrIndex();
-    std::printf("%02d:%02d:%02d fix %9d %9d lock %08x score %5d on route %d path %3d leg %2d next %3d to go %6d m\n",
-                gpparse_getTimeOfDay() / 3600000, gpparse_getTimeOfDay() / 60000 % 60,
-                gpparse_getTimeOfDay() / 1000 % 60, gpparse_getLatitude(), gpparse_getLongitude(), maplock_getSegment(),
-                maplock_getCandidateCount() ? maplock_getCandidateScore(0) : 0, maplock_isOnRoute(), index, leg, next,
-                next >= 0 ? enguide_getDistanceToInstr(-1) : -1);
+    std::printf(
+        "%02d:%02d:%02d fix %9d %9d lock %08x score %5d on route %d path %3d leg %2d next %3d to go %6d m u-turn %d\n",
+        gpparse_getTimeOfDay() / 3600000, gpparse_getTimeOfDay() / 60000 % 60, gpparse_getTimeOfDay() / 1000 % 60,
+        gpparse_getLatitude(), gpparse_getLongitude(), maplock_getSegment(),
+        maplock_getCandidateCount() ? maplock_getCandidateScore(0) : 0, maplock_isOnRoute(), index, leg, next,
+        next >= 0 ? enguide_getDistanceToInstr(-1) : -1, enguide_isUTurnDue());
+    guide(result);
 }
 
 void driveSimulation(int mps)
 {
-    gpparse_setSource(GPS_SOURCE_SIMULATION);
-    ensim_setSpeed(mps);
-    ensim_start(osTime());
-    for (uint32_t t = 1000; t < 4 * 3600 * 1000u; t += 1000) {
-        host_setMs(t);
-        int32_t before = ensim_getTravelled();
-        ensim_advance(1000);
-        maplock_update();
-        printFix();
-        if (ensim_getTravelled() > before + mps + 1 || (ensim_getX() == -1)) break;
-        static int32_t lastX = -1, lastY = -1, still = 0;
-        still = (ensim_getX() == lastX && ensim_getY() == lastY) ? still + 1 : 0;
-        lastX = ensim_getX();
-        lastY = ensim_getY();
-        if (still >= 2) break; // the journey's end
-    }
+    guidedrive_simulate(mps, [](int result) { printFix(result); });
 }
 
 void driveTrack(const std::string &bytes)
 {
-    int taken = 0, accepted = 0;
-    while (taken < static_cast<int>(bytes.size())) {
-        taken += gpparse_putBytes(reinterpret_cast<const uint8_t *>(bytes.data()) + taken,
-                                  static_cast<int>(bytes.size()) - taken, &accepted);
-        if (!accepted || gpparse_getLastSentenceKind() != NMEA_KIND_RMC) continue;
-        maplock_update();
-        printFix();
-    }
+    guidetrack_feed(bytes, [](int result) { printFix(result); });
 }
 
 std::string readFile(const std::string &file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A receiver's track along the calculated legs' shapes, as tools/nmeagen writes it.
-std::string generatedTrack(unsigned seed, double sigma)
-{
-    std::vector<nmeagen::Piece> path;
-    for (int leg = 0; leg < enjourney_getLegCount(); ++leg) {
-        const RoutePath *p = enjourney_getLegPath(leg);
-        for (uint32_t i = 0; p != nullptr && i < p->segments->count; ++i) {
-            SegmentShape shape;
-            if (!path_getSegmentShape(p, i, &shape)) continue;
-            nmeagen::Piece piece;
-            piece.segment = p->segments->items[i];
-            for (uint32_t k = 0; k < shape.count && k < RTROUTE_SHAPE_POINTS; ++k)
-                piece.points.push_back({double(shape.points[k].x), double(shape.points[k].y)});
-            path.push_back(piece);
-        }
-    }
-    nmeagen::Options o;
-    o.seed = seed;
-    o.sigma = sigma;
-    o.maxSeconds = 4 * 3600;
-    return nmeagen::generate(path, o).nmea;
 }
 
 } // namespace
@@ -197,9 +217,29 @@ int main(int argc, char **argv)
     cardunit_start(&unit, a.card, "guidedump", [] {
         eninit_setUpperStart(ENINIT_START_SIMULATION, ensim_init);
         eninit_setUpperStart(ENINIT_START_MAPLOCK, maplock_init);
+        eninit_setUpperStart(ENINIT_START_GUIDANCE, enguide_init);
     });
     std::printf("%d road maps loaded from %s\n", unit.loaded, unit.card.string().c_str());
     gpparse_reset();
+    if (a.units == "miles-feet") enguide_useMilesFeet();
+    else if (a.units == "miles-yards") enguide_useMilesYards();
+    if (a.voice.empty()) {
+        static const char *const kFiles[] = {"USFEM",  "UKFEM",  "NLDFEM", "FRAFEM", "DEUFEM",
+                                             "ITAFEM", "ESNFEM", "DANFEM", "SWEFEM"};
+        // The demo unit's voice, copied onto this run's own drive a:.
+        std::string file = std::string(kFiles[a.language >= 0 && a.language < 9 ? a.language : 1]) + ".DAT";
+        std::filesystem::create_directories(unit.internal / "korvex" / "sound");
+        std::error_code ec;
+        std::filesystem::copy_file(std::filesystem::path(KX_DEMO_UNIT_A) / "korvex" / "sound" / file,
+                                   unit.internal / "korvex" / "sound" / file, ec);
+        a.voice = "a:\\korvex\\sound\\" + file;
+    }
+    disound_setVoiceFile(a.voice.c_str());
+    if (!disound_loadVoiceFile()) std::printf("voice %s: not loaded, prompts are logged unplayed\n", a.voice.c_str());
+    la_setLanguage(a.language);
+    loadWords(la_getLanguage());
+    enguide_setLegReachedCallback(onLeg);
+    enguide_setSpeedWarningCallback(onSpeed);
     if (a.haveOptions) rtv3api_setOptions(a.options);
     for (size_t i = 1; i < a.stops.size(); ++i)
         if (!rtv3api_appendDestination(&a.stops[i])) std::printf("destination %zu: not on any road\n", i);
@@ -215,6 +255,6 @@ int main(int argc, char **argv)
         std::printf("%s", text); // names already in display characters
     }
     if (a.simulate >= 0) driveSimulation(a.simulate);
-    else driveTrack(a.track ? generatedTrack(a.seed, a.sigma) : readFile(a.nmea));
+    else driveTrack(a.track ? guidetrack_alongJourney(a.seed, a.sigma, 14) : readFile(a.nmea));
     return 0;
 }

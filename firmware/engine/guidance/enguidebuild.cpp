@@ -5,6 +5,8 @@
 #include "engine/general/gemath.h"
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguidegeom.h"
+#include "engine/guidance/enguideprompt.h"
+#include "engine/guidance/enguidequery.h"
 #include "engine/guidance/enjourney.h"
 #include "engine/guidance/maplock.h"
 #include "engine/mapdata/enformat.h"
@@ -61,7 +63,11 @@ void resetGuide()
 
 GuideList *enguide_getList() { return &s_list; }
 int enguide_getInstrCount() { return gdlist_getCount(&s_list); }
-int enguide_rebuild() { return enguide_buildList(&s_list, GDLIST_MAX) > 0 ? 1 : 0; }
+int enguide_rebuild()
+{
+    enguide_setUTurnDue(0);
+    return enguide_buildList(&s_list, GDLIST_MAX) > 0 ? 1 : 0;
+}
 
 int enguide_buildList(GuideList *list, int maximum)
 {
@@ -88,6 +94,7 @@ int enguide_buildLegInstrs(int n, GuideList *list, int maximum, int leg)
         !path_getSegmentShape(path, 0, &first) || first.count == 0)
         return 0;
     enguide_startLeg();
+    enguide_clearLastPrompt();
     maplock_setReference(first.points[0].y, first.points[0].x);
     GuideInstr instr{};
     int32_t distance = 0, time = 0;

@@ -24,7 +24,7 @@ struct ClipShape {
     int secondFrom; // from this sample on the tone is a fifth higher; length for none
 };
 constexpr ClipShape kClipShapes[] = {
-    {DISOUND_ALERT1, 6875, 20, 3437}, {DISOUND_BEEP, 277, 8, 277},     {DISOUND_CHIME, 8909, 25, 2970},
+    {DISOUND_ALERT1, 6875, 20, 3437}, {DISOUND_BEEP, 277, 8, 277},    {DISOUND_CHIME, 8909, 25, 2970},
     {DISOUND_ALERT2, 7390, 16, 1848}, {DISOUND_TONE, 4577, 22, 4577},
 };
 constexpr int kPauseLength = 12160;
@@ -84,6 +84,7 @@ int playClip(int id)
     int length = 0;
     const uint8_t *data = clipData(id, &length);
     os_clearPcm();
+    os_soundNoteClip(id);
     os_soundAddBuffer(data, length);
     return disound_speak();
 }
@@ -137,7 +138,9 @@ void disound_beginUtterance() { os_clearPcm(); }
 
 int disound_speak()
 {
-    if (!s_sound.loaded || !s_sound.enabled) return 0;
+    bool play = s_sound.loaded && s_sound.enabled;
+    os_soundReport(play ? 1 : 0);
+    if (!play) return 0;
     os_playPcm();
     return 1;
 }
@@ -163,6 +166,7 @@ int disound_getClipLength(int id)
 
 void disound_queueSound(int id)
 {
+    os_soundNoteClip(id);
     if (id == DISOUND_PAUSE) {
         disound_queueSilence(1103);
         return;

@@ -22,9 +22,10 @@ LaChangeCallback s_changeCallback = nullptr;
 uint8_t s_transformMode = kStartTransformMode;
 uint32_t s_voiceVersion = 0;
 
-// Indexed by LanguageIndex; the speech of the other languages is not built yet.
+// Indexed by LanguageIndex.
 const LaLanguageModule *const kModules[LA_LANGUAGE_COUNT] = {
-    &laSpUS_module, &laSpUK_module, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    &laSpUS_module, &laSpUK_module, &laSpNl_module, &laSpFr_module, &laSpDe_module,
+    &laSpIt_module, &laSpEs_module, &laSpDa_module, &laSpSw_module,
 };
 
 const LaLanguageModule *currentModule()
@@ -72,10 +73,8 @@ void la_encodeText(char *out, const char *text)
 {
     char work[LA_TEXT_MAX + 1];
     copyBounded(work, text);
-    if (s_transformMode == 1)
-        laLatin1_encode(out, work);
-    else
-        std::memcpy(out, work, std::strlen(work) + 1);
+    if (s_transformMode == 1) laLatin1_encode(out, work);
+    else std::memcpy(out, work, std::strlen(work) + 1);
 }
 
 void la_decodeText(char *out, const char *text)
@@ -130,8 +129,8 @@ void la_speakTurnNow(int grade, int direction, int turnStyle, int exitCounter, i
                     attrChange);
 }
 
-void la_speakPrepareTurn(uint32_t distance, int exitCounter, int direction, int turnStyle, int distanceType,
-                         int grade, uint32_t attrChange)
+void la_speakPrepareTurn(uint32_t distance, int exitCounter, int direction, int turnStyle, int distanceType, int grade,
+                         uint32_t attrChange)
 {
     const LaLanguageModule *m = currentModule();
     if (m == nullptr || m->speakPrepareTurn == nullptr) return;

@@ -1,5 +1,5 @@
 // What the language layer dispatches speech to: one table per language of its spoken phrase
-// builders and its number phrases. A language whose builders are not in the tree has none.
+// builders and its number phrases.
 #pragma once
 
 #include <cstdint>
@@ -18,3 +18,5 @@ struct LaLanguageModule {
 
 extern const LaLanguageModule laSpUK_module;
 extern const LaLanguageModule laSpUS_module;
+extern const LaLanguageModule laSpNl_module, laSpFr_module, laSpDe_module, laSpIt_module, laSpEs_module, laSpDa_module,
+    laSpSw_module;

@@ -23,6 +23,7 @@ int startRouting() { return s_routingStart ? s_routingStart() : 1; }
 int startUpper(EninitUpperStart which) { return s_upperStarts[which] != nullptr ? s_upperStarts[which]() : 1; }
 int startSimulation() { return startUpper(ENINIT_START_SIMULATION); }
 int startMapLock() { return startUpper(ENINIT_START_MAPLOCK); }
+int startGuidance() { return startUpper(ENINIT_START_GUIDANCE); }
 
 struct StartStep {
     int (*start)();
@@ -43,7 +44,7 @@ const StartStep kSteps[] = {
     {engeo_init, "Error initialising geocoding module"},
     {startRouting, "Error initialising path finding module"},
     {startSimulation, "Error initialising simulator module"},
-    {enguide_init, "Error initialising guidance module"},
+    {startGuidance, "Error initialising guidance module"},
     {startMapLock, "Error initialising maplock module"},
     {ensnailtr_init, "Error initialising snail trail module"},
     {diinit_init, "Error initialising map display modules"},

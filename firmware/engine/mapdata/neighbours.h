@@ -14,7 +14,6 @@ int polyfile_init();
 int enpoi_init();
 int enpoly_init();
 int engeo_init();
-int enguide_init();
 int ensnailtr_init();
 int diinit_init();
 

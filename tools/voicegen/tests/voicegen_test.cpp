@@ -31,20 +31,27 @@ class GeneratedVoiceTest : public PhraseFixture {
     {
         loadVoice(language);
         std::set<int> all;
+        // Prompts are appended one after another and only each one's new samples read, so the
+        // buffer is cleared only when it fills.
+        disound_beginUtterance();
         auto collect = [&](auto speak) {
-            disound_beginUtterance();
+            if (os_pcmLength() > PCM_BUFFER_SIZE / 2) disound_beginUtterance();
+            int from = os_pcmLength() / 4;
             speak();
-            for (int n : spoken()) all.insert(n);
+            const uint8_t *pcm = os_pcmBuffer();
+            for (int f = from; f + kRun <= os_pcmLength() / 4; f += kRun)
+                all.insert(static_cast<int16_t>(pcm[4 * f] | pcm[4 * f + 1] << 8) / 250 + 128);
         };
-        const uint32_t distances[] = {0, 60, 149, 300, 460, 949, 1000, 1234, 1500, 1950, 5000, 10460,
-                                      21000, 99499, 123456, 1115000, 99999999};
+        const uint32_t distances[] = {0,    60,   149,   300,   460,   949,    1000,    1234,    1500,
+                                      1950, 5000, 10460, 21000, 99499, 123456, 1115000, 99999999};
         const uint32_t flags[] = {0, 1, 2, 3, 4, 8, 0x10, 0x20, 0x40, 0x7F};
         for (int style = -1; style <= 11; ++style) {
             for (int grade = -1; grade <= 9; ++grade) {
                 for (int direction = -1; direction <= 1; ++direction) {
                     for (int exit : {0, 1, 2, 3, 4, 5, 6, 7, 8, 255}) {
                         for (uint32_t f : flags) {
-                            collect([&] { la_speakTurnNow(grade, direction, style, exit, 1, grade, direction, style, f); });
+                            collect(
+                                [&] { la_speakTurnNow(grade, direction, style, exit, 1, grade, direction, style, f); });
                         }
                     }
                     for (int type = 0; type <= 3; ++type)
@@ -60,13 +67,23 @@ class GeneratedVoiceTest : public PhraseFixture {
     }
 };
 
-TEST_F(GeneratedVoiceTest, EachVoiceLoadsAndSpeaksEveryPhraseItsBuildersUse)
+struct VoiceCase {
+    const char *file;
+    int language;
+};
+const VoiceCase kVoices[] = {{"USFEM.DAT", LA_US_ENGLISH}, {"UKFEM.DAT", LA_UK_ENGLISH}, {"NLDFEM.DAT", LA_DUTCH},
+                             {"FRAFEM.DAT", LA_FRENCH},    {"DEUFEM.DAT", LA_GERMAN},    {"ITAFEM.DAT", LA_ITALIAN},
+                             {"ESNFEM.DAT", LA_SPANISH},   {"DANFEM.DAT", LA_DANISH},    {"SWEFEM.DAT", LA_SWEDISH}};
+
+void PrintTo(const VoiceCase &c, std::ostream *out) { *out << c.file; }
+
+class EachVoice : public GeneratedVoiceTest, public ::testing::WithParamInterface<VoiceCase> {};
+
+// One voice per test, so the nine run side by side.
+TEST_P(EachVoice, LoadsAndSpeaksEveryPhraseItsBuildersUse)
 {
-    struct Case {
-        const char *file;
-        int language;
-    } cases[] = {{"USFEM.DAT", LA_US_ENGLISH}, {"UKFEM.DAT", LA_UK_ENGLISH}};
-    for (const Case &c : cases) {
+    const VoiceCase cases[] = {GetParam()};
+    for (const VoiceCase &c : cases) {
         SCOPED_TRACE(c.file);
         std::set<int> phrases = producedPhrases(c.language);
         ASSERT_GT(phrases.size(), 60u);
@@ -87,5 +104,10 @@ TEST_F(GeneratedVoiceTest, EachVoiceLoadsAndSpeaksEveryPhraseItsBuildersUse)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Voices, EachVoice, ::testing::ValuesIn(kVoices),
+                         [](const testing::TestParamInfo<VoiceCase> &i) {
+                             return std::string(i.param.file).substr(0, std::string(i.param.file).find('.'));
+                         });
 
 } // namespace

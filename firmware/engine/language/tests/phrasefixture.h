@@ -27,8 +27,10 @@ class PhraseFixture : public UnitFixture {
   protected:
     void loadVoice(int language, int count = SPEECH_MAX_WAVES)
     {
-        writeFile('a', "korvex/sound/test.dat", phraseVoice(language, count));
-        disound_setVoiceFile("a:\\korvex\\sound\\test.dat");
+        // A file per language and size: the platform keeps a voice loaded under its path.
+        std::string name = "korvex/sound/t" + std::to_string(language) + "-" + std::to_string(count) + ".dat";
+        writeFile('a', name, phraseVoice(language, count));
+        disound_setVoiceFile(("a:\\" + name).c_str());
         ASSERT_EQ(disound_loadVoiceFile(), 1);
         os_setVolume(100);
         disound_beginUtterance();

@@ -43,6 +43,7 @@ struct Unit {
     std::vector<uint8_t> soundPlayed;
     std::vector<int32_t> soundChunks;
     bool soundKept = true;
+    std::vector<HostUtterance> utterances;
 
     int backlight = 0;
     int backlightCalls = 0;
@@ -177,6 +178,12 @@ OsWord os_syscall(int number, OsWord arg)
     case OSCALL_SETUP: return 0;
     case OSCALL_PLAY_PCM: u.refill = reinterpret_cast<OsRefillFn>(arg); return 0;
     case OSCALL_VOLUME: u.volumeCalls++; return 0;
+    case OSCALL_UTTERANCE: {
+        const auto *said = reinterpret_cast<const OsUtterance *>(arg);
+        u.utterances.push_back(
+            {host_elapsedMs(), std::vector<int>(said->ids, said->ids + said->count), said->played != 0});
+        return 0;
+    }
     case OSCALL_SLEEP:
         pumpFrontEnd();
         if (u.frontEnd && u.frontEnd->sleep) {
@@ -296,6 +303,9 @@ bool host_saveScreenPng(const std::string &path) { return host_savePng(path, uni
 const std::vector<uint8_t> &host_soundPlayed() { return unit().soundPlayed; }
 
 const std::vector<int32_t> &host_soundChunks() { return unit().soundChunks; }
+
+const std::vector<HostUtterance> &host_utterances() { return unit().utterances; }
+void host_clearUtterances() { unit().utterances.clear(); }
 
 bool host_soundPlaying() { return unit().refill != nullptr; }
 

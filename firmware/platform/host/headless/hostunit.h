@@ -89,6 +89,15 @@ bool host_soundPlaying();
 // Takes up to maxBytes from the refill callback (the window front end feeds its audio device).
 size_t host_pullSound(std::vector<uint8_t> &out, size_t maxBytes);
 void host_setSoundKept(bool keep);
+// Every utterance the firmware reported: when (ms since reset), its phrase numbers and clip ids
+// in order, and whether it was played.
+struct HostUtterance {
+    uint64_t atMs;
+    std::vector<int> ids;
+    bool played;
+};
+const std::vector<HostUtterance> &host_utterances();
+void host_clearUtterances();
 
 // Device controls and identity.
 int host_backlight();
