@@ -13,6 +13,7 @@
 #include "platform/fwreset.h"
 #include "platform/platform.h"
 
+#include <cstdio>
 #include <cstring>
 
 GuiWindow *later_showStandIn(const char *what) { return msgdlg_show(MSGDLG_INFO, 0, what, nullptr, "OK"); }
@@ -54,7 +55,6 @@ int map_isCalculatingRoute() { return 0; }
 int map_cancelRoute(int) { return 0; }
 int map_skipWaypoint() { return 0; }
 int map_handleEvent(GuiWindow *, int32_t, int32_t, int32_t) { return 0; }
-int destination_mapsAvailable() { return 1; }
 int driverwin_shouldShow() { return 0; }
 void mapinfo_invalidateCardMapList() {}
 
@@ -90,10 +90,6 @@ GuiWindow *nearestpoientry_createWindow(int)
     return later_showStandIn("The nearest places of interest will be listed here.");
 }
 GuiWindow *poientry_createWindow(int) { return later_showStandIn("Places of interest will be chosen here."); }
-GuiWindow *destWizardUI_open(int, int)
-{
-    return later_showStandIn("Address entry: country, place, road and house number will be entered here.");
-}
 GuiWindow *settings_createRoutes2Window() { return later_showStandIn("Routing settings will be here."); }
 GuiWindow *settings_createLanguageWindow() { return later_showStandIn("Language and voice settings will be here."); }
 GuiWindow *settings_createMapsWindow() { return later_showStandIn("Map settings will be here."); }
@@ -116,22 +112,6 @@ int CalculateClosestAppBrightness(int pwm)
     return 0;
 }
 
-static const TextEntry *s_lastTextEntry;
-
-const TextEntry *later_lastTextEntry() { return s_lastTextEntry; }
-
-int text_doLetterEntry(TextEntry *request)
-{
-    s_lastTextEntry = request;
-    if (request->text != nullptr && static_cast<int32_t>(std::strlen(request->text)) + 2 > request->textSize) {
-        os_debugPrintf("ERROR: inadequate text buffer size in call to text_doEntry (2 bytes minimum).\n");
-        return 0;
-    }
-    GuiWindow *box = later_showStandIn("The keyboard to enter the text will be here.");
-    if (box != nullptr) guiex_doModal(request->parentWindow, box);
-    return 1;
-}
-
 static DestinationRecord s_newDestination;
 static int s_tripStops;
 
@@ -140,7 +120,6 @@ int later_tripStopCount() { return s_tripStops; }
 
 static void forgetRequests()
 {
-    s_lastTextEntry = nullptr;
     s_newDestination = DestinationRecord{};
     s_tripStops = 0;
 }
@@ -169,7 +148,16 @@ void favorites_makeDestination(DestinationRecord *destination, const uint8_t *st
     *destination = DestinationRecord{};
     destination->type = stop[0];
     std::memcpy(destination->location, stop + 4, NAMED_LOCATION_SIZE);
-    std::memcpy(destination->lines[0], stop + 4, sizeof destination->lines[0] - 1);
+    destination_formatLines(destination);
+}
+
+// Degrees with five decimals and the hemisphere letter, until the GPS status screen lands.
+int gpsstatus_formatCoordinate(char *buffer, int size, int32_t value, const char *, const char *positive,
+                               const char *negative)
+{
+    int32_t magnitude = value < 0 ? -value : value;
+    return std::snprintf(buffer, static_cast<size_t>(size), "%d.%05d%s", static_cast<int>(magnitude / 100000),
+                         static_cast<int>(magnitude % 100000), value < 0 ? negative : positive);
 }
 
 void favedit_setRecord(int) {}
@@ -180,10 +168,6 @@ int multiroute_addStop(GuiWindow *, const DestinationRecord *, int, int) { retur
 void mapspeedometer_reloadSettings() {}
 void settings_applyVoiceAndLanguage() {}
 
-void text_drawEntryBox(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip)
-{
-    gui_drawText(window, icon, rect, clip);
-}
 int mapbrowserbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType)
 {
     return guiex_handleIconEvent(window, icon, key, touchType);

@@ -31,4 +31,3 @@ void multiroute_load() {}
 void ConvertFavouritesFromVer1() {}
 void ConvertFavouritesFromVer2() {}
 void ConvertFavouritesFromVer3() {}
-void destination_resetCountry() {}

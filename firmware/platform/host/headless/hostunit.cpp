@@ -19,6 +19,7 @@ constexpr size_t kDebugKeep = 8u << 20;
 struct TimedByte {
     uint64_t atMs;
     uint8_t value;
+    uint8_t typed; // the character of an OS_EVENT_TYPED event
 };
 
 struct Unit {
@@ -32,6 +33,7 @@ struct Unit {
     OsTickFn tickCallback = nullptr;
 
     std::deque<TimedByte> events;
+    bool textInput = false;
     std::deque<TimedByte> gpsIn;
     std::string gpsSent;
 
@@ -118,6 +120,7 @@ OsWord nextEvent(uint8_t *buffer)
     buffer[0] = 0;
     if (!u.events.empty() && u.events.front().atMs <= nowMs()) {
         buffer[0] = u.events.front().value;
+        buffer[1] = u.events.front().typed;
         u.events.pop_front();
     }
     if (u.autoAdvanceMs) advanceTicks(static_cast<uint64_t>(u.autoAdvanceMs) * OS_TICKS_PER_MS);
@@ -151,11 +154,11 @@ uint8_t *mapCacheRegion()
     return u.mapCache.get();
 }
 
-void insertTimed(std::deque<TimedByte> &queue, uint64_t atMs, uint8_t value)
+void insertTimed(std::deque<TimedByte> &queue, uint64_t atMs, uint8_t value, uint8_t typed = 0)
 {
     auto later =
         std::upper_bound(queue.begin(), queue.end(), atMs, [](uint64_t t, const TimedByte &b) { return t < b.atMs; });
-    queue.insert(later, TimedByte{atMs, value});
+    queue.insert(later, TimedByte{atMs, value, typed});
 }
 
 } // namespace
@@ -216,6 +219,7 @@ OsWord os_syscall(int number, OsWord arg)
     case OSCALL_MAPCACHE_ADDRESS: return reinterpret_cast<OsWord>(mapCacheRegion());
     case OSCALL_TEMPERATURE: return u.temperature[arg == 0 ? 0 : 1];
     case OSCALL_STACK_IN_USE: return u.stackInUse;
+    case OSCALL_TEXT_INPUT: u.textInput = arg != 0; return 0;
     default: return 0;
     }
 }
@@ -273,6 +277,13 @@ void host_hold(uint8_t code, uint64_t atMs, uint32_t durationMs)
     host_press(code, atMs);
     host_release(code, atMs + durationMs);
 }
+
+void host_pushTyped(uint8_t character, uint64_t atMs)
+{
+    if (character != 0) insertTimed(unit().events, atMs, OS_EVENT_TYPED, character);
+}
+
+bool host_textInput() { return unit().textInput; }
 
 size_t host_pendingEvents() { return unit().events.size(); }
 

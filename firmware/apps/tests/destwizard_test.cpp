@@ -1,0 +1,143 @@
+// The destination wizard on a generated card of two countries: from the main menu through the
+// country list, a street typed on the keyboard and its details to Go, which hands the map a
+// type-0 record at the street's location; back walks up the chain.
+#include "screenfixture.h"
+#include "smallcard.h"
+
+#include "apps/destination.h"
+#include "apps/destwizard.h"
+#include "apps/later_standin.h"
+#include "apps/textentry.h"
+#include "engine/mapdata/engeo.h"
+#include "engine/routing/rtlocation.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+class Wizard : public ScreenFixture {
+  protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        ASSERT_TRUE(writeSmallCard(hostPath('b', "korvex").string()));
+        ASSERT_EQ(start(kQuietStart), 0);
+        runFor(50);
+        guiex_endModal(guiex_getModalWindow(), GUI_IDBUTTON2); // the legal notice
+        runFor(20);
+        ASSERT_EQ(modalId(), IDW_MAINMENU_);
+        notify(IDI_MAINMENU_DESTINATION);
+        ASSERT_EQ(modalId(), IDW_DESTMENU);
+        notify(IDI_DESTMENU_ADDRESS);
+    }
+    void notify(int id, int wait = 20)
+    {
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, id, 0);
+        runFor(wait);
+    }
+    void type(const std::string &chars)
+    {
+        for (char c : chars) {
+            guiex_postEvent(guiex_getModalWindow(), WM_GUI_CHAR, 0, static_cast<uint8_t>(c));
+            runFor(20);
+        }
+    }
+    // The button of the option page that carries the text.
+    int optionWith(const char *label)
+    {
+        static const int ids[] = {IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON1, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON2,
+                                  IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON3, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON4,
+                                  IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON5, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON6};
+        for (int id : ids)
+            if (GET_ICON(id)->visible && std::strcmp(GET_STRING(id), label) == 0) return id;
+        return 0;
+    }
+    // Country list: the first country.
+    void chooseFirstCountry()
+    {
+        ASSERT_EQ(modalId(), IDW_TEXTLIST) << "two countries are listed without a keyboard";
+        EXPECT_EQ(std::string(GET_STRING(IDI_TEXTLIST_TITLE)).rfind("Select country (1 - ", 0), 0u);
+        runFor(600);
+        notify(IDI_TEXTLIST_ITEM01, 400);
+        ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    }
+};
+
+TEST_F(Wizard, TypedStreetToDetailsAndGo)
+{
+    chooseFirstCountry();
+    const DestWizardUI *ui = destWizardUI_get();
+    EXPECT_EQ(ui->chainLength, 1);
+    EXPECT_NE(optionWith("Change country"), 0) << "two countries";
+    notify(optionWith("Find street"), 400);
+    ASSERT_EQ(modalId(), IDW_TEXT);
+    int all = ui->count;
+    ASSERT_GT(all, 0);
+    // The first street's first two letters narrow the list.
+    const TextEntry *request = text_currentRequest();
+    char first[72];
+    ASSERT_TRUE(request->getFunc(first, sizeof first, 0));
+    type(std::string(first, 2));
+    EXPECT_LE(ui->count, all);
+    EXPECT_GT(ui->count, 0);
+    EXPECT_EQ(std::string(GET_STRING(IDI_TEXT_ITEM01)).substr(0, 2), std::string(first, 2));
+    notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
+    ASSERT_EQ(modalId(), IDW_TEXTLIST);
+    notify(IDI_TEXTLIST_ITEM01, 400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    ASSERT_EQ(ui->chainLength, 2);
+    EXPECT_EQ(ui->chainKinds[1], WIZ_ROAD);
+    notify(optionWith("Go to center of street"), 400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDDETAILS);
+    EXPECT_EQ(ui->record.type, DEST_ADDRESS);
+    EXPECT_NE(ui->record.lines[0][0], '\0');
+    EXPECT_NE(std::string(GET_STRING(IDI_DESTWIZARDDETAILS_SEARCHRESULTTEXTBOX)), "");
+
+    notify(IDI_DESTWIZARDDETAILS_GOBUTTON, 400);
+    EXPECT_TRUE(ui->detailsGoPressed);
+    const DestinationRecord *given = later_newDestination();
+    EXPECT_EQ(std::memcmp(given, &ui->record, sizeof *given), 0);
+    NamedLocation at;
+    destination_getLocation(&at, given);
+    EXPECT_NE(at.x, 0);
+    EXPECT_NE(at.y, 0);
+    EXPECT_EQ(at.houseNumber, -1);
+    EXPECT_TRUE(logged("IDI_DESTWIZARDDETAILS_GOBUTTON"));
+    EXPECT_NE(modalId(), IDW_DESTWIZARDSEARCHOPTIONS) << "the wizard ended";
+}
+
+TEST_F(Wizard, BackWalksUpTheChainAndLeaves)
+{
+    chooseFirstCountry();
+    const DestWizardUI *ui = destWizardUI_get();
+    notify(optionWith("Find town/city"), 400);
+    // Few towns open their list at once; many the keyboard.
+    if (modalId() == IDW_TEXT) notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
+    ASSERT_EQ(modalId(), IDW_TEXTLIST);
+    runFor(600);
+    notify(IDI_TEXTLIST_ITEM01, 400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    EXPECT_EQ(ui->chainKinds[1], WIZ_PLACE);
+    EXPECT_NE(optionWith("Go to center of area"), 0);
+    tap(KEY_CANCEL);
+    runFor(400);
+    EXPECT_EQ(ui->chainLength, 1);
+    EXPECT_NE(optionWith("Find postal code"), 0);
+    tap(KEY_CANCEL);
+    runFor(100);
+    EXPECT_EQ(modalId(), IDW_DESTMENU);
+}
+
+// A keyboard search given up with Back returns to the option page unchanged.
+TEST_F(Wizard, CancelledSearchKeepsThePage)
+{
+    chooseFirstCountry();
+    notify(optionWith("Find street"), 400);
+    ASSERT_EQ(modalId(), IDW_TEXT);
+    type("\b");
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    EXPECT_EQ(destWizardUI_get()->chainLength, 1);
+}
+
+} // namespace
