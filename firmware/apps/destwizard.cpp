@@ -2,6 +2,7 @@
 // option page of its deepest result, the keyboard over each search and the details page.
 #include "apps/destwizard.h"
 
+#include "apps/destwizardsave.h"
 #include "apps/errors.h"
 #include "apps/guiex.h"
 #include "apps/later_standin.h"
@@ -76,6 +77,8 @@ struct Wizard {
     GuiWindow *optionsWindow;
     GuiWindow *detailsWindow;
     uint8_t blocked;
+    uint8_t loaded; // the save file was replayed since start-up
+    uint8_t saveRecord[DESTSAVE_SIZE];
 };
 Wizard w;
 
@@ -437,10 +440,25 @@ FW_RESET(destwizard_reset, FWRESET_APPS);
 
 const DestWizardUI *destWizardUI_get() { return &w.ui; }
 
+static void saveChain()
+{
+    destWizard_fillSaveRecord(w.saveRecord, w.chain, w.ui.chainKinds, w.ui.chainLength);
+    destWizard_writeSaveFile(w.saveRecord, DESTSAVE_PATH);
+}
+
 GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded)
 {
     if (w.ui.searchKind == 0 && w.optionsWindow == nullptr) w.ui.searchKind = -1;
-    if (mapsReloaded) w.ui.chainLength = 0; // results of the maps before are stale
+    if (!w.loaded || mapsReloaded) {
+        // The chain by name, searched again: results of the maps before are stale.
+        w.loaded = 1;
+        w.ui.chainLength = 0;
+        if (destWizard_loadSaveFile(DESTSAVE_PATH, w.saveRecord))
+            w.ui.chainLength = destWizard_replaySaveFile(w.saveRecord, w.chain, w.ui.chainKinds, WIZ_MAX_CHAIN,
+                                                         w.results, WIZ_MAX_RESULTS);
+    }
+    // A number or crossing has nothing more to search: the wizard shows its road's page.
+    while (topKind() == WIZ_NUMBER || topKind() == WIZ_CROSSING) w.ui.chainLength--;
     w.ui.tripMode = addToTrip ? 1 : 0;
     w.ui.detailsGoPressed = 0;
     w.optionsWindow = guiex_createWindow(IDW_DESTWIZARDSEARCHOPTIONS, destWizardOptionsWndProc);
@@ -513,6 +531,7 @@ int destWizardOptionsWndProc(GuiWindow *window, int32_t message, int32_t param1,
         return 1;
     case WM_GUI_DESTROY:
         if (w.optionsWindow == window) w.optionsWindow = nullptr;
+        saveChain();
         return 1;
     case WM_GUI_CANCEL:
     case WM_GUI_HIDE:

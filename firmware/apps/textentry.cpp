@@ -26,7 +26,6 @@ constexpr int kKeys = 29;
 constexpr int kOwnTextSize = 256;
 constexpr int kInlineRows = 2;
 constexpr int kRowText = 256;
-constexpr int kCursorTimer = 1035;
 constexpr int kCancelHoldTimer = 1036;
 constexpr int kListInputTimer = 1038;
 constexpr uint8_t kHiddenKey = 0xA3;
@@ -198,7 +197,6 @@ void endEntry(GuiWindow *window, int result)
     if (s.ended) return;
     s.ended = 1;
     os_setTextInput(0);
-    guiex_killTimer(window, kCursorTimer, nullptr);
     guiex_killTimer(window, kCancelHoldTimer, nullptr);
     gui_freezeDisplay(1);
     guiex_endModal(window, result);
@@ -306,7 +304,6 @@ void openKeyboard(GuiWindow *window)
     }
     showTypedText(window);
     os_setTextInput(1);
-    guiex_setTimer(window, 500, kCursorTimer, nullptr);
     if (list) search(window);
     bool postcode = te->countTitle != nullptr && std::strncmp(te->countTitle, GET_STRING(IDS_DESTINATION_POSTCODE),
                                                               std::strlen(GET_STRING(IDS_DESTINATION_POSTCODE))) == 0;
@@ -314,11 +311,9 @@ void openKeyboard(GuiWindow *window)
     else if (postcode) focusKey(window, IDI_TEXT_KEY_NUMBER);
     else focusKey(window, kKeyIds[0]);
     if (list && te->noKeyboard) {
-        guiex_killTimer(window, kCursorTimer, nullptr);
         openList(window, true);
     } else if (list && !te->noAutoJumpToList && typedLength() == 0 && s.keyboard == KB_LETTER && s.count >= 1 &&
                s.count <= 8) {
-        guiex_killTimer(window, kCursorTimer, nullptr);
         openList(window, true);
     }
     te->selectedIndex = -1;

@@ -6,6 +6,7 @@
 
 #include "apps/destination.h"
 #include "apps/destwizard.h"
+#include "apps/destwizardsave.h"
 #include "apps/later_standin.h"
 #include "apps/textentry.h"
 #include "engine/mapdata/engeo.h"
@@ -105,6 +106,38 @@ TEST_F(Wizard, TypedStreetToDetailsAndGo)
     EXPECT_EQ(at.houseNumber, -1);
     EXPECT_TRUE(logged("IDI_DESTWIZARDDETAILS_GOBUTTON"));
     EXPECT_NE(modalId(), IDW_DESTWIZARDSEARCHOPTIONS) << "the wizard ended";
+
+    // The chain is kept by name in destdata.dat, read here at the Part's offsets.
+    std::string saved = readFile('a', "destdata.dat");
+    ASSERT_EQ(saved.size(), 1598u);
+    EXPECT_EQ(saved.substr(0, 10), std::string("3.60.1026\0", 10));
+    EXPECT_EQ(saved[586], 1) << "country stored";
+    EXPECT_EQ(saved[588], 0) << "no place chosen";
+    EXPECT_NE(saved[442], 0) << "country name";
+    EXPECT_NE(saved[590], 0) << "road name";
+    EXPECT_EQ(saved[1022], 0) << "no house number";
+    for (int offset : {10, 370, 442, 514, 590, 662, 1022, 1094, 1166, 1238})
+        EXPECT_EQ(saved[static_cast<size_t>(offset) + 71], 0) << "field end at " << offset;
+
+    // Replayed in the loaded maps: the same country and road.
+    uint8_t record[DESTSAVE_SIZE];
+    std::memcpy(record, saved.data(), sizeof record);
+    static GeoResult chain[WIZ_MAX_CHAIN], temp[WIZ_MAX_RESULTS];
+    int kinds[WIZ_MAX_CHAIN];
+    ASSERT_EQ(destWizard_replaySaveFile(record, chain, kinds, WIZ_MAX_CHAIN, temp, WIZ_MAX_RESULTS), 2);
+    EXPECT_EQ(kinds[0], WIZ_COUNTRY);
+    EXPECT_EQ(kinds[1], WIZ_ROAD);
+    NamedLocation replayed;
+    ASSERT_TRUE(engeo_getRoadLocation(&replayed, &chain[1]));
+    EXPECT_EQ(replayed.x, at.x);
+    EXPECT_EQ(replayed.y, at.y);
+    // Another version's file is ignored; an unchanged chain is not written again.
+    record[0] = '4';
+    EXPECT_EQ(destWizard_replaySaveFile(record, chain, kinds, WIZ_MAX_CHAIN, temp, WIZ_MAX_RESULTS), 0);
+    std::memcpy(record, saved.data(), sizeof record);
+    int opens = host_fileOpens();
+    EXPECT_EQ(destWizard_writeSaveFile(record, DESTSAVE_PATH), 1);
+    EXPECT_EQ(host_fileOpens() - opens, 1) << "only read";
 }
 
 TEST_F(Wizard, BackWalksUpTheChainAndLeaves)
@@ -127,6 +160,18 @@ TEST_F(Wizard, BackWalksUpTheChainAndLeaves)
     tap(KEY_CANCEL);
     runFor(100);
     EXPECT_EQ(modalId(), IDW_DESTMENU);
+}
+
+// A short or missing save file starts a new search; a short one is kept as .bad.
+class WizardSaveFile : public UnitFixture {};
+
+TEST_F(WizardSaveFile, ShortOrMissingFileIsNotReplayed)
+{
+    uint8_t record[DESTSAVE_SIZE];
+    EXPECT_EQ(destWizard_loadSaveFile(DESTSAVE_PATH, record), 0);
+    writeFile('a', "destdata.dat", std::string(1597, 'x'));
+    EXPECT_EQ(destWizard_loadSaveFile(DESTSAVE_PATH, record), 0);
+    EXPECT_EQ(readFile('a', "destdata.bad").size(), 1597u);
 }
 
 // A keyboard search given up with Back returns to the option page unchanged.

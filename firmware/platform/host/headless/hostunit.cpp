@@ -39,6 +39,7 @@ struct Unit {
 
     uint8_t frame[OS_SCREEN_WIDTH * OS_SCREEN_HEIGHT * 2] = {};
     int depth = 16;
+    int fixedDepth = 0; // a display that runs at one depth whatever the firmware asks
     uint32_t flushes = 0;
 
     OsRefillFn refill = nullptr;
@@ -208,7 +209,7 @@ OsWord os_syscall(int number, OsWord arg)
     case OSCALL_CONTROL: u.lastControl = *reinterpret_cast<const OsControlBlock *>(arg); return 0;
     case OSCALL_BUFFER: u.lastBuffer = reinterpret_cast<const void *>(arg); return 0;
     case OSCALL_GET_DEPTH: return u.depth;
-    case OSCALL_SET_DEPTH: u.depth = static_cast<int>(arg); return 0;
+    case OSCALL_SET_DEPTH: u.depth = u.fixedDepth != 0 ? u.fixedDepth : static_cast<int>(arg); return 0;
     case OSCALL_VERSION: {
         auto *block = reinterpret_cast<OsVersionBlock *>(arg);
         *block = u.version;
@@ -284,6 +285,13 @@ void host_pushTyped(uint8_t character, uint64_t atMs)
 }
 
 bool host_textInput() { return unit().textInput; }
+
+void host_setFixedDepth(int depth)
+{
+    Unit &u = unit();
+    u.fixedDepth = depth == 8 || depth == 16 ? depth : 0;
+    if (u.fixedDepth != 0) u.depth = u.fixedDepth;
+}
 
 size_t host_pendingEvents() { return unit().events.size(); }
 

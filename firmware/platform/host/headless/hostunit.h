@@ -72,6 +72,8 @@ void host_pushTyped(uint8_t character, uint64_t atMs);
 // Whether the firmware asks for typed characters (a text box is shown).
 bool host_textInput();
 size_t host_pendingEvents();
+// Runs the display at 8 or 16 bits per pixel whatever the firmware asks (0: as asked).
+void host_setFixedDepth(int depth);
 
 // GPS serial port: bytes that arrive at a time (ms since reset); what the firmware sent.
 void host_gpsFeed(const std::string &bytes, uint64_t atMs);
