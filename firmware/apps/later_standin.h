@@ -5,6 +5,7 @@
 
 #include "apps/mapscan.h"
 #include "apps/destination.h"
+#include "apps/favorites.h"
 #include "apps/textentry.h"
 
 #include <cstdint>
@@ -19,7 +20,6 @@ int map_isCalculatingRoute();
 int map_cancelRoute(int flag);
 int map_skipWaypoint();
 int map_handleEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
-int favorites_hasHome();
 // Guidance (its stand-ins live with that subsystem).
 int enguide_getInstrCount();
 int enguide_update();
@@ -65,18 +65,8 @@ int CalculateClosestAppBrightness(int pwm);
 GuiWindow *later_showStandIn(const char *what);
 
 
-// Favourites (destination entry screens): FavVer4.dat in the working folder holds records of
-// 1508 bytes, record 0 the home; a record has a stop count and up to 14 stops of 88 bytes,
-// each a type byte (255 = not in use), 3 pad bytes and a NamedLocation.
-constexpr int FAV_RECORD_SIZE = 1508;
-constexpr int FAV_STOP_COUNT = 272; // 32-bit
-constexpr int FAV_STOPS = 276;
-constexpr int FAV_STOP_SIZE = 88;
-constexpr int FAV_MAX_STOPS = 14;
 
 
-int favorites_read(int first, int count, uint8_t *records); // whole records read
-void favorites_makeDestination(DestinationRecord *destination, const uint8_t *stop);
 // Formats a latitude or longitude (settings screens).
 int gpsstatus_formatCoordinate(char *buffer, int size, int32_t value, const char *style, const char *positive,
                                const char *negative);

@@ -125,32 +125,6 @@ static void forgetRequests()
 }
 FW_RESET(forgetRequests, FWRESET_APPS);
 
-// Reads the favourites file itself, so a unit with a home can be tried before its screens land.
-int favorites_read(int first, int count, uint8_t *records)
-{
-    OsFile file = os_fopen("FavVer4.dat", "rb");
-    if (file == nullptr) return 0;
-    int got = 0;
-    if (os_fseek(file, first * FAV_RECORD_SIZE, 0) == 0)
-        got = os_fread(records, count * FAV_RECORD_SIZE, file) / FAV_RECORD_SIZE;
-    os_fclose(file);
-    return got;
-}
-
-int favorites_hasHome()
-{
-    static uint8_t record[FAV_RECORD_SIZE];
-    return favorites_read(0, 1, record) == 1 && record[FAV_STOPS] != DEST_TYPE_EMPTY;
-}
-
-void favorites_makeDestination(DestinationRecord *destination, const uint8_t *stop)
-{
-    *destination = DestinationRecord{};
-    destination->type = stop[0];
-    std::memcpy(destination->location, stop + 4, NAMED_LOCATION_SIZE);
-    destination_formatLines(destination);
-}
-
 // Degrees with five decimals and the hemisphere letter, until the GPS status screen lands.
 int gpsstatus_formatCoordinate(char *buffer, int size, int32_t value, const char *, const char *positive,
                                const char *negative)
