@@ -7,6 +7,7 @@
 #include "platform/fwreset.h"
 #include "platform/platform.h"
 
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
@@ -272,4 +273,124 @@ void favorites_makeDestination(DestinationRecord *destination, const uint8_t *st
     destination->type = stop[0];
     std::memcpy(destination->location, stop + 4, NAMED_LOCATION_SIZE);
     destination_formatLines(destination);
+}
+
+// ---- Converters of the older files ----
+
+namespace {
+
+constexpr int kVer1Record = 564, kVer1Name = 44;
+constexpr int kVer2Record = 792, kVer2Name = 272;
+constexpr int kVer2Records = 200;
+
+// Renames the old file out of the way; its ".cnv" name, or false when there is nothing to do.
+bool takeOldFile(const char *name, char *cnv, int size, const char *who)
+{
+    int n = static_cast<int>(std::strlen(name));
+    if (n + 5 > size) return false;
+    std::memcpy(cnv, name, static_cast<size_t>(n));
+    char *dot = std::strrchr(cnv, '.');
+    std::memcpy(dot != nullptr ? dot : cnv + n, ".cnv", 5);
+    if (os_getFileSize(cnv) >= 0) {
+        // Left by a conversion that did not finish: never converted twice.
+        os_remove(cnv);
+        os_debugPrintf("%s(): an unfinished conversion was dropped.\n", who);
+    }
+    if (os_getFileSize(name) < 0 || !os_rename(cnv, name)) {
+        os_debugPrintf("%s(): No old shortcuts/favourites to convert.\n", who);
+        return false;
+    }
+    return true;
+}
+
+// A one-stop favourite from a name field and a 520-byte destination record.
+void oneStop(uint8_t *out, const uint8_t *name, int nameField, const uint8_t *destination)
+{
+    std::memset(out, 0, FAV_RECORD_SIZE);
+    size_t n = strnlen(reinterpret_cast<const char *>(name), static_cast<size_t>(nameField));
+    if (n > 255) n = 255;
+    std::memcpy(out, name, n);
+    out[FAV_STOP_COUNT] = 1;
+    for (int i = 0; i < FAV_MAX_STOPS; i++) out[FAV_STOPS + i * FAV_STOP_SIZE] = DEST_TYPE_EMPTY;
+    out[FAV_STOPS] = destination[0];
+    std::memcpy(out + FAV_STOPS + 4, destination + offsetof(DestinationRecord, location), NAMED_LOCATION_SIZE);
+}
+
+uint8_t s_oldRecord[FAV_RECORD_SIZE];
+uint8_t s_newRecord[FAV_RECORD_SIZE];
+
+} // namespace
+
+void ConvertFavouritesFromVer1()
+{
+    char cnv[FILEREPLACE_NAME_SIZE];
+    if (!takeOldFile("Favorite.dat", cnv, sizeof cnv, "ConvertFavouritesFromVer1")) return;
+    OsFile in = os_fopen(cnv, "rb");
+    static uint8_t out[kVer2Records][kVer2Record];
+    std::memset(out, 0, sizeof out);
+    for (auto &r : out) r[kVer2Name] = DEST_TYPE_EMPTY;
+    int shortcuts = 0, favourites = 0;
+    for (int i = 0; in != nullptr && i < 100 && os_fread(s_oldRecord, kVer1Record, in) == kVer1Record; i++) {
+        if (s_oldRecord[kVer1Name] == DEST_TYPE_EMPTY) continue;
+        int to = i < 8 ? shortcuts++ : 8 + favourites++;
+        // The old name field is 44 bytes: a name without its end stops there.
+        size_t n = strnlen(reinterpret_cast<const char *>(s_oldRecord), kVer1Name);
+        std::memcpy(out[to], s_oldRecord, n);
+        std::memcpy(out[to] + kVer2Name, s_oldRecord + kVer1Name, sizeof(DestinationRecord));
+    }
+    if (in != nullptr) os_fclose(in);
+    os_debugPrintf("ConvertFavouritesFromVer1(): %i old shortcuts converted.\n", shortcuts);
+    os_debugPrintf("ConvertFavouritesFromVer1(): %i old favourites converted.\n", favourites);
+    if (filereplace_writeWhole("FavVer2.dat", out, sizeof out))
+        os_debugPrintf("ConvertFavouritesFromVer1(): File deletion returned: %i\n", os_remove(cnv));
+}
+
+void ConvertFavouritesFromVer2()
+{
+    char cnv[FILEREPLACE_NAME_SIZE];
+    if (!takeOldFile("FavVer2.dat", cnv, sizeof cnv, "ConvertFavouritesFromVer2")) return;
+    OsFile in = os_fopen(cnv, "rb");
+    // The home first, the rest through the ordered add: no gaps, no duplicates unseen.
+    clearRecord(s_fav[0], kEmptyName);
+    for (int i = 1; i < FAV_NEW_FILE_RECORDS; i++) clearRecord(s_fav[i], "");
+    bool written = saveFavourites(FAV_NEW_FILE_RECORDS);
+    int shortcuts = 0, favourites = 0;
+    for (int i = 0;
+         written && in != nullptr && i < kVer2Records && os_fread(s_oldRecord, kVer2Record, in) == kVer2Record; i++) {
+        if (s_oldRecord[kVer2Name] == DEST_TYPE_EMPTY) continue;
+        oneStop(s_newRecord, s_oldRecord, kVer2Name, s_oldRecord + kVer2Name);
+        if (i == 0) {
+            int n = loadFavourites();
+            std::memcpy(s_fav[0], s_newRecord, FAV_RECORD_SIZE);
+            written = saveFavourites(n);
+        } else {
+            favorites_add(s_newRecord);
+        }
+        (i < 8 ? shortcuts : favourites)++;
+    }
+    if (in != nullptr) os_fclose(in);
+    os_debugPrintf("ConvertFavouritesFromVer2(): %i old shortcuts converted.\n", shortcuts);
+    os_debugPrintf("ConvertFavouritesFromVer2(): %i old favourites converted.\n", favourites);
+    if (written) os_debugPrintf("ConvertFavouritesFromVer2(): File deletion returned: %i\n", os_remove(cnv));
+    s_countCache = -1;
+}
+
+void ConvertFavouritesFromVer3()
+{
+    char cnv[FILEREPLACE_NAME_SIZE];
+    if (!takeOldFile("FavVer3.dat", cnv, sizeof cnv, "ConvertFavouritesFromVer3")) return;
+    OsFile in = os_fopen(cnv, "rb");
+    clearRecord(s_fav[0], kEmptyName);
+    bool written = saveFavourites(1);
+    int converted = 0;
+    for (int i = 0; written && in != nullptr && i < FAV_MAX_RECORDS &&
+                    os_fread(s_oldRecord, FAV_RECORD_SIZE, in) == FAV_RECORD_SIZE;
+         i++) {
+        if (!used(s_oldRecord) || !sound(s_oldRecord)) continue;
+        if (favorites_add(s_oldRecord)) converted++;
+    }
+    if (in != nullptr) os_fclose(in);
+    if (written) os_remove(cnv);
+    os_debugPrintf("ConvertFavouritesFromVer3(): %i old favourite converted.\n", converted);
+    s_countCache = -1;
 }

@@ -34,3 +34,10 @@ void favorites_addRecent(const DestinationRecord *first, const DestinationRecord
 int favorites_readRecent(int first, int count, DestinationRecord *out);
 // The stored stop as a destination: its type and location, the lines written afresh.
 void favorites_makeDestination(DestinationRecord *destination, const uint8_t *stop);
+
+// Start-up: the older favourite files into the newer (Favorite.dat -> FavVer2.dat ->
+// FavVer4.dat, FavVer3.dat -> FavVer4.dat). Each old file is first renamed to "<name>.cnv"
+// and converted from there, so a file that cannot be removed is not converted at every start.
+void ConvertFavouritesFromVer1();
+void ConvertFavouritesFromVer2();
+void ConvertFavouritesFromVer3();

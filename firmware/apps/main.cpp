@@ -8,6 +8,7 @@
 #include "apps/preferences.h"
 #include "apps/rootwin.h"
 #include "apps/destination.h"
+#include "apps/favorites.h"
 #include "apps/standins.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grfont.h"

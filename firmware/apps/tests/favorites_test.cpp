@@ -4,7 +4,9 @@
 
 #include "apps/favorites.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,52 @@ TEST_F(Favourites, RecentMergesTheSamePlace)
         EXPECT_STREQ(out[1].lines[0], "RUE B") << c.dx;
         EXPECT_STREQ(out[2].lines[0], c.third) << c.dx << ": within 199 units the old entry goes";
     }
+}
+
+// An old record: a name field of the given size and a destination record (type, lines, location).
+std::string oldRecord(const std::string &name, size_t nameField, uint8_t type = 0)
+{
+    std::string r(nameField + 520, '\0');
+    std::memcpy(r.data(), name.data(), std::min(name.size(), nameField));
+    r[nameField] = static_cast<char>(type);
+    std::memcpy(&r[nameField + 436], name.data(), std::min<size_t>(name.size(), 71));
+    return r;
+}
+
+TEST_F(Favourites, OldFilesConverted)
+{
+    // FavVer2 with gaps: the home stays first, the rest in name order.
+    std::string v2 = oldRecord("Home", 272) + oldRecord("", 272, 255) + oldRecord("Zed", 272);
+    for (int i = 3; i < 8; i++) v2 += oldRecord("", 272, 255);
+    v2 += oldRecord("Alpha", 272) + oldRecord("", 272, 255) + oldRecord("Mid", 272);
+    writeFile('a', "FavVer2.dat", v2);
+    ConvertFavouritesFromVer2();
+    std::vector<std::string> got = names();
+    got.resize(4);
+    EXPECT_EQ(got, (std::vector<std::string>{"Home", "Alpha", "Mid", "Zed"}));
+    EXPECT_FALSE(std::filesystem::exists(hostPath('a', "FavVer2.dat")));
+    EXPECT_FALSE(std::filesystem::exists(hostPath('a', "FavVer2.cnv")));
+
+    // Ver1's 44-byte name without its end is bounded by the field.
+    writeFile('a', "Favorite.dat", oldRecord(std::string(44, 'N'), 44) + oldRecord("", 44, 255));
+    ConvertFavouritesFromVer1();
+    ConvertFavouritesFromVer2();
+    EXPECT_EQ(names()[0], std::string(44, 'N'));
+
+    // With FavVer2 and FavVer3 both present, only FavVer3's favourites remain.
+    writeFile('a', "FavVer2.dat", oldRecord("Two", 272));
+    writeFile('a', "FavVer3.dat", favourite("Three") + favourite("Four"));
+    ConvertFavouritesFromVer2();
+    ConvertFavouritesFromVer3();
+    got = names();
+    got.resize(3);
+    EXPECT_EQ(got, (std::vector<std::string>{"<EMPTY>", "Four", "Three"}));
+
+    // A ".cnv" left by a conversion that did not end is not converted again.
+    writeFile('a', "FavVer3.cnv", favourite("Stale"));
+    ConvertFavouritesFromVer3();
+    EXPECT_EQ(names()[1], "Four");
+    EXPECT_FALSE(std::filesystem::exists(hostPath('a', "FavVer3.cnv")));
 }
 
 } // namespace
