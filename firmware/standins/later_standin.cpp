@@ -84,7 +84,6 @@ GuiWindow *multiroute_createWindow() { return later_showStandIn("The trip planne
 GuiWindow *instlist_createWindow() { return later_showStandIn("The instruction list will be here."); }
 GuiWindow *routesum_openFromMenu() { return later_showStandIn("The route summary will be here."); }
 GuiWindow *favlist_createWindow() { return later_showStandIn("Your favourites will be listed here."); }
-GuiWindow *recent_createWindow(int) { return later_showStandIn("Recent destinations will be listed here."); }
 GuiWindow *nearestpoientry_createWindow(int)
 {
     return later_showStandIn("The nearest places of interest will be listed here.");
