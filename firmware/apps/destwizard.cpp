@@ -11,6 +11,7 @@
 #include "engine/language/la.h"
 #include "engine/mapdata/enfrmgeo.h"
 #include "engine/mapdata/engeo.h"
+#include "engine/mapdata/enpigeo.h"
 #include "engine/mapdata/enroad.h"
 #include "guicore/guidraw.h"
 #include "guicore/guifocus.h"
@@ -46,6 +47,7 @@ enum Action {
     ACT_SEARCH_ROAD,
     ACT_SEARCH_NUMBER,
     ACT_SEARCH_CROSSING,
+    ACT_SEARCH_POI,
     ACT_CHANGE_COUNTRY
 };
 
@@ -65,12 +67,19 @@ const SearchKind kSearches[] = {
      IDS_DESTWIZ_STRINGS_NO_MATCHING_HOUSE_NUMBERS},
     {WIZ_CROSSING, IDS_DESTWIZ_STRINGS_ENTER_INTERSECTING_ROAD, IDS_DESTWIZ_STRINGS_SELECT_INTERSECTING_ROAD,
      IDS_DESTWIZ_STRINGS_NO_MATCHING_INTERSECTING},
+    {WIZ_POI_TYPE, IDS_DESTWIZ_POI_STRINGS_SELECT_POI, IDS_DESTWIZ_POI_STRINGS_SELECT_POI,
+     IDS_DESTWIZ_POI_STRINGS_NO_MATCH},
+    {WIZ_POI, IDS_DESTWIZ_POI_STRINGS_ENTER_POI, IDS_DESTWIZ_POI_STRINGS_SELECT_POI, IDS_DESTWIZ_POI_STRINGS_NO_MATCH},
 };
 
 struct Wizard {
     DestWizardUI ui;
     GeoResult chain[WIZ_MAX_CHAIN];
     GeoResult results[WIZ_MAX_RESULTS];
+    PoiResult poiTypes[WIZ_MAX_RESULTS]; // entry 0 unused: "- ANY TYPE -"
+    PoiResult pois[WIZ_MAX_RESULTS];
+    int poiTypeCount; // -1 not searched yet
+    char poiTypeName[GEO_NAME_SIZE];
     TextEntry entry;
     char text[kTextSize];
     Action actions[kOptionButtons];
@@ -110,6 +119,7 @@ void applyContext()
 {
     GeoSearchContext context{};
     context.noArea = 1;
+    context.prefixMatch = 1; // typed text is the beginning of a name
     for (int i = 0; i < w.ui.chainLength; i++)
         if (w.ui.chainKinds[i] <= WIZ_PLACE) engeo_applyResultToContext(&context, &w.chain[i]);
     engeo_setSearchContext(&context);
@@ -139,6 +149,30 @@ int runSearch(int kind, const char *typedText)
                                : engeo_searchIntersections(w.results, WIZ_MAX_RESULTS, road, key);
         break;
     }
+    case WIZ_POI_TYPE:
+        if (w.poiTypeCount < 0) {
+            PoiSearchContext poi;
+            GeoSearchContext geo;
+            engeo_getSearchContext(&geo);
+            engeo_makeDestination(&poi, &geo);
+            poi.prefixMatch = 1;
+            enpigeo_setSearchContext(&poi);
+            int found = enpigeo_searchPoiTypes(w.poiTypes + 1, WIZ_MAX_RESULTS - 1, "");
+            w.poiTypeCount = found < 0 ? 0 : (found > WIZ_MAX_RESULTS - 1 ? WIZ_MAX_RESULTS - 1 : found);
+        }
+        n = w.poiTypeCount + 1;
+        break;
+    case WIZ_POI: {
+        PoiSearchContext poi;
+        GeoSearchContext geo;
+        engeo_getSearchContext(&geo);
+        engeo_makeDestination(&poi, &geo);
+        main_safeStrncpy(poi.typeName, w.poiTypeName, sizeof poi.typeName);
+        poi.prefixMatch = 1;
+        enpigeo_setSearchContext(&poi);
+        n = enpigeo_searchPois(w.pois, WIZ_MAX_RESULTS, key);
+        break;
+    }
     default: break;
     }
     return n < 0 ? 0 : (n > WIZ_MAX_RESULTS ? WIZ_MAX_RESULTS : n);
@@ -164,7 +198,16 @@ int genFunc(const char *typedText)
 int getFunc(char *buffer, int size, int index)
 {
     if (index < 0 || index >= w.ui.count) return 0;
-    if (buffer != nullptr) itemText(buffer, size, w.results[index], w.ui.searchKind);
+    if (buffer == nullptr) return 1;
+    if (w.ui.searchKind == WIZ_POI_TYPE && index == 0) {
+        main_safeStrncpy(buffer, GET_STRING(IDS_DESTWIZ_POI_STRINGS_ANY_TYPE), size);
+    } else if (w.ui.searchKind == WIZ_POI_TYPE || w.ui.searchKind == WIZ_POI) {
+        char decoded[kNameText];
+        la_decodeText(decoded, w.ui.searchKind == WIZ_POI ? w.pois[index].name : w.poiTypes[index].name);
+        main_safeStrncpy(buffer, decoded, size);
+    } else {
+        itemText(buffer, size, w.results[index], w.ui.searchKind);
+    }
     return 1;
 }
 
@@ -194,6 +237,8 @@ void resultText(char *out, int size, const GeoResult &result, bool joined)
 
 void showOptions();
 void showDetails();
+void showPoiDetails(const PoiResult &poi);
+void startSearch(int kind);
 
 void push(const GeoResult &result, int kind)
 {
@@ -223,6 +268,17 @@ void searchDone(int result)
         // Nothing chosen: back on the option page, or out when there is none yet.
         if (w.ui.chainLength == 0 && w.optionsWindow != nullptr) guiex_endModal(w.optionsWindow, GUI_IDCANCEL);
         else showOptions();
+        return;
+    }
+    if (kind == WIZ_POI_TYPE) {
+        // "- ANY TYPE -" searches every type.
+        if (index == 0) w.poiTypeName[0] = '\0';
+        else main_safeStrncpy(w.poiTypeName, w.poiTypes[index].name, sizeof w.poiTypeName);
+        startSearch(WIZ_POI);
+        return;
+    }
+    if (kind == WIZ_POI) {
+        showPoiDetails(w.pois[index]);
         return;
     }
     push(w.results[index], kind);
@@ -264,6 +320,12 @@ void startSearch(int kind)
         text_doNumberEntry(&w.entry);
         return;
     }
+    if (kind == WIZ_POI_TYPE) {
+        w.poiTypeCount = -1;
+        w.entry.noKeyboard = 1;
+        w.entry.poiList = 1;
+        w.entry.countTitle = w.entry.noMatchTitle = "";
+    }
     text_doLetterEntry(&w.entry);
 }
 
@@ -297,6 +359,7 @@ void fillOptions(GuiWindow *window)
         add(ACT_SEARCH_PLACE, IDS_DESTWIZ_STRINGS_FIND_PLACE);
         add(ACT_SEARCH_POSTAL, IDS_DESTWIZ_STRINGS_FIND_POSTAL_CODE);
         add(ACT_SEARCH_ROAD, IDS_DESTWIZ_STRINGS_FIND_ROAD);
+        add(ACT_SEARCH_POI, IDS_DESTWIZ_STRINGS_FIND_POI);
         break;
     case WIZ_POSTAL_CODE:
         add(ACT_DESTINATION, IDS_DESTWIZ_STRINGS_GO_TO_CENTER_OF_POSTAL_CODE);
@@ -305,6 +368,7 @@ void fillOptions(GuiWindow *window)
     case WIZ_PLACE:
         add(ACT_DESTINATION, IDS_DESTWIZ_STRINGS_GO_TO_CENTER_OF_PLACE);
         add(ACT_SEARCH_ROAD, IDS_DESTWIZ_STRINGS_FIND_ROAD);
+        add(ACT_SEARCH_POI, IDS_DESTWIZ_STRINGS_FIND_POI);
         break;
     case WIZ_ROAD:
         add(ACT_DESTINATION, IDS_DESTWIZ_STRINGS_GO_TO_CENTER_OF_ROAD);
@@ -381,6 +445,35 @@ void showDetails()
     if (w.detailsWindow == nullptr) return;
     gui_freezeDisplay(0);
     guiex_doModal(w.optionsWindow, w.detailsWindow);
+}
+
+void openDetails()
+{
+    if (w.detailsWindow != nullptr) guiex_destroyWindow(w.detailsWindow);
+    w.detailsWindow = guiex_createWindow(IDW_DESTWIZARDDETAILS, destWizardDetailsWndProc);
+    if (w.detailsWindow == nullptr) return;
+    gui_freezeDisplay(0);
+    guiex_doModal(w.optionsWindow, w.detailsWindow);
+}
+
+void showPoiDetails(const PoiResult &poi)
+{
+    DestinationRecord &record = w.ui.record;
+    record = DestinationRecord{};
+    record.type = DEST_POI;
+    NamedLocation where{};
+    if (w.optionsWindow == nullptr || !enpigeo_getPoiLocation(&where, &poi)) {
+        showOptions();
+        return;
+    }
+    where.houseNumber = 0;
+    la_decodeText(where.name, where.name);
+    destination_setLocation(&record, &where);
+    char text[kNameText];
+    if (enfrmgeo_formatPoiResult(text, sizeof text, &poi) <= 0) main_safeStrncpy(text, poi.name, sizeof text);
+    la_decodeText(text, text);
+    destination_splitLines(&record, text);
+    openDetails();
 }
 
 void fillDetails(GuiWindow *window)
@@ -506,6 +599,7 @@ int destWizardOptionsWndProc(GuiWindow *window, int32_t message, int32_t param1,
             case ACT_SEARCH_ROAD: startSearch(WIZ_ROAD); break;
             case ACT_SEARCH_NUMBER: startSearch(WIZ_NUMBER); break;
             case ACT_SEARCH_CROSSING: startSearch(WIZ_CROSSING); break;
+            case ACT_SEARCH_POI: startSearch(WIZ_POI_TYPE); break;
             case ACT_CHANGE_COUNTRY:
                 w.ui.chainLength = 0;
                 startSearch(WIZ_COUNTRY);

@@ -10,7 +10,16 @@
 struct GuiWindow;
 
 // The kinds of chosen results, in the order a chain deepens.
-enum WizardKind { WIZ_COUNTRY = 0, WIZ_POSTAL_CODE = 2, WIZ_PLACE = 3, WIZ_ROAD = 4, WIZ_NUMBER = 5, WIZ_CROSSING = 6 };
+enum WizardKind {
+    WIZ_COUNTRY = 0,
+    WIZ_POSTAL_CODE = 2,
+    WIZ_PLACE = 3,
+    WIZ_ROAD = 4,
+    WIZ_NUMBER = 5,
+    WIZ_CROSSING = 6,
+    WIZ_POI = 7,
+    WIZ_POI_TYPE = 8, // searched only: the type list before the POI names
+};
 
 constexpr int WIZ_MAX_CHAIN = 6;
 constexpr int WIZ_MAX_RESULTS = 99;

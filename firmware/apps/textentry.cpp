@@ -43,6 +43,8 @@ const int kTextRows[] = {IDI_TEXTLIST_ITEM01, IDI_TEXTLIST_ITEM02, IDI_TEXTLIST_
                          IDI_TEXTLIST_ITEM05, IDI_TEXTLIST_ITEM06, IDI_TEXTLIST_ITEM07, IDI_TEXTLIST_ITEM08};
 const int kPoiRows[] = {IDI_POILIST_ITEM01, IDI_POILIST_ITEM02, IDI_POILIST_ITEM03, IDI_POILIST_ITEM04,
                         IDI_POILIST_ITEM05, IDI_POILIST_ITEM06, IDI_POILIST_ITEM07};
+const int kPoiIcons[] = {IDI_POILIST_ICON01, IDI_POILIST_ICON02, IDI_POILIST_ICON03, IDI_POILIST_ICON04,
+                         IDI_POILIST_ICON05, IDI_POILIST_ICON06, IDI_POILIST_ICON07};
 
 struct State {
     TextEntry *request;
@@ -336,6 +338,7 @@ void fillList(GuiWindow *window)
         GuiIcon *row = GET_ICON(rowIds()[r]);
         gui_showIcon(window, row, has);
         if (s.request->twoToneRows) gui_setIconDrawFunction(window, row, gui_drawTwoToneText, row->data);
+        if (size == 7) gui_showIcon(window, GET_ICON(kPoiIcons[r]), has);
         if (has) shown++;
     }
     char title[kRowText];

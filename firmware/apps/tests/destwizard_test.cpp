@@ -174,6 +174,34 @@ TEST_F(WizardSaveFile, ShortOrMissingFileIsNotReplayed)
     EXPECT_EQ(readFile('a', "destdata.bad").size(), 1597u);
 }
 
+// A POI: the type list with "- ANY TYPE -" first, then the names, then its details.
+TEST_F(Wizard, PlaceOfInterestOfAnyType)
+{
+    chooseFirstCountry();
+    notify(optionWith("Find place of interest"), 400);
+    ASSERT_EQ(modalId(), IDW_POILIST);
+    EXPECT_EQ(std::string(GET_STRING(IDI_POILIST_ITEM01)), "- ANY TYPE -");
+    EXPECT_NE(std::string(GET_STRING(IDI_POILIST_ITEM02)), "") << "the types of the maps follow";
+    runFor(600);
+    notify(IDI_POILIST_ITEM01, 400);
+    ASSERT_EQ(modalId(), IDW_TEXT);
+    const DestWizardUI *ui = destWizardUI_get();
+    ASSERT_GT(ui->count, 0);
+    char first[72];
+    ASSERT_TRUE(text_currentRequest()->getFunc(first, sizeof first, 0));
+    type(std::string(first, 1));
+    EXPECT_GT(ui->count, 0) << "a typed prefix finds POIs";
+    notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
+    ASSERT_EQ(modalId(), IDW_TEXTLIST);
+    notify(IDI_TEXTLIST_ITEM01, 400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDDETAILS);
+    EXPECT_EQ(ui->record.type, DEST_POI);
+    EXPECT_TRUE(GET_ICON(IDI_DESTWIZARDDETAILS_PROPERTY_PROPERTYICON)->visible);
+    NamedLocation at;
+    destination_getLocation(&at, &ui->record);
+    EXPECT_NE(at.x, 0);
+}
+
 // A keyboard search given up with Back returns to the option page unchanged.
 TEST_F(Wizard, CancelledSearchKeepsThePage)
 {
