@@ -28,6 +28,7 @@ enum {
     WM_GUI_TOUCH_HOLD = 15,
     WM_GUI_TOUCH_MOVE = 16,
     WM_GUI_TOUCH_UP = 17,
+    WM_GUI_CHAR = 18, // param2 = a character typed on a PC keyboard (Windows-1252)
     WM_LOAD_STEP = 1001, // param1 = phase
 };
 

@@ -7,6 +7,8 @@
 #include "apps/guiex.h"
 #include "apps/preferences.h"
 #include "apps/rootwin.h"
+#include "apps/destination.h"
+#include "apps/favorites.h"
 #include "apps/standins.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grfont.h"
@@ -439,6 +441,10 @@ int main_test(int argc, char **argv)
 
 int main_test_handle_key(int e, uint32_t now, uint32_t *lastKeyTime)
 {
+    if (e & OS_TYPED_CHAR) {
+        if (gui_focusWindow != nullptr) guiex_sendEvent(gui_focusWindow, WM_GUI_CHAR, 0, e & 0xFF);
+        return 0;
+    }
     e = mapZoomKey(e);
     if (isUsbConnect(e)) {
         AppExit(__FILE__, __LINE__, 0);

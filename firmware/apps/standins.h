@@ -16,7 +16,3 @@ void mapspeedometer_loadSettings();
 int mapspeedometer_applySettings();
 void settings_applyDistanceUnits();
 void multiroute_load();
-void ConvertFavouritesFromVer1();
-void ConvertFavouritesFromVer2();
-void ConvertFavouritesFromVer3();
-void destination_resetCountry();

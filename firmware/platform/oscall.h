@@ -9,6 +9,9 @@ using OsWord = intptr_t; // a value or the address of a block, as wide as an add
 
 OsWord os_syscall(int number, OsWord arg);
 
+// OSCALL_GET_EVENT: byte 0 OS_EVENT_TYPED carries a typed character (Windows-1252) in byte 1.
+constexpr uint8_t OS_EVENT_TYPED = 0x01;
+
 enum OsCall : int {
     OSCALL_FRAME_BUFFER = 1,
     OSCALL_GET_EVENT = 2,     // arg: 4-byte buffer, event code in byte 0
@@ -39,7 +42,8 @@ enum OsCall : int {
     OSCALL_MAPCACHE_ADDRESS = 37,
     OSCALL_TEMPERATURE = 42, // arg: 0, then 1
     OSCALL_STACK_IN_USE = 43,
-    OSCALL_UTTERANCE = 60, // arg: OsUtterance; kept by the simulated unit's log
+    OSCALL_TEXT_INPUT = 44, // arg: 1 while a text box wants typed characters, 0 after
+    OSCALL_UTTERANCE = 60,  // arg: OsUtterance; kept by the simulated unit's log
 };
 
 // OSCALL_UTTERANCE block: the voice phrase numbers and clip ids of one utterance, in order.

@@ -156,10 +156,13 @@ int os_getKey()
     uint8_t event[4] = {};
     os_syscall(OSCALL_GET_EVENT, addressOf(event));
     int code = event[0];
+    if (code == OS_EVENT_TYPED) return event[1] != 0 ? OS_TYPED_CHAR | event[1] : 0;
     if (code == 'T') return 'P';
     if (code == KEY_USB_CONNECT || code == KEY_USB_DISCONNECT) os_debugPrintf("usb connect/disconnect\n");
     return code;
 }
+
+void os_setTextInput(int on) { os_syscall(OSCALL_TEXT_INPUT, on != 0); }
 
 void os_getTouchPosition(int *x, int *y)
 {

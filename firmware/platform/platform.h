@@ -61,8 +61,13 @@ uint32_t osTime();
 uint32_t os_getRawTicks();
 uint32_t os_msSince(uint32_t rawStart);
 
-// Input: next event code, 0 when none.
+// Input: next event code, 0 when none; a character typed on a PC keyboard comes as
+// OS_TYPED_CHAR | its Windows-1252 code (only while text input is asked for).
+constexpr int OS_TYPED_CHAR = 0x100;
 int os_getKey();
+// Asks for typed characters (a text box is shown) or stops asking; a unit without a
+// keyboard ignores it.
+void os_setTextInput(int on);
 void os_getTouchPosition(int *x, int *y);
 
 // Display: 320 x 240 at 8 or 16 bits per pixel.

@@ -13,6 +13,7 @@
 #include "platform/fwreset.h"
 #include "platform/platform.h"
 
+#include <cstdio>
 #include <cstring>
 
 GuiWindow *later_showStandIn(const char *what) { return msgdlg_show(MSGDLG_INFO, 0, what, nullptr, "OK"); }
@@ -54,7 +55,6 @@ int map_isCalculatingRoute() { return 0; }
 int map_cancelRoute(int) { return 0; }
 int map_skipWaypoint() { return 0; }
 int map_handleEvent(GuiWindow *, int32_t, int32_t, int32_t) { return 0; }
-int destination_mapsAvailable() { return 1; }
 int driverwin_shouldShow() { return 0; }
 void mapinfo_invalidateCardMapList() {}
 
@@ -84,16 +84,11 @@ GuiWindow *multiroute_createWindow() { return later_showStandIn("The trip planne
 GuiWindow *instlist_createWindow() { return later_showStandIn("The instruction list will be here."); }
 GuiWindow *routesum_openFromMenu() { return later_showStandIn("The route summary will be here."); }
 GuiWindow *favlist_createWindow() { return later_showStandIn("Your favourites will be listed here."); }
-GuiWindow *recent_createWindow(int) { return later_showStandIn("Recent destinations will be listed here."); }
 GuiWindow *nearestpoientry_createWindow(int)
 {
     return later_showStandIn("The nearest places of interest will be listed here.");
 }
 GuiWindow *poientry_createWindow(int) { return later_showStandIn("Places of interest will be chosen here."); }
-GuiWindow *destWizardUI_open(int, int)
-{
-    return later_showStandIn("Address entry: country, place, road and house number will be entered here.");
-}
 GuiWindow *settings_createRoutes2Window() { return later_showStandIn("Routing settings will be here."); }
 GuiWindow *settings_createLanguageWindow() { return later_showStandIn("Language and voice settings will be here."); }
 GuiWindow *settings_createMapsWindow() { return later_showStandIn("Map settings will be here."); }
@@ -116,22 +111,6 @@ int CalculateClosestAppBrightness(int pwm)
     return 0;
 }
 
-static const TextEntry *s_lastTextEntry;
-
-const TextEntry *later_lastTextEntry() { return s_lastTextEntry; }
-
-int text_doLetterEntry(TextEntry *request)
-{
-    s_lastTextEntry = request;
-    if (request->text != nullptr && static_cast<int32_t>(std::strlen(request->text)) + 2 > request->textSize) {
-        os_debugPrintf("ERROR: inadequate text buffer size in call to text_doEntry (2 bytes minimum).\n");
-        return 0;
-    }
-    GuiWindow *box = later_showStandIn("The keyboard to enter the text will be here.");
-    if (box != nullptr) guiex_doModal(request->parentWindow, box);
-    return 1;
-}
-
 static DestinationRecord s_newDestination;
 static int s_tripStops;
 
@@ -140,36 +119,18 @@ int later_tripStopCount() { return s_tripStops; }
 
 static void forgetRequests()
 {
-    s_lastTextEntry = nullptr;
     s_newDestination = DestinationRecord{};
     s_tripStops = 0;
 }
 FW_RESET(forgetRequests, FWRESET_APPS);
 
-// Reads the favourites file itself, so a unit with a home can be tried before its screens land.
-int favorites_read(int first, int count, uint8_t *records)
+// Degrees with five decimals and the hemisphere letter, until the GPS status screen lands.
+int gpsstatus_formatCoordinate(char *buffer, int size, int32_t value, const char *, const char *positive,
+                               const char *negative)
 {
-    OsFile file = os_fopen("FavVer4.dat", "rb");
-    if (file == nullptr) return 0;
-    int got = 0;
-    if (os_fseek(file, first * FAV_RECORD_SIZE, 0) == 0)
-        got = os_fread(records, count * FAV_RECORD_SIZE, file) / FAV_RECORD_SIZE;
-    os_fclose(file);
-    return got;
-}
-
-int favorites_hasHome()
-{
-    static uint8_t record[FAV_RECORD_SIZE];
-    return favorites_read(0, 1, record) == 1 && record[FAV_STOPS] != DEST_TYPE_EMPTY;
-}
-
-void favorites_makeDestination(DestinationRecord *destination, const uint8_t *stop)
-{
-    *destination = DestinationRecord{};
-    destination->type = stop[0];
-    std::memcpy(destination->location, stop + 4, NAMED_LOCATION_SIZE);
-    std::memcpy(destination->lines[0], stop + 4, sizeof destination->lines[0] - 1);
+    int32_t magnitude = value < 0 ? -value : value;
+    return std::snprintf(buffer, static_cast<size_t>(size), "%d.%05d%s", static_cast<int>(magnitude / 100000),
+                         static_cast<int>(magnitude % 100000), value < 0 ? negative : positive);
 }
 
 void favedit_setRecord(int) {}
@@ -180,10 +141,6 @@ int multiroute_addStop(GuiWindow *, const DestinationRecord *, int, int) { retur
 void mapspeedometer_reloadSettings() {}
 void settings_applyVoiceAndLanguage() {}
 
-void text_drawEntryBox(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip)
-{
-    gui_drawText(window, icon, rect, clip);
-}
 int mapbrowserbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType)
 {
     return guiex_handleIconEvent(window, icon, key, touchType);

@@ -25,6 +25,7 @@ const char *kUsage =
     "  --frames DIR      writes every displayed frame as DIR/frame-NNNNN.png (DIR must exist)\n"
     "  --screenshot FILE writes the last frame as PNG at the end\n"
     "  --no-card         starts with the memory card removed\n"
+    "  --depth 8         runs the display at 8 bits per pixel (the firmware asks for 16)\n"
     "  --map-cache-mb N     size of the map-cache region the unit hands out (16)\n"
     "  --quiet           does not echo the debug text to stdout\n"
     "  --list-maps       at the end prints the map files the unit loads, one a line:\n"
@@ -91,6 +92,8 @@ int main(int argc, char **argv) {
             screenshot = value();
         else if (arg == "--no-card")
             card = false;
+        else if (arg == "--depth")
+            host_setFixedDepth(std::atoi(value().c_str()));
         else if (arg == "--map-cache-mb")
             host_setMapCacheSize(static_cast<uint32_t>(std::atoi(value().c_str())) << 20);
         else if (arg == "--quiet")

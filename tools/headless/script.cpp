@@ -6,6 +6,7 @@
 #include "platform/host/headless/hostunit.h"
 #include "platform/platform.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -33,6 +34,8 @@ const KeyName kKeyNames[] = {
     {"simulation", KEY_SIMULATION},
 };
 
+constexpr uint64_t kTypeStepMs = 150;
+
 } // namespace
 
 int script_keyCode(const std::string &name) {
@@ -53,7 +56,23 @@ std::string script_addKeyEntry(const std::string &entry) {
     uint64_t at = 0;
     std::string action, key;
     uint32_t duration = 100;
-    if (!(in >> at >> action >> key)) return "expected <ms> <action> <key>: " + entry;
+    if (!(in >> at >> action)) return "expected <ms> <action> <key>: " + entry;
+    if (action == "type") {
+        // The rest of the line after one blank, each character as if typed on a PC keyboard
+        // (Windows-1252, letters in capitals), 150 ms apart.
+        std::string text;
+        std::getline(in, text);
+        if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+        if (text.empty()) return "type needs a text: " + entry;
+        for (char c : text) {
+            auto u = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(c)));
+            if (u >= 0xE0 && u != 0xF7 && u != 0xFF) u = static_cast<uint8_t>(u - 0x20); // accented capitals
+            host_pushTyped(u, at);
+            at += kTypeStepMs;
+        }
+        return "";
+    }
+    if (!(in >> key)) return "expected <ms> <action> <key>: " + entry;
     in >> duration;
     int code = script_keyCode(key);
     if (code < 0) return "unknown key '" + key + "'";

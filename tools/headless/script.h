@@ -7,7 +7,8 @@
 
 // One key script entry, "<ms> <press|release|hold|event> <key> [<hold ms>]"; keys are a
 // character ("2", "M"), a name (enter, cancel, menu, options, usb, usb-off, card-in, card-out,
-// zoom-in, zoom-out, volume-up, volume-down, simulation) or a number. Returns "" when the
+// zoom-in, zoom-out, volume-up, volume-down, simulation) or a number; "<ms> type <text>" types
+// the text as a PC keyboard would, a character every 150 ms. Returns "" when the
 // entry was scheduled, else what is wrong with it.
 std::string script_addKeyEntry(const std::string &entry);
 // Every non-empty line of a file that does not start with '#'; "" or the first error.

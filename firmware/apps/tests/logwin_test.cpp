@@ -1,8 +1,8 @@
 // The GPS log window at start-up: the name entered on the keyboard, and the messages it keeps.
-// The keyboard is still a stand-in; its request and the text it leaves are played by the test.
 #include "screenfixture.h"
 
 #include "apps/later_standin.h"
+#include "apps/textentry.h"
 #include "apps/preferences.h"
 
 namespace {
@@ -33,20 +33,29 @@ TEST_F(LogWindow, NameIsEnteredOnTheKeyboardAndKeptOnlyWhenConfirmed)
 {
     EXPECT_STREQ(GET_STRING(IDI_LOG_FILENAME), "TRIP");
     post(window, WM_GUI_NOTIFY, IDI_LOG_FILENAME);
-    const TextEntry *request = later_lastTextEntry();
+    const TextEntry *request = text_currentRequest();
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->parentWindow, window);
     EXPECT_EQ(request->textSize, 10);
     EXPECT_EQ(request->genFunc, nullptr);
     ASSERT_NE(request->text, nullptr);
     EXPECT_STREQ(request->text, "TRIP");
-    // The keyboard's stand-in box goes; the keyboard would leave its text in the buffer.
-    post(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2);
+    // Typed on the PC keyboard: Backspace and characters, then Back keeps the old name.
+    ASSERT_EQ(modalId(), IDW_TEXT);
+    for (int c : {'\b', 'X'}) post(guiex_getModalWindow(), WM_GUI_CHAR, 0, c);
+    EXPECT_STREQ(request->text, "TRIX");
+    post(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_TEXT_BACK_BUTBACKUP);
     ASSERT_EQ(modalId(), IDW_LOG_WINDOW);
-    std::strcpy(request->text, "RUN 2!");
-    post(window, WM_GUI_MODAL, IDW_TEXT, GUI_IDCANCEL);
     EXPECT_STREQ(GET_STRING(IDI_LOG_FILENAME), "TRIP");
-    post(window, WM_GUI_MODAL, IDW_TEXT, GUI_IDOK);
+    // The request has no done callback: the keyboard ends without calling one.
+    post(window, WM_GUI_NOTIFY, IDI_LOG_FILENAME);
+    for (int c : {'\b', '\b', '\b', '\b', 'R', 'U', 'N', ' ', '2', '!', 'Z', 'Z'})
+        post(guiex_getModalWindow(), WM_GUI_CHAR, 0, c);
+    EXPECT_STREQ(request->text, "RUN 2!ZZ") << "at most size - 2 characters";
+    post(guiex_getModalWindow(), WM_GUI_CHAR, 0, '\b');
+    post(guiex_getModalWindow(), WM_GUI_CHAR, 0, '\b');
+    post(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_TEXT_KEY_ENTER);
+    ASSERT_EQ(modalId(), IDW_LOG_WINDOW);
     EXPECT_STREQ(GET_STRING(IDI_LOG_FILENAME), "RUN 2!");
 
     post(window, WM_GUI_NOTIFY, IDI_LOG_YES);

@@ -1,6 +1,7 @@
 // Tests of the menus: item layout without a home, the menu key closing the chain, My Home as
 // destination or trip, results passed up, and settings kept or discarded by the box's ending.
 #include "screenfixture.h"
+#include "smallcard.h"
 
 #include "apps/later_standin.h"
 #include "apps/preferences.h"
@@ -17,6 +18,7 @@ class Menus : public ScreenFixture {
     void SetUp() override
     {
         ScreenFixture::SetUp();
+        ASSERT_TRUE(writeSmallCard(hostPath('b', "korvex").string()));
         ASSERT_EQ(start(kQuietStart), 0);
         runFor(50);
         guiex_endModal(guiex_getModalWindow(), GUI_IDBUTTON2); // the legal notice
@@ -73,7 +75,7 @@ TEST_F(Menus, ItemsOfLaterScreensOpenTheirStandIns)
     } cases[] = {
         {IDI_MAINMENU_SETUP, IDI_SETUPMENU_ROUTES, "Routing settings"},
         {IDI_MAINMENU_SETUP, IDI_SETUPMENU_GENERAL, "More settings"},
-        {IDI_MAINMENU_DESTINATION, IDI_DESTMENU_ADDRESS, "Address entry"},
+        {IDI_MAINMENU_DESTINATION, IDI_DESTMENU_FAVOURITES, "favourites"},
         {IDI_MAINMENU_TUTORIAL, 0, "tutorial"},
     };
     for (const Case &c : cases) {

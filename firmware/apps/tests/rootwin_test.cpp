@@ -1,6 +1,7 @@
 // Tests of the root window: the start-up sequence by preferences, the five splash phases, menu,
 // volume and zoom key holds, and the temperature watch dimming the backlight and shutting down.
 #include "screenfixture.h"
+#include "smallcard.h"
 
 #include "guicore/resource.h"
 #include "platform/host/headless/voicefile.h"
@@ -182,6 +183,7 @@ TEST_F(RootWindow, HoldsAndCardEventsWorkEveryTime)
 // as often as the user likes.
 TEST_F(RootWindow, MapAndBackToTheMainMenu)
 {
+    ASSERT_TRUE(writeSmallCard(hostPath('b', "korvex").string()));
     ASSERT_EQ(start(kQuietStart), 0);
     runFor(50);
     dismissBox();

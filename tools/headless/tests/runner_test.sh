@@ -88,8 +88,9 @@ cat >"$keys" <<'KEYS'
 KEYS
 out=$("$runner" --drive-a "$unit/a" --drive-b "$unit/b" --keys "$keys" --run-ms 28000)
 closed=$(grep -c 'Message dialogue window closed' <<<"$out" || true)
-# legal, three volume and three brightness windows, the card's reload, the map's box
-[[ $closed == 9 ]] || fail "$closed boxes closed, expected 9"
-[[ $(grep -c 'Initial map display initialised' <<<"$out") == 2 ]] || fail "Map and back failed"
+# legal, three volume and three brightness windows, the card's reload, and as the fixture card
+# holds no maps, the Map entry and Esc on the main menu each say there is no map data
+[[ $closed == 10 ]] || fail "$closed boxes closed, expected 10"
+[[ $(grep -c 'Initial map display initialised' <<<"$out") == 0 ]] || fail "a map screen opened without maps"
 grep -q 'gui_focusWindow == NULL' <<<"$out" && fail "a key found no window"
 echo "headless runner: all checks passed"

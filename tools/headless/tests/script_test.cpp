@@ -4,6 +4,8 @@
 
 #include "platform/host/headless/unitfixture.h"
 
+#include <vector>
+
 namespace {
 
 class Script : public UnitFixture {};
@@ -38,6 +40,26 @@ TEST_F(Script, ReceiverLogsWithCommentsArePacedBySecond)
         }
         EXPECT_EQ(all.find('#'), std::string::npos) << "comment lines reach the port";
     }
+}
+
+// "type" sends each character as a typed-character event (capitals, Windows-1252), paced;
+// the unit's text-input request does not change what a script sends.
+TEST_F(Script, TypedTextArrivesAsTypedCharacters)
+{
+    EXPECT_EQ(script_addKeyEntry("100 type Rue \xe9 4"), "");
+    EXPECT_EQ(script_addKeyEntry("100 type"), "type needs a text: 100 type");
+    std::vector<int> got;
+    for (int step = 0; step < 40; step++) {
+        host_advanceMs(50);
+        for (int e = os_getKey(); e != 0; e = os_getKey()) got.push_back(e);
+    }
+    std::vector<int> expected;
+    for (int c : {int('R'), int('U'), int('E'), int(' '), 0xC9, int(' '), int('4')}) expected.push_back(OS_TYPED_CHAR | c);
+    EXPECT_EQ(got, expected);
+    os_setTextInput(1);
+    EXPECT_TRUE(host_textInput());
+    os_setTextInput(0);
+    EXPECT_FALSE(host_textInput());
 }
 
 } // namespace

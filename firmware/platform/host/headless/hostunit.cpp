@@ -19,6 +19,7 @@ constexpr size_t kDebugKeep = 8u << 20;
 struct TimedByte {
     uint64_t atMs;
     uint8_t value;
+    uint8_t typed; // the character of an OS_EVENT_TYPED event
 };
 
 struct Unit {
@@ -32,11 +33,13 @@ struct Unit {
     OsTickFn tickCallback = nullptr;
 
     std::deque<TimedByte> events;
+    bool textInput = false;
     std::deque<TimedByte> gpsIn;
     std::string gpsSent;
 
     uint8_t frame[OS_SCREEN_WIDTH * OS_SCREEN_HEIGHT * 2] = {};
     int depth = 16;
+    int fixedDepth = 0; // a display that runs at one depth whatever the firmware asks
     uint32_t flushes = 0;
 
     OsRefillFn refill = nullptr;
@@ -119,6 +122,7 @@ OsWord nextEvent(uint8_t *buffer)
     buffer[0] = 0;
     if (!u.events.empty() && u.events.front().atMs <= nowMs()) {
         buffer[0] = u.events.front().value;
+        buffer[1] = u.events.front().typed;
         u.events.pop_front();
     }
     if (u.autoAdvanceMs) advanceTicks(static_cast<uint64_t>(u.autoAdvanceMs) * OS_TICKS_PER_MS);
@@ -152,11 +156,11 @@ uint8_t *mapCacheRegion()
     return u.mapCache.get();
 }
 
-void insertTimed(std::deque<TimedByte> &queue, uint64_t atMs, uint8_t value)
+void insertTimed(std::deque<TimedByte> &queue, uint64_t atMs, uint8_t value, uint8_t typed = 0)
 {
     auto later =
         std::upper_bound(queue.begin(), queue.end(), atMs, [](uint64_t t, const TimedByte &b) { return t < b.atMs; });
-    queue.insert(later, TimedByte{atMs, value});
+    queue.insert(later, TimedByte{atMs, value, typed});
 }
 
 } // namespace
@@ -212,7 +216,7 @@ OsWord os_syscall(int number, OsWord arg)
     case OSCALL_CONTROL: u.lastControl = *reinterpret_cast<const OsControlBlock *>(arg); return 0;
     case OSCALL_BUFFER: u.lastBuffer = reinterpret_cast<const void *>(arg); return 0;
     case OSCALL_GET_DEPTH: return u.depth;
-    case OSCALL_SET_DEPTH: u.depth = static_cast<int>(arg); return 0;
+    case OSCALL_SET_DEPTH: u.depth = u.fixedDepth != 0 ? u.fixedDepth : static_cast<int>(arg); return 0;
     case OSCALL_VERSION: {
         auto *block = reinterpret_cast<OsVersionBlock *>(arg);
         *block = u.version;
@@ -223,6 +227,7 @@ OsWord os_syscall(int number, OsWord arg)
     case OSCALL_MAPCACHE_ADDRESS: return reinterpret_cast<OsWord>(mapCacheRegion());
     case OSCALL_TEMPERATURE: return u.temperature[arg == 0 ? 0 : 1];
     case OSCALL_STACK_IN_USE: return u.stackInUse;
+    case OSCALL_TEXT_INPUT: u.textInput = arg != 0; return 0;
     default: return 0;
     }
 }
@@ -279,6 +284,20 @@ void host_hold(uint8_t code, uint64_t atMs, uint32_t durationMs)
 {
     host_press(code, atMs);
     host_release(code, atMs + durationMs);
+}
+
+void host_pushTyped(uint8_t character, uint64_t atMs)
+{
+    if (character != 0) insertTimed(unit().events, atMs, OS_EVENT_TYPED, character);
+}
+
+bool host_textInput() { return unit().textInput; }
+
+void host_setFixedDepth(int depth)
+{
+    Unit &u = unit();
+    u.fixedDepth = depth == 8 || depth == 16 ? depth : 0;
+    if (u.fixedDepth != 0) u.depth = u.fixedDepth;
 }
 
 size_t host_pendingEvents() { return unit().events.size(); }

@@ -67,7 +67,13 @@ void host_pushEvent(uint8_t code, uint64_t atMs);
 void host_press(uint8_t code, uint64_t atMs);
 void host_release(uint8_t code, uint64_t atMs); // code | 0x80
 void host_hold(uint8_t code, uint64_t atMs, uint32_t durationMs);
+// A character typed on a PC keyboard (Windows-1252), delivered as a typed-character event.
+void host_pushTyped(uint8_t character, uint64_t atMs);
+// Whether the firmware asks for typed characters (a text box is shown).
+bool host_textInput();
 size_t host_pendingEvents();
+// Runs the display at 8 or 16 bits per pixel whatever the firmware asks (0: as asked).
+void host_setFixedDepth(int depth);
 
 // GPS serial port: bytes that arrive at a time (ms since reset); what the firmware sent.
 void host_gpsFeed(const std::string &bytes, uint64_t atMs);

@@ -110,6 +110,15 @@ void handleKey(const SDL_KeyboardEvent &key, bool down)
     uint64_t now = host_elapsedMs();
     if (down && key.keysym.sym == SDLK_F9) return saveScreenshot();
     SDL_Keycode sym = key.keysym.sym;
+    if (host_textInput()) {
+        // A text box is shown: printable keys arrive as SDL_TEXTINPUT, Backspace deletes;
+        // arrows, Enter, Esc and the F-keys keep their unit keys.
+        if (sym == SDLK_BACKSPACE) {
+            if (down) host_pushTyped('\b', now);
+            return;
+        }
+        if (sym >= SDLK_SPACE && sym < SDLK_DELETE) return;
+    }
     uint8_t code = 0;
     bool pressRelease = true;
     for (const KeyMap &k : kKeys)
@@ -129,6 +138,24 @@ void handleKey(const SDL_KeyboardEvent &key, bool down)
     }
     if (down) host_press(code, now);
     else host_release(code, now);
+}
+
+// Typed text (UTF-8) as Windows-1252 capitals; characters beyond Latin-1 have no key.
+void handleTextInput(const char *utf8)
+{
+    uint64_t now = host_elapsedMs();
+    for (const auto *p = reinterpret_cast<const unsigned char *>(utf8); *p != 0;) {
+        uint32_t c = *p++;
+        if (c >= 0xC0 && c < 0xE0 && (*p & 0xC0) == 0x80) c = ((c & 0x1F) << 6) | (*p++ & 0x3F);
+        else if (c >= 0x80) {
+            while ((*p & 0xC0) == 0x80) ++p;
+            continue;
+        }
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0xFF) continue;
+        if (c >= 'a' && c <= 'z') c -= 0x20;
+        if (c >= 0xE0 && c != 0xF7 && c != 0xFF) c -= 0x20;
+        host_pushTyped(static_cast<uint8_t>(c), now);
+    }
 }
 
 void feedAudio()
@@ -160,6 +187,7 @@ void pump()
         if (event.type == SDL_QUIT) throw HostStop{HostStop::Exit, 0, "window closed"};
         if (event.type == SDL_KEYDOWN) handleKey(event.key, true);
         if (event.type == SDL_KEYUP) handleKey(event.key, false);
+        if (event.type == SDL_TEXTINPUT && host_textInput()) handleTextInput(event.text.text);
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
             present(host_frameBuffer(), host_depth());
     }

@@ -1,0 +1,692 @@
+// The destination wizard over the geocoder: a chain of chosen results (country first), the
+// option page of its deepest result, the keyboard over each search and the details page.
+#include "apps/destwizard.h"
+
+#include "apps/destwizardsave.h"
+#include "apps/errors.h"
+#include "apps/guiex.h"
+#include "apps/later_standin.h"
+#include "apps/main.h"
+#include "apps/textentry.h"
+#include "engine/language/la.h"
+#include "engine/mapdata/enfrmgeo.h"
+#include "engine/mapdata/engeo.h"
+#include "engine/mapdata/enpigeo.h"
+#include "engine/mapdata/enroad.h"
+#include "guicore/guidraw.h"
+#include "guicore/guifocus.h"
+#include "guicore/guiregion.h"
+#include "guicore/guiwin.h"
+#include "guicore/resource.h"
+#include "guidef/resids.h"
+#include "platform/fwreset.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kOptionButtons = 6;
+constexpr int kTextSize = 72;
+constexpr int kNameText = 256;
+constexpr int kInputTimer = 1041;
+
+const int kOptionIds[kOptionButtons] = {
+    IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON1, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON2,
+    IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON3, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON4,
+    IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON5, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON6,
+};
+
+// What a button of the option page does.
+enum Action {
+    ACT_NONE,
+    ACT_DESTINATION,
+    ACT_SEARCH_POSTAL,
+    ACT_SEARCH_PLACE,
+    ACT_SEARCH_ROAD,
+    ACT_SEARCH_NUMBER,
+    ACT_SEARCH_CROSSING,
+    ACT_SEARCH_POI,
+    ACT_CHANGE_COUNTRY
+};
+
+struct SearchKind {
+    int kind;
+    int enterTitle, selectTitle, noMatchTitle;
+};
+const SearchKind kSearches[] = {
+    {WIZ_COUNTRY, IDS_DESTWIZ_STRINGS_ENTER_COUNTRY, IDS_DESTWIZ_STRINGS_SELECT_COUNTRY,
+     IDS_DESTWIZ_STRINGS_NO_MATCHING_COUNTRIES},
+    {WIZ_POSTAL_CODE, IDS_DESTWIZ_STRINGS_ENTER_POSTAL_CODE, IDS_DESTWIZ_STRINGS_SELECT_POSTAL_CODE,
+     IDS_DESTWIZ_STRINGS_NO_MATCHING_POSTAL_CODES},
+    {WIZ_PLACE, IDS_DESTWIZ_STRINGS_ENTER_PLACE, IDS_DESTWIZ_STRINGS_SELECT_PLACE,
+     IDS_DESTWIZ_STRINGS_NO_MATCHING_PLACES},
+    {WIZ_ROAD, IDS_DESTWIZ_STRINGS_ENTER_ROAD, IDS_DESTWIZ_STRINGS_SELECT_ROAD, IDS_DESTWIZ_STRINGS_NO_MATCHING_ROADS},
+    {WIZ_NUMBER, IDS_DESTWIZ_STRINGS_ENTER_HOUSE_NUMBER, IDS_DESTWIZ_STRINGS_SELECT_HOUSE_NUMBER,
+     IDS_DESTWIZ_STRINGS_NO_MATCHING_HOUSE_NUMBERS},
+    {WIZ_CROSSING, IDS_DESTWIZ_STRINGS_ENTER_INTERSECTING_ROAD, IDS_DESTWIZ_STRINGS_SELECT_INTERSECTING_ROAD,
+     IDS_DESTWIZ_STRINGS_NO_MATCHING_INTERSECTING},
+    {WIZ_POI_TYPE, IDS_DESTWIZ_POI_STRINGS_SELECT_POI, IDS_DESTWIZ_POI_STRINGS_SELECT_POI,
+     IDS_DESTWIZ_POI_STRINGS_NO_MATCH},
+    {WIZ_POI, IDS_DESTWIZ_POI_STRINGS_ENTER_POI, IDS_DESTWIZ_POI_STRINGS_SELECT_POI, IDS_DESTWIZ_POI_STRINGS_NO_MATCH},
+};
+
+struct Wizard {
+    DestWizardUI ui;
+    GeoResult chain[WIZ_MAX_CHAIN];
+    GeoResult results[WIZ_MAX_RESULTS];
+    PoiResult poiTypes[WIZ_MAX_RESULTS]; // entry 0 unused: "- ANY TYPE -"
+    PoiResult pois[WIZ_MAX_RESULTS];
+    int poiTypeCount; // -1 not searched yet
+    char poiTypeName[GEO_NAME_SIZE];
+    TextEntry entry;
+    char text[kTextSize];
+    Action actions[kOptionButtons];
+    GuiWindow *optionsWindow;
+    GuiWindow *detailsWindow;
+    uint8_t blocked;
+    uint8_t loaded; // the save file was replayed since start-up
+    uint8_t saveRecord[DESTSAVE_SIZE];
+};
+Wizard w;
+
+void destwizard_reset()
+{
+    w = Wizard{};
+    w.ui.searchKind = -1;
+}
+
+const SearchKind &searchOf(int kind)
+{
+    for (const SearchKind &k : kSearches)
+        if (k.kind == kind) return k;
+    return kSearches[0];
+}
+
+const GeoResult *top() { return w.ui.chainLength > 0 ? &w.chain[w.ui.chainLength - 1] : nullptr; }
+int topKind() { return w.ui.chainLength > 0 ? w.ui.chainKinds[w.ui.chainLength - 1] : -1; }
+
+const GeoResult *roadOfChain()
+{
+    for (int i = w.ui.chainLength - 1; i >= 0; i--)
+        if (w.ui.chainKinds[i] == WIZ_ROAD) return &w.chain[i];
+    return nullptr;
+}
+
+// The geocoder's context narrowed by every area of the chain.
+void applyContext()
+{
+    GeoSearchContext context{};
+    context.noArea = 1;
+    context.prefixMatch = 1; // typed text is the beginning of a name
+    for (int i = 0; i < w.ui.chainLength; i++)
+        if (w.ui.chainKinds[i] <= WIZ_PLACE) engeo_applyResultToContext(&context, &w.chain[i]);
+    engeo_setSearchContext(&context);
+}
+
+int runSearch(int kind, const char *typedText)
+{
+    char key[kNameText];
+    if (kind == WIZ_NUMBER) main_safeStrncpy(key, typedText, sizeof key); // numbers are plain digits
+    else la_encodeText(key, typedText);
+    applyContext();
+    int n = 0;
+    switch (kind) {
+    case WIZ_COUNTRY: n = engeo_searchCountries(w.results, WIZ_MAX_RESULTS, key); break;
+    case WIZ_POSTAL_CODE:
+        engeo_setRangeLimitMode(1);
+        n = engeo_searchPostalCodes(w.results, WIZ_MAX_RESULTS, key);
+        engeo_setRangeLimitMode(0);
+        break;
+    case WIZ_PLACE: n = engeo_searchPlaces(w.results, WIZ_MAX_RESULTS, key); break;
+    case WIZ_ROAD: n = engeo_searchRoads(w.results, WIZ_MAX_RESULTS, key); break;
+    case WIZ_NUMBER:
+    case WIZ_CROSSING: {
+        const GeoResult *road = roadOfChain();
+        if (road == nullptr) return 0;
+        n = kind == WIZ_NUMBER ? engeo_searchHouseNumbers(w.results, WIZ_MAX_RESULTS, road, key)
+                               : engeo_searchIntersections(w.results, WIZ_MAX_RESULTS, road, key);
+        break;
+    }
+    case WIZ_POI_TYPE:
+        if (w.poiTypeCount < 0) {
+            PoiSearchContext poi;
+            GeoSearchContext geo;
+            engeo_getSearchContext(&geo);
+            engeo_makeDestination(&poi, &geo);
+            poi.prefixMatch = 1;
+            enpigeo_setSearchContext(&poi);
+            int found = enpigeo_searchPoiTypes(w.poiTypes + 1, WIZ_MAX_RESULTS - 1, "");
+            w.poiTypeCount = found < 0 ? 0 : (found > WIZ_MAX_RESULTS - 1 ? WIZ_MAX_RESULTS - 1 : found);
+        }
+        n = w.poiTypeCount + 1;
+        break;
+    case WIZ_POI: {
+        PoiSearchContext poi;
+        GeoSearchContext geo;
+        engeo_getSearchContext(&geo);
+        engeo_makeDestination(&poi, &geo);
+        main_safeStrncpy(poi.typeName, w.poiTypeName, sizeof poi.typeName);
+        poi.prefixMatch = 1;
+        enpigeo_setSearchContext(&poi);
+        n = enpigeo_searchPois(w.pois, WIZ_MAX_RESULTS, key);
+        break;
+    }
+    default: break;
+    }
+    return n < 0 ? 0 : (n > WIZ_MAX_RESULTS ? WIZ_MAX_RESULTS : n);
+}
+
+void itemText(char *out, int size, const GeoResult &result, int kind)
+{
+    char formatted[kNameText];
+    if (kind == WIZ_ROAD || kind == WIZ_CROSSING) road_formatName(formatted, result.name);
+    else if (kind == WIZ_NUMBER) road_formatAddressName(formatted, result.name);
+    else main_safeStrncpy(formatted, result.name, sizeof formatted);
+    char decoded[kNameText];
+    la_decodeText(decoded, formatted);
+    main_safeStrncpy(out, decoded, size);
+}
+
+int genFunc(const char *typedText)
+{
+    w.ui.count = runSearch(w.ui.searchKind, typedText);
+    return w.ui.count;
+}
+
+int getFunc(char *buffer, int size, int index)
+{
+    if (index < 0 || index >= w.ui.count) return 0;
+    if (buffer == nullptr) return 1;
+    if (w.ui.searchKind == WIZ_POI_TYPE && index == 0) {
+        main_safeStrncpy(buffer, GET_STRING(IDS_DESTWIZ_POI_STRINGS_ANY_TYPE), size);
+    } else if (w.ui.searchKind == WIZ_POI_TYPE || w.ui.searchKind == WIZ_POI) {
+        char decoded[kNameText];
+        la_decodeText(decoded, w.ui.searchKind == WIZ_POI ? w.pois[index].name : w.poiTypes[index].name);
+        main_safeStrncpy(buffer, decoded, size);
+    } else {
+        itemText(buffer, size, w.results[index], w.ui.searchKind);
+    }
+    return 1;
+}
+
+// The result's address, its lines joined into one text.
+void resultText(char *out, int size, const GeoResult &result, bool joined)
+{
+    char text[kNameText];
+    if (enfrmgeo_formatResult(text, sizeof text, &result) <= 0) main_safeStrncpy(text, result.name, sizeof text);
+    la_decodeText(text, text);
+    int n = static_cast<int>(std::strlen(text));
+    while (n > 0 && text[n - 1] == '\n') text[--n] = '\0';
+    if (!joined) {
+        main_safeStrncpy(out, text, size);
+        return;
+    }
+    int o = 0;
+    for (int i = 0; text[i] != '\0' && o < size - 3; i++) {
+        if (text[i] != '\n') {
+            out[o++] = text[i];
+            continue;
+        }
+        if (o > 0 && out[o - 1] != ',') out[o++] = ',';
+        out[o++] = ' ';
+    }
+    out[o] = '\0';
+}
+
+void showOptions();
+void showDetails();
+void showPoiDetails(const PoiResult &poi);
+void startSearch(int kind);
+
+void push(const GeoResult &result, int kind)
+{
+    // A new choice replaces what lay at its depth or deeper.
+    int depth = 0;
+    while (depth < w.ui.chainLength && w.ui.chainKinds[depth] < kind &&
+           !(kind == WIZ_CROSSING && w.ui.chainKinds[depth] == WIZ_NUMBER))
+        depth++;
+    if (kind == WIZ_POSTAL_CODE || kind == WIZ_PLACE)
+        while (depth > 0 && w.ui.chainKinds[depth - 1] >= WIZ_POSTAL_CODE) depth--;
+    FW_ASSERT_MSG(depth < WIZ_MAX_CHAIN, "depth < WIZ_MAX_CHAIN");
+    w.chain[depth] = result;
+    w.ui.chainKinds[depth] = kind;
+    w.ui.chainLength = depth + 1;
+}
+
+void searchDone(int result)
+{
+    int kind = w.ui.searchKind;
+    w.ui.searchKind = -1;
+    if (result == GUI_IDMENU) {
+        if (w.optionsWindow != nullptr) guiex_endModal(w.optionsWindow, GUI_IDMENU);
+        return;
+    }
+    int index = w.entry.selectedIndex;
+    if (result != GUI_IDOK || index < 0 || index >= w.ui.count) {
+        // Nothing chosen: back on the option page, or out when there is none yet.
+        if (w.ui.chainLength == 0 && w.optionsWindow != nullptr) guiex_endModal(w.optionsWindow, GUI_IDCANCEL);
+        else showOptions();
+        return;
+    }
+    if (kind == WIZ_POI_TYPE) {
+        // "- ANY TYPE -" searches every type.
+        if (index == 0) w.poiTypeName[0] = '\0';
+        else main_safeStrncpy(w.poiTypeName, w.poiTypes[index].name, sizeof w.poiTypeName);
+        startSearch(WIZ_POI);
+        return;
+    }
+    if (kind == WIZ_POI) {
+        showPoiDetails(w.pois[index]);
+        return;
+    }
+    push(w.results[index], kind);
+    if (kind == WIZ_NUMBER || kind == WIZ_CROSSING) showDetails();
+    else showOptions();
+}
+
+void startSearch(int kind)
+{
+    const SearchKind &k = searchOf(kind);
+    w.ui.searchKind = kind;
+    w.text[0] = '\0';
+    w.entry = TextEntry{};
+    w.entry.parentWindow = w.optionsWindow;
+    w.entry.genFunc = genFunc;
+    w.entry.getFunc = getFunc;
+    w.entry.text = w.text;
+    w.entry.textSize = kTextSize;
+    w.entry.countTitle = GET_STRING(k.enterTitle);
+    w.entry.listTitle = GET_STRING(k.selectTitle);
+    w.entry.noMatchTitle = GET_STRING(k.noMatchTitle);
+    w.entry.twoToneRows = 1;
+    w.entry.showInlineRows = 1;
+    w.entry.doneCallback = searchDone;
+    if (kind == WIZ_COUNTRY) {
+        int n = runSearch(WIZ_COUNTRY, "");
+        if (n == 1) {
+            // One country: chosen without a keyboard.
+            w.ui.count = 1;
+            w.entry.selectedIndex = 0;
+            searchDone(GUI_IDOK);
+            return;
+        }
+        w.entry.noKeyboard = n < WIZ_MAX_RESULTS;
+        w.entry.showInlineRows = 0;
+    }
+    if (kind == WIZ_NUMBER) {
+        w.entry.noAutoJumpToList = 1;
+        text_doNumberEntry(&w.entry);
+        return;
+    }
+    if (kind == WIZ_POI_TYPE) {
+        w.poiTypeCount = -1;
+        w.entry.noKeyboard = 1;
+        w.entry.poiList = 1;
+        w.entry.countTitle = w.entry.noMatchTitle = "";
+    }
+    text_doLetterEntry(&w.entry);
+}
+
+int countryCount()
+{
+    GeoSearchContext fresh{};
+    fresh.noArea = 1;
+    engeo_setSearchContext(&fresh);
+    GeoResult two[2];
+    return engeo_countCountries(two, 2, "");
+}
+
+void setText(int id, const char *text)
+{
+    GuiIcon *icon = GET_ICON(id);
+    FW_ASSERT_MSG(icon != nullptr && icon->def != nullptr, "GET_ICON (wizard)");
+    main_safeStrncpy(GET_STRING(id), text, icon->def->maxLength);
+}
+
+void fillOptions(GuiWindow *window)
+{
+    int buttons = 0;
+    auto add = [&](Action action, int label) {
+        FW_ASSERT_MSG(buttons < kOptionButtons, "buttons < kOptionButtons");
+        w.actions[buttons] = action;
+        setText(kOptionIds[buttons], GET_STRING(label));
+        buttons++;
+    };
+    switch (topKind()) {
+    case WIZ_COUNTRY:
+        add(ACT_SEARCH_PLACE, IDS_DESTWIZ_STRINGS_FIND_PLACE);
+        add(ACT_SEARCH_POSTAL, IDS_DESTWIZ_STRINGS_FIND_POSTAL_CODE);
+        add(ACT_SEARCH_ROAD, IDS_DESTWIZ_STRINGS_FIND_ROAD);
+        add(ACT_SEARCH_POI, IDS_DESTWIZ_STRINGS_FIND_POI);
+        break;
+    case WIZ_POSTAL_CODE:
+        add(ACT_DESTINATION, IDS_DESTWIZ_STRINGS_GO_TO_CENTER_OF_POSTAL_CODE);
+        add(ACT_SEARCH_ROAD, IDS_DESTWIZ_STRINGS_FIND_ROAD);
+        break;
+    case WIZ_PLACE:
+        add(ACT_DESTINATION, IDS_DESTWIZ_STRINGS_GO_TO_CENTER_OF_PLACE);
+        add(ACT_SEARCH_ROAD, IDS_DESTWIZ_STRINGS_FIND_ROAD);
+        add(ACT_SEARCH_POI, IDS_DESTWIZ_STRINGS_FIND_POI);
+        break;
+    case WIZ_ROAD:
+        add(ACT_DESTINATION, IDS_DESTWIZ_STRINGS_GO_TO_CENTER_OF_ROAD);
+        add(ACT_SEARCH_NUMBER, IDS_DESTWIZ_STRINGS_FIND_ADDRESS);
+        add(ACT_SEARCH_CROSSING, IDS_DESTWIZ_STRINGS_FIND_INTERSECTION);
+        break;
+    default: break;
+    }
+    if (countryCount() >= 2) add(ACT_CHANGE_COUNTRY, IDS_DESTWIZ_STRINGS_CHANGE_COUNTRY);
+    for (int b = buttons; b < kOptionButtons; b++) w.actions[b] = ACT_NONE;
+    for (int b = 0; b < kOptionButtons; b++) gui_showIcon(window, GET_ICON(kOptionIds[b]), b < buttons);
+    char text[kNameText] = "";
+    if (top() != nullptr) resultText(text, sizeof text, *top(), true);
+    setText(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX, text);
+    // The text box grows by a line of 19 pixels for each further line the text takes.
+    GuiIcon *box = GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX);
+    box->rect = box->def->rect;
+    int lines = gui_countTextLines(box);
+    int extra = lines > 3 ? 2 : (lines > 1 ? lines - 1 : 0);
+    box->rect.bottom -= 19 * extra;
+    for (int b = 0; b < kOptionButtons; b++) {
+        GuiIcon *button = GET_ICON(kOptionIds[b]);
+        button->rect = button->def->rect;
+        gui_offsetRect(&button->rect, 0, -19 * extra);
+    }
+    gui_showIcon(window, GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_NODATA), buttons == 0);
+    gui_showIcon(window, GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONPAGE_BUTNEXTUP), 0);
+    int first = buttons > 1 && w.actions[0] == ACT_DESTINATION ? 1 : 0;
+    guiex_setFocus(window, buttons > 0 ? GET_ICON(kOptionIds[first])
+                                       : GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONBACK_BUTBACKUP));
+    gui_redrawRect(window, &window->outerRect);
+}
+
+void showOptions()
+{
+    if (w.optionsWindow == nullptr) return;
+    gui_freezeDisplay(0);
+    fillOptions(w.optionsWindow);
+}
+
+// The location of the deepest result: its house number, its road, or its place.
+int locate(NamedLocation *out, const GeoResult &result, int kind)
+{
+    std::memset(out, 0, sizeof *out);
+    out->houseNumber = -1;
+    switch (kind) {
+    case WIZ_NUMBER: return engeo_getHouseNumberPosition(out, &result);
+    case WIZ_ROAD:
+    case WIZ_CROSSING: return engeo_getRoadLocation(out, &result);
+    default: return engeo_getPlaceLocation(out, &result);
+    }
+}
+
+void showDetails()
+{
+    const GeoResult *result = top();
+    if (result == nullptr || w.optionsWindow == nullptr) return;
+    DestinationRecord &record = w.ui.record;
+    record = DestinationRecord{};
+    record.type = DEST_ADDRESS;
+    NamedLocation where;
+    if (!locate(&where, *result, topKind())) {
+        os_debugPrintf("destWizard: no location for the chosen result\n");
+        showOptions();
+        return;
+    }
+    if (topKind() != WIZ_NUMBER) where.houseNumber = -1;
+    destination_setLocation(&record, &where);
+    char text[kNameText];
+    resultText(text, sizeof text, *result, false);
+    destination_splitLines(&record, text);
+    if (w.detailsWindow != nullptr) guiex_destroyWindow(w.detailsWindow);
+    w.detailsWindow = guiex_createWindow(IDW_DESTWIZARDDETAILS, destWizardDetailsWndProc);
+    if (w.detailsWindow == nullptr) return;
+    gui_freezeDisplay(0);
+    guiex_doModal(w.optionsWindow, w.detailsWindow);
+}
+
+void openDetails()
+{
+    if (w.detailsWindow != nullptr) guiex_destroyWindow(w.detailsWindow);
+    w.detailsWindow = guiex_createWindow(IDW_DESTWIZARDDETAILS, destWizardDetailsWndProc);
+    if (w.detailsWindow == nullptr) return;
+    gui_freezeDisplay(0);
+    guiex_doModal(w.optionsWindow, w.detailsWindow);
+}
+
+void showPoiDetails(const PoiResult &poi)
+{
+    DestinationRecord &record = w.ui.record;
+    record = DestinationRecord{};
+    record.type = DEST_POI;
+    NamedLocation where{};
+    if (w.optionsWindow == nullptr || !enpigeo_getPoiLocation(&where, &poi)) {
+        showOptions();
+        return;
+    }
+    where.houseNumber = 0;
+    la_decodeText(where.name, where.name);
+    destination_setLocation(&record, &where);
+    char text[kNameText];
+    if (enfrmgeo_formatPoiResult(text, sizeof text, &poi) <= 0) main_safeStrncpy(text, poi.name, sizeof text);
+    la_decodeText(text, text);
+    destination_splitLines(&record, text);
+    openDetails();
+}
+
+void fillDetails(GuiWindow *window)
+{
+    const DestinationRecord &record = w.ui.record;
+    char text[kNameText] = "";
+    for (const auto &line : record.lines) {
+        if (line[0] == '\0') continue;
+        if (text[0] != '\0') std::strncat(text, ", ", sizeof text - std::strlen(text) - 1);
+        std::strncat(text, line, sizeof text - std::strlen(text) - 1);
+    }
+    setText(IDI_DESTWIZARDDETAILS_SEARCHRESULTTEXTBOX, text);
+    bool trip = w.ui.tripMode != 0;
+    setText(IDI_DESTWIZARDDETAILS_TITLE,
+            GET_STRING(trip ? IDS_DESTWIZ_LABELS_ADD_TO_TRIP : IDS_DESTWIZ_LABELS_GOING_TO));
+    gui_showIcon(window, GET_ICON(IDI_DESTWIZARDDETAILS_ADDTOTRIPBUTTON), trip);
+    gui_showIcon(window, GET_ICON(IDI_DESTWIZARDDETAILS_GOBUTTON), !trip);
+    gui_showIcon(window, GET_ICON(IDI_DESTWIZARDDETAILS_SAVEBUTTON), !trip);
+    gui_showIcon(window, GET_ICON(IDI_DESTWIZARDDETAILS_PROPERTY_PROPERTYICON), record.type == DEST_POI);
+    guiex_setFocus(window, GET_ICON(trip ? IDI_DESTWIZARDDETAILS_ADDTOTRIPBUTTON : IDI_DESTWIZARDDETAILS_GOBUTTON));
+}
+
+void endWizard(int code)
+{
+    gui_freezeDisplay(1);
+    if (w.detailsWindow != nullptr) {
+        GuiWindow *details = w.detailsWindow;
+        w.detailsWindow = nullptr;
+        guiex_endModal(details, code);
+    } else if (w.optionsWindow != nullptr) {
+        guiex_endModal(w.optionsWindow, code);
+    }
+}
+
+// Input is ignored for 300 ms after a page gets the focus.
+int commonEvents(GuiWindow *window, int32_t message, int32_t param1)
+{
+    switch (message) {
+    case WM_GUI_SETFOCUS:
+        w.blocked = 1;
+        guiex_setTimer(window, 300, kInputTimer, nullptr);
+        return 0;
+    case WM_GUI_KILLFOCUS: guiex_killTimer(window, kInputTimer, nullptr); return 0;
+    case WM_GUI_TIMER:
+        if (param1 != kInputTimer) return 0;
+        guiex_killTimer(window, kInputTimer, nullptr);
+        w.blocked = 0;
+        return 1;
+    case WM_GUI_KEY:
+    case WM_GUI_NOTIFY: return w.blocked;
+    default: return 0;
+    }
+}
+
+} // namespace
+FW_RESET(destwizard_reset, FWRESET_APPS);
+
+const DestWizardUI *destWizardUI_get() { return &w.ui; }
+
+static void saveChain()
+{
+    destWizard_fillSaveRecord(w.saveRecord, w.chain, w.ui.chainKinds, w.ui.chainLength);
+    destWizard_writeSaveFile(w.saveRecord, DESTSAVE_PATH);
+}
+
+GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded)
+{
+    if (w.ui.searchKind == 0 && w.optionsWindow == nullptr) w.ui.searchKind = -1;
+    if (!w.loaded || mapsReloaded) {
+        // The chain by name, searched again: results of the maps before are stale.
+        w.loaded = 1;
+        w.ui.chainLength = 0;
+        if (destWizard_loadSaveFile(DESTSAVE_PATH, w.saveRecord))
+            w.ui.chainLength = destWizard_replaySaveFile(w.saveRecord, w.chain, w.ui.chainKinds, WIZ_MAX_CHAIN,
+                                                         w.results, WIZ_MAX_RESULTS);
+    }
+    // A number or crossing has nothing more to search: the wizard shows its road's page.
+    while (topKind() == WIZ_NUMBER || topKind() == WIZ_CROSSING) w.ui.chainLength--;
+    w.ui.tripMode = addToTrip ? 1 : 0;
+    w.ui.detailsGoPressed = 0;
+    w.optionsWindow = guiex_createWindow(IDW_DESTWIZARDSEARCHOPTIONS, destWizardOptionsWndProc);
+    return w.optionsWindow;
+}
+
+int destWizardOptionsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
+{
+    if (commonEvents(window, message, param1)) return 1;
+    switch (message) {
+    case WM_GUI_CREATE:
+        setText(IDI_DESTWIZARDSEARCHOPTIONS_TITLE, GET_STRING(IDS_DESTWIZ_LABELS_GOING_TO));
+        fillOptions(window);
+        return 1;
+    case WM_GUI_SHOW:
+        // The first page of a new search is the country's.
+        if (w.ui.chainLength == 0 && w.ui.searchKind < 0) startSearch(WIZ_COUNTRY);
+        return 1;
+    case WM_GUI_KEY:
+        if (param2 == KEY_MENU) {
+            endWizard(GUI_IDMENU);
+            return 1;
+        }
+        if (param2 == KEY_CANCEL) {
+            // Back walks up the chain; from the country it leaves the wizard.
+            if (w.ui.chainLength > 1) {
+                w.ui.chainLength--;
+                fillOptions(window);
+            } else {
+                endWizard(GUI_IDCANCEL);
+            }
+            return 1;
+        }
+        return 0;
+    case WM_GUI_NOTIFY: {
+        if (param1 == IDI_DESTWIZARDSEARCHOPTIONS_BUTTONBACK_BUTBACKUP) {
+            return destWizardOptionsWndProc(window, WM_GUI_KEY, 0, KEY_CANCEL);
+        }
+        for (int b = 0; b < kOptionButtons; b++) {
+            if (kOptionIds[b] != param1) continue;
+            switch (w.actions[b]) {
+            case ACT_DESTINATION: showDetails(); break;
+            case ACT_SEARCH_POSTAL: startSearch(WIZ_POSTAL_CODE); break;
+            case ACT_SEARCH_PLACE: startSearch(WIZ_PLACE); break;
+            case ACT_SEARCH_ROAD: startSearch(WIZ_ROAD); break;
+            case ACT_SEARCH_NUMBER: startSearch(WIZ_NUMBER); break;
+            case ACT_SEARCH_CROSSING: startSearch(WIZ_CROSSING); break;
+            case ACT_SEARCH_POI: startSearch(WIZ_POI_TYPE); break;
+            case ACT_CHANGE_COUNTRY:
+                w.ui.chainLength = 0;
+                startSearch(WIZ_COUNTRY);
+                break;
+            default: break;
+            }
+        }
+        return 1;
+    }
+    case WM_GUI_MODAL:
+        gui_freezeDisplay(0);
+        if (param1 == IDW_DESTWIZARDDETAILS) {
+            if (param2 == 3 || param2 == 12 || param2 == GUI_IDMENU) {
+                guiex_endModal(window, param2);
+                return 1;
+            }
+            // Back from the details of a number or crossing: the road's page again.
+            if (topKind() == WIZ_NUMBER || topKind() == WIZ_CROSSING) w.ui.chainLength--;
+            fillOptions(window);
+        } else {
+            gui_redrawRect(window, &window->outerRect);
+        }
+        return 1;
+    case WM_GUI_DESTROY:
+        if (w.optionsWindow == window) w.optionsWindow = nullptr;
+        saveChain();
+        return 1;
+    case WM_GUI_CANCEL:
+    case WM_GUI_HIDE:
+    case WM_GUI_UPDATE: return 1;
+    default: return 0;
+    }
+}
+
+int destWizardDetailsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
+{
+    if (commonEvents(window, message, param1)) return 1;
+    switch (message) {
+    case WM_GUI_CREATE: fillDetails(window); return 1;
+    case WM_GUI_KEY:
+        if (param2 == KEY_MENU) {
+            endWizard(GUI_IDMENU);
+            return 1;
+        }
+        if (param2 == KEY_CANCEL) {
+            w.detailsWindow = nullptr;
+            guiex_endModal(window, GUI_IDCANCEL);
+            return 1;
+        }
+        return 0;
+    case WM_GUI_NOTIFY:
+        switch (param1) {
+        case IDI_DESTWIZARDDETAILS_GOBUTTON:
+            os_debugPrintf("destinationDetailsPage_windowProc(): WM_GUI_NOTIFY: IDI_DESTWIZARDDETAILS_GOBUTTON:\n");
+            w.ui.detailsGoPressed = 1;
+            map_setNewDestination(&w.ui.record);
+            endWizard(3);
+            break;
+        case IDI_DESTWIZARDDETAILS_ADDTOTRIPBUTTON:
+            os_debugPrintf(
+                "destinationDetailsPage_windowProc(): WM_GUI_NOTIFY: IDI_DESTWIZARDDETAILS_ADDTOTRIPBUTTON\n");
+            // A refused stop (a full plan) ends with 0, not as added.
+            endWizard(multiroute_addStop(window, &w.ui.record, -1, -1) > 0 ? 12 : GUI_IDCANCEL);
+            break;
+        case IDI_DESTWIZARDDETAILS_SAVEBUTTON: {
+            GuiWindow *editor = favedit_editNewFromSelected();
+            if (editor != nullptr) guiex_doModal(window, editor);
+            break;
+        }
+        case IDI_DESTWIZARDDETAILS_BUTTONBACK_BUTBACKUP:
+            w.detailsWindow = nullptr;
+            guiex_endModal(window, GUI_IDCANCEL);
+            break;
+        default: break;
+        }
+        return 1;
+    case WM_GUI_MODAL:
+        gui_freezeDisplay(0);
+        gui_redrawRect(window, &window->outerRect);
+        return 1;
+    case WM_GUI_DESTROY:
+        if (w.detailsWindow == window) w.detailsWindow = nullptr;
+        return 1;
+    case WM_GUI_CANCEL:
+    case WM_GUI_SHOW:
+    case WM_GUI_HIDE:
+    case WM_GUI_UPDATE: return 1;
+    default: return 0;
+    }
+}

@@ -1,0 +1,44 @@
+// The destination wizard: country, town or postal code, street, house number or crossing,
+// each chosen on the keyboard over a geocoder search; an option page shows the chain chosen so
+// far with what can be searched next, and the details page goes, saves or adds to the trip.
+#pragma once
+
+#include "apps/destination.h"
+
+#include <cstdint>
+
+struct GuiWindow;
+
+// The kinds of chosen results, in the order a chain deepens.
+enum WizardKind {
+    WIZ_COUNTRY = 0,
+    WIZ_POSTAL_CODE = 2,
+    WIZ_PLACE = 3,
+    WIZ_ROAD = 4,
+    WIZ_NUMBER = 5,
+    WIZ_CROSSING = 6,
+    WIZ_POI = 7,
+    WIZ_POI_TYPE = 8, // searched only: the type list before the POI names
+};
+
+constexpr int WIZ_MAX_CHAIN = 6;
+constexpr int WIZ_MAX_RESULTS = 99;
+
+// The wizard's state seen by tests.
+struct DestWizardUI {
+    uint8_t tripMode;
+    uint8_t detailsGoPressed;
+    int chainLength;
+    int chainKinds[WIZ_MAX_CHAIN];
+    int searchKind; // the kind the keyboard searches, -1 none
+    int count;      // matches of the last search (at most 99)
+    DestinationRecord record;
+};
+
+// Entry from the main menu: the option page of the chain kept from the last time, or the
+// country search; the page ends with 0 back, 3 Go, 9 menu or 12 added to the trip.
+GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded);
+const DestWizardUI *destWizardUI_get();
+
+int destWizardOptionsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
+int destWizardDetailsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);

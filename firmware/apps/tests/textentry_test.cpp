@@ -1,0 +1,208 @@
+// The keyboard over a list of names: typing, the full buffer, Backspace and the held cancel
+// key, the automatic jump to the list, paging behind a typed-text row, and the done callback.
+#include "screenfixture.h"
+
+#include "apps/textentry.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_names;
+std::vector<std::string> g_matches;
+std::vector<int> g_results;
+
+int gen(const char *text)
+{
+    g_matches.clear();
+    for (const std::string &n : g_names)
+        if (n.rfind(text, 0) == 0) g_matches.push_back(n);
+    return static_cast<int>(g_matches.size());
+}
+
+int get(char *buffer, int size, int index)
+{
+    if (index < 0 || index >= static_cast<int>(g_matches.size())) return 0;
+    if (buffer != nullptr) std::snprintf(buffer, static_cast<size_t>(size), "%s", g_matches[index].c_str());
+    return 1;
+}
+
+void done(int result) { g_results.push_back(result); }
+
+std::vector<std::string> numbered(int n)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < n; i++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "ROAD %02d", i);
+        names.push_back(name);
+    }
+    return names;
+}
+
+class Keyboard : public ScreenFixture {
+  protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        ASSERT_EQ(start(kQuietStart), 0);
+        runFor(50);
+        guiex_endModal(guiex_getModalWindow(), GUI_IDBUTTON2); // the legal notice
+        runFor(20);
+        ASSERT_EQ(modalId(), IDW_MAINMENU_);
+        parent = guiex_getModalWindow();
+        g_results.clear();
+        request = TextEntry{};
+        request.parentWindow = parent;
+        request.text = text;
+        request.textSize = sizeof text;
+        request.doneCallback = done;
+        text[0] = '\0';
+    }
+    void withList(const std::vector<std::string> &names)
+    {
+        g_names = names;
+        request.genFunc = gen;
+        request.getFunc = get;
+    }
+    void type(const std::string &chars)
+    {
+        for (char c : chars) {
+            guiex_postEvent(guiex_getModalWindow(), WM_GUI_CHAR, 0, static_cast<uint8_t>(c));
+            runFor(20);
+        }
+    }
+    void notify(int id)
+    {
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, id, 0);
+        runFor(20);
+    }
+    std::string rowText(int id) { return GET_STRING(id); }
+
+    GuiWindow *parent = nullptr;
+    TextEntry request{};
+    char text[12];
+};
+
+TEST_F(Keyboard, TypingSearchesAndAFullBufferHoldsCharactersBack)
+{
+    withList({"MONACO", "MONTE-CARLO", "MENTON", "NICE"});
+    request.showInlineRows = 1;
+    request.noAutoJumpToList = 1;
+    request.countTitle = "Enter street (1 - %d of %d)";
+    ASSERT_EQ(text_doLetterEntry(&request), 1);
+    runFor(20);
+    ASSERT_EQ(modalId(), IDW_TEXT);
+    EXPECT_EQ(host_textInput(), true) << "the PC keyboard types while the keyboard is up";
+    type("MON");
+    EXPECT_STREQ(text, "MON");
+    EXPECT_EQ(rowText(IDI_TEXT_ITEM01), "MONACO");
+    EXPECT_EQ(rowText(IDI_TEXT_ITEM02), "MONTE-CARLO");
+    EXPECT_EQ(rowText(IDI_TEXT_TITLE), "Enter street (1 - 2 of 2)");
+    EXPECT_EQ(rowText(IDI_TEXT_TEXT), "MON_");
+    type("\x01\x1f"); // control characters have no key
+    EXPECT_STREQ(text, "MON");
+    type("ABCDEFGHIJKL");
+    EXPECT_EQ(std::string(text).size(), sizeof text - 2) << "at most size - 2 characters";
+    EXPECT_EQ(rowText(IDI_TEXT_TITLE), "Enter Text");
+    notify(IDI_TEXT_KEY_BACKSPACE);
+    EXPECT_EQ(std::string(text).size(), sizeof text - 3);
+    // The cancel key held for a second clears everything without ending.
+    press(KEY_CANCEL);
+    runFor(1100);
+    release(KEY_CANCEL);
+    runFor(50);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(modalId(), IDW_TEXT);
+    EXPECT_TRUE(g_results.empty());
+    // Backspace on an empty text ends the entry with 0.
+    type("\b");
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+    EXPECT_EQ(g_results, std::vector<int>{0});
+    EXPECT_EQ(host_textInput(), false);
+}
+
+TEST_F(Keyboard, RefusedRequests)
+{
+    std::snprintf(text, sizeof text, "%s", "ABCDEFGHIJK");
+    EXPECT_EQ(text_doLetterEntry(&request), 0) << "no room for the cursor";
+    text[0] = '\0';
+    request.genFunc = gen;
+    EXPECT_EQ(text_doLetterEntry(&request), 0) << "a genFunc without a getFunc";
+    runFor(20);
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+    EXPECT_TRUE(logged("ERROR: inadequate text buffer size in call to text_doEntry (2 bytes minimum)."));
+}
+
+// With an empty text the letter keyboard jumps to a list of one page (8), not to more.
+TEST_F(Keyboard, AutomaticJumpToTheListAtEightMatches)
+{
+    struct Case {
+        int names;
+        int opened;
+    } cases[] = {{8, IDW_TEXTLIST}, {9, IDW_TEXT}, {1, IDW_TEXTLIST}, {0, IDW_TEXT}};
+    for (const Case &c : cases) {
+        SetUp();
+        withList(numbered(c.names));
+        ASSERT_EQ(text_doLetterEntry(&request), 1);
+        runFor(20);
+        EXPECT_EQ(modalId(), c.opened) << c.names << " names";
+    }
+}
+
+// Behind the typed-text row the second page shows items 7 to 14; back shows the first again,
+// and choosing a row gives its index and text.
+TEST_F(Keyboard, PagesBehindTheTypedTextRow)
+{
+    withList(numbered(20));
+    request.offerTypedText = 1;
+    request.noAutoJumpToList = 1;
+    ASSERT_EQ(text_doLetterEntry(&request), 1);
+    runFor(20);
+    type("R");
+    notify(IDI_TEXT_NEXT_BUTNEXTUP);
+    ASSERT_EQ(modalId(), IDW_TEXTLIST);
+    runFor(600); // input is ignored at first
+    EXPECT_EQ(rowText(IDI_TEXTLIST_ITEM01), "R\x85");
+    EXPECT_EQ(rowText(IDI_TEXTLIST_ITEM02), "ROAD 00");
+    EXPECT_EQ(rowText(IDI_TEXTLIST_TITLE), "Enter Text (1 - 8 of 20)");
+    notify(IDI_TEXTLIST_NEXT_BUTNEXTUP);
+    EXPECT_EQ(rowText(IDI_TEXTLIST_ITEM01), "ROAD 07");
+    EXPECT_EQ(rowText(IDI_TEXTLIST_ITEM08), "ROAD 14");
+    notify(IDI_TEXTLIST_BACK_BUTBACKUP);
+    EXPECT_EQ(rowText(IDI_TEXTLIST_ITEM02), "ROAD 00");
+    notify(IDI_TEXTLIST_NEXT_BUTNEXTUP);
+    notify(IDI_TEXTLIST_ITEM03);
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+    EXPECT_EQ(request.selectedIndex, 9);
+    EXPECT_STREQ(text, "ROAD 09");
+    EXPECT_EQ(g_results, std::vector<int>{1});
+}
+
+TEST_F(Keyboard, TypedTextRowKeepsTheTypedText)
+{
+    withList(numbered(20));
+    request.offerTypedText = 1;
+    request.noAutoJumpToList = 1;
+    ASSERT_EQ(text_doLetterEntry(&request), 1);
+    runFor(20);
+    type("RO");
+    notify(IDI_TEXT_NEXT_BUTNEXTUP);
+    runFor(600);
+    notify(IDI_TEXTLIST_ITEM01);
+    EXPECT_EQ(request.selectedIndex, -1);
+    EXPECT_STREQ(text, "RO");
+}
+
+TEST_F(Keyboard, MenuKeyEndsWithNine)
+{
+    withList(numbered(20));
+    ASSERT_EQ(text_doLetterEntry(&request), 1);
+    runFor(20);
+    tap(KEY_MENU);
+    EXPECT_EQ(g_results, std::vector<int>{GUI_IDMENU});
+}
+
+} // namespace

@@ -1,0 +1,565 @@
+// The on-screen keyboard: three keyboards from string resources, the typed text with its
+// cursor, the search at every key with the count in the title and two inline rows, and the
+// list window that pages through the matches (8 rows, or 7 in the POI list).
+#include "apps/textentry.h"
+
+#include "apps/errors.h"
+#include "apps/guiex.h"
+#include "apps/main.h"
+#include "engine/graphics/grfont.h"
+#include "engine/graphics/grtext.h"
+#include "guicore/guidraw.h"
+#include "guicore/guifocus.h"
+#include "guicore/guiregion.h"
+#include "guicore/guiwin.h"
+#include "guicore/resource.h"
+#include "guidef/resids.h"
+#include "platform/fwreset.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kKeys = 29;
+constexpr int kOwnTextSize = 256;
+constexpr int kInlineRows = 2;
+constexpr int kRowText = 256;
+constexpr int kCancelHoldTimer = 1036;
+constexpr int kListInputTimer = 1038;
+constexpr uint8_t kHiddenKey = 0xA3;
+
+enum Keyboard { KB_LETTER, KB_ALT, KB_NUMBER };
+
+const int kKeyIds[kKeys] = {
+    IDI_TEXT_KEY_A, IDI_TEXT_KEY_B, IDI_TEXT_KEY_C,       IDI_TEXT_KEY_D,       IDI_TEXT_KEY_E,       IDI_TEXT_KEY_F,
+    IDI_TEXT_KEY_G, IDI_TEXT_KEY_H, IDI_TEXT_KEY_I,       IDI_TEXT_KEY_J,       IDI_TEXT_KEY_K,       IDI_TEXT_KEY_L,
+    IDI_TEXT_KEY_M, IDI_TEXT_KEY_N, IDI_TEXT_KEY_O,       IDI_TEXT_KEY_P,       IDI_TEXT_KEY_Q,       IDI_TEXT_KEY_R,
+    IDI_TEXT_KEY_S, IDI_TEXT_KEY_T, IDI_TEXT_KEY_U,       IDI_TEXT_KEY_V,       IDI_TEXT_KEY_W,       IDI_TEXT_KEY_X,
+    IDI_TEXT_KEY_Y, IDI_TEXT_KEY_Z, IDI_TEXT_KEY_SPACE_1, IDI_TEXT_KEY_SPACE_2, IDI_TEXT_KEY_SPACE_3,
+};
+const int kTextRows[] = {IDI_TEXTLIST_ITEM01, IDI_TEXTLIST_ITEM02, IDI_TEXTLIST_ITEM03, IDI_TEXTLIST_ITEM04,
+                         IDI_TEXTLIST_ITEM05, IDI_TEXTLIST_ITEM06, IDI_TEXTLIST_ITEM07, IDI_TEXTLIST_ITEM08};
+const int kPoiRows[] = {IDI_POILIST_ITEM01, IDI_POILIST_ITEM02, IDI_POILIST_ITEM03, IDI_POILIST_ITEM04,
+                        IDI_POILIST_ITEM05, IDI_POILIST_ITEM06, IDI_POILIST_ITEM07};
+const int kPoiIcons[] = {IDI_POILIST_ICON01, IDI_POILIST_ICON02, IDI_POILIST_ICON03, IDI_POILIST_ICON04,
+                         IDI_POILIST_ICON05, IDI_POILIST_ICON06, IDI_POILIST_ICON07};
+
+struct State {
+    TextEntry *request;
+    GuiWindow *keyboardWindow;
+    GuiWindow *listWindow;
+    char ownText[kOwnTextSize];
+    int keyboard;
+    int count;
+    int listStart;       // first slot of the list page (slot 0 may be the first row)
+    uint8_t listAlone;   // the list was opened without the keyboard
+    uint8_t listBlocked; // input ignored just after the list opened
+    uint8_t ended;
+};
+State s;
+
+void textentry_reset() { s = State{}; }
+
+char *typed() { return s.request->text; }
+int typedLength() { return static_cast<int>(std::strlen(typed())); }
+
+const char *stringOr(const char *given, int fallback)
+{
+    return given != nullptr && given[0] != '\0' ? given : GET_STRING(fallback);
+}
+
+// The fixed first row, or the typed text offered as the first row; 0 when there is none.
+int firstRow(char *out, int size)
+{
+    const TextEntry *te = s.request;
+    if (typedLength() == 0 && te->firstRowText != nullptr && s.count > 0) {
+        if (out != nullptr) main_safeStrncpy(out, te->firstRowText, size);
+        return 1;
+    }
+    if (te->offerTypedText && typedLength() > 0 && s.count != 1) {
+        if (out != nullptr) std::snprintf(out, static_cast<size_t>(size), "%s\x85", typed());
+        return 1;
+    }
+    return 0;
+}
+
+// Text of list slot k (the first row shifts the items by one); 0 past the end.
+int slotText(int slot, char *out, int size)
+{
+    int shift = firstRow(nullptr, 0);
+    if (slot < shift) return firstRow(out, size);
+    int item = slot - shift;
+    if (item >= s.count || s.request->getFunc == nullptr) return 0;
+    out[0] = '\0';
+    return s.request->getFunc(out, size, item) ? 1 : 0;
+}
+
+int slotCount() { return s.count + firstRow(nullptr, 0); }
+
+void setIconText(int id, const char *text)
+{
+    GuiIcon *icon = GET_ICON(id);
+    FW_ASSERT_MSG(icon != nullptr && icon->def != nullptr, "GET_ICON (text)");
+    main_safeStrncpy(GET_STRING(id), text, icon->def->maxLength);
+}
+
+// ---- Keyboard window ----
+
+const char *keyboardString()
+{
+    switch (s.keyboard) {
+    case KB_ALT: return GET_STRING(IDS_TEXT_KB_ALT);
+    case KB_NUMBER: return GET_STRING(IDS_TEXT_KB_NUM);
+    default: return GET_STRING(IDS_TEXT_KB_STN);
+    }
+}
+
+uint8_t keyChar(const char *keys, int position)
+{
+    return position < static_cast<int>(std::strlen(keys)) ? static_cast<uint8_t>(keys[position]) : 0;
+}
+
+void setUpKeyboard(GuiWindow *window, int keyboard)
+{
+    s.keyboard = keyboard;
+    const char *keys = keyboardString();
+    bool wideSpace = true;
+    for (int p = 26; p < kKeys; p++)
+        if (keyChar(keys, p) != 0 && keyChar(keys, p) != ' ') wideSpace = false;
+    for (int p = 0; p < kKeys; p++) {
+        uint8_t c = keyChar(keys, p);
+        char label[2] = {static_cast<char>(c), '\0'};
+        setIconText(kKeyIds[p], label);
+        bool shown = c != 0 && c != kHiddenKey && !(p >= 26 && wideSpace);
+        gui_showIcon(window, GET_ICON(kKeyIds[p]), shown);
+    }
+    gui_showIcon(window, GET_ICON(IDI_TEXT_KEY_SPACE), wideSpace);
+    gui_showIcon(window, GET_ICON(IDI_TEXT_KEY_NUMBER), keyboard != KB_NUMBER);
+    gui_showIcon(window, GET_ICON(IDI_TEXT_KEY_STANDARD1), keyboard == KB_NUMBER);
+    gui_showIcon(window, GET_ICON(IDI_TEXT_KEY_ALT), keyboard != KB_ALT);
+    gui_showIcon(window, GET_ICON(IDI_TEXT_KEY_STANDARD2), keyboard == KB_ALT);
+    gui_showIcon(window, GET_ICON(IDI_TEXT_KEY_SPACE_BOTTOM), keyboard != KB_LETTER);
+}
+
+void focusKey(GuiWindow *window, int id)
+{
+    GuiIcon *icon = GET_ICON(id);
+    if (icon != nullptr && icon->visible) guiex_setFocus(window, icon);
+}
+
+void showTypedText(GuiWindow *window)
+{
+    char shown[kOwnTextSize + 2];
+    std::snprintf(shown, sizeof shown, "%s_", typed());
+    setIconText(IDI_TEXT_TEXT, shown);
+    gui_redrawRect(window, &GET_ICON(IDI_TEXT_TEXT)->rect);
+}
+
+void updateDisplay(GuiWindow *window)
+{
+    const TextEntry *te = s.request;
+    if (te->genFunc == nullptr) return;
+    int rows = 0;
+    for (int r = 0; r < kInlineRows; r++) {
+        char text[kRowText] = "";
+        if (slotText(r, text, sizeof text)) rows++;
+        int id = r == 0 ? IDI_TEXT_ITEM01 : IDI_TEXT_ITEM02;
+        setIconText(id, te->showInlineRows ? text : "");
+    }
+    char title[kRowText];
+    if (rows == 0) {
+        main_safeStrncpy(title, stringOr(te->noMatchTitle, IDS_TEXT_TEXT_TITLE_NONE), sizeof title);
+    } else if (!te->showInlineRows) {
+        std::snprintf(title, sizeof title, stringOr(te->countTitle, IDS_TEXT_TEXT_TITLE), s.count, s.count);
+        char *cut = std::strstr(title, " (");
+        if (cut != nullptr) *cut = '\0';
+    } else {
+        std::snprintf(title, sizeof title, stringOr(te->countTitle, IDS_TEXT_TEXT_TITLE), rows, s.count);
+    }
+    setIconText(IDI_TEXT_TITLE, title);
+    int next = te->getFunc != nullptr && te->getFunc(nullptr, 0, 0);
+    gui_setIconDisabled(window, GET_ICON(IDI_TEXT_NEXT_BUTNEXTUP), !next && firstRow(nullptr, 0) == 0);
+    gui_redrawRect(window, &window->outerRect);
+}
+
+void search(GuiWindow *window)
+{
+    if (s.request->genFunc == nullptr) return;
+    uint32_t start = osTime();
+    s.count = s.request->genFunc(typed());
+    if (s.count < 0) s.count = 0;
+    os_debugPrintf("TextEntry: Search Took = %d\n", static_cast<int>(osTime() - start));
+    updateDisplay(window);
+}
+
+void endEntry(GuiWindow *window, int result)
+{
+    if (s.ended) return;
+    s.ended = 1;
+    os_setTextInput(0);
+    guiex_killTimer(window, kCancelHoldTimer, nullptr);
+    gui_freezeDisplay(1);
+    guiex_endModal(window, result);
+    // The GPS log name asks without a callback: nothing to call then.
+    if (s.request->doneCallback != nullptr) s.request->doneCallback(result);
+}
+
+void openList(GuiWindow *parent, bool alone)
+{
+    if (slotCount() == 0) return;
+    s.listAlone = alone ? 1 : 0;
+    s.listStart = 0;
+    int id = s.request->poiList && alone ? IDW_POILIST : IDW_TEXTLIST;
+    GuiWindow *list = guiex_createWindow(id, textListWndProc);
+    if (list == nullptr) return;
+    s.request->keyboardShown = 0;
+    guiex_doModal(parent, list);
+}
+
+void typeChar(GuiWindow *window, uint8_t c)
+{
+    int n = typedLength();
+    if (n >= s.request->textSize - 2) return; // full: held back
+    typed()[n] = static_cast<char>(c);
+    typed()[n + 1] = '\0';
+    showTypedText(window);
+    search(window);
+}
+
+void backspace(GuiWindow *window)
+{
+    int n = typedLength();
+    if (n == 0) {
+        endEntry(window, GUI_IDCANCEL);
+        return;
+    }
+    typed()[n - 1] = '\0';
+    showTypedText(window);
+    search(window);
+}
+
+int keyPosition(int iconId)
+{
+    for (int p = 0; p < kKeys; p++)
+        if (kKeyIds[p] == iconId) return p;
+    return -1;
+}
+
+void handleNotify(GuiWindow *window, int id)
+{
+    int p = keyPosition(id);
+    if (p >= 0) {
+        uint8_t c = keyChar(keyboardString(), p);
+        if (c != 0 && c != kHiddenKey) typeChar(window, c);
+        return;
+    }
+    switch (id) {
+    case IDI_TEXT_KEY_SPACE:
+    case IDI_TEXT_KEY_SPACE_BOTTOM: typeChar(window, ' '); break;
+    case IDI_TEXT_KEY_BACKSPACE: backspace(window); break;
+    case IDI_TEXT_KEY_NUMBER:
+        setUpKeyboard(window, KB_NUMBER);
+        focusKey(window, kKeyIds[9]);
+        gui_redrawRect(window, &window->outerRect);
+        break;
+    case IDI_TEXT_KEY_ALT:
+        setUpKeyboard(window, KB_ALT);
+        focusKey(window, IDI_TEXT_KEY_STANDARD2);
+        gui_redrawRect(window, &window->outerRect);
+        break;
+    case IDI_TEXT_KEY_STANDARD1:
+    case IDI_TEXT_KEY_STANDARD2:
+        setUpKeyboard(window, KB_LETTER);
+        focusKey(window, kKeyIds[0]);
+        gui_redrawRect(window, &window->outerRect);
+        break;
+    case IDI_TEXT_KEY_ENTER: endEntry(window, GUI_IDOK); break;
+    case IDI_TEXT_BACK_BUTBACKUP: endEntry(window, GUI_IDCANCEL); break;
+    case IDI_TEXT_NEXT_BUTNEXTUP: openList(window, false); break;
+    default: break;
+    }
+}
+
+void openKeyboard(GuiWindow *window)
+{
+    TextEntry *te = s.request;
+    te->keyboardShown = 1;
+    setUpKeyboard(window, s.keyboard);
+    bool list = te->genFunc != nullptr;
+    gui_showIcon(window, GET_ICON(IDI_TEXT_TITLE), list);
+    gui_showIcon(window, GET_ICON(IDI_TEXT_TITLE_NOLIST), !list);
+    gui_showIcon(window, GET_ICON(IDI_TEXT_LISTPANEL), list);
+    gui_showIcon(window, GET_ICON(IDI_TEXT_ITEM01), list);
+    gui_showIcon(window, GET_ICON(IDI_TEXT_ITEM02), list);
+    gui_showIcon(window, GET_ICON(IDI_TEXT_KEY_ENTER), !list);
+    gui_showIcon(window, GET_ICON(IDI_TEXT_NEXT_BUTNEXTUP), list);
+    GuiIcon *box = GET_ICON(IDI_TEXT_TEXT);
+    box->rect = box->def->rect;
+    if (!list) {
+        box->rect.left = 5;
+        box->rect.right = 314;
+        setIconText(IDI_TEXT_TITLE_NOLIST, stringOr(te->noMatchTitle, IDS_TEXT_TEXT_TITLE_NONE));
+        setIconText(IDI_TEXT_KEY_ENTER,
+                    GET_STRING(te->enterSaves ? IDS_TEXT_KB_ENTER_SAVE : IDS_TEXT_KB_ENTER_DEFAULT));
+    }
+    showTypedText(window);
+    os_setTextInput(1);
+    if (list) search(window);
+    bool postcode = te->countTitle != nullptr && std::strncmp(te->countTitle, GET_STRING(IDS_DESTINATION_POSTCODE),
+                                                              std::strlen(GET_STRING(IDS_DESTINATION_POSTCODE))) == 0;
+    if (s.keyboard == KB_NUMBER) focusKey(window, kKeyIds[9]);
+    else if (postcode) focusKey(window, IDI_TEXT_KEY_NUMBER);
+    else focusKey(window, kKeyIds[0]);
+    if (list && te->noKeyboard) {
+        openList(window, true);
+    } else if (list && !te->noAutoJumpToList && typedLength() == 0 && s.keyboard == KB_LETTER && s.count >= 1 &&
+               s.count <= 8) {
+        openList(window, true);
+    }
+    te->selectedIndex = -1;
+}
+
+// ---- List window ----
+
+int pageSize() { return s.request->poiList && s.listAlone ? 7 : 8; }
+const int *rowIds() { return pageSize() == 7 ? kPoiRows : kTextRows; }
+
+void fillList(GuiWindow *window)
+{
+    int size = pageSize();
+    int total = slotCount();
+    int shown = 0;
+    for (int r = 0; r < size; r++) {
+        char text[kRowText] = "";
+        int has = s.listStart + r < total && slotText(s.listStart + r, text, sizeof text);
+        setIconText(rowIds()[r], has ? text : "");
+        GuiIcon *row = GET_ICON(rowIds()[r]);
+        gui_showIcon(window, row, has);
+        if (s.request->twoToneRows) gui_setIconDrawFunction(window, row, gui_drawTwoToneText, row->data);
+        if (size == 7) gui_showIcon(window, GET_ICON(kPoiIcons[r]), has);
+        if (has) shown++;
+    }
+    char title[kRowText];
+    std::snprintf(title, sizeof title, stringOr(s.request->listTitle, IDS_TEXT_TEXTLIST_TITLE), s.listStart + 1,
+                  s.listStart + shown, s.count);
+    int titleId = size == 7 ? IDI_POILIST_TITLE : IDI_TEXTLIST_TITLE;
+    setIconText(titleId, title);
+    int nextId = size == 7 ? IDI_POILIST_NEXT_BUTNEXTUP : IDI_TEXTLIST_NEXT_BUTNEXTUP;
+    gui_setIconDisabled(window, GET_ICON(nextId), s.listStart + size >= total);
+    guiex_setFocus(window, GET_ICON(rowIds()[0]));
+    gui_redrawRect(window, &window->outerRect);
+}
+
+void listPage(GuiWindow *window, int direction)
+{
+    int size = pageSize();
+    if (direction > 0) {
+        if (s.listStart + size >= slotCount()) return;
+        s.listStart += size;
+    } else if (s.listStart == 0) {
+        if (s.listAlone) s.request->keyboardShown = 0;
+        gui_freezeDisplay(1);
+        guiex_endModal(window, GUI_IDCANCEL);
+        return;
+    } else {
+        s.listStart -= size;
+    }
+    fillList(window);
+}
+
+void chooseRow(GuiWindow *window, int row)
+{
+    TextEntry *te = s.request;
+    int slot = s.listStart + row;
+    int shift = firstRow(nullptr, 0);
+    if (slot < shift) {
+        te->selectedIndex = -1;
+        if (typedLength() == 0 || te->firstRowText != nullptr) typed()[0] = '\0';
+    } else {
+        te->selectedIndex = slot - shift;
+        char text[kRowText] = "";
+        te->getFunc(text, sizeof text, te->selectedIndex);
+        main_safeStrncpy(typed(), text, te->textSize);
+    }
+    gui_freezeDisplay(1);
+    guiex_endModal(window, GUI_IDOK);
+}
+
+} // namespace
+FW_RESET(textentry_reset, FWRESET_APPS);
+
+const TextEntry *text_currentRequest() { return s.request; }
+
+static int startEntry(TextEntry *request, int keyboard)
+{
+    if (request->text != nullptr && static_cast<int32_t>(std::strlen(request->text)) + 2 > request->textSize) {
+        os_debugPrintf("ERROR: inadequate text buffer size in call to text_doEntry (2 bytes minimum).\n");
+        return 0;
+    }
+    if ((request->genFunc == nullptr) != (request->getFunc == nullptr)) {
+        os_debugPrintf("ERROR: it is invalid to call text_doEntry with a genFunc but no getFunc, or vice versa.\n");
+        return 0;
+    }
+    FW_ASSERT_MSG(!(request->noAutoJumpToList && request->noKeyboard),
+                  "!(text_te->noAutoJumpToList && text_te->noKeyboard)");
+    if (request->text == nullptr) {
+        s.ownText[0] = '\0';
+        request->text = s.ownText;
+        request->textSize = kOwnTextSize;
+    }
+    GuiWindow *window = guiex_createWindow(IDW_TEXT, textWndProc);
+    if (window == nullptr) return 0;
+    s.request = request;
+    s.keyboardWindow = window;
+    s.keyboard = keyboard;
+    s.ended = 0;
+    s.count = 0;
+    guiex_doModal(request->parentWindow, window);
+    openKeyboard(window);
+    return 1;
+}
+
+int text_doEntry(TextEntry *request) { return startEntry(request, KB_LETTER); }
+int text_doLetterEntry(TextEntry *request) { return startEntry(request, KB_LETTER); }
+int text_doNumberEntry(TextEntry *request) { return startEntry(request, KB_NUMBER); }
+
+void text_drawEntryBox(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip)
+{
+    const char *text = static_cast<const char *>(icon->data);
+    if (text == nullptr) return gui_drawText(window, icon, rect, clip);
+    char shown[kOwnTextSize + 4];
+    GraphFont *saved = graph_getFont(nullptr);
+    if (icon->font != nullptr) graph_setFont(nullptr, icon->font);
+    int width = rect->right - rect->left - 3;
+    const char *from = text;
+    std::snprintf(shown, sizeof shown, "%s", from);
+    while (*from != '\0' && graph_getTextWidth(shown) > width) {
+        ++from;
+        std::snprintf(shown, sizeof shown, "\x85%s", from);
+    }
+    graph_setFont(nullptr, saved);
+    icon->data = shown;
+    gui_drawText(window, icon, rect, clip);
+    icon->data = const_cast<char *>(text);
+}
+
+int textWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
+{
+    if (s.request == nullptr || window != s.keyboardWindow) return 0;
+    switch (message) {
+    case WM_GUI_CHAR:
+        if (param2 == '\b') backspace(window);
+        else if (param2 >= 0x20 && param2 != 0x7F) typeChar(window, static_cast<uint8_t>(param2));
+        return 1;
+    case WM_GUI_KEY:
+        switch (param2) {
+        case KEY_MENU: endEntry(window, GUI_IDMENU); return 1;
+        case KEY_CANCEL:
+            backspace(window);
+            if (!s.ended) guiex_setTimer(window, 1000, kCancelHoldTimer, nullptr);
+            return 1;
+        case KEY_CANCEL | KEY_RELEASED: guiex_killTimer(window, kCancelHoldTimer, nullptr); return 1;
+        case KEY_OPTIONS:
+            if (!gui_iconChainDisabled(window, GET_ICON(IDI_TEXT_NEXT_BUTNEXTUP))) openList(window, false);
+            return 1;
+        case KEY_ZOOM_IN: handleNotify(window, IDI_TEXT_KEY_ALT); return 1;
+        case KEY_ZOOM_OUT:
+            setUpKeyboard(window, KB_LETTER);
+            focusKey(window, IDI_TEXT_KEY_ALT);
+            gui_redrawRect(window, &window->outerRect);
+            return 1;
+        default: return 0;
+        }
+    case WM_GUI_TIMER:
+        if (param1 == kCancelHoldTimer) {
+            guiex_killTimer(window, kCancelHoldTimer, nullptr);
+            typed()[0] = '\0';
+            showTypedText(window);
+            search(window);
+        }
+        return 1;
+    case WM_GUI_NOTIFY: handleNotify(window, param1); return 1;
+    case WM_GUI_MODAL:
+        if (param1 != IDW_TEXTLIST && param1 != IDW_POILIST) return 1;
+        gui_freezeDisplay(0);
+        if (param2 == GUI_IDOK || param2 == GUI_IDMENU || s.listAlone) {
+            endEntry(window, param2);
+        } else {
+            s.request->keyboardShown = 1;
+            showTypedText(window);
+            updateDisplay(window);
+        }
+        return 1;
+    case WM_GUI_CANCEL:
+    case WM_GUI_SHOW:
+    case WM_GUI_HIDE:
+    case WM_GUI_KILLFOCUS:
+    case WM_GUI_UPDATE: return 1;
+    case WM_GUI_DESTROY: s.keyboardWindow = nullptr; return 1;
+    default: return 0;
+    }
+}
+
+int textListWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
+{
+    if (s.request == nullptr) return 0;
+    int size = pageSize();
+    switch (message) {
+    case WM_GUI_CREATE:
+        s.listWindow = window;
+        s.listBlocked = 1;
+        guiex_setTimer(window, 500, kListInputTimer, nullptr);
+        fillList(window);
+        return 1;
+    case WM_GUI_TIMER:
+        if (param1 == kListInputTimer) {
+            guiex_killTimer(window, kListInputTimer, nullptr);
+            s.listBlocked = 0;
+        }
+        return 1;
+    case WM_GUI_KEY:
+        if (param2 == KEY_MENU) {
+            gui_freezeDisplay(1);
+            guiex_endModal(window, GUI_IDMENU);
+            return 1;
+        }
+        if (s.listBlocked) return 1;
+        if (param2 == KEY_OPTIONS) {
+            listPage(window, 1);
+            return 1;
+        }
+        if (param2 == KEY_CANCEL) {
+            listPage(window, -1);
+            return 1;
+        }
+        if ((param2 == '2' || param2 == '1') && window->focusIcon == GET_ICON(rowIds()[size - 1])) {
+            listPage(window, 1);
+            return 1;
+        }
+        if ((param2 == '8' || param2 == '9') && window->focusIcon == GET_ICON(rowIds()[0]) && s.listStart > 0) {
+            listPage(window, -1);
+            guiex_setFocus(window, GET_ICON(rowIds()[size - 1]));
+            return 1;
+        }
+        return 0;
+    case WM_GUI_NOTIFY:
+        if (s.listBlocked) return 1;
+        if (param1 == IDI_TEXTLIST_NEXT_BUTNEXTUP || param1 == IDI_POILIST_NEXT_BUTNEXTUP) listPage(window, 1);
+        else if (param1 == IDI_TEXTLIST_BACK_BUTBACKUP || param1 == IDI_POILIST_BACK_BUTBACKUP) listPage(window, -1);
+        else
+            for (int r = 0; r < size; r++)
+                if (rowIds()[r] == param1) chooseRow(window, r);
+        return 1;
+    case WM_GUI_CANCEL:
+    case WM_GUI_SHOW:
+    case WM_GUI_HIDE:
+    case WM_GUI_KILLFOCUS:
+    case WM_GUI_UPDATE: return 1;
+    case WM_GUI_DESTROY:
+        if (s.listWindow == window) s.listWindow = nullptr;
+        return 1;
+    default: return 0;
+    }
+}
