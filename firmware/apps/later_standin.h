@@ -9,19 +9,22 @@
 
 struct GuiWindow;
 
-// Map screens.
-int map_init();
-int map_hasRoute();
-int map_hasSavedRoute();
-int map_isCalculatingRoute();
-int map_cancelRoute(int flag);
-int map_skipWaypoint();
-int map_handleEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
+// Map screens (apps/map.h has the map screen itself).
 int destination_mapsAvailable();
 int favorites_hasHome();
 // Guidance (its stand-ins live with that subsystem).
 int enguide_getInstrCount();
 int enguide_update();
+// Seconds a U-turn has been due, and the callback guidance calls at the end of a leg.
+int enguide_getWrongWaySeconds();
+using LegReachedCallback = void (*)(int leg);
+void enguide_setLegReachedCallback(LegReachedCallback callback);
+// The 3D view's switch and camera distance (the 3D engine of the map display).
+void di3Dengi_set3DMode(int on);
+void di3Dengi_setCameraDistance(int32_t distance);
+// A latitude (isLatitude 1) or longitude in world units as text in the Gps/LatLongStyle format
+// (settings screens).
+void gpsstatus_formatCoordinate(char *text, int size, int32_t value, int isLatitude);
 void enguide_resetLastPrompt();
 int driverwin_shouldShow();
 void mapinfo_invalidateCardMapList();
@@ -50,9 +53,6 @@ GuiWindow *settings_createMyDataWindow();
 GuiWindow *settings_createGeneralWindow();
 
 // Map loading of the splash window.
-void geoban_init();
-void geoban_load();
-void geoban_syncToRouting();
 int arcfile_loadMaps();
 int polyfile_loadMaps();
 void poientry_loadPoiTypes(int flag);
@@ -110,19 +110,22 @@ void favorites_makeDestination(DestinationRecord *destination, const uint8_t *st
 void favedit_setRecord(int n);
 void favedit_setMode(int mode);
 GuiWindow *favedit_editNewFromSelected();
-void map_setNewDestination(const DestinationRecord *destination);
-int multiroute_addStop(GuiWindow *window, const DestinationRecord *destination, int a, int b);
 void mapspeedometer_reloadSettings();
 void settings_applyVoiceAndLanguage();
-// What the map and trip planner stand-ins were last given (for tests).
-const DestinationRecord *later_newDestination();
-int later_tripStopCount();
 
 // The draw function and handlers that the window catalogue names for screens still to come.
 struct GuiIcon;
 struct Rect;
 void text_drawEntryBox(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip);
-int mapbrowserbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType);
-int mapnavigationbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType);
 int settingsActivePoi_handleSliderEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType);
 int settingsActivePoi_handleSliderTouch(GuiWindow *window, GuiIcon *icon, int key, int touchType);
+
+// Destination screens: the recent destinations, the description lines of a destination, and
+// the wizard's flag that its details page handed the destination over.
+int favorites_readRecent(int n, DestinationRecord *out); // 1 when recent destination n exists
+void favorites_addRecent(const DestinationRecord *destination);
+void destination_formatLines(DestinationRecord *destination);
+struct DestWizardUIState {
+    uint8_t detailsGoPressed;
+};
+extern DestWizardUIState DestWizardUI;

@@ -13,47 +13,11 @@
 #include "platform/fwreset.h"
 #include "platform/platform.h"
 
+#include <cstdio>
 #include <cstring>
 
 GuiWindow *later_showStandIn(const char *what) { return msgdlg_show(MSGDLG_INFO, 0, what, nullptr, "OK"); }
 
-// The map screen: its window takes the focus, says what will be there, and Esc or the menu
-// key goes back to the main menu, so the unit never sits on a screen no key leaves.
-namespace {
-GuiWindow *s_mapWindow;
-
-int mapWndProc(GuiWindow *window, int32_t message, int32_t, int32_t key)
-{
-    if (message == WM_GUI_DESTROY) s_mapWindow = nullptr;
-    if (message == WM_GUI_MODAL) guiex_setFocus(window, nullptr); // the box closed
-    if (message != WM_GUI_KEY || (key != KEY_CANCEL && key != KEY_MENU)) return 0;
-    guiex_destroyWindow(window);
-    GuiWindow *menu = menus_openMainMenu();
-    if (menu != nullptr) guiex_doModal(gui_backgroundWindow, menu);
-    return 1;
-}
-
-void forgetMapWindow() { s_mapWindow = nullptr; }
-} // namespace
-FW_RESET(forgetMapWindow, FWRESET_APPS);
-
-int map_init()
-{
-    if (s_mapWindow != nullptr) return 1;
-    s_mapWindow = guiex_createWindow(IDW_MAPNAVIGATION, mapWndProc);
-    if (s_mapWindow == nullptr) return 1; // no map is no reason to stop the unit
-    gui_showWindow(s_mapWindow, 1);
-    guiex_setFocus(s_mapWindow, nullptr);
-    GuiWindow *box = later_showStandIn("The map will be here. Esc goes back to the main menu.");
-    if (box != nullptr) guiex_doModal(s_mapWindow, box);
-    return 1;
-}
-int map_hasRoute() { return 0; }
-int map_hasSavedRoute() { return 0; }
-int map_isCalculatingRoute() { return 0; }
-int map_cancelRoute(int) { return 0; }
-int map_skipWaypoint() { return 0; }
-int map_handleEvent(GuiWindow *, int32_t, int32_t, int32_t) { return 0; }
 int destination_mapsAvailable() { return 1; }
 int driverwin_shouldShow() { return 0; }
 void mapinfo_invalidateCardMapList() {}
@@ -101,9 +65,6 @@ GuiWindow *settings_createAlertsWindow() { return later_showStandIn("Alert setti
 GuiWindow *settings_createMyDataWindow() { return later_showStandIn("My Data settings will be here."); }
 GuiWindow *settings_createGeneralWindow() { return later_showStandIn("More settings will be here."); }
 
-void geoban_init() {}
-void geoban_load() {}
-void geoban_syncToRouting() {}
 void poientry_loadPoiTypes(int) {}
 
 // The brightness percentage of a backlight PWM value: 10 x i for the first step whose PWM is
@@ -132,18 +93,7 @@ int text_doLetterEntry(TextEntry *request)
     return 1;
 }
 
-static DestinationRecord s_newDestination;
-static int s_tripStops;
-
-const DestinationRecord *later_newDestination() { return &s_newDestination; }
-int later_tripStopCount() { return s_tripStops; }
-
-static void forgetRequests()
-{
-    s_lastTextEntry = nullptr;
-    s_newDestination = DestinationRecord{};
-    s_tripStops = 0;
-}
+static void forgetRequests() { s_lastTextEntry = nullptr; }
 FW_RESET(forgetRequests, FWRESET_APPS);
 
 // Reads the favourites file itself, so a unit with a home can be tried before its screens land.
@@ -175,22 +125,12 @@ void favorites_makeDestination(DestinationRecord *destination, const uint8_t *st
 void favedit_setRecord(int) {}
 void favedit_setMode(int) {}
 GuiWindow *favedit_editNewFromSelected() { return later_showStandIn("A new favourite will be edited here."); }
-void map_setNewDestination(const DestinationRecord *destination) { s_newDestination = *destination; }
-int multiroute_addStop(GuiWindow *, const DestinationRecord *, int, int) { return ++s_tripStops; }
 void mapspeedometer_reloadSettings() {}
 void settings_applyVoiceAndLanguage() {}
 
 void text_drawEntryBox(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip)
 {
     gui_drawText(window, icon, rect, clip);
-}
-int mapbrowserbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType)
-{
-    return guiex_handleIconEvent(window, icon, key, touchType);
-}
-int mapnavigationbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType)
-{
-    return guiex_handleIconEvent(window, icon, key, touchType);
 }
 int settingsActivePoi_handleSliderEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType)
 {
@@ -199,4 +139,25 @@ int settingsActivePoi_handleSliderEvent(GuiWindow *window, GuiIcon *icon, int ke
 int settingsActivePoi_handleSliderTouch(GuiWindow *window, GuiIcon *icon, int key, int touchType)
 {
     return slider_handleEvent(window, icon, key, touchType);
+}
+
+// No recent destinations are kept until the destination screens land; a destination is
+// described by its location's name.
+int favorites_readRecent(int, DestinationRecord *) { return 0; }
+void favorites_addRecent(const DestinationRecord *) {}
+void destination_formatLines(DestinationRecord *destination)
+{
+    std::memcpy(destination->lines[0], destination->location, sizeof destination->lines[0] - 1);
+    destination->lines[0][sizeof destination->lines[0] - 1] = 0;
+    if (destination->lines[0][0] == 0) std::snprintf(destination->lines[0], sizeof destination->lines[0], "Map position");
+}
+DestWizardUIState DestWizardUI;
+
+// Degrees with five decimals and the hemisphere letter, until the GPS screens land.
+void gpsstatus_formatCoordinate(char *text, int size, int32_t value, int isLatitude)
+{
+    char hemisphere = isLatitude ? (value < 0 ? 'S' : 'N') : (value < 0 ? 'W' : 'E');
+    int32_t a = value < 0 ? -value : value;
+    std::snprintf(text, static_cast<size_t>(size), "%c %d.%05d", hemisphere, static_cast<int>(a / 100000),
+                  static_cast<int>(a % 100000));
 }

@@ -27,7 +27,6 @@ void bright_setBrightness(int percent)
 void mapspeedometer_loadSettings() {}
 int mapspeedometer_applySettings() { return 1; }
 void settings_applyDistanceUnits() {}
-void multiroute_load() {}
 void ConvertFavouritesFromVer1() {}
 void ConvertFavouritesFromVer2() {}
 void ConvertFavouritesFromVer3() {}

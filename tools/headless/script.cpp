@@ -2,13 +2,19 @@
 // or files, NMEA files fed to the GPS port by line or receiver cycle, and the firmware run.
 #include "script.h"
 
+#include "statedump.h"
+
+#include "apps/guiex.h"
 #include "apps/main.h"
+#include "apps/map.h"
 #include "platform/host/headless/hostunit.h"
 #include "platform/platform.h"
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -33,9 +39,48 @@ const KeyName kKeyNames[] = {
     {"simulation", KEY_SIMULATION},
 };
 
+// Destinations handed to the map screen as a destination screen does: the new destination,
+// then modal result 3 (plan the route).
+struct DueDestination {
+    uint64_t ms;
+    int32_t x, y;
+};
+std::vector<DueDestination> s_destinations;
+
+void handDestination(const DueDestination &d)
+{
+    DestinationRecord record{};
+    record.type = 0;
+    NamedLocation location{};
+    std::snprintf(location.name, sizeof location.name, "%.5f,%.5f", d.x / 1e5, d.y / 1e5);
+    location.x = d.x;
+    location.y = d.y;
+    location.houseNumber = -1;
+    std::memcpy(record.location, &location, sizeof location);
+    std::snprintf(record.lines[0], sizeof record.lines[0], "%s", location.name);
+    map_setNewDestination(&record);
+    GuiWindow *map = map_getState()->currentMapModeWindow;
+    if (map != nullptr) guiex_postEvent(map, WM_GUI_MODAL, 0, 3);
+}
+
 } // namespace
 
-int script_keyCode(const std::string &name) {
+void script_poll()
+{
+    uint64_t now = host_elapsedMs();
+    for (auto it = s_destinations.begin(); it != s_destinations.end();) {
+        if (it->ms <= now) {
+            handDestination(*it);
+            it = s_destinations.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    statedump_poll();
+}
+
+int script_keyCode(const std::string &name)
+{
     for (const KeyName &k : kKeyNames)
         if (name == k.name) return k.code;
     if (name.size() == 1) return static_cast<unsigned char>(name[0]);
@@ -48,27 +93,35 @@ int script_keyCode(const std::string &name) {
     }
 }
 
-std::string script_addKeyEntry(const std::string &entry) {
+std::string script_addKeyEntry(const std::string &entry)
+{
     std::istringstream in(entry);
     uint64_t at = 0;
     std::string action, key;
     uint32_t duration = 100;
     if (!(in >> at >> action >> key)) return "expected <ms> <action> <key>: " + entry;
+    if (action == "state") {
+        statedump_schedule(at, key);
+        return "";
+    }
+    if (action == "destination") {
+        double lon = 0, lat = 0;
+        if (std::sscanf(key.c_str(), "%lf,%lf", &lon, &lat) != 2) return "destination wants LON,LAT: " + entry;
+        s_destinations.push_back({at, static_cast<int32_t>(lon * 1e5), static_cast<int32_t>(lat * 1e5)});
+        return "";
+    }
     in >> duration;
     int code = script_keyCode(key);
     if (code < 0) return "unknown key '" + key + "'";
-    if (action == "press" || action == "event")
-        host_press(static_cast<uint8_t>(code), at);
-    else if (action == "release")
-        host_release(static_cast<uint8_t>(code), at);
-    else if (action == "hold")
-        host_hold(static_cast<uint8_t>(code), at, duration);
-    else
-        return "unknown action '" + action + "'";
+    if (action == "press" || action == "event") host_press(static_cast<uint8_t>(code), at);
+    else if (action == "release") host_release(static_cast<uint8_t>(code), at);
+    else if (action == "hold") host_hold(static_cast<uint8_t>(code), at, duration);
+    else return "unknown action '" + action + "'";
     return "";
 }
 
-std::string script_addKeyFile(const std::string &path) {
+std::string script_addKeyFile(const std::string &path)
+{
     std::ifstream in(path);
     if (!in) return "cannot read " + path;
     std::string line;
@@ -80,7 +133,8 @@ std::string script_addKeyFile(const std::string &path) {
     return "";
 }
 
-bool script_feedGpsFile(const std::string &path, uint64_t startMs, uint32_t lineMs) {
+bool script_feedGpsFile(const std::string &path, uint64_t startMs, uint32_t lineMs)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string line, cycleStart;
@@ -105,7 +159,8 @@ bool script_feedGpsFile(const std::string &path, uint64_t startMs, uint32_t line
     return true;
 }
 
-int script_runFirmware(const char *tool) {
+int script_runFirmware(const char *tool)
+{
     char program[] = "a:\\korvex\\kx.bin";
     char *firmwareArgv[] = {program};
     try {
@@ -117,11 +172,8 @@ int script_runFirmware(const char *tool) {
             std::fprintf(stderr, "%s: time limit of %llu ms reached\n", tool,
                          static_cast<unsigned long long>(host_elapsedMs()));
             return 0;
-        case HostStop::Exit:
-            return stop.code;
-        case HostStop::Halt:
-            std::fprintf(stderr, "%s: the unit halted:\n%s\n", tool, stop.text.c_str());
-            return 3;
+        case HostStop::Exit: return stop.code;
+        case HostStop::Halt: std::fprintf(stderr, "%s: the unit halted:\n%s\n", tool, stop.text.c_str()); return 3;
         }
     }
     return 3;

@@ -1,0 +1,272 @@
+// The browse map: north up, following the vehicle (AUTOMATIC), panned freely (MANUAL), or
+// with a cursor that names the place under it (SELECT).
+#include "apps/map.h"
+
+#include "apps/guiex.h"
+#include "apps/main.h"
+#include "engine/display/di3dcalls.h"
+#include "apps/mapformat.h"
+#include "apps/preferences.h"
+#include "engine/display/display.h"
+#include "engine/guidance/gpparse.h"
+#include "engine/mapdata/engeo.h"
+#include "engine/mapdata/enroad.h"
+#include "engine/language/la.h"
+#include "guicore/guiregion.h"
+#include "guicore/guiwin.h"
+#include "guicore/resource.h"
+#include "guidef/resids.h"
+#include "platform/fwreset.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+uint8_t s_automatic = 1;
+WorldPoint s_savedBrowseCentre;
+DestinationRecord s_selection;
+
+int browserWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
+
+void showMode()
+{
+    int id = map_isCursorShown() ? IDS_MAP_SELECT : s_automatic ? IDS_MAP_AUTOMATIC : IDS_MAP_MANUAL;
+    map_showStatusText(GET_STRING(id), 1, 0);
+}
+
+void following(int on)
+{
+    MapScreenSettings *s = map_getSettings();
+    s->followVehicle = s->autoZoomAllowed = s->roadNamesShown = static_cast<uint8_t>(on != 0);
+}
+
+void makeManual()
+{
+    if (!s_automatic) return;
+    s_automatic = 0;
+    display_getCentre(&s_savedBrowseCentre.x, &s_savedBrowseCentre.y);
+    following(0);
+    map_setRotateWithHeading(0);
+    map_showStatusText(GET_STRING(IDS_MAP_MANUAL), 1, 0);
+}
+
+// The road under the cursor into the selection and the status bar; 1 when one was found.
+int describeCursor()
+{
+    int32_t cx, cy, wx, wy;
+    map_getCursorScreenPos(&cx, &cy);
+    display_screenToWorld(&wx, &wy, cx, cy);
+    WorldPoint p = {wx, wy};
+    s_selection = DestinationRecord{};
+    s_selection.type = DEST_TYPE_EMPTY;
+    NamedLocation *l = reinterpret_cast<NamedLocation *>(s_selection.location);
+    if (!engeo_getRoadNamesAt(l, &p, -1, nullptr, 6) || l->name[0] == 0) return 0;
+    s_selection.type = 0;
+    destination_formatLines(&s_selection);
+    char decoded[72], text[72];
+    la_decodeText(decoded, l->name);
+    road_formatName(text, decoded);
+    if (text[0] != 0) map_showStatusText(text, 0, 0);
+    map_repaint(map_getState()->currentMapModeWindow, 1);
+    return 1;
+}
+
+void moveCursor(GuiWindow *window, int key)
+{
+    int32_t x, y;
+    map_getCursorScreenPos(&x, &y);
+    uint32_t w, h;
+    display_getViewSize(&w, &h);
+    int32_t dx = 0, dy = 0;
+    if (key == '7' || key == '8' || key == '9') {
+        if (y < -18) y += 9;
+        else dy = -17;
+    }
+    if (key == '1' || key == '2' || key == '3') {
+        if (y > 59 - 240) y -= 9;
+        else dy = 17;
+    }
+    if (key == '1' || key == '4' || key == '7') {
+        if (x >= 20) x -= 10;
+        else dx = 17;
+    }
+    if (key == '3' || key == '6' || key == '9') {
+        if (x <= static_cast<int32_t>(w) - 20) x += 10;
+        else dx = -17;
+    }
+    if (dx != 0 || dy != 0) display_panByScreenDelta(dx, dy);
+    map_getState()->cursorX = x;
+    map_getState()->cursorY = y;
+    guiex_setTimer(window, 1000, MAP_TIMER_DESCRIBE, nullptr);
+    map_showStatusText(GET_STRING(IDS_MAP_SELECT), 0, 0);
+    map_repaint(window, dx != 0 || dy != 0);
+}
+
+void pan(GuiWindow *window, int key)
+{
+    static const int kDx[10] = {0, 17, 0, -17, 17, 0, -17, 17, 0, -17};
+    static const int kDy[10] = {0, 17, 17, 17, 0, 0, 0, -17, -17, -17};
+    int d = key - '0';
+    makeManual();
+    display_panByScreenDelta(kDx[d], kDy[d]);
+    map_repaint(window, 1);
+}
+
+int handleKey(GuiWindow *window, int key)
+{
+    uint32_t w, h;
+    display_getViewSize(&w, &h);
+    if (key >= '1' && key <= '9' && key != '5') {
+        if (map_isCursorShown()) moveCursor(window, key);
+        else pan(window, key);
+        return 1;
+    }
+    switch (key) {
+    case KEY_ENTER:
+        if (map_isCursorShown()) {
+            describeCursor();
+            return 1;
+        }
+        if (s_automatic) display_getCentre(&s_savedBrowseCentre.x, &s_savedBrowseCentre.y);
+        map_getState()->cursorX = static_cast<int32_t>(w / 2);
+        map_getState()->cursorY = -static_cast<int32_t>(h / 2);
+        map_setCursorShown(1);
+        following(0);
+        showMode();
+        return 1;
+    case '+':
+    case '-': {
+        if (s_automatic && prefs_getBool(MAPPREF_AUTOZOOM)) makeManual();
+        if (map_isCursorShown()) {
+            int32_t cx, cy, wx, wy;
+            map_getCursorScreenPos(&cx, &cy);
+            display_screenToWorld(&wx, &wy, cx, cy);
+            display_setCentre(wx, wy);
+            map_getState()->cursorX = static_cast<int32_t>(w / 2);
+            map_getState()->cursorY = -static_cast<int32_t>(h / 2);
+        }
+        map_zoomBy(key == '+' ? 1 : -1);
+        map_repaint(window, 1);
+        if (s_automatic) {
+            guiex_setTimer(window, 5000, MAP_TIMER_AUTOZOOM, nullptr);
+            map_setAutoZoomAllowed(0);
+        }
+        return 1;
+    }
+    case KEY_CANCEL:
+        if (map_isCursorShown()) {
+            map_setCursorShown(0);
+            if (s_automatic) {
+                following(1);
+                if (gpparse_isFixValid()) display_setCentre(gpparse_getLongitude(), gpparse_getLatitude());
+            }
+            showMode();
+            map_repaint(window, 1);
+            return 1;
+        }
+        if (!s_automatic) {
+            s_automatic = 1;
+            following(1);
+            if (gpparse_isFixValid()) display_setCentre(gpparse_getLongitude(), gpparse_getLatitude());
+            else display_setCentre(s_savedBrowseCentre.x, s_savedBrowseCentre.y);
+            showMode();
+            map_repaint(window, 1);
+            return 1;
+        }
+        return 1;
+    default: return 0;
+    }
+}
+
+void registerIcons(GuiWindow *window)
+{
+    map_setCurrentStatusBarIcon(IDI_MAPBROWSER_MAPICON_BOTTOMBAR_STREETLABEL);
+    map_setCurrentGPSStatusIcon(IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED);
+    map_setCurrentGPSBarsIcon(IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSBARS_GPSBAR0);
+    map_setCurrentBigToggleIcon(IDI_MAPBROWSER_MAPICON_BOTTOMBAR_TOGGLEBIG);
+    map_setCurrentSmallToggleIcon(IDI_MAPBROWSER_MAPICON_BOTTOMBAR_TOGGLESMALL);
+    map_setCurrentCarIcon(IDI_MAPBROWSER_MAPICON_CARICON);
+    map_setCurrentScaleIcon(IDI_MAPBROWSER_MAPICON_SCALELABEL);
+    map_setCurrentCompassIcon(IDI_MAPBROWSER_MAPICON_COMPASS);
+    map_setCurrentCalcBitmap(IDI_MAPBROWSER_CALCULATINGBITMAP_SPIN01TRANS);
+    map_setMapIcon(window, IDI_MAPBROWSER_MAPICON);
+}
+
+int browserWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
+{
+    if (message != WM_GUI_UPDATE && map_handleEvent(window, message, param1, param2)) return 1;
+    switch (message) {
+    case WM_GUI_CREATE: registerIcons(window); return 1;
+    case WM_GUI_SETFOCUS: {
+        main_setKeyRepeatDelay(200);
+        main_setKeyRepeatInterval(50);
+        GuiIcon *compass = GET_ICON(IDI_MAPBROWSER_MAPICON_COMPASS);
+        if (compass != nullptr) gui_showIcon(window, compass, prefs_getBool(MAPPREF_COMPASS));
+        following(s_automatic && !map_isCursorShown());
+        map_setRotateWithHeading(0);
+        display_setRotation(0);
+        uint32_t w, h;
+        display_getViewSize(&w, &h);
+        display_setScreenCentre(static_cast<int32_t>(w / 2), -static_cast<int32_t>(h / 2));
+        map_getSettings()->infoType = prefs_getInt(MAPPREF_BROWSE_TOGGLE);
+        if (!map_isCalculatingRoute()) showMode();
+        map_updateInfoField();
+        map_repaint(window, 1);
+        return 1;
+    }
+    case WM_GUI_KILLFOCUS:
+        guiex_killTimer(window, MAP_TIMER_DESCRIBE, nullptr);
+        guiex_killTimer(window, MAP_TIMER_AUTOZOOM, nullptr);
+        return 1;
+    case WM_GUI_KEY: return handleKey(window, param2);
+    case WM_GUI_NOTIFY:
+        if (param1 == IDI_MAPBROWSER_MAPICON_BOTTOMBAR_TOGGLEBIG ||
+            param1 == IDI_MAPBROWSER_MAPICON_BOTTOMBAR_TOGGLESMALL) {
+            map_cycleInfoType(0);
+            prefs_setInt(MAPPREF_BROWSE_TOGGLE, map_getInfoType());
+            map_scheduleSettingsSave();
+        }
+        return 1;
+    case WM_GUI_TIMER:
+        if (param1 == MAP_TIMER_DESCRIBE) {
+            guiex_killTimer(window, MAP_TIMER_DESCRIBE, nullptr);
+            if (map_isCursorShown()) describeCursor();
+            return 1;
+        }
+        if (param1 == MAP_TIMER_AUTOZOOM) {
+            guiex_killTimer(window, MAP_TIMER_AUTOZOOM, nullptr);
+            map_setAutoZoomAllowed(1);
+            guiex_postEvent(window, WM_GUI_UPDATE, 0, 0);
+            return 1;
+        }
+        return 0;
+    default: return 0;
+    }
+}
+
+void browserReset()
+{
+    s_automatic = 1;
+    s_savedBrowseCentre = {0, 0};
+    s_selection = DestinationRecord{};
+    s_selection.type = DEST_TYPE_EMPTY;
+}
+FW_RESET(browserReset, FWRESET_APPS);
+
+} // namespace
+
+int mapbrowser_isAutomatic() { return s_automatic; }
+
+GuiWindow *mapbrowser_createWindow()
+{
+    di3Dengi_set3DMode(0);
+    os_debugPrintf("Opened mapbrowser\n");
+    return guiex_createWindow(IDW_MAPBROWSER, browserWndProc);
+}
+
+int mapbrowserbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType)
+{
+    return guiex_handleIconEvent(window, icon, key, touchType);
+}
