@@ -47,8 +47,7 @@ struct DueDestination {
 };
 std::vector<DueDestination> s_destinations;
 
-void handDestination(const DueDestination &d)
-{
+void handDestination(const DueDestination &d) {
     DestinationRecord record{};
     record.type = 0;
     NamedLocation location{};
@@ -65,8 +64,7 @@ void handDestination(const DueDestination &d)
 
 } // namespace
 
-void script_poll()
-{
+void script_poll() {
     uint64_t now = host_elapsedMs();
     for (auto it = s_destinations.begin(); it != s_destinations.end();) {
         if (it->ms <= now) {
@@ -79,8 +77,7 @@ void script_poll()
     statedump_poll();
 }
 
-int script_keyCode(const std::string &name)
-{
+int script_keyCode(const std::string &name) {
     for (const KeyName &k : kKeyNames)
         if (name == k.name) return k.code;
     if (name.size() == 1) return static_cast<unsigned char>(name[0]);
@@ -93,8 +90,7 @@ int script_keyCode(const std::string &name)
     }
 }
 
-std::string script_addKeyEntry(const std::string &entry)
-{
+std::string script_addKeyEntry(const std::string &entry) {
     std::istringstream in(entry);
     uint64_t at = 0;
     std::string action, key;
@@ -113,15 +109,18 @@ std::string script_addKeyEntry(const std::string &entry)
     in >> duration;
     int code = script_keyCode(key);
     if (code < 0) return "unknown key '" + key + "'";
-    if (action == "press" || action == "event") host_press(static_cast<uint8_t>(code), at);
-    else if (action == "release") host_release(static_cast<uint8_t>(code), at);
-    else if (action == "hold") host_hold(static_cast<uint8_t>(code), at, duration);
-    else return "unknown action '" + action + "'";
+    if (action == "press" || action == "event")
+        host_press(static_cast<uint8_t>(code), at);
+    else if (action == "release")
+        host_release(static_cast<uint8_t>(code), at);
+    else if (action == "hold")
+        host_hold(static_cast<uint8_t>(code), at, duration);
+    else
+        return "unknown action '" + action + "'";
     return "";
 }
 
-std::string script_addKeyFile(const std::string &path)
-{
+std::string script_addKeyFile(const std::string &path) {
     std::ifstream in(path);
     if (!in) return "cannot read " + path;
     std::string line;
@@ -133,8 +132,7 @@ std::string script_addKeyFile(const std::string &path)
     return "";
 }
 
-bool script_feedGpsFile(const std::string &path, uint64_t startMs, uint32_t lineMs)
-{
+bool script_feedGpsFile(const std::string &path, uint64_t startMs, uint32_t lineMs) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string line, cycleStart;
@@ -159,8 +157,7 @@ bool script_feedGpsFile(const std::string &path, uint64_t startMs, uint32_t line
     return true;
 }
 
-int script_runFirmware(const char *tool)
-{
+int script_runFirmware(const char *tool) {
     char program[] = "a:\\korvex\\kx.bin";
     char *firmwareArgv[] = {program};
     try {
@@ -172,8 +169,11 @@ int script_runFirmware(const char *tool)
             std::fprintf(stderr, "%s: time limit of %llu ms reached\n", tool,
                          static_cast<unsigned long long>(host_elapsedMs()));
             return 0;
-        case HostStop::Exit: return stop.code;
-        case HostStop::Halt: std::fprintf(stderr, "%s: the unit halted:\n%s\n", tool, stop.text.c_str()); return 3;
+        case HostStop::Exit:
+            return stop.code;
+        case HostStop::Halt:
+            std::fprintf(stderr, "%s: the unit halted:\n%s\n", tool, stop.text.c_str());
+            return 3;
         }
     }
     return 3;
