@@ -21,6 +21,7 @@ const char *kUsage =
     "                    hold: down, and up again after <ms> (100: a short press)\n"
     "  --key ENTRY       one key script entry, e.g. --key \"2000 hold 2 1200\"\n"
     "                    \"<ms> state FILE\": the screen state written to FILE;\n"
+    "                    \"<ms> shot FILE\": the screen written to FILE as PNG;\n"
     "                    \"<ms> destination LON,LAT\": the map screen plans a route there\n"
     "  --gps FILE        NMEA file fed to the GPS port, one line every --gps-line-ms (200)\n"
     "  --run-ms N        unit time after which the run stops (10000); exit code 0\n"

@@ -96,8 +96,9 @@ std::string script_addKeyEntry(const std::string &entry) {
     std::string action, key;
     uint32_t duration = 100;
     if (!(in >> at >> action >> key)) return "expected <ms> <action> <key>: " + entry;
-    if (action == "state") {
-        statedump_schedule(at, key);
+    if (action == "state" || action == "shot") {
+        if (action == "state") statedump_schedule(at, key);
+        else statedump_scheduleScreenshot(at, key);
         return "";
     }
     if (action == "destination") {

@@ -19,6 +19,7 @@ std::vector<StateFieldWriter> s_writers;
 struct Due {
     uint64_t ms;
     std::string path;
+    bool picture; // the screen as PNG instead of the state
 };
 std::vector<Due> s_due;
 
@@ -96,14 +97,21 @@ bool statedump_write(const std::string &path)
     return std::fclose(out) == 0;
 }
 
-void statedump_schedule(uint64_t ms, const std::string &path) { s_due.push_back({ms, path}); }
+void statedump_schedule(uint64_t ms, const std::string &path) { s_due.push_back({ms, path, false}); }
+void statedump_scheduleScreenshot(uint64_t ms, const std::string &path) { s_due.push_back({ms, path, true}); }
+
+static void writeDue(const Due &d)
+{
+    if (d.picture) host_saveScreenPng(d.path);
+    else statedump_write(d.path);
+}
 
 void statedump_poll()
 {
     uint64_t now = host_elapsedMs();
     for (auto it = s_due.begin(); it != s_due.end();) {
         if (it->ms <= now) {
-            statedump_write(it->path);
+            writeDue(*it);
             it = s_due.erase(it);
         } else {
             ++it;
@@ -113,7 +121,7 @@ void statedump_poll()
 
 void statedump_flush()
 {
-    for (const Due &d : s_due) statedump_write(d.path);
+    for (const Due &d : s_due) writeDue(d);
     s_due.clear();
 }
 

@@ -16,6 +16,8 @@ void statedump_addFields(StateFieldWriter writer);
 bool statedump_write(const std::string &path);
 // The state written to path when the unit's clock reaches ms (checked by statedump_poll).
 void statedump_schedule(uint64_t ms, const std::string &path);
+// The screen written as a PNG when the unit's clock reaches ms ("<ms> shot FILE").
+void statedump_scheduleScreenshot(uint64_t ms, const std::string &path);
 // Writes the dumps that are due; the runner calls it before every event the unit serves.
 void statedump_poll();
 // Writes the dumps not yet written (at the end of a run).
