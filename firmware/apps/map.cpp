@@ -138,6 +138,7 @@ void askCancelQuestion(int32_t result)
                   "Resource error during msg window initialisation");
     static char text[256];
     std::snprintf(text, sizeof text, "%s\n%s", t1, t2);
+    GuiWindow *over = map_focusOrMapWindow(); // before the box takes the focus
     GuiWindow *box =
         msgdlg_show(MSGDLG_WARNING, 0, text, GET_STRING(IDS_MENU_MESSAGES_YES), GET_STRING(IDS_MENU_MESSAGES_NO));
     if (box == nullptr) {
@@ -146,8 +147,7 @@ void askCancelQuestion(int32_t result)
     }
     s_state.pendingModalResult = result;
     s_askLater = 0;
-    GuiWindow *focus = gui_focusWindow != nullptr ? gui_focusWindow : s_state.currentMapModeWindow;
-    guiex_doModal(focus, box);
+    guiex_doModal(over, box);
 }
 
 void askHeldQuestion()
@@ -519,6 +519,13 @@ void map_forceBrowseMode()
 {
     s_state.mapMode = MAPMODE_FIVETURNS;
     map_changeMode(1);
+}
+
+GuiWindow *map_focusOrMapWindow()
+{
+    // The focus can sit on a window the event layer does not know (the root's): the map then.
+    if (gui_focusWindow != nullptr && guiex_findWindow(gui_focusWindow) != nullptr) return gui_focusWindow;
+    return s_state.currentMapModeWindow;
 }
 
 int map_isMapWindowId(int id)

@@ -67,6 +67,8 @@ void map_applyDisplaySettings();
 int map_changeMode(int forward);
 void map_forceBrowseMode();
 int map_isMapWindowOpen();
+// Where the map screen's boxes open: the focus window, else the map window.
+GuiWindow *map_focusOrMapWindow();
 int map_isMapWindowId(int windowId);
 int map_hasRoute();
 int map_isCalculatingRoute();

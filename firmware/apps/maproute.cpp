@@ -59,8 +59,8 @@ void killCalcTimers()
 void showError(const char *text)
 {
     if (msgdlg_isOpen()) return;
+    GuiWindow *over = map_focusOrMapWindow(); // before the box takes the focus
     GuiWindow *box = msgdlg_show(MSGDLG_INFO, 0, text, nullptr, GET_STRING(IDS_MAP_OK));
-    GuiWindow *over = gui_focusWindow != nullptr ? gui_focusWindow : map_getState()->currentMapModeWindow;
     if (box != nullptr && over != nullptr) guiex_doModal(over, box);
 }
 

@@ -1,0 +1,182 @@
+// The map screen on a unit without maps: opening it, switching modes, the question before a
+// new route replaces the saved one, and the route kept where the screen must not drop it.
+#include "screenfixture.h"
+
+#include "apps/map.h"
+#include "apps/multiroutefile.h"
+#include "engine/display/display.h"
+#include "guicore/resource.h"
+
+#include <cstring>
+
+namespace {
+
+class MapScreen : public ScreenFixture {
+  protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        ASSERT_EQ(start(kQuietStart), 0);
+        runFor(50);
+        answer(IDI_MESSAGE_BUTTON2); // the legal notice
+        ASSERT_EQ(modalId(), IDW_MAINMENU_);
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAINMENU_MAP, 0);
+        runFor(50);
+        ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBROWSER);
+    }
+    void answer(int button)
+    {
+        ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, button, 0);
+        runFor(20);
+    }
+    // A saved route to one stop, as the map screen leaves it in route.dat.
+    void saveRoute()
+    {
+        TripRecord records[TRIP_RECORDS];
+        for (TripRecord &r : records) multiroute_clearRecord(&r);
+        records[0].destination.type = 0;
+        std::snprintf(records[0].destination.lines[0], 72, "Casino");
+        records[0].time = records[0].distance = -1;
+        ASSERT_EQ(multiroute_writeFile(MULTIROUTE_ROUTE_FILE, records, TRIP_RECORDS), 1);
+        ASSERT_EQ(map_hasSavedRoute(), 1);
+    }
+    void newDestination(const char *name)
+    {
+        DestinationRecord d{};
+        d.type = 0;
+        std::snprintf(d.lines[0], sizeof d.lines[0], "%s", name);
+        map_setNewDestination(&d);
+    }
+    void modal(int child, int result)
+    {
+        guiex_postEvent(map_getState()->currentMapModeWindow, WM_GUI_MODAL, child, result);
+        runFor(20);
+    }
+    const char *boxText() { return GET_STRING(IDI_MESSAGE_TEXT); }
+};
+
+TEST_F(MapScreen, ModesFollowTheRouteAndTheTurnScreenSettings)
+{
+    struct Case {
+        const char *what;
+        uint8_t routeState, bigTurn, fiveTurns;
+        uint8_t from;
+        int forward, to;
+    } cases[] = {
+        {"no route: navigation to browse", ROUTE_NONE, 1, 1, MAPMODE_NAVIGATION, 1, MAPMODE_BROWSE},
+        {"no route: browse back to navigation", ROUTE_NONE, 1, 1, MAPMODE_BROWSE, 0, MAPMODE_NAVIGATION},
+        {"route: navigation to big turn", ROUTE_READY, 1, 1, MAPMODE_NAVIGATION, 1, MAPMODE_BIGTURN},
+        {"big turn off: navigation to five turns", ROUTE_READY, 0, 1, MAPMODE_NAVIGATION, 1, MAPMODE_FIVETURNS},
+        {"big turn off: browse back to five turns", ROUTE_READY, 0, 1, MAPMODE_BROWSE, 0, MAPMODE_FIVETURNS},
+        {"both off: navigation to browse", ROUTE_READY, 0, 0, MAPMODE_NAVIGATION, 1, MAPMODE_BROWSE},
+        {"calculating: navigation to browse", ROUTE_CALCULATING, 1, 1, MAPMODE_NAVIGATION, 1, MAPMODE_BROWSE},
+        {"five turns forward to browse", ROUTE_READY, 1, 1, MAPMODE_FIVETURNS, 1, MAPMODE_BROWSE},
+    };
+    static const int kWindows[4] = {IDW_MAPBROWSER, IDW_MAPNAVIGATION, IDW_MAPBIGTURN, IDW_MAP5TURNS};
+    for (const Case &c : cases) {
+        MapScreenState *s = map_getState();
+        s->routeState = ROUTE_NONE;
+        if (s->mapMode != c.from) {
+            s->mapMode = static_cast<uint8_t>(c.from == 0 ? 3 : c.from - 1);
+            s->routeState = ROUTE_READY;
+            s->bigTurnEnabled = s->fiveTurnsEnabled = 0;
+            if (c.from >= 2) (c.from == 2 ? s->bigTurnEnabled : s->fiveTurnsEnabled) = 1;
+            map_changeMode(1);
+            runFor(20);
+        }
+        ASSERT_EQ(s->mapMode, c.from) << c.what;
+        s->routeState = c.routeState;
+        s->bigTurnEnabled = c.bigTurn;
+        s->fiveTurnsEnabled = c.fiveTurns;
+        EXPECT_EQ(map_changeMode(c.forward), c.to) << c.what;
+        runFor(20);
+        EXPECT_EQ(resource_getWindowId(gui_focusWindow), kWindows[c.to]) << c.what;
+        int open = 0;
+        for (int id : kWindows) open += GET_WINDOW(id) != nullptr;
+        EXPECT_EQ(open, 1) << c.what << ": one map window at a time";
+    }
+    map_getState()->routeState = ROUTE_NONE;
+}
+
+// "No" to the question forgets the plan: the OK of a later box must not cancel the route.
+TEST_F(MapScreen, NoThenOkKeepsTheRoute)
+{
+    saveRoute();
+    newDestination("Port");
+    modal(0, 3);
+    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
+    EXPECT_STREQ(boxText(), "Do you wish to cancel\nthe current route?");
+    answer(IDI_MESSAGE_BUTTON2); // No
+    EXPECT_EQ(map_getState()->pendingModalResult, 0);
+    modal(IDW_MESSAGE_WINDOW, GUI_IDBUTTON1); // a warning box's button
+    EXPECT_EQ(map_hasSavedRoute(), 1);
+    EXPECT_EQ(map_getNewDestination()->lines[0][0], 'P');
+}
+
+// A destination chosen while another box is open is asked about once that box has closed.
+TEST_F(MapScreen, APlanDuringABoxIsAskedAfterIt)
+{
+    saveRoute();
+    GuiWindow *box = msgdlg_show(MSGDLG_INFO, 0, "Something else", nullptr, "OK");
+    ASSERT_NE(box, nullptr);
+    guiex_doModal(map_getState()->currentMapModeWindow, box);
+    newDestination("Port");
+    modal(0, 3);
+    EXPECT_EQ(map_hasSavedRoute(), 1) << "the route is not dropped";
+    EXPECT_STREQ(boxText(), "Something else");
+    answer(IDI_MESSAGE_BUTTON2);
+    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << "the question follows";
+    EXPECT_STREQ(boxText(), "Do you wish to cancel\nthe current route?");
+    answer(IDI_MESSAGE_BUTTON1); // Yes
+    // The old route is cancelled and the new one planned; without maps it cannot be located.
+    EXPECT_TRUE(logged("map_cancelRoute()"));
+    EXPECT_TRUE(logged("No roads a added by path_add"));
+}
+
+TEST_F(MapScreen, SkippingAWaypointOfARouteFromAChosenStartKeepsIt)
+{
+    DestinationRecord start{};
+    start.type = 0;
+    std::snprintf(start.lines[0], sizeof start.lines[0], "Start");
+    map_startRouteTo(&start);
+    saveRoute();
+    EXPECT_EQ(map_skipWaypoint(), 0);
+    EXPECT_EQ(map_getState()->startPointMode, 1);
+    EXPECT_EQ(map_hasSavedRoute(), 1);
+}
+
+TEST_F(MapScreen, BrowseCursorAndPanKeys)
+{
+    MapScreenState *s = map_getState();
+    tap(KEY_ENTER);
+    EXPECT_EQ(s->cursorShown, 1);
+    EXPECT_STREQ(GET_STRING(IDI_MAPBROWSER_MAPICON_BOTTOMBAR_STREETLABEL), "SELECT");
+    int32_t x0 = s->cursorX, y0 = s->cursorY;
+    tap('6');
+    EXPECT_EQ(s->cursorX, x0 + 10);
+    tap('2');
+    EXPECT_EQ(s->cursorY, y0 - 9);
+    // At the top edge '8' pans the view instead of moving the cursor.
+    s->cursorY = -10;
+    int32_t cx, cy, px, py;
+    display_getCentre(&cx, &cy);
+    tap('8');
+    display_getCentre(&px, &py);
+    EXPECT_EQ(s->cursorY, -10);
+    EXPECT_NE(py, cy) << "the view panned";
+    tap(KEY_CANCEL);
+    EXPECT_EQ(s->cursorShown, 0);
+    // Without the cursor a digit makes the view manual.
+    tap('4');
+    EXPECT_EQ(mapbrowser_isAutomatic(), 0);
+    EXPECT_STREQ(GET_STRING(IDI_MAPBROWSER_MAPICON_BOTTOMBAR_STREETLABEL), "MANUAL");
+    int zoom = s->zoomIndex;
+    tap('-');
+    EXPECT_EQ(s->zoomIndex, zoom + 1);
+    tap('+');
+    tap('+');
+    EXPECT_EQ(s->zoomIndex, zoom - 1);
+}
+
+} // namespace
