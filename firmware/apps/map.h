@@ -159,6 +159,8 @@ GuiWindow *mapbigturn_createWindow();
 GuiWindow *map5turns_createWindow();
 void mapnavigation_updateTopBar(GuiWindow *window);
 int map_getTurnIconIndex(int n);
+// The turn text of instruction n in capitals, road names as the driver reads them.
+void map_buildTurnText(char *out, int size, int n);
 // A turn list row: image, text in capitals, distance and unit; 0 when there is no such row.
 int map_fillTurnRow(int n, int iconId, int textId, int distanceId, int unitId, int alongRoute, int imageBase);
 int mapbrowser_isAutomatic();

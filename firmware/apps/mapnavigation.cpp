@@ -16,6 +16,7 @@
 #include "engine/guidance/maplock.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/engeo.h"
+#include "engine/mapdata/enroad.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
 #include "guicore/multibitmap.h"
@@ -176,6 +177,20 @@ FW_RESET(navigationReset, FWRESET_APPS);
 
 } // namespace
 
+void map_buildTurnText(char *out, int size, int n)
+{
+    TurnDetails details{};
+    enguide_getTurnDetails(&details, n);
+    // The map's form of a name ("VILLAINE$AVENUE DE") as the driver reads it.
+    char stored[ENGUIDE_NAME_SIZE];
+    std::memcpy(stored, details.roadName, sizeof stored);
+    road_formatName(details.roadName, stored);
+    char text[256] = "";
+    la_buildTurnText(text, &details);
+    for (char *p = text; *p != 0; p++) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    std::snprintf(out, static_cast<size_t>(size), "%s", text);
+}
+
 int map_getTurnIconIndex(int n)
 {
     if (n < 0 || n >= enguide_getInstrCount()) return 7;
@@ -212,11 +227,8 @@ void mapnavigation_updateTopBar(GuiWindow *window)
     int n = enguide_getNextInstrIndex();
     bool onRoute = n >= 0;
     if (n < 0) n = 0;
-    TurnDetails details{};
-    enguide_getTurnDetails(&details, n);
-    char text[160] = "";
-    la_buildTurnText(text, &details);
-    for (char *p = text; *p != 0; p++) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    char text[160];
+    map_buildTurnText(text, sizeof text, n);
     GraphFont *bold11 = graph_findFont("Tahoma", 11, 1, 0), *plain11 = graph_findFont("Tahoma", 11, 0, 0);
     GraphFont *bold10 = graph_findFont("Tahoma", 10, 1, 0), *plain10 = graph_findFont("Tahoma", 10, 0, 0);
     setLabel(window, IDI_NEXTSTREETLABEL, text, bold11, plain11);

@@ -207,6 +207,7 @@ void map_showProgress(GuiWindow *, const char *text, int progress)
         return;
     std::snprintf(s->statusText, sizeof s->statusText, "%s", text != nullptr ? text : "");
     setText(s->currentStatusBarIcon, s->statusText, kYellow);
+    os_debugPrintf("map: %s %d\n", s->statusText, progress >= 0 ? progress * 100 / 255 : -1);
     GuiIcon *calc = icon(s->currentCalcBitmap);
     char value[12] = "", unit[6] = "";
     if (progress >= 0) {

@@ -172,11 +172,8 @@ int map_fillTurnRow(int n, int iconId, int textId, int distanceId, int unitId, i
         if (data->set != nullptr && image >= data->set->count) image = data->set->count - 1;
         data->index = static_cast<uint8_t>(image);
     }
-    TurnDetails details{};
-    enguide_getTurnDetails(&details, n);
-    char text[160] = "";
-    la_buildTurnText(text, &details);
-    for (char *p = text; *p != 0; p++) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    char text[160];
+    map_buildTurnText(text, sizeof text, n);
     setText(textId, text);
     int32_t metres = 0;
     if (!alongRoute && maplock_isLocked() && maplock_isOnRoute()) {
