@@ -38,8 +38,6 @@ GuiWindow *languageselect_createWindow();
 GuiWindow *legal_createWindow();
 GuiWindow *tutorial_createWindow();
 GuiWindow *multiroute_createWindow();
-GuiWindow *instlist_createWindow();
-GuiWindow *routesum_openFromMenu();
 GuiWindow *favlist_createWindow();
 GuiWindow *recent_createWindow(int mode);
 GuiWindow *nearestpoientry_createWindow(int mode);

@@ -576,7 +576,15 @@ void map_applyModeSettings()
     s_state.fiveTurnsEnabled = static_cast<uint8_t>(prefs_getBool(MAPPREF_NEXT_4_TURNS));
 }
 
-void map_scheduleSettingsSave() { guiex_setTimer(nullptr, 5000, MAP_TIMER_SAVE, map_handleEvent); }
+void map_scheduleSettingsSave() { map_restartTimer(nullptr, 5000, MAP_TIMER_SAVE, map_handleEvent); }
+
+void map_restartTimer(GuiWindow *window, uint32_t ms, int32_t id,
+                      int (*callback)(GuiWindow *, int32_t, int32_t, int32_t))
+{
+    // Setting a running timer again makes it fire at the next run: a restart kills it first.
+    guiex_killTimer(window, id, callback);
+    guiex_setTimer(window, ms, id, callback);
+}
 
 void map_registerLegCallback() { enguide_setLegReachedCallback(map_passWaypoint); }
 

@@ -75,6 +75,9 @@ int map_isCalculatingRoute();
 int map_handleEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
 void map_applyModeSettings();
 void map_scheduleSettingsSave();
+// Starts a timer afresh (a running one set again would fire at once).
+void map_restartTimer(GuiWindow *window, uint32_t ms, int32_t id,
+                      int (*callback)(GuiWindow *, int32_t, int32_t, int32_t));
 void map_registerLegCallback();
 int map_getRouteId();
 // The window procedure every mode window starts with.
@@ -151,6 +154,16 @@ void map_setZoomToScale(uint32_t scale);
 int map_getZoomIndex();
 void map_playSound(int n);
 void map_repaint(GuiWindow *window, int refresh);
+
+// Windows over the map: route summary, instruction list, pop-up, location menu (items 101-107,
+// enabled[i] for item i).
+GuiWindow *routesum_createWindow();
+GuiWindow *routesum_openFromMenu();
+GuiWindow *instlist_createWindow();
+GuiWindow *mappop_createWindow();
+GuiWindow *mapmenu_open(const char *title, const uint8_t enabled[7]);
+// The part of a route done, 0..100, from the metres left of the whole (64-bit: any length).
+int map_percentComplete(int32_t remaining, int32_t total);
 
 // Mode windows.
 GuiWindow *mapbrowser_createWindow();

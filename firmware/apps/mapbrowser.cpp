@@ -2,6 +2,7 @@
 // with a cursor that names the place under it (SELECT).
 #include "apps/map.h"
 
+#include "apps/geoban.h"
 #include "apps/guiex.h"
 #include "apps/main.h"
 #include "engine/display/di3dcalls.h"
@@ -11,6 +12,7 @@
 #include "engine/guidance/gpparse.h"
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/enroad.h"
+#include "engine/routing/rtapi.h"
 #include "engine/language/la.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
@@ -19,6 +21,7 @@
 #include "platform/fwreset.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +30,12 @@ namespace {
 uint8_t s_automatic = 1;
 WorldPoint s_savedBrowseCentre;
 DestinationRecord s_selection;
+char s_selectionText[72];
+// The avoid area being drawn: its first corner and its entry in the routing engine.
+uint8_t s_drawingArea;
+uint8_t s_chooseOnRelease;
+WorldPoint s_areaCorner;
+BanArea *s_area;
 
 int browserWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
 
@@ -61,6 +70,7 @@ int describeCursor()
     WorldPoint p = {wx, wy};
     s_selection = DestinationRecord{};
     s_selection.type = DEST_TYPE_EMPTY;
+    s_selectionText[0] = 0;
     NamedLocation *l = reinterpret_cast<NamedLocation *>(s_selection.location);
     if (!engeo_getRoadNamesAt(l, &p, -1, nullptr, 6) || l->name[0] == 0) return 0;
     s_selection.type = 0;
@@ -68,9 +78,135 @@ int describeCursor()
     char decoded[72], text[72];
     la_decodeText(decoded, l->name);
     road_formatName(text, decoded);
+    std::snprintf(s_selectionText, sizeof s_selectionText, "%s", text);
     if (text[0] != 0) map_showStatusText(text, 0, 0);
     map_repaint(map_getState()->currentMapModeWindow, 1);
     return 1;
+}
+
+WorldPoint cursorWorld()
+{
+    int32_t cx, cy;
+    WorldPoint p;
+    map_getCursorScreenPos(&cx, &cy);
+    display_screenToWorld(&p.x, &p.y, cx, cy);
+    return p;
+}
+
+// The area being drawn spans its first corner and the cursor.
+void followCorner()
+{
+    WorldPoint c = cursorWorld();
+    Rect r = {std::min(s_areaCorner.x, c.x), std::min(s_areaCorner.y, c.y), std::max(s_areaCorner.x, c.x),
+              std::max(s_areaCorner.y, c.y)};
+    if (s_area != nullptr) rtv3api_deleteBanArea(s_area);
+    s_area = rtv3api_addBanArea(r, 2);
+}
+
+BanArea *areaAtCursor()
+{
+    WorldPoint c = cursorWorld();
+    for (BanArea *a = rtv3api_getFirstBanArea(); a != nullptr; a = rtv3api_getNextBanArea()) {
+        Rect r;
+        uint8_t type;
+        if (rtv3api_getBanArea(a, &r, &type) && c.x >= r.left && c.x <= r.right && c.y >= r.bottom && c.y <= r.top)
+            return a;
+    }
+    return nullptr;
+}
+
+int areaCount()
+{
+    int n = 0;
+    for (BanArea *a = rtv3api_getFirstBanArea(); a != nullptr; a = rtv3api_getNextBanArea()) n++;
+    return n;
+}
+
+void saveAreas()
+{
+    geoban_readFromRouting();
+    geoban_save();
+}
+
+// Enter with the cursor: the place under it, then the location menu.
+void chooseAtCursor(GuiWindow *window)
+{
+    if (s_drawingArea) {
+        s_drawingArea = 0;
+        s_area = nullptr;
+        map_setCursorShown(0);
+        saveAreas();
+        map_repaint(window, 1);
+        return;
+    }
+    if (GET_WINDOW(IDW_MAPMENU_WINDOW) != nullptr) return;
+    int place = describeCursor();
+    uint8_t enabled[7] = {0, 0, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 4; i++) enabled[i] = static_cast<uint8_t>(place);
+    enabled[4] = areaCount() < 10;
+    enabled[5] = areaAtCursor() != nullptr;
+    const char *title = place ? s_selectionText : GET_STRING(IDS_MAPMENU_NOSNAP);
+    bool any = false;
+    for (int i = 0; i < 6; i++) any = any || enabled[i];
+    if (!any) title = GET_STRING(IDS_MAPMENU_NO_OPT);
+    GuiWindow *menu = mapmenu_open(title, enabled);
+    if (menu == nullptr) return;
+    gui_showWindow(menu, 1);
+    guiex_doModal(window, menu);
+}
+
+void menuResult(GuiWindow *window, int result)
+{
+    switch (result) {
+    case 101:
+    case 102:
+        s_automatic = 1;
+        if (result == 101) map_setCursorShown(0);
+        map_setNewDestination(&s_selection);
+        guiex_postEvent(window, WM_GUI_MODAL, 0, result == 101 ? 3 : 10);
+        break;
+    case 103: {
+        s_automatic = 1;
+        map_setSelectedDestination(&s_selection);
+        favedit_setRecord(-1);
+        GuiWindow *edit = favedit_editNewFromSelected();
+        if (edit != nullptr) guiex_doModal(window, edit);
+        break;
+    }
+    case 104: {
+        map_setSelectedDestination(&s_selection);
+        GuiWindow *details = later_showStandIn(s_selection.lines[0][0] != 0 ? s_selection.lines[0] : "No details.");
+        if (details != nullptr) guiex_doModal(window, details);
+        break;
+    }
+    case 105: {
+        int32_t cx, cy;
+        map_getCursorScreenPos(&cx, &cy);
+        s_areaCorner = cursorWorld();
+        map_getState()->cursorX = cx + 20;
+        map_getState()->cursorY = cy - 18;
+        s_area = nullptr;
+        followCorner();
+        s_drawingArea = s_area != nullptr;
+        map_repaint(window, 1);
+        break;
+    }
+    case 106: {
+        BanArea *a = areaAtCursor();
+        if (a != nullptr) {
+            rtv3api_deleteBanArea(a);
+            saveAreas();
+            map_repaint(window, 1);
+        }
+        break;
+    }
+    case 107: {
+        GuiWindow *nearest = nearestpoientry_createWindow(1);
+        if (nearest != nullptr) guiex_doModal(window, nearest);
+        break;
+    }
+    default: break;
+    }
 }
 
 void moveCursor(GuiWindow *window, int key)
@@ -99,7 +235,8 @@ void moveCursor(GuiWindow *window, int key)
     if (dx != 0 || dy != 0) display_panByScreenDelta(dx, dy);
     map_getState()->cursorX = x;
     map_getState()->cursorY = y;
-    guiex_setTimer(window, 1000, MAP_TIMER_DESCRIBE, nullptr);
+    if (s_drawingArea) followCorner();
+    map_restartTimer(window, 1000, MAP_TIMER_DESCRIBE, nullptr);
     map_showStatusText(GET_STRING(IDS_MAP_SELECT), 0, 0);
     map_repaint(window, dx != 0 || dy != 0);
 }
@@ -124,9 +261,16 @@ int handleKey(GuiWindow *window, int key)
         return 1;
     }
     switch (key) {
+    case KEY_ENTER | KEY_RELEASED:
+        // The menu opens on the release, which would otherwise choose its first item.
+        if (s_chooseOnRelease) {
+            s_chooseOnRelease = 0;
+            chooseAtCursor(window);
+        }
+        return 1;
     case KEY_ENTER:
         if (map_isCursorShown()) {
-            describeCursor();
+            s_chooseOnRelease = 1;
             return 1;
         }
         if (s_automatic) display_getCentre(&s_savedBrowseCentre.x, &s_savedBrowseCentre.y);
@@ -150,12 +294,17 @@ int handleKey(GuiWindow *window, int key)
         map_zoomBy(key == '+' ? 1 : -1);
         map_repaint(window, 1);
         if (s_automatic) {
-            guiex_setTimer(window, 5000, MAP_TIMER_AUTOZOOM, nullptr);
+            map_restartTimer(window, 5000, MAP_TIMER_AUTOZOOM, nullptr);
             map_setAutoZoomAllowed(0);
         }
         return 1;
     }
     case KEY_CANCEL:
+        if (s_drawingArea) {
+            if (s_area != nullptr) rtv3api_deleteBanArea(s_area);
+            s_area = nullptr;
+            s_drawingArea = 0;
+        }
         if (map_isCursorShown()) {
             map_setCursorShown(0);
             if (s_automatic) {
@@ -229,6 +378,13 @@ int browserWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
             map_scheduleSettingsSave();
         }
         return 1;
+    case WM_GUI_MODAL:
+        if (param1 == IDW_MAPMENU_WINDOW) menuResult(window, param2);
+        if (param2 == 4) {
+            GuiWindow *edit = favedit_editNewFromSelected();
+            if (edit != nullptr) guiex_doModal(window, edit);
+        }
+        return 1;
     case WM_GUI_TIMER:
         if (param1 == MAP_TIMER_DESCRIBE) {
             guiex_killTimer(window, MAP_TIMER_DESCRIBE, nullptr);
@@ -252,6 +408,11 @@ void browserReset()
     s_savedBrowseCentre = {0, 0};
     s_selection = DestinationRecord{};
     s_selection.type = DEST_TYPE_EMPTY;
+    s_selectionText[0] = 0;
+    s_drawingArea = 0;
+    s_chooseOnRelease = 0;
+    s_area = nullptr;
+    s_areaCorner = {0, 0};
 }
 FW_RESET(browserReset, FWRESET_APPS);
 

@@ -118,6 +118,16 @@ int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_
     }
     case WM_GUI_KEY:
         switch (param2) {
+        case KEY_ENTER: {
+            // The pop-up with the time and distance to go.
+            if (GET_WINDOW(IDW_MAP_POPUP) != nullptr) return 1;
+            GuiWindow *popup = mappop_createWindow();
+            if (popup != nullptr) {
+                gui_showWindow(popup, 1);
+                guiex_doModal(window, popup);
+            }
+            return 1;
+        }
         case '4':
         case '6':
             map_cycleInfoType(param2 == '6');
@@ -128,7 +138,7 @@ int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_
         case '-':
             map_zoomBy(param2 == '+' ? 1 : -1);
             map_repaint(window, 1);
-            guiex_setTimer(window, 5000, MAP_TIMER_AUTOZOOM, nullptr);
+            map_restartTimer(window, 5000, MAP_TIMER_AUTOZOOM, nullptr);
             map_setAutoZoomAllowed(0);
             return 1;
         default: return 0;

@@ -45,8 +45,6 @@ GuiWindow *tutorial_createWindow()
                          "The tutorial pages will be here. They will not be shown at start-up again.");
 }
 GuiWindow *multiroute_createWindow() { return later_showStandIn("The trip planner will be here."); }
-GuiWindow *instlist_createWindow() { return later_showStandIn("The instruction list will be here."); }
-GuiWindow *routesum_openFromMenu() { return later_showStandIn("The route summary will be here."); }
 GuiWindow *favlist_createWindow() { return later_showStandIn("Your favourites will be listed here."); }
 GuiWindow *recent_createWindow(int) { return later_showStandIn("Recent destinations will be listed here."); }
 GuiWindow *nearestpoientry_createWindow(int)
