@@ -26,11 +26,9 @@ void di3Dengi_setCameraDistance(int32_t distance);
 // (settings screens).
 void gpsstatus_formatCoordinate(char *text, int size, int32_t value, int isLatitude);
 void enguide_resetLastPrompt();
-int driverwin_shouldShow();
 void mapinfo_invalidateCardMapList();
 
 // Windows of later screens.
-GuiWindow *hourglass_createWindow();
 GuiWindow *volume_createWindow();
 GuiWindow *bright_createWindow();
 GuiWindow *mapreload_createWindow();
@@ -108,7 +106,6 @@ void favorites_makeDestination(DestinationRecord *destination, const uint8_t *st
 void favedit_setRecord(int n);
 void favedit_setMode(int mode);
 GuiWindow *favedit_editNewFromSelected();
-void mapspeedometer_reloadSettings();
 void settings_applyVoiceAndLanguage();
 
 // The draw function and handlers that the window catalogue names for screens still to come.

@@ -403,6 +403,9 @@ void gpsUpdate(GuiWindow *window, int force)
         if (s.rotateWithHeading) display_setRotation((-s_settings.smoothedHeading) & 0xFF);
     }
     map_updateInfoField();
+    gpsCheckLock(gui_focusWindow);
+    int warning = prefs_getInt(MAPPREF_SPEEDO_WARNING);
+    if (s.currentMapModeWindow != nullptr && warning >= 0) mapspeedometer_checkSpeed(s.currentMapModeWindow, warning);
     if (s.currentMapModeWindow != nullptr) map_repaint(s.currentMapModeWindow, 1);
 }
 

@@ -24,6 +24,8 @@ enum {
     MAP_TIMER_SAVE = 1010,
     MAP_TIMER_DESCRIBE = 1012,
     MAP_TIMER_AUTOZOOM = 1013,
+    MAP_TIMER_GPS_WARNING = 1017,
+    MAP_TIMER_COLD_START = 1018,
 };
 
 struct RouteCalcStats {
@@ -164,6 +166,28 @@ GuiWindow *mappop_createWindow();
 GuiWindow *mapmenu_open(const char *title, const uint8_t enabled[7]);
 // The part of a route done, 0..100, from the metres left of the whole (64-bit: any length).
 int map_percentComplete(int32_t remaining, int32_t total);
+
+// Warnings: speed (in the status bar), GPS lock lost, driver, hourglass.
+struct SpeedWarning {
+    int32_t warningIndex; // -1 off, else the limit in use
+    int32_t limits[3];
+    int32_t incThreshold, decThreshold, popup, interval, sound;
+    int32_t warnedSpeed;
+    uint32_t warnedTime;
+};
+void mapspeedometer_loadSettings();
+void mapspeedometer_reloadSettings();
+int mapspeedometer_applySettings();
+SpeedWarning *mapspeedometer_getState();
+// One speed (km/h or mph) at a time (ms): 1 when it gives a warning.
+int mapspeedometer_step(int32_t speed, uint32_t now);
+void mapspeedometer_checkSpeed(GuiWindow *window, int warning);
+void gpsCheckLock(GuiWindow *window);
+int gpsTimer_HandleEvent(GuiWindow *window, int32_t message, int32_t timerId, int32_t param);
+void gpsTimer_startColdStart();
+GuiWindow *gpswarning_createWindow();
+int driverwin_shouldShow();
+GuiWindow *hourglass_createWindow();
 
 // Mode windows.
 GuiWindow *mapbrowser_createWindow();

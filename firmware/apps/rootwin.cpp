@@ -131,7 +131,10 @@ void incrementStartUpState(GuiWindow *parent)
         s.startUpState++;
         GuiWindow *next = nullptr;
         switch (s.startUpState) {
-        case 1: next = splash_createWindow(); break;
+        case 1:
+            gpsTimer_startColdStart();
+            next = splash_createWindow();
+            break;
         case 2:
             if (prefs_getBool(PREF_GUIDE_LANGUAGESELECTION)) next = languageselect_createWindow();
             break;

@@ -12,8 +12,6 @@ int voicescheme_load(const char *path, int voiceEnabled);
 int voicescheme_scanForFiles(int flags);
 const char *voicescheme_getFileName(int n);
 void bright_setBrightness(int percent);
-void mapspeedometer_loadSettings();
-int mapspeedometer_applySettings();
 void settings_applyDistanceUnits();
 void ConvertFavouritesFromVer1();
 void ConvertFavouritesFromVer2();

@@ -19,10 +19,8 @@
 GuiWindow *later_showStandIn(const char *what) { return msgdlg_show(MSGDLG_INFO, 0, what, nullptr, "OK"); }
 
 int destination_mapsAvailable() { return 1; }
-int driverwin_shouldShow() { return 0; }
 void mapinfo_invalidateCardMapList() {}
 
-GuiWindow *hourglass_createWindow() { return nullptr; }
 GuiWindow *volume_createWindow() { return later_showStandIn("Volume: the volume bars will be here."); }
 GuiWindow *bright_createWindow() { return later_showStandIn("Brightness: the brightness bars will be here."); }
 GuiWindow *mapreload_createWindow() { return later_showStandIn("The maps of the new card will be loaded here."); }
@@ -123,7 +121,6 @@ void favorites_makeDestination(DestinationRecord *destination, const uint8_t *st
 void favedit_setRecord(int) {}
 void favedit_setMode(int) {}
 GuiWindow *favedit_editNewFromSelected() { return later_showStandIn("A new favourite will be edited here."); }
-void mapspeedometer_reloadSettings() {}
 void settings_applyVoiceAndLanguage() {}
 
 void text_drawEntryBox(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip)

@@ -164,3 +164,40 @@ TEST_F(MapFormat, RouteControlRules)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MapFormat, SpeedWarningsAndRouteDone)
+{
+    SpeedWarning *w = mapspeedometer_getState();
+    *w = SpeedWarning{0, {50, 70, 100}, 10, 5, 1, 30000, 0, 0, 0};
+    struct Step {
+        int32_t speed;
+        uint32_t at;
+        int warns;
+        int32_t warnedSpeed;
+    } steps[] = {
+        {55, 1000, 1, 55},  // above the limit
+        {62, 2000, 0, 55},  // not 10 above the last warning
+        {66, 3000, 1, 66},  // 11 above it
+        {44, 4000, 0, 0},   // 5 below the limit: the warning ends
+        {51, 5000, 1, 51},  // a new warning
+        {49, 36000, 1, 49}, // still within the margin after the interval: repeated
+    };
+    for (const Step &s : steps) {
+        EXPECT_EQ(mapspeedometer_step(s.speed, s.at), s.warns) << s.speed << " km/h";
+        EXPECT_EQ(w->warnedSpeed, s.warnedSpeed) << s.speed << " km/h";
+    }
+    w->warningIndex = -1;
+    EXPECT_EQ(mapspeedometer_step(200, 40000), 0) << "warning off";
+
+    struct Done {
+        int32_t remaining, total;
+        int percent;
+    } done[] = {{2500, 10000, 75},     {10000, 10000, 0},      {0, 10000, 100}, {9950, 10000, 1},
+                {750000, 3000000, 75}, {2500000, 3000000, 17}, // beyond 2147 km the product needs 64 bits
+                {5000, 0, 0},          {20000, 10000, 0}};
+    for (const Done &d : done) EXPECT_EQ(map_percentComplete(d.remaining, d.total), d.percent) << d.remaining;
+}
+
+} // namespace
