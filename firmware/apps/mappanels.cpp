@@ -149,13 +149,13 @@ void listPage(GuiWindow *window)
         const ListRow &r = kListRows[i];
         int n = s_pageStart + i;
         bool current = n == next;
-        int shown = map_fillTurnRow(n, r.icon, r.text, r.distance, r.unit, 1, current ? 0 : 13);
+        // One image set per row: the current row stands out by its colours.
+        int shown = map_fillTurnRow(n, r.icon, r.text, r.distance, r.unit, 1, 0);
         for (int id : {r.group, r.icon, r.text, r.distance, r.unit}) {
             GuiIcon *ic = GET_ICON(id);
             FW_ASSERT_MSG(ic != nullptr, "GET_ICON(instlist_res[iconIndex].icon)");
             if (ic->visible != (shown != 0)) gui_showIcon(window, ic, shown);
-            if (id == r.group) ic->backColour = current ? 24 : 7;
-            else if (id != r.icon) ic->foreColour = current ? 27 : 0;
+            if (id != r.group && id != r.icon) ic->foreColour = current ? 3 : 20; // the next turn in yellow
         }
     }
     repaint(window);

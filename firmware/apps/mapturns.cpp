@@ -6,6 +6,7 @@
 #include "apps/mapformat.h"
 #include "apps/preferences.h"
 #include "engine/display/di3dcalls.h"
+#include "engine/display/display.h"
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguidequery.h"
 #include "engine/guidance/maplock.h"
@@ -38,6 +39,7 @@ const Row kRows[4] = {
 };
 
 int s_firstShown = -1;
+int s_bigTurnShown = -2;
 int32_t s_lastDistance, s_routeIdSeen = -1;
 
 void setText(int id, const char *text)
@@ -136,16 +138,40 @@ int bigTurnWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
         map_setCurrentCalcBitmap(IDI_MAPBIGTURN_CALCULATINGBITMAP_SPIN01TRANS);
         return 1;
     case WM_GUI_SETFOCUS:
+        map_setCurrentCarIcon(IDI_MAPBIGTURN_CARICON);
+        map_setCurrentScaleIcon(IDI_MAPBIGTURN_SCALELABEL);
+        map_setCurrentCompassIcon(IDI_MAPBIGTURN_COMPASS);
         map_setCursorShown(0);
+        map_setRoadNamesShown(1);
+        map_setAutoZoomAllowed(0);
+        map_setFollowVehicle(0);
+        map_setRotateWithHeading(0);
+        map_setZoomIndex(3);
         map_getSettings()->infoType = prefs_getInt(7);
         map_showStatusText(GET_STRING(IDS_MAP_AUTOMATIC), 1, 0);
+        s_bigTurnShown = -2;
+        map_setMapIcon(window, IDI_MAPBIGTURN_TURN_MAP);
+        {
+            uint32_t w, h;
+            display_getViewSize(&w, &h);
+            display_setScreenCentre(static_cast<int32_t>(w / 2), -static_cast<int32_t>(h / 2));
+        }
         [[fallthrough]];
     case WM_GUI_UPDATE: {
         int n = enguide_getNextInstrIndex();
         if (n < 0 && enguide_getInstrCount() > 0) n = 0;
+        if (n != s_bigTurnShown) {
+            // The small map shows the junction, turned to the way the route comes in.
+            s_bigTurnShown = n;
+            WorldPoint p;
+            if (n >= 0 && enguide_getInstrPosition(n, &p)) {
+                display_setCentre(p.x, p.y);
+                display_setRotation((-enguide_getInstrApproachHeading(n)) & 0xFF);
+            }
+        }
         map_fillTurnRow(n, IDI_MAPBIGTURN_MULTIBITMAP_TURNICON_BT135LEFT, IDI_MAPBIGTURN_LABEL_NEXTTURN,
                         IDI_MAPBIGTURN_TURNDIST, IDI_MAPBIGTURN_TURNDISTUNITS, 0, 0);
-        gui_redrawRect(window, &window->outerRect);
+        map_repaint(window, 1);
         return message == WM_GUI_UPDATE ? 0 : 1;
     }
     default: return 0;
