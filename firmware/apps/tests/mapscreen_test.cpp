@@ -179,4 +179,52 @@ TEST_F(MapScreen, BrowseCursorAndPanKeys)
     EXPECT_EQ(s->zoomIndex, zoom - 1);
 }
 
+// Without a road under the cursor only the avoid-area items and "Nearest POI" are offered; an
+// area added there is saved when Enter ends its drawing.
+TEST_F(MapScreen, LocationMenuWithoutARoadAndAnAvoidArea)
+{
+    tap(KEY_ENTER); // the cursor
+    tap(KEY_ENTER); // the menu, on the key's release
+    ASSERT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+    EXPECT_STREQ(GET_STRING(IDI_MAPMENU_TITLE), "(No Road Selected)");
+    struct Item {
+        int id, disabled;
+    } items[] = {{IDI_MAPMENU_1, 1}, {IDI_MAPMENU_2, 1}, {IDI_MAPMENU_3, 1}, {IDI_MAPMENU_4, 1},
+                 {IDI_MAPMENU_5, 0}, {IDI_MAPMENU_6, 1}, {IDI_MAPMENU_7, 0}};
+    for (const Item &i : items) EXPECT_EQ(GET_ICON(i.id)->disabled, i.disabled) << i.id;
+    EXPECT_EQ(guiex_getModalWindow()->focusIcon, GET_ICON(IDI_MAPMENU_5)) << "the first item that can be chosen";
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAPMENU_5, 0);
+    runFor(50);
+    EXPECT_EQ(modalId(), 0);
+    tap(KEY_ENTER); // ends the drawing
+    EXPECT_EQ(map_getState()->cursorShown, 0);
+    std::string saved = readFile('a', "geoban.dat");
+    ASSERT_EQ(saved.size(), 128u);
+    EXPECT_EQ(saved[108], 2) << "ban type 2";
+    // The menu closes by itself after 10 s without a key.
+    tap(KEY_ENTER);
+    tap(KEY_ENTER);
+    ASSERT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+    EXPECT_EQ(GET_ICON(IDI_MAPMENU_6)->disabled, 0) << "the cursor lies in the area";
+    runFor(9000);
+    EXPECT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+    runFor(1500);
+    EXPECT_EQ(modalId(), 0);
+}
+
+TEST_F(MapScreen, PopUpWithoutARouteClosesAfterASecondAndAHalf)
+{
+    map_changeMode(0); // browse back to navigation
+    runFor(20);
+    ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPNAVIGATION);
+    tap(KEY_ENTER);
+    ASSERT_EQ(modalId(), IDW_MAP_POPUP);
+    EXPECT_STREQ(GET_STRING(IDI_MAP_POPUP_LABELDESTONE), "No Route Active");
+    EXPECT_STREQ(GET_STRING(IDI_MAP_POPUP_LABELTTG), "");
+    runFor(1100);
+    EXPECT_EQ(modalId(), IDW_MAP_POPUP);
+    runFor(400);
+    EXPECT_EQ(modalId(), 0);
+}
+
 } // namespace
