@@ -3,7 +3,9 @@
 #include "screenfixture.h"
 
 #include "apps/map.h"
+#include "apps/mapformat.h"
 #include "apps/multiroutefile.h"
+#include "apps/preferences.h"
 #include "engine/display/display.h"
 #include "guicore/resource.h"
 
@@ -225,6 +227,53 @@ TEST_F(MapScreen, PopUpWithoutARouteClosesAfterASecondAndAHalf)
     EXPECT_EQ(modalId(), IDW_MAP_POPUP);
     runFor(400);
     EXPECT_EQ(modalId(), 0);
+}
+
+std::string rmc(bool valid)
+{
+    std::string body =
+        valid ? "GPRMC,100000.000,A,4344.4103,N,00725.1904,E,0.0,,120626,,,A" : "GPRMC,100001.000,V,,,,,,,120626,,,A";
+    uint8_t sum = 0;
+    for (char c : body) sum ^= static_cast<uint8_t>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+// A lost fix opens the GPS warning at once with LockLostWarning on; with it off and the speed
+// warning on, after LostLockWarningDelay unless the fix comes back first.
+TEST_F(MapScreen, LostFixWarningsFollowTheSettings)
+{
+    struct Case {
+        const char *what;
+        int lockLostWarning, speedWarning;
+        int openAt; // ms after the fix was lost; -1 never
+    } cases[] = {
+        {"lock-lost warning on", 1, -1, 0},
+        {"speed warning only", 0, 0, 5000},
+        {"neither", 0, -1, -1},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        prefs_setBool(72, c.lockLostWarning);
+        prefs_setInt(MAPPREF_SPEEDO_WARNING, c.speedWarning);
+        mapspeedometer_reloadSettings(); // as the settings screens do
+        host_gpsFeed(rmc(true), host_elapsedMs() + 1);
+        runFor(1000);
+        host_gpsFeed(rmc(false), host_elapsedMs() + 1);
+        runFor(300);
+        bool now = GET_WINDOW(IDW_GPSWARNING) != nullptr;
+        runFor(5000);
+        bool later = GET_WINDOW(IDW_GPSWARNING) != nullptr;
+        EXPECT_EQ(now, c.openAt == 0) << c.what;
+        EXPECT_EQ(later, c.openAt >= 0) << c.what;
+        if (later) {
+            const char *text = c.speedWarning >= 0 ? "GPS signal has been lost. Speed limit warning is inoperable."
+                                                   : "GPS signal has been lost.";
+            EXPECT_STREQ(GET_STRING(IDI_GPSWARNING_MULTILINE), text) << c.what;
+        }
+        TearDown();
+    }
 }
 
 } // namespace
