@@ -198,8 +198,8 @@ int run(int argc, char **argv)
     }
     static const Trip kTrips[] = {
         {"Monaco, short (about 2.7 km)", 43.7400, 7.4200, 43.7320, 7.4180},
-        {"Monaco, middle (across it, about 5 km)", 43.7280, 7.4120, 43.7480, 7.4350},
-        {"demo countries, long (about 60 km)", 45.00500, 6.00500, 45.15000, 6.46000},
+        {"Monaco, middle (across it, about 3.8 km)", 43.7280, 7.4120, 43.7480, 7.4350},
+        {"demo countries, long (about 53 km)", 45.00500, 6.00500, 45.15000, 6.46000},
     };
     for (const Trip &t : kTrips) routeTo(t, runs);
 
