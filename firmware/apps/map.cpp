@@ -11,6 +11,7 @@
 #include "apps/msgdlg.h"
 #include "apps/multiroutefile.h"
 #include "apps/preferences.h"
+#include "engine/display/diname.h"
 #include "engine/display/display.h"
 #include "engine/display/diworld.h"
 #include "engine/display/dicolour.h"
@@ -634,6 +635,7 @@ void map_setCursorShown(int flag)
 {
     if ((flag != 0) == (s_state.cursorShown != 0)) return;
     s_state.cursorShown = static_cast<uint8_t>(flag != 0);
+    diname_setHighlightName(nullptr);
     if (s_state.currentMapModeWindow != nullptr) map_repaint(s_state.currentMapModeWindow, 1);
 }
 

@@ -10,7 +10,9 @@
 #include "apps/preferences.h"
 #include "engine/display/display.h"
 #include "engine/guidance/gpparse.h"
+#include "engine/display/diname.h"
 #include "engine/mapdata/engeo.h"
+#include "engine/mapdata/enpigeo.h"
 #include "engine/mapdata/enroad.h"
 #include "engine/routing/rtapi.h"
 #include "engine/language/la.h"
@@ -22,6 +24,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -62,6 +65,15 @@ void makeManual()
 }
 
 // The road under the cursor into the selection and the status bar; 1 when one was found.
+int32_t metresBetween(WorldPoint a, int32_t x, int32_t y)
+{
+    int32_t mx, my;
+    display_worldDeltaToMetres(&mx, &my, x - a.x, y - a.y);
+    return static_cast<int32_t>(std::sqrt(double(mx) * mx + double(my) * my));
+}
+
+// The road or the drawn POI under the cursor into the selection and the status bar; 1 when
+// one was found. The road wins unless the POI lies closer by more than 22 world units.
 int describeCursor()
 {
     int32_t cx, cy, wx, wy;
@@ -71,13 +83,30 @@ int describeCursor()
     s_selection = DestinationRecord{};
     s_selection.type = DEST_TYPE_EMPTY;
     s_selectionText[0] = 0;
-    NamedLocation *l = reinterpret_cast<NamedLocation *>(s_selection.location);
-    if (!engeo_getRoadNamesAt(l, &p, -1, nullptr, 6) || l->name[0] == 0) return 0;
-    s_selection.type = 0;
+    diname_setHighlightName(nullptr);
+    NamedLocation road{}, poi{};
+    bool haveRoad = engeo_getRoadNamesAt(&road, &p, -1, nullptr, 6) && road.name[0] != 0;
+    bool havePoi = enpigeo_findDisplayedPoiAt(&poi, &p, nullptr) && poi.name[0] != 0;
+    if (haveRoad && havePoi) {
+        int32_t slack = metresBetween(p, p.x + 22, p.y);
+        if (metresBetween(p, road.x, road.y) < metresBetween(p, poi.x, poi.y) - slack) havePoi = false;
+        else haveRoad = false;
+    }
+    if (!haveRoad && !havePoi) return 0;
+    char text[72];
+    if (haveRoad) {
+        s_selection.type = 0;
+        std::memcpy(s_selection.location, &road, sizeof road);
+        char decoded[72];
+        la_decodeText(decoded, road.name);
+        road_formatName(text, decoded);
+        diname_setHighlightName(road.name);
+    } else {
+        s_selection.type = 2;
+        std::memcpy(s_selection.location, &poi, sizeof poi);
+        la_decodeText(text, poi.name);
+    }
     destination_formatLines(&s_selection);
-    char decoded[72], text[72];
-    la_decodeText(decoded, l->name);
-    road_formatName(text, decoded);
     std::snprintf(s_selectionText, sizeof s_selectionText, "%s", text);
     if (text[0] != 0) map_showStatusText(text, 0, 0);
     map_repaint(map_getState()->currentMapModeWindow, 1);
