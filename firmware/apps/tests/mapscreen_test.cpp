@@ -6,6 +6,7 @@
 #include "apps/mapformat.h"
 #include "apps/multiroutefile.h"
 #include "apps/preferences.h"
+#include "engine/guidance/gpparse.h"
 #include "engine/display/display.h"
 #include "guicore/resource.h"
 
@@ -274,6 +275,36 @@ TEST_F(MapScreen, LostFixWarningsFollowTheSettings)
         }
         TearDown();
     }
+}
+
+// A favourite south and west of zero is a first position like any other.
+TEST(MapFirstPosition, SouthAndWestAreAccepted)
+{
+    struct Unit : ScreenFixture {
+        void TestBody() override {}
+        using ScreenFixture::runFor;
+        using ScreenFixture::SetUp;
+        using ScreenFixture::start;
+        using ScreenFixture::TearDown;
+        using ScreenFixture::writeFile;
+    } unit;
+    unit.SetUp();
+    std::string record(FAV_RECORD_SIZE, '\0');
+    record[FAV_STOPS] = 0; // an address
+    std::memcpy(&record[FAV_STOPS + 4], "Santiago", 8);
+    const int32_t x = -7064800, y = -3344900;
+    std::memcpy(&record[FAV_STOPS + 4 + 72], &x, 4);
+    std::memcpy(&record[FAV_STOPS + 4 + 76], &y, 4);
+    unit.writeFile('a', "FavVer4.dat", record);
+    ASSERT_EQ(unit.start(kQuietStart), 0);
+    unit.runFor(50);
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2, 0); // legal notice
+    unit.runFor(50);
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAINMENU_MAP, 0);
+    unit.runFor(50);
+    EXPECT_EQ(map_getState()->savedCentre.x, x);
+    EXPECT_EQ(map_getState()->savedCentre.y, y);
+    unit.TearDown();
 }
 
 } // namespace
