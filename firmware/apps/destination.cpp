@@ -2,6 +2,8 @@
 // from its pieces when the formatter gives nothing, or the position itself as the last resort.
 #include "apps/destination.h"
 
+#include "apps/preferences.h"
+
 #include "apps/later_standin.h"
 #include "apps/main.h"
 #include "engine/language/la.h"
@@ -83,15 +85,24 @@ const char *letter(int id, const char *english)
 void addPosition(LineWriter *out, int32_t x, int32_t y)
 {
     char latitude[20], longitude[20], line[48];
-    gpsstatus_formatCoordinate(latitude, sizeof latitude, y, "", letter(IDS_GPSSTATUSSTRINGS_NORTH, "N"),
-                               letter(IDS_GPSSTATUSSTRINGS_SOUTH, "S"));
-    gpsstatus_formatCoordinate(longitude, sizeof longitude, x, "", letter(IDS_GPSSTATUSSTRINGS_EAST, "E"),
-                               letter(IDS_GPSSTATUSSTRINGS_WEST, "W"));
+    destination_formatCoordinate(latitude, sizeof latitude, y, 1);
+    destination_formatCoordinate(longitude, sizeof longitude, x, 0);
     std::snprintf(line, sizeof line, "%s %s", latitude, longitude);
     out->add(line);
 }
 
 } // namespace
+
+void destination_formatCoordinate(char *text, int size, int32_t value, int isLatitude)
+{
+    const char *style = prefs_getString(PREF_GPS_LATLONGSTYLE);
+    if (isLatitude)
+        gpsstatus_formatCoordinate(text, size, value, style, letter(IDS_GPSSTATUSSTRINGS_NORTH, "N"),
+                                   letter(IDS_GPSSTATUSSTRINGS_SOUTH, "S"));
+    else
+        gpsstatus_formatCoordinate(text, size, value, style, letter(IDS_GPSSTATUSSTRINGS_EAST, "E"),
+                                   letter(IDS_GPSSTATUSSTRINGS_WEST, "W"));
+}
 
 void destination_setLocation(DestinationRecord *record, const NamedLocation *location)
 {

@@ -31,6 +31,9 @@ void destination_getLocation(NamedLocation *out, const DestinationRecord *record
 
 // Rewrites the six lines from the record's type and location.
 void destination_formatLines(DestinationRecord *record);
+// A latitude (isLatitude 1) or longitude in 1/100000 degree as the screens show it: the user's
+// Gps/LatLongStyle with the string file's hemisphere letters.
+void destination_formatCoordinate(char *text, int size, int32_t value, int isLatitude);
 // Stores text cut at line breaks into the lines (at most six; long ones end in "...").
 void destination_splitLines(DestinationRecord *record, const char *text);
 // Whether the loaded maps hold at least one country.

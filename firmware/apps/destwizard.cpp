@@ -1,6 +1,8 @@
 // The destination wizard over the geocoder: a chain of chosen results (country first), the
 // option page of its deepest result, the keyboard over each search and the details page.
 #include "apps/destwizard.h"
+#include "apps/map.h"
+#include "apps/multiroutefile.h"
 
 #include "apps/destwizardsave.h"
 #include "apps/errors.h"
@@ -532,6 +534,13 @@ int commonEvents(GuiWindow *window, int32_t message, int32_t param1)
 FW_RESET(destwizard_reset, FWRESET_APPS);
 
 const DestWizardUI *destWizardUI_get() { return &w.ui; }
+
+int destWizardUI_takeDetailsGo()
+{
+    int pressed = w.ui.detailsGoPressed;
+    w.ui.detailsGoPressed = 0;
+    return pressed;
+}
 
 static void saveChain()
 {

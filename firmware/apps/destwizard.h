@@ -39,6 +39,9 @@ struct DestWizardUI {
 // country search; the page ends with 0 back, 3 Go, 9 menu or 12 added to the trip.
 GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded);
 const DestWizardUI *destWizardUI_get();
+// Whether the details page's Go handed the destination over (its house number counts then),
+// cleared as it is read.
+int destWizardUI_takeDetailsGo();
 
 int destWizardOptionsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
 int destWizardDetailsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);

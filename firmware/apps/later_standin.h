@@ -12,23 +12,17 @@
 
 struct GuiWindow;
 
-// Map screens.
-int map_init();
-int map_hasRoute();
-int map_hasSavedRoute();
-int map_isCalculatingRoute();
-int map_cancelRoute(int flag);
-int map_skipWaypoint();
-int map_handleEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
+// Map screens: apps/map.h has the map screen itself.
 // Guidance (its stand-ins live with that subsystem).
 int enguide_getInstrCount();
 int enguide_update();
+// The 3D view's switch and camera distance (the 3D engine of the map display).
+void di3Dengi_set3DMode(int on);
+void di3Dengi_setCameraDistance(int32_t distance);
 void enguide_resetLastPrompt();
-int driverwin_shouldShow();
 void mapinfo_invalidateCardMapList();
 
 // Windows of later screens.
-GuiWindow *hourglass_createWindow();
 GuiWindow *volume_createWindow();
 GuiWindow *bright_createWindow();
 GuiWindow *mapreload_createWindow();
@@ -36,8 +30,6 @@ GuiWindow *languageselect_createWindow();
 GuiWindow *legal_createWindow();
 GuiWindow *tutorial_createWindow();
 GuiWindow *multiroute_createWindow();
-GuiWindow *instlist_createWindow();
-GuiWindow *routesum_openFromMenu();
 GuiWindow *favlist_createWindow();
 GuiWindow *recent_createWindow(int mode);
 GuiWindow *nearestpoientry_createWindow(int mode);
@@ -51,9 +43,6 @@ GuiWindow *settings_createMyDataWindow();
 GuiWindow *settings_createGeneralWindow();
 
 // Map loading of the splash window.
-void geoban_init();
-void geoban_load();
-void geoban_syncToRouting();
 int arcfile_loadMaps();
 int polyfile_loadMaps();
 void poientry_loadPoiTypes(int flag);
@@ -73,18 +62,11 @@ int gpsstatus_formatCoordinate(char *buffer, int size, int32_t value, const char
 void favedit_setRecord(int n);
 void favedit_setMode(int mode);
 GuiWindow *favedit_editNewFromSelected();
-void map_setNewDestination(const DestinationRecord *destination);
-int multiroute_addStop(GuiWindow *window, const DestinationRecord *destination, int a, int b);
-void mapspeedometer_reloadSettings();
 void settings_applyVoiceAndLanguage();
-// What the map and trip planner stand-ins were last given (for tests).
-const DestinationRecord *later_newDestination();
-int later_tripStopCount();
 
 // The draw function and handlers that the window catalogue names for screens still to come.
 struct GuiIcon;
 struct Rect;
-int mapbrowserbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType);
-int mapnavigationbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType);
 int settingsActivePoi_handleSliderEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType);
 int settingsActivePoi_handleSliderTouch(GuiWindow *window, GuiIcon *icon, int key, int touchType);
+

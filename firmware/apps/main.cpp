@@ -1,5 +1,7 @@
 // Program entry, start-up, the main loop, key repeat, GPS input, simulation tick and the
 // string helpers.
+#include "apps/map.h"
+#include "apps/multiroutefile.h"
 #include "apps/main.h"
 
 #include "apps/errors.h"

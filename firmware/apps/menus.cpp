@@ -1,5 +1,7 @@
 // The main, destination, route and setup menus under one window procedure; each menu is modal
 // over its opener, and settings pages are kept or thrown away by how their box ends.
+#include "apps/map.h"
+#include "apps/multiroutefile.h"
 #include "apps/menus.h"
 
 #include "apps/errors.h"

@@ -1,6 +1,7 @@
 // The recent destinations screen: a page of eight rows from Recent.dat (a ninth record read
 // says whether a next page exists); a chosen row becomes the destination.
 #include "apps/recent.h"
+#include "apps/map.h"
 
 #include "apps/errors.h"
 #include "apps/favorites.h"

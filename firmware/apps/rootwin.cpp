@@ -1,5 +1,6 @@
 // The root window: its callback sees every message first (key gestures, card events, timers,
 // temperature watch, power-off), and its procedure drives the start-up window sequence.
+#include "apps/map.h"
 #include "apps/rootwin.h"
 
 #include "apps/errors.h"
@@ -111,6 +112,9 @@ static int rootWndProc(GuiWindow *window, int32_t message, int32_t param1, int32
             map_init();
             s.mapShown = 1;
             if (param2 != 0) guiex_postEvent(nullptr, WM_GUI_MODAL, 0, param2);
+        } else if (param1 == IDW_MAINMENU_ && map_isMapWindowOpen()) {
+            // The menu opened over the background ends into the map, which takes the focus.
+            guiex_postEvent(map_getState()->currentMapModeWindow, WM_GUI_MODAL, param1, param2);
         }
         break;
     default: break;
@@ -127,7 +131,10 @@ void incrementStartUpState(GuiWindow *parent)
         s.startUpState++;
         GuiWindow *next = nullptr;
         switch (s.startUpState) {
-        case 1: next = splash_createWindow(); break;
+        case 1:
+            gpsTimer_startColdStart();
+            next = splash_createWindow();
+            break;
         case 2:
             if (prefs_getBool(PREF_GUIDE_LANGUAGESELECTION)) next = languageselect_createWindow();
             break;

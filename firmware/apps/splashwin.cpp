@@ -1,5 +1,6 @@
 // The splash window: loads the map files in five phases, one private message per phase, with
 // file and phase progress on screen, then ends so the start-up sequence continues.
+#include "apps/geoban.h"
 #include "apps/splashwin.h"
 
 #include "apps/errors.h"

@@ -12,7 +12,4 @@ int voicescheme_load(const char *path, int voiceEnabled);
 int voicescheme_scanForFiles(int flags);
 const char *voicescheme_getFileName(int n);
 void bright_setBrightness(int percent);
-void mapspeedometer_loadSettings();
-int mapspeedometer_applySettings();
 void settings_applyDistanceUnits();
-void multiroute_load();

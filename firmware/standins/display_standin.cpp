@@ -1,6 +1,7 @@
 // Stand-ins for the map display's parts that have not landed: the 3D engine that the 2D
 // display asks (never in 3D, no camera, nothing clipped in); and the display's start and its
 // road level of the last picture as the map engine, a lower layer, calls them.
+#include "apps/later_standin.h"
 #include "engine/display/di3dcalls.h"
 #include "engine/display/diinit.h"
 #include "engine/display/diroadstyle.h"
@@ -28,3 +29,6 @@ void di3Dengi_initLabelFonts() {}
 int di3Dengi_clipPointArray(const WorldPoint *, int, WorldPoint *, int) { return 0; }
 int di3Dengi_clipSegment64(WorldPoint *, WorldPoint *) { return 0; }
 void di3Dengi_projectWorldPoint(int32_t *sx, int32_t *sy, int32_t, int32_t) { *sx = *sy = 0; }
+// The map screen switches the 3D view and sets its camera distance; the 2D view ignores both.
+void di3Dengi_set3DMode(int) {}
+void di3Dengi_setCameraDistance(int32_t) {}

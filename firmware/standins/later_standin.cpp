@@ -18,47 +18,8 @@
 
 GuiWindow *later_showStandIn(const char *what) { return msgdlg_show(MSGDLG_INFO, 0, what, nullptr, "OK"); }
 
-// The map screen: its window takes the focus, says what will be there, and Esc or the menu
-// key goes back to the main menu, so the unit never sits on a screen no key leaves.
-namespace {
-GuiWindow *s_mapWindow;
-
-int mapWndProc(GuiWindow *window, int32_t message, int32_t, int32_t key)
-{
-    if (message == WM_GUI_DESTROY) s_mapWindow = nullptr;
-    if (message == WM_GUI_MODAL) guiex_setFocus(window, nullptr); // the box closed
-    if (message != WM_GUI_KEY || (key != KEY_CANCEL && key != KEY_MENU)) return 0;
-    guiex_destroyWindow(window);
-    GuiWindow *menu = menus_openMainMenu();
-    if (menu != nullptr) guiex_doModal(gui_backgroundWindow, menu);
-    return 1;
-}
-
-void forgetMapWindow() { s_mapWindow = nullptr; }
-} // namespace
-FW_RESET(forgetMapWindow, FWRESET_APPS);
-
-int map_init()
-{
-    if (s_mapWindow != nullptr) return 1;
-    s_mapWindow = guiex_createWindow(IDW_MAPNAVIGATION, mapWndProc);
-    if (s_mapWindow == nullptr) return 1; // no map is no reason to stop the unit
-    gui_showWindow(s_mapWindow, 1);
-    guiex_setFocus(s_mapWindow, nullptr);
-    GuiWindow *box = later_showStandIn("The map will be here. Esc goes back to the main menu.");
-    if (box != nullptr) guiex_doModal(s_mapWindow, box);
-    return 1;
-}
-int map_hasRoute() { return 0; }
-int map_hasSavedRoute() { return 0; }
-int map_isCalculatingRoute() { return 0; }
-int map_cancelRoute(int) { return 0; }
-int map_skipWaypoint() { return 0; }
-int map_handleEvent(GuiWindow *, int32_t, int32_t, int32_t) { return 0; }
-int driverwin_shouldShow() { return 0; }
 void mapinfo_invalidateCardMapList() {}
 
-GuiWindow *hourglass_createWindow() { return nullptr; }
 GuiWindow *volume_createWindow() { return later_showStandIn("Volume: the volume bars will be here."); }
 GuiWindow *bright_createWindow() { return later_showStandIn("Brightness: the brightness bars will be here."); }
 GuiWindow *mapreload_createWindow() { return later_showStandIn("The maps of the new card will be loaded here."); }
@@ -81,8 +42,6 @@ GuiWindow *tutorial_createWindow()
                          "The tutorial pages will be here. They will not be shown at start-up again.");
 }
 GuiWindow *multiroute_createWindow() { return later_showStandIn("The trip planner will be here."); }
-GuiWindow *instlist_createWindow() { return later_showStandIn("The instruction list will be here."); }
-GuiWindow *routesum_openFromMenu() { return later_showStandIn("The route summary will be here."); }
 GuiWindow *favlist_createWindow() { return later_showStandIn("Your favourites will be listed here."); }
 GuiWindow *nearestpoientry_createWindow(int)
 {
@@ -96,9 +55,6 @@ GuiWindow *settings_createAlertsWindow() { return later_showStandIn("Alert setti
 GuiWindow *settings_createMyDataWindow() { return later_showStandIn("My Data settings will be here."); }
 GuiWindow *settings_createGeneralWindow() { return later_showStandIn("More settings will be here."); }
 
-void geoban_init() {}
-void geoban_load() {}
-void geoban_syncToRouting() {}
 void poientry_loadPoiTypes(int) {}
 
 // The brightness percentage of a backlight PWM value: 10 x i for the first step whose PWM is
@@ -110,19 +66,6 @@ int CalculateClosestAppBrightness(int pwm)
         if (kPwm[i] >= pwm) return 10 * i;
     return 0;
 }
-
-static DestinationRecord s_newDestination;
-static int s_tripStops;
-
-const DestinationRecord *later_newDestination() { return &s_newDestination; }
-int later_tripStopCount() { return s_tripStops; }
-
-static void forgetRequests()
-{
-    s_newDestination = DestinationRecord{};
-    s_tripStops = 0;
-}
-FW_RESET(forgetRequests, FWRESET_APPS);
 
 // Degrees with five decimals and the hemisphere letter, until the GPS status screen lands.
 int gpsstatus_formatCoordinate(char *buffer, int size, int32_t value, const char *, const char *positive,
@@ -136,19 +79,8 @@ int gpsstatus_formatCoordinate(char *buffer, int size, int32_t value, const char
 void favedit_setRecord(int) {}
 void favedit_setMode(int) {}
 GuiWindow *favedit_editNewFromSelected() { return later_showStandIn("A new favourite will be edited here."); }
-void map_setNewDestination(const DestinationRecord *destination) { s_newDestination = *destination; }
-int multiroute_addStop(GuiWindow *, const DestinationRecord *, int, int) { return ++s_tripStops; }
-void mapspeedometer_reloadSettings() {}
 void settings_applyVoiceAndLanguage() {}
 
-int mapbrowserbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType)
-{
-    return guiex_handleIconEvent(window, icon, key, touchType);
-}
-int mapnavigationbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType)
-{
-    return guiex_handleIconEvent(window, icon, key, touchType);
-}
 int settingsActivePoi_handleSliderEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType)
 {
     return slider_handleEvent(window, icon, key, touchType);

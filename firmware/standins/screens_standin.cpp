@@ -1,4 +1,4 @@
-// Stand-in for the services of the map, settings and destination screens that start-up and
+// Stand-in for the services of the settings and destination screens that start-up and
 // the key handler call, until those screens land. The voice scheme is loaded for real through
 // the platform, so a unit with a voice file speaks.
 #include "apps/standins.h"
@@ -24,7 +24,4 @@ void bright_setBrightness(int percent)
 {
     if (percent <= 100) os_setBacklight(percent / 10 * 10);
 }
-void mapspeedometer_loadSettings() {}
-int mapspeedometer_applySettings() { return 1; }
 void settings_applyDistanceUnits() {}
-void multiroute_load() {}

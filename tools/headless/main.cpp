@@ -1,6 +1,7 @@
 // The headless runner: the firmware on the simulated unit without a window, driven by a key
 // script and an NMEA file, for scenarios and smoke tests. Exits with the firmware's exit code.
 #include "script.h"
+#include "statedump.h"
 
 #include "apps/mapscan.h"
 #include "platform/host/headless/hostunit.h"
@@ -19,6 +20,9 @@ const char *kUsage =
     "                    press: the key goes down and stays down until its release;\n"
     "                    hold: down, and up again after <ms> (100: a short press)\n"
     "  --key ENTRY       one key script entry, e.g. --key \"2000 hold 2 1200\"\n"
+    "                    \"<ms> state FILE\": the screen state written to FILE;\n"
+    "                    \"<ms> shot FILE\": the screen written to FILE as PNG;\n"
+    "                    \"<ms> destination LON,LAT\": the map screen plans a route there\n"
     "  --gps FILE        NMEA file fed to the GPS port, one line every --gps-line-ms (200)\n"
     "  --run-ms N        unit time after which the run stops (10000); exit code 0\n"
     "  --step-ms N       unit time of one main-loop pass (5)\n"
@@ -36,12 +40,13 @@ std::string s_framesDir;
 unsigned s_frameNumber;
 
 void saveFrame(const uint8_t *pixels, int depth) {
+    if (s_framesDir.empty()) return;
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%05u.png", s_frameNumber++);
     host_savePng(s_framesDir + name, pixels, depth);
 }
 
-const HostFrontEnd kFrameDumper = {nullptr, nullptr, saveFrame, nullptr};
+const HostFrontEnd kFrontEnd = {nullptr, script_poll, saveFrame, nullptr};
 
 // The enabled entries of the map scan's tables: what the engine was handed to load.
 void printMapList() {
@@ -118,9 +123,10 @@ int main(int argc, char **argv) {
     host_setAutoAdvanceMs(stepMs == 0 ? 1 : stepMs);
     host_setTimeLimitMs(runMs);
     if (!quiet) host_setDebugEcho(stdout);
-    if (!s_framesDir.empty()) host_setFrontEnd(&kFrameDumper);
+    host_setFrontEnd(&kFrontEnd);
 
     int code = script_runFirmware("kx_headless");
+    statedump_flush();
     if (!screenshot.empty()) host_saveScreenPng(screenshot);
     if (listMaps) printMapList();
     std::fflush(stdout);

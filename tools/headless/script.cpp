@@ -2,7 +2,11 @@
 // or files, NMEA files fed to the GPS port by line or receiver cycle, and the firmware run.
 #include "script.h"
 
+#include "statedump.h"
+
+#include "apps/guiex.h"
 #include "apps/main.h"
+#include "apps/map.h"
 #include "platform/host/headless/hostunit.h"
 #include "platform/platform.h"
 
@@ -10,6 +14,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -36,7 +42,43 @@ const KeyName kKeyNames[] = {
 
 constexpr uint64_t kTypeStepMs = 150;
 
+// Destinations handed to the map screen as a destination screen does: the new destination,
+// then modal result 3 (plan the route).
+struct DueDestination {
+    uint64_t ms;
+    int32_t x, y;
+};
+std::vector<DueDestination> s_destinations;
+
+void handDestination(const DueDestination &d) {
+    DestinationRecord record{};
+    record.type = 0;
+    NamedLocation location{};
+    std::snprintf(location.name, sizeof location.name, "%.5f,%.5f", d.x / 1e5, d.y / 1e5);
+    location.x = d.x;
+    location.y = d.y;
+    location.houseNumber = -1;
+    std::memcpy(record.location, &location, sizeof location);
+    std::snprintf(record.lines[0], sizeof record.lines[0], "%s", location.name);
+    map_setNewDestination(&record);
+    GuiWindow *map = map_getState()->currentMapModeWindow;
+    if (map != nullptr) guiex_postEvent(map, WM_GUI_MODAL, 0, 3);
+}
+
 } // namespace
+
+void script_poll() {
+    uint64_t now = host_elapsedMs();
+    for (auto it = s_destinations.begin(); it != s_destinations.end();) {
+        if (it->ms <= now) {
+            handDestination(*it);
+            it = s_destinations.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    statedump_poll();
+}
 
 int script_keyCode(const std::string &name) {
     for (const KeyName &k : kKeyNames)
@@ -73,6 +115,17 @@ std::string script_addKeyEntry(const std::string &entry) {
         return "";
     }
     if (!(in >> key)) return "expected <ms> <action> <key>: " + entry;
+    if (action == "state" || action == "shot") {
+        if (action == "state") statedump_schedule(at, key);
+        else statedump_scheduleScreenshot(at, key);
+        return "";
+    }
+    if (action == "destination") {
+        double lon = 0, lat = 0;
+        if (std::sscanf(key.c_str(), "%lf,%lf", &lon, &lat) != 2) return "destination wants LON,LAT: " + entry;
+        s_destinations.push_back({at, static_cast<int32_t>(lon * 1e5), static_cast<int32_t>(lat * 1e5)});
+        return "";
+    }
     in >> duration;
     int code = script_keyCode(key);
     if (code < 0) return "unknown key '" + key + "'";

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-// One key script entry, "<ms> <press|release|hold|event> <key> [<hold ms>]"; keys are a
+// One key script entry, "<ms> <press|release|hold|event> <key> [<hold ms>]", or
+// "<ms> state FILE" or "<ms> destination LON,LAT"; keys are a
 // character ("2", "M"), a name (enter, cancel, menu, options, usb, usb-off, card-in, card-out,
 // zoom-in, zoom-out, volume-up, volume-down, simulation) or a number; "<ms> type <text>" types
 // the text as a PC keyboard would, a character every 150 ms. Returns "" when the
@@ -17,6 +18,9 @@ std::string script_addKeyFile(const std::string &path);
 // with lineMs 0 one receiver cycle (the lines up to the next of the first line's kind) a second.
 // Lines that start with '#' are comments and are skipped.
 bool script_feedGpsFile(const std::string &path, uint64_t startMs, uint32_t lineMs);
+// Runs what the scripts scheduled for now: destinations ("<ms> destination LON,LAT": the
+// map screen plans a route to it) and state dumps ("<ms> state FILE", statedump.h).
+void script_poll();
 // The code of a key name or character; -1 when unknown.
 int script_keyCode(const std::string &name);
 

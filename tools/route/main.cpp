@@ -32,7 +32,7 @@ namespace {
 
 const char kUsage[] = "usage: route CARD lat lon lat lon [--via lat lon]... [--options b0,..,b8]\n"
                       "             [--avoid l,b,r,t:type]... [--ban lat,lon:type] [--speed m/s] [--cache-mb n]\n"
-                      "             [--reroute-from lat lon] [--trace] [--oracle]\n"
+                      "             [--reroute-from lat lon] [--trace] [--oracle] [--path FILE]\n"
                       "  CARD is the card's root (holding korvex\\maps) or its korvex folder. Positions are degrees\n"
                       "  (with a decimal point) or 1/100000 degree; the first pair is the start, the last the\n"
                       "  destination, --via adds stops between them in order.\n";
@@ -52,6 +52,7 @@ struct Args {
     bool reroute = false;
     NamedLocation rerouteFrom{};
     bool trace = false, oracle = false;
+    std::string pathFile; // the legs' segment shapes for tools/nmeagen
 };
 
 int32_t coordinate(const std::string &text)
@@ -108,6 +109,7 @@ bool parse(int argc, char **argv, Args &a)
             a.reroute = true, a.rerouteFrom = location(v[i + 1], v[i + 2]), i += 2;
         else if (v[i] == "--trace") a.trace = true;
         else if (v[i] == "--oracle") a.oracle = true;
+        else if (v[i] == "--path" && more(1)) a.pathFile = v[++i];
         else if (v[i].rfind("--", 0) == 0) return false;
         else if (a.card.empty()) a.card = v[i];
         else if (more(1)) ends.push_back(location(v[i], v[i + 1])), ++i;
@@ -237,6 +239,26 @@ int run(std::vector<LegFigures> &figures)
     }
 }
 
+// One line per path segment in travel order, "SEGMENT X Y X Y ...", as tools/nmeagen reads it.
+void writePath(const std::string &file)
+{
+    std::FILE *out = std::fopen(file.c_str(), "w");
+    if (out == nullptr) return;
+    for (uint32_t n = 0; n < static_cast<uint32_t>(rtv3api_getLegCount()); ++n) {
+        uint32_t count = 0;
+        const uint32_t *segments = rtapibase_getLegSegments(n, &count);
+        for (uint32_t i = 0; segments != nullptr && i < count; ++i) {
+            WorldPoint points[64];
+            uint32_t got = 64;
+            if (!rtapibase_getLegSegmentShape(n, i, points, &got)) continue;
+            std::fprintf(out, "%u", segments[i]);
+            for (uint32_t k = 0; k < got && k < 64; ++k) std::fprintf(out, " %d %d", points[k].x, points[k].y);
+            std::fprintf(out, "\n");
+        }
+    }
+    std::fclose(out);
+}
+
 void printTrace(const char *line) { std::printf("  trace: %s\n", line); }
 
 int32_t g_speed = -1;
@@ -273,6 +295,7 @@ int main(int argc, char **argv)
     int r = run(figures);
     std::printf("journey: %d (%s)\n", r, r == 255 ? "every leg calculated" : "a leg failed");
     for (uint32_t n = 0; n < static_cast<uint32_t>(rtv3api_getLegCount()); ++n) printLeg(n, figures[n], a);
+    if (!a.pathFile.empty()) writePath(a.pathFile);
     if (a.reroute) {
         std::printf("reroute from %d,%d: %d\n", a.rerouteFrom.y, a.rerouteFrom.x,
                     rtv3api_recalculateRoute(&a.rerouteFrom));

@@ -4,6 +4,7 @@
 #include "screenfixture.h"
 #include "smallcard.h"
 
+#include "apps/map.h"
 #include "apps/destination.h"
 #include "apps/destwizard.h"
 #include "apps/destwizardsave.h"
@@ -96,8 +97,8 @@ TEST_F(Wizard, TypedStreetToDetailsAndGo)
     EXPECT_NE(std::string(GET_STRING(IDI_DESTWIZARDDETAILS_SEARCHRESULTTEXTBOX)), "");
 
     notify(IDI_DESTWIZARDDETAILS_GOBUTTON, 400);
-    EXPECT_TRUE(ui->detailsGoPressed);
-    const DestinationRecord *given = later_newDestination();
+    // The map screen takes the details page's Go flag as it plans (the house number counts).
+    const DestinationRecord *given = map_getNewDestination();
     EXPECT_EQ(std::memcmp(given, &ui->record, sizeof *given), 0);
     NamedLocation at;
     destination_getLocation(&at, given);

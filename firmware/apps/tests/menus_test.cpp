@@ -3,6 +3,8 @@
 #include "screenfixture.h"
 #include "smallcard.h"
 
+#include "apps/map.h"
+#include "apps/multiroutefile.h"
 #include "apps/later_standin.h"
 #include "apps/preferences.h"
 #include "guicore/guiregion.h"
@@ -121,16 +123,16 @@ TEST_F(Menus, MyHomeIsTheNextDestinationOrATrip)
         choose(IDI_MAINMENU_DESTINATION);
         ASSERT_EQ(modalId(), IDW_DESTMENU) << c.what;
         EXPECT_TRUE(GET_ICON(IDI_DESTMENU_MYHOME)->visible) << c.what;
-        int stopsBefore = later_tripStopCount();
+        int stopsBefore = multiroute_getStopCount();
         choose(IDI_DESTMENU_MYHOME);
         // Both menus close: the map screen takes the destination (3) or the trip (13).
         EXPECT_EQ(GET_WINDOW(IDW_DESTMENU), nullptr) << c.what;
         EXPECT_EQ(GET_WINDOW(IDW_MAINMENU_), nullptr) << c.what;
         if (c.tripStops < 0) {
-            EXPECT_EQ(later_newDestination()->type, c.types[0]) << c.what;
-            EXPECT_STREQ(reinterpret_cast<const char *>(later_newDestination()->location), "Stop 1");
+            EXPECT_EQ(map_getNewDestination()->type, c.types[0]) << c.what;
+            EXPECT_STREQ(reinterpret_cast<const char *>(map_getNewDestination()->location), "Stop 1");
         } else {
-            EXPECT_EQ(later_tripStopCount() - stopsBefore, c.tripStops) << c.what;
+            EXPECT_EQ(multiroute_getStopCount() - stopsBefore, c.tripStops) << c.what;
         }
         TearDown();
     }

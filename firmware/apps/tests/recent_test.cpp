@@ -3,6 +3,7 @@
 // destination.
 #include "screenfixture.h"
 
+#include "apps/map.h"
 #include "apps/favorites.h"
 #include "apps/later_standin.h"
 #include "apps/recent.h"
@@ -71,7 +72,7 @@ TEST_F(RecentScreen, RowsPagesAndChoice)
     EXPECT_FALSE(visible(IDI_RECENT3));
     EXPECT_FALSE(visible(IDI_RECENT_NEXTBUTTON_BUTNEXTUP));
     notify(IDI_RECENT2);
-    EXPECT_STREQ(later_newDestination()->lines[0], "ROAD 9");
+    EXPECT_STREQ(map_getNewDestination()->lines[0], "ROAD 9");
     EXPECT_NE(modalId(), IDW_RECENT);
 }
 

@@ -191,10 +191,10 @@ TEST_F(RootWindow, MapAndBackToTheMainMenu)
         ASSERT_EQ(modalId(), IDW_MAINMENU_) << "round " << round;
         guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAINMENU_MAP, 0);
         runFor(50);
-        dismissBox(); // what the map will be
         ASSERT_NE(gui_focusWindow, nullptr) << "round " << round;
-        EXPECT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPNAVIGATION);
-        tap(KEY_CANCEL);
+        EXPECT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBROWSER) << "round " << round;
+        EXPECT_EQ(guiex_getModalWindow(), nullptr) << "round " << round;
+        tap(KEY_MENU);
     }
     EXPECT_EQ(modalId(), IDW_MAINMENU_);
 }

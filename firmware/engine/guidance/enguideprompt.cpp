@@ -81,6 +81,7 @@ void resetPrompts()
     s_guide.bands[0] = kBand0;
     s_guide.bands[1] = kBand1;
     s_guide.uturnTime = ENGUIDE_NO_TIME;
+    s_guide.noUTurnTime = ENGUIDE_NO_TIME;
 }
 
 void prompted(int next)
@@ -197,6 +198,8 @@ int enguide_update()
     if (maplock_getSegment() == 0) return ENGUIDE_NOT_LOCKED;
     if (now == s_guide.lastTime && s_guide.last.state != ENGUIDE_STATE_RESET) return ENGUIDE_SAME_TIME;
     s_guide.lastTime = now;
+    // The wrong-way clock of a new list runs from its first update.
+    if (s_guide.noUTurnTime == ENGUIDE_NO_TIME) s_guide.noUTurnTime = now;
 
     enguide_checkUTurn(static_cast<uint32_t>(now));
     int32_t leg = -1;
@@ -361,6 +364,16 @@ void enguide_clearLastPrompt()
 {
     s_guide.last = GuidePrompt{};
     s_guide.repeatDistance = 0;
+    s_guide.noUTurnTime = ENGUIDE_NO_TIME;
+}
+
+int enguide_getWrongWaySeconds()
+{
+    const RoutePath *path = enjourney_getLegPath(enjourney_getCurrentLeg());
+    if (path == nullptr || path->segments->count == 0) return -1;
+    if (s_guide.noUTurnTime == ENGUIDE_NO_TIME) return 0;
+    int32_t t = clockDelta(s_guide.noUTurnTime, gpparse_getTimeOfDay());
+    return t >= 1500 ? (t + 500) / 1000 : 0;
 }
 
 const GuidePrompt *enguide_getLastPrompt() { return &s_guide.last; }

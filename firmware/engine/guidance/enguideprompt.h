@@ -78,6 +78,9 @@ void enguide_advanceLegs(int leg);
 void enguide_checkUTurn(uint32_t timeOfDay);
 void enguide_checkSpeedWarning(int32_t timeOfDay);
 int32_t enguide_getUTurnDueTime(); // ENGUIDE_NO_TIME when none is due
+// Seconds since the last update that found the vehicle on its route without a U-turn due
+// (0 below 1.5 s); -1 when the current leg has no segments.
+int enguide_getWrongWaySeconds();
 
 void enguide_setDistanceType(int type);
 int enguide_getDistanceType();

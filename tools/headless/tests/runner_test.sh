@@ -62,7 +62,8 @@ done
 grep -q 'LoggingEnabled=1' "$unit/a/config.ini" && fail "the GPS log answer not saved"
 
 # The next start shows only the legal notice; then the volume and brightness holds and a card
-# event work the third time, and the Map entry leads to a screen that Esc leaves.
+# event work the third time, and the Map entry leads to the browse map, whose menu key opens
+# the main menu again.
 cat >"$keys" <<'KEYS'
 3000 hold enter
 4000 hold volume-up 1500
@@ -82,15 +83,20 @@ cat >"$keys" <<'KEYS'
 24000 hold 2
 24500 hold enter
 25000 hold enter
+25500 state STATE1
 26000 hold cancel
+26500 hold menu
 27000 hold 2
 27500 hold enter
+27900 state STATE2
 KEYS
+sed -i "s|STATE1|$unit/state1.txt|; s|STATE2|$unit/state2.txt|" "$keys"
 out=$("$runner" --drive-a "$unit/a" --drive-b "$unit/b" --keys "$keys" --run-ms 28000)
 closed=$(grep -c 'Message dialogue window closed' <<<"$out" || true)
 # legal, three volume and three brightness windows, the card's reload, and as the fixture card
 # holds no maps, the Map entry and Esc on the main menu each say there is no map data
 [[ $closed == 10 ]] || fail "$closed boxes closed, expected 10"
 [[ $(grep -c 'Initial map display initialised' <<<"$out") == 0 ]] || fail "a map screen opened without maps"
+grep -q '^focus ' "$unit/state1.txt" || fail "the state dump named no focus window"
 grep -q 'gui_focusWindow == NULL' <<<"$out" && fail "a key found no window"
 echo "headless runner: all checks passed"

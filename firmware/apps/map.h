@@ -1,0 +1,203 @@
+// The map screen: the four map modes (browse, navigation, big turn, five turns), the shared
+// event handling every mode window calls, the destinations handed in by other screens, the
+// route calculation in slices, the status bar, the information field and the zoom.
+#pragma once
+
+#include "apps/later_standin.h"
+#include "engine/general/gerect.h"
+#include "engine/mapdata/worldpoint.h"
+
+#include <cstdint>
+
+struct GuiWindow;
+struct GuiIcon;
+
+enum MapMode : uint8_t { MAPMODE_BROWSE = 0, MAPMODE_NAVIGATION = 1, MAPMODE_BIGTURN = 2, MAPMODE_FIVETURNS = 3 };
+enum RouteState : uint8_t { ROUTE_NONE = 0, ROUTE_READY = 1, ROUTE_CALCULATING = 2, ROUTE_RECALCULATING = 3 };
+
+// Timers of the map screen.
+enum {
+    MAP_TIMER_STATUS = 1006,
+    MAP_TIMER_FLASH = 1007,
+    MAP_TIMER_WAIT_POSITION = 1008,
+    MAP_TIMER_SLICE = 1009,
+    MAP_TIMER_SAVE = 1010,
+    MAP_TIMER_DESCRIBE = 1012,
+    MAP_TIMER_AUTOZOOM = 1013,
+    MAP_TIMER_GPS_WARNING = 1017,
+    MAP_TIMER_COLD_START = 1018,
+};
+
+struct RouteCalcStats {
+    int32_t calls, totalIterations, timeInSearch, startTime, endTime, minTime, maxTime, minIterations, maxIterations;
+};
+
+struct MapScreenState {
+    uint8_t statusFlashing, rotateWithHeading, cursorShown;
+    int8_t lastFixMode;
+    uint8_t startPointMode, routeState, saveRemainingDue, bigTurnEnabled, fiveTurnsEnabled;
+    uint8_t ferryWarningDue, tollWarningDue, unsealedWarningDue;
+    uint8_t labelAbove, labelLeft, mapMode, viewDetached;
+    uint8_t ferryWarned, tollWarned, unsealedWarned;
+    int16_t lastSatLevel, progress;
+    GuiWindow *currentMapModeWindow;
+    uint32_t currentStatusBarIcon, currentGPSStatusIcon, currentGPSBarsIcon, currentBigToggleIcon,
+        currentSmallToggleIcon, currentCarIcon, currentScaleIcon, currentCompassIcon, currentCalcBitmap;
+    int32_t zoomIndex;
+    WorldPoint centre;
+    int32_t recalcDistance, recalcCount, routeId, pendingModalResult, stopCount, flashStep;
+    int32_t cursorX, cursorY;
+    WorldPoint savedCentre;
+    char infoValue[12], infoUnit[6], statusText[128], lastStatusText[72];
+    Rect mapsBounds;
+};
+
+struct MapScreenSettings {
+    uint8_t followVehicle, autoZoomAllowed, roadNamesShown;
+    int32_t infoType, lastRotation;
+    int16_t smoothedHeading;
+    int32_t reachedLeg, iterationsPerSlice;
+};
+
+MapScreenState *map_getState();
+MapScreenSettings *map_getSettings();
+void map_reset();
+
+// Start-up and modes.
+int map_init();
+void map_applyDisplaySettings();
+int map_changeMode(int forward);
+void map_forceBrowseMode();
+int map_isMapWindowOpen();
+// Where the map screen's boxes open: the focus window, else the map window.
+GuiWindow *map_focusOrMapWindow();
+int map_isMapWindowId(int windowId);
+int map_hasRoute();
+int map_isCalculatingRoute();
+int map_handleEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
+void map_applyModeSettings();
+void map_scheduleSettingsSave();
+// Starts a timer afresh (a running one set again would fire at once).
+void map_restartTimer(GuiWindow *window, uint32_t ms, int32_t id,
+                      int (*callback)(GuiWindow *, int32_t, int32_t, int32_t));
+void map_registerLegCallback();
+int map_getRouteId();
+// The window procedure every mode window starts with.
+int map_isLeavingRoute(int32_t distanceFromRoute, int32_t wrongWaySeconds);
+
+// Destinations.
+void map_setNewDestination(const DestinationRecord *destination);
+const DestinationRecord *map_getNewDestination();
+void map_setViewDestination(const DestinationRecord *destination);
+void map_setSelectedDestination(const DestinationRecord *destination);
+void map_getSelectedDestination(DestinationRecord *out);
+void map_startRouteTo(const DestinationRecord *destination);
+int map_getNewDestinationPosition(int32_t *x, int32_t *y);
+const DestinationRecord *map_getStartPoint();
+void map_clearStartPoint();
+
+// Cursor and view flags.
+void map_getCursorScreenPos(int32_t *x, int32_t *y);
+void map_setCursorScreenPos(int32_t x, int32_t y);
+void map_setCursorShown(int flag);
+int map_isCursorShown();
+void map_setFollowVehicle(int flag);
+void map_setAutoZoomAllowed(int flag);
+void map_setRotateWithHeading(int flag);
+void map_setRoadNamesShown(int flag);
+
+// The icons of the current mode window that the shared code updates.
+void map_setCurrentStatusBarIcon(uint32_t id);
+void map_setCurrentGPSStatusIcon(uint32_t id);
+void map_setCurrentGPSBarsIcon(uint32_t id);
+void map_setCurrentBigToggleIcon(uint32_t id);
+void map_setCurrentSmallToggleIcon(uint32_t id);
+void map_setCurrentCarIcon(uint32_t id);
+void map_setCurrentScaleIcon(uint32_t id);
+void map_setCurrentCompassIcon(uint32_t id);
+void map_setCurrentCalcBitmap(uint32_t id);
+void map_setMapIcon(GuiWindow *window, uint32_t iconId);
+
+// Route calculation.
+int map_planJourney(GuiWindow *window, int result);
+void map_startRouteCalculation(GuiWindow *window, int recalc);
+void map_stepRouteCalculation(GuiWindow *window, int recalc);
+void map_setRouteOptions();
+void map_routeOptionBytes(uint8_t out[9], int32_t x, int32_t y); // the nine option bytes for a position
+int map_retuneSlice(int32_t iterations, int32_t elapsedMs);
+const RouteCalcStats *map_getRouteCalcStats();
+int map_cancelRoute(int flag);
+void map_passWaypoint(int leg);
+int map_skipWaypoint();
+void map_resetReachedWaypoint();
+int map_readSavedRoute(DestinationRecord *destination, int32_t *time, int32_t *distance);
+int map_hasSavedRoute();
+void map_resumeSavedRoute();
+void map_formatRouteError(int status, int leg, char *text, int size);
+void map_findFailedLeg(int *status, int *leg);
+void map_checkRouteWarnings(GuiWindow *window);
+
+// Status bar, information field, picture, zoom.
+void map_showStatusText(const char *text, int timed, int flashing);
+void map_showProgress(GuiWindow *window, const char *text, int progress);
+int map_updateInfoField();
+int map_getInfoType();
+void map_setInfoType(int type);
+void map_cycleInfoType(int forward);
+void map_showInfoTypeName();
+int map_getSignalLevel();
+void map_refreshMap();
+void map_updateCarIcon(int32_t x, int32_t y, int heading);
+void map_updateScaleBar();
+void map_drawMapBitmap(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip);
+void map_setZoomIndex(int index);
+void map_zoomBy(int delta);
+void map_setZoomToScale(uint32_t scale);
+int map_getZoomIndex();
+void map_playSound(int n);
+void map_repaint(GuiWindow *window, int refresh);
+
+// Windows over the map: route summary, instruction list, pop-up, location menu (items 101-107,
+// enabled[i] for item i).
+GuiWindow *routesum_createWindow();
+GuiWindow *routesum_openFromMenu();
+GuiWindow *instlist_createWindow();
+GuiWindow *mappop_createWindow();
+GuiWindow *mapmenu_open(const char *title, const uint8_t enabled[7]);
+// The part of a route done, 0..100, from the metres left of the whole (64-bit: any length).
+int map_percentComplete(int32_t remaining, int32_t total);
+
+// Warnings: speed (in the status bar), GPS lock lost, driver, hourglass.
+struct SpeedWarning {
+    int32_t warningIndex; // -1 off, else the limit in use
+    int32_t limits[3];
+    int32_t incThreshold, decThreshold, popup, interval, sound;
+    int32_t warnedSpeed;
+    uint32_t warnedTime;
+};
+void mapspeedometer_loadSettings();
+void mapspeedometer_reloadSettings();
+int mapspeedometer_applySettings();
+SpeedWarning *mapspeedometer_getState();
+// One speed (km/h or mph) at a time (ms): 1 when it gives a warning.
+int mapspeedometer_step(int32_t speed, uint32_t now);
+void mapspeedometer_checkSpeed(GuiWindow *window, int warning);
+void gpsCheckLock(GuiWindow *window);
+int gpsTimer_HandleEvent(GuiWindow *window, int32_t message, int32_t timerId, int32_t param);
+void gpsTimer_startColdStart();
+GuiWindow *gpswarning_createWindow();
+int driverwin_shouldShow();
+GuiWindow *hourglass_createWindow();
+
+// Mode windows.
+GuiWindow *mapbrowser_createWindow();
+GuiWindow *mapnavigation_createWindow();
+GuiWindow *mapbigturn_createWindow();
+GuiWindow *map5turns_createWindow();
+void mapnavigation_updateTopBar(GuiWindow *window);
+int map_getTurnIconIndex(int n);
+// The turn text of instruction n in capitals, road names as the driver reads them.
+void map_buildTurnText(char *out, int size, int n);
+// A turn list row: image, text in capitals, distance and unit; 0 when there is no such row.
+int map_fillTurnRow(int n, int iconId, int textId, int distanceId, int unitId, int alongRoute, int imageBase);
+int mapbrowser_isAutomatic();

@@ -1,0 +1,264 @@
+// The navigation map: follows the vehicle heading up, with the next turn's picture, text and
+// distance in the top bar.
+#include "apps/map.h"
+
+#include "apps/guiex.h"
+#include "apps/main.h"
+#include "apps/mapformat.h"
+#include "apps/preferences.h"
+#include "engine/display/di3dcalls.h"
+#include "engine/display/display.h"
+#include "engine/graphics/grfont.h"
+#include "engine/graphics/grtext.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguidequery.h"
+#include "engine/guidance/gpparse.h"
+#include "engine/guidance/maplock.h"
+#include "engine/language/la.h"
+#include "engine/mapdata/engeo.h"
+#include "engine/mapdata/enroad.h"
+#include "guicore/guiregion.h"
+#include "guicore/guiwin.h"
+#include "guicore/multibitmap.h"
+#include "guicore/resource.h"
+#include "guidef/resids.h"
+#include "platform/fwreset.h"
+#include "platform/platform.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int32_t s_routeIdSeen = -1;
+int s_nextSeen = -2;
+
+GuiWindow *s_window;
+
+// The width a text takes in a font.
+int textWidth(GraphFont *font, const char *text)
+{
+    GraphContext context;
+    graph_getContext(&context);
+    GraphFont *saved = context.font;
+    graph_setFont(nullptr, font);
+    int w = graph_getTextWidth(text);
+    graph_setFont(nullptr, saved);
+    return w;
+}
+
+int iconWidth(const GuiIcon *ic) { return ic->rect.right - ic->rect.left + 1 - 4; }
+
+void setLabel(GuiWindow *window, int id, const char *text, GraphFont *first, GraphFont *second)
+{
+    GuiIcon *ic = GET_ICON(id);
+    if (ic == nullptr) return;
+    char *buffer = GET_STRING(id);
+    if (buffer != nullptr)
+        main_safeStrncpy(buffer, text, ic->def != nullptr && ic->def->maxLength > 0 ? ic->def->maxLength : 24);
+    GraphFont *font = first;
+    if (first != nullptr && second != nullptr && textWidth(first, text) > iconWidth(ic)) font = second;
+    if (font != nullptr) gui_setIconFont(window, ic, font);
+}
+
+void updateTurnIcon(GuiWindow *window)
+{
+    GuiIcon *ic = GET_ICON(IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L);
+    if (ic == nullptr || ic->data == nullptr) return;
+    int count = enguide_getInstrCount();
+    int n = enguide_getNextInstrIndex();
+    if (n < 0 && count > 0) n = 0;
+    int image = count == 0 ? 7 : map_getTurnIconIndex(n);
+    static_cast<MultiBitmapData *>(ic->data)->index = static_cast<uint8_t>(image);
+    gui_redrawRect(window, &ic->rect);
+}
+
+int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
+{
+    if (message != WM_GUI_UPDATE && map_handleEvent(window, message, param1, param2)) return 1;
+    switch (message) {
+    case WM_GUI_CREATE:
+        s_window = window;
+        map_setCurrentStatusBarIcon(IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL);
+        map_setCurrentGPSStatusIcon(IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED);
+        map_setCurrentGPSBarsIcon(IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_GPSBARS_GPSBAR0);
+        map_setCurrentBigToggleIcon(IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_TOGGLEBIG);
+        map_setCurrentSmallToggleIcon(IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_TOGGLESMALL);
+        map_setCurrentCarIcon(IDI_MAPNAVIGATION_MAPICON_CARICON);
+        map_setCurrentScaleIcon(IDI_MAPNAVIGATION_MAPICON_SCALELABEL);
+        map_setCurrentCompassIcon(IDI_MAPNAVIGATION_MAPICON_COMPASS);
+        map_setCurrentCalcBitmap(IDI_MAPNAVIGATION_CALCULATINGBITMAP_SPIN01TRANS);
+        map_setMapIcon(window, IDI_MAPNAVIGATION_MAPICON);
+        return 1;
+    case WM_GUI_DESTROY: s_window = nullptr; return 0;
+    case WM_GUI_SETFOCUS: {
+        MapScreenSettings *s = map_getSettings();
+        s->followVehicle = s->autoZoomAllowed = s->roadNamesShown = 1;
+        map_setRotateWithHeading(1);
+        map_setCursorShown(0);
+        main_setKeyRepeatDelay(300);
+        main_setKeyRepeatInterval(30);
+        GuiIcon *compass = GET_ICON(IDI_MAPNAVIGATION_MAPICON_COMPASS);
+        if (compass != nullptr) gui_showIcon(window, compass, prefs_getBool(MAPPREF_COMPASS));
+        int heading =
+            maplock_isLocked() ? maplock_getHeading() : static_cast<int>(int64_t(gpparse_getCourse()) * 256 / 3600000);
+        display_setRotation((-heading) & 0xFF);
+        map_getSettings()->smoothedHeading = static_cast<int16_t>(heading & 0xFF);
+        uint32_t w, h;
+        display_getViewSize(&w, &h);
+        display_setScreenCentre(static_cast<int32_t>(w / 2), -static_cast<int32_t>(2 * h / 3));
+        map_getSettings()->infoType = prefs_getInt(MAPPREF_NAV_TOGGLE);
+        if (!map_isCalculatingRoute()) map_showStatusText(GET_STRING(IDS_MAP_AUTOMATIC), 1, 0);
+        updateTurnIcon(window);
+        mapnavigation_updateTopBar(window);
+        map_updateInfoField();
+        map_repaint(window, 1);
+        return 1;
+    }
+    case WM_GUI_KEY:
+        switch (param2) {
+        case KEY_ENTER: {
+            // The pop-up with the time and distance to go.
+            if (GET_WINDOW(IDW_MAP_POPUP) != nullptr) return 1;
+            GuiWindow *popup = mappop_createWindow();
+            if (popup != nullptr) {
+                gui_showWindow(popup, 1);
+                guiex_doModal(window, popup);
+            }
+            return 1;
+        }
+        case '4':
+        case '6':
+            map_cycleInfoType(param2 == '6');
+            prefs_setInt(MAPPREF_NAV_TOGGLE, map_getInfoType());
+            map_scheduleSettingsSave();
+            return 1;
+        case '+':
+        case '-':
+            map_zoomBy(param2 == '+' ? 1 : -1);
+            map_repaint(window, 1);
+            map_restartTimer(window, 5000, MAP_TIMER_AUTOZOOM, nullptr);
+            map_setAutoZoomAllowed(0);
+            return 1;
+        default: return 0;
+        }
+    case WM_GUI_UPDATE: {
+        int next = enguide_getNextInstrIndex();
+        if (map_getRouteId() != s_routeIdSeen || next != s_nextSeen || param1) {
+            s_routeIdSeen = map_getRouteId();
+            s_nextSeen = next;
+            updateTurnIcon(window);
+        }
+        mapnavigation_updateTopBar(window);
+        return 0;
+    }
+    case WM_GUI_TIMER:
+        if (param1 == MAP_TIMER_AUTOZOOM) {
+            guiex_killTimer(window, MAP_TIMER_AUTOZOOM, nullptr);
+            map_setAutoZoomAllowed(1);
+            guiex_postEvent(window, WM_GUI_UPDATE, 0, 0);
+            return 1;
+        }
+        return 0;
+    case WM_GUI_NOTIFY:
+        if (param1 == IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_TOGGLEBIG ||
+            param1 == IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_TOGGLESMALL) {
+            map_cycleInfoType(0);
+            prefs_setInt(MAPPREF_NAV_TOGGLE, map_getInfoType());
+            map_scheduleSettingsSave();
+        }
+        if (param1 == IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L) {
+            enguide_resetLastPrompt();
+            enguide_update();
+        }
+        return 1;
+    default: return 0;
+    }
+}
+
+void navigationReset()
+{
+    s_routeIdSeen = -1;
+    s_nextSeen = -2;
+    s_window = nullptr;
+}
+FW_RESET(navigationReset, FWRESET_APPS);
+
+} // namespace
+
+void map_buildTurnText(char *out, int size, int n)
+{
+    TurnDetails details{};
+    enguide_getTurnDetails(&details, n);
+    // The map's form of a name ("VILLAINE$AVENUE DE") as the driver reads it.
+    char stored[ENGUIDE_NAME_SIZE];
+    std::memcpy(stored, details.roadName, sizeof stored);
+    road_formatName(details.roadName, stored);
+    char text[256] = "";
+    la_buildTurnText(text, &details);
+    for (char *p = text; *p != 0; p++) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    std::snprintf(out, static_cast<size_t>(size), "%s", text);
+}
+
+int map_getTurnIconIndex(int n)
+{
+    if (n < 0 || n >= enguide_getInstrCount()) return 7;
+    int style = enguide_getInstrTurnStyle(n);
+    if (style >= 12) return 7;
+    if (style == 2) return 8;
+    if (style == 7) {
+        RoadInfo road{};
+        return maplock_describeRoad(&road) && road.drivingSide ? 11 : 10;
+    }
+    if (style == 8 || style == 9 || style == 10) return 6;
+    if (style == 11) {
+        TurnDetails details{};
+        enguide_getTurnDetailsNoName(&details, n);
+        return (details.attrChange & 2) != 0 ? 12 : 7;
+    }
+    int sharp = enguide_getInstrSharpness(n);
+    if (enguide_isInstrLeft(n)) return sharp == 1 ? 2 : sharp == 3 ? 0 : 4;
+    if (enguide_isInstrRight(n)) return sharp == 1 ? 3 : sharp == 3 ? 1 : 5;
+    return 9;
+}
+
+void mapnavigation_updateTopBar(GuiWindow *window)
+{
+    if (window == nullptr) return;
+    static const int kTopBar[] = {IDI_NAVTOPBAR_TOP_BAR, IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L,
+                                  IDI_NEXTSTREETLABEL, IDI_MAPNAVIGATION_DistToTurn};
+    bool shown = map_getState()->routeState == ROUTE_READY && enguide_getInstrCount() > 0;
+    for (int id : kTopBar) {
+        GuiIcon *ic = GET_ICON(id);
+        if (ic != nullptr && ic->visible != shown) gui_showIcon(window, ic, shown);
+    }
+    if (!shown) return;
+    int n = enguide_getNextInstrIndex();
+    bool onRoute = n >= 0;
+    if (n < 0) n = 0;
+    char text[160];
+    map_buildTurnText(text, sizeof text, n);
+    GraphFont *bold11 = graph_findFont("Tahoma", 11, 1, 0), *plain11 = graph_findFont("Tahoma", 11, 0, 0);
+    GraphFont *bold10 = graph_findFont("Tahoma", 10, 1, 0), *plain10 = graph_findFont("Tahoma", 10, 0, 0);
+    setLabel(window, IDI_NEXTSTREETLABEL, text, bold11, plain11);
+    char distance[24] = "", unit[8] = "";
+    int32_t metres = onRoute ? enguide_getDistanceToInstr(n) : enguide_getInstrDistance(0);
+    int shortUnit = map_formatDistance(distance, metres, sizeof distance, 1);
+    map_getDistanceUnitText(unit, shortUnit, sizeof unit);
+    char both[32];
+    std::snprintf(both, sizeof both, "%s %s", distance, unit);
+    setLabel(window, IDI_MAPNAVIGATION_DistToTurn, both, bold10, plain10);
+    gui_redrawRect(window, &window->outerRect);
+}
+
+GuiWindow *mapnavigation_createWindow()
+{
+    di3Dengi_set3DMode(0);
+    return guiex_createWindow(IDW_MAPNAVIGATION, navigationWndProc);
+}
+
+int mapnavigationbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType)
+{
+    return guiex_handleIconEvent(window, icon, key, touchType);
+}

@@ -1,0 +1,488 @@
+// The parts every map mode shows: the status bar (road, timed and flashing messages,
+// calculation progress), the information field, the map picture with the car and the
+// browse cursor, the scale bar and the zoom levels.
+#include "apps/map.h"
+
+#include "apps/errors.h"
+#include "apps/guiex.h"
+#include "apps/main.h"
+#include "apps/mapformat.h"
+#include "apps/preferences.h"
+#include "engine/display/diframe.h"
+#include "engine/display/display.h"
+#include "engine/graphics/grbitmap.h"
+#include "engine/graphics/grfont.h"
+#include "engine/graphics/grmain.h"
+#include "engine/graphics/grsimple.h"
+#include "engine/graphics/grtext.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguidequery.h"
+#include "engine/guidance/gpparse.h"
+#include "engine/guidance/maplock.h"
+#include "engine/display/di3dcalls.h"
+#include "engine/language/disound.h"
+#include "engine/language/la.h"
+#include "engine/mapdata/engeo.h"
+#include "engine/mapdata/enroad.h"
+#include "guicore/colour.h"
+#include "guicore/guidraw.h"
+#include "guicore/guifocus.h"
+#include "guicore/guiregion.h"
+#include "guicore/guiwin.h"
+#include "guicore/multibitmap.h"
+#include "guicore/resource.h"
+#include "guicore/rotobitmap.h"
+#include "guidef/resids.h"
+#include "platform/platform.h"
+#include "platform/platsound.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kYellow = 3, kWhite = 20;
+
+uint16_t s_pixels[320 * 240];
+GraphBitmap s_picture;
+
+GuiIcon *icon(uint32_t id) { return id == 0 ? nullptr : GET_ICON(static_cast<int>(id)); }
+GuiWindow *mapWindow() { return map_getState()->currentMapModeWindow; }
+
+void redraw(GuiIcon *ic)
+{
+    if (ic != nullptr && mapWindow() != nullptr) gui_redrawRect(mapWindow(), &ic->rect);
+}
+
+// Sets an icon's text and colour; 1 when the text changed.
+int setText(uint32_t id, const char *text, int colour)
+{
+    GuiIcon *ic = icon(id);
+    if (ic == nullptr) return 0;
+    char *buffer = GET_STRING(static_cast<int>(id));
+    int room = ic->def != nullptr && ic->def->maxLength > 0 ? ic->def->maxLength : 12;
+    bool changed = buffer != nullptr && std::strncmp(buffer, text, static_cast<size_t>(room - 1)) != 0;
+    if (buffer != nullptr && changed) main_safeStrncpy(buffer, text, room);
+    if (colour >= 0 && ic->foreColour != static_cast<uint32_t>(colour)) {
+        ic->foreColour = static_cast<uint32_t>(colour);
+        changed = true;
+    }
+    if (changed) redraw(ic);
+    return changed;
+}
+
+bool calculating() { return map_isCalculatingRoute() != 0; }
+
+// The information field's value and unit for the current type.
+void infoValue(char *value, char *unit)
+{
+    MapScreenSettings *settings = map_getSettings();
+    value[0] = unit[0] = 0;
+    int32_t timeZone = prefs_getInt(MAPPREF_TIMEZONE);
+    int twelve = prefs_getBool(MAPPREF_12HOUR);
+    int last = enguide_getInstrCount() - 1;
+    bool onRoute = maplock_isLocked() && maplock_isOnRoute() && map_getState()->routeState == ROUTE_READY;
+    auto clock = [&](int32_t seconds) {
+        char text[24];
+        map_formatTime(text, seconds, "HH:MM", timeZone, twelve, sizeof text);
+        char *blank = std::strchr(text, ' ');
+        if (blank != nullptr) {
+            std::snprintf(unit, 6, "%s", blank + 1);
+            *blank = 0;
+        }
+        std::snprintf(value, 12, "%s", text);
+    };
+    switch (settings->infoType) {
+    case 0:
+    case 1: {
+        int n = settings->infoType == 0 ? enguide_getNextInstrIndex() : last;
+        if (!onRoute || n < 0) {
+            std::snprintf(value, 12, "-");
+            map_getDistanceUnitText(unit, 1, 6);
+            return;
+        }
+        int shortUnit = map_formatDistance(value, enguide_getDistanceToInstr(n), 12, 1);
+        map_getDistanceUnitText(unit, shortUnit, 6);
+        return;
+    }
+    case 2:
+        if (!onRoute || last < 0) {
+            std::snprintf(value, 12, "-");
+            return;
+        }
+        clock(gpparse_getTimeOfDay() / 1000 + enguide_getTimeToInstr(last));
+        return;
+    case 3: {
+        if (!onRoute || last < 0) {
+            std::snprintf(value, 12, "-");
+            return;
+        }
+        int32_t minutes = enguide_getTimeToInstr(last) / 60;
+        if (minutes < 60) {
+            std::snprintf(value, 12, "%d", static_cast<int>(minutes));
+            std::snprintf(unit, 6, "%s", GET_STRING(IDS_MAP_UNITS_MIN));
+        } else {
+            std::snprintf(value, 12, "%d:%02d", static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
+            std::snprintf(unit, 6, "%s", GET_STRING(IDS_MAP_UNITS_HOURS));
+        }
+        return;
+    }
+    case 4: {
+        bool imperial = map_isImperial();
+        int32_t speed = !gpparse_isFixValid() ? 0 : imperial ? gpparse_getSpeedMph() : gpparse_getSpeedKmh();
+        std::snprintf(value, 12, "%d", static_cast<int>(speed));
+        std::snprintf(unit, 6, "%s", GET_STRING(imperial ? IDS_MAP_UNITS_MPH : IDS_MAP_UNITS_KPH));
+        return;
+    }
+    case 5:
+        if (gpparse_getTimeOfDay() >= 86400001 || gpparse_getTimeOfDay() < 0) {
+            std::snprintf(value, 12, "-");
+            return;
+        }
+        clock(gpparse_getTimeOfDay() / 1000);
+        return;
+    default: {
+        int degrees = -1;
+        if (maplock_isLocked()) degrees = (maplock_getHeading() & 0xFF) * 360 / 256;
+        else if (gpparse_isFixValid() && gpparse_getCourse() != 3600001) degrees = gpparse_getCourse() / 10000;
+        const char *point = map_getHeadingText(degrees);
+        std::snprintf(value, 12, "%s", point[0] != 0 ? point : "-");
+        return;
+    }
+    }
+}
+
+} // namespace
+
+void map_showStatusText(const char *text, int timed, int flashing)
+{
+    MapScreenState *s = map_getState();
+    MapScreenSettings *settings = map_getSettings();
+    GuiWindow *window = mapWindow();
+    if (window == nullptr || icon(s->currentStatusBarIcon) == nullptr || calculating()) return;
+    if (s->statusFlashing && text == nullptr) return;
+    guiex_killTimer(window, MAP_TIMER_STATUS, nullptr);
+    if (text != nullptr) {
+        if (flashing && !s->statusFlashing) {
+            s->statusFlashing = 1;
+            guiex_setTimer(window, 300, MAP_TIMER_FLASH, nullptr);
+            s->flashStep = 0;
+        } else if (!flashing) {
+            guiex_killTimer(window, MAP_TIMER_FLASH, nullptr);
+            s->statusFlashing = 0;
+        }
+        std::snprintf(s->statusText, sizeof s->statusText, "%s", text);
+        setText(s->currentStatusBarIcon, s->statusText, kYellow);
+        if (timed) guiex_setTimer(window, flashing ? 5000 : 2000, MAP_TIMER_STATUS, nullptr);
+        return;
+    }
+    if (!settings->roadNamesShown) return;
+    guiex_killTimer(window, MAP_TIMER_FLASH, nullptr);
+    s->statusFlashing = 0;
+    if (maplock_isLocked()) {
+        RoadInfo road{};
+        char decoded[72] = {}, name[72] = {};
+        if (maplock_describeRoad(&road)) {
+            la_decodeText(decoded, road.roadName);
+            road_formatName(name, decoded);
+            if (name[0] == 0) {
+                la_decodeText(decoded, road.secondName);
+                road_formatName(name, decoded);
+            }
+        }
+        std::snprintf(s->statusText, sizeof s->statusText, "%s", name);
+        guiex_setTimer(window, 2000, MAP_TIMER_STATUS, nullptr);
+    } else {
+        std::snprintf(s->statusText, sizeof s->statusText, "%s",
+                      GET_STRING(gpparse_isFixValid() ? IDS_MAP_NEAREST_ROAD : IDS_MAP_WAITING_GPS));
+    }
+    setText(s->currentStatusBarIcon, s->statusText, kWhite);
+}
+
+void map_showProgress(GuiWindow *, const char *text, int progress)
+{
+    MapScreenState *s = map_getState();
+    if (icon(s->currentStatusBarIcon) == nullptr || icon(s->currentBigToggleIcon) == nullptr ||
+        icon(s->currentSmallToggleIcon) == nullptr)
+        return;
+    std::snprintf(s->statusText, sizeof s->statusText, "%s", text != nullptr ? text : "");
+    setText(s->currentStatusBarIcon, s->statusText, kYellow);
+    os_debugPrintf("map: %s %d\n", s->statusText, progress >= 0 ? progress * 100 / 255 : -1);
+    GuiIcon *calc = icon(s->currentCalcBitmap);
+    char value[12] = "", unit[6] = "";
+    if (progress >= 0) {
+        if (calc != nullptr) gui_showIcon(mapWindow(), calc, 0);
+        std::snprintf(value, sizeof value, "%d", progress * 100 / 255);
+        std::snprintf(unit, sizeof unit, "%%");
+    } else if (calc != nullptr && calc->data != nullptr) {
+        auto *data = static_cast<MultiBitmapData *>(calc->data);
+        FW_ASSERT_MSG(data->set != nullptr, "mb");
+        data->index = static_cast<uint8_t>((data->index + 1) % (data->set->count > 0 ? data->set->count : 1));
+        gui_showIcon(mapWindow(), calc, 1);
+        redraw(calc);
+    }
+    setText(s->currentBigToggleIcon, value, kYellow);
+    setText(s->currentSmallToggleIcon, unit, kYellow);
+}
+
+int map_updateInfoField()
+{
+    MapScreenState *s = map_getState();
+    if (calculating()) return 0;
+    char value[12], unit[6];
+    if (main_isSimulating() == 2) {
+        std::snprintf(value, sizeof value, "-");
+        unit[0] = 0;
+    } else if (main_isSimulating() && (osTime() & 1024) == 0) {
+        std::snprintf(value, sizeof value, "%s", GET_STRING(IDS_MAP_SIMULATE));
+        unit[0] = 0;
+    } else {
+        infoValue(value, unit);
+    }
+    std::snprintf(s->infoValue, sizeof s->infoValue, "%s", value);
+    std::snprintf(s->infoUnit, sizeof s->infoUnit, "%s", unit);
+    int changed = setText(s->currentBigToggleIcon, value, kWhite);
+    changed |= setText(s->currentSmallToggleIcon, unit, kWhite);
+    return changed;
+}
+
+int map_getInfoType() { return map_getSettings()->infoType; }
+
+void map_setInfoType(int type)
+{
+    if (type < 0 || type > 6) return;
+    map_getSettings()->infoType = type;
+    map_showInfoTypeName();
+    if (map_updateInfoField() && mapWindow() != nullptr) map_repaint(mapWindow(), 0);
+}
+
+void map_cycleInfoType(int forward)
+{
+    int t = map_getSettings()->infoType;
+    map_setInfoType(forward ? (t + 1) % 7 : (t == 0 ? 6 : t - 1));
+}
+
+void map_showInfoTypeName()
+{
+    static const int kNames[7] = {IDS_MAP_TOGGLE_DISTANCE_TO_TURN, IDS_MAP_TOGGLE_DISTANCE_TO_GO, IDS_MAP_TOGGLE_ETA,
+                                  IDS_MAP_TOGGLE_TIME_TO_GO,       IDS_MAP_TOGGLE_SPEED,          IDS_MAP_TOGGLE_TIME,
+                                  IDS_MAP_TOGGLE_HEADING};
+    int t = map_getSettings()->infoType;
+    if (t >= 0 && t < 7) map_showStatusText(GET_STRING(kNames[t]), 1, 0);
+}
+
+int map_getSignalLevel()
+{
+    if (!gpparse_isFixValid()) return 0;
+    int sum = 0, matches = 0;
+    int inView = gpparse_getSatellitesInView();
+    for (int u = 0; u < 12; u++) {
+        int prn = gpparse_getUsedPrn(u);
+        if (prn == 0) continue;
+        for (int v = 0; v < inView && v < 32; v++)
+            if (gpparse_getSatPrn(v) == prn) {
+                sum += gpparse_getSatSnr(v);
+                matches++;
+            }
+    }
+    return matches == 0 ? 0 : sum / matches;
+}
+
+void map_refreshMap()
+{
+    MapScreenState *s = map_getState();
+    int fix = gpparse_isFixValid();
+    if (maplock_isLocked() && fix) {
+        WorldPoint p = maplock_getPosition();
+        map_updateCarIcon(p.x, p.y, maplock_getHeading());
+    } else if (fix) {
+        map_updateCarIcon(gpparse_getLongitude(), gpparse_getLatitude(),
+                          static_cast<int>(int64_t(gpparse_getCourse()) * 256 / 3600000));
+    } else {
+        map_updateCarIcon(-1, -1, 0);
+    }
+    GuiWindow *window = mapWindow();
+    if (window == nullptr || s_picture.data == nullptr) return;
+    if (s->mapMode == MAPMODE_BROWSE) {
+        const Rect &b = s->mapsBounds;
+        int32_t x, y;
+        display_getCentre(&x, &y);
+        if (b.left <= b.right && b.bottom <= b.top) {
+            int32_t cx = x < b.left ? b.left : x > b.right ? b.right : x;
+            int32_t cy = y < b.bottom ? b.bottom : y > b.top ? b.top : y;
+            if (cx != x || cy != y) display_setCentre(cx, cy);
+        }
+    }
+    display_redraw(&s_picture);
+    map_updateScaleBar();
+}
+
+void map_updateCarIcon(int32_t x, int32_t y, int heading)
+{
+    MapScreenState *s = map_getState();
+    GuiIcon *car = icon(s->currentCarIcon);
+    if (car == nullptr || mapWindow() == nullptr) return;
+    bool shown = x != -1 && y != -1 && main_isSimulating() != 2;
+    int32_t sx = 0, sy = 0;
+    if (shown) {
+        display_worldToScreen(&sx, &sy, x, y);
+        uint32_t w, h;
+        display_getViewSize(&w, &h);
+        shown = sx >= 0 && sx < static_cast<int32_t>(w) && sy <= 0 && sy > -static_cast<int32_t>(h);
+    }
+    if (!shown) {
+        if (car->visible) gui_showIcon(mapWindow(), car, 0);
+        return;
+    }
+    Rect r = car->def != nullptr ? car->def->rect : car->rect;
+    int32_t w = r.right - r.left + 1, h = r.top - r.bottom + 1;
+    car->rect.left = sx - w / 2;
+    car->rect.right = car->rect.left + w - 1;
+    car->rect.top = sy + h / 2;
+    car->rect.bottom = car->rect.top - h + 1;
+    if (car->data != nullptr) {
+        auto *roto = static_cast<RotoBitmapData *>(car->data);
+        // The map turns with the heading when it rotates; the car then points up.
+        int rotation = display_getRotation();
+        roto->angle = static_cast<uint8_t>((heading + rotation) & 0xFF);
+        if (roto->bitmap != nullptr) {
+            roto->pivotX = roto->bitmap->width / 2;
+            roto->pivotY = roto->bitmap->height / 2;
+            roto->offsetX = w / 2;
+            roto->offsetY = h / 2;
+        }
+    }
+    if (!car->visible) gui_showIcon(mapWindow(), car, 1);
+}
+
+void map_updateScaleBar()
+{
+    MapScreenState *s = map_getState();
+    GuiIcon *label = icon(s->currentScaleIcon);
+    if (label == nullptr || mapWindow() == nullptr) return;
+    GuiIcon *graphic = GET_ICON(s->mapMode == MAPMODE_NAVIGATION ? IDI_MAPNAVIGATION_MAPICON_SCALEBAR
+                                                                 : IDI_MAPBROWSER_MAPICON_SCALEBAR);
+    uint32_t scale = display_getScale();
+    uint32_t w, h;
+    display_getViewSize(&w, &h);
+    if (h > w && h != 0) scale = static_cast<uint32_t>(uint64_t(scale) * w / h);
+    char text[24];
+    map_formatScaleBar(text, sizeof text, scale);
+    bool shown = text[0] != 0;
+    if (label->visible != shown) gui_showIcon(mapWindow(), label, shown);
+    if (graphic != nullptr && graphic->visible != shown) gui_showIcon(mapWindow(), graphic, shown);
+    if (shown) setText(s->currentScaleIcon, text, -1);
+}
+
+void map_drawMapBitmap(GuiWindow *window, GuiIcon *ic, const Rect *rect, const Rect *clip)
+{
+    gui_drawBitmap(window, ic, rect, clip);
+    MapScreenState *s = map_getState();
+    if (!s->cursorShown) return;
+    int cx = rect->left + s->cursorX, cy = rect->top + s->cursorY;
+    int c = colour_getDisplayColour(0);
+    graph_drawHLine(cx - 4, cx - 2, cy, c);
+    graph_drawHLine(cx + 2, cx + 4, cy, c);
+    graph_drawVLine(cx, cy - 4, cy - 2, c);
+    graph_drawVLine(cx, cy + 2, cy + 4, c);
+    for (int d = 6; cx + d <= rect->right; d += 12)
+        graph_drawHLine(cx + d, cx + d + 5 < rect->right ? cx + d + 5 : rect->right, cy, c);
+    for (int d = 6; cx - d >= rect->left; d += 12)
+        graph_drawHLine(cx - d - 5 > rect->left ? cx - d - 5 : rect->left, cx - d, cy, c);
+    for (int d = 6; cy + d <= rect->top; d += 12)
+        graph_drawVLine(cx, cy + d, cy + d + 5 < rect->top ? cy + d + 5 : rect->top, c);
+    for (int d = 6; cy - d >= rect->bottom; d += 12)
+        graph_drawVLine(cx, cy - d - 5 > rect->bottom ? cy - d - 5 : rect->bottom, cy - d, c);
+    int32_t wx, wy;
+    display_screenToWorld(&wx, &wy, s->cursorX, s->cursorY);
+    char lat[26] = "", lon[26] = "";
+    if (wy >= -8999999 && wy <= 8999999) destination_formatCoordinate(lat, sizeof lat, wy, 1);
+    if (wx >= -17999999 && wx <= 17999999) destination_formatCoordinate(lon, sizeof lon, wx, 0);
+    if (lat[0] == 0 && lon[0] == 0) return;
+    GraphFont *font = graph_findFont("Tahoma", 8, 0, 0);
+    if (font == nullptr) font = graph_findFont("Tahoma", 10, 0, 0);
+    GraphContext context;
+    graph_getContext(&context);
+    GraphFont *saved = context.font;
+    if (font != nullptr) graph_setFont(nullptr, font);
+    else os_debugPrintf("warning: can't set font\n");
+    if (s->cursorY < -160) s->labelAbove = 1;
+    else if (s->cursorY > -80) s->labelAbove = 0;
+    if (s->cursorX > 213) s->labelLeft = 1;
+    else if (s->cursorX < 106) s->labelLeft = 0;
+    int th = graph_getFontHeight();
+    int width =
+        (graph_getTextWidth(lat) > graph_getTextWidth(lon) ? graph_getTextWidth(lat) : graph_getTextWidth(lon)) + 4;
+    int height = 2 * th + 5;
+    int top = s->labelAbove ? cy + 2 * th + 7 : cy - 2;
+    int left = s->labelLeft ? rect->left + 3 : rect->left + 320 - width - 7;
+    Rect box = {left, top - height + 1, left + width - 1, top};
+    Rect visible;
+    if (gerect_intersect(&visible, &box, rect)) gui_veilRect(&visible, 255, 255, 255, 110);
+    graph_drawText(lat, left + width - 2 - graph_getTextWidth(lat), top - 2, colour_getDisplayColour(0));
+    graph_drawText(lon, left + width - 2 - graph_getTextWidth(lon), top - 2 - th, colour_getDisplayColour(0));
+    graph_setFont(nullptr, saved);
+}
+
+void map_setMapIcon(GuiWindow *window, uint32_t iconId)
+{
+    GuiIcon *ic = GET_ICON(static_cast<int>(iconId));
+    if (ic == nullptr) {
+        os_debugPrintf("Error setting map icon redraw handler. Icon has not been created.\n");
+        return;
+    }
+    Rect r = ic->rect;
+    int w = r.right - r.left + 1, h = r.top - r.bottom + 1;
+    if (w > 320) w = 320;
+    if (h > 240) h = 240;
+    s_picture = GraphBitmap{};
+    s_picture.width = static_cast<uint16_t>(w);
+    s_picture.height = static_cast<uint16_t>(h);
+    s_picture.depth = static_cast<uint8_t>(os_getScreenDepth());
+    s_picture.data = s_pixels;
+    display_setViewSize(w, -h);
+    gui_setIconDrawFunction(window, ic, map_drawMapBitmap, &s_picture);
+    map_refreshMap();
+}
+
+void map_setZoomIndex(int index)
+{
+    MapScreenState *s = map_getState();
+    if (index < 0 || index >= map_getZoomLevelCount()) return;
+    s->zoomIndex = index;
+    uint32_t scale = map_getZoomScale(index);
+    int shown = di3Dengi_is3DMode() ? map_zoomLevelIn3D(index) : index;
+    di3Dengi_setCameraDistance(map_getZoomCameraDistance(shown));
+    uint32_t w, h;
+    display_getViewSize(&w, &h);
+    if (h > w && w != 0) scale = static_cast<uint32_t>(uint64_t(scale) * h / w);
+    display_setScale(scale);
+}
+
+void map_zoomBy(int delta) { map_setZoomIndex(map_getState()->zoomIndex - delta); }
+
+void map_setZoomToScale(uint32_t scale)
+{
+    int level = map_findZoomLevel(scale, map_getZoomLevelCount() > 16);
+    map_setZoomIndex(level);
+}
+
+int map_getZoomIndex() { return map_getState()->zoomIndex; }
+
+void map_playSound(int n)
+{
+    switch (n) {
+    case 1: disound_playBeep(); break;
+    case 2: disound_playAlert1(); break;
+    case 3: disound_playChime(); break;
+    case 4: disound_playAlert2(); break;
+    default: break;
+    }
+}
+
+void map_repaint(GuiWindow *window, int refresh)
+{
+    if (window == nullptr) return;
+    if (refresh) map_refreshMap();
+    gui_redrawRect(window, &window->outerRect);
+}

@@ -1,0 +1,228 @@
+// The two turn modes: the big next turn, and the next turns as rows.
+#include "apps/map.h"
+
+#include "apps/guiex.h"
+#include "apps/main.h"
+#include "apps/mapformat.h"
+#include "apps/preferences.h"
+#include "engine/display/di3dcalls.h"
+#include "engine/display/display.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguidequery.h"
+#include "engine/guidance/maplock.h"
+#include "engine/language/la.h"
+#include "guicore/guiregion.h"
+#include "guicore/guiwin.h"
+#include "guicore/multibitmap.h"
+#include "guicore/resource.h"
+#include "guidef/resids.h"
+#include "platform/fwreset.h"
+
+#include <cctype>
+#include <initializer_list>
+#include <cstdio>
+
+namespace {
+
+struct Row {
+    int group, icon, text, distance, unit;
+};
+const Row kRows[4] = {
+    {IDI_MAP5TURNS_BKGRD_TURN1, IDI_MAP5TURNS_BKGRD_TURN1_ICON1_DST135L, IDI_MAP5TURNS_BKGRD_TURN1_TEXT1,
+     IDI_MAP5TURNS_BKGRD_TURN1_DISTANCE1, IDI_MAP5TURNS_BKGRD_TURN1_UNITS1},
+    {IDI_MAP5TURNS_BKGRD_TURN2, IDI_MAP5TURNS_BKGRD_TURN2_ICON2_ST135L, IDI_MAP5TURNS_BKGRD_TURN2_TEXT2,
+     IDI_MAP5TURNS_BKGRD_TURN2_DISTANCE2, IDI_MAP5TURNS_BKGRD_TURN2_UNITS2},
+    {IDI_MAP5TURNS_BKGRD_TURN3, IDI_MAP5TURNS_BKGRD_TURN3_ICON3_ST135L, IDI_MAP5TURNS_BKGRD_TURN3_TEXT3,
+     IDI_MAP5TURNS_BKGRD_TURN3_DISTANCE3, IDI_MAP5TURNS_BKGRD_TURN3_UNITS3},
+    {IDI_MAP5TURNS_BKGRD_TURN4, IDI_MAP5TURNS_BKGRD_TURN4_ICON4_ST135L, IDI_MAP5TURNS_BKGRD_TURN4_TEXT4,
+     IDI_MAP5TURNS_BKGRD_TURN4_DISTANCE4, IDI_MAP5TURNS_BKGRD_TURN4_UNITS4},
+};
+
+int s_firstShown = -1;
+int s_bigTurnShown = -2;
+int32_t s_lastDistance, s_routeIdSeen = -1;
+
+void setText(int id, const char *text)
+{
+    GuiIcon *ic = GET_ICON(id);
+    char *buffer = GET_STRING(id);
+    if (ic == nullptr || buffer == nullptr) return;
+    main_safeStrncpy(buffer, text, ic->def != nullptr && ic->def->maxLength > 0 ? ic->def->maxLength : 24);
+}
+
+void showGroup(GuiWindow *window, const Row &row, int shown)
+{
+    for (int id : {row.group, row.icon, row.text, row.distance, row.unit}) {
+        GuiIcon *ic = GET_ICON(id);
+        if (ic != nullptr && ic->visible != (shown != 0)) gui_showIcon(window, ic, shown);
+    }
+}
+
+void fiveTurnsUpdate(GuiWindow *window, int force)
+{
+    int next = enguide_getNextInstrIndex();
+    int32_t distance = next >= 0 ? enguide_getDistanceToInstr(next) : 0;
+    if (!force && (next < 0 || (next == s_firstShown && distance == s_lastDistance))) return;
+    if (s_firstShown == -1 && next != 0) {
+        s_firstShown = 0;
+        s_lastDistance = 0;
+    } else if (next >= 0) {
+        s_firstShown = next;
+        s_lastDistance = distance;
+    }
+    if (s_firstShown < 0) s_firstShown = 0;
+    for (int i = 0; i < 4; i++) {
+        const Row &r = kRows[i];
+        int shown = map_fillTurnRow(s_firstShown + i, r.icon, r.text, r.distance, r.unit, 0, 0);
+        if (i > 0 && shown) {
+            int image = map_getTurnIconIndex(s_firstShown + i);
+            if (image == 10 || image == 11) shown = 0;
+        }
+        showGroup(window, r, shown);
+    }
+    gui_redrawRect(window, &window->outerRect);
+}
+
+int fiveTurnsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
+{
+    if (message != WM_GUI_UPDATE && map_handleEvent(window, message, param1, param2)) return 1;
+    switch (message) {
+    case WM_GUI_CREATE:
+        map_setCurrentStatusBarIcon(IDI_MAP5TURNS_BKGRD_BOTTOMBAR_STREETLABEL);
+        map_setCurrentGPSStatusIcon(IDI_MAP5TURNS_BKGRD_BOTTOMBAR_GPSICON_GPS_ICON_RED);
+        map_setCurrentGPSBarsIcon(IDI_MAP5TURNS_BKGRD_BOTTOMBAR_GPSBARS_GPSBAR0);
+        map_setCurrentBigToggleIcon(IDI_MAP5TURNS_BKGRD_BOTTOMBAR_TOGGLEBIG);
+        map_setCurrentSmallToggleIcon(IDI_MAP5TURNS_BKGRD_BOTTOMBAR_TOGGLESMALL);
+        map_setCurrentCalcBitmap(IDI_MAP5TURNS_CALCULATINGBITMAP_SPIN01TRANS);
+        for (const Row &r : kRows) showGroup(window, r, 0);
+        s_firstShown = -1;
+        return 1;
+    case WM_GUI_SETFOCUS:
+        map_setFollowVehicle(1);
+        map_setAutoZoomAllowed(1);
+        map_setRotateWithHeading(1);
+        map_setRoadNamesShown(1);
+        map_setCursorShown(0);
+        map_getSettings()->infoType = prefs_getInt(8);
+        map_showStatusText(GET_STRING(IDS_MAP_AUTOMATIC), 1, 0);
+        fiveTurnsUpdate(window, 1);
+        return 1;
+    case WM_GUI_UPDATE:
+        fiveTurnsUpdate(window, map_getRouteId() != s_routeIdSeen || param1);
+        s_routeIdSeen = map_getRouteId();
+        return 0;
+    case WM_GUI_KEY:
+        if (param2 == '4' || param2 == '6') {
+            int t = map_getInfoType();
+            t = param2 == '4' ? (t <= 1 ? 6 : t - 1) : (t >= 6 ? 1 : t + 1);
+            map_setInfoType(t);
+            prefs_setInt(8, t);
+            map_scheduleSettingsSave();
+            return 1;
+        }
+        return param2 == '1' || param2 == '2' || param2 == '3' || param2 == '7' || param2 == '8' || param2 == '9';
+    default: return 0;
+    }
+}
+
+int bigTurnWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
+{
+    if (message != WM_GUI_UPDATE && map_handleEvent(window, message, param1, param2)) return 1;
+    switch (message) {
+    case WM_GUI_CREATE:
+        map_setCurrentStatusBarIcon(IDI_MAPBIGTURN_LABEL_CURENTSTREET);
+        map_setCurrentGPSStatusIcon(IDI_MAPBIGTURN_GPS_ICON_GPS_ICON_RED);
+        map_setCurrentGPSBarsIcon(IDI_MAPBIGTURN_GPS_BARS_GPSBAR0);
+        map_setCurrentBigToggleIcon(IDI_MAPBIGTURN_BOTTOMBAR_TOGGLETEXT);
+        map_setCurrentSmallToggleIcon(IDI_MAPBIGTURN_BOTTOMBAR_TOGGLEUNITS);
+        map_setCurrentCalcBitmap(IDI_MAPBIGTURN_CALCULATINGBITMAP_SPIN01TRANS);
+        return 1;
+    case WM_GUI_SETFOCUS:
+        map_setCurrentCarIcon(IDI_MAPBIGTURN_CARICON);
+        map_setCurrentScaleIcon(IDI_MAPBIGTURN_SCALELABEL);
+        map_setCurrentCompassIcon(IDI_MAPBIGTURN_COMPASS);
+        map_setCursorShown(0);
+        map_setRoadNamesShown(1);
+        map_setAutoZoomAllowed(0);
+        map_setFollowVehicle(0);
+        map_setRotateWithHeading(0);
+        map_setZoomIndex(3);
+        map_getSettings()->infoType = prefs_getInt(7);
+        map_showStatusText(GET_STRING(IDS_MAP_AUTOMATIC), 1, 0);
+        s_bigTurnShown = -2;
+        map_setMapIcon(window, IDI_MAPBIGTURN_TURN_MAP);
+        {
+            uint32_t w, h;
+            display_getViewSize(&w, &h);
+            display_setScreenCentre(static_cast<int32_t>(w / 2), -static_cast<int32_t>(h / 2));
+        }
+        [[fallthrough]];
+    case WM_GUI_UPDATE: {
+        int n = enguide_getNextInstrIndex();
+        if (n < 0 && enguide_getInstrCount() > 0) n = 0;
+        if (n != s_bigTurnShown) {
+            // The small map shows the junction, turned to the way the route comes in.
+            s_bigTurnShown = n;
+            WorldPoint p;
+            if (n >= 0 && enguide_getInstrPosition(n, &p)) {
+                display_setCentre(p.x, p.y);
+                display_setRotation((-enguide_getInstrApproachHeading(n)) & 0xFF);
+            }
+        }
+        map_fillTurnRow(n, IDI_MAPBIGTURN_MULTIBITMAP_TURNICON_BT135LEFT, IDI_MAPBIGTURN_LABEL_NEXTTURN,
+                        IDI_MAPBIGTURN_TURNDIST, IDI_MAPBIGTURN_TURNDISTUNITS, 0, 0);
+        map_repaint(window, 1);
+        return message == WM_GUI_UPDATE ? 0 : 1;
+    }
+    default: return 0;
+    }
+}
+
+void turnsReset()
+{
+    s_firstShown = -1;
+    s_lastDistance = 0;
+    s_routeIdSeen = -1;
+}
+FW_RESET(turnsReset, FWRESET_APPS);
+
+} // namespace
+
+int map_fillTurnRow(int n, int iconId, int textId, int distanceId, int unitId, int alongRoute, int imageBase)
+{
+    if (n < 0 || n >= enguide_getInstrCount()) return 0;
+    GuiIcon *ic = GET_ICON(iconId);
+    if (ic != nullptr && ic->data != nullptr) {
+        auto *data = static_cast<MultiBitmapData *>(ic->data);
+        int image = map_getTurnIconIndex(n) + imageBase;
+        if (data->set != nullptr && image >= data->set->count) image = data->set->count - 1;
+        data->index = static_cast<uint8_t>(image);
+    }
+    char text[160];
+    map_buildTurnText(text, sizeof text, n);
+    setText(textId, text);
+    int32_t metres = 0;
+    if (!alongRoute && maplock_isLocked() && maplock_isOnRoute()) {
+        metres = enguide_getDistanceToInstr(n);
+    } else {
+        for (int i = 0; i <= n; i++) metres += enguide_getInstrDistance(i);
+    }
+    char distance[24], unit[8];
+    int shortUnit = map_formatDistance(distance, metres, sizeof distance, 1);
+    map_getDistanceUnitText(unit, shortUnit, sizeof unit);
+    setText(distanceId, distance);
+    setText(unitId, unit);
+    return 1;
+}
+
+GuiWindow *mapbigturn_createWindow()
+{
+    di3Dengi_set3DMode(0);
+    return guiex_createWindow(IDW_MAPBIGTURN, bigTurnWndProc);
+}
+
+GuiWindow *map5turns_createWindow()
+{
+    di3Dengi_set3DMode(0);
+    return guiex_createWindow(IDW_MAP5TURNS, fiveTurnsWndProc);
+}

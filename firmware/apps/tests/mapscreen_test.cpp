@@ -1,0 +1,328 @@
+// The map screen on a small generated card: opening it, switching modes, the question before a
+// new route replaces the saved one, and the route kept where the screen must not drop it.
+#include "screenfixture.h"
+#include "smallcard.h"
+
+#include "apps/map.h"
+#include "apps/mapformat.h"
+#include "apps/multiroutefile.h"
+#include "apps/preferences.h"
+#include "engine/guidance/gpparse.h"
+#include "engine/display/display.h"
+#include "guicore/resource.h"
+
+#include <cstring>
+
+namespace {
+
+class MapScreen : public ScreenFixture {
+  protected:
+    virtual bool withMaps() const { return true; }
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        if (withMaps()) {
+            ASSERT_TRUE(writeSmallCard(hostPath('b', "korvex").string()));
+        }
+        ASSERT_EQ(start(kQuietStart), 0);
+        runFor(50);
+        answer(IDI_MESSAGE_BUTTON2); // the legal notice
+        ASSERT_EQ(modalId(), IDW_MAINMENU_);
+        if (withMaps()) {
+            guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAINMENU_MAP, 0);
+        } else {
+            // The main menu offers no map without maps; the screen itself still opens.
+            guiex_endModal(guiex_getModalWindow(), GUI_IDOK);
+            ASSERT_EQ(map_init(), 1);
+        }
+        runFor(50);
+        ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBROWSER);
+    }
+    void answer(int button)
+    {
+        ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, button, 0);
+        runFor(20);
+    }
+    // A saved route to one stop, as the map screen leaves it in route.dat.
+    void saveRoute()
+    {
+        TripRecord records[TRIP_RECORDS];
+        for (TripRecord &r : records) multiroute_clearRecord(&r);
+        records[0].destination.type = 0;
+        std::snprintf(records[0].destination.lines[0], 72, "Casino");
+        records[0].time = records[0].distance = -1;
+        ASSERT_EQ(multiroute_writeFile(MULTIROUTE_ROUTE_FILE, records, TRIP_RECORDS), 1);
+        ASSERT_EQ(map_hasSavedRoute(), 1);
+    }
+    void newDestination(const char *name)
+    {
+        DestinationRecord d{};
+        d.type = 0;
+        std::snprintf(d.lines[0], sizeof d.lines[0], "%s", name);
+        map_setNewDestination(&d);
+    }
+    void modal(int child, int result)
+    {
+        guiex_postEvent(map_getState()->currentMapModeWindow, WM_GUI_MODAL, child, result);
+        runFor(20);
+    }
+    const char *boxText() { return GET_STRING(IDI_MESSAGE_TEXT); }
+};
+
+TEST_F(MapScreen, ModesFollowTheRouteAndTheTurnScreenSettings)
+{
+    struct Case {
+        const char *what;
+        uint8_t routeState, bigTurn, fiveTurns;
+        uint8_t from;
+        int forward, to;
+    } cases[] = {
+        {"no route: navigation to browse", ROUTE_NONE, 1, 1, MAPMODE_NAVIGATION, 1, MAPMODE_BROWSE},
+        {"no route: browse back to navigation", ROUTE_NONE, 1, 1, MAPMODE_BROWSE, 0, MAPMODE_NAVIGATION},
+        {"route: navigation to big turn", ROUTE_READY, 1, 1, MAPMODE_NAVIGATION, 1, MAPMODE_BIGTURN},
+        {"big turn off: navigation to five turns", ROUTE_READY, 0, 1, MAPMODE_NAVIGATION, 1, MAPMODE_FIVETURNS},
+        {"big turn off: browse back to five turns", ROUTE_READY, 0, 1, MAPMODE_BROWSE, 0, MAPMODE_FIVETURNS},
+        {"both off: navigation to browse", ROUTE_READY, 0, 0, MAPMODE_NAVIGATION, 1, MAPMODE_BROWSE},
+        {"calculating: navigation to browse", ROUTE_CALCULATING, 1, 1, MAPMODE_NAVIGATION, 1, MAPMODE_BROWSE},
+        {"five turns forward to browse", ROUTE_READY, 1, 1, MAPMODE_FIVETURNS, 1, MAPMODE_BROWSE},
+    };
+    static const int kWindows[4] = {IDW_MAPBROWSER, IDW_MAPNAVIGATION, IDW_MAPBIGTURN, IDW_MAP5TURNS};
+    for (const Case &c : cases) {
+        MapScreenState *s = map_getState();
+        s->routeState = ROUTE_NONE;
+        if (s->mapMode != c.from) {
+            s->mapMode = static_cast<uint8_t>(c.from == 0 ? 3 : c.from - 1);
+            s->routeState = ROUTE_READY;
+            s->bigTurnEnabled = s->fiveTurnsEnabled = 0;
+            if (c.from >= 2) (c.from == 2 ? s->bigTurnEnabled : s->fiveTurnsEnabled) = 1;
+            map_changeMode(1);
+            runFor(20);
+        }
+        ASSERT_EQ(s->mapMode, c.from) << c.what;
+        s->routeState = c.routeState;
+        s->bigTurnEnabled = c.bigTurn;
+        s->fiveTurnsEnabled = c.fiveTurns;
+        EXPECT_EQ(map_changeMode(c.forward), c.to) << c.what;
+        runFor(20);
+        EXPECT_EQ(resource_getWindowId(gui_focusWindow), kWindows[c.to]) << c.what;
+        int open = 0;
+        for (int id : kWindows) open += GET_WINDOW(id) != nullptr;
+        EXPECT_EQ(open, 1) << c.what << ": one map window at a time";
+    }
+    map_getState()->routeState = ROUTE_NONE;
+}
+
+// "No" to the question forgets the plan: the OK of a later box must not cancel the route.
+TEST_F(MapScreen, NoThenOkKeepsTheRoute)
+{
+    saveRoute();
+    newDestination("Port");
+    modal(0, 3);
+    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
+    EXPECT_STREQ(boxText(), "Do you wish to cancel\nthe current route?");
+    answer(IDI_MESSAGE_BUTTON2); // No
+    EXPECT_EQ(map_getState()->pendingModalResult, 0);
+    modal(IDW_MESSAGE_WINDOW, GUI_IDBUTTON1); // a warning box's button
+    EXPECT_EQ(map_hasSavedRoute(), 1);
+    EXPECT_EQ(map_getNewDestination()->lines[0][0], 'P');
+}
+
+// A destination chosen while another box is open is asked about once that box has closed.
+TEST_F(MapScreen, APlanDuringABoxIsAskedAfterIt)
+{
+    saveRoute();
+    GuiWindow *box = msgdlg_show(MSGDLG_INFO, 0, "Something else", nullptr, "OK");
+    ASSERT_NE(box, nullptr);
+    guiex_doModal(map_getState()->currentMapModeWindow, box);
+    newDestination("Port");
+    modal(0, 3);
+    EXPECT_EQ(map_hasSavedRoute(), 1) << "the route is not dropped";
+    EXPECT_STREQ(boxText(), "Something else");
+    answer(IDI_MESSAGE_BUTTON2);
+    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << "the question follows";
+    EXPECT_STREQ(boxText(), "Do you wish to cancel\nthe current route?");
+    answer(IDI_MESSAGE_BUTTON1); // Yes
+    // The old route is cancelled and the new one planned; without maps it cannot be located.
+    EXPECT_TRUE(logged("map_cancelRoute()"));
+    EXPECT_TRUE(logged("No roads a added by path_add"));
+}
+
+TEST_F(MapScreen, SkippingAWaypointOfARouteFromAChosenStartKeepsIt)
+{
+    DestinationRecord start{};
+    start.type = 0;
+    std::snprintf(start.lines[0], sizeof start.lines[0], "Start");
+    map_startRouteTo(&start);
+    saveRoute();
+    EXPECT_EQ(map_skipWaypoint(), 0);
+    EXPECT_EQ(map_getState()->startPointMode, 1);
+    EXPECT_EQ(map_hasSavedRoute(), 1);
+}
+
+TEST_F(MapScreen, BrowseCursorAndPanKeys)
+{
+    MapScreenState *s = map_getState();
+    tap(KEY_ENTER);
+    EXPECT_EQ(s->cursorShown, 1);
+    EXPECT_STREQ(GET_STRING(IDI_MAPBROWSER_MAPICON_BOTTOMBAR_STREETLABEL), "SELECT");
+    int32_t x0 = s->cursorX, y0 = s->cursorY;
+    tap('6');
+    EXPECT_EQ(s->cursorX, x0 + 10);
+    tap('2');
+    EXPECT_EQ(s->cursorY, y0 - 9);
+    // At the top edge '8' pans the view instead of moving the cursor.
+    s->cursorY = -10;
+    int32_t cx, cy, px, py;
+    display_getCentre(&cx, &cy);
+    tap('8');
+    display_getCentre(&px, &py);
+    EXPECT_EQ(s->cursorY, -10);
+    EXPECT_NE(py, cy) << "the view panned";
+    tap(KEY_CANCEL);
+    EXPECT_EQ(s->cursorShown, 0);
+    // Without the cursor a digit makes the view manual.
+    tap('4');
+    EXPECT_EQ(mapbrowser_isAutomatic(), 0);
+    EXPECT_STREQ(GET_STRING(IDI_MAPBROWSER_MAPICON_BOTTOMBAR_STREETLABEL), "MANUAL");
+    int zoom = s->zoomIndex;
+    tap('-');
+    EXPECT_EQ(s->zoomIndex, zoom + 1);
+    tap('+');
+    tap('+');
+    EXPECT_EQ(s->zoomIndex, zoom - 1);
+}
+
+// Without a road under the cursor only the avoid-area items and "Nearest POI" are offered; an
+// area added there is saved when Enter ends its drawing.
+class MapScreenWithoutMaps : public MapScreen {
+  protected:
+    bool withMaps() const override { return false; }
+};
+
+TEST_F(MapScreenWithoutMaps, LocationMenuWithoutARoadAndAnAvoidArea)
+{
+    tap(KEY_ENTER); // the cursor
+    tap(KEY_ENTER); // the menu, on the key's release
+    ASSERT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+    EXPECT_STREQ(GET_STRING(IDI_MAPMENU_TITLE), "(No Road Selected)");
+    struct Item {
+        int id, disabled;
+    } items[] = {{IDI_MAPMENU_1, 1}, {IDI_MAPMENU_2, 1}, {IDI_MAPMENU_3, 1}, {IDI_MAPMENU_4, 1},
+                 {IDI_MAPMENU_5, 0}, {IDI_MAPMENU_6, 1}, {IDI_MAPMENU_7, 0}};
+    for (const Item &i : items) EXPECT_EQ(GET_ICON(i.id)->disabled, i.disabled) << i.id;
+    EXPECT_EQ(guiex_getModalWindow()->focusIcon, GET_ICON(IDI_MAPMENU_5)) << "the first item that can be chosen";
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAPMENU_5, 0);
+    runFor(50);
+    EXPECT_EQ(modalId(), 0);
+    tap(KEY_ENTER); // ends the drawing
+    EXPECT_EQ(map_getState()->cursorShown, 0);
+    std::string saved = readFile('a', "geoban.dat");
+    ASSERT_EQ(saved.size(), 128u);
+    EXPECT_EQ(saved[108], 2) << "ban type 2";
+    // The menu closes by itself after 10 s without a key.
+    tap(KEY_ENTER);
+    tap(KEY_ENTER);
+    ASSERT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+    EXPECT_EQ(GET_ICON(IDI_MAPMENU_6)->disabled, 0) << "the cursor lies in the area";
+    runFor(9000);
+    EXPECT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+    runFor(1500);
+    EXPECT_EQ(modalId(), 0);
+}
+
+TEST_F(MapScreen, PopUpWithoutARouteClosesAfterASecondAndAHalf)
+{
+    map_changeMode(0); // browse back to navigation
+    runFor(20);
+    ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPNAVIGATION);
+    tap(KEY_ENTER);
+    ASSERT_EQ(modalId(), IDW_MAP_POPUP);
+    EXPECT_STREQ(GET_STRING(IDI_MAP_POPUP_LABELDESTONE), "No Route Active");
+    EXPECT_STREQ(GET_STRING(IDI_MAP_POPUP_LABELTTG), "");
+    runFor(1100);
+    EXPECT_EQ(modalId(), IDW_MAP_POPUP);
+    runFor(400);
+    EXPECT_EQ(modalId(), 0);
+}
+
+std::string rmc(bool valid)
+{
+    std::string body =
+        valid ? "GPRMC,100000.000,A,4344.4103,N,00725.1904,E,0.0,,120626,,,A" : "GPRMC,100001.000,V,,,,,,,120626,,,A";
+    uint8_t sum = 0;
+    for (char c : body) sum ^= static_cast<uint8_t>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+// A lost fix opens the GPS warning at once with LockLostWarning on; with it off and the speed
+// warning on, after LostLockWarningDelay unless the fix comes back first.
+TEST_F(MapScreen, LostFixWarningsFollowTheSettings)
+{
+    struct Case {
+        const char *what;
+        int lockLostWarning, speedWarning;
+        int openAt; // ms after the fix was lost; -1 never
+    } cases[] = {
+        {"lock-lost warning on", 1, -1, 0},
+        {"speed warning only", 0, 0, 5000},
+        {"neither", 0, -1, -1},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        prefs_setBool(72, c.lockLostWarning);
+        prefs_setInt(MAPPREF_SPEEDO_WARNING, c.speedWarning);
+        mapspeedometer_reloadSettings(); // as the settings screens do
+        host_gpsFeed(rmc(true), host_elapsedMs() + 1);
+        runFor(1000);
+        host_gpsFeed(rmc(false), host_elapsedMs() + 1);
+        runFor(300);
+        bool now = GET_WINDOW(IDW_GPSWARNING) != nullptr;
+        runFor(5000);
+        bool later = GET_WINDOW(IDW_GPSWARNING) != nullptr;
+        EXPECT_EQ(now, c.openAt == 0) << c.what;
+        EXPECT_EQ(later, c.openAt >= 0) << c.what;
+        if (later) {
+            const char *text = c.speedWarning >= 0 ? "GPS signal has been lost. Speed limit warning is inoperable."
+                                                   : "GPS signal has been lost.";
+            EXPECT_STREQ(GET_STRING(IDI_GPSWARNING_MULTILINE), text) << c.what;
+        }
+        TearDown();
+    }
+}
+
+// A favourite south and west of zero is a first position like any other.
+TEST(MapFirstPosition, SouthAndWestAreAccepted)
+{
+    struct Unit : ScreenFixture {
+        void TestBody() override {}
+        using ScreenFixture::runFor;
+        using ScreenFixture::SetUp;
+        using ScreenFixture::start;
+        using ScreenFixture::TearDown;
+        using ScreenFixture::writeFile;
+        using ScreenFixture::hostPath;
+    } unit;
+    unit.SetUp();
+    ASSERT_TRUE(writeSmallCard(unit.hostPath('b', "korvex").string()));
+    std::string record(FAV_RECORD_SIZE, '\0');
+    record[FAV_STOPS] = 0; // an address
+    std::memcpy(&record[FAV_STOPS + 4], "Santiago", 8);
+    const int32_t x = -7064800, y = -3344900;
+    std::memcpy(&record[FAV_STOPS + 4 + 72], &x, 4);
+    std::memcpy(&record[FAV_STOPS + 4 + 76], &y, 4);
+    unit.writeFile('a', "FavVer4.dat", record);
+    ASSERT_EQ(unit.start(kQuietStart), 0);
+    unit.runFor(50);
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2, 0); // legal notice
+    unit.runFor(50);
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAINMENU_MAP, 0);
+    unit.runFor(50);
+    EXPECT_EQ(map_getState()->savedCentre.x, x);
+    EXPECT_EQ(map_getState()->savedCentre.y, y);
+    unit.TearDown();
+}
+
+} // namespace
