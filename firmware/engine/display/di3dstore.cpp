@@ -168,7 +168,7 @@ int drawStored(uint16_t node)
     int count = static_cast<int16_t>(g_arena[r + 4]);
     if (count < 3 || count > kMaxStoredVertices) return 1;
     if (kind == 0) {
-        int fill = static_cast<int16_t>(g_arena[r + 5]), outline = static_cast<int16_t>(g_arena[r + 6]);
+        int fill = g_arena[r + 5], outline = g_arena[r + 6]; // pixel values, 0..65535
         const uint16_t *v = g_arena + r + kHeader;
         for (int i = 0; i < count; i++) g_poly[i] = {int32_t(int16_t(v[2 * i])) << 9, int32_t(int16_t(v[2 * i + 1]))};
         g_poly[count] = g_poly[0];
@@ -376,6 +376,7 @@ int projectRing(const WorldPoint *pts, int n, int at, bool mergeRuns)
 
 int di3Dengi_drawGroundPolygon(DisplayPolygon *poly, const ClipPlaneList *list)
 {
+    // Colours are pixel values held in 16 bits: RGB565 values above 32767 must not sign-extend.
     if (poly == nullptr) return 0;
     if (list != nullptr) {
         poly = di3Dengi_clipPolygon2D(poly, list);
@@ -396,16 +397,16 @@ int di3Dengi_drawGroundPolygon(DisplayPolygon *poly, const ClipPlaneList *list)
                 const int16_t ring0 = 0;
                 graph_fillPolygonPattern(n + 1, g_poly, 1, &ring0, poly->pattern);
             }
-        } else if (hints == 1) graph_fillConvexPolygon(n, g_poly, poly->fillColour);
-        else if (hints == 3) graph_fillConvexPolygonAA(n, g_poly, poly->fillColour);
+        } else if (hints == 1) graph_fillConvexPolygon(n, g_poly, uint16_t(poly->fillColour));
+        else if (hints == 3) graph_fillConvexPolygonAA(n, g_poly, uint16_t(poly->fillColour));
         else {
             g_poly[n] = g_poly[0];
             const int16_t ring0 = 0;
-            if (hints == 2) graph_fillPolygonAA(n + 1, g_poly, 1, &ring0, poly->fillColour);
-            else graph_fillPolygon(n + 1, g_poly, 1, &ring0, poly->fillColour);
+            if (hints == 2) graph_fillPolygonAA(n + 1, g_poly, 1, &ring0, uint16_t(poly->fillColour));
+            else graph_fillPolygon(n + 1, g_poly, 1, &ring0, uint16_t(poly->fillColour));
         }
         g_poly[n] = g_poly[0];
-        if (poly->kind == 3 || poly->kind == 4) graph_drawPolylineAA(n + 1, g_poly, poly->outlineColour, 0);
+        if (poly->kind == 3 || poly->kind == 4) graph_drawPolylineAA(n + 1, g_poly, uint16_t(poly->outlineColour), 0);
         return 1;
     }
     g_poly[n++] = g_poly[0];
@@ -421,8 +422,8 @@ int di3Dengi_drawGroundPolygon(DisplayPolygon *poly, const ClipPlaneList *list)
         n += m + 1;
     }
     if (pattern && poly->pattern != nullptr) graph_fillPolygonPattern(n, g_poly, rings, g_rings, poly->pattern);
-    else graph_fillPolygon(n, g_poly, rings, g_rings, poly->fillColour);
+    else graph_fillPolygon(n, g_poly, rings, g_rings, uint16_t(poly->fillColour));
     int outerEnd = rings > 1 ? g_rings[1] : n;
-    if (poly->kind == 3 || poly->kind == 4) graph_drawPolylineAA(outerEnd, g_poly, poly->outlineColour, 0);
+    if (poly->kind == 3 || poly->kind == 4) graph_drawPolylineAA(outerEnd, g_poly, uint16_t(poly->outlineColour), 0);
     return 1;
 }
