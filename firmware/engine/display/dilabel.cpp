@@ -160,8 +160,7 @@ int diroadmap_matchNameRule(MapHandle map, int roadClass, char *name, int capaci
     return 0;
 }
 
-void diworld_getShieldColours(int *border, int *fill, int *text, const char *number, int roadClass, int32_t x,
-                              int32_t y)
+void diworld_getShieldColours(int *border, int *fill, int *text, const char *number, int roadClass, int32_t x, int32_t y)
 {
     MapHandle *maps = englobal_getRoadMaps();
     int count = englobal_getRoadMapCount();
@@ -173,8 +172,7 @@ void diworld_getShieldColours(int *border, int *fill, int *text, const char *num
                 diroadmap_findShieldRule(maps[m], number, roadClass, 0, &rule);
     for (int wildcard = 0; wildcard <= 1 && !found; wildcard++)
         for (int m = 0; m < count && !found; m++)
-            found = road_getMapEncoding(maps[m]) == encoding &&
-                    diroadmap_findShieldRule(maps[m], number, roadClass, wildcard, &rule);
+            found = road_getMapEncoding(maps[m]) == encoding && diroadmap_findShieldRule(maps[m], number, roadClass, wildcard, &rule);
     if (found) {
         *text = dirule_getFirstColour(&rule);
         *fill = dirule_getSecondColour(&rule);

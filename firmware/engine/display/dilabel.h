@@ -22,8 +22,7 @@ void dilabel_getShieldBox(const char *number, int a, int b, DisplayLine *out);
 int diroadmap_readRule(MapHandle map, int i, DisplayRule *out);
 int diroadmap_findShieldRule(MapHandle map, const char *name, int roadClass, int allowWildcard, DisplayRule *out);
 int diroadmap_matchNameRule(MapHandle map, int roadClass, char *name, int capacity);
-void diworld_getShieldColours(int *border, int *fill, int *text, const char *number, int roadClass, int32_t x,
-                              int32_t y);
+void diworld_getShieldColours(int *border, int *fill, int *text, const char *number, int roadClass, int32_t x, int32_t y);
 void diworld_findColourRule(char *name, int roadClass, int32_t x, int32_t y);
 // name is the stored road number (with its '#'); draws its shield at the screen point.
 void ShowMotorwayLabel(const char *name, const ScreenPoint *screen, const WorldPoint *world, int roadClass);

@@ -86,10 +86,7 @@ int diline_addLabelBox(LabelLineStore *s, uint16_t name, const DisplayLine *box)
 
 int diline_getBoxCount(const LabelLineStore *s) { return s->boxCount; }
 
-void diline_getBox(const LabelLineStore *s, int i, DisplayLine *out)
-{
-    *out = s->segments[s->lines[s->lineCount + i].first];
-}
+void diline_getBox(const LabelLineStore *s, int i, DisplayLine *out) { *out = s->segments[s->lines[s->lineCount + i].first]; }
 
 int diline_overlapsLabelBox(const LabelLineStore *s, const DisplayLine *box)
 {

@@ -19,8 +19,8 @@ struct LabelLine {
 struct LabelLineStore {
     LabelLine lines[DILINE_MAX_LINES];
     DisplayLine segments[DILINE_MAX_SEGMENTS];
-    int lineCount; // committed road lines
-    int boxCount;  // label boxes after them
+    int lineCount;  // committed road lines
+    int boxCount;   // label boxes after them
     int segmentCount;
     int rollback;
     int open;

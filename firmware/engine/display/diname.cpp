@@ -74,8 +74,7 @@ RoadNamePosSet *previousSet(DisplayNameSet *set) { return &set->positions[1 - se
 
 const char *posName(const RoadNamePosSet *p, const RoadNamePos *e) { return p->pool + e->name; }
 
-RoadNamePos *addPosition(RoadNamePosSet *p, const char *name, WorldPoint anchor, int type, int roadClass,
-                         const Rect *bounds)
+RoadNamePos *addPosition(RoadNamePosSet *p, const char *name, WorldPoint anchor, int type, int roadClass, const Rect *bounds)
 {
     size_t n = std::strlen(name) + 1;
     if (p->count >= DINAME_MAX_POSITIONS || p->poolUsed + int(n) > DINAME_POOL_SIZE) return nullptr;
@@ -145,8 +144,7 @@ void boxAt(const char *name, Rect *bounds, ScreenPoint s, int type, DisplayLine 
 }
 
 // Draws and registers a label and records it in the current set; 1 when shown.
-int show(Placement *p, uint16_t name, WorldPoint anchor, int type, int roadClass, const DisplayLine *box,
-         const Rect *bounds)
+int show(Placement *p, uint16_t name, WorldPoint anchor, int type, int roadClass, const DisplayLine *box, const Rect *bounds)
 {
     RoadNamePosSet *current = currentSet(p->set);
     const char *text = didisplaynameset_name(p->set, name);
@@ -194,10 +192,7 @@ int placeNumber(Placement *p, const DisplayName *entry, const char *text)
         }
     }
     if (best.score > 4) return 2;
-    return show(p, entry->name, best.anchor, DINAME_NUMBER_TYPE, int(entry->flags & DINAME_CLASS_MASK), &best.box,
-                nullptr)
-               ? 1
-               : 2;
+    return show(p, entry->name, best.anchor, DINAME_NUMBER_TYPE, int(entry->flags & DINAME_CLASS_MASK), &best.box, nullptr) ? 1 : 2;
 }
 
 int placeName(Placement *p, const DisplayName *entry, const char *text, int limit)
@@ -227,9 +222,7 @@ int placeName(Placement *p, const DisplayName *entry, const char *text, int limi
         }
     }
     if (best.score > limit) return 2;
-    return show(p, entry->name, best.anchor, best.type, int(entry->flags & DINAME_CLASS_MASK), &best.box, &best.bounds)
-               ? 1
-               : 2;
+    return show(p, entry->name, best.anchor, best.type, int(entry->flags & DINAME_CLASS_MASK), &best.box, &best.bounds) ? 1 : 2;
 }
 
 int placeEntry(Placement *p, const DisplayName *entry)
@@ -352,8 +345,7 @@ uint16_t didisplaynameset_addSegment(DisplayNameSet *set, const RoadSegment *seg
     return didisplaynameset_insert(set, name1[0] != '\0' ? name1 : name2, segment, frame);
 }
 
-uint16_t didisplaynameset_insert(DisplayNameSet *set, const char *name, const RoadSegment *segment,
-                                 const Viewport *frame)
+uint16_t didisplaynameset_insert(DisplayNameSet *set, const char *name, const RoadSegment *segment, const Viewport *frame)
 {
     size_t length = std::strlen(name);
     if (length == 0 || set->count >= DINAME_MAX_NAMES) return DINAME_NONE;
@@ -404,8 +396,8 @@ void didisplaynameset_sort(DisplayNameSet *set)
             ENLOG_ERROR_LIMIT(LOG_CH_DISPLAY, 5, "Error: duplicate name found");
 }
 
-int diviewporttransition_compare(const ViewTransitionState *now, const ViewTransitionState *before, const Viewport *vp,
-                                 ScreenPoint *offset)
+int diviewporttransition_compare(const ViewTransitionState *now, const ViewTransitionState *before,
+                                 const Viewport *vp, ScreenPoint *offset)
 {
     *offset = {0, 0};
     if (!now->valid || !before->valid || now->is3D != before->is3D || now->width != before->width ||

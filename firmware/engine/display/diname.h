@@ -36,7 +36,7 @@ struct ViewTransitionState {
 };
 
 struct DisplayName {
-    uint16_t name;  // pool offset
+    uint16_t name; // pool offset
     int16_t length; // -1 minus the metres drawn, saturated
     uint16_t edgeDistance;
     uint32_t flags;
@@ -71,16 +71,15 @@ struct DisplayNameSet {
 DisplayNameSet *didisplaynameset_get();
 void didisplaynameset_reset(DisplayNameSet *set, const Viewport *frame);
 uint16_t didisplaynameset_addSegment(DisplayNameSet *set, const RoadSegment *segment, const Viewport *frame);
-uint16_t didisplaynameset_insert(DisplayNameSet *set, const char *name, const RoadSegment *segment,
-                                 const Viewport *frame);
+uint16_t didisplaynameset_insert(DisplayNameSet *set, const char *name, const RoadSegment *segment, const Viewport *frame);
 void didisplaynameset_sort(DisplayNameSet *set);
 void didisplaynameset_draw(DisplayNameSet *set, Viewport *viewport);
 const char *didisplaynameset_name(const DisplayNameSet *set, uint16_t offset);
 uint16_t didisplaynameset_find(const DisplayNameSet *set, const char *name);
 
 // 0 same view, 1 a pure pan (offset in pixels toward the new view), 3 zoom or turn, 5 unrelated.
-int diviewporttransition_compare(const ViewTransitionState *now, const ViewTransitionState *before, const Viewport *vp,
-                                 ScreenPoint *offset);
+int diviewporttransition_compare(const ViewTransitionState *now, const ViewTransitionState *before,
+                                 const Viewport *vp, ScreenPoint *offset);
 
 void diroadnamepos_getBox(const RoadNamePosSet *set, RoadNamePos *entry, const Viewport *vp, DisplayLine *out);
 void diroadnamepos_draw(const RoadNamePosSet *set, const RoadNamePos *entry, const Viewport *vp);

@@ -161,8 +161,7 @@ int dipoimap_drawMap(MapHandle map, Viewport *frame, int level, PoiRankList *lis
             uint8_t *sector = enpoi_getSector(map, level, i);
             if (sector == nullptr) continue;
             square = enpoi_getSectorSquare(sector);
-            if (gerect_overlaps(&square, &visible))
-                drawSector(map, sector, level, mapIndex, frame, visible, clip, list);
+            if (gerect_overlaps(&square, &visible)) drawSector(map, sector, level, mapIndex, frame, visible, clip, list);
         }
     }
     poifile_unlockTypeTable(map);

@@ -11,7 +11,7 @@ constexpr int DIRULE_PATTERN_SIZE = 8;
 constexpr int DIRULE_NAME_MAX = 71; // characters a shortened number keeps
 
 struct DisplayRule {
-    uint8_t colours[3];                // text, fill, border of a shield (palette indices)
+    uint8_t colours[3]; // text, fill, border of a shield (palette indices)
     char pattern[DIRULE_PATTERN_SIZE]; // not NUL-terminated when 8 long
     uint8_t minLevel, maxLevel;
 };
