@@ -173,6 +173,8 @@ const Di3DStats *di3Dengi_getStats();
 int di3Dengi_walkOrder(uint16_t *records, int max);
 // For tests: the 12-bit keys of a stored record (min/max depth, min/max height).
 void di3Dengi_getRecordKeys(uint16_t record, int32_t keys[4]);
+// For tests: vertex i of a record (screen x, y, u, v); 0 past the end, else 1 plain, 2 textured.
+int di3Dengi_getRecordVertex(uint16_t record, int index, int32_t out[4]);
 int di3Dengi_checkTree(); // height of a valid AVL tree, -1 when broken
 // Order rule between two key sets (min depth, max depth, min height, max height): 1 after.
 int di3Dengi_isAfter(const int32_t n[4], const int32_t m[4]);

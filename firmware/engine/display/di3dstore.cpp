@@ -343,6 +343,18 @@ int di3Dengi_walkOrder(uint16_t *records, int max) { return walkCollect(g_root, 
 
 void di3Dengi_getRecordKeys(uint16_t record, int32_t keys[4]) { keysOf(record, keys); }
 
+int di3Dengi_getRecordVertex(uint16_t record, int index, int32_t out[4])
+{
+    int kind = word(record, 0) & 3, count = static_cast<int16_t>(g_arena[record + 4]);
+    if (index < 0 || index >= count) return 0;
+    const uint16_t *v = g_arena + record + kHeader + index * (kind == 2 ? 6 : 2);
+    out[0] = int16_t(v[0]);
+    out[1] = int16_t(v[1]);
+    out[2] = kind == 2 ? int32_t(v[2] | (uint32_t(v[3]) << 16)) : 0;
+    out[3] = kind == 2 ? int32_t(v[4] | (uint32_t(v[5]) << 16)) : 0;
+    return kind == 2 ? 2 : 1;
+}
+
 int di3Dengi_checkTree()
 {
     int ok = 1;

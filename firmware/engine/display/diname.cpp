@@ -2,6 +2,8 @@
 // the previous frame carried over where they still fit, then new labels until ten are shown.
 #include "engine/display/diname.h"
 
+#include "engine/display/di3dengi.h"
+
 #include "engine/display/difonts.h"
 #include "engine/display/dilabel.h"
 #include "engine/display/dineighbours.h"
@@ -66,6 +68,13 @@ bool onRoute(const RoadSegment *segment)
 ViewTransitionState capture(const Viewport *vp)
 {
     if (vp == nullptr) return {};
+    if (vp->is3D) {
+        // The 3D view's scale is the width of the ground it shows, its rotation the heading.
+        const Rect *ground = di3Dengi_getVisibleRect();
+        uint32_t width = static_cast<uint32_t>(int64_t(ground->right) - ground->left);
+        auto heading = static_cast<uint8_t>(di3Dengi_getHeadingAngle());
+        return {vp->centre, width, heading, 1, 1, vp->viewWidth, vp->viewHeight};
+    }
     return {vp->centre, vp->scale, vp->rotation, vp->is3D, 1, vp->viewWidth, vp->viewHeight};
 }
 
@@ -403,7 +412,8 @@ int diviewporttransition_compare(const ViewTransitionState *now, const ViewTrans
     if (!now->valid || !before->valid || now->is3D != before->is3D || now->width != before->width ||
         now->height != before->height)
         return 5;
-    if (now->scale != before->scale || now->rotation != before->rotation) return 3;
+    // A changed view near the old one: 3 in 2D, 4 in 3D; a pure shift: 1 in 2D, 2 in 3D.
+    if (now->scale != before->scale || now->rotation != before->rotation) return now->is3D ? 4 : 3;
     if (now->centre.x == before->centre.x && now->centre.y == before->centre.y) return 0;
     ScreenPoint a, b;
     diviewport_worldToScreen(vp, now->centre, &a);
@@ -412,7 +422,7 @@ int diviewporttransition_compare(const ViewTransitionState *now, const ViewTrans
     // The old centre lies opposite to where the view went.
     offset->x = -offset->x;
     offset->y = -offset->y;
-    return 1;
+    return now->is3D ? 2 : 1;
 }
 
 void didisplaynameset_draw(DisplayNameSet *set, Viewport *viewport)
