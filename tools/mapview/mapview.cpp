@@ -296,11 +296,11 @@ bool draw(const Options &o, Picture *out, std::string *error)
     di3Dengi_set3DMode(o.threeD ? 1 : 0);
     display_setCentre(lon, lat);
     display_setScale(o.scale);
-    display_setRotation((-o.heading) & 0xFF);
+    // The viewport turns the world by its rotation: the heading's own angle brings it up.
+    display_setRotation(o.heading & 0xFF);
     if (o.threeD) {
         di3Dengi_setTiltAngle(o.tilt);
         di3Dengi_setCameraDistance(o.distance);
-        di3Dengi_setHeading(static_cast<int32_t>(int64_t(o.heading) * 3600000 / 256));
         di3Dlayr_setHorizonBitmap(o.clouds ? bmdef_find("3d_clouds_16bpp") : nullptr);
         dibuilding_setRenderMode(o.buildings);
         dicaricon_setBitmap(bmdef_find("thecar"));
