@@ -210,10 +210,16 @@ int di3Dengi_isRectVisibleRel(const Rect *r)
 
 int di3Dengi_isBoxVisible(const int32_t box[6])
 {
+    static const ClipPlaneList kSix = {{0, 1, 2, 3, 4, 5, DI3D_END}};
+    return di3Dengi_isBoxVisiblePlanes(box, &kSix);
+}
+
+int di3Dengi_isBoxVisiblePlanes(const int32_t box[6], const ClipPlaneList *list)
+{
     Rect r = {box[0], box[1], box[2], box[3]};
     if (!gerect_overlaps(&r, &cam().viewBounds)) return 0;
-    for (int pl = 0; pl <= DI3D_FAR; pl++) {
-        int out = 0;
+    for (int i = 0; i < 8 && list->planes[i] != DI3D_END; i++) {
+        int pl = list->planes[i], out = 0;
         for (int k = 0; k < 8; k++)
             out += worldValue(pl, box[(k & 1) ? 2 : 0], box[(k & 2) ? 3 : 1], box[(k & 4) ? 5 : 4]) < 0;
         if (out == 8) return 0;

@@ -140,6 +140,7 @@ int di3Dengi_isRectVisiblePlanes(const Rect *world, const ClipPlaneList *list);
 int di3Dengi_isRectVisibleRel(const Rect *rel);
 // box: min x, min y, max x, max y, min z, max z (world)
 int di3Dengi_isBoxVisible(const int32_t box[6]);
+int di3Dengi_isBoxVisiblePlanes(const int32_t box[6], const ClipPlaneList *list);
 ClipPlaneList *di3Dengi_getClipPlanesRel(const Rect *rel, ClipPlaneList *out);
 ClipPlaneList *di3Dengi_getClipPlanes(const Rect *world, ClipPlaneList *out);
 int di3Dengi_clipSegmentRel(WorldPoint *a, WorldPoint *b);
@@ -169,6 +170,10 @@ int di3Dengi_drawGroundPolygon(DisplayPolygon *poly, const ClipPlaneList *list);
 // Wall textures by index (a stored textured polygon keeps the index).
 void di3Dengi_setTextures(const GraphTexture *const *table, int count);
 const Di3DStats *di3Dengi_getStats();
+// Benchmarks: every plain fill of the ground path and the flush, as drawn (closed rings).
+struct PolyVertex;
+using Di3DFillRecorder = void (*)(int count, const PolyVertex *v, int rings, const int16_t *starts, int colour);
+void di3Dengi_setFillRecorder(Di3DFillRecorder recorder);
 // For tests: the store's nodes in drawing order as record offsets; the count.
 int di3Dengi_walkOrder(uint16_t *records, int max);
 // For tests: the 12-bit keys of a stored record (min/max depth, min/max height).

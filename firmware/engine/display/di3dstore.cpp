@@ -34,6 +34,7 @@ int (*g_draw)(uint16_t node);
 const GraphTexture *g_textures[kMaxTextures];
 int g_textureCount;
 Di3DStats g_stats;
+Di3DFillRecorder g_recorder;
 PolyVertex g_poly[kGroundPoints];
 TexCoord g_tex[kMaxStoredVertices + 1];
 int16_t g_rings[DI3D_CLIP_POINTS / 3 + 2];
@@ -45,6 +46,7 @@ void resetAll()
     g_root = kNone;
     g_textureCount = 0;
     g_stats = {};
+    g_recorder = nullptr;
 }
 FW_RESET(resetAll, FWRESET_GUIDANCE);
 
@@ -172,6 +174,7 @@ int drawStored(uint16_t node)
         const uint16_t *v = g_arena + r + kHeader;
         for (int i = 0; i < count; i++) g_poly[i] = {int32_t(int16_t(v[2 * i])) << 9, int32_t(int16_t(v[2 * i + 1]))};
         g_poly[count] = g_poly[0];
+        if (g_recorder) g_recorder(count + 1, g_poly, 0, nullptr, fill);
         if (count <= 3) graph_fillConvexPolygon(count, g_poly, fill);
         else {
             const int16_t ring0 = 0;
@@ -309,6 +312,8 @@ void di3Dengi_resetPolygons()
     g_stats.discards = -discards; // the frame's own discards: counted from here
 }
 
+void di3Dengi_setFillRecorder(Di3DFillRecorder recorder) { g_recorder = recorder; }
+
 const Di3DStats *di3Dengi_getStats()
 {
     static Di3DStats s;
@@ -400,6 +405,8 @@ int di3Dengi_drawGroundPolygon(DisplayPolygon *poly, const ClipPlaneList *list)
     bool pattern = poly->kind == 1 || poly->kind == 4;
     int holes = poly->holeCount > 0 && poly->holeStarts != nullptr ? poly->holeCount : 0;
     if (holes == 0) {
+        g_poly[n] = g_poly[0];
+        if (g_recorder && !pattern) g_recorder(n + 1, g_poly, 0, nullptr, uint16_t(poly->fillColour));
         int hints = n == 3 ? (poly->fillHints | 1) : poly->fillHints;
         if (pattern && poly->pattern == nullptr) pattern = false;
         if (pattern) {
@@ -433,6 +440,7 @@ int di3Dengi_drawGroundPolygon(DisplayPolygon *poly, const ClipPlaneList *list)
         g_rings[rings++] = static_cast<int16_t>(n);
         n += m + 1;
     }
+    if (g_recorder && !pattern) g_recorder(n, g_poly, rings, g_rings, uint16_t(poly->fillColour));
     if (pattern && poly->pattern != nullptr) graph_fillPolygonPattern(n, g_poly, rings, g_rings, poly->pattern);
     else graph_fillPolygon(n, g_poly, rings, g_rings, uint16_t(poly->fillColour));
     int outerEnd = rings > 1 ? g_rings[1] : n;

@@ -82,7 +82,8 @@ void dibuilding_drawShell(const AreaPoint *shell, int n, int holes, int32_t cent
     }
     auto world = [&](int32_t v, int32_t origin) { return dipoly_clampWorld(int64_t(origin) + (int64_t(v) << shift)); };
     int32_t box[6] = {world(lox, centreX), world(loy, centreY), world(hix, centreX), world(hiy, centreY), 0, h};
-    if (!di3Dengi_isBoxVisible(box)) return;
+    // The walls are cut at the near-far plane: a box beyond it is dropped before any wall is built.
+    if (!di3Dengi_isBoxVisiblePlanes(box, &DI3D_SOLID_PLANES)) return;
     int mode = g_mode;
     if (mode == DIBUILDING_TEXTURED && graph_context.depth == 8) mode = DIBUILDING_SHADED;
     uint8_t texture = static_cast<uint8_t>(std::abs(shell[0].x) % DIBUILDING_TEXTURES);
@@ -99,8 +100,11 @@ void dibuilding_drawShell(const AreaPoint *shell, int n, int holes, int32_t cent
         const Vertex3D &pi = g_shell[i], &pj = g_shell[j];
         int64_t ex = int64_t(pj.x) - pi.x, ey = int64_t(pj.y) - pi.y;
         uint64_t lenSq = uint64_t(ex * ex + ey * ey);
-        int32_t u0 = static_cast<int32_t>(uSum & 31);
-        uSum += isqrt64(16 * lenSq);
+        int32_t u0 = static_cast<int32_t>(uSum & 31), t = 0;
+        if (mode == DIBUILDING_TEXTURED) {
+            t = static_cast<int32_t>(isqrt64(16 * lenSq));
+            uSum += t;
+        }
         if (lenSq == 0) continue; // a repeated vertex has no wall (and no shade to divide by)
         int64_t cross = (int64_t(pj.x) * (int64_t(pi.y) - pj.y) + int64_t(pj.y) * (int64_t(pj.x) - pi.x)) * facing;
         if (mode != DIBUILDING_UNCULLED && cross >= 0) continue;
@@ -110,7 +114,6 @@ void dibuilding_drawShell(const AreaPoint *shell, int n, int holes, int32_t cent
         p.vertices = wall;
         int32_t uv[8];
         if (mode == DIBUILDING_TEXTURED) {
-            int32_t t = static_cast<int32_t>(isqrt64(16 * lenSq));
             const int32_t coords[8] = {u0, 63, u0 + t, 63, u0 + t, 0, u0, 0};
             for (int k = 0; k < 8; k++) uv[k] = coords[k] * 4096;
             p.kind = 2;
