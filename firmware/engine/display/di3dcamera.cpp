@@ -116,7 +116,9 @@ void updateLod(Camera3D *c)
 
 int32_t shiftFor(int32_t cameraZ) { return cameraZ <= 512 ? 6 : cameraZ > 2048 ? 13 : 11; }
 
-ScreenPoint divide(int32_t u, int32_t r, int32_t d)
+// The products are 64-bit: within the usual 2^19 of the camera they equal the 32-bit forms,
+// and wide fields of view or far footprints cannot overflow them.
+ScreenPoint divide(int64_t u, int64_t r, int64_t d)
 {
     const Camera3D &c = g_cam;
     int s = shiftFor(c.cameraZ);
@@ -124,9 +126,17 @@ ScreenPoint divide(int32_t u, int32_t r, int32_t d)
     r >>= s;
     d >>= s;
     if (d <= 0) d = 1; // callers clip to the near plane first; never divide by zero
-    int32_t q = c.focalShifted / d;
-    return {static_cast<int32_t>(c.screenCentreX + ((int64_t(r) * q) >> 15)),
-            static_cast<int32_t>(c.screenCentreY + ((int64_t(u) * q) >> 15))};
+    int64_t q = c.focalShifted / d;
+    auto sat = [](int64_t v) {
+        return static_cast<int32_t>(v > (1 << 30) ? (1 << 30) : v < -(1 << 30) ? -(1 << 30) : v);
+    };
+    return {sat(c.screenCentreX + ((r * q) >> 15)), sat(c.screenCentreY + ((u * q) >> 15))};
+}
+
+int32_t depthOf(int64_t d)
+{
+    d >>= 10;
+    return static_cast<int32_t>(d > INT32_MAX ? INT32_MAX : d < INT32_MIN ? INT32_MIN : d);
 }
 
 } // namespace
@@ -370,20 +380,20 @@ void di3Dengi_getCameraPosition(const Camera3D *camera, int32_t *x, int32_t *y, 
 ScreenPoint di3Dengi_projectPoint3D(int32_t x, int32_t y, int32_t z)
 {
     const int32_t(*r)[3] = g_cam.rotation10;
-    int32_t u = r[0][0] * x + r[0][1] * y + r[0][2] * z;
-    int32_t rr = r[1][0] * x + r[1][1] * y;
-    int32_t d = r[2][0] * x + r[2][1] * y + r[2][2] * z;
+    int64_t u = int64_t(r[0][0]) * x + int64_t(r[0][1]) * y + int64_t(r[0][2]) * z;
+    int64_t rr = int64_t(r[1][0]) * x + int64_t(r[1][1]) * y;
+    int64_t d = int64_t(r[2][0]) * x + int64_t(r[2][1]) * y + int64_t(r[2][2]) * z;
     return divide(u, rr, d);
 }
 
 void di3Dengi_projectVertexInPlace(Vertex3D *v)
 {
     const int32_t(*r)[3] = g_cam.rotation10;
-    int32_t d = r[2][0] * v->x + r[2][1] * v->y + r[2][2] * v->z;
+    int64_t d = int64_t(r[2][0]) * v->x + int64_t(r[2][1]) * v->y + int64_t(r[2][2]) * v->z;
     ScreenPoint s = di3Dengi_projectPoint3D(v->x, v->y, v->z);
     v->x = s.x;
     v->y = s.y;
-    v->z = d >> 10;
+    v->z = depthOf(d);
 }
 
 void di3Dengi_projectVertex(int32_t *sx, int32_t *sy, int32_t x, int32_t y, int32_t z)
@@ -396,10 +406,10 @@ void di3Dengi_projectVertex(int32_t *sx, int32_t *sy, int32_t x, int32_t y, int3
 ScreenPoint di3Dengi_projectGroundPointDepth(int32_t x, int32_t y, int32_t *depth)
 {
     const int32_t(*r)[3] = g_cam.rotation10;
-    int32_t d = x * r[2][0] + y * r[2][1] - g_cam.depthGroundTerm;
-    int32_t u = x * r[0][0] + y * r[0][1] - g_cam.upGroundTerm;
-    int32_t rr = x * r[1][0] + y * r[1][1];
-    if (depth) *depth = d >> 10;
+    int64_t d = int64_t(x) * r[2][0] + int64_t(y) * r[2][1] - g_cam.depthGroundTerm;
+    int64_t u = int64_t(x) * r[0][0] + int64_t(y) * r[0][1] - g_cam.upGroundTerm;
+    int64_t rr = int64_t(x) * r[1][0] + int64_t(y) * r[1][1];
+    if (depth) *depth = depthOf(d);
     return divide(u, rr, d);
 }
 
@@ -465,12 +475,15 @@ WorldPoint di3Dengi_cameraToWorld(int32_t up, int32_t right, int32_t depth)
 int32_t di3Dengi_getGroundDepthRel(int32_t x, int32_t y)
 {
     const int32_t(*r)[3] = g_cam.rotation10;
-    return (x * r[2][0] + y * r[2][1] - g_cam.depthGroundTerm) >> 10;
+    return depthOf(int64_t(x) * r[2][0] + int64_t(y) * r[2][1] - g_cam.depthGroundTerm);
 }
 
 int32_t di3Dengi_getGroundDepth(int32_t x, int32_t y)
 {
-    return di3Dengi_getGroundDepthRel(x - g_cam.cameraX, y - g_cam.cameraY);
+    auto rel = [](int64_t v) {
+        return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+    };
+    return di3Dengi_getGroundDepthRel(rel(int64_t(x) - g_cam.cameraX), rel(int64_t(y) - g_cam.cameraY));
 }
 
 int32_t di3Dengi_getScreenPointDepth(int32_t sx, int32_t sy)

@@ -284,10 +284,14 @@ int di3Dengi_clipSegmentRel(WorldPoint *a, WorldPoint *b)
 int di3Dengi_clipSegment(WorldPoint *a, WorldPoint *b, const ClipPlaneList *list)
 {
     const Camera3D &c = cam();
-    WorldPoint p = {a->x - c.cameraX, a->y - c.cameraY}, q = {b->x - c.cameraX, b->y - c.cameraY};
+    auto sat = [](int64_t v) {
+        return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+    };
+    WorldPoint p = {sat(int64_t(a->x) - c.cameraX), sat(int64_t(a->y) - c.cameraY)},
+               q = {sat(int64_t(b->x) - c.cameraX), sat(int64_t(b->y) - c.cameraY)};
     if (!di3Dengi_clipSegmentPlanesRel(&p, &q, list)) return 0;
-    *a = {p.x + c.cameraX, p.y + c.cameraY};
-    *b = {q.x + c.cameraX, q.y + c.cameraY};
+    *a = {sat(int64_t(p.x) + c.cameraX), sat(int64_t(p.y) + c.cameraY)};
+    *b = {sat(int64_t(q.x) + c.cameraX), sat(int64_t(q.y) + c.cameraY)};
     return 1;
 }
 
