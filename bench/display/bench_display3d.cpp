@@ -2,6 +2,7 @@
 // steps, with a route and buildings shaded (2) and textured (4), 16 bits; the store's counters;
 // a full store; and the frame's plain fills replayed by our filler and by cairo, interleaved.
 #include "engine/display/di3dengi.h"
+#include "engine/display/divertex.h"
 #include "engine/display/dibuilding.h"
 #include "engine/display/diframe.h"
 #include "engine/display/dijourney.h"

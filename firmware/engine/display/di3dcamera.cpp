@@ -1,6 +1,7 @@
 // The 3D camera: setters with clamps and a dirty flag, the once-per-frame rebuild of position,
 // rotations, view planes and ground footprint, and the integer projections and depth factors.
 #include "engine/display/di3dengi.h"
+#include "engine/display/divertex.h"
 
 #include "engine/display/difonts.h"
 #include "engine/display/dilod.h"

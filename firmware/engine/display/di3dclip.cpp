@@ -2,6 +2,7 @@
 // boxes; ground polygons with holes and raised polygons with texture coordinates, cut plane by
 // plane (Sutherland-Hodgman) into the clipper's own buffers.
 #include "engine/display/di3dengi.h"
+#include "engine/display/divertex.h"
 
 #include "engine/display/dipolygon.h"
 #include "engine/general/enlog.h"

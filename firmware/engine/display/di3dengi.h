@@ -13,6 +13,7 @@
 struct DisplayPolygon;
 struct GraphFont;
 struct GraphTexture;
+struct Vertex3D; // divertex.h
 
 enum Di3DPlane : uint8_t {
     DI3D_LEFT,
@@ -29,12 +30,6 @@ enum Di3DPlane : uint8_t {
 // Plane numbers ended by DI3D_END.
 struct ClipPlaneList {
     uint8_t planes[8];
-};
-
-struct Vertex3D {
-    int32_t x;
-    int32_t y;
-    int32_t z;
 };
 
 struct Polygon3D {

@@ -2,6 +2,7 @@
 // height band and depth, drawn back to front at the end; and the ground path that projects and
 // fills flat shapes at once.
 #include "engine/display/di3dengi.h"
+#include "engine/display/divertex.h"
 
 #include "engine/display/dipolygon.h"
 #include "engine/general/enlog.h"

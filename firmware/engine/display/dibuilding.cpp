@@ -4,6 +4,7 @@
 #include "engine/display/dibuilding.h"
 
 #include "engine/display/di3dengi.h"
+#include "engine/display/divertex.h"
 #include "engine/general/enlog.h"
 #include "engine/general/gemath.h"
 #include "engine/graphics/grmain.h"

@@ -3,6 +3,7 @@
 // segments. Invariants: no clipped polygon exceeds the point limit, every clipped point lies
 // inside every listed plane up to rounding, and nothing is drawn outside the picture.
 #include "engine/display/di3dengi.h"
+#include "engine/display/divertex.h"
 #include "engine/display/dipolygon.h"
 #include "engine/graphics/grmain.h"
 #include "fuzzmapunit.h"

@@ -2,6 +2,7 @@
 // against a floating-point camera built here from tilt, heading, distance and field of view,
 // the screen-to-ground round trip, depth factors and the label fonts by depth.
 #include "engine/display/di3dengi.h"
+#include "engine/display/divertex.h"
 #include "engine/display/difonts.h"
 #include "engine/graphics/grfont.h"
 #include "platform/host/headless/unitfixture.h"

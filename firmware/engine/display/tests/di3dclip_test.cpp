@@ -2,6 +2,7 @@
 // against Boost.Geometry's intersection, every output point inside every plane, the segment
 // and rectangle tests, the point limit (holes counted) and the raised-polygon cut with u, v.
 #include "engine/display/di3dengi.h"
+#include "engine/display/divertex.h"
 #include "engine/display/dipolygon.h"
 #include "platform/host/headless/unitfixture.h"
 

@@ -7,6 +7,8 @@
 #include "engine/display/dibuilding.h"
 #include "engine/display/dicaricon.h"
 #include "engine/display/diname.h"
+#include "engine/display/dipolygon.h"
+#include "engine/display/divertex.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grmain.h"
 #include "displaysurface.h"
@@ -389,6 +391,33 @@ TEST_F(Layers3DTest, AShiftIn3DIsCodeTwoWithItsOffset)
     EXPECT_NE(offset.y, 0);
     now.centre = before.centre;
     EXPECT_EQ(diviewporttransition_compare(&now, &before, &v, &offset), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Layers3DTest, ExtrudedSolidsShowTheirTopAndFacingWalls)
+{
+    DisplaySurface surface(320, 240, 16);
+    Viewport v = frame();
+    for (bool clockwise : {false, true}) {
+        // A square to the right ahead: its south and west walls face the camera.
+        std::vector<AreaPoint> sq = square(40, 250, 20, clockwise);
+        WorldPoint pts[4];
+        for (int i = 0; i < 4; i++) pts[i] = {cam().cameraX + sq[size_t(i)].x, cam().cameraY + sq[size_t(i)].y};
+        DisplayPolygon list{};
+        list.points = pts;
+        list.count = 4;
+        di3Dengi_resetPolygons();
+        dipolygon_drawExtruded(&list, &v, graph_rgbToPixel(200, 40, 40), 10);
+        EXPECT_EQ(di3Dengi_getStats()->stored, 3) << (clockwise ? "cw" : "ccw");
+        std::vector<uint16_t> order(8);
+        order.resize(size_t(di3Dengi_walkOrder(order.data(), 8)));
+        int32_t keys[4];
+        di3Dengi_getRecordKeys(order.back(), keys);
+        EXPECT_EQ(keys[2], 10); // the top, drawn last
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // roof after its walls, the arena's limits, the keys of high cameras (no wrap), and the pixels
 // of stored and ground polygons.
 #include "engine/display/di3dengi.h"
+#include "engine/display/divertex.h"
 #include "engine/display/dipolygon.h"
 #include "engine/graphics/grmain.h"
 #include "displaysurface.h"
