@@ -149,6 +149,13 @@ int diroadstyle_drawSegment(RoadStyle *rs, RoadSegment *segment, Viewport *frame
     bool straight = (flags & DIROADSTYLE_STRAIGHT) ||
                     (!(flags & DIROADSTYLE_FULL_SHAPE) && diroadstyle_isSimplified(rs, segment, frame));
     if (!disegment_getPoints(segment, points, &count, &bounds) || count < 2) return 0;
+    if ((flags & DIROADSTYLE_BY_DISTANCE) && frame->is3D) {
+        // Far away only the more important classes are drawn.
+        int32_t d0 = di3Dengi_getGroundDepth(points[0].x, points[0].y);
+        int32_t d1 = di3Dengi_getGroundDepth(points[count - 1].x, points[count - 1].y);
+        int roadClass = static_cast<int>((segment->attributes >> 10) & 7);
+        if (dilod_classForDistance(dilod_get(), d0 < d1 ? d0 : d1) < roadClass) return 0;
+    }
     if (straight) {
         points[1] = points[count - 1];
         count = 2;
