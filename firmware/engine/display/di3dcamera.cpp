@@ -4,6 +4,7 @@
 #include "engine/display/divertex.h"
 
 #include "engine/display/difonts.h"
+#include "engine/display/display.h"
 #include "engine/display/dilod.h"
 #include "engine/general/enlog.h"
 #include "engine/general/gemath.h"
@@ -175,6 +176,11 @@ void di3Dengi_set3DMode(uint8_t on)
 {
     if (on && g_cam.width == 0) di3Dengi_init();
     g_3dMode = on ? 1 : 0;
+    // The global view dispatches to the camera too: the name placement and the screens use it.
+    Viewport *view = display_getViewport();
+    view->is3D = g_3dMode;
+    view->camera = g_3dMode ? &g_cam : nullptr;
+    view->clipSet = g_3dMode ? &g_cam.footprintPlanes : nullptr;
 }
 
 int di3Dengi_is3DMode() { return g_3dMode; }

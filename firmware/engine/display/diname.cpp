@@ -141,13 +141,21 @@ struct Placement {
     int transition;
 };
 
-void boxAt(const char *name, Rect *bounds, ScreenPoint s, int type, DisplayLine *out)
+// Names in 3D take the label font of the depth at their screen point: far ones are smaller.
+void selectNameFont(const Viewport *vp, ScreenPoint s)
+{
+    GraphFont *font = vp != nullptr && vp->is3D ? di3Dengi_getLabelFont(di3Dengi_getScreenPointDepth(s.x, s.y)) : nullptr;
+    if (font != nullptr) graph_setFont(nullptr, font);
+    else difonts_select(DILABEL_NAME_FONT);
+}
+
+void boxAt(const char *name, Rect *bounds, ScreenPoint s, int type, DisplayLine *out, const Viewport *vp)
 {
     if (type == DINAME_NUMBER_TYPE) {
         difonts_select(DILABEL_SHIELD_FONT);
         dilabel_getShieldBox(name, s.x, s.y, out);
     } else {
-        difonts_select(DILABEL_NAME_FONT);
+        selectNameFont(vp, s);
         dilabel_getBox(name, bounds, s.x, s.y, type, out);
     }
 }
@@ -176,7 +184,7 @@ void consider(Placement *p, const char *text, ScreenPoint at, int type, int marg
 {
     Rect bounds = {1, 0, 0, 0};
     DisplayLine box;
-    boxAt(text, &bounds, at, type, &box);
+    boxAt(text, &bounds, at, type, &box, p->vp);
     int score = diroadnameposset_score(p->store, &box, margin);
     if (score > best->score || (score == best->score && rank >= best->rank)) return;
     WorldPoint w;
@@ -464,7 +472,7 @@ void diroadnamepos_getBox(const RoadNamePosSet *set, RoadNamePos *entry, const V
 {
     ScreenPoint s;
     diviewport_worldToScreen(vp, entry->anchor, &s);
-    boxAt(posName(set, entry), &entry->bounds, s, entry->type, out);
+    boxAt(posName(set, entry), &entry->bounds, s, entry->type, out, vp);
 }
 
 void diroadnamepos_draw(const RoadNamePosSet *set, const RoadNamePos *entry, const Viewport *vp)
@@ -476,7 +484,7 @@ void diroadnamepos_draw(const RoadNamePosSet *set, const RoadNamePos *entry, con
         ShowMotorwayLabel(name, &s, &entry->anchor, entry->roadClass);
         return;
     }
-    difonts_select(DILABEL_NAME_FONT);
+    selectNameFont(vp, s);
     dilabel_drawRoadName(name, s.x, s.y, entry->type, graph_rgbToPixel(255, 0, 0), graph_rgbToPixel(255, 255, 255));
 }
 
