@@ -16,9 +16,6 @@ struct GuiWindow;
 // Guidance (its stand-ins live with that subsystem).
 int enguide_getInstrCount();
 int enguide_update();
-// The 3D view's switch and camera distance (the 3D engine of the map display).
-void di3Dengi_set3DMode(int on);
-void di3Dengi_setCameraDistance(int32_t distance);
 void enguide_resetLastPrompt();
 void mapinfo_invalidateCardMapList();
 

@@ -11,6 +11,7 @@
 #include "apps/msgdlg.h"
 #include "apps/multiroutefile.h"
 #include "apps/preferences.h"
+#include "engine/display/di3dengi.h"
 #include "engine/display/diname.h"
 #include "engine/display/display.h"
 #include "engine/display/diworld.h"

@@ -5,6 +5,7 @@
 #include "apps/geoban.h"
 #include "apps/guiex.h"
 #include "apps/main.h"
+#include "engine/display/di3dengi.h"
 #include "engine/display/di3dcalls.h"
 #include "apps/mapformat.h"
 #include "apps/preferences.h"

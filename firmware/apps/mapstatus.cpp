@@ -8,6 +8,7 @@
 #include "apps/main.h"
 #include "apps/mapformat.h"
 #include "apps/preferences.h"
+#include "engine/display/di3dengi.h"
 #include "engine/display/diframe.h"
 #include "engine/display/display.h"
 #include "engine/graphics/grbitmap.h"

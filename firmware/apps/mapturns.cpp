@@ -5,6 +5,7 @@
 #include "apps/main.h"
 #include "apps/mapformat.h"
 #include "apps/preferences.h"
+#include "engine/display/di3dengi.h"
 #include "engine/display/di3dcalls.h"
 #include "engine/display/display.h"
 #include "engine/guidance/enguide.h"

@@ -5,6 +5,7 @@
 #include "artwork.h"
 #include "bmtable.h"
 #include "bmwriter.h"
+#include "facades.h"
 #include "engine/general/gelzwd.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grbmfile.h"
@@ -74,7 +75,8 @@ bool contactSheet(const std::string &path, const std::vector<BmRecord> &records)
         for (int yy = 0; yy < r.height; yy++)
             for (int xx = 0; xx < r.width; xx++)
                 graph_setPixel(px + xx, -(py + yy),
-                               ((xx / 4 + yy / 4) & 1) ? graph_rgbToPixel(200, 200, 200) : graph_rgbToPixel(150, 150, 150));
+                               ((xx / 4 + yy / 4) & 1) ? graph_rgbToPixel(200, 200, 200)
+                                                       : graph_rgbToPixel(150, 150, 150));
         GraphBitmap bm{};
         bm.width = static_cast<uint16_t>(r.width);
         bm.height = static_cast<uint16_t>(r.height);
@@ -113,7 +115,8 @@ int main(int argc, char **argv)
     bool one = argc == 6 && std::string(argv[1]) == "--one";
     if (one) ++argv, --argc;
     if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: bmgen [--one] bitmaps.txt icons.ttf codepoints.scss outdir|out.bm [contact.png]\n");
+        std::fprintf(stderr,
+                     "usage: bmgen [--one] bitmaps.txt icons.ttf codepoints.scss outdir|out.bm [contact.png]\n");
         return 2;
     }
     std::vector<BmEntry> entries = bmtable_read(argv[1]);
@@ -141,7 +144,18 @@ int main(int argc, char **argv)
     }
     const std::string dir = argv[4];
     if (!save(dir + "/RDQ71.bm", all) || !save(dir + "/splash.bm", splash)) return 1;
-    if (argc == 6 && !contactSheet(argv[5], all)) return 1;
+    // The sheet also shows the 3D buildings' facades, which are built into the firmware.
+    std::vector<BmRecord> sheet = all;
+    for (int t = 0; t < FACADE_COUNT; t++) {
+        uint16_t texels[FACADE_SIZE * FACADE_SIZE];
+        facade_draw(t, texels);
+        BmRecord r;
+        r.name = t == 0 ? "facade grey" : "facade brown";
+        r.width = r.height = FACADE_SIZE;
+        for (uint16_t v : texels) r.pixels.push_back(uint8_t(v)), r.pixels.push_back(uint8_t(v >> 8));
+        sheet.push_back(r);
+    }
+    if (argc == 6 && !contactSheet(argv[5], sheet)) return 1;
     std::printf("bmgen: %zu bitmaps in %s/RDQ71.bm\n", all.size(), dir.c_str());
     return 0;
 }

@@ -11,11 +11,15 @@ namespace {
 
 const char *kUsage = "usage: mapview CARD [--storage DIR] [--at LON,LAT] [--heading DEG] [--scale M] [--2d]\n"
                      "               [--scheme day|night] [--depth 8|16] [--trail FILE.nmea]\n"
-                     "               [--route LON,LAT;LON,LAT[;...]] --out FILE.png\n"
+                     "               [--route LON,LAT;LON,LAT[;...]] [--3d [--tilt DEG] [--distance D]\n"
+                     "               [--sky clouds|gradient] [--buildings 0|2|4]] --out FILE.png\n"
                      "  CARD      host folder that is the memory card (holds korvex/maps)\n"
                      "  --storage host folder that is the unit's storage (korvex/RDQ71.bm: the car)\n"
                      "  --trail   NMEA file: its fixes are drawn as the snail trail (centred on the last)\n"
                      "  --route   start and destinations: the journey is calculated and drawn\n"
+                     "  --3d      the perspective view from behind and above the view centre: tilt from\n"
+                     "            straight down (0..65, default 54), camera distance in world units\n"
+                     "            (70..20000, default 250), the sky, buildings shaded (2) or textured (4)\n"
                      "Also writes FILE-2x.png, each pixel doubled.\n";
 
 int fail(const std::string &message)
@@ -49,8 +53,26 @@ int main(int argc, char **argv)
             if (s != "day" && s != "night") return fail("--scheme is day or night");
             o.night = s == "night";
         } else if (arg == "--2d") {
+            o.threeD = false;
         } else if (arg == "--3d") {
-            return fail("the 3D view is not built yet");
+            o.threeD = true;
+        } else if (arg == "--tilt") {
+            std::string v = value();
+            char *end = nullptr;
+            o.tilt = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end != 0 || !std::isfinite(o.tilt)) return fail("--tilt wants degrees");
+        } else if (arg == "--distance") {
+            long d = std::atol(value().c_str());
+            if (d <= 0) return fail("--distance wants world units");
+            o.distance = static_cast<int32_t>(d > 1000000 ? 1000000 : d);
+        } else if (arg == "--sky") {
+            std::string v = value();
+            if (v != "clouds" && v != "gradient") return fail("--sky is clouds or gradient");
+            o.clouds = v == "clouds";
+        } else if (arg == "--buildings") {
+            std::string v = value();
+            if (v != "0" && v != "2" && v != "4") return fail("--buildings is 0, 2 or 4");
+            o.buildings = std::atoi(v.c_str());
         } else if (arg == "--route") {
             if (!mapview::parseRoute(value(), &o.route)) return fail("--route wants LON,LAT;LON,LAT[;...] in degrees");
         } else if (arg == "--trail") {
@@ -72,8 +94,12 @@ int main(int argc, char **argv)
     std::string twice =
         out.size() > 4 && out.ends_with(".png") ? out.substr(0, out.size() - 4) + "-2x.png" : out + "-2x";
     if (!mapview::savePng(picture, out, 1) || !mapview::savePng(picture, twice, 2)) return fail("cannot write " + out);
-    std::printf("%d road maps, %d POI maps (%d POIs drawn), centre %.5f,%.5f, scale %u m, %d bits: %s\n",
-                picture.roadMaps, picture.poiMaps, picture.shownPois, picture.lon / 1e5, picture.lat / 1e5, o.scale,
-                o.depth, out.c_str());
+    if (o.threeD)
+        std::printf("%d road maps, centre %.5f,%.5f, 3D tilt %.0f distance %d, %d bits: %s\n", picture.roadMaps,
+                    picture.lon / 1e5, picture.lat / 1e5, o.tilt, o.distance, o.depth, out.c_str());
+    else
+        std::printf("%d road maps, %d POI maps (%d POIs drawn), centre %.5f,%.5f, scale %u m, %d bits: %s\n",
+                    picture.roadMaps, picture.poiMaps, picture.shownPois, picture.lon / 1e5, picture.lat / 1e5, o.scale,
+                    o.depth, out.c_str());
     return 0;
 }

@@ -3,6 +3,10 @@
 #include "mapview.h"
 
 #include "apps/filename.h"
+#include "engine/display/di3dengi.h"
+#include "engine/display/di3dlayr.h"
+#include "engine/display/dibuilding.h"
+#include "engine/display/dicaricon.h"
 #include "engine/display/dicolour.h"
 #include "engine/display/difonts.h"
 #include "engine/display/diframe.h"
@@ -70,7 +74,8 @@ void findAreaMaps(const std::string &card)
     for (int k = 0; k < 3; k++) {
         s_areaFiles[k].clear();
         std::error_code ec;
-        for (const auto &e : std::filesystem::directory_iterator(std::filesystem::path(card) / "korvex" / kAreaFolders[k], ec)) {
+        for (const auto &e :
+             std::filesystem::directory_iterator(std::filesystem::path(card) / "korvex" / kAreaFolders[k], ec)) {
             std::string upper = e.path().filename().string();
             std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
             if (upper.ends_with(".MAP")) s_areaFiles[k].push_back(e.path().filename().string());
@@ -288,9 +293,19 @@ bool draw(const Options &o, Picture *out, std::string *error)
         direct_centre(&all, &c);
         lon = c.x, lat = c.y;
     }
+    di3Dengi_set3DMode(o.threeD ? 1 : 0);
     display_setCentre(lon, lat);
     display_setScale(o.scale);
-    display_setRotation((-o.heading) & 0xFF);
+    // The viewport turns the world by its rotation: the heading's own angle brings it up.
+    display_setRotation(o.heading & 0xFF);
+    if (o.threeD) {
+        di3Dengi_setTiltAngle(o.tilt);
+        di3Dengi_setCameraDistance(o.distance);
+        di3Dlayr_setHorizonBitmap(o.clouds ? bmdef_find("3d_clouds_16bpp") : nullptr);
+        dibuilding_setRenderMode(o.buildings);
+        dicaricon_setBitmap(bmdef_find("thecar"));
+        dicaricon_setPosition(lon, lat, static_cast<uint8_t>(o.heading));
+    }
 
     out->depth = o.depth;
     out->lon = lon;
@@ -308,7 +323,7 @@ bool draw(const Options &o, Picture *out, std::string *error)
     graph_getContext(&saved);
     onMap.pixels = out->pixels.data();
     graph_setContext(&onMap);
-    drawCar();
+    if (!o.threeD) drawCar(); // the 3D frame draws the car itself, upright over its shadow
     graph_setContext(&saved);
     return true;
 }

@@ -17,6 +17,11 @@ struct Options {
     uint32_t scale = 1000;    // metres across the view
     int depth = 16;
     bool night = false;
+    bool threeD = false;                            // the perspective view of the navigation mode
+    double tilt = 54;                               // 3D: degrees from looking straight down
+    int32_t distance = 250;                         // 3D: camera distance, world units
+    bool clouds = false;                            // 3D: the cloud picture along the horizon instead of the gradient
+    int buildings = 4;                              // 3D: 0 none, 2 shaded, 4 textured (2 on 8 bits)
     std::string trail;                              // host path of an NMEA file whose positions become the snail trail
     std::vector<std::pair<int32_t, int32_t>> route; // start, then the destinations (world units)
 };
@@ -27,7 +32,7 @@ struct Picture {
     int32_t lon = 0, lat = 0;     // where the view was centred
     int roadMaps = 0;
     int poiMaps = 0;
-    int shownPois = 0; // POIs drawn on the picture
+    int shownPois = 0;               // POIs drawn on the picture
     int routeStatus = 0;             // of the route calculation: 255 done, below 0 failed, 0 none asked
     int pixel(int x, int row) const; // row 0 at the top
 };

@@ -3,6 +3,9 @@
 // a triangular head, black under its colour.
 #include "engine/display/diguide.h"
 
+#include "engine/display/di3dengi.h"
+#include "engine/general/gelookup.h"
+
 #include "engine/display/dicolour.h"
 #include "engine/display/diframe.h"
 #include "engine/display/dineighbours.h"
@@ -21,6 +24,7 @@
 namespace {
 
 constexpr uint32_t kMaxArrowScale = 4100;
+constexpr int32_t kMaxArrowCameraZ = 1000;
 constexpr int kUTurnDue = 7, kRoundaboutEntry = 2, kRoundaboutExit = 3;
 
 constexpr GuideArrowSettings kDefaults = {10, 50};
@@ -151,6 +155,30 @@ const WorldPoint *diguide_getLegSegmentShape(int leg, int index, int *count, Roa
     return g_shape;
 }
 
+namespace {
+
+// The arrow as a solid: its outline built in metre-like units (x and y scaled by the metres
+// per unit of their axes), then raised by the arrow's width.
+void drawArrow3D(DisplayPolygon *list, const GuideArrowSpan *span, Viewport *frame, int colour)
+{
+    Rect b;
+    dipolygon_getBounds(list, &b);
+    int32_t cx = static_cast<int32_t>((int64_t(b.left) + b.right) / 2), cy = static_cast<int32_t>((int64_t(b.bottom) + b.top) / 2);
+    int32_t fx = gelookup_cosLatitude((cy < 0 ? -cy : cy) >> 16), fy = gelookup_cosLatitude(0);
+    if (fx <= 0) fx = 1;
+    dipolygon_offset(list, -cx, -cy);
+    dipolygon_scale(list, fx, 4096, fy, 4096);
+    int k = span->state == DIGUIDE_NEXT ? 3 : 2;
+    int32_t h = ((fx + fy) / 2) * (diroadstyle_get3DWidth(diviewport_getRoadStyle(), 5) + k) / 4096;
+    dipolygon_makeOutline(list, h);
+    dipolygon_scale(list, 4096, fx, 4096, fy);
+    dipolygon_offset(list, cx, cy);
+    int32_t height = g_settings.width + (span->state == DIGUIDE_NEXT ? 3 : 0);
+    dipolygon_drawExtruded(list, frame, colour, height);
+}
+
+} // namespace
+
 void diguide_drawArrow(const GuideArrowSpan *span, Viewport *frame)
 {
     WorldPoint buffer[DIPOLYGON_MAX_POINTS + 1];
@@ -172,8 +200,11 @@ void diguide_drawArrow(const GuideArrowSpan *span, Viewport *frame)
     dipolygon_getBounds(&list, &bounds);
     int32_t grow = 2 * (w + 2);
     bounds = {bounds.left - grow, bounds.bottom - grow, bounds.right + grow, bounds.top + grow};
-    // The raised arrows of the 3D view belong to the 3D engine.
-    if (frame->is3D || !display_isRectVisible(&bounds)) return;
+    if (frame->is3D) {
+        drawArrow3D(&list, span, frame, colour);
+        return;
+    }
+    if (!display_isRectVisible(&bounds)) return;
 
     ScreenPoint s[DIPOLYGON_MAX_POINTS];
     for (int k = 0; k < list.count; k++) diviewport_worldToScreen(frame, list.points[k], &s[k]);
@@ -196,8 +227,7 @@ void diguide_drawArrow(const GuideArrowSpan *span, Viewport *frame)
 
 void diguide_draw(Viewport *frame)
 {
-    // The camera height of the 3D view is the 3D engine's; until it draws, 3D shows no arrows.
-    if (frame->is3D || display_getScale() > kMaxArrowScale) return;
+    if (frame->is3D ? di3Dengi_getCamera()->cameraZ > kMaxArrowCameraZ : display_getScale() > kMaxArrowScale) return;
     int count = n()->getInstrCount();
     if (count - 1 <= 0) return;
     int s = 0, previousLeg = -1;

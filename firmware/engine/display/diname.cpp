@@ -2,6 +2,8 @@
 // the previous frame carried over where they still fit, then new labels until ten are shown.
 #include "engine/display/diname.h"
 
+#include "engine/display/di3dengi.h"
+
 #include "engine/display/difonts.h"
 #include "engine/display/dilabel.h"
 #include "engine/display/dineighbours.h"
@@ -66,6 +68,13 @@ bool onRoute(const RoadSegment *segment)
 ViewTransitionState capture(const Viewport *vp)
 {
     if (vp == nullptr) return {};
+    if (vp->is3D) {
+        // The 3D view's scale is the width of the ground it shows, its rotation the heading.
+        const Rect *ground = di3Dengi_getVisibleRect();
+        uint32_t width = static_cast<uint32_t>(int64_t(ground->right) - ground->left);
+        auto heading = static_cast<uint8_t>(di3Dengi_getHeadingAngle());
+        return {vp->centre, width, heading, 1, 1, vp->viewWidth, vp->viewHeight};
+    }
     return {vp->centre, vp->scale, vp->rotation, vp->is3D, 1, vp->viewWidth, vp->viewHeight};
 }
 
@@ -132,13 +141,21 @@ struct Placement {
     int transition;
 };
 
-void boxAt(const char *name, Rect *bounds, ScreenPoint s, int type, DisplayLine *out)
+// Names in 3D take the label font of the depth at their screen point: far ones are smaller.
+void selectNameFont(const Viewport *vp, ScreenPoint s)
+{
+    GraphFont *font = vp != nullptr && vp->is3D ? di3Dengi_getLabelFont(di3Dengi_getScreenPointDepth(s.x, s.y)) : nullptr;
+    if (font != nullptr) graph_setFont(nullptr, font);
+    else difonts_select(DILABEL_NAME_FONT);
+}
+
+void boxAt(const char *name, Rect *bounds, ScreenPoint s, int type, DisplayLine *out, const Viewport *vp)
 {
     if (type == DINAME_NUMBER_TYPE) {
         difonts_select(DILABEL_SHIELD_FONT);
         dilabel_getShieldBox(name, s.x, s.y, out);
     } else {
-        difonts_select(DILABEL_NAME_FONT);
+        selectNameFont(vp, s);
         dilabel_getBox(name, bounds, s.x, s.y, type, out);
     }
 }
@@ -167,7 +184,7 @@ void consider(Placement *p, const char *text, ScreenPoint at, int type, int marg
 {
     Rect bounds = {1, 0, 0, 0};
     DisplayLine box;
-    boxAt(text, &bounds, at, type, &box);
+    boxAt(text, &bounds, at, type, &box, p->vp);
     int score = diroadnameposset_score(p->store, &box, margin);
     if (score > best->score || (score == best->score && rank >= best->rank)) return;
     WorldPoint w;
@@ -403,7 +420,8 @@ int diviewporttransition_compare(const ViewTransitionState *now, const ViewTrans
     if (!now->valid || !before->valid || now->is3D != before->is3D || now->width != before->width ||
         now->height != before->height)
         return 5;
-    if (now->scale != before->scale || now->rotation != before->rotation) return 3;
+    // A changed view near the old one: 3 in 2D, 4 in 3D; a pure shift: 1 in 2D, 2 in 3D.
+    if (now->scale != before->scale || now->rotation != before->rotation) return now->is3D ? 4 : 3;
     if (now->centre.x == before->centre.x && now->centre.y == before->centre.y) return 0;
     ScreenPoint a, b;
     diviewport_worldToScreen(vp, now->centre, &a);
@@ -412,7 +430,7 @@ int diviewporttransition_compare(const ViewTransitionState *now, const ViewTrans
     // The old centre lies opposite to where the view went.
     offset->x = -offset->x;
     offset->y = -offset->y;
-    return 1;
+    return now->is3D ? 2 : 1;
 }
 
 void didisplaynameset_draw(DisplayNameSet *set, Viewport *viewport)
@@ -454,7 +472,7 @@ void diroadnamepos_getBox(const RoadNamePosSet *set, RoadNamePos *entry, const V
 {
     ScreenPoint s;
     diviewport_worldToScreen(vp, entry->anchor, &s);
-    boxAt(posName(set, entry), &entry->bounds, s, entry->type, out);
+    boxAt(posName(set, entry), &entry->bounds, s, entry->type, out, vp);
 }
 
 void diroadnamepos_draw(const RoadNamePosSet *set, const RoadNamePos *entry, const Viewport *vp)
@@ -466,7 +484,7 @@ void diroadnamepos_draw(const RoadNamePosSet *set, const RoadNamePos *entry, con
         ShowMotorwayLabel(name, &s, &entry->anchor, entry->roadClass);
         return;
     }
-    difonts_select(DILABEL_NAME_FONT);
+    selectNameFont(vp, s);
     dilabel_drawRoadName(name, s.x, s.y, entry->type, graph_rgbToPixel(255, 0, 0), graph_rgbToPixel(255, 255, 255));
 }
 

@@ -5,7 +5,9 @@
 
 #include "engine/display/diname.h"
 
+#include "engine/display/di3dlayr.h"
 #include "engine/display/diarc.h"
+#include "engine/display/dibillboard.h"
 #include "engine/display/dipolymap.h"
 #include "engine/routing/rtapi.h"
 #include "platform/fwreset.h"
@@ -64,8 +66,11 @@ void install()
     g_table.addLabelLine = [](const DisplayLine *) {};
     g_table.closeLabelLine = [](const RoadSegment *, const Viewport *) {};
     g_table.findBitmap = [](const char *) -> const GraphBitmap * { return nullptr; };
-    g_table.drawBillboard = [](const GraphBitmap *, WorldPoint, Viewport *) {};
-    g_table.draw3DArrow = [](int, WorldPoint, Viewport *) {};
+    g_table.drawBillboard = [](const GraphBitmap *bitmap, WorldPoint position, Viewport *frame) {
+        Billboard b = {position, bitmap};
+        dibillboard_drawPlain(&b, frame);
+    };
+    di3Dlayr_install(&g_table);
     // The journey and the avoid areas come from the routing engine.
     g_table.getLegCount = rtv3api_getLegCount;
     g_table.getCurrentLeg = rtv3api_getCurrentLeg;

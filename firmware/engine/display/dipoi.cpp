@@ -2,6 +2,9 @@
 // only when no better-ranked one lies within its square, icon loading and drawing, the tap test.
 #include "engine/display/dipoi.h"
 
+#include "engine/display/di3dengi.h"
+#include "engine/display/dilod.h"
+
 #include "engine/display/dicolour.h"
 #include "engine/display/dineighbours.h"
 #include "engine/display/dipoitypes.h"
@@ -57,10 +60,20 @@ void place(const PoiRecord &r, int mapIndex, const Viewport *frame, const Rect &
 {
     if (!inside(visible, r.x, r.y)) return;
     ScreenPoint s;
-    diviewport_worldToScreen(frame, {r.x, r.y}, &s);
+    int32_t depth = 0;
+    if (frame->is3D) {
+        // 3D: inside the ground the camera sees, projected with its depth (never divided by 0).
+        const Camera3D &c = *di3Dengi_getCamera();
+        WorldPoint rel = {r.x - c.cameraX, r.y - c.cameraY};
+        if (!di3Dengi_isPointVisibleRel(rel, &c.footprintPlanes)) return;
+        s = di3Dengi_projectGroundPointDepth(rel.x, rel.y, &depth);
+        if (depth <= 0) return;
+    } else {
+        diviewport_worldToScreen(frame, {r.x, r.y}, &s);
+    }
     if (!inside(clip, s.x, s.y)) return;
     PlacedPoi e;
-    dipoiranklist_makeEntry(&e, r.rank, r.type, mapIndex, s, {r.x, r.y}, 0, r.address);
+    dipoiranklist_makeEntry(&e, r.rank, r.type, mapIndex, s, {r.x, r.y}, depth, r.address);
     dipoiranklist_add(list, &e);
 }
 
@@ -84,8 +97,28 @@ void drawSector(MapHandle map, uint8_t *sector, int level, int mapIndex, const V
     poifile_unlockSector(sector, map);
 }
 
-void drawBitmapCentred(const GraphBitmap *bm, ScreenPoint c)
+// 3D: the POI level of a map by the distance and depth factor of its bounds.
+int levelByDepth(const Rect *bounds)
 {
+    int32_t e, f;
+    di3Dengi_getRectDepthFactor(bounds, &e, &f);
+    for (int k = 0; k < 3; k++)
+        if (e < int64_t(f) * dilod_threshold(dilod_get(), 19 + k) / 128) return k;
+    return 3;
+}
+
+void drawBitmapCentred(const GraphBitmap *bm, ScreenPoint c, int32_t depth)
+{
+    if (depth > 0) {
+        // 3D: smaller with depth, the near ones kept from growing without bound.
+        int32_t f = static_cast<int32_t>(int64_t(128) * di3Dengi_getCamera()->axisDistance / depth);
+        f = f < 40 ? 40 : f;
+        int32_t g = 16384 / (depth + 128) + 128;
+        int32_t scale = g_iconScale * (f < g ? f : g) / 128;
+        const int w = bm->width * scale / 128, h = bm->height * scale / 128;
+        graph_drawBitmapScaled(bm, c.x - w / 2, c.y + h / 2, scale, scale, g_transparency);
+        return;
+    }
     if (g_iconScale == 128) {
         graph_drawBitmap(bm, c.x - bm->width / 2, c.y + bm->height / 2, g_transparency);
         return;
@@ -141,8 +174,9 @@ int dipoimap_drawMap(MapHandle map, Viewport *frame, int level, PoiRankList *lis
     const Rect clip = graph_context.clip;
     const Rect visible = *diviewport_getVisibleRect(frame);
     Rect bounds;
-    if (frame->is3D || !dipoimap_getBounds(map, &bounds) || !gerect_overlaps(&bounds, &visible)) return 0;
+    if (!dipoimap_getBounds(map, &bounds) || !diviewport_isRectVisible(frame, &bounds)) return 0;
     if (dipoitypelist_selectMap(map) == 0) return 0;
+    if (frame->is3D) level = levelByDepth(&bounds);
     int first = 0, last = -1;
     if (!enpoi_findSuperSectorRange(&first, &last, map, level, &visible)) return 0;
     const int mapIndex = mapIndexOf(map), sectors = enpoi_getSectorCount(map, level);
@@ -248,7 +282,7 @@ void dipoiranklist_draw(PoiRankList *list, Viewport *frame)
             direct_drawFramed(&square, dicolour_getSchemeColour(1), dicolour_getSchemeColour(2));
             continue;
         }
-        drawBitmapCentred(bm, c);
+        drawBitmapCentred(bm, c, frame->is3D ? e.depth : 0);
     }
 }
 

@@ -2,7 +2,9 @@
 // projected into a shared vertex buffer with its ring table.
 #include "engine/display/dipoly.h"
 
+#include "engine/display/di3dengi.h"
 #include "engine/display/dicolour.h"
+#include "engine/display/dipolygon.h"
 #include "engine/display/direct.h"
 #include "engine/general/enlog.h"
 #include "engine/graphics/grpoly.h"
@@ -17,6 +19,8 @@ constexpr uint32_t kAntiAliasScale = 3000;
 uint8_t g_visible[DIPOLY_CLASSES];
 PolyVertex g_vertices[DIPOLY_MAX_VERTICES + 1];
 int16_t g_rings[DIPOLY_MAX_RINGS];
+WorldPoint g_rel[DIPOLY_MAX_VERTICES + 1];
+int16_t g_holeStarts[DIPOLY_MAX_RINGS + 1];
 
 FW_RESET([] { dipoly_initClassVisibility(); }, FWRESET_GUIDANCE);
 
@@ -102,8 +106,65 @@ void dipoly_setClassVisible(int index, int visible)
 
 int dipoly_isClassVisible(int index) { return index >= 0 && index < DIPOLY_CLASSES ? g_visible[index] : 0; }
 
+namespace {
+
+// 3D: the shape relative to the camera, cut to the planes of its own box, filled on the ground.
+int fill3D(const AreaShape *s, const Viewport *frame)
+{
+    const Camera3D &c = *di3Dengi_getCamera();
+    if (s->shellCount < 3) return 0;
+    Rect box = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    auto rel = [&](AreaPoint p) {
+        return WorldPoint{dipoly_clampWorld(int64_t(s->centreX) + (int64_t(p.x) << s->shift) - c.cameraX),
+                          dipoly_clampWorld(int64_t(s->centreY) + (int64_t(p.y) << s->shift) - c.cameraY)};
+    };
+    int count = 0;
+    for (int i = 0; i < s->shellCount && count < DIPOLY_MAX_VERTICES; i++) {
+        WorldPoint p = rel(s->points[i]);
+        if (count > 0 && p.x == g_rel[count - 1].x && p.y == g_rel[count - 1].y) continue;
+        g_rel[count++] = p;
+        gerect_extend(&box, p.x, p.y);
+    }
+    if (count < 3 || !di3Dengi_isRectVisibleRel(&box)) return 0;
+    DisplayPolygon poly{};
+    poly.points = g_rel;
+    poly.count = static_cast<int16_t>(count);
+    int holes = 0, end = s->shellCount + s->holeCount;
+    for (int first = s->shellCount; first < end && holes < DIPOLY_MAX_RINGS - 1;) {
+        int last = first + 1;
+        while (last < end && !(s->points[last].x == s->points[first].x && s->points[last].y == s->points[first].y))
+            last++;
+        int stop = last < end ? last : end; // the closing repeat is left out
+        if (stop - first >= 3 && count + (stop - first) <= DIPOLY_MAX_VERTICES) {
+            g_holeStarts[holes++] = static_cast<int16_t>(count);
+            for (int i = first; i < stop; i++) g_rel[count++] = rel(s->points[i]);
+        }
+        first = last < end ? last + 1 : end;
+    }
+    g_holeStarts[holes] = static_cast<int16_t>(count);
+    poly.holeCount = static_cast<int16_t>(holes);
+    poly.holeStarts = g_holeStarts;
+
+    PolyClassColour height;
+    const PolyClassColour *colour = colourOf(s->polyClass, &height);
+    bool pattern = (colour->kind == 1 || colour->kind == 4) && colour->texture != nullptr && dicolour_getFillPatterns();
+    poly.kind = pattern ? colour->kind : (colour->kind == 4 ? 3 : colour->kind == 1 ? 0 : colour->kind);
+    poly.fillColour = static_cast<int16_t>(colour->colour);
+    poly.outlineColour = static_cast<int16_t>(colour->colour);
+    poly.pattern = colour->texture;
+    if (s->holed) poly.fillHints = s->polyClass != DIPOLY_LAND_CLASS && c.distance < 1000 ? 2 : 0;
+    else poly.fillHints = s->convex ? 1 : 0;
+    ClipPlaneList planes;
+    const ClipPlaneList *list = di3Dengi_getClipPlanesRel(&box, &planes);
+    (void)frame;
+    return di3Dengi_drawGroundPolygon(&poly, list);
+}
+
+} // namespace
+
 int dipoly_fill(const AreaShape *s, const Viewport *frame)
 {
+    if (frame->is3D) return fill3D(s, frame);
     if (s->boxTest && !diviewport_isRectVisible(frame, &s->box)) return 0;
     int count = appendRing(s, frame, 0, s->shellCount, 0, s->holed);
     if (count < 3) return 0;

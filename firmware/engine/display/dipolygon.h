@@ -7,6 +7,8 @@
 #include <cstdint>
 
 struct GraphBitmap;
+struct Polygon3D;
+struct ClipPlaneList;
 
 constexpr int DIPOLYGON_MAX_POINTS = 499;
 
@@ -40,3 +42,11 @@ void dipolygon_makeOutline(DisplayPolygon *list, int32_t halfWidth);
 void dipolygon_setVectorLength(WorldPoint *v, int32_t length);
 void dipolygon_addPoint(WorldPoint *v, WorldPoint other);
 void dipolygon_subtractPoint(WorldPoint *v, WorldPoint other);
+
+// 3D: a world polygon handed to the 3D polygon store relative to the camera (1 when stored).
+int dipolygon_addPolygon3D(Polygon3D *poly, const Viewport *frame, const ClipPlaneList *list);
+// 3D: the list raised into a solid of the height on the ground: top face in the colour, the
+// walls that face the camera in the colour halved, black outlines.
+void dipolygon_drawExtruded(const DisplayPolygon *list, const Viewport *frame, int colour, int32_t height);
+// 3D: true when the first edge's ground normal faces the camera from every vertex.
+int dipolygon_isFacingCamera(const Polygon3D *poly, const Viewport *frame);

@@ -2,6 +2,8 @@
 // cell masks filled, records filtered and decoded for the 2D fill.
 #include "engine/display/dipolymap.h"
 
+#include "engine/display/di3dengi.h"
+#include "engine/display/dibuilding.h"
 #include "engine/display/dicolour.h"
 #include "engine/display/dilod.h"
 #include "engine/display/dineighbours.h"
@@ -121,6 +123,11 @@ int drawHoled(const SectorWalk &w, const PolyShapeCursor &c)
         g_points[count++] = p;
     }
     s.holeCount = count - s.shellCount;
+    // Building footprints of holed maps stand up in 3D; the shell header is theirs.
+    if (w.frame->is3D && s.polyClass == 3 && dibuilding_getRenderMode() != DIBUILDING_OFF) {
+        dibuilding_drawShell(g_points, s.shellCount, m, w.centre.x, w.centre.y, w.shift);
+        return 1;
+    }
     s.boxTest = !w.inside;
     s.box = worldBox(w, lo, hi, w.shift, w.shift);
     return dipoly_fill(&s, w.frame);
@@ -157,8 +164,8 @@ bool passes(const SectorWalk &w, const PolyShapeCursor &c)
     if ((polyClass == DIPOLY_LAND_CLASS) != (w.pass == 1)) return false;
     if (!dipoly_isClassVisible(dipoly_visibilityIndex(polyClass))) return false;
     if (polyClass >= DIPOLY_HEIGHT_CLASS) return true;
-    // Building footprints belong to the 3D view's shells.
-    if (polyClass == 3) return false;
+    // Building footprints belong to the 3D view (drawn flat there from maps without holes).
+    if (polyClass == 3 && !w.frame->is3D) return false;
     uint32_t level = w.v9 ? enpoly_head(&c) : (enpoly_head(&c) & 0xFF);
     return level > w.threshold;
 }
@@ -213,6 +220,8 @@ void drawCellMask(const uint8_t *upper, Viewport *frame)
 
 uint32_t detailThreshold(const Viewport *frame)
 {
+    // The 3D view chooses its level by depth instead; every record of it is drawn.
+    if (frame->is3D) return 0;
     return dipolymap_getLevelThreshold(frame->scale, dilod_getLevel(dilod_get()));
 }
 
@@ -262,6 +271,17 @@ void drawUpperSectors(MapHandle map, Viewport *frame, int level, int first, int 
         if (level == 1) drawSectors(map, frame, pass, from, to);
         else drawUpperSectors(map, frame, level - 1, from, to, target, pass);
     }
+}
+
+// Level -1 of the 3D view: coarser levels for maps whose nearest point is farther away.
+int levelByDepth(const Rect *bounds)
+{
+    int32_t e, f;
+    di3Dengi_getRectDepthFactor(bounds, &e, &f);
+    const LevelOfDetail *lod = dilod_get();
+    for (int k = 0; k < 3; k++)
+        if (e < (int64_t(f) * dilod_threshold(lod, 23 + k)) / 128) return k;
+    return 3;
 }
 
 } // namespace
@@ -343,9 +363,7 @@ int dipolymap_drawMap(MapHandle map, Viewport *frame, int level, int pass)
     Rect bounds;
     if (!dipolymap_getBounds(map, &bounds) || !diviewport_isRectVisible(frame, &bounds)) return 0;
     if ((pass == 0) != (polyfile_isWorldMap(map) != 0)) return 0;
-    // The 3D ground polygons are the 3D engine's; this layer draws the plan view.
-    if (frame->is3D) return 0;
-    if (pass != 0 && frame->scale > kMaxAreaScale) return 0;
+    if (!frame->is3D && pass != 0 && frame->scale > kMaxAreaScale) return 0;
     if (pass == 1 && !(gebytes_readU16(mapfile_chunkData(map, 0) + FMT_AGI_FLAGS) & FMT_PGI_FLAG_OWN_LAND)) {
         dipoly_fillLand(&bounds, frame);
         return 1;
@@ -361,6 +379,7 @@ int dipolymap_drawMap(MapHandle map, Viewport *frame, int level, int pass)
         drawSectors(map, frame, pass, first, end);
         return 1;
     }
+    if (level < 0 && frame->is3D) level = levelByDepth(&bounds);
     int target = level < 0 ? 0 : level < top ? level : top;
     if (!rangeOf(map, top, frame, &first, &end)) return 1;
     drawUpperSectors(map, frame, top, first, end, target, pass);

@@ -1,5 +1,6 @@
 // Drawing one road segment with its style's pen: straight or with its full shape, piece by
 // piece, route legs as chevrons, one-way arrows collected on long enough one-way roads.
+#include "engine/display/di3dengi.h"
 #include "engine/display/diartwork.h"
 #include "engine/display/didisplayline.h"
 #include "engine/display/diframe.h"
@@ -8,6 +9,7 @@
 #include "engine/display/dipen.h"
 #include "engine/display/diroadstyle.h"
 #include "engine/display/disegment.h"
+#include "engine/display/dilod.h"
 #include "engine/display/display.h"
 #include "engine/general/gemath.h"
 #include "engine/mapdata/enformat.h"
@@ -16,6 +18,9 @@ namespace {
 
 constexpr int kChevronSpacing = 15;
 constexpr int kArrowPixels = 35;
+// Beyond these depths (at natural size) a class leaves no label lines in 3D.
+constexpr int32_t kLabelDistance3D[8] = {200000, 16000, 7000, 4200, 2500, 1200, 900, 600};
+constexpr int32_t kRibbonDepth = 700;
 
 const GraphBitmap *banTexture(int type)
 {
@@ -67,7 +72,57 @@ int diroadstyle_isSimplified(const RoadStyle *, const RoadSegment *s, const View
     return s->length <= scale / 4 + 1 && !(s->attributes & 0x2000) ? 1 : 0;
 }
 
-int diroadstyle_drawPiece(RoadStyle *rs, Viewport *frame, WorldPoint from, WorldPoint to, const RoadSegment *,
+namespace {
+
+// Near pieces are ground ribbons; far ones thin lines, grey beyond the grey-line thresholds.
+int drawPiece3D(RoadStyle *rs, Viewport *frame, WorldPoint from, WorldPoint to, const RoadSegment *segment, int flags)
+{
+    WorldPoint a = from, b = to;
+    if (frame->clipSet != nullptr && !di3Dengi_clipSegment(&a, &b, frame->clipSet)) {
+        diviewport_moveTo(frame, to);
+        return 0;
+    }
+    int32_t za = di3Dengi_getGroundDepth(a.x, a.y), zb = di3Dengi_getGroundDepth(b.x, b.y);
+    int32_t fa, fb, dist;
+    di3Dengi_getDepthFactor(a.x, a.y, &dist, &fa);
+    di3Dengi_getDepthFactor(b.x, b.y, &dist, &fb);
+    int32_t z = za < zb ? za : zb, f = za < zb ? fa : fb;
+    int roadClass = segment != nullptr ? static_cast<int>((segment->attributes >> 10) & 7) : 7;
+    bool labels = (flags & DIROADSTYLE_LABELS) != 0;
+    if (z > (int64_t(f) * kLabelDistance3D[roadClass]) >> 7) labels = false;
+    int label = labels ? DIPEN_LABEL_LINE : 0;
+    GeoPen *pen = diviewport_getPen(frame);
+    bool ferry = segment != nullptr && ((segment->attributes >> 8) & 3) == 3;
+    const LevelOfDetail *lod = dilod_get();
+    if (pen == nullptr) return diviewport_drawLineTo(frame, to, label);
+    GraphPen saved = pen->pen;
+    int drawn;
+    if (ferry && rs->colourMode == DIROADSTYLE_ROADS) {
+        pen->pen.colour = static_cast<int16_t>(rs->ferry);
+        pen->pen.width = 0;
+        pen->pen.antialias = 0;
+        pen->pen.dashPattern = -1;
+        drawn = diviewport_drawLineTo(frame, to, DIPEN_THIN_3D);
+    } else if (z < kRibbonDepth || rs->colourMode == DIROADSTYLE_ROUTE_AHEAD ||
+               rs->colourMode == DIROADSTYLE_ROUTE_CURRENT) {
+        drawn = diviewport_drawLineTo(frame, to, label);
+    } else if (dilod_threshold(lod, 5) >= f && dilod_threshold(lod, 3) <= z) {
+        pen->pen.colour = static_cast<int16_t>(graph_rgbToPixel(176, 176, 176));
+        pen->pen.width = 0;
+        pen->pen.antialias = 0;
+        drawn = diviewport_drawLineTo(frame, to, DIPEN_THIN_3D);
+    } else {
+        pen->pen.width = rs->pass == DIROADSTYLE_FILL_PASS ? 0 : 1;
+        pen->pen.antialias = 1;
+        drawn = diviewport_drawLineTo(frame, to, DIPEN_THIN_3D | label);
+    }
+    pen->pen = saved;
+    return drawn;
+}
+
+} // namespace
+
+int diroadstyle_drawPiece(RoadStyle *rs, Viewport *frame, WorldPoint from, WorldPoint to, const RoadSegment *segment,
                           int flags)
 {
     bool routeLeg = rs->colourMode == DIROADSTYLE_ROUTE_AHEAD || rs->colourMode == DIROADSTYLE_ROUTE_CURRENT;
@@ -82,6 +137,7 @@ int diroadstyle_drawPiece(RoadStyle *rs, Viewport *frame, WorldPoint from, World
         diviewport_moveTo(frame, to);
         return 0;
     }
+    if (frame->is3D) return drawPiece3D(rs, frame, from, to, segment, flags);
     return diviewport_drawLineTo(frame, to, (flags & DIROADSTYLE_LABELS) ? DIPEN_LABEL_LINE : 0);
 }
 
@@ -93,6 +149,13 @@ int diroadstyle_drawSegment(RoadStyle *rs, RoadSegment *segment, Viewport *frame
     bool straight = (flags & DIROADSTYLE_STRAIGHT) ||
                     (!(flags & DIROADSTYLE_FULL_SHAPE) && diroadstyle_isSimplified(rs, segment, frame));
     if (!disegment_getPoints(segment, points, &count, &bounds) || count < 2) return 0;
+    if ((flags & DIROADSTYLE_BY_DISTANCE) && frame->is3D) {
+        // Far away only the more important classes are drawn.
+        int32_t d0 = di3Dengi_getGroundDepth(points[0].x, points[0].y);
+        int32_t d1 = di3Dengi_getGroundDepth(points[count - 1].x, points[count - 1].y);
+        int roadClass = static_cast<int>((segment->attributes >> 10) & 7);
+        if (dilod_classForDistance(dilod_get(), d0 < d1 ? d0 : d1) < roadClass) return 0;
+    }
     if (straight) {
         points[1] = points[count - 1];
         count = 2;

@@ -3,6 +3,9 @@
 // the line.
 #include "engine/display/disnailtr.h"
 
+#include "engine/display/di3dengi.h"
+#include "engine/display/dipolygon.h"
+
 #include "engine/display/diframe.h"
 #include "engine/display/dineighbours.h"
 #include "engine/display/disegment.h"
@@ -159,6 +162,33 @@ int disnailtr_nextPosition(SnailTrailCursor *c)
     return output(c, positionOf(s), result);
 }
 
+namespace {
+
+// 3D: a ribbon of half-width 3 with pointed ends from the previous point to the new one.
+void drawRibbon3D(WorldPoint from, WorldPoint to, Rect box, int colour, Viewport *frame)
+{
+    Rect wide = {box.left - 3, box.bottom - 3, box.right + 3, box.top + 3};
+    if ((from.x == to.x && from.y == to.y) || !diviewport_isRectVisible(frame, &wide)) return;
+    const Camera3D &c = *di3Dengi_getCamera();
+    WorldPoint d = {to.x - from.x, to.y - from.y};
+    int64_t len = divertex_getLength2D(d);
+    if (len <= 0) return;
+    int32_t ux = static_cast<int32_t>(int64_t(d.x) * 3 / len), uy = static_cast<int32_t>(int64_t(d.y) * 3 / len);
+    int32_t nx = -uy, ny = ux;
+    WorldPoint pts[6] = {{to.x + ux, to.y + uy},     {to.x + nx, to.y + ny},     {from.x + nx, from.y + ny},
+                         {from.x - ux, from.y - uy}, {from.x - nx, from.y - ny}, {to.x - nx, to.y - ny}};
+    for (WorldPoint &p : pts) p = {p.x - c.cameraX, p.y - c.cameraY};
+    DisplayPolygon poly{};
+    poly.points = pts;
+    poly.count = 6;
+    poly.fillColour = static_cast<int16_t>(colour);
+    ClipPlaneList planes;
+    Rect rel = {wide.left - c.cameraX, wide.bottom - c.cameraY, wide.right - c.cameraX, wide.top - c.cameraY};
+    di3Dengi_drawGroundPolygon(&poly, di3Dengi_getClipPlanesRel(&rel, &planes));
+}
+
+} // namespace
+
 void disnailtr_draw(SnailTrailCursor *c, Viewport *frame)
 {
     if (c->mode == DISNAILTR_DOTS) {
@@ -190,8 +220,11 @@ void disnailtr_draw(SnailTrailCursor *c, Viewport *frame)
         if (r != 1) continue;
         Rect box = {previous.x, previous.y, previous.x, previous.y};
         gerect_extend(&box, c->position.x, c->position.y);
-        // The ground ribbons of the 3D view belong to the 3D engine.
-        if (frame->is3D || !diviewport_isRectVisible(frame, &box)) continue;
+        if (frame->is3D) {
+            drawRibbon3D(previous, c->position, box, colour, frame);
+            continue;
+        }
+        if (!diviewport_isRectVisible(frame, &box)) continue;
         ScreenPoint a, b;
         diviewport_worldToScreen(frame, previous, &a);
         diviewport_worldToScreen(frame, c->position, &b);

@@ -30,3 +30,4 @@ void divertex_setLength3D(Vertex3D *v, int32_t length);
 void divertex_drawMarker(WorldPoint p, int colour);
 // A screen point as a polygon vertex (x in 1/512 pixel), held to the range that fits.
 PolyVertex divertex_toPolyVertex(ScreenPoint s);
+

@@ -119,7 +119,8 @@ void diviewport_worldToScreen(const Viewport *vp, WorldPoint world, ScreenPoint 
 
 void diviewport_screenToWorld(const Viewport *vp, ScreenPoint screen, WorldPoint *world)
 {
-    diviewport_unproject2D(vp, screen, world);
+    if (vp->is3D) di3Dengi_screenToWorld(&world->x, &world->y, screen.x, screen.y);
+    else diviewport_unproject2D(vp, screen, world);
 }
 
 void diviewport_project3D(const Viewport *, WorldPoint world, ScreenPoint *screen)

@@ -2,6 +2,8 @@
 // no base map covers the view, at 8 and 16 bits, and the PNG copy twice the size.
 #include "mapview.h"
 
+#include "engine/display/di3dengi.h"
+#include "engine/display/di3dlayr.h"
 #include "engine/display/dicolour.h"
 #include "engine/display/diframe.h"
 #include "engine/display/diroadstyle.h"
@@ -67,6 +69,41 @@ TEST_F(MapView, TheRoadIsFilledAtItsMidpointAndThePatternLiesBeyond)
         EXPECT_EQ(p.pixel(0, 0), dark);
         EXPECT_EQ(p.pixel(1, 0), light);
         EXPECT_EQ(p.pixel(4, 0), dark);
+    }
+}
+
+TEST_F(MapView, In3DTheRoadIsARibbonUnderTheSky)
+{
+    for (int depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        mapview::Options o = options();
+        o.depth = depth;
+        o.threeD = true;
+        mapview::Picture p;
+        std::string error;
+        ASSERT_TRUE(mapview::render(o, &p, &error)) << error;
+        // The ribbon's fill where the road's midpoint (the look-at point) and a point farther
+        // along it project, in the fill colour of its class.
+        for (int32_t t : {0, 300}) {
+            int32_t x = 701500 + t * 3, y = 4371000 + t * 2, sx, sy;
+            di3Dengi_projectWorldPoint(&sx, &sy, x, y);
+            ASSERT_GE(sx, 0);
+            ASSERT_LE(sy, 0);
+            EXPECT_EQ(p.pixel(sx, -sy), diviewport_getRoadStyle()->fill[1]) << t;
+        }
+        // The sky's gradient above the horizon: its top row is, on average (8 bits diffuse it),
+        // the blue of the gradient's top.
+        int r = di3Dlayr_getHorizonRow();
+        ASSERT_LT(r, -2);
+        int red = 0, blue = 0;
+        for (int x = 0; x < 320; x++) {
+            uint8_t rgb[3];
+            graph_pixelToRgb(&rgb[0], &rgb[1], &rgb[2], p.pixel(x, 0));
+            red += rgb[0];
+            blue += rgb[2];
+        }
+        EXPECT_GT(blue / 320, red / 320 + 30) << "bluer than the pale horizon (220, 220, 230)";
+        EXPECT_NE(p.pixel(160, 0), p.pixel(160, -r + 5));
     }
 }
 
@@ -141,6 +178,9 @@ TEST_F(MapView, OptionsItCannotMeetAreRefused)
     o.depth = 24;
     EXPECT_FALSE(mapview::render(o, &p, &error));
     o.depth = 16;
+    o.night = true; // the colour schemes are not built yet
+    EXPECT_FALSE(mapview::render(o, &p, &error));
+    o.night = false;
     o.card = (card_ / "nothing").string();
     EXPECT_FALSE(mapview::render(o, &p, &error));
     EXPECT_NE(error.find("no road map"), std::string::npos);

@@ -1,6 +1,7 @@
 // Tests of the POI layer: the rank list (better ranks win overlaps, inclusive squares, ties by
 // fields whatever the order, the 39 kept), kept squares never overlapping on a crowded card,
 // icons from the map's bm file or a framed square without one, balanced locks, type filtering.
+#include "engine/display/di3dengi.h"
 #include "engine/display/dicolour.h"
 #include "engine/display/diframe.h"
 #include "engine/display/diinit.h"
@@ -237,6 +238,34 @@ TEST_F(PoiLayer, AHiddenTypeIsNotDrawn)
     frame(8);
     for (int i = 0; i < l->count; i++) EXPECT_NE(l->entries[i].type, type) << i;
     dipoitypelist_setShown(hidden, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PoiLayer, In3DPoisStandWhereTheyProjectFarOnesDrawnFirst)
+{
+    start();
+    di3Dengi_set3DMode(1);
+    di3Dengi_setCameraDistance(3000);
+    frame(16);
+    const PoiRankList *l = diworld_getPoiRankList();
+    ASSERT_GT(l->count, 3);
+    const Camera3D &c = *di3Dengi_getCamera();
+    for (int i = 0; i < l->count; i++) {
+        const PlacedPoi &e = l->entries[i];
+        EXPECT_GT(e.depth, 0) << i;
+        int32_t depth;
+        ScreenPoint s = di3Dengi_projectGroundPointDepth(e.position.x - c.cameraX, e.position.y - c.cameraY, &depth);
+        EXPECT_EQ(centre(e).x, s.x) << i;
+        EXPECT_EQ(centre(e).y, s.y) << i;
+        EXPECT_EQ(e.depth, depth) << i;
+        if (i > 0) {
+            EXPECT_GE(l->entries[i - 1].depth, e.depth) << "drawn far to near";
+        }
+    }
+    di3Dengi_set3DMode(0);
 }
 
 } // namespace
