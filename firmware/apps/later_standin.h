@@ -4,6 +4,7 @@
 #pragma once
 
 #include "apps/mapscan.h"
+#include "apps/settingspages.h"
 
 #include <cstdint>
 
@@ -42,12 +43,11 @@ GuiWindow *recent_createWindow(int mode);
 GuiWindow *nearestpoientry_createWindow(int mode);
 GuiWindow *poientry_createWindow(int item);
 GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded);
-GuiWindow *settings_createRoutes2Window();
-GuiWindow *settings_createLanguageWindow();
-GuiWindow *settings_createMapsWindow();
-GuiWindow *settings_createAlertsWindow();
-GuiWindow *settings_createMyDataWindow();
-GuiWindow *settings_createGeneralWindow();
+// Clear Data's services of the destination screens and the avoid areas.
+void favorites_clearRecent();
+void favorites_clearFavourites();
+void favorites_clearHome();
+int geoban_clearAll();
 
 // Map loading of the splash window.
 void geoban_init();

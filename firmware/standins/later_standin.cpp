@@ -94,12 +94,6 @@ GuiWindow *destWizardUI_open(int, int)
 {
     return later_showStandIn("Address entry: country, place, road and house number will be entered here.");
 }
-GuiWindow *settings_createRoutes2Window() { return later_showStandIn("Routing settings will be here."); }
-GuiWindow *settings_createLanguageWindow() { return later_showStandIn("Language and voice settings will be here."); }
-GuiWindow *settings_createMapsWindow() { return later_showStandIn("Map settings will be here."); }
-GuiWindow *settings_createAlertsWindow() { return later_showStandIn("Alert settings will be here."); }
-GuiWindow *settings_createMyDataWindow() { return later_showStandIn("My Data settings will be here."); }
-GuiWindow *settings_createGeneralWindow() { return later_showStandIn("More settings will be here."); }
 
 void geoban_init() {}
 void geoban_load() {}

@@ -3,3 +3,4 @@
 #include "apps/preferences.h"
 
 void settings_writeMyPoiFiles(int) {}
+
