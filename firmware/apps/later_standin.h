@@ -4,7 +4,9 @@
 #pragma once
 
 #include "apps/mapscan.h"
+#include "apps/bright.h"
 #include "apps/settingspages.h"
+#include "apps/volume.h"
 
 #include <cstdint>
 
@@ -29,8 +31,6 @@ void mapinfo_invalidateCardMapList();
 
 // Windows of later screens.
 GuiWindow *hourglass_createWindow();
-GuiWindow *volume_createWindow();
-GuiWindow *bright_createWindow();
 GuiWindow *mapreload_createWindow();
 GuiWindow *languageselect_createWindow();
 GuiWindow *legal_createWindow();
@@ -56,9 +56,6 @@ void geoban_syncToRouting();
 int arcfile_loadMaps();
 int polyfile_loadMaps();
 void poientry_loadPoiTypes(int flag);
-
-// Brightness steps of the brightness screen.
-int CalculateClosestAppBrightness(int pwm);
 
 // A message box that stands in for a screen that is not built yet.
 GuiWindow *later_showStandIn(const char *what);

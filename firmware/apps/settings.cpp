@@ -2,10 +2,14 @@
 // that let Back undo what was not saved.
 #include "apps/settings.h"
 
+#include "apps/later_standin.h"
 #include "apps/main.h"
+#include "apps/standins.h"
+#include "apps/voicescheme.h"
 #include "apps/preferences.h"
 #include "engine/language/la.h"
 #include "platform/fwreset.h"
+#include "platform/platform.h"
 
 #include <cstring>
 
@@ -161,3 +165,19 @@ int settings_savePreferences()
 }
 
 void settings_reset() { forget(); }
+
+void settings_applyVoiceAndLanguage()
+{
+    int enabled = prefs_getBool(PREF_GUIDE_VOICEENABLED);
+    if (!voicescheme_load(prefs_getString(PREF_GUIDE_VOICESCHEME), enabled)) {
+        if (voicescheme_scanForFiles(1) > 0) {
+            voicescheme_load(voicescheme_getFileName(0), enabled);
+            prefs_setString(PREF_GUIDE_VOICESCHEME, voicescheme_getFileName(0));
+            prefs_save();
+        } else {
+            os_debugPrintf("Error finding speech file\n");
+        }
+    }
+    settings_applyDistanceUnits();
+    poientry_loadPoiTypes(1);
+}

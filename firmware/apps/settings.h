@@ -30,4 +30,7 @@ void settings_restoreRemembered(); // Back: every changed key gets its earlier v
 int settings_rememberedCount();
 int settings_savePreferences(); // writes the committed values, keeps the live ones
 
+// Loads the chosen voice (the first one found when it fails) and applies its language.
+void settings_applyVoiceAndLanguage();
+
 void settings_reset();

@@ -12,6 +12,7 @@
 #include "apps/preferences.h"
 #include "apps/settings.h"
 #include "apps/standins.h"
+#include "apps/voicescheme.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/language/disound.h"
 #include "engine/language/la.h"
@@ -190,6 +191,7 @@ struct State {
     int reloadPending;   // the page waits for the map reload after a save
     GuiIcon *zoneCycle;  // measurement page
     GuiIcon *speedCycle; // safety page
+    GuiIcon *voiceCycle; // language page
 };
 State s;
 void forget() { s = State{}; }
@@ -345,6 +347,23 @@ void fillSpeedCycle(GuiWindow *)
                          unit->def->maxLength);
 }
 
+// The voices found on the unit, by the names in their headers.
+void fillVoiceCycle(GuiWindow *window)
+{
+    s.voiceCycle = findIconByDraw(window, cycle_draw);
+    if (s.voiceCycle == nullptr) return;
+    auto *data = static_cast<CycleData *>(s.voiceCycle->data);
+    data->table = nullptr;
+    int count = voicescheme_scanForFiles(1);
+    for (int i = 0; i < count; ++i) {
+        const char *name = voicescheme_getName(i);
+        cycle_addItem(data, name[0] != '\0' ? name : voicescheme_getFileName(i));
+    }
+    int current = voicescheme_find(prefs_getString(PREF_GUIDE_VOICESCHEME));
+    data->index = static_cast<uint8_t>(current < 0 ? 0 : current);
+    if (count == 0) gui_showIcon(window, s.voiceCycle, 0);
+}
+
 void drawCurrentTime(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip)
 {
     char time[24], text[32];
@@ -360,6 +379,13 @@ void cycleChanged(GuiWindow *window, GuiIcon *icon)
     if (icon == s.zoneCycle) {
         if (data->index < SETTINGS_TIMEZONES) setPrefInt(P_TIMEZONE, settings_timeZones()[data->index]);
         repaint(window);
+    } else if (icon == s.voiceCycle) {
+        const char *path = voicescheme_getFileName(data->index);
+        if (path[0] == '\0') return;
+        settings_rememberBeforeChange(PREF_GUIDE_VOICESCHEME);
+        prefs_setString(PREF_GUIDE_VOICESCHEME, path);
+        voicescheme_load(path, prefs_getBool(PREF_GUIDE_VOICEENABLED));
+        settings_applyDistanceUnits();
     } else if (icon == s.speedCycle) {
         int32_t warning, speed;
         settings_speedFromItem(data->index, settings_isImperial(), &warning, &speed);
@@ -451,6 +477,10 @@ void pageEnded(int windowId)
     if (s.zoneCycle != nullptr && windowId == IDW_SETTINGS_GENERAL_MEASUREMENT) {
         cycle_freeItems(static_cast<CycleData *>(s.zoneCycle->data));
         s.zoneCycle = nullptr;
+    }
+    if (s.voiceCycle != nullptr && windowId == IDW_SETTINGS_LANGUAGE) {
+        cycle_freeItems(static_cast<CycleData *>(s.voiceCycle->data));
+        s.voiceCycle = nullptr;
     }
     if (s.speedCycle != nullptr && windowId == IDW_SETTINGS_ALERT_SPEED) {
         cycle_freeItems(static_cast<CycleData *>(s.speedCycle->data));
@@ -560,7 +590,7 @@ int settingsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t 
             gui_showIcon(window, findIconByDraw(window, cycle_draw), 0);
             gui_showIcon(window, GET_ICON(IDI_SETTINGS_DISPLAY_TITLE_MAPCOLOURS), 0);
         }
-        if (id == IDW_SETTINGS_LANGUAGE) gui_showIcon(window, findIconByDraw(window, cycle_draw), 0);
+        if (id == IDW_SETTINGS_LANGUAGE) fillVoiceCycle(window);
         return 1;
     case WM_GUI_SETFOCUS:
         if (id == IDW_SETTINGS_GENERAL_MEASUREMENT) guiex_setTimer(window, 10000, kCurrentTimeTimer, nullptr);

@@ -59,8 +59,6 @@ int driverwin_shouldShow() { return 0; }
 void mapinfo_invalidateCardMapList() {}
 
 GuiWindow *hourglass_createWindow() { return nullptr; }
-GuiWindow *volume_createWindow() { return later_showStandIn("Volume: the volume bars will be here."); }
-GuiWindow *bright_createWindow() { return later_showStandIn("Brightness: the brightness bars will be here."); }
 GuiWindow *mapreload_createWindow() { return later_showStandIn("The maps of the new card will be loaded here."); }
 // The start-up windows clear their question once answered, as the real screens do, so the
 // next start does not ask again.
@@ -99,16 +97,6 @@ void geoban_init() {}
 void geoban_load() {}
 void geoban_syncToRouting() {}
 void poientry_loadPoiTypes(int) {}
-
-// The brightness percentage of a backlight PWM value: 10 x i for the first step whose PWM is
-// at least pwm, 0 past the brightest.
-int CalculateClosestAppBrightness(int pwm)
-{
-    static const int kPwm[11] = {3, 4, 7, 10, 20, 30, 40, 50, 55, 65, 80};
-    for (int i = 0; i < 11; i++)
-        if (kPwm[i] >= pwm) return 10 * i;
-    return 0;
-}
 
 static const TextEntry *s_lastTextEntry;
 
@@ -172,7 +160,6 @@ GuiWindow *favedit_editNewFromSelected() { return later_showStandIn("A new favou
 void map_setNewDestination(const DestinationRecord *destination) { s_newDestination = *destination; }
 int multiroute_addStop(GuiWindow *, const DestinationRecord *, int, int) { return ++s_tripStops; }
 void mapspeedometer_reloadSettings() {}
-void settings_applyVoiceAndLanguage() {}
 
 void text_drawEntryBox(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip)
 {

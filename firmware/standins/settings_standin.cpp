@@ -3,4 +3,3 @@
 #include "apps/preferences.h"
 
 void settings_writeMyPoiFiles(int) {}
-

@@ -2,6 +2,8 @@
 // volume and zoom key holds, and the temperature watch dimming the backlight and shutting down.
 #include "screenfixture.h"
 
+#include "apps/bright.h"
+#include "apps/preferences.h"
 #include "guicore/resource.h"
 #include "platform/host/headless/voicefile.h"
 #include "platform/platsound.h"
@@ -129,20 +131,40 @@ TEST_F(RootWindow, VolumeAndZoomHoldsOpenTheirWindows)
     ASSERT_EQ(modalId(), IDW_MAINMENU_);
     press(KEY_VOLUME_UP);
     runFor(1200);
-    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
-    EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("Volume"), std::string::npos);
+    ASSERT_EQ(modalId(), IDW_VOLUME);
     release(KEY_VOLUME_UP);
     runFor(100);
-    dismissBox();
+    // The held key went on raising the volume from 75; one more press, saved two seconds
+    // after the last key.
+    runFor(2100);
     ASSERT_EQ(modalId(), IDW_MAINMENU_);
+    int held = prefs_getInt(PREF_GUIDE_LEVEL);
+    EXPECT_GT(held, 75);
+    press(KEY_VOLUME_DOWN);
+    runFor(1050);
+    ASSERT_EQ(modalId(), IDW_VOLUME);
+    release(KEY_VOLUME_DOWN);
+    runFor(50);
+    tap(KEY_VOLUME_DOWN);
+    runFor(2100);
+    ASSERT_EQ(modalId(), IDW_MAINMENU_);
+    EXPECT_EQ(prefs_getInt(PREF_GUIDE_LEVEL), held - 10);
+    prefs_reset(); // saved: the file says so
+    prefs_load();
+    EXPECT_EQ(prefs_getInt(PREF_GUIDE_LEVEL), held - 10);
     press(KEY_ZOOM_IN);
     runFor(1200);
-    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
-    EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("Brightness"), std::string::npos);
+    ASSERT_EQ(modalId(), IDW_BRIGHT);
     release(KEY_ZOOM_IN);
     runFor(100);
+    int shown = os_getBacklight(); // the held key went on brightening
+    tap(KEY_ZOOM_OUT);
+    EXPECT_EQ(os_getBacklight(), shown - 10);
+    tap(KEY_CANCEL);
+    ASSERT_EQ(modalId(), IDW_MAINMENU_);
+    EXPECT_EQ(prefs_getInt(PREF_DISPLAY_BRIGHTNESS), 80);
+    EXPECT_EQ(os_getBacklight(), 80);
     // A short volume press repeats the prompt instead (no window).
-    dismissBox();
     tap(KEY_VOLUME_DOWN);
     EXPECT_EQ(modalId(), IDW_MAINMENU_);
 }
@@ -157,18 +179,16 @@ TEST_F(RootWindow, HoldsAndCardEventsWorkEveryTime)
     ASSERT_EQ(modalId(), IDW_MAINMENU_);
     struct Hold {
         int key;
-        const char *text;
-    } holds[] = {{KEY_VOLUME_UP, "Volume"}, {KEY_ZOOM_IN, "Brightness"}};
+        int window;
+    } holds[] = {{KEY_VOLUME_UP, IDW_VOLUME}, {KEY_ZOOM_IN, IDW_BRIGHT}};
     for (int round = 1; round <= 3; round++) {
         for (const Hold &h : holds) {
             press(h.key);
             runFor(1200);
-            ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << h.text << " round " << round;
-            EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find(h.text), std::string::npos);
+            ASSERT_EQ(modalId(), h.window) << " round " << round;
             release(h.key);
-            runFor(100);
-            dismissBox();
-            ASSERT_EQ(modalId(), IDW_MAINMENU_) << h.text << " round " << round;
+            runFor(2200); // saved and closed after two seconds without a key
+            ASSERT_EQ(modalId(), IDW_MAINMENU_) << h.window << " round " << round;
         }
         tap(KEY_CARD_INSERTED);
         ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << "card, round " << round;
