@@ -5,6 +5,8 @@
 
 #include "apps/mapscan.h"
 #include "apps/bright.h"
+#include "apps/languageselect.h"
+#include "apps/legal.h"
 #include "apps/settingspages.h"
 #include "apps/volume.h"
 
@@ -32,8 +34,6 @@ void mapinfo_invalidateCardMapList();
 // Windows of later screens.
 GuiWindow *hourglass_createWindow();
 GuiWindow *mapreload_createWindow();
-GuiWindow *languageselect_createWindow();
-GuiWindow *legal_createWindow();
 GuiWindow *tutorial_createWindow();
 GuiWindow *multiroute_createWindow();
 GuiWindow *instlist_createWindow();

@@ -68,11 +68,6 @@ static GuiWindow *answerAtStart(int preference, const char *what)
     prefs_save();
     return later_showStandIn(what);
 }
-GuiWindow *languageselect_createWindow()
-{
-    return answerAtStart(PREF_GUIDE_LANGUAGESELECTION, "Language selection will be here. The unit speaks UK English.");
-}
-GuiWindow *legal_createWindow() { return later_showStandIn("Legal Agreement: the notice to accept will be here."); }
 GuiWindow *tutorial_createWindow()
 {
     return answerAtStart(PREF_USER_TUTORIAL,

@@ -85,7 +85,7 @@ class SettingsPages : public ScreenFixture {
     {
         ASSERT_EQ(start(kQuietStart), 0);
         runFor(1000);
-        tap(KEY_ENTER); // the legal notice's stand-in
+        tap(KEY_ENTER); // accepts the legal notice
         ASSERT_EQ(modalId(), IDW_MAINMENU_);
         choose(IDI_MAINMENU_SETUP);
         choose(IDI_SETUPMENU_GENERAL);
