@@ -7,6 +7,7 @@
 #include "apps/bright.h"
 #include "apps/languageselect.h"
 #include "apps/legal.h"
+#include "apps/mapinfo.h"
 #include "apps/settingspages.h"
 #include "apps/volume.h"
 
@@ -29,7 +30,6 @@ int enguide_getInstrCount();
 int enguide_update();
 void enguide_resetLastPrompt();
 int driverwin_shouldShow();
-void mapinfo_invalidateCardMapList();
 
 // Windows of later screens.
 GuiWindow *hourglass_createWindow();

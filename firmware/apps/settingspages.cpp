@@ -8,6 +8,7 @@
 #include "apps/later_standin.h"
 #include "apps/logwin.h"
 #include "apps/main.h"
+#include "apps/mapinfo.h"
 #include "apps/msgdlg.h"
 #include "apps/preferences.h"
 #include "apps/settings.h"
@@ -131,7 +132,7 @@ const Button kButtons[] = {
     {IDI_SETTINGS_ROUTES_NEXT_BUTNEXTUP, OPEN, settings_createRoutes1Window},
     {IDI_SETTINGS_DISPLAY0_NEXT_BUTNEXTUP, OPEN, settings_createDisplay1Window},
     {IDI_SETTINGS_MAPS_DISPLAY, OPEN, settings_createDisplay0Window},
-    {IDI_SETTINGS_MAPS_INTERNAL_MAPS, OPEN, settings_createMapsWindow},
+    {IDI_SETTINGS_MAPS_INTERNAL_MAPS, OPEN, mapinfo_createIntWindow},
     {IDI_SETTINGS_ALERTS_SPEED, OPEN, settings_createAlertSpeedWindow},
     {IDI_SETTINGS_MYDATA_CLEAR_DATA, OPEN, settings_createClearDataWindow},
     {IDI_SETTINGS_GENERAL_STARTUP_AND_TUTORIAL, OPEN, settings_createStartupWindow},

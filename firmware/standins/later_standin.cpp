@@ -56,7 +56,6 @@ int map_skipWaypoint() { return 0; }
 int map_handleEvent(GuiWindow *, int32_t, int32_t, int32_t) { return 0; }
 int destination_mapsAvailable() { return 1; }
 int driverwin_shouldShow() { return 0; }
-void mapinfo_invalidateCardMapList() {}
 
 GuiWindow *hourglass_createWindow() { return nullptr; }
 GuiWindow *mapreload_createWindow() { return later_showStandIn("The maps of the new card will be loaded here."); }
