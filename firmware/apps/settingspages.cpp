@@ -3,6 +3,7 @@
 // without Save puts the remembered values back.
 #include "apps/settingspages.h"
 
+#include "apps/about.h"
 #include "apps/gpssatellite.h"
 #include "apps/guiex.h"
 #include "apps/later_standin.h"
@@ -138,6 +139,9 @@ const Button kButtons[] = {
     {IDI_SETTINGS_GENERAL_STARTUP_AND_TUTORIAL, OPEN, settings_createStartupWindow},
     {IDI_SETTINGS_GENERAL_MEASUREMENTS, OPEN, settings_createMeasurementWindow},
     {IDI_SETTINGS_GENERAL_GPS_STATUS, SATELLITES, nullptr},
+    {IDI_SETTINGS_GENERAL_ABOUT, OPEN, settings_createAboutWindow},
+    {IDI_ABOUT_NEXT_BUTNEXTUP, OPEN, settings_createCopyrightWindow},
+    {IDI_ABOUT_BACK_BUTBACKUP, BACK, nullptr},
     {IDI_SETTINGS_GENERAL_STARTUP_SHOW_TUTORIAL, TUTORIAL, nullptr},
     {IDI_SETTINGS_ROUTES_TRACK_RECORDING, GPSLOG, nullptr},
     {IDI_SETTINGS_ROUTES_SET_DEFAULT, DEFAULTS, nullptr},
@@ -178,6 +182,7 @@ const NextPage kNext[] = {
     {IDW_SETTINGS_ROUTES2, settings_createRoutesWindow},
     {IDW_SETTINGS_ROUTES, settings_createRoutes1Window},
     {IDW_SETTINGS_DISPLAY0, settings_createDisplay1Window},
+    {IDW_ABOUT, settings_createCopyrightWindow},
 };
 
 // Pages whose end puts the remembered values back.
