@@ -37,6 +37,7 @@ struct Unit {
 
     uint8_t frame[OS_SCREEN_WIDTH * OS_SCREEN_HEIGHT * 2] = {};
     int depth = 16;
+    int forcedDepth = 0; // 8 or 16: every depth the firmware sets becomes this one
     uint32_t flushes = 0;
 
     OsRefillFn refill = nullptr;
@@ -205,7 +206,7 @@ OsWord os_syscall(int number, OsWord arg)
     case OSCALL_CONTROL: u.lastControl = *reinterpret_cast<const OsControlBlock *>(arg); return 0;
     case OSCALL_BUFFER: u.lastBuffer = reinterpret_cast<const void *>(arg); return 0;
     case OSCALL_GET_DEPTH: return u.depth;
-    case OSCALL_SET_DEPTH: u.depth = static_cast<int>(arg); return 0;
+    case OSCALL_SET_DEPTH: u.depth = u.forcedDepth != 0 ? u.forcedDepth : static_cast<int>(arg); return 0;
     case OSCALL_VERSION: {
         auto *block = reinterpret_cast<OsVersionBlock *>(arg);
         *block = u.version;
@@ -288,6 +289,8 @@ const std::string &host_gpsSent() { return unit().gpsSent; }
 uint8_t *host_frameBuffer() { return unit().frame; }
 
 int host_depth() { return unit().depth; }
+
+void host_forceDepth(int depth) { unit().forcedDepth = depth; }
 
 uint32_t host_flushCount() { return unit().flushes; }
 

@@ -77,6 +77,8 @@ const std::string &host_gpsSent();
 // Display.
 uint8_t *host_frameBuffer();
 int host_depth();
+// Runs the unit at this depth (8 or 16) whatever the firmware asks for; 0 obeys it again.
+void host_forceDepth(int depth);
 uint32_t host_flushCount();
 void host_pixelRgb(const uint8_t *pixels, int depth, int x, int row, uint8_t rgb[3]);
 bool host_savePng(const std::string &path, const uint8_t *pixels, int depth);
