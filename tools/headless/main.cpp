@@ -13,29 +13,29 @@
 
 namespace {
 
-const char *kUsage = "usage: kx_headless --drive-a DIR --drive-b DIR [options]\n"
-                     "  --keys FILE       key script: lines \"<ms> <press|release|hold|event> <key> [<ms>]\"\n"
-                     "                    press: the key goes down and stays down until its release;\n"
-                     "                    hold: down, and up again after <ms> (100: a short press)\n"
-                     "  --key ENTRY       one key script entry, e.g. --key \"2000 hold 2 1200\"\n"
-                     "  --gps FILE        NMEA file fed to the GPS port, one line every --gps-line-ms (200)\n"
-                     "  --run-ms N        unit time after which the run stops (10000); exit code 0\n"
-                     "  --step-ms N       unit time of one main-loop pass (5)\n"
-                     "  --frames DIR      writes every displayed frame as DIR/frame-NNNNN.png (DIR must exist)\n"
-                     "  --depth 8|16      runs the screen at this depth whatever the firmware sets\n"
-                     "  --screenshot FILE writes the last frame as PNG at the end\n"
-                     "  --no-card         starts with the memory card removed\n"
-                     "  --map-cache-mb N     size of the map-cache region the unit hands out (16)\n"
-                     "  --quiet           does not echo the debug text to stdout\n"
-                     "  --list-maps       at the end prints the map files the unit loads, one a line:\n"
-                     "                    \"<road|poly|poi|arc|topo> <folder><name>\"\n"
-                     "Exit code: the firmware's; 0 at the time limit; 3 when the unit halted.\n";
+const char *kUsage =
+    "usage: kx_headless --drive-a DIR --drive-b DIR [options]\n"
+    "  --keys FILE       key script: lines \"<ms> <press|release|hold|event> <key> [<ms>]\"\n"
+    "                    press: the key goes down and stays down until its release;\n"
+    "                    hold: down, and up again after <ms> (100: a short press)\n"
+    "  --key ENTRY       one key script entry, e.g. --key \"2000 hold 2 1200\"\n"
+    "  --gps FILE        NMEA file fed to the GPS port, one line every --gps-line-ms (200)\n"
+    "  --run-ms N        unit time after which the run stops (10000); exit code 0\n"
+    "  --step-ms N       unit time of one main-loop pass (5)\n"
+    "  --frames DIR      writes every displayed frame as DIR/frame-NNNNN.png (DIR must exist)\n"
+    "  --depth 8|16      runs the screen at this depth whatever the firmware sets\n"
+    "  --screenshot FILE writes the last frame as PNG at the end\n"
+    "  --no-card         starts with the memory card removed\n"
+    "  --map-cache-mb N     size of the map-cache region the unit hands out (16)\n"
+    "  --quiet           does not echo the debug text to stdout\n"
+    "  --list-maps       at the end prints the map files the unit loads, one a line:\n"
+    "                    \"<road|poly|poi|arc|topo> <folder><name>\"\n"
+    "Exit code: the firmware's; 0 at the time limit; 3 when the unit halted.\n";
 
 std::string s_framesDir;
 unsigned s_frameNumber;
 
-void saveFrame(const uint8_t *pixels, int depth)
-{
+void saveFrame(const uint8_t *pixels, int depth) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%05u.png", s_frameNumber++);
     host_savePng(s_framesDir + name, pixels, depth);
@@ -44,8 +44,7 @@ void saveFrame(const uint8_t *pixels, int depth)
 const HostFrontEnd kFrameDumper = {nullptr, nullptr, saveFrame, nullptr};
 
 // The enabled entries of the map scan's tables: what the engine was handed to load.
-void printMapList()
-{
+void printMapList() {
     static const char *const kKinds[MAPKIND_COUNT] = {"road", "poly", "poi", "arc", "topo"};
     for (int k = 0; k < MAPKIND_COUNT; ++k)
         for (int i = 0; i < mapload_getEntryCount(static_cast<MapKind>(k)); ++i) {
@@ -54,16 +53,14 @@ void printMapList()
         }
 }
 
-int fail(const std::string &message)
-{
+int fail(const std::string &message) {
     std::fprintf(stderr, "kx_headless: %s\n%s", message.c_str(), kUsage);
     return 64;
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     std::string driveA, driveB, gpsFile, screenshot;
     uint64_t runMs = 10000;
     uint32_t stepMs = 5, gpsLineMs = 200;
@@ -74,29 +71,47 @@ int main(int argc, char **argv)
         std::string arg = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
         std::string error;
-        if (arg == "--drive-a") driveA = value();
-        else if (arg == "--drive-b") driveB = value();
-        else if (arg == "--keys") error = script_addKeyFile(value());
-        else if (arg == "--key") error = script_addKeyEntry(value());
-        else if (arg == "--gps") gpsFile = value();
-        else if (arg == "--gps-line-ms") gpsLineMs = static_cast<uint32_t>(std::atoi(value().c_str()));
-        else if (arg == "--run-ms") runMs = std::strtoull(value().c_str(), nullptr, 10);
-        else if (arg == "--step-ms") stepMs = static_cast<uint32_t>(std::atoi(value().c_str()));
-        else if (arg == "--frames") s_framesDir = value();
-        else if (arg == "--screenshot") screenshot = value();
-        else if (arg == "--no-card") card = false;
-        else if (arg == "--map-cache-mb") host_setMapCacheSize(static_cast<uint32_t>(std::atoi(value().c_str())) << 20);
-        else if (arg == "--depth") depth = std::atoi(value().c_str());
-        else if (arg == "--quiet") quiet = true;
-        else if (arg == "--list-maps") listMaps = true;
-        else if (arg == "--help" || arg == "-h") return std::printf("%s", kUsage), 0;
-        else error = "unknown option " + arg;
+        if (arg == "--drive-a")
+            driveA = value();
+        else if (arg == "--drive-b")
+            driveB = value();
+        else if (arg == "--keys")
+            error = script_addKeyFile(value());
+        else if (arg == "--key")
+            error = script_addKeyEntry(value());
+        else if (arg == "--gps")
+            gpsFile = value();
+        else if (arg == "--gps-line-ms")
+            gpsLineMs = static_cast<uint32_t>(std::atoi(value().c_str()));
+        else if (arg == "--run-ms")
+            runMs = std::strtoull(value().c_str(), nullptr, 10);
+        else if (arg == "--step-ms")
+            stepMs = static_cast<uint32_t>(std::atoi(value().c_str()));
+        else if (arg == "--frames")
+            s_framesDir = value();
+        else if (arg == "--screenshot")
+            screenshot = value();
+        else if (arg == "--no-card")
+            card = false;
+        else if (arg == "--map-cache-mb")
+            host_setMapCacheSize(static_cast<uint32_t>(std::atoi(value().c_str())) << 20);
+        else if (arg == "--depth")
+            depth = std::atoi(value().c_str());
+        else if (arg == "--quiet")
+            quiet = true;
+        else if (arg == "--list-maps")
+            listMaps = true;
+        else if (arg == "--help" || arg == "-h")
+            return std::printf("%s", kUsage), 0;
+        else
+            error = "unknown option " + arg;
         if (!error.empty()) return fail(error);
     }
     if (driveA.empty() || driveB.empty()) return fail("both drives are needed");
     if (!s_framesDir.empty() && !std::filesystem::is_directory(s_framesDir))
         return fail("no folder " + s_framesDir + " for the frames");
-    if (!gpsFile.empty() && !script_feedGpsFile(gpsFile, 0, gpsLineMs)) return fail("cannot read " + gpsFile);
+    if (!gpsFile.empty() && !script_feedGpsFile(gpsFile, 0, gpsLineMs))
+        return fail("cannot read " + gpsFile);
 
     host_setDrive('a', driveA);
     host_setDrive('b', driveB);
