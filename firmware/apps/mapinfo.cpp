@@ -248,7 +248,7 @@ int mapinfo_updateList(const char *folder, const MapList *list)
         content(line, text, sizeof text);
         const char *value;
         if (sectionName(text, name)) ++section;
-        else if (section >= 0 && section < MAPINFO_MAX_SECTIONS && keyOf(text, key, sizeof key, &value) &&
+        else if (whole && section >= 0 && section < MAPINFO_MAX_SECTIONS && keyOf(text, key, sizeof key, &value) &&
                  sameKey(key, "Enabled"))
             hasEnabled[section] = 1;
     }
@@ -276,7 +276,7 @@ int mapinfo_updateList(const char *folder, const MapList *list)
         bool isSection = !piece && sectionName(text, name);
         if (isSection) ++section;
         bool mine = section >= 0 && changedAt(list, section);
-        if (!piece && !isSection && mine && keyOf(text, key, sizeof key, &value) && sameKey(key, "Enabled")) {
+        if (whole && !piece && !isSection && mine && keyOf(text, key, sizeof key, &value) && sameKey(key, "Enabled")) {
             // Everything up to the value stays, as does the line end.
             const char *start = std::strchr(line, '=') + 1;
             while (*start == ' ' || *start == '\t') ++start;
