@@ -96,6 +96,7 @@ void addPosition(LineWriter *out, int32_t x, int32_t y)
 void destination_formatCoordinate(char *text, int size, int32_t value, int isLatitude)
 {
     const char *style = prefs_getString(PREF_GPS_LATLONGSTYLE);
+    if (style[0] == '\0') style = "DMS.D"; // preferences not loaded: the default style
     if (isLatitude)
         gpsstatus_formatCoordinate(text, size, value, style, letter(IDS_GPSSTATUSSTRINGS_NORTH, "N"),
                                    letter(IDS_GPSSTATUSSTRINGS_SOUTH, "S"));

@@ -7,6 +7,14 @@
 #include "apps/destination.h"
 #include "apps/favorites.h"
 #include "apps/textentry.h"
+#include "apps/bright.h"
+#include "apps/languageselect.h"
+#include "apps/legal.h"
+#include "apps/mapinfo.h"
+#include "apps/settingspages.h"
+#include "apps/volume.h"
+#include "apps/geoban.h"
+#include "apps/gpsstatus.h"
 
 #include <cstdint>
 
@@ -17,14 +25,9 @@ struct GuiWindow;
 int enguide_getInstrCount();
 int enguide_update();
 void enguide_resetLastPrompt();
-void mapinfo_invalidateCardMapList();
 
 // Windows of later screens.
-GuiWindow *volume_createWindow();
-GuiWindow *bright_createWindow();
 GuiWindow *mapreload_createWindow();
-GuiWindow *languageselect_createWindow();
-GuiWindow *legal_createWindow();
 GuiWindow *tutorial_createWindow();
 GuiWindow *multiroute_createWindow();
 GuiWindow *favlist_createWindow();
@@ -32,30 +35,15 @@ GuiWindow *recent_createWindow(int mode);
 GuiWindow *nearestpoientry_createWindow(int mode);
 GuiWindow *poientry_createWindow(int item);
 GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded);
-GuiWindow *settings_createRoutes2Window();
-GuiWindow *settings_createLanguageWindow();
-GuiWindow *settings_createMapsWindow();
-GuiWindow *settings_createAlertsWindow();
-GuiWindow *settings_createMyDataWindow();
-GuiWindow *settings_createGeneralWindow();
 
 // Map loading of the splash window.
 int arcfile_loadMaps();
 int polyfile_loadMaps();
 void poientry_loadPoiTypes(int flag);
 
-// Brightness steps of the brightness screen.
-int CalculateClosestAppBrightness(int pwm);
-
 // A message box that stands in for a screen that is not built yet.
 GuiWindow *later_showStandIn(const char *what);
 
-
-
-
-// Formats a latitude or longitude (settings screens).
-int gpsstatus_formatCoordinate(char *buffer, int size, int32_t value, const char *style, const char *positive,
-                               const char *negative);
 void favedit_setRecord(int n);
 void favedit_setMode(int mode);
 GuiWindow *favedit_editNewFromSelected();

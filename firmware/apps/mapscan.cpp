@@ -2,6 +2,8 @@
 // per-kind tables handed out as "road:", "poi:" etc.; cached in scanmaps.dat by a check value.
 #include "apps/mapscan.h"
 
+#include "apps/filereplace.h"
+
 #include "apps/filename.h"
 #include "apps/inifile.h"
 #include "apps/main.h"
@@ -410,12 +412,14 @@ void initMapLoading()
     s_customerPois = 0;
     s_countryCount = -1;
     filename_resetStrings();
+    // A list saved up to its temporary file on either medium is completed before anything reads
+    // it, the configuration check included.
+    filereplace_recover("a:\\korvex\\curmaps.ini");
+    filereplace_recover("b:\\korvex\\curmaps.ini");
     uint16_t check = mapload_computeConfigCheck();
     os_debugPrintf("initMapLoading: CRC of configs=%04X\n", check);
     s_rescanned = false;
     bool cached = readCache(check);
-    if (os_getFileSize("a:\\korvex\\curmaps.ini") < 0 && os_getFileSize("a:\\korvex\\curmaps.tmp") >= 0)
-        os_rename("a:\\korvex\\curmaps.ini", "a:\\korvex\\curmaps.tmp");
     if (!cached) {
         os_debugPrintf("initMapLoading: Processing config file\n");
         for (MapKind kind : kScanOrder) scanKind(kind);

@@ -11,6 +11,7 @@
 #include "apps/msgdlg.h"
 #include "apps/preferences.h"
 #include "apps/rootwin.h"
+#include "apps/settings.h"
 #include "apps/standins.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/routing/rtapi.h"
@@ -319,14 +320,14 @@ static void settingsBoxEnded(GuiWindow *window, int result)
 {
     if (result == GUI_IDBUTTON2) {
         int myPoi = prefs_getBool(PREF_USER_MYPOI);
-        prefs_save();
+        settings_savePreferences();
         mapspeedometer_reloadSettings();
         mapspeedometer_applySettings();
         if (myPoi == 0) openOver(window, mapreload_createWindow());
         return;
     }
     settings_writeMyPoiFiles(0);
-    prefs_load();
+    settings_restoreRemembered();
     settings_applyVoiceAndLanguage();
     mapspeedometer_reloadSettings();
     mapspeedometer_applySettings();

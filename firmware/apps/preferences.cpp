@@ -247,7 +247,10 @@ int prefs_load()
 int prefs_save()
 {
     if (!s_loaded) return 0;
-    if (!writeTemp()) {
+    settings_swapRemembered();
+    bool written = writeTemp();
+    settings_swapRemembered();
+    if (!written) {
         os_remove(kConfigTemp);
         os_debugPrintf("prefs_save(): failed to write '%s', '%s' kept\n", kConfigTemp, kConfigName);
         return 0;

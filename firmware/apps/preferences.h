@@ -28,6 +28,7 @@ enum PrefNumber : int {
     PREF_GUIDE_VOICEENABLED = 25,
     PREF_GUIDE_LEVEL = 26,
     PREF_GUIDE_VOICESCHEME = 27,
+    PREF_GUIDE_UNITS = 28,
     PREF_GUIDE_LANGUAGESELECTION = 30,
     PREF_POI_DISPLAY = 32,
     PREF_MAPS_MAPENCODING = 65,
@@ -63,3 +64,6 @@ void prefs_reset();
 
 // The settings screens' writer of the user POI alert files (called after a save).
 void settings_writeMyPoiFiles(int write);
+// The settings screens' values of keys changed but not saved: swapped with the live ones around
+// a write, so that a save elsewhere does not make them permanent.
+void settings_swapRemembered();

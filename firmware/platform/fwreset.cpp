@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int kMaxResets = 96;
+constexpr int kMaxResets = 160;
 
 struct ResetEntry {
     FwResetFn fn;

@@ -27,9 +27,9 @@ const char *kUsage =
     "  --run-ms N        unit time after which the run stops (10000); exit code 0\n"
     "  --step-ms N       unit time of one main-loop pass (5)\n"
     "  --frames DIR      writes every displayed frame as DIR/frame-NNNNN.png (DIR must exist)\n"
+    "  --depth 8|16      runs the screen at this depth whatever the firmware sets\n"
     "  --screenshot FILE writes the last frame as PNG at the end\n"
     "  --no-card         starts with the memory card removed\n"
-    "  --depth 8         runs the display at 8 bits per pixel (the firmware asks for 16)\n"
     "  --map-cache-mb N     size of the map-cache region the unit hands out (16)\n"
     "  --quiet           does not echo the debug text to stdout\n"
     "  --list-maps       at the end prints the map files the unit loads, one a line:\n"
@@ -70,6 +70,7 @@ int main(int argc, char **argv) {
     uint64_t runMs = 10000;
     uint32_t stepMs = 5, gpsLineMs = 200;
     bool quiet = false, card = true, listMaps = false;
+    int depth = 0;
     host_reset();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -97,10 +98,10 @@ int main(int argc, char **argv) {
             screenshot = value();
         else if (arg == "--no-card")
             card = false;
-        else if (arg == "--depth")
-            host_setFixedDepth(std::atoi(value().c_str()));
         else if (arg == "--map-cache-mb")
             host_setMapCacheSize(static_cast<uint32_t>(std::atoi(value().c_str())) << 20);
+        else if (arg == "--depth")
+            depth = std::atoi(value().c_str());
         else if (arg == "--quiet")
             quiet = true;
         else if (arg == "--list-maps")
@@ -120,6 +121,7 @@ int main(int argc, char **argv) {
     host_setDrive('a', driveA);
     host_setDrive('b', driveB);
     host_setCardPresent(card);
+    if (depth == 8 || depth == 16) host_forceDepth(depth);
     host_setAutoAdvanceMs(stepMs == 0 ? 1 : stepMs);
     host_setTimeLimitMs(runMs);
     if (!quiet) host_setDebugEcho(stdout);

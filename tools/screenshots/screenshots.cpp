@@ -51,9 +51,12 @@ int main(int argc, char **argv)
         runFor(100);
         // The screens the start-up sequence shows itself.
         host_saveScreenPng(out + "/startup_box.png");
-        while (guiex_getModalWindow() != nullptr &&
-               resource_getWindowId(guiex_getModalWindow()) == IDW_MESSAGE_WINDOW) {
-            guiex_endModal(guiex_getModalWindow(), GUI_IDBUTTON2);
+        // Every start-up window (language, legal notice, boxes) is answered until the main menu.
+        for (int n = 0; n < 10 && guiex_getModalWindow() != nullptr &&
+                        resource_getWindowId(guiex_getModalWindow()) != IDW_MAINMENU_;
+             n++) {
+            bool box = resource_getWindowId(guiex_getModalWindow()) == IDW_MESSAGE_WINDOW;
+            guiex_endModal(guiex_getModalWindow(), box ? GUI_IDBUTTON2 : GUI_IDOK);
             runFor(20);
         }
         host_saveScreenPng(out + "/main_menu.png");

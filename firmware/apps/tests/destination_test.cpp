@@ -3,6 +3,7 @@
 #include "platform/host/headless/unitfixture.h"
 
 #include "apps/destination.h"
+#include "apps/gpsstatus.h"
 #include "engine/routing/rtlocation.h"
 
 #include <cstddef>
@@ -65,7 +66,11 @@ TEST_F(DestinationFormat, NoRoadNearbyGivesItsOwnPosition)
     destination_setLocation(&record, &at);
     std::strcpy(record.lines[5], "stale");
     destination_formatLines(&record);
-    EXPECT_EQ(std::string(record.lines[0]), "43.73254N 7.41793E");
+    char latitude[20], longitude[20];
+    gpsstatus_formatCoordinate(latitude, sizeof latitude, at.y, "DMS.D", "N", "S");
+    gpsstatus_formatCoordinate(longitude, sizeof longitude, at.x, "DMS.D", "E", "W");
+    EXPECT_EQ(std::string(record.lines[0]), std::string(latitude) + " " + longitude);
+    EXPECT_NE(std::string(record.lines[0]).find("43"), std::string::npos);
     EXPECT_EQ(std::string(record.lines[5]), "");
     EXPECT_EQ(destination_mapsAvailable(), 0);
     EXPECT_EQ(destination_resetCountry(), -1);

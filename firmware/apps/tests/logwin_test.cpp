@@ -17,7 +17,7 @@ class LogWindow : public ScreenFixture {
                         "LoggingFilename=TRIP\r\n[User]\r\nTutorial=0\r\n"),
                   0);
         runFor(50);
-        post(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2); // the legal notice
+        post(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_LEGAL_ACCEPT); // the legal notice
         ASSERT_EQ(modalId(), IDW_LOG_WINDOW);
         window = guiex_getModalWindow();
     }

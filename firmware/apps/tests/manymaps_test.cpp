@@ -28,7 +28,7 @@ TEST_F(ManyMaps, SettingsGpsLogAndCapturesAreWrittenWith150MapsLoaded)
     runFor(3000);
     ASSERT_GE(englobal_getRoadMapCount(), 150);
     ASSERT_GE(host_openFileCount(), 64) << "the engine keeps its map files open";
-    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2, 0); // legal
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_LEGAL_ACCEPT, 0); // legal
     runFor(20);
     ASSERT_EQ(modalId(), IDW_LOG_WINDOW);
     guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_LOG_YES, 0);

@@ -26,7 +26,9 @@ class MapScreen : public ScreenFixture {
         }
         ASSERT_EQ(start(kQuietStart), 0);
         runFor(50);
-        answer(IDI_MESSAGE_BUTTON2); // the legal notice
+        ASSERT_EQ(modalId(), IDW_LEGAL_WINDOW);
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_LEGAL_ACCEPT, 0);
+        runFor(20);
         ASSERT_EQ(modalId(), IDW_MAINMENU_);
         if (withMaps()) {
             guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAINMENU_MAP, 0);
@@ -316,7 +318,7 @@ TEST(MapFirstPosition, SouthAndWestAreAccepted)
     unit.writeFile('a', "FavVer4.dat", record);
     ASSERT_EQ(unit.start(kQuietStart), 0);
     unit.runFor(50);
-    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2, 0); // legal notice
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_LEGAL_ACCEPT, 0); // legal notice
     unit.runFor(50);
     guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAINMENU_MAP, 0);
     unit.runFor(50);

@@ -1,5 +1,6 @@
 // Tests of the menus: item layout without a home, the menu key closing the chain, My Home as
 // destination or trip, results passed up, and settings kept or discarded by the box's ending.
+#include "apps/settings.h"
 #include "screenfixture.h"
 #include "smallcard.h"
 
@@ -75,9 +76,8 @@ TEST_F(Menus, ItemsOfLaterScreensOpenTheirStandIns)
         int menuItem, item;
         const char *says;
     } cases[] = {
-        {IDI_MAINMENU_SETUP, IDI_SETUPMENU_ROUTES, "Routing settings"},
-        {IDI_MAINMENU_SETUP, IDI_SETUPMENU_GENERAL, "More settings"},
         {IDI_MAINMENU_DESTINATION, IDI_DESTMENU_FAVOURITES, "favourites"},
+        {IDI_MAINMENU_DESTINATION, IDI_DESTMENU_POI, "Places of interest"},
         {IDI_MAINMENU_TUTORIAL, 0, "tutorial"},
     };
     for (const Case &c : cases) {
@@ -187,10 +187,19 @@ TEST_F(Menus, ResultsOfChildWindowsTravelUpTheChain)
 TEST_F(Menus, SettingsBoxSavesOrDiscardsTheSettings)
 {
     choose(IDI_MAINMENU_SETUP);
-    choose(IDI_SETUPMENU_MYDATA);
+    auto leaveBox = [this] {
+        guiex_doModal(guiex_getModalWindow(), msgdlg_show(MSGDLG_INFO, 0, "Save?", "No", "Yes"));
+        runFor(20);
+    };
+    // Settings controls remember the value they change, so that the box can undo it.
+    auto change = [](int pref, int value) {
+        settings_rememberBeforeChange(pref);
+        prefs_setInt(pref, value);
+    };
+    leaveBox();
     ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
-    prefs_setInt(PREF_DISPLAY_BRIGHTNESS, 33);
-    prefs_setBool(PREF_USER_MYPOI, 0);
+    change(PREF_DISPLAY_BRIGHTNESS, 33);
+    change(PREF_USER_MYPOI, 0);
     choose(IDI_MESSAGE_BUTTON2);
     EXPECT_NE(readFile('a', "config.ini").find("Brightness=33"), std::string::npos);
     ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW); // the map reload
@@ -198,8 +207,8 @@ TEST_F(Menus, SettingsBoxSavesOrDiscardsTheSettings)
     choose(IDI_MESSAGE_BUTTON2);
     ASSERT_EQ(modalId(), IDW_SETUPMENU); // "My POI" is back at 1: no second reload
 
-    choose(IDI_SETUPMENU_MYDATA);
-    prefs_setInt(PREF_DISPLAY_BRIGHTNESS, 44);
+    leaveBox();
+    change(PREF_DISPLAY_BRIGHTNESS, 44);
     guiex_endModal(guiex_getModalWindow(), GUI_IDCANCEL);
     runFor(20);
     EXPECT_EQ(modalId(), IDW_SETUPMENU);

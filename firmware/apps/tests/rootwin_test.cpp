@@ -3,6 +3,9 @@
 #include "screenfixture.h"
 #include "smallcard.h"
 
+#include "apps/bright.h"
+#include "apps/preferences.h"
+#include "guicore/check.h"
 #include "guicore/resource.h"
 #include "platform/host/headless/voicefile.h"
 #include "platform/platsound.h"
@@ -13,43 +16,65 @@ namespace {
 
 class RootWindow : public ScreenFixture {
   protected:
+    // Answers the start-up window or box on top: Next, Accept, No, or the box's second button.
+    void answer()
+    {
+        int id = modalId();
+        if (id == IDW_LANGUAGESELECT) // "Do not show on startup"
+            static_cast<CheckBoxData *>(GET_ICON(IDI_LANGUAGESELECT_CHECKBOX)->data)->checked = 1;
+        int button = id == IDW_LANGUAGESELECT ? IDI_LANGUAGESELECT_LANGUAGESELECT_NEXT_BUTNEXTUP
+                     : id == IDW_LEGAL_WINDOW ? IDI_LEGAL_ACCEPT
+                     : id == IDW_LOG_WINDOW   ? IDI_LOG_NO
+                                              : IDI_MESSAGE_BUTTON2;
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, button, 0);
+        runFor(20);
+    }
     void dismissBox()
     {
-        ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
-        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2, 0);
-        runFor(20);
+        ASSERT_TRUE(modalId() == IDW_MESSAGE_WINDOW || modalId() == IDW_LEGAL_WINDOW) << modalId();
+        answer();
+    }
+    // Voices of two languages: the language window has a choice to offer.
+    void writeVoices()
+    {
+        std::string uk = voiceFile(5, {std::string(64, '\x80')}, "Emma"), us = uk;
+        uk[2] = 1;
+        us[2] = 0;
+        writeFile('a', "korvex/sound/UKFEM.DAT", uk);
+        writeFile('a', "korvex/sound/USFEM.DAT", us);
     }
 };
 
-// Each step's window is a box until its screen lands; enter dismisses it.
+// The start-up windows follow the preferences; the language window asks only with voices of
+// two languages on the unit.
 TEST_F(RootWindow, StartUpSequenceFollowsThePreferences)
 {
     struct Case {
         const char *what;
         std::string config;
-        std::vector<const char *> texts; // what each box of the sequence says, in order
-        int logWindowAt;                 // index of the GPS log window in the sequence, or -1
+        bool voices;
+        std::vector<int> windows; // the sequence, in order
     } cases[] = {
-        {"nothing asked", kQuietStart, {"Legal"}, -1},
-        {"language", "[Gps]\r\nLoggingEnabled=0\r\n[User]\r\nTutorial=0\r\n", {"Language", "Legal"}, -1},
-        {"all", "[Gps]\r\nLoggingEnabled=1\r\n", {"Language", "Legal", nullptr, "tutorial"}, 2},
+        {"nothing asked", kQuietStart, true, {IDW_LEGAL_WINDOW}},
+        {"language without voices", "[Gps]\r\nLoggingEnabled=0\r\n[User]\r\nTutorial=0\r\n", false, {IDW_LEGAL_WINDOW}},
+        {"language",
+         "[Gps]\r\nLoggingEnabled=0\r\n[User]\r\nTutorial=0\r\n",
+         true,
+         {IDW_LANGUAGESELECT, IDW_LEGAL_WINDOW}},
+        {"all",
+         "[Gps]\r\nLoggingEnabled=1\r\n",
+         true,
+         {IDW_LANGUAGESELECT, IDW_LEGAL_WINDOW, IDW_LOG_WINDOW, IDW_MESSAGE_WINDOW}},
     };
     for (const Case &c : cases) {
         SetUp();
+        if (c.voices) writeVoices();
         ASSERT_EQ(start(c.config), 0) << c.what;
         runFor(50);
         EXPECT_FALSE(main_isEngineLoading()) << c.what;
-        for (size_t i = 0; i < c.texts.size(); i++) {
-            if (static_cast<int>(i) == c.logWindowAt) {
-                ASSERT_EQ(modalId(), IDW_LOG_WINDOW) << c.what;
-                guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_LOG_NO, 0);
-            } else {
-                ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << c.what << " step " << i;
-                EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find(c.texts[i]), std::string::npos)
-                    << c.what << ": " << GET_STRING(IDI_MESSAGE_TEXT);
-                guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2, 0);
-            }
-            runFor(20);
+        for (size_t i = 0; i < c.windows.size(); i++) {
+            ASSERT_EQ(modalId(), c.windows[i]) << c.what << " step " << i;
+            answer();
         }
         EXPECT_EQ(modalId(), IDW_MAINMENU_) << c.what;
         EXPECT_EQ(rootwin_getStartUpState(), 6) << c.what;
@@ -130,20 +155,40 @@ TEST_F(RootWindow, VolumeAndZoomHoldsOpenTheirWindows)
     ASSERT_EQ(modalId(), IDW_MAINMENU_);
     press(KEY_VOLUME_UP);
     runFor(1200);
-    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
-    EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("Volume"), std::string::npos);
+    ASSERT_EQ(modalId(), IDW_VOLUME);
     release(KEY_VOLUME_UP);
     runFor(100);
-    dismissBox();
+    // The held key went on raising the volume from 75; one more press, saved two seconds
+    // after the last key.
+    runFor(2100);
     ASSERT_EQ(modalId(), IDW_MAINMENU_);
+    int held = prefs_getInt(PREF_GUIDE_LEVEL);
+    EXPECT_GT(held, 75);
+    press(KEY_VOLUME_DOWN);
+    runFor(1050);
+    ASSERT_EQ(modalId(), IDW_VOLUME);
+    release(KEY_VOLUME_DOWN);
+    runFor(50);
+    tap(KEY_VOLUME_DOWN);
+    runFor(2100);
+    ASSERT_EQ(modalId(), IDW_MAINMENU_);
+    EXPECT_EQ(prefs_getInt(PREF_GUIDE_LEVEL), held - 10);
+    prefs_reset(); // saved: the file says so
+    prefs_load();
+    EXPECT_EQ(prefs_getInt(PREF_GUIDE_LEVEL), held - 10);
     press(KEY_ZOOM_IN);
     runFor(1200);
-    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
-    EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("Brightness"), std::string::npos);
+    ASSERT_EQ(modalId(), IDW_BRIGHT);
     release(KEY_ZOOM_IN);
     runFor(100);
+    int shown = os_getBacklight(); // the held key went on brightening
+    tap(KEY_ZOOM_OUT);
+    EXPECT_EQ(os_getBacklight(), shown - 10);
+    tap(KEY_CANCEL);
+    ASSERT_EQ(modalId(), IDW_MAINMENU_);
+    EXPECT_EQ(prefs_getInt(PREF_DISPLAY_BRIGHTNESS), 80);
+    EXPECT_EQ(os_getBacklight(), 80);
     // A short volume press repeats the prompt instead (no window).
-    dismissBox();
     tap(KEY_VOLUME_DOWN);
     EXPECT_EQ(modalId(), IDW_MAINMENU_);
 }
@@ -158,18 +203,16 @@ TEST_F(RootWindow, HoldsAndCardEventsWorkEveryTime)
     ASSERT_EQ(modalId(), IDW_MAINMENU_);
     struct Hold {
         int key;
-        const char *text;
-    } holds[] = {{KEY_VOLUME_UP, "Volume"}, {KEY_ZOOM_IN, "Brightness"}};
+        int window;
+    } holds[] = {{KEY_VOLUME_UP, IDW_VOLUME}, {KEY_ZOOM_IN, IDW_BRIGHT}};
     for (int round = 1; round <= 3; round++) {
         for (const Hold &h : holds) {
             press(h.key);
             runFor(1200);
-            ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << h.text << " round " << round;
-            EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find(h.text), std::string::npos);
+            ASSERT_EQ(modalId(), h.window) << " round " << round;
             release(h.key);
-            runFor(100);
-            dismissBox();
-            ASSERT_EQ(modalId(), IDW_MAINMENU_) << h.text << " round " << round;
+            runFor(2200); // saved and closed after two seconds without a key
+            ASSERT_EQ(modalId(), IDW_MAINMENU_) << h.window << " round " << round;
         }
         tap(KEY_CARD_INSERTED);
         ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << "card, round " << round;
@@ -204,6 +247,7 @@ TEST_F(RootWindow, MapAndBackToTheMainMenu)
 TEST_F(RootWindow, FirstStartQuestionsAreNotAskedAgain)
 {
     writeFile('a', "config.ini", "[Gps]\r\nLoggingEnabled=1\r\n");
+    writeVoices();
     char argument[] = "a:\\korvex\\app.bin";
     char *argv[] = {argument};
     ASSERT_EQ(main_test(1, argv), 0);
@@ -211,11 +255,9 @@ TEST_F(RootWindow, FirstStartQuestionsAreNotAskedAgain)
     std::vector<int> first;
     while (modalId() != IDW_MAINMENU_ && first.size() < 8) {
         first.push_back(modalId());
-        if (modalId() == IDW_LOG_WINDOW) guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_LOG_NO, 0);
-        else guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MESSAGE_BUTTON2, 0);
-        runFor(20);
+        answer();
     }
-    ASSERT_EQ(first.size(), 4u) << "language, legal, GPS log, tutorial";
+    ASSERT_EQ(first, (std::vector<int>{IDW_LANGUAGESELECT, IDW_LEGAL_WINDOW, IDW_LOG_WINDOW, IDW_MESSAGE_WINDOW}));
     press(KEY_MENU);
     ASSERT_EQ(runFor(6000), 2) << "held menu key powers off";
 
@@ -227,8 +269,7 @@ TEST_F(RootWindow, FirstStartQuestionsAreNotAskedAgain)
     host_setTimeLimitMs(600000);
     ASSERT_EQ(main_test(1, argv), 0);
     runFor(50);
-    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
-    EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("Legal"), std::string::npos);
+    ASSERT_EQ(modalId(), IDW_LEGAL_WINDOW);
     dismissBox();
     EXPECT_EQ(modalId(), IDW_MAINMENU_);
 }

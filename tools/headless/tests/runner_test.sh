@@ -38,16 +38,16 @@ set -e
 [[ $code == 64 ]] || fail "a missing --frames folder gave exit code $code"
 
 # The first start's questions are answered once: a key script answers them (legal, GPS log)
-# and powers off; the next start shows only the legal notice and the main menu.
+# and powers off; the next start shows only the legal notice and the main menu. Without voice
+# files the language window has nothing to offer and ends at once.
 printf '[Guide]\r\nLanguageSelection=1\r\n[Gps]\r\nLoggingEnabled=1\r\n' >"$unit/a/config.ini"
 keys="$unit/first.txt"
 cat >"$keys" <<'KEYS'
-# language box, legal box, GPS log window (focus Yes, left to No), tutorial box
+# legal notice (Accept), GPS log window (focus Yes, left to No), tutorial box
 3000 hold enter
-3500 hold enter
-4000 hold 4
+3500 hold 4
+3800 hold enter
 4300 hold enter
-4800 hold enter
 # hold the menu key: power off
 6000 hold menu 6000
 KEYS
@@ -56,7 +56,7 @@ set +e
 code=$?
 set -e
 [[ $code == 2 ]] || fail "powering off gave exit code $code"
-for answer in LanguageSelection=0 Tutorial=0; do
+for answer in Tutorial=0; do
   grep -q "$answer" "$unit/a/config.ini" || fail "$answer not saved"
 done
 grep -q 'LoggingEnabled=1' "$unit/a/config.ini" && fail "the GPS log answer not saved"
@@ -93,9 +93,9 @@ KEYS
 sed -i "s|STATE1|$unit/state1.txt|; s|STATE2|$unit/state2.txt|" "$keys"
 out=$("$runner" --drive-a "$unit/a" --drive-b "$unit/b" --keys "$keys" --run-ms 28000)
 closed=$(grep -c 'Message dialogue window closed' <<<"$out" || true)
-# legal, three volume and three brightness windows, the card's reload, and as the fixture card
-# holds no maps, the Map entry and Esc on the main menu each say there is no map data
-[[ $closed == 10 ]] || fail "$closed boxes closed, expected 10"
+# the card's reload, and as the fixture card holds no maps, the Map entry and Esc on the main
+# menu each say there is no map data (legal, volume and brightness are windows of their own)
+[[ $closed == 3 ]] || fail "$closed boxes closed, expected 3"
 [[ $(grep -c 'Initial map display initialised' <<<"$out") == 0 ]] || fail "a map screen opened without maps"
 grep -q '^focus ' "$unit/state1.txt" || fail "the state dump named no focus window"
 grep -q 'gui_focusWindow == NULL' <<<"$out" && fail "a key found no window"

@@ -39,7 +39,7 @@ struct Unit {
 
     uint8_t frame[OS_SCREEN_WIDTH * OS_SCREEN_HEIGHT * 2] = {};
     int depth = 16;
-    int fixedDepth = 0; // a display that runs at one depth whatever the firmware asks
+    int forcedDepth = 0; // 8 or 16: every depth the firmware sets becomes this one
     uint32_t flushes = 0;
 
     OsRefillFn refill = nullptr;
@@ -216,7 +216,7 @@ OsWord os_syscall(int number, OsWord arg)
     case OSCALL_CONTROL: u.lastControl = *reinterpret_cast<const OsControlBlock *>(arg); return 0;
     case OSCALL_BUFFER: u.lastBuffer = reinterpret_cast<const void *>(arg); return 0;
     case OSCALL_GET_DEPTH: return u.depth;
-    case OSCALL_SET_DEPTH: u.depth = u.fixedDepth != 0 ? u.fixedDepth : static_cast<int>(arg); return 0;
+    case OSCALL_SET_DEPTH: u.depth = u.forcedDepth != 0 ? u.forcedDepth : static_cast<int>(arg); return 0;
     case OSCALL_VERSION: {
         auto *block = reinterpret_cast<OsVersionBlock *>(arg);
         *block = u.version;
@@ -293,13 +293,6 @@ void host_pushTyped(uint8_t character, uint64_t atMs)
 
 bool host_textInput() { return unit().textInput; }
 
-void host_setFixedDepth(int depth)
-{
-    Unit &u = unit();
-    u.fixedDepth = depth == 8 || depth == 16 ? depth : 0;
-    if (u.fixedDepth != 0) u.depth = u.fixedDepth;
-}
-
 size_t host_pendingEvents() { return unit().events.size(); }
 
 void host_gpsFeed(const std::string &bytes, uint64_t atMs)
@@ -314,6 +307,8 @@ const std::string &host_gpsSent() { return unit().gpsSent; }
 uint8_t *host_frameBuffer() { return unit().frame; }
 
 int host_depth() { return unit().depth; }
+
+void host_forceDepth(int depth) { unit().forcedDepth = depth; }
 
 uint32_t host_flushCount() { return unit().flushes; }
 

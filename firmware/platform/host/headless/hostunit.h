@@ -72,8 +72,6 @@ void host_pushTyped(uint8_t character, uint64_t atMs);
 // Whether the firmware asks for typed characters (a text box is shown).
 bool host_textInput();
 size_t host_pendingEvents();
-// Runs the display at 8 or 16 bits per pixel whatever the firmware asks (0: as asked).
-void host_setFixedDepth(int depth);
 
 // GPS serial port: bytes that arrive at a time (ms since reset); what the firmware sent.
 void host_gpsFeed(const std::string &bytes, uint64_t atMs);
@@ -83,6 +81,8 @@ const std::string &host_gpsSent();
 // Display.
 uint8_t *host_frameBuffer();
 int host_depth();
+// Runs the unit at this depth (8 or 16) whatever the firmware asks for; 0 obeys it again.
+void host_forceDepth(int depth);
 uint32_t host_flushCount();
 void host_pixelRgb(const uint8_t *pixels, int depth, int x, int row, uint8_t rgb[3]);
 bool host_savePng(const std::string &path, const uint8_t *pixels, int depth);

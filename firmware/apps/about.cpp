@@ -1,0 +1,208 @@
+// About and copyright. The About page is a settings page (settingsWndProc) filled here; the
+// copyright pages have their own procedure.
+#include "apps/about.h"
+
+#include "apps/guiex.h"
+#include "apps/main.h"
+#include "apps/settingspages.h"
+#include "guicore/guiregion.h"
+#include "guicore/guiwin.h"
+#include "guicore/resource.h"
+#include "guidef/resids.h"
+#include "platform/build.h"
+#include "platform/fwreset.h"
+#include "platform/platform.h"
+
+#include <cstring>
+
+namespace {
+
+const char *const kNotices[] = {
+    "Pelk RDQ-71 navigation.\nThe fonts and icons of this unit are used under their licences; the NOTICE file "
+    "that comes with the software names them.\n",
+    "Real streets: Monaco\nMap data \xA9 OpenStreetMap contributors, ODbL 1.0 "
+    "(opendatacommons.org/licenses/odbl/1-0/). Extract of the OpenStreetMap database.",
+    "Demo countries\nThe other maps of the demo card are generated for this unit and carry no third-party "
+    "data.",
+    "",
+};
+constexpr int kNoticeCount = sizeof kNotices / sizeof kNotices[0] - 1;
+
+struct Month {
+    const char *name, *number;
+};
+constexpr Month kMonths[12] = {{"Jan", "01"}, {"Feb", "02"}, {"Mar", "03"}, {"Apr", "04"},
+                               {"May", "05"}, {"Jun", "06"}, {"Jul", "07"}, {"Aug", "08"},
+                               {"Sep", "09"}, {"Oct", "10"}, {"Nov", "11"}, {"Dec", "12"}};
+
+int s_page;
+void forget() { s_page = 0; }
+
+bool digits(const char *text, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+void copy(char *out, const char *from, int count)
+{
+    std::memcpy(out, from, static_cast<size_t>(count));
+    out[count] = '\0';
+}
+
+// "2006-02-28" or "2006/02/28" at text: day, month and year.
+bool isoDate(const char *text, char sep, char *day, char *month, char *year)
+{
+    if (std::strlen(text) < 10 || !digits(text, 4) || text[4] != sep || !digits(text + 5, 2) || text[7] != sep ||
+        !digits(text + 8, 2))
+        return false;
+    copy(year, text, 4);
+    copy(month, text + 5, 2);
+    copy(day, text + 8, 2);
+    return true;
+}
+
+void setLabel(int id, const char *text)
+{
+    GuiIcon *icon = GET_ICON(id);
+    if (icon == nullptr || icon->def == nullptr || icon->data == nullptr) return;
+    main_safeStrncpy(static_cast<char *>(icon->data), text, icon->def->maxLength);
+}
+
+void showPage(GuiWindow *window)
+{
+    setLabel(IDI_COPYRIGHT_1, kNotices[s_page]);
+    bool more = kNotices[s_page + 1][0] != '\0';
+    gui_showIcon(window, GET_ICON(IDI_COPYRIGHT_NEXT_BUTNEXTUP), more);
+    if (!more) guiex_setFocus(window, GET_ICON(IDI_COPYRIGHT_BACK_BUTBACKUP));
+    gui_redrawRect(window, &window->outerRect);
+}
+
+void turn(GuiWindow *window, int step)
+{
+    if (step < 0 && s_page == 0) {
+        guiex_endModal(window, GUI_IDOK);
+        return;
+    }
+    if (step > 0 && kNotices[s_page + 1][0] == '\0') return;
+    s_page += step;
+    showPage(window);
+}
+
+} // namespace
+FW_RESET(forget, FWRESET_APPS);
+
+void settings_formatDate(char *out, const char *text, int length)
+{
+    if (out == nullptr || length <= 0) return;
+    auto size = static_cast<uint32_t>(length);
+    if (text == nullptr) {
+        out[0] = '\0';
+        return;
+    }
+    char day[8], month[8], year[8];
+    if (main_strncasecmp(text, "Core:", 5) == 0) {
+        // The year is the first run of four digits followed by "/MM/DD-".
+        for (const char *p = text; *p != '\0'; ++p) {
+            if (*p == '\n' || *p == '\r') break;
+            if (isoDate(p, '/', day, month, year) && p[10] == '-') {
+                char before[64];
+                int n = static_cast<int>(p - text);
+                if (n >= static_cast<int>(sizeof before)) break;
+                copy(before, text, n);
+                main_safeSprintf(out, size, "%s%s-%s-%s %s", before, day, month, year, p + 11);
+                return;
+            }
+        }
+        main_safeStrncpy(out, text, size);
+        return;
+    }
+    if (isoDate(text, '-', day, month, year)) {
+        main_safeSprintf(out, size, "%s-%s-%s", day, month, year);
+        return;
+    }
+    // "Mar 14 2006": a month abbreviation, the day and the year, separated by blanks.
+    for (const Month &m : kMonths) {
+        if (std::strncmp(text, m.name, 3) != 0 || text[3] != ' ') continue;
+        const char *d = text + 4;
+        int dn = 0;
+        while (dn < 2 && d[dn] >= '0' && d[dn] <= '9') ++dn;
+        if (dn == 0 || d[dn] != ' ' || !digits(d + dn + 1, 4)) break;
+        copy(day, d, dn);
+        copy(year, d + dn + 1, 4);
+        main_safeSprintf(out, size, "%s%s-%s-%s", dn == 1 ? "0" : "", day, m.number, year);
+        return;
+    }
+    main_safeStrncpy(out, text, size);
+}
+
+GuiWindow *settings_createAboutWindow()
+{
+    GuiWindow *window = guiex_createWindow(IDW_ABOUT, settingsWndProc);
+    if (window == nullptr) return nullptr;
+    char text[96];
+    setLabel(IDI_ABOUT_KORVEX, BUILD_BRAND);
+    setLabel(IDI_ABOUT_MODEL, BUILD_MODEL);
+    setLabel(IDI_ABOUT_COPYRIGHT, "");
+    gui_showIcon(window, GET_ICON(IDI_ABOUT_ICON), 0);
+    main_safeSprintf(text, sizeof text, "Version: %s", BUILD_MODEL);
+    setLabel(IDI_ABOUT_VERSION, text);
+    main_safeSprintf(text, sizeof text, "Build: %s.%s.%s", BUILD_VERSION_MAJOR, BUILD_VERSION_MINOR,
+                     BUILD_VERSION_BUILD);
+    setLabel(IDI_ABOUT_LANGUAGE, text);
+    char date[32];
+    settings_formatDate(date, BUILD_DATE, sizeof date);
+    main_safeSprintf(text, sizeof text, "Built: %s", date);
+    setLabel(IDI_ABOUT_DATE_TIME, text);
+    // The card identifier is text on the cards seen so far; other bytes show as '?'.
+    char id[32] = {};
+    int length = 0;
+    os_getCardId(id, &length, 24);
+    if (length < 0) length = 0;
+    if (length > 24) length = 24;
+    for (int i = 0; i < length; ++i)
+        if (id[i] < ' ' || id[i] > '~') id[i] = '?';
+    id[length] = '\0';
+    main_safeSprintf(text, sizeof text, "Unit ID: %s", id);
+    setLabel(IDI_ABOUT_HARDWARE_ID, text);
+    gui_showIcon(window, GET_ICON(IDI_ABOUT_VANTREL_VERSION), 0); // the map engine has no version text yet
+    gui_showWindow(window, 1);
+    guiex_setFocus(window, GET_ICON(IDI_ABOUT_NEXT_BUTNEXTUP));
+    return window;
+}
+
+GuiWindow *settings_createCopyrightWindow()
+{
+    GuiWindow *window = guiex_createWindow(IDW_COPYRIGHT, copyrightWndProc);
+    if (window == nullptr) return nullptr;
+    s_page = 0;
+    gui_showWindow(window, 1);
+    guiex_setFocus(window, GET_ICON(IDI_COPYRIGHT_NEXT_BUTNEXTUP));
+    showPage(window);
+    return window;
+}
+
+int copyrightWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t key)
+{
+    switch (message) {
+    case WM_GUI_KEY:
+        if (key == KEY_CANCEL) turn(window, -1);
+        else if (key == KEY_OPTIONS) turn(window, 1);
+        else if (key == KEY_MENU) guiex_endModal(window, GUI_IDMENU);
+        else if (key == KEY_CARD_INSERTED || key == KEY_CARD_REMOVED) s_page = 0;
+        else return 0;
+        return 1;
+    case WM_GUI_NOTIFY:
+        if (param1 == IDI_COPYRIGHT_BACK_BUTBACKUP) turn(window, -1);
+        else if (param1 == IDI_COPYRIGHT_NEXT_BUTNEXTUP) turn(window, 1);
+        return 1;
+    case WM_GUI_MODAL:
+        if (key == GUI_IDMENU) guiex_endModal(window, GUI_IDMENU);
+        return 1;
+    default: return 1;
+    }
+}
+
+int copyright_page() { return s_page; }
+const char *copyright_text(int page) { return page >= 0 && page < kNoticeCount ? kNotices[page] : ""; }

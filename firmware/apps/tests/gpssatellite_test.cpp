@@ -1,0 +1,207 @@
+// The satellite window: bar heights, ground points against spherical trigonometry, and the
+// window on a unit fed with a receiver's sentences (pages, keys, silence).
+#include "apps/gpssatellite.h"
+
+#include "engine/guidance/gpparse.h"
+#include "screenfixture.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+TEST(SatelliteBars, HeightsFollowTheSnrOfEachPage)
+{
+    struct Case {
+        int snr, page, height, minimum;
+    } cases[] = {
+        {60, 1, 116, 0}, {56, 1, 116, 0}, {55, 1, 116, 0}, {54, 1, 112, 0}, {30, 1, 16, 0}, {27, 1, 4, 1},
+        {20, 1, 4, 1},   {0, 1, 4, 1},    {60, 2, 74, 0},  {20, 2, 4, 0},   {18, 2, 2, 1},  {255, 2, 74, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(gpssatellite_barHeight(c.snr, c.page), c.height) << c.snr << " page " << c.page;
+        EXPECT_EQ(gpssatellite_barIsMinimum(c.snr, c.page), c.minimum) << c.snr << " page " << c.page;
+    }
+}
+
+TEST(SatelliteGround, ZenithStopsOneCellAway)
+{
+    EXPECT_EQ(gpssatellite_centralAngle(90), 0);
+    int32_t lon, lat;
+    gpssatellite_findGroundPoint(4373850, 742000, 0, 0, &lon, &lat);
+    int row0 = 64 - 43 * 128 / 180, column0 = (7 + 180) * 256 / 360;
+    EXPECT_LE(std::abs(lat - row0) + std::abs(lon - column0), 2);
+}
+
+// The point below a satellite by the destination formula on a sphere, as grid cells.
+void expectedCell(double latDeg, double lonDeg, double azimuthDeg, double central, double *row, double *column)
+{
+    const double d = M_PI / 180;
+    double p1 = latDeg * d, l1 = lonDeg * d, th = azimuthDeg * d;
+    double p2 = std::asin(std::sin(p1) * std::cos(central) + std::cos(p1) * std::sin(central) * std::cos(th));
+    double l2 = l1 + std::atan2(std::sin(th) * std::sin(central) * std::cos(p1),
+                                std::cos(central) - std::sin(p1) * std::sin(p2));
+    *row = (90 - p2 / d) * 128 / 180;
+    double lon2 = std::fmod(l2 / d + 540, 360) - 180;
+    *column = (lon2 + 180) * 256 / 360;
+}
+
+TEST(SatelliteGround, PointsAgreeWithSphericalTrigonometry)
+{
+    struct Receiver {
+        int32_t lat, lon;
+    } receivers[] = {{4373850, 742000}, {-3386000, 15120000}, {0, 0}, {6000000, -17000000}, {-4500000, -7000000}};
+    int checked = 0;
+    for (const Receiver &r : receivers)
+        for (int elevation : {10, 30, 50, 70})
+            for (int azimuth8 = 0; azimuth8 < 256; azimuth8 += 16) {
+                int32_t central = gpssatellite_centralAngle(elevation);
+                int32_t lon, lat;
+                gpssatellite_findGroundPoint(r.lat, r.lon, azimuth8, central, &lon, &lat);
+                // The receiver's own cell, as the walk starts from it.
+                double row0 = 64 - (r.lat / 100000) * 128 / 180;
+                double col0 = ((r.lon / 100000 + 180) * 256) / 360;
+                double row, column;
+                expectedCell((64 - row0) * 180 / 128.0, col0 * 360 / 256.0 - 180, azimuth8 * 360 / 256.0,
+                             central / 4096.0, &row, &column);
+                double dc = std::fabs(column - lon);
+                if (dc > 128) dc = 256 - dc;
+                double dr = std::fabs(row - lat);
+                // Near a pole the columns crowd together: distance there counts in rows only.
+                if (row < 3 || row > 125) dc = 0;
+                EXPECT_LE(dr, 2.5) << r.lat << "," << r.lon << " el " << elevation << " az " << azimuth8;
+                EXPECT_LE(dc * std::sin(row * M_PI / 128), 2.5)
+                    << r.lat << "," << r.lon << " el " << elevation << " az " << azimuth8 << " got " << lon << " want "
+                    << column;
+                ++checked;
+            }
+    EXPECT_EQ(checked, 5 * 4 * 16);
+}
+
+TEST(SatelliteGround, AnyInputStaysOnTheGrid)
+{
+    for (int32_t lat : {INT32_MIN, -9000000, -1, 0, 9000000, INT32_MAX})
+        for (int32_t lon : {INT32_MIN, -18000000, -1, 18000000, INT32_MAX})
+            for (int azimuth : {0, 64, 128, 129, 192, 255, 256, -1})
+                for (int32_t central : {0, 1000, 6433, 12867, INT32_MAX}) {
+                    int32_t x = -1, y = -1;
+                    gpssatellite_findGroundPoint(lat, lon, azimuth, central, &x, &y);
+                    EXPECT_TRUE(x >= 0 && x <= 255 && y >= 0 && y <= 128) << lat << " " << lon << " " << azimuth;
+                }
+}
+
+// Twelve satellites at Monaco as a receiver reports them once a second.
+std::string receiverSecond(int second, bool withFix)
+{
+    auto sentence = [](const std::string &body) {
+        unsigned c = 0;
+        for (char ch : body) c ^= static_cast<unsigned char>(ch);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "*%02X\r\n", c);
+        return "$" + body + tail;
+    };
+    char tm[16];
+    std::snprintf(tm, sizeof tm, "1200%02d.00", second % 60);
+    std::string out;
+    std::string t(tm);
+    out += sentence("GPGGA," + t + ",4344.3100,N,00725.2000,E," + (withFix ? "1" : "0") + ",08,0.9,50.0,M,47.0,M,,");
+    out += sentence(std::string("GPGSA,A,") + (withFix ? "3" : "1") + ",02,05,09,13,17,24,26,30,,,,,1.5,0.9,1.2");
+    out += sentence("GPGSV,3,1,12,02,65,045,48,05,30,120,42,07,12,300,20,09,80,200,60");
+    out += sentence("GPGSV,3,2,12,13,45,010,35,15,20,250,,17,55,090,44,20,05,170,25");
+    out += sentence("GPGSV,3,3,12,24,35,330,38,26,70,270,51,28,15,060,30,30,40,150,46");
+    out += sentence("GPRMC," + t + "," + (withFix ? "A" : "V") + ",4344.3100,N,00725.2000,E,10.0,84.5,121226,,");
+    return out;
+}
+
+class SatelliteWindow : public ScreenFixture {
+  protected:
+    void feedFor(int seconds, bool withFix = true)
+    {
+        for (int i = 0; i < seconds; ++i) {
+            std::string bytes = receiverSecond(second++, withFix);
+            host_gpsFeed(bytes, host_elapsedMs() + 1);
+            runFor(1000);
+        }
+    }
+    void open()
+    {
+        ASSERT_EQ(start(kQuietStart), 0);
+        runFor(1000);
+        GuiWindow *window = gpssatellite_createWindow();
+        ASSERT_NE(window, nullptr);
+        guiex_doModal(guiex_getModalWindow(), window);
+        runFor(100);
+    }
+    int second = 0;
+};
+
+TEST_F(SatelliteWindow, ShowsTheReceiversSatellitesOnBothPages)
+{
+    open();
+    ASSERT_EQ(modalId(), IDW_SATELLITEWIN);
+    feedFor(4);
+    const GpsSnapshot *snap = gpssatellite_snapshot();
+    EXPECT_EQ(gpssatellite_state(), 1);
+    EXPECT_EQ(snap->fixMode, 3);
+    EXPECT_EQ(snap->tracked, 11); // PRN 15 has no SNR
+    EXPECT_EQ(snap->fixValid, 1);
+    EXPECT_EQ(snap->latitude, 4373850);
+    EXPECT_EQ(snap->longitude, 742000);
+    EXPECT_EQ(snap->speedKnots, 10);
+    EXPECT_EQ(snap->heading, 8450000);
+    const SatelliteSlot *slots = gpssatellite_slots();
+    EXPECT_EQ(slots[0].prn, 2);
+    EXPECT_EQ(slots[0].used, 1);
+    EXPECT_EQ(slots[2].used, 0); // PRN 7 not in the fix
+    EXPECT_EQ(slots[5].hasSignal, 0);
+    EXPECT_EQ(slots[5].hasElevation, 1);
+    // The satellite at 80 degrees lies near the receiver; the one at 5 degrees far from it.
+    EXPECT_LE(std::abs(slots[3].latIndex - 34) + std::abs(slots[3].lonIndex - 127), 12);
+    EXPECT_GT(std::abs(slots[7].latIndex - 34) + std::abs(slots[7].lonIndex - 127), 30);
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_SATWINDOW_TITLE), "Satellite Signal Strengths");
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_SPEED), "18 km/h");
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_TRACKING), "Tracking 11");
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_SAT_SIGSTR5), "35");
+
+    tap(KEY_ENTER); // Next has the focus on the first page
+    EXPECT_EQ(gpssatellite_page(), 2);
+    feedFor(1);
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_SATWINDOW_TITLE), "Satellite analysis");
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_PRN), "# 2");
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_ELEVATION), "El 65");
+    for (int key : {'2', '4', '6', '8'}) tap(key); // consumed: the page stays
+    EXPECT_EQ(gpssatellite_page(), 2);
+    tap(KEY_CANCEL);
+    EXPECT_EQ(gpssatellite_page(), 1);
+    EXPECT_EQ(modalId(), IDW_SATELLITEWIN);
+    tap(KEY_CANCEL);
+    EXPECT_NE(modalId(), IDW_SATELLITEWIN);
+}
+
+TEST_F(SatelliteWindow, SilenceClearsTheSatellitesAndSaysSo)
+{
+    open();
+    feedFor(3);
+    EXPECT_EQ(gpssatellite_slots()[0].prn, 2);
+    runFor(12000);
+    EXPECT_EQ(gpssatellite_state(), 2);
+    EXPECT_EQ(gpssatellite_slots()[0].prn, 0);
+    EXPECT_EQ(gpssatellite_snapshot()->fixValid, 0);
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_SATWINDOW_TITLE), "Error. No NMEA Data");
+    feedFor(2, false); // back without a fix: greyed values, "Waiting for GPS Fix"
+    EXPECT_EQ(gpssatellite_state(), 1);
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_SATWINDOW_TITLE), "Waiting for GPS Fix");
+}
+
+TEST_F(SatelliteWindow, MenuKeyEndsTheWholeChain)
+{
+    open();
+    tap(KEY_ENTER);
+    EXPECT_EQ(gpssatellite_page(), 2);
+    tap(KEY_MENU);
+    EXPECT_NE(modalId(), IDW_SATELLITEWIN);
+    EXPECT_EQ(gpssatellite_page(), 1);
+}
+
+} // namespace
