@@ -196,7 +196,7 @@ int enpigeo_compareNames(const PoiResult *a, const PoiResult *b)
     int c = std::strncmp(x, y, GEO_NAME_SIZE);
     if (c == 0) c = std::strncmp(a->text, b->text, sizeof a->text);
     if (c == 0 && a->kind != b->kind) c = a->kind < b->kind ? -1 : 1;
-    // One result per postal code: the first held keeps its places.
+    // One result per postal code: its search folds every later entry of the code into it.
     if (a->kind == POI_RESULT_POSTAL_CODE && b->kind == POI_RESULT_POSTAL_CODE) return c;
     if (c == 0) c = compareSettlements(a, b);
     for (int l = 5; c == 0 && l < GEO_LEVELS; ++l) c = comparePlace(a, l, b, l);

@@ -709,4 +709,65 @@ TEST_F(PoiSearchTest, PlaceSearchesListEachPlaceOfItsLevelsOnce)
     EXPECT_EQ(enpigeo_searchRegions(r, 4, ""), 0);
 }
 
+// A postal code shared by several places is listed once, with the places all of them agree on
+// from the country down; the expectation folds the models' places the same way.
+TEST_F(PoiSearchTest, PostalCodeSharedByPlacesKeepsTheirCommonPlaces)
+{
+    mapgen::PoiMap a = samplePoiMap(1000000, 5000000, 20), b = samplePoiMap(1100000, 5000000, 20, 7, "NEW ");
+    a.places[2].postal = "1000"; // ALDER and BRAMBLE: NORTH DISTRICT
+    a.places[4].postal = "1020"; // CRESTON and DUNMORE: only MIDSHIRE
+    b.places[1].postal = "1000"; // NEW ALDER: NORTH DISTRICT in the other map
+    b.places[6].postal = "1050"; // NEW FARLEIGH and FARLEIGH: SOUTH DISTRICT across maps
+    b.places[3].postal = "1030"; // NEW CRESTON in NORTH DISTRICT, DUNMORE in SOUTH DISTRICT
+    b.places[5].names[5] = "LOWSHIRE";
+    b.places[5].postal = "1040"; // NEW ESKDALE in another region: only TESTLAND
+    load({a, b});
+    PoiSearchContext c = around(0, 0, 0);
+    c.noArea = 1;
+    enpigeo_setSearchContext(&c);
+    // Brute force: each code's places, cut below the highest level where two entries differ.
+    std::map<std::string, std::vector<std::string>> expected;
+    for (const mapgen::PoiMap &m : models)
+        for (const mapgen::PoiPlace &p : m.places) {
+            if (p.postal.empty()) continue;
+            std::vector<std::string> names(p.names, p.names + 7);
+            auto [at, fresh] = expected.emplace(p.postal, names);
+            if (fresh) continue;
+            int from = 7;
+            while (from > 0 && at->second[static_cast<size_t>(from - 1)] == names[static_cast<size_t>(from - 1)])
+                --from;
+            for (int l = 0; l < from; ++l) at->second[static_cast<size_t>(l)].clear();
+        }
+    struct Case {
+        const char *prefix;
+        int capacity;
+    } cases[] = {{"", 20}, {"10", 20}, {"102", 20}, {"1", 3}, {"9", 20}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.prefix);
+        std::vector<std::string> codes;
+        for (const auto &[code, places] : expected)
+            if (startsWith(code, k.prefix)) codes.push_back(code);
+        PoiResult r[20];
+        int n = enpigeo_searchPostalCodes(r, k.capacity, coded(k.prefix).c_str());
+        ASSERT_EQ(n, std::min<int>(k.capacity, static_cast<int>(codes.size())));
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(r[i].kind, POI_RESULT_POSTAL_CODE);
+            const std::string &code = codes[static_cast<size_t>(i)];
+            const std::vector<std::string> &places = expected[code];
+            // Qualified by its lowest common place.
+            auto lowest = std::find_if(places.begin(), places.end(), [](const std::string &s) { return !s.empty(); });
+            std::string name = code + (lowest == places.end() ? "" : ", " + *lowest);
+            EXPECT_EQ(plain(r[i].name), name);
+            for (int l = 0; l < 7; ++l) {
+                char text[GEO_NAME_SIZE] = "";
+                if (r[i].hierarchy[l] != 0) enpoi_getPlaceName(text, r[i].map, r[i].hierarchy[l]);
+                EXPECT_EQ(plain(text), places[static_cast<size_t>(l)]) << code << " level " << l;
+            }
+            PoiAddress address;
+            ASSERT_EQ(enpigeo_getResultAddress(&address, &r[i]), 1);
+            EXPECT_EQ(plain(address.postalCode), code);
+        }
+    }
+}
+
 } // namespace
