@@ -178,6 +178,8 @@ bool nextMap(PlaceWalk &w)
         if (!g_poi.sets[w.search->set][w.map] || enpoi_getMapEncoding(map) != la_getTransformMode()) continue;
         PoiNameTable table = w.search->postal ? POI_TABLE_POSTAL_CODES : POI_TABLE_PLACES;
         if (!enpigeo_findNameRange(&w.names[0], &w.names[1], map, table, w.prefix, 1)) continue;
+        if (g_poi.full) enpigeo_narrowNameEnd(&w.names[1], map, table, &g_poi.list[g_poi.capacity - 1]);
+        if (w.names[1] < w.names[0]) continue;
         if (!enpigeo_selectPlaces(map, 0, w.search->filters)) continue;
         w.handle = map;
         w.entry = 0;
@@ -190,9 +192,18 @@ bool nextMap(PlaceWalk &w)
     return false;
 }
 
+// A full array took another result: names after its last can no longer enter.
+void narrowWalk(const PoiResult *last)
+{
+    PlaceWalk &w = s_walk;
+    if (w.handle == nullptr) return;
+    enpigeo_narrowNameEnd(&w.names[1], w.handle, w.search->postal ? POI_TABLE_POSTAL_CODES : POI_TABLE_PLACES, last);
+}
+
 int producePlace(void *scratch, void *, int32_t held, int32_t *, int32_t)
 {
     ++g_poi.candidate;
+    g_poi.full = held >= g_poi.capacity;
     PlaceWalk &w = s_walk;
     PoiResult *out = static_cast<PoiResult *>(scratch);
     for (;;) {
@@ -215,7 +226,7 @@ int placeSearch(PoiResult *results, int capacity, const char *prefix, const Plac
     s_walk = PlaceWalk{};
     s_walk.search = &search;
     s_walk.prefix = prefix != nullptr ? prefix : "";
-    return enpigeo_collectNameLike(results, capacity, producePlace);
+    return enpigeo_collectNameLike(results, capacity, producePlace, narrowWalk);
 }
 
 const PlaceSearch kCountries = {POI_SET_AREA, 0, 6, 6, false};
