@@ -201,6 +201,20 @@ int enpigeo_findNameRange(int *first, int *last, MapHandle map, PoiNameTable tab
     return *last >= *first && *first >= 0;
 }
 
+bool enpigeo_narrowNameEnd(int *last, MapHandle map, PoiNameTable table, const PoiResult *lastHeld)
+{
+    // An outside result sorts after every inside one: any inside name could still enter.
+    if (lastHeld->outsideContext) return false;
+    // Results compare without leading '#'; such names sort below every key that begins above
+    // '#', so only those keys may cut the table.
+    const char *key = lastHeld->name;
+    while (*key == '#') ++key;
+    if (static_cast<uint8_t>(key[0]) <= '#') return false;
+    int end = boundOf(map, table, key, GEO_NAME_SIZE, true) - 1;
+    if (end < *last) *last = end;
+    return true;
+}
+
 int enpigeo_selectTypes(MapHandle map, const char *typeName, uint8_t categoryCode)
 {
     std::memset(g_poi.typeMarks, 0, sizeof g_poi.typeMarks);

@@ -49,6 +49,24 @@ const char *contextName(int k)
     return names[k];
 }
 
+// The count search must see the names a super sector holds past the array's end: they decide
+// where it stops.
+bool narrows(const NameWalk &w) { return !w.stopWhenFull; }
+
+// A full array took another result: names after its last can no longer enter.
+void narrowWalk(const PoiResult *last)
+{
+    NameWalk &w = s_walk;
+    if (!narrows(w) || w.handle == nullptr) return;
+    PoiNameTable table = w.settlements ? POI_TABLE_SETTLEMENTS : POI_TABLE_NAMES;
+    if (!enpigeo_narrowNameEnd(&w.names[1], w.handle, table, last) || w.super == nullptr) return;
+    int first = 0, end = -1;
+    enpigeo_refRange(&first, &end, w.handle, w.super, w.settlements ? POI_ARRAY_F : POI_ARRAY_C, w.names[0],
+                     w.names[1]);
+    if (end < w.refs[1]) w.refs[1] = end;
+    if (!w.byType && w.itemEnd > w.refs[1] + 1) w.itemEnd = w.refs[1] + 1;
+}
+
 bool superPasses(NameWalk &w)
 {
     MapHandle map = w.handle;
@@ -124,6 +142,8 @@ bool nextMap(NameWalk &w)
         if (!g_poi.sets[set][w.map] && !w.userMap) continue;
         PoiNameTable table = w.settlements ? POI_TABLE_SETTLEMENTS : POI_TABLE_NAMES;
         if (!enpigeo_findNameRange(&w.names[0], &w.names[1], map, table, w.prefix, c.prefixMatch)) continue;
+        if (narrows(w) && g_poi.full) enpigeo_narrowNameEnd(&w.names[1], map, table, &g_poi.list[g_poi.capacity - 1]);
+        if (w.names[1] < w.names[0]) continue;
         if (!w.settlements && !enpigeo_applyTypeFilter(map)) continue;
         int filters = POI_FILTER_COUNTRY | POI_FILTER_REGION;
         if (c.noArea || w.settlements) filters = POI_FILTER_ALL;
@@ -191,7 +211,7 @@ static int nameSearch(PoiResult *results, int capacity, const char *prefix, bool
     s_walk.prefix = prefix != nullptr ? prefix : "";
     s_walk.namesOnly = namesOnly != 0;
     s_walk.stopWhenFull = stopWhenFull != 0;
-    return enpigeo_collectNameLike(results, capacity, produceName);
+    return enpigeo_collectNameLike(results, capacity, produceName, narrowWalk);
 }
 
 int enpigeo_doPoiSearch(PoiResult *results, int capacity, const char *prefix, int namesOnly, int stopWhenFull)

@@ -196,7 +196,7 @@ int enpigeo_compareNames(const PoiResult *a, const PoiResult *b)
     int c = std::strncmp(x, y, GEO_NAME_SIZE);
     if (c == 0) c = std::strncmp(a->text, b->text, sizeof a->text);
     if (c == 0 && a->kind != b->kind) c = a->kind < b->kind ? -1 : 1;
-    // One result per postal code: the first held keeps its places.
+    // One result per postal code: its search folds every later entry of the code into it.
     if (a->kind == POI_RESULT_POSTAL_CODE && b->kind == POI_RESULT_POSTAL_CODE) return c;
     if (c == 0) c = compareSettlements(a, b);
     for (int l = 5; c == 0 && l < GEO_LEVELS; ++l) c = comparePlace(a, l, b, l);
@@ -223,14 +223,23 @@ void enpigeo_finalOrder(PoiResult *results, int n)
     sortRange(results, n, true);
 }
 
-int enpigeo_collectNameLike(PoiResult *results, int capacity, GeBsrchProducer producer)
+static void narrowOnFull(void *last)
+{
+    if (g_poi.narrow != nullptr && g_poi.fullInsertions++ % 10 == 0) g_poi.narrow(static_cast<const PoiResult *>(last));
+}
+
+int enpigeo_collectNameLike(PoiResult *results, int capacity, GeBsrchProducer producer,
+                            void (*narrow)(const PoiResult *last))
 {
     g_poi.list = results;
     g_poi.capacity = capacity;
+    g_poi.narrow = narrow;
+    g_poi.fullInsertions = 0;
     PoiResult scratch;
-    int seen = gebsrch_collectSorted(results, capacity, 0, producer, enpigeo_compareNameLike, nullptr, &scratch,
+    int seen = gebsrch_collectSorted(results, capacity, 0, producer, enpigeo_compareNameLike, narrowOnFull, &scratch,
                                      sizeof(PoiResult));
     g_poi.list = nullptr;
+    g_poi.narrow = nullptr;
     int n = seen < capacity ? seen : capacity;
     enpigeo_finalOrder(results, n);
     for (int i = 0; i < n; ++i) results[i].generation = eninit_getGenerationMark();

@@ -29,7 +29,8 @@ struct PlaceWalk {
     bool hasPrevious = false;
     bool differs = false; // a level of this entry differed from the entry before: stop comparing
     int names[2] = {0, -1};
-    uint16_t lastPostal = 0; // the postal code yielded last
+    uint16_t lastPostal = 0; // the postal code yielded last, and the places of its entry
+    uint16_t lastPlaces[GEO_LEVELS] = {};
     const char *prefix = "";
 };
 PlaceWalk s_walk;
@@ -99,28 +100,73 @@ bool candidate(PlaceWalk &w, int level, PoiResult *out)
     return true;
 }
 
-// The entry's postal code when it lies in the range and differs from the one yielded last.
-bool postalCandidate(PlaceWalk &w, PoiResult *out)
+// The first enclosing place of levels `from`..6 whose name differs from the result's own.
+void postalParent(const PlaceWalk &w, int from, PoiResult *out)
+{
+    char text[GEO_NAME_SIZE];
+    out->parentKey = 0;
+    for (int l = from; l < GEO_LEVELS && out->parentKey == 0; ++l)
+        if (w.current[l] != 0 && enpoi_getPlaceName(text, w.handle, w.current[l]) > 0 &&
+            std::strncmp(text, out->name, GEO_NAME_SIZE) != 0)
+            out->parentKey = packed(w.current[l], l);
+}
+
+// Whether the held result's place of level l is the entry's: by index within one map, by name
+// across maps (no place on both sides agrees too).
+bool samePlace(const PlaceWalk &w, const PoiResult &held, int l)
+{
+    uint16_t mine = w.current[l], theirs = held.hierarchy[l];
+    if (mine == 0 || theirs == 0 || held.map == w.handle) return mine == theirs;
+    char a[GEO_NAME_SIZE], b[GEO_NAME_SIZE];
+    if (enpoi_getPlaceName(a, w.handle, mine) == 0 || enpoi_getPlaceName(b, held.map, theirs) == 0) return false;
+    return std::strncmp(a, b, GEO_NAME_SIZE) == 0;
+}
+
+// A postal code already held takes the entry in: it keeps only the places both agree on from
+// the country down, so a code spread over several towns is not qualified by one of them.
+void foldPostal(const PlaceWalk &w, PoiResult &held, uint16_t postal)
+{
+    int from = GEO_LEVELS;
+    while (from > 0 && samePlace(w, held, from - 1)) --from;
+    held.map = w.handle;
+    held.nameKey = postal | 7u << 16 | 7u << 24;
+    held.postalCodeIndex = postal;
+    held.comparedLevel = static_cast<uint16_t>(from);
+    for (int l = 0; l < GEO_LEVELS; ++l) held.hierarchy[l] = l >= from ? w.current[l] : 0;
+    postalParent(w, from, &held);
+    held.duplicateCount++;
+}
+
+// The entry's postal code when it lies in the range and is not the one yielded last from the
+// same places; a code the array already holds is folded into that result and yields nothing.
+bool postalCandidate(PlaceWalk &w, PoiResult *out, int held)
 {
     uint8_t raw[FMT_POI_PLACE_ENTRY];
     enpoi_getGlobalPlaceIndex(raw, w.handle, w.entry - 1);
     uint16_t postal = gebytes_readU16(raw + 2 * FMT_PLACE_POSTAL);
-    if (postal == 0 || postal < w.names[0] || postal > w.names[1] || postal == w.lastPostal) return false;
+    if (postal == 0 || postal < w.names[0] || postal > w.names[1]) return false;
+    // The next entry of the same code in the same places would change nothing; in other places
+    // it must still be folded in.
+    if (postal == w.lastPostal && std::memcmp(w.lastPlaces, w.current, sizeof w.current) == 0) return false;
     std::memset(out, 0, sizeof *out);
     if (enpoi_getPostalCode(out->name, w.handle, postal) == 0) return false;
     w.lastPostal = postal;
+    std::memcpy(w.lastPlaces, w.current, sizeof w.current);
+    for (int i = 0; i < held; ++i) {
+        PoiResult &r = g_poi.list[i];
+        if (r.kind == POI_RESULT_POSTAL_CODE && std::strncmp(r.name, out->name, GEO_NAME_SIZE) == 0) {
+            foldPostal(w, r, postal);
+            out->name[0] = '\0';
+            return true;
+        }
+    }
     out->map = w.handle;
     out->kind = POI_RESULT_POSTAL_CODE;
     out->nameKey = postal | 7u << 16 | 7u << 24;
     out->postalCodeIndex = postal;
     out->qualifierLevel = -1;
-    char text[GEO_NAME_SIZE];
-    for (int l = 0; l < GEO_LEVELS; ++l) {
-        out->hierarchy[l] = w.current[l];
-        if (out->parentKey == 0 && w.current[l] != 0 && enpoi_getPlaceName(text, w.handle, w.current[l]) > 0 &&
-            std::strncmp(text, out->name, GEO_NAME_SIZE) != 0)
-            out->parentKey = packed(w.current[l], l);
-    }
+    for (int l = 0; l < GEO_LEVELS; ++l) out->hierarchy[l] = w.current[l];
+    postalParent(w, 0, out);
     return true;
 }
 
@@ -132,6 +178,8 @@ bool nextMap(PlaceWalk &w)
         if (!g_poi.sets[w.search->set][w.map] || enpoi_getMapEncoding(map) != la_getTransformMode()) continue;
         PoiNameTable table = w.search->postal ? POI_TABLE_POSTAL_CODES : POI_TABLE_PLACES;
         if (!enpigeo_findNameRange(&w.names[0], &w.names[1], map, table, w.prefix, 1)) continue;
+        if (g_poi.full) enpigeo_narrowNameEnd(&w.names[1], map, table, &g_poi.list[g_poi.capacity - 1]);
+        if (w.names[1] < w.names[0]) continue;
         if (!enpigeo_selectPlaces(map, 0, w.search->filters)) continue;
         w.handle = map;
         w.entry = 0;
@@ -144,15 +192,24 @@ bool nextMap(PlaceWalk &w)
     return false;
 }
 
-int producePlace(void *scratch, void *, int32_t, int32_t *, int32_t)
+// A full array took another result: names after its last can no longer enter.
+void narrowWalk(const PoiResult *last)
+{
+    PlaceWalk &w = s_walk;
+    if (w.handle == nullptr) return;
+    enpigeo_narrowNameEnd(&w.names[1], w.handle, w.search->postal ? POI_TABLE_POSTAL_CODES : POI_TABLE_PLACES, last);
+}
+
+int producePlace(void *scratch, void *, int32_t held, int32_t *, int32_t)
 {
     ++g_poi.candidate;
+    g_poi.full = held >= g_poi.capacity;
     PlaceWalk &w = s_walk;
     PoiResult *out = static_cast<PoiResult *>(scratch);
     for (;;) {
         if (w.search->postal && w.handle != nullptr && w.level >= 0) {
             w.level = -1; // one candidate per entry
-            if (postalCandidate(w, out)) return 1;
+            if (postalCandidate(w, out, held)) return 1;
         }
         while (!w.search->postal && w.handle != nullptr && w.level >= w.search->low) {
             int level = w.level--;
@@ -169,7 +226,7 @@ int placeSearch(PoiResult *results, int capacity, const char *prefix, const Plac
     s_walk = PlaceWalk{};
     s_walk.search = &search;
     s_walk.prefix = prefix != nullptr ? prefix : "";
-    return enpigeo_collectNameLike(results, capacity, producePlace);
+    return enpigeo_collectNameLike(results, capacity, producePlace, narrowWalk);
 }
 
 const PlaceSearch kCountries = {POI_SET_AREA, 0, 6, 6, false};

@@ -18,7 +18,9 @@ struct PoiGeoState {
     uint32_t limit;  // the nearby search's squared distance limit
     PoiResult *list; // the array a collection fills
     int capacity;
-    bool full;                           // the array was full when the producer was last asked
+    bool full;                             // the array was full when the producer was last asked
+    void (*narrow)(const PoiResult *last); // the running search's narrowing, or null
+    uint32_t fullInsertions;
     uint32_t candidate, mergedCandidate; // serials: a candidate merges into one held result once
     const PoiDisplayServices *display;
 };
@@ -44,8 +46,13 @@ bool enpigeo_superHasMarkedType(MapHandle map, uint8_t *super);
 // The collection's comparison of name-like results (merges equal ones) and their final order.
 int enpigeo_compareNameLike(const void *key, int32_t index);
 void enpigeo_finalOrder(PoiResult *results, int n);
-// Collects a producer's candidates into the array in final order; how many it holds.
-int enpigeo_collectNameLike(PoiResult *results, int capacity, GeBsrchProducer producer);
+// Collects a producer's candidates into the array in final order; how many it holds. While the
+// array is full, `narrow` is told the last held result on the first and every tenth insertion.
+int enpigeo_collectNameLike(PoiResult *results, int capacity, GeBsrchProducer producer,
+                            void (*narrow)(const PoiResult *last) = nullptr);
+// Lowers *last (an end of a range of `table`) so that the range keeps only names that can still
+// enter a full array ending with `lastHeld`; false when nothing can be cut.
+bool enpigeo_narrowNameEnd(int *last, MapHandle map, PoiNameTable table, const PoiResult *lastHeld);
 bool enpigeo_placeSelected(int entry);
 bool enpigeo_refRange(int *first, int *last, MapHandle map, uint8_t *super, int array, int nameFirst, int nameLast);
 int enpigeo_compareNames(const PoiResult *a, const PoiResult *b);

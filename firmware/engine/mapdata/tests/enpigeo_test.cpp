@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -707,6 +708,151 @@ TEST_F(PoiSearchTest, PlaceSearchesListEachPlaceOfItsLevelsOnce)
     enpigeo_setSearchContext(&c);
     PoiResult r[4];
     EXPECT_EQ(enpigeo_searchRegions(r, 4, ""), 0);
+}
+
+// A postal code shared by several places is listed once, with the places all of them agree on
+// from the country down; the expectation folds the models' places the same way.
+TEST_F(PoiSearchTest, PostalCodeSharedByPlacesKeepsTheirCommonPlaces)
+{
+    mapgen::PoiMap a = samplePoiMap(1000000, 5000000, 20), b = samplePoiMap(1100000, 5000000, 20, 7, "NEW ");
+    a.places[2].postal = "1000"; // ALDER and BRAMBLE: NORTH DISTRICT
+    a.places[4].postal = "1020"; // CRESTON and DUNMORE: only MIDSHIRE
+    b.places[1].postal = "1000"; // NEW ALDER: NORTH DISTRICT in the other map
+    b.places[6].postal = "1050"; // NEW FARLEIGH and FARLEIGH: SOUTH DISTRICT across maps
+    b.places[3].postal = "1030"; // NEW CRESTON in NORTH DISTRICT, DUNMORE in SOUTH DISTRICT
+    b.places[5].names[5] = "LOWSHIRE";
+    b.places[5].postal = "1040"; // NEW ESKDALE in another region: only TESTLAND
+    load({a, b});
+    PoiSearchContext c = around(0, 0, 0);
+    c.noArea = 1;
+    enpigeo_setSearchContext(&c);
+    // Brute force: each code's places, cut below the highest level where two entries differ.
+    std::map<std::string, std::vector<std::string>> expected;
+    for (const mapgen::PoiMap &m : models)
+        for (const mapgen::PoiPlace &p : m.places) {
+            if (p.postal.empty()) continue;
+            std::vector<std::string> names(p.names, p.names + 7);
+            auto [at, fresh] = expected.emplace(p.postal, names);
+            if (fresh) continue;
+            int from = 7;
+            while (from > 0 && at->second[static_cast<size_t>(from - 1)] == names[static_cast<size_t>(from - 1)])
+                --from;
+            for (int l = 0; l < from; ++l) at->second[static_cast<size_t>(l)].clear();
+        }
+    struct Case {
+        const char *prefix;
+        int capacity;
+    } cases[] = {{"", 20}, {"10", 20}, {"102", 20}, {"1", 3}, {"9", 20}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.prefix);
+        std::vector<std::string> codes;
+        for (const auto &[code, places] : expected)
+            if (startsWith(code, k.prefix)) codes.push_back(code);
+        PoiResult r[20];
+        int n = enpigeo_searchPostalCodes(r, k.capacity, coded(k.prefix).c_str());
+        ASSERT_EQ(n, std::min<int>(k.capacity, static_cast<int>(codes.size())));
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(r[i].kind, POI_RESULT_POSTAL_CODE);
+            const std::string &code = codes[static_cast<size_t>(i)];
+            const std::vector<std::string> &places = expected[code];
+            // Qualified by its lowest common place.
+            auto lowest = std::find_if(places.begin(), places.end(), [](const std::string &s) { return !s.empty(); });
+            std::string name = code + (lowest == places.end() ? "" : ", " + *lowest);
+            EXPECT_EQ(plain(r[i].name), name);
+            for (int l = 0; l < 7; ++l) {
+                char text[GEO_NAME_SIZE] = "";
+                if (r[i].hierarchy[l] != 0) enpoi_getPlaceName(text, r[i].map, r[i].hierarchy[l]);
+                EXPECT_EQ(plain(text), places[static_cast<size_t>(l)]) << code << " level " << l;
+            }
+            PoiAddress address;
+            ASSERT_EQ(enpigeo_getResultAddress(&address, &r[i]), 1);
+            EXPECT_EQ(plain(address.postalCode), code);
+        }
+    }
+}
+
+// A full array holds the first names by the results' order (leading '#' left out: "#X" and "X"
+// in the same places are one result), whatever the searches skip once no later name can enter.
+TEST_F(PoiSearchTest, FullArraysHoldTheFirstNamesOfEverySearch)
+{
+    mapgen::PoiMap a = withoutUserPois(samplePoiMap(1000000, 5000000, 300, 5)),
+                   b = withoutUserPois(samplePoiMap(1030000, 5000000, 300, 9, "NEW "));
+    for (size_t i = 0; i < a.pois.size(); i += 7) a.pois[i].name = "#" + a.pois[i].name;
+    for (size_t i = 3; i < b.pois.size(); i += 11) b.pois[i].name = "##" + b.pois[i].name;
+    load({a, b});
+    PoiSearchContext c = around(0, 0, 0);
+    c.noArea = 1;
+    enpigeo_setSearchContext(&c);
+    int slot = std::max(enfrmgeo_getLevelSlot(10), 0);
+    auto stripped = [](const std::string &s) { return s.substr(s.find_first_not_of('#')); };
+    // Every distinct candidate's name, as the brute force over the models sees them.
+    auto poiNames = [&](const std::string &prefix) {
+        std::set<std::vector<std::string>> keys;
+        std::vector<std::string> names;
+        for (const mapgen::PoiMap &m : models)
+            for (const mapgen::Poi &p : m.pois)
+                for (const std::string *name : {&p.name, &p.name2}) {
+                    if (name->empty() || !startsWith(coded(*name), prefix)) continue;
+                    std::vector<std::string> key = {stripped(coded(*name))};
+                    for (int l = slot; l < 7; ++l)
+                        key.push_back(coded(m.places[static_cast<size_t>(p.place)].names[l]));
+                    if (keys.insert(key).second) names.push_back(key[0]);
+                }
+        return names;
+    };
+    auto settlementNames = [&](const std::string &prefix) {
+        std::vector<std::string> names;
+        for (const mapgen::PoiMap &m : models)
+            for (const mapgen::PoiSettlement &t : m.settlements)
+                if (startsWith(coded(t.name), prefix)) names.push_back(coded(t.name));
+        return names;
+    };
+    auto placeNames = [&](const std::string &prefix) {
+        std::vector<std::string> names;
+        for (const mapgen::PoiMap &m : models) {
+            std::set<std::string> once;
+            for (const mapgen::PoiPlace &p : m.places)
+                for (int l = 0; l < 5; ++l)
+                    if (!p.names[l].empty() && startsWith(coded(p.names[l]), prefix)) once.insert(coded(p.names[l]));
+            names.insert(names.end(), once.begin(), once.end());
+        }
+        return names;
+    };
+    using Search = int (*)(PoiResult *, int, const char *);
+    using Oracle = std::function<std::vector<std::string>(const std::string &)>;
+    struct Case {
+        const char *what;
+        Search search;
+        Oracle oracle;
+        const char *prefix;
+        int capacity;
+    } cases[] = {
+        {"one POI", enpigeo_searchPois, poiNames, "", 1},
+        {"POIs", enpigeo_searchPois, poiNames, "", 25},
+        {"many POIs", enpigeo_searchPois, poiNames, "", 120},
+        {"POIs by prefix", enpigeo_searchPois, poiNames, "ROYAL", 6},
+        {"POIs past the '#' names", enpigeo_searchPois, poiNames, "#", 9},
+        {"settlements", enpigeo_searchSettlements, settlementNames, "", 4},
+        {"places", enpigeo_searchPlaces, placeNames, "", 3},
+        {"places of both maps", enpigeo_searchPlaces, placeNames, "", 10},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<std::string> want = k.oracle(coded(k.prefix));
+        std::sort(want.begin(), want.end());
+        ASSERT_GT(want.size(), static_cast<size_t>(k.capacity)); // the array fills
+        // Where the cut falls inside a run of equal names, which of them stay is not the names' matter.
+        want.resize(static_cast<size_t>(k.capacity));
+        std::vector<PoiResult> r(static_cast<size_t>(k.capacity));
+        ASSERT_EQ(k.search(r.data(), k.capacity, coded(k.prefix).c_str()), k.capacity);
+        std::vector<std::string> got;
+        for (const PoiResult &x : r) {
+            std::string name = x.name;
+            got.push_back(stripped(name.substr(0, name.find(coded(", ")))));
+        }
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want);
+    }
 }
 
 } // namespace
