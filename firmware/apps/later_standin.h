@@ -5,6 +5,7 @@
 
 #include "apps/mapscan.h"
 #include "apps/destination.h"
+#include "apps/favedit.h"
 #include "apps/favorites.h"
 #include "apps/textentry.h"
 
@@ -38,7 +39,6 @@ GuiWindow *tutorial_createWindow();
 GuiWindow *multiroute_createWindow();
 GuiWindow *instlist_createWindow();
 GuiWindow *routesum_openFromMenu();
-GuiWindow *favlist_createWindow();
 GuiWindow *recent_createWindow(int mode);
 GuiWindow *nearestpoientry_createWindow(int mode);
 GuiWindow *poientry_createWindow(int item);
@@ -64,21 +64,24 @@ int CalculateClosestAppBrightness(int pwm);
 // A message box that stands in for a screen that is not built yet.
 GuiWindow *later_showStandIn(const char *what);
 
-
-
-
 // Formats a latitude or longitude (settings screens).
 int gpsstatus_formatCoordinate(char *buffer, int size, int32_t value, const char *style, const char *positive,
                                const char *negative);
-void favedit_setRecord(int n);
-void favedit_setMode(int mode);
-GuiWindow *favedit_editNewFromSelected();
 void map_setNewDestination(const DestinationRecord *destination);
+void map_setViewDestination(const DestinationRecord *destination);
+void map_setSelectedDestination(const DestinationRecord *destination);
+const DestinationRecord *map_getSelectedDestination();
+// The trip plan: at most 14 stops; 0 when a stop is refused.
 int multiroute_addStop(GuiWindow *window, const DestinationRecord *destination, int a, int b);
+int multiroute_getStopCount();
+const DestinationRecord *multiroute_getStop(int index);
+void multiroute_clearFile();
+int multiroute_isPlanned();
 void mapspeedometer_reloadSettings();
 void settings_applyVoiceAndLanguage();
 // What the map and trip planner stand-ins were last given (for tests).
 const DestinationRecord *later_newDestination();
+const DestinationRecord *later_viewDestination();
 int later_tripStopCount();
 
 // The draw function and handlers that the window catalogue names for screens still to come.

@@ -83,7 +83,6 @@ GuiWindow *tutorial_createWindow()
 GuiWindow *multiroute_createWindow() { return later_showStandIn("The trip planner will be here."); }
 GuiWindow *instlist_createWindow() { return later_showStandIn("The instruction list will be here."); }
 GuiWindow *routesum_openFromMenu() { return later_showStandIn("The route summary will be here."); }
-GuiWindow *favlist_createWindow() { return later_showStandIn("Your favourites will be listed here."); }
 GuiWindow *nearestpoientry_createWindow(int)
 {
     return later_showStandIn("The nearest places of interest will be listed here.");
@@ -111,15 +110,19 @@ int CalculateClosestAppBrightness(int pwm)
     return 0;
 }
 
-static DestinationRecord s_newDestination;
+static DestinationRecord s_newDestination, s_viewDestination, s_selectedDestination;
+static DestinationRecord s_trip[14];
 static int s_tripStops;
 
 const DestinationRecord *later_newDestination() { return &s_newDestination; }
+const DestinationRecord *later_viewDestination() { return &s_viewDestination; }
 int later_tripStopCount() { return s_tripStops; }
 
 static void forgetRequests()
 {
     s_newDestination = DestinationRecord{};
+    s_viewDestination = DestinationRecord{};
+    s_selectedDestination = DestinationRecord{};
     s_tripStops = 0;
 }
 FW_RESET(forgetRequests, FWRESET_APPS);
@@ -133,11 +136,20 @@ int gpsstatus_formatCoordinate(char *buffer, int size, int32_t value, const char
                          static_cast<int>(magnitude % 100000), value < 0 ? negative : positive);
 }
 
-void favedit_setRecord(int) {}
-void favedit_setMode(int) {}
-GuiWindow *favedit_editNewFromSelected() { return later_showStandIn("A new favourite will be edited here."); }
 void map_setNewDestination(const DestinationRecord *destination) { s_newDestination = *destination; }
-int multiroute_addStop(GuiWindow *, const DestinationRecord *, int, int) { return ++s_tripStops; }
+void map_setViewDestination(const DestinationRecord *destination) { s_viewDestination = *destination; }
+void map_setSelectedDestination(const DestinationRecord *destination) { s_selectedDestination = *destination; }
+const DestinationRecord *map_getSelectedDestination() { return &s_selectedDestination; }
+int multiroute_addStop(GuiWindow *, const DestinationRecord *destination, int, int)
+{
+    if (s_tripStops >= 14) return 0;
+    s_trip[s_tripStops] = *destination;
+    return ++s_tripStops;
+}
+int multiroute_getStopCount() { return s_tripStops; }
+const DestinationRecord *multiroute_getStop(int index) { return &s_trip[index < 0 || index >= 14 ? 0 : index]; }
+void multiroute_clearFile() { s_tripStops = 0; }
+int multiroute_isPlanned() { return s_tripStops > 0; }
 void mapspeedometer_reloadSettings() {}
 void settings_applyVoiceAndLanguage() {}
 
