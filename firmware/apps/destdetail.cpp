@@ -6,6 +6,8 @@
 #include "apps/guiex.h"
 #include "apps/later_standin.h"
 #include "apps/main.h"
+#include "engine/graphics/grfont.h"
+#include "engine/graphics/grtext.h"
 #include "guicore/guidraw.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
@@ -88,6 +90,7 @@ void fillMapForm(GuiWindow *window)
     int more = (lines > 1 ? lines - 1 : 0) * kLineHeight;
     moveIcon(GET_ICON(IDI_DESTDETAIL_MAP_RESULTTEXTBOX), 0, more);
     moveIcon(GET_ICON(IDI_DESTDETAIL_MAP_MAPVIEW), more, 0);
+    for (int id : kActions) moveIcon(GET_ICON(id), more, 0); // beside the map, below the text
     guiex_setFocus(window, GET_ICON(focus));
     setHint(window, focus);
     gui_redrawRect(window, &window->outerRect);
@@ -256,10 +259,17 @@ int destdetail_formatText(char *out, int size, const DestinationRecord *record)
         comma = true;
     }
     const GuiIcon *box = GET_ICON(IDI_DESTDETAIL_MAP_RESULTTEXTBOX);
-    int width = box != nullptr ? box->def->rect.right - box->def->rect.left - 6 : 298;
-    int textWidth = box != nullptr ? main_getTextWidth(out, box->font) : 0;
-    int lines = width > 0 ? 1 + textWidth / width : 1;
-    return lines > 1 + kMoreLines ? 1 + kMoreLines : lines;
+    if (box == nullptr) return 1;
+    // Laid out as the box draws it.
+    GraphFont *saved = graph_getFont(nullptr);
+    if (box->font != nullptr) graph_setFont(nullptr, box->font);
+    static GuiTextLine lines[GUI_MAX_TEXT_LINES];
+    int total = 0;
+    gui_layoutLines(out, box->def->rect.right - box->def->rect.left + 1, GUI_MAX_TEXT_LINES, lines, GUI_MAX_TEXT_LINES,
+                    &total);
+    graph_setFont(nullptr, saved);
+    if (total < 1) total = 1;
+    return total > 1 + kMoreLines ? 1 + kMoreLines : total;
 }
 
 GuiWindow *destdetail_createWindow(int mode, const DestinationRecord *record)
