@@ -267,4 +267,37 @@ TEST_F(FavScreens, EditorAsksForHomeAndBeforeOverwriting)
     EXPECT_EQ(favorites_count(), 3);
 }
 
+// The trip plan as a new favourite: every stop, named after the last; Go with a plan asks.
+TEST_F(FavScreens, TripPlanBecomesAFavourite)
+{
+    writeFile('a', "FavVer4.dat", emptyHome() + one("ALPHA"));
+    DestinationRecord d{};
+    for (int i = 0; i < 3; i++) {
+        int32_t xy[2] = {742000 + i, 4373000};
+        std::memcpy(d.location + 72, xy, sizeof xy);
+        std::snprintf(d.lines[0], sizeof d.lines[0], "STOP %d", i);
+        multiroute_addStop(nullptr, &d, -1, -1);
+    }
+    openList();
+    GuiWindow *editor = favedit_editTripPlan();
+    ASSERT_NE(editor, nullptr);
+    guiex_doModal(guiex_getModalWindow(), editor);
+    runFor(50);
+    EXPECT_EQ(favedit_stopCount(), 3);
+    EXPECT_EQ(text(IDI_FAVEDIT_EDITTEXT).rfind("TRIP TO  ", 0), 0u) << text(IDI_FAVEDIT_EDITTEXT);
+    notify(IDI_FAVEDIT_GO);
+    answer(false); // keep the current plan
+    EXPECT_EQ(modalId(), IDW_FAVEDIT);
+    favedit_rename(guiex_getModalWindow(), "MY TRIP");
+    answer(false); // not as the home
+    EXPECT_EQ(modalId(), IDW_FAVLIST);
+    std::string file = fav();
+    EXPECT_EQ(name(file, 2), "MY TRIP");
+    int32_t stops, x;
+    std::memcpy(&stops, file.data() + 2 * 1508 + 272, 4);
+    std::memcpy(&x, file.data() + 2 * 1508 + 276 + 2 * 88 + 4 + 72, 4);
+    EXPECT_EQ(stops, 3);
+    EXPECT_EQ(x, 742002);
+}
+
 } // namespace
