@@ -197,6 +197,76 @@ void editName(GuiWindow *window)
     text_doLetterEntry(&s.entry);
 }
 
+bool canFocus(int id)
+{
+    const GuiIcon *icon = GET_ICON(id);
+    return icon != nullptr && icon->visible && !icon->disabled;
+}
+
+// The editor's focus move for keys 4, 6, 8, 2: the target, 0 to leave the key to the
+// toolkit, -1 to keep the focus.
+int editorMove(int from, int key)
+{
+    constexpr int STAY = -1;
+    int left = 0, right = 0, up = 0, down = 0;
+    bool name = canFocus(IDI_FAVEDIT_EDITTEXT);
+    bool save = canFocus(IDI_FAVEDIT_SAVE);
+    switch (from) {
+    case IDI_FAVEDIT_BACKBUTTON_BUTBACKUP:
+        left = canFocus(IDI_FAVEDIT_SAVEASFAV)    ? IDI_FAVEDIT_SAVEASFAV
+               : canFocus(IDI_FAVEDIT_SAVEASHOME) ? IDI_FAVEDIT_SAVEASHOME
+                                                  : STAY;
+        right = up = save ? IDI_FAVEDIT_SAVE : 0;
+        down = name ? IDI_FAVEDIT_EDITTEXT : 0;
+        break;
+    case IDI_FAVEDIT_EDITTEXT:
+        right = IDI_FAVEDIT_GO;
+        up = IDI_FAVEDIT_BACKBUTTON_BUTBACKUP;
+        break;
+    case IDI_FAVEDIT_SAVE:
+        left = s.isNew ? STAY : IDI_FAVEDIT_GO;
+        right = s.isNew ? STAY : IDI_FAVEDIT_DELETE;
+        break;
+    case IDI_FAVEDIT_DELETE:
+        left = save ? IDI_FAVEDIT_SAVE : IDI_FAVEDIT_GO;
+        right = IDI_FAVEDIT_SHOW;
+        break;
+    case IDI_FAVEDIT_SHOW:
+        left = IDI_FAVEDIT_DELETE;
+        right = IDI_FAVEDIT_GO;
+        break;
+    case IDI_FAVEDIT_GO:
+        left = IDI_FAVEDIT_SHOW;
+        right = save ? IDI_FAVEDIT_SAVE : IDI_FAVEDIT_DELETE;
+        break;
+    case IDI_FAVEDIT_SAVEASHOME:
+        left = IDI_FAVEDIT_BACKBUTTON_BUTBACKUP;
+        right = canFocus(IDI_FAVEDIT_SAVEASFAV) ? IDI_FAVEDIT_SAVEASFAV : IDI_FAVEDIT_BACKBUTTON_BUTBACKUP;
+        up = name ? IDI_FAVEDIT_EDITTEXT : 0;
+        down = IDI_FAVEDIT_SAVEASFAV;
+        break;
+    case IDI_FAVEDIT_SAVEASFAV:
+        left = right = down = IDI_FAVEDIT_BACKBUTTON_BUTBACKUP;
+        up = name ? IDI_FAVEDIT_SAVEASHOME : 0;
+        break;
+    default: return 0;
+    }
+    return key == 52 ? left : key == 54 ? right : key == 56 ? up : down;
+}
+
+int moveEditorFocus(GuiWindow *window, int key)
+{
+    int to = editorMove(resource_getIconId(window->focusIcon), key);
+    if (to == 0) return 0;
+    if (to < 0) return 1;
+    if (!canFocus(to)) {
+        os_debugPrintf("favedit: %d cannot take the focus\n", to);
+        return 1;
+    }
+    guiex_setFocus(window, GET_ICON(to));
+    return 1;
+}
+
 } // namespace
 FW_RESET(favedit_reset, FWRESET_APPS);
 
@@ -378,6 +448,7 @@ int faveditWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
             end(window, GUI_IDCANCEL);
             return 1;
         }
+        if (param2 == 52 || param2 == 54 || param2 == 56 || param2 == 50) return moveEditorFocus(window, param2);
         return 0;
     case WM_GUI_NOTIFY: {
         int result = -1;

@@ -208,6 +208,21 @@ TEST_F(FavScreens, FullStoreRenameKeepsEverythingAndANewOneIsRefused)
     runFor(50);
     ASSERT_EQ(modalId(), IDW_FAVEDIT);
     EXPECT_EQ(text(IDI_FAVEDIT_TITLE), "New Favourite");
+    // Focus moves: Save, Back, the name field, Go, Show.
+    struct Step {
+        int key, then;
+    } steps[] = {{54, IDI_FAVEDIT_BACKBUTTON_BUTBACKUP},
+                 {50, IDI_FAVEDIT_EDITTEXT},
+                 {54, IDI_FAVEDIT_GO},
+                 {52, IDI_FAVEDIT_SHOW},
+                 {52, IDI_FAVEDIT_SHOW}, // Delete is off for a new favourite
+                 {54, IDI_FAVEDIT_GO}};
+    EXPECT_EQ(resource_getIconId(guiex_getModalWindow()->focusIcon), IDI_FAVEDIT_SAVEASFAV);
+    for (const Step &st : steps) {
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_KEY, 0, st.key);
+        runFor(20);
+        EXPECT_EQ(resource_getIconId(guiex_getModalWindow()->focusIcon), st.then) << st.key;
+    }
     notify(IDI_FAVEDIT_SAVEASFAV);
     ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << "the limit";
     answer(true);
