@@ -286,6 +286,10 @@ int favlistWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
     case WM_GUI_CANCEL: guiex_endModal(window, GUI_IDOK); return 1;
     case WM_GUI_MODAL:
         gui_freezeDisplay(0);
+        if (param1 == IDW_MAPRELOAD && param2 == GUI_IDOK) {
+            endScreen(window, GUI_IDMENU);
+            return 1;
+        }
         if (param2 == 2 || param2 == 3 || param2 == 13 || param2 == GUI_IDMENU || param2 == 12) {
             endScreen(window, param2);
             return 1;
