@@ -109,6 +109,63 @@ int rowOf(const GuiIcon *icon)
     return -1;
 }
 
+void focus(GuiWindow *window, int id) { guiex_setFocus(window, GET_ICON(id)); }
+
+// Keys 2/1 down, 6/3 right, 4/7 left, 8/9 up on the rows and the two buttons; 0 leaves the
+// key to the toolkit.
+int listKey(GuiWindow *window, int row, int key)
+{
+    enum { NONE, DOWN, RIGHT, LEFT, UP } dir = NONE;
+    if (key == '2' || key == '1') dir = DOWN;
+    else if (key == '6' || key == '3') dir = RIGHT;
+    else if (key == '4' || key == '7') dir = LEFT;
+    else if (key == '8' || key == '9') dir = UP;
+    if (dir == NONE) return 0;
+    int lastRow = s.shownRows > 0 ? kRowIds[s.shownRows - 1] : IDI_FAVLIST_BACKBUTTON_BUTBACKUP;
+    int firstRow = s.shownRows > 0 ? kRowIds[0] : IDI_FAVLIST_BACKBUTTON_BUTBACKUP;
+    int next = s.hasNext ? IDI_FAVLIST_NEXTBUTTON_BUTNEXTUP : 0;
+    int id = resource_getIconId(window->focusIcon);
+    if (row >= 0) {
+        switch (dir) {
+        case LEFT: focus(window, IDI_FAVLIST_BACKBUTTON_BUTBACKUP); return 1;
+        case RIGHT: focus(window, next != 0 ? next : IDI_FAVLIST_BACKBUTTON_BUTBACKUP); return 1;
+        case DOWN:
+            if (row == kRows - 1 && s.hasNext) {
+                turn(window, 1, 0);
+                return 1;
+            }
+            if (row == 0 && s.shownRows > 1) {
+                focus(window, kRowIds[1]);
+                return 1;
+            }
+            return 0;
+        case UP:
+            if (row == 1) {
+                focus(window, kRowIds[0]);
+                return 1;
+            }
+            if (row != 0) return 0;
+            if (s.page > 0) turn(window, -1, kRows - 1);
+            else focus(window, IDI_FAVLIST_BACKBUTTON_BUTBACKUP);
+            return 1;
+        default: return 0;
+        }
+    }
+    if (id == IDI_FAVLIST_NEXTBUTTON_BUTNEXTUP) {
+        if (dir == DOWN) focus(window, firstRow);
+        else if (dir == LEFT) focus(window, IDI_FAVLIST_BACKBUTTON_BUTBACKUP);
+        else if (dir == UP) focus(window, lastRow);
+        return 1; // right: consumed
+    }
+    if (id == IDI_FAVLIST_BACKBUTTON_BUTBACKUP) {
+        if (dir == DOWN) focus(window, firstRow);
+        else if (dir == RIGHT && next != 0) focus(window, next);
+        else if (dir == UP) focus(window, lastRow);
+        return 1; // left: consumed
+    }
+    return 0;
+}
+
 void openRow(GuiWindow *window, int row)
 {
     if (row < 0 || !s.used[row]) return;
@@ -244,36 +301,7 @@ int favlistWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
         case KEY_OPTIONS:
             if (s.hasNext) turn(window, 1, 0);
             return 1;
-        case '2':
-        case '1':
-            if (row == kRows - 1 && s.hasNext) {
-                turn(window, 1, 0);
-                result = 1;
-            }
-            break;
-        case '8':
-        case '9':
-            if (row == 0 && s.page > 0) {
-                turn(window, -1, kRows - 1);
-                result = 1;
-            }
-            break;
-        case '4':
-        case '7':
-            if (row >= 0) {
-                guiex_setFocus(window, GET_ICON(IDI_FAVLIST_BACKBUTTON_BUTBACKUP));
-                result = 1;
-            }
-            break;
-        case '6':
-        case '3':
-            if (row >= 0) {
-                guiex_setFocus(
-                    window, GET_ICON(s.hasNext ? IDI_FAVLIST_NEXTBUTTON_BUTNEXTUP : IDI_FAVLIST_BACKBUTTON_BUTBACKUP));
-                result = 1;
-            }
-            break;
-        default: break;
+        default: result = listKey(window, row, param2); break;
         }
         return result;
     }

@@ -91,6 +91,22 @@ TEST_F(FavScreens, HomeRowPagesAndTitle)
     EXPECT_TRUE(visible(IDI_FAVLIST_MYHOMEICON_MYHOME));
     EXPECT_EQ(text(IDI_FAVLIST2), "F0");
     EXPECT_TRUE(visible(IDI_FAVLIST_NEXTBUTTON_BUTNEXTUP));
+    // Focus moves on page 0: keys and where the focus goes.
+    struct Step {
+        int key, then;
+    } steps[] = {{'2', IDI_FAVLIST2},
+                 {'8', IDI_FAVLIST1},
+                 {'8', IDI_FAVLIST_BACKBUTTON_BUTBACKUP},
+                 {'4', IDI_FAVLIST_BACKBUTTON_BUTBACKUP},
+                 {'6', IDI_FAVLIST_NEXTBUTTON_BUTNEXTUP},
+                 {'8', IDI_FAVLIST8},
+                 {'6', IDI_FAVLIST_NEXTBUTTON_BUTNEXTUP},
+                 {'2', IDI_FAVLIST1}};
+    for (const Step &st : steps) {
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_KEY, 0, st.key);
+        runFor(20);
+        EXPECT_EQ(resource_getIconId(guiex_getModalWindow()->focusIcon), st.then) << char(st.key);
+    }
     notify(IDI_FAVLIST_NEXTBUTTON_BUTNEXTUP);
     EXPECT_EQ(text(IDI_FAVLIST_TITLE), "Favourite (9 - 11 of 11)");
     EXPECT_EQ(text(IDI_FAVLIST1), "F7");
