@@ -55,6 +55,24 @@ void fitName(char *out, int size, const char *name, const GuiIcon *row)
     }
 }
 
+// The home icon's picture follows the focus on its row: the icon's second picture (the
+// table entry after its own) while the first row has the focus.
+const void *homePicture(bool selected)
+{
+    const ResourceEntry *t = resource_getTable();
+    if (t == nullptr) return nullptr;
+    for (int i = 1; !(t[i].name != nullptr && t[i].name[0] == '\0' && t[i].id == 0); i++)
+        if (t[i].id == IDI_FAVLIST_MYHOMEICON_MYHOME)
+            return selected && t[i + 1].id == IDI_FAVLIST_MYHOMEICON_MYHOME ? t[i + 1].data : t[i].data;
+    return nullptr;
+}
+
+void drawHomeIcon(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip)
+{
+    icon->data = const_cast<void *>(homePicture(window->focusIcon == GET_ICON(kRowIds[0])));
+    gui_drawBitmap(window, icon, rect, clip);
+}
+
 int firstRecord() { return s.page * kRows + (s.home ? 0 : 1); }
 
 void fillPage(GuiWindow *window)
@@ -286,6 +304,7 @@ int favlistWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
 {
     switch (message) {
     case WM_GUI_CREATE:
+        gui_setIconDrawFunction(window, GET_ICON(IDI_FAVLIST_MYHOMEICON_MYHOME), drawHomeIcon, nullptr);
         fillPage(window);
         if (s.shownRows > 0) guiex_setFocus(window, GET_ICON(kRowIds[0]));
         return 1;
