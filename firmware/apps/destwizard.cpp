@@ -674,6 +674,8 @@ int destWizardDetailsWndProc(GuiWindow *window, int32_t message, int32_t param1,
             endWizard(multiroute_addStop(window, &w.ui.record, -1, -1) > 0 ? 12 : GUI_IDCANCEL);
             break;
         case IDI_DESTWIZARDDETAILS_SAVEBUTTON: {
+            favedit_setRecord(-1);
+            map_setSelectedDestination(&w.ui.record);
             GuiWindow *editor = favedit_editNewFromSelected();
             if (editor != nullptr) guiex_doModal(window, editor);
             break;

@@ -189,14 +189,23 @@ void favorites_clearFavourites()
     saveFavourites(n);
 }
 
-int favorites_add(const uint8_t *record)
+int favorites_add(const uint8_t *record) { return favorites_store(record, -1, 0); }
+
+int favorites_store(const uint8_t *record, int replacing, int asHome)
 {
     if (record == nullptr) return 0;
     int n = loadFavourites();
     if (n == 0) {
         for (n = 0; n < FAV_NEW_FILE_RECORDS; n++) clearRecord(s_fav[n], "");
     }
+    // The record being replaced goes only in memory: the file changes once, with the new one.
+    if (replacing == 0) clearRecord(s_fav[0], kEmptyName);
+    else if (replacing > 0 && replacing < n) clearRecord(s_fav[replacing], kEmptyName);
     int freeAt = compact(n);
+    if (asHome) {
+        std::memcpy(s_fav[0], record, FAV_RECORD_SIZE);
+        return saveFavourites(n);
+    }
     const char *name = nameOf(record);
     int at = freeAt;
     for (int i = 1; i < freeAt; i++) {

@@ -28,6 +28,10 @@ void favorites_clearFavourites();
 // Inserts by name (byte order; an equal name is replaced in place); 0 when nothing was given
 // or the store is full (200 records with the home).
 int favorites_add(const uint8_t *record);
+// Stores a favourite in place of record `replacing` (-1 none; 0 the home, which becomes
+// "<EMPTY>"), as the home or by name, in one write: the old record is gone only when the new
+// one is stored. 0 when refused (200 records) or not written; nothing changes then.
+int favorites_store(const uint8_t *record, int replacing, int asHome);
 int favorites_delete(int index);
 void favorites_clearRecent();
 void favorites_addRecent(const DestinationRecord *first, const DestinationRecord *second);

@@ -5,6 +5,7 @@
 
 #include "apps/mapscan.h"
 #include "apps/destination.h"
+#include "apps/favedit.h"
 #include "apps/favorites.h"
 #include "apps/textentry.h"
 #include "apps/bright.h"
@@ -30,7 +31,6 @@ void enguide_resetLastPrompt();
 GuiWindow *mapreload_createWindow();
 GuiWindow *tutorial_createWindow();
 GuiWindow *multiroute_createWindow();
-GuiWindow *favlist_createWindow();
 GuiWindow *recent_createWindow(int mode);
 GuiWindow *nearestpoientry_createWindow(int mode);
 GuiWindow *poientry_createWindow(int item);
@@ -44,10 +44,6 @@ void poientry_loadPoiTypes(int flag);
 // A message box that stands in for a screen that is not built yet.
 GuiWindow *later_showStandIn(const char *what);
 
-void favedit_setRecord(int n);
-void favedit_setMode(int mode);
-GuiWindow *favedit_editNewFromSelected();
-void settings_applyVoiceAndLanguage();
 
 // The draw function and handlers that the window catalogue names for screens still to come.
 struct GuiIcon;

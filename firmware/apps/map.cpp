@@ -597,6 +597,7 @@ void map_registerLegCallback() { enguide_setLegReachedCallback(map_passWaypoint)
 void map_setNewDestination(const DestinationRecord *d) { s_newDestination = *d; }
 const DestinationRecord *map_getNewDestination() { return &s_newDestination; }
 void map_setViewDestination(const DestinationRecord *d) { s_viewDestination = *d; }
+const DestinationRecord *map_getViewDestination() { return &s_viewDestination; }
 void map_setSelectedDestination(const DestinationRecord *d) { s_selectedDestination = *d; }
 void map_getSelectedDestination(DestinationRecord *out) { *out = s_selectedDestination; }
 void map_startRouteTo(const DestinationRecord *d)

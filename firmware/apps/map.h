@@ -89,6 +89,7 @@ int map_isLeavingRoute(int32_t distanceFromRoute, int32_t wrongWaySeconds);
 void map_setNewDestination(const DestinationRecord *destination);
 const DestinationRecord *map_getNewDestination();
 void map_setViewDestination(const DestinationRecord *destination);
+const DestinationRecord *map_getViewDestination(); // the destination the map was asked to show
 void map_setSelectedDestination(const DestinationRecord *destination);
 void map_getSelectedDestination(DestinationRecord *out);
 void map_startRouteTo(const DestinationRecord *destination);

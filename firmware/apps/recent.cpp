@@ -1,8 +1,9 @@
 // The recent destinations screen: a page of eight rows from Recent.dat (a ninth record read
-// says whether a next page exists); a chosen row becomes the destination.
+// says whether a next page exists); a chosen row opens its details screen.
 #include "apps/recent.h"
 #include "apps/map.h"
 
+#include "apps/destdetail.h"
 #include "apps/errors.h"
 #include "apps/favorites.h"
 #include "apps/guiex.h"
@@ -126,16 +127,19 @@ int recentWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t pa
         else if (param1 == IDI_RECENT_NEXTBUTTON_BUTNEXTUP && s.hasNext) turn(window, 1, -1);
         for (int i = 0; i < kRows; i++)
             if (kRowIds[i] == param1 && shown(s.records[i])) {
-                // The details screen is still to come: the row is the new destination.
-                map_setNewDestination(&s.records[i]);
-                gui_freezeDisplay(1);
-                guiex_endModal(window, 3);
+                GuiWindow *details = destdetail_createWindow(s.mode, &s.records[i]);
+                if (details != nullptr) guiex_doModal(window, details);
             }
         return 1;
     }
     case WM_GUI_CANCEL: guiex_endModal(window, GUI_IDOK); return 1;
     case WM_GUI_MODAL:
         gui_freezeDisplay(0);
+        if (param2 == 2 || param2 == 3 || param2 == 4 || param2 == 12 || param2 == GUI_IDMENU) {
+            gui_freezeDisplay(1);
+            guiex_endModal(window, param2);
+            return 1;
+        }
         gui_redrawRect(window, &window->outerRect);
         return 1;
     case WM_GUI_SHOW:

@@ -33,7 +33,6 @@ GuiWindow *tutorial_createWindow()
                          "The tutorial pages will be here. They will not be shown at start-up again.");
 }
 GuiWindow *multiroute_createWindow() { return later_showStandIn("The trip planner will be here."); }
-GuiWindow *favlist_createWindow() { return later_showStandIn("Your favourites will be listed here."); }
 GuiWindow *nearestpoientry_createWindow(int)
 {
     return later_showStandIn("The nearest places of interest will be listed here.");
@@ -42,9 +41,6 @@ GuiWindow *poientry_createWindow(int) { return later_showStandIn("Places of inte
 
 void poientry_loadPoiTypes(int) {}
 
-void favedit_setRecord(int) {}
-void favedit_setMode(int) {}
-GuiWindow *favedit_editNewFromSelected() { return later_showStandIn("A new favourite will be edited here."); }
 
 int settingsActivePoi_handleSliderEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType)
 {

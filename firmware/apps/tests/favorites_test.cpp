@@ -86,6 +86,21 @@ TEST_F(Favourites, LimitOfTwoHundred)
     EXPECT_EQ(add(favourite("F100", {0, 0})), 1);
     EXPECT_EQ(names().size(), 200u);
     EXPECT_EQ(favorites_count(), 200);
+    // An edited favourite renamed in the full store: stored in place of itself, in one write.
+    std::string renamed = favourite("A NEW NAME");
+    EXPECT_EQ(favorites_store(reinterpret_cast<const uint8_t *>(renamed.data()), 5, 0), 1);
+    std::vector<std::string> after = names();
+    ASSERT_EQ(after.size(), 200u);
+    EXPECT_EQ(after[1], "A NEW NAME") << "byte order: capitals first";
+    EXPECT_EQ(std::count(after.begin(), after.end(), std::string("F005")), 0);
+    EXPECT_EQ(favorites_count(), 200);
+    // The same favourite as the home: the old home goes, the record moves to 0.
+    std::string home = favourite("F010");
+    EXPECT_EQ(favorites_store(reinterpret_cast<const uint8_t *>(home.data()), 10, 1), 1);
+    after = names();
+    EXPECT_EQ(after[0], "F010");
+    EXPECT_EQ(std::count(after.begin(), after.end(), std::string("F010")), 1);
+    EXPECT_EQ(favorites_count(), 199);
 }
 
 // Damaged records are left out and the file is kept as .bad; a gap is closed on the next write.

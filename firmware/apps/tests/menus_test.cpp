@@ -76,7 +76,6 @@ TEST_F(Menus, ItemsOfLaterScreensOpenTheirStandIns)
         int menuItem, item;
         const char *says;
     } cases[] = {
-        {IDI_MAINMENU_DESTINATION, IDI_DESTMENU_FAVOURITES, "favourites"},
         {IDI_MAINMENU_DESTINATION, IDI_DESTMENU_POI, "Places of interest"},
         {IDI_MAINMENU_TUTORIAL, 0, "tutorial"},
     };
@@ -88,6 +87,15 @@ TEST_F(Menus, ItemsOfLaterScreensOpenTheirStandIns)
         tap(KEY_MENU); // the whole chain closes back to the main menu
         EXPECT_EQ(modalId(), IDW_MAINMENU_) << c.says;
     }
+}
+
+TEST_F(Menus, FavouritesOpensTheList)
+{
+    choose(IDI_MAINMENU_DESTINATION);
+    choose(IDI_DESTMENU_FAVOURITES);
+    EXPECT_EQ(modalId(), IDW_FAVLIST);
+    tap(KEY_MENU);
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
 }
 
 // FavVer4.dat with a home of the given stop types (255 = not in use) and stop count.
@@ -157,7 +165,7 @@ TEST_F(Menus, ResultsOfChildWindowsTravelUpTheChain)
     } cases[] = {
         {IDI_MAINMENU_DESTINATION, IDW_FAVEDIT, GUI_IDOK, IDW_MAINMENU_},
         {IDI_MAINMENU_DESTINATION, IDW_FAVEDIT, GUI_IDCANCEL, IDW_DESTMENU},
-        {IDI_MAINMENU_DESTINATION, IDW_FAVLIST, 4, IDW_MESSAGE_WINDOW}, // the favourite editor
+        {IDI_MAINMENU_DESTINATION, IDW_FAVLIST, 4, IDW_FAVEDIT}, // the favourite editor
         {IDI_MAINMENU_SETUP, IDW_MAPRELOAD, GUI_IDOK, IDW_MAINMENU_},
         {IDI_MAINMENU_SETUP, IDW_SETTINGS_LANGUAGE, GUI_IDOK, IDW_SETUPMENU},
         {0, IDW_MAPRELOAD, GUI_IDOK, IDW_MAINMENU_},
@@ -172,9 +180,6 @@ TEST_F(Menus, ResultsOfChildWindowsTravelUpTheChain)
         guiex_endModal(child, c.result);
         runFor(20);
         EXPECT_EQ(modalId(), c.then) << c.child << " ending with " << c.result;
-        if (c.then == IDW_MESSAGE_WINDOW) {
-            EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("favourite"), std::string::npos);
-        }
         while (modalId() != IDW_MAINMENU_) {
             guiex_endModal(guiex_getModalWindow(), GUI_IDMENU);
             runFor(20);

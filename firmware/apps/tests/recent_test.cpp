@@ -26,7 +26,7 @@ class RecentScreen : public ScreenFixture {
     }
     void open()
     {
-        GuiWindow *w = recent_createWindow(0);
+        GuiWindow *w = recent_createWindow(1);
         ASSERT_NE(w, nullptr);
         guiex_doModal(guiex_getModalWindow(), w);
         runFor(50);
@@ -72,8 +72,10 @@ TEST_F(RecentScreen, RowsPagesAndChoice)
     EXPECT_FALSE(visible(IDI_RECENT3));
     EXPECT_FALSE(visible(IDI_RECENT_NEXTBUTTON_BUTNEXTUP));
     notify(IDI_RECENT2);
+    ASSERT_EQ(modalId(), IDW_DESTDETAIL_MAP) << "the row's details";
+    notify(IDI_DESTDETAIL_MAP_GO);
     EXPECT_STREQ(map_getNewDestination()->lines[0], "ROAD 9");
-    EXPECT_NE(modalId(), IDW_RECENT);
+    EXPECT_EQ(GET_WINDOW(IDW_RECENT), nullptr) << "Go ends the list too";
 }
 
 TEST_F(RecentScreen, EmptyFileShowsNothingAndBackLeaves)
