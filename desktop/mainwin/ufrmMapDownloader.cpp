@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -191,7 +192,10 @@ void TfrmMapDownloader::FormCreate(QObject *sender)
     TTraceScope trace(kMainWindow + QStringLiteral(".FormCreate"));
     ProgramFolder = startup.ProgramFolder;
     TempFolderPath = QDir::tempPath() + QLatin1Char('/');
-    TempFolder3Path = TempFolderPath;
+    // a folder of the window's own: two programs (or tests) at once never read each other's
+    // copy of a medium's curmaps.ini
+    WorkFolder = std::make_unique<QTemporaryDir>(TempFolderPath + QStringLiteral("TrailonDesktop-XXXXXX"));
+    TempFolder3Path = WorkFolder->isValid() ? WorkFolder->path() + QLatin1Char('/') : TempFolderPath;
     InstallPathProblem = false;
     LoadingForm = std::make_unique<TfrmLoading>();
     const QStringList &args = startup.Arguments;

@@ -39,6 +39,7 @@ class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class QTableWidget;
+class QTemporaryDir;
 class QTextEdit;
 class QTimer;
 class TQCCom32;
@@ -503,7 +504,8 @@ private:
     // Shared state of the window.
     QString ProgramFolder;
     QString TempFolderPath;
-    QString TempFolder3Path;
+    QString TempFolder3Path; // the window's own working copies of the media's lists
+    std::unique_ptr<QTemporaryDir> WorkFolder;
     QString LanguageCode;
     QString ProductCode;
     QString DeviceBinFolder;
