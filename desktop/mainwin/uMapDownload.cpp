@@ -45,6 +45,20 @@ void WaitForTransfer(const std::function<void(bool &, int32_t &, int32_t &)> &st
     }
 }
 
+int64_t ZoneSizeOnCD(const QString &cdDataFolder, const QString &code, const std::array<bool, dcCount> &copied)
+{
+    int64_t size = 0;
+    for (int c = 0; c < dcCount; ++c) {
+        if (!copied[size_t(c)])
+            continue;
+        const QDir folder(cdDataFolder + QLatin1Char('/') + DownloadCategoryName(c));
+        for (const QFileInfo &f : folder.entryInfoList(QDir::Files, QDir::Name))
+            if (f.fileName().startsWith(code) && DownloadCategoryOf(f.fileName()) == c)
+                size += f.size();
+    }
+    return size;
+}
+
 QString DownloadCategoryName(int category) { return QString::fromLatin1(kNames[category]); }
 
 int DownloadCategoryOf(const QString &fileName)
@@ -208,6 +222,7 @@ bool TMapDownloadProgressAction::Run()
                                  QStringLiteral("has too many map files for the unit:")) +
                         QLatin1Char(' ') + DownloadCategoryName(tooLong);
         Batch.RefreshAfterTransfer = false;
+        Batch.Refused = true;
         return false; // refused before anything is copied
     }
     try {
@@ -275,6 +290,8 @@ void TMapDownloadProgressAction::CopyMapData(int category)
             throw ENavRAPITransferFileException(QStringLiteral("Error Copying File: %1").arg(status));
         }
         ZoneBytesDone += f.size();
+        if (Batch.Progress)
+            Batch.Progress(ZoneBytesDone, Zone.Size);
         if (Dialog && Zone.Size > 0)
             Dialog->SetProgress(int(std::lround(double(ZoneBytesDone) / double(Zone.Size) * 100)));
         checkCancel();

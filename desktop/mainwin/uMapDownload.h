@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class TNavRAPIImpl;
 class TIniFile;
@@ -49,7 +50,12 @@ struct TDownloadBatch {
     int64_t BatchTotalBytes = 0, BatchDoneBytes = 0;
     bool RefreshAfterTransfer = true;
     QString Failure; // why the last zone failed, for the caller's report; empty when it went through
+    bool Refused = false; // the last zone was refused before anything was copied
+    std::function<void(int64_t zoneDone, int64_t zoneSize)> Progress; // bytes of the current zone
 };
+
+// Bytes of the zone's non-empty files on the CD in the copied categories: what a copy moves.
+int64_t ZoneSizeOnCD(const QString &cdDataFolder, const QString &code, const std::array<bool, dcCount> &copied);
 
 // The list form of download.ini and curmaps.ini: items joined with ",", an item holding a
 // character at or below the blank, a comma or a double quote quoted with its quotes doubled.

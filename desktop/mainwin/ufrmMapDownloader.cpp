@@ -105,6 +105,7 @@ TfrmMapDownloader::TfrmMapDownloader(const TStartup &s, QWidget *parent) : QMain
 
     connectCommands();
     connectDeviceEvents();
+    connectAddCommands();
 
     // the form is loaded: translate it, then create
     LanguageTransform1 = new TLanguageTransform(this);
@@ -135,7 +136,7 @@ void TfrmMapDownloader::connectCommands()
     connect(mBackup, &QAction::triggered, this, [this] { recovering([this] { ShowBackupForm(this, true); }); });
     connect(mRestore, &QAction::triggered, this, [this] { recovering([this] { ShowBackupForm(this, false); }); });
     for (QAction *refresh : {mRefresh, pRefresh})
-        connect(refresh, &QAction::triggered, this, [this] { recovering([this] { RefreshAll(); }); });
+        connect(refresh, &QAction::triggered, this, [this] { RefreshMem(); });
     // a changed choice is kept at once (while no detection is pending)
     for (QAction *choice : {mShowAreaName, mShowLatitudeandLongitude, mShowDataLocation, mShowTechnicalInfo, mShowGMTOffset,
                             mMercatorPrj, mShowDayNight, mShowTransparent})

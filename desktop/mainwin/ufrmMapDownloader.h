@@ -6,6 +6,7 @@
 #include "PatchTasks.h"
 #include "uExceptions.h"
 #include "uGPSReceiver.h"
+#include "uMapDownload.h"
 #include "uColourSwatch.h"
 #include "uFolderNames.h"
 #include "uLabelButton.h"
@@ -349,6 +350,20 @@ public:
     void MainSwatchClick(int group);
     void ColourLabelClick(int group);
 
+    // Adding the chosen zones to a medium (ufrmMapDownloaderAdd.cpp). A medium is named by its
+    // list box: lbMainMemory, lbInternalSD or lbPCRM.
+    void AddToWYV();
+    void AddToInternal();
+    void AddToRM();
+    bool AcceptDragOver(QListWidget *target) const;
+    void MemoryDragDrop(QListWidget *target);
+    void SendCurrentTo(QListWidget *target);
+    void RefreshMem();
+    void lblCancelClick() { Batch.CancelRequested = true; }
+    // "(1.5MB) 12-Name", as the medium lists show a zone
+    static QString MediumEntry(const TDownloadZone &zone);
+    TDownloadBatch Batch;
+
     // The legend captions and hints, the language forms of LanguageCode (11.132, 11.120).
     void CopyLegendCaptions();
     void SetTranslatedHints();
@@ -407,6 +422,13 @@ private:
 
     void connectCommands();
     void connectDeviceEvents();
+    void connectAddCommands();
+    bool mediumDropEvent(QObject *watched, QEvent *event);
+    void addTo(QListWidget *target);
+    void copyErrorDialog(const QString &text);
+    void showDownloadProgress(int64_t zoneDone, int64_t zoneSize);
+    std::array<bool, dcCount> copiedCategories() const;
+    bool readSelectedZone(int id, TDownloadZone &zone, bool &outer) const;
     void detectSleep(int ms);
     bool IsUpdateRequired() const; // the update check's stand-in: its flags, never set yet
     bool queryWhileWaiting(TNavRAPIImpl *&session, bool &mediaChecks);

@@ -34,6 +34,8 @@ template <typename F> void forSelectedObjects(TOrbLayerStore &layers, F &&visit)
 
 bool TfrmMapDownloader::eventFilter(QObject *watched, QEvent *event)
 {
+    if (mediumDropEvent(watched, event))
+        return true;
     if (watched == Globe) {
         // the handlers end at their edge: a failure is reported, the event goes on
         switch (event->type()) {

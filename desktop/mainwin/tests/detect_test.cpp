@@ -28,19 +28,6 @@ public:
     qint64 Total = 3LL << 30;
 };
 
-// Keeps the window's device timer from ever firing: a tick of its own (a refresh lets events
-// through after restarting the timer; on a loaded machine 2 s pass) would shift the test's
-// count of ticks from the every-fifth-tick queries.
-class TDeviceTimerMuffler : public QObject {
-public:
-    TDeviceTimerMuffler() { qApp->installEventFilter(this); }
-    ~TDeviceTimerMuffler() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        return e->type() == QEvent::Timer && o->objectName() == QLatin1String("timConnected");
-    }
-};
-
 // No watcher: the tests deliver the events themselves.
 class TSilentWatcher : public IMediaWatcher {
 public:

@@ -1,0 +1,283 @@
+// Adding zones of the generated map CD to the unit's memory, its card and a PC card through
+// the window's add commands: the checks before copying, the batch with progress and Cancel,
+// and the commands switched off while it runs.
+#include "mainwin_fixture.h"
+
+#include "mapcd.h"
+#include "uIniFile.h"
+#include "uMapDownload.h"
+#include "ufrmCustomDialog.h"
+#include "unitlayout.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+// Answers every copy-error dialog, noting its text.
+class TCopyErrorCloser {
+public:
+    TCopyErrorCloser()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto *d = qobject_cast<TfrmCustomDialog *>(QApplication::activeModalWidget())) {
+                seen << d->DialogText;
+                d->btnCustom2Click();
+            }
+        });
+        timer.start(5);
+    }
+    QStringList seen;
+
+private:
+    QTimer timer;
+};
+
+class Add : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        TransferPollMs = 1;
+        mapcd::Options o;
+        o.cd = dir.filePath("cd").toStdString();
+        o.townSide = 8;
+        std::string error;
+        ASSERT_TRUE(mapcd::writeCD(o, zones, error)) << error;
+        units = dir.filePath("units");
+        qputenv("KX_UNIT_ROOT", units.toUtf8());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/wyvconfig.ini"), dir.filePath("wyvconfig.ini")));
+        previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        QDir().mkpath(dir.filePath("cardE"));
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(previous);
+        window.reset();
+        MainWindow::TearDown();
+        qunsetenv("KX_UNIT_ROOT");
+        TransferPollMs = 100;
+    }
+    // The window with the unit (plugged or not), the CD in D: and a PC card in E:, after one
+    // device tick.
+    TfrmMapDownloader &start(const TUnitSettings &unit = {}, bool plugged = true)
+    {
+        EXPECT_TRUE(unitCreate(units.toStdString(), unit));
+        EXPECT_TRUE(unitPlug(units.toStdString(), 0, plugged));
+        qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit() + ";D=" + dir.filePath("cd").toLocal8Bit()
+                                 + ",cdrom,KXEU1_01;E=" + dir.filePath("cardE").toLocal8Bit() + ",removable");
+        TfrmMapDownloader &w = open({"eng", "WYV"});
+        w.resize(1000, 700);
+        w.show();
+        w.timConnectedTimer(nullptr);
+        EXPECT_EQ(w.deviceConnected(), plugged);
+        return w;
+    }
+    QString unitRoot() const { return QString::fromStdString(unitFolder(units.toStdString(), 0)); }
+    // The zone sections of a medium's curmaps.ini ("a", "b" of the unit or the PC card).
+    QStringList listed(const QString &root)
+    {
+        const TIniFile ini(root + "/korvex/curmaps.ini");
+        return ini.ReadSections();
+    }
+    // Every file below a medium's product folder, relative to it.
+    QStringList filesOn(const QString &root)
+    {
+        QStringList files;
+        QDirIterator it(root + "/korvex", QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next().mid(root.size() + 8);
+        files.sort();
+        return files;
+    }
+    QStringList entries(TfrmMapDownloader &w, const char *list)
+    {
+        QStringList out;
+        auto *l = part<QListWidget>(w, list);
+        for (int i = 0; i < l->count(); ++i)
+            out << l->item(i)->text();
+        return out;
+    }
+
+    std::vector<mapcd::Zone> zones;
+    QString units, previous;
+    TDeviceTimerMuffler muffler;
+};
+
+// Each add command puts the chosen zones on its medium and lists them as the medium shows them.
+TEST_F(Add, EachCommandInstallsOnItsMedium)
+{
+    const struct {
+        const char *name;
+        void (TfrmMapDownloader::*command)();
+        QList<int> zones;
+        const char *list;
+        const char *root; // below the test folder
+        QStringList sections;
+    } cases[] = {
+        {"memory", &TfrmMapDownloader::AddToWYV, {1}, "lbMainMemory", "units/unit0/a", {"NORD"}},
+        {"card in the unit", &TfrmMapDownloader::AddToInternal, {2, 3}, "lbInternalSD", "units/unit0/b", {"SUED", "OSTR"}},
+        {"PC card", &TfrmMapDownloader::AddToRM, {3}, "lbPCRM", "cardE", {"OSTR"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmMapDownloader &w = start();
+        w.SelectedZones = c.zones;
+        TCopyErrorCloser closer;
+        (w.*c.command)();
+        EXPECT_EQ(closer.seen, QStringList());
+        QStringList sections = listed(dir.filePath(c.root));
+        EXPECT_EQ(sections, c.sections);
+        ASSERT_EQ(entries(w, c.list).size(), c.zones.size());
+        for (int id : c.zones) {
+            TDownloadZone zone;
+            ASSERT_TRUE(ReadDownloadZone(dir.filePath("cd/MapInfo.ini"), id, zone));
+            zone.Size = ZoneSizeOnCD(dir.filePath("cd/Data"), zone.Code, {true, true, true, true, true, true});
+            EXPECT_TRUE(entries(w, c.list).contains(TfrmMapDownloader::MediumEntry(zone))) << zone.Code.toStdString();
+            // every file of the manifest is on the medium, the empty one excepted
+            for (const mapcd::Zone &z : zones)
+                if (z.id == id)
+                    for (const auto &category : z.files)
+                        for (const std::string &f : category) {
+                            const QFileInfo cd(dir.filePath("cd/Data/" + QString::fromStdString(f)));
+                            const QStringList on = filesOn(dir.filePath(c.root));
+                            bool found = false;
+                            for (const QString &p : on)
+                                found = found || p.endsWith("/" + QFileInfo(QString::fromStdString(f)).fileName());
+                            EXPECT_TRUE(found || cd.size() == 0) << f;
+                        }
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QString(c.root) + "/korvex/download.ini")));
+        EXPECT_EQ(part<QProgressBar>(w, "TotalProgress")->value(), 100);
+        EXPECT_TRUE(w.MenuItem("mRefresh")->isEnabled()) << "the commands come back";
+        EXPECT_TRUE(w.SelectedZones.isEmpty()) << "the lists are refreshed and the choice is gone";
+        window.reset();
+        TNavRAPIManager::FreeInstance();
+        QDir(dir.filePath("units")).removeRecursively();
+        QDir(dir.filePath("cardE")).removeRecursively();
+        QDir().mkpath(dir.filePath("cardE"));
+    }
+}
+
+// What is refused before anything moves, and what one zone's refusal leaves to the others.
+TEST_F(Add, ChecksBeforeCopying)
+{
+    const int64_t nord = ZoneSizeOnCD(dir.filePath("cd/Data"), "NORD", {true, true, true, true, true, true});
+    const int64_t sued = ZoneSizeOnCD(dir.filePath("cd/Data"), "SUED", {true, true, true, true, true, true});
+    ASSERT_GT(nord, 0);
+    struct {
+        const char *name;
+        int64_t memory; // bytes of the unit's memory beyond what it holds at the start
+        QList<int> zones;
+        QStringList errors;
+        QStringList installed;
+    } cases[] = {
+        {"everything fits", nord + sued + 1048576, {1, 2}, {}, {"NORD", "SUED"}},
+        // the batch check keeps one megabyte back
+        {"the batch needs the reserve", nord + sued + 1048575, {1, 2}, {"Maps are too large to fit on Wyv Main Memory"}, {}},
+        {"nothing chosen", 64 << 20, {}, {}, {}},
+        {"an area not on the CD is no zone to copy", 64 << 20, {5}, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TUnitSettings unit;
+        // the unit's own files take some of its memory
+        ASSERT_TRUE(unitCreate(units.toStdString(), unit));
+        int64_t used = 0;
+        for (QDirIterator it(unitRoot() + "/a", QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            used += QFileInfo(it.next()).size();
+        unit.memoryBytes = used + c.memory;
+        TfrmMapDownloader &w = start(unit);
+        w.SelectedZones = c.zones;
+        TCopyErrorCloser closer;
+        w.AddToWYV();
+        EXPECT_EQ(closer.seen, c.errors);
+        EXPECT_EQ(listed(unitRoot() + "/a"), c.installed);
+        if (c.installed.isEmpty()) {
+            EXPECT_EQ(filesOn(unitRoot() + "/a").filter("/maps/").size(), 0);
+        }
+        window.reset();
+        TNavRAPIManager::FreeInstance();
+        QDir(units).removeRecursively();
+    }
+}
+
+// A zone already on the medium is refused with a message; the other zones go on.
+TEST_F(Add, ZoneAlreadyOnTheMediumIsRefused)
+{
+    TfrmMapDownloader &w = start();
+    w.SelectedZones = {1};
+    w.AddToWYV();
+    ASSERT_EQ(listed(unitRoot() + "/a"), QStringList{"NORD"});
+    const QStringList before = filesOn(unitRoot() + "/a");
+    w.SelectedZones = {1, 2};
+    TCopyErrorCloser closer;
+    w.AddToWYV();
+    EXPECT_EQ(closer.seen, QStringList{"Nordmark map already exists on Wyv Main Memory"});
+    EXPECT_EQ(listed(unitRoot() + "/a"), QStringList({"NORD", "SUED"}));
+    for (const QString &f : before)
+        EXPECT_TRUE(filesOn(unitRoot() + "/a").contains(f)) << f.toStdString();
+}
+
+// Cancel on the download page during the first zone: that zone is cleaned up, the next one is
+// skipped, and the medium is as before.
+TEST_F(Add, CancelStopsTheBatchAndLeavesTheMediumAsItWas)
+{
+    TUnitSettings unit;
+    unit.bytesPerPoll = 4096; // many polls per file, so Cancel lands in the middle
+    TfrmMapDownloader &w = start(unit);
+    const QStringList before = filesOn(unitRoot() + "/a");
+    w.SelectedZones = {1, 2};
+    auto *total = part<QProgressBar>(w, "TotalProgress");
+    auto *cancel = part<TClickLabel>(w, "lblCancel");
+    int clicks = 0;
+    QObject::connect(total, &QProgressBar::valueChanged, [&](int v) {
+        if (v > 0 && clicks++ == 0)
+            emit cancel->Click();
+    });
+    w.AddToWYV();
+    EXPECT_GT(clicks, 0);
+    EXPECT_EQ(filesOn(unitRoot() + "/a"), before);
+    EXPECT_FALSE(w.Batch.CancelRequested) << "cleared at the end";
+    EXPECT_TRUE(w.MenuItem("mRefresh")->isEnabled());
+}
+
+// With no unit the memory command copies nothing, and a drop on memory is not accepted.
+TEST_F(Add, WithoutTheUnitNothingGoesToIt)
+{
+    TfrmMapDownloader &w = start({}, false);
+    EXPECT_FALSE(w.AcceptDragOver(part<QListWidget>(w, "lbMainMemory")));
+    EXPECT_FALSE(w.AcceptDragOver(part<QListWidget>(w, "lbInternalSD")));
+    EXPECT_TRUE(w.AcceptDragOver(part<QListWidget>(w, "lbPCRM"))) << "the PC card is there";
+    w.SelectedZones = {1};
+    TCopyErrorCloser closer;
+    w.AddToWYV();
+    EXPECT_EQ(listed(unitRoot() + "/a"), QStringList());
+    EXPECT_EQ(closer.seen, QStringList());
+}
+
+// A drop works like the add command: the commands are off while it copies and come back after.
+TEST_F(Add, DropSwitchesTheCommandsOffAndBack)
+{
+    TfrmMapDownloader &w = start();
+    w.SelectedZones = {3};
+    QAction *refresh = w.MenuItem("mRefresh");
+    ASSERT_TRUE(refresh->isEnabled());
+    bool offWhileCopying = false;
+    QObject::connect(part<QProgressBar>(w, "FileProgress"), &QProgressBar::valueChanged,
+                     [&] { offWhileCopying = offWhileCopying || !refresh->isEnabled(); });
+    auto *pcCard = part<QListWidget>(w, "lbPCRM");
+    ASSERT_TRUE(w.AcceptDragOver(pcCard));
+    w.MemoryDragDrop(pcCard);
+    EXPECT_TRUE(offWhileCopying);
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_EQ(listed(dir.filePath("cardE")), QStringList{"OSTR"});
+    EXPECT_TRUE(w.grab().save(screenshotFile("add-after-drop.png")));
+}
+
+} // namespace
