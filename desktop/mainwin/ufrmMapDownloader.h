@@ -360,6 +360,14 @@ public:
     void SendCurrentTo(QListWidget *target);
     void RefreshMem();
     void lblCancelClick() { Batch.CancelRequested = true; }
+    // The grid of chosen zones and the medium lists (ufrmMapDownloaderGrid.cpp).
+    void sgdRefresh();
+    void sgdResize();
+    void lbMainMemoryClick();
+    void lbInternalSDClick();
+    void lbPCRMClick();
+    void cmbRMTypeChange();
+    void cmbIntSDTypeChange();
     // "(1.5MB) 12-Name", as the medium lists show a zone
     static QString MediumEntry(const TDownloadZone &zone);
     TDownloadBatch Batch;
@@ -423,6 +431,8 @@ private:
     void connectCommands();
     void connectDeviceEvents();
     void connectAddCommands();
+    void connectGridCommands();
+    void mediumListClick(QListWidget *clicked);
     bool mediumDropEvent(QObject *watched, QEvent *event);
     void addTo(QListWidget *target);
     void copyErrorDialog(const QString &text);
@@ -455,6 +465,7 @@ private:
     void deselectArea(TOrbObject *object);
     int zoneOfCode(const QString &code) const;
     void selectZone(int id); // with its outer areas
+    void deselectZone(int id); // with the outer areas no other chosen zone names
     void showCannotSelect(const char *key); // the "Cannot select Map" page with that text
     // [Globe] of Presenters.ini into the file, which is then saved; raises when it cannot be
     void writeGlobeKeys(TIniFile &presenters) const;

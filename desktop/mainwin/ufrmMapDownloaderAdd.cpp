@@ -118,6 +118,7 @@ void TfrmMapDownloader::connectAddCommands()
     add({mAddPCSD, pAddPCSD, sbAddPCSD}, &TfrmMapDownloader::AddToRM);
     if (auto *cancel = findChild<TClickLabel *>(QStringLiteral("lblCancel")))
         connect(cancel, &TClickLabel::Click, this, [this] { lblCancelClick(); });
+    connectGridCommands();
     for (QListWidget *list : {lbMainMemory, lbInternalSD, lbPCRM}) {
         list->setAcceptDrops(true);
         list->viewport()->installEventFilter(this);
@@ -152,6 +153,7 @@ void TfrmMapDownloader::addTo(QListWidget *target)
     Batch.CancelRequested = false;
     recovering([&] { SendCurrentTo(target); });
     EnableButtons();
+    sgdRefresh(); // the refresh after the copy ended the choice
     SetupMapAddMenuItems();
 }
 

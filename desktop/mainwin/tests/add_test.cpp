@@ -11,6 +11,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTableWidget>
 #include <QDirIterator>
 #include <QListWidget>
 #include <QProgressBar>
@@ -278,6 +281,93 @@ TEST_F(Add, DropSwitchesTheCommandsOffAndBack)
     EXPECT_TRUE(refresh->isEnabled());
     EXPECT_EQ(listed(dir.filePath("cardE")), QStringList{"OSTR"});
     EXPECT_TRUE(w.grab().save(screenshotFile("add-after-drop.png")));
+}
+
+} // namespace
+
+namespace {
+
+// The grid of chosen zones: one row each (at least four), the ID right-aligned in three
+// places, the total counting an outer area once even when it is chosen itself as well.
+TEST_F(Add, GridListsTheChoiceWithItsTotal)
+{
+    TfrmMapDownloader &w = start();
+    auto *grid = part<QTableWidget>(w, "sgdDesciption");
+    auto *total = part<QLabel>(w, "lblTotal");
+    const auto size = [&](const char *code) { return ZoneSizeOnCD(dir.filePath("cd/Data"), code, {true, true, true, true, true, true}); };
+    const struct {
+        const char *name;
+        QList<int> zones;
+        QStringList rows; // "id|name|size" of the filled rows
+        int64_t total;
+    } cases[] = {
+        {"nothing chosen", {}, {}, 0},
+        {"a zone with its outer area", {1, 4}, {"  1|Nordmark|" + FormatMemSize(size("NORD")), "  4|Basemap|" + FormatMemSize(size("BASE"))},
+         size("NORD") + size("BASE")},
+        {"the outer area reached through the zone only", {2}, {"  2|Suedland|" + FormatMemSize(size("SUED"))}, size("SUED") + size("BASE")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.SelectedZones = c.zones;
+        w.sgdRefresh();
+        EXPECT_EQ(grid->rowCount(), std::max<int>(4, int(c.zones.size())));
+        QStringList rows;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 0))
+                rows << grid->item(r, 0)->text() + "|" + grid->item(r, 1)->text() + "|" + grid->item(r, 2)->text();
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(total->text(), "Total size of maps selected: " + FormatMemSize(c.total));
+        if (c.zones.isEmpty()) {
+            EXPECT_FALSE(w.MenuItem("mAddWYV")->isEnabled());
+            EXPECT_FALSE(part<QPushButton>(w, "sbAddPCSD")->isEnabled());
+        }
+    }
+    EXPECT_TRUE(w.grab().save(screenshotFile("add-grid.png")));
+}
+
+// A click on a medium's map line is a removal choice: the other lists lose theirs and the
+// popup menu offers the commands.
+TEST_F(Add, ClickOnAMediumLineChoosesItForRemoval)
+{
+    TfrmMapDownloader &w = start();
+    w.SelectedZones = {1, 3};
+    w.AddToWYV();
+    w.SelectedZones = {3};
+    w.AddToRM();
+    auto *memory = part<QListWidget>(w, "lbMainMemory");
+    auto *pcCard = part<QListWidget>(w, "lbPCRM");
+    ASSERT_EQ(memory->count(), 2);
+    ASSERT_EQ(pcCard->count(), 1);
+    memory->setCurrentRow(1);
+    ASSERT_FALSE(memory->selectedItems().isEmpty());
+    pcCard->setCurrentRow(0);
+    w.lbPCRMClick();
+    EXPECT_TRUE(memory->selectedItems().isEmpty());
+    EXPECT_EQ(memory->currentRow(), -1);
+    EXPECT_EQ(pcCard->selectedItems().size(), 1);
+    EXPECT_EQ(w.mapActionType(), 0);
+    auto *popup = part<QMenu>(w, "OrbPopupMenu1");
+    EXPECT_TRUE(popup->isVisible());
+    popup->hide();
+}
+
+// Choosing the PC card drive reads its maps and remembers it for the next start.
+TEST_F(Add, ChosenPCCardDriveIsReadAndKept)
+{
+    QDir().mkpath(dir.filePath("cardG/korvex"));
+    writeFile("cardG/korvex/curmaps.ini", "[MC01]\r\nDescription=Monaco\r\nFiles=MC01\r\nZone=map9\r\nSize=1.2\r\n");
+    TfrmMapDownloader &w = start();
+    qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit() + ";E=" + dir.filePath("cardE").toLocal8Bit()
+                             + ",removable;G=" + dir.filePath("cardG").toLocal8Bit() + ",removable");
+    auto *drives = part<QComboBox>(w, "cmbRMType");
+    drives->addItem("G:\\");
+    drives->setCurrentIndex(drives->findText("G:\\"));
+    w.cmbRMTypeChange();
+    EXPECT_EQ(w.removableDrive(), "G:\\");
+    auto *pcCard = part<QListWidget>(w, "lbPCRM");
+    ASSERT_EQ(pcCard->count(), 1);
+    EXPECT_EQ(pcCard->item(0)->text(), "(1.2MB) 9-Monaco");
+    EXPECT_EQ(TIniFile(dir.filePath("Presenters.ini")).ReadString("Drive", "Removeable", ""), "G:\\");
 }
 
 } // namespace
