@@ -104,6 +104,45 @@ QString CommaText(const QStringList &items)
     return out.join(QLatin1Char(','));
 }
 
+QStringList FromCommaText(const QString &text)
+{
+    QStringList items;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto separator = [](QChar c) { return c == QLatin1Char(',') || c.unicode() <= 32; };
+    while (i < n) {
+        while (i < n && text[i].unicode() <= 32 && text[i] != QLatin1Char(','))
+            ++i;
+        if (i >= n)
+            break;
+        QString item;
+        if (text[i] == QLatin1Char('"')) {
+            for (++i; i < n; ++i) {
+                if (text[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        ++i;
+                    } else {
+                        ++i;
+                        break;
+                    }
+                } else {
+                    item += text[i];
+                }
+            }
+        } else {
+            while (i < n && !separator(text[i]))
+                item += text[i++];
+        }
+        items << item;
+        while (i < n && text[i].unicode() <= 32 && text[i] != QLatin1Char(','))
+            ++i;
+        if (i < n && text[i] == QLatin1Char(','))
+            ++i;
+    }
+    return items;
+}
+
 QString ZoneSizeText(int64_t bytes)
 {
     const double mb = double(bytes) / 1048576.0;

@@ -60,6 +60,8 @@ int64_t ZoneSizeOnCD(const QString &cdDataFolder, const QString &code, const std
 // The list form of download.ini and curmaps.ini: items joined with ",", an item holding a
 // character at or below the blank, a comma or a double quote quoted with its quotes doubled.
 QString CommaText(const QStringList &items);
+// The items of such a list: quoted ones unquoted, blanks outside quotes ending an item as commas do.
+QStringList FromCommaText(const QString &text);
 // Megabytes with one decimal and four significant digits ("1.5"; exponent form from 10000).
 QString ZoneSizeText(int64_t bytes);
 // The zone's sections as the medium's lists keep them.

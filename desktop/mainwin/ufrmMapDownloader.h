@@ -368,6 +368,12 @@ public:
     void lbPCRMClick();
     void cmbRMTypeChange();
     void cmbIntSDTypeChange();
+    // Removing zones from the media (ufrmMapDownloaderRemove.cpp).
+    void mDeleteClick();
+    void DELQYesClick();
+    static QStringList SelectedItems(QListWidget *list);
+    bool AnyCodeLoadedOn(const QStringList &codes, const QString &listName) const;
+    bool RemoveByCode = false;
     // "(1.5MB) 12-Name", as the medium lists show a zone
     static QString MediumEntry(const TDownloadZone &zone);
     TDownloadBatch Batch;
@@ -432,6 +438,8 @@ private:
     void connectDeviceEvents();
     void connectAddCommands();
     void connectGridCommands();
+    void connectRemoveCommands();
+    bool removeFrom(QListWidget *list, const QStringList &maps, bool byCode);
     void mediumListClick(QListWidget *clicked);
     bool mediumDropEvent(QObject *watched, QEvent *event);
     void addTo(QListWidget *target);

@@ -119,6 +119,7 @@ void TfrmMapDownloader::connectAddCommands()
     if (auto *cancel = findChild<TClickLabel *>(QStringLiteral("lblCancel")))
         connect(cancel, &TClickLabel::Click, this, [this] { lblCancelClick(); });
     connectGridCommands();
+    connectRemoveCommands();
     for (QListWidget *list : {lbMainMemory, lbInternalSD, lbPCRM}) {
         list->setAcceptDrops(true);
         list->viewport()->installEventFilter(this);
