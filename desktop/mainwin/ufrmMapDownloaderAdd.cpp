@@ -191,8 +191,6 @@ void TfrmMapDownloader::showDownloadProgress(int64_t zoneDone, int64_t zoneSize)
         : 0;
     TotalProgress->setValue(std::clamp(total, 0, 100));
     FileProgress->setValue(std::clamp(zone, 0, 100));
-    TotalProgress->setFormat(QStringLiteral("%1%").arg(TotalProgress->value()));
-    FileProgress->setFormat(QStringLiteral("%1%").arg(FileProgress->value()));
 }
 
 void TfrmMapDownloader::SendCurrentTo(QListWidget *target)

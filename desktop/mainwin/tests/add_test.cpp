@@ -266,3 +266,46 @@ TEST_F(Add, ChosenPCCardDriveIsReadAndKept)
 }
 
 } // namespace
+
+namespace {
+
+// The window as a user sees it on the shipped world with the map CD: areas on the unit, on the
+// CD and chosen, the download page while a zone copies, and the unit's lists. The pictures go
+// to KX_SCREENSHOT_DIR when it is set.
+TEST_F(Add, TourOfTheInstallation)
+{
+    const QDir shipped(QStringLiteral(KX_DESKTOP_BIN_DIR "/ShapeFiles"));
+    QDir().mkpath(dir.filePath("ShapeFiles"));
+    for (const char *f : {"world.shp", "world.shx", "world.dbf", "world.bmp"})
+        ASSERT_TRUE(QFile::copy(shipped.filePath(f), dir.filePath(QString("ShapeFiles/") + f))) << f;
+    writeFile("Presenters.ini", "[Globe]\r\nScale=2e-05\r\n");
+    TfrmMapDownloader &w = start();
+    w.globe()->CenterOnPoint(int32_t(8.8 * 5400000), int32_t(50.2 * 5400000));
+    w.SelectedZones = {1};
+    w.AddToWYV();
+    w.SelectedZones = {2};
+    w.sgdRefresh();
+    w.globe()->RenderPicture();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(screenshotFile("tour-areas.png")));
+    bool pageShown = false;
+    QObject::connect(part<QProgressBar>(w, "FileProgress"), &QProgressBar::valueChanged, [&](int v) {
+        if (v > 0 && !pageShown) {
+            pageShown = part<QWidget>(w, "DNLD")->isVisible();
+            EXPECT_TRUE(w.grab().save(screenshotFile("tour-download.png")));
+        }
+    });
+    w.AddToInternal();
+    EXPECT_TRUE(pageShown) << "the download page shows while the zone copies";
+    w.globe()->RenderPicture();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(screenshotFile("tour-installed.png")));
+    auto *tabs = part<QTabWidget>(w, "PageControl2");
+    tabs->setCurrentWidget(part<QWidget>(w, "tsOnDevice"));
+    QApplication::processEvents();
+    EXPECT_EQ(entries(w, "lbMainMemory").filter("-Nordmark").size(), 1);
+    EXPECT_EQ(entries(w, "lbInternalSD").filter("-Suedland").size(), 1);
+    EXPECT_TRUE(w.grab().save(screenshotFile("tour-media.png")));
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include "mainwin_fixture.h"
 
+#include "Orb4.h"
 #include "mapcd.h"
 #include "uIniFile.h"
 #include "uMapDownload.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 
 // Answers every copy-error dialog, noting its text.
