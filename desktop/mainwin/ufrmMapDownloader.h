@@ -446,6 +446,7 @@ private:
     void copyErrorDialog(const QString &text);
     void showDownloadProgress(int64_t zoneDone, int64_t zoneSize);
     std::array<bool, dcCount> copiedCategories() const;
+    TDownloadTarget mediumTarget(int tag, const QString &name) const; // tag of the medium's list box
     bool readSelectedZone(int id, TDownloadZone &zone, bool &outer) const;
     void detectSleep(int ms);
     bool IsUpdateRequired() const; // the update check's stand-in: its flags, never set yet

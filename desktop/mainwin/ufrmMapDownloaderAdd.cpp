@@ -46,19 +46,6 @@ QString mediumName(int tag)
         QLatin1String(defaults[tag - 1]));
 }
 
-// The medium folders in the download's category order, with the list folder as root.
-TDownloadTarget targetOf(const std::array<QString, mcCount> &folders, uint8_t area, const QString &name)
-{
-    TDownloadTarget t;
-    t.Area = area;
-    t.DestinationName = name;
-    t.RootFolder = folders[mcCurrentMaps];
-    const TMapCategory order[dcCount] = {mcArcs, mcPolys, mcPOIs, mcMaps, mcSounds, mcTopo};
-    for (int c = 0; c < dcCount; ++c)
-        t.Folders[size_t(c)] = folders[order[c]];
-    return t;
-}
-
 // A pulled unit's session raises instead of answering false: either way nothing goes to it.
 bool unitAnswers(TNavRAPIImpl &session)
 {
@@ -72,6 +59,20 @@ bool unitAnswers(TNavRAPIImpl &session)
 const char *const kZoneMime = "application/x-kx-zones";
 
 } // namespace
+
+TDownloadTarget TfrmMapDownloader::mediumTarget(int tag, const QString &name) const
+{
+    // the memory's folders for the unit's memory, the card folders for both cards
+    const std::array<QString, mcCount> &folders = tag == 1 ? DeviceMemoryPath : FolderNames.SDFolder;
+    TDownloadTarget t;
+    t.Area = uint8_t(tag - 1);
+    t.DestinationName = name;
+    t.RootFolder = folders[mcCurrentMaps];
+    const TMapCategory order[dcCount] = {mcArcs, mcPolys, mcPOIs, mcMaps, mcSounds, mcTopo};
+    for (int c = 0; c < dcCount; ++c)
+        t.Folders[size_t(c)] = folders[order[c]];
+    return t;
+}
 
 std::array<bool, dcCount> TfrmMapDownloader::copiedCategories() const
 {
@@ -252,7 +253,6 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
         return;
     }
     ShowDNLDPage();
-    const std::array<QString, mcCount> &folders = tag == 1 ? DeviceMemoryPath : FolderNames.SDFolder;
     QDir().mkpath(TempFolder3Path + destination);
     for (auto &[zone, outer] : zones) {
         if (Batch.CancelRequested)
@@ -273,7 +273,7 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
         showDownloadProgress(0, zone.Size);
         Batch.Progress = [this](int64_t done, int64_t size) { showDownloadProgress(done, size); };
         Batch.Refused = false;
-        auto action = std::make_unique<TMapDownloadProgressAction>(session, zone, targetOf(folders, area, destination),
+        auto action = std::make_unique<TMapDownloadProgressAction>(session, zone, mediumTarget(tag, destination),
                                                                    HostPath(MapCDDataFolder), copiedCategories(), Batch,
                                                                    TempFolder3Path + destination);
         TfrmProgressDialog::RunProgressAction(std::move(action));

@@ -67,14 +67,7 @@ bool TfrmMapDownloader::removeFrom(QListWidget *list, const QStringList &maps, b
     TNavRAPIImpl *session = TNavRAPIManager::GetInstance();
     if (area == 2)
         session->SetPCCardDrive(cmbRMType->currentText().left(2));
-    const std::array<QString, mcCount> &folders = tag == 1 ? DeviceMemoryPath : FolderNames.SDFolder;
-    TDownloadTarget target;
-    target.Area = area;
-    target.DestinationName = mediumDisplayName(tag);
-    target.RootFolder = folders[mcCurrentMaps];
-    const TMapCategory order[dcCount] = {mcArcs, mcPolys, mcPOIs, mcMaps, mcSounds, mcTopo};
-    for (int c = 0; c < dcCount; ++c)
-        target.Folders[size_t(c)] = folders[order[c]];
+    const TDownloadTarget target = mediumTarget(tag, mediumDisplayName(tag));
     auto action = std::make_unique<TMapRemoveProgressAction>(session, maps, byCode, target, TempFolder3Path + target.DestinationName);
     TMapRemoveProgressAction *running = action.get();
     bool unfinished = false;
