@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -104,6 +105,7 @@ TfrmMapDownloader::TfrmMapDownloader(const TStartup &s, QWidget *parent) : QMain
 
     connectCommands();
     connectDeviceEvents();
+    connectAddCommands();
 
     // the form is loaded: translate it, then create
     LanguageTransform1 = new TLanguageTransform(this);
@@ -134,7 +136,7 @@ void TfrmMapDownloader::connectCommands()
     connect(mBackup, &QAction::triggered, this, [this] { recovering([this] { ShowBackupForm(this, true); }); });
     connect(mRestore, &QAction::triggered, this, [this] { recovering([this] { ShowBackupForm(this, false); }); });
     for (QAction *refresh : {mRefresh, pRefresh})
-        connect(refresh, &QAction::triggered, this, [this] { recovering([this] { RefreshAll(); }); });
+        connect(refresh, &QAction::triggered, this, [this] { RefreshMem(); });
     // a changed choice is kept at once (while no detection is pending)
     for (QAction *choice : {mShowAreaName, mShowLatitudeandLongitude, mShowDataLocation, mShowTechnicalInfo, mShowGMTOffset,
                             mMercatorPrj, mShowDayNight, mShowTransparent})
@@ -191,7 +193,10 @@ void TfrmMapDownloader::FormCreate(QObject *sender)
     TTraceScope trace(kMainWindow + QStringLiteral(".FormCreate"));
     ProgramFolder = startup.ProgramFolder;
     TempFolderPath = QDir::tempPath() + QLatin1Char('/');
-    TempFolder3Path = TempFolderPath;
+    // a folder of the window's own: two programs (or tests) at once never read each other's
+    // copy of a medium's curmaps.ini
+    WorkFolder = std::make_unique<QTemporaryDir>(TempFolderPath + QStringLiteral("TrailonDesktop-XXXXXX"));
+    TempFolder3Path = WorkFolder->isValid() ? WorkFolder->path() + QLatin1Char('/') : TempFolderPath;
     InstallPathProblem = false;
     LoadingForm = std::make_unique<TfrmLoading>();
     const QStringList &args = startup.Arguments;

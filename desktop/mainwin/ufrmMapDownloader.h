@@ -6,6 +6,7 @@
 #include "PatchTasks.h"
 #include "uExceptions.h"
 #include "uGPSReceiver.h"
+#include "uMapDownload.h"
 #include "uColourSwatch.h"
 #include "uFolderNames.h"
 #include "uLabelButton.h"
@@ -39,6 +40,7 @@ class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class QTableWidget;
+class QTemporaryDir;
 class QTextEdit;
 class QTimer;
 class TQCCom32;
@@ -348,6 +350,34 @@ public:
     void MainSwatchClick(int group);
     void ColourLabelClick(int group);
 
+    // Adding the chosen zones to a medium (ufrmMapDownloaderAdd.cpp). A medium is named by its
+    // list box: lbMainMemory, lbInternalSD or lbPCRM.
+    void AddToWYV();
+    void AddToInternal();
+    void AddToRM();
+    bool AcceptDragOver(QListWidget *target) const;
+    void MemoryDragDrop(QListWidget *target);
+    void SendCurrentTo(QListWidget *target);
+    void RefreshMem();
+    void lblCancelClick() { Batch.CancelRequested = true; }
+    // The grid of chosen zones and the medium lists (ufrmMapDownloaderGrid.cpp).
+    void sgdRefresh();
+    void sgdResize();
+    void lbMainMemoryClick();
+    void lbInternalSDClick();
+    void lbPCRMClick();
+    void cmbRMTypeChange();
+    void cmbIntSDTypeChange();
+    // Removing zones from the media (ufrmMapDownloaderRemove.cpp).
+    void mDeleteClick();
+    void DELQYesClick();
+    static QStringList SelectedItems(QListWidget *list);
+    bool AnyCodeLoadedOn(const QStringList &codes, const QString &listName) const;
+    bool RemoveByCode = false;
+    // "(1.5MB) 12-Name", as the medium lists show a zone
+    static QString MediumEntry(const TDownloadZone &zone);
+    TDownloadBatch Batch;
+
     // The legend captions and hints, the language forms of LanguageCode (11.132, 11.120).
     void CopyLegendCaptions();
     void SetTranslatedHints();
@@ -406,6 +436,18 @@ private:
 
     void connectCommands();
     void connectDeviceEvents();
+    void connectAddCommands();
+    void connectGridCommands();
+    void connectRemoveCommands();
+    bool removeFrom(QListWidget *list, const QStringList &maps, bool byCode);
+    void mediumListClick(QListWidget *clicked);
+    bool mediumDropEvent(QObject *watched, QEvent *event);
+    void addTo(QListWidget *target);
+    void copyErrorDialog(const QString &text);
+    void showDownloadProgress(int64_t zoneDone, int64_t zoneSize);
+    std::array<bool, dcCount> copiedCategories() const;
+    TDownloadTarget mediumTarget(int tag, const QString &name) const; // tag of the medium's list box
+    bool readSelectedZone(int id, TDownloadZone &zone, bool &outer) const;
     void detectSleep(int ms);
     bool IsUpdateRequired() const; // the update check's stand-in: its flags, never set yet
     bool queryWhileWaiting(TNavRAPIImpl *&session, bool &mediaChecks);
@@ -432,6 +474,7 @@ private:
     void deselectArea(TOrbObject *object);
     int zoneOfCode(const QString &code) const;
     void selectZone(int id); // with its outer areas
+    void deselectZone(int id); // with the outer areas no other chosen zone names
     void showCannotSelect(const char *key); // the "Cannot select Map" page with that text
     // [Globe] of Presenters.ini into the file, which is then saved; raises when it cannot be
     void writeGlobeKeys(TIniFile &presenters) const;
@@ -503,7 +546,8 @@ private:
     // Shared state of the window.
     QString ProgramFolder;
     QString TempFolderPath;
-    QString TempFolder3Path;
+    QString TempFolder3Path; // the window's own working copies of the media's lists
+    std::unique_ptr<QTemporaryDir> WorkFolder;
     QString LanguageCode;
     QString ProductCode;
     QString DeviceBinFolder;

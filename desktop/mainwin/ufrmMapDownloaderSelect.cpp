@@ -34,6 +34,8 @@ template <typename F> void forSelectedObjects(TOrbLayerStore &layers, F &&visit)
 
 bool TfrmMapDownloader::eventFilter(QObject *watched, QEvent *event)
 {
+    if (mediumDropEvent(watched, event))
+        return true;
     if (watched == Globe) {
         // the handlers end at their edge: a failure is reported, the event goes on
         switch (event->type()) {
@@ -116,8 +118,10 @@ void TfrmMapDownloader::deselectArea(TOrbObject *object)
 {
     DeselectOrbObject(object);
     object->SetSelected(false);
-    if (MapActionType == 1 && LayerIndexOf(object) == DCALayerIndex)
-        SelectedZones.removeAll(zoneOfCode(GetObjectDCA(object)));
+    if (MapActionType == 1 && LayerIndexOf(object) == DCALayerIndex) {
+        deselectZone(zoneOfCode(GetObjectDCA(object)));
+        sgdRefresh();
+    }
     if (!AnyDCASelected())
         SetMapActionType(-1);
 }
@@ -167,6 +171,28 @@ void TfrmMapDownloader::selectZone(int id)
             SelectedZoneName = control.ReadString(section, QStringLiteral("Description.UK"), QString());
         const QString outer = control.ReadString(section, QStringLiteral("OuterWorldArea"), QString());
         zone = outer.isEmpty() ? -1 : outer.toInt();
+    }
+}
+
+void TfrmMapDownloader::deselectZone(int id)
+{
+    // the zone, then its outer areas unless a zone still chosen names them as its own
+    const TIniFile control(HostPath(ZoneControlFile));
+    const auto outerOf = [&](int zone) {
+        const QString outer = control.ReadString(QStringLiteral("area%1").arg(zone), QStringLiteral("OuterWorldArea"), QString());
+        return outer.isEmpty() ? -1 : outer.toInt();
+    };
+    SelectedZones.removeAll(id);
+    QList<int> visited{id};
+    for (int zone = outerOf(id); zone != -1 && !visited.contains(zone); zone = outerOf(zone)) {
+        visited << zone;
+        if (!control.SectionExists(QStringLiteral("area%1").arg(zone)))
+            break;
+        bool named = false;
+        for (int other : SelectedZones)
+            named = named || (other != zone && outerOf(other) == zone);
+        if (!named)
+            SelectedZones.removeAll(zone);
     }
 }
 
@@ -252,10 +278,12 @@ void TfrmMapDownloader::SelectDCA(TOrbObject *object)
     Panel1->setVisible(true);
     if (MapActionType != 0) {
         const int zone = zoneOfCode(GetObjectDCA(object));
-        if (zone < 0)
+        if (zone < 0) {
             QApplication::beep();
-        else
+        } else {
             selectZone(zone);
+            sgdRefresh();
+        }
     }
     SetupMapAddMenuItems();
 }
@@ -273,7 +301,10 @@ bool TfrmMapDownloader::AnyDCASelected()
 void TfrmMapDownloader::DeselectAllDCAs()
 {
     forSelectedObjects(*Globe->LayerStore(), [](TOrbObject *o) { o->SetSelected(false); });
+    const bool hadZones = !SelectedZones.isEmpty();
     SelectedZones.clear();
+    if (hadZones)
+        sgdRefresh();
     SetMapActionType(-1);
     Globe->Redraw();
 }

@@ -194,20 +194,25 @@ bool writeCoverage(const std::string &base, const std::vector<Zone> &zones, cons
         }
         ++record;
     };
-    if (!world)
-        for (const Zone &z : zones) {
-            double x[] = {z.west, z.west, z.east, z.east, z.west}, y[] = {z.south, z.north, z.north, z.south, z.south};
-            SHPObject *o = SHPCreateSimpleObject(SHPT_POLYGON, 5, x, y, nullptr);
-            SHPWriteObject(shp, -1, o);
-            SHPDestroyObject(o);
-            attributes(z.code, z.id, z.nameUK, z.nameDEU, (z.west + z.east) / 2);
-        }
     for (const NaturalEarthCountry &c : countries) {
         if (!c.shape)
             continue;
         SHPWriteObject(shp, -1, c.shape);
         attributes(soldElsewhere(c.iso) ? "Y" : "N", 0, c.name, c.name, (c.shape->dfXMin + c.shape->dfXMax) / 2);
     }
+    // later records lie on top on the globe: the countries under the areas, an outer area under
+    // the zones inside it, so a click in a zone finds the zone
+    if (!world)
+        for (bool outer : {true, false})
+            for (const Zone &z : zones) {
+                if (z.outer != outer)
+                    continue;
+                double x[] = {z.west, z.west, z.east, z.east, z.west}, y[] = {z.south, z.north, z.north, z.south, z.south};
+                SHPObject *o = SHPCreateSimpleObject(SHPT_POLYGON, 5, x, y, nullptr);
+                SHPWriteObject(shp, -1, o);
+                SHPDestroyObject(o);
+                attributes(z.code, z.id, z.nameUK, z.nameDEU, (z.west + z.east) / 2);
+            }
     SHPClose(shp);
     DBFClose(dbf);
     return true;

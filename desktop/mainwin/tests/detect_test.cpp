@@ -66,12 +66,16 @@ protected:
         w.DetectHooks.Beep = [this] { ++beeps; };
         return w;
     }
-    // One tick of the device timer; the real timer is kept from firing between ticks.
+    // Ticks of the device timer, only these: the real timer never fires (see the muffler).
+    // Each one must count, so a tick swallowed by a refresh in progress fails here.
     void tick(TfrmMapDownloader &w, int count = 1)
     {
         for (int i = 0; i < count; ++i) {
+            const int before = w.detectTick();
             w.timConnectedTimer(nullptr);
-            part<QTimer>(w, "timConnected")->stop();
+            if (!paused) {
+                ASSERT_EQ(w.detectTick(), before >= 4 ? 0 : before + 1) << "tick " << i + 1 << " of " << count;
+            }
         }
     }
     void plug(bool on) { ASSERT_TRUE(unitPlug(units.toStdString(), 0, on)); }
@@ -100,8 +104,10 @@ protected:
 
     QString units, previous;
     TPlatformGuard guard;
+    TDeviceTimerMuffler muffler;
     std::shared_ptr<TFakeDrives> fakeDrives = std::make_shared<TFakeDrives>();
     int sleptMs = 0, beeps = 0;
+    bool paused = false; // a child program runs: ticks do nothing
 };
 
 // The connection as the timer sees it, tick by tick on the fake clock.
@@ -193,7 +199,7 @@ TEST_F(Detect, EventsQueuedWhilePausedAreReplayedByTheNextTick)
     qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit() + ";E=" + dir.filePath("cardE").toLocal8Bit()
                              + ",removable;G=" + dir.filePath("cardG").toLocal8Bit() + ",removable");
 
-    w.SetChildAppRunning(true);
+    w.SetChildAppRunning(paused = true);
     w.USBEvents1Removeable_Drive_Remove(nullptr, 'E');
     w.USBEvents1Removeable_Drive_Arrive(nullptr, 'G'); // replaces the removal
     w.USBEvents1After_CD_Remove(nullptr, 'D');
@@ -204,7 +210,7 @@ TEST_F(Detect, EventsQueuedWhilePausedAreReplayedByTheNextTick)
     EXPECT_EQ(w.queuedCardEvent(), 1) << "a paused tick keeps the queue";
     EXPECT_EQ(drives->findText("G:\\"), -1);
 
-    w.SetChildAppRunning(false);
+    w.SetChildAppRunning(paused = false);
     tick(w);
     EXPECT_EQ(w.queuedCardEvent(), 0);
     EXPECT_EQ(w.queuedCDEvent(), 0);
@@ -218,9 +224,7 @@ TEST_F(Detect, EventsQueuedWhilePausedAreReplayedByTheNextTick)
 }
 
 // The unit's card swapped: the next query tick sees another free size and lists its maps.
-// Disabled: on a loaded machine the tick count and the refreshes drift apart (2 to 5 runs in 16
-// fail when 16 run at once), so it fails for reasons other than the card check.
-TEST_F(Detect, DISABLED_CardChangedInTheUnit)
+TEST_F(Detect, CardChangedInTheUnit)
 {
     TfrmMapDownloader &w = start("WYV");
     tick(w);
@@ -240,8 +244,7 @@ TEST_F(Detect, DISABLED_CardChangedInTheUnit)
 
 // The PC card is compared by its full size on every tick; a card of 2 GiB or more is not
 // taken for a new one each time.
-// Disabled for the same drift under load as the card swap above.
-TEST_F(Detect, DISABLED_PCCardSizeComparedInFull)
+TEST_F(Detect, PCCardSizeComparedInFull)
 {
     TfrmMapDownloader &w = start("WYV");
     tick(w);

@@ -23,6 +23,28 @@ TEST(DownloadLists, CommaTextQuotesWhatASplitWouldBreak)
         EXPECT_EQ(ZoneSizeText(c.bytes), c.text) << c.bytes;
 }
 
+// The lists as the removal reads them back: what the writer quoted comes back whole.
+TEST(DownloadLists, CommaTextReadsBack)
+{
+    const struct {
+        const char *text;
+        QStringList items;
+    } cases[] = {
+        {"", {}},
+        {"A.MAP,B.CHK", {"A.MAP", "B.CHK"}},
+        {"\"with blank\",\"x,y\",\"say \"\"hi\"\"\"", {"with blank", "x,y", "say \"hi\""}},
+        {"a b , c", {"a", "b", "c"}}, // a blank outside quotes ends an item
+        {"a,,b", {"a", "", "b"}},
+        {"\"open", {"open"}},        // an unclosed quote ends with the text
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FromCommaText(c.text), c.items) << c.text;
+        QStringList names = c.items;
+        names.removeAll(QString());
+        EXPECT_EQ(FromCommaText(CommaText(names)), names) << c.text;
+    }
+}
+
 TDownloadZone exampleZone()
 {
     TDownloadZone z;

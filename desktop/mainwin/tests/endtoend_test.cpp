@@ -6,6 +6,11 @@
 #include "uMapDownload.h"
 #include "unitlayout.h"
 
+#include "Orb4.h"
+#include "uIniFile.h"
+
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QProcess>
 
 namespace {
@@ -52,16 +57,18 @@ protected:
         EXPECT_TRUE(ok) << batch.Failure.toStdString();
         return ok;
     }
-    // The road maps the firmware loads from the unit's two drives.
-    QStringList firmwareRoadMaps()
+    // The road maps the firmware loads from the unit's two drives (or a PC card as b:).
+    QStringList firmwareRoadMaps(const QString &driveB = {})
     {
         QProcess p;
-        p.start(KX_HEADLESS, {"--drive-a", unit + "/a", "--drive-b", unit + "/b", "--run-ms", "8000", "--quiet", "--list-maps"});
+        p.start(KX_HEADLESS, {"--drive-a", unit + "/a", "--drive-b", driveB.isEmpty() ? unit + "/b" : driveB, "--run-ms", "8000",
+                              "--quiet", "--list-maps"});
         EXPECT_TRUE(p.waitForFinished(120000));
         QStringList roads;
         for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
             if (line.startsWith("road "))
                 roads << line.mid(5).section(':', -1).section('\\', -1).toUpper();
+        roads.removeDuplicates(); // an outer area may sit on both drives
         roads.sort();
         return roads;
     }
@@ -74,6 +81,7 @@ protected:
                     for (const std::string &f : z.files[1])
                         if (QString::fromStdString(f).endsWith(".MAP", Qt::CaseInsensitive))
                             maps << QString::fromStdString(f).toUpper();
+        maps.removeDuplicates();
         maps.sort();
         return maps;
     }
@@ -89,6 +97,102 @@ TEST_F(EndToEnd, FirmwareLoadsExactlyTheInstalledZones)
     const QStringList expected = manifestRoadMaps({"NORD", "SUED"});
     EXPECT_EQ(expected, QStringList({"NORDR01P.MAP", "SUEDR01P.MAP"}));
     EXPECT_EQ(firmwareRoadMaps(), expected);
+}
+
+// As a user does it: areas clicked on the globe are installed to memory, the unit's card and a
+// PC card through the window; the firmware then hands out exactly their road maps, and a zone
+// removed through the window is no longer loaded.
+TEST_F(EndToEnd, AreasClickedOnTheGlobeReachTheFirmware)
+{
+    TDeviceTimerMuffler muffler;
+    QDir().mkpath(dir.filePath("pccard"));
+    qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit() + ";D=" + dir.filePath("cd").toLocal8Bit() + ",cdrom,KXEU1_01;E="
+                             + dir.filePath("pccard").toLocal8Bit() + ",removable");
+    writeFile("Presenters.ini", "[Globe]\r\nScale=2e-05\r\nXRot=40\r\nYRot=-30\r\n");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/wyvconfig.ini"), dir.filePath("wyvconfig.ini")));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    TNavRAPIManager::FreeInstance();
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.resize(1000, 700);
+    w.show();
+    QApplication::processEvents();
+    w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+    // a click in the middle of the zone's area on the globe
+    const auto click = [&](const char *code) {
+        for (const mapcd::Zone &z : zones)
+            if (z.code == code) {
+                QPoint p;
+                const double lon = (z.west + z.east) / 2, lat = (z.south + z.north) / 2;
+                ASSERT_TRUE(w.globe()->Projection()->GeoToScreen(int32_t(lon * 5400000), int32_t(lat * 5400000), p)) << code;
+                for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent e(type, p, w.globe()->mapToGlobal(p), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton, Qt::NoModifier);
+                    QApplication::sendEvent(w.globe(), &e);
+                }
+            }
+    };
+    // the view on the zones, as a user turns the globe there
+    w.globe()->CenterOnPoint(int32_t(8.8 * 5400000), int32_t(50.2 * 5400000));
+    w.globe()->Redraw();
+    QApplication::processEvents();
+    click("NORD");
+    ASSERT_TRUE(w.SelectedZones.contains(1)) << "Nordmark chosen on the globe";
+    EXPECT_TRUE(w.grab().save(screenshotFile("endtoend-chosen.png")));
+    w.AddToWYV();
+    click("SUED");
+    ASSERT_TRUE(w.SelectedZones.contains(2));
+    w.AddToInternal();
+    click("OSTR");
+    ASSERT_TRUE(w.SelectedZones.contains(3));
+    w.AddToRM();
+    w.UpdateMapPresenters(w.dcaLayerIndex());
+    EXPECT_TRUE(w.grab().save(screenshotFile("endtoend-installed.png")));
+    QDir::setCurrent(previous);
+
+    // what each medium holds: the chosen zones and the outer areas they brought along
+    const TIniFile memory(unit + "/a/korvex/curmaps.ini"), card(unit + "/b/korvex/curmaps.ini"),
+        pcCard(dir.filePath("pccard/korvex/curmaps.ini"));
+    EXPECT_TRUE(memory.SectionExists("NORD"));
+    EXPECT_TRUE(card.SectionExists("SUED"));
+    EXPECT_TRUE(pcCard.SectionExists("OSTR"));
+    const auto codesOf = [](const TIniFile &ini) {
+        QStringList codes = ini.ReadSections();
+        codes.sort();
+        return codes;
+    };
+    QStringList unitCodes = codesOf(memory) + codesOf(card);
+    unitCodes.removeDuplicates();
+    const auto expected = [&](const QStringList &codes) {
+        QStringList maps;
+        for (const QString &c : codes)
+            maps += manifestRoadMaps({c.toLatin1().constData()});
+        maps.removeDuplicates();
+        maps.sort();
+        return maps;
+    };
+    EXPECT_EQ(firmwareRoadMaps(), expected(unitCodes));
+    QStringList withPCCard = codesOf(memory) + codesOf(pcCard);
+    withPCCard.removeDuplicates();
+    EXPECT_EQ(firmwareRoadMaps(dir.filePath("pccard")), expected(withPCCard));
+
+    // Nordmark removed through its line in the memory list
+    auto *list = w.findChild<QListWidget *>("lbMainMemory");
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().endsWith("-Nordmark")) {
+            list->setCurrentRow(i);
+            list->item(i)->setSelected(true);
+        }
+    QDir::setCurrent(dir.path());
+    w.DELQYesClick();
+    QDir::setCurrent(previous);
+    const TIniFile after(unit + "/a/korvex/curmaps.ini");
+    EXPECT_FALSE(after.SectionExists("NORD"));
+    const QStringList loaded = firmwareRoadMaps();
+    for (const QString &m : manifestRoadMaps({"NORD"}))
+        EXPECT_FALSE(loaded.contains(m)) << m.toStdString();
+    EXPECT_FALSE(loaded.isEmpty());
 }
 
 } // namespace

@@ -41,6 +41,19 @@ private:
     QTimer timer;
 };
 
+// Keeps the window's device timer from ever firing: a tick of its own (a refresh lets events
+// through after restarting the timer; on a loaded machine 2 s pass) would shift the test's
+// count of ticks from the every-fifth-tick queries.
+class TDeviceTimerMuffler : public QObject {
+public:
+    TDeviceTimerMuffler() { qApp->installEventFilter(this); }
+    ~TDeviceTimerMuffler() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        return e->type() == QEvent::Timer && o->objectName() == QLatin1String("timConnected");
+    }
+};
+
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override

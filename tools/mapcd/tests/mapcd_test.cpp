@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <shapefil.h>
 #include <sstream>
@@ -85,19 +86,26 @@ TEST_F(MapCD, CoverageSetCarriesZonesAndCountries)
     ASSERT_TRUE(shp && dbf);
     int count = 0;
     SHPGetInfo(shp, &count, nullptr, nullptr, nullptr);
-    EXPECT_EQ(count, 5 + 177); // the areas, then the Natural Earth countries
+    EXPECT_EQ(count, 177 + 5); // the Natural Earth countries, then the outer area, then the zones
     EXPECT_EQ(DBFGetRecordCount(dbf), count);
     for (const char *field : {"DCA", "ZONE", "NAME", "DESCUK", "DESCDEU"})
         EXPECT_GE(DBFGetFieldIndex(dbf, field), 0) << field;
     std::multiset<std::string> codes;
-    for (int i = 0; i < count; ++i)
+    std::map<std::string, int> recordOf;
+    for (int i = 0; i < count; ++i) {
         codes.insert(DBFReadStringAttribute(dbf, i, DBFGetFieldIndex(dbf, "DCA")));
+        recordOf[DBFReadStringAttribute(dbf, i, DBFGetFieldIndex(dbf, "DCA"))] = i;
+    }
+    // later records lie on top: a click inside a zone finds the zone, not its country or outer area
+    EXPECT_GT(recordOf["BASE"], recordOf["N"]);
+    for (const char *code : {"NORD", "SUED", "OSTR", "WEST"})
+        EXPECT_GT(recordOf[code], recordOf["BASE"]) << code;
     for (const char *code : {"NORD", "SUED", "OSTR", "BASE", "WEST"})
         EXPECT_EQ(codes.count(code), 1u) << code;
     EXPECT_EQ(codes.count("Y"), 4u);
     EXPECT_EQ(codes.count("N"), 173u);
-    EXPECT_EQ(DBFReadIntegerAttribute(dbf, 0, DBFGetFieldIndex(dbf, "ZONE")), 1);
-    SHPObject *nord = SHPReadObject(shp, 0);
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf, recordOf["NORD"], DBFGetFieldIndex(dbf, "ZONE")), 1);
+    SHPObject *nord = SHPReadObject(shp, recordOf["NORD"]);
     EXPECT_NEAR(nord->dfXMin, 8.0, 0.1); // the road map's extent
     EXPECT_NEAR(nord->dfYMin, 50.0, 0.1);
     SHPDestroyObject(nord);

@@ -1,0 +1,311 @@
+// Adding zones of the generated map CD to the unit's memory, its card and a PC card through
+// the window's add commands: the checks before copying, the batch with progress and Cancel,
+// and the commands switched off while it runs.
+#include "mapcd_fixture.h"
+
+namespace {
+
+using Add = MapCDWindow;
+
+// Each add command puts the chosen zones on its medium and lists them as the medium shows them.
+TEST_F(Add, EachCommandInstallsOnItsMedium)
+{
+    const struct {
+        const char *name;
+        void (TfrmMapDownloader::*command)();
+        QList<int> zones;
+        const char *list;
+        const char *root; // below the test folder
+        QStringList sections;
+    } cases[] = {
+        {"memory", &TfrmMapDownloader::AddToWYV, {1}, "lbMainMemory", "units/unit0/a", {"NORD"}},
+        {"card in the unit", &TfrmMapDownloader::AddToInternal, {2, 3}, "lbInternalSD", "units/unit0/b", {"SUED", "OSTR"}},
+        {"PC card", &TfrmMapDownloader::AddToRM, {3}, "lbPCRM", "cardE", {"OSTR"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmMapDownloader &w = start();
+        w.SelectedZones = c.zones;
+        TCopyErrorCloser closer;
+        (w.*c.command)();
+        EXPECT_EQ(closer.seen, QStringList());
+        QStringList sections = listed(dir.filePath(c.root));
+        EXPECT_EQ(sections, c.sections);
+        ASSERT_EQ(entries(w, c.list).size(), c.zones.size());
+        for (int id : c.zones) {
+            TDownloadZone zone;
+            ASSERT_TRUE(ReadDownloadZone(dir.filePath("cd/MapInfo.ini"), id, zone));
+            zone.Size = ZoneSizeOnCD(dir.filePath("cd/Data"), zone.Code, {true, true, true, true, true, true});
+            EXPECT_TRUE(entries(w, c.list).contains(TfrmMapDownloader::MediumEntry(zone))) << zone.Code.toStdString();
+            // every file of the manifest is on the medium, the empty one excepted
+            for (const mapcd::Zone &z : zones)
+                if (z.id == id)
+                    for (const auto &category : z.files)
+                        for (const std::string &f : category) {
+                            const QFileInfo cd(dir.filePath("cd/Data/" + QString::fromStdString(f)));
+                            const QStringList on = filesOn(dir.filePath(c.root));
+                            bool found = false;
+                            for (const QString &p : on)
+                                found = found || p.endsWith("/" + QFileInfo(QString::fromStdString(f)).fileName());
+                            EXPECT_TRUE(found || cd.size() == 0) << f;
+                        }
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QString(c.root) + "/korvex/download.ini")));
+        EXPECT_EQ(part<QProgressBar>(w, "TotalProgress")->value(), 100);
+        EXPECT_TRUE(w.MenuItem("mRefresh")->isEnabled()) << "the commands come back";
+        EXPECT_TRUE(w.SelectedZones.isEmpty()) << "the lists are refreshed and the choice is gone";
+        window.reset();
+        TNavRAPIManager::FreeInstance();
+        QDir(dir.filePath("units")).removeRecursively();
+        QDir(dir.filePath("cardE")).removeRecursively();
+        QDir().mkpath(dir.filePath("cardE"));
+    }
+}
+
+// What is refused before anything moves, and what one zone's refusal leaves to the others.
+TEST_F(Add, ChecksBeforeCopying)
+{
+    const int64_t nord = ZoneSizeOnCD(dir.filePath("cd/Data"), "NORD", {true, true, true, true, true, true});
+    const int64_t sued = ZoneSizeOnCD(dir.filePath("cd/Data"), "SUED", {true, true, true, true, true, true});
+    ASSERT_GT(nord, 0);
+    struct {
+        const char *name;
+        int64_t memory; // bytes of the unit's memory beyond what it holds at the start
+        QList<int> zones;
+        QStringList errors;
+        QStringList installed;
+    } cases[] = {
+        {"everything fits", nord + sued + 1048576, {1, 2}, {}, {"NORD", "SUED"}},
+        // the batch check keeps one megabyte back
+        {"the batch needs the reserve", nord + sued + 1048575, {1, 2}, {"Maps are too large to fit on Wyv Main Memory"}, {}},
+        {"nothing chosen", 64 << 20, {}, {}, {}},
+        {"an area not on the CD is no zone to copy", 64 << 20, {5}, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TUnitSettings unit;
+        // the unit's own files take some of its memory
+        ASSERT_TRUE(unitCreate(units.toStdString(), unit));
+        int64_t used = 0;
+        for (QDirIterator it(unitRoot() + "/a", QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            used += QFileInfo(it.next()).size();
+        unit.memoryBytes = used + c.memory;
+        TfrmMapDownloader &w = start(unit);
+        w.SelectedZones = c.zones;
+        TCopyErrorCloser closer;
+        w.AddToWYV();
+        EXPECT_EQ(closer.seen, c.errors);
+        EXPECT_EQ(listed(unitRoot() + "/a"), c.installed);
+        if (c.installed.isEmpty()) {
+            EXPECT_EQ(filesOn(unitRoot() + "/a").filter("/maps/").size(), 0);
+        }
+        window.reset();
+        TNavRAPIManager::FreeInstance();
+        QDir(units).removeRecursively();
+    }
+}
+
+// A zone already on the medium is refused with a message; the other zones go on.
+TEST_F(Add, ZoneAlreadyOnTheMediumIsRefused)
+{
+    TfrmMapDownloader &w = start();
+    w.SelectedZones = {1};
+    w.AddToWYV();
+    ASSERT_EQ(listed(unitRoot() + "/a"), QStringList{"NORD"});
+    const QStringList before = filesOn(unitRoot() + "/a");
+    w.SelectedZones = {1, 2};
+    TCopyErrorCloser closer;
+    w.AddToWYV();
+    EXPECT_EQ(closer.seen, QStringList{"Nordmark map already exists on Wyv Main Memory"});
+    EXPECT_EQ(listed(unitRoot() + "/a"), QStringList({"NORD", "SUED"}));
+    for (const QString &f : before)
+        EXPECT_TRUE(filesOn(unitRoot() + "/a").contains(f)) << f.toStdString();
+}
+
+// Cancel on the download page during the first zone: that zone is cleaned up, the next one is
+// skipped, and the medium is as before.
+TEST_F(Add, CancelStopsTheBatchAndLeavesTheMediumAsItWas)
+{
+    TUnitSettings unit;
+    unit.bytesPerPoll = 4096; // many polls per file, so Cancel lands in the middle
+    TfrmMapDownloader &w = start(unit);
+    const QStringList before = filesOn(unitRoot() + "/a");
+    w.SelectedZones = {1, 2};
+    auto *total = part<QProgressBar>(w, "TotalProgress");
+    auto *cancel = part<TClickLabel>(w, "lblCancel");
+    int clicks = 0;
+    QObject::connect(total, &QProgressBar::valueChanged, [&](int v) {
+        if (v > 0 && clicks++ == 0)
+            emit cancel->Click();
+    });
+    w.AddToWYV();
+    EXPECT_GT(clicks, 0);
+    EXPECT_EQ(filesOn(unitRoot() + "/a"), before);
+    EXPECT_FALSE(w.Batch.CancelRequested) << "cleared at the end";
+    EXPECT_TRUE(w.MenuItem("mRefresh")->isEnabled());
+}
+
+// With no unit the memory command copies nothing, and a drop on memory is not accepted.
+TEST_F(Add, WithoutTheUnitNothingGoesToIt)
+{
+    TfrmMapDownloader &w = start({}, false);
+    EXPECT_FALSE(w.AcceptDragOver(part<QListWidget>(w, "lbMainMemory")));
+    EXPECT_FALSE(w.AcceptDragOver(part<QListWidget>(w, "lbInternalSD")));
+    EXPECT_TRUE(w.AcceptDragOver(part<QListWidget>(w, "lbPCRM"))) << "the PC card is there";
+    w.SelectedZones = {1};
+    TCopyErrorCloser closer;
+    w.AddToWYV();
+    EXPECT_EQ(listed(unitRoot() + "/a"), QStringList());
+    EXPECT_EQ(closer.seen, QStringList());
+}
+
+// A drop works like the add command: the commands are off while it copies and come back after.
+TEST_F(Add, DropSwitchesTheCommandsOffAndBack)
+{
+    TfrmMapDownloader &w = start();
+    w.SelectedZones = {3};
+    QAction *refresh = w.MenuItem("mRefresh");
+    ASSERT_TRUE(refresh->isEnabled());
+    bool offWhileCopying = false;
+    QObject::connect(part<QProgressBar>(w, "FileProgress"), &QProgressBar::valueChanged,
+                     [&] { offWhileCopying = offWhileCopying || !refresh->isEnabled(); });
+    auto *pcCard = part<QListWidget>(w, "lbPCRM");
+    ASSERT_TRUE(w.AcceptDragOver(pcCard));
+    w.MemoryDragDrop(pcCard);
+    EXPECT_TRUE(offWhileCopying);
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_EQ(listed(dir.filePath("cardE")), QStringList{"OSTR"});
+    EXPECT_TRUE(w.grab().save(screenshotFile("add-after-drop.png")));
+}
+
+} // namespace
+
+namespace {
+
+// The grid of chosen zones: one row each (at least four), the ID right-aligned in three
+// places, the total counting an outer area once even when it is chosen itself as well.
+TEST_F(Add, GridListsTheChoiceWithItsTotal)
+{
+    TfrmMapDownloader &w = start();
+    auto *grid = part<QTableWidget>(w, "sgdDesciption");
+    auto *total = part<QLabel>(w, "lblTotal");
+    const auto size = [&](const char *code) { return ZoneSizeOnCD(dir.filePath("cd/Data"), code, {true, true, true, true, true, true}); };
+    const struct {
+        const char *name;
+        QList<int> zones;
+        QStringList rows; // "id|name|size" of the filled rows
+        int64_t total;
+    } cases[] = {
+        {"nothing chosen", {}, {}, 0},
+        {"a zone with its outer area", {1, 4}, {"  1|Nordmark|" + FormatMemSize(size("NORD")), "  4|Basemap|" + FormatMemSize(size("BASE"))},
+         size("NORD") + size("BASE")},
+        {"the outer area reached through the zone only", {2}, {"  2|Suedland|" + FormatMemSize(size("SUED"))}, size("SUED") + size("BASE")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.SelectedZones = c.zones;
+        w.sgdRefresh();
+        EXPECT_EQ(grid->rowCount(), std::max<int>(4, int(c.zones.size())));
+        QStringList rows;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 0))
+                rows << grid->item(r, 0)->text() + "|" + grid->item(r, 1)->text() + "|" + grid->item(r, 2)->text();
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(total->text(), "Total size of maps selected: " + FormatMemSize(c.total));
+        if (c.zones.isEmpty()) {
+            EXPECT_FALSE(w.MenuItem("mAddWYV")->isEnabled());
+            EXPECT_FALSE(part<QPushButton>(w, "sbAddPCSD")->isEnabled());
+        }
+    }
+    EXPECT_TRUE(w.grab().save(screenshotFile("add-grid.png")));
+}
+
+// A click on a medium's map line is a removal choice: the other lists lose theirs and the
+// popup menu offers the commands.
+TEST_F(Add, ClickOnAMediumLineChoosesItForRemoval)
+{
+    TfrmMapDownloader &w = start();
+    w.SelectedZones = {1, 3};
+    w.AddToWYV();
+    w.SelectedZones = {3};
+    w.AddToRM();
+    auto *memory = part<QListWidget>(w, "lbMainMemory");
+    auto *pcCard = part<QListWidget>(w, "lbPCRM");
+    ASSERT_EQ(memory->count(), 2);
+    ASSERT_EQ(pcCard->count(), 1);
+    memory->setCurrentRow(1);
+    ASSERT_FALSE(memory->selectedItems().isEmpty());
+    pcCard->setCurrentRow(0);
+    w.lbPCRMClick();
+    EXPECT_TRUE(memory->selectedItems().isEmpty());
+    EXPECT_EQ(memory->currentRow(), -1);
+    EXPECT_EQ(pcCard->selectedItems().size(), 1);
+    EXPECT_EQ(w.mapActionType(), 0);
+    auto *popup = part<QMenu>(w, "OrbPopupMenu1");
+    EXPECT_TRUE(popup->isVisible());
+    popup->hide();
+}
+
+// Choosing the PC card drive reads its maps and remembers it for the next start.
+TEST_F(Add, ChosenPCCardDriveIsReadAndKept)
+{
+    QDir().mkpath(dir.filePath("cardG/korvex"));
+    writeFile("cardG/korvex/curmaps.ini", "[MC01]\r\nDescription=Monaco\r\nFiles=MC01\r\nZone=map9\r\nSize=1.2\r\n");
+    TfrmMapDownloader &w = start();
+    qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit() + ";E=" + dir.filePath("cardE").toLocal8Bit()
+                             + ",removable;G=" + dir.filePath("cardG").toLocal8Bit() + ",removable");
+    auto *drives = part<QComboBox>(w, "cmbRMType");
+    drives->addItem("G:\\");
+    drives->setCurrentIndex(drives->findText("G:\\"));
+    w.cmbRMTypeChange();
+    EXPECT_EQ(w.removableDrive(), "G:\\");
+    auto *pcCard = part<QListWidget>(w, "lbPCRM");
+    ASSERT_EQ(pcCard->count(), 1);
+    EXPECT_EQ(pcCard->item(0)->text(), "(1.2MB) 9-Monaco");
+    EXPECT_EQ(TIniFile(dir.filePath("Presenters.ini")).ReadString("Drive", "Removeable", ""), "G:\\");
+}
+
+} // namespace
+
+namespace {
+
+// The window as a user sees it on the shipped world with the map CD: areas on the unit, on the
+// CD and chosen, the download page while a zone copies, and the unit's lists. The pictures go
+// to KX_SCREENSHOT_DIR when it is set.
+TEST_F(Add, TourOfTheInstallation)
+{
+    const QDir shipped(QStringLiteral(KX_DESKTOP_BIN_DIR "/ShapeFiles"));
+    QDir().mkpath(dir.filePath("ShapeFiles"));
+    for (const char *f : {"world.shp", "world.shx", "world.dbf", "world.bmp"})
+        ASSERT_TRUE(QFile::copy(shipped.filePath(f), dir.filePath(QString("ShapeFiles/") + f))) << f;
+    writeFile("Presenters.ini", "[Globe]\r\nScale=2e-05\r\n");
+    TfrmMapDownloader &w = start();
+    w.globe()->CenterOnPoint(int32_t(8.8 * 5400000), int32_t(50.2 * 5400000));
+    w.SelectedZones = {1};
+    w.AddToWYV();
+    w.SelectedZones = {2};
+    w.sgdRefresh();
+    w.globe()->RenderPicture();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(screenshotFile("tour-areas.png")));
+    bool pageShown = false;
+    QObject::connect(part<QProgressBar>(w, "FileProgress"), &QProgressBar::valueChanged, [&](int v) {
+        if (v > 0 && !pageShown) {
+            pageShown = part<QWidget>(w, "DNLD")->isVisible();
+            EXPECT_TRUE(w.grab().save(screenshotFile("tour-download.png")));
+        }
+    });
+    w.AddToInternal();
+    EXPECT_TRUE(pageShown) << "the download page shows while the zone copies";
+    w.globe()->RenderPicture();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(screenshotFile("tour-installed.png")));
+    auto *tabs = part<QTabWidget>(w, "PageControl2");
+    tabs->setCurrentWidget(part<QWidget>(w, "tsOnDevice"));
+    QApplication::processEvents();
+    EXPECT_EQ(entries(w, "lbMainMemory").filter("-Nordmark").size(), 1);
+    EXPECT_EQ(entries(w, "lbInternalSD").filter("-Suedland").size(), 1);
+    EXPECT_TRUE(w.grab().save(screenshotFile("tour-media.png")));
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// Removing installed zones: by the line chosen in a medium list or by the area chosen on the
+// globe, every file of the zone and its list entries go; a list that cannot be read leaves the
+// medium as it was.
+#include "mapcd_fixture.h"
+
+#include "Orb4.h"
+#include "uMapRemove.h"
+#include "uNavRAPIImpl.h"
+
+#include <QMessageBox>
+
+namespace {
+
+class Remove : public MapCDWindow {
+protected:
+    // Installs the zones on the unit's memory and returns the window.
+    TfrmMapDownloader &installed(QList<int> ids)
+    {
+        TfrmMapDownloader &w = start();
+        w.SelectedZones = ids;
+        w.AddToWYV();
+        EXPECT_EQ(listed(unitRoot() + "/a").size(), ids.size());
+        return w;
+    }
+    QStringList filesOfZone(const QString &code) { return filesOn(unitRoot() + "/a").filter("/" + code.toLower(), Qt::CaseInsensitive); }
+    void chooseLine(TfrmMapDownloader &w, const QString &startsWith)
+    {
+        auto *memory = part<QListWidget>(w, "lbMainMemory");
+        for (int i = 0; i < memory->count(); ++i)
+            if (memory->item(i)->text().contains(startsWith)) {
+                memory->setCurrentRow(i);
+                memory->item(i)->setSelected(true);
+            }
+    }
+};
+
+// The line chosen in the memory list: that zone's files and entries go, the other zone stays.
+TEST_F(Remove, ChosenLineOfAMediumList)
+{
+    TfrmMapDownloader &w = installed({1, 2});
+    const QStringList sued = filesOfZone("SUED");
+    ASSERT_FALSE(filesOfZone("NORD").isEmpty());
+    chooseLine(w, "-Nordmark");
+    w.DELQYesClick();
+    EXPECT_EQ(filesOfZone("NORD"), QStringList());
+    EXPECT_EQ(filesOfZone("SUED"), sued);
+    EXPECT_EQ(listed(unitRoot() + "/a"), QStringList{"SUED"});
+    EXPECT_EQ(TIniFile(unitRoot() + "/a/korvex/DCA.ini").ReadSections(), QStringList{"SUED"});
+    EXPECT_FALSE(QFileInfo::exists(unitRoot() + "/a/korvex/download.ini"));
+    EXPECT_FALSE(QFileInfo::exists(unitRoot() + "/a/korvex/curmaps.tmp"));
+    ASSERT_EQ(part<QListWidget>(w, "lbMainMemory")->count(), 1);
+    EXPECT_TRUE(part<QListWidget>(w, "lbMainMemory")->item(0)->text().endsWith("-Suedland"));
+}
+
+// The last zone of a medium takes both lists with it.
+TEST_F(Remove, LastZoneTakesTheListsWithIt)
+{
+    TfrmMapDownloader &w = installed({3});
+    chooseLine(w, "-Ostria");
+    w.DELQYesClick();
+    EXPECT_EQ(filesOfZone("OSTR"), QStringList());
+    for (const char *f : {"curmaps.ini", "DCA.ini", "download.ini"})
+        EXPECT_FALSE(QFileInfo::exists(unitRoot() + "/a/korvex/" + f)) << f;
+    EXPECT_EQ(part<QListWidget>(w, "lbMainMemory")->count(), 0);
+}
+
+// A list the unit saved itself (a map switched off, keys in its own case, no PrefixLength) is
+// read, and the zone on it removed with all its files by its code.
+TEST_F(Remove, ZoneOnAListTheUnitSavedGoesByItsCode)
+{
+    TfrmMapDownloader &w = installed({1, 2});
+    const QString list = unitRoot() + "/a/korvex/curmaps.ini";
+    QFile f(list);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    text.replace("Enabled=1", "ENABLED=0").replace("PrefixLength=3\r\n", "").replace("Maps=", "MAPS=");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    TNavRAPIImpl *session = TNavRAPIManager::GetInstance();
+    TDownloadTarget target;
+    target.RootFolder = "korvex\\";
+    const char *folders[dcCount] = {"arcs", "polys", "pois", "maps", "sound", "topo"};
+    for (int c = 0; c < dcCount; ++c)
+        target.Folders[size_t(c)] = QString("korvex\\%1\\").arg(folders[c]);
+    TMapRemoveProgressAction action(session, {"SUED"}, true, target, dir.filePath("work"));
+    EXPECT_TRUE(action.Run()) << action.Failure.toStdString();
+    EXPECT_EQ(filesOfZone("SUED"), QStringList());
+    EXPECT_FALSE(filesOfZone("NORD").isEmpty());
+    EXPECT_EQ(listed(unitRoot() + "/a"), QStringList{"NORD"});
+    EXPECT_EQ(TIniFile(list).ReadString("NORD", "Enabled", ""), "0") << "the unit's own setting is kept";
+    (void)w;
+}
+
+// Faults on the way: a list that cannot be read, a tracker or a new list that cannot be written
+// stop the removal with the medium as it was, and the user is told.
+TEST_F(Remove, FailuresLeaveTheMediumReadable)
+{
+    const struct {
+        const char *name;
+        const char *path; // the device path whose transfer fails
+        bool filesGone;
+        bool trackerLeft;
+    } cases[] = {
+        {"the list cannot be read", "a:\\korvex\\curmaps.ini", false, false},
+        {"the tracker cannot be written", "a:\\korvex\\download.ini", false, false},
+        {"the new list cannot be sent", "a:\\korvex\\curmaps.tmp", false, false},
+        {"the new zone outlines cannot be sent", "a:\\korvex\\dca.tmp", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmMapDownloader &w = installed({1, 2});
+        const QByteArray before = [&] {
+            QFile f(unitRoot() + "/a/korvex/curmaps.ini");
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Inject", c.path, "6"));
+        chooseLine(w, "-Nordmark");
+        QStringList shown; // the failure reaches the user
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                shown << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        closer.start(5);
+        w.DELQYesClick();
+        EXPECT_FALSE(shown.isEmpty());
+        QFile f(unitRoot() + "/a/korvex/curmaps.ini");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before) << "the list is as it was";
+        EXPECT_EQ(filesOfZone("NORD").isEmpty(), c.filesGone);
+        EXPECT_EQ(QFileInfo::exists(unitRoot() + "/a/korvex/download.ini"), c.trackerLeft);
+        EXPECT_FALSE(filesOfZone("SUED").isEmpty());
+        window.reset();
+        TNavRAPIManager::FreeInstance();
+        QDir(units).removeRecursively();
+    }
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// The grid of chosen zones with their total, the clicks on the three medium lists, and the
+// choice of the PC card drive and of the unit's card.
+#include "ufrmMapDownloader.h"
+
+#include "Commons.h"
+#include "Orb4.h"
+#include "platform.h"
+#include "uIniFile.h"
+#include "uLanguageTransform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+QString totalText(int64_t bytes)
+{
+    return TLanguageTransformManager::TransformManager().TransformSingleString(
+               QStringLiteral("ufrmMapDownloader"), QStringLiteral("lblTotal"), QStringLiteral("Text"),
+               QStringLiteral("Total size of maps selected:"))
+        + QLatin1Char(' ') + FormatMemSize(bytes);
+}
+
+} // namespace
+
+void TfrmMapDownloader::connectGridCommands()
+{
+    sgdDesciption->setColumnCount(3);
+    sgdDesciption->setHorizontalHeaderLabels({QString(), QString(), QString()});
+    sgdDesciption->horizontalHeader()->setStretchLastSection(false);
+    sgdDesciption->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgdDesciption->setRowCount(4);
+    connect(lbMainMemory, &QListWidget::itemClicked, this, [this] { recovering([this] { lbMainMemoryClick(); }); });
+    connect(lbInternalSD, &QListWidget::itemClicked, this, [this] { recovering([this] { lbInternalSDClick(); }); });
+    connect(lbPCRM, &QListWidget::itemClicked, this, [this] { recovering([this] { lbPCRMClick(); }); });
+    // the user's choice only: the refreshes fill and set these combo boxes themselves
+    connect(cmbRMType, &QComboBox::activated, this, [this] { cmbRMTypeChange(); });
+    connect(cmbIntSDType, &QComboBox::activated, this, [this] { cmbIntSDTypeChange(); });
+}
+
+void TfrmMapDownloader::sgdRefresh()
+{
+    sgdDesciption->clearContents();
+    TOrbLayerStore &layers = *Globe->LayerStore();
+    for (int l = layers.Count() - 1; l >= 0; --l) {
+        TOrbObjectSource *source = layers.GetLayer(l)->GetObjectSource();
+        for (int32_t i = source->Count() - 1; i >= 0; --i)
+            if (source->GetObjectState(i) & osSelected)
+                if (TOrbObject *o = source->GetObject(i))
+                    o->SetSelected(false);
+    }
+    sgdResize();
+    if (SelectedZones.isEmpty()) {
+        for (QObject *c : std::initializer_list<QObject *>{mAddPCSD, pAddPCSD, sbAddPCSD, mAddSD, pAddSD, sbAddSD, mAddWYV,
+                                                           pAddWYV, sbAddWYV})
+            setComponentEnabled(c, false);
+    } else {
+        const TIniFile control(HostPath(ZoneControlFile));
+        TOrbObjectSource *areas = DCALayerIndex >= 0 ? layers.GetLayer(DCALayerIndex)->GetObjectSource() : nullptr;
+        // each zone counts once, whether chosen itself or reached as another's outer area
+        QList<int> counted;
+        int64_t total = 0;
+        const auto sizeOf = [&](int id) {
+            TDownloadZone zone;
+            bool outer = false;
+            return readSelectedZone(id, zone, outer) ? zone.Size : 0;
+        };
+        for (int r = 0; r < SelectedZones.size(); ++r) {
+            const int id = SelectedZones[r];
+            TDownloadZone zone;
+            bool outer = false;
+            if (!readSelectedZone(id, zone, outer))
+                continue;
+            if (areas)
+                for (int32_t i = 0; i < areas->Count(); ++i)
+                    if (size_t(i) + 1 < DCAList.size() && DCAList[size_t(i) + 1].Code == zone.Code)
+                        if (TOrbObject *o = areas->GetObject(i))
+                            o->SetSelected(true);
+            // a missing or repeated outer area ends the walk
+            for (int z = id; z != -1 && !counted.contains(z);) {
+                const QString section = QStringLiteral("area%1").arg(z);
+                if (!control.SectionExists(section))
+                    break;
+                counted << z;
+                total += z == id ? zone.Size : sizeOf(z);
+                const QString next = control.ReadString(section, QStringLiteral("OuterWorldArea"), QString());
+                z = next.isEmpty() ? -1 : next.toInt();
+            }
+            if (r >= sgdDesciption->rowCount())
+                sgdDesciption->setRowCount(r + 1);
+            sgdDesciption->setItem(r, 0, new QTableWidgetItem(QString::asprintf(id < 10 ? "%3d" : "%2d", id)));
+            sgdDesciption->setItem(r, 1, new QTableWidgetItem(zone.Name));
+            sgdDesciption->setItem(r, 2, new QTableWidgetItem(FormatMemSize(zone.Size)));
+        }
+        lblTotal->setText(totalText(total));
+    }
+    sgdDesciption->setRowCount(std::max<int>(4, int(SelectedZones.size())));
+    Globe->Redraw();
+}
+
+void TfrmMapDownloader::sgdResize()
+{
+    if (GetProductType() == 3 || GetProductType() == 4)
+        mFormatSDcard->setVisible(true);
+    const int width = sgdDesciption->viewport()->width();
+    if (SelectedZones.isEmpty()) {
+        sgdDesciption->setColumnWidth(0, 0);
+        sgdDesciption->setColumnWidth(1, width);
+        sgdDesciption->setColumnWidth(2, 0);
+        lblTotal->setText(totalText(0));
+    } else {
+        sgdDesciption->setColumnWidth(0, 20);
+        sgdDesciption->setColumnWidth(1, std::max(0, width - 85));
+        sgdDesciption->setColumnWidth(2, 65);
+    }
+}
+
+void TfrmMapDownloader::mediumListClick(QListWidget *clicked)
+{
+    DeselectAllDCAs();
+    SetMapActionType(0); // a removal choice
+    for (QListWidget *list : {lbMainMemory, lbInternalSD, lbPCRM})
+        if (list != clicked) {
+            list->clearSelection();
+            list->setCurrentRow(-1);
+        }
+    OrbPopupMenu1->popup(QCursor::pos() + QPoint(10, 20));
+}
+
+void TfrmMapDownloader::lbMainMemoryClick() { mediumListClick(lbMainMemory); }
+void TfrmMapDownloader::lbInternalSDClick() { mediumListClick(lbInternalSD); }
+void TfrmMapDownloader::lbPCRMClick() { mediumListClick(lbPCRM); }
+
+void TfrmMapDownloader::cmbRMTypeChange()
+{
+    recovering([&] {
+        RemovableDrive = cmbRMType->currentText();
+        RemoveLoadedEntries(QStringLiteral("lbPCRM"));
+        SetRMMemorySize();
+        UpdateMapPresenters(DCALayerIndex);
+        TIniFile presenters(presentersFile());
+        presenters.WriteString(QStringLiteral("Drive"), QStringLiteral("Removeable"), RemovableDrive);
+        if (!presenters.UpdateFile())
+            throw Exception(QStringLiteral("Cannot write ") + presentersFile());
+    });
+    ResizeRM_Panel();
+}
+
+void TfrmMapDownloader::cmbIntSDTypeChange()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    recovering([&] {
+        SelectedCardIndex = cmbIntSDType->currentIndex();
+        LastSD = cmbIntSDType->currentText();
+        SetInternalSDMemSize();
+    });
+    QApplication::restoreOverrideCursor();
+    UpdateMapPresenters(DCALayerIndex);
+    ResizeSD_Panel();
+}

@@ -1,0 +1,133 @@
+// Removing zones from the media: the delete question, the zones chosen on the globe removed
+// from every medium that holds them, then the lines chosen in a medium list.
+#include "ufrmMapDownloader.h"
+
+#include "Commons.h"
+#include "Orb4.h"
+#include "platform.h"
+#include "uLabelButton.h"
+#include "uLanguageTransform.h"
+#include "uMapRemove.h"
+#include "uNavRAPIImpl.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTimer>
+
+namespace {
+
+QString mediumDisplayName(int tag)
+{
+    static const char *const keys[] = {"DestNameWyv4100", "DestNameWyv4100SD", "DestNamePCSD"};
+    static const char *const defaults[] = {"Wyv Main Memory", "Wyv SD", "PC SD"};
+    return TLanguageTransformManager::TransformManager().TransformSingleString(
+        QStringLiteral("TMapRemoveProgressAction"), QStringLiteral("ProgressDialog"), QLatin1String(keys[tag - 1]),
+        QLatin1String(defaults[tag - 1]));
+}
+
+} // namespace
+
+void TfrmMapDownloader::connectRemoveCommands()
+{
+    connect(mDelete, &QAction::triggered, this, [this] { mDeleteClick(); });
+    connect(pDelete, &QAction::triggered, this, [this] { mDeleteClick(); });
+    if (auto *yes = findChild<TClickLabel *>(QStringLiteral("DELQYes")))
+        connect(yes, &TClickLabel::Click, this, [this] { DELQYesClick(); });
+}
+
+void TfrmMapDownloader::mDeleteClick()
+{
+    timConnected->stop();
+    recovering([this] { ShowDELQPage(); });
+    timConnected->start();
+}
+
+QStringList TfrmMapDownloader::SelectedItems(QListWidget *list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected())
+            items << list->item(i)->text();
+    return items;
+}
+
+bool TfrmMapDownloader::AnyCodeLoadedOn(const QStringList &codes, const QString &listName) const
+{
+    for (const QString &code : codes)
+        if (!LoadedDCAs->findItems(code + QStringLiteral(" *") + listName, Qt::MatchExactly).isEmpty())
+            return true;
+    return false;
+}
+
+bool TfrmMapDownloader::removeFrom(QListWidget *list, const QStringList &maps, bool byCode)
+{
+    const int tag = list->property("Tag").toInt();
+    const uint8_t area = uint8_t(tag - 1);
+    TNavRAPIImpl *session = TNavRAPIManager::GetInstance();
+    if (area == 2)
+        session->SetPCCardDrive(cmbRMType->currentText().left(2));
+    const TDownloadTarget target = mediumTarget(tag, mediumDisplayName(tag));
+    auto action = std::make_unique<TMapRemoveProgressAction>(session, maps, byCode, target, TempFolder3Path + target.DestinationName);
+    TMapRemoveProgressAction *running = action.get();
+    bool unfinished = false;
+    QString failure;
+    // the result is read before the runner frees the action
+    running->OnFinished = [&](const TMapRemoveProgressAction &a) {
+        unfinished = a.Unfinished;
+        failure = a.Failure;
+    };
+    TfrmProgressDialog::RunProgressAction(std::move(action));
+    if (unfinished && failure.isEmpty()) {
+        QString text;
+        GetTranslatedString(QStringLiteral("Messages"), QStringLiteral("UnableToRemoveDCA"), QStringLiteral("Caption"),
+                            QStringLiteral("Unable to remove all map files"), text);
+        ShowMessageBox(text, QMessageBox::Ok);
+    }
+    return failure.isEmpty() && !unfinished;
+}
+
+void TfrmMapDownloader::DELQYesClick()
+{
+    if (GetProductType() == 1)
+        LoadFolderNames();
+    QStringList codes;
+    TOrbLayerStore &layers = *Globe->LayerStore();
+    for (int l = 0; l < layers.Count(); ++l) {
+        TOrbObjectSource *source = layers.GetLayer(l)->GetObjectSource();
+        for (int32_t i = 0; i < source->Count(); ++i)
+            if (source->GetObjectState(i) & osSelected)
+                if (TOrbObject *o = source->GetObject(i); o && !codes.contains(GetObjectDCA(o)))
+                    codes << GetObjectDCA(o);
+    }
+    HidePageControl();
+    DisableButtons();
+    recovering([&] {
+        struct TEnd {
+            TfrmMapDownloader &w;
+            ~TEnd() { w.RemoveByCode = false; }
+        } end{*this};
+        RemoveByCode = true;
+        for (QListWidget *list : {lbMainMemory, lbInternalSD, lbPCRM}) {
+            if (!AnyCodeLoadedOn(codes, list->objectName()))
+                continue;
+            if (list == lbPCRM && (RemovableDrive.isEmpty() || !DiskInDrive(RemovableDrive.at(0))))
+                continue;
+            removeFrom(list, codes, true);
+        }
+        RemoveByCode = false;
+        for (QListWidget *list : {lbMainMemory, lbInternalSD, lbPCRM})
+            if (list->currentRow() != -1 && !SelectedItems(list).isEmpty()) {
+                removeFrom(list, SelectedItems(list), false);
+                break;
+            }
+    });
+    for (QListWidget *list : {lbMainMemory, lbInternalSD, lbPCRM}) {
+        list->clearSelection();
+        list->setCurrentRow(-1);
+    }
+    RefreshAll();
+    UpdateMapPresenters(DCALayerIndex);
+    DeselectAllDCAs();
+    EnableButtons();
+}
