@@ -1,0 +1,100 @@
+// The unit's config.ini as the device-settings page edits it: the page's keys read and
+// written in the firmware's spelling, every other byte of the file kept; the page itself;
+// the file's exchange with the unit (replaced whole through a temporary file).
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QRadioButton;
+class QScrollBar;
+class QPushButton;
+class TNavRAPIImpl;
+
+// An INI text edited line by line: sections and keys found without regard to case, the
+// last of duplicate keys is the one read (as the unit reads them), lines not written stay
+// byte for byte, whatever their line ends or bytes.
+class TConfigText {
+  public:
+    explicit TConfigText(const QByteArray &bytes);
+    std::optional<QByteArray> Value(const QByteArray &section, const QByteArray &key) const;
+    // Replaces the first line of the key (later duplicates go), else appends it to the
+    // first such section, else appends the section.
+    void Write(const QByteArray &section, const QByteArray &key, const QByteArray &value);
+    QByteArray Bytes() const;
+
+  private:
+    struct Line {
+        QByteArray Text, End;
+    };
+    static std::optional<QByteArray> sectionName(const QByteArray &text);
+    static std::optional<QByteArray> keyName(const QByteArray &text);
+    std::vector<Line> lines;
+};
+
+// The values the page edits; the defaults are those of a missing key.
+struct TDeviceSettings {
+    bool Tutorial = true, LanguageSelection = true;
+    bool Night = false; // DayNight 2
+    bool AutoZoom = true;
+    bool Miles = false;
+    bool VoiceEnabled = true, Compass = true;
+    bool AutoSim = false, RepeatSim = false;
+    bool Logging = false;
+    bool DecimalDegrees = false; // LatLongStyle "D.DDDDD", else "DMS.D"
+    bool Hour12 = true;
+    int TimeZone = 0; // hundredths of an hour
+    bool AvoidTolls = false, AvoidUrban = false, AutoReroute = true;
+    bool Shortest = false; // Route Type 1
+    bool operator==(const TDeviceSettings &) const = default;
+};
+
+TDeviceSettings ReadDeviceSettings(const QByteArray &config, int timeZoneDefault);
+QByteArray WriteDeviceSettings(const QByteArray &config, const TDeviceSettings &settings);
+
+// The time-zone picker's "%5.2f" line (offset + 15) of a value in hundredths, and back.
+QString TimeZoneLineOf(int hundredths);
+int TimeZoneOfLine(const QString &line);
+// The PC's standard offset from GMT in hundredths of an hour.
+int GetPCTimeZoneDefault();
+
+// The device-settings tab sheet.
+class TDeviceSettingsPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TDeviceSettingsPage(QWidget *parent = nullptr);
+    // tzLines: the time-zone list's lines; a value with no line selects none.
+    void Show(const TDeviceSettings &settings, const QStringList &tzLines);
+    TDeviceSettings Settings() const;
+
+    QCheckBox *cbTutorialScreen, *cbLanguageSelector, *cbAutoZoom, *cbVoiceEnabled, *cbShowCompass, *cbAutoSim,
+        *cbRepeatSim, *cbEnableLogging, *cbAvoidTollRoads, *cbAvoidUrbanAreas, *cbAutoReroute;
+    QRadioButton *rbDay, *rbNight, *rbKm, *rbMiles, *rbDecimalDegrees, *rbDegMinSec, *rb12hour, *rb24hour,
+        *rbQuickestTime, *rbShortestDistance;
+    QScrollBar *tzScrollBar;
+    QLabel *lblTimeZone;
+    QPushButton *bUpdateDeviceSettings;
+    int TimeZoneLine = -1; // the selected line of the list
+
+  private:
+    void showTimeZone();
+    QStringList TimeZoneLines;
+};
+
+// Local copy <-> page; false (nothing done) when the local copy does not exist.
+bool ReadWyvUsersettings(TDeviceSettingsPage &page, const QString &localCopy, const QStringList &tzLines);
+bool WriteWyvUsersettings(const TDeviceSettingsPage &page, const QString &localCopy);
+// The unit's config.ini into the local copy (removed first); true when the unit had one.
+bool GetWyvConfigFile(TNavRAPIImpl *session, const QString &localCopy);
+// The page into the local copy, sent to the unit; false when nothing reached the unit.
+bool PutWyvConfigFile(TNavRAPIImpl *session, const TDeviceSettingsPage &page, const QString &localCopy);
+// Sends a PC file as <device path>.tmp, checks its size there and moves it over the old
+// file; the old file stays when any step fails.
+bool ReplaceFileOnDevice(TNavRAPIImpl *session, const QString &localFile, const QString &devicePath, uint8_t area);
+// The countries entered state by state, from settingsIni (WyvConfigFix) into fileName.
+void ConfigFix(const QString &fileName, const QString &settingsIni);
