@@ -2,6 +2,7 @@
 
 #include "SHPWrapper.h"
 #include "uIniFile.h"
+#include "uLanguageForms.h"
 #include "uTrace.h"
 
 #include <QFileInfo>
@@ -37,22 +38,6 @@ bool IsGreaterVersion(const TVersion &a, const TVersion &b, int orEqual)
 
 namespace {
 
-const char *const kCodes[10] = {"UK", "US", "AUS", "DEU", "FRA", "ITA", "ESN", "NLD", "DAN", "SWE"};
-
-// One row per distinct form; kinds point at their row.
-const char *const kForms[][10] = {
-    {"UK", "ENG", "AUS", "DEU", "FRA", "ITA", "ESN", "NLD", "DAN", "SWE"},
-    {"UK", "US", "AUS", "DEU", "FRA", "ITA", "ESN", "NLD", "DAN", "SWE"},
-    {"UK", "US", "AU", "DEU", "FRA", "ITA", "ESN", "NLD", "DAN", "SVE"},
-    {"UK", "US", "AUS", "DEU", "FRA", "ITA", "ESN", "NLD", "DAN", "SVE"},
-    {"ENU", "ENU", "ENU", "DEU", "FRA", "ITA", "ESN", "NLD", "DAN", "SWE"},
-    {"UK_english", "US_english", "AUS_english", "Deutsch", "Francais", "Italiano", "Espanol", "Nederlands", "Dansk",
-     "Svenska"},
-    {"UK", "US", "UK", "DEU", "FRA", "ITA", "ESN", "NLD", "DAN", "SWE"},
-};
-//                          kind: 1  2  3  4  5  6  7  8  9 10 11 12 13
-const int kFormOfKind[14] = {-1, 0, 1, 2, 3, 3, 3, 4, 5, 3, 6, 6, 6, 3};
-
 QString iniValue(const QString &file, const QString &section, const QString &key, const QString &def)
 {
     if (!QFileInfo(file).isFile()) return def;
@@ -64,15 +49,6 @@ QString iniValue(const QString &file, const QString &section, const QString &key
 }
 
 } // namespace
-
-QString Convert_ParamStr1(int kind, const QString &languageCode)
-{
-    TTraceScope trace(QStringLiteral("TfrmMapDownloader.Convert_ParamStr1"));
-    if (kind < 1 || kind > 13) return {};
-    for (int i = 0; i < 10; ++i)
-        if (languageCode == QLatin1String(kCodes[i])) return QLatin1String(kForms[kFormOfKind[kind]][i]);
-    return {};
-}
 
 QString GetRequiredFirmwareVersion(const TVersionSources &s)
 {
@@ -101,7 +77,7 @@ QString GetRequiredApplicationVersion(const TVersionSources &s)
     const QString zero = QStringLiteral("0.0.0");
     switch (s.ProductType) {
     case 1:
-        return iniValue(s.CurrentFolder + "/bin/Config" + Convert_ParamStr1(3, s.Language) + ".ini", "Configuration",
+        return iniValue(s.CurrentFolder + "/bin/Config" + LanguageCodeForm(3, s.Language) + ".ini", "Configuration",
                         "Version", zero);
     case 2:
         return iniValue(s.CurrentFolder + "/Parcelbay_" + s.Language + ".ini", "ApplicationVersion", "Version", zero);

@@ -21,10 +21,6 @@ bool IsGreaterVersion(int32_t aMajor, int32_t aMinor, int32_t aRevision, int32_t
                       int32_t bRevision, int orEqual);
 bool IsGreaterVersion(const TVersion &a, const TVersion &b, int orEqual);
 
-// The language code in the form one consumer expects (kinds 1-13); empty for an unknown
-// kind or code. The code is compared exactly: callers upper-case it.
-QString Convert_ParamStr1(int kind, const QString &languageCode);
-
 // Where the versions live. currentFolder: the desktop's current folder (host path); model:
 // DeviceModel; language: LanguageCode. Unreadable files give "0.0.0" (required) or "".
 struct TVersionSources {

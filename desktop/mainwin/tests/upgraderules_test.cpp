@@ -1,9 +1,10 @@
-// Version rules: the comparison, version texts good and bad, the language forms, where each
+// Version rules: the comparison, version texts good and bad, every language form, where each
 // product type keeps its versions, which checks each product type runs, and the unit's
 // version.ini as the headless firmware writes it read as the installed version.
 #include "uUpgradeRules.h"
 
 #include "SHPWrapper.h"
+#include "uLanguageForms.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,10 +82,10 @@ TEST(UpgradeRules, LanguageForms)
     };
     for (int kind = -1; kind <= 15; ++kind) {
         QStringList got;
-        for (const QString &code : codes) got << Convert_ParamStr1(kind, code);
+        for (const QString &code : codes) got << LanguageCodeForm(kind, code);
         EXPECT_EQ(got.join(' '), rows.value(kind, "         ")) << kind;
-        EXPECT_EQ(Convert_ParamStr1(kind, "ENG"), "") << kind;
-        EXPECT_EQ(Convert_ParamStr1(kind, "uk"), "") << kind;
+        EXPECT_EQ(LanguageCodeForm(kind, "ENG"), "") << kind;
+        EXPECT_EQ(LanguageCodeForm(kind, "uk"), "") << kind;
     }
 }
 
