@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -239,6 +240,7 @@ TDeviceSettingsPage::TDeviceSettingsPage(QWidget *parent) : QWidget(parent)
 
     auto *grid = new QGridLayout(this);
     auto *start = new QGroupBox(tr("Start Up"), this);
+    startBox = start;
     auto *sl = new QVBoxLayout(start);
     sl->addWidget(cbTutorialScreen);
     sl->addWidget(cbLanguageSelector);
@@ -247,19 +249,24 @@ TDeviceSettingsPage::TDeviceSettingsPage(QWidget *parent) : QWidget(parent)
     display->layout()->addWidget(cbAutoZoom);
     display->layout()->addWidget(cbShowCompass);
     grid->addWidget(display, 1, 0);
-    grid->addWidget(pair(tr("Units"), rbKm, "rbKm", tr("kilometers"), rbMiles, "rbMiles", tr("miles")), 2, 0);
+    displayBox = display;
+    unitsBox = pair(tr("Units"), rbKm, "rbKm", tr("kilometers"), rbMiles, "rbMiles", tr("miles"));
+    grid->addWidget(unitsBox, 2, 0);
     auto *voice = new QGroupBox(tr("Voice"), this);
     (new QVBoxLayout(voice))->addWidget(cbVoiceEnabled);
     grid->addWidget(voice, 3, 0);
+    voiceBox = voice;
     auto *sim = new QGroupBox(tr("Simulator"), this);
     auto *siml = new QVBoxLayout(sim);
     siml->addWidget(cbAutoSim);
     siml->addWidget(cbRepeatSim);
     grid->addWidget(sim, 0, 1);
+    simBox = sim;
     auto *gps = pair(tr("GPS"), rbDecimalDegrees, "rbDecimalDegrees", tr("Decimal Degrees"), rbDegMinSec, "rbDegMinSec",
                      tr("Degrees, minutes, Seconds"));
     gps->layout()->addWidget(cbEnableLogging);
     grid->addWidget(gps, 1, 1);
+    gpsBox = gps;
     auto *time = pair(tr("Time"), rb12hour, "rb12hour", tr("12 hour"), rb24hour, "rb24hour", tr("24 hour"));
     lblTimeZone = new QLabel(time);
     lblTimeZone->setObjectName(QStringLiteral("lblTimeZone"));
@@ -268,12 +275,14 @@ TDeviceSettingsPage::TDeviceSettingsPage(QWidget *parent) : QWidget(parent)
     time->layout()->addWidget(lblTimeZone);
     time->layout()->addWidget(tzScrollBar);
     grid->addWidget(time, 2, 1);
+    timeBox = time;
     auto *route = pair(tr("Route"), rbQuickestTime, "rbQuickestTime", tr("Quickest Time"), rbShortestDistance,
                        "rbShortestDistance", tr("Shortest Distance"));
     for (QWidget *w : {static_cast<QWidget *>(cbAvoidTollRoads), static_cast<QWidget *>(cbAvoidUrbanAreas),
                        static_cast<QWidget *>(cbAutoReroute)})
         route->layout()->addWidget(w);
     grid->addWidget(route, 3, 1);
+    routeBox = route;
     bUpdateDeviceSettings = new QPushButton(tr("Update Device Settings"), this);
     bUpdateDeviceSettings->setObjectName(QStringLiteral("bUpdateDeviceSettings"));
     grid->addWidget(bUpdateDeviceSettings, 4, 1, Qt::AlignRight);
@@ -281,6 +290,32 @@ TDeviceSettingsPage::TDeviceSettingsPage(QWidget *parent) : QWidget(parent)
         TimeZoneLine = TimeZoneLines.isEmpty() ? -1 : v;
         showTimeZone();
     });
+}
+
+void TDeviceSettingsPage::Arrange(QWidget *startup, QWidget *display, QWidget *guidance, QWidget *logging, QWidget *gps,
+                                  QWidget *route)
+{
+    auto place = [](QWidget *sheet, QWidget *group, bool first) {
+        auto *layout = qobject_cast<QBoxLayout *>(sheet->layout());
+        if (!layout) layout = new QVBoxLayout(sheet);
+        group->setParent(sheet);
+        if (first) layout->insertWidget(0, group);
+        else layout->addWidget(group);
+        group->show();
+    };
+    place(startup, startBox, false);
+    place(startup, simBox, false);
+    place(display, displayBox, false);
+    place(guidance, unitsBox, false);
+    place(guidance, voiceBox, false);
+    place(logging, gpsBox, false);
+    place(gps, timeBox, true);
+    place(route, routeBox, false);
+    for (QWidget *sheet : {startup, display, guidance, logging, route})
+        static_cast<QBoxLayout *>(sheet->layout())->addStretch(1);
+    delete bUpdateDeviceSettings;
+    bUpdateDeviceSettings = nullptr;
+    hide();
 }
 
 void TDeviceSettingsPage::showTimeZone()

@@ -68,6 +68,9 @@ class TDeviceSettingsPage : public QWidget {
     Q_OBJECT
   public:
     explicit TDeviceSettingsPage(QWidget *parent = nullptr);
+    // Moves the groups onto the main window's sheets (the page itself stays empty and hidden);
+    // its own Update button goes, the window has one.
+    void Arrange(QWidget *startup, QWidget *display, QWidget *guidance, QWidget *logging, QWidget *gps, QWidget *route);
     // tzLines: the time-zone list's lines; a value with no line selects none.
     void Show(const TDeviceSettings &settings, const QStringList &tzLines);
     TDeviceSettings Settings() const;
@@ -84,6 +87,7 @@ class TDeviceSettingsPage : public QWidget {
   private:
     void showTimeZone();
     QStringList TimeZoneLines;
+    QWidget *startBox, *displayBox, *unitsBox, *voiceBox, *simBox, *gpsBox, *timeBox, *routeBox;
 };
 
 // Local copy <-> page; false (nothing done) when the local copy does not exist.

@@ -1,0 +1,121 @@
+// The main window's device maintenance: the device-settings sheet filled from the unit's
+// config.ini and sent back, the software update run, and the About box.
+#include "ufrmMapDownloader.h"
+
+#include "Commons.h"
+#include "uAbout.h"
+#include "uDeviceSettings.h"
+#include "uInstallProgressAction.h"
+#include "uNavRAPIImpl.h"
+#include "uTempFolder.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+// The window's session once detection made one, else the shared one.
+TNavRAPIImpl &unitSession(TNavRAPIImpl *session) { return session ? *session : *TNavRAPIManager::GetInstance(); }
+
+} // namespace
+
+void TfrmMapDownloader::buildDeviceMaintenance()
+{
+    DeviceSettings = new TDeviceSettingsPage(tsTargetDevSettings);
+    DeviceSettings->Arrange(tsStartup, tsDisplay, tsGuidance, tsLogging, tsGPS, tsRoute);
+    connect(bUpdateDeviceSettings, &QPushButton::clicked, this,
+            [this] { recovering([this] { PutWyvConfigFile(&unitSession(NavRAPIImpl)); }); });
+    connect(mUpdateSoftwareonDevice, &QAction::triggered, this,
+            [this] { recovering([this] { mUpdateSoftwareonDeviceClick(); }); });
+    connect(mAbout, &QAction::triggered, this, [this] { AboutClick(); });
+}
+
+QString TfrmMapDownloader::WyvUserSettingsPath() const
+{
+    return ProgramFolder + QStringLiteral("Wyv_User_Settings.ini");
+}
+
+void TfrmMapDownloader::GetWyvConfigFile(TNavRAPIImpl *session)
+{
+    ::GetWyvConfigFile(session, WyvUserSettingsPath());
+    InitTimeZoneList();
+    QStringList lines;
+    for (int i = 0; i < TimeZoneList->count(); ++i) lines << TimeZoneList->item(i)->text();
+    const bool shown = ReadWyvUsersettings(*DeviceSettings, WyvUserSettingsPath(), lines);
+    PageControl7->setTabVisible(PageControl7->indexOf(tsTargetDevSettings), shown);
+}
+
+void TfrmMapDownloader::PutWyvConfigFile(TNavRAPIImpl *session)
+{
+    if (!::PutWyvConfigFile(session, *DeviceSettings, WyvUserSettingsPath()) &&
+        QFileInfo::exists(WyvUserSettingsPath()))
+        ShowMessageBox(tr("The settings could not be sent to the unit; its own settings are unchanged."),
+                       QMessageBox::Ok);
+}
+
+void TfrmMapDownloader::mUpdateSoftwareonDeviceClick()
+{
+    TTraceScope trace(QStringLiteral("TfrmMapDownloader.mUpdateSoftwareonDeviceClick"));
+    const uint8_t type = GetProductType();
+    if (type != 3 && type != 6) return; // the handheld editions install through their own setup programs
+    TInstallContext context;
+    context.ProductCode = ProductCode;
+    context.LanguageCode = LanguageCode;
+    context.DeviceModel = DeviceModel;
+    context.CurrentFolder = QDir::currentPath();
+    context.SettingsIni = ProgramFolder + QStringLiteral("Settings.ini");
+    QString temp;
+    TTempFolder::GetTempFolderPath(temp);
+    context.BackupFolder = temp + QStringLiteral("Installation");
+    context.ForceSBLUpdate = mForceSBLupdate && mForceSBLupdate->isChecked();
+    TVersionSources sources{type, context.CurrentFolder, DeviceModel, LanguageCode, ProgramFolder, VersionFilePath};
+    try {
+        context.FirmwareUpgradeNeeded =
+            IsGreaterVersion(SplitVersion(GetRequiredFirmwareVersion(sources)),
+                             SplitVersion(SecBLVersionText(unitSession(NavRAPIImpl).GetDeviceInformation())), 0);
+    } catch (const std::exception &) {
+    }
+    try {
+        TOstrabelGpsVersion gps{};
+        unitSession(NavRAPIImpl).GetGpsDeviceVersion(gps);
+        context.GPSFirmwareUpgradeNeeded =
+            (type == 3 || type == 6) &&
+            IsGreaterVersion(GetRequiredGPSVersion(sources), {gps.major, gps.minor, gps.build}, 0);
+    } catch (const std::exception &) {
+    }
+    context.UpdateRequired = UpdateRequired;
+    context.ShowResetUnitMessage = [this] {
+        QString text;
+        GetTranslatedString(QStringLiteral("frmResetUnit"), QStringLiteral("lblSuccessMessage"),
+                            QStringLiteral("Caption"), tr("Please reset your unit now, then press OK."), text);
+        return ShowMessageBox(text, QMessageBox::Ok | QMessageBox::Cancel);
+    };
+    context.ConfirmFormat = [this] {
+        return ShowMessageBox(tr("The update erases the unit's memory, and the maps in it. Go on?"),
+                              QMessageBox::Yes | QMessageBox::No);
+    };
+    const TInstallFiles files = VerifyInstallDir(context, type, ProgramFolder);
+    auto action = std::make_unique<TInstallProgressAction>(&unitSession(NavRAPIImpl), context);
+    action->FirmwareImage = files.FirmwareImage;
+    action->FirmwareIniFile = files.FirmwareIniFile;
+    action->AppIniFile = files.AppIniFile;
+    action->GPSFirmwareImage = files.GPSFirmwareImage;
+    action->FirmwareDescription = files.FirmwareDescription;
+    action->GPSFirmwareDescription = files.GPSFirmwareDescription;
+    timConnected->stop();
+    TfrmProgressDialog::RunProgressAction(std::move(action));
+    UpdateRequired = context.UpdateRequired;
+    QFile::remove(VersionFilePath); // the unit's version is read again
+    DetectTick = 4;
+    timConnected->start();
+}
+
+void TfrmMapDownloader::AboutClick()
+{
+    TTraceScope trace(QStringLiteral("TfrmMapDownloader.About"));
+    TfrmAbout about(this);
+    about.exec();
+}
