@@ -308,11 +308,14 @@ public:
     // software update and About.
     TDeviceSettingsPage *DeviceSettings = nullptr;
     void buildDeviceMaintenance();
+    void RefreshDeviceMaintenance(TNavRAPIImpl *session); // the settings sheet and the languages on the unit
     void GetWyvConfigFile(TNavRAPIImpl *session); // and shows the sheet when the unit has the file
     void PutWyvConfigFile(TNavRAPIImpl *session);
     QString WyvUserSettingsPath() const;
     void mUpdateSoftwareonDeviceClick();
     void AboutClick();
+    void ShowChngLang();
+    void lblSelLangClick();
 
     // Coverage areas on the globe (ufrmMapDownloaderGlobe.cpp).
     void UpdateMapPresenters(int layerIndex);

@@ -6,10 +6,14 @@
 #include "uAbout.h"
 #include "uDeviceSettings.h"
 #include "uInstallProgressAction.h"
+#include "uLabelButton.h"
+#include "uSpeechLanguages.h"
 #include "uNavRAPIImpl.h"
 #include "uTempFolder.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QProgressBar>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -31,6 +35,86 @@ void TfrmMapDownloader::buildDeviceMaintenance()
     connect(mUpdateSoftwareonDevice, &QAction::triggered, this,
             [this] { recovering([this] { mUpdateSoftwareonDeviceClick(); }); });
     connect(mAbout, &QAction::triggered, this, [this] { AboutClick(); });
+    connect(mChangeLanguages, &QAction::triggered, this, [this] { ShowChngLang(); });
+    connect(findChild<TClickLabel *>(QStringLiteral("lblSelLang")), &TClickLabel::Click, this,
+            [this] { recovering([this] { lblSelLangClick(); }); });
+}
+
+void TfrmMapDownloader::RefreshDeviceMaintenance(TNavRAPIImpl *session)
+{
+    GetWyvConfigFile(session);
+    // a voice file on the unit marks its language as present
+    SpeechLanguagePresent = {};
+    QString sounds = FolderNames.NANDFolder[mcSounds];
+    if (sounds.endsWith(QLatin1Char('\\'))) sounds.chop(1);
+    if (sounds.isEmpty()) return;
+    for (const TFileListItem &f : session->GetFileList(sounds, QStringLiteral("*.DAT"), 0))
+        for (int i = 0; i < kSpeechLanguageCount; ++i)
+            if (f.Name.toUpper() == QLatin1String(kSpeechLanguages[size_t(i)].Tag) + QStringLiteral("FEM.DAT"))
+                SpeechLanguagePresent[size_t(i)] = true;
+}
+
+void TfrmMapDownloader::ShowChngLang()
+{
+    TTraceScope trace(QStringLiteral("TfrmMapDownloader.ShowChngLang"));
+    static const char *const names[kSpeechLanguageCount] = {"English (UK)", "German", "Italian", "Spanish", "Danish",
+                                                            "English (US)", "French", "Dutch",   "Swedish"};
+    findChild<QWidget *>(QStringLiteral("lblSelLangCancel"))->setEnabled(true);
+    auto *progress = findChild<QProgressBar *>(QStringLiteral("LanguageProgress"));
+    progress->hide();
+    auto *list = findChild<QListWidget *>(QStringLiteral("SoundFileListView"));
+    list->clear();
+    for (int i = 0; i < kSpeechLanguageCount; ++i) {
+        auto *item = new QListWidgetItem(tr(names[i]), list);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setCheckState(SpeechLanguagePresent[size_t(i)] ? Qt::Checked : Qt::Unchecked);
+    }
+    ShowSLPage();
+}
+
+void TfrmMapDownloader::lblSelLangClick()
+{
+    auto *list = findChild<QListWidget *>(QStringLiteral("SoundFileListView"));
+    auto *progress = findChild<QProgressBar *>(QStringLiteral("LanguageProgress"));
+    std::array<bool, kSpeechLanguageCount> chosen{};
+    for (int i = 0; i < kSpeechLanguageCount && i < list->count(); ++i)
+        chosen[size_t(i)] = list->item(i)->checkState() == Qt::Checked;
+    TLanguageSources sources;
+    sources.BinFolder = ProgramFolder + DeviceBinFolder;
+    sources.SoundFilesIni = sources.BinFolder + QStringLiteral("/SoundFiles.ini");
+    sources.ModelFolder = ProgramFolder + QStringLiteral("Wyv") + DeviceModel + QStringLiteral("Bin");
+    QString temp;
+    TTempFolder::GetTempFolderPath(temp);
+    sources.TempFolder = temp;
+    timConnected->stop();
+    progress->setValue(0);
+    progress->show();
+    findChild<QWidget *>(QStringLiteral("lblSelLangCancel"))->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TLanguageUpdateResult r = UpdateSpeechLanguages(&unitSession(NavRAPIImpl), sources, chosen,
+                                                          SpeechLanguagePresent, [progress](int percent) {
+                                                              progress->setValue(percent);
+                                                              QApplication::processEvents();
+                                                          });
+    QApplication::restoreOverrideCursor();
+    HidePageControl();
+    switch (r.Result) {
+    case TLanguageUpdate::TooLarge:
+        ShowMessageBox(tr("Sound Files are too large to fit on Wyv"), QMessageBox::Ok);
+        break;
+    case TLanguageUpdate::CopyFailed:
+        ShowMessageBox(
+            tr("Some language files could not be copied to the unit: %1. The unit keeps the languages it had.")
+                .arg(r.Failed.join(QStringLiteral(", "))),
+            QMessageBox::Ok);
+        break;
+    case TLanguageUpdate::ListFailed:
+        ShowMessageBox(tr("The unit's language list could not be written; it keeps its old list."), QMessageBox::Ok);
+        break;
+    case TLanguageUpdate::Done: break;
+    }
+    RefreshAll();
+    timConnected->start();
 }
 
 QString TfrmMapDownloader::WyvUserSettingsPath() const

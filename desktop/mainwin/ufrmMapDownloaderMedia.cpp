@@ -200,7 +200,7 @@ void TfrmMapDownloader::RefreshDeviceMedia()
             RefreshInternalSDCardState();
             if (type == 3 || type == 4 || type == 6) {
                 setComponentEnabled(mChangeLanguages, true);
-                GetWyvConfigFile(NavRAPIImpl);
+                RefreshDeviceMaintenance(NavRAPIImpl);
             }
         } catch (const std::exception &) {
             OutputDebugString(QStringLiteral("oops, No connection"));

@@ -6,6 +6,7 @@
 #include "unitlayout.h"
 
 #include <QCheckBox>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,6 +82,47 @@ TEST_F(DeviceWindow, NoConfigFileNoSheet)
     EXPECT_FALSE(pages->isTabVisible(pages->indexOf(part<QWidget>(w, "tsTargetDevSettings"))));
     part<QPushButton>(w, "bUpdateDeviceSettings")->click();
     EXPECT_FALSE(QFile::exists(dir.filePath("units/unit0/a/config.ini")));
+}
+
+} // namespace
+
+namespace {
+
+// The speech-language page: the unit's languages checked, a new one copied and listed.
+TEST_F(DeviceWindow, SpeechLanguagePage)
+{
+    const QString memory = plugUnit("[Guide]\r\nUnits=0\r\n");
+    writeFile("units/unit0/a/korvex/sound/DEUFEM.DAT", "german voice");
+    writeFile("units/unit0/a/korvex/strings/german.res", "LANGUAGE_CODE:4\r\n");
+    writeFile("WyvBin/SoundFiles.ini", "[englishUK]\r\nVoice=UKFEM.DAT,korvex\\sound\\UKFEM.DAT\r\n"
+                                       "Text=engUK.res,korvex\\strings\\engUK.res\r\n"
+                                       "[german]\r\nVoice=DEUFEM.DAT,korvex\\sound\\DEUFEM.DAT\r\n"
+                                       "Text=german.res,korvex\\strings\\german.res\r\n");
+    writeFile("WyvBin/UKFEM.DAT", "british voice");
+    // the product's folder names come from the current folder, as the program runs
+    struct TCurrent {
+        QString old = QDir::currentPath();
+        TCurrent() { QDir::setCurrent(QStringLiteral(KX_DESKTOP_BIN_DIR)); }
+        ~TCurrent() { QDir::setCurrent(old); }
+    } current;
+    writeFile("WyvBin/engUK.res", "LANGUAGE_CODE:1\r\n");
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.resize(900, 640);
+    w.show();
+    w.MenuItem("mChangeLanguages")->trigger();
+    auto *list = part<QListWidget>(w, "SoundFileListView");
+    ASSERT_EQ(list->count(), 9);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(list->item(i)->checkState() == Qt::Checked, i == 1) << i;
+    list->item(0)->setCheckState(Qt::Checked);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(screenshotFile("speechlanguages.png")));
+    TDialogCloser closer;
+    w.lblSelLangClick();
+    EXPECT_TRUE(closer.seen.isEmpty()) << closer.seen.join('\n').toStdString();
+    QFile list2(memory + "/korvex/strings/strings.ini");
+    ASSERT_TRUE(list2.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list2.readAll(), "[Strings]\r\nStrings=engUK.res,german.res\r\n");
+    EXPECT_TRUE(QFile::exists(memory + "/korvex/sound/UKFEM.DAT"));
 }
 
 } // namespace
