@@ -146,7 +146,7 @@ void TInstallProgressAction::phase(const QString &name, const std::function<void
     QElapsedTimer t;
     t.start();
     step();
-    Phases.append({name, t.elapsed()});
+    Phases.append({name, double(t.nsecsElapsed()) / 1e6});
 }
 
 void TInstallProgressAction::Execute()

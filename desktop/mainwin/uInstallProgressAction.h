@@ -31,7 +31,7 @@ struct TInstallContext {
 // The run's steps as they happened, for the benchmark and the tests.
 struct TInstallPhase {
     QString Name;
-    qint64 Ms = 0;
+    double Ms = 0;
 };
 
 class TInstallProgressAction : public TProgressAction {
