@@ -434,7 +434,7 @@ bool ReplaceFileOnDevice(TNavRAPIImpl *session, const QString &localFile, const 
     try {
         bool whole = false;
         if (sent == 0 || sent == 1)
-            for (const TFileListItem &item : session->GetFileList(folder, tempName, area))
+            for (const TFileListItem &item : session->GetFileList(areaFolder(session, area, folder), tempName, area))
                 whole = whole || (item.Name.compare(tempName, Qt::CaseInsensitive) == 0 &&
                                   item.Size == QFileInfo(localFile).size());
         if (whole && session->MoveFile(temporary, devicePath, area)) return true;
@@ -443,6 +443,13 @@ bool ReplaceFileOnDevice(TNavRAPIImpl *session, const QString &localFile, const 
         Trace(QStringLiteral("Cannot replace %1: %2").arg(devicePath, QString::fromUtf8(e.what())));
     }
     return false;
+}
+
+QString areaFolder(TNavRAPIImpl *session, uint8_t area, const QString &folder)
+{
+    QString root;
+    session->AreaRoot(area, root);
+    return root + folder;
 }
 
 void ConfigFix(const QString &fileName, const QString &settingsIni)

@@ -100,5 +100,7 @@ bool PutWyvConfigFile(TNavRAPIImpl *session, const TDeviceSettingsPage &page, co
 // Sends a PC file as <device path>.tmp, checks its size there and moves it over the old
 // file; the old file stays when any step fails.
 bool ReplaceFileOnDevice(TNavRAPIImpl *session, const QString &localFile, const QString &devicePath, uint8_t area);
+// A folder of a storage area as the unit's file listing wants it: below the area's root.
+QString areaFolder(TNavRAPIImpl *session, uint8_t area, const QString &folder);
 // The countries entered state by state, from settingsIni (WyvConfigFix) into fileName.
 void ConfigFix(const QString &fileName, const QString &settingsIni);

@@ -231,7 +231,8 @@ bool TInstallProgressAction::waitForUnit()
 bool TInstallProgressAction::memoryHoldsMaps()
 {
     try {
-        return !Session->GetFileList(QStringLiteral("korvex\\maps"), QStringLiteral("*.*"), 0).empty();
+        return !Session->GetFileList(areaFolder(Session, 0, QStringLiteral("korvex\\maps")), QStringLiteral("*.*"), 0)
+                    .empty();
     } catch (const std::exception &) {
         return true; // unknown: ask
     }
@@ -550,7 +551,8 @@ bool TInstallProgressAction::pushFileToDevice(const QString &source, const QStri
             const qsizetype slash = temporary.lastIndexOf(QLatin1Char('\\'));
             const QString name = temporary.mid(slash + 1);
             whole = false;
-            for (const TFileListItem &item : Session->GetFileList(temporary.left(slash + 1), name, area))
+            for (const TFileListItem &item :
+                 Session->GetFileList(areaFolder(Session, area, temporary.left(slash + 1)), name, area))
                 whole = whole ||
                         (item.Name.compare(name, Qt::CaseInsensitive) == 0 && item.Size == QFileInfo(source).size());
         }

@@ -316,6 +316,13 @@ public:
     void AboutClick();
     void ShowChngLang();
     void lblSelLangClick();
+    void DnldGPS();
+    void mBMPFilesClick();
+    void lblDnldLogClick();
+    void lblDelLogClick();
+    void lblDnldBMPClick();
+    void lblDelBMPClick();
+    void lblFormatSDClick();
 
     // Coverage areas on the globe (ufrmMapDownloaderGlobe.cpp).
     void UpdateMapPresenters(int layerIndex);

@@ -7,12 +7,15 @@
 #include "uDeviceSettings.h"
 #include "uInstallProgressAction.h"
 #include "uLabelButton.h"
+#include "uLogsAndCaptures.h"
 #include "uSpeechLanguages.h"
 #include "uNavRAPIImpl.h"
 #include "uTempFolder.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDir>
+#include <QLabel>
 #include <QProgressBar>
 #include <QListWidget>
 #include <QPushButton>
@@ -38,6 +41,130 @@ void TfrmMapDownloader::buildDeviceMaintenance()
     connect(mChangeLanguages, &QAction::triggered, this, [this] { ShowChngLang(); });
     connect(findChild<TClickLabel *>(QStringLiteral("lblSelLang")), &TClickLabel::Click, this,
             [this] { recovering([this] { lblSelLangClick(); }); });
+    connect(mGet_NMEA_LogFileFromDevice, &QAction::triggered, this, [this] { recovering([this] { DnldGPS(); }); });
+    connect(mBMPFiles, &QAction::triggered, this, [this] { recovering([this] { mBMPFilesClick(); }); });
+    connect(mFormatSDcard, &QAction::triggered, this, [this] { ShowPFSDPage(); });
+    const std::pair<const char *, void (TfrmMapDownloader::*)()> clicks[] = {
+        {"lblDnldLog", &TfrmMapDownloader::lblDnldLogClick},
+        {"lblDelLog", &TfrmMapDownloader::lblDelLogClick},
+        {"lblDnldBMP", &TfrmMapDownloader::lblDnldBMPClick},
+        {"lblDelBMP", &TfrmMapDownloader::lblDelBMPClick},
+        {"lblFormatSD", &TfrmMapDownloader::lblFormatSDClick}};
+    for (const auto &[name, handler] : clicks)
+        connect(findChild<TClickLabel *>(QLatin1String(name)), &TClickLabel::Click, this,
+                [this, handler] { recovering([this, handler] { (this->*handler)(); }); });
+    // the fetched capture is shown under the list
+    auto *captures = findChild<QListWidget *>(QStringLiteral("BMPList"));
+    auto *image = new QLabel(captures->parentWidget());
+    image->setObjectName(QStringLiteral("Image2"));
+    image->setAlignment(Qt::AlignCenter);
+    if (auto *layout = qobject_cast<QBoxLayout *>(captures->parentWidget()->layout()))
+        layout->insertWidget(layout->indexOf(captures) + 1, image);
+}
+
+namespace {
+
+// The list box and its string list keep the same lines: the selected one goes from both.
+void removeLine(QListWidget *list, QStringList &lines, int row)
+{
+    if (row >= 0 && row < lines.size()) lines.removeAt(row);
+    delete list->takeItem(row);
+}
+
+} // namespace
+
+void TfrmMapDownloader::DnldGPS()
+{
+    GPSLogFileList = ListGPSLogs(&unitSession(NavRAPIImpl), GetProductType());
+    auto *list = findChild<QListWidget *>(QStringLiteral("GPSLogList"));
+    list->clear();
+    list->addItems(GPSLogFileList);
+    ShowDLGPSPage();
+}
+
+void TfrmMapDownloader::mBMPFilesClick()
+{
+    CaptureFileList = ListCaptures(&unitSession(NavRAPIImpl));
+    auto *list = findChild<QListWidget *>(QStringLiteral("BMPList"));
+    list->clear();
+    list->addItems(CaptureFileList);
+    findChild<QLabel *>(QStringLiteral("Image2"))->clear();
+    ShowDLBMPPage();
+}
+
+void TfrmMapDownloader::lblDnldLogClick()
+{
+    const int row = findChild<QListWidget *>(QStringLiteral("GPSLogList"))->currentRow();
+    if (row < 0 || row >= GPSLogFileList.size()) return;
+    const TDeviceFileChoice c = LogDownload(GPSLogFileList[row], GetProductType());
+    const QString target = AskSaveFileName(c.Proposal, QStringLiteral("GPS"));
+    if (!target.isEmpty()) GetFileFromDevice(&unitSession(NavRAPIImpl), c.DevicePath, {}, c.Area, target, {});
+}
+
+void TfrmMapDownloader::lblDelLogClick()
+{
+    TTraceScope trace(QStringLiteral("TfrmMapDownloader.lblDelLogClick"));
+    auto *list = findChild<QListWidget *>(QStringLiteral("GPSLogList"));
+    const int row = list->currentRow();
+    if (row < 0 || row >= GPSLogFileList.size()) return;
+    const TDeviceFileChoice c = LogDeletion(GPSLogFileList[row], GetProductType());
+    try {
+        unitSession(NavRAPIImpl).DeleteFile(c.DevicePath, c.Area);
+    } catch (const std::exception &) {
+        // the line comes back at the next refresh
+    }
+    removeLine(list, GPSLogFileList, row);
+}
+
+void TfrmMapDownloader::lblDnldBMPClick()
+{
+    TTraceScope trace(QStringLiteral("lblDnldBMPClick"));
+    const int row = findChild<QListWidget *>(QStringLiteral("BMPList"))->currentRow();
+    if (row < 0 || row >= CaptureFileList.size()) return;
+    const TDeviceFileChoice c = CaptureDownload(CaptureFileList[row]);
+    const QString target = AskSaveFileName(c.Proposal, QStringLiteral("BMP"));
+    if (target.isEmpty()) return;
+    const int status = GetFileFromDevice(&unitSession(NavRAPIImpl), c.DevicePath, {}, c.Area, target, {});
+    if (status == 0 || status == 1) {
+        findChild<QLabel *>(QStringLiteral("Image2"))->setPixmap(QPixmap(target));
+        QApplication::processEvents();
+    }
+}
+
+void TfrmMapDownloader::lblDelBMPClick()
+{
+    TTraceScope trace(QStringLiteral("lblDelBMPClick"));
+    auto *list = findChild<QListWidget *>(QStringLiteral("BMPList"));
+    const int row = list->currentRow();
+    if (row < 0 || row >= CaptureFileList.size()) return;
+    const TDeviceFileChoice c = CaptureDeletion(CaptureFileList[row]);
+    try {
+        unitSession(NavRAPIImpl).DeleteFile(c.DevicePath, c.Area);
+    } catch (const std::exception &) {
+    }
+    removeLine(list, CaptureFileList, row);
+}
+
+void TfrmMapDownloader::lblFormatSDClick()
+{
+    timConnected->stop();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!EraseDeviceCard(&unitSession(NavRAPIImpl))) {
+        QString text;
+        GetTranslatedString(QStringLiteral("frmResetUnit"), QStringLiteral("lblSuccessMessage"),
+                            QStringLiteral("Caption"), tr("Please reset your unit now, then press OK."), text);
+        ShowMessageBox(text, QMessageBox::Ok);
+    }
+    try {
+        RefreshAll();
+        HidePageControl();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        timConnected->start();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    timConnected->start();
 }
 
 void TfrmMapDownloader::RefreshDeviceMaintenance(TNavRAPIImpl *session)
@@ -48,7 +175,7 @@ void TfrmMapDownloader::RefreshDeviceMaintenance(TNavRAPIImpl *session)
     QString sounds = FolderNames.NANDFolder[mcSounds];
     if (sounds.endsWith(QLatin1Char('\\'))) sounds.chop(1);
     if (sounds.isEmpty()) return;
-    for (const TFileListItem &f : session->GetFileList(sounds, QStringLiteral("*.DAT"), 0))
+    for (const TFileListItem &f : session->GetFileList(areaFolder(session, 0, sounds), QStringLiteral("*.DAT"), 0))
         for (int i = 0; i < kSpeechLanguageCount; ++i)
             if (f.Name.toUpper() == QLatin1String(kSpeechLanguages[size_t(i)].Tag) + QStringLiteral("FEM.DAT"))
                 SpeechLanguagePresent[size_t(i)] = true;
