@@ -56,6 +56,7 @@ int main(int argc, char **argv)
     TransferPollMs = 1;
     const std::string units = benchUnit(dir, set);
     if (units.empty()) return 1;
+    unitSetValue(units, 0, "Reset", "AwayPolls", "3");
     TNavRAPIImpl *session = TNavRAPIManager::GetInstance();
     session->Connect();
     const QString memory = QString::fromStdString(unitFolder(units, 0)) + "/a";

@@ -1074,13 +1074,15 @@ KX_EXPORT int32_t PelladorGenericCommand(int32_t h, uint8_t command, int32_t a, 
     TDevice *d = device(h);
     if (int32_t r = deviceCheck(d))
         return j.result(r);
-    if (command == 1 && a == 2) { // reset: the unit goes away, for [Reset] AwayPolls attempts (-1: for good)
-        const long long away = unitIni(*d).num("Reset", "AwayPolls", 3);
-        std::error_code ec;
-        fs::remove(unitFolder(d->index) / "plugged", ec);
-        if (away >= 0)
+    if (command == 1 && a == 2) { // reset: the unit goes away for [Reset] AwayPolls attempts (-1: for good)
+        const long long away = unitIni(*d).num("Reset", "AwayPolls", 0);
+        if (away != 0) {
+            std::error_code ec;
+            fs::remove(unitFolder(d->index) / "plugged", ec);
+            d->connected = false;
+        }
+        if (away > 0)
             std::ofstream(unitFolder(d->index) / "resetting", std::ios::trunc) << away;
-        d->connected = false;
     }
     return j.result(ok(d));
 }

@@ -23,6 +23,7 @@ class Install : public SimulatedUnit {
         context.ResetWaitMs = 0;
         context.ResetTries = 5;
         context.FirmwareUpgradeNeeded = context.GPSFirmwareUpgradeNeeded = true;
+        EXPECT_TRUE(unitSetValue(root(), 0, "Reset", "AwayPolls", "3")); // back after three attempts
         context.ConfirmFormat = [this] {
             formatQuestions++;
             return true;
