@@ -4,6 +4,8 @@
 
 #include "Commons.h"
 #include "uAbout.h"
+#include "uAboutText.h"
+#include "uIniFile.h"
 #include "uDeviceSettings.h"
 #include "uInstallProgressAction.h"
 #include "uLabelButton.h"
@@ -14,7 +16,10 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTextEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QListWidget>
@@ -327,6 +332,31 @@ void TfrmMapDownloader::mUpdateSoftwareonDeviceClick()
 void TfrmMapDownloader::AboutClick()
 {
     TTraceScope trace(QStringLiteral("TfrmMapDownloader.About"));
+    TAboutInfo info;
+    info.ProductType = GetProductType();
+    info.DeviceModel = DeviceModel;
+    const QString settings = ProgramFolder + QStringLiteral("Settings.ini");
+    if (QFileInfo::exists(settings))
+        for (const QString &line : TIniFile(settings).ReadSectionLines(QStringLiteral("CopyRight")))
+            info.CopyRight << line.mid(line.indexOf(QLatin1Char('=')) + 1);
+    info.ProgramFolder = ProgramFolder;
+    info.ProgramFile = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    GetTranslatedString(QStringLiteral("frmMapDownloader"), QStringLiteral("TranslationDllVer"),
+                        QStringLiteral("Caption"), QStringLiteral("Unknown"), info.LanguageVersion);
+    const uint8_t type = GetProductType();
+    if (DeviceConnected) {
+        try {
+            TVersionSources sources{type,         QDir::currentPath(), DeviceModel,
+                                    LanguageCode, ProgramFolder,       VersionFilePath};
+            info.InstalledAppVersion = GetInstalledAppVersion(sources);
+            info.BootLoaderVersion = SecBLVersionText(unitSession(NavRAPIImpl).GetDeviceInformation());
+        } catch (const std::exception &) {
+            info.BootLoaderVersion = QStringLiteral("0.0.0");
+        }
+    } else {
+        info.BootLoaderVersion = QStringLiteral("00.00.0000");
+    }
     TfrmAbout about(this);
+    about.redtAboutText->setPlainText(AboutText(info));
     about.exec();
 }

@@ -3,6 +3,8 @@
 // firmware; pictures of the sheets for a look.
 #include "mainwin_fixture.h"
 
+#include "uAbout.h"
+#include "uAboutText.h"
 #include "unitlayout.h"
 
 #include <QCheckBox>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextEdit>
 
 namespace {
 
@@ -123,6 +126,64 @@ TEST_F(DeviceWindow, SpeechLanguagePage)
     ASSERT_TRUE(list2.open(QIODevice::ReadOnly));
     EXPECT_EQ(list2.readAll(), "[Strings]\r\nStrings=engUK.res,german.res\r\n");
     EXPECT_TRUE(QFile::exists(memory + "/korvex/sound/UKFEM.DAT"));
+}
+
+} // namespace
+
+namespace {
+
+// Help > About opens the About box over the window.
+TEST_F(DeviceWindow, AboutBox)
+{
+    writeFile("libostrabel.so.version", "3.60.1026\n"); // as the build writes it beside the program
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    QString shown;
+    QTimer::singleShot(200, [&] {
+        if (auto *about = qobject_cast<TfrmAbout *>(QApplication::activeModalWidget())) {
+            shown = about->redtAboutText->toPlainText();
+            about->grab().save(screenshotFile("about.png"));
+            about->close();
+        }
+    });
+    w.MenuItem("mAbout")->trigger();
+    EXPECT_TRUE(shown.contains("Trailon Desktop:\t\tvUnknown")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Ostrabel.dll:\t\tv3.60.1026")) << shown.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(AboutText, ProductTypesThreeAndSix)
+{
+    QTemporaryDir dir;
+    for (const char *f : {"Trailon_Desktop.version", "libostrabel.so.version", "Spotforge.exe.version"}) {
+        QFile v(dir.filePath(f));
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write(QByteArray(f).startsWith("Spot") ? "2.1.0\n" : "3.60.1026\n");
+    }
+    TAboutInfo info;
+    info.ProductType = 3;
+    info.DeviceModel = "340";
+    info.CopyRight = {"(c) Korvex 2005", "All rights reserved"};
+    info.ProgramFolder = dir.path();
+    info.ProgramFile = "Trailon_Desktop";
+    info.LanguageVersion = "1.0";
+    info.InstalledAppVersion = "3.60.1026";
+    info.BootLoaderVersion = "03.16.0007";
+    EXPECT_EQ(AboutText(info), "(c) Korvex 2005\nAll rights reserved\nWyv340\n\n"
+                               "Trailon Desktop:\t\tv3.60.1026\nDesktop Lang:\t\tv1.0\nPOI Compiler:\t\tv2.1.0\n"
+                               "POI Editor:\t\tvUnknown\nBasemap:\t\t\tvUnknown\nPellador.dll:\t\tvUnknown\n"
+                               "Ostrabel.dll:\t\tv3.60.1026\n\nTrailon:\t\t\tv3.60.1026\nBootloader:\t\tv03.16.0007");
+    info.ProductType = 6;
+    info.DeviceModel = "RDQ-71";
+    info.CopyRight = {};
+    info.InstalledAppVersion = "";
+    info.BootLoaderVersion = "00.00.0000";
+    EXPECT_EQ(AboutText(info),
+              "RDQ-71\n\nRDQ-71 Desktop:\t\tv3.60.1026\nDesktop Lang:\t\tv1.0\nPOI Compiler:\t\tv2.1.0\n"
+              "POI Editor:\t\tvUnknown\nBasemap:\t\t\tvUnknown\nPellador.dll:\t\tvUnknown\n"
+              "Ostrabel.dll:\t\tv3.60.1026\n");
 }
 
 } // namespace

@@ -246,3 +246,31 @@ TEST_F(Install, BootLoaderRules)
 }
 
 } // namespace
+
+namespace {
+
+// The whole run in the progress dialog, as the window starts it; a picture midway.
+TEST_F(Install, InTheProgressDialog)
+{
+    ASSERT_TRUE(unitSetValue(root(), 0, "Unit", "BytesPerPoll", "65536"));
+    context.PollMs = 5;
+    QString title;
+    QTimer grab;
+    QObject::connect(&grab, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<TfrmProgressDialog *>(QApplication::activeWindow());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (!dialog && w->isVisible()) dialog = qobject_cast<TfrmProgressDialog *>(w);
+        if (dialog && title.isEmpty() && dialog->GetProgress() > 10) {
+            title = dialog->lblMinorTitle->text();
+            dialog->grab().save(
+                QDir(qEnvironmentVariable("KX_SCREENSHOT_DIR", dir.path())).filePath("install-progress.png"));
+        }
+    });
+    grab.start(20);
+    TfrmProgressDialog::RunProgressAction(action());
+    EXPECT_FALSE(context.UpdateRequired);
+    EXPECT_FALSE(title.isEmpty()) << "the dialog showed a step";
+    EXPECT_EQ(getFile(memory + "/korvex/app.bin"), getFile(cd + "/RDQ-71Bin/app.bin"));
+}
+
+} // namespace
