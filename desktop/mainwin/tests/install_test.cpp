@@ -5,6 +5,9 @@
 
 #include "uInstallProgressAction.h"
 
+#include <QDirIterator>
+#include <QRegularExpression>
+
 namespace {
 
 class Install : public SimulatedUnit {
@@ -94,6 +97,17 @@ TEST_F(Install, OneRunKeepsTheUsersFiles)
     QStringList names;
     for (const TInstallPhase &p : a->Phases) names << p.Name;
     EXPECT_EQ(names.join(','), "backup,boot loader,receiver,reset,format,restore,applications");
+    // every call of the run on the unit went within the device lock
+    QStringList journal;
+    for (QDirIterator it(dir.filePath("c"), {"*.log"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly)) journal += QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    const QStringList calls = journal.filter(QRegularExpression("^Pellador(?!Disconnect|Reg|GetSystemMetrics)\\w+\\("));
+    EXPECT_GT(calls.size(), 50);
+    for (const QString &line : calls) EXPECT_TRUE(line.endsWith("[lock 1]")) << line.toStdString();
+    EXPECT_EQ(journal.filter("PelladorGenericCommand(").size(), 1) << "one reset";
+    EXPECT_EQ(journal.filter("PelladorFormatMedia(").size(), 1) << "one format";
     // the firmware reads the restored settings
     EXPECT_TRUE(firmwareReads("prefs").contains("81 0 BELGIUM"));
     EXPECT_TRUE(firmwareReads("prefs").contains("28 1 "));
