@@ -3,6 +3,7 @@
 // unit.ini, the device memory "a" and the card "b"; the file "plugged" there means the
 // unit is connected. Every call is written to the session's log file with its lock depth.
 #include "ostrabel.h"
+#include "unitlayout.h"
 #include "winpath.h"
 
 #include <algorithm>
@@ -168,6 +169,7 @@ struct TTransfer {
     long long step = 0;   // bytes per status poll, from the unit's settings at the start
     TFd source, target;   // no target: the image is read and dropped
     fs::path targetPath;
+    std::string setsKey, imageVersion; // an image's version, into unit.ini once it loaded
 };
 
 struct TDevice {
@@ -480,7 +482,10 @@ int32_t transferStatus(const char *name, int32_t h, TTransfer TDevice::*which, i
     if (!d)
         return j.result(kNoDevice);
     TTransfer &t = d->*which;
+    const bool wasActive = t.active;
     advance(t);
+    if (wasActive && !t.active && t.exitCode == 0 && !t.setsKey.empty())
+        unitSetValue(unitRoot().string(), d->index, "Unit", t.setsKey, t.imageVersion);
     if (active) *active = t.active ? 1 : 0;
     if (fileBytes) *fileBytes = t.fileBytes;
     if (doneBytes) *doneBytes = t.doneBytes;
@@ -590,7 +595,17 @@ int32_t imageLoad(const char *name, int32_t h, const char *imageFile, TTransfer 
     if (int32_t r = deviceCheck(d))
         return j.result(r);
     const TIni ini = unitIni(*d);
-    return j.result(startTransfer(d, ini, d->*which, image, {}, injectedExit(ini, key), stalled(ini, key)));
+    const int32_t r = startTransfer(d, ini, d->*which, image, {}, injectedExit(ini, key), stalled(ini, key));
+    // an image that opens with "VERSION a.b.c" becomes the unit's boot loader or receiver version
+    std::ifstream in(image, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    if (r == 0 && first.rfind("VERSION ", 0) == 0) {
+        TTransfer &t = d->*which;
+        t.setsKey = which == &TDevice::bootloader ? "Version" : "GpsVersion";
+        t.imageVersion = first.substr(8, first.find_last_not_of("\r") - 7);
+    }
+    return j.result(r);
 }
 
 int32_t stub(const char *name)
@@ -685,6 +700,19 @@ KX_EXPORT int32_t PelladorConnect(int32_t h)
     TDevice *d = device(h);
     if (!d)
         return j.result(kNoDevice);
+    // a reset unit answers again after [Reset] AwayPolls connection attempts
+    const fs::path resetting = unitFolder(d->index) / "resetting";
+    if (!plugged(*d) && fs::exists(resetting)) {
+        long long left = 0;
+        std::ifstream(resetting) >> left;
+        std::error_code ec;
+        if (left <= 1) {
+            fs::remove(resetting, ec);
+            std::ofstream(unitFolder(d->index) / "plugged");
+        } else {
+            std::ofstream(resetting, std::ios::trunc) << left - 1;
+        }
+    }
     if (!plugged(*d))
         return j.result(fail(d, kNoDevice, "No device connected", "unit " + std::to_string(d->index)));
     d->connected = true;
@@ -1046,6 +1074,16 @@ KX_EXPORT int32_t PelladorGenericCommand(int32_t h, uint8_t command, int32_t a, 
     TDevice *d = device(h);
     if (int32_t r = deviceCheck(d))
         return j.result(r);
+    if (command == 1 && a == 2) { // reset: the unit goes away for [Reset] AwayPolls attempts (-1: for good)
+        const long long away = unitIni(*d).num("Reset", "AwayPolls", 0);
+        if (away != 0) {
+            std::error_code ec;
+            fs::remove(unitFolder(d->index) / "plugged", ec);
+            d->connected = false;
+        }
+        if (away > 0)
+            std::ofstream(unitFolder(d->index) / "resetting", std::ios::trunc) << away;
+    }
     return j.result(ok(d));
 }
 

@@ -133,6 +133,7 @@ void TfrmMapDownloader::connectCommands()
     // features that do their work.
     connect(mSelectColors, &QAction::triggered, this, &TfrmMapDownloader::ShowSettingsColorsTab);
     connect(mSelectLayers, &QAction::triggered, this, &TfrmMapDownloader::ShowLayersTab);
+    buildDeviceMaintenance();
     connect(mBackup, &QAction::triggered, this, [this] { recovering([this] { ShowBackupForm(this, true); }); });
     connect(mRestore, &QAction::triggered, this, [this] { recovering([this] { ShowBackupForm(this, false); }); });
     for (QAction *refresh : {mRefresh, pRefresh})

@@ -50,6 +50,7 @@ class TLanguageTransform;
 class TIniFile;
 class TDeviceComm;
 class TNavRAPIImpl;
+class TDeviceSettingsPage;
 class TfrmLoading;
 class TOrb4;
 class TOrbObject;
@@ -304,6 +305,26 @@ public:
                          const QString &destFileName, const QString &deviceFolder, uint8_t area);
     int GetFileFromDevice(TNavRAPIImpl *session, const QString &fileName, const QString &deviceFolder, uint8_t area,
                           const QString &localFileName, const QString &localFolder);
+
+    // Device maintenance (ufrmMapDownloaderMaintenance.cpp): the device-settings sheet, the
+    // software update and About.
+    TDeviceSettingsPage *DeviceSettings = nullptr;
+    void buildDeviceMaintenance();
+    void RefreshDeviceMaintenance(TNavRAPIImpl *session); // the settings sheet and the languages on the unit
+    void GetWyvConfigFile(TNavRAPIImpl *session); // and shows the sheet when the unit has the file
+    void PutWyvConfigFile(TNavRAPIImpl *session);
+    QString WyvUserSettingsPath() const;
+    void mUpdateSoftwareonDeviceClick();
+    void AboutClick();
+    void ShowChngLang();
+    void lblSelLangClick();
+    void DnldGPS();
+    void mBMPFilesClick();
+    void lblDnldLogClick();
+    void lblDelLogClick();
+    void lblDnldBMPClick();
+    void lblDelBMPClick();
+    void lblFormatSDClick();
 
     // Coverage areas on the globe (ufrmMapDownloaderGlobe.cpp).
     void UpdateMapPresenters(int layerIndex);

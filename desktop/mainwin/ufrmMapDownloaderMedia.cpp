@@ -198,8 +198,10 @@ void TfrmMapDownloader::RefreshDeviceMedia()
                 DeviceMemoryPath[size_t(c)] = DeviceAppFolder + FolderNames.NANDFolder[size_t(c)];
             RefreshInternalMemoryState();
             RefreshInternalSDCardState();
-            if (type == 3 || type == 4 || type == 6)
+            if (type == 3 || type == 4 || type == 6) {
                 setComponentEnabled(mChangeLanguages, true);
+                RefreshDeviceMaintenance(NavRAPIImpl);
+            }
         } catch (const std::exception &) {
             OutputDebugString(QStringLiteral("oops, No connection"));
             showInToolBar(imgDisconnected, true);

@@ -1,0 +1,189 @@
+// The main window's device-settings sheet with a simulated unit: filled from the unit's
+// config.ini when the unit is found, sent back by "Update Device Settings" and read by the
+// firmware; pictures of the sheets for a look.
+#include "mainwin_fixture.h"
+
+#include "uAbout.h"
+#include "uAboutText.h"
+#include "unitlayout.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextEdit>
+
+namespace {
+
+class DeviceWindow : public MainWindow {
+  protected:
+    void TearDown() override
+    {
+        MainWindow::TearDown();
+        qunsetenv("KX_UNIT_ROOT");
+    }
+    QString plugUnit(const QByteArray &config)
+    {
+        const QString units = dir.filePath("units");
+        qputenv("KX_UNIT_ROOT", units.toUtf8());
+        EXPECT_TRUE(unitCreate(units.toStdString(), {}));
+        EXPECT_TRUE(unitPlug(units.toStdString(), 0, true));
+        const QString memory = QString::fromStdString(unitFolder(units.toStdString(), 0)) + "/a";
+        QFile::remove(memory + "/config.ini");
+        if (!config.isNull()) {
+            QFile f(memory + "/config.ini");
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(config);
+        }
+        return memory;
+    }
+};
+
+TEST_F(DeviceWindow, SettingsSheetGoesBackToTheUnit)
+{
+    const QString memory = plugUnit("[Guide]\r\nUnits=1\r\n[User]\r\nLastCountry=MONACO\r\n");
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    auto *pages = part<QTabWidget>(w, "PageControl7");
+    QWidget *sheet = part<QWidget>(w, "tsTargetDevSettings");
+    ASSERT_TRUE(pages->isTabVisible(pages->indexOf(sheet)));
+    EXPECT_TRUE(part<QRadioButton>(w, "rbMiles")->isChecked());
+    EXPECT_TRUE(part<QRadioButton>(w, "rbDay")->isChecked());
+    part<QRadioButton>(w, "rbNight")->setChecked(true);
+    part<QCheckBox>(w, "cbAvoidTollRoads")->setChecked(true);
+    auto *update = part<QPushButton>(w, "bUpdateDeviceSettings");
+    ASSERT_EQ(w.findChildren<QPushButton *>("bUpdateDeviceSettings").size(), 1);
+    update->click();
+    QProcess fw;
+    fw.start(QStringLiteral(KX_UNITFWREAD), {memory, "prefs"});
+    ASSERT_TRUE(fw.waitForFinished(20000));
+    const QStringList prefs = QString::fromLatin1(fw.readAllStandardOutput()).split('\n');
+    EXPECT_TRUE(prefs.contains("0 2 ")) << "night";
+    EXPECT_TRUE(prefs.contains("16 1 ")) << "tolls avoided";
+    EXPECT_TRUE(prefs.contains("28 1 ")) << "still miles";
+    EXPECT_TRUE(prefs.contains("81 0 MONACO"));
+
+    // pictures of the sheets
+    w.resize(900, 640);
+    w.show();
+    part<QTabWidget>(w, "PageControl2")->setCurrentWidget(part<QWidget>(w, "tsOnDevice"));
+    pages->setCurrentWidget(sheet);
+    auto *sheets = part<QTabWidget>(w, "PageControl4");
+    for (const char *name : {"tsRoute", "tsGuidance", "tsStartup", "tsLogging"}) {
+        sheets->setCurrentWidget(part<QWidget>(w, name));
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(screenshotFile(QString("devsettings-%1.png").arg(name))));
+    }
+}
+
+TEST_F(DeviceWindow, NoConfigFileNoSheet)
+{
+    plugUnit(QByteArray());
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    auto *pages = part<QTabWidget>(w, "PageControl7");
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(part<QWidget>(w, "tsTargetDevSettings"))));
+    part<QPushButton>(w, "bUpdateDeviceSettings")->click();
+    EXPECT_FALSE(QFile::exists(dir.filePath("units/unit0/a/config.ini")));
+}
+
+} // namespace
+
+namespace {
+
+// The speech-language page: the unit's languages checked, a new one copied and listed.
+TEST_F(DeviceWindow, SpeechLanguagePage)
+{
+    const QString memory = plugUnit("[Guide]\r\nUnits=0\r\n");
+    writeFile("units/unit0/a/korvex/sound/DEUFEM.DAT", "german voice");
+    writeFile("units/unit0/a/korvex/strings/german.res", "LANGUAGE_CODE:4\r\n");
+    writeFile("WyvBin/SoundFiles.ini", "[englishUK]\r\nVoice=UKFEM.DAT,korvex\\sound\\UKFEM.DAT\r\n"
+                                       "Text=engUK.res,korvex\\strings\\engUK.res\r\n"
+                                       "[german]\r\nVoice=DEUFEM.DAT,korvex\\sound\\DEUFEM.DAT\r\n"
+                                       "Text=german.res,korvex\\strings\\german.res\r\n");
+    writeFile("WyvBin/UKFEM.DAT", "british voice");
+    // the product's folder names come from the current folder, as the program runs
+    struct TCurrent {
+        QString old = QDir::currentPath();
+        TCurrent() { QDir::setCurrent(QStringLiteral(KX_DESKTOP_BIN_DIR)); }
+        ~TCurrent() { QDir::setCurrent(old); }
+    } current;
+    writeFile("WyvBin/engUK.res", "LANGUAGE_CODE:1\r\n");
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.resize(900, 640);
+    w.show();
+    w.MenuItem("mChangeLanguages")->trigger();
+    auto *list = part<QListWidget>(w, "SoundFileListView");
+    ASSERT_EQ(list->count(), 9);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(list->item(i)->checkState() == Qt::Checked, i == 1) << i;
+    list->item(0)->setCheckState(Qt::Checked);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(screenshotFile("speechlanguages.png")));
+    TDialogCloser closer;
+    w.lblSelLangClick();
+    EXPECT_TRUE(closer.seen.isEmpty()) << closer.seen.join('\n').toStdString();
+    QFile list2(memory + "/korvex/strings/strings.ini");
+    ASSERT_TRUE(list2.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list2.readAll(), "[Strings]\r\nStrings=engUK.res,german.res\r\n");
+    EXPECT_TRUE(QFile::exists(memory + "/korvex/sound/UKFEM.DAT"));
+}
+
+} // namespace
+
+namespace {
+
+// Help > About opens the About box over the window.
+TEST_F(DeviceWindow, AboutBox)
+{
+    writeFile("libostrabel.so.version", "3.60.1026\n"); // as the build writes it beside the program
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    QString shown;
+    QTimer::singleShot(200, [&] {
+        if (auto *about = qobject_cast<TfrmAbout *>(QApplication::activeModalWidget())) {
+            shown = about->redtAboutText->toPlainText();
+            about->grab().save(screenshotFile("about.png"));
+            about->close();
+        }
+    });
+    w.MenuItem("mAbout")->trigger();
+    EXPECT_TRUE(shown.contains("Trailon Desktop:\t\tvUnknown")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Ostrabel.dll:\t\tv3.60.1026")) << shown.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(AboutText, ProductTypesThreeAndSix)
+{
+    QTemporaryDir dir;
+    for (const char *f : {"Trailon_Desktop.version", "libostrabel.so.version", "Spotforge.exe.version"}) {
+        QFile v(dir.filePath(f));
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write(QByteArray(f).startsWith("Spot") ? "2.1.0\n" : "3.60.1026\n");
+    }
+    TAboutInfo info;
+    info.ProductType = 3;
+    info.DeviceModel = "340";
+    info.CopyRight = {"(c) Korvex 2005", "All rights reserved"};
+    info.ProgramFolder = dir.path();
+    info.ProgramFile = "Trailon_Desktop";
+    info.LanguageVersion = "1.0";
+    info.InstalledAppVersion = "3.60.1026";
+    info.BootLoaderVersion = "03.16.0007";
+    EXPECT_EQ(AboutText(info), "(c) Korvex 2005\nAll rights reserved\nWyv340\n\n"
+                               "Trailon Desktop:\t\tv3.60.1026\nDesktop Lang:\t\tv1.0\nPOI Compiler:\t\tv2.1.0\n"
+                               "POI Editor:\t\tvUnknown\nBasemap:\t\t\tvUnknown\nPellador.dll:\t\tvUnknown\n"
+                               "Ostrabel.dll:\t\tv3.60.1026\n\nTrailon:\t\t\tv3.60.1026\nBootloader:\t\tv03.16.0007");
+    info.ProductType = 6;
+    info.DeviceModel = "RDQ-71";
+    info.CopyRight = {};
+    info.InstalledAppVersion = "";
+    info.BootLoaderVersion = "00.00.0000";
+    EXPECT_EQ(AboutText(info),
+              "RDQ-71\n\nRDQ-71 Desktop:\t\tv3.60.1026\nDesktop Lang:\t\tv1.0\nPOI Compiler:\t\tv2.1.0\n"
+              "POI Editor:\t\tvUnknown\nBasemap:\t\t\tvUnknown\nPellador.dll:\t\tvUnknown\n"
+              "Ostrabel.dll:\t\tv3.60.1026\n");
+}
+
+} // namespace

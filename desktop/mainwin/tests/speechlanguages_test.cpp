@@ -1,0 +1,167 @@
+// Speech languages on a simulated unit: the files of each language copied and removed,
+// strings.ini as the firmware's string-file scan reads it, and failures that never leave
+// the unit without a language or with a list naming files it lacks.
+#include "unit_fixture.h"
+
+#include "uSpeechLanguages.h"
+
+#include <QDirIterator>
+
+namespace {
+
+// A language's voice and string file as the build lays them out beside the program.
+class SpeechLanguages : public SimulatedUnit {
+  protected:
+    void SetUp() override
+    {
+        SimulatedUnit::SetUp();
+        sources.BinFolder = dir.filePath("WyvBin");
+        sources.SoundFilesIni = sources.BinFolder + "/SoundFiles.ini";
+        sources.TempFolder = dir.filePath("temp");
+        QDir().mkpath(sources.TempFolder);
+        QByteArray ini;
+        for (const TSpeechLanguage &l : kSpeechLanguages) {
+            const QString voice = QString(l.Tag) + "FEM.DAT";
+            ini += QByteArray("[") + l.Section + "]\r\nVoice=" + voice.toLatin1() + ",korvex\\sound\\" +
+                   voice.toLatin1() + "\r\nText=" + l.ResourceFile + ",korvex\\strings\\" + l.ResourceFile + "\r\n";
+            putFile(sources.BinFolder + "/" + voice, QByteArray(3000, char('A' + l.FirmwareCode)));
+            putFile(sources.BinFolder + "/" + l.ResourceFile,
+                    "LANGUAGE_CODE:" + QByteArray::number(l.FirmwareCode) + "\r\nMSG_OK:OK\r\n");
+        }
+        putFile(sources.SoundFilesIni, ini);
+    }
+    // Puts a language on the unit as an earlier update would have.
+    void onUnit(int index)
+    {
+        const TSpeechLanguage &l = kSpeechLanguages[size_t(index)];
+        putFile(memory + "/korvex/sound/" + l.Tag + "FEM.DAT", getFile(sources.BinFolder + "/" + l.Tag + "FEM.DAT"));
+        putFile(memory + "/korvex/strings/" + l.ResourceFile, getFile(sources.BinFolder + "/" + l.ResourceFile));
+        present[size_t(index)] = true;
+    }
+    QStringList unitFiles() const
+    {
+        QStringList files;
+        for (QDirIterator it(memory + "/korvex", QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            if (const QString f = it.next().mid(memory.size() + 8); f.startsWith("sound/") || f.startsWith("strings/"))
+                files << f;
+        files.sort();
+        return files;
+    }
+    TLanguageSources sources;
+    std::array<bool, kSpeechLanguageCount> present{};
+};
+
+TEST_F(SpeechLanguages, ChosenLanguagesReachTheFirmwareInOrder)
+{
+    onUnit(1);
+    putFile(memory + "/korvex/strings/strings.ini", "[Strings]\r\nStrings=german.res,and a much longer old list\r\n");
+    std::array<bool, kSpeechLanguageCount> chosen{};
+    chosen[0] = chosen[1] = true;
+    const TLanguageUpdateResult r = UpdateSpeechLanguages(session, sources, chosen, present);
+    EXPECT_EQ(r.Result, TLanguageUpdate::Done);
+    EXPECT_EQ(getFile(memory + "/korvex/strings/strings.ini"), "[Strings]\r\nStrings=engUK.res,german.res\r\n");
+    EXPECT_EQ(firmwareReads("strings"),
+              QStringList({"a:\\korvex\\strings\\engUK.res", "a:\\korvex\\strings\\german.res"}));
+    EXPECT_EQ(getFile(memory + "/korvex/sound/UKFEM.DAT"), getFile(sources.BinFolder + "/UKFEM.DAT"));
+    EXPECT_EQ(getFile(memory + "/korvex/strings/engUK.res"), getFile(sources.BinFolder + "/engUK.res"));
+
+    // German goes, Swedish and US English come: the list follows the desktop's order
+    present[0] = true;
+    chosen = {};
+    chosen[8] = chosen[5] = chosen[0] = true;
+    const TLanguageUpdateResult next = UpdateSpeechLanguages(session, sources, chosen, present);
+    EXPECT_EQ(next.ListText, "engUK.res,engUS.res,swedish.res");
+    EXPECT_EQ(firmwareReads("strings"), QStringList({"a:\\korvex\\strings\\engUK.res", "a:\\korvex\\strings\\engUS.res",
+                                                     "a:\\korvex\\strings\\swedish.res"}));
+    EXPECT_EQ(unitFiles(), QStringList({"sound/SWEFEM.DAT", "sound/UKFEM.DAT", "sound/USFEM.DAT", "strings/engUK.res",
+                                        "strings/engUS.res", "strings/strings.ini", "strings/swedish.res"}));
+}
+
+TEST_F(SpeechLanguages, NothingChosenKeepsALanguage)
+{
+    struct Case {
+        int presentIndex; // -1: none on the unit
+        const char *list;
+    } cases[] = {{6, "french.res"}, {-1, "engUK.res"}};
+    for (const Case &c : cases) {
+        present = {};
+        if (c.presentIndex >= 0) onUnit(c.presentIndex);
+        const TLanguageUpdateResult r = UpdateSpeechLanguages(session, sources, {}, present);
+        EXPECT_EQ(r.ListText, c.list);
+        EXPECT_EQ(getFile(memory + "/korvex/strings/strings.ini"),
+                  QByteArray("[Strings]\r\nStrings=") + c.list + "\r\n");
+    }
+}
+
+TEST_F(SpeechLanguages, TooLargeChangesNothing)
+{
+    ASSERT_TRUE(unitSetValue(root(), 0, "Memory", "Total", "3145728"));
+    putFile(sources.BinFolder + "/DEUFEM.DAT", QByteArray(2 << 20, 'x'));
+    onUnit(0);
+    const QStringList before = unitFiles();
+    std::array<bool, kSpeechLanguageCount> chosen{};
+    chosen[1] = true;
+    ASSERT_LT(session->GetMemoryStatus(0).Free, 3 << 20);
+    EXPECT_EQ(UpdateSpeechLanguages(session, sources, chosen, present).Result, TLanguageUpdate::TooLarge);
+    EXPECT_EQ(unitFiles(), before);
+}
+
+// A copy failing midway: the language that did not arrive is not listed, and the old one
+// that was to go stays, so the unit still speaks.
+TEST_F(SpeechLanguages, ACopyFailingMidwayLeavesAWorkingUnit)
+{
+    onUnit(1);
+    putFile(memory + "/korvex/strings/strings.ini", "[Strings]\r\nStrings=german.res\r\n");
+    inject("a:\\korvex\\strings\\french.res", 7);
+    std::array<bool, kSpeechLanguageCount> chosen{};
+    chosen[0] = chosen[6] = true; // UK English arrives, French fails at its string file
+    const TLanguageUpdateResult r = UpdateSpeechLanguages(session, sources, chosen, present);
+    EXPECT_EQ(r.Result, TLanguageUpdate::CopyFailed);
+    EXPECT_EQ(r.Failed, QStringList({"korvex\\strings\\french.res"}));
+    EXPECT_EQ(firmwareReads("strings"), QStringList({"a:\\korvex\\strings\\engUK.res"}));
+    EXPECT_TRUE(QFile::exists(memory + "/korvex/sound/DEUFEM.DAT")) << "nothing is removed after a failed copy";
+
+    // the list cannot be replaced: the old one stays whole
+    inject("a:\\korvex\\strings\\french.res", 0);
+    inject("a:\\korvex\\strings\\strings.tmp", 8);
+    const QByteArray list = getFile(memory + "/korvex/strings/strings.ini");
+    present[0] = true;
+    EXPECT_EQ(UpdateSpeechLanguages(session, sources, chosen, present).Result, TLanguageUpdate::ListFailed);
+    EXPECT_EQ(getFile(memory + "/korvex/strings/strings.ini"), list);
+    EXPECT_FALSE(QFile::exists(memory + "/korvex/strings/strings.tmp"));
+}
+
+TEST(SpeechLanguageFiles, ValuesAndLists)
+{
+    struct Case {
+        const char *value;
+        bool ok;
+        const char *pc, *device;
+    } cases[] = {
+        {"UKFEM.DAT,korvex\\sound\\UKFEM.DAT", true, "UKFEM.DAT", "korvex\\sound\\UKFEM.DAT"},
+        {" a.res , korvex\\strings\\a.res ", true, "a.res", "korvex\\strings\\a.res"},
+        {"UKFEM.DAT", false, "", ""},
+        {"UKFEM.DAT,", false, "", ""},
+        {",korvex\\x", false, "", ""},
+        {"UKFEM.DAT,korvex\\..\\..\\config.ini", false, "", ""},
+        {"..\\secret,korvex\\sound\\x", false, "", ""},
+        {"x,c:\\windows\\x", false, "", ""},
+        {"x,korvex\\sound\\", false, "", ""},
+    };
+    for (const Case &c : cases) {
+        TLanguageFile f;
+        EXPECT_EQ(ParseLanguageFile(c.value, f), c.ok) << c.value;
+        if (c.ok) { EXPECT_TRUE(f.PCName == c.pc && f.DevicePath == c.device) << c.value; }
+    }
+    EXPECT_EQ(AddToStringsINI("", 0), "engUK.res");
+    EXPECT_EQ(AddToStringsINI("engUK.res", 1), "engUK.res,german.res");
+    EXPECT_EQ(AddToStringsINI("engUK.res,german.res", 1), "engUK.res,german.res");
+    EXPECT_EQ(AddToStringsINI("engUK.res", 9), "engUK.res");
+    EXPECT_EQ(StringsIniText("engUK.res,german.res"), "[Strings]\r\nStrings=engUK.res,german.res\r\n");
+    // the two numberings
+    QList<int> firmware;
+    for (const TSpeechLanguage &l : kSpeechLanguages) firmware << l.FirmwareCode;
+    EXPECT_EQ(firmware, QList<int>({1, 4, 5, 6, 7, 0, 3, 2, 8}));
+}
+
+} // namespace

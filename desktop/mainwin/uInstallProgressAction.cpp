@@ -1,0 +1,579 @@
+#include "uInstallProgressAction.h"
+
+#include "SHPWrapper.h"
+#include "uBackupCatalog.h"
+#include "uDeviceSettings.h"
+#include "uIniFile.h"
+#include "uLanguageTransform.h"
+#include "uNavRAPIImpl.h"
+#include "uTrace.h"
+#include "winpath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+QString text(const char *section, const char *ident, const char *key, const char *def)
+{
+    try {
+        return TLanguageTransformManager::TransformManager().TransformSingleString(
+            QLatin1String(section), QLatin1String(ident), QLatin1String(key), QLatin1String(def));
+    } catch (const std::exception &) {
+        return QLatin1String(def);
+    }
+}
+
+// The firmware's own user files, as the backup catalogue names them.
+const char *const kFirmwareUserFiles[] = {"FavVer4.dat", "Recent.dat",   "tripPlan.dat", "route.dat",
+                                          "config.ini",  "poitypes.dat", "geoban.dat"};
+
+bool isWindowsAbsolute(const QString &path)
+{
+    return path.startsWith(QLatin1Char('\\')) || path.mid(1, 2) == QLatin1String(":\\");
+}
+
+QString hostOf(const QString &path)
+{
+    if (isWindowsAbsolute(path)) return QString::fromStdString(winpath::hostPath(path.toStdString()));
+    return path;
+}
+
+// A relative path that stays where it is put: no "..", no drive, no leading separator.
+bool staysInside(const QString &relative)
+{
+    if (relative.contains(QLatin1Char(':')) || relative.startsWith(QLatin1Char('\\')) ||
+        relative.startsWith(QLatin1Char('/')))
+        return false;
+    const QStringList parts = QString(relative).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'));
+    return !parts.contains(QStringLiteral(".."));
+}
+
+QString temporaryName(const QString &devicePath)
+{
+    const qsizetype dot = devicePath.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = devicePath.lastIndexOf(QLatin1Char('\\'));
+    return (dot > slash ? devicePath.left(dot) : devicePath) + QStringLiteral(".tmp");
+}
+
+bool readVersion(const TIniFile &ini, const QString &section, TVersion &v)
+{
+    bool a = false, b = false, c = false;
+    v.Major = ini.ReadString(section, "MajorVersion", {}).trimmed().toInt(&a);
+    v.Minor = ini.ReadString(section, "MinorVersion", {}).trimmed().toInt(&b);
+    v.Revision = ini.ReadString(section, "Revision", {}).trimmed().toInt(&c);
+    return a && b && c;
+}
+
+int fileCount(const TIniFile &ini)
+{
+    bool ok = false;
+    const int count = ini.ReadString("files", "Count", "0").trimmed().toInt(&ok);
+    return ok && count > 0 ? count : 0;
+}
+
+} // namespace
+
+QString GetActualFullName(const QString &currentFolder, const QString &model, const QString &prefix,
+                          const QString &subFolder, const QString &fileName)
+{
+    const QString sub = subFolder.isEmpty() ? QStringLiteral("/") : subFolder + QLatin1Char('/');
+    const QString c = currentFolder + QLatin1Char('/');
+    for (const QString &candidate :
+         {c + prefix + model + sub + fileName, c + prefix + sub + fileName, c + model + sub + fileName})
+        if (QFileInfo(candidate).isFile()) return QDir::cleanPath(candidate);
+    return {};
+}
+
+TInstallFiles VerifyInstallDir(const TInstallContext &context, int productType, const QString &programFolder)
+{
+    TTraceScope trace(QStringLiteral("TfrmMapDownloader.VerifyInstallDir"));
+    TInstallFiles f;
+    const QString &c = context.CurrentFolder;
+    f.FirmwareIniFile = GetActualFullName(c, context.DeviceModel, "firmware", {}, "firmware.ini");
+    if (!f.FirmwareIniFile.isEmpty()) {
+        const TIniFile ini(f.FirmwareIniFile);
+        const QString image = ini.ReadString("Firmware", "ImageFile", {});
+        f.FirmwareImage = image.isEmpty() || isWindowsAbsolute(image)
+                              ? hostOf(image)
+                              : GetActualFullName(c, context.DeviceModel, "firmware", {}, image);
+        const QString prefix = productType == 6 ? QString() : context.ProductCode;
+        f.AppIniFile = GetActualFullName(c, context.DeviceModel, prefix, "Bin",
+                                         context.ProductCode + "App_" + context.LanguageCode + ".ini");
+        f.FirmwareDescription = ini.ReadString("Firmware", "Description", {});
+    }
+    const QString gps = programFolder + "/RCV1500Firmware/gpsfirmware.ini";
+    const TIniFile gpsIni(gps);
+    f.GPSFirmwareImage =
+        QFileInfo(gps).path() + QLatin1Char('/') + gpsIni.ReadString("Firmware", "ImageFile", "korvex_gps_RCV1500.bin");
+    f.GPSFirmwareDescription = gpsIni.ReadString("Firmware", "Description", {});
+    return f;
+}
+
+TInstallProgressAction::TInstallProgressAction(TNavRAPIImpl *session, TInstallContext &context)
+    : Session(session), Context(context)
+{
+}
+
+void TInstallProgressAction::Initialize()
+{
+    TProgressAction::Initialize();
+    if (Dialog) {
+        Dialog->SetCaptionText(text("TInstallProgressAction", "ProgressDialog", "Title", "Wyv - Software Update"));
+        Dialog->SetMajorTitle(
+            text("TInstallProgressAction", "ProgressDialog", "MajorTitle", "Please wait while your Wyv is updated"));
+        Dialog->SetMinorTitle({});
+        Dialog->SetStatusText({});
+    }
+    Failed = true;
+}
+
+void TInstallProgressAction::setProgress(int position)
+{
+    if (Dialog) Dialog->SetProgress(position);
+}
+
+void TInstallProgressAction::setMinorTitle(const QString &title)
+{
+    if (Dialog) Dialog->SetMinorTitle(title);
+}
+
+void TInstallProgressAction::phase(const QString &name, const std::function<void()> &step)
+{
+    QElapsedTimer t;
+    t.start();
+    step();
+    Phases.append({name, double(t.nsecsElapsed()) / 1e6});
+}
+
+void TInstallProgressAction::Execute()
+{
+    TTraceScope trace(QStringLiteral("TInstallProgressAction.Execute"));
+    static const QStringList silentModels = {"301", "340", "RDQ-71"};
+    const bool silent = silentModels.contains(Context.DeviceModel);
+    Failed = true;
+    try {
+        bool connected = false;
+        try {
+            connected = Session->IsConnected();
+        } catch (const std::exception &) {
+        }
+        if (connected && !(AppIniFile.isEmpty() && GPSFirmwareImage.isEmpty())) {
+            GetDeviceVersion();
+            Failed = false;
+            const bool gate = Context.ForceSBLUpdate || CanInstallFirmware(false);
+            if (gate || Context.GPSFirmwareUpgradeNeeded) {
+                setProgress(0);
+                phase("backup", [&] { Failed = !BackupUserFiles(); });
+                if (!Failed) {
+                    if (Context.FirmwareUpgradeNeeded) phase("boot loader", [&] { Failed = !InstallFirmware(); });
+                    if (Context.GPSFirmwareUpgradeNeeded)
+                        phase("receiver", [&] {
+                            if (!InstallGPSFirmware()) Failed = true;
+                        });
+                }
+                if (!Failed && !silent) Failed = !RestoreUserFiles();
+                if (!Failed) {
+                    phase("reset", [&] {
+                        setProgress(0);
+                        Session->ResetDevice();
+                        Failed = !waitForUnit();
+                    });
+                    if (!Failed && NANDFormatRequired(false)) {
+                        if (memoryHoldsMaps() && !(Context.ConfirmFormat && Context.ConfirmFormat())) {
+                            Failure = QStringLiteral("the format was declined");
+                            Failed = true;
+                        } else {
+                            phase("format", [&] { Session->FormatDeviceMemory(); });
+                        }
+                    }
+                    if (Dialog) Dialog->show();
+                    if (!Failed) phase("restore", [&] { Failed = !RestoreUserFiles(); });
+                }
+            }
+            if (!Failed) phase("applications", [&] { Failed = !InstallApplications(); });
+            Context.UpdateRequired = Failed;
+        }
+    } catch (const std::exception &e) {
+        Failure = QString::fromUtf8(e.what());
+        Trace(QStringLiteral("Software update failed: ") + Failure);
+    }
+    // the copies on the PC are the only ones until they are back on the unit
+    if (restored) DeleteBackedUpFiles();
+    if (Dialog) Dialog->hide();
+}
+
+bool TInstallProgressAction::waitForUnit()
+{
+    static const QStringList silentModels = {"301", "340", "RDQ-71"};
+    const bool silent = silentModels.contains(Context.DeviceModel);
+    for (int tries = 0;; ++tries) {
+        if (!silent) {
+            if (Dialog) Dialog->hide();
+            if (!Context.ShowResetUnitMessage || !Context.ShowResetUnitMessage()) {
+                Failure = QStringLiteral("the unit did not come back");
+                return false;
+            }
+        } else {
+            if (tries >= Context.ResetTries) {
+                Failure = QStringLiteral("the unit did not come back");
+                return false;
+            }
+            QThread::msleep(ulong(Context.ResetWaitMs));
+        }
+        if (TNavRAPIManager::ConnectWithRetry(Session)) return true;
+    }
+}
+
+bool TInstallProgressAction::memoryHoldsMaps()
+{
+    try {
+        return !Session->GetFileList(areaFolder(Session, 0, QStringLiteral("korvex\\maps")), QStringLiteral("*.*"), 0)
+                    .empty();
+    } catch (const std::exception &) {
+        return true; // unknown: ask
+    }
+}
+
+void TInstallProgressAction::GetDeviceVersion()
+{
+    TTraceScope trace(QStringLiteral("TInstallProgressAction.GetDeviceVersion"));
+    DeviceVersion = {};
+    try {
+        const TDeviceInformation info = Session->GetDeviceInformation();
+        DeviceVersion = {info.VersionMajor, info.VersionMinor, info.VersionBuild};
+    } catch (const std::exception &) {
+    }
+}
+
+bool TInstallProgressAction::CanInstallFirmware(bool orEqual)
+{
+    TTraceScope trace(QStringLiteral("TInstallProgressAction.CanInstallFirmware"));
+    TVersion cd;
+    if (!readVersion(TIniFile(FirmwareIniFile), "firmware", cd)) return false;
+    TVersion required;
+    try {
+        if (FirmwareUpgradeRequired(required, orEqual)) return !IsGreaterVersion(required, cd, orEqual);
+    } catch (const EConvertError &) {
+        return false;
+    }
+    return !IsGreaterVersion(DeviceVersion, cd, orEqual);
+}
+
+bool TInstallProgressAction::FirmwareUpgradeRequired(TVersion &required, bool orEqual)
+{
+    TTraceScope trace(QStringLiteral("TInstallProgressAction.FirmwareUpgradeRequired"));
+    const TIniFile ini(AppIniFile);
+    const QString minBoot = ini.ReadString("default", "MinBootVersion", {});
+    required = SplitVersion(minBoot);
+    bool result = false;
+    const int count = fileCount(ini);
+    for (int n = 1; n <= count; ++n) {
+        const TVersion v = SplitVersion(ini.ReadString("files", QStringLiteral("File%1_Version").arg(n), minBoot));
+        if (IsGreaterVersion(v, DeviceVersion, orEqual)) {
+            result = true;
+            if (IsGreaterVersion(v, required, orEqual)) required = v;
+        }
+    }
+    return result;
+}
+
+bool TInstallProgressAction::NANDFormatRequired(bool orEqual)
+{
+    const TIniFile ini(FirmwareIniFile);
+    const TVersion format{ini.ReadInteger("Format_REQUIRED", "MajorVersion", 0),
+                          ini.ReadInteger("Format_REQUIRED", "MinorVersion", 0),
+                          ini.ReadInteger("Format_REQUIRED", "Revision", 0)};
+    return IsGreaterVersion(format, DeviceVersion, orEqual);
+}
+
+bool TInstallProgressAction::GetConfigFileList()
+{
+    DeviceFiles.clear();
+    BackupFiles.clear();
+    const QString list = Context.CurrentFolder + "/config.ini";
+    const TIniFile config(list);
+    if (QFileInfo(list).isFile() && config.SectionExists("BackupFiles")) {
+        for (const QString &key : config.ReadSection("BackupFiles"))
+            DeviceFiles << config.ReadString("BackupFiles", key, {});
+    } else if (const QString catalog = BackupIniPathFrom(Context.CurrentFolder); QFileInfo(catalog).isFile()) {
+        for (const TBackupGroup &g : ReadBackupGroups(TIniFile(catalog))) DeviceFiles << g.Files;
+    } else {
+        for (const char *f : kFirmwareUserFiles) DeviceFiles << QLatin1String(f);
+    }
+    DeviceFiles.removeDuplicates();
+    if (!QDir().mkpath(Context.BackupFolder)) return false;
+    QStringList kept;
+    for (const QString &f : DeviceFiles) {
+        QString local;
+        if (f.isEmpty() || !PathInside(Context.BackupFolder, f, local))
+            continue; // a name that would land outside the backup folder is not copied
+        kept << f;
+        BackupFiles << local;
+    }
+    DeviceFiles = kept;
+    return true;
+}
+
+void TInstallProgressAction::DeleteBackedUpFiles()
+{
+    TTraceScope trace(QStringLiteral("TInstallProgressAction.DeleteBackedUpFiles()"));
+    for (const QString &f : BackupFiles) QFile::remove(f);
+}
+
+bool TInstallProgressAction::waitFor(const std::function<void(bool &, int32_t &, int32_t &)> &status,
+                                     const std::function<void(int32_t, int32_t)> &progress)
+{
+    for (;;) {
+        bool active = false;
+        int32_t fileBytes = 0, doneBytes = 0;
+        status(active, fileBytes, doneBytes);
+        if (progress) progress(fileBytes, doneBytes);
+        QCoreApplication::processEvents();
+        if (!active) return true;
+        QThread::msleep(ulong(Context.PollMs));
+    }
+}
+
+bool TInstallProgressAction::BackupUserFiles()
+{
+    TTraceScope trace(QStringLiteral("InstallProgressAction.BackupUserFiles"));
+    setMinorTitle(text("frmMapDownloader", "lblBackingUp", "Caption", "Backing Up Critical Files"));
+    bool result = GetConfigFileList();
+    // a copy the unit lacks stays: it may be all that is left of an earlier run
+    for (qsizetype i = 0; result && i < DeviceFiles.size(); ++i) {
+        try {
+            if (Session->FileExists(DeviceFiles[i], 0)) {
+                QDir().mkpath(QFileInfo(BackupFiles[i]).path());
+                const QString fresh = BackupFiles[i] + QStringLiteral(".new");
+                QFile::remove(fresh);
+                if (!Session->PullFile(DeviceFiles[i], fresh, 0)) result = false;
+                waitFor([&](bool &a, int32_t &f, int32_t &d) { Session->GetPullStatus(a, f, d); }, {});
+                if (Session->GetPullExitStatus(0) > 1 || !QFileInfo(fresh).isFile()) result = false;
+                if (result) {
+                    QFile::remove(BackupFiles[i]);
+                    result = QFile::rename(fresh, BackupFiles[i]);
+                }
+                if (!result) Failure = QStringLiteral("cannot save ") + DeviceFiles[i];
+            }
+        } catch (const std::exception &) {
+            Session->CancelPull();
+            result = false;
+        }
+        setProgress(int(qRound(100.0 / DeviceFiles.size()) * (i + 1)));
+    }
+    backedUp = result;
+    setMinorTitle({});
+    setProgress(0);
+    return result;
+}
+
+bool TInstallProgressAction::RestoreUserFiles()
+{
+    TTraceScope trace(QStringLiteral("TInstallProgressAction.RestoreUserFiles"));
+    setMinorTitle(text("frmMapDownloader", "lblRestoring", "Caption", "Restoring Critical Files"));
+    bool result = true;
+    try {
+        for (qsizetype i = 0; result && i < BackupFiles.size(); ++i) {
+            if (!QFileInfo(BackupFiles[i]).isFile()) continue;
+            const qsizetype slash = DeviceFiles[i].lastIndexOf(QLatin1Char('\\'));
+            if (slash > 0) createDeviceFolderPath(0, DeviceFiles[i].left(slash));
+            const int step = int(qRound(100.0 / BackupFiles.size()) * (i + 1));
+            result = pushFileToDevice(BackupFiles[i], DeviceFiles[i], 0, step, step);
+        }
+    } catch (const std::exception &) {
+        Trace(QStringLiteral("Unexpected exception thrown while restoring files!  Please reset device and try again."));
+        result = false;
+    }
+    restored = result;
+    if (!result) Failure = QStringLiteral("cannot restore the user files");
+    setMinorTitle({});
+    setProgress(0);
+    return result;
+}
+
+bool TInstallProgressAction::InstallFirmware()
+{
+    TTraceScope trace(QStringLiteral("TInstallProgressAction.InstallFirmware"));
+    setMinorTitle(
+        text("TInstallProgressAction", "ProgressDialog", "MinorTitle", "%s").replace("%s", FirmwareDescription));
+    bool result = Session->LoadBootloader(FirmwareImage);
+    if (result) {
+        waitFor([&](bool &a, int32_t &f, int32_t &d) { Session->GetBootloaderStatus(a, f, d); },
+                [&](int32_t f, int32_t d) {
+                    if (f > 0) setProgress(int(int64_t(d) * 100 / f));
+                });
+        result = Session->GetBootloaderExitStatus() <= 1;
+    }
+    if (!result) Failure = QStringLiteral("the boot loader did not load");
+    setMinorTitle({});
+    setProgress(0);
+    return result;
+}
+
+bool TInstallProgressAction::InstallGPSFirmware()
+{
+    TTraceScope trace(QStringLiteral("TInstallProgressAction.InstallGPSFirmware"));
+    setMinorTitle(
+        text("TInstallProgressAction", "ProgressDialog", "MinorTitle", "%s").replace("%s", GPSFirmwareDescription));
+    QElapsedTimer start;
+    start.start();
+    bool result = Session->LoadGPSFirmware(GPSFirmwareImage);
+    if (result) {
+        waitFor([&](bool &a, int32_t &f, int32_t &d) { Session->GetGPSFirmwareStatus(a, f, d); },
+                [&](int32_t f, int32_t d) {
+                    if (f > 0)
+                        setProgress(int(qRound(double(int64_t(d) * 100 / f) * double(start.elapsed() / 1000) / 80)));
+                });
+        result = Session->GetGPSFirmwareExitStatus() <= 1;
+    }
+    if (!result) Failure = QStringLiteral("the receiver firmware did not load");
+    setMinorTitle({});
+    setProgress(0);
+    return result;
+}
+
+bool TInstallProgressAction::GetUpgradeFileInformation(int n, TUpgradeFile &file) const
+{
+    const TIniFile ini(AppIniFile);
+    const QString key = QStringLiteral("File%1").arg(n);
+    const QString source = ini.ReadString("files", key, {}).trimmed();
+    if (source.isEmpty()) return false;
+    const bool absolute = isWindowsAbsolute(source) || QDir::isAbsolutePath(source);
+    if (!absolute && !staysInside(source)) return false;
+    const QString device =
+        ini.ReadString("files", key + "_InstallDevice", ini.ReadString("default", "InstallDevice", "NAND"));
+    file.OnCard = device.compare(QLatin1String("SD"), Qt::CaseInsensitive) == 0;
+    file.Folder = ini.ReadString("files", key + "_InstallTo", ini.ReadString("default", "InstallTo", {}));
+    if (!file.Folder.isEmpty() && !file.Folder.endsWith(QLatin1Char('\\'))) file.Folder += QLatin1Char('\\');
+    const QString plainName =
+        QString(source).replace(QLatin1Char('/'), QLatin1Char('\\')).section(QLatin1Char('\\'), -1);
+    file.Name = ini.ReadString("files", key + "_InstallName",
+                               absolute ? plainName : QString(source).replace(QLatin1Char('/'), QLatin1Char('\\')));
+    // the unit's files go below its own root, and nowhere else
+    if (!staysInside(file.Folder) || !staysInside(file.Name) || file.Name.isEmpty() ||
+        file.Name.endsWith(QLatin1Char('\\')))
+        return false;
+    file.Version = ini.ReadString("files", key + "_Version", ini.ReadString("default", "AppVersion", {}));
+    if (absolute) {
+        file.Source = hostOf(source);
+    } else {
+        const QString found = GetActualFullName(Context.CurrentFolder, Context.DeviceModel, Context.ProductCode, "Bin",
+                                                QString(source).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        file.Source = found.isEmpty() ? Context.CurrentFolder + QLatin1Char('/') + plainName
+                                      : QFileInfo(found).path() + QLatin1Char('/') + QFileInfo(found).fileName();
+    }
+    return true;
+}
+
+bool TInstallProgressAction::InstallApplications()
+{
+    TTraceScope trace(QStringLiteral("TInstallProgressAction.InstallApplications"));
+    const TIniFile ini(AppIniFile);
+    const int count = fileCount(ini);
+    QList<TUpgradeFile> files;
+    QList<qint64> sizes;
+    qint64 total = 1;
+    for (int n = 1; n <= count; ++n) {
+        TUpgradeFile f;
+        if (!GetUpgradeFileInformation(n, f)) {
+            Failure = QStringLiteral("file %1 of the application list is refused").arg(n);
+            return false;
+        }
+        const qint64 size = QFileInfo(f.Source).size();
+        if (size <= 0) {
+            Failure = QStringLiteral("file %1 is missing: %2").arg(n).arg(f.Source);
+            return false;
+        }
+        files << f;
+        sizes << size;
+        total += size;
+    }
+    setProgress(0);
+    if (Dialog) Dialog->SetStatusText({});
+    setMinorTitle(text("TInstallProgressAction", "ProgressDialog", "MinorTitle", "%s")
+                      .replace("%s", ini.ReadString("default", "Description", {}) + " " +
+                                         ini.ReadString("default", "AppVersion", {})));
+    qint64 mark = 0;
+    bool result = true;
+    for (qsizetype i = 0; result && i < files.size(); ++i) {
+        const TUpgradeFile &f = files[i];
+        const uint8_t area = f.OnCard ? 1 : 0;
+        int64_t available = 0;
+        if (!Session->HasFreeSpace(area, available, sizes[i]) && !Session->FileExists(f.Folder + f.Name, area)) {
+            Failure = QStringLiteral("no room for ") + f.Name;
+            result = false;
+            break;
+        }
+        createDeviceFolderPath(area, f.Folder + f.Name.section(QLatin1Char('\\'), 0, -2));
+        const qint64 end = sizes[i] * 100 / total + mark;
+        QString source = f.Source;
+        QString fixed;
+        if (f.Name.section(QLatin1Char('\\'), -1).toUpper() == QLatin1String("CONFIG.INI")) {
+            // the fix goes into a copy: the installation files stay as they came
+            fixed = Context.BackupFolder + QStringLiteral("/config.fix");
+            QDir().mkpath(Context.BackupFolder);
+            QFile::remove(fixed);
+            if (!QFile::copy(source, fixed)) {
+                result = false;
+                break;
+            }
+            ConfigFix(fixed, Context.SettingsIni);
+            source = fixed;
+        }
+        result = pushFileToDevice(source, f.Folder + f.Name, area, int(mark), int(end));
+        if (!fixed.isEmpty()) QFile::remove(fixed);
+        if (!result) Failure = QStringLiteral("cannot copy ") + f.Name;
+        mark = end;
+    }
+    setMinorTitle({});
+    setProgress(0);
+    return result;
+}
+
+bool TInstallProgressAction::pushFileToDevice(const QString &source, const QString &target, uint8_t area, int start,
+                                              int end)
+{
+    const QString temporary = temporaryName(target);
+    try {
+        if (!Session->PushFile(source, temporary, area)) return false;
+        int position = start;
+        waitFor([&](bool &a, int32_t &f, int32_t &d) { Session->GetPushStatus(a, f, d); },
+                [&](int32_t f, int32_t d) {
+                    if (f > 0) position = int(qRound(double(d) / f * (end - start))) + start;
+                    setProgress(position);
+                });
+        bool whole = Session->GetPushExitStatus(area) < 2;
+        if (whole) {
+            const qsizetype slash = temporary.lastIndexOf(QLatin1Char('\\'));
+            const QString name = temporary.mid(slash + 1);
+            whole = false;
+            for (const TFileListItem &item :
+                 Session->GetFileList(areaFolder(Session, area, temporary.left(slash + 1)), name, area))
+                whole = whole ||
+                        (item.Name.compare(name, Qt::CaseInsensitive) == 0 && item.Size == QFileInfo(source).size());
+        }
+        // the old file is replaced only by a whole new one
+        if (whole && Session->MoveFile(temporary, target, area)) return true;
+        if (Session->FileExists(temporary, area)) Session->DeleteFile(temporary, area);
+        return false;
+    } catch (const ENavRAPITransferFileException &) {
+        TNavRAPIManager::UnloadSession();
+        TNavRAPIManager::ConnectWithRetry(Session);
+        return false;
+    }
+}
+
+void TInstallProgressAction::createDeviceFolderPath(uint8_t area, const QString &folder)
+{
+    QString f = folder;
+    if (f.endsWith(QLatin1Char('\\'))) f.chop(1);
+    if (f.isEmpty()) return;
+    const qsizetype slash = f.lastIndexOf(QLatin1Char('\\'));
+    const QString parent = slash > 0 ? f.left(slash) : QString();
+    if (!parent.isEmpty() && !Session->DirectoryExists(parent, area)) createDeviceFolderPath(area, parent);
+    if (!Session->DirectoryExists(f, area)) Session->CreateDirectory(f, area);
+}

@@ -1,0 +1,94 @@
+// Software installation on a unit in one run: the user's files saved to the PC, new boot
+// loader and receiver images loaded when needed, the unit reset and waited for, its memory
+// formatted when its old boot loader asks for it, the user's files put back, and the
+// application files copied, each through a temporary file moved over the old one.
+#pragma once
+
+#include "uProgressDialog.h"
+#include "uUpgradeRules.h"
+
+#include <QStringList>
+#include <functional>
+
+class TNavRAPIImpl;
+
+// What the run reads of the main window and gives back to it.
+struct TInstallContext {
+    QString ProductCode, LanguageCode, DeviceModel;
+    QString CurrentFolder; // host path: config.ini's user-file list, Backup/backup.ini, the Bin folders
+    QString SettingsIni;   // ConfigFix's source
+    QString BackupFolder;  // the "Installation" folder of the temporary folder
+    bool ForceSBLUpdate = false;
+    bool FirmwareUpgradeNeeded = false, GPSFirmwareUpgradeNeeded = false;
+    bool UpdateRequired = true; // the run's outcome
+    // Asked after the reset until the unit answers; false (Cancel) gives up.
+    std::function<bool()> ShowResetUnitMessage;
+    // A format would erase maps on the unit's memory: true to go on.
+    std::function<bool()> ConfirmFormat;
+    int PollMs = 300, ResetWaitMs = 6000, ResetTries = 20;
+};
+
+// The run's steps as they happened, for the benchmark and the tests.
+struct TInstallPhase {
+    QString Name;
+    double Ms = 0;
+};
+
+class TInstallProgressAction : public TProgressAction {
+  public:
+    TInstallProgressAction(TNavRAPIImpl *session, TInstallContext &context);
+    void Initialize() override;
+    void Execute() override;
+    void CloseDown() override {}
+
+    QString FirmwareImage, AppIniFile, FirmwareIniFile, FirmwareDescription, GPSFirmwareImage, GPSFirmwareDescription;
+    bool Failed = true;
+    QStringList DeviceFiles, BackupFiles;
+    TVersion DeviceVersion;
+    QList<TInstallPhase> Phases;
+    QString Failure; // why the run failed, for the trace
+
+    bool GetConfigFileList();
+    bool BackupUserFiles();
+    bool RestoreUserFiles();
+    void DeleteBackedUpFiles();
+    void GetDeviceVersion();
+    bool CanInstallFirmware(bool orEqual);
+    bool FirmwareUpgradeRequired(TVersion &required, bool orEqual);
+    bool NANDFormatRequired(bool orEqual);
+    bool InstallFirmware();
+    bool InstallGPSFirmware();
+    bool InstallApplications();
+
+    // One file of the application INI; false for a file that may not be installed.
+    struct TUpgradeFile {
+        QString Source, Folder, Name, Version;
+        bool OnCard = false;
+    };
+    bool GetUpgradeFileInformation(int n, TUpgradeFile &file) const;
+
+  private:
+    bool waitFor(const std::function<void(bool &, int32_t &, int32_t &)> &status,
+                 const std::function<void(int32_t, int32_t)> &progress);
+    bool pushFileToDevice(const QString &source, const QString &target, uint8_t area, int start, int end);
+    void createDeviceFolderPath(uint8_t area, const QString &folder);
+    bool waitForUnit();
+    bool memoryHoldsMaps();
+    void setProgress(int position);
+    void setMinorTitle(const QString &text);
+    void phase(const QString &name, const std::function<void()> &step);
+
+    TNavRAPIImpl *Session;
+    TInstallContext &Context;
+    bool restored = false, backedUp = false;
+};
+
+// The installation files beside the program: the first that exists of <C><prefix><model><sub>\name,
+// <C><prefix><sub>\name, <C><model><sub>\name; empty for none.
+QString GetActualFullName(const QString &currentFolder, const QString &model, const QString &prefix,
+                          const QString &subFolder, const QString &fileName);
+struct TInstallFiles {
+    QString FirmwareImage, FirmwareDescription, AppIniFile, FirmwareIniFile, GPSFirmwareImage, GPSFirmwareDescription;
+};
+// productType 6 finds its application INI without the product prefix.
+TInstallFiles VerifyInstallDir(const TInstallContext &context, int productType, const QString &programFolder);

@@ -1,0 +1,111 @@
+#include "uLogsAndCaptures.h"
+
+#include "uDeviceSettings.h"
+#include "uNavRAPIImpl.h"
+#include "uTrace.h"
+
+#include <QFileDialog>
+
+std::function<QString(const QString &, const QString &)> AskSaveFileName = [](const QString &proposal,
+                                                                              const QString &extension) {
+    return QFileDialog::getSaveFileName(nullptr, {}, proposal, QStringLiteral("*.") + extension);
+};
+
+namespace {
+
+// A name offered to the save dialog: the part after the last separator of either kind.
+QString bareName(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return path.mid(cut + 1);
+}
+
+bool onDeviceMemory(const QString &line) { return line.toUpper().contains(QLatin1String("A:\\")); }
+
+// "A:\x" and "x" both name x below the area's root.
+QString withoutDrive(const QString &line)
+{
+    return line.size() >= 3 && line[1] == QLatin1Char(':') && line[2] == QLatin1Char('\\') ? line.mid(3) : line;
+}
+
+QStringList namesIn(TNavRAPIImpl *session, const QString &folder, const QString &mask, uint8_t area,
+                    const QString &prefix, bool dropExtension)
+{
+    QStringList lines;
+    try {
+        for (const TFileListItem &f : session->GetFileList(areaFolder(session, area, folder), mask, area)) {
+            if (f.Attributes & 0x10) continue; // a folder
+            QString name = prefix + (folder.isEmpty() ? QString() : folder + QLatin1Char('\\')) + f.Name;
+            if (dropExtension) name = name.left(name.lastIndexOf(QLatin1Char('.')));
+            lines << name;
+        }
+    } catch (const std::exception &) {
+        // no such folder: nothing to list
+    }
+    return lines;
+}
+
+} // namespace
+
+QStringList ListGPSLogs(TNavRAPIImpl *session, int productType)
+{
+    if (productType == 6) return namesIn(session, {}, QStringLiteral("*.LOG"), 0, {}, false);
+    return namesIn(session, {}, QStringLiteral("*.LOG"), 1, {}, true);
+}
+
+QStringList ListCaptures(TNavRAPIImpl *session)
+{
+    return namesIn(session, QStringLiteral("captures"), QStringLiteral("*.BMP"), 1, {}, true) +
+           namesIn(session, QStringLiteral("korvex\\captures"), QStringLiteral("*.BMP"), 0, QStringLiteral("A:\\"),
+                   true);
+}
+
+TDeviceFileChoice LogDownload(const QString &line, int productType)
+{
+    TTraceScope trace(QStringLiteral("TfrmMapDownloader.lblDnldLogClick"));
+    TDeviceFileChoice c;
+    if (line.contains(QLatin1Char('.'))) {
+        c.Proposal = bareName(line);
+        c.Area = onDeviceMemory(line) ? 0 : 1;
+        c.DevicePath = withoutDrive(line);
+    } else {
+        c.Area = 1;
+        c.Proposal = bareName(line);
+        c.DevicePath = line + QStringLiteral(".log");
+    }
+    if (productType == 6) {
+        c.Area = 0;
+        c.Proposal.replace(QStringLiteral(".LOG"), QStringLiteral(".GPS"), Qt::CaseInsensitive);
+    }
+    return c;
+}
+
+TDeviceFileChoice LogDeletion(const QString &line, int productType)
+{
+    if (productType == 6) return {withoutDrive(line), 0, {}};
+    return {line + QStringLiteral(".log"), 1, {}};
+}
+
+TDeviceFileChoice CaptureDownload(const QString &line)
+{
+    QString path = line;
+    if (!path.contains(QLatin1Char('.'))) path = (path + QStringLiteral(".bmp")).toUpper();
+    return {withoutDrive(path), uint8_t(onDeviceMemory(path) ? 0 : 1), bareName(path)};
+}
+
+TDeviceFileChoice CaptureDeletion(const QString &line)
+{
+    // a capture of device memory is deleted there, not on the card
+    return {withoutDrive(line) + QStringLiteral(".BMP"), uint8_t(onDeviceMemory(line) ? 0 : 1), {}};
+}
+
+bool EraseDeviceCard(TNavRAPIImpl *session)
+{
+    TTraceScope trace(QStringLiteral("TfrmMapDownloader.lblFormatSDClick"));
+    try {
+        if (session->IsConnected()) session->FormatDeviceCard();
+        return session->IsConnected();
+    } catch (const std::exception &) {
+        return false;
+    }
+}

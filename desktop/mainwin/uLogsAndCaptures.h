@@ -1,0 +1,33 @@
+// The unit's GPS logs and screen captures: the lines the pages list, what a download fetches
+// and proposes as the PC name, what a deletion removes; the card erase.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TNavRAPIImpl;
+
+struct TDeviceFileChoice {
+    QString DevicePath;
+    uint8_t Area = 1;
+    QString Proposal; // a bare file name, never a path
+};
+
+// The logs the firmware writes (device memory's root for product type 6, the card's root for
+// the others) and the captures (the card's "captures", and device memory's
+// "korvex\captures" marked by "A:\").
+QStringList ListGPSLogs(TNavRAPIImpl *session, int productType);
+QStringList ListCaptures(TNavRAPIImpl *session);
+
+TDeviceFileChoice LogDownload(const QString &line, int productType);
+TDeviceFileChoice LogDeletion(const QString &line, int productType);
+TDeviceFileChoice CaptureDownload(const QString &line);
+TDeviceFileChoice CaptureDeletion(const QString &line);
+
+// The save dialog of the download pages: the chosen PC path, empty when cancelled (tests
+// replace it).
+extern std::function<QString(const QString &proposal, const QString &extension)> AskSaveFileName;
+
+// Erases the unit's card; false when the unit no longer answers afterwards (it needs a reset).
+bool EraseDeviceCard(TNavRAPIImpl *session);

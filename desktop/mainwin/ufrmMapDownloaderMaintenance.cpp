@@ -1,0 +1,362 @@
+// The main window's device maintenance: the device-settings sheet filled from the unit's
+// config.ini and sent back, the software update run, and the About box.
+#include "ufrmMapDownloader.h"
+
+#include "Commons.h"
+#include "uAbout.h"
+#include "uAboutText.h"
+#include "uIniFile.h"
+#include "uDeviceSettings.h"
+#include "uInstallProgressAction.h"
+#include "uLabelButton.h"
+#include "uLogsAndCaptures.h"
+#include "uSpeechLanguages.h"
+#include "uNavRAPIImpl.h"
+#include "uTempFolder.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextEdit>
+#include <QLabel>
+#include <QProgressBar>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+// The window's session once detection made one, else the shared one.
+TNavRAPIImpl &unitSession(TNavRAPIImpl *session) { return session ? *session : *TNavRAPIManager::GetInstance(); }
+
+} // namespace
+
+void TfrmMapDownloader::buildDeviceMaintenance()
+{
+    DeviceSettings = new TDeviceSettingsPage(tsTargetDevSettings);
+    DeviceSettings->Arrange(tsStartup, tsDisplay, tsGuidance, tsLogging, tsGPS, tsRoute);
+    connect(bUpdateDeviceSettings, &QPushButton::clicked, this,
+            [this] { recovering([this] { PutWyvConfigFile(&unitSession(NavRAPIImpl)); }); });
+    connect(mUpdateSoftwareonDevice, &QAction::triggered, this,
+            [this] { recovering([this] { mUpdateSoftwareonDeviceClick(); }); });
+    connect(mAbout, &QAction::triggered, this, [this] { AboutClick(); });
+    connect(mChangeLanguages, &QAction::triggered, this, [this] { ShowChngLang(); });
+    connect(findChild<TClickLabel *>(QStringLiteral("lblSelLang")), &TClickLabel::Click, this,
+            [this] { recovering([this] { lblSelLangClick(); }); });
+    connect(mGet_NMEA_LogFileFromDevice, &QAction::triggered, this, [this] { recovering([this] { DnldGPS(); }); });
+    connect(mBMPFiles, &QAction::triggered, this, [this] { recovering([this] { mBMPFilesClick(); }); });
+    connect(mFormatSDcard, &QAction::triggered, this, [this] { ShowPFSDPage(); });
+    const std::pair<const char *, void (TfrmMapDownloader::*)()> clicks[] = {
+        {"lblDnldLog", &TfrmMapDownloader::lblDnldLogClick},
+        {"lblDelLog", &TfrmMapDownloader::lblDelLogClick},
+        {"lblDnldBMP", &TfrmMapDownloader::lblDnldBMPClick},
+        {"lblDelBMP", &TfrmMapDownloader::lblDelBMPClick},
+        {"lblFormatSD", &TfrmMapDownloader::lblFormatSDClick}};
+    for (const auto &[name, handler] : clicks)
+        connect(findChild<TClickLabel *>(QLatin1String(name)), &TClickLabel::Click, this,
+                [this, handler] { recovering([this, handler] { (this->*handler)(); }); });
+    // the fetched capture is shown under the list
+    auto *captures = findChild<QListWidget *>(QStringLiteral("BMPList"));
+    auto *image = new QLabel(captures->parentWidget());
+    image->setObjectName(QStringLiteral("Image2"));
+    image->setAlignment(Qt::AlignCenter);
+    if (auto *layout = qobject_cast<QBoxLayout *>(captures->parentWidget()->layout()))
+        layout->insertWidget(layout->indexOf(captures) + 1, image);
+}
+
+namespace {
+
+// The list box and its string list keep the same lines: the selected one goes from both.
+void removeLine(QListWidget *list, QStringList &lines, int row)
+{
+    if (row >= 0 && row < lines.size()) lines.removeAt(row);
+    delete list->takeItem(row);
+}
+
+} // namespace
+
+void TfrmMapDownloader::DnldGPS()
+{
+    GPSLogFileList = ListGPSLogs(&unitSession(NavRAPIImpl), GetProductType());
+    auto *list = findChild<QListWidget *>(QStringLiteral("GPSLogList"));
+    list->clear();
+    list->addItems(GPSLogFileList);
+    ShowDLGPSPage();
+}
+
+void TfrmMapDownloader::mBMPFilesClick()
+{
+    CaptureFileList = ListCaptures(&unitSession(NavRAPIImpl));
+    auto *list = findChild<QListWidget *>(QStringLiteral("BMPList"));
+    list->clear();
+    list->addItems(CaptureFileList);
+    findChild<QLabel *>(QStringLiteral("Image2"))->clear();
+    ShowDLBMPPage();
+}
+
+void TfrmMapDownloader::lblDnldLogClick()
+{
+    const int row = findChild<QListWidget *>(QStringLiteral("GPSLogList"))->currentRow();
+    if (row < 0 || row >= GPSLogFileList.size()) return;
+    const TDeviceFileChoice c = LogDownload(GPSLogFileList[row], GetProductType());
+    const QString target = AskSaveFileName(c.Proposal, QStringLiteral("GPS"));
+    if (!target.isEmpty()) GetFileFromDevice(&unitSession(NavRAPIImpl), c.DevicePath, {}, c.Area, target, {});
+}
+
+void TfrmMapDownloader::lblDelLogClick()
+{
+    TTraceScope trace(QStringLiteral("TfrmMapDownloader.lblDelLogClick"));
+    auto *list = findChild<QListWidget *>(QStringLiteral("GPSLogList"));
+    const int row = list->currentRow();
+    if (row < 0 || row >= GPSLogFileList.size()) return;
+    const TDeviceFileChoice c = LogDeletion(GPSLogFileList[row], GetProductType());
+    try {
+        unitSession(NavRAPIImpl).DeleteFile(c.DevicePath, c.Area);
+    } catch (const std::exception &) {
+        // the line comes back at the next refresh
+    }
+    removeLine(list, GPSLogFileList, row);
+}
+
+void TfrmMapDownloader::lblDnldBMPClick()
+{
+    TTraceScope trace(QStringLiteral("lblDnldBMPClick"));
+    const int row = findChild<QListWidget *>(QStringLiteral("BMPList"))->currentRow();
+    if (row < 0 || row >= CaptureFileList.size()) return;
+    const TDeviceFileChoice c = CaptureDownload(CaptureFileList[row]);
+    const QString target = AskSaveFileName(c.Proposal, QStringLiteral("BMP"));
+    if (target.isEmpty()) return;
+    const int status = GetFileFromDevice(&unitSession(NavRAPIImpl), c.DevicePath, {}, c.Area, target, {});
+    if (status == 0 || status == 1) {
+        findChild<QLabel *>(QStringLiteral("Image2"))->setPixmap(QPixmap(target));
+        QApplication::processEvents();
+    }
+}
+
+void TfrmMapDownloader::lblDelBMPClick()
+{
+    TTraceScope trace(QStringLiteral("lblDelBMPClick"));
+    auto *list = findChild<QListWidget *>(QStringLiteral("BMPList"));
+    const int row = list->currentRow();
+    if (row < 0 || row >= CaptureFileList.size()) return;
+    const TDeviceFileChoice c = CaptureDeletion(CaptureFileList[row]);
+    try {
+        unitSession(NavRAPIImpl).DeleteFile(c.DevicePath, c.Area);
+    } catch (const std::exception &) {
+    }
+    removeLine(list, CaptureFileList, row);
+}
+
+void TfrmMapDownloader::lblFormatSDClick()
+{
+    timConnected->stop();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!EraseDeviceCard(&unitSession(NavRAPIImpl))) {
+        QString text;
+        GetTranslatedString(QStringLiteral("frmResetUnit"), QStringLiteral("lblSuccessMessage"),
+                            QStringLiteral("Caption"), tr("Please reset your unit now, then press OK."), text);
+        ShowMessageBox(text, QMessageBox::Ok);
+    }
+    try {
+        RefreshAll();
+        HidePageControl();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        timConnected->start();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    timConnected->start();
+}
+
+void TfrmMapDownloader::RefreshDeviceMaintenance(TNavRAPIImpl *session)
+{
+    GetWyvConfigFile(session);
+    // a voice file on the unit marks its language as present
+    SpeechLanguagePresent = {};
+    QString sounds = FolderNames.NANDFolder[mcSounds];
+    if (sounds.endsWith(QLatin1Char('\\'))) sounds.chop(1);
+    if (sounds.isEmpty()) return;
+    for (const TFileListItem &f : session->GetFileList(areaFolder(session, 0, sounds), QStringLiteral("*.DAT"), 0))
+        for (int i = 0; i < kSpeechLanguageCount; ++i)
+            if (f.Name.toUpper() == QLatin1String(kSpeechLanguages[size_t(i)].Tag) + QStringLiteral("FEM.DAT"))
+                SpeechLanguagePresent[size_t(i)] = true;
+}
+
+void TfrmMapDownloader::ShowChngLang()
+{
+    TTraceScope trace(QStringLiteral("TfrmMapDownloader.ShowChngLang"));
+    static const char *const names[kSpeechLanguageCount] = {"English (UK)", "German", "Italian", "Spanish", "Danish",
+                                                            "English (US)", "French", "Dutch",   "Swedish"};
+    findChild<QWidget *>(QStringLiteral("lblSelLangCancel"))->setEnabled(true);
+    auto *progress = findChild<QProgressBar *>(QStringLiteral("LanguageProgress"));
+    progress->hide();
+    auto *list = findChild<QListWidget *>(QStringLiteral("SoundFileListView"));
+    list->clear();
+    for (int i = 0; i < kSpeechLanguageCount; ++i) {
+        auto *item = new QListWidgetItem(tr(names[i]), list);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setCheckState(SpeechLanguagePresent[size_t(i)] ? Qt::Checked : Qt::Unchecked);
+    }
+    ShowSLPage();
+}
+
+void TfrmMapDownloader::lblSelLangClick()
+{
+    auto *list = findChild<QListWidget *>(QStringLiteral("SoundFileListView"));
+    auto *progress = findChild<QProgressBar *>(QStringLiteral("LanguageProgress"));
+    std::array<bool, kSpeechLanguageCount> chosen{};
+    for (int i = 0; i < kSpeechLanguageCount && i < list->count(); ++i)
+        chosen[size_t(i)] = list->item(i)->checkState() == Qt::Checked;
+    TLanguageSources sources;
+    sources.BinFolder = ProgramFolder + DeviceBinFolder;
+    sources.SoundFilesIni = sources.BinFolder + QStringLiteral("/SoundFiles.ini");
+    sources.ModelFolder = ProgramFolder + QStringLiteral("Wyv") + DeviceModel + QStringLiteral("Bin");
+    QString temp;
+    TTempFolder::GetTempFolderPath(temp);
+    sources.TempFolder = temp;
+    timConnected->stop();
+    progress->setValue(0);
+    progress->show();
+    findChild<QWidget *>(QStringLiteral("lblSelLangCancel"))->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TLanguageUpdateResult r = UpdateSpeechLanguages(&unitSession(NavRAPIImpl), sources, chosen,
+                                                          SpeechLanguagePresent, [progress](int percent) {
+                                                              progress->setValue(percent);
+                                                              QApplication::processEvents();
+                                                          });
+    QApplication::restoreOverrideCursor();
+    HidePageControl();
+    switch (r.Result) {
+    case TLanguageUpdate::TooLarge:
+        ShowMessageBox(tr("Sound Files are too large to fit on Wyv"), QMessageBox::Ok);
+        break;
+    case TLanguageUpdate::CopyFailed:
+        ShowMessageBox(
+            tr("Some language files could not be copied to the unit: %1. The unit keeps the languages it had.")
+                .arg(r.Failed.join(QStringLiteral(", "))),
+            QMessageBox::Ok);
+        break;
+    case TLanguageUpdate::ListFailed:
+        ShowMessageBox(tr("The unit's language list could not be written; it keeps its old list."), QMessageBox::Ok);
+        break;
+    case TLanguageUpdate::Done: break;
+    }
+    RefreshAll();
+    timConnected->start();
+}
+
+QString TfrmMapDownloader::WyvUserSettingsPath() const
+{
+    return ProgramFolder + QStringLiteral("Wyv_User_Settings.ini");
+}
+
+void TfrmMapDownloader::GetWyvConfigFile(TNavRAPIImpl *session)
+{
+    ::GetWyvConfigFile(session, WyvUserSettingsPath());
+    InitTimeZoneList();
+    QStringList lines;
+    for (int i = 0; i < TimeZoneList->count(); ++i) lines << TimeZoneList->item(i)->text();
+    const bool shown = ReadWyvUsersettings(*DeviceSettings, WyvUserSettingsPath(), lines);
+    PageControl7->setTabVisible(PageControl7->indexOf(tsTargetDevSettings), shown);
+}
+
+void TfrmMapDownloader::PutWyvConfigFile(TNavRAPIImpl *session)
+{
+    if (!::PutWyvConfigFile(session, *DeviceSettings, WyvUserSettingsPath()) &&
+        QFileInfo::exists(WyvUserSettingsPath()))
+        ShowMessageBox(tr("The settings could not be sent to the unit; its own settings are unchanged."),
+                       QMessageBox::Ok);
+}
+
+void TfrmMapDownloader::mUpdateSoftwareonDeviceClick()
+{
+    TTraceScope trace(QStringLiteral("TfrmMapDownloader.mUpdateSoftwareonDeviceClick"));
+    const uint8_t type = GetProductType();
+    if (type != 3 && type != 6) return; // the handheld editions install through their own setup programs
+    TInstallContext context;
+    context.ProductCode = ProductCode;
+    context.LanguageCode = LanguageCode;
+    context.DeviceModel = DeviceModel;
+    context.CurrentFolder = QDir::currentPath();
+    context.SettingsIni = ProgramFolder + QStringLiteral("Settings.ini");
+    QString temp;
+    TTempFolder::GetTempFolderPath(temp);
+    context.BackupFolder = temp + QStringLiteral("Installation");
+    context.ForceSBLUpdate = mForceSBLupdate && mForceSBLupdate->isChecked();
+    TVersionSources sources{type, context.CurrentFolder, DeviceModel, LanguageCode, ProgramFolder, VersionFilePath};
+    try {
+        context.FirmwareUpgradeNeeded =
+            IsGreaterVersion(SplitVersion(GetRequiredFirmwareVersion(sources)),
+                             SplitVersion(SecBLVersionText(unitSession(NavRAPIImpl).GetDeviceInformation())), 0);
+    } catch (const std::exception &) {
+    }
+    try {
+        TOstrabelGpsVersion gps{};
+        unitSession(NavRAPIImpl).GetGpsDeviceVersion(gps);
+        context.GPSFirmwareUpgradeNeeded =
+            (type == 3 || type == 6) &&
+            IsGreaterVersion(GetRequiredGPSVersion(sources), {gps.major, gps.minor, gps.build}, 0);
+    } catch (const std::exception &) {
+    }
+    context.UpdateRequired = UpdateRequired;
+    context.ShowResetUnitMessage = [this] {
+        QString text;
+        GetTranslatedString(QStringLiteral("frmResetUnit"), QStringLiteral("lblSuccessMessage"),
+                            QStringLiteral("Caption"), tr("Please reset your unit now, then press OK."), text);
+        return ShowMessageBox(text, QMessageBox::Ok | QMessageBox::Cancel);
+    };
+    context.ConfirmFormat = [this] {
+        return ShowMessageBox(tr("The update erases the unit's memory, and the maps in it. Go on?"),
+                              QMessageBox::Yes | QMessageBox::No);
+    };
+    const TInstallFiles files = VerifyInstallDir(context, type, ProgramFolder);
+    auto action = std::make_unique<TInstallProgressAction>(&unitSession(NavRAPIImpl), context);
+    action->FirmwareImage = files.FirmwareImage;
+    action->FirmwareIniFile = files.FirmwareIniFile;
+    action->AppIniFile = files.AppIniFile;
+    action->GPSFirmwareImage = files.GPSFirmwareImage;
+    action->FirmwareDescription = files.FirmwareDescription;
+    action->GPSFirmwareDescription = files.GPSFirmwareDescription;
+    timConnected->stop();
+    TfrmProgressDialog::RunProgressAction(std::move(action));
+    UpdateRequired = context.UpdateRequired;
+    QFile::remove(VersionFilePath); // the unit's version is read again
+    DetectTick = 4;
+    timConnected->start();
+}
+
+void TfrmMapDownloader::AboutClick()
+{
+    TTraceScope trace(QStringLiteral("TfrmMapDownloader.About"));
+    TAboutInfo info;
+    info.ProductType = GetProductType();
+    info.DeviceModel = DeviceModel;
+    const QString settings = ProgramFolder + QStringLiteral("Settings.ini");
+    if (QFileInfo::exists(settings))
+        for (const QString &line : TIniFile(settings).ReadSectionLines(QStringLiteral("CopyRight")))
+            info.CopyRight << line.mid(line.indexOf(QLatin1Char('=')) + 1);
+    info.ProgramFolder = ProgramFolder;
+    info.ProgramFile = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    GetTranslatedString(QStringLiteral("frmMapDownloader"), QStringLiteral("TranslationDllVer"),
+                        QStringLiteral("Caption"), QStringLiteral("Unknown"), info.LanguageVersion);
+    const uint8_t type = GetProductType();
+    if (DeviceConnected) {
+        try {
+            TVersionSources sources{type,         QDir::currentPath(), DeviceModel,
+                                    LanguageCode, ProgramFolder,       VersionFilePath};
+            info.InstalledAppVersion = GetInstalledAppVersion(sources);
+            info.BootLoaderVersion = SecBLVersionText(unitSession(NavRAPIImpl).GetDeviceInformation());
+        } catch (const std::exception &) {
+            info.BootLoaderVersion = QStringLiteral("0.0.0");
+        }
+    } else {
+        info.BootLoaderVersion = QStringLiteral("00.00.0000");
+    }
+    TfrmAbout about(this);
+    about.redtAboutText->setPlainText(AboutText(info));
+    about.exec();
+}
