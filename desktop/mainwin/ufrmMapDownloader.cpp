@@ -137,8 +137,9 @@ void TfrmMapDownloader::connectCommands()
         connect(refresh, &QAction::triggered, this, [this] { recovering([this] { RefreshAll(); }); });
     // a changed choice is kept at once (while no detection is pending)
     for (QAction *choice : {mShowAreaName, mShowLatitudeandLongitude, mShowDataLocation, mShowTechnicalInfo, mShowGMTOffset,
-                            mMercatorPrj, mShowDayNight, mShowTransparent})
+                            mShowDayNight, mShowTransparent})
         connect(choice, &QAction::triggered, this, [this] { viewChoiceChanged(); });
+    connectGlobeCommands();
     for (QCheckBox *layer : {POICheckBox, RoadCheckBox, WaterCheckBox, TopoCheckBox})
         connect(layer, &QCheckBox::clicked, this, [this] { viewChoiceChanged(); });
 }
@@ -563,6 +564,7 @@ void TfrmMapDownloader::ResizeScreen()
             LastClientWidth = centralWidget()->width();
         }
     });
+    AdjustPageControl1Position();
 }
 
 bool TfrmMapDownloader::CheckInstallPath()
