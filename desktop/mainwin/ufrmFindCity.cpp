@@ -40,26 +40,43 @@ bool tableIsUtf8(const QString &hostPath)
     return false;
 }
 
-QString readText(const TDbfTable &t, int record, const char *field, bool utf8)
-{
-    const int index = FindDbfField(t.Fields(), QString::fromLatin1(field));
-    if (index < 0) return {};
-    const char *raw = DBFReadStringAttribute(t.Handle(), record, index);
-    if (!raw) return {};
-    return (utf8 ? QString::fromUtf8(raw) : QString::fromLatin1(raw)).trimmed();
-}
-
-// A CD's table with a text where a number belongs loses that number, not the whole search.
-template <typename F> auto readNumber(F &&read) -> decltype(read())
-{
-    try {
-        const auto value = read();
-        if constexpr (std::is_floating_point_v<decltype(value)>) return std::isfinite(value) ? value : 0;
-        return value;
-    } catch (const Exception &) {
-        return 0;
+// One field of the cities table, found once by name; a missing field reads 0 or empty.
+class TCityField {
+public:
+    TCityField(const TDbfTable &table, const char *name, bool utf8)
+        : table(table), index(FindDbfField(table.Fields(), QString::fromLatin1(name))), utf8(utf8)
+    {
     }
-}
+    QString Text(int record) const
+    {
+        const char *raw = index < 0 ? nullptr : DBFReadStringAttribute(table.Handle(), record, index);
+        return raw ? (utf8 ? QString::fromUtf8(raw) : QString::fromLatin1(raw)).trimmed() : QString();
+    }
+    // A text where a number belongs (a CD's table should not hold one) counts 0, not the whole search.
+    double Number(int record) const
+    {
+        if (index < 0)
+            return 0;
+        double value = 0;
+        switch (table.Fields()[size_t(index)].Type) {
+        case FTInteger:
+        case FTDouble: value = DBFReadDoubleAttribute(table.Handle(), record, index); break;
+        case FTString: value = QByteArray(DBFReadStringAttribute(table.Handle(), record, index)).trimmed().toDouble(); break;
+        default: break;
+        }
+        return std::isfinite(value) ? value : 0;
+    }
+    int Integer(int record) const
+    {
+        const double value = std::trunc(Number(record));
+        return value >= -2147483648.0 && value <= 2147483647.0 ? int(value) : 0;
+    }
+
+private:
+    const TDbfTable &table;
+    int index;
+    bool utf8;
+};
 
 } // namespace
 
@@ -74,21 +91,18 @@ std::vector<TLocation> ReadCities(const QString &hostPath)
     }
     const bool utf8 = tableIsUtf8(hostPath);
     const TDbfTable &t = *table;
-    const auto integer = [&](int r, const char *f) {
-        return readNumber([&] { return DbfReadIntegerNamed(t.Handle(), t.Fields(), r, true, QString::fromLatin1(f)); });
-    };
-    const auto floating = [&](int r, const char *f) {
-        return readNumber([&] { return DbfReadFloatNamed(t.Handle(), t.Fields(), r, true, QString::fromLatin1(f)); });
-    };
+    const TCityField city(t, "City", utf8), name(t, "Name", utf8), stateId(t, "StateId", utf8),
+        stateFips(t, "State_FIPS", utf8), population(t, "Pop_98", utf8), lat(t, "Lat", utf8), lon(t, "Lon", utf8),
+        scrnLat(t, "ScrnLat", utf8), scrnLon(t, "ScrnLon", utf8);
     for (int r = 0; r < t.RecordCount(); ++r) {
         TLocation c;
-        c.Name = readText(t, r, "City", utf8) + readText(t, r, "Name", utf8);
-        c.State = int(int64_t(integer(r, "StateId")) + integer(r, "State_FIPS"));
-        c.Population = integer(r, "Pop_98");
-        c.Lat = floating(r, "Lat");
-        c.Lon = floating(r, "Lon");
-        c.ScrnLat = floating(r, "ScrnLat");
-        c.ScrnLon = floating(r, "ScrnLon");
+        c.Name = city.Text(r) + name.Text(r);
+        c.State = int(int64_t(stateId.Integer(r)) + stateFips.Integer(r));
+        c.Population = population.Integer(r);
+        c.Lat = lat.Number(r);
+        c.Lon = lon.Number(r);
+        c.ScrnLat = scrnLat.Number(r);
+        c.ScrnLon = scrnLon.Number(r);
         if (c.Population != 0 && c.Population < 1000) continue;
         cities.push_back(std::move(c));
     }
@@ -97,10 +111,17 @@ std::vector<TLocation> ReadCities(const QString &hostPath)
 
 void SortCities(std::vector<TLocation> &cities)
 {
-    std::sort(cities.begin(), cities.end(), [](const TLocation &a, const TLocation &b) {
-        // QString's operator< compares UTF-16 code units
-        return a.Name + QLatin1Char(' ') + a.Second < b.Name + QLatin1Char(' ') + b.Second;
-    });
+    // the keys once, not at every comparison; QString's operator< compares UTF-16 code units
+    std::vector<std::pair<QString, size_t>> keys;
+    keys.reserve(cities.size());
+    for (size_t i = 0; i < cities.size(); ++i)
+        keys.emplace_back(cities[i].Name + QLatin1Char(' ') + cities[i].Second, i);
+    std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<TLocation> sorted;
+    sorted.reserve(cities.size());
+    for (const auto &key : keys)
+        sorted.push_back(std::move(cities[key.second]));
+    cities = std::move(sorted);
 }
 
 bool CityMatches(const TLocation &city, const QString &text)
@@ -157,22 +178,25 @@ void TfrmFindCity::LoadCities(const QString &hostPath)
 void TfrmFindCity::edtFindCityChange()
 {
     const QString text = edtFindCity->text();
-    lbFind->setUpdatesEnabled(false);
-    lbFind->clear();
+    Listed.clear();
+    QStringList names;
     for (size_t i = 0; i < Cities.size(); ++i)
         if (CityMatches(Cities[i], text)) {
-            auto *item = new QListWidgetItem(Cities[i].Name, lbFind);
-            item->setData(Qt::UserRole, qulonglong(i));
+            Listed.push_back(i);
+            names << Cities[i].Name;
         }
-    lbFind->setUpdatesEnabled(true);
+    // in one insertion: an item at a time costs the list a notice each
+    lbFind->clear();
+    lbFind->addItems(names);
 }
 
 const TLocation *TfrmFindCity::SelectedCity() const
 {
     const QListWidgetItem *item = lbFind->currentItem();
-    if (!item || !item->isSelected()) return nullptr;
-    const size_t i = item->data(Qt::UserRole).toULongLong();
-    return i < Cities.size() ? &Cities[i] : nullptr;
+    const int row = lbFind->currentRow();
+    if (!item || !item->isSelected() || row < 0 || size_t(row) >= Listed.size())
+        return nullptr;
+    return &Cities[Listed[size_t(row)]];
 }
 
 void TfrmFindCity::lbFindDblClick()

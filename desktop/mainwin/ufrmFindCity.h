@@ -46,7 +46,8 @@ class TfrmFindCity : public QDialog {
     TLanguageTransform *LanguageTransform1;
     bool Shown = false;
     bool Loaded = false;
-    std::vector<TLocation> Cities; // sorted; a line's data is its index here
+    std::vector<TLocation> Cities; // sorted
+    std::vector<size_t> Listed;    // the city of each line of lbFind
     int TableReads = 0;            // tables read so far
 
     // The main window's part: turn to a chosen city, or only turn the globe (the walk).
