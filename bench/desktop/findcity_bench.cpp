@@ -36,8 +36,7 @@ void writeTable(const QString &base, int count)
     DBFAddField(dbf, "City", FTString, 20, 0);
     DBFAddField(dbf, "StateId", FTInteger, 4, 0);
     DBFAddField(dbf, "Pop_98", FTInteger, 9, 0);
-    for (const char *f : {"Lat", "Lon", "ScrnLat", "ScrnLon"})
-        DBFAddField(dbf, f, FTDouble, 12, 6);
+    for (const char *f : {"Lat", "Lon", "ScrnLat", "ScrnLon"}) DBFAddField(dbf, f, FTDouble, 12, 6);
     for (int r = 0; r < count; ++r) {
         const std::string name = std::string(first[random() % 12]) + second[random() % 10] + suffix[random() % 6];
         DBFWriteStringAttribute(dbf, r, 0, name.c_str());
@@ -62,8 +61,7 @@ long long plainRead(const QString &path)
     for (int r = 0; r < n; ++r) {
         sum += qstrlen(DBFReadStringAttribute(dbf, r, 0)) + qstrlen(DBFReadStringAttribute(dbf, r, 1));
         sum += DBFReadIntegerAttribute(dbf, r, 2) + DBFReadIntegerAttribute(dbf, r, 3);
-        for (int f = 4; f < 8; ++f)
-            sum += (long long)DBFReadDoubleAttribute(dbf, r, f);
+        for (int f = 4; f < 8; ++f) sum += (long long)DBFReadDoubleAttribute(dbf, r, f);
     }
     DBFClose(dbf);
     return sum;
@@ -73,8 +71,7 @@ long long plainRead(const QString &path)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 50000;
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
@@ -99,8 +96,7 @@ int main(int argc, char **argv)
         }
         matches = size_t(form.lbFind->count());
         t.restart();
-        if (plainRead(table) == 42)
-            std::puts("");
+        if (plainRead(table) == 42) std::puts("");
         plains.push_back(ms(t));
     }
     std::printf("%d cities in the table, %zu listed, %zu begin with \"%s\"; medians of %d runs\n", count, listed,

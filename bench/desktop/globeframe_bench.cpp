@@ -20,8 +20,7 @@
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int frames = argc > 1 ? std::atoi(argv[1]) : 40;
     const int width = argc > 2 ? std::atoi(argv[2]) : 1024, height = argc > 3 ? std::atoi(argv[3]) : 768;
@@ -55,15 +54,13 @@ int main(int argc, char **argv)
             w.NMEA.SatSNR[size_t(i)] = 5 * i;
         }
         const std::array<TOrbPoint, TNMEAState::kSlots> points = SkyPoints(w.NMEA);
-        for (int i = 0; i < TNMEAState::kSlots; ++i)
-            w.DrawSatCircle(i, points[size_t(i)]);
+        for (int i = 0; i < TNMEAState::kSlots; ++i) w.DrawSatCircle(i, points[size_t(i)]);
         w.DrawGPSPosition();
         w.TurnGlobeTo(50.8, 4.4);
         QAction *dayNight = w.MenuItem(QStringLiteral("mShowDayNight"));
         for (int f = 0; f < 2 * frames + 2; ++f) {
             const bool shade = f % 2 == 0;
-            if (dayNight->isChecked() != shade)
-                dayNight->trigger();
+            if (dayNight->isChecked() != shade) dayNight->trigger();
             QElapsedTimer t;
             t.start();
             globe.RenderPicture();
@@ -71,8 +68,7 @@ int main(int argc, char **argv)
             if (f >= 2) // the first two fill the layer caches
                 (shade ? shaded : plain).push_back(ms);
         }
-        for (TOrbObject *o : w.skyObjects())
-            shown += o && !o->Hidden();
+        for (TOrbObject *o : w.skyObjects()) shown += o && !o->Hidden();
         w.close();
     }
     TNavRAPIManager::FreeInstance();

@@ -16,7 +16,8 @@ std::array<TOrbPoint, TNMEAState::kSlots> SkyPoints(const TNMEAState &state)
     for (size_t i = 0; i < points.size(); ++i) {
         // a receiver's nonsense (elevation 1e300) must not overflow the globe's whole units
         const double metres = ElevationToDistance(state.SatElevation[i]) * kMetre;
-        const auto distance = int32_t(std::isfinite(metres) ? std::clamp(std::trunc(metres), -2147483648.0, 2147483647.0) : 0);
+        const auto distance =
+            int32_t(std::isfinite(metres) ? std::clamp(std::trunc(metres), -2147483648.0, 2147483647.0) : 0);
         const auto bearing = -int32_t(std::trunc(std::fmod(state.SatAzimuth[i], 360) * 1944000000.0 / 360));
         PointAtBearingDistance(receiver, bearing, distance, points[i]);
     }

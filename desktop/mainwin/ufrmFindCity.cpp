@@ -42,7 +42,7 @@ bool tableIsUtf8(const QString &hostPath)
 
 // One field of the cities table, found once by name; a missing field reads 0 or empty.
 class TCityField {
-public:
+  public:
     TCityField(const TDbfTable &table, const char *name, bool utf8)
         : table(table), index(FindDbfField(table.Fields(), QString::fromLatin1(name))), utf8(utf8)
     {
@@ -55,13 +55,14 @@ public:
     // A text where a number belongs (a CD's table should not hold one) counts 0, not the whole search.
     double Number(int record) const
     {
-        if (index < 0)
-            return 0;
+        if (index < 0) return 0;
         double value = 0;
         switch (table.Fields()[size_t(index)].Type) {
         case FTInteger:
         case FTDouble: value = DBFReadDoubleAttribute(table.Handle(), record, index); break;
-        case FTString: value = QByteArray(DBFReadStringAttribute(table.Handle(), record, index)).trimmed().toDouble(); break;
+        case FTString:
+            value = QByteArray(DBFReadStringAttribute(table.Handle(), record, index)).trimmed().toDouble();
+            break;
         default: break;
         }
         return std::isfinite(value) ? value : 0;
@@ -72,7 +73,7 @@ public:
         return value >= -2147483648.0 && value <= 2147483647.0 ? int(value) : 0;
     }
 
-private:
+  private:
     const TDbfTable &table;
     int index;
     bool utf8;
@@ -119,8 +120,7 @@ void SortCities(std::vector<TLocation> &cities)
     std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<TLocation> sorted;
     sorted.reserve(cities.size());
-    for (const auto &key : keys)
-        sorted.push_back(std::move(cities[key.second]));
+    for (const auto &key : keys) sorted.push_back(std::move(cities[key.second]));
     cities = std::move(sorted);
 }
 
@@ -194,8 +194,7 @@ const TLocation *TfrmFindCity::SelectedCity() const
 {
     const QListWidgetItem *item = lbFind->currentItem();
     const int row = lbFind->currentRow();
-    if (!item || !item->isSelected() || row < 0 || size_t(row) >= Listed.size())
-        return nullptr;
+    if (!item || !item->isSelected() || row < 0 || size_t(row) >= Listed.size()) return nullptr;
     return &Cities[Listed[size_t(row)]];
 }
 

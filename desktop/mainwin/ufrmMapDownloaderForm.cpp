@@ -331,6 +331,7 @@ void TfrmMapDownloader::buildBottomArea()
     help->setContentsMargins(0, 0, 0, 0);
     WebBrowser1 = named(new QTextEdit(Panel12), "WebBrowser1");
     WebBrowser1->setReadOnly(true);
+    WebBrowser1->setVisible(false); // it loads the help pages; ActiveHelpMemo shows them
     ActiveHelpMemo = named(new QTextEdit(Panel12), "ActiveHelpMemo");
     ActiveHelpMemo->setReadOnly(true);
     help->addWidget(WebBrowser1, 1);

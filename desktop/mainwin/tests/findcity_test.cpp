@@ -1,9 +1,8 @@
 // Find city: the cities table read, filtered and sorted; the window over the generated map CD
 // turning the globe to a city with the arrow beside it and the circles round it; its place kept.
-#include "mainwin_fixture.h"
+#include "globewindow.h"
 
 #include "Orb4.h"
-#include "mapcd.h"
 #include "uFindCityCircles.h"
 #include "ufrmFindCity.h"
 
@@ -161,15 +160,7 @@ class FindCityWindow : public MainWindow {
     void SetUp() override
     {
         MainWindow::SetUp();
-        mapcd::Options o;
-        o.cd = dir.filePath("cd").toStdString();
-        o.program = dir.path().toStdString();
-        o.townSide = 4;
-        std::vector<mapcd::Zone> zones;
-        std::string error;
-        ASSERT_TRUE(mapcd::writeCD(o, zones, error)) << error;
-        qputenv("KX_DRIVES",
-                "C=" + dir.filePath("c").toLocal8Bit() + ";D=" + dir.filePath("cd").toLocal8Bit() + ",cdrom,EU1");
+        WriteGeneratedCD(dir);
     }
     void TearDown() override
     {

@@ -1,6 +1,6 @@
 // Time zones: the offset texts, the picker's list from TIMEZONE texts, and the GMT time
 // of the day/night shading on a fixed clock.
-#include "mainwin_fixture.h"
+#include "globewindow.h"
 #include "shapeset.h"
 #include "uTimeZones.h"
 
@@ -94,20 +94,6 @@ class TimeZoneWindow : public MainWindow {
                                                                      {"DDDD", "None", 13, 49, 15, 51, "15"},
                                                                      {"EEEE", "Odd", 16, 49, 18, 51, "-10.15"}}));
     }
-    // The device settings' GPS page on screen, so that the picker's globe has its size.
-    TOrb4 &showPicker(TfrmMapDownloader &w)
-    {
-        w.show();
-        auto *pages = part<QTabWidget>(w, "PageControl2");
-        pages->setTabVisible(1, true);
-        pages->setCurrentIndex(1);
-        auto *device = part<QTabWidget>(w, "PageControl7");
-        device->setTabVisible(1, true);
-        device->setCurrentIndex(1);
-        part<QTabWidget>(w, "PageControl4")->setCurrentWidget(part(w, "tsGPS"));
-        QApplication::processEvents();
-        return *part<TOrb4>(w, "Orb41");
-    }
     static std::vector<int32_t> selected(TOrb4 &orb)
     {
         std::vector<int32_t> ids;
@@ -137,7 +123,7 @@ TEST_F(TimeZoneWindow, PickerFollowsTheScrollBarAndClicks)
 {
     writeWorld();
     TfrmMapDownloader &w = open({"eng", "WYV"});
-    TOrb4 &orb = showPicker(w);
+    TOrb4 &orb = ShowTimeZonePicker(w);
     w.InitTimeZoneList();
     w.tzScrollBar->setRange(0, w.TimeZoneList->count() - 1);
     w.tzScrollBar->setValue(1);
