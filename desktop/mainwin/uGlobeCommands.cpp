@@ -14,6 +14,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QCursor>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -44,6 +46,9 @@ void TfrmMapDownloader::connectGlobeCommands()
     connect(mMercatorPrj, &QAction::triggered, this, [this] { recovering([this] { mMercatorPrjClick(); }); });
     connect(mShowWorkArea, &QAction::triggered, this, [this] { recovering([this] { mShowWorkAreaClick(); }); });
     connect(mShowMyMapLayers, &QAction::triggered, this, [this] { recovering([this] { mShowMyMapLayersClick(); }); });
+    // the selected-maps grid offers the globe's menu
+    connect(sgdDesciption, &QTableWidget::cellClicked, this,
+            [this] { OrbPopupMenu1->popup(QCursor::pos() + QPoint(10, 20)); });
     for (QAction *find : {mFindCity, pFindCity}) connect(find, &QAction::triggered, this, [this] { FindCity(); });
     for (const TMessagePage &p : Pages)
         p.caption->installEventFilter(new TEventHook(p.caption, [this](QEvent *event) {

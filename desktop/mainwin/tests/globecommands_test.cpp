@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -193,4 +194,17 @@ TEST_F(GlobeCommands, DebugListsAndOwnLayers)
     EXPECT_TRUE(w.globe()->LayerStore()->GetLayer(w.timeZoneLayerIndex())->Visible());
     w.MenuItem("mShowMyMapLayers")->trigger();
     EXPECT_FALSE(own->Visible());
+}
+
+TEST_F(GlobeCommands, SelectedMapsGridOpensTheGlobesMenu)
+{
+    TfrmMapDownloader &w = openShown();
+    auto *grid = part<QTableWidget>(w, "sgdDesciption");
+    auto *menu = part<QMenu>(w, "OrbPopupMenu1");
+    ASSERT_FALSE(menu->isVisible());
+    grid->setRowCount(std::max(grid->rowCount(), 1));
+    grid->setColumnCount(std::max(grid->columnCount(), 1));
+    emit grid->cellClicked(0, 0);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
 }
