@@ -52,10 +52,10 @@ void TfrmMapDownloader::connectGlobeCommands()
     for (QAction *find : {mFindCity, pFindCity}) connect(find, &QAction::triggered, this, [this] { FindCity(); });
     for (const TMessagePage &p : Pages)
         p.caption->installEventFilter(new TEventHook(p.caption, [this](QEvent *event) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const auto globalAt = [event] { return static_cast<QMouseEvent *>(event)->globalPosition().toPoint(); };
             switch (event->type()) {
-            case QEvent::MouseButtonPress: lblDNDMouseDown(mouse->globalPosition().toPoint()); break;
-            case QEvent::MouseMove: lblDNDMouseMove(mouse->globalPosition().toPoint()); break;
+            case QEvent::MouseButtonPress: lblDNDMouseDown(globalAt()); break;
+            case QEvent::MouseMove: lblDNDMouseMove(globalAt()); break;
             case QEvent::MouseButtonRelease: lblDNDMouseUp(); break;
             default: break;
             }
@@ -172,13 +172,13 @@ struct TPageBounds {
     int minTop, minLeft, maxTop, maxLeft;
 };
 
-} // namespace
-
-static TPageBounds pageBounds(const QWidget &toolBar, const QWidget &globe, const QWidget &pages)
+TPageBounds pageBounds(const QWidget &toolBar, const QWidget &globe, const QWidget &pages)
 {
-    const int toolBarHeight = toolBar.isVisible() ? toolBar.height() : 0;
+    const int toolBarHeight = toolBar.isHidden() ? 0 : toolBar.height();
     return {toolBarHeight, 0, globe.height() + toolBarHeight - pages.height(), globe.width() - pages.width()};
 }
+
+} // namespace
 
 void TfrmMapDownloader::lblDNDMouseDown(const QPoint &globalAt)
 {
@@ -208,6 +208,7 @@ void TfrmMapDownloader::lblDNDMouseUp()
 
 void TfrmMapDownloader::AdjustPageControl1Position()
 {
+    if (!isVisible()) return; // before the first showing the globe has no size to judge the place by
     const TPageBounds b = pageBounds(*ToolBar1, *ScrollBox1, *PageControl1);
     int top = PageControl1->y(), left = PageControl1->x();
     if (top < b.minTop || top > b.maxTop) top = b.minTop;

@@ -351,6 +351,8 @@ void TfrmMapDownloader::UpdateLoadedDCALayer()
         TOrbObjectSource *source = layers.GetLayer(l)->GetObjectSource();
         for (int32_t i = 0; i < source->Count(); ++i) {
             TOrbObject *o = source->GetObject(i);
+            if (o && !IsShapeObject(o))
+                continue; // the city marker may share these layers: a refresh must not hide it
             const bool loaded = o && IsDCALoaded(o);
             source->SetObjectPresenterID(i, loaded ? 23 : 20);
             const uint16_t state = source->GetObjectState(i);

@@ -206,3 +206,29 @@ TEST_F(CursorInfo, WithoutHelpPagesNothingIsLoaded)
     EXPECT_EQ(w.HelpLoads, 0);
     EXPECT_TRUE(part<QTextEdit>(w, "ActiveHelpMemo")->toPlainText().isEmpty());
 }
+
+// Each state's topic, in English and in German.
+TEST_F(CursorInfo, TopicsPerPresenterAndLanguage)
+{
+    copyHelpPages();
+    struct Case {
+        const char *language;
+        int presenter;
+        const char *title;
+    } cases[] = {
+        {"uk", 20, "Map not available"},       {"uk", 21, "Map available from Korvex"},
+        {"uk", 22, "Ready to install"},        {"uk", 23, "Map on device"},
+        {"uk", 24, "Map on current CD"},       {"deu", 24, "Karte auf der aktuellen CD"},
+        {"deu", 20, "Keine Karte erhältlich"},
+    };
+    for (const Case &c : cases) {
+        TfrmMapDownloader &w = openShown(c.language);
+        TOrbObject *a = area(w, 0);
+        a->SetPresenterID(c.presenter);
+        w.ShowHotTip(a);
+        EXPECT_EQ(w.HelpLoads, 1) << c.language << c.presenter;
+        EXPECT_EQ(part<QTextEdit>(w, "ActiveHelpMemo")->document()->firstBlock().text(), QString::fromUtf8(c.title))
+            << c.language << c.presenter;
+        finder.reset();
+    }
+}

@@ -237,6 +237,11 @@ TEST_F(FindCityWindow, ChoosingACityTurnsTheGlobeAndMarksIt)
     TOrbObjectSource *areas = globe.LayerStore()->GetLayer(w.dcaLayerIndex())->GetObjectSource();
     for (int32_t i = 0; i < areas->Count(); ++i) EXPECT_NE(areas->GetObjectPresenterID(i), 25) << i;
 
+    // a refresh of the areas (a CD or a unit coming) leaves the arrow as it is
+    w.UpdateMapPresenters(w.dcaLayerIndex());
+    EXPECT_FALSE(w.cityMarker()->Hidden());
+    EXPECT_EQ(w.cityMarker()->PresenterID, 31);
+
     // zooming keeps the arrow beside the city
     w.btnZoomInClick();
     ASSERT_TRUE(globe.Projection()->GeoToScreen(int32_t(city.Lon * OrbUnitsPerDegree),
