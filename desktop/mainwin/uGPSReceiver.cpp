@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -188,16 +189,9 @@ void TfrmMapDownloader::ProcessNMEA(const QByteArray &sentence)
     ParseGPS(NMEA, sentence);
     if (!NMEA.SkyViewComplete)
         return;
-    // metres into globe units: the kilometre's factor over 1000
-    constexpr double kMetre = 48.59611231101511879;
-    const TOrbPoint receiver = DegreesToPoint(NMEA.GPSLongitude, NMEA.GPSLatitude);
-    for (int i = 0; i < TNMEAState::kSlots; ++i) {
-        const auto distance = int32_t(std::trunc(ElevationToDistance(NMEA.SatElevation[size_t(i)]) * kMetre));
-        const auto bearing = -int32_t(std::trunc(NMEA.SatAzimuth[size_t(i)] * 1944000000.0 / 360));
-        TOrbPoint point;
-        PointAtBearingDistance(receiver, bearing, distance, point);
-        DrawSatCircle(i, point);
-    }
+    const std::array<TOrbPoint, TNMEAState::kSlots> points = SkyPoints(NMEA);
+    for (int i = 0; i < TNMEAState::kSlots; ++i)
+        DrawSatCircle(i, points[size_t(i)]);
     DrawGPSPosition();
     Globe->Redraw();
 }

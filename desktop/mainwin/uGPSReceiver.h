@@ -2,6 +2,8 @@
 // receiver's position and the satellites it hears.
 #pragma once
 
+#include "OrbSysUtils.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -25,6 +27,8 @@ int HexToInt(const QByteArray &text);
 bool DM_To_DD(const QByteArray &text, double &result);
 double ElevationToDistance(double elevation); // metres on the ground
 void ParseGPS(TNMEAState &state, const QByteArray &sentence);
+// Where the satellites of a complete sky view stand on the ground round the receiver.
+std::array<TOrbPoint, TNMEAState::kSlots> SkyPoints(const TNMEAState &state);
 // Appends what the port gave and hands each complete sentence to process.
 template <typename F> void CutNMEA(TNMEAState &state, const QByteArray &text, F &&process)
 {

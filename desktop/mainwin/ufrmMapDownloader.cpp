@@ -140,8 +140,9 @@ void TfrmMapDownloader::connectCommands()
         connect(refresh, &QAction::triggered, this, [this] { RefreshMem(); });
     // a changed choice is kept at once (while no detection is pending)
     for (QAction *choice : {mShowAreaName, mShowLatitudeandLongitude, mShowDataLocation, mShowTechnicalInfo, mShowGMTOffset,
-                            mMercatorPrj, mShowDayNight, mShowTransparent})
+                            mShowDayNight, mShowTransparent})
         connect(choice, &QAction::triggered, this, [this] { viewChoiceChanged(); });
+    connectGlobeCommands();
     for (QCheckBox *layer : {POICheckBox, RoadCheckBox, WaterCheckBox, TopoCheckBox})
         connect(layer, &QCheckBox::clicked, this, [this] { viewChoiceChanged(); });
 }
@@ -569,6 +570,7 @@ void TfrmMapDownloader::ResizeScreen()
             LastClientWidth = centralWidget()->width();
         }
     });
+    AdjustPageControl1Position();
 }
 
 bool TfrmMapDownloader::CheckInstallPath()

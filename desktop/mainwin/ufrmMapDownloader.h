@@ -38,6 +38,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QScrollBar;
 class QTabWidget;
 class QTableWidget;
 class QTemporaryDir;
@@ -208,6 +209,52 @@ public:
     // Time zones (uTimeZonesWindow.cpp).
     QListWidget *TimeZoneList = nullptr; // hidden: the "%5.2f" offset lines of the picker
     void InitTimeZoneList();
+    // The picker, day/night, find city, cursor information, view commands and help pages
+    // (uTimeZonesWindow.cpp, uFindCityGlobe.cpp, uCursorInfo.cpp, uGlobeCommands.cpp, uHelpPages.cpp).
+    QScrollBar *tzScrollBar = nullptr;
+    QLabel *Panel99 = nullptr;
+    // An object of a shape file's record: not a sky object or the city marker, which share layers.
+    bool IsShapeObject(const TOrbObject *object) const;
+    void buildTimeZonePicker(QWidget *page);
+    void ShowTimeZones();
+    void Orb41MouseUp(int x, int y);
+    void tzScrollBarScroll() { ShowTimeZones(); }
+    QString ShowTimeZone(int x, int y) const;
+    void OrbRender();
+    void FindCity();
+    void TurnGlobeTo(double latitude, double longitude);
+    void ScaleCityBmp();
+    void DrawCirclesOver(const TOrbPoint &city);
+    TOrbPoint CityPoint{};
+    int CircleRedraws = 0; // circles drawn so far, one redraw each
+    void OrbMouseMove(const QPoint &at, bool buttonDown);
+    QString GetObjectName(TOrbObject *object) const;
+    QString ShowLatLon(int x, int y) const;
+    QString DescribeDCA(TOrbObject *object) const;
+    QString DescribeRegion(TOrbObject *object) const;
+    QString DescribeFileSize(TOrbObject *object) const;
+    QString SpeechSizeCaption() const;
+    void ShowHotTip(TOrbObject *object);
+    void WebBrowser1DocumentComplete();
+    int LastHelpPresenter = -1;
+    int HelpLoads = 0; // topics loaded so far
+    void ZoomBy(double factor);
+    void btnZoomInClick() { ZoomBy(1.5); }
+    void btnZoomOutClick() { ZoomBy(1 / 1.5); }
+    void btnZoomIn1Click() { ZoomBy(2); }
+    void ScrollBox1MouseWheelUp() { ZoomBy(1.2); }
+    void ScrollBox1MouseWheelDown() { ZoomBy(1 / 1.2); }
+    void mMercatorPrjClick();
+    void mShowTransparentClick();
+    void mShowWorkAreaClick();
+    void mClassicViewClick();
+    void mOrbViewClick();
+    void lblDNDMouseDown(const QPoint &globalAt);
+    void lblDNDMouseMove(const QPoint &globalAt);
+    void lblDNDMouseUp();
+    void AdjustPageControl1Position();
+    void mShowMyMapLayersClick();
+    void connectGlobeCommands();
     void LoadFolderNames();
 
     // Message pages and dialogs.
@@ -525,7 +572,7 @@ private:
     QComboBox *cmbIntSDType, *cmbRMType;
     QListWidget *lbMainMemory, *lbInternalSD, *lbPCRM;
     QTextEdit *WebBrowser1;
-    QPlainTextEdit *ActiveHelpMemo;
+    QTextEdit *ActiveHelpMemo;
     QLabel *lblNoCD, *MapZoneImage;
     QScrollArea *ScrollBox1;
     TOrb4 *Globe;
@@ -609,6 +656,8 @@ private:
     bool ReadingPresenters = false;
     bool OrbButtonDown = false, OrbDragged = false;
     QPoint OrbPressPoint;
+    QPoint DragStart, DragPageStart; // a message page dragged by its caption
+    bool DraggingPage = false;
     bool DeviceCardAvailable = false;
     bool MapCDPresent = false;
     bool ZoneMapMode = false;

@@ -269,7 +269,7 @@ void TfrmMapDownloader::buildLeftArea()
     tsStartup = tab(PageControl4, "tsStartup", "Startup");
     Orb41 = named(new TOrb4(tsGPS), "Orb41"); // the time-zone globe
     Orb41->SetDataDirectory(startup.ProgramFolder); // its caches too
-    (new QVBoxLayout(tsGPS))->addWidget(Orb41);
+    buildTimeZonePicker(tsGPS);
     bUpdateDeviceSettings = named(new QPushButton(QStringLiteral("Update Device Settings"), tsTargetDevSettings), "bUpdateDeviceSettings");
     devSettings->addWidget(PageControl4, 1);
     devSettings->addWidget(bUpdateDeviceSettings);
@@ -331,7 +331,8 @@ void TfrmMapDownloader::buildBottomArea()
     help->setContentsMargins(0, 0, 0, 0);
     WebBrowser1 = named(new QTextEdit(Panel12), "WebBrowser1");
     WebBrowser1->setReadOnly(true);
-    ActiveHelpMemo = named(new QPlainTextEdit(Panel12), "ActiveHelpMemo");
+    WebBrowser1->setVisible(false); // it loads the help pages; ActiveHelpMemo shows them
+    ActiveHelpMemo = named(new QTextEdit(Panel12), "ActiveHelpMemo");
     ActiveHelpMemo->setReadOnly(true);
     help->addWidget(WebBrowser1, 1);
     help->addWidget(ActiveHelpMemo, 1);

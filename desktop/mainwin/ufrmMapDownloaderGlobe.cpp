@@ -261,9 +261,34 @@ QString TfrmMapDownloader::GetObjectDCA(TOrbObject *object) const
     return code;
 }
 
+QString TfrmMapDownloader::GetObjectName(TOrbObject *object) const
+{
+    const int index = LayerIndexOf(object);
+    if (index < TimeZoneLayerIndex || index < 0 || !IsShapeObject(object))
+        return {};
+    TDbfTable *table = tables().table(Globe->LayerStore()->GetLayer(index)->GetName());
+    if (!table || object->ID > table->RecordCount())
+        return {};
+    // a table without the language's field raises: the cursor information then shows nothing
+    QString name;
+    for (const QString &field : {QStringLiteral("DESC") + HelpLanguage, QStringLiteral("DESCUK"), QStringLiteral("NAME")}) {
+        DbfReadStringNamed(table->Handle(), table->Fields(), object->ID - 1, name, false, field);
+        if (!name.trimmed().isEmpty())
+            return name.trimmed();
+    }
+    return {};
+}
+
+bool TfrmMapDownloader::IsShapeObject(const TOrbObject *object) const
+{
+    // the sky objects' IDs 1..12 would otherwise read the records of the first areas
+    return object && object->ID >= 1 && object != CityMarker &&
+           std::find(SkyObjects.begin(), SkyObjects.end(), object) == SkyObjects.end();
+}
+
 QString TfrmMapDownloader::GetObjectTimeZone(TOrbObject *object) const
 {
-    if (LayerIndexOf(object) != TimeZoneLayerIndex || TimeZoneLayerIndex < 0)
+    if (LayerIndexOf(object) != TimeZoneLayerIndex || TimeZoneLayerIndex < 0 || !IsShapeObject(object))
         return {};
     TDbfTable *table = tables().table(Globe->LayerStore()->GetLayer(TimeZoneLayerIndex)->GetName());
     QString text;
@@ -326,6 +351,8 @@ void TfrmMapDownloader::UpdateLoadedDCALayer()
         TOrbObjectSource *source = layers.GetLayer(l)->GetObjectSource();
         for (int32_t i = 0; i < source->Count(); ++i) {
             TOrbObject *o = source->GetObject(i);
+            if (o && !IsShapeObject(o))
+                continue; // the city marker may share these layers: a refresh must not hide it
             const bool loaded = o && IsDCALoaded(o);
             source->SetObjectPresenterID(i, loaded ? 23 : 20);
             const uint16_t state = source->GetObjectState(i);

@@ -37,13 +37,8 @@ void TfrmMapDownloader::showPage(TPageId id, bool reposition)
     PageControl1->setVisible(true);
     PageControl1->raise();
     p.panel->setVisible(true);
-    if (reposition) {
-        // kept inside the main area, where the user last left it
-        const QRect area = Panel3->rect();
-        const int x = std::clamp(PageControl1->x(), 0, std::max(0, area.width() - PageControl1->width()));
-        const int y = std::clamp(PageControl1->y(), 0, std::max(0, area.height() - PageControl1->height()));
-        PageControl1->move(x, y);
-    }
+    if (reposition)
+        AdjustPageControl1Position(); // where the user last left it, when that is above the globe
 }
 
 void TfrmMapDownloader::ShowPFSDPage() { showPage(pgPFSD); }
@@ -78,6 +73,7 @@ void TfrmMapDownloader::HidePageControl()
 {
     PageControl1->resize(2, 2);
     PageControl1->setVisible(false);
+    LastHelpPresenter = -1;
     EnableButtons();
 }
 

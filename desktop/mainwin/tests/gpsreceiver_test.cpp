@@ -163,6 +163,27 @@ TEST(NMEASentence, GroundDistanceBeneathASatellite)
     EXPECT_NEAR(ElevationToDistance(45) / 1000, 3573, 5);
 }
 
+// Values no receiver sends still place every satellite somewhere on the globe.
+TEST(NMEASentence, SkyPointsOfNonsenseValuesStayOnTheGlobe)
+{
+    TNMEAState s;
+    s.GPSLatitude = 50;
+    s.GPSLongitude = 4;
+    const double values[] = {1e300, -1e300, 720.5, -45, 90, 0};
+    for (size_t i = 0; i < std::size(values); ++i) {
+        s.SatElevation[i] = values[i];
+        s.SatAzimuth[i] = values[std::size(values) - 1 - i];
+    }
+    for (const TOrbPoint &p : SkyPoints(s)) {
+        EXPECT_LE(std::abs(int64_t(p.Latitude)), int64_t(90) * OrbUnitsPerDegree);
+        EXPECT_LE(std::abs(int64_t(p.Longitude)), int64_t(180) * OrbUnitsPerDegree);
+    }
+    // 720.5 degrees of azimuth is 0.5: the same point
+    TNMEAState half = s;
+    half.SatAzimuth[3] = 0.5;
+    EXPECT_EQ(SkyPoints(s)[3], SkyPoints(half)[3]);
+}
+
 TEST(NMEASentence, TextWithoutLineEndsIsBounded)
 {
     TNMEAState s;

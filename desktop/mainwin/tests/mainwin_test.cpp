@@ -449,7 +449,7 @@ TEST_F(MainWindow, PagesAreDismissedByTheirLabels)
 TEST_F(MainWindow, LeavingTheGlobeClearsTheCursorHelp)
 {
     TfrmMapDownloader &w = open({"eng", "WYV"});
-    auto *memo = part<QPlainTextEdit>(w, "ActiveHelpMemo");
+    auto *memo = part<QTextEdit>(w, "ActiveHelpMemo");
     memo->setPlainText("Germany");
     w.setToolTip("Germany");
     w.OrbMouseLeave();

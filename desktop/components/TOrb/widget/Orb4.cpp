@@ -411,8 +411,12 @@ void TOrb4::UpdateScrollBars()
             p.SetScaleFactor(Extended(h) / (max - min));
             return;
         }
-        if (p.UseMinMaxLimits())
+        // the origin's setter updates the bars again: only a change may call it, or the
+        // update never ends
+        if (p.UseMinMaxLimits() && OrbRound32(c * s) + h / 2 != p.YOrigin()) {
             p.SetOrigin(QPoint(p.XOrigin(), OrbRound32(c * s) + h / 2));
+            return;
+        }
         const int64_t pos = max + min - OrbRound(page / 2.0L + c);
         if (FVBar->isVisible())
             setBar(FVBar, min, max, page, pos);
@@ -432,8 +436,10 @@ void TOrb4::UpdateScrollBars()
             p.SetScaleFactor(Extended(w) / (max - min));
             return;
         }
-        if (p.UseMinMaxLimits())
+        if (p.UseMinMaxLimits() && w / 2 - OrbRound32(c * s) != p.XOrigin()) {
             p.SetOrigin(QPoint(w / 2 - OrbRound32(c * s), p.YOrigin()));
+            return;
+        }
         const int64_t pos = -OrbRound(page / 2.0L - c);
         if (FHBar->isVisible())
             setBar(FHBar, min, max, page, pos);

@@ -260,6 +260,30 @@ TEST(Orb4, ScrollBarActionsPanByTheirShareOfThePage)
     EXPECT_EQ(g.W.Projection()->XOrigin(), x);
 }
 
+// With the projection's limits in force the scroll-bar update keeps the view inside them and
+// comes to rest (it used to call itself through the origin without end).
+TEST(Orb4, MinMaxLimitsHoldTheViewAndTheUpdateEnds)
+{
+    TGlobe g({400, 300});
+    TOrbProjection &p = *g.W.Projection();
+    p.SetFloatProperty(pcMaxLatitude, 60);
+    p.SetFloatProperty(pcMinLatitude, -60);
+    p.SetUseMinMaxLimits(true);
+    EXPECT_EQ(p.GetProjectionClass(), "TCartesianPrj");
+    p.SetScaleFactor(p.ScaleFactor() * 4);
+    g.W.PanBy(0, -OrbQuarterCircle); // far beyond the north limit
+    TOrbPoint top;
+    ASSERT_TRUE(p.ScreenToGeo(200, 0, top));
+    EXPECT_LE(top.Latitude, 60 * OrbUnitsPerDegree + OrbRound32(1 / p.ScaleFactor()));
+    EXPECT_GT(top.Latitude, 59 * OrbUnitsPerDegree);
+    const QPoint origin = p.GetOrigin();
+    g.W.UpdateScrollBars();
+    EXPECT_EQ(p.GetOrigin(), origin);
+    // zoomed out beyond the limits: the scale grows until they fill the height
+    p.SetScaleFactor(1e-8L);
+    EXPECT_NEAR(double(p.ScaleFactor()), 300.0 / (120.0 * OrbUnitsPerDegree), 1e-10);
+}
+
 TEST(Orb4, EnvironmentFileLoadsProjectionAndLayers)
 {
     QTemporaryDir dir;

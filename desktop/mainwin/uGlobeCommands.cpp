@@ -1,0 +1,217 @@
+// The view commands around the main globe: zoom by buttons and wheel, the Mercator switch, the
+// work area, message pages dragged by their captions, the debug lists and the user's own layers.
+#include "ufrmMapDownloader.h"
+
+#include "Orb4.h"
+#include "uEventHook.h"
+#include "ufrmFindCity.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QCursor>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <algorithm>
+
+void TfrmMapDownloader::connectGlobeCommands()
+{
+    Globe->OnRender = [this] { OrbRender(); };
+    Globe->setMouseTracking(true); // the cursor information follows the mouse without a button
+    Globe->installEventFilter(new TEventHook(Globe, [this](QEvent *event) {
+        if (event->type() != QEvent::MouseMove) return;
+        const auto *move = static_cast<QMouseEvent *>(event);
+        OrbMouseMove(move->position().toPoint(), move->buttons() & Qt::LeftButton);
+    }));
+    // the scroll box takes the wheel; the globe under it would turn it into a scroll
+    for (QObject *wheeled : std::initializer_list<QObject *>{ScrollBox1->viewport(), Globe})
+        wheeled->installEventFilter(new TEventHook(wheeled, [this](QEvent *event) {
+            if (event->type() != QEvent::Wheel) return;
+            const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+            recovering([&] {
+                if (delta > 0) ScrollBox1MouseWheelUp();
+                else if (delta < 0) ScrollBox1MouseWheelDown();
+            });
+            event->accept();
+        }));
+    connect(btnZoomIn, &QToolButton::clicked, this, [this] { recovering([this] { btnZoomInClick(); }); });
+    connect(btnZoomOut, &QToolButton::clicked, this, [this] { recovering([this] { btnZoomOutClick(); }); });
+    connect(mMercatorPrj, &QAction::triggered, this, [this] { recovering([this] { mMercatorPrjClick(); }); });
+    connect(mShowWorkArea, &QAction::triggered, this, [this] { recovering([this] { mShowWorkAreaClick(); }); });
+    connect(mShowMyMapLayers, &QAction::triggered, this, [this] { recovering([this] { mShowMyMapLayersClick(); }); });
+    // the selected-maps grid offers the globe's menu
+    connect(sgdDesciption, &QTableWidget::cellClicked, this,
+            [this] { OrbPopupMenu1->popup(QCursor::pos() + QPoint(10, 20)); });
+    for (QAction *find : {mFindCity, pFindCity}) connect(find, &QAction::triggered, this, [this] { FindCity(); });
+    for (const TMessagePage &p : Pages)
+        p.caption->installEventFilter(new TEventHook(p.caption, [this](QEvent *event) {
+            const auto globalAt = [event] { return static_cast<QMouseEvent *>(event)->globalPosition().toPoint(); };
+            switch (event->type()) {
+            case QEvent::MouseButtonPress: lblDNDMouseDown(globalAt()); break;
+            case QEvent::MouseMove: lblDNDMouseMove(globalAt()); break;
+            case QEvent::MouseButtonRelease: lblDNDMouseUp(); break;
+            default: break;
+            }
+        }));
+    // the debug lists: each shown in the globe's bottom-right corner, one at a time
+    QMenu *debug = mDebug->menu();
+    const std::pair<const char *, QListWidget *> lists[] = {{"mShowLayerList", LayerList},
+                                                            {"mShowShapeList", ShapeFileList}};
+    std::vector<std::pair<QAction *, QListWidget *>> items;
+    for (const auto &[name, list] : lists)
+        items.emplace_back(addItem(debug, name,
+                                   name == std::string_view("mShowLayerList") ? "Show Layer List" : "Show Shape List",
+                                   true),
+                           list);
+    for (const auto &[item, list] : items)
+        connect(item, &QAction::triggered, this, [this, items, item = item, list = list](bool on) {
+            for (const auto &[other, otherList] : items)
+                if (other != item) {
+                    other->setChecked(false);
+                    otherList->setVisible(false);
+                }
+            list->setParent(ScrollBox1);
+            list->resize(300, 120);
+            list->move(ScrollBox1->width() - list->width() - 10, ScrollBox1->height() - list->height() - 10);
+            list->setVisible(on);
+            list->raise();
+        });
+}
+
+void TfrmMapDownloader::ZoomBy(double factor)
+{
+    TOrbProjection &p = *Globe->Projection();
+    p.SetScaleFactor(p.ScaleFactor() * factor);
+    ScaleCityBmp();
+}
+
+void TfrmMapDownloader::mMercatorPrjClick()
+{
+    // the item has already turned: checked now means Mercator from here on
+    TOrbProjection &p = *Globe->Projection();
+    const Extended latitude = p.GetCenterLatitude(), longitude = p.GetCenterLongitude(), scale = p.ScaleFactor();
+    const bool mercator = mMercatorPrj->isChecked();
+    GlobeSettings.Mercator = mercator;
+    GlobeSettings.ProjectionClass = mercator ? QStringLiteral("TMercatorPrj") : QStringLiteral("TSphericalPrj");
+    // a setting only: the projection's own limits would replace the Mercator model by the
+    // plain one, so the globe never switches them on
+    GlobeSettings.Limits = mercator;
+    p.SetProjectionClass(GlobeSettings.ProjectionClass);
+    Globe->MouseRotateButton = TOrbMouseButton::mzbLeft;
+    try {
+        p.SetScaleFactor(scale);
+        p.SetCenterLatitude(latitude);
+        p.SetCenterLongitude(longitude);
+    } catch (const EOrbException &) {
+        p.SetScaleFactor(0.000001L);
+        if (mercator) {
+            p.SetCenterLatitude(0);
+            p.SetCenterLongitude(0);
+        } else {
+            p.SetFloatProperty(pcXRotation, 56);
+            p.SetFloatProperty(pcYRotation, 0);
+        }
+    }
+    takeGlobeView();
+    ++GlobeSettings.Redraws;
+    Globe->Redraw();
+    RefreshOnConnect = false;
+    WriteSetupINI();
+}
+
+void TfrmMapDownloader::mShowWorkAreaClick()
+{
+    // the item has already turned
+    Panel1->setVisible(mShowWorkArea->isChecked());
+    MapZoneImage->setVisible(false);
+    Globe->setVisible(true);
+    ScrollBox1->setVisible(true);
+}
+
+void TfrmMapDownloader::mClassicViewClick()
+{
+    MapZoneImage->setVisible(true);
+    MapZoneImage->setMouseTracking(true);
+    Panel1->setVisible(true);
+    Globe->setVisible(false);
+    ScrollBox1->setVisible(false);
+    ToolBar1->setVisible(false);
+}
+
+void TfrmMapDownloader::mOrbViewClick()
+{
+    MapZoneImage->setVisible(false);
+    MapZoneImage->setMouseTracking(false);
+    Panel1->setVisible(false);
+    Globe->setVisible(true);
+    ScrollBox1->setVisible(true);
+    ToolBar1->setVisible(true);
+}
+
+void TfrmMapDownloader::mShowMyMapLayersClick()
+{
+    // the user's own shape files lie between the cities layer and the time-zone layer
+    TOrbLayerStore &layers = *Globe->LayerStore();
+    const int first = std::max(CitiesLayerIndex + 1, 0);
+    const int last = TimeZoneLayerIndex >= 0 ? TimeZoneLayerIndex : layers.Count();
+    for (int i = first; i < last; ++i) layers.GetLayer(i)->SetVisible(!layers.GetLayer(i)->Visible());
+    Globe->Redraw();
+}
+
+namespace {
+
+// The bounds a message page may take above the globe: top-left corner from min to max.
+struct TPageBounds {
+    int minTop, minLeft, maxTop, maxLeft;
+};
+
+TPageBounds pageBounds(const QWidget &toolBar, const QWidget &globe, const QWidget &pages)
+{
+    const int toolBarHeight = toolBar.isHidden() ? 0 : toolBar.height();
+    return {toolBarHeight, 0, globe.height() + toolBarHeight - pages.height(), globe.width() - pages.width()};
+}
+
+} // namespace
+
+void TfrmMapDownloader::lblDNDMouseDown(const QPoint &globalAt)
+{
+    DragStart = globalAt;
+    DragPageStart = PageControl1->pos();
+    DraggingPage = true;
+}
+
+void TfrmMapDownloader::lblDNDMouseMove(const QPoint &globalAt)
+{
+    if (!DraggingPage) return;
+    const TPageBounds b = pageBounds(*ToolBar1, *ScrollBox1, *PageControl1);
+    int top = DragPageStart.y() + globalAt.y() - DragStart.y();
+    int left = DragPageStart.x() + globalAt.x() - DragStart.x();
+    // the lower bounds win where a page is larger than the globe
+    top = std::max(std::min(top, b.maxTop), b.minTop);
+    left = std::max(std::min(left, b.maxLeft), b.minLeft);
+    PageControl1->move(left, top);
+}
+
+void TfrmMapDownloader::lblDNDMouseUp()
+{
+    if (!DraggingPage) return;
+    DraggingPage = false;
+    recovering([this] { WriteSetupINI(); });
+}
+
+void TfrmMapDownloader::AdjustPageControl1Position()
+{
+    if (!isVisible()) return; // before the first showing the globe has no size to judge the place by
+    const TPageBounds b = pageBounds(*ToolBar1, *ScrollBox1, *PageControl1);
+    int top = PageControl1->y(), left = PageControl1->x();
+    if (top < b.minTop || top > b.maxTop) top = b.minTop;
+    if (left < 0 || left > b.maxLeft) left = 0;
+    PageControl1->move(left, top);
+}
