@@ -39,11 +39,7 @@ class DestDetail : public ScreenFixture {
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        ASSERT_EQ(start(kQuietStart), 0);
-        runFor(50);
-        guiex_endModal(guiex_getModalWindow(), GUI_IDBUTTON2); // the legal notice
-        runFor(20);
-        ASSERT_EQ(modalId(), IDW_MAINMENU_);
+        ASSERT_TRUE(startAtMainMenu());
         parent = guiex_createWindow(IDW_RECENT, parentProc);
         ASSERT_NE(parent, nullptr);
         guiex_doModal(guiex_getModalWindow(), parent);

@@ -24,11 +24,7 @@ class Wizard : public ScreenFixture {
     {
         ScreenFixture::SetUp();
         ASSERT_TRUE(writeSmallCard(hostPath('b', "korvex").string()));
-        ASSERT_EQ(start(kQuietStart), 0);
-        runFor(50);
-        guiex_endModal(guiex_getModalWindow(), GUI_IDBUTTON2); // the legal notice
-        runFor(20);
-        ASSERT_EQ(modalId(), IDW_MAINMENU_);
+        ASSERT_TRUE(startAtMainMenu());
         notify(IDI_MAINMENU_DESTINATION);
         ASSERT_EQ(modalId(), IDW_DESTMENU);
         notify(IDI_DESTMENU_ADDRESS);

@@ -52,11 +52,7 @@ class FavScreens : public ScreenFixture {
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        ASSERT_EQ(start(kQuietStart), 0);
-        runFor(50);
-        guiex_endModal(guiex_getModalWindow(), GUI_IDBUTTON2); // the legal notice
-        runFor(20);
-        ASSERT_EQ(modalId(), IDW_MAINMENU_);
+        ASSERT_TRUE(startAtMainMenu());
     }
     void openList(int mode = 1)
     {

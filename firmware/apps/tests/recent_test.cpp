@@ -18,11 +18,7 @@ class RecentScreen : public ScreenFixture {
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        ASSERT_EQ(start(kQuietStart), 0);
-        runFor(50);
-        guiex_endModal(guiex_getModalWindow(), GUI_IDBUTTON2); // the legal notice
-        runFor(20);
-        ASSERT_EQ(modalId(), IDW_MAINMENU_);
+        ASSERT_TRUE(startAtMainMenu());
     }
     void open()
     {

@@ -57,6 +57,8 @@ class ScreenFixture : public UnitFixture {
     }
 
     int modalId() { return resource_getWindowId(guiex_getModalWindow()); }
+    // A quiet start (kQuietStart) through the legal notice to the main menu; true when there.
+    bool startAtMainMenu();
     bool logged(const std::string &text) const { return host_debugOutput().find(text) != std::string::npos; }
     size_t loggedAt(const std::string &text) const { return host_debugOutput().find(text); }
 
@@ -66,3 +68,12 @@ class ScreenFixture : public UnitFixture {
 // Preferences for a start-up that asks nothing: straight from the splash to the legal notice.
 inline const char *kQuietStart = "[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\n"
                                  "[User]\r\nTutorial=0\r\n";
+
+inline bool ScreenFixture::startAtMainMenu()
+{
+    if (start(kQuietStart) != 0) return false;
+    runFor(50);
+    guiex_endModal(guiex_getModalWindow(), GUI_IDBUTTON2); // the legal notice
+    runFor(20);
+    return modalId() == IDW_MAINMENU_;
+}

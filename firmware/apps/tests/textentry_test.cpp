@@ -47,11 +47,7 @@ class Keyboard : public ScreenFixture {
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        ASSERT_EQ(start(kQuietStart), 0);
-        runFor(50);
-        guiex_endModal(guiex_getModalWindow(), GUI_IDBUTTON2); // the legal notice
-        runFor(20);
-        ASSERT_EQ(modalId(), IDW_MAINMENU_);
+        ASSERT_TRUE(startAtMainMenu());
         parent = guiex_getModalWindow();
         g_results.clear();
         request = TextEntry{};
