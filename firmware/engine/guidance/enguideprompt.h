@@ -9,7 +9,7 @@ constexpr int ENGUIDE_THRESHOLDS = 14;
 constexpr int ENGUIDE_SPEED_CLASSES = 8;
 constexpr int32_t ENGUIDE_NO_TIME = -1;
 
-// Results of enguide_update (piece-01's 245..249 are the same bytes read unsigned).
+// Results of enguide_update (the older 245..249 are the same bytes read unsigned).
 enum EnguideResult : int {
     ENGUIDE_HANDLED = 1,
     ENGUIDE_SILENT = -1,       // silent band: nothing spoken
