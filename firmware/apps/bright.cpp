@@ -114,16 +114,21 @@ void bright_placePopup(GuiWindow *window)
     gui_moveWindow(window, x - window->outerRect.left, -y - window->outerRect.top);
 }
 
-GuiWindow *bright_createWindow()
+GuiWindow *bright_openPopup(int windowId, WndProc proc, int backgroundId)
 {
-    GuiWindow *window = guiex_createWindow(IDW_BRIGHT, brightWndProc);
+    GuiWindow *window = guiex_createWindow(windowId, proc);
     FW_ASSERT_MSG(window != nullptr, "w != NULL");
-    s_shown = 0;
     gui_showWindow(window, 1);
     // Focus on a control puts the pop-up on the activation stack, so the window below gets
     // the keys back when it closes.
-    guiex_setFocus(window, GET_ICON(IDI_BrightBGround));
+    guiex_setFocus(window, resource_getIcon(backgroundId));
     return window;
+}
+
+GuiWindow *bright_createWindow()
+{
+    s_shown = 0;
+    return bright_openPopup(IDW_BRIGHT, brightWndProc, IDI_BrightBGround);
 }
 
 int brightWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t key)

@@ -1,6 +1,8 @@
 // Backlight brightness: the percentage steps and their PWM values, and the brightness pop-up.
 #pragma once
 
+#include "apps/guiex.h"
+
 #include <cstdint>
 
 struct GuiWindow;
@@ -17,3 +19,6 @@ int brightWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t pa
 int bright_barsLit(int level);
 // Centres a pop-up, 45 pixels below the middle of the screen.
 void bright_placePopup(GuiWindow *window);
+// Creates and shows one of the two level pop-ups (brightness, volume) with the focus on its
+// background control.
+GuiWindow *bright_openPopup(int windowId, WndProc proc, int backgroundId);

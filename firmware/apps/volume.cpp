@@ -70,14 +70,8 @@ int volume_step(int level, int up)
 
 GuiWindow *volume_createWindow()
 {
-    GuiWindow *window = guiex_createWindow(IDW_VOLUME, volumeWndProc);
-    FW_ASSERT_MSG(window != nullptr, "w != NULL");
     s_shown = 0;
-    gui_showWindow(window, 1);
-    // Focus on a control puts the pop-up on the activation stack, so the window below gets
-    // the keys back when it closes.
-    guiex_setFocus(window, GET_ICON(IDI_VolBGround));
-    return window;
+    return bright_openPopup(IDW_VOLUME, volumeWndProc, IDI_VolBGround);
 }
 
 int volumeWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t key)
