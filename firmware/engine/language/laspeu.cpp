@@ -15,7 +15,8 @@ constexpr int kExitPhrases = 8; // from the ninth exit on, base + counter is ano
 constexpr uint32_t kMotorwayFlag = 1;
 constexpr uint32_t kSpokenAttributes = 0x7E;
 constexpr uint32_t kAttributeFlags[] = {0x02, 0x10, 0x08, 0x40, 0x20, 0x04}; // the order they are looked for
-constexpr uint32_t kMaxNumber = 19999;
+constexpr uint32_t kMaxNumber = 999999; // as the English words: at most 999999 kilometres
+constexpr uint32_t kSingleThousands = 19; // from 20000 the count of thousands is a number of its own
 
 // A few phrases said in a row; count 0 says nothing.
 struct Ph {
@@ -85,12 +86,15 @@ void say(const Ph &ph)
 void saySide(const Sides &s, int direction) { say(direction == 1 ? s.right : s.left); }
 void saySide(const SidePh &s, int direction) { say(direction == 1 ? s.right : direction == -1 ? s.left : s.other); }
 
-// ---- Number words, 1..19999 ----
+// ---- Number words, 1..999999 ----
+// Each language says up to nineteen thousands with the phrase of the count; above that the
+// count is said as a number of its own before the thousand word ("twenty-one thousand").
 
 void numberNl(uint32_t n)
 {
     if (n >= 2000) {
-        say(static_cast<int>(n / 1000) - 1);
+        if (n / 1000 > kSingleThousands) numberNl(n / 1000);
+        else say(static_cast<int>(n / 1000) - 1);
         say(77);
         n %= 1000;
     } else if (n >= 1100) {
@@ -116,7 +120,8 @@ void numberNl(uint32_t n)
 void numberFr(uint32_t n)
 {
     if (n >= 1000) {
-        say(static_cast<int>(n / 1000) - 1);
+        if (n / 1000 > kSingleThousands) numberFr(n / 1000);
+        else say(static_cast<int>(n / 1000) - 1);
         say(28);
         n %= 1000;
     }
@@ -149,7 +154,8 @@ void numberDe(uint32_t n)
 {
     bool alone = n == 1;
     if (n >= 1000) {
-        say(static_cast<int>(n / 1000));
+        if (n / 1000 > kSingleThousands) numberDe(n / 1000);
+        else say(static_cast<int>(n / 1000));
         say(29);
         n %= 1000;
     }
@@ -172,7 +178,8 @@ void numberIt(uint32_t n)
 {
     bool alone = n == 1;
     if (n >= 2000) {
-        say(static_cast<int>(n / 1000) + 1);
+        if (n / 1000 > kSingleThousands) numberIt(n / 1000);
+        else say(static_cast<int>(n / 1000) + 1);
         say(73);
         n %= 1000;
     } else if (n >= 1000) {
@@ -199,7 +206,8 @@ void onesEs(int v) { say(v == 1 ? 88 : v - 1); }
 void numberEs(uint32_t n)
 {
     if (n >= 2000) {
-        say(static_cast<int>(n / 1000) - 1);
+        if (n / 1000 > kSingleThousands) numberEs(n / 1000);
+        else say(static_cast<int>(n / 1000) - 1);
         say(36);
         n %= 1000;
     } else if (n >= 1000) {
@@ -252,7 +260,8 @@ template <void (*BelowHundred)(int), int Hundred1, int Thousand1, bool AndAfter>
 {
     bool big = false;
     if (n >= 2000) {
-        say(static_cast<int>(n / 1000));
+        if (n / 1000 > kSingleThousands) numberNordic<BelowHundred, Hundred1, Thousand1, AndAfter>(n / 1000);
+        else say(static_cast<int>(n / 1000));
         say(29);
         n %= 1000;
         big = true;

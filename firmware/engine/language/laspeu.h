@@ -26,5 +26,5 @@ LASP_DECLARE(laSpSw)
 
 #undef LASP_DECLARE
 
-// The number words of 1..19999 alone in a language (2..8), as the distances speak them.
+// The number words of 1..999999 alone in a language (2..8), as the distances speak them.
 void laSpEu_speakNumber(int language, uint32_t n);

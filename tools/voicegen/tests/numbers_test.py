@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# A language's number words 1..19999 as the firmware queues them, turned into words through
+# A language's number words (1..19999 and a spread up to 999999) as the firmware queues them, turned into words through
 # voicegen's table, against Debian's python3-num2words (case, spaces, hyphens, commas and
 # accents normalised; compound words compared joined). Usage: numbers_test.py PROGRAM [LANGUAGE]
 import os
@@ -38,7 +38,14 @@ def _it(n, ours, theirs):
 def _dk(n, ours, theirs):
     # num2words' Danish: "et" for a final one (the voice says "en", as in "en kilometer"),
     # "tusinde" before a rest, and "treds" for sixty in compounds; the voice: "tusind", "tres".
-    theirs = re.sub(r"et$", "en", theirs).replace("tusinde", "tusind")
+    theirs = re.sub(r"et$", "en", theirs)
+    if n >= 100000:
+        # From a hundred thousand num2words mostly drops the "og" after "tusind" that it says
+        # below (the voice keeps one rule) and says "et tusind" where the voice has its one "en".
+        theirs = re.sub(r"tusinde(?=og)", "tusind", theirs.replace("ettusind", "entusind"))
+        theirs = re.sub(r"(?<!halv)treds", "tres", theirs)
+        return theirs in (ours, ours.replace("tusindog", "tusind"))
+    theirs = theirs.replace("tusinde", "tusind")
     return ours == re.sub(r"(?<!halv)treds", "tres", theirs)
 
 
@@ -49,7 +56,9 @@ KNOWN = {
     3: [_fr],
     # One recording "ein" serves "einundzwanzig", "ein tausend", a final one ("hunderteins")
     # and one alone ("ein Kilometer").
-    4: [lambda n, ours, theirs: ours + "s" == theirs],
+    4: [lambda n, ours, theirs: ours + "s" == theirs,
+        # num2words says "hunderteinstausend"; the thousands count takes "ein".
+        lambda n, ours, theirs: ours == theirs.replace("einstausend", "eintausend")],
     5: [_it],
     7: [_dk],
 }
@@ -69,7 +78,7 @@ def main(program, language):
     out = subprocess.run([program, str(language)], check=True, capture_output=True, text=True).stdout
     faults = 0
     lines = out.splitlines()
-    assert len(lines) == 19999, len(lines)
+    assert len(lines) > 19999 and lines[19998].startswith("19999:") and lines[-1].startswith("999999:"), len(lines)
     for line in lines:
         n, phrases = line.split(":")
         ours = normal(" ".join(words[int(p)] for p in phrases.split()))

@@ -96,6 +96,14 @@ TEST_F(OtherLanguagesTest, NumberWords)
         {"Spanish 35", LA_SPANISH, km(35), {78, 20, 87, 4, 40}},
         {"Swedish 45", LA_SWEDISH, km(45), {49, 22, 5, 31}},
         {"Danish 99", LA_DANISH, km(99), {67, 9, 72, 27, 33}},
+        // From 20000 the count of thousands is a number of its own.
+        {"Swedish 21000", LA_SWEDISH, km(21000), {49, 20, 0, 29, 31}},
+        {"Dutch 250000", LA_DUTCH, km(250000), {28, 22, 77, 36, 47}},
+        {"German 21000", LA_GERMAN, km(21000), {95, 1, 35, 20, 29, 32}},
+        {"Italian 21000", LA_ITALIAN, km(21000), {59, 65, 73, 32}},
+        {"Spanish 120000", LA_SPANISH, km(120000), {78, 27, 19, 36, 40}},
+        {"French 80000", LA_FRENCH, km(80000), {33, 25, 28, 29}},
+        {"Danish 21500", LA_DANISH, km(21500), {67, 0, 72, 20, 29, 72, 5, 28, 33}},
     });
 }
 
