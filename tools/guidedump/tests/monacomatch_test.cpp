@@ -29,8 +29,15 @@ const Scenario kScenarios[] = {
     {"noise5a", 5, 0.97, 1},   {"noise5b", 5, 0.97, 2},   {"noise5c", 5, 0.97, 3},
     {"noise10a", 10, 0.89, 1}, {"noise10b", 10, 0.89, 2}, {"noise10c", 10, 0.89, 3},
 };
-// At 15 m the floor is 90 %, but Monaco's close streets give 83.2, 89.4 and 94.4 % today: kept
-// here, disabled, until matching reaches it.
+// At 15 m the floor is 90 %, but matching gives 83.8, 88.3 and 94.4 %, so these stay disabled.
+// Measured cause: a dead-reckoned record joins the lock candidates only within 32 m (1024 m²)
+// of where its segment scores the new fix. Two fixes' along-road noise differ by about 21 m
+// at 15 m, so the true road's record is often refused while a record on a side street still
+// agrees, and that record wins however low its score (the fresh search is asked only when no
+// record agrees); the wrong lock then carries itself forward for 2 to 5 fixes. Of seed 1's 29
+// misses, 6 were the true record beyond 32 m, 7 lost on score and 16 came after an earlier
+// wrong lock. A 45 m gate gives 91.6, 92.7 and 93.9 %, 64 m 93.9 to 96.6 %; the 32 m gate is
+// the matching's own rule and is kept.
 const Scenario kNoise15[] = {
     {"noise15a", 15, 0.9, 1},
     {"noise15b", 15, 0.9, 2},
