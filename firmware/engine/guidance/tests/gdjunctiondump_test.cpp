@@ -51,6 +51,13 @@ class JunctionDumps : public RouteMapFixture {
     {
         return m.addSegment(a, b, roadClass, name, number);
     }
+    // A one-way lane from `from` into node j: it cannot be taken at j, so j keeps two arms while
+    // having three segments (a node of two segments never gets a turn).
+    void laneInto(int j, int from)
+    {
+        road(from, j, "LANE");
+        m.segments.back().flags = 2; // no travel toward its first node
+    }
     // A whole segment's stored length.
     int stored(int s) const
     {
@@ -160,6 +167,174 @@ TEST_F(JunctionDumps, YForkWithin44)
     leg(0, {south, left});
     expectDump({{c, GD_STYLE_TURN, 7, -1, 0, 0, south, left, 0, 667, 128, 216},
                 {l, GD_STYLE_ARRIVE, -1, 0, 0, 0, left, kNone, 0, 603, 88, kNone}});
+}
+
+// A motorway runs east M0 - M1 - M2 (1600 units a block: 1149 m eastward); at M1 a branch
+// leaves to B at (800, -514) units, (574, -573) m: heading 96, 811 m long, 224 back from B.
+// The branch is a slip road, or, for the split, a second motorway.
+class MotorwayJunction : public JunctionDumps {
+  protected:
+    int m1, b, mainIn, mainOut, branch;
+    void lay(bool split)
+    {
+        int m0 = at(-1600, 0);
+        m1 = at(0, 0);
+        int m2 = at(1600, 0);
+        b = at(800, -514);
+        mainIn = road(m0, m1, "", "#A1", 0);
+        mainOut = road(m1, m2, "", "#A1", 0);
+        branch = road(m1, b, "", split ? "#A2" : "", split ? 0 : 3);
+        m.segments[static_cast<size_t>(mainIn)].form = m.segments[static_cast<size_t>(mainOut)].form = 2;
+        if (split) m.segments[static_cast<size_t>(branch)].form = 2;
+        else m.segments[static_cast<size_t>(branch)].flags = FMT_SEG_SLIP_ROAD;
+    }
+};
+
+// Leaving by the slip road is an exit (6), or a keep (5) where a bifurcation record of kind 4,
+// 5 or 6 lists it; the other branch (the motorway on) lies anticlockwise, so both go right, at
+// 32 from straight on. Staying on the motorway at the record is a keep to the left (4).
+// Leaving or staying on a motorway announces nothing (the from and to bits are not dumped).
+TEST_F(MotorwayJunction, ExitAndKeepsAtBifurcationRecords)
+{
+    lay(false);
+    write();
+    leg(0, {mainIn, branch});
+    expectDump({{m1, GD_STYLE_EXIT, 0, 1, 0, 0, mainIn, branch, 32, 1149, 192, 96},
+                {b, GD_STYLE_ARRIVE, -1, 0, 0, 0, branch, kNone, 0, 811, 224, kNone}});
+    for (int kind : {4, 5, 6}) {
+        SCOPED_TRACE(kind);
+        m.manoeuvres = {{m1, kind, {mainIn, branch, mainOut}}};
+        write();
+        leg(0, {mainIn, branch});
+        expectDump({{m1, GD_STYLE_KEEP_SLIP, 0, 1, 0, 0, mainIn, branch, 32, 1149, 192, 96},
+                    {b, GD_STYLE_ARRIVE, -1, 0, 0, 0, branch, kNone, 0, 811, 224, kNone}});
+        leg(0, {mainIn, mainOut});
+        expectDump({{m1, GD_STYLE_KEEP, 0, -1, 0, 0, mainIn, mainOut, 0, 1149, 192, 64},
+                    {m1 + 1, GD_STYLE_ARRIVE, -1, 0, 0, 0, mainOut, kNone, 0, 1149, 192, kNone}});
+    }
+    // Without a record the motorway straight on needs nothing.
+    m.manoeuvres.clear();
+    write();
+    leg(0, {mainIn, mainOut});
+    expectDump({{m1 + 1, GD_STYLE_ARRIVE, -1, 0, 0, 0, mainOut, kNone, 0, 1149 + 1149, 192, kNone}});
+}
+
+// Two motorways part at a node of three arms: a bifurcation without a record, a keep (4).
+TEST_F(MotorwayJunction, MotorwaySplit)
+{
+    lay(true);
+    write();
+    leg(0, {mainIn, branch});
+    expectDump({{m1, GD_STYLE_KEEP, 0, 1, 0, 0, mainIn, branch, 32, 1149, 192, 96},
+                {b, GD_STYLE_ARRIVE, -1, 0, 0, 0, branch, kNone, 0, 811, 224, kNone}});
+    leg(0, {mainIn, mainOut});
+    expectDump({{m1, GD_STYLE_KEEP, 0, -1, 0, 0, mainIn, mainOut, 0, 1149, 192, 64},
+                {m1 + 1, GD_STYLE_ARRIVE, -1, 0, 0, 0, mainOut, kNone, 0, 1149, 192, kNone}});
+}
+
+// Two arms: a new name at a bend is a turn (option 1), a new name straight on is nothing (J
+// has a lane in as its third segment); onto a ferry, and onto a toll road with option 6, is an
+// attribute change (11) with the new road's heading as its angle (J of two segments).
+TEST_F(JunctionDumps, TwoArmNodes)
+{
+    int a = at(-800, 0), j = at(0, 0), n = at(0, 600), e = at(800, 0);
+    int in = road(a, j, "OLD ROAD"), bend = road(j, n, "NEW ROAD"), on = road(j, e, "NEW ROAD");
+    int lane = at(0, -600);
+    // Each case uses one of the two ways on; the other is not written.
+    struct Case {
+        const char *what;
+        int to;
+        int form;
+        uint32_t flags;
+        bool toll; // option 6 on
+        std::vector<Instr> list;
+    };
+    const Case cases[] = {
+        {"name change at a bend", bend, 0, 0, false,
+         {{j, GD_STYLE_TURN, 0, -1, 0, 0, in, bend, 192, 574, 192, 0},
+          {n, GD_STYLE_ARRIVE, -1, 0, 0, 0, bend, kNone, 0, 667, 128, kNone}}},
+        {"name change straight on", on, 0, 0, false,
+         {{e, GD_STYLE_ARRIVE, -1, 0, 0, 0, on, kNone, 0, 574 + 574, 192, kNone}}},
+        {"onto a ferry", on, 3, 0, false,
+         {{j, GD_STYLE_ATTRIBUTE, 0, 0, 0, GD_ATTR_FERRY, in, on, 64, 574, 192, 64},
+          {e, GD_STYLE_ARRIVE, -1, 0, 0, 0, on, kNone, 0, 574, 192, kNone}}},
+        {"onto a toll road", on, 0, FMT_SEG_TOLL, true,
+         {{j, GD_STYLE_ATTRIBUTE, 0, 0, 0, GD_ATTR_TOLL, in, on, 64, 574, 192, 64},
+          {e, GD_STYLE_ARRIVE, -1, 0, 0, 0, on, kNone, 0, 574, 192, kNone}}},
+        {"onto a toll road unannounced", on, 0, FMT_SEG_TOLL, false,
+         {{e, GD_STYLE_ARRIVE, -1, 0, 0, 0, on, kNone, 0, 574 + 574, 192, kNone}}},
+    };
+    mapgen::RoadMap plain = m;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m = plain;
+        m.segments[static_cast<size_t>(c.to)].form = c.form;
+        m.segments[static_cast<size_t>(c.to)].flags = c.flags;
+        // The unused way on goes to a node of its own, so j keeps two segments.
+        int other = c.to == bend ? on : bend;
+        m.segments[static_cast<size_t>(other)].end1 = m.addNode(X0 + 400, Y0 + 300);
+        if (c.form == 0 && c.flags == 0) laneInto(j, lane);
+        write();
+        const int options[] = {1, 2, 3, 6};
+        enguide_setAnnounceOptions(options, c.toll ? 4 : 3);
+        leg(0, {in, c.to});
+        expectDump(c.list);
+    }
+}
+
+// Turning back at C of the T: a U-turn (7) with the road's own heading as its angle.
+TEST_F(JunctionDumps, UTurnAtAJunction)
+{
+    int w = at(-800, 0), c = at(0, 0), n = at(0, 600), e = at(800, 0);
+    int west = road(w, c, "WEST ROAD");
+    road(c, n, "NORTH ROAD");
+    road(c, e, "EAST ROAD");
+    write();
+    leg(0, {west, west}, false, true);
+    expectDump({{c, GD_STYLE_UTURN, 0, 0, 0, 0, west, west, 192, 574, 192, 192},
+                {w, GD_STYLE_ARRIVE, -1, 0, 0, 0, west, kNone, 0, 575, 64, kNone}});
+}
+
+// A journey of two legs, each of one segment: the waypoint (9) and the last destination (10),
+// each at the far end of its leg.
+TEST_F(JunctionDumps, ArrivalsOfAJourneyOfTwoLegs)
+{
+    int w = at(-800, 0), c = at(0, 0), n = at(0, 600);
+    int west = road(w, c, "WEST ROAD"), north = road(c, n, "NORTH ROAD");
+    write();
+    leg(0, {west});
+    leg(1, {north});
+    Instr waypoint{c, GD_STYLE_ARRIVE_WAYPOINT, -1, 0, 0, 0, west, kNone, 0, 574, 192, kNone};
+    Instr last{n, GD_STYLE_ARRIVE_LAST, -1, 0, 0, 0, north, kNone, 0, 667, 128, kNone};
+    last.leg = 1;
+    expectDump({waypoint, last});
+}
+
+// MAIN runs east through J1, where a bypass of a higher class leaves south, so MAIN on is only
+// weakly preferred: straight on there is a weak instruction (grade 8, direction 0). At J2,
+// 70 or 170 units (50 or 122 m) further, MAIN bends north as NORTH: a turn. Under 80 m the weak
+// instruction is merged into the turn, which takes its distance.
+TEST_F(JunctionDumps, WeakStraightOnMergedUnder80Metres)
+{
+    for (int gap : {70, 170}) {
+        SCOPED_TRACE(gap);
+        m = {};
+        m.places.push_back({});
+        int a = at(-800, 0), j1 = at(0, 0), j2 = at(gap, 0), n = at(gap, 600), s = at(0, -600);
+        int in = road(a, j1, "MAIN"), on = road(j1, j2, "MAIN"), north = road(j2, n, "NORTH");
+        road(j1, s, "BYPASS", "", 4);
+        laneInto(j2, at(gap, -600));
+        write();
+        leg(0, {in, on, north});
+        Instr turn{j2, GD_STYLE_TURN, 0, -1, 0, 0, on, north, 192, stored(on), 192, 0};
+        Instr arrive{n, GD_STYLE_ARRIVE, -1, 0, 0, 0, north, kNone, 0, 667, 128, kNone};
+        if (gap == 70) {
+            turn.distance += 574;
+            expectDump({turn, arrive});
+        } else {
+            expectDump({{j1, GD_STYLE_TURN, 8, 0, 0, 0, in, on, 0, 574, 192, 64}, turn, arrive});
+        }
+    }
 }
 
 } // namespace
