@@ -1,5 +1,5 @@
-// The guidance list built over small written junctions of every kind, compared as its full XML
-// dump with the instructions worked out by hand: positions, styles, grades, directions, exits,
+// The guidance list built over small written junctions of every kind, compared as its full and
+// brief XML dumps with the instructions worked out by hand: positions, styles, grades, directions, exits,
 // announced changes, angles, distances and the arm headings at the node.
 //
 // Geometry at 50 N, as guidance measures it: a unit east is 2942 / 4096 m (the band from 49.8
@@ -77,7 +77,7 @@ class JunctionDumps : public RouteMapFixture {
         const mapgen::Segment &g = m.segments[static_cast<size_t>(s)];
         return "<" + std::string(tag) + ">" + g.name1 + "</" + tag + "><" + tag + ">" + g.name2 + "</" + tag + ">\n";
     }
-    std::string expected(const std::vector<Instr> &want) const
+    std::string expected(const std::vector<Instr> &want, bool full) const
     {
         std::string out = "<guideList>\n<numTurns>" + std::to_string(want.size()) + "</numTurns>\n";
         auto line = [](const char *tag, const std::string &value) {
@@ -87,11 +87,16 @@ class JunctionDumps : public RouteMapFixture {
         for (size_t i = 0; i < want.size(); ++i) {
             const Instr &in = want[i];
             const mapgen::Point &p = m.nodes[static_cast<size_t>(in.node)].pos;
-            out += "<guideInstr>\n" + line("index", std::to_string(i));
+            out += "<guideInstr>\n";
+            if (full) out += line("index", std::to_string(i));
             out += "<pos x=\"" + std::to_string(p.x) + "\" y=\"" + std::to_string(p.y) + "\"></pos>\n";
             out += line("turnStyle", std::to_string(in.style)) + line("grade", std::to_string(in.grade)) +
                    line("direction", std::to_string(in.direction)) + line("exitCounter", std::to_string(in.exit)) +
                    line("attrChange", std::to_string(in.attr));
+            if (!full) {
+                out += "</guideInstr>\n";
+                continue;
+            }
             if (in.from != kNone) out += names("from", in.from);
             if (in.to != kNone) out += names("to", in.to);
             out += line("angle", std::to_string(in.angle)) + line("distance", std::to_string(in.distance)) +
@@ -101,13 +106,15 @@ class JunctionDumps : public RouteMapFixture {
         }
         return out + "</guideList>\n";
     }
-    // Builds the list of the legs laid and compares its full dump.
+    // Builds the list of the legs laid and compares its full and brief dumps.
     void expectDump(const std::vector<Instr> &want)
     {
         enguide_buildList(&list, GDLIST_MAX);
         static char text[32768];
         gdlist_format(&list, 1, text, sizeof text);
-        EXPECT_EQ(std::string(text), expected(want));
+        EXPECT_EQ(std::string(text), expected(want, true));
+        gdlist_format(&list, 0, text, sizeof text);
+        EXPECT_EQ(std::string(text), expected(want, false));
     }
 };
 
@@ -333,6 +340,104 @@ TEST_F(JunctionDumps, WeakStraightOnMergedUnder80Metres)
             expectDump({turn, arrive});
         } else {
             expectDump({{j1, GD_STYLE_TURN, 8, 0, 0, 0, in, on, 0, 574, 192, 64}, turn, arrive});
+        }
+    }
+}
+
+// A square one-way roundabout, anticlockwise through P0 (0, -300) at the bottom, P1 the corner
+// (300, -300), P2 (300, 0), P3 the corner (300, 300), P4 (0, 300), P5 (-300, 300), P6 (-300, 0)
+// and P7 (-300, -300). A two-way approach comes up from the south into P0. The other exits are
+// pairs of one-way lanes: out straight away from the ring (600 units, east or west: 431 m
+// westward), in from beside it; a lane in cannot be taken at the ring, so an exit node keeps
+// three arms and counts once when passed. Corners without an exit have two segments and do not.
+TEST_F(JunctionDumps, RoundaboutsOfThreeToSixExitsWithOneWayLanes)
+{
+    const int32_t ring[8][2] = {{0, -300}, {300, -300}, {300, 0},   {300, 300},
+                                {0, 300},  {-300, 300}, {-300, 0}, {-300, -300}};
+    // Way out of each ring node that can have an exit: east for P1 and P2, north for P4, west
+    // for P6 and P7; the lane in runs beside it, on the right of a driver coming in.
+    const int32_t out[8][2] = {{0, 0}, {600, 0}, {600, 0}, {0, 0}, {0, 600}, {0, 0}, {-600, 0}, {-600, 0}};
+    const int32_t beside[8][2] = {{0, 0}, {0, -40}, {0, -40}, {0, 0}, {40, 0}, {0, 0}, {0, 40}, {0, 40}};
+    struct Case {
+        const char *what;
+        std::vector<int> exits; // ring nodes with an exit besides the approach
+        int leaveAt;
+        int counter; // exits passed
+    };
+    const Case cases[] = {
+        {"three exits, the second", {2, 6}, 6, 1},
+        {"four exits, the third", {2, 4, 6}, 6, 2},
+        {"five exits, the fourth", {1, 2, 4, 6}, 6, 3},
+        {"six exits, the fourth", {1, 2, 4, 6, 7}, 6, 3},
+        {"six exits, the fifth", {1, 2, 4, 6, 7}, 7, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m = {};
+        m.places.push_back({});
+        int p[8], seg[8], lane[8] = {}, far[8] = {};
+        for (int i = 0; i < 8; ++i) p[i] = at(ring[i][0], ring[i][1]);
+        for (int i = 0; i < 8; ++i) {
+            seg[i] = road(p[i], p[(i + 1) % 8], "RING");
+            m.segments.back().flags = FMT_SEG_ROUNDABOUT | 2; // no travel toward its first node
+        }
+        int approach = road(at(0, -900), p[0], "APPROACH");
+        for (int i : c.exits) {
+            int32_t x = ring[i][0] + out[i][0], y = ring[i][1] + out[i][1];
+            far[i] = at(x, y);
+            lane[i] = road(p[i], far[i], "OUT");
+            m.segments.back().flags = 2;
+            laneInto(p[i], at(x + beside[i][0], y + beside[i][1]));
+        }
+        write();
+        std::vector<int> route{approach};
+        int around = 0;
+        for (int i = 0; i < c.leaveAt; ++i) {
+            route.push_back(seg[i]);
+            around += stored(seg[i]);
+        }
+        route.push_back(lane[c.leaveAt]);
+        leg(0, route);
+        // Entering: the ring's first segment leaves P0 eastward; leaving: the ring comes down
+        // from the north and the lane leaves westward, on the right (right-hand traffic).
+        expectDump({{p[0], GD_STYLE_ENTER_ROUNDABOUT, 0, 0, 0, 0, approach, seg[0], 64, 667, 128, 64},
+                    {p[c.leaveAt], GD_STYLE_LEAVE_ROUNDABOUT, 0, 1, c.counter, 0, seg[c.leaveAt - 1], lane[c.leaveAt],
+                     192, around, 0, 192},
+                    {far[c.leaveAt], GD_STYLE_ARRIVE, -1, 0, 0, 0, lane[c.leaveAt], kNone, 0, 431, 64, kNone}});
+    }
+}
+
+// MAIN runs east into J1 and bears off right there, 40 from straight on (within 44, beyond 32:
+// weakly preferred), past a farm road north: a weak instruction to the right (grade 8). At J2,
+// 25 or 60 m on, MAIN bends north as NORTH (J2 has a lane in as its third segment): a turn
+// graded against straight on, 102 anticlockwise of it. A weak turn to one side is merged only
+// under 30 m.
+// J1 to J2 at (20, -18) units is (14, -21) m: heading 104, 230 back; at (48, -44) units
+// (34, -49) m: 103 and 230.
+TEST_F(JunctionDumps, WeakBearMergedUnder30Metres)
+{
+    struct Case {
+        int32_t x, y;
+        int heading;
+        bool merged;
+    };
+    for (const Case &c : {Case{20, -18, 104, true}, Case{48, -44, 103, false}}) {
+        SCOPED_TRACE(c.merged);
+        m = {};
+        m.places.push_back({});
+        int a = at(-800, 0), j1 = at(0, 0), j2 = at(c.x, c.y), n = at(c.x, c.y + 600);
+        int in = road(a, j1, "MAIN"), on = road(j1, j2, "MAIN"), north = road(j2, n, "NORTH");
+        road(j1, at(0, 600), "FARM ROAD", "", 6);
+        laneInto(j2, at(c.x, c.y - 600));
+        write();
+        leg(0, {in, on, north});
+        Instr turn{j2, GD_STYLE_TURN, 0, -1, 0, 0, on, north, 154, stored(on), 230, 0};
+        Instr arrive{n, GD_STYLE_ARRIVE, -1, 0, 0, 0, north, kNone, 0, 667, 128, kNone};
+        if (c.merged) {
+            turn.distance += 574;
+            expectDump({turn, arrive});
+        } else {
+            expectDump({{j1, GD_STYLE_TURN, 8, 1, 0, 0, in, on, 0, 574, 192, c.heading}, turn, arrive});
         }
     }
 }
