@@ -6,6 +6,7 @@
 #include "platform/host/headless/unitfixture.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -85,6 +86,53 @@ TEST_F(TurnTextTest, EachLanguageArrangesItsWords)
         {LA_UK_ENGLISH, turn(42, 3, 1, 0, "HIGH ST"), ": HIGH ST"},
     };
     for (const Case &c : cases) EXPECT_EQ(text(c.language, c.turn), c.expected) << c.language << " " << c.expected;
+}
+
+// One row per language, the same turns in each: slight right, sharp left, straight on at an
+// ordinary grade, plain left, keep right, exit left, the second roundabout exit, an arrival and
+// a U-turn; written out from each language's words and arrangement.
+TEST_F(TurnTextTest, StylesGradesAndDirectionsInEveryLanguage)
+{
+    const TurnDetails turns[] = {turn(0, 1, 1), turn(0, 4, -1), turn(1, 0, 0), turn(0, 3, -1), turn(4, 0, 1),
+                                 turn(6, 0, -1), turn(2, 0, 0, 1), turn(10, 0, 1), turn(7, 3, 1)};
+    struct Row {
+        int language;
+        const char *texts[std::size(turns)];
+    };
+    const Row rows[] = {
+        {LA_UK_ENGLISH,
+         {"Bear RIGHT", "Sharp LEFT", "STRAIGHT", "LEFT", "Keep RIGHT", "Exit LEFT", "SECOND EXIT", "Destination",
+          "Perform a legal U-Turn"}},
+        {LA_US_ENGLISH,
+         {"Bear RIGHT", "Sharp LEFT", "STRAIGHT", "LEFT", "Keep RIGHT", "Exit LEFT", "SECOND exit", "Destination",
+          "Perform a legal U-Turn"}},
+        {LA_DUTCH,
+         {"RECHTS AANHOUDEN", "SCHERPE BOCHT NAAR LINKS", "BLIJF", "LINKSAF", "RECHTS VOORSORTEREN", "AFSLAG LINKS",
+          "TWEEDE AFSLAG", "BESTEMMING", "AUTO KEREN OP TOEGESTANE WIJZE"}},
+        {LA_FRENCH,
+         {"PRENEZ A DROITE", "LA PREMIERE A GAUCHE", "A TOUT DROIT", "A GAUCHE", "RESTEZ SUR LA DROITE",
+          "PRENEZ LA SORTIE DE GAUCHE", "LA DEUXIEME SORTIE", "ARRIVEZ A DESTINATION",
+          "FAITES DEMI-TOUR AVEC PRUDENCE"}},
+        {LA_GERMAN,
+         {"RECHTS ABZWEIGEN", "SCHARF LINKS", "GERADEAUS", "LINKS", "RECHTS HALTEN", "LINKS ABFAHREN",
+          "ZWEITE AUSFAHRT", "ZIEL", "WENN M\xD6GLICH BITTE WENDEN"}},
+        {LA_ITALIAN,
+         {"SPOSTATI A DESTRA", "GIRA SUBITO A SINISTRA", "GIRA A DIRITTO", "GIRA A SINISTRA", "SPOSTATI A DESTRA",
+          "USCITA A SINISTRA", "SECONDA USCITA", "DESTINAZIONE", "FAI UN'INVERSIONE DI MARCIA SE \xC8 CONSENTITA"}},
+        {LA_SPANISH,
+         {"INCORP\xD3RESE A LA DERECHA", "GIRE EN PERPENDICULAR A LA IZQUIERDA", "RECTO", "IZQUIERDA",
+          "MANT\xC9NGASE A LA DERECHA", "SALIDA A LA IZQUIERDA", "SEGUNDA SALIDA", "DESTINO",
+          "CAMBIE DE SENTIDO DONDE EST\xC9 PERMITIDO"}},
+        {LA_DANISH,
+         {"HOLD TIL H\xD8JRE", "DREJ SKARPT TIL VENSTRE", "LIGE UD", "VENSTRE", "HOLD TIL H\xD8JRE",
+          "K\xD8R FRA TIL VENSTRE", "ANDEN UDK\xD8RSEL", "DESTINATION", "FORETAG EN LOVLIG U-VENDING"}},
+        {LA_SWEDISH,
+         {"H\xC5LL TILL H\xD6GER", "SKARPT V\xC4NSTERSV\xC4NG", "RAKT FRAM", "V\xC4NSTER", "H\xC5LL TILL H\xD6GER",
+          "TAG AV TILL V\xC4NSTER", "TAG ANDRA AVFARTEN", "DESTINATIONEN", "G\xD6R EN LAGLIG U-SV\xC4NG"}},
+    };
+    for (const Row &r : rows)
+        for (size_t i = 0; i < std::size(turns); ++i)
+            EXPECT_EQ(text(r.language, turns[i]), r.texts[i]) << r.language << " turn " << i;
 }
 
 TEST_F(TurnTextTest, RoadNamesAreDecodedFromTheMapCode)
