@@ -8,7 +8,10 @@
 #include "engine/guidance/enjourney.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplock.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/enformat.h"
+#include "engine/mapdata/engeo.h"
+#include "engine/mapdata/englobal.h"
 #include "engine/routing/rtpath.h"
 #include "engine/routing/rtsegmentlist.h"
 
@@ -238,6 +241,38 @@ TEST_F(StraightRoad, AFixTooFarFromEveryRoadHasNoLockButKeepsTheLastPosition)
     maplock_getCurrentLocation(&where);
     EXPECT_STREQ(where.name, "");
     fix(east(200), north(-50), 64, 10, 36002000);
+    EXPECT_EQ(maplock_isLocked(), 1);
+}
+
+// Maps written in the other text code are not searched; a card change between fixes (the
+// road maps gone) loses the lock at the next fix, and the queries meanwhile read nothing from
+// the map that left.
+TEST_F(StraightRoad, MapsOfTheOtherTextCodeAndACardChangeLoseTheLock)
+{
+    fix(east(200), north(5), 64, 10, 36000000);
+    ASSERT_EQ(maplock_isLocked(), 1);
+    ASSERT_EQ(mapgen::fromTextCode(maplock_getRoadNameText(), m.encoding), "MAIN ST");
+    int code = la_getTransformMode();
+    setLanguageEncoding(code == 1 ? 0 : 1);
+    fix(east(215), north(5), 64, 10, 36001000);
+    EXPECT_EQ(maplock_isLocked(), 0);
+    EXPECT_STREQ(maplock_getRoadNameText(), "");
+    setLanguageEncoding(code);
+    fix(east(230), north(5), 64, 10, 36002000);
+    ASSERT_EQ(maplock_isLocked(), 1);
+
+    int maps = englobal_getRoadMapCount();
+    englobal_setRoadMapCount(0);
+    RoadInfo info{};
+    EXPECT_EQ(maplock_describeRoad(&info), 0);
+    char name[MAPLOCK_ROAD_TEXT_SIZE] = "x";
+    maplock_getRoadName(name);
+    fix(east(245), north(5), 64, 10, 36003000);
+    EXPECT_EQ(maplock_isLocked(), 0);
+    EXPECT_EQ(maplock_getSegment(), 0u);
+    EXPECT_STREQ(maplock_getRoadNameText(), "");
+    englobal_setRoadMapCount(maps);
+    fix(east(260), north(5), 64, 10, 36004000);
     EXPECT_EQ(maplock_isLocked(), 1);
 }
 
