@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
@@ -182,10 +183,20 @@ std::string loadAverage()
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     graph_setFontTable(fonts_builtinTable());
     graph_buildPalette565();
+    // --ours N: only our map-like frame, N times (for a profiler).
+    if (argc > 2 && std::string(argv[1]) == "--ours") {
+        bind(16);
+        const Scene scene = makeScene();
+        const int n = std::atoi(argv[2]);
+        const double s = seconds([&] { drawOurs(scene); }, n);
+        std::printf("our frame: hash %016llx, %.3f ms per frame over %d\n", static_cast<unsigned long long>(frameHash()),
+                    s * 1e3 / n, n);
+        return 0;
+    }
     std::printf("load average before: %s\n", loadAverage().c_str());
 
     for (int depth : {16, 8}) {

@@ -1,5 +1,5 @@
 // Projects one million points under every projection model of the globe component and the
-// same points with PROJ, interleaved over repetitions, and prints points per second (lowest
+// same points with PROJ, interleaved block by block over repetitions, and prints points per second (lowest
 // and median), the ratio, and a hash of our projected points per model.
 // Usage: orb_bench [points] [repetitions] [model class names containing this]
 
@@ -125,22 +125,42 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "PROJ refused %s\n", m.Proj.c_str());
             return 1;
         }
+        // The two sides take turns block by block (64 Ki points), so that a change of the
+        // machine's load falls on both alike; each repetition sums its blocks per side.
         long sink = 0;
-        std::vector<BenchSide> sides = {
-            {"ours", [&] {
-                 for (const TOrbPoint &pt : points)
-                     sink += model.PointLLToXY(pt, 0);
-             }},
-            {"PROJ", [&] {
-                 // PROJ transforms in place: a fresh copy of the radians each time (a plain
-                 // copy, about 2% of PROJ's time).
-                 std::copy(xr.begin(), xr.end(), x.begin());
-                 std::copy(yr.begin(), yr.end(), y.begin());
-                 proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), size_t(n), y.data(), sizeof(double),
-                                    size_t(n), nullptr, 0, 0, nullptr, 0, 0);
-             }},
+        std::vector<BenchSide> sides = {{"ours", nullptr}, {"PROJ", nullptr}};
+        auto runOurs = [&](long from, long to) {
+            for (long i = from; i < to; ++i)
+                sink += model.PointLLToXY(points[size_t(i)], 0);
         };
-        bench_interleave(sides, reps, 1);
+        auto runProj = [&](long from, long to) {
+            // PROJ transforms in place: a fresh copy of the radians each time (a plain copy,
+            // about 2% of PROJ's time).
+            std::copy(xr.begin() + from, xr.begin() + to, x.begin() + from);
+            std::copy(yr.begin() + from, yr.begin() + to, y.begin() + from);
+            proj_trans_generic(pj, PJ_FWD, x.data() + from, sizeof(double), size_t(to - from), y.data() + from,
+                               sizeof(double), size_t(to - from), nullptr, 0, 0, nullptr, 0, 0);
+        };
+        constexpr long kBlock = 65536;
+        runOurs(0, n);
+        runProj(0, n); // warm caches and tables once
+        for (int r = 0; r < reps; ++r) {
+            double t[2] = {0, 0};
+            for (long from = 0, b = 0; from < n; from += kBlock, ++b) {
+                const long to = std::min(n, from + kBlock);
+                for (int k = 0; k < 2; ++k) {
+                    const int side = (b + r + k) % 2; // alternate which side goes first
+                    const auto start = std::chrono::steady_clock::now();
+                    if (side == 0)
+                        runOurs(from, to);
+                    else
+                        runProj(from, to);
+                    t[side] += Seconds(start);
+                }
+            }
+            sides[0].seconds.push_back(t[0]);
+            sides[1].seconds.push_back(t[1]);
+        }
         proj_destroy(pj);
         const BenchRate ours = bench_rate(sides[0], double(n)), theirs = bench_rate(sides[1], double(n));
         std::printf("%-27s %8.2f - %8.2f %8.2f - %8.2f %6.2f %6.2f  %016llx (%ld of %ld visible)\n", m.Class,

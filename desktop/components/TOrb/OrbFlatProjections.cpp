@@ -266,7 +266,9 @@ bool TBonnePrj::Forward(double phi, double dl, double &x, double &y) const
         y = FCotPhi1;
         return true;
     }
-    const double e = dl * std::cos(phi) / rho;
+    double sinPhi, cosPhi;
+    OrbSinCosD(phi, sinPhi, cosPhi);
+    const double e = dl * cosPhi / rho;
     double sinE, cosE;
     OrbSinCosD(e, sinE, cosE);
     x = rho * sinE;

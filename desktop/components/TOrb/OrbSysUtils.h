@@ -164,7 +164,49 @@ inline int64_t OrbRoundD(double x)
     return OrbRoundSlow(x);
 }
 inline int32_t OrbRound32D(double x) { return OrbSaturate32(OrbRoundD(x)); }
-inline void OrbSinCosD(double x, double &s, double &c) { ::sincos(x, &s, &c); }
+// Sine and cosine at once for the per-point paths, inline: the angle less the nearest multiple
+// of pi/2 (pi/2 in two parts, the remainder kept as a head and a tail) into the classic
+// minimax polynomials of each. Within 1 ulp, as the library (which gives the other neighbour
+// for about 3% of angles); close to a multiple of pi/2 other than 0, where the remainder
+// loses digits, and for huge or non-finite angles, the library's sincos.
+inline void OrbSinCosD(double x, double &s, double &c)
+{
+    constexpr double invPio2 = 6.36619772367581382433e-01, pio2Head = 1.57079632673412561417e+00,
+                     pio2Tail = 6.07710050650619224932e-11;
+    if (!(std::fabs(x) < 0x1p20)) {
+        ::sincos(x, &s, &c);
+        return;
+    }
+    const double fn = (x * invPio2 + 0x1.8p52) - 0x1.8p52; // nearest whole number
+    const int n = int(fn);
+    const double r = x - fn * pio2Head, w = fn * pio2Tail, head = r - w;
+    if (n != 0 && std::fabs(head) < 0x1p-6) {
+        ::sincos(x, &s, &c);
+        return;
+    }
+    const double tail = (r - head) - w;
+    constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
+                     S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
+                     S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
+    constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
+                     C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
+                     C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
+    const double z = head * head, z2 = z * z, v = z * head;
+    const double rs = S2 + z * (S3 + z * S4) + z * z2 * (S5 + z * S6);
+    const double sr = head - ((z * (0.5 * tail - v * rs) - tail) - v * S1);
+    const double rc = z * (C1 + z * (C2 + z * C3)) + z2 * z2 * (C4 + z * (C5 + z * C6));
+    const double hz = 0.5 * z, one = 1.0 - hz;
+    const double cr = one + (((1.0 - one) - hz) + (z * rc - head * tail));
+    // The quadrant by masks: a branch on it is mispredicted half the time for random angles.
+    uint64_t sb, cb;
+    std::memcpy(&sb, &sr, sizeof sb);
+    std::memcpy(&cb, &cr, sizeof cb);
+    const uint64_t swap = 0 - uint64_t(n & 1), sign = uint64_t(n & 2) << 62;
+    const uint64_t a = ((sb & ~swap) | (cb & swap)) ^ sign;
+    const uint64_t b = ((cb & ~swap) | ((sb ^ 0x8000000000000000ull) & swap)) ^ sign;
+    std::memcpy(&s, &a, sizeof s);
+    std::memcpy(&c, &b, sizeof c);
+}
 // SafeArcCos evaluated the same way.
 inline Extended OrbArcCos(Extended x)
 {

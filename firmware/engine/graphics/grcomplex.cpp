@@ -54,15 +54,12 @@ static void gradientRow8(int y, int left, int cols, const GradientColour &start,
                          int32_t (*in)[3], int32_t (*out)[3], int direction);
 static GraphSpan *spanRow(int base, int y);
 static void clearSpanRows(int base, int bottom, int top);
-static void addDiscSpans(int x0, int y0, int x1, int y1, int radius, int base);
 static void walkBandEdge(int fromX, int fromY, int toX, int toY, int base, bool left);
 static void bandOffsets(int x0, int y0, int x1, int y1, int width, int *s, int *c);
 static void buildThickSpans(int x0, int y0, int x1, int y1, int width, int base);
 static void fillSpans(int base, int bottom, int top, const LinePaint &paint);
 static int texelAt(const GraphBitmap *texture, int x, int y, bool *skip);
 static void blendFringe(int direction, int x, int y, const LinePaint &paint, int weight);
-static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, int base, bool shallowAbove,
-                        const LinePaint &paint);
 static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePaint &paint);
 
 void graph_fillRectTransparent(const Rect *r, int colour, int t)
@@ -348,9 +345,8 @@ static void setLimit(int base, int y, int x, bool left)
     if (GraphSpan *s = spanRow(base, y)) (left ? s->left : s->right) = static_cast<int16_t>(x);
 }
 
-// The end discs by the midpoint circle: on rows both cover, the start disc gives the left
-// limit and the end disc the right one.
-static void addDiscSpans(int x0, int y0, int x1, int y1, int radius, int base)
+// The same for discs too wide for the table, octant by octant.
+static void addWideDiscSpans(int x0, int y0, int x1, int y1, int radius, int base)
 {
     for (int pass = 0; pass < 2; pass++) {
         int i = 0, c = radius, d = 3 - 2 * radius;
@@ -372,6 +368,56 @@ static void addDiscSpans(int x0, int y0, int x1, int y1, int radius, int base)
             i++;
             c = next;
         }
+    }
+}
+
+// The half-widths of a disc's rows by the midpoint circle, row offset 0..radius: where the
+// circle's octants give a row more than once, the last one counts.
+static void discHalfWidths(int radius, int16_t *h)
+{
+    int i = 0, c = radius, d = 3 - 2 * radius;
+    for (;;) {
+        h[i] = static_cast<int16_t>(c);
+        h[c] = static_cast<int16_t>(i);
+        if (i >= c) break;
+        int next = d >= 0 ? c - 1 : c;
+        d += d < 0 ? 4 * i + 6 : 4 * i + 10 - 4 * c;
+        i++;
+        c = next;
+    }
+}
+
+// The discs of the radii lines are usually drawn with, worked out once.
+static constexpr int kDiscTableRadius = 31;
+static const int16_t *discRows(int radius)
+{
+    static int16_t rows[kDiscTableRadius + 1][kDiscTableRadius + 1];
+    static bool done[kDiscTableRadius + 1];
+    if (!done[radius]) {
+        discHalfWidths(radius, rows[radius]);
+        done[radius] = true;
+    }
+    return rows[radius];
+}
+
+// The end discs: on rows both cover, the start disc gives the left limit and the end disc the
+// right one.
+void graph_addDiscSpans(int x0, int y0, int x1, int y1, int radius, int base)
+{
+    if (radius < 0 || radius > kDiscTableRadius) {
+        addWideDiscSpans(x0, y0, x1, y1, radius, base);
+        return;
+    }
+    const int16_t *h = discRows(radius);
+    for (int o = -radius; o <= radius; o++) {
+        const int hw = h[o < 0 ? -o : o];
+        setLimit(base, y1 + o, x1 - hw, true);
+        setLimit(base, y0 + o, x0 + hw, false);
+    }
+    for (int o = -radius; o <= radius; o++) {
+        const int hw = h[o < 0 ? -o : o];
+        setLimit(base, y0 + o, x0 - hw, true);
+        setLimit(base, y1 + o, x1 + hw, false);
     }
 }
 
@@ -410,7 +456,7 @@ static void bandOffsets(int x0, int y0, int x1, int y1, int width, int *s, int *
 static void buildThickSpans(int x0, int y0, int x1, int y1, int width, int base)
 {
     clearSpanRows(base, (y0 < y1 ? y0 : y1) - width, (y0 > y1 ? y0 : y1) + width);
-    addDiscSpans(x0, y0, x1, y1, width, base);
+    graph_addDiscSpans(x0, y0, x1, y1, width, base);
     if (x0 == x1 && y0 == y1) return;
     int S, C;
     bandOffsets(x0, y0, x1, y1, width, &S, &C);
@@ -437,9 +483,8 @@ static void fillSpans(int base, int bottom, int top, const LinePaint &paint)
         if (right < left) continue;
         if (paint.texture == nullptr) {
             if (graph_context.depth == 16) {
-                // Spans are short: a plain loop beats the call.
-                uint16_t *p = graph_address16(left, y);
-                for (int n = right - left + 1; n > 0; n--) *p++ = static_cast<uint16_t>(paint.colour);
+                // Spans are short: inline stores beat the call.
+                graph_fillRun16(graph_address16(left, y), static_cast<uint16_t>(paint.colour), right - left + 1);
             } else {
                 graph_fillRow(left, y, right - left + 1, paint.colour);
             }
@@ -496,13 +541,28 @@ static void blendFringe(int direction, int x, int y, const LinePaint &paint, int
 
 // Both long edges of an anti-aliased band, stepped together along the major axis with the
 // minor coordinate in 1/512 pixel: limits into the span table, one blended fringe pixel
-// outside each edge.
+// outside each edge. Plain565: a plain colour on a 16-bit surface, blended inline.
+template <bool Plain565>
 static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, int base, bool firstAbove,
                         const LinePaint &paint)
 {
     const int dx = x1 - x0, dy = y1 - y0;
     const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
     const Rect &clip = graph_context.clip;
+    const bool inside = paint.inside;
+    const int cr = paint.expanded.r, cg = paint.expanded.g, cb = paint.expanded.b;
+    // The neighbour (x + nx, y + ny) of an edge pixel at transparency weight >> 1.
+    auto fringe = [&](int x, int y, int nx, int ny, int weight) {
+        if (!Plain565) {
+            const int direction = nx < 0 ? 2 : nx > 0 ? -2 : ny;
+            blendFringe(direction, x, y, paint, weight);
+            return;
+        }
+        x += nx, y += ny;
+        if (!inside && !graph_inClip(x, y)) return;
+        const int t = weight >> 1, w = 256 - t;
+        graph_blendWeighted565(graph_address16(x, y), cr * w, cg * w, cb * w, t);
+    };
     if (ax <= ay) {
         // Steep: one row per step; x of both edges in 1/512.
         const int sy = dy < 0 ? -1 : 1;
@@ -513,22 +573,23 @@ static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, 
             const int pa = xa >> 9, pb = xb >> 9, fa = xa & 511, fb = xb & 511;
             if (ya >= clip.bottom && ya <= clip.top) setLimit(base, ya, pa, true);
             if (yb >= clip.bottom && yb <= clip.top) setLimit(base, yb, pb, false);
-            blendFringe(2, pa, ya, paint, fa);
-            blendFringe(-2, pb, yb, paint, 512 - fb);
+            fringe(pa, ya, -1, 0, fa);
+            fringe(pb, yb, 1, 0, 512 - fb);
         }
     } else {
         // Shallow: one column per step; y of both edges in 1/512.
         const int sx = dx < 0 ? -1 : 1;
         const int32_t slope = (dy * 512) / ax;
         int32_t ya = y0 * 512 + 256, yb = (y0 + shiftY) * 512 + 256;
+        // The fringe lies away from the band: above the upper edge, below the lower one.
+        const int na = firstAbove ? 1 : -1;
         for (int i = 0, x = x0; i <= ax; i++, x += sx, ya += slope, yb += slope) {
             const int xa = x, xb = x + shiftX;
             const int pa = ya >> 9, pb = yb >> 9, fa = ya & 511, fb = yb & 511;
             if (pa >= clip.bottom && pa <= clip.top) setLimit(base, pa, xa, true);
             if (pb >= clip.bottom && pb <= clip.top) setLimit(base, pb, xb, false);
-            // The fringe lies away from the band: above the upper edge, below the lower one.
-            blendFringe(firstAbove ? 1 : -1, xa, pa, paint, firstAbove ? fa : 512 - fa);
-            blendFringe(firstAbove ? -1 : 1, xb, pb, paint, firstAbove ? 512 - fb : fb);
+            fringe(xa, pa, 0, na, firstAbove ? fa : 512 - fa);
+            fringe(xb, pb, 0, -na, firstAbove ? 512 - fb : fb);
         }
     }
 }
@@ -544,14 +605,17 @@ static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePai
     paint.inside = graph_boxInClip(x0 - margin, std::min(y0, y1) - margin, x1 + margin, std::max(y0, y1) + margin);
     const int base = width + 1;
     clearSpanRows(base, (y0 < y1 ? y0 : y1) - width, (y0 > y1 ? y0 : y1) + width);
-    addDiscSpans(x0, y0, x1, y1, width, base);
+    graph_addDiscSpans(x0, y0, x1, y1, width, base);
     if (!(x0 == x1 && y0 == y1)) {
         int S, C;
         bandOffsets(x0, y0, x1, y1, width, &S, &C);
         // First edge: the upper-left one, which bounds the rows on the left for a rising line
         // and on top for a shallow one; the second lies across the band from it.
-        if (y1 >= y0) walkEdgesAA(x0 - S, y0 + C, x1 - S, y1 + C, 2 * S, -2 * C, base, true, paint);
-        else walkEdgesAA(x0 - S, y0 - C, x1 - S, y1 - C, 2 * S, 2 * C, base, false, paint);
+        auto walk = paint.texture == nullptr && graph_context.depth == 16 && graph_context.pixels != nullptr
+                         ? walkEdgesAA<true>
+                         : walkEdgesAA<false>;
+        if (y1 >= y0) walk(x0 - S, y0 + C, x1 - S, y1 + C, 2 * S, -2 * C, base, true, paint);
+        else walk(x0 - S, y0 - C, x1 - S, y1 - C, 2 * S, 2 * C, base, false, paint);
     }
     fillSpans(base, (y0 < y1 ? y0 : y1) - width, (y0 > y1 ? y0 : y1) + width, paint);
 }

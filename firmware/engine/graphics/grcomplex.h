@@ -25,6 +25,9 @@ struct GraphSpan {
 };
 constexpr int GRAPH_SPAN_ROWS = 2048;
 extern GraphSpan graph_spans[GRAPH_SPAN_ROWS];
+// The round ends of a thick line into the span table (row y at index base - y): on rows both
+// discs cover, the start disc gives the left limit and the end disc the right one.
+void graph_addDiscSpans(int x0, int y0, int x1, int y1, int radius, int base);
 
 // Transparency 0..255 (255 draws nothing); new = (colour x (256 - t) + old x t) >> 8.
 void graph_fillRectTransparent(const Rect *r, int colour, int transparency);

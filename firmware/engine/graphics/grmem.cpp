@@ -1,4 +1,4 @@
-// Pixel-run routines of the blitters and fills: 16-bit fills written as 32-bit pairs once
+// Pixel-run routines of the blitters and fills: 16-bit fills written four pixels a store once
 // aligned, and keyed copies where zero source pixels leave the destination alone.
 #include "engine/graphics/grmem.h"
 
@@ -10,9 +10,7 @@ void graph_fillPixels16(uint16_t *dst, uint16_t value, int count)
         *dst++ = value;
         count--;
     }
-    uint32_t pair = static_cast<uint32_t>(value) | (static_cast<uint32_t>(value) << 16);
-    for (; count >= 2; count -= 2, dst += 2) std::memcpy(dst, &pair, sizeof pair);
-    if (count > 0) *dst = value;
+    graph_fillRun16(dst, value, count);
 }
 
 void graph_copyBytesKeyed(uint8_t *dst, const uint8_t *src, int count)

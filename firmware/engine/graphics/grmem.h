@@ -2,9 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
-// count >= 1; pairs go out as 32-bit words once the destination is 4-byte aligned.
+// count >= 1; four pixels go out as one 64-bit store.
 void graph_fillPixels16(uint16_t *dst, uint16_t value, int count);
+// The same for the short runs of line spans: four pixels a store, inline.
+inline void graph_fillRun16(uint16_t *dst, uint16_t value, int count)
+{
+    const uint64_t quad = value * 0x0001000100010001ull;
+    for (; count >= 4; count -= 4, dst += 4) std::memcpy(dst, &quad, sizeof quad);
+    for (; count > 0; count--) *dst++ = value;
+}
 // Zero source pixels are transparent: the destination keeps its value.
 void graph_copyBytesKeyed(uint8_t *dst, const uint8_t *src, int count);
 void graph_copyPixels16Keyed(uint16_t *dst, const uint16_t *src, int count);

@@ -267,6 +267,18 @@ static void addEdge(const PolyVertex *v, int first, int y)
     s_edges[s_edgeCount++] = {lower.x + slope * (y - lower.y) + 256, slope, static_cast<int16_t>(first)};
 }
 
+// Insertion sort: the active edges of a row are few and mostly in order already. It keeps
+// equal keys in order, as the C library's merge sort does.
+template <typename T> static void stableSort(T *items, int count, int (*compare)(const void *, const void *))
+{
+    for (int i = 1; i < count; i++) {
+        const T item = items[i];
+        int j = i;
+        for (; j > 0 && compare(&item, &items[j - 1]) < 0; j--) items[j] = items[j - 1];
+        items[j] = item;
+    }
+}
+
 static void removeEdge(int first)
 {
     for (int i = 0; i < s_edgeCount; i++)
@@ -286,7 +298,9 @@ static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_
     }
     for (int i = 0; i < count; i++) s_order[i] = static_cast<int16_t>(i);
     s_vertices = v;
-    std::qsort(s_order, static_cast<size_t>(count), sizeof s_order[0], graph_compareVertexY);
+    // Rings of a few dozen vertices by insertion; both sorts keep equal keys in order.
+    if (count <= 32) stableSort(s_order, count, graph_compareVertexY);
+    else std::qsort(s_order, static_cast<size_t>(count), sizeof s_order[0], graph_compareVertexY);
     s_edgeCount = 0;
     const Rect &clip = graph_context.clip;
     const int low = v[s_order[0]].y, high = v[s_order[count - 1]].y;
@@ -306,7 +320,7 @@ static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_
             }
         }
         if (s_edgeCount == 0) continue;
-        std::qsort(s_edges, static_cast<size_t>(s_edgeCount), sizeof s_edges[0], graph_compareEdgeX);
+        stableSort(s_edges, s_edgeCount, graph_compareEdgeX);
         for (int i = 0; i + 1 < s_edgeCount; i += 2) paintSpan(s_edges[i].x >> 9, s_edges[i + 1].x >> 9, y, paint);
         for (int i = 0; i < s_edgeCount; i++) s_edges[i].x += s_edges[i].slope;
     }

@@ -574,6 +574,32 @@ int gpparse_putChar(uint8_t byte)
     return accepted;
 }
 
+// Bytes that end a plain run of a line: controls and non-ASCII, '$' and '*'.
+static constexpr struct RunEnds {
+    bool at[256] = {};
+    constexpr RunEnds()
+    {
+        for (int b = 0; b < 256; b++) at[b] = b < 0x20 || b > 0x7E || b == '$' || b == '*';
+    }
+} kRunEnds;
+
+static inline uint64_t loadWord(const uint8_t *p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Whether none of the word's eight bytes ends a run: each is printable, neither '$' nor '*'.
+static inline bool plainWord(uint64_t w)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    auto hasZero = [](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    const bool below = ((w - ones * 0x20) & ~w & highs) != 0; // a byte under 0x20
+    const bool above = (((w + ones * (0x7F - 0x7E)) | w) & highs) != 0; // a byte over 0x7E
+    return !below && !above && !hasZero(w ^ (ones * '$')) && !hasZero(w ^ (ones * '*'));
+}
+
 // The line state lives in locals while the bytes run through; the checksum is summed as
 // the line is copied, so a finished line is checked without another pass.
 int gpparse_putBytes(const uint8_t *bytes, int count, int *accepted)
@@ -585,6 +611,27 @@ int gpparse_putBytes(const uint8_t *bytes, int count, int *accepted)
     int star = s.lineStar;
     int taken = 0, logged = 0;
     while (taken < count) {
+        // The plain run of the line, as far as the line has room: copied (and summed up to
+        // the '*') with one test per byte; the byte that ends it takes the general way.
+        const int end = count - taken < GPPARSE_MAX_LINE - length ? count : taken + (GPPARSE_MAX_LINE - length);
+        if (star == 0) {
+            // Eight bytes a step while none of them ends the run: their sum is the exclusive
+            // or of the word's bytes.
+            for (uint64_t w; end - taken >= 8 && plainWord(w = loadWord(bytes + taken)); taken += 8, length += 8) {
+                std::memcpy(line + length, &w, sizeof w);
+                w ^= w >> 32;
+                w ^= w >> 16;
+                w ^= w >> 8;
+                sum ^= static_cast<unsigned>(w & 0xFF);
+            }
+            for (uint8_t b; taken < end && !kRunEnds.at[b = bytes[taken]]; taken++) {
+                sum ^= b;
+                line[length++] = static_cast<char>(b);
+            }
+        } else {
+            for (uint8_t b; taken < end && !kRunEnds.at[b = bytes[taken]]; taken++) line[length++] = static_cast<char>(b);
+        }
+        if (taken == count) break;
         const uint8_t byte = bytes[taken++];
         if (byte >= 0x20 && byte <= 0x7E) {
             if (byte == '$') {

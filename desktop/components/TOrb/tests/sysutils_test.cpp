@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 TEST(GlobalUnits, WrapLongitudeUsesThresholdsOneUnitBeyondTheSeam)
 {
@@ -70,6 +71,35 @@ TEST(GlobalUnits, RoundingGoesToTheEvenNeighbour)
     EXPECT_EQ(OrbMulDiv(3, 5, 2), 8); // 7.5 rounds away from zero
     EXPECT_EQ(OrbMulDiv(-3, 5, 2), -8);
     EXPECT_EQ(OrbMulDiv(1, 1, 0), -1);
+}
+
+// The per-point sine and cosine within one unit in the last place of the true values (taken in
+// extended precision): whole global units over the circle, every quadrant's edges (where the
+// remainder loses digits), tiny and huge angles; NaN for what has none.
+TEST(GlobalUnits, PerPointSineAndCosineWithinOneUlp)
+{
+    std::vector<double> angles = {0, -0.0, 1e-300, -1e-20, 0.7853981633974483, 1.5, 3.1415926535897931,
+                                  -3.1415926535897931, 1e5, -0x1p20 + 1, 0x1p20, 1e6, -1e15, 1e300};
+    for (int k = -8; k <= 8; k++)
+        for (double d : {-1e-3, -0x1p-6, -0x1p-7, -1e-9, -1e-15, 0.0, 1e-15, 1e-9, 0x1p-7, 0x1p-6, 1e-3})
+            angles.push_back(k * 1.5707963267948966 + d);
+    for (int32_t u = -OrbHalfCircle; u <= OrbHalfCircle; u += 9719) // every quadrant, odd steps
+        angles.push_back(u * OrbRadiansPerUnitD);
+    auto ulps = [](double got, Extended want) {
+        const double w = double(want), ulp = std::nextafter(std::fabs(w), 2.0) - std::fabs(w);
+        return double(std::fabs(got - want)) / ulp;
+    };
+    for (double a : angles) {
+        double s = 0, c = 0;
+        OrbSinCosD(a, s, c);
+        EXPECT_LE(ulps(s, sinl(a)), 1.0) << "sin " << a;
+        EXPECT_LE(ulps(c, cosl(a)), 1.0) << "cos " << a;
+    }
+    for (double a : {NAN, INFINITY, -INFINITY}) {
+        double s = 0, c = 0;
+        OrbSinCosD(a, s, c);
+        EXPECT_TRUE(std::isnan(s) && std::isnan(c)) << a;
+    }
 }
 
 TEST(GlobalUnits, UnitTableConvertsBothWays)

@@ -296,6 +296,52 @@ uint64_t antiAliasedSceneHash(int depth)
     return h;
 }
 
+// The discs as every octant of the midpoint circle wrote them, one limit at a time.
+void octantDiscSpans(GraphSpan *rows, int x0, int y0, int x1, int y1, int radius, int base)
+{
+    auto set = [&](int y, int x, bool left) {
+        const int i = base - y;
+        if (i >= 0 && i < GRAPH_SPAN_ROWS) (left ? rows[i].left : rows[i].right) = static_cast<int16_t>(x);
+    };
+    for (int pass = 0; pass < 2; pass++) {
+        int i = 0, c = radius, d = 3 - 2 * radius;
+        for (;;) {
+            const int rh[2][2] = {{i, c}, {c, i}};
+            for (const auto &r : rh)
+                for (int sign : {-1, 1}) {
+                    set(pass ? y0 + sign * r[0] : y1 + sign * r[0], pass ? x0 - r[1] : x1 - r[1], true);
+                    set(pass ? y1 + sign * r[0] : y0 + sign * r[0], pass ? x1 + r[1] : x0 + r[1], false);
+                }
+            if (i >= c) break;
+            const int next = d >= 0 ? c - 1 : c;
+            d += d < 0 ? 4 * i + 6 : 4 * i + 10 - 4 * c;
+            i++;
+            c = next;
+        }
+    }
+}
+
+// Radii inside and beyond the table of half-widths, discs apart, overlapping and cut by the
+// ends of the span table.
+TEST(ThickLine, DiscSpansAsTheOctantWalkGaveThem)
+{
+    static GraphSpan want[GRAPH_SPAN_ROWS];
+    std::srand(7);
+    for (int radius = 0; radius <= 45; radius++)
+        for (int k = 0; k < 12; k++) {
+            const int x0 = std::rand() % 200 - 100, y0 = std::rand() % 60 - 30;
+            const int x1 = x0 + std::rand() % 50 - 25, y1 = y0 + std::rand() % (2 * radius + 3) - radius - 1;
+            const int base = k < 8 ? radius + 40 : k < 10 ? y0 - 3 : y0 + GRAPH_SPAN_ROWS - 5;
+            for (int i = 0; i < GRAPH_SPAN_ROWS; i++) want[i] = graph_spans[i] = {static_cast<int16_t>(i), -7};
+            octantDiscSpans(want, x0, y0, x1, y1, radius, base);
+            graph_addDiscSpans(x0, y0, x1, y1, radius, base);
+            for (int i = 0; i < GRAPH_SPAN_ROWS; i++) {
+                ASSERT_EQ(graph_spans[i].left, want[i].left) << "radius " << radius << " case " << k << " row " << i;
+                ASSERT_EQ(graph_spans[i].right, want[i].right) << "radius " << radius << " case " << k << " row " << i;
+            }
+        }
+}
+
 TEST(PolylineAA, SceneIsPixelForPixelAsBefore)
 {
     graph_buildPalette565();

@@ -162,13 +162,19 @@ TEST(GraphBlend, TransparencyEndsAndMiddleAtBothDepths)
 
 TEST(GraphMem, FillsAndKeyedCopies)
 {
-    alignas(4) uint16_t words[8] = {};
-    graph_fillPixels16(words + 1, 0xBEEF, 1); // unaligned single pixel
-    EXPECT_EQ(words[0], 0);
-    EXPECT_EQ(words[1], 0xBEEF);
-    EXPECT_EQ(words[2], 0);
-    graph_fillPixels16(words + 1, 0x1111, 6); // one lead store, two pairs, one tail
-    for (int i = 0; i < 8; i++) EXPECT_EQ(words[i], i >= 1 && i <= 6 ? 0x1111 : 0) << i;
+    // Every start alignment and every length round the four-pixel stores, guard pixels on both sides.
+    alignas(8) uint16_t words[32];
+    for (int start = 1; start <= 4; start++)
+        for (int count = 1; count <= 20; count++) {
+            for (uint16_t &w : words) w = 0x5A5A;
+            graph_fillPixels16(words + start, 0xBEEF, count);
+            for (int i = 0; i < 32; i++)
+                ASSERT_EQ(words[i], i >= start && i < start + count ? 0xBEEF : 0x5A5A) << start << " " << count << " " << i;
+            for (uint16_t &w : words) w = 0x5A5A;
+            graph_fillRun16(words + start, 0x1111, count);
+            for (int i = 0; i < 32; i++)
+                ASSERT_EQ(words[i], i >= start && i < start + count ? 0x1111 : 0x5A5A) << start << " " << count << " " << i;
+        }
 
     uint8_t dst[5] = {1, 2, 3, 4, 5}, zeros[5] = {}, mixed[5] = {0, 9, 0, 8, 0};
     graph_copyBytesKeyed(dst, zeros, 5);

@@ -86,4 +86,21 @@ TEST(GpparseReference, BothEntriesPublishAsTheReferenceOnEveryLog)
     EXPECT_EQ(logs, 10);
 }
 
+// A byte that ends a line's plain run (or may look like one to a test of eight bytes at a time)
+// at every place of the first words of a sentence, and the sentence whole after it.
+TEST(GpparseReference, RunEndingBytesAtEveryPlaceOfAWord)
+{
+    const std::string sentence = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+    std::string bytes;
+    for (char special : {'\x00', '\x1f', ' ', '~', '\x7f', '\x80', '\xff', '$', '*', '#', '+'})
+        for (size_t at = 1; at < 20; at++) {
+            std::string line = sentence;
+            line[at] = special;
+            bytes += line + sentence;
+        }
+    std::mt19937 rng(8);
+    for (unsigned chunks : {0u, 9u, 100000u})
+        expectSameAsReference(bytes, chunks, rng, "run ends");
+}
+
 } // namespace
