@@ -9,6 +9,7 @@
 #include "engine/display/dineighbours.h"
 #include "engine/display/dipoitypes.h"
 #include "engine/display/direct.h"
+#include "engine/display/disettlement.h"
 #include "engine/general/enlog.h"
 #include "engine/general/gebytes.h"
 #include "engine/general/gerect.h"
@@ -328,4 +329,5 @@ void dipoi_install(DiNeighbours *n)
     n->setPoiTypeShown = dipoitypelist_setShown;
     n->selectPoiTypeFilterMap = dipoitypelist_selectMap;
     n->isPoiTypeShown = dipoitypelist_isTypeShownInMap;
+    disettlement_install(n);
 }
