@@ -2,7 +2,9 @@
 // project (a hole left open, the class colours, height bands, the cell mask, the land of a map
 // without its own), the level threshold, the dimmed background, arcs in their kind's colour by
 // scale, damaged records refused with a log line, and balanced sector locks.
+#include "engine/display/di3dengi.h"
 #include "engine/display/diarc.h"
+#include "engine/display/dibuilding.h"
 #include "engine/display/dicolour.h"
 #include "engine/display/diframe.h"
 #include "engine/display/diinit.h"
@@ -243,6 +245,44 @@ TEST_F(AreaLayer, LandOfAMapWithoutItsOwnAndTheCellMask)
     dipoly_setClassVisible(2, 0);
     bm = frame(16);
     EXPECT_EQ(at(*bm, -2048 + 500, -2048 + 500), land) << "the mask follows its class's switch";
+}
+
+// More buildings in view than the 3D polygon store holds: the sectors nearest the camera are
+// walked first, so what the full store drops lies far away, whichever way the camera looks
+// (the map orders its sectors from south to north).
+TEST_F(AreaLayer, AFull3DStoreDropsTheFarBuildingsNotTheNearOnes)
+{
+    mapgen::PolyMap m;
+    m.version = 9;
+    for (int row = 0; row < 8; row++)
+        for (int col = 0; col < 8; col++) {
+            std::vector<Shape> blocks;
+            for (int by = -112; by <= 112; by += 32)
+                for (int bx = -112; bx <= 112; bx += 32) blocks.push_back(shape(3, square(bx, by, 5)));
+            mapgen::PolySector s = sectorAt(col * 256 - 896, row * 256 - 896, blocks);
+            s.side = 256;
+            m.sectors.push_back(s);
+        }
+    addAreaMap(POLY, "K000P1.MAP", mapgen::writePolyMap(m));
+    start();
+    di3Dengi_set3DMode(1);
+    di3Dengi_setCameraDistance(250);
+    dibuilding_setRenderMode(DIBUILDING_TEXTURED);
+    struct Look {
+        uint8_t heading;
+        int32_t bx, by; // the block just ahead of the view centre
+    };
+    for (Look look : {Look{0, 16, 16}, Look{128, -16, -16}, Look{64, 16, -16}, Look{192, -16, 16}}) {
+        SCOPED_TRACE(look.heading);
+        display_setRotation(look.heading);
+        auto bm = frame(16);
+        EXPECT_GT(di3Dengi_getStats()->dropped, 0) << "the store must overflow for this check to mean anything";
+        const Camera3D &c = *di3Dengi_getCamera();
+        ScreenPoint top =
+            di3Dengi_projectPoint3D(kX + look.bx - c.cameraX, kY + look.by - c.cameraY, DIBUILDING_HEIGHT - c.cameraZ);
+        EXPECT_EQ(bm->at(top.x, top.y), rgb(110, 20, 8)) << "the roof of the block by the view centre";
+    }
+    di3Dengi_set3DMode(0);
 }
 
 // A record whose vertices run past its sector's data ends the walk with an ERROR line; what
