@@ -10,6 +10,7 @@
 #include "engine/display/dipoitypes.h"
 #include "engine/display/direct.h"
 #include "engine/display/disettlement.h"
+#include "engine/display/distats.h"
 #include "engine/general/enlog.h"
 #include "engine/general/gebytes.h"
 #include "engine/general/gerect.h"
@@ -91,6 +92,7 @@ void drawSector(MapHandle map, uint8_t *sector, int level, int mapIndex, const V
             ENLOG_ERROR(LOG_CH_ENGINE, "POI sector %u: bad record at %u", svm_getSectorAddress(sector), a);
             break;
         }
+        distats_counters.poiRecords++;
         if (!((r.flags & POI_HIDDEN_BELOW_TOP) && level != 0) && dipoitypelist_isTypeShownInMap(r.type))
             place(r, mapIndex, frame, visible, clip, list);
         a = next;

@@ -1,6 +1,7 @@
 // The road walk: whole maps by bounds, super sectors by latitude band and square, sectors by
 // box, records by class order and segments by their first node, before any shape is decoded.
 #include "engine/display/diroad.h"
+#include "engine/display/distats.h"
 
 #include "engine/display/diframe.h"
 #include "engine/display/diroadstyle.h"
@@ -171,6 +172,7 @@ int diroadsector_draw(uint8_t *sector, int level, int classLimit, Viewport *fram
                               static_cast<unsigned>(gebytes_readU16(sector + FMT_RS_INDEX)), static_cast<unsigned>(at));
             break;
         }
+        distats_counters.segmentsVisited++;
         int roadClass = roadClassOf(s.attributes);
         if (roadClass > classLimit) {
             if (roadClass == 7) continue;
@@ -181,5 +183,6 @@ int diroadsector_draw(uint8_t *sector, int level, int classLimit, Viewport *fram
         if (!nodeNearView(frame, first, s.length, shift)) continue;
         drawn += disegment_draw(&s, frame, flags);
     }
+    distats_counters.segmentsDrawn += drawn;
     return drawn;
 }

@@ -1,6 +1,7 @@
 // Settlement names: collected by the POI sector walk, placed before the road names so that the
 // larger places win, drawn white on a half-transparent dark blue box.
 #include "engine/display/disettlement.h"
+#include "engine/display/distats.h"
 
 #include "engine/display/di3dengi.h"
 #include "engine/display/difonts.h"
@@ -33,7 +34,6 @@ constexpr int kBoxTransparency = 180;
 constexpr int kMaxEntriesPerSector = 16384;
 
 SettlementNameSet g_settlements;
-int g_visits;
 
 FW_RESET([] { disettlementnameset_reset(&g_settlements); }, FWRESET_GUIDANCE);
 
@@ -76,7 +76,7 @@ void collectSector(MapHandle map, uint8_t *super, uint8_t *sector, const Viewpor
             break;
         }
         a = next;
-        g_visits++;
+        distats_counters.settlements++;
         if (!(e.head & FMT_SETTLEMENT_MARKER) || !inside(visible, e.x, e.y)) continue;
         if (frame->is3D) {
             const Camera3D &c = *di3Dengi_getCamera();
@@ -225,8 +225,6 @@ void dipoimap_collectSettlements(MapHandle map, Viewport *frame, int level)
         }
     }
 }
-
-int dipoimap_getSettlementVisits() { return g_visits; }
 
 void disettlement_install(DiNeighbours *table)
 {

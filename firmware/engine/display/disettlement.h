@@ -48,8 +48,6 @@ void dilabel_drawSettlement(const char *text, int a, int b, int textColour, int 
 
 // Adds the settlements of a POI map in view at a level 0..3 (4: by depth in 3D) to the set.
 void dipoimap_collectSettlements(MapHandle map, Viewport *frame, int level);
-// How many settlement entries the last collections looked at (the benchmark's counter).
-int dipoimap_getSettlementVisits();
 
 // The settlement steps and the collection in the display's neighbour table.
 void disettlement_install(DiNeighbours *table);

@@ -417,6 +417,51 @@ TEST_F(ArcLayer, ArcsInTheirKindsColourByScale)
     EXPECT_NE(at(*bm, 0, 0), dicolour_getSchemeColour(DIARC_COLOUR_BASE + 5)) << "one point is no line";
 }
 
+// In 3D arcs lie on the ground: a crossing arc in its kind's colour where its points project, and
+// one that starts behind the camera drawn over its part in view (cut to the ground first).
+TEST_F(ArcLayer, In3DArcsAreCutToTheGroundAndDrawnWhereTheyProject)
+{
+    mapgen::ArcMap model;
+    mapgen::ArcSector s;
+    s.centre = {kX, kY};
+    mapgen::Arc across, along;
+    across.kind = 3;
+    across.points = {{-1500, 120}, {1500, 120}};
+    along.kind = 4;
+    along.points = {{40, -1800}, {40, 900}};
+    s.arcs = {across, along};
+    model.sectors = {s};
+    mapgen::PolyMap w = worldMap();
+    addAreaMap(ARC, "K000A1.MAP", mapgen::writeArcMap(model));
+    addAreaMap(POLY, "WORLDP.MAP", mapgen::writePolyMap(w));
+    start();
+    for (int kind : {3, 4}) dicolour_setSchemeColour(DIARC_COLOUR_BASE + kind, graph_rgbToPixel(255, 255, 255));
+    di3Dengi_set3DMode(1);
+    di3Dengi_setCameraDistance(250);
+    for (int depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        auto bm = std::make_unique<MapBitmap>(320, 240, depth);
+        display_redraw(bm->get());
+        const Camera3D &c = *di3Dengi_getCamera();
+        // An anti-aliased line may share its colour between two pixels: some pixel within two
+        // of the projected point is lighter than the land.
+        const ScreenPoint bare = di3Dengi_projectGroundPoint(kX - 500 - c.cameraX, kY + 200 - c.cameraY);
+        const int land = bm->at(bare.x, bare.y);
+        auto near = [&](int32_t dx, int32_t dy) {
+            ScreenPoint p = di3Dengi_projectGroundPoint(kX + dx - c.cameraX, kY + dy - c.cameraY);
+            for (int ex = -2; ex <= 2; ex++)
+                for (int ey = -2; ey <= 2; ey++)
+                    if (bm->at(p.x + ex, p.y + ey) != land) return true;
+            return false;
+        };
+        EXPECT_TRUE(near(-60, 120));
+        EXPECT_TRUE(near(40, 300));
+        EXPECT_TRUE(near(40, 20));
+        EXPECT_FALSE(near(-400, 300)) << "bare ground";
+    }
+    di3Dengi_set3DMode(0);
+}
+
 TEST_F(ArcLayer, ADamagedArcStopsItsSectorWithAnError)
 {
     mapgen::Arc a;
