@@ -93,7 +93,7 @@ int diviewport_drawLineTo(Viewport *frame, WorldPoint p, int mode)
     } else if (pen.dashPattern == -1 && pen.transparency != 0) {
         graph_drawLineUnclipped(s.x0, s.y0, s.x1, s.y1, pen.colour, pen.transparency);
     } else if (pen.dashPattern == -1) {
-        if (distats_line && !pen.antialias) distats_line(s.x0, s.y0, s.x1, s.y1, pen.width, pen.colour);
+        if (distats_line) distats_line(s.x0, s.y0, s.x1, s.y1, pen.width, pen.colour, pen.antialias);
         if (pen.antialias) graph_drawThickLineAAUnclipped(s.x0, s.y0, s.x1, s.y1, pen.width, pen.colour);
         else graph_drawThickLineUnclipped(s.x0, s.y0, s.x1, s.y1, pen.width, pen.colour);
     } else {

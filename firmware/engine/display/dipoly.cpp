@@ -183,7 +183,7 @@ int dipoly_fill(const AreaShape *s, const Viewport *frame)
     }
     bool aa = antiAliased(s, frame);
     distats_counters.polygons++;
-    if (distats_fill && !pattern && !aa) distats_fill(count, g_vertices, ringCount, g_rings, c->colour);
+    if (distats_fill && !pattern) distats_fill(count, g_vertices, ringCount, g_rings, c->colour, aa);
     // A simple ring goes to the convex filler when it says so or is a triangle.
     if (ringCount == 1 && !s->holed && (s->convex || count - 1 <= 3)) {
         if (pattern) graph_fillConvexPolygonPattern(count - 1, g_vertices, c->texture);

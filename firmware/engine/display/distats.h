@@ -17,8 +17,9 @@ struct DiCounters {
     int32_t nameCompares;    // road-name comparisons while collecting
 };
 
-using DiFillRecorder = void (*)(int count, const PolyVertex *v, int rings, const int16_t *starts, int colour);
-using DiLineRecorder = void (*)(int x0, int y0, int x1, int y1, int width, int colour);
+// aa: drawn anti-aliased.
+using DiFillRecorder = void (*)(int count, const PolyVertex *v, int rings, const int16_t *starts, int colour, int aa);
+using DiLineRecorder = void (*)(int x0, int y0, int x1, int y1, int width, int colour, int aa);
 
 extern DiCounters distats_counters;
 extern DiFillRecorder distats_fill;
