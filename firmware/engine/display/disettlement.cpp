@@ -80,7 +80,8 @@ void collectSector(MapHandle map, uint8_t *super, uint8_t *sector, const Viewpor
         if (!(e.head & FMT_SETTLEMENT_MARKER) || !inside(visible, e.x, e.y)) continue;
         if (frame->is3D) {
             const Camera3D &c = *di3Dengi_getCamera();
-            if (!di3Dengi_isPointVisibleRel({e.x - c.cameraX, e.y - c.cameraY}, &c.footprintPlanes)) continue;
+            const WorldPoint rel = {e.x - c.cameraX, e.y - c.cameraY};
+            if (!di3Dengi_isPointVisibleRel(rel, &c.footprintPlanes) || dipoi_isBeyondRel(rel.x, rel.y)) continue;
         }
         ScreenPoint s;
         int32_t depth;
@@ -221,6 +222,7 @@ void dipoimap_collectSettlements(MapHandle map, Viewport *frame, int level)
             uint8_t *sector = enpoi_getSector(map, level, i);
             if (sector == nullptr) continue;
             square = enpoi_getSectorSquare(sector);
+            if (frame->is3D && dipoi_isSectorBeyond(&square)) continue;
             if (gerect_overlaps(&square, &visible)) collectSector(map, super, sector, frame, visible, clip);
         }
     }

@@ -161,13 +161,14 @@ TEST_F(SettlementNames, AtMostThirtyAreKept)
 
 TEST_F(SettlementNames, In3DFarNamesAreSmallerAndStandWhereTheyProject)
 {
-    // Ahead of the camera along north: one near the view centre, one far up the road.
-    write({{0, 0, 0, true}, {0, 2400, 0, true}});
+    // Ahead of the camera along north: one at the view centre, one farther up the road (still
+    // within the POI distance).
+    write({{0, 0, 0, true}, {0, 450, 0, true}, {0, 2400, 0, true}});
     di3Dengi_set3DMode(1);
     di3Dengi_setCameraDistance(400);
     frame();
     const SettlementNameSet *s = disettlementnameset_get();
-    ASSERT_EQ(s->count, 2);
+    ASSERT_EQ(s->count, 2) << "the third lies beyond the POI distance";
     const Camera3D &c = *di3Dengi_getCamera();
     int heights[2] = {0, 0};
     Viewport frame3D = *display_getViewport();
