@@ -3,6 +3,7 @@
 #include "mapview.h"
 
 #include "apps/mapformat.h"
+#include "engine/display/diline.h"
 #include "engine/display/diname.h"
 #include "engine/display/dipoly.h"
 #include "engine/display/disettlement.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -66,6 +68,46 @@ TEST(MonacoView, TheHarbourIsWaterAndItsStreetAndQuarterAreNamed)
         EXPECT_EQ(placedRoadNames().count("ALBERT 1ER$BOULEVARD"), 1u) << names;
         EXPECT_EQ(placedSettlements().count("LA CONDAMINE"), 1u);
     }
+}
+
+// The crowded streets of Monaco: whatever the view, the placed labels (road names, shields and
+// settlement names) stay clear of each other and of the bottom 20 rows, at most ten road labels.
+TEST(MonacoView, CrowdedLabelsNeverOverlap)
+{
+    const int32_t centres[][2] = {{kHarbourX, kHarbourY}, {742300, 4373200}, {741800, 4373000}, {743000, 4374000}};
+    int placed = 0;
+    for (const auto &c : centres)
+        for (uint32_t scale : {300u, 600u, 1000u, 2000u, 4000u})
+            for (int heading : {0, 45}) {
+                SCOPED_TRACE(testing::Message() << c[0] << "," << c[1] << " at " << scale << " m, heading " << heading);
+                mapview::Options o = monaco(16);
+                o.lon = c[0];
+                o.lat = c[1];
+                o.scale = scale;
+                o.heading = heading;
+                mapview::Picture picture;
+                std::string error;
+                ASSERT_TRUE(mapview::render(o, &picture, &error)) << error;
+                const LabelLineStore *store = diline_get();
+                const int boxes = diline_getBoxCount(store);
+                placed += boxes;
+                EXPECT_LE(int(placedRoadNames().size()), 10);
+                for (int i = 0; i < boxes; i++) {
+                    DisplayLine a;
+                    diline_getBox(store, i, &a);
+                    EXPECT_TRUE(didisplayline_isOnScreen(&a)) << "box " << i << " reaches the bottom rows or the edge";
+                    for (int j = i + 1; j < boxes; j++) {
+                        DisplayLine b;
+                        diline_getBox(store, j, &b);
+                        const bool apart = std::max(a.x0, a.x1) < std::min(b.x0, b.x1) ||
+                                           std::max(b.x0, b.x1) < std::min(a.x0, a.x1) ||
+                                           std::max(a.y0, a.y1) < std::min(b.y0, b.y1) ||
+                                           std::max(b.y0, b.y1) < std::min(a.y0, a.y1);
+                        EXPECT_TRUE(apart) << "boxes " << i << " and " << j;
+                    }
+                }
+            }
+    EXPECT_GT(placed, 5 * 40) << "crowded views place many labels";
 }
 
 TEST(MonacoView, AZoomLevelSetsTheScaleAndIn3DTheCameraDistance)
