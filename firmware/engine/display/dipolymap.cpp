@@ -190,7 +190,8 @@ int drawRecords(const SectorWalk &w, const uint8_t *data, const uint8_t *end, un
 
 void drawCellMask(const uint8_t *upper, Viewport *frame)
 {
-    if (!dipoly_isClassVisible(kCellClass)) return;
+    // The class switch hides the cells of the plan view; the 3D ground keeps its water.
+    if (!frame->is3D && !dipoly_isClassVisible(kCellClass)) return;
     Rect square = squareOf(upper);
     int64_t cell = sideOf(upper) >> 3;
     static AreaPoint corners[4];

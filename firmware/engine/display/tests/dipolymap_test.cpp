@@ -285,6 +285,36 @@ TEST_F(AreaLayer, AFull3DStoreDropsTheFarBuildingsNotTheNearOnes)
     di3Dengi_set3DMode(0);
 }
 
+// In 3D a set cell lies on the ground in class 2's colour where it projects, also with class 2
+// switched off (the switch is the plan view's).
+TEST_F(AreaLayer, In3DTheCellMaskLiesOnTheGround)
+{
+    mapgen::PolyMap m;
+    m.ownLand = false;
+    m.sectors = {sectorAt(0, 0, {shape(4, square(0, 0, 50))}), sectorAt(4096, 0, {shape(4, square(0, 0, 50))})};
+    m.cells[4] = 0x0C; // columns 2 and 3 of the fifth row: the cells around (0, 0) to the east
+    addAreaMap(POLY, "K000P1.MAP", mapgen::writePolyMap(m));
+    start();
+    di3Dengi_set3DMode(1);
+    di3Dengi_setCameraDistance(800);
+    const int water = dicolour_getPolyClassColour(2)->colour;
+    for (int shown : {1, 0}) {
+        SCOPED_TRACE(shown);
+        dipoly_setClassVisible(2, shown);
+        auto bm = std::make_unique<MapBitmap>(320, 240, 16);
+        display_redraw(bm->get());
+        const Camera3D &c = *di3Dengi_getCamera();
+        // The upper square is the 8192 square around (2048, 0): cells 1024 wide, the fifth row
+        // from y = 0 to 1024, columns 2-3 from x = 0 to 2048.
+        ScreenPoint in = di3Dengi_projectGroundPoint(kX + 700 - c.cameraX, kY + 500 - c.cameraY);
+        ScreenPoint out = di3Dengi_projectGroundPoint(kX - 500 - c.cameraX, kY + 500 - c.cameraY);
+        EXPECT_EQ(bm->at(in.x, in.y), water);
+        EXPECT_NE(bm->at(out.x, out.y), water);
+    }
+    dipoly_setClassVisible(2, 1);
+    di3Dengi_set3DMode(0);
+}
+
 // A record whose vertices run past its sector's data ends the walk with an ERROR line; what
 // came before it is drawn, and every lock taken is released.
 TEST_F(AreaLayer, ADamagedRecordStopsItsSectorWithAnError)
