@@ -10,6 +10,7 @@
 #include "engine/display/dionewaybuffer.h"
 #include "engine/display/diroadstyle.h"
 #include "engine/display/display.h"
+#include "engine/display/distats.h"
 #include "engine/display/diroad.h"
 #include "engine/display/diworld.h"
 #include "engine/graphics/grbitmap.h"
@@ -102,6 +103,7 @@ int main(int argc, char **argv)
             // One frame for the counters, then the store is refilled by the areas side.
             display_redraw(&map);
             Di3DStats stats = *di3Dengi_getStats();
+            const DiCounters counters = distats_counters;
             std::vector<BenchSide> sides = {
                 {"frame", [&] { nudge(), display_redraw(&map); }},
                 {"set-up (camera, store reset)",
@@ -133,8 +135,10 @@ int main(int argc, char **argv)
             };
             bench_interleave(sides, 7, 5);
             std::printf("buildings %d, camera distance %d (ms per call, slowest - median); stored %d, dropped %d, "
-                        "clipped vertices %d, discards %d:\n",
-                        mode, distance, stats.stored, stats.dropped, stats.clippedVertices, stats.discards);
+                        "clipped vertices %d, discards %d; road records %d, segments drawn %d, area shapes %d, arcs "
+                        "%d:\n",
+                        mode, distance, stats.stored, stats.dropped, stats.clippedVertices, stats.discards,
+                        counters.segmentsVisited, counters.segmentsDrawn, counters.polygons, counters.arcs);
             report(sides);
         }
 

@@ -9,12 +9,14 @@
 
 namespace {
 
-const char *kUsage = "usage: mapview CARD [--storage DIR] [--at LON,LAT] [--heading DEG] [--scale M] [--2d]\n"
+const char *kUsage = "usage: mapview CARD [--storage DIR] [--at LON,LAT] [--heading DEG] [--scale M | --zoom N] [--2d]\n"
                      "               [--scheme day|night] [--depth 8|16] [--trail FILE.nmea]\n"
                      "               [--route LON,LAT;LON,LAT[;...]] [--3d [--tilt DEG] [--distance D]\n"
                      "               [--sky clouds|gradient] [--buildings 0|2|4]] --out FILE.png\n"
                      "  CARD      host folder that is the memory card (holds korvex/maps)\n"
                      "  --storage host folder that is the unit's storage (korvex/RDQ71.bm: the car)\n"
+                     "  --zoom    a zoom level of the map screen (0 closest): its scale, in 3D its camera\n"
+                     "            distance unless --distance is given\n"
                      "  --trail   NMEA file: its fixes are drawn as the snail trail (centred on the last)\n"
                      "  --route   start and destinations: the journey is calculated and drawn\n"
                      "  --3d      the perspective view from behind and above the view centre: tilt from\n"
@@ -46,6 +48,12 @@ int main(int argc, char **argv)
             long s = std::atol(value().c_str());
             if (s <= 0) return fail("--scale wants metres across the view");
             o.scale = static_cast<uint32_t>(s);
+        } else if (arg == "--zoom") {
+            std::string v = value();
+            char *end = nullptr;
+            long z = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != 0 || z < 0 || z > 99) return fail("--zoom wants a zoom level from 0");
+            o.zoom = static_cast<int>(z);
         } else if (arg == "--depth") {
             o.depth = std::atoi(value().c_str());
         } else if (arg == "--scheme") {
@@ -65,6 +73,7 @@ int main(int argc, char **argv)
             long d = std::atol(value().c_str());
             if (d <= 0) return fail("--distance wants world units");
             o.distance = static_cast<int32_t>(d > 1000000 ? 1000000 : d);
+            o.distanceGiven = true;
         } else if (arg == "--sky") {
             std::string v = value();
             if (v != "clouds" && v != "gradient") return fail("--sky is clouds or gradient");
@@ -96,10 +105,10 @@ int main(int argc, char **argv)
     if (!mapview::savePng(picture, out, 1) || !mapview::savePng(picture, twice, 2)) return fail("cannot write " + out);
     if (o.threeD)
         std::printf("%d road maps, centre %.5f,%.5f, 3D tilt %.0f distance %d, %d bits: %s\n", picture.roadMaps,
-                    picture.lon / 1e5, picture.lat / 1e5, o.tilt, o.distance, o.depth, out.c_str());
+                    picture.lon / 1e5, picture.lat / 1e5, o.tilt, picture.distance, o.depth, out.c_str());
     else
         std::printf("%d road maps, %d POI maps (%d POIs drawn), centre %.5f,%.5f, scale %u m, %d bits: %s\n",
-                    picture.roadMaps, picture.poiMaps, picture.shownPois, picture.lon / 1e5, picture.lat / 1e5, o.scale,
+                    picture.roadMaps, picture.poiMaps, picture.shownPois, picture.lon / 1e5, picture.lat / 1e5, picture.scale,
                     o.depth, out.c_str());
     return 0;
 }

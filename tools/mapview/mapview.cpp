@@ -3,6 +3,7 @@
 #include "mapview.h"
 
 #include "apps/filename.h"
+#include "apps/mapformat.h"
 #include "engine/display/di3dengi.h"
 #include "engine/display/di3dlayr.h"
 #include "engine/display/dibuilding.h"
@@ -293,14 +294,25 @@ bool draw(const Options &o, Picture *out, std::string *error)
         direct_centre(&all, &c);
         lon = c.x, lat = c.y;
     }
+    uint32_t scale = o.scale;
+    int32_t distance = o.distance;
+    if (o.zoom >= 0) {
+        if (o.zoom >= map_getZoomLevelCount())
+            return *error = "--zoom goes from 0 to " + std::to_string(map_getZoomLevelCount() - 1), false;
+        scale = map_getZoomScale(o.zoom);
+        // The map screen's 3D view: the camera distance of the level it shows in 3D.
+        if (!o.distanceGiven) distance = map_getZoomCameraDistance(map_zoomLevelIn3D(o.zoom));
+    }
+    out->scale = scale;
+    out->distance = distance;
     di3Dengi_set3DMode(o.threeD ? 1 : 0);
     display_setCentre(lon, lat);
-    display_setScale(o.scale);
+    display_setScale(scale);
     // The viewport turns the world by its rotation: the heading's own angle brings it up.
     display_setRotation(o.heading & 0xFF);
     if (o.threeD) {
         di3Dengi_setTiltAngle(o.tilt);
-        di3Dengi_setCameraDistance(o.distance);
+        di3Dengi_setCameraDistance(distance);
         di3Dlayr_setHorizonBitmap(o.clouds ? bmdef_find("3d_clouds_16bpp") : nullptr);
         dibuilding_setRenderMode(o.buildings);
         dicaricon_setBitmap(bmdef_find("thecar"));

@@ -15,6 +15,8 @@ struct Options {
     int32_t lon = 0, lat = 0; // world units, 1/100000 degree
     int heading = 0;          // 8-bit angle: the map turns so that it points up
     uint32_t scale = 1000;    // metres across the view
+    int zoom = -1;            // a zoom level of the map screen: its scale, in 3D its camera distance
+    bool distanceGiven = false;
     int depth = 16;
     bool night = false;
     bool threeD = false;                            // the perspective view of the navigation mode
@@ -30,6 +32,8 @@ struct Picture {
     int width = 320, height = 240, depth = 16;
     std::vector<uint16_t> pixels; // 8-bit pictures use the bytes
     int32_t lon = 0, lat = 0;     // where the view was centred
+    uint32_t scale = 0;           // metres across the view, as drawn
+    int32_t distance = 0;         // 3D camera distance, as drawn
     int roadMaps = 0;
     int poiMaps = 0;
     int shownPois = 0;               // POIs drawn on the picture

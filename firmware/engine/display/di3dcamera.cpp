@@ -540,8 +540,11 @@ int32_t di3Dengi_getRectDepthFactorRel(const Rect *r, int32_t *distance, int32_t
 int32_t di3Dengi_getRectDepthFactor(const Rect *r, int32_t *distance, int32_t *factor)
 {
     const Camera3D &c = g_cam;
-    Rect rel = {r->left - c.cameraX, r->bottom - c.cameraY, r->right - c.cameraX, r->top - c.cameraY};
-    return di3Dengi_getRectDepthFactorRel(&rel, distance, factor);
+    // 64-bit differences: a world-wide rectangle must not wrap round to a near one.
+    auto rel = [](int64_t v) { return int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); };
+    Rect q = {rel(int64_t(r->left) - c.cameraX), rel(int64_t(r->bottom) - c.cameraY),
+              rel(int64_t(r->right) - c.cameraX), rel(int64_t(r->top) - c.cameraY)};
+    return di3Dengi_getRectDepthFactorRel(&q, distance, factor);
 }
 
 int32_t di3Dengi_getRectDistance(const Rect *rel)

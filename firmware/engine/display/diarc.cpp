@@ -2,10 +2,13 @@
 // bounds and drawn as anti-aliased polylines in their kind's scheme colour.
 #include "engine/display/diarc.h"
 
+#include "engine/display/di3dengi.h"
 #include "engine/display/dicolour.h"
+#include "engine/display/dilod.h"
 #include "engine/display/dineighbours.h"
 #include "engine/display/dipoly.h"
 #include "engine/display/dipolymap.h"
+#include "engine/display/distats.h"
 #include "engine/general/enlog.h"
 #include "engine/general/gebytes.h"
 #include "engine/graphics/grsimple.h"
@@ -36,6 +39,15 @@ Rect around(WorldPoint c, int64_t half)
             dipoly_clampWorld(c.y + half)};
 }
 
+// 3D: beyond the line-feature distance (threshold 33) for its depth factor.
+bool tooFar(const Viewport *frame, const Rect &box)
+{
+    if (!frame->is3D) return false;
+    int32_t d, f;
+    di3Dengi_getRectDepthFactor(&box, &d, &f);
+    return d > ((int64_t(f) * dilod_threshold(dilod_get(), 33)) >> 7);
+}
+
 // A sector's square: 2000 << shift on each side of its centre.
 Rect sectorSquare(const uint8_t *s) { return around(centreOf(s), int64_t(kSectorHalf) << shiftOf(s)); }
 
@@ -62,7 +74,7 @@ void drawRange(MapHandle map, Viewport *frame, int level, int first, int end)
         }
         int64_t half = (int64_t(gebytes_readU32(s + kSideAt)) >> 1) + 2;
         Rect box = around(centreOf(s), half);
-        if (!diviewport_isRectVisible(frame, &box)) continue;
+        if (!diviewport_isRectVisible(frame, &box) || tooFar(frame, box)) continue;
         SvmSectorLock lock(s);
         drawRange(map, frame, level - 1, gebytes_readU16(s + FMT_AUS_FIRST), gebytes_readU16(s + FMT_AUS_END));
     }
@@ -77,8 +89,7 @@ void diarcmap_draw(MapHandle map, Viewport *frame)
 {
     Rect bounds;
     if (!diarcmap_getBounds(map, &bounds) || !diviewport_isRectVisible(frame, &bounds)) return;
-    // Arcs in 3D are clipped to the ground by the 3D engine; this layer draws the plan view.
-    if (frame->is3D || frame->scale > DIARC_MAX_SCALE) return;
+    if (!frame->is3D && frame->scale > DIARC_MAX_SCALE) return;
     int top = 3;
     while (top >= 0 && enarc_getChunkCount(map, top) == 0) top--;
     if (top < 0) {
@@ -91,7 +102,7 @@ void diarcmap_draw(MapHandle map, Viewport *frame)
 int diarcsector_draw(uint8_t *sector, MapHandle map, Viewport *frame)
 {
     Rect square = sectorSquare(sector);
-    if (!diviewport_isRectVisible(frame, &square)) return 0;
+    if (!diviewport_isRectVisible(frame, &square) || tooFar(frame, square)) return 0;
     WorldPoint c = centreOf(sector);
     int shift = shiftOf(sector);
     unsigned index = gebytes_readU16(sector + FMT_AS_INDEX);
@@ -127,9 +138,22 @@ int diarc_draw(const uint8_t *record, Viewport *frame, int32_t centreX, int32_t 
                       dipoly_clampWorld(centreY + (int64_t(g_points[i].y) << shift))};
         gerect_extend(&box, g_world[i].x, g_world[i].y);
     }
-    if (!diviewport_isRectVisible(frame, &box)) return 0;
+    if (!diviewport_isRectVisible(frame, &box) || tooFar(frame, box)) return 0;
     int colour = dicolour_getSchemeColour(DIARC_COLOUR_BASE + kind);
+    distats_counters.arcs++;
     ScreenPoint a, b;
+    if (frame->is3D) {
+        // Each pair cut to the ground the camera sees before it is projected.
+        const ClipPlaneList *ground = &di3Dengi_getCamera()->footprintPlanes;
+        for (int i = 1; i < n; i++) {
+            WorldPoint p = g_world[i - 1], q = g_world[i];
+            if (!di3Dengi_clipSegment(&p, &q, ground)) continue;
+            diviewport_worldToScreen(frame, p, &a);
+            diviewport_worldToScreen(frame, q, &b);
+            graph_drawLineAA(a.x, a.y, b.x, b.y, 0, colour);
+        }
+        return 1;
+    }
     diviewport_worldToScreen(frame, g_world[0], &a);
     for (int i = 1; i < n; i++, a = b) {
         diviewport_worldToScreen(frame, g_world[i], &b);

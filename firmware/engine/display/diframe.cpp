@@ -1,6 +1,7 @@
 // The frame: a checked map bitmap becomes the current surface, the layers are drawn in their
 // fixed order with their 2D and 3D gating, and the previous surface comes back.
 #include "engine/display/diframe.h"
+#include "engine/display/distats.h"
 
 #include "engine/display/di3dcalls.h"
 #include "engine/display/diarrow.h"
@@ -124,6 +125,7 @@ void display_update(Viewport *viewport, GraphBitmap *bitmap)
     Viewport frame;
     diviewport_copyForFrame(viewport, &frame);
     difps_beginFrame(viewport);
+    distats_reset();
 
     GraphContext saved, map;
     graph_getContext(&saved);

@@ -1,6 +1,7 @@
 // Road-name collection and placement: the frame's name set in priority order, the labels of
 // the previous frame carried over where they still fit, then new labels until ten are shown.
 #include "engine/display/diname.h"
+#include "engine/display/distats.h"
 
 #include "engine/display/di3dengi.h"
 
@@ -370,6 +371,7 @@ uint16_t didisplaynameset_insert(DisplayNameSet *set, const char *name, const Ro
     int lo = 0, hi = set->count;
     while (lo < hi) {
         int mid = (lo + hi) / 2;
+        distats_counters.nameCompares++;
         int c = std::strcmp(set->pool + set->entries[mid].name, name);
         if (c == 0) {
             DisplayName &e = set->entries[mid];

@@ -1,6 +1,7 @@
 // Line drawing with the viewport's pen: textured, transparent, thick or dashed, clipped to
 // the picture; drawn screen lines can be kept for the road labels.
 #include "engine/display/dipen.h"
+#include "engine/display/distats.h"
 
 #include "engine/display/di3dengi.h"
 #include "engine/display/didisplayline.h"
@@ -92,6 +93,7 @@ int diviewport_drawLineTo(Viewport *frame, WorldPoint p, int mode)
     } else if (pen.dashPattern == -1 && pen.transparency != 0) {
         graph_drawLineUnclipped(s.x0, s.y0, s.x1, s.y1, pen.colour, pen.transparency);
     } else if (pen.dashPattern == -1) {
+        if (distats_line) distats_line(s.x0, s.y0, s.x1, s.y1, pen.width, pen.colour, pen.antialias);
         if (pen.antialias) graph_drawThickLineAAUnclipped(s.x0, s.y0, s.x1, s.y1, pen.width, pen.colour);
         else graph_drawThickLineUnclipped(s.x0, s.y0, s.x1, s.y1, pen.width, pen.colour);
     } else {

@@ -9,6 +9,8 @@
 #include "engine/display/dineighbours.h"
 #include "engine/display/dipoitypes.h"
 #include "engine/display/direct.h"
+#include "engine/display/disettlement.h"
+#include "engine/display/distats.h"
 #include "engine/general/enlog.h"
 #include "engine/general/gebytes.h"
 #include "engine/general/gerect.h"
@@ -47,6 +49,24 @@ bool overlaps(const PlacedPoi &a, const PlacedPoi &b)
 
 bool inside(const Rect &r, int32_t x, int32_t y) { return x >= r.left && x <= r.right && y >= r.bottom && y <= r.top; }
 
+} // namespace
+
+int dipoi_isBeyondRel(int32_t x, int32_t y)
+{
+    int32_t e, f;
+    di3Dengi_getDepthFactorRel(x, y, &e, &f);
+    return e > ((int64_t(f) * dilod_threshold(dilod_get(), 22)) >> 7);
+}
+
+int dipoi_isSectorBeyond(const Rect *square)
+{
+    int32_t e, f;
+    di3Dengi_getRectDepthFactor(square, &e, &f);
+    return e >= ((int64_t(f) * dilod_threshold(dilod_get(), 22)) >> 7);
+}
+
+namespace {
+
 int mapIndexOf(MapHandle map)
 {
     MapHandle *maps = englobal_getPoiMaps();
@@ -65,7 +85,7 @@ void place(const PoiRecord &r, int mapIndex, const Viewport *frame, const Rect &
         // 3D: inside the ground the camera sees, projected with its depth (never divided by 0).
         const Camera3D &c = *di3Dengi_getCamera();
         WorldPoint rel = {r.x - c.cameraX, r.y - c.cameraY};
-        if (!di3Dengi_isPointVisibleRel(rel, &c.footprintPlanes)) return;
+        if (!di3Dengi_isPointVisibleRel(rel, &c.footprintPlanes) || dipoi_isBeyondRel(rel.x, rel.y)) return;
         s = di3Dengi_projectGroundPointDepth(rel.x, rel.y, &depth);
         if (depth <= 0) return;
     } else {
@@ -90,6 +110,7 @@ void drawSector(MapHandle map, uint8_t *sector, int level, int mapIndex, const V
             ENLOG_ERROR(LOG_CH_ENGINE, "POI sector %u: bad record at %u", svm_getSectorAddress(sector), a);
             break;
         }
+        distats_counters.poiRecords++;
         if (!((r.flags & POI_HIDDEN_BELOW_TOP) && level != 0) && dipoitypelist_isTypeShownInMap(r.type))
             place(r, mapIndex, frame, visible, clip, list);
         a = next;
@@ -195,6 +216,7 @@ int dipoimap_drawMap(MapHandle map, Viewport *frame, int level, PoiRankList *lis
             uint8_t *sector = enpoi_getSector(map, level, i);
             if (sector == nullptr) continue;
             square = enpoi_getSectorSquare(sector);
+            if (frame->is3D && dipoi_isSectorBeyond(&square)) continue;
             if (gerect_overlaps(&square, &visible)) drawSector(map, sector, level, mapIndex, frame, visible, clip, list);
         }
     }
@@ -328,4 +350,5 @@ void dipoi_install(DiNeighbours *n)
     n->setPoiTypeShown = dipoitypelist_setShown;
     n->selectPoiTypeFilterMap = dipoitypelist_selectMap;
     n->isPoiTypeShown = dipoitypelist_isTypeShownInMap;
+    disettlement_install(n);
 }

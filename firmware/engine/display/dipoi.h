@@ -16,6 +16,10 @@ constexpr int DIPOI_ICON_WORKSPACE = 8232; // bitmap record and pixels of the on
 constexpr int DIPOI_ICON_NAME = 256;
 
 int dipoimap_init();
+// 3D: a camera-relative point, or a sector's square, beyond the POI distance (threshold 22) for
+// its depth factor.
+int dipoi_isBeyondRel(int32_t x, int32_t y);
+int dipoi_isSectorBeyond(const Rect *square);
 // Ranks the map's POIs in view at a level 0..3 into the list; 0 when nothing was considered.
 int dipoimap_drawMap(MapHandle map, Viewport *frame, int level, PoiRankList *list);
 // The named icon from the map's bitmap file (its name with "bm" for the last three

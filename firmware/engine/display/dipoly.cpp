@@ -1,6 +1,7 @@
 // Area polygons in 2D: the class visibility switches and the fill of one decoded polygon,
 // projected into a shared vertex buffer with its ring table.
 #include "engine/display/dipoly.h"
+#include "engine/display/distats.h"
 
 #include "engine/display/di3dengi.h"
 #include "engine/display/dicolour.h"
@@ -181,6 +182,8 @@ int dipoly_fill(const AreaShape *s, const Viewport *frame)
         return 0;
     }
     bool aa = antiAliased(s, frame);
+    distats_counters.polygons++;
+    if (distats_fill && !pattern) distats_fill(count, g_vertices, ringCount, g_rings, c->colour, aa);
     // A simple ring goes to the convex filler when it says so or is a triangle.
     if (ringCount == 1 && !s->holed && (s->convex || count - 1 <= 3)) {
         if (pattern) graph_fillConvexPolygonPattern(count - 1, g_vertices, c->texture);

@@ -190,7 +190,8 @@ int drawRecords(const SectorWalk &w, const uint8_t *data, const uint8_t *end, un
 
 void drawCellMask(const uint8_t *upper, Viewport *frame)
 {
-    if (!dipoly_isClassVisible(kCellClass)) return;
+    // The class switch hides the cells of the plan view; the 3D ground keeps its water.
+    if (!frame->is3D && !dipoly_isClassVisible(kCellClass)) return;
     Rect square = squareOf(upper);
     int64_t cell = sideOf(upper) >> 3;
     static AreaPoint corners[4];
@@ -225,6 +226,49 @@ uint32_t detailThreshold(const Viewport *frame)
     return dipolymap_getLevelThreshold(frame->scale, dilod_getLevel(dilod_get()));
 }
 
+// 3D: the sectors of a range in view, nearest the camera first, so that when the polygon store
+// fills, what it drops lies far away rather than in front of the car. Index order in 2D, and
+// for a range longer than the table (then the store's order is the map's).
+struct NearSector {
+    int32_t distance;
+    int32_t index;
+};
+NearSector g_order[4][DIPOLYMAP_ORDERED_SECTORS];
+
+int orderOf(MapHandle map, int level, const Viewport *frame, int first, int end, NearSector *out)
+{
+    if (!frame->is3D || end - first > DIPOLYMAP_ORDERED_SECTORS) return -1;
+    const Camera3D &c = *di3Dengi_getCamera();
+    int n = 0;
+    for (int i = first; i < end; i++) {
+        const uint8_t *s = sectorAt(map, level, i);
+        if (s == nullptr) continue;
+        Rect sq = squareOf(s);
+        if (!diviewport_isRectVisible(frame, &sq)) continue;
+        Rect rel = {dipoly_clampWorld(int64_t(sq.left) - c.cameraX), dipoly_clampWorld(int64_t(sq.bottom) - c.cameraY),
+                    dipoly_clampWorld(int64_t(sq.right) - c.cameraX), dipoly_clampWorld(int64_t(sq.top) - c.cameraY)};
+        NearSector e = {di3Dengi_getRectDistance(&rel), i};
+        int k = n++;
+        for (; k > 0 && out[k - 1].distance > e.distance; k--) out[k] = out[k - 1];
+        out[k] = e;
+    }
+    return n;
+}
+
+// Calls draw(i) for the sectors of [first, end) of a level, in the order above.
+template <typename F> void forEachInOrder(MapHandle map, int level, const Viewport *frame, int first, int end, F draw)
+{
+    NearSector *order = g_order[level & 3];
+    int n = orderOf(map, level, frame, first, end, order);
+    if (n < 0) {
+        for (int i = first; i < end; i++)
+            if (!draw(i)) return;
+        return;
+    }
+    for (int k = 0; k < n; k++)
+        if (!draw(order[k].index)) return;
+}
+
 void drawSectors(MapHandle map, Viewport *frame, int pass, int first, int end)
 {
     int count = int(enpoly_getChunkCount(map, 0));
@@ -232,8 +276,10 @@ void drawSectors(MapHandle map, Viewport *frame, int pass, int first, int end)
         ENLOG_ERROR_LIMIT(LOG_CH_DISPLAY, 5, "Tried to access sector %d; Maximum is %d\n", end, count);
         end = count;
     }
-    for (int i = first < 0 ? 0 : first; i < end; i++)
+    forEachInOrder(map, 0, frame, first < 0 ? 0 : first, end, [&](int i) {
         if (uint8_t *s = sectorAt(map, 0, i)) dipolysector_draw(s, map, frame, pass, false);
+        return true;
+    });
 }
 
 // The sector range a walk takes: narrowed by the view for simple-polygon maps.
@@ -255,22 +301,23 @@ void drawUpperSectors(MapHandle map, Viewport *frame, int level, int first, int 
                           level, end, count);
         end = count;
     }
-    for (int i = first < 0 ? 0 : first; i < end; i++) {
+    forEachInOrder(map, level, frame, first < 0 ? 0 : first, end, [&](int i) {
         uint8_t *upper = sectorAt(map, level, i);
-        if (upper == nullptr) break;
+        if (upper == nullptr) return false;
         Rect square = squareOf(upper);
-        if (!diviewport_isRectVisible(frame, &square)) continue;
+        if (!diviewport_isRectVisible(frame, &square)) return true;
         if (level == target) {
             dipolysector_draw(upper, map, frame, pass, true);
-            continue;
+            return true;
         }
         SvmSectorLock lock(upper);
         if (pass != 1) drawCellMask(upper, frame);
         int from = gebytes_readU16(upper + FMT_PUS_FIRST), to = gebytes_readU16(upper + FMT_PUS_END);
-        if (!rangeOf(map, level - 1, frame, &from, &to)) continue;
+        if (!rangeOf(map, level - 1, frame, &from, &to)) return true;
         if (level == 1) drawSectors(map, frame, pass, from, to);
         else drawUpperSectors(map, frame, level - 1, from, to, target, pass);
-    }
+        return true;
+    });
 }
 
 // Level -1 of the 3D view: coarser levels for maps whose nearest point is farther away.

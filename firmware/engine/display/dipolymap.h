@@ -9,6 +9,9 @@
 
 struct DiNeighbours;
 
+// The 3D view orders at most this many sectors of a range by their distance from the camera.
+constexpr int DIPOLYMAP_ORDERED_SECTORS = 512;
+
 // The whole map for one pass (0 world maps, 1 land, 2 the rest); 1 when something was walked.
 int dipolymap_drawMap(MapHandle map, Viewport *frame, int level, int pass);
 int dipolymap_getBounds(MapHandle map, Rect *out);

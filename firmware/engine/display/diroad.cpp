@@ -1,8 +1,12 @@
 // The road walk: whole maps by bounds, super sectors by latitude band and square, sectors by
 // box, records by class order and segments by their first node, before any shape is decoded.
 #include "engine/display/diroad.h"
+#include "engine/display/distats.h"
 
+#include "engine/display/di3dengi.h"
 #include "engine/display/diframe.h"
+#include "engine/display/dilod.h"
+#include "engine/display/dipoly.h"
 #include "engine/display/diroadstyle.h"
 #include "engine/display/disegment.h"
 #include "engine/display/display.h"
@@ -54,6 +58,25 @@ bool nodeNearView(const Viewport *frame, WorldPoint p, uint32_t length, int shif
     return p.x >= v.left - mx && p.x <= v.right + mx && p.y >= v.bottom - my && p.y <= v.top + my;
 }
 
+// 3D: the first node within the ground footprint widened by the segment's length.
+bool nodeNearGround(WorldPoint p, uint32_t length, int shift)
+{
+    const Camera3D &c = *di3Dengi_getCamera();
+    int64_t margin = ((int64_t(length) + (int64_t(2) << shift)) * c.lonScaleInv) >> 7;
+    const int64_t most = int64_t(2048) << shift;
+    margin = margin < most ? margin : most;
+    WorldPoint rel = {dipoly_clampWorld(int64_t(p.x) - c.cameraX), dipoly_clampWorld(int64_t(p.y) - c.cameraY)};
+    return di3Dengi_isPointNearViewRel(rel, &c.footprintPlanes, static_cast<int32_t>(margin)) != 0;
+}
+
+// 3D: the distance and depth factor of a world rectangle; beyond threshold n for it.
+bool beyond(const Rect &box, int n)
+{
+    int32_t d, f;
+    di3Dengi_getRectDepthFactor(&box, &d, &f);
+    return d >= ((int64_t(f) * dilod_threshold(dilod_get(), n)) >> 7);
+}
+
 } // namespace
 
 int diroadsector_isMarkedEmpty(const uint8_t *sector, int level)
@@ -98,8 +121,9 @@ void diroadmap_drawLevel(MapHandle map, int superSectorSet, int level, int class
 {
     Rect bounds;
     if (!diroadmap_getBounds(map, &bounds) || !diviewport_isRectVisible(frame, &bounds)) return;
-    // The coarse or detailed set per map by distance is the 3D engine's; 2D always chooses here.
-    int set = superSectorSet == 4 ? 0 : superSectorSet;
+    // Set 4: the coarse set for a map whose nearest part lies beyond threshold 1.
+    int set = superSectorSet;
+    if (set == 4) set = frame->is3D && beyond(bounds, 1) ? 1 : 0;
     const Rect &v = frame->visible;
     int32_t rect[4] = {v.left, v.bottom, v.right, v.top};
     int first, last;
@@ -147,11 +171,25 @@ int diroadsector_draw(uint8_t *sector, int level, int classLimit, Viewport *fram
 {
     if (level < 0 || level >= FMT_RS_GROUPS || !diroadsector_isVisible(sector, frame)) return 0;
     int shift = shiftOf(sector, FMT_RS_SHIFT);
+    Rect box;
+    diroadsector_getBounds(sector, &box);
+    // 3D: the minor network of far sectors is left out.
+    if (frame->is3D && level > 1 && beyond(box, 2)) return 0;
     if (!frame->is3D && !(flags & (DIROADSTYLE_STRAIGHT | DIROADSTYLE_FULL_SHAPE))) {
         if (frame->scale > (uint64_t(20480) << shift)) flags |= DIROADSTYLE_STRAIGHT;
         else if (frame->scale < (uint64_t(896) << shift)) flags |= DIROADSTYLE_FULL_SHAPE;
     }
-    if (classLimit == 8) classLimit = 7; // by distance only once the 3D engine measures it
+    if (classLimit == 8) {
+        // 3D: the classes the sector's distance allows.
+        if (frame->is3D && (flags & DIROADSTYLE_BY_DISTANCE)) {
+            int32_t d, f;
+            di3Dengi_getRectDepthFactor(&box, &d, &f);
+            classLimit = dilod_classForDistance(dilod_get(), d);
+            if (classLimit < 0) return 0;
+        } else {
+            classLimit = 7;
+        }
+    }
 
     RoadSectorLock lock(sector);
     if (!lock.held()) return 0;
@@ -163,6 +201,10 @@ int diroadsector_draw(uint8_t *sector, int level, int classLimit, Viewport *fram
                           static_cast<unsigned>(gebytes_readU16(sector + FMT_RS_INDEX)), level);
         return 0;
     }
+    // 3D: only the footprint planes the sector's box crosses cut its segments (none when inside).
+    ClipPlaneList *clipSet = frame->clipSet;
+    ClipPlaneList crossed;
+    if (frame->is3D) frame->clipSet = di3Dengi_getClipPlanes(&box, &crossed);
     int drawn = 0;
     RoadSegment s;
     for (uint32_t at = base + from; at < base + to; at += s.recordSize) {
@@ -171,6 +213,7 @@ int diroadsector_draw(uint8_t *sector, int level, int classLimit, Viewport *fram
                               static_cast<unsigned>(gebytes_readU16(sector + FMT_RS_INDEX)), static_cast<unsigned>(at));
             break;
         }
+        distats_counters.segmentsVisited++;
         int roadClass = roadClassOf(s.attributes);
         if (roadClass > classLimit) {
             if (roadClass == 7) continue;
@@ -178,8 +221,11 @@ int diroadsector_draw(uint8_t *sector, int level, int classLimit, Viewport *fram
         }
         WorldPoint first;
         if (!road_decodeNodePosition(&first, sector, s.end1)) break;
-        if (!nodeNearView(frame, first, s.length, shift)) continue;
+        if (frame->is3D ? !nodeNearGround(first, s.length, shift) : !nodeNearView(frame, first, s.length, shift))
+            continue;
         drawn += disegment_draw(&s, frame, flags);
     }
+    frame->clipSet = clipSet;
+    distats_counters.segmentsDrawn += drawn;
     return drawn;
 }

@@ -269,3 +269,38 @@ TEST_F(PoiLayer, In3DPoisStandWhereTheyProjectFarOnesDrawnFirst)
 }
 
 } // namespace
+
+namespace {
+
+// In 3D a POI counts only up to the POI distance for its depth factor (threshold 22, eight
+// camera distances at detail 0): a close camera over a wide map ranks the near POIs, none beyond.
+TEST_F(PoiLayer, In3DPoisBeyondThePoiDistanceAreLeftOut)
+{
+    start();
+    di3Dengi_set3DMode(1);
+    di3Dengi_setCameraDistance(300);
+    di3Dengi_setTiltAngle(65);
+    frame(16);
+    const PoiRankList *l = diworld_getPoiRankList();
+    const Camera3D &c = *di3Dengi_getCamera();
+    ASSERT_GT(l->count, 0);
+    for (int i = 0; i < l->count; i++) {
+        const PlacedPoi &e = l->entries[i];
+        EXPECT_FALSE(dipoi_isBeyondRel(e.position.x - c.cameraX, e.position.y - c.cameraY)) << i;
+    }
+    // The check means something: POIs of the map lie on the ground in view beyond that distance.
+    int beyondInView = 0;
+    for (const mapgen::Poi &p : model_.pois) {
+        const WorldPoint rel = {p.x - c.cameraX, p.y - c.cameraY};
+        if (di3Dengi_isPointVisibleRel(rel, &c.footprintPlanes) && dipoi_isBeyondRel(rel.x, rel.y)) beyondInView++;
+    }
+    EXPECT_GT(beyondInView, 0);
+    int32_t e, f;
+    di3Dengi_getDepthFactorRel(0, 8 * 300 * 2, &e, &f);
+    EXPECT_TRUE(dipoi_isBeyondRel(0, 8 * 300 * 2)) << "sixteen camera distances ahead";
+    EXPECT_FALSE(dipoi_isBeyondRel(0, 300)) << "one camera distance ahead";
+    di3Dengi_set3DMode(0);
+    di3Dengi_setTiltAngle(54);
+}
+
+} // namespace

@@ -2,7 +2,9 @@
 // project (a hole left open, the class colours, height bands, the cell mask, the land of a map
 // without its own), the level threshold, the dimmed background, arcs in their kind's colour by
 // scale, damaged records refused with a log line, and balanced sector locks.
+#include "engine/display/di3dengi.h"
 #include "engine/display/diarc.h"
+#include "engine/display/dibuilding.h"
 #include "engine/display/dicolour.h"
 #include "engine/display/diframe.h"
 #include "engine/display/diinit.h"
@@ -245,6 +247,74 @@ TEST_F(AreaLayer, LandOfAMapWithoutItsOwnAndTheCellMask)
     EXPECT_EQ(at(*bm, -2048 + 500, -2048 + 500), land) << "the mask follows its class's switch";
 }
 
+// More buildings in view than the 3D polygon store holds: the sectors nearest the camera are
+// walked first, so what the full store drops lies far away, whichever way the camera looks
+// (the map orders its sectors from south to north).
+TEST_F(AreaLayer, AFull3DStoreDropsTheFarBuildingsNotTheNearOnes)
+{
+    mapgen::PolyMap m;
+    m.version = 9;
+    for (int row = 0; row < 8; row++)
+        for (int col = 0; col < 8; col++) {
+            std::vector<Shape> blocks;
+            for (int by = -112; by <= 112; by += 32)
+                for (int bx = -112; bx <= 112; bx += 32) blocks.push_back(shape(3, square(bx, by, 5)));
+            mapgen::PolySector s = sectorAt(col * 256 - 896, row * 256 - 896, blocks);
+            s.side = 256;
+            m.sectors.push_back(s);
+        }
+    addAreaMap(POLY, "K000P1.MAP", mapgen::writePolyMap(m));
+    start();
+    di3Dengi_set3DMode(1);
+    di3Dengi_setCameraDistance(250);
+    dibuilding_setRenderMode(DIBUILDING_TEXTURED);
+    struct Look {
+        uint8_t heading;
+        int32_t bx, by; // the block just ahead of the view centre
+    };
+    for (Look look : {Look{0, 16, 16}, Look{128, -16, -16}, Look{64, 16, -16}, Look{192, -16, 16}}) {
+        SCOPED_TRACE(look.heading);
+        display_setRotation(look.heading);
+        auto bm = frame(16);
+        EXPECT_GT(di3Dengi_getStats()->dropped, 0) << "the store must overflow for this check to mean anything";
+        const Camera3D &c = *di3Dengi_getCamera();
+        ScreenPoint top =
+            di3Dengi_projectPoint3D(kX + look.bx - c.cameraX, kY + look.by - c.cameraY, DIBUILDING_HEIGHT - c.cameraZ);
+        EXPECT_EQ(bm->at(top.x, top.y), rgb(110, 20, 8)) << "the roof of the block by the view centre";
+    }
+    di3Dengi_set3DMode(0);
+}
+
+// In 3D a set cell lies on the ground in class 2's colour where it projects, also with class 2
+// switched off (the switch is the plan view's).
+TEST_F(AreaLayer, In3DTheCellMaskLiesOnTheGround)
+{
+    mapgen::PolyMap m;
+    m.ownLand = false;
+    m.sectors = {sectorAt(0, 0, {shape(4, square(0, 0, 50))}), sectorAt(4096, 0, {shape(4, square(0, 0, 50))})};
+    m.cells[4] = 0x0C; // columns 2 and 3 of the fifth row: the cells around (0, 0) to the east
+    addAreaMap(POLY, "K000P1.MAP", mapgen::writePolyMap(m));
+    start();
+    di3Dengi_set3DMode(1);
+    di3Dengi_setCameraDistance(800);
+    const int water = dicolour_getPolyClassColour(2)->colour;
+    for (int shown : {1, 0}) {
+        SCOPED_TRACE(shown);
+        dipoly_setClassVisible(2, shown);
+        auto bm = std::make_unique<MapBitmap>(320, 240, 16);
+        display_redraw(bm->get());
+        const Camera3D &c = *di3Dengi_getCamera();
+        // The upper square is the 8192 square around (2048, 0): cells 1024 wide, the fifth row
+        // from y = 0 to 1024, columns 2-3 from x = 0 to 2048.
+        ScreenPoint in = di3Dengi_projectGroundPoint(kX + 700 - c.cameraX, kY + 500 - c.cameraY);
+        ScreenPoint out = di3Dengi_projectGroundPoint(kX - 500 - c.cameraX, kY + 500 - c.cameraY);
+        EXPECT_EQ(bm->at(in.x, in.y), water);
+        EXPECT_NE(bm->at(out.x, out.y), water);
+    }
+    dipoly_setClassVisible(2, 1);
+    di3Dengi_set3DMode(0);
+}
+
 // A record whose vertices run past its sector's data ends the walk with an ERROR line; what
 // came before it is drawn, and every lock taken is released.
 TEST_F(AreaLayer, ADamagedRecordStopsItsSectorWithAnError)
@@ -375,6 +445,51 @@ TEST_F(ArcLayer, ArcsInTheirKindsColourByScale)
     auto bm = frame(16);
     EXPECT_TRUE(colourAt(*bm, 630, -150, dicolour_getSchemeColour(DIARC_COLOUR_BASE + 1))) << "the 256th point";
     EXPECT_NE(at(*bm, 0, 0), dicolour_getSchemeColour(DIARC_COLOUR_BASE + 5)) << "one point is no line";
+}
+
+// In 3D arcs lie on the ground: a crossing arc in its kind's colour where its points project, and
+// one that starts behind the camera drawn over its part in view (cut to the ground first).
+TEST_F(ArcLayer, In3DArcsAreCutToTheGroundAndDrawnWhereTheyProject)
+{
+    mapgen::ArcMap model;
+    mapgen::ArcSector s;
+    s.centre = {kX, kY};
+    mapgen::Arc across, along;
+    across.kind = 3;
+    across.points = {{-1500, 120}, {1500, 120}};
+    along.kind = 4;
+    along.points = {{40, -1800}, {40, 900}};
+    s.arcs = {across, along};
+    model.sectors = {s};
+    mapgen::PolyMap w = worldMap();
+    addAreaMap(ARC, "K000A1.MAP", mapgen::writeArcMap(model));
+    addAreaMap(POLY, "WORLDP.MAP", mapgen::writePolyMap(w));
+    start();
+    for (int kind : {3, 4}) dicolour_setSchemeColour(DIARC_COLOUR_BASE + kind, graph_rgbToPixel(255, 255, 255));
+    di3Dengi_set3DMode(1);
+    di3Dengi_setCameraDistance(250);
+    for (int depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        auto bm = std::make_unique<MapBitmap>(320, 240, depth);
+        display_redraw(bm->get());
+        const Camera3D &c = *di3Dengi_getCamera();
+        // An anti-aliased line may share its colour between two pixels: some pixel within two
+        // of the projected point is lighter than the land.
+        const ScreenPoint bare = di3Dengi_projectGroundPoint(kX - 500 - c.cameraX, kY + 200 - c.cameraY);
+        const int land = bm->at(bare.x, bare.y);
+        auto near = [&](int32_t dx, int32_t dy) {
+            ScreenPoint p = di3Dengi_projectGroundPoint(kX + dx - c.cameraX, kY + dy - c.cameraY);
+            for (int ex = -2; ex <= 2; ex++)
+                for (int ey = -2; ey <= 2; ey++)
+                    if (bm->at(p.x + ex, p.y + ey) != land) return true;
+            return false;
+        };
+        EXPECT_TRUE(near(-60, 120));
+        EXPECT_TRUE(near(40, 300));
+        EXPECT_TRUE(near(40, 20));
+        EXPECT_FALSE(near(-400, 300)) << "bare ground";
+    }
+    di3Dengi_set3DMode(0);
 }
 
 TEST_F(ArcLayer, ADamagedArcStopsItsSectorWithAnError)

@@ -1,7 +1,10 @@
 // Tests of the road layer on a small written map: road fill and border where the roads
 // project, one-way arrows only on long enough one-way roads, the no-entry sign by its switch,
 // balanced sector locks, the segment's points, and a broken segment group refused with a log line.
+#include "engine/display/di3dengi.h"
+#include "engine/display/di3dlayr.h"
 #include "engine/display/dicolour.h"
+#include "engine/display/dilod.h"
 #include "engine/display/diframe.h"
 #include "engine/display/diinit.h"
 #include "engine/display/dineighbours.h"
@@ -295,6 +298,76 @@ TEST_F(RoadLayer, ABrokenSegmentGroupStopsItsSectorWithAnError)
     EXPECT_EQ(diroadsector_draw(sector, 0, 7, &vp, 0), 0);
     EXPECT_TRUE(logged("segment group 0 outside its data"));
     svm_unlockSector(sector);
+}
+
+// The 3D walk on two straight roads running away from the camera in 50-unit segments: a minor
+// one (class 6) and a major one (class 1). Near the car both are drawn; beyond the distance the
+// class limits allow a minor road, only the major one is.
+class RoadLayer3D : public MapFixture {
+  protected:
+    void SetUp() override
+    {
+        MapFixture::SetUp();
+        enlog_setLevelMask(LOG_CH_DISPLAY, LOG_WARN | LOG_ERROR);
+        for (int32_t x : {-60, 60}) {
+            int from = map_.addNode(kX + x, kY - 200);
+            for (int32_t y = -150; y <= 6000; y += 50) {
+                int to = map_.addNode(kX + x, kY + y);
+                map_.addSegment(from, to, x < 0 ? 6 : 1);
+                from = to;
+            }
+        }
+        addMap(map_.fileName, mapgen::writeRoadMap(map_).image);
+        ASSERT_EQ(startEngine(), 1);
+        ASSERT_EQ(diinit_initModules(), 1);
+        display_setCentre(kX, kY);
+        display_setScale(1000);
+        di3Dengi_set3DMode(1);
+        di3Dengi_setCameraDistance(700);
+    }
+    void TearDown() override
+    {
+        di3Dengi_set3DMode(0);
+        MapFixture::TearDown();
+    }
+    mapgen::RoadMap map_;
+};
+
+TEST_F(RoadLayer3D, FarMinorRoadsAreLeftOutByTheirDistance)
+{
+    auto bm = std::make_unique<MapBitmap>(320, 240, 16);
+    dicolour_init();
+    display_redraw(bm->get());
+    const Camera3D &c = *di3Dengi_getCamera();
+    // Something drawn within a pixel of where a road point projects: the picture there differs
+    // from the background 20 pixels farther out (the background pattern repeats every 2). Rows
+    // near the horizon are left out: the far ground fades there.
+    auto drawnAt = [&](int32_t x, int32_t y, int away) {
+        ScreenPoint p = di3Dengi_projectGroundPoint(kX + x - c.cameraX, kY + y - c.cameraY);
+        for (int ex = -1; ex <= 1; ex++)
+            for (int ey = -1; ey <= 1; ey++)
+                if (bm->at(p.x + ex, p.y + ey) != bm->at(p.x + ex + away, p.y + ey)) return true;
+        return false;
+    };
+    const int32_t minorLimit = dilod_threshold(dilod_get(), 8 + 6), majorLimit = dilod_threshold(dilod_get(), 8 + 1);
+    ASSERT_LT(minorLimit, majorLimit);
+    int nearMinor = 0, farMinor = 0, farMajor = 0, farChecked = 0;
+    for (int32_t y = -100; y <= 6000; y += 5) {
+        const int32_t depth = di3Dengi_getGroundDepth(kX - 60, kY + y);
+        ScreenPoint p = di3Dengi_projectGroundPoint(kX - 60 - c.cameraX, kY + y - c.cameraY);
+        if (depth <= 0 || p.x < 25 || p.x > 295 || p.y > -2 || p.y < -237 || p.y > di3Dlayr_getHorizonRow() - 12)
+            continue;
+        if (depth < minorLimit - 40) nearMinor += drawnAt(-60, y, -20);
+        if (depth > minorLimit + 100 && depth < majorLimit - 40) {
+            farChecked++;
+            farMinor += drawnAt(-60, y, -20);
+            farMajor += drawnAt(60, y, 20);
+        }
+    }
+    EXPECT_GT(nearMinor, 3);
+    ASSERT_GT(farChecked, 3) << "no ground between the two class limits in view";
+    EXPECT_EQ(farMinor, 0);
+    EXPECT_EQ(farMajor, farChecked);
 }
 
 } // namespace
