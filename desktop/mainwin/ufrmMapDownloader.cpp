@@ -134,6 +134,7 @@ void TfrmMapDownloader::connectCommands()
     connect(mSelectColors, &QAction::triggered, this, &TfrmMapDownloader::ShowSettingsColorsTab);
     connect(mSelectLayers, &QAction::triggered, this, &TfrmMapDownloader::ShowLayersTab);
     buildDeviceMaintenance();
+    buildUpdateCommands();
     connect(mBackup, &QAction::triggered, this, [this] { recovering([this] { ShowBackupForm(this, true); }); });
     connect(mRestore, &QAction::triggered, this, [this] { recovering([this] { ShowBackupForm(this, false); }); });
     for (QAction *refresh : {mRefresh, pRefresh})

@@ -81,9 +81,7 @@ QString TfrmMapDownloader::DriveTypeText(const QString &drive)
     return {};
 }
 
-bool TfrmMapDownloader::IsUpdateRequired() const { return UpdateRequired && !UpdateDeclined; }
-
-bool TfrmMapDownloader::IsTrailonFullyInstalled() const
+bool TfrmMapDownloader::IsTrailonFullyInstalled()
 {
     TTraceScope trace(kMainWindow + QStringLiteral(".IsTrailonFullyInstalled"));
     switch (GetProductType()) {
