@@ -574,16 +574,10 @@ void TfrmMapDownloader::ResizeScreen()
     AdjustPageControl1Position();
 }
 
-bool TfrmMapDownloader::CheckInstallPath()
-{
-    // The handheld's application checks set InstallPathProblem and clear it once the path is
-    // found; nothing sets it yet, so the problem, when set, remains.
-    return !InstallPathProblem;
-}
-
 void TfrmMapDownloader::FormActivate(QObject *)
 {
-    if (InstallPathProblem && !CheckInstallPath())
+    // the user cancelled while the handheld's application folder was still missing
+    if (InstallPathProblem && CheckInstallPath())
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 

@@ -400,6 +400,20 @@ public:
     int acrobatWaitTicks() const { return AcrobatWaitTicks; }
     const QString &pendingDocument() const { return PendingDocument; }
     QString UpdateQuestionText() const;
+    // The handheld editions' application checks (ufrmMapDownloaderHandheld.cpp).
+    void StartTimeoutCounter();
+    bool IsTimeoutReached(int seconds);
+    bool ActiveSyncOpen();
+    bool TrailonInstalled();
+    bool DoesNAVRAPIExists();
+    bool DoesDeviceID_DAT_Exist();
+    bool DoesTrailonExist();
+    QString GetPathToTrailon();
+    bool PathToTrailonFound();
+    bool IsTrailonRunning();
+    void lblPPCNDNextClick();
+    bool CheckInstallPath(); // true: the user cancelled while the folder was missing
+    bool installPathProblem() const { return InstallPathProblem; }
     // Media in the old folder layout (ufrmMapDownloaderUpdate.cpp).
     void UpgradeDeviceDirectoryStructure();
     void UpgradeOldProgramFolder(uint8_t area);
@@ -587,7 +601,6 @@ private:
     void showCannotSelect(const char *key); // the "Cannot select Map" page with that text
     // [Globe] of Presenters.ini into the file, which is then saved; raises when it cannot be
     void writeGlobeKeys(TIniFile &presenters) const;
-    bool CheckInstallPath();
     // Runs a step; an exception of either root goes to RecoverFromException. True when it ran through.
     template <typename F> bool recovering(F &&step);
     QString settingsFile() const;
@@ -670,12 +683,12 @@ private:
     QChar QueuedCardDrive = QLatin1Char('C'), QueuedCDDrive = QLatin1Char('C');
     QString DeviceModel;
     TUSBEvents *USBEvents1 = nullptr;
-    bool TrailonInstalled = true; // the handheld checks clear it
     bool UpdateRequired = false, UpdateDeclined = false, UpdateAccepted = false, SoftwareUpdateRunning = false;
     bool FirmwareUpgradeNeeded = false, GPSFirmwareUpgradeNeeded = false, AppUpgradeNeeded = false;
     TVersion InstalledAppVersion, RequiredAppVersion;
     QTime UpdateDeclinedAt;
     int DisplayClass = 0;
+    qint64 TimeoutMark = 0;
     QString PendingDocument;
     int AcrobatWaitTicks = 0;
     void installInProcess();

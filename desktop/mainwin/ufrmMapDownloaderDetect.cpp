@@ -86,7 +86,7 @@ bool TfrmMapDownloader::IsTrailonFullyInstalled()
     TTraceScope trace(kMainWindow + QStringLiteral(".IsTrailonFullyInstalled"));
     switch (GetProductType()) {
     case 3: case 4: case 6: return !IsUpdateRequired();
-    case 1: case 2: case 5: return TrailonInstalled && !IsUpdateRequired();
+    case 1: case 2: case 5: return TrailonInstalled() && !IsUpdateRequired();
     default: return false;
     }
 }
@@ -173,7 +173,9 @@ void TfrmMapDownloader::ShowConnectionProblem()
         ShowUAPage();
         return;
     }
-    // the handheld checks answer the "Next >" of the connection page; none are built here yet
+    const uint8_t type = GetProductType();
+    if (type == 1 || type == 2 || type == 5)
+        lblPPCNDNextClick();
 }
 
 void TfrmMapDownloader::ShowNotConnectedStep()
@@ -181,6 +183,7 @@ void TfrmMapDownloader::ShowNotConnectedStep()
     switch (GetProductType()) {
     case 1: case 5: ShowPPCNDPage(); break; // stops the timer itself
     case 2:
+        RunParcelbay();
         RefreshAll();
         UpdateMapPresenters(DCALayerIndex);
         break;
@@ -203,6 +206,8 @@ void TfrmMapDownloader::connectedAndUsable(TNavRAPIImpl *session, bool runInstal
             RefreshInternalSDCardState();
         if (PCCardNeedsUpgrade)
             RefreshRM();
+        if (!UpgradeList.empty())
+            UpgradeDeviceDirectoryStructure();
     }
 }
 
@@ -337,10 +342,12 @@ void TfrmMapDownloader::checkDeviceCard(TNavRAPIImpl *session)
         THourglass hourglass;
         RemoveLoadedEntries(QStringLiteral("lbInternalSD"));
         RefreshInternalSDCardState();
-        if (!UpgradeList.empty())
+        if (!UpgradeList.empty()) {
             RefreshRM();
-        else
+            UpgradeDeviceDirectoryStructure();
+        } else {
             RefreshAll();
+        }
         UpdateMapPresenters(DCALayerIndex);
     } catch (const std::exception &) {
         if (CardFreeMB <= 0)
@@ -373,8 +380,10 @@ void TfrmMapDownloader::checkPCCard(TNavRAPIImpl *session)
         return;
     RemoveLoadedEntries(QStringLiteral("lbPCRM"));
     SetRMMemorySize();
-    if (!UpgradeList.empty())
+    if (!UpgradeList.empty()) {
         RefreshInternalSDCardState();
+        UpgradeDeviceDirectoryStructure();
+    }
     UpdateMapPresenters(DCALayerIndex);
 }
 

@@ -40,6 +40,9 @@ void TfrmMapDownloader::buildUpdateCommands()
         {"UAYes", &TfrmMapDownloader::UAYesClick},
         {"UANo", &TfrmMapDownloader::UANoClick},
         {"lblTRPNIYes", &TfrmMapDownloader::lblTRPNIYesClick},
+        {"lblPPCNDNext", &TfrmMapDownloader::lblPPCNDNextClick},
+        {"lblNoConnNext", &TfrmMapDownloader::lblPPCNDNextClick},
+        {"lblTRPRunsNext", &TfrmMapDownloader::lblPPCNDNextClick},
     };
     for (const auto &[name, handler] : clicks) {
         auto *label = findChild<TClickLabel *>(QLatin1String(name));

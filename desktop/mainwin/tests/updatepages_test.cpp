@@ -68,13 +68,16 @@ protected:
         auto *pages = part<QTabWidget>(w, "PageControl1");
         return pages->isHidden() ? QString() : pages->currentWidget()->objectName();
     }
-    // Presses the named button of every message box that comes up.
+    // Presses the named button of every message box that comes up and closes other dialogs.
     void answer(const char *button)
     {
         QObject::connect(&answerer, &QTimer::timeout, [this, button] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 boxes << box->text();
                 if (auto *b = box->findChild<QAbstractButton *>(QLatin1String(button))) b->click();
+            } else if (QWidget *other = QApplication::activeModalWidget()) {
+                dialogs << other->objectName();
+                other->close();
             }
         });
         answerer.start(5);
@@ -85,7 +88,7 @@ protected:
     std::shared_ptr<TScriptedProcesses> processes = std::make_shared<TScriptedProcesses>();
     qint64 nowMs = 0;
     int openResult = 2;
-    QStringList opened, boxes;
+    QStringList opened, boxes, dialogs;
     QTimer answerer;
 };
 
@@ -245,6 +248,62 @@ TEST_F(UpdatePages, MissingPDFInstallerIsReported)
     answer("OK");
     w.InstallAdobe();
     EXPECT_TRUE(runner->Started.isEmpty());
+    EXPECT_EQ(boxes.size(), 1);
+}
+
+// The handheld editions' "Next >": link, installation, running application, install path.
+TEST_F(UpdatePages, HandheldChecksChooseTheNextPage)
+{
+    const std::string root = units.toStdString();
+    TfrmMapDownloader &w = start({"uk", "TRP"});
+    answer("OK"); // the media refresh warns while the application runs
+    const QString memory = QString::fromStdString(unitFolder(root, 0)) + "/a";
+    writeFile(QDir(dir.path()).relativeFilePath(memory + "/windows/navrapi.dll"), "dll");
+    ASSERT_TRUE(QFile::exists(memory + "/windows/navrapi.dll"));
+    ASSERT_TRUE(unitSetValue(root, 0, "Registry", "software\\apps\\korvex trailon\\installdir", "\\Program Files\\Korvex"));
+    struct TCase {
+        const char *name;
+        const char *processes; // nullptr: the unit is unplugged
+        const char *page;
+    } cases[] = {
+        {"application running", "gwes.exe,trailon.exe", "TRPRuns"},
+        {"an empty process list counts as running", "", "TRPRuns"},
+        {"closed on the handheld: the path is found", "gwes.exe,explorer.exe", ""},
+        {"link does not answer", nullptr, "NoConn"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(unitPlug(root, 0, c.processes != nullptr));
+        if (c.processes) {
+            ASSERT_TRUE(unitSetValue(root, 0, "Unit", "Processes", c.processes));
+        }
+        nowMs = 0;
+        w.lblPPCNDNextClick();
+        EXPECT_EQ(pageShown(w).toStdString(), c.page);
+        if (!c.processes) {
+            EXPECT_GT(nowMs, 4000) << "the link had its wait";
+            EXPECT_LE(nowMs, 4200);
+        }
+    }
+}
+
+TEST_F(UpdatePages, PalmWithoutItsApplicationIsNotInstalled)
+{
+    TfrmMapDownloader &w = start({"uk", "PLM"});
+    w.lblPPCNDNextClick();
+    EXPECT_EQ(pageShown(w), "TRPNI");
+}
+
+TEST_F(UpdatePages, MissingInstallPathOfTheSecondPocketPCEdition)
+{
+    TfrmMapDownloader &w = start({"uk", "SAB"});
+    answer("Cancel");
+    EXPECT_TRUE(w.CheckInstallPath()) << "cancelled while the folder is missing: the program ends";
+    EXPECT_EQ(boxes.size(), 1);
+    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Registry", "software\\apps\\korvex trailon\\installdir",
+                             "\\Program Files\\Korvex"));
+    EXPECT_FALSE(w.CheckInstallPath());
+    EXPECT_FALSE(w.installPathProblem());
     EXPECT_EQ(boxes.size(), 1);
 }
 
