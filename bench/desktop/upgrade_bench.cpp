@@ -116,26 +116,36 @@ int main(int argc, char **argv)
     std::printf("application files: %.1f MB/s; plain copy %.1f MB/s\n", set.totalMB() / (appMs / 1000),
                 set.totalMB() / seconds(plainNs));
 
-    // nine speech languages: a 4 MB voice and a text file each
+    // nine speech languages: the voices and string files the build ships beside the program,
+    // else a 4 MB voice and a text file each
     TLanguageSources sources;
-    sources.BinFolder = dir.filePath("WyvBin");
-    sources.SoundFilesIni = sources.BinFolder + "/SoundFiles.ini";
     sources.TempFolder = dir.filePath("temp");
-    QByteArray sounds;
     QStringList languageFiles;
-    TBenchSet voice;
-    voice.fileCount = 1;
-    voice.megabytes = 4;
-    for (const TSpeechLanguage &l : kSpeechLanguages) {
-        const QString name = QString(l.Tag) + "FEM.DAT";
-        const QStringList made = benchFiles(sources.BinFolder + "/" + l.Tag, "voice%1.dat", voice);
-        if (made.isEmpty() || !QFile::rename(made[0], sources.BinFolder + "/" + name)) return 1;
-        put(sources.BinFolder + "/" + l.ResourceFile, "LANGUAGE_CODE:" + QByteArray::number(l.FirmwareCode) + "\r\n");
-        languageFiles << sources.BinFolder + "/" + name << sources.BinFolder + "/" + l.ResourceFile;
-        sounds += QByteArray("[") + l.Section + "]\r\nVoice=" + name.toLatin1() + ",korvex\\sound\\" + name.toLatin1() +
-                  "\r\nText=" + l.ResourceFile + ",korvex\\strings\\" + l.ResourceFile + "\r\n";
+    const QString shipped = QStringLiteral(KX_DESKTOP_BIN_DIR "/WyvBin");
+    if (QFileInfo::exists(shipped + "/SoundFiles.ini")) {
+        sources.BinFolder = shipped;
+        sources.SoundFilesIni = shipped + "/SoundFiles.ini";
+        for (int i = 0; i < kSpeechLanguageCount; ++i)
+            for (const TLanguageFile &f : GetLangFileStrings(sources.SoundFilesIni, i)) languageFiles << shipped + "/" + f.PCName;
+        std::printf("speech languages: the shipped files of %s\n", qPrintable(shipped));
+    } else {
+        sources.BinFolder = dir.filePath("WyvBin");
+        sources.SoundFilesIni = sources.BinFolder + "/SoundFiles.ini";
+        QByteArray sounds;
+        TBenchSet voice;
+        voice.fileCount = 1;
+        voice.megabytes = 4;
+        for (const TSpeechLanguage &l : kSpeechLanguages) {
+            const QString name = QString(l.Tag) + "FEM.DAT";
+            const QStringList made = benchFiles(sources.BinFolder + "/" + l.Tag, "voice%1.dat", voice);
+            if (made.isEmpty() || !QFile::rename(made[0], sources.BinFolder + "/" + name)) return 1;
+            put(sources.BinFolder + "/" + l.ResourceFile, "LANGUAGE_CODE:" + QByteArray::number(l.FirmwareCode) + "\r\n");
+            languageFiles << sources.BinFolder + "/" + name << sources.BinFolder + "/" + l.ResourceFile;
+            sounds += QByteArray("[") + l.Section + "]\r\nVoice=" + name.toLatin1() + ",korvex\\sound\\" +
+                      name.toLatin1() + "\r\nText=" + l.ResourceFile + ",korvex\\strings\\" + l.ResourceFile + "\r\n";
+        }
+        put(sources.SoundFilesIni, sounds);
     }
-    put(sources.SoundFilesIni, sounds);
     std::array<bool, kSpeechLanguageCount> all;
     all.fill(true);
     QElapsedTimer t;

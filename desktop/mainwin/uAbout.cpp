@@ -2,6 +2,8 @@
 // Their texts are translated by their language-transform components when built.
 #include "uAbout.h"
 
+#include "uJpeg.h"
+
 #include "Commons.h"
 #include "uLabelButton.h"
 #include "uLanguageTransform.h"
@@ -10,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 TfrmAbout *frmAbout = nullptr;
@@ -50,6 +53,9 @@ TfrmAbout::TfrmAbout(QWidget *owner) : QDialog(owner)
     redtAboutText = named(new QTextEdit(this), "redtAboutText");
     redtAboutText->setReadOnly(true);
     lblClose = named(new QPushButton(QStringLiteral("Close"), this), "lblClose");
+    // the form's picture, beside the program
+    const QImage picture = ReadJpegFile(QCoreApplication::applicationDirPath() + QStringLiteral("/about.jpg"));
+    if (!picture.isNull()) imgAboutPicture->setPixmap(QPixmap::fromImage(picture));
     layout->addWidget(imgAboutPicture);
     layout->addWidget(lblTrailonVer);
     layout->addWidget(redtAboutText, 1);

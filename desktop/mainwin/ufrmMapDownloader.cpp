@@ -134,6 +134,7 @@ void TfrmMapDownloader::connectCommands()
     connect(mSelectColors, &QAction::triggered, this, &TfrmMapDownloader::ShowSettingsColorsTab);
     connect(mSelectLayers, &QAction::triggered, this, &TfrmMapDownloader::ShowLayersTab);
     buildDeviceMaintenance();
+    buildUpdateCommands();
     connect(mBackup, &QAction::triggered, this, [this] { recovering([this] { ShowBackupForm(this, true); }); });
     connect(mRestore, &QAction::triggered, this, [this] { recovering([this] { ShowBackupForm(this, false); }); });
     for (QAction *refresh : {mRefresh, pRefresh})
@@ -573,16 +574,10 @@ void TfrmMapDownloader::ResizeScreen()
     AdjustPageControl1Position();
 }
 
-bool TfrmMapDownloader::CheckInstallPath()
-{
-    // The handheld's application checks set InstallPathProblem and clear it once the path is
-    // found; nothing sets it yet, so the problem, when set, remains.
-    return !InstallPathProblem;
-}
-
 void TfrmMapDownloader::FormActivate(QObject *)
 {
-    if (InstallPathProblem && !CheckInstallPath())
+    // the user cancelled while the handheld's application folder was still missing
+    if (InstallPathProblem && CheckInstallPath())
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 

@@ -10,7 +10,9 @@
 #include "uColourSwatch.h"
 #include "uFolderNames.h"
 #include "uLabelButton.h"
+#include "uChildPrograms.h"
 #include "uSetupIni.h"
+#include "uUpgradeRules.h"
 #include "uTrace.h"
 
 #include <QColor>
@@ -319,7 +321,7 @@ public:
     void timConnectedTimer(QObject *sender);
     void EnableConnectionSensitiveButtons();
     void DisableConnectionSensitiveButtons();
-    bool IsTrailonFullyInstalled() const;
+    bool IsTrailonFullyInstalled();
     static QString GetWyvModel(TNavRAPIImpl *session, uint8_t productType);
     QString GetWyv2xxModel();
     void ShowConnectionProblem();
@@ -363,6 +365,60 @@ public:
     QString WyvUserSettingsPath() const;
     void mUpdateSoftwareonDeviceClick();
     void AboutClick();
+
+    // The update question pages, the per-product software update and the child programs
+    // (ufrmMapDownloaderUpdate.cpp).
+    struct TChildHooks {
+        std::function<qint64()> NowMs;                      // monotonic
+        std::function<void(int ms)> Sleep;
+        std::function<int(const QString &document)> ShellOpen; // above 32 when it opened
+    } ChildHooks;
+    void buildUpdateCommands();
+    // Runs the checks of the product type against the unit and keeps their flags.
+    bool IsUpdateRequired();
+    void UANoClick();
+    void UAYesClick();
+    void lblTRPNIYesClick();
+    int GetDisplayClass();
+    void FixDeviceConfigIni();
+    void WaitStartStopApp(const QString &name, const QString &secondName);
+    void mEditPOIsClick();
+    void mBaseMapsClick();
+    void mToolTestsClick();
+    void launchAcrobat(const QString &name);
+    void InstallAdobe();
+    void tInstallingAcrobatTimer();
+    void mCheckForUpdatesOnTheWebClick();
+    void mOnlineSupportClick();
+    void mLogNAVRAPIClick();
+    void mRecoverLostMemoryClick();
+    void RunParcelbay();
+    void ReadVersionFileFromDevice();
+    int displayClass() const { return DisplayClass; }
+    bool updateDeclined() const { return UpdateDeclined; }
+    bool updateAccepted() const { return UpdateAccepted; }
+    int acrobatWaitTicks() const { return AcrobatWaitTicks; }
+    const QString &pendingDocument() const { return PendingDocument; }
+    QString UpdateQuestionText() const;
+    // The handheld editions' application checks (ufrmMapDownloaderHandheld.cpp).
+    void StartTimeoutCounter();
+    bool IsTimeoutReached(int seconds);
+    bool ActiveSyncOpen();
+    bool TrailonInstalled();
+    bool DoesNAVRAPIExists();
+    bool DoesDeviceID_DAT_Exist();
+    bool DoesTrailonExist();
+    QString GetPathToTrailon();
+    bool PathToTrailonFound();
+    bool IsTrailonRunning();
+    void lblPPCNDNextClick();
+    bool CheckInstallPath(); // true: the user cancelled while the folder was missing
+    bool installPathProblem() const { return InstallPathProblem; }
+    // Media in the old folder layout (ufrmMapDownloaderUpdate.cpp).
+    void UpgradeDeviceDirectoryStructure();
+    void UpgradeOldProgramFolder(uint8_t area);
+    void ShowCardUpgradeFailed();
+    const std::vector<TUpgradeDeviceDirectoryRecord> &upgradeList() const { return UpgradeList; }
     void ShowChngLang();
     void lblSelLangClick();
     void DnldGPS();
@@ -517,7 +573,6 @@ private:
     TDownloadTarget mediumTarget(int tag, const QString &name) const; // tag of the medium's list box
     bool readSelectedZone(int id, TDownloadZone &zone, bool &outer) const;
     void detectSleep(int ms);
-    bool IsUpdateRequired() const; // the update check's stand-in: its flags, never set yet
     bool queryWhileWaiting(TNavRAPIImpl *&session, bool &mediaChecks);
     void queryWhileConnected(TNavRAPIImpl *&session, bool &mediaChecks);
     void connectedAndUsable(TNavRAPIImpl *session, bool runInstaller);
@@ -546,7 +601,6 @@ private:
     void showCannotSelect(const char *key); // the "Cannot select Map" page with that text
     // [Globe] of Presenters.ini into the file, which is then saved; raises when it cannot be
     void writeGlobeKeys(TIniFile &presenters) const;
-    bool CheckInstallPath();
     // Runs a step; an exception of either root goes to RecoverFromException. True when it ran through.
     template <typename F> bool recovering(F &&step);
     QString settingsFile() const;
@@ -606,7 +660,7 @@ private:
         *mCheckForUpdatesOnTheWeb, *mUpdateSoftwareonDevice, *mSelectDevice;
     QAction *mTools, *mFormatSDcard, *mBMPFiles, *mToolTests, *mRecoverLostMemory;
     QAction *mHelp, *mOnlineSupport, *mReadUserManual, *mReadQuickStartGuide, *mInstallAcrobat, *mAbout, *mDebug;
-    QAction *mForceSBLupdate;
+    QAction *mForceSBLupdate, *mLogNAVRAPI = nullptr;
     QAction *pSelectMaps, *pAddWYV, *pAddSD, *pAddPCSD, *pDelete, *pBaseMaps, *pFindCity, *pRefresh;
     // The ten desktop languages in the order of their codes "UK,DEU,ITA,ESN,DAN,US,FRA,NLD,SWE,AUS".
     std::array<QAction *, 10> LanguageItems{};
@@ -629,9 +683,19 @@ private:
     QChar QueuedCardDrive = QLatin1Char('C'), QueuedCDDrive = QLatin1Char('C');
     QString DeviceModel;
     TUSBEvents *USBEvents1 = nullptr;
-    bool TrailonInstalled = true; // the handheld checks clear it
-    bool UpdateRequired = false, UpdateDeclined = false;
+    bool UpdateRequired = false, UpdateDeclined = false, UpdateAccepted = false, SoftwareUpdateRunning = false;
+    bool FirmwareUpgradeNeeded = false, GPSFirmwareUpgradeNeeded = false, AppUpgradeNeeded = false;
+    TVersion InstalledAppVersion, RequiredAppVersion;
     QTime UpdateDeclinedAt;
+    int DisplayClass = 0;
+    qint64 TimeoutMark = 0;
+    QString PendingDocument;
+    int AcrobatWaitTicks = 0;
+    void installInProcess();
+    TChildContext childContext() const;
+    void startChild(const TChildProgram &p); // disconnects first
+    void childSleep(int ms);
+    qint64 childNow() const;
     int SelectedCardIndex = -1;
     QString SelectedZoneName;
     int PCCardFreeMB = -1;

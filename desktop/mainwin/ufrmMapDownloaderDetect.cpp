@@ -81,14 +81,12 @@ QString TfrmMapDownloader::DriveTypeText(const QString &drive)
     return {};
 }
 
-bool TfrmMapDownloader::IsUpdateRequired() const { return UpdateRequired && !UpdateDeclined; }
-
-bool TfrmMapDownloader::IsTrailonFullyInstalled() const
+bool TfrmMapDownloader::IsTrailonFullyInstalled()
 {
     TTraceScope trace(kMainWindow + QStringLiteral(".IsTrailonFullyInstalled"));
     switch (GetProductType()) {
     case 3: case 4: case 6: return !IsUpdateRequired();
-    case 1: case 2: case 5: return TrailonInstalled && !IsUpdateRequired();
+    case 1: case 2: case 5: return TrailonInstalled() && !IsUpdateRequired();
     default: return false;
     }
 }
@@ -175,7 +173,9 @@ void TfrmMapDownloader::ShowConnectionProblem()
         ShowUAPage();
         return;
     }
-    // the handheld checks answer the "Next >" of the connection page; none are built here yet
+    const uint8_t type = GetProductType();
+    if (type == 1 || type == 2 || type == 5)
+        lblPPCNDNextClick();
 }
 
 void TfrmMapDownloader::ShowNotConnectedStep()
@@ -183,6 +183,7 @@ void TfrmMapDownloader::ShowNotConnectedStep()
     switch (GetProductType()) {
     case 1: case 5: ShowPPCNDPage(); break; // stops the timer itself
     case 2:
+        RunParcelbay();
         RefreshAll();
         UpdateMapPresenters(DCALayerIndex);
         break;
@@ -205,6 +206,8 @@ void TfrmMapDownloader::connectedAndUsable(TNavRAPIImpl *session, bool runInstal
             RefreshInternalSDCardState();
         if (PCCardNeedsUpgrade)
             RefreshRM();
+        if (!UpgradeList.empty())
+            UpgradeDeviceDirectoryStructure();
     }
 }
 
@@ -339,10 +342,12 @@ void TfrmMapDownloader::checkDeviceCard(TNavRAPIImpl *session)
         THourglass hourglass;
         RemoveLoadedEntries(QStringLiteral("lbInternalSD"));
         RefreshInternalSDCardState();
-        if (!UpgradeList.empty())
+        if (!UpgradeList.empty()) {
             RefreshRM();
-        else
+            UpgradeDeviceDirectoryStructure();
+        } else {
             RefreshAll();
+        }
         UpdateMapPresenters(DCALayerIndex);
     } catch (const std::exception &) {
         if (CardFreeMB <= 0)
@@ -375,8 +380,10 @@ void TfrmMapDownloader::checkPCCard(TNavRAPIImpl *session)
         return;
     RemoveLoadedEntries(QStringLiteral("lbPCRM"));
     SetRMMemorySize();
-    if (!UpgradeList.empty())
+    if (!UpgradeList.empty()) {
         RefreshInternalSDCardState();
+        UpgradeDeviceDirectoryStructure();
+    }
     UpdateMapPresenters(DCALayerIndex);
 }
 

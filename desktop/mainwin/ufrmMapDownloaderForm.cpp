@@ -170,6 +170,7 @@ void TfrmMapDownloader::buildMenus()
     mAbout = addItem(help, "mAbout", "About");
     QMenu *debug = addSubMenu(help, "mDebug", "Debug", mDebug);
     mForceSBLupdate = addItem(debug, "mForceSBLupdate", "Force Boot Loader Update", true);
+    mLogNAVRAPI = addItem(debug, "mLogNAVRAPI", "Log NAVRAPI Status", true);
 
     OrbPopupMenu1 = named(new QMenu(this), "OrbPopupMenu1");
     QMenu *popupAddTo = addSubMenu(OrbPopupMenu1, "pAddTo", "Add to", sub);

@@ -272,11 +272,10 @@ void TfrmMapDownloader::PutWyvConfigFile(TNavRAPIImpl *session)
                        QMessageBox::Ok);
 }
 
-void TfrmMapDownloader::mUpdateSoftwareonDeviceClick()
+// The in-car units' update: one progress run in this process.
+void TfrmMapDownloader::installInProcess()
 {
-    TTraceScope trace(QStringLiteral("TfrmMapDownloader.mUpdateSoftwareonDeviceClick"));
     const uint8_t type = GetProductType();
-    if (type != 3 && type != 6) return; // the handheld editions install through their own setup programs
     TInstallContext context;
     context.ProductCode = ProductCode;
     context.LanguageCode = LanguageCode;
@@ -322,11 +321,13 @@ void TfrmMapDownloader::mUpdateSoftwareonDeviceClick()
     action->FirmwareDescription = files.FirmwareDescription;
     action->GPSFirmwareDescription = files.GPSFirmwareDescription;
     timConnected->stop();
+    ChildAppRunning = true;
+    struct TEnd {
+        bool &running;
+        ~TEnd() { running = false; }
+    } end{ChildAppRunning};
     TfrmProgressDialog::RunProgressAction(std::move(action));
     UpdateRequired = context.UpdateRequired;
-    QFile::remove(VersionFilePath); // the unit's version is read again
-    DetectTick = 4;
-    timConnected->start();
 }
 
 void TfrmMapDownloader::AboutClick()

@@ -2,6 +2,10 @@
 // space and installed maps, the map CD, and the clean-up of an interrupted download.
 #include "ufrmMapDownloader.h"
 
+#include "uCardUpgrade.h"
+
+#include <algorithm>
+
 #include "Commons.h"
 #include "platform.h"
 #include "uIniFile.h"
@@ -242,6 +246,11 @@ void TfrmMapDownloader::RefreshInternalSDCardState()
             for (int i = 0; session.GetStorageCardName(i, name); ++i) {
                 cmbIntSDType->addItem(name);
                 session.SelectStorageCard(i);
+                const bool oldLayout = NeedsCardUpgrade(session, 1);
+                if (DeviceConnected && oldLayout)
+                    UpgradeList.push_back({1, i, {}});
+                else if (!CardNeedsUpgrade)
+                    CardNeedsUpgrade = oldLayout;
                 if (name == LastSD)
                     SelectedCardIndex = cmbIntSDType->count() - 1;
             }
@@ -342,6 +351,12 @@ void TfrmMapDownloader::SetRMMemorySize()
         const QString root = cmbRMType->currentText().left(1) + QLatin1Char(':');
         NavRAPIImpl->SetPCCardDrive(root);
         const TMemoryStatus status = NavRAPIImpl->GetMemoryStatus(2);
+        if (!PCCardNeedsUpgrade && status.Total != -1)
+            PCCardNeedsUpgrade = NeedsCardUpgrade(*NavRAPIImpl, 2);
+        if (DeviceConnected && PCCardNeedsUpgrade &&
+            std::none_of(UpgradeList.begin(), UpgradeList.end(),
+                         [&root](const TUpgradeDeviceDirectoryRecord &r) { return r.StorageArea == 2 && r.RootPath == root; }))
+            UpgradeList.push_back({2, 0, root});
         PCCardTotalSize = status.Total;
         if (status.Total == -1) {
             ShowAvailMem(lblPCSDMemorySpace, false, 0, -1);

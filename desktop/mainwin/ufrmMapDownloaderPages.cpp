@@ -52,7 +52,12 @@ void TfrmMapDownloader::ShowTRPRunsPage() { showPage(pgTRPRuns); }
 void TfrmMapDownloader::ShowTRPNIPage() { showPage(pgTRPNI); }
 void TfrmMapDownloader::ShowInDelModePage() { showPage(pgInDelMode); }
 void TfrmMapDownloader::ShowDELQPage() { showPage(pgDELQ); }
-void TfrmMapDownloader::ShowUAPage() { showPage(pgUA); }
+void TfrmMapDownloader::ShowUAPage()
+{
+    Pages[pgUA].caption->setText(tr("Software update"));
+    Pages[pgUA].comment->setText(UpdateQuestionText());
+    showPage(pgUA);
+}
 
 void TfrmMapDownloader::ShowPPCNDPage()
 {

@@ -19,7 +19,11 @@ int32_t TPatchTasks::RunProgramInFolder(const QString &commandLine, const QStrin
     int exitCode = 0;
     int error = 2;
     const QString hostFolder = folder.isEmpty() ? QString() : HostPath(folder);
-    if (args.isEmpty() || !Platform().processRunner->run(args.first(), args.mid(1), hostFolder, wait, exitCode, error)) {
+    // a Windows program path (drive letter or backslashes) names a host file
+    QString program = args.isEmpty() ? QString() : args.first();
+    if (program.contains(QLatin1Char('\\')) || program.contains(QLatin1Char(':')))
+        program = HostPath(program);
+    if (args.isEmpty() || !Platform().processRunner->run(program, args.mid(1), hostFolder, wait, exitCode, error)) {
         // only the code is formatted: a '%' in the command line stays as it is
         throw Exception(QStringLiteral("Failed to excecute ") + commandLine
                         + QString::asprintf(". Error Code %d", error));

@@ -3,8 +3,10 @@
 //
 //   unitfwread <drive a folder> prefs     # "<number> <integer> <text>" per preference
 //   unitfwread <drive a folder> strings   # the string files in load order, one a line
+//   unitfwread <drive a folder> voice a:\korvex\sound\X.DAT   # "<loaded flag> <voice name>"
 #include "apps/filename.h"
 #include "apps/preferences.h"
+#include "engine/language/disound.h"
 #include "platform/fileprov.h"
 #include "platform/fwreset.h"
 #include "platform/host/headless/hostunit.h"
@@ -14,8 +16,8 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: unitfwread <drive a folder> prefs|strings\n");
+    if (argc != 3 && !(argc == 4 && std::strcmp(argv[2], "voice") == 0)) {
+        std::fprintf(stderr, "usage: unitfwread <drive a folder> prefs|strings|voice <file>\n");
         return 2;
     }
     host_reset();
@@ -31,6 +33,12 @@ int main(int argc, char **argv)
     if (std::strcmp(argv[2], "strings") == 0) {
         filename_init();
         for (int i = 0; const char *path = os_getFileName(i, "string:"); i++) std::printf("%s\n", path);
+        return 0;
+    }
+    if (std::strcmp(argv[2], "voice") == 0) {
+        disound_setVoiceFile(argv[3]);
+        const int loaded = disound_loadVoiceFile();
+        std::printf("%d %s\n", loaded, loaded ? disound_getVoiceName() : "");
         return 0;
     }
     return 2;

@@ -34,25 +34,13 @@ public:
     void start(std::function<void(const TDeviceChangeNotice &)>) override {}
 };
 
-class Detect : public MainWindow {
+class Detect : public UnitWindow {
 protected:
     void SetUp() override
     {
-        MainWindow::SetUp();
-        units = dir.filePath("units");
-        qputenv("KX_UNIT_ROOT", units.toUtf8());
+        UnitWindow::SetUp();
         Platform().drives = fakeDrives;
         Platform().makeMediaWatcher = [] { return std::unique_ptr<IMediaWatcher>(std::make_unique<TSilentWatcher>()); };
-        // the shipped product configuration, read from the current folder
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/wyvconfig.ini"), dir.filePath("wyvconfig.ini")));
-        previous = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-    }
-    void TearDown() override
-    {
-        QDir::setCurrent(previous);
-        MainWindow::TearDown();
-        qunsetenv("KX_UNIT_ROOT");
     }
     TfrmMapDownloader &start(const char *product, const TUnitSettings &unit = {}, bool plugged = true)
     {
@@ -102,7 +90,6 @@ protected:
         return pages->isHidden() ? QString() : pages->currentWidget()->objectName();
     }
 
-    QString units, previous;
     TPlatformGuard guard;
     TDeviceTimerMuffler muffler;
     std::shared_ptr<TFakeDrives> fakeDrives = std::make_shared<TFakeDrives>();

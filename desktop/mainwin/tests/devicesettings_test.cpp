@@ -239,3 +239,22 @@ TEST(DeviceSettingsFix, ForcedStateCountriesFromSettings)
 }
 
 } // namespace
+
+// A new unit's time zone is the PC's standard offset in hundredths of an hour, summer or not.
+TEST(DeviceSettingsZones, PCZoneDefault)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const struct {
+        const char *zone;
+        int hundredths;
+    } cases[] = {{"Asia/Kolkata", 550},       {"America/St_Johns", -350}, {"Pacific/Marquesas", -950},
+                 {"Europe/Berlin", 100},      {"UTC", 0},                 {"Australia/Adelaide", 950}};
+    for (const auto &c : cases) {
+        qputenv("TZ", c.zone);
+        EXPECT_EQ(GetPCTimeZoneDefault(), c.hundredths) << c.zone;
+    }
+    if (saved.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved);
+}

@@ -100,3 +100,25 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<TfrmMapDownloader> window;
 };
+
+// A window beside simulated units (KX_UNIT_ROOT in the test's folder), run from the test's
+// folder with the shipped product configuration there, as the program finds it.
+class UnitWindow : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        units = dir.filePath("units");
+        qputenv("KX_UNIT_ROOT", units.toUtf8());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/wyvconfig.ini"), dir.filePath("wyvconfig.ini")));
+        previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(previous);
+        MainWindow::TearDown();
+        qunsetenv("KX_UNIT_ROOT");
+    }
+    QString units, previous;
+};

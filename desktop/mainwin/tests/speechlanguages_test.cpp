@@ -131,6 +131,40 @@ TEST_F(SpeechLanguages, ACopyFailingMidwayLeavesAWorkingUnit)
     EXPECT_FALSE(QFile::exists(memory + "/korvex/strings/strings.tmp"));
 }
 
+// What the build ships beside the program: every language installed from both device
+// folders, each voice loaded by the firmware under its language, each string file read.
+TEST_F(SpeechLanguages, ShippedFoldersInstallEveryLanguage)
+{
+    static const char *const kVoiceNames[kSpeechLanguageCount] = {"UK English", "Deutsch",  "Italiano",
+                                                                  "Espanol",    "Dansk",    "US English",
+                                                                  "Francais",   "Nederlands", "Svenska"};
+    for (const char *folder : {"WyvBin", "RDQBin"}) {
+        SCOPED_TRACE(folder);
+        QDir(memory + "/korvex/sound").removeRecursively();
+        QDir(memory + "/korvex/strings").removeRecursively();
+        TLanguageSources shipped = sources;
+        shipped.BinFolder = QStringLiteral(KX_DESKTOP_BIN_DIR "/") + folder;
+        shipped.SoundFilesIni = shipped.BinFolder + "/SoundFiles.ini";
+        std::array<bool, kSpeechLanguageCount> all;
+        all.fill(true);
+        ASSERT_EQ(UpdateSpeechLanguages(session, shipped, all, {}).Result, TLanguageUpdate::Done);
+        QStringList expectedStrings;
+        for (int i = 0; i < kSpeechLanguageCount; ++i) {
+            const TSpeechLanguage &l = kSpeechLanguages[size_t(i)];
+            expectedStrings << QStringLiteral("a:\\korvex\\strings\\") + l.ResourceFile;
+            const QByteArray text = getFile(memory + "/korvex/strings/" + l.ResourceFile);
+            EXPECT_TRUE(text.startsWith("LANGUAGE_CODE:" + QByteArray::number(l.FirmwareCode) + "\r\n")) << l.ResourceFile;
+            EXPECT_GT(text.size(), 1000) << "the unit's texts follow";
+            QProcess fw;
+            fw.start(QStringLiteral(KX_UNITFWREAD),
+                     {memory, "voice", QStringLiteral("a:\\korvex\\sound\\") + l.Tag + "FEM.DAT"});
+            ASSERT_TRUE(fw.waitForFinished(20000));
+            EXPECT_EQ(fw.readAllStandardOutput().trimmed().toStdString(), std::string("1 ") + kVoiceNames[i]) << l.Tag;
+        }
+        EXPECT_EQ(firmwareReads("strings").join(' ').toStdString(), expectedStrings.join(' ').toStdString());
+    }
+}
+
 TEST(SpeechLanguageFiles, ValuesAndLists)
 {
     struct Case {
