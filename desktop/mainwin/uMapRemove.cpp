@@ -82,6 +82,11 @@ bool TMapRemoveProgressAction::Run()
         maps.EraseSection(section);
         dca.EraseSection(section);
     }
+    // a file another installed zone lists too stays for that zone
+    for (const QString &section : maps.ReadSections())
+        for (int c = 0; c < dcCount; ++c)
+            for (const QString &kept : FromCommaText(maps.ReadString(section, DownloadCategoryName(c), QString())))
+                doomed[size_t(c)].removeIf([&](const QString &name) { return name.compare(kept, Qt::CaseInsensitive) == 0; });
     if (Dialog && RemoveByCode && MapList.size() <= 1 && !description.isEmpty())
         Dialog->SetMinorTitle(removalText(QStringLiteral("MinorTitle"), QStringLiteral("%s is being removed from your %s"))
                                   .replace(QStringLiteral("%s"), description, Qt::CaseSensitive));
