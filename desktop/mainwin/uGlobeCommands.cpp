@@ -1,6 +1,7 @@
 // The view commands around the main globe: zoom by buttons and wheel, the Mercator switch, the
 // work area, message pages dragged by their captions, the debug lists and the user's own layers.
 #include "ufrmMapDownloader.h"
+#include "uZoneImage.h"
 
 #include "Orb4.h"
 #include "uEventHook.h"

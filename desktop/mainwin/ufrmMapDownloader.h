@@ -59,6 +59,7 @@ class TOrbLayer;
 class TOrbPen;
 class TOrbBrush;
 class TUSBEvents;
+class TZoneImage;
 
 // What the program entry hands over: the command line's arguments after the program
 // name, and the program's folder (tests use their own).
@@ -175,8 +176,7 @@ public:
     const std::array<TOrbObject *, 13> &skyObjects() const { return SkyObjects; }
     QListWidget *loadedDCAs() const { return LoadedDCAs; }
     const std::array<TColourGroup, 5> &colourGroups() const { return ColourGroups; }
-    // The zone map's selection (record IDs of the coverage-area table) until the zone map exists.
-    QList<int> SelectedZones;
+    TZoneImage *zoneMap() const { return MapZoneImage; }
 
     void InitApp(QObject *sender, const QString &productCode);
     void ResizeScreen();
@@ -540,9 +540,11 @@ private:
     void takeGlobeView();  // the active projection's view back from the globe
     void writeGlobeView();
     void deselectArea(TOrbObject *object);
-    int zoneOfCode(const QString &code) const;
-    void selectZone(int id); // with its outer areas
-    void deselectZone(int id); // with the outer areas no other chosen zone names
+    // The globe's choice mirrored on the zone map (with the outer areas), and back.
+    void selectZone(const QString &code);
+    void deselectZone(const QString &code);
+    void zoneMapChoiceChanged();
+    bool ZoneMapMirroring = false; // the window itself changes the zone map's choice
     void showCannotSelect(const char *key); // the "Cannot select Map" page with that text
     // [Globe] of Presenters.ini into the file, which is then saved; raises when it cannot be
     void writeGlobeKeys(TIniFile &presenters) const;
@@ -573,7 +575,8 @@ private:
     QListWidget *lbMainMemory, *lbInternalSD, *lbPCRM;
     QTextEdit *WebBrowser1;
     QTextEdit *ActiveHelpMemo;
-    QLabel *lblNoCD, *MapZoneImage;
+    QLabel *lblNoCD;
+    TZoneImage *MapZoneImage;
     QScrollArea *ScrollBox1;
     TOrb4 *Globe;
     QCheckBox *ShowSurface;

@@ -2,6 +2,7 @@
 // space and duplicate checks before anything moves, and the batch of one download per zone
 // with the download page's progress and Cancel.
 #include "ufrmMapDownloader.h"
+#include "uZoneImage.h"
 
 #include "Commons.h"
 #include "Orb4.h"
@@ -229,7 +230,7 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
     // the zones as they are now: the selection may change while messages run
     std::vector<std::pair<TDownloadZone, bool>> zones;
     int64_t batchTotal = 0;
-    for (int id : QList<int>(SelectedZones)) {
+    for (int id : QList<int>(MapZoneImage->SelectedZones)) {
         TDownloadZone zone;
         bool outer = false;
         if (readSelectedZone(id, zone, outer)) {

@@ -1,6 +1,7 @@
 // The main window's components: menus, the side panels, the globe area and the message
 // pages, built once by the constructor with the names the rest of the program knows.
 #include "ufrmMapDownloader.h"
+#include "uZoneImage.h"
 
 #include "Orb4.h"
 
@@ -371,9 +372,11 @@ void TfrmMapDownloader::buildMainArea()
     ToolBar1->addWidget(BetaServer);
     lblNoCD = label(Panel3, "lblNoCD", "Please Insert a CD ");
     lblNoCD->setAlignment(Qt::AlignCenter);
-    MapZoneImage = label(Panel3, "MapZoneImage", "");
+    MapZoneImage = new TZoneImage(Panel3);
     MapZoneImage->setVisible(false);
-    MapZoneImage->setFixedSize(400, 300);
+    MapZoneImage->setMinimumSize(400, 300);
+    MapZoneImage->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    MapZoneImage->OnSelectedZonesChange = [this] { recovering([this] { zoneMapChoiceChanged(); }); };
     ScrollBox1 = named(new QScrollArea(Panel3), "ScrollBox1");
     ScrollBox1->setWidgetResizable(true);
     Globe = named(new TOrb4, "Globe");

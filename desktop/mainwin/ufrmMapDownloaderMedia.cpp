@@ -1,6 +1,7 @@
 // The three media of the "On Device" tab (device memory, its card, a PC card) with their
 // space and installed maps, the map CD, and the clean-up of an interrupted download.
 #include "ufrmMapDownloader.h"
+#include "uZoneImage.h"
 
 #include "Commons.h"
 #include "platform.h"
@@ -101,7 +102,9 @@ void TfrmMapDownloader::RefreshAll()
         TfrmMapDownloader &w;
         ~TEnd()
         {
-            w.SelectedZones.clear();
+            w.ZoneMapMirroring = true;
+            w.MapZoneImage->ClearSelection();
+            w.ZoneMapMirroring = false;
             w.RefreshInProgress = false;
             if (w.LoadingForm)
                 w.LoadingForm->hide();
@@ -519,6 +522,11 @@ bool TfrmMapDownloader::checkCDDrives()
             continue;
         ZoneControlFile = root + QStringLiteral("mapinfo.ini");
         MapCDDrive = QChar::fromLatin1(letter);
+        MapZoneImage->POIs = POICheckBox->isChecked();
+        MapZoneImage->Roads = RoadCheckBox->isChecked();
+        MapZoneImage->WaterAndParks = WaterCheckBox->isChecked();
+        MapZoneImage->Contours = TopoCheckBox->isChecked();
+        MapZoneImage->SetControlFile(ZoneControlFile);
         const QString path = TIniFile(HostPath(ZoneControlFile)).ReadString(QStringLiteral("Control"), QStringLiteral("Path"), QString());
         MapCDDataFolder = QChar::fromLatin1(letter) + QLatin1Char(':') + path + QStringLiteral("Data\\");
         MapCDPresent = true;
@@ -544,7 +552,9 @@ void TfrmMapDownloader::DisableCDSensitiveButtons()
     setComponentEnabled(pFindCity, false);
     MapZoneImage->setVisible(false);
     if (MapActionType == 1) {
-        SelectedZones.clear();
+        ZoneMapMirroring = true;
+        MapZoneImage->ClearSelection();
+        ZoneMapMirroring = false;
         SetMapActionType(-1);
     }
     LoadMapDataSHPFile();
