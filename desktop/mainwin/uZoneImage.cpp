@@ -400,10 +400,12 @@ void TZoneImage::DrawZoneState()
         return;
     // from the plain picture every time: a zone that left the choice shows the map again
     picture = plain;
+    // outer areas first: the zones inside them stay visible on top
     if (SelectedZone)
-        for (int id : SelectedZones)
-            if (TZoneInfo *z = FindZoneByID(id))
-                drawOverlay(z->SelectedImage, z->OverlayX, z->OverlayY);
+        for (bool outer : {true, false})
+            for (int id : SelectedZones)
+                if (TZoneInfo *z = FindZoneByID(id); z && z->Outer == outer)
+                    drawOverlay(z->SelectedImage, z->OverlayX, z->OverlayY);
     LastMark = QPoint(-1, -1);
     update();
 }

@@ -403,7 +403,7 @@ void TfrmMapDownloader::buildMainArea()
     LoadedDCAs = hiddenList("LoadedDCAs");
     layout->addWidget(ToolBar1);
     layout->addWidget(lblNoCD);
-    layout->addWidget(MapZoneImage);
+    layout->addWidget(MapZoneImage, 1); // shown in the globe's place
     layout->addWidget(ScrollBox1, 1);
 }
 

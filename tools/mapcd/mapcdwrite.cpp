@@ -287,8 +287,13 @@ bool writePictures(const fs::path &images, const Projection &p, const std::vecto
         selected.fill(Qt::white);
         unselected.fill(Qt::white);
         QPainter s(&selected);
-        s.setBrush(QColor(0x20, 0xA0, 0x20));
+        s.setBrush(z.outer ? QColor(0x90, 0xD0, 0x90) : QColor(0x20, 0xA0, 0x20));
         s.drawPolygon(outline(p, z).translated(-box.topLeft()));
+        // an outer area's overlay keeps the borders of the zones it holds, so they stay clickable to the eye
+        s.setBrush(Qt::NoBrush);
+        for (const Zone &inner : zones)
+            if (z.outer && &inner != &z)
+                s.drawPolygon(outline(p, inner).translated(-box.topLeft()));
         s.end();
         QPainter u(&unselected);
         u.setBrush(Qt::NoBrush);

@@ -364,7 +364,9 @@ TEST_F(ZoneMapWindow, ClickOnTheZoneMapChoosesForTheWindow)
     ASSERT_EQ(z->ControlFile().toLower(), "d:\\mapinfo.ini");
     ASSERT_FALSE(z->Picture().isNull());
     w.mClassicViewClick();
+    QApplication::processEvents(); // the layout gives it the globe's place
     ASSERT_TRUE(z->isVisible());
+    EXPECT_GT(z->width(), 400);
     const TZoneInfo *nord = z->FindZoneByID(1);
     ASSERT_NE(nord, nullptr);
     // the middle of Nordmark's outline, in the widget
@@ -389,6 +391,15 @@ TEST_F(ZoneMapWindow, ClickOnTheZoneMapChoosesForTheWindow)
     for (int32_t i = 0; i < areas->Count(); ++i)
         selected += (areas->GetObjectState(i) & osSelected) != 0;
     EXPECT_EQ(selected, 2);
+    if (!qEnvironmentVariableIsEmpty("KX_SCREENSHOT_DIR")) {
+        // Suedland chosen too, then the hint over Ostria
+        const QPointF s = z->FindZoneByID(2)->Region.boundingRect().center();
+        const QPoint ps = (offset + QPointF(s.x() * shown.width() / z->Picture().width(), s.y() * shown.height() / z->Picture().height())).toPoint();
+        z->ClickZone(z->ZoneAtPoint(ps.x(), ps.y()));
+        w.grab().save(screenshotFile("zonemap-classic.png"));
+        z->ClearSelection();
+        z->ClickZone(z->FindZoneByID(1));
+    }
     // and the chosen zones install from there
     w.AddToWYV();
     EXPECT_EQ(listed(unitRoot() + "/a"), QStringList({"NORD", "BASE"}));
