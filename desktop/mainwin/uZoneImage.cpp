@@ -210,9 +210,10 @@ QPoint TZoneImage::toPicture(const QPoint &at) const
                   int(std::floor((at.y() - dest.top()) * double(picture.height()) / dest.height())));
 }
 
-TZoneInfo *TZoneImage::ZoneAtPoint(int x, int y)
+TZoneInfo *TZoneImage::ZoneAtPoint(int x, int y) { return ZoneAtPicturePoint(toPicture(QPoint(x, y))); }
+
+TZoneInfo *TZoneImage::ZoneAtPicturePoint(const QPoint &p)
 {
-    const QPoint p = toPicture(QPoint(x, y));
     for (auto &z : zones)
         if (z->Region.size() >= 3 && z->Region.containsPoint(p, Qt::WindingFill))
             return z.get();
@@ -413,6 +414,17 @@ void TZoneImage::DrawZoneState()
 QString TZoneImage::HintText(const TZoneInfo &zone)
 {
     return zone.Name + QLatin1Char(' ') + QString::number(double(zone.Size) / 1048576.0, 'f', 1) + QStringLiteral("MB");
+}
+
+void TZoneImage::ToggleZoneAt(const QString &name, double longitude, double latitude)
+{
+    TZoneInfo *zone = ZoneAtPicturePoint(QPoint(AGeo2XY.NewSX(longitude, latitude), AGeo2XY.NewSY(longitude, latitude)));
+    if (mouseHandling) {
+        // as a press there and its release: a chosen zone goes, another one comes
+        ClickZone(zone);
+        DeselectZone(zone);
+    }
+    MarkPoint(name, longitude, latitude);
 }
 
 void TZoneImage::MarkPoint(const QString &name, double longitude, double latitude)

@@ -54,6 +54,7 @@ public:
     TZoneInfo *FindZoneByID(int id);
     TZoneInfo *FindZoneByCode(const QString &code);
     TZoneInfo *ZoneAtPoint(int x, int y); // widget coordinates
+    TZoneInfo *ZoneAtPicturePoint(const QPoint &p);
     TZoneInfo *SelectedZoneAt(int n);
     const std::vector<std::unique_ptr<TZoneInfo>> &Zones() const { return zones; }
 
@@ -71,6 +72,8 @@ public:
     // The text of a named field of a table's record (1-based); empty when the table cannot be opened.
     static QString ReadDbfString(const QString &table, const QString &field, int record);
     int64_t ZonesSize(const QString &prefix) const;
+    // The zone at a place chosen, or taken back when it was chosen; then the place marked.
+    void ToggleZoneAt(const QString &name, double longitude, double latitude);
     // Animates a mark closing in on a place; quick: two steps and no pause.
     void MarkPoint(const QString &name, double longitude, double latitude);
     bool QuickMark = false;
