@@ -98,6 +98,13 @@ TfrmMapDownloader::TfrmMapDownloader(const TStartup &s, QWidget *parent) : QMain
     buildMainArea();
     buildBottomArea();
     top->addWidget(Panel1);
+    // the side panel's toggle: a narrow strip with its arrow picture
+    Image3 = new QLabel(central);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setFixedWidth(18);
+    Image3->setAlignment(Qt::AlignCenter);
+    Image3->setCursor(Qt::PointingHandCursor);
+    top->addWidget(Image3);
     top->addWidget(Panel3, 1);
     outer->addLayout(top, 1);
     outer->addWidget(Panel2);
@@ -562,7 +569,7 @@ void TfrmMapDownloader::ResizeScreen()
     recovering([&] {
         QPushButton *reference = !sbAddPCSD->isHidden() ? sbAddPCSD : sbAddWYV;
         const int neededHeight = std::max(reference->y() + reference->height() + 67, MapZoneImage->minimumHeight());
-        const int neededWidth = std::max(sbAddWYV->width() + 17, Panel1->width());
+        const int neededWidth = std::max(sbAddWYV->width() + 17, Panel1->width()) + Image3->width();
         const QSize client = centralWidget()->size();
         if (LastClientWidth == -1
             || (client.width() < neededWidth + MapZoneImage->minimumWidth() && client.height() < neededHeight + Panel2->height())) {

@@ -249,6 +249,19 @@ public:
     void mShowWorkAreaClick();
     void mClassicViewClick();
     void mOrbViewClick();
+    // The side panel with its toggle picture (shrink.bmp / expand.bmp beside the program).
+    void ShowPanel19();
+    void HidePanel19();
+    void Panel19Click();
+    void Image3Click() { Panel19Click(); }
+    QLabel *Image3 = nullptr;
+    void setPanel19Picture();
+    // Frames the globe on the areas of the CD and the media.
+    void AutoRotateOrb();
+    // The hidden "Select Device" items: the window set up again for that product.
+    void SelectDeviceClick(const QString &productCode);
+    // The removal of the first medium list's chosen lines, without the question.
+    void DeleteSel();
     void lblDNDMouseDown(const QPoint &globalAt);
     void lblDNDMouseMove(const QPoint &globalAt);
     void lblDNDMouseUp();

@@ -155,7 +155,14 @@ void TfrmMapDownloader::buildMenus()
     mUpdateSoftware = sub;
     mCheckForUpdatesOnTheWeb = addItem(update, "mCheckForUpdatesOnTheWeb", "Check for Updates on the Web");
     mUpdateSoftwareonDevice = addItem(update, "mUpdateSoftwareonDevice", "Update Software on Device");
-    mSelectDevice = addItem(setup, "mSelectDevice", "Select Device");
+    QMenu *device = addSubMenu(setup, "mSelectDevice", "Select Device", mSelectDevice);
+    mSelectDevice->setVisible(false); // the form keeps it hidden; nothing shows it
+    const std::pair<const char *, const char *> devices[] = {{"mWyv320", "wyv"}, {"mPocketPC", "trp"}, {"mPalm", "plm"}};
+    for (const auto &[name, code] : devices) {
+        QAction *a = addItem(device, name, name == std::string_view("mWyv320") ? "Wyv 320" : name == std::string_view("mPocketPC") ? "Pocket PC" : "Palm");
+        const QString product = QString::fromLatin1(code);
+        connect(a, &QAction::triggered, this, [this, product] { SelectDeviceClick(product); });
+    }
 
     QMenu *toolsMenu = addSubMenu(bar, "mTools", "Tools", mTools);
     mFormatSDcard = addItem(toolsMenu, "mFormatSDcard", "Erase Memory Card");

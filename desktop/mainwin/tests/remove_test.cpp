@@ -76,6 +76,25 @@ TEST_F(Remove, FileSharedWithAnotherZoneStays)
     EXPECT_FALSE(QFileInfo::exists(unitRoot() + "/a/korvex/download.ini"));
 }
 
+// The removal without the question: only while a delete command is on; afterwards both
+// delete commands are off and the medium's list is read again.
+TEST_F(Remove, DeleteSelWithoutTheQuestion)
+{
+    TfrmMapDownloader &w = installed({1, 2});
+    chooseLine(w, "-Nordmark");
+    w.MenuItem("mDelete")->setEnabled(false);
+    w.DeleteSel();
+    EXPECT_FALSE(filesOfZone("NORD").isEmpty()) << "no delete command on: nothing happens";
+    w.lbMainMemoryClick(); // a line of a medium list chooses a removal
+    chooseLine(w, "-Nordmark");
+    ASSERT_TRUE(w.MenuItem("mDelete")->isEnabled());
+    w.DeleteSel();
+    EXPECT_EQ(filesOfZone("NORD"), QStringList());
+    EXPECT_EQ(listed(unitRoot() + "/a"), QStringList{"SUED"});
+    EXPECT_FALSE(w.MenuItem("mDelete")->isEnabled());
+    EXPECT_EQ(entries(w, "lbMainMemory").filter("-Nordmark"), QStringList());
+}
+
 // The last zone of a medium takes both lists with it.
 TEST_F(Remove, LastZoneTakesTheListsWithIt)
 {

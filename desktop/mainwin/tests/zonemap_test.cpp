@@ -405,4 +405,20 @@ TEST_F(ZoneMapWindow, ClickOnTheZoneMapChoosesForTheWindow)
     EXPECT_EQ(listed(unitRoot() + "/a"), QStringList({"NORD", "BASE"}));
 }
 
+// Framing the areas of the CD and of the world set the CD names as sold elsewhere: the globe
+// turns to western Europe and comes closer.
+TEST_F(ZoneMapWindow, AutoRotateFramesTheColouredAreas)
+{
+    TfrmMapDownloader &w = start();
+    TOrbProjection &p = *w.globe()->Projection();
+    p.SetScaleFactor(1e-7L);
+    p.SetCenterLongitude(120);
+    w.AutoRotateOrb();
+    EXPECT_GT(double(p.GetCenterLongitude()), -15);
+    EXPECT_LT(double(p.GetCenterLongitude()), 20);
+    EXPECT_GT(double(p.GetCenterLatitude()), 40);
+    EXPECT_LT(double(p.GetCenterLatitude()), 65);
+    EXPECT_GT(double(p.ScaleFactor()), 1e-7);
+}
+
 } // namespace
