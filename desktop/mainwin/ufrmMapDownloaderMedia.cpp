@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QToolButton>
 #include <QLocale>
 #include <QPushButton>
 #include <QTextEdit>
@@ -543,6 +544,8 @@ void TfrmMapDownloader::EnableCDSensitiveButtons()
     MapZoneImage->setVisible(ZoneMapMode);
     ZoneMapFlags = {POICheckBox->isChecked(), RoadCheckBox->isChecked(), WaterCheckBox->isChecked(), TopoCheckBox->isChecked()};
     LoadMapDataSHPFile();
+    if (btnAutoRotate->isChecked())
+        AutoRotateOrb();
 }
 
 void TfrmMapDownloader::DisableCDSensitiveButtons()
