@@ -607,6 +607,7 @@ private:
     QMenu *OrbPopupMenu1;
     std::array<TMessagePage, pgCount> Pages;
     QProgressBar *TotalProgress, *FileProgress;
+    QLabel *Label3 = nullptr, *Label5 = nullptr, *DispPcnt = nullptr, *MapProgPcnt = nullptr; // the download page's texts
     TShape *shpCancel;
 
     // Menu items. The four sub-menus that product type 6 flattens go away with their

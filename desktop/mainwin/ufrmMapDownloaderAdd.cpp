@@ -191,6 +191,9 @@ void TfrmMapDownloader::showDownloadProgress(int64_t zoneDone, int64_t zoneSize)
     const int total = Batch.BatchTotalBytes > 0
         ? int(std::lround(double(Batch.BatchDoneBytes + zoneDone) / double(Batch.BatchTotalBytes) * 100))
         : 0;
+    // the numbers first: a bar's change is what others listen to
+    DispPcnt->setText(QString::number(std::clamp(total, 0, 100)) + QLatin1Char('%'));
+    MapProgPcnt->setText(QString::number(std::clamp(zone, 0, 100)) + QLatin1Char('%'));
     TotalProgress->setValue(std::clamp(total, 0, 100));
     FileProgress->setValue(std::clamp(zone, 0, 100));
 }
@@ -271,6 +274,12 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
             copyErrorDialog(zone.Name + QLatin1Char(' ') + errorText("Errortext2", " is to large to fit on ") + QLatin1Char(' ') + destination);
             continue;
         }
+        // the page tells which zone goes where
+        Pages[pgDNLD].caption->setText(LangText(QStringLiteral("TMapDownloadProgressAction"), QStringLiteral("ProgressDialog"),
+                                                QStringLiteral("Title"), QStringLiteral("Map Downloading")));
+        Label3->setText(LangText(QStringLiteral("TMapDownloadProgressAction"), QStringLiteral("ProgressDialog"),
+                                 QStringLiteral("MajorTitle"), QStringLiteral("Please wait...")));
+        Label5->setText(DownloadMinorTitle(zone.Name, destination));
         showDownloadProgress(0, zone.Size);
         Batch.Progress = [this](int64_t done, int64_t size) { showDownloadProgress(done, size); };
         Batch.Refused = false;

@@ -498,8 +498,26 @@ void TfrmMapDownloader::buildMessagePages()
         case pgDNLD:
             TotalProgress = named(new QProgressBar(m.panel), "TotalProgress");
             FileProgress = named(new QProgressBar(m.panel), "FileProgress");
-            v->addWidget(TotalProgress);
-            v->addWidget(FileProgress);
+            TotalProgress->setTextVisible(false);
+            FileProgress->setTextVisible(false);
+            Label3 = label(m.panel, "Label3", "Please wait...");
+            Label5 = label(m.panel, "Label5", "");
+            Label5->setWordWrap(true);
+            DispPcnt = label(m.panel, "DispPcnt", "0%");
+            MapProgPcnt = label(m.panel, "MapProgPcnt", "0%");
+            for (QLabel *l : {Label3, Label5})
+                l->setMargin(4);
+            v->addWidget(Label3);
+            v->addWidget(Label5);
+            for (auto [bar, percent] : {std::pair{TotalProgress, DispPcnt}, std::pair{FileProgress, MapProgPcnt}}) {
+                auto *line = new QHBoxLayout;
+                line->setContentsMargins(4, 0, 4, 0);
+                line->addWidget(bar, 1);
+                percent->setFixedWidth(40);
+                percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                line->addWidget(percent);
+                v->addLayout(line);
+            }
             shpCancel = named(new TShape(m.panel), "shpCancel");
             shpCancel->setVisible(false);
             break;

@@ -52,6 +52,7 @@ TEST_F(Add, EachCommandInstallsOnItsMedium)
         }
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QString(c.root) + "/korvex/download.ini")));
         EXPECT_EQ(part<QProgressBar>(w, "TotalProgress")->value(), 100);
+        EXPECT_EQ(part<QLabel>(w, "DispPcnt")->text(), "100%");
         EXPECT_TRUE(w.MenuItem("mRefresh")->isEnabled()) << "the commands come back";
         EXPECT_TRUE(w.zoneMap()->SelectedZones.isEmpty()) << "the lists are refreshed and the choice is gone";
         window.reset();
@@ -292,6 +293,9 @@ TEST_F(Add, TourOfTheInstallation)
     QObject::connect(part<QProgressBar>(w, "FileProgress"), &QProgressBar::valueChanged, [&](int v) {
         if (v > 0 && !pageShown) {
             pageShown = part<QWidget>(w, "DNLD")->isVisible();
+            // the page names the zone and the medium, and shows the percentages beside the bars
+            EXPECT_EQ(part<QLabel>(w, "Label5")->text(), "Suedland is being transfered to your Wyv SD");
+            EXPECT_EQ(part<QLabel>(w, "MapProgPcnt")->text(), QString::number(v) + "%");
             EXPECT_TRUE(w.grab().save(screenshotFile("tour-download.png")));
         }
     });
@@ -309,3 +313,18 @@ TEST_F(Add, TourOfTheInstallation)
 }
 
 } // namespace
+
+// Two blanks of a text, filled in order; a name holding "%s" itself is not filled again.
+TEST(DownloadTexts, FormatTwo)
+{
+    const struct {
+        const char *text, *first, *second, *expected;
+    } cases[] = {
+        {"%s is being transfered to your %s", "Nordmark", "PC SD", "Nordmark is being transfered to your PC SD"},
+        {"%s to %s", "50%s off", "card", "50%s off to card"},
+        {"only %s", "one", "two", "only one"},
+        {"none", "one", "two", "none"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatTwo(c.text, c.first, c.second), c.expected) << c.text;
+}
