@@ -116,6 +116,18 @@ TDeviceSettingsPage::TDeviceSettingsPage(QWidget *parent) : QWidget(parent)
     });
 }
 
+void TDeviceSettingsPage::UseTimeZonePicker(QScrollBar *bar, QLabel *text)
+{
+    delete tzScrollBar;
+    delete lblTimeZone;
+    tzScrollBar = bar;
+    lblTimeZone = text;
+    connect(tzScrollBar, &QScrollBar::valueChanged, this, [this](int v) {
+        TimeZoneLine = TimeZoneLines.isEmpty() ? -1 : v;
+        showTimeZone();
+    });
+}
+
 void TDeviceSettingsPage::Arrange(QWidget *startup, QWidget *display, QWidget *guidance, QWidget *logging, QWidget *gps,
                                   QWidget *route)
 {

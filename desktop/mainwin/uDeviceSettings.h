@@ -31,6 +31,9 @@ class TDeviceSettingsPage : public QWidget {
     void Arrange(QWidget *startup, QWidget *display, QWidget *guidance, QWidget *logging, QWidget *gps, QWidget *route);
     // tzLines: the time-zone list's lines; a value with no line selects none.
     void Show(const TDeviceSettings &settings, const QStringList &tzLines);
+    // The window's time-zone picker takes the place of the page's own scroll bar and text:
+    // what the user picks there is what the page writes.
+    void UseTimeZonePicker(QScrollBar *bar, QLabel *text);
     TDeviceSettings Settings() const;
 
     QCheckBox *cbTutorialScreen, *cbLanguageSelector, *cbAutoZoom, *cbVoiceEnabled, *cbShowCompass, *cbAutoSim,

@@ -8,6 +8,7 @@
 #include "uFindCityCircles.h"
 #include "uIniFile.h"
 #include "ufrmFindCity.h"
+#include "uZoneImage.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -39,6 +40,8 @@ void TfrmMapDownloader::FindCity()
         }
         frmFindCity->OnChoose = [this](const TLocation &city) {
             recovering([&] {
+                MapZoneImage->QuickMark = false;
+                MapZoneImage->MarkPoint(city.Name, city.ScrnLon, city.ScrnLat);
                 CityPoint = DegreesToPoint(city.Lon, city.Lat);
                 TurnGlobeTo(city.Lat, city.Lon);
                 ScaleCityBmp();
@@ -47,6 +50,16 @@ void TfrmMapDownloader::FindCity()
             });
         };
         frmFindCity->OnTurn = [this](const TLocation &city) { recovering([&] { TurnGlobeTo(city.Lat, city.Lon); }); };
+        frmFindCity->OnToggleZone = [this](const TLocation &city) {
+            recovering([&] { MapZoneImage->ToggleZoneAt(city.Name, city.Lon, city.Lat); });
+        };
+        frmFindCity->OnTourMark = [this](const TLocation &city) {
+            recovering([&] {
+                MapZoneImage->QuickMark = true;
+                MapZoneImage->MarkPoint(city.Name, city.ScrnLon, city.ScrnLat);
+                MapZoneImage->QuickMark = false;
+            });
+        };
         frmFindCity->OnHide = [this] {
             if (CityMarker) {
                 CityMarker->SetHidden(true);

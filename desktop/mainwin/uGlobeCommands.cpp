@@ -1,9 +1,13 @@
 // The view commands around the main globe: zoom by buttons and wheel, the Mercator switch, the
 // work area, message pages dragged by their captions, the debug lists and the user's own layers.
 #include "ufrmMapDownloader.h"
+#include "uZoneImage.h"
 
 #include "Orb4.h"
+#include "OrbUtils.h"
 #include "uEventHook.h"
+#include "uIniFile.h"
+#include "uLanguageTransform.h"
 #include "ufrmFindCity.h"
 
 #include <QAction>
@@ -45,6 +49,15 @@ void TfrmMapDownloader::connectGlobeCommands()
     connect(btnZoomOut, &QToolButton::clicked, this, [this] { recovering([this] { btnZoomOutClick(); }); });
     connect(mMercatorPrj, &QAction::triggered, this, [this] { recovering([this] { mMercatorPrjClick(); }); });
     connect(mShowWorkArea, &QAction::triggered, this, [this] { recovering([this] { mShowWorkAreaClick(); }); });
+    Image3->installEventFilter(new TEventHook(Image3, [this](QEvent *event) {
+        if (event->type() == QEvent::MouseButtonRelease)
+            recovering([this] { Image3Click(); });
+    }));
+    setPanel19Picture();
+    connect(btnAutoRotate, &QToolButton::toggled, this, [this](bool down) {
+        if (down)
+            AutoRotateOrb();
+    });
     connect(mShowMyMapLayers, &QAction::triggered, this, [this] { recovering([this] { mShowMyMapLayersClick(); }); });
     // the selected-maps grid offers the globe's menu
     connect(sgdDesciption, &QTableWidget::cellClicked, this,
@@ -105,6 +118,8 @@ void TfrmMapDownloader::mMercatorPrjClick()
     GlobeSettings.Limits = mercator;
     p.SetProjectionClass(GlobeSettings.ProjectionClass);
     Globe->MouseRotateButton = TOrbMouseButton::mzbLeft;
+    if (!mercator)
+        AutoRotateOrb();
     try {
         p.SetScaleFactor(scale);
         p.SetCenterLatitude(latitude);
@@ -133,12 +148,99 @@ void TfrmMapDownloader::mShowWorkAreaClick()
     MapZoneImage->setVisible(false);
     Globe->setVisible(true);
     ScrollBox1->setVisible(true);
+    setPanel19Picture();
+}
+
+void TfrmMapDownloader::setPanel19Picture()
+{
+    // the arrow points where a click moves the panel's edge; without the picture, a sign
+    const bool shown = !Panel1->isHidden();
+    const QPixmap picture(ProgramFolder + (shown ? QStringLiteral("shrink.bmp") : QStringLiteral("expand.bmp")));
+    if (picture.isNull())
+        Image3->setText(shown ? QStringLiteral("<") : QStringLiteral(">"));
+    else
+        Image3->setPixmap(picture);
+}
+
+void TfrmMapDownloader::ShowPanel19()
+{
+    mShowWorkArea->setChecked(true);
+    Panel1->setVisible(true);
+    MapZoneImage->setVisible(false);
+    Globe->setVisible(true);
+    ScrollBox1->setVisible(true);
+    ToolBar1->setVisible(true);
+    setPanel19Picture();
+}
+
+void TfrmMapDownloader::HidePanel19()
+{
+    mShowWorkArea->setChecked(false);
+    Panel1->setVisible(false);
+    MapZoneImage->setVisible(false);
+    Globe->setVisible(true);
+    ScrollBox1->setVisible(true);
+    ToolBar1->setVisible(true);
+    setPanel19Picture();
+}
+
+void TfrmMapDownloader::Panel19Click()
+{
+    if (Panel1->isHidden())
+        ShowPanel19();
+    else
+        HidePanel19();
+}
+
+void TfrmMapDownloader::AutoRotateOrb()
+{
+    // every failure leaves the view as it was
+    try {
+        UpdateMapPresenters(DCALayerIndex);
+        int64_t west = 180 * int64_t(OrbUnitsPerDegree), east = -west, south = 90 * int64_t(OrbUnitsPerDegree), north = -south;
+        if (DCALayerIndex >= 0) {
+            TOrbObjectSource *areas = Globe->LayerStore()->GetLayer(DCALayerIndex)->GetObjectSource();
+            for (int32_t i = 0; i < areas->Count(); ++i) {
+                const int presenter = areas->GetObjectPresenterID(i);
+                if (presenter != 24 && presenter != 33 && presenter != 27 && presenter != 22 && presenter != 23)
+                    continue;
+                const TOrbRect b = areas->GetObjectBounds(i);
+                west = std::min<int64_t>(west, b.Left);
+                east = std::max<int64_t>(east, int64_t(b.Left) + b.Width);
+                south = std::min<int64_t>(south, b.Top);
+                north = std::max<int64_t>(north, int64_t(b.Top) + b.Height);
+            }
+        }
+        TOrbRect r{int32_t(west), int32_t(south), int32_t(east - west), int32_t(north - south)};
+        const QString special = TIniFile(settingsFile()).ReadString(QStringLiteral("MapView"), QStringLiteral("GuamDataIso"),
+                                                                    QStringLiteral("GUAM"));
+        if (!special.isEmpty() && DCAShapeBase.contains(special))
+            r = {-967847828, 101857359, 462905022, 283924339};
+        try {
+            if (r.Width <= 0 || r.Height <= 0)
+                throw EOrbException(QStringLiteral("no area to frame"));
+            CenterOnScreenRect(*Globe, r);
+        } catch (const EOrbException &) {
+            Globe->Projection()->SetScaleFactor(0.000001L);
+            Globe->Projection()->SetFloatProperty(pcXRotation, 56);
+            Globe->Projection()->SetFloatProperty(pcYRotation, 0);
+        }
+        ++GlobeSettings.Redraws;
+        Globe->Redraw();
+    } catch (const std::exception &) {
+    }
+}
+
+void TfrmMapDownloader::SelectDeviceClick(const QString &productCode)
+{
+    InitApp(nullptr, productCode);
+    LanguageTransform1->TranslateOwner();
 }
 
 void TfrmMapDownloader::mClassicViewClick()
 {
     MapZoneImage->setVisible(true);
-    MapZoneImage->setMouseTracking(true);
+    MapZoneImage->EnableMouseClick();
     Panel1->setVisible(true);
     Globe->setVisible(false);
     ScrollBox1->setVisible(false);
@@ -148,7 +250,7 @@ void TfrmMapDownloader::mClassicViewClick()
 void TfrmMapDownloader::mOrbViewClick()
 {
     MapZoneImage->setVisible(false);
-    MapZoneImage->setMouseTracking(false);
+    MapZoneImage->DisableMouseClick();
     Panel1->setVisible(false);
     Globe->setVisible(true);
     ScrollBox1->setVisible(true);

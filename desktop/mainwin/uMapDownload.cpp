@@ -57,9 +57,26 @@ void TMapDownloadProgressAction::Initialize()
     Dialog->SetCancelVisible(true);
     Dialog->SetCaptionText(LangText(QStringLiteral("TMapDownloadProgressAction"), QStringLiteral("ProgressDialog"),
                                     QStringLiteral("Title"), QStringLiteral("Map Downloading")));
-    Dialog->SetMinorTitle(LangText(QStringLiteral("TMapDownloadProgressAction"), QStringLiteral("ProgressDialog"),
-                                   QStringLiteral("MinorTitle"), QStringLiteral("%s is being transfered to your %s"))
-                              .replace(QStringLiteral("%s"), Zone.Name, Qt::CaseSensitive));
+    Dialog->SetMinorTitle(DownloadMinorTitle(Zone.Name, Target.DestinationName));
+}
+
+QString FormatTwo(QString text, const QString &first, const QString &second)
+{
+    const int a = int(text.indexOf(QLatin1String("%s")));
+    if (a < 0)
+        return text;
+    text.replace(a, 2, first);
+    const int b = int(text.indexOf(QLatin1String("%s"), a + first.size()));
+    if (b >= 0)
+        text.replace(b, 2, second);
+    return text;
+}
+
+QString DownloadMinorTitle(const QString &zone, const QString &destination)
+{
+    return FormatTwo(LangText(QStringLiteral("TMapDownloadProgressAction"), QStringLiteral("ProgressDialog"),
+                              QStringLiteral("MinorTitle"), QStringLiteral("%s is being transfered to your %s")),
+                     zone, destination);
 }
 
 void TMapDownloadProgressAction::Execute() { Run(); }

@@ -15,6 +15,11 @@ class TNavRAPIImpl;
 class TIniFile;
 
 // The medium's folders (each with its trailing backslash) and its storage area.
+// A text with two "%s": the first gets first, the second second.
+QString FormatTwo(QString text, const QString &first, const QString &second);
+// The download's "%s is being transfered to your %s" for a zone and a medium.
+QString DownloadMinorTitle(const QString &zone, const QString &destination);
+
 struct TDownloadTarget {
     uint8_t Area = 0;
     QString DestinationName;

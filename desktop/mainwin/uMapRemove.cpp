@@ -34,9 +34,8 @@ void TMapRemoveProgressAction::Initialize()
     TProgressAction::Initialize(); // a removal cannot be cancelled
     Dialog->SetCaptionText(removalText(QStringLiteral("Title"), QStringLiteral("Map Removal")));
     Dialog->SetMajorTitle(removalText(QStringLiteral("MajorTitle"), QStringLiteral("Please wait...")));
-    Dialog->SetMinorTitle(removalText(QStringLiteral("MinorTitle"), QStringLiteral("%s is being removed from your %s"))
-                              .replace(QStringLiteral("%s"), removalText(QStringLiteral("MultiMap"), QStringLiteral("Map data")),
-                                       Qt::CaseSensitive));
+    Dialog->SetMinorTitle(FormatTwo(removalText(QStringLiteral("MinorTitle"), QStringLiteral("%s is being removed from your %s")),
+                                    removalText(QStringLiteral("MultiMap"), QStringLiteral("Map data")), Target.DestinationName));
     Dialog->SetStatusText(QString());
 }
 
@@ -82,9 +81,14 @@ bool TMapRemoveProgressAction::Run()
         maps.EraseSection(section);
         dca.EraseSection(section);
     }
+    // a file another installed zone lists too stays for that zone
+    for (const QString &section : maps.ReadSections())
+        for (int c = 0; c < dcCount; ++c)
+            for (const QString &kept : FromCommaText(maps.ReadString(section, DownloadCategoryName(c), QString())))
+                doomed[size_t(c)].removeIf([&](const QString &name) { return name.compare(kept, Qt::CaseInsensitive) == 0; });
     if (Dialog && RemoveByCode && MapList.size() <= 1 && !description.isEmpty())
-        Dialog->SetMinorTitle(removalText(QStringLiteral("MinorTitle"), QStringLiteral("%s is being removed from your %s"))
-                                  .replace(QStringLiteral("%s"), description, Qt::CaseSensitive));
+        Dialog->SetMinorTitle(FormatTwo(removalText(QStringLiteral("MinorTitle"), QStringLiteral("%s is being removed from your %s")),
+                                        description, Target.DestinationName));
 
     // the tracker names every file first, so an interrupted removal is finished at the next refresh
     const QString localTracker = WorkFolder + QStringLiteral("/download.ini");

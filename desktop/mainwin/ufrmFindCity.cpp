@@ -210,12 +210,18 @@ void TfrmFindCity::lbFindKeyDown(int key)
 
 void TfrmFindCity::lbFindMouseUp(Qt::KeyboardModifiers modifiers)
 {
-    // Ctrl alone toggles the city's zone on the zone map, which the globe view does not show
-    if (!(modifiers & Qt::ControlModifier) || !(modifiers & Qt::ShiftModifier)) return;
+    if (!(modifiers & Qt::ControlModifier)) return;
+    if (!(modifiers & Qt::ShiftModifier)) {
+        if (const TLocation *city = SelectedCity(); city && OnToggleZone) OnToggleZone(*city);
+        return;
+    }
     // Ctrl with Shift: a tour of the listed cities, until the last or until the window goes
     for (int line = 0; line < lbFind->count() && isVisible(); ++line) {
         lbFind->setCurrentRow(line);
-        if (const TLocation *city = SelectedCity(); city && OnTurn) OnTurn(*city);
+        if (const TLocation *city = SelectedCity()) {
+            if (OnTurn) OnTurn(*city);
+            if (OnTourMark) OnTourMark(*city);
+        }
         QApplication::processEvents();
     }
 }

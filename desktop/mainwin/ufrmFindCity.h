@@ -52,6 +52,9 @@ class TfrmFindCity : public QDialog {
 
     // The main window's part: turn to a chosen city, or only turn the globe (the walk).
     std::function<void(const TLocation &)> OnChoose, OnTurn;
+    // Ctrl on release: the city's zone on the zone map chosen or taken back; Ctrl with Shift
+    // marks each toured city there quickly
+    std::function<void(const TLocation &)> OnToggleZone, OnTourMark;
     std::function<void()> OnHide;
 
     void LoadCities(const QString &hostPath);

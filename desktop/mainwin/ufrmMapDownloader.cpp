@@ -1,6 +1,7 @@
 // The main window's life cycle: creation, the product-dependent set-up, showing,
 // Settings.ini and the saved globe view, closing.
 #include "ufrmMapDownloader.h"
+#include "uZoneImage.h"
 
 #include "Commons.h"
 #include "Orb4.h"
@@ -97,6 +98,13 @@ TfrmMapDownloader::TfrmMapDownloader(const TStartup &s, QWidget *parent) : QMain
     buildMainArea();
     buildBottomArea();
     top->addWidget(Panel1);
+    // the side panel's toggle: a narrow strip with its arrow picture
+    Image3 = new QLabel(central);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setFixedWidth(18);
+    Image3->setAlignment(Qt::AlignCenter);
+    Image3->setCursor(Qt::PointingHandCursor);
+    top->addWidget(Image3);
     top->addWidget(Panel3, 1);
     outer->addLayout(top, 1);
     outer->addWidget(Panel2);
@@ -561,12 +569,12 @@ void TfrmMapDownloader::ResizeScreen()
     TTraceScope trace(kMainWindow + QStringLiteral(".ResizeScreen"));
     recovering([&] {
         QPushButton *reference = !sbAddPCSD->isHidden() ? sbAddPCSD : sbAddWYV;
-        const int neededHeight = std::max(reference->y() + reference->height() + 67, MapZoneImage->height());
-        const int neededWidth = std::max(sbAddWYV->width() + 17, Panel1->width());
+        const int neededHeight = std::max(reference->y() + reference->height() + 67, MapZoneImage->minimumHeight());
+        const int neededWidth = std::max(sbAddWYV->width() + 17, Panel1->width()) + Image3->width();
         const QSize client = centralWidget()->size();
         if (LastClientWidth == -1
-            || (client.width() < neededWidth + MapZoneImage->width() && client.height() < neededHeight + Panel2->height())) {
-            const QSize target(neededWidth + MapZoneImage->width(), neededHeight + Panel2->height() + menuBar()->sizeHint().height());
+            || (client.width() < neededWidth + MapZoneImage->minimumWidth() && client.height() < neededHeight + Panel2->height())) {
+            const QSize target(neededWidth + MapZoneImage->minimumWidth(), neededHeight + Panel2->height() + menuBar()->sizeHint().height());
             resize(target.expandedTo(minimumSizeHint()));
             LastClientWidth = centralWidget()->width();
         }

@@ -61,6 +61,7 @@ class TOrbLayer;
 class TOrbPen;
 class TOrbBrush;
 class TUSBEvents;
+class TZoneImage;
 
 // What the program entry hands over: the command line's arguments after the program
 // name, and the program's folder (tests use their own).
@@ -177,8 +178,7 @@ public:
     const std::array<TOrbObject *, 13> &skyObjects() const { return SkyObjects; }
     QListWidget *loadedDCAs() const { return LoadedDCAs; }
     const std::array<TColourGroup, 5> &colourGroups() const { return ColourGroups; }
-    // The zone map's selection (record IDs of the coverage-area table) until the zone map exists.
-    QList<int> SelectedZones;
+    TZoneImage *zoneMap() const { return MapZoneImage; }
 
     void InitApp(QObject *sender, const QString &productCode);
     void ResizeScreen();
@@ -251,6 +251,19 @@ public:
     void mShowWorkAreaClick();
     void mClassicViewClick();
     void mOrbViewClick();
+    // The side panel with its toggle picture (shrink.bmp / expand.bmp beside the program).
+    void ShowPanel19();
+    void HidePanel19();
+    void Panel19Click();
+    void Image3Click() { Panel19Click(); }
+    QLabel *Image3 = nullptr;
+    void setPanel19Picture();
+    // Frames the globe on the areas of the CD and the media.
+    void AutoRotateOrb();
+    // The hidden "Select Device" items: the window set up again for that product.
+    void SelectDeviceClick(const QString &productCode);
+    // The removal of the first medium list's chosen lines, without the question.
+    void DeleteSel();
     void lblDNDMouseDown(const QPoint &globalAt);
     void lblDNDMouseMove(const QPoint &globalAt);
     void lblDNDMouseUp();
@@ -595,9 +608,11 @@ private:
     void takeGlobeView();  // the active projection's view back from the globe
     void writeGlobeView();
     void deselectArea(TOrbObject *object);
-    int zoneOfCode(const QString &code) const;
-    void selectZone(int id); // with its outer areas
-    void deselectZone(int id); // with the outer areas no other chosen zone names
+    // The globe's choice mirrored on the zone map (with the outer areas), and back.
+    void selectZone(const QString &code);
+    void deselectZone(const QString &code);
+    void zoneMapChoiceChanged();
+    bool ZoneMapMirroring = false; // the window itself changes the zone map's choice
     void showCannotSelect(const char *key); // the "Cannot select Map" page with that text
     // [Globe] of Presenters.ini into the file, which is then saved; raises when it cannot be
     void writeGlobeKeys(TIniFile &presenters) const;
@@ -627,7 +642,8 @@ private:
     QListWidget *lbMainMemory, *lbInternalSD, *lbPCRM;
     QTextEdit *WebBrowser1;
     QTextEdit *ActiveHelpMemo;
-    QLabel *lblNoCD, *MapZoneImage;
+    QLabel *lblNoCD;
+    TZoneImage *MapZoneImage;
     QScrollArea *ScrollBox1;
     TOrb4 *Globe;
     QCheckBox *ShowSurface;
@@ -645,6 +661,7 @@ private:
     QMenu *OrbPopupMenu1;
     std::array<TMessagePage, pgCount> Pages;
     QProgressBar *TotalProgress, *FileProgress;
+    QLabel *Label3 = nullptr, *Label5 = nullptr, *DispPcnt = nullptr, *MapProgPcnt = nullptr; // the download page's texts
     TShape *shpCancel;
 
     // Menu items. The four sub-menus that product type 6 flattens go away with their

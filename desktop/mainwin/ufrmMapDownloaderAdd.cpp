@@ -2,6 +2,7 @@
 // space and duplicate checks before anything moves, and the batch of one download per zone
 // with the download page's progress and Cancel.
 #include "ufrmMapDownloader.h"
+#include "uZoneImage.h"
 
 #include "Commons.h"
 #include "Orb4.h"
@@ -190,6 +191,9 @@ void TfrmMapDownloader::showDownloadProgress(int64_t zoneDone, int64_t zoneSize)
     const int total = Batch.BatchTotalBytes > 0
         ? int(std::lround(double(Batch.BatchDoneBytes + zoneDone) / double(Batch.BatchTotalBytes) * 100))
         : 0;
+    // the numbers first: a bar's change is what others listen to
+    DispPcnt->setText(QString::number(std::clamp(total, 0, 100)) + QLatin1Char('%'));
+    MapProgPcnt->setText(QString::number(std::clamp(zone, 0, 100)) + QLatin1Char('%'));
     TotalProgress->setValue(std::clamp(total, 0, 100));
     FileProgress->setValue(std::clamp(zone, 0, 100));
 }
@@ -229,7 +233,7 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
     // the zones as they are now: the selection may change while messages run
     std::vector<std::pair<TDownloadZone, bool>> zones;
     int64_t batchTotal = 0;
-    for (int id : QList<int>(SelectedZones)) {
+    for (int id : QList<int>(MapZoneImage->SelectedZones)) {
         TDownloadZone zone;
         bool outer = false;
         if (readSelectedZone(id, zone, outer)) {
@@ -270,6 +274,12 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
             copyErrorDialog(zone.Name + QLatin1Char(' ') + errorText("Errortext2", " is to large to fit on ") + QLatin1Char(' ') + destination);
             continue;
         }
+        // the page tells which zone goes where
+        Pages[pgDNLD].caption->setText(LangText(QStringLiteral("TMapDownloadProgressAction"), QStringLiteral("ProgressDialog"),
+                                                QStringLiteral("Title"), QStringLiteral("Map Downloading")));
+        Label3->setText(LangText(QStringLiteral("TMapDownloadProgressAction"), QStringLiteral("ProgressDialog"),
+                                 QStringLiteral("MajorTitle"), QStringLiteral("Please wait...")));
+        Label5->setText(DownloadMinorTitle(zone.Name, destination));
         showDownloadProgress(0, zone.Size);
         Batch.Progress = [this](int64_t done, int64_t size) { showDownloadProgress(done, size); };
         Batch.Refused = false;

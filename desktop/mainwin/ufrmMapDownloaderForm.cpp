@@ -1,6 +1,7 @@
 // The main window's components: menus, the side panels, the globe area and the message
 // pages, built once by the constructor with the names the rest of the program knows.
 #include "ufrmMapDownloader.h"
+#include "uZoneImage.h"
 
 #include "Orb4.h"
 
@@ -154,7 +155,14 @@ void TfrmMapDownloader::buildMenus()
     mUpdateSoftware = sub;
     mCheckForUpdatesOnTheWeb = addItem(update, "mCheckForUpdatesOnTheWeb", "Check for Updates on the Web");
     mUpdateSoftwareonDevice = addItem(update, "mUpdateSoftwareonDevice", "Update Software on Device");
-    mSelectDevice = addItem(setup, "mSelectDevice", "Select Device");
+    QMenu *device = addSubMenu(setup, "mSelectDevice", "Select Device", mSelectDevice);
+    mSelectDevice->setVisible(false); // the form keeps it hidden; nothing shows it
+    const std::pair<const char *, const char *> devices[] = {{"mWyv320", "wyv"}, {"mPocketPC", "trp"}, {"mPalm", "plm"}};
+    for (const auto &[name, code] : devices) {
+        QAction *a = addItem(device, name, name == std::string_view("mWyv320") ? "Wyv 320" : name == std::string_view("mPocketPC") ? "Pocket PC" : "Palm");
+        const QString product = QString::fromLatin1(code);
+        connect(a, &QAction::triggered, this, [this, product] { SelectDeviceClick(product); });
+    }
 
     QMenu *toolsMenu = addSubMenu(bar, "mTools", "Tools", mTools);
     mFormatSDcard = addItem(toolsMenu, "mFormatSDcard", "Erase Memory Card");
@@ -372,9 +380,11 @@ void TfrmMapDownloader::buildMainArea()
     ToolBar1->addWidget(BetaServer);
     lblNoCD = label(Panel3, "lblNoCD", "Please Insert a CD ");
     lblNoCD->setAlignment(Qt::AlignCenter);
-    MapZoneImage = label(Panel3, "MapZoneImage", "");
+    MapZoneImage = new TZoneImage(Panel3);
     MapZoneImage->setVisible(false);
-    MapZoneImage->setFixedSize(400, 300);
+    MapZoneImage->setMinimumSize(400, 300);
+    MapZoneImage->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    MapZoneImage->OnSelectedZonesChange = [this] { recovering([this] { zoneMapChoiceChanged(); }); };
     ScrollBox1 = named(new QScrollArea(Panel3), "ScrollBox1");
     ScrollBox1->setWidgetResizable(true);
     Globe = named(new TOrb4, "Globe");
@@ -401,7 +411,7 @@ void TfrmMapDownloader::buildMainArea()
     LoadedDCAs = hiddenList("LoadedDCAs");
     layout->addWidget(ToolBar1);
     layout->addWidget(lblNoCD);
-    layout->addWidget(MapZoneImage);
+    layout->addWidget(MapZoneImage, 1); // shown in the globe's place
     layout->addWidget(ScrollBox1, 1);
 }
 
@@ -489,8 +499,26 @@ void TfrmMapDownloader::buildMessagePages()
         case pgDNLD:
             TotalProgress = named(new QProgressBar(m.panel), "TotalProgress");
             FileProgress = named(new QProgressBar(m.panel), "FileProgress");
-            v->addWidget(TotalProgress);
-            v->addWidget(FileProgress);
+            TotalProgress->setTextVisible(false);
+            FileProgress->setTextVisible(false);
+            Label3 = label(m.panel, "Label3", "Please wait...");
+            Label5 = label(m.panel, "Label5", "");
+            Label5->setWordWrap(true);
+            DispPcnt = label(m.panel, "DispPcnt", "0%");
+            MapProgPcnt = label(m.panel, "MapProgPcnt", "0%");
+            for (QLabel *l : {Label3, Label5})
+                l->setMargin(4);
+            v->addWidget(Label3);
+            v->addWidget(Label5);
+            for (auto [bar, percent] : {std::pair{TotalProgress, DispPcnt}, std::pair{FileProgress, MapProgPcnt}}) {
+                auto *line = new QHBoxLayout;
+                line->setContentsMargins(4, 0, 4, 0);
+                line->addWidget(bar, 1);
+                percent->setFixedWidth(40);
+                percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                line->addWidget(percent);
+                v->addLayout(line);
+            }
             shpCancel = named(new TShape(m.panel), "shpCancel");
             shpCancel->setVisible(false);
             break;

@@ -1,6 +1,7 @@
 // The main window's globe: the layers of the start-up, the coverage areas coloured by
 // state, the file sizes of the map CD and the selection's action type.
 #include "ufrmMapDownloader.h"
+#include "uZoneImage.h"
 
 #include "Orb4.h"
 #include "OrbPresenters.h"
@@ -455,7 +456,7 @@ void TfrmMapDownloader::SetMapActionType(int type)
 void TfrmMapDownloader::SetupMapAddMenuItems()
 {
     // only ever enables: disabling is for the selection and the button handling
-    if (SelectedZones.isEmpty()) {
+    if (MapZoneImage->SelectedZones.isEmpty()) {
         for (QObject *c : std::initializer_list<QObject *>{mAddWYV, pAddWYV, sbAddWYV, mAddSD, pAddSD, sbAddSD, mAddPCSD,
                                                            pAddPCSD, sbAddPCSD})
             setComponentEnabled(c, false);

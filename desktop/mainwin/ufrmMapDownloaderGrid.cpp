@@ -1,6 +1,7 @@
 // The grid of chosen zones with their total, the clicks on the three medium lists, and the
 // choice of the PC card drive and of the unit's card.
 #include "ufrmMapDownloader.h"
+#include "uZoneImage.h"
 
 #include "Commons.h"
 #include "Orb4.h"
@@ -58,7 +59,7 @@ void TfrmMapDownloader::sgdRefresh()
                     o->SetSelected(false);
     }
     sgdResize();
-    if (SelectedZones.isEmpty()) {
+    if (MapZoneImage->SelectedZones.isEmpty()) {
         for (QObject *c : std::initializer_list<QObject *>{mAddPCSD, pAddPCSD, sbAddPCSD, mAddSD, pAddSD, sbAddSD, mAddWYV,
                                                            pAddWYV, sbAddWYV})
             setComponentEnabled(c, false);
@@ -73,8 +74,8 @@ void TfrmMapDownloader::sgdRefresh()
             bool outer = false;
             return readSelectedZone(id, zone, outer) ? zone.Size : 0;
         };
-        for (int r = 0; r < SelectedZones.size(); ++r) {
-            const int id = SelectedZones[r];
+        for (int r = 0; r < MapZoneImage->SelectedZones.size(); ++r) {
+            const int id = MapZoneImage->SelectedZones[r];
             TDownloadZone zone;
             bool outer = false;
             if (!readSelectedZone(id, zone, outer))
@@ -102,7 +103,7 @@ void TfrmMapDownloader::sgdRefresh()
         }
         lblTotal->setText(totalText(total));
     }
-    sgdDesciption->setRowCount(std::max<int>(4, int(SelectedZones.size())));
+    sgdDesciption->setRowCount(std::max<int>(4, int(MapZoneImage->SelectedZones.size())));
     Globe->Redraw();
 }
 
@@ -111,7 +112,7 @@ void TfrmMapDownloader::sgdResize()
     if (GetProductType() == 3 || GetProductType() == 4)
         mFormatSDcard->setVisible(true);
     const int width = sgdDesciption->viewport()->width();
-    if (SelectedZones.isEmpty()) {
+    if (MapZoneImage->SelectedZones.isEmpty()) {
         sgdDesciption->setColumnWidth(0, 0);
         sgdDesciption->setColumnWidth(1, width);
         sgdDesciption->setColumnWidth(2, 0);

@@ -38,6 +38,7 @@ void TfrmMapDownloader::buildDeviceMaintenance()
 {
     DeviceSettings = new TDeviceSettingsPage(tsTargetDevSettings);
     DeviceSettings->Arrange(tsStartup, tsDisplay, tsGuidance, tsLogging, tsGPS, tsRoute);
+    DeviceSettings->UseTimeZonePicker(tzScrollBar, Panel99);
     connect(bUpdateDeviceSettings, &QPushButton::clicked, this,
             [this] { recovering([this] { PutWyvConfigFile(&unitSession(NavRAPIImpl)); }); });
     connect(mUpdateSoftwareonDevice, &QAction::triggered, this,
@@ -261,6 +262,8 @@ void TfrmMapDownloader::GetWyvConfigFile(TNavRAPIImpl *session)
     QStringList lines;
     for (int i = 0; i < TimeZoneList->count(); ++i) lines << TimeZoneList->item(i)->text();
     const bool shown = ReadWyvUsersettings(*DeviceSettings, WyvUserSettingsPath(), lines);
+    if (shown && DeviceSettings->TimeZoneLine >= 0)
+        ShowTimeZones(); // the unit's offset highlighted on the picker's globe
     PageControl7->setTabVisible(PageControl7->indexOf(tsTargetDevSettings), shown);
 }
 

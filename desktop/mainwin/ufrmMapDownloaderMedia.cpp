@@ -1,6 +1,7 @@
 // The three media of the "On Device" tab (device memory, its card, a PC card) with their
 // space and installed maps, the map CD, and the clean-up of an interrupted download.
 #include "ufrmMapDownloader.h"
+#include "uZoneImage.h"
 
 #include "uCardUpgrade.h"
 
@@ -22,6 +23,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QToolButton>
 #include <QLocale>
 #include <QPushButton>
 #include <QTextEdit>
@@ -105,7 +107,9 @@ void TfrmMapDownloader::RefreshAll()
         TfrmMapDownloader &w;
         ~TEnd()
         {
-            w.SelectedZones.clear();
+            w.ZoneMapMirroring = true;
+            w.MapZoneImage->ClearSelection();
+            w.ZoneMapMirroring = false;
             w.RefreshInProgress = false;
             if (w.LoadingForm)
                 w.LoadingForm->hide();
@@ -534,6 +538,11 @@ bool TfrmMapDownloader::checkCDDrives()
             continue;
         ZoneControlFile = root + QStringLiteral("mapinfo.ini");
         MapCDDrive = QChar::fromLatin1(letter);
+        MapZoneImage->POIs = POICheckBox->isChecked();
+        MapZoneImage->Roads = RoadCheckBox->isChecked();
+        MapZoneImage->WaterAndParks = WaterCheckBox->isChecked();
+        MapZoneImage->Contours = TopoCheckBox->isChecked();
+        MapZoneImage->SetControlFile(ZoneControlFile);
         const QString path = TIniFile(HostPath(ZoneControlFile)).ReadString(QStringLiteral("Control"), QStringLiteral("Path"), QString());
         MapCDDataFolder = QChar::fromLatin1(letter) + QLatin1Char(':') + path + QStringLiteral("Data\\");
         MapCDPresent = true;
@@ -550,6 +559,8 @@ void TfrmMapDownloader::EnableCDSensitiveButtons()
     MapZoneImage->setVisible(ZoneMapMode);
     ZoneMapFlags = {POICheckBox->isChecked(), RoadCheckBox->isChecked(), WaterCheckBox->isChecked(), TopoCheckBox->isChecked()};
     LoadMapDataSHPFile();
+    if (btnAutoRotate->isChecked())
+        AutoRotateOrb();
 }
 
 void TfrmMapDownloader::DisableCDSensitiveButtons()
@@ -559,7 +570,9 @@ void TfrmMapDownloader::DisableCDSensitiveButtons()
     setComponentEnabled(pFindCity, false);
     MapZoneImage->setVisible(false);
     if (MapActionType == 1) {
-        SelectedZones.clear();
+        ZoneMapMirroring = true;
+        MapZoneImage->ClearSelection();
+        ZoneMapMirroring = false;
         SetMapActionType(-1);
     }
     LoadMapDataSHPFile();

@@ -131,3 +131,33 @@ void TfrmMapDownloader::DELQYesClick()
     DeselectAllDCAs();
     EnableButtons();
 }
+
+void TfrmMapDownloader::DeleteSel()
+{
+    if (!mDelete->isEnabled() && !pDelete->isEnabled() && !RemoveByCode)
+        return;
+    RefreshInProgress = true;
+    struct TEnd {
+        TfrmMapDownloader &w;
+        ~TEnd() { w.RefreshInProgress = false; }
+    } end{*this};
+    recovering([&] {
+        for (QListWidget *list : {lbMainMemory, lbInternalSD, lbPCRM}) {
+            if (list->currentRow() == -1 || SelectedItems(list).isEmpty())
+                continue;
+            removeFrom(list, SelectedItems(list), false);
+            // the commands and their saved states: nothing is chosen for removal any more
+            const std::vector<QObject *> controls = buttonControls();
+            for (size_t i = 0; i < controls.size(); ++i)
+                if (controls[i] == mDelete || controls[i] == pDelete) {
+                    setComponentEnabled(controls[i], false);
+                    if (i < SavedButtonStates.size())
+                        SavedButtonStates[i] = false;
+                }
+            RefreshMediaType(list->property("Tag").toInt());
+            DeselectAllDCAs();
+            UpdateMapPresenters(DCALayerIndex);
+            break;
+        }
+    });
+}

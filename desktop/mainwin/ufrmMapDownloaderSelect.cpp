@@ -1,6 +1,7 @@
 // Choosing coverage areas on the globe: a click selects an area to install from the CD or
 // one to remove from a medium, never both kinds at once; the zone list mirrors the choice.
 #include "ufrmMapDownloader.h"
+#include "uZoneImage.h"
 
 #include "Orb4.h"
 #include "platform.h"
@@ -119,7 +120,7 @@ void TfrmMapDownloader::deselectArea(TOrbObject *object)
     DeselectOrbObject(object);
     object->SetSelected(false);
     if (MapActionType == 1 && LayerIndexOf(object) == DCALayerIndex) {
-        deselectZone(zoneOfCode(GetObjectDCA(object)));
+        deselectZone(GetObjectDCA(object));
         sgdRefresh();
     }
     if (!AnyDCASelected())
@@ -144,56 +145,39 @@ std::vector<std::pair<int, TOrbObject *>> TfrmMapDownloader::OrbGetLoadedObjects
     return candidates;
 }
 
-int TfrmMapDownloader::zoneOfCode(const QString &code) const
+void TfrmMapDownloader::selectZone(const QString &code)
 {
-    // the catalogue's area whose Files is the code; -1 when the CD has none
-    const TIniFile control(HostPath(ZoneControlFile));
-    for (const QString &section : control.ReadSections())
-        if (section.left(4).compare(QLatin1String("AREA"), Qt::CaseInsensitive) == 0
-            && control.ReadString(section, QStringLiteral("Files"), QString()).compare(code, Qt::CaseInsensitive) == 0)
-            return section.mid(4).toInt();
-    return -1;
+    const bool was = ZoneMapMirroring;
+    ZoneMapMirroring = true;
+    MapZoneImage->SelectZoneByCode(code);
+    ZoneMapMirroring = was;
+    if (MapZoneImage->SelectedZone)
+        SelectedZoneName = MapZoneImage->SelectedZone->Name;
 }
 
-void TfrmMapDownloader::selectZone(int id)
+void TfrmMapDownloader::deselectZone(const QString &code)
 {
-    // the zone and its outer areas, each once; a missing or repeated outer area ends the walk
-    const TIniFile control(HostPath(ZoneControlFile));
-    QList<int> visited;
-    for (int zone = id; zone != -1 && !visited.contains(zone); ) {
-        visited << zone;
-        const QString section = QStringLiteral("area%1").arg(zone);
-        if (!control.SectionExists(section))
-            break;
-        if (!SelectedZones.contains(zone))
-            SelectedZones << zone;
-        if (zone == id)
-            SelectedZoneName = control.ReadString(section, QStringLiteral("Description.UK"), QString());
-        const QString outer = control.ReadString(section, QStringLiteral("OuterWorldArea"), QString());
-        zone = outer.isEmpty() ? -1 : outer.toInt();
-    }
+    const bool was = ZoneMapMirroring;
+    ZoneMapMirroring = true;
+    MapZoneImage->DeselectZoneByCode(code);
+    ZoneMapMirroring = was;
 }
 
-void TfrmMapDownloader::deselectZone(int id)
+void TfrmMapDownloader::zoneMapChoiceChanged()
 {
-    // the zone, then its outer areas unless a zone still chosen names them as its own
-    const TIniFile control(HostPath(ZoneControlFile));
-    const auto outerOf = [&](int zone) {
-        const QString outer = control.ReadString(QStringLiteral("area%1").arg(zone), QStringLiteral("OuterWorldArea"), QString());
-        return outer.isEmpty() ? -1 : outer.toInt();
-    };
-    SelectedZones.removeAll(id);
-    QList<int> visited{id};
-    for (int zone = outerOf(id); zone != -1 && !visited.contains(zone); zone = outerOf(zone)) {
-        visited << zone;
-        if (!control.SectionExists(QStringLiteral("area%1").arg(zone)))
-            break;
-        bool named = false;
-        for (int other : SelectedZones)
-            named = named || (other != zone && outerOf(other) == zone);
-        if (!named)
-            SelectedZones.removeAll(zone);
+    // a click on the zone map itself: the globe, the grid and the commands follow it
+    if (ZoneMapMirroring)
+        return;
+    if (MapActionType == 0 && !MapZoneImage->SelectedZones.isEmpty()) {
+        // a removal choice on the media lists gives way to the new download choice
+        for (QListWidget *list : {lbMainMemory, lbInternalSD, lbPCRM})
+            list->clearSelection();
     }
+    if (MapZoneImage->SelectedZone)
+        SelectedZoneName = MapZoneImage->SelectedZone->Name;
+    SetMapActionType(MapZoneImage->SelectedZones.isEmpty() ? -1 : 1);
+    sgdRefresh();
+    SetupMapAddMenuItems();
 }
 
 void TfrmMapDownloader::Remap_MapPresenters(TOrbObject *object)
@@ -277,13 +261,8 @@ void TfrmMapDownloader::SelectDCA(TOrbObject *object)
     SelectOrbObject(object);
     Panel1->setVisible(true);
     if (MapActionType != 0) {
-        const int zone = zoneOfCode(GetObjectDCA(object));
-        if (zone < 0) {
-            QApplication::beep();
-        } else {
-            selectZone(zone);
-            sgdRefresh();
-        }
+        selectZone(GetObjectDCA(object)); // an area the CD lacks beeps
+        sgdRefresh();
     }
     SetupMapAddMenuItems();
 }
@@ -301,10 +280,13 @@ bool TfrmMapDownloader::AnyDCASelected()
 void TfrmMapDownloader::DeselectAllDCAs()
 {
     forSelectedObjects(*Globe->LayerStore(), [](TOrbObject *o) { o->SetSelected(false); });
-    const bool hadZones = !SelectedZones.isEmpty();
-    SelectedZones.clear();
-    if (hadZones)
+    const bool hadZones = !MapZoneImage->SelectedZones.isEmpty();
+    if (hadZones) {
+        ZoneMapMirroring = true;
+        MapZoneImage->ClearSelection();
+        ZoneMapMirroring = false;
         sgdRefresh();
+    }
     SetMapActionType(-1);
     Globe->Redraw();
 }

@@ -162,6 +162,15 @@ std::vector<NaturalEarthCountry> readCountries(std::string &error)
 // Countries whose maps the maker sells but this CD does not carry.
 bool soldElsewhere(const std::string &iso) { return iso == "ISL" || iso == "IRL" || iso == "PRT" || iso == "NOR"; }
 
+// A country's GMT offset: the hour of its middle's longitude, or the half hour of the few
+// countries that keep one.
+double timeZoneOf(const std::string &iso, double longitude)
+{
+    static const std::map<std::string, double> halfHours = {{"IND", 5.5}, {"LKA", 5.5}, {"AFG", 4.5}, {"IRN", 3.5}, {"MMR", 6.5}};
+    const auto half = halfHours.find(iso);
+    return half != halfHours.end() ? half->second : double(std::lround(longitude / 15.0));
+}
+
 // The coverage set: one rectangle per catalogue area, then the countries as "N" or "Y".
 bool writeCoverage(const std::string &base, const std::vector<Zone> &zones, const std::vector<NaturalEarthCountry> &countries,
                    bool world)
@@ -178,7 +187,7 @@ bool writeCoverage(const std::string &base, const std::vector<Zone> &zones, cons
     if (world)
         DBFAddField(dbf, "TIMEZONE", FTString, 8, 0);
     int record = 0;
-    auto attributes = [&](const std::string &dca, int zone, const std::string &uk, const std::string &deu, double lon) {
+    auto attributes = [&](const std::string &dca, int zone, const std::string &uk, const std::string &deu, double offset) {
         DBFWriteStringAttribute(dbf, record, 0, dca.c_str());
         DBFWriteIntegerAttribute(dbf, record, 1, zone);
         DBFWriteStringAttribute(dbf, record, 2, uk.c_str());
@@ -189,7 +198,7 @@ bool writeCoverage(const std::string &base, const std::vector<Zone> &zones, cons
             DBFWriteStringAttribute(dbf, record, 4, deu.c_str());
         if (world) {
             std::ostringstream zoneText;
-            zoneText << std::lround(lon / 15.0 * 2) / 2.0;
+            zoneText << offset;
             DBFWriteStringAttribute(dbf, record, 5, zoneText.str().c_str());
         }
         ++record;
@@ -198,7 +207,7 @@ bool writeCoverage(const std::string &base, const std::vector<Zone> &zones, cons
         if (!c.shape)
             continue;
         SHPWriteObject(shp, -1, c.shape);
-        attributes(soldElsewhere(c.iso) ? "Y" : "N", 0, c.name, c.name, (c.shape->dfXMin + c.shape->dfXMax) / 2);
+        attributes(soldElsewhere(c.iso) ? "Y" : "N", 0, c.name, c.name, timeZoneOf(c.iso, (c.shape->dfXMin + c.shape->dfXMax) / 2));
     }
     // later records lie on top on the globe: the countries under the areas, an outer area under
     // the zones inside it, so a click in a zone finds the zone
@@ -211,7 +220,7 @@ bool writeCoverage(const std::string &base, const std::vector<Zone> &zones, cons
                 SHPObject *o = SHPCreateSimpleObject(SHPT_POLYGON, 5, x, y, nullptr);
                 SHPWriteObject(shp, -1, o);
                 SHPDestroyObject(o);
-                attributes(z.code, z.id, z.nameUK, z.nameDEU, (z.west + z.east) / 2);
+                attributes(z.code, z.id, z.nameUK, z.nameDEU, timeZoneOf("", (z.west + z.east) / 2));
             }
     SHPClose(shp);
     DBFClose(dbf);
@@ -287,8 +296,13 @@ bool writePictures(const fs::path &images, const Projection &p, const std::vecto
         selected.fill(Qt::white);
         unselected.fill(Qt::white);
         QPainter s(&selected);
-        s.setBrush(QColor(0x20, 0xA0, 0x20));
+        s.setBrush(z.outer ? QColor(0x90, 0xD0, 0x90) : QColor(0x20, 0xA0, 0x20));
         s.drawPolygon(outline(p, z).translated(-box.topLeft()));
+        // an outer area's overlay keeps the borders of the zones it holds, so they stay clickable to the eye
+        s.setBrush(Qt::NoBrush);
+        for (const Zone &inner : zones)
+            if (z.outer && &inner != &z)
+                s.drawPolygon(outline(p, inner).translated(-box.topLeft()));
         s.end();
         QPainter u(&unselected);
         u.setBrush(Qt::NoBrush);

@@ -25,7 +25,7 @@ TEST_F(Add, EachCommandInstallsOnItsMedium)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TfrmMapDownloader &w = start();
-        w.SelectedZones = c.zones;
+        w.zoneMap()->SelectedZones = c.zones;
         TCopyErrorCloser closer;
         (w.*c.command)();
         EXPECT_EQ(closer.seen, QStringList());
@@ -52,8 +52,9 @@ TEST_F(Add, EachCommandInstallsOnItsMedium)
         }
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QString(c.root) + "/korvex/download.ini")));
         EXPECT_EQ(part<QProgressBar>(w, "TotalProgress")->value(), 100);
+        EXPECT_EQ(part<QLabel>(w, "DispPcnt")->text(), "100%");
         EXPECT_TRUE(w.MenuItem("mRefresh")->isEnabled()) << "the commands come back";
-        EXPECT_TRUE(w.SelectedZones.isEmpty()) << "the lists are refreshed and the choice is gone";
+        EXPECT_TRUE(w.zoneMap()->SelectedZones.isEmpty()) << "the lists are refreshed and the choice is gone";
         window.reset();
         TNavRAPIManager::FreeInstance();
         QDir(dir.filePath("units")).removeRecursively();
@@ -91,7 +92,7 @@ TEST_F(Add, ChecksBeforeCopying)
             used += QFileInfo(it.next()).size();
         unit.memoryBytes = used + c.memory;
         TfrmMapDownloader &w = start(unit);
-        w.SelectedZones = c.zones;
+        w.zoneMap()->SelectedZones = c.zones;
         TCopyErrorCloser closer;
         w.AddToWYV();
         EXPECT_EQ(closer.seen, c.errors);
@@ -109,11 +110,11 @@ TEST_F(Add, ChecksBeforeCopying)
 TEST_F(Add, ZoneAlreadyOnTheMediumIsRefused)
 {
     TfrmMapDownloader &w = start();
-    w.SelectedZones = {1};
+    w.zoneMap()->SelectedZones = {1};
     w.AddToWYV();
     ASSERT_EQ(listed(unitRoot() + "/a"), QStringList{"NORD"});
     const QStringList before = filesOn(unitRoot() + "/a");
-    w.SelectedZones = {1, 2};
+    w.zoneMap()->SelectedZones = {1, 2};
     TCopyErrorCloser closer;
     w.AddToWYV();
     EXPECT_EQ(closer.seen, QStringList{"Nordmark map already exists on Wyv Main Memory"});
@@ -130,7 +131,7 @@ TEST_F(Add, CancelStopsTheBatchAndLeavesTheMediumAsItWas)
     unit.bytesPerPoll = 4096; // many polls per file, so Cancel lands in the middle
     TfrmMapDownloader &w = start(unit);
     const QStringList before = filesOn(unitRoot() + "/a");
-    w.SelectedZones = {1, 2};
+    w.zoneMap()->SelectedZones = {1, 2};
     auto *total = part<QProgressBar>(w, "TotalProgress");
     auto *cancel = part<TClickLabel>(w, "lblCancel");
     int clicks = 0;
@@ -152,7 +153,7 @@ TEST_F(Add, WithoutTheUnitNothingGoesToIt)
     EXPECT_FALSE(w.AcceptDragOver(part<QListWidget>(w, "lbMainMemory")));
     EXPECT_FALSE(w.AcceptDragOver(part<QListWidget>(w, "lbInternalSD")));
     EXPECT_TRUE(w.AcceptDragOver(part<QListWidget>(w, "lbPCRM"))) << "the PC card is there";
-    w.SelectedZones = {1};
+    w.zoneMap()->SelectedZones = {1};
     TCopyErrorCloser closer;
     w.AddToWYV();
     EXPECT_EQ(listed(unitRoot() + "/a"), QStringList());
@@ -163,7 +164,7 @@ TEST_F(Add, WithoutTheUnitNothingGoesToIt)
 TEST_F(Add, DropSwitchesTheCommandsOffAndBack)
 {
     TfrmMapDownloader &w = start();
-    w.SelectedZones = {3};
+    w.zoneMap()->SelectedZones = {3};
     QAction *refresh = w.MenuItem("mRefresh");
     ASSERT_TRUE(refresh->isEnabled());
     bool offWhileCopying = false;
@@ -203,7 +204,7 @@ TEST_F(Add, GridListsTheChoiceWithItsTotal)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        w.SelectedZones = c.zones;
+        w.zoneMap()->SelectedZones = c.zones;
         w.sgdRefresh();
         EXPECT_EQ(grid->rowCount(), std::max<int>(4, int(c.zones.size())));
         QStringList rows;
@@ -225,9 +226,9 @@ TEST_F(Add, GridListsTheChoiceWithItsTotal)
 TEST_F(Add, ClickOnAMediumLineChoosesItForRemoval)
 {
     TfrmMapDownloader &w = start();
-    w.SelectedZones = {1, 3};
+    w.zoneMap()->SelectedZones = {1, 3};
     w.AddToWYV();
-    w.SelectedZones = {3};
+    w.zoneMap()->SelectedZones = {3};
     w.AddToRM();
     auto *memory = part<QListWidget>(w, "lbMainMemory");
     auto *pcCard = part<QListWidget>(w, "lbPCRM");
@@ -281,9 +282,9 @@ TEST_F(Add, TourOfTheInstallation)
     writeFile("Presenters.ini", "[Globe]\r\nScale=2e-05\r\n");
     TfrmMapDownloader &w = start();
     w.globe()->CenterOnPoint(int32_t(8.8 * 5400000), int32_t(50.2 * 5400000));
-    w.SelectedZones = {1};
+    w.zoneMap()->SelectedZones = {1};
     w.AddToWYV();
-    w.SelectedZones = {2};
+    w.zoneMap()->SelectedZones = {2};
     w.sgdRefresh();
     w.globe()->RenderPicture();
     QApplication::processEvents();
@@ -292,6 +293,9 @@ TEST_F(Add, TourOfTheInstallation)
     QObject::connect(part<QProgressBar>(w, "FileProgress"), &QProgressBar::valueChanged, [&](int v) {
         if (v > 0 && !pageShown) {
             pageShown = part<QWidget>(w, "DNLD")->isVisible();
+            // the page names the zone and the medium, and shows the percentages beside the bars
+            EXPECT_EQ(part<QLabel>(w, "Label5")->text(), "Suedland is being transfered to your Wyv SD");
+            EXPECT_EQ(part<QLabel>(w, "MapProgPcnt")->text(), QString::number(v) + "%");
             EXPECT_TRUE(w.grab().save(screenshotFile("tour-download.png")));
         }
     });
@@ -309,3 +313,18 @@ TEST_F(Add, TourOfTheInstallation)
 }
 
 } // namespace
+
+// Two blanks of a text, filled in order; a name holding "%s" itself is not filled again.
+TEST(DownloadTexts, FormatTwo)
+{
+    const struct {
+        const char *text, *first, *second, *expected;
+    } cases[] = {
+        {"%s is being transfered to your %s", "Nordmark", "PC SD", "Nordmark is being transfered to your PC SD"},
+        {"%s to %s", "50%s off", "card", "50%s off to card"},
+        {"only %s", "one", "two", "only one"},
+        {"none", "one", "two", "none"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatTwo(c.text, c.first, c.second), c.expected) << c.text;
+}

@@ -138,14 +138,14 @@ TEST_F(EndToEnd, AreasClickedOnTheGlobeReachTheFirmware)
     w.globe()->Redraw();
     QApplication::processEvents();
     click("NORD");
-    ASSERT_TRUE(w.SelectedZones.contains(1)) << "Nordmark chosen on the globe";
+    ASSERT_TRUE(w.zoneMap()->SelectedZones.contains(1)) << "Nordmark chosen on the globe";
     EXPECT_TRUE(w.grab().save(screenshotFile("endtoend-chosen.png")));
     w.AddToWYV();
     click("SUED");
-    ASSERT_TRUE(w.SelectedZones.contains(2));
+    ASSERT_TRUE(w.zoneMap()->SelectedZones.contains(2));
     w.AddToInternal();
     click("OSTR");
-    ASSERT_TRUE(w.SelectedZones.contains(3));
+    ASSERT_TRUE(w.zoneMap()->SelectedZones.contains(3));
     w.AddToRM();
     w.UpdateMapPresenters(w.dcaLayerIndex());
     EXPECT_TRUE(w.grab().save(screenshotFile("endtoend-installed.png")));

@@ -280,3 +280,47 @@ TEST_F(FindCityWindow, PositionIsKeptAndBroughtBackOnScreen)
     ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
     EXPECT_EQ(finder->pos(), QGuiApplication::primaryScreen()->availableGeometry().topLeft());
 }
+
+// The zone map follows the finder: a chosen city is marked at its picture place, Ctrl on a
+// city in a zone chooses that zone (and takes it back the next time), a tour marks each city.
+TEST_F(FindCityWindow, CitiesAreMarkedOnTheZoneMap)
+{
+    TfrmMapDownloader &w = openWithFinder();
+    TZoneImage &zones = *w.zoneMap();
+    zones.MarkPauseMs = 0;
+    w.MenuItem("mFindCity")->trigger();
+    finder->edtFindCity->setText("Bruss");
+    ASSERT_EQ(finder->lbFind->count(), 1);
+    finder->lbFind->setCurrentRow(0);
+    const TLocation city = *finder->SelectedCity();
+    finder->lbFindKeyDown(Qt::Key_Return);
+    EXPECT_EQ(zones.LastMark, QPoint(zones.AGeo2XY.NewSX(city.ScrnLon, city.ScrnLat), zones.AGeo2XY.NewSY(city.ScrnLon, city.ScrnLat)));
+
+    // a place inside Nordmark, found through the zone map's own converter
+    TLocation nord;
+    for (double lon = 7.5; lon < 10.5 && nord.Name.isEmpty(); lon += 0.005)
+        for (double lat = 49.9; lat < 50.8 && nord.Name.isEmpty(); lat += 0.005)
+            if (const TZoneInfo *z = zones.ZoneAtPicturePoint({zones.AGeo2XY.NewSX(lon, lat), zones.AGeo2XY.NewSY(lon, lat)});
+                z && z->ID == 1)
+                nord = {"Nordstadt", {}, 0, lat, lon, lat, lon, 5000};
+    ASSERT_FALSE(nord.Name.isEmpty());
+    ASSERT_TRUE(finder->OnToggleZone);
+    finder->OnToggleZone(nord);
+    EXPECT_EQ(zones.SelectedZones, QList<int>({1, 4}));
+    EXPECT_EQ(w.mapActionType(), 1);
+    if (!qEnvironmentVariableIsEmpty("KX_SCREENSHOT_DIR")) {
+        w.mClassicViewClick();
+        QApplication::processEvents();
+        w.grab().save(screenshotFile("findcity-zonemap.png"));
+        w.mOrbViewClick();
+    }
+    finder->OnToggleZone(nord);
+    EXPECT_EQ(zones.SelectedZones, QList<int>());
+    EXPECT_EQ(w.mapActionType(), -1);
+
+    // the tour marks the listed city quickly
+    zones.LastMark = {-1, -1};
+    finder->lbFindMouseUp(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(zones.LastMark, QPoint(zones.AGeo2XY.NewSX(city.ScrnLon, city.ScrnLat), zones.AGeo2XY.NewSY(city.ScrnLon, city.ScrnLat)));
+    EXPECT_FALSE(zones.QuickMark);
+}

@@ -185,7 +185,7 @@ TEST_F(Globe, ActionTypeSwitchesTheSelectAndDeleteItems)
             EXPECT_EQ(w.MenuItem(item)->isEnabled(), c.deleteEnabled) << c.type << item;
     }
     // a selected zone with nothing to add it to enables nothing; a PC card drive enables its three
-    w.SelectedZones = {1};
+    w.zoneMap()->SelectedZones = {1};
     w.SetupMapAddMenuItems();
     EXPECT_FALSE(w.MenuItem("mAddWYV")->isEnabled());
     EXPECT_FALSE(w.MenuItem("mAddSD")->isEnabled());

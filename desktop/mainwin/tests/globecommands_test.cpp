@@ -208,3 +208,53 @@ TEST_F(GlobeCommands, SelectedMapsGridOpensTheGlobesMenu)
     EXPECT_TRUE(menu->isVisible());
     menu->hide();
 }
+
+// The side panel's toggle: the strip beside it, the work-area item and the arrow picture agree.
+TEST_F(GlobeCommands, SidePanelToggle)
+{
+    TfrmMapDownloader &w = openShown();
+    auto *image = part<QLabel>(w, "Image3");
+    QWidget *panel = part(w, "Panel1");
+    const auto clickStrip = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), image->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(image, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), image->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(image, &release);
+    };
+    w.ShowPanel19();
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_TRUE(w.MenuItem("mShowWorkArea")->isChecked());
+    EXPECT_EQ(image->text(), "<") << "no picture beside the test's program: the sign stands in";
+    clickStrip();
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_FALSE(w.MenuItem("mShowWorkArea")->isChecked());
+    EXPECT_EQ(image->text(), ">");
+    EXPECT_TRUE(w.globe()->isVisible());
+    clickStrip();
+    EXPECT_FALSE(panel->isHidden());
+    // the picture beside the program
+    ASSERT_TRUE(QFile::copy(KX_DESKTOP_BIN_DIR "/expand.bmp", dir.filePath("expand.bmp")));
+    w.HidePanel19();
+    EXPECT_FALSE(image->pixmap().isNull());
+}
+
+// Framing the areas: without a CD or a unit no area has a colour to frame, which gives the
+// default view; the special data set's fixed frame.
+TEST_F(GlobeCommands, AutoRotateWithoutAreasAndTheFixedFrame)
+{
+    TfrmMapDownloader &w = openShown();
+    TOrbProjection &p = *w.globe()->Projection();
+    p.SetScaleFactor(3e-6L);
+    p.SetFloatProperty(pcXRotation, 10);
+    part<QToolButton>(w, "btnAutoRotate")->setChecked(true);
+    EXPECT_EQ(double(p.ScaleFactor()), 1e-6);
+    EXPECT_EQ(double(p.GetFloatProperty(pcXRotation)), 56);
+    EXPECT_EQ(double(p.GetFloatProperty(pcYRotation)), 0);
+
+    writeFile("Settings.ini", "[MapView]\r\nGuamDataIso=world\r\n");
+    w.AutoRotateOrb();
+    EXPECT_NEAR(double(p.GetCenterLongitude()), -179.23 + 85.72 / 2, 0.2);
+    EXPECT_NEAR(double(p.GetCenterLatitude()), 18.86 + 52.58 / 2, 0.2);
+}

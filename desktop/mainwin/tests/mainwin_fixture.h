@@ -6,6 +6,7 @@
 #include "uLanguageTransform.h"
 #include "uNavRAPIImpl.h"
 #include "ufrmMapDownloader.h"
+#include "uZoneImage.h"
 
 #include <QApplication>
 #include <QDir>

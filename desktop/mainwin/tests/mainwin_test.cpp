@@ -570,3 +570,25 @@ TEST_F(MainWindow, ScreenshotShowsTheGlobeAreaAndThePage)
 }
 
 } // namespace
+
+// The hidden "Select Device" items set the window up for another product, in the window's
+// language still.
+TEST_F(MainWindow, HiddenDeviceChoiceSetsUpAnotherProduct)
+{
+    TLanguageTransformManager::TransformManager().SetLanguage("deu");
+    TfrmMapDownloader &w = open({"deu", "WYV"});
+    EXPECT_FALSE(w.MenuItem("mSelectDevice")->isVisible());
+    const struct {
+        const char *item;
+        const char *code;
+    } cases[] = {{"mPocketPC", "TRP"}, {"mPalm", "PLM"}, {"mWyv320", "WYV"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        InitProductIdentity(c.code);
+        const uint8_t expected = GetProductType();
+        InitProductIdentity("");
+        w.MenuItem(c.item)->trigger();
+        EXPECT_EQ(GetProductType(), expected);
+        EXPECT_EQ(w.MenuItem("mAbout")->text(), "Info");
+    }
+}

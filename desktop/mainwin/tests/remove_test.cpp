@@ -17,7 +17,7 @@ protected:
     TfrmMapDownloader &installed(QList<int> ids)
     {
         TfrmMapDownloader &w = start();
-        w.SelectedZones = ids;
+        w.zoneMap()->SelectedZones = ids;
         w.AddToWYV();
         EXPECT_EQ(listed(unitRoot() + "/a").size(), ids.size());
         return w;
@@ -50,6 +50,49 @@ TEST_F(Remove, ChosenLineOfAMediumList)
     EXPECT_FALSE(QFileInfo::exists(unitRoot() + "/a/korvex/curmaps.tmp"));
     ASSERT_EQ(part<QListWidget>(w, "lbMainMemory")->count(), 1);
     EXPECT_TRUE(part<QListWidget>(w, "lbMainMemory")->item(0)->text().endsWith("-Suedland"));
+}
+
+// A file that another installed zone lists too (a shared road map, in any letter case)
+// stays with that zone; the rest of the removed zone goes.
+TEST_F(Remove, FileSharedWithAnotherZoneStays)
+{
+    TfrmMapDownloader &w = installed({1, 2});
+    const QString list = unitRoot() + "/a/korvex/curmaps.ini";
+    QString shared;
+    {
+        TIniFile maps(list);
+        const QStringList nord = maps.ReadString("NORD", "Maps", "").split(',');
+        ASSERT_FALSE(nord.isEmpty());
+        shared = nord.front();
+        maps.WriteString("SUED", "Maps", maps.ReadString("SUED", "Maps", "") + "," + shared.toLower());
+        ASSERT_TRUE(maps.UpdateFile());
+    }
+    const QStringList nordFiles = filesOfZone("NORD");
+    ASSERT_GT(nordFiles.size(), 1);
+    chooseLine(w, "-Nordmark");
+    w.DELQYesClick();
+    EXPECT_EQ(filesOfZone("NORD"), nordFiles.filter("/" + shared)) << "only the shared file is left";
+    EXPECT_EQ(listed(unitRoot() + "/a"), QStringList{"SUED"});
+    EXPECT_FALSE(QFileInfo::exists(unitRoot() + "/a/korvex/download.ini"));
+}
+
+// The removal without the question: only while a delete command is on; afterwards both
+// delete commands are off and the medium's list is read again.
+TEST_F(Remove, DeleteSelWithoutTheQuestion)
+{
+    TfrmMapDownloader &w = installed({1, 2});
+    chooseLine(w, "-Nordmark");
+    w.MenuItem("mDelete")->setEnabled(false);
+    w.DeleteSel();
+    EXPECT_FALSE(filesOfZone("NORD").isEmpty()) << "no delete command on: nothing happens";
+    w.lbMainMemoryClick(); // a line of a medium list chooses a removal
+    chooseLine(w, "-Nordmark");
+    ASSERT_TRUE(w.MenuItem("mDelete")->isEnabled());
+    w.DeleteSel();
+    EXPECT_EQ(filesOfZone("NORD"), QStringList());
+    EXPECT_EQ(listed(unitRoot() + "/a"), QStringList{"SUED"});
+    EXPECT_FALSE(w.MenuItem("mDelete")->isEnabled());
+    EXPECT_EQ(entries(w, "lbMainMemory").filter("-Nordmark"), QStringList());
 }
 
 // The last zone of a medium takes both lists with it.

@@ -92,7 +92,7 @@ TEST_F(Selection, InstallSelectionTakesTheZoneWithItsOuterAreasOnce)
     click(at(5, 50));
     EXPECT_TRUE(area(0)->Selected());
     EXPECT_EQ(w->mapActionType(), 1);
-    EXPECT_EQ(w->SelectedZones, QList<int>({1, 3})); // the outer area, whose outer area leads back
+    EXPECT_EQ(w->zoneMap()->SelectedZones, QList<int>({1, 3})); // the outer area, whose outer area leads back
     EXPECT_TRUE(w->MenuItem("mAddWYV")->isEnabled());
     EXPECT_FALSE(w->MenuItem("mAddPCSD")->isEnabled()); // no PC card drive
     EXPECT_FALSE(w->MenuItem("mSelectMaps")->isVisible());
@@ -116,7 +116,7 @@ TEST_F(Selection, RemovalSelectionRefusesAreasOfTheCD)
     EXPECT_TRUE(area(1)->Selected());
     EXPECT_EQ(w->mapActionType(), 0);
     EXPECT_TRUE(w->MenuItem("mDelete")->isEnabled());
-    EXPECT_TRUE(w->SelectedZones.isEmpty()); // a removal is not a download
+    EXPECT_TRUE(w->zoneMap()->SelectedZones.isEmpty()); // a removal is not a download
     EXPECT_EQ(part<QTabWidget>(*w, "PageControl2")->currentWidget()->objectName(), "tsOnDevice");
     click(at(5, 50));
     EXPECT_FALSE(area(0)->Selected());

@@ -2,6 +2,7 @@
 // of the day/night shading on a fixed clock.
 #include "globewindow.h"
 #include "shapeset.h"
+#include "uDeviceSettings.h"
 #include "uTimeZones.h"
 
 #include "Orb4.h"
@@ -115,6 +116,28 @@ TEST_F(TimeZoneWindow, ListComesFromTheWorldLayer)
     QStringList lines;
     for (int i = 0; i < w.TimeZoneList->count(); ++i) lines << w.TimeZoneList->item(i)->text();
     EXPECT_EQ(lines, QStringList({"17.00", " 9.50"}));
+}
+
+// The unit's settings feed the picker, and what is picked on the small globe is what the
+// settings sheet sends: one scroll bar for both.
+TEST_F(TimeZoneWindow, PickerAndDeviceSettingsShareTheOffset)
+{
+    writeWorld();
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    TOrb4 &orb = ShowTimeZonePicker(w);
+    EXPECT_EQ(w.findChildren<QScrollBar *>("tzScrollBar").size(), 1);
+    w.InitTimeZoneList();
+    TDeviceSettings unit;
+    unit.TimeZone = -550;
+    w.DeviceSettings->Show(unit, {"17.00", " 9.50"});
+    EXPECT_EQ(w.tzScrollBar->value(), 1);
+    EXPECT_EQ(w.Panel99->text(), "GMT -5:30");
+    QPoint at;
+    ASSERT_TRUE(orb.Projection()->GeoToScreen(5 * OrbUnitsPerDegree, 50 * OrbUnitsPerDegree, at));
+    w.Orb41MouseUp(at.x(), at.y());
+    EXPECT_EQ(w.tzScrollBar->value(), 0);
+    EXPECT_EQ(w.DeviceSettings->Settings().TimeZone, 200);
+    EXPECT_EQ(w.Panel99->text(), "GMT +2:00");
 }
 
 // The scroll bar picks a line, the picker shows its offset and selects its polygons; a click

@@ -90,7 +90,7 @@ TEST_F(UserTour, SkyPickerDayNightHintAndMercator)
     EXPECT_FALSE(w.skyObjects()[12]->Hidden());
     shot(w, "tour-1-sky.png");
 
-    // the time-zone picker: a click on Germany picks the world set's GMT +0:30
+    // the time-zone picker: a click on Germany picks the world set's GMT +1:00
     TOrb4 &picker = ShowTimeZonePicker(w);
     w.InitTimeZoneList();
     ASSERT_GT(w.TimeZoneList->count(), 20);
@@ -98,7 +98,7 @@ TEST_F(UserTour, SkyPickerDayNightHintAndMercator)
     QPoint germany;
     ASSERT_TRUE(picker.Projection()->GeoToScreen(10 * OrbUnitsPerDegree, 51 * OrbUnitsPerDegree, germany));
     w.Orb41MouseUp(germany.x(), germany.y());
-    EXPECT_EQ(w.Panel99->text(), "GMT +0:30");
+    EXPECT_EQ(w.Panel99->text(), "GMT +1:00");
     picker.RenderPicture();
     shot(w, "tour-2-timezones.png", part(w, "tsGPS"));
     part<QTabWidget>(w, "PageControl2")->setCurrentIndex(0);
@@ -130,7 +130,7 @@ TEST_F(UserTour, SkyPickerDayNightHintAndMercator)
     EXPECT_TRUE(hint.startsWith("Germany     \r\n")) << hint.toStdString();
     const QPoint cursor = at(w, 10, 51);
     EXPECT_TRUE(hint.contains(w.ShowLatLon(cursor.x(), cursor.y()))) << hint.toStdString();
-    EXPECT_TRUE(hint.contains("\r\nLocal Time Offset GMT +0:30\r\n\r\nMap not available")) << hint.toStdString();
+    EXPECT_TRUE(hint.contains("\r\nLocal Time Offset GMT +1:00\r\n\r\nMap not available")) << hint.toStdString();
     EXPECT_TRUE(part<QTextEdit>(w, "ActiveHelpMemo")->toPlainText().startsWith("Map not available\nThere are no maps"));
     shot(w, "tour-4-hint.png");
 

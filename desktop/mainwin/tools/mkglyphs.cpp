@@ -1,5 +1,6 @@
 // Writes the GPS search button's glyphs beside the program: looking.bmp (a lens),
-// found.bmp (a tick) and NotFound.bmp (a cross), 16 by 16 on the button's grey.
+// found.bmp (a tick) and NotFound.bmp (a cross), 16 by 16 on the button's grey; and the side
+// panel's toggle: shrink.bmp (an arrow to the left) and expand.bmp (to the right).
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -38,6 +39,10 @@ int main(int argc, char **argv)
                     writeGlyph(out.filePath("NotFound.bmp"), Qt::darkRed, [](QPainter &p) {
                         p.drawLine(QPointF(3, 3), QPointF(13, 13));
                         p.drawLine(QPointF(13, 3), QPointF(3, 13));
-                    });
+                    }) &&
+                    writeGlyph(out.filePath("shrink.bmp"), Qt::black,
+                               [](QPainter &p) { p.drawPolyline(QPolygonF({{10, 3}, {5, 8}, {10, 13}})); }) &&
+                    writeGlyph(out.filePath("expand.bmp"), Qt::black,
+                               [](QPainter &p) { p.drawPolyline(QPolygonF({{6, 3}, {11, 8}, {6, 13}})); });
     return ok ? 0 : 1;
 }
