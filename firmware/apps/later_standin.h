@@ -45,9 +45,6 @@ void poientry_loadPoiTypes(int flag);
 GuiWindow *later_showStandIn(const char *what);
 
 
-// The draw function and handlers that the window catalogue names for screens still to come.
-struct GuiIcon;
-struct Rect;
-int settingsActivePoi_handleSliderEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType);
-int settingsActivePoi_handleSliderTouch(GuiWindow *window, GuiIcon *icon, int key, int touchType);
-
+// The map screen's POI alerts: plays each alert's sound once (from `folder`) and shows its text.
+struct PoiAlert;
+void map_showPoiAlerts(GuiWindow *window, PoiAlert *alerts, int count, const char *folder);

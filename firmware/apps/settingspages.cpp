@@ -14,6 +14,7 @@
 #include "apps/msgdlg.h"
 #include "apps/preferences.h"
 #include "apps/settings.h"
+#include "apps/settingsmypoi.h"
 #include "apps/standins.h"
 #include "apps/voicescheme.h"
 #include "engine/guidance/gpparse.h"
@@ -123,7 +124,7 @@ const Binding kBindings[] = {
 using Opener = GuiWindow *(*)();
 
 // What a button opens or does, per page.
-enum Action : uint8_t { OPEN, SAVE, BACK, DEFAULTS, SATELLITES, GPSLOG, CLEAR, TUTORIAL };
+enum Action : uint8_t { OPEN, SAVE, BACK, DEFAULTS, SATELLITES, GPSLOG, CLEAR, TUTORIAL, POITYPES };
 struct Button {
     int icon;
     Action action;
@@ -137,6 +138,8 @@ const Button kButtons[] = {
     {IDI_SETTINGS_MAPS_INTERNAL_MAPS, OPEN, mapinfo_createIntWindow},
     {IDI_SETTINGS_ALERTS_SPEED, OPEN, settings_createAlertSpeedWindow},
     {IDI_SETTINGS_MYDATA_CLEAR_DATA, OPEN, settings_createClearDataWindow},
+    {IDI_SETTINGS_MYDATA_MY_POI, OPEN, settings_createMyPoiWindow},
+    {IDI_SETTINGS_ALERTS_ACTIVE_POI, POITYPES, nullptr},
     {IDI_SETTINGS_GENERAL_STARTUP_AND_TUTORIAL, OPEN, settings_createStartupWindow},
     {IDI_SETTINGS_GENERAL_MEASUREMENTS, OPEN, settings_createMeasurementWindow},
     {IDI_SETTINGS_GENERAL_GPS_STATUS, SATELLITES, nullptr},
@@ -455,6 +458,7 @@ void press(GuiWindow *window, const Button &b)
     case BACK: guiex_endModal(window, GUI_IDOK); break;
     case SATELLITES: openChild(window, gpssatellite_createWindow()); break;
     case TUTORIAL: openChild(window, tutorial_createWindow()); break;
+    case POITYPES: settings_openPoiTypeEntry(window); break;
     case GPSLOG: openChild(window, log_openWindow()); break;
     case DEFAULTS:
         setPrefInt(P_ROUTE_TYPE, 0);
@@ -627,6 +631,11 @@ int settingsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t 
         return 1;
     }
     case WM_GUI_MODAL:
+        if (param1 == IDW_TEXT || param1 == IDW_TEXTLIST) {
+            gui_freezeDisplay(0);
+            if (!settings_openChosenActivePoi(window)) repaint(window);
+            return 1;
+        }
         if (param1 == IDW_MESSAGE_WINDOW) {
             if (param2 == GUI_IDBUTTON1 && s.clearAction != 0) clearConfirmed();
             s.clearAction = 0;

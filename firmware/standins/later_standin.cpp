@@ -41,12 +41,3 @@ GuiWindow *poientry_createWindow(int) { return later_showStandIn("Places of inte
 
 void poientry_loadPoiTypes(int) {}
 
-
-int settingsActivePoi_handleSliderEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType)
-{
-    return slider_handleEvent(window, icon, key, touchType);
-}
-int settingsActivePoi_handleSliderTouch(GuiWindow *window, GuiIcon *icon, int key, int touchType)
-{
-    return slider_handleEvent(window, icon, key, touchType);
-}
