@@ -14,6 +14,8 @@
 #include "apps/mapinfo.h"
 #include "apps/settingspages.h"
 #include "apps/volume.h"
+#include "apps/mapreload.h"
+#include "apps/tutorial.h"
 #include "apps/geoban.h"
 #include "apps/gpsstatus.h"
 
@@ -28,8 +30,6 @@ int enguide_update();
 void enguide_resetLastPrompt();
 
 // Windows of later screens.
-GuiWindow *mapreload_createWindow();
-GuiWindow *tutorial_createWindow();
 GuiWindow *multiroute_createWindow();
 GuiWindow *recent_createWindow(int mode);
 GuiWindow *nearestpoientry_createWindow(int mode);

@@ -396,6 +396,7 @@ void cycleChanged(GuiWindow *window, GuiIcon *icon)
         prefs_setString(PREF_GUIDE_VOICESCHEME, path);
         voicescheme_load(path, prefs_getBool(PREF_GUIDE_VOICEENABLED));
         settings_applyDistanceUnits();
+        tutorial_clearExtraText();
     } else if (icon == s.speedCycle) {
         int32_t warning, speed;
         settings_speedFromItem(data->index, settings_isImperial(), &warning, &speed);
