@@ -7,10 +7,9 @@
 #include "apps/map.h"
 #include "apps/menus.h"
 #include "apps/preferences.h"
+#include "apps/splashwin.h"
 #include "apps/standins.h"
-#include "engine/display/difonts.h"
 #include "engine/display/display.h"
-#include "engine/graphics/grfont.h"
 #include "engine/language/disound.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enpifile.h"
@@ -37,11 +36,6 @@ const char *const kIconCalls[MAPRELOAD_STEPS] = {
     "redrawProgressIcon(IDI_MAPRELOAD_BACKGROUND_PROGRESSICON3, progress > 2 ? 1 : 0)",
     "redrawProgressIcon(IDI_MAPRELOAD_BACKGROUND_PROGRESSICON4, progress > 3 ? 1 : 0)",
     "redrawProgressIcon(IDI_MAPRELOAD_BACKGROUND_PROGRESSICON5, progress > 4 ? 1 : 0)"};
-
-// The display fonts of the map: size and bold per slot, as at start-up.
-const struct {
-    int size, bold;
-} kMapFonts[] = {{10, 1}, {11, 1}, {9, 0}, {10, 1}, {11, 1}, {12, 1}, {10, 1}, {10, 1}};
 
 struct State {
     int phase;
@@ -72,10 +66,7 @@ void restartEngine()
     }
     os_debugPrintf("Engine initialised.\n");
     map_registerLegCallback();
-    for (int slot = 0; slot < 8; slot++)
-        difonts_setFont(slot, graph_findFont("Tahoma", static_cast<uint32_t>(kMapFonts[slot].size),
-                                             static_cast<uint8_t>(kMapFonts[slot].bold), 0));
-    os_debugPrintf("Engine font palette initialised.\n");
+    splash_loadMapFonts();
     disound_setEnabled(prefs_getBool(PREF_GUIDE_VOICEENABLED));
     settings_applyDistanceUnits();
     map_cancelRoute(0);
