@@ -2,6 +2,7 @@
 // switching, the GPS update, the modal results of the screens opened from the map, the
 // destinations and the timers.
 #include "apps/map.h"
+#include "apps/colourscheme.h"
 
 #include "apps/errors.h"
 #include "apps/guiex.h"
@@ -472,6 +473,7 @@ int map_init()
 
 void map_applyDisplaySettings()
 {
+    colourscheme_load(prefs_getString(PREF_DISPLAY_MAPSCHEME), prefs_getInt(PREF_DISPLAY_DAYNIGHT) == 2);
     diworld_getMapsBounds(&s_state.mapsBounds);
     int32_t x, y;
     display_getCentre(&x, &y);

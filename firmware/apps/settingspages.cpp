@@ -4,6 +4,7 @@
 #include "apps/settingspages.h"
 
 #include "apps/about.h"
+#include "apps/colourscheme.h"
 #include "apps/gpssatellite.h"
 #include "apps/guiex.h"
 #include "apps/later_standin.h"
@@ -122,6 +123,7 @@ const Binding kBindings[] = {
 };
 
 using Opener = GuiWindow *(*)();
+void applyScheme();
 
 // What a button opens or does, per page.
 enum Action : uint8_t { OPEN, SAVE, BACK, DEFAULTS, SATELLITES, GPSLOG, CLEAR, TUTORIAL, POITYPES };
@@ -202,6 +204,7 @@ struct State {
     GuiIcon *zoneCycle;  // measurement page
     GuiIcon *speedCycle; // safety page
     GuiIcon *voiceCycle; // language page
+    GuiIcon *schemeCycle; // display page
 };
 State s;
 void forget() { s = State{}; }
@@ -309,6 +312,7 @@ void applyBinding(GuiWindow *window, const Binding &b)
         break;
     }
     if (b.pref == PREF_GUIDE_UNITS) settings_applyDistanceUnits();
+    if (b.pref == PREF_DISPLAY_DAYNIGHT) applyScheme();
     repaint(window); // the other radio of the pair
 }
 
@@ -374,6 +378,25 @@ void fillVoiceCycle(GuiWindow *window)
     if (count == 0) gui_showIcon(window, s.voiceCycle, 0);
 }
 
+// The colour schemes of a:\MapCols by their descriptions.
+void fillSchemeCycle(GuiWindow *window)
+{
+    s.schemeCycle = findIconByDraw(window, cycle_draw);
+    if (s.schemeCycle == nullptr) return;
+    auto *data = static_cast<CycleData *>(s.schemeCycle->data);
+    data->table = nullptr;
+    int count = colourscheme_scan(COLOURSCHEME_FOLDER);
+    for (int i = 0; i < count; ++i) cycle_addItem(data, colourscheme_getDescription(i));
+    int current = colourscheme_find(prefs_getString(PREF_DISPLAY_MAPSCHEME));
+    data->index = static_cast<uint8_t>(current < 0 ? 0 : current);
+    if (count == 0) {
+        gui_showIcon(window, s.schemeCycle, 0);
+        gui_showIcon(window, GET_ICON(IDI_SETTINGS_DISPLAY_TITLE_MAPCOLOURS), 0);
+    }
+}
+
+void applyScheme() { colourscheme_load(prefs_getString(PREF_DISPLAY_MAPSCHEME), prefs_getInt(PREF_DISPLAY_DAYNIGHT) == 2); }
+
 void drawCurrentTime(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip)
 {
     char time[24], text[32];
@@ -397,6 +420,12 @@ void cycleChanged(GuiWindow *window, GuiIcon *icon)
         voicescheme_load(path, prefs_getBool(PREF_GUIDE_VOICEENABLED));
         settings_applyDistanceUnits();
         tutorial_clearExtraText();
+    } else if (icon == s.schemeCycle) {
+        const char *path = colourscheme_getFileName(data->index);
+        if (path[0] == '\0') return;
+        settings_rememberBeforeChange(PREF_DISPLAY_MAPSCHEME);
+        prefs_setString(PREF_DISPLAY_MAPSCHEME, path);
+        applyScheme();
     } else if (icon == s.speedCycle) {
         int32_t warning, speed;
         settings_speedFromItem(data->index, settings_isImperial(), &warning, &speed);
@@ -494,6 +523,10 @@ void pageEnded(int windowId)
         cycle_freeItems(static_cast<CycleData *>(s.voiceCycle->data));
         s.voiceCycle = nullptr;
     }
+    if (s.schemeCycle != nullptr && windowId == IDW_SETTINGS_DISPLAY0) {
+        cycle_freeItems(static_cast<CycleData *>(s.schemeCycle->data));
+        s.schemeCycle = nullptr;
+    }
     if (s.speedCycle != nullptr && windowId == IDW_SETTINGS_ALERT_SPEED) {
         cycle_freeItems(static_cast<CycleData *>(s.speedCycle->data));
         s.speedCycle = nullptr;
@@ -502,6 +535,7 @@ void pageEnded(int windowId)
     settings_writeMyPoiFiles(0);
     settings_restoreRemembered();
     if (windowId == IDW_SETTINGS_LANGUAGE) settings_applyVoiceAndLanguage();
+    if (windowId == IDW_SETTINGS_DISPLAY0) applyScheme();
     disound_setEnabled(prefs_getBool(PREF_GUIDE_VOICEENABLED));
     mapspeedometer_reloadSettings();
     mapspeedometer_applySettings();
@@ -598,10 +632,7 @@ int settingsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t 
         }
         if (id == IDW_SETTINGS_ALERT_SPEED) fillSpeedCycle(window);
         if (id == IDW_SETTINGS_ROUTES1) showLogging();
-        if (id == IDW_SETTINGS_DISPLAY0) { // the colour schemes come with their own screen
-            gui_showIcon(window, findIconByDraw(window, cycle_draw), 0);
-            gui_showIcon(window, GET_ICON(IDI_SETTINGS_DISPLAY_TITLE_MAPCOLOURS), 0);
-        }
+        if (id == IDW_SETTINGS_DISPLAY0) fillSchemeCycle(window);
         if (id == IDW_SETTINGS_LANGUAGE) fillVoiceCycle(window);
         return 1;
     case WM_GUI_SETFOCUS:
