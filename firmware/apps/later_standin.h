@@ -16,6 +16,7 @@
 #include "apps/volume.h"
 #include "apps/mapreload.h"
 #include "apps/tutorial.h"
+#include "apps/multiroutewin.h"
 #include "apps/geoban.h"
 #include "apps/gpsstatus.h"
 
@@ -30,7 +31,6 @@ int enguide_update();
 void enguide_resetLastPrompt();
 
 // Windows of later screens.
-GuiWindow *multiroute_createWindow();
 GuiWindow *recent_createWindow(int mode);
 GuiWindow *nearestpoientry_createWindow(int mode);
 GuiWindow *poientry_createWindow(int item);

@@ -18,7 +18,6 @@
 
 GuiWindow *later_showStandIn(const char *what) { return msgdlg_show(MSGDLG_INFO, 0, what, nullptr, "OK"); }
 
-GuiWindow *multiroute_createWindow() { return later_showStandIn("The trip planner will be here."); }
 GuiWindow *nearestpoientry_createWindow(int)
 {
     return later_showStandIn("The nearest places of interest will be listed here.");
