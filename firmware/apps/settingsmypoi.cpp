@@ -22,6 +22,7 @@
 #include "platform/fwreset.h"
 #include "platform/platform.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -52,7 +53,14 @@ struct Entry {
 MyPoiSet s_sets[ACTIVEPOI_SETS];
 Entry s_list[MYPOI_LIST];
 int s_count;
-uint8_t s_marks[MYPOI_LIST];
+// Unknown until the page is first filled, also before any reset has run.
+constexpr std::array<uint8_t, MYPOI_LIST> unknownMarks()
+{
+    std::array<uint8_t, MYPOI_LIST> marks{};
+    marks.fill(MYPOI_MARK_UNKNOWN);
+    return marks;
+}
+std::array<uint8_t, MYPOI_LIST> s_marks = unknownMarks();
 int s_first; // the My POI page's first entry
 
 // The activation page.
@@ -70,7 +78,7 @@ void forget()
 {
     std::memset(s_sets, 0, sizeof s_sets);
     std::memset(s_list, 0, sizeof s_list);
-    std::memset(s_marks, MYPOI_MARK_UNKNOWN, sizeof s_marks);
+    s_marks = unknownMarks();
     s_count = s_first = 0;
     s_editing = nullptr;
     s_editName[0] = '\0';
@@ -194,10 +202,9 @@ void settings_setMyPoiMark(int n, uint8_t mark)
 void settings_writeMyPoiFiles(int write)
 {
     if (write == 1) {
-        uint8_t marks[MYPOI_LIST];
-        std::memcpy(marks, s_marks, sizeof marks);
+        std::array<uint8_t, MYPOI_LIST> marks = s_marks;
         settings_buildMyPoiList(kWriterTypes);
-        std::memcpy(s_marks, marks, sizeof marks);
+        s_marks = marks;
         for (int i = 0; i < s_count; ++i) {
             const Entry &e = s_list[i];
             const char *enabled = s_marks[i] == 1 ? "1" : "0";
@@ -226,7 +233,7 @@ void settings_writeMyPoiFiles(int write)
         }
         activePOI_loadSets();
     }
-    std::memset(s_marks, MYPOI_MARK_UNKNOWN, sizeof s_marks);
+    s_marks = unknownMarks();
 }
 
 // --- My POI page ---
@@ -405,6 +412,9 @@ int settings_openPoiTypeEntry(GuiWindow *alertsPage)
     s_entry.text = s_typed;
     s_entry.textSize = sizeof s_typed;
     s_entry.doneCallback = entryDone;
+    s_entry.countTitle = "Active POI (%d)";
+    s_entry.listTitle = "Active POI (%d - %d of %d)";
+    s_entry.noMatchTitle = "Active POI";
     return text_doLetterEntry(&s_entry);
 }
 

@@ -573,12 +573,12 @@ GuiWindow *settings_createDisplay0Window()
     return openPage(IDW_SETTINGS_DISPLAY0, IDI_SETTINGS_DISPLAY_RADIO_COLOR_DAY);
 }
 GuiWindow *settings_createDisplay1Window() { return openPage(IDW_SETTINGS_DISPLAY1, IDI_SETTINGS_DISPLAY_TOPOGRAPHIC); }
-GuiWindow *settings_createAlertsWindow() { return openPage(IDW_SETTINGS_ALERTS, IDI_SETTINGS_ALERTS_SPEED); }
+GuiWindow *settings_createAlertsWindow() { return openPage(IDW_SETTINGS_ALERTS, IDI_SETTINGS_ALERTS_ACTIVE_POI); }
 GuiWindow *settings_createAlertSpeedWindow()
 {
     return openPage(IDW_SETTINGS_ALERT_SPEED, IDI_SETTINGS_ALERT_SPEED_CYCLE_SPEED_ITEM0);
 }
-GuiWindow *settings_createMyDataWindow() { return openPage(IDW_SETTINGS_MYDATA, IDI_SETTINGS_MYDATA_CLEAR_DATA); }
+GuiWindow *settings_createMyDataWindow() { return openPage(IDW_SETTINGS_MYDATA, IDI_SETTINGS_MYDATA_MY_POI); }
 GuiWindow *settings_createClearDataWindow()
 {
     return openPage(IDW_SETTINGS_CLEAR_DATA, IDI_SETTINGS_CLEAR_DATA_RECENTS);
