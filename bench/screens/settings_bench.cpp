@@ -232,6 +232,7 @@ void poiAlerts(const fs::path &a, int runs)
         std::printf("POI alert check: the card has no user POIs\n");
         return;
     }
+    std::printf("(the user POI \"%s\" at %d,%d)\n", at.name, static_cast<int>(at.x), static_cast<int>(at.y));
     gpparse_setSource(GPS_SOURCE_MANUAL);
     struct Where {
         const char *name;

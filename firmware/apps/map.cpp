@@ -2,6 +2,7 @@
 // switching, the GPS update, the modal results of the screens opened from the map, the
 // destinations and the timers.
 #include "apps/map.h"
+#include "apps/activepoi.h"
 #include "apps/colourscheme.h"
 
 #include "apps/errors.h"
@@ -337,6 +338,7 @@ void gpsUpdate(GuiWindow *window, int force)
             map_isLeavingRoute(enguide_getDistanceFromRoute(), enguide_getWrongWaySeconds()))
             map_startRouteCalculation(window, 1);
     }
+    if (fixValid) activePOI_check(window);
     int fixMode = gpparse_getFixMode();
     if (fixMode != s.lastFixMode || force) {
         s.lastFixMode = static_cast<int8_t>(fixMode);
@@ -454,6 +456,7 @@ int map_init()
     display_setRotation(0);
     map_setZoomToScale(1000);
     map_applyDisplaySettings();
+    activePOI_loadSets();
     s_startPoint = DestinationRecord{};
     s_startPoint.type = DEST_TYPE_EMPTY;
     s_state.mapMode = MAPMODE_BROWSE;

@@ -154,6 +154,7 @@ const Button kButtons[] = {
     {IDI_SETTINGS_CLEAR_DATA_RECENTS, CLEAR, nullptr},
     {IDI_SETTINGS_CLEAR_DATA_FAV, CLEAR, nullptr},
     {IDI_SETTINGS_CLEAR_DATA_GEOBANS, CLEAR, nullptr},
+    {IDI_SETTINGS_CLEAR_DATA_GPS, CLEAR, nullptr},
     {IDI_SETTINGS_ROUTE1_SAVE, SAVE, nullptr},
     {IDI_SETTINGS_ROUTE2_SAVE, SAVE, nullptr},
     {IDI_SETTINGS_ROUTE3_SAVE, SAVE, nullptr},
@@ -476,6 +477,7 @@ void clearConfirmed()
         favorites_clearHome();
         break;
     case IDI_SETTINGS_CLEAR_DATA_GEOBANS: geoban_clearAll(); break;
+    case IDI_SETTINGS_CLEAR_DATA_GPS: os_resetGPS(); break;
     default: break;
     }
 }

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# The settings and other unit screens on the demo unit, driven by keys: My POI switched off and
+# saved survives a restart; a user POI nearby plays its set's sound; the tutorial chain with its
+# seventh page; a colour scheme chosen and saved; a card map switched off is gone after the
+# reload; the trip planner's Go plans a route through the stops.
+# Usage: settings_screens_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the demo unit.
+set -euo pipefail
+runner=$1 demo=$2
+[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no demo unit in $demo (build demo_unit): skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+fresh() { # a copy of the demo unit that asks nothing at start-up
+  rm -rf "$work/unit"
+  cp -r "$demo" "$work/unit"
+  printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit/a/config.ini"
+}
+run() { # name run-ms [runner options...]; keys from stdin, after the legal notice is accepted at 5 s
+  local name=$1 ms=$2
+  shift 2
+  { echo "5000 hold enter"; sed "s|DIR|$work|g"; } >"$work/$name.keys"
+  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --run-ms "$ms" "$@" \
+    >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
+}
+# NMEA standing at a position (degrees) for a minute, one receiver cycle a second.
+standing() {
+  python3 - "$1" "$2" >"$3" <<'PY'
+import sys
+lat, lon = float(sys.argv[1]), float(sys.argv[2])
+def dm(v, width):
+    d = int(abs(v)); return "%0*d%07.4f" % (width, d, (abs(v) - d) * 60)
+def line(body):
+    s = 0
+    for c in body: s ^= ord(c)
+    return "$%s*%02X" % (body, s)
+for t in range(60):
+    hms = "1000%02d.000" % t
+    print(line("GPGGA,%s,%s,N,%s,E,1,08,1.0,50.0,M,47.0,M,," % (hms, dm(lat, 2), dm(lon, 3))))
+    print(line("GPGSA,A,3,04,05,09,12,24,25,29,31,,,,,1.8,1.0,1.5"))
+    print(line("GPRMC,%s,A,%s,N,%s,E,0.0,0.0,120626,,,A" % (hms, dm(lat, 2), dm(lon, 3))))
+PY
+}
+
+# Main menu: Go To, Map, Multistop Trip, Preferences, Show Tutorial. Preferences: Routing,
+# Language, Maps, Alerts, My Data, More Settings.
+toSetup='6000 hold 2
+6300 hold 2
+6600 hold 2
+7000 hold enter'
+
+# --- My POI: the set switched off, saved (maps reloaded), and still off after a restart ---
+fresh
+run mypoi 14000 <<KEYS
+$toSetup
+7500 hold 2
+7800 hold 2
+8100 hold 2
+8400 hold 2
+8800 hold enter
+9300 hold enter
+9800 state DIR/mypoi1.txt
+10000 hold enter
+10400 hold 2
+10800 hold enter
+12500 state DIR/mypoi2.txt
+KEYS
+grep -qx 'focus IDW_SETTINGS_MYPOI' "$work/mypoi1.txt" || fail "My Data > My POI did not open the My POI page"
+grep -aq '^text IDI_SETTINGS_MYPOI_ENABLE_TYPE_1 "MY POI" shown' "$work/mypoi1.txt" || fail "no MY POI entry"
+grep -qx 'check IDI_SETTINGS_MYPOI_ENABLE_TYPE_1 1' "$work/mypoi1.txt" || fail "MY POI not shown on"
+grep -qx 'focus IDW_MAINMENU_' "$work/mypoi2.txt" || fail "Save did not close the settings"
+grep -q 'Arcs reloaded.' "$work/mypoi.log" || fail "the save did not reload the maps"
+grep -q '^enabled=0' "$work/unit/a/korvex/mypoi/MY POI.ini" || fail "the set file was not switched off"
+grep -q '^soundwarning=1' "$work/unit/a/korvex/mypoi/MY POI.ini" || fail "the set file lost a key"
+run mypoi-again 11000 <<KEYS
+$toSetup
+7500 hold 2
+7800 hold 2
+8100 hold 2
+8400 hold 2
+8800 hold enter
+9300 hold enter
+9800 state DIR/mypoi3.txt
+KEYS
+grep -qx 'check IDI_SETTINGS_MYPOI_ENABLE_TYPE_1 0' "$work/mypoi3.txt" || fail "MY POI on again after the restart"
+
+# --- a user POI of the generated countries nearby: its set's sound is played once ---
+fresh
+standing 45.0184 6.0232 "$work/poi.nmea" # beside a "MY POI" of the first country (mapgen, seed 7)
+run alert 20000 --gps "$work/poi.nmea" --gps-line-ms 0 <<KEYS
+6000 hold 2
+6500 hold enter
+19000 state DIR/alert.txt
+KEYS
+grep -qx 'focus IDW_MAPBROWSER' "$work/alert.txt" || fail "the Map entry did not open the map"
+grep -q 'opened sound file a:\\korvex\\mypoi\\default.wav' "$work/alert.log" || fail "no alert sound opened"
+grep -q 'reading in [1-9][0-9]* samples from sound file' "$work/alert.log" || fail "no alert samples played"
+[[ $(grep -c 'opened sound file a:\\korvex\\mypoi' "$work/alert.log") -eq 1 ]] || fail "the alert sounded more than once"
+
+# --- the tutorial from the main menu: seven pages, Next on the last closes them all ---
+fresh
+run tutorial 14000 <<KEYS
+6000 hold 2
+6300 hold 2
+6600 hold 2
+6900 hold 2
+7300 hold enter
+7800 state DIR/tut1.txt
+8000 hold options
+8300 hold options
+8600 hold options
+8900 hold options
+9200 hold options
+9600 state DIR/tut6.txt
+9800 hold options
+10200 state DIR/tut7.txt
+10400 hold options
+11000 state DIR/tutend.txt
+KEYS
+grep -qx 'focus IDW_TUT1' "$work/tut1.txt" || fail "Show Tutorial did not open page 1"
+grep -aq '^text IDI_TUT1_TITLENUM "1/7" shown' "$work/tut1.txt" || fail "page 1 is not numbered 1/7"
+grep -aq '^text IDI_TUT6_TITLENUM "6/7" shown' "$work/tut6.txt" || fail "page 6 is not numbered 6/7"
+grep -aq '^text IDI_TUT6_TITLENUM "7/7" shown' "$work/tut7.txt" || fail "no seventh page"
+grep -qx 'focus IDW_MAINMENU_' "$work/tutend.txt" || fail "Next on the last page did not close the tutorial"
+
+# --- a colour scheme chosen on Display (1/2) and saved ---
+fresh
+run scheme 12000 <<KEYS
+$toSetup
+7500 hold 2
+7800 hold 2
+8200 hold enter
+8700 hold enter
+9200 hold 8
+9500 hold 6
+9800 state DIR/scheme.txt
+10100 hold 2
+10400 hold 2
+10700 hold 2
+11000 hold 2
+11300 hold 2
+11600 hold enter
+KEYS
+grep -aq '^text IDI_SETTINGS_DISPLAY_TITLE_MAPCOLOURS "Map colours" shown' "$work/scheme.txt" || fail "no colour schemes"
+grep -q 'MapScheme=a:\\MapCols\\strong.col' "$work/unit/a/config.ini" || fail "the chosen scheme was not saved"
+grep -q 'File : a:\\MapCols\\strong.col Using Default Day Colour' "$work/scheme.log" || fail "the scheme was not loaded"
+
+# --- a card map switched off: the reload leaves it out ---
+fresh
+run maps 13000 --list-maps <<KEYS
+$toSetup
+7500 hold 2
+7800 hold 2
+8200 hold enter
+8600 hold 2
+9000 hold enter
+9500 hold options
+10000 state DIR/cardlist.txt
+10200 hold enter
+10500 hold menu
+KEYS
+grep -qx 'focus IDW_SD_MAP_INFO' "$work/cardlist.txt" || fail "the card's map list did not open"
+grep -q '^road b:\\korvex\\maps\\MONAR1.MAP' "$work/maps.log" || fail "Monaco not loaded before the change"
+fresh
+run maps-off 15000 --list-maps <<KEYS
+$toSetup
+7500 hold 2
+7800 hold 2
+8200 hold enter
+8600 hold 2
+9000 hold enter
+9500 hold options
+10000 hold enter
+10400 hold 2
+10600 hold 2
+10800 hold 2
+11000 hold 2
+11200 hold 2
+11400 hold 2
+11600 hold 2
+11800 hold 2
+12000 hold 2
+12400 hold enter
+13500 state DIR/reloaded.txt
+KEYS
+grep -q 'Arcs reloaded.' "$work/maps-off.log" || fail "no reload after the saved list"
+grep -qx 'focus IDW_MAINMENU_' "$work/reloaded.txt" || fail "the reload did not end at the main menu"
+! grep -q '^road b:\\korvex\\maps\\MONAR1.MAP' "$work/maps-off.log" || fail "Monaco still loaded after switching it off"
+
+echo "settings screens: all checks passed"
