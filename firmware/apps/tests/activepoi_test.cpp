@@ -10,6 +10,7 @@
 #include "engine/guidance/gpparse.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/enpigeo.h"
+#include "guicore/slider.h"
 #include "platform/platsound.h"
 #include "screenfixture.h"
 #include "smallcard.h"
@@ -323,6 +324,43 @@ TEST_F(PoiAlertsOnCard, WritingTheSetsKeepsCustomSoundsAndAddsNewTypes)
     settings_writeMyPoiFiles(1);
     EXPECT_EQ(readSet("MY POI.ini"), "[MY POI]\r\nactive=0\r\ndistance=0\r\ntime=20\r\nvisualwarning=1\r\n"
                                      "soundwarning=1\r\nenabled=0\r\n");
+}
+
+TEST_F(PoiAlertsOnCard, ActivationPageShowsTheSetAndSavesItsChoices)
+{
+    writeSet("MY POI.ini", "[MY POI]\r\nactive=0\r\ndistance=120\r\ntime=15\r\nsoundfile=x.wav\r\nvolume=50\r\n");
+    ASSERT_TRUE(startAtMainMenu());
+    settings_buildMyPoiList(MYPOI_LIST);
+    GuiWindow *page = settings_createActivePoiWindow("MY POI [Active]");
+    ASSERT_NE(page, nullptr);
+    guiex_doModal(guiex_getModalWindow(), page);
+    runFor(20);
+    auto text = [](int id) { return std::string(static_cast<const char *>(GET_ICON(id)->data)); };
+    auto slider = [](int id) { return static_cast<SliderData *>(GET_ICON(id)->data)->value; };
+    EXPECT_EQ(text(IDI_SETTINGS_ACTIVEPOI_TITLE_DISPLAY), "MY POI (m)");
+    EXPECT_EQ(slider(IDI_ACTIVEPOISLIDER2), 3); // 120 m shows as 200 m
+    EXPECT_EQ(text(IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOIDISTANCE2VAL), "200m");
+    EXPECT_EQ(slider(IDI_ACTIVEPOISLIDER3), 15);
+    EXPECT_EQ(text(IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOITIME2VAL), "15secs");
+    EXPECT_TRUE(GET_ICON(IDI_ACTIVEPOISLIDER2)->disabled); // greyed while not active
+    EXPECT_TRUE(GET_ICON(IDI_SETTINGS_ACTIVEPOI_AUDIO)->disabled);
+    tap(KEY_ENTER); // Active has the focus
+    EXPECT_FALSE(GET_ICON(IDI_ACTIVEPOISLIDER2)->disabled);
+    guiex_setFocus(page, GET_ICON(IDI_ACTIVEPOISLIDER2));
+    tap('6');
+    EXPECT_EQ(text(IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOIDISTANCE2VAL), "500m");
+    guiex_postEvent(page, WM_GUI_NOTIFY, IDI_SETTINGS_ACTIVEPOI_SAVE, 0);
+    runFor(20);
+    EXPECT_EQ(readSet("MY POI.ini"), "[MY POI]\r\nenabled=1\r\nvisualwarning=1\r\nsoundwarning=1\r\nactive=1\r\n"
+                                     "distance=500\r\ntime=15\r\nsoundfile=x.wav\r\nvolume=50\r\n");
+    EXPECT_EQ(activePOI_getSetCount(), 1);
+    EXPECT_STREQ(activePOI_getSet(0)->values[MYPOI_DISTANCE], "500");
+    imperial(true); // the title's unit follows the distance units
+    page = settings_createActivePoiWindow("MY POI");
+    guiex_doModal(guiex_getModalWindow(), page);
+    runFor(20);
+    EXPECT_EQ(text(IDI_SETTINGS_ACTIVEPOI_TITLE_DISPLAY), "MY POI (ft)");
+    EXPECT_EQ(text(IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOIDISTANCE2VAL), "0.25mi");
 }
 
 } // namespace

@@ -10,6 +10,13 @@ runner=$1 demo=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+ini() { # FILE SECTION KEY: the value as an independent INI reader sees it
+  python3 -c 'import configparser, sys
+c = configparser.ConfigParser(interpolation=None, strict=False)
+c.optionxform = str
+c.read(sys.argv[1], encoding="latin-1")
+print(c.get(sys.argv[2], sys.argv[3], fallback="<missing>"))' "$@"
+}
 
 fresh() { # a copy of the demo unit that asks nothing at start-up
   rm -rf "$work/unit"
@@ -70,8 +77,9 @@ grep -aq '^text IDI_SETTINGS_MYPOI_ENABLE_TYPE_1 "MY POI" shown' "$work/mypoi1.t
 grep -qx 'check IDI_SETTINGS_MYPOI_ENABLE_TYPE_1 1' "$work/mypoi1.txt" || fail "MY POI not shown on"
 grep -qx 'focus IDW_MAINMENU_' "$work/mypoi2.txt" || fail "Save did not close the settings"
 grep -q 'Arcs reloaded.' "$work/mypoi.log" || fail "the save did not reload the maps"
-grep -q '^enabled=0' "$work/unit/a/korvex/mypoi/MY POI.ini" || fail "the set file was not switched off"
-grep -q '^soundwarning=1' "$work/unit/a/korvex/mypoi/MY POI.ini" || fail "the set file lost a key"
+set="$work/unit/a/korvex/mypoi/MY POI.ini"
+[[ $(ini "$set" "MY POI" enabled) == 0 ]] || fail "the set file was not switched off"
+[[ $(ini "$set" "MY POI" soundwarning) == 1 && $(ini "$set" "MY POI" distance) == 200 ]] || fail "the set file lost a key"
 run mypoi-again 11000 <<KEYS
 $toSetup
 7500 hold 2
@@ -142,7 +150,7 @@ $toSetup
 11600 hold enter
 KEYS
 grep -aq '^text IDI_SETTINGS_DISPLAY_TITLE_MAPCOLOURS "Map colours" shown' "$work/scheme.txt" || fail "no colour schemes"
-grep -q 'MapScheme=a:\\MapCols\\strong.col' "$work/unit/a/config.ini" || fail "the chosen scheme was not saved"
+[[ $(ini "$work/unit/a/config.ini" Display MapScheme) == 'a:\MapCols\strong.col' ]] || fail "the chosen scheme was not saved"
 grep -q 'File : a:\\MapCols\\strong.col Using Default Day Colour' "$work/scheme.log" || fail "the scheme was not loaded"
 
 # --- a card map switched off: the reload leaves it out ---
@@ -186,5 +194,39 @@ KEYS
 grep -q 'Arcs reloaded.' "$work/maps-off.log" || fail "no reload after the saved list"
 grep -qx 'focus IDW_MAINMENU_' "$work/reloaded.txt" || fail "the reload did not end at the main menu"
 ! grep -q '^road b:\\korvex\\maps\\MONAR1.MAP' "$work/maps-off.log" || fail "Monaco still loaded after switching it off"
+
+# --- the trip planner: three stops, the last moved up, Go plans a route through them ---
+fresh
+python3 - "$work/unit/a/tripPlan.dat" <<'PY'
+import struct, sys
+stops = [("CASINO SQUARE", 7.4280, 43.7395), ("PORT HERCULE", 7.4230, 43.7350), ("MONACO-VILLE", 7.4200, 43.7310)]
+out = b""
+for i in range(14):
+    if i < len(stops):
+        name, lon, lat = stops[i]
+        lines = b"".join(l.ljust(72, b"\0") for l in [name.encode(), b"MONACO", b"", b"", b"", b""])
+        loc = name.encode().ljust(72, b"\0") + struct.pack("<iihh", round(lon * 100000), round(lat * 100000), -1, 0)
+        out += b"\0" * 4 + bytes([0]) + lines + b"\0" * 3 + loc + struct.pack("<ii", -1, -1)
+    else:
+        out += b"\0" * 4 + bytes([255]) + b"\0" * 527
+open(sys.argv[1], "wb").write(out)
+PY
+standing 43.7400 7.4200 "$work/monaco.nmea"
+run planner 40000 --gps "$work/monaco.nmea" --gps-line-ms 0 <<KEYS
+6000 hold 2
+6300 hold 2
+6700 hold enter
+7200 state DIR/planner.txt
+7500 hold enter
+38000 state DIR/planned.txt
+KEYS
+grep -qx 'focus IDW_MULTIROUTEWINDOW' "$work/planner.txt" || fail "Multistop Trip did not open the planner"
+grep -aq '^text IDI_MR_ITEM3 "MONACO-VILLE" shown' "$work/planner.txt" || fail "the third stop is not listed"
+grep -qx 'control IDI_MR_GO' "$work/planner.txt" || fail "the planner did not open on Go"
+grep -q 'Route Calculation Stats' "$work/planner.log" || fail "Go did not calculate a route"
+grep -qx 'map.routeState 1' "$work/planned.txt" || fail "no route ready after Go"
+stops=$(python3 -c "import sys; d=open(sys.argv[1],'rb').read(); print(sum(1 for i in range(14) if d[532*i+5] not in (0,)))" \
+  "$work/unit/a/route.dat")
+[[ $stops -eq 3 ]] || fail "route.dat holds $stops stops, not the planner's 3"
 
 echo "settings screens: all checks passed"
