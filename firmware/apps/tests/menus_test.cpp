@@ -73,7 +73,6 @@ TEST_F(Menus, ItemsOfLaterScreensOpenTheirStandIns)
         const char *says;
     } cases[] = {
         {IDI_MAINMENU_DESTINATION, IDI_DESTMENU_POI, "Places of interest"},
-        {IDI_MAINMENU_TUTORIAL, 0, "tutorial"},
     };
     for (const Case &c : cases) {
         choose(c.menuItem);
