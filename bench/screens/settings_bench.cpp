@@ -15,6 +15,7 @@
 #include "apps/settingspages.h"
 #include "apps/tutorial.h"
 #include "engine/guidance/gpparse.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/enpigeo.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
@@ -232,7 +233,9 @@ void poiAlerts(const fs::path &a, int runs)
         std::printf("POI alert check: the card has no user POIs\n");
         return;
     }
-    std::printf("(the user POI \"%s\" at %d,%d)\n", at.name, static_cast<int>(at.x), static_cast<int>(at.y));
+    char name[2 * GEO_NAME_SIZE];
+    la_decodeText(name, at.name);
+    std::printf("(the user POI \"%s\" at %d,%d)\n", name, static_cast<int>(at.x), static_cast<int>(at.y));
     gpparse_setSource(GPS_SOURCE_MANUAL);
     struct Where {
         const char *name;

@@ -23,9 +23,10 @@ void map_showPoiAlerts(GuiWindow *, PoiAlert *alerts, int count, const char *fol
             a.sounded = 1;
         }
         if (a.visual == 1) {
-            char distance[16], text[160];
-            map_formatDistance(distance, a.distance, sizeof distance, 0);
-            main_safeSprintf(text, sizeof text, "%s %s", distance, a.typeName);
+            char distance[16], unit[8], text[160];
+            int shortUnit = map_formatDistance(distance, a.distance, sizeof distance, 0);
+            map_getDistanceUnitText(unit, shortUnit, sizeof unit);
+            main_safeSprintf(text, sizeof text, "%s%s %s", distance, unit, a.typeName);
             map_showStatusText(text, 1, 0);
         }
     }

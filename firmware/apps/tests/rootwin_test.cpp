@@ -20,9 +20,11 @@ class RootWindow : public ScreenFixture {
     void answer()
     {
         int id = modalId();
-        if (id == IDW_TUT1) { // the menu key ends a start-up tutorial on its first page
-            guiex_sendEvent(guiex_getModalWindow(), WM_GUI_KEY, 0, KEY_MENU);
+        if (id == IDW_TUT1) { // "Do not show Tutorial on startup", Next (which saves it), menu key
+            static_cast<CheckBoxData *>(GET_ICON(IDI_TUT1_CHECKBOX)->data)->checked = 1;
+            guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_TUT1_NEXT_BUTNEXTUP, 0);
             runFor(20);
+            tap(KEY_MENU);
             return;
         }
         if (id == IDW_LANGUAGESELECT) // "Do not show on startup"

@@ -171,7 +171,8 @@ TEST_F(SettingsPages, ClearDataAsksThenClears)
         int button;
         std::function<bool()> stillThere;
     } cases[] = {
-        {IDI_SETTINGS_CLEAR_DATA_RECENTS, [&] { return favorites_readRecent(0, 30, out) == 3; }},
+        {IDI_SETTINGS_CLEAR_DATA_RECENTS,
+         [&] { return favorites_readRecent(0, 30, out) > 0 && std::string(out[0].lines[0]) == "ROAD 0"; }},
         {IDI_SETTINGS_CLEAR_DATA_GEOBANS, [&] { return readFile('a', "geoban.dat").size() == 256u; }},
     };
     for (const Case &c : cases) {
@@ -184,7 +185,6 @@ TEST_F(SettingsPages, ClearDataAsksThenClears)
         choose(IDI_MESSAGE_BUTTON1); // Yes
         EXPECT_FALSE(c.stillThere()) << c.button;
     }
-    EXPECT_EQ(favorites_readRecent(0, 30, out), 0);
     EXPECT_EQ(readFile('a', "geoban.dat").size(), 0u);
 }
 

@@ -94,7 +94,7 @@ grep -qx 'check IDI_SETTINGS_MYPOI_ENABLE_TYPE_1 0' "$work/mypoi3.txt" || fail "
 
 # --- a user POI of the generated countries nearby: its set's sound is played once ---
 fresh
-standing 45.0184 6.0232 "$work/poi.nmea" # beside a "MY POI" of the first country (mapgen, seed 7)
+standing 45.0422 6.4290 "$work/poi.nmea" # beside a "MY POI" of the first country (mapgen, seed 7)
 run alert 20000 --gps "$work/poi.nmea" --gps-line-ms 0 <<KEYS
 6000 hold 2
 6500 hold enter
@@ -107,7 +107,7 @@ grep -q 'reading in [1-9][0-9]* samples from sound file' "$work/alert.log" || fa
 
 # --- the tutorial from the main menu: seven pages, Next on the last closes them all ---
 fresh
-run tutorial 14000 <<KEYS
+run tutorial 14000 --list-maps <<KEYS
 6000 hold 2
 6300 hold 2
 6600 hold 2
@@ -130,6 +130,7 @@ grep -aq '^text IDI_TUT1_TITLENUM "1/7" shown' "$work/tut1.txt" || fail "page 1 
 grep -aq '^text IDI_TUT6_TITLENUM "6/7" shown' "$work/tut6.txt" || fail "page 6 is not numbered 6/7"
 grep -aq '^text IDI_TUT6_TITLENUM "7/7" shown' "$work/tut7.txt" || fail "no seventh page"
 grep -qx 'focus IDW_MAINMENU_' "$work/tutend.txt" || fail "Next on the last page did not close the tutorial"
+grep -q '^road b:MONAR1.MAP' "$work/tutorial.log" || fail "Monaco is not loaded on a fresh unit"
 
 # --- a colour scheme chosen on Display (1/2) and saved ---
 fresh
@@ -154,46 +155,36 @@ grep -aq '^text IDI_SETTINGS_DISPLAY_TITLE_MAPCOLOURS "Map colours" shown' "$wor
 grep -q 'File : a:\\MapCols\\strong.col Using Default Day Colour' "$work/scheme.log" || fail "the scheme was not loaded"
 
 # --- a card map switched off: the reload leaves it out ---
+# Maps > Internal Maps (empty), Next to the card's list, its second entry (Monaco) off, Save.
 fresh
-run maps 13000 --list-maps <<KEYS
+run maps 15000 --list-maps <<KEYS
 $toSetup
 7500 hold 2
 7800 hold 2
 8200 hold enter
 8600 hold 2
 9000 hold enter
-9500 hold options
-10000 state DIR/cardlist.txt
-10200 hold enter
-10500 hold menu
-KEYS
-grep -qx 'focus IDW_SD_MAP_INFO' "$work/cardlist.txt" || fail "the card's map list did not open"
-grep -q '^road b:\\korvex\\maps\\MONAR1.MAP' "$work/maps.log" || fail "Monaco not loaded before the change"
-fresh
-run maps-off 15000 --list-maps <<KEYS
-$toSetup
-7500 hold 2
-7800 hold 2
-8200 hold enter
-8600 hold 2
-9000 hold enter
-9500 hold options
+9500 hold 6
+9700 hold 6
 10000 hold enter
-10400 hold 2
-10600 hold 2
-10800 hold 2
-11000 hold 2
-11200 hold 2
-11400 hold 2
-11600 hold 2
-11800 hold 2
-12000 hold 2
-12400 hold enter
+10200 state DIR/cardlist.txt
+10300 hold 2
+10500 hold enter
+10700 hold 8
+10900 hold 8
+11100 hold 4
+11300 state DIR/cardsave.txt
+11500 hold enter
 13500 state DIR/reloaded.txt
 KEYS
-grep -q 'Arcs reloaded.' "$work/maps-off.log" || fail "no reload after the saved list"
-grep -qx 'focus IDW_MAINMENU_' "$work/reloaded.txt" || fail "the reload did not end at the main menu"
-! grep -q '^road b:\\korvex\\maps\\MONAR1.MAP' "$work/maps-off.log" || fail "Monaco still loaded after switching it off"
+grep -qx 'focus IDW_SD_MAP_INFO' "$work/cardlist.txt" || fail "the card's map list did not open"
+grep -aq '^text IDI_SD_MAP_INFO_MAP2 "2. Monaco' "$work/cardlist.txt" || fail "Monaco is not the card's second entry"
+grep -qx 'control IDI_SETTINGS_MAPSETTINGS_SD_SAVE' "$work/cardsave.txt" || fail "the keys did not reach Save"
+grep -q 'Arcs reloaded.' "$work/maps.log" || fail "no reload after the saved list"
+grep -qx 'focus IDW_INT_MAP_INFO' "$work/reloaded.txt" || fail "the card's list did not close after the reload"
+[[ $(ini "$work/unit/b/korvex/curmaps.ini" MONA Enabled) == 0 ]] || fail "Monaco not switched off in curmaps.ini"
+grep -q '^road b:K000R1.MAP' "$work/maps.log" || fail "the other road maps are not loaded"
+! grep -q '^road b:MONAR1.MAP' "$work/maps.log" || fail "Monaco still loaded after switching it off"
 
 # --- the trip planner: three stops, the last moved up, Go plans a route through them ---
 fresh
