@@ -14,6 +14,9 @@
 #include "apps/mapinfo.h"
 #include "apps/settingspages.h"
 #include "apps/volume.h"
+#include "apps/mapreload.h"
+#include "apps/tutorial.h"
+#include "apps/multiroutewin.h"
 #include "apps/geoban.h"
 #include "apps/gpsstatus.h"
 
@@ -28,9 +31,6 @@ int enguide_update();
 void enguide_resetLastPrompt();
 
 // Windows of later screens.
-GuiWindow *mapreload_createWindow();
-GuiWindow *tutorial_createWindow();
-GuiWindow *multiroute_createWindow();
 GuiWindow *recent_createWindow(int mode);
 GuiWindow *nearestpoientry_createWindow(int mode);
 GuiWindow *poientry_createWindow(int item);
@@ -45,9 +45,6 @@ void poientry_loadPoiTypes(int flag);
 GuiWindow *later_showStandIn(const char *what);
 
 
-// The draw function and handlers that the window catalogue names for screens still to come.
-struct GuiIcon;
-struct Rect;
-int settingsActivePoi_handleSliderEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType);
-int settingsActivePoi_handleSliderTouch(GuiWindow *window, GuiIcon *icon, int key, int touchType);
-
+// The map screen's POI alerts: plays each alert's sound once (from `folder`) and shows its text.
+struct PoiAlert;
+void map_showPoiAlerts(GuiWindow *window, PoiAlert *alerts, int count, const char *folder);

@@ -2,6 +2,8 @@
 // switching, the GPS update, the modal results of the screens opened from the map, the
 // destinations and the timers.
 #include "apps/map.h"
+#include "apps/activepoi.h"
+#include "apps/colourscheme.h"
 
 #include "apps/errors.h"
 #include "apps/guiex.h"
@@ -336,6 +338,7 @@ void gpsUpdate(GuiWindow *window, int force)
             map_isLeavingRoute(enguide_getDistanceFromRoute(), enguide_getWrongWaySeconds()))
             map_startRouteCalculation(window, 1);
     }
+    if (fixValid) activePOI_check(window);
     int fixMode = gpparse_getFixMode();
     if (fixMode != s.lastFixMode || force) {
         s.lastFixMode = static_cast<int8_t>(fixMode);
@@ -453,6 +456,7 @@ int map_init()
     display_setRotation(0);
     map_setZoomToScale(1000);
     map_applyDisplaySettings();
+    activePOI_loadSets();
     s_startPoint = DestinationRecord{};
     s_startPoint.type = DEST_TYPE_EMPTY;
     s_state.mapMode = MAPMODE_BROWSE;
@@ -472,6 +476,7 @@ int map_init()
 
 void map_applyDisplaySettings()
 {
+    colourscheme_load(prefs_getString(PREF_DISPLAY_MAPSCHEME), prefs_getInt(PREF_DISPLAY_DAYNIGHT) == 2);
     diworld_getMapsBounds(&s_state.mapsBounds);
     int32_t x, y;
     display_getCentre(&x, &y);

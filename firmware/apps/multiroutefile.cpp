@@ -171,6 +171,20 @@ int multiroute_copyStops(TripRecord *out, int n)
     return std::min(n, s_stops);
 }
 
+TripRecord *multiroute_plan() { return s_plan; }
+
+int multiroute_savePlan()
+{
+    s_stops = multiroute_countStops(s_plan, TRIP_RECORDS);
+    return multiroute_writeFile(MULTIROUTE_PLAN_FILE, s_plan, TRIP_RECORDS);
+}
+
+int multiroute_clearPlan()
+{
+    s_stops = 0;
+    return multiroute_clearFile(MULTIROUTE_PLAN_FILE, s_plan, TRIP_RECORDS);
+}
+
 void multiroute_reset()
 {
     for (TripRecord &r : s_plan) multiroute_clearRecord(&r);

@@ -47,4 +47,8 @@ int multiroute_isPlanned();
 int multiroute_addStop(GuiWindow *window, const DestinationRecord *destination, int32_t time, int32_t distance);
 int multiroute_deleteStop(GuiWindow *window, int n);
 int multiroute_copyStops(TripRecord *out, int n);
+// For the planner screen: the records in memory (changed there, then saved or read again).
+TripRecord *multiroute_plan();
+int multiroute_savePlan();
+int multiroute_clearPlan();
 void multiroute_reset();

@@ -4,6 +4,7 @@
 #include "apps/settingspages.h"
 
 #include "apps/about.h"
+#include "apps/colourscheme.h"
 #include "apps/gpssatellite.h"
 #include "apps/guiex.h"
 #include "apps/later_standin.h"
@@ -14,6 +15,7 @@
 #include "apps/msgdlg.h"
 #include "apps/preferences.h"
 #include "apps/settings.h"
+#include "apps/settingsmypoi.h"
 #include "apps/standins.h"
 #include "apps/voicescheme.h"
 #include "engine/guidance/gpparse.h"
@@ -121,9 +123,10 @@ const Binding kBindings[] = {
 };
 
 using Opener = GuiWindow *(*)();
+void applyScheme();
 
 // What a button opens or does, per page.
-enum Action : uint8_t { OPEN, SAVE, BACK, DEFAULTS, SATELLITES, GPSLOG, CLEAR, TUTORIAL };
+enum Action : uint8_t { OPEN, SAVE, BACK, DEFAULTS, SATELLITES, GPSLOG, CLEAR, TUTORIAL, POITYPES };
 struct Button {
     int icon;
     Action action;
@@ -137,6 +140,8 @@ const Button kButtons[] = {
     {IDI_SETTINGS_MAPS_INTERNAL_MAPS, OPEN, mapinfo_createIntWindow},
     {IDI_SETTINGS_ALERTS_SPEED, OPEN, settings_createAlertSpeedWindow},
     {IDI_SETTINGS_MYDATA_CLEAR_DATA, OPEN, settings_createClearDataWindow},
+    {IDI_SETTINGS_MYDATA_MY_POI, OPEN, settings_createMyPoiWindow},
+    {IDI_SETTINGS_ALERTS_ACTIVE_POI, POITYPES, nullptr},
     {IDI_SETTINGS_GENERAL_STARTUP_AND_TUTORIAL, OPEN, settings_createStartupWindow},
     {IDI_SETTINGS_GENERAL_MEASUREMENTS, OPEN, settings_createMeasurementWindow},
     {IDI_SETTINGS_GENERAL_GPS_STATUS, SATELLITES, nullptr},
@@ -149,6 +154,7 @@ const Button kButtons[] = {
     {IDI_SETTINGS_CLEAR_DATA_RECENTS, CLEAR, nullptr},
     {IDI_SETTINGS_CLEAR_DATA_FAV, CLEAR, nullptr},
     {IDI_SETTINGS_CLEAR_DATA_GEOBANS, CLEAR, nullptr},
+    {IDI_SETTINGS_CLEAR_DATA_GPS, CLEAR, nullptr},
     {IDI_SETTINGS_ROUTE1_SAVE, SAVE, nullptr},
     {IDI_SETTINGS_ROUTE2_SAVE, SAVE, nullptr},
     {IDI_SETTINGS_ROUTE3_SAVE, SAVE, nullptr},
@@ -199,6 +205,7 @@ struct State {
     GuiIcon *zoneCycle;  // measurement page
     GuiIcon *speedCycle; // safety page
     GuiIcon *voiceCycle; // language page
+    GuiIcon *schemeCycle; // display page
 };
 State s;
 void forget() { s = State{}; }
@@ -306,6 +313,7 @@ void applyBinding(GuiWindow *window, const Binding &b)
         break;
     }
     if (b.pref == PREF_GUIDE_UNITS) settings_applyDistanceUnits();
+    if (b.pref == PREF_DISPLAY_DAYNIGHT) applyScheme();
     repaint(window); // the other radio of the pair
 }
 
@@ -371,6 +379,25 @@ void fillVoiceCycle(GuiWindow *window)
     if (count == 0) gui_showIcon(window, s.voiceCycle, 0);
 }
 
+// The colour schemes of a:\MapCols by their descriptions.
+void fillSchemeCycle(GuiWindow *window)
+{
+    s.schemeCycle = findIconByDraw(window, cycle_draw);
+    if (s.schemeCycle == nullptr) return;
+    auto *data = static_cast<CycleData *>(s.schemeCycle->data);
+    data->table = nullptr;
+    int count = colourscheme_scan(COLOURSCHEME_FOLDER);
+    for (int i = 0; i < count; ++i) cycle_addItem(data, colourscheme_getDescription(i));
+    int current = colourscheme_find(prefs_getString(PREF_DISPLAY_MAPSCHEME));
+    data->index = static_cast<uint8_t>(current < 0 ? 0 : current);
+    if (count == 0) {
+        gui_showIcon(window, s.schemeCycle, 0);
+        gui_showIcon(window, GET_ICON(IDI_SETTINGS_DISPLAY_TITLE_MAPCOLOURS), 0);
+    }
+}
+
+void applyScheme() { colourscheme_load(prefs_getString(PREF_DISPLAY_MAPSCHEME), prefs_getInt(PREF_DISPLAY_DAYNIGHT) == 2); }
+
 void drawCurrentTime(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip)
 {
     char time[24], text[32];
@@ -393,6 +420,13 @@ void cycleChanged(GuiWindow *window, GuiIcon *icon)
         prefs_setString(PREF_GUIDE_VOICESCHEME, path);
         voicescheme_load(path, prefs_getBool(PREF_GUIDE_VOICEENABLED));
         settings_applyDistanceUnits();
+        tutorial_clearExtraText();
+    } else if (icon == s.schemeCycle) {
+        const char *path = colourscheme_getFileName(data->index);
+        if (path[0] == '\0') return;
+        settings_rememberBeforeChange(PREF_DISPLAY_MAPSCHEME);
+        prefs_setString(PREF_DISPLAY_MAPSCHEME, path);
+        applyScheme();
     } else if (icon == s.speedCycle) {
         int32_t warning, speed;
         settings_speedFromItem(data->index, settings_isImperial(), &warning, &speed);
@@ -443,6 +477,7 @@ void clearConfirmed()
         favorites_clearHome();
         break;
     case IDI_SETTINGS_CLEAR_DATA_GEOBANS: geoban_clearAll(); break;
+    case IDI_SETTINGS_CLEAR_DATA_GPS: os_resetGPS(); break;
     default: break;
     }
 }
@@ -455,6 +490,7 @@ void press(GuiWindow *window, const Button &b)
     case BACK: guiex_endModal(window, GUI_IDOK); break;
     case SATELLITES: openChild(window, gpssatellite_createWindow()); break;
     case TUTORIAL: openChild(window, tutorial_createWindow()); break;
+    case POITYPES: settings_openPoiTypeEntry(window); break;
     case GPSLOG: openChild(window, log_openWindow()); break;
     case DEFAULTS:
         setPrefInt(P_ROUTE_TYPE, 0);
@@ -489,6 +525,10 @@ void pageEnded(int windowId)
         cycle_freeItems(static_cast<CycleData *>(s.voiceCycle->data));
         s.voiceCycle = nullptr;
     }
+    if (s.schemeCycle != nullptr && windowId == IDW_SETTINGS_DISPLAY0) {
+        cycle_freeItems(static_cast<CycleData *>(s.schemeCycle->data));
+        s.schemeCycle = nullptr;
+    }
     if (s.speedCycle != nullptr && windowId == IDW_SETTINGS_ALERT_SPEED) {
         cycle_freeItems(static_cast<CycleData *>(s.speedCycle->data));
         s.speedCycle = nullptr;
@@ -497,6 +537,7 @@ void pageEnded(int windowId)
     settings_writeMyPoiFiles(0);
     settings_restoreRemembered();
     if (windowId == IDW_SETTINGS_LANGUAGE) settings_applyVoiceAndLanguage();
+    if (windowId == IDW_SETTINGS_DISPLAY0) applyScheme();
     disound_setEnabled(prefs_getBool(PREF_GUIDE_VOICEENABLED));
     mapspeedometer_reloadSettings();
     mapspeedometer_applySettings();
@@ -534,12 +575,12 @@ GuiWindow *settings_createDisplay0Window()
     return openPage(IDW_SETTINGS_DISPLAY0, IDI_SETTINGS_DISPLAY_RADIO_COLOR_DAY);
 }
 GuiWindow *settings_createDisplay1Window() { return openPage(IDW_SETTINGS_DISPLAY1, IDI_SETTINGS_DISPLAY_TOPOGRAPHIC); }
-GuiWindow *settings_createAlertsWindow() { return openPage(IDW_SETTINGS_ALERTS, IDI_SETTINGS_ALERTS_SPEED); }
+GuiWindow *settings_createAlertsWindow() { return openPage(IDW_SETTINGS_ALERTS, IDI_SETTINGS_ALERTS_ACTIVE_POI); }
 GuiWindow *settings_createAlertSpeedWindow()
 {
     return openPage(IDW_SETTINGS_ALERT_SPEED, IDI_SETTINGS_ALERT_SPEED_CYCLE_SPEED_ITEM0);
 }
-GuiWindow *settings_createMyDataWindow() { return openPage(IDW_SETTINGS_MYDATA, IDI_SETTINGS_MYDATA_CLEAR_DATA); }
+GuiWindow *settings_createMyDataWindow() { return openPage(IDW_SETTINGS_MYDATA, IDI_SETTINGS_MYDATA_MY_POI); }
 GuiWindow *settings_createClearDataWindow()
 {
     return openPage(IDW_SETTINGS_CLEAR_DATA, IDI_SETTINGS_CLEAR_DATA_RECENTS);
@@ -593,10 +634,7 @@ int settingsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t 
         }
         if (id == IDW_SETTINGS_ALERT_SPEED) fillSpeedCycle(window);
         if (id == IDW_SETTINGS_ROUTES1) showLogging();
-        if (id == IDW_SETTINGS_DISPLAY0) { // the colour schemes come with their own screen
-            gui_showIcon(window, findIconByDraw(window, cycle_draw), 0);
-            gui_showIcon(window, GET_ICON(IDI_SETTINGS_DISPLAY_TITLE_MAPCOLOURS), 0);
-        }
+        if (id == IDW_SETTINGS_DISPLAY0) fillSchemeCycle(window);
         if (id == IDW_SETTINGS_LANGUAGE) fillVoiceCycle(window);
         return 1;
     case WM_GUI_SETFOCUS:
@@ -627,6 +665,11 @@ int settingsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t 
         return 1;
     }
     case WM_GUI_MODAL:
+        if (param1 == IDW_TEXT || param1 == IDW_TEXTLIST) {
+            gui_freezeDisplay(0);
+            if (!settings_openChosenActivePoi(window)) repaint(window);
+            return 1;
+        }
         if (param1 == IDW_MESSAGE_WINDOW) {
             if (param2 == GUI_IDBUTTON1 && s.clearAction != 0) clearConfirmed();
             s.clearAction = 0;

@@ -45,6 +45,14 @@ static const struct {
 
 static void runPhase(GuiWindow *window);
 
+void splash_loadMapFonts()
+{
+    for (int slot = 0; slot < 8; slot++)
+        difonts_setFont(slot, graph_findFont("Tahoma", static_cast<uint32_t>(kMapFonts[slot].size),
+                                             static_cast<uint8_t>(kMapFonts[slot].bold), 0));
+    os_debugPrintf("Engine font palette initialised.\n");
+}
+
 GuiWindow *splash_createWindow() { return guiex_createWindow(IDW_SPLASHWIN, splashWndProc); }
 
 int splash_getLoadPhase() { return s.loadPhase; }
@@ -104,10 +112,7 @@ static void runPhase(GuiWindow *window)
         geoban_init();
         geoban_load();
         geoban_syncToRouting();
-        for (int slot = 0; slot < 8; slot++)
-            difonts_setFont(slot, graph_findFont("Tahoma", static_cast<uint32_t>(kMapFonts[slot].size),
-                                                 static_cast<uint8_t>(kMapFonts[slot].bold), 0));
-        os_debugPrintf("Engine font palette initialised.\n");
+        splash_loadMapFonts();
         disound_setEnabled(prefs_getBool(PREF_GUIDE_VOICEENABLED));
         settings_applyDistanceUnits();
         mapload_setFileCallback(splash_showPhaseProgress);

@@ -15,4 +15,6 @@ void splash_setProgress(GuiWindow *window, int n);
 void splash_showFileProgress(const char *text1, const char *text2);
 void splash_showPhaseProgress(const char *text1, const char *text2);
 int splash_getLoadPhase();
+// The eight display font slots of the map (start-up and reload).
+void splash_loadMapFonts();
 void splash_reset();

@@ -18,21 +18,6 @@
 
 GuiWindow *later_showStandIn(const char *what) { return msgdlg_show(MSGDLG_INFO, 0, what, nullptr, "OK"); }
 
-GuiWindow *mapreload_createWindow() { return later_showStandIn("The maps of the new card will be loaded here."); }
-// The start-up windows clear their question once answered, as the real screens do, so the
-// next start does not ask again.
-static GuiWindow *answerAtStart(int preference, const char *what)
-{
-    prefs_setBool(preference, 0);
-    prefs_save();
-    return later_showStandIn(what);
-}
-GuiWindow *tutorial_createWindow()
-{
-    return answerAtStart(PREF_USER_TUTORIAL,
-                         "The tutorial pages will be here. They will not be shown at start-up again.");
-}
-GuiWindow *multiroute_createWindow() { return later_showStandIn("The trip planner will be here."); }
 GuiWindow *nearestpoientry_createWindow(int)
 {
     return later_showStandIn("The nearest places of interest will be listed here.");
@@ -41,12 +26,3 @@ GuiWindow *poientry_createWindow(int) { return later_showStandIn("Places of inte
 
 void poientry_loadPoiTypes(int) {}
 
-
-int settingsActivePoi_handleSliderEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType)
-{
-    return slider_handleEvent(window, icon, key, touchType);
-}
-int settingsActivePoi_handleSliderTouch(GuiWindow *window, GuiIcon *icon, int key, int touchType)
-{
-    return slider_handleEvent(window, icon, key, touchType);
-}

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the demo unit's start-up chime: 8-bit mono PCM at 11025 Hz, two short rising tones."""
+"""Writes the demo unit's start-up chime (two short rising tones), or with "alert" the POI alert
+(three short beeps): 8-bit mono PCM at 11025 Hz."""
 import math
 import struct
 import sys
@@ -14,7 +15,11 @@ def tone(freq, seconds, volume=0.5):
         yield 128 + int(127 * volume * fade * math.sin(2 * math.pi * freq * i / RATE))
 
 
-samples = bytes(list(tone(660, 0.15)) + list(tone(880, 0.25)))
+if len(sys.argv) > 2 and sys.argv[2] == "alert":
+    gap = [128] * int(RATE * 0.06)
+    samples = bytes((list(tone(1320, 0.08)) + gap) * 3)
+else:
+    samples = bytes(list(tone(660, 0.15)) + list(tone(880, 0.25)))
 header = b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVEfmt "
 header += struct.pack("<IHHIIHH", 16, 1, 1, RATE, RATE, 1, 8)
 header += b"data" + struct.pack("<I", len(samples))

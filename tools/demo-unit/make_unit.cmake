@@ -19,3 +19,8 @@ if(NOT EXISTS ${UNIT}/a/startup.wav)
   find_program(PYTHON3 python3 REQUIRED)
   execute_process(COMMAND ${PYTHON3} ${SOURCE}/../make_startup_wav.py ${UNIT}/a/startup.wav)
 endif()
+# The POI alert sound of the user POI sets (a:\korvex\mypoi\default.wav), made the same way.
+if(NOT EXISTS ${UNIT}/a/korvex/mypoi/default.wav)
+  find_program(PYTHON3 python3 REQUIRED)
+  execute_process(COMMAND ${PYTHON3} ${SOURCE}/../make_startup_wav.py ${UNIT}/a/korvex/mypoi/default.wav alert)
+endif()

@@ -3,6 +3,7 @@
 
 #include "apps/guiex.h"
 #include "apps/map.h"
+#include "guicore/check.h"
 #include "guicore/guifocus.h"
 #include "guicore/guimem.h"
 #include "guicore/multibitmap.h"
@@ -71,6 +72,8 @@ void controls(std::FILE *out)
             quoted(out, static_cast<const char *>(table[id].data));
             std::fprintf(out, " %s\n", icon->visible ? "shown" : "hidden");
         }
+        if (icon->draw == check_draw && icon->data != nullptr)
+            std::fprintf(out, "check %s %d\n", table[id].name, static_cast<const CheckBoxData *>(icon->data)->checked);
     }
 }
 

@@ -127,7 +127,9 @@ TEST_F(MapLists, TenMapsAreNineAndOne)
     guiex_setFocus(guiex_getModalWindow(), GET_ICON(IDI_SETTINGS_MAPSETTINGS_IN_MEM_SAVE));
     tap(KEY_ENTER);
     EXPECT_NE(readFile('a', "korvex/curmaps.ini").find("[MAP10]\r\nenabled=0\r\n"), std::string::npos);
-    EXPECT_EQ(modalId(), IDW_MESSAGE_WINDOW); // the map reload
+    runFor(200); // the map reload, which closes the list when done
+    EXPECT_TRUE(logged("Arcs reloaded."));
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
 }
 
 TEST_F(MapLists, ALoneTemporaryListIsTakenOnBothMedia)

@@ -73,7 +73,6 @@ TEST_F(Menus, ItemsOfLaterScreensOpenTheirStandIns)
         const char *says;
     } cases[] = {
         {IDI_MAINMENU_DESTINATION, IDI_DESTMENU_POI, "Places of interest"},
-        {IDI_MAINMENU_TUTORIAL, 0, "tutorial"},
     };
     for (const Case &c : cases) {
         choose(c.menuItem);
@@ -203,9 +202,10 @@ TEST_F(Menus, SettingsBoxSavesOrDiscardsTheSettings)
     change(PREF_USER_MYPOI, 0);
     choose(IDI_MESSAGE_BUTTON2);
     EXPECT_NE(readFile('a', "config.ini").find("Brightness=33"), std::string::npos);
-    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW); // the map reload
-    EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("maps"), std::string::npos);
-    choose(IDI_MESSAGE_BUTTON2);
+    runFor(200); // the map reload, after which the menus close down to the main menu
+    EXPECT_TRUE(logged("Arcs reloaded."));
+    ASSERT_EQ(modalId(), IDW_MAINMENU_);
+    choose(IDI_MAINMENU_SETUP);
     ASSERT_EQ(modalId(), IDW_SETUPMENU); // "My POI" is back at 1: no second reload
 
     leaveBox();

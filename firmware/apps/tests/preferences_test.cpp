@@ -6,15 +6,6 @@
 
 #include <string>
 
-// The user POI writer of the settings screens: counted here.
-static int g_myPoiWrites;
-static int g_myPoiFlag = -1;
-void settings_writeMyPoiFiles(int write)
-{
-    g_myPoiWrites++;
-    g_myPoiFlag = write;
-}
-
 namespace {
 
 class PrefsTest : public UnitFixture {
@@ -23,8 +14,6 @@ class PrefsTest : public UnitFixture {
     {
         UnitFixture::SetUp();
         prefs_reset();
-        g_myPoiWrites = 0;
-        g_myPoiFlag = -1;
     }
     std::string config() const { return readFile('a', "config.ini"); }
     bool logged(const std::string &text) const { return host_debugOutput().find(text) != std::string::npos; }
@@ -157,20 +146,24 @@ TEST_F(PrefsTest, SaveWritesOnlyChangedValuesInTableOrderAndReadsBack)
     EXPECT_EQ(prefs_getInt(76), 0);
 }
 
+// The save hands "My POI 0" to the set file writer once: a set found only as a file (no maps
+// here) is written switched off.
 TEST_F(PrefsTest, MyPoiOffIsSavedOnceAndHandedToTheWriter)
 {
+    const std::string set = "[CAMS]\r\nenabled=1\r\n";
+    writeFile('a', "korvex/mypoi/CAMS.ini", set);
     prefs_load();
     prefs_setBool(PREF_USER_MYPOI, 0);
     ASSERT_NE(prefs_save(), 0);
-    EXPECT_EQ(g_myPoiWrites, 1);
-    EXPECT_EQ(g_myPoiFlag, 1);
+    EXPECT_NE(readFile('a', "korvex/mypoi/CAMS.ini").find("enabled=0"), std::string::npos);
     EXPECT_EQ(prefs_getBool(PREF_USER_MYPOI), 1);
     EXPECT_EQ(prefs_isDirty(), 0);
     EXPECT_EQ(config(), "\r\n[User]\r\nMy POI=0\r\n");
+    writeFile('a', "korvex/mypoi/CAMS.ini", set);
     prefs_load();
     EXPECT_EQ(prefs_getBool(PREF_USER_MYPOI), 1);
     ASSERT_NE(prefs_save(), 0);
-    EXPECT_EQ(g_myPoiWrites, 1);
+    EXPECT_EQ(readFile('a', "korvex/mypoi/CAMS.ini"), set); // not written again
 }
 
 TEST_F(PrefsTest, FailedSaveKeepsTheOldFileAndReportsFailure)

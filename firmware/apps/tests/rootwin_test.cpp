@@ -20,6 +20,13 @@ class RootWindow : public ScreenFixture {
     void answer()
     {
         int id = modalId();
+        if (id == IDW_TUT1) { // "Do not show Tutorial on startup", Next (which saves it), menu key
+            static_cast<CheckBoxData *>(GET_ICON(IDI_TUT1_CHECKBOX)->data)->checked = 1;
+            guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_TUT1_NEXT_BUTNEXTUP, 0);
+            runFor(20);
+            tap(KEY_MENU);
+            return;
+        }
         if (id == IDW_LANGUAGESELECT) // "Do not show on startup"
             static_cast<CheckBoxData *>(GET_ICON(IDI_LANGUAGESELECT_CHECKBOX)->data)->checked = 1;
         int button = id == IDW_LANGUAGESELECT ? IDI_LANGUAGESELECT_LANGUAGESELECT_NEXT_BUTNEXTUP
@@ -64,7 +71,7 @@ TEST_F(RootWindow, StartUpSequenceFollowsThePreferences)
         {"all",
          "[Gps]\r\nLoggingEnabled=1\r\n",
          true,
-         {IDW_LANGUAGESELECT, IDW_LEGAL_WINDOW, IDW_LOG_WINDOW, IDW_MESSAGE_WINDOW}},
+         {IDW_LANGUAGESELECT, IDW_LEGAL_WINDOW, IDW_LOG_WINDOW, IDW_TUT1}},
     };
     for (const Case &c : cases) {
         SetUp();
@@ -214,10 +221,9 @@ TEST_F(RootWindow, HoldsAndCardEventsWorkEveryTime)
             runFor(2200); // saved and closed after two seconds without a key
             ASSERT_EQ(modalId(), IDW_MAINMENU_) << h.window << " round " << round;
         }
-        tap(KEY_CARD_INSERTED);
-        ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << "card, round " << round;
-        EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find("new card"), std::string::npos);
-        dismissBox();
+        size_t logged = host_debugOutput().size();
+        tap(KEY_CARD_INSERTED); // the maps are reloaded
+        EXPECT_NE(host_debugOutput().find("Arcs reloaded.", logged), std::string::npos) << "card, round " << round;
         ASSERT_EQ(modalId(), IDW_MAINMENU_) << "card, round " << round;
     }
 }
@@ -257,7 +263,7 @@ TEST_F(RootWindow, FirstStartQuestionsAreNotAskedAgain)
         first.push_back(modalId());
         answer();
     }
-    ASSERT_EQ(first, (std::vector<int>{IDW_LANGUAGESELECT, IDW_LEGAL_WINDOW, IDW_LOG_WINDOW, IDW_MESSAGE_WINDOW}));
+    ASSERT_EQ(first, (std::vector<int>{IDW_LANGUAGESELECT, IDW_LEGAL_WINDOW, IDW_LOG_WINDOW, IDW_TUT1}));
     press(KEY_MENU);
     ASSERT_EQ(runFor(6000), 2) << "held menu key powers off";
 

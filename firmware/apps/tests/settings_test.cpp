@@ -3,6 +3,7 @@
 // unsaved changes out of config.ini).
 #include "apps/settings.h"
 
+#include "apps/favorites.h"
 #include "apps/preferences.h"
 #include "apps/settingspages.h"
 #include "guicore/check.h"
@@ -10,6 +11,7 @@
 #include "guicore/slider.h"
 #include "screenfixture.h"
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -140,6 +142,50 @@ TEST_F(SettingsPages, ASaveElsewhereKeepsUnsavedChangesOutOfTheFile)
     EXPECT_EQ(prefs_getBool(PREF_GUIDE_LANGUAGESELECTION), 0);
     EXPECT_EQ(prefs_getInt(PREF_DISPLAY_BRIGHTNESS), 40); // not a settings change: kept
     EXPECT_EQ(settings_rememberedCount(), 0);
+}
+
+// Each Clear Data button asks first: No keeps the data, Yes clears it (the avoid areas from
+// the routing engine and geoban.dat too).
+TEST_F(SettingsPages, ClearDataAsksThenClears)
+{
+    std::string recent;
+    for (int i = 0; i < 3; ++i) {
+        DestinationRecord r{};
+        std::snprintf(r.lines[0], sizeof r.lines[0], "ROAD %d", i);
+        recent.append(reinterpret_cast<const char *>(&r), sizeof r);
+    }
+    writeFile('a', "Recent.dat", recent);
+    std::string area(128, '\0');
+    area[106] = 1;
+    area[107] = 1;
+    area[108] = 2;
+    writeFile('a', "geoban.dat", area + area);
+    openGeneral();
+    tap(KEY_CANCEL);
+    choose(IDI_SETUPMENU_MYDATA);
+    choose(IDI_SETTINGS_MYDATA_CLEAR_DATA);
+    ASSERT_EQ(modalId(), IDW_SETTINGS_CLEAR_DATA);
+    DestinationRecord out[30];
+    ASSERT_EQ(favorites_readRecent(0, 30, out), 3);
+    struct Case {
+        int button;
+        std::function<bool()> stillThere;
+    } cases[] = {
+        {IDI_SETTINGS_CLEAR_DATA_RECENTS,
+         [&] { return favorites_readRecent(0, 30, out) > 0 && std::string(out[0].lines[0]) == "ROAD 0"; }},
+        {IDI_SETTINGS_CLEAR_DATA_GEOBANS, [&] { return readFile('a', "geoban.dat").size() == 256u; }},
+    };
+    for (const Case &c : cases) {
+        choose(c.button);
+        ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
+        choose(IDI_MESSAGE_BUTTON2); // No
+        EXPECT_EQ(modalId(), IDW_SETTINGS_CLEAR_DATA);
+        EXPECT_TRUE(c.stillThere()) << c.button;
+        choose(c.button);
+        choose(IDI_MESSAGE_BUTTON1); // Yes
+        EXPECT_FALSE(c.stillThere()) << c.button;
+    }
+    EXPECT_EQ(readFile('a', "geoban.dat").size(), 0u);
 }
 
 TEST_F(SettingsPages, RoutePagesSlidersChecksAndDefaults)

@@ -25,7 +25,7 @@ drive() { # name track run-ms
   sed "s|DIR|$work|g" >"$work/$1.keys" <<'KEYS'
 6000 hold options
 7000 hold enter
-8000 hold enter
+8000 hold menu
 8500 hold 2
 9000 hold enter
 12000 state DIR/before.txt
@@ -74,8 +74,9 @@ grep -qx 'map.routeState 1' "$work/end.txt" || fail "no route after the recalcul
 drive stop "$work/ab.nmea" 61000
 grep -qx 'map.routeState 1' "$work/driving.txt" || fail "no route at 60 s"
 cp "$work/stop.log" "$work/first.log"
-# The language and the legal notice are asked again at the second start; the map opens on its own.
-printf '6000 hold options\n7000 hold enter\n30000 state %s/driving.txt\n' "$work" >"$work/restart.keys"
+# The language, the legal notice and the tutorial are asked again at the second start (the menu
+# key ends the tutorial); the map opens on its own.
+printf '6000 hold options\n7000 hold enter\n8000 hold menu\n30000 state %s/driving.txt\n' "$work" >"$work/restart.keys"
 "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/restart.keys" --gps "$work/ab.nmea" \
   --gps-line-ms 0 --run-ms 31000 >"$work/restart.log" 2>&1
 grep -q 'Recalc Route' "$work/restart.log" || fail "the saved route was not planned again"

@@ -43,11 +43,15 @@ set -e
 printf '[Guide]\r\nLanguageSelection=1\r\n[Gps]\r\nLoggingEnabled=1\r\n' >"$unit/a/config.ini"
 keys="$unit/first.txt"
 cat >"$keys" <<'KEYS'
-# legal notice (Accept), GPS log window (focus Yes, left to No), tutorial box
+# legal notice (Accept), GPS log window (focus Yes, left to No), the tutorial's "do not show"
+# box, its Next (which saves the box) and the menu key (which ends the tutorial)
 3000 hold enter
 3500 hold 4
 3800 hold enter
 4300 hold enter
+4600 hold 6
+4900 hold enter
+5300 hold menu
 # hold the menu key: power off
 6000 hold menu 6000
 KEYS

@@ -1,0 +1,228 @@
+#include "apps/activepoi.h"
+
+#include "apps/inifile.h"
+#include "apps/later_standin.h"
+#include "apps/main.h"
+#include "apps/settingsmypoi.h"
+#include "engine/guidance/gpparse.h"
+#include "engine/language/la.h"
+#include "engine/mapdata/enpigeo.h"
+#include "platform/fwreset.h"
+#include "platform/platform.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kUserCategory = 18;
+constexpr uint32_t kSearchSide = 50000;
+
+const char *const kKeys[MYPOI_KEYS] = {"active",       "interval", "distance",      "time",
+                                       "visualwarning", "soundwarning", "soundfile",  "volume",
+                                       "approachangle", "speedlimit",   "enabled"};
+const char *const kDefaults[MYPOI_KEYS] = {"0", "0", "0", "20", "1", "1", "default.wav", "100", "360", "0", "1"};
+
+MyPoiSet s_sets[ACTIVEPOI_SETS];
+int s_setCount;
+PoiAlert s_candidates[ACTIVEPOI_ALERTS];
+PoiAlert s_previous[ACTIVEPOI_ALERTS];
+PoiAlert s_shown[ACTIVEPOI_ALERTS];
+int s_shownCount;
+
+void forget()
+{
+    std::memset(s_sets, 0, sizeof s_sets);
+    std::memset(s_candidates, 0, sizeof s_candidates);
+    std::memset(s_previous, 0, sizeof s_previous);
+    std::memset(s_shown, 0, sizeof s_shown);
+    s_setCount = s_shownCount = 0;
+}
+
+MyPoiSet *s_reading; // the set whose file is being read
+
+int onKey(IniFile *, const char *, const char *key, const char *value)
+{
+    for (int k = 0; k < MYPOI_KEYS; ++k)
+        if (main_strcasecmp(key, kKeys[k]) == 0) main_safeStrncpy(s_reading->values[k], value, ACTIVEPOI_TEXT);
+    return 1;
+}
+
+int onSection(IniFile *ini, const char *section)
+{
+    if (main_strcasecmp(section, s_reading->name) == 0) inifile_forEachKey(ini, section, onKey);
+    return 1;
+}
+
+bool readSet(MyPoiSet *set, const char *path)
+{
+    static IniFile ini;
+    if (!inifile_openIni(&ini, path)) return false;
+    s_reading = set;
+    inifile_forEachSection(&ini, onSection);
+    inifile_closeIni(&ini);
+    for (int k = 0; k < MYPOI_KEYS; ++k)
+        if (set->values[k][0] == '\0') main_safeStrncpy(set->values[k], kDefaults[k], ACTIVEPOI_TEXT);
+    return true;
+}
+
+int32_t number(const MyPoiSet *set, int key) { return inifile_parseNumber(set->values[key]); }
+
+bool samePoi(const PoiAlert &a, const PoiAlert &b)
+{
+    return a.x == b.x && a.y == b.y && main_strcasecmp(a.typeName, b.typeName) == 0;
+}
+
+} // namespace
+FW_RESET(forget, FWRESET_APPS);
+
+const char *activePOI_keyName(int key) { return key >= 0 && key < MYPOI_KEYS ? kKeys[key] : ""; }
+const char *activePOI_default(int key) { return key >= 0 && key < MYPOI_KEYS ? kDefaults[key] : ""; }
+
+int activePOI_scanSets(MyPoiSet *sets, int capacity)
+{
+    char pattern[MAX_PATH];
+    main_safeSprintf(pattern, sizeof pattern, "%s*.ini", ACTIVEPOI_FOLDER);
+    static OsFindEntry found;
+    int count = 0;
+    for (int more = os_findFirst(pattern, &found); more == 0 && count < capacity; more = os_findNext(&found)) {
+        int n = static_cast<int>(std::strlen(found.name));
+        if (n <= 4 || n - 4 >= ACTIVEPOI_TEXT) continue;
+        MyPoiSet *set = &sets[count];
+        std::memset(set, 0, sizeof *set);
+        std::memcpy(set->name, found.name, static_cast<size_t>(n - 4));
+        char path[MAX_PATH];
+        main_safeSprintf(path, sizeof path, "%s%s", ACTIVEPOI_FOLDER, found.name);
+        // One unreadable file must not silence the alerts of all the others.
+        if (!readSet(set, path)) {
+            os_debugPrintf("POI alert set %s cannot be read: skipped\n", path);
+            std::memset(set, 0, sizeof *set);
+            continue;
+        }
+        ++count;
+    }
+    os_findClose();
+    return count;
+}
+
+int activePOI_loadSets()
+{
+    forget();
+    s_setCount = activePOI_scanSets(s_sets, ACTIVEPOI_SETS);
+    return 1;
+}
+
+int activePOI_readSets(MyPoiSet *out)
+{
+    activePOI_loadSets();
+    std::memcpy(out, s_sets, sizeof s_sets);
+    return 1;
+}
+
+int activePOI_getSetCount() { return s_setCount; }
+MyPoiSet *activePOI_getSet(int n) { return n >= 0 && n < s_setCount ? &s_sets[n] : nullptr; }
+
+int activePOI_selectSet(const MyPoiSet *sets, int count, const char *typeName)
+{
+    for (int i = 0; i < count && sets[i].name[0] != '\0'; ++i)
+        if (main_strncasecmp(sets[i].name, typeName, 4) == 0) return i;
+    return -1;
+}
+
+MyPoiSet *activePOI_findSet(const char *typeName)
+{
+    int n = activePOI_selectSet(s_sets, s_setCount, typeName);
+    return n >= 0 ? &s_sets[n] : nullptr;
+}
+
+int activePOI_fires(const MyPoiSet *set, int32_t distance, int32_t speedMps)
+{
+    if (std::strcmp(set->values[MYPOI_ACTIVE], "1") != 0 || number(set, MYPOI_APPROACHANGLE) <= 0) return 0;
+    int32_t alertDistance = settings_alertDistanceToMetres(settings_alertDistanceIndex(number(set, MYPOI_DISTANCE)));
+    int64_t reach = static_cast<int64_t>(speedMps) * number(set, MYPOI_TIME);
+    return distance < alertDistance || distance < reach ? 1 : 0;
+}
+
+int activePOI_findCandidates(PoiAlert *out)
+{
+    // The search context is shared with the destination screens: theirs is put back after.
+    static PoiSearchContext saved;
+    enpigeo_getSearchContext(&saved);
+    PoiSearchContext context{};
+    context.centreX = gpparse_getLongitude();
+    context.centreY = gpparse_getLatitude();
+    context.areaSide = kSearchSide;
+    context.categoryCode = kUserCategory;
+    enpigeo_setSearchContext(&context);
+    static PoiResult results[ACTIVEPOI_ALERTS];
+    int found = enpigeo_searchPoisNearby(results, ACTIVEPOI_ALERTS, "");
+    enpigeo_setSearchContext(&saved);
+    int count = 0;
+    int32_t speed = gpparse_getSpeedMps();
+    for (int i = 0; i < found && count < ACTIVEPOI_ALERTS; ++i) {
+        NamedLocation where{};
+        if (!enpigeo_getPoiLocation(&where, &results[i])) continue;
+        static PoiDetails details;
+        char content[8];
+        if (!enpigeo_getPoiDetails(&details, content, sizeof content, &where)) continue;
+        char typeName[GEO_NAME_SIZE * 2];
+        la_decodeText(typeName, details.typeName);
+        MyPoiSet *set = activePOI_findSet(typeName);
+        if (set == nullptr) continue;
+        main_safeStrncpy(set->values[MYPOI_SPEEDLIMIT], "0", ACTIVEPOI_TEXT);
+        auto distance = static_cast<int32_t>(results[i].distance);
+        if (!activePOI_fires(set, distance, speed)) continue;
+        PoiAlert &a = out[count++];
+        std::memset(&a, 0, sizeof a);
+        char name[GEO_NAME_SIZE * 2];
+        la_decodeText(name, results[i].name);
+        main_safeStrncpy(a.name, name, ACTIVEPOI_TEXT);
+        main_safeStrncpy(a.typeName, typeName, ACTIVEPOI_TEXT);
+        a.soundFile = set->values[MYPOI_SOUNDFILE];
+        a.distance = distance;
+        a.volume = number(set, MYPOI_VOLUME);
+        a.x = where.x;
+        a.y = where.y;
+        a.visual = number(set, MYPOI_VISUALWARNING) == 1 ? 1 : 0;
+        a.sound = number(set, MYPOI_SOUNDWARNING) == 1 ? 1 : 0;
+    }
+    return count;
+}
+
+int activePOI_mergeAlerts(const PoiAlert *previous, int previousCount, const PoiAlert *candidates, int count,
+                          PoiAlert *out)
+{
+    if (count > ACTIVEPOI_ALERTS) count = ACTIVEPOI_ALERTS;
+    for (int i = 0; i < count; ++i) {
+        out[i] = candidates[i];
+        out[i].sounded = 0;
+        for (int j = 0; j < previousCount && j < ACTIVEPOI_ALERTS; ++j)
+            if (previous[j].sounded == 1 && samePoi(previous[j], candidates[i])) out[i].sounded = 1;
+    }
+    return count;
+}
+
+int activePOI_check(GuiWindow *mapWindow)
+{
+    if (s_setCount == 0) return 0;
+    int count = activePOI_findCandidates(s_candidates);
+    if (count == 0) {
+        if (s_shownCount > 0) {
+            for (PoiAlert &a : s_previous) a.sounded = 0;
+            s_shownCount = 0;
+        }
+        return 0;
+    }
+    s_shownCount = activePOI_mergeAlerts(s_previous, ACTIVEPOI_ALERTS, s_candidates, count, s_shown);
+    if (s_shownCount == 0) return 0;
+    map_showPoiAlerts(mapWindow, s_shown, s_shownCount, ACTIVEPOI_FOLDER);
+    std::memset(s_previous, 0, sizeof s_previous);
+    std::memcpy(s_previous, s_shown, sizeof(PoiAlert) * static_cast<size_t>(s_shownCount));
+    return 1;
+}
+
+int activePOI_getShownAlerts(const PoiAlert **alerts)
+{
+    *alerts = s_shown;
+    return s_shownCount;
+}

@@ -1,0 +1,111 @@
+// Colour schemes: the built-in colours when the file is missing, a file's own colours with
+// missing keys, a broken value and a short or long gradient, and the scan with its
+// descriptions; expected colours written out by hand.
+#include "apps/colourscheme.h"
+
+#include "engine/display/dicolour.h"
+#include "engine/graphics/grmain.h"
+#include "engine/language/la.h"
+#include "guicore/colour.h"
+#include "screenfixture.h"
+
+#include <string>
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+int pixel(Rgb c) { return graph_rgbToPixel(c.r, c.g, c.b); }
+// The display keeps its scheme colours as 8-bit palette indices.
+int stored(int p) { return graph_indexToPixel(graph_pixelToIndex(p)); }
+int stored(Rgb c) { return stored(pixel(c)); }
+
+class ColourSchemes : public ScreenFixture {
+  protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        ASSERT_TRUE(startAtMainMenu());
+    }
+    void writeScheme(const std::string &name, const std::string &text) { writeFile('a', "MapCols/" + name, text); }
+};
+
+TEST_F(ColourSchemes, AMissingFileGivesTheBuiltInDayAndNightColours)
+{
+    struct Case {
+        int entry;
+        Rgb day, night;
+    } cases[] = {
+        {0, {255, 51, 51}, {34, 238, 238}},    // route
+        {16, {34, 34, 170}, {221, 17, 17}},    // motorway
+        {49, {0, 0, 255}, {221, 17, 17}},      // freeway road
+        {52, {0, 0, 0}, {0, 0, 0}},            // the ferry road's record comes after misc_class20's
+        {64, {17, 153, 85}, {0, 204, 68}},     // current turn
+        {33, {51, 119, 255}, {51, 119, 255}},  // water
+    };
+    for (int night = 0; night < 2; ++night) {
+        EXPECT_EQ(colourscheme_load("a:\\MapCols\\none.col", night), 0);
+        for (const Case &c : cases)
+            EXPECT_EQ(dicolour_getSchemeColour(c.entry), stored(night ? c.night : c.day)) << c.entry << " " << night;
+        EXPECT_EQ(colourscheme_getGradientCount(), 6);
+    }
+    colourscheme_load("a:\\MapCols\\none.col", 0);
+    EXPECT_EQ(dicolour_getAltitudeColour(200), pixel({90, 160, 90}));
+    EXPECT_EQ(dicolour_getAltitudeColour(3000), pixel({255, 255, 255}));
+    EXPECT_EQ(dicolour_getAltitudeColour(-10), pixel({207, 226, 220}));
+}
+
+TEST_F(ColourSchemes, AFileSetsItsColoursAndFallsBackPerKey)
+{
+    writeScheme("mine.col", "[engUK]\r\nDescription=Mine\r\n[Day]\r\nroad_motorway=1,2,3\r\n"
+                            "misc_route = 511,0,256\r\nmisc_poi=10,20\r\ngradient_1=0,0,0,-100\r\n"
+                            "gradient_2=10,10,10,0\r\ngradient_4=50,50,50\r\n[Night]\r\nroad_motorway=9,9,9\r\n");
+    EXPECT_EQ(colourscheme_load("a:\\MapCols\\mine.col", 0), 1);
+    EXPECT_EQ(dicolour_getSchemeColour(16), stored({1, 2, 3}));
+    EXPECT_EQ(dicolour_getSchemeColour(0), stored({255, 0, 0})); // each part modulo 256
+    EXPECT_EQ(dicolour_getSchemeColour(1), stored(colour_getDisplayColour(11) & 0xFFFF));
+    EXPECT_TRUE(logged("convertFromRgbStr - failed to convert 10,20"));
+    EXPECT_TRUE(logged("File : a:\\MapCols\\mine.col Using Default Day Colour : road_major"));
+    EXPECT_EQ(dicolour_getSchemeColour(20), stored({255, 255, 119})); // road_major's default
+    // gradient_3 missing: its default; gradient_4 with three numbers ends the gradient.
+    EXPECT_EQ(colourscheme_getGradientCount(), 3);
+    EXPECT_EQ(dicolour_getAltitudeColour(-100), pixel({0, 0, 0}));
+    EXPECT_EQ(dicolour_getAltitudeColour(200), pixel({90, 160, 90}));
+    EXPECT_EQ(colourscheme_load("a:\\MapCols\\mine.col", 1), 1);
+    EXPECT_EQ(dicolour_getSchemeColour(16), stored({9, 9, 9}));
+    EXPECT_EQ(dicolour_getSchemeColour(0), stored({34, 238, 238}));
+}
+
+TEST_F(ColourSchemes, FortyGradientPointsKeepTheLowestAndTheTop)
+{
+    std::string text = "[Day]\r\n";
+    for (int i = 1; i <= 40; ++i)
+        text += "gradient_" + std::to_string(i) + "=" + std::to_string(i) + ",0,0," + std::to_string(i * 100) + "\r\n";
+    writeScheme("steep.col", text);
+    colourscheme_load("a:\\MapCols\\steep.col", 0);
+    EXPECT_EQ(colourscheme_getGradientCount(), DICOLOUR_RAMP_POINTS);
+    EXPECT_EQ(dicolour_getAltitudeColour(100), pixel({1, 0, 0}));
+    EXPECT_EQ(dicolour_getAltitudeColour(700), pixel({7, 0, 0}));
+    EXPECT_EQ(dicolour_getAltitudeColour(3200), pixel({32, 0, 0})); // the top of the file's 32 points
+}
+
+TEST_F(ColourSchemes, ScanListsSixteenWithTheirDescriptions)
+{
+    writeScheme("A.col", "[engUK]\r\nDescription=Alpine\r\n[French]\r\nDescription=Alpin\r\n");
+    writeScheme("B.COL", "[Day]\r\nroad_minor=1,1,1\r\n");
+    for (int i = 0; i < 15; ++i) writeScheme("Z" + std::to_string(10 + i) + ".col", "[Day]\r\n");
+    ASSERT_EQ(colourscheme_scan(COLOURSCHEME_FOLDER), COLOURSCHEME_MAX);
+    EXPECT_EQ(std::string(colourscheme_getFileName(0)), "a:\\MapCols\\A.col");
+    EXPECT_EQ(std::string(colourscheme_getFileName(16)), "");
+    la_setLanguage(1);
+    EXPECT_EQ(std::string(colourscheme_getDescription(0)), "Alpine");
+    la_setLanguage(3);
+    EXPECT_EQ(std::string(colourscheme_getDescription(0)), "Alpin");
+    EXPECT_EQ(std::string(colourscheme_getDescription(1)), "Unknown");
+    EXPECT_EQ(std::string(colourscheme_getDescription(16)), "System Default");
+    EXPECT_EQ(colourscheme_find("A:\\MAPCOLS\\b.col"), 1);
+    EXPECT_EQ(colourscheme_find("default.col"), -1);
+}
+
+} // namespace
