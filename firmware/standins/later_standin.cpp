@@ -33,13 +33,8 @@ GuiWindow *tutorial_createWindow()
                          "The tutorial pages will be here. They will not be shown at start-up again.");
 }
 GuiWindow *multiroute_createWindow() { return later_showStandIn("The trip planner will be here."); }
-GuiWindow *nearestpoientry_createWindow(int)
-{
-    return later_showStandIn("The nearest places of interest will be listed here.");
-}
 GuiWindow *poientry_createWindow(int) { return later_showStandIn("Places of interest will be chosen here."); }
 
-void poientry_loadPoiTypes(int) {}
 
 
 int settingsActivePoi_handleSliderEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType)
