@@ -312,6 +312,11 @@ void searchDone(int result)
         return;
     }
     int index = w.entry.selectedIndex;
+    if (result != GUI_IDOK && kind == WIZ_POI) {
+        // Back from the POI names: the type list again.
+        startSearch(WIZ_POI_TYPE);
+        return;
+    }
     if (result != GUI_IDOK || index < 0 || index >= w.ui.count) {
         // Nothing chosen: back on the option page, or out when there is none yet.
         if (w.ui.chainLength == 0 && w.optionsWindow != nullptr) guiex_endModal(w.optionsWindow, GUI_IDCANCEL);

@@ -14,6 +14,7 @@
 #include "apps/poitypes.h"
 #include "apps/textentry.h"
 #include "engine/display/display.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/enpigeo.h"
 #include "engine/routing/rtlocation.h"
@@ -46,6 +47,16 @@ class PoiScreens : public ScreenFixture {
         notify(IDI_MAINMENU_DESTINATION);
         ASSERT_EQ(modalId(), IDW_DESTMENU);
         notify(IDI_DESTMENU_NEARESTPOI, 400);
+    }
+    // The button of the wizard's option page that carries the text, 0 when none does.
+    int optionWith(const char *label)
+    {
+        static const int ids[] = {IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON1, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON2,
+                                  IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON3, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON4,
+                                  IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON5, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON6};
+        for (int id : ids)
+            if (GET_ICON(id)->visible && std::strcmp(GET_STRING(id), label) == 0) return id;
+        return 0;
     }
     // The first POI of the card, by the geocoder.
     NamedLocation anyPoi()
@@ -243,13 +254,7 @@ TEST_F(PoiScreens, HiddenTypeLeavesTheWizardsList)
     runFor(600);
     notify(IDI_TEXTLIST_ITEM01, 400);
     ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
-    int poiButton = 0;
-    for (int id : {IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON1, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON2,
-                   IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON3, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON4,
-                   IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON5})
-        if (std::strcmp(GET_STRING(id), "Find place of interest") == 0) poiButton = id;
-    ASSERT_NE(poiButton, 0);
-    notify(poiButton, 400);
+    notify(optionWith("Find place of interest"), 400);
     ASSERT_EQ(modalId(), IDW_POILIST);
     const TextEntry *request = text_currentRequest();
     int n = request->genFunc("");
@@ -300,6 +305,29 @@ TEST(PoiText, PreviewZoomForDistance)
     p.zoomIndex = 14;
     EXPECT_EQ(destpreview_zoom(&p, '-'), 0);
     EXPECT_EQ(p.zoomIndex, 14);
+}
+
+// Back from the wizard's POI names gives the type list, and back from that the option page.
+TEST_F(PoiScreens, WizardPoiNamesBackToTheTypes)
+{
+    ASSERT_TRUE(startAtMainMenu());
+    notify(IDI_MAINMENU_DESTINATION);
+    notify(IDI_DESTMENU_ADDRESS, 400);
+    ASSERT_EQ(modalId(), IDW_TEXTLIST);
+    runFor(600);
+    notify(IDI_TEXTLIST_ITEM01, 400);
+    notify(optionWith("Find place of interest"), 400);
+    ASSERT_EQ(modalId(), IDW_POILIST);
+    runFor(600);
+    notify(IDI_POILIST_ITEM01, 400);
+    ASSERT_EQ(modalId(), IDW_TEXT);
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_CHAR, 0, '\b');
+    runFor(400);
+    ASSERT_EQ(modalId(), IDW_POILIST);
+    runFor(600);
+    key(KEY_CANCEL, 400);
+    EXPECT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    EXPECT_EQ(destWizardUI_get()->chainLength, 1);
 }
 
 } // namespace
