@@ -21,6 +21,7 @@
 #include "engine/language/la.h"
 #include "engine/mapdata/enfrmgeo.h"
 #include "engine/mapdata/engeo.h"
+#include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enpigeo.h"
 #include "engine/mapdata/enroad.h"
 #include "guicore/guidraw.h"
@@ -169,6 +170,7 @@ int poidetail_loadDetails(PreparedPoi *out, const NamedLocation *where)
         copyDecoded(line[PD_TOWN], 72, details.place[level]);
     copyDecoded(line[PD_REGION], 72, details.place[5]);
     d.type.kind = POI_RESULT_TYPE;
+    d.type.generation = eninit_getGenerationMark();
     main_safeStrncpy(d.type.name, details.typeName, sizeof d.type.name);
     return 1;
 }
@@ -467,9 +469,10 @@ int poiGet(char *buffer, int size, int index)
     display_worldDeltaToMetres(&mx, &my, at.x - n.centreX, at.y - n.centreY);
     int heading = imath_atan2(my, mx) * 360 / 256;
     std::snprintf(prefix, sizeof prefix, "(%s %s) ", both, map_getHeadingText(heading));
-    char text[256];
-    std::snprintf(text, sizeof text, "%s%s", prefix, n.pois[index].name);
-    copyDecoded(buffer, size, text);
+    // Only the name is in the map's text code.
+    char name[256];
+    la_decodeText(name, n.pois[index].name);
+    std::snprintf(buffer, static_cast<size_t>(size), "%s%s", prefix, name);
     return 1;
 }
 
