@@ -398,10 +398,51 @@ void setText(int id, const char *text)
     main_safeStrncpy(GET_STRING(id), text, icon->def->maxLength);
 }
 
+int locate(NamedLocation *out, const GeoResult &result, int kind);
+
+// Whether the option would find anything (an empty prefix, a limit of 1) in the chain's
+// context; an option that finds nothing is not offered.
+bool available(Action action)
+{
+    char empty[4];
+    la_encodeText(empty, "");
+    applyContext();
+    GeoResult one[1];
+    switch (action) {
+    case ACT_SEARCH_PLACE: return engeo_countPlaces(one, 1, empty) > 0;
+    case ACT_SEARCH_POSTAL: {
+        engeo_setRangeLimitMode(1);
+        int n = engeo_countPostalCodes(one, 1, empty);
+        engeo_setRangeLimitMode(0);
+        return n > 0;
+    }
+    case ACT_SEARCH_ROAD: return engeo_countRoads(one, 1, empty) > 0;
+    case ACT_SEARCH_NUMBER:
+    case ACT_SEARCH_CROSSING: {
+        const GeoResult *road = roadOfChain();
+        if (road == nullptr) return false;
+        return action == ACT_SEARCH_NUMBER ? engeo_searchHouseNumbers(one, 1, road, empty) > 0
+                                           : engeo_searchIntersections(one, 1, road, empty) > 0;
+    }
+    case ACT_SEARCH_POI: {
+        PoiSearchContext poi = poiContext("");
+        enpigeo_setSearchContext(&poi);
+        PoiResult probe[1];
+        return enpigeo_countPois(probe, 1, empty) > 0;
+    }
+    case ACT_DESTINATION: {
+        NamedLocation where;
+        return top() != nullptr && locate(&where, *top(), topKind());
+    }
+    default: return true;
+    }
+}
+
 void fillOptions(GuiWindow *window)
 {
     int buttons = 0;
     auto add = [&](Action action, int label) {
+        if (!available(action)) return;
         FW_ASSERT_MSG(buttons < kOptionButtons, "buttons < kOptionButtons");
         w.actions[buttons] = action;
         setText(kOptionIds[buttons], GET_STRING(label));
@@ -417,6 +458,7 @@ void fillOptions(GuiWindow *window)
     case WIZ_POSTAL_CODE:
         add(ACT_DESTINATION, IDS_DESTWIZ_STRINGS_GO_TO_CENTER_OF_POSTAL_CODE);
         add(ACT_SEARCH_ROAD, IDS_DESTWIZ_STRINGS_FIND_ROAD);
+        add(ACT_SEARCH_POI, IDS_DESTWIZ_STRINGS_FIND_POI);
         break;
     case WIZ_PLACE:
         add(ACT_DESTINATION, IDS_DESTWIZ_STRINGS_GO_TO_CENTER_OF_PLACE);
