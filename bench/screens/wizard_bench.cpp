@@ -11,6 +11,7 @@
 #include "apps/main.h"
 #include "apps/poitypes.h"
 #include "apps/textentry.h"
+#include "apps/tests/wizardpage.h"
 #include "guicore/guiwin.h"
 #include "guicore/resource.h"
 #include "guidef/resids.h"
@@ -54,16 +55,7 @@ void notify(int id, int wait)
     runFor(static_cast<uint64_t>(wait));
 }
 
-// The option page's button with that text, 0 when none.
-int optionWith(const char *label)
-{
-    static const int ids[] = {IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON1, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON2,
-                              IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON3, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON4,
-                              IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON5, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON6};
-    for (int id : ids)
-        if (GET_ICON(id)->visible && std::strcmp(GET_STRING(id), label) == 0) return id;
-    return 0;
-}
+int optionWith(const char *label) { return wizardpage_optionWith(label); }
 
 // One typed character to the keyboard and the pass that redraws its list, in ms.
 double keystroke(int c)

@@ -4,6 +4,7 @@
 // text they are built from.
 #include "screenfixture.h"
 #include "smallcard.h"
+#include "wizardpage.h"
 
 #include "apps/destination.h"
 #include "apps/destpreview.h"
@@ -48,16 +49,7 @@ class PoiScreens : public ScreenFixture {
         ASSERT_EQ(modalId(), IDW_DESTMENU);
         notify(IDI_DESTMENU_NEARESTPOI, 400);
     }
-    // The button of the wizard's option page that carries the text, 0 when none does.
-    int optionWith(const char *label)
-    {
-        static const int ids[] = {IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON1, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON2,
-                                  IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON3, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON4,
-                                  IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON5, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON6};
-        for (int id : ids)
-            if (GET_ICON(id)->visible && std::strcmp(GET_STRING(id), label) == 0) return id;
-        return 0;
-    }
+    int optionWith(const char *label) { return wizardpage_optionWith(label); }
     // The first POI of the card, by the geocoder.
     NamedLocation anyPoi()
     {
