@@ -106,23 +106,18 @@ void drawPreview(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect 
         }
     }
     if (p->crossHair) drawCrossHair(cx, cy, colour_getDisplayColour(0));
-    int frame = colour_getDisplayColour(21);
-    graph_drawHLine(rect->left, rect->right, rect->top, frame);
-    graph_drawHLine(rect->left, rect->right, rect->bottom, frame);
-    graph_drawVLine(rect->left, rect->bottom, rect->top, frame);
-    graph_drawVLine(rect->right, rect->bottom, rect->top, frame);
-    if (gui_isIconFocused(window, icon)) {
-        Rect inner = {rect->left + 1, rect->bottom + 1, rect->right - 1, rect->top - 1};
-        for (int i = 0; i < 3; i++) {
-            Rect edge[4] = {{inner.left, inner.top - i, inner.right, inner.top - i},
-                            {inner.left, inner.bottom + i, inner.right, inner.bottom + i},
-                            {inner.left + i, inner.bottom, inner.left + i, inner.top},
-                            {inner.right - i, inner.bottom, inner.right - i, inner.top}};
-            for (const Rect &e : edge) {
-                Rect cut;
-                if (gerect_intersect(&cut, &e, clip)) gui_veilRect(&cut, 255, 255, 255, 208);
-            }
-        }
+    // Framed as the toolkit frames its pictures: a focused one highlighted and veiled white.
+    bool focused = gui_isIconFocused(window, icon);
+    int frame = colour_getDisplayColour(focused ? icon->highlightColour : 21);
+    for (int i = 0; i < (focused ? 2 : 1); i++) {
+        graph_drawHLine(rect->left + i, rect->right - i, rect->top - i, frame);
+        graph_drawHLine(rect->left + i, rect->right - i, rect->bottom + i, frame);
+        graph_drawVLine(rect->left + i, rect->bottom + i, rect->top - i, frame);
+        graph_drawVLine(rect->right - i, rect->bottom + i, rect->top - i, frame);
+    }
+    if (focused) {
+        Rect cut;
+        if (gerect_intersect(&cut, rect, clip)) gui_veilRect(&cut, 255, 255, 255, 208);
     }
 }
 
