@@ -31,6 +31,7 @@ struct Shared {
     GraphBitmap picture;
     const DestPreview *owner; // whose map the picture holds
     DestPreview drawn;        // and for which view
+    int32_t pathX[DESTPREVIEW_PATH], pathY[DESTPREVIEW_PATH]; // the stops in the picture
 };
 Shared s;
 
@@ -80,6 +81,8 @@ void renderInto(const DestPreview *p, int w, int h)
         s.drawn.markX = sx;
         s.drawn.markY = sy; // downwards negative, as the screen's rows from the top
     }
+    int stops = p->pathCount > DESTPREVIEW_PATH ? DESTPREVIEW_PATH : p->pathCount;
+    for (int i = 0; i < stops; i++) display_worldToScreen(&s.pathX[i], &s.pathY[i], p->pathX[i], p->pathY[i]);
     di3Dengi_set3DMode(static_cast<uint8_t>(was3D));
     *display_getViewport() = saved;
 }
@@ -103,6 +106,25 @@ void drawPreview(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect 
         if (px >= rect->left && px <= rect->right && py <= rect->top && py >= rect->bottom) {
             graph_fillCircle(px, py, 5, colour_getDisplayColour(10));
             graph_fillCircle(px, py, 4, colour_getDisplayColour(1));
+        }
+    }
+    int stops = p->pathCount > DESTPREVIEW_PATH ? DESTPREVIEW_PATH : p->pathCount;
+    if (stops >= 2) {
+        // Wide lines with their stops first, the thin ones over them, then the stops' centres.
+        auto inside = [&](int i, int margin) {
+            int x = rect->left + s.pathX[i], y = rect->top + s.pathY[i];
+            return x > rect->left + margin && x < rect->right - margin && y < rect->top - margin &&
+                   y > rect->bottom + margin;
+        };
+        for (int pass = 0; pass < 3; pass++) {
+            for (int i = 0; i < stops; i++) {
+                int x = rect->left + s.pathX[i], y = rect->top + s.pathY[i];
+                if (pass < 2 && i + 1 < stops)
+                    graph_drawLineAA(x, y, rect->left + s.pathX[i + 1], rect->top + s.pathY[i + 1], pass == 0 ? 2 : 1,
+                                     colour_getDisplayColour(pass == 0 ? 10 : 11));
+                if (pass == 0 && inside(i, 3)) graph_fillCircle(x, y, 5, colour_getDisplayColour(10));
+                if (pass == 2 && inside(i, 2)) graph_fillCircle(x, y, 4, colour_getDisplayColour(1));
+            }
         }
     }
     if (p->crossHair) drawCrossHair(cx, cy, colour_getDisplayColour(0));

@@ -10,6 +10,7 @@ struct GuiIcon;
 struct Rect;
 
 constexpr int DESTPREVIEW_ZOOMS = 15;
+constexpr int DESTPREVIEW_PATH = 14;
 extern const uint32_t DESTPREVIEW_SCALES[DESTPREVIEW_ZOOMS];
 
 struct DestPreview {
@@ -19,6 +20,8 @@ struct DestPreview {
     uint8_t marked;
     uint8_t crossHair;
     uint8_t lastZoom; // the largest step "-" reaches; 0: the table's last
+    uint8_t pathCount; // stops joined by lines, each marked (a trip of a favourite)
+    int32_t pathX[DESTPREVIEW_PATH], pathY[DESTPREVIEW_PATH];
 };
 
 // Makes the icon show the preview; nothing is drawn until destpreview_render.
