@@ -1,6 +1,9 @@
 // The destination details screen. One state for both forms: the list form opened from the
 // map form shares it, and a new opening overwrites it.
 #include "apps/destdetail.h"
+#include "apps/destfocus.h"
+#include "apps/destpreview.h"
+#include "engine/routing/rtlocation.h"
 #include "apps/map.h"
 #include "apps/multiroutefile.h"
 
@@ -26,7 +29,10 @@ namespace {
 constexpr int kLineHeight = 19;
 constexpr int kMoreLines = 2;
 
+constexpr int kPreviewTimer = 1043;
+
 struct DestDetail {
+    DestPreview preview;
     uint8_t mode;
     DestinationRecord record;
     char text[256];
@@ -95,46 +101,43 @@ void fillMapForm(GuiWindow *window)
     for (int id : kActions) moveIcon(GET_ICON(id), more, 0); // beside the map, below the text
     guiex_setFocus(window, GET_ICON(focus));
     setHint(window, focus);
+    NamedLocation where;
+    destination_getLocation(&where, &s.record);
+    s.preview = DestPreview{};
+    s.preview.x = where.x;
+    s.preview.y = where.y;
+    s.preview.zoomIndex = 3;
+    s.preview.lastZoom = 11;
+    s.preview.crossHair = 1;
+    destpreview_attach(window, IDI_DESTDETAIL_MAP_MAPVIEW, &s.preview);
     gui_redrawRect(window, &window->outerRect);
 }
 
-struct Move {
-    int from, left, right, up, down; // -1: stay
-};
-constexpr int STAY = -1;
+constexpr int STAY = DESTFOCUS_STAY;
 constexpr int MAPVIEW = IDI_DESTDETAIL_MAP_MAPVIEW, GO = IDI_DESTDETAIL_MAP_GO, SAVE = IDI_DESTDETAIL_MAP_SAVE,
               TRIP = IDI_DESTDETAIL_MAP_ADDTOTRIP, DEL = IDI_DESTDETAIL_MAP_DELETE, MOVE = IDI_DESTDETAIL_MAP_MOVE,
               BACK = IDI_DESTDETAIL_MAP_BACK_BUTBACKUP, PROP = IDI_DESTDETAIL_MAP_PROPERTY_PROPERTYICON;
 
-const Move kGoMoves[] = {
+const DestFocusMove kGoMoves[] = {
     {MAPVIEW, BACK, GO, PROP, GO},      {GO, SAVE, BACK, MAPVIEW, PROP}, {SAVE, BACK, GO, MAPVIEW, MAPVIEW},
     {BACK, GO, SAVE, MAPVIEW, MAPVIEW}, {PROP, STAY, STAY, GO, MAPVIEW},
 };
-const Move kTripMoves[] = {
+const DestFocusMove kTripMoves[] = {
     {MAPVIEW, BACK, TRIP, PROP, TRIP},
     {TRIP, BACK, BACK, MAPVIEW, PROP},
     {BACK, TRIP, TRIP, MAPVIEW, MAPVIEW},
     {PROP, STAY, STAY, TRIP, MAPVIEW},
 };
-const Move kStopMoves[] = {
+const DestFocusMove kStopMoves[] = {
     {MAPVIEW, BACK, DEL, PROP, DEL},  {DEL, MOVE, BACK, MAPVIEW, PROP}, {MOVE, BACK, DEL, MAPVIEW, PROP},
     {BACK, DEL, MOVE, MAPVIEW, PROP}, {PROP, STAY, STAY, DEL, MAPVIEW},
 };
 
 int moveFocus(GuiWindow *window, int key)
 {
-    const Move *table = s.mode == 2 ? kTripMoves : s.mode == 3 ? kStopMoves : kGoMoves;
-    int n = s.mode == 2 ? 4 : 5;
-    for (int i = 0; i < n; i++) {
-        if (window->focusIcon != GET_ICON(table[i].from)) continue;
-        int to = key == 52 ? table[i].left : key == 54 ? table[i].right : key == 56 ? table[i].up : table[i].down;
-        if (to != STAY) {
-            guiex_setFocus(window, GET_ICON(to));
-            setHint(window, to);
-        }
-        return 1;
-    }
-    return 0;
+    if (s.mode == 2) return destfocus_move(window, kTripMoves, 4, key, setHint);
+    return s.mode == 3 ? destfocus_move(window, kStopMoves, 5, key, setHint)
+                       : destfocus_move(window, kGoMoves, 5, key, setHint);
 }
 
 void fillListForm(GuiWindow *window)
@@ -287,7 +290,18 @@ int destdetailMapWndProc(GuiWindow *window, int32_t message, int32_t param1, int
 {
     switch (message) {
     case WM_GUI_CREATE: fillMapForm(window); return 1;
+    case WM_GUI_SHOW: guiex_setTimer(window, 0, kPreviewTimer, nullptr); return 1;
+    case WM_GUI_TIMER:
+        if (param1 != kPreviewTimer) return 1;
+        guiex_killTimer(window, kPreviewTimer, nullptr);
+        s.preview.zoomIndex = 3;
+        destpreview_render(window, MAPVIEW, &s.preview);
+        return 1;
     case WM_GUI_KEY:
+        if (param2 == '+' || param2 == '-') {
+            if (destpreview_zoom(&s.preview, param2)) destpreview_render(window, MAPVIEW, &s.preview);
+            return 1;
+        }
         if (param2 == 52 || param2 == 54 || param2 == 56 || param2 == 50) return moveFocus(window, param2);
         return common(window, message, param2);
     case WM_GUI_NOTIFY: {

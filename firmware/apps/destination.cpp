@@ -1,6 +1,7 @@
 // Destination records: their lines from the geocoder's description of the nearest road, built
 // from its pieces when the formatter gives nothing, or the position itself as the last resort.
 #include "apps/destination.h"
+#include "apps/poidetail.h"
 
 #include "apps/preferences.h"
 
@@ -135,10 +136,13 @@ void destination_formatLines(DestinationRecord *record)
     destination_getLocation(&where, record);
     LineWriter out{record, 0};
     if (record->type == DEST_POI) {
-        // The POI's own name until its detail lines are read from the POI maps.
-        char name[RTLOCATION_NAME_SIZE];
-        main_safeStrncpy(name, where.name, sizeof name);
-        out.add(name);
+        poidetail_fillDestination(record, &where);
+        if (record->lines[0][0] == '\0') {
+            // A POI the maps no longer hold keeps its own name.
+            char name[RTLOCATION_NAME_SIZE];
+            main_safeStrncpy(name, where.name, sizeof name);
+            out.add(name);
+        }
         return;
     }
     RoadInfo info;

@@ -4,11 +4,16 @@
 #include "apps/map.h"
 #include "apps/multiroutefile.h"
 
+#include "apps/destfocus.h"
+#include "apps/destpreview.h"
 #include "apps/destwizardsave.h"
+#include "apps/poidetail.h"
+#include "apps/favedit.h"
 #include "apps/errors.h"
 #include "apps/guiex.h"
 #include "apps/later_standin.h"
 #include "apps/main.h"
+#include "apps/poitypes.h"
 #include "apps/textentry.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/enfrmgeo.h"
@@ -25,6 +30,7 @@
 #include "platform/platform.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -33,6 +39,7 @@ constexpr int kOptionButtons = 6;
 constexpr int kTextSize = 72;
 constexpr int kNameText = 256;
 constexpr int kInputTimer = 1041;
+constexpr int kPreviewTimer = 1040;
 
 const int kOptionIds[kOptionButtons] = {
     IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON1, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON2,
@@ -87,6 +94,7 @@ struct Wizard {
     Action actions[kOptionButtons];
     GuiWindow *optionsWindow;
     GuiWindow *detailsWindow;
+    DestPreview preview;
     uint8_t blocked;
     uint8_t loaded; // the save file was replayed since start-up
     uint8_t saveRecord[DESTSAVE_SIZE];
@@ -127,6 +135,58 @@ void applyContext()
     engeo_setSearchContext(&context);
 }
 
+// The POI context of the chain's narrowed context, with a type (empty: any).
+PoiSearchContext poiContext(const char *typeName)
+{
+    PoiSearchContext poi;
+    GeoSearchContext geo;
+    engeo_getSearchContext(&geo);
+    engeo_makeDestination(&poi, &geo);
+    main_safeStrncpy(poi.typeName, typeName, sizeof poi.typeName);
+    poi.prefixMatch = 1;
+    return poi;
+}
+
+int byTypeName(const void *a, const void *b)
+{
+    return std::strncmp(static_cast<const PoiResult *>(a)->name, static_cast<const PoiResult *>(b)->name,
+                        GEO_NAME_SIZE);
+}
+
+// The types of the chain's area, the always-shown category's appended, sorted by name; only
+// those shown in the POI type settings and with at least one POI here are kept.
+int searchPoiTypes()
+{
+    constexpr int kMax = WIZ_MAX_RESULTS - 1;
+    PoiResult *types = w.poiTypes + 1;
+    PoiSearchContext poi = poiContext("");
+    enpigeo_setSearchContext(&poi);
+    int found = enpigeo_searchPoiTypes(types, kMax, "");
+    found = found < 0 ? 0 : (found > kMax ? kMax : found);
+    if (found < kMax) {
+        poi.categoryCode = POITYPES_ALWAYS_SHOWN;
+        enpigeo_setSearchContext(&poi);
+        int more = enpigeo_searchPoiTypes(types + found, kMax - found, "");
+        found += more < 0 ? 0 : (more > kMax - found ? kMax - found : more);
+    }
+    std::qsort(types, static_cast<size_t>(found), sizeof types[0], byTypeName);
+    int kept = 0;
+    for (int i = 0; i < found; i++) {
+        if (kept > 0 && std::strncmp(types[i].name, types[kept - 1].name, GEO_NAME_SIZE) == 0) continue;
+        PoiTypeSelection selection{};
+        enpigeo_getPoiTypeSelection(&selection, &types[i]);
+        char stored[kNameText];
+        la_decodeText(stored, types[i].text[0] != '\0' ? types[i].text : types[i].name);
+        if (!poientry_isTypeShown(stored, selection.categoryCode == POITYPES_ALWAYS_SHOWN)) continue;
+        PoiSearchContext one = poiContext(types[i].name);
+        enpigeo_setSearchContext(&one);
+        PoiResult probe[1];
+        if (enpigeo_countPois(probe, 1, "") <= 0) continue;
+        types[kept++] = types[i];
+    }
+    return kept;
+}
+
 int runSearch(int kind, const char *typedText)
 {
     char key[kNameText];
@@ -152,25 +212,11 @@ int runSearch(int kind, const char *typedText)
         break;
     }
     case WIZ_POI_TYPE:
-        if (w.poiTypeCount < 0) {
-            PoiSearchContext poi;
-            GeoSearchContext geo;
-            engeo_getSearchContext(&geo);
-            engeo_makeDestination(&poi, &geo);
-            poi.prefixMatch = 1;
-            enpigeo_setSearchContext(&poi);
-            int found = enpigeo_searchPoiTypes(w.poiTypes + 1, WIZ_MAX_RESULTS - 1, "");
-            w.poiTypeCount = found < 0 ? 0 : (found > WIZ_MAX_RESULTS - 1 ? WIZ_MAX_RESULTS - 1 : found);
-        }
+        if (w.poiTypeCount < 0) w.poiTypeCount = searchPoiTypes();
         n = w.poiTypeCount + 1;
         break;
     case WIZ_POI: {
-        PoiSearchContext poi;
-        GeoSearchContext geo;
-        engeo_getSearchContext(&geo);
-        engeo_makeDestination(&poi, &geo);
-        main_safeStrncpy(poi.typeName, w.poiTypeName, sizeof poi.typeName);
-        poi.prefixMatch = 1;
+        PoiSearchContext poi = poiContext(w.poiTypeName);
         enpigeo_setSearchContext(&poi);
         n = enpigeo_searchPois(w.pois, WIZ_MAX_RESULTS, key);
         break;
@@ -266,6 +312,11 @@ void searchDone(int result)
         return;
     }
     int index = w.entry.selectedIndex;
+    if (result != GUI_IDOK && kind == WIZ_POI) {
+        // Back from the POI names: the type list again.
+        startSearch(WIZ_POI_TYPE);
+        return;
+    }
     if (result != GUI_IDOK || index < 0 || index >= w.ui.count) {
         // Nothing chosen: back on the option page, or out when there is none yet.
         if (w.ui.chainLength == 0 && w.optionsWindow != nullptr) guiex_endModal(w.optionsWindow, GUI_IDCANCEL);
@@ -347,10 +398,51 @@ void setText(int id, const char *text)
     main_safeStrncpy(GET_STRING(id), text, icon->def->maxLength);
 }
 
+int locate(NamedLocation *out, const GeoResult &result, int kind);
+
+// Whether the option would find anything (an empty prefix, a limit of 1) in the chain's
+// context; an option that finds nothing is not offered.
+bool available(Action action)
+{
+    char empty[4];
+    la_encodeText(empty, "");
+    applyContext();
+    GeoResult one[1];
+    switch (action) {
+    case ACT_SEARCH_PLACE: return engeo_countPlaces(one, 1, empty) > 0;
+    case ACT_SEARCH_POSTAL: {
+        engeo_setRangeLimitMode(1);
+        int n = engeo_countPostalCodes(one, 1, empty);
+        engeo_setRangeLimitMode(0);
+        return n > 0;
+    }
+    case ACT_SEARCH_ROAD: return engeo_countRoads(one, 1, empty) > 0;
+    case ACT_SEARCH_NUMBER:
+    case ACT_SEARCH_CROSSING: {
+        const GeoResult *road = roadOfChain();
+        if (road == nullptr) return false;
+        return action == ACT_SEARCH_NUMBER ? engeo_searchHouseNumbers(one, 1, road, empty) > 0
+                                           : engeo_searchIntersections(one, 1, road, empty) > 0;
+    }
+    case ACT_SEARCH_POI: {
+        PoiSearchContext poi = poiContext("");
+        enpigeo_setSearchContext(&poi);
+        PoiResult probe[1];
+        return enpigeo_countPois(probe, 1, empty) > 0;
+    }
+    case ACT_DESTINATION: {
+        NamedLocation where;
+        return top() != nullptr && locate(&where, *top(), topKind());
+    }
+    default: return true;
+    }
+}
+
 void fillOptions(GuiWindow *window)
 {
     int buttons = 0;
     auto add = [&](Action action, int label) {
+        if (!available(action)) return;
         FW_ASSERT_MSG(buttons < kOptionButtons, "buttons < kOptionButtons");
         w.actions[buttons] = action;
         setText(kOptionIds[buttons], GET_STRING(label));
@@ -366,6 +458,7 @@ void fillOptions(GuiWindow *window)
     case WIZ_POSTAL_CODE:
         add(ACT_DESTINATION, IDS_DESTWIZ_STRINGS_GO_TO_CENTER_OF_POSTAL_CODE);
         add(ACT_SEARCH_ROAD, IDS_DESTWIZ_STRINGS_FIND_ROAD);
+        add(ACT_SEARCH_POI, IDS_DESTWIZ_STRINGS_FIND_POI);
         break;
     case WIZ_PLACE:
         add(ACT_DESTINATION, IDS_DESTWIZ_STRINGS_GO_TO_CENTER_OF_PLACE);
@@ -478,6 +571,61 @@ void showPoiDetails(const PoiResult &poi)
     openDetails();
 }
 
+constexpr int STAY = DESTFOCUS_STAY;
+constexpr int MAPVIEW = IDI_DESTWIZARDDETAILS_MAPVIEW, GO = IDI_DESTWIZARDDETAILS_GOBUTTON,
+              SAVE = IDI_DESTWIZARDDETAILS_SAVEBUTTON, TRIP = IDI_DESTWIZARDDETAILS_ADDTOTRIPBUTTON,
+              BACK = IDI_DESTWIZARDDETAILS_BUTTONBACK_BUTBACKUP, PROP = IDI_DESTWIZARDDETAILS_PROPERTY_PROPERTYICON;
+// Without and with the property button (POIs only).
+const DestFocusMove kGoMoves[] = {
+    {MAPVIEW, BACK, GO, SAVE, GO},
+    {GO, SAVE, BACK, MAPVIEW, MAPVIEW},
+    {SAVE, BACK, GO, MAPVIEW, MAPVIEW},
+    {BACK, GO, SAVE, MAPVIEW, MAPVIEW},
+};
+const DestFocusMove kGoMovesPoi[] = {
+    {MAPVIEW, BACK, GO, PROP, GO},      {GO, SAVE, BACK, MAPVIEW, PROP}, {SAVE, BACK, GO, MAPVIEW, MAPVIEW},
+    {BACK, GO, SAVE, MAPVIEW, MAPVIEW}, {PROP, STAY, STAY, GO, MAPVIEW},
+};
+const DestFocusMove kTripMoves[] = {
+    {MAPVIEW, BACK, TRIP, TRIP, TRIP},
+    {TRIP, BACK, BACK, MAPVIEW, MAPVIEW},
+    {BACK, TRIP, TRIP, MAPVIEW, MAPVIEW},
+};
+const DestFocusMove kTripMovesPoi[] = {
+    {MAPVIEW, BACK, TRIP, PROP, TRIP},
+    {TRIP, BACK, BACK, MAPVIEW, PROP},
+    {BACK, TRIP, TRIP, MAPVIEW, MAPVIEW},
+    {PROP, STAY, STAY, TRIP, MAPVIEW},
+};
+
+int detailsHint(int id)
+{
+    switch (id) {
+    case GO: return IDS_DESTWIZ_LABELS_GOING_TO;
+    case SAVE: return IDS_DESTWIZ_LABELS_SAVE_AS;
+    case TRIP: return IDS_DESTWIZ_LABELS_ADD_TO_TRIP;
+    case MAPVIEW: return IDS_DESTWIZ_LABELS_SHOW_ON_MAP;
+    case PROP: return IDS_DESTWIZ_LABELS_SHOW_DETAIL;
+    default: return IDS_DESTWIZ_LABELS_BACK_TO;
+    }
+}
+
+void setDetailsHint(GuiWindow *window, int id)
+{
+    setText(IDI_DESTWIZARDDETAILS_TITLE, GET_STRING(detailsHint(id)));
+    Rect r;
+    if (gui_getIconRect(window, GET_ICON(IDI_DESTWIZARDDETAILS_TITLE), &r)) gui_redrawRect(window, &r);
+}
+
+int moveDetailsFocus(GuiWindow *window, int key)
+{
+    bool poi = w.ui.record.type == DEST_POI, trip = w.ui.tripMode != 0;
+    if (trip) return poi ? destfocus_move(window, kTripMovesPoi, 4, key, setDetailsHint)
+                         : destfocus_move(window, kTripMoves, 3, key, setDetailsHint);
+    return poi ? destfocus_move(window, kGoMovesPoi, 5, key, setDetailsHint)
+               : destfocus_move(window, kGoMoves, 4, key, setDetailsHint);
+}
+
 void fillDetails(GuiWindow *window)
 {
     const DestinationRecord &record = w.ui.record;
@@ -496,6 +644,14 @@ void fillDetails(GuiWindow *window)
     gui_showIcon(window, GET_ICON(IDI_DESTWIZARDDETAILS_SAVEBUTTON), !trip);
     gui_showIcon(window, GET_ICON(IDI_DESTWIZARDDETAILS_PROPERTY_PROPERTYICON), record.type == DEST_POI);
     guiex_setFocus(window, GET_ICON(trip ? IDI_DESTWIZARDDETAILS_ADDTOTRIPBUTTON : IDI_DESTWIZARDDETAILS_GOBUTTON));
+    NamedLocation where;
+    destination_getLocation(&where, &record);
+    w.preview = DestPreview{};
+    w.preview.x = where.x;
+    w.preview.y = where.y;
+    w.preview.zoomIndex = 3;
+    w.preview.crossHair = 1;
+    destpreview_attach(window, IDI_DESTWIZARDDETAILS_MAPVIEW, &w.preview);
 }
 
 void endWizard(int code)
@@ -645,10 +801,21 @@ int destWizardOptionsWndProc(GuiWindow *window, int32_t message, int32_t param1,
 
 int destWizardDetailsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
 {
+    if (message == WM_GUI_TIMER && param1 == kPreviewTimer) {
+        guiex_killTimer(window, kPreviewTimer, nullptr);
+        destpreview_render(window, IDI_DESTWIZARDDETAILS_MAPVIEW, &w.preview);
+        return 1;
+    }
     if (commonEvents(window, message, param1)) return 1;
     switch (message) {
     case WM_GUI_CREATE: fillDetails(window); return 1;
+    case WM_GUI_SHOW: guiex_setTimer(window, 0, kPreviewTimer, nullptr); return 1;
     case WM_GUI_KEY:
+        if (param2 == '+' || param2 == '-') {
+            if (destpreview_zoom(&w.preview, param2)) destpreview_render(window, IDI_DESTWIZARDDETAILS_MAPVIEW, &w.preview);
+            return 1;
+        }
+        if (param2 == 52 || param2 == 54 || param2 == 56 || param2 == 50) return moveDetailsFocus(window, param2);
         if (param2 == KEY_MENU) {
             endWizard(GUI_IDMENU);
             return 1;
@@ -680,6 +847,20 @@ int destWizardDetailsWndProc(GuiWindow *window, int32_t message, int32_t param1,
             if (editor != nullptr) guiex_doModal(window, editor);
             break;
         }
+        case IDI_DESTWIZARDDETAILS_MAPVIEW:
+            os_debugPrintf("destinationDetailsPage_windowProc(): WM_GUI_NOTIFY: IDI_DESTWIZARDDETAILS_MAPVIEW\n");
+            map_setViewDestination(&w.ui.record);
+            endWizard(2);
+            break;
+        case IDI_DESTWIZARDDETAILS_PROPERTY_PROPERTYICON: {
+            if (w.ui.record.type != DEST_POI) break;
+            os_debugPrintf("destinationDetailsPage_windowProc(): WM_GUI_NOTIFY: IDI_DESTWIZARDDETAILS_PROPERTY\n");
+            NamedLocation where;
+            destination_getLocation(&where, &w.ui.record);
+            GuiWindow *detail = poidetail_createWindow(w.ui.tripMode ? 5 : 4, &where);
+            if (detail != nullptr) guiex_doModal(window, detail);
+            break;
+        }
         case IDI_DESTWIZARDDETAILS_BUTTONBACK_BUTBACKUP:
             w.detailsWindow = nullptr;
             guiex_endModal(window, GUI_IDCANCEL);
@@ -689,13 +870,25 @@ int destWizardDetailsWndProc(GuiWindow *window, int32_t message, int32_t param1,
         return 1;
     case WM_GUI_MODAL:
         gui_freezeDisplay(0);
+        if ((param1 == IDW_FAVEDIT || param1 == IDW_POIDETAIL) &&
+            (param2 == 1 || param2 == 2 || param2 == 3 || param2 == 12 || param2 == GUI_IDMENU)) {
+            os_debugPrintf("destinationDetailsPage_windowProc(): WM_GUI_MODAL: IDW_FAVEDIT or IDW_POIDETAIL\n");
+            endWizard(param2);
+            return 1;
+        }
+        if (param1 == IDW_POIDETAIL && param2 == 4) {
+            // Saved on the POI's page: as Save here.
+            favedit_setRecord(-1);
+            GuiWindow *editor = favedit_editNewFromSelected();
+            if (editor != nullptr) guiex_doModal(window, editor);
+            return 1;
+        }
         gui_redrawRect(window, &window->outerRect);
         return 1;
     case WM_GUI_DESTROY:
         if (w.detailsWindow == window) w.detailsWindow = nullptr;
         return 1;
     case WM_GUI_CANCEL:
-    case WM_GUI_SHOW:
     case WM_GUI_HIDE:
     case WM_GUI_UPDATE: return 1;
     default: return 0;

@@ -1,5 +1,6 @@
 // The favourites list (eight rows a page, the home first on page 0 when there is one; a ninth
 // record read says whether a next page exists) and the favourite screen of a chosen row.
+#include "apps/destpreview.h"
 #include "apps/favedit.h"
 #include "apps/map.h"
 #include "apps/multiroutefile.h"
@@ -26,6 +27,7 @@ constexpr int kRows = 8;
 const int kRowIds[kRows] = {IDI_FAVLIST1, IDI_FAVLIST2, IDI_FAVLIST3, IDI_FAVLIST4,
                             IDI_FAVLIST5, IDI_FAVLIST6, IDI_FAVLIST7, IDI_FAVLIST8};
 constexpr int kMinShortened = 5;
+constexpr int kPreviewTimer = 1044;
 
 struct FavList {
     int page;
@@ -36,6 +38,7 @@ struct FavList {
     uint8_t records[kRows + 1][FAV_RECORD_SIZE];
     char editName[257];
     TextEntry entry;
+    DestPreview preview;
 };
 FavList s;
 
@@ -239,6 +242,25 @@ void fillFavourite(GuiWindow *window)
     int focus = trip ? IDI_FAVOURITE_ADDTOTRIP : IDI_FAVOURITE_GO;
     guiex_setFocus(window, GET_ICON(focus));
     setHint(window, focus);
+    // The preview: centred on the last stop, every stop joined in order.
+    const uint8_t *record = favedit_record();
+    int32_t stops = 0;
+    std::memcpy(&stops, record + FAV_STOP_COUNT, sizeof stops);
+    if (stops < 0 || stops > FAV_MAX_STOPS) stops = 0;
+    s.preview = DestPreview{};
+    s.preview.zoomIndex = 3;
+    s.preview.crossHair = 1;
+    s.preview.pathCount = static_cast<uint8_t>(stops);
+    for (int i = 0; i < stops; i++) {
+        const uint8_t *stop = record + FAV_STOPS + i * FAV_STOP_SIZE;
+        std::memcpy(&s.preview.pathX[i], stop + 4 + 72, 4);
+        std::memcpy(&s.preview.pathY[i], stop + 4 + 76, 4);
+    }
+    if (stops > 0) {
+        s.preview.x = s.preview.pathX[stops - 1];
+        s.preview.y = s.preview.pathY[stops - 1];
+    }
+    destpreview_attach(window, IDI_FAVOURITE_MAPVIEW, &s.preview);
     gui_redrawRect(window, &window->outerRect);
 }
 
@@ -360,7 +382,18 @@ int favouriteWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t
 {
     switch (message) {
     case WM_GUI_CREATE: fillFavourite(window); return 1;
+    case WM_GUI_SHOW: guiex_setTimer(window, 0, kPreviewTimer, nullptr); return 1;
+    case WM_GUI_TIMER:
+        if (param1 == kPreviewTimer) {
+            guiex_killTimer(window, kPreviewTimer, nullptr);
+            destpreview_render(window, IDI_FAVOURITE_MAPVIEW, &s.preview);
+        }
+        return 1;
     case WM_GUI_KEY:
+        if (param2 == '+' || param2 == '-') {
+            if (destpreview_zoom(&s.preview, param2)) destpreview_render(window, IDI_FAVOURITE_MAPVIEW, &s.preview);
+            return 1;
+        }
         if (param2 == KEY_MENU) {
             endScreen(window, GUI_IDMENU);
             return 1;
@@ -423,12 +456,10 @@ int favouriteWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t
         gui_redrawRect(window, &window->outerRect);
         return 1;
     case WM_GUI_CANCEL: endScreen(window, GUI_IDCANCEL); return 1;
-    case WM_GUI_SHOW:
     case WM_GUI_HIDE:
     case WM_GUI_KILLFOCUS:
     case WM_GUI_DESTROY:
-    case WM_GUI_UPDATE:
-    case WM_GUI_TIMER: return 1;
+    case WM_GUI_UPDATE: return 1;
     default: return 0;
     }
 }

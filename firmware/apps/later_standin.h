@@ -19,6 +19,8 @@
 #include "apps/multiroutewin.h"
 #include "apps/geoban.h"
 #include "apps/gpsstatus.h"
+#include "apps/poidetail.h"
+#include "apps/poitypes.h"
 
 #include <cstdint>
 
@@ -32,14 +34,12 @@ void enguide_resetLastPrompt();
 
 // Windows of later screens.
 GuiWindow *recent_createWindow(int mode);
-GuiWindow *nearestpoientry_createWindow(int mode);
 GuiWindow *poientry_createWindow(int item);
 GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded);
 
 // Map loading of the splash window.
 int arcfile_loadMaps();
 int polyfile_loadMaps();
-void poientry_loadPoiTypes(int flag);
 
 // A message box that stands in for a screen that is not built yet.
 GuiWindow *later_showStandIn(const char *what);

@@ -167,6 +167,15 @@ void updateDisplay(GuiWindow *window)
         if (slotText(r, text, sizeof text)) rows++;
         int id = r == 0 ? IDI_TEXT_ITEM01 : IDI_TEXT_ITEM02;
         setIconText(id, te->showInlineRows ? text : "");
+        // Only a row that shows a match can be chosen.
+        GuiIcon *row = GET_ICON(id);
+        bool choosable = te->showInlineRows && text[0] != '\0';
+        if (row->disabled == choosable) {
+            if (s.keyboardWindow != nullptr) gui_setIconDisabled(s.keyboardWindow, row, !choosable);
+            else row->disabled = !choosable;
+        }
+        if (!choosable && s.keyboardWindow != nullptr && s.keyboardWindow->focusIcon == row)
+            focusKey(s.keyboardWindow, kKeyIds[0]);
     }
     char title[kRowText];
     if (rows == 0) {
@@ -247,6 +256,8 @@ int keyPosition(int iconId)
     return -1;
 }
 
+void chooseInline(GuiWindow *window, int row);
+
 void handleNotify(GuiWindow *window, int id)
 {
     int p = keyPosition(id);
@@ -278,6 +289,8 @@ void handleNotify(GuiWindow *window, int id)
     case IDI_TEXT_KEY_ENTER: endEntry(window, GUI_IDOK); break;
     case IDI_TEXT_BACK_BUTBACKUP: endEntry(window, GUI_IDCANCEL); break;
     case IDI_TEXT_NEXT_BUTNEXTUP: openList(window, false); break;
+    case IDI_TEXT_ITEM01: chooseInline(window, 0); break;
+    case IDI_TEXT_ITEM02: chooseInline(window, 1); break;
     default: break;
     }
 }
@@ -387,6 +400,137 @@ void chooseRow(GuiWindow *window, int row)
     guiex_endModal(window, GUI_IDOK);
 }
 
+
+// ---- Focus moves of the keyboard ----
+
+// Table entries beside key ids: 0 leaves the key press to the toolkit.
+constexpr int KB_STAY = -1; // consumed, the focus stays
+constexpr int KB_TOP = -2;  // to the toolkit while the list panel is shown, else stay
+
+struct KeyMove {
+    int from, left, right, up, down;
+};
+
+constexpr int A = IDI_TEXT_KEY_A, B = IDI_TEXT_KEY_B, C = IDI_TEXT_KEY_C, D = IDI_TEXT_KEY_D, E = IDI_TEXT_KEY_E,
+              F = IDI_TEXT_KEY_F, G = IDI_TEXT_KEY_G, H = IDI_TEXT_KEY_H, I = IDI_TEXT_KEY_I, J = IDI_TEXT_KEY_J,
+              K = IDI_TEXT_KEY_K, M = IDI_TEXT_KEY_M, O = IDI_TEXT_KEY_O, P = IDI_TEXT_KEY_P, Q = IDI_TEXT_KEY_Q,
+              R = IDI_TEXT_KEY_R, S = IDI_TEXT_KEY_S, U = IDI_TEXT_KEY_U, W = IDI_TEXT_KEY_W, X = IDI_TEXT_KEY_X,
+              Y = IDI_TEXT_KEY_Y, Z = IDI_TEXT_KEY_Z, DEL = IDI_TEXT_KEY_BACKSPACE, NUM = IDI_TEXT_KEY_NUMBER,
+              SPACE = IDI_TEXT_KEY_SPACE, LOW_SPACE = IDI_TEXT_KEY_SPACE_BOTTOM, SMALL1 = IDI_TEXT_KEY_SPACE_1,
+              SMALL3 = IDI_TEXT_KEY_SPACE_3, ROW1 = IDI_TEXT_ITEM01, ROW2 = IDI_TEXT_ITEM02, ENTER = IDI_TEXT_KEY_ENTER,
+              BACK = IDI_TEXT_BACK_BUTBACKUP, NEXT = IDI_TEXT_NEXT_BUTNEXTUP, RETURN1 = IDI_TEXT_KEY_STANDARD1,
+              T = KB_TOP, STAY = KB_STAY;
+
+const KeyMove kLetterMoves[] = {
+    {A, H, 0, T, I},       {B, 0, 0, T, 0},        {C, 0, 0, T, 0},     {D, 0, 0, T, 0},     {E, 0, 0, T, 0},
+    {F, 0, 0, T, 0},       {G, 0, 0, T, 0},        {H, 0, A, T, P},     {I, P, J, A, Q},     {P, O, I, H, X},
+    {Q, X, R, I, Y},       {X, W, Q, P, DEL},      {Y, DEL, Z, Q, 0},   {Z, 0, SPACE, 0, 0}, {NUM, SPACE, 0, 0, 0},
+    {DEL, 0, Y, X, 0},     {ROW1, 0, 0, SPACE, 0}, {ENTER, BACK, STAY, DEL, H},
+};
+const KeyMove kAltMoves[] = {
+    {A, H, 0, T, I},          {B, 0, 0, T, 0},            {C, 0, 0, T, 0},      {D, 0, 0, T, 0},
+    {E, 0, 0, T, 0},          {F, 0, 0, T, 0},            {G, 0, 0, T, 0},      {H, 0, A, T, P},
+    {I, P, J, A, Q},          {P, O, I, H, X},            {Q, X, R, I, Y},      {X, W, Q, P, DEL},
+    {Y, DEL, Z, Q, 0},        {Z, 0, SMALL1, 0, 0},       {NUM, SMALL3, 0, 0, 0}, {DEL, 0, Y, X, 0},
+    {ROW1, 0, 0, LOW_SPACE, 0}, {ENTER, LOW_SPACE, STAY, DEL, H},
+};
+const KeyMove kNumberMoves[] = {
+    {A, H, 0, T, I},        {B, 0, 0, T, 0},          {C, 0, E, T, 0},           {E, C, 0, T, 0},
+    {H, 0, A, T, P},        {I, P, J, A, Q},          {K, 0, M, 0, 0},           {M, K, 0, 0, 0},
+    {P, O, I, H, X},        {Q, X, R, I, 0},          {S, 0, U, 0, 0},           {U, S, 0, 0, 0},
+    {X, W, Q, P, DEL},      {Z, DEL, SMALL3, 0, 0},   {SMALL3, Z, RETURN1, 0, 0}, {DEL, 0, Z, X, 0},
+    {ROW1, 0, 0, LOW_SPACE, 0}, {ROW2, 0, 0, 0, E},   {ENTER, LOW_SPACE, STAY, DEL, H},
+};
+
+bool takesFocus(int id)
+{
+    const GuiIcon *icon = GET_ICON(id);
+    return icon != nullptr && icon->visible && !icon->disabled && icon->focusOrder > 0;
+}
+
+const KeyMove *moveRow(int from)
+{
+    const KeyMove *table = s.keyboard == KB_NUMBER ? kNumberMoves : s.keyboard == KB_ALT ? kAltMoves : kLetterMoves;
+    int rows = s.keyboard == KB_NUMBER ? static_cast<int>(sizeof kNumberMoves / sizeof kNumberMoves[0])
+               : s.keyboard == KB_ALT  ? static_cast<int>(sizeof kAltMoves / sizeof kAltMoves[0])
+                                       : static_cast<int>(sizeof kLetterMoves / sizeof kLetterMoves[0]);
+    for (int i = 0; i < rows; i++)
+        if (table[i].from == from) return &table[i];
+    return nullptr;
+}
+
+int entryOf(const KeyMove *row, int direction)
+{
+    if (row == nullptr) return 0;
+    int to = direction == 0 ? row->left : direction == 1 ? row->right : direction == 2 ? row->up : row->down;
+    if (to == KB_TOP) return s.request->genFunc != nullptr ? 0 : KB_STAY;
+    // Enter's left is Back, nothing while Back is hidden.
+    if (row->from == ENTER && to == BACK && !GET_ICON(BACK)->visible) return 0;
+    return to;
+}
+
+// Back and the next button move by rules, not by the table.
+int ruleMove(int from, int direction)
+{
+    bool lowSpace = takesFocus(LOW_SPACE);
+    switch (direction) {
+    case 3:
+        if (takesFocus(ROW1)) return ROW1;
+        if (from == BACK) return takesFocus(A) ? A : C;
+        return H;
+    case 0:
+        if (from == NEXT) return lowSpace ? LOW_SPACE : BACK;
+        return KB_STAY;
+    case 1:
+        if (from == BACK && lowSpace) return LOW_SPACE;
+        if (takesFocus(NEXT)) return NEXT;
+        if (GET_ICON(ENTER)->visible) return ENTER;
+        return KB_STAY;
+    default: return 0;
+    }
+}
+
+// The navigation keys by the current keyboard's table; 0 leaves the key to the toolkit.
+int selectFocusIcon(GuiWindow *window, int key)
+{
+    int direction = (key == 52 || key == 55) ? 0 : (key == 54 || key == 51) ? 1 : (key == 56 || key == 57) ? 2 : 3;
+    int from = window->focusIcon != nullptr ? resource_getIconId(window->focusIcon) : 0;
+    int to = from == BACK || from == NEXT ? ruleMove(from, direction) : entryOf(moveRow(from), direction);
+    // Keys that cannot take the focus are passed over along their own entries.
+    for (int guard = 0; to > 0 && !takesFocus(to) && guard < kKeys + 12; guard++) {
+        int further = entryOf(moveRow(to), direction);
+        if (further == 0) {
+            // Nothing beyond: the toolkit moves on from the passed-over key.
+            window->focusIcon = GET_ICON(to);
+            return 0;
+        }
+        to = further;
+    }
+    if (to == KB_STAY) return 1;
+    if (to <= 0 || !takesFocus(to)) return 0;
+    guiex_setFocus(window, GET_ICON(to));
+    return 1;
+}
+
+// A match chosen from a row under the text box.
+void chooseInline(GuiWindow *window, int row)
+{
+    TextEntry *te = s.request;
+    int shift = firstRow(nullptr, 0);
+    if (row < shift) {
+        te->selectedIndex = -1;
+        if (te->firstRowText != nullptr) typed()[0] = '\0';
+    } else {
+        int item = row - shift;
+        if (item >= s.count) return;
+        te->selectedIndex = item;
+        char text[kRowText] = "";
+        te->getFunc(text, sizeof text, item);
+        main_safeStrncpy(typed(), text, static_cast<uint32_t>(te->textSize));
+    }
+    endEntry(window, GUI_IDOK);
+}
+
 } // namespace
 FW_RESET(textentry_reset, FWRESET_APPS);
 
@@ -470,6 +614,8 @@ int textWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t para
             focusKey(window, IDI_TEXT_KEY_ALT);
             gui_redrawRect(window, &window->outerRect);
             return 1;
+        case 49: case 50: case 51: case 52: case 54: case 55: case 56: case 57:
+            return selectFocusIcon(window, param2);
         default: return 0;
         }
     case WM_GUI_TIMER:

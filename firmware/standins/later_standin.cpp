@@ -18,11 +18,6 @@
 
 GuiWindow *later_showStandIn(const char *what) { return msgdlg_show(MSGDLG_INFO, 0, what, nullptr, "OK"); }
 
-GuiWindow *nearestpoientry_createWindow(int)
-{
-    return later_showStandIn("The nearest places of interest will be listed here.");
-}
 GuiWindow *poientry_createWindow(int) { return later_showStandIn("Places of interest will be chosen here."); }
 
-void poientry_loadPoiTypes(int) {}
 

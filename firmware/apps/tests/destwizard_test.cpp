@@ -3,6 +3,7 @@
 // type-0 record at the street's location; back walks up the chain.
 #include "screenfixture.h"
 #include "smallcard.h"
+#include "wizardpage.h"
 
 #include "apps/map.h"
 #include "apps/destination.h"
@@ -41,16 +42,7 @@ class Wizard : public ScreenFixture {
             runFor(20);
         }
     }
-    // The button of the option page that carries the text.
-    int optionWith(const char *label)
-    {
-        static const int ids[] = {IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON1, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON2,
-                                  IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON3, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON4,
-                                  IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON5, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON6};
-        for (int id : ids)
-            if (GET_ICON(id)->visible && std::strcmp(GET_STRING(id), label) == 0) return id;
-        return 0;
-    }
+    int optionWith(const char *label) { return wizardpage_optionWith(label); }
     // Country list: the first country.
     void chooseFirstCountry()
     {

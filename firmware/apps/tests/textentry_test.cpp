@@ -202,3 +202,94 @@ TEST_F(Keyboard, MenuKeyEndsWithNine)
 }
 
 } // namespace
+
+namespace {
+
+struct FocusCase {
+    int from, key, to;
+};
+
+class KeyboardFocus : public Keyboard {
+  protected:
+    // Opens the keyboard with a match under the text box and checks every move from its key.
+    void check(int keyboard, const std::vector<FocusCase> &cases)
+    {
+        withList(numbered(30));
+        request.showInlineRows = 1;
+        ASSERT_EQ(keyboard == 0 ? text_doLetterEntry(&request) : text_doNumberEntry(&request), 1);
+        runFor(50);
+        ASSERT_EQ(modalId(), IDW_TEXT);
+        type("R"); // a match under the text box, and no jump to the list
+        GuiWindow *window = guiex_getModalWindow();
+        for (const FocusCase &c : cases) {
+            guiex_setFocus(window, GET_ICON(c.from));
+            ASSERT_EQ(window->focusIcon, GET_ICON(c.from)) << c.from;
+            guiex_postEvent(window, WM_GUI_KEY, 0, c.key);
+            runFor(20);
+            EXPECT_EQ(resource_getIconId(window->focusIcon), c.to)
+                << "from " << c.from << " key " << static_cast<char>(c.key);
+        }
+    }
+};
+
+// Focus moves by the letter keyboard's table: from a key, a direction key gives the next key
+// (the keypad's 1-9 as well as 2, 4, 6, 8); Back and the next button by their own rules.
+TEST_F(KeyboardFocus, LetterKeyboardTable)
+{
+    check(0, {
+                 {IDI_TEXT_KEY_A, '4', IDI_TEXT_KEY_H},
+                 {IDI_TEXT_KEY_H, '6', IDI_TEXT_KEY_A},
+                 {IDI_TEXT_KEY_A, '2', IDI_TEXT_KEY_I},
+                 {IDI_TEXT_KEY_I, '8', IDI_TEXT_KEY_A},
+                 {IDI_TEXT_KEY_P, '6', IDI_TEXT_KEY_I},
+                 {IDI_TEXT_KEY_I, '4', IDI_TEXT_KEY_P},
+                 {IDI_TEXT_KEY_X, '2', IDI_TEXT_KEY_BACKSPACE},
+                 {IDI_TEXT_KEY_Y, '4', IDI_TEXT_KEY_BACKSPACE},
+                 {IDI_TEXT_KEY_BACKSPACE, '6', IDI_TEXT_KEY_Y},
+                 {IDI_TEXT_KEY_Z, '6', IDI_TEXT_KEY_SPACE},
+                 {IDI_TEXT_KEY_NUMBER, '4', IDI_TEXT_KEY_SPACE},
+                 {IDI_TEXT_KEY_Q, '4', IDI_TEXT_KEY_X},
+                 {IDI_TEXT_KEY_A, '1', IDI_TEXT_KEY_I},
+                 {IDI_TEXT_KEY_H, '3', IDI_TEXT_KEY_A},
+                 {IDI_TEXT_BACK_BUTBACKUP, '2', IDI_TEXT_ITEM01},
+                 {IDI_TEXT_BACK_BUTBACKUP, '4', IDI_TEXT_BACK_BUTBACKUP},
+                 {IDI_TEXT_NEXT_BUTNEXTUP, '4', IDI_TEXT_BACK_BUTBACKUP},
+                 {IDI_TEXT_ITEM01, '8', IDI_TEXT_KEY_SPACE},
+             });
+}
+
+// The number keyboard: C right passes over the hidden fourth key to E, and back.
+TEST_F(KeyboardFocus, NumberKeyboardTable)
+{
+    check(1, {
+                 {IDI_TEXT_KEY_C, '6', IDI_TEXT_KEY_E},
+                 {IDI_TEXT_KEY_E, '4', IDI_TEXT_KEY_C},
+                 {IDI_TEXT_KEY_K, '6', IDI_TEXT_KEY_M},
+                 {IDI_TEXT_KEY_U, '4', IDI_TEXT_KEY_S},
+                 {IDI_TEXT_KEY_Z, '4', IDI_TEXT_KEY_BACKSPACE},
+                 {IDI_TEXT_KEY_BACKSPACE, '6', IDI_TEXT_KEY_Z},
+                 {IDI_TEXT_ITEM01, '8', IDI_TEXT_KEY_SPACE_BOTTOM},
+                 {IDI_TEXT_BACK_BUTBACKUP, '6', IDI_TEXT_KEY_SPACE_BOTTOM},
+             });
+}
+
+// A match chosen from the first row under the text box ends the entry with its index and text.
+TEST_F(Keyboard, InlineRowChoosesItsMatch)
+{
+    std::vector<std::string> names = numbered(10); // more than a page: no jump to the list
+    names.push_back("BETA");
+    names.push_back("BRAVO");
+    withList(names);
+    request.showInlineRows = 1;
+    ASSERT_EQ(text_doLetterEntry(&request), 1);
+    runFor(50);
+    type("BR");
+    ASSERT_EQ(rowText(IDI_TEXT_ITEM01), "BRAVO");
+    EXPECT_TRUE(GET_ICON(IDI_TEXT_ITEM02)->disabled) << "an empty row cannot be chosen";
+    notify(IDI_TEXT_ITEM01);
+    ASSERT_EQ(g_results, std::vector<int>{1});
+    EXPECT_EQ(request.selectedIndex, 0);
+    EXPECT_EQ(std::string(text), "BRAVO");
+}
+
+} // namespace

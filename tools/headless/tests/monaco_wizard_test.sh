@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# The destination screens on the demo unit's Monaco card, by keys as a driver presses them:
+# the wizard from the main menu through country, town, street and a typed street number to the
+# details page and Go (a route is planned); Back walks up the chain; the nearest POI screen
+# around a GPS fix lists " - ANY TYPE -" first and POIs with distance and direction, and its
+# Go plans a route too. Each walk is run at 16 and at 8 bits per pixel.
+# Usage: monaco_wizard_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
+set -euo pipefail
+runner=$1 demo=$2
+[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+has() { grep -qF -- "$2" "$1" || fail "$3 (no '$2' in $(basename "$1"))"; }
+
+# A receiver standing in Monte-Carlo (43.7384 N, 7.4246 E), one fix a second.
+python3 - "$work/fix.nmea" <<'PY'
+import sys
+def line(body):
+    c = 0
+    for ch in body: c ^= ord(ch)
+    return "$%s*%02X\r\n" % (body, c)
+with open(sys.argv[1], "w") as f:
+    for i in range(300):
+        t = "12%02d%02d.00" % (i // 60, i % 60)
+        f.write(line("GPGGA,%s,4344.304,N,00725.476,E,1,08,0.9,10.0,M,47.0,M,," % t))
+        f.write(line("GPGSA,A,3,01,02,03,04,05,06,07,08,,,,,1.5,0.9,1.2"))
+        f.write(line("GPRMC,%s,A,4344.304,N,00725.476,E,0.0,0.0,121226,,,A" % t))
+PY
+
+# Start-up: language, legal notice, tutorial question; then Go To and Address or Place.
+start='6000 hold options
+7000 hold enter
+8000 hold enter
+9000 hold enter
+10000 hold enter'
+
+run() { # name depth run-ms [gps]; keys on stdin
+  rm -rf "$work/unit"
+  cp -r "$demo" "$work/unit"
+  sed "s|DIR|$work|g" >"$work/$1.keys"
+  local gps=()
+  [[ $# -ge 4 ]] && gps=(--gps "$4")
+  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --depth "$2" --run-ms "$3" \
+    "${gps[@]}" >"$work/$1.log" 2>&1
+}
+
+for depth in 16 8; do
+  # MONACO (second country), FONTVIEILLE (first town), AVENUE ALBERT II (first street), "11".
+  run wizard $depth 40000 "$work/fix.nmea" <<KEYS
+$start
+10800 hold 2
+11200 hold enter
+11900 state DIR/country.txt
+12000 hold enter
+13000 hold options
+14000 hold enter
+14900 state DIR/town.txt
+15500 hold enter
+16500 hold options
+17500 hold enter
+18500 state DIR/street.txt
+19000 hold enter
+20200 type 1
+20800 state DIR/one.txt
+21200 type 1
+22000 hold options
+23000 hold enter
+25000 state DIR/details.txt
+25200 hold zoom-out
+25700 hold 8
+26000 state DIR/mapview.txt
+26200 hold 2
+27600 hold enter
+28500 state DIR/gone.txt
+39000 state DIR/later.txt
+KEYS
+  has "$work/country.txt" 'SEARCHRESULTTEXTBOX "MONACO" shown' "the country page"
+  has "$work/town.txt" 'SEARCHRESULTTEXTBOX "FONTVIEILLE, MONACO" shown' "the town page"
+  has "$work/street.txt" 'SEARCHRESULTTEXTBOX "AVENUE ALBERT II, FONTVIEILLE, MONACO" shown' "the street page"
+  has "$work/street.txt" 'OPTIONBUTTON2 "Enter street number" shown' "numbers offered"
+  has "$work/one.txt" 'IDI_TEXT_TITLE "Street no. (1 - 1 of 1)" shown' "the typed number narrows"
+  has "$work/details.txt" 'focus IDW_DESTWIZARDDETAILS' "the details page"
+  has "$work/details.txt" 'SEARCHRESULTTEXTBOX "11 AVENUE ALBERT II, FONTVIEILLE, 98000, MONACO" shown' "the address"
+  has "$work/details.txt" 'control IDI_DESTWIZARDDETAILS_GOBUTTON' "Go focused"
+  has "$work/mapview.txt" 'control IDI_DESTWIZARDDETAILS_MAPVIEW' "up from Go: the map view"
+  has "$work/mapview.txt" 'IDI_DESTWIZARDDETAILS_TITLE "Show on map"' "the map view's hint"
+  has "$work/gone.txt" 'focus IDW_MAP' "Go ends the wizard on the map"
+  grep -q 'IDI_DESTWIZARDDETAILS_GOBUTTON' "$work/wizard.log" || fail "Go was not pressed"
+  grep -q 'Route Calculation Stats' "$work/wizard.log" || fail "no route to the address"
+  [[ $(stat -c %s "$work/unit/a/destdata.dat") == 1598 ]] || fail "destdata.dat not written whole"
+
+  # Back from the details walks up: the street's page, the town's, the country's, then out.
+  run back $depth 30000 <<KEYS
+$start
+10800 hold 2
+11200 hold enter
+12000 hold enter
+13000 hold options
+14000 hold enter
+15500 hold enter
+16500 hold options
+17500 hold enter
+18200 hold 8
+18500 hold enter
+20000 state DIR/b0.txt
+20500 hold cancel
+21500 state DIR/b1.txt
+22000 hold cancel
+23000 state DIR/b2.txt
+23500 hold cancel
+24500 state DIR/b3.txt
+25000 hold cancel
+26000 state DIR/b4.txt
+KEYS
+  has "$work/b0.txt" 'focus IDW_DESTWIZARDDETAILS' "the street's centre"
+  has "$work/b1.txt" 'SEARCHRESULTTEXTBOX "AVENUE ALBERT II, FONTVIEILLE, MONACO" shown' "back to the street"
+  has "$work/b2.txt" 'SEARCHRESULTTEXTBOX "FONTVIEILLE, MONACO" shown' "back to the town"
+  has "$work/b3.txt" 'SEARCHRESULTTEXTBOX "MONACO" shown' "back to the country"
+  has "$work/b4.txt" 'focus IDW_DESTMENU' "out of the wizard"
+
+  # Nearest POI around the fix: types, then POIs by distance, details with Go.
+  run nearest $depth 30000 "$work/fix.nmea" <<KEYS
+6000 hold options
+7000 hold enter
+8000 hold enter
+9000 hold enter
+10000 hold 2
+10300 hold 2
+10600 hold 2
+11000 hold enter
+12000 state DIR/types.txt
+13000 hold enter
+13500 type L
+14500 hold options
+15500 state DIR/pois.txt
+16000 hold enter
+17000 state DIR/poi.txt
+17500 hold enter
+18500 state DIR/poigone.txt
+29000 state DIR/poilater.txt
+KEYS
+  has "$work/types.txt" 'IDI_POILIST_ITEM01 " - ANY TYPE -" shown' "the type list"
+  grep -qE 'IDI_TEXTLIST_ITEM01 "\([0-9.]+(m|km) [A-Z]+\) L' "$work/pois.txt" || fail "POI rows with distance and direction"
+  has "$work/poi.txt" 'focus IDW_NEARESTPOI' "the POI's details"
+  has "$work/poi.txt" 'control IDI_NEARESTPOI_GOBUTTON' "Go focused"
+  grep -q 'Route Calculation Stats' "$work/nearest.log" || fail "no route to the POI"
+done
+echo "ok"
