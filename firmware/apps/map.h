@@ -156,6 +156,19 @@ void map_zoomBy(int delta);
 void map_setZoomToScale(uint32_t scale);
 int map_getZoomIndex();
 void map_playSound(int n);
+// A POI of the driver's own sets that is near enough to warn of.
+struct PoiAlert {
+    char name[120];
+    char typeName[120];
+    const char *soundFile; // in the sound folder
+    int32_t distance;      // metres
+    int32_t volume;
+    int32_t x, y;
+    int32_t visual; // 1: the text in the status bar
+    int32_t sound;  // 1: the sound once
+    int32_t sounded;
+};
+void map_showPoiAlerts(GuiWindow *window, const char *soundFolder, PoiAlert *alerts, int count);
 void map_repaint(GuiWindow *window, int refresh);
 
 // Windows over the map: route summary, instruction list, pop-up, location menu (items 101-107,
@@ -188,6 +201,12 @@ int gpsTimer_HandleEvent(GuiWindow *window, int32_t message, int32_t timerId, in
 void gpsTimer_startColdStart();
 GuiWindow *gpswarning_createWindow();
 int driverwin_shouldShow();
+GuiWindow *driverwin_createWindow();
+// The status bar tapped: the driver warning when it applies, else the main menu.
+void map_statusBarTapped(GuiWindow *window);
+// A tap on one of the shared icons of a mode window: 1 handled (GPS icons, status bar),
+// 2 when the information type is to step back, 0 not one of them.
+int map_handleSharedIconTap(GuiWindow *window, uint32_t iconId);
 GuiWindow *hourglass_createWindow();
 
 // Mode windows.
