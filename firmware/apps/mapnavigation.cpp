@@ -71,12 +71,13 @@ void setLabel(GuiWindow *window, int id, const char *text, GraphFont *first, Gra
 void updateTurnIcon(GuiWindow *window)
 {
     GuiIcon *ic = GET_ICON(IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L);
-    if (ic == nullptr || ic->data == nullptr) return;
+    if (ic == nullptr || ic->def == nullptr || ic->def->data == nullptr) return;
     int count = enguide_getInstrCount();
     int n = enguide_getNextInstrIndex();
     if (n < 0 && count > 0) n = 0;
     int image = count == 0 ? 7 : map_getTurnIconIndex(n);
-    static_cast<MultiBitmapData *>(ic->data)->index = static_cast<uint8_t>(image);
+    static_cast<MultiBitmapData *>(ic->def->data)->index = static_cast<uint8_t>(image);
+    map_setTurnIcon(window, ic, count == 0 ? -1 : n, image, MAP_JUNCTION_NAVIGATION);
     gui_redrawRect(window, &ic->rect);
 }
 

@@ -76,7 +76,8 @@ void fiveTurnsUpdate(GuiWindow *window, int force)
     if (s_firstShown < 0) s_firstShown = 0;
     for (int i = 0; i < 4; i++) {
         const Row &r = kRows[i];
-        int shown = map_fillTurnRow(s_firstShown + i, r.icon, r.text, r.distance, r.unit, 0, 0);
+        int shown = map_fillTurnRow(window, s_firstShown + i, r.icon, r.text, r.distance, r.unit, 0, 0,
+                                    MAP_JUNCTION_FIVETURNS + i);
         if (i > 0 && shown) {
             int image = map_getTurnIconIndex(s_firstShown + i);
             if (image == 10 || image == 11) shown = 0;
@@ -191,8 +192,8 @@ int bigTurnWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
                 display_setRotation((-enguide_getInstrApproachHeading(n)) & 0xFF);
             }
         }
-        map_fillTurnRow(n, IDI_MAPBIGTURN_MULTIBITMAP_TURNICON_BT135LEFT, IDI_MAPBIGTURN_LABEL_NEXTTURN,
-                        IDI_MAPBIGTURN_TURNDIST, IDI_MAPBIGTURN_TURNDISTUNITS, 0, 0);
+        map_fillTurnRow(window, n, IDI_MAPBIGTURN_MULTIBITMAP_TURNICON_BT135LEFT, IDI_MAPBIGTURN_LABEL_NEXTTURN,
+                        IDI_MAPBIGTURN_TURNDIST, IDI_MAPBIGTURN_TURNDISTUNITS, 0, 0, MAP_JUNCTION_BIG);
         map_repaint(window, 1);
         return message == WM_GUI_UPDATE ? 0 : 1;
     }
@@ -224,15 +225,18 @@ FW_RESET(turnsReset, FWRESET_APPS);
 
 } // namespace
 
-int map_fillTurnRow(int n, int iconId, int textId, int distanceId, int unitId, int alongRoute, int imageBase)
+int map_fillTurnRow(GuiWindow *window, int n, int iconId, int textId, int distanceId, int unitId, int alongRoute,
+                    int imageBase, int slot)
 {
     if (n < 0 || n >= enguide_getInstrCount()) return 0;
     GuiIcon *ic = GET_ICON(iconId);
-    if (ic != nullptr && ic->data != nullptr) {
-        auto *data = static_cast<MultiBitmapData *>(ic->data);
-        int image = map_getTurnIconIndex(n) + imageBase;
+    // The image set stays with the definition while a junction picture is shown instead.
+    if (ic != nullptr && ic->def != nullptr && ic->def->data != nullptr) {
+        auto *data = static_cast<MultiBitmapData *>(ic->def->data);
+        int turn = map_getTurnIconIndex(n), image = turn + imageBase;
         if (data->set != nullptr && image >= data->set->count) image = data->set->count - 1;
         data->index = static_cast<uint8_t>(image);
+        map_setTurnIcon(window, ic, n, turn, slot);
     }
     char text[160];
     map_buildTurnText(text, sizeof text, n);
