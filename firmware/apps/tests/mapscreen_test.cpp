@@ -7,7 +7,10 @@
 #include "apps/mapformat.h"
 #include "apps/multiroutefile.h"
 #include "apps/preferences.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguidequery.h"
 #include "engine/guidance/gpparse.h"
+#include "engine/routing/rtapi.h"
 #include "engine/display/display.h"
 #include "engine/display/di3dcalls.h"
 #include "engine/display/di3dengi.h"
@@ -15,7 +18,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -445,6 +450,107 @@ TEST_F(MapScreen, ColdStartResetOnce)
         EXPECT_EQ(logged("os_resetGPS(): $PSRF101"), c.reset) << c.what;
         EXPECT_FALSE(logged("resets since start")) << c.what << ": once";
     }
+}
+
+// The three files as an independent writer lays them out (tests/data/tripfiles.py): the plan
+// after an addition and a deletion, route.dat when a route is asked for and when it is ready,
+// and an avoid area drawn on the map.
+class MapFiles : public MapScreen {
+  protected:
+    std::string expected(const std::string &kind, std::initializer_list<std::string> items)
+    {
+        std::string out = testing::TempDir() + "tripfiles-expected.bin";
+        std::string command = "python3 '" KX_TEST_DATA_DIR "/tripfiles.py' " + kind + " '" + out + "'";
+        for (const std::string &item : items) command += " '" + item + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(out, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static DestinationRecord place(const char *name, int32_t x, int32_t y, int16_t house)
+    {
+        DestinationRecord d{};
+        d.type = 0;
+        std::snprintf(d.lines[0], sizeof d.lines[0], "%s", name);
+        NamedLocation l{};
+        std::snprintf(l.name, sizeof l.name, "%s", name);
+        l.x = x;
+        l.y = y;
+        l.houseNumber = house;
+        std::memcpy(d.location, &l, sizeof l);
+        return d;
+    }
+    // NMEA degrees and minutes of a coordinate in 1/100000 degree.
+    static std::string nmeaAngle(int32_t v, int degreeDigits)
+    {
+        double deg = std::abs(v) / 1e5;
+        int whole = int(deg);
+        char text[32];
+        std::snprintf(text, sizeof text, "%0*d%07.4f", degreeDigits, whole, (deg - whole) * 60);
+        return text;
+    }
+    std::string fixAt(int32_t x, int32_t y)
+    {
+        std::string body = "GPRMC,100000.000,A," + nmeaAngle(y, 2) + (y < 0 ? ",S," : ",N,") + nmeaAngle(x, 3) +
+                           (x < 0 ? ",W," : ",E,") + "0.0,,120626,,,A";
+        uint8_t sum = 0;
+        for (char c : body) sum ^= static_cast<uint8_t>(c);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+        return "$" + body + tail;
+    }
+};
+
+TEST_F(MapFiles, LaidOutAsAnIndependentWriterLaysThemOut)
+{
+    DestinationRecord a = place("Casino", 742100, 4373900, 12), b = place("Port", 742300, 4373500, -1);
+    ASSERT_EQ(multiroute_addStop(nullptr, &a, -1, -1), 1);
+    ASSERT_EQ(multiroute_addStop(nullptr, &b, -1, -1), 1);
+    EXPECT_EQ(readFile('a', "tripPlan.dat"),
+              expected("trip", {"0:Casino:Casino:742100:4373900:12:-1:-1", "0:Port:Port:742300:4373500:-1:-1:-1"}));
+    ASSERT_EQ(multiroute_deleteStop(nullptr, 0), 1);
+    EXPECT_EQ(readFile('a', "tripPlan.dat"), expected("trip", {"0:Port:Port:742300:4373500:-1:-1:-1"}));
+
+    // A route to the first road, from a fix a little way off: the house number goes, the time
+    // and distance are unknown until the route is ready.
+    WorldPoint road = map_getState()->savedCentre;
+    DestinationRecord d = place("First road", road.x, road.y, 5);
+    map_setNewDestination(&d);
+    modal(0, 3);
+    std::string asked = "0:First road:First road:" + std::to_string(road.x) + ":" + std::to_string(road.y) + ":-1";
+    EXPECT_EQ(readFile('a', "route.dat"), expected("trip", {asked + ":-1:-1"}));
+    for (int i = 0; i < 30 && map_getState()->routeState != ROUTE_READY; i++) {
+        host_gpsFeed(fixAt(road.x + 300, road.y + 200), host_elapsedMs() + 1);
+        runFor(1000);
+    }
+    ASSERT_EQ(map_getState()->routeState, ROUTE_READY);
+    int32_t time = 0, distance = 0;
+    for (int i = 0; i < enguide_getInstrCount(); i++) {
+        time += enguide_getInstrTime(i);
+        distance += enguide_getInstrDistance(i);
+    }
+    EXPECT_GT(distance, 0);
+    EXPECT_EQ(readFile('a', "route.dat").substr(0, TRIP_RECORD_SIZE),
+              expected("trip", {asked + ":" + std::to_string(time) + ":" + std::to_string(distance)})
+                  .substr(0, TRIP_RECORD_SIZE));
+
+    // An avoid area drawn from the location menu.
+    map_forceBrowseMode();
+    runFor(50);
+    ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBROWSER);
+    tap(KEY_ENTER);
+    tap(KEY_ENTER);
+    ASSERT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAPMENU_5, 0);
+    runFor(50);
+    tap(KEY_ENTER);
+    BanArea *area = rtv3api_getFirstBanArea();
+    ASSERT_NE(area, nullptr);
+    Rect r;
+    uint8_t type = 0;
+    ASSERT_EQ(rtv3api_getBanArea(area, &r, &type), 1);
+    EXPECT_EQ(readFile('a', "geoban.dat"),
+              expected("geoban", {"2:" + std::to_string(r.left) + ":" + std::to_string(r.bottom) + ":" +
+                                  std::to_string(r.right) + ":" + std::to_string(r.top)}));
 }
 
 // A favourite south and west of zero is a first position like any other.
