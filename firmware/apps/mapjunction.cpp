@@ -139,6 +139,7 @@ void drawPicture(const JunctionShape &shape, uint8_t *pixels, int w, int h)
     c.height = h;
     c.depth = 8;
     c.clip = {0, 1 - h, w - 1, 0};
+    graph_initPen(&c.pen); // whatever style the map left behind
     graph_setContext(&c);
     std::memset(pixels, 0, size_t(w) * size_t(h));
     Palette p = {graph_rgbToPixel(200, 200, 208), graph_rgbToPixel(90, 90, 100), graph_rgbToPixel(255, 170, 20),
@@ -192,6 +193,13 @@ void junctionReset()
 }
 FW_RESET(junctionReset, FWRESET_APPS);
 
+// The slots are laid out on first use as well: the unit starts without the resets.
+Slot &slotAt(int i)
+{
+    if (s_slots[0].pixels == nullptr) junctionReset();
+    return s_slots[i];
+}
+
 } // namespace
 
 void map_drawJunction(const JunctionShape *shape, uint8_t *pixels, int width, int height)
@@ -210,7 +218,7 @@ void map_drawJunction(const JunctionShape *shape, uint8_t *pixels, int width, in
 int map_drawJunctionPicture(int slot, int n)
 {
     if (slot < 0 || slot >= MAP_JUNCTION_SLOTS || n < 0 || n >= enguide_getInstrCount()) return 0;
-    Slot &s = s_slots[slot];
+    Slot &s = slotAt(slot);
     if (s.shownInstr == n && s.routeId == map_getRouteId()) return 1;
     enintpic_build(n);
     JunctionShape shape{};
@@ -231,7 +239,7 @@ int map_drawJunctionPicture(int slot, int n)
 const GraphBitmap *map_getJunctionPicture(int slot)
 {
     if (slot < 0 || slot >= MAP_JUNCTION_SLOTS) return nullptr;
-    return &s_slots[slot].bitmap;
+    return &slotAt(slot).bitmap;
 }
 
 void map_setTurnIcon(GuiWindow *window, GuiIcon *icon, int n, int image, int slot)

@@ -142,6 +142,7 @@ int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_
             if (popup != nullptr) {
                 gui_showWindow(popup, 1);
                 guiex_doModal(window, popup);
+                guiex_setFocus(popup, nullptr); // any key closes it
             }
             return 1;
         }
@@ -151,6 +152,7 @@ int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_
             prefs_setInt(MAPPREF_NAV_TOGGLE, map_getInfoType());
             map_scheduleSettingsSave();
             return 1;
+        case KEY_CANCEL: return 1; // left to the toolkit it would close the map window
         case '2':
         case '8':
             if (!di3Dengi_is3DMode()) return 0;

@@ -90,7 +90,7 @@ void fiveTurnsUpdate(GuiWindow *window, int force)
 constexpr int kPrefBigTurnToggle = 7, kPrefFiveTurnsToggle = 8;
 
 // '4' and '6' step the information type through 1..6 (0 is left out); the other digits of the
-// pan pad do nothing here.
+// pan pad and Cancel do nothing here.
 int turnScreenKey(int key, int pref)
 {
     if (key == '4' || key == '6') {
@@ -101,7 +101,8 @@ int turnScreenKey(int key, int pref)
         map_scheduleSettingsSave();
         return 1;
     }
-    return key == '1' || key == '2' || key == '3' || key == '7' || key == '8' || key == '9';
+    // Cancel left to the toolkit would close the map window.
+    return key == '1' || key == '2' || key == '3' || key == '7' || key == '8' || key == '9' || key == KEY_CANCEL;
 }
 
 int turnScreenTap(GuiWindow *window, int32_t iconId, int pref)

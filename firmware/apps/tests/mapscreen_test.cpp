@@ -121,6 +121,8 @@ TEST_F(MapScreen, ModesFollowTheRouteAndTheTurnScreenSettings)
         int open = 0;
         for (int id : kWindows) open += GET_WINDOW(id) != nullptr;
         EXPECT_EQ(open, 1) << c.what << ": one map window at a time";
+        tap(KEY_CANCEL);
+        EXPECT_EQ(resource_getWindowId(gui_focusWindow), kWindows[c.to]) << c.what << ": Cancel keeps the map";
     }
     map_getState()->routeState = ROUTE_NONE;
 }
@@ -256,6 +258,12 @@ TEST_F(MapScreen, PopUpWithoutARouteClosesAfterASecondAndAHalf)
     EXPECT_EQ(modalId(), IDW_MAP_POPUP);
     runFor(400);
     EXPECT_EQ(modalId(), 0);
+    // Any key closes it at once, and the key does nothing else.
+    tap(KEY_ENTER);
+    ASSERT_EQ(modalId(), IDW_MAP_POPUP);
+    tap(KEY_OPTIONS);
+    EXPECT_EQ(modalId(), 0);
+    EXPECT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPNAVIGATION);
 }
 
 std::string rmc(bool valid, const char *knots = "0.0")
