@@ -12,7 +12,9 @@
 #include "apps/menus.h"
 #include "apps/msgdlg.h"
 #include "apps/multiroutefile.h"
+#include "apps/gpssatellite.h"
 #include "apps/preferences.h"
+#include "apps/rootwin.h"
 #include "engine/display/di3dengi.h"
 #include "engine/display/diname.h"
 #include "engine/display/display.h"
@@ -200,6 +202,13 @@ void showRoute(int fitRoute)
     map_repaint(s_state.currentMapModeWindow, 1);
 }
 
+void openMainMenu(GuiWindow *over)
+{
+    gui_freezeDisplay(0);
+    GuiWindow *menu = menus_openMainMenu();
+    if (menu != nullptr && over != nullptr) guiex_doModal(over, menu);
+}
+
 int handleModal(GuiWindow *window, int32_t child, int32_t result)
 {
     if (s_state.currentMapModeWindow == nullptr) return 0;
@@ -242,12 +251,7 @@ int handleModal(GuiWindow *window, int32_t child, int32_t result)
         if (child == IDW_MESSAGE_WINDOW) askHeldQuestion();
         return held ? 0 : 1;
     }
-    case GUI_IDMENU: {
-        GuiWindow *menu = menus_openMainMenu();
-        gui_freezeDisplay(0);
-        if (menu != nullptr) guiex_doModal(s_state.currentMapModeWindow, menu);
-        return 0;
-    }
+    case GUI_IDMENU: openMainMenu(s_state.currentMapModeWindow); return 0;
     case 10: {
         main_setSimulation(0);
         map_cancelRoute(0);
@@ -259,6 +263,15 @@ int handleModal(GuiWindow *window, int32_t child, int32_t result)
         return 1;
     }
     default: break;
+    }
+    if (child == IDW_MAPRELOAD && result == 1) {
+        openMainMenu(s_state.currentMapModeWindow);
+        return 1;
+    }
+    if (child == IDW_NEARESTPOI && result == 0) {
+        display_setScale(map_getZoomScale(s_state.zoomIndex));
+        map_repaint(s_state.currentMapModeWindow, 1);
+        return 0;
     }
     if (child == IDW_MAINMENU_) {
         if (s_state.mapMode == MAPMODE_NAVIGATION) display_setCentre(s_state.savedCentre.x, s_state.savedCentre.y);
@@ -561,9 +574,7 @@ int map_handleEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t 
             return 0;
         }
         if (param2 == KEY_MENU && s_state.currentMapModeWindow != nullptr) {
-            gui_freezeDisplay(0);
-            GuiWindow *menu = menus_openMainMenu();
-            if (menu != nullptr) guiex_doModal(s_state.currentMapModeWindow, menu);
+            openMainMenu(s_state.currentMapModeWindow);
             return 1;
         }
         if (param2 == KEY_OPTIONS && s_state.currentMapModeWindow != nullptr) {
@@ -578,6 +589,33 @@ int map_handleEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t 
     case WM_GUI_TIMER: return handleTimer(window, param1);
     default: return 0;
     }
+}
+
+void map_statusBarTapped(GuiWindow *window)
+{
+    if (window == nullptr || rootwin_showDriverWarning(window, KEY_MENU)) return;
+    openMainMenu(window);
+}
+
+int map_handleSharedIconTap(GuiWindow *window, uint32_t iconId)
+{
+    if (iconId == 0 || window == nullptr) return 0;
+    if (iconId == s_state.currentGPSStatusIcon || iconId == s_state.currentGPSBarsIcon) {
+        GuiWindow *satellites = gpssatellite_createWindow();
+        if (satellites != nullptr) {
+            gui_showWindow(satellites, 1);
+            guiex_doModal(window, satellites);
+        }
+        return 1;
+    }
+    if (iconId == s_state.currentStatusBarIcon) {
+        map_statusBarTapped(window);
+        return 1;
+    }
+    if (iconId == s_state.currentBigToggleIcon || iconId == s_state.currentSmallToggleIcon ||
+        iconId == s_state.currentCalcBitmap)
+        return 2;
+    return 0;
 }
 
 void map_applyModeSettings()

@@ -11,6 +11,7 @@
 
 struct GuiWindow;
 struct GuiIcon;
+struct GraphBitmap;
 
 enum MapMode : uint8_t { MAPMODE_BROWSE = 0, MAPMODE_NAVIGATION = 1, MAPMODE_BIGTURN = 2, MAPMODE_FIVETURNS = 3 };
 enum RouteState : uint8_t { ROUTE_NONE = 0, ROUTE_READY = 1, ROUTE_CALCULATING = 2, ROUTE_RECALCULATING = 3 };
@@ -156,6 +157,19 @@ void map_zoomBy(int delta);
 void map_setZoomToScale(uint32_t scale);
 int map_getZoomIndex();
 void map_playSound(int n);
+// A POI of the driver's own sets that is near enough to warn of.
+struct PoiAlert {
+    char name[120];
+    char typeName[120];
+    const char *soundFile; // in the sound folder
+    int32_t distance;      // metres
+    int32_t volume;
+    int32_t x, y;
+    int32_t visual; // 1: the text in the status bar
+    int32_t sound;  // 1: the sound once
+    int32_t sounded;
+};
+void map_showPoiAlerts(GuiWindow *window, const char *soundFolder, PoiAlert *alerts, int count);
 void map_repaint(GuiWindow *window, int refresh);
 
 // Windows over the map: route summary, instruction list, pop-up, location menu (items 101-107,
@@ -188,6 +202,12 @@ int gpsTimer_HandleEvent(GuiWindow *window, int32_t message, int32_t timerId, in
 void gpsTimer_startColdStart();
 GuiWindow *gpswarning_createWindow();
 int driverwin_shouldShow();
+GuiWindow *driverwin_createWindow();
+// The status bar tapped: the driver warning when it applies, else the main menu.
+void map_statusBarTapped(GuiWindow *window);
+// A tap on one of the shared icons of a mode window: 1 handled (GPS icons, status bar),
+// 2 when the information type is to step back, 0 not one of them.
+int map_handleSharedIconTap(GuiWindow *window, uint32_t iconId);
 GuiWindow *hourglass_createWindow();
 
 // Mode windows.
@@ -199,6 +219,33 @@ void mapnavigation_updateTopBar(GuiWindow *window);
 int map_getTurnIconIndex(int n);
 // The turn text of instruction n in capitals, road names as the driver reads them.
 void map_buildTurnText(char *out, int size, int n);
-// A turn list row: image, text in capitals, distance and unit; 0 when there is no such row.
-int map_fillTurnRow(int n, int iconId, int textId, int distanceId, int unitId, int alongRoute, int imageBase);
+// A turn list row: image or junction picture (in the slot), text in capitals, distance and
+// unit; 0 when there is no such row.
+int map_fillTurnRow(GuiWindow *window, int n, int iconId, int textId, int distanceId, int unitId, int alongRoute,
+                    int imageBase, int slot);
+// Junction pictures, one slot per turn icon on screen: 50 x 40, the big turn's 143 x 113.
+enum {
+    MAP_JUNCTION_NAVIGATION = 0,
+    MAP_JUNCTION_FIVETURNS = 1, // four rows
+    MAP_JUNCTION_LIST = 5,      // four rows
+    MAP_JUNCTION_BIG = 9,
+    MAP_JUNCTION_SLOTS = 10,
+    MAP_JUNCTION_ROW_SLOTS = 9,
+};
+// A junction as the picture shows it: arms at angles from the approach (256 per turn,
+// clockwise), the exit arm, a roundabout, and the next junction when close (arms[1] > 0).
+struct JunctionShape {
+    int arms[2];
+    int exitArm[2];
+    uint8_t angle[2][32];
+    uint8_t roundabout;
+    int8_t trafficSide; // -1 left-hand traffic
+};
+// Draws a junction into an 8-bit picture (0 transparent) of width x height.
+void map_drawJunction(const JunctionShape *shape, uint8_t *pixels, int width, int height);
+// Draws instruction n's junction into the slot; 0 when it has no junction to show.
+int map_drawJunctionPicture(int slot, int n);
+const GraphBitmap *map_getJunctionPicture(int slot);
+// The turn icon shows image `image` of its set, or for ordinary turns the junction picture.
+void map_setTurnIcon(GuiWindow *window, GuiIcon *icon, int n, int image, int slot);
 int mapbrowser_isAutomatic();

@@ -2,6 +2,7 @@
 // with a cursor that names the place under it (SELECT).
 #include "apps/map.h"
 
+#include "apps/destdetail.h"
 #include "apps/geoban.h"
 #include "apps/guiex.h"
 #include "apps/main.h"
@@ -205,7 +206,7 @@ void menuResult(GuiWindow *window, int result)
     }
     case 104: {
         map_setSelectedDestination(&s_selection);
-        GuiWindow *details = later_showStandIn(s_selection.lines[0][0] != 0 ? s_selection.lines[0] : "No details.");
+        GuiWindow *details = destdetail_createWindow(1, &s_selection);
         if (details != nullptr) guiex_doModal(window, details);
         break;
     }
@@ -401,8 +402,13 @@ int browserWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
         return 1;
     case WM_GUI_KEY: return handleKey(window, param2);
     case WM_GUI_NOTIFY:
-        if (param1 == IDI_MAPBROWSER_MAPICON_BOTTOMBAR_TOGGLEBIG ||
-            param1 == IDI_MAPBROWSER_MAPICON_BOTTOMBAR_TOGGLESMALL) {
+        if (param1 == IDI_MAPBROWSER_MAPICON) {
+            // A tap has no release to wait for.
+            if (map_isCursorShown()) chooseAtCursor(window);
+            else handleKey(window, KEY_ENTER);
+            return 1;
+        }
+        if (map_handleSharedIconTap(window, static_cast<uint32_t>(param1)) == 2) {
             map_cycleInfoType(0);
             prefs_setInt(MAPPREF_BROWSE_TOGGLE, map_getInfoType());
             map_scheduleSettingsSave();

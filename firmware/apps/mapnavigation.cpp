@@ -11,7 +11,9 @@
 #include "engine/display/display.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grtext.h"
+#include "apps/rootwin.h"
 #include "engine/guidance/enguide.h"
+#include "engine/guidance/enguideprompt.h"
 #include "engine/guidance/enguidequery.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplock.h"
@@ -27,6 +29,7 @@
 #include "platform/platform.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -36,6 +39,8 @@ int32_t s_routeIdSeen = -1;
 int s_nextSeen = -2;
 
 GuiWindow *s_window;
+int s_touchY;
+uint8_t s_touchHeld;
 
 // The width a text takes in a font.
 int textWidth(GraphFont *font, const char *text)
@@ -66,13 +71,23 @@ void setLabel(GuiWindow *window, int id, const char *text, GraphFont *first, Gra
 void updateTurnIcon(GuiWindow *window)
 {
     GuiIcon *ic = GET_ICON(IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L);
-    if (ic == nullptr || ic->data == nullptr) return;
+    if (ic == nullptr || ic->def == nullptr || ic->def->data == nullptr) return;
     int count = enguide_getInstrCount();
     int n = enguide_getNextInstrIndex();
     if (n < 0 && count > 0) n = 0;
     int image = count == 0 ? 7 : map_getTurnIconIndex(n);
-    static_cast<MultiBitmapData *>(ic->data)->index = static_cast<uint8_t>(image);
+    static_cast<MultiBitmapData *>(ic->def->data)->index = static_cast<uint8_t>(image);
+    map_setTurnIcon(window, ic, count == 0 ? -1 : n, image, MAP_JUNCTION_NAVIGATION);
     gui_redrawRect(window, &ic->rect);
+}
+
+// The camera clamps the tilt; what it took is what is kept for the next start.
+void tiltBy(GuiWindow *window, int degrees)
+{
+    di3Dengi_setTiltAngle(di3Dengi_getTiltAngle() + degrees);
+    prefs_setInt(MAPPREF_NAV_3D_ANGLE, static_cast<int32_t>(std::lround(di3Dengi_getTiltAngle())));
+    map_scheduleSettingsSave();
+    map_repaint(window, 1);
 }
 
 int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
@@ -110,6 +125,7 @@ int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_
         display_getViewSize(&w, &h);
         display_setScreenCentre(static_cast<int32_t>(w / 2), -static_cast<int32_t>(2 * h / 3));
         map_getSettings()->infoType = prefs_getInt(MAPPREF_NAV_TOGGLE);
+        di3Dengi_setTiltAngle(prefs_getInt(MAPPREF_NAV_3D_ANGLE));
         if (!map_isCalculatingRoute()) map_showStatusText(GET_STRING(IDS_MAP_AUTOMATIC), 1, 0);
         updateTurnIcon(window);
         mapnavigation_updateTopBar(window);
@@ -126,6 +142,7 @@ int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_
             if (popup != nullptr) {
                 gui_showWindow(popup, 1);
                 guiex_doModal(window, popup);
+                guiex_setFocus(popup, nullptr); // any key closes it
             }
             return 1;
         }
@@ -134,6 +151,12 @@ int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_
             map_cycleInfoType(param2 == '6');
             prefs_setInt(MAPPREF_NAV_TOGGLE, map_getInfoType());
             map_scheduleSettingsSave();
+            return 1;
+        case KEY_CANCEL: return 1; // left to the toolkit it would close the map window
+        case '2':
+        case '8':
+            if (!di3Dengi_is3DMode()) return 0;
+            tiltBy(window, param2 == '2' ? 5 : -5);
             return 1;
         case '+':
         case '-':
@@ -163,15 +186,14 @@ int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_
         }
         return 0;
     case WM_GUI_NOTIFY:
-        if (param1 == IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_TOGGLEBIG ||
-            param1 == IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_TOGGLESMALL) {
+        if (map_handleSharedIconTap(window, static_cast<uint32_t>(param1)) == 2) {
             map_cycleInfoType(0);
             prefs_setInt(MAPPREF_NAV_TOGGLE, map_getInfoType());
             map_scheduleSettingsSave();
         }
         if (param1 == IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L) {
             enguide_resetLastPrompt();
-            enguide_update();
+            if (enguide_update() == -11) rootwin_playBeep();
         }
         return 1;
     default: return 0;
@@ -180,6 +202,8 @@ int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_
 
 void navigationReset()
 {
+    s_touchY = 0;
+    s_touchHeld = 0;
     s_routeIdSeen = -1;
     s_nextSeen = -2;
     s_window = nullptr;
@@ -261,5 +285,20 @@ GuiWindow *mapnavigation_createWindow()
 
 int mapnavigationbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType)
 {
-    return guiex_handleIconEvent(window, icon, key, touchType);
+    if (touchType == 0) return guiex_handleIconEvent(window, icon, key, touchType);
+    int x = 0, y = 0;
+    os_getTouchPosition(&x, &y);
+    switch (touchType) {
+    case TS_TOUCH_DOWN:
+        s_touchY = y;
+        s_touchHeld = 0;
+        return 1;
+    case TS_TOUCH_HOLD: s_touchHeld = 1; return 1;
+    case TS_TOUCH_MOVE:
+        // Dragging up tips the camera towards the horizon.
+        if (di3Dengi_is3DMode() && y != s_touchY) tiltBy(window, s_touchY - y);
+        s_touchY = y;
+        return 1;
+    default: return 1;
+    }
 }

@@ -150,7 +150,7 @@ void listPage(GuiWindow *window)
         int n = s_pageStart + i;
         bool current = n == next;
         // One image set per row: the current row stands out by its colours.
-        int shown = map_fillTurnRow(n, r.icon, r.text, r.distance, r.unit, 1, 0);
+        int shown = map_fillTurnRow(window, n, r.icon, r.text, r.distance, r.unit, 1, 0, MAP_JUNCTION_LIST + i);
         for (int id : {r.group, r.icon, r.text, r.distance, r.unit}) {
             GuiIcon *ic = GET_ICON(id);
             FW_ASSERT_MSG(ic != nullptr, "GET_ICON(instlist_res[iconIndex].icon)");

@@ -481,6 +481,34 @@ void map_playSound(int n)
     }
 }
 
+void map_showPoiAlerts(GuiWindow *, const char *soundFolder, PoiAlert *alerts, int count)
+{
+    if (alerts == nullptr || soundFolder == nullptr) return;
+    for (int i = 0; i < count; i++) {
+        PoiAlert &a = alerts[i];
+        if (a.sound == 1 && a.sounded == 0) {
+            char path[260];
+            std::snprintf(path, sizeof path, "%s%s", soundFolder, a.soundFile != nullptr ? a.soundFile : "");
+            bool played = a.soundFile != nullptr && a.soundFile[0] != 0 && os_playWavFile(path);
+            if (!played) {
+                std::snprintf(path, sizeof path, "%sdefault.wav", soundFolder);
+                played = os_playWavFile(path);
+            }
+            if (!played) map_playSound(4);
+            a.sounded = 1;
+        }
+        if (a.visual != 1) continue;
+        a.distance -= 20;
+        char distance[4], unit[8], name[121], text[120];
+        int shortUnit = map_formatDistance(distance, a.distance < 0 ? -a.distance : a.distance, sizeof distance, 0);
+        map_getDistanceUnitText(unit, shortUnit, sizeof unit);
+        std::memcpy(name, a.name, sizeof a.name);
+        name[sizeof a.name] = 0;
+        std::snprintf(text, sizeof text, "* %s%s %s *", distance, unit, name);
+        map_showStatusText(text, 1, 1);
+    }
+}
+
 void map_repaint(GuiWindow *window, int refresh)
 {
     if (window == nullptr) return;

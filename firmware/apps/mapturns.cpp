@@ -8,7 +8,9 @@
 #include "engine/display/di3dengi.h"
 #include "engine/display/di3dcalls.h"
 #include "engine/display/display.h"
+#include "apps/rootwin.h"
 #include "engine/guidance/enguide.h"
+#include "engine/guidance/enguideprompt.h"
 #include "engine/guidance/enguidequery.h"
 #include "engine/guidance/maplock.h"
 #include "engine/language/la.h"
@@ -74,7 +76,8 @@ void fiveTurnsUpdate(GuiWindow *window, int force)
     if (s_firstShown < 0) s_firstShown = 0;
     for (int i = 0; i < 4; i++) {
         const Row &r = kRows[i];
-        int shown = map_fillTurnRow(s_firstShown + i, r.icon, r.text, r.distance, r.unit, 0, 0);
+        int shown = map_fillTurnRow(window, s_firstShown + i, r.icon, r.text, r.distance, r.unit, 0, 0,
+                                    MAP_JUNCTION_FIVETURNS + i);
         if (i > 0 && shown) {
             int image = map_getTurnIconIndex(s_firstShown + i);
             if (image == 10 || image == 11) shown = 0;
@@ -82,6 +85,34 @@ void fiveTurnsUpdate(GuiWindow *window, int force)
         showGroup(window, r, shown);
     }
     gui_redrawRect(window, &window->outerRect);
+}
+
+constexpr int kPrefBigTurnToggle = 7, kPrefFiveTurnsToggle = 8;
+
+// '4' and '6' step the information type through 1..6 (0 is left out); the other digits of the
+// pan pad and Cancel do nothing here.
+int turnScreenKey(int key, int pref)
+{
+    if (key == '4' || key == '6') {
+        int t = map_getInfoType();
+        t = key == '4' ? (t <= 1 ? 6 : t - 1) : (t >= 6 ? 1 : t + 1);
+        map_setInfoType(t);
+        prefs_setInt(pref, t);
+        map_scheduleSettingsSave();
+        return 1;
+    }
+    // Cancel left to the toolkit would close the map window.
+    return key == '1' || key == '2' || key == '3' || key == '7' || key == '8' || key == '9' || key == KEY_CANCEL;
+}
+
+int turnScreenTap(GuiWindow *window, int32_t iconId, int pref)
+{
+    if (map_handleSharedIconTap(window, static_cast<uint32_t>(iconId)) == 2) {
+        map_cycleInfoType(0);
+        prefs_setInt(pref, map_getInfoType());
+        map_scheduleSettingsSave();
+    }
+    return 1;
 }
 
 int fiveTurnsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
@@ -104,7 +135,7 @@ int fiveTurnsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t
         map_setRotateWithHeading(1);
         map_setRoadNamesShown(1);
         map_setCursorShown(0);
-        map_getSettings()->infoType = prefs_getInt(8);
+        map_getSettings()->infoType = prefs_getInt(kPrefFiveTurnsToggle);
         map_showStatusText(GET_STRING(IDS_MAP_AUTOMATIC), 1, 0);
         fiveTurnsUpdate(window, 1);
         return 1;
@@ -112,16 +143,8 @@ int fiveTurnsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t
         fiveTurnsUpdate(window, map_getRouteId() != s_routeIdSeen || param1);
         s_routeIdSeen = map_getRouteId();
         return 0;
-    case WM_GUI_KEY:
-        if (param2 == '4' || param2 == '6') {
-            int t = map_getInfoType();
-            t = param2 == '4' ? (t <= 1 ? 6 : t - 1) : (t >= 6 ? 1 : t + 1);
-            map_setInfoType(t);
-            prefs_setInt(8, t);
-            map_scheduleSettingsSave();
-            return 1;
-        }
-        return param2 == '1' || param2 == '2' || param2 == '3' || param2 == '7' || param2 == '8' || param2 == '9';
+    case WM_GUI_KEY: return turnScreenKey(param2, kPrefFiveTurnsToggle);
+    case WM_GUI_NOTIFY: return turnScreenTap(window, param1, kPrefFiveTurnsToggle);
     default: return 0;
     }
 }
@@ -148,7 +171,7 @@ int bigTurnWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
         map_setFollowVehicle(0);
         map_setRotateWithHeading(0);
         map_setZoomIndex(3);
-        map_getSettings()->infoType = prefs_getInt(7);
+        map_getSettings()->infoType = prefs_getInt(kPrefBigTurnToggle);
         map_showStatusText(GET_STRING(IDS_MAP_AUTOMATIC), 1, 0);
         s_bigTurnShown = -2;
         map_setMapIcon(window, IDI_MAPBIGTURN_TURN_MAP);
@@ -170,11 +193,25 @@ int bigTurnWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
                 display_setRotation((-enguide_getInstrApproachHeading(n)) & 0xFF);
             }
         }
-        map_fillTurnRow(n, IDI_MAPBIGTURN_MULTIBITMAP_TURNICON_BT135LEFT, IDI_MAPBIGTURN_LABEL_NEXTTURN,
-                        IDI_MAPBIGTURN_TURNDIST, IDI_MAPBIGTURN_TURNDISTUNITS, 0, 0);
+        map_fillTurnRow(window, n, IDI_MAPBIGTURN_MULTIBITMAP_TURNICON_BT135LEFT, IDI_MAPBIGTURN_LABEL_NEXTTURN,
+                        IDI_MAPBIGTURN_TURNDIST, IDI_MAPBIGTURN_TURNDISTUNITS, 0, 0, MAP_JUNCTION_BIG);
         map_repaint(window, 1);
         return message == WM_GUI_UPDATE ? 0 : 1;
     }
+    case WM_GUI_KEY:
+        if (param2 == '+' || param2 == '-') {
+            map_zoomBy(param2 == '+' ? 1 : -1);
+            map_repaint(window, 1);
+            return 1;
+        }
+        return turnScreenKey(param2, kPrefBigTurnToggle);
+    case WM_GUI_NOTIFY:
+        if (param1 == IDI_MAPBIGTURN_MULTIBITMAP_TURNICON_BT135LEFT) {
+            enguide_resetLastPrompt();
+            if (enguide_update() == -11) rootwin_playBeep();
+            return 1;
+        }
+        return turnScreenTap(window, param1, kPrefBigTurnToggle);
     default: return 0;
     }
 }
@@ -189,15 +226,18 @@ FW_RESET(turnsReset, FWRESET_APPS);
 
 } // namespace
 
-int map_fillTurnRow(int n, int iconId, int textId, int distanceId, int unitId, int alongRoute, int imageBase)
+int map_fillTurnRow(GuiWindow *window, int n, int iconId, int textId, int distanceId, int unitId, int alongRoute,
+                    int imageBase, int slot)
 {
     if (n < 0 || n >= enguide_getInstrCount()) return 0;
     GuiIcon *ic = GET_ICON(iconId);
-    if (ic != nullptr && ic->data != nullptr) {
-        auto *data = static_cast<MultiBitmapData *>(ic->data);
-        int image = map_getTurnIconIndex(n) + imageBase;
+    // The image set stays with the definition while a junction picture is shown instead.
+    if (ic != nullptr && ic->def != nullptr && ic->def->data != nullptr) {
+        auto *data = static_cast<MultiBitmapData *>(ic->def->data);
+        int turn = map_getTurnIconIndex(n), image = turn + imageBase;
         if (data->set != nullptr && image >= data->set->count) image = data->set->count - 1;
         data->index = static_cast<uint8_t>(image);
+        map_setTurnIcon(window, ic, n, turn, slot);
     }
     char text[160];
     map_buildTurnText(text, sizeof text, n);

@@ -6,6 +6,7 @@
 #include "apps/guiex.h"
 #include "apps/main.h"
 #include "apps/mapformat.h"
+#include "apps/msgdlg.h"
 #include "apps/preferences.h"
 #include "apps/standins.h"
 #include "engine/guidance/gpparse.h"
@@ -74,6 +75,44 @@ int hourglassWndProc(GuiWindow *window, int32_t message, int32_t, int32_t)
     const Rect &r = window->outerRect;
     gui_moveWindow(window, (w - (r.right - r.left + 1)) / 2, -(h - (r.top - r.bottom + 1)) / 2);
     return 1;
+}
+
+// The question whether a passenger operates the unit; the window ends with the box's answer.
+int driverwinWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
+{
+    switch (message) {
+    case WM_GUI_SHOW: {
+        gui_moveWindow(window, 43, -58);
+        const char *t1 = GET_STRING(IDS_DRIVERWIN_TEXT1), *t2 = GET_STRING(IDS_DRIVERWIN_TEXT2),
+                   *t3 = GET_STRING(IDS_DRIVERWIN_TEXT3), *yes = GET_STRING(IDS_DRIVERWIN_BUTTON1),
+                   *no = GET_STRING(IDS_DRIVERWIN_BUTTON2);
+        FW_ASSERT_MSG(t1 != nullptr && t2 != nullptr && t3 != nullptr && yes != nullptr && no != nullptr,
+                      "Resource error during driver protection window initialisation.");
+        FW_ASSERT_MSG(std::strlen(t1) + std::strlen(t2) + std::strlen(t3) < 255,
+                      "strlen(GET_STRING(IDS_DRIVERWIN_TEXT1)) + strlen(GET_STRING(IDS_DRIVERWIN_TEXT2)) + "
+                      "strlen(GET_STRING(IDS_DRIVERWIN_TEXT3)) < DRIVERWIN_TEXT_LEN");
+        static char text[256];
+        std::snprintf(text, sizeof text, "%s\n%s\n%s", t1, t2, t3);
+        GuiWindow *box = msgdlg_show(MSGDLG_WARNING, 10, text, yes, no);
+        if (box != nullptr) guiex_doModal(window, box);
+        else guiex_endModal(window, GUI_IDCANCEL);
+        return 1;
+    }
+    case WM_GUI_MODAL:
+        (void)param1;
+        guiex_endModal(window, param2);
+        return 1;
+    case WM_GUI_KEY: return param2 == KEY_CANCEL;
+    case WM_GUI_HIDE:
+    case WM_GUI_SETFOCUS:
+    case WM_GUI_KILLFOCUS:
+    case WM_GUI_CREATE:
+    case WM_GUI_DESTROY:
+    case WM_GUI_UPDATE:
+    case WM_GUI_TIMER:
+    case WM_GUI_NOTIFY: return 1;
+    default: return 0;
+    }
 }
 
 GuiWindow *openGpsWarning(GuiWindow *over)
@@ -238,5 +277,7 @@ int driverwin_shouldShow()
 {
     return prefs_getBool(kPrefDriverWarning) && gpparse_isFixValid() && gpparse_getSpeedMps() > 3;
 }
+
+GuiWindow *driverwin_createWindow() { return guiex_createWindow(IDW_DRIVERWIN, driverwinWndProc); }
 
 GuiWindow *hourglass_createWindow() { return guiex_createWindow(IDW_HOURGLASS, hourglassWndProc); }

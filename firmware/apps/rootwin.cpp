@@ -368,7 +368,24 @@ static void showBox(GuiWindow *parent, GuiWindow *box)
     if (box != nullptr && parent != nullptr) guiex_doModal(parent, box);
 }
 
-int rootwin_showDriverWarning(GuiWindow *, int) { return driverwin_shouldShow() ? 1 : 0; }
+int rootwin_showDriverWarning(GuiWindow *window, int key)
+{
+    if (!driverwin_shouldShow() || window == nullptr) return 0;
+    GuiWindow *popup = GET_WINDOW(IDW_MAP_POPUP);
+    if (popup != nullptr && popup == window) {
+        guiex_endModal(popup, 1);
+        window = map_focusOrMapWindow();
+    }
+    GuiWindow *driver = driverwin_createWindow();
+    if (driver == nullptr || window == nullptr) return 0;
+    // Modal first: showing it opens its question over it.
+    guiex_doModal(window, driver);
+    gui_showWindow(driver, 1);
+    s.driverWarningOpen = 1;
+    s.driverWarningWindow = window;
+    s.driverWarningKey = key;
+    return 1;
+}
 
 void rootwin_playBeep()
 {

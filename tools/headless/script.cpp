@@ -7,6 +7,8 @@
 #include "apps/guiex.h"
 #include "apps/main.h"
 #include "apps/map.h"
+#include "guicore/guifocus.h"
+#include "guicore/resource.h"
 #include "platform/host/headless/hostunit.h"
 #include "platform/platform.h"
 
@@ -50,6 +52,22 @@ struct DueDestination {
 };
 std::vector<DueDestination> s_destinations;
 
+// Taps on a control: the notice a touch released on it gives the focus window.
+struct DueTap {
+    uint64_t ms;
+    std::string control; // looked up when due: the table exists once the firmware runs
+};
+std::vector<DueTap> s_taps;
+
+int controlId(const std::string &name)
+{
+    ResourceEntry *table = resource_getTable();
+    if (table == nullptr) return -1;
+    for (int id = 1; table[id].definition != nullptr || table[id].data != nullptr; id++)
+        if (table[id].id == id && name == table[id].name) return id;
+    return -1;
+}
+
 void handDestination(const DueDestination &d) {
     DestinationRecord record{};
     record.type = 0;
@@ -73,6 +91,16 @@ void script_poll() {
         if (it->ms <= now) {
             handDestination(*it);
             it = s_destinations.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = s_taps.begin(); it != s_taps.end();) {
+        if (it->ms <= now) {
+            int id = controlId(it->control);
+            if (id < 0) std::fprintf(stderr, "tap: unknown control %s\n", it->control.c_str());
+            else if (gui_focusWindow != nullptr) guiex_postEvent(gui_focusWindow, WM_GUI_NOTIFY, id, 0);
+            it = s_taps.erase(it);
         } else {
             ++it;
         }
@@ -124,6 +152,11 @@ std::string script_addKeyEntry(const std::string &entry) {
         double lon = 0, lat = 0;
         if (std::sscanf(key.c_str(), "%lf,%lf", &lon, &lat) != 2) return "destination wants LON,LAT: " + entry;
         s_destinations.push_back({at, static_cast<int32_t>(lon * 1e5), static_cast<int32_t>(lat * 1e5)});
+        return "";
+    }
+    if (action == "tap") {
+        if (key.rfind("IDI_", 0) != 0) return "tap wants a control name (IDI_...): " + entry;
+        s_taps.push_back({at, key});
         return "";
     }
     in >> duration;

@@ -6,7 +6,8 @@
 #include <string>
 
 // One key script entry, "<ms> <press|release|hold|event> <key> [<hold ms>]", or
-// "<ms> state FILE" or "<ms> destination LON,LAT"; keys are a
+// "<ms> state FILE", "<ms> destination LON,LAT" or "<ms> tap CONTROL" (the notice a touch on
+// the control, named as in the catalogue, gives the focus window); keys are a
 // character ("2", "M"), a name (enter, cancel, menu, options, usb, usb-off, card-in, card-out,
 // zoom-in, zoom-out, volume-up, volume-down, simulation) or a number; "<ms> type <text>" types
 // the text as a PC keyboard would, a character every 150 ms. Returns "" when the

@@ -64,9 +64,12 @@ void controls(std::FILE *out)
         if (table[id].id != id || std::strncmp(table[id].name, "IDI_", 4) != 0) continue;
         GuiIcon *icon = GET_ICON(id);
         if (icon == nullptr) continue;
-        if (icon->draw == multibitmap_draw && icon->data != nullptr) {
-            std::fprintf(out, "image %s %d %s\n", table[id].name,
-                         static_cast<const MultiBitmapData *>(icon->data)->index, icon->visible ? "shown" : "hidden");
+        // A turn icon keeps its image index while it shows a junction picture instead.
+        const IconDef *def = icon->def;
+        if (def != nullptr && def->draw == multibitmap_draw && def->data != nullptr) {
+            std::fprintf(out, "image %s %d %s%s\n", table[id].name,
+                         static_cast<const MultiBitmapData *>(def->data)->index, icon->visible ? "shown" : "hidden",
+                         icon->draw == def->draw ? "" : " junction");
         } else if (table[id].size > 0 && table[id].data != nullptr && static_cast<char *>(table[id].data)[0] != 0) {
             std::fprintf(out, "text %s ", table[id].name);
             quoted(out, static_cast<const char *>(table[id].data));

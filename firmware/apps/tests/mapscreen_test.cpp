@@ -7,24 +7,34 @@
 #include "apps/mapformat.h"
 #include "apps/multiroutefile.h"
 #include "apps/preferences.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguidequery.h"
 #include "engine/guidance/gpparse.h"
+#include "engine/routing/rtapi.h"
 #include "engine/display/display.h"
+#include "engine/display/di3dcalls.h"
+#include "engine/display/di3dengi.h"
 #include "guicore/resource.h"
 
+#include <cmath>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
 class MapScreen : public ScreenFixture {
   protected:
     virtual bool withMaps() const { return true; }
+    std::string config = kQuietStart;
     void SetUp() override
     {
         ScreenFixture::SetUp();
         if (withMaps()) {
             ASSERT_TRUE(writeSmallCard(hostPath('b', "korvex").string()));
         }
-        ASSERT_EQ(start(kQuietStart), 0);
+        ASSERT_EQ(start(config), 0);
         runFor(50);
         ASSERT_EQ(modalId(), IDW_LEGAL_WINDOW);
         guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_LEGAL_ACCEPT, 0);
@@ -111,6 +121,8 @@ TEST_F(MapScreen, ModesFollowTheRouteAndTheTurnScreenSettings)
         int open = 0;
         for (int id : kWindows) open += GET_WINDOW(id) != nullptr;
         EXPECT_EQ(open, 1) << c.what << ": one map window at a time";
+        tap(KEY_CANCEL);
+        EXPECT_EQ(resource_getWindowId(gui_focusWindow), kWindows[c.to]) << c.what << ": Cancel keeps the map";
     }
     map_getState()->routeState = ROUTE_NONE;
 }
@@ -246,12 +258,18 @@ TEST_F(MapScreen, PopUpWithoutARouteClosesAfterASecondAndAHalf)
     EXPECT_EQ(modalId(), IDW_MAP_POPUP);
     runFor(400);
     EXPECT_EQ(modalId(), 0);
+    // Any key closes it at once, and the key does nothing else.
+    tap(KEY_ENTER);
+    ASSERT_EQ(modalId(), IDW_MAP_POPUP);
+    tap(KEY_OPTIONS);
+    EXPECT_EQ(modalId(), 0);
+    EXPECT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPNAVIGATION);
 }
 
-std::string rmc(bool valid)
+std::string rmc(bool valid, const char *knots = "0.0")
 {
-    std::string body =
-        valid ? "GPRMC,100000.000,A,4344.4103,N,00725.1904,E,0.0,,120626,,,A" : "GPRMC,100001.000,V,,,,,,,120626,,,A";
+    std::string body = valid ? std::string("GPRMC,100000.000,A,4344.4103,N,00725.1904,E,") + knots + ",,120626,,,A"
+                             : "GPRMC,100001.000,V,,,,,,,120626,,,A";
     uint8_t sum = 0;
     for (char c : body) sum ^= static_cast<uint8_t>(c);
     char tail[8];
@@ -293,6 +311,254 @@ TEST_F(MapScreen, LostFixWarningsFollowTheSettings)
         }
         TearDown();
     }
+}
+
+// The camera's tilt follows '2' and '8' in navigation, within 0..65 degrees, and the tilt the
+// camera took is the one kept.
+TEST_F(MapScreen, NavigationTiltKeys)
+{
+    map_changeMode(0); // browse back to navigation
+    runFor(20);
+    ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPNAVIGATION);
+    ASSERT_TRUE(di3Dengi_is3DMode());
+    EXPECT_EQ(std::lround(di3Dengi_getTiltAngle()), prefs_getInt(MAPPREF_NAV_3D_ANGLE)) << "from the settings";
+    struct Case {
+        int from, key, to;
+    } cases[] = {{30, '2', 35}, {30, '8', 25}, {63, '2', 65}, {65, '2', 65}, {3, '8', 0}};
+    for (const Case &c : cases) {
+        di3Dengi_setTiltAngle(c.from);
+        tap(c.key);
+        EXPECT_EQ(std::lround(di3Dengi_getTiltAngle()), c.to) << c.from << " " << char(c.key);
+        EXPECT_EQ(prefs_getInt(MAPPREF_NAV_3D_ANGLE), c.to) << c.from << " " << char(c.key);
+    }
+}
+
+// Taps on the bottom bar: the GPS icons open the satellites, the status bar the driver warning
+// while moving (else the main menu), the information field steps its type back.
+TEST_F(MapScreen, BottomBarTaps)
+{
+    struct Case {
+        const char *what;
+        int icon;
+        const char *knots; // nullptr: no fix
+        int driverWarning;
+        int opens;
+    } cases[] = {
+        {"GPS icon", IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED, nullptr, 1, IDW_SATELLITEWIN},
+        {"GPS bars", IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSBARS_GPSBAR0, nullptr, 1, IDW_SATELLITEWIN},
+        {"status bar, no fix", IDI_MAPBROWSER_MAPICON_BOTTOMBAR_STREETLABEL, nullptr, 1, IDW_MAINMENU_},
+        {"status bar at 2.6 m/s", IDI_MAPBROWSER_MAPICON_BOTTOMBAR_STREETLABEL, "5.0", 1, IDW_MAINMENU_},
+        {"status bar at 5.1 m/s", IDI_MAPBROWSER_MAPICON_BOTTOMBAR_STREETLABEL, "10.0", 1, IDW_MESSAGE_WINDOW},
+        {"status bar moving, warning off", IDI_MAPBROWSER_MAPICON_BOTTOMBAR_STREETLABEL, "10.0", 0, IDW_MAINMENU_},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        prefs_setBool(78, c.driverWarning);
+        if (c.knots != nullptr) {
+            host_gpsFeed(rmc(true, c.knots), host_elapsedMs() + 1);
+            runFor(1200);
+        }
+        guiex_postEvent(gui_focusWindow, WM_GUI_NOTIFY, c.icon, 0);
+        runFor(50);
+        EXPECT_EQ(modalId(), c.opens) << c.what;
+        if (c.opens == IDW_MESSAGE_WINDOW) {
+            EXPECT_NE(GET_WINDOW(IDW_DRIVERWIN), nullptr) << c.what;
+            EXPECT_STREQ(boxText(), "Operating this unit while\ndriving is dangerous.\nAre you a passenger?");
+            answer(IDI_MESSAGE_BUTTON1); // "Yes": the menu the tap asked for
+            EXPECT_EQ(GET_WINDOW(IDW_DRIVERWIN), nullptr) << c.what;
+            EXPECT_EQ(modalId(), IDW_MAINMENU_) << c.what;
+        }
+        TearDown();
+    }
+    SetUp();
+    map_setInfoType(3);
+    guiex_postEvent(gui_focusWindow, WM_GUI_NOTIFY, IDI_MAPBROWSER_MAPICON_BOTTOMBAR_TOGGLEBIG, 0);
+    runFor(20);
+    EXPECT_EQ(map_getInfoType(), 2);
+    EXPECT_EQ(prefs_getInt(MAPPREF_BROWSE_TOGGLE), 2);
+}
+
+// POI alerts: a sound once per alert (its own file, else default.wav, else the built-in one),
+// the text with the distance less 20 m while the alert is shown.
+TEST_F(MapScreen, PoiAlerts)
+{
+    std::string wav("RIFF\0\0\0\0WAVEfmt ", 16);
+    wav.resize(44, '\0');
+    wav[22] = 1;                                // mono
+    wav[24] = static_cast<char>(11025 & 0xFF); // 11 kHz
+    wav[25] = static_cast<char>(11025 >> 8);
+    wav[34] = 8;
+    std::memcpy(&wav[36], "data", 4);
+    wav[40] = 4;
+    wav += std::string(4, '\x80');
+    struct Case {
+        const char *what;
+        const char *soundFile;
+        bool haveFile, haveDefault;
+        int32_t sound, sounded, visual, distance;
+        const char *played; // a file path, "alert" for the built-in sound, "" nothing
+        const char *status;
+    } cases[] = {
+        {"own file", "cam.wav", true, true, 1, 0, 1, 500, "korvex/mypoi/cam.wav", "* 480m SPEED CAMERA *"},
+        {"default file", "cam.wav", false, true, 1, 0, 0, 500, "korvex/mypoi/default.wav", nullptr},
+        {"built-in sound", "cam.wav", false, false, 1, 0, 0, 500, "alert", nullptr},
+        {"sounded already", "cam.wav", true, true, 1, 1, 1, 1520, "", "* 1.5km SPEED CAMERA *"},
+        {"no sound", "cam.wav", true, true, 0, 0, 1, 30, "", "* 10m SPEED CAMERA *"},
+        {"passed", "cam.wav", true, true, 0, 0, 1, -30, "", "* 50m SPEED CAMERA *"},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove_all(hostPath('a', "korvex/mypoi"));
+        std::filesystem::create_directories(hostPath('a', "korvex/mypoi"));
+        if (c.haveFile) writeFile('a', "korvex/mypoi/cam.wav", wav);
+        if (c.haveDefault) writeFile('a', "korvex/mypoi/default.wav", wav);
+        map_showStatusText("NO ALERT", 0, 0);
+        host_clearDebugOutput();
+        PoiAlert alert{};
+        std::snprintf(alert.name, sizeof alert.name, "SPEED CAMERA");
+        alert.soundFile = c.soundFile;
+        alert.sound = c.sound;
+        alert.sounded = c.sounded;
+        alert.visual = c.visual;
+        alert.distance = c.distance;
+        map_showPoiAlerts(gui_focusWindow, "a:\\korvex\\mypoi\\", &alert, 1);
+        std::string played = std::string(c.played);
+        if (played == "alert") EXPECT_TRUE(logged("error opening sound file a:\\korvex\\mypoi\\default.wav")) << c.what;
+        else if (!played.empty()) {
+            std::string name = played.substr(played.rfind('/') + 1);
+            EXPECT_TRUE(logged("opened sound file a:\\korvex\\mypoi\\" + name)) << c.what;
+        } else EXPECT_FALSE(logged("sound file")) << c.what;
+        EXPECT_EQ(alert.sounded, c.sound == 1 ? 1 : c.sounded) << c.what;
+        EXPECT_STREQ(GET_STRING(IDI_MAPBROWSER_MAPICON_BOTTOMBAR_STREETLABEL), c.status ? c.status : "NO ALERT")
+            << c.what;
+    }
+}
+
+// With no fix for the whole cold-start delay the receiver is reset once; a fix before then
+// prevents it. The receiver talks all along, with or without a fix.
+TEST_F(MapScreen, ColdStartResetOnce)
+{
+    struct Case {
+        const char *what;
+        bool fix;
+        bool reset;
+    } cases[] = {{"no fix", false, true}, {"a fix", true, false}};
+    for (const Case &c : cases) {
+        TearDown();
+        config = kQuietStart;
+        config.replace(config.find("[Gps]\r\n") + 7, 0, "ColdStartDelay=4000\r\n");
+        SetUp(); // the map screen, about 100 ms after the start
+        host_clearDebugOutput();
+        for (int second = 0; second < 30; second++) {
+            host_gpsFeed(rmc(c.fix), host_elapsedMs() + 1);
+            runFor(1000);
+            if (second == 2) {
+                EXPECT_FALSE(logged("os_resetGPS()")) << c.what << ": not before the delay";
+            }
+        }
+        EXPECT_EQ(logged("os_resetGPS(): $PSRF101"), c.reset) << c.what;
+        EXPECT_FALSE(logged("resets since start")) << c.what << ": once";
+    }
+}
+
+// The three files as an independent writer lays them out (tests/data/tripfiles.py): the plan
+// after an addition and a deletion, route.dat when a route is asked for and when it is ready,
+// and an avoid area drawn on the map.
+class MapFiles : public MapScreen {
+  protected:
+    std::string expected(const std::string &kind, std::initializer_list<std::string> items)
+    {
+        std::string out = testing::TempDir() + "tripfiles-expected.bin";
+        std::string command = "python3 '" KX_TEST_DATA_DIR "/tripfiles.py' " + kind + " '" + out + "'";
+        for (const std::string &item : items) command += " '" + item + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(out, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static DestinationRecord place(const char *name, int32_t x, int32_t y, int16_t house)
+    {
+        DestinationRecord d{};
+        d.type = 0;
+        std::snprintf(d.lines[0], sizeof d.lines[0], "%s", name);
+        NamedLocation l{};
+        std::snprintf(l.name, sizeof l.name, "%s", name);
+        l.x = x;
+        l.y = y;
+        l.houseNumber = house;
+        std::memcpy(d.location, &l, sizeof l);
+        return d;
+    }
+    // NMEA degrees and minutes of a coordinate in 1/100000 degree.
+    static std::string nmeaAngle(int32_t v, int degreeDigits)
+    {
+        double deg = std::abs(v) / 1e5;
+        int whole = int(deg);
+        char text[32];
+        std::snprintf(text, sizeof text, "%0*d%07.4f", degreeDigits, whole, (deg - whole) * 60);
+        return text;
+    }
+    std::string fixAt(int32_t x, int32_t y)
+    {
+        std::string body = "GPRMC,100000.000,A," + nmeaAngle(y, 2) + (y < 0 ? ",S," : ",N,") + nmeaAngle(x, 3) +
+                           (x < 0 ? ",W," : ",E,") + "0.0,,120626,,,A";
+        uint8_t sum = 0;
+        for (char c : body) sum ^= static_cast<uint8_t>(c);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+        return "$" + body + tail;
+    }
+};
+
+TEST_F(MapFiles, LaidOutAsAnIndependentWriterLaysThemOut)
+{
+    DestinationRecord a = place("Casino", 742100, 4373900, 12), b = place("Port", 742300, 4373500, -1);
+    ASSERT_EQ(multiroute_addStop(nullptr, &a, -1, -1), 1);
+    ASSERT_EQ(multiroute_addStop(nullptr, &b, -1, -1), 1);
+    EXPECT_EQ(readFile('a', "tripPlan.dat"),
+              expected("trip", {"0:Casino:Casino:742100:4373900:12:-1:-1", "0:Port:Port:742300:4373500:-1:-1:-1"}));
+    ASSERT_EQ(multiroute_deleteStop(nullptr, 0), 1);
+    EXPECT_EQ(readFile('a', "tripPlan.dat"), expected("trip", {"0:Port:Port:742300:4373500:-1:-1:-1"}));
+
+    // A route to the first road, from a fix a little way off: the house number goes, the time
+    // and distance are unknown until the route is ready.
+    WorldPoint road = map_getState()->savedCentre;
+    DestinationRecord d = place("First road", road.x, road.y, 5);
+    map_setNewDestination(&d);
+    modal(0, 3);
+    std::string asked = "0:First road:First road:" + std::to_string(road.x) + ":" + std::to_string(road.y) + ":-1";
+    EXPECT_EQ(readFile('a', "route.dat"), expected("trip", {asked + ":-1:-1"}));
+    for (int i = 0; i < 30 && map_getState()->routeState != ROUTE_READY; i++) {
+        host_gpsFeed(fixAt(road.x + 300, road.y + 200), host_elapsedMs() + 1);
+        runFor(1000);
+    }
+    ASSERT_EQ(map_getState()->routeState, ROUTE_READY);
+    int32_t time = 0, distance = 0;
+    for (int i = 0; i < enguide_getInstrCount(); i++) {
+        time += enguide_getInstrTime(i);
+        distance += enguide_getInstrDistance(i);
+    }
+    EXPECT_GT(distance, 0);
+    EXPECT_EQ(readFile('a', "route.dat").substr(0, TRIP_RECORD_SIZE),
+              expected("trip", {asked + ":" + std::to_string(time) + ":" + std::to_string(distance)})
+                  .substr(0, TRIP_RECORD_SIZE));
+
+    // An avoid area drawn from the location menu.
+    map_forceBrowseMode();
+    runFor(50);
+    ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBROWSER);
+    tap(KEY_ENTER);
+    tap(KEY_ENTER);
+    ASSERT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAPMENU_5, 0);
+    runFor(50);
+    tap(KEY_ENTER);
+    BanArea *area = rtv3api_getFirstBanArea();
+    ASSERT_NE(area, nullptr);
+    Rect r;
+    uint8_t type = 0;
+    ASSERT_EQ(rtv3api_getBanArea(area, &r, &type), 1);
+    EXPECT_EQ(readFile('a', "geoban.dat"),
+              expected("geoban", {"2:" + std::to_string(r.left) + ":" + std::to_string(r.bottom) + ":" +
+                                  std::to_string(r.right) + ":" + std::to_string(r.top)}));
 }
 
 // A favourite south and west of zero is a first position like any other.
