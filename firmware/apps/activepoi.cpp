@@ -2,6 +2,7 @@
 
 #include "apps/inifile.h"
 #include "apps/later_standin.h"
+#include "apps/map.h"
 #include "apps/main.h"
 #include "apps/settingsmypoi.h"
 #include "engine/guidance/gpparse.h"
@@ -215,7 +216,7 @@ int activePOI_check(GuiWindow *mapWindow)
     }
     s_shownCount = activePOI_mergeAlerts(s_previous, ACTIVEPOI_ALERTS, s_candidates, count, s_shown);
     if (s_shownCount == 0) return 0;
-    map_showPoiAlerts(mapWindow, s_shown, s_shownCount, ACTIVEPOI_FOLDER);
+    map_showPoiAlerts(mapWindow, ACTIVEPOI_FOLDER, s_shown, s_shownCount);
     std::memset(s_previous, 0, sizeof s_previous);
     std::memcpy(s_previous, s_shown, sizeof(PoiAlert) * static_cast<size_t>(s_shownCount));
     return 1;

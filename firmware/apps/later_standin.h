@@ -44,7 +44,3 @@ int polyfile_loadMaps();
 // A message box that stands in for a screen that is not built yet.
 GuiWindow *later_showStandIn(const char *what);
 
-
-// The map screen's POI alerts: plays each alert's sound once (from `folder`) and shows its text.
-struct PoiAlert;
-void map_showPoiAlerts(GuiWindow *window, PoiAlert *alerts, int count, const char *folder);

@@ -157,18 +157,8 @@ void map_zoomBy(int delta);
 void map_setZoomToScale(uint32_t scale);
 int map_getZoomIndex();
 void map_playSound(int n);
-// A POI of the driver's own sets that is near enough to warn of.
-struct PoiAlert {
-    char name[120];
-    char typeName[120];
-    const char *soundFile; // in the sound folder
-    int32_t distance;      // metres
-    int32_t volume;
-    int32_t x, y;
-    int32_t visual; // 1: the text in the status bar
-    int32_t sound;  // 1: the sound once
-    int32_t sounded;
-};
+// A POI of the driver's own sets that is near enough to warn of (apps/activepoi.h).
+struct PoiAlert;
 void map_showPoiAlerts(GuiWindow *window, const char *soundFolder, PoiAlert *alerts, int count);
 void map_repaint(GuiWindow *window, int refresh);
 

@@ -2,6 +2,7 @@
 // calculation progress), the information field, the map picture with the car and the
 // browse cursor, the scale bar and the zoom levels.
 #include "apps/map.h"
+#include "apps/activepoi.h"
 
 #include "apps/errors.h"
 #include "apps/guiex.h"

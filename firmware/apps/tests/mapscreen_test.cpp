@@ -4,6 +4,7 @@
 #include "smallcard.h"
 
 #include "apps/map.h"
+#include "apps/activepoi.h"
 #include "apps/mapformat.h"
 #include "apps/multiroutefile.h"
 #include "apps/preferences.h"
