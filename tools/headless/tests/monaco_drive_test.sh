@@ -33,6 +33,8 @@ drive() { # name track run-ms
 14000 state DIR/waiting.txt
 14500 state DIR/navigating.txt
 26000 state DIR/firstfix.txt
+30000 hold cancel
+31000 state DIR/cancelled.txt
 60000 state DIR/driving.txt
 240000 state DIR/end.txt
 KEYS
@@ -51,10 +53,11 @@ grep -qx 'focus IDW_MAPNAVIGATION' "$work/navigating.txt" || fail "no navigation
 grep -qx 'map.routeState 1' "$work/navigating.txt" || fail "no route ready"
 grep -aq '^text IDI_NEXTSTREETLABEL "RIGHT: AVENUE DE VILLAINE" shown' "$work/navigating.txt" \
   || fail "next turn text: $(field "$work/navigating.txt" 'text IDI_NEXTSTREETLABEL')"
-grep -aq '^image IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L 5 shown' "$work/navigating.txt" \
-  || fail "turn icon: $(field "$work/navigating.txt" 'image IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON')"
+grep -aq '^image IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L 5 shown junction$' "$work/navigating.txt" \
+  || fail "turn icon with its junction picture: $(field "$work/navigating.txt" 'image IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON')"
 grep -aq '^text IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL "AVENUE DE VILLAINE" shown' "$work/navigating.txt" \
   || fail "status bar: $(field "$work/navigating.txt" 'text IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL')"
+grep -qx 'focus IDW_MAPNAVIGATION' "$work/cancelled.txt" || fail "Cancel in navigation left no map window"
 grep -qx 'map.mode 0' "$work/end.txt" || fail "arrival did not end in browse mode"
 grep -qx 'map.routeState 0' "$work/end.txt" || fail "the route did not end on arrival"
 
