@@ -41,7 +41,8 @@ for depth in 16 8; do
 22000 tap IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED
 23000 shot OUT/satellites-from-gps-icon-DEPTH.png
 KEYS
-  # A route: calculating, navigation with the next turn, pop-up, big turn, five turns.
+  # A route: calculating, navigation with the next turn, pop-up, driver warning, big turn, five
+  # turns, route summary and instruction list.
   run route "$work/ab.nmea" 60000 "$depth" <<'KEYS'
 6000 hold options
 7000 hold enter
@@ -63,6 +64,15 @@ KEYS
 35000 shot OUT/fiveturns-DEPTH.png
 36000 hold options
 38000 shot OUT/browse-route-DEPTH.png
+39000 hold menu
+40000 tap IDI_MAINMENU_ROUTE
+41000 tap IDI_ROUTEMENU_SUMMARY
+42000 shot OUT/routesummary-DEPTH.png
+43000 hold cancel
+44000 tap IDI_ROUTEMENU_INSTRUCTION_LIST
+45000 shot OUT/instructionlist-DEPTH.png
+46000 hold options
+47000 shot OUT/instructionlist-page2-DEPTH.png
 KEYS
   # The fix lost on the way: the GPS warning (opened at once with LockLostWarning on).
   run lost "$work/lost.nmea" 110000 "$depth" '[Gps]\r\nLockLostWarning=1\r\n[Speedometer]\r\nWarning=0\r\n' <<'KEYS'
