@@ -15,7 +15,9 @@ run() { # name track run-ms depth [config.ini text] (keys on stdin)
   rm -rf "$work/unit"
   cp -r "$demo" "$work/unit"
   [[ -z "${5:-}" ]] || printf '%b' "$5" >"$work/unit/a/config.ini"
-  sed "s|OUT|$out|g; s|DEPTH|$4|g" >"$work/$1.keys"
+  # Every run starts with the language, the legal notice and Map in the main menu.
+  { printf '6000 hold options\n7000 hold enter\n8000 hold enter\n8500 hold 2\n9000 hold enter\n'; cat; } |
+    sed "s|OUT|$out|g; s|DEPTH|$4|g" >"$work/$1.keys"
   "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$2" --gps-line-ms 0 \
     --run-ms "$3" --depth "$4" >"$work/$1-$4.log" 2>&1 || true
 }
@@ -23,11 +25,6 @@ run() { # name track run-ms depth [config.ini text] (keys on stdin)
 for depth in 16 8; do
   # Browse: automatic, the cursor with the place under it, the location menu, manual.
   run browse "$work/ab.nmea" 26000 "$depth" <<'KEYS'
-6000 hold options
-7000 hold enter
-8000 hold enter
-8500 hold 2
-9000 hold enter
 12000 shot OUT/browse-automatic-DEPTH.png
 13000 hold enter
 14000 hold 6
@@ -44,11 +41,6 @@ KEYS
   # A route: calculating, navigation with the next turn, pop-up, driver warning, big turn, five
   # turns, route summary and instruction list.
   run route "$work/ab.nmea" 60000 "$depth" <<'KEYS'
-6000 hold options
-7000 hold enter
-8000 hold enter
-8500 hold 2
-9000 hold enter
 12000 destination 7.4180,43.7320
 12001 shot OUT/calculating-DEPTH.png
 26000 shot OUT/navigation-DEPTH.png
@@ -76,11 +68,6 @@ KEYS
 KEYS
   # The fix lost on the way: the GPS warning (opened at once with LockLostWarning on).
   run lost "$work/lost.nmea" 110000 "$depth" '[Gps]\r\nLockLostWarning=1\r\n[Speedometer]\r\nWarning=0\r\n' <<'KEYS'
-6000 hold options
-7000 hold enter
-8000 hold enter
-8500 hold 2
-9000 hold enter
 12000 destination 7.4180,43.7320
 60000 shot OUT/gpswarning-DEPTH.png
 KEYS
