@@ -101,12 +101,12 @@ bool startUnit(const std::filesystem::path &unit)
     char *args[] = {argument};
     if (main_test(1, args) != 0) return false;
     for (int i = 0; i < 200000 && resource_getWindowId(guiex_getModalWindow()) != IDW_MAINMENU_; i++) {
-        // The questions of a first start: language (as it stands), legal notice, message boxes.
+        // The questions of a first start: language (the one offered), legal notice, message boxes.
         GuiWindow *modal = guiex_getModalWindow();
         int id = resource_getWindowId(modal);
         if (id == IDW_MESSAGE_WINDOW) guiex_endModal(modal, GUI_IDBUTTON2);
         if (id == IDW_LEGAL_WINDOW) guiex_postEvent(modal, WM_GUI_NOTIFY, IDI_LEGAL_ACCEPT, 0);
-        if (id == IDW_LANGUAGESELECT && i % 100 == 0) guiex_postEvent(modal, WM_GUI_KEY, 0, KEY_ENTER);
+        if (id == IDW_LANGUAGESELECT && i % 100 == 0) guiex_postEvent(modal, WM_GUI_KEY, 0, KEY_OPTIONS);
         pass();
     }
     guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAINMENU_MAP, 0);

@@ -78,30 +78,38 @@ int hourglassWndProc(GuiWindow *window, int32_t message, int32_t, int32_t)
 }
 
 // The question whether a passenger operates the unit; the window ends with the box's answer.
+// The box opens once the window's own showing is done: opened inside it, the windows below
+// were left drawing over the screens opened later.
+constexpr int kDriverBoxEvent = 1;
+
+void openDriverBox(GuiWindow *window)
+{
+    const char *t1 = GET_STRING(IDS_DRIVERWIN_TEXT1), *t2 = GET_STRING(IDS_DRIVERWIN_TEXT2),
+               *t3 = GET_STRING(IDS_DRIVERWIN_TEXT3), *yes = GET_STRING(IDS_DRIVERWIN_BUTTON1),
+               *no = GET_STRING(IDS_DRIVERWIN_BUTTON2);
+    FW_ASSERT_MSG(t1 != nullptr && t2 != nullptr && t3 != nullptr && yes != nullptr && no != nullptr,
+                  "Resource error during driver protection window initialisation.");
+    FW_ASSERT_MSG(std::strlen(t1) + std::strlen(t2) + std::strlen(t3) < 255,
+                  "strlen(GET_STRING(IDS_DRIVERWIN_TEXT1)) + strlen(GET_STRING(IDS_DRIVERWIN_TEXT2)) + "
+                  "strlen(GET_STRING(IDS_DRIVERWIN_TEXT3)) < DRIVERWIN_TEXT_LEN");
+    static char text[256];
+    std::snprintf(text, sizeof text, "%s\n%s\n%s", t1, t2, t3);
+    GuiWindow *box = msgdlg_show(MSGDLG_WARNING, 10, text, yes, no);
+    if (box != nullptr) guiex_doModal(window, box);
+    else guiex_endModal(window, GUI_IDCANCEL);
+}
+
 int driverwinWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
 {
     switch (message) {
-    case WM_GUI_SHOW: {
+    case WM_GUI_SHOW:
         gui_moveWindow(window, 43, -58);
-        const char *t1 = GET_STRING(IDS_DRIVERWIN_TEXT1), *t2 = GET_STRING(IDS_DRIVERWIN_TEXT2),
-                   *t3 = GET_STRING(IDS_DRIVERWIN_TEXT3), *yes = GET_STRING(IDS_DRIVERWIN_BUTTON1),
-                   *no = GET_STRING(IDS_DRIVERWIN_BUTTON2);
-        FW_ASSERT_MSG(t1 != nullptr && t2 != nullptr && t3 != nullptr && yes != nullptr && no != nullptr,
-                      "Resource error during driver protection window initialisation.");
-        FW_ASSERT_MSG(std::strlen(t1) + std::strlen(t2) + std::strlen(t3) < 255,
-                      "strlen(GET_STRING(IDS_DRIVERWIN_TEXT1)) + strlen(GET_STRING(IDS_DRIVERWIN_TEXT2)) + "
-                      "strlen(GET_STRING(IDS_DRIVERWIN_TEXT3)) < DRIVERWIN_TEXT_LEN");
-        static char text[256];
-        std::snprintf(text, sizeof text, "%s\n%s\n%s", t1, t2, t3);
-        GuiWindow *box = msgdlg_show(MSGDLG_WARNING, 10, text, yes, no);
-        if (box != nullptr) guiex_doModal(window, box);
-        else guiex_endModal(window, GUI_IDCANCEL);
+        guiex_postEvent(window, WM_GUI_NOTIFY, kDriverBoxEvent, 1);
         return 1;
-    }
-    case WM_GUI_MODAL:
-        (void)param1;
-        guiex_endModal(window, param2);
+    case WM_GUI_NOTIFY:
+        if (param1 == kDriverBoxEvent && param2 == 1) openDriverBox(window);
         return 1;
+    case WM_GUI_MODAL: guiex_endModal(window, param2); return 1;
     case WM_GUI_KEY: return param2 == KEY_CANCEL;
     case WM_GUI_HIDE:
     case WM_GUI_SETFOCUS:
@@ -109,8 +117,7 @@ int driverwinWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t
     case WM_GUI_CREATE:
     case WM_GUI_DESTROY:
     case WM_GUI_UPDATE:
-    case WM_GUI_TIMER:
-    case WM_GUI_NOTIFY: return 1;
+    case WM_GUI_TIMER: return 1;
     default: return 0;
     }
 }

@@ -378,9 +378,8 @@ int rootwin_showDriverWarning(GuiWindow *window, int key)
     }
     GuiWindow *driver = driverwin_createWindow();
     if (driver == nullptr || window == nullptr) return 0;
-    // Modal first: showing it opens its question over it.
-    guiex_doModal(window, driver);
     gui_showWindow(driver, 1);
+    guiex_doModal(window, driver);
     s.driverWarningOpen = 1;
     s.driverWarningWindow = window;
     s.driverWarningKey = key;

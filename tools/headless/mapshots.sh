@@ -15,7 +15,9 @@ run() { # name track run-ms depth [config.ini text] (keys on stdin)
   rm -rf "$work/unit"
   cp -r "$demo" "$work/unit"
   [[ -z "${5:-}" ]] || printf '%b' "$5" >"$work/unit/a/config.ini"
-  sed "s|OUT|$out|g; s|DEPTH|$4|g" >"$work/$1.keys"
+  # Every run starts with the language, the legal notice and Map in the main menu.
+  { printf '6000 hold options\n7000 hold enter\n8000 hold enter\n8500 hold 2\n9000 hold enter\n'; cat; } |
+    sed "s|@OUT@|$out|g; s|@DEPTH@|$4|g" >"$work/$1.keys"
   "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$2" --gps-line-ms 0 \
     --run-ms "$3" --depth "$4" >"$work/$1-$4.log" 2>&1 || true
 }
@@ -23,56 +25,51 @@ run() { # name track run-ms depth [config.ini text] (keys on stdin)
 for depth in 16 8; do
   # Browse: automatic, the cursor with the place under it, the location menu, manual.
   run browse "$work/ab.nmea" 26000 "$depth" <<'KEYS'
-6000 hold options
-7000 hold enter
-8000 hold enter
-8500 hold 2
-9000 hold enter
-12000 shot OUT/browse-automatic-DEPTH.png
+12000 shot @OUT@/browse-automatic-@DEPTH@.png
 13000 hold enter
 14000 hold 6
-16000 shot OUT/browse-select-DEPTH.png
+16000 shot @OUT@/browse-select-@DEPTH@.png
 17000 hold enter
-18000 shot OUT/locationmenu-DEPTH.png
+18000 shot @OUT@/locationmenu-@DEPTH@.png
 19000 hold cancel
 19500 hold cancel
 20000 hold 4
-21000 shot OUT/browse-manual-DEPTH.png
+21000 shot @OUT@/browse-manual-@DEPTH@.png
 22000 tap IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED
-23000 shot OUT/satellites-from-gps-icon-DEPTH.png
+23000 shot @OUT@/satellites-from-gps-icon-@DEPTH@.png
 KEYS
-  # A route: calculating, navigation with the next turn, pop-up, big turn, five turns.
+  # A route: calculating, navigation with the next turn, pop-up, driver warning, big turn, five
+  # turns, route summary and instruction list.
   run route "$work/ab.nmea" 60000 "$depth" <<'KEYS'
-6000 hold options
-7000 hold enter
-8000 hold enter
-8500 hold 2
-9000 hold enter
 12000 destination 7.4180,43.7320
-12001 shot OUT/calculating-DEPTH.png
-26000 shot OUT/navigation-DEPTH.png
+12001 shot @OUT@/calculating-@DEPTH@.png
+26000 shot @OUT@/navigation-@DEPTH@.png
 27000 hold enter
-27500 shot OUT/popup-DEPTH.png
+27500 shot @OUT@/popup-@DEPTH@.png
 28000 hold cancel
 28500 tap IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL
-29000 shot OUT/driverwarning-DEPTH.png
+29000 shot @OUT@/driverwarning-@DEPTH@.png
 29500 hold enter
 30000 hold options
-32000 shot OUT/bigturn-DEPTH.png
+32000 shot @OUT@/bigturn-@DEPTH@.png
 33000 hold options
-35000 shot OUT/fiveturns-DEPTH.png
+35000 shot @OUT@/fiveturns-@DEPTH@.png
 36000 hold options
-38000 shot OUT/browse-route-DEPTH.png
+38000 shot @OUT@/browse-route-@DEPTH@.png
+39000 hold menu
+40000 tap IDI_MAINMENU_ROUTE
+41000 tap IDI_ROUTEMENU_SUMMARY
+42000 shot @OUT@/routesummary-@DEPTH@.png
+43000 hold cancel
+44000 tap IDI_ROUTEMENU_INSTRUCTION_LIST
+45000 shot @OUT@/instructionlist-@DEPTH@.png
+46000 hold options
+47000 shot @OUT@/instructionlist-page2-@DEPTH@.png
 KEYS
   # The fix lost on the way: the GPS warning (opened at once with LockLostWarning on).
   run lost "$work/lost.nmea" 110000 "$depth" '[Gps]\r\nLockLostWarning=1\r\n[Speedometer]\r\nWarning=0\r\n' <<'KEYS'
-6000 hold options
-7000 hold enter
-8000 hold enter
-8500 hold 2
-9000 hold enter
 12000 destination 7.4180,43.7320
-60000 shot OUT/gpswarning-DEPTH.png
+60000 shot @OUT@/gpswarning-@DEPTH@.png
 KEYS
 done
 echo "screenshots in $out"

@@ -335,8 +335,9 @@ TEST_F(MapScreen, NavigationTiltKeys)
 }
 
 // Taps on the bottom bar: the GPS icons open the satellites, the status bar the driver warning
-// while moving (else the main menu), the information field steps its type back.
-TEST_F(MapScreen, BottomBarTaps)
+// while moving (else the main menu), the information field steps its type back. The main menu
+// also comes back after a map reload.
+TEST_F(MapScreen, BottomBarTapsAndTheMainMenu)
 {
     struct Case {
         const char *what;
@@ -371,6 +372,11 @@ TEST_F(MapScreen, BottomBarTaps)
         }
         TearDown();
     }
+    // Back from a map reload the main menu opens again.
+    SetUp();
+    modal(IDW_MAPRELOAD, 1);
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+    TearDown();
     SetUp();
     map_setInfoType(3);
     guiex_postEvent(gui_focusWindow, WM_GUI_NOTIFY, IDI_MAPBROWSER_MAPICON_BOTTOMBAR_TOGGLEBIG, 0);

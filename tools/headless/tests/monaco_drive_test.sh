@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The map screen on the demo unit's Monaco card: a destination handed over, the route
 # calculated with its progress, navigation with the next turn, a drive that leaves the route
-# (recalculation), arrival in browse mode, and a route resumed after a restart.
+# (recalculation), arrival in browse mode, the GPS warning, the cold-start reset, and a route
+# resumed after a restart.
 # Usage: monaco_drive_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 route=$2 nmeagen=$3 demo=$4
@@ -19,9 +20,10 @@ field() { grep -a "^$2" "$1" || true; }
 # No fix for the first 25 s (the first fix comes at 25 s of the unit's clock).
 "$nmeagen" "$work/ab.path" "$work/wait.nmea" "$work/wait.truth" --mps 12 --sigma 3 --stop 0,40 --tunnel 0,25 >/dev/null
 
-drive() { # name track run-ms
+drive() { # name track run-ms [config.ini text]
   rm -rf "$work/unit"
   cp -r "$demo" "$work/unit"
+  [[ -z "${4:-}" ]] || printf '%b' "$4" >"$work/unit/a/config.ini"
   sed "s|DIR|$work|g" >"$work/$1.keys" <<'KEYS'
 6000 hold options
 7000 hold enter
@@ -33,6 +35,8 @@ drive() { # name track run-ms
 14000 state DIR/waiting.txt
 14500 state DIR/navigating.txt
 26000 state DIR/firstfix.txt
+30000 hold cancel
+31000 state DIR/cancelled.txt
 60000 state DIR/driving.txt
 240000 state DIR/end.txt
 KEYS
@@ -51,10 +55,11 @@ grep -qx 'focus IDW_MAPNAVIGATION' "$work/navigating.txt" || fail "no navigation
 grep -qx 'map.routeState 1' "$work/navigating.txt" || fail "no route ready"
 grep -aq '^text IDI_NEXTSTREETLABEL "RIGHT: AVENUE DE VILLAINE" shown' "$work/navigating.txt" \
   || fail "next turn text: $(field "$work/navigating.txt" 'text IDI_NEXTSTREETLABEL')"
-grep -aq '^image IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L 5 shown' "$work/navigating.txt" \
-  || fail "turn icon: $(field "$work/navigating.txt" 'image IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON')"
+grep -aq '^image IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L 5 shown junction$' "$work/navigating.txt" \
+  || fail "turn icon with its junction picture: $(field "$work/navigating.txt" 'image IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON')"
 grep -aq '^text IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL "AVENUE DE VILLAINE" shown' "$work/navigating.txt" \
   || fail "status bar: $(field "$work/navigating.txt" 'text IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL')"
+grep -qx 'focus IDW_MAPNAVIGATION' "$work/cancelled.txt" || fail "Cancel in navigation left no map window"
 grep -qx 'map.mode 0' "$work/end.txt" || fail "arrival did not end in browse mode"
 grep -qx 'map.routeState 0' "$work/end.txt" || fail "the route did not end on arrival"
 
@@ -69,6 +74,19 @@ log=$work/leave.log
 grep -q '^map: BACK-ON-TRACK' "$log" || fail "leaving the route showed no BACK-ON-TRACK"
 [[ $(grep -c 'Route Calculation Stats' "$log") -ge 2 ]] || fail "no new route after leaving the route"
 grep -qx 'map.routeState 1' "$work/end.txt" || fail "no route after the recalculations"
+
+# The fix lost for 40 s on the way: with LockLostWarning on the GPS warning opens at once and
+# closes when the fix is back.
+"$nmeagen" "$work/ab.path" "$work/lost.nmea" "$work/lost.truth" --mps 12 --sigma 3 --stop 0,20 --tunnel 40,80 >/dev/null
+drive lost "$work/lost.nmea" 100000 '[Gps]\r\nLockLostWarning=1\r\n'
+grep -qx 'modal IDW_GPSWARNING' "$work/driving.txt" || fail "no GPS warning while the fix was lost"
+grep -qx 'modal IDW_GPSWARNING' "$work/cancelled.txt" && fail "a GPS warning before the fix was lost"
+# No fix for the cold-start delay resets the receiver once; a fix within it prevents that.
+drive cold "$work/wait.nmea" 27000 '[Gps]\r\nColdStartDelay=20000\r\n'
+[[ $(grep -c 'os_resetGPS(): \$PSRF101' "$work/cold.log") -eq 1 ]] || fail "no cold-start reset without a fix"
+grep -q 'resets since start' "$work/cold.log" && fail "more than one reset"
+drive warm "$work/wait.nmea" 36000 '[Gps]\r\nColdStartDelay=30000\r\n'
+grep -q 'os_resetGPS()' "$work/warm.log" && fail "a reset although the fix came within the delay"
 
 # A restart in the middle of the drive plans the saved route again.
 drive stop "$work/ab.nmea" 61000
