@@ -11,6 +11,8 @@
 #include "guicore/guidraw.h"
 #include "engine/graphics/grtext.h"
 
+#include <cstdio>
+
 constexpr int kLabelOffset = 20;
 
 void check_drawLabelled(GuiWindow *window, GuiIcon *icon, const Rect *rect, const char *label, const GraphBitmap *box,
@@ -21,8 +23,11 @@ void check_drawLabelled(GuiWindow *window, GuiIcon *icon, const Rect *rect, cons
     if (icon->backColour != GUI_COLOUR_NONE) graph_fillRect(rect, colour_getDisplayColour(icon->backColour));
     int height = graph_getFontHeight();
     int textY = rect->top - ((rect->top - rect->bottom + 1 - height) >> 1);
-    const char *text = label != nullptr ? label : "";
+    // A label wider than the box ends in the ellipsis rather than being cut off at its edge.
+    char text[256];
+    std::snprintf(text, sizeof text, "%s", label != nullptr ? label : "");
     int textX = rect->left + kLabelOffset;
+    gui_shortenText(text, rect->right - textX + 1);
     uint32_t colour = icon->foreColour;
     if (gui_isIconFocused(window, icon)) {
         if (alwaysHighlight || icon->highlightColour != GUI_COLOUR_NONE) {

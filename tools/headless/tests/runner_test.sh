@@ -97,9 +97,10 @@ KEYS
 sed -i "s|STATE1|$unit/state1.txt|; s|STATE2|$unit/state2.txt|" "$keys"
 out=$("$runner" --drive-a "$unit/a" --drive-b "$unit/b" --keys "$keys" --run-ms 28000)
 closed=$(grep -c 'Message dialogue window closed' <<<"$out" || true)
-# the card's reload, and as the fixture card holds no maps, the Map entry and Esc on the main
-# menu each say there is no map data (legal, volume and brightness are windows of their own)
-[[ $closed == 3 ]] || fail "$closed boxes closed, expected 3"
+# as the fixture card holds no maps, the Map entry and Esc on the main menu each say there is
+# no map data (legal, volume, brightness and the card's map reload are windows of their own)
+[[ $closed == 2 ]] || fail "$closed boxes closed, expected 2"
+grep -q 'Arcs reloaded.' <<<"$out" || fail "the card event did not reload the maps"
 [[ $(grep -c 'Initial map display initialised' <<<"$out") == 0 ]] || fail "a map screen opened without maps"
 grep -q '^focus ' "$unit/state1.txt" || fail "the state dump named no focus window"
 grep -q 'gui_focusWindow == NULL' <<<"$out" && fail "a key found no window"
