@@ -60,6 +60,18 @@ void report(const std::vector<BenchSide> &sides)
                     bench_median(s.seconds) * 1e3);
 }
 
+// The current context drawing into a picture's pixels.
+GraphContext contextOn(mapview::Picture *picture)
+{
+    GraphContext c;
+    graph_getContext(&c);
+    c.pixels = picture->pixels.data();
+    c.width = 320;
+    c.height = 240;
+    c.clip = {0, -239, 319, 0};
+    return c;
+}
+
 void cairoColour(cairo_t *cr, int c)
 {
     cairo_set_source_rgb(cr, ((c >> 11) & 31) / 31.0, ((c >> 5) & 63) / 63.0, (c & 31) / 31.0);
@@ -144,12 +156,7 @@ void scene(const std::string &title, const mapview::Options &o)
     map.height = 240;
     map.depth = 16;
     map.data = picture.pixels.data();
-    GraphContext mapContext;
-    graph_getContext(&mapContext);
-    mapContext.pixels = picture.pixels.data();
-    mapContext.width = 320;
-    mapContext.height = 240;
-    mapContext.clip = {0, -239, 319, 0};
+    GraphContext mapContext = contextOn(&picture);
     for (uint32_t scale : {300u, 1000u, 5000u, 30000u, 300000u}) {
         display_setScale(scale);
         Viewport frame;
@@ -330,12 +337,7 @@ int main(int argc, char **argv)
     mapview::Picture picture;
     std::string error;
     if (!mapview::render(monaco, &picture, &error)) return 1;
-    GraphContext mapContext;
-    graph_getContext(&mapContext);
-    mapContext.pixels = picture.pixels.data();
-    mapContext.width = 320;
-    mapContext.height = 240;
-    mapContext.clip = {0, -239, 319, 0};
+    GraphContext mapContext = contextOn(&picture);
     worstCase(&mapContext);
     return 0;
 }

@@ -135,10 +135,9 @@ int main(int argc, char **argv)
             };
             bench_interleave(sides, 7, 5);
             std::printf("buildings %d, camera distance %d (ms per call, slowest - median); stored %d, dropped %d, "
-                        "clipped vertices %d, discards %d; road records %d, segments drawn %d, area shapes %d, arcs "
-                        "%d:\n",
+                        "clipped vertices %d, discards %d; road records %d, segments drawn %d, arcs %d:\n",
                         mode, distance, stats.stored, stats.dropped, stats.clippedVertices, stats.discards,
-                        counters.segmentsVisited, counters.segmentsDrawn, counters.polygons, counters.arcs);
+                        counters.segmentsVisited, counters.segmentsDrawn, counters.arcs);
             report(sides);
         }
 

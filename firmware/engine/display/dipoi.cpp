@@ -118,15 +118,6 @@ void drawSector(MapHandle map, uint8_t *sector, int level, int mapIndex, const V
     poifile_unlockSector(sector, map);
 }
 
-// 3D: the POI level of a map by the distance and depth factor of its bounds.
-int levelByDepth(const Rect *bounds)
-{
-    int32_t e, f;
-    di3Dengi_getRectDepthFactor(bounds, &e, &f);
-    for (int k = 0; k < 3; k++)
-        if (e < int64_t(f) * dilod_threshold(dilod_get(), 19 + k) / 128) return k;
-    return 3;
-}
 
 void drawBitmapCentred(const GraphBitmap *bm, ScreenPoint c, int32_t depth)
 {
@@ -197,16 +188,43 @@ int dipoimap_drawMap(MapHandle map, Viewport *frame, int level, PoiRankList *lis
     Rect bounds;
     if (!dipoimap_getBounds(map, &bounds) || !diviewport_isRectVisible(frame, &bounds)) return 0;
     if (dipoitypelist_selectMap(map) == 0) return 0;
-    if (frame->is3D) level = levelByDepth(&bounds);
-    int first = 0, last = -1;
-    if (!enpoi_findSuperSectorRange(&first, &last, map, level, &visible)) return 0;
-    const int mapIndex = mapIndexOf(map), sectors = enpoi_getSectorCount(map, level);
+    if (frame->is3D) level = dipoimap_levelByDepth(&bounds, 19);
+    struct Walk {
+        MapHandle map;
+        int level, mapIndex;
+        Viewport *frame;
+        const Rect *visible, *clip;
+        PoiRankList *list;
+    } w = {map, level, mapIndexOf(map), frame, &visible, &clip, list};
     poifile_lockTypeTable(map);
+    const int walked = dipoimap_walkSectors(map, level, frame, &visible, [](uint8_t *, uint8_t *sector, void *context) {
+        const Walk &w = *static_cast<const Walk *>(context);
+        drawSector(w.map, sector, w.level, w.mapIndex, w.frame, *w.visible, *w.clip, w.list);
+    }, &w);
+    poifile_unlockTypeTable(map);
+    return walked;
+}
+
+int dipoimap_levelByDepth(const Rect *bounds, int firstThreshold)
+{
+    int32_t e, f;
+    di3Dengi_getRectDepthFactor(bounds, &e, &f);
+    for (int k = 0; k < 3; k++)
+        if (e < int64_t(f) * dilod_threshold(dilod_get(), firstThreshold + k) / 128) return k;
+    return 3;
+}
+
+int dipoimap_walkSectors(MapHandle map, int level, const Viewport *frame, const Rect *visible, DiPoiSectorVisit visit,
+                         void *context)
+{
+    int first = 0, last = -1;
+    if (!enpoi_findSuperSectorRange(&first, &last, map, level, visible)) return 0;
+    const int sectors = enpoi_getSectorCount(map, level);
     for (int s = first; s <= last; s++) {
         uint8_t *super = enpoi_getSuperSector(map, level, s);
         if (super == nullptr) continue;
         Rect square = enpoi_getSectorSquare(super);
-        if (!gerect_overlaps(&square, &visible)) continue;
+        if (!gerect_overlaps(&square, visible)) continue;
         int end = gebytes_readU16(super + FMT_ISS_END_SECTOR);
         if (end > sectors) {
             ENLOG_ERROR(LOG_CH_ENGINE, "POI super sector %d: sectors up to %d of %d", s, end, sectors);
@@ -217,10 +235,9 @@ int dipoimap_drawMap(MapHandle map, Viewport *frame, int level, PoiRankList *lis
             if (sector == nullptr) continue;
             square = enpoi_getSectorSquare(sector);
             if (frame->is3D && dipoi_isSectorBeyond(&square)) continue;
-            if (gerect_overlaps(&square, &visible)) drawSector(map, sector, level, mapIndex, frame, visible, clip, list);
+            if (gerect_overlaps(&square, visible)) visit(super, sector, context);
         }
     }
-    poifile_unlockTypeTable(map);
     return 1;
 }
 

@@ -20,6 +20,14 @@ int dipoimap_init();
 // its depth factor.
 int dipoi_isBeyondRel(int32_t x, int32_t y);
 int dipoi_isSectorBeyond(const Rect *square);
+// 3D: the level 0..3 of a POI map by the distance and depth factor of its bounds, from the
+// thresholds firstThreshold .. firstThreshold + 2 (19 for POIs, 16 for settlements).
+int dipoimap_levelByDepth(const Rect *bounds, int firstThreshold);
+// Calls visit(super sector, sector, context) for each sector of the level in view (3D: within
+// the POI distance too); 0 when the level has none there.
+using DiPoiSectorVisit = void (*)(uint8_t *super, uint8_t *sector, void *context);
+int dipoimap_walkSectors(MapHandle map, int level, const Viewport *frame, const Rect *visible, DiPoiSectorVisit visit,
+                         void *context);
 // Ranks the map's POIs in view at a level 0..3 into the list; 0 when nothing was considered.
 int dipoimap_drawMap(MapHandle map, Viewport *frame, int level, PoiRankList *list);
 // The named icon from the map's bitmap file (its name with "bm" for the last three

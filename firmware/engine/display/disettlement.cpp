@@ -6,14 +6,11 @@
 #include "engine/display/di3dengi.h"
 #include "engine/display/difonts.h"
 #include "engine/display/diline.h"
-#include "engine/display/dilod.h"
 #include "engine/display/dineighbours.h"
 #include "engine/display/dipoi.h"
 #include "engine/display/dipoitypes.h"
 #include "engine/general/enaccent.h"
 #include "engine/general/enlog.h"
-#include "engine/general/gebytes.h"
-#include "engine/general/gerect.h"
 #include "engine/graphics/grcomplex.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
@@ -51,16 +48,6 @@ bool project(const Viewport *frame, WorldPoint at, ScreenPoint *s, int32_t *dept
 }
 
 bool inside(const Rect &r, int32_t x, int32_t y) { return x >= r.left && x <= r.right && y >= r.bottom && y <= r.top; }
-
-// 3D: the level of a map's settlements by the distance and depth factor of its bounds.
-int levelByDepth(const Rect *bounds)
-{
-    int32_t e, f;
-    di3Dengi_getRectDepthFactor(bounds, &e, &f);
-    for (int k = 0; k < 3; k++)
-        if (e < int64_t(f) * dilod_threshold(dilod_get(), 16 + k) / 128) return k;
-    return 3;
-}
 
 void collectSector(MapHandle map, uint8_t *super, uint8_t *sector, const Viewport *frame, const Rect &visible,
                    const Rect &clip)
@@ -204,28 +191,16 @@ void dipoimap_collectSettlements(MapHandle map, Viewport *frame, int level)
     const Rect visible = *diviewport_getVisibleRect(frame);
     Rect bounds;
     if (!dipoimap_getBounds(map, &bounds) || !diviewport_isRectVisible(frame, &bounds)) return;
-    if (level >= 4 || frame->is3D) level = frame->is3D ? levelByDepth(&bounds) : 3;
-    int first = 0, last = -1;
-    if (!enpoi_findSuperSectorRange(&first, &last, map, level, &visible)) return;
-    const int sectors = enpoi_getSectorCount(map, level);
-    for (int s = first; s <= last; s++) {
-        uint8_t *super = enpoi_getSuperSector(map, level, s);
-        if (super == nullptr) continue;
-        Rect square = enpoi_getSectorSquare(super);
-        if (!gerect_overlaps(&square, &visible)) continue;
-        int end = gebytes_readU16(super + FMT_ISS_END_SECTOR);
-        if (end > sectors) {
-            ENLOG_ERROR(LOG_CH_ENGINE, "POI super sector %d: sectors up to %d of %d", s, end, sectors);
-            end = sectors;
-        }
-        for (int i = gebytes_readU16(super + FMT_ISS_FIRST_SECTOR); i < end; i++) {
-            uint8_t *sector = enpoi_getSector(map, level, i);
-            if (sector == nullptr) continue;
-            square = enpoi_getSectorSquare(sector);
-            if (frame->is3D && dipoi_isSectorBeyond(&square)) continue;
-            if (gerect_overlaps(&square, &visible)) collectSector(map, super, sector, frame, visible, clip);
-        }
-    }
+    if (level >= 4 || frame->is3D) level = frame->is3D ? dipoimap_levelByDepth(&bounds, 16) : 3;
+    struct Walk {
+        MapHandle map;
+        const Viewport *frame;
+        const Rect *visible, *clip;
+    } w = {map, frame, &visible, &clip};
+    dipoimap_walkSectors(map, level, frame, &visible, [](uint8_t *super, uint8_t *sector, void *context) {
+        const Walk &w = *static_cast<const Walk *>(context);
+        collectSector(w.map, super, sector, w.frame, *w.visible, *w.clip);
+    }, &w);
 }
 
 void disettlement_install(DiNeighbours *table)

@@ -9,6 +9,7 @@
 #include "engine/graphics/grmain.h"
 #include "engine/mapdata/enformat.h"
 #include "fuzzmapunit.h"
+#include "guardedmap.h"
 #include "mapgen.h"
 
 #include <cstdlib>
@@ -30,29 +31,14 @@ void setUp()
 void drawFrames()
 {
     if (!fuzzmapunit_loadMap()) return;
-    // A guard band around the picture: any pixel written there is a fault.
-    constexpr int kW = 320, kH = 240, kGuard = 4096;
-    static std::vector<uint16_t> pixels(kW * kH + 2 * kGuard);
-    std::fill(pixels.begin(), pixels.end(), 0xA5A5);
-    GraphBitmap map{};
-    map.width = kW;
-    map.height = kH;
-    map.depth = 16;
-    map.data = pixels.data() + kGuard;
-    GraphContext screen{};
-    static uint16_t screenPixels[4];
-    screen.pixels = screenPixels;
-    screen.width = screen.height = 2;
-    screen.depth = 16;
-    graph_setContext(&screen);
-    dicolour_init();
+    static GuardedMap guarded;
+    GraphBitmap &map = *guardedmap_begin(&guarded);
     display_setCentre(1000000 + 2000, 5000000 + 1500);
     for (uint32_t scale : {50u, 700u, 1000u, 5000u, 30000u, 600000u}) {
         display_setScale(scale);
         display_redraw(&map);
     }
-    for (int i = 0; i < kGuard; i++)
-        if (pixels[size_t(i)] != 0xA5A5 || pixels[pixels.size() - 1 - size_t(i)] != 0xA5A5) std::abort();
+    guardedmap_check(guarded);
 }
 
 } // namespace
