@@ -6,6 +6,7 @@
 #include "interleave.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -75,12 +76,22 @@ uint32_t checksumPass(const std::string &bytes, uint32_t *good) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // --bulk N [log]: only the bulk entry, N passes (for a profiler).
+    const bool bulkOnly = argc > 2 && std::string(argv[1]) == "--bulk";
+    const int bulkPasses = bulkOnly ? std::atoi(argv[2]) : 0;
+    if (bulkOnly) argv += 2, argc -= 2;
     const char *path = argc > 1 ? argv[1] : KX_NMEA_LOG;
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty()) {
         std::fprintf(stderr, "cannot read %s\n", path);
         return 1;
+    }
+    if (bulkOnly) {
+        uint32_t lines = 0;
+        for (int i = 0; i < bulkPasses; i++) lines = putBytesPass(bytes);
+        std::printf("%u lines a pass, %d passes\n", lines, bulkPasses);
+        return 0;
     }
     uint32_t lines = putBytesPass(bytes), good = 0;
     const GpsParseStats stats = gpparse_getStats();
