@@ -616,10 +616,12 @@ void fillNearestDetails(GuiWindow *window)
     n.preview.crossHair = 0;
     n.preview.zoomIndex = destpreview_zoomForDistance(static_cast<uint32_t>(metresTo(at.x, at.y)));
     destpreview_attach(window, IDI_NEARESTPOI_MAPVIEW, &n.preview);
-    gui_showIcon(window, GET_ICON(IDI_NEARESTPOI_ADDTOTRIPBUTTON), tripMode());
+    gui_showIcon(window, GET_ICON(IDI_NEARESTPOI_ADDTOTRIPBUTTON), tripMode() && multiroute_hasRoom());
     gui_showIcon(window, GET_ICON(IDI_NEARESTPOI_GOBUTTON), !tripMode());
     gui_showIcon(window, GET_ICON(IDI_NEARESTPOI_SAVEBUTTON), !tripMode());
-    int focus = tripMode() ? IDI_NEARESTPOI_ADDTOTRIPBUTTON : IDI_NEARESTPOI_GOBUTTON;
+    int focus = !tripMode()                                      ? IDI_NEARESTPOI_GOBUTTON
+                : GET_ICON(IDI_NEARESTPOI_ADDTOTRIPBUTTON)->visible ? IDI_NEARESTPOI_ADDTOTRIPBUTTON
+                                                                     : IDI_NEARESTPOI_BUTTONBACK_BUTBACKUP;
     guiex_setFocus(window, GET_ICON(focus));
     setText(IDI_NEARESTPOI_TITLE, GET_STRING(tripMode() ? IDS_NEARESTPOI_STRINGS_ADD_TO_TRIP
                                                          : IDS_NEARESTPOI_STRINGS_GOING_TO));
