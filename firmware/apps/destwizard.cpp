@@ -672,6 +672,21 @@ void fillDetails(GuiWindow *window)
         std::strncat(text, line, sizeof text - std::strlen(text) - 1);
     }
     setText(IDI_DESTWIZARDDETAILS_SEARCHRESULTTEXTBOX, text);
+    // The text box grows by a line of 19 pixels for each further line (at most two more); the
+    // map view and the buttons beside it move down as much.
+    GuiIcon *box = GET_ICON(IDI_DESTWIZARDDETAILS_SEARCHRESULTTEXTBOX);
+    box->rect = box->def->rect;
+    int lines = gui_countTextLines(box);
+    int more = 19 * (lines > 3 ? 2 : (lines > 1 ? lines - 1 : 0));
+    box->rect.bottom -= more;
+    static const int kBelow[] = {IDI_DESTWIZARDDETAILS_MAPVIEW, IDI_DESTWIZARDDETAILS_GOBUTTON,
+                                 IDI_DESTWIZARDDETAILS_SAVEBUTTON, IDI_DESTWIZARDDETAILS_ADDTOTRIPBUTTON};
+    for (int id : kBelow) {
+        GuiIcon *icon = GET_ICON(id);
+        icon->rect = icon->def->rect;
+        if (id == IDI_DESTWIZARDDETAILS_MAPVIEW) icon->rect.top -= more;
+        else gui_offsetRect(&icon->rect, 0, -more);
+    }
     bool trip = w.ui.tripMode != 0;
     setText(IDI_DESTWIZARDDETAILS_TITLE,
             GET_STRING(trip ? IDS_DESTWIZ_LABELS_ADD_TO_TRIP : IDS_DESTWIZ_LABELS_GOING_TO));
