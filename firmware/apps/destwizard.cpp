@@ -16,6 +16,7 @@
 #include "apps/poitypes.h"
 #include "apps/preferences.h"
 #include "apps/textentry.h"
+#include "engine/display/diworld.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/enfrmgeo.h"
 #include "engine/mapdata/engeo.h"
@@ -277,6 +278,14 @@ int genFunc(const char *typedText)
     return w.ui.count;
 }
 
+const GraphBitmap *poiTypeIcon(int index)
+{
+    if (w.ui.searchKind != WIZ_POI_TYPE || index < 1 || index > w.poiTypeCount) return nullptr;
+    char iconName[GEO_NAME_SIZE];
+    if (!enpigeo_getPoiTypeIcon(iconName, &w.poiTypes[index])) return nullptr;
+    return diworld_getPoiIcon(iconName);
+}
+
 int getFunc(char *buffer, int size, int index)
 {
     if (index < 0 || index >= w.ui.count) return 0;
@@ -413,6 +422,7 @@ void startSearch(int kind)
         w.poiTypeCount = -1;
         w.entry.noKeyboard = 1;
         w.entry.poiList = 1;
+        w.entry.iconFunc = poiTypeIcon;
         w.entry.countTitle = w.entry.noMatchTitle = "";
     }
     text_doLetterEntry(&w.entry);
