@@ -71,6 +71,7 @@ double keystroke(int c)
 struct Row {
     double open = 0; // the option pressed to its first list (empty prefix) drawn
     int matches = 0;
+    bool reached = false; // the option was offered
     double ms[5] = {};
     int samples = 0;
 };
@@ -92,6 +93,7 @@ Row typeLevel(int runs, double open)
 {
     Row row;
     row.open = open;
+    row.reached = true;
     row.matches = destWizardUI_get()->count;
     if (modalId() != IDW_TEXT) return row; // few enough to be listed at once
     const TextEntry *request = text_currentRequest();
@@ -119,6 +121,10 @@ Row typeLevel(int runs, double open)
 
 void printRow(const char *card, const char *level, const Row &row)
 {
+    if (!row.reached) {
+        std::printf("  %-22s %-14s (not offered: nothing to find there)\n", card, level);
+        return;
+    }
     std::printf("  %-22s %-14s %8.2f", card, level, row.open);
     if (row.samples == 0) {
         std::printf("   (%d matches: %s)\n", row.matches, row.matches == 0 ? "nothing to type" : "listed at once");

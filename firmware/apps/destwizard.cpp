@@ -14,7 +14,9 @@
 #include "apps/later_standin.h"
 #include "apps/main.h"
 #include "apps/poitypes.h"
+#include "apps/preferences.h"
 #include "apps/textentry.h"
+#include "engine/display/diworld.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/enfrmgeo.h"
 #include "engine/mapdata/engeo.h"
@@ -97,6 +99,8 @@ struct Wizard {
     DestPreview preview;
     uint8_t blocked;
     uint8_t loaded; // the save file was replayed since start-up
+    int keptLength; // the chain before Back or Change country shortened it: offered first again
+    int8_t fuzzyMarks; // DifferentiateFuzzyAreaMatches, read once (-1 not yet)
     uint8_t saveRecord[DESTSAVE_SIZE];
 };
 Wizard w;
@@ -105,6 +109,18 @@ void destwizard_reset()
 {
     w = Wizard{};
     w.ui.searchKind = -1;
+    w.fuzzyMarks = -1;
+}
+
+constexpr int kPrefFuzzyMatches = 109;
+
+// A result of this kind left above the current chain (by Back or Change country), which a new
+// search of its level lists first; none when the chain was changed below it since.
+const GeoResult *rememberedOf(int kind)
+{
+    for (int i = w.ui.chainLength; i < w.keptLength && i < WIZ_MAX_CHAIN; i++)
+        if (w.ui.chainKinds[i] == kind) return &w.chain[i];
+    return nullptr;
 }
 
 const SearchKind &searchOf(int kind)
@@ -193,6 +209,11 @@ int runSearch(int kind, const char *typedText)
     if (kind == WIZ_NUMBER) main_safeStrncpy(key, typedText, sizeof key); // numbers are plain digits
     else la_encodeText(key, typedText);
     applyContext();
+    engeo_setPreferredResult(nullptr);
+    const GeoResult *remembered = nullptr;
+    if (typedText[0] == '\0' && (kind == WIZ_COUNTRY || kind == WIZ_POSTAL_CODE || kind == WIZ_PLACE))
+        remembered = rememberedOf(kind);
+    if (remembered != nullptr) engeo_setPreferredResult(remembered);
     int n = 0;
     switch (kind) {
     case WIZ_COUNTRY: n = engeo_searchCountries(w.results, WIZ_MAX_RESULTS, key); break;
@@ -223,7 +244,21 @@ int runSearch(int kind, const char *typedText)
     }
     default: break;
     }
+    // Only this search lists it first: the counts and probes that follow see the maps as they are.
+    if (remembered != nullptr) engeo_setPreferredResult(nullptr);
     return n < 0 ? 0 : (n > WIZ_MAX_RESULTS ? WIZ_MAX_RESULTS : n);
+}
+
+// "*" before a match that lies just outside the chosen area, when the unit is set to mark them.
+void markFuzzy(char *out, int size, const char *text, bool outside)
+{
+    if (w.fuzzyMarks < 0) w.fuzzyMarks = prefs_getBool(kPrefFuzzyMatches) ? 1 : 0;
+    if (w.fuzzyMarks && outside && size > 1) {
+        out[0] = '*';
+        main_safeStrncpy(out + 1, text, static_cast<uint32_t>(size - 1));
+    } else {
+        main_safeStrncpy(out, text, static_cast<uint32_t>(size));
+    }
 }
 
 void itemText(char *out, int size, const GeoResult &result, int kind)
@@ -234,13 +269,21 @@ void itemText(char *out, int size, const GeoResult &result, int kind)
     else main_safeStrncpy(formatted, result.name, sizeof formatted);
     char decoded[kNameText];
     la_decodeText(decoded, formatted);
-    main_safeStrncpy(out, decoded, size);
+    markFuzzy(out, size, decoded, result.outsideContext != 0);
 }
 
 int genFunc(const char *typedText)
 {
     w.ui.count = runSearch(w.ui.searchKind, typedText);
     return w.ui.count;
+}
+
+const GraphBitmap *poiTypeIcon(int index)
+{
+    if (w.ui.searchKind != WIZ_POI_TYPE || index < 1 || index > w.poiTypeCount) return nullptr;
+    char iconName[GEO_NAME_SIZE];
+    if (!enpigeo_getPoiTypeIcon(iconName, &w.poiTypes[index])) return nullptr;
+    return diworld_getPoiIcon(iconName);
 }
 
 int getFunc(char *buffer, int size, int index)
@@ -251,8 +294,9 @@ int getFunc(char *buffer, int size, int index)
         main_safeStrncpy(buffer, GET_STRING(IDS_DESTWIZ_POI_STRINGS_ANY_TYPE), size);
     } else if (w.ui.searchKind == WIZ_POI_TYPE || w.ui.searchKind == WIZ_POI) {
         char decoded[kNameText];
-        la_decodeText(decoded, w.ui.searchKind == WIZ_POI ? w.pois[index].name : w.poiTypes[index].name);
-        main_safeStrncpy(buffer, decoded, size);
+        const PoiResult &item = w.ui.searchKind == WIZ_POI ? w.pois[index] : w.poiTypes[index];
+        la_decodeText(decoded, item.name);
+        markFuzzy(buffer, size, decoded, w.ui.searchKind == WIZ_POI && item.outsideContext != 0);
     } else {
         itemText(buffer, size, w.results[index], w.ui.searchKind);
     }
@@ -301,6 +345,7 @@ void push(const GeoResult &result, int kind)
     w.chain[depth] = result;
     w.ui.chainKinds[depth] = kind;
     w.ui.chainLength = depth + 1;
+    w.keptLength = w.ui.chainLength;
 }
 
 void searchDone(int result)
@@ -377,6 +422,7 @@ void startSearch(int kind)
         w.poiTypeCount = -1;
         w.entry.noKeyboard = 1;
         w.entry.poiList = 1;
+        w.entry.iconFunc = poiTypeIcon;
         w.entry.countTitle = w.entry.noMatchTitle = "";
     }
     text_doLetterEntry(&w.entry);
@@ -636,14 +682,33 @@ void fillDetails(GuiWindow *window)
         std::strncat(text, line, sizeof text - std::strlen(text) - 1);
     }
     setText(IDI_DESTWIZARDDETAILS_SEARCHRESULTTEXTBOX, text);
+    // The text box grows by a line of 19 pixels for each further line (at most two more); the
+    // map view and the buttons beside it move down as much.
+    GuiIcon *box = GET_ICON(IDI_DESTWIZARDDETAILS_SEARCHRESULTTEXTBOX);
+    box->rect = box->def->rect;
+    int lines = gui_countTextLines(box);
+    int more = 19 * (lines > 3 ? 2 : (lines > 1 ? lines - 1 : 0));
+    box->rect.bottom -= more;
+    static const int kBelow[] = {IDI_DESTWIZARDDETAILS_MAPVIEW, IDI_DESTWIZARDDETAILS_GOBUTTON,
+                                 IDI_DESTWIZARDDETAILS_SAVEBUTTON, IDI_DESTWIZARDDETAILS_ADDTOTRIPBUTTON};
+    for (int id : kBelow) {
+        GuiIcon *icon = GET_ICON(id);
+        icon->rect = icon->def->rect;
+        if (id == IDI_DESTWIZARDDETAILS_MAPVIEW) icon->rect.top -= more;
+        else gui_offsetRect(&icon->rect, 0, -more);
+    }
     bool trip = w.ui.tripMode != 0;
     setText(IDI_DESTWIZARDDETAILS_TITLE,
             GET_STRING(trip ? IDS_DESTWIZ_LABELS_ADD_TO_TRIP : IDS_DESTWIZ_LABELS_GOING_TO));
-    gui_showIcon(window, GET_ICON(IDI_DESTWIZARDDETAILS_ADDTOTRIPBUTTON), trip);
+    // A full plan takes no more stops: the button is not offered then.
+    gui_showIcon(window, GET_ICON(IDI_DESTWIZARDDETAILS_ADDTOTRIPBUTTON), trip && multiroute_hasRoom());
     gui_showIcon(window, GET_ICON(IDI_DESTWIZARDDETAILS_GOBUTTON), !trip);
     gui_showIcon(window, GET_ICON(IDI_DESTWIZARDDETAILS_SAVEBUTTON), !trip);
     gui_showIcon(window, GET_ICON(IDI_DESTWIZARDDETAILS_PROPERTY_PROPERTYICON), record.type == DEST_POI);
-    guiex_setFocus(window, GET_ICON(trip ? IDI_DESTWIZARDDETAILS_ADDTOTRIPBUTTON : IDI_DESTWIZARDDETAILS_GOBUTTON));
+    int focus = !trip ? IDI_DESTWIZARDDETAILS_GOBUTTON
+                : GET_ICON(IDI_DESTWIZARDDETAILS_ADDTOTRIPBUTTON)->visible ? IDI_DESTWIZARDDETAILS_ADDTOTRIPBUTTON
+                                                                           : IDI_DESTWIZARDDETAILS_BUTTONBACK_BUTBACKUP;
+    guiex_setFocus(window, GET_ICON(focus));
     NamedLocation where;
     destination_getLocation(&where, &record);
     w.preview = DestPreview{};
@@ -691,6 +756,8 @@ FW_RESET(destwizard_reset, FWRESET_APPS);
 
 const DestWizardUI *destWizardUI_get() { return &w.ui; }
 
+void destWizardUI_itemText(char *out, int size, const GeoResult *result, int kind) { itemText(out, size, *result, kind); }
+
 int destWizardUI_takeDetailsGo()
 {
     int pressed = w.ui.detailsGoPressed;
@@ -711,9 +778,11 @@ GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded)
         // The chain by name, searched again: results of the maps before are stale.
         w.loaded = 1;
         w.ui.chainLength = 0;
+        w.keptLength = 0;
         if (destWizard_loadSaveFile(DESTSAVE_PATH, w.saveRecord))
             w.ui.chainLength = destWizard_replaySaveFile(w.saveRecord, w.chain, w.ui.chainKinds, WIZ_MAX_CHAIN,
                                                          w.results, WIZ_MAX_RESULTS);
+        w.keptLength = w.ui.chainLength;
     }
     // A number or crossing has nothing more to search: the wizard shows its road's page.
     while (topKind() == WIZ_NUMBER || topKind() == WIZ_CROSSING) w.ui.chainLength--;

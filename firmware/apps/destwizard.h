@@ -39,6 +39,9 @@ struct DestWizardUI {
 // country search; the page ends with 0 back, 3 Go, 9 menu or 12 added to the trip.
 GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded);
 const DestWizardUI *destWizardUI_get();
+// A match's text as the lists show it (decoded, roads in their display form, "*" marks).
+struct GeoResult;
+void destWizardUI_itemText(char *out, int size, const GeoResult *result, int kind);
 // Whether the details page's Go handed the destination over (its house number counts then),
 // cleared as it is read.
 int destWizardUI_takeDetailsGo();

@@ -67,7 +67,7 @@ struct Detail {
     uint8_t mode;
     PreparedPoi poi;
     PoiResult type; // kind 11, for the icon
-    GraphBitmap *icon;
+    uint8_t hasIcon;
     DestinationRecord record;
 };
 Detail d;
@@ -226,23 +226,28 @@ const int kDataIds[POIDETAIL_LINES] = {IDI_POIDETAIL_LABELNAMEDATA,   IDI_POIDET
                                        IDI_POIDETAIL_LABELNUMBERDATA, IDI_POIDETAIL_LABELPHONEDATA,
                                        IDI_POIDETAIL_LABELTOWNDATA,   IDI_POIDETAIL_LABELREGIONDATA};
 
+// The icon source may reuse one picture for every icon: it is fetched again as it is drawn.
+const GraphBitmap *typeBitmap()
+{
+    char iconName[72];
+    if (d.type.kind != POI_RESULT_TYPE || !enpigeo_getPoiTypeIcon(iconName, &d.type)) return nullptr;
+    return diworld_getPoiIcon(iconName);
+}
+
 void drawTypeIcon(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *)
 {
     gui_fillIconBackground(window, icon, rect);
-    if (d.icon == nullptr) return;
-    int x = rect->left + (rect->right - rect->left + 1 - d.icon->width) / 2;
-    int y = rect->top - (rect->top - rect->bottom + 1 - d.icon->height) / 2;
-    graph_drawBitmap(d.icon, x, y, 0);
+    const GraphBitmap *bitmap = typeBitmap();
+    if (bitmap == nullptr) return;
+    int x = rect->left + (rect->right - rect->left + 1 - bitmap->width) / 2;
+    int y = rect->top - (rect->top - rect->bottom + 1 - bitmap->height) / 2;
+    graph_drawBitmap(bitmap, x, y, 0);
 }
 
 GuiWindow *openDetail(int mode)
 {
     d.mode = static_cast<uint8_t>(mode);
-    d.icon = nullptr;
-    if (mode != 1 && d.type.kind == POI_RESULT_TYPE) {
-        char iconName[72];
-        if (enpigeo_getPoiTypeIcon(iconName, &d.type)) d.icon = diworld_getPoiIcon(iconName);
-    }
+    d.hasIcon = mode != 1 && typeBitmap() != nullptr;
     return guiex_createWindow(IDW_POIDETAIL, poiDetailWndProc);
 }
 
@@ -272,7 +277,7 @@ void fillDetail(GuiWindow *window)
     }
     GuiIcon *typeIcon = GET_ICON(IDI_POIDETAIL_TYPEBITMAP);
     gui_setIconDrawFunction(window, typeIcon, drawTypeIcon, nullptr);
-    gui_showIcon(window, typeIcon, d.mode != 1 && d.icon != nullptr);
+    gui_showIcon(window, typeIcon, d.hasIcon);
     setText(IDI_POIDETAIL_TITLE, GET_STRING(IDS_NEARESTPOI_STRINGS_SHOW_DETAIL));
     guiex_setFocus(window, GET_ICON(focus));
 }
@@ -418,6 +423,14 @@ int typeGen(const char *)
     return n.typeCount + 1;
 }
 
+const GraphBitmap *typeIcon(int index)
+{
+    if (index < 1 || index > n.typeCount) return nullptr; // " - ANY TYPE -" has none
+    char iconName[72];
+    if (!enpigeo_getPoiTypeIcon(iconName, &n.types[index - 1])) return nullptr;
+    return diworld_getPoiIcon(iconName);
+}
+
 int typeGet(char *buffer, int size, int index)
 {
     if (index < 0 || index > n.typeCount) return 0;
@@ -526,6 +539,7 @@ void startTypes()
     n.entry.listTitle = GET_STRING(IDS_NEARESTPOI_STRINGS_SELECT_POI);
     n.entry.noKeyboard = 1;
     n.entry.poiList = 1;
+    n.entry.iconFunc = typeIcon;
     n.entry.doneCallback = typesDone;
     text_doLetterEntry(&n.entry);
 }
@@ -616,10 +630,12 @@ void fillNearestDetails(GuiWindow *window)
     n.preview.crossHair = 0;
     n.preview.zoomIndex = destpreview_zoomForDistance(static_cast<uint32_t>(metresTo(at.x, at.y)));
     destpreview_attach(window, IDI_NEARESTPOI_MAPVIEW, &n.preview);
-    gui_showIcon(window, GET_ICON(IDI_NEARESTPOI_ADDTOTRIPBUTTON), tripMode());
+    gui_showIcon(window, GET_ICON(IDI_NEARESTPOI_ADDTOTRIPBUTTON), tripMode() && multiroute_hasRoom());
     gui_showIcon(window, GET_ICON(IDI_NEARESTPOI_GOBUTTON), !tripMode());
     gui_showIcon(window, GET_ICON(IDI_NEARESTPOI_SAVEBUTTON), !tripMode());
-    int focus = tripMode() ? IDI_NEARESTPOI_ADDTOTRIPBUTTON : IDI_NEARESTPOI_GOBUTTON;
+    int focus = !tripMode()                                      ? IDI_NEARESTPOI_GOBUTTON
+                : GET_ICON(IDI_NEARESTPOI_ADDTOTRIPBUTTON)->visible ? IDI_NEARESTPOI_ADDTOTRIPBUTTON
+                                                                     : IDI_NEARESTPOI_BUTTONBACK_BUTBACKUP;
     guiex_setFocus(window, GET_ICON(focus));
     setText(IDI_NEARESTPOI_TITLE, GET_STRING(tripMode() ? IDS_NEARESTPOI_STRINGS_ADD_TO_TRIP
                                                          : IDS_NEARESTPOI_STRINGS_GOING_TO));

@@ -2,6 +2,7 @@
 // cursor, the search at every key with the count in the title and two inline rows, and the
 // list window that pages through the matches (8 rows, or 7 in the POI list).
 #include "apps/textentry.h"
+#include "engine/graphics/grbitmap.h"
 
 #include "apps/errors.h"
 #include "apps/guiex.h"
@@ -351,7 +352,17 @@ void fillList(GuiWindow *window)
         GuiIcon *row = GET_ICON(rowIds()[r]);
         gui_showIcon(window, row, has);
         if (s.request->twoToneRows) gui_setIconDrawFunction(window, row, gui_drawTwoToneText, row->data);
-        if (size == 7) gui_showIcon(window, GET_ICON(kPoiIcons[r]), has);
+        if (size == 7) {
+            GuiIcon *picture = GET_ICON(kPoiIcons[r]);
+            const GraphBitmap *bitmap = nullptr;
+            int slot = s.listStart + r, shift = firstRow(nullptr, 0);
+            if (has && s.request->iconFunc != nullptr && slot >= shift) bitmap = s.request->iconFunc(slot - shift);
+            // The icon source may reuse one picture for every icon: each is fetched as it is drawn.
+            if (s.request->iconFunc != nullptr)
+                gui_setIconDrawFunction(window, picture, text_drawPoiListIcon,
+                                        reinterpret_cast<void *>(static_cast<intptr_t>(slot - shift)));
+            gui_showIcon(window, picture, has && (s.request->iconFunc == nullptr || bitmap != nullptr));
+        }
         if (has) shown++;
     }
     char title[kRowText];
@@ -708,4 +719,15 @@ int textListWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t 
         return 1;
     default: return 0;
     }
+}
+
+void text_drawPoiListIcon(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *)
+{
+    gui_fillIconBackground(window, icon, rect);
+    if (s.request == nullptr || s.request->iconFunc == nullptr) return;
+    const GraphBitmap *bitmap = s.request->iconFunc(static_cast<int>(reinterpret_cast<intptr_t>(icon->data)));
+    if (bitmap == nullptr) return;
+    int x = rect->left + (rect->right - rect->left + 1 - bitmap->width) / 2;
+    int y = rect->top - (rect->top - rect->bottom + 1 - bitmap->height) / 2;
+    graph_drawBitmap(bitmap, x, y, 0);
 }

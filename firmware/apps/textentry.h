@@ -8,6 +8,7 @@
 struct GuiWindow;
 struct GuiIcon;
 struct Rect;
+struct GraphBitmap;
 
 // The keyboard's request; the caller fills it and keeps it alive until the entry ends.
 struct TextEntry {
@@ -26,6 +27,9 @@ struct TextEntry {
         showInlineRows;
     void (*doneCallback)(int result); // 0 cancelled, 1 confirmed or chosen, 9 menu key
     uint8_t twoToneRows;
+    // The POI list's picture of an item (its type's icon); none: no picture. Without the
+    // function every row shows the list's own picture.
+    const GraphBitmap *(*iconFunc)(int index);
 };
 
 // 1 when the keyboard was opened modally over the request's parent, 0 when refused.
@@ -38,6 +42,8 @@ const TextEntry *text_currentRequest();
 // Draw function of the text box: the typed text and the cursor, leading characters dropped
 // behind an ellipsis when they do not fit.
 void text_drawEntryBox(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip);
+// Draw function of a POI list row's picture: the icon of the item (the icon's data) centred.
+void text_drawPoiListIcon(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip);
 
 int textWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
 int textListWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);

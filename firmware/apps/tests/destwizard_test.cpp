@@ -10,9 +10,13 @@
 #include "apps/destwizard.h"
 #include "apps/destwizardsave.h"
 #include "apps/later_standin.h"
+#include "apps/preferences.h"
 #include "apps/textentry.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/engeo.h"
 #include "engine/routing/rtlocation.h"
+#include "platform/fwreset.h"
+#include "platform/host/headless/hostunit.h"
 
 #include <cstring>
 #include <string>
@@ -200,6 +204,50 @@ TEST_F(Wizard, CancelledSearchKeepsThePage)
     type("\b");
     ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
     EXPECT_EQ(destWizardUI_get()->chainLength, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Change country lists the country chosen before first; typing leaves the order alone.
+TEST_F(Wizard, ChangeCountryListsTheChosenOneFirst)
+{
+    ASSERT_EQ(modalId(), IDW_TEXTLIST);
+    std::string second = GET_STRING(IDI_TEXTLIST_ITEM02);
+    ASSERT_NE(second, "");
+    runFor(600);
+    notify(IDI_TEXTLIST_ITEM02, 400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    notify(optionWith("Change country"), 400);
+    ASSERT_EQ(modalId(), IDW_TEXTLIST);
+    EXPECT_EQ(std::string(GET_STRING(IDI_TEXTLIST_ITEM01)), second);
+    EXPECT_NE(std::string(GET_STRING(IDI_TEXTLIST_ITEM02)), second) << "listed once";
+}
+
+// Matches outside the chosen area are marked only when the unit is set to mark them.
+TEST(WizardText, FuzzyMatchesMarkedWhenSetTo)
+{
+    struct Case {
+        bool set, outside;
+        const char *text;
+    };
+    const Case cases[] = {{false, true, "MONACO"}, {true, false, "MONACO"}, {true, true, "*MONACO"}};
+    for (const Case &c : cases) {
+        host_reset();
+        ASSERT_EQ(fwreset_all(), 1);
+        prefs_load(); // no config.ini: the defaults
+        ASSERT_EQ(prefs_setBool(109, c.set ? 1 : 0), 1);
+        GeoResult result{};
+        la_encodeText(result.name, "MONACO"); // names are kept in the map's text code
+        result.outsideContext = c.outside ? 1 : 0;
+        char text[72];
+        destWizardUI_itemText(text, sizeof text, &result, WIZ_COUNTRY);
+        EXPECT_STREQ(text, c.text) << c.set << c.outside;
+        // One character less of the name fits behind the mark.
+        destWizardUI_itemText(text, 5, &result, WIZ_COUNTRY);
+        EXPECT_EQ(std::strlen(text), 4u);
+    }
 }
 
 } // namespace

@@ -172,6 +172,19 @@ TEST_F(PoiScreens, DetailButtonsByMode)
         EXPECT_NE(GET_STRING(IDI_POIDETAIL_LABELTYPEDATA)[0], '\0');
         key(KEY_CANCEL, 50);
     }
+    // A full trip plan takes no more stops: Add to trip is not offered.
+    DestinationRecord stop{};
+    stop.type = DEST_POI;
+    destination_setLocation(&stop, &poi);
+    destination_formatLines(&stop);
+    for (int i = 0; multiroute_hasRoom() && i < 20; i++) multiroute_addStop(guiex_getModalWindow(), &stop, -1, -1);
+    ASSERT_FALSE(multiroute_hasRoom());
+    for (int mode : {0, 5}) {
+        guiex_doModal(guiex_getModalWindow(), poidetail_createWindow(mode, &poi));
+        runFor(50);
+        EXPECT_FALSE(GET_ICON(IDI_POIDETAIL_ADDTOTRIP)->visible) << mode;
+        key(KEY_CANCEL, 50);
+    }
     NamedLocation nowhere = poi;
     nowhere.x += 300000; // 3 degrees off: no POI there
     GuiWindow *window = poidetail_createWindow(4, &nowhere);

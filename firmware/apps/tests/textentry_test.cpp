@@ -4,6 +4,9 @@
 
 #include "apps/textentry.h"
 
+#include "engine/graphics/grbitmap.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -290,6 +293,43 @@ TEST_F(Keyboard, InlineRowChoosesItsMatch)
     ASSERT_EQ(g_results, std::vector<int>{1});
     EXPECT_EQ(request.selectedIndex, 0);
     EXPECT_EQ(std::string(text), "BRAVO");
+}
+
+} // namespace
+
+namespace {
+
+GraphBitmap g_icon;
+std::vector<int> g_iconAsked;
+const GraphBitmap *iconOf(int index)
+{
+    g_iconAsked.push_back(index);
+    return index == 0 ? nullptr : &g_icon;
+}
+
+// The POI list shows each item's own picture, fetched for its item as the row is drawn; an
+// item without one shows none.
+TEST_F(Keyboard, PoiListRowsShowTheirItemsIcons)
+{
+    withList(numbered(5));
+    request.noKeyboard = 1;
+    request.poiList = 1;
+    request.iconFunc = iconOf;
+    g_icon = GraphBitmap{};
+    g_icon.width = g_icon.height = 1;
+    g_icon.depth = 16;
+    static const uint16_t pixel = 0xFFFF;
+    g_icon.data = &pixel;
+    g_iconAsked.clear();
+    ASSERT_EQ(text_doLetterEntry(&request), 1);
+    runFor(50);
+    ASSERT_EQ(modalId(), IDW_POILIST);
+    EXPECT_FALSE(GET_ICON(IDI_POILIST_ICON01)->visible);
+    EXPECT_TRUE(GET_ICON(IDI_POILIST_ICON02)->visible);
+    EXPECT_TRUE(GET_ICON(IDI_POILIST_ICON05)->visible);
+    EXPECT_FALSE(GET_ICON(IDI_POILIST_ICON06)->visible) << "no sixth item";
+    for (int item : {1, 2, 3, 4})
+        EXPECT_NE(std::find(g_iconAsked.begin(), g_iconAsked.end(), item), g_iconAsked.end()) << item;
 }
 
 } // namespace
