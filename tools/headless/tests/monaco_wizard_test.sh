@@ -28,16 +28,15 @@ with open(sys.argv[1], "w") as f:
         f.write(line("GPRMC,%s,A,4344.304,N,00725.476,E,0.0,0.0,121226,,,A" % t))
 PY
 
-# Start-up: language, legal notice, tutorial question; then Go To and Address or Place.
-start='6000 hold options
-7000 hold enter
-8000 hold enter
-9000 hold enter
+# Start-up: the unit asks neither the language nor the tutorial (config.ini below), so the legal
+# notice is accepted; then Go To.
+start='8000 hold enter
 10000 hold enter'
 
 run() { # name depth run-ms [gps]; keys on stdin
   rm -rf "$work/unit"
   cp -r "$demo" "$work/unit"
+  printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit/a/config.ini"
   sed "s|DIR|$work|g" >"$work/$1.keys"
   local gps=()
   [[ $# -ge 4 ]] && gps=(--gps "$4")
