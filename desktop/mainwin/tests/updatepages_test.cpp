@@ -284,6 +284,12 @@ TEST_F(UpdatePages, HandheldChecksChooseTheNextPage)
         nowMs = 0;
         w.lblPPCNDNextClick();
         EXPECT_EQ(pageShown(w).toStdString(), c.page);
+        if (*c.page) {
+            w.resize(900, 640);
+            w.show();
+            QApplication::processEvents();
+            EXPECT_TRUE(w.grab().save(screenshotFile(QStringLiteral("handheld-%1.png").arg(c.page))));
+        }
         if (!c.processes) {
             EXPECT_GT(nowMs, 4000) << "the link had its wait";
             EXPECT_LE(nowMs, 4200);
@@ -296,6 +302,10 @@ TEST_F(UpdatePages, PalmWithoutItsApplicationIsNotInstalled)
     TfrmMapDownloader &w = start({"uk", "PLM"});
     w.lblPPCNDNextClick();
     EXPECT_EQ(pageShown(w), "TRPNI");
+    w.resize(900, 640);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(screenshotFile("handheld-TRPNI.png")));
 }
 
 TEST_F(UpdatePages, MissingInstallPathOfTheSecondPocketPCEdition)
