@@ -104,11 +104,11 @@ bool NeedsCardUpgrade(TNavRAPIImpl &session, uint8_t area)
 bool UpgradeCard(TNavRAPIImpl &session, uint8_t area, const QString &workFolder)
 {
     if (!session.IsConnected() || !session.DirectoryExists(kOldCard, area)) return true;
-    bool both = true;
-    for (const QString &list : {kOldCard + QStringLiteral("\\curmaps.ini"), kNewCard + QStringLiteral("\\curmaps.ini"),
-                                kOldCard + QStringLiteral("\\DCA.ini"), kNewCard + QStringLiteral("\\DCA.ini")})
-        if (!(both = session.FileExists(list, area))) break;
-    if (both) return MergeCardMaps(session, kOldCard, area, kNewCard, workFolder);
+    // two map lists are merged, whichever area lists are there: moving one over the other
+    // would lose the maps it names
+    if (session.FileExists(kOldCard + QStringLiteral("\\curmaps.ini"), area) &&
+        session.FileExists(kNewCard + QStringLiteral("\\curmaps.ini"), area))
+        return MergeCardMaps(session, kOldCard, area, kNewCard, workFolder);
     TLayoutMove move;
     MoveLayoutTree(session, kOldCard, kNewCard, area, move);
     for (const QString &c : move.Conflicts) OutputDebugString(QStringLiteral("left in the old layout: ") + c);
@@ -126,8 +126,14 @@ bool MergeCardMaps(TNavRAPIImpl &session, const QString &oldFolder, uint8_t area
                                                  {newFolder + QStringLiteral("\\curmaps.ini"), newMaps},
                                                  {oldFolder + QStringLiteral("\\DCA.ini"), oldDCA},
                                                  {newFolder + QStringLiteral("\\DCA.ini"), newDCA}};
-    for (const auto &[device, local] : pulls)
-        if (!transferred(TransferFromMedium(&session, device, local, area))) return false;
+    for (const auto &[device, local] : pulls) {
+        const int status = TransferFromMedium(&session, device, local, area);
+        if (status == -1 && device.endsWith(QLatin1String("DCA.ini"))) {
+            QFile(local).open(QIODevice::WriteOnly); // no area list: an empty one
+            continue;
+        }
+        if (!transferred(status)) return false;
+    }
     QFile::remove(removals);
     if (TMergeIni().Merge(oldMaps, newMaps, oldDCA, newDCA, removals) != 0) return false;
     // the merged lists replace the card's through temporary files; the old lists then go
@@ -139,7 +145,8 @@ bool MergeCardMaps(TNavRAPIImpl &session, const QString &oldFolder, uint8_t area
         if (!session.MoveFile(newFolder + QLatin1Char('\\') + name + QStringLiteral(".tmp"),
                               newFolder + QLatin1Char('\\') + name + QStringLiteral(".ini"), area))
             return false;
-        session.DeleteFile(oldFolder + QLatin1Char('\\') + name + QStringLiteral(".ini"), area);
+        const QString oldList = oldFolder + QLatin1Char('\\') + name + QStringLiteral(".ini");
+        if (session.FileExists(oldList, area)) session.DeleteFile(oldList, area);
     }
     // the retired copies go first, so the kept old copies move in without meeting them
     DeleteMergedMaps(session, removals, area, oldMaps);

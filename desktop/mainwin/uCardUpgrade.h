@@ -28,8 +28,8 @@ bool NeedsCardUpgrade(TNavRAPIImpl &session, uint8_t area);
 // workFolder: the PC folder for the map lists' copies.
 bool UpgradeCard(TNavRAPIImpl &session, uint8_t area, const QString &workFolder);
 
-// Both layouts hold map lists: merges them, then moves. False, with nothing changed on the
-// card, when the lists cannot be fetched or merged.
+// Both layouts hold map lists: merges them (a missing area list counts as empty), then moves.
+// False, with nothing changed on the card, when the lists cannot be fetched or merged.
 bool MergeCardMaps(TNavRAPIImpl &session, const QString &oldFolder, uint8_t area, const QString &newFolder,
                    const QString &workFolder);
 

@@ -240,8 +240,8 @@ void TfrmMapDownloader::FormCreate(QObject *sender)
 
     PageControl2->setTabVisible(PageControl2->indexOf(tsOnDevice), false);
     PageControl7->setTabVisible(PageControl7->indexOf(tsTargetDevSettings), false);
-    const QString temp = QDir::tempPath();
-    VersionFilePath = (temp.isEmpty() ? QStringLiteral("c:\\") : temp + QLatin1Char('/')) + QStringLiteral("VersionFile.ini");
+    // the window's own folder: another instance's copy of another unit's file is never read
+    VersionFilePath = TempFolder3Path + QStringLiteral("VersionFile.ini");
 
     // the globe fills its scroll box; its selection is drawn black on green
     ScrollBox1->setWidgetResizable(true);

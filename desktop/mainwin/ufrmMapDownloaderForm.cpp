@@ -454,9 +454,9 @@ void TfrmMapDownloader::buildMessagePages()
         {pgDND, "DND", "Panel60", "lblDND", "Connect Wyv to PC", "lblDNDComment", {{"lblDNDCancel", "Cancel", hide}}},
         {pgDLBMP, "DLBMP", "Panel65", "lblDLBMP", "Download Bitmaps", nullptr,
          {{"lblDelBMP", "Delete Bitmap", nullptr}, {"lblDnldBMP", "Download Bitmap", nullptr}, {"lblBMPDnldClose", "Cancel", hide}}},
-        {pgNoConn, "NoConn", "Panel59", "lblNoConnCaption", "Unable to connect to device", nullptr,
+        {pgNoConn, "NoConn", "Panel59", "lblNoConnCaption", "Unable to connect to device", "lblNoConnComment",
          {{"lblNoConnNext", "Next >", nullptr}, {"lblNoConnCancel", "Cancel", refresh}}},
-        {pgTRPRuns, "TRPRuns", "Panel69", "lblTRPRunsCaption", "Trailon running", nullptr,
+        {pgTRPRuns, "TRPRuns", "Panel69", "lblTRPRunsCaption", "Trailon running", "lblTRPRunsComment",
          {{"lblTRPRunsNext", "Next >", nullptr}, {"lblTRPRunsCancel", "Cancel", refresh}}},
         {pgPPCND, "PPCND", "Panel72", "lblPPCNDCaption", "Connect Pocket PC to PC", nullptr,
          {{"lblPPCNDNext", "Next >", nullptr}, {"lblPPCNDCancel", "Cancel", refresh}}},
@@ -480,7 +480,17 @@ void TfrmMapDownloader::buildMessagePages()
         m.caption->setStyleSheet(QStringLiteral("background: #2222AA; color: white; font-weight: bold; padding: 4px;"));
         v->addWidget(m.caption);
         if (p.comment) {
-            m.comment = label(m.panel, p.comment, p.id == pgDND ? kConnectHelp : "");
+            // what the handheld pages ask of the user; the others' texts come with their page
+            const char *text = p.id == pgDND ? kConnectHelp
+                               : p.id == pgNoConn
+                                   ? "The handheld does not answer. Check that it is in its cradle and synchronised "
+                                     "with this PC, then press Next."
+                               : p.id == pgTRPRuns
+                                   ? "The navigation software is running on the handheld. Close it there, then press Next."
+                               : p.id == pgTRPNI
+                                   ? "The navigation software is not installed on the handheld. Install it now?"
+                                   : "";
+            m.comment = label(m.panel, p.comment, text);
             m.comment->setWordWrap(true);
             m.comment->setMargin(6);
             v->addWidget(m.comment);

@@ -115,6 +115,7 @@ void TfrmMapDownloader::RefreshAll()
                 w.LoadingForm->hide();
         }
     } end{*this};
+    ReadVersionFileFromDevice();
     lbInternalSD->clear();
     lbMainMemory->clear();
     const bool cd = checkCDDrives();
@@ -251,8 +252,13 @@ void TfrmMapDownloader::RefreshInternalSDCardState()
                 cmbIntSDType->addItem(name);
                 session.SelectStorageCard(i);
                 const bool oldLayout = NeedsCardUpgrade(session, 1);
-                if (DeviceConnected && oldLayout)
-                    UpgradeList.push_back({1, i, {}});
+                if (DeviceConnected && oldLayout) {
+                    // every refresh finds the card again; it is asked about once
+                    if (std::none_of(UpgradeList.begin(), UpgradeList.end(), [i](const TUpgradeDeviceDirectoryRecord &r) {
+                            return r.StorageArea == 1 && r.CardIndex == i;
+                        }))
+                        UpgradeList.push_back({1, i, {}});
+                }
                 else if (!CardNeedsUpgrade)
                     CardNeedsUpgrade = oldLayout;
                 if (name == LastSD)

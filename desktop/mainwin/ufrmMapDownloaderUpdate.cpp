@@ -142,15 +142,21 @@ void TfrmMapDownloader::ReadVersionFileFromDevice()
         session->Connect();
     } catch (const std::exception &) {
     }
-    QString file;
+    QString file = QStringLiteral("version.ini"), folder;
     switch (GetProductType()) {
-    case 1: file = QStringLiteral("Windows\\Trailon\\Version.ini"); break;
-    case 2: file = QStringLiteral("PALM\\Programs\\KORVEX\\Trailon_Pro\\Version.ini"); break;
-    case 3: case 4: case 5: case 6: file = QStringLiteral("version.ini"); break;
+    case 1:
+        file = QStringLiteral("config.ini");
+        folder = GetPathToTrailon();
+        break;
+    case 2: folder = QStringLiteral("PALM\\Programs\\KORVEX\\Trailon_Pro\\"); break;
+    case 3: case 4: case 6: break;
+    case 5: folder = GetPathToTrailon(); break;
     default: return;
     }
+    if (folder.startsWith(QLatin1Char('\\'))) folder.remove(0, 1);
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('\\');
     try {
-        GetFileFromDevice(session, file, QString(), 0, VersionFilePath, QString());
+        GetFileFromDevice(session, file, folder, 0, VersionFilePath, QString());
     } catch (const std::exception &) {
         QFile::remove(HostPath(VersionFilePath));
     }

@@ -71,29 +71,31 @@ TEST_F(CardUpgrade, OldFolderWithoutMapListMovesAtTheCheck)
     }
 }
 
-TEST_F(CardUpgrade, OldLayoutWithListsIsAskedAndMovedBesideWhatTheNewOneHolds)
+TEST_F(CardUpgrade, OldLayoutMovesBesideWhatTheNewOneHolds)
 {
     for (uint8_t area : {1, 2}) {
         SCOPED_TRACE(area);
         select(area);
-        // old lists, a new curmaps.ini alone (no DCA.ini): moved, not merged
+        // no map list in the new layout: moved; a map of the same name there is a conflict
         lay(area, {{"korvex/trailon pro/curmaps.ini", kOldList},
                    {"korvex/trailon pro/dca.ini", "[AAA]\r\n"},
                    {"korvex/trailon pro/maps/aaa.map", "A old"},
+                   {"korvex/trailon pro/maps/bbb.map", "B old"},
                    {"korvex/trailon pro/pois/p.poi", "P"},
-                   {"korvex/curmaps.ini", kNewList},
-                   {"korvex/maps/ccc.map", "C new"}});
+                   {"korvex/maps/ccc.map", "C new"},
+                   {"korvex/maps/bbb.map", "B new"}});
         EXPECT_TRUE(NeedsCardUpgrade(*session, area));
         const TTree before = read(area);
-        EXPECT_FALSE(UpgradeCard(*session, area, work())) << "the old curmaps.ini meets the new one";
+        EXPECT_FALSE(UpgradeCard(*session, area, work())) << "bbb.map is in both";
         TTree after = read(area);
         EXPECT_EQ(after.size(), before.size()) << "no file lost";
         EXPECT_EQ(after["korvex/maps/aaa.map"], "A old");
         EXPECT_EQ(after["korvex/maps/ccc.map"], "C new") << "the new layout's own maps stay";
+        EXPECT_EQ(after["korvex/maps/bbb.map"], "B new") << "a conflict is left, not overwritten";
+        EXPECT_EQ(after["korvex/trailon pro/maps/bbb.map"], "B old");
         EXPECT_EQ(after["korvex/pois/p.poi"], "P");
         EXPECT_EQ(after["korvex/dca.ini"], "[AAA]\r\n");
-        EXPECT_EQ(after["korvex/curmaps.ini"], kNewList) << "a conflict is left, not overwritten";
-        EXPECT_EQ(after["korvex/trailon pro/curmaps.ini"], kOldList);
+        EXPECT_EQ(after["korvex/curmaps.ini"], kOldList);
     }
 }
 
@@ -124,6 +126,21 @@ TEST_F(CardUpgrade, BothLayoutsWithListsAreMerged)
         EXPECT_TRUE(lists.SectionExists("CCC"));
         EXPECT_EQ(after.count("korvex/curmaps.tmp") + after.count("korvex/dca.tmp"), 0u);
     }
+}
+
+// What the desktop's own media refresh leaves on a card: an empty list in the new layout.
+TEST_F(CardUpgrade, EmptyNewListWithoutAreasIsMergedNotLost)
+{
+    select(1);
+    lay(1, {{"korvex/trailon pro/curmaps.ini", kOldList},
+            {"korvex/trailon pro/maps/aaa.map", "A"},
+            {"korvex/curmaps.ini", ""}});
+    ASSERT_TRUE(UpgradeCard(*session, 1, work()));
+    const TIniFile lists(card + "/korvex/curmaps.ini");
+    EXPECT_TRUE(lists.SectionExists("AAA"));
+    EXPECT_TRUE(lists.SectionExists("BBB"));
+    EXPECT_EQ(read(1)["korvex/maps/aaa.map"], "A");
+    EXPECT_FALSE(QFileInfo::exists(card + "/korvex/trailon pro"));
 }
 
 TEST_F(CardUpgrade, FailedMergeChangesNothing)

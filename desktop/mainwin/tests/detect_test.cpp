@@ -124,6 +124,13 @@ TEST_F(Detect, ConnectAndPullTheCable)
         TUnitSettings unit;
         unit.deviceId = c.deviceId;
         TfrmMapDownloader &w = start(c.product, unit, c.plugged);
+        if (c.product == QLatin1String("TRP")) {
+            // the Pocket PC's link library and application, with its version
+            put(unitRoot() + "/a/windows/navrapi.dll", "dll");
+            put(unitRoot() + "/a/program files/korvex/config.ini", "[Configuration]\r\nVersion=4.1.0\r\n");
+            ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Registry", "software\\apps\\korvex trailon\\installdir",
+                                     "\\Program Files\\Korvex"));
+        }
         const int refreshes = w.refreshCount();
         tick(w); // the first tick queries at once
         const bool found = c.plugged && c.deviceId != 0;

@@ -73,8 +73,11 @@ protected:
     {
         QObject::connect(&answerer, &QTimer::timeout, [this, button] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                if (!shot.isEmpty() && boxes.isEmpty()) box->grab().save(screenshotFile(shot));
                 boxes << box->text();
-                if (auto *b = box->findChild<QAbstractButton *>(QLatin1String(button))) b->click();
+                auto *b = box->findChild<QAbstractButton *>(QLatin1String(button));
+                if (!b) b = box->findChild<QAbstractButton *>(QStringLiteral("OK"));
+                if (b) b->click();
             } else if (QWidget *other = QApplication::activeModalWidget()) {
                 dialogs << other->objectName();
                 other->close();
@@ -89,6 +92,7 @@ protected:
     qint64 nowMs = 0;
     int openResult = 2;
     QStringList opened, boxes, dialogs;
+    QString shot; // the first message box's picture
     QTimer answerer;
 };
 
@@ -280,6 +284,12 @@ TEST_F(UpdatePages, HandheldChecksChooseTheNextPage)
         nowMs = 0;
         w.lblPPCNDNextClick();
         EXPECT_EQ(pageShown(w).toStdString(), c.page);
+        if (*c.page) {
+            w.resize(900, 640);
+            w.show();
+            QApplication::processEvents();
+            EXPECT_TRUE(w.grab().save(screenshotFile(QStringLiteral("handheld-%1.png").arg(c.page))));
+        }
         if (!c.processes) {
             EXPECT_GT(nowMs, 4000) << "the link had its wait";
             EXPECT_LE(nowMs, 4200);
@@ -292,6 +302,10 @@ TEST_F(UpdatePages, PalmWithoutItsApplicationIsNotInstalled)
     TfrmMapDownloader &w = start({"uk", "PLM"});
     w.lblPPCNDNextClick();
     EXPECT_EQ(pageShown(w), "TRPNI");
+    w.resize(900, 640);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(screenshotFile("handheld-TRPNI.png")));
 }
 
 TEST_F(UpdatePages, MissingInstallPathOfTheSecondPocketPCEdition)
@@ -305,6 +319,40 @@ TEST_F(UpdatePages, MissingInstallPathOfTheSecondPocketPCEdition)
     EXPECT_FALSE(w.CheckInstallPath());
     EXPECT_FALSE(w.installPathProblem());
     EXPECT_EQ(boxes.size(), 1);
+}
+
+// A Pocket PC whose card holds maps in the old layout: asked at detection, No keeps the card
+// listed for the next time, Yes moves it.
+TEST_F(UpdatePages, OldLayoutCardOfAHandheld)
+{
+    const std::string root = units.toStdString();
+    TfrmMapDownloader &w = start({"uk", "TRP"});
+    const QString unit = QString::fromStdString(unitFolder(root, 0));
+    writeFile(QDir(dir.path()).relativeFilePath(unit + "/a/windows/navrapi.dll"), "dll");
+    ASSERT_TRUE(unitSetValue(root, 0, "Registry", "software\\apps\\korvex trailon\\installdir", "\\Program Files\\Korvex"));
+    // the handheld's installed version, so no update is asked for first
+    writeFile(QDir(dir.path()).relativeFilePath(unit + "/a/program files/korvex/config.ini"),
+              "[Configuration]\r\nVersion=4.1.0\r\n");
+    const QString old = QDir(dir.path()).relativeFilePath(unit + "/b/korvex/trailon pro");
+    writeFile(old + "/curmaps.ini", "[AAA]\r\nDescription=Alpha (V1.0.0)\r\nMaps=AAA.MAP\r\n");
+    writeFile(old + "/maps/aaa.map", "A");
+    shot = "card-upgrade-question.png";
+    answer("No");
+    w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(w.upgradeList().size(), 1u) << "asked again next time";
+    EXPECT_TRUE(QFile::exists(unit + "/b/korvex/trailon pro/maps/aaa.map"));
+    answerer.disconnect();
+    boxes.clear();
+    shot.clear();
+    answer("Yes");
+    w.UpgradeDeviceDirectoryStructure();
+    EXPECT_TRUE(w.upgradeList().empty());
+    EXPECT_EQ(readFile(QDir(dir.path()).relativeFilePath(unit + "/b/korvex/maps/aaa.map")), "A");
+    EXPECT_FALSE(QFileInfo::exists(unit + "/b/korvex/trailon pro"));
+    EXPECT_EQ(boxes.size(), 2) << "the question and the success";
+
 }
 
 } // namespace
