@@ -29,9 +29,10 @@ with open(sys.argv[1], "w") as f:
 PY
 
 # Start-up: the unit asks neither the language nor the tutorial (config.ini below), so the legal
-# notice is accepted; then Go To.
+# notice is accepted; then Go To and Address or Place.
 start='8000 hold enter
-10000 hold enter'
+9500 hold enter
+10200 hold enter'
 
 run() { # name depth run-ms [gps]; keys on stdin
   rm -rf "$work/unit"
@@ -120,10 +121,8 @@ KEYS
 
   # Nearest POI around the fix: types, then POIs by distance, details with Go.
   run nearest $depth 30000 "$work/fix.nmea" <<KEYS
-6000 hold options
-7000 hold enter
 8000 hold enter
-9000 hold enter
+9500 hold enter
 10000 hold 2
 10300 hold 2
 10600 hold 2
