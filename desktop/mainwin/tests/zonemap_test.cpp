@@ -400,6 +400,19 @@ TEST_F(ZoneMapWindow, ClickOnTheZoneMapChoosesForTheWindow)
         z->ClearSelection();
         z->ClickZone(z->FindZoneByID(1));
     }
+    // back on the globe the zone map's own clicks are off, and the globe's choice still reaches it
+    w.mOrbViewClick();
+    EXPECT_FALSE(z->MouseClickEnabled());
+    w.DeselectAllDCAs();
+    EXPECT_TRUE(z->SelectedZones.isEmpty());
+    TOrbObject *nordOnGlobe = nullptr;
+    for (int32_t i = 0; i < areas->Count(); ++i)
+        if (TOrbObject *o = areas->GetObject(i); o && w.GetObjectDCA(o) == "NORD")
+            nordOnGlobe = o;
+    ASSERT_NE(nordOnGlobe, nullptr);
+    w.SelectDCA(nordOnGlobe);
+    EXPECT_EQ(z->SelectedZones, QList<int>({1, 4}));
+    EXPECT_FALSE(z->MouseClickEnabled());
     // and the chosen zones install from there
     w.AddToWYV();
     EXPECT_EQ(listed(unitRoot() + "/a"), QStringList({"NORD", "BASE"}));
