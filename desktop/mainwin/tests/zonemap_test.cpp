@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <cmath>
 #include <proj.h>
 
@@ -275,6 +276,15 @@ TEST_F(ZoneMap, MouseClicksChooseAndTakeBack)
     click({65, 5});
     EXPECT_EQ(ids(*z), QList<int>());
     EXPECT_EQ(changes, 2);
+    // the hint over a zone: its name and size
+    z->show();
+    QMouseEvent move(QEvent::MouseMove, QPointF(25, 5), z->mapToGlobal(QPointF(25, 5)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(z, &move);
+    EXPECT_EQ(QToolTip::text(), "Beta 0.0MB");
+    EXPECT_EQ(z->cursor().shape(), Qt::PointingHandCursor);
+    QMouseEvent away(QEvent::MouseMove, QPointF(150, 40), z->mapToGlobal(QPointF(150, 40)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(z, &away);
+    EXPECT_EQ(z->cursor().shape(), Qt::ArrowCursor);
     z->DisableMouseClick();
     click({65, 5});
     z->SelectZoneByCode("DDDD");
