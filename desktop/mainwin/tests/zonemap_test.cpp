@@ -229,6 +229,28 @@ TEST_F(ZoneMap, PointsWithTextOrHugeValuesKeepTheirPlace)
     EXPECT_EQ(z->ZoneAtPoint(0, 0), nullptr);
 }
 
+// A large catalogue: 1500 areas, a 100 kB points value, a 300-character section name, bytes
+// that are no text, and a chain of outer areas through all of them.
+TEST_F(ZoneMap, LargeAndDamagedCatalogue)
+{
+    QString areas;
+    for (int i = 1; i <= 1500; ++i)
+        areas += QString("[AREA%1]\r\npoints=%2,0,%3,0,%3,5,%2,5\r\nFiles=Z%1\r\nDescription.UK=Zone %1\r\nOuterWorldArea=%4\r\n")
+                     .arg(i).arg(i % 190).arg(i % 190 + 1).arg(i == 1500 ? 1 : i + 1);
+    QString points;
+    while (points.size() < 100000)
+        points += "10,10,";
+    areas += "[AREA2000]\r\npoints=" + points + "\r\nDescription.UK=Big\r\n";
+    areas += "[AREA" + QString(300, '7') + "]\r\nDescription.UK=Long\r\n";
+    areas += QString::fromLatin1("[AREA3000]\r\nDescription.UK=\x01\x02\xff\r\npoints=\x80,\x90\r\n");
+    TZoneImage *z = loaded(areas);
+    EXPECT_EQ(z->Zones().size(), 1503u);
+    EXPECT_EQ(z->FindZoneByID(2000)->Region.size(), points.size() / 6);
+    z->ClickZone(z->FindZoneByID(700));
+    EXPECT_EQ(z->SelectedZones.size(), 1500) << "the chain of outer areas comes round once";
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(ZoneMap, ChoiceFollowsTheOuterAreas)
 {
     TZoneImage *z = loaded(kAreas);
