@@ -306,9 +306,13 @@ TEST_F(Download, StalledTransferCancelledOrUnpluggedPerCategory)
                 EXPECT_TRUE(QFileInfo::exists(memory + "/korvex/download.ini"));
                 ASSERT_TRUE(unitPlug(units, 0, true));
                 ASSERT_TRUE(session->Connect());
+                // the window reads its folder names from the program's folder, as when started
+                const QString previous = QDir::currentPath();
+                QDir::setCurrent(QStringLiteral(KX_DESKTOP_BIN_DIR));
                 TfrmMapDownloader &w = open({"eng", "WYV"});
                 w.CheckIncompleteDownload(session, 0);
                 window.reset();
+                QDir::setCurrent(previous);
             }
             EXPECT_EQ(tree(memory), before);
         }
