@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -153,13 +154,17 @@ void TfrmMapDownloader::mShowWorkAreaClick()
 
 void TfrmMapDownloader::setPanel19Picture()
 {
-    // the arrow points where a click moves the panel's edge; without the picture, a sign
+    // the arrow points where a click moves the panel's edge; without the picture, one drawn here
     const bool shown = !Panel1->isHidden();
-    const QPixmap picture(ProgramFolder + (shown ? QStringLiteral("shrink.bmp") : QStringLiteral("expand.bmp")));
-    if (picture.isNull())
-        Image3->setText(shown ? QStringLiteral("<") : QStringLiteral(">"));
-    else
-        Image3->setPixmap(picture);
+    QPixmap picture(ProgramFolder + (shown ? QStringLiteral("shrink.bmp") : QStringLiteral("expand.bmp")));
+    if (picture.isNull()) {
+        picture = QPixmap(16, 16);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setPen(QPen(Qt::black, 2));
+        p.drawPolyline(shown ? QPolygon({{10, 3}, {5, 8}, {10, 13}}) : QPolygon({{6, 3}, {11, 8}, {6, 13}}));
+    }
+    Image3->setPixmap(picture);
 }
 
 void TfrmMapDownloader::ShowPanel19()

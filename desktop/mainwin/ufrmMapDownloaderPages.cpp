@@ -1,6 +1,7 @@
 // The main window's message pages and dialogs, the common end of its exception handlers
 // and the saved states of its commands.
 #include "ufrmMapDownloader.h"
+#include "uZoneImage.h"
 
 #include "uLanguageForms.h"
 
@@ -250,6 +251,7 @@ void TfrmMapDownloader::DisableButtons()
             SavedButtonStates[i] = false;
         setComponentEnabled(controls[i], false);
     }
+    MapZoneImage->DisableMouseClick();
 }
 
 void TfrmMapDownloader::EnableButtons()
@@ -258,6 +260,7 @@ void TfrmMapDownloader::EnableButtons()
     const std::vector<QObject *> controls = buttonControls();
     for (size_t i = 0; i < controls.size(); ++i)
         setComponentEnabled(controls[i], i < SavedButtonStates.size() && SavedButtonStates[i]);
+    MapZoneImage->EnableMouseClick();
 }
 
 void TfrmMapDownloader::CopyLegendCaptions()

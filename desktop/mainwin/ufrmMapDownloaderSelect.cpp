@@ -147,9 +147,13 @@ std::vector<std::pair<int, TOrbObject *>> TfrmMapDownloader::OrbGetLoadedObjects
 
 void TfrmMapDownloader::selectZone(const QString &code)
 {
-    const bool was = ZoneMapMirroring;
+    // the zone map follows the globe even while its own clicks are off
+    const bool was = ZoneMapMirroring, clicks = MapZoneImage->MouseClickEnabled();
     ZoneMapMirroring = true;
+    MapZoneImage->EnableMouseClick();
     MapZoneImage->SelectZoneByCode(code);
+    if (!clicks)
+        MapZoneImage->DisableMouseClick();
     ZoneMapMirroring = was;
     if (MapZoneImage->SelectedZone)
         SelectedZoneName = MapZoneImage->SelectedZone->Name;
@@ -157,9 +161,12 @@ void TfrmMapDownloader::selectZone(const QString &code)
 
 void TfrmMapDownloader::deselectZone(const QString &code)
 {
-    const bool was = ZoneMapMirroring;
+    const bool was = ZoneMapMirroring, clicks = MapZoneImage->MouseClickEnabled();
     ZoneMapMirroring = true;
+    MapZoneImage->EnableMouseClick();
     MapZoneImage->DeselectZoneByCode(code);
+    if (!clicks)
+        MapZoneImage->DisableMouseClick();
     ZoneMapMirroring = was;
 }
 

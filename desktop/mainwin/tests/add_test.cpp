@@ -279,13 +279,17 @@ TEST_F(Add, TourOfTheInstallation)
     QDir().mkpath(dir.filePath("ShapeFiles"));
     for (const char *f : {"world.shp", "world.shx", "world.dbf", "world.bmp"})
         ASSERT_TRUE(QFile::copy(shipped.filePath(f), dir.filePath(QString("ShapeFiles/") + f))) << f;
-    writeFile("Presenters.ini", "[Globe]\r\nScale=2e-05\r\n");
+    // the colours that ship with the program, and a closer view
+    QFile colours(QStringLiteral(KX_TEST_DATA "/../config/Presenters.ini"));
+    ASSERT_TRUE(colours.open(QIODevice::ReadOnly));
+    writeFile("Presenters.ini", colours.readAll() + "[Globe]\r\nScale=2e-05\r\n");
     TfrmMapDownloader &w = start();
     w.globe()->CenterOnPoint(int32_t(8.8 * 5400000), int32_t(50.2 * 5400000));
     w.zoneMap()->SelectedZones = {1};
     w.AddToWYV();
     w.zoneMap()->SelectedZones = {2};
     w.sgdRefresh();
+    w.SetupMapAddMenuItems();
     w.globe()->RenderPicture();
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(screenshotFile("tour-areas.png")));

@@ -234,6 +234,9 @@ TEST_F(Download, FailuresLeaveTheUnitAsItWas)
         const char *path;
         int code;
     } cases[] = {
+        {"a:\\korvex\\arcs\\abcda01.arc", 5},      // the first kind
+        {"a:\\korvex\\polys\\abcdp01.ply", 5},
+        {"a:\\korvex\\sound\\abcds01.snd", 5},
         {"a:\\korvex\\topo\\abcdt01.top", 5},      // the last kind fails: the four before it and the sounds go
         {"a:\\korvex\\maps\\abcdr01p.map", 7},     // the road map in the middle
         {"a:\\korvex\\download.ini", 9},           // the tracker cannot be written: nothing is copied
@@ -256,6 +259,63 @@ TEST_F(Download, FailuresLeaveTheUnitAsItWas)
         EXPECT_EQ(tree(memory), before) << c.path;
         inject(c.path, 0);
     }
+}
+
+// A transfer that stalls in each category and is cancelled, with the cable in or pulled: the
+// unit's memory is as before, at once or, without the cable, once it is back and the refresh
+// has finished the tracker's work.
+TEST_F(Download, StalledTransferCancelledOrUnpluggedPerCategory)
+{
+    TNavRAPIImpl *session = unit();
+    target.Area = 0;
+    QDir().mkpath(memory + "/korvex");
+    {
+        QFile f(memory + "/korvex/curmaps.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[EFGH]\r\nDescription=Eifel\r\n");
+    }
+    const QMap<QString, QByteArray> before = tree(memory);
+    const std::string units = dir.filePath("units").toStdString();
+    const char *stalls[] = {"a:\\korvex\\arcs\\abcda01.arc", "a:\\korvex\\polys\\abcdp01.ply", "a:\\korvex\\maps\\abcdr01p.map",
+                            "a:\\korvex\\maps\\abcdr01p.chk", "a:\\korvex\\sound\\abcds01.snd", "a:\\korvex\\topo\\abcdt01.top"};
+    for (bool unplug : {false, true})
+        for (const char *path : stalls) {
+            SCOPED_TRACE(std::string(unplug ? "unplugged at " : "cancelled at ") + path);
+            ASSERT_TRUE(unitSetValue(units, 0, "Stall", path, "1"));
+            batch = {};
+            QTimer cut;
+            cut.setSingleShot(true);
+            QObject::connect(&cut, &QTimer::timeout, [&] {
+                // a stalled transfer of a pulled cable ends when the user gives up on it
+                if (unplug)
+                    unitPlug(units, 0, false);
+                batch.CancelRequested = true;
+            });
+            cut.start(30);
+            QTimer closeTransferError;
+            QObject::connect(&closeTransferError, &QTimer::timeout, [] {
+                if (QWidget *modal = QApplication::activeModalWidget())
+                    modal->close();
+            });
+            closeTransferError.start(10);
+            EXPECT_FALSE(run(session));
+            EXPECT_FALSE(batch.RefreshAfterTransfer);
+            ASSERT_TRUE(unitSetValue(units, 0, "Stall", path, "0"));
+            if (unplug) {
+                // the unit holds the zone's start and its tracker until the next refresh
+                EXPECT_TRUE(QFileInfo::exists(memory + "/korvex/download.ini"));
+                ASSERT_TRUE(unitPlug(units, 0, true));
+                ASSERT_TRUE(session->Connect());
+                // the window reads its folder names from the program's folder, as when started
+                const QString previous = QDir::currentPath();
+                QDir::setCurrent(QStringLiteral(KX_DESKTOP_BIN_DIR));
+                TfrmMapDownloader &w = open({"eng", "WYV"});
+                w.CheckIncompleteDownload(session, 0);
+                window.reset();
+                QDir::setCurrent(previous);
+            }
+            EXPECT_EQ(tree(memory), before);
+        }
 }
 
 TEST_F(Download, ZoneWithTooManyRoadMapsIsRefusedBeforeCopying)

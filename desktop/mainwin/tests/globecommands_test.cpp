@@ -226,18 +226,20 @@ TEST_F(GlobeCommands, SidePanelToggle)
     w.ShowPanel19();
     EXPECT_FALSE(panel->isHidden());
     EXPECT_TRUE(w.MenuItem("mShowWorkArea")->isChecked());
-    EXPECT_EQ(image->text(), "<") << "no picture beside the test's program: the sign stands in";
+    const QImage shrink = image->pixmap().toImage();
+    EXPECT_FALSE(shrink.isNull()) << "no picture beside the test's program: one drawn in its place";
     clickStrip();
     EXPECT_TRUE(panel->isHidden());
     EXPECT_FALSE(w.MenuItem("mShowWorkArea")->isChecked());
-    EXPECT_EQ(image->text(), ">");
+    EXPECT_NE(image->pixmap().toImage(), shrink) << "the arrow turns";
     EXPECT_TRUE(w.globe()->isVisible());
     clickStrip();
     EXPECT_FALSE(panel->isHidden());
     // the picture beside the program
     ASSERT_TRUE(QFile::copy(KX_DESKTOP_BIN_DIR "/expand.bmp", dir.filePath("expand.bmp")));
     w.HidePanel19();
-    EXPECT_FALSE(image->pixmap().isNull());
+    EXPECT_EQ(image->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+              QImage(dir.filePath("expand.bmp")).convertToFormat(QImage::Format_RGB32));
 }
 
 // Framing the areas: without a CD or a unit no area has a colour to frame, which gives the

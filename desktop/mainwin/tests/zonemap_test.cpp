@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <cmath>
 #include <proj.h>
 
@@ -228,6 +229,28 @@ TEST_F(ZoneMap, PointsWithTextOrHugeValuesKeepTheirPlace)
     EXPECT_EQ(z->ZoneAtPoint(0, 0), nullptr);
 }
 
+// A large catalogue: 1500 areas, a 100 kB points value, a 300-character section name, bytes
+// that are no text, and a chain of outer areas through all of them.
+TEST_F(ZoneMap, LargeAndDamagedCatalogue)
+{
+    QString areas;
+    for (int i = 1; i <= 1500; ++i)
+        areas += QString("[AREA%1]\r\npoints=%2,0,%3,0,%3,5,%2,5\r\nFiles=Z%1\r\nDescription.UK=Zone %1\r\nOuterWorldArea=%4\r\n")
+                     .arg(i).arg(i % 190).arg(i % 190 + 1).arg(i == 1500 ? 1 : i + 1);
+    QString points;
+    while (points.size() < 100000)
+        points += "10,10,";
+    areas += "[AREA2000]\r\npoints=" + points + "\r\nDescription.UK=Big\r\n";
+    areas += "[AREA" + QString(300, '7') + "]\r\nDescription.UK=Long\r\n";
+    areas += QString::fromLatin1("[AREA3000]\r\nDescription.UK=\x01\x02\xff\r\npoints=\x80,\x90\r\n");
+    TZoneImage *z = loaded(areas);
+    EXPECT_EQ(z->Zones().size(), 1503u);
+    EXPECT_EQ(z->FindZoneByID(2000)->Region.size(), points.size() / 6);
+    z->ClickZone(z->FindZoneByID(700));
+    EXPECT_EQ(z->SelectedZones.size(), 1500) << "the chain of outer areas comes round once";
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(ZoneMap, ChoiceFollowsTheOuterAreas)
 {
     TZoneImage *z = loaded(kAreas);
@@ -275,6 +298,15 @@ TEST_F(ZoneMap, MouseClicksChooseAndTakeBack)
     click({65, 5});
     EXPECT_EQ(ids(*z), QList<int>());
     EXPECT_EQ(changes, 2);
+    // the hint over a zone: its name and size
+    z->show();
+    QMouseEvent move(QEvent::MouseMove, QPointF(25, 5), z->mapToGlobal(QPointF(25, 5)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(z, &move);
+    EXPECT_EQ(QToolTip::text(), "Beta 0.0MB");
+    EXPECT_EQ(z->cursor().shape(), Qt::PointingHandCursor);
+    QMouseEvent away(QEvent::MouseMove, QPointF(150, 40), z->mapToGlobal(QPointF(150, 40)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(z, &away);
+    EXPECT_EQ(z->cursor().shape(), Qt::ArrowCursor);
     z->DisableMouseClick();
     click({65, 5});
     z->SelectZoneByCode("DDDD");
@@ -400,6 +432,19 @@ TEST_F(ZoneMapWindow, ClickOnTheZoneMapChoosesForTheWindow)
         z->ClearSelection();
         z->ClickZone(z->FindZoneByID(1));
     }
+    // back on the globe the zone map's own clicks are off, and the globe's choice still reaches it
+    w.mOrbViewClick();
+    EXPECT_FALSE(z->MouseClickEnabled());
+    w.DeselectAllDCAs();
+    EXPECT_TRUE(z->SelectedZones.isEmpty());
+    TOrbObject *nordOnGlobe = nullptr;
+    for (int32_t i = 0; i < areas->Count(); ++i)
+        if (TOrbObject *o = areas->GetObject(i); o && w.GetObjectDCA(o) == "NORD")
+            nordOnGlobe = o;
+    ASSERT_NE(nordOnGlobe, nullptr);
+    w.SelectDCA(nordOnGlobe);
+    EXPECT_EQ(z->SelectedZones, QList<int>({1, 4}));
+    EXPECT_FALSE(z->MouseClickEnabled());
     // and the chosen zones install from there
     w.AddToWYV();
     EXPECT_EQ(listed(unitRoot() + "/a"), QStringList({"NORD", "BASE"}));
