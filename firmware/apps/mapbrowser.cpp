@@ -9,6 +9,7 @@
 #include "engine/display/di3dengi.h"
 #include "engine/display/di3dcalls.h"
 #include "apps/mapformat.h"
+#include "apps/poidetail.h"
 #include "apps/preferences.h"
 #include "engine/display/display.h"
 #include "engine/guidance/gpparse.h"
@@ -206,7 +207,16 @@ void menuResult(GuiWindow *window, int result)
     }
     case 104: {
         map_setSelectedDestination(&s_selection);
-        GuiWindow *details = destdetail_createWindow(1, &s_selection);
+        GuiWindow *details;
+        if (s_selection.type == 2) {
+            static PreparedPoi poi;
+            NamedLocation where;
+            std::memcpy(&where, s_selection.location, sizeof where);
+            poidetail_loadDetails(&poi, &where);
+            details = poidetail_openWithPoi(gpparse_isFixValid() ? 1 : 3, &poi);
+        } else {
+            details = destdetail_createWindow(1, &s_selection);
+        }
         if (details != nullptr) guiex_doModal(window, details);
         break;
     }
@@ -282,7 +292,8 @@ void pan(GuiWindow *window, int key)
     map_repaint(window, 1);
 }
 
-int handleKey(GuiWindow *window, int key)
+// resent: the root window sends the key again after the driver warning, with no release to follow.
+int handleKey(GuiWindow *window, int key, int resent = 0)
 {
     uint32_t w, h;
     display_getViewSize(&w, &h);
@@ -301,7 +312,8 @@ int handleKey(GuiWindow *window, int key)
         return 1;
     case KEY_ENTER:
         if (map_isCursorShown()) {
-            s_chooseOnRelease = 1;
+            if (resent) chooseAtCursor(window);
+            else s_chooseOnRelease = 1;
             return 1;
         }
         if (s_automatic) display_getCentre(&s_savedBrowseCentre.x, &s_savedBrowseCentre.y);
@@ -400,7 +412,7 @@ int browserWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
         guiex_killTimer(window, MAP_TIMER_DESCRIBE, nullptr);
         guiex_killTimer(window, MAP_TIMER_AUTOZOOM, nullptr);
         return 1;
-    case WM_GUI_KEY: return handleKey(window, param2);
+    case WM_GUI_KEY: return handleKey(window, param2, param1 == 1);
     case WM_GUI_NOTIFY:
         if (param1 == IDI_MAPBROWSER_MAPICON) {
             // A tap has no release to wait for.

@@ -7,6 +7,9 @@
 #include "apps/activepoi.h"
 #include "apps/mapformat.h"
 #include "apps/multiroutefile.h"
+#include "apps/poidetail.h"
+#include "engine/language/la.h"
+#include "engine/mapdata/enpigeo.h"
 #include "apps/preferences.h"
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguidequery.h"
@@ -383,6 +386,119 @@ TEST_F(MapScreen, BottomBarTapsAndTheMainMenu)
     runFor(20);
     EXPECT_EQ(map_getInfoType(), 2);
     EXPECT_EQ(prefs_getInt(MAPPREF_BROWSE_TOGGLE), 2);
+}
+
+// Menu on a map window and Enter on the browse map ask the driver first while the unit moves;
+// "Yes" lets the key through, "No" swallows it, standing still asks nothing.
+TEST_F(MapScreen, KeysWhileMovingAskTheDriverFirst)
+{
+    struct Case {
+        const char *what;
+        int key;
+        const char *knots;
+        int answerButton; // 0: no question expected
+        int opens;        // the modal window after the answer
+        int cursor;       // the browse cursor afterwards
+    } cases[] = {
+        {"menu at 5.1 m/s, yes", KEY_MENU, "10.0", IDI_MESSAGE_BUTTON1, IDW_MAINMENU_, 0},
+        {"menu at 5.1 m/s, no", KEY_MENU, "10.0", IDI_MESSAGE_BUTTON2, 0, 0},
+        {"menu at 2.6 m/s", KEY_MENU, "5.0", 0, IDW_MAINMENU_, 0},
+        {"enter at 5.1 m/s, yes", KEY_ENTER, "10.0", IDI_MESSAGE_BUTTON1, 0, 1},
+        {"enter at 5.1 m/s, no", KEY_ENTER, "10.0", IDI_MESSAGE_BUTTON2, 0, 0},
+        {"enter at 2.6 m/s", KEY_ENTER, "5.0", 0, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        host_gpsFeed(rmc(true, c.knots), host_elapsedMs() + 1);
+        runFor(1200);
+        ASSERT_EQ(modalId(), 0) << c.what;
+        tap(c.key);
+        if (c.answerButton != 0) {
+            ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << c.what;
+            EXPECT_NE(GET_WINDOW(IDW_DRIVERWIN), nullptr) << c.what;
+            answer(c.answerButton);
+            runFor(100);
+            EXPECT_EQ(GET_WINDOW(IDW_DRIVERWIN), nullptr) << c.what;
+        }
+        EXPECT_EQ(modalId(), c.opens) << c.what;
+        EXPECT_EQ(map_getState()->cursorShown, c.cursor) << c.what;
+        TearDown();
+    }
+    // With the cursor shown, Enter let through after the question opens the location menu.
+    SetUp();
+    tap(KEY_ENTER);
+    ASSERT_EQ(map_getState()->cursorShown, 1);
+    host_gpsFeed(rmc(true, "10.0"), host_elapsedMs() + 1);
+    runFor(1200);
+    tap(KEY_ENTER);
+    answer(IDI_MESSAGE_BUTTON1);
+    runFor(100);
+    EXPECT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+    // The menu of the navigation map asks too.
+    TearDown();
+    SetUp();
+    map_changeMode(0);
+    runFor(20);
+    ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPNAVIGATION);
+    host_gpsFeed(rmc(true, "10.0"), host_elapsedMs() + 1);
+    runFor(1200);
+    tap(KEY_MENU);
+    EXPECT_NE(GET_WINDOW(IDW_DRIVERWIN), nullptr);
+}
+
+// "Show Details" of a POI opens the POI's own details and "Nearest POI" the list around the
+// cursor; both come back to the browse map.
+TEST_F(MapScreen, PoiDetailsAndNearestPoiFromTheLocationMenu)
+{
+    PoiSearchContext context{};
+    context.noArea = 1;
+    enpigeo_setSearchContext(&context);
+    PoiResult results[4];
+    NamedLocation poi{};
+    ASSERT_GT(enpigeo_searchPois(results, 4, ""), 0);
+    ASSERT_TRUE(enpigeo_getPoiLocation(&poi, &results[0]));
+    char name[72];
+    la_decodeText(name, poi.name);
+    auto openMenu = [&] {
+        display_setCentre(poi.x, poi.y);
+        map_setZoomIndex(0);
+        runFor(20);
+        tap(KEY_ENTER); // the cursor on the POI
+        tap(KEY_ENTER); // the menu
+        ASSERT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+        EXPECT_STREQ(GET_STRING(IDI_MAPMENU_TITLE), name);
+        EXPECT_EQ(GET_ICON(IDI_MAPMENU_4)->disabled, 0);
+    };
+    openMenu();
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAPMENU_4, 0);
+    runFor(100);
+    ASSERT_EQ(modalId(), IDW_POIDETAIL);
+    EXPECT_EQ(std::string(GET_STRING(IDI_POIDETAIL_LABELNAMEDATA)).rfind(name, 0), 0u)
+        << GET_STRING(IDI_POIDETAIL_LABELNAMEDATA);
+    EXPECT_NE(GET_STRING(IDI_POIDETAIL_LABELTYPEDATA)[0], '\0');
+    DestinationRecord selected{};
+    map_getSelectedDestination(&selected);
+    EXPECT_EQ(selected.type, 2);
+    tap(KEY_CANCEL);
+    EXPECT_EQ(modalId(), 0);
+    EXPECT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBROWSER);
+
+    tap(KEY_CANCEL); // the cursor goes
+    openMenu();
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAPMENU_7, 0);
+    runFor(400);
+    ASSERT_EQ(modalId(), IDW_POILIST);
+    EXPECT_NE(GET_WINDOW(IDW_NEARESTPOI), nullptr);
+    NearestPoiView view = nearestpoientry_view();
+    EXPECT_LT(std::abs(view.centreX - poi.x), 20) << "around the cursor";
+    EXPECT_LT(std::abs(view.centreY - poi.y), 20);
+    EXPECT_GT(view.typeCount, 0);
+    runFor(600);
+    tap(KEY_CANCEL);
+    runFor(400);
+    EXPECT_EQ(GET_WINDOW(IDW_NEARESTPOI), nullptr);
+    EXPECT_EQ(modalId(), 0);
+    EXPECT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBROWSER);
 }
 
 // POI alerts: a sound once per alert (its own file, else default.wav, else the built-in one),
