@@ -159,6 +159,26 @@ std::string script_addKeyEntry(const std::string &entry) {
         s_taps.push_back({at, key});
         return "";
     }
+    if (action == "touch" || action == "touch-hold" || action == "drag") {
+        // Pixels from the top left: a tap, a hold (reported after 800 ms, let go at 1000) or a
+        // drag in five moves 20 ms apart.
+        int x = 0, y = 0, x2 = 0, y2 = 0;
+        if (std::sscanf(key.c_str(), "%d,%d", &x, &y) != 2) return action + " wants X,Y: " + entry;
+        std::string to;
+        if (action == "drag" && (!(in >> to) || std::sscanf(to.c_str(), "%d,%d", &x2, &y2) != 2))
+            return "drag wants X,Y X,Y: " + entry;
+        host_touch(1, x, y, at);
+        if (action == "touch") {
+            host_touch(4, x, y, at + 100);
+        } else if (action == "touch-hold") {
+            host_touch(2, x, y, at + 800);
+            host_touch(4, x, y, at + 1000);
+        } else {
+            for (int i = 1; i <= 5; i++) host_touch(3, x + (x2 - x) * i / 5, y + (y2 - y) * i / 5, at + 20 * i);
+            host_touch(4, x2, y2, at + 120);
+        }
+        return "";
+    }
     in >> duration;
     int code = script_keyCode(key);
     if (code < 0) return "unknown key '" + key + "'";

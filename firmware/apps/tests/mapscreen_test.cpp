@@ -9,6 +9,7 @@
 #include "apps/multiroutefile.h"
 #include "apps/poidetail.h"
 #include "engine/language/la.h"
+#include "engine/mapdata/engeo.h"
 #include "engine/mapdata/enpigeo.h"
 #include "apps/preferences.h"
 #include "engine/guidance/enguide.h"
@@ -18,6 +19,7 @@
 #include "engine/display/display.h"
 #include "engine/display/di3dcalls.h"
 #include "engine/display/di3dengi.h"
+#include "guicore/guimem.h"
 #include "guicore/resource.h"
 
 #include <cmath>
@@ -209,6 +211,77 @@ TEST_F(MapScreen, BrowseCursorAndPanKeys)
     tap('+');
     tap('+');
     EXPECT_EQ(s->zoomIndex, zoom - 1);
+}
+
+// Touches on the browse map, at pixels from the top left: a tap shows the cursor there, a tap
+// on it chooses, a tap away ends it; dragging the cursor moves it, dragging the map pans it
+// and the picture comes back to its place; a hold chooses at once.
+TEST_F(MapScreen, BrowseMapTouches)
+{
+    MapScreenState *s = map_getState();
+    auto touch = [&](int kind, int x, int y, int after = 20) {
+        host_touch(kind, x, y, host_elapsedMs() + 1);
+        runFor(after);
+    };
+    auto tapAt = [&](int x, int y) {
+        touch(TS_TOUCH_DOWN, x, y, 50);
+        touch(TS_TOUCH_UP, x, y, 50);
+    };
+    const char *status = GET_STRING(IDI_MAPBROWSER_MAPICON_BOTTOMBAR_STREETLABEL);
+    GuiIcon *mapIcon = GET_ICON(IDI_MAPBROWSER_MAPICON);
+    const Rect home = mapIcon->rect;
+
+    tapAt(100, 50);
+    ASSERT_EQ(s->cursorShown, 1);
+    EXPECT_EQ(s->cursorX, 100);
+    EXPECT_EQ(s->cursorY, -50);
+    tapAt(200, 150); // away from the cursor
+    EXPECT_EQ(s->cursorShown, 0);
+    EXPECT_EQ(modalId(), 0);
+    tapAt(100, 50);
+    tapAt(103, 52); // on the cursor
+    EXPECT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+    tap(KEY_CANCEL);
+    ASSERT_EQ(modalId(), 0);
+
+    // The cursor dragged from near it to where the finger leaves.
+    touch(TS_TOUCH_DOWN, 102, 48);
+    touch(TS_TOUCH_MOVE, 120, 60);
+    touch(TS_TOUCH_MOVE, 150, 120);
+    touch(TS_TOUCH_UP, 150, 120);
+    EXPECT_EQ(s->cursorShown, 1);
+    EXPECT_EQ(s->cursorX, 150);
+    EXPECT_EQ(s->cursorY, -120);
+    EXPECT_EQ(modalId(), 0);
+    tap(KEY_CANCEL);
+    ASSERT_EQ(s->cursorShown, 0);
+
+    // The map dragged sideways: the picture follows, then the view pans east to west.
+    int32_t cx, cy, px, py;
+    display_getCentre(&cx, &cy);
+    touch(TS_TOUCH_DOWN, 100, 100);
+    touch(TS_TOUCH_MOVE, 130, 100);
+    EXPECT_EQ(mapIcon->rect.left, home.left + 30) << "the picture moved with the finger";
+    EXPECT_EQ(mapbrowser_isAutomatic(), 0);
+    EXPECT_STREQ(status, "MANUAL");
+    touch(TS_TOUCH_MOVE, 160, 100);
+    touch(TS_TOUCH_UP, 160, 100);
+    display_getCentre(&px, &py);
+    EXPECT_EQ(mapIcon->rect.left, home.left);
+    EXPECT_EQ(mapIcon->rect.bottom, home.bottom);
+    EXPECT_LT(px, cx) << "dragged to the right the view looks further west";
+    EXPECT_EQ(py, cy);
+    EXPECT_EQ(s->cursorShown, 0) << "a drag is no tap";
+
+    // A hold shows the cursor and opens the menu; its release does nothing more.
+    touch(TS_TOUCH_DOWN, 60, 80);
+    touch(TS_TOUCH_HOLD, 60, 80);
+    EXPECT_EQ(s->cursorShown, 1);
+    EXPECT_EQ(s->cursorX, 60);
+    EXPECT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+    touch(TS_TOUCH_UP, 60, 80);
+    EXPECT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+    EXPECT_EQ(s->cursorShown, 1);
 }
 
 // Without a road under the cursor only the avoid-area items and "Nearest POI" are offered; an
@@ -714,6 +787,77 @@ TEST(MapFirstPosition, SouthAndWestAreAccepted)
     EXPECT_EQ(map_getState()->savedCentre.x, x);
     EXPECT_EQ(map_getState()->savedCentre.y, y);
     unit.TearDown();
+}
+
+// The first position in its order: a fix, then a recent destination, then the first road of
+// the maps, which also becomes a recent destination. (A favourite is tested above.)
+TEST(MapFirstPosition, FixThenRecentThenFirstRoad)
+{
+    struct Unit : ScreenFixture {
+        void TestBody() override {}
+        using ScreenFixture::hostPath;
+        using ScreenFixture::logged;
+        using ScreenFixture::runFor;
+        using ScreenFixture::SetUp;
+        using ScreenFixture::startAtMainMenu;
+        using ScreenFixture::TearDown;
+    };
+    const int32_t recentX = 740500, recentY = 4373800;
+    enum Kind { Fix, Recent, FirstRoad };
+    for (Kind kind : {Fix, Recent, FirstRoad}) {
+        Unit unit;
+        unit.SetUp();
+        ASSERT_TRUE(writeSmallCard(unit.hostPath('b', "korvex").string()));
+        ASSERT_TRUE(unit.startAtMainMenu());
+        if (kind == Fix) {
+            host_gpsFeed(rmc(true), host_elapsedMs() + 1);
+            unit.runFor(1200);
+            ASSERT_TRUE(gpparse_isFixValid());
+        }
+        if (kind != FirstRoad) {
+            // A recent destination; under a fix it must not win.
+            DestinationRecord d{};
+            d.type = 0;
+            NamedLocation l{};
+            l.x = recentX;
+            l.y = recentY;
+            std::memcpy(d.location, &l, sizeof l);
+            std::snprintf(d.lines[0], sizeof d.lines[0], "Quai Antoine");
+            favorites_addRecent(&d, nullptr);
+        }
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAINMENU_MAP, 0);
+        unit.runFor(50);
+        ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBROWSER) << kind;
+        WorldPoint at = map_getState()->savedCentre;
+        DestinationRecord recent[2];
+        ASSERT_EQ(favorites_readRecent(0, 2, recent), 2);
+        switch (kind) {
+        case Fix: // 43 deg 44.4103' N, 7 deg 25.1904' E
+            EXPECT_EQ(at.x, 741984);
+            EXPECT_EQ(at.y, 4374017);
+            break;
+        case Recent:
+            EXPECT_EQ(at.x, recentX);
+            EXPECT_EQ(at.y, recentY);
+            EXPECT_EQ(recent[1].lines[0][0], '\0') << "no first road added";
+            break;
+        case FirstRoad: {
+            // On a road of the card, and that road is now the one recent destination.
+            NamedLocation road{};
+            ASSERT_TRUE(engeo_getRoadNamesAt(&road, &at, -1, nullptr, 6));
+            EXPECT_NE(road.name[0], '\0');
+            EXPECT_NE(recent[0].lines[0][0], '\0');
+            EXPECT_EQ(recent[1].lines[0][0], '\0');
+            NamedLocation saved;
+            std::memcpy(&saved, recent[0].location, sizeof saved);
+            EXPECT_EQ(saved.x, at.x);
+            EXPECT_EQ(saved.y, at.y);
+            EXPECT_TRUE(unit.logged("map_init: Lookup first road took"));
+            break;
+        }
+        }
+        unit.TearDown();
+    }
 }
 
 } // namespace
