@@ -7,6 +7,7 @@
 #include "apps/guiex.h"
 #include "apps/main.h"
 #include "apps/map.h"
+#include "apps/rootwin.h"
 #include "guicore/guifocus.h"
 #include "guicore/resource.h"
 #include "platform/host/headless/hostunit.h"
@@ -59,6 +60,13 @@ struct DueTap {
 };
 std::vector<DueTap> s_taps;
 
+// The busy window shown (1) or ended (0), as a long operation of a screen does.
+struct DueHourglass {
+    uint64_t ms;
+    int show;
+};
+std::vector<DueHourglass> s_hourglass;
+
 int controlId(const std::string &name)
 {
     ResourceEntry *table = resource_getTable();
@@ -101,6 +109,14 @@ void script_poll() {
             if (id < 0) std::fprintf(stderr, "tap: unknown control %s\n", it->control.c_str());
             else if (gui_focusWindow != nullptr) guiex_postEvent(gui_focusWindow, WM_GUI_NOTIFY, id, 0);
             it = s_taps.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = s_hourglass.begin(); it != s_hourglass.end();) {
+        if (it->ms <= now) {
+            rootwin_showHourglass(it->show);
+            it = s_hourglass.erase(it);
         } else {
             ++it;
         }
@@ -152,6 +168,11 @@ std::string script_addKeyEntry(const std::string &entry) {
         double lon = 0, lat = 0;
         if (std::sscanf(key.c_str(), "%lf,%lf", &lon, &lat) != 2) return "destination wants LON,LAT: " + entry;
         s_destinations.push_back({at, static_cast<int32_t>(lon * 1e5), static_cast<int32_t>(lat * 1e5)});
+        return "";
+    }
+    if (action == "hourglass") {
+        if (key != "0" && key != "1") return "hourglass wants 1 or 0: " + entry;
+        s_hourglass.push_back({at, key == "1"});
         return "";
     }
     if (action == "tap") {
