@@ -15,8 +15,10 @@ run() { # name track run-ms depth [config.ini text] (keys on stdin)
   rm -rf "$work/unit"
   cp -r "$demo" "$work/unit"
   [[ -z "${5:-}" ]] || printf '%b' "$5" >"$work/unit/a/config.ini"
-  # Every run starts with the language, the legal notice and Map in the main menu.
-  { printf '6000 hold options\n7000 hold enter\n8000 hold enter\n8500 hold 2\n9000 hold enter\n'; cat; } |
+  # Every run starts with the language, the legal notice, the tutorial ended by the menu key
+  # and Map in the main menu.
+  { printf '6000 hold options\n7000 hold enter\n8000 hold enter\n8500 hold 2\n9000 hold enter\n'
+    printf '10000 hold menu\n10500 hold 2\n11000 hold enter\n'; cat; } |
     sed "s|@OUT@|$out|g; s|@DEPTH@|$4|g" >"$work/$1.keys"
   "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$2" --gps-line-ms 0 \
     --run-ms "$3" --depth "$4" >"$work/$1-$4.log" 2>&1 || true
