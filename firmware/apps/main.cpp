@@ -447,6 +447,13 @@ int main_test_handle_key(int e, uint32_t now, uint32_t *lastKeyTime)
         if (gui_focusWindow != nullptr) guiex_sendEvent(gui_focusWindow, WM_GUI_CHAR, 0, e & 0xFF);
         return 0;
     }
+    if (e & OS_TOUCH) {
+        int x, y;
+        os_getTouchPosition(&x, &y);
+        if (gui_focusWindow != nullptr)
+            guiex_sendEvent(gui_focusWindow, WM_GUI_TOUCH_DOWN + (e & 0xFF) - 1, (x << 16) | (y & 0xFFFF), 0);
+        return 0;
+    }
     e = mapZoomKey(e);
     if (isUsbConnect(e)) {
         AppExit(__FILE__, __LINE__, 0);

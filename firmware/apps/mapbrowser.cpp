@@ -9,6 +9,7 @@
 #include "engine/display/di3dengi.h"
 #include "engine/display/di3dcalls.h"
 #include "apps/mapformat.h"
+#include "apps/poidetail.h"
 #include "apps/preferences.h"
 #include "engine/display/display.h"
 #include "engine/guidance/gpparse.h"
@@ -18,6 +19,7 @@
 #include "engine/mapdata/enroad.h"
 #include "engine/routing/rtapi.h"
 #include "engine/language/la.h"
+#include "guicore/guifocus.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
 #include "guicore/resource.h"
@@ -39,6 +41,13 @@ char s_selectionText[72];
 // The avoid area being drawn: its first corner and its entry in the routing engine.
 uint8_t s_drawingArea;
 uint8_t s_chooseOnRelease;
+// A touch on the map: where it went down, the cursor and the map icon's rectangle then.
+struct BrowseTouch {
+    int32_t downX, downY, lastX, lastY;
+    int32_t cursorX, cursorY;
+    Rect iconRect;
+    uint8_t dragCursor, moved, held, started;
+} s_touch;
 WorldPoint s_areaCorner;
 BanArea *s_area;
 
@@ -159,8 +168,9 @@ void saveAreas()
     geoban_save();
 }
 
-// Enter with the cursor: the place under it, then the location menu.
-void chooseAtCursor(GuiWindow *window)
+// Enter with the cursor: the place under it, then the location menu. A touch away from the
+// cursor ends the cursor mode instead.
+void chooseAtCursor(GuiWindow *window, bool fromTouch = false, int32_t touchX = 0, int32_t touchY = 0)
 {
     if (s_drawingArea) {
         s_drawingArea = 0;
@@ -170,7 +180,13 @@ void chooseAtCursor(GuiWindow *window)
         map_repaint(window, 1);
         return;
     }
-    if (GET_WINDOW(IDW_MAPMENU_WINDOW) != nullptr) return;
+    int32_t cx, cy;
+    map_getCursorScreenPos(&cx, &cy);
+    if ((fromTouch && (std::abs(touchX - cx) > 5 || std::abs(touchY - cy) > 5)) ||
+        GET_WINDOW(IDW_MAPMENU_WINDOW) != nullptr) {
+        guiex_sendEvent(gui_focusWindow, WM_GUI_KEY, 0, KEY_CANCEL);
+        return;
+    }
     int place = describeCursor();
     uint8_t enabled[7] = {0, 0, 0, 0, 0, 0, 1};
     for (int i = 0; i < 4; i++) enabled[i] = static_cast<uint8_t>(place);
@@ -206,7 +222,16 @@ void menuResult(GuiWindow *window, int result)
     }
     case 104: {
         map_setSelectedDestination(&s_selection);
-        GuiWindow *details = destdetail_createWindow(1, &s_selection);
+        GuiWindow *details;
+        if (s_selection.type == 2) {
+            static PreparedPoi poi;
+            NamedLocation where;
+            std::memcpy(&where, s_selection.location, sizeof where);
+            poidetail_loadDetails(&poi, &where);
+            details = poidetail_openWithPoi(gpparse_isFixValid() ? 1 : 3, &poi);
+        } else {
+            details = destdetail_createWindow(1, &s_selection);
+        }
         if (details != nullptr) guiex_doModal(window, details);
         break;
     }
@@ -282,7 +307,31 @@ void pan(GuiWindow *window, int key)
     map_repaint(window, 1);
 }
 
-int handleKey(GuiWindow *window, int key)
+void showCursorAt(int32_t x, int32_t y)
+{
+    if (s_automatic) display_getCentre(&s_savedBrowseCentre.x, &s_savedBrowseCentre.y);
+    map_getState()->cursorX = x;
+    map_getState()->cursorY = y;
+    map_setCursorShown(1);
+    following(0);
+    showMode();
+}
+
+// Enter from a touch at x, y: the cursor shown there and the place described, or with the
+// cursor the choice at it.
+void enterFromTouch(GuiWindow *window, int32_t x, int32_t y)
+{
+    if (map_isCursorShown()) {
+        chooseAtCursor(window, true, x, y);
+        return;
+    }
+    showCursorAt(x, y);
+    describeCursor();
+    map_repaint(window, 0);
+}
+
+// resent: the root window sends the key again after the driver warning, with no release to follow.
+int handleKey(GuiWindow *window, int key, int resent = 0)
 {
     uint32_t w, h;
     display_getViewSize(&w, &h);
@@ -301,15 +350,11 @@ int handleKey(GuiWindow *window, int key)
         return 1;
     case KEY_ENTER:
         if (map_isCursorShown()) {
-            s_chooseOnRelease = 1;
+            if (resent) chooseAtCursor(window);
+            else s_chooseOnRelease = 1;
             return 1;
         }
-        if (s_automatic) display_getCentre(&s_savedBrowseCentre.x, &s_savedBrowseCentre.y);
-        map_getState()->cursorX = static_cast<int32_t>(w / 2);
-        map_getState()->cursorY = -static_cast<int32_t>(h / 2);
-        map_setCursorShown(1);
-        following(0);
-        showMode();
+        showCursorAt(static_cast<int32_t>(w / 2), -static_cast<int32_t>(h / 2));
         return 1;
     case '+':
     case '-': {
@@ -400,7 +445,7 @@ int browserWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
         guiex_killTimer(window, MAP_TIMER_DESCRIBE, nullptr);
         guiex_killTimer(window, MAP_TIMER_AUTOZOOM, nullptr);
         return 1;
-    case WM_GUI_KEY: return handleKey(window, param2);
+    case WM_GUI_KEY: return handleKey(window, param2, param1 == 1);
     case WM_GUI_NOTIFY:
         if (param1 == IDI_MAPBROWSER_MAPICON) {
             // A tap has no release to wait for.
@@ -447,6 +492,7 @@ void browserReset()
     s_selectionText[0] = 0;
     s_drawingArea = 0;
     s_chooseOnRelease = 0;
+    s_touch = BrowseTouch{};
     s_area = nullptr;
     s_areaCorner = {0, 0};
 }
@@ -465,5 +511,82 @@ GuiWindow *mapbrowser_createWindow()
 
 int mapbrowserbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchType)
 {
-    return guiex_handleIconEvent(window, icon, key, touchType);
+    if (touchType == 0) return guiex_handleIconEvent(window, icon, key, touchType);
+    int x = 0, y = 0;
+    os_getTouchPosition(&x, &y);
+    BrowseTouch &t = s_touch;
+    switch (touchType) {
+    case TS_TOUCH_DOWN:
+        t = BrowseTouch{};
+        t.downX = t.lastX = x;
+        t.downY = t.lastY = y;
+        map_getCursorScreenPos(&t.cursorX, &t.cursorY);
+        t.iconRect = icon->rect;
+        t.started = 1;
+        return ICON_RESULT_HANDLED;
+    case TS_TOUCH_HOLD:
+        if (!t.started) return ICON_RESULT_HANDLED;
+        t.held = 1;
+        if (!map_isCursorShown()) enterFromTouch(window, x, y);
+        enterFromTouch(window, x, y);
+        return ICON_RESULT_HANDLED;
+    case TS_TOUCH_MOVE: {
+        if (!t.started) return ICON_RESULT_HANDLED;
+        t.held = 0;
+        if (!t.moved && !t.dragCursor && map_isCursorShown() && std::abs(t.downX - t.cursorX) <= 5 &&
+            std::abs(t.downY - t.cursorY) <= 5)
+            t.dragCursor = 1;
+        if (t.dragCursor) {
+            map_getState()->cursorX = x;
+            map_getState()->cursorY = y;
+            if (s_drawingArea) followCorner();
+            map_repaint(window, 1);
+        } else if (!s_drawingArea && (x != t.lastX || y != t.lastY)) {
+            // The picture follows the finger; the map is drawn again on the release.
+            if (!t.moved) makeManual();
+            t.moved = 1;
+            gui_offsetRect(&icon->rect, x - t.lastX, y - t.lastY);
+            map_getState()->cursorX += x - t.lastX;
+            map_getState()->cursorY += y - t.lastY;
+            map_repaint(window, 0);
+        }
+        t.lastX = x;
+        t.lastY = y;
+        return ICON_RESULT_HANDLED;
+    }
+    case TS_TOUCH_UP:
+        if (!t.started) return ICON_RESULT_HANDLED;
+        t.started = 0;
+        if (t.held) {
+            os_debugPrintf("mapbrowserbitmap_click: TS_TOUCH_UP - bTouchScreenHold\n");
+            return ICON_RESULT_HANDLED;
+        }
+        if (t.dragCursor) {
+            map_getState()->cursorX = x;
+            map_getState()->cursorY = y;
+            if (s_drawingArea) {
+                followCorner();
+                map_repaint(window, 1);
+            } else {
+                describeCursor();
+                map_showStatusText(GET_STRING(IDS_MAP_SELECT), 0, 0);
+            }
+            return ICON_RESULT_HANDLED;
+        }
+        if (t.moved) {
+            icon->rect = t.iconRect;
+            display_panByScreenDelta(t.lastX - t.downX, t.lastY - t.downY);
+            if (map_isCursorShown()) {
+                map_getState()->cursorX = t.cursorX;
+                map_getState()->cursorY = t.cursorY;
+                describeCursor();
+                map_showStatusText(GET_STRING(IDS_MAP_SELECT), 0, 0);
+            }
+            map_repaint(window, 1);
+            return ICON_RESULT_HANDLED;
+        }
+        enterFromTouch(window, x, y);
+        return ICON_RESULT_HANDLED;
+    default: return ICON_RESULT_HANDLED;
+    }
 }

@@ -39,6 +39,9 @@ static struct {
     uint8_t temperatureState, startUpState, shopDemoAtStart;
     uint8_t volumeOpen, volumeHeld, brightOpen, zoomHeld, hourglassOpen, mapShown;
     uint8_t driverWarningOpen, promptRepeatAllowed;
+    // The key a "Yes" lets through: the map window takes the focus back before the key comes
+    // again, which would otherwise set mapShown and ask once more.
+    uint8_t driverKeyPasses;
     int savedCardKey;
     GuiWindow *driverWarningWindow;
     // The windows the volume and zoom holds opened (or what stands in for them): their
@@ -194,6 +197,7 @@ static int processEvent(GuiWindow *window, int32_t message, int32_t param1, int3
             s.driverWarningOpen = 0;
             if (param2 == GUI_IDBUTTON1) {
                 s.mapShown = 0;
+                s.driverKeyPasses = 1;
                 guiex_postEvent(s.driverWarningWindow, WM_GUI_KEY, 1, s.driverWarningKey);
             }
         }
@@ -268,6 +272,17 @@ static int processKey(GuiWindow *window, int a, int32_t param1, int key)
         guiex_killTimer(window, ROOT_TIMER_ZOOM, nullptr);
         guiex_setTimer(window, 1000, ROOT_TIMER_ZOOM, nullptr);
         return 1;
+    }
+    // Menu on any map and Enter on the browse map ask first whether a passenger operates the unit
+    // while moving; "Yes" clears mapShown and sends the key again, which then passes.
+    if (key == KEY_MENU || key == KEY_ENTER) {
+        bool guarded = key == KEY_MENU ? isMapWindow(a) : a == IDW_MAPBROWSER;
+        if (!s.mapShown || !guarded) return 0;
+        if (s.driverKeyPasses && param1 == 1 && key == s.driverWarningKey) {
+            s.driverKeyPasses = 0;
+            return 0;
+        }
+        return s.driverWarningOpen || rootwin_showDriverWarning(window, key) ? 1 : 0;
     }
     if ((key == kCardRemoved || key == kCardInserted) && param1 == 0) {
         const char *what = key == kCardRemoved ? "remove" : "insert";

@@ -11,6 +11,9 @@ OsWord os_syscall(int number, OsWord arg);
 
 // OSCALL_GET_EVENT: byte 0 OS_EVENT_TYPED carries a typed character (Windows-1252) in byte 1.
 constexpr uint8_t OS_EVENT_TYPED = 0x01;
+// Byte 0 OS_EVENT_TOUCH: the touch screen, byte 1 the kind (1 down, 2 hold, 3 move, 4 up); its
+// position is read with OSCALL_TOUCH_POSITION.
+constexpr uint8_t OS_EVENT_TOUCH = 0x02;
 
 enum OsCall : int {
     OSCALL_FRAME_BUFFER = 1,
@@ -43,6 +46,7 @@ enum OsCall : int {
     OSCALL_TEMPERATURE = 42, // arg: 0, then 1
     OSCALL_STACK_IN_USE = 43,
     OSCALL_TEXT_INPUT = 44, // arg: 1 while a text box wants typed characters, 0 after
+    OSCALL_TOUCH_POSITION = 45, // arg: two int32 words, x and y pixels from the top left
     OSCALL_UTTERANCE = 60,  // arg: OsUtterance; kept by the simulated unit's log
 };
 

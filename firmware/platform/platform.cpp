@@ -157,6 +157,7 @@ int os_getKey()
     os_syscall(OSCALL_GET_EVENT, addressOf(event));
     int code = event[0];
     if (code == OS_EVENT_TYPED) return event[1] != 0 ? OS_TYPED_CHAR | event[1] : 0;
+    if (code == OS_EVENT_TOUCH) return event[1] >= 1 && event[1] <= 4 ? OS_TOUCH | event[1] : 0;
     if (code == 'T') return 'P';
     if (code == KEY_USB_CONNECT || code == KEY_USB_DISCONNECT) os_debugPrintf("usb connect/disconnect\n");
     return code;
@@ -166,8 +167,10 @@ void os_setTextInput(int on) { os_syscall(OSCALL_TEXT_INPUT, on != 0); }
 
 void os_getTouchPosition(int *x, int *y)
 {
-    *x = 0;
-    *y = 0;
+    int32_t at[2] = {0, 0};
+    os_syscall(OSCALL_TOUCH_POSITION, addressOf(at));
+    *x = at[0];
+    *y = -at[1];
 }
 
 // ---- Display ----

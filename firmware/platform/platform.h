@@ -68,6 +68,9 @@ int os_getKey();
 // Asks for typed characters (a text box is shown) or stops asking; a unit without a
 // keyboard ignores it.
 void os_setTextInput(int on);
+// A touch comes as OS_TOUCH | its kind (1 down, 2 hold, 3 move, 4 up); its position, in the
+// windows' coordinates (y negative downward), is that of the last touch event read.
+constexpr int OS_TOUCH = 0x200;
 void os_getTouchPosition(int *x, int *y);
 
 // Display: 320 x 240 at 8 or 16 bits per pixel.

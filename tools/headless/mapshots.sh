@@ -15,8 +15,10 @@ run() { # name track run-ms depth [config.ini text] (keys on stdin)
   rm -rf "$work/unit"
   cp -r "$demo" "$work/unit"
   [[ -z "${5:-}" ]] || printf '%b' "$5" >"$work/unit/a/config.ini"
-  # Every run starts with the language, the legal notice and Map in the main menu.
-  { printf '6000 hold options\n7000 hold enter\n8000 hold enter\n8500 hold 2\n9000 hold enter\n'; cat; } |
+  # Every run starts with the language, the legal notice, the tutorial ended by the menu key
+  # and Map in the main menu.
+  { printf '6000 hold options\n7000 hold enter\n8000 hold enter\n8500 hold 2\n9000 hold enter\n'
+    printf '10000 hold menu\n10500 hold 2\n11000 hold enter\n'; cat; } |
     sed "s|@OUT@|$out|g; s|@DEPTH@|$4|g" >"$work/$1.keys"
   "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$2" --gps-line-ms 0 \
     --run-ms "$3" --depth "$4" >"$work/$1-$4.log" 2>&1 || true
@@ -37,6 +39,27 @@ for depth in 16 8; do
 21000 shot @OUT@/browse-manual-@DEPTH@.png
 22000 tap IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED
 23000 shot @OUT@/satellites-from-gps-icon-@DEPTH@.png
+KEYS
+  # Touches on the browse map: a tap shows the cursor, a drag moves it, a tap on it opens the
+  # location menu, a drag of the map pans it, a hold opens the menu at once; the hourglass.
+  run touch "$work/ab.nmea" 26000 "$depth" <<'KEYS'
+13000 touch 200,60
+14000 shot @OUT@/touch-cursor-@DEPTH@.png
+15000 drag 200,60 120,140
+16000 shot @OUT@/touch-cursor-dragged-@DEPTH@.png
+16500 touch 120,140
+17500 shot @OUT@/touch-locationmenu-@DEPTH@.png
+18000 hold cancel
+18500 hold cancel
+19000 drag 100,100 200,60
+20000 shot @OUT@/touch-map-dragged-@DEPTH@.png
+21000 touch-hold 160,100
+22500 shot @OUT@/touch-hold-@DEPTH@.png
+23000 hold cancel
+23500 hold cancel
+24000 hourglass 1
+24500 shot @OUT@/hourglass-@DEPTH@.png
+25000 hourglass 0
 KEYS
   # A route: calculating, navigation with the next turn, pop-up, driver warning, big turn, five
   # turns, route summary and instruction list.

@@ -7,6 +7,7 @@
 #include "apps/guiex.h"
 #include "apps/main.h"
 #include "apps/map.h"
+#include "apps/rootwin.h"
 #include "guicore/guifocus.h"
 #include "guicore/resource.h"
 #include "platform/host/headless/hostunit.h"
@@ -59,6 +60,13 @@ struct DueTap {
 };
 std::vector<DueTap> s_taps;
 
+// The busy window shown (1) or ended (0), as a long operation of a screen does.
+struct DueHourglass {
+    uint64_t ms;
+    int show;
+};
+std::vector<DueHourglass> s_hourglass;
+
 int controlId(const std::string &name)
 {
     ResourceEntry *table = resource_getTable();
@@ -101,6 +109,14 @@ void script_poll() {
             if (id < 0) std::fprintf(stderr, "tap: unknown control %s\n", it->control.c_str());
             else if (gui_focusWindow != nullptr) guiex_postEvent(gui_focusWindow, WM_GUI_NOTIFY, id, 0);
             it = s_taps.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = s_hourglass.begin(); it != s_hourglass.end();) {
+        if (it->ms <= now) {
+            rootwin_showHourglass(it->show);
+            it = s_hourglass.erase(it);
         } else {
             ++it;
         }
@@ -154,9 +170,34 @@ std::string script_addKeyEntry(const std::string &entry) {
         s_destinations.push_back({at, static_cast<int32_t>(lon * 1e5), static_cast<int32_t>(lat * 1e5)});
         return "";
     }
+    if (action == "hourglass") {
+        if (key != "0" && key != "1") return "hourglass wants 1 or 0: " + entry;
+        s_hourglass.push_back({at, key == "1"});
+        return "";
+    }
     if (action == "tap") {
         if (key.rfind("IDI_", 0) != 0) return "tap wants a control name (IDI_...): " + entry;
         s_taps.push_back({at, key});
+        return "";
+    }
+    if (action == "touch" || action == "touch-hold" || action == "drag") {
+        // Pixels from the top left: a tap, a hold (reported after 800 ms, let go at 1000) or a
+        // drag in five moves 20 ms apart.
+        int x = 0, y = 0, x2 = 0, y2 = 0;
+        if (std::sscanf(key.c_str(), "%d,%d", &x, &y) != 2) return action + " wants X,Y: " + entry;
+        std::string to;
+        if (action == "drag" && (!(in >> to) || std::sscanf(to.c_str(), "%d,%d", &x2, &y2) != 2))
+            return "drag wants X,Y X,Y: " + entry;
+        host_touch(1, x, y, at);
+        if (action == "touch") {
+            host_touch(4, x, y, at + 100);
+        } else if (action == "touch-hold") {
+            host_touch(2, x, y, at + 800);
+            host_touch(4, x, y, at + 1000);
+        } else {
+            for (int i = 1; i <= 5; i++) host_touch(3, x + (x2 - x) * i / 5, y + (y2 - y) * i / 5, at + 20 * i);
+            host_touch(4, x2, y2, at + 120);
+        }
         return "";
     }
     in >> duration;

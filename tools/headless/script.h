@@ -10,7 +10,9 @@
 // the control, named as in the catalogue, gives the focus window); keys are a
 // character ("2", "M"), a name (enter, cancel, menu, options, usb, usb-off, card-in, card-out,
 // zoom-in, zoom-out, volume-up, volume-down, simulation) or a number; "<ms> type <text>" types
-// the text as a PC keyboard would, a character every 150 ms. Returns "" when the
+// the text as a PC keyboard would, a character every 150 ms; "<ms> touch X,Y", "<ms> touch-hold
+// X,Y" and "<ms> drag X,Y X,Y" touch the screen at pixels from the top left; "<ms> hourglass
+// 1|0" shows or ends the busy window. Returns "" when the
 // entry was scheduled, else what is wrong with it.
 std::string script_addKeyEntry(const std::string &entry);
 // Every non-empty line of a file that does not start with '#'; "" or the first error.

@@ -7,6 +7,10 @@
 #include "apps/activepoi.h"
 #include "apps/mapformat.h"
 #include "apps/multiroutefile.h"
+#include "apps/poidetail.h"
+#include "engine/language/la.h"
+#include "engine/mapdata/engeo.h"
+#include "engine/mapdata/enpigeo.h"
 #include "apps/preferences.h"
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguidequery.h"
@@ -15,6 +19,7 @@
 #include "engine/display/display.h"
 #include "engine/display/di3dcalls.h"
 #include "engine/display/di3dengi.h"
+#include "guicore/guimem.h"
 #include "guicore/resource.h"
 
 #include <cmath>
@@ -208,6 +213,77 @@ TEST_F(MapScreen, BrowseCursorAndPanKeys)
     EXPECT_EQ(s->zoomIndex, zoom - 1);
 }
 
+// Touches on the browse map, at pixels from the top left: a tap shows the cursor there, a tap
+// on it chooses, a tap away ends it; dragging the cursor moves it, dragging the map pans it
+// and the picture comes back to its place; a hold chooses at once.
+TEST_F(MapScreen, BrowseMapTouches)
+{
+    MapScreenState *s = map_getState();
+    auto touch = [&](int kind, int x, int y, int after = 20) {
+        host_touch(kind, x, y, host_elapsedMs() + 1);
+        runFor(after);
+    };
+    auto tapAt = [&](int x, int y) {
+        touch(TS_TOUCH_DOWN, x, y, 50);
+        touch(TS_TOUCH_UP, x, y, 50);
+    };
+    const char *status = GET_STRING(IDI_MAPBROWSER_MAPICON_BOTTOMBAR_STREETLABEL);
+    GuiIcon *mapIcon = GET_ICON(IDI_MAPBROWSER_MAPICON);
+    const Rect home = mapIcon->rect;
+
+    tapAt(100, 50);
+    ASSERT_EQ(s->cursorShown, 1);
+    EXPECT_EQ(s->cursorX, 100);
+    EXPECT_EQ(s->cursorY, -50);
+    tapAt(200, 150); // away from the cursor
+    EXPECT_EQ(s->cursorShown, 0);
+    EXPECT_EQ(modalId(), 0);
+    tapAt(100, 50);
+    tapAt(103, 52); // on the cursor
+    EXPECT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+    tap(KEY_CANCEL);
+    ASSERT_EQ(modalId(), 0);
+
+    // The cursor dragged from near it to where the finger leaves.
+    touch(TS_TOUCH_DOWN, 102, 48);
+    touch(TS_TOUCH_MOVE, 120, 60);
+    touch(TS_TOUCH_MOVE, 150, 120);
+    touch(TS_TOUCH_UP, 150, 120);
+    EXPECT_EQ(s->cursorShown, 1);
+    EXPECT_EQ(s->cursorX, 150);
+    EXPECT_EQ(s->cursorY, -120);
+    EXPECT_EQ(modalId(), 0);
+    tap(KEY_CANCEL);
+    ASSERT_EQ(s->cursorShown, 0);
+
+    // The map dragged sideways: the picture follows, then the view pans east to west.
+    int32_t cx, cy, px, py;
+    display_getCentre(&cx, &cy);
+    touch(TS_TOUCH_DOWN, 100, 100);
+    touch(TS_TOUCH_MOVE, 130, 100);
+    EXPECT_EQ(mapIcon->rect.left, home.left + 30) << "the picture moved with the finger";
+    EXPECT_EQ(mapbrowser_isAutomatic(), 0);
+    EXPECT_STREQ(status, "MANUAL");
+    touch(TS_TOUCH_MOVE, 160, 100);
+    touch(TS_TOUCH_UP, 160, 100);
+    display_getCentre(&px, &py);
+    EXPECT_EQ(mapIcon->rect.left, home.left);
+    EXPECT_EQ(mapIcon->rect.bottom, home.bottom);
+    EXPECT_LT(px, cx) << "dragged to the right the view looks further west";
+    EXPECT_EQ(py, cy);
+    EXPECT_EQ(s->cursorShown, 0) << "a drag is no tap";
+
+    // A hold shows the cursor and opens the menu; its release does nothing more.
+    touch(TS_TOUCH_DOWN, 60, 80);
+    touch(TS_TOUCH_HOLD, 60, 80);
+    EXPECT_EQ(s->cursorShown, 1);
+    EXPECT_EQ(s->cursorX, 60);
+    EXPECT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+    touch(TS_TOUCH_UP, 60, 80);
+    EXPECT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+    EXPECT_EQ(s->cursorShown, 1);
+}
+
 // Without a road under the cursor only the avoid-area items and "Nearest POI" are offered; an
 // area added there is saved when Enter ends its drawing.
 class MapScreenWithoutMaps : public MapScreen {
@@ -383,6 +459,119 @@ TEST_F(MapScreen, BottomBarTapsAndTheMainMenu)
     runFor(20);
     EXPECT_EQ(map_getInfoType(), 2);
     EXPECT_EQ(prefs_getInt(MAPPREF_BROWSE_TOGGLE), 2);
+}
+
+// Menu on a map window and Enter on the browse map ask the driver first while the unit moves;
+// "Yes" lets the key through, "No" swallows it, standing still asks nothing.
+TEST_F(MapScreen, KeysWhileMovingAskTheDriverFirst)
+{
+    struct Case {
+        const char *what;
+        int key;
+        const char *knots;
+        int answerButton; // 0: no question expected
+        int opens;        // the modal window after the answer
+        int cursor;       // the browse cursor afterwards
+    } cases[] = {
+        {"menu at 5.1 m/s, yes", KEY_MENU, "10.0", IDI_MESSAGE_BUTTON1, IDW_MAINMENU_, 0},
+        {"menu at 5.1 m/s, no", KEY_MENU, "10.0", IDI_MESSAGE_BUTTON2, 0, 0},
+        {"menu at 2.6 m/s", KEY_MENU, "5.0", 0, IDW_MAINMENU_, 0},
+        {"enter at 5.1 m/s, yes", KEY_ENTER, "10.0", IDI_MESSAGE_BUTTON1, 0, 1},
+        {"enter at 5.1 m/s, no", KEY_ENTER, "10.0", IDI_MESSAGE_BUTTON2, 0, 0},
+        {"enter at 2.6 m/s", KEY_ENTER, "5.0", 0, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        host_gpsFeed(rmc(true, c.knots), host_elapsedMs() + 1);
+        runFor(1200);
+        ASSERT_EQ(modalId(), 0) << c.what;
+        tap(c.key);
+        if (c.answerButton != 0) {
+            ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << c.what;
+            EXPECT_NE(GET_WINDOW(IDW_DRIVERWIN), nullptr) << c.what;
+            answer(c.answerButton);
+            runFor(100);
+            EXPECT_EQ(GET_WINDOW(IDW_DRIVERWIN), nullptr) << c.what;
+        }
+        EXPECT_EQ(modalId(), c.opens) << c.what;
+        EXPECT_EQ(map_getState()->cursorShown, c.cursor) << c.what;
+        TearDown();
+    }
+    // With the cursor shown, Enter let through after the question opens the location menu.
+    SetUp();
+    tap(KEY_ENTER);
+    ASSERT_EQ(map_getState()->cursorShown, 1);
+    host_gpsFeed(rmc(true, "10.0"), host_elapsedMs() + 1);
+    runFor(1200);
+    tap(KEY_ENTER);
+    answer(IDI_MESSAGE_BUTTON1);
+    runFor(100);
+    EXPECT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+    // The menu of the navigation map asks too.
+    TearDown();
+    SetUp();
+    map_changeMode(0);
+    runFor(20);
+    ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPNAVIGATION);
+    host_gpsFeed(rmc(true, "10.0"), host_elapsedMs() + 1);
+    runFor(1200);
+    tap(KEY_MENU);
+    EXPECT_NE(GET_WINDOW(IDW_DRIVERWIN), nullptr);
+}
+
+// "Show Details" of a POI opens the POI's own details and "Nearest POI" the list around the
+// cursor; both come back to the browse map.
+TEST_F(MapScreen, PoiDetailsAndNearestPoiFromTheLocationMenu)
+{
+    PoiSearchContext context{};
+    context.noArea = 1;
+    enpigeo_setSearchContext(&context);
+    PoiResult results[4];
+    NamedLocation poi{};
+    ASSERT_GT(enpigeo_searchPois(results, 4, ""), 0);
+    ASSERT_TRUE(enpigeo_getPoiLocation(&poi, &results[0]));
+    char name[72];
+    la_decodeText(name, poi.name);
+    auto openMenu = [&] {
+        display_setCentre(poi.x, poi.y);
+        map_setZoomIndex(0);
+        runFor(20);
+        tap(KEY_ENTER); // the cursor on the POI
+        tap(KEY_ENTER); // the menu
+        ASSERT_EQ(modalId(), IDW_MAPMENU_WINDOW);
+        EXPECT_STREQ(GET_STRING(IDI_MAPMENU_TITLE), name);
+        EXPECT_EQ(GET_ICON(IDI_MAPMENU_4)->disabled, 0);
+    };
+    openMenu();
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAPMENU_4, 0);
+    runFor(100);
+    ASSERT_EQ(modalId(), IDW_POIDETAIL);
+    EXPECT_EQ(std::string(GET_STRING(IDI_POIDETAIL_LABELNAMEDATA)).rfind(name, 0), 0u)
+        << GET_STRING(IDI_POIDETAIL_LABELNAMEDATA);
+    EXPECT_NE(GET_STRING(IDI_POIDETAIL_LABELTYPEDATA)[0], '\0');
+    DestinationRecord selected{};
+    map_getSelectedDestination(&selected);
+    EXPECT_EQ(selected.type, 2);
+    tap(KEY_CANCEL);
+    EXPECT_EQ(modalId(), 0);
+    EXPECT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBROWSER);
+
+    tap(KEY_CANCEL); // the cursor goes
+    openMenu();
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAPMENU_7, 0);
+    runFor(400);
+    ASSERT_EQ(modalId(), IDW_POILIST);
+    EXPECT_NE(GET_WINDOW(IDW_NEARESTPOI), nullptr);
+    NearestPoiView view = nearestpoientry_view();
+    EXPECT_LT(std::abs(view.centreX - poi.x), 20) << "around the cursor";
+    EXPECT_LT(std::abs(view.centreY - poi.y), 20);
+    EXPECT_GT(view.typeCount, 0);
+    runFor(600);
+    tap(KEY_CANCEL);
+    runFor(400);
+    EXPECT_EQ(GET_WINDOW(IDW_NEARESTPOI), nullptr);
+    EXPECT_EQ(modalId(), 0);
+    EXPECT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBROWSER);
 }
 
 // POI alerts: a sound once per alert (its own file, else default.wav, else the built-in one),
@@ -598,6 +787,77 @@ TEST(MapFirstPosition, SouthAndWestAreAccepted)
     EXPECT_EQ(map_getState()->savedCentre.x, x);
     EXPECT_EQ(map_getState()->savedCentre.y, y);
     unit.TearDown();
+}
+
+// The first position in its order: a fix, then a recent destination, then the first road of
+// the maps, which also becomes a recent destination. (A favourite is tested above.)
+TEST(MapFirstPosition, FixThenRecentThenFirstRoad)
+{
+    struct Unit : ScreenFixture {
+        void TestBody() override {}
+        using ScreenFixture::hostPath;
+        using ScreenFixture::logged;
+        using ScreenFixture::runFor;
+        using ScreenFixture::SetUp;
+        using ScreenFixture::startAtMainMenu;
+        using ScreenFixture::TearDown;
+    };
+    const int32_t recentX = 740500, recentY = 4373800;
+    enum Kind { Fix, Recent, FirstRoad };
+    for (Kind kind : {Fix, Recent, FirstRoad}) {
+        Unit unit;
+        unit.SetUp();
+        ASSERT_TRUE(writeSmallCard(unit.hostPath('b', "korvex").string()));
+        ASSERT_TRUE(unit.startAtMainMenu());
+        if (kind == Fix) {
+            host_gpsFeed(rmc(true), host_elapsedMs() + 1);
+            unit.runFor(1200);
+            ASSERT_TRUE(gpparse_isFixValid());
+        }
+        if (kind != FirstRoad) {
+            // A recent destination; under a fix it must not win.
+            DestinationRecord d{};
+            d.type = 0;
+            NamedLocation l{};
+            l.x = recentX;
+            l.y = recentY;
+            std::memcpy(d.location, &l, sizeof l);
+            std::snprintf(d.lines[0], sizeof d.lines[0], "Quai Antoine");
+            favorites_addRecent(&d, nullptr);
+        }
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAINMENU_MAP, 0);
+        unit.runFor(50);
+        ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBROWSER) << kind;
+        WorldPoint at = map_getState()->savedCentre;
+        DestinationRecord recent[2];
+        ASSERT_EQ(favorites_readRecent(0, 2, recent), 2);
+        switch (kind) {
+        case Fix: // 43 deg 44.4103' N, 7 deg 25.1904' E
+            EXPECT_EQ(at.x, 741984);
+            EXPECT_EQ(at.y, 4374017);
+            break;
+        case Recent:
+            EXPECT_EQ(at.x, recentX);
+            EXPECT_EQ(at.y, recentY);
+            EXPECT_EQ(recent[1].lines[0][0], '\0') << "no first road added";
+            break;
+        case FirstRoad: {
+            // On a road of the card, and that road is now the one recent destination.
+            NamedLocation road{};
+            ASSERT_TRUE(engeo_getRoadNamesAt(&road, &at, -1, nullptr, 6));
+            EXPECT_NE(road.name[0], '\0');
+            EXPECT_NE(recent[0].lines[0][0], '\0');
+            EXPECT_EQ(recent[1].lines[0][0], '\0');
+            NamedLocation saved;
+            std::memcpy(&saved, recent[0].location, sizeof saved);
+            EXPECT_EQ(saved.x, at.x);
+            EXPECT_EQ(saved.y, at.y);
+            EXPECT_TRUE(unit.logged("map_init: Lookup first road took"));
+            break;
+        }
+        }
+        unit.TearDown();
+    }
 }
 
 } // namespace

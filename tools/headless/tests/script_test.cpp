@@ -62,4 +62,33 @@ TEST_F(Script, TypedTextArrivesAsTypedCharacters)
     EXPECT_FALSE(host_textInput());
 }
 
+// Touches reach the unit as touch events in order, each with its own position.
+TEST_F(Script, TouchesCarryTheirPositions)
+{
+    EXPECT_EQ(script_addKeyEntry("100 touch 10,20"), "");
+    EXPECT_EQ(script_addKeyEntry("300 drag 100,50 150,40"), "");
+    EXPECT_EQ(script_addKeyEntry("600 touch-hold 319,239"), "");
+    EXPECT_EQ(script_addKeyEntry("700 touch 10"), "touch wants X,Y: 700 touch 10");
+    EXPECT_EQ(script_addKeyEntry("700 drag 1,2"), "drag wants X,Y X,Y: 700 drag 1,2");
+    struct Seen {
+        int kind, x, y;
+        bool operator==(const Seen &) const = default;
+    };
+    std::vector<Seen> got;
+    for (int step = 0; step < 400; step++) {
+        host_advanceMs(5);
+        for (int e = os_getKey(); e != 0; e = os_getKey()) {
+            ASSERT_TRUE(e & OS_TOUCH) << e;
+            int x, y;
+            os_getTouchPosition(&x, &y);
+            got.push_back({e & 0xFF, x, y});
+        }
+    }
+    const std::vector<Seen> expected = {
+        {1, 10, -20},   {4, 10, -20},   {1, 100, -50},  {3, 110, -48}, {3, 120, -46}, {3, 130, -44},
+        {3, 140, -42},  {3, 150, -40},  {4, 150, -40},  {1, 319, -239}, {2, 319, -239}, {4, 319, -239},
+    };
+    EXPECT_EQ(got, expected);
+}
+
 } // namespace

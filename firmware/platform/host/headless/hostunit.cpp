@@ -19,7 +19,8 @@ constexpr size_t kDebugKeep = 8u << 20;
 struct TimedByte {
     uint64_t atMs;
     uint8_t value;
-    uint8_t typed; // the character of an OS_EVENT_TYPED event
+    uint8_t typed; // the character of an OS_EVENT_TYPED event, the kind of an OS_EVENT_TOUCH
+    int16_t x = 0, y = 0; // a touch's position
 };
 
 struct Unit {
@@ -27,6 +28,7 @@ struct Unit {
     uint32_t raw = 0;
     uint64_t elapsedTicks = 0;
     uint32_t autoAdvanceMs = 0;
+    int32_t touchX = 0, touchY = 0; // the last touch event read
     uint64_t timeLimitMs = UINT64_MAX;
     uint64_t lastTickServiceMs = 0;
     uint32_t tickCalls = 0;
@@ -123,6 +125,10 @@ OsWord nextEvent(uint8_t *buffer)
     if (!u.events.empty() && u.events.front().atMs <= nowMs()) {
         buffer[0] = u.events.front().value;
         buffer[1] = u.events.front().typed;
+        if (buffer[0] == OS_EVENT_TOUCH) {
+            u.touchX = u.events.front().x;
+            u.touchY = u.events.front().y;
+        }
         u.events.pop_front();
     }
     if (u.autoAdvanceMs) advanceTicks(static_cast<uint64_t>(u.autoAdvanceMs) * OS_TICKS_PER_MS);
@@ -156,11 +162,11 @@ uint8_t *mapCacheRegion()
     return u.mapCache.get();
 }
 
-void insertTimed(std::deque<TimedByte> &queue, uint64_t atMs, uint8_t value, uint8_t typed = 0)
+void insertTimed(std::deque<TimedByte> &queue, uint64_t atMs, uint8_t value, uint8_t typed = 0, int x = 0, int y = 0)
 {
     auto later =
         std::upper_bound(queue.begin(), queue.end(), atMs, [](uint64_t t, const TimedByte &b) { return t < b.atMs; });
-    queue.insert(later, TimedByte{atMs, value, typed});
+    queue.insert(later, TimedByte{atMs, value, typed, static_cast<int16_t>(x), static_cast<int16_t>(y)});
 }
 
 } // namespace
@@ -173,6 +179,12 @@ OsWord os_syscall(int number, OsWord arg)
     switch (number) {
     case OSCALL_FRAME_BUFFER: return reinterpret_cast<OsWord>(u.frame);
     case OSCALL_GET_EVENT: return nextEvent(reinterpret_cast<uint8_t *>(arg));
+    case OSCALL_TOUCH_POSITION: {
+        auto *at = reinterpret_cast<int32_t *>(arg);
+        at[0] = u.touchX;
+        at[1] = u.touchY;
+        return 0;
+    }
     case OSCALL_DEBUG_TEXT: keepDebugText(reinterpret_cast<const char *>(arg)); return 0;
     case OSCALL_FILE: hostfs_request(reinterpret_cast<OsRequest *>(arg)); return 0;
     case OSCALL_TICK_CALLBACK:
@@ -289,6 +301,12 @@ void host_hold(uint8_t code, uint64_t atMs, uint32_t durationMs)
 void host_pushTyped(uint8_t character, uint64_t atMs)
 {
     if (character != 0) insertTimed(unit().events, atMs, OS_EVENT_TYPED, character);
+}
+
+void host_touch(int kind, int x, int y, uint64_t atMs)
+{
+    insertTimed(unit().events, atMs, OS_EVENT_TOUCH, static_cast<uint8_t>(kind), std::clamp(x, 0, 319),
+                std::clamp(y, 0, 239));
 }
 
 bool host_textInput() { return unit().textInput; }

@@ -69,6 +69,9 @@ void host_release(uint8_t code, uint64_t atMs); // code | 0x80
 void host_hold(uint8_t code, uint64_t atMs, uint32_t durationMs);
 // A character typed on a PC keyboard (Windows-1252), delivered as a typed-character event.
 void host_pushTyped(uint8_t character, uint64_t atMs);
+// The touch screen: kind 1 down, 2 hold, 3 move, 4 up at pixel x, y from the top left (kept on
+// the screen).
+void host_touch(int kind, int x, int y, uint64_t atMs);
 // Whether the firmware asks for typed characters (a text box is shown).
 bool host_textInput();
 size_t host_pendingEvents();

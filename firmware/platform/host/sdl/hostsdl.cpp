@@ -61,6 +61,11 @@ struct SdlHost {
     uint64_t ticksGiven = 0;
     uint32_t lastPumpMs = 0;
     int shots = 0;
+    int scale = 2;
+    // The left mouse button is the finger on the touch screen; held still it is a hold.
+    bool touching = false, held = false; // held: reported, or no longer possible
+    uint32_t touchDownMs = 0;
+    int touchX = 0, touchY = 0;
     std::vector<uint8_t> rgb = std::vector<uint8_t>(OS_SCREEN_WIDTH * OS_SCREEN_HEIGHT * 3);
 };
 
@@ -172,6 +177,31 @@ void feedAudio()
     }
 }
 
+constexpr uint32_t kTouchHoldMs = 800;
+
+void handleMouse(const SDL_Event &event, uint32_t now)
+{
+    SdlHost &h = *s_sdl;
+    int x = (event.type == SDL_MOUSEMOTION ? event.motion.x : event.button.x) / h.scale;
+    int y = (event.type == SDL_MOUSEMOTION ? event.motion.y : event.button.y) / h.scale;
+    if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+        h.touching = true;
+        h.held = false;
+        h.touchDownMs = now;
+        host_touch(1, x, y, now);
+    } else if (event.type == SDL_MOUSEMOTION && h.touching && (x != h.touchX || y != h.touchY)) {
+        host_touch(3, x, y, now);
+        h.held = true; // a hold is a finger that has stayed still since it went down
+    } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT && h.touching) {
+        h.touching = false;
+        host_touch(4, x, y, now);
+    } else {
+        return;
+    }
+    h.touchX = x;
+    h.touchY = y;
+}
+
 void pump()
 {
     uint32_t now = static_cast<uint32_t>(host_elapsedMs());
@@ -187,9 +217,14 @@ void pump()
         if (event.type == SDL_QUIT) throw HostStop{HostStop::Exit, 0, "window closed"};
         if (event.type == SDL_KEYDOWN) handleKey(event.key, true);
         if (event.type == SDL_KEYUP) handleKey(event.key, false);
+        handleMouse(event, now);
         if (event.type == SDL_TEXTINPUT && host_textInput()) handleTextInput(event.text.text);
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
             present(host_frameBuffer(), host_depth());
+    }
+    if (s_sdl->touching && !s_sdl->held && now - s_sdl->touchDownMs >= kTouchHoldMs) {
+        s_sdl->held = true;
+        host_touch(2, s_sdl->touchX, s_sdl->touchY, now);
     }
 }
 
@@ -221,6 +256,7 @@ bool hostsdl_start(const HostSdlOptions &options)
     s_sdl->options = options;
     s_sdl->start = std::chrono::steady_clock::now();
     int scale = options.scale == 3 ? 3 : 2;
+    s_sdl->scale = scale;
     bool windowed = SDL_Init(SDL_INIT_VIDEO) == 0;
     // Without a display SDL may still start a driver that shows nothing.
     const char *driver = windowed ? SDL_GetCurrentVideoDriver() : nullptr;
