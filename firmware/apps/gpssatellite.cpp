@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kTimerTick = 1004, kTimerNoSet = 1003, kTimerSilence = 1235;
 constexpr int kNoSelection = 255;
-constexpr int kMapTop = 30, kMapHeight = 128, kMapCentreX = 160, kPixelsPerColumn = 2;
+constexpr int kMapHeight = 128, kMapCentreX = 160, kPixelsPerColumn = 2;
 
 struct PageMetrics {
     int snrBase, barWidth, gap, heightScale, labelsShown;

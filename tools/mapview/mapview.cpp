@@ -2,6 +2,7 @@
 // slots filled as the splash does, one frame drawn at the chosen depth, and the car on top.
 #include "mapview.h"
 
+#include "apps/colourscheme.h"
 #include "apps/filename.h"
 #include "apps/mapformat.h"
 #include "engine/display/di3dengi.h"
@@ -218,7 +219,6 @@ namespace {
 bool draw(const Options &o, Picture *out, std::string *error)
 {
     if (o.depth != 8 && o.depth != 16) return *error = "depth must be 8 or 16", false;
-    if (o.night) return *error = "the night scheme needs the colour schemes, which are not built yet", false;
     host_reset();
     host_setDrive('b', o.card);
     if (!o.storage.empty()) host_setDrive('a', o.storage);
@@ -271,7 +271,8 @@ bool draw(const Options &o, Picture *out, std::string *error)
         return 1;
     };
     fillFontSlots();
-    dicolour_init();
+    // As the map screen does: the storage's default scheme, or the built-in day or night colours.
+    colourscheme_load("a:\\MapCols\\default.col", o.night ? 1 : 0);
 
     int32_t lon = o.lon, lat = o.lat;
     if (!o.route.empty()) {

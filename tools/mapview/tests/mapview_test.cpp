@@ -169,6 +169,55 @@ TEST_F(MapView, ARouteAlongTheRoadIsDrawnInTheRouteColours)
     EXPECT_FALSE(mapview::parseRoute("7.0030,43.7020", &stops)); // a start alone is no route
 }
 
+// The red, green and blue of a pixel of the frame.
+struct Rgb {
+    int r, g, b;
+};
+Rgb rgbOf(int pixel)
+{
+    uint8_t c[3];
+    graph_pixelToRgb(&c[0], &c[1], &c[2], pixel);
+    return {c[0], c[1], c[2]};
+}
+
+TEST_F(MapView, TheNightSchemeRecoloursRoadsAndRouteButNotTheGround)
+{
+    // A motorway this time: its colours are among those that change at night.
+    mapgen::RoadMap m;
+    m.fileName = "VIEWR1.MAP";
+    m.addSegment(m.addNode(700000, 4370000), m.addNode(703000, 4372000), 0);
+    ASSERT_TRUE(mapgen::saveMap((card_ / "korvex" / "maps").string(), m.fileName, mapgen::writeRoadMap(m).image));
+    int32_t sx = 0, sy = 0;
+    mapview::Picture frames[2];
+    for (bool night : {false, true}) {
+        mapview::Options o = options();
+        o.night = night;
+        std::string error;
+        ASSERT_TRUE(mapview::render(o, &frames[night], &error)) << error;
+        display_worldToScreen(&sx, &sy, 701500, 4371000);
+    }
+    const mapview::Picture &day = frames[0], &night = frames[1];
+    // Motorway fill: dark blue (34, 34, 170) by day, red (221, 17, 17) at night.
+    Rgb d = rgbOf(day.pixel(sx, -sy)), n = rgbOf(night.pixel(sx, -sy));
+    EXPECT_GT(d.b, d.r + 80);
+    EXPECT_GT(n.r, n.b + 120);
+    // The ground is no scheme colour: the pattern beyond the maps is the same.
+    for (int x = 0; x < 8; x++) EXPECT_EQ(day.pixel(x, 0), night.pixel(x, 0)) << x;
+
+    // The route: red (255, 51, 51) by day, cyan (34, 238, 238) at night.
+    for (bool isNight : {false, true}) {
+        mapview::Options o = options();
+        o.night = isNight;
+        ASSERT_TRUE(mapview::parseRoute("7.0030,43.7020;7.0270,43.7180", &o.route));
+        mapview::Picture p;
+        std::string error;
+        ASSERT_TRUE(mapview::render(o, &p, &error)) << error;
+        Rgb c = rgbOf(p.pixel(sx, -sy));
+        if (isNight) EXPECT_TRUE(c.g > c.r + 120 && c.b > c.r + 120) << c.r << "," << c.g << "," << c.b;
+        else EXPECT_TRUE(c.r > c.g + 120 && c.r > c.b + 120) << c.r << "," << c.g << "," << c.b;
+    }
+}
+
 TEST_F(MapView, OptionsItCannotMeetAreRefused)
 {
     mapview::Options o;
@@ -178,9 +227,6 @@ TEST_F(MapView, OptionsItCannotMeetAreRefused)
     o.depth = 24;
     EXPECT_FALSE(mapview::render(o, &p, &error));
     o.depth = 16;
-    o.night = true; // the colour schemes are not built yet
-    EXPECT_FALSE(mapview::render(o, &p, &error));
-    o.night = false;
     o.card = (card_ / "nothing").string();
     EXPECT_FALSE(mapview::render(o, &p, &error));
     EXPECT_NE(error.find("no road map"), std::string::npos);

@@ -1,6 +1,7 @@
 // Tests of the road layer on a small written map: road fill and border where the roads
 // project, one-way arrows only on long enough one-way roads, the no-entry sign by its switch,
-// balanced sector locks, the segment's points, and a broken segment group refused with a log line.
+// balanced sector locks, the segment's points, and a broken segment group refused with a log line;
+// in 3D, classes and the minor network left out by distance and a far map walked in its coarse set.
 #include "engine/display/di3dengi.h"
 #include "engine/display/di3dlayr.h"
 #include "engine/display/dicolour.h"
@@ -13,8 +14,12 @@
 #include "engine/display/diroadstyle.h"
 #include "engine/display/disegment.h"
 #include "engine/display/display.h"
+#include "engine/display/distats.h"
 #include "engine/general/enlog.h"
 #include "engine/mapdata/enformat.h"
+#include "engine/mapdata/englobal.h"
+#include "engine/mapdata/enmfile.h"
+#include "engine/mapdata/ensvm.h"
 #include "engine/mapdata/neighbours.h"
 #include "engine/mapdata/tests/mapfixture.h"
 #include "mapbitmap.h"
@@ -309,6 +314,19 @@ class RoadLayer3D : public MapFixture {
     {
         MapFixture::SetUp();
         enlog_setLevelMask(LOG_CH_DISPLAY, LOG_WARN | LOG_ERROR);
+        if (farEast_) {
+            // Small sectors, and a minor and a major road east of the camera far ahead: their
+            // sectors' boxes lie wholly beside the camera, so their distance is their own.
+            map_.sectorSide = 1024;
+            for (int32_t x : {3500, 3600}) {
+                int from = map_.addNode(kX + x, kY + 1500);
+                for (int32_t y = 1600; y <= 9000; y += 100) {
+                    int to = map_.addNode(kX + x, kY + y);
+                    map_.addSegment(from, to, x == 3500 ? 6 : 1);
+                    from = to;
+                }
+            }
+        }
         for (int32_t x : {-60, 60}) {
             int from = map_.addNode(kX + x, kY - 200);
             for (int32_t y = -150; y <= 6000; y += 50) {
@@ -316,6 +334,13 @@ class RoadLayer3D : public MapFixture {
                 map_.addSegment(from, to, x < 0 ? 6 : 1);
                 from = to;
             }
+        }
+        // Three segments of the major network well east: the coarse sector set holds only them.
+        int from = map_.addNode(kX + 2000, kY, 1);
+        for (int32_t y = 1000; y <= 3000; y += 1000) {
+            int to = map_.addNode(kX + 2000, kY + y, 1);
+            map_.addSegment(from, to, 1);
+            from = to;
         }
         addMap(map_.fileName, mapgen::writeRoadMap(map_).image);
         ASSERT_EQ(startEngine(), 1);
@@ -331,6 +356,12 @@ class RoadLayer3D : public MapFixture {
         MapFixture::TearDown();
     }
     mapgen::RoadMap map_;
+    bool farEast_ = false;
+};
+
+class RoadLayer3DFarEast : public RoadLayer3D {
+  protected:
+    RoadLayer3DFarEast() { farEast_ = true; }
 };
 
 TEST_F(RoadLayer3D, FarMinorRoadsAreLeftOutByTheirDistance)
@@ -368,6 +399,85 @@ TEST_F(RoadLayer3D, FarMinorRoadsAreLeftOutByTheirDistance)
     ASSERT_GT(farChecked, 3) << "no ground between the two class limits in view";
     EXPECT_EQ(farMinor, 0);
     EXPECT_EQ(farMajor, farChecked);
+}
+
+// Each level-0 sector in view, drawn at a network level with no class limit by distance.
+struct SectorDraw {
+    int32_t depth, factor;
+    int minor, major; // segments drawn of network levels 2 and 0
+};
+std::vector<SectorDraw> drawSectorsAtLevels(Viewport *vp)
+{
+    std::vector<SectorDraw> out;
+    MapHandle map = englobal_getRoadMaps()[0];
+    for (uint32_t k = 0; k < mapfile_chunkRecords(map, FMT_RC_SECTOR_TABLE); k++) {
+        uint8_t *sector = svm_getSector(map[FMT_RC_SECTOR_TABLE].address + k * FMT_RS_SIZE, SECTOR_ROAD);
+        if (sector == nullptr) continue;
+        svm_lockSector(sector);
+        Rect box;
+        diroadsector_getBounds(sector, &box);
+        SectorDraw d{};
+        di3Dengi_getRectDepthFactor(&box, &d.depth, &d.factor);
+        d.minor = diroadsector_draw(sector, 2, 7, vp, 0);
+        d.major = diroadsector_draw(sector, 0, 7, vp, 0);
+        svm_unlockSector(sector);
+        if (d.major > 0) out.push_back(d);
+    }
+    return out;
+}
+
+TEST_F(RoadLayer3DFarEast, FarSectorsLeaveOutTheMinorNetworkWhateverTheClassLimit)
+{
+    auto bm = std::make_unique<MapBitmap>(320, 240, 16);
+    dicolour_init();
+    display_redraw(bm->get());
+    Viewport vp;
+    diviewport_copyForFrame(display_getViewport(), &vp);
+    ASSERT_TRUE(vp.is3D);
+    // The minor network's distance, for a sector's depth factor (128 = 1.0).
+    const int64_t limit = dilod_threshold(dilod_get(), 2);
+    int nearSectors = 0, farSectors = 0;
+    for (const SectorDraw &d : drawSectorsAtLevels(&vp)) {
+        if (d.depth >= (d.factor * limit) >> 7) {
+            farSectors++;
+            EXPECT_EQ(d.minor, 0) << "depth " << d.depth;
+        } else {
+            nearSectors++;
+            EXPECT_GT(d.minor, 0) << "depth " << d.depth;
+        }
+    }
+    EXPECT_GT(nearSectors, 0);
+    EXPECT_GT(farSectors, 0);
+}
+
+TEST_F(RoadLayer3D, AMapWhoseNearestPartIsFarIsWalkedInItsCoarseSet)
+{
+    MapHandle map = englobal_getRoadMaps()[0];
+    Rect bounds;
+    ASSERT_TRUE(diroadmap_getBounds(map, &bounds));
+    // Visited records of the whole map at network level 0, with the set chosen by distance.
+    auto visited = [&](int32_t distance, bool *far) {
+        di3Dengi_setCameraDistance(distance);
+        auto bm = std::make_unique<MapBitmap>(320, 240, 16);
+        dicolour_init();
+        display_redraw(bm->get());
+        Viewport vp;
+        diviewport_copyForFrame(display_getViewport(), &vp);
+        int32_t d, f;
+        di3Dengi_getRectDepthFactor(&bounds, &d, &f);
+        const int64_t limit = dilod_threshold(dilod_get(), 1);
+        *far = d >= ((int64_t(f) * limit) >> 7);
+        int before = distats_counters.segmentsVisited;
+        diroadmap_drawLevel(map, 4, 0, 7, &vp, 0);
+        return distats_counters.segmentsVisited - before;
+    };
+    bool far = true;
+    EXPECT_GT(visited(700, &far), 3) << "the detailed sectors near the car";
+    EXPECT_FALSE(far);
+    int coarse = visited(20000, &far);
+    ASSERT_TRUE(far);
+    EXPECT_GT(coarse, 0);
+    EXPECT_LE(coarse, 3) << "only the major network's three segments";
 }
 
 } // namespace
