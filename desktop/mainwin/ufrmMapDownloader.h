@@ -53,6 +53,7 @@ class TLanguageTransform;
 class TIniFile;
 class TDeviceComm;
 class TNavRAPIImpl;
+struct TLanguageSources;
 class TDeviceSettingsPage;
 class TfrmLoading;
 class TOrb4;
@@ -427,6 +428,7 @@ public:
     void lblPPCNDNextClick();
     bool CheckInstallPath(); // true: the user cancelled while the folder was missing
     bool installPathProblem() const { return InstallPathProblem; }
+    bool TestDeviceConnection(); // false also when asking raises
     // Media in the old folder layout (ufrmMapDownloaderUpdate.cpp).
     void UpgradeDeviceDirectoryStructure();
     void UpgradeOldProgramFolder(uint8_t area);
@@ -434,6 +436,10 @@ public:
     const std::vector<TUpgradeDeviceDirectoryRecord> &upgradeList() const { return UpgradeList; }
     void ShowChngLang();
     void lblSelLangClick();
+    // The voices on the unit, one checked line each on the not-enough-space page.
+    const QStringList &speechFileList() const { return SpeechFileList; }
+    qint64 getLoadedSoundFileSize() const; // the checked voices' bytes on the unit
+    void EraseSpeechFilesClick();
     void DnldGPS();
     void mBMPFilesClick();
     void lblDnldLogClick();
@@ -459,6 +465,8 @@ public:
     void OrbMouseDown(const QMouseEvent &event);
     void OrbMouseUp(const QMouseEvent &event);
     std::vector<std::pair<int, TOrbObject *>> OrbGetLoadedObjectsAtXY(int x, int y);
+    // Takes the topmost of the areas the last click found under the cursor.
+    void lblSDCAOkClick();
     void Remap_MapPresenters(TOrbObject *object);
     void SelectOrbObject(TOrbObject *object);
     void DeselectOrbObject(TOrbObject *object);
@@ -736,6 +744,7 @@ private:
     std::array<TOrbObject *, 13> SkyObjects{};
     bool ReadingPresenters = false;
     bool OrbButtonDown = false, OrbDragged = false;
+    std::vector<std::pair<int, TOrbObject *>> LoadedObjects; // the last click's areas, only while it is handled
     QPoint OrbPressPoint;
     QPoint DragStart, DragPageStart; // a message page dragged by its caption
     bool DraggingPage = false;
@@ -753,6 +762,8 @@ private:
     QString VersionFilePath;
     QString HelpFile;
     QStringList CaptureFileList, GPSLogFileList, SpeechFileList;
+    TLanguageSources languageSources() const; // where the unit's language files come from
+    std::vector<std::pair<QString, qint64>> SpeechFileSizes; // voice file name on the unit, bytes; as SpeechFileList
     std::vector<TUpgradeDeviceDirectoryRecord> UpgradeList;
     QStringList ComPorts;
     TOrbView GlobeView;

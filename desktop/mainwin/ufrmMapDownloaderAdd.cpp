@@ -204,11 +204,13 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct TEnd {
         TfrmMapDownloader &w;
+        bool keepPage = false; // the offer to remove voices stays for the user to answer
         ~TEnd()
         {
             w.RefreshInProgress = false;
             QApplication::restoreOverrideCursor();
-            w.HidePageControl();
+            if (!keepPage)
+                w.HidePageControl();
         }
     } end{*this};
     if (GetProductType() == 1)
@@ -253,6 +255,12 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
     if (area == 0)
         free -= 1048576; // kept back for the unit's own files
     if (batchTotal > free) {
+        // removing voices the unit does not need may make room
+        if (SpeechFileList.size() >= 2 && area == 0 && batchTotal < free + getLoadedSoundFileSize() - 2097152) {
+            ShowNESPage();
+            end.keepPage = true;
+            return;
+        }
         copyErrorDialog(errorText("Errortext3", "Maps are too large to fit on") + QLatin1Char(' ') + destination);
         return;
     }

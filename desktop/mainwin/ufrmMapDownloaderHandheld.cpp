@@ -118,16 +118,22 @@ QString TfrmMapDownloader::GetPathToTrailon()
     }
     InstallPathProblem = false;
     if (path.isEmpty() && GetProductType() == 5) {
-        try {
-            InstallPathProblem = session->IsConnected();
-        } catch (const std::exception &) {
-            InstallPathProblem = false;
-        }
+        InstallPathProblem = TestDeviceConnection();
         path = TIniFile(ProgramFolder + QStringLiteral("Settings.ini"))
                    .ReadString(QStringLiteral("TrailonPath"), QStringLiteral("PathToTrailonSabrel"),
                                QStringLiteral("\\Program Files\\Korvex\\Sabrel"));
     }
     return path;
+}
+
+bool TfrmMapDownloader::TestDeviceConnection()
+{
+    NavRAPIImpl = TNavRAPIManager::GetInstance();
+    try {
+        return NavRAPIImpl->IsConnected();
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 bool TfrmMapDownloader::PathToTrailonFound()

@@ -32,6 +32,15 @@ namespace {
 // The window's session once detection made one, else the shared one.
 TNavRAPIImpl &unitSession(TNavRAPIImpl *session) { return session ? *session : *TNavRAPIManager::GetInstance(); }
 
+// The language a voice file on the unit speaks, -1 for none of ours.
+int voiceLanguage(const QString &fileName)
+{
+    for (int i = 0; i < kSpeechLanguageCount; ++i)
+        if (fileName.toUpper() == QLatin1String(kSpeechLanguages[size_t(i)].Tag) + QStringLiteral("FEM.DAT"))
+            return i;
+    return -1;
+}
+
 } // namespace
 
 void TfrmMapDownloader::buildDeviceMaintenance()
@@ -47,6 +56,8 @@ void TfrmMapDownloader::buildDeviceMaintenance()
     connect(mChangeLanguages, &QAction::triggered, this, [this] { ShowChngLang(); });
     connect(findChild<TClickLabel *>(QStringLiteral("lblSelLang")), &TClickLabel::Click, this,
             [this] { recovering([this] { lblSelLangClick(); }); });
+    connect(findChild<TClickLabel *>(QStringLiteral("EraseSpeechFiles")), &TClickLabel::Click, this,
+            [this] { recovering([this] { EraseSpeechFilesClick(); }); });
     connect(mGet_NMEA_LogFileFromDevice, &QAction::triggered, this, [this] { recovering([this] { DnldGPS(); }); });
     connect(mBMPFiles, &QAction::triggered, this, [this] { recovering([this] { mBMPFilesClick(); }); });
     connect(mFormatSDcard, &QAction::triggered, this, [this] { ShowPFSDPage(); });
@@ -178,13 +189,114 @@ void TfrmMapDownloader::RefreshDeviceMaintenance(TNavRAPIImpl *session)
     GetWyvConfigFile(session);
     // a voice file on the unit marks its language as present
     SpeechLanguagePresent = {};
+    SpeechFileList.clear();
+    SpeechFileSizes.clear();
     QString sounds = FolderNames.NANDFolder[mcSounds];
     if (sounds.endsWith(QLatin1Char('\\'))) sounds.chop(1);
-    if (sounds.isEmpty()) return;
-    for (const TFileListItem &f : session->GetFileList(areaFolder(session, 0, sounds), QStringLiteral("*.DAT"), 0))
-        for (int i = 0; i < kSpeechLanguageCount; ++i)
-            if (f.Name.toUpper() == QLatin1String(kSpeechLanguages[size_t(i)].Tag) + QStringLiteral("FEM.DAT"))
-                SpeechLanguagePresent[size_t(i)] = true;
+    if (!sounds.isEmpty()) {
+        const TIniFile names(ProgramFolder + DeviceBinFolder + QStringLiteral("/SpeechFiles.ini"));
+        for (const TFileListItem &f : session->GetFileList(areaFolder(session, 0, sounds), QStringLiteral("*.DAT"), 0)) {
+            const int language = voiceLanguage(f.Name);
+            if (language >= 0)
+                SpeechLanguagePresent[size_t(language)] = true;
+            SpeechFileList << names.ReadString(QStringLiteral("SpeechText"), f.Name, f.Name);
+            SpeechFileSizes.emplace_back(f.Name, qint64(uint32_t(f.Size)));
+        }
+    }
+    // the not-enough-space page keeps every voice until the user unticks one
+    auto *list = findChild<QListWidget *>(QStringLiteral("WyvSpeechFiles"));
+    list->setToolTip(tr("Untick the voices to remove from the unit"));
+    list->clear();
+    for (const QString &name : SpeechFileList) {
+        auto *item = new QListWidgetItem(name, list);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setCheckState(Qt::Checked);
+    }
+}
+
+qint64 TfrmMapDownloader::getLoadedSoundFileSize() const
+{
+    const auto *list = findChild<QListWidget *>(QStringLiteral("WyvSpeechFiles"));
+    qint64 total = 0;
+    for (int i = 0; i < list->count() && size_t(i) < SpeechFileSizes.size(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            total += SpeechFileSizes[size_t(i)].second;
+    return total;
+}
+
+void TfrmMapDownloader::EraseSpeechFilesClick()
+{
+    TTraceScope trace(QStringLiteral("TfrmMapDownloader.EraseSpeechFilesClick"));
+    auto *list = findChild<QListWidget *>(QStringLiteral("WyvSpeechFiles"));
+    const int count = std::min(list->count(), int(SpeechFileSizes.size()));
+    if (count == 0) {
+        HideMessageAndRefresh();
+        return;
+    }
+    // the unit keeps one voice at least: the last female one, else the first
+    bool anyKept = false;
+    for (int i = 0; i < count; ++i)
+        anyKept = anyKept || list->item(i)->checkState() == Qt::Checked;
+    if (!anyKept) {
+        int keep = 0;
+        for (int i = 0; i < count; ++i)
+            if (SpeechFileSizes[size_t(i)].first.toUpper().contains(QLatin1String("FEM")))
+                keep = i;
+        list->item(keep)->setCheckState(Qt::Checked);
+    }
+    QString sounds = FolderNames.NANDFolder[mcSounds];
+    if (!sounds.endsWith(QLatin1Char('\\'))) sounds += QLatin1Char('\\');
+    QString listText;
+    QStringList doomed;
+    for (int i = 0; i < count; ++i) {
+        const QString &name = SpeechFileSizes[size_t(i)].first;
+        if (list->item(i)->checkState() == Qt::Checked) {
+            const int language = voiceLanguage(name);
+            if (language >= 0)
+                listText = AddToStringsINI(listText, language);
+        } else {
+            doomed << sounds + name;
+        }
+    }
+    bool listed = false;
+    QStringList failed;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct TEnd {
+            ~TEnd() { QApplication::restoreOverrideCursor(); }
+        } end;
+        TNavRAPIImpl &session = unitSession(NavRAPIImpl);
+        // the list goes first: a unit whose list names a removed voice would speak none
+        listed = CopyStringsINI(&session, languageSources(), listText);
+        for (const QString &file : listed ? doomed : QStringList()) {
+            try {
+                if (session.FileExists(file, 0) && !session.DeleteFile(file, 0))
+                    failed << file;
+            } catch (const std::exception &) {
+                failed << file;
+            }
+        }
+        RefreshAll();
+        UpdateMapPresenters(DCALayerIndex);
+    }
+    HideMessageAndRefresh();
+    if (!listed)
+        ShowMessageBox(tr("The unit's language list could not be written; no voice was removed."), QMessageBox::Ok);
+    else if (!failed.isEmpty())
+        ShowMessageBox(tr("Some voices could not be removed from the unit: %1.").arg(failed.join(QStringLiteral(", "))),
+                       QMessageBox::Ok);
+}
+
+TLanguageSources TfrmMapDownloader::languageSources() const
+{
+    TLanguageSources sources;
+    sources.BinFolder = ProgramFolder + DeviceBinFolder;
+    sources.SoundFilesIni = sources.BinFolder + QStringLiteral("/SoundFiles.ini");
+    sources.ModelFolder = ProgramFolder + QStringLiteral("Wyv") + DeviceModel + QStringLiteral("Bin");
+    QString temp;
+    TTempFolder::GetTempFolderPath(temp);
+    sources.TempFolder = temp;
+    return sources;
 }
 
 void TfrmMapDownloader::ShowChngLang()
@@ -212,13 +324,7 @@ void TfrmMapDownloader::lblSelLangClick()
     std::array<bool, kSpeechLanguageCount> chosen{};
     for (int i = 0; i < kSpeechLanguageCount && i < list->count(); ++i)
         chosen[size_t(i)] = list->item(i)->checkState() == Qt::Checked;
-    TLanguageSources sources;
-    sources.BinFolder = ProgramFolder + DeviceBinFolder;
-    sources.SoundFilesIni = sources.BinFolder + QStringLiteral("/SoundFiles.ini");
-    sources.ModelFolder = ProgramFolder + QStringLiteral("Wyv") + DeviceModel + QStringLiteral("Bin");
-    QString temp;
-    TTempFolder::GetTempFolderPath(temp);
-    sources.TempFolder = temp;
+    const TLanguageSources sources = languageSources();
     timConnected->stop();
     progress->setValue(0);
     progress->show();

@@ -91,17 +91,12 @@ void TfrmMapDownloader::OrbMouseUp(const QMouseEvent &event)
         if (object->Selected()) {
             deselectArea(object);
         } else {
-            const std::vector<std::pair<int, TOrbObject *>> candidates = OrbGetLoadedObjectsAtXY(at.x(), at.y());
-            if (candidates.size() < 2) {
+            LoadedObjects = OrbGetLoadedObjectsAtXY(at.x(), at.y());
+            if (LoadedObjects.size() < 2)
                 Remap_MapPresenters(object);
-            } else {
-                HideMessageAndRefresh();
-                TOrbObject *top = candidates.front().second;
-                if (top->Selected())
-                    deselectArea(top);
-                else
-                    Remap_MapPresenters(top);
-            }
+            else
+                lblSDCAOkClick();
+            LoadedObjects.clear(); // the objects may go with the next reload
         }
     }
     Globe->Redraw();
@@ -113,6 +108,18 @@ void TfrmMapDownloader::OrbMouseUp(const QMouseEvent &event)
         PageControl2->setCurrentWidget(tsPC);
         PageControl5->setCurrentWidget(tsPCMaps);
     }
+}
+
+void TfrmMapDownloader::lblSDCAOkClick()
+{
+    if (LoadedObjects.empty())
+        return;
+    HideMessageAndRefresh();
+    TOrbObject *top = LoadedObjects.front().second;
+    if (top->Selected())
+        deselectArea(top);
+    else
+        Remap_MapPresenters(top);
 }
 
 void TfrmMapDownloader::deselectArea(TOrbObject *object)

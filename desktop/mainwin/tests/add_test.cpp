@@ -318,6 +318,175 @@ TEST_F(Add, TourOfTheInstallation)
 
 } // namespace
 
+namespace {
+
+// Memory too small for the maps but not once voices the user can spare are gone: the offer to
+// remove voices comes exactly then, and its Remove makes the room the installation needs.
+class SpeechRoom : public MapCDWindow {
+protected:
+    // A unit with two voices of the given sizes whose memory has `extra` bytes beyond its files.
+    TfrmMapDownloader &startWithVoices(int64_t uk, int64_t german, int64_t extra)
+    {
+        writeFile("WyvBin/SpeechFiles.ini", "[SpeechText]\r\nUKFEM.DAT=English (UK)\r\nDEUFEM.DAT=German\r\n");
+        TUnitSettings unit;
+        EXPECT_TRUE(unitCreate(units.toStdString(), unit));
+        const QString sound = unitRoot() + "/a/korvex/sound/";
+        for (const auto &[name, size] : {std::pair{"UKFEM.DAT", uk}, std::pair{"DEUFEM.DAT", german}})
+            if (size > 0) {
+                QFile f(sound + name);
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                EXPECT_TRUE(f.resize(size));
+            }
+        int64_t used = 0;
+        for (QDirIterator it(unitRoot() + "/a", QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            used += QFileInfo(it.next()).size();
+        unit.memoryBytes = used + extra;
+        return start(unit);
+    }
+    static QString pageShown(const TfrmMapDownloader &w)
+    {
+        auto *pages = part<QTabWidget>(w, "PageControl1");
+        return pages->isHidden() ? QString() : pages->currentWidget()->objectName();
+    }
+    int64_t nord() { return ZoneSizeOnCD(dir.filePath("cd/Data"), "NORD", {true, true, true, true, true, true}); }
+};
+
+TEST_F(SpeechRoom, OfferedExactlyWhenRemovingVoicesWouldMakeRoom)
+{
+    ASSERT_GT(nord(), 0);
+    // memory one byte short of the zone and its megabyte of reserve; the voices decide
+    const struct {
+        const char *name;
+        int64_t uk, german;
+        const char *page;
+        QStringList errors;
+    } cases[] = {
+        {"voices two megabytes and two bytes", 1 << 20, (1 << 20) + 2, "NES", {}},
+        {"voices two megabytes and a byte: not enough", 1 << 20, (1 << 20) + 1, "",
+         {"Maps are too large to fit on Wyv Main Memory"}},
+        {"one voice only is not offered", 0, 8 << 20, "", {"Maps are too large to fit on Wyv Main Memory"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmMapDownloader &w = startWithVoices(c.uk, c.german, nord() + (1 << 20) - 1);
+        EXPECT_EQ(w.speechFileList().size(), c.uk > 0 ? 2 : 1);
+        EXPECT_EQ(w.getLoadedSoundFileSize(), c.uk + c.german);
+        w.zoneMap()->SelectedZones = {1};
+        TCopyErrorCloser closer;
+        w.AddToWYV();
+        EXPECT_EQ(closer.seen, c.errors);
+        EXPECT_EQ(pageShown(w), c.page);
+        EXPECT_EQ(listed(unitRoot() + "/a"), QStringList()) << "nothing is copied";
+        window.reset();
+        TNavRAPIManager::FreeInstance();
+        QDir(units).removeRecursively();
+    }
+    // a card is not memory: no voices to remove there
+    TUnitSettings unit;
+    unit.cardBytes = nord() - 1;
+    ASSERT_TRUE(unitCreate(units.toStdString(), unit));
+    QDir().mkpath(unitRoot() + "/a/korvex/sound");
+    for (const char *name : {"UKFEM.DAT", "DEUFEM.DAT"}) {
+        QFile f(unitRoot() + "/a/korvex/sound/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(8 << 20));
+    }
+    TfrmMapDownloader &w = start(unit);
+    w.zoneMap()->SelectedZones = {1};
+    TCopyErrorCloser closer;
+    w.AddToInternal();
+    EXPECT_EQ(closer.seen, QStringList{"Maps are too large to fit on Wyv SD"});
+    EXPECT_EQ(pageShown(w), "");
+}
+
+TEST_F(SpeechRoom, RemoveFreesTheRoomAndTheInstallationGoesOn)
+{
+    const int64_t german = (1 << 20) + 4096;
+    TfrmMapDownloader &w = startWithVoices(1 << 20, german, nord() + (1 << 20) - 1);
+    w.zoneMap()->SelectedZones = {1};
+    w.AddToWYV();
+    ASSERT_EQ(pageShown(w), "NES");
+    auto *voices = part<QListWidget>(w, "WyvSpeechFiles");
+    QStringList lines;
+    for (int i = 0; i < voices->count(); ++i) {
+        lines << voices->item(i)->text();
+        EXPECT_EQ(voices->item(i)->checkState(), Qt::Checked) << "every voice is kept unless unticked";
+    }
+    lines.sort();
+    EXPECT_EQ(lines, QStringList({"English (UK)", "German"}));
+    EXPECT_TRUE(w.grab().save(screenshotFile("speech-room.png")));
+    for (int i = 0; i < voices->count(); ++i)
+        if (voices->item(i)->text() == "German")
+            voices->item(i)->setCheckState(Qt::Unchecked);
+    auto *remove = part<TClickLabel>(w, "EraseSpeechFiles");
+    ASSERT_TRUE(remove->isEnabled() && remove->isVisible());
+    emit remove->Click();
+    EXPECT_EQ(pageShown(w), "");
+    const QString a = unitRoot() + "/a/korvex/";
+    EXPECT_FALSE(QFile::exists(a + "sound/DEUFEM.DAT"));
+    EXPECT_TRUE(QFile::exists(a + "sound/UKFEM.DAT"));
+    QFile list(a + "strings/strings.ini");
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll(), "[Strings]\r\nStrings=engUK.res\r\n") << "the unit speaks only what it keeps";
+    EXPECT_EQ(w.speechFileList(), QStringList{"English (UK)"});
+    // the same choice now fits
+    w.zoneMap()->SelectedZones = {1};
+    TCopyErrorCloser closer;
+    w.AddToWYV();
+    EXPECT_EQ(closer.seen, QStringList());
+    EXPECT_EQ(listed(unitRoot() + "/a"), QStringList{"NORD"});
+}
+
+// Nothing ticked keeps the last female voice; a list the unit refuses removes nothing.
+TEST_F(SpeechRoom, RemoveNeverLeavesTheUnitWithoutItsVoice)
+{
+    TfrmMapDownloader &w = startWithVoices(1 << 20, 1 << 20, 64 << 20);
+    auto *voices = part<QListWidget>(w, "WyvSpeechFiles");
+    ASSERT_EQ(voices->count(), 2);
+    const QString last = voices->item(1)->text() == "German" ? "DEUFEM.DAT" : "UKFEM.DAT";
+    const QString first = last == "UKFEM.DAT" ? "DEUFEM.DAT" : "UKFEM.DAT";
+    const QString sound = unitRoot() + "/a/korvex/sound/";
+    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Inject", "a:\\korvex\\strings\\strings.tmp", "8"));
+    int boxes = 0;
+    QTimer closeBoxes;
+    QObject::connect(&closeBoxes, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            ++boxes;
+            modal->close();
+        }
+    });
+    closeBoxes.start(5);
+    for (int i = 0; i < voices->count(); ++i)
+        voices->item(i)->setCheckState(Qt::Unchecked);
+    w.EraseSpeechFilesClick();
+    EXPECT_GT(boxes, 0) << "the failure is told";
+    EXPECT_TRUE(QFile::exists(sound + "UKFEM.DAT"));
+    EXPECT_TRUE(QFile::exists(sound + "DEUFEM.DAT"));
+    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Inject", "a:\\korvex\\strings\\strings.tmp", "0"));
+    for (int i = 0; i < voices->count(); ++i)
+        voices->item(i)->setCheckState(Qt::Unchecked);
+    w.EraseSpeechFilesClick();
+    EXPECT_TRUE(QFile::exists(sound + last));
+    EXPECT_FALSE(QFile::exists(sound + first));
+}
+
+// The connection test of the application-path search: a pulled unit is no unit, not a failure.
+TEST_F(Add, TestDeviceConnectionAnswersWhetherTheUnitIsThere)
+{
+    for (bool plugged : {true, false}) {
+        SCOPED_TRACE(plugged);
+        TfrmMapDownloader &w = start({}, plugged);
+        EXPECT_EQ(w.TestDeviceConnection(), plugged);
+        ASSERT_TRUE(unitPlug(units.toStdString(), 0, !plugged));
+        EXPECT_EQ(w.TestDeviceConnection(), !plugged);
+        window.reset();
+        TNavRAPIManager::FreeInstance();
+        QDir(units).removeRecursively();
+    }
+}
+
+} // namespace
+
 // Two blanks of a text, filled in order; a name holding "%s" itself is not filled again.
 TEST(DownloadTexts, FormatTwo)
 {

@@ -137,6 +137,39 @@ TEST_F(Selection, ADragOfSixPixelsBothWaysRotatesInstead)
     }
 }
 
+// An area of another CD's set on the unit lies over Eifel: the click takes the topmost of the
+// areas under the cursor, and an OK with nothing collected takes none.
+TEST_F(Selection, SeveralAreasUnderTheCursorTakeTheTopmost)
+{
+    ASSERT_TRUE(WriteShapeSet(dir.filePath("ShapeFiles/older"), {{"WXYZ", "Older", 7.5, 49.5, 8.5, 50.5}}));
+    w.reset();
+    w = std::make_unique<TConnectedWindow>(TStartup{{"eng", "WYV"}, dir.path() + "/"});
+    w->resize(1000, 700);
+    w->show();
+    QApplication::processEvents();
+    w->loadedDCAs()->addItem("EFGH *lbMainMemory");
+    w->loadedDCAs()->addItem("WXYZ *lbMainMemory");
+    connect(true);
+    w->lblSDCAOkClick();
+    EXPECT_EQ(w->mapActionType(), -1);
+    EXPECT_FALSE(area(1)->Selected());
+    const std::vector<std::pair<int, TOrbObject *>> under = w->OrbGetLoadedObjectsAtXY(at(8, 50).x(), at(8, 50).y());
+    ASSERT_EQ(under.size(), 2u);
+    TOrbObject *older = under.front().second;
+    EXPECT_GT(under.front().first, w->dcaLayerIndex());
+    EXPECT_EQ(w->GetObjectDCA(older), "WXYZ");
+    click(at(8, 50));
+    EXPECT_TRUE(older->Selected());
+    EXPECT_FALSE(area(1)->Selected()) << "Eifel below it stays as it was";
+    EXPECT_EQ(w->mapActionType(), 0);
+    click(at(8, 50));
+    EXPECT_FALSE(older->Selected());
+    EXPECT_EQ(w->mapActionType(), -1);
+    // beside the older set Eifel is alone under the cursor
+    click(at(8.8, 49.2));
+    EXPECT_TRUE(area(1)->Selected());
+}
+
 TEST_F(Selection, LandWithoutAMapIsNoArea)
 {
     connect(true);
