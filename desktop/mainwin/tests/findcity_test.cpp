@@ -315,7 +315,7 @@ TEST_F(FindCityWindow, CitiesAreMarkedOnTheZoneMap)
         w.mOrbViewClick();
     }
     finder->OnToggleZone(nord);
-    EXPECT_EQ(zones.SelectedZones, QList<int>());
+    EXPECT_TRUE(zones.SelectedZones.isEmpty());
     EXPECT_EQ(w.mapActionType(), -1);
 
     // the tour marks the listed city quickly

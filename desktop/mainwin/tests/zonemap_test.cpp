@@ -273,7 +273,7 @@ TEST_F(ZoneMap, ChoiceFollowsTheOuterAreas)
     EXPECT_EQ(ids(*z), QList<int>({5, 6}));
     z->ClickZone(z->FindZoneByID(6));
     z->DeselectZone(z->FindZoneByID(6));
-    EXPECT_EQ(ids(*z), QList<int>()) << "the last zone naming it takes the outer area along";
+    EXPECT_TRUE(ids(*z).isEmpty()) << "the last zone naming it takes the outer area along";
     // a zone that was not chosen cannot be taken back
     z->ClickZone(z->FindZoneByID(4));
     z->DeselectZone(z->FindZoneByID(4));
@@ -296,7 +296,7 @@ TEST_F(ZoneMap, MouseClicksChooseAndTakeBack)
     click({150, 120}); // off every zone
     EXPECT_EQ(ids(*z), QList<int>({4, 5}));
     click({65, 5});
-    EXPECT_EQ(ids(*z), QList<int>());
+    EXPECT_TRUE(ids(*z).isEmpty());
     EXPECT_EQ(changes, 2);
     // the hint over a zone: its name and size
     z->show();
@@ -310,7 +310,7 @@ TEST_F(ZoneMap, MouseClicksChooseAndTakeBack)
     z->DisableMouseClick();
     click({65, 5});
     z->SelectZoneByCode("DDDD");
-    EXPECT_EQ(ids(*z), QList<int>()) << "mouse handling off";
+    EXPECT_TRUE(ids(*z).isEmpty()) << "mouse handling off";
 }
 
 // An area without the user's language shows its English name; the next area is asked again.
