@@ -13,8 +13,11 @@
 #include "apps/multiroutefile.h"
 #include "apps/poidetail.h"
 #include "apps/poitypes.h"
+#include "apps/settingspoi.h"
 #include "apps/textentry.h"
 #include "engine/display/display.h"
+#include "engine/display/dipoitypes.h"
+#include "guicore/check.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/enpigeo.h"
@@ -22,6 +25,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +52,29 @@ class PoiScreens : public ScreenFixture {
         notify(IDI_MAINMENU_DESTINATION);
         ASSERT_EQ(modalId(), IDW_DESTMENU);
         notify(IDI_DESTMENU_NEARESTPOI, 400);
+    }
+    void choose(int icon)
+    {
+        guiex_setFocus(guiex_getModalWindow(), GET_ICON(icon));
+        tap(KEY_ENTER);
+    }
+    void openPoiSettings()
+    {
+        ASSERT_TRUE(startAtMainMenu());
+        choose(IDI_MAINMENU_SETUP);
+        choose(IDI_SETUPMENU_MAPS);
+        ASSERT_EQ(modalId(), IDW_SETTINGS_MAPS);
+        choose(IDI_SETTINGS_MAPS_POI);
+        ASSERT_EQ(modalId(), IDW_SETTINGS_POI);
+    }
+    static const CheckBoxData *box(int icon) { return static_cast<CheckBoxData *>(GET_ICON(icon)->data); }
+    // The names on the visible boxes of the modal page, top to bottom.
+    static std::vector<std::string> shownNames(const int *ids, int n)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < n; i++)
+            if (GET_ICON(ids[i])->visible) names.emplace_back(box(ids[i])->label);
+        return names;
     }
     int optionWith(const char *label) { return wizardpage_optionWith(label); }
     // The first POI of the card, by the geocoder.
@@ -244,6 +271,108 @@ TEST_F(PoiScreens, TypeSettingsAndTheirFile)
     std::filesystem::create_directories(hostPath('a', "poitypes.dat"));
     std::filesystem::create_directories(hostPath('a', "poitypes.tmp"));
     EXPECT_EQ(poientry_writeHiddenTypes(), 0);
+}
+
+const int kFirstPage[] = {IDI_SETTINGS_POI_ENABLE_TYPE_1, IDI_SETTINGS_POI_ENABLE_TYPE_2,
+                          IDI_SETTINGS_POI_ENABLE_TYPE_3, IDI_SETTINGS_POI_ENABLE_TYPE_4,
+                          IDI_SETTINGS_POI_ENABLE_TYPE_5, IDI_SETTINGS_POI_ENABLE_TYPE_6,
+                          IDI_SETTINGS_POI_ENABLE_TYPE_7};
+const int kStep[] = {IDI_SETTINGS_POI2_ENABLE_TYPE_8,  IDI_SETTINGS_POI2_ENABLE_TYPE_9,  IDI_SETTINGS_POI2_ENABLE_TYPE_10,
+                     IDI_SETTINGS_POI2_ENABLE_TYPE_11, IDI_SETTINGS_POI2_ENABLE_TYPE_12, IDI_SETTINGS_POI2_ENABLE_TYPE_13,
+                     IDI_SETTINGS_POI2_ENABLE_TYPE_14, IDI_SETTINGS_POI2_ENABLE_TYPE_15, IDI_SETTINGS_POI2_ENABLE_TYPE_16};
+
+// Maps -> Points of Interest, then Next, KEY_OPTIONS and '2' on the last box step through a
+// list of more than 16 types: every type on exactly one box, in list order (the eighth too),
+// no Next on the last step; Back and Cancel walk back to the first page.
+TEST_F(PoiScreens, PoiSettingsStepThroughEveryType)
+{
+    openPoiSettings();
+    int count = poientry_getTypeCount();
+    ASSERT_GT(count, 16);
+    std::vector<std::string> seen = shownNames(kFirstPage, 7);
+    EXPECT_EQ(seen.size(), 7u);
+    ASSERT_TRUE(GET_ICON(IDI_SETTINGS_POI_NEXT_BUTNEXTUP)->visible);
+    choose(IDI_SETTINGS_POI_NEXT_BUTNEXTUP);
+    ASSERT_EQ(modalId(), IDW_SETTINGS_POI2);
+    int steps = 1;
+    for (;;) {
+        std::vector<std::string> names = shownNames(kStep, 9);
+        seen.insert(seen.end(), names.begin(), names.end());
+        if (!GET_ICON(IDI_SETTINGS_POI2_NEXT_BUTNEXTUP)->visible) break;
+        EXPECT_EQ(names.size(), 9u) << "only the last step may be short";
+        // Three ways forward, in turn.
+        if (steps % 3 == 1) choose(IDI_SETTINGS_POI2_NEXT_BUTNEXTUP);
+        else if (steps % 3 == 2) tap(KEY_OPTIONS);
+        else {
+            guiex_setFocus(guiex_getModalWindow(), GET_ICON(kStep[8]));
+            tap('2');
+        }
+        ASSERT_EQ(settings_poiPage(), ++steps + 1);
+    }
+    ASSERT_EQ(static_cast<int>(seen.size()), count);
+    for (int i = 0; i < count; i++) EXPECT_EQ(seen[i], poientry_getType(i)->displayName) << i;
+    EXPECT_GE(steps, 2);
+
+    tap(KEY_OPTIONS); // nothing further
+    EXPECT_EQ(settings_poiPage(), steps + 1);
+    for (int back = steps; back > 1; back--) {
+        if (back % 2) tap(KEY_CANCEL);
+        else choose(IDI_SETTINGS_POI2_BACK_BUTBACKUP);
+        ASSERT_EQ(modalId(), IDW_SETTINGS_POI2);
+        EXPECT_EQ(settings_poiPage(), back);
+    }
+    choose(IDI_SETTINGS_POI2_BACK_BUTBACKUP);
+    EXPECT_EQ(modalId(), IDW_SETTINGS_POI);
+    EXPECT_EQ(shownNames(kFirstPage, 7), std::vector<std::string>(seen.begin(), seen.begin() + 7));
+}
+
+// A box switches its type by name at once (the map follows); Turn all off / on switch every
+// type and the boxes with them; Back forgets the changes and writes nothing; Save writes the
+// hidden types, also of a continuation step.
+TEST_F(PoiScreens, PoiSettingsSwitchSaveAndBack)
+{
+    std::filesystem::remove(hostPath('a', "poitypes.dat"));
+    openPoiSettings();
+    int count = poientry_getTypeCount();
+    const PoiTypeSetting *second = poientry_getType(1);
+    ASSERT_TRUE(box(kFirstPage[1])->checked);
+    choose(kFirstPage[1]);
+    EXPECT_FALSE(box(kFirstPage[1])->checked);
+    EXPECT_FALSE(poientry_isTypeShown(second->storedName, 0));
+    EXPECT_FALSE(dipoitypelist_isShown(second->index));
+    EXPECT_TRUE(poientry_isTypeShown(poientry_getType(0)->storedName, 0));
+
+    choose(IDI_SETTINGS_POI_BACK_BUTBACKUP);
+    EXPECT_EQ(modalId(), IDW_SETTINGS_MAPS);
+    EXPECT_TRUE(poientry_isTypeShown(second->storedName, 0)) << "Back undoes";
+    EXPECT_TRUE(dipoitypelist_isShown(second->index));
+    EXPECT_FALSE(std::filesystem::exists(hostPath('a', "poitypes.dat")));
+
+    choose(IDI_SETTINGS_MAPS_POI);
+    ASSERT_EQ(modalId(), IDW_SETTINGS_POI);
+    choose(IDI_SETTINGS_POI1_TURNOFF);
+    for (int i = 0; i < count; i++) EXPECT_FALSE(poientry_getType(i)->shown) << i;
+    for (int id : kFirstPage) EXPECT_FALSE(box(id)->checked);
+    choose(IDI_SETTINGS_POI1_TURNON);
+    for (int i = 0; i < count; i++) EXPECT_TRUE(poientry_getType(i)->shown) << i;
+    for (int id : kFirstPage) EXPECT_TRUE(box(id)->checked);
+
+    // Off on the first page, then the eighth type (first box of the first step) off, Save there.
+    choose(kFirstPage[0]);
+    choose(IDI_SETTINGS_POI_NEXT_BUTNEXTUP);
+    ASSERT_EQ(modalId(), IDW_SETTINGS_POI2);
+    EXPECT_EQ(std::string(box(kStep[0])->label), poientry_getType(7)->displayName);
+    choose(kStep[0]);
+    choose(IDI_SETTINGS_POI2_SAVE);
+    EXPECT_EQ(modalId(), IDW_MAINMENU_) << "Save closes the chain";
+    auto field = [](const char *name) {
+        std::string f(72, '\0');
+        f.replace(0, std::strlen(name), name);
+        return f;
+    };
+    EXPECT_EQ(readFile('a', "poitypes.dat"),
+              field(poientry_getType(0)->storedName) + field(poientry_getType(7)->storedName));
+    EXPECT_FALSE(poientry_isTypeShown(poientry_getType(7)->storedName, 0)) << "saved, so kept";
 }
 
 // A type hidden in the settings is not offered by the wizard's POI type list.
