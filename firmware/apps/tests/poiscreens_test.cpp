@@ -11,7 +11,9 @@
 #include "apps/destwizard.h"
 #include "apps/map.h"
 #include "apps/multiroutefile.h"
+#include "apps/preferences.h"
 #include "apps/poidetail.h"
+#include "apps/poientry.h"
 #include "apps/poitypes.h"
 #include "apps/settingspoi.h"
 #include "apps/textentry.h"
@@ -397,6 +399,100 @@ TEST_F(PoiScreens, HiddenTypeLeavesTheWizardsList)
         char text[256];
         ASSERT_TRUE(request->getFunc(text, sizeof text, i));
         EXPECT_NE(std::string(text), hidden);
+    }
+}
+
+// Destination > Places of Interest: the categories switched on, the countries, "All" and the
+// types; Next types a name, the first POI opens its details, whose Go gives the map the form's
+// type-2 record of that POI (its name first, its own position).
+TEST_F(PoiScreens, PoiEntryToGo)
+{
+    ASSERT_TRUE(startAtMainMenu());
+    notify(IDI_MAINMENU_DESTINATION);
+    notify(IDI_DESTMENU_POI, 400);
+    ASSERT_EQ(modalId(), IDW_POISELECT);
+    PoiEntryView view = poientry_view();
+    EXPECT_EQ(view.message, 0);
+    ASSERT_GT(view.categoryCount, 1);
+    EXPECT_EQ(view.countryCount, 2);
+    EXPECT_STREQ(view.typeName, "All");
+    EXPECT_GT(view.typeCount, 1);
+    EXPECT_STREQ(GET_STRING(IDI_POISELECT_TITLE), "Destination - POI");
+
+    key(KEY_OPTIONS, 600);
+    ASSERT_TRUE(modalId() == IDW_TEXT || modalId() == IDW_POILIST || modalId() == IDW_TEXTLIST) << modalId();
+    const TextEntry *request = text_currentRequest();
+    ASSERT_GT(request->genFunc(""), 0);
+    if (modalId() == IDW_TEXT) notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
+    ASSERT_TRUE(modalId() == IDW_TEXTLIST || modalId() == IDW_POILIST) << modalId();
+    int item = modalId() == IDW_POILIST ? IDI_POILIST_ITEM01 : IDI_TEXTLIST_ITEM01;
+    std::string shown = GET_STRING(item);
+    notify(item, 400);
+    ASSERT_EQ(modalId(), IDW_POIDETAIL);
+    EXPECT_TRUE(GET_ICON(IDI_POIDETAIL_GO)->visible);
+    notify(IDI_POIDETAIL_GO, 400);
+    const DestinationRecord *given = map_getNewDestination();
+    ASSERT_NE(given, nullptr);
+    EXPECT_EQ(given->type, DEST_POI);
+    EXPECT_EQ(shown.find(','), std::string::npos) << "the list names the POI without its area";
+    EXPECT_NE(std::string(given->lines[0]).find(shown), std::string::npos) << "the chosen POI's name: " << shown;
+    NamedLocation at;
+    destination_getLocation(&at, given);
+    EXPECT_NE(at.x, 0);
+    EXPECT_NE(modalId(), IDW_POISELECT) << "the form ended";
+    EXPECT_NE(modalId(), IDW_POIDETAIL);
+}
+
+// A category whose POI visibility is off is not offered; with none on the form says so; the
+// country and type cycles follow the choice.
+TEST_F(PoiScreens, PoiEntryCategoriesFollowTheirSetting)
+{
+    ASSERT_TRUE(startAtMainMenu());
+    GuiWindow *form = poientry_createWindow(0);
+    ASSERT_NE(form, nullptr);
+    guiex_doModal(guiex_getModalWindow(), form);
+    runFor(50);
+    PoiEntryView all = poientry_view();
+    ASSERT_GT(all.categoryCount, 1);
+    std::string firstName = all.categoryName;
+    key(KEY_CANCEL);
+    EXPECT_NE(modalId(), IDW_POISELECT);
+
+    // Off for every category code the settings name.
+    for (int pref = 33; pref <= 64; pref++) prefs_setBool(pref, 0);
+    form = poientry_createWindow(0);
+    guiex_doModal(guiex_getModalWindow(), form);
+    runFor(100);
+    EXPECT_EQ(poientry_view().categoryCount, 0);
+    EXPECT_EQ(poientry_view().message, -2) << "shown once";
+    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
+    EXPECT_STREQ(GET_STRING(IDI_MESSAGE_TEXT), "You have no categories selected.");
+    notify(IDI_MESSAGE_BUTTON2, 100);
+    EXPECT_NE(modalId(), IDW_POISELECT) << "the form ends with its message";
+    for (int pref = 33; pref <= 64; pref++) prefs_setBool(pref, 1);
+}
+
+TEST(PoiText, PoiRecordLines)
+{
+    struct Case {
+        PoiEntryLines in;
+        const char *lines[5];
+    };
+    const Case cases[] = {
+        {{"CAFE", "12", "RUE GRIMALDI", "12 RUE GRIMALDI", "Phone: 93", "Fax: 94", "MONACO", "MC"},
+         {"CAFE", "12, RUE GRIMALDI", "Phone: 93, 12 RUE GRIMALDI", "MONACO, MC", "Fax: 94"}},
+        {{"CAFE", "", "RUE GRIMALDI", "RUE GRIMALDI", "", "", "", "MC"},
+         {"CAFE", "RUE GRIMALDI", "RUE GRIMALDI", "MC", ""}},
+        {{"CAFE", "12", "", "", "Phone: 93", "", "MONACO", ""}, {"CAFE", "12", "Phone: 93", "MONACO", ""}},
+        {{"", "", "", "", "", "", "", ""}, {"", "", "", "", ""}},
+    };
+    for (const Case &c : cases) {
+        DestinationRecord record{};
+        std::memset(record.lines, 'x', sizeof record.lines);
+        poientry_linesToRecord(&record, &c.in);
+        EXPECT_EQ(record.type, DEST_POI);
+        for (int i = 0; i < 5; i++) EXPECT_STREQ(record.lines[i], c.lines[i]) << c.in.name << " line " << i;
+        EXPECT_STREQ(record.lines[5], "") << "no sixth line";
     }
 }
 
