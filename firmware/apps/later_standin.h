@@ -34,7 +34,6 @@ void enguide_resetLastPrompt();
 
 // Windows of later screens.
 GuiWindow *recent_createWindow(int mode);
-GuiWindow *poientry_createWindow(int item);
 GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded);
 
 // Map loading of the splash window.

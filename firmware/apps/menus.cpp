@@ -9,6 +9,7 @@
 #include "apps/later_standin.h"
 #include "apps/main.h"
 #include "apps/msgdlg.h"
+#include "apps/poientry.h"
 #include "apps/preferences.h"
 #include "apps/rootwin.h"
 #include "apps/settings.h"

@@ -330,6 +330,19 @@ int poiDetailWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t
         }
         return 0;
     case WM_GUI_NOTIFY:
+        // The POI entry form does the action itself, with its own record of the POI.
+        if (d.mode == 0) {
+            switch (param1) {
+            case IDI_POIDETAIL_SAVE:
+            case IDI_POIDETAIL_BUTTONSAVE: guiex_endModal(window, 4); return 1;
+            case IDI_POIDETAIL_GO:
+            case IDI_POIDETAIL_BUTTONGO: guiex_endModal(window, 3); return 1;
+            case IDI_POIDETAIL_ADDTOTRIP:
+            case IDI_POIDETAIL_BUTTONJOURNEY: guiex_endModal(window, 12); return 1;
+            case IDI_POIDETAIL_BUTTONSHOW: guiex_endModal(window, 2); return 1;
+            default: break;
+            }
+        }
         switch (param1) {
         case IDI_POIDETAIL_BUTTONSTART:
             detailRecord(&d.record);

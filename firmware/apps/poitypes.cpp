@@ -122,14 +122,17 @@ void poientry_applyTypeVisibility()
     for (int i = 0; i < t.count; i++) diworld_setPoiTypeShown(t.list[i].index, t.list[i].shown);
 }
 
+// Every type of that name: the settings show a name once per type, and a box whose switch
+// reached only the first of two alike would never change.
 int poientry_setTypeCheckedByName(const char *displayName, int shown)
 {
+    int found = 0;
     for (int i = 0; i < t.count; i++) {
         if (main_strncasecmp(t.list[i].displayName, displayName, POITYPES_NAME) != 0) continue;
         t.list[i].shown = shown ? 1 : 0;
-        return 1;
+        found = 1;
     }
-    return 0;
+    return found;
 }
 
 int poientry_isTypeShown(const char *storedName, int alwaysShownCategory)

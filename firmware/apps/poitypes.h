@@ -25,7 +25,7 @@ int poientry_readHiddenTypes();
 // poitypes.dat of the hidden types' stored names; 0 when it cannot be written.
 int poientry_writeHiddenTypes();
 void poientry_applyTypeVisibility();
-// 1 when a type of that display name (any case) exists and now has the flag.
+// 1 when a type of that display name (any case) exists; every such type now has the flag.
 int poientry_setTypeCheckedByName(const char *displayName, int shown);
 // The always-shown category needs a name only; others the flag of the last type so named.
 int poientry_isTypeShown(const char *storedName, int alwaysShownCategory);

@@ -16,6 +16,7 @@
 #include "apps/preferences.h"
 #include "apps/settings.h"
 #include "apps/settingsmypoi.h"
+#include "apps/settingspoi.h"
 #include "apps/standins.h"
 #include "apps/voicescheme.h"
 #include "engine/guidance/gpparse.h"
@@ -97,6 +98,7 @@ const Binding kBindings[] = {
     {IDW_SETTINGS_DISPLAY0, IDI_SETTINGS_DISPLAY_RADIO_COLOR_DAY, RADIO, PREF_DISPLAY_DAYNIGHT, 1, nullptr},
     {IDW_SETTINGS_DISPLAY0, IDI_SETTINGS_DISPLAY_RADIO_COLOR_NIGHT, RADIO, PREF_DISPLAY_DAYNIGHT, 2, nullptr},
     {IDW_SETTINGS_DISPLAY1, IDI_SETTINGS_DISPLAY_TOPOGRAPHIC, CHECK, P_CONTOURS, 0, nullptr},
+    {IDW_SETTINGS_POI, IDI_SETTINGS_POI_SHOW_ICONS, CHECK, PREF_POI_DISPLAY, 0, nullptr},
     {IDW_SETTINGS_DISPLAY1, IDI_SETTINGS_DISPLAY_MAP_GRID, CHECK, P_MAPGRID, 0, nullptr},
     {IDW_SETTINGS_DISPLAY1, IDI_SETTINGS_DISPLAY_NO_ENTRY_ROADS, CHECK, P_NOENTRYROADS, 0, nullptr},
     {IDW_SETTINGS_DISPLAY1, IDI_SETTINGS_DISPLAY_MY_DESTINATIONS, CHECK, P_MYDESTINATION, 0, nullptr},
@@ -138,6 +140,7 @@ const Button kButtons[] = {
     {IDI_SETTINGS_DISPLAY0_NEXT_BUTNEXTUP, OPEN, settings_createDisplay1Window},
     {IDI_SETTINGS_MAPS_DISPLAY, OPEN, settings_createDisplay0Window},
     {IDI_SETTINGS_MAPS_INTERNAL_MAPS, OPEN, mapinfo_createIntWindow},
+    {IDI_SETTINGS_MAPS_POI, OPEN, settings_createPoiWindow},
     {IDI_SETTINGS_ALERTS_SPEED, OPEN, settings_createAlertSpeedWindow},
     {IDI_SETTINGS_MYDATA_CLEAR_DATA, OPEN, settings_createClearDataWindow},
     {IDI_SETTINGS_MYDATA_MY_POI, OPEN, settings_createMyPoiWindow},
@@ -164,6 +167,9 @@ const Button kButtons[] = {
     {IDI_SETTINGS_LANG_SAFETY_SAVE, SAVE, nullptr},
     {IDI_SETTINGS_STARTUP_SAVE, SAVE, nullptr},
     {IDI_SETTINGS_MEASUREMENTS_SAVE, SAVE, nullptr},
+    {IDI_SETTINGS_POI1_SAVE, SAVE, nullptr},
+    {IDI_SETTINGS_POI2_SAVE, SAVE, nullptr},
+    {IDI_SETTINGS_POI_BACK_BUTBACKUP, BACK, nullptr},
     {IDI_SETTINGS_ROUTES2_BACK_BUTBACKUP, BACK, nullptr},
     {IDI_SETTINGS_ROUTES_BACK_BUTBACKUP, BACK, nullptr},
     {IDI_SETTINGS_ROUTES1_BACK_BUTBACKUP, BACK, nullptr},
@@ -194,7 +200,8 @@ const NextPage kNext[] = {
 
 // Pages whose end puts the remembered values back.
 const int kUndoingPages[] = {IDW_SETTINGS_ROUTES2,         IDW_SETTINGS_DISPLAY0,    IDW_SETTINGS_GENERAL_MEASUREMENT,
-                             IDW_SETTINGS_GENERAL_STARTUP, IDW_SETTINGS_ALERT_SPEED, IDW_SETTINGS_LANGUAGE};
+                             IDW_SETTINGS_GENERAL_STARTUP, IDW_SETTINGS_ALERT_SPEED, IDW_SETTINGS_LANGUAGE,
+                             IDW_SETTINGS_POI};
 
 constexpr int kCurrentTimeTimer = 8765;
 constexpr int kSpeedItems = 41;
@@ -443,6 +450,7 @@ void openChild(GuiWindow *window, GuiWindow *child)
 void save(GuiWindow *window)
 {
     int myPoi = prefs_getBool(PREF_USER_MYPOI);
+    settings_savePoiTypes();
     settings_savePreferences();
     settings_applyDistanceUnits();
     mapspeedometer_reloadSettings();
@@ -538,6 +546,7 @@ void pageEnded(int windowId)
     settings_restoreRemembered();
     if (windowId == IDW_SETTINGS_LANGUAGE) settings_applyVoiceAndLanguage();
     if (windowId == IDW_SETTINGS_DISPLAY0) applyScheme();
+    if (windowId == IDW_SETTINGS_POI) settings_endPoiPages();
     disound_setEnabled(prefs_getBool(PREF_GUIDE_VOICEENABLED));
     mapspeedometer_reloadSettings();
     mapspeedometer_applySettings();
@@ -651,6 +660,7 @@ int settingsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t 
         pageEnded(id);
         return 1;
     case WM_GUI_NOTIFY: {
+        if (settings_poiNotify(window, id, param1)) return 1;
         if (const Binding *b = findBinding(param1)) {
             applyBinding(window, *b);
             return 1;
@@ -686,9 +696,11 @@ int settingsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t 
             guiex_endModal(window, GUI_IDMENU);
             return 1;
         }
+        if (param1 == IDW_SETTINGS_POI2) settings_fillPoiPage(window, id); // the steps switched types
         repaint(window);
         return 1;
     case WM_GUI_KEY:
+        if (settings_poiKey(window, id, param2)) return 1;
         if (param2 == KEY_CANCEL) {
             guiex_endModal(window, GUI_IDOK);
             return 1;

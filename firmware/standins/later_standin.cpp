@@ -18,6 +18,4 @@
 
 GuiWindow *later_showStandIn(const char *what) { return msgdlg_show(MSGDLG_INFO, 0, what, nullptr, "OK"); }
 
-GuiWindow *poientry_createWindow(int) { return later_showStandIn("Places of interest will be chosen here."); }
-
 

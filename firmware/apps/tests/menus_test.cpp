@@ -66,22 +66,13 @@ TEST_F(Menus, MenuKeyInTheRouteMenuClosesTheChainToTheMainMenu)
     EXPECT_EQ(mainMenu->focusIcon, GET_ICON(IDI_MAINMENU_TUTORIAL));
 }
 
-TEST_F(Menus, ItemsOfLaterScreensOpenTheirStandIns)
+TEST_F(Menus, PlacesOfInterestOpensTheForm)
 {
-    struct Case {
-        int menuItem, item;
-        const char *says;
-    } cases[] = {
-        {IDI_MAINMENU_DESTINATION, IDI_DESTMENU_POI, "Places of interest"},
-    };
-    for (const Case &c : cases) {
-        choose(c.menuItem);
-        if (c.item != 0) choose(c.item);
-        ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW) << c.says;
-        EXPECT_NE(std::string(GET_STRING(IDI_MESSAGE_TEXT)).find(c.says), std::string::npos) << c.says;
-        tap(KEY_MENU); // the whole chain closes back to the main menu
-        EXPECT_EQ(modalId(), IDW_MAINMENU_) << c.says;
-    }
+    choose(IDI_MAINMENU_DESTINATION);
+    choose(IDI_DESTMENU_POI);
+    EXPECT_EQ(modalId(), IDW_POISELECT);
+    tap(KEY_MENU); // the whole chain closes back to the main menu
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
 }
 
 TEST_F(Menus, FavouritesOpensTheList)

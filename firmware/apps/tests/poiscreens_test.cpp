@@ -11,10 +11,15 @@
 #include "apps/destwizard.h"
 #include "apps/map.h"
 #include "apps/multiroutefile.h"
+#include "apps/preferences.h"
 #include "apps/poidetail.h"
+#include "apps/poientry.h"
 #include "apps/poitypes.h"
+#include "apps/settingspoi.h"
 #include "apps/textentry.h"
 #include "engine/display/display.h"
+#include "engine/display/dipoitypes.h"
+#include "guicore/check.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/enpigeo.h"
@@ -22,6 +27,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +54,29 @@ class PoiScreens : public ScreenFixture {
         notify(IDI_MAINMENU_DESTINATION);
         ASSERT_EQ(modalId(), IDW_DESTMENU);
         notify(IDI_DESTMENU_NEARESTPOI, 400);
+    }
+    void choose(int icon)
+    {
+        guiex_setFocus(guiex_getModalWindow(), GET_ICON(icon));
+        tap(KEY_ENTER);
+    }
+    void openPoiSettings()
+    {
+        ASSERT_TRUE(startAtMainMenu());
+        choose(IDI_MAINMENU_SETUP);
+        choose(IDI_SETUPMENU_MAPS);
+        ASSERT_EQ(modalId(), IDW_SETTINGS_MAPS);
+        choose(IDI_SETTINGS_MAPS_POI);
+        ASSERT_EQ(modalId(), IDW_SETTINGS_POI);
+    }
+    static const CheckBoxData *box(int icon) { return static_cast<CheckBoxData *>(GET_ICON(icon)->data); }
+    // The names on the visible boxes of the modal page, top to bottom.
+    static std::vector<std::string> shownNames(const int *ids, int n)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < n; i++)
+            if (GET_ICON(ids[i])->visible) names.emplace_back(box(ids[i])->label);
+        return names;
     }
     int optionWith(const char *label) { return wizardpage_optionWith(label); }
     // The first POI of the card, by the geocoder.
@@ -246,6 +275,108 @@ TEST_F(PoiScreens, TypeSettingsAndTheirFile)
     EXPECT_EQ(poientry_writeHiddenTypes(), 0);
 }
 
+const int kFirstPage[] = {IDI_SETTINGS_POI_ENABLE_TYPE_1, IDI_SETTINGS_POI_ENABLE_TYPE_2,
+                          IDI_SETTINGS_POI_ENABLE_TYPE_3, IDI_SETTINGS_POI_ENABLE_TYPE_4,
+                          IDI_SETTINGS_POI_ENABLE_TYPE_5, IDI_SETTINGS_POI_ENABLE_TYPE_6,
+                          IDI_SETTINGS_POI_ENABLE_TYPE_7};
+const int kStep[] = {IDI_SETTINGS_POI2_ENABLE_TYPE_8,  IDI_SETTINGS_POI2_ENABLE_TYPE_9,  IDI_SETTINGS_POI2_ENABLE_TYPE_10,
+                     IDI_SETTINGS_POI2_ENABLE_TYPE_11, IDI_SETTINGS_POI2_ENABLE_TYPE_12, IDI_SETTINGS_POI2_ENABLE_TYPE_13,
+                     IDI_SETTINGS_POI2_ENABLE_TYPE_14, IDI_SETTINGS_POI2_ENABLE_TYPE_15, IDI_SETTINGS_POI2_ENABLE_TYPE_16};
+
+// Maps -> Points of Interest, then Next, KEY_OPTIONS and '2' on the last box step through a
+// list of more than 16 types: every type on exactly one box, in list order (the eighth too),
+// no Next on the last step; Back and Cancel walk back to the first page.
+TEST_F(PoiScreens, PoiSettingsStepThroughEveryType)
+{
+    openPoiSettings();
+    int count = poientry_getTypeCount();
+    ASSERT_GT(count, 16);
+    std::vector<std::string> seen = shownNames(kFirstPage, 7);
+    EXPECT_EQ(seen.size(), 7u);
+    ASSERT_TRUE(GET_ICON(IDI_SETTINGS_POI_NEXT_BUTNEXTUP)->visible);
+    choose(IDI_SETTINGS_POI_NEXT_BUTNEXTUP);
+    ASSERT_EQ(modalId(), IDW_SETTINGS_POI2);
+    int steps = 1;
+    for (;;) {
+        std::vector<std::string> names = shownNames(kStep, 9);
+        seen.insert(seen.end(), names.begin(), names.end());
+        if (!GET_ICON(IDI_SETTINGS_POI2_NEXT_BUTNEXTUP)->visible) break;
+        EXPECT_EQ(names.size(), 9u) << "only the last step may be short";
+        // Three ways forward, in turn.
+        if (steps % 3 == 1) choose(IDI_SETTINGS_POI2_NEXT_BUTNEXTUP);
+        else if (steps % 3 == 2) tap(KEY_OPTIONS);
+        else {
+            guiex_setFocus(guiex_getModalWindow(), GET_ICON(kStep[8]));
+            tap('2');
+        }
+        ASSERT_EQ(settings_poiPage(), ++steps + 1);
+    }
+    ASSERT_EQ(static_cast<int>(seen.size()), count);
+    for (int i = 0; i < count; i++) EXPECT_EQ(seen[i], poientry_getType(i)->displayName) << i;
+    EXPECT_GE(steps, 2);
+
+    tap(KEY_OPTIONS); // nothing further
+    EXPECT_EQ(settings_poiPage(), steps + 1);
+    for (int back = steps; back > 1; back--) {
+        if (back % 2) tap(KEY_CANCEL);
+        else choose(IDI_SETTINGS_POI2_BACK_BUTBACKUP);
+        ASSERT_EQ(modalId(), IDW_SETTINGS_POI2);
+        EXPECT_EQ(settings_poiPage(), back);
+    }
+    choose(IDI_SETTINGS_POI2_BACK_BUTBACKUP);
+    EXPECT_EQ(modalId(), IDW_SETTINGS_POI);
+    EXPECT_EQ(shownNames(kFirstPage, 7), std::vector<std::string>(seen.begin(), seen.begin() + 7));
+}
+
+// A box switches its type by name at once (the map follows); Turn all off / on switch every
+// type and the boxes with them; Back forgets the changes and writes nothing; Save writes the
+// hidden types, also of a continuation step.
+TEST_F(PoiScreens, PoiSettingsSwitchSaveAndBack)
+{
+    std::filesystem::remove(hostPath('a', "poitypes.dat"));
+    openPoiSettings();
+    int count = poientry_getTypeCount();
+    const PoiTypeSetting *second = poientry_getType(1);
+    ASSERT_TRUE(box(kFirstPage[1])->checked);
+    choose(kFirstPage[1]);
+    EXPECT_FALSE(box(kFirstPage[1])->checked);
+    EXPECT_FALSE(poientry_isTypeShown(second->storedName, 0));
+    EXPECT_FALSE(dipoitypelist_isShown(second->index));
+    EXPECT_TRUE(poientry_isTypeShown(poientry_getType(0)->storedName, 0));
+
+    choose(IDI_SETTINGS_POI_BACK_BUTBACKUP);
+    EXPECT_EQ(modalId(), IDW_SETTINGS_MAPS);
+    EXPECT_TRUE(poientry_isTypeShown(second->storedName, 0)) << "Back undoes";
+    EXPECT_TRUE(dipoitypelist_isShown(second->index));
+    EXPECT_FALSE(std::filesystem::exists(hostPath('a', "poitypes.dat")));
+
+    choose(IDI_SETTINGS_MAPS_POI);
+    ASSERT_EQ(modalId(), IDW_SETTINGS_POI);
+    choose(IDI_SETTINGS_POI1_TURNOFF);
+    for (int i = 0; i < count; i++) EXPECT_FALSE(poientry_getType(i)->shown) << i;
+    for (int id : kFirstPage) EXPECT_FALSE(box(id)->checked);
+    choose(IDI_SETTINGS_POI1_TURNON);
+    for (int i = 0; i < count; i++) EXPECT_TRUE(poientry_getType(i)->shown) << i;
+    for (int id : kFirstPage) EXPECT_TRUE(box(id)->checked);
+
+    // Off on the first page, then the eighth type (first box of the first step) off, Save there.
+    choose(kFirstPage[0]);
+    choose(IDI_SETTINGS_POI_NEXT_BUTNEXTUP);
+    ASSERT_EQ(modalId(), IDW_SETTINGS_POI2);
+    EXPECT_EQ(std::string(box(kStep[0])->label), poientry_getType(7)->displayName);
+    choose(kStep[0]);
+    choose(IDI_SETTINGS_POI2_SAVE);
+    EXPECT_EQ(modalId(), IDW_MAINMENU_) << "Save closes the chain";
+    auto field = [](const char *name) {
+        std::string f(72, '\0');
+        f.replace(0, std::strlen(name), name);
+        return f;
+    };
+    EXPECT_EQ(readFile('a', "poitypes.dat"),
+              field(poientry_getType(0)->storedName) + field(poientry_getType(7)->storedName));
+    EXPECT_FALSE(poientry_isTypeShown(poientry_getType(7)->storedName, 0)) << "saved, so kept";
+}
+
 // A type hidden in the settings is not offered by the wizard's POI type list.
 TEST_F(PoiScreens, HiddenTypeLeavesTheWizardsList)
 {
@@ -268,6 +399,100 @@ TEST_F(PoiScreens, HiddenTypeLeavesTheWizardsList)
         char text[256];
         ASSERT_TRUE(request->getFunc(text, sizeof text, i));
         EXPECT_NE(std::string(text), hidden);
+    }
+}
+
+// Destination > Places of Interest: the categories switched on, the countries, "All" and the
+// types; Next types a name, the first POI opens its details, whose Go gives the map the form's
+// type-2 record of that POI (its name first, its own position).
+TEST_F(PoiScreens, PoiEntryToGo)
+{
+    ASSERT_TRUE(startAtMainMenu());
+    notify(IDI_MAINMENU_DESTINATION);
+    notify(IDI_DESTMENU_POI, 400);
+    ASSERT_EQ(modalId(), IDW_POISELECT);
+    PoiEntryView view = poientry_view();
+    EXPECT_EQ(view.message, 0);
+    ASSERT_GT(view.categoryCount, 1);
+    EXPECT_EQ(view.countryCount, 2);
+    EXPECT_STREQ(view.typeName, "All");
+    EXPECT_GT(view.typeCount, 1);
+    EXPECT_STREQ(GET_STRING(IDI_POISELECT_TITLE), "Destination - POI");
+
+    key(KEY_OPTIONS, 600);
+    ASSERT_TRUE(modalId() == IDW_TEXT || modalId() == IDW_POILIST || modalId() == IDW_TEXTLIST) << modalId();
+    const TextEntry *request = text_currentRequest();
+    ASSERT_GT(request->genFunc(""), 0);
+    if (modalId() == IDW_TEXT) notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
+    ASSERT_TRUE(modalId() == IDW_TEXTLIST || modalId() == IDW_POILIST) << modalId();
+    int item = modalId() == IDW_POILIST ? IDI_POILIST_ITEM01 : IDI_TEXTLIST_ITEM01;
+    std::string shown = GET_STRING(item);
+    notify(item, 400);
+    ASSERT_EQ(modalId(), IDW_POIDETAIL);
+    EXPECT_TRUE(GET_ICON(IDI_POIDETAIL_GO)->visible);
+    notify(IDI_POIDETAIL_GO, 400);
+    const DestinationRecord *given = map_getNewDestination();
+    ASSERT_NE(given, nullptr);
+    EXPECT_EQ(given->type, DEST_POI);
+    EXPECT_EQ(shown.find(','), std::string::npos) << "the list names the POI without its area";
+    EXPECT_NE(std::string(given->lines[0]).find(shown), std::string::npos) << "the chosen POI's name: " << shown;
+    NamedLocation at;
+    destination_getLocation(&at, given);
+    EXPECT_NE(at.x, 0);
+    EXPECT_NE(modalId(), IDW_POISELECT) << "the form ended";
+    EXPECT_NE(modalId(), IDW_POIDETAIL);
+}
+
+// A category whose POI visibility is off is not offered; with none on the form says so; the
+// country and type cycles follow the choice.
+TEST_F(PoiScreens, PoiEntryCategoriesFollowTheirSetting)
+{
+    ASSERT_TRUE(startAtMainMenu());
+    GuiWindow *form = poientry_createWindow(0);
+    ASSERT_NE(form, nullptr);
+    guiex_doModal(guiex_getModalWindow(), form);
+    runFor(50);
+    PoiEntryView all = poientry_view();
+    ASSERT_GT(all.categoryCount, 1);
+    std::string firstName = all.categoryName;
+    key(KEY_CANCEL);
+    EXPECT_NE(modalId(), IDW_POISELECT);
+
+    // Off for every category code the settings name.
+    for (int pref = 33; pref <= 64; pref++) prefs_setBool(pref, 0);
+    form = poientry_createWindow(0);
+    guiex_doModal(guiex_getModalWindow(), form);
+    runFor(100);
+    EXPECT_EQ(poientry_view().categoryCount, 0);
+    EXPECT_EQ(poientry_view().message, -2) << "shown once";
+    ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
+    EXPECT_STREQ(GET_STRING(IDI_MESSAGE_TEXT), "You have no categories selected.");
+    notify(IDI_MESSAGE_BUTTON2, 100);
+    EXPECT_NE(modalId(), IDW_POISELECT) << "the form ends with its message";
+    for (int pref = 33; pref <= 64; pref++) prefs_setBool(pref, 1);
+}
+
+TEST(PoiText, PoiRecordLines)
+{
+    struct Case {
+        PoiEntryLines in;
+        const char *lines[5];
+    };
+    const Case cases[] = {
+        {{"CAFE", "12", "RUE GRIMALDI", "12 RUE GRIMALDI", "Phone: 93", "Fax: 94", "MONACO", "MC"},
+         {"CAFE", "12, RUE GRIMALDI", "Phone: 93, 12 RUE GRIMALDI", "MONACO, MC", "Fax: 94"}},
+        {{"CAFE", "", "RUE GRIMALDI", "RUE GRIMALDI", "", "", "", "MC"},
+         {"CAFE", "RUE GRIMALDI", "RUE GRIMALDI", "MC", ""}},
+        {{"CAFE", "12", "", "", "Phone: 93", "", "MONACO", ""}, {"CAFE", "12", "Phone: 93", "MONACO", ""}},
+        {{"", "", "", "", "", "", "", ""}, {"", "", "", "", ""}},
+    };
+    for (const Case &c : cases) {
+        DestinationRecord record{};
+        std::memset(record.lines, 'x', sizeof record.lines);
+        poientry_linesToRecord(&record, &c.in);
+        EXPECT_EQ(record.type, DEST_POI);
+        for (int i = 0; i < 5; i++) EXPECT_STREQ(record.lines[i], c.lines[i]) << c.in.name << " line " << i;
+        EXPECT_STREQ(record.lines[5], "") << "no sixth line";
     }
 }
 
