@@ -10,6 +10,7 @@
 #include "guicore/guiwin.h"
 #include "guidef/resids.h"
 #include "platform/host/headless/hostunit.h"
+#include "unitloop.h"
 
 #include <chrono>
 #include <cstdio>
@@ -19,12 +20,7 @@
 #include <fstream>
 #include <string>
 
-using Clock = std::chrono::steady_clock;
 
-static double msSince(Clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
 
 static void runUntilMainMenu()
 {
@@ -32,24 +28,15 @@ static void runUntilMainMenu()
     int exitValue = 0;
     while (resource_getWindowId(guiex_getModalWindow()) != IDW_MAINMENU_) {
         GuiWindow *modal = guiex_getModalWindow();
-        // The legal notice is a box until its screen lands: accept it at once.
-        if (modal != nullptr && resource_getWindowId(modal) == IDW_MESSAGE_WINDOW)
-            guiex_endModal(modal, GUI_IDBUTTON2);
+        // The legal notice is accepted at once.
+        if (modal != nullptr && resource_getWindowId(modal) == IDW_LEGAL_WINDOW) guiex_endModal(modal, GUI_IDOK);
         if (main_loopPass(&lastKey, &exitValue)) return;
     }
 }
 
 static int run(int argc, char **argv);
 
-int main(int argc, char **argv)
-{
-    try {
-        return run(argc, argv);
-    } catch (const HostStop &stop) {
-        std::fprintf(stderr, "the unit stopped (%d): %s\n", static_cast<int>(stop.kind), stop.text.c_str());
-        return 1;
-    }
-}
+int main(int argc, char **argv) { return unitloop_main(run, argc, argv); }
 
 static int run(int argc, char **argv)
 {
@@ -58,7 +45,7 @@ static int run(int argc, char **argv)
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "a");
     std::filesystem::create_directories(root / "b");
-    std::ofstream(root / "a" / "config.ini") << "[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n";
+    unitloop_writeQuietConfig(root / "a");
 
     double best = 1e9, total = 0, first = 0;
     for (int r = 0; r < runs; r++) {

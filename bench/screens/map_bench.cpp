@@ -14,6 +14,7 @@
 #include "guidef/resids.h"
 #include "platform/fwreset.h"
 #include "platform/host/headless/hostunit.h"
+#include "unitloop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,24 +26,9 @@
 #include <string>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-uint32_t s_lastKey;
-
-void pass()
-{
-    int exitValue = 0;
-    main_loopPass(&s_lastKey, &exitValue);
-}
-
-void passUntil(uint64_t ms)
-{
-    while (host_elapsedMs() < ms) pass();
-}
 
 std::string withChecksum(const std::string &body)
 {
@@ -97,6 +83,7 @@ bool startUnit(const std::filesystem::path &unit)
     host_setDrive('b', (unit / "b").string());
     host_setAutoAdvanceMs(1);
     host_setTimeLimitMs(100000000);
+    unitloop_writeQuietConfig(unit / "a");
     char argument[] = "a:\\korvex\\app.bin";
     char *args[] = {argument};
     if (main_test(1, args) != 0) return false;
@@ -231,12 +218,4 @@ int run(int argc, char **argv)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    try {
-        return run(argc, argv);
-    } catch (const HostStop &stop) {
-        std::fprintf(stderr, "the unit stopped (%d): %s\n", static_cast<int>(stop.kind), stop.text.c_str());
-        return 1;
-    }
-}
+int main(int argc, char **argv) { return unitloop_main(run, argc, argv); }

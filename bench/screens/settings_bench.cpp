@@ -23,6 +23,7 @@
 #include "mapgen.h"
 #include "platform/fwreset.h"
 #include "platform/host/headless/hostunit.h"
+#include "unitloop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,28 +35,13 @@
 #include <string>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 namespace {
 
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-uint32_t s_lastKey;
 std::string s_shots; // --shots DIR: the reload window between its steps, as PNG
 int s_depth;          // --depth 8|16
 
-void pass()
-{
-    int exitValue = 0;
-    main_loopPass(&s_lastKey, &exitValue);
-}
-
-void runFor(uint64_t ms)
-{
-    uint64_t end = host_elapsedMs() + ms;
-    while (host_elapsedMs() < end) pass();
-}
 
 // A fresh unit from `a` and `b` up to the main menu; false when it does not get there.
 bool startUnit(const fs::path &a, const fs::path &b)
@@ -67,8 +53,7 @@ bool startUnit(const fs::path &a, const fs::path &b)
     host_setAutoAdvanceMs(1);
     host_setTimeLimitMs(100000000000ull);
     host_forceDepth(s_depth);
-    std::ofstream(a / "config.ini") << "[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\n"
-                                        "[User]\r\nTutorial=0\r\n";
+    unitloop_writeQuietConfig(a);
     char argument[] = "a:\\korvex\\app.bin";
     char *args[] = {argument};
     if (main_test(1, args) != 0) return false;
@@ -308,12 +293,4 @@ int run(int argc, char **argv)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    try {
-        return run(argc, argv);
-    } catch (const HostStop &stop) {
-        std::fprintf(stderr, "the unit stopped (%d): %s\n", static_cast<int>(stop.kind), stop.text.c_str());
-        return 1;
-    }
-}
+int main(int argc, char **argv) { return unitloop_main(run, argc, argv); }

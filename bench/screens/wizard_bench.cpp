@@ -18,6 +18,7 @@
 #include "mapgen.h"
 #include "platform/fwreset.h"
 #include "platform/host/headless/hostunit.h"
+#include "unitloop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,24 +31,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-uint32_t s_lastKey;
-
-void pass()
-{
-    int exitValue = 0;
-    main_loopPass(&s_lastKey, &exitValue);
-}
-void runFor(uint64_t ms)
-{
-    uint64_t end = host_elapsedMs() + ms;
-    while (host_elapsedMs() < end) pass();
-}
 int modalId() { return resource_getWindowId(guiex_getModalWindow()); }
 void notify(int id, int wait)
 {
