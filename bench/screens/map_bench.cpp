@@ -127,7 +127,16 @@ void routeTo(const Trip &t, int runs)
         map_setNewDestination(&d);
         Clock::time_point t0 = Clock::now();
         map_handleEvent(map_getState()->currentMapModeWindow, WM_GUI_MODAL, 0, 3);
-        for (int i = 0; i < 100000 && map_isCalculatingRoute(); i++) pass();
+        // The receiver goes on reporting while the route is planned, as a real one does: a
+        // long calculation must not end up waiting for a lost fix.
+        uint64_t nextFix = host_elapsedMs() + 1000;
+        for (int i = 0, second = r + 1; i < 100000 && map_isCalculatingRoute(); i++) {
+            if (host_elapsedMs() >= nextFix) {
+                feedFix(t.lat0, t.lon0, 0, 0, second++, nextFix);
+                nextFix += 1000;
+            }
+            pass();
+        }
         ms.add(msSince(t0));
         slices = map_getRouteCalcStats()->calls;
         iterations = map_getRouteCalcStats()->totalIterations;
