@@ -13,6 +13,7 @@
 #include "uChildPrograms.h"
 #include "uSetupIni.h"
 #include "uUpgradeRules.h"
+#include "uWebClient.h"
 #include "uTrace.h"
 
 #include <QColor>
@@ -401,9 +402,14 @@ public:
     void mToolTestsClick();
     void launchAcrobat(const QString &name);
     void InstallAdobe();
+    void SetAdobeInstalled();
+    bool IsAdobeInstalled();
     void tInstallingAcrobatTimer();
     void mCheckForUpdatesOnTheWebClick();
     void mOnlineSupportClick();
+    void iNetButtonClick();
+    void WebClientConnected();
+    void useWebClient(std::unique_ptr<IWebClient> client); // its connect event comes to WebClientConnected
     void mLogNAVRAPIClick();
     void mRecoverLostMemoryClick();
     void RunParcelbay();
@@ -660,7 +666,8 @@ private:
     QToolButton *btnZoomIn, *btnZoomOut, *btnColors;
     QToolBar *ToolBar1;
     QLabel *imgConnected, *imgDisconnected, *BetaServer;
-    QToolButton *btnAutoRotate;
+    QToolButton *btnAutoRotate, *iNetButton;
+    std::unique_ptr<IWebClient> WebClient;
     QListWidget *LayerList, *ShapeFileList, *DisplayedLoadedDCAs, *LoadedDCAs;
     QTimer *timConnected, *tInstallingAcrobat, *NMEAReadTimer, *BaudRateFindTimer;
     TLanguageTransform *LanguageTransform1;

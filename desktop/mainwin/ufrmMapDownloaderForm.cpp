@@ -376,6 +376,10 @@ void TfrmMapDownloader::buildMainArea()
     btnAutoRotate->setText(QStringLiteral("Rotate"));
     btnAutoRotate->setCheckable(true);
     ToolBar1->addWidget(btnAutoRotate);
+    // enabled only once the web client has connected; hidden throughout
+    iNetButton = toolButton("iNetButton", "Internet");
+    iNetButton->setEnabled(false);
+    showInToolBar(iNetButton, false);
     BetaServer = label(ToolBar1, "BetaServer", "Beta server");
     ToolBar1->addWidget(BetaServer);
     lblNoCD = label(Panel3, "lblNoCD", "Please Insert a CD ");

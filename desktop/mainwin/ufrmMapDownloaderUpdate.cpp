@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <QToolButton>
 #include <QTimer>
 #include <QUrl>
 
@@ -64,6 +65,8 @@ void TfrmMapDownloader::buildUpdateCommands()
             connect(item, &QAction::triggered, this, [this, handler] { recovering([this, handler] { (this->*handler)(); }); });
     connect(mReadUserManual, &QAction::triggered, this, [this] { launchAcrobat(QStringLiteral("UserManual")); });
     connect(mReadQuickStartGuide, &QAction::triggered, this, [this] { launchAcrobat(QStringLiteral("QuickStartGuide")); });
+    connect(iNetButton, &QToolButton::clicked, this, [this] { recovering([this] { iNetButtonClick(); }); });
+    useWebClient(MakeHostWebClient());
     tInstallingAcrobat->setInterval(5000);
     connect(tInstallingAcrobat, &QTimer::timeout, this, [this] { tInstallingAcrobatTimer(); });
 }
@@ -448,9 +451,20 @@ void TfrmMapDownloader::InstallAdobe()
         return;
     }
     TPatchTasks().RunProgramInFolder(p.CommandLine, p.Folder, p.Show, false);
+    SetAdobeInstalled();
+}
+
+void TfrmMapDownloader::SetAdobeInstalled()
+{
     TIniFile settings(ProgramFolder + QStringLiteral("Settings.ini"));
     settings.WriteBool(QStringLiteral("Acrobat"), QStringLiteral("Installed"), true);
     settings.UpdateFile();
+}
+
+bool TfrmMapDownloader::IsAdobeInstalled()
+{
+    return TIniFile(ProgramFolder + QStringLiteral("Settings.ini"))
+        .ReadBool(QStringLiteral("Acrobat"), QStringLiteral("Installed"), false);
 }
 
 void TfrmMapDownloader::tInstallingAcrobatTimer()
@@ -486,6 +500,22 @@ void TfrmMapDownloader::mOnlineSupportClick()
     else
         shellOpen(SupportURL);
 }
+
+void TfrmMapDownloader::useWebClient(std::unique_ptr<IWebClient> client)
+{
+    WebClient = std::move(client);
+    WebClient->OnConnected = [this] { WebClientConnected(); };
+}
+
+void TfrmMapDownloader::iNetButtonClick()
+{
+    if (WebClient->Connected())
+        WebClient->Disconnect();
+    else
+        WebClient->Connect();
+}
+
+void TfrmMapDownloader::WebClientConnected() { iNetButton->setEnabled(true); }
 
 void TfrmMapDownloader::mLogNAVRAPIClick()
 {

@@ -5,11 +5,13 @@
 
 #include "platform.h"
 #include "uChildPrograms.h"
+#include "uIniFile.h"
 #include "unitlayout.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -39,6 +41,26 @@ public:
     }
     std::vector<std::tuple<QString, int, int>> Runs; // name running from poll .. before poll
     mutable int Polls = 0;
+};
+
+// Connects only when told to accept, and then raises its connect event as a real client would.
+class TFakeWebClient : public IWebClient {
+public:
+    bool Connected() const override { return Up; }
+    void Connect() override
+    {
+        ++Connects;
+        if (!Accept) return;
+        Up = true;
+        if (OnConnected) OnConnected();
+    }
+    void Disconnect() override
+    {
+        ++Disconnects;
+        Up = false;
+    }
+    bool Up = false, Accept = false;
+    int Connects = 0, Disconnects = 0;
 };
 
 class UpdatePages : public UnitWindow {
@@ -253,6 +275,57 @@ TEST_F(UpdatePages, MissingPDFInstallerIsReported)
     w.InstallAdobe();
     EXPECT_TRUE(runner->Started.isEmpty());
     EXPECT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(w.IsAdobeInstalled()) << "nothing was started";
+}
+
+TEST_F(UpdatePages, AdobeInstalledIsReadBack)
+{
+    TfrmMapDownloader &w = start({"us", "WYV"});
+    EXPECT_FALSE(w.IsAdobeInstalled()) << "no Settings.ini";
+    writeFile("Settings.ini", "[Acrobat]\r\nInstalled=0\r\n[Other]\r\nKept=7\r\n");
+    EXPECT_FALSE(w.IsAdobeInstalled());
+    w.SetAdobeInstalled();
+    EXPECT_TRUE(w.IsAdobeInstalled());
+    EXPECT_EQ(TIniFile(dir.filePath("Settings.ini")).ReadInteger("Other", "Kept", 0), 7) << "other keys survive";
+
+    // the installer's start records it
+    QFile::remove(dir.filePath("Settings.ini"));
+    writeFile("AcroReader51_ENU.exe", "installer");
+    w.InstallAdobe();
+    ASSERT_EQ(runner->Started.size(), 1);
+    EXPECT_TRUE(w.IsAdobeInstalled());
+}
+
+TEST_F(UpdatePages, WebClientTogglesAndItsConnectEnablesTheButton)
+{
+    TfrmMapDownloader &w = start({"us", "WYV"});
+    w.show();
+    QApplication::processEvents();
+    auto *button = part<QToolButton>(w, "iNetButton");
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(button->isVisible());
+    w.iNetButtonClick(); // the host client never connects
+    EXPECT_FALSE(button->isEnabled());
+
+    auto fake = std::make_unique<TFakeWebClient>();
+    TFakeWebClient &client = *fake;
+    w.useWebClient(std::move(fake));
+    w.iNetButtonClick();
+    EXPECT_EQ(client.Connects, 1);
+    EXPECT_FALSE(button->isEnabled()) << "a refused connection raises no connect event";
+    client.Accept = true;
+    w.iNetButtonClick();
+    EXPECT_EQ(client.Connects, 2);
+    EXPECT_TRUE(client.Up);
+    EXPECT_TRUE(button->isEnabled());
+    w.iNetButtonClick();
+    EXPECT_EQ(client.Disconnects, 1);
+    EXPECT_EQ(client.Connects, 2) << "a connected client is disconnected, not connected again";
+    EXPECT_FALSE(client.Up);
+    w.iNetButtonClick();
+    EXPECT_EQ(client.Connects, 3);
+    EXPECT_EQ(client.Disconnects, 1);
+    EXPECT_FALSE(button->isVisible()) << "the button stays hidden";
 }
 
 // The handheld editions' "Next >": link, installation, running application, install path.
