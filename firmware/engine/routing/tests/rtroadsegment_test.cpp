@@ -121,15 +121,9 @@ TEST(LatitudeBand, NorthAndSouthAlikeAndClamped)
 // in another map, as its end: its shape and heading still start at the node.
 TEST_F(RoadSegmentTest, SegmentMetThroughAGlueNode)
 {
-    mapgen::TownOptions a;
-    a.prefix = "WEST";
-    a.withGlueEdge = true;
-    a.glueBase = 100;
+    mapgen::TownOptions a, b;
+    gluedTowns(&a, &b, 0);
     mapgen::RoadMap west = mapgen::makeTown(a);
-    mapgen::TownOptions b = a;
-    b.prefix = "EAST";
-    b.glueBase = 101; // its western ids equal the western map's eastern ones
-    b.x = a.x + (a.streetsX - 1) * a.spacing;
     mapgen::RoadMap east = mapgen::makeTown(b);
     mapgen::WrittenRoadMap ww = mapgen::writeRoadMap(west), we = mapgen::writeRoadMap(east);
     addMap(west.fileName, ww.image);
