@@ -352,8 +352,14 @@ int road_decodeSegmentNameAndShape(RoadSegment *segment, uint8_t *sector, uint32
 
 WorldPoint road_getShapePoint(const RoadSegment *segment, const uint8_t *sector, int i)
 {
+    // The points are relative to the record's own first node; a segment met through a glue node
+    // carries the other map's node there instead.
+    uint32_t first = segment->end1;
+    RoadSegment own;
+    if (!holds(sector, first) && road_decodeSegment(&own, const_cast<uint8_t *>(sector), segment->address))
+        first = own.end1;
     WorldPoint end1{0, 0};
-    road_decodeNodePosition(&end1, const_cast<uint8_t *>(sector), segment->end1);
+    road_decodeNodePosition(&end1, const_cast<uint8_t *>(sector), first);
     return unpack(segment->shape + 3 * i, end1.x, end1.y, shiftOf(sector));
 }
 

@@ -24,7 +24,9 @@ int allPoints(const RoadSegment *segment, WorldPoint *points)
 {
     uint8_t *sector = road_findSector(segment->address);
     RoadSectorLock lock(sector);
-    if (sector == nullptr || !road_decodeNodePosition(&points[0], sector, segment->end1)) return 0;
+    // Either end may be a glue node of another map (a segment met through the glue carries it),
+    // so both are looked up by address rather than in the segment's sector.
+    if (sector == nullptr || !lock.held() || !road_getNodePosition(&points[0], segment->end1)) return 0;
     int n = 1;
     for (int i = 0; i < shapePointCount(segment); ++i) points[n++] = road_getShapePoint(segment, sector, i);
     if (segment->end2 != 0 && road_getNodePosition(&points[n], segment->end2)) ++n;

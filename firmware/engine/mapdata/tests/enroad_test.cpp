@@ -170,15 +170,9 @@ TEST_F(RoadTest, GlueNodesJoinTwoMapsAndFarOnesAreRefused)
     for (const Case &c : cases) {
         SCOPED_TRACE("gap " + std::to_string(c.gap));
         SetUp();
-        mapgen::TownOptions a;
-        a.prefix = "WEST";
-        a.withGlueEdge = true;
-        a.glueBase = 100;
+        mapgen::TownOptions a, b;
+        gluedTowns(&a, &b, c.gap);
         mapgen::RoadMap west = mapgen::makeTown(a);
-        mapgen::TownOptions b = a;
-        b.prefix = "EAST";
-        b.glueBase = 101; // its western ids equal the western map's eastern ones
-        b.x = a.x + (a.streetsX - 1) * a.spacing + c.gap;
         mapgen::RoadMap east = mapgen::makeTown(b);
         // A shape point reaching back west keeps the first map's border inside the bounds.
         east.segments[0].shape = {{b.x - 2 * c.gap - 10, b.y + 20}};

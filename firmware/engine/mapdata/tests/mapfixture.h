@@ -62,5 +62,18 @@ class MapFixture : public UnitFixture {
         return roadfile_loadMaps();
     }
 
+    // Two towns side by side whose facing columns share glue ids: the eastern column of the
+    // western town (`west`) and the western column of the eastern one, `gap` units east of it.
+    static void gluedTowns(mapgen::TownOptions *west, mapgen::TownOptions *east, int32_t gap)
+    {
+        *west = {};
+        west->prefix = "WEST";
+        west->withGlueEdge = true;
+        west->glueBase = 100;
+        *east = *west;
+        east->prefix = "EAST";
+        east->glueBase = 101; // its western ids equal the western town's eastern ones
+        east->x = west->x + (west->streetsX - 1) * west->spacing + gap;
+    }
     bool logged(const char *text) const { return host_debugOutput().find(text) != std::string::npos; }
 };

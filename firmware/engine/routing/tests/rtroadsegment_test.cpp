@@ -117,6 +117,49 @@ TEST(LatitudeBand, NorthAndSouthAlikeAndClamped)
     for (const Case &c : cases) EXPECT_EQ(gelookup_latitudeBand(c.latitude), c.band) << c.latitude;
 }
 
+// A segment of the neighbouring map met through a glue node carries that node, which lies
+// in another map, as its end: its shape and heading still start at the node.
+TEST_F(RoadSegmentTest, SegmentMetThroughAGlueNode)
+{
+    mapgen::TownOptions a, b;
+    gluedTowns(&a, &b, 0);
+    mapgen::RoadMap west = mapgen::makeTown(a);
+    mapgen::RoadMap east = mapgen::makeTown(b);
+    mapgen::WrittenRoadMap ww = mapgen::writeRoadMap(west), we = mapgen::writeRoadMap(east);
+    addMap(west.fileName, ww.image);
+    addMap(east.fileName, we.image);
+    ASSERT_EQ(startEngine(), 2);
+    MapHandle *maps = englobal_getRoadMaps();
+    uint32_t address = mapfile_getMapStart(maps[0]) + ww.nodeOffset[static_cast<size_t>(a.streetsX - 1)];
+    uint32_t partner = mapfile_getMapStart(maps[1]) + we.nodeOffset[0];
+    RoadNode other;
+    ASSERT_EQ(road_getNodeEx(&other, partner, 0), 1);
+    int count = static_cast<int>(other.flags & 0xF);
+    ASSERT_GT(count, 0);
+    WorldPoint at;
+    ASSERT_EQ(road_getNodePosition(&at, address), 1);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE("segment " + std::to_string(i));
+        RoadSegment s;
+        ASSERT_EQ(road_getSegmentAtNode(&s, other.segments[i], address), 1);
+        uint32_t far = s.end1 == address ? s.end2 : s.end1;
+        ASSERT_NE(far, address);
+        WorldPoint farAt;
+        ASSERT_EQ(road_getNodePosition(&farAt, far), 1);
+        SegmentShape shape;
+        ASSERT_EQ(rtroadsegment_getShape(&s, s.end1 == address ? 0 : 1, &shape), 1);
+        ASSERT_GE(shape.count, 2u);
+        EXPECT_EQ(shape.points[0].x, at.x);
+        EXPECT_EQ(shape.points[0].y, at.y);
+        WorldPoint v;
+        ASSERT_EQ(rtroadsegment_getHeadingVector(&s, address, &v), 1);
+        // It points from the node towards the segment's far end.
+        int64_t dx = int64_t(farAt.x) - at.x, dy = int64_t(farAt.y) - at.y;
+        EXPECT_GT(v.x * dx + v.y * dy, 0) << v.x << "," << v.y;
+    }
+    EXPECT_FALSE(logged("outside its sector"));
+}
+
 TEST_F(RoadSegmentTest, ManoeuvresOfANode)
 {
     build();
