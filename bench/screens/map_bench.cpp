@@ -106,6 +106,10 @@ struct Trip {
     double lat0, lon0, lat1, lon1;
 };
 
+// The receiver's clock across every trip: map matching ignores a fix whose time it has seen
+// last, and would keep the lock (and so the start) of the trip before.
+int g_receiverSecond = 0;
+
 void routeTo(const Trip &t, int runs)
 {
     Stats ms;
@@ -113,7 +117,7 @@ void routeTo(const Trip &t, int runs)
     for (int r = 0; r < runs; r++) {
         map_cancelRoute(0);
         uint64_t at = host_elapsedMs() + 1;
-        feedFix(t.lat0, t.lon0, 0, 0, r, at);
+        feedFix(t.lat0, t.lon0, 0, 0, g_receiverSecond++, at);
         passUntil(at + 50);
         DestinationRecord d{};
         d.type = 0;
@@ -130,9 +134,9 @@ void routeTo(const Trip &t, int runs)
         // The receiver goes on reporting while the route is planned, as a real one does: a
         // long calculation must not end up waiting for a lost fix.
         uint64_t nextFix = host_elapsedMs() + 1000;
-        for (int i = 0, second = r + 1; i < 100000 && map_isCalculatingRoute(); i++) {
+        for (int i = 0; i < 100000 && map_isCalculatingRoute(); i++) {
             if (host_elapsedMs() >= nextFix) {
-                feedFix(t.lat0, t.lon0, 0, 0, second++, nextFix);
+                feedFix(t.lat0, t.lon0, 0, 0, g_receiverSecond++, nextFix);
                 nextFix += 1000;
             }
             pass();
