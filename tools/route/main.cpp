@@ -32,7 +32,7 @@ namespace {
 
 const char kUsage[] = "usage: route CARD lat lon lat lon [--via lat lon]... [--options b0,..,b8]\n"
                       "             [--avoid l,b,r,t:type]... [--ban lat,lon:type] [--speed m/s] [--cache-mb n]\n"
-                      "             [--reroute-from lat lon] [--trace] [--oracle] [--path FILE]\n"
+                      "             [--reroute-from lat lon] [--trace] [--oracle] [--path FILE] [--slice n]\n"
                       "  CARD is the card's root (holding korvex\\maps) or its korvex folder. Positions are degrees\n"
                       "  (with a decimal point) or 1/100000 degree; the first pair is the start, the last the\n"
                       "  destination, --via adds stops between them in order.\n";
@@ -52,6 +52,7 @@ struct Args {
     bool reroute = false;
     NamedLocation rerouteFrom{};
     bool trace = false, oracle = false;
+    uint32_t slice = 1000; // iterations per slice; 0 runs the search in one call
     std::string pathFile; // the legs' segment shapes for tools/nmeagen
 };
 
@@ -110,6 +111,7 @@ bool parse(int argc, char **argv, Args &a)
         else if (v[i] == "--trace") a.trace = true;
         else if (v[i] == "--oracle") a.oracle = true;
         else if (v[i] == "--path" && more(1)) a.pathFile = v[++i];
+        else if (v[i] == "--slice" && more(1)) a.slice = static_cast<uint32_t>(std::stoul(v[++i]));
         else if (v[i].rfind("--", 0) == 0) return false;
         else if (a.card.empty()) a.card = v[i];
         else if (more(1)) ends.push_back(location(v[i], v[i + 1])), ++i;
@@ -217,14 +219,14 @@ void printLeg(uint32_t n, const LegFigures &f, const Args &a)
 }
 
 // Runs the calculation to its end, noting each leg's figures as it is stored.
-int run(std::vector<LegFigures> &figures)
+int run(std::vector<LegFigures> &figures, uint32_t slice)
 {
     const JourneyCalc *calc = rtapibase_getJourneyCalc();
     int r = 0;
     auto t0 = std::chrono::steady_clock::now();
     while (true) {
         uint32_t leg = calc->legIndex;
-        r = rtv3api_stepCalculation(1000);
+        r = rtv3api_stepCalculation(slice ? slice : UINT32_MAX);
         if (calc->legIndex != leg || !calc->running) {
             auto t1 = std::chrono::steady_clock::now();
             if (leg < figures.size()) {
@@ -292,7 +294,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::vector<LegFigures> figures(RTROUTE_MAX_LEGS);
-    int r = run(figures);
+    int r = run(figures, a.slice);
     std::printf("journey: %d (%s)\n", r, r == 255 ? "every leg calculated" : "a leg failed");
     for (uint32_t n = 0; n < static_cast<uint32_t>(rtv3api_getLegCount()); ++n) printLeg(n, figures[n], a);
     if (!a.pathFile.empty()) writePath(a.pathFile);
@@ -301,7 +303,7 @@ int main(int argc, char **argv)
                     rtv3api_recalculateRoute(&a.rerouteFrom));
         uint32_t leg = static_cast<uint32_t>(rtv3api_getCurrentLeg());
         std::fill(figures.begin(), figures.end(), LegFigures{});
-        r = run(figures);
+        r = run(figures, a.slice);
         std::printf("reroute: %d\n", r);
         printLeg(leg, figures[leg], a);
     }

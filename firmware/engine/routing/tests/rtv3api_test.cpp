@@ -251,6 +251,87 @@ TEST_F(RoutingInterfaceTest, BanAtALocationAndAvoidAreasThroughTheInterface)
     EXPECT_EQ(rtbanareas_getCount(), 0);
 }
 
+// The screens cut a calculation into slices of whatever size keeps the unit responsive; what a
+// search carries from one slice to the next (its side, the manoeuvre and hint rings, the best
+// meeting, the counters) must not depend on where the cuts fall. A grid big enough for many
+// slices per leg, with manoeuvre records that keep the rings busy across the cuts; too small
+// to reach the first thinning, which runs once per slice by design.
+TEST_F(RoutingInterfaceTest, SliceSizeDoesNotChangeTheJourney)
+{
+    RouteGridOptions grid;
+    grid.columns = grid.rows = 30;
+    grid.oneWayPercent = 10;
+    grid.seed = 11;
+    buildRouteGrid(m, grid);
+    auto node = [&](int c, int r) { return r * grid.columns + c; };
+    auto between = [&](int a, int b) {
+        for (size_t i = 0; i < m.segments.size(); ++i)
+            if ((m.segments[i].end1 == a && m.segments[i].end2 == b) ||
+                (m.segments[i].end1 == b && m.segments[i].end2 == a))
+                return static_cast<int>(i);
+        return -1;
+    };
+    // Coming in from the west: at some junctions the road obliges a left turn and one more
+    // block north, at others going straight on is prohibited.
+    for (int r = 2; r + 2 < grid.rows; r += 3)
+        for (int c = 2; c + 1 < grid.columns; c += 3) {
+            int a = node(c - 1, r), b = node(c, r), g = node(c, r + 1), h = node(c, r + 2);
+            if ((r + c) % 2 == 0) {
+                std::vector<int> path{between(a, b), between(b, g), between(g, h)};
+                m.manoeuvres.push_back({b, 1, path});
+                m.manoeuvres.push_back({g, 1, path});
+            } else {
+                m.manoeuvres.push_back({b, 2, {between(a, b), between(b, node(c + 1, r))}});
+            }
+        }
+    writeAndStart();
+    const int corner = between(node(0, 0), node(1, 0));
+    const int stops[] = {between(node(28, 29), node(29, 29)), between(node(29, 0), node(29, 1)),
+                         between(node(14, 15), node(15, 15))};
+
+    struct Leg {
+        int status;
+        uint32_t cost, searchNodes;
+        std::vector<int> path;
+    };
+    struct Run {
+        uint32_t calls = 0;
+        std::vector<Leg> legs;
+    };
+    auto journey = [&](uint32_t slice) {
+        Run run;
+        rtv3api_clearRoute();
+        for (int s : stops) EXPECT_EQ(append(s), 1);
+        EXPECT_EQ(calculate(corner), 0);
+        int r = 0;
+        do r = rtv3api_stepCalculation(slice), ++run.calls;
+        while (r >= 0 && r != 255 && run.calls < 1000000);
+        EXPECT_EQ(r, 255) << "slice " << slice;
+        Journey *j = rtapibase_getJourney();
+        for (int n = 0; n < rtv3api_getLegCount(); ++n)
+            run.legs.push_back({rtv3api_getLegStatus(static_cast<uint32_t>(n)), j->legs[n].path.cost,
+                                j->legs[n].path.searchNodesUsed, modelPath(j->legs[n].path)});
+        return run;
+    };
+
+    const Run whole = journey(UINT32_MAX);
+    ASSERT_EQ(whole.legs.size(), 3u);
+    expectLegsValid(0, 3);
+    for (uint32_t slice : {1u, 7u, 200u, 500u}) {
+        SCOPED_TRACE(slice);
+        Run cut = journey(slice);
+        EXPECT_GE(cut.calls, 2 * whole.calls) << "the legs must span several slices";
+        ASSERT_EQ(cut.legs.size(), whole.legs.size());
+        for (size_t n = 0; n < whole.legs.size(); ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(cut.legs[n].status, RTSTATUS_DONE);
+            EXPECT_EQ(cut.legs[n].cost, whole.legs[n].cost);
+            EXPECT_EQ(cut.legs[n].path, whole.legs[n].path);
+            EXPECT_EQ(cut.legs[n].searchNodes, whole.legs[n].searchNodes) << "the same search, cut elsewhere";
+        }
+    }
+}
+
 struct FakeVehicle {
     static inline int locked = 0, fix = 0;
     static inline int32_t lockSpeed = 0, gpsSpeed = 0, pathIndex = -1, dist = 0;
