@@ -59,12 +59,14 @@ constexpr int green565(int index) { return (index & 63) << 5; }
 constexpr int kFrame = 2016;
 static_assert(kFrame == green565(MAP_JUNCTION_FRAME));
 
-void arrowHead(double x, double y, double dx, double dy, double size, int colour)
+// Tip at (x, y) pointing along (dx, dy). Only the roundabout's exit arrow has anti-aliased
+// edges: blended greens are indices between the colours, fine over the ring, not elsewhere.
+void arrowHead(double x, double y, double dx, double dy, double size, int colour, bool smooth)
 {
-    // Tip at (x, y) pointing along (dx, dy).
     PolyVertex head[3] = {vertex(x, y), vertex(x - dx * size - dy * size * 0.8, y - dy * size + dx * size * 0.8),
                           vertex(x - dx * size + dy * size * 0.8, y - dy * size - dx * size * 0.8)};
-    graph_fillConvexPolygonAA(3, head, colour);
+    if (smooth) graph_fillConvexPolygonAA(3, head, colour);
+    else graph_fillConvexPolygon(3, head, colour);
 }
 
 struct Palette {
@@ -151,7 +153,7 @@ void drawRoundaboutExit(const JunctionShape &shape, const Ring &r, int colour)
     direction(target, &dx, &dy);
     double ex = r.cx + dx * r.len, ey = r.cy + dy * r.len;
     graph_drawLineAA(int(r.cx + dx * r.radius), int(r.cy + dy * r.radius), int(ex), int(ey), int(2 * half), colour);
-    arrowHead(ex, ey, dx, dy, r.road + 2.0, colour);
+    arrowHead(ex, ey, dx, dy, r.road + 2.0, colour, true);
 }
 
 // A 16-bit pass of w x h pixels, cleared; gives the context to restore.
@@ -196,10 +198,10 @@ void drawPasses(const JunctionShape &shape, int w, int h)
         ex = jx + dx * l1;
         ey = jy + dy * l1;
         graph_drawLine(int(jx), int(jy), int(ex), int(ey), std::max(2, road / 2), p.route);
-        arrowHead(ex, ey, dx, dy, road + 2.0, p.route);
+        arrowHead(ex, ey, dx, dy, road + 2.0, p.route, false);
     } else {
         drawJunction(shape, 0, cx, cy, len, road, p, &ex, &ey, &dx, &dy);
-        arrowHead(ex, ey, dx, dy, road + 2.0, p.route);
+        arrowHead(ex, ey, dx, dy, road + 2.0, p.route, false);
     }
     graph_drawHLine(0, w - 1, 0, kFrame);
     graph_drawHLine(0, w - 1, 1 - h, kFrame);
