@@ -64,8 +64,10 @@ void mapFields(std::FILE *out)
     std::fprintf(out, "map.destination.type %d\n", d->type);
     for (int i = 0; i < DEST_LINES; i++) {
         if (d->lines[i][0] == 0) continue;
+        char line[DEST_LINE_SIZE + 1] = {};
+        std::memcpy(line, d->lines[i], DEST_LINE_SIZE); // a full line has no NUL of its own
         std::fprintf(out, "map.destination.line%d ", i);
-        quoted(out, d->lines[i]);
+        quoted(out, line);
         std::fputc('\n', out);
     }
 }
