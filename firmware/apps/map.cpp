@@ -597,6 +597,13 @@ void map_statusBarTapped(GuiWindow *window)
     openMainMenu(window);
 }
 
+void map_focusMapIcon(GuiWindow *window, int mapIconId)
+{
+    GuiIcon *icon = GET_ICON(mapIconId);
+    if (icon != nullptr && window != nullptr && gui_focusWindow == window && window->focusIcon != icon)
+        gui_setFocus(window, icon);
+}
+
 int map_handleSharedIconTap(GuiWindow *window, uint32_t iconId)
 {
     if (iconId == 0 || window == nullptr) return 0;

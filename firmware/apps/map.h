@@ -197,6 +197,8 @@ GuiWindow *driverwin_createWindow();
 void map_statusBarTapped(GuiWindow *window);
 // A tap on one of the shared icons of a mode window: 1 handled (GPS icons, status bar),
 // 2 when the information type is to step back, 0 not one of them.
+// A touched control of the bars takes the focus; keys belong to the map again afterwards.
+void map_focusMapIcon(GuiWindow *window, int mapIconId);
 int map_handleSharedIconTap(GuiWindow *window, uint32_t iconId);
 GuiWindow *hourglass_createWindow();
 
@@ -231,7 +233,20 @@ struct JunctionShape {
     uint8_t roundabout;
     int8_t trafficSide; // -1 left-hand traffic
 };
-// Draws a junction into an 8-bit picture (0 transparent) of width x height.
+// The junction picture's pixels, palette indices below 64 so that a pass drawing in RGB565
+// with the index as its green component gives them back.
+enum {
+    MAP_JUNCTION_EDGE = 0x15,
+    MAP_JUNCTION_ISLAND = 0x20,
+    MAP_JUNCTION_ROAD = 0x2A,
+    MAP_JUNCTION_ROUTE = 0x2E,
+    MAP_JUNCTION_FRAME = 0x3F,
+};
+// Two RGB565 passes into one 8-bit picture: per pixel the larger green component (8-bit
+// scale) divided by 4; 0 stays 0, transparent.
+void map_combineJunctionPasses(const uint16_t *first, const uint16_t *second, uint8_t *out, int count);
+// Draws a junction into an 8-bit picture (0 transparent) of width x height, at most the big
+// turn's 143 x 113 of it.
 void map_drawJunction(const JunctionShape *shape, uint8_t *pixels, int width, int height);
 // Draws instruction n's junction into the slot; 0 when it has no junction to show.
 int map_drawJunctionPicture(int slot, int n);

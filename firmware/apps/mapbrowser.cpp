@@ -10,6 +10,7 @@
 #include "engine/display/di3dcalls.h"
 #include "apps/mapformat.h"
 #include "apps/poidetail.h"
+#include "apps/poientry.h"
 #include "apps/preferences.h"
 #include "engine/display/display.h"
 #include "engine/guidance/gpparse.h"
@@ -202,6 +203,19 @@ void chooseAtCursor(GuiWindow *window, bool fromTouch = false, int32_t touchX = 
     guiex_doModal(window, menu);
 }
 
+// A POI under the cursor becomes a destination as the POI screens make one: its name and the
+// address lines read from the maps. Without details in the maps it keeps the name it was shown by.
+void makePoiDestination()
+{
+    NamedLocation where;
+    std::memcpy(&where, s_selection.location, sizeof where);
+    DestinationRecord made;
+    poientry_choosePoi(&where);
+    poientry_makeDestination(&made);
+    if (made.lines[0][0] == '\0') std::snprintf(made.lines[0], sizeof made.lines[0], "%s", s_selectionText);
+    s_selection = made;
+}
+
 void menuResult(GuiWindow *window, int result)
 {
     switch (result) {
@@ -209,6 +223,7 @@ void menuResult(GuiWindow *window, int result)
     case 102:
         s_automatic = 1;
         if (result == 101) map_setCursorShown(0);
+        if (s_selection.type == DEST_POI) makePoiDestination();
         map_setNewDestination(&s_selection);
         guiex_postEvent(window, WM_GUI_MODAL, 0, result == 101 ? 3 : 10);
         break;
@@ -453,6 +468,7 @@ int browserWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
             else handleKey(window, KEY_ENTER);
             return 1;
         }
+        map_focusMapIcon(window, IDI_MAPBROWSER_MAPICON);
         if (map_handleSharedIconTap(window, static_cast<uint32_t>(param1)) == 2) {
             map_cycleInfoType(0);
             prefs_setInt(MAPPREF_BROWSE_TOGGLE, map_getInfoType());

@@ -1,6 +1,7 @@
 // Junction pictures of the turn screens: the next junction's roads as arms around its centre,
 // the way the route takes through it, and the following junction when it is close; a
-// roundabout as a ring with the route round it. Drawn at 8 bits per pixel, 0 transparent.
+// roundabout as a ring with the route round it. Two 16-bit passes (the junction, then a
+// roundabout's exit arrow) are combined into one 8-bit picture, 0 transparent.
 #include "apps/map.h"
 
 #include "engine/graphics/grbitmap.h"
@@ -36,6 +37,8 @@ struct Slot {
 
 uint8_t s_rowPixels[MAP_JUNCTION_ROW_SLOTS][kRowW * kRowH];
 uint8_t s_bigPixels[kBigW * kBigH];
+// The two passes of the picture being built; one picture is built at a time.
+uint16_t s_pass[2][kBigW * kBigH];
 Slot s_slots[MAP_JUNCTION_SLOTS];
 
 // Direction of an arm at angle a (256 per turn, clockwise, 0 the road arrived on, which
@@ -49,17 +52,28 @@ void direction(int a, double *dx, double *dy)
 
 PolyVertex vertex(double x, double y) { return {static_cast<int32_t>(std::lround(x * 512)), static_cast<int32_t>(std::lround(y))}; }
 
-void arrowHead(double x, double y, double dx, double dy, double size, int colour)
+// The passes draw in RGB565 whose green component alone is the combined picture's pixel, a
+// palette index below 64: the larger green wins, so the second pass lays the arrow over the
+// roads without knowing what the first drew.
+constexpr int green565(int index) { return (index & 63) << 5; }
+constexpr int kFrame = 2016;
+static_assert(kFrame == green565(MAP_JUNCTION_FRAME));
+
+// Tip at (x, y) pointing along (dx, dy). Only the roundabout's exit arrow has anti-aliased
+// edges: blended greens are indices between the colours, fine over the ring, not elsewhere.
+void arrowHead(double x, double y, double dx, double dy, double size, int colour, bool smooth)
 {
-    // Tip at (x, y) pointing along (dx, dy).
     PolyVertex head[3] = {vertex(x, y), vertex(x - dx * size - dy * size * 0.8, y - dy * size + dx * size * 0.8),
                           vertex(x - dx * size + dy * size * 0.8, y - dy * size - dx * size * 0.8)};
-    graph_fillConvexPolygon(3, head, colour);
+    if (smooth) graph_fillConvexPolygonAA(3, head, colour);
+    else graph_fillConvexPolygon(3, head, colour);
 }
 
 struct Palette {
     int road, edge, route, island;
 };
+constexpr Palette kPalette = {green565(MAP_JUNCTION_ROAD), green565(MAP_JUNCTION_EDGE), green565(MAP_JUNCTION_ROUTE),
+                              green565(MAP_JUNCTION_ISLAND)};
 
 // One ordinary junction centred at (cx, cy) with arms of length len; gives the end of the exit
 // arm and its direction.
@@ -90,65 +104,84 @@ void drawJunction(const JunctionShape &shape, int j, double cx, double cy, doubl
     graph_fillCircle(int(cx), int(cy), w / 2, p.route);
 }
 
-// A roundabout: the ring, its exits, and the route from the bottom round to the exit in the
-// driving direction (anticlockwise with right-hand traffic).
-void drawRoundabout(const JunctionShape &shape, double cx, double cy, double len, int road, const Palette &p, double *ex, double *ey,
-                    double *edx, double *edy)
+struct Ring {
+    double cx, cy, radius, len;
+    int road;
+};
+
+// First pass of a roundabout: its arms, the ring with its island, and the route up to the ring.
+void drawRoundabout(const JunctionShape &shape, const Ring &r, const Palette &p)
 {
-    int arms = shape.arms[0], exitArm = shape.exitArm[0];
-    double ring = len * 0.42, dx, dy;
-    for (int i = 0; i < arms; i++) {
+    double dx, dy;
+    for (int i = 0; i < shape.arms[0]; i++) {
         direction(shape.angle[0][i], &dx, &dy);
-        graph_drawLine(int(cx + dx * ring), int(cy + dy * ring), int(cx + dx * len), int(cy + dy * len), road,
-                       p.road);
+        graph_drawLine(int(r.cx + dx * r.radius), int(r.cy + dy * r.radius), int(r.cx + dx * r.len), int(r.cy + dy * r.len),
+                       r.road, p.road);
     }
-    graph_drawLine(int(cx), int(cy - ring), int(cx), int(cy - len), road, p.road);
-    graph_fillCircle(int(cx), int(cy), int(ring + road / 2 + 1), p.road);
-    graph_fillCircle(int(cx), int(cy), std::max(1, int(ring - road / 2 - 1)), p.island);
-    int w = std::max(2, road / 2);
-    graph_drawLine(int(cx), int(cy - len), int(cx), int(cy - ring), w, p.route);
-    int target = exitArm < arms ? shape.angle[0][exitArm] : 128;
+    graph_drawLine(int(r.cx), int(r.cy - r.radius), int(r.cx), int(r.cy - r.len), r.road, p.road);
+    graph_fillCircle(int(r.cx), int(r.cy), int(r.radius + r.road / 2 + 1), p.road);
+    graph_fillCircle(int(r.cx), int(r.cy), std::max(1, int(r.radius - r.road / 2 - 1)), p.island);
+    graph_drawLine(int(r.cx), int(r.cy - r.len), int(r.cx), int(r.cy - r.radius), std::max(2, r.road / 2), p.route);
+}
+
+// Second pass of a roundabout: the exit arrow, a band along the ring from the entry (at the
+// bottom) to the exit in the driving direction (anticlockwise with right-hand traffic), then
+// out along the exit arm, with anti-aliased edges.
+void drawRoundaboutExit(const JunctionShape &shape, const Ring &r, int colour)
+{
+    int exitArm = shape.exitArm[0];
+    int target = exitArm < shape.arms[0] ? shape.angle[0][exitArm] : 128;
     // Anticlockwise on the picture is falling angles from the approach at 0 (= 256).
     int side = shape.trafficSide < 0 ? -1 : 1;
     int sweep = side > 0 ? 256 - target : target;
     if (sweep <= 0) sweep += 256;
-    double px = cx, py = cy - ring;
-    for (int step = 1; step <= 16; step++) {
-        int a = side > 0 ? 256 - sweep * step / 16 : sweep * step / 16;
-        direction(a, &dx, &dy);
-        double qx = cx + dx * ring, qy = cy + dy * ring;
-        graph_drawLine(int(px), int(py), int(qx), int(qy), w, p.route);
-        px = qx;
-        py = qy;
+    const double half = std::max(1.0, r.road / 4.0);
+    constexpr int kSteps = 16;
+    PolyVertex band[2 * (kSteps + 1) + 1];
+    int count = 0;
+    double dx, dy;
+    for (int step = 0; step <= kSteps; step++) { // outer edge forwards
+        direction(side > 0 ? 256 - sweep * step / kSteps : sweep * step / kSteps, &dx, &dy);
+        band[count++] = vertex(r.cx + dx * (r.radius + half), r.cy + dy * (r.radius + half));
     }
+    for (int step = kSteps; step >= 0; step--) { // inner edge back
+        direction(side > 0 ? 256 - sweep * step / kSteps : sweep * step / kSteps, &dx, &dy);
+        band[count++] = vertex(r.cx + dx * (r.radius - half), r.cy + dy * (r.radius - half));
+    }
+    band[count++] = band[0];
+    graph_fillPolygonAA(count, band, 0, nullptr, colour);
     direction(target, &dx, &dy);
-    *ex = cx + dx * len;
-    *ey = cy + dy * len;
-    *edx = dx;
-    *edy = dy;
-    graph_drawLine(int(px), int(py), int(*ex), int(*ey), w, p.route);
+    double ex = r.cx + dx * r.len, ey = r.cy + dy * r.len;
+    graph_drawLineAA(int(r.cx + dx * r.radius), int(r.cy + dy * r.radius), int(ex), int(ey), int(2 * half), colour);
+    arrowHead(ex, ey, dx, dy, r.road + 2.0, colour, true);
 }
 
-void drawPicture(const JunctionShape &shape, uint8_t *pixels, int w, int h)
+// A 16-bit pass of w x h pixels, cleared; gives the context to restore.
+void beginPass(uint16_t *pixels, int w, int h, GraphContext *saved)
 {
-    GraphContext saved;
-    graph_getContext(&saved);
-    GraphContext c = saved;
+    graph_getContext(saved);
+    GraphContext c = *saved;
     c.pixels = pixels;
     c.width = w;
     c.height = h;
-    c.depth = 8;
+    c.depth = 16;
     c.clip = {0, 1 - h, w - 1, 0};
     graph_initPen(&c.pen); // whatever style the map left behind
     graph_setContext(&c);
-    std::memset(pixels, 0, size_t(w) * size_t(h));
-    Palette p = {graph_rgbToPixel(200, 200, 208), graph_rgbToPixel(90, 90, 100), graph_rgbToPixel(255, 170, 20),
-                 graph_rgbToPixel(60, 150, 70)};
+    std::memset(pixels, 0, size_t(w) * size_t(h) * sizeof *pixels);
+}
+
+void drawPasses(const JunctionShape &shape, int w, int h)
+{
+    GraphContext saved;
+    beginPass(s_pass[0], w, h, &saved);
+    const Palette &p = kPalette;
     const double len = std::min(w, h) / 2.0 - 1;
     const int road = std::max(3, std::min(w, h) / 8);
     double cx = w / 2.0, cy = -h / 2.0, ex, ey, dx, dy;
+    const Ring ring = {cx, cy, len * 0.42, len, road};
     if (shape.roundabout) {
-        drawRoundabout(shape, cx, cy, len, road, p, &ex, &ey, &dx, &dy);
+        drawRoundabout(shape, ring, p);
     } else if (shape.arms[1] > 0) {
         // Room beyond the exit for the next junction, whose approach is the exit arm.
         double l0 = len * 0.6, l1 = len * 0.45;
@@ -165,10 +198,18 @@ void drawPicture(const JunctionShape &shape, uint8_t *pixels, int w, int h)
         ex = jx + dx * l1;
         ey = jy + dy * l1;
         graph_drawLine(int(jx), int(jy), int(ex), int(ey), std::max(2, road / 2), p.route);
+        arrowHead(ex, ey, dx, dy, road + 2.0, p.route, false);
     } else {
         drawJunction(shape, 0, cx, cy, len, road, p, &ex, &ey, &dx, &dy);
+        arrowHead(ex, ey, dx, dy, road + 2.0, p.route, false);
     }
-    arrowHead(ex, ey, dx, dy, road + 2.0, p.route);
+    graph_drawHLine(0, w - 1, 0, kFrame);
+    graph_drawHLine(0, w - 1, 1 - h, kFrame);
+    graph_drawVLine(0, 1 - h, 0, kFrame);
+    graph_drawVLine(w - 1, 1 - h, 0, kFrame);
+    graph_setContext(&saved);
+    beginPass(s_pass[1], w, h, &saved);
+    if (shape.roundabout) drawRoundaboutExit(shape, ring, p.route);
     graph_setContext(&saved);
 }
 
@@ -202,6 +243,14 @@ Slot &slotAt(int i)
 
 } // namespace
 
+void map_combineJunctionPasses(const uint16_t *first, const uint16_t *second, uint8_t *out, int count)
+{
+    for (int i = 0; i < count; i++) {
+        int a = (first[i] & 0x07E0) >> 3, b = (second[i] & 0x07E0) >> 3;
+        out[i] = static_cast<uint8_t>(std::max(a, b) / 4);
+    }
+}
+
 void map_drawJunction(const JunctionShape *shape, uint8_t *pixels, int width, int height)
 {
     if (shape == nullptr || pixels == nullptr || width < 8 || height < 8) return;
@@ -212,7 +261,12 @@ void map_drawJunction(const JunctionShape *shape, uint8_t *pixels, int width, in
         if (s.exitArm[j] < 0 || s.exitArm[j] >= s.arms[j]) s.exitArm[j] = 0;
     }
     if (s.arms[0] == 0) s.arms[1] = 0;
-    drawPicture(s, pixels, width, height);
+    // Larger pictures than the big turn's are drawn at its size in their top-left corner.
+    int w = std::min(width, kBigW), h = std::min(height, kBigH);
+    drawPasses(s, w, h);
+    std::memset(pixels, 0, size_t(width) * size_t(height));
+    for (int y = 0; y < h; y++)
+        map_combineJunctionPasses(s_pass[0] + y * w, s_pass[1] + y * w, pixels + size_t(y) * size_t(width), w);
 }
 
 int map_drawJunctionPicture(int slot, int n)

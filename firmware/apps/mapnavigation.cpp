@@ -186,6 +186,7 @@ int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_
         }
         return 0;
     case WM_GUI_NOTIFY:
+        map_focusMapIcon(window, IDI_MAPNAVIGATION_MAPICON);
         if (map_handleSharedIconTap(window, static_cast<uint32_t>(param1)) == 2) {
             map_cycleInfoType(0);
             prefs_setInt(MAPPREF_NAV_TOGGLE, map_getInfoType());
@@ -295,7 +296,7 @@ int mapnavigationbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int tou
         return 1;
     case TS_TOUCH_HOLD: s_touchHeld = 1; return 1;
     case TS_TOUCH_MOVE:
-        // Dragging up tips the camera towards the horizon.
+        // Touch y grows upward: dragging down tips the camera towards the horizon.
         if (di3Dengi_is3DMode() && y != s_touchY) tiltBy(window, s_touchY - y);
         s_touchY = y;
         return 1;

@@ -47,6 +47,8 @@ constexpr int kYellow = 3, kWhite = 20;
 
 uint16_t s_pixels[320 * 240];
 GraphBitmap s_picture;
+// Where the map picture lies in its window: the big turn's small map is not at the top left.
+int32_t s_pictureLeft, s_pictureTop;
 
 GuiIcon *icon(uint32_t id) { return id == 0 ? nullptr : GET_ICON(static_cast<int>(id)); }
 GuiWindow *mapWindow() { return map_getState()->currentMapModeWindow; }
@@ -338,9 +340,9 @@ void map_updateCarIcon(int32_t x, int32_t y, int heading)
     }
     Rect r = car->def != nullptr ? car->def->rect : car->rect;
     int32_t w = r.right - r.left + 1, h = r.top - r.bottom + 1;
-    car->rect.left = sx - w / 2;
+    car->rect.left = s_pictureLeft + sx - w / 2;
     car->rect.right = car->rect.left + w - 1;
-    car->rect.top = sy + h / 2;
+    car->rect.top = s_pictureTop + sy + h / 2;
     car->rect.bottom = car->rect.top - h + 1;
     if (car->data != nullptr) {
         auto *roto = static_cast<RotoBitmapData *>(car->data);
@@ -437,6 +439,8 @@ void map_setMapIcon(GuiWindow *window, uint32_t iconId)
     int w = r.right - r.left + 1, h = r.top - r.bottom + 1;
     if (w > 320) w = 320;
     if (h > 240) h = 240;
+    s_pictureLeft = r.left;
+    s_pictureTop = r.top;
     s_picture = GraphBitmap{};
     s_picture.width = static_cast<uint16_t>(w);
     s_picture.height = static_cast<uint16_t>(h);

@@ -62,7 +62,8 @@ KEYS
 25000 hourglass 0
 KEYS
   # A route: calculating, navigation with the next turn, pop-up, driver warning, big turn, five
-  # turns, route summary and instruction list.
+  # turns, route summary and instruction list (the menu key while driving asks the driver
+  # warning first: Yes).
   run route "$work/ab.nmea" 60000 "$depth" <<'KEYS'
 12000 destination 7.4180,43.7320
 12001 shot @OUT@/calculating-@DEPTH@.png
@@ -80,6 +81,8 @@ KEYS
 36000 hold options
 38000 shot @OUT@/browse-route-@DEPTH@.png
 39000 hold menu
+39300 hold 4
+39600 hold enter
 40000 tap IDI_MAINMENU_ROUTE
 41000 tap IDI_ROUTEMENU_SUMMARY
 42000 shot @OUT@/routesummary-@DEPTH@.png

@@ -1,8 +1,10 @@
 // Screen state dumps for scenario scripts: one "name value" line per item, texts quoted.
 #include "statedump.h"
 
+#include "apps/destination.h"
 #include "apps/guiex.h"
 #include "apps/map.h"
+#include "engine/display/di3dengi.h"
 #include "guicore/check.h"
 #include "guicore/guifocus.h"
 #include "guicore/guimem.h"
@@ -11,6 +13,7 @@
 #include "platform/host/headless/hostunit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -53,6 +56,20 @@ void mapFields(std::FILE *out)
     std::fprintf(out, "map.mode %d\nmap.routeState %d\nmap.startPointMode %d\nmap.zoom %d\n", s->mapMode, s->routeState,
                  s->startPointMode, static_cast<int>(s->zoomIndex));
     std::fprintf(out, "map.cursorShown %d\nmap.automatic %d\n", s->cursorShown, mapbrowser_isAutomatic());
+    std::fprintf(out, "map.info %d\nmap.3d %d\nmap.tilt %ld\n", map_getInfoType(), di3Dengi_is3DMode() ? 1 : 0,
+                 std::lround(di3Dengi_getTiltAngle()));
+    // The destination handed to the route planning: its type and its non-empty lines.
+    const DestinationRecord *d = map_getNewDestination();
+    if (d == nullptr || d->type > 4 || d->lines[0][0] == 0) return;
+    std::fprintf(out, "map.destination.type %d\n", d->type);
+    for (int i = 0; i < DEST_LINES; i++) {
+        if (d->lines[i][0] == 0) continue;
+        char line[DEST_LINE_SIZE + 1] = {};
+        std::memcpy(line, d->lines[i], DEST_LINE_SIZE); // a full line has no NUL of its own
+        std::fprintf(out, "map.destination.line%d ", i);
+        quoted(out, line);
+        std::fputc('\n', out);
+    }
 }
 
 // Every live control of the table: its text or picture index, and whether it is shown.

@@ -1,5 +1,6 @@
-// Junction pictures: the route leaves by the side the exit arm lies on, round a roundabout in
-// the driving direction, and nonsense from the guidance stays inside the picture.
+// Junction pictures: two 16-bit passes combined by their green component, the route leaving
+// by the side the exit arm lies on, round a roundabout in the driving direction, and nonsense
+// from the guidance kept inside the picture.
 #include "apps/map.h"
 #include "engine/graphics/grmain.h"
 
@@ -26,16 +27,18 @@ struct Picture {
     }
 };
 
-int pixel8(int r, int g, int b)
+constexpr int route = MAP_JUNCTION_ROUTE;
+
+TEST(JunctionPicture, PassesCombineByTheLargerGreen)
 {
-    GraphContext saved, c;
-    graph_getContext(&saved);
-    c = saved;
-    c.depth = 8;
-    graph_setContext(&c);
-    int p = graph_rgbToPixel(r, g, b);
-    graph_setContext(&saved);
-    return p;
+    // Red and blue never count; green 252 (0x07E0) is 63, green 4 (0x0020) is 1.
+    const uint16_t first[6] = {0x0000, 0x07E0, 0x05C0, 0xF81F, 0x0020, 0x0000};
+    const uint16_t second[6] = {0x0000, 0x0000, 0x0600, 0x07E0, 0x0000, 0xFFFF};
+    const uint8_t expected[6] = {0, 63, 48, 63, 1, 63};
+    uint8_t out[6];
+    std::fill(out, out + 6, 0xAA);
+    map_combineJunctionPasses(first, second, out, 6);
+    for (int i = 0; i < 6; i++) EXPECT_EQ(out[i], expected[i]) << "pixel " << i;
 }
 
 Picture draw(const JunctionShape &shape, int w, int h)
@@ -59,7 +62,6 @@ JunctionShape crossing(int exitArm)
 
 TEST(JunctionPicture, TheRouteLeavesByTheExitArm)
 {
-    const int route = pixel8(255, 170, 20);
     enum Side { LEFT, AHEAD, RIGHT };
     struct Case {
         const char *what;
@@ -84,13 +86,15 @@ TEST(JunctionPicture, TheRouteLeavesByTheExitArm)
         EXPECT_TRUE(at(c.to, route)) << c.what;
         EXPECT_FALSE(at(c.notTo, route)) << c.what;
         EXPECT_TRUE(p.near(cx, cy + reach, route)) << c.what << ": the approach from the bottom";
-        EXPECT_EQ(p.at(0, 0), 0) << c.what << ": transparent outside the roads";
+        EXPECT_EQ(p.at(1, 1), 0) << c.what << ": transparent outside the roads";
+        EXPECT_EQ(p.at(0, 0), MAP_JUNCTION_FRAME) << c.what;
+        EXPECT_EQ(p.at(c.w - 1, c.h - 1), MAP_JUNCTION_FRAME) << c.what;
     }
 }
 
 TEST(JunctionPicture, RoundaboutInTheDrivingDirection)
 {
-    const int route = pixel8(255, 170, 20), island = pixel8(60, 150, 70);
+    const int island = MAP_JUNCTION_ISLAND;
     struct Case {
         const char *what;
         int side;
@@ -122,7 +126,6 @@ TEST(JunctionPicture, RoundaboutInTheDrivingDirection)
 // held inside the arrays and the picture.
 TEST(JunctionPicture, NextJunctionAndBadShapes)
 {
-    const int route = pixel8(255, 170, 20);
     JunctionShape s = crossing(1);
     s.arms[1] = 2;
     s.angle[1][0] = 64;

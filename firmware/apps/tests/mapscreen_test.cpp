@@ -410,6 +410,41 @@ TEST_F(MapScreen, NavigationTiltKeys)
     }
 }
 
+// The car stands where the vehicle is on the map picture, also on the big turn's small map,
+// which does not start at the screen's top left.
+TEST_F(MapScreen, CarIconOnTheMapPicture)
+{
+    struct Case {
+        const char *what;
+        uint8_t from; // the mode before the one wanted (the browse map is open at first)
+        uint8_t bigTurn;
+        int window, map, car;
+    } cases[] = {
+        {"big turn", MAPMODE_NAVIGATION, 1, IDW_MAPBIGTURN, IDI_MAPBIGTURN_TURN_MAP, IDI_MAPBIGTURN_CARICON},
+        {"browse", MAPMODE_FIVETURNS, 0, IDW_MAPBROWSER, IDI_MAPBROWSER_MAPICON, IDI_MAPBROWSER_MAPICON_CARICON},
+    };
+    for (const Case &c : cases) {
+        MapScreenState *s = map_getState();
+        s->mapMode = c.from;
+        s->routeState = ROUTE_READY;
+        s->bigTurnEnabled = c.bigTurn;
+        map_changeMode(1);
+        runFor(20);
+        ASSERT_EQ(resource_getWindowId(gui_focusWindow), c.window) << c.what;
+        // The vehicle at the centre of the view, 20 pixels right and 10 down of it.
+        int32_t x, y;
+        uint32_t w, h;
+        display_getViewSize(&w, &h);
+        display_screenToWorld(&x, &y, static_cast<int32_t>(w / 2) + 20, -static_cast<int32_t>(h / 2) - 10);
+        map_updateCarIcon(x, y, 0);
+        const Rect &car = GET_ICON(c.car)->rect, &map = GET_ICON(c.map)->rect;
+        EXPECT_TRUE(GET_ICON(c.car)->visible) << c.what;
+        EXPECT_NEAR((car.left + car.right) / 2, (map.left + map.right) / 2 + 20, 2) << c.what;
+        EXPECT_NEAR((car.top + car.bottom) / 2, (map.top + map.bottom) / 2 - 10, 2) << c.what;
+    }
+    map_getState()->routeState = ROUTE_NONE;
+}
+
 // Taps on the bottom bar: the GPS icons open the satellites, the status bar the driver warning
 // while moving (else the main menu), the information field steps its type back. The main menu
 // also comes back after a map reload.
