@@ -9,6 +9,7 @@
 #include "apps/mapformat.h"
 #include "apps/preferences.h"
 #include "apps/settings.h"
+#include "apps/settingsnav.h"
 #include "apps/standins.h"
 #include "apps/textentry.h"
 #include "engine/language/la.h"
@@ -327,7 +328,7 @@ int settingsMyPoiWndProc(GuiWindow *window, int32_t message, int32_t param1, int
         if (param2 == KEY_OPTIONS) myPoiNext(window);
         else if (param2 == KEY_CANCEL) myPoiBack(window);
         else if (param2 == KEY_MENU) guiex_endModal(window, GUI_IDMENU);
-        else return 0;
+        else return settings_navKey(window, IDW_SETTINGS_MYPOI, param2);
         return 1;
     case WM_GUI_MODAL: // the map reload after a save
         guiex_endModal(window, GUI_IDMENU);
@@ -549,7 +550,7 @@ int settingsActivePoiWndProc(GuiWindow *window, int32_t message, int32_t param1,
     case WM_GUI_KEY:
         if (param2 == KEY_CANCEL) guiex_endModal(window, GUI_IDCANCEL);
         else if (param2 == KEY_MENU) guiex_endModal(window, GUI_IDMENU);
-        else return 0;
+        else return settings_navKey(window, IDW_SETTINGS_ACTIVEPOI, param2);
         return 1;
     case WM_GUI_NOTIFY:
         if (param1 == IDI_SETTINGS_ACTIVEPOI_SHOW_ICONS) {
