@@ -8,6 +8,7 @@
 #include "apps/preferences.h"
 #include "apps/settings.h"
 #include "apps/settingsmypoi.h"
+#include "engine/display/dipoitypes.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/enpigeo.h"
@@ -385,6 +386,16 @@ TEST_F(PoiAlertsOnCard, ActivationTitleFollowsALanguageChange)
     EXPECT_FALSE(logged("loaded 0 pois with language change"));
     guiex_sendEvent(page, WM_GUI_UPDATE, 0, 0);
     EXPECT_EQ(title(), "MY POI (m)");
+}
+
+// The type list holds map handles; a unit started again in the same process (tests, the
+// settings benchmark) met the first unit's list during its start-up and crashed on it.
+TEST_F(PoiAlertsOnCard, AModuleResetForgetsThePoiTypesOfTheMaps)
+{
+    ASSERT_TRUE(startAtMainMenu());
+    ASSERT_GT(dipoitypelist_getCount(), 0);
+    ASSERT_EQ(fwreset_all(), 1);
+    EXPECT_EQ(dipoitypelist_getCount(), 0); // no maps are loaded now
 }
 
 } // namespace
