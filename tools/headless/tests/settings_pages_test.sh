@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every settings page of the demo unit opened by keys from the main menu, at 8 and 16 bits per
 # pixel: the page has the focus with the control its opener chose, and a screenshot is taken
-# (kept in OUT_DIR when given, for looking at them).
+# (kept in OUT_DIR when given, for looking at them); then a box saved on one page is still on
+# after a restart.
 # Usage: settings_pages_test.sh KX_HEADLESS DEMO_UNIT [OUT_DIR]. Skips (77) without the demo unit.
 set -euo pipefail
 runner=$1 demo=$2 out=${3:-}
@@ -56,4 +57,33 @@ KEYS
     [[ -s $shot ]] || fail "$name at $depth bpp: no screenshot"
   done
 done <<<"$pages"
+# Save then restart: Safety's "Warn when GPS lost" switched on and saved is on after a restart.
+toSafety="$toSetup
+7500 hold 2
+7800 hold 2
+8100 hold 2
+8500 hold enter
+8900 hold 2
+9300 hold enter"
+fresh
+run save 13000 <<KEYS
+$toSafety
+9800 hold 2
+10100 hold 2
+10400 hold enter
+10700 state DIR/save1.txt
+10900 hold 2
+11100 state DIR/save2.txt
+11300 hold enter
+12500 state DIR/save3.txt
+KEYS
+grep -qx 'check IDI_SETTINGS_ALERT_OPERATING_CHECKBOX_GPS_LOST 1' "$work/save1.txt" || fail "Enter did not switch the box on"
+grep -qx 'control IDI_SETTINGS_LANG_SAFETY_SAVE' "$work/save2.txt" || fail "'2' from the last box did not reach Save"
+grep -qx 'focus IDW_MAINMENU_' "$work/save3.txt" || fail "Save did not close the settings"
+[[ $(ini "$work/unit/a/config.ini" Gps LockLostWarning) == 1 ]] || fail "config.ini does not hold the saved box"
+run save-again 10500 <<KEYS
+$toSafety
+9800 state DIR/save4.txt
+KEYS
+grep -qx 'check IDI_SETTINGS_ALERT_OPERATING_CHECKBOX_GPS_LOST 1' "$work/save4.txt" || fail "the saved box is off after a restart"
 echo "settings pages: all checks passed"
