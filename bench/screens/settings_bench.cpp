@@ -199,14 +199,19 @@ void satellites(int runs)
     runFor(20);
 }
 
-// 16 sets, one of them for the cards' user POIs; the check at a user POI and where there is none.
+// 16 sets, one of them for the cards' user POIs and the unit's own (the Monaco sample's); the
+// check at a user POI and in Monaco, where the sample's POIs are searched but none is in range.
 void poiAlerts(const fs::path &a, int runs)
 {
-    fs::create_directories(a / "korvex" / "mypoi");
-    for (int i = 0; i < 15; ++i)
-        std::ofstream(a / "korvex" / "mypoi" / ("SET" + std::to_string(10 + i) + ".ini"))
+    fs::path folder = a / "korvex" / "mypoi";
+    fs::create_directories(folder);
+    std::ofstream(folder / "MY POI.ini") << "[MY POI]\r\nactive=1\r\ndistance=2000\r\nsoundwarning=0\r\n";
+    int sets = 0;
+    for (const fs::directory_entry &e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".ini" || e.path().extension() == ".INI") ++sets;
+    for (int i = 0; sets < 16; ++i, ++sets)
+        std::ofstream(folder / ("SET" + std::to_string(10 + i) + ".ini"))
             << "[SET" << 10 + i << "]\r\nactive=1\r\ndistance=500\r\ntime=20\r\n";
-    std::ofstream(a / "korvex" / "mypoi" / "MY POI.ini") << "[MY POI]\r\nactive=1\r\ndistance=2000\r\nsoundwarning=0\r\n";
     activePOI_loadSets();
     PoiSearchContext c{};
     c.categoryCode = 18;
@@ -225,7 +230,7 @@ void poiAlerts(const fs::path &a, int runs)
     struct Where {
         const char *name;
         int32_t x, y;
-    } places[] = {{"beside a user POI", at.x + 200, at.y}, {"in Monaco (no user POIs)", 742000, 4374000}};
+    } places[] = {{"beside a user POI", at.x + 200, at.y}, {"in Monaco (sample POIs, none in range)", 742000, 4374000}};
     for (const Where &p : places) {
         gpparse_setLongitude(p.x);
         gpparse_setLatitude(p.y);

@@ -1,6 +1,7 @@
 // The settings pages' logic: units, sliders, speed cycle, time zones and the remembered values
 // that let Back undo what was not saved.
 #include "apps/settings.h"
+#include "apps/settingsmypoi.h"
 
 #include "apps/later_standin.h"
 #include "apps/main.h"
@@ -179,5 +180,7 @@ void settings_applyVoiceAndLanguage()
         }
     }
     settings_applyDistanceUnits();
-    poientry_loadPoiTypes(1);
+    int types = poientry_loadPoiTypes(1);
+    settings_refreshActivePoiTitle();
+    os_debugPrintf("loaded %d pois with language change\n", types);
 }

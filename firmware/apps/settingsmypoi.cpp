@@ -9,6 +9,7 @@
 #include "apps/mapformat.h"
 #include "apps/preferences.h"
 #include "apps/settings.h"
+#include "apps/settingsnav.h"
 #include "apps/standins.h"
 #include "apps/textentry.h"
 #include "engine/language/la.h"
@@ -67,6 +68,7 @@ int s_first; // the My POI page's first entry
 MyPoiSet *s_editing;
 char s_editName[72];
 int s_changed;
+int s_titleRefresh; // a language change since the title was made
 
 const int kBoxes[MYPOI_PER_PAGE] = {IDI_SETTINGS_MYPOI_ENABLE_TYPE_1, IDI_SETTINGS_MYPOI_ENABLE_TYPE_2,
                                     IDI_SETTINGS_MYPOI_ENABLE_TYPE_3, IDI_SETTINGS_MYPOI_ENABLE_TYPE_4,
@@ -83,6 +85,7 @@ void forget()
     s_editing = nullptr;
     s_editName[0] = '\0';
     s_changed = 0;
+    s_titleRefresh = 0;
 }
 
 void upper(char *text)
@@ -327,7 +330,7 @@ int settingsMyPoiWndProc(GuiWindow *window, int32_t message, int32_t param1, int
         if (param2 == KEY_OPTIONS) myPoiNext(window);
         else if (param2 == KEY_CANCEL) myPoiBack(window);
         else if (param2 == KEY_MENU) guiex_endModal(window, GUI_IDMENU);
-        else return 0;
+        else return settings_navKey(window, IDW_SETTINGS_MYPOI, param2);
         return 1;
     case WM_GUI_MODAL: // the map reload after a save
         guiex_endModal(window, GUI_IDMENU);
@@ -458,6 +461,17 @@ void greyDependants(GuiWindow *window, bool active)
     gui_setIconDisabled(window, GET_ICON(IDI_ACTIVEPOISLIDER2), !active);
 }
 
+// The set's name with the short unit the map shows distances in.
+void showTitle()
+{
+    char distance[16], unit[8], title[96];
+    int shortUnit = map_formatDistance(distance, 83, sizeof distance, 0);
+    map_getDistanceUnitText(unit, shortUnit, sizeof unit);
+    main_safeSprintf(title, sizeof title, "%s (%s)", s_editName, unit);
+    setText(IDI_SETTINGS_ACTIVEPOI_TITLE_DISPLAY, title);
+    s_titleRefresh = 0;
+}
+
 void fillActivePage(GuiWindow *window)
 {
     s_editing = nullptr;
@@ -473,11 +487,7 @@ void fillActivePage(GuiWindow *window)
         main_safeStrncpy(set->values[MYPOI_DISTANCE], kDefaultDistance, ACTIVEPOI_TEXT);
         main_safeStrncpy(set->values[MYPOI_TIME], kDefaultTime, ACTIVEPOI_TEXT);
     }
-    char distance[16], unit[8], title[96];
-    int shortUnit = map_formatDistance(distance, 83, sizeof distance, 0);
-    map_getDistanceUnitText(unit, shortUnit, sizeof unit);
-    main_safeSprintf(title, sizeof title, "%s (%s)", s_editName, unit);
-    setText(IDI_SETTINGS_ACTIVEPOI_TITLE_DISPLAY, title);
+    showTitle();
     bool active = isOn(set->values[MYPOI_ACTIVE]);
     if (CheckBoxData *b = box(IDI_SETTINGS_ACTIVEPOI_SHOW_ICONS)) b->checked = active;
     if (CheckBoxData *b = box(IDI_SETTINGS_ACTIVEPOI_VISUAL)) b->checked = isOn(set->values[MYPOI_VISUALWARNING]);
@@ -539,6 +549,8 @@ GuiWindow *settings_createActivePoiWindow(const char *item)
 
 const char *settings_activePoiName() { return s_editName; }
 
+void settings_refreshActivePoiTitle() { s_titleRefresh = 1; }
+
 int settingsActivePoiWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
 {
     switch (message) {
@@ -549,7 +561,7 @@ int settingsActivePoiWndProc(GuiWindow *window, int32_t message, int32_t param1,
     case WM_GUI_KEY:
         if (param2 == KEY_CANCEL) guiex_endModal(window, GUI_IDCANCEL);
         else if (param2 == KEY_MENU) guiex_endModal(window, GUI_IDMENU);
-        else return 0;
+        else return settings_navKey(window, IDW_SETTINGS_ACTIVEPOI, param2);
         return 1;
     case WM_GUI_NOTIFY:
         if (param1 == IDI_SETTINGS_ACTIVEPOI_SHOW_ICONS) {
@@ -567,9 +579,14 @@ int settingsActivePoiWndProc(GuiWindow *window, int32_t message, int32_t param1,
             saveActive(window);
         }
         return 1;
+    case WM_GUI_UPDATE:
+        if (s_titleRefresh) {
+            showTitle();
+            repaint(window);
+        }
+        return 1;
     case WM_GUI_CREATE:
     case WM_GUI_HIDE:
-    case WM_GUI_UPDATE:
     case WM_GUI_CANCEL:
     case WM_GUI_DESTROY: return 1;
     default: return 0;

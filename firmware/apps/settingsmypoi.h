@@ -40,5 +40,8 @@ int settings_openPoiTypeEntry(GuiWindow *alertsPage);
 int settings_openChosenActivePoi(GuiWindow *alertsPage);
 GuiWindow *settings_createActivePoiWindow(const char *item);
 int settingsActivePoiWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
+// After a language change: the activation page rebuilds its title (the unit of distances may
+// have changed) when it is shown or updated next.
+void settings_refreshActivePoiTitle();
 // The set shown by the activation page (for tests): its name, or "" when none.
 const char *settings_activePoiName();

@@ -16,6 +16,7 @@
 #include "apps/preferences.h"
 #include "apps/settings.h"
 #include "apps/settingsmypoi.h"
+#include "apps/settingsnav.h"
 #include "apps/settingspoi.h"
 #include "apps/standins.h"
 #include "apps/voicescheme.h"
@@ -701,6 +702,7 @@ int settingsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t 
         return 1;
     case WM_GUI_KEY:
         if (settings_poiKey(window, id, param2)) return 1;
+        if (settings_navKey(window, id, param2)) return 1;
         if (param2 == KEY_CANCEL) {
             guiex_endModal(window, GUI_IDOK);
             return 1;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the demo unit's start-up chime (two short rising tones), or with "alert" the POI alert
-(three short beeps): 8-bit mono PCM at 11025 Hz."""
+"""Writes the demo unit's start-up chime (two short rising tones), with "alert" the POI alert
+(three short beeps), with "sights" the Monaco user POIs' alert (a falling pair of tones):
+8-bit mono PCM at 11025 Hz."""
 import math
 import struct
 import sys
@@ -18,6 +19,8 @@ def tone(freq, seconds, volume=0.5):
 if len(sys.argv) > 2 and sys.argv[2] == "alert":
     gap = [128] * int(RATE * 0.06)
     samples = bytes((list(tone(1320, 0.08)) + gap) * 3)
+elif len(sys.argv) > 2 and sys.argv[2] == "sights":
+    samples = bytes(list(tone(990, 0.12)) + list(tone(740, 0.2)))
 else:
     samples = bytes(list(tone(660, 0.15)) + list(tone(880, 0.25)))
 header = b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVEfmt "

@@ -24,3 +24,8 @@ if(NOT EXISTS ${UNIT}/a/korvex/mypoi/default.wav)
   find_program(PYTHON3 python3 REQUIRED)
   execute_process(COMMAND ${PYTHON3} ${SOURCE}/../make_startup_wav.py ${UNIT}/a/korvex/mypoi/default.wav alert)
 endif()
+# The sound of the Monaco user POI set (SIGHTS.INI names it).
+if(NOT EXISTS ${UNIT}/a/korvex/mypoi/sights.wav)
+  find_program(PYTHON3 python3 REQUIRED)
+  execute_process(COMMAND ${PYTHON3} ${SOURCE}/../make_startup_wav.py ${UNIT}/a/korvex/mypoi/sights.wav sights)
+endif()

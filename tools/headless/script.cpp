@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -66,6 +67,28 @@ struct DueHourglass {
     int show;
 };
 std::vector<DueHourglass> s_hourglass;
+
+// What the sound output handed to the sink so far (16-bit stereo frames), written raw to a file.
+struct DueSound {
+    uint64_t ms;
+    std::string path;
+};
+std::vector<DueSound> s_sounds;
+
+void writeSound(const std::string &path)
+{
+    // A sound still playing goes to the sink first, as the audio device would have taken it.
+    std::vector<uint8_t> drained;
+    while (host_soundPlaying()) host_pullSound(drained, SIZE_MAX);
+    const std::vector<uint8_t> &played = host_soundPlayed();
+    std::FILE *out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        std::fprintf(stderr, "sound: cannot write %s\n", path.c_str());
+        return;
+    }
+    if (!played.empty()) std::fwrite(played.data(), 1, played.size(), out);
+    std::fclose(out);
+}
 
 int controlId(const std::string &name)
 {
@@ -121,6 +144,14 @@ void script_poll() {
             ++it;
         }
     }
+    for (auto it = s_sounds.begin(); it != s_sounds.end();) {
+        if (it->ms <= now) {
+            writeSound(it->path);
+            it = s_sounds.erase(it);
+        } else {
+            ++it;
+        }
+    }
     statedump_poll();
 }
 
@@ -168,6 +199,10 @@ std::string script_addKeyEntry(const std::string &entry) {
         double lon = 0, lat = 0;
         if (std::sscanf(key.c_str(), "%lf,%lf", &lon, &lat) != 2) return "destination wants LON,LAT: " + entry;
         s_destinations.push_back({at, static_cast<int32_t>(lon * 1e5), static_cast<int32_t>(lat * 1e5)});
+        return "";
+    }
+    if (action == "sound") {
+        s_sounds.push_back({at, key});
         return "";
     }
     if (action == "hourglass") {

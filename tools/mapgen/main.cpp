@@ -1,12 +1,48 @@
 // mapgen: writes map cards.
 //   mapgen demo <korvex folder>                 the demo card (about 50 000 segments)
 //   mapgen stress <korvex folder> [maps] [segments per map]
-// Both take "--icons FILE" first: the POI icon file copied beside every POI map.
+//   mapgen userpois <mypoi folder> <type> <list file>   a user POI file "<type>.MAP"
+// All take "--icons FILE" first: the POI icon file copied beside every POI map.
 #include "mapgen.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+
+namespace {
+
+int userPois(int argc, char **argv, const std::string &icons)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: mapgen userpois <mypoi folder> <type> <list file>\n");
+        return 2;
+    }
+    try {
+        std::ifstream in(argv[4], std::ios::binary);
+        if (!in) throw std::runtime_error(std::string("cannot read ") + argv[4]);
+        std::stringstream text;
+        text << in.rdbuf();
+        mapgen::PoiMap map = mapgen::userPoiMap(argv[3], text.str());
+        mapgen::WrittenPoiMap written = mapgen::writePoiMap(map);
+        if (!mapgen::saveMap(argv[2], map.fileName, mapgen::MapImage{written.file, written.chk}))
+            throw std::runtime_error("cannot write " + map.fileName);
+        if (!icons.empty())
+            std::filesystem::copy_file(icons, std::filesystem::path(argv[2]) / mapgen::poiIconFileName(map.fileName),
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::printf("mapgen: %zu user POIs written to %s/%s\n", map.pois.size(), argv[2], map.fileName.c_str());
+        return 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "mapgen: %s\n", e.what());
+        return 1;
+    }
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -21,6 +57,7 @@ int main(int argc, char **argv)
         return 2;
     }
     std::string mode = argv[1];
+    if (mode == "userpois") return userPois(argc, argv, icons);
     mapgen::CardOptions options;
     options.poiIcons = icons;
     if (mode == "demo") {

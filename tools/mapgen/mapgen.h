@@ -304,6 +304,12 @@ PoiMap makePoiMap(const RoadMap &road, const std::string &area, int count, uint3
 // An empty POI map beside a road map: the built-in types, three levels, 4096-unit sectors, and
 // the road map's places and address tables.
 PoiMap poiMapBeside(const RoadMap &road);
+// A user POI file ("<type>.MAP", for the unit's mypoi folder): one category-18 type named like
+// the file, so that its alert set "<type>.INI" is also the file's companion, and the POIs of a
+// list of lines "<longitude> <latitude> <name>" in degrees ('#' starts a comment, also after a
+// name). Throws
+// std::runtime_error on a malformed line or an empty list.
+PoiMap userPoiMap(const std::string &type, const std::string &listText);
 // The area maps of one country of a card: a version-20 polygon map (parks, lakes, built-up
 // areas), a topography map (height bands) and an arc map (rivers, railways, borders).
 struct CountryArea {

@@ -2,7 +2,10 @@
 // content, settlements and a category-18 type, for the demo and stress cards.
 #include "mapgen.h"
 
+#include <cmath>
 #include <random>
+#include <sstream>
+#include <stdexcept>
 
 namespace mapgen {
 
@@ -71,6 +74,49 @@ PoiMap makePoiMap(const RoadMap &road, const std::string &area, int count, uint3
         s.extra = i % 3 == 0 ? i % 200 : -1;
         m.settlements.push_back(s);
     }
+    return m;
+}
+
+PoiMap userPoiMap(const std::string &type, const std::string &listText)
+{
+    const PoiTypeTables &t = builtinPoiTypes();
+    PoiMap m;
+    m.fileName = type + ".MAP";
+    m.title = type;
+    m.version = 101; // no address tables: the POIs carry only a place
+    m.sectorSide = 4096;
+    for (const PoiCategory &c : t.categories)
+        if (c.code == 18) m.categories.push_back(c);
+    PoiType own;
+    for (std::string &name : own.names) name = type;
+    own.category = 18;
+    own.icon = "poi_user";
+    m.types.push_back(own);
+    PoiPlace none, here;
+    here.names[6] = "MONACO";
+    m.places = {none, here};
+    std::istringstream lines(listText);
+    std::string line;
+    for (int n = 1; std::getline(lines, line); ++n) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos || line[start] == '#') continue;
+        std::istringstream fields(line);
+        double lon = 0, lat = 0;
+        std::string name;
+        if (fields >> lon >> lat) std::getline(fields >> std::ws, name);
+        name = name.substr(0, name.find('#'));
+        name.erase(name.find_last_not_of(' ') + 1);
+        if (fields.fail() || name.empty() || lon < -180 || lon > 180 || lat < -90 || lat > 90)
+            throw std::runtime_error("user POI list line " + std::to_string(n) + ": want <longitude> <latitude> <name>");
+        Poi p;
+        p.x = static_cast<int32_t>(std::lround(lon * 100000));
+        p.y = static_cast<int32_t>(std::lround(lat * 100000));
+        p.name = name;
+        p.place = 1;
+        m.pois.push_back(p);
+    }
+    if (m.pois.empty()) throw std::runtime_error("user POI list without POIs");
     return m;
 }
 

@@ -6,7 +6,9 @@
 
 #include "apps/inirewrite.h"
 #include "apps/preferences.h"
+#include "apps/settings.h"
 #include "apps/settingsmypoi.h"
+#include "engine/display/dipoitypes.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/enpigeo.h"
@@ -361,6 +363,39 @@ TEST_F(PoiAlertsOnCard, ActivationPageShowsTheSetAndSavesItsChoices)
     runFor(20);
     EXPECT_EQ(text(IDI_SETTINGS_ACTIVEPOI_TITLE_DISPLAY), "MY POI (ft)");
     EXPECT_EQ(text(IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOIDISTANCE2VAL), "0.25mi");
+}
+
+// A language change while the activation page is open: its title takes the new distance unit
+// at the next update (German is metric whatever the units say).
+TEST_F(PoiAlertsOnCard, ActivationTitleFollowsALanguageChange)
+{
+    ASSERT_TRUE(startAtMainMenu());
+    settings_buildMyPoiList(MYPOI_LIST);
+    imperial(true);
+    GuiWindow *page = settings_createActivePoiWindow("MY POI");
+    ASSERT_NE(page, nullptr);
+    guiex_doModal(guiex_getModalWindow(), page);
+    runFor(20);
+    auto title = [] { return std::string(static_cast<const char *>(GET_ICON(IDI_SETTINGS_ACTIVEPOI_TITLE_DISPLAY)->data)); };
+    ASSERT_EQ(title(), "MY POI (ft)");
+    guiex_sendEvent(page, WM_GUI_UPDATE, 0, 0);
+    EXPECT_EQ(title(), "MY POI (ft)");
+    la_setLanguage(4);
+    settings_applyVoiceAndLanguage();
+    EXPECT_TRUE(logged("pois with language change"));
+    EXPECT_FALSE(logged("loaded 0 pois with language change"));
+    guiex_sendEvent(page, WM_GUI_UPDATE, 0, 0);
+    EXPECT_EQ(title(), "MY POI (m)");
+}
+
+// The type list holds map handles; a unit started again in the same process (tests, the
+// settings benchmark) met the first unit's list during its start-up and crashed on it.
+TEST_F(PoiAlertsOnCard, AModuleResetForgetsThePoiTypesOfTheMaps)
+{
+    ASSERT_TRUE(startAtMainMenu());
+    ASSERT_GT(dipoitypelist_getCount(), 0);
+    ASSERT_EQ(fwreset_all(), 1);
+    EXPECT_EQ(dipoitypelist_getCount(), 0); // no maps are loaded now
 }
 
 } // namespace

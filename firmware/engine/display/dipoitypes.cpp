@@ -5,6 +5,7 @@
 #include "engine/general/enlog.h"
 #include "engine/mapdata/enpoi.h"
 #include "engine/mapdata/neighbours.h"
+#include "platform/fwreset.h"
 
 #include <cstring>
 
@@ -73,6 +74,9 @@ void dipoitypelist_reset()
     g_list.count = 0;
     dipoitypelist_clearCache();
 }
+
+// The list holds map handles: a restarted unit (tests, benchmarks) must not meet the old ones.
+FW_RESET(dipoitypelist_reset, FWRESET_GUIDANCE);
 
 void dipoitypelist_clearCache()
 {

@@ -7,54 +7,7 @@
 set -euo pipefail
 runner=$1 demo=$2
 [[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no demo unit in $demo (build demo_unit): skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-ini() { # FILE SECTION KEY: the value as an independent INI reader sees it
-  python3 -c 'import configparser, sys
-c = configparser.ConfigParser(interpolation=None, strict=False)
-c.optionxform = str
-c.read(sys.argv[1], encoding="latin-1")
-print(c.get(sys.argv[2], sys.argv[3], fallback="<missing>"))' "$@"
-}
-
-fresh() { # a copy of the demo unit that asks nothing at start-up
-  rm -rf "$work/unit"
-  cp -r "$demo" "$work/unit"
-  printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit/a/config.ini"
-}
-run() { # name run-ms [runner options...]; keys from stdin, after the legal notice is accepted at 5 s
-  local name=$1 ms=$2
-  shift 2
-  { echo "5000 hold enter"; sed "s|DIR|$work|g"; } >"$work/$name.keys"
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$name.keys" --run-ms "$ms" "$@" \
-    >"$work/$name.log" 2>&1 || fail "$name: the runner ended with $?"
-}
-# NMEA standing at a position (degrees) for a minute, one receiver cycle a second.
-standing() {
-  python3 - "$1" "$2" >"$3" <<'PY'
-import sys
-lat, lon = float(sys.argv[1]), float(sys.argv[2])
-def dm(v, width):
-    d = int(abs(v)); return "%0*d%07.4f" % (width, d, (abs(v) - d) * 60)
-def line(body):
-    s = 0
-    for c in body: s ^= ord(c)
-    return "$%s*%02X" % (body, s)
-for t in range(60):
-    hms = "1000%02d.000" % t
-    print(line("GPGGA,%s,%s,N,%s,E,1,08,1.0,50.0,M,47.0,M,," % (hms, dm(lat, 2), dm(lon, 3))))
-    print(line("GPGSA,A,3,04,05,09,12,24,25,29,31,,,,,1.8,1.0,1.5"))
-    print(line("GPRMC,%s,A,%s,N,%s,E,0.0,0.0,120626,,,A" % (hms, dm(lat, 2), dm(lon, 3))))
-PY
-}
-
-# Main menu: Go To, Map, Multistop Trip, Preferences, Show Tutorial. Preferences: Routing,
-# Language, Maps, Alerts, My Data, More Settings.
-toSetup='6000 hold 2
-6300 hold 2
-6600 hold 2
-7000 hold enter'
+source "$(dirname "$0")/settings_common.sh"
 
 # --- My POI: the set switched off, saved (maps reloaded), and still off after a restart ---
 fresh
@@ -68,7 +21,7 @@ $toSetup
 9300 hold enter
 9800 state DIR/mypoi1.txt
 10000 hold enter
-10400 hold 2
+10400 hold 8
 10800 hold enter
 12500 state DIR/mypoi2.txt
 KEYS
