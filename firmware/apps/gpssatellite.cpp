@@ -360,8 +360,17 @@ void drawCompass(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect 
 {
     if (!s.snap.fixValid) return;
     auto *roto = static_cast<RotoBitmapData *>(icon->data);
-    if (roto != nullptr)
+    if (roto != nullptr) {
         roto->angle = static_cast<uint8_t>(-(static_cast<int64_t>(s.snap.heading) * 256 / 360) / 100000);
+        // The needle turns about its middle, at the middle of the control; about the corner it
+        // would swing out of the control for most headings.
+        if (roto->bitmap != nullptr) {
+            roto->pivotX = roto->bitmap->width / 2;
+            roto->pivotY = roto->bitmap->height / 2;
+            roto->offsetX = (rect->right - rect->left + 1) / 2;
+            roto->offsetY = (rect->top - rect->bottom + 1) / 2;
+        }
+    }
     drawOwn(window, icon, rect, clip);
 }
 

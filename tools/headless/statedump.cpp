@@ -2,6 +2,7 @@
 #include "statedump.h"
 
 #include "apps/destination.h"
+#include "apps/gpssatellite.h"
 #include "apps/guiex.h"
 #include "apps/map.h"
 #include "engine/display/di3dengi.h"
@@ -72,6 +73,24 @@ void mapFields(std::FILE *out)
     }
 }
 
+// The satellite window's page, fix and one line per slot in use: PRN, elevation, azimuth, SNR,
+// used, grey bar, and the grid cell of the point below it (row, column).
+void satelliteFields(std::FILE *out)
+{
+    if (std::strcmp(windowName(gui_focusWindow), "IDW_SATELLITEWIN") != 0) return;
+    const GpsSnapshot *snap = gpssatellite_snapshot();
+    std::fprintf(out, "satellites.page %d\nsatellites.fixMode %d\nsatellites.tracked %d\nsatellites.used %d\n",
+                 gpssatellite_page(), snap->fixMode, snap->tracked, snap->used);
+    const SatelliteSlot *slots = gpssatellite_slots();
+    for (int i = 0; i < GPSSAT_SLOTS; i++) {
+        const SatelliteSlot &t = slots[i];
+        if (t.prn == 0) continue;
+        std::fprintf(out, "satellite %d %d %d %d used %d grey %d cell %d %d\n", t.prn, t.elevation, t.azimuth, t.snr,
+                     t.used, t.hasSignal && !gpssatellite_barIsMinimum(t.snr, gpssatellite_page()) ? 0 : 1,
+                     static_cast<int>(t.latIndex), static_cast<int>(t.lonIndex));
+    }
+}
+
 // Every live control of the table: its text or picture index, and whether it is shown.
 void controls(std::FILE *out)
 {
@@ -115,6 +134,7 @@ bool statedump_write(const std::string &path)
     const GuiIcon *focused = gui_focusWindow != nullptr ? gui_focusWindow->focusIcon : nullptr;
     std::fprintf(out, "control %s\n", focused == nullptr ? "-" : nameOf(resource_getIconId(focused)));
     mapFields(out);
+    satelliteFields(out);
     for (StateFieldWriter w : s_writers) w(out);
     controls(out);
     return std::fclose(out) == 0;

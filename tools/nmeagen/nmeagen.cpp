@@ -170,9 +170,49 @@ std::string gga(const Fix &fix)
     return sentence(body + "100.0,M,47.0,M,,");
 }
 
-std::string gsa(const Fix &fix)
+// A fixed sky: the first eight are the ones a fix uses; the last one is tracked without a signal
+// and the one before it is weak, so both bar colours show.
+struct Satellite {
+    int prn, elevation, azimuth, snr; // snr -1: no signal
+};
+constexpr Satellite kSky[] = {
+    {4, 67, 45, 48}, {5, 23, 310, 38}, {9, 41, 190, 44}, {12, 12, 85, 31}, {24, 55, 250, 46}, {25, 34, 125, 40},
+    {29, 8, 10, 29},  {31, 76, 275, 50}, {2, 18, 160, 27}, {14, 5, 220, 24}, {17, 29, 350, 20}, {22, 3, 100, -1},
+};
+constexpr int kSkySize = sizeof kSky / sizeof kSky[0];
+
+std::string gsa(const Fix &fix, int satellites)
 {
-    return sentence(fix.valid ? "GPGSA,A,3,04,05,09,12,24,25,29,31,,,,,1.8,1.0,1.5" : "GPGSA,A,1,,,,,,,,,,,,,,,");
+    if (!fix.valid) return sentence("GPGSA,A,1,,,,,,,,,,,,,,,");
+    if (satellites <= 0) return sentence("GPGSA,A,3,04,05,09,12,24,25,29,31,,,,,1.8,1.0,1.5");
+    std::string body = "GPGSA,A,3";
+    char field[8];
+    for (int i = 0; i < 12; i++) {
+        bool used = i < satellites && i < 8;
+        std::snprintf(field, sizeof field, used ? ",%02d" : ",", kSky[i].prn);
+        body += field;
+    }
+    return sentence(body + ",1.8,1.0,1.5");
+}
+
+std::string gsv(int satellites)
+{
+    int n = satellites < 0 ? 0 : satellites > kSkySize ? kSkySize : satellites;
+    int messages = (n + 3) / 4;
+    std::string out;
+    char text[40];
+    for (int m = 0; m < messages; m++) {
+        std::snprintf(text, sizeof text, "GPGSV,%d,%d,%02d", messages, m + 1, n);
+        std::string body = text;
+        for (int i = m * 4; i < m * 4 + 4 && i < n; i++) {
+            const Satellite &s = kSky[i];
+            if (s.snr < 0) std::snprintf(text, sizeof text, ",%02d,%02d,%03d,", s.prn, s.elevation, s.azimuth);
+            else std::snprintf(text, sizeof text, ",%02d,%02d,%03d,%02d", s.prn, s.elevation, s.azimuth, s.snr);
+            body += text;
+        }
+        out += sentence(body) + "\r\n";
+    }
+    return out;
 }
 
 Track generate(const std::vector<Piece> &path, const Options &o)
@@ -210,7 +250,8 @@ Track generate(const std::vector<Piece> &path, const Options &o)
         f.emitted = !inside(o.gaps, second);
         f.valid = f.emitted && !inside(o.tunnels, second);
         if (f.emitted)
-            track.nmea += gga(f) + "\r\n" + gsa(f) + "\r\n" + rmc(f, o, static_cast<int>(ms / 86400000)) + "\r\n";
+            track.nmea += gga(f) + "\r\n" + gsa(f, o.satellites) + "\r\n" + gsv(o.satellites) +
+                          rmc(f, o, static_cast<int>(ms / 86400000)) + "\r\n";
         track.fixes.push_back(f);
     }
     return track;

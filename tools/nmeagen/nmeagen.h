@@ -1,5 +1,5 @@
 // The track generator: a drive along a path's shapes as the GPS receiver reports it, once a
-// second ($GPRMC, $GPGGA, $GPGSA with checksums), with seeded noise, outliers, silent gaps,
+// second ($GPRMC, $GPGGA, $GPGSA and, when asked, $GPGSV, with checksums), with seeded noise, outliers, silent gaps,
 // tunnels, stops, a speed profile and a midnight crossing, and the ground truth beside it.
 #pragma once
 
@@ -45,6 +45,7 @@ struct Options {
     int32_t startTime = 36000000; // ms since midnight UTC
     int day = 12, month = 6, year = 26;
     int maxSeconds = 3600;
+    int satellites = 0; // in view, 0..12; above 0 adds $GPGSV and lists the used ones in $GPGSA
 };
 
 struct Fix {
@@ -76,7 +77,9 @@ Track generate(const std::vector<Piece> &path, const Options &options);
 std::string sentence(const std::string &body);
 std::string rmc(const Fix &fix, const Options &options, int dayOffset);
 std::string gga(const Fix &fix);
-std::string gsa(const Fix &fix);
+std::string gsa(const Fix &fix, int satellites = 0);
+// The $GPGSV set of the first `satellites` of a fixed sky (none for 0).
+std::string gsv(int satellites);
 // The ground truth as text: one line per second (second, time, truth x y, segment, valid,
 // emitted, outlier).
 std::string truthText(const Track &track);

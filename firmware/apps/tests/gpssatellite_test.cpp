@@ -2,7 +2,9 @@
 // window on a unit fed with a receiver's sentences (pages, keys, silence).
 #include "apps/gpssatellite.h"
 
+#include "engine/graphics/grbitmap.h"
 #include "engine/guidance/gpparse.h"
+#include "guicore/rotobitmap.h"
 #include "screenfixture.h"
 
 #include <cmath>
@@ -92,7 +94,7 @@ TEST(SatelliteGround, AnyInputStaysOnTheGrid)
 }
 
 // Twelve satellites at Monaco as a receiver reports them once a second.
-std::string receiverSecond(int second, bool withFix)
+std::string receiverSecond(int second, bool withFix, const std::string &motion = "10.0,84.5")
 {
     auto sentence = [](const std::string &body) {
         unsigned c = 0;
@@ -110,7 +112,7 @@ std::string receiverSecond(int second, bool withFix)
     out += sentence("GPGSV,3,1,12,02,65,045,48,05,30,120,42,07,12,300,20,09,80,200,60");
     out += sentence("GPGSV,3,2,12,13,45,010,35,15,20,250,,17,55,090,44,20,05,170,25");
     out += sentence("GPGSV,3,3,12,24,35,330,38,26,70,270,51,28,15,060,30,30,40,150,46");
-    out += sentence("GPRMC," + t + "," + (withFix ? "A" : "V") + ",4344.3100,N,00725.2000,E,10.0,84.5,121226,,");
+    out += sentence("GPRMC," + t + "," + (withFix ? "A" : "V") + ",4344.3100,N,00725.2000,E," + motion + ",121226,,");
     return out;
 }
 
@@ -202,6 +204,44 @@ TEST_F(SatelliteWindow, MenuKeyEndsTheWholeChain)
     tap(KEY_MENU);
     EXPECT_NE(modalId(), IDW_SATELLITEWIN);
     EXPECT_EQ(gpssatellite_page(), 1);
+}
+
+// The compass needle turns about its middle: at the receiver's 84.5 degrees it stays inside its
+// control, with as many needle pixels there as when pointing north. The unit here has no artwork,
+// so the needle is a bar of 4 x 20 pixels in a 28 x 28 picture.
+TEST_F(SatelliteWindow, CompassTurnsWithinItsControl)
+{
+    static uint8_t pixels[28 * 28];
+    for (int y = 4; y < 24; y++)
+        for (int x = 12; x < 16; x++) pixels[y * 28 + x] = 200;
+    static GraphBitmap needle = {nullptr, nullptr, 28, 28, 8, "needle", pixels, 1, 0, 0};
+    open();
+    GuiIcon *compass = GET_ICON(IDI_GPSS_COMPASS);
+    auto *roto = static_cast<RotoBitmapData *>(compass->data);
+    const GraphBitmap *artwork = roto->bitmap;
+    roto->bitmap = &needle;
+    const Rect r = compass->rect;
+    auto needlePixels = [&r] {
+        uint8_t background[3], rgb[3];
+        int top = -r.top, bottom = -r.bottom, count = 0; // rows grow downward as y falls
+        host_pixelRgb(host_frameBuffer(), host_depth(), r.left, top, background);
+        for (int row = top; row <= bottom; row++)
+            for (int x = r.left; x <= r.right; x++) {
+                host_pixelRgb(host_frameBuffer(), host_depth(), x, row, rgb);
+                count += rgb[0] != background[0] || rgb[1] != background[1] || rgb[2] != background[2];
+            }
+        return count;
+    };
+    // A fix standing still: the heading stays north.
+    host_gpsFeed(receiverSecond(second++, true, "0.0,84.5"), host_elapsedMs() + 1);
+    runFor(1500);
+    ASSERT_EQ(gpssatellite_snapshot()->heading, 0);
+    const int north = needlePixels();
+    EXPECT_GE(north, 60);
+    feedFor(3);
+    ASSERT_EQ(gpssatellite_snapshot()->heading, 8450000);
+    EXPECT_GT(needlePixels(), north * 3 / 4);
+    roto->bitmap = artwork;
 }
 
 } // namespace
