@@ -473,6 +473,15 @@ static void fillSpans(int base, int bottom, int top, const LinePaint &paint)
 {
     const Rect &clip = graph_context.clip;
     if (graph_context.pixels == nullptr) return;
+    if (paint.inside && paint.texture == nullptr && graph_context.depth == 16) {
+        // Every limit written lies inside the clip; rows never written stay empty.
+        const int stride = graph_context.width;
+        uint16_t *row = static_cast<uint16_t *>(graph_context.pixels) - bottom * stride;
+        const GraphSpan *s = graph_spans + (base - bottom);
+        for (int y = bottom; y <= top; y++, row -= stride, s--)
+            if (s->left <= s->right) graph_fillRun16(row + s->left, static_cast<uint16_t>(paint.colour), s->right - s->left + 1);
+        return;
+    }
     if (bottom < clip.bottom) bottom = clip.bottom;
     if (top > clip.top) top = clip.top;
     for (int y = bottom; y <= top; y++) {
@@ -541,16 +550,27 @@ static void blendFringe(int direction, int x, int y, const LinePaint &paint, int
 
 // Both long edges of an anti-aliased band, stepped together along the major axis with the
 // minor coordinate in 1/512 pixel: limits into the span table, one blended fringe pixel
-// outside each edge. Plain565: a plain colour on a 16-bit surface, blended inline.
-template <bool Plain565>
+// outside each edge. Plain565: a plain colour on a 16-bit surface, blended inline; Inside:
+// the whole band and its fringe lie inside the clip (and so inside the span table), nothing
+// is tested per pixel.
+template <bool Plain565, bool Inside>
 static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, int base, bool firstAbove,
                         const LinePaint &paint)
 {
     const int dx = x1 - x0, dy = y1 - y0;
     const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
-    const Rect &clip = graph_context.clip;
-    const bool inside = paint.inside;
-    const int cr = paint.expanded.r, cg = paint.expanded.g, cb = paint.expanded.b;
+    const Rect clip = graph_context.clip;
+    uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
+    const int stride = graph_context.width;
+    const uint64_t lanes = graph_lanes(paint.expanded.r, paint.expanded.g, paint.expanded.b);
+    GraphSpan *const rows = graph_spans + base; // row y at rows[-y]
+    auto limit = [&](int y, int x, bool left) {
+        if (Inside) {
+            (left ? rows[-y].left : rows[-y].right) = static_cast<int16_t>(x);
+        } else if (y >= clip.bottom && y <= clip.top) {
+            setLimit(base, y, x, left);
+        }
+    };
     // The neighbour (x + nx, y + ny) of an edge pixel at transparency weight >> 1.
     auto fringe = [&](int x, int y, int nx, int ny, int weight) {
         if (!Plain565) {
@@ -559,9 +579,8 @@ static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, 
             return;
         }
         x += nx, y += ny;
-        if (!inside && !graph_inClip(x, y)) return;
-        const int t = weight >> 1, w = 256 - t;
-        graph_blendWeighted565(graph_address16(x, y), cr * w, cg * w, cb * w, t);
+        if (!Inside && !graph_inClip(x, y)) return;
+        graph_blendLanes565(pixels + (x - y * stride), lanes, weight >> 1);
     };
     if (ax <= ay) {
         // Steep: one row per step; x of both edges in 1/512.
@@ -571,8 +590,8 @@ static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, 
         for (int i = 0, y = y0; i <= ay; i++, y += sy, xa += slope, xb += slope) {
             const int ya = y, yb = y + shiftY;
             const int pa = xa >> 9, pb = xb >> 9, fa = xa & 511, fb = xb & 511;
-            if (ya >= clip.bottom && ya <= clip.top) setLimit(base, ya, pa, true);
-            if (yb >= clip.bottom && yb <= clip.top) setLimit(base, yb, pb, false);
+            limit(ya, pa, true);
+            limit(yb, pb, false);
             fringe(pa, ya, -1, 0, fa);
             fringe(pb, yb, 1, 0, 512 - fb);
         }
@@ -586,8 +605,8 @@ static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, 
         for (int i = 0, x = x0; i <= ax; i++, x += sx, ya += slope, yb += slope) {
             const int xa = x, xb = x + shiftX;
             const int pa = ya >> 9, pb = yb >> 9, fa = ya & 511, fb = yb & 511;
-            if (pa >= clip.bottom && pa <= clip.top) setLimit(base, pa, xa, true);
-            if (pb >= clip.bottom && pb <= clip.top) setLimit(base, pb, xb, false);
+            limit(pa, xa, true);
+            limit(pb, xb, false);
             fringe(xa, pa, 0, na, firstAbove ? fa : 512 - fa);
             fringe(xb, pb, 0, -na, firstAbove ? 512 - fb : fb);
         }
@@ -601,9 +620,12 @@ static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePai
     // are at most width + 1): one clip test for the line where that box is inside.
     LinePaint paint = given;
     if (paint.texture == nullptr) paint.expanded = graph_expandColour(paint.colour);
-    const int margin = width + 3;
-    paint.inside = graph_boxInClip(x0 - margin, std::min(y0, y1) - margin, x1 + margin, std::max(y0, y1) + margin);
+    const int margin = width + 3, low = std::min(y0, y1), high = std::max(y0, y1);
     const int base = width + 1;
+    // Inside also takes every row of the band (within width of the ends' rows) inside the
+    // span table, so the walk and the fill index it without a test.
+    paint.inside = graph_boxInClip(x0 - margin, low - margin, x1 + margin, high + margin) && high + width <= base &&
+                   base - (low - width) < GRAPH_SPAN_ROWS;
     clearSpanRows(base, (y0 < y1 ? y0 : y1) - width, (y0 > y1 ? y0 : y1) + width);
     graph_addDiscSpans(x0, y0, x1, y1, width, base);
     if (!(x0 == x1 && y0 == y1)) {
@@ -611,9 +633,10 @@ static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePai
         bandOffsets(x0, y0, x1, y1, width, &S, &C);
         // First edge: the upper-left one, which bounds the rows on the left for a rising line
         // and on top for a shallow one; the second lies across the band from it.
-        auto walk = paint.texture == nullptr && graph_context.depth == 16 && graph_context.pixels != nullptr
-                         ? walkEdgesAA<true>
-                         : walkEdgesAA<false>;
+        const bool plain565 =
+            paint.texture == nullptr && graph_context.depth == 16 && graph_context.pixels != nullptr;
+        auto walk = plain565 ? (paint.inside ? walkEdgesAA<true, true> : walkEdgesAA<true, false>)
+                             : (paint.inside ? walkEdgesAA<false, true> : walkEdgesAA<false, false>);
         if (y1 >= y0) walk(x0 - S, y0 + C, x1 - S, y1 + C, 2 * S, -2 * C, base, true, paint);
         else walk(x0 - S, y0 - C, x1 - S, y1 - C, 2 * S, 2 * C, base, false, paint);
     }

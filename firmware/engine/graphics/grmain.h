@@ -77,6 +77,22 @@ inline void graph_blendWeighted565(uint16_t *p, int rw, int gw, int bw, int tran
     *p = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
+// The same blend with the three channels in 21-bit lanes of one word, so two multiplies weigh
+// all three: a lane never exceeds 255 * 256, so no carry reaches the next one and every
+// channel rounds exactly as above. transparency 0..256; colourLanes from graph_lanes.
+inline uint64_t graph_lanes(int r, int g, int b)
+{
+    return static_cast<uint64_t>(r) | static_cast<uint64_t>(g) << 21 | static_cast<uint64_t>(b) << 42;
+}
+inline void graph_blendLanes565(uint16_t *p, uint64_t colourLanes, int transparency)
+{
+    const uint64_t old = *p;
+    const uint64_t lanes = (old & 0xF800) >> 8 | (old & 0x07E0) << 18 | (old & 0x001F) << 45;
+    const uint64_t sum = colourLanes * static_cast<uint64_t>(256 - transparency) +
+                         lanes * static_cast<uint64_t>(transparency);
+    *p = static_cast<uint16_t>((sum & 0xF800) | ((sum >> 26) & 0x07E0) | (sum >> 53));
+}
+
 // A colour's channels, expanded once per line rather than once per blended pixel.
 struct GraphExpandedColour {
     int colour;

@@ -6,12 +6,23 @@
 
 // count >= 1; four pixels go out as one 64-bit store.
 void graph_fillPixels16(uint16_t *dst, uint16_t value, int count);
-// The same for the short runs of line spans: four pixels a store, inline.
+// The same for the short runs of line spans, inline: four pixels a store, the last store
+// overlapping the one before instead of a loop over the remainder.
 inline void graph_fillRun16(uint16_t *dst, uint16_t value, int count)
 {
     const uint64_t quad = value * 0x0001000100010001ull;
-    for (; count >= 4; count -= 4, dst += 4) std::memcpy(dst, &quad, sizeof quad);
-    for (; count > 0; count--) *dst++ = value;
+    if (count < 4) {
+        if (count <= 0) return;
+        if (count & 2) {
+            std::memcpy(dst, &quad, 4);
+            dst += 2;
+        }
+        if (count & 1) *dst = value;
+        return;
+    }
+    uint16_t *const last = dst + count - 4;
+    for (; dst < last; dst += 4) std::memcpy(dst, &quad, sizeof quad);
+    std::memcpy(last, &quad, sizeof quad);
 }
 // Zero source pixels are transparent: the destination keeps its value.
 void graph_copyBytesKeyed(uint8_t *dst, const uint8_t *src, int count);
