@@ -336,6 +336,11 @@ static GraphSpan *spanRow(int base, int y)
 
 static void clearSpanRows(int base, int bottom, int top)
 {
+    if (base - top >= 0 && base - bottom < GRAPH_SPAN_ROWS) {
+        for (GraphSpan *s = graph_spans + (base - top), *end = graph_spans + (base - bottom); s <= end; s++)
+            *s = {INT16_MAX, INT16_MIN};
+        return;
+    }
     for (int y = bottom; y <= top; y++)
         if (GraphSpan *s = spanRow(base, y)) *s = {INT16_MAX, INT16_MIN};
 }
@@ -409,6 +414,21 @@ void graph_addDiscSpans(int x0, int y0, int x1, int y1, int radius, int base)
         return;
     }
     const int16_t *h = discRows(radius);
+    if (base - std::max(y0, y1) - radius >= 0 && base - std::min(y0, y1) + radius < GRAPH_SPAN_ROWS) {
+        // Every row inside the table: the same writes in the same order, untested.
+        GraphSpan *const rows = graph_spans + base;
+        for (int o = -radius; o <= radius; o++) {
+            const int hw = h[o < 0 ? -o : o];
+            rows[-(y1 + o)].left = static_cast<int16_t>(x1 - hw);
+            rows[-(y0 + o)].right = static_cast<int16_t>(x0 + hw);
+        }
+        for (int o = -radius; o <= radius; o++) {
+            const int hw = h[o < 0 ? -o : o];
+            rows[-(y0 + o)].left = static_cast<int16_t>(x0 - hw);
+            rows[-(y1 + o)].right = static_cast<int16_t>(x1 + hw);
+        }
+        return;
+    }
     for (int o = -radius; o <= radius; o++) {
         const int hw = h[o < 0 ? -o : o];
         setLimit(base, y1 + o, x1 - hw, true);
@@ -476,10 +496,11 @@ static void fillSpans(int base, int bottom, int top, const LinePaint &paint)
     if (paint.inside && paint.texture == nullptr && graph_context.depth == 16) {
         // Every limit written lies inside the clip; rows never written stay empty.
         const int stride = graph_context.width;
+        const uint64_t quad = graph_quad16(static_cast<uint16_t>(paint.colour));
         uint16_t *row = static_cast<uint16_t *>(graph_context.pixels) - bottom * stride;
         const GraphSpan *s = graph_spans + (base - bottom);
         for (int y = bottom; y <= top; y++, row -= stride, s--)
-            if (s->left <= s->right) graph_fillRun16(row + s->left, static_cast<uint16_t>(paint.colour), s->right - s->left + 1);
+            if (s->left <= s->right) graph_fillQuads16(row + s->left, quad, s->right - s->left + 1);
         return;
     }
     if (bottom < clip.bottom) bottom = clip.bottom;

@@ -183,16 +183,16 @@ TEST(GraphBlend, LaneBlendMatchesThePerChannelBlendEverywhere)
 TEST(GraphMem, FillsAndKeyedCopies)
 {
     // Every start alignment and every length round the four-pixel stores, guard pixels on both sides.
-    alignas(8) uint16_t words[32];
+    alignas(8) uint16_t words[48];
     for (int start = 1; start <= 4; start++)
-        for (int count = 1; count <= 20; count++) {
+        for (int count = 1; count <= 40; count++) {
             for (uint16_t &w : words) w = 0x5A5A;
             graph_fillPixels16(words + start, 0xBEEF, count);
-            for (int i = 0; i < 32; i++)
+            for (int i = 0; i < 48; i++)
                 ASSERT_EQ(words[i], i >= start && i < start + count ? 0xBEEF : 0x5A5A) << start << " " << count << " " << i;
             for (uint16_t &w : words) w = 0x5A5A;
             graph_fillRun16(words + start, 0x1111, count);
-            for (int i = 0; i < 32; i++)
+            for (int i = 0; i < 48; i++)
                 ASSERT_EQ(words[i], i >= start && i < start + count ? 0x1111 : 0x5A5A) << start << " " << count << " " << i;
         }
 
