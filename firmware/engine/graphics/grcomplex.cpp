@@ -583,7 +583,7 @@ static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, 
     const Rect clip = graph_context.clip;
     uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
     const int stride = graph_context.width;
-    const uint64_t lanes = graph_lanes(paint.expanded.r, paint.expanded.g, paint.expanded.b);
+    const uint64_t lanes = graph_lanes565(static_cast<uint16_t>(paint.colour));
     GraphSpan *const rows = graph_spans + base; // row y at rows[-y]
     auto limit = [&](int y, int x, bool left) {
         if (Inside) {

@@ -77,20 +77,38 @@ inline void graph_blendWeighted565(uint16_t *p, int rw, int gw, int bw, int tran
     *p = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-// The same blend with the three channels in 21-bit lanes of one word, so two multiplies weigh
-// all three: a lane never exceeds 255 * 256, so no carry reaches the next one and every
-// channel rounds exactly as above. transparency 0..256; colourLanes from graph_lanes.
-inline uint64_t graph_lanes(int r, int g, int b)
+// The same blend of a 16-bit colour, with the three fields of each pixel in 16-bit lanes of
+// one word (blue at bit 0, red at 16, green at 32) so two multiplies weigh all three. A
+// colour's 8-bit channels have their low bits clear, so each field of the result is
+// (colour field * (256 - t) + old field * t) >> 8 exactly: a lane stays below 2^14 and
+// carries into no other. transparency 0..256.
+inline constexpr uint64_t graph_lanes565(unsigned pixel)
 {
-    return static_cast<uint64_t>(r) | static_cast<uint64_t>(g) << 21 | static_cast<uint64_t>(b) << 42;
+    return (pixel & 0x001F) | static_cast<uint64_t>(pixel & 0xF800) << 5 | static_cast<uint64_t>(pixel & 0x07E0) << 27;
 }
+// The lanes of a pixel's low and high byte (green straddles both), added.
+struct GraphLaneTables {
+    uint64_t low[256], high[256];
+};
+inline constexpr GraphLaneTables graph_laneTables = [] {
+    GraphLaneTables t{};
+    for (unsigned i = 0; i < 256; i++) {
+        t.low[i] = graph_lanes565(i);
+        t.high[i] = graph_lanes565(i << 8);
+    }
+    return t;
+}();
 inline void graph_blendLanes565(uint16_t *p, uint64_t colourLanes, int transparency)
 {
-    const uint64_t old = *p;
-    const uint64_t lanes = (old & 0xF800) >> 8 | (old & 0x07E0) << 18 | (old & 0x001F) << 45;
+    const unsigned old = *p;
+    const uint64_t lanes = graph_laneTables.low[old & 0xFF] + graph_laneTables.high[old >> 8];
     const uint64_t sum = colourLanes * static_cast<uint64_t>(256 - transparency) +
                          lanes * static_cast<uint64_t>(transparency);
-    *p = static_cast<uint16_t>((sum & 0xF800) | ((sum >> 26) & 0x07E0) | (sum >> 53));
+    // One multiply gathers the fields (bits 8.., 24.., 40..) to 48, 59 and 53, and no two of
+    // the shifted copies overlap, so nothing carries.
+    constexpr uint64_t fields = 0x1Full << 8 | 0x1Full << 24 | 0x3Full << 40;
+    constexpr uint64_t gather = 1ull << 40 | 1ull << 35 | 1ull << 13;
+    *p = static_cast<uint16_t>(((sum & fields) * gather) >> 48);
 }
 
 // A colour's channels, expanded once per line rather than once per blended pixel.

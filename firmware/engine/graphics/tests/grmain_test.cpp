@@ -161,20 +161,21 @@ TEST(GraphBlend, TransparencyEndsAndMiddleAtBothDepths)
 }
 
 // The lane blend of the line fringes against the per-channel one: every old pixel at every
-// transparency, for colours at the channel extremes and in between.
+// transparency, for colours at the field extremes and in between.
 TEST(GraphBlend, LaneBlendMatchesThePerChannelBlendEverywhere)
 {
-    const uint8_t colours[][3] = {{0, 0, 0}, {248, 252, 248}, {120, 120, 128}, {8, 244, 96}, {255, 255, 255}};
-    for (const auto &c : colours) {
-        const uint64_t lanes = graph_lanes(c[0], c[1], c[2]);
+    TestSurface s(1, 1, 16); // the per-channel expansion of a colour reads the depth
+    for (int colour : {0x0000, 0xFFFF, 0x7BEF, 0x8410, 0xF800, 0x07E0, 0x001F, 0x1234}) {
+        uint8_t r = 0, g = 0, b = 0;
+        graph_pixelToRgb(&r, &g, &b, colour);
+        const uint64_t lanes = graph_lanes565(static_cast<unsigned>(colour));
         for (int t = 0; t <= 256; t++) {
             const int w = 256 - t;
             for (int old = 0; old <= 0xFFFF; old++) {
                 uint16_t want = static_cast<uint16_t>(old), got = static_cast<uint16_t>(old);
-                graph_blendWeighted565(&want, c[0] * w, c[1] * w, c[2] * w, t);
+                graph_blendWeighted565(&want, r * w, g * w, b * w, t);
                 graph_blendLanes565(&got, lanes, t);
-                if (got != want) FAIL() << "colour " << int{c[0]} << "," << int{c[1]} << "," << int{c[2]} << " t " << t
-                                        << " old " << old << ": " << got << " != " << want;
+                if (got != want) FAIL() << "colour " << colour << " t " << t << " old " << old << ": " << got << " != " << want;
             }
         }
     }
