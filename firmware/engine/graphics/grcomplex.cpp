@@ -634,6 +634,47 @@ static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, 
     }
 }
 
+// walkEdgesAA<true, true> with the rows and pixels addressed by steps along the edges and no
+// test per step: the same limits and blends in the same order (x0 <= x1).
+static void walkEdges565Inside(int x0, int y0, int x1, int y1, int shiftX, int shiftY, int base, bool firstAbove,
+                               const LinePaint &paint)
+{
+    const int dx = x1 - x0, dy = y1 - y0, ady = dy < 0 ? -dy : dy;
+    const int stride = graph_context.width;
+    uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
+    const uint64_t lanes = graph_lanes565(static_cast<uint16_t>(paint.colour));
+    GraphSpan *const rows = graph_spans + base; // row y at rows[-y]
+    if (dx <= ady) {
+        const int sy = dy < 0 ? -1 : 1;
+        const int32_t slope = ady ? (dx * 512) / ady : 0;
+        int32_t xa = x0 * 512 + 256, xb = (x0 + shiftX) * 512 + 256;
+        GraphSpan *ra = rows - y0, *rb = rows - (y0 + shiftY);
+        int rowA = -y0 * stride, rowB = -(y0 + shiftY) * stride; // pixel index of each edge's row
+        const int rowStep = -sy * stride;
+        for (int i = 0; i <= ady; i++, xa += slope, xb += slope, ra -= sy, rb -= sy, rowA += rowStep, rowB += rowStep) {
+            const int pa = xa >> 9, pb = xb >> 9;
+            ra->left = static_cast<int16_t>(pa);
+            rb->right = static_cast<int16_t>(pb);
+            graph_blendLanes565(pixels + (rowA + pa - 1), lanes, (xa & 511) >> 1);
+            graph_blendLanes565(pixels + (rowB + pb + 1), lanes, (512 - (xb & 511)) >> 1);
+        }
+    } else {
+        const int32_t slope = (dy * 512) / dx;
+        int32_t ya = y0 * 512 + 256, yb = (y0 + shiftY) * 512 + 256;
+        // Above the upper edge, below the lower one; a weight w or 512 - w, the latter as
+        // (w ^ 511) + 1.
+        const int na = firstAbove ? 1 : -1, flipA = firstAbove ? 0 : 511, flipB = 511 - flipA;
+        const int columnA = x0 - na * stride, columnB = x0 + shiftX + na * stride;
+        for (int i = 0; i <= dx; i++, ya += slope, yb += slope) {
+            const int pa = ya >> 9, pb = yb >> 9;
+            rows[-pa].left = static_cast<int16_t>(x0 + i);
+            rows[-pb].right = static_cast<int16_t>(x0 + shiftX + i);
+            graph_blendLanes565(pixels + (columnA + i - pa * stride), lanes, (((ya & 511) ^ flipA) + (flipA & 1)) >> 1);
+            graph_blendLanes565(pixels + (columnB + i - pb * stride), lanes, (((yb & 511) ^ flipB) + (flipB & 1)) >> 1);
+        }
+    }
+}
+
 static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePaint &given)
 {
     if (x1 < x0) std::swap(x0, x1), std::swap(y0, y1);
@@ -656,7 +697,7 @@ static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePai
         // and on top for a shallow one; the second lies across the band from it.
         const bool plain565 =
             paint.texture == nullptr && graph_context.depth == 16 && graph_context.pixels != nullptr;
-        auto walk = plain565 ? (paint.inside ? walkEdgesAA<true, true> : walkEdgesAA<true, false>)
+        auto walk = plain565 ? (paint.inside ? walkEdges565Inside : walkEdgesAA<true, false>)
                              : (paint.inside ? walkEdgesAA<false, true> : walkEdgesAA<false, false>);
         if (y1 >= y0) walk(x0 - S, y0 + C, x1 - S, y1 + C, 2 * S, -2 * C, base, true, paint);
         else walk(x0 - S, y0 - C, x1 - S, y1 - C, 2 * S, 2 * C, base, false, paint);

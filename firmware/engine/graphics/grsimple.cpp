@@ -296,6 +296,8 @@ static void storePixel(int x, int y, int colour)
 // a * b / c truncated towards zero; a * b may need more than 64 bits.
 static int64_t mulDiv(int64_t a, int64_t b, int64_t c)
 {
+    // Screen-sized factors: the product fits 64 bits and the narrower division gives the same.
+    if (a == static_cast<int32_t>(a) && b == static_cast<int32_t>(b)) return a * b / c;
     return static_cast<int64_t>(static_cast<__int128>(a) * b / c);
 }
 
