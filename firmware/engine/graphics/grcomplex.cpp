@@ -44,7 +44,7 @@ static int32_t s_errorF[kGradientColumns][3];
 struct LinePaint {
     int colour;
     const GraphBitmap *texture;
-    GraphExpandedColour expanded = {}; // of colour, once per line (no texture)
+    GraphExpandedColour expanded = {}; // of colour, once per line (blended per channel)
     bool inside = false;               // every pixel of the line lies inside the clip
 };
 
@@ -680,8 +680,10 @@ static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePai
     if (x1 < x0) std::swap(x0, x1), std::swap(y0, y1);
     // The band and its fringe stay within width + 2 of the centre line (the edges' offsets
     // are at most width + 1): one clip test for the line where that box is inside.
-    LinePaint paint = given;
-    if (paint.texture == nullptr) paint.expanded = graph_expandColour(paint.colour);
+    // Built field by field: a copy of the whole would wait on the caller's stores of it.
+    LinePaint paint{given.colour, given.texture};
+    const bool plain565 = paint.texture == nullptr && graph_context.depth == 16 && graph_context.pixels != nullptr;
+    if (paint.texture == nullptr && !plain565) paint.expanded = graph_expandColour(paint.colour);
     const int margin = width + 3, low = std::min(y0, y1), high = std::max(y0, y1);
     const int base = width + 1;
     // Inside also takes every row of the band (within width of the ends' rows) inside the
@@ -695,8 +697,6 @@ static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePai
         bandOffsets(x0, y0, x1, y1, width, &S, &C);
         // First edge: the upper-left one, which bounds the rows on the left for a rising line
         // and on top for a shallow one; the second lies across the band from it.
-        const bool plain565 =
-            paint.texture == nullptr && graph_context.depth == 16 && graph_context.pixels != nullptr;
         auto walk = plain565 ? (paint.inside ? walkEdges565Inside : walkEdgesAA<true, false>)
                              : (paint.inside ? walkEdgesAA<false, true> : walkEdgesAA<false, false>);
         if (y1 >= y0) walk(x0 - S, y0 + C, x1 - S, y1 + C, 2 * S, -2 * C, base, true, paint);

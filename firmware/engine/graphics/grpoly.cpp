@@ -274,6 +274,9 @@ static void addEdge(const PolyVertex *v, int first, int y)
 template <typename T> static void stableSort(T *items, int count, int (*compare)(const void *, const void *))
 {
     for (int i = 1; i < count; i++) {
+        // Items in place are only compared: copying each whole would wait on the stores of
+        // the last row's edge update.
+        if (compare(&items[i], &items[i - 1]) >= 0) continue;
         const T item = items[i];
         int j = i;
         for (; j > 0 && compare(&item, &items[j - 1]) < 0; j--) items[j] = items[j - 1];

@@ -123,12 +123,12 @@ void graph_drawLineAAUnclipped(int x0, int y0, int x1, int y1, int colour)
     }
     int dx = x1 - x0, dy = y1 - y0;
     // The colour is expanded and the clip tested once for the whole line where it lies inside.
-    const GraphExpandedColour c = graph_expandColour(colour);
     const bool inside = graph_boxInClip(x0 - 1, std::min(y0, y1) - 1, x1 + 1, std::max(y0, y1) + 1);
     if (inside && graph_context.depth == 16 && graph_context.pixels != nullptr) {
         blendLineAA565(x0, y0, x1, y1, graph_lanes565(static_cast<uint16_t>(colour)));
         return;
     }
+    const GraphExpandedColour c = graph_expandColour(colour);
     auto blend = [&](int x, int y, int transparency) {
         if (inside || graph_inClip(x, y)) graph_blendExpanded(x, y, c, transparency);
     };
