@@ -431,8 +431,7 @@ static void monoRow(Pixel *dst, const uint8_t *src, int firstColumn, int count, 
 
 // The transparent form visits only the set bits of each source byte: text is mostly clear.
 // It reads the same source bytes as monoRow.
-template <typename Pixel>
-static void monoRowInk(Pixel *dst, const uint8_t *src, int firstColumn, int count, Pixel ink)
+template <typename Pixel> static void monoRowInk(Pixel *dst, const uint8_t *src, int firstColumn, int count, Pixel ink)
 {
     // at: the pixel of the current byte's top bit, relative to dst.
     for (int at = -(firstColumn % 8); at < count; at += 8, src++) {

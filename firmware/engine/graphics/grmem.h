@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
-// count >= 1; four pixels go out as one 64-bit store.
+// count >= 1; four or eight pixels go out as one store.
 void graph_fillPixels16(uint16_t *dst, uint16_t value, int count);
-// The same for the short runs of line spans, inline: four pixels a store, the last store
-// overlapping the one before instead of a loop over the remainder. quad: the pixel four times.
+// The same, inline, for the runs of line and polygon spans: a short run is one or two
+// overlapping four-pixel stores, a longer one goes eight pixels a store with the last store
+// overlapping the one before. quad: the pixel four times.
 inline void graph_fillQuads16(uint16_t *dst, uint64_t quad, int count)
 {
     if (count < 4) {
@@ -33,7 +34,10 @@ inline void graph_fillQuads16(uint16_t *dst, uint64_t quad, int count)
     std::memcpy(last, &octet, sizeof octet);
 }
 inline uint64_t graph_quad16(uint16_t value) { return value * 0x0001000100010001ull; }
-inline void graph_fillRun16(uint16_t *dst, uint16_t value, int count) { graph_fillQuads16(dst, graph_quad16(value), count); }
+inline void graph_fillRun16(uint16_t *dst, uint16_t value, int count)
+{
+    graph_fillQuads16(dst, graph_quad16(value), count);
+}
 // Zero source pixels are transparent: the destination keeps its value.
 void graph_copyBytesKeyed(uint8_t *dst, const uint8_t *src, int count);
 void graph_copyPixels16Keyed(uint16_t *dst, const uint16_t *src, int count);

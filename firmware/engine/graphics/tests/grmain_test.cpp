@@ -175,7 +175,8 @@ TEST(GraphBlend, LaneBlendMatchesThePerChannelBlendEverywhere)
                 uint16_t want = static_cast<uint16_t>(old), got = static_cast<uint16_t>(old);
                 graph_blendWeighted565(&want, r * w, g * w, b * w, t);
                 graph_blendLanes565(&got, lanes, t);
-                if (got != want) FAIL() << "colour " << colour << " t " << t << " old " << old << ": " << got << " != " << want;
+                if (got != want)
+                    FAIL() << "colour " << colour << " t " << t << " old " << old << ": " << got << " != " << want;
             }
         }
     }
@@ -183,18 +184,21 @@ TEST(GraphBlend, LaneBlendMatchesThePerChannelBlendEverywhere)
 
 TEST(GraphMem, FillsAndKeyedCopies)
 {
-    // Every start alignment and every length round the four-pixel stores, guard pixels on both sides.
+    // Every start alignment and every length round the four- and eight-pixel stores, guard pixels on
+    // both sides.
     alignas(8) uint16_t words[48];
     for (int start = 1; start <= 4; start++)
         for (int count = 1; count <= 40; count++) {
             for (uint16_t &w : words) w = 0x5A5A;
             graph_fillPixels16(words + start, 0xBEEF, count);
             for (int i = 0; i < 48; i++)
-                ASSERT_EQ(words[i], i >= start && i < start + count ? 0xBEEF : 0x5A5A) << start << " " << count << " " << i;
+                ASSERT_EQ(words[i], i >= start && i < start + count ? 0xBEEF : 0x5A5A)
+                    << start << " " << count << " " << i;
             for (uint16_t &w : words) w = 0x5A5A;
             graph_fillRun16(words + start, 0x1111, count);
             for (int i = 0; i < 48; i++)
-                ASSERT_EQ(words[i], i >= start && i < start + count ? 0x1111 : 0x5A5A) << start << " " << count << " " << i;
+                ASSERT_EQ(words[i], i >= start && i < start + count ? 0x1111 : 0x5A5A)
+                    << start << " " << count << " " << i;
         }
 
     uint8_t dst[5] = {1, 2, 3, 4, 5}, zeros[5] = {}, mixed[5] = {0, 9, 0, 8, 0};
