@@ -16,6 +16,7 @@
 #include "platform/fwreset.h"
 #include "platform/platform.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -428,6 +429,19 @@ static void monoRow(Pixel *dst, const uint8_t *src, int firstColumn, int count, 
     }
 }
 
+// The transparent form visits only the set bits of each source byte: text is mostly clear.
+// It reads the same source bytes as monoRow.
+template <typename Pixel> static void monoRowInk(Pixel *dst, const uint8_t *src, int firstColumn, int count, Pixel ink)
+{
+    // at: the pixel of the current byte's top bit, relative to dst.
+    for (int at = -(firstColumn % 8); at < count; at += 8, src++) {
+        unsigned byte = *src;
+        if (at < 0) byte &= 0xFFu >> -at;
+        if (count - at < 8) byte &= 0xFF00u >> (count - at);
+        for (; byte != 0; byte &= byte - 1) dst[at + 7 - std::countr_zero(byte)] = ink;
+    }
+}
+
 void graph_drawMonoBitmap(const Rect *r, const uint8_t *bits, int bytesPerRow, int transparent, const int colours[2])
 {
     Rect c;
@@ -436,8 +450,15 @@ void graph_drawMonoBitmap(const Rect *r, const uint8_t *bits, int bytesPerRow, i
     int count = c.right - c.left + 1;
     for (int y = c.top; y >= c.bottom; y--) {
         const uint8_t *src = bits + (r->top - y) * bytesPerRow + firstColumn / 8;
-        if (graph_context.depth == 8) monoRow(graph_address8(c.left, y), src, firstColumn, count, transparent, colours);
-        else monoRow(graph_address16(c.left, y), src, firstColumn, count, transparent, colours);
+        if (graph_context.depth == 8) {
+            if (transparent)
+                monoRowInk(graph_address8(c.left, y), src, firstColumn, count, static_cast<uint8_t>(colours[1]));
+            else monoRow(graph_address8(c.left, y), src, firstColumn, count, transparent, colours);
+        } else {
+            if (transparent)
+                monoRowInk(graph_address16(c.left, y), src, firstColumn, count, static_cast<uint16_t>(colours[1]));
+            else monoRow(graph_address16(c.left, y), src, firstColumn, count, transparent, colours);
+        }
     }
 }
 

@@ -44,7 +44,7 @@ static int32_t s_errorF[kGradientColumns][3];
 struct LinePaint {
     int colour;
     const GraphBitmap *texture;
-    GraphExpandedColour expanded = {}; // of colour, once per line (no texture)
+    GraphExpandedColour expanded = {}; // of colour, once per line (blended per channel)
     bool inside = false;               // every pixel of the line lies inside the clip
 };
 
@@ -336,6 +336,11 @@ static GraphSpan *spanRow(int base, int y)
 
 static void clearSpanRows(int base, int bottom, int top)
 {
+    if (base - top >= 0 && base - bottom < GRAPH_SPAN_ROWS) {
+        for (GraphSpan *s = graph_spans + (base - top), *end = graph_spans + (base - bottom); s <= end; s++)
+            *s = {INT16_MAX, INT16_MIN};
+        return;
+    }
     for (int y = bottom; y <= top; y++)
         if (GraphSpan *s = spanRow(base, y)) *s = {INT16_MAX, INT16_MIN};
 }
@@ -409,6 +414,21 @@ void graph_addDiscSpans(int x0, int y0, int x1, int y1, int radius, int base)
         return;
     }
     const int16_t *h = discRows(radius);
+    if (base - std::max(y0, y1) - radius >= 0 && base - std::min(y0, y1) + radius < GRAPH_SPAN_ROWS) {
+        // Every row inside the table: the same writes in the same order, untested.
+        GraphSpan *const rows = graph_spans + base;
+        for (int o = -radius; o <= radius; o++) {
+            const int hw = h[o < 0 ? -o : o];
+            rows[-(y1 + o)].left = static_cast<int16_t>(x1 - hw);
+            rows[-(y0 + o)].right = static_cast<int16_t>(x0 + hw);
+        }
+        for (int o = -radius; o <= radius; o++) {
+            const int hw = h[o < 0 ? -o : o];
+            rows[-(y0 + o)].left = static_cast<int16_t>(x0 - hw);
+            rows[-(y1 + o)].right = static_cast<int16_t>(x1 + hw);
+        }
+        return;
+    }
     for (int o = -radius; o <= radius; o++) {
         const int hw = h[o < 0 ? -o : o];
         setLimit(base, y1 + o, x1 - hw, true);
@@ -473,6 +493,16 @@ static void fillSpans(int base, int bottom, int top, const LinePaint &paint)
 {
     const Rect &clip = graph_context.clip;
     if (graph_context.pixels == nullptr) return;
+    if (paint.inside && paint.texture == nullptr && graph_context.depth == 16) {
+        // Every limit written lies inside the clip; rows never written stay empty.
+        const int stride = graph_context.width;
+        const uint64_t quad = graph_quad16(static_cast<uint16_t>(paint.colour));
+        uint16_t *row = static_cast<uint16_t *>(graph_context.pixels) - bottom * stride;
+        const GraphSpan *s = graph_spans + (base - bottom);
+        for (int y = bottom; y <= top; y++, row -= stride, s--)
+            if (s->left <= s->right) graph_fillQuads16(row + s->left, quad, s->right - s->left + 1);
+        return;
+    }
     if (bottom < clip.bottom) bottom = clip.bottom;
     if (top > clip.top) top = clip.top;
     for (int y = bottom; y <= top; y++) {
@@ -541,16 +571,27 @@ static void blendFringe(int direction, int x, int y, const LinePaint &paint, int
 
 // Both long edges of an anti-aliased band, stepped together along the major axis with the
 // minor coordinate in 1/512 pixel: limits into the span table, one blended fringe pixel
-// outside each edge. Plain565: a plain colour on a 16-bit surface, blended inline.
-template <bool Plain565>
+// outside each edge. Plain565: a plain colour on a 16-bit surface, blended inline; Inside:
+// the whole band and its fringe lie inside the clip (and so inside the span table), nothing
+// is tested per pixel.
+template <bool Plain565, bool Inside>
 static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, int base, bool firstAbove,
                         const LinePaint &paint)
 {
     const int dx = x1 - x0, dy = y1 - y0;
     const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
-    const Rect &clip = graph_context.clip;
-    const bool inside = paint.inside;
-    const int cr = paint.expanded.r, cg = paint.expanded.g, cb = paint.expanded.b;
+    const Rect clip = graph_context.clip;
+    uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
+    const int stride = graph_context.width;
+    const uint64_t lanes = graph_lanes565(static_cast<uint16_t>(paint.colour));
+    GraphSpan *const rows = graph_spans + base; // row y at rows[-y]
+    auto limit = [&](int y, int x, bool left) {
+        if (Inside) {
+            (left ? rows[-y].left : rows[-y].right) = static_cast<int16_t>(x);
+        } else if (y >= clip.bottom && y <= clip.top) {
+            setLimit(base, y, x, left);
+        }
+    };
     // The neighbour (x + nx, y + ny) of an edge pixel at transparency weight >> 1.
     auto fringe = [&](int x, int y, int nx, int ny, int weight) {
         if (!Plain565) {
@@ -559,9 +600,8 @@ static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, 
             return;
         }
         x += nx, y += ny;
-        if (!inside && !graph_inClip(x, y)) return;
-        const int t = weight >> 1, w = 256 - t;
-        graph_blendWeighted565(graph_address16(x, y), cr * w, cg * w, cb * w, t);
+        if (!Inside && !graph_inClip(x, y)) return;
+        graph_blendLanes565(pixels + (x - y * stride), lanes, weight >> 1);
     };
     if (ax <= ay) {
         // Steep: one row per step; x of both edges in 1/512.
@@ -571,8 +611,8 @@ static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, 
         for (int i = 0, y = y0; i <= ay; i++, y += sy, xa += slope, xb += slope) {
             const int ya = y, yb = y + shiftY;
             const int pa = xa >> 9, pb = xb >> 9, fa = xa & 511, fb = xb & 511;
-            if (ya >= clip.bottom && ya <= clip.top) setLimit(base, ya, pa, true);
-            if (yb >= clip.bottom && yb <= clip.top) setLimit(base, yb, pb, false);
+            limit(ya, pa, true);
+            limit(yb, pb, false);
             fringe(pa, ya, -1, 0, fa);
             fringe(pb, yb, 1, 0, 512 - fb);
         }
@@ -586,10 +626,51 @@ static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, 
         for (int i = 0, x = x0; i <= ax; i++, x += sx, ya += slope, yb += slope) {
             const int xa = x, xb = x + shiftX;
             const int pa = ya >> 9, pb = yb >> 9, fa = ya & 511, fb = yb & 511;
-            if (pa >= clip.bottom && pa <= clip.top) setLimit(base, pa, xa, true);
-            if (pb >= clip.bottom && pb <= clip.top) setLimit(base, pb, xb, false);
+            limit(pa, xa, true);
+            limit(pb, xb, false);
             fringe(xa, pa, 0, na, firstAbove ? fa : 512 - fa);
             fringe(xb, pb, 0, -na, firstAbove ? 512 - fb : fb);
+        }
+    }
+}
+
+// walkEdgesAA<true, true> with the rows and pixels addressed by steps along the edges and no
+// test per step: the same limits and blends in the same order (x0 <= x1).
+static void walkEdges565Inside(int x0, int y0, int x1, int y1, int shiftX, int shiftY, int base, bool firstAbove,
+                               const LinePaint &paint)
+{
+    const int dx = x1 - x0, dy = y1 - y0, ady = dy < 0 ? -dy : dy;
+    const int stride = graph_context.width;
+    uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
+    const uint64_t lanes = graph_lanes565(static_cast<uint16_t>(paint.colour));
+    GraphSpan *const rows = graph_spans + base; // row y at rows[-y]
+    if (dx <= ady) {
+        const int sy = dy < 0 ? -1 : 1;
+        const int32_t slope = ady ? (dx * 512) / ady : 0;
+        int32_t xa = x0 * 512 + 256, xb = (x0 + shiftX) * 512 + 256;
+        GraphSpan *ra = rows - y0, *rb = rows - (y0 + shiftY);
+        int rowA = -y0 * stride, rowB = -(y0 + shiftY) * stride; // pixel index of each edge's row
+        const int rowStep = -sy * stride;
+        for (int i = 0; i <= ady; i++, xa += slope, xb += slope, ra -= sy, rb -= sy, rowA += rowStep, rowB += rowStep) {
+            const int pa = xa >> 9, pb = xb >> 9;
+            ra->left = static_cast<int16_t>(pa);
+            rb->right = static_cast<int16_t>(pb);
+            graph_blendLanes565(pixels + (rowA + pa - 1), lanes, (xa & 511) >> 1);
+            graph_blendLanes565(pixels + (rowB + pb + 1), lanes, (512 - (xb & 511)) >> 1);
+        }
+    } else {
+        const int32_t slope = (dy * 512) / dx;
+        int32_t ya = y0 * 512 + 256, yb = (y0 + shiftY) * 512 + 256;
+        // Above the upper edge, below the lower one; a weight w or 512 - w, the latter as
+        // (w ^ 511) + 1.
+        const int na = firstAbove ? 1 : -1, flipA = firstAbove ? 0 : 511, flipB = 511 - flipA;
+        const int columnA = x0 - na * stride, columnB = x0 + shiftX + na * stride;
+        for (int i = 0; i <= dx; i++, ya += slope, yb += slope) {
+            const int pa = ya >> 9, pb = yb >> 9;
+            rows[-pa].left = static_cast<int16_t>(x0 + i);
+            rows[-pb].right = static_cast<int16_t>(x0 + shiftX + i);
+            graph_blendLanes565(pixels + (columnA + i - pa * stride), lanes, (((ya & 511) ^ flipA) + (flipA & 1)) >> 1);
+            graph_blendLanes565(pixels + (columnB + i - pb * stride), lanes, (((yb & 511) ^ flipB) + (flipB & 1)) >> 1);
         }
     }
 }
@@ -599,11 +680,16 @@ static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePai
     if (x1 < x0) std::swap(x0, x1), std::swap(y0, y1);
     // The band and its fringe stay within width + 2 of the centre line (the edges' offsets
     // are at most width + 1): one clip test for the line where that box is inside.
-    LinePaint paint = given;
-    if (paint.texture == nullptr) paint.expanded = graph_expandColour(paint.colour);
-    const int margin = width + 3;
-    paint.inside = graph_boxInClip(x0 - margin, std::min(y0, y1) - margin, x1 + margin, std::max(y0, y1) + margin);
+    // Built field by field: a copy of the whole would wait on the caller's stores of it.
+    LinePaint paint{given.colour, given.texture};
+    const bool plain565 = paint.texture == nullptr && graph_context.depth == 16 && graph_context.pixels != nullptr;
+    if (paint.texture == nullptr && !plain565) paint.expanded = graph_expandColour(paint.colour);
+    const int margin = width + 3, low = std::min(y0, y1), high = std::max(y0, y1);
     const int base = width + 1;
+    // Inside also takes every row of the band (within width of the ends' rows) inside the
+    // span table, so the walk and the fill index it without a test.
+    paint.inside = graph_boxInClip(x0 - margin, low - margin, x1 + margin, high + margin) && high + width <= base &&
+                   base - (low - width) < GRAPH_SPAN_ROWS;
     clearSpanRows(base, (y0 < y1 ? y0 : y1) - width, (y0 > y1 ? y0 : y1) + width);
     graph_addDiscSpans(x0, y0, x1, y1, width, base);
     if (!(x0 == x1 && y0 == y1)) {
@@ -611,9 +697,8 @@ static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePai
         bandOffsets(x0, y0, x1, y1, width, &S, &C);
         // First edge: the upper-left one, which bounds the rows on the left for a rising line
         // and on top for a shallow one; the second lies across the band from it.
-        auto walk = paint.texture == nullptr && graph_context.depth == 16 && graph_context.pixels != nullptr
-                         ? walkEdgesAA<true>
-                         : walkEdgesAA<false>;
+        auto walk = plain565 ? (paint.inside ? walkEdges565Inside : walkEdgesAA<true, false>)
+                             : (paint.inside ? walkEdgesAA<false, true> : walkEdgesAA<false, false>);
         if (y1 >= y0) walk(x0 - S, y0 + C, x1 - S, y1 + C, 2 * S, -2 * C, base, true, paint);
         else walk(x0 - S, y0 - C, x1 - S, y1 - C, 2 * S, 2 * C, base, false, paint);
     }

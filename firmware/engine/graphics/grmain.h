@@ -77,6 +77,40 @@ inline void graph_blendWeighted565(uint16_t *p, int rw, int gw, int bw, int tran
     *p = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
+// The same blend for a colour given as an RGB565 pixel. Its expanded channels have their low
+// bits clear, so each field of the result is (colour field * (256 - t) + old field * t) >> 8
+// exactly. The three fields sit in 16-bit lanes of one word (blue at bit 0, red at 16, green
+// at 32) and two multiplies weigh all three: a lane stays below 2^14 and carries into no
+// other. transparency 0..256.
+inline constexpr uint64_t graph_lanes565(unsigned pixel)
+{
+    return (pixel & 0x001F) | static_cast<uint64_t>(pixel & 0xF800) << 5 | static_cast<uint64_t>(pixel & 0x07E0) << 27;
+}
+// The lanes of a pixel's low and high byte (green straddles both), added.
+struct GraphLaneTables {
+    uint64_t low[256], high[256];
+};
+inline constexpr GraphLaneTables graph_laneTables = [] {
+    GraphLaneTables t{};
+    for (unsigned i = 0; i < 256; i++) {
+        t.low[i] = graph_lanes565(i);
+        t.high[i] = graph_lanes565(i << 8);
+    }
+    return t;
+}();
+inline void graph_blendLanes565(uint16_t *p, uint64_t colourLanes, int transparency)
+{
+    const unsigned old = *p;
+    const uint64_t lanes = graph_laneTables.low[old & 0xFF] + graph_laneTables.high[old >> 8];
+    const uint64_t sum =
+        colourLanes * static_cast<uint64_t>(256 - transparency) + lanes * static_cast<uint64_t>(transparency);
+    // One multiply gathers the fields (bits 8.., 24.., 40..) to 48, 59 and 53, and no two of
+    // the shifted copies overlap, so nothing carries.
+    constexpr uint64_t fields = 0x1Full << 8 | 0x1Full << 24 | 0x3Full << 40;
+    constexpr uint64_t gather = 1ull << 40 | 1ull << 35 | 1ull << 13;
+    *p = static_cast<uint16_t>(((sum & fields) * gather) >> 48);
+}
+
 // A colour's channels, expanded once per line rather than once per blended pixel.
 struct GraphExpandedColour {
     int colour;

@@ -6,8 +6,10 @@
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grlookup.h"
 #include "engine/graphics/grmain.h"
+#include "engine/graphics/grmem.h"
 #include "engine/graphics/grsimple.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <utility>
@@ -272,6 +274,9 @@ static void addEdge(const PolyVertex *v, int first, int y)
 template <typename T> static void stableSort(T *items, int count, int (*compare)(const void *, const void *))
 {
     for (int i = 1; i < count; i++) {
+        // Items in place are only compared: copying each whole would wait on the stores of
+        // the last row's edge update.
+        if (compare(&items[i], &items[i - 1]) >= 0) continue;
         const T item = items[i];
         int j = i;
         for (; j > 0 && compare(&item, &items[j - 1]) < 0; j--) items[j] = items[j - 1];
@@ -306,6 +311,8 @@ static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_
     const int low = v[s_order[0]].y, high = v[s_order[count - 1]].y;
     const int first = low > clip.bottom ? low : clip.bottom, last = high < clip.top ? high : clip.top;
     int next = 0;
+    const bool plain565 = paint.pattern == nullptr && graph_context.depth == 16;
+    const uint64_t quad = graph_quad16(static_cast<uint16_t>(paint.colour));
     for (int y = first; y <= last; y++) {
         // The last row's vertices stay unhandled, so the edges reaching it fill it.
         while (next < count && v[s_order[next]].y <= y && y < last) {
@@ -321,7 +328,16 @@ static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_
         }
         if (s_edgeCount == 0) continue;
         stableSort(s_edges, s_edgeCount, graph_compareEdgeX);
-        for (int i = 0; i + 1 < s_edgeCount; i += 2) paintSpan(s_edges[i].x >> 9, s_edges[i + 1].x >> 9, y, paint);
+        if (plain565) {
+            // Spans of a plain colour on a 16-bit surface, clipped and stored inline.
+            uint16_t *const row = static_cast<uint16_t *>(graph_context.pixels) - y * graph_context.width;
+            for (int i = 0; i + 1 < s_edgeCount; i += 2) {
+                const int x0 = std::max(s_edges[i].x >> 9, clip.left), x1 = std::min(s_edges[i + 1].x >> 9, clip.right);
+                if (x0 <= x1) graph_fillQuads16(row + x0, quad, x1 - x0 + 1);
+            }
+        } else {
+            for (int i = 0; i + 1 < s_edgeCount; i += 2) paintSpan(s_edges[i].x >> 9, s_edges[i + 1].x >> 9, y, paint);
+        }
         for (int i = 0; i < s_edgeCount; i++) s_edges[i].x += s_edges[i].slope;
     }
 }

@@ -16,6 +16,7 @@ static void plotCircleFill(int cx, int cy, int i, int c, int colour);
 static void walkCircle(int cx, int cy, int radius, int colour, CirclePlot plot);
 static void storePixel(int x, int y, int colour);
 static int64_t mulDiv(int64_t a, int64_t b, int64_t c);
+static void blendLineAA565(int x0, int y0, int x1, int y1, uint64_t lanes);
 
 void graph_setPixel(int x, int y, int colour)
 {
@@ -122,8 +123,12 @@ void graph_drawLineAAUnclipped(int x0, int y0, int x1, int y1, int colour)
     }
     int dx = x1 - x0, dy = y1 - y0;
     // The colour is expanded and the clip tested once for the whole line where it lies inside.
-    const GraphExpandedColour c = graph_expandColour(colour);
     const bool inside = graph_boxInClip(x0 - 1, std::min(y0, y1) - 1, x1 + 1, std::max(y0, y1) + 1);
+    if (inside && graph_context.depth == 16 && graph_context.pixels != nullptr) {
+        blendLineAA565(x0, y0, x1, y1, graph_lanes565(static_cast<uint16_t>(colour)));
+        return;
+    }
+    const GraphExpandedColour c = graph_expandColour(colour);
     auto blend = [&](int x, int y, int transparency) {
         if (inside || graph_inClip(x, y)) graph_blendExpanded(x, y, c, transparency);
     };
@@ -291,5 +296,37 @@ static void storePixel(int x, int y, int colour)
 // a * b / c truncated towards zero; a * b may need more than 64 bits.
 static int64_t mulDiv(int64_t a, int64_t b, int64_t c)
 {
+    // Screen-sized factors: the product fits 64 bits and the narrower division gives the same.
+    if (a == static_cast<int32_t>(a) && b == static_cast<int32_t>(b)) return a * b / c;
     return static_cast<int64_t>(static_cast<__int128>(a) * b / c);
+}
+
+// graph_drawLineAAUnclipped on a 16-bit surface where it lies inside the clip: the same
+// pixels in the same order, addressed by pointer steps (x0 < x1).
+static void blendLineAA565(int x0, int y0, int x1, int y1, uint64_t lanes)
+{
+    const int dx = x1 - x0, dy = y1 - y0, stride = graph_context.width;
+    uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
+    if (dx >= std::abs(dy)) {
+        const int slope = dy * 512 / dx;
+        int fy = y0 * 512 + 256;
+        for (int x = x0; x <= x1; x++, fy += slope) {
+            const int f = fy & 511;
+            uint16_t *p = pixels + (x - (fy >> 9) * stride);
+            graph_blendLanes565(p, lanes, f >> 1);
+            graph_blendLanes565(p - stride, lanes, (512 - f) >> 1);
+        }
+    } else {
+        const int slope = dx * 512 / std::abs(dy);
+        const int step = dy > 0 ? 1 : -1;
+        int fx = x0 * 512 + 256;
+        uint16_t *row = pixels - y0 * stride;
+        for (int y = y0;; y += step, fx += slope, row -= step * stride) {
+            const int f = fx & 511;
+            uint16_t *p = row + (fx >> 9);
+            graph_blendLanes565(p, lanes, f >> 1);
+            graph_blendLanes565(p + 1, lanes, (512 - f) >> 1);
+            if (y == y1) break;
+        }
+    }
 }

@@ -160,20 +160,45 @@ TEST(GraphBlend, TransparencyEndsAndMiddleAtBothDepths)
     }
 }
 
+// The lane blend of the line fringes against the per-channel one: every old pixel at every
+// transparency, for colours at the field extremes and in between.
+TEST(GraphBlend, LaneBlendMatchesThePerChannelBlendEverywhere)
+{
+    TestSurface s(1, 1, 16); // the per-channel expansion of a colour reads the depth
+    for (int colour : {0x0000, 0xFFFF, 0x7BEF, 0x8410, 0xF800, 0x07E0, 0x001F, 0x1234}) {
+        uint8_t r = 0, g = 0, b = 0;
+        graph_pixelToRgb(&r, &g, &b, colour);
+        const uint64_t lanes = graph_lanes565(static_cast<unsigned>(colour));
+        for (int t = 0; t <= 256; t++) {
+            const int w = 256 - t;
+            for (int old = 0; old <= 0xFFFF; old++) {
+                uint16_t want = static_cast<uint16_t>(old), got = static_cast<uint16_t>(old);
+                graph_blendWeighted565(&want, r * w, g * w, b * w, t);
+                graph_blendLanes565(&got, lanes, t);
+                if (got != want)
+                    FAIL() << "colour " << colour << " t " << t << " old " << old << ": " << got << " != " << want;
+            }
+        }
+    }
+}
+
 TEST(GraphMem, FillsAndKeyedCopies)
 {
-    // Every start alignment and every length round the four-pixel stores, guard pixels on both sides.
-    alignas(8) uint16_t words[32];
+    // Every start alignment and every length round the four- and eight-pixel stores, guard pixels on
+    // both sides.
+    alignas(8) uint16_t words[48];
     for (int start = 1; start <= 4; start++)
-        for (int count = 1; count <= 20; count++) {
+        for (int count = 1; count <= 40; count++) {
             for (uint16_t &w : words) w = 0x5A5A;
             graph_fillPixels16(words + start, 0xBEEF, count);
-            for (int i = 0; i < 32; i++)
-                ASSERT_EQ(words[i], i >= start && i < start + count ? 0xBEEF : 0x5A5A) << start << " " << count << " " << i;
+            for (int i = 0; i < 48; i++)
+                ASSERT_EQ(words[i], i >= start && i < start + count ? 0xBEEF : 0x5A5A)
+                    << start << " " << count << " " << i;
             for (uint16_t &w : words) w = 0x5A5A;
             graph_fillRun16(words + start, 0x1111, count);
-            for (int i = 0; i < 32; i++)
-                ASSERT_EQ(words[i], i >= start && i < start + count ? 0x1111 : 0x5A5A) << start << " " << count << " " << i;
+            for (int i = 0; i < 48; i++)
+                ASSERT_EQ(words[i], i >= start && i < start + count ? 0x1111 : 0x5A5A)
+                    << start << " " << count << " " << i;
         }
 
     uint8_t dst[5] = {1, 2, 3, 4, 5}, zeros[5] = {}, mixed[5] = {0, 9, 0, 8, 0};

@@ -277,3 +277,47 @@ TEST(Centroid, SquaresDegenerateCasesAndMapCoordinates)
 }
 
 } // namespace
+
+namespace {
+
+// Even-odd polygons with and without holes, many crossing the clip's edge, some wider than
+// the surface: their pixels are pinned by a hash taken from the filler before its spans were
+// written inline. Any change of one pixel, or a write into the guard border, changes it.
+uint64_t polygonSceneHash(int depth)
+{
+    TestSurface s(160, 120, depth, 9);
+    std::mt19937 rng(11);
+    auto rnd = [&](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)); };
+    for (int i = 0; i < 80; i++) {
+        std::vector<PolyVertex> v;
+        std::vector<int16_t> rings = {0};
+        const int cx = rnd(-20, 180), cy = -rnd(-20, 140), r = rnd(2, i < 6 ? 120 : 30);
+        const int n = rnd(3, 14);
+        for (int ring = 0; ring < (i % 4 == 0 ? 2 : 1); ring++) {
+            if (ring) rings.push_back(static_cast<int16_t>(v.size()));
+            const int rr = ring ? r / 3 : r;
+            for (int k = 0; k < n; k++) {
+                const double a = 2 * 3.14159265 * k / n * (ring ? -1 : 1);
+                const int d = rr * rnd(40, 100) / 100;
+                v.push_back({(cx << 9) + static_cast<int32_t>(d * 512 * std::cos(a)) + rnd(0, 511),
+                             cy + static_cast<int32_t>(std::lround(d * std::sin(a)))});
+            }
+            v.push_back(v[rings.back()]);
+        }
+        const int colour = depth == 8 ? rnd(0, 255) : rnd(0, 0xFFFF);
+        graph_fillPolygon(static_cast<int>(v.size()), v.data(), static_cast<int>(rings.size()), rings.data(), colour);
+    }
+    EXPECT_TRUE(s.guardIntact());
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y > -120; y--)
+        for (int x = 0; x < 160; x++) h = (h ^ static_cast<uint64_t>(s.get(x, y))) * 1099511628211ull;
+    return h;
+}
+
+TEST(PolygonFill, SceneIsPixelForPixelAsBefore)
+{
+    EXPECT_EQ(polygonSceneHash(16), 0x9075de5aa8ab751bull);
+    EXPECT_EQ(polygonSceneHash(8), 0x2b1a0d7d3e85d41bull);
+}
+
+} // namespace
