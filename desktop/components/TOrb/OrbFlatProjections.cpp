@@ -6,14 +6,20 @@
 
 namespace {
 // sin c below this with cos c negative is the antipode, which has no single place on the map.
-constexpr Extended kAntipode = 1e-12L;
+constexpr double kAntipode = 1e-12;
 
 template <class T> TOrbRoot *Make(TOrbRoot *owner) { return new T(static_cast<TOrbProjection *>(owner)); }
 } // namespace
 
+void TFormulaPrj::Refresh() const
+{
+    TCartesianPrj::Refresh();
+    Recompute(FCentral, FProjection->CentralParallel());
+    Recompute(FFirst, FProjection->FirstParallel());
+}
+
 void TFormulaPrj::Recompute(TParallel &p, Extended degrees)
 {
-    p.Degrees = degrees;
     p.Radians = degrees * OrbPi / 180;
     p.Sin = std::sin(p.Radians);
     p.Cos = std::cos(p.Radians);
@@ -25,31 +31,33 @@ void TFormulaPrj::Recompute(TParallel &p, Extended degrees)
 bool TFormulaPrj::Azimuth(double east, double north, double cosc, double &x, double &y)
 {
     const double sinc = std::sqrt(east * east + north * north); // both at most 1: no overflow
-    if (sinc < kAntipode) {
+    if (sinc <= kAntipode) { // 1e-12 in double lies just below 1e-12 in extended, as it was
         if (cosc < 0)
             return false; // the antipode has no single place on the map
         x = y = 0;        // the centre
         return true;
     }
-    const double k = std::atan2(sinc, cosc) / sinc;
+    const double k = OrbArcTan2PosD(sinc, cosc) / sinc;
     x = k * east;
     y = k * north;
     return true;
 }
 
-template <class M> bool TFormulaPrj::Project(const TOrbPoint &p, int32_t index) const
+// Flattened: the calls of the per-point path cost as much as its arithmetic.
+template <class M> [[gnu::flatten]] bool TFormulaPrj::Project(const TOrbPoint &p, int32_t index) const
 {
     if (!InExtents(p.Longitude, p.Latitude))
         return false;
     double x, y;
     if (!static_cast<const M *>(this)->M::Forward(p.Latitude * OrbRadiansPerUnitD, DeltaLongitude(p.Longitude) * OrbRadiansPerUnitD, x, y))
         return false;
-    const double k = OrbUnitsPerRadianD * double(FProjection->ScaleFactor());
+    const TView &v = View();
+    const double k = OrbUnitsPerRadianD * v.Scale;
     // A formula that fails at a point (a square root of a negative value on a badly chosen
     // cone) leaves the point off the map instead of at a made-up place.
     if (!std::isfinite(x) || !std::isfinite(y))
         return false;
-    ScreenPointAt(index) = QPoint(ScreenCoordD(FProjection->XOrigin(), x * k), ScreenCoordD(FProjection->YOrigin(), -(y * k)));
+    ScreenPointAt(index) = QPoint(ScreenCoordD(v.XOrigin, x * k), ScreenCoordD(v.YOrigin, -(y * k)));
     return true;
 }
 

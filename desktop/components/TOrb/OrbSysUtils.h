@@ -169,7 +169,8 @@ inline int32_t OrbRound32D(double x) { return OrbSaturate32(OrbRoundD(x)); }
 // minimax polynomials of each. Within 1 ulp, as the library (which gives the other neighbour
 // for about 3% of angles); close to a multiple of pi/2 other than 0, where the remainder
 // loses digits, and for huge or non-finite angles, the library's sincos.
-inline void OrbSinCosD(double x, double &s, double &c)
+// Always inlined: two calls per point side by side overlap in the pipeline.
+[[gnu::always_inline]] inline void OrbSinCosD(double x, double &s, double &c)
 {
     constexpr double invPio2 = 6.36619772367581382433e-01, pio2Head = 1.57079632673412561417e+00,
                      pio2Tail = 6.07710050650619224932e-11;
@@ -206,6 +207,56 @@ inline void OrbSinCosD(double x, double &s, double &c)
     const uint64_t b = ((cb & ~swap) | ((sb ^ 0x8000000000000000ull) & swap)) ^ sign;
     std::memcpy(&s, &a, sizeof s);
     std::memcpy(&c, &b, sizeof c);
+}
+namespace OrbDetail {
+// a where the condition holds, else +0; and a with its sign turned where the condition holds:
+// selections by masks, as a branch on random angles is mispredicted half the time.
+inline double Pick(bool c, double a)
+{
+    uint64_t b;
+    std::memcpy(&b, &a, sizeof b);
+    b &= 0 - uint64_t(c);
+    std::memcpy(&a, &b, sizeof a);
+    return a;
+}
+inline double Flip(bool c, double a)
+{
+    uint64_t b;
+    std::memcpy(&b, &a, sizeof b);
+    b ^= uint64_t(c) << 63;
+    std::memcpy(&a, &b, sizeof a);
+    return a;
+}
+} // namespace OrbDetail
+// The angle of (x, y) for y >= 0 (not both 0), in 0 .. pi, for the per-point paths: the
+// smaller of y and |x| over the larger, brought below tan(pi/8) by one division (the angle
+// less pi/4), into the classic odd minimax polynomial of the arc tangent. Within 2 ulp
+// where the library's atan2 is within 0.5 (it gives another neighbour for about a quarter of
+// angles): far below the rounding to whole pixels or global units that follows.
+[[gnu::always_inline]] inline double OrbArcTan2PosD(double y, double x)
+{
+    using OrbDetail::Flip;
+    using OrbDetail::Pick;
+    const double ax = std::fabs(x);
+    const bool swap = y > ax;
+    const double num = swap ? ax : y, den = swap ? y : ax;
+    const bool big = num > 0.41421356237309503 * den;
+    const double u = (num - Pick(big, den)) / (Pick(big, num) + den);
+    constexpr double pio4Hi = 7.85398163397448278999e-01, pio4Lo = 3.06161699786838301793e-17;
+    constexpr double a0 = 3.33333333333329318027e-01, a1 = -1.99999999998764832476e-01,
+                     a2 = 1.42857142725034663711e-01, a3 = -1.11111104054623557880e-01,
+                     a4 = 9.09088713343650656196e-02, a5 = -7.69187620504482999495e-02,
+                     a6 = 6.66107313738753120669e-02, a7 = -5.83357013379057348645e-02,
+                     a8 = 4.97687799461593236017e-02, a9 = -3.65315727442169155270e-02,
+                     a10 = 1.62858201153657823623e-02;
+    const double z = u * u, w = z * z;
+    const double s1 = z * (a0 + w * (a2 + w * (a4 + w * (a6 + w * (a8 + w * a10)))));
+    const double s2 = w * (a1 + w * (a3 + w * (a5 + w * (a7 + w * a9))));
+    const double r = Pick(big, pio4Hi) - ((u * (s1 + s2) - Pick(big, pio4Lo)) - u);
+    constexpr double pio2 = 1.57079632679489655800e+00, pi = 3.14159265358979311600e+00;
+    const bool neg = x < 0;
+    // Exactly one of the two offsets (or neither) is not zero.
+    return (Pick(swap, pio2) + Pick(neg && !swap, pi)) + Flip(swap != neg, r);
 }
 // SafeArcCos evaluated the same way.
 inline Extended OrbArcCos(Extended x)

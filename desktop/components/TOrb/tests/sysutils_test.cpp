@@ -102,6 +102,31 @@ TEST(GlobalUnits, PerPointSineAndCosineWithinOneUlp)
     }
 }
 
+// The per-point arc tangent of the upper half-plane within 2 units in the last place of the
+// true angle (taken in extended precision): the axes and diagonals, the switch points of its
+// reduction (tan(pi/8) and 1 as ratios), tiny and huge ratios and random points.
+TEST(GlobalUnits, PerPointArcTangentWithinTwoUlp)
+{
+    std::vector<std::pair<double, double>> yx = {{0, 1}, {0, -1}, {1, 0}, {1, -0.0}, {1, 1}, {1, -1}, {1e-300, 1},
+                                                 {1e-300, -1}, {1, 1e-300}, {1, -1e-300}, {1e300, 1e-300}, {3, 4}};
+    for (double r : {0.41421356237309503, 0.414213562373095, 0.4142135623730952, 1 - 0x1p-52, 1 + 0x1p-52})
+        for (double x : {1.0, -1.0})
+            for (bool swap : {false, true})
+                yx.push_back(swap ? std::pair{std::fabs(x), r * x} : std::pair{r, x});
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int i = 0; i < 200000; ++i) {
+        const double scale = std::ldexp(1.0, int(random() % 60) - 30);
+        yx.push_back({std::fabs(unit(random)) * scale, unit(random)});
+    }
+    for (const auto &[y, x] : yx) {
+        const Extended want = atan2l(y, x);
+        const double got = OrbArcTan2PosD(y, x), w = double(want);
+        const double ulp = std::nextafter(std::fabs(w), INFINITY) - std::fabs(w);
+        ASSERT_LE(double(std::fabs(got - want)) / ulp, 2.0) << y << " " << x;
+    }
+}
+
 TEST(GlobalUnits, UnitTableConvertsBothWays)
 {
     const struct { const char *text; TOrbUnitTypes unit; Extended value; int32_t units; } cases[] = {
