@@ -11,7 +11,8 @@ constexpr double kAntipode = 1e-12;
 template <class T> TOrbRoot *Make(TOrbRoot *owner) { return new T(static_cast<TOrbProjection *>(owner)); }
 } // namespace
 
-void TFormulaPrj::Refresh() const
+// Not inlined into the flattened per-point paths: it runs once per change of the view.
+[[gnu::noinline]] void TFormulaPrj::Refresh() const
 {
     TCartesianPrj::Refresh();
     Recompute(FCentral, FProjection->CentralParallel());
@@ -37,7 +38,8 @@ bool TFormulaPrj::Azimuth(double east, double north, double cosc, double &x, dou
         x = y = 0;        // the centre
         return true;
     }
-    const double k = OrbArcTan2PosD(sinc, cosc) / sinc;
+    // The reciprocal is ready by the time the angle is: a division less on the path of a point.
+    const double k = OrbArcTan2PosD(sinc, cosc) * (1 / sinc);
     x = k * east;
     y = k * north;
     return true;
@@ -274,9 +276,10 @@ bool TBonnePrj::Forward(double phi, double dl, double &x, double &y) const
         y = FCotPhi1;
         return true;
     }
+    const double inverse = 1 / rho; // worked out while the sine is
     double sinPhi, cosPhi;
     OrbSinCosD(phi, sinPhi, cosPhi);
-    const double e = dl * cosPhi / rho;
+    const double e = dl * cosPhi * inverse;
     double sinE, cosE;
     OrbSinCosD(e, sinE, cosE);
     x = rho * sinE;

@@ -682,7 +682,7 @@ void TSphericalPrj::Forward(double x, double y, double z, double &sx, double &sy
 // Flattened: the calls of the per-point path cost as much as its arithmetic.
 [[gnu::flatten]] bool TSphericalPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
 {
-    const TOrbCartesian v = PointToCartesian(p);
+    const TOrbCartesianD v = PointToCartesianD(p);
     double sx, sy, d;
     Forward(v.X, v.Y, v.Z, sx, sy, d);
     bool front = d <= 0;
@@ -814,7 +814,8 @@ void TCartesianPrj::Assign(const TCustomProjectionModel &source)
     }
 }
 
-void TCartesianPrj::Refresh() const
+// Not inlined into the flattened per-point paths: it runs once per change of the view.
+[[gnu::noinline]] void TCartesianPrj::Refresh() const
 {
     const TOrbProjection &p = *FProjection;
     FView.Stamp = p.ViewStamp();

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using Extended = long double;
 
@@ -158,9 +161,15 @@ constexpr double OrbRadiansPerUnitD = double(OrbRadiansPerUnit);
 constexpr double OrbUnitsPerRadianD = double(OrbUnitsPerRadian);
 inline int64_t OrbRoundD(double x)
 {
-    constexpr double magic = 0x1.8p52;
-    if (x > -0x1p50 && x < 0x1p50)
+    if (x > -0x1p50 && x < 0x1p50) {
+#if defined(__x86_64__) && defined(__SSE2__)
+        // The conversion that rounds as the mode says: one instruction instead of three.
+        return _mm_cvtsd_si64(_mm_set_sd(x));
+#else
+        constexpr double magic = 0x1.8p52;
         return int64_t((x + magic) - magic);
+#endif
+    }
     return OrbRoundSlow(x);
 }
 inline int32_t OrbRound32D(double x) { return OrbSaturate32(OrbRoundD(x)); }
@@ -269,8 +278,11 @@ inline Extended OrbArcCos(Extended x)
 Extended NormalizeRadians(Extended x);
 
 struct TOrbCartesian { int32_t X = 0, Y = 0, Z = 0; };
-// A point on (or above) the sphere in whole global units; inline, as the sphere projects with it.
-inline TOrbCartesian PointToCartesian(const TOrbPoint &p)
+// A point on (or above) the sphere in whole global units, as doubles: the values
+// PointToCartesian gives, rounded in double (and held to the 32-bit range) without the trip
+// through whole numbers, which the sphere's per-point path would undo at once.
+struct TOrbCartesianD { double X = 0, Y = 0, Z = 0; };
+[[gnu::always_inline]] inline TOrbCartesianD PointToCartesianD(const TOrbPoint &p)
 {
     const double lon = p.Longitude * double(OrbUnitsToRadians);
     const double lat = p.Latitude * double(OrbUnitsToRadians);
@@ -279,7 +291,18 @@ inline TOrbCartesian PointToCartesian(const TOrbPoint &p)
     OrbSinCosD(lon, sinLon, cosLon);
     OrbSinCosD(lat, sinLat, cosLat);
     const double c = cosLat * rho;
-    return {OrbRound32D(sinLon * c), OrbRound32D(sinLat * rho), OrbRound32D(c * cosLon)};
+    // Below 2^51, adding and removing 1.5 * 2^52 leaves the nearest whole number (halves to even).
+    auto whole = [](double v) {
+        constexpr double magic = 0x1.8p52;
+        const double r = (v + magic) - magic;
+        return r < -2147483648.0 ? -2147483648.0 : r > 2147483647.0 ? 2147483647.0 : r;
+    };
+    return {whole(sinLon * c), whole(sinLat * rho), whole(c * cosLon)};
+}
+inline TOrbCartesian PointToCartesian(const TOrbPoint &p)
+{
+    const TOrbCartesianD v = PointToCartesianD(p);
+    return {int32_t(v.X), int32_t(v.Y), int32_t(v.Z)};
 }
 TVector3 PointToUnitVector(const TOrbPoint &p);
 TVector3 MakeUnitVector(Extended x, Extended y, Extended z);
