@@ -97,8 +97,7 @@ bool TAzimuthal2EquidistantPrj::Forward(double phi, double dl, double &x, double
 {
     const TParallel &pc = CentralParallel();
     double sinPhi, cosPhi, sinDl, cosDl;
-    OrbSinCosD(phi, sinPhi, cosPhi);
-    OrbSinCosD(dl, sinDl, cosDl);
+    OrbSinCos2D(phi, dl, sinPhi, cosPhi, sinDl, cosDl);
     return Azimuth(cosPhi * sinDl, pc.CosD * sinPhi - pc.SinD * cosPhi * cosDl, pc.SinD * sinPhi + pc.CosD * cosPhi * cosDl,
                    x, y);
 }
@@ -132,8 +131,7 @@ TOrbRoot *TEquidistantPrj::NewInstance(TOrbRoot *owner) { return Make<TEquidista
 bool TEquidistantPrj::Forward(double phi, double dl, double &x, double &y) const
 {
     double sinPhi, cosPhi, sinDl, cosDl;
-    OrbSinCosD(phi, sinPhi, cosPhi);
-    OrbSinCosD(dl, sinDl, cosDl);
+    OrbSinCos2D(phi, dl, sinPhi, cosPhi, sinDl, cosDl);
     return Azimuth(cosPhi * sinDl, sinPhi, cosPhi * cosDl, x, y);
 }
 
@@ -204,6 +202,7 @@ void TAlbersEqualAreaConicPrj::Assign(const TCustomProjectionModel &source)
     TFormulaPrj::Assign(source);
     if (const auto *s = dynamic_cast<const TAlbersEqualAreaConicPrj *>(&source)) {
         FN = s->FN;
+        FInverseN = s->FInverseN;
         FRho0 = s->FRho0;
         FC = s->FC;
     }
@@ -219,14 +218,14 @@ void TAlbersEqualAreaConicPrj::PropertyChanged(int code)
         FN = 1;
     FC = std::cos(p1) * std::cos(p1) + 2 * FN * std::sin(p1);
     FRho0 = std::sqrt(FC) / FN;
+    FInverseN = 1 / FN;
 }
 
 bool TAlbersEqualAreaConicPrj::Forward(double phi, double dl, double &x, double &y) const
 {
-    const double theta = FN * dl;
-    const double rho = std::sqrt(FC - 2 * FN * std::sin(phi)) / FN;
-    double sinTheta, cosTheta;
-    OrbSinCosD(theta, sinTheta, cosTheta);
+    double sinPhi, cosPhi, sinTheta, cosTheta;
+    OrbSinCos2D(phi, FN * dl, sinPhi, cosPhi, sinTheta, cosTheta);
+    const double rho = std::sqrt(FC - 2 * FN * sinPhi) * FInverseN;
     x = rho * sinTheta;
     y = FRho0 - rho * cosTheta;
     return true;

@@ -126,7 +126,7 @@ protected:
     void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
 
 private:
-    double FN = 1, FRho0 = 1, FC = 1;
+    double FN = 1, FInverseN = 1, FRho0 = 1, FC = 1;
 };
 
 class TBonnePrj : public TFormulaPrj {

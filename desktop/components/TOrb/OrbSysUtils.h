@@ -217,6 +217,58 @@ inline int32_t OrbRound32D(double x) { return OrbSaturate32(OrbRoundD(x)); }
     std::memcpy(&s, &a, sizeof s);
     std::memcpy(&c, &b, sizeof c);
 }
+// Sine and cosine of two angles at once, each pair bit for bit what OrbSinCosD gives: the same
+// operations in the same order on both halves of SSE2 registers, so that the two independent
+// angles of a point (its longitude and latitude) cost little more than one. Where either angle
+// needs the library (near a multiple of pi/2 other than 0, huge or not finite), both go the
+// single way.
+[[gnu::always_inline]] inline void OrbSinCos2D(double a, double b, double &sa, double &ca, double &sb, double &cb)
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    const __m128d x = _mm_set_pd(b, a);
+    const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), x);
+    if (_mm_movemask_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(0x1p20))) == 3) {
+        const __m128d magic = _mm_set1_pd(0x1.8p52);
+        const __m128d fn = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(6.36619772367581382433e-01)), magic), magic);
+        const __m128i n32 = _mm_cvttpd_epi32(fn);
+        const __m128d r = _mm_sub_pd(x, _mm_mul_pd(fn, _mm_set1_pd(1.57079632673412561417e+00)));
+        const __m128d w = _mm_mul_pd(fn, _mm_set1_pd(6.07710050650619224932e-11));
+        const __m128d head = _mm_sub_pd(r, w);
+        // n and n again in each 64-bit half: compares of 32-bit parts then mask whole halves.
+        const __m128i n = _mm_unpacklo_epi32(n32, n32);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128d nonZero = _mm_castsi128_pd(_mm_xor_si128(_mm_cmpeq_epi32(n, zero), _mm_set1_epi32(-1)));
+        const __m128d nearAxis = _mm_cmplt_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), head), _mm_set1_pd(0x1p-6));
+        if (_mm_movemask_pd(_mm_and_pd(nonZero, nearAxis)) == 0) {
+            auto add = [](__m128d p, __m128d q) { return _mm_add_pd(p, q); };
+            auto sub = [](__m128d p, __m128d q) { return _mm_sub_pd(p, q); };
+            auto mul = [](__m128d p, __m128d q) { return _mm_mul_pd(p, q); };
+            auto k = [](double v) { return _mm_set1_pd(v); };
+            const __m128d tail = sub(sub(r, head), w);
+            const __m128d z = mul(head, head), z2 = mul(z, z), v = mul(z, head);
+            const __m128d rs = add(add(k(8.33333333332248946124e-03), mul(z, add(k(-1.98412698298579493134e-04), mul(z, k(2.75573137070700676789e-06))))),
+                                   mul(mul(z, z2), add(k(-2.50507602534068634195e-08), mul(z, k(1.58969099521155010221e-10)))));
+            const __m128d sr = sub(head, sub(sub(mul(z, sub(mul(k(0.5), tail), mul(v, rs))), tail), mul(v, k(-1.66666666666666324348e-01))));
+            const __m128d rc = add(mul(z, add(k(4.16666666666666019037e-02), mul(z, add(k(-1.38888888888741095749e-03), mul(z, k(2.48015872894767294178e-05)))))),
+                                   mul(mul(z2, z2), add(k(-2.75573143513906633035e-07), mul(z, add(k(2.08757232129817482790e-09), mul(z, k(-1.13596475577881948265e-11)))))));
+            const __m128d hz = mul(k(0.5), z), one = sub(k(1.0), hz);
+            const __m128d cr = add(one, add(sub(sub(k(1.0), one), hz), sub(mul(z, rc), mul(head, tail))));
+            const __m128d swap = _mm_castsi128_pd(_mm_cmpeq_epi32(_mm_and_si128(n, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+            const __m128d sign = _mm_and_pd(_mm_castsi128_pd(_mm_cmpeq_epi32(_mm_and_si128(n, _mm_set1_epi32(2)), _mm_set1_epi32(2))),
+                                            _mm_set1_pd(-0.0));
+            const __m128d s = _mm_xor_pd(_mm_or_pd(_mm_andnot_pd(swap, sr), _mm_and_pd(swap, cr)), sign);
+            const __m128d c = _mm_xor_pd(_mm_or_pd(_mm_andnot_pd(swap, cr), _mm_and_pd(swap, _mm_xor_pd(sr, _mm_set1_pd(-0.0)))), sign);
+            _mm_storel_pd(&sa, s);
+            _mm_storeh_pd(&sb, s);
+            _mm_storel_pd(&ca, c);
+            _mm_storeh_pd(&cb, c);
+            return;
+        }
+    }
+#endif
+    OrbSinCosD(a, sa, ca);
+    OrbSinCosD(b, sb, cb);
+}
 namespace OrbDetail {
 // a where the condition holds, else +0; and a with its sign turned where the condition holds:
 // selections by masks, as a branch on random angles is mispredicted half the time.
@@ -258,10 +310,13 @@ inline double Flip(bool c, double a)
                      a6 = 6.66107313738753120669e-02, a7 = -5.83357013379057348645e-02,
                      a8 = 4.97687799461593236017e-02, a9 = -3.65315727442169155270e-02,
                      a10 = 1.62858201153657823623e-02;
-    const double z = u * u, w = z * z;
-    const double s1 = z * (a0 + w * (a2 + w * (a4 + w * (a6 + w * (a8 + w * a10)))));
-    const double s2 = w * (a1 + w * (a3 + w * (a5 + w * (a7 + w * a9))));
-    const double r = Pick(big, pio4Hi) - ((u * (s1 + s2) - Pick(big, pio4Lo)) - u);
+    // The polynomial of degree 10 in z by pairs and powers (Estrin): half the steps in a row of
+    // nested products, and the terms it sums are a few percent of u at most.
+    const double z = u * u, z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+    const double q0 = (a0 + a1 * z) + (a2 + a3 * z) * z2, q1 = (a4 + a5 * z) + (a6 + a7 * z) * z2;
+    const double q2 = (a8 + a9 * z) + a10 * z2;
+    const double poly = z * ((q0 + q1 * z4) + q2 * z8);
+    const double r = Pick(big, pio4Hi) - ((u * poly - Pick(big, pio4Lo)) - u);
     constexpr double pio2 = 1.57079632679489655800e+00, pi = 3.14159265358979311600e+00;
     const bool neg = x < 0;
     // Exactly one of the two offsets (or neither) is not zero.
@@ -288,8 +343,7 @@ struct TOrbCartesianD { double X = 0, Y = 0, Z = 0; };
     const double lat = p.Latitude * double(OrbUnitsToRadians);
     const double rho = double(OrbEarthRadius) + p.Height;
     double sinLon, cosLon, sinLat, cosLat;
-    OrbSinCosD(lon, sinLon, cosLon);
-    OrbSinCosD(lat, sinLat, cosLat);
+    OrbSinCos2D(lon, lat, sinLon, cosLon, sinLat, cosLat);
     const double c = cosLat * rho;
     // Below 2^51, adding and removing 1.5 * 2^52 leaves the nearest whole number (halves to even).
     auto whole = [](double v) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -99,6 +100,33 @@ TEST(GlobalUnits, PerPointSineAndCosineWithinOneUlp)
         double s = 0, c = 0;
         OrbSinCosD(a, s, c);
         EXPECT_TRUE(std::isnan(s) && std::isnan(c)) << a;
+    }
+}
+
+// Two angles at once give bit for bit what each gives alone: pairs of every kind, both on the
+// fast path, one or both near a multiple of pi/2 or huge or not finite, negative zero.
+TEST(GlobalUnits, PairedSineAndCosineEqualTheSingleOnes)
+{
+    std::vector<double> angles = {0, -0.0, 1e-300, 0.5, -2.5, 3.1415926535897931, -3.1415926535897931, 0x1p20,
+                                  -0x1p20 + 1, 1e300, NAN, INFINITY, -INFINITY};
+    for (int k = -4; k <= 4; k++)
+        for (double d : {-0x1p-6, -1e-9, 0.0, 1e-9, 0x1p-6, 0x1p-5})
+            angles.push_back(k * 1.5707963267948966 + d);
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> circle(-7, 7);
+    for (int i = 0; i < 2000; ++i)
+        angles.push_back(circle(random));
+    auto same = [](double p, double q) { return std::memcmp(&p, &q, sizeof p) == 0; };
+    for (size_t i = 0; i < angles.size(); ++i) {
+        // every angle beside each special one and beside a few hundred random neighbours
+        for (size_t j = 0; j < angles.size(); j += (i < 60 || j < 60) ? 1 : 7) {
+            const double a = angles[i], b = angles[j];
+            double sa, ca, sb, cb, sa1, ca1, sb1, cb1;
+            OrbSinCos2D(a, b, sa, ca, sb, cb);
+            OrbSinCosD(a, sa1, ca1);
+            OrbSinCosD(b, sb1, cb1);
+            ASSERT_TRUE(same(sa, sa1) && same(ca, ca1) && same(sb, sb1) && same(cb, cb1)) << a << " " << b;
+        }
     }
 }
 
