@@ -208,6 +208,15 @@ inline int32_t OrbRound32D(double x) { return OrbSaturate32(OrbRoundD(x)); }
     const double hz = 0.5 * z, one = 1.0 - hz;
     const double cr = one + (((1.0 - one) - hz) + (z * rc - head * tail));
     // The quadrant by masks: a branch on it is mispredicted half the time for random angles.
+#if defined(__x86_64__) && defined(__SSE2__)
+    // in the vector registers, where the values are: no trip through the integer ones
+    const __m128d swapMask = _mm_castsi128_pd(_mm_set1_epi64x(-int64_t(n & 1)));
+    const __m128d signMask = _mm_castsi128_pd(_mm_set1_epi64x(int64_t(uint64_t(n & 2) << 62)));
+    const __m128d sv = _mm_set_sd(sr), cv = _mm_set_sd(cr);
+    s = _mm_cvtsd_f64(_mm_xor_pd(_mm_or_pd(_mm_andnot_pd(swapMask, sv), _mm_and_pd(swapMask, cv)), signMask));
+    c = _mm_cvtsd_f64(
+        _mm_xor_pd(_mm_or_pd(_mm_andnot_pd(swapMask, cv), _mm_and_pd(swapMask, _mm_xor_pd(sv, _mm_set_sd(-0.0)))), signMask));
+#else
     uint64_t sb, cb;
     std::memcpy(&sb, &sr, sizeof sb);
     std::memcpy(&cb, &cr, sizeof cb);
@@ -216,6 +225,7 @@ inline int32_t OrbRound32D(double x) { return OrbSaturate32(OrbRoundD(x)); }
     const uint64_t b = ((cb & ~swap) | ((sb ^ 0x8000000000000000ull) & swap)) ^ sign;
     std::memcpy(&s, &a, sizeof s);
     std::memcpy(&c, &b, sizeof c);
+#endif
 }
 // Sine and cosine of two angles at once, each pair bit for bit what OrbSinCosD gives: the same
 // operations in the same order on both halves of SSE2 registers, so that the two independent
