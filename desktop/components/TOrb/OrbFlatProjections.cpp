@@ -275,12 +275,13 @@ bool TBonnePrj::Forward(double phi, double dl, double &x, double &y) const
         y = FCotPhi1;
         return true;
     }
-    const double inverse = 1 / rho; // worked out while the sine is
+    // One angle from the other's cosine: the shorter chain of the table's sine and cosine.
+    const double inverse = 1 / rho; // worked out while the cosine is
     double sinPhi, cosPhi;
-    OrbSinCosD(phi, sinPhi, cosPhi);
+    OrbSinCosNearD(phi, sinPhi, cosPhi);
     const double e = dl * cosPhi * inverse;
     double sinE, cosE;
-    OrbSinCosD(e, sinE, cosE);
+    OrbSinCosNearD(e, sinE, cosE);
     x = rho * sinE;
     y = FCotPhi1 - rho * cosE;
     return true;

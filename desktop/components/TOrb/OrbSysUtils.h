@@ -2,6 +2,7 @@
 // Global units, points and boxes across the 180-degree seam, and the small vector toolkit.
 
 #include <QString>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -331,6 +332,28 @@ inline double Flip(bool c, double a)
     const bool neg = x < 0;
     // Exactly one of the two offsets (or neither) is not zero.
     return (Pick(swap, pio2) + Pick(neg && !swap, pi)) + Flip(swap != neg, r);
+}
+// Sine and cosine of |x| <= 4 with a shorter chain of dependent steps than OrbSinCosD, for a
+// path that takes one from the other (Bonne): the table's values at the nearest 1/32 and the
+// short series of the exact remainder (at most 1/64), joined by the addition theorems. Within
+// 2^-52 of the true values (an absolute bound: near a zero of either the relative error grows),
+// which is what a length on the map needs; beyond 4, the other way.
+struct TOrbSinCosEntry { double Sin, Cos; };
+extern const std::array<TOrbSinCosEntry, 257> OrbSinCosTable; // at i / 32 for i = -128 .. 128
+[[gnu::always_inline]] inline void OrbSinCosNearD(double x, double &s, double &c)
+{
+    if (!(std::fabs(x) <= 4)) {
+        OrbSinCosD(x, s, c);
+        return;
+    }
+    const double fi = (x * 32 + 0x1.8p52) - 0x1.8p52; // nearest whole number
+    const TOrbSinCosEntry &t = OrbSinCosTable[size_t(int(fi) + 128)];
+    const double d = x - fi * 0.03125; // exact: x and fi / 32 are within a factor of two, or fi is 0
+    const double d2 = d * d, d3 = d2 * d, d4 = d2 * d2;
+    const double sd = d + d3 * ((-1.0 / 6 + d2 * (1.0 / 120)) + d4 * (-1.0 / 5040));
+    const double cm = d2 * ((-0.5 + d2 * (1.0 / 24)) + d4 * (-1.0 / 720 + d2 * (1.0 / 40320))); // cos d - 1
+    s = t.Sin + (t.Cos * sd + t.Sin * cm);
+    c = t.Cos + (t.Cos * cm - t.Sin * sd);
 }
 // SafeArcCos evaluated the same way.
 inline Extended OrbArcCos(Extended x)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -100,6 +101,36 @@ TEST(GlobalUnits, PerPointSineAndCosineWithinOneUlp)
         double s = 0, c = 0;
         OrbSinCosD(a, s, c);
         EXPECT_TRUE(std::isnan(s) && std::isnan(c)) << a;
+    }
+}
+
+// The table's sine and cosine within 2^-52 of the true values (taken in extended precision):
+// every table point and the halfway points between them (the largest remainders), both signs of
+// zero, next to zeros of either, random angles, the edge of the table; beyond it, and for
+// non-finite angles, the same bits as OrbSinCosD.
+TEST(GlobalUnits, TableSineAndCosineWithinAnAbsoluteBound)
+{
+    std::vector<double> angles = {0, -0.0, 1e-300, 1.5707963267948966, -1.5707963267948966, 3.1415926535897931,
+                                  -3.1415926535897931, 4, -4, std::nextafter(4.0, 0.0)};
+    for (int i = -128; i <= 128; ++i)
+        for (double d : {0.0, 1 / 64.0, -1 / 64.0, 1e-12})
+            angles.push_back(std::clamp(i / 32.0 + d, -4.0, 4.0));
+    std::mt19937_64 random(9);
+    std::uniform_real_distribution<double> range(-4, 4);
+    for (int i = 0; i < 100000; ++i)
+        angles.push_back(range(random));
+    for (double a : angles) {
+        double s = 0, c = 0;
+        OrbSinCosNearD(a, s, c);
+        EXPECT_LE(double(std::fabs(s - sinl(a))), 0x1p-52) << "sin " << a;
+        EXPECT_LE(double(std::fabs(c - cosl(a))), 0x1p-52) << "cos " << a;
+    }
+    auto same = [](double p, double q) { return std::memcmp(&p, &q, sizeof p) == 0; };
+    for (double a : {std::nextafter(4.0, 5.0), -4.5, 100.0, 1e300, double(NAN), double(INFINITY)}) {
+        double s, c, s1, c1;
+        OrbSinCosNearD(a, s, c);
+        OrbSinCosD(a, s1, c1);
+        EXPECT_TRUE(same(s, s1) && same(c, c1)) << a;
     }
 }
 
