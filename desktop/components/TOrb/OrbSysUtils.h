@@ -337,7 +337,9 @@ inline double Flip(bool c, double a)
 // path that takes one from the other (Bonne): the table's values at the nearest 1/32 and the
 // short series of the exact remainder (at most 1/64), joined by the addition theorems. Within
 // 2^-52 of the true values (an absolute bound: near a zero of either the relative error grows),
-// which is what a length on the map needs; beyond 4, the other way.
+// which is what a length on the map needs; beyond 4, the other way. Not for a formula that
+// divides by a small result (the azimuthal models next to their antipode): there the
+// identity test sees whole pixels move.
 struct TOrbSinCosEntry { double Sin, Cos; };
 extern const std::array<TOrbSinCosEntry, 257> OrbSinCosTable; // at i / 32 for i = -128 .. 128
 [[gnu::always_inline]] inline void OrbSinCosNearD(double x, double &s, double &c)
