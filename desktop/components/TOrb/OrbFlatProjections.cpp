@@ -6,14 +6,21 @@
 
 namespace {
 // sin c below this with cos c negative is the antipode, which has no single place on the map.
-constexpr Extended kAntipode = 1e-12L;
+constexpr double kAntipode = 1e-12;
 
 template <class T> TOrbRoot *Make(TOrbRoot *owner) { return new T(static_cast<TOrbProjection *>(owner)); }
 } // namespace
 
+// Not inlined into the flattened per-point paths: it runs once per change of the view.
+[[gnu::noinline]] void TFormulaPrj::Refresh() const
+{
+    TCartesianPrj::Refresh();
+    Recompute(FCentral, FProjection->CentralParallel());
+    Recompute(FFirst, FProjection->FirstParallel());
+}
+
 void TFormulaPrj::Recompute(TParallel &p, Extended degrees)
 {
-    p.Degrees = degrees;
     p.Radians = degrees * OrbPi / 180;
     p.Sin = std::sin(p.Radians);
     p.Cos = std::cos(p.Radians);
@@ -25,31 +32,34 @@ void TFormulaPrj::Recompute(TParallel &p, Extended degrees)
 bool TFormulaPrj::Azimuth(double east, double north, double cosc, double &x, double &y)
 {
     const double sinc = std::sqrt(east * east + north * north); // both at most 1: no overflow
-    if (sinc < kAntipode) {
+    if (sinc <= kAntipode) { // 1e-12 in double lies just below 1e-12 in extended, as it was
         if (cosc < 0)
             return false; // the antipode has no single place on the map
         x = y = 0;        // the centre
         return true;
     }
-    const double k = std::atan2(sinc, cosc) / sinc;
+    // The reciprocal is ready by the time the angle is: a division less on the path of a point.
+    const double k = OrbArcTan2PosD(sinc, cosc) * (1 / sinc);
     x = k * east;
     y = k * north;
     return true;
 }
 
-template <class M> bool TFormulaPrj::Project(const TOrbPoint &p, int32_t index) const
+// Flattened: the calls of the per-point path cost as much as its arithmetic.
+template <class M> [[gnu::flatten]] bool TFormulaPrj::Project(const TOrbPoint &p, int32_t index) const
 {
     if (!InExtents(p.Longitude, p.Latitude))
         return false;
     double x, y;
     if (!static_cast<const M *>(this)->M::Forward(p.Latitude * OrbRadiansPerUnitD, DeltaLongitude(p.Longitude) * OrbRadiansPerUnitD, x, y))
         return false;
-    const double k = OrbUnitsPerRadianD * double(FProjection->ScaleFactor());
+    const TView &v = View();
+    const double k = OrbUnitsPerRadianD * v.Scale;
     // A formula that fails at a point (a square root of a negative value on a badly chosen
     // cone) leaves the point off the map instead of at a made-up place.
     if (!std::isfinite(x) || !std::isfinite(y))
         return false;
-    ScreenPointAt(index) = QPoint(ScreenCoordD(FProjection->XOrigin(), x * k), ScreenCoordD(FProjection->YOrigin(), -(y * k)));
+    ScreenPointAt(index) = QPoint(ScreenCoordD(v.XOrigin, x * k), ScreenCoordD(v.YOrigin, -(y * k)));
     return true;
 }
 
@@ -87,8 +97,7 @@ bool TAzimuthal2EquidistantPrj::Forward(double phi, double dl, double &x, double
 {
     const TParallel &pc = CentralParallel();
     double sinPhi, cosPhi, sinDl, cosDl;
-    OrbSinCosD(phi, sinPhi, cosPhi);
-    OrbSinCosD(dl, sinDl, cosDl);
+    OrbSinCos2D(phi, dl, sinPhi, cosPhi, sinDl, cosDl);
     return Azimuth(cosPhi * sinDl, pc.CosD * sinPhi - pc.SinD * cosPhi * cosDl, pc.SinD * sinPhi + pc.CosD * cosPhi * cosDl,
                    x, y);
 }
@@ -122,8 +131,7 @@ TOrbRoot *TEquidistantPrj::NewInstance(TOrbRoot *owner) { return Make<TEquidista
 bool TEquidistantPrj::Forward(double phi, double dl, double &x, double &y) const
 {
     double sinPhi, cosPhi, sinDl, cosDl;
-    OrbSinCosD(phi, sinPhi, cosPhi);
-    OrbSinCosD(dl, sinDl, cosDl);
+    OrbSinCos2D(phi, dl, sinPhi, cosPhi, sinDl, cosDl);
     return Azimuth(cosPhi * sinDl, sinPhi, cosPhi * cosDl, x, y);
 }
 
@@ -194,6 +202,7 @@ void TAlbersEqualAreaConicPrj::Assign(const TCustomProjectionModel &source)
     TFormulaPrj::Assign(source);
     if (const auto *s = dynamic_cast<const TAlbersEqualAreaConicPrj *>(&source)) {
         FN = s->FN;
+        FInverseN = s->FInverseN;
         FRho0 = s->FRho0;
         FC = s->FC;
     }
@@ -209,14 +218,14 @@ void TAlbersEqualAreaConicPrj::PropertyChanged(int code)
         FN = 1;
     FC = std::cos(p1) * std::cos(p1) + 2 * FN * std::sin(p1);
     FRho0 = std::sqrt(FC) / FN;
+    FInverseN = 1 / FN;
 }
 
 bool TAlbersEqualAreaConicPrj::Forward(double phi, double dl, double &x, double &y) const
 {
-    const double theta = FN * dl;
-    const double rho = std::sqrt(FC - 2 * FN * std::sin(phi)) / FN;
-    double sinTheta, cosTheta;
-    OrbSinCosD(theta, sinTheta, cosTheta);
+    double sinPhi, cosPhi, sinTheta, cosTheta;
+    OrbSinCos2D(phi, FN * dl, sinPhi, cosPhi, sinTheta, cosTheta);
+    const double rho = std::sqrt(FC - 2 * FN * sinPhi) * FInverseN;
     x = rho * sinTheta;
     y = FRho0 - rho * cosTheta;
     return true;
@@ -266,11 +275,13 @@ bool TBonnePrj::Forward(double phi, double dl, double &x, double &y) const
         y = FCotPhi1;
         return true;
     }
+    // One angle from the other's cosine: the shorter chain of the table's sine and cosine.
+    const double inverse = 1 / rho; // worked out while the cosine is
     double sinPhi, cosPhi;
-    OrbSinCosD(phi, sinPhi, cosPhi);
-    const double e = dl * cosPhi / rho;
+    OrbSinCosNearD(phi, sinPhi, cosPhi);
+    const double e = dl * cosPhi * inverse;
     double sinE, cosE;
-    OrbSinCosD(e, sinE, cosE);
+    OrbSinCosNearD(e, sinE, cosE);
     x = rho * sinE;
     y = FCotPhi1 - rho * cosE;
     return true;

@@ -23,21 +23,24 @@ protected:
     // the centre and the cosine of its distance; false at the antipode.
     static bool Azimuth(double east, double north, double cosc, double &x, double &y);
     Extended Parallel(int index) const { return FProjection->GetFloatProperty(index) * OrbPi / 180; }
-    // A parallel with its sine and cosine, worked out again only when it changes.
+    // A parallel with its sine and cosine, worked out again with the rest of the view.
     struct TParallel {
-        Extended Degrees = -1000, Radians = 0, Sin = 0, Cos = 1;
+        Extended Radians = 0, Sin = 0, Cos = 1;
         double RadiansD = 0, SinD = 0, CosD = 1; // the same for the per-point paths
     };
-    const TParallel &CentralParallel() const { return Cached(FCentral, FProjection->CentralParallel()); }
-    const TParallel &FirstParallel() const { return Cached(FFirst, FProjection->FirstParallel()); }
+    const TParallel &CentralParallel() const
+    {
+        View();
+        return FCentral;
+    }
+    const TParallel &FirstParallel() const
+    {
+        View();
+        return FFirst;
+    }
+    void Refresh() const override;
 
 private:
-    static const TParallel &Cached(TParallel &p, Extended degrees)
-    {
-        if (degrees != p.Degrees)
-            Recompute(p, degrees);
-        return p;
-    }
     static void Recompute(TParallel &p, Extended degrees);
     mutable TParallel FCentral, FFirst;
 };
@@ -123,7 +126,7 @@ protected:
     void Inverse(Extended x, Extended y, Extended &lambda, Extended &phi) const override;
 
 private:
-    double FN = 1, FRho0 = 1, FC = 1;
+    double FN = 1, FInverseN = 1, FRho0 = 1, FC = 1;
 };
 
 class TBonnePrj : public TFormulaPrj {

@@ -7,6 +7,7 @@
 #include "OrbXML.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -80,6 +81,7 @@ void TOrbProjection::SetIntProperty(int index, int32_t value)
     if (!field || *field == value)
         return;
     *field = value;
+    Touch();
     FModel->PropertyChanged(index);
     FGlobe->Redraw();
 }
@@ -128,6 +130,7 @@ void TOrbProjection::SetFloatProperty(int index, Extended value)
         if (value == *field)
             return;
         *field = stored;
+        Touch();
     }
     Notify(index);
 }
@@ -240,6 +243,7 @@ void TOrbProjection::StoreZoom(Extended scale, int32_t xOrigin, int32_t yOrigin)
     SetIntProperty(pcXOrigin, xOrigin);
     SetIntProperty(pcYOrigin, yOrigin);
     FScaleFactor = scale;
+    Touch();
     FAltitude = OrbRound32(1 / (scale * kTan50));
     FModel->PropertyChanged(pcScale);
 }
@@ -266,6 +270,7 @@ void TOrbProjection::SetScaleFactor(Extended x)
         FAltitude = OrbRound32(1 / (x * kTan50));
         FGlobe->SetViewRect(QRect(0, 0, OrbRound32(w / x), OrbRound32(h / x)));
         FScaleFactor = x;
+        Touch();
         FModel->PropertyChanged(pcScale);
         FGlobe->Redraw();
         if (FGlobe->OnZoomed && !FGlobe->IsLoading())
@@ -289,6 +294,7 @@ void TOrbProjection::SetProjectionModel(TCustomProjectionModel *model)
     if (model != FModel)
         delete FModel;
     FModel = model ? model : new TSphericalPrj(this);
+    Touch();
     for (int i = 0; i <= pcMinZoom; ++i)
         FModel->PropertyChanged(i);
     if (remembered) {
@@ -363,6 +369,7 @@ void TOrbProjection::Assign(const TOrbProjection &source)
     ParallelSteps = source.ParallelSteps;
     ModelFlags = source.ModelFlags;
     FarSidePass = source.FarSidePass;
+    Touch();
     FModel->Assign(*source.FModel);
 }
 
@@ -629,6 +636,7 @@ void TSphericalPrj::Assign(const TCustomProjectionModel &source)
 {
     if (const auto *s = dynamic_cast<const TSphericalPrj *>(&source)) {
         FForward = s->FForward;
+        std::memcpy(FForwardD, s->FForwardD, sizeof FForwardD);
         FInverse = s->FInverse;
         FRadius = s->FRadius;
         FRadius2 = s->FRadius2;
@@ -671,9 +679,10 @@ void TSphericalPrj::Forward(double x, double y, double z, double &sx, double &sy
     d = m[2][0] * x + m[2][1] * y + m[2][2] * z;
 }
 
-bool TSphericalPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
+// Flattened: the calls of the per-point path cost as much as its arithmetic.
+[[gnu::flatten]] bool TSphericalPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
 {
-    const TOrbCartesian v = PointToCartesian(p);
+    const TOrbCartesianD v = PointToCartesianD(p);
     double sx, sy, d;
     Forward(v.X, v.Y, v.Z, sx, sy, d);
     bool front = d <= 0;
@@ -805,6 +814,17 @@ void TCartesianPrj::Assign(const TCustomProjectionModel &source)
     }
 }
 
+// Not inlined into the flattened per-point paths: it runs once per change of the view.
+[[gnu::noinline]] void TCartesianPrj::Refresh() const
+{
+    const TOrbProjection &p = *FProjection;
+    FView.Stamp = p.ViewStamp();
+    FView.Scale = double(p.ScaleFactor());
+    FView.XOrigin = p.XOrigin();
+    FView.YOrigin = p.YOrigin();
+    FView.Meridian = OrbRound32(p.CentralMeridian() * OrbUnitsPerDegree);
+}
+
 bool TCartesianPrj::StoreGeo(Extended lon, Extended lat, int32_t index) const
 {
     // A point that far out (or a failed division) is no place on the map.
@@ -819,9 +839,9 @@ bool TCartesianPrj::StoreGeo(Extended lon, Extended lat, int32_t index) const
 
 bool TCartesianPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
 {
-    const double s = double(FProjection->ScaleFactor());
-    ScreenPointAt(index) = QPoint(ScreenCoordD(FProjection->XOrigin(), DeltaLongitude(p.Longitude) * s),
-                                  ScreenCoordD(FProjection->YOrigin(), -(p.Latitude * s)));
+    const TView &v = View();
+    const double s = v.Scale;
+    ScreenPointAt(index) = QPoint(ScreenCoordD(v.XOrigin, DeltaLongitude(p.Longitude) * s), ScreenCoordD(v.YOrigin, -(p.Latitude * s)));
     return InExtents(p.Longitude, p.Latitude);
 }
 
@@ -878,11 +898,11 @@ TOrbRoot *TMercatorPrj::NewInstance(TOrbRoot *owner) { return new TMercatorPrj(s
 
 bool TMercatorPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
 {
-    const double s = double(FProjection->ScaleFactor());
+    const TView &v = View();
+    const double s = v.Scale;
     const int32_t lat = std::clamp(p.Latitude, -485999999, 485999999);
     const double y = std::log(std::tan(lat * OrbRadiansPerUnitD / 2 + double(OrbPi) / 4)) * OrbUnitsPerRadianD;
-    ScreenPointAt(index) = QPoint(ScreenCoordD(FProjection->XOrigin(), DeltaLongitude(p.Longitude) * s),
-                                  ScreenCoordD(FProjection->YOrigin(), -(y * s)));
+    ScreenPointAt(index) = QPoint(ScreenCoordD(v.XOrigin, DeltaLongitude(p.Longitude) * s), ScreenCoordD(v.YOrigin, -(y * s)));
     return InExtents(p.Longitude, p.Latitude);
 }
 
@@ -908,6 +928,8 @@ void TTestCartesianPrj::Assign(const TCustomProjectionModel &source)
     if (const auto *s = dynamic_cast<const TTestCartesianPrj *>(&source)) {
         FSin = s->FSin;
         FCos = s->FCos;
+        FSinD = s->FSinD;
+        FCosD = s->FCosD;
     }
 }
 
@@ -917,14 +939,16 @@ void TTestCartesianPrj::PropertyChanged(int code)
     const Extended z = FProjection->ZRotation() * OrbPi / 180;
     FCos = std::cos(z);
     FSin = std::sin(z);
+    FCosD = double(FCos);
+    FSinD = double(FSin);
 }
 
 bool TTestCartesianPrj::PointLLToXY(const TOrbPoint &p, int32_t index)
 {
-    const double s = double(FProjection->ScaleFactor()), c = double(FCos), sn = double(FSin);
+    const TView &v = View();
+    const double s = v.Scale, c = FCosD, sn = FSinD;
     const double dl = DeltaLongitude(p.Longitude), phi = p.Latitude;
-    ScreenPointAt(index) = QPoint(ScreenCoordD(FProjection->XOrigin(), (c * dl - sn * phi) * s),
-                                  ScreenCoordD(FProjection->YOrigin(), -((sn * dl + c * phi) * s)));
+    ScreenPointAt(index) = QPoint(ScreenCoordD(v.XOrigin, (c * dl - sn * phi) * s), ScreenCoordD(v.YOrigin, -((sn * dl + c * phi) * s)));
     return InExtents(p.Longitude, p.Latitude);
 }
 

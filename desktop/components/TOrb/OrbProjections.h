@@ -107,10 +107,18 @@ public:
     // The globe's zoom to a rectangle sets scale and origin in one step.
     void StoreZoom(Extended scale, int32_t xOrigin, int32_t yOrigin);
     // Sets the central meridian without telling the model (the outline is drawn at 0).
-    void SetCentralMeridianQuietly(Extended degrees) { FCentralMeridian = degrees; }
+    void SetCentralMeridianQuietly(Extended degrees)
+    {
+        FCentralMeridian = degrees;
+        Touch();
+    }
+    // Changes whenever a value of the view does: models keep what their per-point paths need
+    // in double and work it out again when this differs from the stamp they kept.
+    uint64_t ViewStamp() const { return FViewStamp; }
 
 private:
     void Notify(int code);
+    void Touch() { ++FViewStamp; }
     // A new model of the named class for this projection; raises for an unknown class or one
     // that is no projection model.
     TCustomProjectionModel *CreateModel(const QString &name);
@@ -126,6 +134,7 @@ private:
     TYAxisChanges FYAxisChanges = TYAxisChanges::yaCentralMeridian;
     TCustomProjectionModel *FModel = nullptr;
     bool FUseMinMaxLimits = false;
+    uint64_t FViewStamp = 1; // a new model's kept stamp is 0
 };
 
 class TCustomProjectionModel : public TOrbENVPersistent {
@@ -220,25 +229,30 @@ protected:
         return lon >= e.Left && lon <= e.Right && lat >= e.Top && lat <= e.Bottom;
     }
     // Longitude east of the central meridian, wrapped: the x axis of every flat model.
-    int32_t DeltaLongitude(int32_t lon) const { return WrapLongitude(int64_t(lon) - CentralMeridianUnits()); }
-    int32_t CentralMeridianUnits() const
+    int32_t DeltaLongitude(int32_t lon) const { return WrapLongitude(int64_t(lon) - View().Meridian); }
+    // What the per-point paths need of the view, in double: read once per change of the view
+    // instead of converting the extended values for every point.
+    struct TView {
+        uint64_t Stamp = 0;
+        double Scale = 0;
+        int32_t XOrigin = 0, YOrigin = 0;
+        int32_t Meridian = 0; // the central meridian in whole units
+    };
+    const TView &View() const
     {
-        // Worked out again only when the meridian changes: this runs for every point.
-        const Extended cm = FProjection->CentralMeridian();
-        if (cm != FMeridianKey) {
-            FMeridianKey = cm;
-            FMeridianUnits = OrbRound32(cm * OrbUnitsPerDegree);
-        }
-        return FMeridianUnits;
+        if (FView.Stamp != FProjection->ViewStamp())
+            Refresh();
+        return FView;
     }
+    // Works out FView (and whatever a model derives from the view) again.
+    virtual void Refresh() const;
     // Writes an inverse result when it lies on the map.
     bool StoreGeo(Extended lon, Extended lat, int32_t index) const;
 
 private:
     // The rotations the map was last panned for: a turn pans by the difference.
     Extended FLastX = 0, FLastY = 0;
-    mutable Extended FMeridianKey = -1000;
-    mutable int32_t FMeridianUnits = 0;
+    mutable TView FView;
 };
 
 class TMercatorPrj : public TCartesianPrj {
@@ -262,6 +276,7 @@ public:
 
 private:
     Extended FSin = 0, FCos = 1;
+    double FSinD = 0, FCosD = 1; // the same for the per-point path
 };
 
 void RegisterProjectionClasses();

@@ -293,6 +293,13 @@ Extended NormalizeDegrees(Extended x)
     return x;
 }
 
+const std::array<TOrbSinCosEntry, 257> OrbSinCosTable = [] {
+    std::array<TOrbSinCosEntry, 257> t{};
+    for (int i = -128; i <= 128; ++i)
+        t[size_t(i + 128)] = {double(sinl(i / 32.0L)), double(cosl(i / 32.0L))};
+    return t;
+}();
+
 Extended NormalizeRadians(Extended x)
 {
     if (x > OrbPi)

@@ -2,11 +2,15 @@
 // Global units, points and boxes across the 180-degree seam, and the small vector toolkit.
 
 #include <QString>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using Extended = long double;
 
@@ -158,9 +162,15 @@ constexpr double OrbRadiansPerUnitD = double(OrbRadiansPerUnit);
 constexpr double OrbUnitsPerRadianD = double(OrbUnitsPerRadian);
 inline int64_t OrbRoundD(double x)
 {
-    constexpr double magic = 0x1.8p52;
-    if (x > -0x1p50 && x < 0x1p50)
+    if (x > -0x1p50 && x < 0x1p50) {
+#if defined(__x86_64__) && defined(__SSE2__)
+        // The conversion that rounds as the mode says: one instruction instead of three.
+        return _mm_cvtsd_si64(_mm_set_sd(x));
+#else
+        constexpr double magic = 0x1.8p52;
         return int64_t((x + magic) - magic);
+#endif
+    }
     return OrbRoundSlow(x);
 }
 inline int32_t OrbRound32D(double x) { return OrbSaturate32(OrbRoundD(x)); }
@@ -169,7 +179,8 @@ inline int32_t OrbRound32D(double x) { return OrbSaturate32(OrbRoundD(x)); }
 // minimax polynomials of each. Within 1 ulp, as the library (which gives the other neighbour
 // for about 3% of angles); close to a multiple of pi/2 other than 0, where the remainder
 // loses digits, and for huge or non-finite angles, the library's sincos.
-inline void OrbSinCosD(double x, double &s, double &c)
+// Always inlined: two calls per point side by side overlap in the pipeline.
+[[gnu::always_inline]] inline void OrbSinCosD(double x, double &s, double &c)
 {
     constexpr double invPio2 = 6.36619772367581382433e-01, pio2Head = 1.57079632673412561417e+00,
                      pio2Tail = 6.07710050650619224932e-11;
@@ -198,6 +209,15 @@ inline void OrbSinCosD(double x, double &s, double &c)
     const double hz = 0.5 * z, one = 1.0 - hz;
     const double cr = one + (((1.0 - one) - hz) + (z * rc - head * tail));
     // The quadrant by masks: a branch on it is mispredicted half the time for random angles.
+#if defined(__x86_64__) && defined(__SSE2__)
+    // in the vector registers, where the values are: no trip through the integer ones
+    const __m128d swapMask = _mm_castsi128_pd(_mm_set1_epi64x(-int64_t(n & 1)));
+    const __m128d signMask = _mm_castsi128_pd(_mm_set1_epi64x(int64_t(uint64_t(n & 2) << 62)));
+    const __m128d sv = _mm_set_sd(sr), cv = _mm_set_sd(cr);
+    s = _mm_cvtsd_f64(_mm_xor_pd(_mm_or_pd(_mm_andnot_pd(swapMask, sv), _mm_and_pd(swapMask, cv)), signMask));
+    c = _mm_cvtsd_f64(
+        _mm_xor_pd(_mm_or_pd(_mm_andnot_pd(swapMask, cv), _mm_and_pd(swapMask, _mm_xor_pd(sv, _mm_set_sd(-0.0)))), signMask));
+#else
     uint64_t sb, cb;
     std::memcpy(&sb, &sr, sizeof sb);
     std::memcpy(&cb, &cr, sizeof cb);
@@ -206,6 +226,136 @@ inline void OrbSinCosD(double x, double &s, double &c)
     const uint64_t b = ((cb & ~swap) | ((sb ^ 0x8000000000000000ull) & swap)) ^ sign;
     std::memcpy(&s, &a, sizeof s);
     std::memcpy(&c, &b, sizeof c);
+#endif
+}
+// Sine and cosine of two angles at once, each pair bit for bit what OrbSinCosD gives: the same
+// operations in the same order on both halves of SSE2 registers, so that the two independent
+// angles of a point (its longitude and latitude) cost little more than one. Where either angle
+// needs the library (near a multiple of pi/2 other than 0, huge or not finite), both go the
+// single way.
+[[gnu::always_inline]] inline void OrbSinCos2D(double a, double b, double &sa, double &ca, double &sb, double &cb)
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    const __m128d x = _mm_set_pd(b, a);
+    const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), x);
+    if (_mm_movemask_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(0x1p20))) == 3) {
+        const __m128d magic = _mm_set1_pd(0x1.8p52);
+        const __m128d fn = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(6.36619772367581382433e-01)), magic), magic);
+        const __m128i n32 = _mm_cvttpd_epi32(fn);
+        const __m128d r = _mm_sub_pd(x, _mm_mul_pd(fn, _mm_set1_pd(1.57079632673412561417e+00)));
+        const __m128d w = _mm_mul_pd(fn, _mm_set1_pd(6.07710050650619224932e-11));
+        const __m128d head = _mm_sub_pd(r, w);
+        // n and n again in each 64-bit half: compares of 32-bit parts then mask whole halves.
+        const __m128i n = _mm_unpacklo_epi32(n32, n32);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128d nonZero = _mm_castsi128_pd(_mm_xor_si128(_mm_cmpeq_epi32(n, zero), _mm_set1_epi32(-1)));
+        const __m128d nearAxis = _mm_cmplt_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), head), _mm_set1_pd(0x1p-6));
+        if (_mm_movemask_pd(_mm_and_pd(nonZero, nearAxis)) == 0) {
+            auto add = [](__m128d p, __m128d q) { return _mm_add_pd(p, q); };
+            auto sub = [](__m128d p, __m128d q) { return _mm_sub_pd(p, q); };
+            auto mul = [](__m128d p, __m128d q) { return _mm_mul_pd(p, q); };
+            auto k = [](double v) { return _mm_set1_pd(v); };
+            const __m128d tail = sub(sub(r, head), w);
+            const __m128d z = mul(head, head), z2 = mul(z, z), v = mul(z, head);
+            const __m128d rs = add(add(k(8.33333333332248946124e-03), mul(z, add(k(-1.98412698298579493134e-04), mul(z, k(2.75573137070700676789e-06))))),
+                                   mul(mul(z, z2), add(k(-2.50507602534068634195e-08), mul(z, k(1.58969099521155010221e-10)))));
+            const __m128d sr = sub(head, sub(sub(mul(z, sub(mul(k(0.5), tail), mul(v, rs))), tail), mul(v, k(-1.66666666666666324348e-01))));
+            const __m128d rc = add(mul(z, add(k(4.16666666666666019037e-02), mul(z, add(k(-1.38888888888741095749e-03), mul(z, k(2.48015872894767294178e-05)))))),
+                                   mul(mul(z2, z2), add(k(-2.75573143513906633035e-07), mul(z, add(k(2.08757232129817482790e-09), mul(z, k(-1.13596475577881948265e-11)))))));
+            const __m128d hz = mul(k(0.5), z), one = sub(k(1.0), hz);
+            const __m128d cr = add(one, add(sub(sub(k(1.0), one), hz), sub(mul(z, rc), mul(head, tail))));
+            const __m128d swap = _mm_castsi128_pd(_mm_cmpeq_epi32(_mm_and_si128(n, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+            const __m128d sign = _mm_and_pd(_mm_castsi128_pd(_mm_cmpeq_epi32(_mm_and_si128(n, _mm_set1_epi32(2)), _mm_set1_epi32(2))),
+                                            _mm_set1_pd(-0.0));
+            const __m128d s = _mm_xor_pd(_mm_or_pd(_mm_andnot_pd(swap, sr), _mm_and_pd(swap, cr)), sign);
+            const __m128d c = _mm_xor_pd(_mm_or_pd(_mm_andnot_pd(swap, cr), _mm_and_pd(swap, _mm_xor_pd(sr, _mm_set1_pd(-0.0)))), sign);
+            _mm_storel_pd(&sa, s);
+            _mm_storeh_pd(&sb, s);
+            _mm_storel_pd(&ca, c);
+            _mm_storeh_pd(&cb, c);
+            return;
+        }
+    }
+#endif
+    OrbSinCosD(a, sa, ca);
+    OrbSinCosD(b, sb, cb);
+}
+namespace OrbDetail {
+// a where the condition holds, else +0; and a with its sign turned where the condition holds:
+// selections by masks, as a branch on random angles is mispredicted half the time.
+inline double Pick(bool c, double a)
+{
+    uint64_t b;
+    std::memcpy(&b, &a, sizeof b);
+    b &= 0 - uint64_t(c);
+    std::memcpy(&a, &b, sizeof a);
+    return a;
+}
+inline double Flip(bool c, double a)
+{
+    uint64_t b;
+    std::memcpy(&b, &a, sizeof b);
+    b ^= uint64_t(c) << 63;
+    std::memcpy(&a, &b, sizeof a);
+    return a;
+}
+} // namespace OrbDetail
+// The angle of (x, y) for y >= 0 (not both 0), in 0 .. pi, for the per-point paths: the
+// smaller of y and |x| over the larger, brought below tan(pi/8) by one division (the angle
+// less pi/4), into the classic odd minimax polynomial of the arc tangent. Within 2 ulp
+// where the library's atan2 is within 0.5 (it gives another neighbour for about a quarter of
+// angles): far below the rounding to whole pixels or global units that follows.
+[[gnu::always_inline]] inline double OrbArcTan2PosD(double y, double x)
+{
+    using OrbDetail::Flip;
+    using OrbDetail::Pick;
+    const double ax = std::fabs(x);
+    const bool swap = y > ax;
+    const double num = swap ? ax : y, den = swap ? y : ax;
+    const bool big = num > 0.41421356237309503 * den;
+    const double u = (num - Pick(big, den)) / (Pick(big, num) + den);
+    constexpr double pio4Hi = 7.85398163397448278999e-01, pio4Lo = 3.06161699786838301793e-17;
+    constexpr double a0 = 3.33333333333329318027e-01, a1 = -1.99999999998764832476e-01,
+                     a2 = 1.42857142725034663711e-01, a3 = -1.11111104054623557880e-01,
+                     a4 = 9.09088713343650656196e-02, a5 = -7.69187620504482999495e-02,
+                     a6 = 6.66107313738753120669e-02, a7 = -5.83357013379057348645e-02,
+                     a8 = 4.97687799461593236017e-02, a9 = -3.65315727442169155270e-02,
+                     a10 = 1.62858201153657823623e-02;
+    // The polynomial of degree 10 in z by pairs and powers (Estrin): half the steps in a row of
+    // nested products, and the terms it sums are a few percent of u at most.
+    const double z = u * u, z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+    const double q0 = (a0 + a1 * z) + (a2 + a3 * z) * z2, q1 = (a4 + a5 * z) + (a6 + a7 * z) * z2;
+    const double q2 = (a8 + a9 * z) + a10 * z2;
+    const double poly = z * ((q0 + q1 * z4) + q2 * z8);
+    const double r = Pick(big, pio4Hi) - ((u * poly - Pick(big, pio4Lo)) - u);
+    constexpr double pio2 = 1.57079632679489655800e+00, pi = 3.14159265358979311600e+00;
+    const bool neg = x < 0;
+    // Exactly one of the two offsets (or neither) is not zero.
+    return (Pick(swap, pio2) + Pick(neg && !swap, pi)) + Flip(swap != neg, r);
+}
+// Sine and cosine of |x| <= 4 with a shorter chain of dependent steps than OrbSinCosD, for a
+// path that takes one from the other (Bonne): the table's values at the nearest 1/32 and the
+// short series of the exact remainder (at most 1/64), joined by the addition theorems. Within
+// 2^-52 of the true values (an absolute bound: near a zero of either the relative error grows),
+// which is what a length on the map needs; beyond 4, the other way. Not for a formula that
+// divides by a small result (the azimuthal models next to their antipode): there the
+// identity test sees whole pixels move.
+struct TOrbSinCosEntry { double Sin, Cos; };
+extern const std::array<TOrbSinCosEntry, 257> OrbSinCosTable; // at i / 32 for i = -128 .. 128
+[[gnu::always_inline]] inline void OrbSinCosNearD(double x, double &s, double &c)
+{
+    if (!(std::fabs(x) <= 4)) {
+        OrbSinCosD(x, s, c);
+        return;
+    }
+    const double fi = (x * 32 + 0x1.8p52) - 0x1.8p52; // nearest whole number
+    const TOrbSinCosEntry &t = OrbSinCosTable[size_t(int(fi) + 128)];
+    const double d = x - fi * 0.03125; // exact: x and fi / 32 are within a factor of two, or fi is 0
+    const double d2 = d * d, d3 = d2 * d, d4 = d2 * d2;
+    const double sd = d + d3 * ((-1.0 / 6 + d2 * (1.0 / 120)) + d4 * (-1.0 / 5040));
+    const double cm = d2 * ((-0.5 + d2 * (1.0 / 24)) + d4 * (-1.0 / 720 + d2 * (1.0 / 40320))); // cos d - 1
+    s = t.Sin + (t.Cos * sd + t.Sin * cm);
+    c = t.Cos + (t.Cos * cm - t.Sin * sd);
 }
 // SafeArcCos evaluated the same way.
 inline Extended OrbArcCos(Extended x)
@@ -218,17 +368,30 @@ inline Extended OrbArcCos(Extended x)
 Extended NormalizeRadians(Extended x);
 
 struct TOrbCartesian { int32_t X = 0, Y = 0, Z = 0; };
-// A point on (or above) the sphere in whole global units; inline, as the sphere projects with it.
-inline TOrbCartesian PointToCartesian(const TOrbPoint &p)
+// A point on (or above) the sphere in whole global units, as doubles: the values
+// PointToCartesian gives, rounded in double (and held to the 32-bit range) without the trip
+// through whole numbers, which the sphere's per-point path would undo at once.
+struct TOrbCartesianD { double X = 0, Y = 0, Z = 0; };
+[[gnu::always_inline]] inline TOrbCartesianD PointToCartesianD(const TOrbPoint &p)
 {
     const double lon = p.Longitude * double(OrbUnitsToRadians);
     const double lat = p.Latitude * double(OrbUnitsToRadians);
     const double rho = double(OrbEarthRadius) + p.Height;
     double sinLon, cosLon, sinLat, cosLat;
-    OrbSinCosD(lon, sinLon, cosLon);
-    OrbSinCosD(lat, sinLat, cosLat);
+    OrbSinCos2D(lon, lat, sinLon, cosLon, sinLat, cosLat);
     const double c = cosLat * rho;
-    return {OrbRound32D(sinLon * c), OrbRound32D(sinLat * rho), OrbRound32D(c * cosLon)};
+    // Below 2^51, adding and removing 1.5 * 2^52 leaves the nearest whole number (halves to even).
+    auto whole = [](double v) {
+        constexpr double magic = 0x1.8p52;
+        const double r = (v + magic) - magic;
+        return r < -2147483648.0 ? -2147483648.0 : r > 2147483647.0 ? 2147483647.0 : r;
+    };
+    return {whole(sinLon * c), whole(sinLat * rho), whole(c * cosLon)};
+}
+inline TOrbCartesian PointToCartesian(const TOrbPoint &p)
+{
+    const TOrbCartesianD v = PointToCartesianD(p);
+    return {int32_t(v.X), int32_t(v.Y), int32_t(v.Z)};
 }
 TVector3 PointToUnitVector(const TOrbPoint &p);
 TVector3 MakeUnitVector(Extended x, Extended y, Extended z);

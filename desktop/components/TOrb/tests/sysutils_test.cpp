@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -99,6 +101,88 @@ TEST(GlobalUnits, PerPointSineAndCosineWithinOneUlp)
         double s = 0, c = 0;
         OrbSinCosD(a, s, c);
         EXPECT_TRUE(std::isnan(s) && std::isnan(c)) << a;
+    }
+}
+
+// The table's sine and cosine within 2^-52 of the true values (taken in extended precision):
+// every table point and the halfway points between them (the largest remainders), both signs of
+// zero, next to zeros of either, random angles, the edge of the table; beyond it, and for
+// non-finite angles, the same bits as OrbSinCosD.
+TEST(GlobalUnits, TableSineAndCosineWithinAnAbsoluteBound)
+{
+    std::vector<double> angles = {0, -0.0, 1e-300, 1.5707963267948966, -1.5707963267948966, 3.1415926535897931,
+                                  -3.1415926535897931, 4, -4, std::nextafter(4.0, 0.0)};
+    for (int i = -128; i <= 128; ++i)
+        for (double d : {0.0, 1 / 64.0, -1 / 64.0, 1e-12})
+            angles.push_back(std::clamp(i / 32.0 + d, -4.0, 4.0));
+    std::mt19937_64 random(9);
+    std::uniform_real_distribution<double> range(-4, 4);
+    for (int i = 0; i < 100000; ++i)
+        angles.push_back(range(random));
+    for (double a : angles) {
+        double s = 0, c = 0;
+        OrbSinCosNearD(a, s, c);
+        EXPECT_LE(double(std::fabs(s - sinl(a))), 0x1p-52) << "sin " << a;
+        EXPECT_LE(double(std::fabs(c - cosl(a))), 0x1p-52) << "cos " << a;
+    }
+    auto same = [](double p, double q) { return std::memcmp(&p, &q, sizeof p) == 0; };
+    for (double a : {std::nextafter(4.0, 5.0), -4.5, 100.0, 1e300, double(NAN), double(INFINITY)}) {
+        double s, c, s1, c1;
+        OrbSinCosNearD(a, s, c);
+        OrbSinCosD(a, s1, c1);
+        EXPECT_TRUE(same(s, s1) && same(c, c1)) << a;
+    }
+}
+
+// Two angles at once give bit for bit what each gives alone: pairs of every kind, both on the
+// fast path, one or both near a multiple of pi/2 or huge or not finite, negative zero.
+TEST(GlobalUnits, PairedSineAndCosineEqualTheSingleOnes)
+{
+    std::vector<double> angles = {0, -0.0, 1e-300, 0.5, -2.5, 3.1415926535897931, -3.1415926535897931, 0x1p20,
+                                  -0x1p20 + 1, 1e300, NAN, INFINITY, -INFINITY};
+    for (int k = -4; k <= 4; k++)
+        for (double d : {-0x1p-6, -1e-9, 0.0, 1e-9, 0x1p-6, 0x1p-5})
+            angles.push_back(k * 1.5707963267948966 + d);
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> circle(-7, 7);
+    for (int i = 0; i < 2000; ++i)
+        angles.push_back(circle(random));
+    auto same = [](double p, double q) { return std::memcmp(&p, &q, sizeof p) == 0; };
+    for (size_t i = 0; i < angles.size(); ++i) {
+        // every angle beside each special one and beside a few hundred random neighbours
+        for (size_t j = 0; j < angles.size(); j += (i < 60 || j < 60) ? 1 : 7) {
+            const double a = angles[i], b = angles[j];
+            double sa, ca, sb, cb, sa1, ca1, sb1, cb1;
+            OrbSinCos2D(a, b, sa, ca, sb, cb);
+            OrbSinCosD(a, sa1, ca1);
+            OrbSinCosD(b, sb1, cb1);
+            ASSERT_TRUE(same(sa, sa1) && same(ca, ca1) && same(sb, sb1) && same(cb, cb1)) << a << " " << b;
+        }
+    }
+}
+
+// The per-point arc tangent of the upper half-plane within 2 units in the last place of the
+// true angle (taken in extended precision): the axes and diagonals, the switch points of its
+// reduction (tan(pi/8) and 1 as ratios), tiny and huge ratios and random points.
+TEST(GlobalUnits, PerPointArcTangentWithinTwoUlp)
+{
+    std::vector<std::pair<double, double>> yx = {{0, 1}, {0, -1}, {1, 0}, {1, -0.0}, {1, 1}, {1, -1}, {1e-300, 1},
+                                                 {1e-300, -1}, {1, 1e-300}, {1, -1e-300}, {1e300, 1e-300}, {3, 4}};
+    for (double r : {0.41421356237309503, 0.414213562373095, 0.4142135623730952, 1 - 0x1p-52, 1 + 0x1p-52})
+        for (double x : {1.0, -1.0})
+            for (bool swap : {false, true})
+                yx.push_back(swap ? std::pair{std::fabs(x), r * x} : std::pair{r, x});
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int i = 0; i < 200000; ++i) {
+        const double scale = std::ldexp(1.0, int(random() % 60) - 30);
+        yx.push_back({std::fabs(unit(random)) * scale, unit(random)});
+    }
+    for (const auto &[y, x] : yx) {
+        const Extended want = atan2l(y, x);
+        const double got = OrbArcTan2PosD(y, x), w = double(want);
+        const double ulp = std::nextafter(std::fabs(w), INFINITY) - std::fabs(w);
+        ASSERT_LE(double(std::fabs(got - want)) / ulp, 2.0) << y << " " << x;
     }
 }
 
