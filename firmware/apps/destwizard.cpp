@@ -6,6 +6,7 @@
 
 #include "apps/destfocus.h"
 #include "apps/destpreview.h"
+#include "apps/destwizardmodel.h"
 #include "apps/destwizardsave.h"
 #include "apps/poidetail.h"
 #include "apps/favedit.h"
@@ -100,7 +101,9 @@ struct Wizard {
     uint8_t blocked;
     uint8_t loaded; // the save file was replayed since start-up
     int keptLength; // the chain before Back or Change country shortened it: offered first again
-    int8_t fuzzyMarks; // DifferentiateFuzzyAreaMatches, read once (-1 not yet)
+    // The chosen results in their pools: the deepest one's node, which holds every level above
+    // it (none: the empty stack). chain[] and chainKinds[] are copies of it for the pages.
+    SearchResultStackIf *stack;
     uint8_t saveRecord[DESTSAVE_SIZE];
 };
 Wizard w;
@@ -109,10 +112,8 @@ void destwizard_reset()
 {
     w = Wizard{};
     w.ui.searchKind = -1;
-    w.fuzzyMarks = -1;
 }
 
-constexpr int kPrefFuzzyMatches = 109;
 
 // A result of this kind left above the current chain (by Back or Change country), which a new
 // search of its level lists first; none when the chain was changed below it since.
@@ -249,27 +250,9 @@ int runSearch(int kind, const char *typedText)
     return n < 0 ? 0 : (n > WIZ_MAX_RESULTS ? WIZ_MAX_RESULTS : n);
 }
 
-// "*" before a match that lies just outside the chosen area, when the unit is set to mark them.
-void markFuzzy(char *out, int size, const char *text, bool outside)
-{
-    if (w.fuzzyMarks < 0) w.fuzzyMarks = prefs_getBool(kPrefFuzzyMatches) ? 1 : 0;
-    if (w.fuzzyMarks && outside && size > 1) {
-        out[0] = '*';
-        main_safeStrncpy(out + 1, text, static_cast<uint32_t>(size - 1));
-    } else {
-        main_safeStrncpy(out, text, static_cast<uint32_t>(size));
-    }
-}
-
 void itemText(char *out, int size, const GeoResult &result, int kind)
 {
-    char formatted[kNameText];
-    if (kind == WIZ_ROAD || kind == WIZ_CROSSING) road_formatName(formatted, result.name);
-    else if (kind == WIZ_NUMBER) road_formatAddressName(formatted, result.name);
-    else main_safeStrncpy(formatted, result.name, sizeof formatted);
-    char decoded[kNameText];
-    la_decodeText(decoded, formatted);
-    markFuzzy(out, size, decoded, result.outsideContext != 0);
+    destWizardModel_itemText(out, size, &result, kind);
 }
 
 int genFunc(const char *typedText)
@@ -296,7 +279,7 @@ int getFunc(char *buffer, int size, int index)
         char decoded[kNameText];
         const PoiResult &item = w.ui.searchKind == WIZ_POI ? w.pois[index] : w.poiTypes[index];
         la_decodeText(decoded, item.name);
-        markFuzzy(buffer, size, decoded, w.ui.searchKind == WIZ_POI && item.outsideContext != 0);
+        destWizardModel_markFuzzy(buffer, size, decoded, w.ui.searchKind == WIZ_POI && item.outsideContext != 0);
     } else {
         itemText(buffer, size, w.results[index], w.ui.searchKind);
     }
@@ -332,9 +315,54 @@ void showDetails();
 void showPoiDetails(const PoiResult &poi);
 void startSearch(int kind);
 
-void push(const GeoResult &result, int kind)
+SearchResultStackIf *stackOrEmpty() { return w.stack != nullptr ? w.stack : searchResultStack_getEmpty(); }
+
+// The page copies of the stacked chain, bottom first; the depth shown is left to the caller.
+int refreshChain(SearchResultIf *find, int *position)
 {
-    // A new choice replaces what lay at its depth or deeper.
+    SearchResultIf *list[WIZ_MAX_CHAIN];
+    SearchResultStackIf *stack = stackOrEmpty();
+    int depth = (*stack)->getResults(stack, list, WIZ_MAX_CHAIN);
+    int n = depth < WIZ_MAX_CHAIN ? depth : WIZ_MAX_CHAIN;
+    for (int i = 0; i < n; i++) {
+        const GeoResult *item = searchResult_getItem(list[i]);
+        w.chain[i] = item != nullptr ? *item : GeoResult{};
+        if (item == nullptr) (*list[i])->getName(list[i], w.chain[i].name, GEO_NAME_SIZE);
+        w.ui.chainKinds[i] = searchResult_getKind(list[i]);
+        if (list[i] == find) *position = i;
+        (*list[i])->release(list[i]);
+    }
+    w.keptLength = n;
+    return n;
+}
+
+// A chosen result becomes the page's: a new one's node replaces the stack (releasing levels
+// no longer under it), a stacked one is shown at its depth.
+void adopt(SearchResultIf *result, int isNew)
+{
+    if (isNew) {
+        SearchResultStackIf *node = nullptr;
+        (*result)->getSearchResultStack(result, &node);
+        if (w.stack != nullptr) (*w.stack)->release(w.stack);
+        w.stack = node;
+    }
+    int position = -1;
+    refreshChain(result, &position);
+    w.ui.chainLength = position + 1;
+    destWizard_dumpMemoryUsage();
+}
+
+void dropStack()
+{
+    if (w.stack != nullptr) (*w.stack)->release(w.stack);
+    w.stack = nullptr;
+    w.ui.chainLength = 0;
+    w.keptLength = 0;
+}
+
+// The level a new choice of this kind goes to: it replaces what lay at its depth or deeper.
+int depthFor(int kind)
+{
     int depth = 0;
     while (depth < w.ui.chainLength && w.ui.chainKinds[depth] < kind &&
            !(kind == WIZ_CROSSING && w.ui.chainKinds[depth] == WIZ_NUMBER))
@@ -342,10 +370,65 @@ void push(const GeoResult &result, int kind)
     if (kind == WIZ_POSTAL_CODE || kind == WIZ_PLACE)
         while (depth > 0 && w.ui.chainKinds[depth - 1] >= WIZ_POSTAL_CODE) depth--;
     FW_ASSERT_MSG(depth < WIZ_MAX_CHAIN, "depth < WIZ_MAX_CHAIN");
-    w.chain[depth] = result;
-    w.ui.chainKinds[depth] = kind;
-    w.ui.chainLength = depth + 1;
-    w.keptLength = w.ui.chainLength;
+    return depth;
+}
+
+// The stacked result at a depth of the chain, with a reference; none above the country.
+SearchResultIf *resultAt(int depth)
+{
+    SearchResultIf *list[WIZ_MAX_CHAIN];
+    SearchResultStackIf *stack = stackOrEmpty();
+    int n = (*stack)->getResults(stack, list, WIZ_MAX_CHAIN);
+    if (n > WIZ_MAX_CHAIN) n = WIZ_MAX_CHAIN;
+    SearchResultIf *found = nullptr;
+    for (int i = 0; i < n; i++) {
+        if (i == depth) found = list[i];
+        else (*list[i])->release(list[i]);
+    }
+    return found;
+}
+
+// The chosen item as a result under the level above it: the stacked one when it matches.
+bool push(const GeoResult &item, int kind)
+{
+    int depth = depthFor(kind);
+    SearchResultIf *owner = depth > 0 ? resultAt(depth - 1) : nullptr;
+    const GeoResult *road = kind == WIZ_CROSSING ? roadOfChain() : nullptr;
+    GeoResult roadCopy = road != nullptr ? *road : GeoResult{};
+    int isNew = 0;
+    SearchResultIf *result =
+        searchResult_select(kind, &item, road != nullptr ? &roadCopy : nullptr,
+                            owner != nullptr ? searchResult_getNode(owner) : nullptr,
+                            owner != nullptr ? searchResult_getContext(owner) : nullptr, stackOrEmpty(), &isNew);
+    if (owner != nullptr) (*owner)->release(owner);
+    if (result == nullptr) return false;
+    adopt(result, isNew);
+    (*result)->release(result);
+    return true;
+}
+
+// A POI is the chain's last level: it is never matched again.
+void pushPoi(const PoiResult &poi)
+{
+    SearchResultIf *owner = w.ui.chainLength > 0 ? resultAt(w.ui.chainLength - 1) : nullptr;
+    GeoSearchContext fresh{};
+    fresh.noArea = 1;
+    fresh.prefixMatch = 1;
+    SearchResultIf *result = poiResult_create(&poi, owner != nullptr ? searchResult_getNode(owner) : nullptr,
+                                              owner != nullptr ? searchResult_getContext(owner) : &fresh);
+    if (owner != nullptr) (*owner)->release(owner);
+    FW_ASSERT_MSG(result != nullptr, "poiResult != NULL");
+    if (result == nullptr) return;
+    adopt(result, 1);
+    // The creation reference was the node's; the stack holds its own now.
+    SearchResultStackIf *node = searchResult_getNode(result);
+    (*node)->release(node);
+}
+
+// A number, crossing or POI has nothing more to search: its page is the level above.
+void trimToOptionPage()
+{
+    while (topKind() == WIZ_NUMBER || topKind() == WIZ_CROSSING || topKind() == WIZ_POI) w.ui.chainLength--;
 }
 
 void searchDone(int result)
@@ -376,10 +459,14 @@ void searchDone(int result)
         return;
     }
     if (kind == WIZ_POI) {
+        pushPoi(w.pois[index]);
         showPoiDetails(w.pois[index]);
         return;
     }
-    push(w.results[index], kind);
+    if (!push(w.results[index], kind)) {
+        showOptions();
+        return;
+    }
     if (kind == WIZ_NUMBER || kind == WIZ_CROSSING) showDetails();
     else showOptions();
 }
@@ -777,15 +864,16 @@ GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded)
     if (!w.loaded || mapsReloaded) {
         // The chain by name, searched again: results of the maps before are stale.
         w.loaded = 1;
-        w.ui.chainLength = 0;
-        w.keptLength = 0;
+        dropStack();
+        static GeoResult replayed[WIZ_MAX_CHAIN];
+        int kinds[WIZ_MAX_CHAIN];
+        int levels = 0;
         if (destWizard_loadSaveFile(DESTSAVE_PATH, w.saveRecord))
-            w.ui.chainLength = destWizard_replaySaveFile(w.saveRecord, w.chain, w.ui.chainKinds, WIZ_MAX_CHAIN,
-                                                         w.results, WIZ_MAX_RESULTS);
-        w.keptLength = w.ui.chainLength;
+            levels = destWizard_replaySaveFile(w.saveRecord, replayed, kinds, WIZ_MAX_CHAIN, w.results, WIZ_MAX_RESULTS);
+        for (int i = 0; i < levels; i++)
+            if (!push(replayed[i], kinds[i])) break;
     }
-    // A number or crossing has nothing more to search: the wizard shows its road's page.
-    while (topKind() == WIZ_NUMBER || topKind() == WIZ_CROSSING) w.ui.chainLength--;
+    trimToOptionPage();
     w.ui.tripMode = addToTrip ? 1 : 0;
     w.ui.detailsGoPressed = 0;
     w.optionsWindow = guiex_createWindow(IDW_DESTWIZARDSEARCHOPTIONS, destWizardOptionsWndProc);
@@ -851,7 +939,7 @@ int destWizardOptionsWndProc(GuiWindow *window, int32_t message, int32_t param1,
                 return 1;
             }
             // Back from the details of a number or crossing: the road's page again.
-            if (topKind() == WIZ_NUMBER || topKind() == WIZ_CROSSING) w.ui.chainLength--;
+            trimToOptionPage();
             fillOptions(window);
         } else {
             gui_redrawRect(window, &window->outerRect);
