@@ -104,6 +104,7 @@ struct Wizard {
     // The chosen results in their pools: the deepest one's node, which holds every level above
     // it (none: the empty stack). chain[] and chainKinds[] are copies of it for the pages.
     SearchResultStackIf *stack;
+    int changeLabel; // the change-country button's string, 0 none, -1 not decided since the maps loaded
     uint8_t saveRecord[DESTSAVE_SIZE];
 };
 Wizard w;
@@ -112,6 +113,7 @@ void destwizard_reset()
 {
     w = Wizard{};
     w.ui.searchKind = -1;
+    w.changeLabel = -1;
 }
 
 
@@ -515,13 +517,35 @@ void startSearch(int kind)
     text_doLetterEntry(&w.entry);
 }
 
-int countryCount()
+constexpr int kPrefForcedStates = 108;
+
+// The change-country button's label: with two countries or more "Change country", or
+// "Change country or state" for a forced-state country of two states or more; with one
+// country only "Change state" for such a country, else no button.
+int changeCountryLabel()
 {
     GeoSearchContext fresh{};
     fresh.noArea = 1;
+    fresh.prefixMatch = 1;
     engeo_setSearchContext(&fresh);
+    char empty[8];
+    la_encodeText(empty, "");
     GeoResult two[2];
-    return engeo_countCountries(two, 2, "");
+    int countries = engeo_countCountries(two, 2, empty);
+    int states = 0;
+    if (w.ui.chainLength > 0 && w.ui.chainKinds[0] == WIZ_COUNTRY) {
+        char name[kNameText];
+        la_decodeText(name, w.chain[0].name);
+        if (destWizardUI_isForcedStateCountry(prefs_getString(kPrefForcedStates), name)) {
+            GeoSearchContext country = fresh;
+            engeo_applyResultToContext(&country, &w.chain[0]);
+            engeo_setSearchContext(&country);
+            states = engeo_countStates(two, 2, empty);
+        }
+    }
+    if (countries >= 2)
+        return states >= 2 ? IDS_DESTWIZ_STRINGS_CHANGE_COUNTRY_OR_STATE : IDS_DESTWIZ_STRINGS_CHANGE_COUNTRY;
+    return states >= 2 ? IDS_DESTWIZ_STRINGS_CHANGE_STATE : 0;
 }
 
 void setText(int id, const char *text)
@@ -605,22 +629,39 @@ void fillOptions(GuiWindow *window)
         break;
     default: break;
     }
-    if (countryCount() >= 2) add(ACT_CHANGE_COUNTRY, IDS_DESTWIZ_STRINGS_CHANGE_COUNTRY);
+    // The first page only: the change of country (or state) starts the chain again.
+    int changeButton = -1;
+    if (w.ui.chainLength == 1) {
+        if (w.changeLabel < 0) w.changeLabel = changeCountryLabel();
+        if (w.changeLabel > 0) {
+            changeButton = buttons;
+            add(ACT_CHANGE_COUNTRY, w.changeLabel);
+        }
+    }
     for (int b = buttons; b < kOptionButtons; b++) w.actions[b] = ACT_NONE;
     for (int b = 0; b < kOptionButtons; b++) gui_showIcon(window, GET_ICON(kOptionIds[b]), b < buttons);
-    char text[kNameText] = "";
-    if (top() != nullptr) resultText(text, sizeof text, *top(), true);
-    setText(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX, text);
-    // The text box grows by a line of 19 pixels for each further line the text takes.
+    // The page has 7 rows (one more per 5 text lines) for the buttons and the text: a text that
+    // does not fit is joined after its first line, then wholly.
     GuiIcon *box = GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX);
     box->rect = box->def->rect;
+    char text[kNameText] = "";
+    if (top() != nullptr) resultText(text, sizeof text, *top(), false);
+    setText(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX, text);
     int lines = gui_countTextLines(box);
-    int extra = lines > 3 ? 2 : (lines > 1 ? lines - 1 : 0);
+    for (int from = 1; from >= 0 && !destWizardUI_textFits(buttons, lines); from--) {
+        destWizardUI_joinLines(text, sizeof text, from);
+        setText(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX, text);
+        lines = gui_countTextLines(box);
+    }
+    // The text box grows by 19 pixels per line beyond the first, as far as the rows allow.
+    int most = destWizardUI_mostTextLines(buttons);
+    int extra = (lines < most ? lines : most) - 1;
+    if (extra < 0) extra = 0;
     box->rect.bottom -= 19 * extra;
     for (int b = 0; b < kOptionButtons; b++) {
         GuiIcon *button = GET_ICON(kOptionIds[b]);
         button->rect = button->def->rect;
-        gui_offsetRect(&button->rect, 0, -19 * extra);
+        gui_offsetRect(&button->rect, 0, -19 * extra + (b == changeButton ? 8 : 0));
     }
     gui_showIcon(window, GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_NODATA), buttons == 0);
     gui_showIcon(window, GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONPAGE_BUTNEXTUP), 0);
@@ -843,6 +884,57 @@ FW_RESET(destwizard_reset, FWRESET_APPS);
 
 const DestWizardUI *destWizardUI_get() { return &w.ui; }
 
+int destWizardUI_isForcedStateCountry(const char *list, const char *name)
+{
+    if (list == nullptr || name == nullptr) return 0;
+    size_t length = std::strlen(name);
+    for (const char *element = list;; element++) {
+        const char *end = std::strchr(element, ',');
+        size_t n = end != nullptr ? static_cast<size_t>(end - element) : std::strlen(element);
+        if (n == length && std::strncmp(element, name, n) == 0) return 1;
+        if (end == nullptr) return 0;
+        element = end;
+    }
+}
+
+int destWizardUI_textFits(int buttons, int lines) { return buttons + lines <= 7 + lines / 5; }
+
+int destWizardUI_mostTextLines(int buttons)
+{
+    // Past 7 + n / 5 rows the buttons and n lines never fit again once n passes 9.
+    int most = 0;
+    for (int n = 0; n <= 10; n++)
+        if (destWizardUI_textFits(buttons, n)) most = n;
+    return most;
+}
+
+void destWizardUI_joinLines(char *text, int size, int fromLine)
+{
+    int n = static_cast<int>(std::strlen(text));
+    while (n > 0 && text[n - 1] == '\n') text[--n] = '\0';
+    char *start = text;
+    for (int line = 0; line < fromLine; line++) {
+        start = std::strchr(start, '\n');
+        if (start == nullptr) return;
+        start++;
+    }
+    char joined[kNameText];
+    int room = size - static_cast<int>(start - text); // with the terminator
+    if (room > kNameText) room = kNameText;
+    int o = 0;
+    for (const char *p = start; *p != '\0' && o < room - 1; p++) {
+        if (*p != '\n') {
+            joined[o++] = *p;
+            continue;
+        }
+        // A break after a comma becomes a blank, any other ", ".
+        if (o == 0 || joined[o - 1] != ',') joined[o++] = ',';
+        if (o < room - 1) joined[o++] = ' ';
+    }
+    joined[o] = '\0';
+    std::memcpy(start, joined, static_cast<size_t>(o) + 1);
+}
+
 void destWizardUI_itemText(char *out, int size, const GeoResult *result, int kind) { itemText(out, size, *result, kind); }
 
 int destWizardUI_takeDetailsGo()
@@ -864,6 +956,7 @@ GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded)
     if (!w.loaded || mapsReloaded) {
         // The chain by name, searched again: results of the maps before are stale.
         w.loaded = 1;
+        w.changeLabel = -1;
         dropStack();
         static GeoResult replayed[WIZ_MAX_CHAIN];
         int kinds[WIZ_MAX_CHAIN];

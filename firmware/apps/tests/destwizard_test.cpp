@@ -251,3 +251,150 @@ TEST(WizardText, FuzzyMatchesMarkedWhenSetTo)
 }
 
 } // namespace
+
+namespace {
+
+// The option page's rules as tables: the forced-state list, the rows shared by buttons and
+// text lines, and the joining of a text that does not fit.
+TEST(WizardPageRules, ForcedStateListMatchesWholeElements)
+{
+    struct Case {
+        const char *list, *name;
+        int expected;
+    };
+    const Case cases[] = {
+        {"NORDMARK", "NORDMARK", 1},  {"SUDLAND,NORDMARK", "NORDMARK", 1}, {"NORDMARK,SUDLAND", "NORDMARK", 1},
+        {"NORDMARKS", "NORDMARK", 0}, {"XNORDMARK", "NORDMARK", 0},        {"NORD,MARK", "NORDMARK", 0},
+        {"NORDMARK ,A", "NORDMARK", 0}, {"", "NORDMARK", 0},               {"A,,B", "B", 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(destWizardUI_isForcedStateCountry(c.list, c.name), c.expected) << c.list << " / " << c.name;
+    EXPECT_EQ(destWizardUI_isForcedStateCountry(nullptr, "NORDMARK"), 0);
+}
+
+TEST(WizardPageRules, ButtonsAndTextLinesShareTheRows)
+{
+    struct Case {
+        int buttons, lines;
+        bool fits;
+    };
+    const Case cases[] = {{6, 1, true}, {6, 2, false}, {3, 4, true}, {3, 5, true},  {3, 6, false},
+                          {2, 6, true}, {2, 7, false}, {0, 8, true}, {0, 9, false}, {0, 10, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(destWizardUI_textFits(c.buttons, c.lines) != 0, c.fits) << c.buttons << " + " << c.lines;
+    const int most[7] = {8, 7, 6, 5, 3, 2, 1}; // by buttons 0 to 6
+    for (int buttons = 0; buttons <= 6; buttons++)
+        EXPECT_EQ(destWizardUI_mostTextLines(buttons), most[buttons]) << buttons;
+}
+
+TEST(WizardPageRules, LinesJoinedFromALine)
+{
+    struct Case {
+        const char *text;
+        int size, from;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"A\nB\nC", 64, 1, "A\nB, C"},
+        {"A\nB\nC", 64, 0, "A, B, C"},
+        {"A,\nB\n\n", 64, 0, "A, B"}, // after a comma a blank; trailing breaks dropped
+        {"A\n", 64, 1, "A"},
+        {"A", 64, 1, "A"},
+        {"AB\nCD\nEF", 8, 0, "AB, CD,"}, // cut at the buffer
+    };
+    for (const Case &c : cases) {
+        char text[64];
+        std::strcpy(text, c.text);
+        destWizardUI_joinLines(text, c.size, c.from);
+        EXPECT_STREQ(text, c.expected) << c.text << " from " << c.from;
+    }
+}
+
+// The change-country button of the first page, by the number of countries and the forced-state
+// list.
+class WizardChangeCountry : public ScreenFixture {
+  protected:
+    // countries: detailed countries of the card; 1 also leaves out the basemap of the country
+    // west of them. maps: more detailed maps than countries repeat the countries' names.
+    std::string labelsOnFirstPage(int countries, const std::string &forced, int maps = 0)
+    {
+        mapgen::CardOptions options;
+        options.countries = countries;
+        options.maps = maps;
+        options.segmentsPerMap = 300;
+        options.poisPerMap = 10;
+        std::string error;
+        EXPECT_GT(mapgen::writeCard(hostPath('b', "korvex").string(), options, &error), 0) << error;
+        if (countries == 1 && maps == 0) {
+            std::string list = readFile('b', "korvex/curmaps.ini");
+            size_t west = list.find(",K900RB.MAP");
+            EXPECT_NE(west, std::string::npos) << "the basemap list names the western country";
+            if (west != std::string::npos) list.erase(west, std::strlen(",K900RB.MAP"));
+            writeFile('b', "korvex/curmaps.ini", list);
+        }
+        std::string config = kQuietStart;
+        if (!forced.empty()) config += "[DestWizard]\r\nForcedStateCountries=" + forced + "\r\n";
+        EXPECT_EQ(start(config), 0);
+        runFor(50);
+        guiex_endModal(guiex_getModalWindow(), GUI_IDBUTTON2);
+        runFor(20);
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAINMENU_DESTINATION, 0);
+        runFor(20);
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_DESTMENU_ADDRESS, 0);
+        runFor(400);
+        if (modalId() == IDW_TEXTLIST) {
+            runFor(600);
+            guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_TEXTLIST_ITEM01, 0);
+            runFor(400);
+        }
+        EXPECT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+        std::string labels;
+        for (const char *label : {"Change country", "Change state", "Change country or state"})
+            if (wizardpage_optionWith(label) != 0) labels += label;
+        return labels;
+    }
+};
+
+TEST_F(WizardChangeCountry, OneCountryWithoutForcedStatesHasNoButton)
+{
+    EXPECT_EQ(labelsOnFirstPage(1, ""), "");
+    EXPECT_EQ(destWizardUI_get()->chainLength, 1) << "the only country is chosen at once";
+}
+
+TEST_F(WizardChangeCountry, TwoCountries)
+{
+    EXPECT_EQ(labelsOnFirstPage(2, "OTHER"), "Change country");
+    // Deeper pages have no such button.
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, wizardpage_optionWith("Find town/city"), 0);
+    runFor(400);
+    if (modalId() == IDW_TEXT) {
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_TEXT_NEXT_BUTNEXTUP, 0);
+        runFor(600);
+    }
+    ASSERT_EQ(modalId(), IDW_TEXTLIST);
+    runFor(600);
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_TEXTLIST_ITEM01, 0);
+    runFor(400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    EXPECT_EQ(wizardpage_optionWith("Change country"), 0);
+}
+
+// A forced-state country with two states or more offers the change of state as well; with one
+// state it is a plain country.
+TEST_F(WizardChangeCountry, ForcedStateCountryOfTwoStates)
+{
+    // Six maps over five countries: the first country's name comes back as a second state.
+    EXPECT_EQ(labelsOnFirstPage(1, "SUDLAND,NORDMARK", 6), "Change country or state");
+}
+
+TEST_F(WizardChangeCountry, ForcedStateCountryOfOneState)
+{
+    EXPECT_EQ(labelsOnFirstPage(2, "SUDLAND,NORDMARK"), "Change country");
+}
+
+TEST_F(WizardChangeCountry, OnlyCountryForcedOfOneStateHasNoButton)
+{
+    EXPECT_EQ(labelsOnFirstPage(1, "NORDMARK"), "");
+}
+
+} // namespace
