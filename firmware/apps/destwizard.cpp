@@ -100,7 +100,6 @@ struct Wizard {
     DestPreview preview;
     uint8_t blocked;
     uint8_t loaded; // the save file was replayed since start-up
-    int keptLength; // the chain before Back or Change country shortened it: offered first again
     // The chosen results in their pools: the deepest one's node, which holds every level above
     // it (none: the empty stack). chain[] and chainKinds[] are copies of it for the pages.
     SearchResultStackIf *stack;
@@ -121,7 +120,7 @@ void destwizard_reset()
 // search of its level lists first; none when the chain was changed below it since.
 const GeoResult *rememberedOf(int kind)
 {
-    for (int i = w.ui.chainLength; i < w.keptLength && i < WIZ_MAX_CHAIN; i++)
+    for (int i = w.ui.chainLength; i < w.ui.heldLength && i < WIZ_MAX_CHAIN; i++)
         if (w.ui.chainKinds[i] == kind) return &w.chain[i];
     return nullptr;
 }
@@ -334,7 +333,7 @@ int refreshChain(SearchResultIf *find, int *position)
         if (list[i] == find) *position = i;
         (*list[i])->release(list[i]);
     }
-    w.keptLength = n;
+    w.ui.heldLength = n;
     return n;
 }
 
@@ -359,7 +358,7 @@ void dropStack()
     if (w.stack != nullptr) (*w.stack)->release(w.stack);
     w.stack = nullptr;
     w.ui.chainLength = 0;
-    w.keptLength = 0;
+    w.ui.heldLength = 0;
 }
 
 // The level a new choice of this kind goes to: it replaces what lay at its depth or deeper.

@@ -28,7 +28,8 @@ constexpr int WIZ_MAX_RESULTS = 99;
 struct DestWizardUI {
     uint8_t tripMode;
     uint8_t detailsGoPressed;
-    int chainLength;
+    int chainLength;             // levels shown: the page is the last one's
+    int heldLength;              // levels held (Back and Change country keep the deeper ones)
     int chainKinds[WIZ_MAX_CHAIN];
     int searchKind; // the kind the keyboard searches, -1 none
     int count;      // matches of the last search (at most 99)

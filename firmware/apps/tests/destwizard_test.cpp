@@ -8,7 +8,9 @@
 #include "apps/map.h"
 #include "apps/destination.h"
 #include "apps/destwizard.h"
+#include "apps/destwizardmodel.h"
 #include "apps/destwizardsave.h"
+#include "apps/mapreload.h"
 #include "apps/later_standin.h"
 #include "apps/preferences.h"
 #include "apps/textentry.h"
@@ -395,6 +397,128 @@ TEST_F(WizardChangeCountry, ForcedStateCountryOfOneState)
 TEST_F(WizardChangeCountry, OnlyCountryForcedOfOneStateHasNoButton)
 {
     EXPECT_EQ(labelsOnFirstPage(1, "NORDMARK"), "");
+}
+
+} // namespace
+
+namespace {
+
+int liveResults()
+{
+    int n = 0;
+    for (int kind = 0; kind < RESULT_KINDS; kind++) n += destWizardModel_liveResults(kind);
+    return n;
+}
+
+// Long walks: choices, Back, searches again, changes of country and map reloads, over and
+// over. The pools hold exactly the chain the wizard keeps, none fills up, and once the chain is
+// gone (no save file at a reload) nothing is held at all.
+class WizardWalk : public Wizard {
+  protected:
+    void pick(int row)
+    {
+        static const int kRows[] = {IDI_TEXTLIST_ITEM01, IDI_TEXTLIST_ITEM02, IDI_TEXTLIST_ITEM03};
+        if (modalId() == IDW_TEXT) notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
+        ASSERT_EQ(modalId(), IDW_TEXTLIST);
+        runFor(600);
+        int shown = 0;
+        for (int id : kRows) shown += GET_STRING(id)[0] != '\0';
+        notify(kRows[row < shown ? row : 0], 400);
+    }
+    void press(const char *label)
+    {
+        int id = optionWith(label);
+        const DestWizardUI *ui = destWizardUI_get();
+        std::string shown;
+        for (int b = IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON1; b <= IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON6; b++)
+            if (GET_ICON(b)->visible) shown += std::string(GET_STRING(b)) + "|";
+        ASSERT_NE(id, 0) << label << " chain " << ui->chainLength << " kind " << ui->chainKinds[ui->chainLength - 1]
+                         << " held " << ui->heldLength << " page " << shown << " text "
+                         << GET_STRING(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX);
+        notify(id, 400);
+    }
+    void back()
+    {
+        tap(KEY_CANCEL);
+        runFor(400);
+    }
+    void expectOnlyTheChainHeld(const char *where)
+    {
+        const DestWizardUI *ui = destWizardUI_get();
+        EXPECT_EQ(liveResults(), ui->heldLength) << where;
+        for (int kind = 0; kind < RESULT_KINDS; kind++)
+            EXPECT_LT(destWizardModel_liveResults(kind), RESULT_POOL_SIZE) << where << " kind " << kind;
+    }
+    void reloadMapsAndReopen()
+    {
+        tap(KEY_MENU);
+        runFor(400);
+        ASSERT_EQ(modalId(), IDW_MAINMENU_);
+        GuiWindow *reload = mapreload_createWindow();
+        ASSERT_NE(reload, nullptr);
+        guiex_doModal(guiex_getModalWindow(), reload);
+        for (int i = 0; i < 10 && modalId() == IDW_MAPRELOAD; i++) guiex_processEvents(1);
+        runFor(50);
+        ASSERT_EQ(modalId(), IDW_MAINMENU_);
+        notify(IDI_MAINMENU_DESTINATION);
+        ASSERT_EQ(modalId(), IDW_DESTMENU);
+        notify(IDI_DESTMENU_ADDRESS, 400);
+    }
+};
+
+TEST_F(WizardWalk, PoolsHoldOnlyTheChainAndEmptyAtTheEnd)
+{
+    const DestWizardUI *ui = destWizardUI_get();
+    for (int round = 0; round < 12; round++) {
+        SCOPED_TRACE(round);
+        // The country list, or after a reload the replayed chain's page.
+        if (modalId() == IDW_DESTWIZARDSEARCHOPTIONS) {
+            while (ui->chainLength > 1) back();
+            press("Change country");
+        }
+        pick(round % 2);
+        ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+        expectOnlyTheChainHeld("country");
+        press("Find street");
+        pick(round % 3);
+        ASSERT_EQ(ui->chainKinds[ui->chainLength - 1], WIZ_ROAD);
+        if (optionWith("Enter street number") != 0) {
+            press("Enter street number");
+            pick(round % 2);
+            EXPECT_EQ(modalId(), IDW_DESTWIZARDDETAILS);
+            expectOnlyTheChainHeld("number");
+            back();
+        }
+        back();
+        expectOnlyTheChainHeld("back to the country");
+        press("Find town/city");
+        pick((round + 1) % 3);
+        if (optionWith("Find street") != 0) { // some places have no streets of their own
+            press("Find street");
+            pick(0);
+            expectOnlyTheChainHeld("street of a town");
+            back();
+        }
+        back();
+        ASSERT_EQ(ui->chainLength, 1);
+        if (round % 4 == 3) {
+            reloadMapsAndReopen();
+            expectOnlyTheChainHeld("replayed");
+        } else {
+            press("Change country");
+        }
+    }
+    // The chain replayed from the save file at a reload; without the file nothing is kept.
+    tap(KEY_MENU);
+    runFor(400);
+    std::filesystem::remove(hostPath('a', "destdata.dat"));
+    reloadMapsAndReopen();
+    EXPECT_EQ(modalId(), IDW_TEXTLIST) << "a new search";
+    runFor(600);
+    back();
+    EXPECT_EQ(modalId(), IDW_DESTMENU);
+    host_clearDebugOutput();
+    EXPECT_EQ(destWizard_dumpMemoryUsage(), 0) << host_debugOutput();
 }
 
 } // namespace
