@@ -628,7 +628,8 @@ void fillOptions(GuiWindow *window)
         break;
     default: break;
     }
-    // The first page only: the change of country (or state) starts the chain again.
+    // The first page only: the change of country (or state) starts the chain again; its button
+    // stands 8 pixels apart from the options.
     int changeButton = -1;
     if (w.ui.chainLength == 1) {
         if (w.changeLabel < 0) w.changeLabel = changeCountryLabel();
@@ -660,7 +661,7 @@ void fillOptions(GuiWindow *window)
     for (int b = 0; b < kOptionButtons; b++) {
         GuiIcon *button = GET_ICON(kOptionIds[b]);
         button->rect = button->def->rect;
-        gui_offsetRect(&button->rect, 0, -19 * extra + (b == changeButton ? 8 : 0));
+        gui_offsetRect(&button->rect, 0, -19 * extra + (b == changeButton ? -8 : 0));
     }
     gui_showIcon(window, GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_NODATA), buttons == 0);
     gui_showIcon(window, GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONPAGE_BUTNEXTUP), 0);
