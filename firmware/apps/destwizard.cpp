@@ -944,10 +944,13 @@ int destWizardUI_takeDetailsGo()
     return pressed;
 }
 
+// The chain as far as it is shown is what the next opening replays.
 static void saveChain()
 {
-    destWizard_fillSaveRecord(w.saveRecord, w.chain, w.ui.chainKinds, w.ui.chainLength);
-    destWizard_writeSaveFile(w.saveRecord, DESTSAVE_PATH);
+    SearchResultIf *shown = w.ui.chainLength > 0 ? resultAt(w.ui.chainLength - 1) : nullptr;
+    SearchResultStackIf *node = shown != nullptr ? searchResult_getNode(shown) : searchResultStack_getEmpty();
+    (*node)->save(node, DESTSAVE_PATH);
+    if (shown != nullptr) (*shown)->release(shown);
 }
 
 GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded)

@@ -188,6 +188,32 @@ int nodeMatchResult(SearchResultStackIf *self, int kind, const GeoResult *item, 
     return 0;
 }
 
+void nodeSave(SearchResultStackIf *self, const char *path)
+{
+    constexpr int kMaxDepth = 16;
+    SearchResultStack *nodes[kMaxDepth];
+    int depth = 0;
+    for (SearchResultStackIf *n = self; n != nullptr; n = nodeOf(n)->below) {
+        FW_ASSERT_MSG(depth < kMaxDepth, "depth < kMaxDepth");
+        nodes[depth++] = nodeOf(n);
+    }
+    static uint8_t record[DESTSAVE_SIZE];
+    destWizard_initSaveRecord(record);
+    // From the bottom up: a deeper level may fill what a shallower one left empty.
+    while (depth > 0) {
+        SearchResultStateIf *state = nodes[--depth]->state;
+        (*state)->saveState(state, record);
+    }
+    destWizard_writeSaveFile(record, path);
+}
+
+void emptySave(SearchResultStackIf *, const char *path)
+{
+    static uint8_t record[DESTSAVE_SIZE];
+    destWizard_initSaveRecord(record);
+    destWizard_writeSaveFile(record, path);
+}
+
 void emptyAddRef(SearchResultStackIf *) {}
 void emptyRelease(SearchResultStackIf *) {}
 int emptyGetResults(SearchResultStackIf *, SearchResultIf **, int) { return 0; }
@@ -202,9 +228,9 @@ int emptyMatch(SearchResultStackIf *, int, const GeoResult *, SearchResultIf **o
     return 0;
 }
 
-const SearchResultStackOps kNodeOps = {nodeAddRef, nodeRelease, nodeGetResults, nodeFindResultOfKind,
-                                       nodeMatchResult};
-const SearchResultStackOps kEmptyStackOps = {emptyAddRef, emptyRelease, emptyGetResults, emptyFind, emptyMatch};
+const SearchResultStackOps kNodeOps = {nodeAddRef,      nodeRelease, nodeGetResults, nodeFindResultOfKind,
+                                       nodeMatchResult, nodeSave};
+const SearchResultStackOps kEmptyStackOps = {emptyAddRef, emptyRelease, emptyGetResults, emptyFind, emptyMatch, emptySave};
 
 bool isEmptyStack(SearchResultStackIf *stack) { return stack == nullptr || *stack == &kEmptyStackOps; }
 

@@ -88,6 +88,8 @@ struct SearchResultStackOps {
     int (*getResults)(SearchResultStackIf *self, SearchResultIf **results, int maxCount);
     int (*findResultOfKind)(SearchResultStackIf *self, int kind, SearchResultIf **out, void *record);
     int (*matchResult)(SearchResultStackIf *self, int kind, const GeoResult *item, SearchResultIf **out);
+    // Writes the chain by name (every level from the bottom up) unless the file holds it already.
+    void (*save)(SearchResultStackIf *self, const char *path);
 };
 
 // The wizard's screens as the model sees them.

@@ -110,12 +110,6 @@ void destWizard_saveLevel(uint8_t *record, int kind, const GeoResult *result, co
     }
 }
 
-void destWizard_fillSaveRecord(uint8_t *record, const GeoResult *chain, const int *kinds, int length)
-{
-    destWizard_initSaveRecord(record);
-    for (int i = 0; i < length; i++) destWizard_saveLevel(record, kinds[i], &chain[i], nullptr);
-}
-
 int destWizard_writeSaveFile(const uint8_t *record, const char *path)
 {
     static uint8_t stored[DESTSAVE_SIZE];

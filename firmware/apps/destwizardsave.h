@@ -32,8 +32,6 @@ enum DestSaveField {
 
 // Clears the record and writes the running software's version text.
 void destWizard_initSaveRecord(uint8_t *record);
-// Fills the record from a chain (kinds as in destwizard.h, bottom first).
-void destWizard_fillSaveRecord(uint8_t *record, const GeoResult *chain, const int *kinds, int length);
 // Writes one level of a chain (kinds 0 country to 6 crossing) into the record, called from the
 // bottom up so that a deeper level may fill what a shallower one left empty; the context gives a
 // region its country.

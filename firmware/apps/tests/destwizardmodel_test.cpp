@@ -5,6 +5,7 @@
 #include "smallcard.h"
 
 #include "apps/destwizardmodel.h"
+#include "apps/destwizardsave.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/enpigeo.h"
@@ -412,6 +413,40 @@ TEST_F(SearchModel, IntersectionNameUsesTheFormat)
     (*crossing)->getName(crossing, name, sizeof name);
     EXPECT_EQ(std::string(name).find("Intersection"), std::string::npos) << name;
     EXPECT_NE(std::strchr(name, '\n'), nullptr);
+    dropStack();
+}
+
+// The chain by name, each level from the bottom up: a region gives the country from its
+// context and its own name up to the first comma; the empty stack writes only the version.
+TEST_F(SearchModel, ChainSavedLevelByLevel)
+{
+    int isNew = 0;
+    SearchResultIf *country = choose(countrySearch_getNewSearchOption(), 0, &isNew);
+    ASSERT_NE(country, nullptr);
+    SearchResultIf *region = chooseRegion(country);
+    ASSERT_NE(region, nullptr);
+    char countryName[72], regionName[72];
+    la_decodeText(countryName, searchResult_getItem(country)->name);
+    std::strcpy(regionName, searchResult_getItem(region)->name);
+    if (char *comma = std::strchr(regionName, ',')) *comma = '\0';
+    // Only the region level: its country comes from its narrowed context.
+    SearchResultStackIf *node = searchResult_getNode(region);
+    (*node)->save(node, DESTSAVE_PATH);
+    std::string saved = readFile('a', "destdata.dat");
+    ASSERT_EQ(saved.size(), 1598u);
+    EXPECT_EQ(saved[586], 1) << "the country level is saved too";
+    EXPECT_EQ(saved[587], 1);
+    EXPECT_EQ(saved[588], 0);
+    EXPECT_EQ(std::string(saved.c_str() + 370), regionName);
+    char stored[72];
+    la_decodeText(stored, saved.c_str() + 442);
+    EXPECT_STREQ(stored, countryName);
+    SearchResultStackIf *empty = searchResultStack_getEmpty();
+    (*empty)->save(empty, DESTSAVE_PATH);
+    saved = readFile('a', "destdata.dat");
+    ASSERT_EQ(saved.size(), 1598u);
+    EXPECT_EQ(saved.substr(0, 10), std::string("3.60.1026\0", 10));
+    EXPECT_EQ(saved.find_first_not_of('\0', 10), std::string::npos);
     dropStack();
 }
 
