@@ -232,23 +232,36 @@ TEST(WizardText, FuzzyMatchesMarkedWhenSetTo)
 {
     struct Case {
         bool set, outside;
-        const char *text;
+        int kind;
+        const char *name, *text, *cut; // cut: in 5 bytes
     };
-    const Case cases[] = {{false, true, "MONACO"}, {true, false, "MONACO"}, {true, true, "*MONACO"}};
+    const Case cases[] = {
+        {false, true, WIZ_COUNTRY, "MONACO", "MONACO", "MONA"},
+        {true, false, WIZ_COUNTRY, "MONACO", "MONACO", "MONA"},
+        {true, true, WIZ_COUNTRY, "MONACO", "*MONACO", "*MON"},
+        {true, true, WIZ_PLACE, "FONTVIEILLE", "*FONTVIEILLE", "*FON"},
+        {true, true, WIZ_ROAD, "AVENUE", "*AVENUE", "*AVE"},
+        {false, true, WIZ_NUMBER, "12", "12", "12"},
+        {true, true, WIZ_NUMBER, "12", "*12", "*12"},
+    };
     for (const Case &c : cases) {
         host_reset();
         ASSERT_EQ(fwreset_all(), 1);
         prefs_load(); // no config.ini: the defaults
         ASSERT_EQ(prefs_setBool(109, c.set ? 1 : 0), 1);
         GeoResult result{};
-        la_encodeText(result.name, "MONACO"); // names are kept in the map's text code
+        la_encodeText(result.name, c.name); // names are kept in the map's text code
         result.outsideContext = c.outside ? 1 : 0;
         char text[72];
-        destWizardUI_itemText(text, sizeof text, &result, WIZ_COUNTRY);
-        EXPECT_STREQ(text, c.text) << c.set << c.outside;
+        destWizardUI_itemText(text, sizeof text, &result, c.kind);
+        EXPECT_STREQ(text, c.text) << c.name << " " << c.set << c.outside;
         // One character less of the name fits behind the mark.
-        destWizardUI_itemText(text, 5, &result, WIZ_COUNTRY);
-        EXPECT_EQ(std::strlen(text), 4u);
+        destWizardUI_itemText(text, 5, &result, c.kind);
+        EXPECT_STREQ(text, c.cut) << c.name;
+        // The setting is read once: changing it later leaves the marks as they were.
+        ASSERT_EQ(prefs_setBool(109, c.set ? 0 : 1), 1);
+        destWizardUI_itemText(text, sizeof text, &result, c.kind);
+        EXPECT_STREQ(text, c.text) << c.name << " after the setting changed";
     }
 }
 
