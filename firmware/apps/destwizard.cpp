@@ -153,56 +153,17 @@ void applyContext()
     engeo_setSearchContext(&context);
 }
 
-// The POI context of the chain's narrowed context, with a type (empty: any).
-PoiSearchContext poiContext(const char *typeName)
-{
-    PoiSearchContext poi;
-    GeoSearchContext geo;
-    engeo_getSearchContext(&geo);
-    engeo_makeDestination(&poi, &geo);
-    main_safeStrncpy(poi.typeName, typeName, sizeof poi.typeName);
-    poi.prefixMatch = 1;
-    return poi;
-}
+SearchResultIf *resultAt(int depth);
 
-int byTypeName(const void *a, const void *b)
+// The POI search the page's result offers (its types, then the POIs of a type), none when it
+// offers none; the chain holds the result while the search runs.
+PoiTextSearchIf *pagePoiSearch()
 {
-    return std::strncmp(static_cast<const PoiResult *>(a)->name, static_cast<const PoiResult *>(b)->name,
-                        GEO_NAME_SIZE);
-}
-
-// The types of the chain's area, the always-shown category's appended, sorted by name; only
-// those shown in the POI type settings and with at least one POI here are kept.
-int searchPoiTypes()
-{
-    constexpr int kMax = WIZ_MAX_RESULTS - 1;
-    PoiResult *types = w.poiTypes + 1;
-    PoiSearchContext poi = poiContext("");
-    enpigeo_setSearchContext(&poi);
-    int found = enpigeo_searchPoiTypes(types, kMax, "");
-    found = found < 0 ? 0 : (found > kMax ? kMax : found);
-    if (found < kMax) {
-        poi.categoryCode = POITYPES_ALWAYS_SHOWN;
-        enpigeo_setSearchContext(&poi);
-        int more = enpigeo_searchPoiTypes(types + found, kMax - found, "");
-        found += more < 0 ? 0 : (more > kMax - found ? kMax - found : more);
-    }
-    std::qsort(types, static_cast<size_t>(found), sizeof types[0], byTypeName);
-    int kept = 0;
-    for (int i = 0; i < found; i++) {
-        if (kept > 0 && std::strncmp(types[i].name, types[kept - 1].name, GEO_NAME_SIZE) == 0) continue;
-        PoiTypeSelection selection{};
-        enpigeo_getPoiTypeSelection(&selection, &types[i]);
-        char stored[kNameText];
-        la_decodeText(stored, types[i].text[0] != '\0' ? types[i].text : types[i].name);
-        if (!poientry_isTypeShown(stored, selection.categoryCode == POITYPES_ALWAYS_SHOWN)) continue;
-        PoiSearchContext one = poiContext(types[i].name);
-        enpigeo_setSearchContext(&one);
-        PoiResult probe[1];
-        if (enpigeo_countPois(probe, 1, "") <= 0) continue;
-        types[kept++] = types[i];
-    }
-    return kept;
+    SearchResultIf *shown = w.ui.chainLength > 0 ? resultAt(w.ui.chainLength - 1) : nullptr;
+    if (shown == nullptr) return nullptr;
+    PoiTextSearchIf *search = searchResult_getPoiSearch(shown);
+    (*shown)->release(shown);
+    return search;
 }
 
 int runSearch(int kind, const char *typedText)
@@ -235,13 +196,15 @@ int runSearch(int kind, const char *typedText)
         break;
     }
     case WIZ_POI_TYPE:
-        if (w.poiTypeCount < 0) w.poiTypeCount = searchPoiTypes();
+        if (w.poiTypeCount < 0) {
+            PoiTextSearchIf *search = pagePoiSearch();
+            w.poiTypeCount = search != nullptr ? (*search)->searchTypes(search, "", w.poiTypes + 1, WIZ_MAX_RESULTS - 1) : 0;
+        }
         n = w.poiTypeCount + 1;
         break;
     case WIZ_POI: {
-        PoiSearchContext poi = poiContext(w.poiTypeName);
-        enpigeo_setSearchContext(&poi);
-        n = enpigeo_searchPois(w.pois, WIZ_MAX_RESULTS, key);
+        PoiTextSearchIf *search = pagePoiSearch();
+        n = search != nullptr ? (*search)->search(search, w.poiTypeName, typedText, w.pois, WIZ_MAX_RESULTS) : 0;
         break;
     }
     default: break;
@@ -277,10 +240,10 @@ int getFunc(char *buffer, int size, int index)
     if (w.ui.searchKind == WIZ_POI_TYPE && index == 0) {
         main_safeStrncpy(buffer, GET_STRING(IDS_DESTWIZ_POI_STRINGS_ANY_TYPE), size);
     } else if (w.ui.searchKind == WIZ_POI_TYPE || w.ui.searchKind == WIZ_POI) {
-        char decoded[kNameText];
-        const PoiResult &item = w.ui.searchKind == WIZ_POI ? w.pois[index] : w.poiTypes[index];
-        la_decodeText(decoded, item.name);
-        destWizardModel_markFuzzy(buffer, size, decoded, w.ui.searchKind == WIZ_POI && item.outsideContext != 0);
+        PoiTextSearchIf *search = pagePoiSearch();
+        if (search == nullptr) return 0;
+        if (w.ui.searchKind == WIZ_POI) (*search)->getItemText(search, &w.pois[index], buffer, size);
+        else (*search)->getTypeText(search, &w.poiTypes[index], buffer, size);
     } else {
         itemText(buffer, size, w.results[index], w.ui.searchKind);
     }
@@ -580,12 +543,7 @@ bool available(Action action)
         return action == ACT_SEARCH_NUMBER ? engeo_searchHouseNumbers(one, 1, road, empty) > 0
                                            : engeo_searchIntersections(one, 1, road, empty) > 0;
     }
-    case ACT_SEARCH_POI: {
-        PoiSearchContext poi = poiContext("");
-        enpigeo_setSearchContext(&poi);
-        PoiResult probe[1];
-        return enpigeo_countPois(probe, 1, empty) > 0;
-    }
+    case ACT_SEARCH_POI: return pagePoiSearch() != nullptr;
     case ACT_DESTINATION: {
         NamedLocation where;
         return top() != nullptr && locate(&where, *top(), topKind());

@@ -4,6 +4,7 @@
 
 #include "apps/destwizardsave.h"
 #include "apps/main.h"
+#include "apps/poitypes.h"
 #include "apps/preferences.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/enfrmgeo.h"
@@ -13,6 +14,7 @@
 #include "platform/platform.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -455,7 +457,8 @@ template <int O> void optionStart(SearchOptionIf *self, DestWizardUIIf *ui, Sear
     *v.stack = stack; // not held: the stack usually holds this option's owner
     if constexpr (O == OPT_POI) {
         engeo_setSearchContext(v.context);
-        (*ui)->openPoiSearchPage(ui, self);
+        auto *option = reinterpret_cast<SearchOption *>(recordAt(self, offsetof(SearchOption, ops)));
+        (*ui)->openPoiSearchPage(ui, &option->poiTextOps);
         return;
     }
     GeoSearchContext fresh = freshContext();
@@ -560,6 +563,95 @@ template <int O> void textSelectItem(TextSearchIf *self, DestWizardUIIf *ui, con
     (*result)->release(result);
 }
 
+// ---- the POI option's search ----
+
+SearchOption *poiOptionOf(PoiTextSearchIf *self)
+{
+    return reinterpret_cast<SearchOption *>(recordAt(self, offsetof(SearchOption, poiTextOps)));
+}
+
+void poiAddRef(PoiTextSearchIf *self) { nodeAddRef(poiOptionOf(self)->owner); }
+void poiRelease(PoiTextSearchIf *self) { nodeRelease(poiOptionOf(self)->owner); }
+
+int byTypeName(const void *a, const void *b)
+{
+    return std::strncmp(static_cast<const PoiResult *>(a)->name, static_cast<const PoiResult *>(b)->name,
+                        GEO_NAME_SIZE);
+}
+
+int clampCount(int n, int maxCount) { return n < 0 ? 0 : (n > maxCount ? maxCount : n); }
+
+// The types of the area, the always-shown category's appended, sorted by name; a type stays
+// when the POI type settings show it and the area holds at least one POI of it.
+int poiSearchTypes(PoiTextSearchIf *self, const char *prefix, PoiResult *types, int maxCount)
+{
+    SearchOption *option = poiOptionOf(self);
+    char key[kNameSize], empty[8];
+    la_encodeText(key, prefix);
+    la_encodeText(empty, "");
+    PoiSearchContext poi = poiContextOf(option->context, "");
+    enpigeo_setSearchContext(&poi);
+    int found = clampCount(enpigeo_searchPoiTypes(types, maxCount, key), maxCount);
+    if (found < maxCount) {
+        poi.categoryCode = POITYPES_ALWAYS_SHOWN;
+        enpigeo_setSearchContext(&poi);
+        found += clampCount(enpigeo_searchPoiTypes(types + found, maxCount - found, empty), maxCount - found);
+    }
+    std::qsort(types, static_cast<size_t>(found), sizeof types[0], byTypeName);
+    int kept = 0;
+    for (int i = 0; i < found; i++) {
+        // A type of the always-shown category may come back from both searches.
+        if (kept > 0 && std::strncmp(types[i].name, types[kept - 1].name, GEO_NAME_SIZE) == 0) continue;
+        PoiTypeSelection selection{};
+        enpigeo_getPoiTypeSelection(&selection, &types[i]);
+        char stored[kNameSize];
+        la_decodeText(stored, types[i].text[0] != '\0' ? types[i].text : types[i].name);
+        if (!poientry_isTypeShown(stored, selection.categoryCode == POITYPES_ALWAYS_SHOWN)) continue;
+        PoiSearchContext one = poiContextOf(option->context, types[i].name);
+        enpigeo_setSearchContext(&one);
+        PoiResult probe[1];
+        if (enpigeo_countPois(probe, 1, empty) <= 0) continue;
+        types[kept++] = types[i];
+    }
+    return kept;
+}
+
+void poiGetTypeText(PoiTextSearchIf *, const PoiResult *type, char *buffer, int size)
+{
+    char decoded[kNameSize];
+    la_decodeText(decoded, type->name);
+    main_safeStrncpy(buffer, decoded, static_cast<uint32_t>(size));
+}
+
+int poiSearch(PoiTextSearchIf *self, const char *typeName, const char *prefix, PoiResult *results, int maxCount)
+{
+    PoiSearchContext poi = poiContextOf(poiOptionOf(self)->context, typeName);
+    enpigeo_setSearchContext(&poi);
+    char key[kNameSize];
+    la_encodeText(key, prefix);
+    return clampCount(enpigeo_searchPois(results, maxCount, key), maxCount);
+}
+
+void poiGetItemText(PoiTextSearchIf *, const PoiResult *item, char *buffer, int size)
+{
+    char decoded[kNameSize];
+    la_decodeText(decoded, item->name);
+    destWizardModel_markFuzzy(buffer, size, decoded, item->outsideContext != 0);
+}
+
+// A POI is never matched again: each choice is a new result under the option's owner.
+void poiSelectItem(PoiTextSearchIf *self, DestWizardUIIf *ui, const PoiResult *item)
+{
+    SearchOption *option = poiOptionOf(self);
+    SearchResultIf *result = poiResult_create(item, option->owner, option->context);
+    FW_ASSERT_MSG(result != nullptr, kPoolFull[RESULT_KIND_POI]);
+    (*ui)->gotSearchResult(ui, result, 1);
+    nodeRelease(searchResult_getNode(result));
+}
+
+const PoiTextSearchOps kPoiTextOps = {poiAddRef,      poiRelease,     poiSearchTypes, poiGetTypeText,
+                                      poiSearch,      poiGetItemText, poiSelectItem};
+
 template <int O> constexpr SearchOptionOps kOptionOps = {optionNoRef, optionNoRef, optionGetLabel<O>, optionStart<O>};
 template <int O>
 constexpr TextSearchOps kTextOps = {textAddRef<O>, textRelease<O>, textSearch<O>, textGetItemText<O>,
@@ -578,7 +670,8 @@ constexpr DestinationOptionOps kDestOps = {destAddRef<K>, destRelease<K>, destGe
 template <int O, class Opt> void initOption(Opt &option, char *record, int kind)
 {
     option.ops = &kOptionOps<O>;
-    option.textOps = &kTextOps<O>;
+    if constexpr (O == OPT_POI) option.poiTextOps = &kPoiTextOps;
+    else option.textOps = &kTextOps<O>;
     option.owner = &field<SearchResultStack>(record, kKinds[kind].node).ops;
     option.context = &field<GeoSearchContext>(record, kKinds[kind].context);
     option.stack = nullptr;
@@ -825,6 +918,21 @@ SearchResultStackIf *searchResult_getNode(SearchResultIf *result)
     int kind = searchResult_getKind(result);
     if (kind < 0) return nullptr;
     return &field<SearchResultStack>(recordAt(result, kKinds[kind].result), kKinds[kind].node).ops;
+}
+
+PoiTextSearchIf *searchResult_getPoiSearch(SearchResultIf *result)
+{
+    int kind = searchResult_getKind(result);
+    char *record = kind >= 0 ? recordAt(result, kKinds[kind].result) : nullptr;
+    if (kind == RESULT_KIND_COUNTRY || kind == RESULT_KIND_REGION) {
+        auto *r = reinterpret_cast<CountryResult *>(record);
+        return r->available[3] ? &r->options[3].poiTextOps : nullptr;
+    }
+    if (kind == RESULT_KIND_POSTAL_CODE || kind == RESULT_KIND_PLACE) {
+        auto *r = reinterpret_cast<PlaceResult *>(record);
+        return r->poiAvailable ? &r->poiOption.poiTextOps : nullptr;
+    }
+    return nullptr;
 }
 
 SearchResultIf *searchResult_select(int kind, const GeoResult *item, const GeoResult *road, SearchResultStackIf *owner,

@@ -30,6 +30,7 @@ struct SearchResultStateOps;
 struct DestinationOptionOps;
 struct SearchOptionOps;
 struct TextSearchOps;
+struct PoiTextSearchOps;
 struct SearchResultStackOps;
 struct DestWizardUIOps;
 
@@ -39,6 +40,7 @@ using SearchResultStateIf = const SearchResultStateOps *;
 using DestinationOptionIf = const DestinationOptionOps *;
 using SearchOptionIf = const SearchOptionOps *;
 using TextSearchIf = const TextSearchOps *;
+using PoiTextSearchIf = const PoiTextSearchOps *;
 using SearchResultStackIf = const SearchResultStackOps *;
 using DestWizardUIIf = const DestWizardUIOps *;
 
@@ -81,6 +83,17 @@ struct TextSearchOps {
     void (*selectItem)(TextSearchIf *self, DestWizardUIIf *ui, const GeoResult *item);
 };
 
+// The POI option's search: the types of the area first, then the POIs of a type.
+struct PoiTextSearchOps {
+    void (*addRef)(PoiTextSearchIf *self);
+    void (*release)(PoiTextSearchIf *self);
+    int (*searchTypes)(PoiTextSearchIf *self, const char *prefix, PoiResult *types, int maxCount);
+    void (*getTypeText)(PoiTextSearchIf *self, const PoiResult *type, char *buffer, int size);
+    int (*search)(PoiTextSearchIf *self, const char *typeName, const char *prefix, PoiResult *results, int maxCount);
+    void (*getItemText)(PoiTextSearchIf *self, const PoiResult *item, char *buffer, int size);
+    void (*selectItem)(PoiTextSearchIf *self, DestWizardUIIf *ui, const PoiResult *item);
+};
+
 struct SearchResultStackOps {
     void (*addRef)(SearchResultStackIf *self);
     void (*release)(SearchResultStackIf *self);
@@ -100,7 +113,7 @@ struct DestWizardUIOps {
     void (*gotSearchResult)(DestWizardUIIf *self, SearchResultIf *result, int isNew);
     void (*openTextEntryPage)(DestWizardUIIf *self, TextSearchIf *search, int enterTitle, int selectTitle,
                               int noMatchTitle, int pageKind);
-    void (*openPoiSearchPage)(DestWizardUIIf *self, SearchOptionIf *poiOption);
+    void (*openPoiSearchPage)(DestWizardUIIf *self, PoiTextSearchIf *search);
     void (*showAddressDetails)(DestWizardUIIf *self, const NamedLocation *where, DestinationOptionIf *option);
     void (*showIntersectionDetails)(DestWizardUIIf *self, const NamedLocation *where, DestinationOptionIf *option);
     void (*showPoiDetails)(DestWizardUIIf *self, const NamedLocation *where, DestinationOptionIf *option);
@@ -118,7 +131,10 @@ struct SearchResultStack {
 // An option offered by a result; new results chain onto its owner's node.
 struct SearchOption {
     SearchOptionIf ops;
-    TextSearchIf textOps;
+    union {
+        TextSearchIf textOps;
+        PoiTextSearchIf poiTextOps; // the POI option's
+    };
     SearchResultStackIf *owner;
     const GeoSearchContext *context;
     SearchResultStackIf *stack; // handed to start
@@ -249,6 +265,8 @@ int searchResult_getKind(SearchResultIf *result);
 const GeoResult *searchResult_getItem(SearchResultIf *result);
 const GeoSearchContext *searchResult_getContext(SearchResultIf *result);
 SearchResultStackIf *searchResult_getNode(SearchResultIf *result); // no reference taken
+// The POI search the result offers, none when it offers no POI option.
+PoiTextSearchIf *searchResult_getPoiSearch(SearchResultIf *result);
 
 // The result of this kind for an item under an owner: the stacked one that matches it (isNew 0)
 // or a new one (isNew 1); none when the pool is full (asserted). The road is the crossing's.

@@ -6,6 +6,7 @@
 
 #include "apps/destwizardmodel.h"
 #include "apps/destwizardsave.h"
+#include "apps/poitypes.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/enpigeo.h"
@@ -25,6 +26,7 @@ struct FakeUI {
     int gotIsNew = -1;
     SearchResultStackIf *stack = nullptr; // held as the wizard holds its chain
     TextSearchIf *search = nullptr;
+    PoiTextSearchIf *poiSearch = nullptr;
     int titles[4] = {-1, -1, -1, -1};
 };
 FakeUI *g_fake;
@@ -52,7 +54,11 @@ void fakeOpenText(DestWizardUIIf *, TextSearchIf *search, int enter, int select,
     g_fake->titles[2] = noMatch;
     g_fake->titles[3] = page;
 }
-void fakeOpenPoi(DestWizardUIIf *, SearchOptionIf *) { g_fake->calls.push_back("poi"); }
+void fakeOpenPoi(DestWizardUIIf *, PoiTextSearchIf *search)
+{
+    g_fake->calls.push_back("poi");
+    g_fake->poiSearch = search;
+}
 void fakeDetails(DestWizardUIIf *, const NamedLocation *, DestinationOptionIf *) { g_fake->calls.push_back("details"); }
 const DestWizardUIOps kFakeOps = {fakeNoRef, fakeNoRef,   fakeString,  fakeGot,    fakeOpenText,
                                   fakeOpenPoi, fakeDetails, fakeDetails, fakeDetails};
@@ -448,6 +454,63 @@ TEST_F(SearchModel, ChainSavedLevelByLevel)
     EXPECT_EQ(saved.substr(0, 10), std::string("3.60.1026\0", 10));
     EXPECT_EQ(saved.find_first_not_of('\0', 10), std::string::npos);
     dropStack();
+}
+
+// The POI option: the area's types sorted by name, each with POIs and shown in the settings,
+// then the POIs of a type; a chosen POI is always a new result on the chain.
+TEST_F(SearchModel, PoiTypesThenPoisOfAType)
+{
+    int isNew = 0;
+    SearchResultIf *country = choose(countrySearch_getNewSearchOption(), 0, &isNew);
+    ASSERT_NE(country, nullptr);
+    SearchOptionIf *option = optionLabelled(country, "S34");
+    ASSERT_NE(option, nullptr);
+    (*option)->start(option, &fake.ops, fake.stack);
+    PoiTextSearchIf *search = fake.poiSearch;
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search, searchResult_getPoiSearch(country));
+    static PoiResult types[98], pois[99];
+    int n = (*search)->searchTypes(search, "", types, 98);
+    ASSERT_GT(n, 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < n; i++) {
+        char text[72];
+        (*search)->getTypeText(search, &types[i], text, sizeof text);
+        names.push_back(text);
+        if (i > 0) {
+            EXPECT_LT(std::strncmp(types[i - 1].name, types[i].name, 72), 0) << "sorted, each once";
+        }
+        EXPECT_GT((*search)->search(search, types[i].name, "", pois, 99), 0) << text << " has POIs here";
+    }
+    // A type hidden in the settings is not offered.
+    ASSERT_GT(poientry_loadPoiTypes(1), 0);
+    std::string hidden;
+    for (const std::string &name : names)
+        if (hidden.empty() && poientry_setTypeCheckedByName(name.c_str(), 0)) hidden = name;
+    ASSERT_FALSE(hidden.empty()) << "a listed type has a setting";
+    int left = (*search)->searchTypes(search, "", types, 98);
+    EXPECT_EQ(left, n - 1);
+    for (int i = 0; i < left; i++) {
+        char text[72];
+        (*search)->getTypeText(search, &types[i], text, sizeof text);
+        EXPECT_NE(hidden, text);
+    }
+    // Any type: every POI of the area; choosing one twice makes two results.
+    ASSERT_GT((*search)->search(search, "", "", pois, 99), 0);
+    (*search)->selectItem(search, &fake.ops, &pois[0]);
+    EXPECT_EQ(fake.gotIsNew, 1);
+    SearchResultIf *first = fake.got;
+    ASSERT_EQ(searchResult_getKind(first), RESULT_KIND_POI);
+    (*search)->selectItem(search, &fake.ops, &pois[0]);
+    EXPECT_EQ(fake.gotIsNew, 1);
+    EXPECT_NE(fake.got, first);
+    SearchResultIf *chain[4];
+    ASSERT_EQ((*fake.stack)->getResults(fake.stack, chain, 4), 2) << "the country, then the POI";
+    EXPECT_EQ(chain[0], country);
+    EXPECT_EQ(chain[1], fake.got);
+    for (int i = 0; i < 2; i++) (*chain[i])->release(chain[i]);
+    dropStack();
+    EXPECT_EQ(destWizard_dumpMemoryUsage(), 0);
 }
 
 TEST(IntersectionFormat, JoinsTheFirstTwoLines)
