@@ -143,6 +143,14 @@ class SearchModel : public ScreenFixture {
 
     FakeUI fake;
 
+    // The first country chosen, and its option of that label.
+    SearchOptionIf *countryOption(const char *label, SearchResultIf **country)
+    {
+        int isNew = 0;
+        *country = choose(countrySearch_getNewSearchOption(), 0, &isNew);
+        return *country != nullptr ? optionLabelled(*country, label) : nullptr;
+    }
+
     // The first region (not a place) that the area search lists.
     SearchResultIf *chooseRegion(SearchResultIf *country)
     {
@@ -277,9 +285,8 @@ TEST_F(SearchModel, ReselectingReusesTheStackedResult)
 TEST_F(SearchModel, EmptyPrefixPrefersTheStackedChoice)
 {
     int isNew = 0;
-    SearchResultIf *country = choose(countrySearch_getNewSearchOption(), 0, &isNew);
-    ASSERT_NE(country, nullptr);
-    SearchOptionIf *areas = optionLabelled(country, "S4");
+    SearchResultIf *country = nullptr;
+    SearchOptionIf *areas = countryOption("S4", &country);
     ASSERT_NE(areas, nullptr);
     std::vector<GeoResult> listed;
     SearchResultIf *region = choose(areas, 1, &isNew, &listed);
@@ -460,10 +467,8 @@ TEST_F(SearchModel, ChainSavedLevelByLevel)
 // then the POIs of a type; a chosen POI is always a new result on the chain.
 TEST_F(SearchModel, PoiTypesThenPoisOfAType)
 {
-    int isNew = 0;
-    SearchResultIf *country = choose(countrySearch_getNewSearchOption(), 0, &isNew);
-    ASSERT_NE(country, nullptr);
-    SearchOptionIf *option = optionLabelled(country, "S34");
+    SearchResultIf *country = nullptr;
+    SearchOptionIf *option = countryOption("S34", &country);
     ASSERT_NE(option, nullptr);
     (*option)->start(option, &fake.ops, fake.stack);
     PoiTextSearchIf *search = fake.poiSearch;
