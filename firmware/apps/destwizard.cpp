@@ -6,6 +6,7 @@
 
 #include "apps/destfocus.h"
 #include "apps/destpreview.h"
+#include "apps/destwizardmodel.h"
 #include "apps/destwizardsave.h"
 #include "apps/poidetail.h"
 #include "apps/favedit.h"
@@ -99,8 +100,10 @@ struct Wizard {
     DestPreview preview;
     uint8_t blocked;
     uint8_t loaded; // the save file was replayed since start-up
-    int keptLength; // the chain before Back or Change country shortened it: offered first again
-    int8_t fuzzyMarks; // DifferentiateFuzzyAreaMatches, read once (-1 not yet)
+    // The chosen results in their pools: the deepest one's node, which holds every level above
+    // it (none: the empty stack). chain[] and chainKinds[] are copies of it for the pages.
+    SearchResultStackIf *stack;
+    int changeLabel; // the change-country button's string, 0 none, -1 not decided since the maps loaded
     uint8_t saveRecord[DESTSAVE_SIZE];
 };
 Wizard w;
@@ -109,16 +112,15 @@ void destwizard_reset()
 {
     w = Wizard{};
     w.ui.searchKind = -1;
-    w.fuzzyMarks = -1;
+    w.changeLabel = -1;
 }
 
-constexpr int kPrefFuzzyMatches = 109;
 
 // A result of this kind left above the current chain (by Back or Change country), which a new
 // search of its level lists first; none when the chain was changed below it since.
 const GeoResult *rememberedOf(int kind)
 {
-    for (int i = w.ui.chainLength; i < w.keptLength && i < WIZ_MAX_CHAIN; i++)
+    for (int i = w.ui.chainLength; i < w.ui.heldLength && i < WIZ_MAX_CHAIN; i++)
         if (w.ui.chainKinds[i] == kind) return &w.chain[i];
     return nullptr;
 }
@@ -151,56 +153,17 @@ void applyContext()
     engeo_setSearchContext(&context);
 }
 
-// The POI context of the chain's narrowed context, with a type (empty: any).
-PoiSearchContext poiContext(const char *typeName)
-{
-    PoiSearchContext poi;
-    GeoSearchContext geo;
-    engeo_getSearchContext(&geo);
-    engeo_makeDestination(&poi, &geo);
-    main_safeStrncpy(poi.typeName, typeName, sizeof poi.typeName);
-    poi.prefixMatch = 1;
-    return poi;
-}
+SearchResultIf *resultAt(int depth);
 
-int byTypeName(const void *a, const void *b)
+// The POI search the page's result offers (its types, then the POIs of a type), none when it
+// offers none; the chain holds the result while the search runs.
+PoiTextSearchIf *pagePoiSearch()
 {
-    return std::strncmp(static_cast<const PoiResult *>(a)->name, static_cast<const PoiResult *>(b)->name,
-                        GEO_NAME_SIZE);
-}
-
-// The types of the chain's area, the always-shown category's appended, sorted by name; only
-// those shown in the POI type settings and with at least one POI here are kept.
-int searchPoiTypes()
-{
-    constexpr int kMax = WIZ_MAX_RESULTS - 1;
-    PoiResult *types = w.poiTypes + 1;
-    PoiSearchContext poi = poiContext("");
-    enpigeo_setSearchContext(&poi);
-    int found = enpigeo_searchPoiTypes(types, kMax, "");
-    found = found < 0 ? 0 : (found > kMax ? kMax : found);
-    if (found < kMax) {
-        poi.categoryCode = POITYPES_ALWAYS_SHOWN;
-        enpigeo_setSearchContext(&poi);
-        int more = enpigeo_searchPoiTypes(types + found, kMax - found, "");
-        found += more < 0 ? 0 : (more > kMax - found ? kMax - found : more);
-    }
-    std::qsort(types, static_cast<size_t>(found), sizeof types[0], byTypeName);
-    int kept = 0;
-    for (int i = 0; i < found; i++) {
-        if (kept > 0 && std::strncmp(types[i].name, types[kept - 1].name, GEO_NAME_SIZE) == 0) continue;
-        PoiTypeSelection selection{};
-        enpigeo_getPoiTypeSelection(&selection, &types[i]);
-        char stored[kNameText];
-        la_decodeText(stored, types[i].text[0] != '\0' ? types[i].text : types[i].name);
-        if (!poientry_isTypeShown(stored, selection.categoryCode == POITYPES_ALWAYS_SHOWN)) continue;
-        PoiSearchContext one = poiContext(types[i].name);
-        enpigeo_setSearchContext(&one);
-        PoiResult probe[1];
-        if (enpigeo_countPois(probe, 1, "") <= 0) continue;
-        types[kept++] = types[i];
-    }
-    return kept;
+    SearchResultIf *shown = w.ui.chainLength > 0 ? resultAt(w.ui.chainLength - 1) : nullptr;
+    if (shown == nullptr) return nullptr;
+    PoiTextSearchIf *search = searchResult_getPoiSearch(shown);
+    (*shown)->release(shown);
+    return search;
 }
 
 int runSearch(int kind, const char *typedText)
@@ -233,13 +196,15 @@ int runSearch(int kind, const char *typedText)
         break;
     }
     case WIZ_POI_TYPE:
-        if (w.poiTypeCount < 0) w.poiTypeCount = searchPoiTypes();
+        if (w.poiTypeCount < 0) {
+            PoiTextSearchIf *search = pagePoiSearch();
+            w.poiTypeCount = search != nullptr ? (*search)->searchTypes(search, "", w.poiTypes + 1, WIZ_MAX_RESULTS - 1) : 0;
+        }
         n = w.poiTypeCount + 1;
         break;
     case WIZ_POI: {
-        PoiSearchContext poi = poiContext(w.poiTypeName);
-        enpigeo_setSearchContext(&poi);
-        n = enpigeo_searchPois(w.pois, WIZ_MAX_RESULTS, key);
+        PoiTextSearchIf *search = pagePoiSearch();
+        n = search != nullptr ? (*search)->search(search, w.poiTypeName, typedText, w.pois, WIZ_MAX_RESULTS) : 0;
         break;
     }
     default: break;
@@ -249,27 +214,9 @@ int runSearch(int kind, const char *typedText)
     return n < 0 ? 0 : (n > WIZ_MAX_RESULTS ? WIZ_MAX_RESULTS : n);
 }
 
-// "*" before a match that lies just outside the chosen area, when the unit is set to mark them.
-void markFuzzy(char *out, int size, const char *text, bool outside)
-{
-    if (w.fuzzyMarks < 0) w.fuzzyMarks = prefs_getBool(kPrefFuzzyMatches) ? 1 : 0;
-    if (w.fuzzyMarks && outside && size > 1) {
-        out[0] = '*';
-        main_safeStrncpy(out + 1, text, static_cast<uint32_t>(size - 1));
-    } else {
-        main_safeStrncpy(out, text, static_cast<uint32_t>(size));
-    }
-}
-
 void itemText(char *out, int size, const GeoResult &result, int kind)
 {
-    char formatted[kNameText];
-    if (kind == WIZ_ROAD || kind == WIZ_CROSSING) road_formatName(formatted, result.name);
-    else if (kind == WIZ_NUMBER) road_formatAddressName(formatted, result.name);
-    else main_safeStrncpy(formatted, result.name, sizeof formatted);
-    char decoded[kNameText];
-    la_decodeText(decoded, formatted);
-    markFuzzy(out, size, decoded, result.outsideContext != 0);
+    destWizardModel_itemText(out, size, &result, kind);
 }
 
 int genFunc(const char *typedText)
@@ -293,10 +240,10 @@ int getFunc(char *buffer, int size, int index)
     if (w.ui.searchKind == WIZ_POI_TYPE && index == 0) {
         main_safeStrncpy(buffer, GET_STRING(IDS_DESTWIZ_POI_STRINGS_ANY_TYPE), size);
     } else if (w.ui.searchKind == WIZ_POI_TYPE || w.ui.searchKind == WIZ_POI) {
-        char decoded[kNameText];
-        const PoiResult &item = w.ui.searchKind == WIZ_POI ? w.pois[index] : w.poiTypes[index];
-        la_decodeText(decoded, item.name);
-        markFuzzy(buffer, size, decoded, w.ui.searchKind == WIZ_POI && item.outsideContext != 0);
+        PoiTextSearchIf *search = pagePoiSearch();
+        if (search == nullptr) return 0;
+        if (w.ui.searchKind == WIZ_POI) (*search)->getItemText(search, &w.pois[index], buffer, size);
+        else (*search)->getTypeText(search, &w.poiTypes[index], buffer, size);
     } else {
         itemText(buffer, size, w.results[index], w.ui.searchKind);
     }
@@ -332,9 +279,54 @@ void showDetails();
 void showPoiDetails(const PoiResult &poi);
 void startSearch(int kind);
 
-void push(const GeoResult &result, int kind)
+SearchResultStackIf *stackOrEmpty() { return w.stack != nullptr ? w.stack : searchResultStack_getEmpty(); }
+
+// The page copies of the stacked chain, bottom first; the depth shown is left to the caller.
+int refreshChain(SearchResultIf *find, int *position)
 {
-    // A new choice replaces what lay at its depth or deeper.
+    SearchResultIf *list[WIZ_MAX_CHAIN];
+    SearchResultStackIf *stack = stackOrEmpty();
+    int depth = (*stack)->getResults(stack, list, WIZ_MAX_CHAIN);
+    int n = depth < WIZ_MAX_CHAIN ? depth : WIZ_MAX_CHAIN;
+    for (int i = 0; i < n; i++) {
+        const GeoResult *item = searchResult_getItem(list[i]);
+        w.chain[i] = item != nullptr ? *item : GeoResult{};
+        if (item == nullptr) (*list[i])->getName(list[i], w.chain[i].name, GEO_NAME_SIZE);
+        w.ui.chainKinds[i] = searchResult_getKind(list[i]);
+        if (list[i] == find) *position = i;
+        (*list[i])->release(list[i]);
+    }
+    w.ui.heldLength = n;
+    return n;
+}
+
+// A chosen result becomes the page's: a new one's node replaces the stack (releasing levels
+// no longer under it), a stacked one is shown at its depth.
+void adopt(SearchResultIf *result, int isNew)
+{
+    if (isNew) {
+        SearchResultStackIf *node = nullptr;
+        (*result)->getSearchResultStack(result, &node);
+        if (w.stack != nullptr) (*w.stack)->release(w.stack);
+        w.stack = node;
+    }
+    int position = -1;
+    refreshChain(result, &position);
+    w.ui.chainLength = position + 1;
+    destWizard_dumpMemoryUsage();
+}
+
+void dropStack()
+{
+    if (w.stack != nullptr) (*w.stack)->release(w.stack);
+    w.stack = nullptr;
+    w.ui.chainLength = 0;
+    w.ui.heldLength = 0;
+}
+
+// The level a new choice of this kind goes to: it replaces what lay at its depth or deeper.
+int depthFor(int kind)
+{
     int depth = 0;
     while (depth < w.ui.chainLength && w.ui.chainKinds[depth] < kind &&
            !(kind == WIZ_CROSSING && w.ui.chainKinds[depth] == WIZ_NUMBER))
@@ -342,10 +334,65 @@ void push(const GeoResult &result, int kind)
     if (kind == WIZ_POSTAL_CODE || kind == WIZ_PLACE)
         while (depth > 0 && w.ui.chainKinds[depth - 1] >= WIZ_POSTAL_CODE) depth--;
     FW_ASSERT_MSG(depth < WIZ_MAX_CHAIN, "depth < WIZ_MAX_CHAIN");
-    w.chain[depth] = result;
-    w.ui.chainKinds[depth] = kind;
-    w.ui.chainLength = depth + 1;
-    w.keptLength = w.ui.chainLength;
+    return depth;
+}
+
+// The stacked result at a depth of the chain, with a reference; none above the country.
+SearchResultIf *resultAt(int depth)
+{
+    SearchResultIf *list[WIZ_MAX_CHAIN];
+    SearchResultStackIf *stack = stackOrEmpty();
+    int n = (*stack)->getResults(stack, list, WIZ_MAX_CHAIN);
+    if (n > WIZ_MAX_CHAIN) n = WIZ_MAX_CHAIN;
+    SearchResultIf *found = nullptr;
+    for (int i = 0; i < n; i++) {
+        if (i == depth) found = list[i];
+        else (*list[i])->release(list[i]);
+    }
+    return found;
+}
+
+// The chosen item as a result under the level above it: the stacked one when it matches.
+bool push(const GeoResult &item, int kind)
+{
+    int depth = depthFor(kind);
+    SearchResultIf *owner = depth > 0 ? resultAt(depth - 1) : nullptr;
+    const GeoResult *road = kind == WIZ_CROSSING ? roadOfChain() : nullptr;
+    GeoResult roadCopy = road != nullptr ? *road : GeoResult{};
+    int isNew = 0;
+    SearchResultIf *result =
+        searchResult_select(kind, &item, road != nullptr ? &roadCopy : nullptr,
+                            owner != nullptr ? searchResult_getNode(owner) : nullptr,
+                            owner != nullptr ? searchResult_getContext(owner) : nullptr, stackOrEmpty(), &isNew);
+    if (owner != nullptr) (*owner)->release(owner);
+    if (result == nullptr) return false;
+    adopt(result, isNew);
+    (*result)->release(result);
+    return true;
+}
+
+// A POI is the chain's last level: it is never matched again.
+void pushPoi(const PoiResult &poi)
+{
+    SearchResultIf *owner = w.ui.chainLength > 0 ? resultAt(w.ui.chainLength - 1) : nullptr;
+    GeoSearchContext fresh{};
+    fresh.noArea = 1;
+    fresh.prefixMatch = 1;
+    SearchResultIf *result = poiResult_create(&poi, owner != nullptr ? searchResult_getNode(owner) : nullptr,
+                                              owner != nullptr ? searchResult_getContext(owner) : &fresh);
+    if (owner != nullptr) (*owner)->release(owner);
+    FW_ASSERT_MSG(result != nullptr, "poiResult != NULL");
+    if (result == nullptr) return;
+    adopt(result, 1);
+    // The creation reference was the node's; the stack holds its own now.
+    SearchResultStackIf *node = searchResult_getNode(result);
+    (*node)->release(node);
+}
+
+// A number, crossing or POI has nothing more to search: its page is the level above.
+void trimToOptionPage()
+{
+    while (topKind() == WIZ_NUMBER || topKind() == WIZ_CROSSING || topKind() == WIZ_POI) w.ui.chainLength--;
 }
 
 void searchDone(int result)
@@ -376,10 +423,14 @@ void searchDone(int result)
         return;
     }
     if (kind == WIZ_POI) {
+        pushPoi(w.pois[index]);
         showPoiDetails(w.pois[index]);
         return;
     }
-    push(w.results[index], kind);
+    if (!push(w.results[index], kind)) {
+        showOptions();
+        return;
+    }
     if (kind == WIZ_NUMBER || kind == WIZ_CROSSING) showDetails();
     else showOptions();
 }
@@ -428,13 +479,35 @@ void startSearch(int kind)
     text_doLetterEntry(&w.entry);
 }
 
-int countryCount()
+constexpr int kPrefForcedStates = 108;
+
+// The change-country button's label: with two countries or more "Change country", or
+// "Change country or state" for a forced-state country of two states or more; with one
+// country only "Change state" for such a country, else no button.
+int changeCountryLabel()
 {
     GeoSearchContext fresh{};
     fresh.noArea = 1;
+    fresh.prefixMatch = 1;
     engeo_setSearchContext(&fresh);
+    char empty[8];
+    la_encodeText(empty, "");
     GeoResult two[2];
-    return engeo_countCountries(two, 2, "");
+    int countries = engeo_countCountries(two, 2, empty);
+    int states = 0;
+    if (w.ui.chainLength > 0 && w.ui.chainKinds[0] == WIZ_COUNTRY) {
+        char name[kNameText];
+        la_decodeText(name, w.chain[0].name);
+        if (destWizardUI_isForcedStateCountry(prefs_getString(kPrefForcedStates), name)) {
+            GeoSearchContext country = fresh;
+            engeo_applyResultToContext(&country, &w.chain[0]);
+            engeo_setSearchContext(&country);
+            states = engeo_countStates(two, 2, empty);
+        }
+    }
+    if (countries >= 2)
+        return states >= 2 ? IDS_DESTWIZ_STRINGS_CHANGE_COUNTRY_OR_STATE : IDS_DESTWIZ_STRINGS_CHANGE_COUNTRY;
+    return states >= 2 ? IDS_DESTWIZ_STRINGS_CHANGE_STATE : 0;
 }
 
 void setText(int id, const char *text)
@@ -470,12 +543,7 @@ bool available(Action action)
         return action == ACT_SEARCH_NUMBER ? engeo_searchHouseNumbers(one, 1, road, empty) > 0
                                            : engeo_searchIntersections(one, 1, road, empty) > 0;
     }
-    case ACT_SEARCH_POI: {
-        PoiSearchContext poi = poiContext("");
-        enpigeo_setSearchContext(&poi);
-        PoiResult probe[1];
-        return enpigeo_countPois(probe, 1, empty) > 0;
-    }
+    case ACT_SEARCH_POI: return pagePoiSearch() != nullptr;
     case ACT_DESTINATION: {
         NamedLocation where;
         return top() != nullptr && locate(&where, *top(), topKind());
@@ -518,22 +586,40 @@ void fillOptions(GuiWindow *window)
         break;
     default: break;
     }
-    if (countryCount() >= 2) add(ACT_CHANGE_COUNTRY, IDS_DESTWIZ_STRINGS_CHANGE_COUNTRY);
+    // The first page only: the change of country (or state) starts the chain again; its button
+    // stands 8 pixels apart from the options.
+    int changeButton = -1;
+    if (w.ui.chainLength == 1) {
+        if (w.changeLabel < 0) w.changeLabel = changeCountryLabel();
+        if (w.changeLabel > 0) {
+            changeButton = buttons;
+            add(ACT_CHANGE_COUNTRY, w.changeLabel);
+        }
+    }
     for (int b = buttons; b < kOptionButtons; b++) w.actions[b] = ACT_NONE;
     for (int b = 0; b < kOptionButtons; b++) gui_showIcon(window, GET_ICON(kOptionIds[b]), b < buttons);
-    char text[kNameText] = "";
-    if (top() != nullptr) resultText(text, sizeof text, *top(), true);
-    setText(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX, text);
-    // The text box grows by a line of 19 pixels for each further line the text takes.
+    // The page has 7 rows (one more per 5 text lines) for the buttons and the text: a text that
+    // does not fit is joined after its first line, then wholly.
     GuiIcon *box = GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX);
     box->rect = box->def->rect;
+    char text[kNameText] = "";
+    if (top() != nullptr) resultText(text, sizeof text, *top(), false);
+    setText(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX, text);
     int lines = gui_countTextLines(box);
-    int extra = lines > 3 ? 2 : (lines > 1 ? lines - 1 : 0);
+    for (int from = 1; from >= 0 && !destWizardUI_textFits(buttons, lines); from--) {
+        destWizardUI_joinLines(text, sizeof text, from);
+        setText(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX, text);
+        lines = gui_countTextLines(box);
+    }
+    // The text box grows by 19 pixels per line beyond the first, as far as the rows allow.
+    int most = destWizardUI_mostTextLines(buttons);
+    int extra = (lines < most ? lines : most) - 1;
+    if (extra < 0) extra = 0;
     box->rect.bottom -= 19 * extra;
     for (int b = 0; b < kOptionButtons; b++) {
         GuiIcon *button = GET_ICON(kOptionIds[b]);
         button->rect = button->def->rect;
-        gui_offsetRect(&button->rect, 0, -19 * extra);
+        gui_offsetRect(&button->rect, 0, -19 * extra + (b == changeButton ? -8 : 0));
     }
     gui_showIcon(window, GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_NODATA), buttons == 0);
     gui_showIcon(window, GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONPAGE_BUTNEXTUP), 0);
@@ -756,6 +842,57 @@ FW_RESET(destwizard_reset, FWRESET_APPS);
 
 const DestWizardUI *destWizardUI_get() { return &w.ui; }
 
+int destWizardUI_isForcedStateCountry(const char *list, const char *name)
+{
+    if (list == nullptr || name == nullptr) return 0;
+    size_t length = std::strlen(name);
+    for (const char *element = list;; element++) {
+        const char *end = std::strchr(element, ',');
+        size_t n = end != nullptr ? static_cast<size_t>(end - element) : std::strlen(element);
+        if (n == length && std::strncmp(element, name, n) == 0) return 1;
+        if (end == nullptr) return 0;
+        element = end;
+    }
+}
+
+int destWizardUI_textFits(int buttons, int lines) { return buttons + lines <= 7 + lines / 5; }
+
+int destWizardUI_mostTextLines(int buttons)
+{
+    // Past 7 + n / 5 rows the buttons and n lines never fit again once n passes 9.
+    int most = 0;
+    for (int n = 0; n <= 10; n++)
+        if (destWizardUI_textFits(buttons, n)) most = n;
+    return most;
+}
+
+void destWizardUI_joinLines(char *text, int size, int fromLine)
+{
+    int n = static_cast<int>(std::strlen(text));
+    while (n > 0 && text[n - 1] == '\n') text[--n] = '\0';
+    char *start = text;
+    for (int line = 0; line < fromLine; line++) {
+        start = std::strchr(start, '\n');
+        if (start == nullptr) return;
+        start++;
+    }
+    char joined[kNameText];
+    int room = size - static_cast<int>(start - text); // with the terminator
+    if (room > kNameText) room = kNameText;
+    int o = 0;
+    for (const char *p = start; *p != '\0' && o < room - 1; p++) {
+        if (*p != '\n') {
+            joined[o++] = *p;
+            continue;
+        }
+        // A break after a comma becomes a blank, any other ", ".
+        if (o == 0 || joined[o - 1] != ',') joined[o++] = ',';
+        if (o < room - 1) joined[o++] = ' ';
+    }
+    joined[o] = '\0';
+    std::memcpy(start, joined, static_cast<size_t>(o) + 1);
+}
+
 void destWizardUI_itemText(char *out, int size, const GeoResult *result, int kind) { itemText(out, size, *result, kind); }
 
 int destWizardUI_takeDetailsGo()
@@ -765,10 +902,13 @@ int destWizardUI_takeDetailsGo()
     return pressed;
 }
 
+// The chain as far as it is shown is what the next opening replays.
 static void saveChain()
 {
-    destWizard_fillSaveRecord(w.saveRecord, w.chain, w.ui.chainKinds, w.ui.chainLength);
-    destWizard_writeSaveFile(w.saveRecord, DESTSAVE_PATH);
+    SearchResultIf *shown = w.ui.chainLength > 0 ? resultAt(w.ui.chainLength - 1) : nullptr;
+    SearchResultStackIf *node = shown != nullptr ? searchResult_getNode(shown) : searchResultStack_getEmpty();
+    (*node)->save(node, DESTSAVE_PATH);
+    if (shown != nullptr) (*shown)->release(shown);
 }
 
 GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded)
@@ -777,15 +917,17 @@ GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded)
     if (!w.loaded || mapsReloaded) {
         // The chain by name, searched again: results of the maps before are stale.
         w.loaded = 1;
-        w.ui.chainLength = 0;
-        w.keptLength = 0;
+        w.changeLabel = -1;
+        dropStack();
+        static GeoResult replayed[WIZ_MAX_CHAIN];
+        int kinds[WIZ_MAX_CHAIN];
+        int levels = 0;
         if (destWizard_loadSaveFile(DESTSAVE_PATH, w.saveRecord))
-            w.ui.chainLength = destWizard_replaySaveFile(w.saveRecord, w.chain, w.ui.chainKinds, WIZ_MAX_CHAIN,
-                                                         w.results, WIZ_MAX_RESULTS);
-        w.keptLength = w.ui.chainLength;
+            levels = destWizard_replaySaveFile(w.saveRecord, replayed, kinds, WIZ_MAX_CHAIN, w.results, WIZ_MAX_RESULTS);
+        for (int i = 0; i < levels; i++)
+            if (!push(replayed[i], kinds[i])) break;
     }
-    // A number or crossing has nothing more to search: the wizard shows its road's page.
-    while (topKind() == WIZ_NUMBER || topKind() == WIZ_CROSSING) w.ui.chainLength--;
+    trimToOptionPage();
     w.ui.tripMode = addToTrip ? 1 : 0;
     w.ui.detailsGoPressed = 0;
     w.optionsWindow = guiex_createWindow(IDW_DESTWIZARDSEARCHOPTIONS, destWizardOptionsWndProc);
@@ -851,7 +993,7 @@ int destWizardOptionsWndProc(GuiWindow *window, int32_t message, int32_t param1,
                 return 1;
             }
             // Back from the details of a number or crossing: the road's page again.
-            if (topKind() == WIZ_NUMBER || topKind() == WIZ_CROSSING) w.ui.chainLength--;
+            trimToOptionPage();
             fillOptions(window);
         } else {
             gui_redrawRect(window, &window->outerRect);

@@ -28,7 +28,8 @@ constexpr int WIZ_MAX_RESULTS = 99;
 struct DestWizardUI {
     uint8_t tripMode;
     uint8_t detailsGoPressed;
-    int chainLength;
+    int chainLength;             // levels shown: the page is the last one's
+    int heldLength;              // levels held (Back and Change country keep the deeper ones)
     int chainKinds[WIZ_MAX_CHAIN];
     int searchKind; // the kind the keyboard searches, -1 none
     int count;      // matches of the last search (at most 99)
@@ -42,6 +43,15 @@ const DestWizardUI *destWizardUI_get();
 // A match's text as the lists show it (decoded, roads in their display form, "*" marks).
 struct GeoResult;
 void destWizardUI_itemText(char *out, int size, const GeoResult *result, int kind);
+// Whether a country's decoded name is one whole element of the comma-separated
+// ForcedStateCountries list.
+int destWizardUI_isForcedStateCountry(const char *list, const char *name);
+// The option page's rows: buttons and n text lines fit when buttons + n <= 7 + n / 5; the most
+// lines that fit beside the buttons; the line breaks from a line on joined by ", " (a break
+// after a comma by a blank, trailing breaks dropped).
+int destWizardUI_textFits(int buttons, int lines);
+int destWizardUI_mostTextLines(int buttons);
+void destWizardUI_joinLines(char *text, int size, int fromLine);
 // Whether the details page's Go handed the destination over (its house number counts then),
 // cleared as it is read.
 int destWizardUI_takeDetailsGo();

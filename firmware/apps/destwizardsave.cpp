@@ -73,39 +73,40 @@ void destWizard_initSaveRecord(uint8_t *record)
     std::memcpy(record + DESTSAVE_VERSION, version, sizeof version);
 }
 
-void destWizard_fillSaveRecord(uint8_t *record, const GeoResult *chain, const int *kinds, int length)
+void destWizard_saveLevel(uint8_t *record, int kind, const GeoResult *result, const GeoSearchContext *context)
 {
-    destWizard_initSaveRecord(record);
-    for (int i = 0; i < length; i++) {
-        const GeoResult &r = chain[i];
-        char cut[kField];
-        cutName(cut, r.name);
-        GeoAddress address{};
-        switch (kinds[i]) {
-        case WIZ_COUNTRY:
-            putText(record, DESTSAVE_COUNTRY, r.name);
-            record[DESTSAVE_HAS_COUNTRY] = 1;
-            break;
-        case WIZ_POSTAL_CODE: putText(record, DESTSAVE_POSTAL_CODE, cut); break;
-        case WIZ_PLACE:
-            if (!engeo_getResultAddress(&address, &r)) break;
-            putLines(record, DESTSAVE_PLACE_LINES, address);
-            record[DESTSAVE_HAS_PLACE] = 1;
-            for (int level = 0; level < kAddressLines; level++)
-                if (std::strcmp(address.lines[1 + level], cut) == 0)
-                    record[DESTSAVE_PLACE_LEVEL] = static_cast<uint8_t>(level);
-            putRegionIfEmpty(record, address);
-            break;
-        case WIZ_ROAD:
-            if (!engeo_getResultAddress(&address, &r)) break;
-            putText(record, DESTSAVE_ROAD, address.lines[9]);
-            putLines(record, DESTSAVE_ROAD_LINES, address);
-            putRegionIfEmpty(record, address);
-            break;
-        case WIZ_NUMBER: putText(record, DESTSAVE_HOUSE_NUMBER, cut); break;
-        case WIZ_CROSSING: putText(record, DESTSAVE_CROSS_STREET, cut); break;
-        default: break;
-        }
+    const GeoResult &r = *result;
+    char cut[kField];
+    cutName(cut, r.name);
+    GeoAddress address{};
+    switch (kind) {
+    case WIZ_COUNTRY:
+        putText(record, DESTSAVE_COUNTRY, r.name);
+        record[DESTSAVE_HAS_COUNTRY] = 1;
+        break;
+    case 1: // region
+        if (context != nullptr && fieldEmpty(record, DESTSAVE_COUNTRY)) putText(record, DESTSAVE_COUNTRY, context->country);
+        putText(record, DESTSAVE_REGION, cut);
+        record[DESTSAVE_HAS_REGION] = 1;
+        break;
+    case WIZ_POSTAL_CODE: putText(record, DESTSAVE_POSTAL_CODE, cut); break;
+    case WIZ_PLACE:
+        if (!engeo_getResultAddress(&address, &r)) break;
+        putLines(record, DESTSAVE_PLACE_LINES, address);
+        record[DESTSAVE_HAS_PLACE] = 1;
+        for (int level = 0; level < kAddressLines; level++)
+            if (std::strcmp(address.lines[1 + level], cut) == 0) record[DESTSAVE_PLACE_LEVEL] = static_cast<uint8_t>(level);
+        putRegionIfEmpty(record, address);
+        break;
+    case WIZ_ROAD:
+        if (!engeo_getResultAddress(&address, &r)) break;
+        putText(record, DESTSAVE_ROAD, address.lines[9]);
+        putLines(record, DESTSAVE_ROAD_LINES, address);
+        putRegionIfEmpty(record, address);
+        break;
+    case WIZ_NUMBER: putText(record, DESTSAVE_HOUSE_NUMBER, cut); break;
+    case WIZ_CROSSING: putText(record, DESTSAVE_CROSS_STREET, cut); break;
+    default: break;
     }
 }
 

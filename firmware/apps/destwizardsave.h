@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct GeoResult;
+struct GeoSearchContext;
 
 constexpr int DESTSAVE_SIZE = 1598;
 constexpr const char *DESTSAVE_PATH = "a:\\destdata.dat";
@@ -31,8 +32,10 @@ enum DestSaveField {
 
 // Clears the record and writes the running software's version text.
 void destWizard_initSaveRecord(uint8_t *record);
-// Fills the record from a chain (kinds as in destwizard.h, bottom first).
-void destWizard_fillSaveRecord(uint8_t *record, const GeoResult *chain, const int *kinds, int length);
+// Writes one level of a chain (kinds 0 country to 6 crossing) into the record, called from the
+// bottom up so that a deeper level may fill what a shallower one left empty; the context gives a
+// region its country.
+void destWizard_saveLevel(uint8_t *record, int kind, const GeoResult *result, const GeoSearchContext *context);
 // Writes the record unless the file already holds it; 1 written or unchanged, 0 failed (logged).
 int destWizard_writeSaveFile(const uint8_t *record, const char *path);
 // Reads a whole record; 0 when the file is missing or short.

@@ -8,7 +8,9 @@
 #include "apps/map.h"
 #include "apps/destination.h"
 #include "apps/destwizard.h"
+#include "apps/destwizardmodel.h"
 #include "apps/destwizardsave.h"
+#include "apps/mapreload.h"
 #include "apps/later_standin.h"
 #include "apps/preferences.h"
 #include "apps/textentry.h"
@@ -230,24 +232,306 @@ TEST(WizardText, FuzzyMatchesMarkedWhenSetTo)
 {
     struct Case {
         bool set, outside;
-        const char *text;
+        int kind;
+        const char *name, *text, *cut; // cut: in 5 bytes
     };
-    const Case cases[] = {{false, true, "MONACO"}, {true, false, "MONACO"}, {true, true, "*MONACO"}};
+    const Case cases[] = {
+        {false, true, WIZ_COUNTRY, "MONACO", "MONACO", "MONA"},
+        {true, false, WIZ_COUNTRY, "MONACO", "MONACO", "MONA"},
+        {true, true, WIZ_COUNTRY, "MONACO", "*MONACO", "*MON"},
+        {true, true, WIZ_PLACE, "FONTVIEILLE", "*FONTVIEILLE", "*FON"},
+        {true, true, WIZ_ROAD, "AVENUE", "*AVENUE", "*AVE"},
+        {false, true, WIZ_NUMBER, "12", "12", "12"},
+        {true, true, WIZ_NUMBER, "12", "*12", "*12"},
+    };
     for (const Case &c : cases) {
         host_reset();
         ASSERT_EQ(fwreset_all(), 1);
         prefs_load(); // no config.ini: the defaults
         ASSERT_EQ(prefs_setBool(109, c.set ? 1 : 0), 1);
         GeoResult result{};
-        la_encodeText(result.name, "MONACO"); // names are kept in the map's text code
+        la_encodeText(result.name, c.name); // names are kept in the map's text code
         result.outsideContext = c.outside ? 1 : 0;
         char text[72];
-        destWizardUI_itemText(text, sizeof text, &result, WIZ_COUNTRY);
-        EXPECT_STREQ(text, c.text) << c.set << c.outside;
+        destWizardUI_itemText(text, sizeof text, &result, c.kind);
+        EXPECT_STREQ(text, c.text) << c.name << " " << c.set << c.outside;
         // One character less of the name fits behind the mark.
-        destWizardUI_itemText(text, 5, &result, WIZ_COUNTRY);
-        EXPECT_EQ(std::strlen(text), 4u);
+        destWizardUI_itemText(text, 5, &result, c.kind);
+        EXPECT_STREQ(text, c.cut) << c.name;
+        // The setting is read once: changing it later leaves the marks as they were.
+        ASSERT_EQ(prefs_setBool(109, c.set ? 0 : 1), 1);
+        destWizardUI_itemText(text, sizeof text, &result, c.kind);
+        EXPECT_STREQ(text, c.text) << c.name << " after the setting changed";
     }
+}
+
+} // namespace
+
+namespace {
+
+// The option page's rules as tables: the forced-state list, the rows shared by buttons and
+// text lines, and the joining of a text that does not fit.
+TEST(WizardPageRules, ForcedStateListMatchesWholeElements)
+{
+    struct Case {
+        const char *list, *name;
+        int expected;
+    };
+    const Case cases[] = {
+        {"NORDMARK", "NORDMARK", 1},  {"SUDLAND,NORDMARK", "NORDMARK", 1}, {"NORDMARK,SUDLAND", "NORDMARK", 1},
+        {"NORDMARKS", "NORDMARK", 0}, {"XNORDMARK", "NORDMARK", 0},        {"NORD,MARK", "NORDMARK", 0},
+        {"NORDMARK ,A", "NORDMARK", 0}, {"", "NORDMARK", 0},               {"A,,B", "B", 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(destWizardUI_isForcedStateCountry(c.list, c.name), c.expected) << c.list << " / " << c.name;
+    EXPECT_EQ(destWizardUI_isForcedStateCountry(nullptr, "NORDMARK"), 0);
+}
+
+TEST(WizardPageRules, ButtonsAndTextLinesShareTheRows)
+{
+    struct Case {
+        int buttons, lines;
+        bool fits;
+    };
+    const Case cases[] = {{6, 1, true}, {6, 2, false}, {3, 4, true}, {3, 5, true},  {3, 6, false},
+                          {2, 6, true}, {2, 7, false}, {0, 8, true}, {0, 9, false}, {0, 10, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(destWizardUI_textFits(c.buttons, c.lines) != 0, c.fits) << c.buttons << " + " << c.lines;
+    const int most[7] = {8, 7, 6, 5, 3, 2, 1}; // by buttons 0 to 6
+    for (int buttons = 0; buttons <= 6; buttons++)
+        EXPECT_EQ(destWizardUI_mostTextLines(buttons), most[buttons]) << buttons;
+}
+
+TEST(WizardPageRules, LinesJoinedFromALine)
+{
+    struct Case {
+        const char *text;
+        int size, from;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"A\nB\nC", 64, 1, "A\nB, C"},
+        {"A\nB\nC", 64, 0, "A, B, C"},
+        {"A,\nB\n\n", 64, 0, "A, B"}, // after a comma a blank; trailing breaks dropped
+        {"A\n", 64, 1, "A"},
+        {"A", 64, 1, "A"},
+        {"AB\nCD\nEF", 8, 0, "AB, CD,"}, // cut at the buffer
+    };
+    for (const Case &c : cases) {
+        char text[64];
+        std::strcpy(text, c.text);
+        destWizardUI_joinLines(text, c.size, c.from);
+        EXPECT_STREQ(text, c.expected) << c.text << " from " << c.from;
+    }
+}
+
+// The change-country button of the first page, by the number of countries and the forced-state
+// list.
+class WizardChangeCountry : public ScreenFixture {
+  protected:
+    // countries: detailed countries of the card; 1 also leaves out the basemap of the country
+    // west of them. maps: more detailed maps than countries repeat the countries' names.
+    std::string labelsOnFirstPage(int countries, const std::string &forced, int maps = 0)
+    {
+        mapgen::CardOptions options;
+        options.countries = countries;
+        options.maps = maps;
+        options.segmentsPerMap = 300;
+        options.poisPerMap = 10;
+        std::string error;
+        EXPECT_GT(mapgen::writeCard(hostPath('b', "korvex").string(), options, &error), 0) << error;
+        if (countries == 1 && maps == 0) {
+            std::string list = readFile('b', "korvex/curmaps.ini");
+            size_t west = list.find(",K900RB.MAP");
+            EXPECT_NE(west, std::string::npos) << "the basemap list names the western country";
+            if (west != std::string::npos) list.erase(west, std::strlen(",K900RB.MAP"));
+            writeFile('b', "korvex/curmaps.ini", list);
+        }
+        std::string config = kQuietStart;
+        if (!forced.empty()) config += "[DestWizard]\r\nForcedStateCountries=" + forced + "\r\n";
+        EXPECT_EQ(start(config), 0);
+        runFor(50);
+        guiex_endModal(guiex_getModalWindow(), GUI_IDBUTTON2);
+        runFor(20);
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAINMENU_DESTINATION, 0);
+        runFor(20);
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_DESTMENU_ADDRESS, 0);
+        runFor(400);
+        if (modalId() == IDW_TEXTLIST) {
+            runFor(600);
+            guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_TEXTLIST_ITEM01, 0);
+            runFor(400);
+        }
+        EXPECT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+        std::string labels;
+        for (const char *label : {"Change country", "Change state", "Change country or state"})
+            if (wizardpage_optionWith(label) != 0) labels += label;
+        return labels;
+    }
+};
+
+TEST_F(WizardChangeCountry, OneCountryWithoutForcedStatesHasNoButton)
+{
+    EXPECT_EQ(labelsOnFirstPage(1, ""), "");
+    EXPECT_EQ(destWizardUI_get()->chainLength, 1) << "the only country is chosen at once";
+}
+
+TEST_F(WizardChangeCountry, TwoCountries)
+{
+    EXPECT_EQ(labelsOnFirstPage(2, "OTHER"), "Change country");
+    // Deeper pages have no such button.
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, wizardpage_optionWith("Find town/city"), 0);
+    runFor(400);
+    if (modalId() == IDW_TEXT) {
+        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_TEXT_NEXT_BUTNEXTUP, 0);
+        runFor(600);
+    }
+    ASSERT_EQ(modalId(), IDW_TEXTLIST);
+    runFor(600);
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_TEXTLIST_ITEM01, 0);
+    runFor(400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    EXPECT_EQ(wizardpage_optionWith("Change country"), 0);
+}
+
+// A forced-state country with two states or more offers the change of state as well; with one
+// state it is a plain country.
+TEST_F(WizardChangeCountry, ForcedStateCountryOfTwoStates)
+{
+    // Six maps over five countries: the first country's name comes back as a second state.
+    EXPECT_EQ(labelsOnFirstPage(1, "SUDLAND,NORDMARK", 6), "Change country or state");
+}
+
+TEST_F(WizardChangeCountry, ForcedStateCountryOfOneState)
+{
+    EXPECT_EQ(labelsOnFirstPage(2, "SUDLAND,NORDMARK"), "Change country");
+}
+
+TEST_F(WizardChangeCountry, OnlyCountryForcedOfOneStateHasNoButton)
+{
+    EXPECT_EQ(labelsOnFirstPage(1, "NORDMARK"), "");
+}
+
+} // namespace
+
+namespace {
+
+int liveResults()
+{
+    int n = 0;
+    for (int kind = 0; kind < RESULT_KINDS; kind++) n += destWizardModel_liveResults(kind);
+    return n;
+}
+
+// Long walks: choices, Back, searches again, changes of country and map reloads, over and
+// over. The pools hold exactly the chain the wizard keeps, none fills up, and once the chain is
+// gone (no save file at a reload) nothing is held at all.
+class WizardWalk : public Wizard {
+  protected:
+    void pick(int row)
+    {
+        static const int kRows[] = {IDI_TEXTLIST_ITEM01, IDI_TEXTLIST_ITEM02, IDI_TEXTLIST_ITEM03};
+        if (modalId() == IDW_TEXT) notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
+        ASSERT_EQ(modalId(), IDW_TEXTLIST);
+        runFor(600);
+        int shown = 0;
+        for (int id : kRows) shown += GET_STRING(id)[0] != '\0';
+        notify(kRows[row < shown ? row : 0], 400);
+    }
+    void press(const char *label)
+    {
+        int id = optionWith(label);
+        const DestWizardUI *ui = destWizardUI_get();
+        std::string shown;
+        for (int b = IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON1; b <= IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON6; b++)
+            if (GET_ICON(b)->visible) shown += std::string(GET_STRING(b)) + "|";
+        ASSERT_NE(id, 0) << label << " chain " << ui->chainLength << " kind " << ui->chainKinds[ui->chainLength - 1]
+                         << " held " << ui->heldLength << " page " << shown << " text "
+                         << GET_STRING(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX);
+        notify(id, 400);
+    }
+    void back()
+    {
+        tap(KEY_CANCEL);
+        runFor(400);
+    }
+    void expectOnlyTheChainHeld(const char *where)
+    {
+        const DestWizardUI *ui = destWizardUI_get();
+        EXPECT_EQ(liveResults(), ui->heldLength) << where;
+        for (int kind = 0; kind < RESULT_KINDS; kind++)
+            EXPECT_LT(destWizardModel_liveResults(kind), RESULT_POOL_SIZE) << where << " kind " << kind;
+    }
+    void reloadMapsAndReopen()
+    {
+        tap(KEY_MENU);
+        runFor(400);
+        ASSERT_EQ(modalId(), IDW_MAINMENU_);
+        GuiWindow *reload = mapreload_createWindow();
+        ASSERT_NE(reload, nullptr);
+        guiex_doModal(guiex_getModalWindow(), reload);
+        for (int i = 0; i < 10 && modalId() == IDW_MAPRELOAD; i++) guiex_processEvents(1);
+        runFor(50);
+        ASSERT_EQ(modalId(), IDW_MAINMENU_);
+        notify(IDI_MAINMENU_DESTINATION);
+        ASSERT_EQ(modalId(), IDW_DESTMENU);
+        notify(IDI_DESTMENU_ADDRESS, 400);
+    }
+};
+
+TEST_F(WizardWalk, PoolsHoldOnlyTheChainAndEmptyAtTheEnd)
+{
+    const DestWizardUI *ui = destWizardUI_get();
+    for (int round = 0; round < 12; round++) {
+        SCOPED_TRACE(round);
+        // The country list, or after a reload the replayed chain's page.
+        if (modalId() == IDW_DESTWIZARDSEARCHOPTIONS) {
+            while (ui->chainLength > 1) back();
+            press("Change country");
+        }
+        pick(round % 2);
+        ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+        expectOnlyTheChainHeld("country");
+        press("Find street");
+        pick(round % 3);
+        ASSERT_EQ(ui->chainKinds[ui->chainLength - 1], WIZ_ROAD);
+        if (optionWith("Enter street number") != 0) {
+            press("Enter street number");
+            pick(round % 2);
+            EXPECT_EQ(modalId(), IDW_DESTWIZARDDETAILS);
+            expectOnlyTheChainHeld("number");
+            back();
+        }
+        back();
+        expectOnlyTheChainHeld("back to the country");
+        press("Find town/city");
+        pick((round + 1) % 3);
+        if (optionWith("Find street") != 0) { // some places have no streets of their own
+            press("Find street");
+            pick(0);
+            expectOnlyTheChainHeld("street of a town");
+            back();
+        }
+        back();
+        ASSERT_EQ(ui->chainLength, 1);
+        if (round % 4 == 3) {
+            reloadMapsAndReopen();
+            expectOnlyTheChainHeld("replayed");
+        } else {
+            press("Change country");
+        }
+    }
+    // The chain replayed from the save file at a reload; without the file nothing is kept.
+    tap(KEY_MENU);
+    runFor(400);
+    std::filesystem::remove(hostPath('a', "destdata.dat"));
+    reloadMapsAndReopen();
+    EXPECT_EQ(modalId(), IDW_TEXTLIST) << "a new search";
+    runFor(600);
+    back();
+    EXPECT_EQ(modalId(), IDW_DESTMENU);
+    host_clearDebugOutput();
+    EXPECT_EQ(destWizard_dumpMemoryUsage(), 0) << host_debugOutput();
 }
 
 } // namespace

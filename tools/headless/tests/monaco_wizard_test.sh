@@ -76,8 +76,8 @@ $start
 39000 state DIR/later.txt
 KEYS
   has "$work/country.txt" 'SEARCHRESULTTEXTBOX "MONACO" shown' "the country page"
-  has "$work/town.txt" 'SEARCHRESULTTEXTBOX "FONTVIEILLE, MONACO" shown' "the town page"
-  has "$work/street.txt" 'SEARCHRESULTTEXTBOX "AVENUE ALBERT II, FONTVIEILLE, MONACO" shown' "the street page"
+  has "$work/town.txt" 'SEARCHRESULTTEXTBOX "FONTVIEILLE\nMONACO" shown' "the town page (its lines fit)"
+  has "$work/street.txt" 'SEARCHRESULTTEXTBOX "AVENUE ALBERT II\nFONTVIEILLE\nMONACO" shown' "the street page"
   has "$work/street.txt" 'OPTIONBUTTON2 "Enter street number" shown' "numbers offered"
   has "$work/one.txt" 'IDI_TEXT_TITLE "Street no. (1 - 1 of 1)" shown' "the typed number narrows"
   has "$work/details.txt" 'focus IDW_DESTWIZARDDETAILS' "the details page"
@@ -114,8 +114,8 @@ $start
 26000 state DIR/b4.txt
 KEYS
   has "$work/b0.txt" 'focus IDW_DESTWIZARDDETAILS' "the street's centre"
-  has "$work/b1.txt" 'SEARCHRESULTTEXTBOX "AVENUE ALBERT II, FONTVIEILLE, MONACO" shown' "back to the street"
-  has "$work/b2.txt" 'SEARCHRESULTTEXTBOX "FONTVIEILLE, MONACO" shown' "back to the town"
+  has "$work/b1.txt" 'SEARCHRESULTTEXTBOX "AVENUE ALBERT II\nFONTVIEILLE\nMONACO" shown' "back to the street"
+  has "$work/b2.txt" 'SEARCHRESULTTEXTBOX "FONTVIEILLE\nMONACO" shown' "back to the town"
   has "$work/b3.txt" 'SEARCHRESULTTEXTBOX "MONACO" shown' "back to the country"
   has "$work/b4.txt" 'focus IDW_DESTMENU' "out of the wizard"
 
