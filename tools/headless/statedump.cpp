@@ -1,6 +1,8 @@
 // Screen state dumps for scenario scripts: one "name value" line per item, texts quoted.
 #include "statedump.h"
 
+#include "destfields.h"
+
 #include "apps/guiex.h"
 #include "apps/map.h"
 #include "guicore/check.h"
@@ -98,6 +100,7 @@ bool statedump_write(const std::string &path)
     const GuiIcon *focused = gui_focusWindow != nullptr ? gui_focusWindow->focusIcon : nullptr;
     std::fprintf(out, "control %s\n", focused == nullptr ? "-" : nameOf(resource_getIconId(focused)));
     mapFields(out);
+    destfields_write(out);
     for (StateFieldWriter w : s_writers) w(out);
     controls(out);
     return std::fclose(out) == 0;
