@@ -13,10 +13,10 @@ def location(name, lon, lat, house=-1):
                                                                       house, 0)
 
 
-def destination(kind, lines, lon, lat):
+def destination(kind, lines, lon, lat, house=-1):
     """DestinationRecord, 520 bytes: type, six 72-byte lines, pad to 436, NamedLocation."""
     out = bytes([kind]) + b''.join(l.encode('latin-1')[:71].ljust(72, b'\0') for l in (lines + [''] * 6)[:6])
-    out = out.ljust(436, b'\0') + location(lines[0] if lines else '', lon, lat)
+    out = out.ljust(436, b'\0') + location(lines[0] if lines else '', lon, lat, house)
     assert len(out) == 520
     return out
 

@@ -11,7 +11,7 @@ runner=$1 demo=$2 shots=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 [[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+[[ -n "${KEEP:-}" ]] || trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL ($depth bpp): $*"; exit 1; }
 has() { grep -aqF -- "$2" "$1" || fail "$3 (no '$2' in $(basename "$1"))"; }
 hasre() { grep -aqE -- "$2" "$1" || fail "$3 (no /$2/ in $(basename "$1"))"; }
@@ -176,7 +176,7 @@ PY
 import sys, destfiles as d
 a = sys.argv[1]
 rows = [d.destination(0, ['%d AVENUE ALBERT II' % (i + 1), 'FONTVIEILLE', '98000', 'MONACO'], 7.4160 + 0.0005 * i,
-                      43.7290) for i in range(9)]
+                      43.7290, i + 1) for i in range(9)]
 rows.append(d.destination(3, ['NOWHERE', 'MONACO'], 0, 0))
 rows.append(d.destination(3, ['MONTE-CARLO', 'MONACO'], 7.4275, 43.7396))
 open(a + '/Recent.dat', 'wb').write(b''.join(rows) + d.cleared_destination() * 19)
@@ -251,6 +251,46 @@ KEYS
   has "$work/listform.txt" 'control IDI_DESTDETAIL_GO' "Go focused on the list form"
   has "$work/listback.txt" 'focus IDW_DESTDETAIL_MAP' "Cancel returns to the map form"
 
+  # Save on the details: the favourite editor for a new favourite; without a home it asks
+  # whether to save as My Home, and No stores an ordinary favourite.
+  rm -f "$work/unit/a/FavVer4.dat"
+  run save 20000 <<KEYS
+$goto
+10200 hold 2
+10500 hold 2
+10800 hold enter
+11500 hold enter
+12500 hold 4
+12700 state DIR/savefocus.txt
+13000 hold enter
+14000 state DIR/favedit.txt
+14100 SHOT favedit
+14500 hold enter
+15500 state DIR/askhome.txt
+15600 SHOT favedit-askhome
+16000 hold enter
+17000 state DIR/saved.txt
+KEYS
+  has "$work/savefocus.txt" 'IDI_DESTDETAIL_MAP_TITLE "Save as a favourite"' "Save's hint"
+  has "$work/favedit.txt" 'IDI_FAVEDIT_TITLE "New Favourite"' "the editor for a new favourite"
+  has "$work/favedit.txt" 'IDI_FAVEDIT_EDITTEXT "1 AVENUE ALBERT II" shown' "named after the first line"
+  has "$work/favedit.txt" 'control IDI_FAVEDIT_SAVEASFAV' "Save as favourite focused"
+  # The lines describe the stored position afresh: the address nearest to it.
+  hasre "$work/favedit.txt" '^text IDI_FAVEDIT_LINE1 "[0-9]+ AVENUE ALBERT II" shown' "the destination's lines"
+  has "$work/favedit.txt" 'IDI_FAVEDIT_LINE2 "FONTVIEILLE" shown' "the destination's place"
+  has "$work/askhome.txt" 'Do you wish to save as My Home?' "asked for a home"
+  has "$work/saved.txt" 'focus IDW_RECENT' "saved, back to the list"
+  files <<'PY' || fail "the saved favourite"
+import sys, struct
+data = open(sys.argv[1] + '/FavVer4.dat', 'rb').read()
+assert len(data) % 1508 == 0 and len(data) >= 2 * 1508, len(data)
+home, first = data[:1508], data[1508:3016]
+assert home[276] == 255, "no home was stored"
+assert first[:272].split(b'\0')[0] == b'1 AVENUE ALBERT II', first[:40]
+assert struct.unpack_from('<i', first, 272)[0] == 1 and first[276] == 0 and first[276 + 88] == 255
+assert struct.unpack_from('<ii', first, 280 + 72) == (741600, 4372900)
+PY
+
   # Mode 2 from the trip planner's Add: Add to trip only, the stop is added (12).
   # Mode 3 on a stop of the plan: Move and Delete; Delete removes it (15).
   run tripmodes 30000 <<KEYS
@@ -319,6 +359,10 @@ $goto
 21500 hold zoom-in
 21700 hold zoom-in
 21900 state DIR/poizoomin.txt
+22100 hold 2
+22400 hold enter
+23400 state DIR/poidetail.txt
+23500 SHOT poidetail
 KEYS
   has "$work/nofix.txt" 'control IDI_DESTMENU_BACK_BUTBACKUP' "without a fix the keys pass over Nearest POI"
   has "$work/mapmenu.txt" 'control IDI_MAPMENU_7' "the map's menu, Nearest POI"
@@ -334,5 +378,7 @@ PY
   has "$work/poi.txt" 'nearest.stage 2' "the POI's details"
   has "$work/poi.txt" 'control IDI_NEARESTPOI_GOBUTTON' "Go focused"
   has "$work/poizoomin.txt" 'nearest.zoom 0' "zooming in stops at 0"
+  has "$work/poidetail.txt" 'focus IDW_POIDETAIL' "the property opens the POI's details"
+  has "$work/poidetail.txt" 'IDI_POIDETAIL_LABELNAMEDATA "PLACE MAR' "the POI's name"
 done
 echo "ok"
