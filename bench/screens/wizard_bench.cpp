@@ -1,7 +1,8 @@
 // The destination wizard on a card: a keystroke to the redrawn match list per level (town,
 // street, street number, POI name) and typed prefix length 0-4; opening the wizard with the
-// save file replayed; adding and deleting a favourite in a full FavVer4.dat; building the POI
-// type list.
+// save file replayed; the POI entry form opened and its POI names by keystroke; adding and
+// deleting a favourite in a full FavVer4.dat; building the POI type list. Pictures of the POI
+// entry form at 16 and 8 bits per pixel are left in WORK.
 //
 //   bench_wizard DEMO_UNIT [WORK] [RUNS]   (DEMO_UNIT: build/.../demo-unit after `demo_unit`;
 //                                           WORK keeps the 150-map stress card between runs)
@@ -9,6 +10,7 @@
 #include "apps/favorites.h"
 #include "apps/guiex.h"
 #include "apps/main.h"
+#include "apps/poientry.h"
 #include "apps/poitypes.h"
 #include "apps/textentry.h"
 #include "apps/tests/wizardpage.h"
@@ -74,12 +76,12 @@ double openLevel(int option)
 
 // Prefixes of the first match's text typed 1-4 characters, and deleted back to 0, runs times.
 // Timed: each key; prefix 0 is the Backspace that empties the text.
-Row typeLevel(int runs, double open)
+Row typeLevel(int runs, double open, int matches = -1)
 {
     Row row;
     row.open = open;
     row.reached = true;
-    row.matches = destWizardUI_get()->count;
+    row.matches = matches >= 0 ? matches : destWizardUI_get()->count;
     if (modalId() != IDW_TEXT) return row; // few enough to be listed at once
     const TextEntry *request = text_currentRequest();
     char first[256] = "";
@@ -130,10 +132,22 @@ bool pickFirst()
     return false;
 }
 
-bool startUnit(const fs::path &unit)
+// The menu key, then every window left ended, down to the main menu.
+void closeToMainMenu()
+{
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_KEY, 0, KEY_MENU);
+    runFor(600);
+    while (modalId() != IDW_MAINMENU_ && guiex_getModalWindow() != nullptr) {
+        guiex_endModal(guiex_getModalWindow(), GUI_IDMENU);
+        runFor(100);
+    }
+}
+
+bool startUnit(const fs::path &unit, int depth = 0)
 {
     host_reset();
     fwreset_all();
+    if (depth != 0) host_forceDepth(depth);
     host_setDrive('a', (unit / "a").string());
     host_setDrive('b', (unit / "b").string());
     host_setAutoAdvanceMs(1);
@@ -216,12 +230,7 @@ void benchCard(const char *card, const fs::path &unit, int runs, const char *cou
     printRow(card, "POI name", poi);
 
     // The chain is saved when the wizard closes; opening after a map reload replays it.
-    guiex_postEvent(guiex_getModalWindow(), WM_GUI_KEY, 0, KEY_MENU);
-    runFor(600);
-    while (modalId() != IDW_MAINMENU_ && guiex_getModalWindow() != nullptr) {
-        guiex_endModal(guiex_getModalWindow(), GUI_IDMENU);
-        runFor(100);
-    }
+    closeToMainMenu();
     double open = 0;
     int opens = 0;
     for (int r = 0; r < runs; r++) {
@@ -253,6 +262,67 @@ void benchCard(const char *card, const fs::path &unit, int runs, const char *cou
     std::printf("  %-22s POI type list of %d types  %8.3f ms\n", card, count, types / runs);
 }
 
+// The keyboard's matches as its list has them.
+int listedMatches()
+{
+    const TextEntry *request = text_currentRequest();
+    int n = 0;
+    while (request != nullptr && n < 10000 && request->getFunc(nullptr, 0, n)) n++;
+    return n;
+}
+
+// The POI entry form: opened over the main menu and drawn (its category, country and type
+// searches included), then Next to the keyboard of POI names and prefixes 0-4 typed.
+void benchPoiEntry(const char *card, const fs::path &unit, int runs)
+{
+    if (!startUnit(unit)) {
+        std::printf("  %-22s the unit did not reach the main menu\n", card);
+        return;
+    }
+    double open = 0;
+    GuiWindow *form = nullptr;
+    for (int r = 0; r < runs; r++) {
+        Clock::time_point t = Clock::now();
+        form = poientry_createWindow(0);
+        if (form == nullptr) break;
+        guiex_doModal(guiex_getModalWindow(), form);
+        pass();
+        open += msSince(t);
+        runFor(600);
+        if (r + 1 < runs) {
+            guiex_endModal(form, GUI_IDOK);
+            runFor(100);
+        }
+    }
+    if (form == nullptr || modalId() != IDW_POISELECT) {
+        std::printf("  %-22s the POI entry form did not open\n", card);
+        return;
+    }
+    PoiEntryView view = poientry_view();
+    std::printf("  %-22s POI entry form opened %8.2f ms (%d categories, %d countries, %d types)\n", card,
+                open / runs, view.categoryCount, view.countryCount, view.typeCount);
+    double next = openLevel(IDI_POISELECT_BUTTONNEXT_BUTNEXTUP);
+    if (modalId() != IDW_TEXT) {
+        std::printf("  %-22s no keyboard of POI names\n", card);
+        return;
+    }
+    printRow(card, "POI entry name", typeLevel(runs, next, listedMatches()));
+    // Closed, so its cycle items go back to their pool before the next start-up resets it.
+    closeToMainMenu();
+}
+
+// The POI entry form as the unit shows it, at depth bits per pixel.
+void shootPoiEntry(const fs::path &unit, int depth, const fs::path &png)
+{
+    if (!startUnit(unit, depth)) return;
+    GuiWindow *form = poientry_createWindow(0);
+    if (form == nullptr) return;
+    guiex_doModal(guiex_getModalWindow(), form);
+    runFor(600);
+    if (!host_saveScreenPng(png.string())) std::printf("  no picture written to %s\n", png.string().c_str());
+    closeToMainMenu();
+}
+
 void benchFavourites(const fs::path &unit, int runs)
 {
     if (!startUnit(unit)) return;
@@ -279,8 +349,10 @@ void benchFavourites(const fs::path &unit, int runs)
         favorites_add(record);
         add += msSince(t);
     }
-    std::printf("  FavVer4.dat of %d records: add %.3f ms, delete %.3f ms (each a whole-file write)\n",
-                favorites_count(), add / runs, del / runs);
+    auto records = static_cast<int>(fs::file_size(unit / "a" / "FavVer4.dat") / FAV_RECORD_SIZE);
+    std::printf("  FavVer4.dat of %d records (%d used, the home slot empty): add %.3f ms, delete %.3f ms"
+                " (each a whole-file write)\n",
+                records, favorites_count(), add / runs, del / runs);
 }
 
 } // namespace
@@ -319,7 +391,11 @@ int main(int argc, char **argv)
         benchCard("demo unit (Monaco)", monaco, runs, "MONACO");
         // The stress card's maps lie in ZENTRALIA; its other countries hold only POIs.
         benchCard("150-map stress card", stress, runs, "ZENTRALIA");
+        benchPoiEntry("demo unit (Monaco)", monaco, runs);
+        benchPoiEntry("150-map stress card", stress, runs);
         benchFavourites(monaco, runs * 4);
+        shootPoiEntry(monaco, 16, work / "poiselect-16.png");
+        shootPoiEntry(monaco, 8, work / "poiselect-8.png");
     } catch (const HostStop &stop) {
         std::fprintf(stderr, "the unit stopped (%d): %s\n", static_cast<int>(stop.kind), stop.text.c_str());
         return 1;

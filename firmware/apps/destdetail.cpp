@@ -286,6 +286,8 @@ GuiWindow *destdetail_createWindow(int mode, const DestinationRecord *record)
     return guiex_createWindow(IDW_DESTDETAIL, destdetailWndProc);
 }
 
+DestDetailView destdetail_view() { return DestDetailView{s.mode, s.preview.zoomIndex}; }
+
 int destdetailMapWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
 {
     switch (message) {

@@ -15,5 +15,12 @@ GuiWindow *destdetail_createWindow(int mode, const DestinationRecord *record);
 // of A & B, ..."); the number of text lines it takes at the form's width.
 int destdetail_formatText(char *out, int size, const DestinationRecord *record);
 
+// For tests and scripts: the mode and the map preview's zoom step.
+struct DestDetailView {
+    int mode;
+    int zoomIndex;
+};
+DestDetailView destdetail_view();
+
 int destdetailMapWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
 int destdetailWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);

@@ -68,6 +68,9 @@ void renderInto(const DestPreview *p, int w, int h)
     int was3D = di3Dengi_is3DMode();
     di3Dengi_set3DMode(0);
     display_setViewSize(w, -h);
+    // A scale is metres across the view's larger side: the picture's, not the screen's, or
+    // each step would show 196/320 of its distance and a POI chosen by distance falls outside.
+    display_getViewport()->viewMax = static_cast<uint32_t>(w > h ? w : h);
     display_setScreenCentre(w / 2, -h / 2);
     display_setRotation(0);
     display_setCentre(p->x, p->y);
@@ -177,4 +180,13 @@ int destpreview_zoomForDistance(uint32_t metres)
     for (int i = 0; i < DESTPREVIEW_ZOOMS; i++)
         if (DESTPREVIEW_SCALES[i] / 2 > metres) return i;
     return DESTPREVIEW_ZOOMS - 1;
+}
+
+int destpreview_lastMark(int32_t *x, int32_t *y, int *w, int *h)
+{
+    *x = s.drawn.markX;
+    *y = -s.drawn.markY;
+    *w = s.picture.width;
+    *h = s.picture.height;
+    return s.owner != nullptr && s.drawn.marked;
 }

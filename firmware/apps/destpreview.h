@@ -32,3 +32,6 @@ void destpreview_render(GuiWindow *window, int iconId, DestPreview *preview);
 int destpreview_zoom(DestPreview *preview, int key);
 // The smallest step whose half scale exceeds the distance in metres; 14 beyond the table.
 int destpreview_zoomForDistance(uint32_t metres);
+// For tests: where the last picture put its mark (pixels from its top left) and its size; 0
+// when it had no mark.
+int destpreview_lastMark(int32_t *x, int32_t *y, int *w, int *h);

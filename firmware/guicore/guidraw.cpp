@@ -81,6 +81,8 @@ static void drawOneLine(GuiWindow *window, GuiIcon *icon, const Rect *rect, int 
         uint32_t colour = icon->foreColour;
         if (icon->highlightColour != GUI_COLOUR_NONE && (icon->pressed || gui_isIconFocused(window, icon)))
             colour = GUI_TEXT_SELECTED_COLOUR;
+        else if (icon->highlightColour != GUI_COLOUR_NONE && icon->disabled)
+            colour = GUI_TWO_TONE_COLOUR; // a text button that cannot be chosen looks it
         graph_drawText(text, x, y, colour_getDisplayColour(colour));
         textX[0] = x;
         textX[1] = y;

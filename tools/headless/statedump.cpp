@@ -1,6 +1,8 @@
 // Screen state dumps for scenario scripts: one "name value" line per item, texts quoted.
 #include "statedump.h"
 
+#include "destfields.h"
+
 #include "apps/destination.h"
 #include "apps/gpssatellite.h"
 #include "apps/guiex.h"
@@ -135,6 +137,7 @@ bool statedump_write(const std::string &path)
     std::fprintf(out, "control %s\n", focused == nullptr ? "-" : nameOf(resource_getIconId(focused)));
     mapFields(out);
     satelliteFields(out);
+    destfields_write(out);
     for (StateFieldWriter w : s_writers) w(out);
     controls(out);
     return std::fclose(out) == 0;

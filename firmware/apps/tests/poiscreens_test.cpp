@@ -25,6 +25,7 @@
 #include "engine/mapdata/enpigeo.h"
 #include "engine/routing/rtlocation.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -150,6 +151,39 @@ TEST_F(PoiScreens, NearestWithoutFixToGo)
     destination_getLocation(&at, given);
     EXPECT_NE(at.x, 0);
     EXPECT_NE(modalId(), IDW_NEARESTPOI) << "the screen ended";
+}
+
+// The details preview puts the POI at its distance on the scale of its step: a step's scale
+// spans the picture's larger side, so the zoom chosen by distance keeps a POI across the map.
+TEST_F(PoiScreens, NearestPreviewShowsThePoiAtItsDistance)
+{
+    ASSERT_TRUE(startAtMainMenu());
+    NamedLocation target = anyPoi();
+    display_setCentre(target.x, target.y - 150); // about 170 m south of the POI
+    notify(IDI_MAINMENU_DESTINATION);
+    notify(IDI_DESTMENU_NEARESTPOI, 400);
+    ASSERT_EQ(modalId(), IDW_POILIST);
+    runFor(600);
+    notify(IDI_POILIST_ITEM01, 400);
+    notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
+    ASSERT_EQ(modalId(), IDW_TEXTLIST);
+    notify(IDI_TEXTLIST_ITEM01, 1000);
+    ASSERT_EQ(modalId(), IDW_NEARESTPOI);
+    NearestPoiView view = nearestpoientry_view();
+    int32_t mx = 0, my = 0;
+    int w = 0, h = 0;
+    ASSERT_TRUE(destpreview_lastMark(&mx, &my, &w, &h)) << "the preview was drawn with its mark";
+    notify(IDI_NEARESTPOI_GOBUTTON, 400);
+    NamedLocation at;
+    destination_getLocation(&at, map_getNewDestination());
+    int32_t ex = 0, ey = 0;
+    display_worldDeltaToMetres(&ex, &ey, at.x - view.centreX, at.y - view.centreY);
+    double metres = std::hypot(ex, ey);
+    ASSERT_GT(metres, 20.0) << "the POI is away from the centre";
+    double pixels = std::hypot(mx - w / 2, my - h / 2);
+    double expected = metres * (w > h ? w : h) / DESTPREVIEW_SCALES[view.zoomIndex];
+    EXPECT_NEAR(pixels, expected, 3.0) << metres << " m at step " << view.zoomIndex;
+    EXPECT_LT(expected, (w > h ? w : h) / 2.0) << "the step chosen keeps the POI within half the scale";
 }
 
 // Back from the details returns to the POI list, a cancelled list to the types, and a

@@ -1,6 +1,8 @@
 // Tests of icon drawing: multi-line text wraps and ends its last shown line with the ellipsis,
-// single lines shorten until narrower, and alignment keeps two pixels inside the frame.
+// single lines shorten until narrower, alignment keeps two pixels inside the frame, and a
+// disabled text button draws its text greyed.
 #include "guicore/guidraw.h"
+#include "guicore/guiwin.h"
 #include "engine/graphics/grtext.h"
 #include "guitest.h"
 
@@ -105,6 +107,43 @@ TEST_F(IconDrawing, AlignmentLeavesTwoPixelsInsideTheFrame)
     int x, y;
     gui_alignContent(&x, &y, &icon, &r, 140, 10);
     EXPECT_EQ(x, 10 + ((99 - 140 + 1) >> 1));
+}
+
+// Text buttons (those with a focus colour) show when they cannot be chosen; a plain label keeps
+// its colour whatever its state.
+TEST_F(IconDrawing, DisabledTextButtonIsGreyed)
+{
+    for (int depth : {16, 8}) {
+        startGui(depth);
+        static char text[] = "Delete";
+        GuiIcon *icon = classIcon({20, -60, 140, -30}, gui_drawText, text);
+        icon->backColour = 7;
+        icon->foreColour = 0;
+        gui_showIcon(classWindow, icon, 1);
+        auto count = [&](int wanted) {
+            int n = 0;
+            for (int y = -59; y <= -31; y++)
+                for (int x = 21; x < 140; x++) n += pixel(x, y) == colour(static_cast<uint32_t>(wanted));
+            return n;
+        };
+        struct Case {
+            uint32_t highlight;
+            int disabled;
+            int textColour; // the colour the letters must have; the other must be absent
+            int absent;
+        } cases[] = {
+            {24, 0, 0, GUI_TWO_TONE_COLOUR},
+            {24, 1, GUI_TWO_TONE_COLOUR, 0},
+            {GUI_COLOUR_NONE, 1, 0, GUI_TWO_TONE_COLOUR},
+        };
+        for (const Case &c : cases) {
+            icon->highlightColour = c.highlight;
+            icon->disabled = static_cast<uint8_t>(c.disabled);
+            gui_drawText(classWindow, icon, &icon->rect, &icon->rect);
+            EXPECT_GT(count(c.textColour), 20) << depth << " bpp, disabled " << c.disabled;
+            EXPECT_EQ(count(c.absent), 0) << depth << " bpp, disabled " << c.disabled;
+        }
+    }
 }
 
 } // namespace
