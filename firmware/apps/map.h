@@ -234,14 +234,29 @@ struct JunctionShape {
     int8_t trafficSide; // -1 left-hand traffic
 };
 // The junction picture's pixels, palette indices below 64 so that a pass drawing in RGB565
-// with the index as its green component gives them back.
+// with the index as its green component gives them back. The pieces' texels give them by
+// their palette green: road 0x2A, route 0x2F, island 0x20, as the artwork draws them.
 enum {
-    MAP_JUNCTION_EDGE = 0x15,
-    MAP_JUNCTION_ISLAND = 0x20,
+    MAP_JUNCTION_ISLAND = 0x22,
     MAP_JUNCTION_ROAD = 0x2A,
     MAP_JUNCTION_ROUTE = 0x2E,
     MAP_JUNCTION_FRAME = 0x3F,
 };
+// The pieces a junction picture is drawn from, each 8-bit, colour-keyed, turned about its
+// middle: an arm pointing down (the way in when unturned), the exit arm with the route and
+// its arrow, an arm carrying the route without arrow (the way in), the centre of an ordinary
+// junction, a roundabout's ring with its island.
+enum {
+    MAP_JUNCTION_ARM,
+    MAP_JUNCTION_EXIT,
+    MAP_JUNCTION_APPROACH,
+    MAP_JUNCTION_CENTRE,
+    MAP_JUNCTION_RING,
+    MAP_JUNCTION_PIECES,
+};
+// Replaces a piece of the row-sized (big 0) or big-turn set (1); NULL goes back to the
+// catalogue's bitmap.
+void map_setJunctionPiece(int big, int which, const GraphBitmap *bitmap);
 // Two RGB565 passes into one 8-bit picture: per pixel the larger green component (8-bit
 // scale) divided by 4; 0 stays 0, transparent.
 void map_combineJunctionPasses(const uint16_t *first, const uint16_t *second, uint8_t *out, int count);

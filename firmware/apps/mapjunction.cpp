@@ -13,6 +13,7 @@
 #include "engine/guidance/enintpic.h"
 #include "guicore/guidraw.h"
 #include "guicore/guiwin.h"
+#include "guicore/resource.h"
 #include "platform/fwreset.h"
 
 #include <algorithm>
@@ -54,80 +55,59 @@ PolyVertex vertex(double x, double y) { return {static_cast<int32_t>(std::lround
 
 // The passes draw in RGB565 whose green component alone is the combined picture's pixel, a
 // palette index below 64: the larger green wins, so the second pass lays the arrow over the
-// roads without knowing what the first drew.
+// roads without knowing what the first drew. The pieces' texels are chosen by their green.
 constexpr int green565(int index) { return (index & 63) << 5; }
 constexpr int kFrame = 2016;
 static_assert(kFrame == green565(MAP_JUNCTION_FRAME));
 
-// Tip at (x, y) pointing along (dx, dy). Only the roundabout's exit arrow has anti-aliased
-// edges: blended greens are indices between the colours, fine over the ring, not elsewhere.
-void arrowHead(double x, double y, double dx, double dy, double size, int colour, bool smooth)
-{
-    PolyVertex head[3] = {vertex(x, y), vertex(x - dx * size - dy * size * 0.8, y - dy * size + dx * size * 0.8),
-                          vertex(x - dx * size + dy * size * 0.8, y - dy * size - dx * size * 0.8)};
-    if (smooth) graph_fillConvexPolygonAA(3, head, colour);
-    else graph_fillConvexPolygon(3, head, colour);
-}
-
-struct Palette {
-    int road, edge, route, island;
-};
-constexpr Palette kPalette = {green565(MAP_JUNCTION_ROAD), green565(MAP_JUNCTION_EDGE), green565(MAP_JUNCTION_ROUTE),
-                              green565(MAP_JUNCTION_ISLAND)};
-
-// One ordinary junction centred at (cx, cy) with arms of length len; gives the end of the exit
-// arm and its direction.
-void drawJunction(const JunctionShape &shape, int j, double cx, double cy, double len, int road, const Palette &p, double *ex, double *ey,
-                  double *edx, double *edy)
-{
-    int arms = shape.arms[j], exitArm = shape.exitArm[j];
-    double dx, dy;
-    for (int i = 0; i < arms; i++) {
-        direction(shape.angle[j][i], &dx, &dy);
-        graph_drawLine(int(cx), int(cy), int(cx + dx * len), int(cy + dy * len), road + 2, p.edge);
-    }
-    graph_drawLine(int(cx), int(cy), int(cx), int(cy - len), road + 2, p.edge);
-    for (int i = 0; i < arms; i++) {
-        direction(shape.angle[j][i], &dx, &dy);
-        graph_drawLine(int(cx), int(cy), int(cx + dx * len), int(cy + dy * len), road, p.road);
-    }
-    graph_drawLine(int(cx), int(cy), int(cx), int(cy - len), road, p.road);
-    graph_fillCircle(int(cx), int(cy), road / 2 + 1, p.road);
-    int w = std::max(2, road / 2);
-    graph_drawLine(int(cx), int(cy - len), int(cx), int(cy), w, p.route);
-    direction(exitArm < arms ? shape.angle[j][exitArm] : 128, &dx, &dy);
-    *ex = cx + dx * len;
-    *ey = cy + dy * len;
-    *edx = dx;
-    *edy = dy;
-    graph_drawLine(int(cx), int(cy), int(*ex), int(*ey), w, p.route);
-    graph_fillCircle(int(cx), int(cy), w / 2, p.route);
-}
-
-struct Ring {
-    double cx, cy, radius, len;
-    int road;
+// The pieces, small (rows) and big: set by hand, else the catalogue's bitmaps.
+const GraphBitmap *s_pieces[2][MAP_JUNCTION_PIECES];
+bool s_piecesSet[2][MAP_JUNCTION_PIECES];
+const char *const kPieceNames[2][MAP_JUNCTION_PIECES] = {
+    {"intpicr0trans", "intpicr1trans", "intpicr2trans", "intpicc0trans", "intpicc2trans"},
+    {"intpicbr0trans", "intpicbr1trans", "intpicbr2trans", "intpicbc0trans", "intpicbc2trans"},
 };
 
-// First pass of a roundabout: its arms, the ring with its island, and the route up to the ring.
-void drawRoundabout(const JunctionShape &shape, const Ring &r, const Palette &p)
+const GraphBitmap *piece(int big, int which)
 {
-    double dx, dy;
-    for (int i = 0; i < shape.arms[0]; i++) {
-        direction(shape.angle[0][i], &dx, &dy);
-        graph_drawLine(int(r.cx + dx * r.radius), int(r.cy + dy * r.radius), int(r.cx + dx * r.len), int(r.cy + dy * r.len),
-                       r.road, p.road);
-    }
-    graph_drawLine(int(r.cx), int(r.cy - r.radius), int(r.cx), int(r.cy - r.len), r.road, p.road);
-    graph_fillCircle(int(r.cx), int(r.cy), int(r.radius + r.road / 2 + 1), p.road);
-    graph_fillCircle(int(r.cx), int(r.cy), std::max(1, int(r.radius - r.road / 2 - 1)), p.island);
-    graph_drawLine(int(r.cx), int(r.cy - r.len), int(r.cx), int(r.cy - r.radius), std::max(2, r.road / 2), p.route);
+    if (!s_piecesSet[big][which]) return resource_findBitmap(kPieceNames[big][which]);
+    return s_pieces[big][which];
 }
 
-// Second pass of a roundabout: the exit arrow, a band along the ring from the entry (at the
-// bottom) to the exit in the driving direction (anticlockwise with right-hand traffic), then
-// out along the exit arm, with anti-aliased edges.
-void drawRoundaboutExit(const JunctionShape &shape, const Ring &r, int colour)
+// A piece turned clockwise by the arm angle a about its middle, which lands on (x, y). The
+// pieces point down (the approach) unturned. Not smoothed: a blend with what lies below
+// would mix two greens into a third colour wherever roads cross.
+void drawPiece(const GraphBitmap *bm, int x, int y, int a)
+{
+    if (bm == nullptr) return;
+    graph_drawBitmapRotated(bm, bm->width / 2, bm->height - 1 - bm->height / 2, x, y, (256 - a) & 0xFF, 0);
+}
+
+int pieceSet(int w) { return w > 2 * kRowW ? 1 : 0; }
+
+// The ring's radius and road width of a roundabout piece, as the artwork draws them.
+void ringOf(const GraphBitmap *bm, int w, int h, double *radius, double *road)
+{
+    int size = bm != nullptr ? std::min<int>(bm->width, bm->height) : std::min(w, h);
+    *radius = (size / 2 - 1) * 21 / 50.0;
+    *road = std::max(3, size / 8);
+}
+
+// One ordinary junction centred at (cx, cy): the other arms, the centre over their joint, the
+// way in and the way out on top; the exit piece carries the arrow unless the route goes on.
+void drawJunction(const JunctionShape &shape, int j, int big, int cx, int cy, int base, bool approach, bool last)
+{
+    for (int i = 0; i < shape.arms[j]; i++)
+        if (i != shape.exitArm[j]) drawPiece(piece(big, MAP_JUNCTION_ARM), cx, cy, shape.angle[j][i] + base);
+    drawPiece(piece(big, MAP_JUNCTION_CENTRE), cx, cy, 0);
+    if (approach) drawPiece(piece(big, MAP_JUNCTION_APPROACH), cx, cy, base);
+    int exitAngle = shape.arms[j] > 0 ? shape.angle[j][shape.exitArm[j]] + base : 128;
+    drawPiece(piece(big, last ? MAP_JUNCTION_EXIT : MAP_JUNCTION_APPROACH), cx, cy, exitAngle);
+}
+
+// Second pass of a roundabout: the way round the ring from the entry (at the bottom) to the
+// exit in the driving direction (anticlockwise with right-hand traffic), with anti-aliased edges.
+void drawRoundaboutExit(const JunctionShape &shape, double cx, double cy, double radius, double road, int colour)
 {
     int exitArm = shape.exitArm[0];
     int target = exitArm < shape.arms[0] ? shape.angle[0][exitArm] : 128;
@@ -135,25 +115,21 @@ void drawRoundaboutExit(const JunctionShape &shape, const Ring &r, int colour)
     int side = shape.trafficSide < 0 ? -1 : 1;
     int sweep = side > 0 ? 256 - target : target;
     if (sweep <= 0) sweep += 256;
-    const double half = std::max(1.0, r.road / 4.0);
+    const double half = std::max(1.0, road / 4.0);
     constexpr int kSteps = 16;
     PolyVertex band[2 * (kSteps + 1) + 1];
     int count = 0;
     double dx, dy;
     for (int step = 0; step <= kSteps; step++) { // outer edge forwards
         direction(side > 0 ? 256 - sweep * step / kSteps : sweep * step / kSteps, &dx, &dy);
-        band[count++] = vertex(r.cx + dx * (r.radius + half), r.cy + dy * (r.radius + half));
+        band[count++] = vertex(cx + dx * (radius + half), cy + dy * (radius + half));
     }
     for (int step = kSteps; step >= 0; step--) { // inner edge back
         direction(side > 0 ? 256 - sweep * step / kSteps : sweep * step / kSteps, &dx, &dy);
-        band[count++] = vertex(r.cx + dx * (r.radius - half), r.cy + dy * (r.radius - half));
+        band[count++] = vertex(cx + dx * (radius - half), cy + dy * (radius - half));
     }
     band[count++] = band[0];
     graph_fillPolygonAA(count, band, 0, nullptr, colour);
-    direction(target, &dx, &dy);
-    double ex = r.cx + dx * r.len, ey = r.cy + dy * r.len;
-    graph_drawLineAA(int(r.cx + dx * r.radius), int(r.cy + dy * r.radius), int(ex), int(ey), int(2 * half), colour);
-    arrowHead(ex, ey, dx, dy, r.road + 2.0, colour, true);
 }
 
 // A 16-bit pass of w x h pixels, cleared; gives the context to restore.
@@ -175,33 +151,28 @@ void drawPasses(const JunctionShape &shape, int w, int h)
 {
     GraphContext saved;
     beginPass(s_pass[0], w, h, &saved);
-    const Palette &p = kPalette;
-    const double len = std::min(w, h) / 2.0 - 1;
-    const int road = std::max(3, std::min(w, h) / 8);
-    double cx = w / 2.0, cy = -h / 2.0, ex, ey, dx, dy;
-    const Ring ring = {cx, cy, len * 0.42, len, road};
+    const int big = pieceSet(w);
+    int cx = w / 2, cy = -(h / 2);
+    double radius, road;
+    ringOf(piece(big, MAP_JUNCTION_RING), w, h, &radius, &road);
     if (shape.roundabout) {
-        drawRoundabout(shape, ring, p);
+        for (int i = 0; i < shape.arms[0]; i++)
+            if (i != shape.exitArm[0]) drawPiece(piece(big, MAP_JUNCTION_ARM), cx, cy, shape.angle[0][i]);
+        drawPiece(piece(big, MAP_JUNCTION_APPROACH), cx, cy, 0);
+        drawPiece(piece(big, MAP_JUNCTION_EXIT), cx, cy, shape.angle[0][shape.exitArm[0]]);
+        drawPiece(piece(big, MAP_JUNCTION_RING), cx, cy, 0);
     } else if (shape.arms[1] > 0) {
-        // Room beyond the exit for the next junction, whose approach is the exit arm.
-        double l0 = len * 0.6, l1 = len * 0.45;
-        cy -= len * 0.3;
-        double jx, jy;
-        drawJunction(shape, 0, cx, cy, l0, road, p, &jx, &jy, &dx, &dy);
-        int base = (shape.angle[0][shape.exitArm[0]] + 128) & 0xFF;
-        double ax, ay;
-        for (int i = 0; i < shape.arms[1]; i++) {
-            direction(shape.angle[1][i] + base, &ax, &ay);
-            graph_drawLine(int(jx), int(jy), int(jx + ax * l1), int(jy + ay * l1), road, p.road);
-        }
-        direction(shape.angle[1][shape.exitArm[1]] + base, &dx, &dy);
-        ex = jx + dx * l1;
-        ey = jy + dy * l1;
-        graph_drawLine(int(jx), int(jy), int(ex), int(ey), std::max(2, road / 2), p.route);
-        arrowHead(ex, ey, dx, dy, road + 2.0, p.route, false);
+        // The next junction lies up the exit arm, its approach being that arm.
+        cy -= h / 5;
+        const int exitAngle = shape.angle[0][shape.exitArm[0]];
+        const double gap = std::min(w, h) * 0.4;
+        double dx, dy;
+        direction(exitAngle, &dx, &dy);
+        drawJunction(shape, 0, big, cx, cy, 0, true, false);
+        drawJunction(shape, 1, big, int(std::lround(cx + dx * gap)), int(std::lround(cy + dy * gap)), exitAngle + 128, false,
+                     true);
     } else {
-        drawJunction(shape, 0, cx, cy, len, road, p, &ex, &ey, &dx, &dy);
-        arrowHead(ex, ey, dx, dy, road + 2.0, p.route, false);
+        drawJunction(shape, 0, big, cx, cy, 0, true, true);
     }
     graph_drawHLine(0, w - 1, 0, kFrame);
     graph_drawHLine(0, w - 1, 1 - h, kFrame);
@@ -209,7 +180,7 @@ void drawPasses(const JunctionShape &shape, int w, int h)
     graph_drawVLine(w - 1, 1 - h, 0, kFrame);
     graph_setContext(&saved);
     beginPass(s_pass[1], w, h, &saved);
-    if (shape.roundabout) drawRoundaboutExit(shape, ring, p.route);
+    if (shape.roundabout) drawRoundaboutExit(shape, cx, cy, radius, road, green565(MAP_JUNCTION_ROUTE));
     graph_setContext(&saved);
 }
 
@@ -249,6 +220,13 @@ void map_combineJunctionPasses(const uint16_t *first, const uint16_t *second, ui
         int a = (first[i] & 0x07E0) >> 3, b = (second[i] & 0x07E0) >> 3;
         out[i] = static_cast<uint8_t>(std::max(a, b) / 4);
     }
+}
+
+void map_setJunctionPiece(int big, int which, const GraphBitmap *bitmap)
+{
+    if (big < 0 || big > 1 || which < 0 || which >= MAP_JUNCTION_PIECES) return;
+    s_pieces[big][which] = bitmap;
+    s_piecesSet[big][which] = bitmap != nullptr;
 }
 
 void map_drawJunction(const JunctionShape *shape, uint8_t *pixels, int width, int height)

@@ -340,44 +340,37 @@ void spin(int phase)
     else graph_drawLine(W / 2, -W / 2, W / 2, -(H - 1 - W / 2), std::max(1, W / 2 - 1), ink(colours[phase & 3]));
 }
 
+// The pieces the turn screens turn and lay together into junction pictures: r0 an arm, r1 the
+// exit arm with the route and its arrow, r2 an arm carrying the route (the way in), c0 the
+// centre of a crossing, c2 a roundabout's ring. Arms run from the middle down, the way in.
+// The screens read a picture back by each texel's green alone, so the colours are palette
+// indices chosen by their green: road 0x2A, route 0x2F, island 0x20.
 void junction(const std::string &kind)
 {
-    const int cx = W / 2, cy = -H / 2, arm = std::max(W, H);
-    const int road = std::max(2, W / 12), grey = ink({150, 150, 160}), route = ink({255, 170, 20});
-    // The roads: a crossing, or a roundabout with four arms.
-    graph_drawLine(cx, cy, cx, cy - arm, road, grey);
-    graph_drawLine(cx, cy, cx, cy + arm, road, grey);
-    graph_drawLine(cx, cy, cx - arm, cy, road, grey);
-    graph_drawLine(cx, cy, cx + arm, cy, road, grey);
-    const bool round = kind[0] == 'r';
-    const int ring = W / 5;
-    if (round) {
-        graph_fillCircle(cx, cy, ring + road, grey);
-        graph_fillCircle(cx, cy, ring - road, ink({60, 150, 70}));
+    constexpr int road = 0x2A, route = 0x2F, island = 0x20;
+    const int cx = W / 2, cy = -(H / 2), size = std::min(W, H);
+    const int width = std::max(3, size / 8) | 1, half = width / 2, stripe = (width / 2) | 1;
+    const Rect band = {cx - half, 1 - H, cx + half, cy};
+    if (kind == "c0") {
+        graph_fillCircle(cx, cy, half, road);
+        return;
     }
-    // The route comes in from the bottom and leaves by exit 0 (right), 1 (ahead) or 2 (left).
-    const int exit = kind[1] - '0';
-    const int ex = exit == 0 ? cx + arm : exit == 2 ? cx - arm : cx, ey = exit == 1 ? cy + arm : cy;
-    const int w = std::max(1, road / 2);
-    graph_drawLine(cx, cy - arm, cx, round ? cy - ring : cy, w, route);
-    if (round) {
-        const int sx = exit == 0 ? cx + ring : exit == 2 ? cx - ring : cx, sy = exit == 1 ? cy + ring : cy;
-        // Anticlockwise round the ring, through the quarter points.
-        graph_drawLine(cx, cy - ring, cx + ring, cy, w, route);
-        if (exit >= 1) graph_drawLine(cx + ring, cy, cx, cy + ring, w, route);
-        if (exit >= 2) graph_drawLine(cx, cy + ring, cx - ring, cy, w, route);
-        graph_drawLine(sx, sy, ex, ey, w, route);
-    } else {
-        graph_drawLine(cx, cy, ex, ey, w, route);
+    if (kind == "c2") {
+        const int ring = (size / 2 - 1) * 21 / 50;
+        graph_fillCircle(cx, cy, ring + half, road);
+        graph_fillCircle(cx, cy, std::max(1, ring - half), island);
+        return;
     }
-    // The arrow head at the exit.
-    const int hx = exit == 0 ? W - 4 : exit == 2 ? 3 : cx, hy = exit == 1 ? -3 : cy;
-    const int s = std::max(3, road + 2);
-    PolyVertex head[3];
-    if (exit == 1) head[0] = pv(hx, hy), head[1] = pv(hx - s, hy - s), head[2] = pv(hx + s, hy - s);
-    else if (exit == 0) head[0] = pv(hx, hy), head[1] = pv(hx - s, hy + s), head[2] = pv(hx - s, hy - s);
-    else head[0] = pv(hx, hy), head[1] = pv(hx + s, hy - s), head[2] = pv(hx + s, hy + s);
-    graph_fillConvexPolygon(3, head, route);
+    graph_fillRect(&band, road);
+    if (kind == "r0") return;
+    const int head = kind == "r1" ? width + 1 : 0; // the arrow's length
+    const Rect line = {cx - stripe / 2, 1 - H + head, cx + stripe / 2, cy};
+    graph_fillRect(&line, route);
+    graph_fillCircle(cx, cy, stripe / 2, route);
+    if (head > 0) {
+        PolyVertex tip[3] = {pv(cx, 1 - H), pv(cx - half - 1, 1 - H + head), pv(cx + half + 1, 1 - H + head)};
+        graph_fillConvexPolygon(3, tip, route);
+    }
 }
 
 void vol(Rgb colour)

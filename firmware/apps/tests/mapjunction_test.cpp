@@ -1,12 +1,16 @@
-// Junction pictures: two 16-bit passes combined by their green component, the route leaving
-// by the side the exit arm lies on, round a roundabout in the driving direction, and nonsense
-// from the guidance kept inside the picture.
+// Junction pictures: pieces turned by the arm angles into two 16-bit passes combined by their
+// green component, the route leaving by the side the exit arm lies on, round a roundabout in
+// the driving direction, and nonsense from the guidance kept inside the picture. The unit's
+// artwork is not here: the pieces are made in the test.
 #include "apps/map.h"
+#include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grmain.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,18 +33,6 @@ struct Picture {
 
 constexpr int route = MAP_JUNCTION_ROUTE;
 
-TEST(JunctionPicture, PassesCombineByTheLargerGreen)
-{
-    // Red and blue never count; green 252 (0x07E0) is 63, green 4 (0x0020) is 1.
-    const uint16_t first[6] = {0x0000, 0x07E0, 0x05C0, 0xF81F, 0x0020, 0x0000};
-    const uint16_t second[6] = {0x0000, 0x0000, 0x0600, 0x07E0, 0x0000, 0xFFFF};
-    const uint8_t expected[6] = {0, 63, 48, 63, 1, 63};
-    uint8_t out[6];
-    std::fill(out, out + 6, 0xAA);
-    map_combineJunctionPasses(first, second, out, 6);
-    for (int i = 0; i < 6; i++) EXPECT_EQ(out[i], expected[i]) << "pixel " << i;
-}
-
 Picture draw(const JunctionShape &shape, int w, int h)
 {
     Picture p{w, h, std::vector<uint8_t>(size_t(w) * size_t(h), 0xAA)};
@@ -60,8 +52,139 @@ JunctionShape crossing(int exitArm)
     return s;
 }
 
+// Texels by their palette green: 0x2A reads back as 42 (road), 0x2F as 46 (route), 0x20 as 34,
+// 0x30 as 51.
+struct Piece {
+    GraphBitmap bitmap{};
+    std::vector<uint8_t> pixels;
+    Piece(int w, int h) : pixels(size_t(w) * size_t(h), 0)
+    {
+        bitmap.width = static_cast<uint16_t>(w);
+        bitmap.height = static_cast<uint16_t>(h);
+        bitmap.depth = 8;
+        bitmap.colourKey = 1;
+        bitmap.data = pixels.data();
+    }
+    // Rows from the top, '.' transparent, letters from the key.
+    Piece(std::initializer_list<const char *> rows) : Piece(int(std::strlen(*rows.begin())), int(rows.size()))
+    {
+        int y = 0;
+        for (const char *row : rows) {
+            for (int x = 0; row[x] != '\0'; x++) {
+                char c = row[x];
+                pixels[size_t(y * bitmap.width + x)] = c == 'a' ? 0x2A : c == 'e' ? 0x2F : c == 'p' ? 0x20 : c == 'c' ? 0x30 : 0;
+            }
+            y++;
+        }
+    }
+    void fill(int x0, int y0, int x1, int y1, uint8_t index) // inclusive, rows from the top
+    {
+        for (int y = std::max(0, y0); y <= std::min<int>(y1, bitmap.height - 1); y++)
+            for (int x = std::max(0, x0); x <= std::min<int>(x1, bitmap.width - 1); x++)
+                pixels[size_t(y * bitmap.width + x)] = index;
+    }
+};
+
+// The pieces put in place for one test, then handed back to the catalogue.
+struct Pieces {
+    std::vector<Piece> small, big;
+    Pieces(std::vector<Piece> s, std::vector<Piece> b) : small(std::move(s)), big(std::move(b))
+    {
+        for (std::vector<Piece> *set : {&small, &big})
+            for (Piece &piece : *set) piece.bitmap.data = piece.pixels.data(); // copies kept the first buffer
+        for (int i = 0; i < MAP_JUNCTION_PIECES; i++) {
+            map_setJunctionPiece(0, i, i < int(small.size()) ? &small[size_t(i)].bitmap : nullptr);
+            map_setJunctionPiece(1, i, i < int(big.size()) ? &big[size_t(i)].bitmap : nullptr);
+        }
+    }
+    ~Pieces()
+    {
+        for (int i = 0; i < MAP_JUNCTION_PIECES; i++) map_setJunctionPiece(0, i, nullptr), map_setJunctionPiece(1, i, nullptr);
+    }
+};
+
+// Pieces drawn as the artwork lays them out, at its two sizes: roads 5 (big 15) wide from the
+// middle down, the route 3 (7) wide on the way in and out, a ring round an island.
+std::vector<Piece> drawnPieces(int w, int h)
+{
+    const int cx = w / 2, cy = h / 2, size = std::min(w, h), half = (std::max(3, size / 8) | 1) / 2;
+    const int stripe = half | 1, ring = (size / 2 - 1) * 21 / 50;
+    std::vector<Piece> set(MAP_JUNCTION_PIECES, Piece(w, h));
+    set[MAP_JUNCTION_ARM].fill(cx - half, cy, cx + half, h - 1, 0x2A);
+    for (int i : {MAP_JUNCTION_EXIT, MAP_JUNCTION_APPROACH}) {
+        set[size_t(i)].fill(cx - half, cy, cx + half, h - 1, 0x2A);
+        set[size_t(i)].fill(cx - stripe / 2, cy, cx + stripe / 2, h - 1, 0x2F);
+    }
+    set[MAP_JUNCTION_CENTRE].fill(cx - half, cy - half, cx + half, cy + half, 0x2A);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            if (d2 <= (ring + half) * (ring + half))
+                set[MAP_JUNCTION_RING].pixels[size_t(y * w + x)] = d2 < (ring - half) * (ring - half) ? 0x20 : 0x2A;
+        }
+    return set;
+}
+
+Pieces drawnSets() { return Pieces(drawnPieces(41, 41), drawnPieces(112, 114)); }
+
+// Hand-made 9 x 9 pieces turned by quarter turns land texel for texel: the arms clockwise from
+// the way in at the bottom, the centre under the way in and the exit, the exit drawn last.
+TEST(JunctionPicture, PiecesTurnedByTheArmAngles)
+{
+    // Each piece's middle is texel (4, 4); the arm runs down from it.
+    std::vector<Piece> small;
+    small.emplace_back(Piece{".........", ".........", ".........", ".........", ".........", "....a....", "....a....",
+                             "....a....", "....a...."}); // arm
+    small.emplace_back(Piece{".........", ".........", ".........", ".........", "....e....", "....e....", "....e....",
+                             "....e....", "...eee..."}); // exit, its arrow at the end
+    small.emplace_back(Piece{".........", ".........", ".........", ".........", "....p....", "....p....", "....p....",
+                             "....p....", "....p...."}); // way in
+    small.emplace_back(Piece{".........", ".........", ".........", "...c.c...", ".........", "...c.c...", ".........",
+                             ".........", "........."}); // centre
+    Pieces pieces(std::move(small), {});
+    JunctionShape s = crossing(2); // left, ahead, and the exit to the right
+    Picture p = draw(s, 50, 40);
+    // Picture centre (25, 20), rows from the top.
+    struct Expected {
+        int x, y, colour;
+        const char *what;
+    } expected[] = {
+        {21, 20, 42, "left arm, its end"},        {24, 20, 42, "left arm, by the centre"},
+        {20, 20, 0, "beyond the left arm"},       {25, 16, 42, "arm ahead, its end"},
+        {25, 19, 42, "arm ahead, by the centre"}, {25, 15, 0, "beyond the arm ahead"},
+        {26, 20, 46, "exit by the centre"},       {29, 20, 46, "exit, its end"},
+        {30, 20, 0, "beyond the exit"},           {29, 19, 46, "exit arrow, upper side"},
+        {29, 21, 46, "exit arrow, lower side"},   {25, 21, 34, "way in by the centre"},
+        {25, 24, 34, "way in, its end"},          {25, 20, 46, "the centre under the exit"},
+        {24, 19, 51, "centre, upper left"},       {26, 19, 51, "centre, upper right"},
+        {24, 21, 51, "centre, lower left"},       {26, 21, 51, "centre, lower right"},
+        {1, 1, 0, "transparent"},                 {0, 0, MAP_JUNCTION_FRAME, "frame"},
+        {49, 39, MAP_JUNCTION_FRAME, "frame"},    {0, 20, MAP_JUNCTION_FRAME, "frame"},
+    };
+    for (const Expected &e : expected) EXPECT_EQ(p.at(e.x, e.y), e.colour) << e.what << " at " << e.x << "," << e.y;
+
+    // The exit to the left instead: the pieces turn the other way round.
+    Picture q = draw(crossing(0), 50, 40);
+    EXPECT_EQ(q.at(22, 20), 46) << "exit to the left";
+    EXPECT_EQ(q.at(21, 21), 46) << "its arrow";
+    EXPECT_EQ(q.at(28, 20), 42) << "the right arm is an arm";
+}
+
+TEST(JunctionPicture, PassesCombineByTheLargerGreen)
+{
+    // Red and blue never count; green 252 (0x07E0) is 63, green 4 (0x0020) is 1.
+    const uint16_t first[6] = {0x0000, 0x07E0, 0x05C0, 0xF81F, 0x0020, 0x0000};
+    const uint16_t second[6] = {0x0000, 0x0000, 0x0600, 0x07E0, 0x0000, 0xFFFF};
+    const uint8_t expected[6] = {0, 63, 48, 63, 1, 63};
+    uint8_t out[6];
+    std::fill(out, out + 6, 0xAA);
+    map_combineJunctionPasses(first, second, out, 6);
+    for (int i = 0; i < 6; i++) EXPECT_EQ(out[i], expected[i]) << "pixel " << i;
+}
+
 TEST(JunctionPicture, TheRouteLeavesByTheExitArm)
 {
+    Pieces pieces = drawnSets();
     enum Side { LEFT, AHEAD, RIGHT };
     struct Case {
         const char *what;
@@ -94,6 +217,7 @@ TEST(JunctionPicture, TheRouteLeavesByTheExitArm)
 
 TEST(JunctionPicture, RoundaboutInTheDrivingDirection)
 {
+    Pieces pieces = drawnSets();
     const int island = MAP_JUNCTION_ISLAND;
     struct Case {
         const char *what;
@@ -126,6 +250,7 @@ TEST(JunctionPicture, RoundaboutInTheDrivingDirection)
 // held inside the arrays and the picture.
 TEST(JunctionPicture, NextJunctionAndBadShapes)
 {
+    Pieces pieces = drawnSets();
     JunctionShape s = crossing(1);
     s.arms[1] = 2;
     s.angle[1][0] = 64;
