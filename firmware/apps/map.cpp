@@ -599,8 +599,9 @@ void map_statusBarTapped(GuiWindow *window)
 
 void map_focusMapIcon(GuiWindow *window, int mapIconId)
 {
-    GuiIcon *icon = GET_ICON(mapIconId);
-    if (icon != nullptr && window != nullptr && gui_focusWindow == window && window->focusIcon != icon)
+    GuiIcon *icon = mapIconId != 0 ? GET_ICON(mapIconId) : nullptr;
+    if ((icon != nullptr || mapIconId == 0) && window != nullptr && gui_focusWindow == window &&
+        window->focusIcon != icon)
         gui_setFocus(window, icon);
 }
 

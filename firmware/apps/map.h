@@ -197,7 +197,8 @@ GuiWindow *driverwin_createWindow();
 void map_statusBarTapped(GuiWindow *window);
 // A tap on one of the shared icons of a mode window: 1 handled (GPS icons, status bar),
 // 2 when the information type is to step back, 0 not one of them.
-// A touched control of the bars takes the focus; keys belong to the map again afterwards.
+// A touched control of the bars takes the focus; keys belong to the map again afterwards
+// (0: a window without map icon, where no control holds the focus).
 void map_focusMapIcon(GuiWindow *window, int mapIconId);
 int map_handleSharedIconTap(GuiWindow *window, uint32_t iconId);
 GuiWindow *hourglass_createWindow();

@@ -144,7 +144,9 @@ int fiveTurnsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t
         s_routeIdSeen = map_getRouteId();
         return 0;
     case WM_GUI_KEY: return turnScreenKey(param2, kPrefFiveTurnsToggle);
-    case WM_GUI_NOTIFY: return turnScreenTap(window, param1, kPrefFiveTurnsToggle);
+    case WM_GUI_NOTIFY:
+        map_focusMapIcon(window, 0);
+        return turnScreenTap(window, param1, kPrefFiveTurnsToggle);
     default: return 0;
     }
 }
@@ -206,6 +208,7 @@ int bigTurnWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
         }
         return turnScreenKey(param2, kPrefBigTurnToggle);
     case WM_GUI_NOTIFY:
+        map_focusMapIcon(window, IDI_MAPBIGTURN_TURN_MAP);
         if (param1 == IDI_MAPBIGTURN_MULTIBITMAP_TURNICON_BT135LEFT) {
             enguide_resetLastPrompt();
             if (enguide_update() == -11) rootwin_playBeep();

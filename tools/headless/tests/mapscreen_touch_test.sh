@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Touches on the map screen of the demo unit's Monaco card, by screen position: every control of
-# the bottom bar of the browse and navigation maps, the spinner while a route waits for a fix,
-# the navigation tilt by dragging, and "Navigate To" on a POI picked on the browse map.
+# the bottom bar of the browse, navigation, big-turn and five-turns maps, the spinner while a
+# route waits for a fix, the navigation tilt by dragging, the turn pictures repeating the
+# prompt, and "Navigate To" on a POI picked on the browse map.
 # Usage: mapscreen_touch_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 route=$2 nmeagen=$3 demo=$4
@@ -98,6 +99,70 @@ has n-gpsicon 'modal IDW_SATELLITEWIN'
 has n-gpsbars 'modal IDW_SATELLITEWIN'
 has n-statusbar 'modal IDW_MAINMENU_'
 grep -aq '^Nav3DAngle=65' "$work/unit/a/config.ini" || fail "tilt not saved: $(grep -a Nav3DAngle "$work/unit/a/config.ini")"
+
+# The turn pictures of navigation and of the big turn say the prompt again: nothing reaches the
+# sound sink while the car stands, until the picture is touched. Then the bars of the big turn
+# and of the five turns; afterwards the big turn's map, and no control in the five turns, has
+# the focus again.
+run turns "$work/ab.nmea" 38000 <<'KEYS'
+12000 destination 7.4180,43.7320
+14000 sound DIR/n-quiet1.raw
+15000 sound DIR/n-quiet2.raw
+15200 touch 27,22
+17000 sound DIR/n-said.raw
+17500 hold options
+18000 state DIR/t-start.txt
+18500 touch 200,226
+19000 state DIR/t-value.txt
+19500 touch 245,226
+20000 state DIR/t-unit.txt
+20500 sound DIR/t-quiet1.raw
+21500 sound DIR/t-quiet2.raw
+21700 touch 70,100
+23500 sound DIR/t-said.raw
+24000 state DIR/t-picture.txt
+24500 touch 279,226
+25000 state DIR/t-gpsicon.txt
+25500 hold cancel
+26000 touch 304,226
+26500 state DIR/t-gpsbars.txt
+27000 hold cancel
+27500 touch 80,226
+28000 state DIR/t-statusbar.txt
+28500 hold cancel
+29000 hold options
+29500 state DIR/f-start.txt
+30000 touch 200,226
+30500 state DIR/f-value.txt
+31000 touch 245,226
+31500 state DIR/f-unit.txt
+32000 touch 279,226
+32500 state DIR/f-gpsicon.txt
+33000 hold cancel
+33500 touch 304,226
+34000 state DIR/f-gpsbars.txt
+34500 hold cancel
+35000 touch 80,226
+35500 state DIR/f-statusbar.txt
+KEYS
+size() { stat -c %s "$work/$1.raw"; }
+[[ $(size n-quiet1) -eq $(size n-quiet2) ]] || fail "sound while standing in navigation"
+[[ $(size n-said) -gt $(size n-quiet2) ]] || fail "the navigation turn icon did not repeat the prompt"
+[[ $(size t-quiet1) -eq $(size t-quiet2) ]] || fail "sound while standing in the big turn"
+[[ $(size t-said) -gt $(size t-quiet2) ]] || fail "the big turn picture did not repeat the prompt"
+has t-start 'focus IDW_MAPBIGTURN' 'map.mode 2' 'map.info 1' 'control -'
+has t-value 'map.info 0' 'control IDI_MAPBIGTURN_TURN_MAP'
+has t-unit 'map.info 6' 'control IDI_MAPBIGTURN_TURN_MAP'
+has t-picture 'focus IDW_MAPBIGTURN' 'map.info 6' 'control IDI_MAPBIGTURN_TURN_MAP'
+has t-gpsicon 'modal IDW_SATELLITEWIN'
+has t-gpsbars 'modal IDW_SATELLITEWIN'
+has t-statusbar 'modal IDW_MAINMENU_'
+has f-start 'focus IDW_MAP5TURNS' 'map.mode 3' 'map.info 1' 'control -'
+has f-value 'map.info 0' 'control -'
+has f-unit 'map.info 6' 'control -'
+has f-gpsicon 'modal IDW_SATELLITEWIN'
+has f-gpsbars 'modal IDW_SATELLITEWIN'
+has f-statusbar 'modal IDW_MAINMENU_'
 
 # A POI picked on the browse map (a touch shows the cursor on it, a second opens the location
 # menu) and "Navigate To": the destination is the POI with its address lines from the maps.
