@@ -4,8 +4,10 @@
 // roundabout's exit arrow) are combined into one 8-bit picture, 0 transparent.
 #include "apps/map.h"
 
+#include "engine/general/gemath.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grcomplex.h"
+#include "engine/graphics/grlookup.h"
 #include "engine/graphics/grmain.h"
 #include "engine/graphics/grpoly.h"
 #include "engine/graphics/grsimple.h"
@@ -75,12 +77,30 @@ const GraphBitmap *piece(int big, int which)
 }
 
 // A piece turned clockwise by the arm angle a about its middle, which lands on (x, y). The
-// pieces point down (the approach) unturned. Not smoothed: a blend with what lies below
-// would mix two greens into a third colour wherever roads cross.
+// pieces point down (the approach) unturned. Each pixel takes its nearest texel: a bilinear
+// edge would give a green between two pieces' greens (or a darker one), and that green reads
+// as another colour of the palette, a dotted fringe along every slanted arm.
 void drawPiece(const GraphBitmap *bm, int x, int y, int a)
 {
-    if (bm == nullptr) return;
-    graph_drawBitmapRotated(bm, bm->width / 2, bm->height - 1 - bm->height / 2, x, y, (256 - a) & 0xFF, 0);
+    const uint8_t *data = bm != nullptr && bm->depth == 8 ? graph_getBitmapData(bm) : nullptr;
+    if (data == nullptr) return;
+    GraphContext c;
+    graph_getContext(&c);
+    const int angle = (256 - a) & 0xFF;
+    const int64_t sn = int64_t(imath_sin(angle)) * 16, cs = int64_t(imath_cos(angle)) * 16; // scale 65536
+    const int px = bm->width / 2, py = bm->height - 1 - bm->height / 2;
+    for (int Y = c.clip.bottom; Y <= c.clip.top; Y++) {
+        for (int X = c.clip.left; X <= c.clip.right; X++) {
+            const int64_t u = (int64_t(px) << 16) + cs * (X - x) + sn * (Y - y);
+            const int64_t v = (int64_t(py) << 16) - sn * (X - x) + cs * (Y - y);
+            const int64_t col = (u + 0x8000) >> 16, row = (v + 0x8000) >> 16;
+            if (col < 0 || col >= bm->width || row < 0 || row >= bm->height) continue;
+            const int index = data[(bm->height - 1 - row) * bm->width + col];
+            if (index == 0 && bm->colourKey) continue;
+            *graph_address16(X, Y) = static_cast<uint16_t>(
+                graph_rgbToPixel(lookup_paletteRed.v[index], lookup_paletteGreen.v[index], lookup_paletteBlue.v[index]));
+        }
+    }
 }
 
 int pieceSet(int w) { return w > 2 * kRowW ? 1 : 0; }

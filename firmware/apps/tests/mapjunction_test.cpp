@@ -170,6 +170,27 @@ TEST(JunctionPicture, PiecesTurnedByTheArmAngles)
     EXPECT_EQ(q.at(28, 20), 42) << "the right arm is an arm";
 }
 
+// Arms at any angle keep the pieces' own colours: a pixel on a slanted edge takes one texel, never
+// a blend whose green would read as some other colour of the palette.
+TEST(JunctionPicture, SlantedArmsHoldOnlyThePiecesColours)
+{
+    Pieces pieces = drawnSets();
+    const std::vector<int> allowed = {0, 42, 46, MAP_JUNCTION_FRAME}; // transparent, road, route, frame
+    for (int size = 0; size < 2; size++) {
+        const int w = size ? 143 : 50, h = size ? 113 : 40;
+        for (int a = 5; a < 128; a += 11) {
+            JunctionShape s = crossing(1);
+            s.angle[0][0] = static_cast<uint8_t>(a);
+            s.angle[0][1] = static_cast<uint8_t>(a + 61);
+            s.angle[0][2] = static_cast<uint8_t>(256 - a);
+            Picture p = draw(s, w, h);
+            int stray = 0;
+            for (uint8_t v : p.pixels) stray += std::find(allowed.begin(), allowed.end(), v) == allowed.end();
+            EXPECT_EQ(stray, 0) << w << " x " << h << ", arms at " << a << ", " << a + 61 << ", " << 256 - a;
+        }
+    }
+}
+
 TEST(JunctionPicture, PassesCombineByTheLargerGreen)
 {
     // Red and blue never count; green 252 (0x07E0) is 63, green 4 (0x0020) is 1.
