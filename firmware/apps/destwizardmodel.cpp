@@ -338,7 +338,8 @@ template <int K> int stateGetRecordOfKind(SearchResultStateIf *self, int kind, S
 template <int K> void stateSave(SearchResultStateIf *self, uint8_t *saveRecord)
 {
     char *rec = fromState<K>(self);
-    if constexpr (K != RESULT_KIND_POI)
+    if constexpr (K == RESULT_KIND_POI) destWizard_savePoi(saveRecord, &field<PoiResult>(rec, kKinds[K].item));
+    else
         destWizard_saveLevel(saveRecord, K, &field<GeoResult>(rec, kKinds[K].item),
                              &field<GeoSearchContext>(rec, kKinds[K].context));
 }

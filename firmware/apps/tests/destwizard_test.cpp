@@ -81,10 +81,13 @@ TEST_F(Wizard, TypedStreetToDetailsAndGo)
     notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
     ASSERT_EQ(modalId(), IDW_TEXTLIST);
     notify(IDI_TEXTLIST_ITEM01, 400);
-    ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
     ASSERT_EQ(ui->chainLength, 2);
     EXPECT_EQ(ui->chainKinds[1], WIZ_ROAD);
-    notify(optionWith("Go to center of street"), 400);
+    // A street with numbers or crossings has its page; one without goes straight to its details.
+    if (modalId() == IDW_DESTWIZARDSEARCHOPTIONS) {
+        EXPECT_TRUE(optionWith("Enter street number") != 0 || optionWith("Find intersection") != 0);
+        notify(optionWith("Go to center of street"), 400);
+    }
     ASSERT_EQ(modalId(), IDW_DESTWIZARDDETAILS);
     EXPECT_EQ(ui->record.type, DEST_ADDRESS);
     EXPECT_NE(ui->record.lines[0][0], '\0');
@@ -139,7 +142,7 @@ TEST_F(Wizard, BackWalksUpTheChainAndLeaves)
 {
     chooseFirstCountry();
     const DestWizardUI *ui = destWizardUI_get();
-    notify(optionWith("Find town/city"), 400);
+    notify(optionWith("Find area"), 400);
     // Few towns open their list at once; many the keyboard.
     if (modalId() == IDW_TEXT) notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
     ASSERT_EQ(modalId(), IDW_TEXTLIST);
@@ -380,7 +383,7 @@ TEST_F(WizardChangeCountry, TwoCountries)
 {
     EXPECT_EQ(labelsOnFirstPage(2, "OTHER"), "Change country");
     // Deeper pages have no such button.
-    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, wizardpage_optionWith("Find town/city"), 0);
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, wizardpage_optionWith("Find area"), 0);
     runFor(400);
     if (modalId() == IDW_TEXT) {
         guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_TEXT_NEXT_BUTNEXTUP, 0);
@@ -495,7 +498,8 @@ TEST_F(WizardWalk, PoolsHoldOnlyTheChainAndEmptyAtTheEnd)
         press("Find street");
         pick(round % 3);
         ASSERT_EQ(ui->chainKinds[ui->chainLength - 1], WIZ_ROAD);
-        if (optionWith("Enter street number") != 0) {
+        // A street with nothing more to search shows its details at once; Back leaves them.
+        if (modalId() == IDW_DESTWIZARDSEARCHOPTIONS && optionWith("Enter street number") != 0) {
             press("Enter street number");
             pick(round % 2);
             EXPECT_EQ(modalId(), IDW_DESTWIZARDDETAILS);
@@ -504,9 +508,10 @@ TEST_F(WizardWalk, PoolsHoldOnlyTheChainAndEmptyAtTheEnd)
         }
         back();
         expectOnlyTheChainHeld("back to the country");
-        press("Find town/city");
+        press("Find area");
         pick((round + 1) % 3);
-        if (optionWith("Find street") != 0) { // some places have no streets of their own
+        // Some areas have no streets of their own.
+        if (modalId() == IDW_DESTWIZARDSEARCHOPTIONS && optionWith("Find street") != 0) {
             press("Find street");
             pick(0);
             expectOnlyTheChainHeld("street of a town");
