@@ -403,6 +403,9 @@ template <int K> void destGetAddressText(DestinationOptionIf *self, DestWizardUI
 // Which option an interface is: found through the result records' option fields.
 enum OptionKind { OPT_COUNTRY, OPT_REGION, OPT_POSTAL_CODE, OPT_PLACE, OPT_ROAD, OPT_NUMBER, OPT_CROSSING, OPT_POI };
 const int kOptionLabel[] = {0, 4, 8, 13, 18, 23, 28, 34};
+// The keyboard's three titles start after the label, and after the destination's label where
+// the kind has one ("Go to this street address" is no title for a list of numbers).
+const int kOptionTitles[] = {1, 5, 10, 15, 20, 25, 30, -1};
 const int kOptionPage[] = {0, 3, 2, 3, 4, 5, 6, -1};
 const int kOptionResultKind[] = {RESULT_KIND_COUNTRY, RESULT_KIND_REGION,  RESULT_KIND_POSTAL_CODE,
                                  RESULT_KIND_PLACE,   RESULT_KIND_ROAD,    RESULT_KIND_ADDRESS,
@@ -464,8 +467,8 @@ template <int O> void optionStart(SearchOptionIf *self, DestWizardUIIf *ui, Sear
     }
     GeoSearchContext fresh = freshContext();
     engeo_setSearchContext(O == OPT_COUNTRY ? &fresh : v.context);
-    int label = kOptionLabel[O];
-    (*ui)->openTextEntryPage(ui, reinterpret_cast<TextSearchIf *>(self + 1), label + 1, label + 2, label + 3,
+    int title = kOptionTitles[O];
+    (*ui)->openTextEntryPage(ui, reinterpret_cast<TextSearchIf *>(self + 1), title, title + 1, title + 2,
                              kOptionPage[O]);
 }
 

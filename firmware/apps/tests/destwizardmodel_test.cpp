@@ -233,6 +233,24 @@ TEST_F(SearchModel, OptionsPerKind)
     ASSERT_NE(poi, nullptr);
     add({"POI", poi, {"DS35"}});
     for (const Row &row : rows) EXPECT_EQ(offered(row.result), row.labels) << row.name;
+    // The keyboard's titles of each search: enter, select, no match (never a destination's label).
+    struct Titles {
+        SearchOptionIf *option;
+        int enter, select, noMatch;
+    };
+    const Titles titles[] = {
+        {countrySearch_getNewSearchOption(), 1, 2, 3}, {optionLabelled(country, "S4"), 5, 6, 7},
+        {optionLabelled(country, "S8"), 10, 11, 12},   {optionLabelled(region, "S13"), 15, 16, 17},
+        {optionLabelled(country, "S18"), 20, 21, 22},  {optionLabelled(road, "S23"), 25, 26, 27},
+        {optionLabelled(road, "S28"), 30, 31, 32},
+    };
+    for (const Titles &t : titles) {
+        ASSERT_NE(t.option, nullptr);
+        (*t.option)->start(t.option, &fake.ops, fake.stack);
+        EXPECT_EQ(fake.titles[0], t.enter);
+        EXPECT_EQ(fake.titles[1], t.select);
+        EXPECT_EQ(fake.titles[2], t.noMatch);
+    }
     // Choosing a POI option opens the POI page rather than a keyboard.
     SearchOptionIf *poiOption = optionLabelled(place, "S34");
     ASSERT_NE(poiOption, nullptr);
