@@ -392,6 +392,12 @@ template <int K> void destGetAddressText(DestinationOptionIf *self, DestWizardUI
         if (engeo_describePosition(&info, &field<NamedLocation>(rec, kKinds[K].where)))
             enfrmgeo_formatRoadInfo(buffer, maxLength, &info);
         la_decodeText(buffer, buffer);
+        // A centre whose nearest road has no name is described by nothing: say what it is the
+        // centre of instead of showing an empty address.
+        if (buffer[0] == '\0') {
+            SearchResultIf *result = &field<SearchResultIf>(rec, kKinds[K].result);
+            (*result)->getName(result, buffer, maxLength);
+        }
     } else {
         SearchResultIf *result = &field<SearchResultIf>(rec, kKinds[K].result);
         (*result)->getName(result, buffer, maxLength);

@@ -153,7 +153,14 @@ TEST_F(Wizard, BackWalksUpTheChainAndLeaves)
     notify(IDI_TEXTLIST_ITEM01, 400);
     ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
     EXPECT_EQ(ui->chainKinds[1], WIZ_PLACE);
-    EXPECT_NE(optionWith("Go to center of area"), 0);
+    // Its centre: described by the road nearest to it.
+    notify(optionWith("Go to center of area"), 400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDDETAILS);
+    EXPECT_NE(std::string(GET_STRING(IDI_DESTWIZARDDETAILS_SEARCHRESULTTEXTBOX)), "");
+    EXPECT_NE(ui->record.lines[0][0], '\0');
+    tap(KEY_CANCEL);
+    runFor(400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
     tap(KEY_CANCEL);
     runFor(400);
     EXPECT_EQ(ui->chainLength, 1);

@@ -123,6 +123,21 @@ KEYS
   has "$work/b3.txt" 'SEARCHRESULTTEXTBOX "MONACO" shown' "back to the country"
   has "$work/b4.txt" 'focus IDW_DESTMENU' "out of the wizard"
 
+  # The town's centre: its nearest road has no name, so the details name the town.
+  run centre $depth 30000 <<KEYS
+$start
+10800 hold 2
+11200 hold enter
+12000 hold enter
+13000 hold options
+14000 hold enter
+14500 hold 8
+15000 hold enter
+16000 state DIR/centre.txt
+KEYS
+  has "$work/centre.txt" 'focus IDW_DESTWIZARDDETAILS' "the town centre's details"
+  has "$work/centre.txt" 'DETAILS_SEARCHRESULTTEXTBOX "FONTVIEILLE, MONACO" shown' "the town centre described"
+
   # The street's crossings: the first one's details name both streets by the intersection format.
   run crossing $depth 30000 <<KEYS
 $start
