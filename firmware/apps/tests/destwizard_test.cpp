@@ -667,6 +667,18 @@ TEST_F(WizardWalk, PoolsHoldOnlyTheChainAndEmptyAtTheEnd)
         }
         back();
         expectOnlyTheChainHeld("back to the country");
+        if (round % 3 == 0) {
+            // A POI of any type, its details, and back.
+            press("Find place of interest");
+            ASSERT_EQ(modalId(), IDW_POILIST);
+            runFor(600);
+            notify(IDI_POILIST_ITEM01, 400);
+            pick(round % 2);
+            EXPECT_EQ(modalId(), IDW_DESTWIZARDDETAILS);
+            expectOnlyTheChainHeld("POI");
+            back();
+            ASSERT_EQ(ui->chainLength, 1);
+        }
         press("Find area");
         pick((round + 1) % 3);
         // Some areas have no streets of their own.
