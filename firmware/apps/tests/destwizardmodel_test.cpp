@@ -472,6 +472,17 @@ TEST_F(SearchModel, ChainSavedLevelByLevel)
     char stored[72];
     la_decodeText(stored, saved.c_str() + 442);
     EXPECT_STREQ(stored, countryName);
+    // Replayed: the country, then the region found again among the states.
+    uint8_t record[DESTSAVE_SIZE];
+    std::memcpy(record, saved.data(), sizeof record);
+    static GeoResult chain[6], temp[99];
+    int kinds[6];
+    ASSERT_EQ(destWizard_replaySaveFile(record, chain, kinds, 6, temp, 99), 2);
+    EXPECT_EQ(kinds[1], RESULT_KIND_REGION);
+    std::string replayed = chain[1].name;
+    EXPECT_EQ(replayed.substr(0, replayed.find(',')), regionName);
+    std::memcpy(record + DESTSAVE_REGION, "NO SUCH REGION", 15);
+    EXPECT_EQ(destWizard_replaySaveFile(record, chain, kinds, 6, temp, 99), 1) << "an unknown region ends it";
     SearchResultStackIf *empty = searchResultStack_getEmpty();
     (*empty)->save(empty, DESTSAVE_PATH);
     saved = readFile('a', "destdata.dat");
