@@ -95,7 +95,8 @@ constexpr int kIntersectionFormat = 33;
 static_assert(kUiStringCount == 36);
 
 // What the keyboard runs over: a text search of an option, the POI types or the POI names.
-enum Mode { MODE_NONE = -1, MODE_TEXT, MODE_POI_TYPE, MODE_POI };
+// The state list follows a country whose states must be chosen.
+enum Mode { MODE_NONE = -1, MODE_TEXT, MODE_POI_TYPE, MODE_POI, MODE_STATE };
 
 // The option's page kinds and the chain kind each one's result is listed under.
 constexpr int PAGE_COUNTRY = 0, PAGE_POSTAL_CODE = 2, PAGE_HOUSE_NUMBER = 5;
@@ -115,6 +116,9 @@ struct Wizard {
     int pageKind;
     uint8_t firstSearch; // the empty prefix's matches are in results[]
     uint8_t formattingAddress; // the intersection format is withheld meanwhile
+    uint8_t countryListed;      // the country was chosen from a list, not taken as the only one
+    uint8_t preferStackedRegion; // the state list offers the stacked state first
+    GeoSearchContext stateContext; // the chosen country's, for its state list
     // The running searches (each holding its result), the shown page's options (they live in
     // its result, which the chain holds) and the destination the page and the details hold.
     TextSearchIf *textSearch;
@@ -211,6 +215,22 @@ int genFunc(const char *typedText)
         if (w.poiSearch != nullptr)
             n = (*w.poiSearch)->search(w.poiSearch, w.poiTypeName, typedText, w.pois, WIZ_MAX_RESULTS);
         break;
+    case MODE_STATE: {
+        engeo_setSearchContext(&w.stateContext);
+        engeo_setPreferredResult(nullptr);
+        GeoResult stacked;
+        SearchResultIf *found = nullptr;
+        if (typedText[0] == '\0' && w.preferStackedRegion && w.stack != nullptr &&
+            (*w.stack)->findResultOfKind(w.stack, RESULT_KIND_REGION, &found, &stacked)) {
+            engeo_setPreferredResult(&stacked);
+            (*found)->release(found);
+        }
+        char key[kNameText];
+        la_encodeText(key, typedText);
+        n = engeo_searchStates(w.results, WIZ_MAX_RESULTS, key);
+        engeo_setPreferredResult(nullptr);
+        break;
+    }
     default: break;
     }
     w.firstSearch = 0;
@@ -236,6 +256,8 @@ int getFunc(char *buffer, int size, int index)
         if (w.poiSearch == nullptr) return 0;
         if (w.mode == MODE_POI) (*w.poiSearch)->getItemText(w.poiSearch, &w.pois[index], buffer, size);
         else (*w.poiSearch)->getTypeText(w.poiSearch, &w.poiTypes[index], buffer, size);
+    } else if (w.mode == MODE_STATE) {
+        destWizardModel_itemText(buffer, size, &w.results[index], RESULT_KIND_REGION);
     } else {
         if (w.textSearch == nullptr) return 0;
         (*w.textSearch)->getItemText(w.textSearch, &w.results[index], buffer, size);
@@ -320,11 +342,29 @@ bool pushReplayed(const GeoResult &item, int kind, const PoiResult *poi)
     return result != nullptr;
 }
 
+constexpr int kPrefForcedStates = 108;
+
+// Whether a country's states must be chosen: it is in the ForcedStateCountries list.
+bool forcedStateCountry(const GeoResult &country)
+{
+    char name[kNameText];
+    la_decodeText(name, country.name);
+    return destWizardUI_isForcedStateCountry(prefs_getString(kPrefForcedStates), name) != 0;
+}
+
+// The depth of the first option page: a forced-state country's page is its state's.
+int firstDepth()
+{
+    bool state = w.ui.chainLength >= 2 && w.ui.chainKinds[0] == WIZ_COUNTRY && w.ui.chainKinds[1] == WIZ_REGION &&
+                 forcedStateCountry(w.chain[0]);
+    return state ? 2 : 1;
+}
+
 // A result with nothing more to search (a number, a crossing, a POI, a street without either)
 // went straight to its details: its page is the level above.
 void trimToOptionPage()
 {
-    while (w.ui.chainLength > 1) {
+    while (w.ui.chainLength > firstDepth()) {
         SearchResultIf *shown = resultAt(w.ui.chainLength - 1);
         SearchOptionIf *first[1];
         int options = shown != nullptr ? (*shown)->getSearchOptions(shown, first, 1) : 0;
@@ -336,6 +376,9 @@ void trimToOptionPage()
 
 void startPoiTypes();
 void startPoiNames();
+
+void startStateList(const GeoResult &country, bool preferStacked);
+void startCountrySearch();
 
 void searchDone(int result)
 {
@@ -351,6 +394,13 @@ void searchDone(int result)
         return;
     }
     int index = w.entry.selectedIndex;
+    if (result != GUI_IDOK && mode == MODE_STATE && w.countryListed) {
+        // Back from the states: the countries again.
+        os_debugPrintf("destWizardUI_stateSearchDone(): GUI_IDCANCEL\n");
+        releaseTextSearch();
+        startCountrySearch();
+        return;
+    }
     if (result != GUI_IDOK && mode == MODE_POI) {
         // Back from the POI names: the type list again.
         startPoiTypes();
@@ -381,11 +431,30 @@ void searchDone(int result)
         }
         return;
     }
+    if (mode == MODE_TEXT && pageKind == PAGE_COUNTRY && w.results[index].type == RESULT_COUNTRY &&
+        forcedStateCountry(w.results[index])) {
+        // A country whose states must be chosen, unless it has just one.
+        GeoSearchContext context{};
+        context.noArea = 1;
+        context.prefixMatch = 1;
+        engeo_applyResultToContext(&context, &w.results[index]);
+        engeo_setSearchContext(&context);
+        char empty[8];
+        la_encodeText(empty, "");
+        GeoResult two[2];
+        if (engeo_countStates(two, 2, empty) != 1) {
+            w.stateContext = context;
+            startStateList(w.results[index], index == 0);
+            return;
+        }
+    }
     TextSearchIf *search = w.textSearch;
     w.textSearch = nullptr;
     if (search == nullptr) return;
     // A new country may have other states: its change button's label is decided again.
     if (pageKind == PAGE_COUNTRY) w.changeLabel = -1;
+    // A state is chosen under its country: the country's context is the current one.
+    if (mode == MODE_STATE) engeo_setSearchContext(&w.stateContext);
     (*search)->selectItem(search, &w.listener, &w.results[index]);
     (*search)->release(search);
 }
@@ -434,6 +503,18 @@ void startPoiNames()
     newRequest(GET_STRING(IDS_DESTWIZ_POI_STRINGS_ENTER_POI), GET_STRING(IDS_DESTWIZ_POI_STRINGS_SELECT_POI),
                GET_STRING(IDS_DESTWIZ_POI_STRINGS_NO_MATCH));
     w.entry.showInlineRows = 1;
+    text_doLetterEntry(&w.entry);
+}
+
+void startStateList(const GeoResult &, bool preferStacked)
+{
+    w.mode = MODE_STATE;
+    w.pageKind = PAGE_COUNTRY;
+    w.ui.searchKind = WIZ_REGION;
+    w.preferStackedRegion = preferStacked ? 1 : 0;
+    newRequest(GET_STRING(IDS_DESTWIZ_STRINGS_ENTER_STATE), GET_STRING(IDS_DESTWIZ_STRINGS_SELECT_STATE),
+               GET_STRING(IDS_DESTWIZ_STRINGS_NO_MATCHING_STATES));
+    w.entry.noKeyboard = 1;
     text_doLetterEntry(&w.entry);
 }
 
@@ -489,6 +570,7 @@ void uiOpenTextEntryPage(DestWizardUIIf *, TextSearchIf *search, int enterTitle,
         w.entry.selectedIndex = -1;
     }
     if (pageKind == PAGE_COUNTRY) {
+        w.countryListed = w.ui.count != 1;
         if (w.ui.count == 1) {
             // One country: chosen without a keyboard.
             w.entry.selectedIndex = 0;
@@ -567,8 +649,6 @@ const DestWizardUIOps kListenerOps = {uiNoRef,
 
 // ---- the option page ----
 
-constexpr int kPrefForcedStates = 108;
-
 // The change-country button's label: with two countries or more "Change country", or
 // "Change country or state" for a forced-state country of two states or more; with one
 // country only "Change state" for such a country, else no button.
@@ -584,9 +664,7 @@ int changeCountryLabel()
     int countries = engeo_countCountries(two, 2, empty);
     int states = 0;
     if (w.ui.chainLength > 0 && w.ui.chainKinds[0] == WIZ_COUNTRY) {
-        char name[kNameText];
-        la_decodeText(name, w.chain[0].name);
-        if (destWizardUI_isForcedStateCountry(prefs_getString(kPrefForcedStates), name)) {
+        if (forcedStateCountry(w.chain[0])) {
             GeoSearchContext country = fresh;
             engeo_applyResultToContext(&country, &w.chain[0]);
             engeo_setSearchContext(&country);
@@ -634,7 +712,7 @@ void fillOptions(GuiWindow *window)
     }
     // The first page only: the change of country (or state) starts the chain again; its button
     // stands 8 pixels apart from the options.
-    if (w.ui.chainLength == 1 && buttons < kOptionButtons) {
+    if (w.ui.chainLength == firstDepth() && buttons < kOptionButtons) {
         if (w.changeLabel < 0) w.changeLabel = changeCountryLabel();
         if (w.changeLabel > 0) {
             w.changeButton = buttons;
@@ -685,13 +763,18 @@ void showOptions()
     fillOptions(w.optionsWindow);
 }
 
+void startCountrySearch()
+{
+    SearchOptionIf *country = countrySearch_getNewSearchOption();
+    (*country)->start(country, &w.listener, stackOrEmpty());
+}
+
 // A button of the option page: the destination's details, a search, or a new country.
 void pressOption(int b)
 {
     DestWizardUIIf *ui = &w.listener;
     if (b == w.changeButton) {
-        SearchOptionIf *country = countrySearch_getNewSearchOption();
-        (*country)->start(country, ui, stackOrEmpty());
+        startCountrySearch();
         return;
     }
     if (b == 0 && w.pageDestination != nullptr) {
@@ -964,7 +1047,7 @@ int destWizardOptionsWndProc(GuiWindow *window, int32_t message, int32_t param1,
         }
         if (param2 == KEY_CANCEL) {
             // Back walks up the chain; from the country it leaves the wizard.
-            if (w.ui.chainLength > 1) {
+            if (w.ui.chainLength > firstDepth()) {
                 w.ui.chainLength--;
                 fillOptions(window);
             } else {

@@ -519,7 +519,10 @@ class WizardChangeCountry : public ScreenFixture {
         runFor(20);
         guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_DESTMENU_ADDRESS, 0);
         runFor(400);
-        if (modalId() == IDW_TEXTLIST) {
+        // The country list, then for a forced-state country its state list: the first of each.
+        lists.clear();
+        for (int list = 0; list < 2 && modalId() == IDW_TEXTLIST; list++) {
+            lists.push_back(GET_STRING(IDI_TEXTLIST_TITLE));
             runFor(600);
             guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_TEXTLIST_ITEM01, 0);
             runFor(400);
@@ -530,6 +533,7 @@ class WizardChangeCountry : public ScreenFixture {
             if (wizardpage_optionWith(label) != 0) labels += label;
         return labels;
     }
+    std::vector<std::string> lists; // titles of the lists passed on the way
 };
 
 TEST_F(WizardChangeCountry, OneCountryWithoutForcedStatesHasNoButton)
@@ -562,6 +566,17 @@ TEST_F(WizardChangeCountry, ForcedStateCountryOfTwoStates)
 {
     // Six maps over five countries: the first country's name comes back as a second state.
     EXPECT_EQ(labelsOnFirstPage(1, "SUDLAND,NORDMARK", 6), "Change country or state");
+    // Its states were listed after it; the first page is the chosen state's, and Back from it
+    // leaves the wizard.
+    ASSERT_FALSE(lists.empty());
+    EXPECT_EQ(lists.back().rfind("Select state (1 - ", 0), 0u) << lists.back();
+    const DestWizardUI *ui = destWizardUI_get();
+    ASSERT_EQ(ui->chainLength, 2);
+    EXPECT_EQ(ui->chainKinds[0], WIZ_COUNTRY);
+    EXPECT_EQ(ui->chainKinds[1], WIZ_REGION);
+    tap(KEY_CANCEL);
+    runFor(400);
+    EXPECT_EQ(modalId(), IDW_DESTMENU);
 }
 
 TEST_F(WizardChangeCountry, ForcedStateCountryOfOneState)
