@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The destination screens on the demo unit's Monaco card, by keys as a driver presses them:
-# the wizard from the main menu through country, town, street and a typed street number to the
-# details page and Go (a route is planned); Back walks up the chain; the nearest POI screen
+# the wizard from the main menu through country, area (the town), street and a typed street
+# number to the details page and Go (a route is planned); Back walks up the chain; a town's
+# centre and a crossing's details; the nearest POI screen
 # around a GPS fix lists " - ANY TYPE -" first and POIs with distance and direction, and its
 # Go plans a route too. Each walk is run at 16 and at 8 bits per pixel.
 # Usage: monaco_wizard_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
