@@ -1,4 +1,4 @@
-// The destination wizard on a card: a keystroke to the redrawn match list per level (town,
+// The destination wizard on a card: a keystroke to the redrawn match list per level (area,
 // street, street number, POI name) and typed prefix length 0-4; opening the wizard with the
 // save file replayed; the POI entry form opened and its POI names by keystroke; adding and
 // deleting a favourite in a full FavVer4.dat; building the POI type list. Pictures of the POI
@@ -196,8 +196,10 @@ void benchCard(const char *card, const fs::path &unit, int runs, const char *cou
                    IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON5, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON6})
         if (GET_ICON(id)->visible) std::printf(" \"%s\"", GET_STRING(id));
     std::printf("\n");
-    if (optionWith("Find town/city") != 0) {
-        town = typeLevel(runs, openLevel(optionWith("Find town/city")));
+    // A country lists its areas, towns among them; a region's page its towns.
+    const char *areas = optionWith("Find area") != 0 ? "Find area" : "Find town/city";
+    if (optionWith(areas) != 0) {
+        town = typeLevel(runs, openLevel(optionWith(areas)));
         if (modalId() == IDW_TEXT && destWizardUI_get()->count == 0) {
             // No town under this country: the streets and POIs of the whole country instead.
             guiex_postEvent(guiex_getModalWindow(), WM_GUI_CHAR, 0, '\b');
@@ -205,6 +207,12 @@ void benchCard(const char *card, const fs::path &unit, int runs, const char *cou
         }
         if (modalId() == IDW_TEXTLIST) notify(IDI_TEXTLIST_ITEM01, 600);
         if (modalId() == IDW_TEXT) pickFirst();
+        // The area chosen was a region: its first town, untimed.
+        if (modalId() == IDW_DESTWIZARDSEARCHOPTIONS && optionWith("Find town/city") != 0) {
+            notify(optionWith("Find town/city"), 600);
+            if (modalId() == IDW_TEXT) notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
+            if (modalId() == IDW_TEXTLIST) notify(IDI_TEXTLIST_ITEM01, 600);
+        }
     }
     if (modalId() == IDW_DESTWIZARDSEARCHOPTIONS && optionWith("Find place of interest") != 0) {
         notify(optionWith("Find place of interest"), 600);
@@ -224,7 +232,7 @@ void benchCard(const char *card, const fs::path &unit, int runs, const char *cou
     }
     if (modalId() == IDW_DESTWIZARDSEARCHOPTIONS && optionWith("Enter street number") != 0)
         number = typeLevel(runs, openLevel(optionWith("Enter street number")));
-    printRow(card, "town", town);
+    printRow(card, "area/town", town);
     printRow(card, "street", street);
     printRow(card, "street number", number);
     printRow(card, "POI name", poi);

@@ -16,6 +16,7 @@
 #include "apps/main.h"
 #include "apps/poitypes.h"
 #include "apps/preferences.h"
+#include "apps/rootwin.h"
 #include "apps/textentry.h"
 #include "engine/display/diworld.h"
 #include "engine/language/la.h"
@@ -50,41 +51,58 @@ const int kOptionIds[kOptionButtons] = {
     IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON5, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON6,
 };
 
-// What a button of the option page does.
-enum Action {
-    ACT_NONE,
-    ACT_DESTINATION,
-    ACT_SEARCH_POSTAL,
-    ACT_SEARCH_PLACE,
-    ACT_SEARCH_ROAD,
-    ACT_SEARCH_NUMBER,
-    ACT_SEARCH_CROSSING,
-    ACT_SEARCH_POI,
-    ACT_CHANGE_COUNTRY
+// The model's string numbers and the resources that carry them.
+const int kUiStrings[] = {
+    IDS_DESTWIZ_STRINGS_NEW_SEARCH,
+    IDS_DESTWIZ_STRINGS_ENTER_COUNTRY,
+    IDS_DESTWIZ_STRINGS_SELECT_COUNTRY,
+    IDS_DESTWIZ_STRINGS_NO_MATCHING_COUNTRIES,
+    IDS_DESTWIZ_STRINGS_FIND_AREA,
+    IDS_DESTWIZ_STRINGS_ENTER_AREA,
+    IDS_DESTWIZ_STRINGS_SELECT_AREA,
+    IDS_DESTWIZ_STRINGS_NO_MATCHING_AREAS,
+    IDS_DESTWIZ_STRINGS_FIND_POSTAL_CODE,
+    IDS_DESTWIZ_STRINGS_GO_TO_CENTER_OF_POSTAL_CODE,
+    IDS_DESTWIZ_STRINGS_ENTER_POSTAL_CODE,
+    IDS_DESTWIZ_STRINGS_SELECT_POSTAL_CODE,
+    IDS_DESTWIZ_STRINGS_NO_MATCHING_POSTAL_CODES,
+    IDS_DESTWIZ_STRINGS_FIND_PLACE,
+    IDS_DESTWIZ_STRINGS_GO_TO_CENTER_OF_PLACE,
+    IDS_DESTWIZ_STRINGS_ENTER_PLACE,
+    IDS_DESTWIZ_STRINGS_SELECT_PLACE,
+    IDS_DESTWIZ_STRINGS_NO_MATCHING_PLACES,
+    IDS_DESTWIZ_STRINGS_FIND_ROAD,
+    IDS_DESTWIZ_STRINGS_GO_TO_CENTER_OF_ROAD,
+    IDS_DESTWIZ_STRINGS_ENTER_ROAD,
+    IDS_DESTWIZ_STRINGS_SELECT_ROAD,
+    IDS_DESTWIZ_STRINGS_NO_MATCHING_ROADS,
+    IDS_DESTWIZ_STRINGS_FIND_ADDRESS,
+    IDS_DESTWIZ_STRINGS_GO_TO_ADDRESS,
+    IDS_DESTWIZ_STRINGS_ENTER_HOUSE_NUMBER,
+    IDS_DESTWIZ_STRINGS_SELECT_HOUSE_NUMBER,
+    IDS_DESTWIZ_STRINGS_NO_MATCHING_HOUSE_NUMBERS,
+    IDS_DESTWIZ_STRINGS_FIND_INTERSECTION,
+    IDS_DESTWIZ_STRINGS_GO_TO_INTERSECTION,
+    IDS_DESTWIZ_STRINGS_ENTER_INTERSECTING_ROAD,
+    IDS_DESTWIZ_STRINGS_SELECT_INTERSECTING_ROAD,
+    IDS_DESTWIZ_STRINGS_NO_MATCHING_INTERSECTING,
+    IDS_DESTWIZ_STRINGS_INTERSECTION_FORMAT,
+    IDS_DESTWIZ_STRINGS_FIND_POI,
+    IDS_DESTWIZ_STRINGS_GO_TO_POI,
 };
+constexpr int kUiStringCount = static_cast<int>(sizeof kUiStrings / sizeof kUiStrings[0]);
+constexpr int kIntersectionFormat = 33;
+static_assert(kUiStringCount == 36);
 
-struct SearchKind {
-    int kind;
-    int enterTitle, selectTitle, noMatchTitle;
-};
-const SearchKind kSearches[] = {
-    {WIZ_COUNTRY, IDS_DESTWIZ_STRINGS_ENTER_COUNTRY, IDS_DESTWIZ_STRINGS_SELECT_COUNTRY,
-     IDS_DESTWIZ_STRINGS_NO_MATCHING_COUNTRIES},
-    {WIZ_POSTAL_CODE, IDS_DESTWIZ_STRINGS_ENTER_POSTAL_CODE, IDS_DESTWIZ_STRINGS_SELECT_POSTAL_CODE,
-     IDS_DESTWIZ_STRINGS_NO_MATCHING_POSTAL_CODES},
-    {WIZ_PLACE, IDS_DESTWIZ_STRINGS_ENTER_PLACE, IDS_DESTWIZ_STRINGS_SELECT_PLACE,
-     IDS_DESTWIZ_STRINGS_NO_MATCHING_PLACES},
-    {WIZ_ROAD, IDS_DESTWIZ_STRINGS_ENTER_ROAD, IDS_DESTWIZ_STRINGS_SELECT_ROAD, IDS_DESTWIZ_STRINGS_NO_MATCHING_ROADS},
-    {WIZ_NUMBER, IDS_DESTWIZ_STRINGS_ENTER_HOUSE_NUMBER, IDS_DESTWIZ_STRINGS_SELECT_HOUSE_NUMBER,
-     IDS_DESTWIZ_STRINGS_NO_MATCHING_HOUSE_NUMBERS},
-    {WIZ_CROSSING, IDS_DESTWIZ_STRINGS_ENTER_INTERSECTING_ROAD, IDS_DESTWIZ_STRINGS_SELECT_INTERSECTING_ROAD,
-     IDS_DESTWIZ_STRINGS_NO_MATCHING_INTERSECTING},
-    {WIZ_POI_TYPE, IDS_DESTWIZ_POI_STRINGS_SELECT_POI, IDS_DESTWIZ_POI_STRINGS_SELECT_POI,
-     IDS_DESTWIZ_POI_STRINGS_NO_MATCH},
-    {WIZ_POI, IDS_DESTWIZ_POI_STRINGS_ENTER_POI, IDS_DESTWIZ_POI_STRINGS_SELECT_POI, IDS_DESTWIZ_POI_STRINGS_NO_MATCH},
-};
+// What the keyboard runs over: a text search of an option, the POI types or the POI names.
+// The state list follows a country whose states must be chosen.
+enum Mode { MODE_NONE = -1, MODE_TEXT, MODE_POI_TYPE, MODE_POI, MODE_STATE };
+
+// The option's page kinds and the chain kind each one's result is listed under.
+constexpr int PAGE_COUNTRY = 0, PAGE_POSTAL_CODE = 2, PAGE_HOUSE_NUMBER = 5;
 
 struct Wizard {
+    DestWizardUIIf listener; // the screens as the model sees them
     DestWizardUI ui;
     GeoResult chain[WIZ_MAX_CHAIN];
     GeoResult results[WIZ_MAX_RESULTS];
@@ -94,7 +112,21 @@ struct Wizard {
     char poiTypeName[GEO_NAME_SIZE];
     TextEntry entry;
     char text[kTextSize];
-    Action actions[kOptionButtons];
+    int mode;
+    int pageKind;
+    uint8_t firstSearch; // the empty prefix's matches are in results[]
+    uint8_t formattingAddress; // the intersection format is withheld meanwhile
+    uint8_t countryListed;      // the country was chosen from a list, not taken as the only one
+    uint8_t preferStackedRegion; // the state list offers the stacked state first
+    GeoSearchContext stateContext; // the chosen country's, for its state list
+    // The running searches (each holding its result), the shown page's options (they live in
+    // its result, which the chain holds) and the destination the page and the details hold.
+    TextSearchIf *textSearch;
+    PoiTextSearchIf *poiSearch;
+    SearchOptionIf *options[kOptionButtons];
+    DestinationOptionIf *pageDestination;
+    DestinationOptionIf *detailsDestination;
+    int changeButton; // -1 none
     GuiWindow *optionsWindow;
     GuiWindow *detailsWindow;
     DestPreview preview;
@@ -112,122 +144,103 @@ void destwizard_reset()
 {
     w = Wizard{};
     w.ui.searchKind = -1;
+    w.mode = MODE_NONE;
     w.changeLabel = -1;
+    w.changeButton = -1;
 }
 
+SearchResultStackIf *stackOrEmpty() { return w.stack != nullptr ? w.stack : searchResultStack_getEmpty(); }
 
-// A result of this kind left above the current chain (by Back or Change country), which a new
-// search of its level lists first; none when the chain was changed below it since.
-const GeoResult *rememberedOf(int kind)
+// The stacked result at a depth of the chain, with a reference; none above the country.
+SearchResultIf *resultAt(int depth)
 {
-    for (int i = w.ui.chainLength; i < w.ui.heldLength && i < WIZ_MAX_CHAIN; i++)
-        if (w.ui.chainKinds[i] == kind) return &w.chain[i];
-    return nullptr;
-}
-
-const SearchKind &searchOf(int kind)
-{
-    for (const SearchKind &k : kSearches)
-        if (k.kind == kind) return k;
-    return kSearches[0];
-}
-
-const GeoResult *top() { return w.ui.chainLength > 0 ? &w.chain[w.ui.chainLength - 1] : nullptr; }
-int topKind() { return w.ui.chainLength > 0 ? w.ui.chainKinds[w.ui.chainLength - 1] : -1; }
-
-const GeoResult *roadOfChain()
-{
-    for (int i = w.ui.chainLength - 1; i >= 0; i--)
-        if (w.ui.chainKinds[i] == WIZ_ROAD) return &w.chain[i];
-    return nullptr;
-}
-
-// The geocoder's context narrowed by every area of the chain.
-void applyContext()
-{
-    GeoSearchContext context{};
-    context.noArea = 1;
-    context.prefixMatch = 1; // typed text is the beginning of a name
-    for (int i = 0; i < w.ui.chainLength; i++)
-        if (w.ui.chainKinds[i] <= WIZ_PLACE) engeo_applyResultToContext(&context, &w.chain[i]);
-    engeo_setSearchContext(&context);
-}
-
-SearchResultIf *resultAt(int depth);
-
-// The POI search the page's result offers (its types, then the POIs of a type), none when it
-// offers none; the chain holds the result while the search runs.
-PoiTextSearchIf *pagePoiSearch()
-{
-    SearchResultIf *shown = w.ui.chainLength > 0 ? resultAt(w.ui.chainLength - 1) : nullptr;
-    if (shown == nullptr) return nullptr;
-    PoiTextSearchIf *search = searchResult_getPoiSearch(shown);
-    (*shown)->release(shown);
-    return search;
-}
-
-int runSearch(int kind, const char *typedText)
-{
-    char key[kNameText];
-    if (kind == WIZ_NUMBER) main_safeStrncpy(key, typedText, sizeof key); // numbers are plain digits
-    else la_encodeText(key, typedText);
-    applyContext();
-    engeo_setPreferredResult(nullptr);
-    const GeoResult *remembered = nullptr;
-    if (typedText[0] == '\0' && (kind == WIZ_COUNTRY || kind == WIZ_POSTAL_CODE || kind == WIZ_PLACE))
-        remembered = rememberedOf(kind);
-    if (remembered != nullptr) engeo_setPreferredResult(remembered);
-    int n = 0;
-    switch (kind) {
-    case WIZ_COUNTRY: n = engeo_searchCountries(w.results, WIZ_MAX_RESULTS, key); break;
-    case WIZ_POSTAL_CODE:
-        engeo_setRangeLimitMode(1);
-        n = engeo_searchPostalCodes(w.results, WIZ_MAX_RESULTS, key);
-        engeo_setRangeLimitMode(0);
-        break;
-    case WIZ_PLACE: n = engeo_searchPlaces(w.results, WIZ_MAX_RESULTS, key); break;
-    case WIZ_ROAD: n = engeo_searchRoads(w.results, WIZ_MAX_RESULTS, key); break;
-    case WIZ_NUMBER:
-    case WIZ_CROSSING: {
-        const GeoResult *road = roadOfChain();
-        if (road == nullptr) return 0;
-        n = kind == WIZ_NUMBER ? engeo_searchHouseNumbers(w.results, WIZ_MAX_RESULTS, road, key)
-                               : engeo_searchIntersections(w.results, WIZ_MAX_RESULTS, road, key);
-        break;
+    SearchResultIf *list[WIZ_MAX_CHAIN];
+    SearchResultStackIf *stack = stackOrEmpty();
+    int n = (*stack)->getResults(stack, list, WIZ_MAX_CHAIN);
+    if (n > WIZ_MAX_CHAIN) n = WIZ_MAX_CHAIN;
+    SearchResultIf *found = nullptr;
+    for (int i = 0; i < n; i++) {
+        if (i == depth) found = list[i];
+        else (*list[i])->release(list[i]);
     }
-    case WIZ_POI_TYPE:
-        if (w.poiTypeCount < 0) {
-            PoiTextSearchIf *search = pagePoiSearch();
-            w.poiTypeCount = search != nullptr ? (*search)->searchTypes(search, "", w.poiTypes + 1, WIZ_MAX_RESULTS - 1) : 0;
-        }
-        n = w.poiTypeCount + 1;
-        break;
-    case WIZ_POI: {
-        PoiTextSearchIf *search = pagePoiSearch();
-        n = search != nullptr ? (*search)->search(search, w.poiTypeName, typedText, w.pois, WIZ_MAX_RESULTS) : 0;
-        break;
-    }
-    default: break;
-    }
-    // Only this search lists it first: the counts and probes that follow see the maps as they are.
-    if (remembered != nullptr) engeo_setPreferredResult(nullptr);
-    return n < 0 ? 0 : (n > WIZ_MAX_RESULTS ? WIZ_MAX_RESULTS : n);
+    return found;
 }
 
-void itemText(char *out, int size, const GeoResult &result, int kind)
+void releaseTextSearch()
 {
-    destWizardModel_itemText(out, size, &result, kind);
+    if (w.textSearch != nullptr) (*w.textSearch)->release(w.textSearch);
+    w.textSearch = nullptr;
+}
+
+void releasePoiSearch()
+{
+    if (w.poiSearch != nullptr) (*w.poiSearch)->release(w.poiSearch);
+    w.poiSearch = nullptr;
+}
+
+void releasePageOptions()
+{
+    if (w.pageDestination != nullptr) (*w.pageDestination)->release(w.pageDestination);
+    w.pageDestination = nullptr;
+    for (SearchOptionIf *&option : w.options) option = nullptr;
+    w.changeButton = -1;
+}
+
+void releaseDetailsDestination()
+{
+    if (w.detailsDestination != nullptr) (*w.detailsDestination)->release(w.detailsDestination);
+    w.detailsDestination = nullptr;
 }
 
 int genFunc(const char *typedText)
 {
-    w.ui.count = runSearch(w.ui.searchKind, typedText);
+    int n = 0;
+    switch (w.mode) {
+    case MODE_TEXT:
+        // The empty prefix was searched as the keyboard opened (with the stacked choice first).
+        if (w.firstSearch && typedText[0] == '\0') return w.ui.count;
+        if (w.textSearch != nullptr) {
+            int preferred = 0;
+            n = (*w.textSearch)->search(w.textSearch, typedText, w.results, WIZ_MAX_RESULTS, &preferred);
+        }
+        break;
+    case MODE_POI_TYPE:
+        if (w.poiTypeCount < 0)
+            w.poiTypeCount = w.poiSearch != nullptr
+                                 ? (*w.poiSearch)->searchTypes(w.poiSearch, "", w.poiTypes + 1, WIZ_MAX_RESULTS - 1)
+                                 : 0;
+        n = w.poiTypeCount + 1;
+        break;
+    case MODE_POI:
+        if (w.poiSearch != nullptr)
+            n = (*w.poiSearch)->search(w.poiSearch, w.poiTypeName, typedText, w.pois, WIZ_MAX_RESULTS);
+        break;
+    case MODE_STATE: {
+        engeo_setSearchContext(&w.stateContext);
+        engeo_setPreferredResult(nullptr);
+        GeoResult stacked;
+        SearchResultIf *found = nullptr;
+        if (typedText[0] == '\0' && w.preferStackedRegion && w.stack != nullptr &&
+            (*w.stack)->findResultOfKind(w.stack, RESULT_KIND_REGION, &found, &stacked)) {
+            engeo_setPreferredResult(&stacked);
+            (*found)->release(found);
+        }
+        char key[kNameText];
+        la_encodeText(key, typedText);
+        n = engeo_searchStates(w.results, WIZ_MAX_RESULTS, key);
+        engeo_setPreferredResult(nullptr);
+        break;
+    }
+    default: break;
+    }
+    w.firstSearch = 0;
+    w.ui.count = n < 0 ? 0 : (n > WIZ_MAX_RESULTS ? WIZ_MAX_RESULTS : n);
     return w.ui.count;
 }
 
 const GraphBitmap *poiTypeIcon(int index)
 {
-    if (w.ui.searchKind != WIZ_POI_TYPE || index < 1 || index > w.poiTypeCount) return nullptr;
+    if (w.mode != MODE_POI_TYPE || index < 1 || index > w.poiTypeCount) return nullptr;
     char iconName[GEO_NAME_SIZE];
     if (!enpigeo_getPoiTypeIcon(iconName, &w.poiTypes[index])) return nullptr;
     return diworld_getPoiIcon(iconName);
@@ -237,49 +250,22 @@ int getFunc(char *buffer, int size, int index)
 {
     if (index < 0 || index >= w.ui.count) return 0;
     if (buffer == nullptr) return 1;
-    if (w.ui.searchKind == WIZ_POI_TYPE && index == 0) {
+    if (w.mode == MODE_POI_TYPE && index == 0) {
         main_safeStrncpy(buffer, GET_STRING(IDS_DESTWIZ_POI_STRINGS_ANY_TYPE), size);
-    } else if (w.ui.searchKind == WIZ_POI_TYPE || w.ui.searchKind == WIZ_POI) {
-        PoiTextSearchIf *search = pagePoiSearch();
-        if (search == nullptr) return 0;
-        if (w.ui.searchKind == WIZ_POI) (*search)->getItemText(search, &w.pois[index], buffer, size);
-        else (*search)->getTypeText(search, &w.poiTypes[index], buffer, size);
+    } else if (w.mode == MODE_POI_TYPE || w.mode == MODE_POI) {
+        if (w.poiSearch == nullptr) return 0;
+        if (w.mode == MODE_POI) (*w.poiSearch)->getItemText(w.poiSearch, &w.pois[index], buffer, size);
+        else (*w.poiSearch)->getTypeText(w.poiSearch, &w.poiTypes[index], buffer, size);
+    } else if (w.mode == MODE_STATE) {
+        destWizardModel_itemText(buffer, size, &w.results[index], RESULT_KIND_REGION);
     } else {
-        itemText(buffer, size, w.results[index], w.ui.searchKind);
+        if (w.textSearch == nullptr) return 0;
+        (*w.textSearch)->getItemText(w.textSearch, &w.results[index], buffer, size);
     }
     return 1;
 }
 
-// The result's address, its lines joined into one text.
-void resultText(char *out, int size, const GeoResult &result, bool joined)
-{
-    char text[kNameText];
-    if (enfrmgeo_formatResult(text, sizeof text, &result) <= 0) main_safeStrncpy(text, result.name, sizeof text);
-    la_decodeText(text, text);
-    int n = static_cast<int>(std::strlen(text));
-    while (n > 0 && text[n - 1] == '\n') text[--n] = '\0';
-    if (!joined) {
-        main_safeStrncpy(out, text, size);
-        return;
-    }
-    int o = 0;
-    for (int i = 0; text[i] != '\0' && o < size - 3; i++) {
-        if (text[i] != '\n') {
-            out[o++] = text[i];
-            continue;
-        }
-        if (o > 0 && out[o - 1] != ',') out[o++] = ',';
-        out[o++] = ' ';
-    }
-    out[o] = '\0';
-}
-
 void showOptions();
-void showDetails();
-void showPoiDetails(const PoiResult &poi);
-void startSearch(int kind);
-
-SearchResultStackIf *stackOrEmpty() { return w.stack != nullptr ? w.stack : searchResultStack_getEmpty(); }
 
 // The page copies of the stacked chain, bottom first; the depth shown is left to the caller.
 int refreshChain(SearchResultIf *find, int *position)
@@ -324,121 +310,158 @@ void dropStack()
     w.ui.heldLength = 0;
 }
 
-// The level a new choice of this kind goes to: it replaces what lay at its depth or deeper.
-int depthFor(int kind)
-{
-    int depth = 0;
-    while (depth < w.ui.chainLength && w.ui.chainKinds[depth] < kind &&
-           !(kind == WIZ_CROSSING && w.ui.chainKinds[depth] == WIZ_NUMBER))
-        depth++;
-    if (kind == WIZ_POSTAL_CODE || kind == WIZ_PLACE)
-        while (depth > 0 && w.ui.chainKinds[depth - 1] >= WIZ_POSTAL_CODE) depth--;
-    FW_ASSERT_MSG(depth < WIZ_MAX_CHAIN, "depth < WIZ_MAX_CHAIN");
-    return depth;
-}
-
-// The stacked result at a depth of the chain, with a reference; none above the country.
-SearchResultIf *resultAt(int depth)
-{
-    SearchResultIf *list[WIZ_MAX_CHAIN];
-    SearchResultStackIf *stack = stackOrEmpty();
-    int n = (*stack)->getResults(stack, list, WIZ_MAX_CHAIN);
-    if (n > WIZ_MAX_CHAIN) n = WIZ_MAX_CHAIN;
-    SearchResultIf *found = nullptr;
-    for (int i = 0; i < n; i++) {
-        if (i == depth) found = list[i];
-        else (*list[i])->release(list[i]);
-    }
-    return found;
-}
-
-// The chosen item as a result under the level above it: the stacked one when it matches.
-bool push(const GeoResult &item, int kind)
-{
-    int depth = depthFor(kind);
-    SearchResultIf *owner = depth > 0 ? resultAt(depth - 1) : nullptr;
-    const GeoResult *road = kind == WIZ_CROSSING ? roadOfChain() : nullptr;
-    GeoResult roadCopy = road != nullptr ? *road : GeoResult{};
-    int isNew = 0;
-    SearchResultIf *result =
-        searchResult_select(kind, &item, road != nullptr ? &roadCopy : nullptr,
-                            owner != nullptr ? searchResult_getNode(owner) : nullptr,
-                            owner != nullptr ? searchResult_getContext(owner) : nullptr, stackOrEmpty(), &isNew);
-    if (owner != nullptr) (*owner)->release(owner);
-    if (result == nullptr) return false;
-    adopt(result, isNew);
-    (*result)->release(result);
-    return true;
-}
-
-// A POI is the chain's last level: it is never matched again.
-void pushPoi(const PoiResult &poi)
+// A replayed level under the deepest one so far; a POI has its own item.
+bool pushReplayed(const GeoResult &item, int kind, const PoiResult *poi)
 {
     SearchResultIf *owner = w.ui.chainLength > 0 ? resultAt(w.ui.chainLength - 1) : nullptr;
+    SearchResultStackIf *ownerNode = owner != nullptr ? searchResult_getNode(owner) : nullptr;
+    const GeoSearchContext *ownerContext = owner != nullptr ? searchResult_getContext(owner) : nullptr;
     GeoSearchContext fresh{};
     fresh.noArea = 1;
     fresh.prefixMatch = 1;
-    SearchResultIf *result = poiResult_create(&poi, owner != nullptr ? searchResult_getNode(owner) : nullptr,
-                                              owner != nullptr ? searchResult_getContext(owner) : &fresh);
+    SearchResultIf *result = nullptr;
+    if (kind == WIZ_POI) {
+        result = poi != nullptr ? poiResult_create(poi, ownerNode, ownerContext != nullptr ? ownerContext : &fresh)
+                                : nullptr;
+        if (result != nullptr) {
+            adopt(result, 1);
+            // The creation reference was the node's; the stack holds its own now.
+            SearchResultStackIf *node = searchResult_getNode(result);
+            (*node)->release(node);
+        }
+    } else {
+        const GeoResult *road = kind == WIZ_CROSSING && owner != nullptr ? searchResult_getItem(owner) : nullptr;
+        int isNew = 0;
+        result = searchResult_select(kind, &item, road, ownerNode, ownerContext, searchResultStack_getEmpty(), &isNew);
+        if (result != nullptr) {
+            adopt(result, isNew);
+            (*result)->release(result);
+        }
+    }
     if (owner != nullptr) (*owner)->release(owner);
-    FW_ASSERT_MSG(result != nullptr, "poiResult != NULL");
-    if (result == nullptr) return;
-    adopt(result, 1);
-    // The creation reference was the node's; the stack holds its own now.
-    SearchResultStackIf *node = searchResult_getNode(result);
-    (*node)->release(node);
+    return result != nullptr;
 }
 
-// A number, crossing or POI has nothing more to search: its page is the level above.
+constexpr int kPrefForcedStates = 108;
+
+// Whether a country's states must be chosen: it is in the ForcedStateCountries list.
+bool forcedStateCountry(const GeoResult &country)
+{
+    char name[kNameText];
+    la_decodeText(name, country.name);
+    return destWizardUI_isForcedStateCountry(prefs_getString(kPrefForcedStates), name) != 0;
+}
+
+// The depth of the first option page: a forced-state country's page is its state's.
+int firstDepth()
+{
+    bool state = w.ui.chainLength >= 2 && w.ui.chainKinds[0] == WIZ_COUNTRY && w.ui.chainKinds[1] == WIZ_REGION &&
+                 forcedStateCountry(w.chain[0]);
+    return state ? 2 : 1;
+}
+
+// A result with nothing more to search (a number, a crossing, a POI, a street without either)
+// went straight to its details: its page is the level above.
 void trimToOptionPage()
 {
-    while (topKind() == WIZ_NUMBER || topKind() == WIZ_CROSSING || topKind() == WIZ_POI) w.ui.chainLength--;
+    while (w.ui.chainLength > firstDepth()) {
+        SearchResultIf *shown = resultAt(w.ui.chainLength - 1);
+        SearchOptionIf *first[1];
+        int options = shown != nullptr ? (*shown)->getSearchOptions(shown, first, 1) : 0;
+        if (shown != nullptr) (*shown)->release(shown);
+        if (options > 0) return;
+        w.ui.chainLength--;
+    }
 }
+
+void startPoiTypes();
+void startPoiNames();
+
+void startStateList(const GeoResult &country, bool preferStacked);
+void startCountrySearch();
 
 void searchDone(int result)
 {
-    int kind = w.ui.searchKind;
+    int mode = w.mode;
+    int pageKind = w.pageKind;
+    w.mode = MODE_NONE;
     w.ui.searchKind = -1;
     if (result == GUI_IDMENU) {
+        os_debugPrintf("destWizardUI_searchDone(): GUI_IDMENU\n");
+        releaseTextSearch();
+        releasePoiSearch();
         if (w.optionsWindow != nullptr) guiex_endModal(w.optionsWindow, GUI_IDMENU);
         return;
     }
     int index = w.entry.selectedIndex;
-    if (result != GUI_IDOK && kind == WIZ_POI) {
+    if (result != GUI_IDOK && mode == MODE_STATE && w.countryListed) {
+        // Back from the states: the countries again.
+        os_debugPrintf("destWizardUI_stateSearchDone(): GUI_IDCANCEL\n");
+        releaseTextSearch();
+        startCountrySearch();
+        return;
+    }
+    if (result != GUI_IDOK && mode == MODE_POI) {
         // Back from the POI names: the type list again.
-        startSearch(WIZ_POI_TYPE);
+        startPoiTypes();
         return;
     }
     if (result != GUI_IDOK || index < 0 || index >= w.ui.count) {
         // Nothing chosen: back on the option page, or out when there is none yet.
+        releaseTextSearch();
+        releasePoiSearch();
         if (w.ui.chainLength == 0 && w.optionsWindow != nullptr) guiex_endModal(w.optionsWindow, GUI_IDCANCEL);
         else showOptions();
         return;
     }
-    if (kind == WIZ_POI_TYPE) {
+    os_debugPrintf("destWizardUI_searchDone(): GUI_IDOK\n");
+    if (mode == MODE_POI_TYPE) {
         // "- ANY TYPE -" searches every type.
         if (index == 0) w.poiTypeName[0] = '\0';
         else main_safeStrncpy(w.poiTypeName, w.poiTypes[index].name, sizeof w.poiTypeName);
-        startSearch(WIZ_POI);
+        startPoiNames();
         return;
     }
-    if (kind == WIZ_POI) {
-        pushPoi(w.pois[index]);
-        showPoiDetails(w.pois[index]);
+    if (mode == MODE_POI) {
+        PoiTextSearchIf *search = w.poiSearch;
+        w.poiSearch = nullptr;
+        if (search != nullptr) {
+            (*search)->selectItem(search, &w.listener, &w.pois[index]);
+            (*search)->release(search);
+        }
         return;
     }
-    if (!push(w.results[index], kind)) {
-        showOptions();
-        return;
+    if (mode == MODE_TEXT && pageKind == PAGE_COUNTRY && w.results[index].type == RESULT_COUNTRY &&
+        forcedStateCountry(w.results[index])) {
+        // A country whose states must be chosen, unless it has just one.
+        GeoSearchContext context{};
+        context.noArea = 1;
+        context.prefixMatch = 1;
+        engeo_applyResultToContext(&context, &w.results[index]);
+        engeo_setSearchContext(&context);
+        char empty[8];
+        la_encodeText(empty, "");
+        GeoResult two[2];
+        if (engeo_countStates(two, 2, empty) != 1) {
+            w.stateContext = context;
+            startStateList(w.results[index], index == 0);
+            return;
+        }
     }
-    if (kind == WIZ_NUMBER || kind == WIZ_CROSSING) showDetails();
-    else showOptions();
+    TextSearchIf *search = w.textSearch;
+    w.textSearch = nullptr;
+    if (search == nullptr) return;
+    // A new country may have other states: its change button's label is decided again.
+    if (pageKind == PAGE_COUNTRY) w.changeLabel = -1;
+    // A state is chosen under its country: the country's context is the current one.
+    if (mode == MODE_STATE) engeo_setSearchContext(&w.stateContext);
+    (*search)->selectItem(search, &w.listener, &w.results[index]);
+    (*search)->release(search);
 }
 
-void startSearch(int kind)
+// The keyboard request common to every search the wizard runs.
+void newRequest(const char *enterTitle, const char *selectTitle, const char *noMatchTitle)
 {
-    const SearchKind &k = searchOf(kind);
-    w.ui.searchKind = kind;
     w.text[0] = '\0';
     w.entry = TextEntry{};
     w.entry.parentWindow = w.optionsWindow;
@@ -446,40 +469,185 @@ void startSearch(int kind)
     w.entry.getFunc = getFunc;
     w.entry.text = w.text;
     w.entry.textSize = kTextSize;
-    w.entry.countTitle = GET_STRING(k.enterTitle);
-    w.entry.listTitle = GET_STRING(k.selectTitle);
-    w.entry.noMatchTitle = GET_STRING(k.noMatchTitle);
+    w.entry.countTitle = enterTitle;
+    w.entry.listTitle = selectTitle;
+    w.entry.noMatchTitle = noMatchTitle;
     w.entry.twoToneRows = 1;
-    w.entry.showInlineRows = 1;
     w.entry.doneCallback = searchDone;
-    if (kind == WIZ_COUNTRY) {
-        int n = runSearch(WIZ_COUNTRY, "");
-        if (n == 1) {
+}
+
+const char *uiString(int number)
+{
+    DestWizardUIIf *ui = &w.listener;
+    const char *text = (*ui)->getString(ui, number);
+    return text != nullptr ? text : "";
+}
+
+void startPoiTypes()
+{
+    w.mode = MODE_POI_TYPE;
+    w.ui.searchKind = WIZ_POI_TYPE;
+    w.poiTypeCount = -1;
+    const char *select = GET_STRING(IDS_DESTWIZ_POI_STRINGS_SELECT_POI);
+    newRequest("", select, "");
+    w.entry.noKeyboard = 1;
+    w.entry.poiList = 1;
+    w.entry.iconFunc = poiTypeIcon;
+    text_doLetterEntry(&w.entry);
+}
+
+void startPoiNames()
+{
+    w.mode = MODE_POI;
+    w.ui.searchKind = WIZ_POI;
+    newRequest(GET_STRING(IDS_DESTWIZ_POI_STRINGS_ENTER_POI), GET_STRING(IDS_DESTWIZ_POI_STRINGS_SELECT_POI),
+               GET_STRING(IDS_DESTWIZ_POI_STRINGS_NO_MATCH));
+    w.entry.showInlineRows = 1;
+    text_doLetterEntry(&w.entry);
+}
+
+void startStateList(const GeoResult &, bool preferStacked)
+{
+    w.mode = MODE_STATE;
+    w.pageKind = PAGE_COUNTRY;
+    w.ui.searchKind = WIZ_REGION;
+    w.preferStackedRegion = preferStacked ? 1 : 0;
+    newRequest(GET_STRING(IDS_DESTWIZ_STRINGS_ENTER_STATE), GET_STRING(IDS_DESTWIZ_STRINGS_SELECT_STATE),
+               GET_STRING(IDS_DESTWIZ_STRINGS_NO_MATCHING_STATES));
+    w.entry.noKeyboard = 1;
+    text_doLetterEntry(&w.entry);
+}
+
+// ---- the listener ----
+
+void uiNoRef(DestWizardUIIf *) {}
+
+const char *uiGetString(DestWizardUIIf *, int number)
+{
+    if (number < 0 || number >= kUiStringCount) return nullptr;
+    if (number == kIntersectionFormat && w.formattingAddress) return nullptr;
+    return GET_STRING(kUiStrings[number]);
+}
+
+void uiGotSearchResult(DestWizardUIIf *, SearchResultIf *result, int isNew)
+{
+    os_debugPrintf("destWizardUI_gotSearchResult(): on entry\n");
+    adopt(result, isNew);
+    SearchOptionIf *first[1];
+    if ((*result)->getSearchOptions(result, first, 1) == 0) {
+        // Nothing more to search: straight to its details when it can be driven to.
+        DestinationOptionIf *destination = nullptr;
+        (*result)->getDestinationOption(result, &destination);
+        if (destination != nullptr) {
+            (*destination)->choose(destination, &w.listener);
+            (*destination)->release(destination);
+            return;
+        }
+    }
+    showOptions();
+}
+
+void uiOpenTextEntryPage(DestWizardUIIf *, TextSearchIf *search, int enterTitle, int selectTitle, int noMatchTitle,
+                         int pageKind)
+{
+    releaseTextSearch();
+    (*search)->addRef(search);
+    w.textSearch = search;
+    w.mode = MODE_TEXT;
+    w.pageKind = pageKind;
+    w.ui.searchKind = pageKind;
+    newRequest(uiString(enterTitle), uiString(selectTitle), uiString(noMatchTitle));
+    w.entry.showInlineRows = 1;
+    int preferred = 0;
+    rootwin_showHourglass(1);
+    int n = (*search)->search(search, "", w.results, WIZ_MAX_RESULTS, &preferred);
+    rootwin_showHourglass(0);
+    w.ui.count = n < 0 ? 0 : (n > WIZ_MAX_RESULTS ? WIZ_MAX_RESULTS : n);
+    w.firstSearch = 1;
+    if (preferred) {
+        // The stacked choice is listed first: the first inline row.
+        w.entry.preselect = 1;
+        w.entry.selectedIndex = -1;
+    }
+    if (pageKind == PAGE_COUNTRY) {
+        w.countryListed = w.ui.count != 1;
+        if (w.ui.count == 1) {
             // One country: chosen without a keyboard.
-            w.ui.count = 1;
             w.entry.selectedIndex = 0;
             searchDone(GUI_IDOK);
             return;
         }
-        w.entry.noKeyboard = n < WIZ_MAX_RESULTS;
+        w.entry.noKeyboard = w.ui.count < WIZ_MAX_RESULTS;
         w.entry.showInlineRows = 0;
     }
-    if (kind == WIZ_NUMBER) {
-        w.entry.noAutoJumpToList = 1;
-        text_doNumberEntry(&w.entry);
-        return;
-    }
-    if (kind == WIZ_POI_TYPE) {
-        w.poiTypeCount = -1;
-        w.entry.noKeyboard = 1;
-        w.entry.poiList = 1;
-        w.entry.iconFunc = poiTypeIcon;
-        w.entry.countTitle = w.entry.noMatchTitle = "";
-    }
-    text_doLetterEntry(&w.entry);
+    bool numbers = pageKind == PAGE_HOUSE_NUMBER ||
+                   (pageKind == PAGE_POSTAL_CODE && w.ui.count > 0 && w.results[0].name[0] >= '0' &&
+                    w.results[0].name[0] <= '9');
+    if (pageKind == PAGE_HOUSE_NUMBER) w.entry.noAutoJumpToList = 1;
+    if (numbers) text_doNumberEntry(&w.entry);
+    else text_doLetterEntry(&w.entry);
 }
 
-constexpr int kPrefForcedStates = 108;
+void uiOpenPoiSearchPage(DestWizardUIIf *, PoiTextSearchIf *search)
+{
+    releasePoiSearch();
+    (*search)->addRef(search);
+    w.poiSearch = search;
+    startPoiTypes();
+}
+
+void openDetails(const NamedLocation *where, DestinationOptionIf *option, uint8_t type)
+{
+    if (w.optionsWindow == nullptr) return;
+    DestinationRecord &record = w.ui.record;
+    record = DestinationRecord{};
+    record.type = type;
+    NamedLocation at = *where;
+    if (type == DEST_POI) {
+        at.houseNumber = 0;
+        la_decodeText(at.name, at.name);
+    }
+    destination_setLocation(&record, &at);
+    char text[kNameText] = "";
+    // The record's lines are the address itself: no intersection format in them.
+    w.formattingAddress = type == DEST_ADDRESS;
+    (*option)->getAddressText(option, &w.listener, text, sizeof text);
+    w.formattingAddress = 0;
+    destination_splitLines(&record, text);
+    if (w.detailsWindow != nullptr) guiex_destroyWindow(w.detailsWindow);
+    releaseDetailsDestination();
+    (*option)->addRef(option);
+    w.detailsDestination = option;
+    w.detailsWindow = guiex_createWindow(IDW_DESTWIZARDDETAILS, destWizardDetailsWndProc);
+    if (w.detailsWindow == nullptr) return;
+    gui_freezeDisplay(0);
+    guiex_doModal(w.optionsWindow, w.detailsWindow);
+}
+
+void uiShowAddressDetails(DestWizardUIIf *, const NamedLocation *where, DestinationOptionIf *option)
+{
+    openDetails(where, option, DEST_ADDRESS);
+}
+void uiShowIntersectionDetails(DestWizardUIIf *, const NamedLocation *where, DestinationOptionIf *option)
+{
+    openDetails(where, option, DEST_INTERSECTION);
+}
+void uiShowPoiDetails(DestWizardUIIf *, const NamedLocation *where, DestinationOptionIf *option)
+{
+    openDetails(where, option, DEST_POI);
+}
+
+const DestWizardUIOps kListenerOps = {uiNoRef,
+                                      uiNoRef,
+                                      uiGetString,
+                                      uiGotSearchResult,
+                                      uiOpenTextEntryPage,
+                                      uiOpenPoiSearchPage,
+                                      uiShowAddressDetails,
+                                      uiShowIntersectionDetails,
+                                      uiShowPoiDetails};
+
+// ---- the option page ----
 
 // The change-country button's label: with two countries or more "Change country", or
 // "Change country or state" for a forced-state country of two states or more; with one
@@ -496,9 +664,7 @@ int changeCountryLabel()
     int countries = engeo_countCountries(two, 2, empty);
     int states = 0;
     if (w.ui.chainLength > 0 && w.ui.chainKinds[0] == WIZ_COUNTRY) {
-        char name[kNameText];
-        la_decodeText(name, w.chain[0].name);
-        if (destWizardUI_isForcedStateCountry(prefs_getString(kPrefForcedStates), name)) {
+        if (forcedStateCountry(w.chain[0])) {
             GeoSearchContext country = fresh;
             engeo_applyResultToContext(&country, &w.chain[0]);
             engeo_setSearchContext(&country);
@@ -517,93 +683,51 @@ void setText(int id, const char *text)
     main_safeStrncpy(GET_STRING(id), text, icon->def->maxLength);
 }
 
-int locate(NamedLocation *out, const GeoResult &result, int kind);
-
-// Whether the option would find anything (an empty prefix, a limit of 1) in the chain's
-// context; an option that finds nothing is not offered.
-bool available(Action action)
-{
-    char empty[4];
-    la_encodeText(empty, "");
-    applyContext();
-    GeoResult one[1];
-    switch (action) {
-    case ACT_SEARCH_PLACE: return engeo_countPlaces(one, 1, empty) > 0;
-    case ACT_SEARCH_POSTAL: {
-        engeo_setRangeLimitMode(1);
-        int n = engeo_countPostalCodes(one, 1, empty);
-        engeo_setRangeLimitMode(0);
-        return n > 0;
-    }
-    case ACT_SEARCH_ROAD: return engeo_countRoads(one, 1, empty) > 0;
-    case ACT_SEARCH_NUMBER:
-    case ACT_SEARCH_CROSSING: {
-        const GeoResult *road = roadOfChain();
-        if (road == nullptr) return false;
-        return action == ACT_SEARCH_NUMBER ? engeo_searchHouseNumbers(one, 1, road, empty) > 0
-                                           : engeo_searchIntersections(one, 1, road, empty) > 0;
-    }
-    case ACT_SEARCH_POI: return pagePoiSearch() != nullptr;
-    case ACT_DESTINATION: {
-        NamedLocation where;
-        return top() != nullptr && locate(&where, *top(), topKind());
-    }
-    default: return true;
-    }
-}
-
 void fillOptions(GuiWindow *window)
 {
+    releasePageOptions();
+    SearchResultIf *shown = w.ui.chainLength > 0 ? resultAt(w.ui.chainLength - 1) : nullptr;
+    DestWizardUIIf *ui = &w.listener;
     int buttons = 0;
-    auto add = [&](Action action, int label) {
-        if (!available(action)) return;
-        FW_ASSERT_MSG(buttons < kOptionButtons, "buttons < kOptionButtons");
-        w.actions[buttons] = action;
-        setText(kOptionIds[buttons], GET_STRING(label));
-        buttons++;
-    };
-    switch (topKind()) {
-    case WIZ_COUNTRY:
-        add(ACT_SEARCH_PLACE, IDS_DESTWIZ_STRINGS_FIND_PLACE);
-        add(ACT_SEARCH_POSTAL, IDS_DESTWIZ_STRINGS_FIND_POSTAL_CODE);
-        add(ACT_SEARCH_ROAD, IDS_DESTWIZ_STRINGS_FIND_ROAD);
-        add(ACT_SEARCH_POI, IDS_DESTWIZ_STRINGS_FIND_POI);
-        break;
-    case WIZ_POSTAL_CODE:
-        add(ACT_DESTINATION, IDS_DESTWIZ_STRINGS_GO_TO_CENTER_OF_POSTAL_CODE);
-        add(ACT_SEARCH_ROAD, IDS_DESTWIZ_STRINGS_FIND_ROAD);
-        add(ACT_SEARCH_POI, IDS_DESTWIZ_STRINGS_FIND_POI);
-        break;
-    case WIZ_PLACE:
-        add(ACT_DESTINATION, IDS_DESTWIZ_STRINGS_GO_TO_CENTER_OF_PLACE);
-        add(ACT_SEARCH_ROAD, IDS_DESTWIZ_STRINGS_FIND_ROAD);
-        add(ACT_SEARCH_POI, IDS_DESTWIZ_STRINGS_FIND_POI);
-        break;
-    case WIZ_ROAD:
-        add(ACT_DESTINATION, IDS_DESTWIZ_STRINGS_GO_TO_CENTER_OF_ROAD);
-        add(ACT_SEARCH_NUMBER, IDS_DESTWIZ_STRINGS_FIND_ADDRESS);
-        add(ACT_SEARCH_CROSSING, IDS_DESTWIZ_STRINGS_FIND_INTERSECTION);
-        break;
-    default: break;
+    char label[kNameText];
+    SearchOptionIf *offered[kOptionButtons - 1];
+    int options = 0;
+    if (shown != nullptr) {
+        (*shown)->getDestinationOption(shown, &w.pageDestination);
+        options = (*shown)->getSearchOptions(shown, offered, kOptionButtons - 1);
+        if (options > kOptionButtons - 1) options = kOptionButtons - 1;
+    }
+    if (w.pageDestination != nullptr) {
+        (*w.pageDestination)->getLabel(w.pageDestination, ui, label, sizeof label - 1);
+        size_t end = std::strlen(label);
+        label[end] = ' ';
+        label[end + 1] = '\0';
+        setText(kOptionIds[buttons++], label);
+    }
+    // With a destination first and five options there is no room for the last one.
+    for (int i = 0; i < options && buttons < kOptionButtons; i++) {
+        (*offered[i])->getLabel(offered[i], ui, label, sizeof label);
+        w.options[buttons] = offered[i];
+        setText(kOptionIds[buttons++], label);
     }
     // The first page only: the change of country (or state) starts the chain again; its button
     // stands 8 pixels apart from the options.
-    int changeButton = -1;
-    if (w.ui.chainLength == 1) {
+    if (w.ui.chainLength == firstDepth() && buttons < kOptionButtons) {
         if (w.changeLabel < 0) w.changeLabel = changeCountryLabel();
         if (w.changeLabel > 0) {
-            changeButton = buttons;
-            add(ACT_CHANGE_COUNTRY, w.changeLabel);
+            w.changeButton = buttons;
+            setText(kOptionIds[buttons++], GET_STRING(w.changeLabel));
         }
     }
-    for (int b = buttons; b < kOptionButtons; b++) w.actions[b] = ACT_NONE;
     for (int b = 0; b < kOptionButtons; b++) gui_showIcon(window, GET_ICON(kOptionIds[b]), b < buttons);
     // The page has 7 rows (one more per 5 text lines) for the buttons and the text: a text that
     // does not fit is joined after its first line, then wholly.
     GuiIcon *box = GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX);
     box->rect = box->def->rect;
     char text[kNameText] = "";
-    if (top() != nullptr) resultText(text, sizeof text, *top(), false);
+    if (shown != nullptr) (*shown)->getName(shown, text, sizeof text);
+    int n = static_cast<int>(std::strlen(text));
+    while (n > 0 && text[n - 1] == '\n') text[--n] = '\0';
     setText(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX, text);
     int lines = gui_countTextLines(box);
     for (int from = 1; from >= 0 && !destWizardUI_textFits(buttons, lines); from--) {
@@ -619,90 +743,50 @@ void fillOptions(GuiWindow *window)
     for (int b = 0; b < kOptionButtons; b++) {
         GuiIcon *button = GET_ICON(kOptionIds[b]);
         button->rect = button->def->rect;
-        gui_offsetRect(&button->rect, 0, -19 * extra + (b == changeButton ? -8 : 0));
+        gui_offsetRect(&button->rect, 0, -19 * extra + (b == w.changeButton ? -8 : 0));
     }
-    gui_showIcon(window, GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_NODATA), buttons == 0);
+    gui_showIcon(window, GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_NODATA), options == 0);
     gui_showIcon(window, GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONPAGE_BUTNEXTUP), 0);
-    int first = buttons > 1 && w.actions[0] == ACT_DESTINATION ? 1 : 0;
-    guiex_setFocus(window, buttons > 0 ? GET_ICON(kOptionIds[first])
-                                       : GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONBACK_BUTBACKUP));
+    // The first search option; else the destination; else Back.
+    int focus = options > 0 ? (w.pageDestination != nullptr ? 1 : 0) : (buttons > 0 ? 0 : -1);
+    guiex_setFocus(window, focus >= 0 ? GET_ICON(kOptionIds[focus])
+                                      : GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONBACK_BUTBACKUP));
+    if (shown != nullptr) (*shown)->release(shown);
     gui_redrawRect(window, &window->outerRect);
 }
 
 void showOptions()
 {
     if (w.optionsWindow == nullptr) return;
+    trimToOptionPage();
     gui_freezeDisplay(0);
     fillOptions(w.optionsWindow);
 }
 
-// The location of the deepest result: its house number, its road, or its place.
-int locate(NamedLocation *out, const GeoResult &result, int kind)
+void startCountrySearch()
 {
-    std::memset(out, 0, sizeof *out);
-    out->houseNumber = -1;
-    switch (kind) {
-    case WIZ_NUMBER: return engeo_getHouseNumberPosition(out, &result);
-    case WIZ_ROAD:
-    case WIZ_CROSSING: return engeo_getRoadLocation(out, &result);
-    default: return engeo_getPlaceLocation(out, &result);
-    }
+    SearchOptionIf *country = countrySearch_getNewSearchOption();
+    (*country)->start(country, &w.listener, stackOrEmpty());
 }
 
-void showDetails()
+// A button of the option page: the destination's details, a search, or a new country.
+void pressOption(int b)
 {
-    const GeoResult *result = top();
-    if (result == nullptr || w.optionsWindow == nullptr) return;
-    DestinationRecord &record = w.ui.record;
-    record = DestinationRecord{};
-    record.type = DEST_ADDRESS;
-    NamedLocation where;
-    if (!locate(&where, *result, topKind())) {
-        os_debugPrintf("destWizard: no location for the chosen result\n");
-        showOptions();
+    DestWizardUIIf *ui = &w.listener;
+    if (b == w.changeButton) {
+        startCountrySearch();
         return;
     }
-    if (topKind() != WIZ_NUMBER) where.houseNumber = -1;
-    destination_setLocation(&record, &where);
-    char text[kNameText];
-    resultText(text, sizeof text, *result, false);
-    destination_splitLines(&record, text);
-    if (w.detailsWindow != nullptr) guiex_destroyWindow(w.detailsWindow);
-    w.detailsWindow = guiex_createWindow(IDW_DESTWIZARDDETAILS, destWizardDetailsWndProc);
-    if (w.detailsWindow == nullptr) return;
-    gui_freezeDisplay(0);
-    guiex_doModal(w.optionsWindow, w.detailsWindow);
-}
-
-void openDetails()
-{
-    if (w.detailsWindow != nullptr) guiex_destroyWindow(w.detailsWindow);
-    w.detailsWindow = guiex_createWindow(IDW_DESTWIZARDDETAILS, destWizardDetailsWndProc);
-    if (w.detailsWindow == nullptr) return;
-    gui_freezeDisplay(0);
-    guiex_doModal(w.optionsWindow, w.detailsWindow);
-}
-
-void showPoiDetails(const PoiResult &poi)
-{
-    DestinationRecord &record = w.ui.record;
-    record = DestinationRecord{};
-    record.type = DEST_POI;
-    NamedLocation where{};
-    if (w.optionsWindow == nullptr || !enpigeo_getPoiLocation(&where, &poi)) {
-        showOptions();
+    if (b == 0 && w.pageDestination != nullptr) {
+        DestinationOptionIf *destination = w.pageDestination;
+        (*destination)->addRef(destination);
+        (*destination)->choose(destination, ui);
+        (*destination)->release(destination);
         return;
     }
-    where.houseNumber = 0;
-    la_decodeText(where.name, where.name);
-    destination_setLocation(&record, &where);
-    char text[kNameText];
-    if (enfrmgeo_formatPoiResult(text, sizeof text, &poi) <= 0) main_safeStrncpy(text, poi.name, sizeof text);
-    la_decodeText(text, text);
-    destination_splitLines(&record, text);
-    openDetails();
+    SearchOptionIf *option = w.options[b];
+    if (option != nullptr) (*option)->start(option, ui, stackOrEmpty());
 }
-
 constexpr int STAY = DESTFOCUS_STAY;
 constexpr int MAPVIEW = IDI_DESTWIZARDDETAILS_MAPVIEW, GO = IDI_DESTWIZARDDETAILS_GOBUTTON,
               SAVE = IDI_DESTWIZARDDETAILS_SAVEBUTTON, TRIP = IDI_DESTWIZARDDETAILS_ADDTOTRIPBUTTON,
@@ -761,12 +845,11 @@ int moveDetailsFocus(GuiWindow *window, int key)
 void fillDetails(GuiWindow *window)
 {
     const DestinationRecord &record = w.ui.record;
+    // The address as the destination words it (an intersection by the format), on one line.
     char text[kNameText] = "";
-    for (const auto &line : record.lines) {
-        if (line[0] == '\0') continue;
-        if (text[0] != '\0') std::strncat(text, ", ", sizeof text - std::strlen(text) - 1);
-        std::strncat(text, line, sizeof text - std::strlen(text) - 1);
-    }
+    if (w.detailsDestination != nullptr)
+        (*w.detailsDestination)->getAddressText(w.detailsDestination, &w.listener, text, sizeof text);
+    destWizardUI_joinLines(text, sizeof text, 0);
     setText(IDI_DESTWIZARDDETAILS_SEARCHRESULTTEXTBOX, text);
     // The text box grows by a line of 19 pixels for each further line (at most two more); the
     // map view and the buttons beside it move down as much.
@@ -893,7 +976,10 @@ void destWizardUI_joinLines(char *text, int size, int fromLine)
     std::memcpy(start, joined, static_cast<size_t>(o) + 1);
 }
 
-void destWizardUI_itemText(char *out, int size, const GeoResult *result, int kind) { itemText(out, size, *result, kind); }
+void destWizardUI_itemText(char *out, int size, const GeoResult *result, int kind)
+{
+    destWizardModel_itemText(out, size, result, kind);
+}
 
 int destWizardUI_takeDetailsGo()
 {
@@ -914,18 +1000,23 @@ static void saveChain()
 GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded)
 {
     if (w.ui.searchKind == 0 && w.optionsWindow == nullptr) w.ui.searchKind = -1;
+    // The model talks to these screens only.
+    w.listener = &kListenerOps;
+    destWizardModel_setUI(&w.listener);
     if (!w.loaded || mapsReloaded) {
         // The chain by name, searched again: results of the maps before are stale.
         w.loaded = 1;
         w.changeLabel = -1;
         dropStack();
         static GeoResult replayed[WIZ_MAX_CHAIN];
+        static PoiResult poi;
         int kinds[WIZ_MAX_CHAIN];
         int levels = 0;
         if (destWizard_loadSaveFile(DESTSAVE_PATH, w.saveRecord))
-            levels = destWizard_replaySaveFile(w.saveRecord, replayed, kinds, WIZ_MAX_CHAIN, w.results, WIZ_MAX_RESULTS);
+            levels = destWizard_replaySaveFile(w.saveRecord, replayed, kinds, WIZ_MAX_CHAIN, w.results, WIZ_MAX_RESULTS,
+                                               w.pois, WIZ_MAX_RESULTS, &poi);
         for (int i = 0; i < levels; i++)
-            if (!push(replayed[i], kinds[i])) break;
+            if (!pushReplayed(replayed[i], kinds[i], &poi)) break;
     }
     trimToOptionPage();
     w.ui.tripMode = addToTrip ? 1 : 0;
@@ -944,7 +1035,10 @@ int destWizardOptionsWndProc(GuiWindow *window, int32_t message, int32_t param1,
         return 1;
     case WM_GUI_SHOW:
         // The first page of a new search is the country's.
-        if (w.ui.chainLength == 0 && w.ui.searchKind < 0) startSearch(WIZ_COUNTRY);
+        if (w.ui.chainLength == 0 && w.ui.searchKind < 0) {
+            SearchOptionIf *country = countrySearch_getNewSearchOption();
+            (*country)->start(country, &w.listener, stackOrEmpty());
+        }
         return 1;
     case WM_GUI_KEY:
         if (param2 == KEY_MENU) {
@@ -953,7 +1047,7 @@ int destWizardOptionsWndProc(GuiWindow *window, int32_t message, int32_t param1,
         }
         if (param2 == KEY_CANCEL) {
             // Back walks up the chain; from the country it leaves the wizard.
-            if (w.ui.chainLength > 1) {
+            if (w.ui.chainLength > firstDepth()) {
                 w.ui.chainLength--;
                 fillOptions(window);
             } else {
@@ -966,23 +1060,8 @@ int destWizardOptionsWndProc(GuiWindow *window, int32_t message, int32_t param1,
         if (param1 == IDI_DESTWIZARDSEARCHOPTIONS_BUTTONBACK_BUTBACKUP) {
             return destWizardOptionsWndProc(window, WM_GUI_KEY, 0, KEY_CANCEL);
         }
-        for (int b = 0; b < kOptionButtons; b++) {
-            if (kOptionIds[b] != param1) continue;
-            switch (w.actions[b]) {
-            case ACT_DESTINATION: showDetails(); break;
-            case ACT_SEARCH_POSTAL: startSearch(WIZ_POSTAL_CODE); break;
-            case ACT_SEARCH_PLACE: startSearch(WIZ_PLACE); break;
-            case ACT_SEARCH_ROAD: startSearch(WIZ_ROAD); break;
-            case ACT_SEARCH_NUMBER: startSearch(WIZ_NUMBER); break;
-            case ACT_SEARCH_CROSSING: startSearch(WIZ_CROSSING); break;
-            case ACT_SEARCH_POI: startSearch(WIZ_POI_TYPE); break;
-            case ACT_CHANGE_COUNTRY:
-                w.ui.chainLength = 0;
-                startSearch(WIZ_COUNTRY);
-                break;
-            default: break;
-            }
-        }
+        for (int b = 0; b < kOptionButtons; b++)
+            if (kOptionIds[b] == param1 && GET_ICON(param1)->visible) pressOption(b);
         return 1;
     }
     case WM_GUI_MODAL:
@@ -1002,6 +1081,9 @@ int destWizardOptionsWndProc(GuiWindow *window, int32_t message, int32_t param1,
     case WM_GUI_DESTROY:
         if (w.optionsWindow == window) w.optionsWindow = nullptr;
         saveChain();
+        releasePageOptions();
+        releaseTextSearch();
+        releasePoiSearch();
         return 1;
     case WM_GUI_CANCEL:
     case WM_GUI_HIDE:
@@ -1098,6 +1180,7 @@ int destWizardDetailsWndProc(GuiWindow *window, int32_t message, int32_t param1,
         return 1;
     case WM_GUI_DESTROY:
         if (w.detailsWindow == window) w.detailsWindow = nullptr;
+        releaseDetailsDestination();
         return 1;
     case WM_GUI_CANCEL:
     case WM_GUI_HIDE:

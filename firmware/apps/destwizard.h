@@ -12,6 +12,7 @@ struct GuiWindow;
 // The kinds of chosen results, in the order a chain deepens.
 enum WizardKind {
     WIZ_COUNTRY = 0,
+    WIZ_REGION = 1,
     WIZ_POSTAL_CODE = 2,
     WIZ_PLACE = 3,
     WIZ_ROAD = 4,

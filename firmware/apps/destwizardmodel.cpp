@@ -338,7 +338,8 @@ template <int K> int stateGetRecordOfKind(SearchResultStateIf *self, int kind, S
 template <int K> void stateSave(SearchResultStateIf *self, uint8_t *saveRecord)
 {
     char *rec = fromState<K>(self);
-    if constexpr (K != RESULT_KIND_POI)
+    if constexpr (K == RESULT_KIND_POI) destWizard_savePoi(saveRecord, &field<PoiResult>(rec, kKinds[K].item));
+    else
         destWizard_saveLevel(saveRecord, K, &field<GeoResult>(rec, kKinds[K].item),
                              &field<GeoSearchContext>(rec, kKinds[K].context));
 }
@@ -391,6 +392,12 @@ template <int K> void destGetAddressText(DestinationOptionIf *self, DestWizardUI
         if (engeo_describePosition(&info, &field<NamedLocation>(rec, kKinds[K].where)))
             enfrmgeo_formatRoadInfo(buffer, maxLength, &info);
         la_decodeText(buffer, buffer);
+        // A centre whose nearest road has no name is described by nothing: say what it is the
+        // centre of instead of showing an empty address.
+        if (buffer[0] == '\0') {
+            SearchResultIf *result = &field<SearchResultIf>(rec, kKinds[K].result);
+            (*result)->getName(result, buffer, maxLength);
+        }
     } else {
         SearchResultIf *result = &field<SearchResultIf>(rec, kKinds[K].result);
         (*result)->getName(result, buffer, maxLength);
@@ -402,6 +409,9 @@ template <int K> void destGetAddressText(DestinationOptionIf *self, DestWizardUI
 // Which option an interface is: found through the result records' option fields.
 enum OptionKind { OPT_COUNTRY, OPT_REGION, OPT_POSTAL_CODE, OPT_PLACE, OPT_ROAD, OPT_NUMBER, OPT_CROSSING, OPT_POI };
 const int kOptionLabel[] = {0, 4, 8, 13, 18, 23, 28, 34};
+// The keyboard's three titles start after the label, and after the destination's label where
+// the kind has one ("Go to this street address" is no title for a list of numbers).
+const int kOptionTitles[] = {1, 5, 10, 15, 20, 25, 30, -1};
 const int kOptionPage[] = {0, 3, 2, 3, 4, 5, 6, -1};
 const int kOptionResultKind[] = {RESULT_KIND_COUNTRY, RESULT_KIND_REGION,  RESULT_KIND_POSTAL_CODE,
                                  RESULT_KIND_PLACE,   RESULT_KIND_ROAD,    RESULT_KIND_ADDRESS,
@@ -463,8 +473,8 @@ template <int O> void optionStart(SearchOptionIf *self, DestWizardUIIf *ui, Sear
     }
     GeoSearchContext fresh = freshContext();
     engeo_setSearchContext(O == OPT_COUNTRY ? &fresh : v.context);
-    int label = kOptionLabel[O];
-    (*ui)->openTextEntryPage(ui, reinterpret_cast<TextSearchIf *>(self + 1), label + 1, label + 2, label + 3,
+    int title = kOptionTitles[O];
+    (*ui)->openTextEntryPage(ui, reinterpret_cast<TextSearchIf *>(self + 1), title, title + 1, title + 2,
                              kOptionPage[O]);
 }
 

@@ -6,6 +6,7 @@
 #include "apps/errors.h"
 #include "apps/filereplace.h"
 #include "engine/mapdata/engeo.h"
+#include "engine/mapdata/enpigeo.h"
 #include "platform/build.h"
 #include "platform/platform.h"
 
@@ -63,6 +64,42 @@ void putRegionIfEmpty(uint8_t *record, const GeoAddress &address)
     if (fieldEmpty(record, DESTSAVE_REGION)) putText(record, DESTSAVE_REGION, address.lines[6]);
 }
 
+// The POI of a chain without a road: searched by name in the context replayed so far, matched
+// by its name, place lines and region.
+int replayPoi(const uint8_t *record, const GeoSearchContext &context, PoiResult *temp, int tempSize, PoiResult *poi,
+              GeoResult *chain, int *kinds, int maxLength, int length)
+{
+    if (temp == nullptr || tempSize <= 0 || poi == nullptr || length >= maxLength) return length;
+    char name[kField];
+    std::memcpy(name, record + DESTSAVE_POI, kField);
+    name[kField - 1] = '\0';
+    if (name[0] == '\0') return length;
+    PoiSearchContext search{};
+    engeo_makeDestination(&search, &context);
+    search.prefixMatch = 1;
+    enpigeo_setSearchContext(&search);
+    int n = enpigeo_searchPois(temp, tempSize, name);
+    if (n > tempSize) n = tempSize;
+    int match = -1, matches = 0;
+    for (int i = 0; i < n; i++) {
+        PoiAddress address{};
+        if (!enpigeo_getResultAddress(&address, &temp[i]) || std::strncmp(address.name, name, kField) != 0 ||
+            std::strncmp(address.place[5], field(record, DESTSAVE_REGION), kField) != 0)
+            continue;
+        bool same = true;
+        for (int line = 0; line < kAddressLines && same; line++)
+            same = std::strncmp(field(record, DESTSAVE_POI_LINES + line * kField), address.place[line], kField) == 0;
+        if (!same) continue;
+        match = i;
+        matches++;
+    }
+    if (matches != 1) return length;
+    *poi = temp[match];
+    chain[length] = GeoResult{};
+    kinds[length] = WIZ_POI;
+    return length + 1;
+}
+
 } // namespace
 
 void destWizard_initSaveRecord(uint8_t *record)
@@ -110,6 +147,15 @@ void destWizard_saveLevel(uint8_t *record, int kind, const GeoResult *result, co
     }
 }
 
+void destWizard_savePoi(uint8_t *record, const PoiResult *poi)
+{
+    PoiAddress address{};
+    if (!enpigeo_getResultAddress(&address, poi)) return;
+    putText(record, DESTSAVE_POI, address.name);
+    for (int i = 0; i < kAddressLines; i++) putText(record, DESTSAVE_POI_LINES + i * kField, address.place[i]);
+    if (fieldEmpty(record, DESTSAVE_REGION)) putText(record, DESTSAVE_REGION, address.place[5]);
+}
+
 int destWizard_writeSaveFile(const uint8_t *record, const char *path)
 {
     static uint8_t stored[DESTSAVE_SIZE];
@@ -143,7 +189,7 @@ int destWizard_loadSaveFile(const char *path, uint8_t *record)
 }
 
 int destWizard_replaySaveFile(const uint8_t *record, GeoResult *chain, int *kinds, int maxLength, GeoResult *temp,
-                              int tempSize)
+                              int tempSize, PoiResult *tempPois, int tempPoiSize, PoiResult *poi)
 {
     FW_ASSERT_MSG(temp != nullptr, "tempResults != NULL");
     FW_ASSERT_MSG(tempSize >= 2, "maxNumTempResults != 0");
@@ -173,6 +219,11 @@ int destWizard_replaySaveFile(const uint8_t *record, GeoResult *chain, int *kind
     int n = engeo_searchCountries(temp, 2, name);
     if (n != 1 || std::strcmp(temp[0].name, name) != 0 || !push(temp[0], WIZ_COUNTRY)) return 0;
 
+    if (record[DESTSAVE_HAS_REGION] == 1) {
+        text(DESTSAVE_REGION, name);
+        n = engeo_searchStates(temp, 2, name);
+        if (n != 1 || !sameCut(temp[0], name) || !push(temp[0], WIZ_REGION)) return length;
+    }
     text(DESTSAVE_POSTAL_CODE, name);
     if (name[0] != '\0') {
         engeo_setRangeLimitMode(1);
@@ -198,7 +249,7 @@ int destWizard_replaySaveFile(const uint8_t *record, GeoResult *chain, int *kind
         if (matches != 1 || !push(temp[match], WIZ_PLACE)) return length;
     }
     text(DESTSAVE_ROAD, name);
-    if (name[0] == '\0') return length;
+    if (name[0] == '\0') return replayPoi(record, context, tempPois, tempPoiSize, poi, chain, kinds, maxLength, length);
     n = engeo_searchRoads(temp, tempSize, name);
     if (n > tempSize) n = tempSize;
     int match = -1, matches = 0;

@@ -7,6 +7,7 @@
 
 struct GeoResult;
 struct GeoSearchContext;
+struct PoiResult;
 
 constexpr int DESTSAVE_SIZE = 1598;
 constexpr const char *DESTSAVE_PATH = "a:\\destdata.dat";
@@ -36,11 +37,15 @@ void destWizard_initSaveRecord(uint8_t *record);
 // bottom up so that a deeper level may fill what a shallower one left empty; the context gives a
 // region its country.
 void destWizard_saveLevel(uint8_t *record, int kind, const GeoResult *result, const GeoSearchContext *context);
+// Writes a POI, the chain's last level: its name and place lines from its address.
+void destWizard_savePoi(uint8_t *record, const PoiResult *poi);
 // Writes the record unless the file already holds it; 1 written or unchanged, 0 failed (logged).
 int destWizard_writeSaveFile(const uint8_t *record, const char *path);
 // Reads a whole record; 0 when the file is missing or short.
 int destWizard_loadSaveFile(const char *path, uint8_t *record);
 // Searches every saved level again in the loaded maps; the chain rebuilt (at most maxLength),
-// stopping at the first level that is not found exactly once.
+// stopping at the first level that is not found exactly once. A POI level (kind 7) leaves its
+// item in *poi (its chain entry is cleared); without POI arrays no POI is replayed.
 int destWizard_replaySaveFile(const uint8_t *record, GeoResult *chain, int *kinds, int maxLength, GeoResult *temp,
-                              int tempSize);
+                              int tempSize, PoiResult *tempPois = nullptr, int tempPoiSize = 0,
+                              PoiResult *poi = nullptr);

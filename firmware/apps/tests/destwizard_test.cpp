@@ -16,12 +16,15 @@
 #include "apps/textentry.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/engeo.h"
+#include "engine/mapdata/enpigeo.h"
 #include "engine/routing/rtlocation.h"
 #include "platform/fwreset.h"
 #include "platform/host/headless/hostunit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,10 +84,13 @@ TEST_F(Wizard, TypedStreetToDetailsAndGo)
     notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
     ASSERT_EQ(modalId(), IDW_TEXTLIST);
     notify(IDI_TEXTLIST_ITEM01, 400);
-    ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
     ASSERT_EQ(ui->chainLength, 2);
     EXPECT_EQ(ui->chainKinds[1], WIZ_ROAD);
-    notify(optionWith("Go to center of street"), 400);
+    // A street with numbers or crossings has its page; one without goes straight to its details.
+    if (modalId() == IDW_DESTWIZARDSEARCHOPTIONS) {
+        EXPECT_TRUE(optionWith("Enter street number") != 0 || optionWith("Find intersection") != 0);
+        notify(optionWith("Go to center of street"), 400);
+    }
     ASSERT_EQ(modalId(), IDW_DESTWIZARDDETAILS);
     EXPECT_EQ(ui->record.type, DEST_ADDRESS);
     EXPECT_NE(ui->record.lines[0][0], '\0');
@@ -139,7 +145,7 @@ TEST_F(Wizard, BackWalksUpTheChainAndLeaves)
 {
     chooseFirstCountry();
     const DestWizardUI *ui = destWizardUI_get();
-    notify(optionWith("Find town/city"), 400);
+    notify(optionWith("Find area"), 400);
     // Few towns open their list at once; many the keyboard.
     if (modalId() == IDW_TEXT) notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
     ASSERT_EQ(modalId(), IDW_TEXTLIST);
@@ -147,7 +153,14 @@ TEST_F(Wizard, BackWalksUpTheChainAndLeaves)
     notify(IDI_TEXTLIST_ITEM01, 400);
     ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
     EXPECT_EQ(ui->chainKinds[1], WIZ_PLACE);
-    EXPECT_NE(optionWith("Go to center of area"), 0);
+    // Its centre: described by the road nearest to it.
+    notify(optionWith("Go to center of area"), 400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDDETAILS);
+    EXPECT_NE(std::string(GET_STRING(IDI_DESTWIZARDDETAILS_SEARCHRESULTTEXTBOX)), "");
+    EXPECT_NE(ui->record.lines[0][0], '\0');
+    tap(KEY_CANCEL);
+    runFor(400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
     tap(KEY_CANCEL);
     runFor(400);
     EXPECT_EQ(ui->chainLength, 1);
@@ -195,6 +208,155 @@ TEST_F(Wizard, PlaceOfInterestOfAnyType)
     NamedLocation at;
     destination_getLocation(&at, &ui->record);
     EXPECT_NE(at.x, 0);
+
+    // The POI is the chain's last level in destdata.dat: its name and place lines, no road.
+    tap(KEY_MENU);
+    runFor(400);
+    std::string saved = readFile('a', "destdata.dat");
+    ASSERT_EQ(saved.size(), 1598u);
+    EXPECT_NE(saved[1166], 0) << "POI name";
+    EXPECT_EQ(saved[590], 0) << "no road";
+    EXPECT_NE(saved[1238], 0) << "the POI's first place line";
+    // Replayed: the country and the same POI again.
+    uint8_t record[DESTSAVE_SIZE];
+    std::memcpy(record, saved.data(), sizeof record);
+    static GeoResult chain[WIZ_MAX_CHAIN], temp[WIZ_MAX_RESULTS];
+    static PoiResult pois[WIZ_MAX_RESULTS], poi;
+    int kinds[WIZ_MAX_CHAIN];
+    ASSERT_EQ(destWizard_replaySaveFile(record, chain, kinds, WIZ_MAX_CHAIN, temp, WIZ_MAX_RESULTS, pois,
+                                        WIZ_MAX_RESULTS, &poi),
+              2);
+    EXPECT_EQ(kinds[1], WIZ_POI);
+    NamedLocation replayed;
+    ASSERT_TRUE(enpigeo_getPoiLocation(&replayed, &poi));
+    EXPECT_EQ(replayed.x, at.x);
+    EXPECT_EQ(replayed.y, at.y);
+    // Without POI arrays the replay stops above the POI.
+    EXPECT_EQ(destWizard_replaySaveFile(record, chain, kinds, WIZ_MAX_CHAIN, temp, WIZ_MAX_RESULTS), 1);
+    // A POI name that is not found again ends the replay at the country.
+    std::memcpy(record + DESTSAVE_POI, "NO SUCH PLACE", 14);
+    EXPECT_EQ(destWizard_replaySaveFile(record, chain, kinds, WIZ_MAX_CHAIN, temp, WIZ_MAX_RESULTS, pois,
+                                        WIZ_MAX_RESULTS, &poi),
+              1);
+}
+
+// The shown buttons of the option page, in order.
+std::vector<std::string> shownOptions()
+{
+    std::vector<std::string> labels;
+    for (int id = IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON1; id <= IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON6; id++)
+        if (GET_ICON(id)->visible) labels.push_back(GET_STRING(id));
+    return labels;
+}
+
+// Whether every label is one of the allowed ones, in the allowed order.
+bool inOrder(const std::vector<std::string> &labels, const std::vector<std::string> &allowed)
+{
+    size_t next = 0;
+    for (const std::string &label : labels) {
+        while (next < allowed.size() && allowed[next] != label) next++;
+        if (next == allowed.size()) return false;
+        next++;
+    }
+    return true;
+}
+
+std::string joined(const std::vector<std::string> &labels)
+{
+    std::string out;
+    for (const std::string &label : labels) out += label + "|";
+    return out;
+}
+
+// Every page offers what its result offers, in the result's order, worded by the wizard's
+// strings: a country its areas, streets, postal codes and POIs (no towns of its own); an area
+// goes to its centre and offers its streets and POIs; the keyboard's titles are the search's.
+TEST_F(Wizard, PagesOfferTheResultsOptions)
+{
+    chooseFirstCountry();
+    std::vector<std::string> country = shownOptions();
+    EXPECT_TRUE(inOrder(country, {"Find area", "Find street", "Find postal code", "Find place of interest",
+                                  "Change country"}))
+        << joined(country);
+    ASSERT_FALSE(country.empty());
+    EXPECT_EQ(country[0], "Find area") << "the card has areas";
+    EXPECT_EQ(country.back(), "Change country");
+
+    notify(optionWith("Find area"), 400);
+    if (modalId() == IDW_TEXT) {
+        EXPECT_EQ(std::string(GET_STRING(IDI_TEXT_TITLE)).rfind("Enter area (1 - ", 0), 0u) << GET_STRING(IDI_TEXT_TITLE);
+        notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
+    }
+    ASSERT_EQ(modalId(), IDW_TEXTLIST);
+    EXPECT_EQ(std::string(GET_STRING(IDI_TEXTLIST_TITLE)).rfind("Select area (1 - ", 0), 0u)
+        << GET_STRING(IDI_TEXTLIST_TITLE);
+    runFor(600);
+    notify(IDI_TEXTLIST_ITEM01, 400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    const DestWizardUI *ui = destWizardUI_get();
+    ASSERT_EQ(ui->chainLength, 2);
+    std::vector<std::string> area = shownOptions();
+    if (ui->chainKinds[1] == WIZ_REGION)
+        EXPECT_TRUE(inOrder(area, {"Find town/city", "Find street", "Find postal code", "Find place of interest"}))
+            << joined(area);
+    else
+        EXPECT_TRUE(inOrder(area, {"Go to center of area ", "Find street", "Find place of interest"})) << joined(area);
+    EXPECT_EQ(std::count(area.begin(), area.end(), "Change country"), 0) << "only on the first page";
+}
+
+// A crossing's details: the text box names it by the intersection format, while the record's
+// lines keep the two streets apart.
+TEST_F(Wizard, CrossingDetailsUseTheIntersectionFormat)
+{
+    chooseFirstCountry();
+    static const int kRows[] = {IDI_TEXTLIST_ITEM01, IDI_TEXTLIST_ITEM02, IDI_TEXTLIST_ITEM03, IDI_TEXTLIST_ITEM04,
+                                IDI_TEXTLIST_ITEM05};
+    bool found = false;
+    for (int row : kRows) {
+        notify(optionWith("Find street"), 400);
+        if (modalId() == IDW_TEXT) notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
+        ASSERT_EQ(modalId(), IDW_TEXTLIST);
+        runFor(600);
+        if (GET_STRING(row)[0] == '\0') break;
+        notify(row, 400);
+        if (modalId() == IDW_DESTWIZARDSEARCHOPTIONS && optionWith("Find intersection") != 0) {
+            found = true;
+            break;
+        }
+        // No crossing here: back to the country's page.
+        for (int taps = 0; taps < 3 && (destWizardUI_get()->chainLength > 1 || modalId() != IDW_DESTWIZARDSEARCHOPTIONS);
+             taps++) {
+            tap(KEY_CANCEL);
+            runFor(400);
+        }
+        ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    }
+    ASSERT_TRUE(found) << "a street of the card has crossings";
+    notify(optionWith("Find intersection"), 400);
+    if (modalId() == IDW_TEXT) {
+        EXPECT_EQ(std::string(GET_STRING(IDI_TEXT_TITLE)).rfind("Enter street (1 - ", 0), 0u);
+        notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
+    }
+    ASSERT_EQ(modalId(), IDW_TEXTLIST);
+    std::string title = GET_STRING(IDI_TEXTLIST_TITLE);
+    EXPECT_TRUE(title.rfind("Select cross street (1 - ", 0) == 0 || title.rfind("Enter street (1 - ", 0) == 0) << title;
+    runFor(600);
+    notify(IDI_TEXTLIST_ITEM01, 400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDDETAILS);
+    const DestWizardUI *ui = destWizardUI_get();
+    EXPECT_EQ(ui->chainKinds[ui->chainLength - 1], WIZ_CROSSING);
+    EXPECT_EQ(ui->record.type, DEST_ADDRESS);
+    std::string box = GET_STRING(IDI_DESTWIZARDDETAILS_SEARCHRESULTTEXTBOX);
+    EXPECT_EQ(box.rfind("Intersection of ", 0), 0u) << box;
+    EXPECT_NE(box.find(" & "), std::string::npos) << box;
+    EXPECT_EQ(std::string(ui->record.lines[0]).find("Intersection"), std::string::npos) << ui->record.lines[0];
+    EXPECT_NE(ui->record.lines[1][0], '\0') << "the second street on its own line";
+    // Back: the street's page again, which still offers the crossing.
+    tap(KEY_CANCEL);
+    runFor(400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    EXPECT_EQ(ui->chainKinds[ui->chainLength - 1], WIZ_ROAD);
+    EXPECT_NE(optionWith("Find intersection"), 0);
 }
 
 // A keyboard search given up with Back returns to the option page unchanged.
@@ -357,7 +519,10 @@ class WizardChangeCountry : public ScreenFixture {
         runFor(20);
         guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_DESTMENU_ADDRESS, 0);
         runFor(400);
-        if (modalId() == IDW_TEXTLIST) {
+        // The country list, then for a forced-state country its state list: the first of each.
+        lists.clear();
+        for (int list = 0; list < 2 && modalId() == IDW_TEXTLIST; list++) {
+            lists.push_back(GET_STRING(IDI_TEXTLIST_TITLE));
             runFor(600);
             guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_TEXTLIST_ITEM01, 0);
             runFor(400);
@@ -368,6 +533,7 @@ class WizardChangeCountry : public ScreenFixture {
             if (wizardpage_optionWith(label) != 0) labels += label;
         return labels;
     }
+    std::vector<std::string> lists; // titles of the lists passed on the way
 };
 
 TEST_F(WizardChangeCountry, OneCountryWithoutForcedStatesHasNoButton)
@@ -380,7 +546,7 @@ TEST_F(WizardChangeCountry, TwoCountries)
 {
     EXPECT_EQ(labelsOnFirstPage(2, "OTHER"), "Change country");
     // Deeper pages have no such button.
-    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, wizardpage_optionWith("Find town/city"), 0);
+    guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, wizardpage_optionWith("Find area"), 0);
     runFor(400);
     if (modalId() == IDW_TEXT) {
         guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_TEXT_NEXT_BUTNEXTUP, 0);
@@ -400,6 +566,17 @@ TEST_F(WizardChangeCountry, ForcedStateCountryOfTwoStates)
 {
     // Six maps over five countries: the first country's name comes back as a second state.
     EXPECT_EQ(labelsOnFirstPage(1, "SUDLAND,NORDMARK", 6), "Change country or state");
+    // Its states were listed after it; the first page is the chosen state's, and Back from it
+    // leaves the wizard.
+    ASSERT_FALSE(lists.empty());
+    EXPECT_EQ(lists.back().rfind("Select state (1 - ", 0), 0u) << lists.back();
+    const DestWizardUI *ui = destWizardUI_get();
+    ASSERT_EQ(ui->chainLength, 2);
+    EXPECT_EQ(ui->chainKinds[0], WIZ_COUNTRY);
+    EXPECT_EQ(ui->chainKinds[1], WIZ_REGION);
+    tap(KEY_CANCEL);
+    runFor(400);
+    EXPECT_EQ(modalId(), IDW_DESTMENU);
 }
 
 TEST_F(WizardChangeCountry, ForcedStateCountryOfOneState)
@@ -495,7 +672,8 @@ TEST_F(WizardWalk, PoolsHoldOnlyTheChainAndEmptyAtTheEnd)
         press("Find street");
         pick(round % 3);
         ASSERT_EQ(ui->chainKinds[ui->chainLength - 1], WIZ_ROAD);
-        if (optionWith("Enter street number") != 0) {
+        // A street with nothing more to search shows its details at once; Back leaves them.
+        if (modalId() == IDW_DESTWIZARDSEARCHOPTIONS && optionWith("Enter street number") != 0) {
             press("Enter street number");
             pick(round % 2);
             EXPECT_EQ(modalId(), IDW_DESTWIZARDDETAILS);
@@ -504,9 +682,22 @@ TEST_F(WizardWalk, PoolsHoldOnlyTheChainAndEmptyAtTheEnd)
         }
         back();
         expectOnlyTheChainHeld("back to the country");
-        press("Find town/city");
+        if (round % 3 == 0) {
+            // A POI of any type, its details, and back.
+            press("Find place of interest");
+            ASSERT_EQ(modalId(), IDW_POILIST);
+            runFor(600);
+            notify(IDI_POILIST_ITEM01, 400);
+            pick(round % 2);
+            EXPECT_EQ(modalId(), IDW_DESTWIZARDDETAILS);
+            expectOnlyTheChainHeld("POI");
+            back();
+            ASSERT_EQ(ui->chainLength, 1);
+        }
+        press("Find area");
         pick((round + 1) % 3);
-        if (optionWith("Find street") != 0) { // some places have no streets of their own
+        // Some areas have no streets of their own.
+        if (modalId() == IDW_DESTWIZARDSEARCHOPTIONS && optionWith("Find street") != 0) {
             press("Find street");
             pick(0);
             expectOnlyTheChainHeld("street of a town");

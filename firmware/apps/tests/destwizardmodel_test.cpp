@@ -233,6 +233,24 @@ TEST_F(SearchModel, OptionsPerKind)
     ASSERT_NE(poi, nullptr);
     add({"POI", poi, {"DS35"}});
     for (const Row &row : rows) EXPECT_EQ(offered(row.result), row.labels) << row.name;
+    // The keyboard's titles of each search: enter, select, no match (never a destination's label).
+    struct Titles {
+        SearchOptionIf *option;
+        int enter, select, noMatch;
+    };
+    const Titles titles[] = {
+        {countrySearch_getNewSearchOption(), 1, 2, 3}, {optionLabelled(country, "S4"), 5, 6, 7},
+        {optionLabelled(country, "S8"), 10, 11, 12},   {optionLabelled(region, "S13"), 15, 16, 17},
+        {optionLabelled(country, "S18"), 20, 21, 22},  {optionLabelled(road, "S23"), 25, 26, 27},
+        {optionLabelled(road, "S28"), 30, 31, 32},
+    };
+    for (const Titles &t : titles) {
+        ASSERT_NE(t.option, nullptr);
+        (*t.option)->start(t.option, &fake.ops, fake.stack);
+        EXPECT_EQ(fake.titles[0], t.enter);
+        EXPECT_EQ(fake.titles[1], t.select);
+        EXPECT_EQ(fake.titles[2], t.noMatch);
+    }
     // Choosing a POI option opens the POI page rather than a keyboard.
     SearchOptionIf *poiOption = optionLabelled(place, "S34");
     ASSERT_NE(poiOption, nullptr);
@@ -454,6 +472,17 @@ TEST_F(SearchModel, ChainSavedLevelByLevel)
     char stored[72];
     la_decodeText(stored, saved.c_str() + 442);
     EXPECT_STREQ(stored, countryName);
+    // Replayed: the country, then the region found again among the states.
+    uint8_t record[DESTSAVE_SIZE];
+    std::memcpy(record, saved.data(), sizeof record);
+    static GeoResult chain[6], temp[99];
+    int kinds[6];
+    ASSERT_EQ(destWizard_replaySaveFile(record, chain, kinds, 6, temp, 99), 2);
+    EXPECT_EQ(kinds[1], RESULT_KIND_REGION);
+    std::string replayed = chain[1].name;
+    EXPECT_EQ(replayed.substr(0, replayed.find(',')), regionName);
+    std::memcpy(record + DESTSAVE_REGION, "NO SUCH REGION", 15);
+    EXPECT_EQ(destWizard_replaySaveFile(record, chain, kinds, 6, temp, 99), 1) << "an unknown region ends it";
     SearchResultStackIf *empty = searchResultStack_getEmpty();
     (*empty)->save(empty, DESTSAVE_PATH);
     saved = readFile('a', "destdata.dat");

@@ -8,13 +8,19 @@
 
 #include <cstring>
 
-// The shown option button that carries the label, 0 when none does.
+// The shown option button that carries the label, 0 when none does. The destination's label
+// ends in a blank, which is not part of what the driver reads.
 inline int wizardpage_optionWith(const char *label)
 {
     static const int ids[] = {IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON1, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON2,
                               IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON3, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON4,
                               IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON5, IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON6};
-    for (int id : ids)
-        if (GET_ICON(id)->visible && std::strcmp(GET_STRING(id), label) == 0) return id;
+    size_t n = std::strlen(label);
+    for (int id : ids) {
+        const char *shown = GET_STRING(id);
+        if (GET_ICON(id)->visible && std::strncmp(shown, label, n) == 0 &&
+            (shown[n] == '\0' || (shown[n] == ' ' && shown[n + 1] == '\0')))
+            return id;
+    }
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The destination screens on the demo unit's Monaco card, by keys as a driver presses them:
-# the wizard from the main menu through country, town, street and a typed street number to the
-# details page and Go (a route is planned); Back walks up the chain; the nearest POI screen
+# the wizard from the main menu through country, area (the town), street and a typed street
+# number to the details page and Go (a route is planned); Back walks up the chain; a town's
+# centre and a crossing's details; the nearest POI screen
 # around a GPS fix lists " - ANY TYPE -" first and POIs with distance and direction, and its
 # Go plans a route too. Each walk is run at 16 and at 8 bits per pixel.
 # Usage: monaco_wizard_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
@@ -76,6 +77,10 @@ $start
 39000 state DIR/later.txt
 KEYS
   has "$work/country.txt" 'SEARCHRESULTTEXTBOX "MONACO" shown' "the country page"
+  # A country offers its areas (towns among them), not towns of its own.
+  has "$work/country.txt" 'OPTIONBUTTON1 "Find area" shown' "areas first"
+  has "$work/country.txt" 'OPTIONBUTTON2 "Find street" shown' "streets second"
+  has "$work/town.txt" 'OPTIONBUTTON1 "Go to center of area " shown' "a town's centre"
   has "$work/town.txt" 'SEARCHRESULTTEXTBOX "FONTVIEILLE\nMONACO" shown' "the town page (its lines fit)"
   has "$work/street.txt" 'SEARCHRESULTTEXTBOX "AVENUE ALBERT II\nFONTVIEILLE\nMONACO" shown' "the street page"
   has "$work/street.txt" 'OPTIONBUTTON2 "Enter street number" shown' "numbers offered"
@@ -118,6 +123,44 @@ KEYS
   has "$work/b2.txt" 'SEARCHRESULTTEXTBOX "FONTVIEILLE\nMONACO" shown' "back to the town"
   has "$work/b3.txt" 'SEARCHRESULTTEXTBOX "MONACO" shown' "back to the country"
   has "$work/b4.txt" 'focus IDW_DESTMENU' "out of the wizard"
+
+  # The town's centre: its nearest road has no name, so the details name the town.
+  run centre $depth 30000 <<KEYS
+$start
+10800 hold 2
+11200 hold enter
+12000 hold enter
+13000 hold options
+14000 hold enter
+14500 hold 8
+15000 hold enter
+16000 state DIR/centre.txt
+KEYS
+  has "$work/centre.txt" 'focus IDW_DESTWIZARDDETAILS' "the town centre's details"
+  has "$work/centre.txt" 'DETAILS_SEARCHRESULTTEXTBOX "FONTVIEILLE, MONACO" shown' "the town centre described"
+
+  # The street's crossings: the first one's details name both streets by the intersection format.
+  run crossing $depth 30000 <<KEYS
+$start
+10800 hold 2
+11200 hold enter
+12000 hold enter
+13000 hold options
+14000 hold enter
+15500 hold enter
+16500 hold options
+17500 hold enter
+18500 hold 2
+19000 hold enter
+20000 state DIR/crossings.txt
+20500 hold enter
+21500 state DIR/crossing.txt
+21600 shot DIR/crossing-$depth.png
+KEYS
+  has "$work/crossings.txt" 'IDI_TEXTLIST_TITLE "Select cross street (1 - 5 of 5)" shown' "the crossings listed"
+  has "$work/crossing.txt" 'focus IDW_DESTWIZARDDETAILS' "the crossing's details"
+  has "$work/crossing.txt" 'SEARCHRESULTTEXTBOX "Intersection of ENTR' "the intersection format"
+  has "$work/crossing.txt" ' & AVENUE ALBERT II, FONTVIEILLE, MONACO" shown' "both streets and the town"
 
   # Nearest POI around the fix: types, then POIs by distance, details with Go.
   run nearest $depth 30000 "$work/fix.nmea" <<KEYS
