@@ -7,6 +7,7 @@
 #include "apps/destfocus.h"
 #include "apps/destpreview.h"
 #include "apps/destwizardmodel.h"
+#include "apps/destwizardpages.h"
 #include "apps/destwizardsave.h"
 #include "apps/poidetail.h"
 #include "apps/favedit.h"
@@ -101,6 +102,40 @@ enum Mode { MODE_NONE = -1, MODE_TEXT, MODE_POI_TYPE, MODE_POI, MODE_STATE };
 // The option's page kinds and the chain kind each one's result is listed under.
 constexpr int PAGE_COUNTRY = 0, PAGE_POSTAL_CODE = 2, PAGE_HOUSE_NUMBER = 5;
 
+// The pages of the chain. Each starts with its BrowserPage, whose ops point at the table field.
+struct OptionPage {
+    BrowserPage page;
+    const BrowserPageOps *ops;
+    SearchResultIf *result; // shown, with a reference
+    int pressed;            // the button pressed last, -1 none
+    int changeButton;       // -1 none
+};
+struct TextPage {
+    BrowserPage page;
+    const BrowserPageOps *ops;
+    BrowserPage *previousCurrent; // the page it was opened from
+    TextSearchIf *search;         // with a reference
+    TextEntry request;            // as the keyboard left it
+    uint8_t numbers;
+    int pageKind;
+    char typed[kTextSize];
+};
+struct PoiPage {
+    BrowserPage page;
+    const BrowserPageOps *ops;
+    BrowserPage *previousCurrent;
+    PoiTextSearchIf *search; // with a reference
+    TextEntry request;       // the POI names' keyboard as it was left
+    uint8_t namesRun;
+    char typed[kTextSize];
+};
+struct DetailsPage {
+    BrowserPage page;
+    const BrowserPageOps *ops;
+    DestinationOptionIf *option; // with a reference
+    SearchResultIf *result;      // whose destination it is, with a reference
+};
+
 struct Wizard {
     DestWizardUIIf listener; // the screens as the model sees them
     DestWizardUI ui;
@@ -137,6 +172,16 @@ struct Wizard {
     SearchResultStackIf *stack;
     int changeLabel; // the change-country button's string, 0 none, -1 not decided since the maps loaded
     uint8_t saveRecord[DESTSAVE_SIZE];
+    OptionPage optionPages[WIZ_MAX_PAGES];
+    TextPage textPages[WIZ_MAX_PAGES];
+    PoiPage poiPage;
+    DetailsPage detailsPage;
+    BrowserPage *firstPage;
+    BrowserPage *currentPage;
+    TextPage *runningText;     // the page whose keyboard runs
+    SearchResultIf *choosing;  // the result whose destination is being chosen
+    uint8_t leavingDetails;    // the details window was ended to show another page
+    char lastTyped[kTextSize]; // what the search ran on last
 };
 Wizard w;
 
@@ -198,7 +243,10 @@ int genFunc(const char *typedText)
     switch (w.mode) {
     case MODE_TEXT:
         // The empty prefix was searched as the keyboard opened (with the stacked choice first).
-        if (w.firstSearch && typedText[0] == '\0') return w.ui.count;
+        if (w.firstSearch && typedText[0] == '\0') {
+            w.lastTyped[0] = '\0';
+            return w.ui.count;
+        }
         if (w.textSearch != nullptr) {
             int preferred = 0;
             n = (*w.textSearch)->search(w.textSearch, typedText, w.results, WIZ_MAX_RESULTS, &preferred);
@@ -234,6 +282,7 @@ int genFunc(const char *typedText)
     default: break;
     }
     w.firstSearch = 0;
+    if (w.mode == MODE_TEXT || w.mode == MODE_POI) main_safeStrncpy(w.lastTyped, typedText, sizeof w.lastTyped);
     w.ui.count = n < 0 ? 0 : (n > WIZ_MAX_RESULTS ? WIZ_MAX_RESULTS : n);
     return w.ui.count;
 }
@@ -265,7 +314,6 @@ int getFunc(char *buffer, int size, int index)
     return 1;
 }
 
-void showOptions();
 
 // The page copies of the stacked chain, bottom first; the depth shown is left to the caller.
 int refreshChain(SearchResultIf *find, int *position)
@@ -352,33 +400,257 @@ bool forcedStateCountry(const GeoResult &country)
     return destWizardUI_isForcedStateCountry(prefs_getString(kPrefForcedStates), name) != 0;
 }
 
-// The depth of the first option page: a forced-state country's page is its state's.
-int firstDepth()
-{
-    bool state = w.ui.chainLength >= 2 && w.ui.chainKinds[0] == WIZ_COUNTRY && w.ui.chainKinds[1] == WIZ_REGION &&
-                 forcedStateCountry(w.chain[0]);
-    return state ? 2 : 1;
-}
-
-// A result with nothing more to search (a number, a crossing, a POI, a street without either)
-// went straight to its details: its page is the level above.
-void trimToOptionPage()
-{
-    while (w.ui.chainLength > firstDepth()) {
-        SearchResultIf *shown = resultAt(w.ui.chainLength - 1);
-        SearchOptionIf *first[1];
-        int options = shown != nullptr ? (*shown)->getSearchOptions(shown, first, 1) : 0;
-        if (shown != nullptr) (*shown)->release(shown);
-        if (options > 0) return;
-        w.ui.chainLength--;
-    }
-}
-
 void startPoiTypes();
 void startPoiNames();
 
 void startStateList(const GeoResult &country, bool preferStacked);
 void startCountrySearch();
+
+// ---- the page chain ----
+
+void fillOptions(GuiWindow *window);
+void searchDone(int result);
+void startKeyboard(bool numbers);
+void runDetailsWindow();
+void saveChain();
+
+void onOptionOpen(BrowserPage *page);
+void onOptionClose(BrowserPage *page);
+void onOptionShow(BrowserPage *page, int direction);
+void onDetailsOpen(BrowserPage *page);
+void onDetailsClose(BrowserPage *page);
+void onDetailsShow(BrowserPage *page, int direction);
+void onTextOpen(BrowserPage *page);
+void onTextClose(BrowserPage *page);
+void onTextShow(BrowserPage *page, int direction);
+void onPoiOpen(BrowserPage *page);
+void onPoiClose(BrowserPage *page);
+void onPoiShow(BrowserPage *page, int direction);
+
+const BrowserPageOps kOptionPageOps = {onOptionOpen, onOptionClose, onOptionShow};
+const BrowserPageOps kDetailsPageOps = {onDetailsOpen, onDetailsClose, onDetailsShow};
+const BrowserPageOps kTextPageOps = {onTextOpen, onTextClose, onTextShow};
+const BrowserPageOps kPoiPageOps = {onPoiOpen, onPoiClose, onPoiShow};
+
+int kindOfPage(const BrowserPage *page)
+{
+    const BrowserPageOps *ops = *page->ops;
+    if (ops == &kOptionPageOps) return WIZ_PAGE_OPTIONS;
+    if (ops == &kDetailsPageOps) return WIZ_PAGE_DETAILS;
+    if (ops == &kTextPageOps) return WIZ_PAGE_TEXT;
+    return WIZ_PAGE_POI;
+}
+
+// Pages start with their BrowserPage.
+OptionPage *optionPage(BrowserPage *page) { return reinterpret_cast<OptionPage *>(page); }
+TextPage *textPage(BrowserPage *page) { return reinterpret_cast<TextPage *>(page); }
+PoiPage *poiPage(BrowserPage *page) { return reinterpret_cast<PoiPage *>(page); }
+
+// The depth of a result in the held chain (1 the country), 0 when it is not there.
+int depthOf(SearchResultIf *result)
+{
+    SearchResultIf *list[WIZ_MAX_CHAIN];
+    SearchResultStackIf *stack = stackOrEmpty();
+    int n = (*stack)->getResults(stack, list, WIZ_MAX_CHAIN);
+    if (n > WIZ_MAX_CHAIN) n = WIZ_MAX_CHAIN;
+    int depth = 0;
+    for (int i = 0; i < n; i++) {
+        if (list[i] == result) depth = i + 1;
+        (*list[i])->release(list[i]);
+    }
+    return depth;
+}
+
+// The levels a page shows: its own result's, or for a keyboard the page it was opened from.
+int pageDepth(BrowserPage *page)
+{
+    for (int guard = 0; page != nullptr && guard < 2 * WIZ_MAX_PAGES + 2; guard++) {
+        switch (kindOfPage(page)) {
+        case WIZ_PAGE_OPTIONS: return depthOf(optionPage(page)->result);
+        case WIZ_PAGE_DETAILS: return depthOf(w.detailsPage.result);
+        default: page = page->previousPage; break;
+        }
+    }
+    return 0;
+}
+
+void setCurrent(BrowserPage *page, int shownByOnShow, int direction)
+{
+    w.currentPage = page;
+    w.ui.shownByOnShow = static_cast<uint8_t>(shownByOnShow);
+    w.ui.onShowDirection = static_cast<uint8_t>(direction);
+    if (page != nullptr) w.ui.chainLength = pageDepth(page);
+}
+
+// Another page takes the screen from the details window.
+void leaveDetailsWindow()
+{
+    if (w.detailsWindow == nullptr) return;
+    GuiWindow *details = w.detailsWindow;
+    w.detailsWindow = nullptr;
+    w.leavingDetails = 1;
+    gui_freezeDisplay(1);
+    guiex_endModal(details, GUI_IDOK);
+}
+
+void showOptionPage(BrowserPage *page, int shownByOnShow, int direction)
+{
+    setCurrent(page, shownByOnShow, direction);
+    if (w.ui.rebuilding) return;
+    leaveDetailsWindow();
+    if (w.optionsWindow == nullptr) return;
+    gui_freezeDisplay(0);
+    fillOptions(w.optionsWindow);
+}
+
+void onOptionOpen(BrowserPage *page) { showOptionPage(page, 0, 1); }
+void onOptionShow(BrowserPage *page, int direction) { showOptionPage(page, 1, direction); }
+
+void onOptionClose(BrowserPage *page)
+{
+    OptionPage *option = optionPage(page);
+    w.ui.numOpenOptionPages--;
+    FW_ASSERT_MSG(w.ui.numOpenOptionPages >= 0 && option == &w.optionPages[w.ui.numOpenOptionPages],
+                  "getSearchOptionPage == &destWizardUI->getSearchOptionPages[destWizardUI->numOpenGetSearchOptionPages]");
+    if (w.currentPage == page) {
+        // The window shows this page's options: they go with its result.
+        if (!w.ui.rebuilding && w.optionsWindow != nullptr) saveChain();
+        releasePageOptions();
+        w.currentPage = nullptr;
+    }
+    if (w.firstPage == page) w.firstPage = nullptr;
+    if (option->result != nullptr) (*option->result)->release(option->result);
+    option->result = nullptr;
+}
+
+void onDetailsOpen(BrowserPage *page)
+{
+    setCurrent(page, 0, 1);
+    runDetailsWindow();
+}
+
+void onDetailsShow(BrowserPage *page, int direction)
+{
+    setCurrent(page, 1, direction);
+    runDetailsWindow();
+}
+
+void onDetailsClose(BrowserPage *page)
+{
+    if (w.detailsWindow != nullptr) {
+        GuiWindow *details = w.detailsWindow;
+        w.detailsWindow = nullptr;
+        guiex_destroyWindow(details);
+    }
+    DetailsPage &d = w.detailsPage;
+    if (d.option != nullptr) (*d.option)->release(d.option);
+    if (d.result != nullptr) (*d.result)->release(d.result);
+    d.option = nullptr;
+    d.result = nullptr;
+    if (w.currentPage == page) w.currentPage = nullptr;
+    if (w.firstPage == page) w.firstPage = nullptr;
+}
+
+void onTextOpen(BrowserPage *page)
+{
+    textPage(page)->previousCurrent = w.currentPage;
+    setCurrent(page, 0, 1);
+}
+
+void onTextClose(BrowserPage *page)
+{
+    TextPage *text = textPage(page);
+    w.ui.numOpenTextEntryPages--;
+    FW_ASSERT_MSG(w.ui.numOpenTextEntryPages >= 0 && text == &w.textPages[w.ui.numOpenTextEntryPages],
+                  "textEntryPage == &destWizardUI->textEntryPages[destWizardUI->numOpenTextEntryPages]");
+    if (w.runningText == text) w.runningText = nullptr;
+    if (text->search != nullptr) (*text->search)->release(text->search);
+    text->search = nullptr;
+    if (w.currentPage == page) w.currentPage = nullptr;
+    if (w.firstPage == page) w.firstPage = nullptr;
+}
+
+// The keyboard again over the page's search, with what was typed on it.
+void onTextShow(BrowserPage *page, int direction)
+{
+    TextPage *text = textPage(page);
+    browserPage_cutAfter(page);
+    setCurrent(page, 1, direction);
+    leaveDetailsWindow();
+    releaseTextSearch();
+    (*text->search)->addRef(text->search);
+    w.textSearch = text->search;
+    textSearch_setStack(text->search, stackOrEmpty());
+    w.mode = MODE_TEXT;
+    w.pageKind = text->pageKind;
+    w.ui.searchKind = text->pageKind;
+    w.entry = text->request;
+    w.entry.parentWindow = w.optionsWindow;
+    w.entry.text = w.text;
+    w.entry.doneCallback = searchDone;
+    main_safeStrncpy(w.text, text->typed, sizeof w.text);
+    w.firstSearch = 0;
+    w.runningText = text;
+    startKeyboard(text->numbers != 0);
+}
+
+void onPoiOpen(BrowserPage *page)
+{
+    poiPage(page)->previousCurrent = w.currentPage;
+    setCurrent(page, 0, 1);
+}
+
+void onPoiClose(BrowserPage *page)
+{
+    PoiPage *poi = poiPage(page);
+    if (poi->search != nullptr) (*poi->search)->release(poi->search);
+    poi->search = nullptr;
+    if (w.currentPage == page) w.currentPage = nullptr;
+    if (w.firstPage == page) w.firstPage = nullptr;
+}
+
+// Forward: the type list from "- ANY TYPE -"; back: the POI names as they were left.
+void onPoiShow(BrowserPage *page, int direction)
+{
+    PoiPage *poi = poiPage(page);
+    browserPage_cutAfter(page);
+    setCurrent(page, 1, direction);
+    leaveDetailsWindow();
+    releasePoiSearch();
+    (*poi->search)->addRef(poi->search);
+    w.poiSearch = poi->search;
+    if (direction == 0 && poi->namesRun) {
+        w.mode = MODE_POI;
+        w.ui.searchKind = WIZ_POI;
+        w.entry = poi->request;
+        w.entry.parentWindow = w.optionsWindow;
+        w.entry.text = w.text;
+        w.entry.doneCallback = searchDone;
+        main_safeStrncpy(w.text, poi->typed, sizeof w.text);
+        startKeyboard(false);
+        return;
+    }
+    startPoiTypes();
+}
+
+// Pushed after the current page, or the first page of a new chain.
+void pushPage(BrowserPage *page)
+{
+    if (w.currentPage != nullptr) {
+        browserPage_pushAfter(w.currentPage, page);
+    } else {
+        w.firstPage = page;
+        browserPage_open(page, nullptr);
+    }
+}
+
+void closeChain()
+{
+    BrowserPage *first = w.firstPage;
+    if (first != nullptr) browserPage_close(first);
+    w.firstPage = nullptr;
+    w.currentPage = nullptr;
+}
 
 void searchDone(int result)
 {
@@ -386,14 +658,29 @@ void searchDone(int result)
     int pageKind = w.pageKind;
     w.mode = MODE_NONE;
     w.ui.searchKind = -1;
+    int index = w.entry.selectedIndex;
+    // The keyboard's page keeps what was typed and chosen, for Back and Next to show again; a
+    // country taken from the list has no page.
+    TextPage *running = mode == MODE_TEXT ? w.runningText : nullptr;
+    if (running != nullptr) {
+        running->request = w.entry;
+        running->request.preselect = 1;
+        main_safeStrncpy(running->typed, w.lastTyped, sizeof running->typed);
+    }
+    if (mode == MODE_POI) {
+        w.poiPage.request = w.entry;
+        w.poiPage.request.preselect = 1;
+        w.poiPage.namesRun = 1;
+        main_safeStrncpy(w.poiPage.typed, w.lastTyped, sizeof w.poiPage.typed);
+    }
     if (result == GUI_IDMENU) {
         os_debugPrintf("destWizardUI_searchDone(): GUI_IDMENU\n");
+        w.runningText = nullptr;
         releaseTextSearch();
         releasePoiSearch();
         if (w.optionsWindow != nullptr) guiex_endModal(w.optionsWindow, GUI_IDMENU);
         return;
     }
-    int index = w.entry.selectedIndex;
     if (result != GUI_IDOK && mode == MODE_STATE && w.countryListed) {
         // Back from the states: the countries again.
         os_debugPrintf("destWizardUI_stateSearchDone(): GUI_IDCANCEL\n");
@@ -407,11 +694,24 @@ void searchDone(int result)
         return;
     }
     if (result != GUI_IDOK || index < 0 || index >= w.ui.count) {
-        // Nothing chosen: back on the option page, or out when there is none yet.
+        // Nothing chosen: the page the keyboard was opened from, going back; out of the wizard
+        // when there is none yet.
         releaseTextSearch();
-        releasePoiSearch();
-        if (w.ui.chainLength == 0 && w.optionsWindow != nullptr) guiex_endModal(w.optionsWindow, GUI_IDCANCEL);
-        else showOptions();
+        BrowserPage *back = nullptr;
+        if (running != nullptr) {
+            w.runningText = nullptr;
+            w.currentPage = running->previousCurrent;
+            back = running->page.previousPage;
+        } else if (mode == MODE_POI_TYPE && w.poiPage.page.isOpen) {
+            releasePoiSearch();
+            w.currentPage = w.poiPage.previousCurrent;
+            back = w.poiPage.page.previousPage;
+        } else {
+            releasePoiSearch();
+            back = w.currentPage;
+        }
+        if (back != nullptr) browserPage_show(back, 0);
+        else if (w.optionsWindow != nullptr) guiex_endModal(w.optionsWindow, GUI_IDCANCEL);
         return;
     }
     os_debugPrintf("destWizardUI_searchDone(): GUI_IDOK\n");
@@ -450,6 +750,7 @@ void searchDone(int result)
     }
     TextSearchIf *search = w.textSearch;
     w.textSearch = nullptr;
+    w.runningText = nullptr;
     if (search == nullptr) return;
     // A new country may have other states: its change button's label is decided again.
     if (pageKind == PAGE_COUNTRY) w.changeLabel = -1;
@@ -529,9 +830,20 @@ const char *uiGetString(DestWizardUIIf *, int number)
     return GET_STRING(kUiStrings[number]);
 }
 
-void uiGotSearchResult(DestWizardUIIf *, SearchResultIf *result, int isNew)
+void uiGotSearchResult(DestWizardUIIf *ui, SearchResultIf *result, int isNew)
 {
     os_debugPrintf("destWizardUI_gotSearchResult(): on entry\n");
+    destWizard_dumpMemoryUsage();
+    // A new country from the first page's change button begins a new chain; anything else
+    // follows the page it was chosen on.
+    BrowserPage *current = w.currentPage;
+    if (current != nullptr && current == w.firstPage && kindOfPage(current) == WIZ_PAGE_OPTIONS &&
+        optionPage(current)->pressed >= 0 && optionPage(current)->pressed == optionPage(current)->changeButton) {
+        closeChain();
+    } else if (current != nullptr) {
+        browserPage_cutAfter(current);
+    }
+    w.ui.destinationFromOptionPage = 0;
     adopt(result, isNew);
     SearchOptionIf *first[1];
     if ((*result)->getSearchOptions(result, first, 1) == 0) {
@@ -539,12 +851,38 @@ void uiGotSearchResult(DestWizardUIIf *, SearchResultIf *result, int isNew)
         DestinationOptionIf *destination = nullptr;
         (*result)->getDestinationOption(result, &destination);
         if (destination != nullptr) {
+            w.choosing = result;
             (*destination)->choose(destination, &w.listener);
             (*destination)->release(destination);
+            w.choosing = nullptr;
             return;
         }
     }
-    showOptions();
+    FW_ASSERT_MSG(w.ui.numOpenOptionPages >= 0 && w.ui.numOpenOptionPages < WIZ_MAX_PAGES,
+                  "numOpenGetSearchOptionPages < 6");
+    OptionPage *page = &w.optionPages[w.ui.numOpenOptionPages++];
+    browserPage_init(&page->page, &page->ops);
+    page->ops = &kOptionPageOps;
+    (*result)->addRef(result);
+    page->result = result;
+    page->pressed = -1;
+    page->changeButton = -1;
+    pushPage(&page->page);
+    if (isNew || w.ui.rebuilding) return;
+    // A result chosen again: the deeper pages of the held chain follow it, for Next to walk.
+    w.ui.rebuilding = 1;
+    SearchResultIf *list[WIZ_MAX_CHAIN];
+    SearchResultStackIf *stack = stackOrEmpty();
+    int n = (*stack)->getResults(stack, list, WIZ_MAX_CHAIN);
+    if (n > WIZ_MAX_CHAIN) n = WIZ_MAX_CHAIN;
+    bool below = false;
+    for (int i = 0; i < n; i++) {
+        if (below && (*list[i])->getSearchOptions(list[i], first, 1) > 0) uiGotSearchResult(ui, list[i], 0);
+        if (list[i] == result) below = true;
+    }
+    for (int i = 0; i < n; i++) (*list[i])->release(list[i]);
+    w.ui.rebuilding = 0;
+    browserPage_show(&page->page, 1);
 }
 
 void uiOpenTextEntryPage(DestWizardUIIf *, TextSearchIf *search, int enterTitle, int selectTitle, int noMatchTitle,
@@ -553,6 +891,7 @@ void uiOpenTextEntryPage(DestWizardUIIf *, TextSearchIf *search, int enterTitle,
     releaseTextSearch();
     (*search)->addRef(search);
     w.textSearch = search;
+    w.runningText = nullptr;
     w.mode = MODE_TEXT;
     w.pageKind = pageKind;
     w.ui.searchKind = pageKind;
@@ -584,6 +923,27 @@ void uiOpenTextEntryPage(DestWizardUIIf *, TextSearchIf *search, int enterTitle,
                    (pageKind == PAGE_POSTAL_CODE && w.ui.count > 0 && w.results[0].name[0] >= '0' &&
                     w.results[0].name[0] <= '9');
     if (pageKind == PAGE_HOUSE_NUMBER) w.entry.noAutoJumpToList = 1;
+    if (pageKind != PAGE_COUNTRY) {
+        // Its own page, after the one it was opened from, for Back and Next to come back to.
+        FW_ASSERT_MSG(w.ui.numOpenTextEntryPages >= 0 && w.ui.numOpenTextEntryPages < WIZ_MAX_PAGES,
+                      "numOpenTextEntryPages < 6");
+        TextPage *page = &w.textPages[w.ui.numOpenTextEntryPages++];
+        browserPage_init(&page->page, &page->ops);
+        page->ops = &kTextPageOps;
+        (*search)->addRef(search);
+        page->search = search;
+        page->request = w.entry;
+        page->numbers = numbers ? 1 : 0;
+        page->pageKind = pageKind;
+        page->typed[0] = '\0';
+        pushPage(&page->page);
+        w.runningText = page;
+    }
+    startKeyboard(numbers);
+}
+
+void startKeyboard(bool numbers)
+{
     if (numbers) text_doNumberEntry(&w.entry);
     else text_doLetterEntry(&w.entry);
 }
@@ -593,12 +953,22 @@ void uiOpenPoiSearchPage(DestWizardUIIf *, PoiTextSearchIf *search)
     releasePoiSearch();
     (*search)->addRef(search);
     w.poiSearch = search;
+    if (w.currentPage != nullptr) browserPage_cutAfter(w.currentPage);
+    PoiPage *page = &w.poiPage;
+    if (page->page.isOpen) browserPage_close(&page->page);
+    browserPage_init(&page->page, &page->ops);
+    page->ops = &kPoiPageOps;
+    (*search)->addRef(search);
+    page->search = search;
+    page->namesRun = 0;
+    page->typed[0] = '\0';
+    pushPage(&page->page);
     startPoiTypes();
 }
 
 void openDetails(const NamedLocation *where, DestinationOptionIf *option, uint8_t type)
 {
-    if (w.optionsWindow == nullptr) return;
+    FW_ASSERT_MSG(w.currentPage != nullptr, "destWizardUIImpl->currentPage != NULL");
     DestinationRecord &record = w.ui.record;
     record = DestinationRecord{};
     record.type = type;
@@ -614,8 +984,28 @@ void openDetails(const NamedLocation *where, DestinationOptionIf *option, uint8_
     (*option)->getAddressText(option, &w.listener, text, sizeof text);
     w.formattingAddress = 0;
     destination_splitLines(&record, text);
+    // The details page is always the last one.
+    DetailsPage *page = &w.detailsPage;
+    if (page->page.isOpen) browserPage_close(&page->page);
+    browserPage_init(&page->page, &page->ops);
+    page->ops = &kDetailsPageOps;
+    (*option)->addRef(option);
+    page->option = option;
+    SearchResultIf *owner = w.choosing;
+    if (owner == nullptr && kindOfPage(w.currentPage) == WIZ_PAGE_OPTIONS) owner = optionPage(w.currentPage)->result;
+    if (owner != nullptr) (*owner)->addRef(owner);
+    page->result = owner;
+    browserPage_pushAfter(w.currentPage, &page->page);
+}
+
+// The details page's window, modal over the option page's.
+void runDetailsWindow()
+{
+    if (w.optionsWindow == nullptr) return;
     if (w.detailsWindow != nullptr) guiex_destroyWindow(w.detailsWindow);
+    w.detailsWindow = nullptr;
     releaseDetailsDestination();
+    DestinationOptionIf *option = w.detailsPage.option;
     (*option)->addRef(option);
     w.detailsDestination = option;
     w.detailsWindow = guiex_createWindow(IDW_DESTWIZARDDETAILS, destWizardDetailsWndProc);
@@ -686,7 +1076,11 @@ void setText(int id, const char *text)
 void fillOptions(GuiWindow *window)
 {
     releasePageOptions();
-    SearchResultIf *shown = w.ui.chainLength > 0 ? resultAt(w.ui.chainLength - 1) : nullptr;
+    OptionPage *page = w.currentPage != nullptr && kindOfPage(w.currentPage) == WIZ_PAGE_OPTIONS
+                           ? optionPage(w.currentPage)
+                           : nullptr;
+    SearchResultIf *shown = page != nullptr ? page->result : nullptr;
+    if (shown != nullptr) (*shown)->addRef(shown);
     DestWizardUIIf *ui = &w.listener;
     int buttons = 0;
     char label[kNameText];
@@ -712,7 +1106,7 @@ void fillOptions(GuiWindow *window)
     }
     // The first page only: the change of country (or state) starts the chain again; its button
     // stands 8 pixels apart from the options.
-    if (w.ui.chainLength == firstDepth() && buttons < kOptionButtons) {
+    if (page != nullptr && &page->page == w.firstPage && buttons < kOptionButtons) {
         if (w.changeLabel < 0) w.changeLabel = changeCountryLabel();
         if (w.changeLabel > 0) {
             w.changeButton = buttons;
@@ -746,21 +1140,23 @@ void fillOptions(GuiWindow *window)
         gui_offsetRect(&button->rect, 0, -19 * extra + (b == w.changeButton ? -8 : 0));
     }
     gui_showIcon(window, GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_NODATA), options == 0);
-    gui_showIcon(window, GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONPAGE_BUTNEXTUP), 0);
-    // The first search option; else the destination; else Back.
-    int focus = options > 0 ? (w.pageDestination != nullptr ? 1 : 0) : (buttons > 0 ? 0 : -1);
-    guiex_setFocus(window, focus >= 0 ? GET_ICON(kOptionIds[focus])
-                                      : GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONBACK_BUTBACKUP));
+    bool next = page != nullptr && browserPage_hasNext(&page->page);
+    gui_showIcon(window, GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONPAGE_BUTNEXTUP), next);
+    if (page != nullptr) page->changeButton = w.changeButton;
+    // Shown again: the button pressed last, else Next going forward, else Back. Newly opened:
+    // the first search option, else the destination, else Back.
+    int focus = -1;
+    GuiIcon *focusIcon = GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONBACK_BUTBACKUP);
+    if (w.ui.shownByOnShow) {
+        if (page != nullptr && page->pressed >= 0 && page->pressed < buttons) focus = page->pressed;
+        else if (w.ui.onShowDirection == 1 && next) focusIcon = GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONPAGE_BUTNEXTUP);
+    } else {
+        focus = options > 0 ? (w.pageDestination != nullptr ? 1 : 0) : (buttons > 0 ? 0 : -1);
+        if (page != nullptr) page->pressed = focus;
+    }
+    guiex_setFocus(window, focus >= 0 ? GET_ICON(kOptionIds[focus]) : focusIcon);
     if (shown != nullptr) (*shown)->release(shown);
     gui_redrawRect(window, &window->outerRect);
-}
-
-void showOptions()
-{
-    if (w.optionsWindow == nullptr) return;
-    trimToOptionPage();
-    gui_freezeDisplay(0);
-    fillOptions(w.optionsWindow);
 }
 
 void startCountrySearch()
@@ -769,15 +1165,23 @@ void startCountrySearch()
     (*country)->start(country, &w.listener, stackOrEmpty());
 }
 
-// A button of the option page: the destination's details, a search, or a new country.
+// A button of the option page: the destination's details, a search, or a new country. What
+// followed the page goes unless the change of country is given up.
 void pressOption(int b)
 {
     DestWizardUIIf *ui = &w.listener;
+    BrowserPage *current = w.currentPage;
+    if (current == nullptr || kindOfPage(current) != WIZ_PAGE_OPTIONS) return;
+    optionPage(current)->pressed = b;
     if (b == w.changeButton) {
         startCountrySearch();
         return;
     }
+    browserPage_cutAfter(current);
+    if (w.optionsWindow != nullptr)
+        gui_showIcon(w.optionsWindow, GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONPAGE_BUTNEXTUP), 0);
     if (b == 0 && w.pageDestination != nullptr) {
+        w.ui.destinationFromOptionPage = 1;
         DestinationOptionIf *destination = w.pageDestination;
         (*destination)->addRef(destination);
         (*destination)->choose(destination, ui);
@@ -900,26 +1304,6 @@ void endWizard(int code)
     }
 }
 
-// Input is ignored for 300 ms after a page gets the focus.
-int commonEvents(GuiWindow *window, int32_t message, int32_t param1)
-{
-    switch (message) {
-    case WM_GUI_SETFOCUS:
-        w.blocked = 1;
-        guiex_setTimer(window, 300, kInputTimer, nullptr);
-        return 0;
-    case WM_GUI_KILLFOCUS: guiex_killTimer(window, kInputTimer, nullptr); return 0;
-    case WM_GUI_TIMER:
-        if (param1 != kInputTimer) return 0;
-        guiex_killTimer(window, kInputTimer, nullptr);
-        w.blocked = 0;
-        return 1;
-    case WM_GUI_KEY:
-    case WM_GUI_NOTIFY: return w.blocked;
-    default: return 0;
-    }
-}
-
 } // namespace
 FW_RESET(destwizard_reset, FWRESET_APPS);
 
@@ -988,13 +1372,86 @@ int destWizardUI_takeDetailsGo()
     return pressed;
 }
 
-// The chain as far as it is shown is what the next opening replays.
-static void saveChain()
+namespace {
+// The whole held chain, deeper levels than the page shown too: the next opening offers them
+// again behind Next.
+void saveChain()
 {
-    SearchResultIf *shown = w.ui.chainLength > 0 ? resultAt(w.ui.chainLength - 1) : nullptr;
-    SearchResultStackIf *node = shown != nullptr ? searchResult_getNode(shown) : searchResultStack_getEmpty();
+    SearchResultStackIf *node = stackOrEmpty();
     (*node)->save(node, DESTSAVE_PATH);
-    if (shown != nullptr) (*shown)->release(shown);
+}
+} // namespace
+
+int destWizardUI_pages(int *kinds, int max, int *current)
+{
+    int n = 0;
+    *current = -1;
+    for (BrowserPage *page = w.firstPage; page != nullptr && n < 2 * WIZ_MAX_PAGES + 2; page = page->nextPage) {
+        if (page == w.currentPage) *current = n;
+        if (n < max) kinds[n] = kindOfPage(page);
+        n++;
+    }
+    return n;
+}
+
+int destWizardUI_handleBrowserPageEvents(DestWizardUI *ui, int backButtonId, int nextButtonId, GuiWindow *window,
+                                         int32_t message, int32_t param1, int32_t param2)
+{
+    (void)ui; // the one wizard's state
+    switch (message) {
+    case WM_GUI_SETFOCUS:
+        // Input is ignored for 300 ms after a page gets the focus.
+        w.blocked = 1;
+        guiex_setTimer(window, 300, kInputTimer, nullptr);
+        return 0;
+    case WM_GUI_KILLFOCUS: guiex_killTimer(window, kInputTimer, nullptr); return 0;
+    case WM_GUI_TIMER:
+        if (param1 != kInputTimer) return 0;
+        guiex_killTimer(window, kInputTimer, nullptr);
+        w.blocked = 0;
+        return 1;
+    case WM_GUI_KEY:
+    case WM_GUI_NOTIFY: {
+        if (w.blocked) return 1;
+        bool key = message == WM_GUI_KEY;
+        if ((key && param2 == KEY_CANCEL) || (!key && param1 == backButtonId)) {
+            FW_ASSERT_MSG(w.currentPage != nullptr, "destWizardUI->currentPage != NULL");
+            if (browserPage_hasPrevious(w.currentPage)) {
+                browserPage_showPrevious(w.currentPage);
+            } else {
+                FW_ASSERT_MSG(w.currentPage == w.firstPage, "destWizardUI->currentPage == destWizardUI->firstPage");
+                os_debugPrintf("destWizardUI_handleBrowserPageEvents(): WM_GUI_KEY,KEY_CANCEL or "
+                               "WM_GUI_NOTIFY,backButtonResourceID\n");
+                endWizard(GUI_IDCANCEL);
+            }
+            return 1;
+        }
+        if ((key && param2 == KEY_OPTIONS) || (!key && param1 == nextButtonId)) {
+            if (w.currentPage != nullptr && browserPage_hasNext(w.currentPage)) {
+                browserPage_showNext(w.currentPage);
+                return 1;
+            }
+            FW_ASSERT_MSG(!GET_ICON(nextButtonId)->visible, "!GET_ICON(pageButtonResourceID)->visible");
+            return 0;
+        }
+        if (key && param2 == KEY_MENU) {
+            FW_ASSERT_MSG(w.firstPage != nullptr, "destWizardUI->firstPage != NULL");
+            os_debugPrintf("destWizardUI_handleBrowserPageEvents(): WM_GUI_MODAL,IDW_MAPRELOAD,GUI_IDOK or "
+                           "WM_GUI_KEY,KEY_MENU\n");
+            endWizard(GUI_IDMENU);
+            return 1;
+        }
+        return 0;
+    }
+    case WM_GUI_MODAL:
+        if ((param1 == IDW_MAPRELOAD && param2 == GUI_IDOK) || (param1 != IDW_TEXT && param1 != IDW_TEXTLIST &&
+                                                                 param1 != IDW_POILIST && param2 == GUI_IDMENU)) {
+            endWizard(GUI_IDMENU);
+            return 1;
+        }
+        return 0;
+    default: return 0;
+    }
 }
 
 GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded)
@@ -1018,72 +1475,67 @@ GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded)
         for (int i = 0; i < levels; i++)
             if (!pushReplayed(replayed[i], kinds[i], &poi)) break;
     }
-    trimToOptionPage();
+    FW_ASSERT_MSG(w.firstPage == nullptr, "destWizardUI->firstPage == NULL");
     w.ui.tripMode = addToTrip ? 1 : 0;
     w.ui.detailsGoPressed = 0;
     w.optionsWindow = guiex_createWindow(IDW_DESTWIZARDSEARCHOPTIONS, destWizardOptionsWndProc);
+    if (w.optionsWindow == nullptr) return nullptr;
+    // The held chain's pages from its country (a forced-state country: from its state); the
+    // deeper ones follow behind Next. Without a country the country search starts as it shows.
+    SearchResultIf *country = resultAt(0);
+    SearchResultIf *first = country;
+    if (country != nullptr && searchResult_getKind(country) != WIZ_COUNTRY) first = nullptr;
+    if (first != nullptr && w.ui.heldLength >= 2 && w.ui.chainKinds[1] == WIZ_REGION && forcedStateCountry(w.chain[0]))
+        first = resultAt(1);
+    if (first != nullptr) uiGotSearchResult(&w.listener, first, 0);
+    if (first != nullptr && first != country) (*first)->release(first);
+    if (country != nullptr) (*country)->release(country);
     return w.optionsWindow;
 }
 
 int destWizardOptionsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
 {
-    if (commonEvents(window, message, param1)) return 1;
+    if (message == WM_GUI_MODAL && param1 == IDW_DESTWIZARDDETAILS) {
+        gui_freezeDisplay(0);
+        if (w.leavingDetails) {
+            // Ended to show another page, which is up already.
+            w.leavingDetails = 0;
+            return 1;
+        }
+        // The details ended the wizard (Go, Show on map, Add to trip, saved, menu).
+        guiex_endModal(window, param2);
+        return 1;
+    }
+    if (destWizardUI_handleBrowserPageEvents(&w.ui, IDI_DESTWIZARDSEARCHOPTIONS_BUTTONBACK_BUTBACKUP,
+                                             IDI_DESTWIZARDSEARCHOPTIONS_BUTTONPAGE_BUTNEXTUP, window, message, param1,
+                                             param2))
+        return 1;
     switch (message) {
     case WM_GUI_CREATE:
         setText(IDI_DESTWIZARDSEARCHOPTIONS_TITLE, GET_STRING(IDS_DESTWIZ_LABELS_GOING_TO));
-        fillOptions(window);
+        if (w.currentPage != nullptr) fillOptions(window);
         return 1;
     case WM_GUI_SHOW:
         // The first page of a new search is the country's.
-        if (w.ui.chainLength == 0 && w.ui.searchKind < 0) {
-            SearchOptionIf *country = countrySearch_getNewSearchOption();
-            (*country)->start(country, &w.listener, stackOrEmpty());
-        }
+        if (w.firstPage == nullptr && w.ui.searchKind < 0) startCountrySearch();
         return 1;
-    case WM_GUI_KEY:
-        if (param2 == KEY_MENU) {
-            endWizard(GUI_IDMENU);
-            return 1;
-        }
-        if (param2 == KEY_CANCEL) {
-            // Back walks up the chain; from the country it leaves the wizard.
-            if (w.ui.chainLength > firstDepth()) {
-                w.ui.chainLength--;
-                fillOptions(window);
-            } else {
-                endWizard(GUI_IDCANCEL);
-            }
-            return 1;
-        }
-        return 0;
     case WM_GUI_NOTIFY: {
-        if (param1 == IDI_DESTWIZARDSEARCHOPTIONS_BUTTONBACK_BUTBACKUP) {
-            return destWizardOptionsWndProc(window, WM_GUI_KEY, 0, KEY_CANCEL);
-        }
         for (int b = 0; b < kOptionButtons; b++)
             if (kOptionIds[b] == param1 && GET_ICON(param1)->visible) pressOption(b);
         return 1;
     }
     case WM_GUI_MODAL:
         gui_freezeDisplay(0);
-        if (param1 == IDW_DESTWIZARDDETAILS) {
-            if (param2 == 3 || param2 == 12 || param2 == GUI_IDMENU) {
-                guiex_endModal(window, param2);
-                return 1;
-            }
-            // Back from the details of a number or crossing: the road's page again.
-            trimToOptionPage();
-            fillOptions(window);
-        } else {
-            gui_redrawRect(window, &window->outerRect);
-        }
+        gui_redrawRect(window, &window->outerRect);
         return 1;
     case WM_GUI_DESTROY:
         if (w.optionsWindow == window) w.optionsWindow = nullptr;
         saveChain();
+        closeChain();
         releasePageOptions();
         releaseTextSearch();
         releasePoiSearch();
+        w.runningText = nullptr;
         return 1;
     case WM_GUI_CANCEL:
     case WM_GUI_HIDE:
@@ -1099,7 +1551,10 @@ int destWizardDetailsWndProc(GuiWindow *window, int32_t message, int32_t param1,
         destpreview_render(window, IDI_DESTWIZARDDETAILS_MAPVIEW, &w.preview);
         return 1;
     }
-    if (commonEvents(window, message, param1)) return 1;
+    if (destWizardUI_handleBrowserPageEvents(&w.ui, IDI_DESTWIZARDDETAILS_BUTTONBACK_BUTBACKUP,
+                                             IDI_DESTWIZARDDETAILS_BUTTONPAGE_BUTNEXTUP, window, message, param1,
+                                             param2))
+        return 1;
     switch (message) {
     case WM_GUI_CREATE: fillDetails(window); return 1;
     case WM_GUI_SHOW: guiex_setTimer(window, 0, kPreviewTimer, nullptr); return 1;
@@ -1109,15 +1564,6 @@ int destWizardDetailsWndProc(GuiWindow *window, int32_t message, int32_t param1,
             return 1;
         }
         if (param2 == 52 || param2 == 54 || param2 == 56 || param2 == 50) return moveDetailsFocus(window, param2);
-        if (param2 == KEY_MENU) {
-            endWizard(GUI_IDMENU);
-            return 1;
-        }
-        if (param2 == KEY_CANCEL) {
-            w.detailsWindow = nullptr;
-            guiex_endModal(window, GUI_IDCANCEL);
-            return 1;
-        }
         return 0;
     case WM_GUI_NOTIFY:
         switch (param1) {
@@ -1154,10 +1600,6 @@ int destWizardDetailsWndProc(GuiWindow *window, int32_t message, int32_t param1,
             if (detail != nullptr) guiex_doModal(window, detail);
             break;
         }
-        case IDI_DESTWIZARDDETAILS_BUTTONBACK_BUTBACKUP:
-            w.detailsWindow = nullptr;
-            guiex_endModal(window, GUI_IDCANCEL);
-            break;
         default: break;
         }
         return 1;

@@ -667,6 +667,13 @@ template <int O>
 constexpr TextSearchOps kTextOps = {textAddRef<O>, textRelease<O>, textSearch<O>, textGetItemText<O>,
                                     textSelectItem<O>};
 
+template <int O> bool setTextStack(TextSearchIf *search, SearchResultStackIf *stack)
+{
+    if (*search != &kTextOps<O>) return false;
+    *viewOfText<O>(search).stack = stack;
+    return true;
+}
+
 template <int K>
 constexpr SearchResultOps kResultOps = {resAddRef<K>,           resRelease<K>,           resGetName<K>,
                                         resGetDestinationOption<K>, resGetSearchOptions<K>, resGetSearchResultStack<K>};
@@ -1068,3 +1075,12 @@ static void destwizardmodel_reset()
     g_emptyStack = &kEmptyStackOps;
 }
 FW_RESET(destwizardmodel_reset, FWRESET_APPS);
+
+void textSearch_setStack(TextSearchIf *search, SearchResultStackIf *stack)
+{
+    if (search == nullptr) return;
+    setTextStack<OPT_COUNTRY>(search, stack) || setTextStack<OPT_REGION>(search, stack) ||
+        setTextStack<OPT_POSTAL_CODE>(search, stack) || setTextStack<OPT_PLACE>(search, stack) ||
+        setTextStack<OPT_ROAD>(search, stack) || setTextStack<OPT_NUMBER>(search, stack) ||
+        setTextStack<OPT_CROSSING>(search, stack);
+}

@@ -267,6 +267,10 @@ const GeoSearchContext *searchResult_getContext(SearchResultIf *result);
 SearchResultStackIf *searchResult_getNode(SearchResultIf *result); // no reference taken
 // The POI search the result offers, none when it offers no POI option.
 PoiTextSearchIf *searchResult_getPoiSearch(SearchResultIf *result);
+// The chain a text search lists its stacked choice from and matches a chosen item against. It is
+// not held: a keyboard shown again gives it the chain held then, as the one it started with may
+// be gone.
+void textSearch_setStack(TextSearchIf *search, SearchResultStackIf *stack);
 
 // The result of this kind for an item under an owner: the stacked one that matches it (isNew 0)
 // or a new one (isNew 1); none when the pool is full (asserted). The road is the crossing's.

@@ -52,6 +52,27 @@ class Wizard : public ScreenFixture {
         }
     }
     int optionWith(const char *label) { return wizardpage_optionWith(label); }
+    // Back to the option page before: an option page's Back passes through the keyboard (and
+    // list) of the search that led to it, as it was left.
+    void backToOptions()
+    {
+        tap(KEY_CANCEL);
+        runFor(400);
+        for (int taps = 0; taps < 3 && modalId() != IDW_DESTWIZARDSEARCHOPTIONS && modalId() != IDW_DESTMENU; taps++) {
+            EXPECT_TRUE(modalId() == IDW_TEXT || modalId() == IDW_TEXTLIST || modalId() == IDW_POILIST) << modalId();
+            tap(KEY_CANCEL);
+            runFor(400);
+        }
+    }
+    // The open pages' kinds from the first, the current one marked with '*'.
+    std::string pages()
+    {
+        int kinds[16], current = -1;
+        int n = destWizardUI_pages(kinds, 16, &current);
+        std::string out;
+        for (int i = 0; i < n && i < 16; i++) out += std::string(i == current ? "*" : "") + "OdTP"[kinds[i]];
+        return out;
+    }
     // Country list: the first country.
     void chooseFirstCountry()
     {
@@ -158,16 +179,40 @@ TEST_F(Wizard, BackWalksUpTheChainAndLeaves)
     ASSERT_EQ(modalId(), IDW_DESTWIZARDDETAILS);
     EXPECT_NE(std::string(GET_STRING(IDI_DESTWIZARDDETAILS_SEARCHRESULTTEXTBOX)), "");
     EXPECT_NE(ui->record.lines[0][0], '\0');
+    EXPECT_EQ(pages(), "OTO*d");
+    EXPECT_TRUE(ui->destinationFromOptionPage);
+    // Back keeps the pages after: Next shows the details again.
     tap(KEY_CANCEL);
     runFor(400);
     ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    EXPECT_EQ(pages(), "OT*Od");
+    EXPECT_EQ(ui->chainLength, 2);
+    EXPECT_TRUE(GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONPAGE_BUTNEXTUP)->visible);
+    EXPECT_TRUE(ui->shownByOnShow);
+    EXPECT_EQ(ui->onShowDirection, 0);
+    tap(KEY_OPTIONS);
+    runFor(400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDDETAILS);
+    EXPECT_EQ(pages(), "OTO*d");
     tap(KEY_CANCEL);
     runFor(400);
+    // Back from the town's page: its search as it was left, which cuts the pages after it;
+    // given up, the country's page, whose Next leads to the search again.
+    backToOptions();
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    EXPECT_EQ(pages(), "*OT");
     EXPECT_EQ(ui->chainLength, 1);
     EXPECT_NE(optionWith("Find postal code"), 0);
+    EXPECT_TRUE(GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONPAGE_BUTNEXTUP)->visible);
+    EXPECT_EQ(ui->heldLength, 2) << "the town is still held";
     tap(KEY_CANCEL);
     runFor(100);
     EXPECT_EQ(modalId(), IDW_DESTMENU);
+    EXPECT_EQ(pages(), "");
+    // The whole held chain is saved, the town too.
+    std::string saved = readFile('a', "destdata.dat");
+    ASSERT_EQ(saved.size(), 1598u);
+    EXPECT_EQ(saved[588], 1) << "place stored";
 }
 
 // A short or missing save file starts a new search; a short one is kept as .bad.
@@ -325,10 +370,8 @@ TEST_F(Wizard, CrossingDetailsUseTheIntersectionFormat)
         }
         // No crossing here: back to the country's page.
         for (int taps = 0; taps < 3 && (destWizardUI_get()->chainLength > 1 || modalId() != IDW_DESTWIZARDSEARCHOPTIONS);
-             taps++) {
-            tap(KEY_CANCEL);
-            runFor(400);
-        }
+             taps++)
+            backToOptions();
         ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
     }
     ASSERT_TRUE(found) << "a street of the card has crossings";
@@ -351,9 +394,15 @@ TEST_F(Wizard, CrossingDetailsUseTheIntersectionFormat)
     EXPECT_NE(box.find(" & "), std::string::npos) << box;
     EXPECT_EQ(std::string(ui->record.lines[0]).find("Intersection"), std::string::npos) << ui->record.lines[0];
     EXPECT_NE(ui->record.lines[1][0], '\0') << "the second street on its own line";
-    // Back: the street's page again, which still offers the crossing.
+    // Back: the crossing's search as it was left, then the street's page, which still offers it.
     tap(KEY_CANCEL);
     runFor(400);
+    EXPECT_TRUE(modalId() == IDW_TEXT || modalId() == IDW_TEXTLIST) << modalId();
+    EXPECT_FALSE(ui->detailsGoPressed);
+    for (int taps = 0; taps < 2 && modalId() != IDW_DESTWIZARDSEARCHOPTIONS; taps++) {
+        tap(KEY_CANCEL);
+        runFor(400);
+    }
     ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
     EXPECT_EQ(ui->chainKinds[ui->chainLength - 1], WIZ_ROAD);
     EXPECT_NE(optionWith("Find intersection"), 0);
@@ -627,11 +676,7 @@ class WizardWalk : public Wizard {
                          << GET_STRING(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX);
         notify(id, 400);
     }
-    void back()
-    {
-        tap(KEY_CANCEL);
-        runFor(400);
-    }
+    void back() { backToOptions(); }
     void expectOnlyTheChainHeld(const char *where)
     {
         const DestWizardUI *ui = destWizardUI_get();
