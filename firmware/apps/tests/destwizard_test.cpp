@@ -52,6 +52,17 @@ class Wizard : public ScreenFixture {
         }
     }
     int optionWith(const char *label) { return wizardpage_optionWith(label); }
+    // The country page's first area.
+    void chooseFirstTown()
+    {
+        notify(optionWith("Find area"), 400);
+        // Few towns open their list at once; many the keyboard.
+        if (modalId() == IDW_TEXT) notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
+        ASSERT_EQ(modalId(), IDW_TEXTLIST);
+        runFor(600);
+        notify(IDI_TEXTLIST_ITEM01, 400);
+        ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    }
     // Back to the option page before: an option page's Back passes through the keyboard (and
     // list) of the search that led to it, as it was left.
     void backToOptions()
@@ -166,13 +177,7 @@ TEST_F(Wizard, BackWalksUpTheChainAndLeaves)
 {
     chooseFirstCountry();
     const DestWizardUI *ui = destWizardUI_get();
-    notify(optionWith("Find area"), 400);
-    // Few towns open their list at once; many the keyboard.
-    if (modalId() == IDW_TEXT) notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
-    ASSERT_EQ(modalId(), IDW_TEXTLIST);
-    runFor(600);
-    notify(IDI_TEXTLIST_ITEM01, 400);
-    ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    chooseFirstTown();
     EXPECT_EQ(ui->chainKinds[1], WIZ_PLACE);
     // Its centre: described by the road nearest to it.
     notify(optionWith("Go to center of area"), 400);
@@ -213,6 +218,35 @@ TEST_F(Wizard, BackWalksUpTheChainAndLeaves)
     std::string saved = readFile('a', "destdata.dat");
     ASSERT_EQ(saved.size(), 1598u);
     EXPECT_EQ(saved[588], 1) << "place stored";
+}
+
+// Opened again, the wizard shows the held chain's first page; its deeper pages are behind Next.
+TEST_F(Wizard, ReopenedChainIsBehindNext)
+{
+    chooseFirstCountry();
+    const DestWizardUI *ui = destWizardUI_get();
+    chooseFirstTown();
+    std::string town = GET_STRING(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX);
+    tap(KEY_MENU);
+    runFor(400);
+    ASSERT_EQ(modalId(), IDW_MAINMENU_);
+    EXPECT_EQ(pages(), "");
+    notify(IDI_MAINMENU_DESTINATION);
+    notify(IDI_DESTMENU_ADDRESS, 400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    EXPECT_EQ(pages(), "*OO");
+    EXPECT_EQ(ui->chainLength, 1);
+    EXPECT_TRUE(GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONPAGE_BUTNEXTUP)->visible);
+    tap(KEY_OPTIONS);
+    runFor(400);
+    EXPECT_EQ(pages(), "O*O");
+    EXPECT_EQ(ui->chainLength, 2);
+    EXPECT_EQ(std::string(GET_STRING(IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX)), town);
+    EXPECT_FALSE(GET_ICON(IDI_DESTWIZARDSEARCHOPTIONS_BUTTONPAGE_BUTNEXTUP)->visible);
+    // Next on the last page is left to the toolkit: nothing moves.
+    tap(KEY_OPTIONS);
+    runFor(400);
+    EXPECT_EQ(pages(), "O*O");
 }
 
 // A short or missing save file starts a new search; a short one is kept as .bad.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The destination screens on the demo unit's Monaco card, by keys as a driver presses them:
 # the wizard from the main menu through country, area (the town), street and a typed street
-# number to the details page and Go (a route is planned); Back walks up the chain; a town's
+# number to the details page and Go (a route is planned); Back and Next walk the page chain; a town's
 # centre and a crossing's details; the nearest POI screen
 # around a GPS fix lists " - ANY TYPE -" first and POIs with distance and direction, and its
 # Go plans a route too. Each walk is run at 16 and at 8 bits per pixel.
@@ -95,8 +95,10 @@ KEYS
   grep -q 'Route Calculation Stats' "$work/wizard.log" || fail "no route to the address"
   [[ $(stat -c %s "$work/unit/a/destdata.dat") == 1598 ]] || fail "destdata.dat not written whole"
 
-  # Back from the details walks up: the street's page, the town's, the country's, then out.
-  run back $depth 30000 <<KEYS
+  # Back from the details walks the page chain: the street's page, the street search as it was
+  # left, the town's page, the town search, the country's page; Next there shows the town search
+  # again; Back leaves the wizard.
+  run back $depth 33000 <<KEYS
 $start
 10800 hold 2
 11200 hold enter
@@ -117,12 +119,25 @@ $start
 24500 state DIR/b3.txt
 25000 hold cancel
 26000 state DIR/b4.txt
+26500 hold cancel
+27500 state DIR/b5.txt
+28000 hold options
+29000 state DIR/b6.txt
+29500 hold cancel
+30500 state DIR/b7.txt
+31000 hold cancel
+32000 state DIR/b8.txt
 KEYS
   has "$work/b0.txt" 'focus IDW_DESTWIZARDDETAILS' "the street's centre"
   has "$work/b1.txt" 'SEARCHRESULTTEXTBOX "AVENUE ALBERT II\nFONTVIEILLE\nMONACO" shown' "back to the street"
-  has "$work/b2.txt" 'SEARCHRESULTTEXTBOX "FONTVIEILLE\nMONACO" shown' "back to the town"
-  has "$work/b3.txt" 'SEARCHRESULTTEXTBOX "MONACO" shown' "back to the country"
-  has "$work/b4.txt" 'focus IDW_DESTMENU' "out of the wizard"
+  has "$work/b1.txt" 'control IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON1' "the button pressed there focused"
+  has "$work/b2.txt" 'IDI_TEXT_TITLE "Enter street (1 - ' "back to the street search"
+  has "$work/b3.txt" 'SEARCHRESULTTEXTBOX "FONTVIEILLE\nMONACO" shown' "back to the town"
+  has "$work/b4.txt" 'IDI_TEXT_TITLE "Enter area (1 - ' "back to the town search"
+  has "$work/b5.txt" 'SEARCHRESULTTEXTBOX "MONACO" shown' "back to the country"
+  has "$work/b6.txt" 'IDI_TEXT_TITLE "Enter area (1 - ' "Next: the town search again"
+  has "$work/b7.txt" 'SEARCHRESULTTEXTBOX "MONACO" shown' "given up: the country again"
+  has "$work/b8.txt" 'focus IDW_DESTMENU' "out of the wizard"
 
   # The town's centre: its nearest road has no name, so the details name the town.
   run centre $depth 30000 <<KEYS
