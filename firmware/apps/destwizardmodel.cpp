@@ -982,6 +982,7 @@ SearchResultIf *searchResult_select(int kind, const GeoResult *item, const GeoRe
 }
 
 void destWizardModel_setUI(DestWizardUIIf *ui) { g_ui = ui; }
+DestWizardUIIf *destWizardModel_getUI() { return g_ui; }
 
 int destWizardModel_fuzzyMarks()
 {

@@ -280,6 +280,7 @@ SearchResultIf *searchResult_select(int kind, const GeoResult *item, const GeoRe
 
 // The listener every model call talks to, and the "*" mark of fuzzy matches (read once).
 void destWizardModel_setUI(DestWizardUIIf *ui);
+DestWizardUIIf *destWizardModel_getUI();
 int destWizardModel_fuzzyMarks();
 // A list item's text: decoded, roads and numbers in their display form, "*" before a fuzzy
 // match when the unit marks them (one character less of the name fits then).

@@ -220,6 +220,34 @@ TEST_F(Wizard, BackWalksUpTheChainAndLeaves)
     EXPECT_EQ(saved[588], 1) << "place stored";
 }
 
+// At most six option pages are open: one more stops the unit before it is written past the end.
+TEST_F(Wizard, SeventhOptionPageStopsTheUnit)
+{
+    chooseFirstCountry();
+    DestWizardUIIf *ui = destWizardModel_getUI();
+    ASSERT_NE(ui, nullptr);
+    GeoSearchContext fresh{};
+    fresh.noArea = 1;
+    fresh.prefixMatch = 1;
+    engeo_setSearchContext(&fresh);
+    char empty[8];
+    la_encodeText(empty, "");
+    GeoResult countries[2];
+    ASSERT_GE(engeo_searchCountries(countries, 2, empty), 1);
+    // A country result of its own, chosen again and again: a page more after the current each time.
+    SearchResultIf *country = countryResult_create(&countries[0]);
+    ASSERT_NE(country, nullptr);
+    (*ui)->gotSearchResult(ui, country, 1);
+    SearchResultStackIf *node = searchResult_getNode(country);
+    (*node)->release(node);
+    for (int i = 0; i < 4; i++) (*ui)->gotSearchResult(ui, country, 0);
+    EXPECT_EQ(destWizardUI_get()->numOpenOptionPages, 6);
+    EXPECT_EQ(pages(), "OOOOO*O");
+    host_clearDebugOutput();
+    HostStop stop = expectStop([&] { (*ui)->gotSearchResult(ui, country, 0); });
+    EXPECT_NE(stop.text.find("numOpenGetSearchOptionPages < 6"), std::string::npos) << stop.text;
+}
+
 // Opened again, the wizard shows the held chain's first page; its deeper pages are behind Next.
 TEST_F(Wizard, ReopenedChainIsBehindNext)
 {
@@ -287,8 +315,31 @@ TEST_F(Wizard, PlaceOfInterestOfAnyType)
     NamedLocation at;
     destination_getLocation(&at, &ui->record);
     EXPECT_NE(at.x, 0);
+    EXPECT_EQ(pages(), "OP*d");
 
-    // The POI is the chain's last level in destdata.dat: its name and place lines, no road.
+    // Back: the POI names as they were left, then the type list, then the country's page, whose
+    // Next starts the type list again.
+    tap(KEY_CANCEL);
+    runFor(400);
+    ASSERT_EQ(modalId(), IDW_TEXT);
+    EXPECT_EQ(pages(), "O*P");
+    EXPECT_EQ(std::string(text_currentRequest()->text), std::string(first, 1));
+    // Back deletes the typed letter first.
+    for (int taps = 0; taps < 2; taps++) {
+        tap(KEY_CANCEL);
+        runFor(400);
+    }
+    ASSERT_EQ(modalId(), IDW_POILIST);
+    tap(KEY_CANCEL);
+    runFor(400);
+    ASSERT_EQ(modalId(), IDW_DESTWIZARDSEARCHOPTIONS);
+    EXPECT_EQ(pages(), "*OP");
+    tap(KEY_OPTIONS);
+    runFor(400);
+    ASSERT_EQ(modalId(), IDW_POILIST);
+    EXPECT_EQ(pages(), "O*P");
+
+    // The POI is the held chain's last level in destdata.dat: its name and place lines, no road.
     tap(KEY_MENU);
     runFor(400);
     std::string saved = readFile('a', "destdata.dat");
