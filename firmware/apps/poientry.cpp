@@ -72,18 +72,7 @@ struct State {
 };
 State s;
 PoiResult s_types[kTypes];
-// The cycles' item lists live in the catalogue's static data, across restarts; their items
-// come from the cycle pool, which the same restart empties. A form left open would hand the
-// next opening a list of items the pool counts as free again.
-CycleData *s_filledCycles[3];
-void forget()
-{
-    for (CycleData *&data : s_filledCycles) {
-        if (data != nullptr) data->extraItems = GeDList{};
-        data = nullptr;
-    }
-    s = State{};
-}
+void forget() { s = State{}; }
 
 void decoded(char *out, int size, const char *text)
 {
@@ -388,7 +377,6 @@ void create(GuiWindow *window)
     s.categoryCycle = cycles[0];
     s.typeCycle = cycles[1];
     s.countryCycle = cycles[2];
-    for (int i = 0; i < 3; i++) s_filledCycles[i] = cycles[i] != nullptr ? static_cast<CycleData *>(cycles[i]->data) : nullptr;
     setText(IDI_POISELECT_TITLE, GET_STRING(IDS_POIENTRY_SCREEN_TITLE));
     setText(IDI_POISELECT_EDITAREA, "");
     GuiIcon *bitmap = GET_ICON(IDI_POISELECT_TYPEBITMAP);
