@@ -5,6 +5,7 @@
 
 #include "apps/later_standin.h"
 #include "engine/general/gerect.h"
+#include "engine/graphics/grcomplex.h"
 #include "engine/mapdata/worldpoint.h"
 
 #include <cstdint>
@@ -255,6 +256,18 @@ enum {
     MAP_JUNCTION_RING,
     MAP_JUNCTION_PIECES,
 };
+// The exit arrow round a roundabout's ring (centre in picture coordinates, y upward): the way
+// from the entry at the bottom to the exit in the driving direction as arc pieces of at most
+// an eighth of the ring, each a ring of six vertices closed by repeating the first, half wide
+// on either side of the radius.
+enum { MAP_ARROW_PIECES = 8 };
+struct RoundaboutArrow {
+    PolyVertex vertices[MAP_ARROW_PIECES * 7];
+    int16_t ringStarts[MAP_ARROW_PIECES];
+    int count, rings;
+};
+void map_buildRoundaboutArrow(const JunctionShape *shape, double cx, double cy, double radius, double half,
+                              RoundaboutArrow *out);
 // Replaces a piece of the row-sized (big 0) or big-turn set (1); NULL goes back to the
 // catalogue's bitmap.
 void map_setJunctionPiece(int big, int which, const GraphBitmap *bitmap);

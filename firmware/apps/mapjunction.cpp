@@ -125,31 +125,13 @@ void drawJunction(const JunctionShape &shape, int j, int big, int cx, int cy, in
     drawPiece(piece(big, last ? MAP_JUNCTION_EXIT : MAP_JUNCTION_APPROACH), cx, cy, exitAngle);
 }
 
-// Second pass of a roundabout: the way round the ring from the entry (at the bottom) to the
-// exit in the driving direction (anticlockwise with right-hand traffic), with anti-aliased edges.
+// Second pass of a roundabout: the way round the ring from the entry to the exit, filled as one
+// polygon of arc pieces so that the pieces' shared edges leave no seam.
 void drawRoundaboutExit(const JunctionShape &shape, double cx, double cy, double radius, double road, int colour)
 {
-    int exitArm = shape.exitArm[0];
-    int target = exitArm < shape.arms[0] ? shape.angle[0][exitArm] : 128;
-    // Anticlockwise on the picture is falling angles from the approach at 0 (= 256).
-    int side = shape.trafficSide < 0 ? -1 : 1;
-    int sweep = side > 0 ? 256 - target : target;
-    if (sweep <= 0) sweep += 256;
-    const double half = std::max(1.0, road / 4.0);
-    constexpr int kSteps = 16;
-    PolyVertex band[2 * (kSteps + 1) + 1];
-    int count = 0;
-    double dx, dy;
-    for (int step = 0; step <= kSteps; step++) { // outer edge forwards
-        direction(side > 0 ? 256 - sweep * step / kSteps : sweep * step / kSteps, &dx, &dy);
-        band[count++] = vertex(cx + dx * (radius + half), cy + dy * (radius + half));
-    }
-    for (int step = kSteps; step >= 0; step--) { // inner edge back
-        direction(side > 0 ? 256 - sweep * step / kSteps : sweep * step / kSteps, &dx, &dy);
-        band[count++] = vertex(cx + dx * (radius - half), cy + dy * (radius - half));
-    }
-    band[count++] = band[0];
-    graph_fillPolygonAA(count, band, 0, nullptr, colour);
+    RoundaboutArrow arrow;
+    map_buildRoundaboutArrow(&shape, cx, cy, radius, std::max(1.0, road / 4.0), &arrow);
+    graph_fillPolygonAA(arrow.count, arrow.vertices, arrow.rings, arrow.ringStarts, colour);
 }
 
 // A 16-bit pass of w x h pixels, cleared; gives the context to restore.
@@ -233,6 +215,40 @@ Slot &slotAt(int i)
 }
 
 } // namespace
+
+void map_buildRoundaboutArrow(const JunctionShape *shape, double cx, double cy, double radius, double half,
+                              RoundaboutArrow *out)
+{
+    out->count = out->rings = 0;
+    if (shape == nullptr) return;
+    const int exitArm = shape->exitArm[0];
+    const int target = exitArm >= 0 && exitArm < shape->arms[0] ? shape->angle[0][exitArm] : 128;
+    // Anticlockwise on the picture (right-hand traffic) is falling angles from the approach at
+    // 0 (= 256); an exit on the approach goes the whole way round.
+    const int side = shape->trafficSide < 0 ? -1 : 1;
+    int sweep = side > 0 ? 256 - target : target;
+    if (sweep <= 0) sweep += 256;
+    // Six vertices bend an edge twice: an eighth of the ring a piece keeps the bends within a
+    // pixel of the circle at the big turn's size, where quarters showed as corners.
+    const int pieces = (sweep + 256 / MAP_ARROW_PIECES - 1) / (256 / MAP_ARROW_PIECES);
+    for (int k = 0; k < pieces; k++) {
+        const int from = sweep * k / pieces, to = sweep * (k + 1) / pieces;
+        const int along[3] = {from, (from + to) / 2, to};
+        // Each edge's two chords stray inward mid-chord: the vertices sit out by half of that.
+        const double chord = std::cos((to - from) * kPi / 256 / 2);
+        const double outer = (radius + half) * 2 / (1 + chord), inner = (radius - half) * 2 / (1 + chord);
+        out->ringStarts[out->rings++] = static_cast<int16_t>(out->count);
+        const int first = out->count;
+        for (int e = 0; e < 6; e++) { // the outer edge forwards, the inner one back
+            const int a = along[e < 3 ? e : 5 - e];
+            const double r = e < 3 ? outer : inner;
+            double dx, dy;
+            direction(side > 0 ? 256 - a : a, &dx, &dy);
+            out->vertices[out->count++] = vertex(cx + dx * r, cy + dy * r);
+        }
+        out->vertices[out->count++] = out->vertices[first];
+    }
+}
 
 void map_combineJunctionPasses(const uint16_t *first, const uint16_t *second, uint8_t *out, int count)
 {

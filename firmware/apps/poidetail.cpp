@@ -32,6 +32,7 @@
 #include "platform/fwreset.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -278,6 +279,12 @@ void fillDetail(GuiWindow *window)
     GuiIcon *typeIcon = GET_ICON(IDI_POIDETAIL_TYPEBITMAP);
     gui_setIconDrawFunction(window, typeIcon, drawTypeIcon, nullptr);
     gui_showIcon(window, typeIcon, d.hasIcon);
+    // Name and category stop short of the type icon; without it they take its room.
+    for (int id : {IDI_POIDETAIL_LABELNAMEDATA, IDI_POIDETAIL_LABELCATEGORYDATA}) {
+        GuiIcon *label = GET_ICON(id);
+        label->rect = label->def->rect;
+        if (!d.hasIcon) label->rect.right = std::max(label->rect.right, typeIcon->def->rect.right);
+    }
     setText(IDI_POIDETAIL_TITLE, GET_STRING(IDS_NEARESTPOI_STRINGS_SHOW_DETAIL));
     guiex_setFocus(window, GET_ICON(focus));
 }

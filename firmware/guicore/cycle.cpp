@@ -10,6 +10,8 @@
 #include "guicore/guidraw.h"
 #include "guicore/guiwin.h"
 #include "engine/graphics/grtext.h"
+#include "platform/fwreset.h"
+#include "platform/platform.h"
 
 #include <cstring>
 
@@ -127,10 +129,42 @@ int cycle_handleEvent(GuiWindow *window, GuiIcon *icon, int key, int touchType)
     return ICON_RESULT_HANDLED;
 }
 
+// The lists holding pool items. They mostly live in the catalogue's static data, which a restart
+// keeps, while the same restart empties the pool: a list left filled (its window open) would
+// hand the pool's free items back again, and the pool's free list would run in a circle.
+constexpr int kMaxFilledLists = 16;
+static CycleData *s_filled[kMaxFilledLists];
+
+static void rememberFilled(CycleData *data)
+{
+    CycleData **free = nullptr;
+    for (CycleData *&slot : s_filled) {
+        if (slot == data) return;
+        if (slot == nullptr && free == nullptr) free = &slot;
+    }
+    if (free == nullptr) {
+        os_debugPrintf("too many filled cycle lists\n");
+        os_exitFatal(__FILE__, __LINE__);
+    }
+    *free = data;
+}
+
+static void cycle_reset()
+{
+    for (CycleData *&slot : s_filled) {
+        if (slot != nullptr) slot->extraItems = GeDList{};
+        slot = nullptr;
+    }
+}
+FW_RESET(cycle_reset, FWRESET_GUICORE);
+
 CycleItem *cycle_allocateItem(CycleData *data)
 {
     CycleItem *item = cyclemem_allocate();
-    if (item != nullptr) gedlist_append(&data->extraItems, item);
+    if (item != nullptr) {
+        rememberFilled(data);
+        gedlist_append(&data->extraItems, item);
+    }
     return item;
 }
 
@@ -151,4 +185,6 @@ void cycle_freeItems(CycleData *data)
         gedlist_unlink(&data->extraItems, item);
         cyclemem_free(item);
     }
+    for (CycleData *&slot : s_filled)
+        if (slot == data) slot = nullptr;
 }

@@ -42,7 +42,8 @@ void cyclemem_free(CycleItem *item)
     s_inUse--;
 }
 
-int cyclemem_inUse() { return s_inUse; }
+// Nothing is in use between a reset and the pool's next use.
+int cyclemem_inUse() { return s_ready ? s_inUse : 0; }
 
 void cyclemem_reset() { s_ready = false; }
 FW_RESET(cyclemem_reset, FWRESET_GUICORE);

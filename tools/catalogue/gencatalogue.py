@@ -403,9 +403,10 @@ def generate(windows, standalone, strings, aliases, out_cpp, out_h, out_txt, bui
             decls.append('static ProgressData progress_%s = {0, 0, 100, 1, %d};' % (own_sym, BLACK))
             data = '&progress_' + own_sym
             fore, back = NAVY, WHITE
-        fore = int(a.get('fore', fore)) if a.get('fore') != 'none' else NONE
-        back = int(a.get('back', back)) if a.get('back') != 'none' else NONE
-        hi = int(a.get('hi', hi)) if a.get('hi') != 'none' else NONE
+        # A palette index, or a colour word such as 0x03RRGGBB.
+        fore = int(str(a.get('fore', fore)), 0) if a.get('fore') != 'none' else NONE
+        back = int(str(a.get('back', back)), 0) if a.get('back') != 'none' else NONE
+        hi = int(str(a.get('hi', hi)), 0) if a.get('hi') != 'none' else NONE
         align = int(a.get('align', align))
         if 'focus' in a:
             focus = int(a['focus'])

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -264,6 +265,56 @@ TEST(JunctionPicture, RoundaboutInTheDrivingDirection)
         EXPECT_EQ(p.near(cx + ring, cy, route), c.right) << c.what;
         EXPECT_EQ(p.near(cx, cy - ring, route), c.top) << c.what;
         EXPECT_EQ(p.near(cx - ring, cy, route), c.left) << c.what;
+    }
+}
+
+// The arrow round the ring: a piece per started eighth of the way, each of six vertices on the
+// ring's road, from the entry at the bottom to the exit on the driving side.
+TEST(JunctionPicture, RoundaboutArrowInArcPieces)
+{
+    struct Case {
+        int side, exitAngle, pieces;
+        int endAngle; // where the last piece ends, clockwise from the bottom of the picture
+    } cases[] = {
+        {1, 192, 2, 192},  // right-hand traffic, first right: a quarter anticlockwise
+        {1, 128, 4, 128},  // ahead
+        {1, 64, 6, 64},    // left: three quarters round
+        {1, 40, 7, 40},    // beyond three quarters
+        {-1, 64, 2, 64},   // left-hand traffic, first left: a quarter clockwise
+        {-1, 192, 6, 192}, // its right: three quarters
+        {1, 0, 8, 0},      // back the way it came: the whole ring
+    };
+    const double cx = 71, cy = -56, radius = 23, half = 3.5;
+    auto angleOf = [&](const PolyVertex &v) { // 0..256 clockwise from straight down
+        double a = std::atan2(-(v.x / 512.0 - cx), -(v.y - cy)) * 128 / 3.14159265358979;
+        return a < 0 ? a + 256 : a;
+    };
+    for (const Case &c : cases) {
+        JunctionShape s = crossing(0);
+        s.trafficSide = static_cast<int8_t>(c.side);
+        s.angle[0][0] = static_cast<uint8_t>(c.exitAngle);
+        RoundaboutArrow arrow;
+        map_buildRoundaboutArrow(&s, cx, cy, radius, half, &arrow);
+        SCOPED_TRACE(testing::Message() << "side " << c.side << ", exit " << c.exitAngle);
+        ASSERT_EQ(arrow.rings, c.pieces);
+        for (int r = 0; r < arrow.rings; r++) {
+            int begin = arrow.ringStarts[r], end = r + 1 < arrow.rings ? arrow.ringStarts[r + 1] : arrow.count;
+            EXPECT_LE(end - begin - 1, 6) << "piece " << r;
+            EXPECT_EQ(arrow.vertices[begin].x, arrow.vertices[end - 1].x) << "piece " << r << " closed";
+            EXPECT_EQ(arrow.vertices[begin].y, arrow.vertices[end - 1].y) << "piece " << r << " closed";
+            for (int i = begin; i < end; i++) {
+                double d = std::hypot(arrow.vertices[i].x / 512.0 - cx, arrow.vertices[i].y - cy);
+                EXPECT_GT(d, radius - half - 1) << "piece " << r;
+                EXPECT_LT(d, radius + half + 2) << "piece " << r;
+            }
+        }
+        EXPECT_NEAR(angleOf(arrow.vertices[0]), 0, 1) << "starts at the entry";
+        // The last piece's outer edge ends at its third vertex.
+        double last = angleOf(arrow.vertices[arrow.ringStarts[arrow.rings - 1] + 2]);
+        EXPECT_NEAR(std::fmod(last + 256 - c.endAngle + 128, 256) - 128, 0, 1) << "ends at the exit";
+        // Going the driving way: the second vertex lies anticlockwise (right-hand traffic) of the first.
+        double second = angleOf(arrow.vertices[1]);
+        EXPECT_EQ(c.side > 0 ? second > 128 : second < 128, true) << "turned to the driving side";
     }
 }
 

@@ -20,6 +20,7 @@
 #include "engine/display/display.h"
 #include "engine/display/dipoitypes.h"
 #include "guicore/check.h"
+#include "guicore/cyclemem.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/enpigeo.h"
@@ -222,7 +223,7 @@ TEST_F(PoiScreens, DetailButtonsByMode)
         int mode;
         bool go, trip;
     };
-    const Case cases[] = {{0, true, true}, {4, true, false}, {5, false, true}};
+    const Case cases[] = {{0, true, true}, {1, true, true}, {4, true, false}, {5, false, true}};
     for (const Case &c : cases) {
         GuiWindow *window = poidetail_createWindow(c.mode, &poi);
         ASSERT_NE(window, nullptr);
@@ -233,6 +234,18 @@ TEST_F(PoiScreens, DetailButtonsByMode)
         EXPECT_EQ(GET_ICON(IDI_POIDETAIL_ADDTOTRIP)->visible, c.trip) << c.mode;
         EXPECT_NE(GET_STRING(IDI_POIDETAIL_LABELNAMEDATA)[0], '\0');
         EXPECT_NE(GET_STRING(IDI_POIDETAIL_LABELTYPEDATA)[0], '\0');
+        // The name and category take the type icon's room when it is not shown (mode 1 never).
+        const GuiIcon *icon = GET_ICON(IDI_POIDETAIL_TYPEBITMAP);
+        if (c.mode == 1) {
+            EXPECT_FALSE(icon->visible);
+        }
+        for (int id : {IDI_POIDETAIL_LABELNAMEDATA, IDI_POIDETAIL_LABELCATEGORYDATA}) {
+            if (icon->visible) {
+                EXPECT_LT(GET_ICON(id)->rect.right, icon->rect.left) << c.mode;
+            } else {
+                EXPECT_EQ(GET_ICON(id)->rect.right, icon->def->rect.right) << c.mode;
+            }
+        }
         key(KEY_CANCEL, 50);
     }
     // A full trip plan takes no more stops: Add to trip is not offered.
@@ -504,6 +517,30 @@ TEST_F(PoiScreens, PoiEntryCategoriesFollowTheirSetting)
     notify(IDI_MESSAGE_BUTTON2, 100);
     EXPECT_NE(modalId(), IDW_POISELECT) << "the form ends with its message";
     for (int pref = 33; pref <= 64; pref++) prefs_setBool(pref, 1);
+}
+
+// A form left open over a restart in the same process: the next form fills its cycles afresh,
+// and closing it gives every item back.
+TEST_F(PoiScreens, PoiEntryOpenAcrossARestart)
+{
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round == 0 ? "left open" : "after the restart");
+        if (round == 1) SetUp(); // the unit restarts with the form still open
+        ASSERT_TRUE(startAtMainMenu());
+        const int before = cyclemem_inUse();
+        GuiWindow *form = poientry_createWindow(0);
+        ASSERT_NE(form, nullptr);
+        guiex_doModal(guiex_getModalWindow(), form);
+        runFor(50);
+        const PoiEntryView view = poientry_view();
+        ASSERT_GT(view.categoryCount, 1);
+        EXPECT_EQ(cyclemem_inUse() - before, view.categoryCount + view.typeCount + view.countryCount);
+        if (round == 1) {
+            key(KEY_CANCEL);
+            EXPECT_NE(modalId(), IDW_POISELECT);
+            EXPECT_EQ(cyclemem_inUse(), before);
+        }
+    }
 }
 
 TEST(PoiText, PoiRecordLines)

@@ -8,7 +8,10 @@
 #include "apps/later_standin.h"
 #include "apps/recent.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -81,6 +84,62 @@ TEST_F(RecentScreen, EmptyFileShowsNothingAndBackLeaves)
     EXPECT_EQ(readFile('a', "Recent.dat").size(), 30u * 520u) << "created empty";
     notify(IDI_RECENT_BACKBUTTON_BUTBACKUP);
     EXPECT_EQ(modalId(), IDW_MAINMENU_);
+}
+
+// WCAG relative luminance of a screen colour.
+double luminance(const uint8_t rgb[3])
+{
+    double l[3];
+    for (int i = 0; i < 3; i++) {
+        double c = rgb[i] / 255.0;
+        l[i] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+    return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
+}
+
+// The focused row's place after the comma, drawn in the list's grey, stands out from the focus
+// fill as well as it does from an unfocused row's white.
+TEST_F(RecentScreen, FocusedRowKeepsItsPlaceReadable)
+{
+    std::string file;
+    for (int i = 0; i < 2; i++) {
+        DestinationRecord r{};
+        std::strcpy(r.lines[0], "A");
+        std::strcpy(r.lines[1], "MMMMMMMMMMMMMMMMMMMM");
+        int32_t xy[2] = {100000 + i, 4300000};
+        std::memcpy(r.location + 72, xy, sizeof xy);
+        file.append(reinterpret_cast<const char *>(&r), sizeof r);
+    }
+    writeFile('a', "Recent.dat", file);
+    open();
+    guiex_setFocus(guiex_getModalWindow(), GET_ICON(IDI_RECENT1));
+    runFor(50);
+    // The fill is the commonest colour of the row's middle; the grey is the colour furthest
+    // from it in luminance (the glyphs' cores).
+    auto contrastOfRow = [](int top) {
+        std::map<uint32_t, int> counts;
+        for (int row = top + 4; row < top + 17; row++)
+            for (int x = 60; x < 250; x++) {
+                uint8_t rgb[3];
+                host_pixelRgb(host_frameBuffer(), host_depth(), x, row, rgb);
+                counts[uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]]++;
+            }
+        auto unpack = [](uint32_t c, uint8_t rgb[3]) { rgb[0] = uint8_t(c >> 16), rgb[1] = uint8_t(c >> 8), rgb[2] = uint8_t(c); };
+        uint32_t fill = std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) { return a.second < b.second; })->first;
+        uint8_t f[3];
+        unpack(fill, f);
+        double best = 1;
+        for (auto &[c, n] : counts) {
+            uint8_t g[3];
+            unpack(c, g);
+            double a = luminance(f), b = luminance(g);
+            best = std::max(best, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+        }
+        return best;
+    };
+    const double focused = contrastOfRow(34), unfocused = contrastOfRow(56);
+    EXPECT_GE(focused, 3.0) << "focused row";
+    EXPECT_GE(focused, unfocused * 0.8) << "against the unfocused row's " << unfocused;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// Tests of the cycle list: steps wrap through table and extra items, the edit-mode rules, and
-// exhausting the item pool is fatal.
+// Tests of the cycle list: steps wrap through table and extra items, the edit-mode rules,
+// exhausting the item pool is fatal, and a restart drops the lists with the pool.
 #include "guicore/cycle.h"
 #include "guitest.h"
+#include "platform/fwreset.h"
 
 namespace {
 
@@ -77,6 +78,26 @@ TEST_F(CycleList, ExhaustingTheItemPoolIsFatal)
     for (int i = 0; i < CYCLE_MAX_ITEMS; i++) ASSERT_NE(cycle_addItem(&data, "x"), nullptr);
     HostStop stop = expectStop([this] { cycle_addItem(&data, "one too many"); });
     EXPECT_NE(stop.kind, HostStop::TimeLimit);
+}
+
+// A list left filled over a restart (a window open at the time) starts empty with the emptied
+// pool, which then gives out every item once.
+TEST_F(CycleList, ARestartDropsFilledLists)
+{
+    static CycleData kept{}; // as the catalogue keeps a list, across restarts
+    for (CycleData *list : {&data, &kept})
+        for (const char *text : {"a", "b", "c"}) ASSERT_NE(cycle_addItem(list, text), nullptr);
+    ASSERT_EQ(cyclemem_inUse(), 6);
+    ASSERT_EQ(fwreset_all(), 1);
+    for (CycleData *list : {&data, &kept}) {
+        ASSERT_EQ(list->extraItems.head, nullptr);
+        EXPECT_EQ(cycle_count(list), list == &data ? 11 : 0);
+    }
+    EXPECT_EQ(cyclemem_inUse(), 0);
+    for (int i = 0; i < CYCLE_MAX_ITEMS; i++) ASSERT_NE(cycle_addItem(i % 2 ? &data : &kept, "x"), nullptr) << i;
+    cycle_freeItems(&kept);
+    cycle_freeItems(&data);
+    EXPECT_EQ(cyclemem_inUse(), 0);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Touches on the map screen of the demo unit's Monaco card, by screen position: every control of
-# the bottom bar of the browse, navigation, big-turn and five-turns maps, the spinner while a
+# the bottom bar of the browse, navigation, big-turn and five-turns maps, the spinners while a
 # route waits for a fix, the navigation tilt by dragging, the turn pictures repeating the
 # prompt, and "Navigate To" on a POI picked on the browse map.
 # Usage: mapscreen_touch_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
@@ -20,6 +20,8 @@ has() {
 "$route" "$demo/b" 43.7400 7.4200 43.7320 7.4180 --path "$work/ab.path" >/dev/null
 "$nmeagen" "$work/ab.path" "$work/ab.nmea" "$work/ab.truth" --mps 12 --sigma 3 --stop 0,40 >/dev/null
 "$nmeagen" "$work/ab.path" "$work/wait.nmea" "$work/wait.truth" --mps 12 --sigma 3 --stop 0,40 --tunnel 0,25 >/dev/null
+# A fix until 16 s into the track, then none for a minute.
+"$nmeagen" "$work/ab.path" "$work/lost.nmea" "$work/lost.truth" --mps 12 --sigma 3 --stop 0,40 --tunnel 16,60 >/dev/null
 
 run() { # name track run-ms (script lines on stdin; DIR is the work folder)
   rm -rf "$work/unit"
@@ -163,6 +165,27 @@ has f-unit 'map.info 6' 'control -'
 has f-gpsicon 'modal IDW_SATELLITEWIN'
 has f-gpsbars 'modal IDW_SATELLITEWIN'
 has f-statusbar 'modal IDW_MAINMENU_'
+
+# The spinners of the big turn and of the five turns, shown while a new route waits for the
+# position, step the information type back like the value. The big turn's lies over its turn
+# picture, which must not take the touch. The wait lasts a few tens of milliseconds here: the
+# touch comes while the first state shows the spinner, and its release reaches it after.
+for view in bigturn fiveturns; do
+  if [[ $view == bigturn ]]; then keys='14000 hold options' at=136,66 win=MAPBIGTURN mode=2
+  else keys=$'14000 hold options\n15000 hold options' at=308,196 win=MAP5TURNS mode=3; fi
+  run "$view" "$work/lost.nmea" 25000 <<KEYS
+12000 destination 7.4180,43.7320
+$keys
+24000 destination 7.4181,43.7321
+24500 tap IDI_MESSAGE_BUTTON1
+24505 state DIR/$view-waiting.txt
+24506 touch $at
+24800 state DIR/$view-spinner.txt
+KEYS
+  has "$view-waiting" "focus IDW_$win" "map.mode $mode" 'map.routeState 2' 'map.info 1' \
+    "image IDI_${win}_CALCULATINGBITMAP_SPIN01TRANS 1 shown"
+  has "$view-spinner" "focus IDW_$win" 'map.info 0'
+done
 
 # A POI picked on the browse map (a touch shows the cursor on it, a second opens the location
 # menu) and "Navigate To": the destination is the POI with its address lines from the maps.
