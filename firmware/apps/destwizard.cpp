@@ -1602,6 +1602,7 @@ int destWizardDetailsWndProc(GuiWindow *window, int32_t message, int32_t param1,
         }
         default: break;
         }
+        destWizard_dumpMemoryUsage();
         return 1;
     case WM_GUI_MODAL:
         gui_freezeDisplay(0);

@@ -138,6 +138,14 @@ TEST_F(Wizard, TypedStreetToDetailsAndGo)
     EXPECT_NE(at.y, 0);
     EXPECT_EQ(at.houseNumber, -1);
     EXPECT_TRUE(logged("IDI_DESTWIZARDDETAILS_GOBUTTON"));
+    // The notice ends with a dump of the pools: the chain kept for the next opening.
+    const std::string log = host_debugOutput();
+    const size_t go = log.find("IDI_DESTWIZARDDETAILS_GOBUTTON");
+    const size_t dump = log.find("--- begin dump of DestWizard memory usage ---", go);
+    ASSERT_NE(dump, std::string::npos) << "no dump after Go";
+    const size_t end = log.find("--- end dump", dump);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_NE(log.substr(dump, end - dump).find("roadResults[0].refCount"), std::string::npos) << log.substr(dump, 400);
     EXPECT_NE(modalId(), IDW_DESTWIZARDSEARCHOPTIONS) << "the wizard ended";
 
     // The chain is kept by name in destdata.dat, read here at the Part's offsets.
