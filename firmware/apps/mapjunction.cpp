@@ -2,6 +2,7 @@
 // the way the route takes through it, and the following junction when it is close; a
 // roundabout as a ring with the route round it. Two 16-bit passes (the junction, then a
 // roundabout's exit arrow) are combined into one 8-bit picture, 0 transparent.
+#include "apps/main.h"
 #include "apps/map.h"
 
 #include "engine/general/gemath.h"
@@ -200,7 +201,7 @@ void junctionReset()
         s.bitmap.depth = 8;
         s.bitmap.colourKey = 1;
         s.bitmap.data = s.pixels;
-        std::snprintf(s.bitmap.name, sizeof s.bitmap.name, "junction%d", i);
+        main_safeSprintf(s.bitmap.name, sizeof s.bitmap.name, "junction%d", i);
         s.shownInstr = -1;
         s.routeId = -1;
     }

@@ -94,7 +94,7 @@ void infoValue(char *value, char *unit)
             std::snprintf(unit, 6, "%s", blank + 1);
             *blank = 0;
         }
-        std::snprintf(value, 12, "%s", text);
+        main_safeSprintf(value, 12, "%s", text);
     };
     switch (settings->infoType) {
     case 0:
@@ -509,7 +509,7 @@ void map_showPoiAlerts(GuiWindow *, const char *soundFolder, PoiAlert *alerts, i
         map_getDistanceUnitText(unit, shortUnit, sizeof unit);
         std::memcpy(name, a.name, sizeof a.name);
         name[sizeof a.name] = 0;
-        std::snprintf(text, sizeof text, "* %s%s %s *", distance, unit, name);
+        main_safeSprintf(text, sizeof text, "* %s%s %s *", distance, unit, name);
         map_showStatusText(text, 1, 1);
     }
 }

@@ -163,7 +163,7 @@ int poidetail_loadDetails(PreparedPoi *out, const NamedLocation *where)
         road_formatName(name, road.roadName);
         char decoded[kFormatted];
         la_decodeText(decoded, name);
-        std::snprintf(line[PD_STREET], 72, "%s%s%s", road.houseNumber, road.houseNumber[0] != '\0' ? " " : "",
+        main_safeSprintf(line[PD_STREET], 72, "%s%s%s", road.houseNumber, road.houseNumber[0] != '\0' ? " " : "",
                       decoded);
     }
     poientry_splitDetailText(content, line[PD_DETAIL1], 72, line[PD_DETAIL2], 72);
@@ -202,7 +202,7 @@ void poidetail_fillDestination(DestinationRecord *record, const NamedLocation *w
     }
     if (!poi.available) return;
     auto join = [](char *out, const char *a, const char *b) {
-        std::snprintf(out, 72, "%s%s%s", a, a[0] != '\0' && b[0] != '\0' ? ", " : "", b);
+        main_safeSprintf(out, 72, "%s%s%s", a, a[0] != '\0' && b[0] != '\0' ? ", " : "", b);
     };
     main_safeStrncpy(record->lines[0], poi.lines[PD_NAME], 72);
     join(record->lines[1], poi.lines[PD_CATEGORY], poi.lines[PD_TYPE]);

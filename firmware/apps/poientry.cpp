@@ -410,7 +410,7 @@ void poientry_linesToRecord(DestinationRecord *record, const PoiEntryLines *l)
 {
     // ", " only between two parts that both have text.
     auto join = [](char *out, const char *a, const char *b) {
-        std::snprintf(out, DEST_LINE_SIZE, "%s%s%s", a, a[0] != '\0' && b[0] != '\0' ? ", " : "", b);
+        main_safeSprintf(out, DEST_LINE_SIZE, "%s%s%s", a, a[0] != '\0' && b[0] != '\0' ? ", " : "", b);
     };
     std::memset(record->lines, 0, sizeof record->lines);
     record->type = DEST_POI;

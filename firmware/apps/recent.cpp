@@ -51,8 +51,8 @@ void fillPage(GuiWindow *window)
         const DestinationRecord &r = s.records[i];
         GuiIcon *row = GET_ICON(kRowIds[i]);
         char text[104];
-        if (r.lines[1][0] != '\0') std::snprintf(text, 101, "%s, %s", r.lines[0], r.lines[1]);
-        else std::snprintf(text, 101, "%s", r.lines[0]);
+        if (r.lines[1][0] != '\0') main_safeSprintf(text, 101, "%s, %s", r.lines[0], r.lines[1]);
+        else main_safeSprintf(text, 101, "%s", r.lines[0]);
         main_safeStrncpy(GET_STRING(kRowIds[i]), text, row->def->maxLength);
         gui_setIconDrawFunction(window, row, gui_drawTwoToneText, row->data);
         gui_showIcon(window, row, shown(r));

@@ -2,6 +2,7 @@
 // growing one code early, and a clear code sent well before the decoder's table would fill.
 #include "lzwenc.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
@@ -90,9 +91,9 @@ std::vector<uint8_t> lzwenc_codes(const uint8_t *data, size_t size)
 std::vector<uint8_t> lzwenc_block(const uint8_t *data, size_t size)
 {
     std::vector<uint8_t> codes = lzwenc_codes(data, size);
-    std::vector<uint8_t> block(4);
     const uint32_t n = static_cast<uint32_t>(codes.size());
+    std::vector<uint8_t> block(4 + codes.size());
     for (int i = 0; i < 4; i++) block[static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
-    block.insert(block.end(), codes.begin(), codes.end());
+    std::copy(codes.begin(), codes.end(), block.begin() + 4);
     return block;
 }
