@@ -364,9 +364,7 @@ bool pushReplayed(const GeoResult &item, int kind, const PoiResult *poi)
     SearchResultIf *owner = w.ui.chainLength > 0 ? resultAt(w.ui.chainLength - 1) : nullptr;
     SearchResultStackIf *ownerNode = owner != nullptr ? searchResult_getNode(owner) : nullptr;
     const GeoSearchContext *ownerContext = owner != nullptr ? searchResult_getContext(owner) : nullptr;
-    GeoSearchContext fresh{};
-    fresh.noArea = 1;
-    fresh.prefixMatch = 1;
+    const GeoSearchContext fresh = destWizardModel_freshContext();
     SearchResultIf *result = nullptr;
     if (kind == WIZ_POI) {
         result = poi != nullptr ? poiResult_create(poi, ownerNode, ownerContext != nullptr ? ownerContext : &fresh)
@@ -1044,9 +1042,7 @@ const DestWizardUIOps kListenerOps = {uiNoRef,
 // country only "Change state" for such a country, else no button.
 int changeCountryLabel()
 {
-    GeoSearchContext fresh{};
-    fresh.noArea = 1;
-    fresh.prefixMatch = 1;
+    const GeoSearchContext fresh = destWizardModel_freshContext();
     engeo_setSearchContext(&fresh);
     char empty[8];
     la_encodeText(empty, "");

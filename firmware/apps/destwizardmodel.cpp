@@ -98,15 +98,6 @@ void copyString(DestWizardUIIf *ui, int number, char *buffer, int size)
     main_safeStrncpy(buffer, text != nullptr ? text : "", static_cast<uint32_t>(size));
 }
 
-// A fresh context: no names, no area limit, typed text the beginning of a name.
-GeoSearchContext freshContext()
-{
-    GeoSearchContext context{};
-    context.noArea = 1;
-    context.prefixMatch = 1;
-    return context;
-}
-
 PoiSearchContext poiContextOf(const GeoSearchContext *context, const char *typeName)
 {
     PoiSearchContext poi{};
@@ -471,7 +462,7 @@ template <int O> void optionStart(SearchOptionIf *self, DestWizardUIIf *ui, Sear
         (*ui)->openPoiSearchPage(ui, &option->poiTextOps);
         return;
     }
-    GeoSearchContext fresh = freshContext();
+    GeoSearchContext fresh = destWizardModel_freshContext();
     engeo_setSearchContext(O == OPT_COUNTRY ? &fresh : v.context);
     int title = kOptionTitles[O];
     (*ui)->openTextEntryPage(ui, reinterpret_cast<TextSearchIf *>(self + 1), title, title + 1, title + 2,
@@ -510,7 +501,7 @@ template <int O> int textSearch(TextSearchIf *self, const char *prefix, GeoResul
             (*found)->release(found);
         }
     }
-    GeoSearchContext fresh = freshContext();
+    GeoSearchContext fresh = destWizardModel_freshContext();
     engeo_setSearchContext(O == OPT_COUNTRY ? &fresh : v.context);
     char key[kNameSize];
     if constexpr (O == OPT_NUMBER) main_safeStrncpy(key, prefix, sizeof key); // numbers are plain digits
@@ -771,7 +762,7 @@ template <int K> SearchResultIf *createArea(const GeoResult *item, SearchResultS
     if (record == nullptr) return nullptr;
     auto *r = reinterpret_cast<CountryResult *>(record);
     r->item = *item;
-    GeoSearchContext fresh = freshContext();
+    GeoSearchContext fresh = destWizardModel_freshContext();
     r->context = K == RESULT_KIND_COUNTRY ? fresh : *parentContext;
     narrow(r->context, K == RESULT_KIND_COUNTRY ? &fresh : parentContext, *item);
     Empty empty;
@@ -958,7 +949,7 @@ SearchResultIf *searchResult_select(int kind, const GeoResult *item, const GeoRe
     *isNew = 0;
     SearchResultIf *result = nullptr;
     if (stack != nullptr && (*stack)->matchResult(stack, kind, item, &result)) return result;
-    GeoSearchContext fresh = freshContext();
+    GeoSearchContext fresh = destWizardModel_freshContext();
     const GeoSearchContext *context = ownerContext != nullptr ? ownerContext : &fresh;
     switch (kind) {
     case RESULT_KIND_COUNTRY: result = countryResult_create(item); break;
@@ -1035,6 +1026,14 @@ void destWizardModel_formatIntersection(char *text, int size, const char *format
     put(break2, std::strlen(break2)); // the line break and what follows
     out[o] = '\0';
     main_safeStrncpy(text, out, static_cast<uint32_t>(size));
+}
+
+GeoSearchContext destWizardModel_freshContext()
+{
+    GeoSearchContext context{};
+    context.noArea = 1;
+    context.prefixMatch = 1;
+    return context;
 }
 
 int destWizard_dumpMemoryUsage()

@@ -278,6 +278,9 @@ SearchResultIf *searchResult_select(int kind, const GeoResult *item, const GeoRe
                                     SearchResultStackIf *owner, const GeoSearchContext *ownerContext,
                                     SearchResultStackIf *stack, int *isNew);
 
+// A search context with no names and no area limit, typed text the beginning of a name.
+GeoSearchContext destWizardModel_freshContext();
+
 // The listener every model call talks to, and the "*" mark of fuzzy matches (read once).
 void destWizardModel_setUI(DestWizardUIIf *ui);
 DestWizardUIIf *destWizardModel_getUI();
