@@ -182,7 +182,7 @@ int destWizard_loadSaveFile(const char *path, uint8_t *record)
     os_fclose(file);
     if (got != DESTSAVE_SIZE) {
         os_debugPrintf("Unable to read from file '%s'\n", path);
-        filereplace_keepBad(path);
+        filereplace_noteDamaged(path, "a cut record");
         return 0;
     }
     return 1;

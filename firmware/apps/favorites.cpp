@@ -1,6 +1,7 @@
 // The favourite and recent stores: whole files held in memory while they change and written
 // back through a temp file. A damaged record (no NUL in its name, a stop count outside 0-14,
-// an unknown stop type) is left out, and its file kept as .bad before the first rewrite.
+// an unknown stop type) is left out of every read; its file is kept as .bad when the good
+// records are next written.
 #include "apps/favorites.h"
 
 #include "apps/filereplace.h"
@@ -8,6 +9,7 @@
 #include "platform/platform.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -55,21 +57,24 @@ int loadFavourites()
     filereplace_recover(FAV_FILE);
     OsFile file = os_fopen(FAV_FILE, "rb");
     if (file == nullptr) return 0;
-    int n = 0;
-    bool damaged = false;
-    while (n < kReadRoom && os_fread(s_fav[n], FAV_RECORD_SIZE, file) == FAV_RECORD_SIZE) {
+    int n = 0, damaged = 0;
+    int got = 0;
+    while (n < kReadRoom && (got = os_fread(s_fav[n], FAV_RECORD_SIZE, file)) == FAV_RECORD_SIZE) {
         if (sound(s_fav[n])) n++;
-        else if (n == 0) {
-            clearRecord(s_fav[n++], kEmptyName); // the home's place is kept
-            damaged = true;
-        } else {
-            damaged = true;
+        else {
+            if (n == 0) clearRecord(s_fav[n++], kEmptyName); // the home's place is kept
+            damaged++;
         }
     }
+    bool cut = n < kReadRoom && got > 0; // a part record at the end
     uint8_t extra;
-    if (os_fread(&extra, 1, file) == 1) damaged = true; // a part record or more than the store holds
+    bool over = n == kReadRoom && os_fread(&extra, 1, file) == 1; // more than the store holds
     os_fclose(file);
-    if (damaged) filereplace_keepBad(FAV_FILE);
+    if (damaged > 0 || cut || over || n == 0) {
+        char what[64];
+        std::snprintf(what, sizeof what, "%d damaged records%s", damaged, cut ? " and a cut one" : "");
+        filereplace_noteDamaged(FAV_FILE, what);
+    }
     return n > FAV_MAX_RECORDS ? FAV_MAX_RECORDS : n;
 }
 
@@ -107,16 +112,23 @@ int loadRecent()
 {
     filereplace_recover(RECENT_FILE);
     OsFile file = os_fopen(RECENT_FILE, "rb");
-    int n = 0;
+    int n = 0, damaged = 0, got = 0;
     if (file != nullptr) {
-        while (n < RECENT_RECORDS && os_fread(&s_recent[n], sizeof s_recent[n], file) == sizeof s_recent[n]) {
+        while (n < RECENT_RECORDS && (got = os_fread(&s_recent[n], sizeof s_recent[n], file)) == sizeof s_recent[n]) {
             // A line without its end would run into the next one.
             bool ok = true;
             for (const auto &line : s_recent[n].lines)
                 if (std::memchr(line, 0, sizeof line) == nullptr) ok = false;
             if (ok) n++;
+            else damaged++;
         }
         os_fclose(file);
+        bool cut = n < RECENT_RECORDS && got > 0;
+        if (damaged > 0 || cut) {
+            char what[64];
+            std::snprintf(what, sizeof what, "%d damaged records%s", damaged, cut ? " and a cut one" : "");
+            filereplace_noteDamaged(RECENT_FILE, what);
+        }
     }
     for (int i = n; i < RECENT_RECORDS; i++) {
         s_recent[i] = DestinationRecord{};
@@ -130,14 +142,13 @@ int32_t locationWord(const DestinationRecord &d, int offset) { return readS32(d.
 } // namespace
 FW_RESET(favorites_reset, FWRESET_APPS);
 
+// From the sound records, as every other reader sees them: a damaged one never shows.
 int favorites_read(int first, int count, uint8_t *records)
 {
-    OsFile file = os_fopen(FAV_FILE, "rb");
-    if (file == nullptr) return 0;
+    int n = loadFavourites();
     int got = 0;
-    if (first >= 0 && count > 0 && os_fseek(file, first * FAV_RECORD_SIZE, 0) == 0)
-        got = os_fread(records, count * FAV_RECORD_SIZE, file) / FAV_RECORD_SIZE;
-    os_fclose(file);
+    for (int i = first; first >= 0 && i < n && got < count; i++)
+        std::memcpy(records + got++ * FAV_RECORD_SIZE, s_fav[i], FAV_RECORD_SIZE);
     return got > 255 ? 255 : got;
 }
 

@@ -2,6 +2,7 @@
 // copies of damaged files.
 #include "apps/filereplace.h"
 
+#include "platform/fwreset.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -25,7 +26,21 @@ int withExtension(const char *name, const char *ext, char *out, int size)
 
 bool exists(const char *path) { return os_getFileSize(path) >= 0; }
 
+// The user's files that may be damaged at once: every data file has its own name.
+constexpr int kDamagedNames = 16;
+char s_damaged[kDamagedNames][FILEREPLACE_NAME_SIZE];
+
+void filereplace_reset() { std::memset(s_damaged, 0, sizeof s_damaged); }
+
+char *damagedSlot(const char *name)
+{
+    for (auto &slot : s_damaged)
+        if (slot[0] != '\0' && std::strcmp(slot, name) == 0) return slot;
+    return nullptr;
+}
+
 } // namespace
+FW_RESET(filereplace_reset, FWRESET_APPS);
 
 int filereplace_tempName(const char *name, char *out, int size) { return withExtension(name, ".tmp", out, size); }
 
@@ -56,6 +71,11 @@ int filereplace_writeWhole(const char *name, const void *data, int32_t size)
         os_debugPrintf("filereplace: failed to write '%s', '%s' kept\n", temp, name);
         return 0;
     }
+    // The good records are safe in the temp file: only now may the damaged original move.
+    if (char *slot = damagedSlot(name)) {
+        filereplace_keepBad(name);
+        slot[0] = '\0';
+    }
     return filereplace_commit(temp, name);
 }
 
@@ -85,3 +105,19 @@ int filereplace_keepBad(const char *name)
     os_debugPrintf("filereplace: damaged '%s' kept as '%s'\n", name, bad);
     return 1;
 }
+
+void filereplace_noteDamaged(const char *name, const char *what)
+{
+    if (!name || damagedSlot(name)) return;
+    os_debugPrintf("filereplace: '%s' is damaged: %s left out, kept until the good records are written\n", name,
+                   what ? what : "");
+    if (std::strlen(name) >= FILEREPLACE_NAME_SIZE) return;
+    for (auto &slot : s_damaged)
+        if (slot[0] == '\0') {
+            std::strcpy(slot, name);
+            return;
+        }
+    os_debugPrintf("filereplace: too many damaged files, '%s' will be replaced without a .bad copy\n", name);
+}
+
+int filereplace_isDamaged(const char *name) { return name && damagedSlot(name) ? 1 : 0; }

@@ -1,6 +1,7 @@
 // Whole-file replacement for the unit's small data files: the new contents go to "<name>.tmp"
 // and are renamed over the file, so a failed write keeps the old one. A lone .tmp left by a
-// power cut is taken at the next load; a damaged file is set aside as "<name>.bad".
+// power cut is taken at the next load. A damaged file stays in place while its good records
+// are in use and is set aside as "<name>.bad" only when they are written back.
 #pragma once
 
 #include <cstdint>
@@ -26,3 +27,10 @@ int filereplace_recover(const char *name);
 
 // Keeps a damaged file as "<name>.bad" (an older .bad is replaced) and logs it.
 int filereplace_keepBad(const char *name);
+
+// A reader found name damaged and uses only its good records; what says what it left out
+// (logged the first time). The next filereplace_writeWhole of name keeps the damaged file as
+// .bad once the good records are safely in the temp file, just before they replace it.
+void filereplace_noteDamaged(const char *name, const char *what);
+// 1 while name is noted as damaged and not yet written back.
+int filereplace_isDamaged(const char *name);

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 const char GEOBAN_FILE[] = "geoban.dat";
@@ -53,29 +54,29 @@ int geoban_init()
     return 1;
 }
 
+// A damaged record or a torn tail is left out; the other areas are all used.
 int geoban_load()
 {
     if (!filereplace_recover(GEOBAN_FILE)) return -1;
     int32_t size = os_getFileSize(GEOBAN_FILE);
     OsFile file = os_fopen(GEOBAN_FILE, "rb");
     if (file == nullptr) return -1;
-    bool bad = size < 0 || size % GEOBAN_RECORD_SIZE != 0;
-    int read = 0;
+    bool torn = size < 0 || size % GEOBAN_RECORD_SIZE != 0;
+    int read = 0, damaged = 0;
     uint8_t bytes[GEOBAN_RECORD_SIZE];
     for (GeobanRecord &slot : s_records) {
         if (slot.used) continue;
-        if (os_fread(bytes, GEOBAN_RECORD_SIZE, file) != GEOBAN_RECORD_SIZE) break; // a torn tail is not a record
-        if (!geoban_decode(&slot, bytes)) {
-            bad = true;
-            break;
-        }
+        bool decoded = false;
+        while (!decoded && os_fread(bytes, GEOBAN_RECORD_SIZE, file) == GEOBAN_RECORD_SIZE)
+            if (!(decoded = geoban_decode(&slot, bytes) != 0)) damaged++;
+        if (!decoded) break;
         read++;
     }
     os_fclose(file);
-    if (bad) {
-        os_debugPrintf("geoban: %s is damaged (%d bytes); %d avoid areas used\n", GEOBAN_FILE, static_cast<int>(size),
-                       read);
-        filereplace_keepBad(GEOBAN_FILE);
+    if (torn || damaged > 0) {
+        char what[64];
+        std::snprintf(what, sizeof what, "%d damaged records%s", damaged, torn ? " and a torn one" : "");
+        filereplace_noteDamaged(GEOBAN_FILE, what);
     }
     return read;
 }

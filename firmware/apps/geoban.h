@@ -20,8 +20,9 @@ static_assert(sizeof(GeobanRecord) == GEOBAN_RECORD_SIZE);
 extern const char GEOBAN_FILE[]; // geoban.dat
 
 int geoban_init();
-// Records read into free slots; -1 when there is no file. A file that is not whole records,
-// or holds a record no area can have, is kept as .bad; its valid leading records are used.
+// Records read into free slots; -1 when there is no file. A record no area can have and a torn
+// tail are left out and every other record is used; the damaged file is kept as .bad when the
+// areas are next saved.
 int geoban_load();
 // Records written (whole file through a temp file); -1 when it could not be written, the old
 // file kept. A saved route is planned again with the changed areas.

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 const char MULTIROUTE_PLAN_FILE[] = "a:\\tripPlan.dat";
@@ -62,31 +63,32 @@ int multiroute_decode(TripRecord *r, const uint8_t *in)
     return 1;
 }
 
+// A file shorter than 14 records reads as empty records from where it ends, a part record too. A damaged record is
+// left out and the later stops move up, so none of them is hidden behind a gap.
 int multiroute_readFile(const char *path, TripRecord *records, int n)
 {
     n = std::clamp(n, 0, TRIP_RECORDS);
     for (int i = 0; i < n; i++) multiroute_clearRecord(&records[i]);
     if (!filereplace_recover(path)) return 0;
-    int32_t size = os_getFileSize(path);
     OsFile file = os_fopen(path, "rb");
     if (file == nullptr) return 0;
-    static uint8_t bytes[TRIP_FILE_SIZE];
-    int got = os_fread(bytes, TRIP_FILE_SIZE, file);
+    static uint8_t bytes[TRIP_FILE_SIZE + 1];
+    int got = os_fread(bytes, sizeof bytes, file);
     os_fclose(file);
-    bool bad = size != TRIP_FILE_SIZE;
-    int whole = got / TRIP_RECORD_SIZE;
-    for (int i = 0; i < whole && i < TRIP_RECORDS; i++) {
+    int to = 0, damaged = 0;
+    for (int i = 0; (i + 1) * TRIP_RECORD_SIZE <= got && i < TRIP_RECORDS; i++) {
         TripRecord record;
         if (!multiroute_decode(&record, bytes + i * TRIP_RECORD_SIZE)) {
-            bad = true;
-            break;
+            damaged++;
+            continue;
         }
-        if (i < n) records[i] = record;
+        if (to < n) records[to] = record;
+        to++;
     }
-    if (bad) {
-        os_debugPrintf("multiroute: %s is damaged (%d bytes); its valid leading records are used\n", path,
-                       static_cast<int>(size));
-        filereplace_keepBad(path);
+    if (damaged > 0 || got > TRIP_FILE_SIZE) {
+        char what[64];
+        std::snprintf(what, sizeof what, "%d damaged records%s", damaged, got > TRIP_FILE_SIZE ? " and bytes past the end" : "");
+        filereplace_noteDamaged(path, what);
     }
     return 1;
 }

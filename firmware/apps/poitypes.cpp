@@ -1,5 +1,5 @@
 // The POI type settings. Only whole 72-byte names of poitypes.dat count; a name without its
-// NUL marks the file damaged, and it is kept as .bad before it is next written.
+// NUL marks the file damaged, and it is kept as .bad when the good names are next written.
 #include "apps/poitypes.h"
 
 #include "apps/filereplace.h"
@@ -10,6 +10,7 @@
 #include "platform/fwreset.h"
 #include "platform/platform.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,7 +20,6 @@ struct Types {
     PoiTypeSetting list[POITYPES_MAX];
     int count;
     uint8_t built;
-    uint8_t damaged; // poitypes.dat held a broken name: keep it before the rewrite
     char file[POITYPES_MAX * POITYPES_NAME];
 };
 Types t;
@@ -78,21 +78,27 @@ int poientry_readHiddenTypes()
     OsFile f = os_fopen(POITYPES_PATH, "rb");
     if (f == nullptr) return 0;
     char name[POITYPES_NAME];
+    int damaged = 0;
+    bool cut = false;
     for (;;) {
         int got = os_fread(name, POITYPES_NAME, f);
         if (got != POITYPES_NAME) {
-            if (got > 0) t.damaged = 1; // a cut name at the end
+            cut = got > 0;
             break;
         }
         if (std::memchr(name, '\0', sizeof name) == nullptr) {
-            t.damaged = 1;
+            damaged++;
             continue;
         }
         for (int i = 0; i < t.count; i++)
             if (std::strncmp(t.list[i].storedName, name, POITYPES_NAME) == 0) t.list[i].shown = 0;
     }
     os_fclose(f);
-    if (t.damaged) os_debugPrintf("poientry_readHiddenTypes(): damaged names in %s skipped\n", POITYPES_PATH);
+    if (damaged > 0 || cut) {
+        char what[64];
+        std::snprintf(what, sizeof what, "%d damaged names%s", damaged, cut ? " and a cut one" : "");
+        filereplace_noteDamaged(POITYPES_PATH, what);
+    }
     return 1;
 }
 
@@ -105,10 +111,6 @@ int poientry_writeHiddenTypes()
         std::memset(field, 0, POITYPES_NAME);
         main_safeStrncpy(field, t.list[i].storedName, POITYPES_NAME);
         n++;
-    }
-    if (t.damaged) {
-        filereplace_keepBad(POITYPES_PATH);
-        t.damaged = 0;
     }
     if (!filereplace_writeWhole(POITYPES_PATH, t.file, n * POITYPES_NAME)) {
         os_debugPrintf("Unable to open file '%s' for writing\n", POITYPES_PATH);

@@ -1,5 +1,6 @@
 // geoban.dat: records laid out by hand, files of every length, damaged records, a failed save,
 // and the way through the routing engine's ban list.
+#include "apps/filereplace.h"
 #include "apps/geoban.h"
 #include "engine/routing/rtapi.h"
 #include "platform/host/headless/unitfixture.h"
@@ -43,6 +44,8 @@ class Geoban : public UnitFixture {
     }
 };
 
+// Every sound area is read, also after a damaged one; the damaged file stays in place until
+// the areas are saved, which keeps it as .bad.
 TEST_F(Geoban, FilesOfEveryLength)
 {
     std::string two = area(2, 100, 200, 300, 400) + area(3, 500, 600, 700, 800);
@@ -50,7 +53,7 @@ TEST_F(Geoban, FilesOfEveryLength)
         const char *what;
         std::string bytes;
         int read;
-        bool keptAsBad;
+        bool damaged;
     } cases[] = {
         {"two areas", two, 2, false},
         {"300 bytes: two whole records and a torn one", two + std::string(44, '\x01'), 2, true},
@@ -58,13 +61,19 @@ TEST_F(Geoban, FilesOfEveryLength)
         {"ban type 0", area(2, 1, 2, 3, 4) + area(0, 1, 2, 3, 4), 1, true},
         {"ban type 4", area(4, 1, 2, 3, 4), 0, true},
         {"not in use", area(2, 1, 2, 3, 4, 0), 0, true},
+        {"a damaged area between two", area(2, 1, 2, 3, 4) + area(9, 1, 2, 3, 4) + area(1, 5, 6, 7, 8), 2, true},
     };
     for (const Case &c : cases) {
         SetUp();
         writeFile('a', "geoban.dat", c.bytes);
         EXPECT_EQ(geoban_load(), c.read) << c.what;
         EXPECT_EQ(geoban_getCount(), c.read) << c.what;
-        EXPECT_EQ(exists('a', "geoban.bad"), c.keptAsBad) << c.what;
+        EXPECT_EQ(filereplace_isDamaged(GEOBAN_FILE), c.damaged) << c.what;
+        EXPECT_FALSE(exists('a', "geoban.bad")) << c.what << ": kept in place while read";
+        EXPECT_EQ(readFile('a', "geoban.dat"), c.bytes) << c.what;
+        EXPECT_EQ(geoban_save(), c.read) << c.what;
+        EXPECT_EQ(exists('a', "geoban.bad"), c.damaged) << c.what << ": set aside by the save";
+        EXPECT_EQ(readFile('a', "geoban.dat").size(), size_t(c.read) * GEOBAN_RECORD_SIZE) << c.what;
         TearDown();
     }
     SetUp();

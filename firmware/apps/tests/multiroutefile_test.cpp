@@ -1,5 +1,6 @@
 // route.dat and tripPlan.dat: records laid out by hand at their byte offsets, files of every
 // size and damage, and the plan's additions and deletions.
+#include "apps/filereplace.h"
 #include "apps/map.h"
 #include "apps/multiroutefile.h"
 #include "platform/host/headless/unitfixture.h"
@@ -88,7 +89,9 @@ TEST_F(TripFiles, AFullPlanRefusesAFifteenthStop)
     EXPECT_EQ(readFile('a', "tripPlan.dat"), b);
 }
 
-TEST_F(TripFiles, DamagedFilesGiveTheirValidLeadingStops)
+// A short file is a plan with fewer stops; a damaged record is left out and the stops after it
+// move up. The damaged file stays until the good stops are written back.
+TEST_F(TripFiles, DamagedFilesGiveEveryValidStop)
 {
     std::string good = file({record(0, "A"), record(1, "B"), record(2, "C")});
     std::string noNul = good;
@@ -100,14 +103,15 @@ TEST_F(TripFiles, DamagedFilesGiveTheirValidLeadingStops)
         const char *what;
         std::string bytes;
         int stops;
-        bool keptAsBad;
+        bool damaged;
     } cases[] = {
         {"whole", good, 3, false},
-        {"empty file", "", 0, true},
-        {"one record", record(0, "A"), 1, true},
-        {"torn last record", good.substr(0, TRIP_FILE_SIZE - 1), 3, true},
+        {"empty file", "", 0, false},
+        {"one record", record(0, "A"), 1, false},
+        {"torn last record", good.substr(0, TRIP_FILE_SIZE - 1), 3, false},
+        {"cut inside the second record", good.substr(0, TRIP_RECORD_SIZE + 40), 1, false},
         {"too long", good + "garbage", 3, true},
-        {"line without its end", noNul, 1, true},
+        {"line without its end", noNul, 2, true},
         {"type 7", badType, 2, true},
         {"an empty record ends the stops", gap, 2, false},
         {"garbage", std::string(TRIP_FILE_SIZE, '\xA5'), 0, true},
@@ -118,9 +122,28 @@ TEST_F(TripFiles, DamagedFilesGiveTheirValidLeadingStops)
         TripRecord records[TRIP_RECORDS];
         EXPECT_EQ(multiroute_readFile(MULTIROUTE_ROUTE_FILE, records, TRIP_RECORDS), 1) << c.what;
         EXPECT_EQ(multiroute_countStops(records, TRIP_RECORDS), c.stops) << c.what;
-        EXPECT_EQ(exists('a', "route.bad"), c.keptAsBad) << c.what;
+        EXPECT_EQ(filereplace_isDamaged(MULTIROUTE_ROUTE_FILE), c.damaged) << c.what;
+        EXPECT_FALSE(exists('a', "route.bad")) << c.what << ": kept in place while read";
+        EXPECT_EQ(readFile('a', "route.dat"), c.bytes) << c.what;
+        EXPECT_EQ(multiroute_writeFile(MULTIROUTE_ROUTE_FILE, records, TRIP_RECORDS), 1) << c.what;
+        EXPECT_EQ(exists('a', "route.bad"), c.damaged) << c.what << ": set aside by the write";
+        if (c.damaged) {
+            EXPECT_EQ(readFile('a', "route.bad"), c.bytes) << c.what;
+        }
         TearDown();
     }
+}
+
+TEST_F(TripFiles, StopsAfterADamagedOneMoveUp)
+{
+    std::string bytes = file({record(0, "A"), record(1, "B"), record(2, "C")});
+    bytes[TRIP_RECORD_SIZE + 4] = 9; // B's type
+    TripRecord records[TRIP_RECORDS];
+    writeFile('a', "route.dat", bytes);
+    ASSERT_EQ(multiroute_readFile(MULTIROUTE_ROUTE_FILE, records, TRIP_RECORDS), 1);
+    ASSERT_EQ(multiroute_countStops(records, TRIP_RECORDS), 2);
+    EXPECT_STREQ(records[0].destination.lines[0], "A");
+    EXPECT_STREQ(records[1].destination.lines[0], "C");
 }
 
 TEST_F(TripFiles, ALoneTempFileIsTakenAtLoad)

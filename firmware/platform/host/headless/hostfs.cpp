@@ -41,6 +41,8 @@ struct Storage {
     std::vector<FoundEntry> found;
     size_t foundNext = 0;
     int64_t writeRoom = -1; // bytes the drives still take, -1 without limit
+    int changes = 0;        // writes, renames and removals since the reset
+    int powerCutAt = 0;     // the change after which the power goes; 0: never
 };
 
 Storage s_storage;
@@ -237,6 +239,12 @@ OsWord renameFile(const char *oldName, const char *newName)
 
 const char *text(OsWord word) { return reinterpret_cast<const char *>(word); }
 
+bool cutNow() { return ++s_storage.changes == s_storage.powerCutAt; }
+
+// The power goes after a change has reached the card: the unit stops where it stands, its open
+// files as they are.
+[[noreturn]] void powerCut() { throw HostStop{HostStop::Halt, 0, "power cut"}; }
+
 } // namespace
 
 void hostfs_request(OsRequest *r)
@@ -261,14 +269,18 @@ void hostfs_request(OsRequest *r)
         size_t count = static_cast<size_t>(r->arg3);
         if (s_storage.writeRoom >= 0 && count > static_cast<size_t>(s_storage.writeRoom))
             count = static_cast<size_t>(s_storage.writeRoom);
+        bool cut = file && cutNow();
+        if (cut) count /= 2; // the cut tears the write
         r->arg3 = file ? static_cast<OsWord>(std::fwrite(reinterpret_cast<const void *>(r->arg2), 1, count, file)) : 0;
         if (s_storage.writeRoom >= 0) s_storage.writeRoom -= r->arg3;
         if (file) std::fflush(file);
+        if (cut) powerCut();
         break;
     }
     case OSREQ_REMOVE: {
         std::string path = host_resolvePath(text(r->arg1), true);
         r->arg3 = path.empty() ? -1 : std::remove(path.c_str());
+        if (r->arg3 == 0 && cutNow()) powerCut();
         break;
     }
     case OSREQ_FIND_FIRST: r->arg3 = findFirst(text(r->arg1), reinterpret_cast<uint8_t *>(r->arg2)); break;
@@ -278,7 +290,10 @@ void hostfs_request(OsRequest *r)
         s_storage.foundNext = 0;
         break;
     case OSREQ_SIZE: r->arg3 = fileSize(text(r->arg1)); break;
-    case OSREQ_RENAME: r->arg3 = renameFile(text(r->arg1), text(r->arg2)); break;
+    case OSREQ_RENAME:
+        r->arg3 = renameFile(text(r->arg1), text(r->arg2));
+        if (r->arg3 == 1 && cutNow()) powerCut();
+        break;
     default: r->arg3 = -1; break;
     }
 }
@@ -324,6 +339,14 @@ void host_setCardPresent(bool present) { s_storage.cardPresent = present; }
 bool host_cardPresent() { return s_storage.cardPresent; }
 
 void host_setWriteRoom(int64_t bytes) { s_storage.writeRoom = bytes; }
+
+void host_setPowerCutAfter(int changes)
+{
+    s_storage.changes = 0;
+    s_storage.powerCutAt = changes;
+}
+
+int host_fileChanges() { return s_storage.changes; }
 
 int host_openFileCount()
 {

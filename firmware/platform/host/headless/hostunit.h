@@ -47,6 +47,11 @@ int host_fileOpens(); // files opened since the reset
 void host_setOpenFileLimit(int limit);
 // The drives take this many more bytes, then writes come up short (a full drive); -1: no limit.
 void host_setWriteRoom(int64_t bytes);
+// Power cuts: the card's file changes (writes, renames, removals) are counted from here on;
+// the change numbered changes (1 = the first) reaches the card, a write only half of it, and
+// the unit stops with a Halt "power cut". 0: no cut, counting only.
+void host_setPowerCutAfter(int changes);
+int host_fileChanges(); // counted since the reset or the last host_setPowerCutAfter
 
 // Clock: the free-running 32-bit counter at 3.6864 MHz.
 void host_setRawTicks(uint32_t ticks);

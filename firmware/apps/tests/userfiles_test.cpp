@@ -1,0 +1,327 @@
+// The user's record files as a card may hold them after a fault: a damaged record in the middle,
+// a cut tail, nothing at all. Every good record must be in use at each read, after a restart
+// too, with the damage in the log; the damaged file stays until the good records are written
+// back, which keeps it as .bad. And a power cut at any step of a save leaves the old or the new
+// content, whole.
+#include "apps/destwizardsave.h"
+#include "apps/favorites.h"
+#include "apps/filereplace.h"
+#include "apps/geoban.h"
+#include "apps/multiroutefile.h"
+#include "engine/routing/rtapi.h"
+#include "platform/host/headless/unitfixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+const char *const kNames[] = {"Alpha", "Bravo", "Charlie"};
+
+void put32(std::string &b, size_t at, int32_t v)
+{
+    for (int i = 0; i < 4; i++) b[at + size_t(i)] = char(uint32_t(v) >> (8 * i) & 0xFF);
+}
+
+// ---- FavVer4.dat: name at 0, stop count at 272, 14 stops of 88 bytes from 276 (type first).
+std::string favourite(const std::string &name)
+{
+    std::string r(FAV_RECORD_SIZE, '\0');
+    std::memcpy(r.data(), name.data(), name.size());
+    put32(r, 272, 1);
+    for (int i = 0; i < 14; i++) r[276 + size_t(i) * 88] = char(i == 0 ? 0 : 255);
+    std::memcpy(&r[280], name.data(), name.size());
+    return r;
+}
+std::string favFile()
+{
+    std::string f;
+    for (const char *n : kNames) f += favourite(n);
+    return f;
+}
+Names favRead()
+{
+    Names out;
+    int n = favorites_count();
+    std::vector<uint8_t> records(size_t(FAV_MAX_RECORDS) * FAV_RECORD_SIZE);
+    int got = favorites_read(0, FAV_MAX_RECORDS, records.data());
+    for (int i = 0; i < got; i++) {
+        const uint8_t *r = records.data() + size_t(i) * FAV_RECORD_SIZE;
+        if (r[FAV_STOPS] != DEST_TYPE_EMPTY) out.emplace_back(reinterpret_cast<const char *>(r));
+    }
+    EXPECT_EQ(n, int(out.size())) << "the count and the rows disagree";
+    return out;
+}
+void favChange() { favorites_add(reinterpret_cast<const uint8_t *>(favourite("Delta").data())); }
+void spoilName(std::string &f, size_t at) { std::memset(&f[at], 'Z', FAV_NAME_SIZE); }
+
+// ---- Recent.dat: destination records as they lie in memory.
+DestinationRecord destination(const char *name)
+{
+    DestinationRecord d{};
+    d.type = 2;
+    std::snprintf(d.lines[0], sizeof d.lines[0], "%s", name);
+    return d;
+}
+std::string recentFile()
+{
+    std::string f;
+    for (const char *n : kNames) {
+        DestinationRecord d = destination(n);
+        f.append(reinterpret_cast<const char *>(&d), sizeof d);
+    }
+    return f;
+}
+Names recentRead()
+{
+    DestinationRecord out[RECENT_RECORDS];
+    Names names;
+    int got = favorites_readRecent(0, RECENT_RECORDS, out);
+    for (int i = 0; i < got && out[i].type != DEST_TYPE_EMPTY; i++) names.emplace_back(out[i].lines[0]);
+    return names;
+}
+void recentChange()
+{
+    DestinationRecord d = destination("Delta");
+    favorites_addRecent(&d, nullptr);
+}
+void spoilLine(std::string &f, size_t at) { std::memset(&f[at + 1], 'Z', DEST_LINE_SIZE); }
+
+// ---- tripPlan.dat and route.dat: 14 records of 532 bytes, type at 4, lines from 5.
+std::string tripFile()
+{
+    std::string f;
+    for (int i = 0; i < TRIP_RECORDS; i++) {
+        TripRecord r;
+        multiroute_clearRecord(&r);
+        if (i < 3) r.destination = destination(kNames[i]);
+        std::string bytes(TRIP_RECORD_SIZE, '\0');
+        multiroute_encode(&r, reinterpret_cast<uint8_t *>(bytes.data()));
+        f += bytes;
+    }
+    return f;
+}
+Names tripNames(const TripRecord *records)
+{
+    Names out;
+    for (int i = 0; i < multiroute_countStops(records, TRIP_RECORDS); i++) out.emplace_back(records[i].destination.lines[0]);
+    return out;
+}
+Names planRead()
+{
+    multiroute_load();
+    return tripNames(multiroute_plan());
+}
+void planChange()
+{
+    multiroute_load();
+    DestinationRecord d = destination("Delta");
+    multiroute_addStop(nullptr, &d, -1, -1);
+}
+Names routeRead()
+{
+    TripRecord records[TRIP_RECORDS];
+    multiroute_readFile(MULTIROUTE_ROUTE_FILE, records, TRIP_RECORDS);
+    return tripNames(records);
+}
+void routeChange()
+{
+    TripRecord records[TRIP_RECORDS];
+    multiroute_readFile(MULTIROUTE_ROUTE_FILE, records, TRIP_RECORDS);
+    int n = multiroute_countStops(records, TRIP_RECORDS);
+    records[n].destination = destination("Delta");
+    multiroute_writeFile(MULTIROUTE_ROUTE_FILE, records, TRIP_RECORDS);
+}
+void spoilType(std::string &f, size_t at) { f[at + 4] = 7; }
+
+// ---- geoban.dat: 128-byte areas, named here by their left edge (1000 Alpha, 2000 Bravo, ...).
+const char *const kAreaNames[] = {"", "Alpha", "Bravo", "Charlie", "Delta"};
+std::string areaRecord(int n)
+{
+    GeobanRecord r{};
+    r.used = 1;
+    r.source = 1;
+    r.banType = 2;
+    r.x1 = 1000 * n;
+    r.y1 = 10;
+    r.x2 = 1000 * n + 500;
+    r.y2 = 20;
+    std::string bytes(GEOBAN_RECORD_SIZE, '\0');
+    geoban_encode(&r, reinterpret_cast<uint8_t *>(bytes.data()));
+    return bytes;
+}
+std::string geobanFile() { return areaRecord(1) + areaRecord(2) + areaRecord(3); }
+Names geobanRead()
+{
+    rtapibase_init();
+    geoban_init();
+    geoban_load();
+    Names out;
+    for (int i = 0; i < GEOBAN_RECORDS; i++)
+        if (const GeobanRecord *r = geoban_getRecord(i)) out.emplace_back(kAreaNames[std::clamp(r->x1 / 1000, 0, 4)]);
+    return out;
+}
+void geobanChange()
+{
+    geobanRead();
+    geoban_syncToRouting();
+    rtv3api_addBanArea(Rect{4000, 10, 4500, 20}, 2);
+    geoban_readFromRouting();
+    geoban_save();
+}
+void spoilArea(std::string &f, size_t at) { f[at + 108] = 9; }
+
+// ---- destdata.dat: the wizard's one saved chain; named by the text at 100.
+std::string destFile(const char *name = "Alpha")
+{
+    std::string f(DESTSAVE_SIZE, '\0');
+    std::memcpy(&f[100], name, std::strlen(name));
+    return f;
+}
+Names destRead()
+{
+    uint8_t record[DESTSAVE_SIZE];
+    if (!destWizard_loadSaveFile(DESTSAVE_PATH, record)) return {};
+    return {reinterpret_cast<const char *>(record + 100)};
+}
+void destChange() { destWizard_writeSaveFile(reinterpret_cast<const uint8_t *>(destFile("Delta").data()), DESTSAVE_PATH); }
+
+struct UserFile {
+    const char *unitName; // as the unit names it, in its log and its damage notes
+    const char *hostName; // on drive a:
+    int recordSize;
+    std::string (*file)(); // Alpha, Bravo and Charlie, with what the format adds
+    Names (*read)();       // the records in use, as the unit shows them
+    void (*spoil)(std::string &file, size_t recordAt);
+    void (*change)(); // one save through the unit: adds Delta (the wizard's file: replaced by it)
+    Names tail;       // in use after the tail is cut in half a record
+    bool tailDamaged, emptyDamaged;
+};
+
+const UserFile kFiles[] = {
+    {"FavVer4.dat", "FavVer4.dat", FAV_RECORD_SIZE, favFile, favRead, spoilName, favChange, {"Alpha", "Bravo"}, true, true},
+    {"Recent.dat", "Recent.dat", int(sizeof(DestinationRecord)), recentFile, recentRead, spoilLine, recentChange,
+     {"Alpha", "Bravo"}, true, false},
+    // A short plan reads as empty records where the file ends: the cut falls in the last empty one.
+    {MULTIROUTE_PLAN_FILE, "tripPlan.dat", TRIP_RECORD_SIZE, tripFile, planRead, spoilType, planChange,
+     {"Alpha", "Bravo", "Charlie"}, false, false},
+    {MULTIROUTE_ROUTE_FILE, "route.dat", TRIP_RECORD_SIZE, tripFile, routeRead, spoilType, routeChange,
+     {"Alpha", "Bravo", "Charlie"}, false, false},
+    {GEOBAN_FILE, "geoban.dat", GEOBAN_RECORD_SIZE, geobanFile, geobanRead, spoilArea, geobanChange, {"Alpha", "Bravo"},
+     true, false},
+    // One record: nothing in the middle to spoil.
+    {DESTSAVE_PATH, "destdata.dat", DESTSAVE_SIZE, [] { return destFile(); }, destRead, nullptr, destChange, {}, true,
+     true},
+};
+
+std::string badName(const char *hostName)
+{
+    std::string name = hostName;
+    return name.substr(0, name.rfind('.')) + ".bad";
+}
+
+Names sorted(Names n)
+{
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+class UserFiles : public UnitFixture {
+  protected:
+    // Power off and on: the card stays, the unit and every module start afresh.
+    void restart()
+    {
+        std::string a = host_drive('a'), b = host_drive('b');
+        host_reset();
+        host_setDrive('a', a);
+        host_setDrive('b', b);
+        ASSERT_EQ(fwreset_all(), 1);
+    }
+    bool logSaysDamaged(const UserFile &f)
+    {
+        return host_debugOutput().find(std::string("'") + f.unitName + "' is damaged") != std::string::npos;
+    }
+};
+
+TEST_F(UserFiles, DamagedFilesKeepEveryGoodRecordAcrossReadsAndRestarts)
+{
+    for (const UserFile &f : kFiles) {
+        const std::string whole = f.file();
+        const size_t size = size_t(f.recordSize);
+        std::string middle = whole;
+        if (f.spoil) f.spoil(middle, size);
+        struct Damage {
+            const char *what;
+            std::string bytes;
+            Names expected;
+            bool damaged;
+        } damages[] = {
+            {"a damaged record in the middle", middle, {"Alpha", "Charlie"}, true},
+            {"a cut tail", whole.substr(0, whole.size() - size / 2), f.tail, f.tailDamaged},
+            {"a zero-length file", "", {}, f.emptyDamaged},
+        };
+        for (const Damage &d : damages) {
+            if (!f.spoil && &d == &damages[0]) continue;
+            SetUp();
+            std::string where = std::string(f.hostName) + ", " + d.what;
+            writeFile('a', f.hostName, d.bytes);
+            for (int pass = 0; pass < 3; pass++) {
+                if (pass == 2) restart();
+                host_clearDebugOutput();
+                EXPECT_EQ(f.read(), d.expected) << where << ", read " << pass + 1;
+                EXPECT_EQ(logSaysDamaged(f), d.damaged && pass != 1) << where << ", read " << pass + 1 << ":\n"
+                                                                      << host_debugOutput();
+                EXPECT_EQ(readFile('a', f.hostName), d.bytes) << where << ": the file stays while it is read";
+            }
+            // A save writes the good records back and only then sets the damaged file aside.
+            f.change();
+            EXPECT_EQ(exists('a', badName(f.hostName)), d.damaged) << where;
+            if (d.damaged) {
+                EXPECT_EQ(readFile('a', badName(f.hostName)), d.bytes) << where;
+            }
+            restart();
+            Names after = d.expected;
+            if (f.change == destChange) after.clear();
+            after.emplace_back("Delta");
+            EXPECT_EQ(sorted(f.read()), sorted(after)) << where << ": after the save and a restart";
+            TearDown();
+        }
+    }
+}
+
+// Every step of one save of each file cut short by a power cut: the next start reads the old
+// records or the new ones, complete.
+TEST_F(UserFiles, APowerCutAtAnyStepOfASaveLeavesOldOrNewContent)
+{
+    for (const UserFile &f : kFiles) {
+        SetUp();
+        writeFile('a', f.hostName, f.file());
+        const Names before = sorted(f.read());
+        host_setPowerCutAfter(0);
+        f.change();
+        const int steps = host_fileChanges();
+        const Names after = sorted(f.read());
+        ASSERT_NE(before, after) << f.hostName << ": the save changed nothing";
+        ASSERT_GE(steps, 2) << f.hostName << ": a save is at least a write and a rename";
+        TearDown();
+        for (int n = 1; n <= steps; n++) {
+            SetUp();
+            writeFile('a', f.hostName, f.file());
+            f.read();
+            host_setPowerCutAfter(n);
+            HostStop stop = expectStop([&] { f.change(); });
+            EXPECT_EQ(stop.text, "power cut") << f.hostName << ", cut after change " << n;
+            restart();
+            Names found = sorted(f.read());
+            EXPECT_TRUE(found == before || found == after) << f.hostName << ", cut after change " << n << ": "
+                                                           << found.size() << " records";
+            EXPECT_EQ(sorted(f.read()), found) << f.hostName << ", cut after change " << n << ": read again";
+            TearDown();
+        }
+    }
+}
+
+} // namespace
