@@ -108,7 +108,8 @@ int gui_handleTouch(int touchType, int x, int y)
             s_captureWindow = nullptr;
             s_captureIcon = nullptr;
         }
-        bits = icon->handler(w, icon, 0, touchType);
+        // The control may have lost its handler since it took the touch.
+        if (icon->handler != nullptr) bits = icon->handler(w, icon, 0, touchType);
     }
     GuiWindow *f = gui_focusWindow;
     if (f != nullptr && f->focusIcon != nullptr) {

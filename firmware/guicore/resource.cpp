@@ -221,7 +221,7 @@ static int loadStringFile(const char *path, int language)
                 ended = true;
                 break;
             }
-            if (c == ':') {
+            if (c == ':' && !bad) {
                 gotColon = true;
                 break;
             }

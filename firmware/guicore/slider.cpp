@@ -8,6 +8,7 @@
 #include "guicore/guiwin.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 // Draws in a frame where u runs along the slider and w away from the scale; map() turns
@@ -98,10 +99,15 @@ int slider_handleTouch(GuiWindow *, GuiIcon *icon, int)
     os_getTouchPosition(&x, &y);
     if (!gui_rectContains(&icon->rect, x, y)) return 0;
     const Rect &r = icon->rect;
-    int p = icon->alignment == 1 || icon->alignment == 2 ? ((y - r.bottom) * 100) / (r.top - r.bottom)
-                                                         : ((x - r.left) * 100) / (r.right - r.left);
-    int value = ((p + 50 / d->maximum) * (d->maximum - d->minimum)) / 100 + d->minimum;
-    if (value > d->maximum) value = d->maximum;
+    bool vertical = icon->alignment == 1 || icon->alignment == 2;
+    int extent = vertical ? r.top - r.bottom : r.right - r.left;
+    if (extent == 0) return 0; // a slider drawn one pixel thin has no positions to touch
+    int p = ((vertical ? y - r.bottom : x - r.left) * 100) / extent;
+    // Half a step in percent rounds to the nearest value; a maximum of 0 is a valid range end.
+    int range = d->maximum - d->minimum;
+    int value = ((p + 50 / range) * range) / 100 + d->minimum;
+    value = std::clamp(value, static_cast<int>(std::min(d->minimum, d->maximum)),
+                       static_cast<int>(std::max(d->minimum, d->maximum)));
     d->value = static_cast<int16_t>(value);
     return ICON_RESULT_HANDLED | ICON_RESULT_REDRAW | ICON_RESULT_NOTIFY;
 }

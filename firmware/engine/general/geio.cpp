@@ -124,6 +124,20 @@ GeioSlot *geio_fopen(const char *path, const char *mode)
     return slot;
 }
 
+// An open slot; a closed one may be on the kept list or free again, its handle stale.
+static bool usable(const GeioSlot *slot)
+{
+    if (!isValid(slot)) {
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "invalid arg fp=%p", static_cast<const void *>(slot));
+        return false;
+    }
+    if (!isOpen(slot)) {
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "file [%s] used after its close", slot->name);
+        return false;
+    }
+    return true;
+}
+
 int geio_fclose(GeioSlot *slot)
 {
     if (!isValid(slot)) {
@@ -148,10 +162,7 @@ int geio_fclose(GeioSlot *slot)
 
 int geio_fseek(GeioSlot *slot, int32_t offset, int whence)
 {
-    if (!isValid(slot)) {
-        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "Invalid arg fp=%p\n", static_cast<void *>(slot));
-        return -1;
-    }
+    if (!usable(slot)) return -1;
     if (whence != 0) {
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "seek mode not implemented [%d]", whence);
         return -1;
@@ -162,10 +173,7 @@ int geio_fseek(GeioSlot *slot, int32_t offset, int whence)
 
 int32_t geio_fread(void *buffer, int32_t count, GeioSlot *slot)
 {
-    if (!isValid(slot)) {
-        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "Invalid arg fp=%p\n", static_cast<void *>(slot));
-        return 0;
-    }
+    if (!usable(slot)) return 0;
     if (!syncPosition(slot)) return 0;
     int32_t got = os_fread(buffer, count, slot->file);
     if (got < 0) got = 0;
@@ -176,10 +184,7 @@ int32_t geio_fread(void *buffer, int32_t count, GeioSlot *slot)
 
 int32_t geio_fwrite(const void *buffer, int32_t count, GeioSlot *slot)
 {
-    if (!isValid(slot)) {
-        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "invalid arg fp=%p\n", static_cast<void *>(slot));
-        return 0;
-    }
+    if (!usable(slot)) return 0;
     if (!syncPosition(slot)) return 0;
     int32_t put = os_fwrite(buffer, count, slot->file);
     if (put < 0) put = 0;

@@ -146,6 +146,12 @@ TEST_F(GuiFocus, TouchRoutingAndCapture)
     EXPECT_NE(host_debugOutput().find("Window is not focus window"), std::string::npos);
     EXPECT_EQ(g_touchTypes[TS_TOUCH_DOWN], 1);
     (void)other;
+
+    // The captured button loses its handler before the touch moves on: nothing is called.
+    EXPECT_EQ(gui_handleTouch(TS_TOUCH_DOWN, 20, -25), 1);
+    icons[0]->handler = nullptr;
+    EXPECT_EQ(gui_handleTouch(TS_TOUCH_MOVE, 22, -25), 0);
+    EXPECT_EQ(gui_handleTouch(TS_TOUCH_UP, 22, -25), 0);
 }
 
 TEST_F(GuiFocus, HiddenWindowReturnsFocusToTheOneBelow)

@@ -43,3 +43,24 @@ TEST_F(SliderDrawing, ThumbFollowsTheValue)
 }
 
 } // namespace
+
+// A touch along the slider picks the nearest value, also for a range that ends at 0.
+TEST_F(SliderDrawing, TouchPicksTheValueUnderIt)
+{
+    startGui(16);
+    const Rect r = {20, -49, 219, -20};
+    struct Case {
+        int16_t minimum, maximum;
+        int x, value;
+    } cases[] = {
+        {0, 4, 20, 0}, {0, 4, 218, 4}, {-4, 0, 20, -4}, {-4, 0, 120, -2}, {-4, 0, 218, 0},
+    };
+    for (const Case &c : cases) {
+        SliderData data = {99, c.minimum, c.maximum, {0, 0}, 0};
+        GuiIcon *icon = classIcon(r, slider_draw, &data);
+        host_touch(1, c.x, 30, host_elapsedMs());
+        ASSERT_EQ(os_getKey(), OS_TOUCH | 1);
+        EXPECT_NE(slider_handleTouch(nullptr, icon, 1), 0) << c.minimum << ".." << c.maximum << " at " << c.x;
+        EXPECT_EQ(data.value, c.value) << c.minimum << ".." << c.maximum << " at " << c.x;
+    }
+}

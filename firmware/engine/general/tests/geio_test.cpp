@@ -102,7 +102,7 @@ TEST_F(GeioTest, KeptHandlesAreGivenBackWhenThePlatformRunsOut)
     geio_fclose(s);
 }
 
-TEST_F(GeioTest, SecondCloseIsRefusedAndLaterOpensWork)
+TEST_F(GeioTest, UseAfterCloseIsRefusedAndLaterOpensWork)
 {
     writeFile('a', "x.bin", "x");
     writeFile('a', "y.bin", "y");
@@ -113,6 +113,15 @@ TEST_F(GeioTest, SecondCloseIsRefusedAndLaterOpensWork)
         host_clearDebugOutput();
         EXPECT_EQ(geio_fclose(s), 1) << mode;
         EXPECT_NE(host_debugOutput().find("closed twice"), std::string::npos) << mode;
+        // A read-only slot is kept open underneath: a stale pointer must still read nothing.
+        char byte = 0;
+        host_clearDebugOutput();
+        EXPECT_EQ(geio_fread(&byte, 1, s), 0) << mode;
+        EXPECT_EQ(byte, 0) << mode;
+        EXPECT_EQ(geio_fseek(s, 0, 0), -1) << mode;
+        EXPECT_EQ(geio_fwrite("z", 1, s), 0) << mode;
+        EXPECT_NE(host_debugOutput().find("used after its close"), std::string::npos) << mode;
+        EXPECT_EQ(readFile('a', "x.bin").find('z'), std::string::npos) << mode;
         GeioSlot *a = geio_fopen("a:\\x.bin", "rb");
         GeioSlot *b = geio_fopen("a:\\y.bin", "rb");
         ASSERT_NE(a, nullptr);
