@@ -3,11 +3,13 @@
 // too, with the damage in the log; the damaged file stays until the good records are written
 // back, which keeps it as .bad. And a power cut at any step of a save leaves the old or the new
 // content, whole.
+#include "apps/activepoi.h"
 #include "apps/destwizardsave.h"
 #include "apps/favorites.h"
 #include "apps/filereplace.h"
 #include "apps/geoban.h"
 #include "apps/multiroutefile.h"
+#include "apps/preferences.h"
 #include "engine/routing/rtapi.h"
 #include "platform/host/headless/unitfixture.h"
 
@@ -319,6 +321,66 @@ TEST_F(UserFiles, APowerCutAtAnyStepOfASaveLeavesOldOrNewContent)
             EXPECT_TRUE(found == before || found == after) << f.hostName << ", cut after change " << n << ": "
                                                            << found.size() << " records";
             EXPECT_EQ(sorted(f.read()), found) << f.hostName << ", cut after change " << n << ": read again";
+            TearDown();
+        }
+    }
+}
+
+// The settings and My POI set files are text: a damaged line costs only its own key, a cut last
+// line only the key it was writing, and an empty file gives the defaults, at every read and
+// after a restart. Nothing is set aside, so the file stays as it was.
+struct TextFile {
+    const char *hostName;
+    std::string head;                    // the section line
+    const char *keys[3];                 // three keys with the values 11, 22 and 33
+    std::vector<std::string> (*read)(); // the three values in use
+    std::vector<std::string> defaults;
+};
+
+std::vector<std::string> configRead()
+{
+    prefs_load();
+    return {std::to_string(prefs_getInt(PREF_DISPLAY_DAYNIGHT)), std::to_string(prefs_getInt(PREF_DISPLAY_BRIGHTNESS)),
+            std::to_string(prefs_getInt(PREF_DISPLAY_CONTRAST))};
+}
+std::vector<std::string> myPoiRead()
+{
+    static MyPoiSet sets[ACTIVEPOI_SETS];
+    activePOI_readSets(sets);
+    if (activePOI_getSetCount() != 1) return {"no set"};
+    const MyPoiSet &set = sets[0];
+    return {set.values[MYPOI_DISTANCE], set.values[MYPOI_TIME], set.values[MYPOI_VOLUME]};
+}
+
+const TextFile kTextFiles[] = {
+    {"config.ini", "[Display]\r\n", {"DayNight", "Brightness", "Contrast"}, configRead, {"1", "80", "50"}},
+    {"korvex/mypoi/Cams.ini", "[Cams]\r\n", {"distance", "time", "volume"}, myPoiRead, {"0", "20", "100"}},
+};
+
+TEST_F(UserFiles, DamagedTextFilesKeepEveryGoodKey)
+{
+    for (const TextFile &f : kTextFiles) {
+        const std::string lines[3] = {std::string(f.keys[0]) + "=11\r\n", std::string(f.keys[1]) + "=22\r\n",
+                                      std::string(f.keys[2]) + "=33\r\n"};
+        const std::string whole = f.head + lines[0] + lines[1] + lines[2];
+        struct Damage {
+            const char *what;
+            std::string bytes;
+            std::vector<std::string> expected;
+        } damages[] = {
+            {"a damaged line in the middle", f.head + lines[0] + "\x01\xfe\x80=\x7f\x02\r\n" + lines[1] + lines[2],
+             {"11", "22", "33"}},
+            {"a cut tail", whole.substr(0, whole.size() - 3), {"11", "22", f.defaults[2]}},
+            {"a zero-length file", "", f.defaults},
+        };
+        for (const Damage &d : damages) {
+            SetUp();
+            writeFile('a', f.hostName, d.bytes);
+            for (int pass = 0; pass < 3; pass++) {
+                if (pass == 2) restart();
+                EXPECT_EQ(f.read(), d.expected) << f.hostName << ", " << d.what << ", read " << pass + 1;
+            }
+            EXPECT_EQ(readFile('a', f.hostName), d.bytes) << f.hostName << ", " << d.what;
             TearDown();
         }
     }
