@@ -1,5 +1,6 @@
 // The platform layer's file functions over files held in memory, so the INI fuzz harness runs
-// without a disk; debug output and the POI file writer are stubbed.
+// without a disk; debug output, the POI file writer and the settings screen's uncommitted
+// values (none: the harness has no settings screen) are stood in for.
 // The file functions of the platform layer over files in memory, for the INI harness.
 #include "platform/fwreset.h"
 #include "platform/platform.h"
@@ -70,6 +71,12 @@ int32_t os_fseek(OsFile file, int32_t offset, int whence)
     return 0;
 }
 
+int32_t os_getFileSize(const char *path)
+{
+    auto it = g_files.find(path);
+    return it == g_files.end() ? -1 : static_cast<int32_t>(it->second.size());
+}
+
 int os_remove(const char *path) { return g_files.erase(path) ? 0 : -1; }
 
 int os_rename(const char *newName, const char *oldName)
@@ -93,4 +100,5 @@ void os_debugPrintf(const char *fmt, ...)
 
 [[noreturn]] void errors_assertFailed(const char *, int, const char *) { __builtin_trap(); }
 void settings_writeMyPoiFiles(int) {}
+void settings_swapRemembered() {}
 int fwreset_register(FwResetFn, FwResetLayer) { return 1; }
