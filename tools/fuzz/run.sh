@@ -31,5 +31,6 @@ room=$((40 - $(ls "$seeds" | wc -l)))
 if ((room > 0)); then
   ls -S "$work/min" | head -n "$room" | while read -r f; do cp "$work/min/$f" "$seeds/${f:0:16}"; done
 fi
-for f in "$work/artifacts"/*; do [[ -f $f ]] && cp "$f" "$seeds/"; done
-echo "findings: $(ls "$work/artifacts" | wc -l), minimal corpus: $(ls "$work/min" | wc -l)"
+# Slow units are only slow on a busy machine: findings are crashes, leaks, timeouts and OOMs.
+for f in "$work/artifacts"/{crash,leak,timeout,oom}-*; do [[ -f $f ]] && cp "$f" "$seeds/"; done
+echo "findings: $(ls "$work/artifacts" | grep -cv "^slow-unit"), minimal corpus: $(ls "$work/min" | wc -l)"
