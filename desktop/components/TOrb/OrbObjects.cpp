@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -386,6 +387,16 @@ void WriteChain(TOrbStreamWriter &w, const TPointStore &chain, uint16_t f)
     }
 }
 
+// One delta-coded coordinate, summed in 64 bits: a crafted record whose steps lead outside a
+// 32-bit coordinate is damaged, never a wrapped point.
+int32_t DeltaStep(int32_t previous, int32_t step, int32_t unit)
+{
+    const int64_t v = int64_t(previous) + int64_t(step) * unit;
+    if (v < INT32_MIN || v > INT32_MAX)
+        throw EOrbException(OrbText::StreamReadError());
+    return int32_t(v);
+}
+
 void ReadChain(TOrbStreamReader &r, TPointStore &chain, uint16_t f)
 {
     const bool heights = f & sfHeights, minutes = f & sfMinutes, delta = f & sfDelta;
@@ -414,7 +425,8 @@ void ReadChain(TOrbStreamReader &r, TPointStore &chain, uint16_t f)
             } else {
                 const int32_t second = minutes ? r.ReadShortInt() : r.ReadSmallInt();
                 const int32_t third = heights ? (minutes ? r.ReadShortInt() : r.ReadSmallInt()) : 0;
-                p = {prev.Longitude + first * unit, prev.Latitude + second * unit, prev.Height + third * unit};
+                p = {DeltaStep(prev.Longitude, first, unit), DeltaStep(prev.Latitude, second, unit),
+                     DeltaStep(prev.Height, third, unit)};
             }
         }
         chain.SetPoint(i, p);

@@ -4,6 +4,7 @@
 #include "testorb.h"
 
 #include <QFile>
+#include <cstdint>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -409,4 +410,34 @@ TEST(Texture, BitmapObjectsSpanTheirPixels)
     EXPECT_TRUE(back->TextureData().HasData());
     EXPECT_EQ(back->GetBoundsRect(), b->GetBoundsRect());
     EXPECT_EQ(Write(*back), bytes);
+}
+
+// A chain of minute steps that walks past the 32-bit coordinate: the record is refused, where
+// the sum used to overflow. The writer lays out a two-point chain (flags, presenter, count,
+// first point, one step); the count is raised and the same step repeated.
+TEST(ObjectRecord, DeltaStepsPastTheCoordinateRangeAreRefused)
+{
+    const struct {
+        int Steps;
+        int8_t Step;
+        bool Refused;
+    } cases[] = {{150, 126, false}, {199, 126, true}, {199, -126, true}, {150, -126, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Steps * c.Step);
+        TGeoDataObject o;
+        o.Chains().GetChain(0)->Add({0, 0, 0});
+        o.Chains().GetChain(0)->Add({OrbUnitsPerMinute, 0, 0});
+        QByteArray bytes = Write(o);
+        ASSERT_EQ(bytes.size(), 12) << "not a two-point chain of minute steps";
+        const uint16_t count = uint16_t(c.Steps + 1);
+        bytes[4] = char(count & 0xFF);
+        bytes[5] = char(count >> 8);
+        bytes.truncate(10);
+        for (int i = 0; i < c.Steps; ++i)
+            bytes.append(char(c.Step)).append(char(0));
+        if (c.Refused)
+            EXPECT_THROW(Read<TGeoDataObject>(bytes), EOrbException);
+        else
+            EXPECT_EQ(Read<TGeoDataObject>(bytes)->Chains().GetChain(0)->GetCount(), c.Steps + 1);
+    }
 }
