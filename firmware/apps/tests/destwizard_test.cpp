@@ -285,7 +285,8 @@ TEST_F(Wizard, ReopenedChainIsBehindNext)
     EXPECT_EQ(pages(), "O*O");
 }
 
-// A short or missing save file starts a new search; a short one is kept as .bad.
+// A short or missing save file starts a new search; a short one is kept as .bad when the next
+// search is saved.
 class WizardSaveFile : public UnitFixture {};
 
 TEST_F(WizardSaveFile, ShortOrMissingFileIsNotReplayed)
@@ -294,6 +295,9 @@ TEST_F(WizardSaveFile, ShortOrMissingFileIsNotReplayed)
     EXPECT_EQ(destWizard_loadSaveFile(DESTSAVE_PATH, record), 0);
     writeFile('a', "destdata.dat", std::string(1597, 'x'));
     EXPECT_EQ(destWizard_loadSaveFile(DESTSAVE_PATH, record), 0);
+    EXPECT_FALSE(exists('a', "destdata.bad"));
+    std::memset(record, 0, sizeof record);
+    EXPECT_EQ(destWizard_writeSaveFile(record, DESTSAVE_PATH), 1);
     EXPECT_EQ(readFile('a', "destdata.bad").size(), 1597u);
 }
 
