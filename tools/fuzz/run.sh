@@ -33,4 +33,4 @@ if ((room > 0)); then
 fi
 # Slow units are only slow on a busy machine: findings are crashes, leaks, timeouts and OOMs.
 for f in "$work/artifacts"/{crash,leak,timeout,oom}-*; do [[ -f $f ]] && cp "$f" "$seeds/"; done
-echo "findings: $(ls "$work/artifacts" | grep -cv "^slow-unit"), minimal corpus: $(ls "$work/min" | wc -l)"
+echo "findings: $(ls "$work/artifacts" | grep -cv "^slow-unit" || true), minimal corpus: $(ls "$work/min" | wc -l)"
