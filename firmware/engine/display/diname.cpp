@@ -153,23 +153,13 @@ struct Placement {
     int transition;
 };
 
-// Names in 3D take the label font of the depth at their screen point: far ones are smaller.
-void selectNameFont(const Viewport *vp, ScreenPoint s)
-{
-    GraphFont *font = vp != nullptr && vp->is3D ? di3Dengi_getLabelFont(di3Dengi_getScreenPointDepth(s.x, s.y)) : nullptr;
-    if (font != nullptr) graph_setFont(nullptr, font);
-    else difonts_select(DILABEL_NAME_FONT);
-}
+void selectNameFont(const Viewport *vp, ScreenPoint s) { dilabel_selectFont(vp != nullptr && vp->is3D, s.x, s.y); }
 
 void boxAt(const char *name, Rect *bounds, ScreenPoint s, int type, DisplayLine *out, const Viewport *vp)
 {
-    if (type == DINAME_NUMBER_TYPE) {
-        difonts_select(DILABEL_SHIELD_FONT);
-        dilabel_getShieldBox(name, s.x, s.y, out);
-    } else {
-        selectNameFont(vp, s);
-        dilabel_getBox(name, bounds, s.x, s.y, type, out);
-    }
+    selectNameFont(vp, s);
+    if (type == DINAME_NUMBER_TYPE) dilabel_getShieldBox(name, s.x, s.y, out);
+    else dilabel_getBox(name, bounds, s.x, s.y, type, out);
 }
 
 // Draws and registers a label and records it in the current set; 1 when shown.
@@ -300,9 +290,7 @@ int keep(Placement *p)
 // Labels are measured in the slots' fonts; without them nothing can be placed.
 bool hasFonts()
 {
-    for (int slot : {DILABEL_NAME_FONT, DILABEL_SHIELD_FONT})
-        if (difonts_getFont(slot) == nullptr) return false;
-    return true;
+    return difonts_getFont(DILABEL_FONT) != nullptr;
 }
 
 void stepReset(Viewport *frame) { didisplaynameset_reset(&g_names, frame); }

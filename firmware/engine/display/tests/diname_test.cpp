@@ -137,6 +137,17 @@ TEST_F(RoadNames, CombinedNumberIsReducedAndShownAsItsShield)
     EXPECT_STREQ(name, "#A1/A2");
 }
 
+// Road numbers take the names' font slot: with only slot 0 filled the shield is still placed.
+TEST_F(RoadNames, ShieldsNeedOnlyTheNamesFontSlot)
+{
+    difonts_setFont(1, nullptr);
+    frame();
+    DisplayNameSet *set = didisplaynameset_get();
+    uint16_t number = didisplaynameset_find(set, "#E15");
+    ASSERT_NE(number, DINAME_NONE);
+    EXPECT_TRUE(diline_isLabelPlaced(diline_get(), number));
+}
+
 TEST_F(RoadNames, ShieldColoursComeFromTheMatchingRuleElseTheScheme)
 {
     int border, fill, text;
