@@ -17,6 +17,7 @@
 #include "engine/display/distats.h"
 #include "engine/general/enlog.h"
 #include "engine/mapdata/enformat.h"
+#include "engine/display/di3dcalls.h"
 #include "engine/mapdata/englobal.h"
 #include "engine/mapdata/enmfile.h"
 #include "engine/mapdata/ensvm.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -273,6 +275,38 @@ TEST_F(RoadLayer, ASegmentGivesItsSeventeenPoints)
     count = 16; // more points than asked for
     EXPECT_EQ(disegment_getPoints(&s, points, &count, &bounds), 0);
     EXPECT_EQ(bounds.left, map_.nodes[size_t(ms.end1)].pos.x);
+}
+
+// In 3D a segment is drawn straight when even its nearer end lies at least threshold 3 deep
+// on the ground: the bent street straightens as the camera looks at it from farther off.
+TEST_F(RoadLayer, In3DOnlyFarSegmentsAreStraight)
+{
+    RoadSegment s;
+    ASSERT_EQ(road_getSegment(&s, mapfile_getMapStart(englobal_getRoadMaps()[0]) + written_.segmentOffset.back()), 1);
+    di3Dengi_set3DMode(1);
+    di3Dengi_setTiltAngle(30);
+    di3Dengi_setHeading(0);
+    di3Dengi_setCentre(kY + 250, kX + 300); // latitude first
+    Viewport v{};
+    v.is3D = 1;
+    v.camera = di3Dengi_getCamera();
+    int straight = 0, bent = 0;
+    for (int32_t distance : {300, 1000, 4000, 20000, 80000}) {
+        di3Dengi_setCameraDistance(distance);
+        di3Dengi_beginFrame();
+        const int32_t threshold = dilod_threshold(dilod_get(), 3);
+        ASSERT_GT(threshold, 0);
+        WorldPoint a, b;
+        ASSERT_EQ(disegment_getPoint(&s, 0, &a), 1);
+        ASSERT_EQ(disegment_getPoint(&s, 16, &b), 1);
+        const int32_t near = std::min(di3Dengi_getGroundDepth(a.x, a.y), di3Dengi_getGroundDepth(b.x, b.y));
+        const int want = near >= threshold ? 1 : 0;
+        EXPECT_EQ(diroadstyle_isSimplified(diviewport_getRoadStyle(), &s, &v), want) << distance << " depth " << near;
+        (want ? straight : bent)++;
+    }
+    EXPECT_GT(straight, 0);
+    EXPECT_GT(bent, 0);
+    di3Dengi_set3DMode(0);
 }
 
 TEST_F(RoadLayer, NamesReadTheRoadNumberFirst)
