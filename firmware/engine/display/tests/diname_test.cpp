@@ -209,30 +209,30 @@ TEST_F(RoadNames, TransitionCodesAndTheOffsetTowardsThePan)
     struct Case {
         const char *name;
         int32_t dx, dy;     // of the earlier frame's centre
-        uint32_t scale;     // of this frame (0: the same)
+        uint32_t scale, earlierScale; // of the two frames (0: the view's)
         int rotation;       // of this frame
         bool earlier3D;
         int code;
         int signX, signY;   // of the offset
     } cases[] = {
-        {"unchanged", 0, 0, 0, 0, false, 0, 0, 0},
-        {"earlier view west: panned east", -span / 4, 0, 0, 0, false, 1, 1, 0},
-        {"earlier view east: panned west", span / 4, 0, 0, 0, false, 1, -1, 0},
-        {"earlier view south: panned north", 0, -span / 4, 0, 0, false, 1, 0, 1},
-        {"zoomed", 0, 0, vp.scale * 2, 0, false, 5, 0, 0},
-        {"beyond the last continuous scale", 0, 0, 600001, 0, false, 5, 0, 0},
-        {"turned near the old view", span / 8, 0, 0, 16, false, 3, 0, 0},
-        {"jumped farther than the screen", span + 10, 0, 0, 0, false, 5, 0, 0},
-        {"turned and jumped", span + 10, 0, 0, 16, false, 5, 0, 0},
-        {"from 3D", 0, 0, 0, 0, true, 5, 0, 0},
+        {"unchanged", 0, 0, 0, 0, 0, false, 0, 0, 0},
+        {"earlier view west: panned east", -span / 4, 0, 0, 0, 0, false, 1, 1, 0},
+        {"earlier view east: panned west", span / 4, 0, 0, 0, 0, false, 1, -1, 0},
+        {"earlier view south: panned north", 0, -span / 4, 0, 0, 0, false, 1, 0, 1},
+        {"zoomed", 0, 0, vp.scale * 2, 0, 0, false, 5, 0, 0},
+        {"beyond the last continuous scale", 0, 0, 600001, 600001, 0, false, 5, 0, 0},
+        {"turned near the old view", span / 8, 0, 0, 0, 16, false, 3, 0, 0},
+        {"jumped farther than the screen", span + 10, 0, 0, 0, 0, false, 5, 0, 0},
+        {"turned and jumped", span + 10, 0, 0, 0, 16, false, 5, 0, 0},
+        {"from 3D", 0, 0, 0, 0, 0, true, 5, 0, 0},
     };
     for (const Case &c : cases) {
         ViewTransitionState now = base, before = base;
         before.centre.x += c.dx;
         before.centre.y += c.dy;
         before.is3D = c.earlier3D;
-        if (c.scale != 0) now.scale = before.scale = c.scale;
-        if (c.scale != 0 && std::string(c.name) == "zoomed") before.scale = vp.scale;
+        if (c.scale != 0) now.scale = c.scale;
+        if (c.earlierScale != 0) before.scale = c.earlierScale;
         now.rotation = static_cast<uint8_t>(c.rotation);
         ScreenPoint offset{99, 99};
         EXPECT_EQ(diviewporttransition_compare(&now, &before, &vp, &offset), c.code) << c.name;
