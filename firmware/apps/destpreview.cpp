@@ -3,9 +3,12 @@
 #include "apps/destpreview.h"
 
 #include "apps/main.h"
+#include "apps/mapformat.h"
+#include "apps/preferences.h"
 #include "engine/display/di3dengi.h"
 #include "engine/display/di3dcalls.h"
 #include "engine/display/diframe.h"
+#include "engine/display/dilatlong.h"
 #include "engine/display/display.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grsimple.h"
@@ -76,7 +79,13 @@ void renderInto(const DestPreview *p, int w, int h)
     display_setCentre(p->x, p->y);
     int z = p->zoomIndex < 0 ? 0 : (p->zoomIndex >= DESTPREVIEW_ZOOMS ? DESTPREVIEW_ZOOMS - 1 : p->zoomIndex);
     display_setScale(DESTPREVIEW_SCALES[z]);
+    // The grid of the preview's own zoom step, and the map screen's put back after.
+    int32_t gridX = 0, gridY = 0;
+    dilatlong_getGridSpacing(&gridX, &gridY);
+    const int32_t grid = !prefs_getBool(MAPPREF_MAPGRID) ? 0 : z < 6 ? 1000 : z < 12 ? 20000 : 100000;
+    dilatlong_setGridSpacing(grid, grid);
     display_redraw(&s.picture);
+    dilatlong_setGridSpacing(gridX, gridY);
     int32_t sx = 0, sy = 0;
     if (p->marked) {
         // The point in the picture's own coordinates, taken while its view is current.

@@ -17,6 +17,9 @@
 #include "apps/rootwin.h"
 #include "engine/display/di3dengi.h"
 #include "engine/display/diname.h"
+#include "engine/display/dionewaybuffer.h"
+#include "engine/display/dipoly.h"
+#include "engine/display/disnailtr.h"
 #include "engine/display/display.h"
 #include "engine/display/diworld.h"
 #include "engine/display/dicolour.h"
@@ -329,6 +332,7 @@ void gpsUpdate(GuiWindow *window, int force)
     MapScreenState &s = s_state;
     int fixValid = gpparse_isFixValid();
     maplock_update();
+    disnailtr_recordSample();
     int locked = maplock_isLocked();
     if (locked && maplock_isOnRoute() && s.saveRemainingDue) {
         int32_t leg = -1;
@@ -362,6 +366,7 @@ void gpsUpdate(GuiWindow *window, int force)
         s.lastSatLevel = static_cast<int16_t>(level);
         setIconImage(s.currentGPSBarsIcon, level > 40 ? 4 : level > 30 ? 3 : level >= 21 ? 2 : level >= 11 ? 1 : 0);
     }
+    map_updateCompass();
     WorldPoint position = {-1, -1};
     int heading = -1;
     static char text[72];
@@ -420,6 +425,7 @@ void gpsUpdate(GuiWindow *window, int force)
         if (diff < -22) diff = -22;
         s_settings.smoothedHeading = static_cast<int16_t>((from + diff) & 0xFF);
         if (s.rotateWithHeading) display_setRotation((-s_settings.smoothedHeading) & 0xFF);
+        map_updateCompass();
     }
     map_updateInfoField();
     gpsCheckLock(gui_focusWindow);
@@ -490,6 +496,8 @@ int map_init()
 void map_applyDisplaySettings()
 {
     colourscheme_load(prefs_getString(PREF_DISPLAY_MAPSCHEME), prefs_getInt(PREF_DISPLAY_DAYNIGHT) == 2);
+    dipoly_setClassVisible(DIPOLY_HEIGHT_CLASS, prefs_getBool(MAPPREF_CONTOURS));
+    dionewaybuffer_setNoEntryShown(prefs_getBool(MAPPREF_NOENTRY));
     diworld_getMapsBounds(&s_state.mapsBounds);
     int32_t x, y;
     display_getCentre(&x, &y);
@@ -631,6 +639,7 @@ void map_applyModeSettings()
     if (s_state.currentMapModeWindow == nullptr) return;
     s_state.bigTurnEnabled = static_cast<uint8_t>(prefs_getBool(MAPPREF_NEXT_TURN));
     s_state.fiveTurnsEnabled = static_cast<uint8_t>(prefs_getBool(MAPPREF_NEXT_4_TURNS));
+    if (s_state.mapMode == MAPMODE_BROWSE || s_state.mapMode == MAPMODE_NAVIGATION) map_applyGridSpacing();
 }
 
 void map_scheduleSettingsSave() { map_restartTimer(nullptr, 5000, MAP_TIMER_SAVE, map_handleEvent); }
@@ -727,6 +736,7 @@ void map_setCurrentScaleIcon(uint32_t id)
 void map_setCurrentCompassIcon(uint32_t id)
 {
     setIcon(&s_state.currentCompassIcon, id, "GET_ICON(currentCompassIcon) != NULL");
+    s_settings.lastRotation = -1; // a new needle: turned at the next update
 }
 void map_setCurrentCalcBitmap(uint32_t id)
 {

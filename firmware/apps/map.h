@@ -151,9 +151,15 @@ void map_showInfoTypeName();
 int map_getSignalLevel();
 void map_refreshMap();
 void map_updateCarIcon(int32_t x, int32_t y, int heading);
+// The 3D view's horizon: the clouds picture of the catalogue.
+void map_setHorizonPicture();
+// Turns the compass icon's needle with the map rotation when it changed since last shown.
+void map_updateCompass();
 void map_updateScaleBar();
 void map_drawMapBitmap(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip);
 void map_setZoomIndex(int index);
+// The lat/long grid of the current zoom level, or none with Display/MapGrid off.
+void map_applyGridSpacing();
 void map_zoomBy(int delta);
 void map_setZoomToScale(uint32_t scale);
 int map_getZoomIndex();

@@ -106,6 +106,7 @@ int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_
         map_setCurrentCompassIcon(IDI_MAPNAVIGATION_MAPICON_COMPASS);
         map_setCurrentCalcBitmap(IDI_MAPNAVIGATION_CALCULATINGBITMAP_SPIN01TRANS);
         map_setMapIcon(window, IDI_MAPNAVIGATION_MAPICON);
+        map_setHorizonPicture();
         return 1;
     case WM_GUI_DESTROY: s_window = nullptr; return 0;
     case WM_GUI_SETFOCUS: {

@@ -10,7 +10,10 @@
 #include "apps/mapformat.h"
 #include "apps/preferences.h"
 #include "engine/display/di3dengi.h"
+#include "engine/display/di3dlayr.h"
+#include "engine/display/dicaricon.h"
 #include "engine/display/diframe.h"
+#include "engine/display/dilatlong.h"
 #include "engine/display/display.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grfont.h"
@@ -325,8 +328,15 @@ void map_updateCarIcon(int32_t x, int32_t y, int heading)
 {
     MapScreenState *s = map_getState();
     GuiIcon *car = icon(s->currentCarIcon);
-    if (car == nullptr || mapWindow() == nullptr) return;
+    if (car == nullptr || mapWindow() == nullptr) {
+        dicaricon_setBitmap(nullptr);
+        return;
+    }
     bool shown = x != -1 && y != -1 && main_isSimulating() != 2;
+    // The frame draws the car itself in 3D, from the car icon's picture.
+    const auto *carRoto = static_cast<const RotoBitmapData *>(car->data);
+    dicaricon_setBitmap(shown && carRoto != nullptr ? carRoto->bitmap : nullptr);
+    if (shown) dicaricon_setPosition(x, y, static_cast<uint8_t>(heading & 0xFF));
     int32_t sx = 0, sy = 0;
     if (shown) {
         display_worldToScreen(&sx, &sy, x, y);
@@ -357,6 +367,38 @@ void map_updateCarIcon(int32_t x, int32_t y, int heading)
         }
     }
     if (!car->visible) gui_showIcon(mapWindow(), car, 1);
+}
+
+void map_setHorizonPicture()
+{
+    // A picture control's table entry holds its bitmap.
+    const ResourceEntry *t = resource_getTable();
+    for (int i = 1; t != nullptr && !(t[i].name != nullptr && t[i].name[0] == '\0' && t[i].id == 0); i++)
+        if (t[i].id == IDI_3D_CLOUDS) {
+            di3Dlayr_setHorizonBitmap(static_cast<const GraphBitmap *>(t[i].data));
+            return;
+        }
+}
+
+void map_updateCompass()
+{
+    MapScreenState *s = map_getState();
+    GuiIcon *compass = icon(s->currentCompassIcon);
+    if (compass == nullptr || compass->data == nullptr || mapWindow() == nullptr) return;
+    const int rotation = display_getRotation() & 0xFF;
+    MapScreenSettings *shown = map_getSettings();
+    if (rotation == shown->lastRotation) return;
+    shown->lastRotation = rotation;
+    // The needle shows north on a map turned by the rotation, about the middle of the icon.
+    auto *roto = static_cast<RotoBitmapData *>(compass->data);
+    roto->angle = static_cast<uint8_t>(rotation);
+    if (roto->bitmap != nullptr) {
+        roto->pivotX = roto->bitmap->width / 2;
+        roto->pivotY = roto->bitmap->height / 2;
+        roto->offsetX = (compass->rect.right - compass->rect.left + 1) / 2;
+        roto->offsetY = (compass->rect.top - compass->rect.bottom + 1) / 2;
+    }
+    if (compass->visible) gui_redrawRect(mapWindow(), &compass->rect);
 }
 
 void map_updateScaleBar()
@@ -459,10 +501,19 @@ void map_setZoomIndex(int index)
     uint32_t scale = map_getZoomScale(index);
     int shown = di3Dengi_is3DMode() ? map_zoomLevelIn3D(index) : index;
     di3Dengi_setCameraDistance(map_getZoomCameraDistance(shown));
+    map_applyGridSpacing();
     uint32_t w, h;
     display_getViewSize(&w, &h);
     if (h > w && w != 0) scale = static_cast<uint32_t>(uint64_t(scale) * h / w);
     display_setScale(scale);
+}
+
+void map_applyGridSpacing()
+{
+    const int index = map_getState()->zoomIndex;
+    const int shown = di3Dengi_is3DMode() ? map_zoomLevelIn3D(index) : index;
+    const int32_t grid = prefs_getBool(MAPPREF_MAPGRID) ? map_getZoomGrid(shown) : 0;
+    dilatlong_setGridSpacing(grid, grid);
 }
 
 void map_zoomBy(int delta) { map_setZoomIndex(map_getState()->zoomIndex - delta); }

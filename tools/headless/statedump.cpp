@@ -8,6 +8,10 @@
 #include "apps/guiex.h"
 #include "apps/map.h"
 #include "engine/display/di3dengi.h"
+#include "engine/display/dilatlong.h"
+#include "engine/display/display.h"
+#include "engine/display/distats.h"
+#include "guicore/rotobitmap.h"
 #include "guicore/check.h"
 #include "guicore/guifocus.h"
 #include "guicore/guimem.h"
@@ -75,6 +79,24 @@ void mapFields(std::FILE *out)
     }
 }
 
+// What the last map frame drew over the map (arrows, trail pieces, grid lines, no-entry signs),
+// the grid spacing set and the compass needle's angle (-1 without a compass icon).
+void mapPictureFields(std::FILE *out)
+{
+    if (!map_isMapWindowOpen()) return;
+    const DiCounters &c = distats_counters;
+    std::fprintf(out, "map.picture.arrows %d\nmap.picture.trail %d\nmap.picture.gridLines %d\nmap.picture.noEntry %d\n",
+                 static_cast<int>(c.guideArrows), static_cast<int>(c.trailPieces), static_cast<int>(c.gridLines),
+                 static_cast<int>(c.noEntrySigns));
+    int32_t gx = 0, gy = 0;
+    dilatlong_getGridSpacing(&gx, &gy);
+    std::fprintf(out, "map.gridSpacing %ld %ld\n", static_cast<long>(gx), static_cast<long>(gy));
+    const GuiIcon *compass = map_getState()->currentCompassIcon != 0 ? GET_ICON(map_getState()->currentCompassIcon) : nullptr;
+    const auto *roto = compass != nullptr ? static_cast<const RotoBitmapData *>(compass->data) : nullptr;
+    std::fprintf(out, "map.compass %d\nmap.rotation %d\n", roto != nullptr ? roto->angle : -1,
+                 static_cast<int>(display_getRotation() & 0xFF));
+}
+
 // The satellite window's page, fix and one line per slot in use: PRN, elevation, azimuth, SNR,
 // used, grey bar, and the grid cell of the point below it (row, column).
 void satelliteFields(std::FILE *out)
@@ -136,6 +158,7 @@ bool statedump_write(const std::string &path)
     const GuiIcon *focused = gui_focusWindow != nullptr ? gui_focusWindow->focusIcon : nullptr;
     std::fprintf(out, "control %s\n", focused == nullptr ? "-" : nameOf(resource_getIconId(focused)));
     mapFields(out);
+    mapPictureFields(out);
     satelliteFields(out);
     destfields_write(out);
     for (StateFieldWriter w : s_writers) w(out);

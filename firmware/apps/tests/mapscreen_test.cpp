@@ -19,6 +19,10 @@
 #include "engine/display/display.h"
 #include "engine/display/di3dcalls.h"
 #include "engine/display/di3dengi.h"
+#include "engine/display/dicaricon.h"
+#include "engine/display/dilatlong.h"
+#include "engine/display/dionewaybuffer.h"
+#include "engine/display/dipoly.h"
 #include "guicore/guimem.h"
 #include "guicore/resource.h"
 
@@ -893,6 +897,41 @@ TEST(MapFirstPosition, FixThenRecentThenFirstRoad)
         }
         unit.TearDown();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The Display page's switches reach the map picture: Contours the height classes, NoEntryRoads
+// the no-entry signs, MapGrid the grid of the zoom level; the car goes to the frame too.
+TEST_F(MapScreen, DisplaySettingsAndTheCarReachTheMapPicture)
+{
+    struct Case {
+        bool contours, noEntry, grid;
+    } cases[] = {{true, true, true}, {false, false, false}, {true, false, true}, {false, true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.contours) + std::to_string(c.noEntry) + std::to_string(c.grid));
+        prefs_setBool(MAPPREF_CONTOURS, c.contours);
+        prefs_setBool(MAPPREF_NOENTRY, c.noEntry);
+        prefs_setBool(MAPPREF_MAPGRID, c.grid);
+        map_applyDisplaySettings();
+        map_applyModeSettings();
+        EXPECT_EQ(dipoly_isClassVisible(DIPOLY_HEIGHT_CLASS), c.contours ? 1 : 0);
+        EXPECT_EQ(dionewaybuffer_isNoEntryShown(), c.noEntry ? 1 : 0);
+        int32_t gx = -1, gy = -1;
+        dilatlong_getGridSpacing(&gx, &gy);
+        const int32_t want = c.grid ? map_getZoomGrid(map_getZoomIndex()) : 0;
+        EXPECT_EQ(gx, want);
+        EXPECT_EQ(gy, want);
+        ASSERT_GT(map_getZoomGrid(map_getZoomIndex()), 0);
+    }
+    int32_t x, y;
+    display_getCentre(&x, &y);
+    map_updateCarIcon(x + 10, y - 20, 64);
+    EXPECT_EQ(dicaricon_get()->x, x + 10);
+    EXPECT_EQ(dicaricon_get()->y, y - 20);
+    EXPECT_EQ(dicaricon_get()->heading, 64);
 }
 
 } // namespace

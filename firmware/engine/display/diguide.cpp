@@ -1,6 +1,7 @@
 // Guidance arrows: spans built from the guidance list (a roundabout's entry and exit make one,
 // manoeuvres closer than twice the arrow length merge), each arrow a line along the route with
 // a triangular head, black under its colour.
+#include "engine/display/distats.h"
 #include "engine/display/diguide.h"
 
 #include "engine/display/di3dengi.h"
@@ -200,11 +201,12 @@ void diguide_drawArrow(const GuideArrowSpan *span, Viewport *frame)
     dipolygon_getBounds(&list, &bounds);
     int32_t grow = 2 * (w + 2);
     bounds = {bounds.left - grow, bounds.bottom - grow, bounds.right + grow, bounds.top + grow};
+    if (!display_isRectVisible(&bounds)) return;
+    distats_counters.guideArrows++;
     if (frame->is3D) {
         drawArrow3D(&list, span, frame, colour);
         return;
     }
-    if (!display_isRectVisible(&bounds)) return;
 
     ScreenPoint s[DIPOLYGON_MAX_POINTS];
     for (int k = 0; k < list.count; k++) diviewport_worldToScreen(frame, list.points[k], &s[k]);

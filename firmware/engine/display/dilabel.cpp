@@ -2,6 +2,8 @@
 // the reduction of a combined road number to the part a road map's rule accepts.
 #include "engine/display/dilabel.h"
 
+#include "engine/display/di3dcalls.h"
+#include "engine/display/di3dengi.h"
 #include "engine/display/dicolour.h"
 #include "engine/display/difonts.h"
 #include "engine/display/dirule.h"
@@ -9,6 +11,7 @@
 #include "engine/display/diroad.h"
 #include "engine/general/enlog.h"
 #include "engine/graphics/grcomplex.h"
+#include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
 #include "engine/graphics/grsimple.h"
 #include "engine/graphics/grtext.h"
@@ -213,6 +216,13 @@ void ShowMotorwayLabel(const char *name, const ScreenPoint *screen, const WorldP
     int border, fill, text;
     diworld_getShieldColours(&border, &fill, &text, number, roadClass, w.x, w.y);
     ENLOG_DEBUG(LOG_CH_DISPLAY, "ShowMotorwayLabel(fillcolour=%s,%d %d - %d,%d)\n", number, roadClass, fill, w.x, w.y);
-    difonts_select(DILABEL_SHIELD_FONT);
+    dilabel_selectFont(di3Dengi_is3DMode(), s.x, s.y);
     dilabel_drawShield(number, s.x, s.y, text, fill, border);
+}
+
+void dilabel_selectFont(int is3D, int32_t sx, int32_t sy)
+{
+    GraphFont *font = is3D ? di3Dengi_getLabelFont(di3Dengi_getScreenPointDepth(sx, sy)) : nullptr;
+    if (font != nullptr) graph_setFont(nullptr, font);
+    else difonts_select(DILABEL_FONT);
 }

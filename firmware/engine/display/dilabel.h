@@ -8,8 +8,12 @@
 
 struct DisplayRule;
 
-constexpr int DILABEL_NAME_FONT = 0;
-constexpr int DILABEL_SHIELD_FONT = 1;
+// Road names and road-number shields share display font slot 0 in 2D.
+constexpr int DILABEL_FONT = 0;
+
+// The label font at a screen point: in 3D the 3D label font of the point's depth (far labels
+// are smaller), else the slot.
+void dilabel_selectFont(int is3D, int32_t sx, int32_t sy);
 
 // The box of a road-name label of type 0-3 around (a, b); *bounds caches the text's size
 // (width in right, height in top; left > right while not measured).

@@ -1,5 +1,6 @@
 // The grid of latitude and longitude lines: projected straight in 2D, clipped to the
 // ground footprint in 3D, always in translucent blue.
+#include "engine/display/distats.h"
 #include "engine/display/dilatlong.h"
 
 #include "engine/display/di3dcalls.h"
@@ -26,6 +27,7 @@ void drawWorldLine(const Viewport *frame, WorldPoint a, WorldPoint b, int colour
         display_projectPoint(&s1.x, &s1.y, b.x, b.y);
     }
     graph_drawLineTransparent(s0.x, s0.y, s1.x, s1.y, colour, kTransparency);
+    distats_counters.gridLines++;
 }
 
 } // namespace

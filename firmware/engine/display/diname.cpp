@@ -12,6 +12,7 @@
 #include "engine/display/disegment.h"
 #include "engine/general/enaccent.h"
 #include "engine/general/enlog.h"
+#include "engine/general/gemath.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
 #include "engine/mapdata/enformat.h"
@@ -114,6 +115,16 @@ int compareNames(const DisplayName &a, const DisplayName &b)
     return a.name < b.name ? -1 : (a.name > b.name ? 1 : 0);
 }
 
+// Beyond this 2D scale every frame places its names anew.
+constexpr uint32_t kLastContinuousScale = 600000;
+
+int64_t worldDistance(WorldPoint a, WorldPoint b)
+{
+    const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
+    const uint64_t sq = uint64_t(dx * dx + dy * dy);
+    return imath_sqrt64(static_cast<uint32_t>(sq), static_cast<uint32_t>(sq >> 32));
+}
+
 void edgeDistance(DisplayName *entry, const LabelLineStore *store, ScreenPoint offset, const Viewport *vp)
 {
     int w = int(vp->viewWidth), h = int(vp->viewHeight);
@@ -142,23 +153,13 @@ struct Placement {
     int transition;
 };
 
-// Names in 3D take the label font of the depth at their screen point: far ones are smaller.
-void selectNameFont(const Viewport *vp, ScreenPoint s)
-{
-    GraphFont *font = vp != nullptr && vp->is3D ? di3Dengi_getLabelFont(di3Dengi_getScreenPointDepth(s.x, s.y)) : nullptr;
-    if (font != nullptr) graph_setFont(nullptr, font);
-    else difonts_select(DILABEL_NAME_FONT);
-}
+void selectNameFont(const Viewport *vp, ScreenPoint s) { dilabel_selectFont(vp != nullptr && vp->is3D, s.x, s.y); }
 
 void boxAt(const char *name, Rect *bounds, ScreenPoint s, int type, DisplayLine *out, const Viewport *vp)
 {
-    if (type == DINAME_NUMBER_TYPE) {
-        difonts_select(DILABEL_SHIELD_FONT);
-        dilabel_getShieldBox(name, s.x, s.y, out);
-    } else {
-        selectNameFont(vp, s);
-        dilabel_getBox(name, bounds, s.x, s.y, type, out);
-    }
+    selectNameFont(vp, s);
+    if (type == DINAME_NUMBER_TYPE) dilabel_getShieldBox(name, s.x, s.y, out);
+    else dilabel_getBox(name, bounds, s.x, s.y, type, out);
 }
 
 // Draws and registers a label and records it in the current set; 1 when shown.
@@ -289,9 +290,7 @@ int keep(Placement *p)
 // Labels are measured in the slots' fonts; without them nothing can be placed.
 bool hasFonts()
 {
-    for (int slot : {DILABEL_NAME_FONT, DILABEL_SHIELD_FONT})
-        if (difonts_getFont(slot) == nullptr) return false;
-    return true;
+    return difonts_getFont(DILABEL_FONT) != nullptr;
 }
 
 void stepReset(Viewport *frame) { didisplaynameset_reset(&g_names, frame); }
@@ -419,20 +418,28 @@ int diviewporttransition_compare(const ViewTransitionState *now, const ViewTrans
                                  const Viewport *vp, ScreenPoint *offset)
 {
     *offset = {0, 0};
-    if (!now->valid || !before->valid || now->is3D != before->is3D || now->width != before->width ||
-        now->height != before->height)
-        return 5;
-    // A changed view near the old one: 3 in 2D, 4 in 3D; a pure shift: 1 in 2D, 2 in 3D.
-    if (now->scale != before->scale || now->rotation != before->rotation) return now->is3D ? 4 : 3;
-    if (now->centre.x == before->centre.x && now->centre.y == before->centre.y) return 0;
+    if (!now->valid || !before->valid || now->width != before->width || now->height != before->height) return 5;
+    if (!now->is3D && !before->is3D && (now->scale > kLastContinuousScale || now->scale != before->scale)) return 5;
+    const bool same = now->is3D == before->is3D && now->rotation == before->rotation && now->scale == before->scale;
+    // A jump as wide as the screen's bottom edge on the ground leaves nothing to keep.
+    const int32_t bottom = 1 - int32_t(vp->viewHeight);
+    WorldPoint left, right;
+    diviewport_screenToWorld(vp, {0, bottom}, &left);
+    diviewport_screenToWorld(vp, {int32_t(vp->viewWidth) - 1, bottom}, &right);
+    const int64_t span = worldDistance(left, right), dist = worldDistance(now->centre, before->centre);
+    if (dist > span) return 5;
     ScreenPoint a, b;
     diviewport_worldToScreen(vp, now->centre, &a);
     diviewport_worldToScreen(vp, before->centre, &b);
+    // Towards where the view went: a pan to the east moves the old centre left on the screen.
     *offset = {a.x - b.x, a.y - b.y};
-    // The old centre lies opposite to where the view went.
-    offset->x = -offset->x;
-    offset->y = -offset->y;
-    return now->is3D ? 2 : 1;
+    if (same) {
+        if (dist >= span) return 5;
+        if (offset->x == 0 && offset->y == 0) return 0;
+        return now->is3D ? 2 : 1;
+    }
+    if (now->is3D != before->is3D) return 5;
+    return now->is3D ? 4 : 3;
 }
 
 void didisplaynameset_draw(DisplayNameSet *set, Viewport *viewport)

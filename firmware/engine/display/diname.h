@@ -77,7 +77,9 @@ void didisplaynameset_draw(DisplayNameSet *set, Viewport *viewport);
 const char *didisplaynameset_name(const DisplayNameSet *set, uint16_t offset);
 uint16_t didisplaynameset_find(const DisplayNameSet *set, const char *name);
 
-// 0 same view, 1 a pure pan (offset in pixels toward the new view), 3 zoom or turn, 5 unrelated.
+// 0 same view, 1 a pure pan in 2D and 2 in 3D (offset in pixels towards where the view went), 3 a
+// turn in 2D and 4 a turn or ground width change in 3D near the old view, 5 no continuity (a 2D
+// zoom, a 2D scale above 600000, a jump beyond the screen, a switch between 2D and 3D).
 int diviewporttransition_compare(const ViewTransitionState *now, const ViewTransitionState *before,
                                  const Viewport *vp, ScreenPoint *offset);
 

@@ -1,6 +1,6 @@
 // The table of the display's neighbours, with what it starts with: the routing engine's journey
-// and bans; no-ops for the modules not built yet (every start succeeds, no map of those kinds
-// draws or holds anything).
+// and bans, guidance's manoeuvres, the engine's snail trail and the GPS statistics overlay;
+// the map layers install their own entries.
 #include "engine/display/dineighbours.h"
 
 #include "engine/display/diname.h"
@@ -8,7 +8,13 @@
 #include "engine/display/di3dlayr.h"
 #include "engine/display/diarc.h"
 #include "engine/display/dibillboard.h"
+#include "engine/display/dibuilding.h"
 #include "engine/display/dipolymap.h"
+#include "engine/display/disnailtr.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguidequery.h"
+#include "engine/graphics/grmain.h"
+#include "engine/guidance/gpparse.h"
 #include "engine/routing/rtapi.h"
 #include "platform/fwreset.h"
 
@@ -37,7 +43,11 @@ void install()
     std::memset(&g_table, 0, sizeof g_table);
     g_table.initPolyClassVisibility = succeed;
     g_table.init3D = succeed;
-    g_table.initBuildings = succeed;
+    g_table.initBuildings = [] {
+        // Textured walls, shaded ones where the surface has no room for textures.
+        dibuilding_setRenderMode(graph_context.depth == 8 ? DIBUILDING_SHADED : DIBUILDING_TEXTURED);
+        return 1;
+    };
     g_table.isPolyClassVisible = visible;
     g_table.isTopoMap = no;
     g_table.isWorldMap = no;
@@ -89,17 +99,21 @@ void install()
         uint8_t type;
         return area != nullptr && rtv3api_getBanArea(area, out, &type) ? 1 : 0;
     };
-    g_table.getInstrCount = [] { return 0; };
-    g_table.getTurnDetails = [](int, GuideTurn *out) {
-        *out = {-1, 0, 0};
-        return 0;
+    // The manoeuvres come from guidance; a U-turn due shows in the turn's direction.
+    g_table.getInstrCount = enguide_getInstrCount;
+    g_table.getTurnDetails = [](int instruction, GuideTurn *out) {
+        TurnDetails d;
+        enguide_getTurnDetailsNoName(&d, instruction);
+        *out = {int(d.leg), d.turnStyle == GD_STYLE_UTURN ? int(GD_STYLE_UTURN) : int(d.direction), int(d.turnStyle)};
+        return d.turnStyle >= 0 ? 1 : 0;
     };
-    g_table.isFinalArrival = [](int) { return 0; };
-    g_table.getInstrFromSegment = [](int) { return 0u; };
-    g_table.getInstrToSegment = [](int) { return 0u; };
-    g_table.getInstrDistance = [](int) { return int32_t(0); };
-    g_table.getNextInstrIndex = [] { return -1; };
-    g_table.getTrailSample = [](int, TrailSample *) { return 0; };
+    g_table.isFinalArrival = enguide_isFinalArrival;
+    g_table.getInstrFromSegment = enguide_getInstrFromSegment;
+    g_table.getInstrToSegment = enguide_getInstrToSegment;
+    g_table.getInstrDistance = enguide_getInstrDistance;
+    g_table.getNextInstrIndex = enguide_getNextInstrIndex;
+    g_table.getTrailSample = disnailtr_getEngineSample;
+    g_table.steps[DISTEP_GPS_STATS] = [](Viewport *) { gpparse_drawStats(nullptr); };
     g_table.getSegmentBanType = rtdeprecated_getSegmentBanType;
     diname_install(&g_table);
 }

@@ -1,6 +1,6 @@
 // What the frame asks of the display's neighbours (area, arc and POI drawing, name placement,
 // the highlights, the car, the 3D engine's frame steps, guidance, the trail, the journey): one
-// table of function pointers, no-ops for modules not built yet, so tests can fake them all.
+// table of function pointers that the product fills at start-up and tests can fake.
 #pragma once
 
 #include "engine/display/diviewport.h"

@@ -1,5 +1,6 @@
 // The one-way buffer: arrows turned to the road on the screen, and the no-entry sign of a
 // road closed both ways while the map screen's setting shows it.
+#include "engine/display/distats.h"
 #include "engine/display/dionewaybuffer.h"
 
 #include "engine/display/dineighbours.h"
@@ -35,7 +36,10 @@ void dionewaybuffer_draw(const OneWayBuffer *buf, Viewport *frame)
     for (int i = 0; i < buf->count && i < DIONEWAYBUFFER_SIZE; i++) {
         const OneWayEntry &e = buf->entries[i];
         if (e.against && e.along) {
-            if (g_noEntryShown) n->drawBillboard(n->findBitmap("blocked_trans"), e.position, frame);
+            if (g_noEntryShown) {
+                n->drawBillboard(n->findBitmap("blocked_trans"), e.position, frame);
+                distats_counters.noEntrySigns++;
+            }
             continue;
         }
         if (!e.against && !e.along) continue;

@@ -113,7 +113,10 @@ namespace {
 int fill3D(const AreaShape *s, const Viewport *frame)
 {
     const Camera3D &c = *di3Dengi_getCamera();
-    if (s->shellCount < 3) return 0;
+    if (s->shellCount < 3) {
+        if (!s->holed) ENLOG_ERROR_LIMIT(LOG_CH_DISPLAY, 5, "invalid vertex number [%d]\n", s->shellCount);
+        return 0;
+    }
     Rect box = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     auto rel = [&](AreaPoint p) {
         return WorldPoint{dipoly_clampWorld(int64_t(s->centreX) + (int64_t(p.x) << s->shift) - c.cameraX),
@@ -131,12 +134,17 @@ int fill3D(const AreaShape *s, const Viewport *frame)
     poly.points = g_rel;
     poly.count = static_cast<int16_t>(count);
     int holes = 0, end = s->shellCount + s->holeCount;
-    for (int first = s->shellCount; first < end && holes < DIPOLY_MAX_RINGS - 1;) {
+    for (int first = s->shellCount; first < end;) {
+        if (holes == DIPOLY_MAX_RINGS - 1) {
+            ENLOG_ERROR_LIMIT(LOG_CH_DISPLAY, 5, "more than %d holes in poly\n", DIPOLY_MAX_RINGS);
+            break;
+        }
         int last = first + 1;
         while (last < end && !(s->points[last].x == s->points[first].x && s->points[last].y == s->points[first].y))
             last++;
         int stop = last < end ? last : end; // the closing repeat is left out
-        if (stop - first >= 3 && count + (stop - first) <= DIPOLY_MAX_VERTICES) {
+        if (stop - first < 3) ENLOG_ERROR_LIMIT(LOG_CH_DISPLAY, 5, "too few vertices in donut [%d]\n", stop - first);
+        else if (count + (stop - first) <= DIPOLY_MAX_VERTICES) {
             g_holeStarts[holes++] = static_cast<int16_t>(count);
             for (int i = first; i < stop; i++) g_rel[count++] = rel(s->points[i]);
         }

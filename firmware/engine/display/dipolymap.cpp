@@ -219,10 +219,9 @@ void drawCellMask(const uint8_t *upper, Viewport *frame)
     }
 }
 
+// Records below the threshold of the view's scale are left out, in 3D as in 2D.
 uint32_t detailThreshold(const Viewport *frame)
 {
-    // The 3D view chooses its level by depth instead; every record of it is drawn.
-    if (frame->is3D) return 0;
     return dipolymap_getLevelThreshold(frame->scale, dilod_getLevel(dilod_get()));
 }
 
@@ -287,7 +286,7 @@ bool rangeOf(MapHandle map, int level, const Viewport *frame, int *first, int *e
 {
     if (isV9(map)) return *first < *end;
     int lo, hi;
-    if (!dipolymap_findVisibleSectors(map, level, &frame->visible, &lo, &hi)) return false;
+    if (!dipolymap_findVisibleSectors(map, level, diviewport_getVisibleRect(frame), &lo, &hi)) return false;
     if (lo > *first) *first = lo;
     if (hi < *end) *end = hi;
     return *first < *end;

@@ -54,7 +54,7 @@ bool nodeNearView(const Viewport *frame, WorldPoint p, uint32_t length, int shif
     int64_t my = (int64_t(1) << shift) + ((int64_t(length) * frame->latUnits) >> 12);
     mx += mx >> 3;
     my += my >> 3;
-    const Rect &v = frame->visible;
+    const Rect &v = *diviewport_getVisibleRect(frame);
     return p.x >= v.left - mx && p.x <= v.right + mx && p.y >= v.bottom - my && p.y <= v.top + my;
 }
 
@@ -124,7 +124,8 @@ void diroadmap_drawLevel(MapHandle map, int superSectorSet, int level, int class
     // Set 4: the coarse set for a map whose nearest part lies beyond threshold 1.
     int set = superSectorSet;
     if (set == 4) set = frame->is3D && beyond(bounds, 1) ? 1 : 0;
-    const Rect &v = frame->visible;
+    // In 3D the ground the camera sees, which reaches far beyond the flat view's rectangle.
+    const Rect &v = *diviewport_getVisibleRect(frame);
     int32_t rect[4] = {v.left, v.bottom, v.right, v.top};
     int first, last;
     if (!road_findSuperSectorRange(&first, &last, map, set, rect)) return;

@@ -14,6 +14,8 @@
 #include "engine/general/gemath.h"
 #include "engine/mapdata/enformat.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kChevronSpacing = 15;
@@ -61,8 +63,13 @@ uint32_t diroadstyle_oneWayMinLength(const Viewport *frame)
 
 int diroadstyle_isSimplified(const RoadStyle *, const RoadSegment *s, const Viewport *frame)
 {
-    // 3D depths belong to the 3D engine; until it draws, a 3D frame keeps full shapes.
-    if (frame->is3D) return 0;
+    if (frame->is3D) {
+        // Far segments are straight: the nearer end's ground depth reaches threshold 3.
+        WorldPoint a, b;
+        if (!disegment_getPoint(s, 0, &a) || !disegment_getPoint(s, disegment_getPointCount(s) - 1, &b)) return 0;
+        const int32_t near = std::min(di3Dengi_getGroundDepth(a.x, a.y), di3Dengi_getGroundDepth(b.x, b.y));
+        return near >= dilod_threshold(dilod_get(), 3) ? 1 : 0;
+    }
     uint64_t scale = frame->scale;
     int shift = disegment_getShift(s);
     if (scale > (uint64_t(20480) << shift)) return 1;

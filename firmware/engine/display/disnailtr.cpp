@@ -1,6 +1,7 @@
 // The snail trail: matched samples on one segment, or on two segments that share a node,
 // are joined through the shape points between them; a gap or a change of GPS source breaks
 // the line.
+#include "engine/display/distats.h"
 #include "engine/display/disnailtr.h"
 
 #include "engine/display/di3dengi.h"
@@ -13,11 +14,21 @@
 #include "engine/display/divertex.h"
 #include "engine/general/enlog.h"
 #include "engine/graphics/grcomplex.h"
+#include "engine/guidance/gpparse.h"
+#include "engine/guidance/maplock.h"
+#include "engine/mapdata/ensnailtr.h"
 #include "engine/graphics/grpoly.h"
 #include "engine/graphics/grsimple.h"
 #include "platform/fwreset.h"
 
 namespace {
+
+// Four minutes of fixes at one a second; a power of two, as the ring indexes by mask.
+constexpr uint32_t kTrailSamples = 256;
+SnailTrailSample g_samples[kTrailSamples];
+// The engine's ring is walked first to last; an index one past the last read goes on.
+int g_lastRead = -1;
+SnailTrailSample g_lastRecorded;
 
 SnailTrailCursor g_cursor;
 void resetModule()
@@ -98,6 +109,55 @@ bool startAcrossNode(SnailTrailCursor *c, int pIndex, const TrailSample &p, int 
 int disnailtr_init()
 {
     resetModule();
+    g_lastRead = -1;
+    g_lastRecorded = {};
+    return ensnailtr_setBuffer(g_samples, kTrailSamples);
+}
+
+void disnailtr_recordSample()
+{
+    SnailTrailSample s{};
+    s.gpsValid = gpparse_isFixValid() ? 1 : 0;
+    s.lockValid = maplock_isLocked() ? 1 : 0;
+    if (!s.gpsValid && !s.lockValid) return;
+    s.longitude = gpparse_getLongitude();
+    s.latitude = gpparse_getLatitude();
+    const int32_t course = gpparse_getCourse();
+    s.course = static_cast<uint16_t>(course >= 0 && course < 3600000 ? course / 10000 : 0); // degrees
+    s.speed = static_cast<uint16_t>(gpparse_getSpeedMps());
+    if (s.lockValid) {
+        s.lockPosition = maplock_getPosition();
+        s.segment = maplock_getSegment();
+        s.shapeIndex = static_cast<uint32_t>(maplock_getShapeIndex());
+    }
+    s.source = static_cast<int8_t>(gpparse_getSource());
+    // A vehicle standing still adds nothing to the trail but would push its history out.
+    const SnailTrailSample &last = g_lastRecorded;
+    if (last.gpsValid == s.gpsValid && last.lockValid == s.lockValid && last.longitude == s.longitude &&
+        last.latitude == s.latitude && last.segment == s.segment && last.shapeIndex == s.shapeIndex)
+        return;
+    if (ensnailtr_addSample(&s)) g_lastRecorded = s;
+}
+
+int disnailtr_getEngineSample(int index, TrailSample *out)
+{
+    if (index < 0) return 0;
+    const SnailTrailSample *s = nullptr;
+    if (index == g_lastRead + 1 && index > 0) {
+        s = ensnailtr_getNextSample();
+    } else {
+        s = ensnailtr_getFirstSample();
+        for (int i = 0; i < index && s != nullptr; i++) s = ensnailtr_getNextSample();
+    }
+    g_lastRead = s != nullptr ? index : -1;
+    if (s == nullptr) return 0;
+    *out = {{s->longitude, s->latitude},
+            s->lockPosition,
+            s->gpsValid,
+            s->lockValid,
+            static_cast<uint8_t>(s->source),
+            s->segment,
+            static_cast<int16_t>(s->shapeIndex)};
     return 1;
 }
 
@@ -185,6 +245,7 @@ void drawRibbon3D(WorldPoint from, WorldPoint to, Rect box, int colour, Viewport
     ClipPlaneList planes;
     Rect rel = {wide.left - c.cameraX, wide.bottom - c.cameraY, wide.right - c.cameraX, wide.top - c.cameraY};
     di3Dengi_drawGroundPolygon(&poly, di3Dengi_getClipPlanesRel(&rel, &planes));
+    distats_counters.trailPieces++;
 }
 
 } // namespace
@@ -208,6 +269,7 @@ void disnailtr_draw(SnailTrailCursor *c, Viewport *frame)
             poly[6] = poly[0];
             graph_fillConvexPolygon(6, poly, s.isMatched ? graph_rgbToPixel(20, 90, 20) : graph_rgbToPixel(90, 90, 20));
             graph_drawPolyline(7, poly, 0, 0);
+            distats_counters.trailPieces++;
         }
         return;
     }
@@ -229,6 +291,7 @@ void disnailtr_draw(SnailTrailCursor *c, Viewport *frame)
         diviewport_worldToScreen(frame, previous, &a);
         diviewport_worldToScreen(frame, c->position, &b);
         graph_drawLine(a.x, a.y, b.x, b.y, 3, colour);
+        distats_counters.trailPieces++;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "engine/display/diviewport.h"
 
+struct TrailSample;
+
 enum : uint8_t { DISNAILTR_OFF = 0, DISNAILTR_DOTS = 1, DISNAILTR_LINES = 2 };
 constexpr int32_t DISNAILTR_NONE = -999;
 
@@ -25,3 +27,9 @@ void disnailtr_setMode(int mode);
 int disnailtr_nextPosition(SnailTrailCursor *cursor);
 void disnailtr_draw(SnailTrailCursor *cursor, Viewport *frame);
 void disnailtr_drawGlobal();
+
+// The trail's samples come from the engine's ring, which this module hands its pool at start:
+// one sample per GPS update (`disnailtr_recordSample`, the fix and the lock of the moment),
+// read by index, oldest first (`disnailtr_getEngineSample`, 0 past the newest).
+void disnailtr_recordSample();
+int disnailtr_getEngineSample(int index, TrailSample *out);

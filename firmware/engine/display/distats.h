@@ -15,6 +15,10 @@ struct DiCounters {
     int32_t poiRecords;      // POI records ranked
     int32_t settlements;     // settlement entries looked at
     int32_t nameCompares;    // road-name comparisons while collecting
+    int32_t guideArrows;     // manoeuvre arrows drawn
+    int32_t trailPieces;     // snail-trail dots or line pieces drawn
+    int32_t gridLines;       // lat/long grid lines drawn
+    int32_t noEntrySigns;    // no-entry signs put on the map
 };
 
 // aa: drawn anti-aliased.

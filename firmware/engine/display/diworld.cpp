@@ -18,6 +18,7 @@
 #include "engine/display/diframe.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grmain.h"
+#include "engine/mapdata/enpigeo.h"
 #include "engine/mapdata/englobal.h"
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/neighbours.h"
@@ -120,6 +121,16 @@ PoiRankList *diworld_getPoiRankList() { return &g_ranks; }
 int diworld_initPoiDisplay()
 {
     g_ranks.count = 0;
+    // The POI search's lookups at a point see the POIs of the last picture and its type filter.
+    static const PoiDisplayServices kServices = {
+        diworld_getShownPoiCount,
+        [](WorldPoint *position, uint32_t *address, int index) { diworld_getShownPoi(position, address, index); },
+        [](MapHandle map) { return n()->selectPoiTypeFilterMap(map); },
+        [](int type) { return n()->isPoiTypeShown(type); },
+        [] { return diworld_getPoiDetailLevel(display_getScale(), dilod_getLevel(dilod_get())); },
+        display_getCentre,
+    };
+    enpigeo_setDisplayServices(&kServices);
     return dipoimap_init();
 }
 

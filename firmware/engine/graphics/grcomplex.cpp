@@ -249,7 +249,7 @@ void graph_drawPatternLineUnclipped(int x0, int y0, int x1, int y1, int colour, 
         if (i == major) break;
         if (xMajor) x += sx;
         else y += sy;
-        if (error > 0) {
+        if (error >= 0) {
             if (xMajor) y += sy;
             else x += sx;
             error -= 2 * major;
@@ -456,7 +456,7 @@ static void walkBandEdge(int fromX, int fromY, int toX, int toY, int base, bool 
         else y += sy;
         setLimit(base, y, x, left);
         error += 2 * minor;
-        if (error > 0) {
+        if (error >= 0) {
             if (xMajor) y += sy;
             else x += sx;
             error -= 2 * major;
@@ -618,18 +618,21 @@ static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, 
         }
     } else {
         // Shallow: one column per step; y of both edges in 1/512.
+        // Several steps share a row and the last write stays, so the left-limit edge is walked
+        // from its far end back and the other one forward: each row keeps its outermost pixel.
         const int sx = dx < 0 ? -1 : 1;
         const int32_t slope = (dy * 512) / ax;
-        int32_t ya = y0 * 512 + 256, yb = (y0 + shiftY) * 512 + 256;
-        // The fringe lies away from the band: above the upper edge, below the lower one.
+        int32_t ya = y0 * 512 + 256 + ax * slope, yb = (y0 + shiftY) * 512 + 256;
+        // The fringe lies away from the band: above the upper edge, below the lower one. Its
+        // transparency grows with the distance from the edge to the fringe pixel.
         const int na = firstAbove ? 1 : -1;
-        for (int i = 0, x = x0; i <= ax; i++, x += sx, ya += slope, yb += slope) {
-            const int xa = x, xb = x + shiftX;
+        for (int i = 0, x = x0; i <= ax; i++, x += sx, ya -= slope, yb += slope) {
+            const int xa = x0 + sx * (ax - i), xb = x + shiftX;
             const int pa = ya >> 9, pb = yb >> 9, fa = ya & 511, fb = yb & 511;
             limit(pa, xa, true);
             limit(pb, xb, false);
-            fringe(xa, pa, 0, na, firstAbove ? fa : 512 - fa);
-            fringe(xb, pb, 0, -na, firstAbove ? 512 - fb : fb);
+            fringe(xa, pa, 0, na, firstAbove ? 512 - fa : fa);
+            fringe(xb, pb, 0, -na, firstAbove ? fb : 512 - fb);
         }
     }
 }
@@ -660,16 +663,16 @@ static void walkEdges565Inside(int x0, int y0, int x1, int y1, int shiftX, int s
         }
     } else {
         const int32_t slope = (dy * 512) / dx;
-        int32_t ya = y0 * 512 + 256, yb = (y0 + shiftY) * 512 + 256;
+        int32_t ya = y0 * 512 + 256 + dx * slope, yb = (y0 + shiftY) * 512 + 256;
         // Above the upper edge, below the lower one; a weight w or 512 - w, the latter as
-        // (w ^ 511) + 1.
-        const int na = firstAbove ? 1 : -1, flipA = firstAbove ? 0 : 511, flipB = 511 - flipA;
-        const int columnA = x0 - na * stride, columnB = x0 + shiftX + na * stride;
-        for (int i = 0; i <= dx; i++, ya += slope, yb += slope) {
+        // (w ^ 511) + 1. The left-limit edge runs from its far end back.
+        const int na = firstAbove ? 1 : -1, flipA = firstAbove ? 511 : 0, flipB = 511 - flipA;
+        const int columnA = x0 + dx - na * stride, columnB = x0 + shiftX + na * stride;
+        for (int i = 0; i <= dx; i++, ya -= slope, yb += slope) {
             const int pa = ya >> 9, pb = yb >> 9;
-            rows[-pa].left = static_cast<int16_t>(x0 + i);
+            rows[-pa].left = static_cast<int16_t>(x0 + dx - i);
             rows[-pb].right = static_cast<int16_t>(x0 + shiftX + i);
-            graph_blendLanes565(pixels + (columnA + i - pa * stride), lanes, (((ya & 511) ^ flipA) + (flipA & 1)) >> 1);
+            graph_blendLanes565(pixels + (columnA - i - pa * stride), lanes, (((ya & 511) ^ flipA) + (flipA & 1)) >> 1);
             graph_blendLanes565(pixels + (columnB + i - pb * stride), lanes, (((yb & 511) ^ flipB) + (flipB & 1)) >> 1);
         }
     }

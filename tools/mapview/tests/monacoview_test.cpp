@@ -8,6 +8,8 @@
 #include "engine/display/dipoly.h"
 #include "engine/display/disettlement.h"
 #include "engine/display/display.h"
+#include "engine/display/distats.h"
+#include "engine/display/diviewport.h"
 #include "engine/display/dicolour.h"
 #include "engine/graphics/grmain.h"
 
@@ -108,6 +110,26 @@ TEST(MonacoView, CrowdedLabelsNeverOverlap)
                 }
             }
     EXPECT_GT(placed, 5 * 40) << "crowded views place many labels";
+}
+
+// Looking north from the sea off Monaco in 3D, the far town lies outside the flat view's
+// rectangle of the scale: its roads are still drawn, found from the ground the camera sees.
+TEST(MonacoView, FarRoadsOfThe3DViewAreDrawn)
+{
+    mapview::Options o = monaco(16);
+    o.lon = 742000;
+    o.lat = 4355000;
+    o.heading = 0;
+    o.zoom = 8;
+    o.threeD = true;
+    mapview::Picture picture;
+    std::string error;
+    ASSERT_TRUE(mapview::render(o, &picture, &error)) << error;
+    const Rect flat = display_getViewport()->visible;
+    const Rect *ground = diviewport_getVisibleRect(display_getViewport());
+    ASSERT_LT(flat.top, 4370000);     // the flat rectangle ends over the sea
+    ASSERT_GT(ground->top, 4374000);  // the ground seen reaches past the harbour
+    EXPECT_GT(distats_counters.segmentsDrawn, 20);
 }
 
 TEST(MonacoView, AZoomLevelSetsTheScaleAndIn3DTheCameraDistance)

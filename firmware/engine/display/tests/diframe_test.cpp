@@ -5,6 +5,7 @@
 #include "engine/display/difavour.h"
 #include "engine/display/diframe.h"
 #include "engine/display/diinit.h"
+#include "engine/display/dilod.h"
 #include "engine/display/dineighbours.h"
 #include "engine/display/dipoiranklist.h"
 #include "engine/display/display.h"
@@ -12,6 +13,7 @@
 #include "engine/general/enlog.h"
 #include "engine/graphics/grmain.h"
 #include "engine/mapdata/englobal.h"
+#include "engine/mapdata/enpigeopriv.h"
 #include "engine/mapdata/neighbours.h"
 #include "mapbitmap.h"
 #include "platform/host/headless/unitfixture.h"
@@ -159,6 +161,33 @@ TEST_F(Frame, LayersRunInTheirOrderIn2D)
     EXPECT_EQ(p.x, 123);
     EXPECT_EQ(address, 0x1000u);
     EXPECT_EQ(diworld_getShownPoi(&p, &address, 1), 0);
+}
+
+// The POI search's lookups at a point ask the display: the POIs of the last picture, its type
+// filter, its detail level and its centre.
+TEST_F(Frame, PoiSearchSeesThePoisOfTheLastPicture)
+{
+    fakeMaps(0, 0, 1);
+    DiNeighbours *n = dineighbours_get();
+    n->isPoiTypeShown = [](int type) { return type == 1 ? 1 : 0; };
+    n->selectPoiTypeFilterMap = [](MapHandle m) { return mapNumber(m) == 20 ? 3 : 0; };
+    drawFrame();
+    const PoiDisplayServices *d = enpigeo_display();
+    ASSERT_EQ(d->shownPoiCount(), 1);
+    WorldPoint p{};
+    uint32_t address = 0;
+    d->shownPoi(&p, &address, 0);
+    EXPECT_EQ(p.x, 123);
+    EXPECT_EQ(p.y, 456);
+    EXPECT_EQ(address, 0x1000u);
+    EXPECT_EQ(d->isTypeShown(1), 1);
+    EXPECT_EQ(d->isTypeShown(2), 0);
+    EXPECT_EQ(d->selectTypeFilterMap(fakeMap(20)), 3);
+    EXPECT_EQ(d->poiDetailLevel(), diworld_getPoiDetailLevel(1000, dilod_getLevel(dilod_get())));
+    int32_t x = 0, y = 0;
+    d->getCentre(&x, &y);
+    EXPECT_EQ(x, 1000000);
+    EXPECT_EQ(y, 5000000);
 }
 
 TEST_F(Frame, LayersGateByScale)

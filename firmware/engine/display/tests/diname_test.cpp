@@ -137,6 +137,17 @@ TEST_F(RoadNames, CombinedNumberIsReducedAndShownAsItsShield)
     EXPECT_STREQ(name, "#A1/A2");
 }
 
+// Road numbers take the names' font slot: with only slot 0 filled the shield is still placed.
+TEST_F(RoadNames, ShieldsNeedOnlyTheNamesFontSlot)
+{
+    difonts_setFont(1, nullptr);
+    frame();
+    DisplayNameSet *set = didisplaynameset_get();
+    uint16_t number = didisplaynameset_find(set, "#E15");
+    ASSERT_NE(number, DINAME_NONE);
+    EXPECT_TRUE(diline_isLabelPlaced(diline_get(), number));
+}
+
 TEST_F(RoadNames, ShieldColoursComeFromTheMatchingRuleElseTheScheme)
 {
     int border, fill, text;
@@ -181,6 +192,54 @@ TEST_F(RoadNames, PanKeepsLabelsAtTheirWorldAnchors)
         before = after;
     }
     EXPECT_GE(common, 8);
+}
+
+// The 2D codes of two frames' views, and the pan's offset pointing where the view went (the
+// old centre moves the other way on the screen).
+TEST_F(RoadNames, TransitionCodesAndTheOffsetTowardsThePan)
+{
+    frame();
+    const Viewport vp = *display_getViewport();
+    const ViewTransitionState base{vp.centre, vp.scale, vp.rotation, 0, 1, vp.viewWidth, vp.viewHeight};
+    WorldPoint left, right;
+    diviewport_screenToWorld(&vp, {0, 1 - int32_t(vp.viewHeight)}, &left);
+    diviewport_screenToWorld(&vp, {int32_t(vp.viewWidth) - 1, 1 - int32_t(vp.viewHeight)}, &right);
+    const int32_t span = right.x - left.x;
+    ASSERT_GT(span, 100);
+    struct Case {
+        const char *name;
+        int32_t dx, dy;     // of the earlier frame's centre
+        uint32_t scale, earlierScale; // of the two frames (0: the view's)
+        int rotation;       // of this frame
+        bool earlier3D;
+        int code;
+        int signX, signY;   // of the offset
+    } cases[] = {
+        {"unchanged", 0, 0, 0, 0, 0, false, 0, 0, 0},
+        {"earlier view west: panned east", -span / 4, 0, 0, 0, 0, false, 1, 1, 0},
+        {"earlier view east: panned west", span / 4, 0, 0, 0, 0, false, 1, -1, 0},
+        {"earlier view south: panned north", 0, -span / 4, 0, 0, 0, false, 1, 0, 1},
+        {"zoomed", 0, 0, vp.scale * 2, 0, 0, false, 5, 0, 0},
+        {"beyond the last continuous scale", 0, 0, 600001, 600001, 0, false, 5, 0, 0},
+        {"turned near the old view", span / 8, 0, 0, 0, 16, false, 3, 0, 0},
+        {"jumped farther than the screen", span + 10, 0, 0, 0, 0, false, 5, 0, 0},
+        {"turned and jumped", span + 10, 0, 0, 0, 16, false, 5, 0, 0},
+        {"from 3D", 0, 0, 0, 0, 0, true, 5, 0, 0},
+    };
+    for (const Case &c : cases) {
+        ViewTransitionState now = base, before = base;
+        before.centre.x += c.dx;
+        before.centre.y += c.dy;
+        before.is3D = c.earlier3D;
+        if (c.scale != 0) now.scale = c.scale;
+        if (c.earlierScale != 0) before.scale = c.earlierScale;
+        now.rotation = static_cast<uint8_t>(c.rotation);
+        ScreenPoint offset{99, 99};
+        EXPECT_EQ(diviewporttransition_compare(&now, &before, &vp, &offset), c.code) << c.name;
+        if (c.code != 1) continue;
+        EXPECT_EQ(offset.x > 0 ? 1 : offset.x < 0 ? -1 : 0, c.signX) << c.name;
+        EXPECT_EQ(offset.y > 0 ? 1 : offset.y < 0 ? -1 : 0, c.signY) << c.name;
+    }
 }
 
 TEST_F(RoadNames, StoresStopAtTheirBounds)

@@ -315,6 +315,53 @@ TEST_F(AreaLayer, In3DTheCellMaskLiesOnTheGround)
     di3Dengi_set3DMode(0);
 }
 
+// The 3D ground fill refuses what it cannot draw, each with its ERROR line: a simple polygon of
+// two vertices, a hole ring of two, and holes beyond the 127 the polygon keeps.
+TEST_F(AreaLayer, In3DBrokenShapesAreLogged)
+{
+    mapgen::PolyMap w = worldMap();
+    addAreaMap(POLY, "WORLDP.MAP", mapgen::writePolyMap(w));
+    start();
+    di3Dengi_set3DMode(1);
+    di3Dengi_setCameraDistance(800);
+    auto bm = std::make_unique<MapBitmap>(320, 240, 16);
+    display_redraw(bm->get());
+    const Viewport *frame = display_getViewport();
+    struct Case {
+        const char *message;
+        int holes, holeVertices; // hole rings and the vertices of each, before its closing repeat
+        bool holed;
+        int shell;
+    } cases[] = {
+        {"invalid vertex number [2]", 0, 0, false, 2},
+        {"too few vertices in donut [2]", 1, 2, true, 4},
+        {"more than 128 holes in poly", 130, 3, true, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<AreaPoint> points = {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
+        points.resize(size_t(c.shell));
+        for (int h = 0; h < c.holes; h++) {
+            const int32_t x = -90 + (h % 12) * 15, y = -90 + (h / 12) * 15;
+            const AreaPoint ring[3] = {{x, y}, {x + 5, y}, {x, y + 5}};
+            for (int k = 0; k < c.holeVertices; k++) points.push_back(ring[k]);
+            points.push_back(ring[0]);
+        }
+        AreaShape shape{};
+        shape.points = points.data();
+        shape.shellCount = c.shell;
+        shape.holeCount = int(points.size()) - c.shell;
+        shape.polyClass = 2;
+        shape.centreX = kX;
+        shape.centreY = kY;
+        shape.holed = c.holed;
+        EXPECT_FALSE(logged(c.message));
+        dipoly_fill(&shape, frame);
+        EXPECT_TRUE(logged(c.message));
+    }
+    di3Dengi_set3DMode(0);
+}
+
 // A record whose vertices run past its sector's data ends the walk with an ERROR line; what
 // came before it is drawn, and every lock taken is released.
 TEST_F(AreaLayer, ADamagedRecordStopsItsSectorWithAnError)

@@ -17,6 +17,7 @@
 #include "engine/display/distats.h"
 #include "engine/general/enlog.h"
 #include "engine/mapdata/enformat.h"
+#include "engine/display/di3dcalls.h"
 #include "engine/mapdata/englobal.h"
 #include "engine/mapdata/enmfile.h"
 #include "engine/mapdata/ensvm.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,14 +95,19 @@ TEST_F(RoadLayer, RoadsHaveTheirFillWithTheBorderOnePixelOut)
         display_worldToScreen(&sx, &sy, kX, kY);
         ASSERT_EQ(sy, -120);
         // Class 0 at scale 1000: fill half width 2, border half width 4; the anti-aliased
-        // bands are solid over rows sy + 1 .. sy - 2 (fill) and one row beyond (border).
+        // bands are solid over the 2w + 1 rows about the centre line: sy + 2 .. sy - 2 (fill),
+        // the fill's fringe half over the border on the next rows, the border's own out to
+        // sy + 4 .. sy - 4, and only its fringe beyond.
         ASSERT_EQ(diroadstyle_getWidth(rs, 0), 2);
         for (int x : {10, sx, 300}) {
-            for (int y : {sy + 1, sy, sy - 1, sy - 2}) EXPECT_EQ(bm->at(x, y), fill) << x << "," << y;
-            EXPECT_EQ(bm->at(x, sy + 2), border) << x;
-            EXPECT_EQ(bm->at(x, sy - 4), border) << x;
+            for (int y : {sy + 2, sy + 1, sy, sy - 1, sy - 2}) EXPECT_EQ(bm->at(x, y), fill) << x << "," << y;
+            for (int y : {sy + 3, sy - 3}) {
+                EXPECT_NE(bm->at(x, y), fill) << x << "," << y;
+                EXPECT_NE(bm->at(x, y), border) << x << "," << y;
+            }
+            for (int y : {sy + 4, sy - 4}) EXPECT_EQ(bm->at(x, y), border) << x << "," << y;
             EXPECT_NE(bm->at(x, sy + 5), border) << x;
-            EXPECT_NE(bm->at(x, sy - 7), border) << x;
+            EXPECT_NE(bm->at(x, sy - 5), border) << x;
         }
     }
 }
@@ -268,6 +275,38 @@ TEST_F(RoadLayer, ASegmentGivesItsSeventeenPoints)
     count = 16; // more points than asked for
     EXPECT_EQ(disegment_getPoints(&s, points, &count, &bounds), 0);
     EXPECT_EQ(bounds.left, map_.nodes[size_t(ms.end1)].pos.x);
+}
+
+// In 3D a segment is drawn straight when even its nearer end lies at least threshold 3 deep
+// on the ground: the bent street straightens as the camera looks at it from farther off.
+TEST_F(RoadLayer, In3DOnlyFarSegmentsAreStraight)
+{
+    RoadSegment s;
+    ASSERT_EQ(road_getSegment(&s, mapfile_getMapStart(englobal_getRoadMaps()[0]) + written_.segmentOffset.back()), 1);
+    di3Dengi_set3DMode(1);
+    di3Dengi_setTiltAngle(30);
+    di3Dengi_setHeading(0);
+    di3Dengi_setCentre(kY + 250, kX + 300); // latitude first
+    Viewport v{};
+    v.is3D = 1;
+    v.camera = di3Dengi_getCamera();
+    int straight = 0, bent = 0;
+    for (int32_t distance : {300, 1000, 4000, 20000, 80000}) {
+        di3Dengi_setCameraDistance(distance);
+        di3Dengi_beginFrame();
+        const int32_t threshold = dilod_threshold(dilod_get(), 3);
+        ASSERT_GT(threshold, 0);
+        WorldPoint a, b;
+        ASSERT_EQ(disegment_getPoint(&s, 0, &a), 1);
+        ASSERT_EQ(disegment_getPoint(&s, 16, &b), 1);
+        const int32_t near = std::min(di3Dengi_getGroundDepth(a.x, a.y), di3Dengi_getGroundDepth(b.x, b.y));
+        const int want = near >= threshold ? 1 : 0;
+        EXPECT_EQ(diroadstyle_isSimplified(diviewport_getRoadStyle(), &s, &v), want) << distance << " depth " << near;
+        (want ? straight : bent)++;
+    }
+    EXPECT_GT(straight, 0);
+    EXPECT_GT(bent, 0);
+    di3Dengi_set3DMode(0);
 }
 
 TEST_F(RoadLayer, NamesReadTheRoadNumberFirst)

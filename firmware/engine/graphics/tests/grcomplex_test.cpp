@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -204,6 +207,141 @@ TEST(ThickLine, AntiAliasedBandCoversThePlainOneAndBlendsOutside)
     EXPECT_GT(aa.countNot(0) - full, 40); // blended fringe pixels along both long edges
 }
 
+// Distance from (px, py) to the segment (x0, y0)-(x1, y1).
+double segmentDistance(double px, double py, double x0, double y0, double x1, double y1)
+{
+    const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - x0) * dx + (py - y0) * dy) / len2 : 0;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    const double ex = x0 + t * dx - px, ey = y0 + t * dy - py;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// Share of the pixel (x, y) inside the capsule of the given radius about the segment, from an
+// 8 x 8 grid of samples.
+double capsuleCoverage(int x, int y, double radius, int x0, int y0, int x1, int y1)
+{
+    if (segmentDistance(x, y, x0, y0, x1, y1) > radius + 0.75) return 0;
+    int in = 0;
+    for (int i = 0; i < 8; i++)
+        for (int j = 0; j < 8; j++)
+            in += segmentDistance(x - 0.5 + (i + 0.5) / 8, y - 0.5 + (j + 0.5) / 8, x0, y0, x1, y1) <= radius;
+    return in / 64.0;
+}
+
+// The pixel centre (x, y) lies in the band between the two long edges `reach` either side of
+// the segment, or within `radius` of an end.
+bool insideBand(int x, int y, double reach, double radius, int x0, int y0, int x1, int y1)
+{
+    const double dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
+    const double along = ((x - x0) * dx + (y - y0) * dy) / len, across = ((x - x0) * dy - (y - y0) * dx) / len;
+    if (along >= 0 && along <= len && std::abs(across) <= reach) return true;
+    return std::hypot(x - x0, y - y0) <= radius || std::hypot(x - x1, y - y1) <= radius;
+}
+
+// How much of the line's colour (white over black) a pixel holds, 0..1, from its green channel.
+double inkOf(const TestSurface &s, int x, int y) { return ((s.get(x, y) >> 5) & 63) / 63.0; }
+
+// Every pixel of anti-aliased bands at 48 angles and widths 1 to 6, drawn by each walker (plain
+// colour with the whole line inside the clip, plain colour near the clip's edge, texture),
+// against the capsule's exact coverage: the band 2w + 1 across is whole (a pixel wholly inside
+// the capsule one pixel thinner is full colour), nothing lies beyond one fringe pixel, the ink
+// adds up to the capsule's area, and the fringe fades away from the band.
+TEST(ThickLine, AntiAliasedBandsHoldEveryPixelOfTheirCapsule)
+{
+    graph_buildPalette565();
+    const uint16_t white[1] = {0xFFFF};
+    GraphBitmap texture{};
+    texture.width = 1;
+    texture.height = 1;
+    texture.depth = 16;
+    texture.data = white;
+    struct Walker {
+        const char *name;
+        bool textured;
+        int margin; // from the line's box to the clip: the clip test per line fails below width + 3
+    };
+    const Walker walkers[] = {{"plain inside", false, 40}, {"plain at the clip", false, 0}, {"textured", true, 40}};
+    for (const Walker &walker : walkers)
+        for (int width = 1; width <= 6; width++)
+            for (int k = 0; k < 48; k++) {
+                const double a = k * 3.14159265358979 / 24;
+                const int len = 30 + k % 5 * 7;
+                const int ex = static_cast<int>(std::lround(len * std::cos(a)));
+                const int ey = static_cast<int>(std::lround(len * std::sin(a)));
+                // Both ends placed so that the line's box is `margin + width + 2` from the clip.
+                const int guard = 2, off = walker.margin + width + 2 + guard;
+                const int x0 = off + (ex < 0 ? -ex : 0), y0 = -(off + (ey > 0 ? ey : 0));
+                const int x1 = x0 + ex, y1 = y0 + ey;
+                const int size = 2 * off + (ex < 0 ? -ex : ex) + 1;
+                const int rows = 2 * off + (ey < 0 ? -ey : ey) + 1;
+                TestSurface s(size, rows, 16, guard);
+                for (int y = -guard; y > guard - rows; y--)
+                    for (int x = guard; x < size - guard; x++) s.set(x, y, 0);
+                if (walker.textured) graph_drawTexturedThickLineAA(x0, y0, x1, y1, width, &texture);
+                else graph_drawThickLineAAUnclipped(x0, y0, x1, y1, width, 0xFFFF);
+                const std::string where = std::string(walker.name) + " width " + std::to_string(width) + " to (" +
+                                          std::to_string(ex) + "," + std::to_string(ey) + ")";
+                // The band's edges lie (S, C) from the centre line, each the half-thickness times
+                // the sine or cosine cut down to whole pixels; they reach this far from it.
+                // The angle is known to 1/256 turn, so the shorter of the neighbouring angles' reach.
+                const double alpha = std::atan2(std::abs(ey), std::abs(ex));
+                double reach = width + 1;
+                for (double turn : {-0.025, 0.0, 0.025}) {
+                    const double S = std::floor((width + 0.5) * std::sin(alpha + turn));
+                    const double C = std::floor((width + 0.5) * std::cos(alpha + turn));
+                    reach = std::min(reach, S * std::sin(alpha) + C * std::cos(alpha));
+                }
+                int holes = 0, stray = 0;
+                double ink = 0, area = 0;
+                // Distance and ink of the fringe pixels, for their fall-off.
+                double sd = 0, si = 0, sdd = 0, sii = 0, sdi = 0;
+                int fringe = 0;
+                for (int y = -guard; y > guard - rows; y--)
+                    for (int x = guard; x < size - guard; x++) {
+                        const double got = inkOf(s, x, y);
+                        ink += got;
+                        // The edge pixels are whole and the fringe beside them holds half a pixel on average.
+                        area += capsuleCoverage(x, y, reach + 1.0, x0, y0, x1, y1);
+                        if (insideBand(x, y, reach - 0.1, width - 0.5, x0, y0, x1, y1) && s.get(x, y) != 0xFFFF) holes++;
+                        const double d = segmentDistance(x, y, x0, y0, x1, y1);
+                        if (d > width + 2.2 && got > 0) stray++;
+                        if (got > 0 && got < 1) {
+                            fringe++;
+                            sd += d, si += got, sdd += d * d, sii += got * got, sdi += d * got;
+                        }
+                    }
+                EXPECT_EQ(holes, 0) << where;
+                EXPECT_EQ(stray, 0) << where;
+                EXPECT_NEAR(ink, area, area * 0.25) << where;
+                // The nearer a fringe pixel to the centre line, the more colour it holds.
+                ASSERT_GT(fringe, 4) << where;
+                const double cov = sdi / fringe - sd / fringe * si / fringe;
+                const double vd = sdd / fringe - sd / fringe * sd / fringe, vi = sii / fringe - si / fringe * si / fringe;
+                if (vd > 1e-9 && vi > 1e-9) {
+                    EXPECT_LT(cov / std::sqrt(vd * vi), -0.3) << where;
+                }
+                EXPECT_TRUE(s.guardIntact()) << where;
+            }
+}
+
+// A dashed line that is solid all along covers the very pixels of the solid line, ties included.
+TEST(PatternLine, DashesFollowTheSolidLineOnTies)
+{
+    const int ends[][2] = {{10, 5}, {10, 3}, {4, 10}, {-6, 3}, {7, -7}, {-12, -4}, {9, 0}, {2, -14}};
+    for (const auto &e : ends) {
+        TestSurface d(40, 40, 16); // each surface becomes the current context
+        d.fill(0);
+        uint32_t pattern = 0x7FFFFFFFu; // not solid, so the dashed walk runs; bit 31 never reached
+        graph_drawPatternLineUnclipped(20, -20, 20 + e[0], -20 - e[1], 0xFFFF, 0, &pattern);
+        TestSurface c(40, 40, 16);
+        c.fill(0);
+        graph_drawLineUnclipped(20, -20, 20 + e[0], -20 - e[1], 0xFFFF, 0);
+        for (int y = 0; y > -40; y--)
+            for (int x = 0; x < 40; x++) ASSERT_EQ(d.get(x, y), c.get(x, y)) << e[0] << "," << e[1] << " at " << x << "," << y;
+    }
+}
+
 TEST(PatternLine, DashesRotateTheWordByWholeUnits)
 {
     TestSurface s(40, 4, 16);
@@ -262,9 +400,10 @@ TEST(Polyline, SegmentsInPixelsAndNothingForOnePoint)
 namespace {
 
 // A scene of anti-aliased polylines of widths 0 to 4, many of them crossing the clip's edge,
-// plus textured ones: its pixels are pinned by their hash, taken from the drawing code as it
-// was before the colour was expanded once per line and the clip tested once per line. Any
-// change of a single pixel (or a write into the guard border) changes it.
+// plus textured ones: its pixels are pinned by their hash, taken once the bands were whole and
+// their fringe faded outwards (the coverage test above stands behind those pixels), so the
+// faster paths keep every pixel. Any change of a single pixel (or a write into the guard
+// border) changes it.
 uint64_t antiAliasedSceneHash(int depth)
 {
     TestSurface s(160, 120, depth, 12); // the lines blend over the guard value
@@ -345,8 +484,8 @@ TEST(ThickLine, DiscSpansAsTheOctantWalkGaveThem)
 TEST(PolylineAA, SceneIsPixelForPixelAsBefore)
 {
     graph_buildPalette565();
-    EXPECT_EQ(antiAliasedSceneHash(16), 0xa65ecbee11e062f3ull);
-    EXPECT_EQ(antiAliasedSceneHash(8), 0x272b3659bff4a707ull);
+    EXPECT_EQ(antiAliasedSceneHash(16), 0x2da3a0e7d61003f9ull);
+    EXPECT_EQ(antiAliasedSceneHash(8), 0x2904d6ea689bef1full);
 }
 
 } // namespace
