@@ -212,6 +212,9 @@ void openMainMenu(GuiWindow *over)
 int handleModal(GuiWindow *window, int32_t child, int32_t result)
 {
     if (s_state.currentMapModeWindow == nullptr) return 0;
+    // The map is the bottom of every chain of screens: a chain that froze the display while it
+    // closed ends here, whatever its result.
+    gui_freezeDisplay(0);
     if (guiex_getModalWindow() == nullptr && gui_focusWindow != s_state.currentMapModeWindow)
         guiex_setFocus(s_state.currentMapModeWindow, nullptr);
     switch (result) {
