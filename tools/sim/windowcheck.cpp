@@ -75,7 +75,14 @@ void windowcheck_poll()
 int windowcheck_finish()
 {
     int failed = 0;
+    uint64_t end = host_elapsedMs();
     for (const Step &step : s_steps) {
+        if (!step.matched && step.from >= end) {
+            // The unit was off by then (powered off, or the run's time was up).
+            std::fprintf(stderr, "window-check: step at %llu ms: after the run's end\n",
+                         static_cast<unsigned long long>(step.at));
+            continue;
+        }
         if (step.matched) {
             std::fprintf(stderr, "window-check: step at %llu ms: the window shows the screen\n",
                          static_cast<unsigned long long>(step.at));
