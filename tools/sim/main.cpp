@@ -131,7 +131,7 @@ int main(int argc, char **argv) {
     if (!hostsdl_start(options) && windowCheck) return fail("no window to check");
 
     int code = script_runFirmware("kx_sim");
-    if (windowCheck && windowcheck_finish() != 0 && code == 0) code = 1;
+    if (windowCheck && windowcheck_finish() != 0) code = 1; // whatever else ended the run
     if (code == kHalted && !timed) hostsdl_waitForClose();
     if (!windowShot.empty() && !hostsdl_saveWindow(windowShot))
         std::fprintf(stderr, "kx_sim: no window to save\n");

@@ -270,8 +270,9 @@ bool hostsdl_start(const HostSdlOptions &options)
     bool windowed = SDL_Init(SDL_INIT_VIDEO) == 0;
     // Without a display SDL may still start a driver that shows nothing.
     const char *driver = windowed ? SDL_GetCurrentVideoDriver() : nullptr;
-    if (driver && !options.hidden && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-                   std::strcmp(driver, "evdev") == 0)) {
+    if (driver && !options.hidden &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "evdev") == 0)) {
         SDL_SetError("video driver '%s' shows no window", driver);
         windowed = false;
     }
