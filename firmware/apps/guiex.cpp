@@ -233,6 +233,11 @@ void guiex_endModal(GuiWindow *window, int result)
             os_debugPrintf("GUIEx error.. Last modal window destroyed.\n");
         s.modalWindow = nullptr;
         if (s.rootWindow != nullptr) guiex_postEvent(s.rootWindow, WM_GUI_MODAL, resourceId, result);
+        // A box opened over a screen without a focusable control (the map) ends into the
+        // background; nobody would hold the keys again, so the topmost shown window takes them.
+        auto *top = static_cast<GuiexWindowEntry *>(s.registry.tail);
+        if (gui_focusWindow == nullptr && top != nullptr && gui_isWindowShown(top->window))
+            gui_setFocus(top->window, top->window->focusIcon);
     }
 }
 

@@ -49,7 +49,10 @@
 namespace {
 
 MapScreenState s_state;
-MapScreenSettings s_settings;
+// Power-on values as initialised data: the unit starts without running the module resets, and
+// a reachedLeg of 0 would ignore the first stop of every trip.
+constexpr MapScreenSettings kDefaultSettings = {1, 1, 1, 4, -1, -1, -1, 500};
+MapScreenSettings s_settings = kDefaultSettings;
 DestinationRecord s_newDestination, s_viewDestination, s_selectedDestination, s_startPoint;
 // A plan asked for while another box was open: asked once no box is open.
 int32_t s_askLater;
@@ -64,7 +67,7 @@ void defaults()
     s_state.lastFixMode = -1;
     s_state.lastSatLevel = -1;
     s_state.progress = -1;
-    s_settings = MapScreenSettings{1, 1, 1, 4, -1, -1, -1, 500};
+    s_settings = kDefaultSettings;
     DestinationRecord empty{};
     empty.type = DEST_TYPE_EMPTY;
     s_newDestination = s_viewDestination = s_selectedDestination = s_startPoint = empty;
@@ -215,6 +218,9 @@ void openMainMenu(GuiWindow *over)
 int handleModal(GuiWindow *window, int32_t child, int32_t result)
 {
     if (s_state.currentMapModeWindow == nullptr) return 0;
+    // The map is the bottom of every chain of screens: a chain that froze the display while it
+    // closed ends here, whatever its result.
+    gui_freezeDisplay(0);
     if (guiex_getModalWindow() == nullptr && gui_focusWindow != s_state.currentMapModeWindow)
         guiex_setFocus(s_state.currentMapModeWindow, nullptr);
     switch (result) {

@@ -309,20 +309,26 @@ static int processKey(GuiWindow *window, int a, int32_t param1, int key)
 static int processTimer(GuiWindow *window, int id)
 {
     switch (id) {
-    case ROOT_TIMER_VOLUME:
+    case ROOT_TIMER_VOLUME: {
         if (s.volumeOpen) break;
         guiex_killTimer(window, id, nullptr);
+        // The parent is taken before the window exists: it takes the focus when it opens, and a
+        // window that is its own parent ends into nothing and leaves no one answering keys.
+        GuiWindow *parent = boxParent(gui_focusWindow);
         s.volumeWindow = volume_createWindow();
         s.volumeOpen = s.volumeWindow != nullptr; // a refused window holds nothing
-        showBox(boxParent(gui_focusWindow), s.volumeWindow);
+        showBox(parent, s.volumeWindow);
         break;
-    case ROOT_TIMER_ZOOM:
+    }
+    case ROOT_TIMER_ZOOM: {
         if (s.brightOpen) break;
         guiex_killTimer(window, id, nullptr);
+        GuiWindow *parent = boxParent(gui_focusWindow);
         s.brightWindow = bright_createWindow();
         s.brightOpen = s.brightWindow != nullptr;
-        showBox(boxParent(gui_focusWindow), s.brightWindow);
+        showBox(parent, s.brightWindow);
         break;
+    }
     case ROOT_TIMER_MENU: powerOffSequence(window); break;
     case ROOT_TIMER_PROMPT:
         guiex_killTimer(nullptr, id, processEvent);

@@ -3,6 +3,7 @@
 // The simulator: the firmware on the simulated unit in a desktop window.
 #include "gpsport.h"
 #include "script.h"
+#include "windowcheck.h"
 
 #include "platform/host/headless/hostunit.h"
 #include "platform/host/sdl/hostsdl.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,12 +29,22 @@ const char *kUsage =
     "  --shots DIR          folder of the F9 screenshots (default: the build folder)\n"
     "  --map-cache-mb N     size of the map-cache region the unit hands out (16)\n"
     "  --quiet              does not echo the debug text\n"
+    "  --window-check       without a display (SDL_VIDEODRIVER=offscreen) and in unit time (--step-ms N\n"
+    "                       per main-loop pass, 5): after each step of the --keys scripts the window\n"
+    "                       has to show the unit's screen memory; exit code 1 when it does not\n"
     "Keys: digits and arrows keypad, Enter, Esc cancel, O options, S simulation (short press);\n"
     "M menu (short press; held: power off), PgUp/PgDn volume (short press: repeat the prompt;\n"
     "held: the volume window), +/- zoom (short press: zoom; held: the brightness window);\n"
     "F5/F6 card inserted/removed, F12 USB connect, F9 screenshot.\n";
 
 constexpr int kHalted = 3; // script_runFirmware: the unit halted
+
+void pollChecked()
+{
+    gpsport_poll();
+    script_poll();
+    windowcheck_poll();
+}
 
 int fail(const std::string &message) {
     std::fprintf(stderr, "kx_sim: %s\n%s", message.c_str(), kUsage);
@@ -45,7 +57,8 @@ int main(int argc, char **argv) {
     std::string driveA = KX_DEMO_UNIT_DIR "/a", driveB = KX_DEMO_UNIT_DIR "/b";
     std::string gpsFile, gpsTty, windowShot;
     int baud = 4800;
-    bool gpsPty = false, quiet = false, timed = false;
+    bool gpsPty = false, quiet = false, timed = false, windowCheck = false;
+    std::vector<std::string> keyFiles;
     HostSdlOptions options;
     options.screenshotFolder = KX_BUILD_DIR; // never into the source tree
     host_reset();
@@ -67,8 +80,14 @@ int main(int argc, char **argv) {
             baud = std::atoi(value().c_str());
         else if (arg == "--gps-pty")
             gpsPty = true;
-        else if (arg == "--keys")
-            error = script_addKeyFile(value());
+        else if (arg == "--keys") {
+            keyFiles.push_back(value());
+            error = script_addKeyFile(keyFiles.back());
+        }
+        else if (arg == "--window-check")
+            windowCheck = true;
+        else if (arg == "--step-ms")
+            options.stepMs = static_cast<uint32_t>(std::atoi(value().c_str()));
         else if (arg == "--run-ms") {
             host_setTimeLimitMs(std::strtoull(value().c_str(), nullptr, 10));
             timed = true;
@@ -99,14 +118,20 @@ int main(int argc, char **argv) {
         if (error.empty()) std::printf("kx_sim: GPS pseudo-terminal %s\n", name.c_str());
     }
     if (!error.empty()) return fail(error);
+    if (windowCheck) {
+        if (keyFiles.empty() || !timed) return fail("--window-check needs --keys and --run-ms");
+        for (const std::string &file : keyFiles) windowcheck_addSteps(file);
+        options.hidden = true;
+    }
 
     host_setDrive('a', driveA);
     host_setDrive('b', driveB);
     if (!quiet) host_setDebugEcho(stdout);
-    options.pollExtra = gpsport_poll;
-    hostsdl_start(options);
+    options.pollExtra = windowCheck ? pollChecked : gpsport_poll;
+    if (!hostsdl_start(options) && windowCheck) return fail("no window to check");
 
     int code = script_runFirmware("kx_sim");
+    if (windowCheck && windowcheck_finish() != 0) code = 1; // whatever else ended the run
     if (code == kHalted && !timed) hostsdl_waitForClose();
     if (!windowShot.empty() && !hostsdl_saveWindow(windowShot))
         std::fprintf(stderr, "kx_sim: no window to save\n");

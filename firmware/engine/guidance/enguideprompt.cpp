@@ -257,8 +257,21 @@ int enguide_speakPrompt(GuidePrompt *p)
         return ENGUIDE_REPEAT;
     }
     if (last.state == ENGUIDE_STATE_RESET && p->state == ENGUIDE_STATE_SILENT) p->state = ENGUIDE_STATE_PREPARE;
-    if (p->turnStyle == GD_STYLE_LEAVE_ROUNDABOUT && !enguide_getAnnounceOption(ENGUIDE_OPT_ROUNDABOUT_EXITS))
-        return ENGUIDE_EXIT_UNSPOKEN;
+    if (p->turnStyle == GD_STYLE_LEAVE_ROUNDABOUT && !enguide_getAnnounceOption(ENGUIDE_OPT_ROUNDABOUT_EXITS)) {
+        // An exit left unspoken with the stop just behind it is where the driver arrives, and
+        // the lock may never pass it: the arrival is spoken in its place, which moves the legs on.
+        if (p->state != ENGUIDE_STATE_NOW || !isArrival(p->nextTurnStyle) || !reachesWaypoint(p))
+            return ENGUIDE_EXIT_UNSPOKEN;
+        p->turnStyle = p->nextTurnStyle;
+        p->grade = p->nextGrade;
+        p->direction = p->nextDirection;
+        p->exitCounter = 0;
+        p->attrChange = 0;
+        p->nextDistance = -1;
+        p->nextGrade = -1;
+        p->nextDirection = 0;
+        p->nextTurnStyle = -1;
+    }
 
     disound_beginUtterance();
     if (s_guide.chime) {

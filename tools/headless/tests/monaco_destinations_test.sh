@@ -36,6 +36,8 @@ run() { # name run-ms [gps]; keys on stdin ("DIR" is the work folder, "SHOT name
 
 # A receiver standing in Fontvieille.
 PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.4160, 43.7290)" "$work/fix.nmea"
+# One standing in Monaco-Ville, away from the trip's first stop (standing there reaches it).
+PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.42460, 43.73840)" "$work/away.nmea"
 
 # The main menu past the legal notice, then Go To.
 goto='8000 hold enter
@@ -62,7 +64,7 @@ trip = d.favourite('HARBOUR TRIP', [(0, 7.4160, 43.7290), (0, 7.4212, 43.7347), 
 long = d.favourite('THE LONGEST FAVOURITE NAME ANYONE WOULD EVER TYPE ON THIS LITTLE UNIT', [(0, 7.4350, 43.7450)])
 open(a + '/FavVer4.dat', 'wb').write(home + casino + trip + long + d.favourite('', []) * 4)
 PY
-  run fav 40000 "$work/fix.nmea" <<KEYS
+  run fav 40000 "$work/away.nmea" <<KEYS
 $goto
 10000 state DIR/menu.txt
 10200 hold 2

@@ -4,6 +4,7 @@
 #include "engine/language/tests/phrasefixture.h"
 #include "engine/routing/tests/routemap.h"
 #include "handjourney.h"
+#include "mainstreet.h"
 
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguideprompt.h"
@@ -415,6 +416,76 @@ TEST_F(GuidePromptSettings, FarNoticeRepeatsAtTheStoredDistanceRounded)
     }
     // The repeat at 19950 m is spoken rounded to whole kilometres: "twenty kilometres".
     EXPECT_EQ(host_utterances().back().ids, (std::vector<int>{CONTINUE, 17 + 2, KILOMETRES}));
+}
+
+} // namespace
+
+namespace {
+
+// A one-way roundabout entered from the south; its first exit, east, is a short arm of 20 m
+// ending at the stop. Roundabout exits are not announced (the default options).
+class GuidePromptsRoundaboutStop : public PromptDrive {
+  protected:
+    RingModel g{};
+    int arm = 0, onward = 0;
+
+    void SetUp() override
+    {
+        RouteMapFixture::SetUp();
+        m.places.push_back({});
+        g = addRing(m, X0, Y0);
+        int end = m.addNode(X0 + 300 + eastUnits(20), Y0);
+        arm = m.addSegment(g.r[1], end, 5, "ARM");
+        onward = m.addSegment(end, m.addNode(X0 + 300 + eastUnits(820), Y0), 5, "ONWARD");
+        start();
+    }
+    static double eastMetres(int32_t u)
+    {
+        return u * kMetresPerUnit * gelookup_cosLatitude(gelookup_latitudeBand(Y0)) / 4096.0;
+    }
+    // Up the approach and round to the exit node at 10 m/s, then standing there, heading on
+    // along the ring as a receiver that stopped does.
+    std::vector<Heard> arriveAtTheExit()
+    {
+        const double r = 300 * kMetresPerUnit;
+        std::vector<Heard> heard = drive({{0, -3 * r}, {0, -r}, {eastMetres(300), 0}}, 10);
+        size_t seen = host_utterances().size();
+        for (int k = 0; k < 5; ++k) fix(X0 + 300, Y0, 32, 0);
+        for (size_t i = seen; i < host_utterances().size(); ++i)
+            heard.push_back({enguide_getLastPrompt()->distanceToGo, host_utterances()[i].ids});
+        return heard;
+    }
+};
+
+TEST_F(GuidePromptsRoundaboutStop, AnUnspokenExitWithTheStopBehindItArrivesThere)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::vector<int>> legs;
+        std::vector<int> arrival; // spoken at the exit
+        int legAfter;
+    };
+    const Case cases[] = {
+        {"the destination", {{g.approach, g.ring[0], arm}}, {ARRIVAL}, 0},
+        {"a waypoint", {{g.approach, g.ring[0], arm}, {onward}}, {WAYPOINT, ARRIVAL}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        s_legsReached.clear();
+        hand.journey = {};
+        enguide_resetLastPrompt();
+        route(c.legs);
+        std::vector<Heard> heard = arriveAtTheExit();
+        EXPECT_EQ(s_legsReached, (std::vector<int>{0}));
+        EXPECT_EQ(enjourney_getCurrentLeg(), c.legAfter);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.back().ids, c.arrival);
+        // Once: standing on, nothing more is said and no leg is reached again.
+        size_t said = host_utterances().size();
+        for (int k = 0; k < 3; ++k) fix(X0 + 300, Y0, 32, 0);
+        EXPECT_EQ(host_utterances().size(), said);
+        EXPECT_EQ(s_legsReached, (std::vector<int>{0}));
+    }
 }
 
 } // namespace

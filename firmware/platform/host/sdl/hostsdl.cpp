@@ -71,6 +71,8 @@ struct SdlHost {
 
 SdlHost *s_sdl = nullptr;
 
+void screenRgb(const uint8_t *pixels, int depth, std::vector<uint8_t> &rgb);
+
 void syncClock()
 {
     auto us =
@@ -85,14 +87,7 @@ void syncClock()
 void present(const uint8_t *pixels, int depth)
 {
     if (s_sdl->renderer == nullptr) return;
-    int backlight = host_backlight();
-    int level = backlight <= 0 ? 0 : (backlight >= 100 ? 100 : backlight);
-    for (int row = 0; row < OS_SCREEN_HEIGHT; ++row)
-        for (int x = 0; x < OS_SCREEN_WIDTH; ++x) {
-            uint8_t *p = &s_sdl->rgb[(row * OS_SCREEN_WIDTH + x) * 3];
-            host_pixelRgb(pixels, depth, x, row, p);
-            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(p[c] * level / 100);
-        }
+    screenRgb(pixels, depth, s_sdl->rgb);
     SDL_UpdateTexture(s_sdl->texture, nullptr, s_sdl->rgb.data(), OS_SCREEN_WIDTH * 3);
     SDL_RenderClear(s_sdl->renderer);
     SDL_RenderCopy(s_sdl->renderer, s_sdl->texture, nullptr, nullptr);
@@ -210,7 +205,7 @@ void pump()
     if (now - s_sdl->lastPumpMs < kPumpEveryMs) return;
     s_sdl->lastPumpMs = now;
     // The firmware's loop never sleeps; the window gives the desktop its processor back here.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!s_sdl->options.hidden) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (s_sdl->window == nullptr) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -235,6 +230,21 @@ void sleepFor(int ms)
 }
 
 const HostFrontEnd kFrontEnd = {syncClock, pump, present, sleepFor};
+// Unit time: the host's own clock, sleeps and sound as on the headless runner.
+const HostFrontEnd kHiddenFrontEnd = {nullptr, pump, present, nullptr};
+
+// The screen memory as the window presents it: RGB, dimmed by the backlight.
+void screenRgb(const uint8_t *pixels, int depth, std::vector<uint8_t> &rgb)
+{
+    int backlight = host_backlight();
+    int level = backlight <= 0 ? 0 : (backlight >= 100 ? 100 : backlight);
+    for (int row = 0; row < OS_SCREEN_HEIGHT; ++row)
+        for (int x = 0; x < OS_SCREEN_WIDTH; ++x) {
+            uint8_t *p = &rgb[(row * OS_SCREEN_WIDTH + x) * 3];
+            host_pixelRgb(pixels, depth, x, row, p);
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(p[c] * level / 100);
+        }
+}
 
 void openAudio()
 {
@@ -260,8 +270,9 @@ bool hostsdl_start(const HostSdlOptions &options)
     bool windowed = SDL_Init(SDL_INIT_VIDEO) == 0;
     // Without a display SDL may still start a driver that shows nothing.
     const char *driver = windowed ? SDL_GetCurrentVideoDriver() : nullptr;
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-                   std::strcmp(driver, "evdev") == 0)) {
+    if (driver && !options.hidden &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "evdev") == 0)) {
         SDL_SetError("video driver '%s' shows no window", driver);
         windowed = false;
     }
@@ -280,8 +291,13 @@ bool hostsdl_start(const HostSdlOptions &options)
         s_sdl->window = nullptr;
         s_sdl->renderer = nullptr;
     }
-    openAudio();
-    host_setFrontEnd(&kFrontEnd);
+    if (options.hidden) {
+        host_setAutoAdvanceMs(options.stepMs == 0 ? 1 : options.stepMs);
+        host_setFrontEnd(&kHiddenFrontEnd);
+    } else {
+        openAudio();
+        host_setFrontEnd(&kFrontEnd);
+    }
     if (windowed) present(host_frameBuffer(), host_depth());
     return windowed;
 }
@@ -299,6 +315,27 @@ bool hostsdl_saveWindow(const std::string &path)
     image.height = static_cast<png_uint_32>(h);
     image.format = PNG_FORMAT_RGB;
     return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+}
+
+int hostsdl_windowDifference()
+{
+    if (s_sdl == nullptr || s_sdl->renderer == nullptr) return -1;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(s_sdl->renderer, &w, &h);
+    if (w < OS_SCREEN_WIDTH || h < OS_SCREEN_HEIGHT) return -1;
+    std::vector<uint8_t> shown(static_cast<size_t>(w) * h * 3);
+    if (SDL_RenderReadPixels(s_sdl->renderer, nullptr, SDL_PIXELFORMAT_RGB24, shown.data(), w * 3) != 0) return -1;
+    std::vector<uint8_t> screen(OS_SCREEN_WIDTH * OS_SCREEN_HEIGHT * 3);
+    screenRgb(host_frameBuffer(), host_depth(), screen);
+    int sx = w / OS_SCREEN_WIDTH, sy = h / OS_SCREEN_HEIGHT, differing = 0;
+    for (int row = 0; row < OS_SCREEN_HEIGHT; ++row)
+        for (int x = 0; x < OS_SCREEN_WIDTH; ++x) {
+            // The middle of the pixel's square in the window.
+            const uint8_t *a = &shown[((row * sy + sy / 2) * w + x * sx + sx / 2) * 3];
+            const uint8_t *b = &screen[(row * OS_SCREEN_WIDTH + x) * 3];
+            differing += std::memcmp(a, b, 3) != 0;
+        }
+    return differing;
 }
 
 void hostsdl_waitForClose()

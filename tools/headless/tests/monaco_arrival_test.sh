@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Arriving on the demo unit's Monaco card: at 11 Avenue Albert II, just past a roundabout exit,
+# by simulation and by a receiver log that ends there; and a three-stop trip simulated from the
+# first stop's address on, arriving at each stop in turn. Arrival ends the route: browse mode,
+# no route, route.dat emptied, and no recalculation at the destination.
+# Usage: monaco_arrival_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
+set -euo pipefail
+runner=$1 route=$2 nmeagen=$3 demo=$4
+here=$(cd "$(dirname "$0")" && pwd)
+[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+has() { grep -aqxF -- "$2" "$work/$1.txt" || fail "$1: no '$2' ($(grep -aE '^(focus|map\.)' "$work/$1.txt" | tr '\n' ' '))"; }
+files() { PYTHONPATH="$here" python3 - "$work/unit/a" "$@"; }
+stops() { files <<<'import sys, destfiles as d; print(len(d.read_trip(sys.argv[1] + "/route.dat")))'; }
+
+unit() {
+  rm -rf "$work/unit"
+  cp -r "$demo" "$work/unit"
+  printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit/a/config.ini"
+}
+run() { # name run-ms gps; keys on stdin ("DIR" is the work folder)
+  sed "s|DIR|$work|g" >"$work/$1.keys"
+  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$3" --gps-line-ms 0 \
+    --run-ms "$2" >"$work/$1.log" 2>&1 || fail "$1: the runner ended with $?"
+}
+calculations() { grep -ac 'Route Calculation Stats' "$work/$1.log" || true; }
+arrived() { # name: the route ended at the destination, calculated once
+  has "$1-end" 'focus IDW_MAPBROWSER'
+  has "$1-end" 'map.routeState 0'
+  [[ $(stops) == 0 ]] || fail "$1: route.dat still holds $(stops) stops"
+  [[ $(calculations "$1") == 1 ]] || fail "$1: $(calculations "$1") route calculations (recalculated at the destination)"
+}
+
+# A receiver standing in Monaco-Ville, and one driving from there to the address.
+PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.42460, 43.73840)" "$work/fix.nmea"
+"$route" "$demo/b" 43.73840 7.42460 43.72878 7.41527 --path "$work/drive.path" >/dev/null
+"$nmeagen" "$work/drive.path" "$work/drive.nmea" "$work/drive.truth" --mps 12 --sigma 3 --stop 0,40 --stop 201,120 \
+  >/dev/null
+
+# Go To, Address: MONACO, FONTVIEILLE, AVENUE ALBERT II, number 11 typed, the details, Go (the
+# route ends at the house, a few metres past the roundabout's exit).
+wizard='8000 hold enter
+9500 hold enter
+10200 hold enter
+10800 hold 2
+11200 hold enter
+12000 hold enter
+13000 hold options
+14000 hold enter
+15500 hold enter
+16500 hold options
+17500 hold enter
+19000 hold enter
+20200 type 1
+21200 type 1
+22000 hold options
+23000 hold enter
+25000 state DIR/details.txt
+25500 hold enter'
+
+# ---- Simulation: S on the navigation map, standing at the start.
+unit
+run simulated 170000 "$work/fix.nmea" <<KEYS
+$wizard
+30000 state DIR/simulated-route.txt
+31000 hold simulation
+50000 state DIR/simulated-driving.txt
+160000 state DIR/simulated-end.txt
+KEYS
+grep -aqF 'SEARCHRESULTTEXTBOX "11 AVENUE ALBERT II, FONTVIEILLE, 98000, MONACO" shown' "$work/details.txt" ||
+  fail "the wizard did not reach the address"
+has simulated-route 'map.routeState 1'
+has simulated-driving 'focus IDW_MAPNAVIGATION'
+has simulated-driving 'map.routeState 1'
+arrived simulated
+grep -aq 'simulating and at destination' "$work/simulated.log" || fail "the simulation did not reach the destination"
+
+# ---- A receiver log that ends standing at the address.
+unit
+run received 290000 "$work/drive.nmea" <<KEYS
+$wizard
+120000 state DIR/received-driving.txt
+280000 state DIR/received-end.txt
+KEYS
+has received-driving 'focus IDW_MAPNAVIGATION'
+has received-driving 'map.routeState 1'
+arrived received
+
+# ---- A trip of three stops from a favourite, the first at the address; route.dat loses a stop
+# as each is reached. The same run cut short shows the trip after the first and second stops.
+trip() { # name run-ms [extra key lines]
+  unit
+  files <<'PY'
+import sys, destfiles as d
+a = sys.argv[1]
+trip = d.favourite('HARBOUR TRIP', [(0, 7.41527, 43.72878), (0, 7.4212, 43.7347), (0, 7.4275, 43.7396)])
+open(a + '/FavVer4.dat', 'wb').write(d.favourite('<EMPTY>', []) + trip + d.favourite('', []) * 6)
+PY
+  # Go To, Favourites, the trip, Go; then the simulation.
+  run "$1" "$2" "$work/fix.nmea" <<KEYS
+8000 hold enter
+9500 hold enter
+10200 hold 2
+10800 hold enter
+11800 hold enter
+13500 hold enter
+18000 state DIR/$1-route.txt
+19000 hold simulation
+${3:-}
+KEYS
+}
+trip first 105000
+[[ $(stops) == 2 ]] || fail "after the first stop route.dat holds $(stops) stops, not 2"
+trip second 132000
+[[ $(stops) == 1 ]] || fail "after the second stop route.dat holds $(stops) stops, not 1"
+has second-route 'map.routeState 1'
+trip trip 170000 '160000 state DIR/trip-end.txt'
+arrived trip
+grep -aq 'simulating and at destination' "$work/trip.log" || fail "the trip's simulation did not reach its end"
+echo "arrival: simulated, received and a three-stop trip passed"
