@@ -447,10 +447,10 @@ void TfrmMapDownloader::buildMessagePages()
     const TPage pages[] = {
         {pgMCDR, "MCDR", "Panel56", "lblMCDR", "Insert map CD", "lblMCDRComment",
          {{"lblMCDRNext", "Next >", nullptr}, {"lblMCDRCancel", "Cancel", hide}}},
-        {pgPFSD, "PFSD", "Panel26", "Label8", "Erase Memory Card", nullptr,
-         {{"lblFormatSD", "Erase", nullptr}, {"lblNoDontFormat", "No Abort", hide}}},
+        {pgPFSD, "PFSD", "Panel26", "Label8", "Erase Memory Card", "lblPFSDComment",
+         {{"lblFormatSD", "Erase", nullptr}, {"lblNoDontFormat", "No, Abort", hide}}},
         {pgNES, "NES", "PanelFreeSpace", "Label17", "Not enough space", nullptr,
-         {{"EraseSpeechFiles", "Remove", nullptr}, {"AbortFreeSpace", "No Abort", hide}}},
+         {{"EraseSpeechFiles", "Remove", nullptr}, {"AbortFreeSpace", "No, Abort", hide}}},
         {pgSL, "SL", "Panel23", "Label10", "Select Languages", nullptr,
          {{"lblSelLang", "Update", nullptr}, {"lblSelLangCancel", "Cancel", hide}}},
         {pgDLGPS, "DLGPS", "Panel20", "lblDnldGPSLog", "Download GPS log files", nullptr,
@@ -467,7 +467,7 @@ void TfrmMapDownloader::buildMessagePages()
         {pgTRPNI, "TRPNI", "Panel75", "lblTRPNICaption", "Trailon Not Installed", "lblTRPNIComment",
          {{"lblTRPNIYes", "Yes", nullptr}, {"lblTRPNINo", "No", refresh}}},
         {pgInDelMode, "InDelMode", "Panel94", "lblIDMCaption", "Cannot select Map", "lblIDMComment", {{"lblIDMOK", "OK", hide}}},
-        {pgDELQ, "DELQ", "Panel100", "DELQCaption", "", "DELQComment", {{"DELQYes", "Yes", nullptr}, {"DELQNo", "No", hide}}},
+        {pgDELQ, "DELQ", "Panel100", "DELQCaption", "Delete Maps", "DELQComment", {{"DELQYes", "Yes", nullptr}, {"DELQNo", "No", hide}}},
         {pgUA, "UA", "Panel103", "UACaption", "", "UAComment", {{"UAYes", "Yes", nullptr}, {"UANo", "No", refresh}}},
         {pgDNLD, "DNLD", "ProgressGroupBox1", "Label2", "Downloading Maps", nullptr, {{"lblCancel", "Cancel", nullptr}}},
         {pgPleaseWait, "PleaseWait", "Panel119", "lblPleaseWait", "Please wait", nullptr, {}},
@@ -493,6 +493,12 @@ void TfrmMapDownloader::buildMessagePages()
                                    ? "The navigation software is running on the handheld. Close it there, then press Next."
                                : p.id == pgTRPNI
                                    ? "The navigation software is not installed on the handheld. Install it now?"
+                               : p.id == pgPFSD
+                                   ? "Erasing deletes everything on the memory card in the unit: its maps, GPS logs and "
+                                     "screen captures. They cannot be brought back. Erase the card now?"
+                               : p.id == pgDELQ
+                                   ? "The chosen maps are deleted from the unit or the card that holds them. You can "
+                                     "install them again from the map CD. Delete them now?"
                                    : "";
             m.comment = label(m.panel, p.comment, text);
             m.comment->setWordWrap(true);

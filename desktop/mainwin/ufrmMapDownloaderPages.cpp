@@ -1,6 +1,7 @@
 // The main window's message pages and dialogs, the common end of its exception handlers
 // and the saved states of its commands.
 #include "ufrmMapDownloader.h"
+#include "uFormat.h"
 #include "uZoneImage.h"
 
 #include "uLanguageForms.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -55,7 +57,8 @@ void TfrmMapDownloader::ShowInDelModePage() { showPage(pgInDelMode); }
 void TfrmMapDownloader::ShowDELQPage() { showPage(pgDELQ); }
 void TfrmMapDownloader::ShowUAPage()
 {
-    Pages[pgUA].caption->setText(tr("Software update"));
+    Pages[pgUA].caption->setText(LangText(QStringLiteral("frmMapDownloader"), QStringLiteral("UACaption"),
+                                          QStringLiteral("Caption"), QStringLiteral("Software update")));
     Pages[pgUA].comment->setText(UpdateQuestionText());
     showPage(pgUA);
 }
@@ -74,6 +77,20 @@ void TfrmMapDownloader::ShowDNLDPage()
 }
 
 void TfrmMapDownloader::ShowPleaseWaitPage() { showPage(pgPleaseWait, false); }
+
+void TfrmMapDownloader::ShowDoneMessage(const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("DoneMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QString translated;
+    if (GetTranslatedString(QStringLiteral("Messages"), QStringLiteral("MsgBoxCaption"), QString(), QString(),
+                            translated))
+        box->setWindowTitle(translated);
+    if (GetTranslatedString(QStringLiteral("Messages"), QStringLiteral("OKCaption"), QString(), QString(), translated))
+        box->button(QMessageBox::Ok)->setText(translated);
+    box->open();
+}
 
 void TfrmMapDownloader::HidePageControl()
 {

@@ -132,20 +132,22 @@ TEST_F(DeviceWindow, SpeechLanguagePage)
 
 namespace {
 
-// Help > About opens the About box over the window.
+// Help > About opens the About box over the window; its Close button closes it.
 TEST_F(DeviceWindow, AboutBox)
 {
     writeFile("libostrabel.so.version", "3.60.1026\n"); // as the build writes it beside the program
     TfrmMapDownloader &w = open({"eng", "WYV"});
     QString shown;
-    QTimer::singleShot(200, [&] {
-        if (auto *about = qobject_cast<TfrmAbout *>(QApplication::activeModalWidget())) {
-            shown = about->redtAboutText->toPlainText();
-            about->grab().save(screenshotFile("about.png"));
-            about->close();
-        }
+    bool closedByItsButton = false;
+    OnNextModal<TfrmAbout>([&](TfrmAbout *about) {
+        shown = about->redtAboutText->toPlainText();
+        about->grab().save(screenshotFile("about.png"));
+        ClickWithMouse(about->lblClose);
+        closedByItsButton = !about->isVisible();
+        about->close(); // a box the button left open would hold the test for good
     });
     w.MenuItem("mAbout")->trigger();
+    EXPECT_TRUE(closedByItsButton);
     EXPECT_TRUE(shown.contains("Trailon Desktop:\t\tvUnknown")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("Ostrabel.dll:\t\tv3.60.1026")) << shown.toStdString();
 }

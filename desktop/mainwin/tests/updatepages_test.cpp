@@ -4,11 +4,15 @@
 #include "mainwin_fixture.h"
 
 #include "platform.h"
+#include "uAbout.h"
+#include "uLanguageTransform.h"
 #include "uChildPrograms.h"
 #include "uIniFile.h"
 #include "unitlayout.h"
 
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -276,6 +280,50 @@ TEST_F(UpdatePages, MissingPDFInstallerIsReported)
     EXPECT_TRUE(runner->Started.isEmpty());
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_FALSE(w.IsAdobeInstalled()) << "nothing was started";
+}
+
+// A German session: the pages and messages of the update, manuals, erase and delete
+// commands, opened through their menu items, all come from the German table.
+TEST_F(UpdatePages, AGermanSessionShowsItsMessagesInGerman)
+{
+    TLanguageTransformManager::TransformManager().SetLanguage("deu");
+    TfrmMapDownloader &w = start({"deu", "WYV"});
+    w.resize(1000, 700);
+    w.show();
+    w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+    EXPECT_EQ(TLanguageTransformManager::TransformManager().MissingTexts().join('\n'), "") << "the window's captions";
+
+    shot = "manuals-deu.png";
+    answer("OK");
+    w.MenuItem("mReadUserManual")->trigger(); // nothing opens PDFs here, and no installer
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("Kein Programm")) << boxes[0].toStdString();
+    answerer.stop();
+
+    QString reasons;
+    OnNextModal<TfrmSoftwareUpdateFail>([&](TfrmSoftwareUpdateFail *fail) {
+        reasons = fail->memReasons->toPlainText();
+        fail->grab().save(screenshotFile("update-missing-deu.png"));
+        ClickWithMouse(fail->lblOK);
+        fail->close();
+    });
+    w.MenuItem("mUpdateSoftwareonDevice")->trigger(); // no update files beside the program
+    EXPECT_TRUE(reasons.contains("firmware.ini")) << reasons.toStdString();
+
+    const struct {
+        const char *item, *page, *comment;
+    } pages[] = {{"mFormatSDcard", "PFSD", "lblPFSDComment"}, {"mDelete", "DELQ", "DELQComment"}};
+    for (const auto &p : pages) {
+        w.MenuItem(p.item)->setEnabled(true);
+        w.MenuItem(p.item)->trigger();
+        EXPECT_EQ(pageShown(w), p.page);
+        EXPECT_FALSE(part<QLabel>(w, p.comment)->text().isEmpty()) << p.page;
+        QApplication::processEvents();
+        w.grab().save(screenshotFile(QString("page-%1-deu.png").arg(p.page)));
+        w.HidePageControl();
+    }
+    EXPECT_EQ(TLanguageTransformManager::TransformManager().MissingTexts().join('\n'), "");
 }
 
 TEST_F(UpdatePages, AdobeInstalledIsReadBack)
