@@ -299,6 +299,8 @@ void TfrmMapDownloader::buildDevicePanels(QWidget *page)
         h->setContentsMargins(4, 2, 4, 2);
         target = label(caption, targetName, targetCaption);
         space = label(caption, spaceName, "");
+        space->setWordWrap(true); // "... of ... available" takes a second line rather than being cut
+        space->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         h->addWidget(target);
         h->addStretch();
         h->addWidget(space);
@@ -623,6 +625,8 @@ void TfrmMapDownloader::buildColourGroups()
 
 void TfrmMapDownloader::buildLegend()
 {
+    // the second key shows the colour of the areas chosen on the globe, not a colour group
+    constexpr size_t kChosenKey = ~size_t(0);
     // key swatch and caption, two columns: what each colour of the globe means
     auto *grid = new QGridLayout(Panel10);
     grid->setContentsMargins(2, 0, 2, 0);
@@ -632,14 +636,15 @@ void TfrmMapDownloader::buildLegend()
         const char *swatch, *caption;
         QLabel **label;
     } keys[] = {
-        {3, "MDOD2", "Label21", &Label21}, {3, "MDOD3", "Label34", &Label34}, {2, "MRR3", "Label23", &Label23},
+        {3, "MDOD2", "Label21", &Label21}, {kChosenKey, "MDOD3", "Label34", &Label34}, {2, "MRR3", "Label23", &Label23},
         {4, "MCD3", "Label25", &Label25},  {1, "MDA3", "Label28", &Label28},  {0, "MDNA3", "Label30", &Label30},
     };
     int n = 0;
     for (const auto &k : keys) {
         auto *swatch = new TColourSwatch(Panel10);
         swatch->setObjectName(QString::fromLatin1(k.swatch));
-        ColourGroups[k.group].Keys.push_back(swatch);
+        if (k.group != kChosenKey)
+            ColourGroups[k.group].Keys.push_back(swatch);
         *k.label = label(Panel10, k.caption, "");
         grid->addWidget(swatch, n % 3, (n / 3) * 2);
         grid->addWidget(*k.label, n % 3, (n / 3) * 2 + 1);

@@ -6,6 +6,7 @@
 
 #include "uLanguageForms.h"
 
+#include "uColourSwatch.h"
 #include "uException.h"
 #include "uExceptions.h"
 #include "uLanguageTransform.h"
@@ -290,7 +291,12 @@ void TfrmMapDownloader::CopyLegendCaptions()
         return QString();
     };
     Label21->setText(caption(23));
-    Label34->setText(caption(23));
+    Label34->setText(LangText(QStringLiteral("frmMapDownloader"), QStringLiteral("Label34"), QStringLiteral("Caption"),
+                              QStringLiteral("Chosen to install or delete")));
+    if (auto *chosen = findChild<TColourSwatch *>(QStringLiteral("MDOD3"))) {
+        chosen->SetFill(ColourToBgr(GlobeSettings.SelectionBrush), 0);
+        chosen->SetOutline(ColourToBgr(GlobeSettings.SelectionPen), GlobeSettings.SelectionPenWidth);
+    }
     Label23->setText(caption(22));
     Label25->setText(caption(24));
     Label28->setText(caption(21));

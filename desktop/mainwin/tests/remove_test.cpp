@@ -4,12 +4,14 @@
 #include "mapcd_fixture.h"
 
 #include "Orb4.h"
+#include "uColourSwatch.h"
 #include "uMapRemove.h"
 #include "uNavRAPIImpl.h"
 
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QSet>
 
 namespace {
 
@@ -69,6 +71,14 @@ TEST_F(Remove, AZoneDeletedOnTheGlobeCanBeChosenAgain)
     TfrmMapDownloader &w = installed({1});
     clickZone(w, "NORD");
     ASSERT_TRUE(w.MenuItem("mDelete")->isEnabled()) << "the installed zone is chosen for removal";
+    // the legend names each colour once, and shows the colour chosen areas are drawn in
+    QStringList captions;
+    for (const char *name : {"Label21", "Label34", "Label23", "Label25", "Label28", "Label30"})
+        captions << part<QLabel>(w, name)->text();
+    EXPECT_EQ(QStringList(captions).size(), QSet<QString>(captions.begin(), captions.end()).size())
+        << captions.join('|').toStdString();
+    EXPECT_EQ(part<TColourSwatch>(w, "MDOD3")->FillColour, w.globe()->SelectedBrushColour);
+    EXPECT_EQ(part<TColourSwatch>(w, "MDOD3")->FillStyle, 0);
     w.MenuItem("mDelete")->trigger();
     auto *caption = part<QLabel>(w, "DELQCaption"), *comment = part<QLabel>(w, "DELQComment");
     ASSERT_TRUE(comment->isVisible());

@@ -326,6 +326,34 @@ TEST_F(UpdatePages, AGermanSessionShowsItsMessagesInGerman)
     EXPECT_EQ(TLanguageTransformManager::TransformManager().MissingTexts().join('\n'), "");
 }
 
+// The captions of the On Device panels show their whole texts, in both languages.
+TEST_F(UpdatePages, OnDevicePanelsShowTheirWholeTexts)
+{
+    for (const char *language : {"eng", "deu"}) {
+        TLanguageTransformManager::TransformManager().SetLanguage(language);
+        TfrmMapDownloader &w = start({language, "WYV"});
+        w.resize(1000, 700);
+        w.show();
+        w.timConnectedTimer(nullptr);
+        ASSERT_TRUE(w.deviceConnected());
+        auto *tabs = part<QTabWidget>(w, "PageControl2");
+        tabs->setCurrentIndex(1);
+        QApplication::processEvents();
+        for (const char *name : {"lblWYV4100Target", "lblWYV4100MemorySpace", "lblWYV4100SD", "lblWYV4100SDMemorySpace",
+                                 "lblPCSDTarget", "lblPCSDMemorySpace"}) {
+            auto *l = part<QLabel>(w, name);
+            const QRect room = l->contentsRect();
+            const QRect need = l->wordWrap() ? l->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
+                                                                             Qt::TextWordWrap, l->text())
+                                             : QRect(0, 0, l->fontMetrics().horizontalAdvance(l->text()), 1);
+            EXPECT_FALSE(l->text().isEmpty()) << language << " " << name;
+            EXPECT_LE(need.width(), room.width()) << language << " " << name << ": " << l->text().toStdString();
+            EXPECT_LE(need.height(), room.height()) << language << " " << name << ": " << l->text().toStdString();
+        }
+        w.grab().save(screenshotFile(QString("ondevice-%1.png").arg(language)));
+    }
+}
+
 TEST_F(UpdatePages, AdobeInstalledIsReadBack)
 {
     TfrmMapDownloader &w = start({"us", "WYV"});
