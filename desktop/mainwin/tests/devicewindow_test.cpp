@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,6 +56,10 @@ TEST_F(DeviceWindow, SettingsSheetGoesBackToTheUnit)
     auto *update = part<QPushButton>(w, "bUpdateDeviceSettings");
     ASSERT_EQ(w.findChildren<QPushButton *>("bUpdateDeviceSettings").size(), 1);
     update->click();
+    auto *done = w.findChild<QMessageBox *>("DoneMessage");
+    ASSERT_NE(done, nullptr) << "the user is told the settings arrived";
+    EXPECT_EQ(done->text(), "The settings are on the unit now.");
+    done->close();
     QProcess fw;
     fw.start(QStringLiteral(KX_UNITFWREAD), {memory, "prefs"});
     ASSERT_TRUE(fw.waitForFinished(20000));
@@ -122,6 +127,9 @@ TEST_F(DeviceWindow, SpeechLanguagePage)
     TDialogCloser closer;
     w.lblSelLangClick();
     EXPECT_TRUE(closer.seen.isEmpty()) << closer.seen.join('\n').toStdString();
+    auto *done = w.findChild<QMessageBox *>("DoneMessage");
+    ASSERT_NE(done, nullptr) << "the user is told the languages arrived";
+    EXPECT_EQ(done->text(), "The unit's speech languages are updated.");
     QFile list2(memory + "/korvex/strings/strings.ini");
     ASSERT_TRUE(list2.open(QIODevice::ReadOnly));
     EXPECT_EQ(list2.readAll(), "[Strings]\r\nStrings=engUK.res,german.res\r\n");
