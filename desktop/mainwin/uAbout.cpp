@@ -91,8 +91,8 @@ void TfrmAbout::FormShow()
 
 void TfrmAbout::lblCloseClick()
 {
-    if (frmAbout)
-        frmAbout->close();
+    // the box the button sits on: the About command may show an instance of its own
+    close();
 }
 
 TfrmSoftwareUpdateSuccess::TfrmSoftwareUpdateSuccess(QWidget *owner) : QDialog(owner)

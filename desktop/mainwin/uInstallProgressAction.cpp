@@ -177,6 +177,9 @@ void TInstallProgressAction::Execute()
                 }
                 if (!Failed && !silent) Failed = !RestoreUserFiles();
                 if (!Failed) {
+                    // the reset and the format may take the unit's copies again: the PC's
+                    // are the only ones until the last restore has put them back
+                    restored = false;
                     phase("reset", [&] {
                         setProgress(0);
                         Session->ResetDevice();
@@ -198,11 +201,14 @@ void TInstallProgressAction::Execute()
             Context.UpdateRequired = Failed;
         }
     } catch (const std::exception &e) {
+        Failed = true; // whatever step threw did not finish
         Failure = QString::fromUtf8(e.what());
         Trace(QStringLiteral("Software update failed: ") + Failure);
     }
     // the copies on the PC are the only ones until they are back on the unit
     if (restored) DeleteBackedUpFiles();
+    Context.Failed = Failed;
+    Context.Failure = Failure;
     if (Dialog) Dialog->hide();
 }
 

@@ -21,6 +21,8 @@ struct TInstallContext {
     bool ForceSBLUpdate = false;
     bool FirmwareUpgradeNeeded = false, GPSFirmwareUpgradeNeeded = false;
     bool UpdateRequired = true; // the run's outcome
+    bool Failed = true;         // as the run ended, with the reason for the trace
+    QString Failure;
     // Asked after the reset until the unit answers; false (Cancel) gives up.
     std::function<bool()> ShowResetUnitMessage;
     // A format would erase maps on the unit's memory: true to go on.

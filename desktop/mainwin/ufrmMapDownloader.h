@@ -290,6 +290,8 @@ public:
     void ShowUAPage();
     void ShowDNLDPage();
     void ShowPleaseWaitPage();
+    // A confirmation that does not hold the window: the user reads it and closes it.
+    void ShowDoneMessage(const QString &text);
     void HidePageControl();
     void ShowSettingsColorsTab();
     void ShowLayersTab();
@@ -724,6 +726,7 @@ private:
     QString PendingDocument;
     int AcrobatWaitTicks = 0;
     void installInProcess();
+    void showUpdateResult(bool succeeded, const QString &reasons);
     TChildContext childContext() const;
     void startChild(const TChildProgram &p); // disconnects first
     void childSleep(int ms);

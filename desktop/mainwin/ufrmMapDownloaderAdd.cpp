@@ -154,10 +154,21 @@ void TfrmMapDownloader::addTo(QListWidget *target)
 {
     DisableButtons();
     Batch.CancelRequested = false;
+    QStringList before;
+    for (int i = 0; i < target->count(); ++i) before << target->item(i)->text();
     recovering([&] { SendCurrentTo(target); });
     EnableButtons();
     sgdRefresh(); // the refresh after the copy ended the choice
     SetupMapAddMenuItems();
+    // the medium's list as read back from it says what arrived
+    QStringList arrived;
+    for (int i = 0; i < target->count(); ++i)
+        if (!before.contains(target->item(i)->text())) arrived << target->item(i)->text();
+    if (!arrived.isEmpty())
+        ShowDoneMessage(
+            FormatText(MessageText(QStringLiteral("MapsInstalled"), QStringLiteral("These maps are now on %s:")),
+                       mediumName(target->property("Tag").toInt())) +
+            QLatin1Char('\n') + arrived.join(QLatin1Char('\n')));
 }
 
 void TfrmMapDownloader::AddToWYV() { addTo(lbMainMemory); }

@@ -299,6 +299,8 @@ void TfrmMapDownloader::buildDevicePanels(QWidget *page)
         h->setContentsMargins(4, 2, 4, 2);
         target = label(caption, targetName, targetCaption);
         space = label(caption, spaceName, "");
+        space->setWordWrap(true); // "... of ... available" takes a second line rather than being cut
+        space->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         h->addWidget(target);
         h->addStretch();
         h->addWidget(space);
@@ -447,10 +449,10 @@ void TfrmMapDownloader::buildMessagePages()
     const TPage pages[] = {
         {pgMCDR, "MCDR", "Panel56", "lblMCDR", "Insert map CD", "lblMCDRComment",
          {{"lblMCDRNext", "Next >", nullptr}, {"lblMCDRCancel", "Cancel", hide}}},
-        {pgPFSD, "PFSD", "Panel26", "Label8", "Erase Memory Card", nullptr,
-         {{"lblFormatSD", "Erase", nullptr}, {"lblNoDontFormat", "No Abort", hide}}},
+        {pgPFSD, "PFSD", "Panel26", "Label8", "Erase Memory Card", "lblPFSDComment",
+         {{"lblFormatSD", "Erase", nullptr}, {"lblNoDontFormat", "No, Abort", hide}}},
         {pgNES, "NES", "PanelFreeSpace", "Label17", "Not enough space", nullptr,
-         {{"EraseSpeechFiles", "Remove", nullptr}, {"AbortFreeSpace", "No Abort", hide}}},
+         {{"EraseSpeechFiles", "Remove", nullptr}, {"AbortFreeSpace", "No, Abort", hide}}},
         {pgSL, "SL", "Panel23", "Label10", "Select Languages", nullptr,
          {{"lblSelLang", "Update", nullptr}, {"lblSelLangCancel", "Cancel", hide}}},
         {pgDLGPS, "DLGPS", "Panel20", "lblDnldGPSLog", "Download GPS log files", nullptr,
@@ -467,7 +469,7 @@ void TfrmMapDownloader::buildMessagePages()
         {pgTRPNI, "TRPNI", "Panel75", "lblTRPNICaption", "Trailon Not Installed", "lblTRPNIComment",
          {{"lblTRPNIYes", "Yes", nullptr}, {"lblTRPNINo", "No", refresh}}},
         {pgInDelMode, "InDelMode", "Panel94", "lblIDMCaption", "Cannot select Map", "lblIDMComment", {{"lblIDMOK", "OK", hide}}},
-        {pgDELQ, "DELQ", "Panel100", "DELQCaption", "", "DELQComment", {{"DELQYes", "Yes", nullptr}, {"DELQNo", "No", hide}}},
+        {pgDELQ, "DELQ", "Panel100", "DELQCaption", "Delete Maps", "DELQComment", {{"DELQYes", "Yes", nullptr}, {"DELQNo", "No", hide}}},
         {pgUA, "UA", "Panel103", "UACaption", "", "UAComment", {{"UAYes", "Yes", nullptr}, {"UANo", "No", refresh}}},
         {pgDNLD, "DNLD", "ProgressGroupBox1", "Label2", "Downloading Maps", nullptr, {{"lblCancel", "Cancel", nullptr}}},
         {pgPleaseWait, "PleaseWait", "Panel119", "lblPleaseWait", "Please wait", nullptr, {}},
@@ -493,6 +495,12 @@ void TfrmMapDownloader::buildMessagePages()
                                    ? "The navigation software is running on the handheld. Close it there, then press Next."
                                : p.id == pgTRPNI
                                    ? "The navigation software is not installed on the handheld. Install it now?"
+                               : p.id == pgPFSD
+                                   ? "Erasing deletes everything on the memory card in the unit: its maps, GPS logs and "
+                                     "screen captures. They cannot be brought back. Erase the card now?"
+                               : p.id == pgDELQ
+                                   ? "The chosen maps are deleted from the unit or the card that holds them. You can "
+                                     "install them again from the map CD. Delete them now?"
                                    : "";
             m.comment = label(m.panel, p.comment, text);
             m.comment->setWordWrap(true);
@@ -617,6 +625,8 @@ void TfrmMapDownloader::buildColourGroups()
 
 void TfrmMapDownloader::buildLegend()
 {
+    // the second key shows the colour of the areas chosen on the globe, not a colour group
+    constexpr size_t kChosenKey = ~size_t(0);
     // key swatch and caption, two columns: what each colour of the globe means
     auto *grid = new QGridLayout(Panel10);
     grid->setContentsMargins(2, 0, 2, 0);
@@ -626,14 +636,15 @@ void TfrmMapDownloader::buildLegend()
         const char *swatch, *caption;
         QLabel **label;
     } keys[] = {
-        {3, "MDOD2", "Label21", &Label21}, {3, "MDOD3", "Label34", &Label34}, {2, "MRR3", "Label23", &Label23},
+        {3, "MDOD2", "Label21", &Label21}, {kChosenKey, "MDOD3", "Label34", &Label34}, {2, "MRR3", "Label23", &Label23},
         {4, "MCD3", "Label25", &Label25},  {1, "MDA3", "Label28", &Label28},  {0, "MDNA3", "Label30", &Label30},
     };
     int n = 0;
     for (const auto &k : keys) {
         auto *swatch = new TColourSwatch(Panel10);
         swatch->setObjectName(QString::fromLatin1(k.swatch));
-        ColourGroups[k.group].Keys.push_back(swatch);
+        if (k.group != kChosenKey)
+            ColourGroups[k.group].Keys.push_back(swatch);
         *k.label = label(Panel10, k.caption, "");
         grid->addWidget(swatch, n % 3, (n / 3) * 2);
         grid->addWidget(*k.label, n % 3, (n / 3) * 2 + 1);

@@ -5,6 +5,7 @@
 #include "Commons.h"
 #include "uAbout.h"
 #include "uAboutText.h"
+#include "uFormat.h"
 #include "uIniFile.h"
 #include "uDeviceSettings.h"
 #include "uInstallProgressAction.h"
@@ -169,7 +170,8 @@ void TfrmMapDownloader::lblFormatSDClick()
     if (!EraseDeviceCard(&unitSession(NavRAPIImpl))) {
         QString text;
         GetTranslatedString(QStringLiteral("frmResetUnit"), QStringLiteral("lblSuccessMessage"),
-                            QStringLiteral("Caption"), tr("Please reset your unit now, then press OK."), text);
+                            QStringLiteral("Caption"), QStringLiteral("Please reset your unit now, then press OK."),
+                            text);
         ShowMessageBox(text, QMessageBox::Ok);
     }
     try {
@@ -205,7 +207,8 @@ void TfrmMapDownloader::RefreshDeviceMaintenance(TNavRAPIImpl *session)
     }
     // the not-enough-space page keeps every voice until the user unticks one
     auto *list = findChild<QListWidget *>(QStringLiteral("WyvSpeechFiles"));
-    list->setToolTip(tr("Untick the voices to remove from the unit"));
+    list->setToolTip(
+        MessageText(QStringLiteral("UntickVoicesHint"), QStringLiteral("Untick the voices to remove from the unit")));
     list->clear();
     for (const QString &name : SpeechFileList) {
         auto *item = new QListWidgetItem(name, list);
@@ -281,9 +284,14 @@ void TfrmMapDownloader::EraseSpeechFilesClick()
     }
     HideMessageAndRefresh();
     if (!listed)
-        ShowMessageBox(tr("The unit's language list could not be written; no voice was removed."), QMessageBox::Ok);
+        ShowMessageBox(
+            MessageText(QStringLiteral("VoiceListNotWritten"),
+                        QStringLiteral("The unit's language list could not be written; no voice was removed.")),
+            QMessageBox::Ok);
     else if (!failed.isEmpty())
-        ShowMessageBox(tr("Some voices could not be removed from the unit: %1.").arg(failed.join(QStringLiteral(", "))),
+        ShowMessageBox(MessageText(QStringLiteral("VoicesNotRemoved"),
+                                   QStringLiteral("Some voices could not be removed from the unit: %1."))
+                           .arg(failed.join(QStringLiteral(", "))),
                        QMessageBox::Ok);
 }
 
@@ -339,18 +347,29 @@ void TfrmMapDownloader::lblSelLangClick()
     HidePageControl();
     switch (r.Result) {
     case TLanguageUpdate::TooLarge:
-        ShowMessageBox(tr("Sound Files are too large to fit on Wyv"), QMessageBox::Ok);
+        ShowMessageBox(MessageText(QStringLiteral("SoundFilesTooLarge"),
+                                   QStringLiteral("Sound Files are too large to fit on Wyv")),
+                       QMessageBox::Ok);
         break;
     case TLanguageUpdate::CopyFailed:
         ShowMessageBox(
-            tr("Some language files could not be copied to the unit: %1. The unit keeps the languages it had.")
+            MessageText(
+                QStringLiteral("LanguageFilesNotCopied"),
+                QStringLiteral(
+                    "Some language files could not be copied to the unit: %1. The unit keeps the languages it had."))
                 .arg(r.Failed.join(QStringLiteral(", "))),
             QMessageBox::Ok);
         break;
     case TLanguageUpdate::ListFailed:
-        ShowMessageBox(tr("The unit's language list could not be written; it keeps its old list."), QMessageBox::Ok);
+        ShowMessageBox(
+            MessageText(QStringLiteral("LanguageListNotWritten"),
+                        QStringLiteral("The unit's language list could not be written; it keeps its old list.")),
+            QMessageBox::Ok);
         break;
-    case TLanguageUpdate::Done: break;
+    case TLanguageUpdate::Done:
+        ShowDoneMessage(MessageText(QStringLiteral("LanguagesUpdated"),
+                                    QStringLiteral("The unit's speech languages are updated.")));
+        break;
     }
     RefreshAll();
     timConnected->start();
@@ -375,10 +394,14 @@ void TfrmMapDownloader::GetWyvConfigFile(TNavRAPIImpl *session)
 
 void TfrmMapDownloader::PutWyvConfigFile(TNavRAPIImpl *session)
 {
-    if (!::PutWyvConfigFile(session, *DeviceSettings, WyvUserSettingsPath()) &&
-        QFileInfo::exists(WyvUserSettingsPath()))
-        ShowMessageBox(tr("The settings could not be sent to the unit; its own settings are unchanged."),
-                       QMessageBox::Ok);
+    if (::PutWyvConfigFile(session, *DeviceSettings, WyvUserSettingsPath()))
+        ShowDoneMessage(
+            MessageText(QStringLiteral("SettingsSent"), QStringLiteral("The settings are on the unit now.")));
+    else if (QFileInfo::exists(WyvUserSettingsPath()))
+        ShowMessageBox(
+            MessageText(QStringLiteral("SettingsNotSent"),
+                        QStringLiteral("The settings could not be sent to the unit; its own settings are unchanged.")),
+            QMessageBox::Ok);
 }
 
 // The in-car units' update: one progress run in this process.
@@ -414,14 +437,33 @@ void TfrmMapDownloader::installInProcess()
     context.ShowResetUnitMessage = [this] {
         QString text;
         GetTranslatedString(QStringLiteral("frmResetUnit"), QStringLiteral("lblSuccessMessage"),
-                            QStringLiteral("Caption"), tr("Please reset your unit now, then press OK."), text);
+                            QStringLiteral("Caption"), QStringLiteral("Please reset your unit now, then press OK."),
+                            text);
         return ShowMessageBox(text, QMessageBox::Ok | QMessageBox::Cancel);
     };
     context.ConfirmFormat = [this] {
-        return ShowMessageBox(tr("The update erases the unit's memory, and the maps in it. Go on?"),
-                              QMessageBox::Yes | QMessageBox::No);
+        return ShowMessageBox(
+            MessageText(QStringLiteral("UpdateErasesMemory"),
+                        QStringLiteral("The update erases the unit's memory, and the maps in it. Go on?")),
+            QMessageBox::Yes | QMessageBox::No);
     };
     const TInstallFiles files = VerifyInstallDir(context, type, ProgramFolder);
+    if (files.AppIniFile.isEmpty() && !QFileInfo(files.GPSFirmwareImage).isFile()) {
+        // the run would end at once: the user is told what the program looked for
+        QStringList missing;
+        if (files.FirmwareIniFile.isEmpty()) missing << QStringLiteral("firmware\\firmware.ini");
+        else
+            missing << ProductCode + QStringLiteral("Bin\\") + ProductCode + QStringLiteral("App_") + LanguageCode +
+                           QStringLiteral(".ini");
+        missing << QStringLiteral("RCV1500Firmware\\") + QFileInfo(files.GPSFirmwareImage).fileName();
+        showUpdateResult(false,
+                         LangText(QStringLiteral("frmSoftwareUpdateFail"), QStringLiteral("NoUpdateFiles"),
+                                  QStringLiteral("Caption"),
+                                  QStringLiteral("The files to update the unit with are not beside this program. "
+                                                 "The unit was not changed. Missing:")) +
+                             QLatin1Char('\n') + missing.join(QLatin1Char('\n')));
+        return;
+    }
     auto action = std::make_unique<TInstallProgressAction>(&unitSession(NavRAPIImpl), context);
     action->FirmwareImage = files.FirmwareImage;
     action->FirmwareIniFile = files.FirmwareIniFile;
@@ -437,6 +479,25 @@ void TfrmMapDownloader::installInProcess()
     } end{ChildAppRunning};
     TfrmProgressDialog::RunProgressAction(std::move(action));
     UpdateRequired = context.UpdateRequired;
+    showUpdateResult(
+        !context.Failed,
+        LangText(QStringLiteral("frmSoftwareUpdateFail"), QStringLiteral("Reasons"), QStringLiteral("Caption"),
+                 QStringLiteral("The unit was not updated. Check that it is connected and switched on, "
+                                "then choose Update Software on Device again.")) +
+            (context.Failure.isEmpty() ? QString() : QStringLiteral("\n(") + context.Failure + QLatin1Char(')')));
+}
+
+// The update's end: the success form, or the failure form with its reasons.
+void TfrmMapDownloader::showUpdateResult(bool succeeded, const QString &reasons)
+{
+    if (succeeded) {
+        TfrmSoftwareUpdateSuccess success(this);
+        success.exec();
+        return;
+    }
+    TfrmSoftwareUpdateFail fail(this);
+    fail.Reasons = reasons;
+    fail.exec();
 }
 
 void TfrmMapDownloader::AboutClick()

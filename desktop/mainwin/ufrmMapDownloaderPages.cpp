@@ -1,10 +1,12 @@
 // The main window's message pages and dialogs, the common end of its exception handlers
 // and the saved states of its commands.
 #include "ufrmMapDownloader.h"
+#include "uFormat.h"
 #include "uZoneImage.h"
 
 #include "uLanguageForms.h"
 
+#include "uColourSwatch.h"
 #include "uException.h"
 #include "uExceptions.h"
 #include "uLanguageTransform.h"
@@ -19,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -55,7 +58,8 @@ void TfrmMapDownloader::ShowInDelModePage() { showPage(pgInDelMode); }
 void TfrmMapDownloader::ShowDELQPage() { showPage(pgDELQ); }
 void TfrmMapDownloader::ShowUAPage()
 {
-    Pages[pgUA].caption->setText(tr("Software update"));
+    Pages[pgUA].caption->setText(LangText(QStringLiteral("frmMapDownloader"), QStringLiteral("UACaption"),
+                                          QStringLiteral("Caption"), QStringLiteral("Software update")));
     Pages[pgUA].comment->setText(UpdateQuestionText());
     showPage(pgUA);
 }
@@ -74,6 +78,20 @@ void TfrmMapDownloader::ShowDNLDPage()
 }
 
 void TfrmMapDownloader::ShowPleaseWaitPage() { showPage(pgPleaseWait, false); }
+
+void TfrmMapDownloader::ShowDoneMessage(const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("DoneMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QString translated;
+    if (GetTranslatedString(QStringLiteral("Messages"), QStringLiteral("MsgBoxCaption"), QString(), QString(),
+                            translated))
+        box->setWindowTitle(translated);
+    if (GetTranslatedString(QStringLiteral("Messages"), QStringLiteral("OKCaption"), QString(), QString(), translated))
+        box->button(QMessageBox::Ok)->setText(translated);
+    box->open();
+}
 
 void TfrmMapDownloader::HidePageControl()
 {
@@ -273,7 +291,12 @@ void TfrmMapDownloader::CopyLegendCaptions()
         return QString();
     };
     Label21->setText(caption(23));
-    Label34->setText(caption(23));
+    Label34->setText(LangText(QStringLiteral("frmMapDownloader"), QStringLiteral("Label34"), QStringLiteral("Caption"),
+                              QStringLiteral("Chosen to install or delete")));
+    if (auto *chosen = findChild<TColourSwatch *>(QStringLiteral("MDOD3"))) {
+        chosen->SetFill(ColourToBgr(GlobeSettings.SelectionBrush), 0);
+        chosen->SetOutline(ColourToBgr(GlobeSettings.SelectionPen), GlobeSettings.SelectionPenWidth);
+    }
     Label23->setText(caption(22));
     Label25->setText(caption(24));
     Label28->setText(caption(21));

@@ -242,8 +242,16 @@ void TfrmMapDownloader::Remap_MapPresenters(TOrbObject *object)
 
 void TfrmMapDownloader::showCannotSelect(const char *key)
 {
+    // the page says why: an install and a removal are never chosen together
+    const bool installing = qstrcmp(key, "LoadedAndUnLoadedMapsSelection") == 0;
     QString text;
-    GetTranslatedString(QStringLiteral("Messages"), QString::fromLatin1(key), QStringLiteral("Caption"), QString(), text);
+    GetTranslatedString(QStringLiteral("Messages"), QString::fromLatin1(key), QStringLiteral("Caption"),
+                        installing
+                            ? QStringLiteral("Maps to install are chosen. Install them, or click them again to take "
+                                             "them back, before you choose maps to delete.")
+                            : QStringLiteral("Maps to delete are chosen. Delete them, or click them again to take "
+                                             "them back, before you choose maps to install."),
+                        text);
     Pages[pgInDelMode].comment->setText(text);
     ShowInDelModePage();
 }

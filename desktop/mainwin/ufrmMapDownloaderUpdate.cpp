@@ -1,6 +1,7 @@
 // The update question, the software update per product type, and the sibling programs,
 // manuals and web pages the window starts.
 #include "ufrmMapDownloader.h"
+#include "uFormat.h"
 
 #include "Commons.h"
 #include "platform.h"
@@ -123,17 +124,27 @@ QString TfrmMapDownloader::UpdateQuestionText() const
     QStringList parts;
     if (AppUpgradeNeeded) {
         if (RequiredAppVersion.Major || RequiredAppVersion.Minor)
-            parts << tr("The unit's software (version %1.%2) is older than the software of this program (version %3.%4).")
+            parts << MessageText(
+                         QStringLiteral("UpdateOlderSoftware"),
+                         QStringLiteral("The unit's software (version %1.%2) is older than the software of this "
+                                        "program (version %3.%4)."))
                          .arg(InstalledAppVersion.Major)
                          .arg(InstalledAppVersion.Minor)
                          .arg(RequiredAppVersion.Major)
                          .arg(RequiredAppVersion.Minor);
         else
-            parts << tr("The unit's software could not be identified.");
+            parts << MessageText(QStringLiteral("UpdateUnknownSoftware"),
+                                 QStringLiteral("The unit's software could not be identified."));
     }
-    if (FirmwareUpgradeNeeded) parts << tr("The unit's boot loader needs renewing.");
-    if (GPSFirmwareUpgradeNeeded) parts << tr("The firmware of the unit's GPS receiver needs renewing.");
-    parts << tr("Your favourites, recent destinations and settings are kept. Update the unit now?");
+    if (FirmwareUpgradeNeeded)
+        parts << MessageText(QStringLiteral("UpdateBootLoader"),
+                             QStringLiteral("The unit's boot loader needs renewing."));
+    if (GPSFirmwareUpgradeNeeded)
+        parts << MessageText(QStringLiteral("UpdateReceiver"),
+                             QStringLiteral("The firmware of the unit's GPS receiver needs renewing."));
+    parts << MessageText(
+        QStringLiteral("UpdateKeepsFiles"),
+        QStringLiteral("Your favourites, recent destinations and settings are kept. Update the unit now?"));
     return parts.join(QLatin1Char(' '));
 }
 
@@ -420,7 +431,10 @@ void TfrmMapDownloader::mToolTestsClick()
 {
     const int result = ChildHooks.ShellOpen ? ChildHooks.ShellOpen(ProgramFolder + QStringLiteral("tests.exe"))
                                             : shellOpen(ProgramFolder + QStringLiteral("tests.exe"));
-    if (result <= 32) ShowMessageBox(tr("The test program could not be opened."), QMessageBox::Ok);
+    if (result <= 32)
+        ShowMessageBox(
+            MessageText(QStringLiteral("NoTestProgram"), QStringLiteral("The test program could not be opened.")),
+            QMessageBox::Ok);
 }
 
 void TfrmMapDownloader::launchAcrobat(const QString &name)
@@ -444,9 +458,10 @@ void TfrmMapDownloader::InstallAdobe()
     const TChildProgram p = ChildProgram(TChild::PDFReaderInstaller, childContext());
     if (!QFileInfo::exists(HostPath(p.Program))) {
         QString text;
-        GetTranslatedString(QStringLiteral("Messages"), QStringLiteral("NoPDFReader"), QStringLiteral("Caption"),
-                            tr("No program on this PC opens the manuals, and the PDF reader's installer is missing."),
-                            text);
+        GetTranslatedString(
+            QStringLiteral("Messages"), QStringLiteral("NoPDFReader"), QStringLiteral("Caption"),
+            QStringLiteral("No program on this PC opens the manuals, and the PDF reader's installer is missing."),
+            text);
         ShowMessageBox(text, QMessageBox::Ok);
         return;
     }
@@ -576,10 +591,11 @@ void TfrmMapDownloader::UpgradeOldProgramFolder(uint8_t area)
 void TfrmMapDownloader::ShowCardUpgradeFailed()
 {
     QString text;
-    GetTranslatedString(QStringLiteral("Messages"), QStringLiteral("CardUpgradeFailed"), QStringLiteral("Caption"),
-                        tr("The card could not be moved to the new folder layout completely; what could not be "
-                           "moved is still in its old place."),
-                        text);
+    GetTranslatedString(
+        QStringLiteral("Messages"), QStringLiteral("CardUpgradeFailed"), QStringLiteral("Caption"),
+        QStringLiteral("The card could not be moved to the new folder layout completely; what could not be "
+                       "moved is still in its old place."),
+        text);
     ShowMessageBox(text, QMessageBox::Ok);
 }
 
@@ -588,11 +604,11 @@ void TfrmMapDownloader::UpgradeDeviceDirectoryStructure()
     TTraceScope trace(QStringLiteral("TfrmMapDownloader.UpgradeDeviceDirectoryStructure"));
     try {
         QString text;
-        GetTranslatedString(QStringLiteral("Messages"), QStringLiteral("DoYouWishToUpgradeThisCard"),
-                            QStringLiteral("Caption"),
-                            tr("This card holds maps in the folders of an earlier version. Move them to the "
-                               "current folders now?"),
-                            text);
+        GetTranslatedString(
+            QStringLiteral("Messages"), QStringLiteral("DoYouWishToUpgradeThisCard"), QStringLiteral("Caption"),
+            QStringLiteral("This card holds maps in the folders of an earlier version. Move them to the "
+                           "current folders now?"),
+            text);
         if (ShowMessageBox(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
             TNavRAPIImpl &session = sessionOf(NavRAPIImpl);
             QString temp;
@@ -611,7 +627,8 @@ void TfrmMapDownloader::UpgradeDeviceDirectoryStructure()
             }
             if (ok) {
                 GetTranslatedString(QStringLiteral("Messages"), QStringLiteral("CardUpgradeSuccessful"),
-                                    QStringLiteral("Caption"), tr("The card now has the current folders."), text);
+                                    QStringLiteral("Caption"), QStringLiteral("The card now has the current folders."),
+                                    text);
                 ShowMessageBox(text, QMessageBox::Ok);
             }
             UpgradeList.clear();

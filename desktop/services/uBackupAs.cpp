@@ -6,6 +6,7 @@
 #include "uBackupActions.h"
 #include "uException.h"
 #include "uFormat.h"
+#include "uShowMessage.h"
 #include "uIniFile.h"
 #include "uLanguageTransform.h"
 
@@ -68,6 +69,14 @@ void TfrmBackupAs::btnOKClick()
         if (!added.isEmpty())
             backup->lbxBackups->setCurrentItem(added.first());
         backup->lbxBackupsClick();
+        // the run itself ends quietly without a unit: the user is told either way
+        ShowMessage(
+            added.isEmpty()
+                ? LangText(QStringLiteral("frmBackup"), QStringLiteral("NoUnit"), QStringLiteral("Caption"),
+                           QStringLiteral("No Wyv is connected: nothing was backed up."))
+                : FormatText(LangText(QStringLiteral("frmBackup"), QStringLiteral("BackupDone"),
+                                      QStringLiteral("Caption"), QStringLiteral("Your Wyv is backed up as \"%s\".")),
+                             editBackupAs->text()));
     } catch (const std::exception &e) {
         ShowExceptionDialog(e);
     }

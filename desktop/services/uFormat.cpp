@@ -30,3 +30,8 @@ QString LangText(const QString &section, const QString &ident, const QString &ke
 {
     return TLanguageTransformManager::TransformManager().TransformSingleString(section, ident, key, def);
 }
+
+QString MessageText(const QString &key, const QString &def)
+{
+    return LangText(QStringLiteral("Messages"), key, QStringLiteral("Caption"), def);
+}

@@ -9,3 +9,5 @@ QString FormatText(const QString &pattern, const QString &text);
 QString FormatNumber(const QString &pattern, qint64 number);
 // The language table's text, or the English default.
 QString LangText(const QString &section, const QString &ident, const QString &key, const QString &def);
+// A message of the table's "Messages" section ("<key>.Caption"), or the English default.
+QString MessageText(const QString &key, const QString &def);

@@ -82,12 +82,15 @@ TClickLabel *CreateLabelButton(QWidget *parent, const QString &name, const QStri
     auto *frame = new TShape(parent);
     frame->setObjectName(QStringLiteral("shp") + name);
     frame->SetPenWidth(2);
-    frame->setFixedSize(75, 25);
+    frame->setFixedHeight(25);
     auto *label = new TClickLabel(caption, frame);
     label->setObjectName(QStringLiteral("lbl") + name);
     label->setAlignment(Qt::AlignCenter);
+    label->setMinimumSize(71, 21);
     auto *layout = new QGridLayout(frame);
     layout->setContentsMargins(2, 2, 2, 2);
+    // 75 pixels wide, wider when a translation needs it
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(label);
     TLabelButton::SetHighlight(frame, label, true);
     if (shape)

@@ -50,7 +50,8 @@ constexpr QRgb BgrColor(unsigned value)
     return qRgb(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
-// A 75 x 25 button: shape "shp" + name holding label "lbl" + name, highlighted.
+// A 75 x 25 button (wider for a longer caption): shape "shp" + name holding label "lbl" +
+// name, highlighted.
 TClickLabel *CreateLabelButton(QWidget *parent, const QString &name, const QString &caption, TShape **shape = nullptr);
 
 // The OK and Cancel buttons of a form, right-aligned in a row for its layout.

@@ -117,6 +117,7 @@ void TLanguageTransformManager::UnloadLanguageLibrary()
 {
     singleString = nullptr;
     caption = hint = list = nullptr;
+    missing.clear();
     if (library)
         library->unload();
     library.reset();
@@ -131,7 +132,16 @@ QString TLanguageTransformManager::TransformSingleString(const QString &section,
     singleString(&result, section.toUtf8().constData(), ident.toUtf8().constData(), key.toUtf8().constData(),
                  def.toUtf8().constData());
     const QString text = trimControls(takeResult(result));
-    return text == notAvailable ? def : text;
+    if (text != notAvailable) return text;
+    if (!def.isEmpty()) NoteMissing(section + QLatin1Char('/') + ident + QLatin1Char('.') + key);
+    return def;
+}
+
+void TLanguageTransformManager::NoteMissing(const QString &entry) const
+{
+    if (missing.contains(entry)) return;
+    missing << entry;
+    OutputDebugString(QStringLiteral("No text in the language table: ") + entry);
 }
 
 bool TLanguageTransformManager::callComponent(TTransformComponentProc proc, const QString &form,
@@ -410,6 +420,10 @@ void TLanguageTransform::TranslateOwner()
             if (hasCaption(c)) {
                 if (tm.TransformCaption(formName, name, text))
                     setCaption(c, text);
+                else if (tm.LibraryLoaded() && captionOf(c) != name &&
+                         captionOf(c).contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
+                    tm.NoteMissing(formName + QLatin1Char('/') + name +
+                                   QStringLiteral(".Caption")); // a word left in English
                 if (captionOf(c).isEmpty()) {
                     const QString single = tm.TransformSingleString(formName, name, QStringLiteral("Caption"), QString());
                     if (!single.isEmpty())

@@ -44,8 +44,12 @@ public:
     bool TransformCaption(const QString &form, const QString &component, QString &text) const;
     bool TransformHint(const QString &form, const QString &component, QString &text) const;
     bool TransformList(const QString &form, const QString &component, QString &text) const;
+    // The texts a loaded library had no entry for, so that the English ones were shown:
+    // "Section/Ident.Key" of messages, "Form/Component.Caption" of captions, once each.
+    QStringList MissingTexts() const { return missing; }
+    void NoteMissing(const QString &entry) const;
 
-private:
+  private:
     explicit TLanguageTransformManager(QString code);
     bool callComponent(TTransformComponentProc proc, const QString &form, const QString &component,
                        QString &text) const;
@@ -58,6 +62,7 @@ private:
     TTransformComponentProc caption = nullptr;
     TTransformComponentProc hint = nullptr;
     TTransformComponentProc list = nullptr;
+    mutable QStringList missing;
 };
 
 // Splits a "|"-delimited list with double-quoted items (see the language tables' README).

@@ -1,5 +1,5 @@
-// The restore selection form: offers each catalogue group whose files all exist in the
-// chosen backup, and collects the files of the checked groups.
+// The restore selection form: offers each catalogue group the chosen backup holds files of,
+// and collects the held files of the checked groups.
 #include "uRestoreSelection.h"
 
 #include "uBackupCatalog.h"
@@ -51,19 +51,20 @@ void TfrmRestoreSelection::FormShow()
     SelectedFiles.clear();
     cbxFileSelection->clear();
     for (const TBackupGroup &g : ReadBackupGroups(TIniFile(CatalogPath))) {
-        bool complete = true;
+        // A unit never has every file of a group (no trip planned, no area avoided): the
+        // group is offered with the files the backup holds.
+        QStringList held;
         for (const QString &name : g.Files) {
             QString path;
-            complete = complete && PathInside(BackupFolderPath, name, path) && QFileInfo(path).isFile();
+            if (PathInside(BackupFolderPath, name, path) && QFileInfo(path).isFile()) held << name;
         }
-        if (!complete)
-            continue; // a group with a missing file is not offered
+        if (held.isEmpty()) continue;
         auto *item = new QListWidgetItem(g.Caption, cbxFileSelection);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
-        item->setData(Qt::UserRole, int(g.Files.size()));
+        item->setData(Qt::UserRole, int(held.size()));
         Descriptions << g.Colour + QLatin1Char(',') + g.Description;
-        SelectedFiles << g.Files;
+        SelectedFiles << held;
     }
     AllFiles = SelectedFiles;
     memLongDescription->clear();

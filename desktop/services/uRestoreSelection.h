@@ -1,4 +1,4 @@
-// The restore choice: the backup's file groups whose files are all present, checked,
+// The restore choice: the backup's file groups it holds files of, checked,
 // with the long description of the clicked group in its colour.
 #pragma once
 

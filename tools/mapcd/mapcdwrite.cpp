@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QString>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -227,6 +228,19 @@ bool writeCoverage(const std::string &base, const std::vector<Zone> &zones, cons
     return true;
 }
 
+// The source table is ISO-8859-1 (its .cpg says so); when it was made, the letters that code
+// page lacks became "?". The CD's table is UTF-8, with those names as they are written.
+QString cityName(const char *latin1)
+{
+    static const std::map<QString, QString> lost = {
+        {QStringLiteral("?saka"), QStringLiteral("\u014Csaka")},
+        {QStringLiteral("Chi?in?u"), QStringLiteral("Chi\u0219in\u0103u")},
+    };
+    const QString name = QString::fromLatin1(latin1 ? latin1 : "").trimmed();
+    const auto it = lost.find(name);
+    return it == lost.end() ? name : it->second;
+}
+
 bool writeCities(const std::string &base, std::string &error)
 {
     const std::string source = std::string(KX_NATURAL_EARTH) + "/naturalearth_cities";
@@ -253,7 +267,7 @@ bool writeCities(const std::string &base, std::string &error)
             continue;
         }
         const int r = DBFGetRecordCount(out);
-        DBFWriteStringAttribute(out, r, 0, DBFReadStringAttribute(in, i, name));
+        DBFWriteStringAttribute(out, r, 0, cityName(DBFReadStringAttribute(in, i, name)).toUtf8().constData());
         DBFWriteStringAttribute(out, r, 1, "");
         DBFWriteIntegerAttribute(out, r, 2, 0);
         // every 40th a hamlet below 1000 inhabitants, which the city search leaves out
@@ -267,6 +281,12 @@ bool writeCities(const std::string &base, std::string &error)
     SHPClose(shp);
     DBFClose(in);
     DBFClose(out);
+    std::ofstream cpg(base + ".cpg", std::ios::binary);
+    cpg << "UTF-8\r\n";
+    if (!cpg) {
+        error = "cannot write the cities table's code page";
+        return false;
+    }
     return true;
 }
 

@@ -2,7 +2,13 @@
 // modes, through the same path a click takes.
 #include "Commons.h"
 #include "kx_test_support.h"
+#include "mainwin_fixture.h"
 #include "uBackup.h"
+#include "uBackupActions.h"
+#include "uBackupAs.h"
+#include "uRestoreSelection.h"
+#include "uShowMessage.h"
+#include "unitlayout.h"
 #include "uLanguageTransform.h"
 #include "uNavRAPIImpl.h"
 #include "ufrmMapDownloader.h"
@@ -69,6 +75,123 @@ TEST(BackupMenu, BackupAndRestoreOpenTheBackupForm)
     TNavRAPIManager::FreeInstance();
     TLanguageTransformManager::FreeManager();
     qunsetenv("KX_DRIVES");
+}
+
+// In German the backup form's buttons are as wide as their captions.
+TEST_F(MainWindow, GermanBackupButtonsShowTheirWholeCaptions)
+{
+    TLanguageTransformManager::TransformManager().SetLanguage("deu");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    TfrmMapDownloader &w = open({"deu", "WYV"});
+    for (const char *item : {"mBackup", "mRestore"}) {
+        QStringList cut, seen;
+        OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+            QApplication::processEvents();
+            for (TClickLabel *l : form->findChildren<TClickLabel *>()) {
+                if (!l->isVisible()) continue;
+                seen << l->text();
+                if (l->fontMetrics().horizontalAdvance(l->text()) > l->contentsRect().width()) cut << l->text();
+            }
+            form->grab().save(screenshotFile(QString("backupform-deu-%1.png").arg(item)));
+            form->close();
+        });
+        w.findChild<QAction *>(item)->trigger();
+        EXPECT_TRUE(seen.contains(QString(item) == "mBackup" ? "Neue Sicherung" : "Wiederherstellen"))
+            << seen.join('|').toStdString();
+        EXPECT_EQ(cut, QStringList()) << item;
+    }
+    QDir::setCurrent(previous);
+}
+
+// A unit holds its settings and route but no trip plan, POI types or avoided areas: a
+// backup made through File > Backup offers every group it holds files of through File >
+// Restore, and puts the chosen ones back.
+class BackupThroughTheMenu : public UnitWindow {
+  protected:
+    void SetUp() override
+    {
+        UnitWindow::SetUp();
+        SetBackupPollScale(1);
+        messages.clear();
+        previousMessage = SetShowMessageHandler([](const QString &text) { messages << text; });
+        QDir().mkpath(dir.filePath("Backup"));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/Backup/backup.ini"), dir.filePath("Backup/backup.ini")));
+        ASSERT_TRUE(unitCreate(units.toStdString(), {}));
+        ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+        unit = QString::fromStdString(unitFolder(units.toStdString(), 0)) + "/a/";
+        for (const auto &[name, text] : files) putOnUnit(name, text);
+    }
+    void TearDown() override
+    {
+        SetBackupPollScale(0);
+        SetShowMessageHandler(previousMessage);
+        UnitWindow::TearDown();
+    }
+    void putOnUnit(const QString &name, const QByteArray &text)
+    {
+        QFile f(unit + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    QByteArray onUnit(const QString &name)
+    {
+        QFile f(unit + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    const std::vector<std::pair<QString, QByteArray>> files = {{"FavVer4.dat", "favourites"},
+                                                               {"Recent.dat", "recent"},
+                                                               {"config.ini", "[Route]\r\nAvoidTolls=1\r\n"},
+                                                               {"route.dat", "route"}};
+    QString unit;
+    TDeviceTimerMuffler muffler;
+    TShowMessageHandler previousMessage = nullptr;
+    static inline QStringList messages;
+};
+
+TEST_F(BackupThroughTheMenu, RestoreOffersEveryGroupTheBackupHolds)
+{
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.show();
+    w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+
+    bool backedUp = false;
+    OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+        OnNextModal<TfrmBackupAs>([&](TfrmBackupAs *as) {
+            ClickWithMouse(as->lblOK);
+            backedUp = true;
+        });
+        ClickWithMouse(form->lblNew);
+        form->close();
+    });
+    w.findChild<QAction *>("mBackup")->trigger();
+    ASSERT_TRUE(backedUp);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Your Wyv is backed up as \"Backup from ")) << messages[0].toStdString();
+
+    for (const auto &[name, text] : files) putOnUnit(name, "changed");
+    QStringList offered;
+    OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+        OnNextModal<TfrmRestoreSelection>([&](TfrmRestoreSelection *choice) {
+            for (int i = 0; i < choice->cbxFileSelection->count(); ++i)
+                offered << choice->cbxFileSelection->item(i)->text();
+            choice->grab().save(ScreenshotPath("restore-offered.png", dir.path()));
+            choice->cbxFileSelection->item(0)->setCheckState(Qt::Unchecked); // not the favourites
+            ClickWithMouse(choice->lblOK);
+            if (choice->isVisible()) choice->reject(); // OK was not there to click
+        });
+        ASSERT_EQ(form->lbxBackups->count(), 1);
+        ClickWithMouse(form->lblRestore);
+        form->close();
+    });
+    w.findChild<QAction *>("mRestore")->trigger();
+    EXPECT_EQ(offered.join("|"), "Favourites|Trips and route|Settings");
+    EXPECT_EQ(onUnit("config.ini"), "[Route]\r\nAvoidTolls=1\r\n");
+    EXPECT_EQ(onUnit("route.dat"), "route");
+    EXPECT_EQ(onUnit("FavVer4.dat"), "changed");
+    EXPECT_EQ(onUnit("Recent.dat"), "changed");
 }
 
 } // namespace

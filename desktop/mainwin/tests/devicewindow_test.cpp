@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,6 +56,10 @@ TEST_F(DeviceWindow, SettingsSheetGoesBackToTheUnit)
     auto *update = part<QPushButton>(w, "bUpdateDeviceSettings");
     ASSERT_EQ(w.findChildren<QPushButton *>("bUpdateDeviceSettings").size(), 1);
     update->click();
+    auto *done = w.findChild<QMessageBox *>("DoneMessage");
+    ASSERT_NE(done, nullptr) << "the user is told the settings arrived";
+    EXPECT_EQ(done->text(), "The settings are on the unit now.");
+    done->close();
     QProcess fw;
     fw.start(QStringLiteral(KX_UNITFWREAD), {memory, "prefs"});
     ASSERT_TRUE(fw.waitForFinished(20000));
@@ -122,6 +127,9 @@ TEST_F(DeviceWindow, SpeechLanguagePage)
     TDialogCloser closer;
     w.lblSelLangClick();
     EXPECT_TRUE(closer.seen.isEmpty()) << closer.seen.join('\n').toStdString();
+    auto *done = w.findChild<QMessageBox *>("DoneMessage");
+    ASSERT_NE(done, nullptr) << "the user is told the languages arrived";
+    EXPECT_EQ(done->text(), "The unit's speech languages are updated.");
     QFile list2(memory + "/korvex/strings/strings.ini");
     ASSERT_TRUE(list2.open(QIODevice::ReadOnly));
     EXPECT_EQ(list2.readAll(), "[Strings]\r\nStrings=engUK.res,german.res\r\n");
@@ -132,20 +140,22 @@ TEST_F(DeviceWindow, SpeechLanguagePage)
 
 namespace {
 
-// Help > About opens the About box over the window.
+// Help > About opens the About box over the window; its Close button closes it.
 TEST_F(DeviceWindow, AboutBox)
 {
     writeFile("libostrabel.so.version", "3.60.1026\n"); // as the build writes it beside the program
     TfrmMapDownloader &w = open({"eng", "WYV"});
     QString shown;
-    QTimer::singleShot(200, [&] {
-        if (auto *about = qobject_cast<TfrmAbout *>(QApplication::activeModalWidget())) {
-            shown = about->redtAboutText->toPlainText();
-            about->grab().save(screenshotFile("about.png"));
-            about->close();
-        }
+    bool closedByItsButton = false;
+    OnNextModal<TfrmAbout>([&](TfrmAbout *about) {
+        shown = about->redtAboutText->toPlainText();
+        about->grab().save(screenshotFile("about.png"));
+        ClickWithMouse(about->lblClose);
+        closedByItsButton = !about->isVisible();
+        about->close(); // a box the button left open would hold the test for good
     });
     w.MenuItem("mAbout")->trigger();
+    EXPECT_TRUE(closedByItsButton);
     EXPECT_TRUE(shown.contains("Trailon Desktop:\t\tvUnknown")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("Ostrabel.dll:\t\tv3.60.1026")) << shown.toStdString();
 }

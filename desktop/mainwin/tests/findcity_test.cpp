@@ -192,11 +192,34 @@ TEST_F(FindCityWindow, GeneratedTableAgainstAPlainRead)
     for (int r = 0; r < DBFGetRecordCount(dbf); ++r) {
         const int p = DBFReadIntegerAttribute(dbf, r, pop);
         if (p > 0 && p < 1000) ++hamlets;
-        else expected << QString::fromLatin1(DBFReadStringAttribute(dbf, r, name));
+        else expected << QString::fromUtf8(DBFReadStringAttribute(dbf, r, name)); // as its .cpg says
     }
     DBFClose(dbf);
     ASSERT_GT(hamlets, 0);
     EXPECT_EQ(names(ReadCities(table)), expected);
+}
+
+// The names are listed as they are written, whatever letters they hold.
+TEST_F(FindCityWindow, NamesAreListedAsTheyAreWritten)
+{
+    TfrmMapDownloader &w = openWithFinder();
+    ASSERT_TRUE(w.mapCDPresent());
+    w.MenuItem("mFindCity")->trigger();
+    ASSERT_TRUE(finder->isVisible());
+    for (int i = 0; i < finder->lbFind->count(); ++i)
+        EXPECT_FALSE(finder->lbFind->item(i)->text().contains('?')) << finder->lbFind->item(i)->text().toStdString();
+    const struct {
+        QString typed, listed;
+    } cases[] = {{QString::fromUtf8("\xC5\x8C"), QString::fromUtf8("\xC5\x8Csaka")},
+                 {QString::fromUtf8("S\xC3\xA3o P"), QString::fromUtf8("S\xC3\xA3o Paulo")},
+                 {QString::fromUtf8("\xC3\x9Cr"), QString::fromUtf8("\xC3\x9Cr\xC3\xBCmqi")}};
+    for (const auto &c : cases) {
+        finder->edtFindCity->setText(c.typed);
+        ASSERT_EQ(finder->lbFind->count(), 1) << c.typed.toStdString();
+        EXPECT_TRUE(finder->lbFind->item(0)->text().startsWith(c.listed))
+            << finder->lbFind->item(0)->text().toStdString();
+    }
+    finder->grab().save(screenshotFile("findcity-names.png"));
 }
 
 TEST_F(FindCityWindow, ChoosingACityTurnsTheGlobeAndMarksIt)

@@ -7,6 +7,7 @@
 
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <stdexcept>
 
 namespace {
 
@@ -149,6 +150,47 @@ TEST_F(Install, TheResetMessageCanBeCancelled)
     EXPECT_EQ(asked, 3);
     EXPECT_TRUE(a->Failed);
     EXPECT_TRUE(context.UpdateRequired);
+}
+
+// A unit that has its files back from the first restore can still lose them to the reset
+// or the format: a run that fails there keeps the copies on the PC.
+TEST_F(Install, CopiesStayUntilTheLastRestoreHasPutThemBack)
+{
+    context.DeviceModel = "Wyv210"; // a model that restores before its reset too
+    putFile(cd + "/firmwareWyv210/firmware.ini", getFile(cd + "/firmwareRDQ-71/firmware.ini"));
+    putFile(cd + "/firmwareWyv210/boot.img", getFile(cd + "/firmwareRDQ-71/boot.img"));
+    putFile(cd + "/Wyv210Bin/RDQApp_UK.ini", getFile(cd + "/RDQ-71Bin/RDQApp_UK.ini"));
+    struct {
+        const char *name;
+        int awayPolls;
+        bool formatThrows;
+        const char *failure;
+    } const cases[] = {
+        // in this order: a unit that never comes back stays away
+        {"the format throws", 3, true, "the unit stopped answering"},
+        {"the unit never comes back", -1, false, "the unit did not come back"},
+    };
+    for (const auto &c : cases) {
+        QDir(context.BackupFolder).removeRecursively();
+        ASSERT_TRUE(unitSetValue(root(), 0, "Reset", "AwayPolls", std::to_string(c.awayPolls)));
+        int asked = 0;
+        context.ShowResetUnitMessage = [&] { return ++asked < 10; };
+        const bool throws = c.formatThrows;
+        context.ConfirmFormat = [throws] {
+            if (throws) throw std::runtime_error("the unit stopped answering");
+            return true;
+        };
+        putFile(memory + "/korvex/maps/ABCDR01P.MAP", "map");
+        auto a = action();
+        a->Execute();
+        QStringList phases;
+        for (const TInstallPhase &p : a->Phases) phases << p.Name;
+        EXPECT_TRUE(a->Failed) << c.name << ": " << phases.join(',').toStdString();
+        EXPECT_EQ(a->Failure, c.failure);
+        for (auto it = user.begin(); it != user.end(); ++it)
+            EXPECT_EQ(getFile(context.BackupFolder + "/" + it.key()), it.value())
+                << c.name << ": " << it.key().toStdString();
+    }
 }
 
 // The user's files come back from a previous run's copies when the unit lacks them.

@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 template <typename T = QWidget> T *part(const QObject &w, const char *name)
@@ -45,6 +47,33 @@ private:
 // Keeps the window's device timer from ever firing: a tick of its own (a refresh lets events
 // through after restarting the timer; on a loaded machine 2 s pass) would shift the test's
 // count of ticks from the every-fifth-tick queries.
+// A left click in the middle of a widget, as the mouse gives it.
+inline void ClickWithMouse(QWidget *w)
+{
+    const QPoint p = w->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, p, w->mapToGlobal(p), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+// Calls f once on the next modal window of class T that opens (exec()'s event loop runs
+// the timer).
+template <class T> void OnNextModal(std::function<void(T *)> f)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, f] {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget()); w && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            f(w);
+        }
+    });
+    timer->start(5);
+}
+
 class TDeviceTimerMuffler : public QObject {
 public:
     TDeviceTimerMuffler() { qApp->installEventFilter(this); }

@@ -4,10 +4,14 @@
 #include "mapcd_fixture.h"
 
 #include "Orb4.h"
+#include "uColourSwatch.h"
 #include "uMapRemove.h"
 #include "uNavRAPIImpl.h"
 
+#include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QSet>
 
 namespace {
 
@@ -20,7 +24,32 @@ protected:
         w.zoneMap()->SelectedZones = ids;
         w.AddToWYV();
         EXPECT_EQ(listed(unitRoot() + "/a").size(), ids.size());
+        QMessageBox *done = w.findChild<QMessageBox *>("DoneMessage");
+        EXPECT_NE(done, nullptr) << "the installation is confirmed";
+        if (done) done->close(); // a later failure must be the one the user is shown
+        QApplication::processEvents();
         return w;
+    }
+    // A click in the middle of the zone's area on the globe, the view turned there first.
+    void clickZone(TfrmMapDownloader &w, const char *code)
+    {
+        for (const mapcd::Zone &z : zones)
+            if (z.code == code) {
+                const double lon = (z.west + z.east) / 2, lat = (z.south + z.north) / 2;
+                w.globe()->CenterOnPoint(int32_t(lon * 5400000), int32_t(lat * 5400000));
+                w.globe()->Redraw();
+                QApplication::processEvents();
+                QPoint p;
+                ASSERT_TRUE(w.globe()->Projection()->GeoToScreen(int32_t(lon * 5400000), int32_t(lat * 5400000), p));
+                for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent e(type, p, w.globe()->mapToGlobal(p), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton,
+                                  Qt::NoModifier);
+                    QApplication::sendEvent(w.globe(), &e);
+                }
+                return;
+            }
+        ADD_FAILURE() << "no zone " << code;
     }
     QStringList filesOfZone(const QString &code) { return filesOn(unitRoot() + "/a").filter("/" + code.toLower(), Qt::CaseInsensitive); }
     void chooseLine(TfrmMapDownloader &w, const QString &startsWith)
@@ -33,6 +62,47 @@ protected:
             }
     }
 };
+
+// A zone chosen on the globe and deleted through the menu: the question says what happens,
+// and the zone stays on the globe, ready to be chosen to install again.
+TEST_F(Remove, AZoneDeletedOnTheGlobeCanBeChosenAgain)
+{
+    writeFile("Presenters.ini", "[Globe]\r\nScale=2e-05\r\nXRot=40\r\nYRot=-30\r\n");
+    TfrmMapDownloader &w = installed({1});
+    clickZone(w, "NORD");
+    ASSERT_TRUE(w.MenuItem("mDelete")->isEnabled()) << "the installed zone is chosen for removal";
+    // the legend names each colour once, and shows the colour chosen areas are drawn in
+    QStringList captions;
+    for (const char *name : {"Label21", "Label34", "Label23", "Label25", "Label28", "Label30"})
+        captions << part<QLabel>(w, name)->text();
+    EXPECT_EQ(QStringList(captions).size(), QSet<QString>(captions.begin(), captions.end()).size())
+        << captions.join('|').toStdString();
+    EXPECT_EQ(part<TColourSwatch>(w, "MDOD3")->FillColour, w.globe()->SelectedBrushColour);
+    EXPECT_EQ(part<TColourSwatch>(w, "MDOD3")->FillStyle, 0);
+    w.MenuItem("mDelete")->trigger();
+    auto *caption = part<QLabel>(w, "DELQCaption"), *comment = part<QLabel>(w, "DELQComment");
+    ASSERT_TRUE(comment->isVisible());
+    EXPECT_FALSE(caption->text().isEmpty());
+    EXPECT_FALSE(comment->text().isEmpty());
+    EXPECT_GT(comment->width(), 100) << "the question is readable";
+    w.grab().save(screenshotFile("remove-question.png"));
+    ClickWithMouse(part<QLabel>(w, "DELQYes"));
+    EXPECT_TRUE(listed(unitRoot() + "/a").isEmpty());
+
+    // the area is still drawn, in the colour of a zone of the CD, and a click chooses it again
+    TOrbLayerStore &layers = *w.globe()->LayerStore();
+    TOrbObjectSource *areas = layers.GetLayer(w.dcaLayerIndex())->GetObjectSource();
+    int record = -1;
+    for (int32_t i = 0; i < areas->Count(); ++i)
+        if (TOrbObject *o = areas->GetObject(i); o && w.GetObjectDCA(o) == "NORD") record = i;
+    ASSERT_GE(record, 0);
+    EXPECT_FALSE(areas->GetObjectState(record) & osHidden);
+    EXPECT_FALSE(areas->GetObjectState(record) & osSelected);
+    EXPECT_EQ(areas->GetObjectPresenterID(record), 22) << "ready to install";
+    w.grab().save(screenshotFile("remove-after.png"));
+    clickZone(w, "NORD");
+    EXPECT_TRUE(w.zoneMap()->SelectedZones.contains(1)) << "chosen to install again";
+}
 
 // The line chosen in the memory list: that zone's files and entries go, the other zone stays.
 TEST_F(Remove, ChosenLineOfAMediumList)

@@ -4,11 +4,15 @@
 #include "mainwin_fixture.h"
 
 #include "platform.h"
+#include "uAbout.h"
+#include "uLanguageTransform.h"
 #include "uChildPrograms.h"
 #include "uIniFile.h"
 #include "unitlayout.h"
 
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -276,6 +280,78 @@ TEST_F(UpdatePages, MissingPDFInstallerIsReported)
     EXPECT_TRUE(runner->Started.isEmpty());
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_FALSE(w.IsAdobeInstalled()) << "nothing was started";
+}
+
+// A German session: the pages and messages of the update, manuals, erase and delete
+// commands, opened through their menu items, all come from the German table.
+TEST_F(UpdatePages, AGermanSessionShowsItsMessagesInGerman)
+{
+    TLanguageTransformManager::TransformManager().SetLanguage("deu");
+    TfrmMapDownloader &w = start({"deu", "WYV"});
+    w.resize(1000, 700);
+    w.show();
+    w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+    EXPECT_EQ(TLanguageTransformManager::TransformManager().MissingTexts().join('\n'), "") << "the window's captions";
+
+    shot = "manuals-deu.png";
+    answer("OK");
+    w.MenuItem("mReadUserManual")->trigger(); // nothing opens PDFs here, and no installer
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("Kein Programm")) << boxes[0].toStdString();
+    answerer.stop();
+
+    QString reasons;
+    OnNextModal<TfrmSoftwareUpdateFail>([&](TfrmSoftwareUpdateFail *fail) {
+        reasons = fail->memReasons->toPlainText();
+        fail->grab().save(screenshotFile("update-missing-deu.png"));
+        ClickWithMouse(fail->lblOK);
+        fail->close();
+    });
+    w.MenuItem("mUpdateSoftwareonDevice")->trigger(); // no update files beside the program
+    EXPECT_TRUE(reasons.contains("firmware.ini")) << reasons.toStdString();
+
+    const struct {
+        const char *item, *page, *comment;
+    } pages[] = {{"mFormatSDcard", "PFSD", "lblPFSDComment"}, {"mDelete", "DELQ", "DELQComment"}};
+    for (const auto &p : pages) {
+        w.MenuItem(p.item)->setEnabled(true);
+        w.MenuItem(p.item)->trigger();
+        EXPECT_EQ(pageShown(w), p.page);
+        EXPECT_FALSE(part<QLabel>(w, p.comment)->text().isEmpty()) << p.page;
+        QApplication::processEvents();
+        w.grab().save(screenshotFile(QString("page-%1-deu.png").arg(p.page)));
+        w.HidePageControl();
+    }
+    EXPECT_EQ(TLanguageTransformManager::TransformManager().MissingTexts().join('\n'), "");
+}
+
+// The captions of the On Device panels show their whole texts, in both languages.
+TEST_F(UpdatePages, OnDevicePanelsShowTheirWholeTexts)
+{
+    for (const char *language : {"eng", "deu"}) {
+        TLanguageTransformManager::TransformManager().SetLanguage(language);
+        TfrmMapDownloader &w = start({language, "WYV"});
+        w.resize(1000, 700);
+        w.show();
+        w.timConnectedTimer(nullptr);
+        ASSERT_TRUE(w.deviceConnected());
+        auto *tabs = part<QTabWidget>(w, "PageControl2");
+        tabs->setCurrentIndex(1);
+        QApplication::processEvents();
+        for (const char *name : {"lblWYV4100Target", "lblWYV4100MemorySpace", "lblWYV4100SD", "lblWYV4100SDMemorySpace",
+                                 "lblPCSDTarget", "lblPCSDMemorySpace"}) {
+            auto *l = part<QLabel>(w, name);
+            const QRect room = l->contentsRect();
+            const QRect need = l->wordWrap() ? l->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
+                                                                             Qt::TextWordWrap, l->text())
+                                             : QRect(0, 0, l->fontMetrics().horizontalAdvance(l->text()), 1);
+            EXPECT_FALSE(l->text().isEmpty()) << language << " " << name;
+            EXPECT_LE(need.width(), room.width()) << language << " " << name << ": " << l->text().toStdString();
+            EXPECT_LE(need.height(), room.height()) << language << " " << name << ": " << l->text().toStdString();
+        }
+        w.grab().save(screenshotFile(QString("ondevice-%1.png").arg(language)));
+    }
 }
 
 TEST_F(UpdatePages, AdobeInstalledIsReadBack)

@@ -209,7 +209,11 @@ protected:
         form.frmBackupAs->CatalogPath = form.BackupIniPath();
         form.frmBackupAs->FormShow();
         const QString folder = form.frmBackupAs->FolderName;
+        const qsizetype before = messages.size();
         form.frmBackupAs->btnOKClick();
+        // the confirmation, kept apart from the messages of the run
+        EXPECT_EQ(messages.size(), before + 1);
+        confirmation = messages.size() > before ? messages.takeLast() : QString();
         return folder;
     }
     // A restore of the selected backup, choosing the groups by their check states.
@@ -225,7 +229,7 @@ protected:
         form.btnRestoreClick();
     }
 
-    QString previousFolder, work;
+    QString previousFolder, work, confirmation;
     QDateTime now;
     TShowMessageHandler previousMessage = nullptr;
 };
@@ -286,10 +290,12 @@ TEST_F(BackupOfTheUnit, NothingOnTheUnitStillMakesFolderAndEntryUnpluggedMakesNe
     EXPECT_TRUE(QFileInfo(work + "/Backup/" + folder).isDir());
     EXPECT_TRUE(QDir(work + "/Backup/" + folder).isEmpty());
     EXPECT_EQ(catalogue().ReadSection("Directory").size(), 1);
+    EXPECT_EQ(confirmation, "Your Wyv is backed up as \"" + form.frmBackupAs->editBackupAs->text() + "\".");
 
     ASSERT_TRUE(unitPlug(root, 0, false));
     now = now.addSecs(60);
     const QString unplugged = backUp(form);
+    EXPECT_EQ(confirmation, "No Wyv is connected: nothing was backed up.");
     EXPECT_FALSE(QFileInfo::exists(work + "/Backup/" + unplugged));
     EXPECT_EQ(catalogue().ReadSection("Directory").size(), 1);
 }
@@ -438,9 +444,21 @@ protected:
     TfrmRestoreSelection *form = nullptr;
 };
 
-TEST_F(RestoreChoice, AGroupWithAMissingFileIsNotOffered)
+// A group is offered with the files the backup holds; one it holds none of is not.
+TEST_F(RestoreChoice, AGroupIsOfferedWithTheFilesTheBackupHolds)
 {
-    catalogue("[BackupFiles]\n1=2,a.txt,b.txt,Settings,clBlue,Your settings\n");
+    catalogue("[BackupFiles]\n1=2,b.txt,a.txt,Settings,clBlue,Your settings\n2=3,x,d2,y,Trips,clGreen,Route\n"
+              "3=2,b.txt,c.txt,Gone,clRed,None held\n");
+    form->FormShow();
+    ASSERT_EQ(form->cbxFileSelection->count(), 2);
+    EXPECT_EQ(form->cbxFileSelection->item(0)->text(), "Settings");
+    EXPECT_EQ(form->cbxFileSelection->item(1)->text(), "Trips");
+    EXPECT_EQ(form->AllFiles, QStringList({"a.txt", "d2"}));
+    form->cbxFileSelection->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(form->SelectedFiles, QStringList({"d2"}));
+    EXPECT_TRUE(form->lblOK->isEnabled());
+
+    catalogue("[BackupFiles]\n1=2,b.txt,c.txt,Settings,clBlue,Your settings\n");
     form->FormShow();
     EXPECT_EQ(form->cbxFileSelection->count(), 0);
     EXPECT_FALSE(form->lblOK->isEnabled());
