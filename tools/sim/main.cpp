@@ -3,6 +3,7 @@
 // The simulator: the firmware on the simulated unit in a desktop window.
 #include "gpsport.h"
 #include "script.h"
+#include "shots.h"
 
 #include "platform/host/headless/hostunit.h"
 #include "platform/host/sdl/hostsdl.h"
@@ -33,6 +34,12 @@ const char *kUsage =
     "F5/F6 card inserted/removed, F12 USB connect, F9 screenshot.\n";
 
 constexpr int kHalted = 3; // script_runFirmware: the unit halted
+
+// The GPS port, and the script lines that are not keys (state, shot, destination, tap, ...).
+void pollScripts() {
+    gpsport_poll();
+    script_poll();
+}
 
 int fail(const std::string &message) {
     std::fprintf(stderr, "kx_sim: %s\n%s", message.c_str(), kUsage);
@@ -89,6 +96,7 @@ int main(int argc, char **argv) {
     }
     if (!std::filesystem::is_directory(options.screenshotFolder))
         return fail("no folder " + options.screenshotFolder + " for screenshots");
+    options.firstShot = shots_nextNumber(options.screenshotFolder); // never over an earlier run's shots
     if (!gpsFile.empty() && !script_feedGpsFile(gpsFile, 0, 0))
         return fail("cannot read " + gpsFile);
     std::string error;
@@ -103,7 +111,7 @@ int main(int argc, char **argv) {
     host_setDrive('a', driveA);
     host_setDrive('b', driveB);
     if (!quiet) host_setDebugEcho(stdout);
-    options.pollExtra = gpsport_poll;
+    options.pollExtra = pollScripts;
     hostsdl_start(options);
 
     int code = script_runFirmware("kx_sim");
