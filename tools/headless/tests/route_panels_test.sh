@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The windows over a planned route on the demo unit's Monaco card, by keys: the route summary
-# names the start as "From" and the destination as "To"; the simulation switched on without a
-# fix refuses the start with a way out and leaves nothing in the recent destinations.
+# names the start as "From" and the destination as "To"; the instruction list shows road numbers
+# before the names in their display form and paints its fourth row like the others; the
+# simulation switched on without a fix refuses the start with a way out and leaves nothing in the
+# recent destinations.
 # Usage: route_panels_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 demo=$2
@@ -62,6 +64,31 @@ has summary 'focus IDW_ROUTESUMMARY_WINDOW' 'text IDI_ROUTESUMMARY_FROM1 "AVENUE
   'text IDI_ROUTESUMMARY_FROM2 "MONTE-CARLO" shown' 'text IDI_ROUTESUMMARY_TO1 "7.41800,43.73200" shown'
 # The recent destinations: the destination newest, the start second.
 [[ "$(recent 2 | sed -n 2p)" == "AVENUE DE L'HERMITAGE" ]] || fail "the start is not the second recent destination: $(recent 3 | tr '\n' '|')"
+
+# To the Route de la Turbie (M37) at Cap-d'Ail; Current Route, Instruction List (second item),
+# then the last page.
+run list 28000 "$work/fix.nmea" <<KEYS
+12000 destination 7.39724,43.72699
+${summary%%23300*}23600 hold enter
+24500 state DIR/list1.txt
+24600 shot DIR/list1.png
+25000 hold options
+25500 hold options
+26000 state DIR/list3.txt
+KEYS
+has list1 'focus IDW_INSTLIST' 'text IDI_INSTLIST_BKGRD_TURN1_TEXT1 "LEFT: AVENUE DE LA COSTA" shown'
+has list3 'text IDI_INSTLIST_BKGRD_TURN2_TEXT2 "RIGHT: M37/ROUTE DE LA TURBIE" shown' \
+  'text IDI_INSTLIST_BKGRD_TURN3_TEXT3 "DESTINATION: M37/ROUTE DE LA TURBIE" shown'
+grep -a 'TEXT[1-4] ".*\$' "$work/list1.txt" "$work/list3.txt" && fail "a stored name with its '\$' in an instruction text"
+# Each of the four rows on its panel: the same colour beside the unit in each row.
+/usr/bin/python3 - "$work/list1.png" <<'PY' || fail "the instruction list's rows are not painted alike"
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGB')
+rows = [im.getpixel((300, y)) for y in (68, 112, 156, 200)]
+print(rows)
+sys.exit(0 if len(set(rows)) == 1 else 1)
+PY
 
 # No fix: the route waits; S starts the simulation, which has no position of its own yet.
 run nofix 18000 <<'KEYS'
