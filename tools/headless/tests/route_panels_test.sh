@@ -3,7 +3,7 @@
 # names the start as "From" and the destination as "To"; the instruction list shows road numbers
 # before the names in their display form and paints its fourth row like the others; the
 # simulation switched on without a fix refuses the start with a way out and leaves nothing in the
-# recent destinations.
+# recent destinations; the GPS status shows the simulation's speed only while it drives a route.
 # Usage: route_panels_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 demo=$2
@@ -103,4 +103,20 @@ has refused 'focus IDW_MESSAGE_WINDOW' 'map.routeState 0' \
 # Only the road the map started on is in the recent destinations: no start at 0, 0, no destination.
 [[ "$(recent 3 | grep -c .)" == 1 ]] || fail "an unplanned route left recent destinations: $(recent 3 | tr '\n' '|')"
 grep -a "00' 00.0" "$work/unit/a/Recent.dat" >/dev/null && fail "a start at 0, 0 in the recent destinations"
+
+# The GPS status (the GPS icon touched) with the simulation on: standing without a route, then
+# driving one (28 m/s).
+run simstand 13500 <<'KEYS'
+11500 hold simulation
+12000 touch 279,226
+13000 state DIR/simstand.txt
+KEYS
+has simstand 'focus IDW_SATELLITEWIN' 'text IDI_GPSS_SPEED "0 km/h" shown'
+run simdrive 17500 "$work/fix.nmea" <<'KEYS'
+12000 destination 7.39724,43.72699
+15000 hold simulation
+16000 touch 279,226
+17000 state DIR/simdrive.txt
+KEYS
+has simdrive 'focus IDW_SATELLITEWIN' 'text IDI_GPSS_SPEED "99 km/h" shown'
 echo "route panels: ok"
