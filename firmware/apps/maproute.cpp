@@ -200,10 +200,12 @@ void map_startRouteCalculation(GuiWindow *window, int recalc)
         if (status < 0) {
             char text[256];
             map_formatRouteError(status, -1, text, sizeof text);
-            // The vehicle's position was refused: say how to plan without one.
-            if (status == -3 && s->startPointMode == 0 && std::strlen(text) + 2 < sizeof text) {
-                std::strcat(text, " ");
-                std::strncat(text, GET_STRING(IDS_MAP_NOSTARTHINT), sizeof text - std::strlen(text) - 1);
+            // The vehicle's position was refused: point to the way out without a fix, the
+            // cursor's location menu item, in the unit's own words.
+            if (status == -3 && s->startPointMode == 0) {
+                size_t used = std::strlen(text);
+                std::snprintf(text + used, sizeof text - used, " %s: %s", GET_STRING(IDS_GPSS_NOGPS),
+                              GET_STRING(IDI_MAPMENU_2));
             }
             showError(text);
             map_cancelRoute(0);

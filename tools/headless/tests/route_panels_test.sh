@@ -99,7 +99,7 @@ run nofix 18000 <<'KEYS'
 KEYS
 has waiting 'map.routeState 2'
 has refused 'focus IDW_MESSAGE_WINDOW' 'map.routeState 0' \
-  'text IDI_MESSAGE_TEXT "Route error. Start location not valid. No fix: use Set as Start Location on the map." shown'
+  'text IDI_MESSAGE_TEXT "Route error. Start location not valid. Waiting for GPS Fix: Set as Start Location" shown'
 # Only the road the map started on is in the recent destinations: no start at 0, 0, no destination.
 [[ "$(recent 3 | grep -c .)" == 1 ]] || fail "an unplanned route left recent destinations: $(recent 3 | tr '\n' '|')"
 grep -a "00' 00.0" "$work/unit/a/Recent.dat" >/dev/null && fail "a start at 0, 0 in the recent destinations"
