@@ -10,6 +10,7 @@
 #include "engine/general/gemath.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grsimple.h"
+#include "engine/guidance/enjourney.h"
 #include "engine/guidance/gpparse.h"
 #include "guicore/colour.h"
 #include "guicore/guidraw.h"
@@ -207,6 +208,8 @@ void readSnapshot()
         n.latitude = gpparse_getLatitude();
         n.longitude = gpparse_getLongitude();
         n.speedKnots = gpparse_getSpeedKnots() / 10000;
+        // The simulation answers its set speed even with no journey to drive, when it stands.
+        if (gpparse_getSource() == GPS_SOURCE_SIMULATION && enjourney_getLegCount() == 0) n.speedKnots = 0;
         if (n.speedKnots > 1) n.heading = gpparse_getCourse() * 10;
     }
     for (int i = 0; i < GPSSAT_SLOTS; ++i) {

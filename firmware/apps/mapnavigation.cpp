@@ -217,11 +217,7 @@ FW_RESET(navigationReset, FWRESET_APPS);
 void map_buildTurnText(char *out, int size, int n)
 {
     TurnDetails details{};
-    enguide_getTurnDetails(&details, n);
-    // The map's form of a name ("VILLAINE$AVENUE DE") as the driver reads it.
-    char stored[ENGUIDE_NAME_SIZE];
-    std::memcpy(stored, details.roadName, sizeof stored);
-    road_formatName(details.roadName, stored);
+    enguide_getTurnDetails(&details, n); // the names already in their display form
     char text[256] = "";
     la_buildTurnText(text, &details);
     for (char *p = text; *p != 0; p++) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));

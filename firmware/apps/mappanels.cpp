@@ -17,6 +17,7 @@
 #include "guicore/guifocus.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
+#include "guicore/menubutton.h"
 #include "guicore/resource.h"
 #include "guidef/resids.h"
 #include "platform/fwreset.h"
@@ -135,6 +136,10 @@ const ListRow kListRows[4] = {
 int s_pageStart, s_nextSeen = -2, s_listRouteId = -1;
 int32_t s_lastDistance;
 
+// The fourth row's background is a plain text control without a background of its own (the
+// other rows' are menu items): it gets the same face, so that the row is not left unpainted.
+void drawRowFace(GuiWindow *, GuiIcon *, const Rect *rect, const Rect *) { menubutton_drawFace(rect, 0, 0, 2); }
+
 void listPage(GuiWindow *window)
 {
     int count = enguide_getInstrCount();
@@ -180,6 +185,7 @@ int listWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t para
         for (const ListRow &r : kListRows)
             for (int id : {r.group, r.icon, r.text, r.distance, r.unit})
                 if (GET_ICON(id) != nullptr) gui_showIcon(window, GET_ICON(id), 0);
+        if (GuiIcon *row = GET_ICON(IDI_INSTLIST_BKGRD_TURN4)) gui_setIconDrawFunction(window, row, drawRowFace, row->data);
         return 1;
     case WM_GUI_SETFOCUS: {
         int next = enguide_getNextInstrIndex();

@@ -190,13 +190,23 @@ void map_startRouteCalculation(GuiWindow *window, int recalc)
             DestinationRecord destination = *map_getNewDestination();
             destination_formatLines(&start);
             destination_formatLines(&destination);
-            favorites_addRecent(&destination, &start);
             status = rtv3api_calculateRoute(locationOf(&start));
+            // Only a route the engine took: a refused start (the simulation without a route
+            // has no position) must not leave its place in the recent destinations. The
+            // destination ends up newest, the start second, where the summary reads it.
+            if (status >= 0) favorites_addRecent(&start, &destination);
         }
         s->progress = static_cast<int16_t>(status);
         if (status < 0) {
             char text[256];
             map_formatRouteError(status, -1, text, sizeof text);
+            // The vehicle's position was refused: point to the way out without a fix, the
+            // cursor's location menu item, in the unit's own words.
+            if (status == -3 && s->startPointMode == 0) {
+                size_t used = std::strlen(text);
+                std::snprintf(text + used, sizeof text - used, " %s: %s", GET_STRING(IDS_GPSS_NOGPS),
+                              GET_STRING(IDI_MAPMENU_2));
+            }
             showError(text);
             map_cancelRoute(0);
             return;

@@ -3,6 +3,7 @@
 // The simulator: the firmware on the simulated unit in a desktop window.
 #include "gpsport.h"
 #include "script.h"
+#include "shots.h"
 #include "windowcheck.h"
 
 #include "platform/host/headless/hostunit.h"
@@ -39,10 +40,16 @@ const char *kUsage =
 
 constexpr int kHalted = 3; // script_runFirmware: the unit halted
 
-void pollChecked()
+// The GPS port, and the script lines that are not keys (state, shot, destination, tap, ...).
+void pollScripts()
 {
     gpsport_poll();
     script_poll();
+}
+
+void pollChecked()
+{
+    pollScripts();
     windowcheck_poll();
 }
 
@@ -108,6 +115,7 @@ int main(int argc, char **argv) {
     }
     if (!std::filesystem::is_directory(options.screenshotFolder))
         return fail("no folder " + options.screenshotFolder + " for screenshots");
+    options.firstShot = shots_nextNumber(options.screenshotFolder); // never over an earlier run's shots
     if (!gpsFile.empty() && !script_feedGpsFile(gpsFile, 0, 0))
         return fail("cannot read " + gpsFile);
     std::string error;
@@ -127,7 +135,7 @@ int main(int argc, char **argv) {
     host_setDrive('a', driveA);
     host_setDrive('b', driveB);
     if (!quiet) host_setDebugEcho(stdout);
-    options.pollExtra = windowCheck ? pollChecked : gpsport_poll;
+    options.pollExtra = windowCheck ? pollChecked : pollScripts;
     if (!hostsdl_start(options) && windowCheck) return fail("no window to check");
 
     int code = script_runFirmware("kx_sim");

@@ -103,7 +103,7 @@ void fillTurnDetails(TurnDetails *out, int n, bool withName)
     if (const GuideInstr *after = item(n + 1)) out->exitCounter = after->exitCounter;
 }
 
-// The name of a segment as shown: a '#' number first, then the name after "/".
+// The name of a segment as shown: a '#' number first, then the name after "/", each formatted.
 void segmentText(char *out, int length, uint32_t segment)
 {
     char name[ROAD_NAME_SIZE + 1] = {}, number[ROAD_NAME_SIZE + 1] = {}, formatted[ROAD_NAME_SIZE + 8] = {};
@@ -116,8 +116,11 @@ void segmentText(char *out, int length, uint32_t segment)
         append(out, length, formatted);
     }
     if (name[0] != '\0') {
+        // Each name in its display form: formatted after joining, the number would land inside
+        // the name ("TURBIE$ROUTE DE LA" after "D2564/" gave "ROUTE DE LA D2564/TURBIE").
+        road_formatName(formatted, name);
         if (marked && static_cast<int>(std::strlen(out)) + 1 < length) append(out, length, "/");
-        if (!marked || static_cast<int>(std::strlen(out)) < length) append(out, length, name);
+        if (!marked || static_cast<int>(std::strlen(out)) < length) append(out, length, formatted);
     } else if (!marked) {
         append(out, length, number);
     }

@@ -82,6 +82,10 @@ grep -qx 'focus IDW_TUT1' "$work/tut1.txt" || fail "Show Tutorial did not open p
 grep -aq '^text IDI_TUT1_TITLENUM "1/7" shown' "$work/tut1.txt" || fail "page 1 is not numbered 1/7"
 grep -aq '^text IDI_TUT6_TITLENUM "6/7" shown' "$work/tut6.txt" || fail "page 6 is not numbered 6/7"
 grep -aq '^text IDI_TUT6_TITLENUM "7/7" shown' "$work/tut7.txt" || fail "no seventh page"
+# The keys page names the unit's own keys: the options key changes the map's view.
+grep -aq '^text IDI_TUT4_TEXT1 "The options key changes the view of the map." ' "$work/tut6.txt" ||
+  fail "page 4 does not name the options key"
+grep -aqi 'page key' "$work"/tut*.txt && fail "the tutorial names a page key the unit does not have"
 grep -qx 'focus IDW_MAINMENU_' "$work/tutend.txt" || fail "Next on the last page did not close the tutorial"
 grep -q '^road b:MONAR1.MAP' "$work/tutorial.log" || fail "Monaco is not loaded on a fresh unit"
 

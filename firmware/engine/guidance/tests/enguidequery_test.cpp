@@ -12,6 +12,7 @@
 #include "engine/guidance/maplock.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -21,8 +22,19 @@ namespace {
 class GuideQueries : public RouteMapFixture {
   protected:
     static constexpr int32_t X0 = 1000000, Y0 = 5000000;
+    struct StoredName {
+        const char *name, *number, *shown;
+    };
+    static constexpr StoredName kStoredNames[] = {
+        {"TURBIE$ROUTE DE LA", "#D2564", "D2564/ROUTE DE LA TURBIE"},
+        {"COSTA$AVENUE DE LA", "", "AVENUE DE LA COSTA"},
+        {"OSTENDE$AVENUE D'$", "#M6", "M6/AVENUE D'OSTENDE"},
+        {"GRACE$BOULEVARD, MONACO", "D50", "BOULEVARD GRACE, MONACO"},
+        {"", "#A8", "A8"},
+    };
     HandJourney hand;
     int a, b, n1, n2, n3, ab, bn1, n1n2, n2n3, side, loose;
+    int named[std::size(kStoredNames)];
 
     void SetUp() override
     {
@@ -40,6 +52,12 @@ class GuideQueries : public RouteMapFixture {
         side = m.addSegment(n1, m.addNode(X0 + 1600, Y0 + 600), 5, "SIDE");
         m.addSegment(b, m.addNode(X0 + 1600, Y0), 5, "MAIN");
         loose = m.addSegment(m.addNode(X0, Y0 - 36), m.addNode(X0 + 600, Y0 - 36), 5, "LOOSE");
+        // Far off the route: names with their generic words behind '$', with and without a number.
+        for (size_t i = 0; i < std::size(kStoredNames); i++) {
+            int32_t y = Y0 - 5000 - static_cast<int32_t>(i) * 400;
+            named[i] = m.addSegment(m.addNode(X0, y), m.addNode(X0 + 600, y), 5, kStoredNames[i].name,
+                                    kStoredNames[i].number);
+        }
         write();
         std::vector<int> route = {ab, bn1, n1n2, n2n3};
         std::vector<uint32_t> ids;
@@ -144,6 +162,17 @@ TEST_F(GuideQueries, TurnDetailsFollowUnnamedRoadsAndDescribeADueUTurn)
         EXPECT_EQ(enguide_getInstrTurnStyle(n), GD_STYLE_UTURN) << n;
     }
     enguide_setUTurnDue(0);
+}
+
+// The instruction texts show each name as the driver reads it: the number first, then the name
+// with its generic word back in front; formatting the joined text put the number inside the name.
+TEST_F(GuideQueries, RoadNamesOfInstructionsAreShownInTheirDisplayForm)
+{
+    for (size_t i = 0; i < std::size(kStoredNames); i++) {
+        char text[ENGUIDE_NAME_SIZE] = {};
+        enguide_getInstrRoadName(text, ENGUIDE_NAME_SIZE - 1, seg(named[i]), -1, 0);
+        EXPECT_EQ(mapgen::fromTextCode(text, m.encoding), kStoredNames[i].shown) << kStoredNames[i].name;
+    }
 }
 
 TEST_F(GuideQueries, ApproachAndEndHeadings)

@@ -264,6 +264,7 @@ bool hostsdl_start(const HostSdlOptions &options)
 {
     s_sdl = new SdlHost;
     s_sdl->options = options;
+    s_sdl->shots = options.firstShot;
     s_sdl->start = std::chrono::steady_clock::now();
     int scale = options.scale == 3 ? 3 : 2;
     s_sdl->scale = scale;

@@ -9,6 +9,7 @@
 struct HostSdlOptions {
     int scale = 2;                 // 2 or 3
     std::string screenshotFolder;  // where F9 saves PNG screenshots (the simulator's --shots)
+    int firstShot = 0;             // number of the first F9 screenshot of this run
     void (*pollExtra)() = nullptr; // called with every pump (the GPS port of the simulator)
     // Checks without a display: SDL's offscreen or dummy video driver is accepted, the unit's
     // clock advances by stepMs per main-loop pass as on the headless runner, and no audio device

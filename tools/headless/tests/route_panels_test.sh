@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The windows over a planned route on the demo unit's Monaco card, by keys: the route summary
+# names the start as "From" and the destination as "To"; the instruction list shows road numbers
+# before the names in their display form and paints its fourth row like the others; the
+# simulation switched on without a fix refuses the start with a way out and leaves nothing in the
+# recent destinations; the GPS status shows the simulation's speed only while it drives a route.
+# Usage: route_panels_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
+set -euo pipefail
+runner=$1 demo=$2
+[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+# has STATE LINE...: each line is in the state dump STATE (taken at that step of the script).
+has() {
+  local f=$work/$1.txt; shift
+  for line in "$@"; do grep -aqxF "$line" "$f" || fail "$(basename "$f"): no '$line' in: $(grep -a '^focus\|^control\|^text' "$f" | tr '\n' ' ')"; done
+}
+
+# A receiver standing on the Avenue de l'Hermitage in Monte-Carlo, one fix a second.
+PYTHONPATH="$(dirname "$0")" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.42460, 43.73840)" \
+  "$work/fix.nmea"
+
+run() { # name run-ms [gps] (script lines on stdin; DIR is the work folder)
+  rm -rf "$work/unit"
+  cp -r "$demo" "$work/unit"
+  # The language, the legal notice, the tutorial ended, then Map in the main menu (browse).
+  { printf '6000 hold options\n7000 hold enter\n8000 hold enter\n8500 hold 2\n9000 hold enter\n'
+    printf '10000 hold menu\n10500 hold 2\n11000 hold enter\n'; sed "s|DIR|$work|g"; } >"$work/$1.keys"
+  local gps=()
+  [[ $# -ge 3 ]] && gps=(--gps "$3" --gps-line-ms 0)
+  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" "${gps[@]}" \
+    --run-ms "$2" >"$work/$1.log" 2>&1
+}
+# recent N: the first lines of the first N records of Recent.dat, one a line.
+recent() {
+  python3 - "$work/unit/a/Recent.dat" "$1" <<'PY'
+import sys
+d = open(sys.argv[1], 'rb').read()
+for i in range(int(sys.argv[2])):
+    r = d[i * 520:(i + 1) * 520]
+    print(r[1:81].split(b'\0')[0].decode('latin-1'))
+PY
+}
+
+# Main menu, Current Route (sixth item), Summary (third item).
+summary='20000 hold menu
+20500 hold 2
+20800 hold 2
+21100 hold 2
+21400 hold 2
+21700 hold 2
+22300 hold enter
+23000 hold 2
+23300 hold 2
+23600 hold enter'
+
+run summary 25000 "$work/fix.nmea" <<KEYS
+12000 destination 7.4180,43.7320
+$summary
+24500 state DIR/summary.txt
+KEYS
+has summary 'focus IDW_ROUTESUMMARY_WINDOW' 'text IDI_ROUTESUMMARY_FROM1 "AVENUE DE L'"'"'HERMITAGE" shown' \
+  'text IDI_ROUTESUMMARY_FROM2 "MONTE-CARLO" shown' 'text IDI_ROUTESUMMARY_TO1 "7.41800,43.73200" shown'
+# The recent destinations: the destination newest, the start second.
+[[ "$(recent 2 | sed -n 2p)" == "AVENUE DE L'HERMITAGE" ]] || fail "the start is not the second recent destination: $(recent 3 | tr '\n' '|')"
+
+# To the Route de la Turbie (M37) at Cap-d'Ail; Current Route, Instruction List (second item),
+# then the last page.
+run list 28000 "$work/fix.nmea" <<KEYS
+12000 destination 7.39724,43.72699
+${summary%%23300*}23600 hold enter
+24500 state DIR/list1.txt
+24600 shot DIR/list1.png
+25000 hold options
+25500 hold options
+26000 state DIR/list3.txt
+KEYS
+has list1 'focus IDW_INSTLIST' 'text IDI_INSTLIST_BKGRD_TURN1_TEXT1 "LEFT: AVENUE DE LA COSTA" shown'
+has list3 'text IDI_INSTLIST_BKGRD_TURN2_TEXT2 "RIGHT: M37/ROUTE DE LA TURBIE" shown' \
+  'text IDI_INSTLIST_BKGRD_TURN3_TEXT3 "DESTINATION: M37/ROUTE DE LA TURBIE" shown'
+grep -a 'TEXT[1-4] ".*\$' "$work/list1.txt" "$work/list3.txt" && fail "a stored name with its '\$' in an instruction text"
+# Each of the four rows on its panel: the same colour beside the unit in each row.
+/usr/bin/python3 - "$work/list1.png" <<'PY' || fail "the instruction list's rows are not painted alike"
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGB')
+rows = [im.getpixel((300, y)) for y in (68, 112, 156, 200)]
+print(rows)
+sys.exit(0 if len(set(rows)) == 1 else 1)
+PY
+
+# No fix: the route waits; S starts the simulation, which has no position of its own yet.
+run nofix 18000 <<'KEYS'
+12000 destination 7.4180,43.7320
+14000 state DIR/waiting.txt
+15000 hold simulation
+17000 state DIR/refused.txt
+KEYS
+has waiting 'map.routeState 2'
+has refused 'focus IDW_MESSAGE_WINDOW' 'map.routeState 0' \
+  'text IDI_MESSAGE_TEXT "Route error. Start location not valid. Waiting for GPS Fix: Set as Start Location" shown'
+# Only the road the map started on is in the recent destinations: no start at 0, 0, no destination.
+[[ "$(recent 3 | grep -c .)" == 1 ]] || fail "an unplanned route left recent destinations: $(recent 3 | tr '\n' '|')"
+grep -a "00' 00.0" "$work/unit/a/Recent.dat" >/dev/null && fail "a start at 0, 0 in the recent destinations"
+
+# The GPS status (the GPS icon touched) with the simulation on: standing without a route, then
+# driving one (28 m/s).
+run simstand 13500 <<'KEYS'
+11500 hold simulation
+12000 touch 279,226
+13000 state DIR/simstand.txt
+KEYS
+has simstand 'focus IDW_SATELLITEWIN' 'text IDI_GPSS_SPEED "0 km/h" shown'
+run simdrive 17500 "$work/fix.nmea" <<'KEYS'
+12000 destination 7.39724,43.72699
+15000 hold simulation
+16000 touch 279,226
+17000 state DIR/simdrive.txt
+KEYS
+has simdrive 'focus IDW_SATELLITEWIN' 'text IDI_GPSS_SPEED "99 km/h" shown'
+echo "route panels: ok"
