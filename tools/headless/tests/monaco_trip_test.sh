@@ -104,6 +104,7 @@ run skip 181000 <<KEYS
 23000 state DIR/skipmenu.txt
 23200 hold enter
 30000 state DIR/skipped.txt
+$(for t in $(seq 30 3 110); do echo "${t}000 state DIR/drive$t.txt"; done)
 140000 state DIR/laststop.txt
 180000 state DIR/arrived.txt
 KEYS
@@ -114,6 +115,22 @@ expect "$work/skipped.txt" 'map.leg 1 3' "skipping did not move on to the second
 expect "$work/skipped.txt" 'map.saved.line0 "HARBOUR"' "the saved trip does not go on to the second stop"
 expect "$work/laststop.txt" 'map.saved.line0 "FONTVIEILLE"' "the simulation did not reach the second stop"
 expect "$work/arrived.txt" 'map.routeState 0' "the simulated trip did not end at its last stop"
+# On the way the Monaco sights alert while the car approaches them, and give the status bar back
+# to the road once passed: no alert grows while shown, and the road shows for a good part of it.
+python3 - "$work" <<'PY' || fail "POI alerts in the status bar"
+import glob, re, sys
+bars = []
+for f in sorted(glob.glob(sys.argv[1] + '/drive*.txt'), key=lambda f: int(re.sub(r'\D', '', f.split('/')[-1]))):
+    m = re.search(r'^text IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL "(.*)" shown$', open(f, encoding='latin-1').read(), re.M)
+    bars.append(m.group(1) if m else '')
+alerts = [re.match(r'\* (\d+)m (.*) \*$', b) for b in bars]
+roads = sum(1 for b, a in zip(bars, alerts) if b and not a)
+assert any(alerts), 'no alert on the way: %s' % bars
+assert roads >= len(bars) // 4, 'the road showed %d times of %d: %s' % (roads, len(bars), bars)
+for a, b in zip(alerts, alerts[1:]):
+    if a and b and a.group(2) == b.group(2):
+        assert int(b.group(1)) <= int(a.group(1)) + 40, 'an alert stays while driving away: %s' % bars
+PY
 
 # ---- Nearest POI with a fix: every listed distance within 2 % (and the list's rounding) of the
 # geodesic distance, and the list in the order of its distances.
