@@ -30,6 +30,7 @@ PoiAlert s_candidates[ACTIVEPOI_ALERTS];
 PoiAlert s_previous[ACTIVEPOI_ALERTS];
 PoiAlert s_shown[ACTIVEPOI_ALERTS];
 int s_shownCount;
+int32_t s_previousClosest[ACTIVEPOI_ALERTS], s_closest[ACTIVEPOI_ALERTS];
 
 void forget()
 {
@@ -37,6 +38,7 @@ void forget()
     std::memset(s_candidates, 0, sizeof s_candidates);
     std::memset(s_previous, 0, sizeof s_previous);
     std::memset(s_shown, 0, sizeof s_shown);
+    std::memset(s_previousClosest, 0, sizeof s_previousClosest);
     s_setCount = s_shownCount = 0;
 }
 
@@ -203,6 +205,17 @@ int activePOI_mergeAlerts(const PoiAlert *previous, int previousCount, const Poi
     return count;
 }
 
+void activePOI_quietPassedAlerts(const PoiAlert *previous, const int32_t *previousClosest, int previousCount,
+                                 PoiAlert *alerts, int count, int32_t *closest)
+{
+    for (int i = 0; i < count; ++i) {
+        closest[i] = alerts[i].distance;
+        for (int j = 0; j < previousCount; ++j)
+            if (samePoi(previous[j], alerts[i]) && previousClosest[j] < closest[i]) closest[i] = previousClosest[j];
+        if (alerts[i].distance > closest[i] + ACTIVEPOI_PASSED_METRES) alerts[i].visual = 0;
+    }
+}
+
 int activePOI_check(GuiWindow *mapWindow)
 {
     if (s_setCount == 0) return 0;
@@ -216,9 +229,14 @@ int activePOI_check(GuiWindow *mapWindow)
     }
     s_shownCount = activePOI_mergeAlerts(s_previous, ACTIVEPOI_ALERTS, s_candidates, count, s_shown);
     if (s_shownCount == 0) return 0;
+    // A POI left behind stays in the list (its sound is not repeated) but no longer holds the
+    // status bar while the driver drives away from it.
+    activePOI_quietPassedAlerts(s_previous, s_previousClosest, ACTIVEPOI_ALERTS, s_shown, s_shownCount, s_closest);
     map_showPoiAlerts(mapWindow, ACTIVEPOI_FOLDER, s_shown, s_shownCount);
     std::memset(s_previous, 0, sizeof s_previous);
     std::memcpy(s_previous, s_shown, sizeof(PoiAlert) * static_cast<size_t>(s_shownCount));
+    std::memset(s_previousClosest, 0, sizeof s_previousClosest);
+    std::memcpy(s_previousClosest, s_closest, sizeof(int32_t) * static_cast<size_t>(s_shownCount));
     return 1;
 }
 

@@ -69,6 +69,13 @@ int activePOI_findCandidates(PoiAlert *out);
 // The list for the map screen: candidates already sounded in `previous` keep that state.
 int activePOI_mergeAlerts(const PoiAlert *previous, int previousCount, const PoiAlert *candidates, int count,
                           PoiAlert *out);
+// Quiets the text of alerts the vehicle is driving away from: `closest` gets each alert's nearest
+// approach so far (from `previousClosest` of the same POI in `previous`), and an alert more than
+// ACTIVEPOI_PASSED_METRES beyond it shows no text. Its sound state is kept, so it is not
+// announced again while it stays in range.
+constexpr int32_t ACTIVEPOI_PASSED_METRES = 30;
+void activePOI_quietPassedAlerts(const PoiAlert *previous, const int32_t *previousClosest, int previousCount,
+                                 PoiAlert *alerts, int count, int32_t *closest);
 int activePOI_check(GuiWindow *mapWindow);
 // The alerts handed to the map screen by the last check.
 int activePOI_getShownAlerts(const PoiAlert **alerts);

@@ -194,6 +194,8 @@ SpeedWarning *mapspeedometer_getState();
 // One speed (km/h or mph) at a time (ms): 1 when it gives a warning.
 int mapspeedometer_step(int32_t speed, uint32_t now);
 void mapspeedometer_checkSpeed(GuiWindow *window, int warning);
+// 1 while the speed warning's status-bar message is up (its five seconds since the warning).
+int mapspeedometer_isMessageShown();
 void gpsCheckLock(GuiWindow *window);
 int gpsTimer_HandleEvent(GuiWindow *window, int32_t message, int32_t timerId, int32_t param);
 void gpsTimer_startColdStart();

@@ -6,6 +6,7 @@
 #include "apps/geoban.h"
 #include "apps/guiex.h"
 #include "apps/main.h"
+#include "engine/general/gelookup.h"
 #include "engine/display/di3dengi.h"
 #include "engine/display/di3dcalls.h"
 #include "apps/mapformat.h"
@@ -77,12 +78,7 @@ void makeManual()
 }
 
 // The road under the cursor into the selection and the status bar; 1 when one was found.
-int32_t metresBetween(WorldPoint a, int32_t x, int32_t y)
-{
-    int32_t mx, my;
-    display_worldDeltaToMetres(&mx, &my, x - a.x, y - a.y);
-    return static_cast<int32_t>(std::sqrt(double(mx) * mx + double(my) * my));
-}
+int32_t metresBetween(WorldPoint a, int32_t x, int32_t y) { return gelookup_groundMetres(a.x, a.y, x, y); }
 
 // The road or the drawn POI under the cursor into the selection and the status bar; 1 when
 // one was found. The road wins unless the POI lies closer by more than 22 world units.

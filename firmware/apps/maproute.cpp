@@ -13,6 +13,7 @@
 #include "apps/multiroutefile.h"
 #include "apps/preferences.h"
 #include "engine/display/display.h"
+#include "engine/guidance/ensim.h"
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguidequery.h"
 #include "engine/guidance/gpparse.h"
@@ -302,6 +303,8 @@ void map_stepRouteCalculation(GuiWindow *window, int recalc)
             s->recalcDistance = s->recalcCount = 0;
         }
     }
+    // A reroute while simulating (a skipped stop) starts where the vehicle is: drive it from there.
+    if (recalc && main_isSimulating()) ensim_startAtLeg(rtv3api_getCurrentLeg());
     if (prefs_getBool(MAPPREF_SIM_AUTO) || prefs_getBool(MAPPREF_SIM_SHOPDEMO)) main_setSimulation(1);
     GuiWindow *map = s->currentMapModeWindow;
     if (s->mapMode == MAPMODE_BROWSE && !recalc && map != nullptr && gui_focusWindow == map) {

@@ -553,7 +553,8 @@ void map_showPoiAlerts(GuiWindow *, const char *soundFolder, PoiAlert *alerts, i
             if (!played) map_playSound(4);
             a.sounded = 1;
         }
-        if (a.visual != 1) continue;
+        // The speed warning's message is the driver's safety: an alert does not cover it.
+        if (a.visual != 1 || mapspeedometer_isMessageShown()) continue;
         a.distance -= 20;
         char distance[4], unit[8], name[121], text[120];
         int shortUnit = map_formatDistance(distance, a.distance < 0 ? -a.distance : a.distance, sizeof distance, 0);

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kPrefLockLostWarning = 72, kPrefLockLostSound = 73, kPrefLostLockDelay = 75, kPrefColdStartDelay = 76;
 constexpr int kPrefDriverWarning = 78;
+constexpr uint32_t kSpeedMessageMs = 5000; // the timed flashing message of a warning
 constexpr int kPrefSpeedLimits = 90, kPrefIncThreshold = 93, kPrefDecThreshold = 94, kPrefPopup = 95,
               kPrefInterval = 96, kPrefSound = 97;
 
@@ -198,6 +199,11 @@ int mapspeedometer_step(int32_t speed, uint32_t now)
     w.warnedSpeed = speed;
     w.warnedTime = now == 0 ? 1 : now;
     return 1;
+}
+
+int mapspeedometer_isMessageShown()
+{
+    return s_speed.popup && s_speed.warnedSpeed > 0 && osTime() - s_speed.warnedTime < kSpeedMessageMs;
 }
 
 void mapspeedometer_checkSpeed(GuiWindow *, int warning)

@@ -16,6 +16,7 @@
 #include "engine/display/display.h"
 #include "engine/display/diworld.h"
 #include "engine/guidance/gpparse.h"
+#include "engine/general/gelookup.h"
 #include "engine/general/gemath.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/language/la.h"
@@ -460,13 +461,8 @@ int typeGet(char *buffer, int size, int index)
     return 1;
 }
 
-int32_t metresTo(int32_t x, int32_t y)
-{
-    int32_t mx, my;
-    display_worldDeltaToMetres(&mx, &my, x - n.centreX, y - n.centreY);
-    double d2 = double(mx) * mx + double(my) * my;
-    return static_cast<int32_t>(std::sqrt(d2) + 0.5);
-}
+// On the ground, not on the map view: a zoomed-out view stretches its longitude scale.
+int32_t metresTo(int32_t x, int32_t y) { return gelookup_groundMetres(n.centreX, n.centreY, x, y); }
 
 int poiGen(const char *typedText)
 {
@@ -499,7 +495,7 @@ int poiGet(char *buffer, int size, int index)
     map_getDistanceUnitText(unit, shortUnit, sizeof unit);
     std::snprintf(both, sizeof both, "%s%s", distance, unit);
     int32_t mx, my;
-    display_worldDeltaToMetres(&mx, &my, at.x - n.centreX, at.y - n.centreY);
+    gelookup_deltaToMetres(n.centreY, at.x - n.centreX, at.y - n.centreY, &mx, &my);
     int heading = imath_atan2(my, mx) * 360 / 256;
     std::snprintf(prefix, sizeof prefix, "(%s %s) ", both, map_getHeadingText(heading));
     // Only the name is in the map's text code.
@@ -717,6 +713,14 @@ GuiWindow *nearestpoientry_createWindow(int mode)
 NearestPoiView nearestpoientry_view()
 {
     return NearestPoiView{n.stage, n.centreX, n.centreY, n.typeCount, n.poiCount, n.preview.zoomIndex};
+}
+
+int nearestpoientry_poiRow(int index, char *text, int size, int32_t *x, int32_t *y)
+{
+    if (!poiGet(text, size, index)) return 0;
+    *x = n.where[index].x;
+    *y = n.where[index].y;
+    return 1;
 }
 
 int nearestPoiWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)

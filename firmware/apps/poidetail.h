@@ -52,3 +52,5 @@ struct NearestPoiView {
     int zoomIndex;
 };
 NearestPoiView nearestpoientry_view();
+// Row `index` of the nearest POI list as it is shown, and the POI's position; 0 beyond the list.
+int nearestpoientry_poiRow(int index, char *text, int size, int32_t *x, int32_t *y);

@@ -28,5 +28,9 @@ void destfields_write(std::FILE *out)
         std::fprintf(out, "nearest.stage %d\nnearest.centre %d,%d\nnearest.types %d\nnearest.pois %d\nnearest.zoom %d\n",
                      n.stage, static_cast<int>(n.centreX), static_cast<int>(n.centreY), n.typeCount, n.poiCount,
                      n.zoomIndex);
+        char row[128];
+        int32_t x, y;
+        for (int i = 0; n.stage == 1 && nearestpoientry_poiRow(i, row, sizeof row, &x, &y); i++)
+            std::fprintf(out, "nearest.poi %d %d,%d \"%s\"\n", i, static_cast<int>(x), static_cast<int>(y), row);
     }
 }

@@ -4,14 +4,18 @@
 #include "destfields.h"
 
 #include "apps/destination.h"
+#include "engine/routing/rtapi.h"
 #include "apps/gpssatellite.h"
 #include "apps/guiex.h"
 #include "apps/map.h"
+#include "apps/multiroutefile.h"
 #include "engine/display/di3dengi.h"
 #include "engine/display/dilatlong.h"
 #include "engine/display/display.h"
 #include "engine/display/distats.h"
 #include "guicore/rotobitmap.h"
+#include "engine/display/diguide.h"
+#include "engine/general/gemath.h"
 #include "guicore/check.h"
 #include "guicore/guifocus.h"
 #include "guicore/guimem.h"
@@ -56,6 +60,28 @@ void quoted(std::FILE *out, const char *text)
     std::fputc('"', out);
 }
 
+// How many avoid areas the journey's legs from the current one on pass through.
+int routeAreasTouched()
+{
+    int touched = 0;
+    for (BanArea *a = rtv3api_getFirstBanArea(); a != nullptr; a = rtv3api_getNextBanArea()) {
+        Rect r;
+        uint8_t type;
+        if (!rtv3api_getBanArea(a, &r, &type)) continue;
+        bool hit = false;
+        for (int leg = rtv3api_getCurrentLeg(); !hit && leg < rtv3api_getLegCount(); leg++)
+            for (int i = 0; !hit && i < diguide_getLegSegmentCount(leg); i++) {
+                int n = 0;
+                const WorldPoint *p = diguide_getLegSegmentShape(leg, i, &n, nullptr, nullptr);
+                for (int k = 0; !hit && p != nullptr && k + 1 < n; k++)
+                    hit = imath_segmentInRect(r.left, r.bottom, r.right, r.top, p[k].x, p[k].y, p[k + 1].x,
+                                              p[k + 1].y) != 0;
+            }
+        touched += hit ? 1 : 0;
+    }
+    return touched;
+}
+
 void mapFields(std::FILE *out)
 {
     const MapScreenState *s = map_getState();
@@ -65,6 +91,17 @@ void mapFields(std::FILE *out)
     std::fprintf(out, "map.cursorShown %d\nmap.automatic %d\n", s->cursorShown, mapbrowser_isAutomatic());
     std::fprintf(out, "map.info %d\nmap.3d %d\nmap.tilt %ld\n", map_getInfoType(), di3Dengi_is3DMode() ? 1 : 0,
                  std::lround(di3Dengi_getTiltAngle()));
+    // The journey's current leg and legs, and the next stop of the saved route (route.dat).
+    std::fprintf(out, "map.leg %d %d\n", rtv3api_getCurrentLeg(), rtv3api_getLegCount());
+    static TripRecord saved[TRIP_RECORDS];
+    if (multiroute_readFile(MULTIROUTE_ROUTE_FILE, saved, TRIP_RECORDS) && multiroute_isInUse(&saved[0])) {
+        char line[DEST_LINE_SIZE + 1] = {};
+        std::memcpy(line, saved[0].destination.lines[0], DEST_LINE_SIZE);
+        std::fputs("map.saved.line0 ", out);
+        quoted(out, line);
+        std::fputc('\n', out);
+    }
+    std::fprintf(out, "map.route.inAreas %d\n", routeAreasTouched());
     // The destination handed to the route planning: its type and its non-empty lines.
     const DestinationRecord *d = map_getNewDestination();
     if (d == nullptr || d->type > 4 || d->lines[0][0] == 0) return;

@@ -194,6 +194,37 @@ TEST_F(PoiAlerts, MergeKeepsAPlayedSoundForTheSamePoi)
     EXPECT_EQ(out[2].sounded, 0);
 }
 
+TEST_F(PoiAlerts, AlertsPassedByGiveUpTheirText)
+{
+    PoiAlert previous[2] = {};
+    std::snprintf(previous[0].typeName, ACTIVEPOI_TEXT, "SIGHTS");
+    previous[0].x = 100;
+    previous[1] = previous[0];
+    previous[1].x = 200;
+    const int32_t previousClosest[2] = {120, 300};
+    struct {
+        const char *what;
+        int32_t x, distance;
+        int32_t visual, closest;
+    } cases[] = {
+        {"approaching", 100, 110, 1, 110},
+        {"just past its nearest point", 100, 150, 1, 120},
+        {"driving away", 100, 151, 0, 120},
+        {"another POI at its first sight", 300, 900, 1, 900},
+        {"nearer than ever before", 200, 250, 1, 250},
+    };
+    for (const auto &c : cases) {
+        PoiAlert alert = previous[0];
+        alert.x = c.x;
+        alert.distance = c.distance;
+        alert.visual = 1;
+        int32_t closest = -1;
+        activePOI_quietPassedAlerts(previous, previousClosest, 2, &alert, 1, &closest);
+        EXPECT_EQ(alert.visual, c.visual) << c.what;
+        EXPECT_EQ(closest, c.closest) << c.what;
+    }
+}
+
 TEST_F(PoiAlerts, RewritingSetValuesKeepsEveryOtherByte)
 {
     const std::string original = "; my cameras\r\n[CAMS]\r\nenabled = 1\r\nactive=0\r\nsoundfile=beep.wav\r\n"

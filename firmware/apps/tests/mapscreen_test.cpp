@@ -633,6 +633,7 @@ TEST_F(MapScreen, PoiAlerts)
         int32_t sound, sounded, visual, distance;
         const char *played; // a file path, "alert" for the built-in sound, "" nothing
         const char *status;
+        bool speeding = false; // the speed warning's message is up: the alert keeps to its sound
     } cases[] = {
         {"own file", "cam.wav", true, true, 1, 0, 1, 500, "korvex/mypoi/cam.wav", "* 480m SPEED CAMERA *"},
         {"default file", "cam.wav", false, true, 1, 0, 0, 500, "korvex/mypoi/default.wav", nullptr},
@@ -640,6 +641,7 @@ TEST_F(MapScreen, PoiAlerts)
         {"sounded already", "cam.wav", true, true, 1, 1, 1, 1520, "", "* 1.5km SPEED CAMERA *"},
         {"no sound", "cam.wav", true, true, 0, 0, 1, 30, "", "* 10m SPEED CAMERA *"},
         {"passed", "cam.wav", true, true, 0, 0, 1, -30, "", "* 50m SPEED CAMERA *"},
+        {"under a speed warning", "cam.wav", true, true, 1, 0, 1, 500, "korvex/mypoi/cam.wav", nullptr, true},
     };
     for (const Case &c : cases) {
         std::filesystem::remove_all(hostPath('a', "korvex/mypoi"));
@@ -648,6 +650,10 @@ TEST_F(MapScreen, PoiAlerts)
         if (c.haveDefault) writeFile('a', "korvex/mypoi/default.wav", wav);
         map_showStatusText("NO ALERT", 0, 0);
         host_clearDebugOutput();
+        SpeedWarning *speed = mapspeedometer_getState();
+        speed->popup = c.speeding ? 1 : 0;
+        speed->warnedSpeed = c.speeding ? 80 : 0;
+        speed->warnedTime = c.speeding ? osTime() : 0;
         PoiAlert alert{};
         std::snprintf(alert.name, sizeof alert.name, "SPEED CAMERA");
         alert.soundFile = c.soundFile;

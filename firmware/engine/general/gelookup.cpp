@@ -2,6 +2,8 @@
 // per metre at scale 4096, so distance maths needs no floating point.
 #include "engine/general/gelookup.h"
 
+#include "engine/general/gemath.h"
+
 namespace {
 
 // Band i spans latitudes from i × 0.65536 degree.
@@ -33,3 +35,23 @@ const int32_t kSecLatitude[138] = {
 
 int32_t gelookup_cosLatitude(int band) { return kCosLatitude[band]; }
 int32_t gelookup_secLatitude(int band) { return kSecLatitude[band]; }
+
+void gelookup_deltaToMetres(int32_t latitude, int32_t dx, int32_t dy, int32_t *mx, int32_t *my)
+{
+    // Interpolated between the band's edges: a whole band is 0.66 degree, up to 3 % of the
+    // cosine in the far north. 64-bit products: a world delta times 1/4096 metre per unit.
+    uint32_t magnitude = latitude < 0 ? 0u - static_cast<uint32_t>(latitude) : static_cast<uint32_t>(latitude);
+    int band = gelookup_latitudeBand(latitude);
+    int64_t cosine = gelookup_cosLatitude(band);
+    if (band + 1 < GELOOKUP_BANDS) cosine += ((gelookup_cosLatitude(band + 1) - cosine) * (magnitude & 0xFFFF)) >> 16;
+    *mx = static_cast<int32_t>((int64_t(dx) * cosine) >> 12);
+    *my = static_cast<int32_t>((int64_t(dy) * gelookup_cosLatitude(0)) >> 12);
+}
+
+int32_t gelookup_groundMetres(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    int32_t mx, my;
+    gelookup_deltaToMetres(y0, x1 - x0, y1 - y0, &mx, &my);
+    uint64_t d2 = uint64_t(int64_t(mx) * mx) + uint64_t(int64_t(my) * my);
+    return static_cast<int32_t>(imath_sqrt64(static_cast<uint32_t>(d2), static_cast<uint32_t>(d2 >> 32)));
+}

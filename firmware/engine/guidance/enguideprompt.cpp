@@ -215,7 +215,9 @@ int enguide_update()
     if (!enguide_isUTurnDue()) s_guide.noUTurnTime = now;
 
     int c = enguide_findInstrForSegment(index, leg, enguide_getList());
-    if (c < 0) return ENGUIDE_NO_INSTRUCTIONS;
+    // A lock on a leg the list no longer covers (a stop just skipped) is off the route, not an
+    // empty list: the caller cancels the whole route on the latter.
+    if (c < 0) return ENGUIDE_OFF_ROUTE;
     GuidePrompt prompt;
     fillPrompt(&prompt, c);
     enintpic_build(c);

@@ -137,6 +137,16 @@ void ensim_reposition()
     s_sim.travelled += s_sim.speed;
 }
 
+void ensim_startAtLeg(int leg)
+{
+    int legs = legCount();
+    if (leg < 0 || leg >= legs) return;
+    int64_t before = 0;
+    for (int i = 0; i < leg; ++i) before += legLength(i);
+    s_sim.travelled = before > INT32_MAX ? INT32_MAX : static_cast<int32_t>(before);
+    ensim_reposition();
+}
+
 void ensim_setSpeed(int32_t mps) { s_sim.speed = mps <= ENSIM_MAX_SPEED - 1 ? mps : ENSIM_MAX_SPEED; }
 int32_t ensim_getSpeed() { return s_sim.speed; }
 int32_t ensim_getX() { return s_sim.position.x; }

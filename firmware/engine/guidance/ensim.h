@@ -14,6 +14,9 @@ int ensim_init();
 int ensim_start(uint32_t now);
 int ensim_advance(int32_t elapsedMs);
 void ensim_reposition();
+// Goes on from the start of `leg`: after a reroute that leg starts where the vehicle is, so the
+// skipped rest of the leg before it is not driven.
+void ensim_startAtLeg(int leg);
 void ensim_setSpeed(int32_t mps);
 int32_t ensim_getSpeed(); // m/s
 int32_t ensim_getX();

@@ -62,6 +62,30 @@ TEST(GeMathTables, LatitudeTablesFollowTheirRule)
     EXPECT_EQ(gelookup_secLatitude(137), 977600);
 }
 
+// Ground distances against the WGS84 ellipsoid's local radii (exact to well under 0.1 % over a
+// few kilometres): within 2 % wherever the unit is sold, north and south, in every direction.
+TEST(GeMathTables, GroundMetresAgreeWithTheEllipsoid)
+{
+    const double a = 6378137.0, e2 = 0.00669437999014;
+    struct {
+        double lat, lon, dLat, dLon; // degrees
+    } cases[] = {
+        {43.7400, 7.4200, 0.0, 0.0045},   {43.7400, 7.4200, -0.0080, -0.0020}, {0.0, 10.0, 0.01, 0.01},
+        {55.6761, 12.5683, 0.02, -0.03},  {59.3293, 18.0686, -0.005, 0.04},    {69.6492, 18.9553, 0.01, 0.05},
+        {-33.8688, 151.2093, 0.03, 0.02}, {43.2500, 7.0, 0.0, 0.02},           {43.9099, 7.0, 0.0, 0.02},
+        {70.1000, 22.0, 0.0, 0.03},
+    };
+    for (const auto &c : cases) {
+        const double phi = c.lat * kPi / 180, s = std::sin(phi);
+        const double n = a / std::sqrt(1 - e2 * s * s), m = a * (1 - e2) / std::pow(1 - e2 * s * s, 1.5);
+        const double east = n * std::cos(phi) * c.dLon * kPi / 180, north = m * c.dLat * kPi / 180;
+        const double truth = std::hypot(east, north);
+        const int32_t x = std::lround(c.lon * 1e5), y = std::lround(c.lat * 1e5);
+        const int32_t got = gelookup_groundMetres(x, y, x + std::lround(c.dLon * 1e5), y + std::lround(c.dLat * 1e5));
+        EXPECT_NEAR(got, truth, 0.02 * truth + 1) << c.lat << "," << c.lon;
+    }
+}
+
 TEST(GeMath, Log2)
 {
     struct {
