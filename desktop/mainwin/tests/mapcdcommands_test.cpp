@@ -32,6 +32,10 @@ TEST_F(MapCDCommands, WindowWithTheCDAndTheUnit)
     EXPECT_EQ(entries(w, "lbMainMemory").value(0), "(0Mb) Speech Size");
     EXPECT_EQ(part<QLabel>(w, "lblSelected2")->text(), "Selected: 0.0KB");
     EXPECT_TRUE(w.grab().save(screenshotFile("mainwin-cd-unit.png")));
+    // the unit's side: its media with the voices' line
+    part<QTabWidget>(w, "PageControl2")->setCurrentWidget(part(w, "tsOnDevice"));
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(screenshotFile("mainwin-cd-unit-device.png")));
 }
 
 // The grid's name column takes what the window's width leaves; a zone the catalogue cannot
