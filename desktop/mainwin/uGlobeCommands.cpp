@@ -76,14 +76,15 @@ void TfrmMapDownloader::connectGlobeCommands()
         }));
     // the debug lists: each shown in the globe's bottom-right corner, one at a time
     QMenu *debug = mDebug->menu();
-    const std::pair<const char *, QListWidget *> lists[] = {{"mShowLayerList", LayerList},
-                                                            {"mShowShapeList", ShapeFileList}};
+    const struct {
+        const char *name, *caption;
+        QListWidget *list;
+    } lists[] = {{"mShowLayerList", "Show Layer List", LayerList},
+                 {"mShowShapeList", "Show Shape List", ShapeFileList},
+                 {"mShowLoadedDCAList", "Show Loaded DCA List", LoadedDCAs}};
     std::vector<std::pair<QAction *, QListWidget *>> items;
-    for (const auto &[name, list] : lists)
-        items.emplace_back(addItem(debug, name,
-                                   name == std::string_view("mShowLayerList") ? "Show Layer List" : "Show Shape List",
-                                   true),
-                           list);
+    for (const auto &l : lists)
+        items.emplace_back(addItem(debug, l.name, l.caption, true), l.list);
     for (const auto &[item, list] : items)
         connect(item, &QAction::triggered, this, [this, items, item = item, list = list](bool on) {
             for (const auto &[other, otherList] : items)

@@ -139,7 +139,7 @@ void TfrmMapDownloader::connectCommands()
 {
     // The commands whose work is done by what exists today; the others are connected by the
     // features that do their work.
-    connect(mSelectColors, &QAction::triggered, this, &TfrmMapDownloader::ShowSettingsColorsTab);
+    connectColourCommands();
     connect(mSelectLayers, &QAction::triggered, this, &TfrmMapDownloader::ShowLayersTab);
     buildDeviceMaintenance();
     buildUpdateCommands();
@@ -152,8 +152,7 @@ void TfrmMapDownloader::connectCommands()
                             mShowDayNight, mShowTransparent})
         connect(choice, &QAction::triggered, this, [this] { viewChoiceChanged(); });
     connectGlobeCommands();
-    for (QCheckBox *layer : {POICheckBox, RoadCheckBox, WaterCheckBox, TopoCheckBox})
-        connect(layer, &QCheckBox::clicked, this, [this] { viewChoiceChanged(); });
+    connectMapLayerCommands();
 }
 
 void TfrmMapDownloader::viewChoiceChanged()

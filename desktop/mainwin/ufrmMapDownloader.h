@@ -448,6 +448,11 @@ public:
     const QStringList &speechFileList() const { return SpeechFileList; }
     qint64 getLoadedSoundFileSize() const; // the checked voices' bytes on the unit
     void EraseSpeechFilesClick();
+    // Kind 0 the GPS logs, 1 the voices, 2 the screen captures: listed, their menu items shown
+    // exactly when the unit has such files.
+    void GetFiles(int kind, TNavRAPIImpl *session);
+    void SoundFileListViewClick();
+    void mSetupDeviceClick();
     void DnldGPS();
     void mBMPFilesClick();
     void lblDnldLogClick();
@@ -468,6 +473,14 @@ public:
     bool IsDCALoaded(TOrbObject *object);
     void SetMapActionType(int type);
     void SetupMapAddMenuItems();
+    // The map layers to add: the four boxes' legend pictures and the sizes of the choice.
+    void connectMapLayerCommands();
+    // The four layer boxes, each with its two legend pictures.
+    std::vector<std::pair<QCheckBox *, std::pair<QLabel *, QLabel *>>> layerBoxes() const;
+    void UpdateSelectedMapSize();
+    void lblLYRSOKClick();
+    void ShowInsertMapCDPage();
+    void lblMCDRNextClick();
 
     // Choosing areas on the globe (ufrmMapDownloaderSelect.cpp).
     void OrbMouseDown(const QMouseEvent &event);
@@ -502,6 +515,10 @@ public:
     void StyleSwatchClick(int group, int style);
     void MainSwatchClick(int group);
     void ColourLabelClick(int group);
+    // The tool bar's Colours button, its menu item and the legend open the colours page.
+    void connectColourCommands();
+    void btnColorsClick();
+    void MDOD2MouseUp();
 
     // Adding the chosen zones to a medium (ufrmMapDownloaderAdd.cpp). A medium is named by its
     // list box: lbMainMemory, lbInternalSD or lbPCRM.
@@ -516,7 +533,16 @@ public:
     // The grid of chosen zones and the medium lists (ufrmMapDownloaderGrid.cpp).
     void sgdRefresh();
     void sgdResize();
-    void lbMainMemoryClick();
+    void FormResize();
+    // Mouse over a medium's captions (and the PC card chooser): its list opens, and closes
+    // again on leaving when it is empty.
+    void ShowMainMemPanel();
+    void ResizeMainMemPanel();
+    void lblWYV4100SDMouseEnter();
+    void lblWYV4100SDMouseLeave();
+    void ShowRMPanel();
+    void ResizeRMPanel();
+    void lbMainMemoryClick(int row); // the clicked line
     void lbInternalSDClick();
     void lbPCRMClick();
     void cmbRMTypeChange();
@@ -551,6 +577,7 @@ protected:
     // objects and the surface texture, filled in by the globe component.
     virtual void InitAppGlobeLayers();
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Set by device detection; tests of the selection set it themselves.
     bool DeviceConnected = false;
@@ -644,7 +671,7 @@ private:
     QWidget *tsPC, *tsOnDevice, *tsPCMaps, *tsPCSettings, *tsSettingsColors, *tsSettingsLayers, *tsGPSComms;
     QWidget *tsDevMaps, *tsTargetDevSettings, *tsRoute, *tsGuidance, *tsLogging, *tsGPS, *tsDisplay, *tsStartup;
     QTableWidget *sgdDesciption;
-    QLabel *lblTotal;
+    QLabel *lblTotal, *lblSelected2;
     QTextEdit *reCopyHelp, *reOnDeviceHelp;
     QPushButton *sbAddPCSD, *sbAddSD, *sbAddWYV, *bUpdateDeviceSettings;
     QCheckBox *POICheckBox, *RoadCheckBox, *WaterCheckBox, *TopoCheckBox;

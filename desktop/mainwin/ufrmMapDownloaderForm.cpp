@@ -4,6 +4,7 @@
 #include "uZoneImage.h"
 
 #include "Orb4.h"
+#include "uException.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -258,7 +259,8 @@ void TfrmMapDownloader::buildLeftArea()
     layerRow(2, WaterCheckBox, "WaterCheckBox", "Water and parks", WATERBitmap1, "WATERBitmap1", WATERBitmap2, "WATERBitmap2");
     layerRow(3, TopoCheckBox, "TopoCheckBox", "Contours", TOPOBitmap1, "TOPOBitmap1", TOPOBitmap2, "TOPOBitmap2");
     RoadCheckBox->setEnabled(false);
-    layers->setRowStretch(4, 1);
+    layers->addWidget(named(new QPushButton(QStringLiteral("OK"), tsSettingsLayers), "lblLYRSOK"), 4, 0);
+    layers->setRowStretch(5, 1);
     buildGPSPage(tsGPSComms);
 
     auto *device = new QVBoxLayout(tsOnDevice);
@@ -287,6 +289,8 @@ void TfrmMapDownloader::buildLeftArea()
 void TfrmMapDownloader::buildDevicePanels(QWidget *page)
 {
     auto *layout = new QVBoxLayout(page);
+    lblSelected2 = label(page, "lblSelected2", "Selected: 0.0KB");
+    layout->addWidget(lblSelected2);
     auto medium = [&](QFrame *&frame, const char *name, QFrame *&caption, const char *captionName, QLabel *&space,
                       const char *spaceName, QLabel *&target, const char *targetName, const char *targetCaption,
                       QListWidget *&list, const char *listName, int tag) {
@@ -394,6 +398,8 @@ void TfrmMapDownloader::buildMainArea()
     ScrollBox1 = named(new QScrollArea(Panel3), "ScrollBox1");
     ScrollBox1->setWidgetResizable(true);
     Globe = named(new TOrb4, "Globe");
+    // a frame that cannot be drawn is reported like any failed command; the globe keeps its picture
+    Globe->OnRenderError = [](const std::exception &e) { ShowExceptionDialog(e); };
     // Layer caches and relative layer files belong to the program's folder, which a test sets to
     // its own temporary folder.
     Globe->SetDataDirectory(startup.ProgramFolder);
@@ -511,6 +517,7 @@ void TfrmMapDownloader::buildMessagePages()
         case pgNES: v->addWidget(named(new QListWidget(m.panel), "WyvSpeechFiles")); break;
         case pgSL:
             v->addWidget(named(new QListWidget(m.panel), "SoundFileListView"));
+            v->addWidget(label(m.panel, "pnlSpeechSize", ""));
             v->addWidget(named(new QProgressBar(m.panel), "LanguageProgress"));
             break;
         case pgDLGPS:

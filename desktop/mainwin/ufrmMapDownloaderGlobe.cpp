@@ -8,9 +8,13 @@
 #include "OrbUtils.h"
 #include "SHPWrapper.h"
 #include "platform.h"
+#include "uException.h"
 #include "uIniFile.h"
+#include "uLanguageTransform.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QListWidget>
 #include <QDir>
@@ -124,7 +128,11 @@ void TfrmMapDownloader::InitAppGlobeLayers()
     TimeZoneLayerIndex = addLayer(worldBase + QStringLiteral(".shp"));
     if (TimeZoneLayerIndex >= 0)
         layers.GetLayer(TimeZoneLayerIndex)->SetName(worldBase);
-    AddLayerFromFile(*Orb41, worldBase + QStringLiteral(".shp"));
+    try {
+        AddLayerFromFile(*Orb41, worldBase + QStringLiteral(".shp"));
+    } catch (const std::exception &e) {
+        ShowExceptionDialog(e); // the time-zone picker goes without its countries
+    }
 
     FirstMapLayerIndex = layers.Count();
     layers.Add(new TOrbLayer(Globe));
@@ -159,7 +167,10 @@ void TfrmMapDownloader::InitAppGlobeLayers()
     arrow->SetImageName(HostPath(ProgramFolder + QStringLiteral("shapefiles\\arrow.ico")));
     if (layers.GlobalPresenters().Add(arrow) == 31 && !layers.GlobalPresenters().Contains(arrow))
         delete arrow;
-    if (TOrbLayer *markerLayer = layers.GetLayer(std::min(2, layers.Count() - 1))) {
+    // the third layer, but never the coverage-area layer or one above it: a map CD replaces
+    // those, and the marker would go with them
+    if (const int markerIndex = std::min(2, FirstMapLayerIndex - 1); markerIndex >= 0) {
+        TOrbLayer *markerLayer = layers.GetLayer(markerIndex);
         auto *marker = TOrbObject::CreateIn<TGeoDataObject>(markerLayer->GetObjectSource());
         marker->PresenterID = 31;
         marker->Chains().GetChain(0)->Add(MakePointH(0, 0, 0));
@@ -441,6 +452,9 @@ void TfrmMapDownloader::SetMapActionType(int type)
         pSelectMaps->setVisible(true);
         setComponentEnabled(mDelete, true);
         setComponentEnabled(pDelete, true);
+        lblSelected2->setText(TLanguageTransformManager::TransformManager().TransformSingleString(
+            QStringLiteral("frmMapDownloader"), QStringLiteral("lblSelDel"), QStringLiteral("Caption"),
+            QStringLiteral("Selected for Removal")));
         break;
     case 1:
         mSelectMaps->setVisible(false);
@@ -471,4 +485,81 @@ void TfrmMapDownloader::SetupMapAddMenuItems()
     enable({mAddWYV, pAddWYV, sbAddWYV}, DeviceConnected);
     enable({mAddSD, pAddSD, sbAddSD}, DeviceCardAvailable);
     enable({mAddPCSD, pAddPCSD, sbAddPCSD}, cmbRMType->currentIndex() >= 0);
+}
+
+void TfrmMapDownloader::connectMapLayerCommands()
+{
+    for (const auto &[box, pictures] : layerBoxes())
+        connect(box, &QCheckBox::clicked, this, [this, box = box, pictures = pictures] {
+            pictures.first->setVisible(box->isChecked());
+            pictures.second->setVisible(box->isChecked());
+            recovering([this] { UpdateSelectedMapSize(); });
+        });
+    connect(findChild<QPushButton *>(QStringLiteral("lblLYRSOK")), &QPushButton::clicked, this,
+            [this] { recovering([this] { lblLYRSOKClick(); }); });
+    connect(findChild<TClickLabel *>(QStringLiteral("lblMCDRNext")), &TClickLabel::Click, this,
+            [this] { lblMCDRNextClick(); });
+}
+
+std::vector<std::pair<QCheckBox *, std::pair<QLabel *, QLabel *>>> TfrmMapDownloader::layerBoxes() const
+{
+    return {{POICheckBox, {POIbitmap1, POIbitmap2}},
+            {RoadCheckBox, {ROADBitmap1, ROADBitmap2}},
+            {WaterCheckBox, {WATERBitmap1, WATERBitmap2}},
+            {TopoCheckBox, {TOPOBitmap1, TOPOBitmap2}}};
+}
+
+void TfrmMapDownloader::UpdateSelectedMapSize()
+{
+    // the download copies what the boxes say, whatever else happens here
+    ZoneMapFlags = {POICheckBox->isChecked(), RoadCheckBox->isChecked(), WaterCheckBox->isChecked(), TopoCheckBox->isChecked()};
+    if (!RefreshOnConnect) {
+        // the chosen areas by record and layer: the reloaded set has objects of its own
+        std::vector<std::pair<int, int>> chosen;
+        TOrbLayerStore &layers = *Globe->LayerStore();
+        for (int l = 0; l < layers.Count(); ++l) {
+            TOrbObjectSource *source = layers.GetLayer(l)->GetObjectSource();
+            for (int32_t i = 0; i < source->Count(); ++i)
+                if (source->GetObjectState(i) & osSelected)
+                    if (TOrbObject *o = source->GetObject(i)) {
+                        chosen.emplace_back(l, o->ID);
+                        o->SetSelected(false);
+                    }
+        }
+        ZoneMapMirroring = true;
+        MapZoneImage->ClearSelection();
+        ZoneMapMirroring = false;
+        MapZoneImage->POIs = ZoneMapFlags.POIs;
+        MapZoneImage->Roads = ZoneMapFlags.Roads;
+        MapZoneImage->WaterAndParks = ZoneMapFlags.WaterAndParks;
+        MapZoneImage->Contours = ZoneMapFlags.Contours;
+        sgdRefresh();
+        LoadMapDataSHPFile();
+        UpdateMapPresenters(DCALayerIndex);
+        for (const auto &[layer, id] : chosen) {
+            if (layer >= layers.Count()) continue;
+            TOrbObjectSource *source = layers.GetLayer(layer)->GetObjectSource();
+            for (int32_t i = 0; i < source->Count(); ++i)
+                if (TOrbObject *o = source->GetObject(i); o && o->ID == id) {
+                    SelectDCA(o);
+                    break;
+                }
+        }
+    }
+    WriteSetupINI();
+}
+
+void TfrmMapDownloader::lblLYRSOKClick()
+{
+    HidePageControl();
+    WriteSetupINI();
+    EnableButtons();
+}
+
+void TfrmMapDownloader::ShowInsertMapCDPage() { showPage(pgMCDR); }
+
+void TfrmMapDownloader::lblMCDRNextClick()
+{
+    RefreshMem();
+    HidePageControl();
 }

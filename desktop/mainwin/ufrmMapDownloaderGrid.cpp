@@ -7,6 +7,7 @@
 #include "Orb4.h"
 #include "platform.h"
 #include "uIniFile.h"
+#include "uEventHook.h"
 #include "uLanguageTransform.h"
 
 #include <QAction>
@@ -30,21 +31,70 @@ QString totalText(int64_t bytes)
         + QLatin1Char(' ') + FormatMemSize(bytes);
 }
 
+QString selectedText(const char *identifier, const char *def, const char *separator, int64_t bytes)
+{
+    return TLanguageTransformManager::TransformManager().TransformSingleString(
+               QStringLiteral("frmMapDownloader"), QLatin1String(identifier), QStringLiteral("Caption"),
+               QLatin1String(def))
+        + QLatin1String(separator) + FormatMemSize(bytes);
+}
+
 } // namespace
+
+void TfrmMapDownloader::ShowMainMemPanel() { ShowMainMem_Panel(); }
+void TfrmMapDownloader::ResizeMainMemPanel() { ResizeMainMem_Panel(); }
+void TfrmMapDownloader::lblWYV4100SDMouseEnter() { ShowSD_Panel(); }
+void TfrmMapDownloader::lblWYV4100SDMouseLeave() { ResizeSD_Panel(); }
+void TfrmMapDownloader::ShowRMPanel() { ShowRM_Panel(); }
+void TfrmMapDownloader::ResizeRMPanel() { ResizeRM_Panel(); }
+
+void TfrmMapDownloader::FormResize() { sgdResize(); }
+
+void TfrmMapDownloader::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
 
 void TfrmMapDownloader::connectGridCommands()
 {
     sgdDesciption->setColumnCount(3);
     sgdDesciption->setHorizontalHeaderLabels({QString(), QString(), QString()});
     sgdDesciption->horizontalHeader()->setStretchLastSection(false);
+    sgdDesciption->horizontalHeader()->setMinimumSectionSize(0); // the number column is 20 pixels
     sgdDesciption->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgdDesciption->setRowCount(4);
-    connect(lbMainMemory, &QListWidget::itemClicked, this, [this] { recovering([this] { lbMainMemoryClick(); }); });
+    connect(lbMainMemory, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        recovering([this, item] { lbMainMemoryClick(lbMainMemory->row(item)); });
+    });
     connect(lbInternalSD, &QListWidget::itemClicked, this, [this] { recovering([this] { lbInternalSDClick(); }); });
     connect(lbPCRM, &QListWidget::itemClicked, this, [this] { recovering([this] { lbPCRMClick(); }); });
     // the user's choice only: the refreshes fill and set these combo boxes themselves
     connect(cmbRMType, &QComboBox::activated, this, [this] { cmbRMTypeChange(); });
     connect(cmbIntSDType, &QComboBox::activated, this, [this] { cmbIntSDTypeChange(); });
+    // the grid also refits when its page comes to the front with another width
+    sgdDesciption->viewport()->installEventFilter(new TEventHook(sgdDesciption->viewport(), [this](QEvent *event) {
+        if (event->type() == QEvent::Resize) sgdResize();
+    }));
+    // a medium's captions open its list while the mouse is over them
+    using THandler = void (TfrmMapDownloader::*)();
+    const struct {
+        std::vector<QWidget *> labels;
+        THandler enter, leave;
+    } hovers[] = {
+        {{lblWYV4100Target, lblWYV4100MemorySpace}, &TfrmMapDownloader::ShowMainMemPanel,
+         &TfrmMapDownloader::ResizeMainMemPanel},
+        {{lblWYV4100SD, lblWYV4100SDMemorySpace}, &TfrmMapDownloader::lblWYV4100SDMouseEnter,
+         &TfrmMapDownloader::lblWYV4100SDMouseLeave},
+        {{lblPCSDTarget, lblPCSDMemorySpace, cmbRMType}, &TfrmMapDownloader::ShowRMPanel,
+         &TfrmMapDownloader::ResizeRMPanel},
+    };
+    for (const auto &h : hovers)
+        for (QWidget *label : h.labels)
+            label->installEventFilter(new TEventHook(label, [this, enter = h.enter, leave = h.leave](QEvent *event) {
+                if (event->type() == QEvent::Enter) (this->*enter)();
+                else if (event->type() == QEvent::Leave) (this->*leave)();
+            }));
 }
 
 void TfrmMapDownloader::sgdRefresh()
@@ -59,6 +109,7 @@ void TfrmMapDownloader::sgdRefresh()
                     o->SetSelected(false);
     }
     sgdResize();
+    int rows = 0;
     if (MapZoneImage->SelectedZones.isEmpty()) {
         for (QObject *c : std::initializer_list<QObject *>{mAddPCSD, pAddPCSD, sbAddPCSD, mAddSD, pAddSD, sbAddSD, mAddWYV,
                                                            pAddWYV, sbAddWYV})
@@ -74,12 +125,12 @@ void TfrmMapDownloader::sgdRefresh()
             bool outer = false;
             return readSelectedZone(id, zone, outer) ? zone.Size : 0;
         };
-        for (int r = 0; r < MapZoneImage->SelectedZones.size(); ++r) {
-            const int id = MapZoneImage->SelectedZones[r];
+        for (const int id : MapZoneImage->SelectedZones) {
             TDownloadZone zone;
             bool outer = false;
             if (!readSelectedZone(id, zone, outer))
-                continue;
+                continue; // takes no row: the rows stay those of the zones shown
+            const int r = rows++;
             if (areas)
                 for (int32_t i = 0; i < areas->Count(); ++i)
                     if (size_t(i) + 1 < DCAList.size() && DCAList[size_t(i) + 1].Code == zone.Code)
@@ -102,8 +153,9 @@ void TfrmMapDownloader::sgdRefresh()
             sgdDesciption->setItem(r, 2, new QTableWidgetItem(FormatMemSize(zone.Size)));
         }
         lblTotal->setText(totalText(total));
+        lblSelected2->setText(selectedText("lblSelAdd", "Selected:", " ", total));
     }
-    sgdDesciption->setRowCount(std::max<int>(4, int(MapZoneImage->SelectedZones.size())));
+    sgdDesciption->setRowCount(std::max(4, rows));
     Globe->Redraw();
 }
 
@@ -117,11 +169,13 @@ void TfrmMapDownloader::sgdResize()
         sgdDesciption->setColumnWidth(1, width);
         sgdDesciption->setColumnWidth(2, 0);
         lblTotal->setText(totalText(0));
+        lblSelected2->setText(selectedText("lblSelected1", "Selected", ": ", 0));
     } else {
         sgdDesciption->setColumnWidth(0, 20);
         sgdDesciption->setColumnWidth(1, std::max(0, width - 85));
         sgdDesciption->setColumnWidth(2, 65);
     }
+    AdjustPageControl1Position();
 }
 
 void TfrmMapDownloader::mediumListClick(QListWidget *clicked)
@@ -136,7 +190,18 @@ void TfrmMapDownloader::mediumListClick(QListWidget *clicked)
     OrbPopupMenu1->popup(QCursor::pos() + QPoint(10, 20));
 }
 
-void TfrmMapDownloader::lbMainMemoryClick() { mediumListClick(lbMainMemory); }
+void TfrmMapDownloader::lbMainMemoryClick(int row)
+{
+    const uint8_t type = GetProductType();
+    if (row == 0 && (type == 3 || type == 6)) {
+        const QString caption = SpeechSizeCaption();
+        if (lbMainMemory->item(0)->text().contains(caption.right(11))) {
+            ShowChngLang();
+            return;
+        }
+    }
+    mediumListClick(lbMainMemory);
+}
 void TfrmMapDownloader::lbInternalSDClick() { mediumListClick(lbInternalSD); }
 void TfrmMapDownloader::lbPCRMClick() { mediumListClick(lbPCRM); }
 

@@ -10,6 +10,8 @@
 #include "uDeviceSettings.h"
 #include "uInstallProgressAction.h"
 #include "uLabelButton.h"
+#include "uLanguageTransform.h"
+#include "uTrace.h"
 #include "uLogsAndCaptures.h"
 #include "uSpeechLanguages.h"
 #include "uNavRAPIImpl.h"
@@ -33,13 +35,17 @@ namespace {
 // The window's session once detection made one, else the shared one.
 TNavRAPIImpl &unitSession(TNavRAPIImpl *session) { return session ? *session : *TNavRAPIManager::GetInstance(); }
 
-// The language a voice file on the unit speaks, -1 for none of ours.
+// The language a voice file on the unit speaks, -1 for none of ours: a .DAT file whose name
+// begins with the language's tag (a later tag in the table wins).
 int voiceLanguage(const QString &fileName)
 {
+    const QString name = QLatin1Char('\\') + fileName.toUpper();
+    int language = -1;
     for (int i = 0; i < kSpeechLanguageCount; ++i)
-        if (fileName.toUpper() == QLatin1String(kSpeechLanguages[size_t(i)].Tag) + QStringLiteral("FEM.DAT"))
-            return i;
-    return -1;
+        if (name.contains(QLatin1Char('\\') + QLatin1String(kSpeechLanguages[size_t(i)].Tag))
+            && name.contains(QLatin1String(".DAT")))
+            language = i;
+    return language;
 }
 
 } // namespace
@@ -62,6 +68,9 @@ void TfrmMapDownloader::buildDeviceMaintenance()
     connect(mGet_NMEA_LogFileFromDevice, &QAction::triggered, this, [this] { recovering([this] { DnldGPS(); }); });
     connect(mBMPFiles, &QAction::triggered, this, [this] { recovering([this] { mBMPFilesClick(); }); });
     connect(mFormatSDcard, &QAction::triggered, this, [this] { ShowPFSDPage(); });
+    connect(mSetupDevice, &QAction::triggered, this, [this] { mSetupDeviceClick(); });
+    auto *languages = findChild<QListWidget *>(QStringLiteral("SoundFileListView"));
+    connect(languages, &QListWidget::itemChanged, this, [this] { recovering([this] { SoundFileListViewClick(); }); });
     const std::pair<const char *, void (TfrmMapDownloader::*)()> clicks[] = {
         {"lblDnldLog", &TfrmMapDownloader::lblDnldLogClick},
         {"lblDelLog", &TfrmMapDownloader::lblDelLogClick},
@@ -91,9 +100,50 @@ void removeLine(QListWidget *list, QStringList &lines, int row)
 
 } // namespace
 
+void TfrmMapDownloader::mSetupDeviceClick()
+{
+    PageControl2->setCurrentWidget(tsOnDevice);
+    PageControl7->setCurrentWidget(tsTargetDevSettings);
+}
+
+void TfrmMapDownloader::GetFiles(int kind, TNavRAPIImpl *session)
+{
+    TraceMethod(QStringLiteral("BEGIN %1").arg(kind), QStringLiteral("GetFiles"));
+    if (kind == 1) {
+        RefreshDeviceMaintenance(session);
+        return;
+    }
+    const uint8_t type = GetProductType();
+    auto *status = findChild<QLabel *>(QStringLiteral("lblDirListStatus"));
+    status->setText(tr("Retrieving File Listing..."));
+    // the items stay hidden until the unit has a file for them
+    const auto offer = [this](std::initializer_list<QAction *> items, bool on) {
+        for (QAction *item : items)
+            if (item) {
+                item->setVisible(on);
+                setComponentEnabled(item, on);
+            }
+    };
+    if (kind == 0) {
+        GPSLogFileList = ListGPSLogs(session, type);
+        auto *list = findChild<QListWidget *>(QStringLiteral("GPSLogList"));
+        list->clear();
+        list->addItems(GPSLogFileList);
+        const bool any = !GPSLogFileList.isEmpty();
+        // where the sub-menu stands its item goes with it; the partner's unit has the item alone
+        offer({mNMEA_LogFiles.data(), mGet_NMEA_LogFileFromDevice}, any);
+    } else {
+        CaptureFileList = ListCaptures(session);
+        auto *list = findChild<QListWidget *>(QStringLiteral("BMPList"));
+        list->clear();
+        list->addItems(CaptureFileList);
+        offer({mBMPFiles}, !CaptureFileList.isEmpty());
+    }
+    status->setText(tr("Successfully Retrieved File Listing"));
+}
+
 void TfrmMapDownloader::DnldGPS()
 {
-    GPSLogFileList = ListGPSLogs(&unitSession(NavRAPIImpl), GetProductType());
     auto *list = findChild<QListWidget *>(QStringLiteral("GPSLogList"));
     list->clear();
     list->addItems(GPSLogFileList);
@@ -102,7 +152,6 @@ void TfrmMapDownloader::DnldGPS()
 
 void TfrmMapDownloader::mBMPFilesClick()
 {
-    CaptureFileList = ListCaptures(&unitSession(NavRAPIImpl));
     auto *list = findChild<QListWidget *>(QStringLiteral("BMPList"));
     list->clear();
     list->addItems(CaptureFileList);
@@ -176,6 +225,7 @@ void TfrmMapDownloader::lblFormatSDClick()
     }
     try {
         RefreshAll();
+        UpdateMapPresenters(DCALayerIndex);
         HidePageControl();
     } catch (...) {
         QApplication::restoreOverrideCursor();
@@ -295,6 +345,23 @@ void TfrmMapDownloader::EraseSpeechFilesClick()
                        QMessageBox::Ok);
 }
 
+void TfrmMapDownloader::SoundFileListViewClick()
+{
+    const auto *list = findChild<QListWidget *>(QStringLiteral("SoundFileListView"));
+    const TLanguageSources sources = languageSources();
+    QList<TLanguageFile> files;
+    for (int i = 0; i < kSpeechLanguageCount && i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            files += GetLangFileStrings(sources.SoundFilesIni, i);
+    const qint64 megabytes = qint64(double(GetTotalSoundFileSize(sources, files)) / 1048576 + 0.5);
+    const QString caption = TLanguageTransformManager::TransformManager().TransformSingleString(
+        QStringLiteral("frmMapDownloader"), QStringLiteral("pnlSpeechSize"), QStringLiteral("Caption"),
+        QStringLiteral("xSpeech File Size = %d Mb"));
+    // the library's text is data, never a format of its own
+    findChild<QLabel *>(QStringLiteral("pnlSpeechSize"))
+        ->setText(QString(caption).replace(QLatin1String("%d"), QString::number(megabytes)));
+}
+
 TLanguageSources TfrmMapDownloader::languageSources() const
 {
     TLanguageSources sources;
@@ -322,6 +389,7 @@ void TfrmMapDownloader::ShowChngLang()
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(SpeechLanguagePresent[size_t(i)] ? Qt::Checked : Qt::Unchecked);
     }
+    SoundFileListViewClick();
     ShowSLPage();
 }
 

@@ -208,8 +208,22 @@ void TfrmMapDownloader::RefreshDeviceMedia()
             RefreshInternalMemoryState();
             RefreshInternalSDCardState();
             if (type == 3 || type == 4 || type == 6) {
+                OutputDebugString(QStringLiteral("*** RefreshDeviceMedia GetSoundFiles *** "));
+                GetFiles(1, NavRAPIImpl);
                 setComponentEnabled(mChangeLanguages, true);
-                RefreshDeviceMaintenance(NavRAPIImpl);
+            }
+            if (type == 3 || type == 6) {
+                int megabytes = 0;
+                try {
+                    megabytes = int(double(getLoadedSoundFileSize()) / 1000000 + 0.5);
+                } catch (const std::exception &) {
+                }
+                // the voices' line opens the memory list; a click on it offers the languages
+                auto *line = new QListWidgetItem(QString(SpeechSizeCaption()).replace(QLatin1String("%d"), QString::number(megabytes)));
+                line->setFlags(Qt::ItemIsEnabled); // never part of a removal choice
+                lbMainMemory->insertItem(0, line);
+                lbMainMemory->repaint();
+                QApplication::processEvents();
             }
         } catch (const std::exception &) {
             OutputDebugString(QStringLiteral("oops, No connection"));
@@ -244,6 +258,10 @@ void TfrmMapDownloader::RefreshInternalSDCardState()
         const uint8_t type = GetProductType();
         if (type != 1 && type != 5) {
             SelectedCardIndex = 0;
+            if (type == 3 || type == 4 || type == 6) {
+                GetFiles(0, &session);
+                GetFiles(2, &session);
+            }
         } else {
             SelectedCardIndex = cmbIntSDType->currentIndex();
             cmbIntSDType->clear();

@@ -122,13 +122,7 @@ void TfrmMapDownloader::ShowSettingsColorsTab()
 
 void TfrmMapDownloader::ShowLayersTab()
 {
-    const std::pair<QCheckBox *, std::pair<QLabel *, QLabel *>> pairs[] = {
-        {POICheckBox, {POIbitmap1, POIbitmap2}},
-        {RoadCheckBox, {ROADBitmap1, ROADBitmap2}},
-        {WaterCheckBox, {WATERBitmap1, WATERBitmap2}},
-        {TopoCheckBox, {TOPOBitmap1, TOPOBitmap2}},
-    };
-    for (const auto &[box, pictures] : pairs) {
+    for (const auto &[box, pictures] : layerBoxes()) {
         pictures.first->setVisible(box->isChecked());
         pictures.second->setVisible(box->isChecked());
     }

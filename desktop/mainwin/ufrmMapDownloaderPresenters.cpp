@@ -10,6 +10,11 @@
 #include "uIniFile.h"
 
 #include <QCheckBox>
+#include <QToolButton>
+#include <QEvent>
+#include <QToolTip>
+#include "uColourSwatch.h"
+#include "uEventHook.h"
 #include <QColorDialog>
 #include <QLabel>
 
@@ -211,3 +216,25 @@ void TfrmMapDownloader::ColourLabelClick(int group)
         UpdatePresenters();
     });
 }
+
+void TfrmMapDownloader::connectColourCommands()
+{
+    connect(btnColors, &QToolButton::clicked, this, [this] { btnColorsClick(); });
+    connect(mSelectColors, &QAction::triggered, this, [this] { btnColorsClick(); });
+    // the legend below the globe: its panel and its key swatches
+    Panel10->installEventFilter(new TEventHook(Panel10, [this](QEvent *event) {
+        if (event->type() == QEvent::MouseButtonRelease) MDOD2MouseUp();
+    }));
+    for (TColourSwatch *key : Panel10->findChildren<TColourSwatch *>())
+        connect(key, &TColourSwatch::Clicked, this, [this] { MDOD2MouseUp(); });
+}
+
+void TfrmMapDownloader::btnColorsClick()
+{
+    setToolTip(QString());
+    QToolTip::hideText();
+    Panel1->setVisible(true);
+    ShowSettingsColorsTab();
+}
+
+void TfrmMapDownloader::MDOD2MouseUp() { btnColorsClick(); }

@@ -2,6 +2,7 @@
 // identical contents, copied once under a name of their own, and loaded as the globe's
 // coverage-area layer.
 #include "ufrmMapDownloader.h"
+#include "uException.h"
 
 #include "Orb4.h"
 #include "OrbUtils.h"
@@ -171,7 +172,13 @@ void TfrmMapDownloader::LoadMapDataSHPFile()
         layers.Delete(layers.GetLayer(DCALayerIndex));
         DCALayerIndex = -1;
     }
-    const int index = AddLayerFromFile(*Globe, path);
+    int index = -1;
+    try {
+        index = AddLayerFromFile(*Globe, path);
+    } catch (const std::exception &e) {
+        ShowExceptionDialog(e); // the globe goes on without the CD's areas
+        return;
+    }
     if (index < 0 || FirstMapLayerIndex < 0)
         return;
     layers.GetLayer(index)->SetVisible(false);

@@ -6,12 +6,9 @@
 #include "platform.h"
 #include "uException.h"
 
-TCDEvents::TCDEvents(QObject *owner) : QObject(owner)
+TCDEvents::TCDEvents(QObject *owner)
+    : QObject(owner), notices([this](const TDeviceChangeNotice &n) { HandleDeviceChange(n); })
 {
-    if (Platform().makeMediaWatcher)
-        watcher = Platform().makeMediaWatcher();
-    if (watcher)
-        watcher->start([this](const TDeviceChangeNotice &n) { HandleDeviceChange(n); });
 }
 
 TCDEvents::~TCDEvents() = default;

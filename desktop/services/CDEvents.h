@@ -12,7 +12,7 @@ using TDeviceChangeEvent = std::function<void(QObject *sender, QChar firstDriveL
 class TCDEvents : public QObject {
     Q_OBJECT
 public:
-    explicit TCDEvents(QObject *owner = nullptr); // starts the platform's watcher
+    explicit TCDEvents(QObject *owner = nullptr); // shares the platform's one watcher
     ~TCDEvents() override;
 
     TDeviceChangeEvent AfterArrival;
@@ -21,7 +21,7 @@ public:
     void HandleDeviceChange(const TDeviceChangeNotice &notice);
 
 private:
-    std::unique_ptr<IMediaWatcher> watcher;
+    TMediaSubscription notices;
 };
 
 // Runs a media component's handler; what it raises goes to the exception report.

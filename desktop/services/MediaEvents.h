@@ -5,6 +5,7 @@
 #include "mediawatcher.h"
 
 #include <QChar>
+#include <functional>
 
 enum class TMediaEventKind { None, Change, CdArrival, CdRemove, RemovableArrive, RemovableRemove };
 
@@ -17,3 +18,17 @@ struct TMediaEvent {
 QChar FirstDriveLetter(uint32_t unitMask);
 // A volume notice without a drive letter means nothing.
 TMediaEvent DecodeDeviceChange(const TDeviceChangeNotice &notice);
+
+// The process's one platform watcher, shared by every media component: it runs while any
+// subscription lives and hands each notice to all of them, so that the drives are polled once.
+class TMediaSubscription {
+public:
+    explicit TMediaSubscription(std::function<void(const TDeviceChangeNotice &)> onNotice);
+    ~TMediaSubscription();
+    TMediaSubscription(const TMediaSubscription &) = delete;
+    TMediaSubscription &operator=(const TMediaSubscription &) = delete;
+
+private:
+    friend struct TSharedMediaWatcher;
+    std::function<void(const TDeviceChangeNotice &)> OnNotice;
+};

@@ -5,12 +5,9 @@
 
 #include "platform.h"
 
-TUSBEvents::TUSBEvents(QObject *owner) : QObject(owner)
+TUSBEvents::TUSBEvents(QObject *owner)
+    : QObject(owner), notices([this](const TDeviceChangeNotice &n) { HandleDeviceChange(n); })
 {
-    if (Platform().makeMediaWatcher)
-        watcher = Platform().makeMediaWatcher();
-    if (watcher)
-        watcher->start([this](const TDeviceChangeNotice &n) { HandleDeviceChange(n); });
 }
 
 TUSBEvents::~TUSBEvents() = default;

@@ -10,7 +10,7 @@ using TChangeEvent = std::function<void(QObject *sender)>;
 class TUSBEvents : public QObject {
     Q_OBJECT
 public:
-    explicit TUSBEvents(QObject *owner = nullptr); // starts the platform's watcher
+    explicit TUSBEvents(QObject *owner = nullptr); // shares the platform's one watcher
     ~TUSBEvents() override;
 
     TChangeEvent OnChange;
@@ -22,5 +22,5 @@ public:
     void HandleDeviceChange(const TDeviceChangeNotice &notice);
 
 private:
-    std::unique_ptr<IMediaWatcher> watcher;
+    TMediaSubscription notices;
 };

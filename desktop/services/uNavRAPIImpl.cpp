@@ -531,8 +531,12 @@ bool TNavRAPIImpl::MoveFile(const QString &source, const QString &destination, T
 {
     OutputDebugString(QStringLiteral("MoveFile ") + source);
     const QString root = rootFor(area);
-    const QString from = source.contains(root) ? source : root + source;
-    const QString to = destination.contains(root) ? destination : root + destination;
+    // a path that already starts at the root keeps it; any other gets it in front (a root
+    // of "\\" occurs in every path, so no other test will do)
+    const auto rooted = [&root](const QString &path) {
+        return path.startsWith(root, Qt::CaseInsensitive) ? path : root + path;
+    };
+    const QString from = rooted(source), to = rooted(destination);
     for (int attempt = 0; attempt < kTransferAttempts; ++attempt) {
         if (IsDeviceArea(area)) {
             if (IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorMoveFile(DeviceHandle, wide(from), wide(to)); })))

@@ -4,6 +4,7 @@
 #include "OrbConsts.h"
 
 #include "OrbBase.h"
+#include "OrbCanvas.h"
 #include "OrbProjections.h"
 #include "OrbXML.h"
 
@@ -305,6 +306,26 @@ void TGeoDataObject::Changed()
     TOrbObject::Changed();
     State &= uint16_t(~osBoundsValid);
     FChains->DropCartesianCaches();
+}
+
+void TGeoDataObject::Render(TOrbBase *globe, uint16_t state)
+{
+    auto *c = dynamic_cast<TOrbCanvas *>(globe->Canvas());
+    if (!c)
+        return;
+    const bool selected = state & osSelected;
+    c->Pen().Apply(c, selected);
+    if (Closed())
+        c->Brush().Apply(c, selected);
+    if (!IsPointObject()) {
+        const uint16_t flags = Closed() ? uint16_t(state | osClosed) : uint16_t(state & ~osClosed);
+        c->RenderChainStore(Chains(), flags, c->SizeToPixels(c->Pen().PenWidth(), c->Pen().PenUnit()));
+        return;
+    }
+    // a point: a small ellipse round it, on the visible side only
+    QPoint s;
+    if (c->GetProjection()->PointToScreen(GetCentroid(), s))
+        c->Ellipse(QRect(s.x() - 2, s.y() - 2, 4, 4));
 }
 
 bool TGeoDataObject::HitTest(const TOrbPoint &p, int32_t tolerance)
@@ -627,6 +648,13 @@ void TBitmapObject::SetPixelSize(int index, int32_t units)
         FYSize = units;
     State &= uint16_t(~osBoundsValid);
     Changed();
+}
+
+void TBitmapObject::Render(TOrbBase *globe, uint16_t)
+{
+    GetBoundsRect(); // places the texture's corners
+    if (auto *c = dynamic_cast<TOrbCanvas *>(globe->Canvas()))
+        c->RenderTexture(FTexture);
 }
 
 TOrbRect TBitmapObject::GetBoundsRect()

@@ -93,6 +93,8 @@ public:
     virtual void Changed();
     virtual void SelectionChanged();
     virtual void AfterLoad() {}
+    // Draws the object itself where no presenter does (nothing in the base).
+    virtual void Render(TOrbBase *, uint16_t) {}
     virtual bool HitTest(const TOrbPoint &, int32_t) { return false; }
     // 0 miss; 1 and 2 the western and eastern part of a box across the seam; 3 a plain box.
     virtual int BoundsHitTest(const TOrbPoint &p, int32_t tolerance);
@@ -140,6 +142,7 @@ public:
     TOrbRect GetBoundsRect() override;
     void Changed() override;
     bool HitTest(const TOrbPoint &p, int32_t tolerance) override;
+    void Render(TOrbBase *globe, uint16_t state) override;
     void WriteToStream(TOrbStreamWriter &w) override;
 
     TChainStore &Chains() { return *FChains; }
@@ -199,6 +202,7 @@ public:
     void Assign(const TOrbObjectData &source) override;
     TOrbRect GetBoundsRect() override;
     bool HitTest(const TOrbPoint &p, int32_t tolerance) override { return BoundsHitTest(p, tolerance) > 0; }
+    void Render(TOrbBase *globe, uint16_t state) override;
 
     void SetBMPFilename(const QString &name);
     QString BMPFilename() const { return FBMPFilename; }

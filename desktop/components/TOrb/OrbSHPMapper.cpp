@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -247,6 +248,70 @@ TOrbObject *TOrbSHPReader::ReadObject(int32_t i, bool)
     return o;
 }
 
+namespace {
+
+int32_t BigEndian32(const char *p)
+{
+    return int32_t(uint32_t(uint8_t(p[0])) << 24 | uint32_t(uint8_t(p[1])) << 16 | uint32_t(uint8_t(p[2])) << 8 | uint8_t(p[3]));
+}
+
+void PutBigEndian32(QByteArray &bytes, qsizetype at, int32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        bytes[at + k] = char(uint32_t(v) >> (24 - 8 * k));
+}
+
+// The index of a shape file, made from its own records: the header, then offset and length
+// (16-bit words, big-endian) of each record, up to the first one that runs past the end.
+QByteArray IndexOfRecords(const QByteArray &shp)
+{
+    constexpr qsizetype header = 100;
+    if (shp.size() < header)
+        return {};
+    QByteArray index = shp.left(header);
+    for (qsizetype at = header; at + 8 <= shp.size();) {
+        const int32_t words = BigEndian32(shp.constData() + at + 4);
+        if (words < 0 || at + 8 + qsizetype(words) * 2 > shp.size())
+            break;
+        const qsizetype entry = index.size();
+        index.resize(entry + 8);
+        PutBigEndian32(index, entry, int32_t(at / 2));
+        PutBigEndian32(index, entry + 4, words);
+        at += 8 + qsizetype(words) * 2;
+    }
+    PutBigEndian32(index, 24, int32_t(index.size() / 2));
+    return index;
+}
+
+// Opens the companions as usual; a missing index is built from the records into a temporary
+// file, so that a .shp alone can be read.
+SAFile OpenBuildingIndex(const char *filename, const char *access)
+{
+    SAHooks plain;
+    OrbShapeHooks(&plain);
+    if (SAFile f = plain.FOpen(filename, access))
+        return f;
+    const QString name = QString::fromLocal8Bit(filename);
+    if (!name.endsWith(QLatin1String(".shx"), Qt::CaseInsensitive) || access[0] != 'r')
+        return nullptr;
+    QFile shp(QString::fromStdString(winpath::resolve(QFileInfo(name).path().toStdString(),
+                                                      (QFileInfo(name).completeBaseName() + QStringLiteral(".shp")).toStdString())));
+    if (!shp.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray index = IndexOfRecords(shp.readAll());
+    FILE *t = index.isEmpty() ? nullptr : std::tmpfile();
+    if (!t)
+        return nullptr;
+    if (std::fwrite(index.constData(), 1, size_t(index.size()), t) != size_t(index.size())) {
+        std::fclose(t);
+        return nullptr;
+    }
+    std::rewind(t);
+    return reinterpret_cast<SAFile>(t);
+}
+
+} // namespace
+
 bool TOrbSHPReader::InternalOpen()
 {
     if (!QFileInfo(FileName()).isFile())
@@ -257,6 +322,7 @@ bool TOrbSHPReader::InternalOpen()
         ReadHeader(*FStream);
         SAHooks hooks;
         OrbShapeHooks(&hooks);
+        hooks.FOpen = OpenBuildingIndex;
         FSHP = SHPOpenLL(QFile::encodeName(FileName()).constData(), "rb", &hooks);
         if (!FSHP)
             throw EOrbException(OrbText::InvalidSHPFile() + FileName());

@@ -100,6 +100,9 @@ void TOrbObjectSource::RemoveObject(TOrbObject *obj)
     if (!obj || obj->Index < 0 || obj->Index >= Count() || Entry(obj->Index) != obj)
         return;
     NotifyLayers(3, obj);
+    // the globe's cache total drops with the object, not at the next recount
+    if ((obj->State & osCached) && FGlobe)
+        FGlobe->AddCacheMemory(-obj->GetObjectSize());
     obj->State = osRemoved;
     // The caller owns the removed object again.
     (void)FEntries[size_t(obj->Index)].release();

@@ -1,6 +1,8 @@
 // Global units (5,400,000 per degree), points and boxes across the 180-degree seam, unit
 // conversions and their names, and the small vector and rounding toolkit of the globe.
 #include "OrbSysUtils.h"
+
+#include <charconv>
 #include "OrbConsts.h"
 
 #include <QFileInfo>
@@ -132,11 +134,13 @@ QString UnitsToStr(TOrbUnitTypes unit) { return QLatin1String(kUnits[int(unit)].
 Extended StrToExtended(const QString &text)
 {
     const QByteArray bytes = text.trimmed().toLatin1();
-    const char *begin = bytes.constData();
-    char *end = nullptr;
-    // strtold follows the C locale, whose separator is "." whatever the user's settings.
-    const Extended v = bytes.isEmpty() ? 0 : std::strtold(begin, &end);
-    if (bytes.isEmpty() || end != begin + bytes.size())
+    // the files' separator is "." whatever locale the program runs in
+    const char *begin = bytes.constData(), *end = begin + bytes.size();
+    if (begin != end && *begin == '+' && end - begin > 1 && begin[1] != '-')
+        ++begin;
+    Extended v = 0;
+    const auto [stop, ec] = std::from_chars(begin, end, v);
+    if (bytes.isEmpty() || ec != std::errc() || stop != end)
         throw EOrbException(OrbText::StrToExtendedFailed().arg(text));
     return v;
 }

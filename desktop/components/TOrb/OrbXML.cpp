@@ -5,14 +5,15 @@
 
 #include <QFile>
 #include <QTextStream>
-#include <cstdio>
+#include <charconv>
 
 QString OrbFloatToStr(Extended x)
 {
     char buf[64];
-    // 18 significant digits keep an extended value through a save and a load.
-    std::snprintf(buf, sizeof buf, "%.18Lg", x);
-    return QString::fromLatin1(buf);
+    // 18 significant digits keep an extended value through a save and a load; the separator
+    // is "." whatever locale the program runs in.
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 18);
+    return ec == std::errc() ? QString::fromLatin1(buf, int(end - buf)) : QStringLiteral("0");
 }
 
 void OrbXML_Element::AddAttribute(const QString &name, const QString &value)

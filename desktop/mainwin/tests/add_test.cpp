@@ -31,7 +31,7 @@ TEST_F(Add, EachCommandInstallsOnItsMedium)
         EXPECT_EQ(closer.seen, QStringList());
         QStringList sections = listed(dir.filePath(c.root));
         EXPECT_EQ(sections, c.sections);
-        ASSERT_EQ(entries(w, c.list).size(), c.zones.size());
+        ASSERT_EQ(entries(w, c.list).filter("MB) ").size(), c.zones.size()); // the maps, not the voices' line
         for (int id : c.zones) {
             TDownloadZone zone;
             ASSERT_TRUE(ReadDownloadZone(dir.filePath("cd/MapInfo.ini"), id, zone));
@@ -232,9 +232,9 @@ TEST_F(Add, ClickOnAMediumLineChoosesItForRemoval)
     w.AddToRM();
     auto *memory = part<QListWidget>(w, "lbMainMemory");
     auto *pcCard = part<QListWidget>(w, "lbPCRM");
-    ASSERT_EQ(memory->count(), 2);
+    ASSERT_EQ(memory->count(), 3); // the voices' line, then the two maps
     ASSERT_EQ(pcCard->count(), 1);
-    memory->setCurrentRow(1);
+    memory->setCurrentRow(2);
     ASSERT_FALSE(memory->selectedItems().isEmpty());
     pcCard->setCurrentRow(0);
     w.lbPCRMClick();

@@ -79,7 +79,9 @@ TEST_F(Globe, StartBuildsTheLayersInTheirOrder)
     ASSERT_NE(w.cityMarker(), nullptr);
     EXPECT_EQ(w.cityMarker()->PresenterID, 31);
     EXPECT_TRUE(w.cityMarker()->Hidden());
-    EXPECT_EQ(w.cityMarker()->Source(), layer(w, 2)->ObjectSource());
+    // one background layer: the marker stays below the coverage areas, which a map CD replaces
+    EXPECT_EQ(w.cityMarker()->Source(), layer(w, 1)->ObjectSource());
+    EXPECT_NE(w.cityMarker()->Source(), layer(w, w.dcaLayerIndex())->ObjectSource());
     const auto &sky = w.skyObjects();
     for (size_t n = 0; n < sky.size(); ++n) {
         auto *o = dynamic_cast<TGeoDataObject *>(sky[n]);
@@ -161,9 +163,11 @@ TEST_F(Globe, TimeZonesAreReadForTheWorldLayer)
     TfrmMapDownloader &w = open({"eng", "WYV"});
     w.show();
     w.UpdateMapPresenters(w.timeZoneLayerIndex());
-    ASSERT_EQ(w.dcaList().size(), 7u + 13u + 1u); // the sky objects share the world layer
+    // the sky objects and the city marker share the world layer
+    ASSERT_EQ(w.dcaList().size(), 7u + 13u + 1u + 1u);
     for (TOrbObject *sky : w.skyObjects())
         EXPECT_EQ(sky->PresenterID, 30); // still the sky view's
+    EXPECT_EQ(w.cityMarker()->PresenterID, 31);
     EXPECT_EQ(w.dcaList()[1].TimeZone, "1");
     EXPECT_EQ(w.dcaList()[7].TimeZone, QString("-3") + QLocale::system().decimalPoint() + "5");
     EXPECT_EQ(w.dcaList()[1].State, 9); // no CD: nothing is on it

@@ -118,8 +118,10 @@ TEST_F(Remove, ChosenLineOfAMediumList)
     EXPECT_EQ(TIniFile(unitRoot() + "/a/korvex/DCA.ini").ReadSections(), QStringList{"SUED"});
     EXPECT_FALSE(QFileInfo::exists(unitRoot() + "/a/korvex/download.ini"));
     EXPECT_FALSE(QFileInfo::exists(unitRoot() + "/a/korvex/curmaps.tmp"));
-    ASSERT_EQ(part<QListWidget>(w, "lbMainMemory")->count(), 1);
-    EXPECT_TRUE(part<QListWidget>(w, "lbMainMemory")->item(0)->text().endsWith("-Suedland"));
+    // the map lines, below the voices' line
+    const QStringList maps = entries(w, "lbMainMemory").filter("MB) ");
+    ASSERT_EQ(maps.size(), 1);
+    EXPECT_TRUE(maps[0].endsWith("-Suedland"));
 }
 
 // A file that another installed zone lists too (a shared road map, in any letter case)
@@ -155,7 +157,7 @@ TEST_F(Remove, DeleteSelWithoutTheQuestion)
     w.MenuItem("mDelete")->setEnabled(false);
     w.DeleteSel();
     EXPECT_FALSE(filesOfZone("NORD").isEmpty()) << "no delete command on: nothing happens";
-    w.lbMainMemoryClick(); // a line of a medium list chooses a removal
+    w.lbMainMemoryClick(part<QListWidget>(w, "lbMainMemory")->count() - 1); // a map line chooses a removal
     chooseLine(w, "-Nordmark");
     ASSERT_TRUE(w.MenuItem("mDelete")->isEnabled());
     w.DeleteSel();
@@ -174,7 +176,7 @@ TEST_F(Remove, LastZoneTakesTheListsWithIt)
     EXPECT_EQ(filesOfZone("OSTR"), QStringList());
     for (const char *f : {"curmaps.ini", "DCA.ini", "download.ini"})
         EXPECT_FALSE(QFileInfo::exists(unitRoot() + "/a/korvex/" + f)) << f;
-    EXPECT_EQ(part<QListWidget>(w, "lbMainMemory")->count(), 0);
+    EXPECT_EQ(entries(w, "lbMainMemory").filter("MB) "), QStringList());
 }
 
 // A list the unit saved itself (a map switched off, keys in its own case, no PrefixLength) is

@@ -88,6 +88,42 @@ TEST_F(MediaEvents, NoticesRaiseTheAssignedEventsOnly)
     unassigned.HandleDeviceChange({kDevNodesChanged, 0, 0, 0});
 }
 
+// The CD and USB components together poll the drives once: one watcher, every notice to both.
+TEST_F(MediaEvents, BothComponentsShareOneWatcher)
+{
+    struct TFake : IMediaWatcher {
+        int *Alive;
+        std::function<void(const TDeviceChangeNotice &)> Notify;
+        explicit TFake(int *alive) : Alive(alive) { ++*Alive; }
+        ~TFake() override { --*Alive; }
+        void start(std::function<void(const TDeviceChangeNotice &)> onNotice) override { Notify = std::move(onNotice); }
+    };
+    int made = 0, alive = 0;
+    TFake *last = nullptr;
+    Platform().makeMediaWatcher = [&] {
+        ++made;
+        auto w = std::make_unique<TFake>(&alive);
+        last = w.get();
+        return std::unique_ptr<IMediaWatcher>(std::move(w));
+    };
+    {
+        TUSBEvents usb;
+        TCDEvents cd;
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(alive, 1);
+        TRecorder r, rc;
+        r.assign(usb);
+        rc.assign(cd);
+        ASSERT_TRUE(last && last->Notify);
+        last->Notify({kDeviceArrival, kDeviceTypeVolume, 0x10, kVolumeMediaFlag});
+        EXPECT_EQ(r.seen, QStringList{"CdArrival:E"});
+        EXPECT_EQ(rc.seen, QStringList{"CD.Arrival:E"});
+    }
+    EXPECT_EQ(alive, 0) << "the watcher ends with the last component";
+    TCDEvents again;
+    EXPECT_EQ(made, 2);
+}
+
 // Waits (processing events) until the recorder has n entries or 5 s pass.
 void waitFor(const TRecorder &r, int n)
 {

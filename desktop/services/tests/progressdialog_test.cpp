@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -210,8 +211,30 @@ TEST_F(ProgressRunner, ProgressDialogScreenshot)
     dialog.SetProgress(50);
     dialog.show();
     QApplication::processEvents();
+    // what the picture shows: the titles whole, half the bar, the time left and Cancel
+    EXPECT_EQ(dialog.windowTitle(), "KORVEX Desktop - Backup/Restore");
+    EXPECT_EQ(dialog.lblMajorTitle->text(), "Please wait while your Wyv is backed up as Backup 15/03/2024 13:45:30");
+    EXPECT_EQ(dialog.lblMinorTitle->text(), "Backing up FavVer4.dat...");
+    for (QLabel *title : {dialog.lblMajorTitle, dialog.lblMinorTitle}) {
+        EXPECT_TRUE(title->isVisible());
+        const int needed = title->wordWrap() ? title->heightForWidth(title->width()) : title->sizeHint().height();
+        EXPECT_GE(title->height(), needed) << title->text().toStdString() << ": cut off";
+        if (!title->wordWrap()) {
+            EXPECT_GE(title->width(), title->sizeHint().width()) << title->text().toStdString() << ": cut off";
+        }
+        EXPECT_TRUE(dialog.rect().contains(title->geometry())) << title->text().toStdString();
+    }
+    EXPECT_EQ(dialog.pbProgress->value(), 50);
+    EXPECT_EQ(dialog.lblStatusArea->text(), "Estimated time to complete :   2 minutes,  5 seconds.");
+    EXPECT_TRUE(dialog.lblCancel->isVisible());
+    EXPECT_TRUE(dialog.rect().contains(dialog.lblCancel->geometry()));
+    const QImage shot = dialog.grab().toImage();
+    // the bar's left half is filled, its right half is not
+    const QRect bar(dialog.pbProgress->mapTo(&dialog, QPoint(0, 0)), dialog.pbProgress->size());
+    const QPoint filled(bar.left() + bar.width() / 4, bar.center().y()), empty(bar.left() + bar.width() * 3 / 4, bar.center().y());
+    EXPECT_NE(shot.pixel(filled), shot.pixel(empty));
     QTemporaryDir dir;
-    EXPECT_TRUE(dialog.grab().save(ScreenshotPath("progressdialog.png", dir.path())));
+    EXPECT_TRUE(shot.save(ScreenshotPath("progressdialog.png", dir.path())));
 }
 
 class TransferErrorForm : public ::testing::Test {

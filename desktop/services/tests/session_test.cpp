@@ -1,5 +1,6 @@
 // Tests of the device session: connecting, storage cards and memory reserve, file operations on
 // each area, PC card listings and moves, refused paths, exit-code mapping and library binding.
+#include "Commons.h"
 #include "kx_test_support.h"
 #include "kx_unit_fixture.h"
 #include "platform.h"
@@ -357,6 +358,27 @@ TEST_F(DeviceSession, MovePathsGetTheRootOnlyOnce)
     EXPECT_TRUE(session->MoveFile("B:\\korvex\\one.dat", "korvex\\two.dat", 1));
     EXPECT_TRUE(QFileInfo::exists(unitPath(0, "b/korvex/two.dat")));
     EXPECT_TRUE(journalLines().filter("PelladorMoveFile(").last().contains("\"B:\\korvex\\one.dat\", \"B:\\korvex\\two.dat\""));
+}
+
+// The handheld editions' memory root is "\\", which every device path contains.
+TEST_F(DeviceSession, MovePathsOfTheHandheldKeepTheirRoot)
+{
+    addUnit({});
+    InitProductIdentity("TRP");
+    struct TReset {
+        ~TReset() { InitProductIdentity(QString()); }
+    } reset;
+    TNavRAPIImpl *session = connect();
+    ASSERT_NE(session, nullptr);
+    try {
+        session->MoveFile("korvex\\sub\\one.dat", "\\korvex\\sub\\two.dat", 0);
+    } catch (const std::exception &) {
+        // only the paths the library was given matter here
+    }
+    const QStringList moves = journalLines().filter("PelladorMoveFile(");
+    ASSERT_FALSE(moves.isEmpty());
+    EXPECT_TRUE(moves.first().contains("\"\\korvex\\sub\\one.dat\", \"\\korvex\\sub\\two.dat\""))
+        << moves.first().toStdString();
 }
 
 TEST_F(DeviceSession, FailedTransfersCarryTheLibrarysText)

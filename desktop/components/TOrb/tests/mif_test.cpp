@@ -2,6 +2,7 @@
 // presenters they make, titles paired with their rows, damaged files, the cache tail, and
 // GDAL's conversion of the Natural Earth files beside the shape-file reader.
 
+#include "commalocale.h"
 #include "OrbMIFMapper.h"
 #include "OrbPresenters.h"
 #include "OrbSHPMapper.h"
@@ -296,6 +297,27 @@ TEST(MIFReader, TextObjects)
     EXPECT_EQ(q->TitleFont().FontSize(), OrbRound32(2 * 5400000 / 48.59611231101511879L));
     // A text takes no title from its row, yet owns it.
     EXPECT_EQ(Geo(*r, 2).Title, QStringLiteral("c"));
+}
+
+// A German user's locale: the files still read "." as their separator, and write it.
+TEST(MIFReader, NumbersUnderACommaLocale)
+{
+    TCommaLocale german;
+    if (!german.Active())
+        GTEST_SKIP() << TCommaLocale::Reason();
+    TMIF f(QByteArray(kHeader) + "Text \"Inline\"\n  -5 -5 -4 -3\n  Angle 12.5\n", "\"a\",1\n");
+    auto r = f.Open();
+    ASSERT_EQ(r->Count(), 1);
+    auto *p = dynamic_cast<TPointPresenter *>(PresenterOf(*r, 0));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->TitleFont().FontAngle(), 125);
+    EXPECT_DOUBLE_EQ(double(StrToExtended(QStringLiteral("12.5"))), 12.5);
+    EXPECT_THROW(StrToExtended(QStringLiteral("12,5")), EOrbException);
+    EXPECT_EQ(OrbFloatToStr(12.5L), QStringLiteral("12.5"));
+    // an environment value goes through a save and a load unchanged
+    OrbXML_Element e;
+    e.AddFloatAttribute(QStringLiteral("Scale"), 0.000001234L);
+    EXPECT_DOUBLE_EQ(double(OrbXML_Element::GetFloatAttribute(&e, QStringLiteral("Scale"), 0)), 0.000001234);
 }
 
 TEST(MIFReader, DamagedFilesFailTheOpen)

@@ -210,6 +210,34 @@ TEST(SHPReader, CompanionFilesInAnyCase)
     EXPECT_EQ(Geo(*r, 18).Title, QStringLiteral("Russia"));
 }
 
+// A shape file without its index: the records are found by reading the file through.
+TEST(SHPReader, WithoutItsIndex)
+{
+    QTemporaryDir dir;
+    const QString file = CopyCountries(dir);
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("countries.shx"))));
+    TFileOrb g, h;
+    auto alone = Open(g, file, 2);
+    auto indexed = Open(h, Countries(), 2);
+    ASSERT_EQ(alone->Count(), 177);
+    for (int i = 0; i < alone->Count(); ++i) {
+        TGeoDataObject &a = Geo(*alone, i), &b = Geo(*indexed, i);
+        ASSERT_EQ(PointCount(a), PointCount(b)) << i;
+        EXPECT_EQ(a.Title, b.Title) << i;
+        EXPECT_EQ(a.GetCentroid(), b.GetCentroid()) << i;
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("countries.shx")))) << "the folder is left as it was";
+    // records cut off at the end: those before the cut are read
+    QTemporaryDir cut;
+    const QString shorter = CopyCountries(cut);
+    ASSERT_TRUE(QFile::remove(cut.filePath(QStringLiteral("countries.shx"))));
+    QFile f(shorter);
+    ASSERT_TRUE(f.resize(f.size() - 10));
+    TFileOrb k;
+    auto partial = Open(k, shorter, 2);
+    EXPECT_EQ(partial->Count(), 176);
+}
+
 TEST(SHPReader, TitlesAndIDsFromTheTable)
 {
     QTemporaryDir dir;

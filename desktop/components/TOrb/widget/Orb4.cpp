@@ -26,7 +26,7 @@ uint32_t ColourAttribute(const OrbXML_Element *e, const QString &name, uint32_t 
 
 } // namespace
 
-TOrb4::TOrb4(QWidget *parent) : QWidget(parent), FOptions(goCache3DPoints | goDoubleBuffered)
+TOrb4::TOrb4(QWidget *parent) : TCustomOrb4(parent), FOptions(goCache3DPoints | goDoubleBuffered)
 {
     OrbRegisterAllClasses();
     if (gLiveGlobes++ == 0)
@@ -229,12 +229,9 @@ bool TOrb4::ObjectRender(TOrbObject *obj, uint16_t state)
         OnObjectRender(obj, state);
         return true;
     }
-    // Without a handler the object draws itself: chains with the global presenters.
-    if (TOrbPresenter *p = FLayers->GlobalPresenters().FindByID(dynamic_cast<TGeoDataObject *>(obj) && static_cast<TGeoDataObject *>(obj)->IsPointObject() ? -1 : -2, false)) {
-        p->RenderObject(obj, state);
-        return true;
-    }
-    return false;
+    // without a handler the object draws itself, whatever its kind
+    obj->Render(this, state);
+    return true;
 }
 
 bool TOrb4::DoProgress(int type, const QString &text)
@@ -308,7 +305,7 @@ void TOrb4::Redraw()
         QTimer::singleShot(0, this, [this] {
             FRenderPosted = false;
             if (FOutOfDate)
-                RenderPicture();
+                Guarded([this] { RenderPicture(); });
         });
     }
 }
@@ -541,6 +538,8 @@ void TOrb4::RenderPicture()
         FCanvas->SetSize(c.width(), c.height(), FCanvas->TargetDpi());
     FPainting = true;
     FInterrupted = false;
+    // a frame that fails leaves the last good picture on screen
+    const QImage previous = FCanvas->BackBuffer().copy();
     QPainter painter(&FCanvas->BackBuffer());
     TOrbPainterBackend backend(&painter);
     FCanvas->BeginBuffered(&backend);
@@ -548,6 +547,9 @@ void TOrb4::RenderPicture()
         RenderFrame();
     } catch (...) {
         FCanvas->EndBuffered(nullptr);
+        painter.end();
+        if (previous.size() == FCanvas->BackBuffer().size())
+            FCanvas->BackBuffer() = previous;
         FPainting = false;
         throw;
     }
@@ -576,14 +578,11 @@ void TOrb4::paintEvent(QPaintEvent *)
         FPainting = true;
         FInterrupted = false;
         FCanvas->SetBackend(&backend);
-        try {
-            RenderFrame();
-        } catch (...) {
-            FCanvas->SetBackend(nullptr);
-            FPainting = false;
-            throw;
-        }
+        const bool drawn = Guarded([this] { RenderFrame(); });
+        FCanvas->SetBackend(nullptr);
         FPainting = false;
+        if (!drawn)
+            return;
     }
     if (FPainting)
         return; // a periodic copy during rendering shows the picture so far
@@ -609,47 +608,73 @@ void TOrb4::RenderToCanvas(QPainter &target, const QRect &r, int dpi, bool buffe
 {
     if (FRenderToCanvas || r.width() < 1 || r.height() < 1)
         return;
+    // Whatever happens while drawing, the globe gets its own state back and the caller's
+    // painter its transformation; a failure reaches the caller.
+    struct TRestore {
+        TOrb4 &Globe;
+        QPainter &Target;
+        bool Saved = false;
+        const uint32_t Options;
+        const TOrbViewState View;
+        const int ScreenDpi, Width, Height;
+        ~TRestore()
+        {
+            Globe.FCanvas->SetBackend(nullptr);
+            if (Saved)
+                Target.restore();
+            Globe.FCanvas->SetSize(Width, Height, ScreenDpi);
+            Globe.FRenderToCanvas = false;
+            Globe.FOptions = Options;
+            Globe.SetViewState(View);
+        }
+    } restore{*this, target, false, FOptions, GetViewState(), FCanvas->ScreenDpi(), FCanvas->Width(), FCanvas->Height()};
     FRenderToCanvas = true;
-    const uint32_t options = FOptions;
     FOptions &= ~uint32_t(goInterruptable);
-    const TOrbViewState view = GetViewState();
-    const int screenDpi = FCanvas->ScreenDpi();
-    const int oldW = FCanvas->Width(), oldH = FCanvas->Height();
-    try {
-        FCanvas->SetSize(r.width(), r.height(), dpi);
-        QPainter *painter = &target;
-        QPainter buffer;
-        if (buffered) {
-            buffer.begin(&FCanvas->BackBuffer());
-            painter = &buffer;
-        } else {
-            target.save();
-            target.translate(r.topLeft());
-        }
-        TOrbPainterBackend backend(painter);
-        FCanvas->SetBackend(&backend);
-        FCanvas->RefreshTools();
-        PaintBackground();
-        RenderLayers();
-        if (OnRender)
-            OnRender();
-        FLayers->Render(true);
-        if (OnPaint)
-            OnPaint();
-        FCanvas->SetBackend(nullptr);
-        if (buffered) {
-            buffer.end();
-            target.drawImage(r.topLeft(), FCanvas->BackBuffer());
-        } else {
-            target.restore();
-        }
-    } catch (...) {
-        FCanvas->SetBackend(nullptr);
+    FCanvas->SetSize(r.width(), r.height(), dpi);
+    QPainter buffer;
+    QPainter *painter = &target;
+    if (buffered) {
+        buffer.begin(&FCanvas->BackBuffer());
+        painter = &buffer;
+    } else {
+        target.save();
+        restore.Saved = true;
+        target.translate(r.topLeft());
     }
-    FCanvas->SetSize(oldW, oldH, screenDpi);
-    FRenderToCanvas = false;
-    FOptions = options;
-    SetViewState(view);
+    TOrbPainterBackend backend(painter);
+    FCanvas->SetBackend(&backend);
+    FCanvas->RefreshTools();
+    PaintBackground();
+    RenderLayers();
+    if (OnRender)
+        OnRender();
+    FLayers->Render(true);
+    if (OnPaint)
+        OnPaint();
+    FCanvas->SetBackend(nullptr);
+    if (buffered) {
+        buffer.end();
+        target.drawImage(r.topLeft(), FCanvas->BackBuffer());
+    }
+}
+
+bool TOrb4::Guarded(const std::function<void()> &draw)
+{
+    try {
+        draw();
+        FRenderFailed = false;
+        return true;
+    } catch (const std::exception &e) {
+        // the same fault comes back with every frame: one report until a frame succeeds
+        if (!FRenderFailed) {
+            FRenderFailed = true;
+            if (OnRenderError)
+                OnRenderError(e);
+            else
+                qWarning("globe: %s", e.what());
+        }
+    }
+    return false;
 }
 
 // ---- mouse
@@ -665,14 +690,20 @@ bool TOrb4::Matches(TOrbMouseButton b, Qt::MouseButton m) const
     return false;
 }
 
+bool TOrb4::EndZoomDrag()
+{
+    if (!FZooming)
+        return false;
+    FZooming = false;
+    releaseMouse();
+    update();
+    return true;
+}
+
 void TOrb4::mousePressEvent(QMouseEvent *e)
 {
-    if (FZooming) {
-        FZooming = false;
-        releaseMouse();
-        update();
+    if (EndZoomDrag())
         return;
-    }
     QWidget::mousePressEvent(e);
     if (e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))
         return;
@@ -687,6 +718,15 @@ void TOrb4::mousePressEvent(QMouseEvent *e)
             FRotating = true;
         }
     }
+}
+
+void TOrb4::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    // the second press of a double click starts no zoom or rotate drag
+    if (EndZoomDrag())
+        return;
+    FDoubleClicked = true;
+    e->accept();
 }
 
 void TOrb4::mouseMoveEvent(QMouseEvent *e)
@@ -721,13 +761,15 @@ void TOrb4::mouseReleaseEvent(QMouseEvent *e)
         } else {
             const Extended s = FProjection->ScaleFactor();
             const int32_t left = OrbRound32(r.left() / s), top = OrbRound32(r.top() / s);
-            ZoomToRect(QRect(left, top, OrbRound32((r.right() + 1) / s) - left, OrbRound32((r.bottom() + 1) / s) - top));
+            // the corner under the mouse is the rectangle's far edge, not a pixel inside it
+            ZoomToRect(QRect(left, top, OrbRound32(r.right() / s) - left, OrbRound32(r.bottom() / s) - top));
             Redraw();
         }
     }
     FRotating = false;
     TOrbObject *obj = FLayers->ObjectAtXY(at.x(), at.y());
-    const bool plain = !(e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier));
+    const bool plain = !FDoubleClicked && !(e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier));
+    FDoubleClicked = false;
     if (plain && Matches(MouseSelectButton, e->button()))
         FLayers->SetSelectedObject(obj);
     if (obj) {

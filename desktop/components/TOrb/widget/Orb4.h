@@ -4,6 +4,7 @@
 // clicked objects, keeps the object cache within its limit and loads environment files.
 
 #include "OrbCanvas.h"
+#include "OrbClasses.h"
 #include "OrbLayers.h"
 #include "OrbProjections.h"
 
@@ -16,15 +17,7 @@ class OrbXML_Document;
 
 enum class TOrbMouseButton : uint8_t { mzbLeft, mzbRight, mzbMiddle, mzbNone };
 enum class TGraticuleDraw : uint8_t { gdNone, gdBehind, gdInFront };
-enum class TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
-
-struct TOrbViewState {
-    Extended ScaleFactor = 0;
-    int32_t XOrigin = 0, YOrigin = 0;
-    int32_t XRotation = 0, YRotation = 0, ZRotation = 0;
-};
-
-class TOrb4 : public QWidget, public TOrbBase {
+class TOrb4 : public TCustomOrb4 {
     Q_OBJECT
 public:
     explicit TOrb4(QWidget *parent = nullptr);
@@ -66,10 +59,8 @@ public:
     void RenderTextureTriangle(const TOrbPoint (&points)[3]) override { FCanvas->RenderTextureTriangle(points, FTexture); }
 
     // Properties.
-    int32_t CacheCapacity = 10240; // kilobytes; 0 or less: no limit
-    int PeriodicUpdate = 0;
-    uint32_t SelectedPenColour = 0x0000FF, SelectedBrushColour = 0x00FFFF;
-    uint32_t TransparentPenColour = 0x808080, TransparentBrushColour = 0xC0C0C0;
+    int GetMaxTextHeight() const override { return FMaxText; }
+    int GetMinTextHeight() const override { return FMinText; }
     uint32_t Color = 0;
     uint32_t GraticulePenColour = 0xC0C0C0;
     TGraticuleDraw GraticuleDrawMode = TGraticuleDraw::gdBehind;
@@ -78,13 +69,13 @@ public:
     TOrbMouseButton MouseRotateButton = TOrbMouseButton::mzbLeft;
     TSaveMetaDataLocation MetaDataLocation = TSaveMetaDataLocation::smdInDataDirectory;
     QImage BackgroundImage;
-    void SetOrbOptions(uint32_t options);
-    void SetDataDirectory(const QString &name);
-    void SetGraticuleLongitudeStep(int step);
-    void SetGraticuleLatitudeStep(int step);
-    void SetMinTextHeight(int h);
-    void SetMaxTextHeight(int h);
-    void SetScrollBars(TScrollStyle style);
+    void SetOrbOptions(uint32_t options) override;
+    void SetDataDirectory(const QString &name) override;
+    void SetGraticuleLongitudeStep(int step) override;
+    void SetGraticuleLatitudeStep(int step) override;
+    void SetMinTextHeight(int h) override;
+    void SetMaxTextHeight(int h) override;
+    void SetScrollBars(TScrollStyle style) override;
     TScrollStyle ScrollBars() const { return FScrollStyle; }
     uint32_t SurfaceColor() const { return FSurfaceColour; }
     void SetSurfaceColor(uint32_t c);
@@ -94,36 +85,36 @@ public:
     QString EnvironmentFile() const { return FEnvironmentFile; }
     void SetEnvironmentFile(const QString &name);
     void LoadEnvironment(const OrbXML_Element *e);
-    void ClearEnvironment();
+    void ClearEnvironment() override;
 
     // View.
-    void PanBy(int32_t dx, int32_t dy);
-    void CenterOnObject(TOrbObject *obj);
-    TOrbViewState GetViewState() const;
-    void SetViewState(const TOrbViewState &v);
+    void PanBy(int32_t dx, int32_t dy) override;
+    void CenterOnObject(TOrbObject *obj) override;
+    TOrbViewState GetViewState() const override;
+    void SetViewState(const TOrbViewState &v) override;
     // Renders background, surface, graticule and layers into the back buffer now.
     void RenderPicture();
     bool PictureCurrent() const { return !FOutOfDate; }
     // Renders the globe onto another painter's device in rect, at the given density.
-    void RenderToCanvas(QPainter &target, const QRect &r, int dpi, bool buffered);
-    void PaintBackground();
-    void PaintGraticule();
-    void RenderLayers();
+    void RenderToCanvas(QPainter &target, const QRect &r, int dpi, bool buffered) override;
+    void PaintBackground() override;
+    void PaintGraticule() override;
+    void RenderLayers() override;
 
     // Object cache.
     int32_t NextCacheTick() override { return ++FCacheTick; }
     int64_t CacheTotal() const { return FCacheTotal; }
-    void RecalcCacheMemory();
+    void RecalcCacheMemory() override;
     // Releases the least recently used cached objects until the total is below target.
-    int64_t ReduceCacheMemory(int64_t target, const TOrbObject *keep = nullptr);
+    int64_t ReduceCacheMemory(int64_t target, const TOrbObject *keep = nullptr) override;
     const std::vector<TOrbObjectSource *> &Sources() const { return FSources; }
 
     // Drawing helpers for the host's handlers.
-    void DrawPolygon(const TOrbPoint *points, int lastIndex);
-    void DrawPolyline(const TOrbPoint *points, int lastIndex);
-    void DrawCircle(const TOrbPoint &centre, int32_t radius, int segments);
-    void DrawGreatCircle(const TOrbPoint &p1, const TOrbPoint &p2, int mode);
-    void DrawTextAt(int32_t longitude, int32_t latitude, TOrbUnitTypes sizeUnit, const QString &text);
+    void DrawPolygon(const TOrbPoint *points, int lastIndex) override;
+    void DrawPolyline(const TOrbPoint *points, int lastIndex) override;
+    void DrawCircle(const TOrbPoint &centre, int32_t radius, int segments) override;
+    void DrawGreatCircle(const TOrbPoint &p1, const TOrbPoint &p2, int mode) override;
+    void DrawTextAt(int32_t longitude, int32_t latitude, TOrbUnitTypes sizeUnit, const QString &text) override;
     // Shades night and twilight on the back buffer; dateTime in days, read as Greenwich time.
     void RenderDayNight(uint32_t nightColour, uint32_t twilightColour, TOrbPoint &sunPoint, int cellSize, double dateTime);
 
@@ -132,6 +123,8 @@ public:
     QScrollBar *HorizontalBar() const { return FHBar; }
     QScrollBar *VerticalBar() const { return FVBar; }
 
+    // A frame that could not be drawn (the screen keeps the last good one).
+    std::function<void(const std::exception &)> OnRenderError;
     std::function<void()> OnRender, OnPaint, OnReduceCacheMemory, OnPaintGraticule, OnMouseEnter, OnMouseLeave;
     std::function<void(TOrbLayer *)> OnLayerCreate, OnLayerFree;
     std::function<void(TOrbObject *)> OnObjectSelectChange, OnObjectClick, OnObjectCreate, OnObjectFree;
@@ -146,6 +139,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void enterEvent(QEnterEvent *) override;
@@ -155,6 +149,7 @@ private:
     QRect ClientRect() const;
     void LayoutBars();
     bool Matches(TOrbMouseButton b, Qt::MouseButton m) const;
+    bool EndZoomDrag(); // false when none was under way
     void RenderFrame();
 
     std::unique_ptr<TOrbProjection> FProjection;
@@ -171,7 +166,11 @@ private:
     QScrollBar *FHBar, *FVBar;
     int64_t FCacheTotal = 0;
     int32_t FCacheTick = 0;
-    bool FOutOfDate = true, FPainting = false, FInterrupted = false, FRenderToCanvas = false, FRenderPosted = false;
+    bool FOutOfDate = true, FPainting = false, FInterrupted = false, FRenderToCanvas = false, FRenderPosted = false,
+         FRenderFailed = false, FDoubleClicked = false;
+    // Runs a drawing step of the event loop; false when it failed (reported through
+    // OnRenderError once until a step succeeds again).
+    bool Guarded(const std::function<void()> &draw);
     bool FDestroying = false;
     bool FZooming = false, FRotating = false;
     QRect FZoomRect;

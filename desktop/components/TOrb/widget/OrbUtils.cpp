@@ -11,6 +11,8 @@ int AddLayerFromFile(TOrb4 &globe, const QString &fileName)
     if (globe.ResolveFileName(fileName).isEmpty())
         return -1;
     auto *layer = new TOrbLayer(&globe);
+    // a file that cannot be opened leaves no empty layer behind
+    try {
     static const struct {
         const char *Extension, *Reader;
     } readers[] = {{"lyr", "TOrbLYRReader"}, {"shp", "TOrbSHPReader"}, {"mif", "TOrbMIFReader"}};
@@ -29,6 +31,10 @@ int AddLayerFromFile(TOrb4 &globe, const QString &fileName)
         break;
     }
     layer->GetObjectSource()->SetActive(true);
+    } catch (...) {
+        delete layer;
+        throw;
+    }
     return layer->GetIndex();
 }
 

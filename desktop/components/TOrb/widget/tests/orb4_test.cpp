@@ -442,3 +442,151 @@ TEST(Orb4, ClicksSelectTheTopmostObjectAndCtrlTogglesWithMultiSelect)
     EXPECT_EQ(g.W.LayerStore()->SelectedCount(), 0);
     EXPECT_EQ(clicked.size(), 2);
 }
+
+// The zoom rectangle is the dragged one: from the press to the release point, nothing more.
+TEST(Orb4, ZoomDragGivesTheDraggedRectangle)
+{
+    TGlobe g;
+    g.W.Projection()->SetScaleFactor(1);
+    QTest::mousePress(&g.W, Qt::RightButton, {}, QPoint(100, 100));
+    QTest::mouseMove(&g.W, QPoint(300, 200));
+    QTest::mouseRelease(&g.W, Qt::RightButton, {}, QPoint(300, 200));
+    // 200 x 100 pixels on a 400 x 300 globe: twice the scale (a rectangle one pixel wider
+    // would give 400 / 201)
+    EXPECT_DOUBLE_EQ(double(g.W.Projection()->ScaleFactor()), 2.0);
+}
+
+// A double click starts no drag and changes no selection; the rotation stays.
+TEST(Orb4, DoubleClickStartsNoDrag)
+{
+    TGlobe g;
+    g.W.Projection()->SetScaleFactor(0);
+    const Extended x = g.W.Projection()->XRotation(), y = g.W.Projection()->YRotation(), s = g.W.Projection()->ScaleFactor();
+    const QPoint centre = g.At(0, 0);
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        QTest::mouseDClick(&g.W, button, {}, centre);
+        QTest::mouseMove(&g.W, centre + QPoint(60, 40));
+        QTest::mouseRelease(&g.W, button, {}, centre + QPoint(60, 40));
+    }
+    EXPECT_EQ(g.W.Projection()->XRotation(), x);
+    EXPECT_EQ(g.W.Projection()->YRotation(), y);
+    EXPECT_EQ(g.W.Projection()->ScaleFactor(), s);
+}
+
+// Removing a cached object from its source lowers the cache total at once.
+TEST(Orb4, RemovedObjectLeavesTheCacheTotal)
+{
+    TGlobe g;
+    auto *source = new TBulkSource(&g.W);
+    g.Layer(source);
+    source->SetCount(10);
+    TOrbObject *o = source->GetObject(3);
+    const int64_t before = g.W.CacheTotal(), size = o->GetObjectSize();
+    ASSERT_GT(size, 0);
+    source->RemoveObject(o);
+    EXPECT_EQ(g.W.CacheTotal(), before - size);
+    delete o;
+}
+
+// Objects without a presenter draw themselves: a point as a 4-pixel ellipse, a bitmap object
+// as its picture.
+TEST(Orb4, ObjectsWithoutAPresenterDrawThemselves)
+{
+    QTemporaryDir dir;
+    // a 4 x 4 picture of 256 colours, all of palette entry 1 (pure red)
+    QImage picture(4, 4, QImage::Format_Indexed8);
+    QList<QRgb> palette(256, qRgb(90, 90, 90));
+    palette[1] = qRgb(255, 0, 0);
+    picture.setColorTable(palette);
+    picture.fill(1);
+    const QString bmp = dir.filePath(QStringLiteral("red.bmp"));
+    ASSERT_TRUE(picture.save(bmp, "BMP"));
+
+    TGlobe g;
+    g.W.Projection()->SetScaleFactor(0);
+    auto *source = new TOrbObjectSource(&g.W);
+    g.Layer(source);
+    auto *point = TOrbObject::CreateIn<TGeoDataObject>(source);
+    point->PresenterID = 999; // no such presenter
+    point->SetCentroid(DegreesToPoint(7, 7)); // clear of the graticule's lines
+    auto *bitmap = TOrbObject::CreateIn<TBitmapObject>(source);
+    bitmap->PresenterID = 999;
+    bitmap->SetCentroid(DegreesToPoint(40, 10));
+    bitmap->SetPixelSize(0, DegreesToOrbUnits(5)); // 5 degrees a pixel: 20 degrees square
+    bitmap->SetBMPFilename(bmp);
+    ASSERT_TRUE(bitmap->TextureData().HasData());
+    g.W.Redraw();
+    g.W.RenderPicture();
+
+    const QPoint c = g.At(7, 7);
+    const QRgb surface = Rgb(g.W.SurfaceColor());
+    // the ellipse spans x-2 .. x+1: nothing of it two pixels right or below
+    EXPECT_NE(g.Pixel(c + QPoint(-2, 0)), surface);
+    EXPECT_EQ(g.Pixel(c + QPoint(3, 0)), surface);
+    EXPECT_EQ(g.Pixel(c + QPoint(0, 3)), surface);
+    // the bitmap's middle is red
+    EXPECT_EQ(g.Pixel(g.At(50, 0)), qRgb(255, 0, 0));
+}
+
+// A frame that fails: the event loop goes on, one report, the last good picture stays; a
+// picture for another painter leaves that painter as it was.
+TEST(Orb4, FailedFramesAreReportedOnceAndKeepThePicture)
+{
+    TGlobe g;
+    g.W.Redraw();
+    g.W.RenderPicture();
+    const QImage good = g.W.OrbCanvas()->BackBuffer().copy();
+    bool fail = true;
+    g.W.OnRender = [&] {
+        if (fail)
+            throw EOrbException(QStringLiteral("cannot draw"));
+    };
+    g.W.Color = 0x0000FF; // the failing frames paint a red background before they fail
+    QStringList reports;
+    g.W.OnRenderError = [&](const std::exception &e) { reports << QString::fromUtf8(e.what()); };
+    for (int i = 0; i < 3; ++i) {
+        g.W.Redraw(); // through the render timer, as the program draws
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_EQ(g.W.OrbCanvas()->BackBuffer(), good);
+
+    QImage target(200, 100, QImage::Format_ARGB32);
+    QPainter painter(&target);
+    painter.translate(7, 9);
+    EXPECT_THROW(g.W.RenderToCanvas(painter, QRect(20, 30, 100, 50), 96, false), EOrbException);
+    EXPECT_EQ(painter.transform(), QTransform::fromTranslate(7, 9));
+    EXPECT_EQ(g.W.OrbCanvas()->Width(), 400) << "the globe keeps its own size";
+    painter.end();
+
+    fail = false;
+    g.W.Redraw();
+    QCoreApplication::processEvents();
+    fail = true;
+    g.W.Redraw();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports.size(), 2) << "a good frame in between: the new failure is reported";
+}
+
+// The control's operations through its abstract base, as a host holding any globe calls them.
+TEST(Orb4, OperationsThroughTheCustomBase)
+{
+    TGlobe g;
+    TCustomOrb4 &c = g.W;
+    c.SetGraticuleLongitudeStep(30);
+    c.SetGraticuleLatitudeStep(200); // out of range: ignored
+    c.SetMaxTextHeight(12);
+    EXPECT_EQ(g.W.GraticuleLongitudeStep(), 30);
+    EXPECT_EQ(g.W.GraticuleLatitudeStep(), 15);
+    EXPECT_EQ(c.GetMaxTextHeight(), 12);
+    const TOrbViewState v = c.GetViewState();
+    TOrbViewState turned = v;
+    turned.YRotation += 10 * 5400000;
+    c.SetViewState(turned);
+    EXPECT_EQ(c.GetViewState().YRotation, turned.YRotation);
+    c.SetViewState(v);
+    EXPECT_EQ(c.GetViewState().YRotation, v.YRotation);
+    c.CacheCapacity = 7;
+    EXPECT_EQ(g.W.CacheCapacity, 7);
+}
