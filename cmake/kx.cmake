@@ -30,8 +30,7 @@ endfunction()
 # One static library per firmware subsystem folder: every .cpp in the folder.
 # Includes are written from the firmware root: #include "engine/general/gedlist.h".
 # fw_library(name [DEPENDS lib...]) names the lower libraries it calls (the layers are listed
-# in firmware/CMakeLists.txt, which refuses a dependency on a higher layer). Every library may
-# also call the stand-ins of modules not yet built (fw_standins, linked after all of them).
+# in firmware/CMakeLists.txt, which refuses a dependency on a higher layer).
 function(fw_library name)
   cmake_parse_arguments(FW "" "" "DEPENDS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -46,9 +45,6 @@ function(fw_library name)
       target_link_libraries(${name} PUBLIC ${dep})
     endif()
   endforeach()
-  if(NOT name STREQUAL "fw_standins")
-    target_link_libraries(${name} INTERFACE fw_standins)
-  endif()
   set_property(GLOBAL APPEND PROPERTY FW_LIBRARIES ${name})
   set_property(TARGET ${name} PROPERTY FW_LAYER ${FW_LAYER})
 endfunction()

@@ -14,6 +14,8 @@
 #include "platform/fwreset.h"
 #include "platform/platform.h"
 
+#include <cstdlib>
+
 namespace {
 
 constexpr int kPwm[11] = {3, 4, 7, 10, 20, 30, 40, 50, 55, 65, 80};
@@ -77,12 +79,11 @@ FW_RESET(forget, FWRESET_APPS);
 int CalculateClosestAppBrightness(int pwm)
 {
     os_debugPrintf("CalculateClosestAppBrightness(). Given brightness (PWM): %d\n", pwm);
-    int percent = 100; // brighter than the table: the brightest step, not the darkest
-    for (int i = 0; i < 11; ++i)
-        if (kPwm[i] >= pwm) {
-            percent = 10 * i;
-            break;
-        }
+    // The nearest step; halfway between two the brighter one wins.
+    int best = 0;
+    for (int i = 1; i < 11; ++i)
+        if (std::abs(kPwm[i] - pwm) <= std::abs(kPwm[best] - pwm)) best = i;
+    int percent = 10 * best;
     os_debugPrintf("Nearest application brightness %%: %d\n", percent);
     return percent;
 }

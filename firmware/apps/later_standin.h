@@ -1,6 +1,5 @@
 // Services of the map, guidance, settings and destination screens that the application frame
-// calls, until those screens land. Their stand-ins are in firmware/standins/; the screens
-// that open windows open a message box that says what will be there.
+// calls, in one include (the screens' own headers, and the few that have none here).
 #pragma once
 
 #include "apps/mapscan.h"
@@ -39,7 +38,4 @@ GuiWindow *destWizardUI_open(int addToTrip, int mapsReloaded);
 // Map loading of the splash window.
 int arcfile_loadMaps();
 int polyfile_loadMaps();
-
-// A message box that stands in for a screen that is not built yet.
-GuiWindow *later_showStandIn(const char *what);
 

@@ -20,6 +20,7 @@
 #include "engine/language/disound.h"
 #include "engine/language/la.h"
 #include "engine/guidance/maplock.h"
+#include "engine/display/diinit.h"
 #include "engine/display/dineighbours.h"
 #include "engine/display/dipoi.h"
 #include "engine/mapdata/eninit.h"
@@ -427,6 +428,7 @@ int main_test(int argc, char **argv)
     eninit_setUpperStart(ENINIT_START_SIMULATION, ensim_init);
     eninit_setUpperStart(ENINIT_START_MAPLOCK, maplock_init);
     eninit_setUpperStart(ENINIT_START_GUIDANCE, enguide_init);
+    eninit_setUpperStart(ENINIT_START_DISPLAY, diinit_initModules);
     if (!eninit_initMapEngine()) {
         os_debugPrintf("FATAL: Error initialising map engine!\n");
         os_exitFatal(__FILE__, __LINE__);

@@ -172,6 +172,7 @@ void showRoute(int fitRoute)
 {
     if (s_state.mapMode != MAPMODE_BROWSE) map_forceBrowseMode();
     s_state.viewDetached = 1;
+    diname_setHighlightName(nullptr); // the road under the old cursor
     s_state.cursorShown = 1;
     uint32_t scale = display_getScale();
     int level = 0;
@@ -403,8 +404,9 @@ void gpsUpdate(GuiWindow *window, int force)
     if (s.startPointMode == 0 || main_isSimulating()) {
         int32_t speed = fixValid ? gpparse_getSpeedMps() : 0;
         int zoom = speed > 14 ? 4 : speed > 8 ? 3 : 2;
+        // The browse map zooms by speed only while it follows the vehicle (automatic).
         if (prefs_getBool(MAPPREF_AUTOZOOM) && s_settings.autoZoomAllowed && zoom != s.zoomIndex &&
-            s.mapMode == MAPMODE_NAVIGATION)
+            (s.mapMode != MAPMODE_BROWSE || mapbrowser_isAutomatic()))
             map_setZoomIndex(zoom);
     }
     struct Warning {
@@ -597,6 +599,10 @@ int map_handleEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t 
         }
         return 0;
     case WM_GUI_UPDATE:
+        if (main_isEngineLoading()) {
+            os_debugPrintf("GPS EVENT: discarded while loading maps\n");
+            return 0;
+        }
         if (s_state.currentMapModeWindow != nullptr) gpsUpdate(window, param1);
         return 0;
     case WM_GUI_MODAL: return handleModal(window, param1, param2);

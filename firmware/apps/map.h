@@ -175,6 +175,8 @@ GuiWindow *routesum_createWindow();
 GuiWindow *routesum_openFromMenu();
 GuiWindow *instlist_createWindow();
 GuiWindow *mappop_createWindow();
+// The pop-up made modal over a map window with the focus on no control; NULL when one is open.
+GuiWindow *mappop_openOver(GuiWindow *parent);
 GuiWindow *mapmenu_open(const char *title, const uint8_t enabled[7]);
 // The part of a route done, 0..100, from the metres left of the whole (64-bit: any length).
 int map_percentComplete(int32_t remaining, int32_t total);

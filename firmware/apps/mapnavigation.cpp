@@ -137,14 +137,8 @@ int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_
     case WM_GUI_KEY:
         switch (param2) {
         case KEY_ENTER: {
-            // The pop-up with the time and distance to go.
-            if (GET_WINDOW(IDW_MAP_POPUP) != nullptr) return 1;
-            GuiWindow *popup = mappop_createWindow();
-            if (popup != nullptr) {
-                gui_showWindow(popup, 1);
-                guiex_doModal(window, popup);
-                guiex_setFocus(popup, nullptr); // any key closes it
-            }
+            // The pop-up with the time and distance to go (the root filter opens it first).
+            mappop_openOver(window);
             return 1;
         }
         case '4':

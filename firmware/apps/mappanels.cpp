@@ -437,6 +437,17 @@ GuiWindow *mappop_createWindow()
     return window;
 }
 
+GuiWindow *mappop_openOver(GuiWindow *parent)
+{
+    if (GET_WINDOW(IDW_MAP_POPUP) != nullptr) return nullptr;
+    GuiWindow *popup = mappop_createWindow();
+    if (popup == nullptr) return nullptr;
+    gui_showWindow(popup, 1);
+    guiex_doModal(parent, popup);
+    guiex_setFocus(popup, nullptr); // any key closes it
+    return popup;
+}
+
 GuiWindow *mapmenu_open(const char *title, const uint8_t enabled[7])
 {
     GuiWindow *window = guiex_createWindow(IDW_MAPMENU_WINDOW, menuWndProc);

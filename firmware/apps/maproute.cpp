@@ -2,9 +2,11 @@
 // engine, the calculation in slices retuned to about 100 ms, progress and errors on the
 // map, waypoints passed and skipped, and the route cancelled.
 #include "apps/map.h"
+#include "apps/rootwin.h"
 
 #include "apps/destwizard.h"
 
+#include "apps/activepoi.h"
 #include "apps/errors.h"
 #include "apps/guiex.h"
 #include "apps/main.h"
@@ -12,6 +14,7 @@
 #include "apps/msgdlg.h"
 #include "apps/multiroutefile.h"
 #include "apps/preferences.h"
+#include "engine/display/di3dengi.h"
 #include "engine/display/display.h"
 #include "engine/guidance/ensim.h"
 #include "engine/guidance/enguide.h"
@@ -170,6 +173,7 @@ int map_planJourney(GuiWindow *window, int result)
     multiroute_writeFile(MULTIROUTE_ROUTE_FILE, s_journey, TRIP_RECORDS);
     map_setNewDestination(&s_journey[0].destination);
     map_startRouteCalculation(window, 0);
+    activePOI_loadSets(); // sets changed since start-up alert on the new journey
     return 1;
 }
 
@@ -273,6 +277,10 @@ void map_stepRouteCalculation(GuiWindow *window, int recalc)
         map_showProgress(window, GET_STRING(recalc ? IDS_MAP_BACK_ON_TRACK : IDS_MAP_CALCULATING_ROUTE), progress);
         return;
     }
+    // The progress showed in yellow; the field's own values are white.
+    const uint32_t infoIcons[2] = {s->currentBigToggleIcon, s->currentSmallToggleIcon};
+    for (uint32_t id : infoIcons)
+        if (id != 0 && GET_ICON(static_cast<int>(id)) != nullptr) GET_ICON(static_cast<int>(id))->foreColour = 20;
     guiex_killTimer(nullptr, MAP_TIMER_SLICE, map_handleEvent);
     s->routeState = ROUTE_READY;
     s_stats.endTime = static_cast<int32_t>(t1);
@@ -311,7 +319,8 @@ void map_stepRouteCalculation(GuiWindow *window, int recalc)
         map_refreshMap();
         map_changeMode(1);
     } else if (map != nullptr) {
-        if (s->mapMode == MAPMODE_NAVIGATION) mapnavigation_updateTopBar(map);
+        if (s->mapMode == MAPMODE_NAVIGATION) di3Dengi_set3DMode(1);
+        if (s->mapMode == MAPMODE_NAVIGATION && di3Dengi_is3DMode()) mapnavigation_updateTopBar(map);
         map_repaint(map, 1);
     }
     s->lastStatusText[0] = 0;
@@ -413,6 +422,7 @@ int map_cancelRoute(int flag)
         map_updateInfoField();
         map_repaint(s->currentMapModeWindow, 1);
     }
+    rootwin_startShopDemoTimer();
     return 1;
 }
 

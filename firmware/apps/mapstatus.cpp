@@ -297,6 +297,7 @@ int map_getSignalLevel()
 
 void map_refreshMap()
 {
+    if (main_isEngineLoading()) return;
     MapScreenState *s = map_getState();
     int fix = gpparse_isFixValid();
     if (maplock_isLocked() && fix) {
@@ -310,7 +311,13 @@ void map_refreshMap()
     }
     GuiWindow *window = mapWindow();
     if (window == nullptr || s_picture.data == nullptr) return;
-    if (s->mapMode == MAPMODE_BROWSE) {
+    // Behind menus and settings pages the picture is not seen: drawing it there costs the
+    // whole frame once a second for nothing.
+    int focus = resource_getWindowId(gui_focusWindow);
+    if (focus != IDW_MAPBROWSER && focus != IDW_MAPNAVIGATION && focus != IDW_MAPBIGTURN && focus != IDW_MAP5TURNS &&
+        focus != IDW_MAP_POPUP)
+        return;
+    if (focus == IDW_MAPBROWSER) {
         const Rect &b = s->mapsBounds;
         int32_t x, y;
         display_getCentre(&x, &y);
@@ -556,7 +563,8 @@ void map_showPoiAlerts(GuiWindow *, const char *soundFolder, PoiAlert *alerts, i
         // The speed warning's message is the driver's safety: an alert does not cover it.
         if (a.visual != 1 || mapspeedometer_isMessageShown()) continue;
         a.distance -= 20;
-        char distance[4], unit[8], name[121], text[120];
+        // Room for "1000" and "99.9" with their terminator: four bytes cut 1000 m to "100".
+        char distance[12], unit[8], name[121], text[120];
         int shortUnit = map_formatDistance(distance, a.distance < 0 ? -a.distance : a.distance, sizeof distance, 0);
         map_getDistanceUnitText(unit, shortUnit, sizeof unit);
         std::memcpy(name, a.name, sizeof a.name);

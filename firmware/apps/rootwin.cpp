@@ -4,6 +4,7 @@
 #include "apps/rootwin.h"
 
 #include "apps/errors.h"
+#include "apps/favorites.h"
 #include "apps/standins.h"
 #include "apps/guiex.h"
 #include "apps/later_standin.h"
@@ -57,6 +58,9 @@ static int processKey(GuiWindow *window, int a, int32_t param1, int key);
 static int processTimer(GuiWindow *window, int id);
 static void powerOffSequence(GuiWindow *window);
 static bool isMapWindow(int id);
+static void shopDemoPoke();
+static void shopDemoStart();
+static bool shopDemoRoute(int record, DestinationRecord *destination);
 static GuiWindow *boxParent(GuiWindow *fallback);
 static void showBox(GuiWindow *parent, GuiWindow *box);
 
@@ -204,6 +208,7 @@ static int processEvent(GuiWindow *window, int32_t message, int32_t param1, int3
         if (s.mapReloadPending && param1 == IDW_MAPRELOAD) {
             s.mapReloadPending = 0;
             guiex_postEvent(window, WM_GUI_KEY, 1, s.savedCardKey);
+            if (map_hasSavedRoute() && s.startUpState == 6) map_resumeSavedRoute();
         }
         if (s.powerOffOpen) {
             if (param1 == IDW_MESSAGE_WINDOW && param2 == GUI_IDTIMEOUT) {
@@ -214,13 +219,19 @@ static int processEvent(GuiWindow *window, int32_t message, int32_t param1, int3
         }
         return 0;
     case WM_GUI_TIMER: return processTimer(window, param1);
+    case WM_GUI_TOUCH_UP: shopDemoPoke(); return 0;
     default: return 0;
     }
 }
 
 static int processKey(GuiWindow *window, int a, int32_t param1, int key)
 {
-    if (a == IDW_MAPNAVIGATION && !s.popupOpen && key == KEY_ENTER) return 0;
+    if (a == IDW_MAPNAVIGATION && !s.popupOpen && key == KEY_ENTER) {
+        s.popupOpen = 1;
+        mappop_openOver(window);
+        return 1;
+    }
+    shopDemoPoke();
     if (key == KEY_MENU && param1 == 0 && !msgdlg_isOpen()) {
         guiex_setTimer(window, 1000, ROOT_TIMER_MENU, nullptr);
         return 1;
@@ -339,7 +350,14 @@ static int processTimer(GuiWindow *window, int id)
     case ROOT_TIMER_COLD_EXIT: main_requestExit(3); break;
     case ROOT_TIMER_BUSY: guiex_killTimer(nullptr, id, processEvent); break;
     case ROOT_TIMER_SHOPDEMO:
-    case ROOT_TIMER_SHOPDEMO_RUN: guiex_killTimer(nullptr, id, processEvent); return 0;
+    case ROOT_TIMER_SHOPDEMO_RUN:
+        if (!prefs_getBool(PREF_SIMULATOR_SHOPDEMO)) guiex_killTimer(nullptr, id, processEvent);
+        else if (id == ROOT_TIMER_SHOPDEMO) shopDemoStart();
+        else if (!s.shopDemoRunning || !map_isCalculatingRoute()) {
+            s.shopDemoRunning = 0;
+            guiex_killTimer(nullptr, id, processEvent);
+        }
+        return 0;
     default: return 0;
     }
     return 1;
@@ -418,6 +436,41 @@ void rootwin_startShopDemoTimer()
 {
     guiex_killTimer(nullptr, ROOT_TIMER_SHOPDEMO, processEvent);
     if (prefs_getBool(PREF_SIMULATOR_SHOPDEMO)) guiex_setTimer(nullptr, 10000, ROOT_TIMER_SHOPDEMO, processEvent);
+}
+
+int rootwin_isShopDemoRunning() { return s.shopDemoRunning; }
+
+// A key or touch while the demonstration waits (no route, or one still being calculated) puts
+// its start off by the whole period again.
+static void shopDemoPoke()
+{
+    if (prefs_getBool(PREF_SIMULATOR_SHOPDEMO) && !s.shopDemoRunning && (!map_hasRoute() || map_isCalculatingRoute()))
+        rootwin_startShopDemoTimer();
+}
+
+// The route between favourites 1 (the start) and 2 (the destination), planned by the map.
+static void shopDemoStart()
+{
+    if (map_hasRoute() && !map_isCalculatingRoute()) return;
+    if (map_isCalculatingRoute()) map_cancelRoute(0);
+    guiex_killTimer(nullptr, ROOT_TIMER_SHOPDEMO, processEvent);
+    static DestinationRecord destination;
+    if (!shopDemoRoute(1, &destination)) return;
+    map_startRouteTo(&destination);
+    if (!shopDemoRoute(2, &destination)) return;
+    map_setNewDestination(&destination);
+    guiex_postEvent(nullptr, WM_GUI_MODAL, 0, 3);
+    s.shopDemoRunning = 1;
+    guiex_setTimer(nullptr, 10000, ROOT_TIMER_SHOPDEMO_RUN, processEvent);
+}
+
+// The first stop of a favourite record, when the record is read and the stop is in use.
+static bool shopDemoRoute(int record, DestinationRecord *destination)
+{
+    static uint8_t buffer[FAV_RECORD_SIZE];
+    if (favorites_read(record, 1, buffer) != 1 || buffer[FAV_STOPS] == 255) return false;
+    favorites_makeDestination(destination, buffer + FAV_STOPS);
+    return true;
 }
 
 int rootwin_showHourglass(int show)

@@ -27,6 +27,8 @@ int rootwin_eventHook(GuiWindow *window, int32_t message, int32_t param1, int32_
 int rootwin_showDriverWarning(GuiWindow *window, int key);
 void rootwin_playBeep();
 void rootwin_startShopDemoTimer();
+// The demonstration has planned its route and waits for the calculation to end.
+int rootwin_isShopDemoRunning();
 int rootwin_showHourglass(int show);
 // A 3-second busy picture timer of the root window.
 void rootwin_startBusyBitmapTimer();

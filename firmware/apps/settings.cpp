@@ -8,6 +8,7 @@
 #include "apps/standins.h"
 #include "apps/voicescheme.h"
 #include "apps/preferences.h"
+#include "engine/guidance/enguideprompt.h"
 #include "engine/language/la.h"
 #include "platform/fwreset.h"
 #include "platform/platform.h"
@@ -42,6 +43,15 @@ void writePref(int n, int32_t value, const char *text)
 FW_RESET(forget, FWRESET_APPS);
 
 int settings_isImperial() { return la_getLanguage() < 2 && prefs_getInt(PREF_GUIDE_UNITS) == 1 ? 1 : 0; }
+
+void settings_applyDistanceUnits()
+{
+    // The table loader sets the thresholds of its units; the type then names them to the voice.
+    int imperial = settings_isImperial();
+    if (imperial) enguide_useMilesFeet();
+    else enguide_useKilometres();
+    enguide_setDistanceType(imperial ? 1 : 0);
+}
 
 int settings_sliderPosition(int32_t value, int urban)
 {

@@ -10,6 +10,8 @@ constexpr int SETTINGS_TIMEZONES = 52;
 
 // Miles and feet: an English language and Guide/Units 1.
 int settings_isImperial();
+// Guidance speaks miles and feet (with their thresholds) when imperial, else kilometres.
+void settings_applyDistanceUnits();
 
 // Route sliders (positions 0..4) and their preference values.
 int settings_sliderPosition(int32_t value, int urban);

@@ -8,6 +8,7 @@
 #include "apps/gpssatellite.h"
 #include "apps/guiex.h"
 #include "apps/later_standin.h"
+#include "apps/mapformat.h"
 #include "apps/map.h"
 #include "apps/logwin.h"
 #include "apps/main.h"
@@ -617,17 +618,7 @@ void settings_formatCurrentTime(char *out, int size)
         main_safeStrncpy(out, GET_STRING(IDS_SETTINGS_GPS_NO_GPS), n);
         return;
     }
-    // The zone is in hundredths of an hour: 36 seconds each.
-    int32_t seconds = (tod / 1000 + prefs_getInt(P_TIMEZONE) * 36) % 86400;
-    if (seconds < 0) seconds += 86400;
-    int hours = seconds / 3600, minutes = seconds / 60 % 60;
-    if (prefs_getBool(P_12HOUR)) {
-        const char *suffix = GET_STRING(hours < 12 ? IDS_MAP_UNITS_AM : IDS_MAP_UNITS_PM);
-        int h = hours % 12 == 0 ? 12 : hours % 12;
-        main_safeSprintf(out, n, "%d:%02d %s", h, minutes, suffix);
-    } else {
-        main_safeSprintf(out, n, "%02d:%02d", hours, minutes);
-    }
+    map_formatTime(out, tod / 1000, "HH:MM", prefs_getInt(P_TIMEZONE), prefs_getBool(P_12HOUR), size);
 }
 
 int settingsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)

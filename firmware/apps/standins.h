@@ -1,13 +1,11 @@
-// Services that start-up and the main loop call in modules that are not in the tree yet.
-// Their stand-ins are in firmware/standins/; this list shrinks as the real headers land.
+// The settings, voice, brightness and simulation services that start-up and the main loop
+// call, in one include.
 #pragma once
 
 #include "apps/bright.h"
+#include "apps/settings.h"
 #include "apps/voicescheme.h"
 #include "apps/volume.h"
 #include "engine/guidance/ensim.h"
 
 #include <cstdint>
-
-// Screens: settings, voice, brightness, speedometer, trip plan, destinations.
-void settings_applyDistanceUnits();

@@ -18,7 +18,7 @@ if(NOT TARGET fw_guidef)
   set_property(TARGET fw_guidef PROPERTY FW_LAYER ${FW_LAYER})
 endif()
 # The window definitions name the event layer's handlers (apps, the same layer).
-target_link_libraries(fw_guidef PUBLIC fw_guicore fw_graphics INTERFACE fw_apps fw_standins)
+target_link_libraries(fw_guidef PUBLIC fw_guicore fw_graphics INTERFACE fw_apps)
 target_sources(fw_guidef PRIVATE ${KX_FONTS_CPP})
 
 # The built-in bitmap definitions, from tools/bmgen/bitmaps.txt.

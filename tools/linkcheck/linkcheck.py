@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # The firmware's link check over `nm` of its libraries: no library calls a name that only a
-# higher layer defines, and no name is defined both by a stand-in and by a real module.
-# Usage: linkcheck.py NM LIB:LAYER:PATH ... (fw_standins is the stand-in library).
+# higher layer defines.
+# Usage: linkcheck.py NM LIB:LAYER:PATH ...
 import subprocess
 import sys
 
@@ -29,15 +29,11 @@ def main(nm, entries):
         name, layer, path = entry.split(":", 2)
         libs[name] = (int(layer), *symbols(nm, path))
     faults = []
-    standins = libs.pop("fw_standins", None)
-    for name, (layer, defined, strong, undefined) in sorted(libs.items()):
+    for name, (layer, _, _, undefined) in sorted(libs.items()):
         for sym in sorted(undefined):
             providers = [n for n, (l, d, _, _) in libs.items() if sym in d]
             if providers and all(libs[p][0] > layer for p in providers):
                 faults.append(f"{name} calls up into {', '.join(providers)}: {sym}")
-        if standins:
-            for sym in sorted(standins[1] & strong):
-                faults.append(f"{sym} is defined by {name} and by a stand-in: delete the stand-in")
     for fault in faults:
         print(fault)
     print(f"{len(libs)} libraries checked, {len(faults)} faults")

@@ -4,6 +4,7 @@
 #include "smallcard.h"
 
 #include "apps/map.h"
+#include "apps/settingspages.h"
 #include "apps/activepoi.h"
 #include "apps/mapformat.h"
 #include "apps/multiroutefile.h"
@@ -358,6 +359,25 @@ std::string rmc(bool valid, const char *knots = "0.0")
     return "$" + body + tail;
 }
 
+// The measurement page's current time is the map's clock text: the zone in hundredths of an
+// hour, no leading zero, "am"/"pm" from the string file.
+TEST_F(MapScreen, CurrentTimeOfTheMeasurementPage)
+{
+    host_gpsFeed(rmc(true), host_elapsedMs() + 1); // 10:00:00 UTC
+    runFor(1000);
+    struct Case {
+        int zone, twelveHour;
+        const char *text;
+    } cases[] = {{0, 0, "10:00"}, {-500, 0, "5:00"}, {550, 0, "15:30"}, {550, 1, "3:30 pm"}, {-1200, 1, "10:00 pm"}};
+    for (const Case &c : cases) {
+        prefs_setInt(66, c.zone);
+        prefs_setBool(68, c.twelveHour);
+        char text[32];
+        settings_formatCurrentTime(text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.zone;
+    }
+}
+
 // A lost fix opens the GPS warning at once with LockLostWarning on; with it off and the speed
 // warning on, after LostLockWarningDelay unless the fix comes back first.
 TEST_F(MapScreen, LostFixWarningsFollowTheSettings)
@@ -642,6 +662,9 @@ TEST_F(MapScreen, PoiAlerts)
         {"no sound", "cam.wav", true, true, 0, 0, 1, 30, "", "* 10m SPEED CAMERA *"},
         {"passed", "cam.wav", true, true, 0, 0, 1, -30, "", "* 50m SPEED CAMERA *"},
         {"under a speed warning", "cam.wav", true, true, 1, 0, 1, 500, "korvex/mypoi/cam.wav", nullptr, true},
+        {"a kilometre", "cam.wav", true, true, 0, 0, 1, 1020, "", "* 1.0km SPEED CAMERA *"},
+        {"four digits", "cam.wav", true, true, 0, 0, 1, 970, "", "* 1000m SPEED CAMERA *"},
+        {"tens of km", "cam.wav", true, true, 0, 0, 1, 99999 + 20, "", "* 99.9km SPEED CAMERA *"},
     };
     for (const Case &c : cases) {
         std::filesystem::remove_all(hostPath('a', "korvex/mypoi"));

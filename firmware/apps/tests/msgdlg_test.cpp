@@ -122,9 +122,6 @@ TEST_F(MessageBox, TypeSelectsTitleAndPicture)
         guiex_destroyWindow(box);
         runFor(10);
     }
-    GuiWindow *standIn = later_showStandIn("Something will be here.");
-    ASSERT_NE(standIn, nullptr);
-    EXPECT_STREQ(GET_STRING(IDI_MESSAGE_TITLE), "Information");
 }
 
 TEST_F(MessageBox, SecondBoxIsRefusedAndTheExitHookDoesNotRecurse)

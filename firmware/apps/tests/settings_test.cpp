@@ -6,6 +6,8 @@
 #include "apps/favorites.h"
 #include "apps/preferences.h"
 #include "apps/settingspages.h"
+#include "engine/guidance/enguideprompt.h"
+#include "engine/language/la.h"
 #include "guicore/check.h"
 #include "guicore/cycle.h"
 #include "guicore/slider.h"
@@ -96,6 +98,29 @@ class SettingsPages : public ScreenFixture {
     static bool checked(int icon) { return static_cast<CheckBoxData *>(GET_ICON(icon)->data)->checked != 0; }
     std::string config() { return readFile('a', "config.ini"); }
 };
+
+// Guidance speaks in the units the settings choose: miles and feet with their thresholds only
+// for the two English languages with Units 1, kilometres otherwise. Start-up applies them too.
+TEST_F(SettingsPages, DistanceUnitsReachGuidance)
+{
+    ASSERT_EQ(start(kQuietStart), 0);
+    runFor(1000);
+    struct Case {
+        int language, units, type;
+        int32_t preparation; // threshold 8 of the loaded table
+    } cases[] = {{LA_UK_ENGLISH, 1, 1, 80}, {LA_US_ENGLISH, 1, 1, 80}, {LA_GERMAN, 1, 0, -1},
+                 {LA_UK_ENGLISH, 0, 0, -1}, {LA_UK_ENGLISH, 1, 1, 80}};
+    enguide_useKilometres();
+    const int32_t metric = enguide_getThreshold(8);
+    ASSERT_NE(metric, 80);
+    for (const Case &c : cases) {
+        la_setLanguage(c.language);
+        prefs_setInt(PREF_GUIDE_UNITS, c.units);
+        settings_applyDistanceUnits();
+        EXPECT_EQ(enguide_getDistanceType(), c.type) << c.language << " " << c.units;
+        EXPECT_EQ(enguide_getThreshold(8), c.preparation < 0 ? metric : c.preparation) << c.language;
+    }
+}
 
 TEST_F(SettingsPages, SaveSurvivesARestartAndBackUndoes)
 {

@@ -17,7 +17,8 @@ TEST(Brightness, PwmToPercentAndBars)
 {
     struct Case {
         int pwm, percent;
-    } cases[] = {{25, 50}, {3, 0}, {0, 0}, {4, 10}, {5, 20}, {80, 100}, {81, 100}, {1000, 100}, {-7, 0}};
+    } cases[] = {{25, 50}, {3, 0},   {0, 0},   {4, 10},     {5, 10},  {6, 20},  {11, 30},
+                 {14, 30}, {16, 40}, {80, 100}, {81, 100}, {1000, 100}, {-7, 0}, {60, 90}, {72, 90}, {73, 100}};
     for (const Case &c : cases) EXPECT_EQ(CalculateClosestAppBrightness(c.pwm), c.percent) << c.pwm;
     EXPECT_EQ(bright_barsLit(100), 10);
     EXPECT_EQ(bright_barsLit(95), 9);

@@ -1,6 +1,6 @@
 // The display's start-up: its modules started in a fixed order, the first failure stops it.
-// The map engine's start reaches it as diinit_init through the stand-in library, as the engine
-// lies below the display.
+// The map engine's start reaches it through the upper start the application installs
+// (eninit_setUpperStart), as the engine lies below the display.
 #pragma once
 
 int diinit_initModules();

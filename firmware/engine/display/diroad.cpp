@@ -230,3 +230,5 @@ int diroadsector_draw(uint8_t *sector, int level, int classLimit, Viewport *fram
     distats_counters.segmentsDrawn += drawn;
     return drawn;
 }
+
+int diroad_getDisplayedRoadLevel() { return diroadstyle_getDisplayedLevel(); }

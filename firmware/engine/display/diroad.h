@@ -6,6 +6,8 @@
 #include "engine/mapdata/englobal.h"
 
 void diworld_drawRoads(Viewport *frame);
+// The road class limit of the last map picture (7 before the first).
+int diroad_getDisplayedRoadLevel();
 void diroadmap_drawLevel(MapHandle map, int superSectorSet, int networkLevel, int classLimit, Viewport *frame,
                          int flags);
 int diroadmap_getBounds(MapHandle map, Rect *out);

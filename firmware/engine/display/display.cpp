@@ -4,6 +4,7 @@
 
 #include "engine/display/di3dcalls.h"
 #include "engine/display/dilod.h"
+#include "engine/display/diroad.h"
 #include "engine/general/gelookup.h"
 #include "engine/mapdata/neighbours.h"
 #include "platform/fwreset.h"
@@ -47,6 +48,7 @@ int display_initViewport()
     dilod_setDetailLevel(dilod_get(), 0);
     display_setScale(1000);
     engeo_setFitRectangle(display_fitRectangle);
+    engeo_setDisplayedRoadLevel(diroad_getDisplayedRoadLevel);
     return 1;
 }
 

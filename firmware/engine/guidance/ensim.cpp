@@ -154,7 +154,9 @@ int32_t ensim_getY() { return s_sim.position.y; }
 uint8_t ensim_getHeading() { return s_sim.heading; }
 int32_t ensim_getAltitude() { return kAltitude; }
 uint8_t ensim_getFixMode() { return kFixMode; }
-int32_t ensim_getTimeOfDay() { return static_cast<int32_t>(osTime()); }
+// A time of day, as a receiver gives it: the raw clock would pass the day's end after 24 hours
+// of demonstration, and map matching takes no fix from beyond it.
+int32_t ensim_getTimeOfDay() { return static_cast<int32_t>(osTime() % 86400000u); }
 int32_t ensim_getTravelled() { return s_sim.travelled; }
 
 int32_t ensim_getDistance(int32_t dx, int32_t dy, int32_t latitude)

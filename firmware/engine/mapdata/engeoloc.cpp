@@ -34,6 +34,8 @@ int fitWithoutView(const Rect *rect, WorldPoint *centre, int32_t *scale)
 
 EngeoFitFn g_fit = fitWithoutView;
 FW_RESET([] { g_fit = fitWithoutView; }, FWRESET_MAPDATA);
+EngeoRoadLevelFn g_roadLevel;
+FW_RESET([] { g_roadLevel = nullptr; }, FWRESET_MAPDATA);
 
 void placeLines(GeoAddress *out, MapHandle map, const GeoPlaceEntry &e)
 {
@@ -511,3 +513,6 @@ int engeo_getRoadLocation(NamedLocation *out, const GeoResult *road)
 void engeo_setFitRectangle(EngeoFitFn fn) { g_fit = fn ? fn : fitWithoutView; }
 
 int engeo_fitRectangle(const Rect *rect, WorldPoint *centre, int32_t *scale) { return g_fit(rect, centre, scale); }
+
+void engeo_setDisplayedRoadLevel(EngeoRoadLevelFn fn) { g_roadLevel = fn; }
+int engeo_getDisplayedRoadLevel() { return g_roadLevel != nullptr ? g_roadLevel() : 7; }

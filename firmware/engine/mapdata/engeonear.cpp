@@ -335,7 +335,7 @@ int engeo_getRoadNamesAt(NamedLocation *out, const WorldPoint *position, int16_t
 int engeo_getRoadNamesAtDisplayedLevel(NamedLocation *out, const WorldPoint *position, int16_t direction,
                                        const char *name)
 {
-    return engeo_getRoadNamesAt(out, position, direction, name, static_cast<uint8_t>(diroad_getDisplayedRoadLevel()));
+    return engeo_getRoadNamesAt(out, position, direction, name, static_cast<uint8_t>(engeo_getDisplayedRoadLevel()));
 }
 
 int engeo_segmentNamePositions(int32_t *name1, int32_t *name2, uint8_t **sector, uint32_t address)

@@ -47,7 +47,7 @@ const StartStep kSteps[] = {
     {startGuidance, "Error initialising guidance module"},
     {startMapLock, "Error initialising maplock module"},
     {ensnailtr_init, "Error initialising snail trail module"},
-    {diinit_init, "Error initialising map display modules"},
+    {[] { return startUpper(ENINIT_START_DISPLAY); }, "Error initialising map display modules"},
 };
 
 } // namespace

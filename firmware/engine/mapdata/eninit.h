@@ -11,7 +11,8 @@ using EninitStartFn = int (*)();
 int eninit_setRoutingStart(EninitStartFn start);
 // Route simulation, map matching and guidance lie above the map engine, so start-up installs their
 // starts before the engine starts; until then those steps succeed.
-enum EninitUpperStart { ENINIT_START_SIMULATION, ENINIT_START_MAPLOCK, ENINIT_START_GUIDANCE, ENINIT_UPPER_STARTS };
+enum EninitUpperStart { ENINIT_START_SIMULATION, ENINIT_START_MAPLOCK, ENINIT_START_GUIDANCE, ENINIT_START_DISPLAY,
+                        ENINIT_UPPER_STARTS };
 void eninit_setUpperStart(EninitUpperStart which, EninitStartFn start);
 uint32_t eninit_getGeneration();
 // The generation as results store it: the low 16 bits, never 0 (0 marks a preferred result).

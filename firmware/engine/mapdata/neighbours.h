@@ -1,7 +1,7 @@
 // Module starts of the engine's neighbours that eninit calls: POI and polygon files and access,
 // the geocoder, simulation, guidance, map lock, snail trail and display (voice loading and the
-// map-text encoding come from the language layer). The modules that have not landed have
-// stand-ins in firmware/standins/.
+// map-text encoding come from the language layer). The display, above the engine, is started
+// through eninit_setUpperStart.
 #pragma once
 
 #include "engine/language/disound.h"
@@ -15,7 +15,6 @@ int enpoi_init();
 int enpoly_init();
 int engeo_init();
 int ensnailtr_init();
-int diinit_init();
 
 // What the geocoder asks of the POI layer and the map display.
 struct PoiSearchContext;
@@ -31,5 +30,8 @@ int enpigeo_centreOnSettlement(Rect *rect, const char *name);
 using EngeoFitFn = int (*)(const Rect *rect, WorldPoint *centre, int32_t *scale);
 void engeo_setFitRectangle(EngeoFitFn fn);
 int engeo_fitRectangle(const Rect *rect, WorldPoint *centre, int32_t *scale);
-// The road level the last map picture showed.
-int diroad_getDisplayedRoadLevel();
+// The road level the last map picture showed. The display installs its answer at its start;
+// until then every class (7).
+using EngeoRoadLevelFn = int (*)();
+void engeo_setDisplayedRoadLevel(EngeoRoadLevelFn fn);
+int engeo_getDisplayedRoadLevel();

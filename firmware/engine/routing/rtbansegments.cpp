@@ -212,7 +212,7 @@ int rtbansegments_banAtLocation(const NamedLocation *location, uint8_t banType)
 {
     RoadLocation found;
     if (location->x == -1 || location->y == -1) return 0;
-    int maxClass = diroad_getDisplayedRoadLevel();
+    int maxClass = engeo_getDisplayedRoadLevel();
     if (!engeo_findNearestRoad(&found, location, static_cast<uint8_t>(maxClass < 0 ? 0 : (maxClass > 7 ? 7 : maxClass)),
                                0) ||
         found.segment == 0)

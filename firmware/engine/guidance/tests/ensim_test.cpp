@@ -89,24 +89,29 @@ TEST_F(Simulation, ARerouteIsMeasuredAgain)
     EXPECT_EQ(ensim_getHeading(), 0);
 }
 
-// The simulation as the GPS source: each tick's fix is matched onto the route.
+// The simulation as the GPS source: each tick's fix is matched onto the route, also when the
+// unit has been up for a day or more (the fix carries a time of day, which wraps at midnight).
 TEST_F(Simulation, MapMatchingFollowsTheSimulatedVehicle)
 {
-    leg(0, {ab, bc, cd});
-    gpparse_reset();
-    gpparse_setSource(GPS_SOURCE_SIMULATION);
-    maplock_init();
-    ensim_start(0);
-    int matched = 0;
-    for (int tick = 1; tick <= 100; ++tick) {
-        host_setMs(static_cast<uint32_t>(tick) * 500);
-        ensim_advance(500);
-        maplock_update();
-        int32_t leg = -1;
-        if (maplock_isOnRoute() && maplock_getRoutePathIndex(&leg) >= 0) ++matched;
-        EXPECT_EQ(gpparse_getLongitude(), ensim_getX());
+    constexpr uint32_t kDay = 86400000;
+    for (uint32_t start : {0u, kDay - 20000, 3 * kDay + 1000}) {
+        leg(0, {ab, bc, cd});
+        gpparse_reset();
+        gpparse_setSource(GPS_SOURCE_SIMULATION);
+        maplock_init();
+        ensim_start(0);
+        int matched = 0;
+        for (int tick = 1; tick <= 100; ++tick) {
+            host_setMs(start + static_cast<uint32_t>(tick) * 500);
+            ensim_advance(500);
+            EXPECT_LT(ensim_getTimeOfDay(), static_cast<int32_t>(kDay)) << start;
+            maplock_update();
+            int32_t leg = -1;
+            if (maplock_isOnRoute() && maplock_getRoutePathIndex(&leg) >= 0) ++matched;
+            EXPECT_EQ(gpparse_getLongitude(), ensim_getX());
+        }
+        EXPECT_GE(matched, 95) << start;
     }
-    EXPECT_GE(matched, 95);
 }
 
 } // namespace
