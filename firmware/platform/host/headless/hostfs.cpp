@@ -41,6 +41,7 @@ struct Storage {
     std::vector<FoundEntry> found;
     size_t foundNext = 0;
     int64_t writeRoom = -1; // bytes the drives still take, -1 without limit
+    OsRequest lastOther{};  // the last request of an operation the simulated unit does not serve
 };
 
 Storage s_storage;
@@ -279,8 +280,20 @@ void hostfs_request(OsRequest *r)
         break;
     case OSREQ_SIZE: r->arg3 = fileSize(text(r->arg1)); break;
     case OSREQ_RENAME: r->arg3 = renameFile(text(r->arg1), text(r->arg2)); break;
-    default: r->arg3 = -1; break;
+    default:
+        s_storage.lastOther = *r;
+        r->arg3 = -1;
+        break;
     }
+}
+
+void host_lastOtherFileRequest(intptr_t words[4])
+{
+    const OsRequest &r = s_storage.lastOther;
+    words[0] = r.op;
+    words[1] = r.arg1;
+    words[2] = r.arg2;
+    words[3] = r.arg3;
 }
 
 int host_fileOpens() { return s_storage.opens; }
