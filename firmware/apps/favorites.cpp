@@ -78,11 +78,8 @@ int loadFavourites()
     return n > FAV_MAX_RECORDS ? FAV_MAX_RECORDS : n;
 }
 
-int saveFavourites(int n)
-{
-    s_countCache = -1;
-    return filereplace_writeWhole(FAV_FILE, s_fav, n * FAV_RECORD_SIZE);
-}
+// The held records 0 to n - 1 back to the file; 1 when written.
+int saveFavourites(int n) { return n > 0 && favorites_write(0, n, s_fav[0]) == n ? 1 : 0; }
 
 int countUsed(int n)
 {
@@ -198,6 +195,24 @@ void favorites_clearFavourites()
     }
     for (int i = 1; i < n; i++) clearRecord(s_fav[i], "");
     saveFavourites(n);
+}
+
+// The store's one writer. Records from outside go over the file as it is now (8 empty records
+// when it is missing); the store's own held records are written as they stand.
+int favorites_write(int first, int count, const uint8_t *records)
+{
+    if (records == nullptr || count <= 0) return 0;
+    bool held = records >= s_fav[0] && records < s_fav[kReadRoom - 1] + FAV_RECORD_SIZE;
+    int n = held ? 0 : loadFavourites();
+    if (!held && n == 0) {
+        for (; n < FAV_NEW_FILE_RECORDS; n++) clearRecord(s_fav[n], "");
+    }
+    int at = first < 0 ? n : first;
+    if (at + count > FAV_MAX_RECORDS) return 0;
+    if (records != s_fav[at]) std::memmove(s_fav[at], records, static_cast<size_t>(count) * FAV_RECORD_SIZE);
+    if (at + count > n) n = at + count;
+    s_countCache = -1;
+    return filereplace_writeWhole(FAV_FILE, s_fav, n * FAV_RECORD_SIZE) ? count : 0;
 }
 
 int favorites_add(const uint8_t *record) { return favorites_store(record, -1, 0); }

@@ -20,6 +20,9 @@ constexpr const char *FAV_FILE = "FavVer4.dat";
 constexpr const char *RECENT_FILE = "Recent.dat";
 
 int favorites_read(int first, int count, uint8_t *records); // whole records read
+// Writes `count` records from record `first` on (-1: after the last); a missing file is made
+// with 8 empty records first. The number written, 0 beyond 200 records or when not written.
+int favorites_write(int first, int count, const uint8_t *records);
 int favorites_hasHome();
 int favorites_count();
 int favorites_findDuplicate(const char *name, int editing, int editedRecord);

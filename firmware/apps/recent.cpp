@@ -135,6 +135,8 @@ int recentWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t pa
     case WM_GUI_CANCEL: guiex_endModal(window, GUI_IDOK); return 1;
     case WM_GUI_MODAL:
         gui_freezeDisplay(0);
+        // A card change reloaded the maps: the rows may name places that are gone.
+        if (param1 == IDW_MAPRELOAD && param2 == GUI_IDOK) param2 = GUI_IDMENU;
         if (param2 == 2 || param2 == 3 || param2 == 4 || param2 == 12 || param2 == GUI_IDMENU) {
             gui_freezeDisplay(1);
             guiex_endModal(window, param2);

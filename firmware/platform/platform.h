@@ -113,7 +113,32 @@ int os_getVersion(int32_t *major, int32_t *minor, int32_t *revision);
 int os_copyFile(const char *destination, const char *source);
 // A device-control request (operation 0 to 10, six argument words); -1 for another operation.
 int32_t os_controlRequest(int op, const int32_t args[6]);
+// One device-control wrapper per operation number.
+#define OS_CONTROL_DECLARE(n) int32_t os_control##n(const int32_t args[6]);
+OS_CONTROL_DECLARE(0)
+OS_CONTROL_DECLARE(1)
+OS_CONTROL_DECLARE(2)
+OS_CONTROL_DECLARE(3)
+OS_CONTROL_DECLARE(4)
+OS_CONTROL_DECLARE(5)
+OS_CONTROL_DECLARE(6)
+OS_CONTROL_DECLARE(7)
+OS_CONTROL_DECLARE(8)
+OS_CONTROL_DECLARE(9)
+OS_CONTROL_DECLARE(10)
+#undef OS_CONTROL_DECLARE
 int32_t os_bufferRequest(void *buffer);
+// File requests 5, 6 and 9 of the system: a fresh block with the three argument words; the
+// result is the block's fourth word as the system left it.
+intptr_t os_fileRequest5(intptr_t arg1, intptr_t arg2, intptr_t arg3);
+intptr_t os_fileRequest6(intptr_t arg1, intptr_t arg2, intptr_t arg3);
+intptr_t os_fileRequest9(intptr_t arg1, intptr_t arg2, intptr_t arg3);
+// Stack dumps to the debug output: the 32-bit words of a frame (at most 64) with their
+// addresses, and the stack region's use (bytes still holding the fill from start-up).
+void os_dumpStackFrame(const void *frame, int words);
+uint32_t os_dumpStackRegion();
+// The assertion handler under the platform's name.
+[[noreturn]] void os_assertFailed(const char *sourceFile, int line, const char *expression);
 
 // Others.
 void os_sleep(int ms);

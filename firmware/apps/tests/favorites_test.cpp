@@ -104,6 +104,33 @@ TEST_F(Favourites, LimitOfTwoHundred)
 }
 
 // Damaged records are left out and the file is kept as .bad; a gap is closed on the next write.
+// The store's writer: a missing file is made with eight empty records, then records go at an
+// index or after the last; the count follows, and a write past 200 records is refused.
+TEST_F(Favourites, WriteAtAnIndexOrAfterTheLast)
+{
+    std::string two = favourite("Bank") + favourite("Mill");
+    auto bytes = [](const std::string &r) { return reinterpret_cast<const uint8_t *>(r.data()); };
+    EXPECT_EQ(favorites_write(1, 2, bytes(two)), 2);
+    std::string file = readFile('a', "FavVer4.dat");
+    ASSERT_EQ(file.size(), 8u * 1508);
+    EXPECT_EQ(names(), (std::vector<std::string>{"", "Bank", "Mill", "", "", "", "", ""}));
+    EXPECT_EQ(static_cast<uint8_t>(file[276]), 255); // the made records are empty
+    EXPECT_EQ(favorites_count(), 2);
+
+    std::string zoo = favourite("Zoo");
+    EXPECT_EQ(favorites_write(-1, 1, bytes(zoo)), 1);
+    EXPECT_EQ(names().size(), 9u);
+    EXPECT_EQ(names().back(), "Zoo");
+    EXPECT_EQ(favorites_count(), 3);
+    EXPECT_EQ(favorites_write(0, 1, bytes(favourite("Home"))), 1);
+    EXPECT_TRUE(favorites_hasHome());
+
+    EXPECT_EQ(favorites_write(199, 2, bytes(two)), 0);
+    EXPECT_EQ(names().size(), 9u) << "a refused write leaves the file as it was";
+    EXPECT_EQ(favorites_write(0, 0, bytes(two)), 0);
+    EXPECT_EQ(favorites_write(0, 1, nullptr), 0);
+}
+
 TEST_F(Favourites, DamagedAndGappedFiles)
 {
     std::string noNul = favourite("X");

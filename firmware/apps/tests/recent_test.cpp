@@ -86,6 +86,22 @@ TEST_F(RecentScreen, EmptyFileShowsNothingAndBackLeaves)
     EXPECT_EQ(modalId(), IDW_MAINMENU_);
 }
 
+// OK from the map-reload window (a card change) ends the list as the menu key does; OK from
+// another child keeps it open.
+TEST_F(RecentScreen, MapReloadOkEndsTheList)
+{
+    writeFile('a', "Recent.dat", recentFile());
+    open();
+    GuiWindow *list = guiex_getModalWindow();
+    guiex_postEvent(list, WM_GUI_MODAL, IDW_DESTDETAIL_MAP, GUI_IDOK);
+    runFor(50);
+    EXPECT_EQ(modalId(), IDW_RECENT);
+    guiex_postEvent(list, WM_GUI_MODAL, IDW_MAPRELOAD, GUI_IDOK);
+    runFor(50);
+    EXPECT_EQ(GET_WINDOW(IDW_RECENT), nullptr);
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+}
+
 // WCAG relative luminance of a screen colour.
 double luminance(const uint8_t rgb[3])
 {

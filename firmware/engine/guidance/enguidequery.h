@@ -4,21 +4,12 @@
 #pragma once
 
 #include "engine/guidance/gdlist.h"
+#include "engine/guidance/gdturndetails.h"
 #include "engine/mapdata/worldpoint.h"
 
 #include <cstdint>
 
-constexpr int ENGUIDE_NAME_SIZE = 72;
-
-struct TurnDetails {
-    char roadName[ENGUIDE_NAME_SIZE];
-    int8_t turnStyle; // -1 none, 7 while a U-turn is due
-    int8_t grade;
-    int8_t direction;
-    uint8_t exitCounter; // of the following instruction
-    int32_t leg;
-    uint32_t attrChange;
-};
+constexpr int ENGUIDE_NAME_SIZE = TURNDETAILS_NAME_SIZE;
 
 // While a U-turn is due (the prompt logic decides) the queries describe the U-turn.
 void enguide_setUTurnDue(int due);

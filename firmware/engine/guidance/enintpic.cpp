@@ -55,13 +55,23 @@ uint32_t extreme(const uint32_t *candidates, int count, uint32_t node, bool anti
     return best < 0 ? 0 : candidates[best];
 }
 
-// Ascending angles; the exit index follows its arm.
-void sortArms(int j, int exitAngle)
+// Ascending angles; the exit index follows its own arm, not an angle another arm may share.
+void sortArms(int j, int exitArm)
 {
-    std::sort(s_pic.angles[j], s_pic.angles[j] + s_pic.arms[j]);
-    s_pic.exit[j] = 0;
-    for (int i = 0; i < s_pic.arms[j]; ++i)
-        if (s_pic.angles[j][i] == exitAngle) s_pic.exit[j] = i;
+    uint8_t *a = s_pic.angles[j];
+    int exit = exitArm;
+    for (int i = 1; i < s_pic.arms[j]; ++i) {
+        uint8_t v = a[i];
+        bool moving = exit == i;
+        int k = i;
+        for (; k > 0 && a[k - 1] > v; --k) {
+            a[k] = a[k - 1];
+            if (exit == k - 1) exit = k;
+        }
+        a[k] = v;
+        if (moving) exit = k;
+    }
+    s_pic.exit[j] = exit >= 0 && exit < s_pic.arms[j] ? exit : 0;
 }
 
 void ordinaryJunction(int j, const GuideInstr &in)
@@ -69,16 +79,16 @@ void ordinaryJunction(int j, const GuideInstr &in)
     RoadNode n;
     int fromHeading = enguide_getSegmentHeading(in.from, in.node);
     if (fromHeading < 0 || !road_getNode(&n, in.node)) return;
-    int count = static_cast<int>(n.flags & FMT_NODE_SEGMENT_MASK), exitAngle = -1;
+    int count = static_cast<int>(n.flags & FMT_NODE_SEGMENT_MASK), exitArm = -1;
     for (int i = 0; i < count && i < ROAD_MAX_SEGMENTS && s_pic.arms[j] < ENINTPIC_MAX_ARMS; ++i) {
         if (n.segments[i] == in.from) continue;
         int h = enguide_getSegmentHeading(n.segments[i], in.node);
         if (h < 0) continue;
         uint8_t angle = static_cast<uint8_t>(h - fromHeading);
-        if (n.segments[i] == in.to) exitAngle = angle;
+        if (n.segments[i] == in.to) exitArm = s_pic.arms[j];
         s_pic.angles[j][s_pic.arms[j]++] = angle;
     }
-    sortArms(j, exitAngle);
+    sortArms(j, exitArm);
 }
 
 // A point of the ring, kept with the node it belongs to (none for shape points).
@@ -198,8 +208,7 @@ int enintpic_buildRoundabout(int n, int j)
     s_pic.arms[j] = std::min(m - 1, ENINTPIC_MAX_ARMS);
     for (int i = 0; i < s_pic.arms[j]; ++i) s_pic.angles[j][i] = static_cast<uint8_t>(headingTo(arms[i]) - approach);
     // Ascending like an ordinary junction's, or spreading would pull arms across each other.
-    int exitAngle = exitArm >= 0 && exitArm < s_pic.arms[j] ? s_pic.angles[j][exitArm] : -1;
-    sortArms(j, exitAngle);
+    sortArms(j, exitArm);
     return 0;
 }
 

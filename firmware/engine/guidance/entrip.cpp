@@ -35,6 +35,13 @@ void forgetPosition()
     s_trip.lastTime = 0;
 }
 
+// Earlier by less than half a day: the receiver's clock went back, not over midnight.
+bool steppedBack(int32_t timeOfDay)
+{
+    bool known = s_trip.lastX != -1 || s_trip.lastY != -1;
+    return known && timeOfDay < s_trip.lastTime && s_trip.lastTime - timeOfDay < kDayMs / 2;
+}
+
 void resetTrip()
 {
     s_trip = {};
@@ -45,6 +52,8 @@ void resetTrip()
 
 void entrip_onPosition(int32_t longitude, int32_t latitude, int32_t timeOfDay, int32_t speed)
 {
+    // A fix without a time, or one whose clock stepped back, would count as a day's drive.
+    if (timeOfDay < 0 || timeOfDay >= kDayMs || steppedBack(timeOfDay)) return;
     if (s_trip.lastX != -1 || s_trip.lastY != -1) {
         // Scaled at the newer position's band, whatever map matching's reference: a long
         // drive with matching off must not measure at a far latitude's scale.

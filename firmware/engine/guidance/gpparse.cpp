@@ -15,6 +15,7 @@
 
 namespace {
 
+// Beyond these a sentence is damaged: kept out, it would move the map and matching off the world.
 constexpr int32_t kMaxLatitude = 90;
 constexpr int32_t kMaxLongitude = 180;
 constexpr int32_t kSimulationAltitude = 10;

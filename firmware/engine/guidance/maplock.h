@@ -23,7 +23,7 @@ constexpr int MAPLOCK_MAX_CANDIDATES = 40;
 constexpr int MAPLOCK_NODE_SEGMENTS = 16;
 // Nodes dead reckoning may explore for one fix: the walk branches at every node, so a dense
 // network multiplies it; past the budget the fix is matched fresh.
-constexpr uint32_t MAPLOCK_NODE_BUDGET = 65536;
+constexpr uint32_t MAPLOCK_NODE_BUDGET = 1000000;
 constexpr int32_t MAPLOCK_NO_TIME = 86400001;
 constexpr int32_t MAPLOCK_DAY_MS = 86400000;
 constexpr int32_t MAPLOCK_LOCAL_LIMIT = 32767; // metres from the reference before it moves

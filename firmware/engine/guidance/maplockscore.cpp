@@ -12,7 +12,9 @@
 namespace {
 
 constexpr int32_t kMovingMmps = 5000;  // below: the road decides the heading, not the receiver
-constexpr int32_t kDrAgreement = 1024; // squared metres
+// Squared metres (50 m). Two fixes of a 15 m receiver often differ by more than 32 m along the
+// road: a 32 m gate refused the true road one fix in eight, and a side street took the lock.
+constexpr int32_t kDrAgreement = 2500;
 constexpr int32_t kDrFar = 46340;      // beyond, a squared offset leaves 32 bits
 
 struct Points {

@@ -351,14 +351,20 @@ bool findInMap(FormatSource *found, MapHandle map, const char *country)
     return false;
 }
 
+// The given maps only (road map, then POI map); with neither, every road map and then every
+// POI map but `skip`.
 bool findMapFormat(FormatSource *found, const AddressFields *parts, MapHandle skip)
 {
-    // A POI's own map first, then the road maps as for addresses.
-    if (skip == nullptr && parts->poiMap && findInMap(found, parts->poiMap, parts->levels[6])) return true;
-    MapHandle *maps = englobal_getRoadMaps();
-    if (skip == nullptr && parts->roadMap) return findInMap(found, parts->roadMap, parts->levels[6]);
+    const char *country = parts->levels[6];
+    if (skip == nullptr && (parts->roadMap || parts->poiMap))
+        return (parts->roadMap && findInMap(found, parts->roadMap, country)) ||
+               (parts->poiMap && findInMap(found, parts->poiMap, country));
+    MapHandle *roads = englobal_getRoadMaps();
     for (int i = 0; i < englobal_getRoadMapCount(); ++i)
-        if (maps[i] != skip && findInMap(found, maps[i], parts->levels[6])) return true;
+        if (roads[i] != skip && findInMap(found, roads[i], country)) return true;
+    MapHandle *pois = englobal_getPoiMaps();
+    for (int i = 0; i < englobal_getPoiMapCount(); ++i)
+        if (pois[i] != skip && findInMap(found, pois[i], country)) return true;
     return false;
 }
 
@@ -486,6 +492,22 @@ int placeInRange(uint16_t *levels, int index, int first, int last, int avoid)
     return at;
 }
 
+// A place result's own place and its parent, each packed as index | first level << 16 | last
+// level << 24, put into the hierarchy; the country stays when neither range held it.
+void placeOwnAndParent(uint16_t *levels, uint32_t ownKey, uint32_t parentKey)
+{
+    uint16_t country = levels[6];
+    int own = static_cast<int>(ownKey & 0xFFFF);
+    int ownFirst = (ownKey >> 16) & 0xFF, ownLast = (ownKey >> 24) & 0xFF;
+    int taken = -1;
+    if (ownFirst <= ownLast && ownLast < GEO_LEVELS) taken = placeInRange(levels, own, ownFirst, ownLast, -1);
+    int parent = static_cast<int>(parentKey & 0xFFFF);
+    int parentFirst = (parentKey >> 16) & 0xFF, parentLast = (parentKey >> 24) & 0xFF;
+    if (parent != 0 && parentFirst <= parentLast && parentLast < GEO_LEVELS)
+        placeInRange(levels, parent, parentFirst, parentLast, taken);
+    if (levels[6] == 0) levels[6] = country;
+}
+
 } // namespace
 
 int enfrmgeo_formatResult(char *out, int size, const GeoResult *result)
@@ -521,18 +543,7 @@ int enfrmgeo_formatResult(char *out, int size, const GeoResult *result)
     case RESULT_COUNTRY: engeo_copyName(parts.levels[6], result->name); break;
     default:
         if (result->type == RESULT_REGION) engeo_copyName(parts.levels[5], result->name);
-        if (result->type >= RESULT_REGION && result->type <= 8) {
-            uint16_t country = levels[6];
-            int own = static_cast<int>(result->nameKey & 0xFFFF);
-            int ownFirst = (result->nameKey >> 16) & 0xFF, ownLast = (result->nameKey >> 24) & 0xFF;
-            int taken = -1;
-            if (ownFirst <= ownLast && ownLast < GEO_LEVELS) taken = placeInRange(levels, own, ownFirst, ownLast, -1);
-            int parent = static_cast<int>(result->parentKey & 0xFFFF);
-            int parentFirst = (result->parentKey >> 16) & 0xFF, parentLast = (result->parentKey >> 24) & 0xFF;
-            if (parent != 0 && parentFirst <= parentLast && parentLast < GEO_LEVELS)
-                placeInRange(levels, parent, parentFirst, parentLast, taken);
-            if (levels[6] == 0) levels[6] = country;
-        }
+        if (result->type >= RESULT_REGION && result->type <= 8) placeOwnAndParent(levels, result->nameKey, result->parentKey);
         break;
     }
     if (map) {
@@ -640,9 +651,17 @@ int enfrmgeo_formatPoiResult(char *out, int size, const PoiResult *result)
         break;
     case POI_RESULT_SETTLEMENT_NAME: engeo_copyName(parts.settlement, result->name); break;
     case POI_RESULT_COUNTRY: engeo_copyName(parts.levels[6], result->name); break;
-    case POI_RESULT_REGION: engeo_copyName(parts.levels[5], result->name); break;
+    case POI_RESULT_REGION:
+    case POI_RESULT_POSTAL_CODE:
+    case POI_RESULT_POSTAL_CODE + 1:
+    case POI_RESULT_PLACE:
+    case POI_RESULT_PLACE + 1:
+        if (result->kind == POI_RESULT_REGION) engeo_copyName(parts.levels[5], result->name);
+        for (int l = 0; l < GEO_LEVELS; ++l) levels[l] = result->hierarchy[l];
+        placeOwnAndParent(levels, result->nameKey, result->parentKey);
+        break;
     case POI_RESULT_CATEGORY: engeo_copyName(parts.extraName, result->name); break;
-    default: return 0; // postal code and place results come from searches not built yet
+    default: return 0;
     }
     if (map) {
         for (int l = 0; l < GEO_LEVELS; ++l)

@@ -119,7 +119,7 @@ int producePlace(void *scratch, void *, int32_t, int32_t *, int32_t)
     return 1;
 }
 
-int produceCountryFromTable(void *scratch, void *, int32_t, int32_t *, int32_t)
+int engeo_produceCountryFromTable(void *scratch, void *, int32_t, int32_t *, int32_t)
 {
     auto *c = static_cast<GeoResult *>(scratch);
     c->name[0] = '\0';
@@ -281,7 +281,7 @@ int runSearch(GeoResult *results, int capacity, const char *key, const Search &s
             if (s.kind == KIND_COUNTRY && c.noArea == 1 && engeo_decidesByCountryTable(map)) {
                 s_table = {map, 0, roadfile_getExtraTableCount(map, FMT_ROAD_COUNTRY_TABLE), g_geo.key};
                 GeoResult scratch;
-                seen = gebsrch_collectSorted(results, capacity, seen, produceCountryFromTable, engeo_compareResults,
+                seen = gebsrch_collectSorted(results, capacity, seen, engeo_produceCountryFromTable, engeo_compareResults,
                                              nullptr, &scratch, sizeof scratch);
             } else {
                 int count = engeo_listCount(map, list);

@@ -117,10 +117,10 @@ void rtbanareas_markContaining(WorldPoint p)
 
 uint32_t rtbanareas_getMaxDistance() { return RTBAN_AREA_COST; }
 
-int validateShape(const WorldPoint *points, uint32_t count, int skipInside)
+int rtbanareas_validateShape(const WorldPoint *points, uint32_t count, int skipInside)
 {
     if (count == 0) {
-        ENLOG_ERROR(LOG_CH_ENGINE, "validateShape() called with no shape points");
+        ENLOG_ERROR(LOG_CH_ENGINE, "rtbanareas_validateShape() called with no shape points");
         return GEOBAN_NONE;
     }
     return highestTouched(skipInside, [&](const Rect &r) { return touches(r, points, count); });

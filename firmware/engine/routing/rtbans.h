@@ -38,7 +38,7 @@ void rtbanareas_markContaining(WorldPoint p);
 uint32_t rtbanareas_getMaxDistance();
 // The highest ban type of the areas the polyline touches (0 none); areas holding the start or
 // destination are passed over when `skipInside` is set.
-int validateShape(const WorldPoint *points, uint32_t count, int skipInside);
+int rtbanareas_validateShape(const WorldPoint *points, uint32_t count, int skipInside);
 // The same for a decoded segment seen from `firstNode` (its sector locked by the caller).
 int rtbanareas_checkSegment(WorldPoint firstNode, const RoadSegment *segment, int skipInside);
 

@@ -118,7 +118,7 @@ int path_crossesBan(const RoutePath *path)
         if (rtbansegments_getBanType(segmentAt(path, i)) != 0) return 1;
         SegmentShape shape;
         if (rtbanareas_getCount() > 0 && path_getSegmentShape(path, i, &shape) && shape.count > 0 &&
-            validateShape(shape.points, shape.count, 0) != 0)
+            rtbanareas_validateShape(shape.points, shape.count, 0) != 0)
             return 1;
     }
     return 0;

@@ -106,7 +106,7 @@ void addInitialNode(SearchState *state, int side, Place &p, int end, const RoadL
     SegmentShape part;
     uint8_t hit = 0;
     if (rtbanareas_getCount() > 0 && rtroadsegment_getPartialShapeById(s.address, &at, &nodePoint, &part)) {
-        int type = validateShape(part.points, part.count, 1);
+        int type = rtbanareas_validateShape(part.points, part.count, 1);
         if (type == GEOBAN_FORBIDDEN) return;
         if (type != GEOBAN_NONE) {
             hit = 1;
@@ -124,8 +124,8 @@ int decodePlace(SearchState *state, Place &p, const RoadLocation *loc, int side)
     const RoadSegment &s = p.segment;
     uint8_t *flags = side == 0 ? state->result->startFlags : state->result->endFlags;
     WorldPoint at{loc->x, loc->y};
-    p.inArea = validateShape(&at, 1, 0) != GEOBAN_NONE;
-    flags[RTFLAG_AVOID_AREA] = validateShape(&at, 1, 0) == GEOBAN_FORBIDDEN;
+    p.inArea = rtbanareas_validateShape(&at, 1, 0) != GEOBAN_NONE;
+    flags[RTFLAG_AVOID_AREA] = rtbanareas_validateShape(&at, 1, 0) == GEOBAN_FORBIDDEN;
     flags[RTFLAG_TOLL] = (s.attributes & FMT_SEG_TOLL) != 0;
     flags[RTFLAG_UNSEALED] = road_getSegmentForm(s.attributes) == 1;
     flags[RTFLAG_FERRY] = road_getSegmentForm(s.attributes) == 3;

@@ -22,26 +22,17 @@ struct Scenario {
     unsigned seed;
 };
 
-// Baseline (seeds 1 to 3): clean and 5 m 100 %, 10 m 92.2 to 96.1 %; the thresholds sit a few
-// points under it, never under the floors (clean 99 %, 5 m 97 %).
+// Baseline: clean and 5 m 100 %; 10 m 98.3 to 99.4 %; 15 m (seeds 1 to 6) 92.2 to 96.1 %. The
+// thresholds sit a few points under it, never under the floors (clean 99 %, 5 m 97 %, 15 m 90 %).
+// At 15 m a dead-reckoned record agrees with the fix within 50 m: two fixes' along-road noise
+// differs by about 21 m, and the 32 m gate matching had before refused the true road's record
+// often enough that a side street's record won (83.8 to 94.4 %).
 const Scenario kScenarios[] = {
     {"clean1", 0, 0.99, 1},    {"clean2", 0, 0.99, 2},    {"clean3", 0, 0.99, 3},
     {"noise5a", 5, 0.97, 1},   {"noise5b", 5, 0.97, 2},   {"noise5c", 5, 0.97, 3},
-    {"noise10a", 10, 0.89, 1}, {"noise10b", 10, 0.89, 2}, {"noise10c", 10, 0.89, 3},
-};
-// At 15 m the floor is 90 %, but matching gives 83.8, 88.3 and 94.4 %, so these stay disabled.
-// Measured cause: a dead-reckoned record joins the lock candidates only within 32 m (1024 m²)
-// of where its segment scores the new fix. Two fixes' along-road noise differ by about 21 m
-// at 15 m, so the true road's record is often refused while a record on a side street still
-// agrees, and that record wins however low its score (the fresh search is asked only when no
-// record agrees); the wrong lock then carries itself forward for 2 to 5 fixes. Of seed 1's 29
-// misses, 6 were the true record beyond 32 m, 7 lost on score and 16 came after an earlier
-// wrong lock. A 45 m gate gives 91.6, 92.7 and 93.9 %, 64 m 93.9 to 96.6 %; the 32 m gate is
-// the matching's own rule and is kept.
-const Scenario kNoise15[] = {
-    {"noise15a", 15, 0.9, 1},
-    {"noise15b", 15, 0.9, 2},
-    {"noise15c", 15, 0.9, 3},
+    {"noise10a", 10, 0.95, 1}, {"noise10b", 10, 0.95, 2}, {"noise10c", 10, 0.95, 3},
+    {"noise15a", 15, 0.9, 1},  {"noise15b", 15, 0.9, 2},  {"noise15c", 15, 0.9, 3},
+    {"noise15d", 15, 0.9, 4},  {"noise15e", 15, 0.9, 5},  {"noise15f", 15, 0.9, 6},
 };
 
 double pieceLength(const nmeagen::Piece &p)
@@ -143,6 +134,5 @@ TEST(MonacoGuidance, NextInstructionAndDistanceAgreeWithTheGroundTruth)
 
 std::string scenarioName(const testing::TestParamInfo<Scenario> &i) { return i.param.name; }
 INSTANTIATE_TEST_SUITE_P(Monaco, MonacoMatching, ::testing::ValuesIn(kScenarios), scenarioName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Monaco, MonacoMatching, ::testing::ValuesIn(kNoise15), scenarioName);
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "engine/general/gelookup.h"
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguidequery.h"
+#include "engine/guidance/gdturndetails.h"
+#include "engine/language/latxt.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplock.h"
 
@@ -149,6 +151,10 @@ TEST_F(GuideQueries, TurnDetailsFollowUnnamedRoadsAndDescribeADueUTurn)
     EXPECT_EQ(t.leg, 0);
     // The turn is onto unnamed blocks: the first named road after them, number first.
     EXPECT_EQ(mapgen::fromTextCode(t.roadName, m.encoding), "B7/HIGH");
+    // The instruction text is built from the very record guidance filled.
+    char line[LA_TURNTEXT_SIZE];
+    laTxtUK_buildTurnText(line, &t);
+    EXPECT_NE(std::string(line).find("LEFT"), std::string::npos) << line;
     enguide_getTurnDetailsNoName(&t, 0);
     EXPECT_STREQ(t.roadName, "");
     EXPECT_EQ(t.turnStyle, GD_STYLE_TURN);

@@ -74,6 +74,33 @@ TEST_F(Picture, CrossroadsAndTheFollowingJunction)
     EXPECT_EQ(enintpic_getExitArm(1), 0); // north, the first arm clockwise from the approach
 }
 
+// Two segments leave J northward side by side (one arm angle) and a third east: the exit is
+// the arm the route takes, not the first arm at its angle.
+TEST_F(Picture, TwoArmsAtOneAngleMarkTheOneTaken)
+{
+    int j = m.addNode(X0 + 4000, Y0), w = m.addNode(X0 + 3200, Y0), n = m.addNode(X0 + 4000, Y0 + 600),
+        e = m.addNode(X0 + 4800, Y0);
+    int wj = m.addSegment(w, j, 5, "WEST"), p1 = m.addSegment(j, n, 5, "TWIN"), p2 = m.addSegment(j, n, 5, "TWIN"),
+        je = m.addSegment(j, e, 5, "EAST");
+    write();
+    int seen[2] = {-1, -1};
+    for (int k = 0; k < 2; ++k) {
+        gdlist_clear(list());
+        add(node(j), seg(wj), seg(k == 0 ? p1 : p2), GD_STYLE_TURN, 300);
+        add(node(n), seg(k == 0 ? p1 : p2), 0, GD_STYLE_ARRIVE, 572);
+        enintpic_build(0);
+        ASSERT_EQ(enintpic_getArmCount(0), 3);
+        seen[k] = enintpic_getExitArm(0);
+        EXPECT_LT(enintpic_getArmAngle(seen[k], 0), 128); // a northward arm, left of straight on
+    }
+    EXPECT_NE(seen[0], seen[1]);
+    gdlist_clear(list());
+    add(node(j), seg(wj), seg(je), GD_STYLE_TURN, 300);
+    add(node(e), seg(je), 0, GD_STYLE_ARRIVE, 572);
+    enintpic_build(0);
+    EXPECT_EQ(enintpic_getExitArm(0), 2);
+}
+
 class RingPicture : public RouteMapFixture {
   protected:
     static constexpr int32_t X0 = 1000000, Y0 = 5000000;

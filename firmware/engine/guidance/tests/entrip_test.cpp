@@ -51,6 +51,35 @@ TEST(Trip, SamplesCarryMillisecondsCountStopsAndCrossMidnight)
     EXPECT_EQ(entrip_getAverageSpeed(0), 0u); // 400 m over 14 h
 }
 
+// A fix without a time field (-1) or a clock that steps back is skipped, not counted as the
+// day it would take to come round; the next good fix measures from the last good one.
+TEST(Trip, FixesWithoutATimeOrGoingBackAreSkipped)
+{
+    struct Step {
+        int32_t dy, time;
+        uint32_t distance, time1;
+    };
+    const Step steps[] = {
+        {0, -1, 0, 0},                  // no time before any position: not even remembered
+        {0, 36000000, 0, 0},            // the first position
+        {90, -1, 0, 0},                 // no time
+        {180, 36002000, 200, 2},        // measured from the first position
+        {270, 35999000, 200, 2},        // 3 s back: skipped
+        {360, 36003000, 400, 3},        // from the last good fix: 200 m, 1 s on
+        {450, 1000, 400, 3},            // 10 h back is a step back, not midnight
+        {450, 86400000, 400, 3},        // past the end of the day: no time of day
+        {450, 36004000, 500, 4},
+    };
+    freshTrip();
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.time);
+        entrip_onPosition(X0, Y0 + s.dy, s.time, kKnots10);
+        EXPECT_EQ(entrip_getDistance(), s.distance);
+        EXPECT_EQ(entrip_getTime(), s.time1);
+        EXPECT_EQ(entrip_getTime2(), s.time1);
+    }
+}
+
 TEST(Trip, AveragesResetsAndRestoreOfTheTotal)
 {
     freshTrip();

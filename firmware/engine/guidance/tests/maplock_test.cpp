@@ -463,3 +463,23 @@ TEST_F(MapLockTest, DenseNodesAndLoopsStayInBounds)
 }
 
 } // namespace
+
+// A 10 m square with both diagonals: every node leaves two ways on, so a walk of 9.9 s at
+// 16 m/s branches past 65536 nodes; within the budget the candidates are still carried forward.
+TEST_F(MapLockTest, DeadReckoningThroughATightMeshKeepsItsRecords)
+{
+    m.places.push_back({});
+    int p[4] = {m.addNode(X0, Y0), m.addNode(east(10), Y0), m.addNode(east(10), north(10)),
+                m.addNode(X0, north(10))};
+    for (int i = 0; i < 4; ++i) m.addSegment(p[i], p[(i + 1) % 4], 5);
+    m.addSegment(p[0], p[2], 5);
+    m.addSegment(p[1], p[3], 5);
+    start();
+    fix(east(5), north(1), 64, 16, 36000000);
+    ASSERT_EQ(maplock_isLocked(), 1);
+    fix(east(5), north(1), 64, 16, 36009900);
+    EXPECT_GT(maplock_getNodesExplored(), 65536u);
+    EXPECT_LT(maplock_getNodesExplored(), MAPLOCK_NODE_BUDGET);
+    EXPECT_GT(maplock_getDrCount(), 0);
+    EXPECT_EQ(maplock_isLocked(), 1);
+}

@@ -643,6 +643,53 @@ TEST_F(PoiSearchTest, ResultsAreFormattedByThePoiMapsOwnAddressFormat)
     EXPECT_EQ(enfrmgeo_formatPoiResult(text, sizeof text, &r[0]), 0);
 }
 
+// Region, place and postal-code results are formatted with their place hierarchy by the POI
+// map's own format, which also serves an address that names no map.
+TEST_F(PoiSearchTest, PlaceResultsAreFormattedWithTheirHierarchy)
+{
+    mapgen::RoadMap formats;
+    formats.formatAliases = {{"TESTLAND", 7}};
+    formats.formatRows = {{7, 10, 0, 0, 0, "", " "},    {7, 9, 0, 0, 1, "", ""},     {7, 9, 2, 2, 1, "(", ")"},
+                          {7, 9, 5, 5, 1, "<", ">"}, {7, 9, 6, 6, 1, "{", "}"}};
+    formats.countries = {"TESTLAND"};
+    mapgen::PoiMap m = samplePoiMap(1000000, 5000000, 20);
+    m.formats = &formats;
+    load({m});
+    PoiSearchContext c = around(0, 0, 0);
+    c.noArea = 1;
+    std::snprintf(c.country, sizeof c.country, "%s", coded("TESTLAND").c_str());
+    enpigeo_setSearchContext(&c);
+    using Search = int (*)(PoiResult *, int, const char *);
+    struct Case {
+        Search search;
+        const char *prefix;
+        std::vector<std::string> parts;
+    } cases[] = {
+        // The own place takes its level of 0-4 and the others of that range stay empty.
+        {enpigeo_searchPlaces, "BRAMBLE", {"BRAMBLE\n<MIDSHIRE>\n{TESTLAND}\n"}},
+        {enpigeo_searchPlaces, "SOUTH", {"SOUTH DISTRICT\n<MIDSHIRE>\n{TESTLAND}\n"}},
+        {enpigeo_searchPostalCodes, "1040", {"1040 ESKDALE\n<MIDSHIRE>\n{TESTLAND}\n"}},
+        {enpigeo_searchRegions, "MID", {"<MIDSHIRE", ">\n{TESTLAND}\n"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.prefix);
+        PoiResult r[4];
+        ASSERT_GE(k.search(r, 4, coded(k.prefix).c_str()), 1);
+        char text[300];
+        ASSERT_GT(enfrmgeo_formatPoiResult(text, sizeof text, &r[0]), 0);
+        std::string shown = plain(text);
+        for (const std::string &part : k.parts) EXPECT_NE(shown.find(part), std::string::npos) << part << " in " << shown;
+        EXPECT_EQ(shown.find("DISTRICT)"), std::string::npos) << shown;
+    }
+    // An address of no map takes the format only the POI map carries.
+    AddressFields parts{};
+    std::strcpy(parts.levels[0], coded("ALDER").c_str());
+    std::strcpy(parts.levels[6], coded("TESTLAND").c_str());
+    char text[300];
+    ASSERT_GT(enfrmgeo_formatAddress(text, sizeof text, &parts), 0);
+    EXPECT_EQ(plain(text), "ALDER\n{TESTLAND}\n");
+}
+
 TEST_F(PoiSearchTest, PlaceSearchesListEachPlaceOfItsLevelsOnce)
 {
     load({samplePoiMap(1000000, 5000000, 20)});

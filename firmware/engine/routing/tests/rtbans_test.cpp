@@ -55,17 +55,17 @@ TEST_F(BansTest, ShapesTouchingAnAreaIncludingItsBorder)
         {{{0, 201}, {300, 201}}, 0}, // just above
     };
     for (const Case &c : cases)
-        EXPECT_EQ(validateShape(c.points.data(), static_cast<uint32_t>(c.points.size()), 0), c.type) << c.points[0].x;
-    EXPECT_EQ(validateShape(nullptr, 0, 0), 0);
+        EXPECT_EQ(rtbanareas_validateShape(c.points.data(), static_cast<uint32_t>(c.points.size()), 0), c.type) << c.points[0].x;
+    EXPECT_EQ(rtbanareas_validateShape(nullptr, 0, 0), 0);
     // An area marked as holding the start is passed over when asked, and only type 3 is marked.
     rtbanareas_markContaining({150, 150});
     WorldPoint inside{150, 150};
-    EXPECT_EQ(validateShape(&inside, 1, 1), 2) << "type 2 areas are never marked";
+    EXPECT_EQ(rtbanareas_validateShape(&inside, 1, 1), 2) << "type 2 areas are never marked";
     Rect forbidden{140, 140, 160, 160};
     ASSERT_NE(rtbanareas_add(&forbidden, 3), nullptr);
     rtbanareas_markContaining({150, 150});
-    EXPECT_EQ(validateShape(&inside, 1, 1), 2);
-    EXPECT_EQ(validateShape(&inside, 1, 0), 3);
+    EXPECT_EQ(rtbanareas_validateShape(&inside, 1, 1), 2);
+    EXPECT_EQ(rtbanareas_validateShape(&inside, 1, 0), 3);
 }
 
 TEST_F(BansTest, BanTypesOnlyRiseAndUnbanRemovesTypeOne)

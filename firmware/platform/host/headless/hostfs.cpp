@@ -43,6 +43,7 @@ struct Storage {
     int64_t writeRoom = -1; // bytes the drives still take, -1 without limit
     int changes = 0;        // writes, renames and removals since the reset
     int powerCutAt = 0;     // the change after which the power goes; 0: never
+    OsRequest lastOther{};  // the last request of an operation the simulated unit does not serve
 };
 
 Storage s_storage;
@@ -294,8 +295,20 @@ void hostfs_request(OsRequest *r)
         r->arg3 = renameFile(text(r->arg1), text(r->arg2));
         if (r->arg3 == 1 && cutNow()) powerCut();
         break;
-    default: r->arg3 = -1; break;
+    default:
+        s_storage.lastOther = *r;
+        r->arg3 = -1;
+        break;
     }
+}
+
+void host_lastOtherFileRequest(intptr_t words[4])
+{
+    const OsRequest &r = s_storage.lastOther;
+    words[0] = r.op;
+    words[1] = r.arg1;
+    words[2] = r.arg2;
+    words[3] = r.arg3;
 }
 
 int host_fileOpens() { return s_storage.opens; }

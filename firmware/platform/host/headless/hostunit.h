@@ -128,6 +128,9 @@ uint8_t *host_mapCache();
 // The last device-control block (seven words: operation, six arguments) and buffer call.
 void host_lastControlBlock(int32_t words[7]);
 const void *host_lastBufferCall();
+// The last file request of an operation the simulated unit does not serve (it answers -1):
+// operation and the three argument words as the firmware passed them.
+void host_lastOtherFileRequest(intptr_t words[4]);
 
 // Debug text passed to the system, kept whole; optionally echoed to a stream.
 const std::string &host_debugOutput();
