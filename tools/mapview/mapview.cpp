@@ -5,6 +5,7 @@
 #include "apps/colourscheme.h"
 #include "apps/filename.h"
 #include "apps/mapformat.h"
+#include "engine/display/diinit.h"
 #include "engine/display/di3dengi.h"
 #include "engine/display/di3dlayr.h"
 #include "engine/display/dibuilding.h"
@@ -253,6 +254,7 @@ bool draw(const Options &o, Picture *out, std::string *error)
     screen.clip = {0, -239, 319, 0};
     graph_buildPalette565();
     graph_setContext(&screen);
+    eninit_setUpperStart(ENINIT_START_DISPLAY, diinit_initModules); // the product's main installs it
     if (!eninit_initMapEngine()) return *error = "the map engine did not start", false;
     out->roadMaps = roadfile_loadMaps();
     if (out->roadMaps <= 0) return *error = "no road map loaded", false;

@@ -269,7 +269,7 @@ TEST_F(Globe, LegendTakesTheGroupCaptionsAndHintsAreTranslated)
     TfrmMapDownloader &w = open({"eng", "WYV"});
     w.show();
     EXPECT_EQ(part<QLabel>(w, "Label21")->text(), part<QGroupBox>(w, "GroupBox4")->title());
-    EXPECT_EQ(part<QLabel>(w, "Label34")->text(), "Map on device");
+    EXPECT_EQ(part<QLabel>(w, "Label34")->text(), "Chosen to install or delete");
     EXPECT_EQ(part<QLabel>(w, "Label30")->text(), "Map not available");
     EXPECT_EQ(part<QWidget>(w, "btnZoomIn")->toolTip(), "Zoom in");
     EXPECT_EQ(part<QWidget>(w, "imgDisconnected")->toolTip(), "No device connected");

@@ -292,7 +292,7 @@ TEST_F(UpdatePages, AGermanSessionShowsItsMessagesInGerman)
     w.show();
     w.timConnectedTimer(nullptr);
     ASSERT_TRUE(w.deviceConnected());
-    EXPECT_EQ(TLanguageTransformManager::TransformManager().MissingTexts().join('\n'), "") << "the window's captions";
+    EXPECT_EQ(TLanguageTransformManager::TransformManager().MissingTexts().join(QChar(10)).toStdString(), "") << "the window's captions";
 
     shot = "manuals-deu.png";
     answer("OK");
@@ -323,7 +323,7 @@ TEST_F(UpdatePages, AGermanSessionShowsItsMessagesInGerman)
         w.grab().save(screenshotFile(QString("page-%1-deu.png").arg(p.page)));
         w.HidePageControl();
     }
-    EXPECT_EQ(TLanguageTransformManager::TransformManager().MissingTexts().join('\n'), "");
+    EXPECT_EQ(TLanguageTransformManager::TransformManager().MissingTexts().join(QChar(10)).toStdString(), "");
 }
 
 // The captions of the On Device panels show their whole texts, in both languages.

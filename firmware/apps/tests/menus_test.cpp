@@ -109,7 +109,6 @@ TEST_F(Menus, MyHomeIsTheNextDestinationOrATrip)
     } cases[] = {
         {"one stop", {2}, 1, -1},
         {"a trip, unused stop skipped", {0, 255, 3}, 3, 2},
-        {"damaged count", std::vector<uint8_t>(14, 1), 0x7FFFFFFF, 14},
     };
     for (const Case &c : cases) {
         SetUp();
@@ -135,6 +134,13 @@ TEST_F(Menus, MyHomeIsTheNextDestinationOrATrip)
 TEST_F(Menus, MyHomeWithoutAHomeDoesNothing)
 {
     writeFile('a', "FavVer4.dat", homeFile({}, 0));
+    choose(IDI_MAINMENU_DESTINATION);
+    ASSERT_EQ(modalId(), IDW_DESTMENU);
+    EXPECT_FALSE(GET_ICON(IDI_DESTMENU_MYHOME)->visible);
+    TearDown();
+    // A home whose stop count is damaged is left out as the favourites list leaves it out.
+    SetUp();
+    writeFile('a', "FavVer4.dat", homeFile(std::vector<uint8_t>(14, 1), 0x7FFFFFFF));
     choose(IDI_MAINMENU_DESTINATION);
     ASSERT_EQ(modalId(), IDW_DESTMENU);
     EXPECT_FALSE(GET_ICON(IDI_DESTMENU_MYHOME)->visible);

@@ -4,6 +4,7 @@
 // in 3D at three camera distances into a 16-bit map bitmap with guard bands. A fatal stop of
 // the engine is a controlled end; a read or write out of bounds, or a pixel in a guard band,
 // is not.
+#include "engine/display/diinit.h"
 #include "engine/display/di3dengi.h"
 #include "engine/display/dibuilding.h"
 #include "engine/display/dicolour.h"
@@ -147,6 +148,7 @@ void drawFrames()
     filename_addKind("poly:", fileOf<POLY>);
     filename_addKind("arc:", fileOf<ARC>);
     filename_addKind("poi:", fileOf<POI>);
+    eninit_setUpperStart(ENINIT_START_DISPLAY, diinit_initModules); // the product's main installs it
     if (!eninit_initMapEngine() || roadfile_loadMaps() != 1) return;
     arcfile_loadMaps();
     polyfile_loadMaps();

@@ -189,7 +189,10 @@ done
 
 # A POI picked on the browse map (a touch shows the cursor on it, a second opens the location
 # menu) and "Navigate To": the destination is the POI with its address lines from the maps.
+# The browse map zooms in by the speed: two levels out (a manual view) show the POI's quarter.
 run poi "$work/ab.nmea" 21000 <<'KEYS'
+12000 hold zoom-out
+12300 hold zoom-out
 13000 touch 210,130
 14000 state DIR/p-cursor.txt
 15000 touch 210,130

@@ -91,12 +91,12 @@ has active1 '^text IDI_TEXTLIST_ITEM02 "SIGHTS \[ACTIVE\]" shown' || fail "Activ
 has active2 '^focus IDW_SETTINGS_ACTIVEPOI' || fail "choosing the sample did not open its activation page"
 has active2 '^text IDI_SETTINGS_ACTIVEPOI_TITLE_DISPLAY "SIGHTS (m)" shown' || fail "no title with the unit"
 has active2 '^text IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOIDISTANCE2VAL "200m" shown' || fail "the distance is not 200m"
-has active2 '^text IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOITIME2VAL "20secs" shown' || fail "the time is not 20secs"
+has active2 '^text IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOITIME2VAL "10secs" shown' || fail "the time is not the sample's 10secs"
 has active3 '^control IDI_ACTIVEPOISLIDER2' || fail "two '2' keys did not reach the distance slider"
 has active3 '^text IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOIDISTANCE2VAL "500m" shown' || fail "'6' did not step to 500m"
 has active4 '^control IDI_SETTINGS_ACTIVEPOI_SAVE' || fail "the keys did not reach Save"
 has active5 '^focus IDW_MAINMENU_' || fail "Save did not close the settings"
-[[ $(ini "$sights" SIGHTS distance) == 500 && $(ini "$sights" SIGHTS time) == 20 ]] || fail "the distance was not saved"
+[[ $(ini "$sights" SIGHTS distance) == 500 && $(ini "$sights" SIGHTS time) == 10 ]] || fail "the distance was not saved"
 keptKeys active
 
 # --- Points of Interest: entry 7 of the type list on the continuation page, switched and saved ---
