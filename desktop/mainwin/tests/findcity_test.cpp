@@ -1,5 +1,6 @@
 // Find city: the cities table read, filtered and sorted; the window over the generated map CD
 // turning the globe to a city with the arrow beside it and the circles round it; its place kept.
+#include "platform.h"
 #include "globewindow.h"
 
 #include "Orb4.h"
@@ -308,6 +309,10 @@ TEST_F(FindCityWindow, PositionIsKeptAndBroughtBackOnScreen)
 // city in a zone chooses that zone (and takes it back the next time), a tour marks each city.
 TEST_F(FindCityWindow, CitiesAreMarkedOnTheZoneMap)
 {
+    // Only the test moves the zone map: the host's drive poll would reload it (and its mark)
+    // whenever the CD folder shows up a second after the start.
+    TPlatformGuard keep;
+    Platform().makeMediaWatcher = nullptr;
     TfrmMapDownloader &w = openWithFinder();
     TZoneImage &zones = *w.zoneMap();
     zones.MarkPauseMs = 0;
