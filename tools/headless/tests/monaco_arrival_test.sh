@@ -5,6 +5,7 @@
 # no route, route.dat emptied, and no recalculation at the destination.
 # Usage: monaco_arrival_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
+source "$(dirname "$0")/monaco_keys.sh"
 runner=$1 route=$2 nmeagen=$3 demo=$4
 here=$(cd "$(dirname "$0")" && pwd)
 [[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
@@ -41,24 +42,9 @@ PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv
 
 # Go To, Address: MONACO, FONTVIEILLE, AVENUE ALBERT II, number 11 typed, the details, Go (the
 # route ends at the house, a few metres past the roundabout's exit).
-wizard='8000 hold enter
-9500 hold enter
-10200 hold enter
-10800 hold 2
-11200 hold enter
-12000 hold enter
-13000 hold options
-14000 hold enter
-15500 hold enter
-16500 hold options
-17500 hold enter
-19000 hold enter
-20200 type 1
-21200 type 1
-22000 hold options
-23000 hold enter
+wizard="$albert_ii_details
 25000 state DIR/details.txt
-25500 hold enter'
+25500 hold enter"
 
 # ---- Simulation: S on the navigation map, standing at the start.
 unit

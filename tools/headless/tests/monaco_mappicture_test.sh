@@ -6,6 +6,7 @@
 # car; Display/NoEntryRoads switches the no-entry signs.
 # Usage: monaco_mappicture_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
+source "$(dirname "$0")/monaco_keys.sh"
 runner=$1 route=$2 nmeagen=$3 demo=$4
 [[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
 work=$(mktemp -d)
@@ -44,23 +45,8 @@ run() { # name run-ms gps config.ini-extra [runner options]; keys on stdin
 
 # The wizard: Go To, Address, MONACO, FONTVIEILLE, AVENUE ALBERT II, number 11, Go; the simulator
 # drives the route at once.
-wizard='8000 hold enter
-9500 hold enter
-10200 hold enter
-10800 hold 2
-11200 hold enter
-12000 hold enter
-13000 hold options
-14000 hold enter
-15500 hold enter
-16500 hold options
-17500 hold enter
-19000 hold enter
-20200 type 1
-21200 type 1
-22000 hold options
-23000 hold enter
-25500 hold enter'
+wizard="$albert_ii_details
+25500 hold enter"
 
 run drive 47000 "$work/fix.nmea" '[Simulator]\r\nAuto=1\r\n' <<KEYS
 $wizard
