@@ -26,7 +26,9 @@
 #include "engine/mapdata/enpigeo.h"
 #include "engine/routing/rtlocation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -320,6 +322,119 @@ TEST_F(PoiScreens, TypeSettingsAndTheirFile)
     std::filesystem::create_directories(hostPath('a', "poitypes.dat"));
     std::filesystem::create_directories(hostPath('a', "poitypes.tmp"));
     EXPECT_EQ(poientry_writeHiddenTypes(), 0);
+}
+
+// poitypes.dat as a card may hold it after a fault, as the other user files are tried: every
+// good name hides its type at each read and after a restart, the damage is logged, and the
+// damaged file is kept as .bad only when the good names are written back. A power cut at any
+// step of that save leaves the old or the new names.
+class PoiTypesFile : public PoiScreens {
+  protected:
+    static std::string field(const std::string &name)
+    {
+        std::string f(72, '\0');
+        f.replace(0, name.size(), name);
+        return f;
+    }
+    // Power off and on with the card and the files kept; the type list is built afresh.
+    void restart()
+    {
+        powerCycle();
+        host_setAutoAdvanceMs(1);
+        host_setTimeLimitMs(600000);
+        ASSERT_TRUE(startAtMainMenu());
+    }
+    std::vector<std::string> hidden()
+    {
+        std::vector<std::string> names;
+        poientry_loadPoiTypes(1);
+        for (int i = 0; i < poientry_getTypeCount(); i++)
+            if (!poientry_getType(i)->shown) names.emplace_back(poientry_getType(i)->storedName);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(PoiTypesFile, DamagedFileKeepsEveryGoodNameAcrossReadsAndRestarts)
+{
+    ASSERT_TRUE(startAtMainMenu());
+    ASSERT_GE(poientry_loadPoiTypes(1), 4);
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; i++) names.emplace_back(poientry_getType(i)->storedName);
+    std::sort(names.begin(), names.end());
+    const std::string whole = field(names[0]) + field(names[1]) + field(names[2]);
+    struct Damage {
+        const char *what;
+        std::string bytes;
+        std::vector<std::string> hidden;
+        bool damaged;
+    } damages[] = {
+        {"a damaged name in the middle", field(names[0]) + std::string(72, 'Z') + field(names[2]), {names[0], names[2]},
+         true},
+        {"a cut tail", whole.substr(0, whole.size() - 36), {names[0], names[1]}, true},
+        {"a zero-length file", "", {}, false},
+    };
+    for (const Damage &d : damages) {
+        writeFile('a', "poitypes.dat", d.bytes);
+        std::filesystem::remove(hostPath('a', "poitypes.bad"));
+        for (int pass = 0; pass < 3; pass++) {
+            host_clearDebugOutput();
+            if (pass == 2) restart();
+            EXPECT_EQ(hidden(), d.hidden) << d.what << ", read " << pass + 1;
+            // once a start, as every user file
+            EXPECT_EQ(logged("'a:\\poitypes.dat' is damaged"), d.damaged && pass != 1) << d.what << ", read " << pass + 1 << ":\n"
+                                                                          << host_debugOutput();
+            EXPECT_EQ(readFile('a', "poitypes.dat"), d.bytes) << d.what << ": the file stays while it is read";
+        }
+        ASSERT_TRUE(poientry_setTypeCheckedByName(poientry_getType(3)->displayName, 0));
+        ASSERT_EQ(poientry_writeHiddenTypes(), 1);
+        EXPECT_EQ(exists('a', "poitypes.bad"), d.damaged) << d.what;
+        if (d.damaged) {
+            EXPECT_EQ(readFile('a', "poitypes.bad"), d.bytes) << d.what;
+        }
+        restart();
+        std::vector<std::string> after = d.hidden;
+        after.emplace_back(poientry_getType(3)->storedName);
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(hidden(), after) << d.what << ": after the save and a restart";
+    }
+}
+
+TEST_F(PoiTypesFile, APowerCutAtAnyStepOfTheSaveLeavesOldOrNewNames)
+{
+    ASSERT_TRUE(startAtMainMenu());
+    ASSERT_GE(poientry_loadPoiTypes(1), 2);
+    const std::string before = poientry_getType(0)->storedName;
+    const std::string added = poientry_getType(1)->storedName;
+    for (int n = 0;; n++) {
+        writeFile('a', "poitypes.dat", field(before));
+        restart();
+        ASSERT_EQ(hidden(), std::vector<std::string>{before});
+        poientry_setTypeCheckedByName(poientry_getType(1)->displayName, 0);
+        host_setPowerCutAfter(n);
+        if (n == 0) {
+            poientry_writeHiddenTypes();
+            ASSERT_GE(host_fileChanges(), 2) << "a save is at least a write and a rename";
+            std::vector<std::string> both{before, added};
+            std::sort(both.begin(), both.end());
+            ASSERT_EQ(hidden(), both);
+            continue;
+        }
+        bool cut = false;
+        try {
+            poientry_writeHiddenTypes();
+        } catch (const HostStop &stop) {
+            EXPECT_EQ(stop.text, "power cut");
+            cut = true;
+        }
+        if (!cut) break; // the whole save ran: every step has been cut once
+        restart();
+        std::vector<std::string> found = hidden();
+        std::vector<std::string> both{before, added};
+        std::sort(both.begin(), both.end());
+        EXPECT_TRUE(found == std::vector<std::string>{before} || found == both)
+            << "cut after change " << n << ": " << found.size() << " hidden types";
+    }
 }
 
 const int kFirstPage[] = {IDI_SETTINGS_POI_ENABLE_TYPE_1, IDI_SETTINGS_POI_ENABLE_TYPE_2,

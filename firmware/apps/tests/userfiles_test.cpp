@@ -8,8 +8,10 @@
 #include "apps/favorites.h"
 #include "apps/filereplace.h"
 #include "apps/geoban.h"
+#include "apps/log.h"
 #include "apps/multiroutefile.h"
 #include "apps/preferences.h"
+#include "engine/guidance/gpparse.h"
 #include "engine/routing/rtapi.h"
 #include "platform/host/headless/unitfixture.h"
 
@@ -191,6 +193,51 @@ Names destRead()
 }
 void destChange() { destWizard_writeSaveFile(reinterpret_cast<const uint8_t *>(destFile("Delta").data()), DESTSAVE_PATH); }
 
+// ---- The GPS log: the receiver's accepted sentences, CR LF each, appended; named by the minute
+// of their fix (Alpha at 10:01, Bravo at 10:02, ...), read back as the unit replays it.
+std::string logPath()
+{
+    char path[64];
+    log_buildPath("LOG0001", path, sizeof path);
+    return path;
+}
+std::string fixSentence(int minute)
+{
+    char body[96], line[112];
+    std::snprintf(body, sizeof body, "GPRMC,10%02d00.00,A,4344.000,N,00725.000,E,0.0,0.0,131226,,,A", minute);
+    unsigned sum = 0;
+    for (const char *p = body; *p; p++) sum ^= uint8_t(*p);
+    std::snprintf(line, sizeof line, "$%s*%02X\r\n", body, sum);
+    return line;
+}
+std::string gpsLogFile() { return fixSentence(1) + fixSentence(2) + fixSentence(3); }
+Names s_fixes;
+Names gpsLogRead()
+{
+    s_fixes.clear();
+    gpparse_setPositionCallback([](int32_t, int32_t, int32_t timeOfDay, int32_t) {
+        for (int minute = 1; minute <= 4; minute++) {
+            char hhmmss[8];
+            std::snprintf(hhmmss, sizeof hhmmss, "10%02d00", minute);
+            if (gpparse_parseTime(hhmmss) == timeOfDay) s_fixes.emplace_back(kAreaNames[minute]);
+        }
+    });
+    if (gpparse_openReplayFile(logPath().c_str()) && gpparse_startReplay())
+        for (uint32_t now = 1000; gpparse_isReplaying() && now < 100000; now += 1000) gpparse_paceReplay(now);
+    gpparse_closeReplay();
+    gpparse_setPositionCallback(nullptr);
+    return s_fixes;
+}
+void gpsLogChange()
+{
+    ASSERT_TRUE(gpparse_openLog(logPath().c_str()));
+    std::string delta = fixSentence(4);
+    int accepted = 0;
+    gpparse_putBytes(reinterpret_cast<const uint8_t *>(delta.data()), int(delta.size()), &accepted);
+    gpparse_closeLog();
+}
+void spoilFix(std::string &f, size_t at) { f[at + 20] = '9'; }
+
 struct UserFile {
     const char *unitName; // as the unit names it, in its log and its damage notes
     const char *hostName; // on drive a:
@@ -201,6 +248,7 @@ struct UserFile {
     void (*change)(); // one save through the unit: adds Delta (the wizard's file: replaced by it)
     Names tail;       // in use after the tail is cut in half a record
     bool tailDamaged, emptyDamaged;
+    bool setsAside = true; // the unit notes damage and keeps the damaged file as .bad
 };
 
 const UserFile kFiles[] = {
@@ -214,6 +262,9 @@ const UserFile kFiles[] = {
      {"Alpha", "Bravo", "Charlie"}, false, false},
     {GEOBAN_FILE, "geoban.dat", GEOBAN_RECORD_SIZE, geobanFile, geobanRead, spoilArea, geobanChange, {"Alpha", "Bravo"},
      true, false},
+    // Sentences are lines of one length; the unit only appends to the log and sets nothing aside.
+    {"LOG0001.log", "LOG0001.log", int(fixSentence(1).size()), gpsLogFile, gpsLogRead, spoilFix, gpsLogChange,
+     {"Alpha", "Bravo"}, false, false, false},
     // One record: nothing in the middle to spoil.
     {DESTSAVE_PATH, "destdata.dat", DESTSAVE_SIZE, [] { return destFile(); }, destRead, nullptr, destChange, {}, true,
      true},
@@ -233,15 +284,6 @@ Names sorted(Names n)
 
 class UserFiles : public UnitFixture {
   protected:
-    // Power off and on: the card stays, the unit and every module start afresh.
-    void restart()
-    {
-        std::string a = host_drive('a'), b = host_drive('b');
-        host_reset();
-        host_setDrive('a', a);
-        host_setDrive('b', b);
-        ASSERT_EQ(fwreset_all(), 1);
-    }
     bool logSaysDamaged(const UserFile &f)
     {
         return host_debugOutput().find(std::string("'") + f.unitName + "' is damaged") != std::string::npos;
@@ -261,7 +303,7 @@ TEST_F(UserFiles, DamagedFilesKeepEveryGoodRecordAcrossReadsAndRestarts)
             Names expected;
             bool damaged;
         } damages[] = {
-            {"a damaged record in the middle", middle, {"Alpha", "Charlie"}, true},
+            {"a damaged record in the middle", middle, {"Alpha", "Charlie"}, f.setsAside},
             {"a cut tail", whole.substr(0, whole.size() - size / 2), f.tail, f.tailDamaged},
             {"a zero-length file", "", {}, f.emptyDamaged},
         };
@@ -271,7 +313,7 @@ TEST_F(UserFiles, DamagedFilesKeepEveryGoodRecordAcrossReadsAndRestarts)
             std::string where = std::string(f.hostName) + ", " + d.what;
             writeFile('a', f.hostName, d.bytes);
             for (int pass = 0; pass < 3; pass++) {
-                if (pass == 2) restart();
+                if (pass == 2) powerCycle();
                 host_clearDebugOutput();
                 EXPECT_EQ(f.read(), d.expected) << where << ", read " << pass + 1;
                 EXPECT_EQ(logSaysDamaged(f), d.damaged && pass != 1) << where << ", read " << pass + 1 << ":\n"
@@ -284,7 +326,7 @@ TEST_F(UserFiles, DamagedFilesKeepEveryGoodRecordAcrossReadsAndRestarts)
             if (d.damaged) {
                 EXPECT_EQ(readFile('a', badName(f.hostName)), d.bytes) << where;
             }
-            restart();
+            powerCycle();
             Names after = d.expected;
             if (f.change == destChange) after.clear();
             after.emplace_back("Delta");
@@ -316,7 +358,7 @@ TEST_F(UserFiles, APowerCutAtAnyStepOfASaveLeavesOldOrNewContent)
             host_setPowerCutAfter(n);
             HostStop stop = expectStop([&] { f.change(); });
             EXPECT_EQ(stop.text, "power cut") << f.hostName << ", cut after change " << n;
-            restart();
+            powerCycle();
             Names found = sorted(f.read());
             EXPECT_TRUE(found == before || found == after) << f.hostName << ", cut after change " << n << ": "
                                                            << found.size() << " records";
@@ -377,7 +419,7 @@ TEST_F(UserFiles, DamagedTextFilesKeepEveryGoodKey)
             SetUp();
             writeFile('a', f.hostName, d.bytes);
             for (int pass = 0; pass < 3; pass++) {
-                if (pass == 2) restart();
+                if (pass == 2) powerCycle();
                 EXPECT_EQ(f.read(), d.expected) << f.hostName << ", " << d.what << ", read " << pass + 1;
             }
             EXPECT_EQ(readFile('a', f.hostName), d.bytes) << f.hostName << ", " << d.what;

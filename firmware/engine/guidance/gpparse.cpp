@@ -448,6 +448,9 @@ bool readReplayLine()
             break;
         }
         if (c == '\n') break;
+        // A log cut by a power loss ends in half a sentence and the next one is appended to
+        // it: a '$' starts the line afresh, as it does from the receiver.
+        if (c == '$') length = 0;
         if (length == GPPARSE_MAX_REPLAY_LINE) {
             // the rest of the line stays in the file and is read as the next line
             ENLOG_WARN(LOG_CH_GPS, "GPS track play buffer overflow!");

@@ -37,6 +37,15 @@ class UnitFixture : public ::testing::Test {
         std::filesystem::remove_all(root_, ec);
     }
 
+    // Power off and on: the drives keep their files, the host and every module start afresh.
+    void powerCycle()
+    {
+        host_reset();
+        host_setDrive('a', (root_ / "a").string());
+        host_setDrive('b', (root_ / "b").string());
+        ASSERT_EQ(fwreset_all(), 1);
+    }
+
     // The host path of a file on a drive ('a' or 'b'), e.g. hostPath('b', "korvex/x.ini").
     std::filesystem::path hostPath(char drive, const std::string &relative) const
     {
