@@ -10,30 +10,14 @@ set -euo pipefail
 runner=$1 demo=$2 mapgen=$3 bmgen=$4 iconfont=$5 iconnames=$6
 here=$(cd "$(dirname "$0")" && pwd)
 [[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$here/settings_common.sh" # $work, fail, fresh, run (the legal notice accepted at 5 s), standing
 has() { grep -aqF -- "$2" "$1" || fail "$3 (no '$2' in $(basename "$1"))"; }
 field() { { grep -a "^text $2 " "$1" || true; } | sed -E 's/^text [A-Z0-9_]+ "(.*)" (shown|hidden)$/\1/'; }
 
-unit() { # a copy of the demo unit that asks neither the language nor the tutorial
-  rm -rf "$work/unit"
-  cp -r "$demo" "$work/unit"
-  printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit/a/config.ini"
-}
-run() { # name depth run-ms [gps]; keys on stdin
-  sed "s|DIR|$work|g" >"$work/$1.keys"
-  local gps=()
-  [[ $# -ge 4 ]] && gps=(--gps "$4")
-  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --depth "$2" --run-ms "$3" \
-    "${gps[@]}" >"$work/$1.log" 2>&1
-}
-
 # ---- The blinking cursor: Go To, Address, MONACO, FONTVIEILLE, the first street, "1" typed;
 # four looks 250 ms apart see both phases of a 500 ms blink.
-unit
-run blink 16 21300 <<'KEYS'
-8000 hold enter
+fresh
+run blink 21300 <<'KEYS'
 9500 hold enter
 10200 hold enter
 10800 hold 2
@@ -62,7 +46,7 @@ done
 sed -E 's/^(poi_[a-z_]+) 16 16 /\1 40 32 /' "$here/../../bmgen/poiicons.txt" >"$work/bigicons.txt"
 "$bmgen" --one "$work/bigicons.txt" "$iconfont" "$iconnames" "$work/big.bm" >/dev/null
 cardunit() {
-  unit
+  fresh
   rm -rf "$work/unit/b/korvex/"{maps,pois,polys,arcs,topo,curmaps.ini} "$work/unit/a/korvex/mypoi/"*
   "$mapgen" --icons "$work/big.bm" places "$work/unit/b/korvex" >/dev/null
 }
@@ -70,8 +54,7 @@ cardunit() {
 # POI entry (CAR SERVICES in NORDMARK): the POIs of the country, then the area's first place
 # chosen from its list and the POIs again.
 cardunit
-run area 16 19000 <<'KEYS'
-8000 hold enter
+run area 19000 <<'KEYS'
 9500 hold enter
 10300 tap IDI_DESTMENU_POI
 11500 hold options
@@ -99,23 +82,10 @@ inarea=$(count "$work/inarea.txt" | sed -nE 's/^Select POI \([0-9]+ - [0-9]+ of 
 
 # Nearest POI around a fix in NORDMARK: its type list shows the 40 x 32 icons scaled into the
 # 24 x 20 slot (x 6-29 from the left, row 2 from 61 down): painted, and off every edge of it.
-python3 - "$work/fix.nmea" <<'PY'
-import sys
-def line(body):
-    c = 0
-    for ch in body: c ^= ord(ch)
-    return "$%s*%02X\r\n" % (body, c)
-with open(sys.argv[1], "w") as f:
-    for i in range(120):
-        t = "12%02d%02d.00" % (i // 60, i % 60)
-        f.write(line("GPGGA,%s,4500.600,N,00600.600,E,1,08,0.9,10.0,M,47.0,M,," % t))
-        f.write(line("GPGSA,A,3,01,02,03,04,05,06,07,08,,,,,1.5,0.9,1.2"))
-        f.write(line("GPRMC,%s,A,4500.600,N,00600.600,E,0.0,0.0,121226,,,A" % t))
-PY
+standing 45.01 6.01 "$work/fix.nmea"
 for depth in 16 8; do
   cardunit
-  run nearest $depth 12500 "$work/fix.nmea" <<'KEYS'
-8000 hold enter
+  run nearest 12500 --depth $depth --gps "$work/fix.nmea" <<'KEYS'
 9500 hold enter
 10300 tap IDI_DESTMENU_NEARESTPOI
 12000 state DIR/types.txt
