@@ -88,6 +88,13 @@ void cutAtLastComma(char *text)
     if (comma != nullptr) *comma = '\0';
 }
 
+void clearAreaFields(PoiSearchContext *context)
+{
+    context->city[0] = '\0';
+    context->place[0] = '\0';
+    context->level0Place[0] = '\0';
+}
+
 bool categoryOffered(uint8_t code)
 {
     int pref = kFirstCategoryPref + code;
@@ -198,7 +205,7 @@ void chooseCategory(int index)
     s.context.categoryCode = code;
     if (near) {
         s.context.country[0] = '\0';
-        s.context.place[0] = '\0';
+        clearAreaFields(&s.context);
     }
     findTypes();
 }
@@ -209,7 +216,7 @@ void chooseCountry(int index)
     s.country = index;
     main_safeStrncpy(s.context.country, s.countries[index].name, sizeof s.context.country);
     s.area[0] = '\0';
-    s.context.place[0] = '\0';
+    clearAreaFields(&s.context);
     setText(IDI_POISELECT_EDITAREA, "");
     findTypes();
 }
@@ -302,8 +309,7 @@ void areaChosen(GuiWindow *window, int index)
     placeGet(name, sizeof name, index);
     main_safeStrncpy(s.area, name, sizeof s.area);
     setText(IDI_POISELECT_EDITAREA, s.area);
-    main_safeStrncpy(s.context.place, s.results[index].name, sizeof s.context.place);
-    cutAtLastComma(s.context.place);
+    poientry_setArea(&s.context, &s.results[index]);
     guiex_setFocus(window, GET_ICON(IDI_POISELECT_BUTTONNEXT_BUTNEXTUP));
     gui_redrawRect(window, &window->outerRect);
 }
@@ -464,6 +470,37 @@ GuiWindow *poientry_createWindow(int)
     return window;
 }
 
+int poientry_setArea(PoiSearchContext *context, const PoiResult *place)
+{
+    clearAreaFields(context);
+    PoiAddress address;
+    if (!enpigeo_getResultAddress(&address, place)) return 0;
+    const char *line = "";
+    char *field = nullptr;
+    switch (place->kind) {
+    case 8:
+        line = address.place[4];
+        field = context->city;
+        break;
+    case POI_RESULT_PLACE:
+        for (int l = 0; l <= 4 && line[0] == '\0'; l++) line = address.place[l];
+        field = context->place;
+        break;
+    case 10:
+        line = address.place[0];
+        field = context->level0Place;
+        break;
+    default: break;
+    }
+    if (field != nullptr) main_safeStrncpy(field, line, GEO_NAME_SIZE);
+    // Else the list's name, less the qualifier after its last comma.
+    if (place->kind != POI_RESULT_PLACE || line[0] == '\0') {
+        main_safeStrncpy(context->place, place->name, GEO_NAME_SIZE);
+        cutAtLastComma(context->place);
+    }
+    return 1;
+}
+
 PoiEntryView poientry_view()
 {
     static char category[72], type[72], country[72];
@@ -471,8 +508,8 @@ PoiEntryView poientry_view()
     if (s.categoryCount > 0) categoryText(category, sizeof category, s.category);
     typeText(type, sizeof type, s.type);
     if (s.countryCount > 0) countryText(country, sizeof country, s.country);
-    return {s.categoryCount, s.countryCount, s.typeCount + 1, s.category, s.type, s.country,
-            category,        type,           country,          s.area,     s.message};
+    return {s.categoryCount, s.countryCount, s.typeCount + 1, s.category, s.type,    s.country,
+            category,        type,           country,         s.area,     s.message, &s.context};
 }
 
 int poientryWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)

@@ -9,6 +9,8 @@
 
 struct GuiWindow;
 struct NamedLocation;
+struct PoiResult;
+struct PoiSearchContext;
 
 constexpr int POIENTRY_CATEGORIES = 20;
 constexpr int POIENTRY_COUNTRIES = 30;
@@ -24,6 +26,12 @@ void poientry_makeDestination(DestinationRecord *record);
 // maps have no details of it.
 int poientry_choosePoi(const NamedLocation *where);
 
+// A chosen place as the POI search's area: one area field by the result's kind from its
+// expanded address (8: line 4 as the city, 9: the first of lines 0-4 as the place, 10: line 0
+// as the level-0 place), the others cleared, and the place named by its own name. 0 when the
+// result cannot be expanded (the area fields are cleared then).
+int poientry_setArea(PoiSearchContext *context, const PoiResult *place);
+
 // The lines of a chosen POI, as the record is built from them.
 struct PoiEntryLines {
     char name[72], houseNumber[72], road[72], street[72], detail1[72], detail2[72], town[72], region[72];
@@ -36,5 +44,6 @@ struct PoiEntryView {
     int category, type, country;                // cycle positions
     const char *categoryName, *typeName, *countryName, *area;
     int message; // 0 none, 1 no POIs loaded, 2 no category switched on
+    const PoiSearchContext *context;
 };
 PoiEntryView poientry_view();

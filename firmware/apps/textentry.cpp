@@ -18,6 +18,7 @@
 #include "platform/fwreset.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +28,8 @@ constexpr int kKeys = 29;
 constexpr int kOwnTextSize = 256;
 constexpr int kInlineRows = 2;
 constexpr int kRowText = 256;
+constexpr int kCursorTimer = 1035;
+constexpr int kCursorPeriod = 500; // ms of each phase of the blink
 constexpr int kCancelHoldTimer = 1036;
 constexpr int kListInputTimer = 1038;
 constexpr uint8_t kHiddenKey = 0xA3;
@@ -57,6 +60,7 @@ struct State {
     int listStart;       // first slot of the list page (slot 0 may be the first row)
     uint8_t listAlone;   // the list was opened without the keyboard
     uint8_t listBlocked; // input ignored just after the list opened
+    uint8_t cursorShown; // the blink's phase: '_' or a blank after the text
     uint8_t ended;
 };
 State s;
@@ -153,7 +157,7 @@ void focusKey(GuiWindow *window, int id)
 void showTypedText(GuiWindow *window)
 {
     char shown[kOwnTextSize + 2];
-    std::snprintf(shown, sizeof shown, "%s_", typed());
+    std::snprintf(shown, sizeof shown, "%s%c", typed(), s.cursorShown ? '_' : ' ');
     setIconText(IDI_TEXT_TEXT, shown);
     gui_redrawRect(window, &GET_ICON(IDI_TEXT_TEXT)->rect);
 }
@@ -210,6 +214,7 @@ void endEntry(GuiWindow *window, int result)
     s.ended = 1;
     os_setTextInput(0);
     guiex_killTimer(window, kCancelHoldTimer, nullptr);
+    guiex_killTimer(window, kCursorTimer, nullptr);
     gui_freezeDisplay(1);
     guiex_endModal(window, result);
     // The GPS log name asks without a callback: nothing to call then.
@@ -234,6 +239,7 @@ void typeChar(GuiWindow *window, uint8_t c)
     if (n >= s.request->textSize - 2) return; // full: held back
     typed()[n] = static_cast<char>(c);
     typed()[n + 1] = '\0';
+    s.cursorShown = 1;
     showTypedText(window);
     search(window);
 }
@@ -246,6 +252,7 @@ void backspace(GuiWindow *window)
         return;
     }
     typed()[n - 1] = '\0';
+    s.cursorShown = 1;
     showTypedText(window);
     search(window);
 }
@@ -301,6 +308,8 @@ void openKeyboard(GuiWindow *window)
     TextEntry *te = s.request;
     te->keyboardShown = 1;
     setUpKeyboard(window, s.keyboard);
+    s.cursorShown = 1;
+    guiex_setTimer(window, kCursorPeriod, kCursorTimer, nullptr);
     bool list = te->genFunc != nullptr;
     gui_showIcon(window, GET_ICON(IDI_TEXT_TITLE), list);
     gui_showIcon(window, GET_ICON(IDI_TEXT_TITLE_NOLIST), !list);
@@ -326,10 +335,10 @@ void openKeyboard(GuiWindow *window)
     if (s.keyboard == KB_NUMBER) focusKey(window, kKeyIds[9]);
     else if (postcode) focusKey(window, IDI_TEXT_KEY_NUMBER);
     else focusKey(window, kKeyIds[0]);
-    if (list && te->noKeyboard) {
-        openList(window, true);
-    } else if (list && !te->noAutoJumpToList && typedLength() == 0 && s.keyboard == KB_LETTER && s.count >= 1 &&
-               s.count <= 8) {
+    bool listAtOnce = list && (te->noKeyboard || (!te->noAutoJumpToList && typedLength() == 0 &&
+                                                  s.keyboard == KB_LETTER && s.count >= 1 && s.count <= 8));
+    if (listAtOnce) {
+        guiex_killTimer(window, kCursorTimer, nullptr);
         openList(window, true);
     }
     te->selectedIndex = -1;
@@ -588,12 +597,21 @@ void text_drawEntryBox(GuiWindow *window, GuiIcon *icon, const Rect *rect, const
     GraphFont *saved = graph_getFont(nullptr);
     if (icon->font != nullptr) graph_setFont(nullptr, icon->font);
     int width = rect->right - rect->left - 3;
+    // Measured with the wider cursor phase, so the text does not jump as the cursor blinks.
+    char cursor = graph_getTextWidth("_") >= graph_getTextWidth(" ") ? '_' : ' ';
+    auto tooWide = [&](const char *from, bool ellipsis) {
+        char measured[kOwnTextSize + 4];
+        int n = std::snprintf(measured, sizeof measured, "%s%s", ellipsis ? "\x85" : "", from);
+        if (n > 0 && static_cast<size_t>(n) < sizeof measured) measured[n - 1] = cursor;
+        return graph_getTextWidth(measured) > width;
+    };
     const char *from = text;
-    std::snprintf(shown, sizeof shown, "%s", from);
-    while (*from != '\0' && graph_getTextWidth(shown) > width) {
+    bool cut = false;
+    while (*from != '\0' && tooWide(from, cut)) {
         ++from;
-        std::snprintf(shown, sizeof shown, "\x85%s", from);
+        cut = true;
     }
+    std::snprintf(shown, sizeof shown, "%s%s", cut ? "\x85" : "", from);
     graph_setFont(nullptr, saved);
     icon->data = shown;
     gui_drawText(window, icon, rect, clip);
@@ -630,6 +648,10 @@ int textWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t para
         default: return 0;
         }
     case WM_GUI_TIMER:
+        if (param1 == kCursorTimer) {
+            s.cursorShown = !s.cursorShown;
+            showTypedText(window);
+        }
         if (param1 == kCancelHoldTimer) {
             guiex_killTimer(window, kCancelHoldTimer, nullptr);
             typed()[0] = '\0';
@@ -726,8 +748,19 @@ void text_drawPoiListIcon(GuiWindow *window, GuiIcon *icon, const Rect *rect, co
     gui_fillIconBackground(window, icon, rect);
     if (s.request == nullptr || s.request->iconFunc == nullptr) return;
     const GraphBitmap *bitmap = s.request->iconFunc(static_cast<int>(reinterpret_cast<intptr_t>(icon->data)));
-    if (bitmap == nullptr) return;
-    int x = rect->left + (rect->right - rect->left + 1 - bitmap->width) / 2;
-    int y = rect->top - (rect->top - rect->bottom + 1 - bitmap->height) / 2;
-    graph_drawBitmap(bitmap, x, y, 0);
+    if (bitmap == nullptr || bitmap->width == 0 || bitmap->height == 0) return;
+    int slotWidth = rect->right - rect->left + 1, slotHeight = rect->top - rect->bottom + 1;
+    if (static_cast<int>(bitmap->width) <= slotWidth && static_cast<int>(bitmap->height) <= slotHeight) {
+        graph_drawBitmap(bitmap, rect->left + (slotWidth - static_cast<int>(bitmap->width)) / 2,
+                         rect->top - (slotHeight - static_cast<int>(bitmap->height)) / 2, 0);
+        return;
+    }
+    // Larger than the slot: down to the tighter side, proportions kept (scale 128 = 1.0).
+    int scale = std::min(128 * slotWidth / static_cast<int>(bitmap->width),
+                         128 * slotHeight / static_cast<int>(bitmap->height));
+    if (scale < 1) scale = 1;
+    int width = (scale * static_cast<int>(bitmap->width) + 63) >> 7;
+    int height = (scale * static_cast<int>(bitmap->height) + 63) >> 7;
+    graph_drawBitmapScaled(bitmap, rect->left + (slotWidth - width) / 2, rect->top - (slotHeight - height) / 2, scale,
+                           scale, 0);
 }

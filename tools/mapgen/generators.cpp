@@ -235,6 +235,23 @@ RoadMap makeTown(const TownOptions &o)
 // and join at their borders through glue nodes (the shared column of crossings), so routes can
 // cross them. Their basemaps share their area letters and give way to them; a further basemap
 // covers the country west of them, of which the card has no detailed map.
+// Leaves out the user category, its types and their POIs; the other types keep their order.
+static void dropUserType(PoiMap &m)
+{
+    constexpr uint8_t kUser = 18;
+    std::vector<int> index(m.types.size(), -1);
+    std::vector<PoiType> types;
+    for (size_t t = 0; t < m.types.size(); ++t)
+        if (m.types[t].category != kUser) {
+            index[t] = static_cast<int>(types.size());
+            types.push_back(m.types[t]);
+        }
+    m.types = types;
+    std::erase_if(m.categories, [](const PoiCategory &c) { return c.code == kUser; });
+    std::erase_if(m.pois, [&](const Poi &p) { return index[static_cast<size_t>(p.type)] < 0; });
+    for (Poi &p : m.pois) p.type = index[static_cast<size_t>(p.type)];
+}
+
 long writeCard(const std::string &folder, const CardOptions &o, std::string *error)
 {
     namespace fs = std::filesystem;
@@ -312,7 +329,11 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
             addGeocoderNames(m, i);
             save(m);
             list << "[" << area << "]\nDescription=" << m.title << "\nEnabled=1\nMaps=" << m.fileName << "\n\n";
-            if (o.poisPerMap > 0) savePoiMap(folder, makePoiMap(m, area, o.poisPerMap, g.seed), o.poiIcons, list);
+            if (o.poisPerMap > 0) {
+                PoiMap poi = makePoiMap(m, area, o.poisPerMap, g.seed);
+                if (!o.userTypeInPoiMaps) dropUserType(poi);
+                savePoiMap(folder, poi, o.poiIcons, list);
+            }
             if (demo) areas.push_back({area, country, g.x, g.y, g.x + (side - 1) * kSpacing, g.y + (side - 1) * kSpacing});
             // The basemap of the same area is skipped as a conflict while the detailed map loads.
             if (i < o.countries) basemap(g, area, std::string(country) + " BASE");

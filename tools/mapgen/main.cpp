@@ -1,6 +1,8 @@
 // mapgen: writes map cards.
 //   mapgen demo <korvex folder>                 the demo card (about 50 000 segments)
 //   mapgen stress <korvex folder> [maps] [segments per map]
+//   mapgen places <korvex folder>              a small card whose POI maps lack the user type,
+//                                              so that a search's places narrow what it finds
 //   mapgen userpois <mypoi folder> <type> <list file>   a user POI file "<type>.MAP"
 // All take "--icons FILE" first: the POI icon file copied beside every POI map.
 #include "mapgen.h"
@@ -53,7 +55,7 @@ int main(int argc, char **argv)
         argc -= 2;
     }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: mapgen [--icons FILE] demo|stress <folder> [maps] [segments per map]\n");
+        std::fprintf(stderr, "usage: mapgen [--icons FILE] demo|stress|places <folder> [maps] [segments per map]\n");
         return 2;
     }
     std::string mode = argv[1];
@@ -68,6 +70,11 @@ int main(int argc, char **argv)
         options.maps = argc > 3 ? std::atoi(argv[3]) : 150;
         options.segmentsPerMap = argc > 4 ? std::atoi(argv[4]) : 6000;
         options.poisPerMap = 2000;
+    } else if (mode == "places") {
+        options.countries = 2;
+        options.segmentsPerMap = 300;
+        options.poisPerMap = 400;
+        options.userTypeInPoiMaps = false;
     } else {
         std::fprintf(stderr, "mapgen: unknown mode %s\n", mode.c_str());
         return 2;

@@ -293,6 +293,9 @@ struct CardOptions {
     uint32_t seed = 7;
     int poisPerMap = 5000;  // a POI map beside each detailed road map (0 = none)
     std::string poiIcons;   // icon file copied beside each POI map (empty = none)
+    // The user type (category 18) in each POI map: such a map is searched by name whatever
+    // place the search names, so a card that tests place filters leaves it out.
+    bool userTypeInPoiMaps = true;
 };
 // Renames places and roads of a generated map so that the geocoder meets accents, blanks
 // against hyphens, '#' and '$' names, a place at two levels and a shared postal code.

@@ -605,6 +605,121 @@ TEST_F(PoiScreens, PoiEntryToGo)
     EXPECT_NE(modalId(), IDW_POIDETAIL);
 }
 
+// A district chosen as the area: its own name becomes the place of the POI search, the other
+// area fields are cleared, and the POIs then found all lie in it (fewer than in the country).
+// Kinds 8 and 10, which no search makes, fill the city from line 4 and the level-0 place from
+// line 0 instead.
+TEST_F(PoiScreens, PoiEntryAreaNarrowsThePoisFound)
+{
+    // POI maps without the user type, which no place would narrow.
+    ASSERT_TRUE(writeSmallCard(hostPath('b', "korvex").string(), false));
+    ASSERT_TRUE(startAtMainMenu());
+    notify(IDI_MAINMENU_DESTINATION);
+    notify(IDI_DESTMENU_POI, 400);
+    ASSERT_EQ(modalId(), IDW_POISELECT);
+    // A category searched by country, not around the position.
+    for (int i = 0; i < poientry_view().categoryCount && poientry_view().context->country[0] == '\0'; i++) key('6', 50);
+    const PoiSearchContext countryOnly = *poientry_view().context;
+    ASSERT_NE(countryOnly.country[0], '\0');
+
+    // A district (level 0) and a town (level 4), as the area search finds them.
+    PoiSearchContext probe = countryOnly;
+    enpigeo_setSearchContext(&probe);
+    PoiResult places[50];
+    int found = enpigeo_searchPlaces(places, 50, "");
+    PoiResult district{}, town{};
+    PoiAddress districtLines{}, townLines{};
+    for (int i = 0; i < found; i++) {
+        PoiAddress a;
+        if (places[i].kind != POI_RESULT_PLACE || !enpigeo_getResultAddress(&a, &places[i])) continue;
+        if (district.kind == 0 && a.place[0][0] != '\0') {
+            district = places[i];
+            districtLines = a;
+        } else if (town.kind == 0 && a.place[0][0] == '\0' && a.place[4][0] != '\0') {
+            town = places[i];
+            townLines = a;
+        }
+    }
+    ASSERT_EQ(district.kind, POI_RESULT_PLACE) << "the card has districts";
+    ASSERT_EQ(town.kind, POI_RESULT_PLACE) << "and towns";
+    const std::string coded = districtLines.place[0];
+    char decodedName[256];
+    la_decodeText(decodedName, coded.c_str());
+    const std::string name = decodedName;
+
+    notify(IDI_POISELECT_EDITAREA, 600); // a list opened at once ignores input for 500 ms
+    if (modalId() == IDW_TEXT) {
+        for (char c : name) {
+            guiex_postEvent(guiex_getModalWindow(), WM_GUI_CHAR, 0, static_cast<uint8_t>(c));
+            runFor(20);
+        }
+        notify(IDI_TEXT_NEXT_BUTNEXTUP, 600);
+    }
+    ASSERT_EQ(modalId(), IDW_TEXTLIST);
+    const int rows[] = {IDI_TEXTLIST_ITEM01, IDI_TEXTLIST_ITEM02, IDI_TEXTLIST_ITEM03, IDI_TEXTLIST_ITEM04,
+                        IDI_TEXTLIST_ITEM05, IDI_TEXTLIST_ITEM06, IDI_TEXTLIST_ITEM07, IDI_TEXTLIST_ITEM08};
+    int row = -1;
+    for (int r = 0; r < 8 && row < 0; r++)
+        if (GET_ICON(rows[r])->visible && name == GET_STRING(rows[r])) row = rows[r];
+    ASSERT_GE(row, 0) << name << " in the list";
+    notify(row, 400);
+    ASSERT_EQ(modalId(), IDW_POISELECT);
+    PoiEntryView view = poientry_view();
+    EXPECT_EQ(name, view.area);
+    EXPECT_EQ(coded, view.context->place);
+    EXPECT_STREQ(view.context->city, "");
+    EXPECT_STREQ(view.context->level0Place, "");
+
+    // Of every category and type, so that the area alone narrows.
+    auto poisIn = [](PoiSearchContext context, std::vector<std::string> *towns) {
+        context.categoryCode = 0;
+        context.typeName[0] = '\0';
+        enpigeo_setSearchContext(&context);
+        PoiResult pois[50];
+        int n = enpigeo_searchPois(pois, 50, "");
+        for (int i = 0; towns != nullptr && i < n; i++) {
+            PoiAddress a;
+            EXPECT_TRUE(enpigeo_getResultAddress(&a, &pois[i]));
+            std::string in;
+            for (int l = 0; l <= 4; l++)
+                if (a.place[l][0] != '\0') in += std::string(a.place[l]) + "|";
+            towns->push_back(in);
+        }
+        return n;
+    };
+    std::vector<std::string> where;
+    int inArea = poisIn(*view.context, &where);
+    EXPECT_GT(inArea, 0);
+    EXPECT_LT(inArea, poisIn(countryOnly, nullptr));
+    for (const std::string &w : where) EXPECT_NE(w.find(coded + "|"), std::string::npos) << w;
+
+    struct Case {
+        const PoiResult *place;
+        int kind;
+        const char *city, *placeName, *level0;
+    } cases[] = {
+        {&district, 8, "", districtLines.place[0], ""}, // no line 4 under a district
+        {&town, 8, townLines.place[4], townLines.place[4], ""},
+        {&district, POI_RESULT_PLACE, "", districtLines.place[0], ""},
+        {&town, POI_RESULT_PLACE, "", townLines.place[4], ""},
+        {&district, 10, "", districtLines.place[0], districtLines.place[0]},
+        {&town, 10, "", townLines.place[4], ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + (c.place == &town ? " town" : " district"));
+        PoiResult r = *c.place;
+        r.kind = static_cast<uint8_t>(c.kind);
+        PoiSearchContext context = countryOnly;
+        std::strcpy(context.city, "STALE");
+        std::strcpy(context.level0Place, "STALE");
+        ASSERT_EQ(poientry_setArea(&context, &r), 1);
+        EXPECT_STREQ(context.city, c.city);
+        EXPECT_STREQ(context.place, c.placeName);
+        EXPECT_STREQ(context.level0Place, c.level0);
+        EXPECT_STREQ(context.country, countryOnly.country) << "the country stays";
+    }
+}
+
 // A category whose POI visibility is off is not offered; with none on the form says so; the
 // country and type cycles follow the choice.
 TEST_F(PoiScreens, PoiEntryCategoriesFollowTheirSetting)

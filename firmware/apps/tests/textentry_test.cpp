@@ -5,6 +5,7 @@
 #include "apps/textentry.h"
 
 #include "engine/graphics/grbitmap.h"
+#include "platform/host/headless/hostunit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -133,6 +134,44 @@ TEST_F(Keyboard, RefusedRequests)
     runFor(20);
     EXPECT_EQ(modalId(), IDW_MAINMENU_);
     EXPECT_TRUE(logged("ERROR: inadequate text buffer size in call to text_doEntry (2 bytes minimum)."));
+}
+
+// The cursor after the typed text blinks every 500 ms while the keyboard is up; a key shows it
+// at once, and the typed text itself never holds it. A list opened at once stops the blinking.
+TEST_F(Keyboard, CursorBlinksWhileTheKeyboardIsUp)
+{
+    withList({"MONACO", "MONTE-CARLO", "NICE"});
+    request.noAutoJumpToList = 1;
+    ASSERT_EQ(text_doLetterEntry(&request), 1);
+    runFor(20);
+    type("MO");
+    GuiWindow *keyboard = guiex_getModalWindow();
+    EXPECT_TRUE(guiex_isTimerSet(keyboard, 1035, nullptr));
+    std::string phases;
+    for (int step = 0; step < 20; step++) {
+        phases += rowText(IDI_TEXT_TEXT).substr(2);
+        runFor(100);
+    }
+    int changes = 0;
+    for (size_t i = 1; i < phases.size(); i++) changes += phases[i] != phases[i - 1];
+    EXPECT_GE(changes, 3) << phases;
+    EXPECT_LE(changes, 4) << phases;
+    EXPECT_EQ(phases.find_first_not_of("_ "), std::string::npos) << phases;
+    EXPECT_STREQ(text, "MO");
+    type("N");
+    EXPECT_EQ(rowText(IDI_TEXT_TEXT), "MON_") << "a key shows the cursor";
+    EXPECT_STREQ(text, "MON");
+    tap(KEY_MENU);
+    EXPECT_EQ(g_results, std::vector<int>{GUI_IDMENU});
+    EXPECT_FALSE(guiex_isTimerSet(nullptr, 1035, nullptr)) << "the entry ended";
+
+    SetUp();
+    withList({"MONACO", "NICE"});
+    request.noKeyboard = 1;
+    ASSERT_EQ(text_doLetterEntry(&request), 1);
+    runFor(20);
+    ASSERT_EQ(modalId(), IDW_TEXTLIST);
+    EXPECT_FALSE(guiex_isTimerSet(nullptr, 1035, nullptr)) << "no blinking under a list opened at once";
 }
 
 // With an empty text the letter keyboard jumps to a list of one page (8), not to more.
@@ -330,6 +369,66 @@ TEST_F(Keyboard, PoiListRowsShowTheirItemsIcons)
     EXPECT_FALSE(GET_ICON(IDI_POILIST_ICON06)->visible) << "no sixth item";
     for (int item : {1, 2, 3, 4})
         EXPECT_NE(std::find(g_iconAsked.begin(), g_iconAsked.end(), item), g_iconAsked.end()) << item;
+}
+
+// A picture larger than its slot is scaled down into it, proportions kept and centred; a
+// smaller one is drawn as it is, centred. The frame shows whether the picture was cut.
+TEST_F(Keyboard, PoiListIconsAreScaledIntoTheirSlot)
+{
+    struct Case {
+        int width, height;
+        int shownWidth, shownHeight;
+    } cases[] = {{48, 40, 24, 20}, {48, 20, 24, 10}, {12, 10, 12, 10}, {96, 20, 24, 5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        SetUp();
+        // A frame of green pixels around red, a quarter of the smaller side thick.
+        int frame = std::min(c.width, c.height) / 4;
+        static std::vector<uint16_t> pixels;
+        pixels.assign(static_cast<size_t>(c.width * c.height), 0xF800);
+        for (int y = 0; y < c.height; y++)
+            for (int x = 0; x < c.width; x++)
+                if (x < frame || y < frame || x >= c.width - frame || y >= c.height - frame)
+                    pixels[static_cast<size_t>(y * c.width + x)] = 0x07E0;
+        g_icon = GraphBitmap{};
+        g_icon.width = static_cast<uint16_t>(c.width);
+        g_icon.height = static_cast<uint16_t>(c.height);
+        g_icon.depth = 16;
+        g_icon.data = pixels.data();
+        withList(numbered(5));
+        request.noKeyboard = 1;
+        request.poiList = 1;
+        request.iconFunc = iconOf;
+        ASSERT_EQ(text_doLetterEntry(&request), 1);
+        runFor(50);
+        ASSERT_EQ(modalId(), IDW_POILIST);
+        const Rect slot = GET_ICON(IDI_POILIST_ICON02)->rect;
+        int slotWidth = slot.right - slot.left + 1, slotHeight = slot.top - slot.bottom + 1;
+        ASSERT_EQ(slotWidth, 24);
+        ASSERT_EQ(slotHeight, 20);
+        // The painted box around the slot, and the colours met inside it.
+        int left = 1000, right = -1, top = 1000, bottom = -1, green = 0, red = 0;
+        for (int row = -slot.top - 4; row <= -slot.bottom + 4; row++)
+            for (int x = slot.left - 4; x <= slot.right + 4; x++) {
+                uint8_t rgb[3];
+                host_pixelRgb(host_frameBuffer(), host_depth(), x, row, rgb);
+                bool isRed = rgb[0] > 200 && rgb[1] < 60 && rgb[2] < 60;
+                bool isGreen = rgb[1] > 200 && rgb[0] < 60 && rgb[2] < 60;
+                if (!isRed && !isGreen) continue;
+                red += isRed;
+                green += isGreen;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, row);
+                bottom = std::max(bottom, row);
+            }
+        EXPECT_EQ(right - left + 1, c.shownWidth);
+        EXPECT_EQ(bottom - top + 1, c.shownHeight);
+        EXPECT_EQ(left - slot.left, (slotWidth - c.shownWidth) / 2) << "centred across";
+        EXPECT_EQ(top - (-slot.top), (slotHeight - c.shownHeight) / 2) << "centred down";
+        EXPECT_GT(green, 0) << "the frame is inside the slot";
+        EXPECT_GT(red, 0);
+    }
 }
 
 } // namespace

@@ -156,6 +156,7 @@ int rtconvergencept_evaluate(ConvergencePoint *cp)
     if (cp->node.flags & (FMT_NODE_MANOEUVRE_MASK | FMT_NODE_CONVERGENCE))
         if (!manoeuvresAllow(cp)) return 0;
     const RouteOptions &opts = *cp->options;
+    // As in the expansion, none at two segments: else the same route's cost would hang on where the searches meet.
     if (opts.bytes[RTOPT_UTURN_ALLOWANCE] != 255 && segments >= 3) {
         rtturncosts_setTables(rightHand, 0);
         uint32_t penalty = 0;

@@ -80,8 +80,7 @@ int rtjourney_getDestinationSide(const Journey *journey, uint32_t n)
     if (n >= journey->legCount) return 0;
     const JourneyLeg &leg = journey->legs[n];
     if (!leg.end.numberSet) return 0;
-    // The end location faces the kerb; arriving against that direction (a reversed end shape)
-    // puts the destination on the other hand, in either direction of the segment.
+    // Arriving along the kerb direction either way is forward: else the side flips with how the segment was digitised.
     bool forward = (leg.end.towardEnd == 1) == (leg.path.endShape.reversed == 0);
     uint8_t *sector = road_findSector(leg.end.segment);
     bool leftHand = sector != nullptr && engeo_drivingSide(svm_getSectorMap(sector)) != 0;

@@ -680,6 +680,15 @@ TEST_F(PoiSearchTest, PlaceResultsAreFormattedWithTheirHierarchy)
         std::string shown = plain(text);
         for (const std::string &part : k.parts) EXPECT_NE(shown.find(part), std::string::npos) << part << " in " << shown;
         EXPECT_EQ(shown.find("DISTRICT)"), std::string::npos) << shown;
+        // Kinds 8 and 10, which no search makes, are placed as a place of levels 0-4.
+        if (r[0].kind != POI_RESULT_PLACE) continue;
+        for (uint8_t kind : {uint8_t(8), uint8_t(10)}) {
+            PoiResult other = r[0];
+            other.kind = kind;
+            char again[300];
+            ASSERT_GT(enfrmgeo_formatPoiResult(again, sizeof again, &other), 0) << int(kind);
+            EXPECT_STREQ(again, text) << int(kind);
+        }
     }
     // An address of no map takes the format only the POI map carries.
     AddressFields parts{};

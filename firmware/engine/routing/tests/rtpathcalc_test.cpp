@@ -4,6 +4,8 @@
 // limit.
 #include "routesearch.h"
 
+#include "engine/routing/rtcosts.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -153,6 +155,55 @@ TEST_F(PathCalcTest, MedianUturnFollowsTheAllowanceByte)
     uint32_t penalty = ((255 - 128) * 6000 / 256) * 255 / 256;
     EXPECT_EQ(costHalf, std::min(costFree + penalty, costNone));
     EXPECT_EQ(gapAtHalf, costFree + penalty < costNone);
+}
+
+TEST_F(PathCalcTest, MedianUturnAtATwoSegmentNodeCostsTheSameWhereverTheSearchesMeet)
+{
+    // A dual carriageway that ends in a 22 m turning link: eastbound W-N11, the link N11-N12,
+    // westbound N12-E. N11 and N12 join two segments each, where the expansion never applies
+    // the U-turn rule; meeting at N12 must not apply it either.
+    const int32_t x = 1000000, y = 5000000;
+    m.places.push_back({});
+    int w = m.addNode(x, y), n11 = m.addNode(x + 1000, y), n12 = m.addNode(x + 1000, y + 20), e = m.addNode(x, y + 20);
+    int east = m.addSegment(w, n11, 5, "DUAL ROAD"), west = m.addSegment(n12, e, 5, "DUAL ROAD");
+    for (int s : {east, west}) m.segments[static_cast<size_t>(s)].flags = 2;
+    int link = m.addSegment(n11, n12, 5);
+    writeAndStart();
+    ASSERT_LE(m.segments[static_cast<size_t>(link)].length, 25);
+
+    uint8_t none[9];
+    std::memcpy(none, kTime, 9);
+    none[RTOPT_UTURN_ALLOWANCE] = 0;
+    ASSERT_EQ(search(kTime, placeOn(east, 200), placeOn(west, 600)), RTSTATUS_DONE);
+    uint32_t freeCost = result().cost;
+    ASSERT_EQ(search(none, placeOn(east, 200), placeOn(west, 600)), RTSTATUS_DONE);
+    EXPECT_EQ(result().cost, freeCost);
+
+    // The two searches meeting at N12: the origin came over the link from N11, turning left
+    // there as it turns left again onto the westbound carriageway.
+    rtsearchnode_init();
+    auto searchNode = [&](int at, int segment, SearchNode *parent, uint32_t g) {
+        SearchNode *n = rtsearchnode_alloc();
+        *n = {};
+        n->key = node(at);
+        n->segment = seg(segment);
+        n->parent = rtsearchnode_link(parent);
+        rtsearchnode_setG(n, g);
+        return n;
+    };
+    SearchNode *atN11 = searchNode(n11, east, nullptr, 100), *origin = searchNode(n12, link, atN11, 120);
+    rtsearchnode_setTurnType(origin, TURN_DEAD_LEFT);
+    SearchNode *destination = searchNode(n12, west, nullptr, 50);
+    for (const uint8_t *opts : {kTime, static_cast<const uint8_t *>(none)}) {
+        RouteOptions o;
+        std::memcpy(o.bytes, opts, 9);
+        ConvergencePoint cp;
+        rtconvergencept_init(&cp, &o, origin, destination, 1);
+        ASSERT_EQ(rtconvergencept_evaluate(&cp), 1) << "allowance " << int(opts[RTOPT_UTURN_ALLOWANCE]);
+        EXPECT_EQ(cp.turnType, TURN_DEAD_LEFT);
+        EXPECT_EQ(rtconvergencept_getCost(&cp), 170u) << "no turn cost at two segments, no U-turn penalty";
+    }
+    rtsearchnode_freeAll();
 }
 
 TEST(PathCalcLimits, NodeLimitAfterTheFirstMeeting)

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The on-screen keyboard and the POI entry on the demo unit, by keys: the cursor after the typed
+# street number blinks (Monaco card); on a small card whose POI maps lack the user type (a search
+# by name takes such a map whatever place it names) and whose POI icons are 40 x 32, a chosen
+# area narrows the POIs the POI entry lists, and the nearest POI screen's type icons are scaled
+# into their 24 x 20 slots, at 16 and 8 bits per pixel.
+# Usage: keyboard_poi_test.sh KX_HEADLESS DEMO_UNIT MAPGEN BMGEN ICON_FONT ICON_NAMES.
+# Skips (77) without the Monaco card.
+set -euo pipefail
+runner=$1 demo=$2 mapgen=$3 bmgen=$4 iconfont=$5 iconnames=$6
+here=$(cd "$(dirname "$0")" && pwd)
+[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
+. "$here/settings_common.sh" # $work, fail, fresh, run (the legal notice accepted at 5 s), standing
+has() { grep -aqF -- "$2" "$1" || fail "$3 (no '$2' in $(basename "$1"))"; }
+field() { { grep -a "^text $2 " "$1" || true; } | sed -E 's/^text [A-Z0-9_]+ "(.*)" (shown|hidden)$/\1/'; }
+
+# ---- The blinking cursor: Go To, Address, MONACO, FONTVIEILLE, the first street, "1" typed;
+# four looks 250 ms apart see both phases of a 500 ms blink.
+fresh
+run blink 21300 <<'KEYS'
+9500 hold enter
+10200 hold enter
+10800 hold 2
+11200 hold enter
+12000 hold enter
+13000 hold options
+14000 hold enter
+15500 hold enter
+16500 hold options
+17500 hold enter
+19000 hold enter
+20200 type 1
+20300 state DIR/blink1.txt
+20550 state DIR/blink2.txt
+20800 state DIR/blink3.txt
+21050 state DIR/blink4.txt
+KEYS
+phases=""
+for i in 1 2 3 4; do
+  has "$work/blink$i.txt" 'modal IDW_TEXT' "the keyboard is up"
+  phases+="[$(field "$work/blink$i.txt" IDI_TEXT_TEXT)]"
+done
+[[ $phases == *"[1_]"* && $phases == *"[1 ]"* ]] || fail "the cursor blinks: $phases"
+
+# ---- The small card with large POI icons in place of the demo unit's maps.
+sed -E 's/^(poi_[a-z_]+) 16 16 /\1 40 32 /' "$here/../../bmgen/poiicons.txt" >"$work/bigicons.txt"
+"$bmgen" --one "$work/bigicons.txt" "$iconfont" "$iconnames" "$work/big.bm" >/dev/null
+cardunit() {
+  fresh
+  rm -rf "$work/unit/b/korvex/"{maps,pois,polys,arcs,topo,curmaps.ini} "$work/unit/a/korvex/mypoi/"*
+  "$mapgen" --icons "$work/big.bm" places "$work/unit/b/korvex" >/dev/null
+}
+
+# POI entry (CAR SERVICES in NORDMARK): the POIs of the country, then the area's first place
+# chosen from its list and the POIs again.
+cardunit
+run area 19000 <<'KEYS'
+9500 hold enter
+10300 tap IDI_DESTMENU_POI
+11500 hold options
+12500 hold options
+13500 state DIR/country.txt
+13600 hold cancel
+14100 hold cancel
+14600 tap IDI_POISELECT_EDITAREA
+15600 hold options
+16600 state DIR/areas.txt
+16700 hold enter
+17500 state DIR/form.txt
+17600 hold options
+18600 state DIR/inarea.txt
+KEYS
+count() { field "$1" IDI_TEXTLIST_TITLE; field "$1" IDI_POILIST_TITLE; }
+all=$(count "$work/country.txt" | sed -nE 's/^Select POI \([0-9]+ - [0-9]+ of ([0-9]+)\)$/\1/p')
+[[ -n $all ]] || fail "the country's POIs listed: $(count "$work/country.txt")"
+area=$(field "$work/areas.txt" IDI_TEXTLIST_ITEM01)
+[[ -n $area ]] || fail "the area list has a first place"
+has "$work/form.txt" "text IDI_POISELECT_EDITAREA \"$area\" shown" "the chosen area is shown"
+has "$work/form.txt" 'control IDI_POISELECT_BUTTONNEXT_BUTNEXTUP' "the focus moves to Next"
+inarea=$(count "$work/inarea.txt" | sed -nE 's/^Select POI \([0-9]+ - [0-9]+ of ([0-9]+)\)$/\1/p')
+[[ -n $inarea && $inarea -gt 0 && $inarea -lt $all ]] || fail "the area narrows the POIs: $all, then '$inarea'"
+
+# Nearest POI around a fix in NORDMARK: its type list shows the 40 x 32 icons scaled into the
+# 24 x 20 slot (x 6-29 from the left, row 2 from 61 down): painted, and off every edge of it.
+standing 45.01 6.01 "$work/fix.nmea"
+for depth in 16 8; do
+  cardunit
+  run nearest 12500 --depth $depth --gps "$work/fix.nmea" <<'KEYS'
+9500 hold enter
+10300 tap IDI_DESTMENU_NEARESTPOI
+12000 state DIR/types.txt
+12100 shot DIR/types.png
+KEYS
+  has "$work/types.txt" 'text IDI_POILIST_ITEM02 "AIRPORT" shown' "the types with their icons ($depth bpp)"
+  python3 - "$work/types.png" "$depth" <<'PY'
+import struct, sys, zlib
+def load(path):
+    d = open(path, 'rb').read(); i = 8; idat = b''
+    while i < len(d):
+        n = struct.unpack('>I', d[i:i + 4])[0]; t = d[i + 4:i + 8]
+        if t == b'IHDR': w, h, bd, ct = struct.unpack('>IIBB', d[i + 8:i + 18])
+        if t == b'IDAT': idat += d[i + 8:i + 8 + n]
+        i += 12 + n
+    bpp = 3 if ct == 2 else 4
+    raw = zlib.decompress(idat); rows = []; prev = bytearray(w * bpp); p = 0
+    for y in range(h):
+        f = raw[p]; line = bytearray(raw[p + 1:p + 1 + w * bpp]); p += 1 + w * bpp
+        for x in range(len(line)):
+            a = line[x - bpp] if x >= bpp else 0; b = prev[x]; c = prev[x - bpp] if x >= bpp else 0
+            if f == 1: line[x] = (line[x] + a) & 255
+            elif f == 2: line[x] = (line[x] + b) & 255
+            elif f == 3: line[x] = (line[x] + (a + b) // 2) & 255
+            elif f == 4:
+                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line); prev = line
+    return rows, bpp
+rows, bpp = load(sys.argv[1])
+px = lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
+left, top, width, height = 6, 61, 24, 20
+background = px(left, top)
+painted = [(x, y) for y in range(top, top + height) for x in range(left, left + width) if px(x, y) != background]
+if len(painted) < 20:
+    sys.exit("FAIL: the AIRPORT icon is painted in its slot (%s bpp)" % sys.argv[2])
+xs = [x for x, _ in painted]; ys = [y for _, y in painted]
+if min(xs) == left or max(xs) == left + width - 1 or min(ys) == top or max(ys) == top + height - 1:
+    sys.exit("FAIL: the icon is scaled into its slot, not cut by it (%s bpp): x %d-%d, y %d-%d"
+             % (sys.argv[2], min(xs), max(xs), min(ys), max(ys)))
+PY
+done
+echo "keyboard and POI entry: ok"
