@@ -207,10 +207,10 @@ VOICES = {
     0: ("USFEM.DAT", "en-us", "US English", _US),
     1: ("UKFEM.DAT", "en-gb", "UK English", _ENGLISH),
     2: ("NLDFEM.DAT", "nl", "Nederlands", _DUTCH),
-    3: ("FRAFEM.DAT", "fr-fr", "Francais", _FRENCH),
+    3: ("FRAFEM.DAT", "fr-fr", "Français", _FRENCH),
     4: ("DEUFEM.DAT", "de", "Deutsch", _GERMAN),
     5: ("ITAFEM.DAT", "it", "Italiano", _ITALIAN),
-    6: ("ESNFEM.DAT", "es", "Espanol", _SPANISH),
+    6: ("ESNFEM.DAT", "es", "Español", _SPANISH),
     7: ("DANFEM.DAT", "da", "Dansk", _DANISH),
     8: ("SWEFEM.DAT", "sv", "Svenska", _SWEDISH),
 }

@@ -135,9 +135,10 @@ TEST_F(SpeechLanguages, ACopyFailingMidwayLeavesAWorkingUnit)
 // folders, each voice loaded by the firmware under its language, each string file read.
 TEST_F(SpeechLanguages, ShippedFoldersInstallEveryLanguage)
 {
-    static const char *const kVoiceNames[kSpeechLanguageCount] = {"UK English", "Deutsch",  "Italiano",
-                                                                  "Espanol",    "Dansk",    "US English",
-                                                                  "Francais",   "Nederlands", "Svenska"};
+    // The voices' own names, in Windows-1252 like every text of the unit.
+    static const char *const kVoiceNames[kSpeechLanguageCount] = {"UK English",  "Deutsch",    "Italiano",
+                                                                  "Espa\xf1ol",  "Dansk",      "US English",
+                                                                  "Fran\347ais", "Nederlands", "Svenska"};
     for (const char *folder : {"WyvBin", "RDQBin"}) {
         SCOPED_TRACE(folder);
         QDir(memory + "/korvex/sound").removeRecursively();

@@ -83,12 +83,13 @@ constexpr TxtWords kWords[] = {
     {
         "FAITES DEMI-TOUR AVEC PRUDENCE",
         {"DROITE", "TOUT DROIT", "GAUCHE"},
-        {"PRENEZ A ", ""}, {"LA PREMIERE A ", ""}, {"A ", ""},
+        {"PRENEZ \xC0 ", ""}, {"LA PREMI\xC8RE \xC0 ", ""}, {"\xC0 ", ""},
         {},
         {"RESTEZ SUR LA ", ""}, {"PRENEZ LA SORTIE DE ", ""}, {"", "SORTIE"},
-        {"LA PREMIERE ", "LA DEUXIEME ", "LA TROISIEME ", "LA QUATRIEME ", "LA CINQUIEME ", "LA SIXIEME ", "LA SEPTIEME ", "LA HUITIEME ", "LA NEUVI\xC8ME "},
+        {"LA PREMI\xC8RE ", "LA DEUXI\xC8ME ", "LA TROISI\xC8ME ", "LA QUATRI\xC8ME ", "LA CINQUI\xC8ME ", "LA SIXI\xC8ME ",
+         "LA SEPTI\xC8ME ", "LA HUITI\xC8ME ", "LA NEUVI\xC8ME "},
         9,
-        "ARRIVEZ A DESTINATION",
+        "ARRIVEZ \xC0 DESTINATION",
         {"PRENDRE LE FERRY", "ENTRER DANS LA ZONE DE P\xC9" "AGE", "PRENDRE UNE ROUTE NON GOUDRONN\xC9" "E", "ENTRER DANS LE TUNNEL", "TRAVERSER LE PONT", "ENTRER DANS UNE VOIE PRIV\xC9" "E"},
     },
     // De

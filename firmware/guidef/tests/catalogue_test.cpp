@@ -20,6 +20,7 @@
 #include "guicore/guimem.h"
 #include "guicore/guiwin.h"
 #include "guidef/resids.h"
+#include "textfit.h"
 #include "platform/host/headless/unitfixture.h"
 
 #include <cstring>
@@ -231,36 +232,12 @@ TEST_F(Catalogue, EveryWindowIsCreatedAndDestroyedWithinThePools)
 
 namespace {
 
-// Every built-in text fits its control in the control's font: one-line texts within the
-// width the control draws in, multi-line texts within its lines.
+// Every built-in text fits its control in the control's font.
 TEST_F(Catalogue, EveryBuiltInTextFitsItsControl)
 {
-    graph_setFontTable(fonts_builtinTable());
-    graph_reinit();
-    const ResourceEntry *t = guidef_resourceTable();
-    int checked = 0;
-    for (int i = 1; !isEnd(t[i]); i++) {
-        if (t[i].id != i || std::strncmp(t[i].name, "IDI_", 4) != 0 || t[i].size <= 0) continue;
-        const IconDef *def = static_cast<const IconDef *>(t[i].definition);
-        const char *text = static_cast<const char *>(t[i].data);
-        if (def == nullptr || text[0] == '\0') continue;
-        graph_setFont(nullptr, def->font != nullptr ? def->font : fonts_builtinTable()[0]);
-        int width = def->rect.right - def->rect.left + 1;
-        int height = def->rect.top - def->rect.bottom + 1;
-        checked++;
-        if (def->draw == gui_drawMultilineText) {
-            GuiTextLine lines[GUI_MAX_TEXT_LINES];
-            int total = 0;
-            gui_layoutLines(text, width, height / graph_getFontHeight(), lines, GUI_MAX_TEXT_LINES, &total);
-            EXPECT_LE(total * graph_getFontHeight(), height) << t[i].name << ": " << text;
-            continue;
-        }
-        int room = width - 4; // two pixels each side
-        if (def->draw == check_draw || def->draw == radio_draw) room = width - 20;
-        EXPECT_LT(graph_getTextWidth(text), room) << t[i].name << ": \"" << text << "\"";
-        EXPECT_LE(graph_getFontHeight(), height) << t[i].name;
-    }
-    EXPECT_GT(checked, 100);
+    std::vector<std::string> failures;
+    EXPECT_GT(textfit_check(guidef_resourceTable(), &failures), 100);
+    for (const std::string &f : failures) ADD_FAILURE() << f;
 }
 
 } // namespace

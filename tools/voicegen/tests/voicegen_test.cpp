@@ -1,6 +1,7 @@
-// Checks of the generated voice files: each loads, names its language, and holds a spoken
-// recording (not the filler silence) at every phrase number its language's builders produce,
-// enumerated over styles, grades, directions, exit counters, flags and distance types.
+// Checks of the generated voice files: each loads, names its language in its own words and
+// letters, and holds a spoken recording (not the filler silence) at every phrase number its
+// language's builders produce, enumerated over styles, grades, directions, exit counters, flags
+// and distance types.
 #include "engine/language/tests/phrasefixture.h"
 
 #include <fstream>
@@ -70,10 +71,13 @@ class GeneratedVoiceTest : public PhraseFixture {
 struct VoiceCase {
     const char *file;
     int language;
+    const char *name; // the name the voice list shows, in Windows-1252
 };
-const VoiceCase kVoices[] = {{"USFEM.DAT", LA_US_ENGLISH}, {"UKFEM.DAT", LA_UK_ENGLISH}, {"NLDFEM.DAT", LA_DUTCH},
-                             {"FRAFEM.DAT", LA_FRENCH},    {"DEUFEM.DAT", LA_GERMAN},    {"ITAFEM.DAT", LA_ITALIAN},
-                             {"ESNFEM.DAT", LA_SPANISH},   {"DANFEM.DAT", LA_DANISH},    {"SWEFEM.DAT", LA_SWEDISH}};
+const VoiceCase kVoices[] = {{"USFEM.DAT", LA_US_ENGLISH, "US English"}, {"UKFEM.DAT", LA_UK_ENGLISH, "UK English"},
+                             {"NLDFEM.DAT", LA_DUTCH, "Nederlands"},     {"FRAFEM.DAT", LA_FRENCH, "Fran\347ais"},
+                             {"DEUFEM.DAT", LA_GERMAN, "Deutsch"},       {"ITAFEM.DAT", LA_ITALIAN, "Italiano"},
+                             {"ESNFEM.DAT", LA_SPANISH, "Espa\xf1ol"},   {"DANFEM.DAT", LA_DANISH, "Dansk"},
+                             {"SWEFEM.DAT", LA_SWEDISH, "Svenska"}};
 
 void PrintTo(const VoiceCase &c, std::ostream *out) { *out << c.file; }
 
@@ -90,6 +94,7 @@ TEST_P(EachVoice, LoadsAndSpeaksEveryPhraseItsBuildersUse)
 
         std::string file = readVoice(c.file);
         ASSERT_GT(file.size(), 48u);
+        EXPECT_EQ(std::string(file.c_str() + 4), c.name);
         writeFile('a', std::string("korvex/sound/") + c.file, file);
         la_setLanguage(c.language == LA_UK_ENGLISH ? LA_US_ENGLISH : LA_UK_ENGLISH);
         disound_setVoiceFile((std::string("a:\\korvex\\sound\\") + c.file).c_str());

@@ -69,9 +69,9 @@ TEST_F(TurnTextTest, EachLanguageArrangesItsWords)
         {LA_DUTCH, turn(0, 2, 1), "RECHTS AANHOUDEN"},
         {LA_GERMAN, turn(4, 0, -1), "LINKS HALTEN"},
         {LA_GERMAN, turn(3, 0, 1), "RECHTS ABFAHREN"},
-        {LA_FRENCH, turn(2, 0, 0, 5), "LA SIXIEME SORTIE"},
+        {LA_FRENCH, turn(2, 0, 0, 5), "LA SIXI\xC8ME SORTIE"},
         {LA_FRENCH, turn(11, 0, 0, 0, "", 0x10), "ENTRER DANS LA ZONE DE P\xC9" "AGE"},
-        {LA_FRENCH, turn(0, 0, 1), "A DROITE"},
+        {LA_FRENCH, turn(0, 0, 1), "\xC0 DROITE"},
         {LA_ITALIAN, turn(0, 4, -1), "GIRA SUBITO A SINISTRA"},
         {LA_SPANISH, turn(7, 0, 0, 0, "CALLE"), "CAMBIE DE SENTIDO DONDE EST\xC9 PERMITIDO"},
         {LA_SPANISH, turn(11, 0, 0, 0, "", 0x08), "ENTRE EN UN CAMINO SIN ASFALTAR"},
@@ -110,8 +110,8 @@ TEST_F(TurnTextTest, StylesGradesAndDirectionsInEveryLanguage)
          {"RECHTS AANHOUDEN", "SCHERPE BOCHT NAAR LINKS", "BLIJF", "LINKSAF", "RECHTS VOORSORTEREN", "AFSLAG LINKS",
           "TWEEDE AFSLAG", "BESTEMMING", "AUTO KEREN OP TOEGESTANE WIJZE"}},
         {LA_FRENCH,
-         {"PRENEZ A DROITE", "LA PREMIERE A GAUCHE", "A TOUT DROIT", "A GAUCHE", "RESTEZ SUR LA DROITE",
-          "PRENEZ LA SORTIE DE GAUCHE", "LA DEUXIEME SORTIE", "ARRIVEZ A DESTINATION",
+         {"PRENEZ \xC0 DROITE", "LA PREMI\xC8RE \xC0 GAUCHE", "\xC0 TOUT DROIT", "\xC0 GAUCHE", "RESTEZ SUR LA DROITE",
+          "PRENEZ LA SORTIE DE GAUCHE", "LA DEUXI\xC8ME SORTIE", "ARRIVEZ \xC0 DESTINATION",
           "FAITES DEMI-TOUR AVEC PRUDENCE"}},
         {LA_GERMAN,
          {"RECHTS ABZWEIGEN", "SCHARF LINKS", "GERADEAUS", "LINKS", "RECHTS HALTEN", "LINKS ABFAHREN",
@@ -133,6 +133,18 @@ TEST_F(TurnTextTest, StylesGradesAndDirectionsInEveryLanguage)
     for (const Row &r : rows)
         for (size_t i = 0; i < std::size(turns); ++i)
             EXPECT_EQ(text(r.language, turns[i]), r.texts[i]) << r.language << " turn " << i;
+}
+
+// French ordinals carry their grave accents like the other languages' letters; exit counters
+// beyond the ninth read as the ninth.
+TEST_F(TurnTextTest, FrenchRoundaboutExitsAreWrittenWithTheirAccents)
+{
+    const char *const exits[] = {"LA PREMI\xC8RE SORTIE",  "LA DEUXI\xC8ME SORTIE",  "LA TROISI\xC8ME SORTIE",
+                                 "LA QUATRI\xC8ME SORTIE", "LA CINQUI\xC8ME SORTIE", "LA SIXI\xC8ME SORTIE",
+                                 "LA SEPTI\xC8ME SORTIE",  "LA HUITI\xC8ME SORTIE",  "LA NEUVI\xC8ME SORTIE",
+                                 "LA NEUVI\xC8ME SORTIE"};
+    for (size_t i = 0; i < std::size(exits); ++i)
+        EXPECT_EQ(text(LA_FRENCH, turn(2, 0, 0, static_cast<int>(i))), exits[i]) << "exit counter " << i;
 }
 
 TEST_F(TurnTextTest, RoadNamesAreDecodedFromTheMapCode)
