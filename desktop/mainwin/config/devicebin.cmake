@@ -1,8 +1,10 @@
 # Fills the device folders beside the program (WyvBin for the own units, RDQBin for the
 # partner's): the voices the build spoke, one string file per language opening with the
 # firmware's LANGUAGE_CODE, SoundFiles.ini naming every file with its place on the unit, and
-# SpeechFiles.ini with the voices' display names.
-# cmake -DBIN=<program folder> -DVOICES=<voice folder> -DSTRINGS=<english.txt> -P devicebin.cmake
+# SpeechFiles.ini with the voices' display names. A language with a translated file in
+# TRANSLATIONS gets that file; the others get the English texts under their own code.
+# cmake -DBIN=<program folder> -DVOICES=<voice folder> -DSTRINGS=<english.txt>
+#       -DTRANSLATIONS=<folder of translated .res files> -P devicebin.cmake
 # section, string file, voice tag, firmware language code, display name
 set(languages
   "englishUK|engUK.res|UK|1|English (UK)"
@@ -34,7 +36,11 @@ foreach(folder WyvBin RDQBin)
       string(APPEND sound "Voice=${tag}FEM.DAT,korvex\\sound\\${tag}FEM.DAT\r\n")
       string(APPEND speech "${tag}FEM.DAT=${display}\r\n")
     endif()
-    file(WRITE ${dir}/${res} "LANGUAGE_CODE:${code}\r\n${texts}")
+    if(EXISTS ${TRANSLATIONS}/${res})
+      file(COPY_FILE ${TRANSLATIONS}/${res} ${dir}/${res} ONLY_IF_DIFFERENT)
+    else()
+      file(WRITE ${dir}/${res} "LANGUAGE_CODE:${code}\r\n${texts}")
+    endif()
     string(APPEND sound "Strings=${res},korvex\\strings\\${res}\r\n")
   endforeach()
   file(WRITE ${dir}/SoundFiles.ini "${sound}")
