@@ -218,6 +218,18 @@ TEST_F(DeviceWindow, UpdatesShowTheirProgress)
     TfrmMapDownloader &w = open({"eng", "WYV"});
     w.resize(900, 640);
     w.show();
+    // a question or failure on the way is noted and answered, so that the run cannot stall
+    QStringList asked;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (modal->objectName() != QLatin1String("DoneMessage")) // the end, checked below
+                asked << (box ? box->text() : modal->objectName());
+            modal->close();
+        }
+    });
+    answerer.start(5);
     {
         w.MenuItem("mChangeLanguages")->trigger();
         part<QListWidget>(w, "SoundFileListView")->item(0)->setCheckState(Qt::Checked);
@@ -243,6 +255,7 @@ TEST_F(DeviceWindow, UpdatesShowTheirProgress)
         ASSERT_NE(done, nullptr);
         EXPECT_EQ(done->text(), "The settings are on the unit now.");
     }
+    EXPECT_EQ(asked, QStringList()) << asked.join('|').toStdString();
 }
 
 } // namespace
