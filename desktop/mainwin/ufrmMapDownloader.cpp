@@ -37,16 +37,10 @@
 
 TfrmMapDownloader *frmMapDownloader = nullptr;
 
-namespace {
+TBusyCursor::TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+TBusyCursor::~TBusyCursor() { QApplication::restoreOverrideCursor(); }
 
-// The hourglass for as long as it lives.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
+namespace {
 
 const QString kMainWindow = QStringLiteral("TfrmMapDownloader");
 

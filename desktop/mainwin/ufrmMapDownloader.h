@@ -65,6 +65,15 @@ class TOrbBrush;
 class TUSBEvents;
 class TZoneImage;
 
+// The hourglass for as long as it lives.
+class TBusyCursor {
+public:
+    TBusyCursor();
+    ~TBusyCursor();
+    TBusyCursor(const TBusyCursor &) = delete;
+    TBusyCursor &operator=(const TBusyCursor &) = delete;
+};
+
 // What the program entry hands over: the command line's arguments after the program
 // name, and the program's folder (tests use their own).
 struct TStartup {
@@ -379,6 +388,7 @@ public:
     void RefreshDeviceMaintenance(TNavRAPIImpl *session); // the settings sheet and the languages on the unit
     void GetWyvConfigFile(TNavRAPIImpl *session); // and shows the sheet when the unit has the file
     void PutWyvConfigFile(TNavRAPIImpl *session);
+    void bUpdateDeviceSettingsClick();
     QString WyvUserSettingsPath() const;
     void mUpdateSoftwareonDeviceClick();
     void AboutClick();

@@ -56,7 +56,7 @@ void TfrmMapDownloader::buildDeviceMaintenance()
     DeviceSettings->Arrange(tsStartup, tsDisplay, tsGuidance, tsLogging, tsGPS, tsRoute);
     DeviceSettings->UseTimeZonePicker(tzScrollBar, Panel99);
     connect(bUpdateDeviceSettings, &QPushButton::clicked, this,
-            [this] { recovering([this] { PutWyvConfigFile(&unitSession(NavRAPIImpl)); }); });
+            [this] { recovering([this] { bUpdateDeviceSettingsClick(); }); });
     connect(mUpdateSoftwareonDevice, &QAction::triggered, this,
             [this] { recovering([this] { mUpdateSoftwareonDeviceClick(); }); });
     connect(mAbout, &QAction::triggered, this, [this] { AboutClick(); });
@@ -405,13 +405,14 @@ void TfrmMapDownloader::lblSelLangClick()
     progress->setValue(0);
     progress->show();
     findChild<QWidget *>(QStringLiteral("lblSelLangCancel"))->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TLanguageUpdateResult r = UpdateSpeechLanguages(&unitSession(NavRAPIImpl), sources, chosen,
-                                                          SpeechLanguagePresent, [progress](int percent) {
-                                                              progress->setValue(percent);
-                                                              QApplication::processEvents();
-                                                          });
-    QApplication::restoreOverrideCursor();
+    const TLanguageUpdateResult r = [&] {
+        const TBusyCursor busy;
+        return UpdateSpeechLanguages(&unitSession(NavRAPIImpl), sources, chosen, SpeechLanguagePresent,
+                                     [progress](int percent) {
+                                         progress->setValue(percent);
+                                         QApplication::processEvents();
+                                     });
+    }();
     HidePageControl();
     switch (r.Result) {
     case TLanguageUpdate::TooLarge:
@@ -458,6 +459,12 @@ void TfrmMapDownloader::GetWyvConfigFile(TNavRAPIImpl *session)
     if (shown && DeviceSettings->TimeZoneLine >= 0)
         ShowTimeZones(); // the unit's offset highlighted on the picker's globe
     PageControl7->setTabVisible(PageControl7->indexOf(tsTargetDevSettings), shown);
+}
+
+void TfrmMapDownloader::bUpdateDeviceSettingsClick()
+{
+    const TBusyCursor busy;
+    PutWyvConfigFile(&unitSession(NavRAPIImpl));
 }
 
 void TfrmMapDownloader::PutWyvConfigFile(TNavRAPIImpl *session)

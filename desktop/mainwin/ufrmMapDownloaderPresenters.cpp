@@ -144,15 +144,22 @@ void TfrmMapDownloader::UpdatePresenters()
             s->SetOutline(outline, width);
         for (TColourSwatch *k : group->Keys)
             k->SetOutline(outline, width);
-        TOrbPresenter *found = DCALayerIndex >= 0 ? Globe->LayerStore()->GetLayer(DCALayerIndex)->Presenters().FindByID(id, true)
-                                                  : Globe->LayerStore()->GlobalPresenters().FindByID(id, false);
-        if (auto *poly = dynamic_cast<TPolyPresenter *>(found)) {
-            poly->PolyPen().SetPenColor(outline);
-            poly->PolyPen().SetPenWidth(width);
-            poly->PolyBrush().SetBrushColor(group->Main->FillColour);
-            poly->PolyBrush().SetBrushStyle(TOrbBrushStyle(group->Main->FillStyle));
+        // the CD's areas whose files hold nothing yet have no group: the legend shows them as
+        // areas of the current CD, so they follow that group
+        for (int drawn : {id, id == 24 ? 33 : 0}) {
+            if (drawn == 0)
+                continue;
+            TOrbPresenter *found = DCALayerIndex >= 0
+                ? Globe->LayerStore()->GetLayer(DCALayerIndex)->Presenters().FindByID(drawn, true)
+                : Globe->LayerStore()->GlobalPresenters().FindByID(drawn, false);
+            if (auto *poly = dynamic_cast<TPolyPresenter *>(found)) {
+                poly->PolyPen().SetPenColor(outline);
+                poly->PolyPen().SetPenWidth(width);
+                poly->PolyBrush().SetBrushColor(group->Main->FillColour);
+                poly->PolyBrush().SetBrushStyle(TOrbBrushStyle(group->Main->FillStyle));
+            }
+            WritePresenterINI(drawn);
         }
-        WritePresenterINI(id);
         if (id == 24) {
             GlobeSettings.SelectionPen = BgrToColour(outline);
             GlobeSettings.SelectionPenWidth = width;

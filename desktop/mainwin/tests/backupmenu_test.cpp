@@ -195,3 +195,47 @@ TEST_F(BackupThroughTheMenu, RestoreOffersEveryGroupTheBackupHolds)
 }
 
 } // namespace
+
+namespace {
+
+// Backing up and restoring through the File menu show their progress while they work: the
+// dialog with its title, what it does and a bar that moves.
+TEST_F(BackupThroughTheMenu, BackupAndRestoreShowTheirProgress)
+{
+    putOnUnit("FavVer4.dat", QByteArray(300000, 'f'));
+    putOnUnit("Recent.dat", QByteArray(200000, 'r'));
+    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Unit", "BytesPerPoll", "16384"));
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.show();
+    w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+    {
+        TProgressWatcher seen;
+        OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+            OnNextModal<TfrmBackupAs>([&](TfrmBackupAs *as) { ClickWithMouse(as->lblOK); });
+            ClickWithMouse(form->lblNew);
+            form->close();
+        });
+        w.findChild<QAction *>("mBackup")->trigger();
+        EXPECT_EQ(seen.caption, "KORVEX Desktop - Backup/Restore");
+        EXPECT_TRUE(seen.major.startsWith("Please wait while your Wyv is backed up as")) << seen.major.toStdString();
+        EXPECT_TRUE(seen.minor.startsWith("Backing up")) << seen.minor.toStdString();
+        EXPECT_GT(seen.dialogProgress, 0);
+    }
+    {
+        TProgressWatcher seen;
+        OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+            OnNextModal<TfrmRestoreSelection>([&](TfrmRestoreSelection *choice) { ClickWithMouse(choice->lblOK); });
+            ClickWithMouse(form->lblRestore);
+            form->close();
+        });
+        w.findChild<QAction *>("mRestore")->trigger();
+        EXPECT_EQ(seen.caption, "KORVEX Desktop - Backup/Restore");
+        EXPECT_TRUE(seen.major.startsWith("Please wait while")) << seen.major.toStdString();
+        EXPECT_TRUE(seen.major.endsWith("is Restored")) << seen.major.toStdString();
+        EXPECT_GT(seen.dialogProgress, 0);
+    }
+    EXPECT_EQ(onUnit("FavVer4.dat"), QByteArray(300000, 'f'));
+}
+
+} // namespace

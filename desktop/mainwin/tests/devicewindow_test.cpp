@@ -18,6 +18,14 @@
 
 namespace {
 
+// In the program's folder for as long as it lives, as the program runs: the product's folder
+// names come from the current folder.
+struct TInProgramFolder {
+    QString old = QDir::currentPath();
+    TInProgramFolder() { QDir::setCurrent(QStringLiteral(KX_DESKTOP_BIN_DIR)); }
+    ~TInProgramFolder() { QDir::setCurrent(old); }
+};
+
 class DeviceWindow : public MainWindow {
   protected:
     void TearDown() override
@@ -107,12 +115,7 @@ TEST_F(DeviceWindow, SpeechLanguagePage)
                                        "[german]\r\nVoice=DEUFEM.DAT,korvex\\sound\\DEUFEM.DAT\r\n"
                                        "Text=german.res,korvex\\strings\\german.res\r\n");
     writeFile("WyvBin/UKFEM.DAT", "british voice");
-    // the product's folder names come from the current folder, as the program runs
-    struct TCurrent {
-        QString old = QDir::currentPath();
-        TCurrent() { QDir::setCurrent(QStringLiteral(KX_DESKTOP_BIN_DIR)); }
-        ~TCurrent() { QDir::setCurrent(old); }
-    } current;
+    const TInProgramFolder current;
     writeFile("WyvBin/engUK.res", "LANGUAGE_CODE:1\r\n");
     TfrmMapDownloader &w = open({"eng", "WYV"});
     w.resize(900, 640);
@@ -194,6 +197,65 @@ TEST(AboutText, ProductTypesThreeAndSix)
               "RDQ-71\n\nRDQ-71 Desktop:\t\tv3.60.1026\nDesktop Lang:\t\tv1.0\nPOI Compiler:\t\tv2.1.0\n"
               "POI Editor:\t\tvUnknown\nBasemap:\t\t\tvUnknown\nPellador.dll:\t\tvUnknown\n"
               "Ostrabel.dll:\t\tv3.60.1026\n");
+}
+
+} // namespace
+
+namespace {
+
+// The language update and the settings update, through their own buttons, show that they
+// work: the page's gauge moves while the voices are copied, and the hourglass is up while the
+// settings go to the unit.
+TEST_F(DeviceWindow, UpdatesShowTheirProgress)
+{
+    const QString memory = plugUnit("[Guide]\r\nUnits=0\r\n");
+    ASSERT_TRUE(unitSetValue(dir.filePath("units").toStdString(), 0, "Unit", "BytesPerPoll", "16384"));
+    writeFile("WyvBin/SoundFiles.ini", "[englishUK]\r\nVoice=UKFEM.DAT,korvex\\sound\\UKFEM.DAT\r\n"
+                                       "Text=engUK.res,korvex\\strings\\engUK.res\r\n");
+    writeFile("WyvBin/UKFEM.DAT", QByteArray(400000, 'v'));
+    writeFile("WyvBin/engUK.res", "LANGUAGE_CODE:1\r\n");
+    const TInProgramFolder current;
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.resize(900, 640);
+    w.show();
+    // a question or failure on the way is noted and answered, so that the run cannot stall
+    QStringList asked;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (modal->objectName() != QLatin1String("DoneMessage")) // the end, checked below
+                asked << (box ? box->text() : modal->objectName());
+            modal->close();
+        }
+    });
+    answerer.start(5);
+    {
+        w.MenuItem("mChangeLanguages")->trigger();
+        part<QListWidget>(w, "SoundFileListView")->item(0)->setCheckState(Qt::Checked);
+        TProgressWatcher seen(&w, "LanguageProgress");
+        ClickWithMouse(part<QWidget>(w, "lblSelLang"));
+        EXPECT_GT(seen.gaugeProgress, 0) << "the gauge moved";
+        EXPECT_TRUE(seen.hourglass);
+        EXPECT_TRUE(QFile::exists(memory + "/korvex/sound/UKFEM.DAT"));
+        auto *done = w.findChild<QMessageBox *>("DoneMessage");
+        ASSERT_NE(done, nullptr);
+        EXPECT_EQ(done->text(), "The unit's speech languages are updated.");
+        done->close();
+        done->setObjectName("seen");
+    }
+    {
+        part<QRadioButton>(w, "rbNight")->setChecked(true);
+        ASSERT_TRUE(unitSetValue(dir.filePath("units").toStdString(), 0, "Unit", "BytesPerPoll", "16"));
+        TProgressWatcher seen;
+        part<QPushButton>(w, "bUpdateDeviceSettings")->click();
+        EXPECT_TRUE(seen.hourglass) << "the hourglass while the settings go";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "and the cursor back after";
+        auto *done = w.findChild<QMessageBox *>("DoneMessage");
+        ASSERT_NE(done, nullptr);
+        EXPECT_EQ(done->text(), "The settings are on the unit now.");
+    }
+    EXPECT_EQ(asked, QStringList()) << asked.join('|').toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "uException.h"
 #include "uLanguageTransform.h"
 #include "uNavRAPIImpl.h"
+#include "uProgressDialog.h"
 #include "ufrmMapDownloader.h"
 #include "uZoneImage.h"
 
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -39,6 +41,36 @@ public:
         timer.start(10);
     }
     QStringList seen;
+
+private:
+    QTimer timer;
+};
+
+// What a long operation shows while it runs, looked at every few milliseconds: the progress
+// dialog's caption, titles and furthest position, the hourglass, and a gauge of the window.
+class TProgressWatcher {
+public:
+    explicit TProgressWatcher(const QWidget *window = nullptr, const char *gauge = nullptr)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, window, gauge] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<TfrmProgressDialog *>(w); d && d->isVisible()) {
+                    caption = d->windowTitle();
+                    if (!d->lblMajorTitle->text().isEmpty()) major = d->lblMajorTitle->text();
+                    if (!d->lblMinorTitle->text().isEmpty()) minor = d->lblMinorTitle->text();
+                    dialogProgress = std::max(dialogProgress, d->GetProgress());
+                }
+            if (const QCursor *c = QApplication::overrideCursor(); c && c->shape() == Qt::WaitCursor)
+                hourglass = true;
+            if (window && gauge)
+                if (auto *bar = window->findChild<QProgressBar *>(QString::fromLatin1(gauge)); bar && bar->isVisible())
+                    gaugeProgress = std::max(gaugeProgress, bar->value());
+        });
+        timer.start(1);
+    }
+    QString caption, major, minor;
+    int dialogProgress = -1, gaugeProgress = -1;
+    bool hourglass = false;
 
 private:
     QTimer timer;

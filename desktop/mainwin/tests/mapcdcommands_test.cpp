@@ -3,7 +3,11 @@
 // catalogue cannot give.
 #include "mapcd_fixture.h"
 
+#include "Orb4.h"
+#include "uColourSwatch.h"
+
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace {
@@ -93,6 +97,108 @@ TEST_F(MapCDCommands, LayerBoxesRecomputeTheChoice)
     }
     EXPECT_NE(sizeOf("NORD", {true, true, true, true}), sizeOf("NORD", {true, true, false, true}))
         << "the CD's zone has water layers, so the box matters";
+}
+
+} // namespace
+
+namespace {
+
+// What the globe shows against its legend, with the colours that ship beside the program: each
+// area is filled in the colour of the legend key that names its state, and so is a chosen one.
+class GlobeLegend : public MapCDCommands {
+protected:
+    // The window's picture at the middle of the zone's area, the view turned there first.
+    QColor colourAt(TfrmMapDownloader &w, const char *code, QPoint *at = nullptr)
+    {
+        for (const mapcd::Zone &z : zones)
+            if (z.code == code) {
+                const double lon = (z.west + z.east) / 2, lat = (z.south + z.north) / 2;
+                w.globe()->CenterOnPoint(int32_t(lon * 5400000), int32_t(lat * 5400000));
+                w.globe()->Redraw();
+                w.globe()->RenderPicture();
+                QApplication::processEvents();
+                QPoint p;
+                EXPECT_TRUE(w.globe()->Projection()->GeoToScreen(int32_t(lon * 5400000), int32_t(lat * 5400000), p));
+                if (at) *at = p;
+                const QImage shot = w.grab().toImage();
+                return shot.pixelColor(w.globe()->mapTo(&w, p) * shot.devicePixelRatio());
+            }
+        ADD_FAILURE() << "no zone " << code;
+        return {};
+    }
+    QColor keyColour(TfrmMapDownloader &w, const char *key)
+    {
+        auto *swatch = part<TColourSwatch>(w, key);
+        EXPECT_EQ(swatch->FillStyle, 0) << key << " is filled";
+        return BgrToColour(swatch->FillColour);
+    }
+    // The presenter the coverage-area layer draws the zone's area with, and its state.
+    std::pair<int, int> drawnAs(TfrmMapDownloader &w, const char *code)
+    {
+        TOrbObjectSource *areas = w.globe()->LayerStore()->GetLayer(w.dcaLayerIndex())->GetObjectSource();
+        for (int32_t i = 0; i < areas->Count(); ++i)
+            if (TOrbObject *o = areas->GetObject(i); o && w.GetObjectDCA(o) == code)
+                return {areas->GetObjectPresenterID(i), w.dcaList()[size_t(i) + 1].State};
+        return {-1, -1};
+    }
+    void click(TfrmMapDownloader &w, QPoint p)
+    {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, p, w.globe()->mapToGlobal(p), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(w.globe(), &e);
+        }
+    }
+    void SetUp() override
+    {
+        MapCDCommands::SetUp();
+        QFile::remove(dir.filePath("Presenters.ini"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/Presenters.ini"), dir.filePath("Presenters.ini")));
+        QFile f(dir.filePath("Presenters.ini"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("[Globe]\r\nScale=2e-05\r\nXRot=40\r\nYRot=-30\r\n");
+    }
+};
+
+TEST_F(GlobeLegend, AreasWithoutAUnitTakeTheirKeysColour)
+{
+    TfrmMapDownloader &w = start({}, false);
+    EXPECT_EQ(drawnAs(w, "NORD"), std::make_pair(24, 4));
+    EXPECT_EQ(colourAt(w, "NORD"), keyColour(w, "MCD3")) << "on the CD";
+    EXPECT_EQ(colourAt(w, "WEST"), keyColour(w, "MDA3")) << "not on this CD";
+    EXPECT_TRUE(w.grab().save(screenshotFile("legend-no-unit.png")));
+}
+
+// An area of the CD whose files hold nothing yet is still an area of the current CD.
+TEST_F(GlobeLegend, EmptyAreasOfTheCDTakeTheKeyOfTheCD)
+{
+    for (const char *code : {"NORD", "BASE"}) {
+        QDirIterator it(dir.filePath("cd/Data"), {QString(code) + "*"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << f.fileName().toStdString();
+        }
+    }
+    TfrmMapDownloader &w = start({}, false);
+    EXPECT_EQ(drawnAs(w, "NORD"), std::make_pair(33, 2));
+    EXPECT_EQ(colourAt(w, "NORD"), keyColour(w, "MCD3"));
+    EXPECT_TRUE(w.grab().save(screenshotFile("legend-empty-area.png")));
+    // a new look chosen for the CD's areas reaches them too
+    ClickWithMouse(part<QWidget>(w, "MCDh"));
+    EXPECT_EQ(TIniFile(dir.filePath("Presenters.ini")).ReadInteger("presenter33", "BrushStyle", -1), 7);
+    EXPECT_EQ(TIniFile(dir.filePath("Presenters.ini")).ReadInteger("presenter24", "BrushStyle", -1), 7);
+}
+
+TEST_F(GlobeLegend, AreasWithAUnitTakeTheirKeysColour)
+{
+    TfrmMapDownloader &w = start();
+    QPoint nord;
+    EXPECT_EQ(colourAt(w, "NORD", &nord), keyColour(w, "MRR3")) << "ready to install";
+    click(w, nord);
+    ASSERT_TRUE(w.zoneMap()->SelectedZones.contains(1));
+    EXPECT_EQ(colourAt(w, "NORD"), keyColour(w, "MDOD3")) << "chosen";
+    EXPECT_TRUE(w.grab().save(screenshotFile("legend-chosen.png")));
 }
 
 } // namespace

@@ -256,3 +256,79 @@ TEST_F(Remove, FailuresLeaveTheMediumReadable)
 }
 
 } // namespace
+
+namespace {
+
+// The second start, as a user meets it: the CD's own set of areas is kept beside the program
+// since the first start and is loaded again as an outline; the unit holds a zone of the CD and
+// one the CD does not carry. The zone deleted through the globe's Delete stays on the globe and
+// is chosen to install again; the other zone is still shown as on the unit.
+TEST_F(Remove, ZoneDeletedAtTheSecondStartCanBeChosenAgain)
+{
+    QFile shipped(QStringLiteral(KX_DESKTOP_BIN_DIR "/Presenters.ini"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    writeFile("Presenters.ini", shipped.readAll() + "[Globe]\r\nScale=2e-05\r\nXRot=40\r\nYRot=-30\r\n");
+    installed({1});
+    // a zone of the catalogue that is not on this CD, on the unit's list from elsewhere
+    const QString list = unitRoot() + "/a/korvex/curmaps.ini";
+    TIniFile ini(list);
+    ini.WriteString("WEST", "Description", "Westeria");
+    ini.WriteString("WEST", "Files", "WEST");
+    ini.WriteString("WEST", "Zone", "map5");
+    ini.WriteString("WEST", "Size", "1.0");
+    ini.UpdateFile();
+    QFile west(unitRoot() + "/a/korvex/maps/WESTR01P.MAP");
+    ASSERT_TRUE(west.open(QIODevice::WriteOnly));
+    west.write(QByteArray(100, 'w'));
+    west.close();
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.resize(1000, 700);
+    w.show();
+    w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+    ASSERT_TRUE(w.globe()->LayerStore()->Count() > w.dcaLayerIndex() + 1) << "the kept set is an outline layer";
+    clickZone(w, "NORD");
+    ASSERT_TRUE(w.MenuItem("mDelete")->isEnabled()) << "the installed zone is chosen for removal";
+    w.MenuItem("mDelete")->trigger();
+    ClickWithMouse(part<QLabel>(w, "DELQYes"));
+    EXPECT_EQ(listed(unitRoot() + "/a"), QStringList{"WEST"});
+
+    const auto presenterOf = [&](const char *code) {
+        TOrbObjectSource *areas = w.globe()->LayerStore()->GetLayer(w.dcaLayerIndex())->GetObjectSource();
+        for (int32_t i = 0; i < areas->Count(); ++i)
+            if (TOrbObject *o = areas->GetObject(i); o && w.GetObjectDCA(o) == code) {
+                EXPECT_FALSE(areas->GetObjectState(i) & osHidden) << code;
+                return areas->GetObjectPresenterID(i);
+            }
+        return -1;
+    };
+    EXPECT_EQ(presenterOf("NORD"), 22) << "ready to install";
+    EXPECT_EQ(presenterOf("WEST"), 23) << "still on the unit";
+    // what the window shows now: the area in the colour of its legend key
+    QApplication::processEvents();
+    for (const mapcd::Zone &z : zones)
+        if (z.code == "NORD") {
+            QPoint p;
+            ASSERT_TRUE(w.globe()->Projection()->GeoToScreen(int32_t((z.west + z.east) / 2 * 5400000),
+                                                             int32_t((z.south + z.north) / 2 * 5400000), p));
+            const QImage shot = w.grab().toImage();
+            EXPECT_EQ(shot.pixelColor(w.globe()->mapTo(&w, p) * shot.devicePixelRatio()),
+                      BgrToColour(part<TColourSwatch>(w, "MRR3")->FillColour));
+            shot.save(screenshotFile("remove-second-start.png"));
+        }
+    // nothing stays chosen, on any layer
+    TOrbLayerStore &layers = *w.globe()->LayerStore();
+    for (int l = 0; l < layers.Count(); ++l) {
+        TOrbObjectSource *source = layers.GetLayer(l)->GetObjectSource();
+        for (int32_t i = 0; i < source->Count(); ++i)
+            EXPECT_FALSE(source->GetObjectState(i) & osSelected) << "layer " << l << " object " << i;
+    }
+    EXPECT_FALSE(w.MenuItem("mDelete")->isEnabled());
+    clickZone(w, "NORD");
+    EXPECT_TRUE(w.zoneMap()->SelectedZones.contains(1)) << "chosen to install again";
+    EXPECT_TRUE(w.MenuItem("mAddWYV")->isEnabled()) << "to be installed";
+    EXPECT_FALSE(w.MenuItem("mDelete")->isEnabled());
+    EXPECT_FALSE(part<QWidget>(w, "lblNoCD")->isVisible());
+}
+
+} // namespace

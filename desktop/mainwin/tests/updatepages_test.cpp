@@ -572,3 +572,49 @@ TEST(ChildPrograms, CommandLines)
     EXPECT_EQ(ManualPath(pf, "UserManual", "UK_english"),
               "C:\\Program Files\\Korvex\\Desktop\\docs\\UserManual(UK_english).pdf");
 }
+
+namespace {
+
+// Update Software on Device, with the update beside the program: the run shows its progress
+// dialog with its title, each step and a moving bar, and ends with the result.
+TEST_F(UpdatePages, SoftwareUpdateShowsItsProgress)
+{
+    writeFile("RDQ-71Bin/RDQApp_ENG.ini", "[default]\r\nInstallTo=korvex\\\r\nDescription=Korvex\r\nAppVersion=3.61.0\r\n"
+                                         "MinBootVersion=3.00.0\r\n[files]\r\nCount=1\r\nFile1=app.bin\r\n");
+    writeFile("RDQ-71Bin/app.bin", QByteArray(600000, 'a'));
+    // the boot loader the unit has already: nothing to load there
+    writeFile("firmwareRDQ-71/firmware.ini", "[Firmware]\r\nImageFile=boot.img\r\nDescription=Boot loader 1.0\r\n"
+                                             "[firmware]\r\nMajorVersion=1\r\nMinorVersion=0\r\nRevision=0\r\n");
+    TUnitSettings unit;
+    unit.bytesPerPoll = 32768;
+    TfrmMapDownloader &w = start({"eng", "RDQ"}, unit);
+    w.resize(1000, 700);
+    w.show();
+    w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+    QStringList shown; // what the run says at its end, and any question on the way
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *fail = qobject_cast<TfrmSoftwareUpdateFail *>(QApplication::activeModalWidget())) {
+            shown << "fail: " + fail->memReasons->toPlainText();
+            fail->close();
+        } else if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown << box->text();
+            box->accept();
+        } else if (QWidget *other = QApplication::activeModalWidget()) {
+            shown << other->objectName();
+            other->close();
+        }
+    });
+    closer.start(5);
+    TProgressWatcher seen;
+    w.MenuItem("mUpdateSoftwareonDevice")->trigger();
+    EXPECT_EQ(seen.caption, "Wyv - Software Update");
+    EXPECT_EQ(seen.major, "Please wait while your Wyv is updated");
+    EXPECT_EQ(seen.minor, "Korvex 3.61.0") << "the step it works on";
+    EXPECT_GT(seen.dialogProgress, 0);
+    EXPECT_EQ(shown, QStringList{"frmSoftwareUpdateSuccess"}) << "the result at the end";
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(unitFolder(units.toStdString(), 0)) + "/a/korvex/app.bin").isFile());
+}
+
+} // namespace
