@@ -155,6 +155,7 @@ void joinRowImageSets()
     FW_ASSERT_MSG(first != nullptr && second != nullptr, "GET_ICON(instlist_res[iconIndex].icon)");
     const MultiBitmapSet *a = static_cast<const MultiBitmapData *>(first->data)->set;
     const MultiBitmapSet *b = static_cast<const MultiBitmapData *>(second->data)->set;
+    if (a == &s_rowImageSet) return; // joined when the list was first opened
     FW_ASSERT(a->count == kImageSetSize && b->count == kImageSetSize);
     for (int i = 0; i < kImageSetSize; i++) {
         s_rowImages[i] = a->bitmaps[i];
