@@ -38,17 +38,17 @@
 
 namespace {
 
-int32_t s_routeIdSeen = -1;
-int s_nextSeen = -2;
-int s_topBarLines = 1;
-
-GuiWindow *s_window;
-
 // The map icon's pop-up panel: never left over the map when the window comes back.
 const int kPopupPanel[] = {IDI_MAPNAVIGATION_MAPICON_POPUP_MAIN,  IDI_MAPNAVIGATION_MAPICON_POPUP_BACK,
                            IDI_MAPNAVIGATION_MAPICON_POPUP_TITLE, IDI_MAPNAVIGATION_MAPICON_POPUP_DEST,
                            IDI_MAPNAVIGATION_MAPICON_POPUP_TWO,   IDI_MAPNAVIGATION_MAPICON_POPUP_TTG,
                            IDI_MAPNAVIGATION_MAPICON_POPUP_DTG,   IDI_MAPNAVIGATION_MAPICON_POPUP_PERCENT};
+
+int32_t s_routeIdSeen = -1;
+int s_nextSeen = -2;
+int s_topBarLines = 1;
+
+GuiWindow *s_window;
 int s_touchY;
 uint8_t s_touchHeld;
 
@@ -97,16 +97,17 @@ constexpr int kTwoLineLabelHeight = 52, kTwoLineCompassDrop = 27, kTwoLineDistan
 
 void setTopBarLines(GuiWindow *window, int lines)
 {
+    const GraphBitmap *full = static_cast<const GraphBitmap *>(resource_getTable()[IDI_NAVTOPBAR_TOP_BAR_FULL].data);
+    if (full == nullptr) lines = 1;
     if (lines == s_topBarLines) return;
-    s_topBarLines = lines;
     GuiIcon *bar = GET_ICON(IDI_NAVTOPBAR_TOP_BAR);
     GuiIcon *label = GET_ICON(IDI_NEXTSTREETLABEL);
     GuiIcon *distance = GET_ICON(IDI_MAPNAVIGATION_DistToTurn);
     GuiIcon *compass = GET_ICON(IDI_MAPNAVIGATION_MAPICON_COMPASS);
     if (bar == nullptr || label == nullptr || distance == nullptr || compass == nullptr) return;
+    s_topBarLines = lines;
     Rect dirty = bar->rect;
-    const GraphBitmap *full = static_cast<const GraphBitmap *>(resource_getTable()[IDI_NAVTOPBAR_TOP_BAR_FULL].data);
-    if (lines == 2 && full != nullptr) {
+    if (lines == 2) {
         gui_setIconDrawFunction(window, bar, bar->def->draw, const_cast<GraphBitmap *>(full));
         bar->rect.bottom = bar->rect.top - (full->height - 1);
         gui_setIconDrawFunction(window, label, gui_drawMultilineText, label->data);
