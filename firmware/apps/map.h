@@ -171,6 +171,7 @@ void map_repaint(GuiWindow *window, int refresh);
 
 // Windows over the map: route summary, instruction list, pop-up, location menu (items 101-107,
 // enabled[i] for item i).
+// The route summary; without a saved route it ends at once (GUI_IDOK) and gives NULL.
 GuiWindow *routesum_createWindow();
 GuiWindow *routesum_openFromMenu();
 GuiWindow *instlist_createWindow();
@@ -220,6 +221,8 @@ GuiWindow *mapnavigation_createWindow();
 GuiWindow *mapbigturn_createWindow();
 GuiWindow *map5turns_createWindow();
 void mapnavigation_updateTopBar(GuiWindow *window);
+// 0 while the top bar is hidden, else its lines: 2 when the turn text fits no single line.
+int mapnavigation_getTopBarLines();
 int map_getTurnIconIndex(int n);
 // The turn text of instruction n in capitals, road names as the driver reads them.
 void map_buildTurnText(char *out, int size, int n);

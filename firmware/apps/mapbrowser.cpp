@@ -393,10 +393,16 @@ int handleKey(GuiWindow *window, int key, int resent = 0)
             s_drawingArea = 0;
         }
         if (map_isCursorShown()) {
+            WorldPoint cursor = cursorWorld();
             map_setCursorShown(0);
             if (s_automatic) {
                 following(1);
+                // Without a fix the view stays where the driver left it, or goes to the cursor
+                // when no place was noted yet.
                 if (gpparse_isFixValid()) display_setCentre(gpparse_getLongitude(), gpparse_getLatitude());
+                else if (s_savedBrowseCentre.x != 0 || s_savedBrowseCentre.y != 0)
+                    display_getCentre(&s_savedBrowseCentre.x, &s_savedBrowseCentre.y);
+                else display_setCentre(cursor.x, cursor.y);
             }
             showMode();
             map_repaint(window, 1);

@@ -9,6 +9,7 @@
 #include "engine/display/di3dengi.h"
 #include "engine/display/di3dcalls.h"
 #include "engine/display/display.h"
+#include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grtext.h"
 #include "apps/rootwin.h"
@@ -20,11 +21,13 @@
 #include "engine/language/la.h"
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/enroad.h"
+#include "guicore/guidraw.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
 #include "guicore/multibitmap.h"
 #include "guicore/resource.h"
 #include "guidef/resids.h"
+#include "platform/errors.h"
 #include "platform/fwreset.h"
 #include "platform/platform.h"
 
@@ -35,8 +38,15 @@
 
 namespace {
 
+// The map icon's pop-up panel: never left over the map when the window comes back.
+const int kPopupPanel[] = {IDI_MAPNAVIGATION_MAPICON_POPUP_MAIN,  IDI_MAPNAVIGATION_MAPICON_POPUP_BACK,
+                           IDI_MAPNAVIGATION_MAPICON_POPUP_TITLE, IDI_MAPNAVIGATION_MAPICON_POPUP_DEST,
+                           IDI_MAPNAVIGATION_MAPICON_POPUP_TWO,   IDI_MAPNAVIGATION_MAPICON_POPUP_TTG,
+                           IDI_MAPNAVIGATION_MAPICON_POPUP_DTG,   IDI_MAPNAVIGATION_MAPICON_POPUP_PERCENT};
+
 int32_t s_routeIdSeen = -1;
 int s_nextSeen = -2;
+int s_topBarLines = 1;
 
 GuiWindow *s_window;
 int s_touchY;
@@ -81,6 +91,46 @@ void updateTurnIcon(GuiWindow *window)
     gui_redrawRect(window, &ic->rect);
 }
 
+// A turn text too wide for one line in either font takes the two-line bar: the label grows to
+// two lines and the compass moves below them.
+constexpr int kTwoLineLabelHeight = 52, kTwoLineCompassDrop = 27, kTwoLineDistanceTop = -46;
+
+void setTopBarLines(GuiWindow *window, int lines)
+{
+    const GraphBitmap *full = static_cast<const GraphBitmap *>(resource_getTable()[IDI_NAVTOPBAR_TOP_BAR_FULL].data);
+    if (full == nullptr) lines = 1;
+    if (lines == s_topBarLines) return;
+    GuiIcon *bar = GET_ICON(IDI_NAVTOPBAR_TOP_BAR);
+    GuiIcon *label = GET_ICON(IDI_NEXTSTREETLABEL);
+    GuiIcon *distance = GET_ICON(IDI_MAPNAVIGATION_DistToTurn);
+    GuiIcon *compass = GET_ICON(IDI_MAPNAVIGATION_MAPICON_COMPASS);
+    if (bar == nullptr || label == nullptr || distance == nullptr || compass == nullptr) return;
+    s_topBarLines = lines;
+    Rect dirty = bar->rect;
+    if (lines == 2) {
+        gui_setIconDrawFunction(window, bar, bar->def->draw, const_cast<GraphBitmap *>(full));
+        bar->rect.bottom = bar->rect.top - (full->height - 1);
+        gui_setIconDrawFunction(window, label, gui_drawMultilineText, label->data);
+        label->rect.bottom = label->rect.top - (kTwoLineLabelHeight - 1);
+        int height = distance->def->rect.top - distance->def->rect.bottom;
+        distance->rect.top = kTwoLineDistanceTop;
+        distance->rect.bottom = kTwoLineDistanceTop - height;
+        compass->rect = compass->def->rect;
+        gui_offsetRect(&compass->rect, 0, -kTwoLineCompassDrop);
+    } else {
+        gui_setIconDrawFunction(window, bar, bar->def->draw, bar->def->data);
+        gui_setIconDrawFunction(window, label, label->def->draw, label->data);
+        bar->rect = bar->def->rect;
+        label->rect = label->def->rect;
+        distance->rect = distance->def->rect;
+        compass->rect = compass->def->rect;
+    }
+    // The map shows again where the taller bar and the compass were.
+    if (bar->rect.bottom < dirty.bottom) dirty.bottom = bar->rect.bottom;
+    gui_redrawRect(window, &dirty);
+    map_updateCompass();
+}
+
 // The camera clamps the tilt; what it took is what is kept for the next start.
 void tiltBy(GuiWindow *window, int degrees)
 {
@@ -96,6 +146,7 @@ int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_
     switch (message) {
     case WM_GUI_CREATE:
         s_window = window;
+        s_topBarLines = 1; // the controls start from their definitions
         map_setCurrentStatusBarIcon(IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL);
         map_setCurrentGPSStatusIcon(IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED);
         map_setCurrentGPSBarsIcon(IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_GPSBARS_GPSBAR0);
@@ -110,6 +161,11 @@ int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_
         return 1;
     case WM_GUI_DESTROY: s_window = nullptr; return 0;
     case WM_GUI_SETFOCUS: {
+        for (int id : kPopupPanel) {
+            GuiIcon *ic = GET_ICON(id);
+            FW_ASSERT_MSG(ic != nullptr, "ic");
+            if (ic->visible) gui_showIcon(window, ic, 0);
+        }
         MapScreenSettings *s = map_getSettings();
         s->followVehicle = s->autoZoomAllowed = s->roadNamesShown = 1;
         map_setRotateWithHeading(1);
@@ -117,7 +173,8 @@ int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_
         main_setKeyRepeatDelay(300);
         main_setKeyRepeatInterval(30);
         GuiIcon *compass = GET_ICON(IDI_MAPNAVIGATION_MAPICON_COMPASS);
-        if (compass != nullptr) gui_showIcon(window, compass, prefs_getBool(MAPPREF_COMPASS));
+        FW_ASSERT_MSG(compass != nullptr, "ic");
+        gui_showIcon(window, compass, prefs_getBool(MAPPREF_COMPASS));
         int heading =
             maplock_isLocked() ? maplock_getHeading() : static_cast<int>(int64_t(gpparse_getCourse()) * 256 / 3600000);
         display_setRotation((-heading) & 0xFF);
@@ -202,6 +259,7 @@ void navigationReset()
     s_touchHeld = 0;
     s_routeIdSeen = -1;
     s_nextSeen = -2;
+    s_topBarLines = 1;
     s_window = nullptr;
 }
 FW_RESET(navigationReset, FWRESET_APPS);
@@ -250,7 +308,10 @@ void mapnavigation_updateTopBar(GuiWindow *window)
         GuiIcon *ic = GET_ICON(id);
         if (ic != nullptr && ic->visible != shown) gui_showIcon(window, ic, shown);
     }
-    if (!shown) return;
+    if (!shown) {
+        setTopBarLines(window, 1);
+        return;
+    }
     int n = enguide_getNextInstrIndex();
     bool onRoute = n >= 0;
     if (n < 0) n = 0;
@@ -258,7 +319,15 @@ void mapnavigation_updateTopBar(GuiWindow *window)
     map_buildTurnText(text, sizeof text, n);
     GraphFont *bold11 = graph_findFont("Tahoma", 11, 1, 0), *plain11 = graph_findFont("Tahoma", 11, 0, 0);
     GraphFont *bold10 = graph_findFont("Tahoma", 10, 1, 0), *plain10 = graph_findFont("Tahoma", 10, 0, 0);
-    setLabel(window, IDI_NEXTSTREETLABEL, text, bold11, plain11);
+    GuiIcon *label = GET_ICON(IDI_NEXTSTREETLABEL);
+    int lines = 1;
+    if (label != nullptr && bold11 != nullptr) {
+        int room = iconWidth(label);
+        if (textWidth(bold11, text) > room && (plain11 == nullptr || textWidth(plain11, text) > room)) lines = 2;
+    }
+    setTopBarLines(window, lines);
+    if (lines == 2) setLabel(window, IDI_NEXTSTREETLABEL, text, bold11, nullptr);
+    else setLabel(window, IDI_NEXTSTREETLABEL, text, bold11, plain11);
     char distance[24] = "", unit[8] = "";
     int32_t metres = onRoute ? enguide_getDistanceToInstr(n) : enguide_getInstrDistance(0);
     int shortUnit = map_formatDistance(distance, metres, sizeof distance, 1);
@@ -267,6 +336,13 @@ void mapnavigation_updateTopBar(GuiWindow *window)
     std::snprintf(both, sizeof both, "%s %s", distance, unit);
     setLabel(window, IDI_MAPNAVIGATION_DistToTurn, both, bold10, plain10);
     gui_redrawRect(window, &window->outerRect);
+}
+
+int mapnavigation_getTopBarLines()
+{
+    GuiIcon *bar = GET_ICON(IDI_NAVTOPBAR_TOP_BAR);
+    if (bar == nullptr || !bar->visible) return 0;
+    return s_topBarLines;
 }
 
 GuiWindow *mapnavigation_createWindow()

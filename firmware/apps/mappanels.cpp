@@ -9,15 +9,18 @@
 #include "apps/multiroutefile.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
+#include "engine/graphics/grsimple.h"
 #include "engine/graphics/grtext.h"
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguidequery.h"
 #include "engine/guidance/enjourney.h"
 #include "engine/guidance/maplock.h"
+#include "guicore/colour.h"
 #include "guicore/guifocus.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
 #include "guicore/menubutton.h"
+#include "guicore/multibitmap.h"
 #include "guicore/resource.h"
 #include "guidef/resids.h"
 #include "platform/fwreset.h"
@@ -136,9 +139,41 @@ const ListRow kListRows[4] = {
 int s_pageStart, s_nextSeen = -2, s_listRouteId = -1;
 int32_t s_lastDistance;
 
-// The fourth row's background is a plain text control without a background of its own (the
-// other rows' are menu items): it gets the same face, so that the row is not left unpainted.
-void drawRowFace(GuiWindow *, GuiIcon *, const Rect *rect, const Rect *) { menubutton_drawFace(rect, 0, 0, 2); }
+// The row of the next turn stands out: its face in colour 24, its texts in 27 and its picture
+// from the first image set; the other rows keep their own colours and take the second set.
+constexpr uint32_t kNextRowBack = 24, kNextRowText = 27;
+constexpr int kImageSetSize = 13;
+
+// Each row's own pictures followed by the second set (the five-turns rows' pictures).
+const GraphBitmap *s_rowImages[2 * kImageSetSize];
+MultiBitmapSet s_rowImageSet{0, s_rowImages, 2 * kImageSetSize};
+
+void joinRowImageSets()
+{
+    const IconDef *first = resource_getIconDef(kListRows[0].icon);
+    const IconDef *second = resource_getIconDef(IDI_MAP5TURNS_BKGRD_TURN2_ICON2_ST135L);
+    FW_ASSERT_MSG(first != nullptr && second != nullptr, "GET_ICON(instlist_res[iconIndex].icon)");
+    const MultiBitmapSet *a = static_cast<const MultiBitmapData *>(first->data)->set;
+    const MultiBitmapSet *b = static_cast<const MultiBitmapData *>(second->data)->set;
+    if (a == &s_rowImageSet) return; // joined when the list was first opened
+    FW_ASSERT(a->count == kImageSetSize && b->count == kImageSetSize);
+    for (int i = 0; i < kImageSetSize; i++) {
+        s_rowImages[i] = a->bitmaps[i];
+        s_rowImages[kImageSetSize + i] = b->bitmaps[i];
+    }
+    for (const ListRow &r : kListRows) {
+        const IconDef *def = resource_getIconDef(r.icon);
+        static_cast<MultiBitmapData *>(def->data)->set = &s_rowImageSet;
+    }
+}
+
+// Row faces: the next turn's filled in its colour, the others as the menu buttons' plain face
+// (the fourth row is a text control without a face of its own).
+void drawRowFace(GuiWindow *, GuiIcon *icon, const Rect *rect, const Rect *)
+{
+    if (icon->backColour == kNextRowBack) graph_fillRect(rect, colour_getDisplayColour(kNextRowBack));
+    else menubutton_drawFace(rect, 0, 0, 2);
+}
 
 void listPage(GuiWindow *window)
 {
@@ -154,13 +189,14 @@ void listPage(GuiWindow *window)
         const ListRow &r = kListRows[i];
         int n = s_pageStart + i;
         bool current = n == next;
-        // One image set per row: the current row stands out by its colours.
-        int shown = map_fillTurnRow(window, n, r.icon, r.text, r.distance, r.unit, 1, 0, MAP_JUNCTION_LIST + i);
+        int shown = map_fillTurnRow(window, n, r.icon, r.text, r.distance, r.unit, 1, current ? 0 : kImageSetSize,
+                                    MAP_JUNCTION_LIST + i);
         for (int id : {r.group, r.icon, r.text, r.distance, r.unit}) {
             GuiIcon *ic = GET_ICON(id);
             FW_ASSERT_MSG(ic != nullptr, "GET_ICON(instlist_res[iconIndex].icon)");
             if (ic->visible != (shown != 0)) gui_showIcon(window, ic, shown);
-            if (id != r.group && id != r.icon) ic->foreColour = current ? 3 : 20; // the next turn in yellow
+            if (id == r.group) ic->backColour = current ? kNextRowBack : ic->def->backColour;
+            else if (id != r.icon) ic->foreColour = current ? kNextRowText : ic->def->foreColour;
         }
     }
     repaint(window);
@@ -185,7 +221,9 @@ int listWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t para
         for (const ListRow &r : kListRows)
             for (int id : {r.group, r.icon, r.text, r.distance, r.unit})
                 if (GET_ICON(id) != nullptr) gui_showIcon(window, GET_ICON(id), 0);
-        if (GuiIcon *row = GET_ICON(IDI_INSTLIST_BKGRD_TURN4)) gui_setIconDrawFunction(window, row, drawRowFace, row->data);
+        for (const ListRow &r : kListRows)
+            if (GuiIcon *row = GET_ICON(r.group)) gui_setIconDrawFunction(window, row, drawRowFace, row->data);
+        joinRowImageSets();
         return 1;
     case WM_GUI_SETFOCUS: {
         int next = enguide_getNextInstrIndex();
@@ -420,8 +458,10 @@ int map_percentComplete(int32_t remaining, int32_t total)
 GuiWindow *routesum_createWindow()
 {
     GuiWindow *window = guiex_createWindow(IDW_ROUTESUMMARY_WINDOW, summaryWndProc);
-    if (window != nullptr && !map_hasSavedRoute()) guiex_postEvent(window, WM_GUI_KEY, 0, KEY_CANCEL);
-    return window;
+    if (window == nullptr || map_hasSavedRoute()) return window;
+    // Nothing to sum up: the window ends at once, and the caller gets no window to open.
+    guiex_endModal(window, GUI_IDOK);
+    return nullptr;
 }
 
 GuiWindow *routesum_openFromMenu() { return routesum_createWindow(); }

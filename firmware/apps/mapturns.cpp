@@ -19,6 +19,7 @@
 #include "guicore/multibitmap.h"
 #include "guicore/resource.h"
 #include "guidef/resids.h"
+#include "platform/errors.h"
 #include "platform/fwreset.h"
 
 #include <cctype>
@@ -42,7 +43,12 @@ const Row kRows[4] = {
 };
 
 int s_firstShown = -1;
-int s_bigTurnShown = -2;
+struct BigTurnState {
+    int shownInstr = -1;
+    int32_t shownDistance = -1, routeIdSeen = -1;
+    uint8_t firstUpdate = 0, dashShown = 0;
+};
+BigTurnState s_bigTurn;
 int32_t s_lastDistance, s_routeIdSeen = -1;
 
 void setText(int id, const char *text)
@@ -151,9 +157,76 @@ int fiveTurnsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t
     }
 }
 
+// The big turn's layout on focus (left, bottom, right, top).
+struct Placement {
+    int id;
+    Rect rect;
+};
+const Placement kBigTurnLayout[] = {
+    {IDI_MAPBIGTURN_MULTIBITMAP_TURNICON_BT135LEFT, {2, -161, 144, -49}},
+    {IDI_MAPBIGTURN_TURNDIST, {4, -194, 144, -164}},
+    {IDI_MAPBIGTURN_TURNDISTUNITS, {4, -209, 144, -194}},
+    {IDI_MAPBIGTURN_LABEL_NEXTTURN, {0, -51, 319, -1}},
+};
+
+void bigTurnUpdate(GuiWindow *window, int force)
+{
+    BigTurnState &b = s_bigTurn;
+    int count = enguide_getInstrCount();
+    int n = enguide_getNextInstrIndex();
+    bool onRoute = n >= 0 && maplock_isLocked() && maplock_isOnRoute();
+    if (n < 0 && count > 0) n = 0;
+    bool changed = false;
+    if (n != b.shownInstr || force) {
+        b.shownInstr = n;
+        changed = true;
+        GuiIcon *ic = GET_ICON(IDI_MAPBIGTURN_MULTIBITMAP_TURNICON);
+        FW_ASSERT_MSG(ic != nullptr, "GET_ICON(IDI_MAPBIGTURN_MULTIBITMAP_TURNICON)");
+        int image = map_getTurnIconIndex(n);
+        if (ic->def != nullptr && ic->def->data != nullptr)
+            static_cast<MultiBitmapData *>(ic->def->data)->index = static_cast<uint8_t>(image);
+        map_setTurnIcon(window, ic, n, image, MAP_JUNCTION_BIG);
+        char text[160] = "";
+        WorldPoint p;
+        if (n >= 0) {
+            // The small map shows the junction, turned to the way the route comes in.
+            if (enguide_getInstrPosition(n, &p)) {
+                display_setCentre(p.x, p.y);
+                display_setRotation((-enguide_getInstrApproachHeading(n)) & 0xFF);
+            }
+            map_buildTurnText(text, sizeof text, n);
+        } else if (map_getNewDestinationPosition(&p.x, &p.y) && p.x != -1) {
+            display_setCentre(p.x, p.y);
+        }
+        setText(IDI_MAPBIGTURN_LABEL_NEXTTURN, text);
+    }
+    if (n >= 0) {
+        // Off the route the way to the turn is unknown: the turn's own leg is shown.
+        int32_t metres = onRoute ? enguide_getDistanceToInstr(n) : enguide_getInstrDistance(n);
+        if (metres != b.shownDistance || b.dashShown || changed) {
+            b.shownDistance = metres;
+            b.dashShown = 0;
+            char distance[24], unit[8];
+            int shortUnit = map_formatDistance(distance, metres, sizeof distance, 1);
+            map_getDistanceUnitText(unit, shortUnit, sizeof unit);
+            setText(IDI_MAPBIGTURN_TURNDIST, distance);
+            setText(IDI_MAPBIGTURN_TURNDISTUNITS, unit);
+            changed = true;
+        }
+    } else if (!b.dashShown) {
+        b.dashShown = 1;
+        b.shownDistance = -1;
+        setText(IDI_MAPBIGTURN_TURNDIST, "-");
+        setText(IDI_MAPBIGTURN_TURNDISTUNITS, "");
+        changed = true;
+    }
+    if (changed) map_repaint(window, 1);
+}
+
 int bigTurnWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
 {
     if (message != WM_GUI_UPDATE && map_handleEvent(window, message, param1, param2)) return 1;
+    BigTurnState &b = s_bigTurn;
     switch (message) {
     case WM_GUI_CREATE:
         map_setCurrentStatusBarIcon(IDI_MAPBIGTURN_LABEL_CURENTSTREET);
@@ -163,43 +236,44 @@ int bigTurnWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
         map_setCurrentSmallToggleIcon(IDI_MAPBIGTURN_BOTTOMBAR_TOGGLEUNITS);
         map_setCurrentCalcBitmap(IDI_MAPBIGTURN_CALCULATINGBITMAP_SPIN01TRANS);
         return 1;
-    case WM_GUI_SETFOCUS:
+    case WM_GUI_SETFOCUS: {
+        b.firstUpdate = 1;
+        b.shownInstr = b.shownDistance = -1;
+        b.dashShown = 0;
+        if (GuiIcon *frame = GET_ICON(IDI_MAPBIGTURN_MAP_FRAME)) gui_showIcon(window, frame, 0);
+        for (const Placement &p : kBigTurnLayout)
+            if (GuiIcon *ic = GET_ICON(p.id)) ic->rect = p.rect;
         map_setCurrentCarIcon(IDI_MAPBIGTURN_CARICON);
         map_setCurrentScaleIcon(IDI_MAPBIGTURN_SCALELABEL);
         map_setCurrentCompassIcon(IDI_MAPBIGTURN_COMPASS);
-        map_setCursorShown(0);
+        di3Dengi_set3DMode(0);
+        map_showStatusText(GET_STRING(IDS_MAP_AUTOMATIC), 1, 0);
         map_setRoadNamesShown(1);
         map_setAutoZoomAllowed(0);
-        map_setFollowVehicle(0);
-        map_setRotateWithHeading(0);
         map_setZoomIndex(3);
+        map_setCursorShown(0);
         map_getSettings()->infoType = prefs_getInt(kPrefBigTurnToggle);
-        map_showStatusText(GET_STRING(IDS_MAP_AUTOMATIC), 1, 0);
-        s_bigTurnShown = -2;
-        map_setMapIcon(window, IDI_MAPBIGTURN_TURN_MAP);
-        {
+        bigTurnUpdate(window, 1);
+        return 1;
+    }
+    case WM_GUI_UPDATE:
+        if (b.firstUpdate) {
+            // The small map takes over the map picture once the window is up.
+            b.firstUpdate = 0;
+            if (GuiIcon *frame = GET_ICON(IDI_MAPBIGTURN_MAP_FRAME)) gui_showIcon(window, frame, 1);
+            map_setFollowVehicle(0);
+            map_setRotateWithHeading(0);
+            di3Dengi_setTiltAngle(prefs_getInt(MAPPREF_NAV_3D_ANGLE));
+            map_setMapIcon(window, IDI_MAPBIGTURN_TURN_MAP); // the view takes the small map's size
             uint32_t w, h;
             display_getViewSize(&w, &h);
             display_setScreenCentre(static_cast<int32_t>(w / 2), -static_cast<int32_t>(h / 2));
+            bigTurnUpdate(window, 1);
+        } else {
+            bigTurnUpdate(window, map_getRouteId() != b.routeIdSeen || param1);
         }
-        [[fallthrough]];
-    case WM_GUI_UPDATE: {
-        int n = enguide_getNextInstrIndex();
-        if (n < 0 && enguide_getInstrCount() > 0) n = 0;
-        if (n != s_bigTurnShown) {
-            // The small map shows the junction, turned to the way the route comes in.
-            s_bigTurnShown = n;
-            WorldPoint p;
-            if (n >= 0 && enguide_getInstrPosition(n, &p)) {
-                display_setCentre(p.x, p.y);
-                display_setRotation((-enguide_getInstrApproachHeading(n)) & 0xFF);
-            }
-        }
-        map_fillTurnRow(window, n, IDI_MAPBIGTURN_MULTIBITMAP_TURNICON_BT135LEFT, IDI_MAPBIGTURN_LABEL_NEXTTURN,
-                        IDI_MAPBIGTURN_TURNDIST, IDI_MAPBIGTURN_TURNDISTUNITS, 0, 0, MAP_JUNCTION_BIG);
-        map_repaint(window, 1);
-        return message == WM_GUI_UPDATE ? 0 : 1;
-    }
+        b.routeIdSeen = map_getRouteId();
+        return 0;
     case WM_GUI_KEY:
         if (param2 == '+' || param2 == '-') {
             map_zoomBy(param2 == '+' ? 1 : -1);
@@ -224,6 +298,7 @@ void turnsReset()
     s_firstShown = -1;
     s_lastDistance = 0;
     s_routeIdSeen = -1;
+    s_bigTurn = BigTurnState{};
 }
 FW_RESET(turnsReset, FWRESET_APPS);
 

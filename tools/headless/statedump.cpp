@@ -21,6 +21,7 @@
 #include "guicore/guimem.h"
 #include "guicore/multibitmap.h"
 #include "guicore/resource.h"
+#include "guidef/resids.h"
 #include "platform/host/headless/hostunit.h"
 
 #include <algorithm>
@@ -102,6 +103,12 @@ void mapFields(std::FILE *out)
         std::fputc('\n', out);
     }
     std::fprintf(out, "map.route.inAreas %d\n", routeAreasTouched());
+    // The navigation top bar: its lines (0 hidden), the turn text's height and the compass's top
+    // row, in pixels from the top of the screen.
+    const GuiIcon *label = GET_ICON(IDI_NEXTSTREETLABEL), *compass = GET_ICON(IDI_MAPNAVIGATION_MAPICON_COMPASS);
+    if (label != nullptr && compass != nullptr)
+        std::fprintf(out, "map.topBar %d label %d compass %d\n", mapnavigation_getTopBarLines(),
+                     static_cast<int>(label->rect.top - label->rect.bottom + 1), static_cast<int>(-compass->rect.top));
     // The destination handed to the route planning: its type and its non-empty lines.
     const DestinationRecord *d = map_getNewDestination();
     if (d == nullptr || d->type > 4 || d->lines[0][0] == 0) return;

@@ -15,6 +15,7 @@
 #include "apps/preferences.h"
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguidequery.h"
+#include "engine/guidance/gdlist.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/routing/rtapi.h"
 #include "engine/display/display.h"
@@ -25,6 +26,8 @@
 #include "engine/display/dionewaybuffer.h"
 #include "engine/display/dipoly.h"
 #include "guicore/guimem.h"
+#include "guicore/guiwin.h"
+#include "guicore/multibitmap.h"
 #include "guicore/resource.h"
 
 #include <cmath>
@@ -722,6 +725,249 @@ TEST_F(MapScreen, ColdStartResetOnce)
         EXPECT_EQ(logged("os_resetGPS(): $PSRF101"), c.reset) << c.what;
         EXPECT_FALSE(logged("resets since start")) << c.what << ": once";
     }
+}
+
+// Cancel on the browse cursor in automatic mode without a fix: the view stays where the driver
+// left it when a centre was noted, else it goes to the cursor.
+TEST_F(MapScreen, BrowseCancelWithoutAFix)
+{
+    struct Case {
+        const char *what;
+        bool enterFirst; // Enter notes the centre before the cursor shows
+        bool toCursor;
+    } cases[] = {{"no centre noted: to the cursor", false, true}, {"centre noted: kept", true, false}};
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        ASSERT_FALSE(gpparse_isFixValid());
+        ASSERT_EQ(mapbrowser_isAutomatic(), 1) << c.what;
+        int32_t cx = 0, cy = 0;
+        display_getCentre(&cx, &cy);
+        if (c.enterFirst) {
+            tap(KEY_ENTER);
+            for (int i = 0; i < 3; i++) tap('6');
+        } else {
+            map_setCursorScreenPos(250, -60);
+            map_setCursorShown(1);
+        }
+        ASSERT_EQ(map_isCursorShown(), 1) << c.what;
+        int32_t sx = 0, sy = 0, wx = 0, wy = 0;
+        map_getCursorScreenPos(&sx, &sy);
+        display_screenToWorld(&wx, &wy, sx, sy);
+        display_getCentre(&cx, &cy);
+        tap(KEY_CANCEL);
+        int32_t x = 0, y = 0;
+        display_getCentre(&x, &y);
+        EXPECT_EQ(map_isCursorShown(), 0) << c.what;
+        EXPECT_EQ(mapbrowser_isAutomatic(), 1) << c.what;
+        EXPECT_EQ(map_getSettings()->followVehicle, 1) << c.what;
+        EXPECT_EQ(x, c.toCursor ? wx : cx) << c.what;
+        EXPECT_EQ(y, c.toCursor ? wy : cy) << c.what;
+        EXPECT_NE(wx, cx) << c.what << ": the cursor lies away from the centre";
+    }
+}
+
+// Coming back to the navigation map (here from its pop-up) hides the map icon's pop-up panel.
+TEST_F(MapScreen, NavigationFocusHidesThePopUpPanel)
+{
+    map_changeMode(0);
+    runFor(20);
+    GuiWindow *navigation = GET_WINDOW(IDW_MAPNAVIGATION);
+    ASSERT_NE(navigation, nullptr);
+    static const int kPanel[] = {IDI_MAPNAVIGATION_MAPICON_POPUP_MAIN, IDI_MAPNAVIGATION_MAPICON_POPUP_DEST,
+                                 IDI_MAPNAVIGATION_MAPICON_POPUP_PERCENT};
+    for (int id : kPanel) gui_showIcon(navigation, GET_ICON(id), 1);
+    tap(KEY_ENTER);
+    ASSERT_EQ(modalId(), IDW_MAP_POPUP);
+    tap(KEY_OPTIONS);
+    ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPNAVIGATION);
+    for (int id : kPanel) EXPECT_EQ(GET_ICON(id)->visible, 0) << id;
+}
+
+// A route whose guidance list is laid by hand: attribute changes (the lost picture, 7) and the
+// arrival (6), at 100 m steps and a minute each.
+class MapTurnScreens : public MapScreen {
+  protected:
+    void layInstructions(int count, int32_t seconds = 60)
+    {
+        GuideList *list = enguide_getList();
+        gdlist_clear(list);
+        for (int i = 0; i < count; i++) {
+            GuideInstr instr{};
+            instr.turnStyle = i + 1 == count ? GD_STYLE_ARRIVE_LAST : GD_STYLE_ATTRIBUTE;
+            instr.grade = -1;
+            instr.distance = 100 * (i + 1);
+            instr.time = seconds;
+            ASSERT_EQ(gdlist_add(list, &instr), 1);
+        }
+        ASSERT_EQ(enguide_getInstrCount(), count);
+    }
+    GuiWindow *openOverMap(GuiWindow *window)
+    {
+        if (window == nullptr) return nullptr;
+        gui_showWindow(window, 1);
+        guiex_doModal(map_getState()->currentMapModeWindow, window);
+        runFor(20);
+        return window;
+    }
+    const char *text(int id) { return GET_STRING(id); }
+    std::string distance(int32_t metres)
+    {
+        char value[16], unit[8];
+        map_getDistanceUnitText(unit, map_formatDistance(value, metres, sizeof value, 1), sizeof unit);
+        return std::string(value) + " " + unit;
+    }
+};
+
+// Six instructions page as 1 - 4 and 5 - 6 of 6; without a next turn every row keeps its own
+// colours and the second picture set (index + 13); Cancel pages back, then closes the list; a
+// cancelled route closes it with the menu result.
+TEST_F(MapTurnScreens, InstructionListPagesAndColours)
+{
+    saveRoute();
+    layInstructions(6);
+    ASSERT_LT(enguide_getNextInstrIndex(), 0);
+    ASSERT_NE(openOverMap(instlist_createWindow()), nullptr);
+    ASSERT_EQ(modalId(), IDW_INSTLIST);
+    struct Row {
+        int group, icon, text, distance;
+    };
+    static const Row kRows[4] = {
+        {IDI_INSTLIST_BKGRD_TURN1, IDI_INSTLIST_BKGRD_TURN1_ICON1_DST135L, IDI_INSTLIST_BKGRD_TURN1_TEXT1,
+         IDI_INSTLIST_BKGRD_TURN1_DISTANCE1},
+        {IDI_INSTLIST_BKGRD_TURN2, IDI_INSTLIST_BKGRD_TURN2_ICON2_DST135L, IDI_INSTLIST_BKGRD_TURN2_TEXT2,
+         IDI_INSTLIST_BKGRD_TURN2_DISTANCE2},
+        {IDI_INSTLIST_BKGRD_TURN3, IDI_INSTLIST_BKGRD_TURN3_ICON3_DST135L, IDI_INSTLIST_BKGRD_TURN3_TEXT3,
+         IDI_INSTLIST_BKGRD_TURN3_DISTANCE3},
+        {IDI_INSTLIST_BKGRD_TURN4, IDI_INSTLIST_BKGRD_TURN4_ICON4_DST135L, IDI_INSTLIST_BKGRD_TURN4_TEXT4,
+         IDI_INSTLIST_BKGRD_TURN4_DISTANCE4},
+    };
+    struct Page {
+        const char *title;
+        bool nextPage;
+        int shownRows, firstImage; // the first row's picture; the last instruction's is 6 + 13
+        int32_t firstDistance;     // along the route from its start
+    } pages[] = {{"Instruction (1 - 4 of 6)", true, 4, 7 + 13, 100},
+                 {"Instruction (5 - 6 of 6)", false, 2, 7 + 13, 100 + 200 + 300 + 400 + 500}};
+    for (const Page &page : pages) {
+        if (&page != &pages[0]) tap(KEY_OPTIONS);
+        EXPECT_STREQ(text(IDI_INSTLIST_BKGRD_THETITLE), page.title);
+        EXPECT_EQ(GET_ICON(IDI_INSTLIST_BKGRD_PAGEBUTTON_BUTNEXTUP)->visible, page.nextPage) << page.title;
+        EXPECT_EQ(text(IDI_INSTLIST_BKGRD_TURN1_DISTANCE1) + std::string(" ") + text(IDI_INSTLIST_BKGRD_TURN1_UNITS1),
+                  distance(page.firstDistance))
+            << page.title;
+        for (int i = 0; i < 4; i++) {
+            const Row &r = kRows[i];
+            GuiIcon *group = GET_ICON(r.group), *icon = GET_ICON(r.icon), *label = GET_ICON(r.text);
+            EXPECT_EQ(icon->visible, i < page.shownRows) << page.title << " row " << i;
+            if (i >= page.shownRows) continue;
+            bool last = &page == &pages[1] && i == 1;
+            EXPECT_EQ(static_cast<const MultiBitmapData *>(icon->def->data)->index, last ? 6 + 13 : page.firstImage)
+                << page.title << " row " << i;
+            EXPECT_EQ(group->backColour, group->def->backColour) << page.title << " row " << i;
+            EXPECT_EQ(label->foreColour, label->def->foreColour) << page.title << " row " << i;
+            EXPECT_EQ(GET_ICON(r.distance)->foreColour, 20u) << page.title << " row " << i;
+        }
+    }
+    tap(KEY_OPTIONS); // no page after the last
+    EXPECT_STREQ(text(IDI_INSTLIST_BKGRD_THETITLE), "Instruction (5 - 6 of 6)");
+    tap(KEY_CANCEL);
+    EXPECT_STREQ(text(IDI_INSTLIST_BKGRD_THETITLE), "Instruction (1 - 4 of 6)");
+    tap(KEY_CANCEL);
+    EXPECT_EQ(GET_WINDOW(IDW_INSTLIST), nullptr) << "Cancel on the first page closes the list";
+
+    ASSERT_NE(openOverMap(instlist_createWindow()), nullptr);
+    ASSERT_EQ(map_cancelRoute(0), 1);
+    guiex_postEvent(GET_WINDOW(IDW_INSTLIST), WM_GUI_UPDATE, 0, 0);
+    runFor(50);
+    EXPECT_EQ(GET_WINDOW(IDW_INSTLIST), nullptr) << "the list closes with the route";
+    EXPECT_EQ(modalId(), IDW_MAINMENU_) << "with the menu result";
+}
+
+// The summary of a saved route: the time of all instructions (61 minutes as 1:01 hrs) and their
+// distance; "-" for both without instructions; Enter closes it; a cancelled route closes it with
+// the menu result at the next update; without a saved route it ends at once and gives no window.
+TEST_F(MapTurnScreens, RouteSummary)
+{
+    EXPECT_EQ(routesum_createWindow(), nullptr);
+    EXPECT_EQ(GET_WINDOW(IDW_ROUTESUMMARY_WINDOW), nullptr);
+    EXPECT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBROWSER);
+
+    saveRoute();
+    struct Case {
+        const char *what;
+        int instructions;
+        int32_t seconds; // each
+        const char *time;
+        int32_t metres; // 0: "-"
+    } cases[] = {
+        {"61 minutes", 1, 61 * 60, "1:01 hrs", 100},
+        {"59 minutes", 3, 59 * 20, "59 min", 100 + 200 + 300},
+        {"no instructions", 0, 0, "-", 0},
+    };
+    for (const Case &c : cases) {
+        layInstructions(c.instructions, c.seconds);
+        ASSERT_NE(openOverMap(routesum_openFromMenu()), nullptr) << c.what;
+        ASSERT_EQ(modalId(), IDW_ROUTESUMMARY_WINDOW) << c.what;
+        EXPECT_STREQ(text(IDI_ROUTESUMMARY_TIME), c.time) << c.what;
+        EXPECT_EQ(text(IDI_ROUTESUMMARY_DISTANCE), c.metres ? distance(c.metres) : "-") << c.what;
+        EXPECT_STREQ(text(IDI_ROUTESUMMARY_TO1), "Casino") << c.what;
+        tap(KEY_ENTER);
+        EXPECT_EQ(GET_WINDOW(IDW_ROUTESUMMARY_WINDOW), nullptr) << c.what;
+        EXPECT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBROWSER) << c.what;
+    }
+
+    ASSERT_NE(openOverMap(routesum_openFromMenu()), nullptr);
+    ASSERT_EQ(map_cancelRoute(0), 1);
+    guiex_postEvent(GET_WINDOW(IDW_ROUTESUMMARY_WINDOW), WM_GUI_UPDATE, 0, 0);
+    runFor(50);
+    EXPECT_EQ(GET_WINDOW(IDW_ROUTESUMMARY_WINDOW), nullptr);
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+}
+
+// The big turn without an instruction: its layout, "-" as the distance, and the small map framed
+// and centred on the new destination.
+TEST_F(MapTurnScreens, BigTurnWithoutAnInstructionShowsTheDestination)
+{
+    DestinationRecord d{};
+    d.type = 0;
+    std::snprintf(d.lines[0], sizeof d.lines[0], "Port");
+    NamedLocation where{};
+    WorldPoint centre = map_getState()->savedCentre;
+    where.x = centre.x + 2000;
+    where.y = centre.y - 1000;
+    std::memcpy(d.location, &where, sizeof where);
+    map_setNewDestination(&d);
+    MapScreenState *s = map_getState();
+    s->routeState = ROUTE_READY;
+    s->bigTurnEnabled = 1;
+    s->mapMode = MAPMODE_NAVIGATION;
+    ASSERT_EQ(map_changeMode(1), MAPMODE_BIGTURN);
+    runFor(20);
+    ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBIGTURN);
+    EXPECT_STREQ(text(IDI_MAPBIGTURN_TURNDIST), "-");
+    EXPECT_STREQ(text(IDI_MAPBIGTURN_TURNDISTUNITS), "");
+    struct Placed {
+        int id;
+        Rect rect;
+    } layout[] = {{IDI_MAPBIGTURN_MULTIBITMAP_TURNICON_BT135LEFT, {2, -161, 144, -49}},
+                  {IDI_MAPBIGTURN_TURNDIST, {4, -194, 144, -164}},
+                  {IDI_MAPBIGTURN_TURNDISTUNITS, {4, -209, 144, -194}},
+                  {IDI_MAPBIGTURN_LABEL_NEXTTURN, {0, -51, 319, -1}}};
+    for (const Placed &p : layout) {
+        const Rect &r = GET_ICON(p.id)->rect;
+        EXPECT_TRUE(r.left == p.rect.left && r.bottom == p.rect.bottom && r.right == p.rect.right &&
+                    r.top == p.rect.top)
+            << p.id << ": " << r.left << "," << r.bottom << "," << r.right << "," << r.top;
+    }
+    // The mode change's own update is the first: the small map in its frame.
+    EXPECT_EQ(GET_ICON(IDI_MAPBIGTURN_MAP_FRAME)->visible, 1);
+    int32_t x = 0, y = 0;
+    display_getCentre(&x, &y);
+    EXPECT_EQ(x, where.x);
+    EXPECT_EQ(y, where.y);
+    EXPECT_STREQ(text(IDI_MAPBIGTURN_TURNDIST), "-");
+    s->routeState = ROUTE_NONE;
 }
 
 // The three files as an independent writer lays them out (tests/data/tripfiles.py): the plan

@@ -1,4 +1,25 @@
-# Key walks shared by the Monaco scripts (sourced).
+# Key walks and checks shared by the Monaco scripts (sourced).
+# The language, the legal notice, the tutorial ended, then Map in the main menu (browse).
+to_browse_map='6000 hold options
+7000 hold enter
+8000 hold enter
+8500 hold 2
+9000 hold enter
+10000 hold menu
+10500 hold 2
+11000 hold enter'
+# hermitage_fix FILE: a receiver standing on the Avenue de l'Hermitage in Monte-Carlo, one fix a second.
+hermitage_fix() {
+  PYTHONPATH="$(dirname "${BASH_SOURCE[0]}")" python3 -c \
+    "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.42460, 43.73840)" "$1"
+}
+# has STATE LINE...: each line is in the state dump $work/STATE.txt (fail names the script's own).
+has() {
+  local f=$work/$1.txt; shift
+  for line in "$@"; do
+    grep -aqxF "$line" "$f" || fail "$(basename "$f"): no '$line' in: $(grep -a '^focus\|^map.topBar\|^control\|^text' "$f" | tr '\n' ' ')"
+  done
+}
 # Go To, Address: MONACO, FONTVIEILLE, AVENUE ALBERT II, number 11 typed, up to its details page.
 albert_ii_details='8000 hold enter
 9500 hold enter

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The windows over a planned route on the demo unit's Monaco card, by keys: the route summary
 # names the start as "From" and the destination as "To"; the instruction list shows road numbers
-# before the names in their display form and paints its fourth row like the others; the
-# simulation switched on without a fix refuses the start with a way out and leaves nothing in the
-# recent destinations; the GPS status shows the simulation's speed only while it drives a route.
+# before the names in their display form, the next turn's row in amber and paints its fourth
+# row like the others; the simulation switched on without a fix refuses the start with a way out
+# and leaves nothing in the recent destinations; the GPS status shows the simulation's speed only
+# while it drives a route.
 # Usage: route_panels_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 demo=$2
@@ -11,22 +12,14 @@ runner=$1 demo=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-# has STATE LINE...: each line is in the state dump STATE (taken at that step of the script).
-has() {
-  local f=$work/$1.txt; shift
-  for line in "$@"; do grep -aqxF "$line" "$f" || fail "$(basename "$f"): no '$line' in: $(grep -a '^focus\|^control\|^text' "$f" | tr '\n' ' ')"; done
-}
+source "$(dirname "$0")/monaco_keys.sh"
 
-# A receiver standing on the Avenue de l'Hermitage in Monte-Carlo, one fix a second.
-PYTHONPATH="$(dirname "$0")" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.42460, 43.73840)" \
-  "$work/fix.nmea"
+hermitage_fix "$work/fix.nmea"
 
 run() { # name run-ms [gps] (script lines on stdin; DIR is the work folder)
   rm -rf "$work/unit"
   cp -r "$demo" "$work/unit"
-  # The language, the legal notice, the tutorial ended, then Map in the main menu (browse).
-  { printf '6000 hold options\n7000 hold enter\n8000 hold enter\n8500 hold 2\n9000 hold enter\n'
-    printf '10000 hold menu\n10500 hold 2\n11000 hold enter\n'; sed "s|DIR|$work|g"; } >"$work/$1.keys"
+  { echo "$to_browse_map"; sed "s|DIR|$work|g"; } >"$work/$1.keys"
   local gps=()
   [[ $# -ge 3 ]] && gps=(--gps "$3" --gps-line-ms 0)
   "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" "${gps[@]}" \
@@ -80,15 +73,20 @@ has list1 'focus IDW_INSTLIST' 'text IDI_INSTLIST_BKGRD_TURN1_TEXT1 "LEFT: AVENU
 has list3 'text IDI_INSTLIST_BKGRD_TURN2_TEXT2 "RIGHT: M37/ROUTE DE LA TURBIE" shown' \
   'text IDI_INSTLIST_BKGRD_TURN3_TEXT3 "DESTINATION: M37/ROUTE DE LA TURBIE" shown'
 grep -a 'TEXT[1-4] ".*\$' "$work/list1.txt" "$work/list3.txt" && fail "a stored name with its '\$' in an instruction text"
-# Each of the four rows on its panel: the same colour beside the unit in each row.
-/usr/bin/python3 - "$work/list1.png" <<'PY' || fail "the instruction list's rows are not painted alike"
+# The next turn (the first, at the start) in amber with its picture from the first set; the
+# other three rows on the same panel colour beside the unit (the fourth painted too), their
+# pictures from the second set (index + 13): on the last page the destination's is 6 + 13.
+/usr/bin/python3 - "$work/list1.png" <<'PY' || fail "the instruction list's rows are not painted as designed"
 import sys
 from PIL import Image
 im = Image.open(sys.argv[1]).convert('RGB')
 rows = [im.getpixel((300, y)) for y in (68, 112, 156, 200)]
 print(rows)
-sys.exit(0 if len(set(rows)) == 1 else 1)
+sys.exit(0 if rows[0] == (255, 207, 0) and len(set(rows[1:])) == 1 and rows[1] != rows[0] else 1)
 PY
+has list1 'image IDI_INSTLIST_BKGRD_TURN1_ICON1_DST135L 4 shown junction' \
+  'image IDI_INSTLIST_BKGRD_TURN2_ICON2_DST135L 18 shown junction'
+has list3 'image IDI_INSTLIST_BKGRD_TURN3_ICON3_DST135L 19 shown'
 
 # No fix: the route waits; S starts the simulation, which has no position of its own yet.
 run nofix 18000 <<'KEYS'
