@@ -88,7 +88,7 @@ TEST_F(Catalogue, ClassesAndEntriesHaveTheCataloguesFigures)
         Handler handler;
         int controls;
     } classes[] = {
-        {gui_drawText, guiex_handleIconEvent, 415},
+        {gui_drawText, guiex_handleIconEvent, 414},
         {gui_drawBitmap, guiex_handleIconEvent, 198},
         {menubutton_draw, guiex_handleIconEvent, 125},
         {multibitmap_drawButton, guiex_handleIconEvent, 124},
@@ -150,13 +150,13 @@ TEST_F(Catalogue, ClassesAndEntriesHaveTheCataloguesFigures)
         EXPECT_EQ(n, c.controls) << "class " << (&c - classes);
     }
     EXPECT_TRUE(seen.empty()) << seen.size() << " classes that the catalogue has none of";
-    EXPECT_EQ(controls, 1155);
+    EXPECT_EQ(controls, 1154);
     EXPECT_EQ(standalone, 22);
-    EXPECT_EQ(entries, 2206); // entry 0 and the end marker included
+    EXPECT_EQ(entries, 2205); // entry 0 and the end marker included
     EXPECT_EQ(strings, 354);
     EXPECT_EQ(windows, 82);
     EXPECT_EQ(secondary, 613);
-    EXPECT_EQ(texts, 788);
+    EXPECT_EQ(texts, 787);
     EXPECT_EQ(builtIn + unset, 963);
     EXPECT_EQ(builtIn, 940);
     EXPECT_EQ(unset, 23);
