@@ -6,6 +6,7 @@
 #include "engine/graphics/grtext.h"
 #include "apps/later_standin.h"
 #include "guicore/check.h"
+#include "guicore/colour.h"
 #include "guicore/cycle.h"
 #include "guicore/guidraw.h"
 #include "guicore/menubutton.h"
@@ -171,6 +172,46 @@ TEST_F(Catalogue, ClassesAndEntriesHaveTheCataloguesFigures)
         pictures.insert(bm);
     }
     EXPECT_EQ(pictures.size(), static_cast<size_t>(BMDEF_COUNT));
+}
+
+// Client colours by kind of window: 32 the pop-ups, 16 the four menus, 7 the big turn, 4 the POI
+// alert icon, none the demonstration keypads, 18 every other window (the driver warning too).
+TEST_F(Catalogue, WindowsHaveTheirKindsClientColour)
+{
+    struct Special {
+        const char *window;
+        uint32_t colour;
+    } special[] = {
+        {"IDW_MAP_POPUP", 32},
+        {"IDW_MESSAGE_WINDOW", 32},
+        {"IDW_VOLUME", 32},
+        {"IDW_BRIGHT", 32},
+        {"IDW_HOURGLASS", 32},
+        {"IDW_MAPRELOAD", 32},
+        {"IDW_MAPMENU_WINDOW", 32},
+        {"IDW_GPSWARNING", 32},
+        {"IDW_MAINMENU_", 16},
+        {"IDW_DESTMENU", 16},
+        {"IDW_ROUTEMENU", 16},
+        {"IDW_SETUPMENU", 16},
+        {"IDW_MAPBIGTURN", 7},
+        {"IDW_ACTIVEPOI", 4},
+        {"IDW_DEMO_KEYPAD", GUI_COLOUR_NONE},
+        {"IDW_DEMO_KEYPAD_BASE", GUI_COLOUR_NONE},
+    };
+    const ResourceEntry *t = guidef_resourceTable();
+    int windows = 0, named = 0;
+    for (int i = 1; !isEnd(t[i]); i++) {
+        if (std::strncmp(t[i].name, "IDW_", 4) != 0) continue;
+        windows++;
+        uint32_t expected = 18;
+        for (const Special &w : special)
+            if (std::strcmp(w.window, t[i].name) == 0) expected = w.colour, named++;
+        const auto *def = static_cast<const WindowDef *>(t[i].definition);
+        EXPECT_EQ(def->clientColour, expected) << t[i].name;
+    }
+    EXPECT_EQ(windows, 82);
+    EXPECT_EQ(named, static_cast<int>(std::size(special)));
 }
 
 // Every window, control and string name that the screens use resolves to its own entry.
