@@ -34,11 +34,12 @@ has start 'focus IDW_MAPBROWSER' || fail "the demonstration unit did not start o
 has waiting 'map.routeState 0' || fail "a route before the ten seconds were up ($(field waiting map.routeState))"
 has planned 'map.start 742120 4373470' || fail "the start is not favourite 1 ($(field planned map.start))"
 has planned 'map.destination.at 742750 4373960' || fail "the destination is not favourite 2 ($(field planned map.destination))"
-first=$(grep -an 'Route Calculation Stats' "$work/cycle.log" | head -1 | cut -d: -f1)
-arrived=$(grep -an 'simulating and at destination' "$work/cycle.log" | head -1 | cut -d: -f1)
+# Line numbers in the log (grep -m1 rather than head: no broken pipe under pipefail).
+first=$(grep -m1 -an 'Route Calculation Stats' "$work/cycle.log" | cut -d: -f1 || true)
+arrived=$(grep -m1 -an 'simulating and at destination' "$work/cycle.log" | cut -d: -f1 || true)
 [[ -n $first ]] || fail "the demonstration route was never calculated"
 [[ -n $arrived && $arrived -gt $first ]] || fail "the simulated drive did not arrive"
-again=$(grep -an 'Route Calculation Stats' "$work/cycle.log" | awk -F: -v a="$arrived" '$1 > a {print $1; exit}')
+again=$(awk -v a="$arrived" 'NR > a && /Route Calculation Stats/ {print NR; exit}' "$work/cycle.log")
 [[ -n $again ]] || fail "no second round after the arrival"
 
 # --- a key every five seconds from 8 s to 28 s: nothing planned until ten seconds after the last ---
