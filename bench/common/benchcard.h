@@ -5,6 +5,7 @@
 #include "apps/main.h"
 #include "apps/mapscan.h"
 #include "engine/general/geio.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/enmcache.h"
 #include "engine/mapdata/ensvm.h"
 #include "mapgen.h"
@@ -42,4 +43,6 @@ inline void benchcard_use(const std::filesystem::path &unit, uint32_t cacheBytes
     geio_reset();
     mapcache_reset();
     svm_reset();
+    // Names in the collation code, as the unit's start-up sets from config.ini's default.
+    setLanguageEncoding(1);
 }

@@ -8,6 +8,7 @@
 #include "apps/main.h"
 #include "apps/mapscan.h"
 #include "engine/general/geio.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enmcache.h"
@@ -54,6 +55,8 @@ bool writeCard(const fs::path &unit, const mapgen::CardOptions &options)
 // Loads the card's road maps; returns the number loaded.
 int load()
 {
+    // Names in the collation code, as the unit's start-up sets from config.ini's default.
+    setLanguageEncoding(1);
     if (!eninit_initMapEngine()) return -1;
     initMapLoading();
     return roadfile_loadMaps();

@@ -5,6 +5,8 @@
 #include "apps/guiex.h"
 #include "apps/main.h"
 #include "apps/settingspages.h"
+#include "engine/language/la.h"
+#include "engine/mapdata/gevers.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
 #include "guicore/resource.h"
@@ -17,9 +19,33 @@
 
 namespace {
 
-const char *const kNotices[] = {
+// The application's notice, one per language module (indexed by LanguageIndex), in Latin-1;
+// octal escapes where a hex digit follows the accented letter.
+const char *const kAppNotices[LA_LANGUAGE_COUNT] = {
+    "Pelk RDQ-71 navigation.\nThe fonts and icons of this unit are used under their licenses; the NOTICE file "
+    "that comes with the software names them.",
     "Pelk RDQ-71 navigation.\nThe fonts and icons of this unit are used under their licences; the NOTICE file "
-    "that comes with the software names them.\n",
+    "that comes with the software names them.",
+    "Pelk RDQ-71 navigatie.\nDe lettertypen en pictogrammen van dit apparaat worden gebruikt onder hun licenties; "
+    "het bestand NOTICE bij de software noemt ze.",
+    "Navigation Pelk RDQ-71.\nLes polices et ic\xF4nes de cet appareil sont utilis\351es sous leurs licences ; le "
+    "fichier NOTICE fourni avec le logiciel les cite.",
+    "Pelk RDQ-71 Navigation.\nDie Schriften und Symbole dieses Ger\xE4ts werden unter ihren Lizenzen verwendet; "
+    "die mit der Software gelieferte Datei NOTICE nennt sie.",
+    "Navigazione Pelk RDQ-71.\nI caratteri e le icone di questo apparecchio sono usati secondo le loro licenze; il "
+    "file NOTICE fornito con il software li elenca.",
+    "Navegaci\xF3n Pelk RDQ-71.\nLas fuentes e iconos de este equipo se usan bajo sus licencias; el archivo NOTICE "
+    "que acompa\361a al software las indica.",
+    "Pelk RDQ-71 navigation.\nSkrifttyperne og ikonerne p\xE5 denne enhed bruges under deres licenser; filen "
+    "NOTICE, der f\xF8lger med softwaren, n\xE6vner dem.",
+    "Pelk RDQ-71 navigering.\nTypsnitten och ikonerna i denna enhet anv\xE4nds under sina licenser; filen NOTICE "
+    "som f\xF6ljer med programvaran namnger dem.",
+};
+// Entry 0, rebuilt in the current language each time the About page opens.
+char s_appNotice[256];
+
+const char *const kNotices[] = {
+    s_appNotice,
     "Real streets: Monaco\nMap data \xA9 OpenStreetMap contributors, ODbL 1.0 "
     "(opendatacommons.org/licenses/odbl/1-0/). Extract of the OpenStreetMap database.",
     "Demo countries\nThe other maps of the demo card are generated for this unit and carry no third-party "
@@ -36,7 +62,16 @@ constexpr Month kMonths[12] = {{"Jan", "01"}, {"Feb", "02"}, {"Mar", "03"}, {"Ap
                                {"Sep", "09"}, {"Oct", "10"}, {"Nov", "11"}, {"Dec", "12"}};
 
 int s_page;
-void forget() { s_page = 0; }
+void forget()
+{
+    s_page = 0;
+    s_appNotice[0] = '\0';
+}
+
+// The labels below the model sit 16 pixels lower than their definitions.
+constexpr int kLabelsDown = 16;
+constexpr int kMovedLabels[] = {IDI_ABOUT_VERSION,     IDI_ABOUT_LANGUAGE,        IDI_ABOUT_DATE_TIME,
+                                IDI_ABOUT_HARDWARE_ID, IDI_ABOUT_VANTREL_VERSION, IDI_ABOUT_COPYRIGHT};
 
 bool digits(const char *text, int count)
 {
@@ -166,7 +201,19 @@ GuiWindow *settings_createAboutWindow()
     id[length] = '\0';
     main_safeSprintf(text, sizeof text, "Unit ID: %s", id);
     setLabel(IDI_ABOUT_HARDWARE_ID, text);
-    gui_showIcon(window, GET_ICON(IDI_ABOUT_VANTREL_VERSION), 0); // the map engine has no version text yet
+    main_safeSprintf(text, sizeof text, "Core: %s", gevers_getEngineVersion());
+    char core[sizeof text];
+    settings_formatDate(core, text, sizeof core);
+    setLabel(IDI_ABOUT_VANTREL_VERSION, core);
+    for (int id : kMovedLabels) {
+        GuiIcon *icon = GET_ICON(id);
+        if (icon == nullptr) continue;
+        icon->rect.top -= kLabelsDown;
+        icon->rect.bottom -= kLabelsDown;
+    }
+    int language = la_getLanguage();
+    if (language < 0 || language >= LA_LANGUAGE_COUNT) language = LA_US_ENGLISH;
+    main_safeSprintf(s_appNotice, sizeof s_appNotice, "%s\n", kAppNotices[language]);
     gui_showWindow(window, 1);
     guiex_setFocus(window, GET_ICON(IDI_ABOUT_NEXT_BUTNEXTUP));
     return window;

@@ -58,6 +58,8 @@ static int processKey(GuiWindow *window, int a, int32_t param1, int key);
 static int processTimer(GuiWindow *window, int id);
 static void powerOffSequence(GuiWindow *window);
 static bool isMapWindow(int id);
+static bool mapWindowExists();
+static bool hasNoParent(const GuiWindow *window);
 static void shopDemoPoke();
 static void shopDemoStart();
 static bool shopDemoRoute(int record, DestinationRecord *destination);
@@ -113,9 +115,7 @@ static int rootWndProc(GuiWindow *window, int32_t message, int32_t param1, int32
             }
             s.powerOffOpen = 0;
         }
-        if ((param2 == 0 || param2 == 2 || param2 == 3 || param2 == 13) && GET_WINDOW(IDW_MAPNAVIGATION) == nullptr &&
-            GET_WINDOW(IDW_MAPBROWSER) == nullptr && GET_WINDOW(IDW_MAPBIGTURN) == nullptr &&
-            GET_WINDOW(IDW_MAP5TURNS) == nullptr) {
+        if ((param2 == 0 || param2 == 2 || param2 == 3 || param2 == 13) && !mapWindowExists()) {
             map_init();
             s.mapShown = 1;
             if (param2 != 0) guiex_postEvent(nullptr, WM_GUI_MODAL, 0, param2);
@@ -193,6 +193,12 @@ static int processEvent(GuiWindow *window, int32_t message, int32_t param1, int3
             s.brightWindow = nullptr;
         }
         if (a == IDW_MAP_POPUP) s.popupOpen = 0;
+        // A window nobody owns (any more) leaving with no map behind it would leave the screen
+        // empty. Not during start-up: its windows come and go while the sequence runs.
+        if (s.startUpState >= 6 && hasNoParent(window) && !mapWindowExists()) {
+            map_init();
+            s.mapShown = 1;
+        }
         return 0;
     case WM_GUI_KEY: return processKey(window, a, param1, param2);
     case WM_GUI_UPDATE: map_handleEvent(window, message, param1, param2); return 0;
@@ -394,6 +400,19 @@ static void powerOffSequence(GuiWindow *window)
 static bool isMapWindow(int id)
 {
     return id == IDW_MAPNAVIGATION || id == IDW_MAPBROWSER || id == IDW_MAPBIGTURN || id == IDW_MAP5TURNS;
+}
+
+static bool mapWindowExists()
+{
+    return GET_WINDOW(IDW_MAPNAVIGATION) != nullptr || GET_WINDOW(IDW_MAPBROWSER) != nullptr ||
+           GET_WINDOW(IDW_MAPBIGTURN) != nullptr || GET_WINDOW(IDW_MAP5TURNS) != nullptr;
+}
+
+// Shown without a modal parent, or left without one when the parent was destroyed.
+static bool hasNoParent(const GuiWindow *window)
+{
+    const GuiexWindowEntry *entry = window != nullptr ? guiex_findWindow(window) : nullptr;
+    return entry != nullptr && entry->parent == nullptr;
 }
 
 static GuiWindow *boxParent(GuiWindow *fallback)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "apps/mapscan.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enrfile.h"
 #include "platform/host/headless/hostunit.h"
@@ -38,5 +39,7 @@ inline void cardunit_start(CardUnit *unit, const std::string &card, const char *
     os_init();
     initMapLoading();
     if (installStarts) installStarts();
+    // Names in the collation code, as the unit's start-up sets from config.ini's default.
+    setLanguageEncoding(1);
     unit->loaded = eninit_initMapEngine() ? roadfile_loadMaps() : 0;
 }

@@ -109,6 +109,16 @@ void mapFields(std::FILE *out)
     if (label != nullptr && compass != nullptr)
         std::fprintf(out, "map.topBar %d label %d compass %d\n", mapnavigation_getTopBarLines(),
                      static_cast<int>(label->rect.top - label->rect.bottom + 1), static_cast<int>(-compass->rect.top));
+    // A chosen start point (the shop demonstration's) and the planned destination, in 1/100000
+    // degree.
+    if (s->startPointMode != 0) {
+        NamedLocation start{};
+        destination_getLocation(&start, map_getStartPoint());
+        std::fprintf(out, "map.start %ld %ld\n", static_cast<long>(start.x), static_cast<long>(start.y));
+    }
+    int32_t dx = 0, dy = 0;
+    if (map_getNewDestinationPosition(&dx, &dy))
+        std::fprintf(out, "map.destination.at %ld %ld\n", static_cast<long>(dx), static_cast<long>(dy));
     // The destination handed to the route planning: its type and its non-empty lines.
     const DestinationRecord *d = map_getNewDestination();
     if (d == nullptr || d->type > 4 || d->lines[0][0] == 0) return;
@@ -159,6 +169,16 @@ void satelliteFields(std::FILE *out)
     }
 }
 
+// Every utterance so far: when (ms), whether it was played, and its phrase numbers and clips.
+void speechFields(std::FILE *out)
+{
+    for (const HostUtterance &u : host_utterances()) {
+        std::fprintf(out, "speech %llu %d", static_cast<unsigned long long>(u.atMs), u.played ? 1 : 0);
+        for (int id : u.ids) std::fprintf(out, " %d", id);
+        std::fputc('\n', out);
+    }
+}
+
 // Every live control of the table: its text or picture index, and whether it is shown.
 void controls(std::FILE *out)
 {
@@ -205,6 +225,7 @@ bool statedump_write(const std::string &path)
     mapPictureFields(out);
     satelliteFields(out);
     destfields_write(out);
+    speechFields(out);
     for (StateFieldWriter w : s_writers) w(out);
     controls(out);
     return std::fclose(out) == 0;

@@ -16,6 +16,7 @@
 #include "engine/display/dijourney.h"
 #include "engine/display/dineighbours.h"
 #include "engine/display/dipoi.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/enpifile.h"
 #include "engine/display/display.h"
 #include "engine/display/diworld.h"
@@ -255,6 +256,8 @@ bool draw(const Options &o, Picture *out, std::string *error)
     graph_buildPalette565();
     graph_setContext(&screen);
     eninit_setUpperStart(ENINIT_START_DISPLAY, diinit_initModules); // the product's main installs it
+    // Names in the collation code, as the unit's start-up sets from config.ini's default.
+    setLanguageEncoding(1);
     if (!eninit_initMapEngine()) return *error = "the map engine did not start", false;
     out->roadMaps = roadfile_loadMaps();
     if (out->roadMaps <= 0) return *error = "no road map loaded", false;

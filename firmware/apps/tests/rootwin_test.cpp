@@ -6,6 +6,7 @@
 #include "apps/bright.h"
 #include "apps/preferences.h"
 #include "guicore/check.h"
+#include "guicore/guiwin.h"
 #include "guicore/resource.h"
 #include "platform/host/headless/voicefile.h"
 #include "platform/platsound.h"
@@ -246,6 +247,41 @@ TEST_F(RootWindow, MapAndBackToTheMainMenu)
         tap(KEY_MENU);
     }
     EXPECT_EQ(modalId(), IDW_MAINMENU_);
+}
+
+// A window that nobody owns going away with no map behind it brings the map back, so the screen
+// is never left empty; one opened over another window does not, nor any during start-up.
+TEST_F(RootWindow, OwnerlessWindowLeavingStartsTheMap)
+{
+    struct Case {
+        const char *what;
+        bool startUpDone;
+        bool owned; // modal over the main menu
+        bool mapAfter;
+    } cases[] = {
+        {"after start-up, no owner", true, false, true},
+        {"after start-up, over the main menu", true, true, false},
+        {"during the splash, no owner", false, false, false},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        ASSERT_TRUE(writeSmallCard(hostPath('b', "korvex").string())) << c.what;
+        if (c.startUpDone) {
+            ASSERT_TRUE(startAtMainMenu()) << c.what;
+        } else {
+            ASSERT_EQ(start(kQuietStart), 0) << c.what;
+            guiex_processEvents(1); // the root window's show: the splash opens
+            ASSERT_EQ(rootwin_getStartUpState(), 1) << c.what;
+        }
+        ASSERT_EQ(GET_WINDOW(IDW_MAPBROWSER), nullptr) << c.what;
+        GuiWindow *window = guiex_createWindow(IDW_COPYRIGHT, guiex_defaultWndProc);
+        ASSERT_NE(window, nullptr) << c.what;
+        if (c.owned) guiex_doModal(guiex_getModalWindow(), window);
+        else gui_showWindow(window, 1);
+        guiex_destroyWindow(window);
+        EXPECT_EQ(GET_WINDOW(IDW_MAPBROWSER) != nullptr, c.mapAfter) << c.what;
+        TearDown();
+    }
 }
 
 // A first start asks its questions once: after they are answered and the unit is switched

@@ -11,11 +11,11 @@
 
 namespace {
 
-// Until a voice is loaded: British English, which the unit's own string file is written in,
-// and the collation code that start-up sets by default, so nothing read before start-up
-// looks different from what follows it.
+// British English until a voice is loaded or chosen (the unit's own string file is written in
+// it), and names as stored until start-up sets the map's text code from config.ini (before any
+// map name is read).
 constexpr int kStartLanguage = LA_UK_ENGLISH;
-constexpr uint8_t kStartTransformMode = 1;
+constexpr uint8_t kStartTransformMode = 0;
 
 int s_language = kStartLanguage;
 LaChangeCallback s_changeCallback = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/graphics/grtext.h"
 #include "apps/later_standin.h"
 #include "guicore/check.h"
+#include "guicore/colour.h"
 #include "guicore/cycle.h"
 #include "guicore/guidraw.h"
 #include "guicore/menubutton.h"
@@ -89,7 +90,7 @@ TEST_F(Catalogue, ClassesAndEntriesHaveTheCataloguesFigures)
         Handler handler;
         int controls;
     } classes[] = {
-        {gui_drawText, guiex_handleIconEvent, 415},
+        {gui_drawText, guiex_handleIconEvent, 414},
         {gui_drawBitmap, guiex_handleIconEvent, 198},
         {menubutton_draw, guiex_handleIconEvent, 125},
         {multibitmap_drawButton, guiex_handleIconEvent, 124},
@@ -151,13 +152,13 @@ TEST_F(Catalogue, ClassesAndEntriesHaveTheCataloguesFigures)
         EXPECT_EQ(n, c.controls) << "class " << (&c - classes);
     }
     EXPECT_TRUE(seen.empty()) << seen.size() << " classes that the catalogue has none of";
-    EXPECT_EQ(controls, 1155);
+    EXPECT_EQ(controls, 1154);
     EXPECT_EQ(standalone, 22);
-    EXPECT_EQ(entries, 2206); // entry 0 and the end marker included
+    EXPECT_EQ(entries, 2205); // entry 0 and the end marker included
     EXPECT_EQ(strings, 354);
     EXPECT_EQ(windows, 82);
     EXPECT_EQ(secondary, 613);
-    EXPECT_EQ(texts, 788);
+    EXPECT_EQ(texts, 787);
     EXPECT_EQ(builtIn + unset, 963);
     EXPECT_EQ(builtIn, 940);
     EXPECT_EQ(unset, 23);
@@ -172,6 +173,46 @@ TEST_F(Catalogue, ClassesAndEntriesHaveTheCataloguesFigures)
         pictures.insert(bm);
     }
     EXPECT_EQ(pictures.size(), static_cast<size_t>(BMDEF_COUNT));
+}
+
+// Client colours by kind of window: 32 the pop-ups, 16 the four menus, 7 the big turn, 4 the POI
+// alert icon, none the demonstration keypads, 18 every other window (the driver warning too).
+TEST_F(Catalogue, WindowsHaveTheirKindsClientColour)
+{
+    struct Special {
+        const char *window;
+        uint32_t colour;
+    } special[] = {
+        {"IDW_MAP_POPUP", 32},
+        {"IDW_MESSAGE_WINDOW", 32},
+        {"IDW_VOLUME", 32},
+        {"IDW_BRIGHT", 32},
+        {"IDW_HOURGLASS", 32},
+        {"IDW_MAPRELOAD", 32},
+        {"IDW_MAPMENU_WINDOW", 32},
+        {"IDW_GPSWARNING", 32},
+        {"IDW_MAINMENU_", 16},
+        {"IDW_DESTMENU", 16},
+        {"IDW_ROUTEMENU", 16},
+        {"IDW_SETUPMENU", 16},
+        {"IDW_MAPBIGTURN", 7},
+        {"IDW_ACTIVEPOI", 4},
+        {"IDW_DEMO_KEYPAD", GUI_COLOUR_NONE},
+        {"IDW_DEMO_KEYPAD_BASE", GUI_COLOUR_NONE},
+    };
+    const ResourceEntry *t = guidef_resourceTable();
+    int windows = 0, named = 0;
+    for (int i = 1; !isEnd(t[i]); i++) {
+        if (std::strncmp(t[i].name, "IDW_", 4) != 0) continue;
+        windows++;
+        uint32_t expected = 18;
+        for (const Special &w : special)
+            if (std::strcmp(w.window, t[i].name) == 0) expected = w.colour, named++;
+        const auto *def = static_cast<const WindowDef *>(t[i].definition);
+        EXPECT_EQ(def->clientColour, expected) << t[i].name;
+    }
+    EXPECT_EQ(windows, 82);
+    EXPECT_EQ(named, static_cast<int>(std::size(special)));
 }
 
 // Every window, control and string name that the screens use resolves to its own entry.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/general/geio.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enmcache.h"
 #include "engine/mapdata/enrfile.h"
@@ -71,6 +72,8 @@ inline bool fuzzmapunit_loadMap()
     svm_reset();
     roadfile_reset();
     filename_addKind("road:", fuzzmapunit_roadFile);
+    // Names in the collation code, as the unit's start-up sets from config.ini's default.
+    setLanguageEncoding(1);
     return eninit_initMapEngine() && roadfile_loadMaps() == 1;
 }
 

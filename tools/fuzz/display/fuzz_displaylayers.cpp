@@ -14,6 +14,7 @@
 #include "engine/display/display.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grmain.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/enafile.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enpfile.h"
@@ -149,6 +150,8 @@ void drawFrames()
     filename_addKind("arc:", fileOf<ARC>);
     filename_addKind("poi:", fileOf<POI>);
     eninit_setUpperStart(ENINIT_START_DISPLAY, diinit_initModules); // the product's main installs it
+    // Names in the collation code, as the unit's start-up sets from config.ini's default.
+    setLanguageEncoding(1);
     if (!eninit_initMapEngine() || roadfile_loadMaps() != 1) return;
     arcfile_loadMaps();
     polyfile_loadMaps();

@@ -124,6 +124,8 @@ void run()
     svm_reset();
     poifile_reset();
     filename_addKind("poi:", poiFile);
+    // Names in the collation code, as the unit's start-up sets from config.ini's default.
+    setLanguageEncoding(1);
     if (!eninit_initMapEngine() || poifile_loadMaps() != 1) return;
     MapHandle map = englobal_getPoiMaps()[0];
     walkTables(map);

@@ -6,6 +6,7 @@
 #include "engine/guidance/enjourney.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplock.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/englobal.h"
 #include "engine/mapdata/enmcache.h"
@@ -47,6 +48,8 @@ void setUp()
     s_written = mapgen::writeRoadMap(s_grid.map);
     fuzzmapunit_save(s_written.image);
     filename_addKind("road:", fuzzmapunit_roadFile);
+    // Names in the collation code, as the unit's start-up sets from config.ini's default.
+    setLanguageEncoding(1);
     if (!eninit_initMapEngine() || roadfile_loadMaps() != 1) std::abort();
     s_base = mapfile_getMapStart(englobal_getRoadMaps()[0]);
 }

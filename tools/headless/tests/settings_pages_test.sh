@@ -57,6 +57,12 @@ KEYS
     [[ -s $shot ]] || fail "$name at $depth bpp: no screenshot"
   done
 done <<<"$pages"
+# The About page names the map engine's build with its date in the page's order; the first
+# copyright page is the application's notice in the unit's language (the demo voice's British).
+grep -aqx 'text IDI_ABOUT_VANTREL_VERSION "Core: Q-lane-PELK-v1_17_0005 12-01-2006 12:46:29" shown' "$work/about-16.txt" ||
+  fail "About: no engine version line ($(grep -a VANTREL "$work/about-16.txt" || true))"
+grep -aq '^text IDI_COPYRIGHT_1 "Pelk RDQ-71 navigation.\\n.*licences.*\\n" shown' "$work/copyright-16.txt" ||
+  fail "copyright: not the British notice ($(grep -a IDI_COPYRIGHT_1 "$work/copyright-16.txt" || true))"
 # Save then restart: Safety's "Warn when GPS lost" switched on and saved is on after a restart.
 toSafety="$toSetup
 7500 hold 2

@@ -3,6 +3,7 @@
 // house numbers run odd and even without overlapping, and the basemap of the uncovered country loads;
 // each country has a POI map of its districts.
 #include "apps/mapscan.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/enafile.h"
 #include "engine/mapdata/enarc.h"
 #include "engine/mapdata/eninit.h"
@@ -40,6 +41,8 @@ class DemoCardTest : public UnitFixture {
         initMapLoading();
         host_setMapCacheSize(32u << 20);
         os_init();
+        // Names in the collation code, as the unit's start-up sets from config.ini's default.
+        setLanguageEncoding(1);
         ASSERT_EQ(eninit_initMapEngine(), 1);
         ASSERT_EQ(roadfile_loadMaps(), 4);
     }

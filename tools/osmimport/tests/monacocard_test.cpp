@@ -4,6 +4,7 @@
 // the demo unit starting with Monaco as road map 0.
 #include "apps/mapscan.h"
 #include "engine/general/enaccent.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enmfile.h"
@@ -177,6 +178,8 @@ class MonacoCardTest : public UnitFixture {
         initMapLoading();
         host_setMapCacheSize(32u << 20);
         os_init();
+        // Names in the collation code, as the unit's start-up sets from config.ini's default.
+        setLanguageEncoding(1);
         ASSERT_EQ(eninit_initMapEngine(), 1);
         ASSERT_EQ(roadfile_loadMaps(), 1);
         ASSERT_EQ(poifile_loadMaps(), 1);

@@ -31,7 +31,7 @@ class LanguageTest : public PhraseFixture {
 TEST_F(LanguageTest, CallbackRunsOnceAfterARealChangeAndSeesTheNewLanguage)
 {
     EXPECT_EQ(la_getLanguage(), LA_UK_ENGLISH);
-    EXPECT_EQ(la_getTransformMode(), 1);
+    EXPECT_EQ(la_getTransformMode(), 0);
     la_setLanguageChangeCallback(countCallback);
     la_setLanguage(LA_UK_ENGLISH);
     EXPECT_EQ(s_callbacks, 0);

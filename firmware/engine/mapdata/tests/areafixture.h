@@ -4,6 +4,7 @@
 
 #include "mapfixture.h"
 
+#include "engine/language/la.h"
 #include "engine/mapdata/enafile.h"
 #include "engine/mapdata/enpfile.h"
 
@@ -44,6 +45,8 @@ class AreaFixture : public MapFixture {
     {
         host_setMapCacheSize(16u << 20);
         os_init();
+        // Names in the collation code, as the unit's start-up sets from config.ini's default.
+        setLanguageEncoding(1);
         if (!eninit_initMapEngine()) return -1;
         arcfile_loadMaps();
         return polyfile_loadMaps();

@@ -3,6 +3,7 @@
 // word after each step.
 #include "mapfixture.h"
 
+#include "engine/language/la.h"
 #include "engine/mapdata/enformat.h"
 
 #include <map>
@@ -34,6 +35,8 @@ class CacheTest : public MapFixture {
         addMap("PATTR1.MAP", patternMap(sizes));
         host_setMapCacheSize(region);
         os_init();
+        // Names in the collation code, as the unit's start-up sets from config.ini's default.
+        setLanguageEncoding(1);
         EXPECT_EQ(eninit_initMapEngine(), 1);
         MapHandle map = mapfile_open("b:\\korvex\\maps\\PATTR1.MAP");
         EXPECT_NE(map, nullptr);

@@ -2,6 +2,7 @@
 // reads giving their slot back, and the conversion of road sectors while their data is loaded.
 #include "mapfixture.h"
 
+#include "engine/language/la.h"
 #include "engine/mapdata/enformat.h"
 
 #include <filesystem>
@@ -24,6 +25,8 @@ class SectorTest : public MapFixture {
         EXPECT_TRUE(mapgen::saveMap(hostPath('b', "korvex/polys").string(), name, image));
         host_setMapCacheSize(16u << 20);
         os_init();
+        // Names in the collation code, as the unit's start-up sets from config.ini's default.
+        setLanguageEncoding(1);
         EXPECT_EQ(eninit_initMapEngine(), 1);
         MapHandle map = mapfile_open(("b:\\korvex\\polys\\" + name).c_str());
         if (map == nullptr || mapfile_lockChunk(map, 0) != 1 || mapfile_placeMap(map, 0, "mapEnd - mapStart") == 0)

@@ -4,6 +4,7 @@
 
 #include "platform/fileprov.h"
 #include "engine/general/geio.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enmcache.h"
 #include "engine/mapdata/enmfile.h"
@@ -58,6 +59,8 @@ class MapFixture : public UnitFixture {
     {
         host_setMapCacheSize(cacheBytes);
         os_init();
+        // Names in the collation code, as the unit's start-up sets from config.ini's default.
+        setLanguageEncoding(1);
         if (!eninit_initMapEngine()) return -1;
         return roadfile_loadMaps();
     }
