@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the demo unit tells the driver on the Monaco card, by keys as a driver presses them: the
-# district of a street row stays the same on its details page; a trip's flags have their
-# pictures and a stop reached on the way is said in the status bar.
+# district of a street row stays the same on its details page; the satellites of a fix count as
+# tracked without GSV sentences; a trip's flags have their pictures and a stop reached on the
+# way is said in the status bar.
 # Usage: monaco_notices_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 demo=$2
@@ -37,4 +38,17 @@ KEYS
 has larvotto-list 'control IDI_TEXTLIST_ITEM01' 'text IDI_TEXTLIST_ITEM01 "BOULEVARD DU LARVOTTO, LA CONDAMINE" shown'
 has larvotto-details 'focus IDW_DESTWIZARDDETAILS' \
   'text IDI_DESTWIZARDDETAILS_SEARCHRESULTTEXTBOX "BOULEVARD DU LARVOTTO, LA CONDAMINE, 98000, MONACO" shown'
-echo "notices: a street row's district kept on its details"
+
+# ---- The satellites of a receiver that sends no GSV sentences: the eight of its fix are tracked.
+standing 43.7400 7.4200 "$work/nogsv.nmea"
+fresh
+run satellites 11000 --gps "$work/nogsv.nmea" --gps-line-ms 0 <<'KEYS'
+6000 hold menu
+6500 hold 2
+7000 hold enter
+9000 tap IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED
+10000 state DIR/satellites.txt
+KEYS
+has satellites 'focus IDW_SATELLITEWIN' 'satellites.used 8' 'satellites.tracked 8' 'text IDI_GPSS_TRACKING "Tracking 8" shown'
+
+echo "notices: a street row's district kept on its details, satellites tracked without GSV"
