@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the demo unit tells the driver on the Monaco card, by keys as a driver presses them: the
 # district of a street row stays the same on its details page; the satellites of a fix count as
-# tracked without GSV sentences; a trip's flags have their pictures and a stop reached on the
+# tracked without GSV sentences; the tutorial's last page says what Next does; a trip's flags have their pictures and a stop reached on the
 # way is said in the status bar.
 # Usage: monaco_notices_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
@@ -51,4 +51,27 @@ run satellites 11000 --gps "$work/nogsv.nmea" --gps-line-ms 0 <<'KEYS'
 KEYS
 has satellites 'focus IDW_SATELLITEWIN' 'satellites.used 8' 'satellites.tracked 8' 'text IDI_GPSS_TRACKING "Tracking 8" shown'
 
-echo "notices: a street row's district kept on its details, satellites tracked without GSV"
+# ---- Show Tutorial from the main menu: the seventh page says what its Next does, and does it.
+fresh
+run tutorial 12000 <<'KEYS'
+6000 hold 2
+6300 hold 2
+6600 hold 2
+6900 hold 2
+7300 hold enter
+8000 hold options
+8300 hold options
+8600 hold options
+8900 hold options
+9200 hold options
+9800 hold options
+10200 state DIR/tut7.txt
+10400 hold options
+11000 state DIR/tutend.txt
+KEYS
+has tut7 'text IDI_TUT6_TITLENUM "7/7" shown'
+grep -aq '^text IDI_TUT6_TEXT.*Press Next to close the tutorial\." shown' "$work/tut7.txt" ||
+  fail "page 7 does not say that Next closes the tutorial: $(grep -a '^text IDI_TUT6_TEXT' "$work/tut7.txt")"
+has tutend 'focus IDW_MAINMENU_'
+
+echo "notices: a street row's district kept on its details, satellites tracked without GSV, the tutorial's last Next"
