@@ -51,6 +51,36 @@ run satellites 11000 --gps "$work/nogsv.nmea" --gps-line-ms 0 <<'KEYS'
 KEYS
 has satellites 'focus IDW_SATELLITEWIN' 'satellites.used 8' 'satellites.tracked 8' 'text IDI_GPSS_TRACKING "Tracking 8" shown'
 
+# ---- An avoid area drawn on the browse map: while its second corner follows the cursor the status
+# bar says how to finish it, also after the cursor has rested; Enter ends it and the hint.
+fresh
+run area 16000 --gps "$work/nogsv.nmea" --gps-line-ms 0 <<'KEYS'
+6000 hold menu
+6500 hold 2
+7000 hold enter
+8000 hold enter
+8500 hold enter
+9300 state DIR/area-menu.txt
+9500 hold 2
+9700 hold 2
+9900 hold 2
+10100 hold 2
+10500 hold enter
+11000 state DIR/area-drawn.txt
+11500 hold 3
+11700 hold 3
+12000 state DIR/area-moved.txt
+13500 state DIR/area-rested.txt
+14000 hold enter
+15000 state DIR/area-done.txt
+KEYS
+has area-menu 'focus IDW_MAPMENU_WINDOW'
+hint='text IDI_MAPBROWSER_MAPICON_BOTTOMBAR_STREETLABEL "MOVE CORNER, OK" shown'
+for step in drawn moved rested; do has area-$step 'map.cursorShown 1' "$hint"; done
+has area-done 'map.cursorShown 0'
+! grep -aqxF "$hint" "$work/area-done.txt" || fail "the hint stays after the area is finished"
+[[ $(stat -c %s "$work/unit/a/geoban.dat") == 128 ]] || fail "geoban.dat does not hold the one area"
+
 # ---- Show Tutorial from the main menu: the seventh page says what its Next does, and does it.
 fresh
 run tutorial 12000 <<'KEYS'
@@ -74,4 +104,24 @@ grep -aq '^text IDI_TUT6_TEXT.*Press Next to close the tutorial\." shown' "$work
   fail "page 7 does not say that Next closes the tutorial: $(grep -a '^text IDI_TUT6_TEXT' "$work/tut7.txt")"
 has tutend 'focus IDW_MAINMENU_'
 
-echo "notices: a street row's district kept on its details, satellites tracked without GSV, the tutorial's last Next"
+# ---- A three-stop favourite simulated from Monaco-Ville: the first stop is said in the status bar
+# when it is reached (over the POI alerts of the sights on the way), and the flags of the trip
+# have their pictures.
+fresh
+here=$(cd "$(dirname "$0")" && pwd)
+PYTHONPATH="$here" python3 - "$work/unit/a" "$work/fix.nmea" <<'PY'
+import sys, destfiles as d
+a = sys.argv[1]
+trip = d.favourite('HARBOUR TRIP', [(0, 7.41527, 43.72878), (0, 7.4212, 43.7347), (0, 7.4275, 43.7396)])
+open(a + '/FavVer4.dat', 'wb').write(d.favourite('<EMPTY>', []) + trip + d.favourite('', []) * 6)
+d.fix_log(sys.argv[2], 7.42460, 43.73840)
+PY
+{ printf '9500 hold enter\n10200 hold 2\n10800 hold enter\n11800 hold enter\n13500 hold enter\n19000 hold simulation\n'
+  for ms in $(seq 70000 500 100000); do echo "$ms state DIR/stop-$ms.txt"; done; } | run stop 100500 --gps "$work/fix.nmea" --gps-line-ms 0
+said=$(grep -alx 'text IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL "STOP REACHED" shown' "$work"/stop-*.txt | head -1 || true)
+[[ -n $said ]] || fail "the first stop passed without a word: $(grep -ah 'STREETLABEL' "$work"/stop-*.txt | sort | uniq -c | tr '\n' ' ')"
+grep -aqx 'map.leg 1 3' "$said" || fail "the stop was said on leg $(grep -a '^map.leg' "$said")"
+grep -aqx 'map.leg 0 3' "$work/stop-70000.txt" || fail "the trip did not start on its first leg"
+! grep -a "can't find bitmap\|Resource bitmap .* not found" "$work/stop.log" || fail "a picture of the map is missing"
+
+echo "notices: a street row's district kept on its details, satellites tracked without GSV, the tutorial's last Next, a stop reached"
