@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the demo unit tells the driver on the Monaco card, by keys as a driver presses them: the
 # district of a street row stays the same on its details page; the satellites of a fix count as
-# tracked without GSV sentences; the tutorial's last page says what Next does; a trip's flags have their pictures and a stop reached on the
-# way is said in the status bar.
+# tracked without GSV sentences; drawing an avoid area says how to finish it; a zoom that ends the
+# following of the browse map says "MANUAL"; the tutorial's last page says what Next does; a
+# trip's flags have their pictures and a stop reached on the way is said in the status bar.
 # Usage: monaco_notices_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 demo=$2
@@ -81,6 +82,28 @@ has area-done 'map.cursorShown 0'
 ! grep -aqxF "$hint" "$work/area-done.txt" || fail "the hint stays after the area is finished"
 [[ $(stat -c %s "$work/unit/a/geoban.dat") == 128 ]] || fail "geoban.dat does not hold the one area"
 
+# ---- Zooming in the following browse map makes it manual, and the status bar says so, also with
+# the cursor shown (Cancel first makes the view follow again).
+fresh
+run zoom 12000 --gps "$work/nogsv.nmea" --gps-line-ms 0 <<'KEYS'
+6000 hold menu
+6500 hold 2
+7000 hold enter
+8000 state DIR/zoom-before.txt
+8500 hold zoom-in
+9500 state DIR/zoom-plain.txt
+10000 hold cancel
+10300 state DIR/zoom-back.txt
+10500 hold enter
+11000 hold zoom-in
+11800 state DIR/zoom-cursor.txt
+KEYS
+has zoom-before 'map.automatic 1'
+has zoom-back 'map.automatic 1'
+for step in plain cursor; do
+  has zoom-$step 'map.automatic 0' 'text IDI_MAPBROWSER_MAPICON_BOTTOMBAR_STREETLABEL "MANUAL" shown'
+done
+
 # ---- Show Tutorial from the main menu: the seventh page says what its Next does, and does it.
 fresh
 run tutorial 12000 <<'KEYS'
@@ -124,4 +147,4 @@ grep -aqx 'map.leg 1 3' "$said" || fail "the stop was said on leg $(grep -a '^ma
 grep -aqx 'map.leg 0 3' "$work/stop-70000.txt" || fail "the trip did not start on its first leg"
 ! grep -a "can't find bitmap\|Resource bitmap .* not found" "$work/stop.log" || fail "a picture of the map is missing"
 
-echo "notices: a street row's district kept on its details, satellites tracked without GSV, the tutorial's last Next, a stop reached"
+echo "notices: a street row's district kept on its details, satellites tracked without GSV, the tutorial's last Next, the avoid area's hint, MANUAL on zooming, a stop reached"
