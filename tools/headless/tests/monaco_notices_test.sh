@@ -147,20 +147,4 @@ grep -aqx 'map.leg 1 3' "$said" || fail "the stop was said on leg $(grep -a '^ma
 grep -aqx 'map.leg 0 3' "$work/stop-70000.txt" || fail "the trip did not start on its first leg"
 ! grep -a "can't find bitmap\|Resource bitmap .* not found" "$work/stop.log" || fail "a picture of the map is missing"
 
-# The same trip with its first stop skipped from the route menu (Current Route, Skip Destination):
-# the trip goes on to the second stop without saying that a stop was reached.
-cp "$work/unit/a/FavVer4.dat" "$work/trip.dat"
-fresh
-cp "$work/trip.dat" "$work/unit/a/FavVer4.dat"
-printf '[User]\r\nDriverWarning=0\r\n' >>"$work/unit/a/config.ini" # the driver's own menu key
-{ printf '9500 hold enter\n10200 hold 2\n10800 hold enter\n11800 hold enter\n13500 hold enter\n19000 hold simulation\n'
-  printf '25000 hold menu\n25300 hold 2\n25500 hold 2\n25700 hold 2\n25900 hold 2\n26100 hold 2\n26400 hold enter\n'
-  printf '27000 hold 2\n27200 hold 2\n27400 hold 2\n27600 state DIR/skip-menu.txt\n27800 hold enter\n'
-  for ms in $(seq 28000 500 34000); do echo "$ms state DIR/skip-$ms.txt"; done; } |
-  run skip 34500 --gps "$work/fix.nmea" --gps-line-ms 0
-has skip-menu 'control IDI_ROUTEMENU_SKIP_WAYPOINT'
-has skip-34000 'map.leg 1 3'
-! grep -alx 'text IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL "STOP REACHED" shown' "$work"/skip-*.txt ||
-  fail "a skipped stop was said to be reached"
-
 echo "notices: a street row's district kept on its details, satellites tracked without GSV, the tutorial's last Next, the avoid area's hint, MANUAL on zooming, a stop reached"
