@@ -211,6 +211,8 @@ void readSnapshot()
         // The simulation answers its set speed even with no journey to drive, when it stands.
         if (gpparse_getSource() == GPS_SOURCE_SIMULATION && enjourney_getLegCount() == 0) n.speedKnots = 0;
         if (n.speedKnots > 1) n.heading = gpparse_getCourse() * 10;
+        // A satellite used in the fix is tracked, whether or not the receiver sends its GSV.
+        if (n.tracked < n.used) n.tracked = n.used;
     }
     for (int i = 0; i < GPSSAT_SLOTS; ++i) {
         SatelliteSlot &slot = s.slots[i];

@@ -351,8 +351,10 @@ int main_test(int argc, char **argv)
     dropGpsByte();
 
     resource_setTable(guidef_resourceTable());
-    // The map's arrows, no-entry signs and flags are built-in pictures no screen names.
+    // The map's arrows, no-entry signs and flags are built-in pictures no screen names: the
+    // map display asks for them by name, and the bitmap files must fill them all the same.
     dineighbours_get()->findBitmap = bmdef_find;
+    resource_setNamedBitmapFinder(bmdef_find);
     dipoi_install(dineighbours_get());
     selectVoice();
     dropGpsByte();

@@ -49,6 +49,7 @@ struct MapScreenState {
     WorldPoint centre;
     int32_t recalcDistance, recalcCount, routeId, pendingModalResult, stopCount, flashStep;
     int32_t cursorX, cursorY;
+    uint32_t stopNoticeTime; // ms, when a reached stop was last said (0: never)
     WorldPoint savedCentre;
     char infoValue[12], infoUnit[6], statusText[128], lastStatusText[72];
     Rect mapsBounds;
@@ -142,6 +143,9 @@ void map_checkRouteWarnings(GuiWindow *window);
 
 // Status bar, information field, picture, zoom.
 void map_showStatusText(const char *text, int timed, int flashing);
+// A stop of the trip reached on the way, said as a flashing message that POI alerts leave alone.
+void map_showStopReached();
+int map_isStopNoticeShown();
 void map_showProgress(GuiWindow *window, const char *text, int progress);
 int map_updateInfoField();
 int map_getInfoType();

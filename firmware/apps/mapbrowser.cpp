@@ -57,9 +57,15 @@ int browserWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
 
 void showMode()
 {
-    int id = map_isCursorShown() ? IDS_MAP_SELECT : s_automatic ? IDS_MAP_AUTOMATIC : IDS_MAP_MANUAL;
+    int id = !map_isCursorShown() ? (s_automatic ? IDS_MAP_AUTOMATIC : IDS_MAP_MANUAL)
+             : s_drawingArea      ? IDS_MAP_AREA_CORNER
+                                  : IDS_MAP_SELECT;
     map_showStatusText(GET_STRING(id), 1, 0);
 }
+
+// The cursor's status text: while an avoid area is drawn, how to finish it ("SELECT" alone
+// left the driver guessing that the cursor now moves the area's second corner).
+void showCursorHint() { map_showStatusText(GET_STRING(s_drawingArea ? IDS_MAP_AREA_CORNER : IDS_MAP_SELECT), 0, 0); }
 
 void following(int on)
 {
@@ -173,6 +179,7 @@ void chooseAtCursor(GuiWindow *window, bool fromTouch = false, int32_t touchX = 
         s_drawingArea = 0;
         s_area = nullptr;
         map_setCursorShown(0);
+        showMode();
         saveAreas();
         map_repaint(window, 1);
         return;
@@ -255,6 +262,7 @@ void menuResult(GuiWindow *window, int result)
         s_area = nullptr;
         followCorner();
         s_drawingArea = s_area != nullptr;
+        showCursorHint();
         map_repaint(window, 1);
         break;
     }
@@ -304,7 +312,7 @@ void moveCursor(GuiWindow *window, int key)
     map_getState()->cursorY = y;
     if (s_drawingArea) followCorner();
     map_restartTimer(window, 1000, MAP_TIMER_DESCRIBE, nullptr);
-    map_showStatusText(GET_STRING(IDS_MAP_SELECT), 0, 0);
+    showCursorHint();
     map_repaint(window, dx != 0 || dy != 0);
 }
 
@@ -487,7 +495,9 @@ int browserWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
     case WM_GUI_TIMER:
         if (param1 == MAP_TIMER_DESCRIBE) {
             guiex_killTimer(window, MAP_TIMER_DESCRIBE, nullptr);
-            if (map_isCursorShown()) describeCursor();
+            // The road under a corner is not what the driver picks: the hint stays.
+            if (s_drawingArea) showCursorHint();
+            else if (map_isCursorShown()) describeCursor();
             return 1;
         }
         if (param1 == MAP_TIMER_AUTOZOOM) {
@@ -584,6 +594,7 @@ int mapbrowserbitmap_click(GuiWindow *window, GuiIcon *icon, int key, int touchT
             map_getState()->cursorY = y;
             if (s_drawingArea) {
                 followCorner();
+                showCursorHint();
                 map_repaint(window, 1);
             } else {
                 describeCursor();

@@ -39,6 +39,8 @@ namespace {
 
 TripRecord s_journey[TRIP_RECORDS];
 RouteCalcStats s_stats;
+// A stop skipped from the menu passes without being said to be reached.
+uint8_t s_skipping;
 
 NamedLocation *locationOf(DestinationRecord *d) { return reinterpret_cast<NamedLocation *>(d->location); }
 
@@ -449,6 +451,8 @@ void map_passWaypoint(int leg)
     }
     if (leg <= settings->reachedLeg) return;
     settings->reachedLeg = leg;
+    // The driver hears the arrival only with the voice on: the status bar says it too.
+    if (!s_skipping) map_showStopReached();
     for (int i = 0; i + 1 < TRIP_RECORDS; i++) s_journey[i] = s_journey[i + 1];
     multiroute_clearRecord(&s_journey[TRIP_RECORDS - 1]);
     multiroute_writeFile(MULTIROUTE_ROUTE_FILE, s_journey, TRIP_RECORDS);
@@ -460,7 +464,9 @@ int map_skipWaypoint()
     if (map_getState()->startPointMode != 0) return 0;
     if (rtv3api_getCurrentLeg() + 1 >= rtv3api_getLegCount()) return 0;
     map_getSettings()->reachedLeg = -1;
+    s_skipping = 1;
     map_passWaypoint(rtv3api_getCurrentLeg());
+    s_skipping = 0;
     rtv3api_nextLeg();
     map_startRouteCalculation(map_getState()->currentMapModeWindow, 1);
     return 1;
@@ -492,5 +498,6 @@ static void maprouteReset()
 {
     for (TripRecord &r : s_journey) multiroute_clearRecord(&r);
     s_stats = RouteCalcStats{};
+    s_skipping = 0;
 }
 FW_RESET(maprouteReset, FWRESET_APPS);

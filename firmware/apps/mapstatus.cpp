@@ -161,6 +161,18 @@ void infoValue(char *value, char *unit)
 
 } // namespace
 
+void map_showStopReached()
+{
+    map_showStatusText(GET_STRING(IDS_MAP_STOP_REACHED), 1, 1);
+    map_getState()->stopNoticeTime = osTime() | 1; // never 0, which means none
+}
+
+int map_isStopNoticeShown()
+{
+    uint32_t since = map_getState()->stopNoticeTime;
+    return since != 0 && osTime() - since < 5000 ? 1 : 0;
+}
+
 void map_showStatusText(const char *text, int timed, int flashing)
 {
     MapScreenState *s = map_getState();
@@ -561,7 +573,7 @@ void map_showPoiAlerts(GuiWindow *, const char *soundFolder, PoiAlert *alerts, i
             a.sounded = 1;
         }
         // The speed warning's message is the driver's safety: an alert does not cover it.
-        if (a.visual != 1 || mapspeedometer_isMessageShown()) continue;
+        if (a.visual != 1 || mapspeedometer_isMessageShown() || map_isStopNoticeShown()) continue;
         a.distance -= 20;
         // Room for "1000" and "99.9" with their terminator: four bytes cut 1000 m to "100".
         char distance[12], unit[8], name[121], text[120];

@@ -31,6 +31,7 @@ static struct {
 
 // Where the name search goes on from: a file in table order is read in one pass.
 static int s_lastMatch;
+static ResourceBitmapFinder s_namedBitmaps;
 
 static int findDefinition(const void *definition);
 static int isEnd(const ResourceEntry *entry);
@@ -175,10 +176,13 @@ void resource_forgetLiveRecords()
     }
 }
 
+void resource_setNamedBitmapFinder(ResourceBitmapFinder find) { s_namedBitmaps = find; }
+
 void resource_reset()
 {
     resource_forgetLiveRecords();
     resource_setTable(nullptr);
+    s_namedBitmaps = nullptr;
     s_reader.file = nullptr;
     s_reader.position = s_reader.count = 0;
 }
@@ -340,23 +344,16 @@ static void registerBitmapFile(const char *path)
             break;
         }
         int32_t dataOffset = offset + static_cast<int32_t>(BMFILE_HEADER_SIZE);
-        bool found = false;
-        for (int i = 1; s_table != nullptr && !isEnd(&s_table[i]); i++) {
-            ResourceEntry *e = &s_table[i];
-            if (e->size != -1 || e->data == nullptr) continue;
-            const GraphBitmap *bm = static_cast<const GraphBitmap *>(e->data);
-            if (std::strncmp(bm->name, name, sizeof bm->name) != 0) continue;
-            if (bm->fileBacked && bm->data != nullptr) {
-                BitmapFileSlot *slot = graph_bitmapSlot(bm);
-                slot->dataSize = recordSize - BMFILE_HEADER_SIZE;
-                slot->fileOffset = static_cast<uint32_t>(dataOffset);
-                std::strncpy(slot->fileName, path, sizeof slot->fileName - 1);
-                slot->fileName[sizeof slot->fileName - 1] = '\0';
-            }
-            found = true;
-            break;
+        const GraphBitmap *bm = resource_findBitmap(name);
+        if (bm == nullptr && s_namedBitmaps != nullptr) bm = s_namedBitmaps(name);
+        if (bm == nullptr) os_debugPrintf("Resource bitmap %s not found in program code.\n", name);
+        else if (bm->fileBacked && bm->data != nullptr) {
+            BitmapFileSlot *slot = graph_bitmapSlot(bm);
+            slot->dataSize = recordSize - BMFILE_HEADER_SIZE;
+            slot->fileOffset = static_cast<uint32_t>(dataOffset);
+            std::strncpy(slot->fileName, path, sizeof slot->fileName - 1);
+            slot->fileName[sizeof slot->fileName - 1] = '\0';
         }
-        if (!found) os_debugPrintf("Resource bitmap %s not found in program code.\n", name);
         int64_t next = static_cast<int64_t>(dataOffset) + (recordSize - BMFILE_HEADER_SIZE);
         if (next > INT32_MAX) break;
         offset = static_cast<int32_t>(next);

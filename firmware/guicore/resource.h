@@ -41,6 +41,10 @@ int resource_getWindowId(const GuiWindow *window);
 int resource_findByName(const char *name);
 // The bitmap of that bitmap name that some entry shows (the classes' built-in pictures).
 const GraphBitmap *resource_findBitmap(const char *bitmapName);
+// Pictures that no entry shows but that are asked for by name (the map's flags and arrows):
+// the bitmap files register their pixels through this lookup too. NULL: none.
+using ResourceBitmapFinder = const GraphBitmap *(*)(const char *bitmapName);
+void resource_setNamedBitmapFinder(ResourceBitmapFinder find);
 
 uint16_t resource_readChar(OsFile file);
 // Reads every language string file into the table; also the language-change callback.

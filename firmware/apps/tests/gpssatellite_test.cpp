@@ -93,8 +93,9 @@ TEST(SatelliteGround, AnyInputStaysOnTheGrid)
                 }
 }
 
-// Twelve satellites at Monaco as a receiver reports them once a second.
-std::string receiverSecond(int second, bool withFix, const std::string &motion = "10.0,84.5")
+// Twelve satellites at Monaco as a receiver reports them once a second; some receivers send no
+// GSV sentences at all.
+std::string receiverSecond(int second, bool withFix, const std::string &motion = "10.0,84.5", bool withGsv = true)
 {
     auto sentence = [](const std::string &body) {
         unsigned c = 0;
@@ -109,19 +110,21 @@ std::string receiverSecond(int second, bool withFix, const std::string &motion =
     std::string t(tm);
     out += sentence("GPGGA," + t + ",4344.3100,N,00725.2000,E," + (withFix ? "1" : "0") + ",08,0.9,50.0,M,47.0,M,,");
     out += sentence(std::string("GPGSA,A,") + (withFix ? "3" : "1") + ",02,05,09,13,17,24,26,30,,,,,1.5,0.9,1.2");
-    out += sentence("GPGSV,3,1,12,02,65,045,48,05,30,120,42,07,12,300,20,09,80,200,60");
-    out += sentence("GPGSV,3,2,12,13,45,010,35,15,20,250,,17,55,090,44,20,05,170,25");
-    out += sentence("GPGSV,3,3,12,24,35,330,38,26,70,270,51,28,15,060,30,30,40,150,46");
+    if (withGsv) {
+        out += sentence("GPGSV,3,1,12,02,65,045,48,05,30,120,42,07,12,300,20,09,80,200,60");
+        out += sentence("GPGSV,3,2,12,13,45,010,35,15,20,250,,17,55,090,44,20,05,170,25");
+        out += sentence("GPGSV,3,3,12,24,35,330,38,26,70,270,51,28,15,060,30,30,40,150,46");
+    }
     out += sentence("GPRMC," + t + "," + (withFix ? "A" : "V") + ",4344.3100,N,00725.2000,E," + motion + ",121226,,");
     return out;
 }
 
 class SatelliteWindow : public ScreenFixture {
   protected:
-    void feedFor(int seconds, bool withFix = true)
+    void feedFor(int seconds, bool withFix = true, bool withGsv = true)
     {
         for (int i = 0; i < seconds; ++i) {
-            std::string bytes = receiverSecond(second++, withFix);
+            std::string bytes = receiverSecond(second++, withFix, "10.0,84.5", withGsv);
             host_gpsFeed(bytes, host_elapsedMs() + 1);
             runFor(1000);
         }
@@ -179,6 +182,22 @@ TEST_F(SatelliteWindow, ShowsTheReceiversSatellitesOnBothPages)
     EXPECT_EQ(modalId(), IDW_SATELLITEWIN);
     tap(KEY_CANCEL);
     EXPECT_NE(modalId(), IDW_SATELLITEWIN);
+}
+
+// Without GSV sentences the eight satellites of the fix still count as tracked (the window reads
+// the receiver when it opens; no satellite set completes after that).
+TEST_F(SatelliteWindow, SatellitesOfTheFixCountAsTrackedWithoutGsv)
+{
+    ASSERT_EQ(start(kQuietStart), 0);
+    feedFor(4, true, false);
+    GuiWindow *window = gpssatellite_createWindow();
+    ASSERT_NE(window, nullptr);
+    guiex_doModal(guiex_getModalWindow(), window);
+    runFor(100);
+    EXPECT_EQ(gpssatellite_snapshot()->used, 8);
+    EXPECT_EQ(gpssatellite_snapshot()->tracked, 8);
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_TRACKING), "Tracking 8");
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_USING), "Using 8");
 }
 
 TEST_F(SatelliteWindow, SilenceClearsTheSatellitesAndSaysSo)

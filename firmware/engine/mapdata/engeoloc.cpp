@@ -490,9 +490,17 @@ int engeo_getRoadLocationExtent(NamedLocation *out, const GeoResult *road, int32
     WorldPoint centre{static_cast<int32_t>((int64_t(ext.rect.left) + ext.rect.right) / 2),
                       static_cast<int32_t>((int64_t(ext.rect.bottom) + ext.rect.top) / 2)};
     GeoSegmentDistance d;
+    WorldPoint middle;
+    int direction;
     if (engeo_measureSegmentDistance(&d, ext.segment, &centre, -1) && d.distance < 0x10000000) {
         out->x = d.x;
         out->y = d.y;
+        // An end node is shared with the next segment, perhaps of the neighbouring district,
+        // and the nearest road there could be either: the location stays inside its own stretch.
+        if ((d.position == 0 || d.position >= 256) && pointAlongSegment(&middle, &direction, ext.segment, 128, 1)) {
+            out->x = middle.x;
+            out->y = middle.y;
+        }
     } else {
         out->x = ext.candidate.x;
         out->y = ext.candidate.y;

@@ -195,6 +195,40 @@ TEST_F(Resources, BitmapFilesSetTheSlotsOfNamedBitmaps)
     EXPECT_STREQ(t.slot.fileName, "a:\\bm\\one.bm");
 }
 
+// A picture asked for by name (the map's flags) that no entry shows.
+BitmapFileSlot g_flagSlot;
+GraphBitmap g_flag;
+
+const GraphBitmap *findFlag(const char *name) { return std::strcmp(name, "redFlag") == 0 ? &g_flag : nullptr; }
+
+// Only the finder the unit installs lets the bitmap files fill such a picture; the table's own
+// pictures are filled either way.
+TEST_F(Resources, BitmapFilesFillPicturesTheFinderNames)
+{
+    g_flag = GraphBitmap{};
+    g_flag.width = g_flag.height = 48;
+    g_flag.depth = 8;
+    std::strcpy(g_flag.name, "redFlag");
+    g_flag.data = &g_flagSlot;
+    g_flag.fileBacked = 1;
+    writeFile('a', "bm/one.bm", record("redFlag", 84 + 20, 20) + record("arrow", 84 + 32, 32));
+    g_bitmapFiles.push_back("a:\\bm\\one.bm");
+    const struct {
+        ResourceBitmapFinder finder;
+        uint32_t flagSize;
+    } cases[] = {{nullptr, 0u}, {findFlag, 20u}};
+    for (const auto &c : cases) {
+        g_flagSlot = BitmapFileSlot{};
+        t.slot = BitmapFileSlot{};
+        resource_setNamedBitmapFinder(c.finder);
+        resource_loadBitmaps();
+        EXPECT_EQ(g_flagSlot.dataSize, c.flagSize) << "finder " << (c.finder != nullptr);
+        EXPECT_EQ(t.slot.dataSize, 32u) << "finder " << (c.finder != nullptr);
+    }
+    EXPECT_EQ(g_flagSlot.fileOffset, 84u);
+    EXPECT_STREQ(g_flagSlot.fileName, "a:\\bm\\one.bm");
+}
+
 TEST_F(Resources, BitmapRecordShorterThanItsHeaderEndsTheFile)
 {
     // Size 20 would seek backwards to the same header for ever.
