@@ -67,6 +67,12 @@ public:
                     gaugeProgress = std::max(gaugeProgress, bar->value());
         });
         timer.start(1);
+        // Every step of the gauge, not just those a tick happens to see: on a loaded machine the
+        // copy can end between two ticks.
+        if (window && gauge)
+            if (auto *bar = window->findChild<QProgressBar *>(QString::fromLatin1(gauge)))
+                QObject::connect(bar, &QProgressBar::valueChanged, &timer,
+                                 [this](int value) { gaugeProgress = std::max(gaugeProgress, value); });
     }
     QString caption, major, minor;
     int dialogProgress = -1, gaugeProgress = -1;
