@@ -49,22 +49,20 @@ function(fw_library name)
   set_property(TARGET ${name} PROPERTY FW_LAYER ${FW_LAYER})
 endfunction()
 
-# Every tests/*_test.cpp beside the module becomes one GoogleTest program that links
-# the whole firmware (fw_all) and the headless unit; extra libraries may follow.
+# The module's tests/*_test.cpp make one GoogleTest program, ${prefix}_tests, that links the
+# whole firmware (fw_all) and the headless unit; extra libraries may follow. One program per
+# module, not per file: each link of the whole firmware costs tens of megabytes and seconds.
 function(fw_tests prefix)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
-  foreach(t ${tests})
-    get_filename_component(n ${t} NAME_WE)
-    set(exe ${prefix}_${n})
-    add_executable(${exe} ${t})
-    target_link_libraries(${exe} PRIVATE fw_test_support GTest::gtest_main GTest::gmock ${ARGN})
-    kx_warnings(${exe})
-    kx_test_pch(${exe} gtest)
-    target_compile_definitions(${exe} PRIVATE KX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
-                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                         PROPERTIES LABELS firmware)
-  endforeach()
+  set(exe ${prefix}_tests)
+  add_executable(${exe} ${tests})
+  target_link_libraries(${exe} PRIVATE fw_test_support GTest::gtest_main GTest::gmock ${ARGN})
+  kx_warnings(${exe})
+  kx_test_pch(${exe} gtest)
+  target_compile_definitions(${exe} PRIVATE KX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       PROPERTIES LABELS firmware)
 endfunction()
 
 # Test programs reuse one precompiled header of GoogleTest, the standard library and, for the

@@ -11,7 +11,7 @@ namespace {
 std::string coded(const std::string &plain) { return mapgen::toTextCode(plain, 1); }
 std::string plain(const std::string &stored) { return mapgen::fromTextCode(stored, 1); }
 
-class FormatTest : public MapFixture {
+class ResultFormatTest : public MapFixture {
   protected:
     mapgen::RoadMap model;
 
@@ -47,7 +47,7 @@ class FormatTest : public MapFixture {
     }
 };
 
-TEST_F(FormatTest, MapRowsWinOverTheBuiltInOnesAndBadRowsAreSkipped)
+TEST_F(ResultFormatTest, MapRowsWinOverTheBuiltInOnesAndBadRowsAreSkipped)
 {
     start();
     AddressFields parts{};
@@ -64,7 +64,7 @@ TEST_F(FormatTest, MapRowsWinOverTheBuiltInOnesAndBadRowsAreSkipped)
     EXPECT_EQ(plain(out), "MAIN\nVILLE\nELSEWHERE\n");
 }
 
-TEST_F(FormatTest, ProfilesComeFromTheMapWithSlotsKeptInRange)
+TEST_F(ResultFormatTest, ProfilesComeFromTheMapWithSlotsKeptInRange)
 {
     start();
     enfrmgeo_selectCountryProfile(coded("TESTLAND").c_str(), 1);
@@ -77,7 +77,7 @@ TEST_F(FormatTest, ProfilesComeFromTheMapWithSlotsKeptInRange)
     EXPECT_EQ(enfrmgeo_getLevelSlot(0), 5);
 }
 
-TEST_F(FormatTest, ResultsAreFormattedFromTheirMap)
+TEST_F(ResultFormatTest, ResultsAreFormattedFromTheirMap)
 {
     start();
     GeoResult r[10];
