@@ -5,6 +5,7 @@
 #include "apps/main.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grfont.h"
+#include "engine/language/la.h"
 
 #include "platform/host/headless/unitfixture.h"
 
@@ -73,6 +74,7 @@ TEST_F(StartUpTest, DamagedFilesOnTheUnitAreLoggedAndStartUpGoesOn)
     EXPECT_EQ(startUp(), 0);
     EXPECT_TRUE(logged("error reading data header"));
     EXPECT_TRUE(logged("voiceLoaded == false"));
+    EXPECT_EQ(la_getLanguage(), LA_US_ENGLISH); // no voice names another language
     EXPECT_TRUE(logged("Main: Entering Main Loop"));
     EXPECT_EQ(os_getFileName(0, "string:"), nullptr);
     EXPECT_TRUE(logged("not found. Ignoring."));

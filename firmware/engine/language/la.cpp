@@ -11,10 +11,10 @@
 
 namespace {
 
-// British English until a voice is loaded or chosen (the unit's own string file is written in
-// it), and names as stored until start-up sets the map's text code from config.ini (before any
-// map name is read).
-constexpr int kStartLanguage = LA_UK_ENGLISH;
+// US English until a voice is loaded or chosen (the voice's header names its language), and
+// names as stored until start-up sets the map's text code from config.ini (before any map name
+// is read).
+constexpr int kStartLanguage = LA_US_ENGLISH;
 constexpr uint8_t kStartTransformMode = 0;
 
 int s_language = kStartLanguage;

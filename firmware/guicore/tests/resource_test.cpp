@@ -115,7 +115,7 @@ TEST_F(Resources, StringFileLinesSetTextsByName)
          "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"},
         {"language of another unit stops the file", "IDS_MAP_OK:Before\nLANGUAGE_CODE:4\nIDW_TEST:After\n", "Before",
          "Title", ""},
-        {"own language goes on", "LANGUAGE_CODE:257\nIDW_TEST:After\n", "OK", "After", ""},
+        {"own language goes on", "LANGUAGE_CODE:256\nIDW_TEST:After\n", "OK", "After", ""},
         {"file out of table order wraps", "IDW_TEST:T2\nIDS_MAP_OK:O2\n", "O2", "T2", ""},
         // A bad line costs only itself.
         {"line without colon", "[Section]\nIDS_MAP_OK:Kept\n", "Kept", "Title", ""},

@@ -30,10 +30,10 @@ class LanguageTest : public PhraseFixture {
 
 TEST_F(LanguageTest, CallbackRunsOnceAfterARealChangeAndSeesTheNewLanguage)
 {
-    EXPECT_EQ(la_getLanguage(), LA_UK_ENGLISH);
+    EXPECT_EQ(la_getLanguage(), LA_US_ENGLISH);
     EXPECT_EQ(la_getTransformMode(), 0);
     la_setLanguageChangeCallback(countCallback);
-    la_setLanguage(LA_UK_ENGLISH);
+    la_setLanguage(LA_US_ENGLISH);
     EXPECT_EQ(s_callbacks, 0);
     la_setLanguage(LA_GERMAN);
     EXPECT_EQ(s_callbacks, 1);
