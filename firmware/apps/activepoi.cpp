@@ -1,7 +1,7 @@
 #include "apps/activepoi.h"
 
 #include "apps/inifile.h"
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "apps/map.h"
 #include "apps/main.h"
 #include "apps/settingsmypoi.h"

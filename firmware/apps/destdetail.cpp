@@ -9,7 +9,7 @@
 
 #include "apps/favedit.h"
 #include "apps/guiex.h"
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "apps/main.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grtext.h"

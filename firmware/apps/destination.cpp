@@ -5,7 +5,7 @@
 
 #include "apps/preferences.h"
 
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "apps/main.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/enfrmgeo.h"

@@ -13,7 +13,7 @@
 #include "apps/favedit.h"
 #include "apps/errors.h"
 #include "apps/guiex.h"
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "apps/main.h"
 #include "apps/poitypes.h"
 #include "apps/preferences.h"

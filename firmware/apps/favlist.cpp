@@ -7,7 +7,7 @@
 
 #include "apps/favorites.h"
 #include "apps/guiex.h"
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "apps/main.h"
 #include "apps/textentry.h"
 #include "guicore/guidraw.h"

@@ -5,7 +5,7 @@
 #include "apps/guiex.h"
 #include "apps/main.h"
 #include "apps/preferences.h"
-#include "apps/standins.h"
+#include "apps/startupservices.h"
 #include "apps/voicescheme.h"
 #include "engine/language/la.h"
 #include "guicore/check.h"

@@ -4,7 +4,7 @@
 
 #include "apps/errors.h"
 #include "apps/guiex.h"
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "apps/log.h"
 #include "apps/main.h"
 #include "apps/preferences.h"

@@ -11,7 +11,7 @@
 #include "apps/rootwin.h"
 #include "apps/destination.h"
 #include "apps/favorites.h"
-#include "apps/standins.h"
+#include "apps/startupservices.h"
 #include "engine/graphics/grbitmap.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"

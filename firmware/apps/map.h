@@ -3,7 +3,7 @@
 // route calculation in slices, the status bar, the information field and the zoom.
 #pragma once
 
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "engine/general/gerect.h"
 #include "engine/graphics/grcomplex.h"
 #include "engine/mapdata/worldpoint.h"

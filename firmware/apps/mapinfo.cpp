@@ -4,7 +4,7 @@
 
 #include "apps/filereplace.h"
 #include "apps/guiex.h"
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "apps/main.h"
 #include "apps/rootwin.h"
 #include "guicore/check.h"

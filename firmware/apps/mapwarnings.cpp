@@ -8,7 +8,7 @@
 #include "apps/mapformat.h"
 #include "apps/msgdlg.h"
 #include "apps/preferences.h"
-#include "apps/standins.h"
+#include "apps/startupservices.h"
 #include "engine/guidance/gpparse.h"
 #include "guicore/guifocus.h"
 #include "guicore/guiwin.h"

@@ -2,7 +2,7 @@
 // (a:\tripPlan.dat and a:\route.dat): reading, writing and the plan in memory.
 #pragma once
 
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 
 #include <cstdint>
 

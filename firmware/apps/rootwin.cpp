@@ -5,9 +5,9 @@
 
 #include "apps/errors.h"
 #include "apps/favorites.h"
-#include "apps/standins.h"
+#include "apps/startupservices.h"
 #include "apps/guiex.h"
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "apps/logwin.h"
 #include "apps/main.h"
 #include "apps/menus.h"

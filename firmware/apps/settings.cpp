@@ -3,9 +3,9 @@
 #include "apps/settings.h"
 #include "apps/settingsmypoi.h"
 
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "apps/main.h"
-#include "apps/standins.h"
+#include "apps/startupservices.h"
 #include "apps/voicescheme.h"
 #include "apps/preferences.h"
 #include "engine/guidance/enguideprompt.h"

@@ -5,10 +5,10 @@
 
 #include "apps/errors.h"
 #include "apps/guiex.h"
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "apps/main.h"
 #include "apps/preferences.h"
-#include "apps/standins.h"
+#include "apps/startupservices.h"
 #include "engine/display/difonts.h"
 #include "engine/graphics/grfont.h"
 #include "engine/language/disound.h"

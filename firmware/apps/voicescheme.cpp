@@ -2,7 +2,7 @@
 // phrases guidance speaks.
 #include "apps/voicescheme.h"
 
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "apps/main.h"
 #include "engine/language/disound.h"
 #include "engine/language/la.h"

@@ -4,7 +4,7 @@
 
 #include "apps/destdetail.h"
 #include "apps/favorites.h"
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "apps/gpsstatus.h"
 #include "apps/map.h"
 #include "apps/multiroutefile.h"

@@ -11,7 +11,7 @@
 #include "apps/destwizardmodel.h"
 #include "apps/destwizardsave.h"
 #include "apps/mapreload.h"
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "apps/preferences.h"
 #include "apps/textentry.h"
 #include "engine/language/la.h"

@@ -1,7 +1,7 @@
 // The GPS log window at start-up: the name entered on the keyboard, and the messages it keeps.
 #include "screenfixture.h"
 
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "apps/textentry.h"
 #include "apps/preferences.h"
 

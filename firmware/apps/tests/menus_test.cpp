@@ -6,7 +6,7 @@
 
 #include "apps/map.h"
 #include "apps/multiroutefile.h"
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "apps/preferences.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"

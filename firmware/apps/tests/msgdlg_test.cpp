@@ -2,7 +2,7 @@
 // and a second box refused without the exit hook recursing.
 #include "screenfixture.h"
 
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "engine/graphics/grbitmap.h"
 #include "guicore/guiwin.h"
 #include "guicore/multibitmap.h"

@@ -5,7 +5,7 @@
 
 #include "apps/map.h"
 #include "apps/favorites.h"
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "apps/recent.h"
 
 #include <algorithm>

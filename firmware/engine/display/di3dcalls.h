@@ -1,4 +1,4 @@
-// What the 2D display asks of the 3D engine; stand-ins answer "not in 3D" until it lands.
+// What the 2D display asks of the 3D engine (answered by di3dcamera.cpp and its neighbours).
 #pragma once
 
 #include "engine/general/gerect.h"

@@ -4,7 +4,7 @@
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
 #include "engine/graphics/grtext.h"
-#include "apps/later_standin.h"
+#include "apps/screens.h"
 #include "guicore/check.h"
 #include "guicore/colour.h"
 #include "guicore/cycle.h"
