@@ -446,6 +446,9 @@ void TfrmMapDownloader::SetMapActionType(int type)
         pSelectMaps->setVisible(true);
         setComponentEnabled(mDelete, false);
         setComponentEnabled(pDelete, false);
+        // The removal caption would otherwise outlive the removal.
+        if (MapZoneImage->SelectedZones.isEmpty())
+            sgdResize();
         break;
     case 0:
         mSelectMaps->setVisible(true);

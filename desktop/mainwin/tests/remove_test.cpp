@@ -71,6 +71,7 @@ TEST_F(Remove, AZoneDeletedOnTheGlobeCanBeChosenAgain)
     TfrmMapDownloader &w = installed({1});
     clickZone(w, "NORD");
     ASSERT_TRUE(w.MenuItem("mDelete")->isEnabled()) << "the installed zone is chosen for removal";
+    EXPECT_EQ(part<QLabel>(w, "lblSelected2")->text(), "Selected for Removal");
     // the legend names each colour once, and shows the colour chosen areas are drawn in
     QStringList captions;
     for (const char *name : {"Label21", "Label34", "Label23", "Label25", "Label28", "Label30"})
@@ -88,6 +89,7 @@ TEST_F(Remove, AZoneDeletedOnTheGlobeCanBeChosenAgain)
     w.grab().save(screenshotFile("remove-question.png"));
     ClickWithMouse(part<QLabel>(w, "DELQYes"));
     EXPECT_TRUE(listed(unitRoot() + "/a").isEmpty());
+    EXPECT_EQ(part<QLabel>(w, "lblSelected2")->text(), "Selected: 0.0KB") << "nothing is chosen any more";
 
     // the area is still drawn, in the colour of a zone of the CD, and a click chooses it again
     TOrbLayerStore &layers = *w.globe()->LayerStore();
