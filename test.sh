@@ -7,12 +7,11 @@ cd "$(dirname "$0")"
 sanitize=OFF
 [[ "${CI:-}" == "true" || "${KX_SANITIZE:-0}" == "1" ]] && sanitize=ON
 build=build/test-$([[ $sanitize == ON ]] && echo asan || echo plain)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_SANITIZE=$sanitize >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_SANITIZE=$sanitize -DKX_WERROR=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
-# A plain Release build (-O3) of the deliverables alone, no tests or tools: the optimiser's
-# warnings differ from the build above, and -Werror must not break a Release build unseen.
-# KX_RELEASE_CHECK=0 skips it.
-if [[ "${KX_RELEASE_CHECK:-1}" == "1" ]]; then
+# On request (KX_RELEASE_CHECK=1), a Release build (-O3) of the deliverables alone, to see the
+# optimiser's own warnings; only the test builds turn warnings into errors.
+if [[ "${KX_RELEASE_CHECK:-0}" == "1" ]]; then
   cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DKX_INSTALLER_HELPER=OFF >/dev/null
   cmake --build build/release-check --parallel "$(nproc)" --target kx_sim Trailon_Desktop ostrabel kx_langlib
 fi

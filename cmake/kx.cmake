@@ -3,13 +3,17 @@
 set(KX_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 set(KX_FIRMWARE_DIR ${KX_ROOT}/firmware)
 
-# -Wall -Wextra -Werror on the project's own code only.
+# -Wall -Wextra on the project's own code only, and -Werror in the test builds (KX_WERROR, which
+# test.sh sets): a warning fails the tests, never a user's build at another optimisation level.
 # GCC 12's flow-sensitive bounds warnings misfire inside inlined standard-library code at -O2
 # (more so under the sanitizers), and -Wrestrict at -O3 on "literal" + std::string: they stay
 # visible but do not fail the build.
 function(kx_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(KX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(KX_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-error=array-bounds -Wno-error=stringop-overflow
                                              -Wno-error=stringop-overread -Wno-error=stringop-truncation
                                              -Wno-error=format-truncation -Wno-error=maybe-uninitialized
