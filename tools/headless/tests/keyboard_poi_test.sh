@@ -11,24 +11,15 @@ runner=$1 demo=$2 mapgen=$3 bmgen=$4 iconfont=$5 iconnames=$6
 here=$(cd "$(dirname "$0")" && pwd)
 [[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
 . "$here/settings_common.sh" # $work, fail, fresh, run (the legal notice accepted at 5 s), standing
+. "$here/monaco_keys.sh"     # to_albert_ii_number (its own has() is replaced below)
 has() { grep -aqF -- "$2" "$1" || fail "$3 (no '$2' in $(basename "$1"))"; }
 field() { { grep -a "^text $2 " "$1" || true; } | sed -E 's/^text [A-Z0-9_]+ "(.*)" (shown|hidden)$/\1/'; }
 
 # ---- The blinking cursor: Go To, Address, MONACO, FONTVIEILLE, the first street, "1" typed;
 # four looks 250 ms apart see both phases of a 500 ms blink.
 fresh
-run blink 21300 <<'KEYS'
-9500 hold enter
-10200 hold enter
-10800 hold 2
-11200 hold enter
-12000 hold enter
-13000 hold options
-14000 hold enter
-15500 hold enter
-16500 hold options
-17500 hold enter
-19000 hold enter
+run blink 21300 <<KEYS
+$to_albert_ii_number
 20200 type 1
 20300 state DIR/blink1.txt
 20550 state DIR/blink2.txt

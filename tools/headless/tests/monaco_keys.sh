@@ -20,9 +20,9 @@ has() {
     grep -aqxF "$line" "$f" || fail "$(basename "$f"): no '$line' in: $(grep -a '^focus\|^map.topBar\|^control\|^text' "$f" | tr '\n' ' ')"
   done
 }
-# Go To, Address: MONACO, FONTVIEILLE, AVENUE ALBERT II, number 11 typed, up to its details page.
-albert_ii_details='8000 hold enter
-9500 hold enter
+# Go To, Address: MONACO, FONTVIEILLE, AVENUE ALBERT II, up to the keyboard of its house number
+# (the legal notice accepted before 9.5 s).
+to_albert_ii_number='9500 hold enter
 10200 hold enter
 10800 hold 2
 11200 hold enter
@@ -32,8 +32,11 @@ albert_ii_details='8000 hold enter
 15500 hold enter
 16500 hold options
 17500 hold enter
-19000 hold enter
+19000 hold enter'
+# ... number 11 typed, up to its details page.
+albert_ii_details="8000 hold enter
+$to_albert_ii_number
 20200 type 1
 21200 type 1
 22000 hold options
-23000 hold enter'
+23000 hold enter"
