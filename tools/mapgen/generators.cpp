@@ -235,8 +235,7 @@ RoadMap makeTown(const TownOptions &o)
 // and join at their borders through glue nodes (the shared column of crossings), so routes can
 // cross them. Their basemaps share their area letters and give way to them; a further basemap
 // covers the country west of them, of which the card has no detailed map.
-// Leaves out the user category, its types and their POIs; the other types keep their order.
-static void dropUserType(PoiMap &m)
+void dropUserType(PoiMap &m, std::vector<Poi> *left)
 {
     constexpr uint8_t kUser = 18;
     std::vector<int> index(m.types.size(), -1);
@@ -248,6 +247,15 @@ static void dropUserType(PoiMap &m)
         }
     m.types = types;
     std::erase_if(m.categories, [](const PoiCategory &c) { return c.code == kUser; });
+    if (left != nullptr)
+        for (const Poi &p : m.pois)
+            if (index[static_cast<size_t>(p.type)] < 0) {
+                Poi mine;
+                mine.x = p.x;
+                mine.y = p.y;
+                mine.name = p.name;
+                left->push_back(mine);
+            }
     std::erase_if(m.pois, [&](const Poi &p) { return index[static_cast<size_t>(p.type)] < 0; });
     for (Poi &p : m.pois) p.type = index[static_cast<size_t>(p.type)];
 }
@@ -293,6 +301,7 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
         };
         bool demo = o.maps == 0;
         std::vector<CountryArea> areas;
+        std::vector<Poi> userPois;
         GridSpec first;
         for (int i = 0; i < detailed; ++i) {
             const char *country = kCountries[i % 5];
@@ -331,7 +340,7 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
             list << "[" << area << "]\nDescription=" << m.title << "\nEnabled=1\nMaps=" << m.fileName << "\n\n";
             if (o.poisPerMap > 0) {
                 PoiMap poi = makePoiMap(m, area, o.poisPerMap, g.seed);
-                if (!o.userTypeInPoiMaps) dropUserType(poi);
+                if (!o.userTypeInPoiMaps) dropUserType(poi, o.userPoiFolder.empty() ? nullptr : &userPois);
                 savePoiMap(folder, poi, o.poiIcons, list);
             }
             if (demo) areas.push_back({area, country, g.x, g.y, g.x + (side - 1) * kSpacing, g.y + (side - 1) * kSpacing});
@@ -351,6 +360,16 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
         if (demo) writeAreaMaps(folder, areas, list);
         list << "[0000B]\nDescription=Basemap\nEnabled=1\nMaps=" << baseList << "\n\n";
         if (!list) throw std::runtime_error("cannot write curmaps.ini");
+        if (!userPois.empty()) {
+            PoiMap mine = userPoiMap("MY POI", std::move(userPois));
+            WrittenPoiMap w = writePoiMap(mine);
+            fs::create_directories(o.userPoiFolder);
+            if (!saveMap(o.userPoiFolder, mine.fileName, MapImage{w.file, w.chk}))
+                throw std::runtime_error("cannot write " + mine.fileName);
+            if (!o.poiIcons.empty())
+                fs::copy_file(o.poiIcons, fs::path(o.userPoiFolder) / poiIconFileName(mine.fileName),
+                              fs::copy_options::overwrite_existing);
+        }
     } catch (const std::exception &e) {
         if (error) *error = e.what();
         return -1;

@@ -1,5 +1,6 @@
 // mapgen: writes map cards.
-//   mapgen demo <korvex folder>                 the demo card (about 50 000 segments)
+//   mapgen demo <korvex folder> [mypoi folder]  the demo card (about 50 000 segments); its
+//                                              user POIs go to "MY POI.MAP" in the mypoi folder
 //   mapgen stress <korvex folder> [maps] [segments per map]
 //   mapgen places <korvex folder>              a small card whose POI maps lack the user type,
 //                                              so that a search's places narrow what it finds
@@ -65,6 +66,10 @@ int main(int argc, char **argv)
     if (mode == "demo") {
         options.countries = 3;
         options.segmentsPerMap = 16000;
+        // The user POIs go to the unit's mypoi folder, so that a chosen country or area narrows
+        // the card's POIs.
+        options.userTypeInPoiMaps = false;
+        if (argc > 3) options.userPoiFolder = argv[3];
     } else if (mode == "stress") {
         options.countries = 0;
         options.maps = argc > 3 ? std::atoi(argv[3]) : 150;

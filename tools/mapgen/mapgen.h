@@ -296,6 +296,9 @@ struct CardOptions {
     // The user type (category 18) in each POI map: such a map is searched by name whatever
     // place the search names, so a card that tests place filters leaves it out.
     bool userTypeInPoiMaps = true;
+    // Where the user-type POIs left out of the POI maps go instead, as one user POI file of the
+    // unit's mypoi folder ("MY POI.MAP"); empty: they are dropped.
+    std::string userPoiFolder;
 };
 // Renames places and roads of a generated map so that the geocoder meets accents, blanks
 // against hyphens, '#' and '$' names, a place at two levels and a shared postal code.
@@ -313,6 +316,11 @@ PoiMap poiMapBeside(const RoadMap &road);
 // name). Throws
 // std::runtime_error on a malformed line or an empty list.
 PoiMap userPoiMap(const std::string &type, const std::string &listText);
+// The same of POIs already placed (their place: 0 none, 1 MONACO).
+PoiMap userPoiMap(const std::string &type, std::vector<Poi> pois);
+// Leaves out the user category, its types and their POIs; the other types keep their order.
+// The POIs of the user type are added to `left` when given.
+void dropUserType(PoiMap &m, std::vector<Poi> *left = nullptr);
 // The area maps of one country of a card: a version-20 polygon map (parks, lakes, built-up
 // areas), a topography map (height bands) and an arc map (rivers, railways, borders).
 struct CountryArea {

@@ -77,7 +77,7 @@ PoiMap makePoiMap(const RoadMap &road, const std::string &area, int count, uint3
     return m;
 }
 
-PoiMap userPoiMap(const std::string &type, const std::string &listText)
+PoiMap userPoiMap(const std::string &type, std::vector<Poi> pois)
 {
     const PoiTypeTables &t = builtinPoiTypes();
     PoiMap m;
@@ -95,6 +95,14 @@ PoiMap userPoiMap(const std::string &type, const std::string &listText)
     PoiPlace none, here;
     here.names[6] = "MONACO";
     m.places = {none, here};
+    for (Poi &p : pois) p.type = 0;
+    m.pois = std::move(pois);
+    return m;
+}
+
+PoiMap userPoiMap(const std::string &type, const std::string &listText)
+{
+    std::vector<Poi> pois;
     std::istringstream lines(listText);
     std::string line;
     for (int n = 1; std::getline(lines, line); ++n) {
@@ -114,10 +122,10 @@ PoiMap userPoiMap(const std::string &type, const std::string &listText)
         p.y = static_cast<int32_t>(std::lround(lat * 100000));
         p.name = name;
         p.place = 1;
-        m.pois.push_back(p);
+        pois.push_back(p);
     }
-    if (m.pois.empty()) throw std::runtime_error("user POI list without POIs");
-    return m;
+    if (pois.empty()) throw std::runtime_error("user POI list without POIs");
+    return userPoiMap(type, std::move(pois));
 }
 
 } // namespace mapgen

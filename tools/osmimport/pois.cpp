@@ -92,6 +92,8 @@ void importPois(Context &c)
 {
     mapgen::PoiMap &m = c.out.pois;
     m = mapgen::poiMapBeside(c.out.roads);
+    // No user type: such a map would answer a search by name whatever place or country it names.
+    mapgen::dropUserType(m);
     m.fileName = "MONAI1.MAP";
     m.title = "MONACO (OSM) POI";
     if (m.places.empty()) m.places.push_back({});

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The on-screen keyboard and the POI entry on the demo unit, by keys: the cursor after the typed
 # street number blinks (Monaco card); on a small card whose POI maps lack the user type (a search
-# by name takes such a map whatever place it names) and whose POI icons are 40 x 32, a chosen
-# area narrows the POIs the POI entry lists, and the nearest POI screen's type icons are scaled
-# into their 24 x 20 slots, at 16 and 8 bits per pixel.
+# by name takes such a map whatever place it names) and whose POI icons are 40 x 32, and on the
+# demo card, a chosen area narrows the POIs the POI entry lists; the nearest POI screen's type
+# icons are scaled into their 24 x 20 slots, at 16 and 8 bits per pixel.
 # Usage: keyboard_poi_test.sh KX_HEADLESS DEMO_UNIT MAPGEN BMGEN ICON_FONT ICON_NAMES.
 # Skips (77) without the Monaco card.
 set -euo pipefail
@@ -70,6 +70,35 @@ has "$work/form.txt" "text IDI_POISELECT_EDITAREA \"$area\" shown" "the chosen a
 has "$work/form.txt" 'control IDI_POISELECT_BUTTONNEXT_BUTNEXTUP' "the focus moves to Next"
 inarea=$(count "$work/inarea.txt" | sed -nE 's/^Select POI \([0-9]+ - [0-9]+ of ([0-9]+)\)$/\1/p')
 [[ -n $inarea && $inarea -gt 0 && $inarea -lt $all ]] || fail "the area narrows the POIs: $all, then '$inarea'"
+
+# The same on the demo card, whose POI maps hold no user type either (the user POIs are a file of
+# a:\korvex\mypoi): the second category in MONACO, then in FONTVIEILLE.
+fresh
+run demoarea 21000 <<'KEYS'
+9500 hold enter
+10300 tap IDI_DESTMENU_POI
+10800 hold 6
+11200 hold 2
+11600 hold 2
+12000 hold 6
+12600 hold options
+13600 hold options
+14600 state DIR/monaco.txt
+14700 hold cancel
+15200 hold cancel
+15700 tap IDI_POISELECT_EDITAREA
+16700 hold options
+17700 state DIR/monacoareas.txt
+17800 hold enter
+18700 hold options
+19700 hold options
+20700 state DIR/fontvieille.txt
+KEYS
+has "$work/monacoareas.txt" 'text IDI_TEXTLIST_ITEM01 "FONTVIEILLE" shown' "Monaco's areas are listed"
+all=$(count "$work/monaco.txt" | sed -nE 's/^Select POI \([0-9]+ - [0-9]+ of ([0-9]+)\)$/\1/p')
+inarea=$(count "$work/fontvieille.txt" | sed -nE 's/^Select POI \([0-9]+ - [0-9]+ of ([0-9]+)\)$/\1/p')
+[[ -n $all && -n $inarea && $inarea -gt 0 && $inarea -lt $all ]] \
+  || fail "FONTVIEILLE narrows MONACO's POIs: '$all', then '$inarea'"
 
 # Nearest POI around a fix in NORDMARK: its type list shows the 40 x 32 icons scaled into the
 # 24 x 20 slot (x 6-29 from the left, row 2 from 61 down): painted, and off every edge of it.

@@ -43,7 +43,10 @@ $toSetup
 9300 hold enter
 9800 state DIR/mypoi3.txt
 KEYS
-grep -qx 'check IDI_SETTINGS_MYPOI_ENABLE_TYPE_1 0' "$work/mypoi3.txt" || fail "MY POI on again after the restart"
+# A switched-off user POI file is not loaded, so its set is listed after the files found.
+row=$(sed -nE 's/^text IDI_SETTINGS_MYPOI_ENABLE_TYPE_([0-9]+) "MY POI" shown$/\1/p' "$work/mypoi3.txt")
+[[ -n $row ]] || fail "no MY POI entry after the restart"
+grep -qx "check IDI_SETTINGS_MYPOI_ENABLE_TYPE_$row 0" "$work/mypoi3.txt" || fail "MY POI on again after the restart"
 
 # --- a user POI of the generated countries nearby: its set's sound is played once ---
 fresh
