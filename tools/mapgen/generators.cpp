@@ -231,10 +231,6 @@ RoadMap makeTown(const TownOptions &o)
     return m;
 }
 
-// The demo card: the countries lie side by side from west to east, each one detailed map,
-// and join at their borders through glue nodes (the shared column of crossings), so routes can
-// cross them. Their basemaps share their area letters and give way to them; a further basemap
-// covers the country west of them, of which the card has no detailed map.
 void dropUserType(PoiMap &m, std::vector<Poi> *left)
 {
     constexpr uint8_t kUser = 18;
@@ -260,6 +256,20 @@ void dropUserType(PoiMap &m, std::vector<Poi> *left)
     for (Poi &p : m.pois) p.type = index[static_cast<size_t>(p.type)];
 }
 
+void saveUserPoiMap(const std::string &folder, PoiMap &map, const std::string &icons)
+{
+    namespace fs = std::filesystem;
+    WrittenPoiMap w = writePoiMap(map);
+    fs::create_directories(folder);
+    if (!saveMap(folder, map.fileName, MapImage{w.file, w.chk})) throw std::runtime_error("cannot write " + map.fileName);
+    if (!icons.empty())
+        fs::copy_file(icons, fs::path(folder) / poiIconFileName(map.fileName), fs::copy_options::overwrite_existing);
+}
+
+// The demo card: the countries lie side by side from west to east, each one detailed map,
+// and join at their borders through glue nodes (the shared column of crossings), so routes can
+// cross them. Their basemaps share their area letters and give way to them; a further basemap
+// covers the country west of them, of which the card has no detailed map.
 long writeCard(const std::string &folder, const CardOptions &o, std::string *error)
 {
     namespace fs = std::filesystem;
@@ -362,13 +372,7 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
         if (!list) throw std::runtime_error("cannot write curmaps.ini");
         if (!userPois.empty()) {
             PoiMap mine = userPoiMap("MY POI", std::move(userPois));
-            WrittenPoiMap w = writePoiMap(mine);
-            fs::create_directories(o.userPoiFolder);
-            if (!saveMap(o.userPoiFolder, mine.fileName, MapImage{w.file, w.chk}))
-                throw std::runtime_error("cannot write " + mine.fileName);
-            if (!o.poiIcons.empty())
-                fs::copy_file(o.poiIcons, fs::path(o.userPoiFolder) / poiIconFileName(mine.fileName),
-                              fs::copy_options::overwrite_existing);
+            saveUserPoiMap(o.userPoiFolder, mine, o.poiIcons);
         }
     } catch (const std::exception &e) {
         if (error) *error = e.what();

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -31,12 +30,7 @@ int userPois(int argc, char **argv, const std::string &icons)
         std::stringstream text;
         text << in.rdbuf();
         mapgen::PoiMap map = mapgen::userPoiMap(argv[3], text.str());
-        mapgen::WrittenPoiMap written = mapgen::writePoiMap(map);
-        if (!mapgen::saveMap(argv[2], map.fileName, mapgen::MapImage{written.file, written.chk}))
-            throw std::runtime_error("cannot write " + map.fileName);
-        if (!icons.empty())
-            std::filesystem::copy_file(icons, std::filesystem::path(argv[2]) / mapgen::poiIconFileName(map.fileName),
-                                       std::filesystem::copy_options::overwrite_existing);
+        mapgen::saveUserPoiMap(argv[2], map, icons);
         std::printf("mapgen: %zu user POIs written to %s/%s\n", map.pois.size(), argv[2], map.fileName.c_str());
         return 0;
     } catch (const std::exception &e) {

@@ -321,6 +321,9 @@ PoiMap userPoiMap(const std::string &type, std::vector<Poi> pois);
 // Leaves out the user category, its types and their POIs; the other types keep their order.
 // The POIs of the user type are added to `left` when given.
 void dropUserType(PoiMap &m, std::vector<Poi> *left = nullptr);
+// Writes a user POI file into a mypoi folder (made when missing), with the icon file beside it
+// when one is given. Throws std::runtime_error when it cannot.
+void saveUserPoiMap(const std::string &folder, PoiMap &map, const std::string &icons);
 // The area maps of one country of a card: a version-20 polygon map (parks, lakes, built-up
 // areas), a topography map (height bands) and an arc map (rivers, railways, borders).
 struct CountryArea {
