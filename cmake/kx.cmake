@@ -63,10 +63,9 @@ function(fw_tests prefix)
   target_link_libraries(${exe} PRIVATE fw_test_support GTest::gtest_main GTest::gmock ${ARGN})
   kx_warnings(${exe})
   kx_test_pch(${exe} gtest)
+  kx_unity_tests(${exe})
   target_compile_definitions(${exe} PRIVATE KX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       PROPERTIES LABELS firmware)
+  kx_gtest_suites(${exe} LABELS firmware)
 endfunction()
 
 # Test programs reuse one precompiled header of GoogleTest, the standard library and, for the
@@ -95,4 +94,88 @@ function(kx_test_pch target kind)
     kx_warnings(${pch})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${pch})
+endfunction()
+
+# A test program's *_test.cpp files compile in batches of KX_UNITY_BATCH files, each batch one
+# translation unit: the sanitizer build spent most of its time generating the same GoogleTest
+# and standard-library code again in every test file. KX_UNITY_BATCH=1 compiles them one by one.
+set(KX_UNITY_BATCH 8 CACHE STRING "Test files compiled together as one unit (1: each alone)")
+function(kx_unity_tests target)
+  if(KX_UNITY_BATCH LESS_EQUAL 1)
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(srcdir ${target} SOURCE_DIR)
+  set(tests "")
+  foreach(src IN LISTS srcs)
+    if(src MATCHES "_test\\.cpp$")
+      get_filename_component(src ${src} ABSOLUTE BASE_DIR ${srcdir})
+      list(APPEND tests ${src})
+    endif()
+  endforeach()
+  list(LENGTH tests count)
+  if(count LESS 2)
+    return()
+  endif()
+  list(SORT tests)
+  set(units "")
+  set(batch "")
+  set(index 0)
+  foreach(src IN LISTS tests)
+    list(APPEND batch ${src})
+    list(LENGTH batch size)
+    list(LENGTH units done)
+    math(EXPR seen "${done} * ${KX_UNITY_BATCH} + ${size}")
+    if(size EQUAL KX_UNITY_BATCH OR seen EQUAL count)
+      math(EXPR index "${index} + 1")
+      set(out ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${index}.cpp)
+      list(JOIN batch "|" joined) # a list would split into several arguments
+      add_custom_command(OUTPUT ${out}
+                         COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DID=${target}_${index}
+                                 -DSOURCES=${joined} -P ${KX_ROOT}/cmake/unitybatch.cmake
+                         DEPENDS ${batch} ${KX_ROOT}/cmake/unitybatch.cmake
+                         COMMENT "Batching ${size} test files of ${target}" VERBATIM)
+      list(APPEND units ${out})
+      set(batch "")
+    endif()
+  endforeach()
+  set_source_files_properties(${tests} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${units})
+  # A fixture in a file's anonymous namespace is fine; GCC only warns because the file is included.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# Registers a GoogleTest program with ctest as one test per suite ("<program>/<suite>"), listed
+# when ctest starts (as gtest_discover_tests' PRE_TEST mode does): a process per test case spent
+# more time starting sanitized programs than testing. A failing suite's output names its cases;
+# run one case with <program> --gtest_filter=<suite>.<case>.
+# kx_gtest_suites(target [WORKING_DIRECTORY dir] [LABELS label...] [ENVIRONMENT var=value...])
+function(kx_gtest_suites target)
+  cmake_parse_arguments(S "" "WORKING_DIRECTORY" "LABELS;ENVIRONMENT" ${ARGN})
+  if(NOT S_WORKING_DIRECTORY)
+    set(S_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  set(props "")
+  if(S_LABELS)
+    list(JOIN S_LABELS "|" labels) # "|": a list would split the argument
+    string(APPEND props " LABELS [==[${labels}]==]")
+  endif()
+  if(S_ENVIRONMENT)
+    list(JOIN S_ENVIRONMENT "|" environment)
+    string(APPEND props " ENVIRONMENT [==[${environment}]==]")
+  endif()
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(NOT EXISTS \"${list_file}\" OR \"$<TARGET_FILE:${target}>\" IS_NEWER_THAN \"${list_file}\"
+   OR \"${include_file}\" IS_NEWER_THAN \"${list_file}\")
+  execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DEXE=$<TARGET_FILE:${target}>\" -DNAME=${target}
+                          \"-DWORKDIR=${S_WORKING_DIRECTORY}\" \"-DOUT=${list_file}\" [===[-DPROPS=${props}]===]
+                          -P \"${KX_ROOT}/cmake/gtestsuites.cmake\")
+endif()
+include(\"${list_file}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -7,6 +7,7 @@
 #include "engine/language/la.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enrfile.h"
+#include "platform/fwreset.h"
 #include "platform/host/headless/hostunit.h"
 #include "platform/platform.h"
 
@@ -32,6 +33,7 @@ inline void cardunit_start(CardUnit *unit, const std::string &card, const char *
     unit->internal = fs::temp_directory_path() / (std::string(tag) + "-a-" + std::to_string(getpid()));
     fs::create_directories(unit->internal);
     host_reset();
+    fwreset_all(); // a second unit in one process starts as afresh as the first
     host_setDrive('a', unit->internal.string());
     host_setDrive('b', unit->card.string());
     host_setCardPresent(true);

@@ -15,11 +15,6 @@
 #include <cstring>
 #include <initializer_list>
 
-int engeo_segmentPolyline(WorldPoint *points, uint8_t *sector, const RoadSegment &s);
-int engeo_segmentPlaceEntry(uint8_t *sector, const RoadSegment &s);
-int engeo_clampHouseRange(int32_t *low, int32_t *high, int32_t first, int32_t last, int mixed, int32_t queryLow,
-                          int32_t queryHigh);
-
 namespace {
 
 int fitWithoutView(const Rect *rect, WorldPoint *centre, int32_t *scale)

@@ -110,3 +110,12 @@ void engeo_copyName(char *out, const char *in);
 // Appends ", " and the text when the name has room (under 69 characters), cut at 71.
 void engeo_appendQualifier(char *name, const char *text);
 void engeo_cutAt(char *name, char c, int nth);
+
+// Road segments, shared by the address and nearest-road searches.
+struct RoadSegment;
+struct WorldPoint;
+int engeo_segmentPolyline(WorldPoint *points, uint8_t *sector, const RoadSegment &s);
+int engeo_segmentPlaceEntry(uint8_t *sector, const RoadSegment &s);
+// Narrows [low, high] to the house numbers of one side that the query range meets.
+int engeo_clampHouseRange(int32_t *low, int32_t *high, int32_t first, int32_t last, int mixed, int32_t queryLow,
+                          int32_t queryHigh);

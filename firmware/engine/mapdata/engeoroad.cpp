@@ -31,8 +31,6 @@ int engeo_clampHouseRange(int32_t *low, int32_t *high, int32_t first, int32_t la
     return *high >= *low ? 1 : 0;
 }
 
-int engeo_segmentPlaceEntry(uint8_t *sector, const RoadSegment &s);
-
 namespace {
 
 constexpr int32_t HOUSE_QUERY_END = 1000000;

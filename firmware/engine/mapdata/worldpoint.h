@@ -6,4 +6,5 @@
 struct WorldPoint {
     int32_t x;
     int32_t y;
+    bool operator==(const WorldPoint &) const = default;
 };

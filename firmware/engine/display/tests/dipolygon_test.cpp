@@ -12,7 +12,6 @@
 #include <ostream>
 #include <vector>
 
-inline bool operator==(WorldPoint a, WorldPoint b) { return a.x == b.x && a.y == b.y; }
 inline void PrintTo(WorldPoint p, std::ostream *os) { *os << "(" << p.x << "," << p.y << ")"; }
 
 namespace {

@@ -15,8 +15,6 @@
 #include <set>
 #include <tuple>
 
-int engeo_clampHouseRange(int32_t *low, int32_t *high, int32_t first, int32_t last, int mixed, int32_t queryLow,
-                          int32_t queryHigh);
 
 namespace {
 

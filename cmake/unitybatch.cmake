@@ -1,0 +1,38 @@
+# Writes one batch of test files as one translation unit (run as a build step by kx_unity_tests):
+# every file's includes first, then each file inside a namespace of its own, so that two files'
+# helpers of the same name do not collide. Headers are guarded, so the includes a file repeats
+# inside its namespace add nothing. The output is only rewritten when it changes.
+#   cmake -DOUT=<file> -DID=<name> -DSOURCES=<a.cpp|b.cpp> -P unitybatch.cmake
+string(REPLACE "|" ";" SOURCES "${SOURCES}")
+cmake_minimum_required(VERSION 3.25)
+set(includes "")
+set(body "")
+set(n 0)
+foreach(src IN LISTS SOURCES)
+  get_filename_component(dir ${src} DIRECTORY)
+  file(STRINGS ${src} lines REGEX "^#include")
+  foreach(line IN LISTS lines)
+    # A quoted include is found beside its file; from the batch's folder it needs its full path.
+    if(line MATCHES "^#include \"([^\"]+)\"")
+      set(path ${dir}/${CMAKE_MATCH_1})
+      if(EXISTS ${path})
+        get_filename_component(path ${path} ABSOLUTE)
+        set(line "#include \"${path}\"")
+      endif()
+    endif()
+    if(NOT line IN_LIST includes)
+      list(APPEND includes "${line}")
+    endif()
+  endforeach()
+  math(EXPR n "${n} + 1")
+  string(APPEND body "namespace ${ID}_${n} {\n#include \"${src}\"\n} // namespace ${ID}_${n}\n")
+endforeach()
+list(JOIN includes "\n" head)
+set(text "// Generated from ${n} test files; edit those, not this.\n${head}\n\n${body}")
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+  if(old STREQUAL text)
+    return()
+  endif()
+endif()
+file(WRITE ${OUT} "${text}")
