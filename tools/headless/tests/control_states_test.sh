@@ -2,7 +2,8 @@
 # Controls as their windows start, by keys on the demo unit: the main menu at start-up greys
 # "Current Route" (the focus passes over it), the destination menu never shows "Places of
 # Interest", the setup menu has no next button to reach, and a POI's details page puts the focus
-# on its property button by the arrow keys and opens the POI's details when it is touched.
+# on its property button by the arrow keys and opens the POI's details when it is touched; the
+# five-turns map shows its rows once a route gives them turns.
 # Usage: control_states_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the demo unit.
 set -euo pipefail
 runner=$1 demo=$2
@@ -77,4 +78,21 @@ KEYS
 has details 'focus IDW_DESTWIZARDDETAILS' 'control IDI_DESTWIZARDDETAILS_GOBUTTON'
 has property 'control IDI_DESTWIZARDDETAILS_PROPERTY_PROPERTYICON' 'text IDI_DESTWIZARDDETAILS_TITLE "Show detail information" shown'
 has poidetail 'focus IDW_POIDETAIL'
+
+# A route from the Avenue de l'Hermitage, then the five-turns map: its rows show the turns ahead.
+fresh
+hermitage_fix "$work/fix.nmea"
+run fiveturns 20000 --gps "$work/fix.nmea" --gps-line-ms 0 <<'KEYS'
+5500 hold 2
+6000 hold enter
+9000 destination 7.4180,43.7320
+14000 hold options
+15000 hold options
+16500 state DIR/fiveturns.txt
+KEYS
+has fiveturns 'focus IDW_MAP5TURNS' 'map.mode 3'
+grep -aE '^image IDI_MAP5TURNS_BKGRD_TURN1_ICON1_DST135L [0-9]+ shown( junction)?$' "$work/fiveturns.txt" >/dev/null \
+  || fail "the five turns show no first turn"
+grep -aE '^text IDI_MAP5TURNS_BKGRD_TURN1_TEXT1 ".+" shown$' "$work/fiveturns.txt" >/dev/null \
+  || fail "the first turn has no text"
 echo "control states: ok"
