@@ -175,6 +175,34 @@ TEST_F(Catalogue, ClassesAndEntriesHaveTheCataloguesFigures)
     EXPECT_EQ(pictures.size(), static_cast<size_t>(BMDEF_COUNT));
 }
 
+// How the controls start: hidden, able to take the focus, greyed. A flag flipped on a control
+// changes a figure.
+TEST_F(Catalogue, ControlsStartAsTheirScreensShowThem)
+{
+    const ResourceEntry *t = guidef_resourceTable();
+    int controls = 0, hidden = 0, focusable = 0, disabled = 0;
+    std::string disabledName;
+    for (int i = 1; !isEnd(t[i]); i++) {
+        bool control = std::strncmp(t[i].name, "IDI_", 4) == 0 || t[i].name[0] == '\0';
+        if (!control || t[i].id != i) continue;
+        const IconDef *def = static_cast<const IconDef *>(t[i].definition);
+        controls++;
+        hidden += def->visible == 0;
+        focusable += def->focusOrder > 0;
+        if (def->disabled != 0) {
+            disabled++;
+            disabledName = t[i].name;
+        }
+    }
+    EXPECT_EQ(controls, 1154);
+    // The turn rows of the five-turns map and the instruction list are among them (40 controls).
+    EXPECT_EQ(hidden, 164);
+    EXPECT_EQ(focusable, 496);
+    EXPECT_EQ(disabled, 1);
+    // Greyed until there is a route.
+    EXPECT_EQ(disabledName, "IDI_MAINMENU_ROUTE");
+}
+
 // Client colours by kind of window: 32 the pop-ups, 16 the four menus, 7 the big turn, 4 the POI
 // alert icon, none the demonstration keypads, 18 every other window (the driver warning too).
 TEST_F(Catalogue, WindowsHaveTheirKindsClientColour)
