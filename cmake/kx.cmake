@@ -151,9 +151,11 @@ endfunction()
 # when ctest starts (as gtest_discover_tests' PRE_TEST mode does): a process per test case spent
 # more time starting sanitized programs than testing. A failing suite's output names its cases;
 # run one case with <program> --gtest_filter=<suite>.<case>.
-# kx_gtest_suites(target [WORKING_DIRECTORY dir] [LABELS label...] [ENVIRONMENT var=value...])
+# COST makes ctest start a long program's suites before the others (it has no timings on a
+# fresh build).
+# kx_gtest_suites(target [WORKING_DIRECTORY dir] [COST n] [LABELS label...] [ENVIRONMENT var=value...])
 function(kx_gtest_suites target)
-  cmake_parse_arguments(S "" "WORKING_DIRECTORY" "LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(S "" "WORKING_DIRECTORY;COST" "LABELS;ENVIRONMENT" ${ARGN})
   if(NOT S_WORKING_DIRECTORY)
     set(S_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
@@ -161,6 +163,9 @@ function(kx_gtest_suites target)
   if(S_LABELS)
     list(JOIN S_LABELS "|" labels) # "|": a list would split the argument
     string(APPEND props " LABELS [==[${labels}]==]")
+  endif()
+  if(S_COST)
+    string(APPEND props " COST ${S_COST}")
   endif()
   if(S_ENVIRONMENT)
     list(JOIN S_ENVIRONMENT "|" environment)
@@ -178,4 +183,13 @@ endif()
 include(\"${list_file}\")
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# The desktop's libraries compile eight files to a unit, for the same reason as the tests: most
+# of a Qt file's time goes into code every file generates again. Names private to a file must
+# then differ between the files of a library.
+function(kx_unity_library target)
+  if(KX_UNITY_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KX_UNITY_BATCH})
+  endif()
 endfunction()

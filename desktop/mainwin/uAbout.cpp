@@ -7,6 +7,7 @@
 #include "Commons.h"
 #include "uLabelButton.h"
 #include "uLanguageTransform.h"
+#include "uNamed.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -20,12 +21,6 @@ TfrmSoftwareUpdateSuccess *frmSoftwareUpdateSuccess = nullptr;
 TfrmSoftwareUpdateFail *frmSoftwareUpdateFail = nullptr;
 
 namespace {
-
-template <typename W> W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 // The flat OK button of the small forms, in its highlighted look.
 TClickLabel *okButton(QDialog *form, QVBoxLayout *layout)

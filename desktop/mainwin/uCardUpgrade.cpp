@@ -15,8 +15,6 @@ namespace {
 const QString kOldCard = QStringLiteral("Korvex\\Trailon Pro");
 const QString kNewCard = QStringLiteral("Korvex");
 
-bool transferred(int status) { return status == 0 || status == 1; }
-
 bool plainName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
@@ -132,13 +130,13 @@ bool MergeCardMaps(TNavRAPIImpl &session, const QString &oldFolder, uint8_t area
             QFile(local).open(QIODevice::WriteOnly); // no area list: an empty one
             continue;
         }
-        if (!transferred(status)) return false;
+        if (!TransferSucceeded(status)) return false;
     }
     QFile::remove(removals);
     if (TMergeIni().Merge(oldMaps, newMaps, oldDCA, newDCA, removals) != 0) return false;
     // the merged lists replace the card's through temporary files; the old lists then go
     for (const auto &[local, name] : {std::pair{newMaps, QStringLiteral("curmaps")}, std::pair{newDCA, QStringLiteral("DCA")}})
-        if (!transferred(TransferToMedium(&session, local, newFolder + QLatin1Char('\\') + name + QStringLiteral(".tmp"), area)))
+        if (!TransferSucceeded(TransferToMedium(&session, local, newFolder + QLatin1Char('\\') + name + QStringLiteral(".tmp"), area)))
             return false;
     for (const char *list : {"curmaps", "DCA"}) {
         const QString name = QLatin1String(list);

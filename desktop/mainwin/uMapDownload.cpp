@@ -15,13 +15,6 @@
 #include <QFileInfo>
 #include <cmath>
 
-namespace {
-
-
-bool transferred(int status) { return status == 0 || status == 1; }
-
-} // namespace
-
 int TransferPollMs = 100;
 
 // Polls until the device link reports the transfer as finished; messages run meanwhile.
@@ -155,7 +148,7 @@ void TMapDownloadProgressAction::CreateDownloadTracker()
         throw EInOutError(QStringLiteral("Cannot write ") + local);
     const int status = TransferToMedium(Session, local, Target.RootFolder + QStringLiteral("download.ini"), Target.Area);
     QFile::remove(local);
-    if (!transferred(status))
+    if (!TransferSucceeded(status))
         throw ENavRAPITransferFileException(QStringLiteral("Error Copying File: %1").arg(status));
     checkCancel();
 }
@@ -182,7 +175,7 @@ void TMapDownloadProgressAction::CopyMapData(int category)
                             }
                         });
         const int status = Session->GetPushExitStatus(Target.Area);
-        if (!transferred(status)) {
+        if (!TransferSucceeded(status)) {
             ShowTransferError(f.fileName(), true, status);
             throw ENavRAPITransferFileException(QStringLiteral("Error Copying File: %1").arg(status));
         }
@@ -201,7 +194,7 @@ bool TMapDownloadProgressAction::replaceList(const QString &name, const std::fun
     QFile::remove(local);
     // only an absent list is empty: one that cannot be read fails the zone
     const int pulled = TransferFromMedium(Session, Target.RootFolder + name, local, Target.Area);
-    if (pulled != -1 && !transferred(pulled))
+    if (pulled != -1 && !TransferSucceeded(pulled))
         throw ENavRAPITransferFileException(QStringLiteral("Cannot read %1 of the medium: %2").arg(name).arg(pulled));
     TIniFile ini(local);
     edit(ini);
@@ -210,7 +203,7 @@ bool TMapDownloadProgressAction::replaceList(const QString &name, const std::fun
     const QString temporary = Target.RootFolder + QFileInfo(name).completeBaseName() + QStringLiteral(".tmp");
     const int sent = TransferToMedium(Session, local, temporary, Target.Area);
     QFile::remove(local);
-    if (!transferred(sent))
+    if (!TransferSucceeded(sent))
         throw ENavRAPITransferFileException(QStringLiteral("Cannot write %1 of the medium: %2").arg(name).arg(sent));
     return true;
 }
@@ -256,7 +249,7 @@ int TransferToMedium(TNavRAPIImpl *session, const QString &source, const QString
         session->PushFile(source, destination, area);
         WaitForTransfer([&](bool &a, int32_t &f, int32_t &d) { session->GetPushStatus(a, f, d); }, {});
         result = session->GetPushExitStatus(area);
-        if (!transferred(result))
+        if (!TransferSucceeded(result))
             ShowTransferError(source, true, result);
     } catch (const std::exception &) {
     }
@@ -273,7 +266,7 @@ int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const Q
         session->PullFile(devicePath, localPath, area);
         WaitForTransfer([&](bool &a, int32_t &f, int32_t &d) { session->GetPullStatus(a, f, d); }, {});
         result = session->GetPullExitStatus(area);
-        if (!transferred(result))
+        if (!TransferSucceeded(result))
             ShowTransferError(devicePath, false, result);
     } catch (const std::exception &) {
     }

@@ -14,8 +14,6 @@
 
 namespace {
 
-bool transferred(int status) { return status == 0 || status == 1; }
-
 QString removalText(const QString &key, const QString &def)
 {
     return LangText(QStringLiteral("TMapRemoveProgressAction"), QStringLiteral("ProgressDialog"), key, def);
@@ -57,7 +55,7 @@ bool TMapRemoveProgressAction::Run()
     // only an absent list is empty: one that cannot be read stops the removal here
     for (const auto &[name, local] : {std::pair{QStringLiteral("DCA.ini"), localDCA}, std::pair{QStringLiteral("curmaps.ini"), localMaps}}) {
         const int status = TransferFromMedium(Session, Target.RootFolder + name, local, Target.Area);
-        if (status != -1 && !transferred(status)) {
+        if (status != -1 && !TransferSucceeded(status)) {
             Failure = QStringLiteral("Cannot read %1 of the medium: %2").arg(name).arg(status);
             return false;
         }
@@ -103,7 +101,7 @@ bool TMapRemoveProgressAction::Run()
     }
     const int sent = TransferToMedium(Session, localTracker, Target.RootFolder + QStringLiteral("download.ini"), Target.Area);
     QFile::remove(localTracker);
-    if (!transferred(sent)) {
+    if (!TransferSucceeded(sent)) {
         Failure = QStringLiteral("Cannot write download.ini of the medium: %1").arg(sent);
         return false;
     }
@@ -133,7 +131,7 @@ bool TMapRemoveProgressAction::Run()
             return giveUp(QStringLiteral("Cannot write ") + ini->FileName());
         const QString temporary = Target.RootFolder + QFileInfo(name).completeBaseName() + QStringLiteral(".tmp");
         const int status = TransferToMedium(Session, ini->FileName(), temporary, Target.Area);
-        if (!transferred(status) || !Session->MoveFile(temporary, onMedium, Target.Area))
+        if (!TransferSucceeded(status) || !Session->MoveFile(temporary, onMedium, Target.Area))
             return giveUp(QStringLiteral("Cannot write %1 of the medium: %2").arg(name).arg(status));
     }
 

@@ -23,8 +23,6 @@
 
 namespace {
 
-const char *const kZoneMime = "application/x-kx-zones";
-
 // The widget shows the picture whole, centred, keeping its shape.
 QRect destination(const QSize &picture, const QSize &widget)
 {

@@ -34,6 +34,9 @@ struct TZoneInfo {
     int OuterArea = -1;
 };
 
+// The drag-and-drop format of zones taken from the zone map.
+inline const char *const kZoneMime = "application/x-kx-zones";
+
 class TZoneImage : public QWidget {
     Q_OBJECT
 public:

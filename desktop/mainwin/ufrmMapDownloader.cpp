@@ -42,8 +42,6 @@ TBusyCursor::~TBusyCursor() { QApplication::restoreOverrideCursor(); }
 
 namespace {
 
-const QString kMainWindow = QStringLiteral("TfrmMapDownloader");
-
 // Whether a file matching a wildcard exists in a folder, its name compared without regard to case.
 bool fileMatches(const QString &folder, const QString &pattern)
 {

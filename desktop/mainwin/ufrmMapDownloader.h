@@ -28,6 +28,9 @@
 #include <memory>
 #include <vector>
 
+// The main window's section of the language files.
+inline const QString kMainWindow = QStringLiteral("TfrmMapDownloader");
+
 class QAction;
 class QCheckBox;
 class QComboBox;

@@ -29,8 +29,6 @@
 
 namespace {
 
-const QString kMainWindow = QStringLiteral("TfrmMapDownloader");
-
 QString errorText(const char *key, const char *def)
 {
     return LangText(QStringLiteral("TMapDownloadProgressAction"), QStringLiteral("ErrorDialog"), QLatin1String(key),
@@ -57,7 +55,6 @@ bool unitAnswers(TNavRAPIImpl &session)
     }
 }
 
-const char *const kZoneMime = "application/x-kx-zones";
 
 } // namespace
 

@@ -22,8 +22,6 @@
 
 namespace {
 
-const QString kMainWindow = QStringLiteral("TfrmMapDownloader");
-
 bool handheld(uint8_t type) { return type == 1 || type == 5; }
 
 // Holds the hourglass for the life of a step and gives the previous cursor back.

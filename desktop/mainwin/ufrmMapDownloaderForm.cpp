@@ -1,6 +1,7 @@
 // The main window's components: menus, the side panels, the globe area and the message
 // pages, built once by the constructor with the names the rest of the program knows.
 #include "ufrmMapDownloader.h"
+#include "uNamed.h"
 #include "uZoneImage.h"
 
 #include "Orb4.h"
@@ -28,12 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename W> W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QWidget *tab(QTabWidget *tabs, const char *name, const char *caption)
 {

@@ -25,8 +25,6 @@
 
 namespace {
 
-const QString kMainWindow = QStringLiteral("TfrmMapDownloader");
-
 // Presenter of each state of an area on the coverage-area layer.
 int presenterOfState(int state)
 {

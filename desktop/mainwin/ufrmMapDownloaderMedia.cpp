@@ -33,8 +33,6 @@
 
 namespace {
 
-const QString kMainWindow = QStringLiteral("TfrmMapDownloader");
-
 // The categories whose files an interrupted download may have left, as download.ini names them.
 const std::pair<const char *, TMapCategory> kDownloadCategories[] = {
     {"Arcs", mcArcs}, {"Maps", mcMaps}, {"Polys", mcPolys}, {"POIs", mcPOIs}, {"Sounds", mcSounds}, {"Topo", mcTopo}};

@@ -24,7 +24,7 @@
 
 namespace {
 
-TNavRAPIImpl &sessionOf(TNavRAPIImpl *session) { return session ? *session : *TNavRAPIManager::GetInstance(); }
+TNavRAPIImpl &sessionOrManager(TNavRAPIImpl *session) { return session ? *session : *TNavRAPIManager::GetInstance(); }
 
 // A document or web page through the desktop's handler, in the shell's terms: above 32 opened.
 int shellOpen(const QString &target)
@@ -92,7 +92,7 @@ bool TfrmMapDownloader::IsUpdateRequired()
 {
     const uint8_t type = GetProductType();
     const TVersionSources s{type, QDir::currentPath(), DeviceModel, LanguageCode, ProgramFolder, VersionFilePath};
-    TNavRAPIImpl &session = sessionOf(NavRAPIImpl);
+    TNavRAPIImpl &session = sessionOrManager(NavRAPIImpl);
     TUpgradeChecks checks;
     checks.Firmware = [&] {
         TTraceScope trace(QStringLiteral("TfrmMapDownloader.IsFirmwareUpgradeRequired"));
@@ -217,7 +217,7 @@ TChildContext TfrmMapDownloader::childContext() const
 void TfrmMapDownloader::startChild(const TChildProgram &p)
 {
     try {
-        sessionOf(NavRAPIImpl).Disconnect();
+        sessionOrManager(NavRAPIImpl).Disconnect();
     } catch (const std::exception &) {
     }
     TPatchTasks tasks;
@@ -300,7 +300,7 @@ void TfrmMapDownloader::lblTRPNIYesClick()
         }
         const TChildProgram p = ChildProgram(TChild::HandheldSetup, childContext());
         try {
-            sessionOf(NavRAPIImpl).Disconnect();
+            sessionOrManager(NavRAPIImpl).Disconnect();
         } catch (const std::exception &) {
         }
         if (QFileInfo::exists(HostPath(p.Program))) TPatchTasks().RunProgramInFolder(p.CommandLine, p.Folder, p.Show, false);
@@ -314,7 +314,7 @@ void TfrmMapDownloader::lblTRPNIYesClick()
         bool bootLoader = false;
         try {
             bootLoader = IsGreaterVersion(SplitVersion(GetRequiredFirmwareVersion(s)),
-                                          SplitVersion(SecBLVersionText(sessionOf(NavRAPIImpl).GetDeviceInformation())), 0);
+                                          SplitVersion(SecBLVersionText(sessionOrManager(NavRAPIImpl).GetDeviceInformation())), 0);
         } catch (const std::exception &) {
         }
         FirmwareUpgradeNeeded = bootLoader;
@@ -326,7 +326,7 @@ void TfrmMapDownloader::lblTRPNIYesClick()
         if (ApplicationUpgradeRequired(s, 1, [this] { ReadVersionFileFromDevice(); })) {
             const TChildProgram p = ChildProgram(TChild::ModelSetup, childContext());
             try {
-                sessionOf(NavRAPIImpl).Disconnect();
+                sessionOrManager(NavRAPIImpl).Disconnect();
             } catch (const std::exception &) {
             }
             if (QFileInfo::exists(HostPath(p.Program)))
@@ -419,7 +419,7 @@ void TfrmMapDownloader::mRecoverLostMemoryClick()
 {
     const TChildProgram p = ChildProgram(TChild::Cleaner, childContext());
     try {
-        sessionOf(NavRAPIImpl).Disconnect();
+        sessionOrManager(NavRAPIImpl).Disconnect();
     } catch (const std::exception &) {
     }
     TPatchTasks().RunProgramInFolder(p.CommandLine, p.Folder, p.Show, true);
@@ -536,7 +536,7 @@ void TfrmMapDownloader::mLogNAVRAPIClick()
 {
     const uint8_t kind = mLogNAVRAPI->isChecked() ? 1 : 0; // the item toggles itself
     try {
-        sessionOf(NavRAPIImpl).Disconnect();
+        sessionOrManager(NavRAPIImpl).Disconnect();
     } catch (const std::exception &) {
     }
     TNavRAPIManager::SetSessionParameters(QStringLiteral("Trailon Desktop"), QStringLiteral("ostrabel.dll"), 2000, 0,
@@ -610,7 +610,7 @@ void TfrmMapDownloader::UpgradeDeviceDirectoryStructure()
                            "current folders now?"),
             text);
         if (ShowMessageBox(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-            TNavRAPIImpl &session = sessionOf(NavRAPIImpl);
+            TNavRAPIImpl &session = sessionOrManager(NavRAPIImpl);
             QString temp;
             TTempFolder::GetTempFolderPath(temp);
             bool ok = true;

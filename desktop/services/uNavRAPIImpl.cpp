@@ -39,7 +39,7 @@ template <size_t N> QString boundedWide(const char16_t (&field)[N])
     return QString::fromUtf16(field, qsizetype(n));
 }
 
-std::u16string wide(const QString &s) { return s.toStdU16String(); }
+std::u16string toUtf16(const QString &s) { return s.toStdU16String(); }
 
 // archive only: an ordinary writable file
 void setArchiveOnly(const QString &hostPath)
@@ -372,13 +372,13 @@ bool TNavRAPIImpl::GetRawProcessList(int32_t &count, const TOstrabelProcessRecor
 
 int TNavRAPIImpl::DeviceRegOpenKey(uint32_t key, const QString &subKey, uint32_t options, uint32_t access, uint32_t &result)
 {
-    return Wrapper && IsDeviceResultOk(Wrapper->PelladorRegOpenKeyEx(DeviceHandle, key, wide(subKey), options, access, &result)) ? 1 : 0;
+    return Wrapper && IsDeviceResultOk(Wrapper->PelladorRegOpenKeyEx(DeviceHandle, key, toUtf16(subKey), options, access, &result)) ? 1 : 0;
 }
 
 int TNavRAPIImpl::DeviceRegQueryValue(uint32_t key, const QString &name, uint32_t *reserved, uint32_t &type,
                                       uint8_t *data, uint32_t &size)
 {
-    return Wrapper && IsDeviceResultOk(Wrapper->PelladorRegQueryValueEx(DeviceHandle, key, wide(name), reserved, &type, data, &size)) ? 1 : 0;
+    return Wrapper && IsDeviceResultOk(Wrapper->PelladorRegQueryValueEx(DeviceHandle, key, toUtf16(name), reserved, &type, data, &size)) ? 1 : 0;
 }
 
 int TNavRAPIImpl::DeviceRegCloseKey(uint32_t key)
@@ -386,12 +386,12 @@ int TNavRAPIImpl::DeviceRegCloseKey(uint32_t key)
     return Wrapper && IsDeviceResultOk(Wrapper->PelladorRegCloseKey(DeviceHandle, key)) ? 1 : 0;
 }
 
-std::u16string TNavRAPIImpl::CopyWidePath(const QString &text) { return TPelladorWrapper::CopyWidePath(wide(text)); }
+std::u16string TNavRAPIImpl::CopyWidePath(const QString &text) { return TPelladorWrapper::CopyWidePath(toUtf16(text)); }
 
 bool TNavRAPIImpl::CreateDirectory(const QString &path, TStorageArea area)
 {
     if (IsDeviceArea(area))
-        return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorCreateDirectory(DeviceHandle, wide(rootFor(area) + path)); }));
+        return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorCreateDirectory(DeviceHandle, toUtf16(rootFor(area) + path)); }));
     std::error_code ec;
     fs::create_directories(cardPath(path).toStdString(), ec);
     return !ec;
@@ -403,7 +403,7 @@ bool TNavRAPIImpl::RemoveDirectory(const QString &path, TStorageArea area)
     if (winpath::escapesOrEmpty(path.toStdString()))
         return false;
     if (IsDeviceArea(area))
-        return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorRemoveDirectory(DeviceHandle, wide(rootFor(area) + path)); }));
+        return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorRemoveDirectory(DeviceHandle, toUtf16(rootFor(area) + path)); }));
     return removeCardTree(cardPath(path));
 }
 
@@ -438,7 +438,7 @@ bool TNavRAPIImpl::removeCardTree(const QString &hostFolder)
 bool TNavRAPIImpl::DeleteFile(const QString &path, TStorageArea area)
 {
     if (IsDeviceArea(area))
-        return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorDeleteFile(DeviceHandle, wide(rootFor(area) + path)); }));
+        return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorDeleteFile(DeviceHandle, toUtf16(rootFor(area) + path)); }));
     if (!QFile::remove(cardPath(path)))
         throw ENavRAPIFileOperationAbortedException(cardDeleteError);
     return true;
@@ -447,14 +447,14 @@ bool TNavRAPIImpl::DeleteFile(const QString &path, TStorageArea area)
 bool TNavRAPIImpl::DirectoryExists(const QString &path, TStorageArea area)
 {
     if (IsDeviceArea(area))
-        return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorDirectoryExists(DeviceHandle, wide(rootFor(area) + path)); }));
+        return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorDirectoryExists(DeviceHandle, toUtf16(rootFor(area) + path)); }));
     return QFileInfo(cardPath(path)).isDir();
 }
 
 bool TNavRAPIImpl::FileExists(const QString &path, TStorageArea area)
 {
     if (IsDeviceArea(area))
-        return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorFileExists(DeviceHandle, wide(rootFor(area) + path)); }));
+        return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorFileExists(DeviceHandle, toUtf16(rootFor(area) + path)); }));
     return QFileInfo::exists(cardPath(path));
 }
 
@@ -465,7 +465,7 @@ TFileList TNavRAPIImpl::GetFileList(const QString &folder, const QString &mask, 
         locked([&](TPelladorWrapper &w) {
             int32_t count = 0;
             const TOstrabelFileRecord *records = nullptr;
-            const int32_t r = w.PelladorGetInstalledFiles(DeviceHandle, wide(folder), wide(mask), &count, &records);
+            const int32_t r = w.PelladorGetInstalledFiles(DeviceHandle, toUtf16(folder), toUtf16(mask), &count, &records);
             if (IsDeviceResultOk(r) && records)
                 for (int32_t i = 0; i < count; ++i)
                     list.push_back({boundedWide(records[i].name), records[i].size, records[i].attributes});
@@ -482,7 +482,7 @@ TFileList TNavRAPIImpl::GetFileList(const QString &folder, const QString &mask, 
 
 bool TNavRAPIImpl::GetRawFileList(const QString &folder, const QString &mask, int32_t &count, const TOstrabelFileRecord *&records)
 {
-    return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorGetInstalledFiles(DeviceHandle, wide(folder), wide(mask), &count, &records); }));
+    return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorGetInstalledFiles(DeviceHandle, toUtf16(folder), toUtf16(mask), &count, &records); }));
 }
 
 bool TNavRAPIImpl::PullFile(const QString &devicePath, const QString &pcPath, TStorageArea area)
@@ -491,7 +491,7 @@ bool TNavRAPIImpl::PullFile(const QString &devicePath, const QString &pcPath, TS
     const QString path = rootFor(area) + devicePath;
     for (int attempt = 0; attempt < kTransferAttempts; ++attempt) {
         if (IsDeviceArea(area)) {
-            if (IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorSaveFile(DeviceHandle, wide(path), HostPath(pcPath)); })))
+            if (IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorSaveFile(DeviceHandle, toUtf16(path), HostPath(pcPath)); })))
                 return true;
             OutputDebugString(QStringLiteral("PelladorSaveFile Error"));
         } else {
@@ -512,7 +512,7 @@ bool TNavRAPIImpl::PushFile(const QString &pcPath, const QString &devicePath, TS
     const QString path = rootFor(area) + devicePath;
     for (int attempt = 0; attempt < kTransferAttempts; ++attempt) {
         if (IsDeviceArea(area)) {
-            if (IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorLoadFile(DeviceHandle, HostPath(pcPath), wide(path)); })))
+            if (IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorLoadFile(DeviceHandle, HostPath(pcPath), toUtf16(path)); })))
                 return true;
             OutputDebugString(QStringLiteral("PelladorLoadFile error"));
         } else {
@@ -539,7 +539,7 @@ bool TNavRAPIImpl::MoveFile(const QString &source, const QString &destination, T
     const QString from = rooted(source), to = rooted(destination);
     for (int attempt = 0; attempt < kTransferAttempts; ++attempt) {
         if (IsDeviceArea(area)) {
-            if (IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorMoveFile(DeviceHandle, wide(from), wide(to)); })))
+            if (IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorMoveFile(DeviceHandle, toUtf16(from), toUtf16(to)); })))
                 return true;
         } else {
             const bool ok = moveReplacing(HostPath(from), HostPath(to));
@@ -558,7 +558,7 @@ bool TNavRAPIImpl::MoveDirectory(const QString &source, const QString &destinati
 {
     const QString root = rootFor(area);
     if (IsDeviceArea(area))
-        return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorMoveFile(DeviceHandle, wide(root + source), wide(root + destination)); }));
+        return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorMoveFile(DeviceHandle, toUtf16(root + source), toUtf16(root + destination)); }));
     QStringList emptied;
     const bool ok = moveCardTree(root + source, root + destination, emptied);
     for (const QString &folder : emptied)

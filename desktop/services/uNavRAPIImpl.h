@@ -25,6 +25,7 @@ struct TSessionParameters {
 int32_t MapPullExitCode(int32_t code);
 int32_t MapPushExitCode(int32_t code);
 int32_t MapFirmwareExitCode(int32_t code);
+inline bool TransferSucceeded(int32_t status) { return status == 0 || status == 1; }
 
 // Free space of a storage area beyond the reserve the unit keeps for itself.
 constexpr int64_t kDeviceMemoryReserve = 1024000;

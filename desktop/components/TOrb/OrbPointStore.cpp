@@ -10,7 +10,7 @@ namespace {
 // The quarter of a longitude: negative at or west of 90 W, positive at or east of 90 E.
 int Quarter(int32_t lon) { return lon / OrbQuarterCircle; }
 
-int64_t MulDiv64(int64_t a, int64_t b, int64_t c)
+int64_t RoundedMulDiv(int64_t a, int64_t b, int64_t c)
 {
     const Extended q = Extended(a) * Extended(b) / Extended(c);
     return int64_t(q < 0 ? std::ceil(q - 0.5L) : std::floor(q + 0.5L));
@@ -272,7 +272,7 @@ bool TPointStore::PointInPolygon(int32_t lon, int32_t lat, int part) const
         const TOrbPoint p = GetPoint(i);
         const int64_t pLon = unwrapped(p.Longitude), pLat = p.Latitude;
         const bool spans = (prevLat <= lat && lat < pLat) || (pLat <= lat && lat < prevLat);
-        if (spans && int64_t(lon) < pLon + MulDiv64(prevLon - pLon, int64_t(lat) - pLat, prevLat - pLat))
+        if (spans && int64_t(lon) < pLon + RoundedMulDiv(prevLon - pLon, int64_t(lat) - pLat, prevLat - pLat))
             inside = !inside;
         prevLon = pLon;
         prevLat = pLat;
