@@ -119,25 +119,22 @@ function(kx_unity_tests target)
   endif()
   list(SORT tests)
   set(units "")
-  set(batch "")
   set(index 0)
-  foreach(src IN LISTS tests)
-    list(APPEND batch ${src})
-    list(LENGTH batch size)
-    list(LENGTH units done)
-    math(EXPR seen "${done} * ${KX_UNITY_BATCH} + ${size}")
-    if(size EQUAL KX_UNITY_BATCH OR seen EQUAL count)
-      math(EXPR index "${index} + 1")
-      set(out ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${index}.cpp)
-      list(JOIN batch "|" joined) # a list would split into several arguments
-      add_custom_command(OUTPUT ${out}
-                         COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DID=${target}_${index}
-                                 -DSOURCES=${joined} -P ${KX_ROOT}/cmake/unitybatch.cmake
-                         DEPENDS ${batch} ${KX_ROOT}/cmake/unitybatch.cmake
-                         COMMENT "Batching ${size} test files of ${target}" VERBATIM)
-      list(APPEND units ${out})
-      set(batch "")
+  foreach(start RANGE 0 ${count} ${KX_UNITY_BATCH})
+    if(start EQUAL count)
+      break()
     endif()
+    list(SUBLIST tests ${start} ${KX_UNITY_BATCH} batch)
+    list(LENGTH batch size)
+    math(EXPR index "${index} + 1")
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${index}.cpp)
+    list(JOIN batch "|" joined) # a list would split into several arguments
+    add_custom_command(OUTPUT ${out}
+                       COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DID=${target}_${index}
+                               -DSOURCES=${joined} -P ${KX_ROOT}/cmake/unitybatch.cmake
+                       DEPENDS ${batch} ${KX_ROOT}/cmake/unitybatch.cmake
+                       COMMENT "Batching ${size} test files of ${target}" VERBATIM)
+    list(APPEND units ${out})
   endforeach()
   set_source_files_properties(${tests} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE ${units})
@@ -160,17 +157,12 @@ function(kx_gtest_suites target)
     set(S_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
   set(props "")
-  if(S_LABELS)
-    list(JOIN S_LABELS "|" labels) # "|": a list would split the argument
-    string(APPEND props " LABELS [==[${labels}]==]")
-  endif()
-  if(S_COST)
-    string(APPEND props " COST ${S_COST}")
-  endif()
-  if(S_ENVIRONMENT)
-    list(JOIN S_ENVIRONMENT "|" environment)
-    string(APPEND props " ENVIRONMENT [==[${environment}]==]")
-  endif()
+  foreach(property LABELS COST ENVIRONMENT)
+    if(S_${property})
+      list(JOIN S_${property} "|" value) # "|": a list would split the argument
+      string(APPEND props " ${property} [==[${value}]==]")
+    endif()
+  endforeach()
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
