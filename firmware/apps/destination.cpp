@@ -140,7 +140,7 @@ void destination_formatLines(DestinationRecord *record)
         if (record->lines[0][0] == '\0') {
             // A POI the maps no longer hold keeps its own name.
             char name[RTLOCATION_NAME_SIZE];
-            main_safeStrncpy(name, where.name, sizeof name);
+            la_decodeText(name, where.name);
             out.add(name);
         }
         return;

@@ -971,17 +971,18 @@ void openDetails(const NamedLocation *where, DestinationOptionIf *option, uint8_
     record = DestinationRecord{};
     record.type = type;
     NamedLocation at = *where;
-    if (type == DEST_POI) {
-        at.houseNumber = 0;
-        la_decodeText(at.name, at.name);
-    }
+    // A POI keeps its name as the maps store it: its details are looked up again by that name.
+    if (type == DEST_POI) at.houseNumber = 0;
     destination_setLocation(&record, &at);
-    char text[kNameText] = "";
-    // The record's lines are the address itself: no intersection format in them.
-    w.formattingAddress = type == DEST_ADDRESS;
-    (*option)->getAddressText(option, &w.listener, text, sizeof text);
-    w.formattingAddress = 0;
-    destination_splitLines(&record, text);
+    if (type == DEST_POI) poidetail_fillDestination(&record, &at);
+    if (record.lines[0][0] == '\0') {
+        char text[kNameText] = "";
+        // The record's lines are the address itself: no intersection format in them.
+        w.formattingAddress = type == DEST_ADDRESS;
+        (*option)->getAddressText(option, &w.listener, text, sizeof text);
+        w.formattingAddress = 0;
+        destination_splitLines(&record, text);
+    }
     // The details page is always the last one.
     DetailsPage *page = &w.detailsPage;
     if (page->page.isOpen) browserPage_close(&page->page);

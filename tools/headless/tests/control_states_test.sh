@@ -54,7 +54,7 @@ has dest 'focus IDW_DESTMENU' 'text IDI_DESTMENU_POI "Places of Interest" hidden
   'text IDI_DESTMENU_NEARESTPOI "Nearest POI" shown'
 
 # Go To, Address or Place, MONACO, Find place of interest, any type, names with "L", the first;
-# on its details down from Go to the property button, then a touch on it.
+# on its details down from Go to the property button, then a touch on it opens the POI's details.
 fresh
 run property 17500 <<'KEYS'
 5500 hold enter
@@ -77,7 +77,9 @@ run property 17500 <<'KEYS'
 KEYS
 has details 'focus IDW_DESTWIZARDDETAILS' 'control IDI_DESTWIZARDDETAILS_GOBUTTON'
 has property 'control IDI_DESTWIZARDDETAILS_PROPERTY_PROPERTYICON' 'text IDI_DESTWIZARDDETAILS_TITLE "Show detail information" shown'
-has poidetail 'focus IDW_POIDETAIL'
+# The details are the POI's own, found again by its name as the maps store it.
+has poidetail 'focus IDW_POIDETAIL' "text IDI_POIDETAIL_LABELNAMEDATA \"L'EN-K\" shown" \
+  'text IDI_POIDETAIL_LABELCATEGORYDATA "FOOD" shown' 'text IDI_POIDETAIL_LABELTYPEDATA "FAST FOOD" shown'
 
 # A route from the Avenue de l'Hermitage, then the five-turns map: its rows show the turns ahead.
 fresh
