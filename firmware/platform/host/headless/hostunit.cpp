@@ -4,6 +4,7 @@
 
 #include "platform/host/headless/hostint.h"
 #include "platform/oscall.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -129,6 +130,9 @@ OsWord nextEvent(uint8_t *buffer)
             u.touchX = u.events.front().x;
             u.touchY = u.events.front().y;
         }
+        // The card goes or comes with its event, however the event was made.
+        if (buffer[0] == KEY_CARD_INSERTED || buffer[0] == KEY_CARD_REMOVED)
+            host_setCardPresent(buffer[0] == KEY_CARD_INSERTED);
         u.events.pop_front();
     }
     if (u.autoAdvanceMs) advanceTicks(static_cast<uint64_t>(u.autoAdvanceMs) * OS_TICKS_PER_MS);

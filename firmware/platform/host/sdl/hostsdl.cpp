@@ -131,8 +131,6 @@ void handleKey(const SDL_KeyboardEvent &key, bool down)
     if (code == 0) return;
     if (!pressRelease) {
         if (!down) return;
-        if (code == KEY_CARD_INSERTED) host_setCardPresent(true);
-        if (code == KEY_CARD_REMOVED) host_setCardPresent(false);
         host_pushEvent(code, now);
         return;
     }
