@@ -650,6 +650,13 @@ void closeChain()
     w.currentPage = nullptr;
 }
 
+// The choice as the keyboard shows it again: a list row by its index, an inline row under the
+// text box by the index's complement (-1 the first row, -2 the second).
+int32_t indexToShowAgain(const TextEntry &entry)
+{
+    return entry.selectedIndex >= 0 && entry.keyboardShown ? ~entry.selectedIndex : entry.selectedIndex;
+}
+
 void searchDone(int result)
 {
     int mode = w.mode;
@@ -663,11 +670,13 @@ void searchDone(int result)
     if (running != nullptr) {
         running->request = w.entry;
         running->request.preselect = 1;
+        running->request.selectedIndex = indexToShowAgain(w.entry);
         main_safeStrncpy(running->typed, w.lastTyped, sizeof running->typed);
     }
     if (mode == MODE_POI) {
         w.poiPage.request = w.entry;
         w.poiPage.request.preselect = 1;
+        w.poiPage.request.selectedIndex = indexToShowAgain(w.entry);
         w.poiPage.namesRun = 1;
         main_safeStrncpy(w.poiPage.typed, w.lastTyped, sizeof w.poiPage.typed);
     }
