@@ -740,7 +740,9 @@ void searchDone(int result)
     }
     if (mode == MODE_TEXT && pageKind == PAGE_COUNTRY && w.results[index].type == RESULT_COUNTRY &&
         forcedStateCountry(w.results[index])) {
-        // A country whose states must be chosen, unless it has just one.
+        // A country whose states must be chosen, when there is a choice: with one state, or
+        // with none in the maps (an empty state list would leave nothing to choose), the
+        // country is taken as it is.
         GeoSearchContext context{};
         context.noArea = 1;
         context.prefixMatch = 1;
@@ -749,7 +751,7 @@ void searchDone(int result)
         char empty[8];
         la_encodeText(empty, "");
         GeoResult two[2];
-        if (engeo_countStates(two, 2, empty) != 1) {
+        if (engeo_countStates(two, 2, empty) >= 2) {
             w.stateContext = context;
             startStateList(w.results[index], index == 0);
             return;

@@ -2,7 +2,8 @@
 # The destination screens walked as a driver walks them, on the demo unit's Monaco card: Back
 # from a choice shows the list again at the chosen row (a street on the list's second page, a
 # nearest POI and its type) or the keyboard with the chosen inline row focused; the zoom keys
-# switch the keyboard to the accented letters and back; the favourite's name keyboard shows
+# switch the keyboard to the accented letters and back; a country that must have its state
+# chosen but has none in the maps is taken as it is; the favourite's name keyboard shows
 # "Save" on its Enter key from its first picture on, at 16 and 8 bits per pixel.
 # Usage: destination_walk_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the Monaco card.
 set -euo pipefail
@@ -94,6 +95,20 @@ has pois 'nearest.stage 1' 'control IDI_TEXTLIST_ITEM02'
 has poi 'nearest.stage 2'
 has poisagain 'nearest.stage 1' 'control IDI_TEXTLIST_ITEM02' "$(line pois IDI_TEXTLIST_ITEM02)"
 has typesagain 'nearest.stage 0' 'control IDI_POILIST_ITEM04' "$(line types IDI_POILIST_ITEM04)"
+
+# ---- MONACO in ForcedStateCountries, though its maps name no state: chosen from the country
+# list, it is taken as it is (no empty state list to be stuck in).
+fresh
+printf '[DestWizard]\r\nForcedStateCountries=FRANCE,MONACO\r\n' >>"$work/unit/a/config.ini"
+run nostates 10000 <<'KEYS'
+5500 hold enter
+6200 hold enter
+7200 hold 2
+7600 hold enter
+9000 state DIR/country.txt
+KEYS
+has country 'focus IDW_DESTWIZARDSEARCHOPTIONS' 'text IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX "MONACO" shown' \
+  'text IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON1 "Find area" shown'
 
 # ---- The favourite's name on the keyboard: its Enter key reads "Save" from the first picture
 # on, the same as after the keyboard is drawn again whole ('+' then '-').
