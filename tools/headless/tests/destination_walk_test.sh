@@ -3,8 +3,9 @@
 # from a choice shows the list again at the chosen row (a street on the list's second page, a
 # nearest POI and its type) or the keyboard with the chosen inline row focused; the zoom keys
 # switch the keyboard to the accented letters and back; a country that must have its state
-# chosen but has none in the maps is taken as it is; the favourite's name keyboard shows
-# "Save" on its Enter key from its first picture on, at 16 and 8 bits per pixel.
+# chosen but has none in the maps is taken as it is; left and right on the recent destinations
+# reach the Back and Next buttons; the favourite's name keyboard shows "Save" on its Enter key
+# from its first picture on, at 16 and 8 bits per pixel.
 # Usage: destination_walk_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the Monaco card.
 set -euo pipefail
 export LC_ALL=C # the unit's texts are Latin-1
@@ -109,6 +110,32 @@ run nostates 10000 <<'KEYS'
 KEYS
 has country 'focus IDW_DESTWIZARDSEARCHOPTIONS' 'text IDI_DESTWIZARDSEARCHOPTIONS_SEARCHRESULTTEXTBOX "MONACO" shown' \
   'text IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON1 "Find area" shown'
+
+# ---- Recent destinations over two pages: right from a row reaches Next, whose page starts on
+# its first row (Next is gone on the last page); left from a row reaches Back.
+fresh
+PYTHONPATH="$here" python3 - "$work/unit/a" <<'PY'
+import sys, destfiles as d
+rows = [d.destination(0, ['%d AVENUE ALBERT II' % (i + 1), 'FONTVIEILLE'], 7.4160 + 0.0005 * i, 43.7290, i + 1)
+        for i in range(10)]
+open(sys.argv[1] + '/Recent.dat', 'wb').write(b''.join(rows) + d.cleared_destination() * 20)
+PY
+run recent 11000 <<'KEYS'
+5500 hold enter
+6200 hold 2
+6500 hold 2
+6800 hold enter
+7800 hold 6
+8000 state DIR/next.txt
+8300 hold enter
+9000 state DIR/page2.txt
+9300 hold 4
+9500 state DIR/back.txt
+KEYS
+has next 'focus IDW_RECENT' 'control IDI_RECENT_NEXTBUTTON_BUTNEXTUP'
+has page2 'control IDI_RECENT1' 'text IDI_RECENT1 "9 AVENUE ALBERT II, FONTVIEILLE" shown' \
+  'button IDI_RECENT_NEXTBUTTON_BUTNEXTUP hidden'
+has back 'control IDI_RECENT_BACKBUTTON_BUTBACKUP'
 
 # ---- The favourite's name on the keyboard: its Enter key reads "Save" from the first picture
 # on, the same as after the keyboard is drawn again whole ('+' then '-').
