@@ -650,6 +650,13 @@ void closeChain()
     w.currentPage = nullptr;
 }
 
+// The choice as the keyboard shows it again: a list row by its index, an inline row under the
+// text box by the index's complement (-1 the first row, -2 the second).
+int32_t indexToShowAgain(const TextEntry &entry)
+{
+    return entry.selectedIndex >= 0 && entry.keyboardShown ? ~entry.selectedIndex : entry.selectedIndex;
+}
+
 void searchDone(int result)
 {
     int mode = w.mode;
@@ -663,11 +670,13 @@ void searchDone(int result)
     if (running != nullptr) {
         running->request = w.entry;
         running->request.preselect = 1;
+        running->request.selectedIndex = indexToShowAgain(w.entry);
         main_safeStrncpy(running->typed, w.lastTyped, sizeof running->typed);
     }
     if (mode == MODE_POI) {
         w.poiPage.request = w.entry;
         w.poiPage.request.preselect = 1;
+        w.poiPage.request.selectedIndex = indexToShowAgain(w.entry);
         w.poiPage.namesRun = 1;
         main_safeStrncpy(w.poiPage.typed, w.lastTyped, sizeof w.poiPage.typed);
     }
@@ -731,7 +740,9 @@ void searchDone(int result)
     }
     if (mode == MODE_TEXT && pageKind == PAGE_COUNTRY && w.results[index].type == RESULT_COUNTRY &&
         forcedStateCountry(w.results[index])) {
-        // A country whose states must be chosen, unless it has just one.
+        // A country whose states must be chosen, when there is a choice: with one state, or
+        // with none in the maps (an empty state list would leave nothing to choose), the
+        // country is taken as it is.
         GeoSearchContext context{};
         context.noArea = 1;
         context.prefixMatch = 1;
@@ -740,7 +751,7 @@ void searchDone(int result)
         char empty[8];
         la_encodeText(empty, "");
         GeoResult two[2];
-        if (engeo_countStates(two, 2, empty) != 1) {
+        if (engeo_countStates(two, 2, empty) >= 2) {
             w.stateContext = context;
             startStateList(w.results[index], index == 0);
             return;

@@ -69,10 +69,12 @@ void turn(GuiWindow *window, int by, int focusRow)
     if (focusRow >= 0) guiex_setFocus(window, GET_ICON(kRowIds[focusRow]));
 }
 
-void back(GuiWindow *window)
+// On page 0 the screen ends; otherwise the page before, the focus on its first row or, from
+// the back button, staying there.
+void back(GuiWindow *window, int focusRow)
 {
     if (s.page == 0) guiex_endModal(window, GUI_IDCANCEL);
-    else turn(window, -1, 0);
+    else turn(window, -1, focusRow);
 }
 
 int rowOf(const GuiIcon *icon)
@@ -80,6 +82,30 @@ int rowOf(const GuiIcon *icon)
     for (int i = 0; i < kRows; i++)
         if (GET_ICON(kRowIds[i]) == icon) return i;
     return -1;
+}
+
+// Left and right between the rows and the two buttons: a row's left is the back button, its
+// right the next button (the back button while there is no next page); the next button's left
+// is the back button and its right and down stay; the back button's right is the next button.
+int sideKey(GuiWindow *window, int row, int key)
+{
+    GuiIcon *backButton = GET_ICON(IDI_RECENT_BACKBUTTON_BUTBACKUP);
+    GuiIcon *nextButton = GET_ICON(IDI_RECENT_NEXTBUTTON_BUTNEXTUP);
+    GuiIcon *focused = window->focusIcon;
+    if (key == '4' && (row >= 0 || focused == nextButton)) {
+        guiex_setFocus(window, backButton);
+        return 1;
+    }
+    if (key == '6' && row >= 0) {
+        guiex_setFocus(window, s.hasNext ? nextButton : backButton);
+        return 1;
+    }
+    if (key == '6' && focused == backButton) {
+        if (s.hasNext) guiex_setFocus(window, nextButton);
+        return 1;
+    }
+    if ((key == '6' || key == '2') && focused == nextButton) return 1;
+    return 0;
 }
 
 } // namespace
@@ -99,7 +125,7 @@ int recentWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t pa
     case WM_GUI_KEY: {
         int row = rowOf(window->focusIcon);
         switch (param2) {
-        case KEY_CANCEL: back(window); return 1;
+        case KEY_CANCEL: back(window, 0); return 1;
         case KEY_MENU:
             gui_freezeDisplay(1);
             guiex_endModal(window, GUI_IDMENU);
@@ -112,7 +138,9 @@ int recentWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t pa
                 turn(window, 1, 0);
                 return 1;
             }
-            return 0;
+            return sideKey(window, row, param2);
+        case '4':
+        case '6': return sideKey(window, row, param2);
         case '8':
             if (row == 0 && s.page > 0) {
                 turn(window, -1, kRows - 1);
@@ -123,8 +151,9 @@ int recentWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t pa
         }
     }
     case WM_GUI_NOTIFY: {
-        if (param1 == IDI_RECENT_BACKBUTTON_BUTBACKUP) back(window);
-        else if (param1 == IDI_RECENT_NEXTBUTTON_BUTNEXTUP && s.hasNext) turn(window, 1, -1);
+        if (param1 == IDI_RECENT_BACKBUTTON_BUTBACKUP) back(window, -1);
+        // The page after from its first row: on the last page the next button is gone.
+        else if (param1 == IDI_RECENT_NEXTBUTTON_BUTNEXTUP && s.hasNext) turn(window, 1, 0);
         for (int i = 0; i < kRows; i++)
             if (kRowIds[i] == param1 && shown(s.records[i])) {
                 GuiWindow *details = destdetail_createWindow(s.mode, &s.records[i]);

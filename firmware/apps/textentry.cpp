@@ -58,6 +58,7 @@ struct State {
     int keyboard;
     int count;
     int listStart;       // first slot of the list page (slot 0 may be the first row)
+    int listFocusRow;    // the row focused when the list opens (a preselected item's)
     uint8_t listAlone;   // the list was opened without the keyboard
     uint8_t listBlocked; // input ignored just after the list opened
     uint8_t cursorShown; // the blink's phase: '_' or a blank after the text
@@ -221,11 +222,20 @@ void endEntry(GuiWindow *window, int result)
     if (s.request->doneCallback != nullptr) s.request->doneCallback(result);
 }
 
-void openList(GuiWindow *parent, bool alone)
+int pageSize();
+
+void openList(GuiWindow *parent, bool alone, int item)
 {
     if (slotCount() == 0) return;
     s.listAlone = alone ? 1 : 0;
     s.listStart = 0;
+    s.listFocusRow = 0;
+    if (item >= 0 && item < s.count) {
+        // The page that holds the item, the item focused.
+        int slot = item + firstRow(nullptr, 0);
+        s.listStart = slot / pageSize() * pageSize();
+        s.listFocusRow = slot - s.listStart;
+    }
     int id = s.request->poiList && alone ? IDW_POILIST : IDW_TEXTLIST;
     GuiWindow *list = guiex_createWindow(id, textListWndProc);
     if (list == nullptr) return;
@@ -265,6 +275,7 @@ int keyPosition(int iconId)
 }
 
 void chooseInline(GuiWindow *window, int row);
+bool takesFocus(int id);
 
 void handleNotify(GuiWindow *window, int id)
 {
@@ -296,7 +307,7 @@ void handleNotify(GuiWindow *window, int id)
         break;
     case IDI_TEXT_KEY_ENTER: endEntry(window, GUI_IDOK); break;
     case IDI_TEXT_BACK_BUTBACKUP: endEntry(window, GUI_IDCANCEL); break;
-    case IDI_TEXT_NEXT_BUTNEXTUP: openList(window, false); break;
+    case IDI_TEXT_NEXT_BUTNEXTUP: openList(window, false, -1); break;
     case IDI_TEXT_ITEM01: chooseInline(window, 0); break;
     case IDI_TEXT_ITEM02: chooseInline(window, 1); break;
     default: break;
@@ -311,6 +322,12 @@ void openKeyboard(GuiWindow *window)
     s.cursorShown = 1;
     guiex_setTimer(window, kCursorPeriod, kCursorTimer, nullptr);
     bool list = te->genFunc != nullptr;
+    // Texts first: showing a control draws it, and nothing draws it again afterwards.
+    if (!list) {
+        setIconText(IDI_TEXT_TITLE_NOLIST, stringOr(te->noMatchTitle, IDS_TEXT_TEXT_TITLE_NONE));
+        setIconText(IDI_TEXT_KEY_ENTER,
+                    GET_STRING(te->enterSaves ? IDS_TEXT_KB_ENTER_SAVE : IDS_TEXT_KB_ENTER_DEFAULT));
+    }
     gui_showIcon(window, GET_ICON(IDI_TEXT_TITLE), list);
     gui_showIcon(window, GET_ICON(IDI_TEXT_TITLE_NOLIST), !list);
     gui_showIcon(window, GET_ICON(IDI_TEXT_LISTPANEL), list);
@@ -323,9 +340,6 @@ void openKeyboard(GuiWindow *window)
     if (!list) {
         box->rect.left = 5;
         box->rect.right = 314;
-        setIconText(IDI_TEXT_TITLE_NOLIST, stringOr(te->noMatchTitle, IDS_TEXT_TEXT_TITLE_NONE));
-        setIconText(IDI_TEXT_KEY_ENTER,
-                    GET_STRING(te->enterSaves ? IDS_TEXT_KB_ENTER_SAVE : IDS_TEXT_KB_ENTER_DEFAULT));
     }
     showTypedText(window);
     os_setTextInput(1);
@@ -335,11 +349,25 @@ void openKeyboard(GuiWindow *window)
     if (s.keyboard == KB_NUMBER) focusKey(window, kKeyIds[9]);
     else if (postcode) focusKey(window, IDI_TEXT_KEY_NUMBER);
     else focusKey(window, kKeyIds[0]);
+    // A preselected item opens the list at it; -1 and -2 stand for the inline rows.
+    int preselected = -1;
+    if (te->preselect) {
+        if (te->selectedIndex >= 0) {
+            if (te->selectedIndex < s.count) preselected = te->selectedIndex;
+        } else if (te->selectedIndex == -1 || te->selectedIndex == -2) {
+            int row = te->selectedIndex == -1 ? IDI_TEXT_ITEM01 : IDI_TEXT_ITEM02;
+            if (takesFocus(row)) guiex_setFocus(window, GET_ICON(row));
+        } else {
+            FW_ASSERT_MSG(false, "FALSE");
+        }
+    }
     bool listAtOnce = list && (te->noKeyboard || (!te->noAutoJumpToList && typedLength() == 0 &&
                                                   s.keyboard == KB_LETTER && s.count >= 1 && s.count <= 8));
     if (listAtOnce) {
         guiex_killTimer(window, kCursorTimer, nullptr);
-        openList(window, true);
+        openList(window, true, preselected);
+    } else if (list && preselected >= 0) {
+        openList(window, false, preselected);
     }
     te->selectedIndex = -1;
 }
@@ -381,7 +409,8 @@ void fillList(GuiWindow *window)
     setIconText(titleId, title);
     int nextId = size == 7 ? IDI_POILIST_NEXT_BUTNEXTUP : IDI_TEXTLIST_NEXT_BUTNEXTUP;
     gui_setIconDisabled(window, GET_ICON(nextId), s.listStart + size >= total);
-    guiex_setFocus(window, GET_ICON(rowIds()[0]));
+    guiex_setFocus(window, GET_ICON(rowIds()[s.listFocusRow]));
+    s.listFocusRow = 0;
     gui_redrawRect(window, &window->outerRect);
 }
 
@@ -635,10 +664,11 @@ int textWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t para
             return 1;
         case KEY_CANCEL | KEY_RELEASED: guiex_killTimer(window, kCancelHoldTimer, nullptr); return 1;
         case KEY_OPTIONS:
-            if (!gui_iconChainDisabled(window, GET_ICON(IDI_TEXT_NEXT_BUTNEXTUP))) openList(window, false);
+            if (!gui_iconChainDisabled(window, GET_ICON(IDI_TEXT_NEXT_BUTNEXTUP))) openList(window, false, -1);
             return 1;
-        case KEY_ZOOM_IN: handleNotify(window, IDI_TEXT_KEY_ALT); return 1;
-        case KEY_ZOOM_OUT:
+        // The zoom keys reach windows as '+' and '-' (the root window turns them so).
+        case '+': handleNotify(window, IDI_TEXT_KEY_ALT); return 1;
+        case '-':
             setUpKeyboard(window, KB_LETTER);
             focusKey(window, IDI_TEXT_KEY_ALT);
             gui_redrawRect(window, &window->outerRect);

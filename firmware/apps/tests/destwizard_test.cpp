@@ -329,12 +329,17 @@ TEST_F(Wizard, PlaceOfInterestOfAnyType)
     EXPECT_NE(at.x, 0);
     EXPECT_EQ(pages(), "OP*d");
 
-    // Back: the POI names as they were left, then the type list, then the country's page, whose
-    // Next starts the type list again.
+    // Back: the POI names as they were left, their list open at the chosen POI, then the type
+    // list, then the country's page, whose Next starts the type list again.
+    tap(KEY_CANCEL);
+    runFor(400);
+    ASSERT_EQ(modalId(), IDW_TEXTLIST);
+    EXPECT_EQ(guiex_getModalWindow()->focusIcon, GET_ICON(IDI_TEXTLIST_ITEM01));
+    EXPECT_EQ(pages(), "O*P");
+    runFor(600);
     tap(KEY_CANCEL);
     runFor(400);
     ASSERT_EQ(modalId(), IDW_TEXT);
-    EXPECT_EQ(pages(), "O*P");
     EXPECT_EQ(std::string(text_currentRequest()->text), std::string(first, 1));
     // Back deletes the typed letter first.
     for (int taps = 0; taps < 2; taps++) {

@@ -77,6 +77,36 @@ TEST_F(RecentScreen, RowsPagesAndChoice)
     EXPECT_EQ(GET_WINDOW(IDW_RECENT), nullptr) << "Go ends the list too";
 }
 
+// Left and right go between the rows and the buttons: a row's left is Back and its right Next;
+// Next's left is Back, its right and down stay; Back's right is Next. Next's page starts on its
+// first row (the button is gone on the last page).
+TEST_F(RecentScreen, SideKeysReachTheButtons)
+{
+    writeFile('a', "Recent.dat", recentFile());
+    open();
+    struct Step {
+        int key;
+        int focused;
+    } steps[] = {
+        {'6', IDI_RECENT_NEXTBUTTON_BUTNEXTUP}, {'2', IDI_RECENT_NEXTBUTTON_BUTNEXTUP},
+        {'6', IDI_RECENT_NEXTBUTTON_BUTNEXTUP}, {'4', IDI_RECENT_BACKBUTTON_BUTBACKUP},
+        {'6', IDI_RECENT_NEXTBUTTON_BUTNEXTUP}, {KEY_ENTER, IDI_RECENT1},
+        {'6', IDI_RECENT_BACKBUTTON_BUTBACKUP}, {'6', IDI_RECENT_BACKBUTTON_BUTBACKUP},
+    };
+    int n = 0;
+    for (const Step &step : steps) {
+        tap(step.key);
+        EXPECT_EQ(guiex_getModalWindow()->focusIcon, GET_ICON(step.focused)) << "step " << n;
+        n++;
+    }
+    EXPECT_EQ(std::string(GET_STRING(IDI_RECENT1)), "ROAD 8") << "the second page";
+    tap(KEY_ENTER);
+    EXPECT_EQ(std::string(GET_STRING(IDI_RECENT1)), "ROAD 0, TOWN") << "Back: the first page";
+    EXPECT_EQ(guiex_getModalWindow()->focusIcon, GET_ICON(IDI_RECENT_BACKBUTTON_BUTBACKUP)) << "the focus stays";
+    tap(KEY_ENTER);
+    EXPECT_EQ(modalId(), IDW_MAINMENU_);
+}
+
 TEST_F(RecentScreen, EmptyFileShowsNothingAndBackLeaves)
 {
     open();

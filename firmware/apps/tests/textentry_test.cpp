@@ -334,6 +334,98 @@ TEST_F(Keyboard, InlineRowChoosesItsMatch)
     EXPECT_EQ(std::string(text), "BRAVO");
 }
 
+// The zoom keys switch keyboards: '+' to the accented letters (focus on their return key), '-'
+// back to the letters (focus on ALT); they type nothing.
+TEST_F(Keyboard, ZoomKeysSwitchKeyboards)
+{
+    withList(numbered(20));
+    ASSERT_EQ(text_doLetterEntry(&request), 1);
+    runFor(20);
+    struct Step {
+        int key;
+        uint8_t firstKey;
+        int focused;
+    } steps[] = {{'+', 0xC0, IDI_TEXT_KEY_STANDARD2}, {'-', 'A', IDI_TEXT_KEY_ALT}};
+    for (const Step &step : steps) {
+        tap(step.key);
+        EXPECT_EQ(static_cast<uint8_t>(rowText(IDI_TEXT_KEY_A)[0]), step.firstKey) << char(step.key);
+        EXPECT_EQ(guiex_getModalWindow()->focusIcon, GET_ICON(step.focused)) << char(step.key);
+    }
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(modalId(), IDW_TEXT);
+}
+
+// A preselected item opens the list at its page with the item focused, over the keyboard or
+// alone; -1 and -2 put the focus on an inline row; without the flag the index is not read.
+TEST_F(Keyboard, PreselectedItemIsShownFocused)
+{
+    constexpr int kKeyboard = 0, kAlone = 1, kPoiList = 2;
+    struct Case {
+        int opened, preselect, index;
+        int modal, firstRow, focused;
+        const char *firstText;
+    } cases[] = {
+        {kKeyboard, 1, 10, IDW_TEXTLIST, IDI_TEXTLIST_ITEM01, IDI_TEXTLIST_ITEM03, "ROAD 08"},
+        {kAlone, 1, 3, IDW_TEXTLIST, IDI_TEXTLIST_ITEM01, IDI_TEXTLIST_ITEM04, "ROAD 00"},
+        {kAlone, 1, 19, IDW_TEXTLIST, IDI_TEXTLIST_ITEM01, IDI_TEXTLIST_ITEM04, "ROAD 16"},
+        {kPoiList, 1, 15, IDW_POILIST, IDI_POILIST_ITEM01, IDI_POILIST_ITEM02, "ROAD 14"},
+        {kKeyboard, 1, -1, IDW_TEXT, IDI_TEXT_ITEM01, IDI_TEXT_ITEM01, "ROAD 00"},
+        {kKeyboard, 1, -2, IDW_TEXT, IDI_TEXT_ITEM01, IDI_TEXT_ITEM02, "ROAD 00"},
+        {kKeyboard, 0, 10, IDW_TEXT, IDI_TEXT_ITEM01, IDI_TEXT_KEY_A, "ROAD 00"},
+        {kKeyboard, 1, 20, IDW_TEXT, IDI_TEXT_ITEM01, IDI_TEXT_KEY_A, "ROAD 00"}, // past the matches
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        withList(numbered(20));
+        request.showInlineRows = c.opened == kKeyboard;
+        request.noKeyboard = c.opened != kKeyboard;
+        request.poiList = c.opened == kPoiList;
+        request.preselect = static_cast<uint8_t>(c.preselect);
+        request.selectedIndex = c.index;
+        ASSERT_EQ(text_doLetterEntry(&request), 1);
+        runFor(20);
+        std::string name = "opened " + std::to_string(c.opened) + " at " + std::to_string(c.index);
+        ASSERT_EQ(modalId(), c.modal) << name;
+        EXPECT_EQ(rowText(c.firstRow), c.firstText) << name;
+        EXPECT_EQ(guiex_getModalWindow()->focusIcon, GET_ICON(c.focused)) << name;
+        if (c.modal == IDW_TEXT) continue;
+        // Enter takes the focused item.
+        runFor(600);
+        tap(KEY_ENTER);
+        EXPECT_EQ(request.selectedIndex, c.index) << name;
+        EXPECT_EQ(g_results, std::vector<int>{1}) << name;
+    }
+}
+
+// Back from a list opened at a preselected item returns to the keyboard, and a second page
+// reached by Back shows the page before it.
+TEST_F(Keyboard, BackFromAPreselectedPage)
+{
+    withList(numbered(20));
+    request.preselect = 1;
+    request.selectedIndex = 17;
+    ASSERT_EQ(text_doLetterEntry(&request), 1);
+    runFor(600);
+    ASSERT_EQ(rowText(IDI_TEXTLIST_ITEM01), "ROAD 16");
+    tap(KEY_CANCEL);
+    EXPECT_EQ(rowText(IDI_TEXTLIST_ITEM01), "ROAD 08");
+    tap(KEY_CANCEL);
+    tap(KEY_CANCEL);
+    EXPECT_EQ(modalId(), IDW_TEXT);
+    EXPECT_TRUE(g_results.empty());
+    EXPECT_EQ(request.selectedIndex, -1) << "the preselected index is read once";
+}
+
+// Any other negative index with the flag is the caller's error.
+TEST_F(Keyboard, PreselectedOtherNegativeIndexStopsTheUnit)
+{
+    withList(numbered(20));
+    request.preselect = 1;
+    request.selectedIndex = -3;
+    HostStop stop = expectStop([&] { text_doLetterEntry(&request); });
+    EXPECT_NE(stop.text.find("FALSE"), std::string::npos) << stop.text;
+}
+
 } // namespace
 
 namespace {

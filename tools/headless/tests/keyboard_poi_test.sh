@@ -112,31 +112,10 @@ for depth in 16 8; do
 12100 shot DIR/types.png
 KEYS
   has "$work/types.txt" 'text IDI_POILIST_ITEM02 "AIRPORT" shown' "the types with their icons ($depth bpp)"
-  python3 - "$work/types.png" "$depth" <<'PY'
-import struct, sys, zlib
-def load(path):
-    d = open(path, 'rb').read(); i = 8; idat = b''
-    while i < len(d):
-        n = struct.unpack('>I', d[i:i + 4])[0]; t = d[i + 4:i + 8]
-        if t == b'IHDR': w, h, bd, ct = struct.unpack('>IIBB', d[i + 8:i + 18])
-        if t == b'IDAT': idat += d[i + 8:i + 8 + n]
-        i += 12 + n
-    bpp = 3 if ct == 2 else 4
-    raw = zlib.decompress(idat); rows = []; prev = bytearray(w * bpp); p = 0
-    for y in range(h):
-        f = raw[p]; line = bytearray(raw[p + 1:p + 1 + w * bpp]); p += 1 + w * bpp
-        for x in range(len(line)):
-            a = line[x - bpp] if x >= bpp else 0; b = prev[x]; c = prev[x - bpp] if x >= bpp else 0
-            if f == 1: line[x] = (line[x] + a) & 255
-            elif f == 2: line[x] = (line[x] + b) & 255
-            elif f == 3: line[x] = (line[x] + (a + b) // 2) & 255
-            elif f == 4:
-                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line); prev = line
-    return rows, bpp
-rows, bpp = load(sys.argv[1])
-px = lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
+  PYTHONPATH="$here" python3 - "$work/types.png" "$depth" <<'PY'
+import sys, pngread
+image = pngread.load(sys.argv[1])
+px = lambda x, y: pngread.pixel(image, x, y)
 left, top, width, height = 6, 61, 24, 20
 background = px(left, top)
 painted = [(x, y) for y in range(top, top + height) for x in range(left, left + width) if px(x, y) != background]

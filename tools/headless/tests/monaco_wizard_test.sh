@@ -96,9 +96,10 @@ KEYS
   [[ $(stat -c %s "$work/unit/a/destdata.dat") == 1598 ]] || fail "destdata.dat not written whole"
 
   # Back from the details walks the page chain: the street's page, the street search as it was
-  # left, the town's page, the town search, the country's page; Next there shows the town search
-  # again; Back leaves the wizard.
-  run back $depth 33000 <<KEYS
+  # left (its list open at the chosen street, then the keyboard), the town's page, the town
+  # search (list, keyboard), the country's page; Next there shows the town search again, the
+  # held town in its first row; Back leaves the wizard.
+  run back $depth 36000 <<KEYS
 $start
 10800 hold 2
 11200 hold enter
@@ -116,26 +117,35 @@ $start
 22000 hold cancel
 23000 state DIR/b2.txt
 23500 hold cancel
-24500 state DIR/b3.txt
+24500 state DIR/b2k.txt
 25000 hold cancel
-26000 state DIR/b4.txt
+26000 state DIR/b3.txt
 26500 hold cancel
-27500 state DIR/b5.txt
-28000 hold options
-29000 state DIR/b6.txt
+27500 state DIR/b4.txt
+28000 hold cancel
+29000 state DIR/b4k.txt
 29500 hold cancel
-30500 state DIR/b7.txt
-31000 hold cancel
-32000 state DIR/b8.txt
+30500 state DIR/b5.txt
+31000 hold options
+32000 state DIR/b6.txt
+32500 hold cancel
+33500 state DIR/b7.txt
+34000 hold cancel
+35000 state DIR/b8.txt
 KEYS
   has "$work/b0.txt" 'focus IDW_DESTWIZARDDETAILS' "the street's centre"
   has "$work/b1.txt" 'SEARCHRESULTTEXTBOX "AVENUE ALBERT II\nFONTVIEILLE\nMONACO" shown' "back to the street"
   has "$work/b1.txt" 'control IDI_DESTWIZARDSEARCHOPTIONS_OPTIONBUTTON1' "the button pressed there focused"
-  has "$work/b2.txt" 'IDI_TEXT_TITLE "Enter street (1 - ' "back to the street search"
+  has "$work/b2.txt" 'IDI_TEXTLIST_TITLE "Select street (1 - ' "back to the street search's list"
+  has "$work/b2.txt" 'control IDI_TEXTLIST_ITEM01' "the chosen street focused"
+  grep -qx 'focus IDW_TEXT' "$work/b2k.txt" || fail "Back from the list: the street search's keyboard"
+  has "$work/b2k.txt" 'IDI_TEXT_TITLE "Enter street (1 - ' "the street search's title"
   has "$work/b3.txt" 'SEARCHRESULTTEXTBOX "FONTVIEILLE\nMONACO" shown' "back to the town"
-  has "$work/b4.txt" 'IDI_TEXT_TITLE "Enter area (1 - ' "back to the town search"
+  has "$work/b4.txt" 'IDI_TEXTLIST_TITLE "Select area (1 - ' "back to the town search's list"
+  has "$work/b4k.txt" 'IDI_TEXT_TITLE "Enter area (1 - ' "back to the town search"
   has "$work/b5.txt" 'SEARCHRESULTTEXTBOX "MONACO" shown' "back to the country"
   has "$work/b6.txt" 'IDI_TEXT_TITLE "Enter area (1 - ' "Next: the town search again"
+  has "$work/b6.txt" 'control IDI_TEXT_ITEM01' "the held town first, focused"
   has "$work/b7.txt" 'SEARCHRESULTTEXTBOX "MONACO" shown' "given up: the country again"
   has "$work/b8.txt" 'focus IDW_DESTMENU' "out of the wizard"
 
