@@ -207,6 +207,32 @@ TEST_F(WindowCommands, SetupDebugAndColourCommands)
     EXPECT_EQ(settings->currentWidget()->objectName(), "tsSettingsColors");
 }
 
+// The commands that open a page of the side panel bring the panel back when View > Show Work
+// Area has hidden it, and the item's tick follows.
+TEST_F(WindowCommands, SidePanelPagesShowTheHiddenPanel)
+{
+    plug();
+    TfrmMapDownloader &w = shown("WYV");
+    const struct {
+        const char *item, *tabs, *page;
+    } cases[] = {
+        {"mSetupDevice", "PageControl7", "tsTargetDevSettings"},
+        {"mSelectLayers", "PageControl6", "tsSettingsLayers"},
+        {"mSelectColors", "PageControl6", "tsSettingsColors"},
+    };
+    QAction *workArea = w.MenuItem("mShowWorkArea");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        if (workArea->isChecked()) workArea->trigger();
+        ASSERT_FALSE(part(w, "Panel1")->isVisible());
+        w.MenuItem(c.item)->trigger();
+        EXPECT_TRUE(part(w, "Panel1")->isVisible());
+        EXPECT_TRUE(part<QTabWidget>(w, c.tabs)->currentWidget()->isVisible());
+        EXPECT_EQ(part<QTabWidget>(w, c.tabs)->currentWidget()->objectName(), c.page);
+        EXPECT_TRUE(workArea->isChecked());
+    }
+}
+
 // The map layers: a box shows its legend pictures and is kept; the page's OK keeps the choice.
 TEST_F(WindowCommands, MapLayerBoxesAndTheirOK)
 {
