@@ -587,6 +587,7 @@ void TfrmMapDownloader::buildColourGroups()
         c.Group = named(new QGroupBox(QString::fromLatin1(g.caption), tsSettingsColors), g.group);
         auto *row = new QHBoxLayout(c.Group);
         row->setContentsMargins(4, 2, 4, 2);
+        row->setSpacing(2); // the side panel's width leaves no more room for the outline caption
         const QString prefix = QString::fromLatin1(g.swatch);
         c.Main = new TColourSwatch(c.Group);
         c.Main->setObjectName(prefix);

@@ -6,6 +6,7 @@
 
 #include "uColourSwatch.h"
 #include "uLabelButton.h"
+#include "uLanguageTransform.h"
 #include "uLogsAndCaptures.h"
 #include "unitlayout.h"
 
@@ -231,6 +232,30 @@ TEST_F(WindowCommands, SidePanelPagesShowTheHiddenPanel)
         EXPECT_EQ(part<QTabWidget>(w, c.tabs)->currentWidget()->objectName(), c.page);
         EXPECT_TRUE(workArea->isChecked());
     }
+}
+
+// The colours page opened by its command shows every caption of its colour groups whole, in
+// English and in German.
+TEST_F(WindowCommands, ColourGroupsShowTheirWholeCaptions)
+{
+    for (const char *language : {"eng", "deu"}) {
+        SCOPED_TRACE(language);
+        TLanguageTransformManager::TransformManager().SetLanguage(language);
+        TfrmMapDownloader &w = open({language, "WYV"});
+        w.resize(1000, 700);
+        w.show();
+        w.MenuItem("mSelectColors")->trigger();
+        QApplication::processEvents();
+        QStringList seen, cut;
+        for (QLabel *l : part(w, "tsSettingsColors")->findChildren<QLabel *>()) {
+            if (!l->isVisible()) continue;
+            seen << l->text();
+            if (l->fontMetrics().horizontalAdvance(l->text()) > l->contentsRect().width()) cut << l->text();
+        }
+        EXPECT_GE(seen.size(), 5);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join('|').toStdString();
+    }
+    TLanguageTransformManager::TransformManager().SetLanguage("eng");
 }
 
 // The map layers: a box shows its legend pictures and is kept; the page's OK keeps the choice.
