@@ -214,6 +214,7 @@ void TfrmMapDownloader::buildLeftArea()
     sgdDesciption->horizontalHeader()->setStretchLastSection(true);
     sgdDesciption->verticalHeader()->hide();
     lblTotal = label(tsPCMaps, "lblTotal", "Total: 0.0 MB");
+    lblTotal->setWordWrap(true); // a longer language's caption would push the size out of sight
     reCopyHelp = named(new QTextEdit(tsPCMaps), "reCopyHelp");
     reCopyHelp->setReadOnly(true); // typing changes nothing
     reCopyHelp->setPlainText(QStringLiteral("Select the maps to install on the globe, then choose where to add them."));
