@@ -243,6 +243,39 @@ TEST_F(BackupThroughTheMenu, BackupAndRestoreShowTheirProgress)
 
 namespace {
 
+// Once the only backup is deleted, Restore and Delete look switched off, not as they did while
+// they had a backup to act on.
+TEST_F(BackupThroughTheMenu, ButtonsWithNothingToActOnLookSwitchedOff)
+{
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.show();
+    w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+    OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+        OnNextModal<TfrmBackupAs>([&](TfrmBackupAs *as) { ClickWithMouse(as->lblOK); });
+        ClickWithMouse(form->lblNew);
+        form->close();
+    });
+    w.findChild<QAction *>("mBackup")->trigger();
+    const auto previousConfirm = TfrmBackup::ConfirmDelete;
+    TfrmBackup::ConfirmDelete = [](const QString &) { return true; };
+    QImage before, after;
+    int left = -1;
+    OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+        QApplication::processEvents();
+        before = form->lblRestore->grab().toImage();
+        ClickWithMouse(form->lblDelete);
+        QApplication::processEvents();
+        left = form->lbxBackups->count();
+        after = form->lblRestore->grab().toImage();
+        form->close();
+    });
+    w.findChild<QAction *>("mRestore")->trigger();
+    TfrmBackup::ConfirmDelete = previousConfirm;
+    ASSERT_EQ(left, 0);
+    EXPECT_NE(before, after);
+}
+
 // A backup the user cancels, or one whose files the unit did not all give, is not confirmed
 // as made: the message says what became of it.
 TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupIsNotConfirmedAsMade)
