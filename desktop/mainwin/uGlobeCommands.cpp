@@ -168,6 +168,13 @@ void TfrmMapDownloader::setPanel19Picture()
     Image3->setPixmap(picture);
 }
 
+void TfrmMapDownloader::revealSidePanel()
+{
+    mShowWorkArea->setChecked(true);
+    Panel1->setVisible(true);
+    setPanel19Picture();
+}
+
 void TfrmMapDownloader::ShowPanel19()
 {
     mShowWorkArea->setChecked(true);

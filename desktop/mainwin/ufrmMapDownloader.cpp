@@ -405,6 +405,9 @@ void TfrmMapDownloader::ReadSetupINI()
         if (GetProductType() == 6)
             SupportURL = v.SupportURL;
     }
+    // with no page to open the shell would open the program's folder instead
+    mCheckForUpdatesOnTheWeb->setEnabled(!UpdatesURL.isEmpty());
+    mOnlineSupport->setEnabled(!SupportURL.isEmpty());
     LastSD = v.LastSD;
     PageControl1->move(v.PCLeft, v.PCTop);
     POICheckBox->setChecked(v.LayerPOI);

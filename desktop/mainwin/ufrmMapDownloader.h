@@ -272,6 +272,7 @@ public:
     void Image3Click() { Panel19Click(); }
     QLabel *Image3 = nullptr;
     void setPanel19Picture();
+    void revealSidePanel(); // the page a command opens lies on it
     // Frames the globe on the areas of the CD and the media.
     void AutoRotateOrb();
     // The hidden "Select Device" items: the window set up again for that product.

@@ -214,6 +214,7 @@ void TfrmMapDownloader::buildLeftArea()
     sgdDesciption->horizontalHeader()->setStretchLastSection(true);
     sgdDesciption->verticalHeader()->hide();
     lblTotal = label(tsPCMaps, "lblTotal", "Total: 0.0 MB");
+    lblTotal->setWordWrap(true); // a longer language's caption would push the size out of sight
     reCopyHelp = named(new QTextEdit(tsPCMaps), "reCopyHelp");
     reCopyHelp->setReadOnly(true); // typing changes nothing
     reCopyHelp->setPlainText(QStringLiteral("Select the maps to install on the globe, then choose where to add them."));
@@ -587,6 +588,7 @@ void TfrmMapDownloader::buildColourGroups()
         c.Group = named(new QGroupBox(QString::fromLatin1(g.caption), tsSettingsColors), g.group);
         auto *row = new QHBoxLayout(c.Group);
         row->setContentsMargins(4, 2, 4, 2);
+        row->setSpacing(2); // the side panel's width leaves no more room for the outline caption
         const QString prefix = QString::fromLatin1(g.swatch);
         c.Main = new TColourSwatch(c.Group);
         c.Main->setObjectName(prefix);

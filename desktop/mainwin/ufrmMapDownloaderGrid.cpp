@@ -62,6 +62,7 @@ void TfrmMapDownloader::connectGridCommands()
     sgdDesciption->setHorizontalHeaderLabels({QString(), QString(), QString()});
     sgdDesciption->horizontalHeader()->setStretchLastSection(false);
     sgdDesciption->horizontalHeader()->setMinimumSectionSize(0); // the number column is 20 pixels
+    sgdDesciption->setTextElideMode(Qt::ElideNone); // clipped: an ellipsis would take the ID's whole cell
     sgdDesciption->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgdDesciption->setRowCount(4);
     connect(lbMainMemory, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {

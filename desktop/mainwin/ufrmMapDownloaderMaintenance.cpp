@@ -102,6 +102,7 @@ void removeLine(QListWidget *list, QStringList &lines, int row)
 
 void TfrmMapDownloader::mSetupDeviceClick()
 {
+    revealSidePanel();
     PageControl2->setCurrentWidget(tsOnDevice);
     PageControl7->setCurrentWidget(tsTargetDevSettings);
 }

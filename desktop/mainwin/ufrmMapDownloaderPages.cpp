@@ -122,6 +122,7 @@ void TfrmMapDownloader::ShowSettingsColorsTab()
 
 void TfrmMapDownloader::ShowLayersTab()
 {
+    revealSidePanel();
     for (const auto &[box, pictures] : layerBoxes()) {
         pictures.first->setVisible(box->isChecked());
         pictures.second->setVisible(box->isChecked());

@@ -240,7 +240,7 @@ void TfrmMapDownloader::btnColorsClick()
 {
     setToolTip(QString());
     QToolTip::hideText();
-    Panel1->setVisible(true);
+    revealSidePanel();
     ShowSettingsColorsTab();
 }
 

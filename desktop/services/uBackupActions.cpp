@@ -144,14 +144,19 @@ void TBackupProgressAction::Execute()
                 CheckCancel();
             }
             const int32_t exitCode = session->GetPullExitStatus(0);
-            if (transferSucceeded(exitCode))
+            if (transferSucceeded(exitCode)) {
                 done += fileBytes;
-            else
+            } else {
+                if (Outcome)
+                    Outcome->FailedFiles++;
                 ShowTransferError(item.name, false, exitCode);
+            }
         }
         showProgress(done, total);
     } catch (const EProgressCancelledException &) {
         session->CancelPull(); // what was copied and the catalogue entry stay
+        if (Outcome)
+            Outcome->Cancelled = true;
     }
 }
 

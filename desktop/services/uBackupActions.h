@@ -32,6 +32,12 @@ protected:
     void showProgress(qint64 done, qint64 total);
 };
 
+// How a backup ended, for the confirmation its form gives once the action is gone.
+struct TBackupOutcome {
+    bool Cancelled = false;
+    int FailedFiles = 0;
+};
+
 class TBackupProgressAction : public TBackupActionBase {
 public:
     using TBackupActionBase::TBackupActionBase;
@@ -39,6 +45,7 @@ public:
     QString FolderName;
     QString CatalogPath;
     QString ListSection;
+    TBackupOutcome *Outcome = nullptr; // the caller's, filled in as the run goes
 
     void Initialize() override;
     void Execute() override;

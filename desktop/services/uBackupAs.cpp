@@ -58,25 +58,20 @@ void TfrmBackupAs::FormShow()
 void TfrmBackupAs::btnOKClick()
 {
     try {
+        TBackupOutcome outcome;
         auto action = std::make_unique<TBackupProgressAction>(backup->MakeJob(this));
         action->BackupName = editBackupAs->text();
         action->FolderName = FolderName;
         action->CatalogPath = CatalogPath;
         action->ListSection = backup->ListSection;
+        action->Outcome = &outcome;
         TfrmProgressDialog::RunProgressAction(std::move(action));
         backup->ListBackups();
         const QList<QListWidgetItem *> added = backup->lbxBackups->findItems(editBackupAs->text(), Qt::MatchExactly);
         if (!added.isEmpty())
             backup->lbxBackups->setCurrentItem(added.first());
         backup->lbxBackupsClick();
-        // the run itself ends quietly without a unit: the user is told either way
-        ShowMessage(
-            added.isEmpty()
-                ? LangText(QStringLiteral("frmBackup"), QStringLiteral("NoUnit"), QStringLiteral("Caption"),
-                           QStringLiteral("No Wyv is connected: nothing was backed up."))
-                : FormatText(LangText(QStringLiteral("frmBackup"), QStringLiteral("BackupDone"),
-                                      QStringLiteral("Caption"), QStringLiteral("Your Wyv is backed up as \"%s\".")),
-                             editBackupAs->text()));
+        ShowMessage(ConfirmationText(added.isEmpty(), outcome));
     } catch (const std::exception &e) {
         ShowExceptionDialog(e);
     }
@@ -84,3 +79,24 @@ void TfrmBackupAs::btnOKClick()
 }
 
 void TfrmBackupAs::btnCancelClick() { close(); }
+
+// The run itself ends quietly without a unit, and a cancelled or partly failed backup stays
+// listed: the user is told which of these it was, never that a part is the whole.
+QString TfrmBackupAs::ConfirmationText(bool noUnit, const TBackupOutcome &outcome) const
+{
+    const auto text = [](const char *ident, const char *def) {
+        return LangText(QStringLiteral("frmBackup"), QString::fromLatin1(ident), QStringLiteral("Caption"),
+                        QString::fromLatin1(def));
+    };
+    if (noUnit)
+        return text("NoUnit", "No Wyv is connected: nothing was backed up.");
+    if (outcome.Cancelled)
+        return FormatText(
+            text("BackupCancelled", "The backup \"%s\" was cancelled: it holds only the files copied before that."),
+            editBackupAs->text());
+    if (outcome.FailedFiles > 0)
+        return FormatText(
+            text("BackupIncomplete", "Your Wyv is backed up as \"%s\", but some of its files could not be copied."),
+            editBackupAs->text());
+    return FormatText(text("BackupDone", "Your Wyv is backed up as \"%s\"."), editBackupAs->text());
+}

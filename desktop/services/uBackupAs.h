@@ -8,6 +8,7 @@
 class QLineEdit;
 class TLanguageTransform;
 class TfrmBackup;
+struct TBackupOutcome;
 
 class TfrmBackupAs : public QDialog {
     Q_OBJECT
@@ -30,5 +31,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QString ConfirmationText(bool noUnit, const TBackupOutcome &outcome) const;
     TfrmBackup *backup;
 };

@@ -46,19 +46,18 @@ QColor TClickLabel::BackgroundColor() const { return palette().color(QPalette::W
 
 QColor TClickLabel::FontColor() const { return palette().color(QPalette::WindowText); }
 
-void TClickLabel::SetBackgroundColor(const QColor &c)
+// The disabled colours stay the style's, so a button with nothing to do looks switched off.
+static void setEnabledColour(QWidget *w, QPalette::ColorRole role, const QColor &c)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, c);
-    setPalette(pal);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Active, role, c);
+    pal.setColor(QPalette::Inactive, role, c);
+    w->setPalette(pal);
 }
 
-void TClickLabel::SetFontColor(const QColor &c)
-{
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, c);
-    setPalette(pal);
-}
+void TClickLabel::SetBackgroundColor(const QColor &c) { setEnabledColour(this, QPalette::Window, c); }
+
+void TClickLabel::SetFontColor(const QColor &c) { setEnabledColour(this, QPalette::WindowText, c); }
 
 void TClickLabel::mouseReleaseEvent(QMouseEvent *event)
 {

@@ -8,6 +8,7 @@
 #include "uBackupAs.h"
 #include "uRestoreSelection.h"
 #include "uShowMessage.h"
+#include "uTransferError.h"
 #include "unitlayout.h"
 #include "uLanguageTransform.h"
 #include "uNavRAPIImpl.h"
@@ -236,6 +237,89 @@ TEST_F(BackupThroughTheMenu, BackupAndRestoreShowTheirProgress)
         EXPECT_GT(seen.dialogProgress, 0);
     }
     EXPECT_EQ(onUnit("FavVer4.dat"), QByteArray(300000, 'f'));
+}
+
+} // namespace
+
+namespace {
+
+// Once the only backup is deleted, Restore and Delete look switched off, not as they did while
+// they had a backup to act on.
+TEST_F(BackupThroughTheMenu, ButtonsWithNothingToActOnLookSwitchedOff)
+{
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.show();
+    w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+    OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+        OnNextModal<TfrmBackupAs>([&](TfrmBackupAs *as) { ClickWithMouse(as->lblOK); });
+        ClickWithMouse(form->lblNew);
+        form->close();
+    });
+    w.findChild<QAction *>("mBackup")->trigger();
+    const auto previousConfirm = TfrmBackup::ConfirmDelete;
+    TfrmBackup::ConfirmDelete = [](const QString &) { return true; };
+    QImage before, after;
+    int left = -1;
+    OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+        QApplication::processEvents();
+        before = form->lblRestore->grab().toImage();
+        ClickWithMouse(form->lblDelete);
+        QApplication::processEvents();
+        left = form->lbxBackups->count();
+        after = form->lblRestore->grab().toImage();
+        form->close();
+    });
+    w.findChild<QAction *>("mRestore")->trigger();
+    TfrmBackup::ConfirmDelete = previousConfirm;
+    ASSERT_EQ(left, 0);
+    EXPECT_NE(before, after);
+}
+
+// A backup the user cancels, or one whose files the unit did not all give, is not confirmed
+// as made: the message says what became of it.
+TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupIsNotConfirmedAsMade)
+{
+    const struct {
+        const char *key, *devicePath, *value;
+        bool cancel;
+        const char *says;
+    } cases[] = {
+        {"Stall", "a:\\recent.dat", "1", true, "was cancelled"},
+        {"Inject", "a:\\favver4.dat", "40", false, "some of its files could not be copied"},
+    };
+    SetTransferErrorHook([](TfrmTransferError &) {});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        messages.clear();
+        QDir(dir.filePath("units")).removeRecursively();
+        ASSERT_TRUE(unitCreate(units.toStdString(), {}));
+        ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+        for (const auto &[name, text] : files) putOnUnit(name, text);
+        ASSERT_TRUE(unitSetValue(units.toStdString(), 0, c.key, c.devicePath, c.value));
+        TfrmMapDownloader &w = open({"eng", "WYV"});
+        w.show();
+        w.timConnectedTimer(nullptr);
+        ASSERT_TRUE(w.deviceConnected());
+        QTimer canceller;
+        if (c.cancel) {
+            QObject::connect(&canceller, &QTimer::timeout, [] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<TfrmProgressDialog *>(top); d && d->isVisible())
+                        ClickWithMouse(d->lblCancel);
+            });
+            canceller.start(50);
+        }
+        OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+            OnNextModal<TfrmBackupAs>([&](TfrmBackupAs *as) { ClickWithMouse(as->lblOK); });
+            ClickWithMouse(form->lblNew);
+            form->close();
+        });
+        w.findChild<QAction *>("mBackup")->trigger();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(c.says)) << messages[0].toStdString();
+    }
+    SetTransferErrorHook(nullptr);
 }
 
 } // namespace

@@ -544,6 +544,14 @@ TEST_F(MainWindow, GermanWindow)
     w.ShowDNDPage();
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(screenshotFile("mainwin-deu.png")));
+    // the longer German total still shows the size at its end
+    auto *total = part<QLabel>(w, "lblTotal");
+    EXPECT_TRUE(total->text().endsWith("0.0KB")) << total->text().toStdString();
+    const QRect room = total->contentsRect();
+    const QRect needed = total->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
+                                                           total->wordWrap() ? int(Qt::TextWordWrap) : 0, total->text());
+    EXPECT_LE(needed.width(), room.width()) << total->text().toStdString();
+    EXPECT_LE(needed.height(), room.height()) << total->text().toStdString();
 }
 
 // What the picture shows: the globe's dark blue area, and the message page with its blue

@@ -63,6 +63,27 @@ TEST_F(MapCDCommands, GridFollowsTheWindowAndSkipsUnknownZones)
     }
 }
 
+// The grid's narrow first column shows the chosen zone's number, clipped as it comes, not an
+// ellipsis that looks the same for every zone.
+TEST_F(MapCDCommands, GridShowsTheZoneNumbers)
+{
+    TfrmMapDownloader &w = start();
+    auto *grid = part<QTableWidget>(w, "sgdDesciption");
+    part<QTabWidget>(w, "PageControl2")->setCurrentWidget(part(w, "tsPC"));
+    QApplication::processEvents();
+    QList<QImage> cells;
+    for (int zone : {1, 2, 3}) {
+        w.zoneMap()->SelectedZones = {zone};
+        w.sgdRefresh();
+        QApplication::processEvents();
+        ASSERT_NE(grid->item(0, 1), nullptr);
+        ASSERT_FALSE(grid->item(0, 1)->text().isEmpty()) << zone;
+        cells << grid->viewport()->grab(grid->visualItemRect(grid->item(0, 0))).toImage();
+    }
+    EXPECT_NE(cells[0], cells[1]);
+    EXPECT_NE(cells[1], cells[2]);
+}
+
 // Ticking a layer box gives the chosen zones' sizes for the layers that will be copied, and
 // the choice stays.
 TEST_F(MapCDCommands, LayerBoxesRecomputeTheChoice)

@@ -354,6 +354,35 @@ TEST_F(UpdatePages, OnDevicePanelsShowTheirWholeTexts)
     }
 }
 
+// The web page items open their page, and are not offered where the product has none: an empty
+// page would open the program's own folder.
+TEST_F(UpdatePages, WebPageItemsOpenOnlyAPage)
+{
+    const struct {
+        QStringList args;
+        bool updates, support;
+    } cases[] = {
+        {{"eng", "WYV"}, true, false},
+        {{"eng", "TRP"}, true, false},
+        {{"eng", "RDQ"}, true, false}, // the partner's menus hide the support item
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        opened.clear();
+        TfrmMapDownloader &w = start(c.args);
+        w.show();
+        for (const auto &[item, offered] : {std::pair{"mCheckForUpdatesOnTheWeb", c.updates},
+                                             std::pair{"mOnlineSupport", c.support}}) {
+            QAction *a = w.MenuItem(item);
+            ASSERT_NE(a, nullptr) << item;
+            EXPECT_EQ(a->isVisible() && a->isEnabled(), offered) << item;
+            if (a->isVisible()) a->trigger();
+        }
+        EXPECT_EQ(opened.size(), int(c.updates) + int(c.support)) << opened.join('|').toStdString();
+        for (const QString &page : opened) EXPECT_TRUE(page.startsWith("http://")) << page.toStdString();
+    }
+}
+
 TEST_F(UpdatePages, AdobeInstalledIsReadBack)
 {
     TfrmMapDownloader &w = start({"us", "WYV"});

@@ -6,6 +6,7 @@
 
 #include "uColourSwatch.h"
 #include "uLabelButton.h"
+#include "uLanguageTransform.h"
 #include "uLogsAndCaptures.h"
 #include "unitlayout.h"
 
@@ -205,6 +206,56 @@ TEST_F(WindowCommands, SetupDebugAndColourCommands)
     away();
     w.MenuItem("mSelectColors")->trigger();
     EXPECT_EQ(settings->currentWidget()->objectName(), "tsSettingsColors");
+}
+
+// The commands that open a page of the side panel bring the panel back when View > Show Work
+// Area has hidden it, and the item's tick follows.
+TEST_F(WindowCommands, SidePanelPagesShowTheHiddenPanel)
+{
+    plug();
+    TfrmMapDownloader &w = shown("WYV");
+    const struct {
+        const char *item, *tabs, *page;
+    } cases[] = {
+        {"mSetupDevice", "PageControl7", "tsTargetDevSettings"},
+        {"mSelectLayers", "PageControl6", "tsSettingsLayers"},
+        {"mSelectColors", "PageControl6", "tsSettingsColors"},
+    };
+    QAction *workArea = w.MenuItem("mShowWorkArea");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        if (workArea->isChecked()) workArea->trigger();
+        ASSERT_FALSE(part(w, "Panel1")->isVisible());
+        w.MenuItem(c.item)->trigger();
+        EXPECT_TRUE(part(w, "Panel1")->isVisible());
+        EXPECT_TRUE(part<QTabWidget>(w, c.tabs)->currentWidget()->isVisible());
+        EXPECT_EQ(part<QTabWidget>(w, c.tabs)->currentWidget()->objectName(), c.page);
+        EXPECT_TRUE(workArea->isChecked());
+    }
+}
+
+// The colours page opened by its command shows every caption of its colour groups whole, in
+// English and in German.
+TEST_F(WindowCommands, ColourGroupsShowTheirWholeCaptions)
+{
+    for (const char *language : {"eng", "deu"}) {
+        SCOPED_TRACE(language);
+        TLanguageTransformManager::TransformManager().SetLanguage(language);
+        TfrmMapDownloader &w = open({language, "WYV"});
+        w.resize(1000, 700);
+        w.show();
+        w.MenuItem("mSelectColors")->trigger();
+        QApplication::processEvents();
+        QStringList seen, cut;
+        for (QLabel *l : part(w, "tsSettingsColors")->findChildren<QLabel *>()) {
+            if (!l->isVisible()) continue;
+            seen << l->text();
+            if (l->fontMetrics().horizontalAdvance(l->text()) > l->contentsRect().width()) cut << l->text();
+        }
+        EXPECT_GE(seen.size(), 5);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join('|').toStdString();
+    }
+    TLanguageTransformManager::TransformManager().SetLanguage("eng");
 }
 
 // The map layers: a box shows its legend pictures and is kept; the page's OK keeps the choice.
