@@ -618,6 +618,8 @@ void TfrmMapDownloader::closeEvent(QCloseEvent *event)
 {
     if (!closed) {
         closed = true;
+        // Maps still being copied stop with the window: their page and its Cancel go with it.
+        Batch.CancelRequested = true;
         FormClose(this);
     }
     event->accept();

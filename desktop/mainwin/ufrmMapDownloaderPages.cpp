@@ -81,6 +81,9 @@ void TfrmMapDownloader::ShowPleaseWaitPage() { showPage(pgPleaseWait, false); }
 
 void TfrmMapDownloader::ShowDoneMessage(const QString &text)
 {
+    // Work stopped by closing the window is not reported done on a box of its own.
+    if (closed)
+        return;
     auto *box = new QMessageBox(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("DoneMessage"));
     box->setAttribute(Qt::WA_DeleteOnClose);

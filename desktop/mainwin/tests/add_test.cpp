@@ -3,6 +3,8 @@
 // and the commands switched off while it runs.
 #include "mapcd_fixture.h"
 
+#include <QMessageBox>
+
 namespace {
 
 using Add = MapCDWindow;
@@ -144,6 +146,27 @@ TEST_F(Add, CancelStopsTheBatchAndLeavesTheMediumAsItWas)
     EXPECT_EQ(filesOn(unitRoot() + "/a"), before);
     EXPECT_FALSE(w.Batch.CancelRequested) << "cleared at the end";
     EXPECT_TRUE(w.MenuItem("mRefresh")->isEnabled());
+}
+
+// Closing the window during the first zone stops the batch as Cancel does, and no box reports
+// maps installed after the window is gone.
+TEST_F(Add, ClosingTheWindowStopsTheBatch)
+{
+    TUnitSettings unit;
+    unit.bytesPerPoll = 4096;
+    TfrmMapDownloader &w = start(unit);
+    const QStringList before = filesOn(unitRoot() + "/a");
+    w.zoneMap()->SelectedZones = {1, 2};
+    auto *total = part<QProgressBar>(w, "TotalProgress");
+    int closes = 0;
+    QObject::connect(total, &QProgressBar::valueChanged, [&](int v) {
+        if (v > 0 && closes++ == 0)
+            w.close();
+    });
+    w.AddToWYV();
+    EXPECT_GT(closes, 0);
+    EXPECT_EQ(filesOn(unitRoot() + "/a"), before);
+    EXPECT_EQ(w.findChild<QMessageBox *>("DoneMessage"), nullptr);
 }
 
 // With no unit the memory command copies nothing, and a drop on memory is not accepted.
