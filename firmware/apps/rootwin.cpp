@@ -58,6 +58,7 @@ static int processKey(GuiWindow *window, int a, int32_t param1, int key);
 static int processTimer(GuiWindow *window, int id);
 static void powerOffSequence(GuiWindow *window);
 static void powerOff();
+static void keepUnsavedSettings();
 static bool isMapWindow(int id);
 static bool mapWindowExists();
 static bool hasNoParent(const GuiWindow *window);
@@ -348,11 +349,11 @@ static int processTimer(GuiWindow *window, int id)
         break;
     case ROOT_TIMER_TEMPERATURE: rootwin_checkTemperature(); break;
     case ROOT_TIMER_HOT_EXIT:
-        map_flushSettingsSave();
+        keepUnsavedSettings();
         main_requestExit(2);
         break;
     case ROOT_TIMER_COLD_EXIT:
-        map_flushSettingsSave();
+        keepUnsavedSettings();
         main_requestExit(3);
         break;
     case ROOT_TIMER_BUSY: guiex_killTimer(nullptr, id, processEvent); break;
@@ -370,10 +371,18 @@ static int processTimer(GuiWindow *window, int id)
     return 1;
 }
 
-// A view setting changed just before the switch-off is still waiting for its delayed save.
+// Settings changed just before the unit stops may still wait for their delayed saves: a level
+// pop-up's two seconds, the map view's five.
+static void keepUnsavedSettings()
+{
+    int levels = volume_keepLevel();
+    levels |= bright_keepLevel();
+    if (!map_flushSettingsSave() && levels) prefs_save();
+}
+
 static void powerOff()
 {
-    map_flushSettingsSave();
+    keepUnsavedSettings();
     os_setBacklight(0);
     main_requestExit(2);
 }
