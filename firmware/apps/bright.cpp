@@ -76,6 +76,14 @@ void cancel(GuiWindow *window)
 } // namespace
 FW_RESET(forget, FWRESET_APPS);
 
+int bright_keepLevel()
+{
+    if (GET_WINDOW(IDW_BRIGHT) == nullptr || !s_shown) return 0;
+    if (!prefs_setInt(PREF_DISPLAY_BRIGHTNESS, s_level)) os_debugPrintf("brightWndProc: Didn't save brightness!\n");
+    s_saved = s_level;
+    return 1;
+}
+
 int CalculateClosestAppBrightness(int pwm)
 {
     os_debugPrintf("CalculateClosestAppBrightness(). Given brightness (PWM): %d\n", pwm);

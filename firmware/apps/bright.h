@@ -14,6 +14,8 @@ int CalculateClosestAppBrightness(int pwm);
 void bright_setBrightness(int percent);
 int bright_getPwm(); // the PWM value last set, -1 before any
 GuiWindow *bright_createWindow();
+// As volume_keepLevel for the brightness pop-up.
+int bright_keepLevel();
 int brightWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
 // The bars of a level (0..100): bar k lit when level >= 10 (k + 1).
 int bright_barsLit(int level);

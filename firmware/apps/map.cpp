@@ -656,6 +656,14 @@ void map_applyModeSettings()
 
 void map_scheduleSettingsSave() { map_restartTimer(nullptr, 5000, MAP_TIMER_SAVE, map_handleEvent); }
 
+int map_flushSettingsSave()
+{
+    if (!guiex_isTimerSet(nullptr, MAP_TIMER_SAVE, map_handleEvent)) return 0;
+    guiex_killTimer(nullptr, MAP_TIMER_SAVE, map_handleEvent);
+    prefs_save();
+    return 1;
+}
+
 void map_restartTimer(GuiWindow *window, uint32_t ms, int32_t id,
                       int (*callback)(GuiWindow *, int32_t, int32_t, int32_t))
 {

@@ -80,6 +80,8 @@ int map_isCalculatingRoute();
 int map_handleEvent(GuiWindow *window, int32_t message, int32_t param1, int32_t param2);
 void map_applyModeSettings();
 void map_scheduleSettingsSave();
+// Writes a scheduled save now (the unit is about to stop); 1 when one was due.
+int map_flushSettingsSave();
 // Starts a timer afresh (a running one set again would fire at once).
 void map_restartTimer(GuiWindow *window, uint32_t ms, int32_t id,
                       int (*callback)(GuiWindow *, int32_t, int32_t, int32_t));

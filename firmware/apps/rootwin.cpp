@@ -57,6 +57,8 @@ static int processEvent(GuiWindow *window, int32_t message, int32_t param1, int3
 static int processKey(GuiWindow *window, int a, int32_t param1, int key);
 static int processTimer(GuiWindow *window, int id);
 static void powerOffSequence(GuiWindow *window);
+static void powerOff();
+static void keepUnsavedSettings();
 static bool isMapWindow(int id);
 static bool mapWindowExists();
 static bool hasNoParent(const GuiWindow *window);
@@ -109,10 +111,7 @@ static int rootWndProc(GuiWindow *window, int32_t message, int32_t param1, int32
             break;
         }
         if (s.powerOffOpen) {
-            if (param1 == IDW_MESSAGE_WINDOW && param2 == GUI_IDTIMEOUT) {
-                os_setBacklight(0);
-                main_requestExit(2);
-            }
+            if (param1 == IDW_MESSAGE_WINDOW && param2 == GUI_IDTIMEOUT) powerOff();
             s.powerOffOpen = 0;
         }
         if ((param2 == 0 || param2 == 2 || param2 == 3 || param2 == 13) && !mapWindowExists()) {
@@ -217,10 +216,7 @@ static int processEvent(GuiWindow *window, int32_t message, int32_t param1, int3
             if (map_hasSavedRoute() && s.startUpState == 6) map_resumeSavedRoute();
         }
         if (s.powerOffOpen) {
-            if (param1 == IDW_MESSAGE_WINDOW && param2 == GUI_IDTIMEOUT) {
-                os_setBacklight(0);
-                main_requestExit(2);
-            }
+            if (param1 == IDW_MESSAGE_WINDOW && param2 == GUI_IDTIMEOUT) powerOff();
             s.powerOffOpen = 0;
         }
         return 0;
@@ -352,8 +348,14 @@ static int processTimer(GuiWindow *window, int id)
         s.promptRepeatAllowed = 1;
         break;
     case ROOT_TIMER_TEMPERATURE: rootwin_checkTemperature(); break;
-    case ROOT_TIMER_HOT_EXIT: main_requestExit(2); break;
-    case ROOT_TIMER_COLD_EXIT: main_requestExit(3); break;
+    case ROOT_TIMER_HOT_EXIT:
+        keepUnsavedSettings();
+        main_requestExit(2);
+        break;
+    case ROOT_TIMER_COLD_EXIT:
+        keepUnsavedSettings();
+        main_requestExit(3);
+        break;
     case ROOT_TIMER_BUSY: guiex_killTimer(nullptr, id, processEvent); break;
     case ROOT_TIMER_SHOPDEMO:
     case ROOT_TIMER_SHOPDEMO_RUN:
@@ -367,6 +369,22 @@ static int processTimer(GuiWindow *window, int id)
     default: return 0;
     }
     return 1;
+}
+
+// Settings changed just before the unit stops may still wait for their delayed saves: a level
+// pop-up's two seconds, the map view's five.
+static void keepUnsavedSettings()
+{
+    int levels = volume_keepLevel();
+    levels |= bright_keepLevel();
+    if (!map_flushSettingsSave() && levels) prefs_save();
+}
+
+static void powerOff()
+{
+    keepUnsavedSettings();
+    os_setBacklight(0);
+    main_requestExit(2);
 }
 
 static void powerOffSequence(GuiWindow *window)

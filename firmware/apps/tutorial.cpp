@@ -104,6 +104,15 @@ void create(GuiWindow *window, const Page *p)
     s_extraShown = 0;
 }
 
+// Page 1 of a start-up run: the "do not show" box is kept whichever way the driver leaves it.
+void keepBoxChoice()
+{
+    GuiIcon *icon = GET_ICON(IDI_TUT1_CHECKBOX);
+    if (icon == nullptr || !icon->visible) return;
+    prefs_setBool(PREF_USER_TUTORIAL, static_cast<CheckBoxData *>(icon->data)->checked ? 0 : 1);
+    prefs_save();
+}
+
 void back(GuiWindow *window, const Page *p)
 {
     if (numberOf(p) == TUTORIAL_PAGES && s_extraShown) {
@@ -167,17 +176,19 @@ int tutorialWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t 
         case KEY_CANCEL:
             if (!first || GET_ICON(p->back)->visible) back(window, p);
             return 1;
-        case KEY_OPTIONS: next(window, p); return 1;
-        case KEY_MENU: guiex_endModal(window, first && startUpRun() ? GUI_IDOK : GUI_IDMENU); return 1;
+        case KEY_OPTIONS:
+            if (first) keepBoxChoice();
+            next(window, p);
+            return 1;
+        case KEY_MENU:
+            if (first) keepBoxChoice();
+            guiex_endModal(window, first && startUpRun() ? GUI_IDOK : GUI_IDMENU);
+            return 1;
         default: return 0;
         }
     case WM_GUI_NOTIFY:
         if (param1 == IDI_TUT1_CHECKBOX) return 1;
-        if (first && GET_ICON(IDI_TUT1_CHECKBOX)->visible) {
-            auto *box = static_cast<CheckBoxData *>(GET_ICON(IDI_TUT1_CHECKBOX)->data);
-            prefs_setBool(PREF_USER_TUTORIAL, box->checked ? 0 : 1);
-            prefs_save();
-        }
+        if (first) keepBoxChoice();
         if (param1 == p->back) back(window, p);
         else if (param1 == p->next) next(window, p);
         return 1;

@@ -62,6 +62,14 @@ void finish(GuiWindow *window, int level)
 } // namespace
 FW_RESET(forget, FWRESET_APPS);
 
+int volume_keepLevel()
+{
+    if (GET_WINDOW(IDW_VOLUME) == nullptr || !s_shown) return 0;
+    if (!prefs_setInt(PREF_GUIDE_LEVEL, s_level)) os_debugPrintf("Didn't save volume!\n");
+    s_saved = s_level;
+    return 1;
+}
+
 int volume_step(int level, int up)
 {
     if (up) return level > 90 ? 100 : level + 10;

@@ -437,6 +437,27 @@ TEST_F(MapScreen, NavigationTiltKeys)
     }
 }
 
+// A tilt changed in navigation is written 5 s later, or at once when the unit is switched off
+// before that; nothing is written twice.
+TEST_F(MapScreen, ScheduledSettingsSaveIsFlushedBeforeSwitchOff)
+{
+    map_changeMode(0); // browse back to navigation
+    runFor(20);
+    ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPNAVIGATION);
+    di3Dengi_setTiltAngle(30);
+    tap('2');
+    ASSERT_EQ(prefs_getInt(MAPPREF_NAV_3D_ANGLE), 35);
+    EXPECT_EQ(readFile('a', "config.ini").find("Nav3DAngle=35"), std::string::npos) << "written before its time";
+    EXPECT_EQ(map_flushSettingsSave(), 1);
+    EXPECT_NE(readFile('a', "config.ini").find("Nav3DAngle=35"), std::string::npos);
+    EXPECT_EQ(map_flushSettingsSave(), 0) << "the save ran once";
+
+    tap('2');
+    runFor(5100);
+    EXPECT_NE(readFile('a', "config.ini").find("Nav3DAngle=40"), std::string::npos) << "the delayed save";
+    EXPECT_EQ(map_flushSettingsSave(), 0) << "nothing left to write";
+}
+
 // The car stands where the vehicle is on the map picture, also on the big turn's small map,
 // which does not start at the screen's top left.
 TEST_F(MapScreen, CarIconOnTheMapPicture)

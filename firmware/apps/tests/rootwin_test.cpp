@@ -201,6 +201,38 @@ TEST_F(RootWindow, VolumeAndZoomHoldsOpenTheirWindows)
     EXPECT_EQ(modalId(), IDW_MAINMENU_);
 }
 
+// A level changed in its pop-up and the menu key held at once: the pop-up's own save would come
+// two seconds later, but the unit powers off first. The level is still the one saved.
+TEST_F(RootWindow, LevelPopUpOpenAtSwitchOffKeepsItsLevel)
+{
+    struct Case {
+        int hold, step, pref;
+    } cases[] = {{KEY_VOLUME_UP, KEY_VOLUME_DOWN, PREF_GUIDE_LEVEL},
+                 {KEY_ZOOM_IN, KEY_ZOOM_OUT, PREF_DISPLAY_BRIGHTNESS}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pref);
+        ASSERT_EQ(start(kQuietStart), 0);
+        runFor(50);
+        dismissBox();
+        ASSERT_EQ(modalId(), IDW_MAINMENU_);
+        press(c.hold);
+        runFor(1050);
+        release(c.hold);
+        runFor(50);
+        int before = prefs_getInt(c.pref);
+        tap(c.step);
+        tap(c.step);
+        press(KEY_MENU);
+        EXPECT_EQ(runFor(5000), 2) << "powered off";
+        prefs_reset();
+        prefs_load();
+        EXPECT_EQ(prefs_getInt(c.pref), before - 20);
+        powerCycle();
+        host_setAutoAdvanceMs(1);
+        host_setTimeLimitMs(600000);
+    }
+}
+
 // The windows of the holds release their state when they close, whatever window stands in
 // for them: the third hold opens its window again, and card events still reach the root.
 TEST_F(RootWindow, HoldsAndCardEventsWorkEveryTime)

@@ -60,6 +60,32 @@ TEST_F(Tutorial, AtStartUpTheBoxSwitchesItOffForTheNextStart)
     EXPECT_EQ(GET_WINDOW(IDW_TUT1), nullptr);
 }
 
+// The box ticked on the start-up page is kept when the driver leaves by a key instead of the
+// Next button: the options key (Next) and the menu key (the tutorial ends).
+TEST_F(Tutorial, TheBoxIsKeptWhenThePageIsLeftByAKey)
+{
+    struct Case {
+        int key, then;
+    } cases[] = {{KEY_OPTIONS, IDW_TUT2}, {KEY_MENU, IDW_MAINMENU_}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_EQ(start("[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\n[User]\r\nTutorial=1\r\n"), 0);
+        runFor(50);
+        guiex_endModal(guiex_getModalWindow(), GUI_IDBUTTON2); // the legal notice
+        runFor(20);
+        ASSERT_EQ(modalId(), IDW_TUT1);
+        tap(KEY_ENTER); // the box has the focus
+        ASSERT_EQ(static_cast<CheckBoxData *>(GET_ICON(IDI_TUT1_CHECKBOX)->data)->checked, 1);
+        tap(c.key);
+        runFor(50);
+        EXPECT_EQ(modalId(), c.then);
+        EXPECT_NE(readFile('a', "config.ini").find("Tutorial=0"), std::string::npos);
+        powerCycle();
+        host_setAutoAdvanceMs(1);
+        host_setTimeLimitMs(600000);
+    }
+}
+
 TEST_F(Tutorial, SixPagesNextOnTheLastClosesThemAll)
 {
     ASSERT_TRUE(atMainMenu());
