@@ -177,13 +177,11 @@ void TfrmMapDownloader::revealSidePanel()
 
 void TfrmMapDownloader::ShowPanel19()
 {
-    mShowWorkArea->setChecked(true);
-    Panel1->setVisible(true);
+    revealSidePanel();
     MapZoneImage->setVisible(false);
     Globe->setVisible(true);
     ScrollBox1->setVisible(true);
     ToolBar1->setVisible(true);
-    setPanel19Picture();
 }
 
 void TfrmMapDownloader::HidePanel19()

@@ -51,12 +51,17 @@ void showLevel(GuiWindow *window)
     gui_redrawRect(window, &window->outerRect);
 }
 
-void save(GuiWindow *window, bool fromTimer)
+void storeLevel(bool fromTimer)
 {
     if (!prefs_setInt(PREF_DISPLAY_BRIGHTNESS, s_level))
         os_debugPrintf(fromTimer ? "brightWndProc(WM_GUI_TIMER - BRIGHT_TIMER): Didn't save brightness!\n"
                                  : "brightWndProc: Didn't save brightness!\n");
     s_saved = s_level;
+}
+
+void save(GuiWindow *window, bool fromTimer)
+{
+    storeLevel(fromTimer);
     prefs_save();
     guiex_killTimer(window, kTimer, nullptr);
     guiex_endModal(window, GUI_IDOK);
@@ -79,8 +84,7 @@ FW_RESET(forget, FWRESET_APPS);
 int bright_keepLevel()
 {
     if (GET_WINDOW(IDW_BRIGHT) == nullptr || !s_shown) return 0;
-    if (!prefs_setInt(PREF_DISPLAY_BRIGHTNESS, s_level)) os_debugPrintf("brightWndProc: Didn't save brightness!\n");
-    s_saved = s_level;
+    storeLevel(false);
     return 1;
 }
 

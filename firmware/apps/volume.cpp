@@ -49,11 +49,16 @@ void showLevel(GuiWindow *window)
     gui_redrawRect(window, &window->outerRect);
 }
 
-void finish(GuiWindow *window, int level)
+void storeLevel(int level)
 {
     if (!prefs_setInt(PREF_GUIDE_LEVEL, level)) os_debugPrintf("Didn't save volume!\n");
-    prefs_save();
     s_saved = level;
+}
+
+void finish(GuiWindow *window, int level)
+{
+    storeLevel(level);
+    prefs_save();
     setVolume(level);
     guiex_killTimer(window, kTimer, nullptr);
     guiex_endModal(window, GUI_IDOK);
@@ -65,8 +70,7 @@ FW_RESET(forget, FWRESET_APPS);
 int volume_keepLevel()
 {
     if (GET_WINDOW(IDW_VOLUME) == nullptr || !s_shown) return 0;
-    if (!prefs_setInt(PREF_GUIDE_LEVEL, s_level)) os_debugPrintf("Didn't save volume!\n");
-    s_saved = s_level;
+    storeLevel(s_level);
     return 1;
 }
 
