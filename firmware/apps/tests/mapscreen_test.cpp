@@ -788,15 +788,20 @@ TEST_F(MapScreen, BrowseCancelWithoutAFix)
     }
 }
 
-// Coming back to the navigation map (here from its pop-up) hides the map icon's pop-up panel.
+// The map icon's pop-up panel is defined shown: the navigation map hides it whenever it takes the
+// focus, on its first showing and when it comes back (here from its pop-up).
 TEST_F(MapScreen, NavigationFocusHidesThePopUpPanel)
 {
+    static const int kPanel[] = {IDI_MAPNAVIGATION_MAPICON_POPUP_MAIN,  IDI_MAPNAVIGATION_MAPICON_POPUP_BACK,
+                                 IDI_MAPNAVIGATION_MAPICON_POPUP_TITLE, IDI_MAPNAVIGATION_MAPICON_POPUP_DEST,
+                                 IDI_MAPNAVIGATION_MAPICON_POPUP_TWO,   IDI_MAPNAVIGATION_MAPICON_POPUP_TTG,
+                                 IDI_MAPNAVIGATION_MAPICON_POPUP_DTG,   IDI_MAPNAVIGATION_MAPICON_POPUP_PERCENT};
+    for (int id : kPanel) EXPECT_EQ(resource_getIconDef(id)->visible, 1) << id;
     map_changeMode(0);
     runFor(20);
     GuiWindow *navigation = GET_WINDOW(IDW_MAPNAVIGATION);
     ASSERT_NE(navigation, nullptr);
-    static const int kPanel[] = {IDI_MAPNAVIGATION_MAPICON_POPUP_MAIN, IDI_MAPNAVIGATION_MAPICON_POPUP_DEST,
-                                 IDI_MAPNAVIGATION_MAPICON_POPUP_PERCENT};
+    for (int id : kPanel) EXPECT_EQ(GET_ICON(id)->visible, 0) << "first showing " << id;
     for (int id : kPanel) gui_showIcon(navigation, GET_ICON(id), 1);
     tap(KEY_ENTER);
     ASSERT_EQ(modalId(), IDW_MAP_POPUP);

@@ -195,8 +195,9 @@ TEST_F(Catalogue, ControlsStartAsTheirScreensShowThem)
         }
     }
     EXPECT_EQ(controls, 1154);
-    // The turn rows of the five-turns map and the instruction list are among them (40 controls).
-    EXPECT_EQ(hidden, 164);
+    // The turn rows of the five-turns map and the instruction list are among them (40 controls);
+    // the navigation map's pop-up panel, which that screen hides whenever it takes the focus, is not.
+    EXPECT_EQ(hidden, 156);
     EXPECT_EQ(focusable, 496);
     EXPECT_EQ(disabled, 1);
     // Greyed until there is a route.
