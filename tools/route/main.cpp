@@ -329,6 +329,7 @@ int main(int argc, char **argv)
         r = run(figures, a.slice);
         std::printf("reroute: %d\n", r);
         printLeg(leg, figures[leg], a);
+        if (a.guide) printGuidance();
     }
     for (BanArea *b = rtv3api_getFirstBanArea(); b; b = rtv3api_getNextBanArea())
         std::printf("avoid area %d,%d,%d,%d type %d: %s\n", b->area.left, b->area.bottom, b->area.right, b->area.top,
