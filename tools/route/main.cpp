@@ -6,6 +6,9 @@
 #include "apps/mapscan.h"
 #include "engine/general/enaccent.h"
 #include "engine/general/sdebug.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguidequery.h"
+#include "engine/language/la.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enrfile.h"
@@ -32,7 +35,7 @@ namespace {
 
 const char kUsage[] = "usage: route CARD lat lon lat lon [--via lat lon]... [--options b0,..,b8]\n"
                       "             [--avoid l,b,r,t:type]... [--ban lat,lon:type] [--speed m/s] [--cache-mb n]\n"
-                      "             [--reroute-from lat lon] [--trace] [--oracle] [--path FILE] [--slice n]\n"
+                      "             [--reroute-from lat lon] [--trace] [--oracle] [--path FILE] [--slice n] [--guide]\n"
                       "  CARD is the card's root (holding korvex\\maps) or its korvex folder. Positions are degrees\n"
                       "  (with a decimal point) or 1/100000 degree; the first pair is the start, the last the\n"
                       "  destination, --via adds stops between them in order.\n";
@@ -51,7 +54,7 @@ struct Args {
     int cacheMb = 0;
     bool reroute = false;
     NamedLocation rerouteFrom{};
-    bool trace = false, oracle = false;
+    bool trace = false, oracle = false, guide = false;
     uint32_t slice = 1000; // iterations per slice; 0 runs the search in one call
     std::string pathFile; // the legs' segment shapes for tools/nmeagen
 };
@@ -110,6 +113,7 @@ bool parse(int argc, char **argv, Args &a)
             a.reroute = true, a.rerouteFrom = location(v[i + 1], v[i + 2]), i += 2;
         else if (v[i] == "--trace") a.trace = true;
         else if (v[i] == "--oracle") a.oracle = true;
+        else if (v[i] == "--guide") a.guide = true;
         else if (v[i] == "--path" && more(1)) a.pathFile = v[++i];
         else if (v[i] == "--slice" && more(1)) a.slice = static_cast<uint32_t>(std::stoul(v[++i]));
         else if (v[i].rfind("--", 0) == 0) return false;
@@ -261,6 +265,24 @@ void writePath(const std::string &file)
     std::fclose(out);
 }
 
+// The guidance list built from the journey, one instruction a line with its UK English text.
+void printGuidance()
+{
+    la_setLanguage(1);
+    int count = enguide_rebuild() ? enguide_getInstrCount() : 0;
+    std::printf("guidance: %d instructions\n", count);
+    for (int n = 0; n < count; ++n) {
+        const GuideInstr *in = gdlist_getItem(enguide_getList(), n);
+        TurnDetails turn;
+        char text[160] = {};
+        enguide_getTurnDetails(&turn, n);
+        la_buildTurnText(text, &turn);
+        std::printf("  %3d leg %d seg %3u style %2d grade %2d dir %2d exit %u %5d m %4d s  %s\n", n,
+                    static_cast<int>(in->dest), in->pathIndex, in->turnStyle, in->grade, in->direction, in->exitCounter,
+                    in->distance, in->time, text);
+    }
+}
+
 void printTrace(const char *line) { std::printf("  trace: %s\n", line); }
 
 int32_t g_speed = -1;
@@ -298,6 +320,7 @@ int main(int argc, char **argv)
     std::printf("journey: %d (%s)\n", r, r == 255 ? "every leg calculated" : "a leg failed");
     for (uint32_t n = 0; n < static_cast<uint32_t>(rtv3api_getLegCount()); ++n) printLeg(n, figures[n], a);
     if (!a.pathFile.empty()) writePath(a.pathFile);
+    if (a.guide) printGuidance();
     if (a.reroute) {
         std::printf("reroute from %d,%d: %d\n", a.rerouteFrom.y, a.rerouteFrom.x,
                     rtv3api_recalculateRoute(&a.rerouteFrom));
@@ -306,6 +329,7 @@ int main(int argc, char **argv)
         r = run(figures, a.slice);
         std::printf("reroute: %d\n", r);
         printLeg(leg, figures[leg], a);
+        if (a.guide) printGuidance();
     }
     for (BanArea *b = rtv3api_getFirstBanArea(); b; b = rtv3api_getNextBanArea())
         std::printf("avoid area %d,%d,%d,%d type %d: %s\n", b->area.left, b->area.bottom, b->area.right, b->area.top,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/guidance/gdlist.h"
+#include "engine/routing/rtroute.h"
 
 #include <cstdint>
 
@@ -40,6 +41,7 @@ int enguide_getClassSpeed(int roadClass); // m/s
 // Length of path segment `index` of `leg` (its partial shape at either end; a negative index:
 // the whole segment).
 int32_t enguide_getSegmentLength(uint32_t segment, int leg, int index);
+int32_t enguide_getShapeLength(const SegmentShape *shape); // metres along its pieces
 int enguide_getSegmentNodes(int leg, int index, uint32_t *entry, uint32_t *exit);
 int enguide_isArrivalStyle(int style);
 int enguide_isFinalArrival(int style);

@@ -171,6 +171,8 @@ void enguide_setAnnounceOptions(const int *indexes, int count)
     for (int i = 0; i < count; ++i) enguide_setAnnounceOption(indexes[i], 1);
 }
 
+int32_t enguide_getShapeLength(const SegmentShape *shape) { return shapeLength(*shape); }
+
 int enguide_getClassSpeed(int roadClass)
 {
     static const int kSpeeds[] = {26, 22, 18, 11, 8, 5, 2};
@@ -197,7 +199,9 @@ int enguide_getSegmentNodes(int leg, int index, uint32_t *entry, uint32_t *exit)
     if (path == nullptr || index < 0 || static_cast<uint32_t>(index) >= path->segments->count ||
         !road_getSegment(&s, path->segments->items[index]))
         return 0;
-    if (index == 0) *entry = path->startShape.reversed ? s.end2 : s.end1;
+    // A leg of one segment keeps no start shape; its end shape says which way it is driven.
+    uint8_t backward = path->segments->count == 1 ? path->endShape.reversed : path->startShape.reversed;
+    if (index == 0) *entry = backward ? s.end2 : s.end1;
     else if (!path_getSegmentEntryNode(path, static_cast<uint32_t>(index), entry)) return 0;
     *exit = *entry == s.end1 ? s.end2 : s.end1;
     return 1;

@@ -11,6 +11,7 @@
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
+#include "engine/routing/rtroadsegment.h"
 #include "platform/fwreset.h"
 
 #include <cstring>
@@ -37,6 +38,23 @@ void append(char *out, int length, const char *text)
     std::strncat(out, text, room);
 }
 
+// Metres of the leg's last segment that lie past its destination. A leg of one segment starts
+// inside it, so its end shape begins at the start rather than at a node: the part past the
+// destination is measured from the destination to the node ahead.
+int64_t pastDestination(const RoutePath *path, uint32_t segment, int leg, int32_t index)
+{
+    int64_t full = enguide_getSegmentLength(segment, leg, -1), driven = enguide_getSegmentLength(segment, leg, index);
+    const SegmentShape &end = path->endShape;
+    RoadSegment s;
+    WorldPoint ahead;
+    SegmentShape rest;
+    if (index > 0 || end.count == 0 || !road_getSegment(&s, segment) ||
+        !road_getNodePosition(&ahead, end.reversed ? s.end1 : s.end2) ||
+        !rtroadsegment_getPartialShape(&s, &end.points[end.count - 1], &ahead, &rest))
+        return full - driven;
+    return enguide_getShapeLength(&rest);
+}
+
 bool distanceTime(int n, int32_t *metres, int32_t *seconds)
 {
     *metres = *seconds = 0;
@@ -56,8 +74,7 @@ bool distanceTime(int n, int32_t *metres, int32_t *seconds)
     } else {
         d = maplock_getDistToDestNode();
         if (i == count - 1) { // beyond the destination the segment is not driven
-            int64_t beyond =
-                int64_t(enguide_getSegmentLength(locked, leg, -1)) - enguide_getSegmentLength(locked, leg, i);
+            int64_t beyond = pastDestination(path, locked, leg, i);
             d = d - beyond < 0 ? 0 : d - beyond;
         }
     }

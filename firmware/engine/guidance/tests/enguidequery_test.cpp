@@ -142,6 +142,35 @@ TEST_F(GuideQueries, DistanceAndTimeAheadAndStaleAfterARecalculation)
     EXPECT_EQ(enguide_getNextInstrIndex(), 1);
 }
 
+// Start and destination inside one segment: its end shape runs from the start, not from a node,
+// so what lies past the destination is measured from there to the node ahead.
+TEST_F(GuideQueries, DistanceToADestinationOnTheStartSegment)
+{
+    struct Case {
+        int32_t start, end, at; // units east of A along MAIN
+        uint8_t heading;
+    };
+    const Case cases[] = {{200, 600, 300, 64}, {600, 200, 500, 192}, {50, 750, 100, 64}, {700, 100, 650, 192}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " to " << c.end);
+        bool west = c.end < c.start;
+        hand.setLeg(0, {seg(ab)}, m, {ab}, false, west);
+        RoutePath &path = hand.journey.legs[0].path;
+        path.startShape = {};
+        path.startShape.reversed = west ? 0 : 1; // left as a search before may have left it
+        path.endShape.count = 2;
+        path.endShape.points[0] = {X0 + c.start, Y0};
+        path.endShape.points[1] = {X0 + c.end, Y0};
+        ASSERT_EQ(enguide_rebuild(), 1);
+        ASSERT_EQ(enguide_getInstrCount(), 1);
+        EXPECT_EQ(enguide_getInstrNode(0), node(west ? a : b)) << "the arrival's node is the one ahead";
+        maplock_init();
+        fix(X0 + c.at, Y0 + 2, c.heading, 36000000);
+        ASSERT_EQ(maplock_isOnRoute(), 1);
+        EXPECT_NEAR(enguide_getDistanceToInstr(0), eastMetres(std::abs(c.end - c.at)), 5); // two ways of measuring
+    }
+}
+
 TEST_F(GuideQueries, TurnDetailsFollowUnnamedRoadsAndDescribeADueUTurn)
 {
     TurnDetails t;

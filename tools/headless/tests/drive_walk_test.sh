@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Whole trips on the demo unit's Monaco card as a driver sees and hears them, from receiver logs
+# made to follow a route: the distance to a destination on the road the car stands on, and a
+# route through two roundabouts (what is shown and said at each, and the arrival).
+# Usage: drive_walk_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
+set -euo pipefail
+runner=$1 route=$2 nmeagen=$3 demo=$4
+[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
+source "$(dirname "$0")/settings_common.sh"
+voicegen="$(dirname "$0")/../../voicegen"
+
+# drive NAME LAT LON LAT LON RUN-S: the receiver stands 40 s at the route's start, then drives it at
+# 12 m/s; the destination is handed over at 13 s; a state dump every second.
+drive() {
+  local name=$1 ms=$(($6 * 1000))
+  "$route" "$demo/b" "$2" "$3" "$4" "$5" --path "$work/$name.path" >/dev/null
+  "$nmeagen" "$work/$name.path" "$work/$name.nmea" "$work/$name.truth" --mps 12 --sigma 0 --stop 0,40 >/dev/null
+  fresh
+  run "$name" "$ms" --gps "$work/$name.nmea" --gps-line-ms 0 < <(
+    printf '6000 hold 2\n6500 hold enter\n13000 destination %s,%s\n' "$5" "$4"
+    for ((t = 14000; t < ms; t += 1000)); do echo "$t state DIR/$name-$t.txt"; done)
+}
+# One line a second: time, next-street text, distance, turn image, words spoken since the last.
+timeline() {
+  python3 - "$voicegen" "$work" "$1" <<'PY'
+import glob, re, sys
+sys.path.insert(0, sys.argv[1])
+from phrases import VOICES
+words = VOICES[1][3]  # the demo unit's voice: British English
+said = 0
+files = glob.glob('%s/%s-*.txt' % (sys.argv[2], sys.argv[3]))
+for f in sorted(files, key=lambda f: int(re.findall(r'-(\d+)\.txt$', f)[0])):
+    t = int(re.findall(r'-(\d+)\.txt$', f)[0]) // 1000
+    text = dist = image = ''
+    speech = []
+    for line in open(f, encoding='latin-1'):
+        m = re.match(r'text (\S+) "(.*)" shown$', line.rstrip('\n'))
+        if m and m.group(1) == 'IDI_NEXTSTREETLABEL': text = m.group(2)
+        if m and m.group(1) == 'IDI_MAPNAVIGATION_DistToTurn': dist = m.group(2)
+        m = re.match(r'image IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L (\d+) shown', line)
+        if m: image = m.group(1)
+        p = line.split()
+        if p and p[0] == 'speech' and p[2] == '1':
+            speech.append(' '.join(words.get(int(n), '#' + n) for n in p[3:]))
+    print('%d|%s|%s|%s|%s' % (t, text, dist, image, ' / '.join(speech[said:])))
+    said = len(speech)
+PY
+}
+
+# ---- A destination 125 m ahead on the road the car stands on (the route has one segment).
+drive same 43.7400 7.4200 43.74012 7.41834 60
+timeline same >"$work/same.tl"
+# Standing at the start (the route runs from 7.41986,43.74021): the distance shown is the real one.
+line=$(grep '^20|' "$work/same.tl")
+[[ $line == '20|DESTINATION: AVENUE DE VILLAINE|1'[23]'0 m|6|' ]] || fail "standing 125 m before the destination: $line"
+grep -q 'you have reached your destination in fifty metres' "$work/same.tl" &&
+  fail "the arrival was announced 50 m away while 125 m away: $(grep reached "$work/same.tl")"
+# The route ends as the car comes within about 80 m (60 m and two seconds at 12 m/s), not before.
+end=$(grep -n '^[0-9]*|||' "$work/same.tl" | head -1 | cut -d'|' -f1 | cut -d: -f2)
+[[ -n $end ]] && ((end >= 43)) || fail "the route ended at ${end:-never} s, before the car was within 80 m"
+
+# ---- Across Monaco through two roundabouts to the Boulevard Charles III.
+drive across 43.7400 7.4200 43.7320 7.4180 270
+timeline across >"$work/across.tl"
+has() { grep -q -- "$2" "$work/$1.tl" || fail "$1: no '$2' in: $(cat "$work/$1.tl")"; }
+# Each roundabout: announced once ahead and once at it, with its exit number and the roundabout
+# picture; its exit ("EXIT RIGHT") is shown a few metres on but never spoken.
+has across 'SECOND EXIT: AVENUE DE VILLAINE|[0-9]* m|8|in two hundred metres at the roundabout take the second exit'
+has across 'SECOND EXIT: AVENUE DE VILLAINE|[0-9]* m|8|take the second exit'
+has across 'EXIT RIGHT: AVENUE DE VILLAINE|[0-9]* m|5|$'
+has across 'SECOND EXIT: GIRATOIRE AUREGLIA|[0-9]* m|8|take the second exit'
+! grep -q 'exit right\|#45\|#46' "$work/across.tl" || fail "a roundabout's exit was spoken: $(grep -i 'exit right' "$work/across.tl")"
+# Every roundabout text shows the roundabout picture, every plain turn a turn picture.
+awk -F'|' '$2 ~ /EXIT:/ && $4 != 8 || $2 ~ /^(RIGHT|LEFT):/ && $4 != 5 && $4 != 4 { print; bad = 1 } END { exit bad }' \
+  "$work/across.tl" || fail "turn text and picture disagree"
+has across 'DESTINATION: BOULEVARD CHARLES III|[0-9]* m|6|'
+has across '|||you have reached your destination$'
+grep -qx 'map.routeState 0' "$work/across-269000.txt" || fail "the route did not end at the destination"
+echo "drive walk: all checks passed"
