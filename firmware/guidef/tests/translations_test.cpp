@@ -168,11 +168,12 @@ TEST_F(Translations, ReadByTheUnitInItsLanguageEveryTextFitsItsControl)
     }
 }
 
-// Texts the screens build at run time from a translated string, at their longest (twelve
-// satellites, three-digit azimuths), fit the label that shows them in every language: a longer
-// one is cut short.
+// Texts the screens put into their labels at run time from a translated string, at their longest
+// (twelve satellites, three-digit azimuths), fit the label in every language: a longer one is cut
+// short.
 TEST_F(Translations, TextsBuiltAtRunTimeFitTheirLabels)
 {
+    const int kBar = IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL;
     const struct {
         int label;
         int string;
@@ -188,6 +189,19 @@ TEST_F(Translations, TextsBuiltAtRunTimeFitTheirLabels)
         {IDI_GPSS_ELEVATION, IDS_GPSS_ELEVATION, "", "", "90"},
         {IDI_SETTINGS_GENERAL_MEASUREMENT_LABEL_CURRENT_TIME, IDS_SETTINGS_GPS_SIMULATING, "[ ", " ]", ""},
         {IDI_SETTINGS_GENERAL_MEASUREMENT_LABEL_CURRENT_TIME, IDS_SETTINGS_GPS_NO_GPS, "[ ", " ]", ""},
+        // The map's bottom bar: the information field's name and the status texts.
+        {kBar, IDS_MAP_TOGGLE_DISTANCE_TO_TURN, "", "", ""},
+        {kBar, IDS_MAP_TOGGLE_DISTANCE_TO_GO, "", "", ""},
+        {kBar, IDS_MAP_TOGGLE_ETA, "", "", ""},
+        {kBar, IDS_MAP_TOGGLE_TIME_TO_GO, "", "", ""},
+        {kBar, IDS_MAP_TOGGLE_SPEED, "", "", ""},
+        {kBar, IDS_MAP_TOGGLE_TIME, "", "", ""},
+        {kBar, IDS_MAP_TOGGLE_HEADING, "", "", ""},
+        {kBar, IDS_MAP_CALCULATING_ROUTE, "", "", ""},
+        {kBar, IDS_MAP_AUTOMATIC, "", "", ""},
+        {kBar, IDS_MAP_MANUAL, "", "", ""},
+        {kBar, IDS_MAP_SELECT, "", "", ""},
+        {kBar, IDS_MAP_STOP_REACHED, "", "", ""},
     };
     for (const Language &l : kLanguages) {
         filename_resetStrings();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The unit walked in each of its languages, where a user of that language met English or cut
 # texts: the colour scheme list names the unit's schemes in the language, the Active POI list and
-# its title read in the language (and the chosen set still opens), the satellite screen's
-# "tracked" count and "satellite data" heading are shown whole.
+# its title read in the language (and the chosen set still opens), the navigation map's
+# information field names and the satellite screen's "tracked" count and "satellite data" heading
+# are shown whole.
 # Usage: language_walk_test.sh KX_HEADLESS NMEAGEN DEMO_UNIT. Skips (77) without the demo unit
 # or its voices.
 set -euo pipefail
@@ -28,8 +29,21 @@ pixels() { # PNG LEFT TOP WIDTH HEIGHT: the pixels of a rectangle, one a line
   PYTHONPATH="$here" python3 -c 'import sys, pngread
 for c in pngread.region(pngread.load(sys.argv[1]), *map(int, sys.argv[2:6])): print(*c)' "$@"
 }
+ellipsis() { # PNG: the yellow text of the bottom bar's left label ends in an ellipsis, a glyph
+  # whose pixels stay on the baseline, where the last letter of a whole text reaches cap height
+  PYTHONPATH="$here" python3 -c 'import sys, pngread
+image, yellow, rows = pngread.load(sys.argv[1]), (255, 255, 0), range(214, 239)
+lit = lambda x, y: pngread.pixel(image, x, y) == yellow
+right = max(x for x in range(2, 178) for y in rows if lit(x, y))
+top = min(y for x in range(2, 178) for y in rows if lit(x, y))
+sys.exit(0 if not any(lit(x, y) for x in range(right - 7, right + 1) for y in range(top, top + 4)) else 1)' "$1"
+}
 
-# Twelve satellites in view along a Monaco street (eleven tracked).
+# A drive in Monaco for a route, and twelve satellites in view along a Monaco street (eleven
+# tracked).
+echo "1 742000 4374000 741800 4373200" >"$work/route.path"
+"$nmeagen" "$work/route.path" "$work/route.nmea" "$work/route.truth" --mps 12 --sigma 0 --stop 0,20 >/dev/null ||
+  fail "nmeagen failed"
 echo "1 742000 4374100 742415 4374020 742724 4373950 743000 4373900" >"$work/drive.path"
 "$nmeagen" "$work/drive.path" "$work/drive.nmea" "$work/drive.truth" --mps 10 --sigma 0 --heading-sigma 0 \
   --satellites 12 >/dev/null || fail "nmeagen failed"
@@ -88,6 +102,21 @@ KEYS
   has "$work/$name-poipage.txt" 'focus IDW_SETTINGS_ACTIVEPOI'
   grep -aq '^text IDI_SETTINGS_ACTIVEPOI_TITLE_DISPLAY "SIGHTS (' "$work/$name-poipage.txt" ||
     fail "$name: the chosen set did not open ($(grep -a ACTIVEPOI_TITLE_DISPLAY "$work/$name-poipage.txt" || true))"
+
+  # The navigation map with a route, '6' for the information field after the road name: its name
+  # (distance to go) is whole, not ended by an ellipsis.
+  speak "$voice"
+  run "$name-nav" 14500 --gps "$work/route.nmea" --gps-line-ms 0 <<KEYS
+6000 hold 2
+6500 hold enter
+9000 destination 7.4180,43.7320
+12000 hold 6
+13500 state DIR/$name-nav.txt
+13500 shot DIR/$name-nav.png
+KEYS
+  has "$work/$name-nav.txt" 'focus IDW_MAPNAVIGATION' 'map.info 1'
+  ! ellipsis "$work/$name-nav.png" ||
+    fail "$name: the information field's name is cut short ($(grep -a BOTTOMBAR_STREETLABEL "$work/$name-nav.txt"))"
 
   # Preferences, More Settings, GPS Status: page 1, then page 2 with the satellite data.
   speak "$voice"
