@@ -143,7 +143,9 @@ int gradientIndex(const char *key)
 
 int onKey(IniFile *, const char *, const char *key, const char *value)
 {
-    if (main_strcasecmp(key, "Description") == 0 && s_read.section[0] != 'D' && s_read.section[0] != 'N') {
+    // Only the colour sections are told by name: a first letter would also shut out "DANISH".
+    if (main_strcasecmp(key, "Description") == 0 && main_strcasecmp(s_read.section, "Day") != 0 &&
+        main_strcasecmp(s_read.section, "Night") != 0) {
         main_safeStrncpy(s_read.description, value, sizeof s_read.description);
         s_read.descriptionFound = true;
         return 1;

@@ -269,7 +269,7 @@ void layoutPage()
         s.selected = kNoSelection;
         place(IDI_GPSS_SIGSTRENGTH_SIGSTR2TRANS, 8, 34, 240, 120);
         place(IDI_GPSS_USING, 240, 196, 80, 16);
-        place(IDI_GPSS_TRACKING, 250, 124, 68, 16);
+        place(IDI_GPSS_TRACKING, 240, 124, 80, 16);
     } else {
         s.selected = 0;
         place(IDI_GPSS_SIGSTRENGTH_SIGSTR2TRANS, 94, 160, 122, 78);

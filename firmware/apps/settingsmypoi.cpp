@@ -352,7 +352,8 @@ int settingsMyPoiWndProc(GuiWindow *window, int32_t message, int32_t param1, int
 
 namespace {
 
-const char *activeSuffix() { return "Active"; }
+// The Active box's own text, so that the list reads in the unit's language.
+const char *activeSuffix() { return GET_STRING(IDI_SETTINGS_ACTIVEPOI_SHOW_ICONS); }
 
 // The items of the entry: switched-on entries whose names begin with the typed text.
 int s_items[MYPOI_LIST];
@@ -415,9 +416,9 @@ int settings_openPoiTypeEntry(GuiWindow *alertsPage)
     s_entry.text = s_typed;
     s_entry.textSize = sizeof s_typed;
     s_entry.doneCallback = entryDone;
-    s_entry.countTitle = "Active POI (%d)";
-    s_entry.listTitle = "Active POI (%d - %d of %d)";
-    s_entry.noMatchTitle = "Active POI";
+    s_entry.countTitle = GET_STRING(IDS_MENU_MESSAGES_ACTIVE_POI_TS);
+    s_entry.listTitle = GET_STRING(IDS_MENU_MESSAGES_ACTIVE_POI_PAGE);
+    s_entry.noMatchTitle = GET_STRING(IDS_MENU_MESSAGES_ACTIVE_POI);
     return text_doLetterEntry(&s_entry);
 }
 

@@ -108,4 +108,29 @@ TEST_F(ColourSchemes, ScanListsSixteenWithTheirDescriptions)
     EXPECT_EQ(colourscheme_find("default.col"), -1);
 }
 
+// Every language finds the description in its own section, whatever the section's name begins
+// with; a Description key among the colours is no description.
+TEST_F(ColourSchemes, EveryLanguageReadsItsOwnDescription)
+{
+    const struct {
+        int language;
+        const char *section, *description;
+    } kLanguages[] = {{0, "engUS", "Standard"}, {1, "engUK", "Standard"},      {2, "dutch", "Standaard"},
+                      {3, "French", "Normal"},  {4, "German", "Normal"},       {5, "ITALIAN", "Normale"},
+                      {6, "SPANISH", "Normal"}, {7, "DANISH", "Normal dansk"}, {8, "SWEDISH", "Normal svensk"}};
+    std::string text = "[Day]\r\nDescription=Day colours\r\n[Night]\r\nDescription=Night colours\r\n";
+    for (const auto &l : kLanguages)
+        text += std::string("[") + l.section + "]\r\nDescription=" + l.description + "\r\n";
+    writeScheme("all.col", text);
+    writeScheme("colours.col", "[Day]\r\nDescription=Day colours\r\n[Night]\r\nDescription=Night colours\r\n");
+    ASSERT_EQ(colourscheme_scan(COLOURSCHEME_FOLDER), 2);
+    int all = colourscheme_find("a:\\MapCols\\all.col");
+    ASSERT_GE(all, 0);
+    for (const auto &l : kLanguages) {
+        la_setLanguage(l.language);
+        EXPECT_EQ(std::string(colourscheme_getDescription(all)), l.description) << l.section;
+        EXPECT_EQ(std::string(colourscheme_getDescription(1 - all)), "Unknown") << l.section;
+    }
+}
+
 } // namespace

@@ -15,6 +15,20 @@
 #include <string>
 #include <vector>
 
+// Checks that one text is narrow enough for a one-line control in the control's font; appends a
+// line when it is not. Also for texts a screen builds at run time into the control.
+inline void textfit_checkWidth(const IconDef *def, const char *text, const std::string &where,
+                               std::vector<std::string> *failures)
+{
+    graph_setFont(nullptr, def->font != nullptr ? def->font : fonts_builtinTable()[0]);
+    int width = def->rect.right - def->rect.left + 1;
+    int room = width - 4; // two pixels each side
+    if (def->draw == check_draw || def->draw == radio_draw) room = width - 20;
+    int needed = graph_getTextWidth(text);
+    if (needed >= room)
+        failures->push_back(where + " is " + std::to_string(needed) + " pixels wide in " + std::to_string(room));
+}
+
 // Checks every control text of the table and appends one line per text that does not fit;
 // returns the number of texts checked.
 inline int textfit_check(const ResourceEntry *t, std::vector<std::string> *failures)
@@ -40,11 +54,7 @@ inline int textfit_check(const ResourceEntry *t, std::vector<std::string> *failu
                 failures->push_back(where + " needs " + std::to_string(total) + " lines");
             continue;
         }
-        int room = width - 4; // two pixels each side
-        if (def->draw == check_draw || def->draw == radio_draw) room = width - 20;
-        int needed = graph_getTextWidth(text);
-        if (needed >= room)
-            failures->push_back(where + " is " + std::to_string(needed) + " pixels wide in " + std::to_string(room));
+        textfit_checkWidth(def, text, where, failures);
         if (graph_getFontHeight() > height) failures->push_back(where + " is taller than its control");
     }
     return checked;

@@ -168,6 +168,60 @@ TEST_F(Translations, ReadByTheUnitInItsLanguageEveryTextFitsItsControl)
     }
 }
 
+// Texts the screens put into their labels at run time from a translated string, at their longest
+// (twelve satellites, three-digit azimuths), fit the label in every language: a longer one is cut
+// short.
+TEST_F(Translations, TextsBuiltAtRunTimeFitTheirLabels)
+{
+    const int kBar = IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL;
+    const struct {
+        int label;
+        int string;
+        const char *before, *after; // around the string
+        const char *number;         // what its "%d" becomes
+    } kBuilt[] = {
+        {IDI_GPSS_TRACKING, IDS_GPSS_TRACKING, "", "", "12"},
+        {IDI_GPSS_USING, IDS_GPSS_USING, "", "", "12"},
+        {IDI_GPSS_SATDATA_LABEL, IDS_GPSS_SATDATA, "", "", ""},
+        {IDI_GPSS_PRN, IDS_GPSS_PRN, "", "", "32"},
+        {IDI_GPSS_SNR, IDS_GPSS_SNR, "", "", "99"},
+        {IDI_GPSS_AZIMUTH, IDS_GPSS_AZIMUTH, "", "", "359"},
+        {IDI_GPSS_ELEVATION, IDS_GPSS_ELEVATION, "", "", "90"},
+        {IDI_SETTINGS_GENERAL_MEASUREMENT_LABEL_CURRENT_TIME, IDS_SETTINGS_GPS_SIMULATING, "[ ", " ]", ""},
+        {IDI_SETTINGS_GENERAL_MEASUREMENT_LABEL_CURRENT_TIME, IDS_SETTINGS_GPS_NO_GPS, "[ ", " ]", ""},
+        // The map's bottom bar: the information field's name and the status texts.
+        {kBar, IDS_MAP_TOGGLE_DISTANCE_TO_TURN, "", "", ""},
+        {kBar, IDS_MAP_TOGGLE_DISTANCE_TO_GO, "", "", ""},
+        {kBar, IDS_MAP_TOGGLE_ETA, "", "", ""},
+        {kBar, IDS_MAP_TOGGLE_TIME_TO_GO, "", "", ""},
+        {kBar, IDS_MAP_TOGGLE_SPEED, "", "", ""},
+        {kBar, IDS_MAP_TOGGLE_TIME, "", "", ""},
+        {kBar, IDS_MAP_TOGGLE_HEADING, "", "", ""},
+        {kBar, IDS_MAP_CALCULATING_ROUTE, "", "", ""},
+        {kBar, IDS_MAP_AUTOMATIC, "", "", ""},
+        {kBar, IDS_MAP_MANUAL, "", "", ""},
+        {kBar, IDS_MAP_SELECT, "", "", ""},
+        {kBar, IDS_MAP_STOP_REACHED, "", "", ""},
+    };
+    for (const Language &l : kLanguages) {
+        filename_resetStrings();
+        la_setLanguage(l.code);
+        resource_loadStrings();
+        ASSERT_STREQ(GET_STRING(IDI_MAINMENU_TITLE), l.mainMenu) << l.file;
+        std::vector<std::string> failures;
+        for (const auto &b : kBuilt) {
+            std::string text = std::string(b.before) + GET_STRING(b.string) + b.after;
+            if (size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, b.number);
+            const ResourceEntry &label = guidef_resourceTable()[b.label];
+            std::string where = label.name + std::string(": \"") + text + "\"";
+            textfit_checkWidth(resource_getIconDef(b.label), text.c_str(), where, &failures);
+            if (static_cast<int>(text.size()) >= label.size)
+                failures.push_back(where + " is cut to " + std::to_string(label.size - 1) + " characters");
+        }
+        for (const std::string &f : failures) ADD_FAILURE() << l.file << " " << f;
+    }
+}
+
 // The unit reloads its texts when the language changes: the new language's file applies, and
 // the English one, read first, undoes the texts the previous language had set.
 TEST_F(Translations, ALanguageChangeBringsItsTextsAndEnglishBack)

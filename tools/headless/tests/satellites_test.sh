@@ -24,17 +24,7 @@ for depth in 8 16; do
   [[ -n $out ]] && shots=$out
   # Preferences > More Settings > GPS Status; the window opens with Next focused.
   run "sat-$depth" 20000 --depth "$depth" --gps "$work/drive.nmea" <<KEYS
-$toSetup
-7500 hold 2
-7800 hold 2
-8100 hold 2
-8400 hold 2
-8700 hold 2
-9000 hold enter
-9300 hold 2
-9600 hold 2
-9900 hold 2
-10200 hold enter
+$toGpsStatus
 14000 state DIR/p1-$depth.txt
 14000 shot $shots/satellites-1-$depth.png
 14500 hold enter

@@ -48,3 +48,22 @@ toSetup='6000 hold 2
 6300 hold 2
 6600 hold 2
 7000 hold enter'
+# Preferences, Alerts, Active POI: the list of the switched-on alert sets (shown at 9.5 s).
+toActivePoi="$toSetup
+7500 hold 2
+7800 hold 2
+8100 hold 2
+8500 hold enter
+9000 hold enter"
+# Preferences, More Settings, GPS Status: the satellite window (open at 10.5 s).
+toGpsStatus="$toSetup
+7500 hold 2
+7800 hold 2
+8100 hold 2
+8400 hold 2
+8700 hold 2
+9000 hold enter
+9300 hold 2
+9600 hold 2
+9900 hold 2
+10200 hold enter"

@@ -67,12 +67,7 @@ has mypoi5 '^check IDI_SETTINGS_MYPOI_ENABLE_TYPE_2 0' || fail "the sample is on
 # --- the activation page: the sample's alert distance from 200 m to 500 m ---
 fresh
 run active 14000 <<KEYS
-$toSetup
-7500 hold 2
-7800 hold 2
-8100 hold 2
-8500 hold enter
-9000 hold enter
+$toActivePoi
 9500 state DIR/active1.txt
 9700 hold 2
 10000 hold enter
