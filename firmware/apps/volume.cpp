@@ -6,6 +6,8 @@
 #include "apps/errors.h"
 #include "apps/guiex.h"
 #include "apps/preferences.h"
+#include "engine/language/disound.h"
+#include "engine/language/la.h"
 #include "guicore/guiregion.h"
 #include "guicore/guiwin.h"
 #include "guicore/multibitmap.h"
@@ -36,6 +38,24 @@ void forget()
 }
 
 void setVolume(int level) { os_setVolume(volume_levelTable[level / 10]); }
+
+// Each step says the new level at its own loudness: 100 as "one hundred", 10 to 99 by its tens
+// word alone; below 10 there is nothing to hear.
+void sayLevel(int level)
+{
+    int tens = la_getTensSampleBase();
+    if (tens < 0 || level < 10) return;
+    disound_beginUtterance();
+    if (level >= 100) {
+        os_speechAddBuffer(la_getOnesSampleBase() + 1);
+        os_speechAddBuffer(tens + 10);
+    } else if (level >= 20) {
+        os_speechAddBuffer(tens + level / 10);
+    } else {
+        os_speechAddBuffer(la_getTenSample());
+    }
+    disound_speak();
+}
 
 void showLevel(GuiWindow *window)
 {
@@ -106,6 +126,7 @@ int volumeWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t ke
             s_level = volume_step(s_level, key == KEY_VOLUME_UP);
             showLevel(window);
             setVolume(s_level);
+            sayLevel(s_level);
             guiex_killTimer(window, kTimer, nullptr);
             guiex_setTimer(window, 2000, kTimer, nullptr);
             return 1;

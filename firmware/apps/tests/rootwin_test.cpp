@@ -5,6 +5,7 @@
 
 #include "apps/bright.h"
 #include "apps/preferences.h"
+#include "engine/language/la.h"
 #include "guicore/check.h"
 #include "guicore/guiwin.h"
 #include "guicore/resource.h"
@@ -153,6 +154,51 @@ TEST_F(RootWindow, MenuKeyShortPressReachesTheWindowHeldItPowersOff)
     press(KEY_MENU);
     EXPECT_EQ(runFor(5000), 2);
     EXPECT_EQ(host_backlight(), 0);
+}
+
+// Each volume step says the new level: one hundred, then the tens words down to ten; nothing
+// at 0.
+TEST_F(RootWindow, VolumeStepsSayTheLevel)
+{
+    ASSERT_EQ(start(kQuietStart), 0);
+    runFor(50);
+    dismissBox();
+    press(KEY_VOLUME_UP);
+    runFor(1200);
+    ASSERT_EQ(modalId(), IDW_VOLUME);
+    release(KEY_VOLUME_UP);
+    runFor(100);
+    for (int i = 0; i < 3; i++) tap(KEY_VOLUME_UP); // the hold left it somewhere above 75
+    const int ones = la_getOnesSampleBase(), ten = la_getTenSample(), tens = la_getTensSampleBase();
+    ASSERT_GE(tens, 0);
+    struct Step {
+        int key, level;
+        std::vector<int> said;
+    } steps[] = {{KEY_VOLUME_UP, 100, {ones + 1, tens + 10}},
+                 {KEY_VOLUME_DOWN, 90, {tens + 9}},
+                 {KEY_VOLUME_DOWN, 80, {tens + 8}},
+                 {KEY_VOLUME_DOWN, 70, {tens + 7}},
+                 {KEY_VOLUME_DOWN, 60, {tens + 6}},
+                 {KEY_VOLUME_DOWN, 50, {tens + 5}},
+                 {KEY_VOLUME_DOWN, 40, {tens + 4}},
+                 {KEY_VOLUME_DOWN, 30, {tens + 3}},
+                 {KEY_VOLUME_DOWN, 20, {tens + 2}},
+                 {KEY_VOLUME_DOWN, 10, {ten}},
+                 {KEY_VOLUME_DOWN, 0, {}}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.level);
+        host_clearUtterances();
+        tap(step.key);
+        ASSERT_EQ(modalId(), IDW_VOLUME);
+        if (step.said.empty()) {
+            EXPECT_TRUE(host_utterances().empty());
+        } else {
+            ASSERT_EQ(host_utterances().size(), 1u);
+            EXPECT_EQ(host_utterances()[0].ids, step.said);
+        }
+    }
+    tap(KEY_ENTER);
+    EXPECT_EQ(prefs_getInt(PREF_GUIDE_LEVEL), 0);
 }
 
 TEST_F(RootWindow, VolumeAndZoomHoldsOpenTheirWindows)

@@ -37,8 +37,8 @@ run on 16000 --gps "$work/fix.nmea" --gps-line-ms 0 <<'KEYS'
 KEYS
 has restarted 'focus IDW_MAPNAVIGATION' 'map.info 1' 'map.tilt 35'
 
-# ---- The volume window (a volume key held), turned down, and the menu key held at once: the
-# window is still open when the unit powers off. That level is saved, and after the start the
+# ---- The volume window (a volume key held), turned down (each step says the level), and the
+# menu key held at once: the window is still open when the unit powers off. That level is saved, and after the start the
 # window opened by the volume-up key shows it one step up.
 bars() { grep -ac '^image IDI_VOLUME_BAR[0-9]_VOL_GREY 1 shown' "$work/$1.txt" || true; }
 fresh
@@ -58,6 +58,9 @@ KEYS
 [[ $code == 2 ]] || fail "the unit was not powered off from the volume window (exit $code)"
 has volume-set 'focus IDW_VOLUME'
 set=$(bars volume-set)
+# Each step says the level in the British voice: tens words from phrase 17 + 2 ("twenty") on.
+said=$(grep -a '^speech ' "$work/volume-set.txt" | tail -1 | cut -d' ' -f4-)
+(( set < 2 )) || [[ $said == "$((17 + set))" ]] || fail "the volume window did not say its level ($set bars; said '$said')"
 run volume-again 9000 <<'KEYS'
 6000 hold 2
 6500 hold enter
