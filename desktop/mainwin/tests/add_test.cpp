@@ -179,6 +179,35 @@ TEST_F(Add, CablePulledMidCopyIsReportedAndCleanedAtTheReturn)
     EXPECT_EQ(filesOn(unitRoot() + "/b"), before);
 }
 
+// The cable pulled after the zone's lists were replaced but before its tracker was deleted: the
+// next refresh finds the tracker, yet the zone is listed and keeps every file; only the tracker goes.
+TEST_F(Add, TrackerLeftAfterTheListsKeepsTheListedZone)
+{
+    TfrmMapDownloader &w = start();
+    w.zoneMap()->SelectedZones = {1};
+    w.AddToInternal();
+    ASSERT_EQ(listed(unitRoot() + "/b"), QStringList{"NORD"});
+    const QStringList installed = filesOn(unitRoot() + "/b");
+    static const std::pair<const char *, const char *> kKeys[] = {{"arcs/", "Arcs"},   {"maps/", "Maps"},   {"polys/", "Polys"},
+                                                                  {"pois/", "POIs"},   {"sound/", "Sounds"}, {"topo/", "Topo"}};
+    QByteArray tracker = "[CurrentMap]\r\n";
+    for (const auto &[folder, key] : kKeys) {
+        const QStringList names = installed.filter(folder).replaceInStrings(folder, "");
+        ASSERT_TRUE(QString(key) != "Maps" || !names.isEmpty());
+        tracker += QByteArray(key) + "=" + names.join(',').toLatin1() + "\r\n";
+    }
+    {
+        QFile f(unitRoot() + "/b/korvex/download.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(tracker);
+    }
+    w.MenuItem("mRefresh")->trigger();
+    QStringList expected = installed;
+    expected.removeAll("download.ini");
+    EXPECT_EQ(filesOn(unitRoot() + "/b").join(' ').toStdString(), expected.join(' ').toStdString());
+    EXPECT_EQ(listed(unitRoot() + "/b"), QStringList{"NORD"});
+}
+
 // Closing the window during the first zone stops the batch as Cancel does, and no box reports
 // maps installed after the window is gone.
 TEST_F(Add, ClosingTheWindowStopsTheBatch)
