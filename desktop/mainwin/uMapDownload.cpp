@@ -85,6 +85,7 @@ void TMapDownloadProgressAction::checkCancel()
 bool TMapDownloadProgressAction::Run()
 {
     Batch.Failure.clear();
+    Batch.UnitLost = false;
     ZoneBytesDone = 0;
     Zone.Size = 0;
     for (QStringList &l : Zone.Files)
@@ -130,7 +131,10 @@ bool TMapDownloadProgressAction::Run()
                 Session->CancelPush();
             if (Target.Area >= 2 || Session->IsConnected())
                 RemoveMapData();
+            else
+                Batch.UnitLost = true; // nothing on the unit says so: the caller must
         } catch (const std::exception &) {
+            Batch.UnitLost = Target.Area < 2;
         }
         return false;
     }

@@ -34,6 +34,7 @@ struct TDownloadBatch {
     bool RefreshAfterTransfer = true;
     QString Failure; // why the last zone failed, for the caller's report; empty when it went through
     bool Refused = false; // the last zone was refused before anything was copied
+    bool UnitLost = false; // the last zone failed because the unit stopped answering
     std::function<void(int64_t zoneDone, int64_t zoneSize)> Progress; // bytes of the current zone
 };
 

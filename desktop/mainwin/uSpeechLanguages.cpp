@@ -152,9 +152,19 @@ TLanguageUpdateResult UpdateSpeechLanguages(TNavRAPIImpl *session, const TLangua
     qint64 copied = 0;
     for (int i = 0; i < kSpeechLanguageCount; ++i) {
         if (!adding[size_t(i)]) continue;
-        for (const TLanguageFile &f : GetLangFileStrings(sources.SoundFilesIni, i)) {
+        const QList<TLanguageFile> files = GetLangFileStrings(sources.SoundFilesIni, i);
+        if (files.isEmpty()) {
+            r.Failed.append(QString::fromLatin1(kSpeechLanguages[size_t(i)].Section)); // nothing to copy is no arrival
+            arrived[size_t(i)] = false;
+        }
+        for (const TLanguageFile &f : files) {
             const QString source = sources.Source(f.PCName);
-            if (source.isEmpty()) continue;
+            if (source.isEmpty()) {
+                // a file the program lacks never reaches the unit: the list must not name it
+                r.Failed.append(f.DevicePath);
+                arrived[size_t(i)] = false;
+                continue;
+            }
             const QString folder = deviceFolderOf(f.DevicePath);
             if (!folder.isEmpty() && !session->DirectoryExists(folder, 0)) session->CreateDirectory(folder, 0);
             const int status = TransferToMedium(session, source, f.DevicePath, 0);

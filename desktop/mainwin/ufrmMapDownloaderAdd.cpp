@@ -306,6 +306,14 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
         Batch.Progress = nullptr;
         if (Batch.Refused)
             copyErrorDialog(Batch.Failure);
+        if (Batch.UnitLost) {
+            // the copy stopped without a transfer error to show; the zones after it cannot go
+            copyErrorDialog(FormatText(FormatText(MessageText(QStringLiteral("UnitLostDuringCopy"),
+                                                              QStringLiteral("The unit stopped answering: %s is not installed on %s.")),
+                                                  zone.Name),
+                                       destination));
+            break;
+        }
     }
     Batch.CancelRequested = false;
     if (Batch.RefreshAfterTransfer) {

@@ -11,6 +11,7 @@
 #include "platform.h"
 #include "uIniFile.h"
 #include "uLanguageTransform.h"
+#include "uMapLists.h"
 #include "uNavRAPIImpl.h"
 #include "ufrmLoading.h"
 #include "winpath.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QSet>
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
@@ -36,6 +38,18 @@ namespace {
 // The categories whose files an interrupted download may have left, as download.ini names them.
 const std::pair<const char *, TMapCategory> kDownloadCategories[] = {
     {"Arcs", mcArcs}, {"Maps", mcMaps}, {"Polys", mcPolys}, {"POIs", mcPOIs}, {"Sounds", mcSounds}, {"Topo", mcTopo}};
+
+// Every file the medium's map list names, lower-cased. A tracker can outlive the replaced list
+// (the cable pulled just before it was deleted): the zone is then listed and keeps its files.
+QSet<QString> listedMapFiles(const TIniFile &curmaps)
+{
+    QSet<QString> names;
+    for (const QString &section : curmaps.ReadSections())
+        for (const auto &[category, c] : kDownloadCategories)
+            for (const QString &name : FromCommaText(curmaps.ReadString(section, QString::fromLatin1(category), QString())))
+                names.insert(name.trimmed().toLower());
+    return names;
+}
 
 QString spaceText(const char *key, const char *def)
 {
@@ -508,6 +522,15 @@ void TfrmMapDownloader::CheckIncompleteDownload(TNavRAPIImpl *session, uint8_t a
         if (status != 0 && status != 1)
             return; // unread: the clean-up is tried again at the next refresh
         const TIniFile download(temp);
+        const QString listTemp = TempFolder3Path + QStringLiteral("curmaps.ini");
+        const int listStatus = GetFileFromDevice(&s, QStringLiteral("curmaps.ini"), folder, area, QStringLiteral("curmaps.ini"),
+                                                 TempFolder3Path);
+        if (listStatus != -1 && listStatus != 0 && listStatus != 1) {
+            QFile::remove(temp);
+            return; // which files are listed is unknown: tried again at the next refresh
+        }
+        const QSet<QString> listed = listedMapFiles(TIniFile(listTemp));
+        QFile::remove(listTemp);
         bool complete = true;
         for (const auto &[category, c] : kDownloadCategories) {
             const QStringList names = download.ReadString(QStringLiteral("CurrentMap"), QString::fromLatin1(category), QString())
@@ -515,7 +538,7 @@ void TfrmMapDownloader::CheckIncompleteDownload(TNavRAPIImpl *session, uint8_t a
             for (QString name : names) {
                 name = name.trimmed();
                 // only plain names: the tracker never reaches outside its category folder
-                if (!IsPlainFileName(name))
+                if (!IsPlainFileName(name) || listed.contains(name.toLower()))
                     continue;
                 const QString path = (area == 0 ? DeviceMemoryPath[c] : FolderNames.SDFolder[c]) + name;
                 if (!s.FileExists(path, area))

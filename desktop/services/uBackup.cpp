@@ -10,12 +10,33 @@
 #include "uIniFile.h"
 #include "uLanguageTransform.h"
 #include "uRestoreSelection.h"
+#include "uShowMessage.h"
 
 #include <QDir>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QVBoxLayout>
+
+namespace {
+
+// A restore without a unit ends quietly and a failed file only shows its own error: the user
+// is told which of these it was, never that a part is the whole. A cancel has said so already.
+QString restoreConfirmation(const QString &name, const TBackupOutcome &outcome)
+{
+    const auto text = [](const char *ident, const char *def) {
+        return LangText(QStringLiteral("frmBackup"), QString::fromLatin1(ident), QStringLiteral("Caption"),
+                        QString::fromLatin1(def));
+    };
+    if (outcome.NoUnit)
+        return text("NoUnitRestore", "No Wyv is connected: nothing was restored.");
+    if (outcome.FailedFiles > 0)
+        return FormatText(text("RestoreIncomplete", "\"%s\" is restored to your Wyv, but some of its files could not be copied."),
+                          name);
+    return FormatText(text("RestoreDone", "\"%s\" is restored to your Wyv."), name);
+}
+
+} // namespace
 
 std::function<bool(const QString &)> TfrmBackup::ConfirmDelete = [](const QString &text) {
     return QMessageBox::warning(nullptr, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
@@ -158,10 +179,14 @@ void TfrmBackup::btnRestoreClick()
         if (frmRestoreSelection->exec() != QDialog::Accepted)
             return;
         FileList = frmRestoreSelection->SelectedFiles;
+        TBackupOutcome outcome;
         auto action = std::make_unique<TRestoreProgressAction>(MakeJob(nullptr));
         action->SetItemName(name);
         action->SetItemFolder(folder);
+        action->Outcome = &outcome;
         TfrmProgressDialog::RunProgressAction(std::move(action));
+        if (!outcome.Cancelled)
+            ShowMessage(restoreConfirmation(name, outcome));
     } catch (const std::exception &e) {
         ShowExceptionDialog(e);
     }

@@ -71,10 +71,13 @@ TNavRAPIImpl *TBackupActionBase::connectedSession()
     Dialog->SetMinorTitle(backupText("lblConnect"));
     try {
         TNavRAPIImpl *session = TNavRAPIManager::GetInstance();
-        return session && session->IsConnected() ? session : nullptr;
+        if (session && session->IsConnected())
+            return session;
     } catch (const ENavRAPIException &) {
-        return nullptr; // no unit: the operation ends quietly
     }
+    if (Outcome)
+        Outcome->NoUnit = true; // no unit: the operation ends quietly, its form says so
+    return nullptr;
 }
 
 void TBackupActionBase::showProgress(qint64 done, qint64 total)
@@ -215,13 +218,18 @@ void TRestoreProgressAction::Execute()
             done += fileBytes;
             CheckCancel();
             const int32_t exitCode = session->GetPushExitStatus(0);
-            if (!transferSucceeded(exitCode))
+            if (!transferSucceeded(exitCode)) {
+                if (Outcome)
+                    Outcome->FailedFiles++;
                 ShowTransferError(source, true, exitCode);
+            }
             pause(kRestoreWaitMs);
         }
         showProgress(done, total);
     } catch (const EProgressCancelledException &e) {
         session->CancelPush(); // the library would go on writing to the unit
+        if (Outcome)
+            Outcome->Cancelled = true;
         ShowMessage(e.Message);
     }
 }

@@ -19,23 +19,25 @@ struct TBackupJob {
     QDialog *NameForm = nullptr; // the backup name form, closed by CloseDown
 };
 
+// How a backup or restore ended, for the confirmation its form gives once the action is gone.
+struct TBackupOutcome {
+    bool NoUnit = false;
+    bool Cancelled = false;
+    int FailedFiles = 0;
+};
+
 class TBackupActionBase : public TProgressAction {
 public:
     explicit TBackupActionBase(TBackupJob job) : Job(std::move(job)) {}
     void CloseDown() override;
     TBackupJob Job;
+    TBackupOutcome *Outcome = nullptr; // the caller's, filled in as the run goes
 
 protected:
     void initTitles(const QString &section, const QString &titleDefault, const QString &name);
     // The connected shared session, or null (the operation then ends quietly).
     TNavRAPIImpl *connectedSession();
     void showProgress(qint64 done, qint64 total);
-};
-
-// How a backup ended, for the confirmation its form gives once the action is gone.
-struct TBackupOutcome {
-    bool Cancelled = false;
-    int FailedFiles = 0;
 };
 
 class TBackupProgressAction : public TBackupActionBase {
@@ -45,7 +47,6 @@ public:
     QString FolderName;
     QString CatalogPath;
     QString ListSection;
-    TBackupOutcome *Outcome = nullptr; // the caller's, filled in as the run goes
 
     void Initialize() override;
     void Execute() override;

@@ -148,6 +148,66 @@ TEST_F(Add, CancelStopsTheBatchAndLeavesTheMediumAsItWas)
     EXPECT_TRUE(w.MenuItem("mRefresh")->isEnabled());
 }
 
+// The cable pulled during the first of two zones: the user is told which zone did not arrive,
+// the second is not tried, and once the unit is back the next device query clears the start.
+TEST_F(Add, CablePulledMidCopyIsReportedAndCleanedAtTheReturn)
+{
+    TUnitSettings unit;
+    unit.bytesPerPoll = 4096;
+    TfrmMapDownloader &w = start(unit);
+    const QStringList before = filesOn(unitRoot() + "/b");
+    w.zoneMap()->SelectedZones = {2, 3};
+    auto *total = part<QProgressBar>(w, "TotalProgress");
+    bool pulled = false;
+    QObject::connect(total, &QProgressBar::valueChanged, [&](int v) {
+        if (v > 0 && !pulled)
+            pulled = unitPlug(units.toStdString(), 0, false);
+    });
+    TCopyErrorCloser closer;
+    TDialogCloser reports;
+    w.AddToInternal();
+    ASSERT_TRUE(pulled);
+    EXPECT_EQ(closer.seen.join('|').toStdString(), "The unit stopped answering: Suedland is not installed on Wyv SD.");
+    EXPECT_EQ(reports.seen.join('|').toStdString(), "");
+    EXPECT_EQ(w.findChild<QMessageBox *>("DoneMessage"), nullptr) << "nothing is reported as installed";
+    EXPECT_TRUE(filesOn(unitRoot() + "/b").contains("download.ini")) << "the unit keeps the start of the copy";
+    EXPECT_TRUE(listed(unitRoot() + "/b").isEmpty());
+
+    ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+    for (int tick = 0; tick < 5; ++tick)
+        w.timConnectedTimer(nullptr);
+    EXPECT_EQ(filesOn(unitRoot() + "/b"), before);
+}
+
+// The cable pulled after the zone's lists were replaced but before its tracker was deleted: the
+// next refresh finds the tracker, yet the zone is listed and keeps every file; only the tracker goes.
+TEST_F(Add, TrackerLeftAfterTheListsKeepsTheListedZone)
+{
+    TfrmMapDownloader &w = start();
+    w.zoneMap()->SelectedZones = {1};
+    w.AddToInternal();
+    ASSERT_EQ(listed(unitRoot() + "/b"), QStringList{"NORD"});
+    const QStringList installed = filesOn(unitRoot() + "/b");
+    static const std::pair<const char *, const char *> kKeys[] = {{"arcs/", "Arcs"},   {"maps/", "Maps"},   {"polys/", "Polys"},
+                                                                  {"pois/", "POIs"},   {"sound/", "Sounds"}, {"topo/", "Topo"}};
+    QByteArray tracker = "[CurrentMap]\r\n";
+    for (const auto &[folder, key] : kKeys) {
+        const QStringList names = installed.filter(folder).replaceInStrings(folder, "");
+        ASSERT_TRUE(QString(key) != "Maps" || !names.isEmpty());
+        tracker += QByteArray(key) + "=" + names.join(',').toLatin1() + "\r\n";
+    }
+    {
+        QFile f(unitRoot() + "/b/korvex/download.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(tracker);
+    }
+    w.MenuItem("mRefresh")->trigger();
+    QStringList expected = installed;
+    expected.removeAll("download.ini");
+    EXPECT_EQ(filesOn(unitRoot() + "/b").join(' ').toStdString(), expected.join(' ').toStdString());
+    EXPECT_EQ(listed(unitRoot() + "/b"), QStringList{"NORD"});
+}
+
 // Closing the window during the first zone stops the batch as Cancel does, and no box reports
 // maps installed after the window is gone.
 TEST_F(Add, ClosingTheWindowStopsTheBatch)

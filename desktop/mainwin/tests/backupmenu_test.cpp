@@ -195,6 +195,59 @@ TEST_F(BackupThroughTheMenu, RestoreOffersEveryGroupTheBackupHolds)
     EXPECT_EQ(onUnit("Recent.dat"), "changed");
 }
 
+// A restore says how it ended: whole, with files the unit refused, or with no unit to restore
+// to; the files it could put back are on the unit.
+TEST_F(BackupThroughTheMenu, RestoreSaysHowItEnded)
+{
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.show();
+    w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+    OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+        OnNextModal<TfrmBackupAs>([&](TfrmBackupAs *as) { ClickWithMouse(as->lblOK); });
+        ClickWithMouse(form->lblNew);
+        form->close();
+    });
+    w.findChild<QAction *>("mBackup")->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    const QString name = messages[0].section('"', 1, 1);
+    ASSERT_FALSE(name.isEmpty());
+
+    const struct {
+        const char *what;
+        bool plugged;
+        const char *refused; // a device file the unit refuses, or null
+        QString message;
+        QByteArray favourites; // FavVer4.dat on the unit afterwards
+    } cases[] = {
+        {"whole", true, nullptr, "\"" + name + "\" is restored to your Wyv.", "favourites"},
+        {"a file refused", true, "a:\\Recent.dat", "\"" + name + "\" is restored to your Wyv, but some of its files could not be copied.",
+         "favourites"},
+        {"no unit", false, nullptr, "No Wyv is connected: nothing was restored.", "changed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        putOnUnit("FavVer4.dat", "changed");
+        ASSERT_TRUE(unitPlug(units.toStdString(), 0, c.plugged));
+        ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Inject", "a:\\Recent.dat", c.refused ? "7" : "0"));
+        messages.clear();
+        QTimer transferErrors; // the refused file's own error form
+        QObject::connect(&transferErrors, &QTimer::timeout, [] {
+            if (auto *f = qobject_cast<TfrmTransferError *>(QApplication::activeModalWidget()))
+                f->close();
+        });
+        transferErrors.start(5);
+        OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+            OnNextModal<TfrmRestoreSelection>([&](TfrmRestoreSelection *choice) { ClickWithMouse(choice->lblOK); });
+            ClickWithMouse(form->lblRestore);
+            form->close();
+        });
+        w.findChild<QAction *>("mRestore")->trigger();
+        EXPECT_EQ(messages.join('|').toStdString(), c.message.toStdString());
+        EXPECT_EQ(onUnit("FavVer4.dat"), c.favourites);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -139,6 +139,41 @@ TEST_F(DeviceWindow, SpeechLanguagePage)
     EXPECT_TRUE(QFile::exists(memory + "/korvex/sound/UKFEM.DAT"));
 }
 
+// A language whose files the program lacks (its voice missing beside the program, or no entry
+// in SoundFiles.ini) is not reported as arrived and not named in the unit's list, which keeps
+// the languages that did arrive.
+TEST_F(DeviceWindow, LanguageFilesMissingBesideTheProgramAreNotListed)
+{
+    const QString memory = plugUnit("[Guide]\r\nUnits=0\r\n");
+    writeFile("WyvBin/SoundFiles.ini", "[englishUK]\r\nVoice=UKFEM.DAT,korvex\\sound\\UKFEM.DAT\r\n"
+                                       "Text=engUK.res,korvex\\strings\\engUK.res\r\n"
+                                       "[german]\r\nVoice=DEUFEM.DAT,korvex\\sound\\DEUFEM.DAT\r\n"
+                                       "Text=german.res,korvex\\strings\\german.res\r\n");
+    writeFile("WyvBin/UKFEM.DAT", "british voice");
+    writeFile("WyvBin/engUK.res", "LANGUAGE_CODE:1\r\n");
+    writeFile("WyvBin/german.res", "LANGUAGE_CODE:4\r\n"); // the German voice is not there
+    const TInProgramFolder current;
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.show();
+    w.MenuItem("mChangeLanguages")->trigger();
+    auto *list = part<QListWidget>(w, "SoundFileListView");
+    for (int i : {0, 1, 2}) // UK English, German, and Italian, which SoundFiles.ini lacks
+        list->item(i)->setCheckState(Qt::Checked);
+    QStringList boxes;
+    OnNextModal<QMessageBox>([&](QMessageBox *box) {
+        boxes << box->text();
+        box->accept();
+    });
+    w.lblSelLangClick();
+    EXPECT_EQ(w.findChild<QMessageBox *>("DoneMessage"), nullptr) << "nothing may say the languages arrived";
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("korvex\\sound\\DEUFEM.DAT")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("italian")) << boxes[0].toStdString();
+    QFile unitList(memory + "/korvex/strings/strings.ini");
+    ASSERT_TRUE(unitList.open(QIODevice::ReadOnly));
+    EXPECT_EQ(unitList.readAll(), "[Strings]\r\nStrings=engUK.res\r\n");
+}
+
 } // namespace
 
 namespace {

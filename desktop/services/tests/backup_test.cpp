@@ -317,7 +317,9 @@ TEST_F(BackupOfTheUnit, RestorePutsTheChosenGroupsBack)
     restore(form);
     EXPECT_EQ(contents(unitPath(0, "a/FavVer4.dat")), QByteArray(3000, 'F'));
     EXPECT_EQ(contents(unitPath(0, "a/Recent.dat")), recent);
-    EXPECT_TRUE(messages.isEmpty());
+    // each run confirms itself, and nothing else is said
+    const QString done = "\"" + form.lbxBackups->item(0)->text() + "\" is restored to your Wyv.";
+    EXPECT_EQ(messages, QStringList({done, done}));
     EXPECT_TRUE(QDir(work + "/Backup/" + folder).exists());
 }
 
