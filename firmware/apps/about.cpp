@@ -186,9 +186,7 @@ GuiWindow *settings_createAboutWindow()
     main_safeSprintf(text, sizeof text, "Build: %s.%s.%s", BUILD_VERSION_MAJOR, BUILD_VERSION_MINOR,
                      BUILD_VERSION_BUILD);
     setLabel(IDI_ABOUT_LANGUAGE, text);
-    char date[32];
-    settings_formatDate(date, BUILD_DATE, sizeof date);
-    main_safeSprintf(text, sizeof text, "Built: %s", date);
+    settings_formatDate(text, BUILD_DATE, sizeof text);
     setLabel(IDI_ABOUT_DATE_TIME, text);
     // The card identifier is text on the cards seen so far; other bytes show as '?'.
     char id[32] = {};

@@ -61,7 +61,7 @@ TEST_F(AboutPages, AboutShowsTheBuildAndCopyrightPagesTurn)
     openAbout();
     EXPECT_STREQ(GET_STRING(IDI_ABOUT_KORVEX), "Pelk");
     EXPECT_STREQ(GET_STRING(IDI_ABOUT_LANGUAGE), "Build: 3.60.1026");
-    EXPECT_STREQ(GET_STRING(IDI_ABOUT_DATE_TIME), "Built: 28-02-2006");
+    EXPECT_STREQ(GET_STRING(IDI_ABOUT_DATE_TIME), "28-02-2006"); // the same in every language
     EXPECT_EQ(std::strncmp(GET_STRING(IDI_ABOUT_HARDWARE_ID), "Unit ID: ", 9), 0);
     // The engine's build string with its date in the page's order.
     EXPECT_STREQ(GET_STRING(IDI_ABOUT_VANTREL_VERSION), "Core: Q-lane-PELK-v1_17_0005 12-01-2006 12:46:29");
