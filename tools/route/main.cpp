@@ -177,6 +177,17 @@ const int kSpeed[4][8] = {{100, 90, 80, 70, 60, 50, 30, 30},
                           {180, 160, 140, 120, 100, 80, 55, 55},
                           {10, 10, 10, 10, 10, 10, 10, 10}};
 
+// "N points x,y .. x,y (reversed), M m": where a leg's partial shape runs and how long it is.
+void printShape(const char *what, const SegmentShape &shape)
+{
+    std::printf("  %s: %u points", what, shape.count);
+    if (shape.count > 0)
+        std::printf(" %d,%d .. %d,%d%s, %d m", shape.points[0].y, shape.points[0].x, shape.points[shape.count - 1].y,
+                    shape.points[shape.count - 1].x, shape.reversed ? " (reversed)" : "",
+                    enguide_getShapeLength(&shape));
+    std::printf("\n");
+}
+
 void printLeg(uint32_t n, const LegFigures &f, const Args &a)
 {
     Journey *j = rtapibase_getJourney();
@@ -201,6 +212,10 @@ void printLeg(uint32_t n, const LegFigures &f, const Args &a)
                 f.expanded[0], f.expanded[1], f.stats.slices, f.stats.thinnings, f.stats.levelSwitch ? "yes" : "no",
                 f.stats.rerouteJoin ? "yes" : "no", p.reusedOldPath ? " (old path reused)" : "");
     std::printf("  host time %.1f ms\n", f.seconds * 1000);
+    if (status == 255) {
+        printShape("start shape", p.startShape);
+        printShape("end shape", p.endShape);
+    }
     if (a.oracle && status == 255) {
         uint64_t best = routeOracle_cheapest(leg.start, leg.end, p.options);
         if (best == UINT64_MAX) std::printf("  oracle: no route found\n");

@@ -4,6 +4,9 @@
 // town joins its old path on the major network.
 #include "routesearch.h"
 
+#include "engine/mapdata/enroad.h"
+#include "engine/routing/rtpath.h"
+
 namespace {
 
 class MajorNetworkTest : public RouteSearchFixture {
@@ -90,6 +93,14 @@ class MajorNetworkTest : public RouteSearchFixture {
         n.houseNumber = RTLOCATION_NONE;
         return n;
     }
+    // Where the path enters its last segment: the end shape must start there.
+    static WorldPoint lastEntry(const RoutePath &p)
+    {
+        uint32_t node = 0;
+        WorldPoint at{-1, -1};
+        if (path_getSegmentEntryNode(&p, p.segments->count - 1, &node)) road_getNodePosition(&at, node);
+        return at;
+    }
     bool onMajorNetwork(const RoutePath &p) const
     {
         std::vector<int> segments = modelPath(p);
@@ -131,6 +142,54 @@ TEST_F(MajorNetworkTest, LongSearchMovesToTheMajorNetworkAndARerouteJoinsItsOldP
     EXPECT_EQ(std::vector<uint32_t>(again.segments->items + again.segments->count - 20,
                                     again.segments->items + again.segments->count),
               oldTail);
+    // The joined path enters the destination's segment as the old one did, so its end part holds.
+    ASSERT_GE(again.endShape.count, 2u);
+    EXPECT_EQ(again.endShape.points[0], lastEntry(again));
+    EXPECT_EQ(again.endShape.points[again.endShape.count - 1], first.endShape.points[first.endShape.count - 1]);
+}
+
+// The old route is one segment, its end part running from the old start, not from a node. The
+// join needs the old segment before the one it meets, so a far reroute never takes that end
+// part: it is searched in full and its end part starts where it enters the destination's segment.
+TEST_F(MajorNetworkTest, ARerouteFromAOneSegmentRouteEndsFromTheNodeItEntersBy)
+{
+    build();
+    writeAndStart();
+    auto named = [](const RoadLocation &loc) {
+        NamedLocation n{};
+        n.x = loc.x;
+        n.y = loc.y;
+        n.houseNumber = RTLOCATION_NONE;
+        return n;
+    };
+    NamedLocation start = named(placeOn(startSegment, 140)), end = named(placeOn(startSegment, 40));
+    NamedLocation far = at(endSegment);
+    ASSERT_EQ(rtv3api_appendDestination(&end), 1);
+    ASSERT_EQ(rtv3api_calculateRoute(&start), 0);
+    ASSERT_EQ(run(1000), 255);
+    Journey *j = rtapibase_getJourney();
+    const RoutePath &old = j->legs[0].path;
+    ASSERT_EQ(old.segments->count, 1u);
+    ASSERT_GE(old.endShape.count, 2u);
+    const WorldPoint oldStart = old.endShape.points[0], destination = old.endShape.points[old.endShape.count - 1];
+    EXPECT_EQ(oldStart, (WorldPoint{j->legs[0].start.x, j->legs[0].start.y}));
+    const uint32_t segment = old.segments->items[0];
+
+    ASSERT_EQ(rtv3api_recalculateRoute(&far), 0);
+    ASSERT_EQ(run(50), 255);
+    const RoutePath &again = j->legs[0].path;
+    // The join was tried: the search reached the major network with the nodes a join needs.
+    EXPECT_EQ(rtpathcalc_getStats()->levelSwitch, 1);
+    EXPECT_GE(again.searchNodesUsed, RTPATHCALC_REROUTE_NODES);
+    EXPECT_EQ(rtpathcalc_getStats()->rerouteJoin, 0);
+    EXPECT_EQ(again.reusedOldPath, 0);
+    EXPECT_EQ(again.rerouted, 1);
+    ASSERT_GT(again.segments->count, 1u);
+    EXPECT_EQ(again.segments->items[again.segments->count - 1], segment);
+    ASSERT_GE(again.endShape.count, 2u);
+    EXPECT_EQ(again.endShape.points[0], lastEntry(again));
+    EXPECT_NE(again.endShape.points[0], oldStart);
+    EXPECT_EQ(again.endShape.points[again.endShape.count - 1], destination);
 }
 
 TEST_F(MajorNetworkTest, JourneyBeyondTheSegmentStoresFailsItsLastLegsOnly)
