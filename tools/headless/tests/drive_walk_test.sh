@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Whole trips on the demo unit's Monaco card as a driver sees and hears them, from receiver logs
-# made to follow a route: the distance to a destination on the road the car stands on, and a
+# made to follow a route: the distance to a destination on the road the car stands on (also when
+# the car first drives away from it and is rerouted back), and a
 # route through two roundabouts (what is shown and said at each, and the arrival).
 # Usage: drive_walk_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
@@ -47,6 +48,8 @@ for f in sorted(files, key=lambda f: int(re.findall(r'-(\d+)\.txt$', f)[0])):
 PY
 }
 
+has() { grep -q -- "$2" "$work/$1.tl" || fail "$1: no '$2' in: $(cat "$work/$1.tl")"; }
+
 # ---- A destination 125 m ahead on the road the car stands on (the route has one segment).
 drive same 43.7400 7.4200 43.74012 7.41834 60
 timeline same >"$work/same.tl"
@@ -59,10 +62,77 @@ grep -q 'you have reached your destination in fifty metres' "$work/same.tl" &&
 end=$(grep -n '^[0-9]*|||' "$work/same.tl" | head -1 | cut -d'|' -f1 | cut -d: -f2)
 [[ -n $end ]] && ((end >= 43)) || fail "the route ended at ${end:-never} s, before the car was within 80 m"
 
+# ---- The same destination with the car driving away from it: round the turning loop at the road's
+# east end and back. Leaving the route there recalculates it from off the road (a reroute onto the
+# old one-segment route); its last part then runs from the road's east end, through the old start,
+# to the destination, and that is the distance shown all the way back.
+"$route" "$demo/b" 43.74021 7.41986 43.74067 7.42060 --path "$work/out.path" >/dev/null
+"$route" "$demo/b" 43.74067 7.42060 43.74012 7.41834 --path "$work/in.path" >/dev/null
+# The drive: along the road east from the start to its end, the route out from there on (it reaches
+# the loop the other way round) and the route back.
+python3 - "$work/out.path" "$work/in.path" >"$work/back.path" <<'PY'
+import sys
+out = [l.split() for l in open(sys.argv[1])]
+back = [l.split() for l in open(sys.argv[2])]
+road = back[-1]
+points = [road[k:k + 2] for k in range(1, len(road), 2)]
+away = [p for p in points if int(p[0]) > 741986][::-1]
+print(' '.join([road[0], '741986', '4374021'] + [v for p in away for v in p]))
+loop = next(k for k, l in enumerate(out) if l[1:3] == road[1:3])
+for l in out[loop:] + back: print(' '.join(l))
+PY
+"$nmeagen" "$work/back.path" "$work/back.nmea" "$work/back.truth" --mps 12 --sigma 0 --stop 0,40 --speed 46,2 \
+  --speed 60,12 >/dev/null
+fresh
+run back 90000 --gps "$work/back.nmea" --gps-line-ms 0 < <(
+  printf '6000 hold 2\n6500 hold enter\n13000 destination 7.41834,43.74012\n'
+  for ((t = 14000; t < 90000; t += 1000)); do echo "$t state DIR/back-$t.txt"; done)
+timeline back >"$work/back.tl"
+has back 'RIGHT: AVENUE DE VILLAINE|[0-9]* m|5|'
+# Back on the road after the reroute, the distance shown is the real one left to drive (in tens of
+# metres, a second behind the car), and the route ends only once the car is within about 80 m.
+python3 - "$work/back.tl" "$work/back.truth" "$work/back.path" <<'PY' || fail "back: $(cat "$work/back.tl")"
+import math, sys
+road = open(sys.argv[3]).read().split('\n')[-2].split()
+xy = [int(v) for v in road[1:]]
+scale = (0.805, 1.113)  # metres per 1/100000 degree near 43.74 N
+pts = [(xy[k] * scale[0], xy[k + 1] * scale[1]) for k in range(0, len(xy), 2)]
+def left(x, y):  # metres along the road from the point nearest (x, y) to the destination
+    x, y = x * scale[0], y * scale[1]
+    best, rest = None, sum(math.dist(pts[k], pts[k + 1]) for k in range(len(pts) - 1))
+    for k in range(len(pts) - 1):
+        (ax, ay), (bx, by) = pts[k], pts[k + 1]
+        n = math.dist(pts[k], pts[k + 1]) or 1
+        t = max(0, min(1, ((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / n / n))
+        d = math.dist((x, y), (ax + t * (bx - ax), ay + t * (by - ay)))
+        if best is None or d < best[0]: best = (d, rest - t * n)
+        rest -= n
+    return best[1]
+truth = {int(l.split()[0]): l.split() for l in open(sys.argv[2]) if not l.startswith('#')}
+rows = [l.rstrip('\n').split('|') for l in open(sys.argv[1])]
+turned = next(int(r[0]) for r in rows if r[1].startswith('RIGHT: AVENUE DE VILLAINE'))
+back = [r for r in rows if int(r[0]) > turned and int(r[0]) in truth and truth[int(r[0])][4] == road[0]]
+bad = 0
+for r in back:
+    t = int(r[0])
+    real = [left(float(truth[s][2]), float(truth[s][3])) for s in (t - 1, t)]
+    if r[1].startswith('DESTINATION'):
+        shown = int(r[2].split()[0])
+        if not min(real) - 20 <= shown <= max(real) + 20:
+            print('%d s: %d m shown, %.0f m left' % (t, shown, real[1])); bad = 1
+    elif r[1] == '':
+        if real[1] > 90: print('%d s: the route ended %.0f m before the destination' % (t, real[1])); bad = 1
+        break
+else:
+    print('the route did not end back on the road'); bad = 1
+shown = sum(r[1].startswith('DESTINATION') for r in back)
+if shown < 5: print('only %d seconds back on the road with the destination shown' % shown); bad = 1
+sys.exit(bad)
+PY
+
 # ---- Across Monaco through two roundabouts to the Boulevard Charles III.
 drive across 43.7400 7.4200 43.7320 7.4180 270
 timeline across >"$work/across.tl"
-has() { grep -q -- "$2" "$work/$1.tl" || fail "$1: no '$2' in: $(cat "$work/$1.tl")"; }
 # Each roundabout: announced once ahead and once at it, with its exit number and the roundabout
 # picture; its exit ("EXIT RIGHT") is shown a few metres on but never spoken.
 has across 'SECOND EXIT: AVENUE DE VILLAINE|[0-9]* m|8|in two hundred metres at the roundabout take the second exit'
