@@ -136,6 +136,26 @@ class BackupThroughTheMenu : public UnitWindow {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
     }
+    // File > Backup, New Backup, OK: a backup under the proposed name.
+    static void backUp(TfrmMapDownloader &w)
+    {
+        OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+            OnNextModal<TfrmBackupAs>([&](TfrmBackupAs *as) { ClickWithMouse(as->lblOK); });
+            ClickWithMouse(form->lblNew);
+            form->close();
+        });
+        w.findChild<QAction *>("mBackup")->trigger();
+    }
+    // File > Restore, Restore, OK: every group the first backup holds.
+    static void restoreAll(TfrmMapDownloader &w)
+    {
+        OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+            OnNextModal<TfrmRestoreSelection>([&](TfrmRestoreSelection *choice) { ClickWithMouse(choice->lblOK); });
+            ClickWithMouse(form->lblRestore);
+            form->close();
+        });
+        w.findChild<QAction *>("mRestore")->trigger();
+    }
     QByteArray onUnit(const QString &name)
     {
         QFile f(unit + name);
@@ -203,12 +223,7 @@ TEST_F(BackupThroughTheMenu, RestoreSaysHowItEnded)
     w.show();
     w.timConnectedTimer(nullptr);
     ASSERT_TRUE(w.deviceConnected());
-    OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
-        OnNextModal<TfrmBackupAs>([&](TfrmBackupAs *as) { ClickWithMouse(as->lblOK); });
-        ClickWithMouse(form->lblNew);
-        form->close();
-    });
-    w.findChild<QAction *>("mBackup")->trigger();
+    backUp(w);
     ASSERT_EQ(messages.size(), 1);
     const QString name = messages[0].section('"', 1, 1);
     ASSERT_FALSE(name.isEmpty());
@@ -221,8 +236,8 @@ TEST_F(BackupThroughTheMenu, RestoreSaysHowItEnded)
         QByteArray favourites; // FavVer4.dat on the unit afterwards
     } cases[] = {
         {"whole", true, nullptr, "\"" + name + "\" is restored to your Wyv.", "favourites"},
-        {"a file refused", true, "a:\\Recent.dat", "\"" + name + "\" is restored to your Wyv, but some of its files could not be copied.",
-         "favourites"},
+        {"a file refused", true, "a:\\Recent.dat",
+         "\"" + name + "\" is restored to your Wyv, but some of its files could not be copied.", "favourites"},
         {"no unit", false, nullptr, "No Wyv is connected: nothing was restored.", "changed"},
     };
     for (const auto &c : cases) {
@@ -233,16 +248,10 @@ TEST_F(BackupThroughTheMenu, RestoreSaysHowItEnded)
         messages.clear();
         QTimer transferErrors; // the refused file's own error form
         QObject::connect(&transferErrors, &QTimer::timeout, [] {
-            if (auto *f = qobject_cast<TfrmTransferError *>(QApplication::activeModalWidget()))
-                f->close();
+            if (auto *f = qobject_cast<TfrmTransferError *>(QApplication::activeModalWidget())) f->close();
         });
         transferErrors.start(5);
-        OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
-            OnNextModal<TfrmRestoreSelection>([&](TfrmRestoreSelection *choice) { ClickWithMouse(choice->lblOK); });
-            ClickWithMouse(form->lblRestore);
-            form->close();
-        });
-        w.findChild<QAction *>("mRestore")->trigger();
+        restoreAll(w);
         EXPECT_EQ(messages.join('|').toStdString(), c.message.toStdString());
         EXPECT_EQ(onUnit("FavVer4.dat"), c.favourites);
     }
@@ -265,12 +274,7 @@ TEST_F(BackupThroughTheMenu, BackupAndRestoreShowTheirProgress)
     ASSERT_TRUE(w.deviceConnected());
     {
         TProgressWatcher seen;
-        OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
-            OnNextModal<TfrmBackupAs>([&](TfrmBackupAs *as) { ClickWithMouse(as->lblOK); });
-            ClickWithMouse(form->lblNew);
-            form->close();
-        });
-        w.findChild<QAction *>("mBackup")->trigger();
+        backUp(w);
         EXPECT_EQ(seen.caption, "KORVEX Desktop - Backup/Restore");
         EXPECT_TRUE(seen.major.startsWith("Please wait while your Wyv is backed up as")) << seen.major.toStdString();
         EXPECT_TRUE(seen.minor.startsWith("Backing up")) << seen.minor.toStdString();
@@ -278,12 +282,7 @@ TEST_F(BackupThroughTheMenu, BackupAndRestoreShowTheirProgress)
     }
     {
         TProgressWatcher seen;
-        OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
-            OnNextModal<TfrmRestoreSelection>([&](TfrmRestoreSelection *choice) { ClickWithMouse(choice->lblOK); });
-            ClickWithMouse(form->lblRestore);
-            form->close();
-        });
-        w.findChild<QAction *>("mRestore")->trigger();
+        restoreAll(w);
         EXPECT_EQ(seen.caption, "KORVEX Desktop - Backup/Restore");
         EXPECT_TRUE(seen.major.startsWith("Please wait while")) << seen.major.toStdString();
         EXPECT_TRUE(seen.major.endsWith("is Restored")) << seen.major.toStdString();
@@ -304,12 +303,7 @@ TEST_F(BackupThroughTheMenu, ButtonsWithNothingToActOnLookSwitchedOff)
     w.show();
     w.timConnectedTimer(nullptr);
     ASSERT_TRUE(w.deviceConnected());
-    OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
-        OnNextModal<TfrmBackupAs>([&](TfrmBackupAs *as) { ClickWithMouse(as->lblOK); });
-        ClickWithMouse(form->lblNew);
-        form->close();
-    });
-    w.findChild<QAction *>("mBackup")->trigger();
+    backUp(w);
     const auto previousConfirm = TfrmBackup::ConfirmDelete;
     TfrmBackup::ConfirmDelete = [](const QString &) { return true; };
     QImage before, after;
@@ -363,12 +357,7 @@ TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupIsNotConfirmedAsMade)
             });
             canceller.start(50);
         }
-        OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
-            OnNextModal<TfrmBackupAs>([&](TfrmBackupAs *as) { ClickWithMouse(as->lblOK); });
-            ClickWithMouse(form->lblNew);
-            form->close();
-        });
-        w.findChild<QAction *>("mBackup")->trigger();
+        backUp(w);
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(c.says)) << messages[0].toStdString();
     }
