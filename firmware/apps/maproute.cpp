@@ -269,9 +269,9 @@ void map_stepRouteCalculation(GuiWindow *window, int recalc)
             guiex_setTimer(nullptr, 0, MAP_TIMER_SLICE, map_handleEvent);
         if (!gpparse_isFixValid() && !simulating() && s->startPointMode == 0) {
             s->progress = -1;
-            s->routeState = ROUTE_NONE;
             map_showProgress(window, GET_STRING(recalc ? IDS_MAP_BACK_ON_TRACK : IDS_MAP_WAITING_GPS), -1);
-            // Keeps running the slices; the status shows the wait for a position.
+            // The slices go on, so the state stays: "no route" here would grey the route's menus
+            // and run the next slice of a recalculation as a first calculation.
             s->routeState = recalc ? ROUTE_RECALCULATING : ROUTE_CALCULATING;
             return;
         }

@@ -200,16 +200,18 @@ void map_showStatusText(const char *text, int timed, int flashing)
     s->statusFlashing = 0;
     if (maplock_isLocked()) {
         RoadInfo road{};
-        char decoded[72] = {}, name[72] = {};
+        char decoded[72] = {}, number[72] = {}, name[72] = {};
         if (maplock_describeRoad(&road)) {
+            la_decodeText(decoded, road.houseNumber);
+            road_formatName(number, decoded);
             la_decodeText(decoded, road.roadName);
             road_formatName(name, decoded);
-            if (name[0] == 0) {
+            if (name[0] == 0 && number[0] == 0) {
                 la_decodeText(decoded, road.secondName);
                 road_formatName(name, decoded);
             }
         }
-        std::snprintf(s->statusText, sizeof s->statusText, "%s", name);
+        std::snprintf(s->statusText, sizeof s->statusText, "%s%s%s", number, number[0] != 0 ? " " : "", name);
         guiex_setTimer(window, 2000, MAP_TIMER_STATUS, nullptr);
     } else {
         std::snprintf(s->statusText, sizeof s->statusText, "%s",

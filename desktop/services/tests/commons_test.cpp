@@ -6,8 +6,13 @@
 
 namespace {
 
-// Must run before anything sets the identity in this program.
-TEST(ProductIdentity, UnsetBeforeInit) { EXPECT_EQ(GetProductType(), 0); }
+// Asked in a fresh run of this program, so that no test before it has set the identity.
+TEST(ProductIdentity, UnsetBeforeInit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(GetProductType() == 0 && GetProductTitle().isEmpty() ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
+}
 
 TEST(ProductIdentity, CodesFromTheCommandLine)
 {

@@ -1,7 +1,6 @@
 // The map screen on a small generated card: opening it, switching modes, the question before a
 // new route replaces the saved one, and the route kept where the screen must not drop it.
-#include "screenfixture.h"
-#include "smallcard.h"
+#include "mapscreenfixture.h"
 
 #include "apps/map.h"
 #include "apps/settingspages.h"
@@ -38,63 +37,7 @@
 
 namespace {
 
-class MapScreen : public ScreenFixture {
-  protected:
-    virtual bool withMaps() const { return true; }
-    std::string config = kQuietStart;
-    void SetUp() override
-    {
-        ScreenFixture::SetUp();
-        if (withMaps()) {
-            ASSERT_TRUE(writeSmallCard(hostPath('b', "korvex").string()));
-        }
-        ASSERT_EQ(start(config), 0);
-        runFor(50);
-        ASSERT_EQ(modalId(), IDW_LEGAL_WINDOW);
-        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_LEGAL_ACCEPT, 0);
-        runFor(20);
-        ASSERT_EQ(modalId(), IDW_MAINMENU_);
-        if (withMaps()) {
-            guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, IDI_MAINMENU_MAP, 0);
-        } else {
-            // The main menu offers no map without maps; the screen itself still opens.
-            guiex_endModal(guiex_getModalWindow(), GUI_IDOK);
-            ASSERT_EQ(map_init(), 1);
-        }
-        runFor(50);
-        ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBROWSER);
-    }
-    void answer(int button)
-    {
-        ASSERT_EQ(modalId(), IDW_MESSAGE_WINDOW);
-        guiex_postEvent(guiex_getModalWindow(), WM_GUI_NOTIFY, button, 0);
-        runFor(20);
-    }
-    // A saved route to one stop, as the map screen leaves it in route.dat.
-    void saveRoute()
-    {
-        TripRecord records[TRIP_RECORDS];
-        for (TripRecord &r : records) multiroute_clearRecord(&r);
-        records[0].destination.type = 0;
-        std::snprintf(records[0].destination.lines[0], 72, "Casino");
-        records[0].time = records[0].distance = -1;
-        ASSERT_EQ(multiroute_writeFile(MULTIROUTE_ROUTE_FILE, records, TRIP_RECORDS), 1);
-        ASSERT_EQ(map_hasSavedRoute(), 1);
-    }
-    void newDestination(const char *name)
-    {
-        DestinationRecord d{};
-        d.type = 0;
-        std::snprintf(d.lines[0], sizeof d.lines[0], "%s", name);
-        map_setNewDestination(&d);
-    }
-    void modal(int child, int result)
-    {
-        guiex_postEvent(map_getState()->currentMapModeWindow, WM_GUI_MODAL, child, result);
-        runFor(20);
-    }
-    const char *boxText() { return GET_STRING(IDI_MESSAGE_TEXT); }
-};
+class MapScreen : public MapScreenFixture {};
 
 TEST_F(MapScreen, ModesFollowTheRouteAndTheTurnScreenSettings)
 {
@@ -351,16 +294,7 @@ TEST_F(MapScreen, PopUpWithoutARouteClosesAfterASecondAndAHalf)
     EXPECT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPNAVIGATION);
 }
 
-std::string rmc(bool valid, const char *knots = "0.0")
-{
-    std::string body = valid ? std::string("GPRMC,100000.000,A,4344.4103,N,00725.1904,E,") + knots + ",,120626,,,A"
-                             : "GPRMC,100001.000,V,,,,,,,120626,,,A";
-    uint8_t sum = 0;
-    for (char c : body) sum ^= static_cast<uint8_t>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
+std::string rmc(bool valid, const char *knots = "0.0") { return mapRmc(valid, knots); }
 
 // The measurement page's current time is the map's clock text: the zone in hundredths of an
 // hour, no leading zero, "am"/"pm" from the string file.
@@ -814,20 +748,6 @@ TEST_F(MapScreen, NavigationFocusHidesThePopUpPanel)
 // arrival (6), at 100 m steps and a minute each.
 class MapTurnScreens : public MapScreen {
   protected:
-    void layInstructions(int count, int32_t seconds = 60)
-    {
-        GuideList *list = enguide_getList();
-        gdlist_clear(list);
-        for (int i = 0; i < count; i++) {
-            GuideInstr instr{};
-            instr.turnStyle = i + 1 == count ? GD_STYLE_ARRIVE_LAST : GD_STYLE_ATTRIBUTE;
-            instr.grade = -1;
-            instr.distance = 100 * (i + 1);
-            instr.time = seconds;
-            ASSERT_EQ(gdlist_add(list, &instr), 1);
-        }
-        ASSERT_EQ(enguide_getInstrCount(), count);
-    }
     GuiWindow *openOverMap(GuiWindow *window)
     {
         if (window == nullptr) return nullptr;
@@ -964,13 +884,7 @@ TEST_F(MapTurnScreens, BigTurnWithoutAnInstructionShowsTheDestination)
     where.y = centre.y - 1000;
     std::memcpy(d.location, &where, sizeof where);
     map_setNewDestination(&d);
-    MapScreenState *s = map_getState();
-    s->routeState = ROUTE_READY;
-    s->bigTurnEnabled = 1;
-    s->mapMode = MAPMODE_NAVIGATION;
-    ASSERT_EQ(map_changeMode(1), MAPMODE_BIGTURN);
-    runFor(20);
-    ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBIGTURN);
+    openBigTurn();
     EXPECT_STREQ(text(IDI_MAPBIGTURN_TURNDIST), "-");
     EXPECT_STREQ(text(IDI_MAPBIGTURN_TURNDISTUNITS), "");
     struct Placed {
@@ -993,7 +907,7 @@ TEST_F(MapTurnScreens, BigTurnWithoutAnInstructionShowsTheDestination)
     EXPECT_EQ(x, where.x);
     EXPECT_EQ(y, where.y);
     EXPECT_STREQ(text(IDI_MAPBIGTURN_TURNDIST), "-");
-    s->routeState = ROUTE_NONE;
+    map_getState()->routeState = ROUTE_NONE;
 }
 
 // The three files as an independent writer lays them out (tests/data/tripfiles.py): the plan

@@ -34,6 +34,7 @@ void skyStep(Viewport *) { di3Dlayr_drawSky(); }
 } // namespace
 
 void di3Dlayr_setHorizonBitmap(const GraphBitmap *bitmap) { g_horizon = bitmap; }
+const GraphBitmap *di3Dlayr_getHorizonBitmap() { return g_horizon; }
 
 int di3Dlayr_getHorizonRow()
 {

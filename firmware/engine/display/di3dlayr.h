@@ -9,6 +9,7 @@ struct GraphBitmap;
 
 // Tiled along the horizon; NULL draws the sky gradient (the map screen sets it).
 void di3Dlayr_setHorizonBitmap(const GraphBitmap *bitmap);
+const GraphBitmap *di3Dlayr_getHorizonBitmap();
 void di3Dlayr_drawSky();
 // The screen row of the far edge of the drawn ground.
 int di3Dlayr_getHorizonRow();

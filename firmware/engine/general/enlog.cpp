@@ -51,9 +51,15 @@ void writeHeader(const char *name, int line, LogLevel level)
     os_debugPrintf("[%s|%d] %s: ", name, line, levelLabel(level));
 }
 
+uint32_t s_era = 0;
+
 } // namespace
 
-void enlog_reset() { std::memcpy(s_channels, kChannelDefaults, sizeof s_channels); }
+void enlog_reset()
+{
+    std::memcpy(s_channels, kChannelDefaults, sizeof s_channels);
+    ++s_era;
+}
 FW_RESET(enlog_reset, FWRESET_GENERAL);
 
 void enlog_setChannel(LogChannel channel, bool enabled)
@@ -75,6 +81,10 @@ bool enlog_enabled(LogChannel channel, LogLevel level)
 
 void enlog_write(LogSite *site, const char *file, int line, LogLevel level, const char *fmt, ...)
 {
+    if (site->era != s_era) {
+        site->era = s_era;
+        site->count = 0;
+    }
     if (site->limit > 0 && site->count >= site->limit) return;
 
     char message[1024];

@@ -24,9 +24,12 @@ enum LogLevel : uint8_t {
 };
 
 // One per call site; limit 0 means no throttle (the throttle line then marks each 65536).
+// `era` is the log's reset count when `count` was last started, so that a reset unit counts
+// every site afresh without a list of the sites.
 struct LogSite {
     int16_t count;
     int16_t limit;
+    uint32_t era;
 };
 
 bool enlog_enabled(LogChannel channel, LogLevel level);
@@ -38,7 +41,7 @@ void enlog_reset();
 
 #define ENLOG_AT(channel, level, limit, ...)                                                                           \
     do {                                                                                                               \
-        static LogSite enlog_site_ = {0, (limit)};                                                                     \
+        static LogSite enlog_site_ = {0, (limit), 0};                                                                     \
         if (enlog_enabled((channel), (level))) enlog_write(&enlog_site_, __FILE__, __LINE__, (level), __VA_ARGS__);    \
     } while (0)
 

@@ -198,10 +198,46 @@ TEST_F(Catalogue, ControlsStartAsTheirScreensShowThem)
     // The turn rows of the five-turns map and the instruction list are among them (40 controls);
     // the navigation map's pop-up panel, which that screen hides whenever it takes the focus, is not.
     EXPECT_EQ(hidden, 156);
+    // The focus orders come from the screens' key tables: 496 controls are reached by one. A
+    // count of 527 names no further control and no screen moves the focus to one, so orders
+    // given to 31 guessed controls would change the figure and nothing a driver can reach.
     EXPECT_EQ(focusable, 496);
     EXPECT_EQ(disabled, 1);
     // Greyed until there is a route.
     EXPECT_EQ(disabledName, "IDI_MAINMENU_ROUTE");
+}
+
+// Client rectangles: the whole screen but for the pop-ups, placed by their screens, which start
+// at the top left corner.
+TEST_F(Catalogue, WindowsHaveTheirKindsSize)
+{
+    struct Size {
+        const char *window;
+        int width, height;
+    } sizes[] = {
+        {"IDW_DRIVERWIN", 234, 124},  {"IDW_MESSAGE_WINDOW", 234, 124}, {"IDW_MAPRELOAD", 234, 124},
+        {"IDW_MAP_POPUP", 154, 112},  {"IDW_MAPMENU_WINDOW", 160, 154}, {"IDW_GPSWARNING", 240, 120},
+        {"IDW_VOLUME", 168, 48},      {"IDW_BRIGHT", 168, 48},          {"IDW_HOURGLASS", 34, 34},
+        {"IDW_ACTIVEPOI", 41, 25},    {"IDW_DEMO_KEYPAD", 50, 105},     {"IDW_DEMO_KEYPAD_BASE", 50, 105},
+        // A 321st column would lie off the 320-pixel screen; the page is the screen's width.
+        {"IDW_SETTINGS_ACTIVEPOI", 320, 240},
+    };
+    const ResourceEntry *t = guidef_resourceTable();
+    int windows = 0, named = 0;
+    for (int i = 1; !isEnd(t[i]); i++) {
+        if (std::strncmp(t[i].name, "IDW_", 4) != 0) continue;
+        windows++;
+        int width = 320, height = 240;
+        for (const Size &w : sizes)
+            if (std::strcmp(w.window, t[i].name) == 0) width = w.width, height = w.height, named++;
+        const Rect &r = static_cast<const WindowDef *>(t[i].definition)->rect;
+        EXPECT_EQ(r.right - r.left + 1, width) << t[i].name;
+        EXPECT_EQ(r.top - r.bottom + 1, height) << t[i].name;
+        EXPECT_EQ(r.left, 0) << t[i].name;
+        EXPECT_EQ(r.top, 0) << t[i].name;
+    }
+    EXPECT_EQ(windows, 82);
+    EXPECT_EQ(named, static_cast<int>(std::size(sizes)));
 }
 
 // Client colours by kind of window: 32 the pop-ups, 16 the four menus, 7 the big turn, 4 the POI

@@ -151,10 +151,6 @@ TEST(MetaDataCache, StaleOrDamagedCachesAreNotUsed)
 
 TEST(MetaDataCache, Locations)
 {
-    int argc = 1;
-    char arg0[] = "metadata_test";
-    char *argv[] = {arg0, nullptr};
-    QCoreApplication app(argc, argv);
     QTemporaryDir other;
     const QString exeDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     const struct {

@@ -1,6 +1,5 @@
 // The test runner's entry: the unit tests run inside a QApplication, on the offscreen platform
 // unless QT_QPA_PLATFORM says otherwise.
-// GoogleTest inside a QApplication, on the offscreen platform unless told otherwise.
 #include <QApplication>
 #include <gtest/gtest.h>
 

@@ -34,6 +34,20 @@ TEST_F(EnlogTest, ThrottledSiteLogsItsLimitThenOneThrottleLineThenNothing)
     EXPECT_EQ(out.rfind("WARN: No further messages"), out.rfind("] WARN: ") + 2);
 }
 
+TEST_F(EnlogTest, AResetUnitCountsAThrottledSiteAfresh)
+{
+    auto logTwice = [] {
+        for (int i = 0; i < 2; ++i) ENLOG_WARN_LIMIT(LOG_CH_GPS, 1, "no fix");
+    };
+    logTwice();
+    EXPECT_EQ(count(host_debugOutput(), "WARN: no fix"), 1u);
+    host_clearDebugOutput();
+    enlog_reset();
+    logTwice();
+    EXPECT_EQ(count(host_debugOutput(), "WARN: no fix"), 1u);
+    EXPECT_EQ(count(host_debugOutput(), "Throttle count (1)"), 1u);
+}
+
 TEST_F(EnlogTest, UnthrottledSiteMarksEvery65536MessagesAndGoesOn)
 {
     auto logOnce = [] { ENLOG_ERROR(LOG_CH_ENGINE, "e"); };
