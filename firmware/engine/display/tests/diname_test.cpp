@@ -48,7 +48,7 @@ class RoadNames : public MapFixture {
         map_.numberRules.push_back(rule);
         addMap(map_.fileName, mapgen::writeRoadMap(map_).image);
         ASSERT_EQ(startEngine(), 1);
-        ASSERT_EQ(diinit_initModules(), 1);
+        ASSERT_EQ(diinit_init(), 1);
         graph_setFontTable(fonts_builtinTable());
         for (int slot = 0; slot < 2; slot++) difonts_setFont(slot, graph_findFont("Tahoma", 10, 1, 0));
         display_setCentre(kX, kY);

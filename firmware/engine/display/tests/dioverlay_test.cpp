@@ -77,7 +77,7 @@ class Overlays : public MapFixture {
         addMap(map_.fileName, written_.image);
         ASSERT_EQ(startEngine(), 1);
         installFakes();
-        ASSERT_EQ(diinit_initModules(), 1);
+        ASSERT_EQ(diinit_init(), 1);
         display_setCentre(kX, kY + 100);
         display_setScale(1000);
     }
