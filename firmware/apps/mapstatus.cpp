@@ -433,7 +433,7 @@ void map_updateScaleBar()
     if (h > w && h != 0) scale = static_cast<uint32_t>(uint64_t(scale) * w / h);
     char text[24];
     map_formatScaleBar(text, sizeof text, scale);
-    bool shown = text[0] != 0;
+    bool shown = text[0] != 0 && !di3Dengi_is3DMode(); // a scale means nothing on the tilted map
     if (label->visible != shown) gui_showIcon(mapWindow(), label, shown);
     if (graphic != nullptr && graphic->visible != shown) gui_showIcon(mapWindow(), graphic, shown);
     if (shown) setText(s->currentScaleIcon, text, -1);
