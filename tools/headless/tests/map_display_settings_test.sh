@@ -4,6 +4,8 @@
 # map is shot again from the main menu; the same walk with the box left alone keeps the picture.
 # "Show Icons on Map" and "Topographic display" (areas, patterned fills);
 # the navigation map in 3D shows no scale, and a zoom sets the grid spacing of its level.
+# Night: every colour scheme the unit ships shows the same view by day and by night; the night
+# picture's mean luminance is at most 40 % of the day's, and no two schemes look alike by night.
 # Usage: map_display_settings_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 source "$(dirname "$0")/monaco_keys.sh"
@@ -72,4 +74,35 @@ scale=$(grep -a '^text IDI_MAPNAVIGATION_.*SCALE.* shown$' "$work/nav.txt" "$wor
 grep -aqx 'map.zoom 2' "$work/nav.txt" && grep -aqx 'map.zoom 7' "$work/zoomed.txt" || fail "the zooms did not reach level 7"
 grep -aqx 'map.gridSpacing 1000 1000' "$work/nav.txt" || fail "level 2: $(grep -a gridSpacing "$work/nav.txt")"
 grep -aqx 'map.gridSpacing 20000 20000' "$work/zoomed.txt" || fail "level 7: $(grep -a gridSpacing "$work/zoomed.txt")"
+
+# Night: the browse view in each scheme, by day and by night.
+schemes=()
+for path in "$demo"/a/MapCols/*.col; do schemes+=("$(basename "$path")"); done
+[[ ${#schemes[@]} -ge 2 ]] || fail "the demo unit ships ${#schemes[@]} colour schemes"
+for s in "${schemes[@]}"; do
+  for daynight in 1 2; do
+    run "scheme-$daynight-$s" 15000 "[Display]\r\nMapScheme=a:\\\\MapCols\\\\$s\r\nDayNight=$daynight\r\n" <<<"14000 shot DIR/$daynight-$s.png"
+  done
+done
+
+PYTHONPATH="$(dirname "$0")" python3 - "$work" "${schemes[@]}" <<'PY' || fail "night pictures"
+import itertools, sys
+import pngread
+work, schemes = sys.argv[1], sys.argv[2:]
+def luminance(path):
+    rows, bpp = pngread.load(path)
+    total = sum(0.299 * r[x] + 0.587 * r[x + 1] + 0.114 * r[x + 2] for r in rows for x in range(0, len(r), bpp))
+    return total / (len(rows) * len(rows[0]) // bpp)
+ok = True
+for s in schemes:
+    day, night = luminance(f"{work}/1-{s}.png"), luminance(f"{work}/2-{s}.png")
+    print(f"{s}: day {day:.1f}, night {night:.1f} ({100 * night / day:.0f} %)")
+    if night > 0.4 * day:
+        print(f"{s}: the night picture is not dark enough"); ok = False
+for a, b in itertools.combinations(schemes, 2):
+    if pngread.load(f"{work}/2-{a}.png") == pngread.load(f"{work}/2-{b}.png"):
+        print(f"{a} and {b} look the same by night"); ok = False
+sys.exit(0 if ok else 1)
+PY
+echo "${#schemes[@]} schemes dark by night and apart"
 echo "map_display_settings: every switch took effect"
