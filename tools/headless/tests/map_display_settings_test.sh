@@ -4,6 +4,8 @@
 # map is shot again from the main menu; the same walk with the box left alone keeps the picture.
 # "Show Icons on Map" and "Topographic display" (areas, patterned fills);
 # the navigation map in 3D shows no scale, and a zoom sets the grid spacing of its level.
+# Names keep clear of the car: over a simulated drive in 3D navigation, then the 2D maps of the
+# next modes, no frame's placed name box overlaps the car's box (read back from the state dumps).
 # Night: every colour scheme the unit ships shows the same view by day and by night; the night
 # picture's mean luminance is at most 40 % of the day's, and no two schemes look alike by night.
 # Usage: map_display_settings_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
@@ -74,6 +76,37 @@ scale=$(grep -a '^text IDI_MAPNAVIGATION_.*SCALE.* shown$' "$work/nav.txt" "$wor
 grep -aqx 'map.zoom 2' "$work/nav.txt" && grep -aqx 'map.zoom 7' "$work/zoomed.txt" || fail "the zooms did not reach level 7"
 grep -aqx 'map.gridSpacing 1000 1000' "$work/nav.txt" || fail "level 2: $(grep -a gridSpacing "$work/nav.txt")"
 grep -aqx 'map.gridSpacing 20000 20000' "$work/zoomed.txt" || fail "level 7: $(grep -a gridSpacing "$work/zoomed.txt")"
+
+# Names and the car over a drive: the wizard to 11 Avenue Albert II, simulated at once.
+{
+  printf '%s\n' "$albert_ii_details" "25500 hold enter" "41000 hold options" "50000 hold options" "53000 hold options"
+  for t in $(seq 27000 250 60000); do echo "$t state DIR/drive-$t.txt"; done
+} >"$work/drive.in"
+rm -rf "$work/unit"
+cp -r "$demo" "$work/unit"
+printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n[Simulator]\r\nAuto=1\r\n' >"$work/unit/a/config.ini"
+sed "s|DIR|$work|g" "$work/drive.in" >"$work/drive.keys"
+"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/drive.keys" --gps "$work/fix.nmea" \
+  --run-ms 61000 >"$work/drive.log" 2>&1 || fail "drive: the runner ended with $?"
+python3 - "$work" <<'PY' || fail "name boxes over the car"
+import glob, sys
+frames = {"3d": 0, "2d": 0}
+bad = []
+for path in sorted(glob.glob(sys.argv[1] + "/drive-*.txt")):
+    lines = open(path, encoding="latin-1").read().splitlines()
+    car = [list(map(int, l.split()[1:])) for l in lines if l.startswith("map.car ")]
+    boxes = [list(map(int, l.split()[1:])) for l in lines if l.startswith("map.nameBox ")]
+    if not car or not boxes:
+        continue
+    frames["3d" if "map.3d 1" in lines else "2d"] += 1
+    c = car[0]
+    for b in boxes:
+        if b[0] <= c[2] and c[0] <= b[2] and b[1] <= c[3] and c[1] <= b[3]:
+            bad.append(f"{path.split('/')[-1]}: name box {b} over the car {c}")
+print(f"frames with the car and names: {frames['3d']} in 3D, {frames['2d']} in 2D")
+print("\n".join(bad[:5]))
+sys.exit(1 if bad or frames["3d"] < 20 or frames["2d"] < 5 else 0)
+PY
 
 # Night: the browse view in each scheme, by day and by night.
 schemes=()
