@@ -114,6 +114,8 @@ struct Reading {
     bool found[COLOURSCHEME_DEFAULTS];
     char gradient[COLOURSCHEME_GRADIENT_MAX][kValue];
     bool gradientFound[COLOURSCHEME_GRADIENT_MAX];
+    char areas[DICOLOUR_CLASSES][kValue];
+    bool areaFound[DICOLOUR_CLASSES];
     char description[32];
     bool descriptionFound;
 };
@@ -127,18 +129,19 @@ void forget()
     s_gradientCount = 0;
 }
 
-// "gradient_N": N - 1, or -1.
-int gradientIndex(const char *key)
+// The number after a key's prefix ("gradient_3" -> 3) when it lies in first..last, else -1.
+int keyNumber(const char *key, const char *prefix, int first, int last)
 {
-    if (main_strncasecmp(key, "gradient_", 9) != 0) return -1;
+    uint32_t length = static_cast<uint32_t>(std::strlen(prefix));
+    if (main_strncasecmp(key, prefix, length) != 0) return -1;
     int n = 0;
-    const char *p = key + 9;
+    const char *p = key + length;
     if (*p == '\0') return -1;
     for (; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9' || n > COLOURSCHEME_GRADIENT_MAX) return -1;
+        if (*p < '0' || *p > '9' || n > last) return -1;
         n = n * 10 + (*p - '0');
     }
-    return n >= 1 && n <= COLOURSCHEME_GRADIENT_MAX ? n - 1 : -1;
+    return n >= first && n <= last ? n : -1;
 }
 
 int onKey(IniFile *, const char *, const char *key, const char *value)
@@ -156,10 +159,15 @@ int onKey(IniFile *, const char *, const char *key, const char *value)
             s_read.found[i] = true;
             return 1;
         }
-    int g = gradientIndex(key);
+    int g = keyNumber(key, "gradient_", 1, COLOURSCHEME_GRADIENT_MAX) - 1;
     if (g >= 0) {
         main_safeStrncpy(s_read.gradient[g], value, kValue);
         s_read.gradientFound[g] = true;
+    }
+    int a = keyNumber(key, "area_class", 0, DICOLOUR_CLASSES - 1);
+    if (a >= 0) {
+        main_safeStrncpy(s_read.areas[a], value, kValue);
+        s_read.areaFound[a] = true;
     }
     return 1;
 }
@@ -278,6 +286,15 @@ int colourscheme_load(const char *path, int night)
     }
     s_gradientCount = count;
     dicolour_setAltitudeRamp(points, count);
+    // Area fills are optional keys: a night set needs dark water and parks as much as dark land.
+    // The land (class 14) follows the gradient, so its key is ignored.
+    for (int i = 0; i < DICOLOUR_CLASSES; ++i) {
+        int r, g, b;
+        if (i == 14 || !s_read.areaFound[i] || std::sscanf(s_read.areas[i], "%d,%d,%d", &r, &g, &b) != 3) continue;
+        PolyClassColour c = *dicolour_getPolyClassColour(i);
+        c.colour = graph_rgbToPixel(r & 0xFF, g & 0xFF, b & 0xFF);
+        dicolour_setPolyClassColour(i, &c);
+    }
     return open ? 1 : 0;
 }
 

@@ -430,7 +430,7 @@ int main_test(int argc, char **argv)
     eninit_setUpperStart(ENINIT_START_SIMULATION, ensim_init);
     eninit_setUpperStart(ENINIT_START_MAPLOCK, maplock_init);
     eninit_setUpperStart(ENINIT_START_GUIDANCE, enguide_init);
-    eninit_setUpperStart(ENINIT_START_DISPLAY, diinit_initModules);
+    eninit_setUpperStart(ENINIT_START_DISPLAY, diinit_init);
     if (!eninit_initMapEngine()) {
         os_debugPrintf("FATAL: Error initialising map engine!\n");
         os_exitFatal(__FILE__, __LINE__);

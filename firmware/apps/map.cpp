@@ -505,6 +505,8 @@ void map_applyDisplaySettings()
 {
     colourscheme_load(prefs_getString(PREF_DISPLAY_MAPSCHEME), prefs_getInt(PREF_DISPLAY_DAYNIGHT) == 2);
     dipoly_setClassVisible(DIPOLY_HEIGHT_CLASS, prefs_getBool(MAPPREF_CONTOURS));
+    dicolour_setFillPatterns(prefs_getBool(MAPPREF_CONTOURS));
+    diworld_setPoiIconsShown(prefs_getBool(PREF_POI_DISPLAY));
     dionewaybuffer_setNoEntryShown(prefs_getBool(MAPPREF_NOENTRY));
     diworld_getMapsBounds(&s_state.mapsBounds);
     int32_t x, y;

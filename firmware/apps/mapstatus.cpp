@@ -54,6 +54,27 @@ GraphBitmap s_picture;
 int32_t s_pictureLeft, s_pictureTop;
 
 GuiIcon *icon(uint32_t id) { return id == 0 ? nullptr : GET_ICON(static_cast<int>(id)); }
+
+// The icons over the map picture, in its own pixels, for the names to keep clear of.
+void keepNamesClear(MapScreenState *s)
+{
+    const uint32_t over[DIFRAME_KEEP_CLEAR_SLOTS] = {
+        s->currentCompassIcon, s->currentScaleIcon,
+        static_cast<uint32_t>(s->mapMode == MAPMODE_NAVIGATION ? IDI_MAPNAVIGATION_MAPICON_SCALEBAR
+                                                              : IDI_MAPBROWSER_MAPICON_SCALEBAR),
+        0};
+    for (int i = 0; i < DIFRAME_KEEP_CLEAR_SLOTS; i++) {
+        const GuiIcon *ic = over[i] != 0 ? icon(over[i]) : nullptr;
+        if (ic == nullptr || !ic->visible) {
+            diframe_setKeepClear(i, nullptr);
+            continue;
+        }
+        Rect box = {ic->rect.left - s_pictureLeft, ic->rect.bottom - s_pictureTop, ic->rect.right - s_pictureLeft,
+                    ic->rect.top - s_pictureTop};
+        diframe_setKeepClear(i, &box);
+    }
+}
+
 GuiWindow *mapWindow() { return map_getState()->currentMapModeWindow; }
 
 void redraw(GuiIcon *ic)
@@ -341,6 +362,7 @@ void map_refreshMap()
             if (cx != x || cy != y) display_setCentre(cx, cy);
         }
     }
+    keepNamesClear(s);
     display_redraw(&s_picture);
     map_updateScaleBar();
 }
@@ -435,7 +457,7 @@ void map_updateScaleBar()
     if (h > w && h != 0) scale = static_cast<uint32_t>(uint64_t(scale) * w / h);
     char text[24];
     map_formatScaleBar(text, sizeof text, scale);
-    bool shown = text[0] != 0;
+    bool shown = text[0] != 0 && !di3Dengi_is3DMode(); // a scale means nothing on the tilted map
     if (label->visible != shown) gui_showIcon(mapWindow(), label, shown);
     if (graphic != nullptr && graphic->visible != shown) gui_showIcon(mapWindow(), graphic, shown);
     if (shown) setText(s->currentScaleIcon, text, -1);

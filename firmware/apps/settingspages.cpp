@@ -307,6 +307,7 @@ void applyBinding(GuiWindow *window, const Binding &b)
         if (data == nullptr) return;
         setPrefInt(b.pref, data->checked ? 1 : 0);
         if (b.pref == PREF_GUIDE_VOICEENABLED) disound_setEnabled(data->checked);
+        if (b.pref == P_CONTOURS || b.pref == P_NOENTRYROADS || b.pref == PREF_POI_DISPLAY) map_applyDisplaySettings();
         return;
     }
     case SLIDER:
@@ -547,8 +548,11 @@ void pageEnded(int windowId)
     settings_writeMyPoiFiles(0);
     settings_restoreRemembered();
     if (windowId == IDW_SETTINGS_LANGUAGE) settings_applyVoiceAndLanguage();
-    if (windowId == IDW_SETTINGS_DISPLAY0) applyScheme();
-    if (windowId == IDW_SETTINGS_POI) settings_endPoiPages();
+    if (windowId == IDW_SETTINGS_DISPLAY0) map_applyDisplaySettings(); // the scheme and the (2/2) boxes undone
+    if (windowId == IDW_SETTINGS_POI) {
+        settings_endPoiPages();
+        map_applyDisplaySettings(); // an unsaved "Show Icons on Map" undone
+    }
     disound_setEnabled(prefs_getBool(PREF_GUIDE_VOICEENABLED));
     mapspeedometer_reloadSettings();
     mapspeedometer_applySettings();

@@ -10,7 +10,10 @@
 #include "apps/map.h"
 #include "apps/multiroutefile.h"
 #include "engine/display/di3dengi.h"
+#include "engine/display/diframe.h"
 #include "engine/display/dilatlong.h"
+#include "engine/display/diline.h"
+#include "engine/display/diname.h"
 #include "engine/display/display.h"
 #include "engine/display/distats.h"
 #include "guicore/rotobitmap.h"
@@ -149,6 +152,19 @@ void mapPictureFields(std::FILE *out)
     const auto *roto = compass != nullptr ? static_cast<const RotoBitmapData *>(compass->data) : nullptr;
     std::fprintf(out, "map.compass %d\nmap.rotation %d\n", roto != nullptr ? roto->angle : -1,
                  static_cast<int>(display_getRotation() & 0xFF));
+    // The car's box and the placed name boxes of the last frame, in the picture's pixels (y up).
+    Rect car;
+    if (diframe_getCarBox(&car))
+        std::fprintf(out, "map.car %d %d %d %d\n", static_cast<int>(car.left), static_cast<int>(car.bottom),
+                     static_cast<int>(car.right), static_cast<int>(car.top));
+    const LabelLineStore *labels = diline_get();
+    for (int i = 0; i < diline_getBoxCount(labels); i++) {
+        if (labels->lines[labels->lineCount + i].name == DINAME_NONE) continue; // a box kept clear, no name
+        DisplayLine b;
+        diline_getBox(labels, i, &b);
+        std::fprintf(out, "map.nameBox %d %d %d %d\n", b.x0 < b.x1 ? b.x0 : b.x1, b.y0 < b.y1 ? b.y0 : b.y1,
+                     b.x0 < b.x1 ? b.x1 : b.x0, b.y0 < b.y1 ? b.y1 : b.y0);
+    }
 }
 
 // The satellite window's page, fix and one line per slot in use: PRN, elevation, azimuth, SNR,

@@ -255,7 +255,7 @@ bool draw(const Options &o, Picture *out, std::string *error)
     screen.clip = {0, -239, 319, 0};
     graph_buildPalette565();
     graph_setContext(&screen);
-    eninit_setUpperStart(ENINIT_START_DISPLAY, diinit_initModules); // the product's main installs it
+    eninit_setUpperStart(ENINIT_START_DISPLAY, diinit_init); // the product's main installs it
     // Names in the collation code, as the unit's start-up sets from config.ini's default.
     setLanguageEncoding(1);
     if (!eninit_initMapEngine()) return *error = "the map engine did not start", false;

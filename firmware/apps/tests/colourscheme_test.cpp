@@ -77,6 +77,32 @@ TEST_F(ColourSchemes, AFileSetsItsColoursAndFallsBackPerKey)
     EXPECT_EQ(dicolour_getSchemeColour(0), stored({34, 238, 238}));
 }
 
+// Area fills by section: a night set darkens the water and parks; a class the section leaves
+// out, a broken value and the land (which follows the gradient) keep the display's own.
+TEST_F(ColourSchemes, AreaClassesComeFromTheChosenSection)
+{
+    writeScheme("areas.col", "[Day]\r\narea_class2=40,80,200\r\n[Night]\r\narea_class2=10,20,60\r\n"
+                             "area_class1=5,40,5\r\narea_class6=1,2\r\narea_class14=9,9,9\r\n"
+                             "area_class17=9,9,9\r\n");
+    colourscheme_load("a:\\MapCols\\none.col", 0);
+    PolyClassColour park = *dicolour_getPolyClassColour(1), grass = *dicolour_getPolyClassColour(6);
+    struct Case {
+        int night, cls;
+        Rgb expected;
+    } cases[] = {{0, 2, {40, 80, 200}}, {1, 2, {10, 20, 60}}, {1, 1, {5, 40, 5}}};
+    for (const Case &c : cases) {
+        colourscheme_load("a:\\MapCols\\areas.col", c.night);
+        EXPECT_EQ(dicolour_getPolyClassColour(c.cls)->colour, pixel(c.expected)) << c.cls << " " << c.night;
+    }
+    EXPECT_EQ(dicolour_getPolyClassColour(1)->kind, park.kind); // the park keeps its pattern
+    EXPECT_EQ(dicolour_getPolyClassColour(1)->texture, park.texture);
+    EXPECT_EQ(dicolour_getPolyClassColour(6)->colour, grass.colour);
+    EXPECT_EQ(dicolour_getPolyClassColour(14)->colour, dicolour_getAltitudeColour(0));
+    EXPECT_NE(dicolour_getPolyClassColour(14)->colour, pixel({9, 9, 9}));
+    colourscheme_load("a:\\MapCols\\areas.col", 0);
+    EXPECT_EQ(dicolour_getPolyClassColour(1)->colour, park.colour); // day: the night's park is gone
+}
+
 TEST_F(ColourSchemes, FortyGradientPointsKeepTheLowestAndTheTop)
 {
     std::string text = "[Day]\r\n";

@@ -33,6 +33,17 @@ void diarrow_drawArrow(int x, int y, int angle, int width, int colour)
     graph_drawLine(tipX, tipY, tipX + wx - wy, tipY + wy + wx, width, colour);
 }
 
+int diarrow_getScreenBox(Viewport *frame, Rect *out)
+{
+    if (!g_shown || !gpparse_isFixValid()) return 0;
+    WorldPoint p = {gpparse_getLongitude(), gpparse_getLatitude()};
+    if (!diviewport_isPointVisible(frame, p)) return 0;
+    ScreenPoint s;
+    diviewport_worldToScreen(frame, p, &s);
+    *out = {s.x - 21, s.y - 21, s.x + 21, s.y + 21}; // the arrow's 18 pixels and its head, any way round
+    return 1;
+}
+
 void diarrow_draw(Viewport *frame)
 {
     if (!g_shown || !gpparse_isFixValid()) return;

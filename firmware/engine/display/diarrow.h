@@ -8,5 +8,7 @@ void diarrow_hide();
 void diarrow_show();
 int diarrow_isShown();
 void diarrow_draw(Viewport *frame);
+// The screen box the arrow covers in a frame; 0 when it is not drawn.
+int diarrow_getScreenBox(Viewport *frame, Rect *out);
 // A line arrow of length 18 with a head of 5 at screen point (x, y), turned by angle.
 void diarrow_drawArrow(int x, int y, int angle, int width, int colour);

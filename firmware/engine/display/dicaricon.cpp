@@ -124,3 +124,27 @@ void dicaricon_draw(const CarIcon *icon, const Viewport *frame)
 }
 
 void dicaricon_drawStep(Viewport *frame) { dicaricon_draw(&g_icon, frame); }
+
+int dicaricon_getScreenBox(const CarIcon *icon, const Viewport *frame, Rect *out)
+{
+    if (icon->bitmap == nullptr) return 0;
+    int w = icon->bitmap->width, h = icon->bitmap->height;
+    int r = (w > h ? w : h) * 3 / 4 + 1; // over half the diagonal: any turn fits
+    ScreenPoint s;
+    if (frame->is3D) {
+        const Camera3D &c = *di3Dengi_getCamera();
+        int32_t x = icon->x - c.cameraX, y = icon->y - c.cameraY;
+        if (di3Dengi_getGroundDepthRel(x, y) < c.nearDistance) return 0;
+        ScreenPoint ground = di3Dengi_projectPoint3D(x, y, -c.cameraZ);
+        ScreenPoint raised = di3Dengi_projectPoint3D(x, y, kLift - c.cameraZ);
+        // The icon is drawn at most at its own size about the raised point, its shadow at the ground.
+        *out = {(ground.x < raised.x ? ground.x : raised.x) - r, (ground.y < raised.y ? ground.y : raised.y) - r,
+                (ground.x > raised.x ? ground.x : raised.x) + r, (ground.y > raised.y ? ground.y : raised.y) + r};
+        return 1;
+    }
+    Rect box = {icon->x - 10, icon->y - 10, icon->x + 10, icon->y + 10};
+    if (!diviewport_isRectVisible(frame, &box)) return 0;
+    diviewport_worldToScreen(frame, {icon->x, icon->y}, &s);
+    *out = {s.x - r, s.y - r, s.x + r, s.y + r};
+    return 1;
+}

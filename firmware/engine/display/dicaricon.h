@@ -24,5 +24,8 @@ void dicaricon_setIconPosition(CarIcon *icon, int32_t x, int32_t y);
 void dicaricon_setIconHeading(CarIcon *icon, uint8_t heading);
 CarIcon *dicaricon_get();
 void dicaricon_draw(const CarIcon *icon, const Viewport *frame);
+// The screen box the icon may cover in a frame (turned any way, or raised and scaled in 3D);
+// 0 when it is not drawn.
+int dicaricon_getScreenBox(const CarIcon *icon, const Viewport *frame, Rect *out);
 // The frame's car step.
 void dicaricon_drawStep(Viewport *frame);

@@ -2,9 +2,9 @@
 #include "engine/display/difavour.h"
 
 #include "engine/display/di3dengi.h"
-
-#include "engine/display/display.h"
 #include "engine/display/diframe.h"
+#include "engine/display/dipoi.h"
+#include "engine/display/display.h"
 #include "engine/graphics/grbitmap.h"
 #include "platform/fwreset.h"
 
@@ -32,7 +32,7 @@ void drawScaled3D(const FavouriteMapItem &item)
     int32_t scale = 32768 / depth;
     scale = scale < 40 ? 40 : scale > 150 ? 150 : scale;
     int w = (scale * item.bitmap->width) >> 7, h = (scale * item.bitmap->height) >> 7;
-    graph_drawBitmapScaled(item.bitmap, s.x - w / 2, s.y + h / 2, scale, scale, 0);
+    graph_drawBitmapScaled(item.bitmap, s.x - w / 2, s.y + h / 2, scale, scale, dipoiranklist_getTransparency());
 }
 
 } // namespace
@@ -55,6 +55,7 @@ void difavour_draw()
         if (!diviewport_isPointVisible(&view, item.position)) continue;
         ScreenPoint s;
         diviewport_worldToScreen(&view, item.position, &s);
-        graph_drawBitmap(item.bitmap, s.x - item.bitmap->width / 2, s.y + item.bitmap->height / 2, 0);
+        graph_drawBitmap(item.bitmap, s.x - item.bitmap->width / 2, s.y + item.bitmap->height / 2,
+                         dipoiranklist_getTransparency()); // favourites look like the POI icons
     }
 }

@@ -5,13 +5,16 @@
 
 #include "engine/display/di3dcalls.h"
 #include "engine/display/diarrow.h"
+#include "engine/display/dicaricon.h"
 #include "engine/display/difavour.h"
 #include "engine/display/difps.h"
 #include "engine/display/digeoban.h"
 #include "engine/display/diguide.h"
 #include "engine/display/dijourney.h"
 #include "engine/display/dilatlong.h"
+#include "engine/display/diline.h"
 #include "engine/display/dilod.h"
+#include "engine/display/diname.h"
 #include "engine/display/dineighbours.h"
 #include "engine/display/dionewaybuffer.h"
 #include "engine/display/diroad.h"
@@ -28,14 +31,41 @@ namespace {
 
 RoadStyle g_roadStyle;
 OneWayBuffer g_oneWays;
+struct KeepClear {
+    Rect boxes[DIFRAME_KEEP_CLEAR_SLOTS];
+    bool set[DIFRAME_KEEP_CLEAR_SLOTS];
+    Rect car;
+    bool carDrawn;
+};
+KeepClear g_keepClear;
 FW_RESET(
     [] {
         g_roadStyle = {};
         g_oneWays.count = 0;
+        g_keepClear = {};
     },
     FWRESET_GUIDANCE);
 
 void step(DiFrameStep s, Viewport *frame) { dineighbours_runStep(s, frame); }
+
+void keepClearOf(const Rect &r)
+{
+    DisplayLine box;
+    didisplayline_init(&box, r.left, r.bottom, r.right, r.top);
+    diline_addLabelBox(diline_get(), DINAME_NONE, &box);
+}
+
+// The car and the GPS arrow are drawn after the names: placed boxes would hide them, so the
+// names are placed around them as around each other's boxes.
+void keepNamesClear(Viewport *frame)
+{
+    KeepClear &k = g_keepClear;
+    if (k.carDrawn) keepClearOf(k.car);
+    Rect arrow;
+    if (diarrow_getScreenBox(frame, &arrow)) keepClearOf(arrow);
+    for (int i = 0; i < DIFRAME_KEEP_CLEAR_SLOTS; i++)
+        if (k.set[i]) keepClearOf(k.boxes[i]);
+}
 
 void resetStores(Viewport *frame)
 {
@@ -159,6 +189,8 @@ void display_update(Viewport *viewport, GraphBitmap *bitmap)
         step(DISTEP_3D_FLUSH, &frame);
         dijourney_drawFlags(&frame);
     }
+    g_keepClear.carDrawn = dicaricon_getScreenBox(dicaricon_get(), &frame, &g_keepClear.car) != 0;
+    keepNamesClear(&frame);
     step(DISTEP_SETTLEMENTS_PLACE, &frame);
     step(DISTEP_ROAD_NAMES, global);
     step(DISTEP_SETTLEMENT_NAMES, &frame);
@@ -168,4 +200,18 @@ void display_update(Viewport *viewport, GraphBitmap *bitmap)
     step(DISTEP_GPS_STATS, global);
 
     graph_setContext(&saved);
+}
+
+void diframe_setKeepClear(int slot, const Rect *box)
+{
+    if (slot < 0 || slot >= DIFRAME_KEEP_CLEAR_SLOTS) return;
+    g_keepClear.set[slot] = box != nullptr;
+    if (box != nullptr) g_keepClear.boxes[slot] = *box;
+}
+
+int diframe_getCarBox(Rect *out)
+{
+    if (!g_keepClear.carDrawn) return 0;
+    *out = g_keepClear.car;
+    return 1;
 }

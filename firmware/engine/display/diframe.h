@@ -20,5 +20,12 @@ void diviewport_endFrame(Viewport *frame);
 RoadStyle *diviewport_getRoadStyle();
 OneWayBuffer *diviewport_getOneWayBuffer();
 LevelOfDetail *diviewport_getLevelOfDetail();
+// Boxes the names of a frame keep clear of, in the picture's screen pixels: what the screen lays
+// over the map (compass, scale). A null box frees the slot.
+constexpr int DIFRAME_KEEP_CLEAR_SLOTS = 4;
+void diframe_setKeepClear(int slot, const Rect *box);
+// The car's screen box in the last frame; 0 when no car was drawn.
+int diframe_getCarBox(Rect *out);
+
 // The road name set emptied and the settlement name set emptied; 1 on success.
 int diviewport_initNamePlacement();

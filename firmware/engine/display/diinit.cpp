@@ -45,7 +45,7 @@ const Start kStarts[] = {
 
 } // namespace
 
-int diinit_initModules()
+int diinit_init()
 {
     for (const Start &s : kStarts) {
         int ok = s.run();

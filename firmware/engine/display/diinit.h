@@ -3,4 +3,4 @@
 // (eninit_setUpperStart), as the engine lies below the display.
 #pragma once
 
-int diinit_initModules();
+int diinit_init();

@@ -150,8 +150,9 @@ int diroadmap_matchNameRule(MapHandle map, int roadClass, char *name, int capaci
             size_t copy = n < sizeof candidate - 1 - at ? n : sizeof candidate - 1 - at;
             std::memcpy(candidate + at, p, copy);
             candidate[at + copy] = '\0';
-            candidate[strcspn(candidate, " ")] = '\0';
+            // The whole part is matched, so that a pattern may hold a blank; the shield shows it up to one.
             if (dirule_matchName(candidate, pattern) == 0) {
+                candidate[strcspn(candidate, " ")] = '\0';
                 dirule_transformName(candidate, pattern);
                 std::strcpy(name, candidate);
                 return 1;

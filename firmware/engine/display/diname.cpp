@@ -4,7 +4,7 @@
 #include "engine/display/distats.h"
 
 #include "engine/display/di3dengi.h"
-
+#include "engine/display/dicolour.h"
 #include "engine/display/difonts.h"
 #include "engine/display/dilabel.h"
 #include "engine/display/dineighbours.h"
@@ -494,7 +494,8 @@ void diroadnamepos_draw(const RoadNamePosSet *set, const RoadNamePos *entry, con
         return;
     }
     selectNameFont(vp, s);
-    dilabel_drawRoadName(name, s.x, s.y, entry->type, graph_rgbToPixel(255, 0, 0), graph_rgbToPixel(255, 255, 255));
+    // The box takes the scheme's label fill (white by day) so that a night scheme can mute it.
+    dilabel_drawRoadName(name, s.x, s.y, entry->type, graph_rgbToPixel(255, 0, 0), dicolour_getSchemeColour(4));
 }
 
 int diroadnameposset_find(const RoadNamePosSet *set, const char *name)

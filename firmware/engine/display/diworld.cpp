@@ -31,10 +31,12 @@ constexpr int kAltitudeClass = 128;
 PoiRankList g_ranks;
 // The last land colour dimmed and its result; -1 so the first frame computes it.
 int g_dimmedFrom = -1, g_dimmed;
+bool g_poiIconsHidden;
 FW_RESET(
     [] {
         g_ranks.count = 0;
         g_dimmedFrom = -1;
+        g_poiIconsHidden = false;
     },
     FWRESET_GUIDANCE);
 
@@ -169,7 +171,7 @@ void diworld_drawArcs(Viewport *frame)
 
 void diworld_drawPoiIcons(Viewport *frame)
 {
-    if (display_getScale() > DIWORLD_MAX_POI_SCALE) {
+    if (g_poiIconsHidden || display_getScale() > DIWORLD_MAX_POI_SCALE) {
         dipoiranklist_clear(&g_ranks);
         return;
     }
@@ -181,6 +183,8 @@ void diworld_drawPoiIcons(Viewport *frame)
         if (poiMapCurrent(maps[i])) n()->drawPoiMap(maps[i], frame, detail, &g_ranks);
     n()->drawPoiRanks(&g_ranks, frame);
 }
+
+void diworld_setPoiIconsShown(int shown) { g_poiIconsHidden = shown == 0; }
 
 void diworld_drawSettlementNames(Viewport *frame)
 {

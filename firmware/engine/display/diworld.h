@@ -39,6 +39,8 @@ void diworld_drawLayers(LayerRequest *request, Viewport *frame);
 void diworld_drawAreas(Viewport *frame);
 void diworld_drawArcs(Viewport *frame);
 void diworld_drawPoiIcons(Viewport *frame);
+// The "Show Icons on Map" switch: while off the POI layer draws and lists nothing (on at start).
+void diworld_setPoiIconsShown(int shown);
 void diworld_drawSettlementNames(Viewport *frame);
 // The background the area layer clears to (the land colour, dimmed while class 128 is hidden).
 int diworld_getBackground();

@@ -23,7 +23,7 @@ uint32_t s_tablesAt;
 void setUp()
 {
     fuzzmapunit_start("display");
-    eninit_setUpperStart(ENINIT_START_DISPLAY, diinit_initModules); // the product's main installs it
+    eninit_setUpperStart(ENINIT_START_DISPLAY, diinit_init); // the product's main installs it
     mapgen::RoadMap town = fuzzmapunit_town();
     s_base = mapgen::writeRoadMap(town).image;
     s_tablesAt = mapgen::get32(s_base.chk, 4 + size_t(FMT_RC_SECTOR_TABLE) * 20) & 0x7FFFFFFF;

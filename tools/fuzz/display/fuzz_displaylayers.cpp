@@ -149,7 +149,7 @@ void drawFrames()
     filename_addKind("poly:", fileOf<POLY>);
     filename_addKind("arc:", fileOf<ARC>);
     filename_addKind("poi:", fileOf<POI>);
-    eninit_setUpperStart(ENINIT_START_DISPLAY, diinit_initModules); // the product's main installs it
+    eninit_setUpperStart(ENINIT_START_DISPLAY, diinit_init); // the product's main installs it
     // Names in the collation code, as the unit's start-up sets from config.ini's default.
     setLanguageEncoding(1);
     if (!eninit_initMapEngine() || roadfile_loadMaps() != 1) return;

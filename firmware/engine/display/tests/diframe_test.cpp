@@ -44,7 +44,7 @@ class Frame : public UnitFixture {
         UnitFixture::SetUp();
         g_calls.clear();
         enlog_setLevelMask(LOG_CH_DISPLAY, LOG_WARN | LOG_ERROR);
-        ASSERT_EQ(diinit_initModules(), 1);
+        ASSERT_EQ(diinit_init(), 1);
         display_setCentre(1000000, 5000000);
         display_setScale(1000);
     }
@@ -366,13 +366,13 @@ TEST_F(Frame, StartUpStopsAtTheFirstFailingModule)
         record("buildings");
         return 1;
     };
-    EXPECT_EQ(diinit_initModules(), 0);
+    EXPECT_EQ(diinit_init(), 0);
     EXPECT_EQ(g_calls, std::vector<std::string>{"3d"});
     EXPECT_NE(host_debugOutput().find("error initialising di3engi module"), std::string::npos);
 
     n->init3D = [] { return 1; };
     g_calls.clear();
-    EXPECT_EQ(diinit_initModules(), 1);
+    EXPECT_EQ(diinit_init(), 1);
     EXPECT_EQ(g_calls, std::vector<std::string>{"buildings"});
 }
 

@@ -46,9 +46,11 @@ class RoadNames : public MapFixture {
         rule.pattern = "E%";
         rule.colours[0] = 7, rule.colours[1] = 9, rule.colours[2] = 11;
         map_.numberRules.push_back(rule);
+        rule.pattern = "M %"; // a pattern with a blank: no road of the map carries it
+        map_.numberRules.push_back(rule);
         addMap(map_.fileName, mapgen::writeRoadMap(map_).image);
         ASSERT_EQ(startEngine(), 1);
-        ASSERT_EQ(diinit_initModules(), 1);
+        ASSERT_EQ(diinit_init(), 1);
         graph_setFontTable(fonts_builtinTable());
         for (int slot = 0; slot < 2; slot++) difonts_setFont(slot, graph_findFont("Tahoma", 10, 1, 0));
         display_setCentre(kX, kY);
@@ -135,6 +137,10 @@ TEST_F(RoadNames, CombinedNumberIsReducedAndShownAsItsShield)
     std::strcpy(name, "#A1/A2");
     EXPECT_EQ(diroadmap_matchNameRule(englobal_getRoadMaps()[0], 0, name, 8), 0);
     EXPECT_STREQ(name, "#A1/A2");
+    // The part is matched whole, blank and all, and cut at its blank afterwards.
+    std::strcpy(name, "#A1/M 5 NORD");
+    EXPECT_EQ(diroadmap_matchNameRule(englobal_getRoadMaps()[0], 0, name, 8), 1);
+    EXPECT_STREQ(name, "#M");
 }
 
 // Road numbers take the names' font slot: with only slot 0 filled the shield is still placed.

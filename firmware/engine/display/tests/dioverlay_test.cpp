@@ -4,6 +4,7 @@
 #include "engine/display/diarrow.h"
 #include "engine/display/dicolour.h"
 #include "engine/display/difavour.h"
+#include "engine/display/dipoi.h"
 #include "engine/display/diframe.h"
 #include "engine/display/difps.h"
 #include "engine/display/diguide.h"
@@ -77,7 +78,7 @@ class Overlays : public MapFixture {
         addMap(map_.fileName, written_.image);
         ASSERT_EQ(startEngine(), 1);
         installFakes();
-        ASSERT_EQ(diinit_initModules(), 1);
+        ASSERT_EQ(diinit_init(), 1);
         display_setCentre(kX, kY + 100);
         display_setScale(1000);
     }
@@ -340,6 +341,30 @@ TEST_F(Overlays, FavouritesInViewAreCentredOnTheirPosition)
     EXPECT_EQ(bm->at(sx - 8, sy + 8), 204);
     EXPECT_NE(bm->at(sx - 9, sy), 204);
     EXPECT_EQ(countNear(*bm, in, 7, 204), 15 * 15);
+}
+
+// Favourites are seen through as the POI icons are.
+TEST_F(Overlays, FavouritesTakeThePoiIconTransparency)
+{
+    static Flag icon(204);
+    static WorldPoint at = {kX + 100, kY + 50};
+    difavour_setEnumerator([](FavouriteMapItem *item, const Rect *, int n) {
+        item->bitmap = &icon.bitmap;
+        item->position = at;
+        return n == 0 ? 1 : 0;
+    });
+    int32_t sx, sy;
+    display_worldToScreen(&sx, &sy, at.x, at.y);
+    auto opaque = frame(16);
+    int solid = opaque->at(sx, sy);
+    EXPECT_EQ(solid, graph_indexToPixel(204));
+    dipoiranklist_setTransparency(128);
+    auto seen = frame(16);
+    dipoiranklist_setTransparency(0);
+    EXPECT_NE(seen->at(sx, sy), solid);
+    difavour_setEnumerator(nullptr);
+    auto none = frame(16);
+    EXPECT_NE(seen->at(sx, sy), none->at(sx, sy)); // a blend of both, neither alone
 }
 
 TEST_F(Overlays, TheGpsArrowShowsOnlyWhenSwitchedOnWithAFix)

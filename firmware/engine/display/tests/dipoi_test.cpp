@@ -103,7 +103,7 @@ class PoiLayer : public PoiFixture {
     void start()
     {
         ASSERT_EQ(startPoiEngine(), 1);
-        ASSERT_EQ(diinit_initModules(), 1);
+        ASSERT_EQ(diinit_init(), 1);
         display_setCentre(kX + 13500, kY + 9000);
         display_setScale(8000);
     }

@@ -79,7 +79,7 @@ class AreaLayer : public AreaFixture {
     void start()
     {
         ASSERT_GE(startAreaEngine(), 0);
-        ASSERT_EQ(diinit_initModules(), 1);
+        ASSERT_EQ(diinit_init(), 1);
         display_setCentre(kX, kY);
         display_setScale(1000);
     }

@@ -65,7 +65,7 @@ class RoadLayer : public MapFixture {
         written_ = mapgen::writeRoadMap(map_);
         addMap(map_.fileName, written_.image);
         ASSERT_EQ(startEngine(), 1);
-        ASSERT_EQ(diinit_initModules(), 1);
+        ASSERT_EQ(diinit_init(), 1);
         display_setCentre(kX, kY);
         display_setScale(1000);
     }
@@ -383,7 +383,7 @@ class RoadLayer3D : public MapFixture {
         }
         addMap(map_.fileName, mapgen::writeRoadMap(map_).image);
         ASSERT_EQ(startEngine(), 1);
-        ASSERT_EQ(diinit_initModules(), 1);
+        ASSERT_EQ(diinit_init(), 1);
         display_setCentre(kX, kY);
         display_setScale(1000);
         di3Dengi_set3DMode(1);

@@ -63,7 +63,7 @@ class SettlementNames : public PoiFixture {
         }
         addPoiMap(model_.fileName, mapgen::writePoiMap(model_));
         ASSERT_EQ(startPoiEngine(), 1);
-        ASSERT_EQ(diinit_initModules(), 1);
+        ASSERT_EQ(diinit_init(), 1);
         for (int slot = 0; slot < 8; slot++) difonts_setFont(slot, graph_findFont("Tahoma", 10, 1, 0));
         display_setCentre(kX + 13500, kY + 9000);
         display_setScale(3000); // level 0, where the settlements are

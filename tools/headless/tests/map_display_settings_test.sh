@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Each display setting changes the map picture as soon as its page is saved, on the demo unit's
+# Monaco card: the browse map is shot, the box is switched by keys and the page saved, and the
+# map is shot again from the main menu; the same walk with the box left alone keeps the picture.
+# "Show Icons on Map" and "Topographic display" (areas, patterned fills);
+# the navigation map in 3D shows no scale, and a zoom sets the grid spacing of its level.
+# Names keep clear of the car: over a simulated drive in 3D navigation, then the 2D maps of the
+# next modes, no frame's placed name box overlaps the car's box (read back from the state dumps).
+# Night: every colour scheme the unit ships shows the same view by day and by night; the night
+# picture's mean luminance is at most 40 % of the day's, and no two schemes look alike by night.
+# Usage: map_display_settings_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
+set -euo pipefail
+source "$(dirname "$0")/monaco_keys.sh"
+runner=$1 demo=$2
+[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+hermitage_fix "$work/fix.nmea"
+
+run() { # NAME RUN-MS CONFIG-EXTRA; keys on stdin
+  rm -rf "$work/unit"
+  cp -r "$demo" "$work/unit"
+  printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n%b' "$3" >"$work/unit/a/config.ini"
+  { printf '%s\n' "$to_browse_map"; sed "s|DIR|$work|g"; } >"$work/$1.keys"
+  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/fix.nmea" \
+    --run-ms "$2" >"$work/$1.log" 2>&1 || fail "$1: the runner ended with $?"
+}
+keys() { # FIRST-MS KEY...: one short press every 300 ms
+  local at=$1
+  shift
+  for k in "$@"; do
+    echo "$at hold $k"
+    at=$((at + 300))
+  done
+}
+
+# NAME CONFIG-EXTRA TOGGLE-KEYS SAVE-KEYS PAGE-KEYS...: from the browse map to the page (Preferences
+# opened from the main menu), the box toggled or not, Save, and back to the map from the main menu.
+switched() {
+  local name=$1 config=$2 toggle=$3 save=$4
+  shift 4
+  for turn in same switched; do
+    local walk
+    walk="$(keys 13500 menu 2 2 2 enter "$@")"
+    [[ $turn == switched ]] && walk+=$'\n'"$(keys 18000 $toggle)"
+    run "$name-$turn" 30000 "$config" <<KEYS
+13000 shot DIR/$name-$turn-before.png
+$walk
+$(keys 19500 $save)
+21500 state DIR/$name-$turn-page.txt
+$(keys 25000 8 8 enter)
+29000 state DIR/$name-$turn-map.txt
+29000 shot DIR/$name-$turn-after.png
+KEYS
+    grep -aqx 'focus IDW_MAPBROWSER' "$work/$name-$turn-map.txt" || fail "$name ($turn): not back on the browse map"
+  done
+  cmp -s "$work/$name-same-before.png" "$work/$name-same-after.png" || fail "$name: the picture changed with the box left alone"
+  cmp -s "$work/$name-switched-before.png" "$work/$name-switched-after.png" && fail "$name: the saved box left the picture as it was"
+  echo "$name: the map changed when saved"
+}
+
+switched poi-icons '' enter '8 enter' 2 2 enter 2 2 enter
+switched topographic '' enter '8 enter' 2 2 enter enter options
+
+# The 3D navigation map hides the scale; zooms set the grid spacing of the level reached.
+run nav3d 20000 '' <<KEYS
+12000 hold options
+14000 state DIR/nav.txt
+$(keys 14500 zoom-out zoom-out zoom-out zoom-out zoom-out)
+17000 state DIR/zoomed.txt
+KEYS
+grep -aqx 'map.3d 1' "$work/nav.txt" || fail "the navigation map is not in 3D"
+scale=$(grep -a '^text IDI_MAPNAVIGATION_.*SCALE.* shown$' "$work/nav.txt" "$work/zoomed.txt" || true)
+[[ -z $scale ]] || fail "the 3D map shows a scale: $scale"
+grep -aqx 'map.zoom 2' "$work/nav.txt" && grep -aqx 'map.zoom 7' "$work/zoomed.txt" || fail "the zooms did not reach level 7"
+grep -aqx 'map.gridSpacing 1000 1000' "$work/nav.txt" || fail "level 2: $(grep -a gridSpacing "$work/nav.txt")"
+grep -aqx 'map.gridSpacing 20000 20000' "$work/zoomed.txt" || fail "level 7: $(grep -a gridSpacing "$work/zoomed.txt")"
+
+# Names and the car over a drive: the wizard to 11 Avenue Albert II, simulated at once.
+{
+  printf '%s\n' "$albert_ii_details" "25500 hold enter" "41000 hold options" "50000 hold options" "53000 hold options"
+  for t in $(seq 27000 250 60000); do echo "$t state DIR/drive-$t.txt"; done
+} >"$work/drive.in"
+rm -rf "$work/unit"
+cp -r "$demo" "$work/unit"
+printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n[Simulator]\r\nAuto=1\r\n' >"$work/unit/a/config.ini"
+sed "s|DIR|$work|g" "$work/drive.in" >"$work/drive.keys"
+"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/drive.keys" --gps "$work/fix.nmea" \
+  --run-ms 61000 >"$work/drive.log" 2>&1 || fail "drive: the runner ended with $?"
+python3 - "$work" <<'PY' || fail "name boxes over the car"
+import glob, sys
+frames = {"3d": 0, "2d": 0}
+bad = []
+for path in sorted(glob.glob(sys.argv[1] + "/drive-*.txt")):
+    lines = open(path, encoding="latin-1").read().splitlines()
+    car = [list(map(int, l.split()[1:])) for l in lines if l.startswith("map.car ")]
+    boxes = [list(map(int, l.split()[1:])) for l in lines if l.startswith("map.nameBox ")]
+    if not car or not boxes:
+        continue
+    frames["3d" if "map.3d 1" in lines else "2d"] += 1
+    c = car[0]
+    for b in boxes:
+        if b[0] <= c[2] and c[0] <= b[2] and b[1] <= c[3] and c[1] <= b[3]:
+            bad.append(f"{path.split('/')[-1]}: name box {b} over the car {c}")
+print(f"frames with the car and names: {frames['3d']} in 3D, {frames['2d']} in 2D")
+print("\n".join(bad[:5]))
+sys.exit(1 if bad or frames["3d"] < 20 or frames["2d"] < 5 else 0)
+PY
+
+# Night: the browse view in each scheme, by day and by night.
+schemes=()
+for path in "$demo"/a/MapCols/*.col; do schemes+=("$(basename "$path")"); done
+[[ ${#schemes[@]} -ge 2 ]] || fail "the demo unit ships ${#schemes[@]} colour schemes"
+for s in "${schemes[@]}"; do
+  for daynight in 1 2; do
+    run "scheme-$daynight-$s" 15000 "[Display]\r\nMapScheme=a:\\\\MapCols\\\\$s\r\nDayNight=$daynight\r\n" <<<"14000 shot DIR/$daynight-$s.png"
+  done
+done
+
+PYTHONPATH="$(dirname "$0")" python3 - "$work" "${schemes[@]}" <<'PY' || fail "night pictures"
+import itertools, sys
+import pngread
+work, schemes = sys.argv[1], sys.argv[2:]
+def luminance(path):
+    rows, bpp = pngread.load(path)
+    total = sum(0.299 * r[x] + 0.587 * r[x + 1] + 0.114 * r[x + 2] for r in rows for x in range(0, len(r), bpp))
+    return total / (len(rows) * len(rows[0]) // bpp)
+ok = True
+for s in schemes:
+    day, night = luminance(f"{work}/1-{s}.png"), luminance(f"{work}/2-{s}.png")
+    print(f"{s}: day {day:.1f}, night {night:.1f} ({100 * night / day:.0f} %)")
+    if night > 0.4 * day:
+        print(f"{s}: the night picture is not dark enough"); ok = False
+for a, b in itertools.combinations(schemes, 2):
+    if pngread.load(f"{work}/2-{a}.png") == pngread.load(f"{work}/2-{b}.png"):
+        print(f"{a} and {b} look the same by night"); ok = False
+sys.exit(0 if ok else 1)
+PY
+echo "${#schemes[@]} schemes dark by night and apart"
+echo "map_display_settings: every switch took effect"
