@@ -361,7 +361,7 @@ int doRoadSearch(GeoResult *results, int capacity, const char *key, bool namesOn
         if (!geo_bit(g_geo.maps[contextWalk ? GEO_LEVEL0 : GEO_REGION], static_cast<uint32_t>(m))) continue;
         // An empty key lists every road by its name; word entries only add roads to a typed key.
         int passes = g_geo.keyLength == 0 ? 2 : 3;
-        for (int step = 0; step < passes * s_forms.count; ++step) {
+        for (int step = 0; step < passes * s_forms.count && !(stopWhenFull && arrayFull(seen)); ++step) {
             int pass = step % passes, form = step / passes;
             GeoRange range = passRange(map, pass, form);
             if (range.empty()) continue;
