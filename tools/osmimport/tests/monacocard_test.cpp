@@ -619,6 +619,25 @@ TEST_F(MonacoCardTest, StreetsAreFoundAsTheSignWritesThem)
             EXPECT_EQ(n, 0);
         }
     }
+    // The same through the super sectors of an area around Monaco.
+    GeoSearchContext area = c;
+    area.noArea = 0;
+    area.centreX = 742500;
+    area.centreY = 4374000;
+    area.areaSide = 6000;
+    engeo_setSearchContext(&area);
+    for (const Case &k : kCases) {
+        SCOPED_TRACE(std::string("area: ") + k.typed);
+        GeoResult r[99];
+        std::string key = coded(k.typed);
+        int n = engeo_searchRoads(r, 99, key.c_str());
+        std::set<std::string> shown;
+        for (int i = 0; i < n; ++i) shown.insert(display(baseName(r[i])));
+        for (const char *name : k.found) EXPECT_TRUE(shown.count(name)) << name;
+        if (k.found.empty()) {
+            EXPECT_EQ(n, 0);
+        }
+    }
 }
 
 // Road and place searches with no filter against a brute-force scan of the model, for every
