@@ -285,6 +285,7 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
         while (2 * side * (side - 1) < o.segmentsPerMap) ++side;
         constexpr int kSpacing = 250;
         auto save = [&](RoadMap &m) {
+            m.indexWords = true;
             WrittenRoadMap w = writeRoadMap(m);
             if (!saveMap(maps.string(), m.fileName, w.image)) throw std::runtime_error("cannot write " + m.fileName);
             segments += static_cast<long>(m.segments.size());

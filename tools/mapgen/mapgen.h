@@ -108,6 +108,10 @@ struct RoadMap {
     std::vector<FormatAlias> formatAliases; // table 0
     std::vector<FormatRow> formatRows;      // table 1, rows of one format consecutive
     std::vector<Profile> profiles;          // table 3
+    // Every further word of a road name (its generic word and article too, as the name is
+    // shown) goes into the road-name list as a word entry, so that a search finds the road by
+    // any word typed (`wordEntries` below).
+    bool indexWords = false;
 
     int addNode(int32_t x, int32_t y, int level = 0);
     int addSegment(int a, int b, int roadClass, const std::string &name = "",
@@ -147,6 +151,12 @@ double lengthInMetres(const std::vector<Point> &points);
 
 // A text in the map's text code of `encoding`, and back.
 std::string toTextCode(const std::string &plain, uint8_t encoding);
+// A road name as the unit shows it: "COSTA$AVENUE DE LA" -> "AVENUE DE LA COSTA",
+// "OSTENDE$AVENUE D'$" -> "AVENUE D'OSTENDE".
+std::string shownRoadName(const std::string &stored);
+// The word entries of a plain road name: the shown name from each word on that the name as
+// stored does not already begin with, apostrophes as blanks, at most 66 characters.
+std::vector<std::string> wordEntries(const std::string &stored);
 std::string fromTextCode(const std::string &stored, uint8_t encoding);
 
 // Extra tables 0-3 of a version-111 map: format aliases, format rows, the country table (with

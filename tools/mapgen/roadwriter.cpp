@@ -31,6 +31,32 @@ std::string fromTextCode(const std::string &stored, uint8_t encoding)
     return out;
 }
 
+std::string shownRoadName(const std::string &stored)
+{
+    if (!stored.empty() && stored[0] == '#') return stored.substr(1);
+    size_t dollar = stored.find('$');
+    if (dollar == std::string::npos) return stored;
+    std::string prefix = stored.substr(dollar + 1), distinctive = stored.substr(0, dollar);
+    if (!prefix.empty() && prefix.back() == '$') return prefix.substr(0, prefix.size() - 1) + distinctive;
+    return prefix + " " + distinctive;
+}
+
+std::vector<std::string> wordEntries(const std::string &stored)
+{
+    std::vector<std::string> out;
+    if (stored.empty() || stored[0] == '#') return out;
+    std::string shown = shownRoadName(stored);
+    std::replace(shown.begin(), shown.end(), '\'', ' ');
+    auto blank = [](char c) { return c == ' ' || c == '-'; };
+    for (size_t p = 0; p < shown.size(); ++p) {
+        if (blank(shown[p]) || (p > 0 && !blank(shown[p - 1]))) continue;
+        std::string words = shown.substr(p, FMT_WORD_ENTRY_MAX_WORDS);
+        if (stored.compare(0, words.size(), words) == 0) continue; // the stored name finds it
+        if (std::find(out.begin(), out.end(), words) == out.end()) out.push_back(words);
+    }
+    return out;
+}
+
 int RoadMap::addNode(int32_t x, int32_t y, int level)
 {
     Node n;
@@ -223,6 +249,9 @@ private:
     void fillTexts(int textChunk, int offsChunk, int chunkCount, const std::vector<std::string> &store,
                    const std::vector<uint32_t> &counts, bool contentPass);
     int nameEntryIndex(const SuperPlan &p, const std::string &name, int place) const;
+    void planWordEntries();
+    void addWithWords(std::set<std::pair<int, int>> &set, int road, int second) const;
+    std::vector<std::vector<int>> wordsOf; // per road-name index: the indexes of its word entries
 };
 
 void RoadWriter::validate()
@@ -395,6 +424,7 @@ void RoadWriter::planNames()
     roadNames = sortedUnique(roads, false);
     placeNames = sortedUnique(places, true);
     postalCodes = sortedUnique(postals, true);
+    planWordEntries();
     if (roadNames.size() >= (1u << 20)) fail("too many road names");
     if (placeNames.size() > 65535 || postalCodes.size() > 65535 || map.places.size() > 65535) fail("too many places");
 
@@ -412,7 +442,7 @@ void RoadWriter::planNames()
                 const Segment &s = map.segments[g];
                 int slot = static_cast<int>(std::lower_bound(p.slots.begin(), p.slots.end(), s.place) - p.slots.begin());
                 for (const std::string *n : {&s.name1, &s.name2})
-                    if (!n->empty()) entries.insert({indexOf(roadNames, code(*n)), slot});
+                    if (!n->empty()) addWithWords(entries, indexOf(roadNames, code(*n)), slot);
             }
         p.nameEntries.assign(entries.begin(), entries.end());
         if (p.nameEntries.size() > 65535) fail("too many names in a super sector");
@@ -420,8 +450,48 @@ void RoadWriter::planNames()
     std::set<std::pair<int, int>> pairs;
     for (const Segment &s : map.segments)
         for (const std::string *n : {&s.name1, &s.name2})
-            if (!n->empty()) pairs.insert({indexOf(roadNames, code(*n)), s.place});
+            if (!n->empty()) addWithWords(pairs, indexOf(roadNames, code(*n)), s.place);
     searchPairs.assign(pairs.begin(), pairs.end());
+}
+
+// Word entries sort before every road name (their mark is below any character), so the road
+// names keep their order after them and each entry can carry its road's final index.
+void RoadWriter::planWordEntries()
+{
+    wordsOf.assign(roadNames.size(), {});
+    if (!map.indexWords) return;
+    std::vector<std::pair<std::string, size_t>> words; // (coded words, road)
+    for (size_t r = 0; r < roadNames.size(); ++r)
+        for (const std::string &w : wordEntries(fromTextCode(roadNames[r], map.encoding))) words.push_back({code(w), r});
+    const size_t first = words.size();
+    std::vector<std::string> texts;
+    for (const auto &[w, r] : words) {
+        uint32_t index = static_cast<uint32_t>(first + r);
+        std::string t(1, static_cast<char>(FMT_WORD_ENTRY_MARK));
+        t += w;
+        t += static_cast<char>(FMT_WORD_ENTRY_MARK);
+        for (int b = FMT_WORD_ENTRY_INDEX_BYTES - 1; b >= 0; --b) t += static_cast<char>(0x80 | ((index >> (7 * b)) & 0x7F));
+        texts.push_back(t);
+    }
+    std::vector<size_t> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return texts[a] < texts[b]; });
+    std::vector<std::string> all;
+    for (size_t k = 0; k < order.size(); ++k) {
+        all.push_back(texts[order[k]]);
+        wordsOf[words[order[k]].second].push_back(static_cast<int>(k));
+    }
+    all.insert(all.end(), roadNames.begin(), roadNames.end());
+    roadNames = std::move(all);
+    std::vector<std::vector<int>> shifted(roadNames.size());
+    for (size_t r = 0; r < wordsOf.size(); ++r) shifted[first + r] = wordsOf[r];
+    wordsOf = std::move(shifted);
+}
+
+void RoadWriter::addWithWords(std::set<std::pair<int, int>> &set, int road, int second) const
+{
+    set.insert({road, second});
+    for (int w : wordsOf[static_cast<size_t>(road)]) set.insert({w, second});
 }
 
 int RoadWriter::nameEntryIndex(const SuperPlan &p, const std::string &name, int place) const

@@ -57,6 +57,7 @@ void importData(const OsmData &data, Import &out)
     out = Import{};
     out.roads.fileName = "MONAR1.MAP";
     out.roads.title = "MONACO (OSM)";
+    out.roads.indexWords = true;
     Context c{data, out, {}, {}, {}, {}, {}};
     importPlaces(c);
     importRoads(c);

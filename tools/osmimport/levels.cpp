@@ -69,6 +69,7 @@ void buildBasemap(Context &c)
     mapgen::RoadMap &b = c.out.basemap;
     b.fileName = "MONARB.MAP";
     b.title = "MONACO BASE (OSM)";
+    b.indexWords = m.indexWords;
     b.flags = FMT_RGI_FLAG_BASEMAP;
     b.sectorSide = 16384;
     b.places = m.places;

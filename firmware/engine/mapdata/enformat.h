@@ -90,6 +90,11 @@ constexpr int FMT_COUNTRY_NAME = 4; // in a 76-byte country record, after a 32-b
 constexpr int FMT_GLUE_RECORD = 8;
 constexpr int FMT_NAME_OFFSET_ENTRY = 3;
 constexpr int FMT_NAME_MAX_LENGTH = 71;
+// Word entries of the road-name store: the mark, the words (at most 66 bytes), the mark again
+// and the road-name index of the road, big-endian in 3 bytes of 7 bits with bit 7 set.
+constexpr uint8_t FMT_WORD_ENTRY_MARK = 0x01;
+constexpr int FMT_WORD_ENTRY_MAX_WORDS = 66;
+constexpr int FMT_WORD_ENTRY_INDEX_BYTES = 3;
 constexpr uint32_t FMT_NAME_TEXT_LIMIT = 0x1000000; // texts lie in the first 16 MiB
 constexpr int FMT_NAME_SEARCH_RECORD = 5;
 constexpr int FMT_PLACE_TABLE_RECORD = 4;

@@ -353,18 +353,19 @@ bool findInMap(FormatSource *found, MapHandle map, const char *country)
 
 // The given maps only (road map, then POI map); with neither, every road map and then every
 // POI map but `skip`.
-bool findMapFormat(FormatSource *found, const AddressFields *parts, MapHandle skip)
+// The given maps only, or every map but the given ones.
+bool findMapFormat(FormatSource *found, const AddressFields *parts, bool givenOnly)
 {
     const char *country = parts->levels[6];
-    if (skip == nullptr && (parts->roadMap || parts->poiMap))
+    if (givenOnly)
         return (parts->roadMap && findInMap(found, parts->roadMap, country)) ||
                (parts->poiMap && findInMap(found, parts->poiMap, country));
     MapHandle *roads = englobal_getRoadMaps();
     for (int i = 0; i < englobal_getRoadMapCount(); ++i)
-        if (roads[i] != skip && findInMap(found, roads[i], country)) return true;
+        if (roads[i] != parts->roadMap && findInMap(found, roads[i], country)) return true;
     MapHandle *pois = englobal_getPoiMaps();
     for (int i = 0; i < englobal_getPoiMapCount(); ++i)
-        if (pois[i] != skip && findInMap(found, pois[i], country)) return true;
+        if (pois[i] != parts->poiMap && findInMap(found, pois[i], country)) return true;
     return false;
 }
 
@@ -458,8 +459,10 @@ int enfrmgeo_formatAddress(char *out, int size, const AddressFields *parts)
     if (out == nullptr || size <= 0) return 0;
     out[0] = '\0';
     FormatSource source{};
-    bool found = findMapFormat(&source, parts, nullptr);
-    if (!found && parts->roadMap) found = findMapFormat(&source, parts, parts->roadMap);
+    bool given = parts->roadMap || parts->poiMap;
+    bool found = given && findMapFormat(&source, parts, true);
+    // A given POI map without the country's format gives way to the other maps too.
+    if (!found) found = findMapFormat(&source, parts, false);
     if (!found) findBuiltinFormat(&source, parts->levels[6]);
     if (source.count == 0) return 0;
     char lastPlace[GEO_NAME_SIZE] = {};

@@ -95,8 +95,11 @@ int engeo_compareCandidates(const GeoResult *c, GeoResult *h)
 {
     const char *cn = skipHashes(c->name), *hn = skipHashes(h->name);
     if (g_geo.keyLength > 0) {
-        bool cm = enaccent_compare(cn, g_geo.key, g_geo.keyLength) == 0;
-        bool hm = enaccent_compare(hn, g_geo.key, g_geo.keyLength) == 0;
+        auto matches = [](const GeoResult *r, const char *name) {
+            return r->type == RESULT_ROAD || r->type == RESULT_ROAD_NAME ? engeo_roadNameMatches(name) != 0
+                                                                         : enaccent_compare(name, g_geo.key, g_geo.keyLength) == 0;
+        };
+        bool cm = matches(c, cn), hm = matches(h, hn);
         if (cm != hm) return cm ? -1 : 1;
         if (!cm) return 0; // every non-matching candidate collapses into one, unmerged
     }

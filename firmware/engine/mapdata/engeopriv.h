@@ -103,6 +103,9 @@ int engeo_setRunningKey(const char *key, int maxLength);
 void engeo_beginCollect(GeoResult *results, int capacity);
 int engeo_compareResults(const void *candidate, int32_t index);
 int engeo_compareCandidates(const GeoResult *candidate, GeoResult *held);
+// Whether a road name matches the running key of a road search: the name, or any word of it
+// as it is shown, begins with the key or with the key's abbreviations written out.
+int engeo_roadNameMatches(const char *name);
 int engeo_finishSearch(GeoResult *results, int capacity, int seen, uint8_t preferredType, uint8_t alternativeType);
 int engeo_insertPreferred(GeoResult *results, int count, int capacity, uint8_t type);
 void engeo_movePreferredFirst(GeoResult *results, int count);

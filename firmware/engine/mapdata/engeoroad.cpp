@@ -12,6 +12,7 @@
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
 #include "engine/mapdata/ensvm.h"
+#include "engine/mapdata/neighbours.h"
 
 #include <cstdio>
 #include <cstring>
@@ -36,11 +37,88 @@ namespace {
 constexpr int32_t HOUSE_QUERY_END = 1000000;
 constexpr int32_t HOUSE_MAX_KEY = 268435455;
 
-bool nameMatchesKey(const char *name)
+// The forms of the typed key a road name may begin with: the key, and the key with its
+// abbreviated words written out.
+constexpr int KEY_FORMS = 4;
+struct KeyForms {
+    int count;
+    int length[KEY_FORMS];
+    char text[KEY_FORMS][GEO_MAX_ROAD_KEY + 1];
+};
+KeyForms s_forms;
+
+// Common abbreviations of the cards' languages and the words they stand for.
+struct Abbreviation {
+    const char *shortForm, *longForm;
+};
+constexpr Abbreviation kAbbreviations[] = {
+    {"BD", "BOULEVARD"}, {"BLVD", "BOULEVARD"}, {"AV", "AVENUE"},  {"AVE", "AVENUE"},  {"ST", "SAINT"},
+    {"STE", "SAINTE"},   {"PL", "PLACE"},       {"R", "RUE"},      {"RTE", "ROUTE"},   {"CH", "CHEMIN"},
+    {"IMP", "IMPASSE"},  {"SQ", "SQUARE"},      {"ST", "STREET"},  {"RD", "ROAD"},     {"LN", "LANE"},
+};
+
+void encodeWord(char *out, const char *plain)
 {
-    while (*name == '#') ++name;
-    return g_geo.keyLength == 0 || enaccent_compare(name, g_geo.key, g_geo.keyLength) == 0;
+    bool weights = la_getTransformMode() == 1;
+    for (; *plain; ++plain) *out++ = static_cast<char>(weights ? enaccent_charToWeight(static_cast<uint8_t>(*plain)) : *plain);
+    *out = '\0';
 }
+
+bool isBlank(char c) { return c == ' ' || c == '-'; }
+
+// Each word of the running key that is an abbreviation gives the forms so far with its long
+// form too; a last word that its long form begins with is already a prefix of it.
+void buildKeyForms()
+{
+    // The key as typed (a stored name's apostrophes included), then with apostrophes as blanks.
+    KeyForms &f = s_forms;
+    f.count = 1;
+    std::memcpy(f.text[0], g_geo.key, static_cast<size_t>(g_geo.keyLength) + 1);
+    f.length[0] = g_geo.keyLength;
+    if (std::memchr(g_geo.key, '\'', static_cast<size_t>(g_geo.keyLength)) != nullptr) {
+        for (int i = 0; i <= g_geo.keyLength; ++i) f.text[1][i] = g_geo.key[i] == '\'' ? ' ' : g_geo.key[i];
+        f.length[f.count++] = g_geo.keyLength;
+    }
+    const int base = f.count - 1;
+    const char *key = f.text[base];
+    int end = 0;
+    for (int start = 0; start < g_geo.keyLength; start = end) {
+        while (start < g_geo.keyLength && isBlank(key[start])) ++start;
+        end = start;
+        while (end < g_geo.keyLength && !isBlank(key[end])) ++end;
+        if (end == start) break;
+        int forms = f.count;
+        for (const Abbreviation &a : kAbbreviations) {
+            char shortForm[8], longForm[16];
+            encodeWord(shortForm, a.shortForm);
+            encodeWord(longForm, a.longForm);
+            int shortLength = static_cast<int>(std::strlen(shortForm)), longLength = static_cast<int>(std::strlen(longForm));
+            if (shortLength != end - start || std::memcmp(key + start, shortForm, static_cast<size_t>(shortLength)) != 0)
+                continue;
+            if (end == g_geo.keyLength && std::memcmp(longForm, shortForm, static_cast<size_t>(shortLength)) == 0) continue;
+            for (int k = base; k < forms && f.count < KEY_FORMS; ++k) {
+                // The word stands at the same place in every form: forms differ only in words before it.
+                int at = start + (f.length[k] - g_geo.keyLength);
+                int length = f.length[k] - shortLength + longLength;
+                if (length > GEO_MAX_ROAD_KEY) continue;
+                char *t = f.text[f.count];
+                std::memcpy(t, f.text[k], static_cast<size_t>(at));
+                std::memcpy(t + at, longForm, static_cast<size_t>(longLength));
+                std::memcpy(t + at + longLength, f.text[k] + at + shortLength, static_cast<size_t>(f.length[k] - at - shortLength) + 1);
+                f.length[f.count++] = length;
+            }
+        }
+    }
+}
+
+bool beginsWithAForm(const char *text)
+{
+    for (int k = 0; k < s_forms.count; ++k)
+        if (enaccent_compare(text, s_forms.text[k], s_forms.length[k]) == 0) return true;
+    return false;
+}
+
+bool nameMatchesKey(const char *name) { return engeo_roadNameMatches(name); }
 
 // A road candidate of the map: place entry, road-name index and crossed road (-1 for none).
 bool makeRoadResult(GeoResult *c, MapHandle map, int entry, int roadIndex, int32_t segment)
@@ -105,6 +183,22 @@ void nameSearchEntries(MapHandle map, const GeoRange &range, int *first, int *en
         first, end);
 }
 
+// The road-name index a word entry stands for, -1 when the entry is not one.
+int roadOfWordEntry(MapHandle map, int index)
+{
+    char text[GEO_NAME_SIZE];
+    if (engeo_roadName(text, map, index) <= 0 || static_cast<uint8_t>(text[0]) != FMT_WORD_ENTRY_MARK) return -1;
+    const char *mark = std::strchr(text + 1, static_cast<char>(FMT_WORD_ENTRY_MARK));
+    if (mark == nullptr) return -1;
+    int road = 0;
+    for (int b = 1; b <= FMT_WORD_ENTRY_INDEX_BYTES; ++b) {
+        uint8_t v = static_cast<uint8_t>(mark[b]);
+        if ((v & 0x80) == 0) return -1;
+        road = road << 7 | (v & 0x7F);
+    }
+    return road < road_getRoadNameCount(map) ? road : -1;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Road walks.
 
@@ -113,13 +207,17 @@ struct RoadWalk {
     uint8_t *super; // sector walk; nullptr for the index walk
     int cursor, end;
     bool namesOnly;
+    bool words;           // a walk over word entries: roads come out of name order
+    int lastWord, lastRoad; // the last word entry read and its road
     int lastIndex;
     char last[2][GEO_MAX_ROAD_KEY + 1];
 };
 RoadWalk s_road;
 
-void startRoadWalk(MapHandle map, uint8_t *super, int first, int end, bool namesOnly)
+void startRoadWalk(MapHandle map, uint8_t *super, int first, int end, bool namesOnly, bool words)
 {
+    s_road.words = words;
+    s_road.lastWord = s_road.lastRoad = -1;
     s_road.map = map;
     s_road.super = super;
     s_road.cursor = first;
@@ -135,7 +233,8 @@ int produceRoad(void *scratch, void *, int32_t, int32_t *, int32_t)
     auto *c = static_cast<GeoResult *>(scratch);
     c->name[0] = '\0';
     RoadWalk &w = s_road;
-    if (w.cursor >= w.end || g_geo.missingMatches <= 0) return 0;
+    // Word entries give roads out of their order, so only a walk in name order may stop early.
+    if (w.cursor >= w.end || (g_geo.missingMatches <= 0 && !w.words)) return 0;
     if (w.last[0][0] && enaccent_compare(w.last[0], w.last[1], GEO_MAX_ROAD_KEY) == 0 && nameMatchesKey(w.last[0])) {
         ++g_geo.missingMatches;
         w.last[1][0] = '\0';
@@ -152,6 +251,14 @@ int produceRoad(void *scratch, void *, int32_t, int32_t *, int32_t)
         entry = road_getSuperSectorPlace(w.super, slot);
     }
     if (roadIndex < 0 || entry < 0) return 1;
+    if (w.words) {
+        if (roadIndex != w.lastWord) {
+            w.lastWord = roadIndex;
+            w.lastRoad = roadOfWordEntry(w.map, roadIndex);
+        }
+        roadIndex = w.lastRoad;
+        if (roadIndex < 0) return 1;
+    }
     if (w.namesOnly) {
         if (roadIndex == w.lastIndex) return 1;
         w.lastIndex = roadIndex;
@@ -160,6 +267,10 @@ int produceRoad(void *scratch, void *, int32_t, int32_t *, int32_t)
         c->type = RESULT_ROAD_NAME;
         c->generation = eninit_getGenerationMark();
     } else if (!makeRoadResult(c, w.map, entry, roadIndex, -1)) {
+        return 1;
+    }
+    if (w.words && !nameMatchesKey(c->name)) {
+        c->name[0] = '\0';
         return 1;
     }
     if (nameMatchesKey(c->name) && (w.super == nullptr || !c->outsideContext)) --g_geo.missingMatches;
@@ -194,10 +305,24 @@ GeoRange keyRange(MapHandle map, const char *key, int keyLength)
 int matchCount(GeoResult *results, int count)
 {
     if (g_geo.keyLength == 0 || g_geo.rangeLimit) return count;
-    char hashed[GEO_MAX_ROAD_KEY + 2] = "#";
-    std::strcat(hashed, g_geo.key);
-    int n = enaccent_countMatches(results, g_geo.key, count) + enaccent_countMatches(results, hashed, count);
-    return n > count ? count : n;
+    int n = 0;
+    for (int i = 0; i < count; ++i) n += engeo_roadNameMatches(results[i].name);
+    return n;
+}
+
+// The range of one pass of a key form: 0 the names, 1 the '#' numbers, 2 the word entries.
+GeoRange passRange(MapHandle map, int pass, int form)
+{
+    const char *key = s_forms.text[form];
+    int length = s_forms.length[form];
+    if (pass == 0) return keyRange(map, key, length);
+    char marked[GEO_MAX_ROAD_KEY + 2];
+    marked[0] = pass == 1 ? '#' : static_cast<char>(FMT_WORD_ENTRY_MARK);
+    if (pass == 2 && length > FMT_WORD_ENTRY_MAX_WORDS) length = FMT_WORD_ENTRY_MAX_WORDS;
+    std::memcpy(marked + 1, key, static_cast<size_t>(length));
+    marked[length + 1] = '\0';
+    return GeoRange{engeo_lookupLow(map, GEO_LIST_ROADS, marked, length + 1, GEO_BOUND),
+                    engeo_lookupHigh(map, GEO_LIST_ROADS, marked, length + 1, GEO_BOUND)};
 }
 
 // Sets the running key from a typed key: leading '#' skipped. False when it is too long.
@@ -205,6 +330,7 @@ bool startRoadKey(const char *key, char *hashed)
 {
     while (*key == '#') ++key;
     if (!engeo_setRunningKey(key, GEO_MAX_ROAD_KEY)) return false;
+    buildKeyForms();
     hashed[0] = '#';
     std::strcpy(hashed + 1, g_geo.key);
     const GeoSearchContext &c = g_geo.context;
@@ -233,12 +359,13 @@ int doRoadSearch(GeoResult *results, int capacity, const char *key, bool namesOn
         bool narrow = narrowMode(results, seen);
         bool contextWalk = c.noArea || narrow;
         if (!geo_bit(g_geo.maps[contextWalk ? GEO_LEVEL0 : GEO_REGION], static_cast<uint32_t>(m))) continue;
-        for (int pass = 0; pass < 2; ++pass) {
-            GeoRange range =
-                pass == 0 ? keyRange(map, g_geo.key, g_geo.keyLength)
-                          : GeoRange{engeo_lookupLow(map, GEO_LIST_ROADS, hashed, g_geo.keyLength + 1, GEO_BOUND),
-                                     engeo_lookupHigh(map, GEO_LIST_ROADS, hashed, g_geo.keyLength + 1, GEO_BOUND)};
+        // An empty key lists every road by its name; word entries only add roads to a typed key.
+        int passes = g_geo.keyLength == 0 ? 2 : 3;
+        for (int step = 0; step < passes * s_forms.count && !(stopWhenFull && arrayFull(seen)); ++step) {
+            int pass = step % passes, form = step / passes;
+            GeoRange range = passRange(map, pass, form);
             if (range.empty()) continue;
+            bool words = pass == 2;
             int entries = engeo_placeEntryCount(map);
             engeo_fillEntries(map);
             int left = entries;
@@ -255,7 +382,7 @@ int doRoadSearch(GeoResult *results, int capacity, const char *key, bool namesOn
                 if (left == 0) continue;
                 int first, end;
                 nameSearchEntries(map, range, &first, &end);
-                startRoadWalk(map, nullptr, first, end, namesOnly);
+                startRoadWalk(map, nullptr, first, end, namesOnly, words);
                 seen = gebsrch_collectSorted(results, capacity, seen, produceRoad, engeo_compareResults, nullptr,
                                              &scratch, sizeof scratch);
             } else {
@@ -268,7 +395,7 @@ int doRoadSearch(GeoResult *results, int capacity, const char *key, bool namesOn
                     if (engeo_markSectorSlots(super) > 0) {
                         int first, end;
                         namePositions(super, range, &first, &end);
-                        startRoadWalk(map, super, first, end, namesOnly);
+                        startRoadWalk(map, super, first, end, namesOnly, words);
                         seen = gebsrch_collectSorted(results, capacity, seen, produceRoad, engeo_compareResults,
                                                      nullptr, &scratch, sizeof scratch);
                     }
@@ -599,6 +726,22 @@ bool roadMapTakesPart(const GeoResult *road, int m, MapHandle map)
 }
 
 } // namespace
+
+int engeo_roadNameMatches(const char *name)
+{
+    bool number = *name == '#';
+    while (*name == '#') ++name;
+    if (g_geo.keyLength == 0 || beginsWithAForm(name)) return 1;
+    if (number) return 0; // road numbers match from their start only
+    // Any word of the name as it is shown, apostrophes as blanks.
+    char shown[ROAD_NAME_SIZE];
+    road_formatName(shown, name);
+    for (char *c = shown; *c; ++c)
+        if (*c == '\'') *c = ' ';
+    for (int p = 0; shown[p]; ++p)
+        if (!isBlank(shown[p]) && p > 0 && isBlank(shown[p - 1]) && beginsWithAForm(shown + p)) return 1;
+    return beginsWithAForm(shown) ? 1 : 0;
+}
 
 int engeo_searchRoads(GeoResult *results, int capacity, const char *key)
 {

@@ -20,6 +20,7 @@
 #include <osmium/io/pbf_input.hpp>
 #include <osmium/visitor.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cwctype>
@@ -239,6 +240,7 @@ TEST_F(MonacoCardTest, CountsEqualAnIndependentReadingOfTheExtract)
     char text[ROAD_NAME_SIZE];
     for (int k = 0; k < road_getRoadNameCount(m); ++k) {
         ASSERT_GT(road_getRoadName(text, m, k), 0);
+        if (text[0] == '\x01') continue; // a word entry, never shown
         if (plain(text)[0] != '#') shown.insert(display(plain(text)));
     }
     std::set<std::string> expected;
@@ -489,11 +491,153 @@ TEST_F(MonacoCardTest, GeocoderFindsEveryRoadNameAndThePlaces)
 
 std::string stripHash(const std::string &n) { return n.empty() || n[0] != '#' ? n : stripHash(n.substr(1)); }
 
-// Accent-blind prefix match in the map's text code; road searches set the '#' of numbers aside.
+bool beginsWith(const std::string &name, const std::string &key)
+{
+    std::string n = coded(name), k = coded(key);
+    return enaccent_compare(n.c_str(), k.c_str(), static_cast<int>(k.size())) == 0;
+}
+
+// The keys a typed key stands for: itself, with apostrophes as blanks, and each abbreviated
+// word written out (a last word only when its long form does not begin with it).
+std::vector<std::string> keyForms(const std::string &key)
+{
+    static const std::multimap<std::string, std::string> kLong = {
+        {"BD", "BOULEVARD"}, {"BLVD", "BOULEVARD"}, {"AV", "AVENUE"}, {"AVE", "AVENUE"}, {"ST", "SAINT"},
+        {"STE", "SAINTE"},   {"PL", "PLACE"},       {"R", "RUE"},     {"RTE", "ROUTE"},  {"CH", "CHEMIN"},
+        {"IMP", "IMPASSE"},  {"SQ", "SQUARE"},      {"ST", "STREET"}, {"RD", "ROAD"},    {"LN", "LANE"}};
+    std::string blanks = key;
+    std::replace(blanks.begin(), blanks.end(), '\'', ' ');
+    std::vector<std::string> forms = {blanks};
+    size_t start = 0;
+    while (start < blanks.size()) {
+        while (start < blanks.size() && (blanks[start] == ' ' || blanks[start] == '-')) ++start;
+        size_t end = blanks.find_first_of(" -", start);
+        if (end == std::string::npos) end = blanks.size();
+        if (end == start) break;
+        std::string word = blanks.substr(start, end - start);
+        std::vector<std::string> more;
+        for (auto [it, last] = kLong.equal_range(word); it != last; ++it) {
+            if (end == blanks.size() && it->second.rfind(word, 0) == 0) continue;
+            for (const std::string &f : forms) {
+                size_t at = start + f.size() - blanks.size();
+                more.push_back(f.substr(0, at) + it->second + f.substr(at + word.size()));
+            }
+        }
+        forms.insert(forms.end(), more.begin(), more.end());
+        start = end;
+    }
+    forms.push_back(key);
+    return forms;
+}
+
+// Accent-blind prefix match in the map's text code. Road names match from any word of the
+// name as shown (hyphens and apostrophes count as blanks), or as stored; '#' numbers only
+// from their start, their '#' set aside.
 bool matches(const std::string &name, const std::string &key, bool road)
 {
-    std::string n = coded(road ? stripHash(name) : name), k = coded(road ? stripHash(key) : key);
-    return enaccent_compare(n.c_str(), k.c_str(), static_cast<int>(k.size())) == 0;
+    if (!road) return beginsWith(name, key);
+    std::string n = stripHash(name), k = stripHash(key);
+    if (n != name) return beginsWith(n, k);
+    std::string shown = display(n);
+    std::replace(shown.begin(), shown.end(), '\'', ' ');
+    for (const std::string &f : keyForms(k)) {
+        if (beginsWith(n, f)) return true;
+        for (size_t p = 0; p < shown.size(); ++p)
+            if (shown[p] != ' ' && shown[p] != '-' && (p == 0 || shown[p - 1] == ' ' || shown[p - 1] == '-') &&
+                beginsWith(shown.substr(p), f))
+                return true;
+    }
+    return false;
+}
+
+// Streets typed as a driver reads them off the sign, in the country MONACO: each key finds the
+// streets listed (by the name shown) and only streets it matches; a miss finds nothing.
+TEST_F(MonacoCardTest, StreetsAreFoundAsTheSignWritesThem)
+{
+    struct Case {
+        const char *typed;
+        std::vector<const char *> found; // empty: a miss
+    } const kCases[] = {
+        // The full name as shown.
+        {"BOULEVARD DES MOULINS", {"BOULEVARD DES MOULINS"}},
+        {"AVENUE D'OSTENDE", {"AVENUE D'OSTENDE"}},
+        {"RUE GRIMALDI", {"RUE GRIMALDI"}},
+        {"AVENUE PRINCESSE GRACE", {"AVENUE PRINCESSE GRACE"}},
+        // Without the generic word, with or without the article.
+        {"DES MOULINS", {"BOULEVARD DES MOULINS"}},
+        {"D'OSTENDE", {"AVENUE D'OSTENDE"}},
+        {"D OSTENDE", {"AVENUE D'OSTENDE"}},
+        {"OSTENDE", {"AVENUE D'OSTENDE"}},
+        {"LA COSTA", {"AVENUE DE LA COSTA"}},
+        // Any word, and prefixes of what is typed.
+        {"GRACE", {"AVENUE PRINCESSE GRACE"}},
+        {"CHARLOTTE", {"BOULEVARD PRINCESSE CHARLOTTE"}},
+        {"MOUL", {"BOULEVARD DES MOULINS", "PLACE MOULINS"}},
+        {"BOULEVARD DES MOU", {"BOULEVARD DES MOULINS"}},
+        {"AVENUE PRINC", {"AVENUE PRINCESSE GRACE"}},
+        // Abbreviations, hyphens and apostrophes.
+        {"BD DES MOULINS", {"BOULEVARD DES MOULINS"}},
+        {"BLVD DES MOULINS", {"BOULEVARD DES MOULINS"}},
+        {"AV PRINCESSE GRACE", {"AVENUE PRINCESSE GRACE"}},
+        {"AVE D'OSTENDE", {"AVENUE D'OSTENDE"}},
+        {"ST CHARLES", {"AVENUE SAINT-CHARLES"}},
+        {"SAINT CHARLES", {"AVENUE SAINT-CHARLES"}},
+        {"STE DEVOTE", {"ROND-POINT SAINTE-D\xC9VOTE"}},
+        {"R GRIMALDI", {"RUE GRIMALDI"}},
+        {"PL DU CASINO", {"PLACE DU CASINO"}},
+        // Generic words alone list the streets of that kind.
+        {"AVENUE", {"AVENUE PRINCESSE GRACE", "AVENUE D'OSTENDE", "AVENUE DE LA COSTA"}},
+        {"BOULEVARD", {"BOULEVARD DES MOULINS", "BOULEVARD PRINCESSE CHARLOTTE"}},
+        // Misses stay misses: words out of order, a generic word the street does not have.
+        {"BOULEVARD GRACE", {}},
+        {"GRACE AVENUE", {}},
+        {"MOULINS BOULEVARD", {}},
+        {"RUE DES MOULINS", {}},
+        {"BD GRACE", {}},
+        {"XYZ", {}},
+    };
+    startUnit();
+    GeoSearchContext c{};
+    c.noArea = 1;
+    c.prefixMatch = 1;
+    std::strcpy(c.country, coded("MONACO").c_str());
+    engeo_setSearchContext(&c);
+    for (const Case &k : kCases) {
+        SCOPED_TRACE(k.typed);
+        GeoResult r[99];
+        std::string key = coded(k.typed);
+        int n = engeo_searchRoads(r, 99, key.c_str());
+        ASSERT_LT(n, 99);
+        std::set<std::string> shown;
+        for (int i = 0; i < n; ++i) {
+            std::string stored = baseName(r[i]);
+            shown.insert(display(stored));
+            EXPECT_TRUE(matches(stored, k.typed, true)) << stored;
+        }
+        for (const char *name : k.found) EXPECT_TRUE(shown.count(name)) << name;
+        if (k.found.empty()) {
+            EXPECT_EQ(n, 0);
+        }
+    }
+    // The same through the super sectors of an area around Monaco.
+    GeoSearchContext area = c;
+    area.noArea = 0;
+    area.centreX = 742500;
+    area.centreY = 4374000;
+    area.areaSide = 6000;
+    engeo_setSearchContext(&area);
+    for (const Case &k : kCases) {
+        SCOPED_TRACE(std::string("area: ") + k.typed);
+        GeoResult r[99];
+        std::string key = coded(k.typed);
+        int n = engeo_searchRoads(r, 99, key.c_str());
+        std::set<std::string> shown;
+        for (int i = 0; i < n; ++i) shown.insert(display(baseName(r[i])));
+        for (const char *name : k.found) EXPECT_TRUE(shown.count(name)) << name;
+        if (k.found.empty()) {
+            EXPECT_EQ(n, 0);
+        }
+    }
 }
 
 // Road and place searches with no filter against a brute-force scan of the model, for every

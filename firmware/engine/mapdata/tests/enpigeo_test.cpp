@@ -643,6 +643,28 @@ TEST_F(PoiSearchTest, ResultsAreFormattedByThePoiMapsOwnAddressFormat)
     EXPECT_EQ(enfrmgeo_formatPoiResult(text, sizeof text, &r[0]), 0);
 }
 
+// A POI map without a format for its country gives way to a road map that has one, before
+// the built-in formats.
+TEST_F(PoiSearchTest, PoiResultsTakeARoadMapsFormatWhenTheirPoiMapHasNone)
+{
+    mapgen::TownOptions o;
+    o.prefix = "FMTROAD";
+    mapgen::RoadMap roads = mapgen::makeTown(o);
+    roads.formatAliases = {{"TESTLAND", 7}};
+    roads.formatRows = {{7, 0, 0, 0, 1, "", ""}, {7, 10, 0, 0, 0, "", " "}, {7, 9, 0, 0, 0, "", ""}};
+    addMap(roads.fileName, mapgen::writeRoadMap(roads).image);
+    load({samplePoiMap(1000000, 5000000, 50)});
+    const mapgen::Poi &p = models[0].pois[0];
+    PoiSearchContext c = around(p.x, p.y, 200);
+    enpigeo_setSearchContext(&c);
+    PoiResult r[1];
+    ASSERT_EQ(enpigeo_searchPoisNearby(r, 1, ""), 1);
+    const mapgen::PoiPlace &place = models[0].places[static_cast<size_t>(p.place)];
+    char text[200];
+    ASSERT_GT(enfrmgeo_formatPoiResult(text, sizeof text, &r[0]), 0);
+    EXPECT_EQ(std::string(text), coded(p.name) + "\n" + coded(place.postal) + " " + coded(place.names[0])) << plain(text);
+}
+
 // Region, place and postal-code results are formatted with their place hierarchy by the POI
 // map's own format, which also serves an address that names no map.
 TEST_F(PoiSearchTest, PlaceResultsAreFormattedWithTheirHierarchy)

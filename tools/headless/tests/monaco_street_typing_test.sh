@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# A street typed on the wizard's keyboard as its sign writes it, on the demo unit's Monaco card:
+# MONACO, Find street, "AVENUE ALBERT II" typed whole (the generic word
+# first), the street taken from the list, and its "Enter street number" reaches the number
+# keyboard.
+# Usage: monaco_street_typing_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
+set -euo pipefail
+runner=$1 demo=$2
+[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+has() { grep -qF -- "$2" "$work/$1.txt" || fail "$3 (no '$2' in $1.txt: $(grep '^focus\|IDI_TEXT_TITLE\|ITEM0\|SEARCHRESULT' "$work/$1.txt" | tr '\n' ' '))"; }
+
+cp -r "$demo" "$work/unit"
+printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit/a/config.ini"
+# The legal notice accepted, Go To, Address or Place, MONACO (the second country), Find street
+# (below Find area), the name typed, the list opened and its first row taken, its first option.
+cat >"$work/keys" <<KEYS
+8000 hold enter
+9500 hold enter
+10200 hold enter
+10800 hold 2
+11200 hold enter
+12000 hold 2
+12600 hold enter
+13600 type AVENUE ALBERT II
+18000 state $work/typed.txt
+18500 hold options
+19500 state $work/list.txt
+20000 hold enter
+21500 state $work/street.txt
+22000 hold enter
+23500 state $work/number.txt
+KEYS
+"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/keys" --run-ms 24500 >"$work/log" 2>&1 ||
+  fail "the runner: $(tail -3 "$work/log")"
+has typed 'IDI_TEXT_ITEM01 "AVENUE ALBERT II' "the typed name finds the street under the keyboard"
+has list 'IDI_TEXTLIST_ITEM01 "AVENUE ALBERT II' "the list shows it first"
+has street 'SEARCHRESULTTEXTBOX "AVENUE ALBERT II' "the street's page"
+has street 'OPTIONBUTTON2 "Enter street number" shown' "numbers offered"
+has number 'IDI_TEXT_TITLE "Street no.' "the number keyboard"
+echo "street typed whole reaches its street number"
