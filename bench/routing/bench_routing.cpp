@@ -111,7 +111,7 @@ Row runPair(const Pair &p, const RouteOptions &opts)
     t0 = Clock::now();
     r.dijkstraCost = routeOracle_cheapest(p.from, p.to, opts, 2000000, &r.settled);
     r.dijkstraMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    r.exactCost = opts.bytes[RTOPT_DISTANCE_WEIGHT] == 0 ? routeOracle_exact(p.from, p.to, opts) : r.dijkstraCost;
+    r.exactCost = routeOracle_exact(p.from, p.to, opts);
     return r;
 }
 
@@ -143,7 +143,7 @@ void summariseExact(const std::vector<Row> &rows)
                     quantile(ratios, 0.95), quantile(ratios, 1.0), peak, nodes);
     }
     std::printf("(x.* is the cost of the engine over the exact optimum under its own costs: turns, manoeuvres "
-                "and option rules included; distance mode against the Dijkstra)\n");
+                "and option rules included)\n");
 }
 
 void summarise(const std::vector<Row> &rows)
@@ -206,7 +206,7 @@ int main(int argc, char **argv)
     if (csv)
         std::fprintf(csv,
                      "card,mode,cache_mb,bin,km,status,engine_ms,dijkstra_ms,expansions,search_nodes,peak_open,slices,"
-                     "peak_cache_kb,chunk_reads,dijkstra_settled,cost,dijkstra_cost,exact_cost\n");
+                     "peak_cache_kb,chunk_reads,dijkstra_settled,cost,dijkstra_cost,exact_cost,from_lat,from_lon,to_lat,to_lon\n");
     std::vector<Row> rows;
     const uint8_t timeMode[9] = {0, 128, 0, 0, 255, 0, 0, 0, 255},
                   distanceMode[9] = {255, 128, 0, 0, 255, 0, 0, 0, 255};
@@ -223,12 +223,13 @@ int main(int argc, char **argv)
                     Row r = runPair(p, opts);
                     r.card = c.name, r.mode = mode == timeMode ? "time" : "distance", r.cacheMb = cacheMb;
                     if (csv)
-                        std::fprintf(csv, "%s,%s,%d,%s,%.2f,%d,%.3f,%.3f,%u,%u,%u,%u,%u,%u,%u,%llu,%llu,%llu\n",
+                        std::fprintf(csv, "%s,%s,%d,%s,%.2f,%d,%.3f,%.3f,%u,%u,%u,%u,%u,%u,%u,%llu,%llu,%llu,%d,%d,%d,%d\n",
                                      r.card.c_str(), r.mode.c_str(), r.cacheMb, kBinNames[r.bin], r.km, r.status,
                                      r.engineMs, r.dijkstraMs, r.expansions, r.searchNodes, r.peakOpen, r.slices,
                                      r.peakCacheKb, r.chunkReads, r.settled, static_cast<unsigned long long>(r.cost),
                                      static_cast<unsigned long long>(r.dijkstraCost),
-                                     static_cast<unsigned long long>(r.exactCost));
+                                     static_cast<unsigned long long>(r.exactCost), p.from.y, p.from.x, p.to.y,
+                                     p.to.x);
                     rows.push_back(r);
                 }
             }

@@ -220,6 +220,10 @@ void printLeg(uint32_t n, const LegFigures &f, const Args &a)
         else
             std::printf("  oracle: %llu, ratio %.4f\n", static_cast<unsigned long long>(best),
                         best ? double(p.cost) / double(best) : 1.0);
+        uint64_t exact = routeOracle_exact(leg.start, leg.end, p.options);
+        if (exact != UINT64_MAX)
+            std::printf("  exact optimum under the engine's costs: %llu, ratio %.4f\n",
+                        static_cast<unsigned long long>(exact), exact ? double(p.cost) / double(exact) : 1.0);
     }
     for (uint32_t i = 0; i < count; ++i) {
         RoadSegment s;
