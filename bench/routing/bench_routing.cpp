@@ -36,7 +36,7 @@ struct Row {
     int status;
     double engineMs, dijkstraMs;
     uint32_t expansions, searchNodes, peakOpen, slices, peakCacheKb, chunkReads, settled;
-    uint64_t cost, dijkstraCost;
+    uint64_t cost, dijkstraCost, exactCost; // exact: the optimum under the engine's own costs
 };
 
 int useCard(const fs::path &unit, int cacheMb)
@@ -111,6 +111,7 @@ Row runPair(const Pair &p, const RouteOptions &opts)
     t0 = Clock::now();
     r.dijkstraCost = routeOracle_cheapest(p.from, p.to, opts, 2000000, &r.settled);
     r.dijkstraMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    r.exactCost = routeOracle_exact(p.from, p.to, opts);
     return r;
 }
 
@@ -119,6 +120,30 @@ double quantile(std::vector<double> v, double q)
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[static_cast<size_t>(q * double(v.size() - 1) + 0.5)];
+}
+
+// Per card and mode over every cache size and distance: the engine's cost over the exact
+// optimum under its own costs, and the peak search memory (node chunks in the map cache).
+void summariseExact(const std::vector<Row> &rows)
+{
+    std::map<std::string, std::vector<const Row *>> groups;
+    for (const Row &r : rows) groups[r.card + " " + r.mode].push_back(&r);
+    std::printf("\n%-20s %5s %8s %8s %8s %10s %10s\n", "card mode", "n", "x.med", "x.p95", "x.max", "peak KB",
+                "max nodes");
+    for (auto &[name, list] : groups) {
+        std::vector<double> ratios;
+        uint32_t peak = 0, nodes = 0;
+        for (const Row *r : list) {
+            peak = std::max(peak, r->peakCacheKb);
+            nodes = std::max(nodes, r->searchNodes);
+            if (r->status == 255 && r->exactCost && r->exactCost != UINT64_MAX)
+                ratios.push_back(double(r->cost) / double(r->exactCost));
+        }
+        std::printf("%-20s %5zu %8.3f %8.3f %8.3f %10u %10u\n", name.c_str(), ratios.size(), quantile(ratios, 0.5),
+                    quantile(ratios, 0.95), quantile(ratios, 1.0), peak, nodes);
+    }
+    std::printf("(x.* is the cost of the engine over the exact optimum under its own costs: turns, manoeuvres "
+                "and option rules included)\n");
 }
 
 void summarise(const std::vector<Row> &rows)
@@ -148,6 +173,7 @@ void summarise(const std::vector<Row> &rows)
                     quantile(ratios, 0.5), quantile(ratios, 0.95), quantile(ratios, 1.0));
     }
     std::printf("(medians; c.* is the cost of the engine over the turn-free Dijkstra's: a lower bound in time mode)\n");
+    summariseExact(rows);
 }
 
 } // namespace
@@ -157,6 +183,8 @@ int main(int argc, char **argv)
     fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "kx-bench-routing";
     int pairsPerCard = argc > 2 ? std::atoi(argv[2]) : 40;
     int stressMaps = argc > 3 ? std::atoi(argv[3]) : 24;
+    // The demo unit holding the Monaco card (build/<tree>/demo-unit), when given.
+    fs::path monaco = argc > 4 ? fs::path(argv[4]) : fs::path();
     mapgen::CardOptions demo, stress;
     stress.maps = stressMaps;
     stress.segmentsPerMap = 6000;
@@ -168,20 +196,22 @@ int main(int argc, char **argv)
     };
     // The demo countries lie side by side (64 streets of 250 units each); the stress maps lie
     // apart on a grid of 12 across, so pairs stay inside one map's square.
-    const Card cards[] = {{"demo", work / "demo", demo, 600000, 4500000, 47000, 15700, 15700},
-                          {"stress", work / "stress", stress, 600000, 4500000, 15000, 15000, 14000}};
+    std::vector<Card> cards = {{"demo", work / "demo", demo, 600000, 4500000, 47000, 15700, 15700},
+                               {"stress", work / "stress", stress, 600000, 4500000, 15000, 15000, 14000}};
+    // Monaco and the corniches around it.
+    if (!monaco.empty()) cards.push_back({"monaco", monaco, demo, 738000, 4372000, 10000, 4500, 4500});
     std::FILE *csv = std::fopen((work / "routing.csv").string().c_str(), "w");
     fs::create_directories(work);
     if (csv == nullptr) csv = std::fopen((work / "routing.csv").string().c_str(), "w");
     if (csv)
         std::fprintf(csv,
                      "card,mode,cache_mb,bin,km,status,engine_ms,dijkstra_ms,expansions,search_nodes,peak_open,slices,"
-                     "peak_cache_kb,chunk_reads,dijkstra_settled,cost,dijkstra_cost\n");
+                     "peak_cache_kb,chunk_reads,dijkstra_settled,cost,dijkstra_cost,exact_cost,from_lat,from_lon,to_lat,to_lon\n");
     std::vector<Row> rows;
     const uint8_t timeMode[9] = {0, 128, 0, 0, 255, 0, 0, 0, 255},
                   distanceMode[9] = {255, 128, 0, 0, 255, 0, 0, 0, 255};
     for (const Card &c : cards) {
-        if (!benchcard_write(c.unit, c.options)) return 1;
+        if (c.unit != monaco && !benchcard_write(c.unit, c.options)) return 1;
         for (int cacheMb : {6, 8, 16}) {
             int loaded = useCard(c.unit, cacheMb);
             std::printf("%s card, %d MiB: %d road maps\n", c.name, cacheMb, loaded);
@@ -193,11 +223,13 @@ int main(int argc, char **argv)
                     Row r = runPair(p, opts);
                     r.card = c.name, r.mode = mode == timeMode ? "time" : "distance", r.cacheMb = cacheMb;
                     if (csv)
-                        std::fprintf(csv, "%s,%s,%d,%s,%.2f,%d,%.3f,%.3f,%u,%u,%u,%u,%u,%u,%u,%llu,%llu\n",
+                        std::fprintf(csv, "%s,%s,%d,%s,%.2f,%d,%.3f,%.3f,%u,%u,%u,%u,%u,%u,%u,%llu,%llu,%llu,%d,%d,%d,%d\n",
                                      r.card.c_str(), r.mode.c_str(), r.cacheMb, kBinNames[r.bin], r.km, r.status,
                                      r.engineMs, r.dijkstraMs, r.expansions, r.searchNodes, r.peakOpen, r.slices,
                                      r.peakCacheKb, r.chunkReads, r.settled, static_cast<unsigned long long>(r.cost),
-                                     static_cast<unsigned long long>(r.dijkstraCost));
+                                     static_cast<unsigned long long>(r.dijkstraCost),
+                                     static_cast<unsigned long long>(r.exactCost), p.from.y, p.from.x, p.to.y,
+                                     p.to.x);
                     rows.push_back(r);
                 }
             }

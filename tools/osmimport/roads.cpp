@@ -121,7 +121,10 @@ std::vector<RoadWay> selectWays(Context &c)
             c.report('w', id, "road", "duplicate of an earlier way, left out");
             continue;
         }
-        if (cls == 5 && maxspeedKmh(tag(way.tags, "maxspeed")) > 0 && maxspeedKmh(tag(way.tags, "maxspeed")) <= 30) r.roadClass = 6;
+        int limit = maxspeedKmh(tag(way.tags, "maxspeed"));
+        if (cls == 5 && limit > 0 && limit <= 30) r.roadClass = 6;
+        // A primary road signed for 70 or more runs outside towns: the class of country main roads.
+        if (cls == 2 && limit >= 70) r.roadClass = 1;
         ways.push_back(std::move(r));
     }
     return ways;

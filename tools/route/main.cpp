@@ -171,12 +171,6 @@ struct LegFigures {
     double seconds = 0;
 };
 
-// Ordinary speeds of the default cost parameters, km/h per class.
-const int kSpeed[4][8] = {{100, 90, 80, 70, 60, 50, 30, 30},
-                          {40, 35, 30, 25, 20, 15, 10, 10},
-                          {180, 160, 140, 120, 100, 80, 55, 55},
-                          {10, 10, 10, 10, 10, 10, 10, 10}};
-
 // "N points x,y .. x,y (reversed), M m": where a leg's partial shape runs and how long it is.
 void printShape(const char *what, const SegmentShape &shape)
 {
@@ -194,20 +188,24 @@ void printLeg(uint32_t n, const LegFigures &f, const Args &a)
     const JourneyLeg &leg = j->legs[n];
     const RoutePath &p = leg.path;
     int status = rtv3api_getLegStatus(n);
-    uint64_t metres = 0;
-    double hours = 0;
+    uint64_t metres = 0, driven = 0, seconds = 0;
     uint32_t count = p.segments ? p.segments->count : 0;
     if (status != 255) count = 0;
     for (uint32_t i = 0; i < count; ++i) {
         RoadSegment s;
         if (!road_getSegment(&s, p.segments->items[i])) continue;
-        int cls = static_cast<int>((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT);
         metres += s.length;
-        hours += s.length / 1000.0 / kSpeed[road_getSegmentForm(s.attributes)][cls];
+        // The driven part of each segment at its road speed, as the route summary counts it.
+        int32_t part = enguide_getSegmentLength(s.address, static_cast<int>(n), static_cast<int>(i));
+        driven += static_cast<uint64_t>(part);
+        seconds += static_cast<uint64_t>(enguide_getDrivingSeconds(s.address, part));
     }
     std::printf("leg %u: status %d (%s)\n", n, status, meaning(status));
-    std::printf("  cost %u, length %llu m (whole segments), time %.0f s, search nodes %u\n", p.cost,
-                static_cast<unsigned long long>(metres), hours * 3600, p.searchNodesUsed);
+    std::printf("  cost %u, length %llu m (whole segments), driven %llu m, journey time %llu s (%llu min %llu s), "
+                "search nodes %u\n",
+                p.cost, static_cast<unsigned long long>(metres), static_cast<unsigned long long>(driven),
+                static_cast<unsigned long long>(seconds), static_cast<unsigned long long>(seconds / 60),
+                static_cast<unsigned long long>(seconds % 60), p.searchNodesUsed);
     std::printf("  expansions origin %u destination %u, slices %u, thinning %u, level switch %s, reroute join %s%s\n",
                 f.expanded[0], f.expanded[1], f.stats.slices, f.stats.thinnings, f.stats.levelSwitch ? "yes" : "no",
                 f.stats.rerouteJoin ? "yes" : "no", p.reusedOldPath ? " (old path reused)" : "");
@@ -222,6 +220,10 @@ void printLeg(uint32_t n, const LegFigures &f, const Args &a)
         else
             std::printf("  oracle: %llu, ratio %.4f\n", static_cast<unsigned long long>(best),
                         best ? double(p.cost) / double(best) : 1.0);
+        uint64_t exact = routeOracle_exact(leg.start, leg.end, p.options);
+        if (exact != UINT64_MAX)
+            std::printf("  exact optimum under the engine's costs: %llu, ratio %.4f\n",
+                        static_cast<unsigned long long>(exact), exact ? double(p.cost) / double(exact) : 1.0);
     }
     for (uint32_t i = 0; i < count; ++i) {
         RoadSegment s;

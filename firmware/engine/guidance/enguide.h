@@ -1,5 +1,5 @@
 // Guidance: the list of instructions built from the journey's legs, with its announcement
-// options, class speeds and the lengths and nodes of path segments it measures.
+// options, driving times and the lengths and nodes of path segments it measures.
 #pragma once
 
 #include "engine/guidance/gdlist.h"
@@ -37,7 +37,8 @@ int enguide_getAnnounceOption(int n);
 void enguide_clearAnnounceOptions();
 void enguide_setAnnounceOptions(const int *indexes, int count);
 
-int enguide_getClassSpeed(int roadClass); // m/s
+// Seconds to drive `metres` of a segment at the speeds of its road class and kind.
+int32_t enguide_getDrivingSeconds(uint32_t segment, int32_t metres);
 // Length of path segment `index` of `leg` (its partial shape at either end; a negative index:
 // the whole segment).
 int32_t enguide_getSegmentLength(uint32_t segment, int leg, int index);

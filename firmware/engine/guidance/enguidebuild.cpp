@@ -11,6 +11,7 @@
 #include "engine/guidance/maplock.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enroad.h"
+#include "engine/routing/rtcosts.h"
 #include "engine/routing/rtjourney.h"
 #include "engine/routing/rtpath.h"
 #include "platform/fwreset.h"
@@ -37,13 +38,6 @@ int32_t shapeLength(const SegmentShape &shape)
         total += imath_sqrt64(static_cast<uint32_t>(d2), static_cast<uint32_t>(d2 >> 32));
     }
     return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
-}
-
-int roadClassOf(uint32_t segment)
-{
-    RoadSegment s;
-    return road_getSegment(&s, segment) ? static_cast<int>((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT)
-                                        : -1;
 }
 
 int arrivalStyle(int leg)
@@ -103,7 +97,7 @@ int enguide_buildLegInstrs(int n, GuideList *list, int maximum, int leg)
         uint32_t from = path->segments->items[i], to = path->segments->items[i + 1];
         int32_t length = enguide_getSegmentLength(from, leg, i);
         distance += length;
-        time += length / enguide_getClassSpeed(roadClassOf(from));
+        time += enguide_getDrivingSeconds(from, length);
         // Turning back on one segment shares both its nodes: the turn is where the route leaves it.
         uint32_t entry = 0, node = enguide_findJunctionArm(from, to);
         if (from == to) enguide_getSegmentNodes(leg, i, &entry, &node);
@@ -130,8 +124,10 @@ int enguide_buildLegInstrs(int n, GuideList *list, int maximum, int leg)
     arrival.direction = static_cast<int8_t>(side < 0 ? -1 : (side > 0 ? 1 : 0));
     arrival.node = exit;
     arrival.from = path->segments->items[n - 1];
-    arrival.distance = distance + enguide_getSegmentLength(arrival.from, leg, n - 1);
-    arrival.time = time;
+    int32_t last = enguide_getSegmentLength(arrival.from, leg, n - 1);
+    arrival.distance = distance + last;
+    // The last stretch takes time as it takes distance: a summary without it is short by it.
+    arrival.time = time + enguide_getDrivingSeconds(arrival.from, last);
     arrival.dest = leg;
     arrival.pathIndex = static_cast<uint16_t>(n - 1);
     return gdlist_add(list, &arrival) ? added + 1 : added;
@@ -173,10 +169,12 @@ void enguide_setAnnounceOptions(const int *indexes, int count)
 
 int32_t enguide_getShapeLength(const SegmentShape *shape) { return shapeLength(*shape); }
 
-int enguide_getClassSpeed(int roadClass)
+int32_t enguide_getDrivingSeconds(uint32_t segment, int32_t metres)
 {
-    static const int kSpeeds[] = {26, 22, 18, 11, 8, 5, 2};
-    return roadClass >= 0 && roadClass < 7 ? kSpeeds[roadClass] : 4;
+    RoadSegment s;
+    if (metres <= 0 || !road_getSegment(&s, segment)) return 0;
+    // The routing speeds of the segment's class and kind, the ones the time-mode search weighs.
+    return static_cast<int32_t>(rttravelcosts_getDrivingSeconds(static_cast<uint32_t>(metres), s.attributes));
 }
 
 int32_t enguide_getSegmentLength(uint32_t segment, int leg, int index)

@@ -24,13 +24,6 @@ int s_uturnDue;
 
 const GuideInstr *item(int n) { return gdlist_getItem(enguide_getList(), n); }
 
-int classOf(uint32_t segment)
-{
-    RoadSegment s;
-    return road_getSegment(&s, segment) ? static_cast<int>((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT)
-                                        : -1;
-}
-
 // Appends text, never past `length` characters.
 void append(char *out, int length, const char *text)
 {
@@ -79,14 +72,14 @@ bool distanceTime(int n, int32_t *metres, int32_t *seconds)
         }
     }
     if (d < 0) d = 0;
-    int64_t t = d / enguide_getClassSpeed(classOf(locked));
+    int64_t t = enguide_getDrivingSeconds(locked, static_cast<int32_t>(d > INT32_MAX ? INT32_MAX : d));
     int c = enguide_findInstrForSegment(i, leg, enguide_getList());
     if (c < 0) return false;
     const GuideInstr *next = item(c);
     for (int32_t k = i + 1; k <= next->pathIndex && k < count; ++k) {
         int32_t length = enguide_getSegmentLength(path->segments->items[k], leg, k);
         d += length;
-        t += length / enguide_getClassSpeed(classOf(path->segments->items[k]));
+        t += enguide_getDrivingSeconds(path->segments->items[k], length);
     }
     for (int k = c + 1; k <= n && item(k) != nullptr; ++k) {
         d += item(k)->distance;

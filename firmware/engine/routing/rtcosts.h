@@ -39,6 +39,9 @@ void rttravelcosts_setDefaults();
 void rttravelcosts_setParameters(const TravelCostParameters *parameters);
 int rttravelcosts_compute(const RouteOptions *options);
 uint32_t rttravelcosts_getSegmentFactor(uint32_t attributes);
+// Seconds to drive `metres` of a segment at the engine's default options (turns left out): the
+// journey times the driver sees follow the speeds the time-mode search prefers.
+uint32_t rttravelcosts_getDrivingSeconds(uint32_t metres, uint32_t attributes);
 uint32_t rttravelcosts_getFerryPenalty();
 uint32_t rttravelcosts_getHeuristicFactor();
 uint32_t rtexpansion_heuristicDistance(WorldPoint a, WorldPoint b);

@@ -40,13 +40,33 @@ int writeOriginChain(SegmentList *list, const SearchNode *last)
     return 1;
 }
 
-int checkEnds(const SearchState *state)
+// A location on a road node moves onto the segment of that node the route took: its driven
+// part then runs from or to the node.
+void moveOntoSegment(RoadLocation *loc, uint32_t node, uint32_t segment, bool leaving)
+{
+    RoadSegment s;
+    WorldPoint at;
+    if (node == 0 || segment == loc->segment || !road_getSegment(&s, segment) || (s.end1 != node && s.end2 != node) ||
+        !road_getNodePosition(&at, node))
+        return;
+    bool atFirst = s.end1 == node;
+    loc->segment = segment;
+    loc->x = at.x;
+    loc->y = at.y;
+    loc->fraction = atFirst ? 0 : 256;
+    loc->towardEnd = atFirst == leaving ? 1 : 0;
+    loc->distToDestNode = leaving ? static_cast<int32_t>(s.length) : 0;
+}
+
+int checkEnds(SearchState *state)
 {
     const SegmentList *list = state->result->segments;
     if (list->count == 0) {
         ENLOG_ERROR(LOG_CH_ENGINE, "Route has no segments");
         return 0;
     }
+    moveOntoSegment(&state->start, state->startNode, list->items[0], true);
+    moveOntoSegment(&state->end, state->endNode, list->items[list->count - 1], false);
     if (list->items[0] != state->start.segment) {
         ENLOG_ERROR(LOG_CH_ENGINE, "Route does not originate on start segment");
         return 0;

@@ -62,12 +62,12 @@ void otherOnSegment(Place &self, const RoadLocation &other)
 }
 
 SearchNode *placeNode(SearchState *state, int side, uint32_t key, uint32_t segment, uint32_t cost, WorldPoint at,
-                      const RoadLocation &target, uint8_t avoidHit, uint8_t ferry)
+                      const RoadLocation &target, uint8_t avoidHit, uint8_t ferry, bool neighbour = false)
 {
     uint32_t *open = openSet(state, side);
     SearchNode *node = rtsearchnode_find(*open, key);
     if (node != nullptr) {
-        ENLOG_ERROR(LOG_CH_ENGINE, "Duplicate initial node found!");
+        if (!neighbour) ENLOG_ERROR(LOG_CH_ENGINE, "Duplicate initial node found!");
         if (rtsearchnode_getG(node) <= cost) return node;
     } else {
         node = newNode(state);
@@ -142,6 +142,54 @@ int decodePlace(SearchState *state, Place &p, const RoadLocation *loc, int side)
     return 1;
 }
 
+// The road node a location without a direction lies on (within a few metres), else 0.
+uint32_t nodeOf(const Place &p)
+{
+    if (p.loc->numberSet) return 0;
+    if (p.toFirst <= RTPATHCALC_NODE_SNAP) return p.segment.end1;
+    return p.toSecond <= RTPATHCALC_NODE_SNAP ? p.segment.end2 : 0;
+}
+
+// A location on a road node may leave it (origin) or reach it (destination) over any of its
+// segments: the far node of each other segment that may be driven that way. The locator
+// hands over one segment, and a one-way or a turn restriction on it alone would send the
+// route round the block.
+void addNodeNeighbours(SearchState *state, int side, Place &p, uint32_t key, const RoadLocation &target)
+{
+    RoadNode node;
+    WorldPoint at;
+    if (key == 0 || !road_getNode(&node, key) || !road_getNodePosition(&at, key)) return;
+    uint32_t toNode = scaled(key == p.segment.end1 ? p.toFirst : p.toSecond, rttravelcosts_getSegmentFactor(p.segment.attributes));
+    int count = static_cast<int>(node.flags & FMT_NODE_SEGMENT_MASK);
+    for (int i = 0; i < count; ++i) {
+        RoadSegment s;
+        if (node.segments[i] == p.segment.address || !road_getSegmentAtNode(&s, node.segments[i], key) || s.end2 == 0)
+            continue;
+        if ((s.attributes & FMT_SEG_NO_ENTRY_MASK) || (s.attributes & FMT_SEG_ONEWAY_MASK) == 3) continue;
+        // Origin: away from the node; destination: toward it.
+        bool leavesFromFirst = s.end1 == key;
+        int toward = (side == 0) == leavesFromFirst ? TOWARD_SECOND : TOWARD_FIRST;
+        if (!allowed(s, toward)) continue;
+        uint32_t far = leavesFromFirst ? s.end2 : s.end1;
+        WorldPoint farPoint;
+        if (!road_getNodePosition(&farPoint, far)) continue;
+        uint32_t cost = toNode + scaled(s.length, rttravelcosts_getSegmentFactor(s.attributes));
+        uint8_t hit = 0;
+        if (rtbanareas_getCount() > 0) {
+            int type = rtbanareas_checkSegment(at, &s, 1);
+            if (type == GEOBAN_FORBIDDEN) continue;
+            if (type != GEOBAN_NONE) {
+                hit = 1;
+                if (!p.inArea) cost += rtbanareas_getMaxDistance();
+            }
+        }
+        SearchNode *existing = rtsearchnode_find(*openSet(state, side), far);
+        if (existing != nullptr && rtsearchnode_getG(existing) <= cost) continue;
+        placeNode(state, side, far, s.address, cost, farPoint, target, hit, road_getSegmentForm(s.attributes) == 3,
+                  true);
+    }
+}
+
 void addOneSegmentRoute(SearchState *state, Place &origin, Place &destination)
 {
     const RoadSegment &s = origin.segment;
@@ -191,6 +239,7 @@ void resetState(SearchState *state)
     state->reRouteSearchNodes = RTPATHCALC_REROUTE_NODES;
     state->nodeLimit = RTPATHCALC_NEVER;
     state->searchNodesUsed = 0;
+    state->startNode = state->endNode = 0;
 }
 
 } // namespace
@@ -251,11 +300,19 @@ int rtpathcalc_start(SearchState *state, const RouteOptions *opts, const RoadLoc
         state->side = 0;
         addInitialNode(state, 0, origin, TOWARD_FIRST, *end);
         addInitialNode(state, 0, origin, TOWARD_SECOND, *end);
+        if (start->segment != end->segment) {
+            state->startNode = nodeOf(origin);
+            addNodeNeighbours(state, 0, origin, state->startNode, *end);
+        }
     }
     if (haveDestination) {
         state->side = 1;
         addInitialNode(state, 1, destination, TOWARD_FIRST, *start);
         addInitialNode(state, 1, destination, TOWARD_SECOND, *start);
+        if (start->segment != end->segment) {
+            state->endNode = nodeOf(destination);
+            addNodeNeighbours(state, 1, destination, state->endNode, *start);
+        }
         state->side = 0;
     }
     int16_t status = 1;

@@ -12,6 +12,7 @@ constexpr uint32_t RTPATHCALC_REROUTE_NODES = 14000;
 constexpr uint32_t RTPATHCALC_ONE_SEGMENT_LIMIT = 5000;
 constexpr uint32_t RTPATHCALC_SIDE_LEAD = 2500;
 constexpr uint32_t RTPATHCALC_UTURN_LENGTH = 25; // metres of a median gap
+constexpr uint32_t RTPATHCALC_NODE_SNAP = 5;     // metres within which a location lies on a road node
 
 // Statistics of the last search, for the route tool and the benchmark.
 struct PathCalcStats {

@@ -36,4 +36,7 @@ struct SearchState {
     RoutePath *result;
     uint8_t reroute;
     int32_t speed; // m/s; 0 for legs that do not start at the vehicle
+    // A start or destination without a direction lying on a road node: that node's key (the
+    // route may leave or reach it over any of its segments), else 0.
+    uint32_t startNode, endNode;
 };

@@ -4,14 +4,18 @@
 #include "engine/general/gemath.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/routing/rtcosts.h"
+#include "engine/routing/rtoptions.h"
 
 namespace {
 
+// Speeds in half km/h, so that the reference (class 5) stays 50; the journey times shown to the
+// driver come from them too. Driving speeds of real roads (tools/osmimport/README.md) rather
+// than relative figures, whose 65 km/h primary roads made a town crossing take a minute.
 constexpr TravelCostParameters kDefaults = {
-    {{100, 90, 80, 70, 60, 50, 30, 30},
-     {40, 35, 30, 25, 20, 15, 10, 10},
-     {180, 160, 140, 120, 100, 80, 55, 55},
-     {10, 10, 10, 10, 10, 10, 10, 10}},
+    {{200, 140, 70, 60, 55, 50, 30, 20},
+     {80, 70, 60, 50, 40, 30, 20, 20},
+     {240, 160, 100, 90, 80, 60, 40, 30},
+     {20, 20, 20, 20, 20, 20, 20, 20}},
     {100000, 100000, 100000, 100000, 100000, 100000, 100000, 100000},
     110,
     55,
@@ -29,16 +33,23 @@ struct Derived {
 
 TravelCostParameters g_parameters = kDefaults;
 Derived g_derived;
+Derived g_driving; // the default options' factors: journey times
+bool g_drivingReady = false;
 
-} // namespace
+uint32_t segmentFactor(const Derived &d, uint32_t attributes)
+{
+    int form = road_getSegmentForm(attributes);
+    int roadClass = static_cast<int>((attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT);
+    uint64_t factor = d.factor[form & 3][roadClass];
+    if (attributes & FMT_SEG_BUILT_UP) factor = factor * d.urban / 256;
+    if (attributes & (FMT_SEG_ROUNDABOUT | FMT_SEG_SLIP_ROAD)) factor = factor * d.roundabout / 256;
+    else if ((attributes & FMT_SEG_ONEWAY_MASK) && roadClass <= 3) factor = factor * d.oneWay / 256;
+    return static_cast<uint32_t>(factor);
+}
 
-void rttravelcosts_setDefaults() { g_parameters = kDefaults; }
-void rttravelcosts_setParameters(const TravelCostParameters *parameters) { g_parameters = *parameters; }
-
-int rttravelcosts_compute(const RouteOptions *options)
+void derive(const RouteOptions *options, Derived &d)
 {
     const TravelCostParameters &p = g_parameters;
-    Derived &d = g_derived;
     const uint8_t *o = options->bytes;
     uint32_t a = o[RTOPT_DISTANCE_WEIGHT], b1 = o[RTOPT_MOTORWAY_USE], b2 = o[RTOPT_UNSEALED_SPEED],
              b4 = o[RTOPT_FERRY_USE];
@@ -63,18 +74,42 @@ int rttravelcosts_compute(const RouteOptions *options)
             if (d.factor[f][c] < smallest) smallest = d.factor[f][c];
         }
     d.heuristic = static_cast<uint32_t>(uint64_t(smallest) * d.oneWay * p.heuristicPercent / 25600);
+}
+
+} // namespace
+
+void rttravelcosts_setDefaults()
+{
+    g_parameters = kDefaults;
+    g_drivingReady = false;
+}
+void rttravelcosts_setParameters(const TravelCostParameters *parameters)
+{
+    g_parameters = *parameters;
+    g_drivingReady = false;
+}
+
+int rttravelcosts_compute(const RouteOptions *options)
+{
+    derive(options, g_derived);
     return 1;
 }
 
-uint32_t rttravelcosts_getSegmentFactor(uint32_t attributes)
+uint32_t rttravelcosts_getSegmentFactor(uint32_t attributes) { return segmentFactor(g_derived, attributes); }
+
+uint32_t rttravelcosts_getDrivingSeconds(uint32_t metres, uint32_t attributes)
 {
-    int form = road_getSegmentForm(attributes);
-    int roadClass = static_cast<int>((attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT);
-    uint64_t factor = g_derived.factor[form & 3][roadClass];
-    if (attributes & FMT_SEG_BUILT_UP) factor = factor * g_derived.urban / 256;
-    if (attributes & (FMT_SEG_ROUNDABOUT | FMT_SEG_SLIP_ROAD)) factor = factor * g_derived.roundabout / 256;
-    else if ((attributes & FMT_SEG_ONEWAY_MASK) && roadClass <= 3) factor = factor * g_derived.oneWay / 256;
-    return static_cast<uint32_t>(factor);
+    if (!g_drivingReady) {
+        RouteOptions defaults;
+        rtoptions_setDefaults(&defaults);
+        derive(&defaults, g_driving);
+        g_drivingReady = true;
+    }
+    // A factor of 256 drives at the reference speed, given in half km/h: 7.2 s per metre over it.
+    uint32_t reference = g_parameters.speed[FORM_ORDINARY][REFERENCE_CLASS];
+    uint64_t scaled = uint64_t(metres) * segmentFactor(g_driving, attributes) * 72 / 256;
+    uint64_t seconds = (scaled + 5 * reference) / (10 * uint64_t(reference ? reference : 1));
+    return seconds > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(seconds);
 }
 
 uint32_t rttravelcosts_getFerryPenalty() { return g_derived.ferryPenalty[0]; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The windows over a planned route on the demo unit's Monaco card, by keys: the route summary
-# names the start as "From" and the destination as "To"; the instruction list shows road numbers
+# names the start as "From" and the destination as "To", and takes 2 min for the 1.3 km through
+# town (the roads' speeds, the last stretch counted); the instruction list shows road numbers
 # before the names in their display form, the next turn's row in amber and paints its fourth
 # row like the others; the simulation switched on without a fix refuses the start with a way out
 # and leaves nothing in the recent destinations; the GPS status shows the simulation's speed only
@@ -54,7 +55,8 @@ $summary
 24500 state DIR/summary.txt
 KEYS
 has summary 'focus IDW_ROUTESUMMARY_WINDOW' 'text IDI_ROUTESUMMARY_FROM1 "AVENUE DE L'"'"'HERMITAGE" shown' \
-  'text IDI_ROUTESUMMARY_FROM2 "MONTE-CARLO" shown' 'text IDI_ROUTESUMMARY_TO1 "7.41800,43.73200" shown'
+  'text IDI_ROUTESUMMARY_FROM2 "MONTE-CARLO" shown' 'text IDI_ROUTESUMMARY_TO1 "7.41800,43.73200" shown' \
+  'text IDI_ROUTESUMMARY_TIME "2 min" shown'
 # The recent destinations: the destination newest, the start second.
 [[ "$(recent 2 | sed -n 2p)" == "AVENUE DE L'HERMITAGE" ]] || fail "the start is not the second recent destination: $(recent 3 | tr '\n' '|')"
 

@@ -130,6 +130,8 @@ TEST(OsmImportRoads, ClassFormAndAttributeBitsFollowTheTags)
         {{{"highway", "unclassified"}, {"maxspeed", "30"}}, 6, 0, 0},
         {{{"highway", "residential"}, {"maxspeed", "50"}}, 5, 0, 0},
         {{{"highway", "residential"}, {"maxspeed", "20 mph"}}, 5, 0, 0}, // 32 km/h
+        {{{"highway", "primary"}, {"maxspeed", "70"}}, 1, 0, 0}, // a country main road
+        {{{"highway", "primary"}, {"maxspeed", "50"}}, 2, 0, 0},
         {{{"highway", "living_street"}}, 6, 0, 0},
         {{{"highway", "service"}, {"access", "private"}}, 6, 0, FMT_SEG_NO_ENTRY_MASK},
         {{{"highway", "residential"}, {"access", "no"}}, 5, 0, FMT_SEG_NO_ENTRY_MASK},

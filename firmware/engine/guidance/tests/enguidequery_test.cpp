@@ -126,10 +126,11 @@ TEST_F(GuideQueries, DistanceAndTimeAheadAndStaleAfterARecalculation)
     int32_t toB = enguide_getDistanceToInstr(-1);
     EXPECT_NEAR(toB, eastMetres(600), 2);
     EXPECT_EQ(enguide_getDistanceToInstr(0), toB);
-    EXPECT_EQ(enguide_getTimeToInstr(0), toB / 5); // class 5 at 5 m/s
+    int32_t toBSeconds = (toB * 36 + 125) / 250; // class 5 at 25 km/h
+    EXPECT_EQ(enguide_getTimeToInstr(0), toBSeconds);
     // Two places ahead: the arrival's own distance is added.
     EXPECT_EQ(enguide_getDistanceToInstr(1), toB + enguide_getInstrDistance(1));
-    EXPECT_EQ(enguide_getTimeToInstr(1), toB / 5 + enguide_getInstrTime(1));
+    EXPECT_EQ(enguide_getTimeToInstr(1), toBSeconds + enguide_getInstrTime(1));
 
     path_assignId(&hand.journey.legs[0].path);
     EXPECT_EQ(enguide_getDistanceToInstr(1), 0);

@@ -22,10 +22,11 @@ constexpr uint32_t FORBID_TO_END2 = 1, FORBID_TO_END1 = 2, NO_ENTRY_END1 = 4, NO
 // Cost factor of a segment (256 = the reference speed) for the nine option bytes.
 inline uint32_t factor(const mapgen::Segment &s, const uint8_t opts[9])
 {
-    static const uint32_t speed[4][8] = {{100, 90, 80, 70, 60, 50, 30, 30},
-                                         {40, 35, 30, 25, 20, 15, 10, 10},
-                                         {180, 160, 140, 120, 100, 80, 55, 55},
-                                         {10, 10, 10, 10, 10, 10, 10, 10}};
+    // Driving speeds in half km/h: ordinary, unsealed, motorway, ferry.
+    static const uint32_t speed[4][8] = {{200, 140, 70, 60, 55, 50, 30, 20},
+                                         {80, 70, 60, 50, 40, 30, 20, 20},
+                                         {240, 160, 100, 90, 80, 60, 40, 30},
+                                         {20, 20, 20, 20, 20, 20, 20, 20}};
     uint32_t a = opts[0], c = static_cast<uint32_t>(s.roadClass), ordinary = speed[0][c], v = ordinary;
     if (s.form == 2) v = (opts[1] * speed[2][c] + (256 - opts[1]) * ordinary) / 256;
     if (s.form == 1) v = ((256 - opts[2]) * speed[1][c] + opts[2] * ordinary) / 256;
@@ -128,8 +129,16 @@ inline Verdict validate(const mapgen::RoadMap &m, const std::vector<int> &path, 
         return -1;
     };
     const auto &first = m.segments[static_cast<size_t>(path[0])];
-    int node = shared(first, m.segments[static_cast<size_t>(path[1])]);
+    const auto &second = m.segments[static_cast<size_t>(path[1])];
+    int node = shared(first, second);
     if (node < 0) return {"segments 0 and 1 share no node", 0};
+    // Two segments that share both ends (a loop of two one-ways): the second is left where the
+    // third begins, or else the way the first may be driven.
+    if (node == first.end1 && second.end2 >= 0 && (first.end2 == second.end1 || first.end2 == second.end2)) {
+        int exit = path.size() > 2 ? shared(second, m.segments[static_cast<size_t>(path[2])]) : -1;
+        if (exit >= 0) node = exit == second.end1 ? second.end2 : second.end1;
+        else if ((first.flags & 3) != 3 && !mayTravel(first, false)) node = first.end2;
+    }
     if ((first.flags & 3) != 3 && !mayTravel(first, node == first.end2))
         return {"start segment left against its direction", 0};
     v.cost += cost(node == first.end1 ? from.toEnd1 : from.toEnd2, factor(first, opts));

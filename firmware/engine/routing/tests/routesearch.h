@@ -8,6 +8,7 @@
 #include "engine/routing/rtapi.h"
 #include "engine/routing/rtjourney.h"
 
+#include <algorithm>
 #include <map>
 
 class RouteSearchFixture : public RouteMapFixture {
@@ -43,6 +44,15 @@ class RouteSearchFixture : public RouteMapFixture {
         loc.distToDestNode = static_cast<int32_t>(s.length - toEnd1);
         if (place) *place = {segment, toEnd1, static_cast<uint32_t>(s.length - toEnd1)};
         return loc;
+    }
+
+    // `toEnd1` moved off the segment's nodes where the segment is long enough: a place on a node
+    // may leave it over any of the node's segments, which these oracles do not follow.
+    uint32_t offNode(int segment, uint32_t toEnd1) const
+    {
+        uint32_t length = m.segments[static_cast<size_t>(segment)].length, margin = RTPATHCALC_NODE_SNAP + 1;
+        if (length <= 2 * margin) return toEnd1;
+        return std::clamp(toEnd1, margin, length - margin);
     }
 
     // Runs one search to its end; the final status.

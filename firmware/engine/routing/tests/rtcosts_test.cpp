@@ -41,18 +41,18 @@ TEST_F(TravelCosts, SegmentFactorsFromTheOptions)
     };
     const Case cases[] = {
         {"reference road", options({}), attributes(0, 5), 256},
-        {"motorway at byte 1 = 192", options({{1, 192}}), attributes(2, 0), 80},
-        {"motorway at byte 1 = 0 is an ordinary road", options({{1, 0}}), attributes(2, 0), 128},
-        {"one-way class 3", options({}), attributes(0, 3, 1), 12800 / 70 * 232 / 256},
+        {"motorway at byte 1 = 192", options({{1, 192}}), attributes(2, 0), 12800 / ((192 * 240 + 64 * 200) / 256)},
+        {"motorway at byte 1 = 0 is an ordinary road", options({{1, 0}}), attributes(2, 0), 12800 / 200},
+        {"one-way class 3", options({}), attributes(0, 3, 1), 12800 / 60 * 232 / 256},
         {"one-way class 5 is not slowed", options({}), attributes(0, 5, 2), 256},
         {"roundabout", options({}), attributes(0, 5, FMT_SEG_ROUNDABOUT), 465},
         {"slip road costed as a roundabout", options({}), attributes(0, 5, FMT_SEG_SLIP_ROAD), 465},
         {"roundabout one-way class 2: roundabout only", options({}), attributes(0, 2, FMT_SEG_ROUNDABOUT | 1),
-         12800 / 80 * 465 / 256},
+         12800 / 70 * 465 / 256},
         {"built-up at full avoidance", options({{3, 255}}), attributes(0, 5, FMT_SEG_BUILT_UP), 1021},
         {"built-up without avoidance", options({}), attributes(0, 5, FMT_SEG_BUILT_UP), 256},
-        {"unsealed at byte 2 = 0", options({}), attributes(1, 5), 12800 / 15},
-        {"unsealed at byte 2 = 255", options({{2, 255}}), attributes(1, 5), 12800 / ((1 * 15 + 255 * 50) / 256)},
+        {"unsealed at byte 2 = 0", options({}), attributes(1, 5), 12800 / 30},
+        {"unsealed at byte 2 = 255", options({{2, 255}}), attributes(1, 5), 12800 / ((1 * 30 + 255 * 50) / 256)},
     };
     for (const Case &c : cases) {
         ASSERT_EQ(rttravelcosts_compute(&c.options), 1);
@@ -61,10 +61,35 @@ TEST_F(TravelCosts, SegmentFactorsFromTheOptions)
     RouteOptions o = options({});
     rttravelcosts_compute(&o);
     EXPECT_EQ(rttravelcosts_getFerryPenalty(), 390u);
-    EXPECT_EQ(rttravelcosts_getHeuristicFactor(), 12800u / 140 * 232 * 100 / 25600);
+    EXPECT_EQ(rttravelcosts_getHeuristicFactor(), 12800u / 220 * 232 * 100 / 25600);
     o = options({{4, 0}});
     rttravelcosts_compute(&o);
     EXPECT_EQ(rttravelcosts_getFerryPenalty(), 100000u);
+}
+
+// Journey times at the speeds of the import's table (km/h, within the 2 % the integer factors
+// lose), whatever options the last search had.
+TEST_F(TravelCosts, DrivingSecondsFollowTheRoadSpeeds)
+{
+    struct Case {
+        const char *what;
+        uint32_t attributes;
+        double kmh;
+    };
+    const Case cases[] = {
+        {"residential", attributes(0, 5), 25},
+        {"service road", attributes(0, 6), 15},
+        {"primary", attributes(0, 2), 35},
+        {"one-way primary, 10 % faster", attributes(0, 2, 1), 38.5},
+        {"roundabout of a residential road", attributes(0, 5, FMT_SEG_ROUNDABOUT), 13.75},
+        {"motorway at the default motorway use", attributes(2, 0), 110},
+        {"track", attributes(0, 7), 10},
+    };
+    RouteOptions distance = options({{0, 255}, {1, 0}});
+    rttravelcosts_compute(&distance);
+    for (const Case &c : cases)
+        EXPECT_NEAR(rttravelcosts_getDrivingSeconds(1000, c.attributes), 3600 / c.kmh, 72 / c.kmh + 0.5) << c.what;
+    EXPECT_EQ(rttravelcosts_getDrivingSeconds(0, attributes(0, 5)), 0u);
 }
 
 TEST_F(TravelCosts, DistanceModeCostsAboutTheLength)

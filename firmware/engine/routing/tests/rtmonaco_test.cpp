@@ -6,18 +6,26 @@
 
 #include "osmimport.h"
 
+#include "engine/routing/rtcosts.h"
+
 #include <algorithm>
 
 namespace {
 
-class MonacoRouteTest : public RouteSearchFixture {};
+class MonacoRouteTest : public RouteSearchFixture {
+  protected:
+    void importMonaco()
+    {
+        osmimport::Import import;
+        std::string error;
+        ASSERT_TRUE(osmimport::importOsm(KX_MONACO_EXTRACT, import, &error)) << error;
+        m = import.roads;
+    }
+};
 
 TEST_F(MonacoRouteTest, DistanceModeRoutesCostWhatTheDijkstraFinds)
 {
-    osmimport::Import import;
-    std::string error;
-    ASSERT_TRUE(osmimport::importOsm(KX_MONACO_EXTRACT, import, &error)) << error;
-    m = import.roads;
+    ASSERT_NO_FATAL_FAILURE(importMonaco());
     // Only the rules the node Dijkstra can follow stay.
     m.manoeuvres.clear();
     for (mapgen::Segment &s : m.segments) {
@@ -30,7 +38,7 @@ TEST_F(MonacoRouteTest, DistanceModeRoutesCostWhatTheDijkstraFinds)
     std::vector<int> detailed;
     for (size_t i = 0; i < m.segments.size(); ++i)
         if (m.segments[i].end2 >= 0 && m.nodes[static_cast<size_t>(m.segments[i].end1)].level == 0 &&
-            m.segments[i].length > 0)
+            m.segments[i].length > 2 * (RTPATHCALC_NODE_SNAP + 1)) // places off the nodes
             detailed.push_back(static_cast<int>(i));
     ASSERT_GT(detailed.size(), 1000u);
     std::mt19937 rng(2026);
@@ -41,9 +49,9 @@ TEST_F(MonacoRouteTest, DistanceModeRoutesCostWhatTheDijkstraFinds)
         if (a == b) continue;
         oracle::Place pa, pb;
         RoadLocation from =
-            placeOn(a, static_cast<uint32_t>(rng() % (m.segments[static_cast<size_t>(a)].length + 1u)), &pa);
+            placeOn(a, offNode(a, static_cast<uint32_t>(rng() % (m.segments[static_cast<size_t>(a)].length + 1u))), &pa);
         RoadLocation to =
-            placeOn(b, static_cast<uint32_t>(rng() % (m.segments[static_cast<size_t>(b)].length + 1u)), &pb);
+            placeOn(b, offNode(b, static_cast<uint32_t>(rng() % (m.segments[static_cast<size_t>(b)].length + 1u))), &pb);
         SCOPED_TRACE(testing::Message() << "segments " << a << " -> " << b);
         uint64_t best = oracle::cheapest(m, pa, pb, kDistance);
         int status = search(kDistance, from, to);
@@ -70,6 +78,143 @@ TEST_F(MonacoRouteTest, DistanceModeRoutesCostWhatTheDijkstraFinds)
     std::printf("Monaco: %d routes equal to the Dijkstra's, %d pairs without a route; time mode over the bound "
                 "with turns: median %.3f, max %.3f\n",
                 routes, unreachable, ratios[ratios.size() / 2], ratios.back());
+}
+
+// A start or destination placed on a junction node, whichever of the node's segments the
+// locator hands over, costs what the best of the searches leaving (or reaching) the node over
+// each of its segments costs: at nodes with one-ways and at nodes with turn restrictions.
+TEST_F(MonacoRouteTest, APlaceOnAJunctionTakesTheBestSegmentOfTheNode)
+{
+    ASSERT_NO_FATAL_FAILURE(importMonaco());
+    writeAndStart();
+    std::vector<std::vector<int>> at(m.nodes.size());
+    for (size_t i = 0; i < m.segments.size(); ++i) {
+        const mapgen::Segment &s = m.segments[i];
+        if (s.end2 < 0 || m.nodes[static_cast<size_t>(s.end1)].level != 0 || (s.flags & 0xC)) continue;
+        at[static_cast<size_t>(s.end1)].push_back(static_cast<int>(i));
+        at[static_cast<size_t>(s.end2)].push_back(static_cast<int>(i));
+    }
+    std::vector<bool> restricted(m.nodes.size());
+    for (const mapgen::Manoeuvre &r : m.manoeuvres) restricted[static_cast<size_t>(r.node)] = true;
+    // A location on segment `s` at `node`; with a direction, leaving the node (or reaching it).
+    auto onNode = [&](int s, int node, bool fixed, bool leaving) {
+        const mapgen::Segment &g = m.segments[static_cast<size_t>(s)];
+        bool first = g.end1 == node;
+        RoadLocation loc = placeOn(s, first ? 0 : g.length);
+        loc.towardEnd = first == leaving ? 1 : 0;
+        loc.distToDestNode = leaving ? g.length : 0;
+        loc.numberSet = fixed ? 1 : 0;
+        return loc;
+    };
+    struct Kind {
+        const char *what;
+        bool restriction;
+    } const kinds[] = {{"one-way at the node", false}, {"turn restriction at the node", true}};
+    std::mt19937 rng(56);
+    std::vector<int> ordinary;
+    for (size_t i = 0; i < m.segments.size(); ++i)
+        if (m.segments[i].end2 >= 0 && m.nodes[static_cast<size_t>(m.segments[i].end1)].level == 0 &&
+            m.segments[i].length > 40 && (m.segments[i].flags & 3) == 0)
+            ordinary.push_back(static_cast<int>(i));
+    int checked = 0, improved = 0;
+    for (const Kind &k : kinds) {
+        std::vector<int> nodes;
+        for (size_t n = 0; n < at.size(); ++n) {
+            if (at[n].size() < 3 || restricted[n] != k.restriction) continue;
+            bool oneWay = std::any_of(at[n].begin(), at[n].end(), [&](int s) {
+                uint32_t d = m.segments[static_cast<size_t>(s)].flags & 3;
+                return d == 1 || d == 2;
+            });
+            if (k.restriction || oneWay) nodes.push_back(static_cast<int>(n));
+        }
+        ASSERT_GE(nodes.size(), 6u) << k.what;
+        for (int pick = 0; pick < 6; ++pick) {
+            int node = nodes[rng() % nodes.size()];
+            int other = ordinary[rng() % ordinary.size()];
+            RoadLocation far = placeOn(other, m.segments[static_cast<size_t>(other)].length / 2);
+            for (bool asStart : {true, false}) {
+                // The best of the searches over each segment of the node, each held to it.
+                uint64_t best = UINT64_MAX;
+                for (int s : at[static_cast<size_t>(node)]) {
+                    if (s == other) continue;
+                    RoadLocation here = onNode(s, node, true, asStart);
+                    int status = asStart ? search(kDistance, here, far) : search(kDistance, far, here);
+                    if (status == RTSTATUS_DONE) best = std::min<uint64_t>(best, result().cost);
+                }
+                if (best == UINT64_MAX) continue;
+                for (int s : at[static_cast<size_t>(node)]) {
+                    if (s == other) continue;
+                    SCOPED_TRACE(testing::Message() << k.what << ": node " << node << " on segment " << s
+                                                    << (asStart ? " as start" : " as destination") << ", other end "
+                                                    << other);
+                    RoadLocation here = onNode(s, node, false, asStart);
+                    ASSERT_EQ(asStart ? search(kDistance, here, far) : search(kDistance, far, here), RTSTATUS_DONE);
+                    EXPECT_LE(result().cost, best);
+                    EXPECT_GE(result().cost * 100, best * 99);
+                    std::vector<int> path = modelPath(result());
+                    int end = asStart ? path.front() : path.back();
+                    const mapgen::Segment &g = m.segments[static_cast<size_t>(end)];
+                    EXPECT_TRUE(g.end1 == node || g.end2 == node) << "the route's end segment leaves the node";
+                    ++checked;
+                    improved += end != s;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 60);
+    std::printf("Monaco: %d places on junction nodes checked, %d took another segment of the node\n", checked,
+                improved);
+}
+
+// Journey times of a few Monaco routes equal those worked out from the import's speed table
+// (km/h by class; one-way roads of classes 0-3 10 % faster, roundabouts and slip roads at 55 %,
+// motorways at 110).
+TEST_F(MonacoRouteTest, JourneyTimesFollowTheSpeedTable)
+{
+    ASSERT_NO_FATAL_FAILURE(importMonaco());
+    writeAndStart();
+    const double kmh[8] = {100, 70, 35, 30, 27.5, 25, 15, 10};
+    auto byHand = [&](const mapgen::Segment &s) {
+        double v = s.form == 2 && s.roadClass == 0 ? 110 : kmh[s.roadClass];
+        uint32_t d = s.flags & 3;
+        if (s.flags & (oracle::ROUNDABOUT | oracle::SLIP)) v *= 0.55;
+        else if ((d == 1 || d == 2) && s.roadClass <= 3) v *= 1.1;
+        return s.length * 3.6 / v;
+    };
+    struct Journey {
+        int from, to; // model segments, by their index in a seeded draw
+    };
+    std::vector<int> detailed;
+    for (size_t i = 0; i < m.segments.size(); ++i)
+        if (m.segments[i].end2 >= 0 && m.nodes[static_cast<size_t>(m.segments[i].end1)].level == 0 &&
+            m.segments[i].length > 2 * (RTPATHCALC_NODE_SNAP + 1) && !(m.segments[i].flags & 0xC))
+            detailed.push_back(static_cast<int>(i));
+    std::mt19937 rng(1300);
+    int journeys = 0;
+    for (int tries = 0; tries < 40 && journeys < 6; ++tries) {
+        int a = detailed[rng() % detailed.size()], b = detailed[rng() % detailed.size()];
+        if (a == b || search(kTime, placeOn(a, m.segments[static_cast<size_t>(a)].length / 2),
+                             placeOn(b, m.segments[static_cast<size_t>(b)].length / 2)) != RTSTATUS_DONE)
+            continue;
+        double hand = 0;
+        uint64_t unit = 0, metres = 0;
+        for (int k : modelPath(result())) {
+            ASSERT_GE(k, 0);
+            const mapgen::Segment &s = m.segments[static_cast<size_t>(k)];
+            hand += byHand(s);
+            metres += s.length;
+            RoadSegment decoded;
+            ASSERT_TRUE(road_getSegment(&decoded, seg(k)));
+            unit += rttravelcosts_getDrivingSeconds(s.length, decoded.attributes);
+        }
+        SCOPED_TRACE(testing::Message() << "segments " << a << " -> " << b << ", " << metres << " m");
+        EXPECT_NEAR(double(unit), hand, hand * 0.02 + 2);
+        // A town drive: between 10 and 60 km/h on average.
+        EXPECT_GT(hand, metres * 3.6 / 60);
+        EXPECT_LT(hand, metres * 3.6 / 10);
+        ++journeys;
+    }
+    EXPECT_EQ(journeys, 6);
 }
 
 } // namespace

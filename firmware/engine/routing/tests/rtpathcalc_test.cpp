@@ -37,8 +37,8 @@ TEST_F(PathCalcTest, DistanceModeFindsTheOracleCostAndTimeModeNeverBeatsTheLower
                 int a = static_cast<int>(rng() % m.segments.size()), b = static_cast<int>(rng() % m.segments.size());
                 if (a == b) continue;
                 oracle::Place pa, pb;
-                RoadLocation from = placeOn(a, static_cast<uint32_t>(rng() % 200), &pa);
-                RoadLocation to = placeOn(b, static_cast<uint32_t>(rng() % 200), &pb);
+                RoadLocation from = placeOn(a, offNode(a, static_cast<uint32_t>(rng() % 200)), &pa);
+                RoadLocation to = placeOn(b, offNode(b, static_cast<uint32_t>(rng() % 200)), &pb);
                 for (const uint8_t *opts : {kDistance, kTime}) {
                     SCOPED_TRACE(testing::Message() << "quadrant " << q.x << "," << q.y << " seed " << seed << " pair "
                                                     << a << "->" << b << (opts == kDistance ? " distance" : " time"));
