@@ -221,9 +221,7 @@ void readSnapshot()
         uint8_t elevation = gpparse_getSatElevation(i);
         uint16_t azimuth = gpparse_getSatAzimuth(i);
         slot.hasElevation = elevation > 0;
-        slot.used = 0;
-        for (int u = 0; u < GPSSAT_SLOTS && slot.prn != 0; ++u)
-            if (gpparse_getUsedPrn(u) == slot.prn) slot.used = 1;
+        slot.used = gpparse_isSatUsed(i) ? 1 : 0;
         slot.hasSignal = slot.snr > 0;
         if (elevation != slot.elevation || azimuth != slot.azimuth || s.refresh) {
             slot.elevation = elevation;

@@ -317,17 +317,17 @@ int map_getSignalLevel()
 {
     if (!gpparse_isFixValid()) return 0;
     int sum = 0, matches = 0;
-    int inView = gpparse_getSatellitesInView();
-    for (int u = 0; u < 12; u++) {
-        int prn = gpparse_getUsedPrn(u);
-        if (prn == 0) continue;
-        for (int v = 0; v < inView && v < 32; v++)
-            if (gpparse_getSatPrn(v) == prn) {
-                sum += gpparse_getSatSnr(v);
-                matches++;
-            }
-    }
-    return matches == 0 ? 0 : sum / matches;
+    for (int v = 0; v < GPPARSE_SAT_SLOTS; v++)
+        if (gpparse_isSatUsed(v)) {
+            sum += gpparse_getSatSnr(v);
+            matches++;
+        }
+    if (matches > 0) return sum / matches;
+    // A receiver that sends no signal strengths of the satellites it uses: its fix's count says
+    // as much (8 and more the full bars).
+    if (gpparse_getFixMode() < 2) return 0;
+    int used = gpparse_getSatellitesUsed();
+    return used >= 8 ? 41 : used >= 6 ? 31 : used >= 4 ? 21 : 11;
 }
 
 void map_refreshMap()

@@ -1,6 +1,7 @@
 // nmeadump [-s] [log]: feeds a receiver log (or standard input) byte by byte through the
 // parser and prints the published fix after every RMC sentence; -s also prints the
-// satellites after every complete GSV set. Ends with the parser's counters.
+// satellites after every complete GSV set (other systems' PRNs after their talker, those used
+// in the fix marked '*'). Ends with the parser's counters.
 #include "engine/general/getime.h"
 #include "engine/guidance/gpparse.h"
 
@@ -38,7 +39,7 @@ void printFix() {
                     gpparse_getSpeedKmh(), gpparse_getSpeedKmhFraction());
     const int32_t course = gpparse_getCourse();
     if (course != GPS_NONE) std::printf("  course %d.%04d", course / 10000, course % 10000);
-    std::printf("\n");
+    std::printf("  mode %d, %d used\n", gpparse_getFixMode(), gpparse_getSatellitesUsed());
 }
 
 void printSatellites() {
@@ -46,8 +47,11 @@ void printSatellites() {
                 gpparse_getGsvTrailer());
     for (int slot = 0; slot < GPPARSE_SAT_SLOTS; ++slot) {
         if (gpparse_getSatPrn(slot) == 0) continue;
-        std::printf(" %d(%d/%d %ddB)", gpparse_getSatPrn(slot), gpparse_getSatElevation(slot),
-                    gpparse_getSatAzimuth(slot), gpparse_getSatSnr(slot));
+        static const char *const kSystems[] = {"", "", "GL", "GA", "GB", "GQ", "GI"};
+        const GnssSystem system = gpparse_getSatSystem(slot);
+        std::printf(" %s%d(%d/%d %ddB)%s", system < 7 ? kSystems[system] : "?", gpparse_getSatPrn(slot),
+                    gpparse_getSatElevation(slot), gpparse_getSatAzimuth(slot), gpparse_getSatSnr(slot),
+                    gpparse_isSatUsed(slot) ? "*" : "");
     }
     std::printf("\n");
 }

@@ -42,6 +42,19 @@ struct SatelliteSet {
     uint8_t messagesReceived;
 };
 
+// A receiver of several systems sends a GSV set per system (and per signal) each second: the
+// sets of one second fill one satellite record. A set whose talker and signal already came
+// starts the next second.
+constexpr int kCycleSets = 8;
+struct SatelliteCycle {
+    uint8_t keys[kCycleSets][3]; // talker and signal of each set so far
+    uint8_t sets;
+    bool firstSet;          // the set being received is the second's first
+    uint8_t fill;           // slots in use
+    uint8_t inViewBefore;   // satellites in view of the second's earlier sets
+    uint8_t duplicates;     // satellites of the current set already listed by an earlier one
+};
+
 struct HeldValues {
     int32_t longitude;
     int32_t latitude;
@@ -81,20 +94,26 @@ struct ParserState {
     NmeaGsaRecord gsa, gsaPublished;
     NmeaGsvRecord gsv, gsvPublished;
     SatelliteSet satelliteSet;
+    SatelliteCycle cycle;
+    char talker[2];         // of the sentence being parsed
+    char gsaTalker[2];      // of the last GSA
+    uint8_t gsaFill;        // used-PRN slots in use, for the GSA sentences of one second
+    uint8_t sinceInit;      // bit per sentence kind published since gpparse_init
     ParserFiles files;
     ReplayPacing pacing;
 };
 
 ParserState s;
 
-// The talkers whose sentences are read: GPS alone, and the combined systems of newer
-// receivers, which send the same sentences.
-const char *const kTalkers[] = {"$GP", "$GN"};
+// The talkers whose sentences are read: GPS alone, the combined systems of newer receivers,
+// each other satellite system and integrated navigation, which all send the same sentences.
+const char *const kTalkers[] = {"$GP", "$GN", "$GL", "$GA", "$GB", "$BD", "$GQ", "$GI", "$IN"};
 
 // The fields of a line, found in one scan: field n is the text after the n-th ',' before
 // the first '*', up to the next ',' or '*' (none when it runs to the end of the line), cut
-// to GPPARSE_FIELD_SIZE - 1 characters. No sentence reads a field beyond kMaxFields.
-constexpr int kMaxFields = 19;
+// to GPPARSE_FIELD_SIZE - 1 characters. No sentence reads a field beyond kMaxFields (a GSV
+// of four satellites and its signal).
+constexpr int kMaxFields = 20;
 
 struct LineFields {
     int count;
@@ -151,8 +170,11 @@ const SentenceName *findSentence(const char *line)
     for (const char *talker : kTalkers) {
         if (line[0] != talker[0] || line[1] != talker[1] || line[2] != talker[2]) continue;
         for (const SentenceName &sentence : kSentences)
-            if (line[3] == sentence.name[0] && line[4] == sentence.name[1] && line[5] == sentence.name[2])
+            if (line[3] == sentence.name[0] && line[4] == sentence.name[1] && line[5] == sentence.name[2]) {
+                s.talker[0] = line[1];
+                s.talker[1] = line[2];
                 return &sentence;
+            }
     }
     return nullptr;
 }
@@ -190,14 +212,35 @@ void clearRmc(NmeaRmcRecord *r)
 
 void clearGga(NmeaGgaRecord *r) { *r = {r->sequence, GPS_NONE, GPS_NONE, GPS_NONE, '0', 0, GPS_NONE}; }
 
-void clearGsa(NmeaGsaRecord *r) { *r = {r->sequence, 0, 0, 0, {}, GPS_NONE, GPS_NONE, GPS_NONE}; }
+void clearGsa(NmeaGsaRecord *r) { *r = {r->sequence, 0, 0, 0, {}, {}, GPS_NONE, GPS_NONE, GPS_NONE}; }
 
-void clearGsv(NmeaGsvRecord *r) { *r = {r->sequence, 0, {}, {}, {}, {}, 0}; }
+void clearGsv(NmeaGsvRecord *r) { *r = {r->sequence, 0, {}, {}, {}, {}, {}, 0}; }
 
-template <typename Record> void publish(Record *working, Record *published)
+template <typename Record> void publish(Record *working, Record *published, NmeaKind kind)
 {
     ++working->sequence;
     *published = *working;
+    s.sinceInit = static_cast<uint8_t>(s.sinceInit | 1u << kind);
+}
+
+bool publishedSinceInit(NmeaKind kind) { return (s.sinceInit >> kind & 1u) != 0; }
+
+bool talkerIs(const char *name) { return s.talker[0] == name[0] && s.talker[1] == name[1]; }
+
+// The system of a PRN as the current talker names it: a system's own talker names only its
+// satellites; GPS and combined talkers number GLONASS 65-96 and QZSS 193-202 apart.
+GnssSystem systemOf(int prn)
+{
+    static const struct {
+        const char *talker;
+        GnssSystem system;
+    } kOwn[] = {{"GL", GNSS_GLONASS}, {"GA", GNSS_GALILEO}, {"GB", GNSS_BEIDOU},
+                {"BD", GNSS_BEIDOU},  {"GQ", GNSS_QZSS},    {"GI", GNSS_NAVIC}};
+    for (const auto &own : kOwn)
+        if (talkerIs(own.talker)) return own.system;
+    if (prn >= 65 && prn <= 96) return GNSS_GLONASS;
+    if (prn >= 193 && prn <= 202) return GNSS_QZSS;
+    return GNSS_GPS;
 }
 
 // Calls visit(field number, text, length) for field 1 (after the sentence name) onwards.
@@ -288,7 +331,7 @@ void parseRmc(const LineFields &line)
     // A fix needs both the status and a usable position; without it the fix getters must
     // not go on reporting an older position as valid.
     if (r->status == 'A' && (r->latitude == GPS_NONE || r->longitude == GPS_NONE)) r->status = 'V';
-    if (taken > 0) publish(r, &s.rmcPublished);
+    if (taken > 0) publish(r, &s.rmcPublished, NMEA_KIND_RMC);
     else s.rmcPublished.status = r->status;
 }
 
@@ -324,28 +367,52 @@ void parseGga(const LineFields &line)
         default: break;
         }
     });
-    if (taken > 0) publish(r, &s.ggaPublished);
+    if (taken > 0) publish(r, &s.ggaPublished, NMEA_KIND_GGA);
+}
+
+// The system a GSA names in its field 18, or 0.
+GnssSystem gsaSystem(const LineFields &line)
+{
+    char text[GPPARSE_FIELD_SIZE];
+    if (line.count < 18 || fieldText(line, 18, text) != 1 || text[0] < '1' || text[0] > '6') return 0;
+    return static_cast<GnssSystem>(text[0] - '0');
 }
 
 void parseGsa(const LineFields &line)
 {
     NmeaGsaRecord *r = &s.gsa;
-    clearGsa(r);
+    // A receiver of several systems sends a GSA per system, one after the other: together they
+    // name the satellites of the fix. A single-system receiver's next GSA is the next second's.
+    const bool joins = s.lastKind == NMEA_KIND_GSA && (talkerIs("GN") || talkerIs("IN") || !talkerIs(s.gsaTalker));
+    if (!joins) {
+        clearGsa(r);
+        s.gsaFill = 0;
+    }
+    s.gsaTalker[0] = s.talker[0];
+    s.gsaTalker[1] = s.talker[1];
+    const GnssSystem named = gsaSystem(line);
     int taken = 0;
     forEachField(line, [&](int number, const char *field, int length) {
         if (number == 1) {
             if (length < 1) return;
-            r->selectionMode = field[0];
+            if (!joins) r->selectionMode = field[0];
             ++taken;
         } else if (number == 2) {
             if (length < 1 || field[0] < '1' || field[0] > '3') return;
-            r->fixType = static_cast<uint8_t>(field[0] - '0');
-            if (r->fixType >= 2) ++taken;
+            const uint8_t fixType = static_cast<uint8_t>(field[0] - '0');
+            if (fixType > r->fixType) r->fixType = fixType;
+            if (fixType >= 2) ++taken;
         } else if (number <= 2 + GPPARSE_SAT_SLOTS) {
             const int32_t prn = length >= 1 ? gpparse_parseInt(field) : GPS_NONE;
             if (prn < 0 || prn > 255) return;
-            r->usedPrn[number - 3] = static_cast<uint8_t>(prn);
-            ++r->satellitesUsed;
+            // The first GSA keeps its field order; the others of the second follow it.
+            const int slot = joins ? s.gsaFill : number - 3;
+            if (slot < GPPARSE_SAT_SLOTS) {
+                r->usedPrn[slot] = static_cast<uint8_t>(prn);
+                r->usedSystem[slot] = named != 0 ? named : systemOf(prn);
+                if (slot + 1 > s.gsaFill) s.gsaFill = static_cast<uint8_t>(slot + 1);
+            }
+            if (r->satellitesUsed < 255) ++r->satellitesUsed;
             ++taken;
         } else if (number == 15) {
             takeFixed4(&r->pdop, field, length, &taken);
@@ -355,7 +422,7 @@ void parseGsa(const LineFields &line)
             takeFixed4(&r->vdop, field, length, &taken);
         }
     });
-    if (taken > 0) publish(r, &s.gsaPublished);
+    if (taken > 0) publish(r, &s.gsaPublished, NMEA_KIND_GSA);
 }
 
 // Updates the set flags for message `number` of `count`; true when it completed the set.
@@ -387,46 +454,132 @@ template <typename T> bool takeSatValue(T *value, const char *field, int length,
     return true;
 }
 
+// Newer receivers end a GSV with the signal its satellites were heard on.
+bool hasSignalField(const LineFields &line) { return line.count > 3 && (line.count - 3) % 4 == 1; }
+
+// Whether message 1 of a set (its talker and signal) starts the next second: it does when a
+// set of the same talker and signal already came in this one.
+bool startsCycle(const LineFields &line)
+{
+    SatelliteCycle *c = &s.cycle;
+    char signal[GPPARSE_FIELD_SIZE] = "";
+    if (hasSignalField(line)) fieldText(line, line.count, signal);
+    const uint8_t key[3] = {static_cast<uint8_t>(s.talker[0]), static_cast<uint8_t>(s.talker[1]),
+                            static_cast<uint8_t>(signal[0])};
+    bool seen = c->sets == kCycleSets;
+    for (int k = 0; k < c->sets && !seen; ++k) seen = std::memcmp(c->keys[k], key, sizeof key) == 0;
+    if (seen) c->sets = 0;
+    std::memcpy(c->keys[c->sets++], key, sizeof key);
+    return seen || c->sets == 1;
+}
+
+// One satellite block of a GSV message, as its four fields parsed.
+struct SatBlock {
+    uint8_t prn, elevation, snr;
+    uint16_t azimuth;
+    bool hasPrn, hasElevation, hasAzimuth, hasSnr;
+};
+
+void storeBlock(NmeaGsvRecord *r, int slot, const SatBlock &b)
+{
+    if (b.hasPrn) {
+        r->prn[slot] = b.prn;
+        r->system[slot] = systemOf(b.prn);
+    }
+    if (b.hasElevation) r->elevation[slot] = b.elevation;
+    if (b.hasAzimuth) r->azimuth[slot] = b.azimuth;
+    r->snr[slot] = b.hasSnr ? b.snr : 0;
+    if (r->snr[slot] > 0) ++r->satellitesWithSignal;
+    if (b.hasPrn && slot + 1 > s.cycle.fill) s.cycle.fill = static_cast<uint8_t>(slot + 1);
+}
+
+// A later set's satellite joins the second's list once: one listed already (the same
+// satellite on another signal, or in a combined talker's set too) keeps the stronger signal.
+void addBlock(NmeaGsvRecord *r, const SatBlock &b)
+{
+    SatelliteCycle *c = &s.cycle;
+    if (!b.hasPrn || b.prn == 0) return;
+    const GnssSystem system = systemOf(b.prn);
+    for (int slot = 0; slot < c->fill; ++slot) {
+        if (r->prn[slot] != b.prn || r->system[slot] != system) continue;
+        ++c->duplicates;
+        if (b.hasSnr && b.snr > r->snr[slot]) {
+            if (r->snr[slot] == 0) ++r->satellitesWithSignal;
+            r->snr[slot] = b.snr;
+        }
+        return;
+    }
+    if (c->fill < GPPARSE_SAT_SLOTS) storeBlock(r, c->fill, b);
+}
+
 void parseGsv(const LineFields &line)
 {
     NmeaGsvRecord *r = &s.gsv;
     SatelliteSet *set = &s.satelliteSet;
+    SatelliteCycle *c = &s.cycle;
     char text[GPPARSE_FIELD_SIZE];
     const int32_t count = fieldText(line, 1, text) > 0 ? gpparse_parseInt(text) : GPS_NONE;
     const int32_t number = fieldText(line, 2, text) > 0 ? gpparse_parseInt(text) : GPS_NONE;
-    if (number == 1) r->satellitesWithSignal = 0;
-    advanceSatelliteSet(set, number, count);
-
     // Sets of four messages (more than 12 satellites) do not fit the slots, and a message
     // beyond its set's count belongs to no set.
-    if (count < 1 || count > kGsvMaxMessages || number < 1 || number > count) return;
+    const bool takes = count >= 1 && count <= kGsvMaxMessages && number >= 1 && number <= count;
+    const bool newCycle = number == 1 && takes && startsCycle(line);
+    if (number == 1 && (newCycle || !takes)) r->satellitesWithSignal = 0;
+    advanceSatelliteSet(set, number, count);
+    if (!takes) return;
     if (number == 1) {
-        clearGsv(r);
+        if (newCycle) {
+            clearGsv(r);
+            c->fill = 0;
+            c->inViewBefore = 0;
+        } else {
+            c->inViewBefore = r->satellitesInView;
+        }
+        c->firstSet = newCycle;
+        c->duplicates = 0;
         set->fieldsTaken = 0;
         set->messagesReceived = 0;
     }
     ++set->messagesReceived;
 
+    // The second's first set keeps its slots by message and block; later sets follow it.
     const int firstSlot = (number - 1) * 4;
+    SatBlock block{};
+    int blockIndex = 0;
+    bool pending = false;
+    auto endBlock = [&] {
+        if (c->firstSet) storeBlock(r, firstSlot + blockIndex, block);
+        else addBlock(r, block);
+        block = {};
+        pending = false;
+    };
     forEachField(line, [&](int field, const char *text, int length) {
         if (field == 3) {
-            takeSatValue(&r->satellitesInView, text, length, 255, &set->fieldsTaken);
+            uint8_t inView = 0;
+            if (takeSatValue(&inView, text, length, 255, &set->fieldsTaken))
+                r->satellitesInView = static_cast<uint8_t>(
+                    c->inViewBefore + inView > 255 ? 255 : c->inViewBefore + inView);
             return;
         }
-        if (field < 4 || field > 19) return;
-        const int slot = firstSlot + (field - 4) / 4;
+        if (field < 4 || field > 19 || (field == line.count && hasSignalField(line))) return;
+        blockIndex = (field - 4) / 4;
+        pending = true;
         switch ((field - 4) % 4) {
-        case 0: takeSatValue(&r->prn[slot], text, length, 255, &set->fieldsTaken); break;
-        case 1: takeSatValue(&r->elevation[slot], text, length, 90, &set->fieldsTaken); break;
-        case 2: takeSatValue(&r->azimuth[slot], text, length, 359, &set->fieldsTaken); break;
+        case 0: block.hasPrn = takeSatValue(&block.prn, text, length, 255, &set->fieldsTaken); break;
+        case 1: block.hasElevation = takeSatValue(&block.elevation, text, length, 90, &set->fieldsTaken); break;
+        case 2: block.hasAzimuth = takeSatValue(&block.azimuth, text, length, 359, &set->fieldsTaken); break;
         default:
-            r->snr[slot] = 0;
-            if (takeSatValue(&r->snr[slot], text, length, 99, &set->fieldsTaken) && r->snr[slot] > 0)
-                ++r->satellitesWithSignal;
+            block.hasSnr = takeSatValue(&block.snr, text, length, 99, &set->fieldsTaken);
+            endBlock();
             break;
         }
     });
-    if (set->fieldsTaken >= count) publish(r, &s.gsvPublished);
+    if (pending && (block.hasPrn || block.hasElevation || block.hasAzimuth)) endBlock(); // a message cut short
+    if (!c->firstSet) {
+        const int inView = r->satellitesInView - c->duplicates;
+        r->satellitesInView = static_cast<uint8_t>(inView > c->inViewBefore ? inView : c->inViewBefore);
+    }
+    if (set->fieldsTaken >= count) publish(r, &s.gsvPublished, NMEA_KIND_GSV);
 }
 
 void closeFile(OsFile *file)
@@ -553,6 +706,8 @@ int gpparse_init()
     s.gsaPublished = s.gsa;
     s.gsvPublished = s.gsv;
     s.lastKind = NMEA_KIND_OTHER;
+    s.sinceInit = 0;
+    s.gsaFill = 0;
     closeFile(&s.files.replay);
     closeFile(&s.files.nmeaLog); // the raw log goes on until new logs are opened
     s.source = GPS_SOURCE_RECEIVER;
@@ -567,6 +722,7 @@ void gpparse_reset()
     closeFile(&s.files.rawLog);
     closeFile(&s.files.replay);
     s = {};
+    s.cycle.firstSet = true;
     gpparse_init();
 }
 FW_RESET(gpparse_reset, FWRESET_GUIDANCE);
@@ -798,9 +954,23 @@ int32_t gpparse_getTimeOfDay()
     return GPS_NONE;
 }
 
+namespace {
+// The receiver's fix mode from whatever it sends: many receivers send no GSA, some only RMC.
+uint8_t receiverFixMode()
+{
+    if (s.gsaPublished.fixType != 0) return s.gsaPublished.fixType;
+    if (publishedSinceInit(NMEA_KIND_GGA)) {
+        if (s.ggaPublished.fixQuality == '0') return 1;
+        return s.ggaPublished.satellitesUsed >= 4 ? 3 : 2;
+    }
+    if (s.rmcPublished.status == 'A') return 2;
+    return s.rmcPublished.status != 0 ? 1 : 0;
+}
+} // namespace
+
 uint8_t gpparse_getFixMode()
 {
-    if (isReceiverSource(s.source)) return s.gsaPublished.fixType;
+    if (isReceiverSource(s.source)) return receiverFixMode();
     if (s.source == GPS_SOURCE_SIMULATION) return 3;
     return isHeldSource(s.source) ? s.held.fixMode : GPS_NO_FIX_MODE;
 }
@@ -833,7 +1003,21 @@ uint16_t gpparse_getSatAzimuth(int slot) { return validSlot(slot) ? s.gsvPublish
 uint8_t gpparse_getSatSnr(int slot) { return validSlot(slot) ? s.gsvPublished.snr[slot] : 0; }
 uint8_t gpparse_getGsvTrailer() { return s.gsvPublished.satellitesWithSignal; }
 uint8_t gpparse_getSatellitesWithSignal() { return s.gsv.satellitesWithSignal; }
-uint8_t gpparse_getSatellitesUsed() { return s.gsaPublished.satellitesUsed; }
+uint8_t gpparse_getSatellitesUsed()
+{
+    return publishedSinceInit(NMEA_KIND_GSA) ? s.gsaPublished.satellitesUsed : s.ggaPublished.satellitesUsed;
+}
+
+GnssSystem gpparse_getSatSystem(int slot) { return validSlot(slot) ? s.gsvPublished.system[slot] : 0; }
+
+bool gpparse_isSatUsed(int slot)
+{
+    if (!validSlot(slot) || s.gsvPublished.prn[slot] == 0) return false;
+    for (int u = 0; u < GPPARSE_SAT_SLOTS; ++u)
+        if (s.gsaPublished.usedPrn[u] == s.gsvPublished.prn[slot] && s.gsaPublished.usedSystem[u] == s.gsvPublished.system[slot])
+            return true;
+    return false;
+}
 uint8_t gpparse_getUsedPrn(int slot) { return validSlot(slot) ? s.gsaPublished.usedPrn[slot] : 0; }
 bool gpparse_isSatelliteSetComplete() { return s.satelliteSet.complete; }
 

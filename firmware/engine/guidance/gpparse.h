@@ -23,6 +23,16 @@ constexpr GpsSource GPS_SOURCE_MANUAL = 2;
 constexpr GpsSource GPS_SOURCE_REPLAY = 3;
 constexpr GpsSource GPS_SOURCE_HELD = 4;
 
+// The satellite systems, numbered as receivers number them in their sentences. A PRN names a
+// satellite only together with its system: Galileo's 1 is not GPS's 1.
+using GnssSystem = uint8_t;
+constexpr GnssSystem GNSS_GPS = 1; // with SBAS
+constexpr GnssSystem GNSS_GLONASS = 2;
+constexpr GnssSystem GNSS_GALILEO = 3;
+constexpr GnssSystem GNSS_BEIDOU = 4;
+constexpr GnssSystem GNSS_QZSS = 5;
+constexpr GnssSystem GNSS_NAVIC = 6;
+
 // Kind of the last accepted sentence.
 using NmeaKind = int8_t;
 constexpr NmeaKind NMEA_KIND_GGA = 0;
@@ -63,6 +73,7 @@ struct NmeaGsaRecord {
     uint8_t fixType;    // 1 none, 2 2D, 3 3D, 0 absent
     uint8_t satellitesUsed;
     uint8_t usedPrn[GPPARSE_SAT_SLOTS]; // in field order, 0 for an empty field
+    uint8_t usedSystem[GPPARSE_SAT_SLOTS]; // GnssSystem of each used PRN
     int32_t pdop;
     int32_t hdop;
     int32_t vdop;
@@ -76,6 +87,7 @@ struct NmeaGsvRecord {
     uint8_t elevation[GPPARSE_SAT_SLOTS]; // degrees
     uint16_t azimuth[GPPARSE_SAT_SLOTS];  // degrees
     uint8_t snr[GPPARSE_SAT_SLOTS];       // dB, 0 without signal
+    uint8_t system[GPPARSE_SAT_SLOTS];    // GnssSystem
     uint8_t satellitesWithSignal;
 };
 
@@ -154,13 +166,17 @@ int32_t gpparse_getSpeedMps();
 int32_t gpparse_getSpeedMmps();
 int32_t gpparse_getSpeedFps();
 
-// The published records, whatever the source. Slots outside 0..11 give 0.
+// The published records, whatever the source. Slots outside 0..11 give 0. The satellites
+// in view are those of every system whose GSV sets came in the receiver's last second, each
+// once; the fix mode and the satellites used come from GSA, else from GGA, else from RMC.
 uint32_t gpparse_getDate();
 uint8_t gpparse_getSatellitesInView();
 uint8_t gpparse_getSatPrn(int slot);
 uint8_t gpparse_getSatElevation(int slot);
 uint16_t gpparse_getSatAzimuth(int slot);
 uint8_t gpparse_getSatSnr(int slot);
+GnssSystem gpparse_getSatSystem(int slot);
+bool gpparse_isSatUsed(int slot); // the slot's satellite is among those GSA names as used
 uint8_t gpparse_getGsvTrailer();           // satellites with signal, published
 uint8_t gpparse_getSatellitesWithSignal(); // of the set being received
 uint8_t gpparse_getSatellitesUsed();

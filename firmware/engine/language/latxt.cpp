@@ -84,7 +84,7 @@ constexpr TxtWords kWords[] = {
         "FAITES DEMI-TOUR AVEC PRUDENCE",
         {"DROITE", "TOUT DROIT", "GAUCHE"},
         {"PRENEZ \xC0 ", ""}, {"LA PREMI\xC8RE \xC0 ", ""}, {"\xC0 ", ""},
-        {},
+        {"\xC0 DROITE", "TOUT DROIT", "\xC0 GAUCHE"}, // straight on takes no "\xC0"
         {"RESTEZ SUR LA ", ""}, {"PRENEZ LA SORTIE DE ", ""}, {"", "SORTIE"},
         {"LA PREMI\xC8RE ", "LA DEUXI\xC8ME ", "LA TROISI\xC8ME ", "LA QUATRI\xC8ME ", "LA CINQUI\xC8ME ", "LA SIXI\xC8ME ",
          "LA SEPTI\xC8ME ", "LA HUITI\xC8ME ", "LA NEUVI\xC8ME "},

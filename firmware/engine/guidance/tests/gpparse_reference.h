@@ -1,5 +1,7 @@
 // The NMEA parser as it stood before its bulk entry: the reference the tests hold
-// gpparse_putBytes and gpparse_putChar to, in its own namespace with its own state.
+// gpparse_putBytes and gpparse_putChar to, in its own namespace with its own state. It has
+// since learnt the parser's talkers, its GSA sentences of several systems joined and its fix
+// mode of receivers without GSA (the logs here have one GSV talker each).
 #pragma once
 
 #include "engine/guidance/gpparse.h"
@@ -10,6 +12,7 @@
 #include "engine/general/getime.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -120,6 +123,7 @@ struct ParserState {
     NmeaGsaRecord gsa, gsaPublished;
     NmeaGsvRecord gsv, gsvPublished;
     SatelliteSet satelliteSet;
+    bool ggaSinceInit, gsaSinceInit;
     ParserFiles files;
 };
 
@@ -127,7 +131,9 @@ ParserState s;
 
 // The talkers whose sentences are read: GPS alone, and the combined systems of newer
 // receivers, which send the same sentences.
-const char *const kTalkers[] = {"$GP", "$GN"};
+const char *const kTalkers[] = {"$GP", "$GN", "$GL", "$GA", "$GB", "$BD", "$GQ", "$GI", "$IN"};
+char g_talker[2], g_gsaTalker[2];
+int g_gsaFill;
 
 struct SentenceName {
     const char *name;
@@ -173,7 +179,10 @@ const SentenceName *findSentence(const char *line)
     for (const char *talker : kTalkers) {
         if (std::strncmp(line, talker, 3) != 0) continue;
         for (const SentenceName &sentence : kSentences)
-            if (std::strncmp(line + 3, sentence.name, 3) == 0) return &sentence;
+            if (std::strncmp(line + 3, sentence.name, 3) == 0) {
+                std::memcpy(g_talker, line + 1, 2);
+                return &sentence;
+            }
     }
     return nullptr;
 }
@@ -185,14 +194,16 @@ void clearRmc(NmeaRmcRecord *r)
 
 void clearGga(NmeaGgaRecord *r) { *r = {r->sequence, GPS_NONE, GPS_NONE, GPS_NONE, '0', 0, GPS_NONE}; }
 
-void clearGsa(NmeaGsaRecord *r) { *r = {r->sequence, 0, 0, 0, {}, GPS_NONE, GPS_NONE, GPS_NONE}; }
+void clearGsa(NmeaGsaRecord *r) { *r = {r->sequence, 0, 0, 0, {}, {}, GPS_NONE, GPS_NONE, GPS_NONE}; }
 
-void clearGsv(NmeaGsvRecord *r) { *r = {r->sequence, 0, {}, {}, {}, {}, 0}; }
+void clearGsv(NmeaGsvRecord *r) { *r = {r->sequence, 0, {}, {}, {}, {}, {}, 0}; }
 
 template <typename Record> void publish(Record *working, Record *published)
 {
     ++working->sequence;
     *published = *working;
+    s.ggaSinceInit = s.ggaSinceInit || static_cast<void *>(published) == &s.ggaPublished;
+    s.gsaSinceInit = s.gsaSinceInit || static_cast<void *>(published) == &s.gsaPublished;
 }
 
 // Calls visit(field number, text, length) for field 1 (after the sentence name) onwards.
@@ -327,22 +338,30 @@ void parseGga(const char *line)
 void parseGsa(const char *line)
 {
     NmeaGsaRecord *r = &s.gsa;
-    clearGsa(r);
+    const bool combined = std::memcmp(g_talker, "GN", 2) == 0 || std::memcmp(g_talker, "IN", 2) == 0;
+    const bool joins = s.lastKind == NMEA_KIND_GSA && (combined || std::memcmp(g_talker, g_gsaTalker, 2) != 0);
+    std::memcpy(g_gsaTalker, g_talker, 2);
+    if (!joins) {
+        clearGsa(r);
+        g_gsaFill = 0;
+    }
     int taken = 0;
     forEachField(line, [&](int number, const char *field, int length) {
         if (number == 1) {
             if (length < 1) return;
-            r->selectionMode = field[0];
+            if (!joins) r->selectionMode = field[0];
             ++taken;
         } else if (number == 2) {
             if (length < 1 || field[0] < '1' || field[0] > '3') return;
-            r->fixType = static_cast<uint8_t>(field[0] - '0');
-            if (r->fixType >= 2) ++taken;
+            r->fixType = std::max(r->fixType, static_cast<uint8_t>(field[0] - '0'));
+            if (field[0] >= '2') ++taken;
         } else if (number <= 2 + GPPARSE_SAT_SLOTS) {
             const int32_t prn = length >= 1 ? gpparse_parseInt(field) : GPS_NONE;
             if (prn < 0 || prn > 255) return;
-            r->usedPrn[number - 3] = static_cast<uint8_t>(prn);
-            ++r->satellitesUsed;
+            const int slot = joins ? g_gsaFill : number - 3;
+            if (slot < GPPARSE_SAT_SLOTS) r->usedPrn[slot] = static_cast<uint8_t>(prn);
+            if (slot < GPPARSE_SAT_SLOTS && slot + 1 > g_gsaFill) g_gsaFill = slot + 1;
+            if (r->satellitesUsed < 255) ++r->satellitesUsed;
             ++taken;
         } else if (number == 15) {
             takeFixed4(&r->pdop, field, length, &taken);
@@ -505,6 +524,7 @@ int gpparse_init()
     s.gsaPublished = s.gsa;
     s.gsvPublished = s.gsv;
     s.lastKind = NMEA_KIND_OTHER;
+    s.ggaSinceInit = s.gsaSinceInit = false;
     closeFile(&s.files.replay);
     closeFile(&s.files.nmeaLog); // the raw log goes on until new logs are opened
     s.source = GPS_SOURCE_RECEIVER;
@@ -662,9 +682,15 @@ int32_t gpparse_getTimeOfDay()
     return GPS_NONE;
 }
 
+// The fix mode and satellites used of a receiver without GSA, as the parser derives them.
+
 uint8_t gpparse_getFixMode()
 {
-    if (isReceiverSource(s.source)) return s.gsaPublished.fixType;
+    if (isReceiverSource(s.source)) {
+        if (s.gsaPublished.fixType != 0) return s.gsaPublished.fixType;
+        if (s.ggaSinceInit) return s.ggaPublished.fixQuality == '0' ? 1 : s.ggaPublished.satellitesUsed >= 4 ? 3 : 2;
+        return s.rmcPublished.status == 'A' ? 2 : s.rmcPublished.status != 0 ? 1 : 0;
+    }
     if (s.source == GPS_SOURCE_SIMULATION) return 3;
     return isHeldSource(s.source) ? s.held.fixMode : GPS_NO_FIX_MODE;
 }
@@ -689,7 +715,7 @@ uint16_t gpparse_getSatAzimuth(int slot) { return validSlot(slot) ? s.gsvPublish
 uint8_t gpparse_getSatSnr(int slot) { return validSlot(slot) ? s.gsvPublished.snr[slot] : 0; }
 uint8_t gpparse_getGsvTrailer() { return s.gsvPublished.satellitesWithSignal; }
 uint8_t gpparse_getSatellitesWithSignal() { return s.gsv.satellitesWithSignal; }
-uint8_t gpparse_getSatellitesUsed() { return s.gsaPublished.satellitesUsed; }
+uint8_t gpparse_getSatellitesUsed() { return s.gsaSinceInit ? s.gsaPublished.satellitesUsed : s.ggaPublished.satellitesUsed; }
 uint8_t gpparse_getUsedPrn(int slot) { return validSlot(slot) ? s.gsaPublished.usedPrn[slot] : 0; }
 bool gpparse_isSatelliteSetComplete() { return s.satelliteSet.complete; }
 

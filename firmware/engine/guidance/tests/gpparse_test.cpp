@@ -179,7 +179,7 @@ TEST_F(Gpparse, ChecksumsAndSentenceNames)
         {sentence("GPMSS,,,,"), 1, 2},
         {sentence("GNRMC,123519,A,4807.038,N,01131.000,E,,,,,"), 1, 2}, // combined talker
         {sentence("GPZDA,123519,23,03,2006,,"), 0, 2},                  // other kinds: not counted as bad
-        {sentence("GLRMC,123519,A,4807.038,N,01131.000,E,,,,,"), 0, 2},
+        {sentence("SDRMC,123519,A,4807.038,N,01131.000,E,,,,,"), 0, 2}, // a depth sounder's talker
         {sentence("GPRM"), 0, 2},
     };
     uint32_t accepted = 0;
@@ -210,6 +210,114 @@ TEST_F(Gpparse, RecognisedSentencesSetTheLastKind)
     for (const auto &c : cases) {
         EXPECT_EQ(feedLine(c.line), 1) << c.line;
         EXPECT_EQ(gpparse_getLastSentenceKind(), c.kind) << c.line;
+    }
+}
+
+TEST_F(Gpparse, EverySatelliteSystemsTalkerIsRead)
+{
+    const char *const talkers[] = {"GP", "GN", "GL", "GA", "GB", "BD", "GQ", "GI", "IN"};
+    for (const char *talker : talkers) {
+        gpparse_reset();
+        const std::string t = talker;
+        EXPECT_EQ(feedLine(sentence(t + "RMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230306,,")), 1) << t;
+        EXPECT_EQ(gpparse_getLatitude(), 4811730) << t;
+        EXPECT_EQ(feedLine(sentence(t + "GGA,123519,4807.038,N,01131.000,E,1,07,0.9,545.4,M,46.9,M,,")), 1) << t;
+        EXPECT_EQ(gpparse_getSatellitesUsed(), 7) << t;
+        EXPECT_EQ(feedLine(sentence(t + "GSA,A,2,04,05,09,,,,,,,,,,2.5,1.3,2.1")), 1) << t;
+        EXPECT_EQ(gpparse_getFixMode(), 2) << t;
+        EXPECT_EQ(gpparse_getSatellitesUsed(), 3) << t;
+        EXPECT_EQ(feedLine(sentence(t + "GSV,1,1,01,04,79,048,42")), 1) << t;
+        EXPECT_EQ(gpparse_getSatPrn(0), 4) << t;
+        EXPECT_EQ(gpparse_getLastSentenceKind(), NMEA_KIND_GSV) << t;
+    }
+    for (const char *other : {"SD", "II", "WI", "GX", "P ", "EC"}) {
+        gpparse_reset();
+        EXPECT_EQ(feedLine(sentence(std::string(other) + "RMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230306,,")), 0)
+            << other;
+        EXPECT_FALSE(gpparse_isFixValid()) << other;
+    }
+}
+
+// A receiver that sends no GSA: the fix mode and the satellites used come from GGA, and
+// without GGA from RMC, so that the fix the unit navigates on is also the fix it shows.
+TEST_F(Gpparse, FixModeComesFromWhateverTheReceiverSends)
+{
+    const std::string rmcFix = sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230306,,");
+    const std::string rmcLost = sentence("GPRMC,123519,V,,,,,,,230306,,");
+    const std::string gga8 = sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    const std::string gga3 = sentence("GPGGA,123519,4807.038,N,01131.000,E,1,03,0.9,545.4,M,46.9,M,,");
+    const std::string ggaNone = sentence("GPGGA,123519,,,,,0,00,,,M,,M,,");
+    const std::string gsa2d = sentence("GPGSA,A,2,04,05,09,,,,,,,,,,2.5,1.3,2.1");
+    const struct {
+        std::vector<std::string> lines;
+        uint8_t fixMode, used;
+    } cases[] = {
+        {{}, 0, 0},
+        {{rmcLost}, 1, 0},
+        {{rmcFix}, 2, 0},
+        {{gga8, rmcFix}, 3, 8},
+        {{gga3, rmcFix}, 2, 3},
+        {{ggaNone, rmcLost}, 1, 0},
+        {{gga8, gsa2d, rmcFix}, 2, 3}, // GSA says what it knows
+    };
+    for (const auto &c : cases) {
+        gpparse_reset();
+        std::string all;
+        for (const std::string &line : c.lines) {
+            EXPECT_EQ(feedLine(line), 1) << line;
+            all += line + " ";
+        }
+        EXPECT_EQ(gpparse_getFixMode(), c.fixMode) << all;
+        EXPECT_EQ(gpparse_getSatellitesUsed(), c.used) << all;
+    }
+    // after a reset of the parser nothing is left of the GGA before it
+    gpparse_reset();
+    feedLine(gga8);
+    gpparse_init();
+    feedLine(rmcLost);
+    EXPECT_EQ(gpparse_getFixMode(), 1);
+}
+
+// One second of a receiver of four systems: a GSA per system names the satellites of the fix,
+// a GSV set per system (and a second signal of GPS) lists those in view, each once.
+TEST_F(Gpparse, SatellitesOfSeveralSystemsInOneSecond)
+{
+    const std::string second[] = {
+        sentence("GNGGA,123519,4807.038,N,01131.000,E,1,09,0.9,545.4,M,46.9,M,,"),
+        sentence("GNGSA,A,3,04,09,,,,,,,,,,,1.5,0.9,1.2,1"),
+        sentence("GNGSA,A,3,65,72,,,,,,,,,,,1.5,0.9,1.2,2"),
+        sentence("GNGSA,A,3,04,11,,,,,,,,,,,1.5,0.9,1.2,3"),
+        sentence("GNGSA,A,3,07,,,,,,,,,,,,1.5,0.9,1.2,4"),
+        sentence("GPGSV,2,1,05,04,40,100,44,09,30,200,38,12,10,300,00,17,05,010,21,1"),
+        sentence("GPGSV,2,2,05,19,15,020,30,1"),
+        sentence("GLGSV,1,1,02,65,50,150,40,72,20,250,35,1"),
+        sentence("GAGSV,1,1,02,04,60,060,41,11,25,160,36,7"),
+        sentence("GBGSV,1,1,01,07,70,070,39,1"),
+        sentence("GPGSV,1,1,02,04,40,100,47,09,30,200,00,8"), // the L5 signal of two GPS satellites
+        sentence("GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230306,,"),
+    };
+    for (int round = 0; round < 2; ++round) { // the next second lists them afresh
+        for (const std::string &line : second) ASSERT_EQ(feedLine(line), 1) << line;
+        EXPECT_EQ(gpparse_getFixMode(), 3);
+        EXPECT_EQ(gpparse_getSatellitesUsed(), 7);
+        EXPECT_EQ(gpparse_getSatellitesInView(), 10);
+        const struct {
+            uint8_t prn;
+            GnssSystem system;
+            uint8_t snr;
+            bool used;
+        } expected[] = {{4, GNSS_GPS, 47, true},      {9, GNSS_GPS, 38, true},     {12, GNSS_GPS, 0, false},
+                        {17, GNSS_GPS, 21, false},    {19, GNSS_GPS, 30, false},   {65, GNSS_GLONASS, 40, true},
+                        {72, GNSS_GLONASS, 35, true}, {4, GNSS_GALILEO, 41, true}, {11, GNSS_GALILEO, 36, true},
+                        {7, GNSS_BEIDOU, 39, true}};
+        for (int slot = 0; slot < 10; ++slot) {
+            EXPECT_EQ(gpparse_getSatPrn(slot), expected[slot].prn) << slot;
+            EXPECT_EQ(gpparse_getSatSystem(slot), expected[slot].system) << slot;
+            EXPECT_EQ(gpparse_getSatSnr(slot), expected[slot].snr) << slot;
+            EXPECT_EQ(gpparse_isSatUsed(slot), expected[slot].used) << slot;
+        }
+        EXPECT_EQ(gpparse_getSatPrn(10), 0);
+        EXPECT_EQ(gpparse_getGsvTrailer(), 9);
     }
 }
 
