@@ -3,6 +3,8 @@
 // without the CD a click on one asks for the CD, whose "Next >" reads the media again.
 #include "mapcd_fixture.h"
 
+#include "uColourSwatch.h"
+
 #include <QLabel>
 #include <QMessageBox>
 
@@ -28,6 +30,16 @@ protected:
     // Suedland chosen on the globe and added to the unit's card: its Basemap goes with it.
     void installSuedlandOnTheCard()
     {
+        // the program's own world: the countries under the areas, and the coverage-area layer
+        // while no CD is in
+        QDir().mkpath(dir.filePath("ShapeFiles"));
+        // the shipped colours, the view near enough to see the zones
+        QFile shipped(QStringLiteral(KX_DESKTOP_BIN_DIR "/Presenters.ini"));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        writeFile("Presenters.ini", shipped.readAll() + "[Globe]\r\nScale=2e-05\r\nXRot=40\r\nYRot=-30\r\n");
+        for (const char *extension : {".shp", ".shx", ".dbf"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/ShapeFiles/world") + extension,
+                                    dir.filePath("ShapeFiles/world") + extension));
         TfrmMapDownloader &w = start();
         clickZone(w, "SUED");
         ASSERT_EQ(w.zoneMap()->SelectedZones, QList<int>({2, 4}));
@@ -52,7 +64,13 @@ TEST_F(GlobeZones, ZonesInsideAnInstalledOuterAreaStayChoosable)
         ASSERT_TRUE(w.deviceConnected());
         ASSERT_GT(w.globe()->LayerStore()->Count(), w.dcaLayerIndex() + 1) << "the kept set is an outline layer";
         EXPECT_EQ(areaUnderMouse(w, "NORD"), "NORD") << "the zone, not the Basemap around it";
-        if (QString(language) == "eng") w.grab().save(screenshotFile("basemap-second-start.png"));
+        // drawn in the colour of its legend key "Ready to install", not hidden under the Basemap
+        const QPoint centre = zoneCentre(w, "NORD");
+        QApplication::processEvents();
+        const QImage shot = w.grab().toImage();
+        EXPECT_EQ(shot.pixelColor(w.globe()->mapTo(&w, centre) * shot.devicePixelRatio()),
+                  BgrToColour(part<TColourSwatch>(w, "MRR3")->FillColour));
+        shot.save(screenshotFile(QString("basemap-second-start-%1.png").arg(language)));
         clickZone(w, "NORD");
         EXPECT_TRUE(w.zoneMap()->SelectedZones.contains(1)) << "chosen to install";
         EXPECT_TRUE(w.MenuItem("mAddWYV")->isEnabled());
