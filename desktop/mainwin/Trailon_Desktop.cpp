@@ -7,11 +7,14 @@
 #include "uLanguageTransform.h"
 #include "uNavRAPIImpl.h"
 #include "uTransferError.h"
+#include "uUserFolder.h"
 #include "ufrmCustomDialog.h"
 #include "ufrmFindCity.h"
 #include "ufrmMapDownloader.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 
 TfrmCustomDialog *frmCustomDialog = nullptr;
@@ -40,9 +43,16 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
 
         // the splash goes once the main window exists, also when creating it raised
+        // the user's files go to the user's own folder, never beside the program
+        const QString programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        const QString userFolder = StandardUserFolder();
+        SetUserFolder(userFolder);
+        // the shipped colours are the user's first ones
+        if (!QFileInfo::exists(userFolder + QStringLiteral("Presenters.ini")))
+            QFile::copy(programFolder + QStringLiteral("Presenters.ini"), userFolder + QStringLiteral("Presenters.ini"));
         std::unique_ptr<TfrmMapDownloader> mainWindow;
         try {
-            mainWindow = std::make_unique<TfrmMapDownloader>(TStartup{args, QCoreApplication::applicationDirPath() + QLatin1Char('/')});
+            mainWindow = std::make_unique<TfrmMapDownloader>(TStartup{args, programFolder, userFolder});
         } catch (...) {
             splash.reset();
             throw;
@@ -50,7 +60,7 @@ int main(int argc, char **argv)
         splash.reset();
 
         // the other forms in their fixed order
-        new TfrmFindCity(mainWindow.get(), HostPath(QCoreApplication::applicationDirPath() + QStringLiteral("/Presenters.ini")));
+        new TfrmFindCity(mainWindow.get(), HostPath(userFolder + QStringLiteral("Presenters.ini")));
         frmCustomDialog = new TfrmCustomDialog(mainWindow.get());
         frmAbout = new TfrmAbout(mainWindow.get());
         frmTransferError = new TfrmTransferError(mainWindow.get());

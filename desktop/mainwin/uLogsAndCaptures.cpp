@@ -50,7 +50,9 @@ QStringList namesIn(TNavRAPIImpl *session, const QString &folder, const QString 
 QStringList ListGPSLogs(TNavRAPIImpl *session, int productType)
 {
     if (productType == 6) return namesIn(session, {}, QStringLiteral("*.LOG"), 0, {}, false);
-    return namesIn(session, {}, QStringLiteral("*.LOG"), 1, {}, true);
+    // the in-car units write their log at the root of device memory, not only the card's
+    return namesIn(session, {}, QStringLiteral("*.LOG"), 1, {}, true) +
+           namesIn(session, {}, QStringLiteral("*.LOG"), 0, QStringLiteral("A:\\"), false);
 }
 
 QStringList ListCaptures(TNavRAPIImpl *session)
@@ -82,7 +84,7 @@ TDeviceFileChoice LogDownload(const QString &line, int productType)
 
 TDeviceFileChoice LogDeletion(const QString &line, int productType)
 {
-    if (productType == 6) return {withoutDrive(line), 0, {}};
+    if (productType == 6 || onDeviceMemory(line)) return {withoutDrive(line), 0, {}};
     return {line + QStringLiteral(".log"), 1, {}};
 }
 

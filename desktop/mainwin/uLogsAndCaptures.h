@@ -14,8 +14,8 @@ struct TDeviceFileChoice {
     QString Proposal; // a bare file name, never a path
 };
 
-// The logs the firmware writes (device memory's root for product type 6, the card's root for
-// the others) and the captures (the card's "captures", and device memory's
+// The logs the firmware writes (device memory's root; for the product types other than 6 also
+// the card's root, the device memory's lines marked by "A:\") and the captures (the card's "captures", and device memory's
 // "korvex\captures" marked by "A:\").
 QStringList ListGPSLogs(TNavRAPIImpl *session, int productType);
 QStringList ListCaptures(TNavRAPIImpl *session);

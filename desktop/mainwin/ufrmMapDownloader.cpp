@@ -186,14 +186,15 @@ bool TfrmMapDownloader::ComponentShown(const QString &name) const
 
 bool TfrmMapDownloader::deviceTimerActive() const { return timConnected->isActive(); }
 
-QString TfrmMapDownloader::settingsFile() const { return HostPath(ProgramFolder + QStringLiteral("Settings.ini")); }
+QString TfrmMapDownloader::settingsFile() const { return HostPath(UserFolder + QStringLiteral("Settings.ini")); }
 
-QString TfrmMapDownloader::presentersFile() const { return HostPath(ProgramFolder + QStringLiteral("Presenters.ini")); }
+QString TfrmMapDownloader::presentersFile() const { return HostPath(UserFolder + QStringLiteral("Presenters.ini")); }
 
 void TfrmMapDownloader::FormCreate(QObject *sender)
 {
     TTraceScope trace(kMainWindow + QStringLiteral(".FormCreate"));
     ProgramFolder = startup.ProgramFolder;
+    UserFolder = startup.UserFolder.isEmpty() ? ProgramFolder : startup.UserFolder;
     TempFolderPath = QDir::tempPath() + QLatin1Char('/');
     // a folder of the window's own: two programs (or tests) at once never read each other's
     // copy of a medium's curmaps.ini

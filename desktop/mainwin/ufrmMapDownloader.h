@@ -80,8 +80,13 @@ public:
 // What the program entry hands over: the command line's arguments after the program
 // name, and the program's folder (tests use their own).
 struct TStartup {
+    TStartup(QStringList arguments, QString programFolder, QString userFolder = {})
+        : Arguments(std::move(arguments)), ProgramFolder(std::move(programFolder)), UserFolder(std::move(userFolder))
+    {
+    }
     QStringList Arguments;
     QString ProgramFolder; // with a trailing separator
+    QString UserFolder;    // the user's own files; empty: the program folder
 };
 
 // The globe view kept in Presenters.ini. Both projections' values are kept, so that
@@ -472,6 +477,8 @@ public:
     void lblDnldLogClick();
     void lblDelLogClick();
     void lblDnldBMPClick();
+    void showCapture(const QString &file); // the whole capture under the page's list
+    bool OuterAreaOnUnit(const QString &code) const; // on the unit's memory or card
     void lblDelBMPClick();
     void lblFormatSDClick();
 
@@ -742,6 +749,7 @@ private:
 
     // Shared state of the window.
     QString ProgramFolder;
+    QString UserFolder; // Settings.ini, Presenters.ini, the unit's fetched settings
     QString TempFolderPath;
     QString TempFolder3Path; // the window's own working copies of the media's lists
     std::unique_ptr<QTemporaryDir> WorkFolder;
@@ -753,6 +761,8 @@ private:
     int DetectTick = 4;
     bool RefreshOnConnect = true;
     bool FirstDetection = true;
+    bool CopyCutByUnitLoss = false; // a zone's start may be left on the unit
+
     bool InDeviceTimer = false, RefreshInProgress = false, ConnectingInProgress = false, ChildAppRunning = false;
     int QueuedCardEvent = 0, QueuedCDEvent = 0;
     QChar QueuedCardDrive = QLatin1Char('C'), QueuedCDDrive = QLatin1Char('C');

@@ -246,7 +246,8 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
     for (int id : QList<int>(MapZoneImage->SelectedZones)) {
         TDownloadZone zone;
         bool outer = false;
-        if (readSelectedZone(id, zone, outer)) {
+        // an outer area the unit holds already serves the new zones too
+        if (readSelectedZone(id, zone, outer) && !(outer && tag != 3 && OuterAreaOnUnit(zone.Code))) {
             batchTotal += zone.Size;
             zones.emplace_back(std::move(zone), outer);
         }
@@ -312,6 +313,8 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
                                                               QStringLiteral("The unit stopped answering: %s is not installed on %s.")),
                                                   zone.Name),
                                        destination));
+            CopyCutByUnitLoss = true;
+            DeselectAllDCAs(); // the message said what did not arrive; the choice starts afresh
             break;
         }
     }

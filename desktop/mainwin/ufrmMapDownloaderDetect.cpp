@@ -313,6 +313,12 @@ void TfrmMapDownloader::queryWhileConnected(TNavRAPIImpl *&session, bool &mediaC
         EnableConnectionSensitiveButtons();
         OutputDebugString(QStringLiteral("device detected A..."));
         RefreshOnConnect = false;
+        if (CopyCutByUnitLoss) {
+            // back before a query missed it: the refresh clears the cut zone's files now
+            THourglass hourglass;
+            RefreshAll();
+            UpdateMapPresenters(DCALayerIndex);
+        }
         return;
     }
     if (!failed) {

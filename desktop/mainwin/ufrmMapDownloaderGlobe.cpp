@@ -38,6 +38,13 @@ int presenterOfState(int state)
     }
 }
 
+// A rectangle within another (both in global units, west to east without wrapping).
+bool inside(const TOrbRect &a, const TOrbRect &b)
+{
+    return int64_t(a.Left) >= b.Left && int64_t(a.Left) + a.Width <= int64_t(b.Left) + b.Width && int64_t(a.Top) >= b.Top
+        && int64_t(a.Top) + a.Height <= int64_t(b.Top) + b.Height && !(a == b);
+}
+
 // The files of a folder matching a mask, names compared without regard to case, sorted.
 QStringList filesIn(const QString &hostFolder, const QString &mask)
 {
@@ -357,16 +364,33 @@ void TfrmMapDownloader::UpdateLoadedDCALayer()
     TOrbLayerStore &layers = *Globe->LayerStore();
     if (DCALayerIndex < 0)
         return;
+    const QString coverageSet = layers.GetLayer(DCALayerIndex)->GetName();
     for (int l = DCALayerIndex + 1; l < layers.Count(); ++l) {
         TOrbObjectSource *source = layers.GetLayer(l)->GetObjectSource();
+        // the coverage-area layer already draws this set with its zones on top; drawn again
+        // above it, an installed outer area would hide the zones inside it
+        const bool sameSet = layers.GetLayer(l)->GetName().compare(coverageSet, Qt::CaseInsensitive) == 0;
+        std::vector<TOrbRect> shown;
         for (int32_t i = 0; i < source->Count(); ++i) {
             TOrbObject *o = source->GetObject(i);
             if (o && !IsShapeObject(o))
                 continue; // the city marker may share these layers: a refresh must not hide it
-            const bool loaded = o && IsDCALoaded(o);
+            const bool loaded = !sameSet && o && IsDCALoaded(o);
+            if (loaded)
+                shown.push_back(source->GetObjectBounds(i));
             source->SetObjectPresenterID(i, loaded ? 23 : 20);
             const uint16_t state = source->GetObjectState(i);
             source->SetObjectState(i, loaded ? uint16_t(state & ~osHidden) : uint16_t(state | osHidden));
+        }
+        // an area inside an installed one stays in sight as an outline: a click on it asks for
+        // the map CD instead of choosing the installed area around it
+        for (int32_t i = 0; i < source->Count() && !shown.empty(); ++i) {
+            TOrbObject *o = source->GetObject(i);
+            if (!o || !IsShapeObject(o) || o->PresenterID == 23 || GetObjectDCA(o).size() != 4)
+                continue;
+            const TOrbRect b = source->GetObjectBounds(i);
+            if (std::any_of(shown.begin(), shown.end(), [&](const TOrbRect &r) { return inside(b, r); }))
+                source->SetObjectState(i, uint16_t(source->GetObjectState(i) & ~osHidden));
         }
     }
 }

@@ -129,7 +129,7 @@ void TfrmMapDownloader::sgdRefresh()
         for (const int id : MapZoneImage->SelectedZones) {
             TDownloadZone zone;
             bool outer = false;
-            if (!readSelectedZone(id, zone, outer))
+            if (!readSelectedZone(id, zone, outer) || (outer && OuterAreaOnUnit(zone.Code)))
                 continue; // takes no row: the rows stay those of the zones shown
             const int r = rows++;
             if (areas)
@@ -143,7 +143,8 @@ void TfrmMapDownloader::sgdRefresh()
                 if (!control.SectionExists(section))
                     break;
                 counted << z;
-                total += z == id ? zone.Size : sizeOf(z);
+                if (z == id || !OuterAreaOnUnit(control.ReadString(section, QStringLiteral("Files"), QString())))
+                    total += z == id ? zone.Size : sizeOf(z);
                 const QString next = control.ReadString(section, QStringLiteral("OuterWorldArea"), QString());
                 z = next.isEmpty() ? -1 : next.toInt();
             }
@@ -158,6 +159,20 @@ void TfrmMapDownloader::sgdRefresh()
     }
     sgdDesciption->setRowCount(std::max(4, rows));
     Globe->Redraw();
+}
+
+bool TfrmMapDownloader::OuterAreaOnUnit(const QString &code) const
+{
+    // the unit reads its maps from memory and card alike: one copy of an outer area serves
+    // every zone inside it, so a second one is never offered
+    const QStringList lists = {QStringLiteral(" *lbMainMemory"), QStringLiteral(" *lbInternalSD")};
+    for (int i = 0; i < LoadedDCAs->count(); ++i) {
+        const QString line = LoadedDCAs->item(i)->text();
+        if (!code.isEmpty() && line.startsWith(code, Qt::CaseInsensitive)
+            && std::any_of(lists.begin(), lists.end(), [&](const QString &l) { return line.endsWith(l); }))
+            return true;
+    }
+    return false;
 }
 
 void TfrmMapDownloader::sgdResize()

@@ -119,7 +119,7 @@ QString TfrmMapDownloader::GetPathToTrailon()
     InstallPathProblem = false;
     if (path.isEmpty() && GetProductType() == 5) {
         InstallPathProblem = TestDeviceConnection();
-        path = TIniFile(ProgramFolder + QStringLiteral("Settings.ini"))
+        path = TIniFile(settingsFile())
                    .ReadString(QStringLiteral("TrailonPath"), QStringLiteral("PathToTrailonSabrel"),
                                QStringLiteral("\\Program Files\\Korvex\\Sabrel"));
     }

@@ -21,6 +21,7 @@
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextEdit>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -85,8 +87,34 @@ void TfrmMapDownloader::buildDeviceMaintenance()
     auto *image = new QLabel(captures->parentWidget());
     image->setObjectName(QStringLiteral("Image2"));
     image->setAlignment(Qt::AlignCenter);
+    // the picture takes the room the page gives it, never more: it is scaled down to fit
+    image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    image->setMinimumSize(160, 120);
     if (auto *layout = qobject_cast<QBoxLayout *>(captures->parentWidget()->layout()))
-        layout->insertWidget(layout->indexOf(captures) + 1, image);
+        layout->insertWidget(layout->indexOf(captures) + 1, image, 1);
+    // a chosen capture is shown at once, before any download
+    connect(captures, &QListWidget::currentRowChanged, this, [this](int row) {
+        recovering([this, row] {
+            if (row < 0 || row >= CaptureFileList.size() || !WorkFolder) return;
+            const TDeviceFileChoice c = CaptureDownload(CaptureFileList[row]);
+            const QString preview = WorkFolder->filePath(QStringLiteral("preview.bmp"));
+            QFile::remove(preview);
+            const int status = GetFileFromDevice(&unitSession(NavRAPIImpl), c.DevicePath, {}, c.Area, preview, {});
+            if (status == 0 || status == 1) showCapture(preview);
+        });
+    });
+}
+
+void TfrmMapDownloader::showCapture(const QString &file)
+{
+    auto *image = findChild<QLabel *>(QStringLiteral("Image2"));
+    QPixmap picture(file);
+    const QSize room = image->size();
+    // the whole capture: a picture larger than its box would show only its middle
+    if (!picture.isNull() && !room.isEmpty() && (picture.width() > room.width() || picture.height() > room.height()))
+        picture = picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    image->setPixmap(picture);
+    QApplication::processEvents();
 }
 
 namespace {
@@ -193,10 +221,7 @@ void TfrmMapDownloader::lblDnldBMPClick()
     const QString target = AskSaveFileName(c.Proposal, QStringLiteral("BMP"));
     if (target.isEmpty()) return;
     const int status = GetFileFromDevice(&unitSession(NavRAPIImpl), c.DevicePath, {}, c.Area, target, {});
-    if (status == 0 || status == 1) {
-        findChild<QLabel *>(QStringLiteral("Image2"))->setPixmap(QPixmap(target));
-        QApplication::processEvents();
-    }
+    if (status == 0 || status == 1) showCapture(target);
 }
 
 void TfrmMapDownloader::lblDelBMPClick()
@@ -447,7 +472,7 @@ void TfrmMapDownloader::lblSelLangClick()
 
 QString TfrmMapDownloader::WyvUserSettingsPath() const
 {
-    return ProgramFolder + QStringLiteral("Wyv_User_Settings.ini");
+    return UserFolder + QStringLiteral("Wyv_User_Settings.ini");
 }
 
 void TfrmMapDownloader::GetWyvConfigFile(TNavRAPIImpl *session)
@@ -489,7 +514,7 @@ void TfrmMapDownloader::installInProcess()
     context.LanguageCode = LanguageCode;
     context.DeviceModel = DeviceModel;
     context.CurrentFolder = QDir::currentPath();
-    context.SettingsIni = ProgramFolder + QStringLiteral("Settings.ini");
+    context.SettingsIni = settingsFile();
     QString temp;
     TTempFolder::GetTempFolderPath(temp);
     context.BackupFolder = temp + QStringLiteral("Installation");
@@ -582,7 +607,7 @@ void TfrmMapDownloader::AboutClick()
     TAboutInfo info;
     info.ProductType = GetProductType();
     info.DeviceModel = DeviceModel;
-    const QString settings = ProgramFolder + QStringLiteral("Settings.ini");
+    const QString settings = settingsFile();
     if (QFileInfo::exists(settings))
         for (const QString &line : TIniFile(settings).ReadSectionLines(QStringLiteral("CopyRight")))
             info.CopyRight << line.mid(line.indexOf(QLatin1Char('=')) + 1);

@@ -123,6 +123,15 @@ void TfrmMapDownloader::RefreshAll()
             w.MapZoneImage->ClearSelection();
             w.ZoneMapMirroring = false;
             w.RefreshInProgress = false;
+            // the globe and the grid let go of the install choice with the zone map: kept, they
+            // would offer zones that no add command installs any more
+            if (w.MapActionType == 1) {
+                try {
+                    w.sgdRefresh();
+                    w.SetMapActionType(-1);
+                } catch (const std::exception &) {
+                }
+            }
             if (w.LoadingForm)
                 w.LoadingForm->hide();
         }
@@ -219,6 +228,7 @@ void TfrmMapDownloader::RefreshDeviceMedia()
                 DeviceMemoryPath[size_t(c)] = DeviceAppFolder + FolderNames.NANDFolder[size_t(c)];
             RefreshInternalMemoryState();
             RefreshInternalSDCardState();
+            CopyCutByUnitLoss = false; // both media were read again: a cut copy's files are gone
             if (type == 3 || type == 4 || type == 6) {
                 OutputDebugString(QStringLiteral("*** RefreshDeviceMedia GetSoundFiles *** "));
                 GetFiles(1, NavRAPIImpl);

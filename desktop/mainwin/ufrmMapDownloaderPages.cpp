@@ -272,6 +272,12 @@ void TfrmMapDownloader::DisableButtons()
 
 void TfrmMapDownloader::EnableButtons()
 {
+    // the states were given back already: put back again, they would undo what a refresh
+    // since then switched (a unit's capture and log items after it is plugged in)
+    if (ButtonsEnabled && !SavedButtonStates.empty()) {
+        MapZoneImage->EnableMouseClick();
+        return;
+    }
     ButtonsEnabled = true;
     const std::vector<QObject *> controls = buttonControls();
     for (size_t i = 0; i < controls.size(); ++i)

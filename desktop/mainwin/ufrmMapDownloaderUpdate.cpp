@@ -355,7 +355,7 @@ void TfrmMapDownloader::FixDeviceConfigIni()
     } end{local};
     const int got = GetFileFromDevice(session, QStringLiteral("config.ini"), QStringLiteral("My Flash Disk\\"), 0, local, {});
     if (got != 0 && got != 1) return; // nothing to fix, and nothing half-written goes back
-    ConfigFix(local, ProgramFolder + QStringLiteral("Settings.ini"));
+    ConfigFix(local, settingsFile());
     SendFileToDevice(session, QStringLiteral("config.ini"), temp, QStringLiteral("config.ini"),
                      QStringLiteral("My Flash Disk\\"), 0);
 }
@@ -471,14 +471,14 @@ void TfrmMapDownloader::InstallAdobe()
 
 void TfrmMapDownloader::SetAdobeInstalled()
 {
-    TIniFile settings(ProgramFolder + QStringLiteral("Settings.ini"));
+    TIniFile settings(settingsFile());
     settings.WriteBool(QStringLiteral("Acrobat"), QStringLiteral("Installed"), true);
     settings.UpdateFile();
 }
 
 bool TfrmMapDownloader::IsAdobeInstalled()
 {
-    return TIniFile(ProgramFolder + QStringLiteral("Settings.ini"))
+    return TIniFile(settingsFile())
         .ReadBool(QStringLiteral("Acrobat"), QStringLiteral("Installed"), false);
 }
 

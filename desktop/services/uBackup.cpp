@@ -11,8 +11,11 @@
 #include "uLanguageTransform.h"
 #include "uRestoreSelection.h"
 #include "uShowMessage.h"
+#include "uUserFolder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QMessageBox>
@@ -79,12 +82,22 @@ void TfrmBackup::FormCreate()
     DevicePrefix = layout.DevicePrefix;
 }
 
-QString TfrmBackup::BackupIniPath() const { return BackupIniPathFrom(QDir::currentPath()); }
+QString TfrmBackup::BackupIniPath() const
+{
+    const QString shipped = BackupIniPathFrom(QDir::currentPath());
+    const QString own = BackupIniPathFrom(QDir::cleanPath(UserFolderOr(QDir::currentPath())));
+    // the catalogue lists the user's backups too: the user's copy starts as the shipped one
+    if (own != shipped && !QFileInfo::exists(own) && QFileInfo::exists(shipped)) {
+        QDir().mkpath(QFileInfo(own).path());
+        QFile::copy(shipped, own);
+    }
+    return own;
+}
 
 QString TfrmBackup::BackupRoot() const
 {
     TBackupLayout layout{ListSection, ModelFolder, DevicePrefix};
-    return BackupRootFrom(QDir::currentPath(), layout);
+    return BackupRootFrom(QDir::cleanPath(UserFolderOr(QDir::currentPath())), layout);
 }
 
 TBackupJob TfrmBackup::MakeJob(QDialog *nameForm) const

@@ -9,6 +9,8 @@
 #include "uRestoreSelection.h"
 #include "uShowMessage.h"
 #include "uTransferError.h"
+#include "uUserFolder.h"
+#include "uIniFile.h"
 #include "unitlayout.h"
 #include "uLanguageTransform.h"
 #include "uNavRAPIImpl.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -362,6 +365,32 @@ TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupIsNotConfirmedAsMade)
         EXPECT_TRUE(messages[0].contains(c.says)) << messages[0].toStdString();
     }
     SetTransferErrorHook(nullptr);
+}
+
+// With the user's folder set, as the program sets it at start, the backups and their list go
+// there; the shipped catalogue beside the program is only read.
+TEST_F(BackupThroughTheMenu, BackupsLiveInTheUsersFolder)
+{
+    SetUserFolder(dir.filePath("user"));
+    struct TReset {
+        ~TReset() { SetUserFolder({}); }
+    } reset;
+    const QByteArray shipped = readFile("Backup/backup.ini");
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.show();
+    w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+    backUp(w);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(readFile("Backup/backup.ini"), shipped) << "the shipped catalogue stays as it came";
+    const QString list = dir.filePath("user/Backup/backup.ini");
+    const QStringList backups = TIniFile(list).ReadSection("Directory");
+    ASSERT_EQ(backups.size(), 1);
+    const QString folder = TIniFile(list).ReadString("Directory", backups[0], {});
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("user/Backup/" + folder + "/FavVer4.dat"))) << folder.toStdString();
+    putOnUnit("FavVer4.dat", "changed");
+    restoreAll(w);
+    EXPECT_EQ(onUnit("FavVer4.dat"), "favourites");
 }
 
 } // namespace

@@ -23,6 +23,7 @@ TEST(LogsAndCaptures, ChoicesPerLine)
          {"KORVEX\\CAPTURES\\00000001.BMP", 0, "00000001.BMP"}},
         {"log deletion, type 3", LogDeletion("TRACKS\\0612", 3), {"TRACKS\\0612.log", 1, ""}},
         {"log deletion, type 6", LogDeletion("LOGS\\a.log", 6), {"LOGS\\a.log", 0, ""}},
+        {"memory log deletion, type 3", LogDeletion("A:\\LOG0001.log", 3), {"LOG0001.log", 0, ""}},
         {"capture deletion", CaptureDeletion("captures\\errcap01"), {"captures\\errcap01.BMP", 1, ""}},
         {"capture deletion of memory",
          CaptureDeletion("A:\\korvex\\captures\\00000001"),
@@ -45,7 +46,7 @@ TEST_F(LogsOnUnit, ListedAsTheFirmwareWritesThem)
     putFile(memory + "/../b/DRIVE.log", "$GPGSV");
     putFile(memory + "/korvex/captures/00000001.bmp", "BM");
     EXPECT_EQ(ListGPSLogs(session, 6), QStringList({"LOG0001.log", "TRIP.log"}));
-    EXPECT_EQ(ListGPSLogs(session, 3), QStringList({"DRIVE"}));
+    EXPECT_EQ(ListGPSLogs(session, 3), QStringList({"DRIVE", "A:\\LOG0001.log", "A:\\TRIP.log"}));
     EXPECT_EQ(ListCaptures(session), QStringList({"captures\\errcap01", "A:\\korvex\\captures\\00000001"}));
     // what a download fetches is the listed file
     for (const QString &line : ListCaptures(session)) {
@@ -55,8 +56,13 @@ TEST_F(LogsOnUnit, ListedAsTheFirmwareWritesThem)
         EXPECT_TRUE(session->DeleteFile(d.DevicePath, d.Area)) << line.toStdString();
     }
     EXPECT_TRUE(ListCaptures(session).isEmpty());
-    const TDeviceFileChoice log = LogDownload(ListGPSLogs(session, 3)[0], 3);
-    EXPECT_TRUE(session->FileExists(log.DevicePath, log.Area));
+    for (const QString &line : ListGPSLogs(session, 3)) {
+        const TDeviceFileChoice log = LogDownload(line, 3);
+        EXPECT_TRUE(session->FileExists(log.DevicePath, log.Area)) << line.toStdString();
+        const TDeviceFileChoice d = LogDeletion(line, 3);
+        EXPECT_TRUE(session->DeleteFile(d.DevicePath, d.Area)) << line.toStdString();
+    }
+    EXPECT_TRUE(ListGPSLogs(session, 3).isEmpty());
 }
 
 TEST_F(LogsOnUnit, CardErase)

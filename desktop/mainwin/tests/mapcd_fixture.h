@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -106,6 +107,33 @@ protected:
         for (int i = 0; i < l->count(); ++i)
             out << l->item(i)->text();
         return out;
+    }
+
+    // The middle of the zone's area on the screen, the view turned there first.
+    QPoint zoneCentre(TfrmMapDownloader &w, const char *code)
+    {
+        for (const mapcd::Zone &z : zones)
+            if (z.code == code) {
+                const double lon = (z.west + z.east) / 2, lat = (z.south + z.north) / 2;
+                w.globe()->CenterOnPoint(int32_t(lon * 5400000), int32_t(lat * 5400000));
+                w.globe()->Redraw();
+                QApplication::processEvents();
+                QPoint p;
+                EXPECT_TRUE(w.globe()->Projection()->GeoToScreen(int32_t(lon * 5400000), int32_t(lat * 5400000), p));
+                return p;
+            }
+        ADD_FAILURE() << "no zone " << code;
+        return {};
+    }
+    // A click in the middle of the zone's area on the globe.
+    void clickZone(TfrmMapDownloader &w, const char *code)
+    {
+        const QPoint p = zoneCentre(w, code);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, p, w.globe()->mapToGlobal(p), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(w.globe(), &e);
+        }
     }
 
     std::vector<mapcd::Zone> zones;

@@ -22,6 +22,9 @@ protected:
         env.insert("TMPDIR", dir.path());
         env.insert("KX_UNIT_ROOT", dir.filePath("units"));
         env.insert("KX_DRIVES", "C=" + dir.filePath("c"));
+        // the user's own folders, inside the test's
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         // a program folder of the test's own: the program beside links to the built libraries
         ASSERT_TRUE(QDir().mkpath(dir.filePath("bin")));
         const QDir built = QFileInfo(QStringLiteral(KX_PROGRAM)).dir();
@@ -95,8 +98,9 @@ TEST_F(Program, StartsForTheProductAndASecondStartEndsAtOnce)
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
     EXPECT_TRUE(journal.readAll().contains("LoadDevice(0, \"pellador.dll\", 2, 2000, 0)"));
 
-    // ending the session closes the window: Settings.ini is written beside the program
-    const QString settings = dir.filePath("bin/Settings.ini");
+    // ending the session closes the window: Settings.ini is written to the user's data folder,
+    // nothing beside the program
+    const QString settings = dir.filePath("data/RDQ-71 Desktop/Settings.ini");
     p->terminate();
     ASSERT_TRUE(p->waitForFinished(10000));
     EXPECT_EQ(p->exitCode(), 0);
@@ -104,6 +108,9 @@ TEST_F(Program, StartsForTheProductAndASecondStartEndsAtOnce)
     QFile written(settings);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().contains("[maplayers]\r\nPOI=1\r\n"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("data/RDQ-71 Desktop/Presenters.ini")));
+    for (const char *name : {"Settings.ini", "Presenters.ini", "Backup"})
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("bin/") + name)) << name;
 }
 
 // The method traces go to the debugger channel, not to the console: a plain start
@@ -122,7 +129,7 @@ TEST_F(Program, TracesStayOffTheConsole)
     EXPECT_EQ(p->exitCode(), 0);
     const QByteArray console = p->readAllStandardError() + p->readAllStandardOutput();
     EXPECT_FALSE(console.contains("[PVDK]")) << console.left(300).toStdString();
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath("bin/Settings.ini"))); // it ran and closed the ordinary way
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("data/RDQ-71 Desktop/Settings.ini"))); // it ran and closed the ordinary way
 }
 
 } // namespace

@@ -30,27 +30,6 @@ protected:
         QApplication::processEvents();
         return w;
     }
-    // A click in the middle of the zone's area on the globe, the view turned there first.
-    void clickZone(TfrmMapDownloader &w, const char *code)
-    {
-        for (const mapcd::Zone &z : zones)
-            if (z.code == code) {
-                const double lon = (z.west + z.east) / 2, lat = (z.south + z.north) / 2;
-                w.globe()->CenterOnPoint(int32_t(lon * 5400000), int32_t(lat * 5400000));
-                w.globe()->Redraw();
-                QApplication::processEvents();
-                QPoint p;
-                ASSERT_TRUE(w.globe()->Projection()->GeoToScreen(int32_t(lon * 5400000), int32_t(lat * 5400000), p));
-                for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-                    QMouseEvent e(type, p, w.globe()->mapToGlobal(p), Qt::LeftButton,
-                                  type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton,
-                                  Qt::NoModifier);
-                    QApplication::sendEvent(w.globe(), &e);
-                }
-                return;
-            }
-        ADD_FAILURE() << "no zone " << code;
-    }
     QStringList filesOfZone(const QString &code) { return filesOn(unitRoot() + "/a").filter("/" + code.toLower(), Qt::CaseInsensitive); }
     void chooseLine(TfrmMapDownloader &w, const QString &startsWith)
     {

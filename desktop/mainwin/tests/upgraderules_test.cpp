@@ -2,6 +2,7 @@
 // product type keeps its versions, which checks each product type runs, and the unit's
 // version.ini as the headless firmware writes it read as the installed version.
 #include "uUpgradeRules.h"
+#include "unit_fixture.h"
 
 #include "SHPWrapper.h"
 #include "uLanguageForms.h"
@@ -13,14 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void putFile(const QString &file, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(file).path());
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 TEST(UpgradeRules, Comparison)
 {

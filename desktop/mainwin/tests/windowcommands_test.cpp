@@ -70,8 +70,8 @@ TEST_F(WindowCommands, LogsAndCapturesReachableWhereTheUnitHasThem)
         const char *logItem; // the item that opens the log page
         QStringList logs, captures;
     } cases[] = {
-        {"WYV", true, "mGet_NMEA_LogFileFromDevice", {"DRIVE"}, {"captures\\errcap01", "A:\\korvex\\captures\\00000001"}},
-        {"MRW", true, "mGet_NMEA_LogFileFromDevice", {"DRIVE"}, {"captures\\errcap01", "A:\\korvex\\captures\\00000001"}},
+        {"WYV", true, "mGet_NMEA_LogFileFromDevice", {"DRIVE", "A:\\TRIP.log"}, {"captures\\errcap01", "A:\\korvex\\captures\\00000001"}},
+        {"MRW", true, "mGet_NMEA_LogFileFromDevice", {"DRIVE", "A:\\TRIP.log"}, {"captures\\errcap01", "A:\\korvex\\captures\\00000001"}},
         {"RDQ", true, "mGet_NMEA_LogFileFromDevice", {"TRIP.log"}, {"captures\\errcap01", "A:\\korvex\\captures\\00000001"}},
         {"WYV", false, "mGet_NMEA_LogFileFromDevice", {}, {}},
     };
@@ -101,10 +101,13 @@ TEST_F(WindowCommands, LogsAndCapturesReachableWhereTheUnitHasThem)
         EXPECT_EQ(part<QLabel>(w, "lblDirListStatus")->text(), "Successfully Retrieved File Listing");
         // the page's own Delete takes the chosen log off the unit and the list
         auto *list = part<QListWidget>(w, "GPSLogList");
-        clickLine(list, 0);
-        click(part(w, "lblDelLog"));
+        for (qsizetype n = c.logs.size(); n > 0; --n) {
+            clickLine(list, 0);
+            click(part(w, "lblDelLog"));
+        }
         EXPECT_TRUE(lines(w, "GPSLogList").isEmpty());
-        EXPECT_FALSE(QFile::exists(dir.filePath(QString(c.product) == "RDQ" ? "units/unit0/a/TRIP.log" : "units/unit0/b/DRIVE.log")));
+        EXPECT_FALSE(QFile::exists(dir.filePath("units/unit0/a/TRIP.log")));
+        EXPECT_EQ(QFile::exists(dir.filePath("units/unit0/b/DRIVE.log")), QString(c.product) == "RDQ");
         captures->trigger();
         EXPECT_EQ(pageShown(w), "DLBMP");
         EXPECT_EQ(lines(w, "BMPList"), c.captures);
