@@ -120,7 +120,12 @@ namespace {
 // The language's decimal point: the lists keep "." in the files, the window shows this.
 QString sizeDecimalPoint()
 {
-    const QString point = MessageText(QStringLiteral("SizeDecimalPoint"), QStringLiteral("."));
+    QString point;
+    try {
+        point = MessageText(QStringLiteral("SizeDecimalPoint"), QStringLiteral("."));
+    } catch (const std::exception &) {
+        // no language loaded: the files' own point
+    }
     return point.isEmpty() ? QStringLiteral(".") : point.left(1);
 }
 
