@@ -15,6 +15,11 @@
 #include <QTextEdit>
 #include <QCoreApplication>
 #include <QVBoxLayout>
+#include <QFontMetricsF>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
 
 TfrmAbout *frmAbout = nullptr;
 TfrmSoftwareUpdateSuccess *frmSoftwareUpdateSuccess = nullptr;
@@ -59,6 +64,22 @@ TfrmAbout::TfrmAbout(QWidget *owner) : QDialog(owner)
     connect(lblClose, &QPushButton::clicked, this, &TfrmAbout::lblCloseClick);
     LanguageTransform1 = new TLanguageTransform(this);
     LanguageTransform1->Loaded();
+}
+
+void TfrmAbout::SetVersionText(const QString &text)
+{
+    // the tab counts were made for one font's widths; a single stop past the longest name
+    // lines the versions up in any
+    QStringList lines = text.split(QLatin1Char('\n'));
+    int widest = 0;
+    const QFontMetricsF metrics(redtAboutText->document()->defaultFont());
+    for (QString &line : lines) {
+        line.replace(QRegularExpression(QStringLiteral("\t+")), QStringLiteral("\t"));
+        if (const qsizetype tab = line.indexOf(QLatin1Char('\t')); tab >= 0)
+            widest = std::max(widest, int(std::ceil(metrics.horizontalAdvance(line.left(tab)))));
+    }
+    redtAboutText->setTabStopDistance(widest + 16);
+    redtAboutText->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void TfrmAbout::SetSplashMode(bool splash)

@@ -16,6 +16,8 @@ class TfrmAbout : public QDialog {
 public:
     explicit TfrmAbout(QWidget *owner = nullptr);
     void SetSplashMode(bool splash);
+    // The lines of name, tabs and version, the versions in one column whatever the font.
+    void SetVersionText(const QString &text);
     bool SplashMode() const { return splashMode; }
 
     QLabel *imgAboutPicture;

@@ -44,7 +44,8 @@ TChildProgram ChildProgram(TChild which, const TChildContext &c)
         break;
     case TChild::POIEditor: {
         const QString vga = c.DisplayClass == 0 ? QStringLiteral("vgadefbmp") : QString();
-        p.CommandLine = q + pf + QStringLiteral("Spotwright.exe") + q + QLatin1Char(' ') + form(11) +
+        p.Program = pf + QStringLiteral("Spotwright.exe");
+        p.CommandLine = q + p.Program + q + QLatin1Char(' ') + form(11) +
                         (c.ProductType == 6 ? QStringLiteral(" wyv ") : QLatin1Char(' ') + c.ProductCode + QLatin1Char(' ')) + vga;
         p.Folder = pf;
         p.Show = 0;
@@ -52,7 +53,8 @@ TChildProgram ChildProgram(TChild which, const TChildContext &c)
         break;
     }
     case TChild::BaseLoader:
-        p.CommandLine = q + pf + QStringLiteral("Rootcast.exe") + q + QLatin1Char(' ') + form(12) + QLatin1Char(' ') + c.ProductCode;
+        p.Program = pf + QStringLiteral("Rootcast.exe");
+        p.CommandLine = q + p.Program + q + QLatin1Char(' ') + form(12) + QLatin1Char(' ') + c.ProductCode;
         p.Folder = pf;
         p.Watch = QStringLiteral("Rootcast");
         break;

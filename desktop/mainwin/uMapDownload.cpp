@@ -72,7 +72,12 @@ QString DownloadMinorTitle(const QString &zone, const QString &destination)
                      zone, destination);
 }
 
-void TMapDownloadProgressAction::Execute() { Run(); }
+void TMapDownloadProgressAction::Execute()
+{
+    // the window's download page shows this copy: a dialog beside it would be a second one
+    if (Dialog) Dialog->hide();
+    Run();
+}
 
 void TMapDownloadProgressAction::checkCancel()
 {

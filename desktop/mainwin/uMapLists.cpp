@@ -2,6 +2,7 @@
 // sections of curmaps.ini and DCA.ini, the tracker, and the zone read from MapInfo.ini.
 #include "uMapLists.h"
 
+#include "uFormat.h"
 #include "uIniFile.h"
 
 #include <QDir>
@@ -112,6 +113,33 @@ QStringList FromCommaText(const QString &text)
             ++i;
     }
     return items;
+}
+
+namespace {
+
+// The language's decimal point: the lists keep "." in the files, the window shows this.
+QString sizeDecimalPoint()
+{
+    QString point;
+    try {
+        point = MessageText(QStringLiteral("SizeDecimalPoint"), QStringLiteral("."));
+    } catch (const std::exception &) {
+        // no language loaded: the files' own point
+    }
+    return point.isEmpty() ? QStringLiteral(".") : point.left(1);
+}
+
+} // namespace
+
+QString SizeText(double value)
+{
+    return QString::number(value, 'f', 1).replace(QLatin1Char('.'), sizeDecimalPoint());
+}
+
+QString MediumListEntry(const QString &zoneSize, const QString &zone, const QString &name)
+{
+    return QLatin1Char('(') + QString(zoneSize).replace(QLatin1Char('.'), sizeDecimalPoint()) + QStringLiteral("MB) ") +
+           zone + QLatin1Char('-') + name;
 }
 
 QString ZoneSizeText(int64_t bytes)

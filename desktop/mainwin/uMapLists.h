@@ -42,6 +42,12 @@ QString CommaText(const QStringList &items);
 QStringList FromCommaText(const QString &text);
 // Megabytes with one decimal and four significant digits ("1.5"; exponent form from 10000).
 QString ZoneSizeText(int64_t bytes);
+// A size with one decimal in the program's language ("1.5", in German "1,5"), the same in every
+// caption, hint and list of the window.
+QString SizeText(double value);
+// A medium list's line of a zone: "(" + its size (ZoneSizeText, shown as SizeText shows it) +
+// "MB) " + zone + "-" + name.
+QString MediumListEntry(const QString &zoneSize, const QString &zone, const QString &name);
 // The zone's sections as the medium's lists keep them.
 void WriteCurmapsSection(TIniFile &curmaps, const TDownloadZone &zone);
 void WriteDCASection(TIniFile &dca, const TDownloadZone &zone);

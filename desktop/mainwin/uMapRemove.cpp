@@ -69,8 +69,7 @@ bool TMapRemoveProgressAction::Run()
         const int prefix = maps.ReadInteger(section, QStringLiteral("PrefixLength"), 3);
         const bool match = RemoveByCode
             ? MapList.contains(section)
-            : MapList.contains(QLatin1Char('(') + maps.ReadString(section, QStringLiteral("Size"), QString()) + QStringLiteral("MB) ")
-                               + zone.mid(prefix) + QLatin1Char('-') + name);
+            : MapList.contains(MediumListEntry(maps.ReadString(section, QStringLiteral("Size"), QString()), zone.mid(prefix), name));
         if (!match)
             continue;
         description = name;

@@ -6,6 +6,7 @@
 #include "uIniFile.h"
 #include "uLanguageForms.h"
 #include "uLanguageTransform.h"
+#include "uMapLists.h"
 #include "uShowMessage.h"
 #include "uTrace.h"
 
@@ -411,7 +412,7 @@ void TZoneImage::DrawZoneState()
 
 QString TZoneImage::HintText(const TZoneInfo &zone)
 {
-    return zone.Name + QLatin1Char(' ') + QString::number(double(zone.Size) / 1048576.0, 'f', 1) + QStringLiteral("MB");
+    return zone.Name + QLatin1Char(' ') + SizeText(double(zone.Size) / 1048576.0) + QStringLiteral("MB");
 }
 
 void TZoneImage::ToggleZoneAt(const QString &name, double longitude, double latitude)

@@ -32,12 +32,14 @@
 inline const QString kMainWindow = QStringLiteral("TfrmMapDownloader");
 
 class QAction;
+class QPainter;
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QMouseEvent;
 class QPlainTextEdit;
@@ -428,6 +430,9 @@ public:
     void tInstallingAcrobatTimer();
     void mCheckForUpdatesOnTheWebClick();
     void mOnlineSupportClick();
+    void openWebPage(const QString &url); // says so when nothing took it
+    void mVoiceEditorClick();
+    bool childProgramInstalled(const TChildProgram &p, const QString &key, const QString &def);
     void iNetButtonClick();
     void WebClientConnected();
     void useWebClient(std::unique_ptr<IWebClient> client); // its connect event comes to WebClientConnected
@@ -471,6 +476,9 @@ public:
     // exactly when the unit has such files.
     void GetFiles(int kind, TNavRAPIImpl *session);
     void SoundFileListViewClick();
+    void SoundFileListViewSelectItem(QListWidgetItem *item); // toggles its tick
+    void GPSLogListClick();
+    void setGPSLogButtonsHighlight(bool on);
     void mSetupDeviceClick();
     void DnldGPS();
     void mBMPFilesClick();
@@ -552,8 +560,10 @@ public:
     void RefreshMem();
     void lblCancelClick() { Batch.CancelRequested = true; }
     // The grid of chosen zones and the medium lists (ufrmMapDownloaderGrid.cpp).
+    QList<TOrbObject *> selectedGlobeObjects() const; // on every layer
     void sgdRefresh();
     void sgdResize();
+    void sgdDesciptionDrawCell(QPainter &painter, int column, int row, const QRect &rect); // no selection or focus look
     void FormResize();
     // Mouse over a medium's captions (and the PC card chooser): its list opens, and closes
     // again on leaving when it is empty.

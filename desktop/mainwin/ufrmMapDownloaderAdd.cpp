@@ -99,7 +99,7 @@ bool TfrmMapDownloader::readSelectedZone(int id, TDownloadZone &zone, bool &oute
 
 QString TfrmMapDownloader::MediumEntry(const TDownloadZone &zone)
 {
-    return QLatin1Char('(') + ZoneSizeText(zone.Size) + QStringLiteral("MB) ") + QString::number(zone.ID) + QLatin1Char('-') + zone.Name;
+    return MediumListEntry(ZoneSizeText(zone.Size), QString::number(zone.ID), zone.Name);
 }
 
 void TfrmMapDownloader::connectAddCommands()

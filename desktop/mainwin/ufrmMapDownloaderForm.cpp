@@ -554,8 +554,10 @@ void TfrmMapDownloader::buildMessagePages()
         for (const TClick &c : p.clicks) {
             auto *click = named(new TClickLabel(QString::fromLatin1(c.caption), m.panel), c.name);
             click->setMargin(4);
-            // the normal look of a label button, drawn by the style sheet together with its border
-            click->setStyleSheet(QStringLiteral("border: 1px solid #636363; background: #C0C0C0; color: #636363;"));
+            // a command waits for a choice in the normal look, which reads as switched off; the others
+            // are ready at once
+            const bool waitsForAChoice = p.id == pgDLGPS && c.handler == nullptr;
+            TLabelButton::SetHighlight(nullptr, click, !waitsForAChoice);
             if (c.handler)
                 connect(click, &TClickLabel::Click, this, c.handler);
             row->addWidget(click);

@@ -18,10 +18,28 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 namespace {
+
+// Hands each cell of the grid to the window's own drawing.
+class TGridCellDrawing : public QStyledItemDelegate {
+public:
+    TGridCellDrawing(QObject *parent, std::function<void(QPainter &, int, int, const QRect &)> draw)
+        : QStyledItemDelegate(parent), Draw(std::move(draw))
+    {
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        Draw(*painter, index.column(), index.row(), option.rect);
+    }
+
+private:
+    std::function<void(QPainter &, int, int, const QRect &)> Draw;
+};
 
 QString totalText(int64_t bytes)
 {
@@ -56,8 +74,23 @@ void TfrmMapDownloader::resizeEvent(QResizeEvent *event)
     FormResize();
 }
 
+void TfrmMapDownloader::sgdDesciptionDrawCell(QPainter &painter, int column, int row, const QRect &rect)
+{
+    painter.save();
+    painter.fillRect(rect, sgdDesciption->palette().brush(QPalette::Base));
+    painter.setClipRect(rect);
+    painter.setPen(sgdDesciption->palette().color(QPalette::Text));
+    if (const QTableWidgetItem *item = sgdDesciption->item(row, column))
+        painter.drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item->text());
+    painter.restore();
+}
+
 void TfrmMapDownloader::connectGridCommands()
 {
+    sgdDesciption->setItemDelegate(new TGridCellDrawing(sgdDesciption, [this](QPainter &p, int column, int row,
+                                                                              const QRect &rect) {
+        sgdDesciptionDrawCell(p, column, row, rect);
+    }));
     sgdDesciption->setColumnCount(3);
     sgdDesciption->setHorizontalHeaderLabels({QString(), QString(), QString()});
     sgdDesciption->horizontalHeader()->setStretchLastSection(false);

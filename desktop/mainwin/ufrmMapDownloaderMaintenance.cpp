@@ -8,6 +8,7 @@
 #include "uFormat.h"
 #include "uIniFile.h"
 #include "uDeviceSettings.h"
+#include "uEventHook.h"
 #include "uInstallProgressAction.h"
 #include "uLabelButton.h"
 #include "uLanguageTransform.h"
@@ -15,6 +16,7 @@
 #include "uLogsAndCaptures.h"
 #include "uSpeechLanguages.h"
 #include "uNavRAPIImpl.h"
+#include "platform.h"
 #include "uTempFolder.h"
 
 #include <QApplication>
@@ -27,10 +29,12 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -71,8 +75,22 @@ void TfrmMapDownloader::buildDeviceMaintenance()
     connect(mBMPFiles, &QAction::triggered, this, [this] { recovering([this] { mBMPFilesClick(); }); });
     connect(mFormatSDcard, &QAction::triggered, this, [this] { ShowPFSDPage(); });
     connect(mSetupDevice, &QAction::triggered, this, [this] { mSetupDeviceClick(); });
+    connect(findChild<QListWidget *>(QStringLiteral("GPSLogList")), &QListWidget::itemClicked, this,
+            [this] { GPSLogListClick(); });
     auto *languages = findChild<QListWidget *>(QStringLiteral("SoundFileListView"));
     connect(languages, &QListWidget::itemChanged, this, [this] { recovering([this] { SoundFileListViewClick(); }); });
+    // a click on a language's name ticks it too; one on its box the list has ticked already
+    auto pressedState = std::make_shared<Qt::CheckState>(Qt::Unchecked);
+    // the press on a box never reaches the list's pressed signal: the state is taken before it
+    languages->viewport()->installEventFilter(
+        new TEventHook(languages->viewport(), [languages, pressedState](QEvent *event) {
+            if (event->type() != QEvent::MouseButtonPress) return;
+            if (QListWidgetItem *item = languages->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
+                *pressedState = item->checkState();
+        }));
+    connect(languages, &QListWidget::itemClicked, this, [this, pressedState](QListWidgetItem *item) {
+        if (item->checkState() == *pressedState) SoundFileListViewSelectItem(item);
+    });
     const std::pair<const char *, void (TfrmMapDownloader::*)()> clicks[] = {
         {"lblDnldLog", &TfrmMapDownloader::lblDnldLogClick},
         {"lblDelLog", &TfrmMapDownloader::lblDelLogClick},
@@ -154,6 +172,7 @@ void TfrmMapDownloader::GetFiles(int kind, TNavRAPIImpl *session)
             }
     };
     if (kind == 0) {
+        setGPSLogButtonsHighlight(false);
         GPSLogFileList = ListGPSLogs(session, type);
         auto *list = findChild<QListWidget *>(QStringLiteral("GPSLogList"));
         list->clear();
@@ -176,8 +195,17 @@ void TfrmMapDownloader::DnldGPS()
     auto *list = findChild<QListWidget *>(QStringLiteral("GPSLogList"));
     list->clear();
     list->addItems(GPSLogFileList);
+    setGPSLogButtonsHighlight(false);
     ShowDLGPSPage();
 }
+
+void TfrmMapDownloader::setGPSLogButtonsHighlight(bool on)
+{
+    for (const char *name : {"lblDelLog", "lblDnldLog"})
+        TLabelButton::SetHighlight(nullptr, findChild<TClickLabel *>(QLatin1String(name)), on);
+}
+
+void TfrmMapDownloader::GPSLogListClick() { setGPSLogButtonsHighlight(true); }
 
 void TfrmMapDownloader::mBMPFilesClick()
 {
@@ -371,6 +399,11 @@ void TfrmMapDownloader::EraseSpeechFilesClick()
                        QMessageBox::Ok);
 }
 
+void TfrmMapDownloader::SoundFileListViewSelectItem(QListWidgetItem *item)
+{
+    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
 void TfrmMapDownloader::SoundFileListViewClick()
 {
     const auto *list = findChild<QListWidget *>(QStringLiteral("SoundFileListView"));
@@ -548,7 +581,17 @@ void TfrmMapDownloader::installInProcess()
                         QStringLiteral("The update erases the unit's memory, and the maps in it. Go on?")),
             QMessageBox::Yes | QMessageBox::No);
     };
-    const TInstallFiles files = VerifyInstallDir(context, type, ProgramFolder);
+    TInstallFiles files = VerifyInstallDir(context, type, ProgramFolder);
+    if (files.AppIniFile.isEmpty() && MapCDPresent && DiskInDrive(MapCDDrive)) {
+        // the map CD carries the unit's software when the program's folder has none
+        TInstallContext onCD = context;
+        onCD.CurrentFolder = HostPath(QString(MapCDDrive) + QStringLiteral(":\\"));
+        const TInstallFiles cdFiles = VerifyInstallDir(onCD, type, ProgramFolder);
+        if (!cdFiles.AppIniFile.isEmpty()) {
+            files = cdFiles;
+            context.CurrentFolder = onCD.CurrentFolder;
+        }
+    }
     if (files.AppIniFile.isEmpty() && !QFileInfo(files.GPSFirmwareImage).isFile()) {
         // the run would end at once: the user is told what the program looked for
         QStringList missing;
@@ -629,6 +672,6 @@ void TfrmMapDownloader::AboutClick()
         info.BootLoaderVersion = QStringLiteral("00.00.0000");
     }
     TfrmAbout about(this);
-    about.redtAboutText->setPlainText(AboutText(info));
+    about.SetVersionText(AboutText(info));
     about.exec();
 }

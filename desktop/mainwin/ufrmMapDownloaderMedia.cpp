@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
-#include <QLocale>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QThread>
@@ -82,13 +81,12 @@ void enableAll(std::initializer_list<QObject *> items, bool on)
 
 QString FormatMemSize(int64_t bytes)
 {
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    // the program's language decides the decimal point, as in the lists below the headers
     if (bytes < 1048576)
-        return locale.toString(double(bytes) / 1024.0, 'f', 1) + QStringLiteral("KB");
+        return SizeText(double(bytes) / 1024.0) + QStringLiteral("KB");
     if (bytes < 1073741824)
-        return locale.toString(double(bytes) / 1048576.0, 'f', 1) + QStringLiteral("MB");
-    return locale.toString(double(bytes) / 1073741824.0, 'f', 1) + QStringLiteral("GB");
+        return SizeText(double(bytes) / 1048576.0) + QStringLiteral("MB");
+    return SizeText(double(bytes) / 1073741824.0) + QStringLiteral("GB");
 }
 
 bool IsPlainFileName(const QString &name)
@@ -502,7 +500,7 @@ void TfrmMapDownloader::LoadMaps(QListWidget *listBox)
             const QString zone = maps.ReadString(section, QStringLiteral("Zone"), QString());
             const int prefix = maps.ReadInteger(section, QStringLiteral("PrefixLength"), 3);
             const QString size = maps.ReadString(section, QStringLiteral("Size"), QString());
-            listBox->addItem(QStringLiteral("(") + size + QStringLiteral("MB) ") + zone.mid(prefix) + QLatin1Char('-') + description);
+            listBox->addItem(MediumListEntry(size, zone.mid(prefix), description));
             LoadedDCAs->addItem(files + mark);
         }
     } catch (const std::exception &) {

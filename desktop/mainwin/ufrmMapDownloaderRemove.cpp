@@ -5,13 +5,16 @@
 #include "Commons.h"
 #include "Orb4.h"
 #include "platform.h"
+#include "uFormat.h"
 #include "uLabelButton.h"
 #include "uLanguageTransform.h"
 #include "uMapRemove.h"
+#include "uZoneImage.h"
 #include "uNavRAPIImpl.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QTimer>
 
@@ -39,8 +42,40 @@ void TfrmMapDownloader::connectRemoveCommands()
 void TfrmMapDownloader::mDeleteClick()
 {
     timConnected->stop();
-    recovering([this] { ShowDELQPage(); });
+    recovering([this] {
+        // the question names what goes: the areas chosen on the globe, or the chosen list lines
+        QStringList names;
+        for (TOrbObject *o : selectedGlobeObjects()) {
+            // the catalogue's name of the area, else its code
+            const QString code = GetObjectDCA(o);
+            const TZoneInfo *zone = MapZoneImage->FindZoneByCode(code);
+            const QString shown = zone && !zone->Name.isEmpty() ? zone->Name : code;
+            if (!shown.isEmpty() && !names.contains(shown)) names << shown;
+        }
+        for (QListWidget *list : {lbMainMemory, lbInternalSD, lbPCRM})
+            if (list->currentRow() != -1)
+                for (const QString &line : SelectedItems(list)) names << line.mid(line.indexOf(QStringLiteral(") ")) + 2);
+        findChild<QLabel *>(QStringLiteral("DELQComment"))->setText(FormatText(
+            LangText(QStringLiteral("frmMapDownloader"), QStringLiteral("DELQComment"), QStringLiteral("Caption"),
+                     QStringLiteral("These maps are deleted from the unit or the card that holds them: %s. You can "
+                                    "install them again from the map CD. Delete them now?")),
+            names.join(QStringLiteral(", "))));
+        ShowDELQPage();
+    });
     timConnected->start();
+}
+
+QList<TOrbObject *> TfrmMapDownloader::selectedGlobeObjects() const
+{
+    QList<TOrbObject *> chosen;
+    TOrbLayerStore &layers = *Globe->LayerStore();
+    for (int l = 0; l < layers.Count(); ++l) {
+        TOrbObjectSource *source = layers.GetLayer(l)->GetObjectSource();
+        for (int32_t i = 0; i < source->Count(); ++i)
+            if (source->GetObjectState(i) & osSelected)
+                if (TOrbObject *o = source->GetObject(i)) chosen << o;
+    }
+    return chosen;
 }
 
 QStringList TfrmMapDownloader::SelectedItems(QListWidget *list)
@@ -92,14 +127,8 @@ void TfrmMapDownloader::DELQYesClick()
     if (GetProductType() == 1)
         LoadFolderNames();
     QStringList codes;
-    TOrbLayerStore &layers = *Globe->LayerStore();
-    for (int l = 0; l < layers.Count(); ++l) {
-        TOrbObjectSource *source = layers.GetLayer(l)->GetObjectSource();
-        for (int32_t i = 0; i < source->Count(); ++i)
-            if (source->GetObjectState(i) & osSelected)
-                if (TOrbObject *o = source->GetObject(i); o && !codes.contains(GetObjectDCA(o)))
-                    codes << GetObjectDCA(o);
-    }
+    for (TOrbObject *o : selectedGlobeObjects())
+        if (!codes.contains(GetObjectDCA(o))) codes << GetObjectDCA(o);
     HidePageControl();
     DisableButtons();
     recovering([&] {

@@ -58,6 +58,7 @@ void TfrmMapDownloader::buildUpdateCommands()
         {mInstallAcrobat, &TfrmMapDownloader::InstallAdobe},
         {mCheckForUpdatesOnTheWeb, &TfrmMapDownloader::mCheckForUpdatesOnTheWebClick},
         {mOnlineSupport, &TfrmMapDownloader::mOnlineSupportClick},
+        {mVoiceEditor, &TfrmMapDownloader::mVoiceEditorClick},
         {mRecoverLostMemory, &TfrmMapDownloader::mRecoverLostMemoryClick},
         {mLogNAVRAPI, &TfrmMapDownloader::mLogNAVRAPIClick},
     };
@@ -386,11 +387,22 @@ void TfrmMapDownloader::WaitStartStopApp(const QString &name, const QString &sec
     ChildAppRunning = false;
 }
 
+bool TfrmMapDownloader::childProgramInstalled(const TChildProgram &p, const QString &key, const QString &def)
+{
+    if (QFileInfo::exists(HostPath(p.Program))) return true;
+    // said at once: a missing program would only flash the please-wait page
+    ShowMessageBox(FormatText(MessageText(key, def), QFileInfo(HostPath(p.Program)).fileName()), QMessageBox::Ok);
+    return false;
+}
+
 void TfrmMapDownloader::mEditPOIsClick()
 {
     TTraceScope trace(QStringLiteral("RunSpotwright"));
-    timConnected->stop();
     const TChildProgram p = ChildProgram(TChild::POIEditor, childContext());
+    if (!childProgramInstalled(p, QStringLiteral("NoPOIEditor"),
+                               QStringLiteral("The POI editor (%s) is not installed beside this program.")))
+        return;
+    timConnected->stop();
     try {
         startChild(p);
     } catch (const std::exception &) {
@@ -402,8 +414,11 @@ void TfrmMapDownloader::mEditPOIsClick()
 
 void TfrmMapDownloader::mBaseMapsClick()
 {
-    ChildAppRunning = true;
     const TChildProgram p = ChildProgram(TChild::BaseLoader, childContext());
+    if (!childProgramInstalled(p, QStringLiteral("NoBaseMapLoader"),
+                               QStringLiteral("The base-map loader (%s) is not installed beside this program.")))
+        return;
+    ChildAppRunning = true;
     try {
         startChild(p);
     } catch (...) {
@@ -500,20 +515,27 @@ void TfrmMapDownloader::tInstallingAcrobatTimer()
     }
 }
 
-void TfrmMapDownloader::mCheckForUpdatesOnTheWebClick()
+void TfrmMapDownloader::openWebPage(const QString &url)
 {
-    if (ChildHooks.ShellOpen)
-        ChildHooks.ShellOpen(UpdatesURL);
-    else
-        shellOpen(UpdatesURL);
+    const int result = ChildHooks.ShellOpen ? ChildHooks.ShellOpen(url) : shellOpen(url);
+    if (result <= 32)
+        ShowMessageBox(FormatText(MessageText(QStringLiteral("WebPageNotOpened"),
+                                              QStringLiteral("The page %s could not be opened: no web browser on this "
+                                                             "PC took it.")),
+                                  url),
+                       QMessageBox::Ok);
 }
 
-void TfrmMapDownloader::mOnlineSupportClick()
+void TfrmMapDownloader::mCheckForUpdatesOnTheWebClick() { openWebPage(UpdatesURL); }
+
+void TfrmMapDownloader::mOnlineSupportClick() { openWebPage(SupportURL); }
+
+void TfrmMapDownloader::mVoiceEditorClick()
 {
-    if (ChildHooks.ShellOpen)
-        ChildHooks.ShellOpen(SupportURL);
-    else
-        shellOpen(SupportURL);
+    ShowMessageBox(MessageText(QStringLiteral("NoVoiceEditor"),
+                               QStringLiteral("The voice editor is a program of its own, and it is not installed "
+                                              "with this one.")),
+                   QMessageBox::Ok);
 }
 
 void TfrmMapDownloader::useWebClient(std::unique_ptr<IWebClient> client)

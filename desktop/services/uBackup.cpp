@@ -55,10 +55,12 @@ TfrmBackup::TfrmBackup(QWidget *owner) : QDialog(owner)
     lblNew = CreateLabelButton(this, QStringLiteral("New"), QStringLiteral("New Backup"));
     lblRestore = CreateLabelButton(this, QStringLiteral("Restore"), QStringLiteral("Restore"));
     lblDelete = CreateLabelButton(this, QStringLiteral("Delete"), QStringLiteral("Delete"));
+    lblClose = CreateLabelButton(this, QStringLiteral("Close"), QStringLiteral("Close"));
     auto *buttons = new QVBoxLayout;
     for (TClickLabel *l : {lblNew, lblRestore, lblDelete})
         buttons->addWidget(l->parentWidget());
     buttons->addStretch();
+    buttons->addWidget(lblClose->parentWidget()); // the window has a way out besides its title bar
     auto *grid = new QGridLayout(this);
     grid->addWidget(lbxBackups, 0, 0);
     grid->addLayout(buttons, 0, 1);
@@ -69,6 +71,7 @@ TfrmBackup::TfrmBackup(QWidget *owner) : QDialog(owner)
     connect(lblNew, &TClickLabel::Click, this, &TfrmBackup::btnNewClick);
     connect(lblRestore, &TClickLabel::Click, this, &TfrmBackup::btnRestoreClick);
     connect(lblDelete, &TClickLabel::Click, this, &TfrmBackup::btnDeleteClick);
+    connect(lblClose, &TClickLabel::Click, this, &QDialog::close);
     LanguageTransform1 = new TLanguageTransform(this);
     LanguageTransform1->Loaded();
     FormCreate();
@@ -209,10 +212,13 @@ void TfrmBackup::btnDeleteClick()
 {
     try {
         const int index = SelectedIndex();
-        if (index < 0 || !ConfirmDelete(LangText(objectName(), QStringLiteral("lblDeleteBackup"),
-                                                 QStringLiteral("Caption"), QString())))
-            return;
+        if (index < 0) return;
         const QString name = lbxBackups->item(index)->text();
+        // the question names the backup that goes
+        if (!ConfirmDelete(FormatText(LangText(objectName(), QStringLiteral("lblDeleteBackup"), QStringLiteral("Caption"),
+                                               QStringLiteral("Delete the backup \"%s\"?")),
+                                      name)))
+            return;
         const QString catalogPath = BackupIniPath();
         const QString folder = TIniFile(catalogPath).ReadString(ListSection, name, QString());
         QString inside;

@@ -24,6 +24,7 @@ public:
     TClickLabel *lblNew;
     TClickLabel *lblRestore;
     TClickLabel *lblDelete;
+    TClickLabel *lblClose;
     TLanguageTransform *LanguageTransform1;
     TfrmBackupAs *frmBackupAs;
     TfrmRestoreSelection *frmRestoreSelection;

@@ -70,6 +70,12 @@ void TLabelButton::SetHighlight(TShape *shape, TClickLabel *label, bool highligh
 {
     const QColor first(BgrColor(highlighted ? 0xFFFFBD : 0xC0C0C0));
     const QColor second(BgrColor(highlighted ? 0x9C3000 : 0x636363));
+    if (!shape) {
+        // a label that draws its own border: the look goes into its style sheet
+        label->setStyleSheet(QStringLiteral("border: 1px solid %2; background: %1; color: %2;")
+                                 .arg(first.name(), second.name()));
+        return;
+    }
     shape->SetBrushColor(first);
     shape->SetPenColor(second);
     label->SetBackgroundColor(first);

@@ -62,5 +62,6 @@ class TLabelButton : public QObject {
     Q_OBJECT
 public:
     explicit TLabelButton(QObject *owner = nullptr) : QObject(owner) {}
+    // Without a shape the label draws the look with its own border.
     static void SetHighlight(TShape *shape, TClickLabel *label, bool highlighted);
 };

@@ -6,6 +6,7 @@
 #include "mapgen.h"
 
 #include "engine/mapdata/enformat.h"
+#include "platform/build.h"
 
 #include <QColor>
 #include <QImage>
@@ -412,6 +413,32 @@ std::string catalogue(const Options &o, const Projection &p, const std::vector<Z
 
 } // namespace
 
+// The unit software of this build for Update Software on Device: the boot loader's image and
+// firmware.ini, and per product the application list naming the files it copies (the
+// version.ini that the firmware writes at its start, so the desktop sees the version at once).
+bool writeSoftwareUpdate(const fs::path &cd)
+{
+    const std::string version = std::string(BUILD_VERSION_MAJOR) + "." + BUILD_VERSION_MINOR + "." + BUILD_VERSION_BUILD;
+    std::string image = "VERSION " + version + "\n"; // the simulated unit takes its version from this line
+    image.resize(65536, 'b');
+    bool ok = writeText(cd / "firmware" / "firmware.ini",
+                        "[Firmware]\r\nImageFile=bootldr.img\r\nDescription=Boot loader " + version +
+                            "\r\nMajorVersion=" BUILD_VERSION_MAJOR "\r\nMinorVersion=" BUILD_VERSION_MINOR
+                            "\r\nRevision=" BUILD_VERSION_BUILD "\r\n")
+              && writeText(cd / "firmware" / "bootldr.img", image);
+    const std::string versionIni = "[VersionInfo]\r\nName = " BUILD_MODEL "\r\nBrand = " BUILD_BRAND
+                                   "\r\nVersionID = " + version + "\r\nBuildTime = " BUILD_DATE "," BUILD_TIME "\r\n";
+    // the own units find their list under the product code, the partner's under its model
+    for (const auto &[folder, product] : {std::pair{"WYVBin", "WYV"}, std::pair{"RDQ-71Bin", "RDQ"}}) {
+        ok = ok && writeText(cd / folder / "version.ini", versionIni);
+        for (const char *language : {"ENG", "DEU", "UK", "US"})
+            ok = ok && writeText(cd / folder / (std::string(product) + "App_" + language + ".ini"),
+                                 "[default]\r\nInstallTo=\r\nDescription=Trailon\r\nAppVersion=" + version +
+                                     "\r\nMinBootVersion=" + version + "\r\n[files]\r\nCount=1\r\nFile1=version.ini\r\n");
+    }
+    return ok;
+}
+
 bool writeCD(const Options &o, std::vector<Zone> &zones, std::string &error)
 {
     const fs::path cd(o.cd);
@@ -509,7 +536,7 @@ bool writeCD(const Options &o, std::vector<Zone> &zones, std::string &error)
     fs::create_directories(shapes);
     bool ok = writeCoverage(shapes + "/" + o.label.substr(0, 5), zones, countries, false)
         && fs::create_directories(cd / "Cities", ec) >= false && writeCities((cd / "Cities").string() + "/cities", error) && writePictures(cd / "Images", p, zones)
-        && writeText(cd / "MapInfo.ini", catalogue(o, p, zones));
+        && writeText(cd / "MapInfo.ini", catalogue(o, p, zones)) && writeSoftwareUpdate(cd);
     if (ok && !o.program.empty()) {
         const fs::path shapeFiles = fs::path(o.program) / "ShapeFiles";
         fs::create_directories(shapeFiles);

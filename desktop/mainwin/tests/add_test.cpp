@@ -33,7 +33,7 @@ TEST_F(Add, EachCommandInstallsOnItsMedium)
         EXPECT_EQ(closer.seen, QStringList());
         QStringList sections = listed(dir.filePath(c.root));
         EXPECT_EQ(sections, c.sections);
-        ASSERT_EQ(entries(w, c.list).filter("MB) ").size(), c.zones.size()); // the maps, not the voices' line
+        ASSERT_EQ(mapLines(w, c.list).size(), c.zones.size()); // the maps, not the voices' line
         for (int id : c.zones) {
             TDownloadZone zone;
             ASSERT_TRUE(ReadDownloadZone(dir.filePath("cd/MapInfo.ini"), id, zone));
@@ -356,6 +356,31 @@ namespace {
 // The window as a user sees it on the shipped world with the map CD: areas on the unit, on the
 // CD and chosen, the download page while a zone copies, and the unit's lists. The pictures go
 // to KX_SCREENSHOT_DIR when it is set.
+// A copy shows its progress once: on the window's download page, with no progress dialog beside
+// it while the zones go.
+TEST_F(Add, OneCopyShowsOneProgress)
+{
+    TUnitSettings unit;
+    unit.bytesPerPoll = 65536; // long enough to be seen copying
+    TfrmMapDownloader &w = start(unit);
+    w.zoneMap()->SelectedZones = {1, 2};
+    w.SetupMapAddMenuItems();
+    int pageSeen = 0, dialogsBesideIt = 0;
+    QObject::connect(part<QProgressBar>(w, "FileProgress"), &QProgressBar::valueChanged, [&](int v) {
+        if (v <= 0 || !part<QWidget>(w, "DNLD")->isVisible()) return;
+        ++pageSeen;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<TfrmProgressDialog *>(top) && top->isVisible()) ++dialogsBesideIt;
+    });
+    TCopyErrorCloser closer;
+    QAction *add = w.MenuItem("mAddWYV");
+    ASSERT_TRUE(add->isEnabled());
+    add->trigger();
+    EXPECT_EQ(closer.seen, QStringList());
+    EXPECT_GT(pageSeen, 2);
+    EXPECT_EQ(dialogsBesideIt, 0);
+}
+
 TEST_F(Add, TourOfTheInstallation)
 {
     const QDir shipped(QStringLiteral(KX_DESKTOP_BIN_DIR "/ShapeFiles"));

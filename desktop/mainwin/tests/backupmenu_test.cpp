@@ -298,6 +298,38 @@ TEST_F(BackupThroughTheMenu, BackupAndRestoreShowTheirProgress)
 
 namespace {
 
+// The delete question names the backup, and the window's Close button closes it.
+TEST_F(BackupThroughTheMenu, DeleteNamesTheBackupAndCloseCloses)
+{
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.show();
+    w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+    backUp(w);
+    const auto previousConfirm = TfrmBackup::ConfirmDelete;
+    QString asked;
+    TfrmBackup::ConfirmDelete = [&asked](const QString &text) {
+        asked = text;
+        return false;
+    };
+    QString name;
+    bool closedByItsButton = false;
+    OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+        QApplication::processEvents();
+        name = form->lbxBackups->item(0)->text();
+        ClickWithMouse(form->lblDelete);
+        form->grab().save(screenshotFile("backupform-close.png"));
+        ClickWithMouse(form->lblClose);
+        closedByItsButton = !form->isVisible();
+        form->close();
+    });
+    w.findChild<QAction *>("mRestore")->trigger();
+    TfrmBackup::ConfirmDelete = previousConfirm;
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_EQ(asked, "Delete the backup \"" + name + "\"?");
+    EXPECT_TRUE(closedByItsButton);
+}
+
 // Once the only backup is deleted, Restore and Delete look switched off, not as they did while
 // they had a backup to act on.
 TEST_F(BackupThroughTheMenu, ButtonsWithNothingToActOnLookSwitchedOff)

@@ -143,7 +143,7 @@ TEST_F(CursorInfo, TechnicalInfoNamesTheMediaAndTheSize)
     EXPECT_EQ(w.DescribeRegion(zone), "");
     w.MenuItem("mShowTechnicalInfo")->setChecked(false);
     EXPECT_EQ(w.DescribeRegion(ardenne), "");
-    EXPECT_EQ(w.SpeechSizeCaption(), "(%dMb) Speech Size");
+    EXPECT_EQ(w.SpeechSizeCaption(), "(%dMB) Speech Size");
 }
 
 // Over a satellite marker of the GPS view the hint tells that satellite's values.

@@ -13,8 +13,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTest>
 
 namespace {
 
@@ -139,6 +145,71 @@ TEST_F(DeviceWindow, SpeechLanguagePage)
     EXPECT_TRUE(QFile::exists(memory + "/korvex/sound/UKFEM.DAT"));
 }
 
+// A click on a language's name ticks it or takes the tick back; one on its box ticks it once.
+TEST_F(DeviceWindow, ClickingALanguageTicksIt)
+{
+    plugUnit("[Guide]\r\nUnits=0\r\n");
+    const TInProgramFolder current;
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.resize(900, 640);
+    w.show();
+    w.MenuItem("mChangeLanguages")->trigger();
+    auto *list = part<QListWidget>(w, "SoundFileListView");
+    ASSERT_EQ(list->count(), 9);
+    QListWidgetItem *item = list->item(2);
+    ASSERT_EQ(item->checkState(), Qt::Unchecked);
+    const QRect row = list->visualItemRect(item);
+    const QPoint name(row.right() - 20, row.center().y());
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = row;
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    const QPoint box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list).center();
+    ASSERT_FALSE(QRect(box, box).intersects(QRect(name, name)));
+    const struct {
+        QPoint at;
+        Qt::CheckState after;
+    } clicks[] = {{name, Qt::Checked}, {name, Qt::Unchecked}, {box, Qt::Checked}, {name, Qt::Unchecked}};
+    for (const auto &c : clicks) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(item->checkState(), c.after) << c.at.x();
+    }
+    for (int i = 0; i < 9; ++i) {
+        if (i != 2) {
+            EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked) << i;
+        }
+    }
+}
+
+// Choosing a log on the GPS-log page readies its Delete and Download buttons, which wait in
+// the normal look until then, while Cancel is ready at once.
+TEST_F(DeviceWindow, ChoosingAGPSLogReadiesItsButtons)
+{
+    plugUnit("[Guide]\r\nUnits=0\r\n");
+    writeFile("units/unit0/b/DRIVE.log", "$GPGSV");
+    TDeviceTimerMuffler muffler;
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.resize(900, 640);
+    w.show();
+    w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+    QAction *item = w.MenuItem("mGet_NMEA_LogFileFromDevice");
+    ASSERT_TRUE(item->isVisible() && item->isEnabled());
+    item->trigger();
+    QApplication::processEvents();
+    auto *list = part<QListWidget>(w, "GPSLogList");
+    ASSERT_EQ(list->count(), 1);
+    const auto background = [&](const char *name) { return part<QWidget>(w, name)->grab().toImage().pixel(4, 4); };
+    const QRgb ready = qRgb(0xBD, 0xFF, 0xFF), waiting = qRgb(0xC0, 0xC0, 0xC0);
+    EXPECT_EQ(background("lblDelLog"), waiting);
+    EXPECT_EQ(background("lblDnldLog"), waiting);
+    EXPECT_EQ(background("lblDLGPSCancel"), ready);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(background("lblDelLog"), ready);
+    EXPECT_EQ(background("lblDnldLog"), ready);
+    EXPECT_TRUE(w.grab().save(screenshotFile("gpslog-chosen.png")));
+}
+
 // A language whose files the program lacks (its voice missing beside the program, or no entry
 // in SoundFiles.ini) is not reported as arrived and not named in the unit's list, which keeps
 // the languages that did arrive.
@@ -185,8 +256,15 @@ TEST_F(DeviceWindow, AboutBox)
     TfrmMapDownloader &w = open({"eng", "WYV"});
     QString shown;
     bool closedByItsButton = false;
+    QList<int> versionColumns; // where each line's version begins on the screen
     OnNextModal<TfrmAbout>([&](TfrmAbout *about) {
         shown = about->redtAboutText->toPlainText();
+        for (QTextBlock b = about->redtAboutText->document()->begin(); b.isValid(); b = b.next())
+            if (const int tab = b.text().indexOf('\t'); tab >= 0) {
+                QTextCursor c(b);
+                c.setPosition(b.position() + int(b.text().lastIndexOf('\t')) + 1);
+                versionColumns << about->redtAboutText->cursorRect(c).left();
+            }
         about->grab().save(screenshotFile("about.png"));
         ClickWithMouse(about->lblClose);
         closedByItsButton = !about->isVisible();
@@ -194,8 +272,10 @@ TEST_F(DeviceWindow, AboutBox)
     });
     w.MenuItem("mAbout")->trigger();
     EXPECT_TRUE(closedByItsButton);
-    EXPECT_TRUE(shown.contains("Trailon Desktop:\t\tvUnknown")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("Ostrabel.dll:\t\tv3.60.1026")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Trailon Desktop:\tvUnknown")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Ostrabel.dll:\tv3.60.1026")) << shown.toStdString();
+    ASSERT_GE(versionColumns.size(), 6) << shown.toStdString();
+    for (int x : versionColumns) EXPECT_EQ(x, versionColumns[0]) << shown.toStdString();
 }
 
 } // namespace

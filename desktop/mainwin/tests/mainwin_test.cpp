@@ -546,7 +546,7 @@ TEST_F(MainWindow, GermanWindow)
     EXPECT_TRUE(w.grab().save(screenshotFile("mainwin-deu.png")));
     // the longer German total still shows the size at its end
     auto *total = part<QLabel>(w, "lblTotal");
-    EXPECT_TRUE(total->text().endsWith("0.0KB")) << total->text().toStdString();
+    EXPECT_TRUE(total->text().endsWith("0,0KB")) << total->text().toStdString(); // the German decimal comma
     const QRect room = total->contentsRect();
     const QRect needed = total->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
                                                            total->wordWrap() ? int(Qt::TextWordWrap) : 0, total->text());

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -70,13 +71,14 @@ protected:
     }
     // The window with the unit (plugged or not), the CD in D: and a PC card in E:, after one
     // device tick.
-    TfrmMapDownloader &start(const TUnitSettings &unit = {}, bool plugged = true)
+    TfrmMapDownloader &start(const TUnitSettings &unit = {}, bool plugged = true, const char *language = "eng")
     {
         EXPECT_TRUE(unitCreate(units.toStdString(), unit));
         EXPECT_TRUE(unitPlug(units.toStdString(), 0, plugged));
         qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit() + ";D=" + dir.filePath("cd").toLocal8Bit()
                                  + ",cdrom,KXEU1_01;E=" + dir.filePath("cardE").toLocal8Bit() + ",removable");
-        TfrmMapDownloader &w = open({"eng", "WYV"});
+        TLanguageTransformManager::TransformManager().SetLanguage(language);
+        TfrmMapDownloader &w = open({QString::fromLatin1(language), "WYV"});
         w.resize(1000, 700);
         w.show();
         w.timConnectedTimer(nullptr);
@@ -99,6 +101,11 @@ protected:
             files << it.next().mid(root.size() + 8);
         files.sort();
         return files;
+    }
+    // The zones' lines of a medium list, without the voices' line.
+    QStringList mapLines(TfrmMapDownloader &w, const char *list)
+    {
+        return entries(w, list).filter(QRegularExpression(QStringLiteral("^\\([^)]*MB\\) \\d+-")));
     }
     QStringList entries(TfrmMapDownloader &w, const char *list)
     {

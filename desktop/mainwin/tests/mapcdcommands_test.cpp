@@ -4,9 +4,13 @@
 #include "mapcd_fixture.h"
 
 #include "Orb4.h"
+#include "uAbout.h"
 #include "uColourSwatch.h"
 
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -33,13 +37,93 @@ TEST_F(MapCDCommands, WindowWithTheCDAndTheUnit)
     QApplication::processEvents();
     EXPECT_FALSE(part(w, "lblNoCD")->isVisible());
     EXPECT_TRUE(w.MenuItem("mFindCity")->isEnabled());
-    EXPECT_EQ(entries(w, "lbMainMemory").value(0), "(0Mb) Speech Size");
+    EXPECT_EQ(entries(w, "lbMainMemory").value(0), "(0MB) Speech Size");
     EXPECT_EQ(part<QLabel>(w, "lblSelected2")->text(), "Selected: 0.0KB");
     EXPECT_TRUE(w.grab().save(screenshotFile("mainwin-cd-unit.png")));
     // the unit's side: its media with the voices' line
     part<QTabWidget>(w, "PageControl2")->setCurrentWidget(part(w, "tsOnDevice"));
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(screenshotFile("mainwin-cd-unit-device.png")));
+}
+
+// Update Software on Device with no update beside the program: the map CD in its drive
+// carries the unit's software, and the run puts it on the unit.
+TEST_F(MapCDCommands, SoftwareUpdateComesFromTheMapCD)
+{
+    TfrmMapDownloader &w = start();
+    ASSERT_TRUE(w.mapCDPresent());
+    const QString versionIni = unitRoot() + "/a/version.ini";
+    {
+        QFile f(versionIni);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[VersionInfo]\r\nName = RDQ-71\r\nVersionID = 3.50.0\r\n");
+    }
+    QStringList shown; // the result form, and any question on the way
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *fail = qobject_cast<TfrmSoftwareUpdateFail *>(QApplication::activeModalWidget())) {
+            shown << "fail: " + fail->memReasons->toPlainText();
+            fail->close();
+        } else if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown << box->text();
+            box->accept();
+        } else if (QWidget *other = QApplication::activeModalWidget()) {
+            shown << other->objectName();
+            other->close();
+        }
+    });
+    closer.start(5);
+    TProgressWatcher seen;
+    w.MenuItem("mUpdateSoftwareonDevice")->trigger();
+    EXPECT_EQ(shown, QStringList{"frmSoftwareUpdateSuccess"});
+    EXPECT_EQ(seen.caption, "Wyv - Software Update");
+    QFile installed(versionIni), onCD(dir.filePath("cd/WYVBin/version.ini"));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly) && onCD.open(QIODevice::ReadOnly));
+    const QByteArray cdText = onCD.readAll();
+    EXPECT_TRUE(cdText.contains("VersionID = 3.60.")) << cdText.toStdString();
+    EXPECT_EQ(installed.readAll(), cdText);
+}
+
+// A German window writes every size one way, with a decimal comma and "MB": the media headers,
+// the lines of a medium list, the speech line and page, the chosen areas; and takes every
+// caption from its table.
+TEST_F(MapCDCommands, GermanSizesTakeOneFormat)
+{
+    TfrmMapDownloader &w = start({}, true, "deu");
+    TDownloadZone zone;
+    zone.Code = "SUED";
+    zone.ID = 2;
+    zone.Prefix = "KX";
+    zone.Name = QString::fromUtf8("Südland");
+    zone.Size = 150000; // 0.1 MB
+    TIniFile curmaps(unitRoot() + "/a/korvex/curmaps.ini");
+    WriteCurmapsSection(curmaps, zone);
+    curmaps.UpdateFile();
+    w.MenuItem("mRefresh")->trigger();
+    QApplication::processEvents();
+    const QString header = part<QLabel>(w, "lblWYV4100MemorySpace")->text();
+    EXPECT_TRUE(QRegularExpression("^\\d+,\\dMB von \\d+,\\dMB frei$").match(header).hasMatch()) << header.toStdString();
+    const QStringList memory = entries(w, "lbMainMemory");
+    EXPECT_EQ(memory.value(0), "(0MB) Sprachdateien");
+    EXPECT_EQ(memory.value(1), QString::fromUtf8("(0,1MB) 2-Südland"));
+    // a click on the zone's line chooses it for removal
+    auto *list = part<QListWidget>(w, "lbMainMemory");
+    ASSERT_EQ(list->count(), 2);
+    part<QTabWidget>(w, "PageControl2")->setCurrentWidget(part(w, "tsOnDevice"));
+    QApplication::processEvents();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    part<QMenu>(w, "OrbPopupMenu1")->hide();
+    EXPECT_EQ(part<QLabel>(w, "lblSelected2")->text(), QString::fromUtf8("Zum Entfernen ausgewählt"));
+    EXPECT_TRUE(w.grab().save(screenshotFile("sizes-deu.png")));
+    w.MenuItem("mChangeLanguages")->trigger();
+    EXPECT_TRUE(part<QLabel>(w, "pnlSpeechSize")->text().startsWith(QString::fromUtf8("Größe der Sprachdateien = ")))
+        << part<QLabel>(w, "pnlSpeechSize")->text().toStdString();
+    EXPECT_TRUE(part<QLabel>(w, "pnlSpeechSize")->text().endsWith(" MB"));
+    w.zoneMap()->SelectedZones = {1};
+    w.sgdRefresh();
+    EXPECT_TRUE(QRegularExpression("^Ausgewählt: \\d+,\\dKB$").match(part<QLabel>(w, "lblSelected2")->text()).hasMatch())
+        << part<QLabel>(w, "lblSelected2")->text().toStdString();
+    EXPECT_EQ(TLanguageTransformManager::TransformManager().MissingTexts().join(QChar(10)).toStdString(), "");
 }
 
 // The grid's name column takes what the window's width leaves; a zone the catalogue cannot
@@ -82,6 +166,28 @@ TEST_F(MapCDCommands, GridShowsTheZoneNumbers)
     }
     EXPECT_NE(cells[0], cells[1]);
     EXPECT_NE(cells[1], cells[2]);
+}
+
+// A click on the grid of chosen zones opens the globe's menu and leaves the cells as they were
+// drawn: no highlighted or focused cell.
+TEST_F(MapCDCommands, GridClickLeavesNoSelectedCell)
+{
+    TfrmMapDownloader &w = start();
+    auto *grid = part<QTableWidget>(w, "sgdDesciption");
+    part<QTabWidget>(w, "PageControl2")->setCurrentWidget(part(w, "tsPC"));
+    w.zoneMap()->SelectedZones = {1, 2};
+    w.sgdRefresh();
+    QApplication::processEvents();
+    ASSERT_NE(grid->item(1, 1), nullptr);
+    const QRect rows = grid->visualItemRect(grid->item(0, 0)).united(grid->visualItemRect(grid->item(1, 2)));
+    const QImage before = grid->viewport()->grab(rows).toImage();
+    auto *menu = part<QMenu>(w, "OrbPopupMenu1");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 1)).center());
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(grid->viewport()->grab(rows).toImage(), before);
+    EXPECT_TRUE(w.grab().save(screenshotFile("grid-clicked.png")));
 }
 
 // Ticking a layer box gives the chosen zones' sizes for the layers that will be copied, and

@@ -203,7 +203,7 @@ TEST_F(Media, PluggedUnitShowsItsMemoryAndCard)
     auto *memory = part<QListWidget>(w, "lbMainMemory");
     auto *card = part<QListWidget>(w, "lbInternalSD");
     ASSERT_EQ(memory->count(), 2); // the voices' line first
-    EXPECT_EQ(memory->item(0)->text(), "(0Mb) Speech Size");
+    EXPECT_EQ(memory->item(0)->text(), "(0MB) Speech Size");
     EXPECT_EQ(memory->item(1)->text(), "(1.2MB) MC01-Monaco");
     ASSERT_EQ(card->count(), 1);
     EXPECT_EQ(card->item(0)->text(), "(30MB) FR02-Nice");

@@ -65,6 +65,10 @@ TEST_F(Remove, AZoneDeletedOnTheGlobeCanBeChosenAgain)
     EXPECT_FALSE(caption->text().isEmpty());
     EXPECT_FALSE(comment->text().isEmpty());
     EXPECT_GT(comment->width(), 100) << "the question is readable";
+    EXPECT_TRUE(comment->text().contains("Nordmark")) << "it names the map: " << comment->text().toStdString();
+    for (const char *button : {"DELQYes", "DELQNo"})
+        EXPECT_EQ(part<QWidget>(w, button)->grab().toImage().pixel(4, 4), qRgb(0xBD, 0xFF, 0xFF))
+            << button << " looks ready, not switched off";
     w.grab().save(screenshotFile("remove-question.png"));
     ClickWithMouse(part<QLabel>(w, "DELQYes"));
     EXPECT_TRUE(listed(unitRoot() + "/a").isEmpty());
@@ -92,6 +96,11 @@ TEST_F(Remove, ChosenLineOfAMediumList)
     const QStringList sued = filesOfZone("SUED");
     ASSERT_FALSE(filesOfZone("NORD").isEmpty());
     chooseLine(w, "-Nordmark");
+    w.MenuItem("mDelete")->setEnabled(true);
+    w.MenuItem("mDelete")->trigger();
+    const QString question = part<QLabel>(w, "DELQComment")->text();
+    EXPECT_TRUE(question.contains(": 1-Nordmark.")) << question.toStdString();
+    EXPECT_FALSE(question.contains("Suedland")) << question.toStdString();
     w.DELQYesClick();
     EXPECT_EQ(filesOfZone("NORD"), QStringList());
     EXPECT_EQ(filesOfZone("SUED"), sued);
@@ -100,7 +109,7 @@ TEST_F(Remove, ChosenLineOfAMediumList)
     EXPECT_FALSE(QFileInfo::exists(unitRoot() + "/a/korvex/download.ini"));
     EXPECT_FALSE(QFileInfo::exists(unitRoot() + "/a/korvex/curmaps.tmp"));
     // the map lines, below the voices' line
-    const QStringList maps = entries(w, "lbMainMemory").filter("MB) ");
+    const QStringList maps = mapLines(w, "lbMainMemory");
     ASSERT_EQ(maps.size(), 1);
     EXPECT_TRUE(maps[0].endsWith("-Suedland"));
 }
@@ -157,7 +166,7 @@ TEST_F(Remove, LastZoneTakesTheListsWithIt)
     EXPECT_EQ(filesOfZone("OSTR"), QStringList());
     for (const char *f : {"curmaps.ini", "DCA.ini", "download.ini"})
         EXPECT_FALSE(QFileInfo::exists(unitRoot() + "/a/korvex/" + f)) << f;
-    EXPECT_EQ(entries(w, "lbMainMemory").filter("MB) "), QStringList());
+    EXPECT_EQ(mapLines(w, "lbMainMemory"), QStringList());
 }
 
 // A list the unit saved itself (a map switched off, keys in its own case, no PrefixLength) is

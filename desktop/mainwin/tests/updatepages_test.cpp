@@ -371,6 +371,7 @@ TEST_F(UpdatePages, WebPageItemsOpenOnlyAPage)
         opened.clear();
         TfrmMapDownloader &w = start(c.args);
         w.show();
+        openResult = 42;
         for (const auto &[item, offered] : {std::pair{"mCheckForUpdatesOnTheWeb", c.updates},
                                              std::pair{"mOnlineSupport", c.support}}) {
             QAction *a = w.MenuItem(item);
@@ -380,6 +381,57 @@ TEST_F(UpdatePages, WebPageItemsOpenOnlyAPage)
         }
         EXPECT_EQ(opened.size(), int(c.updates) + int(c.support)) << opened.join('|').toStdString();
         for (const QString &page : opened) EXPECT_TRUE(page.startsWith("http://")) << page.toStdString();
+    }
+}
+
+// The items that depend on a program or a page outside this one: each starts it or opens it,
+// or says at once in a message that it is not there, never a wait for nothing.
+TEST_F(UpdatePages, ItemsWhoseProgramIsMissingSaySo)
+{
+    TfrmMapDownloader &w = start({"eng", "WYV"});
+    w.show();
+    w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+    const struct {
+        const char *item, *program; // the program placed beside this one, or none
+        int openResult;
+        const char *said;           // in the message, or empty for none
+        const char *started;        // the start of the recorded command line
+    } cases[] = {
+        {"mVoiceEditor", "", 2, "voice editor", ""},
+        {"mEditPOIs", "", 2, "(Spotwright.exe)", ""},
+        {"mBaseMaps", "", 2, "(Rootcast.exe)", ""},
+        {"mCheckForUpdatesOnTheWeb", "", 2, "http://www.korvex.example/land/Velmoria/Updates/", ""},
+        {"mEditPOIs", "Spotwright.exe", 2, "", "Spotwright.exe"},
+        {"mBaseMaps", "Rootcast.exe", 2, "", "Rootcast.exe"},
+        {"mCheckForUpdatesOnTheWeb", "", 42, "", ""},
+    };
+    answer("OK");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.program);
+        QFile::remove(dir.filePath("Spotwright.exe"));
+        QFile::remove(dir.filePath("Rootcast.exe"));
+        if (*c.program) writeFile(c.program, "program");
+        openResult = c.openResult;
+        boxes.clear();
+        runner->Started.clear();
+        nowMs = 0;
+        QAction *a = w.MenuItem(c.item);
+        ASSERT_TRUE(a->isEnabled() && a->isVisible());
+        a->trigger();
+        if (*c.said) {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes[0].contains(c.said)) << boxes[0].toStdString();
+            EXPECT_EQ(nowMs, 0) << "no please-wait page for a program that is not there";
+        } else {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+        }
+        if (*c.started) {
+            ASSERT_EQ(runner->Started.size(), 1);
+            EXPECT_TRUE(runner->Started[0].startsWith(dir.filePath(c.started) + "|")) << runner->Started[0].toStdString();
+        } else {
+            EXPECT_TRUE(runner->Started.isEmpty()) << runner->Started.join('|').toStdString();
+        }
     }
 }
 

@@ -131,7 +131,7 @@ TEST_F(WindowCommands, VoicesLineOfTheMemoryList)
         auto *memory = part<QListWidget>(w, "lbMainMemory");
         ASSERT_EQ(memory->count() > 0, c.line);
         if (!c.line) continue;
-        EXPECT_EQ(memory->item(0)->text(), "(3Mb) Speech Size"); // 2.5 MB, rounded half up
+        EXPECT_EQ(memory->item(0)->text(), "(3MB) Speech Size"); // 2.5 MB, rounded half up
         clickLine(memory, 0);
         EXPECT_EQ(pageShown(w), "SL");
         EXPECT_FALSE(memory->item(0)->isSelected()) << "never part of a removal";
@@ -156,14 +156,14 @@ TEST_F(WindowCommands, VoiceFilesAndTheSpeechSize)
     // index order: UK, German, Italian, Spanish, Danish, US, French, Dutch, Swedish
     for (int i = 0; i < 9; ++i) EXPECT_EQ(list->item(i)->checkState() == Qt::Checked, i == 2 || i == 4) << i;
     auto *size = part<QLabel>(w, "pnlSpeechSize");
-    EXPECT_EQ(size->text(), "xSpeech File Size = 0 Mb");
+    EXPECT_EQ(size->text(), "Speech File Size = 0 MB");
     list->item(0)->setCheckState(Qt::Checked);
-    EXPECT_EQ(size->text(), "xSpeech File Size = 2 Mb");
+    EXPECT_EQ(size->text(), "Speech File Size = 2 MB");
     list->item(0)->setCheckState(Qt::Unchecked);
     list->item(1)->setCheckState(Qt::Checked);
-    EXPECT_EQ(size->text(), "xSpeech File Size = 0 Mb");
+    EXPECT_EQ(size->text(), "Speech File Size = 0 MB");
     list->item(0)->setCheckState(Qt::Checked);
-    EXPECT_EQ(size->text(), "xSpeech File Size = 2 Mb"); // 1.9 MB
+    EXPECT_EQ(size->text(), "Speech File Size = 2 MB"); // 1.9 MB
 }
 
 // Setup > Device Settings, the Debug list of loaded areas, the Colours button and the legend.

@@ -66,6 +66,29 @@ TEST_F(MapCD, ManifestFilesExistUnderTheirZonesCode)
     EXPECT_TRUE(fs::exists(cd() / "Images/NORDS.BMP"));
 }
 
+// The unit software on the CD: the image's version is the one firmware.ini states, and each
+// application list names files that lie beside it.
+TEST_F(MapCD, SoftwareUpdateIsWholeAndOfOneVersion)
+{
+    const std::string firmware = readText(cd() / "firmware/firmware.ini");
+    const auto value = [](const std::string &ini, const std::string &key) {
+        const size_t at = ini.find("\n" + key + "=");
+        return at == std::string::npos ? std::string() : ini.substr(at + key.size() + 2, ini.find('\r', at + 1) - at - key.size() - 2);
+    };
+    const std::string version =
+        value(firmware, "MajorVersion") + "." + value(firmware, "MinorVersion") + "." + value(firmware, "Revision");
+    ASSERT_EQ(value(firmware, "ImageFile"), "bootldr.img");
+    EXPECT_EQ(readText(cd() / "firmware/bootldr.img").rfind("VERSION " + version + "\n", 0), 0u) << version;
+    for (const char *list : {"WYVBin/WYVApp_ENG.ini", "WYVBin/WYVApp_DEU.ini", "RDQ-71Bin/RDQApp_UK.ini"}) {
+        const std::string app = readText(cd() / list);
+        EXPECT_EQ(value(app, "AppVersion"), version) << list;
+        EXPECT_EQ(value(app, "Count"), "1") << list;
+        const std::string file = value(app, "File1");
+        const std::string copied = readText(cd() / fs::path(list).parent_path() / file);
+        EXPECT_NE(copied.find("VersionID = " + version + "\r\n"), std::string::npos) << list << ": " << file;
+    }
+}
+
 TEST_F(MapCD, CatalogueNamesEveryAreaWithItsOuterArea)
 {
     const std::string ini = readText(cd() / "MapInfo.ini");

@@ -329,6 +329,9 @@ TEST(MIFReader, DamagedFilesFailTheOpen)
         {"Point 1 abc\n", "StrToExtended: Conversion failed for abc"},
         {"Point 1 nan\n", "StrToExtended: Conversion failed for nan"},
         {"Point 1 1e300\n", "StrToExtended: Conversion failed for 1e300"},
+        // a text's angle takes the same numbers as its corners
+        {"Text \"t\"\n  1 2 3 4\n  Angle nan\n", "StrToExtended: Conversion failed for nan"},
+        {"Text \"t\"\n  1 2 3 4\n  Angle -inf\n", "StrToExtended: Conversion failed for -inf"},
         {"Region x\n", "'x' is not a valid integer value"},
         // Counts are not believed beyond the lines there are.
         {"Region 1\n 2000000000\n0 0\n1 1\n", "StrToExtended: Conversion failed for "},

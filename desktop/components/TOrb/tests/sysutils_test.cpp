@@ -221,7 +221,8 @@ TEST(GlobalUnits, UnitTableConvertsBothWays)
         EXPECT_TRUE(e.Message.contains(QStringLiteral("xx")));
     }
     EXPECT_DOUBLE_EQ(double(StrToExtended(QStringLiteral("-12.25"))), -12.25);
-    EXPECT_THROW(StrToExtended(QStringLiteral("12,5")), EOrbException);
+    for (const char *refused : {"12,5", "nan", "NaN", "inf", "-inf", "+infinity", "1e400"})
+        EXPECT_THROW(StrToExtended(QLatin1String(refused)), EOrbException) << refused;
 }
 
 TEST(GlobalUnits, LongitudeDistanceTakesTheShortWayAndNeverZero)

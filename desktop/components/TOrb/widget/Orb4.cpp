@@ -592,9 +592,14 @@ void TOrb4::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(FZoomRect.normalized());
     }
-    FLayers->Render(true);
-    if (!FInterrupted && OnPaint)
-        OnPaint();
+    // the animated layers and the owner's drawing fail like a frame: never out of the paint event
+    Guarded(
+        [this] {
+            FLayers->Render(true);
+            if (!FInterrupted && OnPaint)
+                OnPaint();
+        },
+        FPaintFailed);
     FCanvas->SetBackend(nullptr);
     if (!(FOptions & goDoubleBuffered))
         FOutOfDate = false;
@@ -658,16 +663,16 @@ void TOrb4::RenderToCanvas(QPainter &target, const QRect &r, int dpi, bool buffe
     }
 }
 
-bool TOrb4::Guarded(const std::function<void()> &draw)
+bool TOrb4::Guarded(const std::function<void()> &draw, bool &failed)
 {
     try {
         draw();
-        FRenderFailed = false;
+        failed = false;
         return true;
     } catch (const std::exception &e) {
         // the same fault comes back with every frame: one report until a frame succeeds
-        if (!FRenderFailed) {
-            FRenderFailed = true;
+        if (!failed) {
+            failed = true;
             if (OnRenderError)
                 OnRenderError(e);
             else

@@ -167,10 +167,12 @@ private:
     int64_t FCacheTotal = 0;
     int32_t FCacheTick = 0;
     bool FOutOfDate = true, FPainting = false, FInterrupted = false, FRenderToCanvas = false, FRenderPosted = false,
-         FRenderFailed = false, FDoubleClicked = false;
+         FRenderFailed = false, FPaintFailed = false, FDoubleClicked = false;
     // Runs a drawing step of the event loop; false when it failed (reported through
     // OnRenderError once until a step succeeds again).
-    bool Guarded(const std::function<void()> &draw);
+    bool Guarded(const std::function<void()> &draw) { return Guarded(draw, FRenderFailed); }
+    // failed: set while the same drawing keeps failing, so it is reported once
+    bool Guarded(const std::function<void()> &draw, bool &failed);
     bool FDestroying = false;
     bool FZooming = false, FRotating = false;
     QRect FZoomRect;

@@ -18,7 +18,7 @@ int AddLayerFromFile(TOrb4 &globe, const QString &fileName)
     } readers[] = {{"lyr", "TOrbLYRReader"}, {"shp", "TOrbSHPReader"}, {"mif", "TOrbMIFReader"}};
     const QString extension = QFileInfo(fileName).suffix();
     for (const auto &r : readers) {
-        // The readers register themselves with the class registry; one not built yet is absent.
+        // The readers register themselves with the class registry; a reader left out of the link is absent.
         if (extension.compare(QLatin1String(r.Extension), Qt::CaseInsensitive) != 0 || !IsOrbClassRegistered(QLatin1String(r.Reader)))
             continue;
         TOrbRoot *made = FindOrbClass(QLatin1String(r.Reader)).Create(&globe);

@@ -528,6 +528,29 @@ TEST(Orb4, ObjectsWithoutAPresenterDrawThemselves)
     EXPECT_EQ(g.Pixel(g.At(50, 0)), qRgb(255, 0, 0));
 }
 
+// What the paint event draws over the picture, the animated layers and the owner's drawing,
+// fails like a frame: one report, and nothing leaves the event.
+TEST(Orb4, FailuresWhilePaintingStayInThePaintEvent)
+{
+    TGlobe g;
+    g.W.Redraw();
+    g.W.RenderPicture();
+    QStringList reports;
+    g.W.OnRenderError = [&](const std::exception &e) { reports << QString::fromUtf8(e.what()); };
+    int paints = 0;
+    g.W.OnPaint = [&] {
+        ++paints;
+        throw EOrbException(QStringLiteral("cannot paint"));
+    };
+    for (int i = 0; i < 2; ++i) {
+        QImage shown;
+        EXPECT_NO_THROW(shown = g.W.grab().toImage());
+        EXPECT_EQ(shown.size(), QSize(400, 300));
+    }
+    EXPECT_EQ(paints, 2);
+    EXPECT_EQ(reports, QStringList{QStringLiteral("cannot paint")});
+}
+
 // A frame that fails: the event loop goes on, one report, the last good picture stays; a
 // picture for another painter leaves that painter as it was.
 TEST(Orb4, FailedFramesAreReportedOnceAndKeepThePicture)
