@@ -60,6 +60,13 @@ void pump()
 {
     script_poll();
     randomrun_poll();
+    // Once no entry will write the sound out, the unit stops keeping it (it grows with every prompt).
+    static bool soundDropped = false;
+    if (!soundDropped && !script_soundPending()) {
+        host_setSoundKept(false);
+        host_dropKeptSound();
+        soundDropped = true;
+    }
 }
 
 const HostFrontEnd kFrontEnd = {nullptr, pump, saveFrame, nullptr};

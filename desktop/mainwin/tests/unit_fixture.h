@@ -2,6 +2,7 @@
 // readers over its folders, and a closer for the transfer-error form a failure raises.
 #pragma once
 
+#include "kx_test_support.h"
 #include "uMapDownload.h"
 #include "uNavRAPIImpl.h"
 #include "unitlayout.h"
@@ -32,8 +33,10 @@ class SimulatedUnit : public ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        userFolders = std::make_unique<TPrivateUserFolders>(dir.filePath("user"));
         TransferPollMs = 1;
         qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit()); // the session's journal stays here
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("c/Windows"))); // there from the start, as a system drive is
         qputenv("KX_UNIT_ROOT", dir.filePath("units").toUtf8());
         ASSERT_TRUE(unitCreate(root(), {}));
         ASSERT_TRUE(unitPlug(root(), 0, true));
@@ -54,6 +57,7 @@ class SimulatedUnit : public ::testing::Test {
         TNavRAPIManager::FreeInstance();
         qunsetenv("KX_UNIT_ROOT");
         qunsetenv("KX_DRIVES");
+        userFolders.reset();
     }
     std::string root() const { return dir.filePath("units").toStdString(); }
     void inject(const char *devicePath, int code)
@@ -70,6 +74,7 @@ class SimulatedUnit : public ::testing::Test {
         return QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
     QTemporaryDir dir;
+    std::unique_ptr<TPrivateUserFolders> userFolders;
     TNavRAPIImpl *session = nullptr;
     QString memory;
     QTimer closer;
