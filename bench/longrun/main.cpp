@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     host_setDrive('b', (work / "b").string());
     host_setCardPresent(true);
     host_setAutoAdvanceMs(5);
-    host_setTimeLimitMs(keys.toMs);
+    host_setTimeLimitMs(keys.toMs + 1000); // the last sample is taken while the unit still runs
     host_setFrontEnd(&kFrontEnd);
     host_setSoundKept(false); // as kx_headless does when no entry writes the sound out
     if (receiver) randomrun_standReceiver(0);
@@ -103,7 +103,6 @@ int main(int argc, char **argv)
                 keys.seed, receiver ? "a standing" : "no");
     s_start = std::chrono::steady_clock::now();
     const int code = script_runFirmware("bench_longrun");
-    report(host_elapsedMs());
     if (s_baselineKb > 0)
         std::printf("growth after the first ten minutes: %+.2f %%\n",
                     100.0 * (double(s_lastKb) - double(s_baselineKb)) / double(s_baselineKb));
