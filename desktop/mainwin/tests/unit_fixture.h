@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kx_test_support.h"
+#include "uLanguageTransform.h"
 #include "uMapDownload.h"
 #include "uNavRAPIImpl.h"
 #include "unitlayout.h"
@@ -35,6 +36,11 @@ class SimulatedUnit : public ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         userFolders = std::make_unique<TPrivateUserFolders>(dir.filePath("user"));
         TransferPollMs = 1;
+        // The program's texts, as the program always has them: a progress dialog that runs for a
+        // second or more (on a loaded machine) translates its time estimate.
+        TLanguageTransformManager::CreateManager("eng");
+        TLanguageTransformManager::TransformManager().SetLibraryFolder(QStringLiteral(KX_DESKTOP_BIN_DIR));
+        TLanguageTransformManager::TransformManager().SetLibraryPrefix("mi");
         qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit()); // the session's journal stays here
         ASSERT_TRUE(QDir().mkpath(dir.filePath("c/Windows"))); // there from the start, as a system drive is
         qputenv("KX_UNIT_ROOT", dir.filePath("units").toUtf8());
@@ -55,6 +61,7 @@ class SimulatedUnit : public ::testing::Test {
     {
         TransferPollMs = 100;
         TNavRAPIManager::FreeInstance();
+        TLanguageTransformManager::FreeManager();
         qunsetenv("KX_UNIT_ROOT");
         qunsetenv("KX_DRIVES");
         userFolders.reset();
