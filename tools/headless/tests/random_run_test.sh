@@ -3,7 +3,7 @@
 # standing in Monte-Carlo, with card pulls, a few simulated minutes each. No run may crash, halt
 # or end early, no window may be without the focus for over half a second, and every state dump
 # (one each 30 s) names the window holding the focus. First the held menu key over the volume
-# window, where random runs once lost the focus for a second.
+# window and over the navigation map's pop-up, where random runs lost the focus for seconds.
 # Usage: random_run_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the Monaco card.
 # A failing seed replays with the command it prints; --print-keys writes its key script.
 set -euo pipefail
@@ -50,6 +50,23 @@ run volume-menu --receiver --keys "$work/volume-menu.keys" --run-ms 130000
 for f in "$work"/volume-menu-*.txt; do
   grep -qx 'focus -' "$f" && fail "no focus after the menu key over the volume window: $(basename "$f")"
 done
+
+# The menu key held over the navigation map's pop-up (a random run's find): once the power-off
+# hint is let go, the pop-up holds the keys again and Cancel closes it.
+{
+  echo "$to_map"
+  echo "13000 destination 7.4200,43.7310"
+  echo "20000 state $work/popup-nav.txt"
+  echo "21000 hold enter"
+  echo "22000 hold menu 2000"
+  echo "24300 state $work/popup-after.txt"
+  echo "24500 hold cancel"
+  echo "24900 state $work/popup-cancelled.txt"
+} >"$work/popup-menu.keys"
+run popup-menu --receiver --keys "$work/popup-menu.keys" --run-ms 26000
+grep -qx 'focus IDW_MAPNAVIGATION' "$work/popup-nav.txt" || fail "no navigation map for the pop-up: $(grep '^focus' "$work/popup-nav.txt")"
+grep -qx 'focus IDW_MAP_POPUP' "$work/popup-after.txt" || fail "the pop-up lost the keys after the power-off hint: $(grep '^focus' "$work/popup-after.txt")"
+grep -qx 'focus IDW_MAPNAVIGATION' "$work/popup-cancelled.txt" || fail "Cancel did not reach the pop-up: $(grep '^focus' "$work/popup-cancelled.txt")"
 
 for seed in 2 3 4 5; do
   receiver=(); ((seed % 2)) && receiver=(--receiver)
