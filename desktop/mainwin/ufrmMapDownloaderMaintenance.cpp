@@ -523,6 +523,12 @@ void TfrmMapDownloader::GetWyvConfigFile(TNavRAPIImpl *session)
 void TfrmMapDownloader::bUpdateDeviceSettingsClick()
 {
     const TBusyCursor busy;
+    // The device check stays off while the settings go: its query amid the transfer failed it.
+    timConnected->stop();
+    struct TRestart {
+        QTimer *timer;
+        ~TRestart() { timer->start(); }
+    } restart{timConnected};
     PutWyvConfigFile(&unitSession(NavRAPIImpl));
 }
 

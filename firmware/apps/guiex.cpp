@@ -225,6 +225,9 @@ void guiex_endModal(GuiWindow *window, int result)
     }
     if (parentEntry != nullptr) {
         s.modalWindow = parentEntry->modal ? parent : nullptr;
+        // A box over a window that took no focus back (the map's pop-up under the power-off hint)
+        // left nobody holding the keys until that window ended.
+        if (gui_focusWindow == nullptr && gui_isWindowShown(parent)) gui_setFocus(parent, parent->focusIcon);
         guiex_postEvent(parent, WM_GUI_MODAL, resourceId, result);
     } else {
         // The start-up windows and the main menu end into the root or the background window,

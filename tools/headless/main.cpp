@@ -1,5 +1,6 @@
 // The headless runner: the firmware on the simulated unit without a window, driven by a key
 // script and an NMEA file, for scenarios and smoke tests. Exits with the firmware's exit code.
+#include "randomrun.h"
 #include "script.h"
 #include "statedump.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,7 +36,15 @@ const char *kUsage =
     "  --quiet           does not echo the debug text to stdout\n"
     "  --list-maps       at the end prints the map files the unit loads, one a line:\n"
     "                    \"<road|poly|poi|arc|topo> <folder><name>\"\n"
-    "Exit code: the firmware's; 0 at the time limit; 3 when the unit halted.\n";
+    "  --random SEED     random keys from 12 s to --run-ms: presses, holds up to 3 s and\n"
+    "                    card pulls (--card-pulls PERCENT of the events, 1); the same seed\n"
+    "                    gives the same keys\n"
+    "  --print-keys      prints the key script of --random and ends (to replay or edit it)\n"
+    "  --states DIR      a state dump every 30 s of the random run into DIR\n"
+    "  --receiver        a receiver standing in Monte-Carlo, one fix a second\n"
+    "  --focus-gap-ms N  reports every stretch longer than N ms without a focused window\n"
+    "Exit code: the firmware's; 0 at the time limit; 3 when the unit halted; 5 when the\n"
+    "focus was missing longer than --focus-gap-ms.\n";
 
 std::string s_framesDir;
 unsigned s_frameNumber;
@@ -46,7 +56,20 @@ void saveFrame(const uint8_t *pixels, int depth) {
     host_savePng(s_framesDir + name, pixels, depth);
 }
 
-const HostFrontEnd kFrontEnd = {nullptr, script_poll, saveFrame, nullptr};
+void pump()
+{
+    script_poll();
+    randomrun_poll();
+    // Once no entry will write the sound out, the unit stops keeping it (it grows with every prompt).
+    static bool soundDropped = false;
+    if (!soundDropped && !script_soundPending()) {
+        host_setSoundKept(false);
+        host_dropKeptSound();
+        soundDropped = true;
+    }
+}
+
+const HostFrontEnd kFrontEnd = {nullptr, pump, saveFrame, nullptr};
 
 // The enabled entries of the map scan's tables: what the engine was handed to load.
 void printMapList() {
@@ -69,8 +92,10 @@ int main(int argc, char **argv) {
     std::string driveA, driveB, gpsFile, screenshot;
     uint64_t runMs = 10000;
     uint32_t stepMs = 5, gpsLineMs = 200;
-    bool quiet = false, card = true, listMaps = false;
+    bool quiet = false, card = true, listMaps = false, random = false, printKeys = false, receiver = false;
     int depth = 0;
+    uint32_t focusGapMs = 0;
+    RandomRunOptions randomRun;
     host_reset();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -106,11 +131,33 @@ int main(int argc, char **argv) {
             quiet = true;
         else if (arg == "--list-maps")
             listMaps = true;
+        else if (arg == "--random")
+            random = true, randomRun.seed = static_cast<uint32_t>(std::strtoul(value().c_str(), nullptr, 10));
+        else if (arg == "--card-pulls")
+            randomRun.cardPullPercent = std::atoi(value().c_str());
+        else if (arg == "--print-keys")
+            printKeys = true;
+        else if (arg == "--states")
+            randomRun.stateDir = value(), randomRun.stateEveryMs = 30000;
+        else if (arg == "--receiver")
+            receiver = true;
+        else if (arg == "--focus-gap-ms")
+            focusGapMs = static_cast<uint32_t>(std::atoi(value().c_str()));
         else if (arg == "--help" || arg == "-h")
             return std::printf("%s", kUsage), 0;
         else
             error = "unknown option " + arg;
         if (!error.empty()) return fail(error);
+    }
+    if (random) {
+        randomRun.toMs = runMs;
+        const std::vector<std::string> keys = randomrun_script(randomRun);
+        if (printKeys) {
+            for (const std::string &line : keys) std::printf("%s\n", line.c_str());
+            return 0;
+        }
+        for (const std::string &line : keys)
+            if (std::string error = script_addKeyEntry(line); !error.empty()) return fail(error);
     }
     if (driveA.empty() || driveB.empty()) return fail("both drives are needed");
     if (!s_framesDir.empty() && !std::filesystem::is_directory(s_framesDir))
@@ -126,8 +173,15 @@ int main(int argc, char **argv) {
     host_setTimeLimitMs(runMs);
     if (!quiet) host_setDebugEcho(stdout);
     host_setFrontEnd(&kFrontEnd);
+    if (receiver) randomrun_standReceiver(0);
+    if (focusGapMs > 0) randomrun_watchFocus(focusGapMs);
 
     int code = script_runFirmware("kx_headless");
+    if (focusGapMs > 0) {
+        std::fprintf(stderr, "kx_headless: longest stretch without a focused window: %llu ms\n",
+                     static_cast<unsigned long long>(randomrun_longestFocusGapMs()));
+        if (code == 0 && randomrun_focusGaps() > 0) code = 5;
+    }
     statedump_flush();
     if (!screenshot.empty()) host_saveScreenPng(screenshot);
     if (listMaps) printMapList();

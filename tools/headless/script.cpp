@@ -155,6 +155,8 @@ void script_poll() {
     statedump_poll();
 }
 
+bool script_soundPending() { return !s_sounds.empty(); }
+
 int script_keyCode(const std::string &name) {
     for (const KeyName &k : kKeyNames)
         if (name == k.name) return k.code;

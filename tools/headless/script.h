@@ -25,6 +25,8 @@ bool script_feedGpsFile(const std::string &path, uint64_t startMs, uint32_t line
 // Runs what the scripts scheduled for now: destinations ("<ms> destination LON,LAT": the
 // map screen plans a route to it) and state dumps ("<ms> state FILE", statedump.h).
 void script_poll();
+// Whether a "<ms> sound FILE" entry is still to come (it needs the sound played from the start).
+bool script_soundPending();
 // The code of a key name or character; -1 when unknown.
 int script_keyCode(const std::string &name);
 

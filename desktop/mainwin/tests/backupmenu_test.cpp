@@ -33,7 +33,9 @@ namespace {
 TEST(BackupMenu, BackupAndRestoreOpenTheBackupForm)
 {
     QTemporaryDir dir;
+    const TPrivateUserFolders user(dir.filePath("user"));
     qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit());
+    QDir().mkpath(dir.filePath("c/Windows")); // there before the window's media watcher looks
     TLanguageTransformManager::CreateManager("eng");
     TLanguageTransformManager::TransformManager().SetLibraryFolder(QStringLiteral(KX_DESKTOP_BIN_DIR));
     TLanguageTransformManager::TransformManager().SetLibraryPrefix("mi");
@@ -52,17 +54,15 @@ TEST(BackupMenu, BackupAndRestoreOpenTheBackupForm)
                 int backups = 0;
                 QString newCaption;
             } form;
-            QTimer::singleShot(50, [&form, &dir] {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *b = qobject_cast<TfrmBackup *>(w); b && b->isVisible()) {
-                        form.seen = true;
-                        form.newVisible = b->lblNew->parentWidget()->isVisible();
-                        form.restoreVisible = b->lblRestore->parentWidget()->isVisible();
-                        form.backups = b->lbxBackups->count();
-                        form.newCaption = b->lblNew->text();
-                        b->grab().save(ScreenshotPath("backupform.png", dir.path()));
-                        b->close();
-                    }
+            // looked at once it is up, however long the menu command takes to get there
+            OnNextModal<TfrmBackup>([&form, &dir](TfrmBackup *b) {
+                form.seen = true;
+                form.newVisible = b->lblNew->parentWidget()->isVisible();
+                form.restoreVisible = b->lblRestore->parentWidget()->isVisible();
+                form.backups = b->lbxBackups->count();
+                form.newCaption = b->lblNew->text();
+                b->grab().save(ScreenshotPath("backupform.png", dir.path()));
+                b->close();
             });
             QAction *action = window.findChild<QAction *>(item);
             ASSERT_NE(action, nullptr);

@@ -367,7 +367,7 @@ TEST_F(DeviceWindow, UpdatesShowTheirProgress)
         EXPECT_TRUE(seen.hourglass) << "the hourglass while the settings go";
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "and the cursor back after";
         auto *done = w.findChild<QMessageBox *>("DoneMessage");
-        ASSERT_NE(done, nullptr);
+        ASSERT_NE(done, nullptr) << asked.join('|').toStdString();
         EXPECT_EQ(done->text(), "The settings are on the unit now.");
     }
     EXPECT_EQ(asked, QStringList()) << asked.join('|').toStdString();

@@ -324,7 +324,7 @@ TEST_F(Install, InTheProgressDialog)
     });
     grab.start(20);
     TfrmProgressDialog::RunProgressAction(action());
-    EXPECT_FALSE(context.UpdateRequired);
+    EXPECT_FALSE(context.UpdateRequired) << context.Failure.toStdString() << ", windows closed: " << closed;
     EXPECT_FALSE(title.isEmpty()) << "the dialog showed a step";
     EXPECT_EQ(getFile(memory + "/korvex/app.bin"), getFile(cd + "/RDQ-71Bin/app.bin"));
 }

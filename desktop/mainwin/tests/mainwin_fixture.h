@@ -2,6 +2,7 @@
 // the drive and COM port maps pointing into it, and a closer for the dialogs it raises.
 #pragma once
 
+#include "kx_test_support.h"
 #include "uException.h"
 #include "uLanguageTransform.h"
 #include "uNavRAPIImpl.h"
@@ -127,7 +128,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        userFolders = std::make_unique<TPrivateUserFolders>(dir.filePath("user"));
         qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit()); // the session's journal stays here
+        // The system drive is there before the window: made by the journal's first line, it
+        // would reach the window's media watcher as a card drive arriving, whenever a tick of
+        // the watcher falls inside the test (on a loaded machine, often).
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("c/Windows")));
         writeFile("gps", "");
         qputenv("KX_COMPORTS", "7=" + dir.filePath("gps").toLocal8Bit() + ";8=" + dir.filePath("none").toLocal8Bit());
         TLanguageTransformManager::CreateManager("eng");
@@ -141,6 +147,7 @@ protected:
         TLanguageTransformManager::FreeManager();
         qunsetenv("KX_DRIVES");
         qunsetenv("KX_COMPORTS");
+        userFolders.reset();
     }
     TfrmMapDownloader &open(const QStringList &args)
     {
@@ -166,6 +173,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QTemporaryDir dir;
+    std::unique_ptr<TPrivateUserFolders> userFolders;
     std::unique_ptr<TfrmMapDownloader> window;
 };
 

@@ -7,9 +7,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
+
+// A start of the program on a loaded machine under the sanitizers can take many seconds.
+constexpr int kStartMs = 120000;
 
 // The real program, offscreen, with its trace in a file and its mutex in a folder of the test.
 class Program : public ::testing::Test {
@@ -20,11 +25,14 @@ protected:
         env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("TMPDIR", dir.path());
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            env.insert(name, dir.filePath(QString::fromLatin1(name).toLower()));
         env.insert("KX_UNIT_ROOT", dir.filePath("units"));
         env.insert("KX_DRIVES", "C=" + dir.filePath("c"));
         // the user's own folders, inside the test's
         env.insert("XDG_DATA_HOME", dir.filePath("data"));
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("c/Windows"))); // there from the start, as a system drive is
         // a program folder of the test's own: the program beside links to the built libraries
         ASSERT_TRUE(QDir().mkpath(dir.filePath("bin")));
         const QDir built = QFileInfo(QStringLiteral(KX_PROGRAM)).dir();
@@ -49,7 +57,7 @@ protected:
             e.insert("KX_DEBUG_OUTPUT", traceFile);
         p->setProcessEnvironment(e);
         p->start(program, args);
-        p->waitForStarted(10000);
+        p->waitForStarted(kStartMs);
         started << p;
         return p;
     }
@@ -58,15 +66,31 @@ protected:
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
     }
-    bool waitForTrace(const QString &file, const QString &text, int ms)
+    static bool waitUntil(const std::function<bool()> &condition, int ms)
     {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
-            if (trace(file).contains(text))
+            if (condition())
                 return true;
-            QThread::msleep(50);
+            QThread::msleep(20);
         }
+        return condition();
+    }
+    bool waitForTrace(const QString &file, const QString &text, int ms)
+    {
+        return waitUntil([&] { return trace(file).contains(text); }, ms);
+    }
+    // The program ends the ordinary way on SIGTERM only once it has set up its handler for it,
+    // just before its window shows: the kernel's list of caught signals tells.
+    static bool catchesTerm(const QProcess *p)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(p->processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("SigCgt:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
         return false;
     }
     QTemporaryDir dir;
@@ -79,7 +103,7 @@ TEST_F(Program, StartsForTheProductAndASecondStartEndsAtOnce)
 {
     const QString first = dir.filePath("first.txt");
     QProcess *p = start(first, {"eng", "wyv"});
-    ASSERT_TRUE(waitForTrace(first, "[TfrmMapDownloader.FormShow] END", 20000)) << trace(first).toStdString();
+    ASSERT_TRUE(waitForTrace(first, "[TfrmMapDownloader.FormShow] END", kStartMs)) << trace(first).toStdString();
     const QString lines = trace(first);
     for (const char *expected : {"[PVDK] [TfrmMapDownloader.FormCreate] BEGIN", "[PVDK] [TfrmMapDownloader.InitApp] BEGIN",
                                  "[PVDK] [TfrmMapDownloader.ReadSetupINI] END", "FORM:frmMapDownloader", "Leaving Transformer"})
@@ -88,7 +112,7 @@ TEST_F(Program, StartsForTheProductAndASecondStartEndsAtOnce)
 
     const QString second = dir.filePath("second.txt");
     QProcess *q = start(second, {"eng", "WYV"});
-    ASSERT_TRUE(q->waitForFinished(10000));
+    ASSERT_TRUE(q->waitForFinished(kStartMs));
     EXPECT_EQ(q->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(q->exitCode(), 0);
     EXPECT_FALSE(trace(second).contains("FormCreate")); // no window at all
@@ -102,7 +126,7 @@ TEST_F(Program, StartsForTheProductAndASecondStartEndsAtOnce)
     // nothing beside the program
     const QString settings = dir.filePath("data/RDQ-71 Desktop/Settings.ini");
     p->terminate();
-    ASSERT_TRUE(p->waitForFinished(10000));
+    ASSERT_TRUE(p->waitForFinished(kStartMs));
     EXPECT_EQ(p->exitCode(), 0);
     EXPECT_TRUE(trace(first).contains("[TfrmMapDownloader.FormClose] END"));
     QFile written(settings);
@@ -118,14 +142,10 @@ TEST_F(Program, StartsForTheProductAndASecondStartEndsAtOnce)
 TEST_F(Program, TracesStayOffTheConsole)
 {
     QProcess *p = start(QString(), {"eng", "WYV"});
-    QElapsedTimer t;
-    t.start();
-    // the window is up once the journal of the device session exists
-    while (t.elapsed() < 20000 && !QFileInfo::exists(dir.filePath("c/Ostrabel.log")))
-        QThread::msleep(50);
-    QThread::msleep(500);
+    // the window is up once the journal of the device session exists and the end is handled
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(dir.filePath("c/Ostrabel.log")) && catchesTerm(p); }, kStartMs));
     p->terminate();
-    ASSERT_TRUE(p->waitForFinished(10000));
+    ASSERT_TRUE(p->waitForFinished(kStartMs));
     EXPECT_EQ(p->exitCode(), 0);
     const QByteArray console = p->readAllStandardError() + p->readAllStandardOutput();
     EXPECT_FALSE(console.contains("[PVDK]")) << console.left(300).toStdString();

@@ -2,6 +2,8 @@
 // readers over its folders, and a closer for the transfer-error form a failure raises.
 #pragma once
 
+#include "kx_test_support.h"
+#include "uLanguageTransform.h"
 #include "uMapDownload.h"
 #include "uNavRAPIImpl.h"
 #include "unitlayout.h"
@@ -32,8 +34,15 @@ class SimulatedUnit : public ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        userFolders = std::make_unique<TPrivateUserFolders>(dir.filePath("user"));
         TransferPollMs = 1;
+        // The program's texts, as the program always has them: a progress dialog that runs for a
+        // second or more (on a loaded machine) translates its time estimate.
+        TLanguageTransformManager::CreateManager("eng");
+        TLanguageTransformManager::TransformManager().SetLibraryFolder(QStringLiteral(KX_DESKTOP_BIN_DIR));
+        TLanguageTransformManager::TransformManager().SetLibraryPrefix("mi");
         qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit()); // the session's journal stays here
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("c/Windows"))); // there from the start, as a system drive is
         qputenv("KX_UNIT_ROOT", dir.filePath("units").toUtf8());
         ASSERT_TRUE(unitCreate(root(), {}));
         ASSERT_TRUE(unitPlug(root(), 0, true));
@@ -52,8 +61,10 @@ class SimulatedUnit : public ::testing::Test {
     {
         TransferPollMs = 100;
         TNavRAPIManager::FreeInstance();
+        TLanguageTransformManager::FreeManager();
         qunsetenv("KX_UNIT_ROOT");
         qunsetenv("KX_DRIVES");
+        userFolders.reset();
     }
     std::string root() const { return dir.filePath("units").toStdString(); }
     void inject(const char *devicePath, int code)
@@ -70,6 +81,7 @@ class SimulatedUnit : public ::testing::Test {
         return QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
     QTemporaryDir dir;
+    std::unique_ptr<TPrivateUserFolders> userFolders;
     TNavRAPIImpl *session = nullptr;
     QString memory;
     QTimer closer;

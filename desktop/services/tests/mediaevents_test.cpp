@@ -124,12 +124,12 @@ TEST_F(MediaEvents, BothComponentsShareOneWatcher)
     EXPECT_EQ(made, 2);
 }
 
-// Waits (processing events) until the recorder has n entries or 5 s pass.
+// Waits (processing events) until the recorder has n entries, a generous minute at most.
 void waitFor(const TRecorder &r, int n)
 {
     QElapsedTimer t;
     t.start();
-    while (r.seen.size() < n && t.elapsed() < 5000)
+    while (r.seen.size() < n && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <array>
 #include <memory>
 
 // Collects the debugger output while it lives; the previous sink comes back afterwards.
@@ -31,3 +32,33 @@ inline QString ScreenshotPath(const QString &name, const QString &testFolder)
 {
     return QDir(qEnvironmentVariable("KX_SCREENSHOT_DIR", testFolder)).filePath(name);
 }
+
+// The user's folders (home, and the config, data, cache and state folders) of one test, inside
+// its own folder, while it lives; tests running side by side share none of their files.
+class TPrivateUserFolders {
+public:
+    explicit TPrivateUserFolders(const QString &root)
+    {
+        for (size_t i = 0; i < kNames.size(); ++i) {
+            saved[i] = qgetenv(kNames[i]);
+            wasSet[i] = qEnvironmentVariableIsSet(kNames[i]);
+            const QString folder = QDir(root).filePath(QString::fromLatin1(kNames[i]).toLower());
+            QDir().mkpath(folder);
+            qputenv(kNames[i], folder.toLocal8Bit());
+        }
+    }
+    ~TPrivateUserFolders()
+    {
+        for (size_t i = 0; i < kNames.size(); ++i)
+            if (wasSet[i])
+                qputenv(kNames[i], saved[i]);
+            else
+                qunsetenv(kNames[i]);
+    }
+    static constexpr std::array<const char *, 5> kNames = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                                           "XDG_CACHE_HOME", "XDG_STATE_HOME"};
+
+private:
+    std::array<QByteArray, kNames.size()> saved;
+    std::array<bool, kNames.size()> wasSet{};
+};

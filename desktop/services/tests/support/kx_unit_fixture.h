@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Commons.h"
+#include "kx_test_support.h"
 #include "unitlayout.h"
 #include "uNavRAPIImpl.h"
 
@@ -16,6 +17,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        userFolders = std::make_unique<TPrivateUserFolders>(dir.filePath("user"));
         root = dir.filePath("units").toStdString();
         qputenv("KX_UNIT_ROOT", QByteArray::fromStdString(root));
         journal = dir.filePath("journal.log");
@@ -26,6 +28,7 @@ protected:
     {
         TNavRAPIManager::FreeInstance();
         qunsetenv("KX_UNIT_ROOT");
+        userFolders.reset();
     }
 
     void useLibrary(const QString &file, uint8_t kind = 0)
@@ -74,6 +77,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<TPrivateUserFolders> userFolders;
     std::string root;
     QString journal;
 };

@@ -15,7 +15,10 @@ namespace {
 
 constexpr uint32_t kDefaultMapCache = 16u << 20;
 constexpr uint32_t kMaxTicksPerCall = 5000; // tick callbacks caught up in one system call
-constexpr size_t kDebugKeep = 8u << 20;
+// The debug text kept for the tests to read: the last 1-2 MiB, in a buffer touched once at reset
+// so that hours of logging leave the resident memory where the first minutes put it.
+constexpr size_t kDebugKeep = 2u << 20;
+constexpr size_t kDebugRoom = kDebugKeep + (64u << 10); // one debug text (at most the 5119-byte ring) beyond
 
 struct TimedByte {
     uint64_t atMs;
@@ -151,7 +154,7 @@ OsWord readGps()
 void keepDebugText(const char *text)
 {
     Unit &u = unit();
-    if (u.debug.size() > kDebugKeep) u.debug.erase(0, kDebugKeep / 2);
+    if (u.debug.size() > kDebugKeep) u.debug.erase(0, kDebugKeep / 2); // stays in its buffer
     u.debug += text;
     if (u.debugEcho) {
         std::fputs(text, u.debugEcho);
@@ -252,6 +255,8 @@ void host_reset()
 {
     delete s_unit;
     s_unit = new Unit;
+    s_unit->debug.assign(kDebugRoom, ' ');
+    s_unit->debug.clear(); // keeps the touched buffer
     std::memcpy(s_unit->cardId, "SIMCARD-0000000000000001", OS_CARD_ID_SIZE);
     hostfs_reset();
 }
@@ -347,6 +352,12 @@ bool host_soundPlaying() { return unit().refill != nullptr; }
 
 void host_setSoundKept(bool keep) { unit().soundKept = keep; }
 
+void host_dropKeptSound()
+{
+    std::vector<uint8_t>().swap(unit().soundPlayed);
+    std::vector<int32_t>().swap(unit().soundChunks);
+}
+
 size_t host_pullSound(std::vector<uint8_t> &out, size_t maxBytes)
 {
     Unit &u = unit();
@@ -355,7 +366,7 @@ size_t host_pullSound(std::vector<uint8_t> &out, size_t maxBytes)
         uint8_t *chunk = nullptr;
         int32_t length = 0, more = 0;
         u.refill(&chunk, &length, &more);
-        u.soundChunks.push_back(more ? length : -1);
+        if (u.soundKept) u.soundChunks.push_back(more ? length : -1);
         if (chunk != nullptr && length > 0) {
             out.insert(out.end(), chunk, chunk + length);
             if (u.soundKept) u.soundPlayed.insert(u.soundPlayed.end(), chunk, chunk + length);

@@ -102,7 +102,11 @@ const std::vector<int32_t> &host_soundChunks();
 bool host_soundPlaying();
 // Takes up to maxBytes from the refill callback (the window front end feeds its audio device).
 size_t host_pullSound(std::vector<uint8_t> &out, size_t maxBytes);
+// Whether the sound and its chunk lengths are kept for host_soundPlayed/host_soundChunks (at
+// reset: kept). A long run that reads neither stops keeping them and drops what it has: kept,
+// they grow with every prompt for as long as the unit runs.
 void host_setSoundKept(bool keep);
+void host_dropKeptSound();
 // Every utterance the firmware reported: when (ms since reset), its phrase numbers and clip ids
 // in order, and whether it was played.
 struct HostUtterance {
