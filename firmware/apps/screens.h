@@ -26,7 +26,7 @@
 struct GuiWindow;
 
 // Map screens: apps/map.h has the map screen itself.
-// Guidance (its stand-ins live with that subsystem).
+// Guidance (the guidance subsystem's own functions).
 int enguide_getInstrCount();
 int enguide_update();
 void enguide_resetLastPrompt();

@@ -418,6 +418,8 @@ int diviewporttransition_compare(const ViewTransitionState *now, const ViewTrans
                                  const Viewport *vp, ScreenPoint *offset)
 {
     *offset = {0, 0};
+    // Mend: the map screen and the destination previews share one display with pictures of other
+    // sizes; names placed on the other picture, or none yet, are no continuity.
     if (!now->valid || !before->valid || now->width != before->width || now->height != before->height) return 5;
     if (!now->is3D && !before->is3D && (now->scale > kLastContinuousScale || now->scale != before->scale)) return 5;
     const bool same = now->is3D == before->is3D && now->rotation == before->rotation && now->scale == before->scale;

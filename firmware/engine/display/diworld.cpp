@@ -106,11 +106,14 @@ int levelOf(int64_t a, const int64_t (&limits)[3])
     return 0;
 }
 
-void extendBy(Rect *out, MapHandle *maps, int count, int (*bounds)(MapHandle, Rect *))
+bool anyMap(MapHandle) { return true; }
+bool roadMapCurrent(MapHandle map) { return road_getMapEncoding(map) == la_getTransformMode(); }
+
+void extendBy(Rect *out, MapHandle *maps, int count, int (*bounds)(MapHandle, Rect *), bool (*taken)(MapHandle))
 {
     for (int i = 0; i < count; i++) {
         Rect b;
-        if (bounds(maps[i], &b)) direct_union(out, &b);
+        if (taken(maps[i]) && bounds(maps[i], &b)) direct_union(out, &b);
     }
 }
 
@@ -241,10 +244,11 @@ int diworld_getSettlementDetailLevel(uint32_t scale, int adjust)
 void diworld_getMapsBounds(Rect *out)
 {
     direct_setEmpty(out);
-    extendBy(out, englobal_getRoadMaps(), englobal_getRoadMapCount(), diroadmap_getBounds);
-    extendBy(out, englobal_getPolyMaps(), englobal_getPolyMapCount(), n()->getAreaMapBounds);
-    extendBy(out, englobal_getPoiMaps(), englobal_getPoiMapCount(), n()->getPoiMapBounds);
-    extendBy(out, englobal_getArcMaps(), englobal_getArcMapCount(), n()->getArcMapBounds);
+    // Road and POI maps of another text encoding are never drawn: the browse map must not reach them.
+    extendBy(out, englobal_getRoadMaps(), englobal_getRoadMapCount(), diroadmap_getBounds, roadMapCurrent);
+    extendBy(out, englobal_getPolyMaps(), englobal_getPolyMapCount(), n()->getAreaMapBounds, anyMap);
+    extendBy(out, englobal_getPoiMaps(), englobal_getPoiMapCount(), n()->getPoiMapBounds, poiMapCurrent);
+    extendBy(out, englobal_getArcMaps(), englobal_getArcMapCount(), n()->getArcMapBounds, anyMap);
 }
 
 int diworld_getShownPoiCount() { return g_ranks.count; }

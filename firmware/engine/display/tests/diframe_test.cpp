@@ -11,10 +11,13 @@
 #include "engine/display/display.h"
 #include "engine/display/diworld.h"
 #include "engine/general/enlog.h"
+#include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
+#include "engine/guidance/gpparse.h"
 #include "engine/mapdata/englobal.h"
 #include "engine/mapdata/enpigeopriv.h"
 #include "engine/mapdata/neighbours.h"
+#include "guidef/builtinfonts.h"
 #include "mapbitmap.h"
 #include "platform/host/headless/unitfixture.h"
 
@@ -289,6 +292,27 @@ TEST_F(Frame, WithoutBaseMapThePictureIsThePattern)
     }
 }
 
+// The frame's last step is the receiver statistics the start-up installs: shown, they lie over
+// the picture where they are placed; hidden, the picture is the plain pattern.
+TEST_F(Frame, TheInstalledGpsStatisticsStepDrawsOverThePicture)
+{
+    graph_setFontTable(fonts_builtinTable());
+    gpparse_setStatsFont(graph_findFont("Tahoma", 10, 1, 0));
+    int32_t oldX, oldY;
+    gpparse_setStatsPosition(10, -20, &oldX, &oldY);
+    MapBitmap plain(320, 240, 16), shown(320, 240, 16);
+    display_redraw(plain.get());
+    gpparse_setStatsShown(1);
+    display_redraw(shown.get());
+    gpparse_setStatsShown(0);
+    int changed = 0, elsewhere = 0; // the box hangs below its point
+    for (int y = 0; y > -240; y--)
+        for (int x = 0; x < 320; x++)
+            if (plain.at(x, y) != shown.at(x, y)) (y <= -20 && y > -40 ? changed : elsewhere)++;
+    EXPECT_GT(changed, 500);
+    EXPECT_EQ(elsewhere, 0);
+}
+
 class BaseMap : public Frame {
   protected:
     void SetUp() override
@@ -448,6 +472,13 @@ TEST_F(Frame, MapsBoundsTakeInEveryKindAndIconsComeFromTheMapAroundTheView)
     EXPECT_EQ(diworld_findPoiIcon("fuel"), &icons[1]);
     EXPECT_EQ(diworld_getPoiIcon("atm"), &icons[0]);
     EXPECT_EQ(diworld_findPoiIcon("zoo"), nullptr);
+    // A POI map of another text encoding is never drawn: its bounds are left out.
+    n->getPoiMapEncoding = [](MapHandle m) {
+        return static_cast<int>(mapNumber(m) == 21 ? la_getTransformMode() + 1 : la_getTransformMode());
+    };
+    diworld_getMapsBounds(&r);
+    EXPECT_EQ(r.right, 200);
+    EXPECT_EQ(r.top, 200);
 }
 
 } // namespace

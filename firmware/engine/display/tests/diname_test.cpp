@@ -246,6 +246,15 @@ TEST_F(RoadNames, TransitionCodesAndTheOffsetTowardsThePan)
         EXPECT_EQ(offset.x > 0 ? 1 : offset.x < 0 ? -1 : 0, c.signX) << c.name;
         EXPECT_EQ(offset.y > 0 ? 1 : offset.y < 0 ? -1 : 0, c.signY) << c.name;
     }
+    // Another picture's size (a destination preview between two map frames), or no earlier
+    // frame at all: nothing to keep, even with the view unchanged.
+    ViewTransitionState narrower = base, unset = base;
+    narrower.width = vp.viewWidth / 2;
+    unset.valid = 0;
+    ScreenPoint offset;
+    EXPECT_EQ(diviewporttransition_compare(&base, &narrower, &vp, &offset), 5);
+    EXPECT_EQ(diviewporttransition_compare(&base, &unset, &vp, &offset), 5);
+    EXPECT_EQ(diviewporttransition_compare(&base, &base, &vp, &offset), 0);
 }
 
 TEST_F(RoadNames, StoresStopAtTheirBounds)

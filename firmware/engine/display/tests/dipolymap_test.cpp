@@ -220,6 +220,29 @@ TEST_F(AreaLayer, LevelsAndTheContourSwitch)
     }
 }
 
+// The level threshold holds in 3D too: at scale 1000 a level-60 shape stays off the ground, a
+// level-61 one lies on it.
+TEST_F(AreaLayer, In3DTheLevelThresholdDropsSmallShapes)
+{
+    mapgen::PolyMap m;
+    m.ownLand = false;
+    m.sectors = {sectorAt(0, 0, {shape(2, square(700, 500, 100), 60), shape(2, square(-500, 500, 100), 61)})};
+    addAreaMap(POLY, "K000P1.MAP", mapgen::writePolyMap(m));
+    start();
+    ASSERT_EQ(dipolymap_getLevelThreshold(display_getScale(), 0), 60u);
+    di3Dengi_set3DMode(1);
+    di3Dengi_setCameraDistance(800);
+    auto bm = std::make_unique<MapBitmap>(320, 240, 16);
+    display_redraw(bm->get());
+    const Camera3D &c = *di3Dengi_getCamera();
+    ScreenPoint small = di3Dengi_projectGroundPoint(kX + 700 - c.cameraX, kY + 500 - c.cameraY);
+    ScreenPoint large = di3Dengi_projectGroundPoint(kX - 500 - c.cameraX, kY + 500 - c.cameraY);
+    const int water = dicolour_getPolyClassColour(2)->colour;
+    EXPECT_EQ(bm->at(large.x, large.y), water);
+    EXPECT_NE(bm->at(small.x, small.y), water);
+    di3Dengi_set3DMode(0);
+}
+
 // A map without land polygons of its own is filled with the colour of height 0 over its
 // rectangle (seen against the dimmed background); the cell mask of its upper sector in water.
 TEST_F(AreaLayer, LandOfAMapWithoutItsOwnAndTheCellMask)
