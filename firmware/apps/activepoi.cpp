@@ -5,6 +5,7 @@
 #include "apps/map.h"
 #include "apps/main.h"
 #include "apps/settingsmypoi.h"
+#include "engine/general/gemath.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/enpigeo.h"
@@ -212,8 +213,18 @@ void activePOI_quietPassedAlerts(const PoiAlert *previous, const int32_t *previo
         closest[i] = alerts[i].distance;
         for (int j = 0; j < previousCount; ++j)
             if (samePoi(previous[j], alerts[i]) && previousClosest[j] < closest[i]) closest[i] = previousClosest[j];
-        if (alerts[i].distance > closest[i] + ACTIVEPOI_PASSED_METRES) alerts[i].visual = 0;
+        if (alerts[i].distance > closest[i]) alerts[i].visual = 0;
     }
+}
+
+int activePOI_isBehind(int32_t poiX, int32_t poiY, int32_t carX, int32_t carY, int32_t course)
+{
+    if (course < 0 || course >= 3600000) return 0;
+    const int heading = static_cast<int>(static_cast<int64_t>(course) * 256 / 3600000);
+    const int latitude = static_cast<int>(std::abs(carY) / 100000 * 256 / 360);
+    const int64_t east = static_cast<int64_t>(poiX - carX) * imath_cos(latitude) / 4096;
+    const int64_t north = poiY - carY;
+    return east * imath_sin(heading) + north * imath_cos(heading) < 0 ? 1 : 0;
 }
 
 int activePOI_check(GuiWindow *mapWindow)
@@ -224,6 +235,7 @@ int activePOI_check(GuiWindow *mapWindow)
         if (s_shownCount > 0) {
             for (PoiAlert &a : s_previous) a.sounded = 0;
             s_shownCount = 0;
+            map_showPoiAlerts(mapWindow, ACTIVEPOI_FOLDER, s_shown, 0); // the last alert's text ends
         }
         return 0;
     }
@@ -232,6 +244,12 @@ int activePOI_check(GuiWindow *mapWindow)
     // A POI left behind stays in the list (its sound is not repeated) but no longer holds the
     // status bar while the driver drives away from it.
     activePOI_quietPassedAlerts(s_previous, s_previousClosest, ACTIVEPOI_ALERTS, s_shown, s_shownCount, s_closest);
+    // A POI the car has passed is done with, however near it still is.
+    if (gpparse_getSpeedMps() >= 2)
+        for (int i = 0; i < s_shownCount; ++i)
+            if (activePOI_isBehind(s_shown[i].x, s_shown[i].y, gpparse_getLongitude(), gpparse_getLatitude(),
+                                   gpparse_getCourse()))
+                s_shown[i].visual = 0;
     map_showPoiAlerts(mapWindow, ACTIVEPOI_FOLDER, s_shown, s_shownCount);
     std::memset(s_previous, 0, sizeof s_previous);
     std::memcpy(s_previous, s_shown, sizeof(PoiAlert) * static_cast<size_t>(s_shownCount));

@@ -70,12 +70,14 @@ int activePOI_findCandidates(PoiAlert *out);
 int activePOI_mergeAlerts(const PoiAlert *previous, int previousCount, const PoiAlert *candidates, int count,
                           PoiAlert *out);
 // Quiets the text of alerts the vehicle is driving away from: `closest` gets each alert's nearest
-// approach so far (from `previousClosest` of the same POI in `previous`), and an alert more than
-// ACTIVEPOI_PASSED_METRES beyond it shows no text. Its sound state is kept, so it is not
+// approach so far (from `previousClosest` of the same POI in `previous`), and an alert farther
+// than that shows no text: a distance shown never grows. Its sound state is kept, so it is not
 // announced again while it stays in range.
-constexpr int32_t ACTIVEPOI_PASSED_METRES = 30;
 void activePOI_quietPassedAlerts(const PoiAlert *previous, const int32_t *previousClosest, int previousCount,
                                  PoiAlert *alerts, int count, int32_t *closest);
+// 1 when the POI lies behind the car at (carX, carY) driving on `course` (1/10000 degree): more
+// than a quarter turn off the course. Positions in 1/100000 degree.
+int activePOI_isBehind(int32_t poiX, int32_t poiY, int32_t carX, int32_t carY, int32_t course);
 int activePOI_check(GuiWindow *mapWindow);
 // The alerts handed to the map screen by the last check.
 int activePOI_getShownAlerts(const PoiAlert **alerts);

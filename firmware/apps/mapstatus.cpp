@@ -582,7 +582,10 @@ void map_playSound(int n)
 
 void map_showPoiAlerts(GuiWindow *, const char *soundFolder, PoiAlert *alerts, int count)
 {
+    static bool textShown;
     if (alerts == nullptr || soundFolder == nullptr) return;
+    const bool wasShown = textShown;
+    textShown = false;
     for (int i = 0; i < count; i++) {
         PoiAlert &a = alerts[i];
         if (a.sound == 1 && a.sounded == 0) {
@@ -598,15 +601,24 @@ void map_showPoiAlerts(GuiWindow *, const char *soundFolder, PoiAlert *alerts, i
         }
         // The speed warning's message is the driver's safety: an alert does not cover it.
         if (a.visual != 1 || mapspeedometer_isMessageShown() || map_isStopNoticeShown()) continue;
-        a.distance -= 20;
+        // The last 20 m read 0: taken as they were, they counted up again while the car came nearer.
+        a.distance = a.distance > 20 ? a.distance - 20 : 0;
         // Room for "1000" and "99.9" with their terminator: four bytes cut 1000 m to "100".
         char distance[12], unit[8], name[121], text[120];
-        int shortUnit = map_formatDistance(distance, a.distance < 0 ? -a.distance : a.distance, sizeof distance, 0);
+        int shortUnit = map_formatDistance(distance, a.distance, sizeof distance, 0);
         map_getDistanceUnitText(unit, shortUnit, sizeof unit);
         std::memcpy(name, a.name, sizeof a.name);
         name[sizeof a.name] = 0;
         main_safeSprintf(text, sizeof text, "* %s%s %s *", distance, unit, name);
         map_showStatusText(text, 1, 1);
+        textShown = true;
+    }
+    // An alert that ended (its POI passed) gives the status bar back at once, not after its hold.
+    MapScreenState *s = map_getState();
+    if (wasShown && !textShown && s->statusFlashing && mapWindow() != nullptr) {
+        guiex_killTimer(mapWindow(), MAP_TIMER_STATUS, nullptr);
+        s->statusFlashing = 0;
+        map_showStatusText(nullptr, 0, 0);
     }
 }
 

@@ -208,7 +208,8 @@ TEST_F(PoiAlerts, AlertsPassedByGiveUpTheirText)
         int32_t visual, closest;
     } cases[] = {
         {"approaching", 100, 110, 1, 110},
-        {"just past its nearest point", 100, 150, 1, 120},
+        {"at its nearest point again", 100, 120, 1, 120},
+        {"a metre past its nearest point", 100, 121, 0, 120},
         {"driving away", 100, 151, 0, 120},
         {"another POI at its first sight", 300, 900, 1, 900},
         {"nearer than ever before", 200, 250, 1, 250},
@@ -223,6 +224,27 @@ TEST_F(PoiAlerts, AlertsPassedByGiveUpTheirText)
         EXPECT_EQ(alert.visual, c.visual) << c.what;
         EXPECT_EQ(closest, c.closest) << c.what;
     }
+}
+
+TEST_F(PoiAlerts, PoisBehindTheCar)
+{
+    // The car in Monaco; course in 1/10000 degree, the POI 20 m (about 25 units east, 18 north) off.
+    const int32_t carX = 742000, carY = 4374000;
+    const struct {
+        const char *what;
+        int32_t dx, dy, course, behind;
+    } cases[] = {
+        {"ahead, driving north", 0, 18, 0, 0},
+        {"passed, driving north", 0, -18, 0, 1},
+        {"ahead, driving east", 25, 0, 900000, 0},
+        {"passed, driving east", -25, 0, 900000, 1},
+        {"beside and a little ahead, driving west", -2, 18, 2700000, 0},
+        {"ahead, driving 262 degrees", -25, -3, 2620000, 0},
+        {"passed, driving 262 degrees", 25, 3, 2620000, 1},
+        {"no course", 0, -18, GPS_NO_COURSE, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(activePOI_isBehind(carX + c.dx, carY + c.dy, carX, carY, c.course), c.behind) << c.what;
 }
 
 TEST_F(PoiAlerts, RewritingSetValuesKeepsEveryOtherByte)

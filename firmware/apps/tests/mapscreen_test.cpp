@@ -618,7 +618,7 @@ TEST_F(MapScreen, PoiAlerts)
         {"built-in sound", "cam.wav", false, false, 1, 0, 0, 500, "alert", nullptr},
         {"sounded already", "cam.wav", true, true, 1, 1, 1, 1520, "", "* 1.5km SPEED CAMERA *"},
         {"no sound", "cam.wav", true, true, 0, 0, 1, 30, "", "* 10m SPEED CAMERA *"},
-        {"passed", "cam.wav", true, true, 0, 0, 1, -30, "", "* 50m SPEED CAMERA *"},
+        {"within its last 20 m", "cam.wav", true, true, 0, 0, 1, 12, "", "* 0m SPEED CAMERA *"},
         {"under a speed warning", "cam.wav", true, true, 1, 0, 1, 500, "korvex/mypoi/cam.wav", nullptr, true},
         {"a kilometre", "cam.wav", true, true, 0, 0, 1, 1020, "", "* 1.0km SPEED CAMERA *"},
         {"four digits", "cam.wav", true, true, 0, 0, 1, 970, "", "* 1000m SPEED CAMERA *"},
