@@ -275,7 +275,9 @@ int handleModal(GuiWindow *window, int32_t child, int32_t result)
     default: break;
     }
     if (child == IDW_MAPRELOAD && result == 1) {
+        if (map_getSavedRouteFate() == JOURNEY_ON_MAPS) return 1; // planned again: the driver stays on the map
         openMainMenu(s_state.currentMapModeWindow);
+        map_tellSavedRouteFate(guiex_getModalWindow());
         return 1;
     }
     if (child == IDW_NEARESTPOI && result == 0) {

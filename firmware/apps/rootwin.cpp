@@ -213,7 +213,17 @@ static int processEvent(GuiWindow *window, int32_t message, int32_t param1, int3
         if (s.mapReloadPending && param1 == IDW_MAPRELOAD) {
             s.mapReloadPending = 0;
             guiex_postEvent(window, WM_GUI_KEY, 1, s.savedCardKey);
-            if (map_hasSavedRoute() && s.startUpState == 6) map_resumeSavedRoute();
+            // The reload planned the journey again: the driver goes back to the map from the box
+            // that said it waited and from the menu.
+            GuiWindow *modal = guiex_getModalWindow();
+            if (map_getSavedRouteFate() == JOURNEY_ON_MAPS && map_isSavedRouteBox(modal)) {
+                GuiWindow *below = guiex_getModalParent(modal);
+                guiex_endModal(modal, GUI_IDOK);
+                modal = below;
+            }
+            if (map_getSavedRouteFate() == JOURNEY_ON_MAPS && modal != nullptr &&
+                resource_getWindowId(modal) == IDW_MAINMENU_)
+                guiex_endModal(modal, GUI_IDOK);
         }
         if (s.powerOffOpen) {
             if (param1 == IDW_MESSAGE_WINDOW && param2 == GUI_IDTIMEOUT) powerOff();
