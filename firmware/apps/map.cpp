@@ -379,7 +379,8 @@ void gpsUpdate(GuiWindow *window, int force)
     WorldPoint position = {-1, -1};
     int heading = -1;
     static char text[72];
-    if (locked) {
+    // A lock kept through a lost signal is stale: the driver is told the signal is gone.
+    if (locked && (fixValid || main_isSimulating())) {
         position = maplock_getPosition();
         heading = maplock_getHeading() & 0xFF;
         char decoded[72];
