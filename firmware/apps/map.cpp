@@ -112,8 +112,7 @@ WorldPoint firstPosition()
         DestinationRecord road{};
         road.type = 0;
         if (engeo_getRoadLocation(locationOf(&road), &roads[0])) {
-            destination_formatLines(&road);
-            favorites_addRecent(&road, nullptr);
+            // Not put in the recent destinations: only a planned route records anything there.
             os_debugPrintf("map_init: Lookup first road took %d\n", static_cast<int>(osTime() - t0));
             return {locationOf(&road)->x, locationOf(&road)->y};
         }
