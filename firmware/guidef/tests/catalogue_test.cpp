@@ -90,9 +90,9 @@ TEST_F(Catalogue, ClassesAndEntriesHaveTheCataloguesFigures)
         Handler handler;
         int controls;
     } classes[] = {
-        {gui_drawText, guiex_handleIconEvent, 414},
+        {gui_drawText, guiex_handleIconEvent, 413},
         {gui_drawBitmap, guiex_handleIconEvent, 198},
-        {menubutton_draw, guiex_handleIconEvent, 125},
+        {menubutton_draw, guiex_handleIconEvent, 126}, // the Alerts page's Speed among them, drawn as Active POI
         {multibitmap_drawButton, guiex_handleIconEvent, 124},
         {check_draw, check_handleEvent, 82},
         {multibitmap_draw, guiex_handleIconEvent, 56},
