@@ -181,9 +181,9 @@ GuiWindow *settings_createAboutWindow()
     setLabel(IDI_ABOUT_MODEL, BUILD_MODEL);
     setLabel(IDI_ABOUT_COPYRIGHT, "");
     gui_showIcon(window, GET_ICON(IDI_ABOUT_ICON), 0);
-    main_safeSprintf(text, sizeof text, "Version: %s", BUILD_MODEL);
+    main_safeSprintf(text, sizeof text, GET_STRING(IDS_ABOUT_VERSION_LABEL), BUILD_MODEL);
     setLabel(IDI_ABOUT_VERSION, text);
-    main_safeSprintf(text, sizeof text, "Build: %s.%s.%s", BUILD_VERSION_MAJOR, BUILD_VERSION_MINOR,
+    main_safeSprintf(text, sizeof text, GET_STRING(IDS_ABOUT_BUILD_LABEL), BUILD_VERSION_MAJOR, BUILD_VERSION_MINOR,
                      BUILD_VERSION_BUILD);
     setLabel(IDI_ABOUT_LANGUAGE, text);
     settings_formatDate(text, BUILD_DATE, sizeof text);
@@ -197,9 +197,9 @@ GuiWindow *settings_createAboutWindow()
     for (int i = 0; i < length; ++i)
         if (id[i] < ' ' || id[i] > '~') id[i] = '?';
     id[length] = '\0';
-    main_safeSprintf(text, sizeof text, "Unit ID: %s", id);
+    main_safeSprintf(text, sizeof text, GET_STRING(IDS_ABOUT_UNIT_ID_LABEL), id);
     setLabel(IDI_ABOUT_HARDWARE_ID, text);
-    main_safeSprintf(text, sizeof text, "Core: %s", gevers_getEngineVersion());
+    main_safeSprintf(text, sizeof text, GET_STRING(IDS_ABOUT_CORE_LABEL), gevers_getEngineVersion());
     char core[sizeof text];
     settings_formatDate(core, text, sizeof core);
     setLabel(IDI_ABOUT_VANTREL_VERSION, core);

@@ -112,8 +112,7 @@ WorldPoint firstPosition()
         DestinationRecord road{};
         road.type = 0;
         if (engeo_getRoadLocation(locationOf(&road), &roads[0])) {
-            destination_formatLines(&road);
-            favorites_addRecent(&road, nullptr);
+            // Not put in the recent destinations: only a planned route records anything there.
             os_debugPrintf("map_init: Lookup first road took %d\n", static_cast<int>(osTime() - t0));
             return {locationOf(&road)->x, locationOf(&road)->y};
         }
@@ -275,7 +274,9 @@ int handleModal(GuiWindow *window, int32_t child, int32_t result)
     default: break;
     }
     if (child == IDW_MAPRELOAD && result == 1) {
+        if (map_getSavedRouteFate() == JOURNEY_ON_MAPS) return 1; // planned again: the driver stays on the map
         openMainMenu(s_state.currentMapModeWindow);
+        map_tellSavedRouteFate(guiex_getModalWindow());
         return 1;
     }
     if (child == IDW_NEARESTPOI && result == 0) {
@@ -377,7 +378,8 @@ void gpsUpdate(GuiWindow *window, int force)
     WorldPoint position = {-1, -1};
     int heading = -1;
     static char text[72];
-    if (locked) {
+    // A lock kept through a lost signal is stale: the driver is told the signal is gone.
+    if (locked && (fixValid || main_isSimulating())) {
         position = maplock_getPosition();
         heading = maplock_getHeading() & 0xFF;
         char decoded[72];

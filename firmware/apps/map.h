@@ -139,6 +139,15 @@ void map_resetReachedWaypoint();
 int map_readSavedRoute(DestinationRecord *destination, int32_t *time, int32_t *distance);
 int map_hasSavedRoute();
 void map_resumeSavedRoute();
+// What a map reload left of the saved journey: none, on the loaded maps (planned again), held
+// while no maps are loaded (the card is out), or dropped because the maps changed.
+enum SavedJourneyFate { JOURNEY_NONE, JOURNEY_ON_MAPS, JOURNEY_HELD, JOURNEY_DROPPED };
+// Called once the reloaded maps are in: settles the journey and tells the driver when it stopped.
+void map_settleSavedRoute();
+int map_getSavedRouteFate();
+// The box that says why the journey stopped after a reload (held or dropped), over the window.
+void map_tellSavedRouteFate(GuiWindow *over);
+int map_isSavedRouteBox(GuiWindow *window); // the box of a held journey, still open
 void map_formatRouteError(int status, int leg, char *text, int size);
 void map_findFailedLeg(int *status, int *leg);
 void map_checkRouteWarnings(GuiWindow *window);

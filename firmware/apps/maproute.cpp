@@ -22,6 +22,10 @@
 #include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplock.h"
 #include "engine/mapdata/engeo.h"
+#include "engine/mapdata/englobal.h"
+#include "engine/display/diroad.h"
+#include "apps/destination.h"
+#include "engine/routing/rtlocation.h"
 #include "engine/routing/rtapi.h"
 #include "guicore/guifocus.h"
 #include "guicore/guiregion.h"
@@ -494,8 +498,57 @@ void map_resumeSavedRoute()
         guiex_sendEvent(s->currentMapModeWindow, WM_GUI_MODAL, 1, 14);
 }
 
+static int s_journeyFate = JOURNEY_NONE;
+static GuiWindow *s_journeyBox; // the box saying the journey waits for its maps
+
+static bool onRoadMap(const DestinationRecord &stop)
+{
+    NamedLocation at{};
+    destination_getLocation(&at, &stop);
+    MapHandle *maps = englobal_getRoadMaps();
+    for (int i = 0; i < englobal_getRoadMapCount(); ++i) {
+        Rect r;
+        if (diroadmap_getBounds(maps[i], &r) && at.x >= r.left && at.x <= r.right && at.y >= r.bottom && at.y <= r.top)
+            return true;
+    }
+    return false;
+}
+
+void map_settleSavedRoute()
+{
+    s_journeyFate = JOURNEY_NONE;
+    if (!map_hasSavedRoute()) return;
+    int stops = multiroute_countStops(s_journey, TRIP_RECORDS);
+    bool covered = true;
+    for (int i = 0; i < stops && covered; ++i) covered = onRoadMap(s_journey[i].destination);
+    if (covered) s_journeyFate = JOURNEY_ON_MAPS;
+    else if (!destination_mapsAvailable()) s_journeyFate = JOURNEY_HELD;
+    else {
+        s_journeyFate = JOURNEY_DROPPED;
+        map_cancelRoute(0);
+    }
+}
+
+int map_getSavedRouteFate() { return s_journeyFate; }
+
+void map_tellSavedRouteFate(GuiWindow *over)
+{
+    int text = s_journeyFate == JOURNEY_HELD      ? IDS_MAP_ROUTE_WAITS_FOR_MAPS
+               : s_journeyFate == JOURNEY_DROPPED ? IDS_MAP_ROUTE_MAPS_CHANGED
+                                                  : 0;
+    if (s_journeyFate == JOURNEY_DROPPED) s_journeyFate = JOURNEY_NONE; // told once
+    if (text == 0 || over == nullptr || msgdlg_isOpen()) return;
+    GuiWindow *box = msgdlg_show(MSGDLG_INFO, 0, GET_STRING(text), nullptr, GET_STRING(IDS_MAP_OK));
+    if (box != nullptr) guiex_doModal(over, box);
+    s_journeyBox = text == IDS_MAP_ROUTE_WAITS_FOR_MAPS ? box : nullptr;
+}
+
+int map_isSavedRouteBox(GuiWindow *window) { return window != nullptr && window == s_journeyBox; }
+
 static void maprouteReset()
 {
+    s_journeyFate = JOURNEY_NONE;
+    s_journeyBox = nullptr;
     for (TripRecord &r : s_journey) multiroute_clearRecord(&r);
     s_stats = RouteCalcStats{};
     s_skipping = 0;

@@ -219,7 +219,7 @@ void map_showStatusText(const char *text, int timed, int flashing)
     if (!settings->roadNamesShown) return;
     guiex_killTimer(window, MAP_TIMER_FLASH, nullptr);
     s->statusFlashing = 0;
-    if (maplock_isLocked()) {
+    if (maplock_isLocked() && (gpparse_isFixValid() || main_isSimulating())) {
         RoadInfo road{};
         char decoded[72] = {}, number[72] = {}, name[72] = {};
         if (maplock_describeRoad(&road)) {

@@ -312,6 +312,7 @@ static void handleModal(GuiWindow *window, int id, int child, int result)
     if (child == IDW_MAPRELOAD && result == GUI_IDOK) {
         GuiWindow *modal = guiex_getModalWindow();
         if (modal != nullptr && resource_getWindowId(modal) != IDW_MAINMENU_) guiex_endModal(modal, GUI_IDOK);
+        map_tellSavedRouteFate(window); // a journey that stopped says why
     }
 }
 

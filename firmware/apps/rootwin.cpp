@@ -213,7 +213,17 @@ static int processEvent(GuiWindow *window, int32_t message, int32_t param1, int3
         if (s.mapReloadPending && param1 == IDW_MAPRELOAD) {
             s.mapReloadPending = 0;
             guiex_postEvent(window, WM_GUI_KEY, 1, s.savedCardKey);
-            if (map_hasSavedRoute() && s.startUpState == 6) map_resumeSavedRoute();
+            // The reload planned the journey again: the driver goes back to the map from the box
+            // that said it waited and from the menu.
+            GuiWindow *modal = guiex_getModalWindow();
+            if (map_getSavedRouteFate() == JOURNEY_ON_MAPS && map_isSavedRouteBox(modal)) {
+                GuiWindow *below = guiex_getModalParent(modal);
+                guiex_endModal(modal, GUI_IDOK);
+                modal = below;
+            }
+            if (map_getSavedRouteFate() == JOURNEY_ON_MAPS && modal != nullptr &&
+                resource_getWindowId(modal) == IDW_MAINMENU_)
+                guiex_endModal(modal, GUI_IDOK);
         }
         if (s.powerOffOpen) {
             if (param1 == IDW_MESSAGE_WINDOW && param2 == GUI_IDTIMEOUT) powerOff();
@@ -492,10 +502,18 @@ static void shopDemoStart()
     if (map_isCalculatingRoute()) map_cancelRoute(0);
     guiex_killTimer(nullptr, ROOT_TIMER_SHOPDEMO, processEvent);
     static DestinationRecord destination;
-    if (!shopDemoRoute(1, &destination)) return;
+    static DestinationRecord to;
+    // Without its two favourites the demonstration would wait for ever: the unit says what it needs.
+    if (!shopDemoRoute(1, &destination) || !shopDemoRoute(2, &to)) {
+        GuiWindow *over = map_focusOrMapWindow();
+        GuiWindow *box = msgdlg_isOpen() ? nullptr
+                                         : msgdlg_show(MSGDLG_INFO, 0, GET_STRING(IDS_MAP_SHOPDEMO_NEEDS_FAVOURITES),
+                                                       nullptr, GET_STRING(IDS_MAP_OK));
+        if (box != nullptr && over != nullptr) guiex_doModal(over, box);
+        return;
+    }
     map_startRouteTo(&destination);
-    if (!shopDemoRoute(2, &destination)) return;
-    map_setNewDestination(&destination);
+    map_setNewDestination(&to);
     guiex_postEvent(nullptr, WM_GUI_MODAL, 0, 3);
     s.shopDemoRunning = 1;
     guiex_setTimer(nullptr, 10000, ROOT_TIMER_SHOPDEMO_RUN, processEvent);

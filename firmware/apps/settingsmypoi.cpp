@@ -34,8 +34,8 @@ struct AlertDistance {
     const char *imperial, *metric;
 };
 const AlertDistance kDistances[ALERT_DISTANCES] = {
-    {0, 0, "0ft", "0m"},           {50, 150, "150ft", "50m"},      {100, 300, "300ft", "100m"},
-    {200, 600, "600ft", "200m"},   {500, 1320, "0.25mi", "500m"}, {1000, 2640, "0.5mi", "1km"},
+    {0, 0, "0ft", "0m"},         {50, 150, "150ft", "50m"},     {100, 300, "300ft", "100m"},
+    {200, 600, "600ft", "200m"}, {500, 1320, "0.25mi", "500m"}, {1000, 2640, "0.5mi", "1km"},
     {2000, 5280, "1mi", "2km"},
 };
 
@@ -70,11 +70,10 @@ char s_editName[72];
 int s_changed;
 int s_titleRefresh; // a language change since the title was made
 
-const int kBoxes[MYPOI_PER_PAGE] = {IDI_SETTINGS_MYPOI_ENABLE_TYPE_1, IDI_SETTINGS_MYPOI_ENABLE_TYPE_2,
-                                    IDI_SETTINGS_MYPOI_ENABLE_TYPE_3, IDI_SETTINGS_MYPOI_ENABLE_TYPE_4,
-                                    IDI_SETTINGS_MYPOI_ENABLE_TYPE_5, IDI_SETTINGS_MYPOI_ENABLE_TYPE_6,
-                                    IDI_SETTINGS_MYPOI_ENABLE_TYPE_7, IDI_SETTINGS_MYPOI_ENABLE_TYPE_8,
-                                    IDI_SETTINGS_MYPOI_ENABLE_TYPE_9};
+const int kBoxes[MYPOI_PER_PAGE] = {
+    IDI_SETTINGS_MYPOI_ENABLE_TYPE_1, IDI_SETTINGS_MYPOI_ENABLE_TYPE_2, IDI_SETTINGS_MYPOI_ENABLE_TYPE_3,
+    IDI_SETTINGS_MYPOI_ENABLE_TYPE_4, IDI_SETTINGS_MYPOI_ENABLE_TYPE_5, IDI_SETTINGS_MYPOI_ENABLE_TYPE_6,
+    IDI_SETTINGS_MYPOI_ENABLE_TYPE_7, IDI_SETTINGS_MYPOI_ENABLE_TYPE_8, IDI_SETTINGS_MYPOI_ENABLE_TYPE_9};
 
 void forget()
 {
@@ -122,7 +121,8 @@ void repaint(GuiWindow *window) { gui_redrawRect(window, &window->outerRect); }
 void setText(int id, const char *text)
 {
     GuiIcon *icon = GET_ICON(id);
-    if (icon != nullptr && icon->data != nullptr) main_safeStrncpy(static_cast<char *>(icon->data), text, icon->def->maxLength);
+    if (icon != nullptr && icon->data != nullptr)
+        main_safeStrncpy(static_cast<char *>(icon->data), text, icon->def->maxLength);
 }
 
 CheckBoxData *box(int id)
@@ -217,8 +217,8 @@ void settings_writeMyPoiFiles(int write)
                 MyPoiSet &set = s_sets[e.set];
                 main_safeStrncpy(set.values[MYPOI_ENABLED], enabled, ACTIVEPOI_TEXT);
                 main_safeSprintf(path, sizeof path, "%s%s.ini", ACTIVEPOI_FOLDER, set.name);
-                static const int kWritten[] = {MYPOI_ENABLED,       MYPOI_ACTIVE,       MYPOI_DISTANCE,
-                                               MYPOI_TIME,          MYPOI_VISUALWARNING, MYPOI_SOUNDWARNING};
+                static const int kWritten[] = {MYPOI_ENABLED, MYPOI_ACTIVE,        MYPOI_DISTANCE,
+                                               MYPOI_TIME,    MYPOI_VISUALWARNING, MYPOI_SOUNDWARNING};
                 const char *keys[6], *values[6];
                 for (int k = 0; k < 6; ++k) {
                     keys[k] = activePOI_keyName(kWritten[k]);
@@ -445,7 +445,7 @@ void showDistance(GuiWindow *window, int position)
 void showTime(int seconds)
 {
     char text[16];
-    main_safeSprintf(text, sizeof text, "%d%s", seconds, "secs");
+    main_safeSprintf(text, sizeof text, "%d%s", seconds, GET_STRING(IDS_SETTINGS_SECONDS));
     setText(IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOITIME2VAL, text);
 }
 

@@ -201,19 +201,23 @@ const NextPage kNext[] = {
 };
 
 // Pages whose end puts the remembered values back.
-const int kUndoingPages[] = {IDW_SETTINGS_ROUTES2,         IDW_SETTINGS_DISPLAY0,    IDW_SETTINGS_GENERAL_MEASUREMENT,
-                             IDW_SETTINGS_GENERAL_STARTUP, IDW_SETTINGS_ALERT_SPEED, IDW_SETTINGS_LANGUAGE,
+const int kUndoingPages[] = {IDW_SETTINGS_ROUTES2,
+                             IDW_SETTINGS_DISPLAY0,
+                             IDW_SETTINGS_GENERAL_MEASUREMENT,
+                             IDW_SETTINGS_GENERAL_STARTUP,
+                             IDW_SETTINGS_ALERT_SPEED,
+                             IDW_SETTINGS_LANGUAGE,
                              IDW_SETTINGS_POI};
 
 constexpr int kCurrentTimeTimer = 8765;
 constexpr int kSpeedItems = 41;
 
 struct State {
-    int clearAction;     // the Clear Data button that asked
-    int reloadPending;   // the page waits for the map reload after a save
-    GuiIcon *zoneCycle;  // measurement page
-    GuiIcon *speedCycle; // safety page
-    GuiIcon *voiceCycle; // language page
+    int clearAction;      // the Clear Data button that asked
+    int reloadPending;    // the page waits for the map reload after a save
+    GuiIcon *zoneCycle;   // measurement page
+    GuiIcon *speedCycle;  // safety page
+    GuiIcon *voiceCycle;  // language page
     GuiIcon *schemeCycle; // display page
 };
 State s;
@@ -357,7 +361,7 @@ void fillSpeedCycle(GuiWindow *)
     if (s.speedCycle == nullptr) return;
     auto *data = static_cast<CycleData *>(s.speedCycle->data);
     data->table = nullptr;
-    cycle_addItem(data, "off");
+    cycle_addItem(data, GET_STRING(IDS_SETTINGS_SPEED_OFF));
     for (int i = 1; i < kSpeedItems; ++i) {
         char text[8];
         main_safeSprintf(text, sizeof text, "%d", i * 5);
@@ -406,7 +410,10 @@ void fillSchemeCycle(GuiWindow *window)
     }
 }
 
-void applyScheme() { colourscheme_load(prefs_getString(PREF_DISPLAY_MAPSCHEME), prefs_getInt(PREF_DISPLAY_DAYNIGHT) == 2); }
+void applyScheme()
+{
+    colourscheme_load(prefs_getString(PREF_DISPLAY_MAPSCHEME), prefs_getInt(PREF_DISPLAY_DAYNIGHT) == 2);
+}
 
 void drawCurrentTime(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rect *clip)
 {

@@ -29,3 +29,8 @@ if(NOT EXISTS ${UNIT}/a/korvex/mypoi/sights.wav)
   find_program(PYTHON3 python3 REQUIRED)
   execute_process(COMMAND ${PYTHON3} ${SOURCE}/../make_startup_wav.py ${UNIT}/a/korvex/mypoi/sights.wav sights)
 endif()
+# The favourites the shop demonstration drives between (1 and 2), made by a script as well.
+if(NOT EXISTS ${UNIT}/a/FavVer4.dat)
+  find_program(PYTHON3 python3 REQUIRED)
+  execute_process(COMMAND ${PYTHON3} ${SOURCE}/../make_favourites.py ${UNIT}/a/FavVer4.dat)
+endif()

@@ -20,6 +20,7 @@
 #include "engine/display/diguide.h"
 #include "engine/general/gemath.h"
 #include "guicore/check.h"
+#include "guicore/cycle.h"
 #include "guicore/guifocus.h"
 #include "guicore/guimem.h"
 #include "guicore/multibitmap.h"
@@ -148,7 +149,8 @@ void mapPictureFields(std::FILE *out)
     int32_t gx = 0, gy = 0;
     dilatlong_getGridSpacing(&gx, &gy);
     std::fprintf(out, "map.gridSpacing %ld %ld\n", static_cast<long>(gx), static_cast<long>(gy));
-    const GuiIcon *compass = map_getState()->currentCompassIcon != 0 ? GET_ICON(map_getState()->currentCompassIcon) : nullptr;
+    const GuiIcon *compass =
+        map_getState()->currentCompassIcon != 0 ? GET_ICON(map_getState()->currentCompassIcon) : nullptr;
     const auto *roto = compass != nullptr ? static_cast<const RotoBitmapData *>(compass->data) : nullptr;
     std::fprintf(out, "map.compass %d\nmap.rotation %d\n", roto != nullptr ? roto->angle : -1,
                  static_cast<int>(display_getRotation() & 0xFF));
@@ -217,6 +219,12 @@ void controls(std::FILE *out)
         }
         if (icon->draw == check_draw && icon->data != nullptr)
             std::fprintf(out, "check %s %d\n", table[id].name, static_cast<const CheckBoxData *>(icon->data)->checked);
+        if (icon->draw == cycle_draw && icon->data != nullptr) {
+            const char *item = cycle_currentText(static_cast<const CycleData *>(icon->data));
+            std::fprintf(out, "cycle %s ", table[id].name);
+            quoted(out, item != nullptr ? item : "");
+            std::fprintf(out, "\n");
+        }
     }
 }
 

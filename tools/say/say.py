@@ -13,6 +13,12 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "voicegen"))
 from phrases import VOICES  # noqa: E402
 
+root = os.path.normpath(os.path.join(here, "..", ".."))
+# The folders the two commands of the top README build into, then the developers' usual one.
+BUILDS = ["build/test-plain", "build/run", "build/plain"]
+TOOL = "tools/say/kx_sayphrases"
+VOICES_DIR = "demo-unit/a/korvex/sound"
+
 
 def samples(voice_path, numbers):
     with open(voice_path, "rb") as f:
@@ -29,12 +35,18 @@ def samples(voice_path, numbers):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("--voices", default="build/dev/demo-unit/a/korvex/sound")
+    p.add_argument("--build", help="build folder (default: the first of %s that has the tool)" % ", ".join(BUILDS))
+    p.add_argument("--voices", help="voice folder (default: the build's demo unit)")
     p.add_argument("--wav", default="say.wav")
-    p.add_argument("--tool", default="build/dev/tools/say/kx_sayphrases")
+    p.add_argument("--tool", help="kx_sayphrases (default: the build's)")
     p.add_argument("language", type=int)
     p.add_argument("prompt", nargs=argparse.REMAINDER)
     a = p.parse_args()
+    build = a.build or next((b for b in BUILDS if os.path.exists(os.path.join(root, b, TOOL))), None)
+    if build is None and (a.tool is None or a.voices is None):
+        sys.exit("say.py: no kx_sayphrases in %s: build it (./test.sh does) or give --build" % ", ".join(BUILDS))
+    a.tool = a.tool or os.path.join(root, build, TOOL)
+    a.voices = a.voices or os.path.join(root, build, VOICES_DIR)
     line = subprocess.run([a.tool, str(a.language)] + a.prompt, check=True, capture_output=True,
                           text=True).stdout.split()
     numbers = [int(n) for n in line]

@@ -597,7 +597,7 @@ TEST_F(MapScreen, PoiAlerts)
 {
     std::string wav("RIFF\0\0\0\0WAVEfmt ", 16);
     wav.resize(44, '\0');
-    wav[22] = 1;                                // mono
+    wav[22] = 1;                               // mono
     wav[24] = static_cast<char>(11025 & 0xFF); // 11 kHz
     wav[25] = static_cast<char>(11025 >> 8);
     wav[34] = 8;
@@ -673,9 +673,7 @@ TEST_F(MapScreen, ColdStartResetOnce)
         for (int second = 0; second < 30; second++) {
             host_gpsFeed(rmc(c.fix), host_elapsedMs() + 1);
             runFor(1000);
-            if (second == 2) {
-                EXPECT_FALSE(logged("os_resetGPS()")) << c.what << ": not before the delay";
-            }
+            if (second == 2) { EXPECT_FALSE(logged("os_resetGPS()")) << c.what << ": not before the delay"; }
         }
         EXPECT_EQ(logged("os_resetGPS(): $PSRF101"), c.reset) << c.what;
         EXPECT_FALSE(logged("resets since start")) << c.what << ": once";
@@ -1016,12 +1014,12 @@ TEST(MapFirstPosition, SouthAndWestAreAccepted)
 {
     struct Unit : ScreenFixture {
         void TestBody() override {}
+        using ScreenFixture::hostPath;
         using ScreenFixture::runFor;
         using ScreenFixture::SetUp;
         using ScreenFixture::start;
         using ScreenFixture::TearDown;
         using ScreenFixture::writeFile;
-        using ScreenFixture::hostPath;
     } unit;
     unit.SetUp();
     ASSERT_TRUE(writeSmallCard(unit.hostPath('b', "korvex").string()));
@@ -1083,8 +1081,9 @@ TEST(MapFirstPosition, FixThenRecentThenFirstRoad)
         unit.runFor(50);
         ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBROWSER) << kind;
         WorldPoint at = map_getState()->savedCentre;
-        DestinationRecord recent[2];
-        ASSERT_EQ(favorites_readRecent(0, 2, recent), 2);
+        DestinationRecord recent[2]{};
+        int recents = favorites_readRecent(0, 2, recent);
+        if (kind != FirstRoad) { ASSERT_EQ(recents, 2); }
         switch (kind) {
         case Fix: // 43 deg 44.4103' N, 7 deg 25.1904' E
             EXPECT_EQ(at.x, 741984);
@@ -1096,16 +1095,11 @@ TEST(MapFirstPosition, FixThenRecentThenFirstRoad)
             EXPECT_EQ(recent[1].lines[0][0], '\0') << "no first road added";
             break;
         case FirstRoad: {
-            // On a road of the card, and that road is now the one recent destination.
+            // On a road of the card, which is not recorded: no route was planned.
             NamedLocation road{};
             ASSERT_TRUE(engeo_getRoadNamesAt(&road, &at, -1, nullptr, 6));
             EXPECT_NE(road.name[0], '\0');
-            EXPECT_NE(recent[0].lines[0][0], '\0');
-            EXPECT_EQ(recent[1].lines[0][0], '\0');
-            NamedLocation saved;
-            std::memcpy(&saved, recent[0].location, sizeof saved);
-            EXPECT_EQ(saved.x, at.x);
-            EXPECT_EQ(saved.y, at.y);
+            EXPECT_TRUE(recents == 0 || recent[0].lines[0][0] == '\0') << recent[0].lines[0];
             EXPECT_TRUE(unit.logged("map_init: Lookup first road took"));
             break;
         }

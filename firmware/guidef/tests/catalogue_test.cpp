@@ -90,9 +90,9 @@ TEST_F(Catalogue, ClassesAndEntriesHaveTheCataloguesFigures)
         Handler handler;
         int controls;
     } classes[] = {
-        {gui_drawText, guiex_handleIconEvent, 414},
+        {gui_drawText, guiex_handleIconEvent, 413},
         {gui_drawBitmap, guiex_handleIconEvent, 198},
-        {menubutton_draw, guiex_handleIconEvent, 125},
+        {menubutton_draw, guiex_handleIconEvent, 126}, // the Alerts page's Speed among them, drawn as Active POI
         {multibitmap_drawButton, guiex_handleIconEvent, 124},
         {check_draw, check_handleEvent, 82},
         {multibitmap_draw, guiex_handleIconEvent, 56},
@@ -154,8 +154,8 @@ TEST_F(Catalogue, ClassesAndEntriesHaveTheCataloguesFigures)
     EXPECT_TRUE(seen.empty()) << seen.size() << " classes that the catalogue has none of";
     EXPECT_EQ(controls, 1154);
     EXPECT_EQ(standalone, 22);
-    EXPECT_EQ(entries, 2207); // entry 0 and the end marker included
-    EXPECT_EQ(strings, 356);
+    EXPECT_EQ(entries, 2216); // entry 0 and the end marker included
+    EXPECT_EQ(strings, 365);
     EXPECT_EQ(windows, 82);
     EXPECT_EQ(secondary, 613);
     EXPECT_EQ(texts, 787);

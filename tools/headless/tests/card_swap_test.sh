@@ -2,7 +2,8 @@
 # The memory card taken out and put back while the unit runs, on the demo unit: without the card
 # the maps are gone ("Go To" says there is no map data); with it back they load again and "Go To"
 # opens the destination menu. The card's files stay where they are: the event alone takes the
-# card away, as it does in the simulator.
+# card away, as it does in the simulator. A route being driven stops while the card is out, with
+# a box that says why, and goes on by itself when the card is back, from the box or the menu.
 # Usage: card_swap_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the demo unit.
 set -euo pipefail
 runner=$1 demo=$2
@@ -30,3 +31,37 @@ has nomaps 'focus IDW_MESSAGE_WINDOW'
 grep -aq 'os_writeScannedMapFile: road=0, poly=0, poi=0' "$work/swap.log" || fail "the maps stayed without the card"
 has back 'focus IDW_DESTMENU' 'text IDI_DESTMENU_ADDRESS "Address or Place" shown'
 echo "card swap: ok"
+
+# A route from the Avenue de l'Hermitage to the harbour: the card out stops it and says why, the
+# card in plans the saved journey again and the map shows it, with no menu in between.
+hermitage_fix "$work/fix.nmea"
+fresh
+run route 40000 --gps "$work/fix.nmea" --gps-line-ms 0 <<'KEYS'
+6000 hold 2
+6500 hold enter
+9000 destination 7.4212,43.7347
+14000 state DIR/driving.txt
+15000 event card-out
+19000 state DIR/held.txt
+22000 event card-in
+30000 state DIR/resumed.txt
+KEYS
+has driving 'focus IDW_MAPNAVIGATION' 'map.routeState 1'
+has held 'focus IDW_MESSAGE_WINDOW' 'map.routeState 0' \
+  'text IDI_MESSAGE_TEXT "The route has stopped: no maps are loaded. It goes on when the memory card is back." shown'
+has resumed 'focus IDW_MAPNAVIGATION' 'map.routeState 1' 'map.destination.at 742120 4373470'
+# The box answered, the card back under the main menu: the same.
+fresh
+run menu 40000 --gps "$work/fix.nmea" --gps-line-ms 0 <<'KEYS'
+6000 hold 2
+6500 hold enter
+9000 destination 7.4212,43.7347
+15000 event card-out
+19000 hold enter
+20000 state DIR/menu.txt
+22000 event card-in
+30000 state DIR/menu-resumed.txt
+KEYS
+has menu 'focus IDW_MAINMENU_' 'map.routeState 0'
+has menu-resumed 'focus IDW_MAPNAVIGATION' 'map.routeState 1'
+echo "card swap with a route: ok"

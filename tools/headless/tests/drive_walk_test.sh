@@ -2,7 +2,8 @@
 # Whole trips on the demo unit's Monaco card as a driver sees and hears them, from receiver logs
 # made to follow a route: the distance to a destination on the road the car stands on (also when
 # the car first drives away from it and is rerouted back), and a
-# route through two roundabouts (what is shown and said at each, and the arrival).
+# route through two roundabouts (what is shown and said at each, and the arrival), and 20 s without
+# a fix on the demo unit's own settings (the driver told at once, guidance on again after it).
 # Usage: drive_walk_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 route=$2 nmeagen=$3 demo=$4
@@ -146,4 +147,42 @@ awk -F'|' '$2 ~ /EXIT:/ && $4 != 8 || $2 ~ /^(RIGHT|LEFT):/ && $4 != 5 && $4 != 
 has across 'DESTINATION: BOULEVARD CHARLES III|[0-9]* m|6|'
 has across '|||you have reached your destination$'
 grep -qx 'map.routeState 0' "$work/across-269000.txt" || fail "the route did not end at the destination"
+
+# ---- 20 s without a fix (a tunnel) on the way to Fontvieille, on the demo unit's config.ini as
+# shipped: "GPS signal has been lost." at once, the GPS icon without its fix, the box gone with the
+# fix and guidance going on. With the warning unticked the status bar says it instead of the road.
+"$route" "$demo/b" 43.73840 7.42460 43.72878 7.41527 --path "$work/tunnel.path" >/dev/null
+"$nmeagen" "$work/tunnel.path" "$work/tunnel.nmea" "$work/tunnel.truth" --mps 12 --sigma 0 --stop 0,40 \
+  --tunnel 70,20 >/dev/null
+seen() { # STATE LINE...: each line is in the state dump
+  local f=$work/$1.txt; shift
+  for line in "$@"; do grep -aqxF -- "$line" "$f" || fail "$(basename "$f"): no '$line' in: $(grep -a '^focus\|^map.route\|^text' "$f" | tr '\n' ' ')"; done
+}
+tunnel() { # NAME: the unit in $work/unit
+  run "$1" 96000 --gps "$work/tunnel.nmea" --gps-line-ms 0 <<KEYS
+6000 hold 2
+6500 hold enter
+13000 destination 7.41527,43.72878
+68000 state DIR/$1-before.txt
+72000 state DIR/$1-lost.txt
+80000 state DIR/$1-tunnel.txt
+95000 state DIR/$1-back.txt
+KEYS
+}
+icon=IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED
+rm -rf "$work/unit"
+cp -r "$demo" "$work/unit"
+printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n' >>"$work/unit/a/config.ini"
+tunnel shipped
+seen shipped-before 'focus IDW_MAPNAVIGATION' "image $icon 1 shown"
+seen shipped-lost 'focus IDW_GPSWARNING' 'text IDI_GPSWARNING_MULTILINE "GPS signal has been lost." shown' \
+  "image $icon 0 shown"
+seen shipped-back 'focus IDW_MAPNAVIGATION' 'map.routeState 1' "image $icon 1 shown"
+[[ $(grep -a DistToTurn "$work/shipped-tunnel.txt") != $(grep -a DistToTurn "$work/shipped-back.txt") ]] ||
+  fail "guidance did not go on after the fix came back: $(grep -a DistToTurn "$work/shipped-back.txt")"
+fresh
+printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLockLostWarning=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit/a/config.ini"
+tunnel unticked
+seen unticked-tunnel 'focus IDW_MAPNAVIGATION' 'text IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL "WAITING FOR GPS" shown' \
+  "image $icon 0 shown"
 echo "drive walk: all checks passed"

@@ -136,4 +136,42 @@ KEYS
       fail "$name: \"Siguiendo 11\" is cut short on the satellite screen"
   fi
 done <<<"$languages"
+
+# German on the Safety page, an alert set's activation page and the About page: the speed cycle's
+# "off", the warning time's unit and the About labels read in German.
+speak DEUFEM.DAT
+run de-safety 11000 <<KEYS
+$toSetup
+7500 hold 2
+7800 hold 2
+8100 hold 2
+8500 hold enter
+8900 hold 2
+9300 hold enter
+10500 state DIR/de-safety.txt
+KEYS
+has "$work/de-safety.txt" 'cycle IDI_SETTINGS_ALERT_SPEED_CYCLE_SPEED_ITEM0 "aus"'
+speak DEUFEM.DAT
+run de-active 11000 <<KEYS
+$toActivePoi
+9700 hold 2
+10000 hold enter
+10500 state DIR/de-active.txt
+KEYS
+has "$work/de-active.txt" 'text IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOITIME2VAL "10Sek." shown'
+speak DEUFEM.DAT
+run de-about 11000 <<KEYS
+$toSetup
+7500 hold 2
+7800 hold 2
+8100 hold 2
+8400 hold 2
+8700 hold 2
+9000 hold enter
+9400 hold enter
+10500 state DIR/de-about.txt
+KEYS
+LC_ALL=C grep -aq '^text IDI_ABOUT_HARDWARE_ID "Ger.te-ID: ' "$work/de-about.txt" &&
+  grep -aq '^text IDI_ABOUT_VANTREL_VERSION "Kern: ' "$work/de-about.txt" ||
+  fail "About: English labels in German ($(grep -a 'IDI_ABOUT_HARDWARE_ID\|IDI_ABOUT_VANTREL' "$work/de-about.txt" | tr '\n' ' '))"
 echo "language walk: ok"

@@ -26,6 +26,8 @@ has() {
 run() { # name track run-ms (script lines on stdin; DIR is the work folder)
   rm -rf "$work/unit"
   cp -r "$demo" "$work/unit"
+  # The touches are on the map: the GPS-lost warning the demo unit ships with would cover it.
+  printf '[Gps]\r\nLockLostWarning=0\r\n' >"$work/unit/a/config.ini"
   # The language, the legal notice, the tutorial ended, then Map in the main menu (browse).
   { printf '6000 hold options\n7000 hold enter\n8000 hold enter\n8500 hold 2\n9000 hold enter\n'
     printf '10000 hold menu\n10500 hold 2\n11000 hold enter\n'; sed "s|DIR|$work|g"; } >"$work/$1.keys"

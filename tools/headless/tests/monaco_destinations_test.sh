@@ -333,7 +333,9 @@ PY
 
   # ---- Nearest POI without a fix: Go To does not offer it; the map's menu searches around
   # the cursor, lists the types and POIs by distance, and the details zoom within their table.
+  # No favourites: the map starts on the maps' first road, where these POIs are nearest.
   unit
+  rm -f "$work/unit/a/FavVer4.dat"
   run nearest 26000 <<KEYS
 $goto
 10000 hold 2

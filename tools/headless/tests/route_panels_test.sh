@@ -17,12 +17,13 @@ source "$(dirname "$0")/monaco_keys.sh"
 
 hermitage_fix "$work/fix.nmea"
 
-run() { # name run-ms [gps] (script lines on stdin; DIR is the work folder)
+run() { # name run-ms [gps [nofavourites]] (script lines on stdin; DIR is the work folder)
   rm -rf "$work/unit"
   cp -r "$demo" "$work/unit"
+  [[ ${4:-} == nofavourites ]] && rm -f "$work/unit/a/FavVer4.dat"
   { echo "$to_browse_map"; sed "s|DIR|$work|g"; } >"$work/$1.keys"
   local gps=()
-  [[ $# -ge 3 ]] && gps=(--gps "$3" --gps-line-ms 0)
+  [[ -n ${3:-} ]] && gps=(--gps "$3" --gps-line-ms 0)
   "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" "${gps[@]}" \
     --run-ms "$2" >"$work/$1.log" 2>&1
 }
@@ -90,8 +91,9 @@ has list1 'image IDI_INSTLIST_BKGRD_TURN1_ICON1_DST135L 4 shown junction' \
   'image IDI_INSTLIST_BKGRD_TURN2_ICON2_DST135L 18 shown junction'
 has list3 'image IDI_INSTLIST_BKGRD_TURN3_ICON3_DST135L 19 shown'
 
-# No fix: the route waits; S starts the simulation, which has no position of its own yet.
-run nofix 18000 <<'KEYS'
+# No fix: the route waits; S starts the simulation, which has no position of its own yet. A unit
+# without favourites, so that the map starts on the maps' first road.
+run nofix 18000 '' nofavourites <<'KEYS'
 12000 destination 7.4180,43.7320
 14000 state DIR/waiting.txt
 15000 hold simulation
@@ -100,8 +102,10 @@ KEYS
 has waiting 'map.routeState 2'
 has refused 'focus IDW_MESSAGE_WINDOW' 'map.routeState 0' \
   'text IDI_MESSAGE_TEXT "Route error. Start location not valid. Waiting for GPS Fix: Set as Start Location" shown'
-# Only the road the map started on is in the recent destinations: no start at 0, 0, no destination.
-[[ "$(recent 3 | grep -c .)" == 1 ]] || fail "an unplanned route left recent destinations: $(recent 3 | tr '\n' '|')"
+# Nothing is in the recent destinations: not the road the map started on, no start at 0, 0, no
+# destination.
+[[ ! -s "$work/unit/a/Recent.dat" || "$(recent 3 | grep -c .)" == 0 ]] ||
+  fail "an unplanned route left recent destinations: $(recent 3 | tr '\n' '|')"
 grep -a "00' 00.0" "$work/unit/a/Recent.dat" >/dev/null && fail "a start at 0, 0 in the recent destinations"
 
 # The GPS status (the GPS icon touched) with the simulation on: standing without a route, then

@@ -63,6 +63,29 @@ grep -aqx 'text IDI_ABOUT_VANTREL_VERSION "Core: Q-lane-PELK-v1_17_0005 12-01-20
   fail "About: no engine version line ($(grep -a VANTREL "$work/about-16.txt" || true))"
 grep -aq '^text IDI_COPYRIGHT_1 "Pelk RDQ-71 navigation.\\n.*licences.*\\n" shown' "$work/copyright-16.txt" ||
   fail "copyright: not the British notice ($(grep -a IDI_COPYRIGHT_1 "$work/copyright-16.txt" || true))"
+# The Alerts page: Speed, not focused, is drawn as Active POI is when that is not focused (a
+# button that works does not look greyed).
+fresh
+run alerts 10000 <<KEYS
+$toSetup
+7500 hold 2
+7800 hold 2
+8100 hold 2
+8500 hold enter
+9000 shot DIR/alerts-poi.png
+9200 hold 2
+9600 shot DIR/alerts-speed.png
+KEYS
+PYTHONPATH="$(dirname "$0")" python3 - "$work/alerts-poi.png" "$work/alerts-speed.png" <<'PY' ||
+import sys, pngread
+poi, speed = pngread.load(sys.argv[1]), pngread.load(sys.argv[2])
+# The left end of each button, clear of its text: Speed on the first picture, Active POI on the second.
+a = [pngread.pixel(poi, x, y) for x in range(44, 60) for y in range(84, 104)]
+b = [pngread.pixel(speed, x, y) for x in range(44, 60) for y in range(48, 68)]
+# The fill is dithered by position: alike within a few steps of each channel.
+sys.exit(0 if all(abs(u - v) <= 12 for p, q in zip(a, b) for u, v in zip(p, q)) else 1)
+PY
+  fail "Speed is not drawn as Active POI"
 # Save then restart: Safety's "Warn when GPS lost" switched on and saved is on after a restart.
 toSafety="$toSetup
 7500 hold 2

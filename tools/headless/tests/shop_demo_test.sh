@@ -2,7 +2,8 @@
 # The shop demonstration on the demo unit (Simulator ShopDemo on, no receiver): the unit starts
 # on the map, and ten seconds later plans from favourite 1 to favourite 2, simulates the drive,
 # and after the arrival waits ten seconds and plans the same route again. A key while it waits
-# puts the start off by ten seconds again.
+# puts the start off by ten seconds again. The demo unit as shipped has the two favourites; a unit
+# without them says what the demonstration needs instead of waiting for ever.
 # Usage: shop_demo_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the demo unit.
 set -euo pipefail
 runner=$1 demo=$2
@@ -56,4 +57,21 @@ KEYS
 has poked 'map.routeState 0' || fail "the keys did not put the demonstration off ($(field poked map.routeState))"
 ! grep -aq '^map.start ' "$work/poked.txt" || fail "planned while the keys came"
 has after 'map.start 742120 4373470' || fail "not planned ten seconds after the last key ($(field after map.start))"
+
+# --- the demo unit as shipped (its own favourites), only ShopDemo switched on ---
+fresh
+printf '[Simulator]\r\nShopDemo=1\r\n' >>"$work/unit/a/config.ini"
+run shipped 20000 <<KEYS
+17000 state DIR/shipped.txt
+KEYS
+has shipped 'map.routeState 1' || grep -aq '^map.start ' "$work/shipped.txt" ||
+  fail "the shipped demo unit planned no demonstration ($(field shipped map.routeState) $(field shipped focus))"
+# --- without favourites: a box says what the demonstration needs ---
+rm "$work/unit/a/FavVer4.dat"
+run bare 20000 <<KEYS
+17000 state DIR/bare.txt
+KEYS
+has bare 'focus IDW_MESSAGE_WINDOW' &&
+  has bare 'text IDI_MESSAGE_TEXT "The demonstration drives from favourite 1 to favourite 2: save both first." shown' ||
+  fail "no word of what the demonstration needs ($(field bare focus) $(field bare text))"
 echo "shop demonstration: all checks passed"
