@@ -29,9 +29,6 @@ protected:
             env.insert(name, dir.filePath(QString::fromLatin1(name).toLower()));
         env.insert("KX_UNIT_ROOT", dir.filePath("units"));
         env.insert("KX_DRIVES", "C=" + dir.filePath("c"));
-        // the user's own folders, inside the test's
-        env.insert("XDG_DATA_HOME", dir.filePath("data"));
-        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         ASSERT_TRUE(QDir().mkpath(dir.filePath("c/Windows"))); // there from the start, as a system drive is
         // a program folder of the test's own: the program beside links to the built libraries
         ASSERT_TRUE(QDir().mkpath(dir.filePath("bin")));
@@ -124,7 +121,7 @@ TEST_F(Program, StartsForTheProductAndASecondStartEndsAtOnce)
 
     // ending the session closes the window: Settings.ini is written to the user's data folder,
     // nothing beside the program
-    const QString settings = dir.filePath("data/RDQ-71 Desktop/Settings.ini");
+    const QString settings = dir.filePath("xdg_data_home/RDQ-71 Desktop/Settings.ini");
     p->terminate();
     ASSERT_TRUE(p->waitForFinished(kStartMs));
     EXPECT_EQ(p->exitCode(), 0);
@@ -132,7 +129,7 @@ TEST_F(Program, StartsForTheProductAndASecondStartEndsAtOnce)
     QFile written(settings);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().contains("[maplayers]\r\nPOI=1\r\n"));
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath("data/RDQ-71 Desktop/Presenters.ini")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("xdg_data_home/RDQ-71 Desktop/Presenters.ini")));
     for (const char *name : {"Settings.ini", "Presenters.ini", "Backup"})
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("bin/") + name)) << name;
 }
@@ -149,7 +146,7 @@ TEST_F(Program, TracesStayOffTheConsole)
     EXPECT_EQ(p->exitCode(), 0);
     const QByteArray console = p->readAllStandardError() + p->readAllStandardOutput();
     EXPECT_FALSE(console.contains("[PVDK]")) << console.left(300).toStdString();
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath("data/RDQ-71 Desktop/Settings.ini"))); // it ran and closed the ordinary way
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("xdg_data_home/RDQ-71 Desktop/Settings.ini"))); // it ran and closed the ordinary way
 }
 
 } // namespace
