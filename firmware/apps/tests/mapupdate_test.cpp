@@ -11,6 +11,7 @@
 #include "engine/display/display.h"
 #include "engine/guidance/gdlist.h"
 #include "engine/guidance/gpparse.h"
+#include "engine/guidance/maplock.h"
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguidequery.h"
 #include "guicore/guimem.h"
@@ -169,6 +170,54 @@ TEST_F(MapUpdate, BigTurnOffTheRouteShowsTheInstructionsOwnDistance)
     EXPECT_STREQ(GET_STRING(IDI_MAPBIGTURN_TURNDIST), value);
     EXPECT_STREQ(GET_STRING(IDI_MAPBIGTURN_TURNDISTUNITS), unit);
     map_getState()->routeState = ROUTE_NONE;
+}
+
+// On the route the big turn measures from the car to the turn, along the route.
+TEST_F(MapUpdate, BigTurnOnTheRouteMeasuresFromTheCar)
+{
+    fixHere();
+    const WorldPoint c0 = map_getState()->savedCentre;
+    DestinationRecord d{};
+    d.type = 0;
+    std::snprintf(d.lines[0], sizeof d.lines[0], "There");
+    for (int32_t step : {5000, -5000, 3000, -3000, 8000}) {
+        NamedLocation where{};
+        where.x = c0.x + step;
+        where.y = c0.y + step / 2;
+        where.houseNumber = -1;
+        std::memcpy(d.location, &where, sizeof where);
+        map_setNewDestination(&d);
+        host_clearDebugOutput();
+        modal(0, 3);
+        if (!logged("No roads a added by path_add")) break;
+    }
+    for (uint64_t end = host_elapsedMs() + 60000; map_getState()->routeState != ROUTE_READY; runFor(10))
+        ASSERT_LT(host_elapsedMs(), end) << "the route";
+    map_getState()->bigTurnEnabled = 1;
+    if (map_getState()->mapMode != MAPMODE_BIGTURN) {
+        map_getState()->mapMode = MAPMODE_NAVIGATION;
+        ASSERT_EQ(map_changeMode(1), MAPMODE_BIGTURN);
+    }
+    main_setSimulation(1); // the car drives the route
+    for (uint64_t end = host_elapsedMs() + 60000; !(maplock_isLocked() && maplock_isOnRoute()); runFor(100))
+        ASSERT_LT(host_elapsedMs(), end) << "the car on the route";
+    runFor(1500);
+    main_setSimulation(2); // held where it is
+    runFor(1500);
+    ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAPBIGTURN);
+    ASSERT_TRUE(maplock_isLocked() && maplock_isOnRoute());
+    const int n = enguide_getNextInstrIndex();
+    ASSERT_GE(n, 0);
+    auto shown = [](int32_t metres) {
+        char value[16], unit[8];
+        map_getDistanceUnitText(unit, map_formatDistance(value, metres, sizeof value, 1), sizeof unit);
+        return std::string(value) + " " + unit;
+    };
+    const std::string fromCar = shown(enguide_getDistanceToInstr(n)), own = shown(enguide_getInstrDistance(n));
+    ASSERT_NE(fromCar, own) << "the two distances must differ for the check to tell them apart";
+    EXPECT_EQ(std::string(GET_STRING(IDI_MAPBIGTURN_TURNDIST)) + " " + GET_STRING(IDI_MAPBIGTURN_TURNDISTUNITS), fromCar);
+    main_setSimulation(0);
+    EXPECT_EQ(map_cancelRoute(0), 1);
 }
 
 // A new journey reads the alert sets again, so that a set copied on since start-up alerts on it.
