@@ -10,6 +10,7 @@
 #include "apps/map.h"
 #include "apps/multiroutefile.h"
 #include "engine/display/di3dengi.h"
+#include "engine/display/di3dlayr.h"
 #include "engine/display/diframe.h"
 #include "engine/display/dilatlong.h"
 #include "engine/display/diline.h"
@@ -137,7 +138,7 @@ void mapFields(std::FILE *out)
     }
 }
 
-// What the last map frame drew over the map (arrows, trail pieces, grid lines, no-entry signs),
+// What the last map frame drew over the map (arrows, trail pieces, grid lines, no-entry signs, road segments),
 // the grid spacing set and the compass needle's angle (-1 without a compass icon).
 void mapPictureFields(std::FILE *out)
 {
@@ -146,6 +147,12 @@ void mapPictureFields(std::FILE *out)
     std::fprintf(out, "map.picture.arrows %d\nmap.picture.trail %d\nmap.picture.gridLines %d\nmap.picture.noEntry %d\n",
                  static_cast<int>(c.guideArrows), static_cast<int>(c.trailPieces), static_cast<int>(c.gridLines),
                  static_cast<int>(c.noEntrySigns));
+    // The road segments drawn, and in 3D the horizon's row from the top ("none": ground to the top).
+    std::fprintf(out, "map.picture.segments %d\n", static_cast<int>(c.segmentsDrawn));
+    if (di3Dengi_is3DMode() && di3Dengi_getCamera()->farBounded)
+        std::fprintf(out, "map.horizon %d\n", -di3Dlayr_getHorizonRow());
+    else if (di3Dengi_is3DMode())
+        std::fprintf(out, "map.horizon none\n");
     int32_t gx = 0, gy = 0;
     dilatlong_getGridSpacing(&gx, &gy);
     std::fprintf(out, "map.gridSpacing %ld %ld\n", static_cast<long>(gx), static_cast<long>(gy));

@@ -16,6 +16,15 @@ const int32_t kFixed[11] = {10000, 40000, 160000, 10000, 40000, 160000, 4000, 60
 
 int32_t scaled(int64_t x, int32_t factor) { return static_cast<int32_t>((x * factor) >> 8); }
 
+// The road distances were set for the default camera (250 units away, 203 high): a higher
+// camera sees farther, so they grow with its height (256 = 1.0), up to the highest zoom step.
+int32_t heightFactor(int32_t cameraZ)
+{
+    int64_t z = cameraZ < DILOD_REFERENCE_HEIGHT ? DILOD_REFERENCE_HEIGHT : cameraZ;
+    if (z > DILOD_HIGHEST_HEIGHT) z = DILOD_HIGHEST_HEIGHT;
+    return static_cast<int32_t>(z * 256 / DILOD_REFERENCE_HEIGHT);
+}
+
 } // namespace
 
 LevelOfDetail *dilod_get() { return &g_lod; }
@@ -40,14 +49,16 @@ void dilod_updateThresholds(LevelOfDetail *lod, const LodCamera *camera)
     int32_t l = lod->level, lsi = camera->lonScaleInv;
     int32_t e3 = imath_exp(3 * l), e5 = imath_exp(5 * l);
     int32_t *t = lod->thresholds;
+    // Mended: fixed road distances left a zoomed-out camera only the near third of its ground.
+    int32_t h = heightFactor(camera->cameraZ);
     t[0] = scaled(8000, e3);
-    t[1] = scaled((int64_t(lsi) * 700) >> 7, e3);
+    t[1] = scaled(scaled((int64_t(lsi) * 700) >> 7, e3), h);
     t[2] = scaled((int64_t(lsi) * 1200) >> 7, e5);
     t[3] = scaled((int64_t(lsi) * 900) >> 7, e5);
     t[4] = l > 0 ? scaled(48, imath_exp(-3 * l)) : 48;
     t[5] = scaled(camera->cameraZ, imath_exp(-5 * l));
     t[6] = static_cast<int32_t>((int64_t(lsi) * 500) >> 7);
-    for (int c = 0; c < DILOD_CLASS_LIMITS; c++) t[7 + c] = scaled(kClassLimits[c], e5);
+    for (int c = 0; c < DILOD_CLASS_LIMITS; c++) t[7 + c] = scaled(scaled(kClassLimits[c], e5), h);
     for (int i = 0; i < 6; i++) t[15 + i] = scaled(kPoiLimits[i], e3);
     t[21] = scaled(int64_t(camera->distance) * 8, e5);
     for (int i = 0; i < 11; i++) t[22 + i] = kFixed[i];

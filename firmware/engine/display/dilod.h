@@ -6,6 +6,9 @@
 
 constexpr int DILOD_THRESHOLDS = 33;
 constexpr int DILOD_CLASS_LIMITS = 8; // thresholds 8..15
+// Camera heights between which the road distances (thresholds 2 and 8..15) grow with the height.
+constexpr int32_t DILOD_REFERENCE_HEIGHT = 203;
+constexpr int32_t DILOD_HIGHEST_HEIGHT = 2048;
 
 struct LevelOfDetail {
     int32_t level;                        // -100..100, positive = more detail

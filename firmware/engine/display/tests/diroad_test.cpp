@@ -345,7 +345,7 @@ TEST_F(RoadLayer, ABrokenSegmentGroupStopsItsSectorWithAnError)
 }
 
 // The 3D walk on two straight roads running away from the camera in 50-unit segments: a minor
-// one (class 6) and a major one (class 1). Near the car both are drawn; beyond the distance the
+// one (class 7) and a major one (class 1). Near the car both are drawn; beyond the distance the
 // class limits allow a minor road, only the major one is.
 class RoadLayer3D : public MapFixture {
   protected:
@@ -370,7 +370,7 @@ class RoadLayer3D : public MapFixture {
             int from = map_.addNode(kX + x, kY - 200);
             for (int32_t y = -150; y <= 6000; y += 50) {
                 int to = map_.addNode(kX + x, kY + y);
-                map_.addSegment(from, to, x < 0 ? 6 : 1);
+                map_.addSegment(from, to, x < 0 ? 7 : 1);
                 from = to;
             }
         }
@@ -419,7 +419,7 @@ TEST_F(RoadLayer3D, FarMinorRoadsAreLeftOutByTheirDistance)
                 if (bm->at(p.x + ex, p.y + ey) != bm->at(p.x + ex + away, p.y + ey)) return true;
         return false;
     };
-    const int32_t minorLimit = dilod_threshold(dilod_get(), 8 + 6), majorLimit = dilod_threshold(dilod_get(), 8 + 1);
+    const int32_t minorLimit = dilod_threshold(dilod_get(), 8 + 7), majorLimit = dilod_threshold(dilod_get(), 8 + 1);
     ASSERT_LT(minorLimit, majorLimit);
     int nearMinor = 0, farMinor = 0, farMajor = 0, farChecked = 0;
     for (int32_t y = -100; y <= 6000; y += 5) {

@@ -1,0 +1,94 @@
+# The pictures of map_3d_far_test.sh: far45.png (45 degrees, about 1 km: the ground up to the top),
+# far60.png (60 degrees, world map on) and noworld.png (60 degrees far out, world map off), with
+# their state dumps beside them. Usage: map_3d_far_check.py WORK HORIZON60 HORIZON_NOWORLD.
+import sys
+
+sys.path.insert(0, __file__.rsplit('/', 1)[0])
+import pngread  # noqa: E402
+
+work, horizon60, horizon_noworld = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+MAP_BOTTOM = 212  # the status bar lies below
+COMPASS = 40      # the compass's square at the top right
+
+
+def picture(name):
+    rows, bpp = pngread.load(f'{work}/{name}.png')
+    return [[tuple(r[x * bpp:x * bpp + 3]) for x in range(len(r) // bpp)] for r in rows]
+
+
+def name_boxes(name):
+    boxes = []
+    for line in open(f'{work}/{name}.txt', encoding='latin-1'):
+        if line.startswith('map.nameBox '):
+            l, b, r, t = map(int, line.split()[1:])
+            boxes.append((l, -t, r, -b))  # rows from the top
+    return boxes
+
+
+def hidden(x, y, width, boxes):
+    return (x >= width - COMPASS and y < COMPASS) or any(l <= x <= r and t <= y <= b for l, t, r, b in boxes)
+
+
+def minor_road(c):  # the light neutral fill of minor roads and their grey far lines
+    return max(c) - min(c) <= 6 and min(c) >= 150
+
+
+def sky(c):  # the sky picture: blue above, white and grey clouds
+    return c[2] >= c[0] and c[2] >= c[1]
+
+
+def pattern_share(p, rows):
+    """Share of the pixels in the rows that differ from their right neighbour, the share the
+    band's two commonest colours take and those colours (the no-map pattern: two, alternating)."""
+    changes = total = 0
+    counts = {}
+    for y in rows:
+        for x in range(len(p[y]) - COMPASS):
+            counts[p[y][x]] = counts.get(p[y][x], 0) + 1
+            changes += p[y][x] != p[y][x + 1]
+            total += 1
+    commonest = sorted(counts, key=counts.get)[-2:]
+    return changes / total, sum(counts[c] for c in commonest) / total, set(commonest)
+
+
+failures = []
+far45 = picture('far45')
+boxes = name_boxes('far45')
+width = len(far45[0])
+# The farther half of the ground holds the minor network, not only the main roads.
+far_roads = sum(minor_road(far45[y][x]) and not hidden(x, y, width, boxes)
+                for y in range(MAP_BOTTOM // 2) for x in range(width))
+print(f'45 degrees: {far_roads} minor road pixels in the farther half of the ground')
+if far_roads < 1200:
+    failures.append(f'the farther half of the 45-degree ground holds {far_roads} minor road pixels')
+
+sky_colours = None
+for name, horizon in (('far60', horizon60), ('noworld', horizon_noworld)):
+    p = picture(name)
+    if not 10 < horizon < MAP_BOTTOM // 2:
+        failures.append(f'{name}: horizon row {horizon}')
+        continue
+    above = [p[y][x] for y in range(horizon) for x in range(width - COMPASS)]
+    below = [p[y][x] for y in range(horizon + 2, horizon + 8) for x in range(width)]
+    sky_above = sum(map(sky, above)) / len(above)
+    # The sky picture is the same in both: its colours are not found on the ground below.
+    sky_colours = sky_colours or set(above)
+    ground_below = sum(c not in sky_colours for c in below) / len(below)
+    print(f'{name}: sky {sky_above:.3f} of the rows above the horizon {horizon}, ground {ground_below:.3f} below')
+    if sky_above < 0.99:
+        failures.append(f'{name}: only {sky_above:.3f} of the rows above the horizon are sky')
+    if ground_below < 0.5:
+        failures.append(f'{name}: only {ground_below:.3f} of the rows below the horizon are ground')
+    changes, two, colours = pattern_share(p, range(horizon + 2, horizon + 14))
+    print(f'{name}: below the horizon {changes:.2f} of the pixels change to the right, two colours take {two:.2f}')
+    if name == 'far60' and changes >= 0.25:
+        failures.append('world map on: the far ground is patterned')
+    if name == 'noworld':
+        if changes < 0.4 or two < 0.85:
+            failures.append('no world map: the ground beyond the card is not the no-map pattern')
+        in_sky = sum(c in colours for c in above) / len(above)
+        if in_sky >= 0.05:
+            failures.append(f'no world map: {in_sky:.2f} of the sky is in the pattern\'s colours')
+
+print('\n'.join(failures))
+sys.exit(1 if failures else 0)

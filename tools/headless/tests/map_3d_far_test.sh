@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The 3D navigation map zoomed out on the demo unit's Monaco card: from the navigation map
+# (3D, tilt 30, zoom 2) Down x3 and "-" x3 give 45 degrees at about 1 km, Down x3 more 60 degrees.
+# - Roads out to the far ground: zoomed out, the frame draws more road segments than near, and
+#   the farther half of the ground holds road pixels in the minor roads' colours.
+# - At 60 degrees the far plane bounds the ground: above the horizon row only sky, below it ground.
+# - With the world map switched off in curmaps.ini and the camera far out, the ground beyond the
+#   card's land is the no-map pattern, up to the horizon and not above it.
+# Usage: map_3d_far_test.sh KX_HEADLESS DEMO_UNIT [SHOTS]. Skips (77) without the card.
+set -euo pipefail
+source "$(dirname "$0")/monaco_keys.sh"
+runner=$1 demo=$2 shots=${3:-}
+[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+hermitage_fix "$work/fix.nmea"
+
+keys() { # FIRST-MS KEY...: one short press every 300 ms
+  local at=$1
+  shift
+  for k in "$@"; do
+    echo "$at hold $k"
+    at=$((at + 300))
+  done
+}
+run() { # NAME RUN-MS WORLD-ENABLED; keys on stdin
+  rm -rf "$work/unit"
+  cp -r "$demo" "$work/unit"
+  printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit/a/config.ini"
+  sed -i "/^\[WORLD\]/,/^\[/ s/^Enabled=1/Enabled=$3/" "$work/unit/b/korvex/curmaps.ini"
+  { printf '%s\n' "$to_browse_map"; sed "s|DIR|$work|g"; } >"$work/$1.keys"
+  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/fix.nmea" \
+    --run-ms "$2" >"$work/$1.log" 2>&1 || fail "$1: the runner ended with $?"
+}
+
+run far 21000 1 <<KEYS
+12000 hold options
+13500 state DIR/near.txt
+$(keys 14000 2 2 2 zoom-out zoom-out zoom-out)
+17000 state DIR/far45.txt
+17000 shot DIR/far45.png
+$(keys 17500 2 2 2)
+20000 state DIR/far60.txt
+20000 shot DIR/far60.png
+KEYS
+run noworld 19000 0 <<KEYS
+12000 hold options
+$(keys 14000 2 2 2 2 2 2 zoom-out zoom-out zoom-out zoom-out zoom-out zoom-out)
+18500 state DIR/noworld.txt
+18500 shot DIR/noworld.png
+KEYS
+[[ -n $shots ]] && mkdir -p "$shots" && cp "$work"/*.png "$shots"/
+
+field() { grep -a "^$2 " "$work/$1.txt" | head -1 | cut -d' ' -f2-; }
+for s in near far45 far60 noworld; do
+  [[ $(field $s map.3d) == 1 ]] || fail "$s: not the 3D map"
+done
+[[ $(field near map.zoom) == 2 && $(field far45 map.zoom) == 5 && $(field noworld map.zoom) == 8 ]] ||
+  fail "zooms: $(field near map.zoom) $(field far45 map.zoom) $(field noworld map.zoom)"
+[[ $(field far45 map.tilt) == 45 && $(field far60 map.tilt) == 60 && $(field noworld map.tilt) == 60 ]] ||
+  fail "tilts: $(field far45 map.tilt) $(field far60 map.tilt) $(field noworld map.tilt)"
+[[ $(field far45 map.horizon) == none ]] || fail "45 degrees: the ground should reach the top, horizon $(field far45 map.horizon)"
+near=$(field near map.picture.segments) far=$(field far45 map.picture.segments)
+echo "segments drawn: $near near, $far zoomed out"
+((far > 2 * near)) || fail "zoomed out the frame drew $far road segments, near $near"
+
+python3 "$(dirname "$0")/map_3d_far_check.py" "$work" "$(field far60 map.horizon)" "$(field noworld map.horizon)" ||
+  fail "the pictures"
+echo "3D far view: roads to the far ground, sky above the horizon, the no-map pattern beyond the card"
