@@ -16,14 +16,6 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 hermitage_fix "$work/fix.nmea"
 
-keys() { # FIRST-MS KEY...: one short press every 300 ms
-  local at=$1
-  shift
-  for k in "$@"; do
-    echo "$at hold $k"
-    at=$((at + 300))
-  done
-}
 run() { # NAME RUN-MS WORLD-ENABLED; keys on stdin
   rm -rf "$work/unit"
   cp -r "$demo" "$work/unit"

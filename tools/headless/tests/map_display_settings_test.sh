@@ -26,14 +26,6 @@ run() { # NAME RUN-MS CONFIG-EXTRA; keys on stdin
   "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/$1.keys" --gps "$work/fix.nmea" \
     --run-ms "$2" >"$work/$1.log" 2>&1 || fail "$1: the runner ended with $?"
 }
-keys() { # FIRST-MS KEY...: one short press every 300 ms
-  local at=$1
-  shift
-  for k in "$@"; do
-    echo "$at hold $k"
-    at=$((at + 300))
-  done
-}
 
 # NAME CONFIG-EXTRA TOGGLE-KEYS SAVE-KEYS PAGE-KEYS...: from the browse map to the page (Preferences
 # opened from the main menu), the box toggled or not, Save, and back to the map from the main menu.

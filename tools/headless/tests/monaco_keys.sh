@@ -8,6 +8,15 @@ to_browse_map='6000 hold options
 10000 hold menu
 10500 hold 2
 11000 hold enter'
+# keys FIRST-MS KEY...: a key script's lines, one short press every 300 ms.
+keys() {
+  local at=$1
+  shift
+  for k in "$@"; do
+    echo "$at hold $k"
+    at=$((at + 300))
+  done
+}
 # hermitage_fix FILE: a receiver standing on the Avenue de l'Hermitage in Monte-Carlo, one fix a second.
 hermitage_fix() {
   PYTHONPATH="$(dirname "${BASH_SOURCE[0]}")" python3 -c \
