@@ -58,24 +58,10 @@ TEST_F(MapCDCommands, SoftwareUpdateComesFromTheMapCD)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("[VersionInfo]\r\nName = RDQ-71\r\nVersionID = 3.50.0\r\n");
     }
-    QStringList shown; // the result form, and any question on the way
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto *fail = qobject_cast<TfrmSoftwareUpdateFail *>(QApplication::activeModalWidget())) {
-            shown << "fail: " + fail->memReasons->toPlainText();
-            fail->close();
-        } else if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown << box->text();
-            box->accept();
-        } else if (QWidget *other = QApplication::activeModalWidget()) {
-            shown << other->objectName();
-            other->close();
-        }
-    });
-    closer.start(5);
+    TUpdateResultCloser closer; // the result form, and any question on the way
     TProgressWatcher seen;
     w.MenuItem("mUpdateSoftwareonDevice")->trigger();
-    EXPECT_EQ(shown, QStringList{"frmSoftwareUpdateSuccess"});
+    EXPECT_EQ(closer.shown, QStringList{"frmSoftwareUpdateSuccess"});
     EXPECT_EQ(seen.caption, "Wyv - Software Update");
     QFile installed(versionIni), onCD(dir.filePath("cd/WYVBin/version.ini"));
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly) && onCD.open(QIODevice::ReadOnly));
