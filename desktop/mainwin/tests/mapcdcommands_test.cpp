@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -109,6 +110,17 @@ TEST_F(MapCDCommands, GermanSizesTakeOneFormat)
     w.sgdRefresh();
     EXPECT_TRUE(QRegularExpression("^Ausgewählt: \\d+,\\dKB$").match(part<QLabel>(w, "lblSelected2")->text()).hasMatch())
         << part<QLabel>(w, "lblSelected2")->text().toStdString();
+    // the zone map's hint over a zone writes its size the same way
+    TZoneImage *map = w.zoneMap();
+    map->show();
+    QPoint over(-1, -1);
+    for (int y = 0; y < map->height() && over.x() < 0; ++y)
+        for (int x = 0; x < map->width() && over.x() < 0; ++x)
+            if (const TZoneInfo *z = map->ZoneAtPoint(x, y); z && z->ID == 2) over = QPoint(x, y);
+    ASSERT_GE(over.x(), 0);
+    QMouseEvent move(QEvent::MouseMove, over, map->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(map, &move);
+    EXPECT_TRUE(QRegularExpression("^\\S.* \\d+,\\dMB$").match(QToolTip::text()).hasMatch()) << QToolTip::text().toStdString();
     EXPECT_EQ(TLanguageTransformManager::TransformManager().MissingTexts().join(QChar(10)).toStdString(), "");
 }
 

@@ -420,8 +420,8 @@ TEST_F(UpdatePages, ItemsWhoseProgramIsMissingSaySo)
         ASSERT_TRUE(a->isEnabled() && a->isVisible());
         a->trigger();
         if (*c.said) {
-            ASSERT_EQ(boxes.size(), 1);
-            EXPECT_TRUE(boxes[0].contains(c.said)) << boxes[0].toStdString();
+            EXPECT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes.value(0).contains(c.said)) << boxes.join('|').toStdString();
             EXPECT_EQ(nowMs, 0) << "no please-wait page for a program that is not there";
         } else {
             EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
