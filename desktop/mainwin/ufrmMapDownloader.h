@@ -693,7 +693,9 @@ private:
     // Runs a step; an exception of either root goes to RecoverFromException. True when it ran through.
     template <typename F> bool recovering(F &&step);
     QString settingsFile() const;
-    QString shapeFilesFolder() const;
+    QString shapeFilesFolder() const;      // the sets shipped beside the program ("world")
+    QString userShapeFilesFolder() const;  // the map CDs' sets copied for this user, and their record
+    QString shapeSetBase(const QString &name) const; // the whole set's path without extension, or empty
     QString presentersFile() const;
 
     // Components (names as the other parts of the program know them).

@@ -143,10 +143,12 @@ void TfrmMapDownloader::InitAppGlobeLayers()
     layers.Add(new TOrbLayer(Globe));
 
     // the shape-file sets of other map CDs: outlines, all hidden until a map of theirs is loaded
-    for (const QString &name : filesIn(shapeFiles, QStringLiteral("*.shp"))) {
-        if (name == QLatin1String("world.shp"))
-            continue;
-        const QString path = shapeFiles + QLatin1Char('/') + name;
+    QStringList otherSets;
+    for (const QString &folder : {shapeFiles, userShapeFilesFolder()})
+        for (const QString &name : filesIn(folder, QStringLiteral("*.shp")))
+            if (name != QLatin1String("world.shp") && !otherSets.contains(folder + QLatin1Char('/') + name))
+                otherSets << folder + QLatin1Char('/') + name;
+    for (const QString &path : otherSets) {
         const int index = addLayer(path);
         if (index < 0)
             continue;

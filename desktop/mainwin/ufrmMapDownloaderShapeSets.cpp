@@ -1,5 +1,6 @@
-// The map CD's coverage-area shape files kept beside the program: recognised by label or by
-// identical contents, copied once under a name of their own, and loaded as the globe's
+// The map CD's coverage-area shape files kept in the user's data folder (the program's own
+// folder may not be writable; the sets shipped beside it are still found): recognised by label
+// or by identical contents, copied once under a name of their own, and loaded as the globe's
 // coverage-area layer.
 #include "ufrmMapDownloader.h"
 #include "uException.h"
@@ -11,6 +12,7 @@
 #include "uIniFile.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,13 +53,20 @@ bool TfrmMapDownloader::MapInfoDateAfterV3(const QString &path)
 
 QString TfrmMapDownloader::shapeFilesFolder() const { return HostPath(ProgramFolder + QStringLiteral("ShapeFiles")); }
 
-bool TfrmMapDownloader::ShapeFilesOKOnHDD(const QString &name) const
+QString TfrmMapDownloader::userShapeFilesFolder() const { return HostPath(UserFolder + QStringLiteral("ShapeFiles")); }
+
+QString TfrmMapDownloader::shapeSetBase(const QString &name) const
 {
-    for (const QString &extension : kSetExtensions)
-        if (!QFileInfo(shapeFilesFolder() + QLatin1Char('/') + name + extension).isFile())
-            return false;
-    return true;
+    for (const QString &folder : {userShapeFilesFolder(), shapeFilesFolder()}) {
+        const QString base = folder + QLatin1Char('/') + name;
+        if (std::all_of(kSetExtensions.begin(), kSetExtensions.end(),
+                        [&](const QString &extension) { return QFileInfo(base + extension).isFile(); }))
+            return base;
+    }
+    return {};
 }
+
+bool TfrmMapDownloader::ShapeFilesOKOnHDD(const QString &name) const { return !shapeSetBase(name).isEmpty(); }
 
 QStringList TfrmMapDownloader::DoesSameFileAlreadyExist(const QString &extension, const QString &cdFile) const
 {
@@ -67,12 +76,15 @@ QStringList TfrmMapDownloader::DoesSameFileAlreadyExist(const QString &extension
         return same;
     const qint64 size = cd.size();
     const QString cdDigest = size ? md5Of(cd.filePath()) : QString();
-    const QDir folder(shapeFilesFolder());
-    for (const QFileInfo &local : folder.entryInfoList({QLatin1Char('*') + extension}, QDir::Files, QDir::Name)) {
-        if (local.size() != size)
-            continue;
-        if (size == 0 || (!cdDigest.isEmpty() && md5Of(local.filePath()) == cdDigest))
-            same << QString(local.fileName()).remove(extension, Qt::CaseInsensitive).toUpper();
+    for (const QString &path : {shapeFilesFolder(), userShapeFilesFolder()}) {
+        const QDir folder(path);
+        for (const QFileInfo &local : folder.entryInfoList({QLatin1Char('*') + extension}, QDir::Files, QDir::Name)) {
+            if (local.size() != size)
+                continue;
+            const QString name = QString(local.fileName()).remove(extension, Qt::CaseInsensitive).toUpper();
+            if (!same.contains(name) && (size == 0 || (!cdDigest.isEmpty() && md5Of(local.filePath()) == cdDigest)))
+                same << name;
+        }
     }
     return same;
 }
@@ -95,8 +107,12 @@ QString TfrmMapDownloader::CopyShapeFilesToHDD(const QString &regionShapeFile, T
     // a set of another CD under the same name stays as it is: this one gets a fresh name
     const QString base = SanitisedSetName(label);
     QString name = base;
-    const QDir folder(shapeFilesFolder());
-    for (int n = 2; !folder.entryList({name + QStringLiteral(".*")}, QDir::Files).isEmpty(); ++n)
+    const QDir folder(userShapeFilesFolder()), shipped(shapeFilesFolder());
+    const auto taken = [&](const QString &candidate) {
+        return !folder.entryList({candidate + QStringLiteral(".*")}, QDir::Files).isEmpty()
+               || !shipped.entryList({candidate + QStringLiteral(".*")}, QDir::Files).isEmpty();
+    };
+    for (int n = 2; taken(name); ++n)
         name = base + QLatin1Char('_') + QString::number(n);
     folder.mkpath(QStringLiteral("."));
     const QString cdPath = QString(MapCDDrive) + QLatin1Char(':') + regionShapeFile;
@@ -131,12 +147,17 @@ void TfrmMapDownloader::LoadMapDataSHPFile()
     QString name = QStringLiteral("world");
     const QString catalogue = QString(MapCDDrive) + QStringLiteral(":\\MapInfo.ini");
     if (!MapCDDrive.isNull() && DiskInDrive(MapCDDrive) && QFileInfo(HostPath(catalogue)).isFile()) {
-        TIniFile versions(shapeFilesFolder() + QStringLiteral("/MapDataVersions.ini"));
+        QDir().mkpath(userShapeFilesFolder());
+        TIniFile versions(userShapeFilesFolder() + QStringLiteral("/MapDataVersions.ini"));
+        const TIniFile shippedVersions(shapeFilesFolder() + QStringLiteral("/MapDataVersions.ini"));
         const QString label = DriveVolumeLabel(MapCDDrive);
         const QString regionShapeFile = TIniFile(HostPath(catalogue)).ReadString(QStringLiteral("Control"), QStringLiteral("RegionShapeFile"), QString());
-        QString found = versions.ReadString(QStringLiteral("MapShapeFiles"), label, QString());
-        if (found.isEmpty())
-            found = versions.ReadString(QStringLiteral("MapShapeFiles"), label.left(std::max<qsizetype>(label.size() - 2, 0)), QString());
+        // the user's record first, then the one shipped beside the program
+        QString found;
+        for (const QString &key : {label, label.left(std::max<qsizetype>(label.size() - 2, 0))})
+            for (const TIniFile *record : {static_cast<const TIniFile *>(&versions), &shippedVersions})
+                if (found.isEmpty())
+                    found = record->ReadString(QStringLiteral("MapShapeFiles"), key, QString());
         // a recorded name is a file name of this folder only when it is a plain one
         if (!found.isEmpty() && !IsPlainFileName(found))
             found.clear();
@@ -165,7 +186,8 @@ void TfrmMapDownloader::LoadMapDataSHPFile()
         if (name.isEmpty())
             return; // the copy failed: nothing half-copied is loaded
     }
-    const QString path = shapeFilesFolder() + QLatin1Char('/') + name + QStringLiteral(".shp");
+    const QString setBase = shapeSetBase(name);
+    const QString path = (setBase.isEmpty() ? shapeFilesFolder() + QLatin1Char('/') + name : setBase) + QStringLiteral(".shp");
     TOrbLayerStore &layers = *Globe->LayerStore();
     if (DCALayerIndex >= 0 && DCALayerIndex < layers.Count()) {
         Globe->ReduceCacheMemory(0);

@@ -406,7 +406,7 @@ TEST_F(Add, TourOfTheInstallation)
         if (v > 0 && !pageShown) {
             pageShown = part<QWidget>(w, "DNLD")->isVisible();
             // the page names the zone and the medium, and shows the percentages beside the bars
-            EXPECT_EQ(part<QLabel>(w, "Label5")->text(), "Suedland is being transfered to your Wyv SD");
+            EXPECT_EQ(part<QLabel>(w, "Label5")->text(), "Suedland is being transferred to your Wyv SD");
             EXPECT_EQ(part<QLabel>(w, "MapProgPcnt")->text(), QString::number(v) + "%");
             EXPECT_TRUE(w.grab().save(screenshotFile("tour-download.png")));
         }

@@ -140,24 +140,11 @@ class BackupThroughTheMenu : public UnitWindow {
         f.write(text);
     }
     // File > Backup, New Backup, OK: a backup under the proposed name.
-    static void backUp(TfrmMapDownloader &w)
-    {
-        OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
-            OnNextModal<TfrmBackupAs>([&](TfrmBackupAs *as) { ClickWithMouse(as->lblOK); });
-            ClickWithMouse(form->lblNew);
-            form->close();
-        });
-        w.findChild<QAction *>("mBackup")->trigger();
-    }
+    static void backUp(TfrmMapDownloader &w) { ThroughMenuForm<TfrmBackup, TfrmBackupAs>(w, "mBackup", &TfrmBackup::lblNew); }
     // File > Restore, Restore, OK: every group the first backup holds.
     static void restoreAll(TfrmMapDownloader &w)
     {
-        OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
-            OnNextModal<TfrmRestoreSelection>([&](TfrmRestoreSelection *choice) { ClickWithMouse(choice->lblOK); });
-            ClickWithMouse(form->lblRestore);
-            form->close();
-        });
-        w.findChild<QAction *>("mRestore")->trigger();
+        ThroughMenuForm<TfrmBackup, TfrmRestoreSelection>(w, "mRestore", &TfrmBackup::lblRestore);
     }
     QByteArray onUnit(const QString &name)
     {
@@ -176,22 +163,10 @@ class BackupThroughTheMenu : public UnitWindow {
 
 TEST_F(BackupThroughTheMenu, RestoreOffersEveryGroupTheBackupHolds)
 {
-    TfrmMapDownloader &w = open({"eng", "WYV"});
-    w.show();
-    w.timConnectedTimer(nullptr);
+    TfrmMapDownloader &w = shown("WYV");
     ASSERT_TRUE(w.deviceConnected());
 
-    bool backedUp = false;
-    OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
-        OnNextModal<TfrmBackupAs>([&](TfrmBackupAs *as) {
-            ClickWithMouse(as->lblOK);
-            backedUp = true;
-        });
-        ClickWithMouse(form->lblNew);
-        form->close();
-    });
-    w.findChild<QAction *>("mBackup")->trigger();
-    ASSERT_TRUE(backedUp);
+    backUp(w);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Your Wyv is backed up as \"Backup from ")) << messages[0].toStdString();
 
@@ -222,9 +197,7 @@ TEST_F(BackupThroughTheMenu, RestoreOffersEveryGroupTheBackupHolds)
 // to; the files it could put back are on the unit.
 TEST_F(BackupThroughTheMenu, RestoreSaysHowItEnded)
 {
-    TfrmMapDownloader &w = open({"eng", "WYV"});
-    w.show();
-    w.timConnectedTimer(nullptr);
+    TfrmMapDownloader &w = shown("WYV");
     ASSERT_TRUE(w.deviceConnected());
     backUp(w);
     ASSERT_EQ(messages.size(), 1);
@@ -271,9 +244,7 @@ TEST_F(BackupThroughTheMenu, BackupAndRestoreShowTheirProgress)
     putOnUnit("FavVer4.dat", QByteArray(300000, 'f'));
     putOnUnit("Recent.dat", QByteArray(200000, 'r'));
     ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Unit", "BytesPerPoll", "16384"));
-    TfrmMapDownloader &w = open({"eng", "WYV"});
-    w.show();
-    w.timConnectedTimer(nullptr);
+    TfrmMapDownloader &w = shown("WYV");
     ASSERT_TRUE(w.deviceConnected());
     {
         TProgressWatcher seen;
@@ -301,9 +272,7 @@ namespace {
 // The delete question names the backup, and the window's Close button closes it.
 TEST_F(BackupThroughTheMenu, DeleteNamesTheBackupAndCloseCloses)
 {
-    TfrmMapDownloader &w = open({"eng", "WYV"});
-    w.show();
-    w.timConnectedTimer(nullptr);
+    TfrmMapDownloader &w = shown("WYV");
     ASSERT_TRUE(w.deviceConnected());
     backUp(w);
     const auto previousConfirm = TfrmBackup::ConfirmDelete;
@@ -334,9 +303,7 @@ TEST_F(BackupThroughTheMenu, DeleteNamesTheBackupAndCloseCloses)
 // they had a backup to act on.
 TEST_F(BackupThroughTheMenu, ButtonsWithNothingToActOnLookSwitchedOff)
 {
-    TfrmMapDownloader &w = open({"eng", "WYV"});
-    w.show();
-    w.timConnectedTimer(nullptr);
+    TfrmMapDownloader &w = shown("WYV");
     ASSERT_TRUE(w.deviceConnected());
     backUp(w);
     const auto previousConfirm = TfrmBackup::ConfirmDelete;
@@ -408,9 +375,7 @@ TEST_F(BackupThroughTheMenu, BackupsLiveInTheUsersFolder)
         ~TReset() { SetUserFolder({}); }
     } reset;
     const QByteArray shipped = readFile("Backup/backup.ini");
-    TfrmMapDownloader &w = open({"eng", "WYV"});
-    w.show();
-    w.timConnectedTimer(nullptr);
+    TfrmMapDownloader &w = shown("WYV");
     ASSERT_TRUE(w.deviceConnected());
     backUp(w);
     ASSERT_EQ(messages.size(), 1);

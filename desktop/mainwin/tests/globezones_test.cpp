@@ -57,6 +57,7 @@ TEST_F(GlobeZones, ZonesInsideAnInstalledOuterAreaStayChoosable)
     installSuedlandOnTheCard();
     for (const char *language : {"eng", "deu"}) {
         SCOPED_TRACE(language);
+        TLanguageTransformManager::TransformManager().SetLanguage(language); // as the program's start does
         TfrmMapDownloader &w = open({language, "WYV"});
         w.resize(1000, 700);
         w.show();

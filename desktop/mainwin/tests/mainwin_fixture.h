@@ -6,6 +6,7 @@
 #include "uException.h"
 #include "uLanguageTransform.h"
 #include "uNavRAPIImpl.h"
+#include "uAbout.h"
 #include "uProgressDialog.h"
 #include "ufrmMapDownloader.h"
 #include "uZoneImage.h"
@@ -13,7 +14,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -83,9 +86,6 @@ private:
     QTimer timer;
 };
 
-// Keeps the window's device timer from ever firing: a tick of its own (a refresh lets events
-// through after restarting the timer; on a loaded machine 2 s pass) would shift the test's
-// count of ticks from the every-fifth-tick queries.
 // A left click in the middle of a widget, as the mouse gives it.
 inline void ClickWithMouse(QWidget *w)
 {
@@ -111,6 +111,48 @@ template <class T> void OnNextModal(std::function<void(T *)> f)
         }
     });
     timer->start(5);
+}
+
+// Keeps the window's device timer from ever firing: a tick of its own (a refresh lets events
+// through after restarting the timer; on a loaded machine 2 s pass) would shift the test's
+// count of ticks from the every-fifth-tick queries.
+// Answers what a software update shows: the failure form (noted with its reasons), a
+// question (accepted), any other window (noted by name).
+class TUpdateResultCloser {
+public:
+    TUpdateResultCloser()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto *fail = qobject_cast<TfrmSoftwareUpdateFail *>(QApplication::activeModalWidget())) {
+                shown << "fail: " + fail->memReasons->toPlainText();
+                fail->close();
+            } else if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                box->accept();
+            } else if (QWidget *other = QApplication::activeModalWidget()) {
+                shown << other->objectName();
+                other->close();
+            }
+        });
+        timer.start(5);
+    }
+    QStringList shown;
+
+private:
+    QTimer timer;
+};
+
+// A menu command's window (Form): a click on one of its buttons, OK on the form that opens
+// (Next), then the window closed.
+template <class Form, class Next, class Button>
+void ThroughMenuForm(QWidget &w, const char *menu, Button *Form::*button)
+{
+    OnNextModal<Form>([button](Form *form) {
+        OnNextModal<Next>([](Next *next) { ClickWithMouse(next->lblOK); });
+        ClickWithMouse(form->*button);
+        form->close();
+    });
+    w.findChild<QAction *>(QString::fromLatin1(menu))->trigger();
 }
 
 class TDeviceTimerMuffler : public QObject {
@@ -195,6 +237,16 @@ protected:
         QDir::setCurrent(previous);
         MainWindow::TearDown();
         qunsetenv("KX_UNIT_ROOT");
+    }
+    // The window of the product shown, after the device timer's first tick found the unit.
+    TfrmMapDownloader &shown(const char *product)
+    {
+        TfrmMapDownloader &w = open({"eng", product});
+        w.resize(1000, 700);
+        w.show();
+        w.timConnectedTimer(nullptr);
+        QApplication::processEvents();
+        return w;
     }
     QString units, previous;
 };

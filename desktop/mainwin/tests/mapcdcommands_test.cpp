@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -58,24 +59,10 @@ TEST_F(MapCDCommands, SoftwareUpdateComesFromTheMapCD)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("[VersionInfo]\r\nName = RDQ-71\r\nVersionID = 3.50.0\r\n");
     }
-    QStringList shown; // the result form, and any question on the way
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto *fail = qobject_cast<TfrmSoftwareUpdateFail *>(QApplication::activeModalWidget())) {
-            shown << "fail: " + fail->memReasons->toPlainText();
-            fail->close();
-        } else if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown << box->text();
-            box->accept();
-        } else if (QWidget *other = QApplication::activeModalWidget()) {
-            shown << other->objectName();
-            other->close();
-        }
-    });
-    closer.start(5);
+    TUpdateResultCloser closer; // the result form, and any question on the way
     TProgressWatcher seen;
     w.MenuItem("mUpdateSoftwareonDevice")->trigger();
-    EXPECT_EQ(shown, QStringList{"frmSoftwareUpdateSuccess"});
+    EXPECT_EQ(closer.shown, QStringList{"frmSoftwareUpdateSuccess"});
     EXPECT_EQ(seen.caption, "Wyv - Software Update");
     QFile installed(versionIni), onCD(dir.filePath("cd/WYVBin/version.ini"));
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly) && onCD.open(QIODevice::ReadOnly));
@@ -123,6 +110,17 @@ TEST_F(MapCDCommands, GermanSizesTakeOneFormat)
     w.sgdRefresh();
     EXPECT_TRUE(QRegularExpression("^Ausgewählt: \\d+,\\dKB$").match(part<QLabel>(w, "lblSelected2")->text()).hasMatch())
         << part<QLabel>(w, "lblSelected2")->text().toStdString();
+    // the zone map's hint over a zone writes its size the same way
+    TZoneImage *map = w.zoneMap();
+    map->show();
+    QPoint over(-1, -1);
+    for (int y = 0; y < map->height() && over.x() < 0; ++y)
+        for (int x = 0; x < map->width() && over.x() < 0; ++x)
+            if (const TZoneInfo *z = map->ZoneAtPoint(x, y); z && z->ID == 2) over = QPoint(x, y);
+    ASSERT_GE(over.x(), 0);
+    QMouseEvent move(QEvent::MouseMove, over, map->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(map, &move);
+    EXPECT_TRUE(QRegularExpression("^\\S.* \\d+,\\dMB$").match(QToolTip::text()).hasMatch()) << QToolTip::text().toStdString();
     EXPECT_EQ(TLanguageTransformManager::TransformManager().MissingTexts().join(QChar(10)).toStdString(), "");
 }
 

@@ -40,15 +40,6 @@ protected:
         ASSERT_TRUE(p.waitForFinished(180000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }
-    TfrmMapDownloader &shown(const char *product)
-    {
-        TfrmMapDownloader &w = open({"eng", product});
-        w.resize(1000, 700);
-        w.show();
-        w.timConnectedTimer(nullptr); // the device timer's first tick finds the unit
-        QApplication::processEvents();
-        return w;
-    }
     static void clickLine(QListWidget *list, int row)
     {
         list->scrollToItem(list->item(row));

@@ -420,8 +420,8 @@ TEST_F(UpdatePages, ItemsWhoseProgramIsMissingSaySo)
         ASSERT_TRUE(a->isEnabled() && a->isVisible());
         a->trigger();
         if (*c.said) {
-            ASSERT_EQ(boxes.size(), 1);
-            EXPECT_TRUE(boxes[0].contains(c.said)) << boxes[0].toStdString();
+            EXPECT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes.value(0).contains(c.said)) << boxes.join('|').toStdString();
             EXPECT_EQ(nowMs, 0) << "no please-wait page for a program that is not there";
         } else {
             EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
@@ -673,28 +673,14 @@ TEST_F(UpdatePages, SoftwareUpdateShowsItsProgress)
     w.show();
     w.timConnectedTimer(nullptr);
     ASSERT_TRUE(w.deviceConnected());
-    QStringList shown; // what the run says at its end, and any question on the way
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto *fail = qobject_cast<TfrmSoftwareUpdateFail *>(QApplication::activeModalWidget())) {
-            shown << "fail: " + fail->memReasons->toPlainText();
-            fail->close();
-        } else if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown << box->text();
-            box->accept();
-        } else if (QWidget *other = QApplication::activeModalWidget()) {
-            shown << other->objectName();
-            other->close();
-        }
-    });
-    closer.start(5);
+    TUpdateResultCloser closer; // the result form, and any question on the way
     TProgressWatcher seen;
     w.MenuItem("mUpdateSoftwareonDevice")->trigger();
     EXPECT_EQ(seen.caption, "Wyv - Software Update");
     EXPECT_EQ(seen.major, "Please wait while your Wyv is updated");
     EXPECT_EQ(seen.minor, "Korvex 3.61.0") << "the step it works on";
     EXPECT_GT(seen.dialogProgress, 0);
-    EXPECT_EQ(shown, QStringList{"frmSoftwareUpdateSuccess"}) << "the result at the end";
+    EXPECT_EQ(closer.shown, QStringList{"frmSoftwareUpdateSuccess"}) << "the result at the end";
     EXPECT_TRUE(QFileInfo(QString::fromStdString(unitFolder(units.toStdString(), 0)) + "/a/korvex/app.bin").isFile());
 }
 

@@ -30,15 +30,6 @@ protected:
         EXPECT_TRUE(unitPlug(units.toStdString(), 0, true));
         return QString::fromStdString(unitFolder(units.toStdString(), 0)) + "/a";
     }
-    TfrmMapDownloader &shown(const char *product)
-    {
-        TfrmMapDownloader &w = open({"eng", product});
-        w.resize(1000, 700);
-        w.show();
-        w.timConnectedTimer(nullptr); // the device timer's first tick finds the unit
-        QApplication::processEvents();
-        return w;
-    }
     TDeviceTimerMuffler muffler;
     static QString pageShown(TfrmMapDownloader &w)
     {
