@@ -749,7 +749,8 @@ static void bandEdges(BandEdges &e, int x0, int y0, int x1, int y1, int width)
     const int shift = static_cast<int>((across * slopeLookup(table.sine, t) + 65536) >> 17);
     // The edge pixels' centres lie one pixel inside the band's sides: the fringe beyond takes
     // the part of the band that reaches past them.
-    const int64_t inner = half - 65536;
+    // (A textured band of width 0, one pixel across, keeps its edge pixels on the centre line.)
+    const int64_t inner = std::max<int64_t>(half - 65536, 0);
     if (e.steep) {
         e.step = dy > 0 ? 1 : -1;
         e.firstAbove = false;
