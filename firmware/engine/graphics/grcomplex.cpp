@@ -853,6 +853,8 @@ static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePai
     const int margin = width + 3, low = std::min(y0, y1), high = std::max(y0, y1);
     const int base = width + 1;
     const bool ends = x0 == x1 && y0 == y1;
+    // Mend: the edges from the band's exact half width, not whole-pixel offsets and a drifting
+    // slope, and round ends smoothed too, so both sides of a road match and its outline is even.
     // Filled in place: a returned copy would wait on the stores of its fields.
     BandEdges e;
     if (!ends) bandEdges(e, x0, y0, x1, y1, width);
