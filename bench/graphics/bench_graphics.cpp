@@ -163,6 +163,8 @@ std::vector<cairo_glyph_t> labelGlyphs(cairo_t *cr)
 }
 
 // FNV-1a of the frame's pixels: identical before and after a change to the drawing code.
+// The frame's hash since the anti-aliased lines lie on their centre line with smoothed ends.
+constexpr uint64_t kFrameHash = 0x3197ff912bbf76d4ull;
 uint64_t frameHash()
 {
     uint64_t h = 1469598103934665603ull;
@@ -193,8 +195,9 @@ int main(int argc, char **argv)
         const Scene scene = makeScene();
         const int n = std::atoi(argv[2]);
         const double s = seconds([&] { drawOurs(scene); }, n);
-        std::printf("our frame: hash %016llx, %.3f ms per frame over %d\n", static_cast<unsigned long long>(frameHash()),
-                    s * 1e3 / n, n);
+        const uint64_t hash = frameHash();
+        std::printf("our frame: hash %016llx (%s), %.3f ms per frame over %d\n", static_cast<unsigned long long>(hash),
+                    hash == kFrameHash ? "as pinned" : "NOT the pinned one", s * 1e3 / n, n);
         return 0;
     }
     std::printf("load average before: %s\n", loadAverage().c_str());
@@ -262,7 +265,9 @@ int main(int argc, char **argv)
     // The map-like frame, ours and cairo's, interleaved so all sides see the same load.
     const Scene scene = makeScene();
     drawOurs(scene);
-    std::printf("our frame: hash %016llx\n", static_cast<unsigned long long>(frameHash()));
+    const uint64_t hash = frameHash();
+    std::printf("our frame: hash %016llx (%s)\n", static_cast<unsigned long long>(hash),
+                hash == kFrameHash ? "as pinned" : "NOT the pinned one: the drawing changed");
     struct CairoTarget {
         const char *name;
         cairo_surface_t *surface;

@@ -350,6 +350,16 @@ static void setLimit(int base, int y, int x, bool left)
     if (GraphSpan *s = spanRow(base, y)) (left ? s->left : s->right) = static_cast<int16_t>(x);
 }
 
+// The row's limit moved out to x where x lies further out: a band's edge and its round ends
+// together bound the row.
+static void widenLimit(int base, int y, int x, bool left)
+{
+    GraphSpan *s = spanRow(base, y);
+    if (s == nullptr) return;
+    if (left) s->left = static_cast<int16_t>(std::min<int>(s->left, x));
+    else s->right = static_cast<int16_t>(std::max<int>(s->right, x));
+}
+
 // The same for discs too wide for the table, octant by octant.
 static void addWideDiscSpans(int x0, int y0, int x1, int y1, int radius, int base)
 {
@@ -553,6 +563,7 @@ static void blendFringe(int direction, int x, int y, const LinePaint &paint, int
     case -1: y--; break;
     case 2: x--; break;
     case -2: x++; break;
+    case 0x100: break; // the pixel itself
     default: return;
     }
     if (!paint.inside && !graph_inClip(x, y)) return;
@@ -569,17 +580,30 @@ static void blendFringe(int direction, int x, int y, const LinePaint &paint, int
     graph_blendPixelUnclipped(x, y, colour, weight >> 1);
 }
 
-// Both long edges of an anti-aliased band, stepped together along the major axis with the
-// minor coordinate in 1/512 pixel: limits into the span table, one blended fringe pixel
-// outside each edge. Plain565: a plain colour on a 16-bit surface, blended inline; Inside:
-// the whole band and its fringe lie inside the clip (and so inside the span table), nothing
-// is tested per pixel.
+// The two long edges of an anti-aliased band as the walker steps them. Each edge's pixels are
+// the band's outermost whole pixels: the first edge's give the rows' left limits, the
+// second's the right ones, and one fringe pixel beyond each takes the rest of the coverage.
+// Minor positions are those pixels' centres in 1/65536 pixel, both edges stepping by one slope.
+struct BandEdges {
+    bool steep;      // one row per step (x along the row), else one column per step
+    bool firstAbove; // shallow: the first edge is the upper one (a rising line)
+    int step;        // steep: the row step, +1 or -1; shallow: +1
+    int count;       // steps after the first
+    int majorA, majorB;
+    int64_t posA, posB;
+    int64_t slope;
+};
+
+// The 9-bit fixed point of the walk: a pixel's centre at value * 512 + 256.
+static inline int fixed512(int64_t pos) { return static_cast<int>(pos >> 7) + 256; }
+
+// Both long edges, stepped together along the major axis: limits into the span table, one
+// blended fringe pixel outside each edge. Plain565: a plain colour on a 16-bit surface,
+// blended inline; Inside: the whole band and its fringe lie inside the clip (and so inside the
+// span table), nothing is tested per pixel.
 template <bool Plain565, bool Inside>
-static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, int base, bool firstAbove,
-                        const LinePaint &paint)
+static void walkEdgesAA(const BandEdges &e, int base, const LinePaint &paint)
 {
-    const int dx = x1 - x0, dy = y1 - y0;
-    const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
     const Rect clip = graph_context.clip;
     uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
     const int stride = graph_context.width;
@@ -587,9 +611,11 @@ static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, 
     GraphSpan *const rows = graph_spans + base; // row y at rows[-y]
     auto limit = [&](int y, int x, bool left) {
         if (Inside) {
-            (left ? rows[-y].left : rows[-y].right) = static_cast<int16_t>(x);
+            GraphSpan &s = rows[-y];
+            if (left) s.left = static_cast<int16_t>(std::min<int>(s.left, x));
+            else s.right = static_cast<int16_t>(std::max<int>(s.right, x));
         } else if (y >= clip.bottom && y <= clip.top) {
-            setLimit(base, y, x, left);
+            widenLimit(base, y, x, left);
         }
     };
     // The neighbour (x + nx, y + ny) of an edge pixel at transparency weight >> 1.
@@ -603,107 +629,249 @@ static void walkEdgesAA(int x0, int y0, int x1, int y1, int shiftX, int shiftY, 
         if (!Inside && !graph_inClip(x, y)) return;
         graph_blendLanes565(pixels + (x - y * stride), lanes, weight >> 1);
     };
-    if (ax <= ay) {
-        // Steep: one row per step; x of both edges in 1/512.
-        const int sy = dy < 0 ? -1 : 1;
-        const int32_t slope = ay ? (dx * 512) / ay : 0;
-        int32_t xa = x0 * 512 + 256, xb = (x0 + shiftX) * 512 + 256;
-        for (int i = 0, y = y0; i <= ay; i++, y += sy, xa += slope, xb += slope) {
-            const int ya = y, yb = y + shiftY;
-            const int pa = xa >> 9, pb = xb >> 9, fa = xa & 511, fb = xb & 511;
-            limit(ya, pa, true);
-            limit(yb, pb, false);
-            fringe(pa, ya, -1, 0, fa);
-            fringe(pb, yb, 1, 0, 512 - fb);
+    int64_t pa = e.posA, pb = e.posB;
+    if (e.steep) {
+        // The fringe beside the left edge holds what of it lies right of the edge pixel's
+        // left side; the right one the mirror.
+        for (int i = 0, ya = e.majorA, yb = e.majorB; i <= e.count; i++, ya += e.step, yb += e.step) {
+            const int xa = fixed512(pa), xb = fixed512(pb);
+            pa += e.slope, pb += e.slope;
+            limit(ya, xa >> 9, true);
+            limit(yb, xb >> 9, false);
+            fringe(xa >> 9, ya, -1, 0, xa & 511);
+            fringe(xb >> 9, yb, 1, 0, 512 - (xb & 511));
         }
-    } else {
-        // Shallow: one column per step; y of both edges in 1/512.
-        // Several steps share a row and the last write stays, so the left-limit edge is walked
-        // from its far end back and the other one forward: each row keeps its outermost pixel.
-        const int sx = dx < 0 ? -1 : 1;
-        const int32_t slope = (dy * 512) / ax;
-        int32_t ya = y0 * 512 + 256 + ax * slope, yb = (y0 + shiftY) * 512 + 256;
-        // The fringe lies away from the band: above the upper edge, below the lower one. Its
-        // transparency grows with the distance from the edge to the fringe pixel.
-        const int na = firstAbove ? 1 : -1;
-        for (int i = 0, x = x0; i <= ax; i++, x += sx, ya -= slope, yb += slope) {
-            const int xa = x0 + sx * (ax - i), xb = x + shiftX;
-            const int pa = ya >> 9, pb = yb >> 9, fa = ya & 511, fb = yb & 511;
-            limit(pa, xa, true);
-            limit(pb, xb, false);
-            fringe(xa, pa, 0, na, firstAbove ? 512 - fa : fa);
-            fringe(xb, pb, 0, -na, firstAbove ? fb : 512 - fb);
-        }
+        return;
+    }
+    // Several steps share a row, which keeps the outermost pixel of the edge and of the round
+    // ends. The left-limit edge is walked from its far end back, the other one forward.
+    // The fringe lies away from the band: above the upper edge, below the lower one.
+    const int na = e.firstAbove ? 1 : -1;
+    pa += e.count * e.slope;
+    for (int i = 0; i <= e.count; i++) {
+        const int xa = e.majorA + e.count - i, xb = e.majorB + i;
+        const int ya = fixed512(pa), yb = fixed512(pb);
+        pa -= e.slope, pb += e.slope;
+        const int fa = ya & 511, fb = yb & 511;
+        limit(ya >> 9, xa, true);
+        limit(yb >> 9, xb, false);
+        fringe(xa, ya >> 9, 0, na, e.firstAbove ? 512 - fa : fa);
+        fringe(xb, yb >> 9, 0, -na, e.firstAbove ? fb : 512 - fb);
     }
 }
 
 // walkEdgesAA<true, true> with the rows and pixels addressed by steps along the edges and no
-// test per step: the same limits and blends in the same order (x0 <= x1).
-static void walkEdges565Inside(int x0, int y0, int x1, int y1, int shiftX, int shiftY, int base, bool firstAbove,
-                               const LinePaint &paint)
+// test per step: the same limits and blends in the same order.
+static void walkEdges565Inside(const BandEdges &e, int base, const LinePaint &paint)
 {
-    const int dx = x1 - x0, dy = y1 - y0, ady = dy < 0 ? -dy : dy;
     const int stride = graph_context.width;
     uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
     const uint64_t lanes = graph_lanes565(static_cast<uint16_t>(paint.colour));
     GraphSpan *const rows = graph_spans + base; // row y at rows[-y]
-    if (dx <= ady) {
-        const int sy = dy < 0 ? -1 : 1;
-        const int32_t slope = ady ? (dx * 512) / ady : 0;
-        int32_t xa = x0 * 512 + 256, xb = (x0 + shiftX) * 512 + 256;
-        GraphSpan *ra = rows - y0, *rb = rows - (y0 + shiftY);
-        int rowA = -y0 * stride, rowB = -(y0 + shiftY) * stride; // pixel index of each edge's row
-        const int rowStep = -sy * stride;
-        for (int i = 0; i <= ady; i++, xa += slope, xb += slope, ra -= sy, rb -= sy, rowA += rowStep, rowB += rowStep) {
-            const int pa = xa >> 9, pb = xb >> 9;
-            ra->left = static_cast<int16_t>(pa);
-            rb->right = static_cast<int16_t>(pb);
-            graph_blendLanes565(pixels + (rowA + pa - 1), lanes, (xa & 511) >> 1);
-            graph_blendLanes565(pixels + (rowB + pb + 1), lanes, (512 - (xb & 511)) >> 1);
+    int64_t pa = e.posA, pb = e.posB;
+    if (e.steep) {
+        GraphSpan *ra = rows - e.majorA, *rb = rows - e.majorB;
+        uint16_t *rowA = pixels - e.majorA * stride, *rowB = pixels - e.majorB * stride;
+        const int rowStep = -e.step * stride;
+        for (int i = 0; i <= e.count; i++, ra -= e.step, rb -= e.step, rowA += rowStep, rowB += rowStep) {
+            const int xa = fixed512(pa), xb = fixed512(pb);
+            pa += e.slope, pb += e.slope;
+            ra->left = static_cast<int16_t>(std::min<int>(ra->left, xa >> 9));
+            rb->right = static_cast<int16_t>(std::max<int>(rb->right, xb >> 9));
+            graph_blendLanes565(rowA + (xa >> 9) - 1, lanes, (xa & 511) >> 1);
+            graph_blendLanes565(rowB + (xb >> 9) + 1, lanes, (512 - (xb & 511)) >> 1);
         }
+        return;
+    }
+    // Above the upper edge, below the lower one; a weight w or 512 - w, the latter as
+    // (w ^ 511) + 1. The left-limit edge runs from its far end back.
+    const int na = e.firstAbove ? 1 : -1, flipA = e.firstAbove ? 511 : 0, flipB = 511 - flipA;
+    uint16_t *const columnA = pixels + e.majorA + e.count - na * stride, *const columnB =
+                                                                             pixels + e.majorB + na * stride;
+    pa += e.count * e.slope;
+    for (int i = 0; i <= e.count; i++) {
+        const int ya = fixed512(pa), yb = fixed512(pb);
+        pa -= e.slope, pb += e.slope;
+        const int ra = ya >> 9, rb = yb >> 9;
+        rows[-ra].left = static_cast<int16_t>(std::min<int>(rows[-ra].left, e.majorA + e.count - i));
+        rows[-rb].right = static_cast<int16_t>(std::max<int>(rows[-rb].right, e.majorB + i));
+        graph_blendLanes565(columnA - i - ra * stride, lanes, (((ya & 511) ^ flipA) + (flipA & 1)) >> 1);
+        graph_blendLanes565(columnB + i - rb * stride, lanes, (((yb & 511) ^ flipB) + (flipB & 1)) >> 1);
+    }
+}
+
+// sqrt(1 + t^2) and t / sqrt(1 + t^2) for t = k / 256, k = 0..256, in 1/65536: a line's length
+// and the sine of its angle per unit of its major axis, for its slope t (|minor| / major).
+struct SlopeTable {
+    int32_t stretch[257], sine[257];
+};
+static const SlopeTable &slopeTable()
+{
+    static SlopeTable t;
+    static bool done;
+    if (!done) {
+        for (int k = 0; k <= 256; k++) {
+            // sqrt((256^2 + k^2) * 2^32) / 256 = sqrt(1 + (k / 256)^2) * 65536.
+            const uint64_t q = (static_cast<uint64_t>(65536 + k * k)) << 32;
+            const int64_t root = imath_sqrt64(static_cast<uint32_t>(q), static_cast<uint32_t>(q >> 32));
+            t.stretch[k] = static_cast<int32_t>(graph_roundDiv(root, 256));
+            t.sine[k] = static_cast<int32_t>(graph_roundDiv(int64_t(k) << 32, root));
+        }
+        done = true;
+    }
+    return t;
+}
+
+// A table's value at t (1/65536, 0..65536), between its entries linearly.
+static inline int64_t slopeLookup(const int32_t *table, int64_t t)
+{
+    const int k = static_cast<int>(t >> 8), f = static_cast<int>(t & 255);
+    return k >= 256 ? table[256] : table[k] + (((table[k + 1] - table[k]) * f + 128) >> 8);
+}
+
+// The band's long edges of a line x0 <= x1 whose ends differ. The band is the segment widened
+// by w + 1/2 either side, worked out in 1/65536 pixel: both edges lie the same distance from
+// the centre line, which they follow without drift, and their ends lie on the perpendiculars
+// through the line's ends.
+static void bandEdges(BandEdges &e, int x0, int y0, int x1, int y1, int width)
+{
+    const int dx = x1 - x0, dy = y1 - y0, ady = dy < 0 ? -dy : dy;
+    const int64_t across = 2 * int64_t(width) + 1; // twice w + 1/2
+    e.steep = ady > dx;
+    const int major = e.steep ? ady : dx, minor = e.steep ? dx : dy;
+    e.count = major;
+    e.slope = graph_roundDiv(int64_t(minor) << 16, major);
+    const SlopeTable &table = slopeTable();
+    const int64_t t = e.slope < 0 ? -e.slope : e.slope;
+    // Half the band along the minor axis, and the ends' perpendicular offset along the major
+    // axis in whole steps.
+    const int64_t half = (across * slopeLookup(table.stretch, t) + 1) >> 1;
+    const int shift = static_cast<int>((across * slopeLookup(table.sine, t) + 65536) >> 17);
+    // The edge pixels' centres lie one pixel inside the band's sides: the fringe beyond takes
+    // the part of the band that reaches past them.
+    // (A textured band of width 0, one pixel across, keeps its edge pixels on the centre line.)
+    const int64_t inner = std::max<int64_t>(half - 65536, 0);
+    if (e.steep) {
+        e.step = dy > 0 ? 1 : -1;
+        e.firstAbove = false;
+        // Left edge: rows from y0 + step * shift (a rising line's left side starts above y0).
+        e.majorA = y0 + e.step * shift;
+        e.majorB = y0 - e.step * shift;
+        e.posA = (int64_t(x0) << 16) + shift * e.slope - inner;
+        e.posB = (int64_t(x0) << 16) - shift * e.slope + inner;
     } else {
-        const int32_t slope = (dy * 512) / dx;
-        int32_t ya = y0 * 512 + 256 + dx * slope, yb = (y0 + shiftY) * 512 + 256;
-        // Above the upper edge, below the lower one; a weight w or 512 - w, the latter as
-        // (w ^ 511) + 1. The left-limit edge runs from its far end back.
-        const int na = firstAbove ? 1 : -1, flipA = firstAbove ? 511 : 0, flipB = 511 - flipA;
-        const int columnA = x0 + dx - na * stride, columnB = x0 + shiftX + na * stride;
-        for (int i = 0; i <= dx; i++, ya -= slope, yb += slope) {
-            const int pa = ya >> 9, pb = yb >> 9;
-            rows[-pa].left = static_cast<int16_t>(x0 + dx - i);
-            rows[-pb].right = static_cast<int16_t>(x0 + shiftX + i);
-            graph_blendLanes565(pixels + (columnA - i - pa * stride), lanes, (((ya & 511) ^ flipA) + (flipA & 1)) >> 1);
-            graph_blendLanes565(pixels + (columnB + i - pb * stride), lanes, (((yb & 511) ^ flipB) + (flipB & 1)) >> 1);
+        e.step = 1;
+        e.firstAbove = dy >= 0;
+        // First edge: columns from x0 - shift; the upper side of a rising line, the lower of a
+        // falling one.
+        const int64_t side = e.firstAbove ? inner : -inner;
+        e.majorA = x0 - shift;
+        e.majorB = x0 + shift;
+        e.posA = (int64_t(y0) << 16) - shift * e.slope + side;
+        e.posB = (int64_t(y0) << 16) + shift * e.slope - side;
+    }
+}
+
+// The fringe of a round end of radius w: the pixels beside the disc's rows whose centres lie
+// less than w + 1 from its centre, one quadrant (x > 0, y >= 0), with the weight (0..512, a
+// transparency doubled) that leaves them the part of the pixel within w + 1/2.
+struct CapFringe {
+    int count;
+    int8_t x[3 * (kDiscTableRadius + 2)], y[3 * (kDiscTableRadius + 2)];
+    int16_t weight[3 * (kDiscTableRadius + 2)];
+};
+static const CapFringe &capFringe(int radius)
+{
+    static CapFringe caps[kDiscTableRadius + 1];
+    static bool done[kDiscTableRadius + 1];
+    CapFringe &c = caps[radius];
+    if (done[radius]) return c;
+    const int16_t *h = discRows(radius);
+    c.count = 0;
+    for (int y = 0; y <= radius; y++)
+        for (int x = h[y] + 1;; x++) {
+            // Coverage (radius + 1) - distance, in 1/512.
+            const uint64_t q = static_cast<uint64_t>(x * x + y * y) << 18;
+            const int distance =
+                static_cast<int>(imath_sqrt64(static_cast<uint32_t>(q), static_cast<uint32_t>(q >> 32)));
+            const int cover = (radius + 1) * 512 - distance;
+            if (cover <= 0 || c.count == static_cast<int>(sizeof c.x)) break;
+            c.x[c.count] = static_cast<int8_t>(x);
+            c.y[c.count] = static_cast<int8_t>(y);
+            c.weight[c.count] = static_cast<int16_t>(512 - std::min(cover, 512));
+            c.count++;
+        }
+    done[radius] = true;
+    return c;
+}
+
+// Blends the fringe of the round end at (cx, cy) where it lies beyond the band's end: the side
+// of the perpendicular through the end away from the band (dx, dy towards the band; both 0: all
+// round). The rest lies inside the band, whose own fringe or fill covers it.
+static void blendCapFringe(int cx, int cy, int dx, int dy, int radius, const LinePaint &paint, uint64_t lanes)
+{
+    if (radius > kDiscTableRadius) return;
+    const CapFringe &c = capFringe(radius);
+    const int stride = graph_context.width;
+    uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
+    const bool plain565 = paint.texture == nullptr && graph_context.depth == 16;
+    for (int i = 0; i < c.count; i++) {
+        const int ax = c.x[i], ay = c.y[i];
+        for (int k = 0; k < 4; k++) {
+            if (ay == 0 && k >= 2) break; // the centre row once each side
+            const int ex = k & 1 ? -ax : ax, ey = k & 2 ? -ay : ay;
+            if ((dx | dy) != 0 && ex * dx + ey * dy >= 0) continue;
+            const int x = cx + ex, y = cy + ey;
+            if (!paint.inside && !graph_inClip(x, y)) continue;
+            if (plain565) graph_blendLanes565(pixels + (x - y * stride), lanes, c.weight[i] >> 1);
+            else blendFringe(0x100, x, y, paint, c.weight[i]);
         }
     }
+}
+
+// Whether every limit row of the edges lies within the rows the line clears and fills.
+static bool edgeRowsWithin(const BandEdges &e, int bottom, int top)
+{
+    auto within = [&](int y) { return y >= bottom && y <= top; };
+    if (e.steep)
+        return within(e.majorA) && within(e.majorA + e.step * e.count) && within(e.majorB) &&
+               within(e.majorB + e.step * e.count);
+    const int64_t run = e.count * e.slope;
+    return within(fixed512(e.posA) >> 9) && within(fixed512(e.posA + run) >> 9) && within(fixed512(e.posB) >> 9) &&
+           within(fixed512(e.posB + run) >> 9);
 }
 
 static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePaint &given)
 {
     if (x1 < x0) std::swap(x0, x1), std::swap(y0, y1);
-    // The band and its fringe stay within width + 2 of the centre line (the edges' offsets
-    // are at most width + 1): one clip test for the line where that box is inside.
+    // The band and its fringe stay within width + 2 of the centre line: one clip test for the
+    // line where that box is inside.
     // Built field by field: a copy of the whole would wait on the caller's stores of it.
     LinePaint paint{given.colour, given.texture};
     const bool plain565 = paint.texture == nullptr && graph_context.depth == 16 && graph_context.pixels != nullptr;
     if (paint.texture == nullptr && !plain565) paint.expanded = graph_expandColour(paint.colour);
     const int margin = width + 3, low = std::min(y0, y1), high = std::max(y0, y1);
     const int base = width + 1;
+    const bool ends = x0 == x1 && y0 == y1;
+    // Mend: the edges from the band's exact half width, not whole-pixel offsets and a drifting
+    // slope, and round ends smoothed too, so both sides of a road match and its outline is even.
+    // Filled in place: a returned copy would wait on the stores of its fields.
+    BandEdges e;
+    if (!ends) bandEdges(e, x0, y0, x1, y1, width);
     // Inside also takes every row of the band (within width of the ends' rows) inside the
     // span table, so the walk and the fill index it without a test.
     paint.inside = graph_boxInClip(x0 - margin, low - margin, x1 + margin, high + margin) && high + width <= base &&
-                   base - (low - width) < GRAPH_SPAN_ROWS;
-    clearSpanRows(base, (y0 < y1 ? y0 : y1) - width, (y0 > y1 ? y0 : y1) + width);
+                   base - (low - width) < GRAPH_SPAN_ROWS && (ends || edgeRowsWithin(e, low - width, high + width));
+    clearSpanRows(base, low - width, high + width);
     graph_addDiscSpans(x0, y0, x1, y1, width, base);
-    if (!(x0 == x1 && y0 == y1)) {
-        int S, C;
-        bandOffsets(x0, y0, x1, y1, width, &S, &C);
-        // First edge: the upper-left one, which bounds the rows on the left for a rising line
-        // and on top for a shallow one; the second lies across the band from it.
+    if (!ends) {
         auto walk = plain565 ? (paint.inside ? walkEdges565Inside : walkEdgesAA<true, false>)
                              : (paint.inside ? walkEdgesAA<false, true> : walkEdgesAA<false, false>);
-        if (y1 >= y0) walk(x0 - S, y0 + C, x1 - S, y1 + C, 2 * S, -2 * C, base, true, paint);
-        else walk(x0 - S, y0 - C, x1 - S, y1 - C, 2 * S, 2 * C, base, false, paint);
+        walk(e, base, paint);
     }
-    fillSpans(base, (y0 < y1 ? y0 : y1) - width, (y0 > y1 ? y0 : y1) + width, paint);
+    // The round ends are smoothed like the edges, each on its side of the band's end.
+    const uint64_t lanes = graph_lanes565(static_cast<uint16_t>(paint.colour));
+    blendCapFringe(x0, y0, x1 - x0, y1 - y0, width, paint, lanes);
+    if (!ends) blendCapFringe(x1, y1, x0 - x1, y0 - y1, width, paint, lanes);
+    fillSpans(base, low - width, high + width, paint);
 }

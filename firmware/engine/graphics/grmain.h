@@ -130,6 +130,15 @@ inline void graph_blendExpanded(int x, int y, const GraphExpandedColour &c, int 
         graph_blendWeighted565(graph_address16(x, y), c.r * w, c.g * w, c.b * w, transparency);
     else graph_blendWeighted(x, y, c.r * w, c.g * w, c.b * w, transparency);
 }
+// a / b to the nearest, halves away from zero (b > 0): -a gives the negated result, so mirrored
+// lines step alike.
+inline int64_t graph_roundDiv(int64_t a, int64_t b)
+{
+    const int64_t n = (a >= 0 ? a : -a) + b / 2;
+    // Screen-sized operands divide in 32 bits, which is quicker.
+    const int64_t q = n <= INT32_MAX && b <= INT32_MAX ? int32_t(n) / int32_t(b) : n / b;
+    return a >= 0 ? q : -q;
+}
 // Whether every pixel of the box lies inside the clip: a line inside needs no test per pixel.
 inline bool graph_boxInClip(int left, int bottom, int right, int top)
 {

@@ -105,8 +105,8 @@ void graph_drawLineUnclipped(int x0, int y0, int x1, int y1, int colour, int tra
     }
 }
 
-// Positions along the minor axis in 1/512 pixel, starting half a pixel above (or right
-// of) the start pixel, so a line through pixel centres covers two pixels half each.
+// Positions along the minor axis in 1/65536 pixel from the start pixel's centre, the slope
+// rounded; the top 9 fraction bits weigh the two pixels.
 void graph_drawLineAAUnclipped(int x0, int y0, int x1, int y1, int colour)
 {
     if (x0 == x1 || y0 == y1) {
@@ -132,22 +132,24 @@ void graph_drawLineAAUnclipped(int x0, int y0, int x1, int y1, int colour)
     auto blend = [&](int x, int y, int transparency) {
         if (inside || graph_inClip(x, y)) graph_blendExpanded(x, y, c, transparency);
     };
+    // Mend: the position starts on the start pixel's centre, not half a pixel above or right of
+    // it, and the slope is rounded, so the line lies on its centre line (no one-sided shift).
     if (dx >= std::abs(dy)) {
-        int slope = dy * 512 / dx;
-        int fy = y0 * 512 + 256;
+        const int64_t slope = graph_roundDiv(int64_t(dy) << 16, dx);
+        int64_t fy = int64_t(y0) << 16;
         for (int x = x0; x <= x1; x++, fy += slope) {
-            int f = fy & 511;
-            blend(x, fy >> 9, f >> 1);
-            blend(x, (fy >> 9) + 1, (512 - f) >> 1);
+            const int Y = static_cast<int>(fy >> 7), f = Y & 511;
+            blend(x, Y >> 9, f >> 1);
+            blend(x, (Y >> 9) + 1, (512 - f) >> 1);
         }
     } else {
-        int slope = dx * 512 / std::abs(dy);
-        int step = dy > 0 ? 1 : -1;
-        int fx = x0 * 512 + 256;
+        const int64_t slope = graph_roundDiv(int64_t(dx) << 16, std::abs(dy));
+        const int step = dy > 0 ? 1 : -1;
+        int64_t fx = int64_t(x0) << 16;
         for (int y = y0;; y += step, fx += slope) {
-            int f = fx & 511;
-            blend(fx >> 9, y, f >> 1);
-            blend((fx >> 9) + 1, y, (512 - f) >> 1);
+            const int X = static_cast<int>(fx >> 7), f = X & 511;
+            blend(X >> 9, y, f >> 1);
+            blend((X >> 9) + 1, y, (512 - f) >> 1);
             if (y == y1) break;
         }
     }
@@ -308,22 +310,22 @@ static void blendLineAA565(int x0, int y0, int x1, int y1, uint64_t lanes)
     const int dx = x1 - x0, dy = y1 - y0, stride = graph_context.width;
     uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
     if (dx >= std::abs(dy)) {
-        const int slope = dy * 512 / dx;
-        int fy = y0 * 512 + 256;
+        const int64_t slope = graph_roundDiv(int64_t(dy) << 16, dx);
+        int64_t fy = int64_t(y0) << 16;
         for (int x = x0; x <= x1; x++, fy += slope) {
-            const int f = fy & 511;
-            uint16_t *p = pixels + (x - (fy >> 9) * stride);
+            const int Y = static_cast<int>(fy >> 7), f = Y & 511;
+            uint16_t *p = pixels + (x - (Y >> 9) * stride);
             graph_blendLanes565(p, lanes, f >> 1);
             graph_blendLanes565(p - stride, lanes, (512 - f) >> 1);
         }
     } else {
-        const int slope = dx * 512 / std::abs(dy);
+        const int64_t slope = graph_roundDiv(int64_t(dx) << 16, std::abs(dy));
         const int step = dy > 0 ? 1 : -1;
-        int fx = x0 * 512 + 256;
+        int64_t fx = int64_t(x0) << 16;
         uint16_t *row = pixels - y0 * stride;
         for (int y = y0;; y += step, fx += slope, row -= step * stride) {
-            const int f = fx & 511;
-            uint16_t *p = row + (fx >> 9);
+            const int X = static_cast<int>(fx >> 7), f = X & 511;
+            uint16_t *p = row + (X >> 9);
             graph_blendLanes565(p, lanes, f >> 1);
             graph_blendLanes565(p + 1, lanes, (512 - f) >> 1);
             if (y == y1) break;

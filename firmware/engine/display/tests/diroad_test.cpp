@@ -83,7 +83,7 @@ class RoadLayer : public MapFixture {
     mapgen::WrittenRoadMap written_;
 };
 
-TEST_F(RoadLayer, RoadsHaveTheirFillWithTheBorderOnePixelOut)
+TEST_F(RoadLayer, RoadsHaveTheirFillWithTheBorderAlikeOnBothSides)
 {
     for (int depth : {8, 16}) {
         SCOPED_TRACE(depth);
@@ -95,19 +95,16 @@ TEST_F(RoadLayer, RoadsHaveTheirFillWithTheBorderOnePixelOut)
         display_worldToScreen(&sx, &sy, kX, kY);
         ASSERT_EQ(sy, -120);
         // Class 0 at scale 1000: fill half width 2, border half width 4; the anti-aliased
-        // bands are solid over the 2w + 1 rows about the centre line: sy + 2 .. sy - 2 (fill),
-        // the fill's fringe half over the border on the next rows, the border's own out to
-        // sy + 4 .. sy - 4, and only its fringe beyond.
+        // bands cover the 2w + 1 rows about the centre line, and a level road's sides fall on
+        // pixel boundaries: the fill on sy + 2 .. sy - 2, the border on the two rows either side,
+        // alike above and below, and nothing of it beyond.
         ASSERT_EQ(diroadstyle_getWidth(rs, 0), 2);
         for (int x : {10, sx, 300}) {
             for (int y : {sy + 2, sy + 1, sy, sy - 1, sy - 2}) EXPECT_EQ(bm->at(x, y), fill) << x << "," << y;
-            for (int y : {sy + 3, sy - 3}) {
-                EXPECT_NE(bm->at(x, y), fill) << x << "," << y;
-                EXPECT_NE(bm->at(x, y), border) << x << "," << y;
-            }
-            for (int y : {sy + 4, sy - 4}) EXPECT_EQ(bm->at(x, y), border) << x << "," << y;
+            for (int y : {sy + 3, sy - 3, sy + 4, sy - 4}) EXPECT_EQ(bm->at(x, y), border) << x << "," << y;
+            EXPECT_EQ(bm->at(x, sy + 5), bm->at(x, sy - 5)) << x;
             EXPECT_NE(bm->at(x, sy + 5), border) << x;
-            EXPECT_NE(bm->at(x, sy - 5), border) << x;
+            EXPECT_NE(bm->at(x, sy + 5), fill) << x;
         }
     }
 }

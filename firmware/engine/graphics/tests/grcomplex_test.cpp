@@ -244,9 +244,9 @@ double inkOf(const TestSurface &s, int x, int y) { return ((s.get(x, y) >> 5) & 
 
 // Every pixel of anti-aliased bands at 48 angles and widths 1 to 6, drawn by each walker (plain
 // colour with the whole line inside the clip, plain colour near the clip's edge, texture),
-// against the capsule's exact coverage: the band 2w + 1 across is whole (a pixel wholly inside
-// the capsule one pixel thinner is full colour), nothing lies beyond one fringe pixel, the ink
-// adds up to the capsule's area, and the fringe fades away from the band.
+// against the exact coverage of the capsule of radius w + 1/2 (the band 2w + 1 across): a pixel
+// wholly inside it is full colour, nothing lies beyond its fringe, the ink adds up to its area,
+// every pixel holds its share within a third of a pixel, and the fringe fades away from the band.
 TEST(ThickLine, AntiAliasedBandsHoldEveryPixelOfTheirCapsule)
 {
     graph_buildPalette565();
@@ -282,46 +282,117 @@ TEST(ThickLine, AntiAliasedBandsHoldEveryPixelOfTheirCapsule)
                 else graph_drawThickLineAAUnclipped(x0, y0, x1, y1, width, 0xFFFF);
                 const std::string where = std::string(walker.name) + " width " + std::to_string(width) + " to (" +
                                           std::to_string(ex) + "," + std::to_string(ey) + ")";
-                // The band's edges lie (S, C) from the centre line, each the half-thickness times
-                // the sine or cosine cut down to whole pixels; they reach this far from it.
-                // The angle is known to 1/256 turn, so the shorter of the neighbouring angles' reach.
-                const double alpha = std::atan2(std::abs(ey), std::abs(ex));
-                double reach = width + 1;
-                for (double turn : {-0.025, 0.0, 0.025}) {
-                    const double S = std::floor((width + 0.5) * std::sin(alpha + turn));
-                    const double C = std::floor((width + 0.5) * std::cos(alpha + turn));
-                    reach = std::min(reach, S * std::sin(alpha) + C * std::cos(alpha));
-                }
+                const double radius = width + 0.5;
                 int holes = 0, stray = 0;
-                double ink = 0, area = 0;
+                double ink = 0, area = 0, worst = 0;
                 // Distance and ink of the fringe pixels, for their fall-off.
                 double sd = 0, si = 0, sdd = 0, sii = 0, sdi = 0;
-                int fringe = 0;
+                int fringe = 0, bandFringe = 0;
                 for (int y = -guard; y > guard - rows; y--)
                     for (int x = guard; x < size - guard; x++) {
-                        const double got = inkOf(s, x, y);
+                        const double got = inkOf(s, x, y), want = capsuleCoverage(x, y, radius, x0, y0, x1, y1);
                         ink += got;
-                        // The edge pixels are whole and the fringe beside them holds half a pixel on average.
-                        area += capsuleCoverage(x, y, reach + 1.0, x0, y0, x1, y1);
-                        if (insideBand(x, y, reach - 0.1, width - 0.5, x0, y0, x1, y1) && s.get(x, y) != 0xFFFF) holes++;
+                        area += want;
+                        worst = std::max(worst, std::abs(got - want));
+                        // Wholly inside: the pixel's centre at least its half diagonal inside.
+                        if (insideBand(x, y, radius - 0.75, width - 0.5, x0, y0, x1, y1) && s.get(x, y) != 0xFFFF)
+                            holes++;
                         const double d = segmentDistance(x, y, x0, y0, x1, y1);
-                        if (d > width + 2.2 && got > 0) stray++;
-                        if (got > 0 && got < 1) {
-                            fringe++;
+                        if (d > radius + 1.1 && got > 0) stray++;
+                        const double along = (x - x0) * double(ex) + (y - y0) * double(ey);
+                        if (got > 0 && got < 1) fringe++;
+                        if (got > 0 && got < 1 && along >= 0 && along <= double(ex) * ex + double(ey) * ey) {
+                            bandFringe++;
                             sd += d, si += got, sdd += d * d, sii += got * got, sdi += d * got;
                         }
                     }
                 EXPECT_EQ(holes, 0) << where;
                 EXPECT_EQ(stray, 0) << where;
-                EXPECT_NEAR(ink, area, area * 0.25) << where;
-                // The nearer a fringe pixel to the centre line, the more colour it holds.
-                ASSERT_GT(fringe, 4) << where;
-                const double cov = sdi / fringe - sd / fringe * si / fringe;
-                const double vd = sdd / fringe - sd / fringe * sd / fringe, vi = sii / fringe - si / fringe * si / fringe;
-                if (vd > 1e-9 && vi > 1e-9) {
+                EXPECT_NEAR(ink, area, 2 + area * 0.03) << where;
+                EXPECT_LT(worst, 0.42) << where;
+                // Along its long edges, the nearer a fringe pixel to the centre line, the more
+                // colour it holds (a line along an axis has its fringe only round its ends).
+                ASSERT_GE(fringe, 4) << where;
+                const int n = std::max(bandFringe, 1);
+                const double cov = sdi / n - sd / n * si / n;
+                const double vd = sdd / n - sd / n * sd / n, vi = sii / n - si / n * si / n;
+                if (bandFringe > 4 && vd > 1e-9 && vi > 1e-9) {
                     EXPECT_LT(cov / std::sqrt(vd * vi), -0.3) << where;
                 }
                 EXPECT_TRUE(s.guardIntact()) << where;
+            }
+}
+
+// Across a road's edges, widths 0 to 6 at angles all round: where the centre line passes
+// through a pixel's centre (in the middle half of the line, away from its ends) the coverage on
+// one side mirrors the other within one level of the 6-bit green; and along the line each side
+// of the band (its last whole pixel plus its fringe's share) lies half the band's thickness
+// from the centre line, so it moves by the slope at every step and never by a stair. A thin
+// line's ink is centred on the centre line.
+TEST(ThickLine, EdgesMirrorEachOtherAndFollowTheCentreLine)
+{
+    graph_buildPalette565();
+    const struct {
+        int dx, dy;
+    } directions[] = {{60, 0}, {60, 12}, {60, 20}, {60, 30}, {60, 45}, {60, 60}, {45, 60}, {20, 60},
+                      {12, 60}, {0, 60}, {60, -12}, {60, -30}, {45, -60}, {20, -60}, {-60, 20}, {-20, -60}};
+    const double level = 1.0 / 63;
+    for (const auto &dir : directions)
+        for (int width = 0; width <= 6; width++)
+            for (bool reversed : {false, true}) {
+                const int pad = width + 6, ax = std::abs(dir.dx), ay = std::abs(dir.dy);
+                TestSurface s(ax + 2 * pad, ay + 2 * pad, 16);
+                s.fill(0);
+                const int x0 = pad + (dir.dx < 0 ? ax : 0), y0 = -(pad + (dir.dy > 0 ? ay : 0));
+                const int x1 = x0 + dir.dx, y1 = y0 + dir.dy;
+                if (reversed) graph_drawThickLineAAUnclipped(x1, y1, x0, y0, width, 0xFFFF);
+                else graph_drawThickLineAAUnclipped(x0, y0, x1, y1, width, 0xFFFF);
+                const bool steep = ay > ax;
+                const int major = steep ? ay : ax;
+                // The centre line's minor coordinate at major step k from (x0, y0), and the ink at
+                // minor coordinate v of that step.
+                auto centre = [&](int k) {
+                    return steep ? x0 + double(k) * dir.dx / ay : y0 + double(k) * dir.dy / ax;
+                };
+                auto at = [&](int k, int v) {
+                    const int m = steep ? y0 + (dir.dy < 0 ? -k : k) : x0 + (dir.dx < 0 ? -k : k);
+                    return steep ? inkOf(s, v, m) : inkOf(s, m, v);
+                };
+                const double half = (width + 0.5) * std::hypot(dir.dx, dir.dy) / major;
+                const std::string where = "width " + std::to_string(width) + " to (" + std::to_string(dir.dx) + "," +
+                                          std::to_string(dir.dy) + ")" + (reversed ? " reversed" : "");
+                int mirrored = 0;
+                double previousUpper = 0;
+                for (int k = major / 4; k <= 3 * major / 4; k++) {
+                    const double c = centre(k);
+                    const int low = static_cast<int>(std::floor(c)) - width - 3, high = low + 2 * width + 7;
+                    if (c == std::floor(c)) {
+                        const int ci = static_cast<int>(c);
+                        for (int j = 1; j <= width + 3; j++)
+                            EXPECT_LE(std::abs(at(k, ci + j) - at(k, ci - j)), level + 1e-9)
+                                << where << " step " << k << " side " << j;
+                        mirrored++;
+                    }
+                    if (width == 0) {
+                        double sum = 0, moment = 0;
+                        for (int v = low; v <= high; v++) sum += at(k, v), moment += at(k, v) * v;
+                        EXPECT_NEAR(moment / sum, c, 2 * level) << where << " step " << k;
+                        continue;
+                    }
+                    // Each side: the outermost whole pixel's far side plus the share of the pixel beyond.
+                    int top = high, bottom = low;
+                    while (top > low && at(k, top) < 1) top--;
+                    while (bottom < high && at(k, bottom) < 1) bottom++;
+                    const double upper = top + 0.5 + at(k, top + 1), lower = bottom - 0.5 - at(k, bottom - 1);
+                    EXPECT_NEAR(upper, c + half, 2 * level) << where << " step " << k;
+                    EXPECT_NEAR(lower, c - half, 2 * level) << where << " step " << k;
+                    if (k > major / 4) {
+                        const double slope = steep ? double(dir.dx) / ay : double(dir.dy) / ax;
+                        EXPECT_NEAR(upper - previousUpper, slope, 3 * level) << where << " step " << k;
+                    }
+                    previousUpper = upper;
+                }
+                EXPECT_GT(mirrored, 0) << where;
             }
 }
 
@@ -400,10 +471,10 @@ TEST(Polyline, SegmentsInPixelsAndNothingForOnePoint)
 namespace {
 
 // A scene of anti-aliased polylines of widths 0 to 4, many of them crossing the clip's edge,
-// plus textured ones: its pixels are pinned by their hash, taken once the bands were whole and
-// their fringe faded outwards (the coverage test above stands behind those pixels), so the
-// faster paths keep every pixel. Any change of a single pixel (or a write into the guard
-// border) changes it.
+// plus textured ones: its pixels are pinned by their hash, taken once the bands followed their
+// capsule with symmetric edges and smoothed ends (the coverage tests above stand behind those
+// pixels), so the faster paths keep every pixel. Any change of a single pixel (or a write into
+// the guard border) changes it.
 uint64_t antiAliasedSceneHash(int depth)
 {
     TestSurface s(160, 120, depth, 12); // the lines blend over the guard value
@@ -484,8 +555,8 @@ TEST(ThickLine, DiscSpansAsTheOctantWalkGaveThem)
 TEST(PolylineAA, SceneIsPixelForPixelAsBefore)
 {
     graph_buildPalette565();
-    EXPECT_EQ(antiAliasedSceneHash(16), 0x2da3a0e7d61003f9ull);
-    EXPECT_EQ(antiAliasedSceneHash(8), 0x2904d6ea689bef1full);
+    EXPECT_EQ(antiAliasedSceneHash(16), 0x654cab93ddc7564ull);
+    EXPECT_EQ(antiAliasedSceneHash(8), 0xe9a6fb30f989b130ull);
 }
 
 } // namespace

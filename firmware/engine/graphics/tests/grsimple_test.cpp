@@ -79,7 +79,9 @@ TEST(GraphLine, TransparentLineBlendsEveryPixel)
     for (int x = 0; x < 6; x++) EXPECT_EQ(s.get(x, 0), 0x7BEF);
 }
 
-// (0, 0) to (10, -3): slope -153/512 per column, starting at 256/512.
+// (0, 0) to (10, -3): 0.3 pixel down per column from the start pixel's centre. The line lies on
+// its centre line: whole on the pixels it passes through the centres of, shared half and half
+// where it passes between two, and the far end lands on its own pixel.
 TEST(GraphLine, AntiAliasedWorkedExample)
 {
     TestSurface s(12, 8, 16, 0);
@@ -89,12 +91,16 @@ TEST(GraphLine, AntiAliasedWorkedExample)
         int r = (248 * (256 - t)) >> 8, g = (252 * (256 - t)) >> 8;
         EXPECT_EQ(s.get(x, y), graph_rgbToPixel(r, g, r)) << x << "," << y << " t=" << t;
     };
-    // Row 1 lies above the surface's top row and is clipped away.
     graph_drawLineAAUnclipped(0, 0, 10, -3, 0xFFFF);
-    expectBlend(0, 0, 128);
-    expectBlend(1, 0, 51);
-    expectBlend(2, -1, 231);
-    expectBlend(2, 0, 25);
+    const struct {
+        int x, y, transparency;
+    } pixels[] = {
+        {0, 0, 0},    {0, -1, 256},                 // on the start pixel
+        {1, 0, 77},   {1, -1, 179},                 // 0.3 below its centre
+        {5, -1, 128}, {5, -2, 127},                 // half way between two centres
+        {10, -3, 0},  {10, -2, 256}, {10, -4, 255}, // on the end pixel
+    };
+    for (const auto &p : pixels) expectBlend(p.x, p.y, p.transparency);
     EXPECT_TRUE(s.guardIntact());
 
     // Horizontal and single-point lines take the plain path.
@@ -109,11 +115,12 @@ TEST(GraphLine, AntiAliasedFortyFiveDegreesUsesColumnWalk)
     TestSurface s(8, 8, 16);
     s.fill(0);
     graph_drawLineAAUnclipped(1, -1, 4, -4, 0xFFFF);
-    // Slope -512: every column hits its centre row half and the row above half.
+    // One row per column: every column hits its pixel's centre, whole, and leaves the row above.
     for (int i = 0; i < 4; i++) {
-        EXPECT_EQ(s.get(1 + i, -1 - i), 0x7BEF) << i;
-        EXPECT_EQ(s.get(1 + i, -i), 0x7BEF) << i;
+        EXPECT_EQ(s.get(1 + i, -1 - i), 0xFFFF) << i;
+        EXPECT_EQ(s.get(1 + i, -i), 0) << i;
     }
+    EXPECT_EQ(s.countNot(0), 4);
 }
 
 TEST(GraphClip, SegmentTable)
