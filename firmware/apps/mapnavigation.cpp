@@ -304,6 +304,8 @@ void mapnavigation_updateTopBar(GuiWindow *window)
     static const int kTopBar[] = {IDI_NAVTOPBAR_TOP_BAR, IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L,
                                   IDI_NEXTSTREETLABEL, IDI_MAPNAVIGATION_DistToTurn};
     int n = enguide_getShownInstr(enguide_getNextInstrIndex());
+    // A U-turn back onto the route's first segment is due from just off it.
+    if (n < 0 && enguide_isUTurnDue()) n = 0;
     // Off the route no instruction of it applies: the first one, as the bar used to show there,
     // read as a turn to take where the car is until the recalculation began.
     bool shown = map_getState()->routeState == ROUTE_READY && enguide_getInstrCount() > 0 && n >= 0;
