@@ -3,7 +3,7 @@
 # Avenue de l'Hermitage towards the Place du Casino while the route leads to 11 Avenue Albert II,
 # so the car leaves the route, turns back against it and leaves the new routes again. Every
 # quarter second: no turn of a route the car has left stays in the top bar, a U-turn shows
-# without a distance, a shown distance never grows, "BACK-ON-TRACK" and no top bar while a
+# without a distance (top bar and information field), a shown distance never grows, "BACK-ON-TRACK" and no top bar while a
 # reroute runs, and the new route's first turn with the first fix after it.
 # Usage: reroute_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
@@ -28,26 +28,27 @@ for f in glob.glob(sys.argv[1] + '/drive-*.txt'):
         return m.group(1) if m else ''
     rows.append((int(re.findall(r'-(\d+)\.txt$', f)[0]), int(re.search(r'^map\.routeState (\d)', d, re.M).group(1)),
                  int(re.search(r'^map\.topBar (\d)', d, re.M).group(1)), text('IDI_NEXTSTREETLABEL'),
-                 text('IDI_MAPNAVIGATION_DistToTurn'), text('IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL')))
+                 text('IDI_MAPNAVIGATION_DistToTurn'), text('IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL'),
+                 text('IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_TOGGLEBIG')))
 rows.sort()
 bad = []
 starts = [r[0] for k, r in enumerate(rows) if r[1] == 3 and k > 0 and rows[k - 1][1] != 3]
 ends = [r[0] for k, r in enumerate(rows) if r[1] == 1 and k > 0 and rows[k - 1][1] == 3]
 if len(starts) < 3: bad.append('%d reroutes, not 3 or more' % len(starts))
-for t, state, bar, turn, dist, status in rows:
+for t, state, bar, turn, dist, status, info in rows:
     if state == 3 and (status != 'BACK-ON-TRACK' or bar != 0):
         bad.append('%d ms rerouting: status "%s", top bar %d "%s"' % (t, status, bar, turn))
     if state == 1 and status == 'BACK-ON-TRACK':
         bad.append('%d ms: "BACK-ON-TRACK" with the new route there' % t)
-    if bar and turn == 'PERFORM A LEGAL U-TURN' and dist:
-        bad.append('%d ms: the U-turn shows "%s"' % (t, dist))
+    if bar and turn == 'PERFORM A LEGAL U-TURN' and (dist or info != '-'):
+        bad.append('%d ms: the U-turn shows "%s", the next turn "%s" away' % (t, dist, info))
 # The reroute waits while the car has been off the route or against it: nothing of that route then.
 for s in starts:
-    for t, state, bar, turn, dist, status in rows:
+    for t, state, bar, turn, dist, status, info in rows:
         if s - 3000 < t < s and bar and turn != 'PERFORM A LEGAL U-TURN':
             bad.append('%d ms, %d ms before a reroute: "%s %s"' % (t, s - t, turn, dist))
 for e in ends:
-    if not any(e <= t <= e + 1500 and bar and turn for t, state, bar, turn, dist, status in rows):
+    if not any(e <= t <= e + 1500 and bar and turn for t, state, bar, turn, dist, status, info in rows):
         bad.append('%d ms: no turn of the new route within a fix' % e)
 for a, b in zip(rows, rows[1:]):
     if a[1] == b[1] == 1 and a[2] and b[2] and a[3] == b[3] and a[4] and b[4]:
