@@ -83,7 +83,7 @@ void updateTurnIcon(GuiWindow *window)
     GuiIcon *ic = GET_ICON(IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L);
     if (ic == nullptr || ic->def == nullptr || ic->def->data == nullptr) return;
     int count = enguide_getInstrCount();
-    int n = enguide_getNextInstrIndex();
+    int n = enguide_getShownInstr(enguide_getNextInstrIndex());
     if (n < 0 && count > 0) n = 0;
     int image = count == 0 ? 7 : map_getTurnIconIndex(n);
     static_cast<MultiBitmapData *>(ic->def->data)->index = static_cast<uint8_t>(image);
@@ -303,7 +303,12 @@ void mapnavigation_updateTopBar(GuiWindow *window)
     if (window == nullptr) return;
     static const int kTopBar[] = {IDI_NAVTOPBAR_TOP_BAR, IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L,
                                   IDI_NEXTSTREETLABEL, IDI_MAPNAVIGATION_DistToTurn};
-    bool shown = map_getState()->routeState == ROUTE_READY && enguide_getInstrCount() > 0;
+    int n = enguide_getShownInstr(enguide_getNextInstrIndex());
+    // A U-turn back onto the route's first segment is due from just off it.
+    if (n < 0 && enguide_isUTurnDue()) n = 0;
+    // Off the route no instruction of it applies: the first one, as the bar used to show there,
+    // read as a turn to take where the car is until the recalculation began.
+    bool shown = map_getState()->routeState == ROUTE_READY && enguide_getInstrCount() > 0 && n >= 0;
     for (int id : kTopBar) {
         GuiIcon *ic = GET_ICON(id);
         if (ic != nullptr && ic->visible != shown) gui_showIcon(window, ic, shown);
@@ -312,9 +317,6 @@ void mapnavigation_updateTopBar(GuiWindow *window)
         setTopBarLines(window, 1);
         return;
     }
-    int n = enguide_getNextInstrIndex();
-    bool onRoute = n >= 0;
-    if (n < 0) n = 0;
     char text[160];
     map_buildTurnText(text, sizeof text, n);
     GraphFont *bold11 = graph_findFont("Tahoma", 11, 1, 0), *plain11 = graph_findFont("Tahoma", 11, 0, 0);
@@ -328,12 +330,13 @@ void mapnavigation_updateTopBar(GuiWindow *window)
     setTopBarLines(window, lines);
     if (lines == 2) setLabel(window, IDI_NEXTSTREETLABEL, text, bold11, nullptr);
     else setLabel(window, IDI_NEXTSTREETLABEL, text, bold11, plain11);
-    char distance[24] = "", unit[8] = "";
-    int32_t metres = onRoute ? enguide_getDistanceToInstr(n) : enguide_getInstrDistance(0);
-    int shortUnit = map_formatDistance(distance, metres, sizeof distance, 1);
-    map_getDistanceUnitText(unit, shortUnit, sizeof unit);
-    char both[32];
-    std::snprintf(both, sizeof both, "%s %s", distance, unit);
+    char distance[24] = "", unit[8] = "", both[32] = "";
+    // A U-turn is due now: the way back to the turn ahead only grows while the car drives on.
+    if (!enguide_isUTurnDue()) {
+        int shortUnit = map_formatDistance(distance, enguide_getDistanceToInstr(n), sizeof distance, 1);
+        map_getDistanceUnitText(unit, shortUnit, sizeof unit);
+        std::snprintf(both, sizeof both, "%s %s", distance, unit);
+    }
     setLabel(window, IDI_MAPNAVIGATION_DistToTurn, both, bold10, plain10);
     gui_redrawRect(window, &window->outerRect);
 }

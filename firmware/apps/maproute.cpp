@@ -62,6 +62,13 @@ void hideCalcBitmap()
     if (ic != nullptr && s->currentMapModeWindow != nullptr) gui_showIcon(s->currentMapModeWindow, ic, 0);
 }
 
+// The top bar holds the next turn of the route being replaced: it goes with the calculation's
+// start, not with the next fix.
+void hideTopBar(MapScreenState *s)
+{
+    if (s->mapMode == MAPMODE_NAVIGATION) mapnavigation_updateTopBar(s->currentMapModeWindow);
+}
+
 void killCalcTimers()
 {
     guiex_killTimer(nullptr, MAP_TIMER_WAIT_POSITION, map_handleEvent);
@@ -186,6 +193,8 @@ int map_planJourney(GuiWindow *window, int result)
 void map_startRouteCalculation(GuiWindow *window, int recalc)
 {
     MapScreenState *s = map_getState();
+    // A new route starts from where the unit really is, not where a simulated drive ended.
+    if (!recalc && main_isSimulating() && ensim_getSpeed() == 0) main_setSimulation(0);
     hideCalcBitmap();
     killCalcTimers();
     s->routeState = ROUTE_NONE;
@@ -234,6 +243,7 @@ void map_startRouteCalculation(GuiWindow *window, int recalc)
                       : (fix ? IDS_MAP_CALCULATING_ROUTE : IDS_MAP_WAITING_GPS);
     s->routeState = recalc ? ROUTE_RECALCULATING : ROUTE_CALCULATING;
     map_showProgress(window, GET_STRING(text), -1);
+    hideTopBar(s);
 }
 
 void map_stepRouteCalculation(GuiWindow *window, int recalc)
@@ -277,10 +287,12 @@ void map_stepRouteCalculation(GuiWindow *window, int recalc)
             // The slices go on, so the state stays: "no route" here would grey the route's menus
             // and run the next slice of a recalculation as a first calculation.
             s->routeState = recalc ? ROUTE_RECALCULATING : ROUTE_CALCULATING;
+            hideTopBar(s);
             return;
         }
         s->routeState = recalc ? ROUTE_RECALCULATING : ROUTE_CALCULATING;
         map_showProgress(window, GET_STRING(recalc ? IDS_MAP_BACK_ON_TRACK : IDS_MAP_CALCULATING_ROUTE), progress);
+        hideTopBar(s);
         return;
     }
     // The progress showed in yellow; the field's own values are white.
@@ -330,6 +342,8 @@ void map_stepRouteCalculation(GuiWindow *window, int recalc)
         map_repaint(map, 1);
     }
     s->lastStatusText[0] = 0;
+    // The progress took the place of any message: a flashing one would keep "BACK-ON-TRACK".
+    s->statusFlashing = 0;
     map_showStatusText(nullptr, 0, 0);
     hideCalcBitmap();
     map_updateInfoField();
@@ -432,21 +446,32 @@ int map_cancelRoute(int flag)
     return 1;
 }
 
+// With no legs left to drive the simulation answers its last position; at speed 0 it stands.
+static void holdSimulation()
+{
+    main_setSimulation(1);
+    ensim_setSpeed(0);
+}
+
 void map_passWaypoint(int leg)
 {
     MapScreenState *s = map_getState();
     MapScreenSettings *settings = map_getSettings();
     s->saveRemainingDue = 1;
     if (leg + 1 >= rtv3api_getLegCount()) {
-        if (main_isSimulating()) {
+        bool simulated = main_isSimulating() != 0;
+        if (simulated) {
             os_debugPrintf("simulating and at destination\n");
-            main_setSimulation(0);
             if (prefs_getBool(MAPPREF_SIM_REPEAT)) {
+                main_setSimulation(0);
                 map_startRouteCalculation(s->currentMapModeWindow, 0);
                 return;
             }
+            ensim_placeAtEnd();
         }
         map_cancelRoute(0);
+        // Stopped, the simulation gave the car back to a receiver elsewhere: it stands where it arrived.
+        if (simulated) holdSimulation();
         settings->reachedLeg = -1;
         if (s->currentMapModeWindow != nullptr && gui_focusWindow == s->currentMapModeWindow &&
             s->mapMode != MAPMODE_BROWSE)

@@ -124,7 +124,8 @@ void infoValue(char *value, char *unit)
     case 0:
     case 1: {
         int n = settings->infoType == 0 ? enguide_getNextInstrIndex() : last;
-        if (!onRoute || n < 0) {
+        // The turn ahead lies behind a due U-turn: its distance would only grow.
+        if (!onRoute || n < 0 || (settings->infoType == 0 && enguide_isUTurnDue())) {
             std::snprintf(value, 12, "-");
             map_getDistanceUnitText(unit, 1, 6);
             return;

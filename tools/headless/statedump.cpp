@@ -121,6 +121,8 @@ void mapFields(std::FILE *out)
         destination_getLocation(&start, map_getStartPoint());
         std::fprintf(out, "map.start %ld %ld\n", static_cast<long>(start.x), static_cast<long>(start.y));
     }
+    // Where the map screen has the vehicle (the lock, else the fix), -1 -1 while it has none.
+    std::fprintf(out, "map.vehicle %ld %ld\n", static_cast<long>(s->centre.x), static_cast<long>(s->centre.y));
     int32_t dx = 0, dy = 0;
     if (map_getNewDestinationPosition(&dx, &dy))
         std::fprintf(out, "map.destination.at %ld %ld\n", static_cast<long>(dx), static_cast<long>(dy));

@@ -23,7 +23,7 @@ constexpr int32_t kDayMs = 86400000;
 constexpr int32_t kUTurnWaitMs = 3999;
 constexpr int32_t kUTurnSpeed = 5;      // m/s to speak it
 constexpr int32_t kUTurnWatchSpeed = 4; // m/s to become due
-constexpr int32_t kFollowingArrival = 30;
+constexpr int32_t kFollowingArrival = ENGUIDE_ARRIVAL_BEHIND_EXIT;
 constexpr int32_t kBand0 = 19, kBand1 = 12;
 
 enum : int {
@@ -262,7 +262,10 @@ int enguide_speakPrompt(GuidePrompt *p)
     if (p->turnStyle == GD_STYLE_LEAVE_ROUNDABOUT && !enguide_getAnnounceOption(ENGUIDE_OPT_ROUNDABOUT_EXITS)) {
         // An exit left unspoken with the stop just behind it is where the driver arrives, and
         // the lock may never pass it: the arrival is spoken in its place, which moves the legs on.
-        if (p->state != ENGUIDE_STATE_NOW || !isArrival(p->nextTurnStyle) || !reachesWaypoint(p))
+        // Only at the exit itself: measured ahead by speed, a small roundabout's far exit is
+        // already "now" where the car enters it, and the route ended before the roundabout.
+        if (p->state != ENGUIDE_STATE_NOW || !isArrival(p->nextTurnStyle) || !reachesWaypoint(p) ||
+            p->distanceToGo > kFollowingArrival)
             return ENGUIDE_EXIT_UNSPOKEN;
         p->turnStyle = p->nextTurnStyle;
         p->grade = p->nextGrade;

@@ -159,6 +159,18 @@ int enguide_getNextInstrIndex()
     return index < 0 ? -1 : enguide_findInstrForSegment(index, leg, enguide_getList());
 }
 
+int enguide_isArrivalBehindExit(int n)
+{
+    const GuideInstr *exit = item(n), *after = item(n + 1);
+    return exit != nullptr && after != nullptr && exit->turnStyle == GD_STYLE_LEAVE_ROUNDABOUT &&
+                   !enguide_getAnnounceOption(ENGUIDE_OPT_ROUNDABOUT_EXITS) && gdlist_isArrival(after) &&
+                   after->distance < ENGUIDE_ARRIVAL_BEHIND_EXIT
+               ? 1
+               : 0;
+}
+
+int enguide_getShownInstr(int n) { return enguide_isArrivalBehindExit(n) ? n + 1 : n; }
+
 int enguide_findFirstInstrOfLeg(int leg, const GuideList *list)
 {
     for (int i = 0; i < list->count && i < GDLIST_MAX; ++i)

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 constexpr int ENGUIDE_NAME_SIZE = TURNDETAILS_NAME_SIZE;
+// Metres: an arrival this close after an instruction is announced with it.
+constexpr int32_t ENGUIDE_ARRIVAL_BEHIND_EXIT = 30;
 
 // While a U-turn is due (the prompt logic decides) the queries describe the U-turn.
 void enguide_setUTurnDue(int due);
@@ -17,6 +19,10 @@ int enguide_isUTurnDue();
 
 int enguide_findInstrForSegment(int32_t pathIndex, int leg, const GuideList *list);
 int enguide_getNextInstrIndex();
+// An unannounced roundabout exit with an arrival right behind it stands for that arrival: the
+// instruction the driver is shown for n (n + 1 there, else n).
+int enguide_isArrivalBehindExit(int n);
+int enguide_getShownInstr(int n);
 int enguide_findFirstInstrOfLeg(int leg, const GuideList *list);
 int enguide_getFirstInstrOfLeg(int leg);
 int enguide_getLastInstrOfLeg(int leg);

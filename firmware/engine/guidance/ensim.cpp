@@ -147,6 +147,15 @@ void ensim_startAtLeg(int leg)
     ensim_reposition();
 }
 
+void ensim_placeAtEnd()
+{
+    int64_t total = 0;
+    for (int leg = 0; leg < legCount(); ++leg) total += legLength(leg);
+    if (total <= 0) return;
+    s_sim.travelled = total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total - 1);
+    placeAtDistance(s_sim.travelled);
+}
+
 void ensim_setSpeed(int32_t mps) { s_sim.speed = mps <= ENSIM_MAX_SPEED - 1 ? mps : ENSIM_MAX_SPEED; }
 int32_t ensim_getSpeed() { return s_sim.speed; }
 int32_t ensim_getX() { return s_sim.position.x; }

@@ -17,6 +17,8 @@ void ensim_reposition();
 // Goes on from the start of `leg`: after a reroute that leg starts where the vehicle is, so the
 // skipped rest of the leg before it is not driven.
 void ensim_startAtLeg(int leg);
+// The vehicle at the journey's end (its destination), where a finished drive leaves it.
+void ensim_placeAtEnd();
 void ensim_setSpeed(int32_t mps);
 int32_t ensim_getSpeed(); // m/s
 int32_t ensim_getX();

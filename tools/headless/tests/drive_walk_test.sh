@@ -59,8 +59,9 @@ line=$(grep '^20|' "$work/same.tl")
 [[ $line == '20|DESTINATION: AVENUE DE VILLAINE|1'[23]'0 m|6|' ]] || fail "standing 125 m before the destination: $line"
 grep -q 'you have reached your destination in fifty metres' "$work/same.tl" &&
   fail "the arrival was announced 50 m away while 125 m away: $(grep reached "$work/same.tl")"
-# The route ends as the car comes within about 80 m (60 m and two seconds at 12 m/s), not before.
-end=$(grep -n '^[0-9]*|||' "$work/same.tl" | head -1 | cut -d'|' -f1 | cut -d: -f2)
+# The route ends as the car comes within about 80 m (60 m and two seconds at 12 m/s), not before
+# (the top bar is empty until the first fix after the route was calculated).
+end=$(awk -F'|' '$2 ~ /^DESTINATION/ { shown = 1 } shown && $2 == "" { print $1; exit }' "$work/same.tl")
 [[ -n $end ]] && ((end >= 43)) || fail "the route ended at ${end:-never} s, before the car was within 80 m"
 
 # ---- The same destination with the car driving away from it: round the turning loop at the road's

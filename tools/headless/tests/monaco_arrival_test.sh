@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Arriving on the demo unit's Monaco card: at 11 Avenue Albert II, just past a roundabout exit,
-# by simulation and by a receiver log that ends there; and a three-stop trip simulated from the
+# by simulation (shown in the top bar once round the roundabout, the car left standing there) and
+# by a receiver log that ends there; and a three-stop trip simulated from the
 # first stop's address on, arriving at each stop in turn. Arrival ends the route: browse mode,
 # no route, route.dat emptied, and no recalculation at the destination.
 # Usage: monaco_arrival_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
@@ -48,13 +49,10 @@ wizard="$albert_ii_details
 
 # ---- Simulation: S on the navigation map, standing at the start.
 unit
-run simulated 170000 "$work/fix.nmea" <<KEYS
-$wizard
-30000 state DIR/simulated-route.txt
-31000 hold simulation
-50000 state DIR/simulated-driving.txt
-160000 state DIR/simulated-end.txt
-KEYS
+run simulated 170000 "$work/fix.nmea" < <(
+  printf '%s\n30000 state DIR/simulated-route.txt\n31000 hold simulation\n50000 state DIR/simulated-driving.txt\n' "$wizard"
+  for ((t = 80000; t < 160000; t += 500)); do echo "$t state DIR/simulated-$t.txt"; done
+  echo "160000 state DIR/simulated-end.txt")
 grep -aqF 'SEARCHRESULTTEXTBOX "11 AVENUE ALBERT II, FONTVIEILLE, 98000, MONACO" shown' "$work/details.txt" ||
   fail "the wizard did not reach the address"
 has simulated-route 'map.routeState 1'
@@ -62,6 +60,32 @@ has simulated-driving 'focus IDW_MAPNAVIGATION'
 has simulated-driving 'map.routeState 1'
 arrived simulated
 grep -aq 'simulating and at destination' "$work/simulated.log" || fail "the simulation did not reach the destination"
+# The arrival as at any destination: the top bar shows it once the car is round the roundabout and
+# the route ends from there, not at the roundabout's entry; the simulated car then stands at the
+# address (not back at the receiver, 1.3 km away) for the rest of the run.
+python3 - "$work" <<'PY' || fail "the simulated arrival at 11 Avenue Albert II"
+import glob, math, re, sys
+rows = []
+for f in glob.glob(sys.argv[1] + '/simulated-[0-9]*.txt'):
+    d = open(f, encoding='latin-1').read()
+    top = re.search(r'^text IDI_NEXTSTREETLABEL "(.*)" shown$', d, re.M)
+    car = [int(v) for v in re.search(r'^map\.vehicle (\S+) (\S+)$', d, re.M).groups()]
+    rows.append((int(re.findall(r'-(\d+)\.txt$', f)[0]), re.search(r'^map\.routeState (\d)', d, re.M).group(1),
+                 top.group(1) if top else '', car))
+rows.sort()
+driving = [r for r in rows if r[1] == '1']
+ended = [r for r in rows if r[1] == '0' and r[0] > driving[-1][0]]
+bad = 0
+if not driving[-1][2].startswith('DESTINATION: AVENUE ALBERT II'):
+    print('the route ended with "%s" in the top bar' % driving[-1][2]); bad = 1
+if len(ended) < 100:
+    print('the route ended at %d ms' % driving[-1][0]); bad = 1
+for t, state, top, (x, y) in ended:
+    metres = math.hypot((x - 741527) * 0.806, (y - 4372878) * 1.112)
+    if metres > 30:
+        print('%d ms: the car %.0f m from the address (%d %d)' % (t, metres, x, y)); bad = 1; break
+sys.exit(bad)
+PY
 
 # ---- A receiver log that ends standing at the address.
 unit

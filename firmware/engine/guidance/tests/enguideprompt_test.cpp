@@ -475,11 +475,17 @@ TEST_F(GuidePromptsRoundaboutStop, AnUnspokenExitWithTheStopBehindItArrivesThere
         hand.journey = {};
         enguide_resetLastPrompt();
         route(c.legs);
+        // The screens show the exit as the arrival 20 m behind it; the entry as itself.
+        ASSERT_EQ(gdlist_getItem(enguide_getList(), 1)->turnStyle, GD_STYLE_LEAVE_ROUNDABOUT);
+        EXPECT_EQ(enguide_getShownInstr(0), 0);
+        EXPECT_EQ(enguide_getShownInstr(1), 2);
         std::vector<Heard> heard = arriveAtTheExit();
         EXPECT_EQ(s_legsReached, (std::vector<int>{0}));
         EXPECT_EQ(enjourney_getCurrentLeg(), c.legAfter);
         ASSERT_FALSE(heard.empty());
         EXPECT_EQ(heard.back().ids, c.arrival);
+        // At the exit, not where the turn-now range ahead of the car first reaches it.
+        EXPECT_LE(heard.back().toGo, 30);
         // Once: standing on, nothing more is said and no leg is reached again.
         size_t said = host_utterances().size();
         for (int k = 0; k < 3; ++k) fix(X0 + 300, Y0, 32, 0);

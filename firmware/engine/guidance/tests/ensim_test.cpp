@@ -1,5 +1,5 @@
 // Route simulation over legs laid by hand on a small written map: speed limits, the travelled
-// distance per tick and the position it reports, the journey's end, no legs, a rerouted leg
+// distance per tick and the position it reports, the journey's end (also placed there), no legs, a rerouted leg
 // measured again, and map matching following the simulated vehicle on the route.
 #include "mainstreet.h"
 
@@ -69,6 +69,30 @@ TEST_F(Simulation, TheVehicleStaysAtTheJourneysEndAndWithoutLegsStandsStill)
     EXPECT_EQ(ensim_advance(500), 1);
     EXPECT_EQ(ensim_getTravelled(), travelled);
     EXPECT_EQ(ensim_getX(), x);
+}
+
+// A finished drive leaves the vehicle at the journey's end, whatever its legs; without legs it
+// stays where it was.
+TEST_F(Simulation, PlacedAtTheJourneysEnd)
+{
+    struct Case {
+        std::vector<std::vector<int>> legs;
+        int32_t x, y;
+    };
+    const Case cases[] = {{{{ab, bc}}, X0 + 1600, Y0}, {{{ab}, {bc}}, X0 + 1600, Y0}, {{{ab}, {bn}}, X0 + 800, Y0 + 600}};
+    for (const Case &c : cases) {
+        hand.journey = {};
+        for (size_t l = 0; l < c.legs.size(); ++l) leg(static_cast<int>(l), c.legs[l]);
+        ensim_start(0);
+        ensim_placeAtEnd();
+        EXPECT_NEAR(ensim_getX(), c.x, 2) << c.x << "," << c.y;
+        EXPECT_NEAR(ensim_getY(), c.y, 2) << c.x << "," << c.y;
+    }
+    int32_t x = ensim_getX(), y = ensim_getY();
+    enjourney_set(nullptr);
+    ensim_placeAtEnd();
+    EXPECT_EQ(ensim_getX(), x);
+    EXPECT_EQ(ensim_getY(), y);
 }
 
 // Two legs A - B and B - C; the first is rerouted by way of NORTH: a position beyond B's 572 m
