@@ -1,5 +1,6 @@
-# Creates the demo unit's folders and copies the files of unit/ that are not there yet, so the
-# firmware's own changes (config.ini, logs) survive a rebuild.
+# Creates the demo unit's folders and copies the files of unit/ that are not there yet or were
+# changed in the repository since: the firmware's own later changes (config.ini, logs) survive a
+# rebuild, while a shipped file edited in the repository (a colour scheme) reaches the unit.
 foreach(drive a b)
   foreach(folder korvex korvex/maps korvex/polys korvex/topo korvex/arcs korvex/pois
                  korvex/mypoi korvex/strings korvex/sound korvex/captures)
@@ -8,7 +9,7 @@ foreach(drive a b)
 endforeach()
 file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/*)
 foreach(f ${files})
-  if(NOT EXISTS ${UNIT}/${f})
+  if(NOT EXISTS ${UNIT}/${f} OR ${SOURCE}/${f} IS_NEWER_THAN ${UNIT}/${f})
     get_filename_component(dir ${UNIT}/${f} DIRECTORY)
     file(COPY ${SOURCE}/${f} DESTINATION ${dir})
   endif()
