@@ -123,7 +123,7 @@ void infoValue(char *value, char *unit)
     switch (settings->infoType) {
     case 0:
     case 1: {
-        int n = settings->infoType == 0 ? enguide_getNextInstrIndex() : last;
+        int n = settings->infoType == 0 ? map_getNextInstr() : last;
         if (!onRoute || n < 0) {
             std::snprintf(value, 12, "-");
             map_getDistanceUnitText(unit, 1, 6);
