@@ -148,7 +148,7 @@ void enguide_mergeInstrs(GuideList *list)
         // the same manoeuvre, which was told twice ("RIGHT: M37", then "RIGHT: M37/ROUTE DE LA TURBIE").
         // A weak one before it goes into it instead, below.
         bool justAfter = before != nullptr && before->dest == in->dest && !gdlist_isArrival(before) &&
-                         !isWeak(before) && in->distance < kMergeWeak;
+                         !isWeak(before) && before->turnStyle != GD_STYLE_ATTRIBUTE && in->distance < kMergeWeak;
         bool close = next->distance < kMergeWeak || justAfter ||
                      (in->turnStyle == GD_STYLE_TURN && in->direction == 0 && next->distance < kMergeStraight);
         if (!weak || !close) continue;

@@ -180,6 +180,7 @@ TEST(GuideMerge, WeakInstructionsJustAfterAnotherAreMerged)
         {"graded turn 19 m after a turn", GD_STYLE_TURN, 0, 0, 3, 0, 19, 3, 1786, GD_STYLE_TURN, 494},
         {"weak turn 19 m after a stop", GD_STYLE_ARRIVE_WAYPOINT, -1, 0, 8, 0, 19, 3, 1786, GD_STYLE_TURN, 494},
         {"weak turn 19 m into the next leg", GD_STYLE_TURN, 0, 1, 8, 0, 19, 3, 1786, GD_STYLE_TURN, 494},
+        {"weak turn 19 m after a tunnel's entry", GD_STYLE_ATTRIBUTE, 0, 0, 8, 0, 19, 3, 1786, GD_STYLE_TURN, 494},
         {"weak turn onto a toll road 19 m after a turn", GD_STYLE_TURN, 0, 0, 8, GD_ATTR_TOLL, 19, 3, 1786,
          GD_STYLE_ATTRIBUTE, 494},
         // The weak one before goes into this one, which stays: a left bend into a straight on.
