@@ -135,6 +135,9 @@ const RouteCalcStats *map_getRouteCalcStats();
 int map_cancelRoute(int flag);
 void map_passWaypoint(int leg);
 int map_skipWaypoint();
+// The next instruction as the screens show it: a stop already reached lies behind, though the
+// car is still on its road.
+int map_getNextInstr();
 void map_resetReachedWaypoint();
 int map_readSavedRoute(DestinationRecord *destination, int32_t *time, int32_t *distance);
 int map_hasSavedRoute();

@@ -178,7 +178,7 @@ void drawRowFace(GuiWindow *, GuiIcon *icon, const Rect *rect, const Rect *)
 void listPage(GuiWindow *window)
 {
     int count = enguide_getInstrCount();
-    int next = enguide_getNextInstrIndex();
+    int next = map_getNextInstr();
     char title[48];
     std::snprintf(title, sizeof title, GET_STRING(IDS_INSTLIST_STRINGS_TITLE), s_pageStart + 1,
                   s_pageStart + 4 < count ? s_pageStart + 4 : count, count);
@@ -205,7 +205,7 @@ void listPage(GuiWindow *window)
 void listUpdate(GuiWindow *window, int force)
 {
     if (!map_hasSavedRoute()) return;
-    int next = enguide_getNextInstrIndex();
+    int next = map_getNextInstr();
     int32_t d = next >= 0 ? enguide_getDistanceToInstr(next) : 0;
     if (!force && next == s_nextSeen && d == s_lastDistance) return;
     s_nextSeen = next;
@@ -226,7 +226,7 @@ int listWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t para
         joinRowImageSets();
         return 1;
     case WM_GUI_SETFOCUS: {
-        int next = enguide_getNextInstrIndex();
+        int next = map_getNextInstr();
         if (next >= 0) s_pageStart = next / 4 * 4;
         s_listRouteId = map_getRouteId();
         listUpdate(window, 1);
@@ -257,7 +257,7 @@ int listWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t para
         }
         if (map_getRouteId() != s_listRouteId) {
             s_listRouteId = map_getRouteId();
-            int next = enguide_getNextInstrIndex();
+            int next = map_getNextInstr();
             if (next >= 0) s_pageStart = next / 4 * 4;
             listUpdate(window, 1);
         } else {

@@ -501,6 +501,16 @@ int map_skipWaypoint()
     return 1;
 }
 
+int map_getNextInstr()
+{
+    int n = enguide_getNextInstrIndex();
+    const GuideInstr *in = n >= 0 ? gdlist_getItem(enguide_getList(), n) : nullptr;
+    // The journey moves to the next leg as the stop is reached; the lock follows a few seconds on.
+    if (in != nullptr && gdlist_isArrival(in) && in->dest < rtv3api_getCurrentLeg() && n + 1 < enguide_getInstrCount())
+        return n + 1;
+    return n;
+}
+
 void map_resetReachedWaypoint() { map_getSettings()->reachedLeg = -1; }
 
 int map_readSavedRoute(DestinationRecord *destination, int32_t *time, int32_t *distance)

@@ -123,7 +123,7 @@ void infoValue(char *value, char *unit)
     switch (settings->infoType) {
     case 0:
     case 1: {
-        int n = settings->infoType == 0 ? enguide_getNextInstrIndex() : last;
+        int n = settings->infoType == 0 ? map_getNextInstr() : last;
         // The turn ahead lies behind a due U-turn: its distance would only grow.
         if (!onRoute || n < 0 || (settings->infoType == 0 && enguide_isUTurnDue())) {
             std::snprintf(value, 12, "-");

@@ -69,7 +69,7 @@ void showGroup(GuiWindow *window, const Row &row, int shown)
 
 void fiveTurnsUpdate(GuiWindow *window, int force)
 {
-    int next = enguide_getNextInstrIndex();
+    int next = map_getNextInstr();
     int32_t distance = next >= 0 ? enguide_getDistanceToInstr(next) : 0;
     if (!force && (next < 0 || (next == s_firstShown && distance == s_lastDistance))) return;
     if (s_firstShown == -1 && next != 0) {
@@ -173,7 +173,7 @@ void bigTurnUpdate(GuiWindow *window, int force)
 {
     BigTurnState &b = s_bigTurn;
     int count = enguide_getInstrCount();
-    int n = enguide_getNextInstrIndex();
+    int n = map_getNextInstr();
     bool onRoute = n >= 0 && maplock_isLocked() && maplock_isOnRoute();
     if (n < 0 && count > 0) n = 0;
     bool changed = false;

@@ -153,9 +153,16 @@ std::string convertRef(const std::string &utf8)
 {
     bool replaced = false;
     std::string first = utf8.substr(0, utf8.find(';'));
-    std::string text;
+    std::string words;
     for (char c : upperCp1252(first, replaced))
-        if (c != ' ' && c != '#' && c != '$') text += c;
+        if (c != '#' && c != '$' && !(c == ' ' && (words.empty() || words.back() == ' '))) words += c;
+    auto digit = [&](size_t k) { return k < words.size() && words[k] >= '0' && words[k] <= '9'; };
+    // A number's blank goes ("A 500" is A500); a ref written as words keeps its blanks, which
+    // ran "Bretelle Vistaero" together.
+    std::string text;
+    for (size_t k = 0; k < words.size(); ++k)
+        if (words[k] != ' ' || (k > 0 && !digit(k - 1) && !digit(k + 1))) text += words[k];
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     if (text.empty()) return "";
     return "#" + text.substr(0, FMT_NAME_MAX_LENGTH - 1);
 }

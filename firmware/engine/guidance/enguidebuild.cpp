@@ -47,6 +47,11 @@ int arrivalStyle(int leg)
     return leg == legs - 1 ? GD_STYLE_ARRIVE_LAST : GD_STYLE_ARRIVE_WAYPOINT;
 }
 
+bool isWeak(const GuideInstr *in)
+{
+    return (in->turnStyle == GD_STYLE_TURN || in->turnStyle == GD_STYLE_ROUNDABOUT_JUNCTION) && in->grade == 8;
+}
+
 void resetGuide()
 {
     gdlist_clear(&s_list);
@@ -137,8 +142,14 @@ void enguide_mergeInstrs(GuideList *list)
 {
     for (int32_t i = gdlist_getCount(list) - 2; i >= 0; --i) {
         GuideInstr *in = gdlist_getItem(list, i), *next = gdlist_getItem(list, i + 1);
-        bool weak = (in->turnStyle == GD_STYLE_TURN || in->turnStyle == GD_STYLE_ROUNDABOUT_JUNCTION) && in->grade == 8;
-        bool close = next->distance < kMergeWeak ||
+        const GuideInstr *before = i > 0 ? gdlist_getItem(list, i - 1) : nullptr;
+        bool weak = isWeak(in);
+        // Just after a turn, a weak one is where that turn's short link meets the road taken:
+        // the same manoeuvre, which was told twice ("RIGHT: M37", then "RIGHT: M37/ROUTE DE LA TURBIE").
+        // A weak one before it goes into it instead, below.
+        bool justAfter = before != nullptr && before->dest == in->dest && !gdlist_isArrival(before) &&
+                         !isWeak(before) && before->turnStyle != GD_STYLE_ATTRIBUTE && in->distance < kMergeWeak;
+        bool close = next->distance < kMergeWeak || justAfter ||
                      (in->turnStyle == GD_STYLE_TURN && in->direction == 0 && next->distance < kMergeStraight);
         if (!weak || !close) continue;
         if (in->attrChange & 0x7E) {

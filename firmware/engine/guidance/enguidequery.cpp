@@ -136,6 +136,27 @@ void segmentText(char *out, int length, uint32_t segment)
     }
 }
 
+// A road known only by its number ("M37") shows the name that number takes on before the next
+// instruction ("M37/ROUTE DE LA TURBIE"), the road the driver is sent onto.
+void namedAhead(char *out, int length, uint32_t segment, const RoutePath *path, int32_t pathIndex, int leg)
+{
+    char name[ROAD_NAME_SIZE + 1] = {}, number[ROAD_NAME_SIZE + 1] = {};
+    road_getSegmentNames(segment, name, number);
+    if (name[0] != '\0' || number[0] != '#') return;
+    const GuideList *list = enguide_getList();
+    int instr = enguide_findInstrForSegment(pathIndex, leg, list);
+    int count = static_cast<int>(path->segments->count);
+    for (int p = pathIndex + 1; p < count && enguide_findInstrForSegment(p, leg, list) == instr; ++p) {
+        char nextName[ROAD_NAME_SIZE + 1] = {}, nextNumber[ROAD_NAME_SIZE + 1] = {};
+        road_getSegmentNames(path->segments->items[p], nextName, nextNumber);
+        if (std::strcmp(nextNumber, number) != 0) return;
+        if (nextName[0] != '\0') {
+            segmentText(out, length, path->segments->items[p]);
+            return;
+        }
+    }
+}
+
 void resetQueries() { s_uturnDue = 0; }
 
 } // namespace
@@ -244,10 +265,14 @@ int enguide_getInstrRoadName(char *out, int length, uint32_t segment, int32_t pa
     if (length <= 0) return 0;
     segmentText(out, length, segment);
     const RoutePath *path = enjourney_getLegPath(leg);
-    if (out[0] != '\0' || pathIndex < 0 || path == nullptr) return static_cast<int>(std::strlen(out));
+    if (pathIndex < 0 || path == nullptr) return static_cast<int>(std::strlen(out));
     const GuideList *list = enguide_getList();
     int count = static_cast<int>(path->segments->count);
     int instr = enguide_findInstrForSegment(pathIndex, leg, list);
+    if (out[0] != '\0') {
+        namedAhead(out, length, segment, path, pathIndex, leg);
+        return static_cast<int>(std::strlen(out));
+    }
     // Follow the route while no instruction lies between; past one, only its next segment.
     for (int p = pathIndex + 1; p < count && out[0] == '\0'; ++p) {
         segmentText(out, length, path->segments->items[p]);
@@ -257,6 +282,12 @@ int enguide_getInstrRoadName(char *out, int length, uint32_t segment, int32_t pa
     if (out[0] == '\0' && at != nullptr && pathIndex + 2 < count &&
         (at->turnStyle == GD_STYLE_ENTER_ROUNDABOUT || at->turnStyle == GD_STYLE_EXIT))
         segmentText(out, length, path->segments->items[pathIndex + 2]);
+    // An unnamed ring names the road its exit leads onto, as the exit itself does: the entry read
+    // a bare "THIRD EXIT" where the exit's first metres are unnamed.
+    const GuideInstr *exit = item(instr);
+    if (out[0] == '\0' && exit != nullptr && exit->turnStyle == GD_STYLE_LEAVE_ROUNDABOUT && exit->dest == leg &&
+        exit->pathIndex + 1 < count)
+        return enguide_getInstrRoadName(out, length, exit->to, exit->pathIndex + 1, leg);
     return static_cast<int>(std::strlen(out));
 }
 

@@ -109,7 +109,7 @@ constexpr TxtWords kWords[] = {
         "FAI UN'INVERSIONE DI MARCIA SE \xC8 CONSENTITA",
         {"DESTRA", "DIRITTO", "SINISTRA"},
         {"SPOSTATI A ", ""}, {"GIRA SUBITO A ", ""}, {"GIRA A ", ""},
-        {},
+        {"GIRA A DESTRA", "DIRITTO", "GIRA A SINISTRA"}, // straight on is no turn ("GIRA A")
         {"SPOSTATI A ", ""}, {"USCITA A ", ""}, {"", "USCITA"},
         {"PRIMA ", "SECONDA ", "TERZA ", "QUARTA ", "QUINTA ", "SESTA ", "SETTIMA ", "OTTAVA ", "NONA "},
         9,

@@ -73,8 +73,10 @@ ${summary%%23300*}23600 hold enter
 26000 state DIR/list3.txt
 KEYS
 has list1 'focus IDW_INSTLIST' 'text IDI_INSTLIST_BKGRD_TURN1_TEXT1 "LEFT: AVENUE DE LA COSTA" shown'
-has list3 'text IDI_INSTLIST_BKGRD_TURN2_TEXT2 "RIGHT: M37/ROUTE DE LA TURBIE" shown' \
-  'text IDI_INSTLIST_BKGRD_TURN3_TEXT3 "DESTINATION: M37/ROUTE DE LA TURBIE" shown'
+# The right turn by the M37's short link onto the Route de la Turbie is one row, with the road's name.
+has list3 'text IDI_INSTLIST_BKGRD_THETITLE "Instruction (9 - 10 of 10)" shown' \
+  'text IDI_INSTLIST_BKGRD_TURN1_TEXT1 "RIGHT: M37/ROUTE DE LA TURBIE" shown' \
+  'text IDI_INSTLIST_BKGRD_TURN2_TEXT2 "DESTINATION: M37/ROUTE DE LA TURBIE" shown'
 grep -a 'TEXT[1-4] ".*\$' "$work/list1.txt" "$work/list3.txt" && fail "a stored name with its '\$' in an instruction text"
 # The next turn (the first, at the start) in amber with its picture from the first set; the
 # other three rows on the same panel colour beside the unit (the fourth painted too), their
@@ -89,7 +91,7 @@ sys.exit(0 if rows[0] == (255, 207, 0) and len(set(rows[1:])) == 1 and rows[1] !
 PY
 has list1 'image IDI_INSTLIST_BKGRD_TURN1_ICON1_DST135L 4 shown junction' \
   'image IDI_INSTLIST_BKGRD_TURN2_ICON2_DST135L 18 shown junction'
-has list3 'image IDI_INSTLIST_BKGRD_TURN3_ICON3_DST135L 19 shown'
+has list3 'image IDI_INSTLIST_BKGRD_TURN2_ICON2_DST135L 19 shown'
 
 # No fix: the route waits; S starts the simulation, which has no position of its own yet. A unit
 # without favourites, so that the map starts on the maps' first road.

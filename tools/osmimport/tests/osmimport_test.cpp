@@ -105,7 +105,10 @@ TEST(OsmImportNames, OddNamesAreRepairedAndSayWhy)
         EXPECT_EQ(n.cut, c.cut);
         EXPECT_LE(n.stored.size(), static_cast<size_t>(FMT_NAME_MAX_LENGTH));
     }
-    const std::pair<const char *, const char *> kRefs[] = {{"A 8", "#A8"}, {"D 6007;N 7", "#D6007"}, {"", ""}, {" ; ", ""}, {"m 1", "#M1"}};
+    const std::pair<const char *, const char *> kRefs[] = {
+        {"A 8", "#A8"}, {"D 6007;N 7", "#D6007"}, {"", ""}, {" ; ", ""}, {"m 1", "#M1"}, {"A 500", "#A500"},
+        {"Bretelle Vistaero", "#BRETELLE VISTAERO"}, // words keep their blank
+        {"RN  7 ", "#RN7"}, {"E 80 Bis", "#E80BIS"}, {" # D $ 2564", "#D2564"}};
     for (auto [ref, expected] : kRefs) EXPECT_EQ(osmimport::convertRef(ref), expected) << ref;
 }
 

@@ -156,6 +156,71 @@ TEST(GuideMerge, WeakInstructionsJustBeforeAnotherAreMerged)
     }
 }
 
+// A weak instruction a few metres after a turn is where that turn's link meets the road taken:
+// one manoeuvre, told once; what follows takes its distance and time.
+TEST(GuideMerge, WeakInstructionsJustAfterAnotherAreMerged)
+{
+    struct Case {
+        const char *what;
+        int8_t beforeStyle, beforeGrade; // of the instruction before the weak one
+        int32_t beforeLeg;
+        int8_t grade; // of the one after it
+        uint32_t attr;
+        int32_t distance; // from the one before
+        int count;        // after merging
+        int32_t firstDistance;
+        int middleStyle; // of the second instruction left
+        int32_t lastDistance;
+    };
+    const Case cases[] = {
+        {"weak turn 19 m after a right turn", GD_STYLE_TURN, 0, 0, 8, 0, 19, 2, 1786, GD_STYLE_ARRIVE, 513},
+        {"weak turn 29 m after a roundabout exit", GD_STYLE_LEAVE_ROUNDABOUT, -1, 0, 8, 0, 29, 2, 1786, GD_STYLE_ARRIVE,
+         523},
+        {"weak turn 30 m after a turn", GD_STYLE_TURN, 0, 0, 8, 0, 30, 3, 1786, GD_STYLE_TURN, 494},
+        {"graded turn 19 m after a turn", GD_STYLE_TURN, 0, 0, 3, 0, 19, 3, 1786, GD_STYLE_TURN, 494},
+        {"weak turn 19 m after a stop", GD_STYLE_ARRIVE_WAYPOINT, -1, 0, 8, 0, 19, 3, 1786, GD_STYLE_TURN, 494},
+        {"weak turn 19 m into the next leg", GD_STYLE_TURN, 0, 1, 8, 0, 19, 3, 1786, GD_STYLE_TURN, 494},
+        {"weak turn 19 m after a tunnel's entry", GD_STYLE_ATTRIBUTE, 0, 0, 8, 0, 19, 3, 1786, GD_STYLE_TURN, 494},
+        {"weak turn onto a toll road 19 m after a turn", GD_STYLE_TURN, 0, 0, 8, GD_ATTR_TOLL, 19, 3, 1786,
+         GD_STYLE_ATTRIBUTE, 494},
+        // The weak one before goes into this one, which stays: a left bend into a straight on.
+        {"weak turn 29 m after a weak one", GD_STYLE_TURN, 8, 0, 8, 0, 29, 2, 1815, GD_STYLE_ARRIVE, 494},
+    };
+    static GuideList l;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        gdlist_clear(&l);
+        GuideInstr before{}, weak{}, last{};
+        before.turnStyle = c.beforeStyle;
+        before.grade = c.beforeGrade;
+        before.direction = 1;
+        before.dest = 0;
+        before.distance = 1786;
+        weak.turnStyle = GD_STYLE_TURN;
+        weak.grade = c.grade;
+        weak.direction = 1;
+        weak.attrChange = c.attr;
+        weak.dest = c.beforeLeg;
+        weak.distance = c.distance;
+        weak.time = 2;
+        last.turnStyle = GD_STYLE_ARRIVE;
+        last.dest = c.beforeLeg;
+        last.distance = 494;
+        last.time = 58;
+        for (const GuideInstr *in : {&before, &weak, &last}) gdlist_add(&l, in);
+        enguide_mergeInstrs(&l);
+        ASSERT_EQ(gdlist_getCount(&l), c.count);
+        EXPECT_EQ(gdlist_getItem(&l, 0)->turnStyle, c.beforeStyle);
+        EXPECT_EQ(gdlist_getItem(&l, 0)->distance, c.firstDistance);
+        EXPECT_EQ(gdlist_getItem(&l, 1)->turnStyle, c.middleStyle);
+        EXPECT_EQ(gdlist_getItem(&l, c.count - 1)->distance, c.lastDistance);
+        int32_t metres = 0, seconds = 0; // nothing of the way lost
+        for (int i = 0; i < c.count; ++i) metres += gdlist_getItem(&l, i)->distance, seconds += gdlist_getItem(&l, i)->time;
+        EXPECT_EQ(metres, 1786 + c.distance + 494);
+        EXPECT_EQ(seconds, 60);
+    }
+}
+
 TEST(GuideOptions, DefaultsAndReplacingTheSet)
 {
     enguide_clearAnnounceOptions();

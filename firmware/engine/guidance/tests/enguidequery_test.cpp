@@ -252,4 +252,99 @@ TEST_F(GuideQueries, DistanceFromTheRouteAgreesWithBruteForce)
     EXPECT_EQ(enguide_getDistanceFromRoute(), -1);
 }
 
+// The road an instruction names, along routes whose first metres carry no name or only a number:
+// each case its own leg over a chain of four segments after MAIN, with instructions laid by hand.
+class GuideRoadsAhead : public RouteMapFixture {
+  protected:
+    static constexpr int32_t X0 = 1000000, Y0 = 5000000;
+    struct Road {
+        const char *name, *number;
+    };
+    struct Instr {
+        int8_t style;
+        int pathIndex;
+        const char *shown; // the road name its turn details carry
+    };
+    struct Case {
+        const char *what;
+        Road chain[4];
+        Instr instrs[3]; // style -1 ends the list; the leg's arrival follows
+    };
+    HandJourney hand;
+};
+
+TEST_F(GuideRoadsAhead, InstructionsNameTheRoadTheDriverIsSentOnto)
+{
+    const Road unnamed{"", ""}, m37{"", "#M37"}, turbie{"TURBIE$ROUTE DE LA", "#M37"};
+    const Road tunnel{"RAINIER III$TUNNEL", ""}, ring{"CANTON$ROND-POINT", ""};
+    const Case cases[] = {
+        {"a numbered link onto the named road of its number",
+         {m37, m37, turbie, turbie},
+         {{GD_STYLE_TURN, 0, "M37/ROUTE DE LA TURBIE"}, {-1, 0, ""}}},
+        {"a numbered link onto another road's name",
+         {m37, m37, {"TURBIE$ROUTE DE LA", "#D37"}, turbie},
+         {{GD_STYLE_TURN, 0, "M37"}, {-1, 0, ""}}},
+        {"the named road only after the next instruction",
+         {m37, m37, turbie, turbie},
+         {{GD_STYLE_TURN, 0, "M37"}, {GD_STYLE_TURN, 2, "M37/ROUTE DE LA TURBIE"}, {-1, 0, ""}}},
+        {"a named road keeps its own name",
+         {{"COSTA$AVENUE DE LA", ""}, turbie, turbie, turbie},
+         {{GD_STYLE_TURN, 0, "AVENUE DE LA COSTA"}, {-1, 0, ""}}},
+        {"an unnamed ring and an unnamed exit before the tunnel",
+         {unnamed, unnamed, unnamed, tunnel},
+         {{GD_STYLE_ENTER_ROUNDABOUT, 0, "TUNNEL RAINIER III"},
+          {GD_STYLE_LEAVE_ROUNDABOUT, 2, "TUNNEL RAINIER III"},
+          {-1, 0, ""}}},
+        {"an unnamed ring and a named exit",
+         {unnamed, unnamed, tunnel, tunnel},
+         {{GD_STYLE_ENTER_ROUNDABOUT, 0, "TUNNEL RAINIER III"},
+          {GD_STYLE_LEAVE_ROUNDABOUT, 2, "TUNNEL RAINIER III"},
+          {-1, 0, ""}}},
+        {"a named ring", {ring, ring, unnamed, tunnel},
+         {{GD_STYLE_ENTER_ROUNDABOUT, 0, "ROND-POINT CANTON"},
+          {GD_STYLE_LEAVE_ROUNDABOUT, 2, "TUNNEL RAINIER III"},
+          {-1, 0, ""}}},
+        {"no name anywhere", {unnamed, unnamed, unnamed, unnamed},
+         {{GD_STYLE_ENTER_ROUNDABOUT, 0, ""}, {GD_STYLE_LEAVE_ROUNDABOUT, 2, ""}, {-1, 0, ""}}},
+    };
+    m.places.push_back({});
+    std::vector<std::vector<int>> chains;
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        int32_t y = Y0 + static_cast<int32_t>(c) * 2000;
+        std::vector<int> chain{m.addSegment(m.addNode(X0, y), m.addNode(X0 + 600, y), 5, "MAIN")};
+        for (int k = 0; k < 4; ++k)
+            chain.push_back(m.addSegment(m.segments[static_cast<size_t>(chain.back())].end2,
+                                         m.addNode(X0 + 600, y + 300 * (k + 1)), 5, cases[c].chain[k].name,
+                                         cases[c].chain[k].number));
+        chains.push_back(chain);
+    }
+    write();
+    GuideList *list = enguide_getList();
+    gdlist_clear(list);
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        std::vector<uint32_t> ids;
+        for (int s : chains[c]) ids.push_back(seg(s));
+        hand.setLeg(static_cast<int>(c), ids, m, chains[c]);
+        for (const Instr &i : cases[c].instrs) {
+            GuideInstr in{};
+            in.turnStyle = i.style < 0 ? static_cast<int8_t>(GD_STYLE_ARRIVE_WAYPOINT) : i.style;
+            in.pathIndex = static_cast<uint16_t>(i.style < 0 ? 4 : i.pathIndex);
+            in.from = ids[in.pathIndex];
+            in.to = i.style < 0 ? 0 : ids[in.pathIndex + 1u];
+            in.dest = static_cast<int32_t>(c);
+            gdlist_add(list, &in);
+            if (i.style < 0) break;
+        }
+    }
+    int n = 0;
+    for (const Case &c : cases) {
+        for (const Instr &i : c.instrs) {
+            TurnDetails t;
+            enguide_getTurnDetails(&t, n++);
+            if (i.style < 0) break;
+            EXPECT_EQ(mapgen::fromTextCode(t.roadName, m.encoding), i.shown) << c.what << ", instruction at " << i.pathIndex;
+        }
+    }
+}
+
 } // namespace
