@@ -499,6 +499,11 @@ static void shopDemoPoke()
 static void shopDemoStart()
 {
     if (map_hasRoute() && !map_isCalculatingRoute()) return;
+    // The card is out: the demonstration's journey waits for its maps, to be planned again with them.
+    if (map_getSavedRouteFate() == JOURNEY_HELD) {
+        rootwin_startShopDemoTimer();
+        return;
+    }
     if (map_isCalculatingRoute()) map_cancelRoute(0);
     guiex_killTimer(nullptr, ROOT_TIMER_SHOPDEMO, processEvent);
     static DestinationRecord destination;
@@ -514,7 +519,8 @@ static void shopDemoStart()
     }
     map_startRouteTo(&destination);
     map_setNewDestination(&to);
-    guiex_postEvent(nullptr, WM_GUI_MODAL, 0, 3);
+    // To the map itself: a box holding the focus (the GPS-lost warning after an arrival) would take it.
+    guiex_postEvent(map_getState()->currentMapModeWindow, WM_GUI_MODAL, 0, 3);
     s.shopDemoRunning = 1;
     guiex_setTimer(nullptr, 10000, ROOT_TIMER_SHOPDEMO_RUN, processEvent);
 }

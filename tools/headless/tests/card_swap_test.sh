@@ -65,3 +65,51 @@ KEYS
 has menu 'focus IDW_MAINMENU_' 'map.routeState 0'
 has menu-resumed 'focus IDW_MAPNAVIGATION' 'map.routeState 1'
 echo "card swap with a route: ok"
+
+# Routes from a chosen start location, driven by the simulation with no receiver: the card back
+# plans the journey again from the same start and the simulated drive goes on (without the start
+# the route would wait for a fix that never comes). The shop demonstration (favourites 1 to 2, the
+# GPS-lost warning on as the demo unit ships) and a driver's own: the map's cursor moved, its
+# location menu's "Set as Start Location", a destination, S.
+demoFavourites() {
+  PYTHONPATH="$(dirname "$0")" python3 - "$work/unit/a" <<'PY'
+import sys, destfiles as d
+records = [d.favourite('HOME', [(0, 7.4160, 43.7290)]), d.favourite('HARBOUR', [(0, 7.4212, 43.7347)]),
+           d.favourite('CASINO', [(0, 7.4275, 43.7396)])]
+open(sys.argv[1] + '/FavVer4.dat', 'wb').write(b''.join(records) + d.favourite('', []) * 5)
+PY
+}
+fresh
+printf '[Simulator]\r\nShopDemo=1\r\n[Gps]\r\nLockLostWarning=1\r\n' >>"$work/unit/a/config.ini"
+demoFavourites
+run shopdemo 38000 <<'KEYS'
+19000 state DIR/demo-driving.txt
+20000 event card-out
+25000 state DIR/demo-held.txt
+35000 event card-in
+37500 state DIR/demo-resumed.txt
+KEYS
+has demo-driving 'map.routeState 1' 'map.simulating 1' 'map.start 742120 4373470'
+has demo-held 'map.routeState 0' 'map.simulating 0'
+has demo-resumed 'focus IDW_MAPNAVIGATION' 'map.routeState 1' 'map.simulating 1' 'map.start 742120 4373470' \
+  'map.destination.at 742750 4373960'
+fresh
+run startpoint 40000 <<'KEYS'
+6000 hold 2
+6500 hold enter
+7500 hold 6
+8000 hold enter
+9000 hold enter
+10500 hold 2
+11000 hold enter
+13000 destination 7.4212,43.7347
+16000 hold simulation
+19000 state DIR/start-driving.txt
+20000 event card-out
+35000 event card-in
+37500 state DIR/start-resumed.txt
+KEYS
+has start-driving 'map.routeState 1' 'map.simulating 1' 'map.startPointMode 2'
+start=$(grep -a '^map.start ' "$work/start-driving.txt")
+has start-resumed 'focus IDW_MAPNAVIGATION' 'map.routeState 1' 'map.simulating 1' 'map.startPointMode 2' "$start"
+echo "card swap with a start location: ok"
