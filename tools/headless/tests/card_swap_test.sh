@@ -3,7 +3,9 @@
 # the maps are gone ("Go To" says there is no map data); with it back they load again and "Go To"
 # opens the destination menu. The card's files stay where they are: the event alone takes the
 # card away, as it does in the simulator. A route being driven stops while the card is out, with
-# a box that says why, and goes on by itself when the card is back, from the box or the menu.
+# a box that says why, and goes on by itself when the card is back, from the box or the menu,
+# from its chosen start location and simulated as before; another card without its maps cancels
+# it and says so.
 # Usage: card_swap_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the demo unit.
 set -euo pipefail
 runner=$1 demo=$2
@@ -113,3 +115,37 @@ has start-driving 'map.routeState 1' 'map.simulating 1' 'map.startPointMode 2'
 start=$(grep -a '^map.start ' "$work/start-driving.txt")
 has start-resumed 'focus IDW_MAPNAVIGATION' 'map.routeState 1' 'map.simulating 1' 'map.startPointMode 2' "$start"
 echo "card swap with a start location: ok"
+
+# Another card put in while the card is out: the demo card without its Monaco maps and their
+# entries in the card's map list (its other maps stay). The journey's stops are on none of them: the route is cancelled, route.dat
+# emptied, and a box says why.
+cp -r "$demo/b" "$work/other"
+rm "$work/other/korvex/"*/MONA*
+python3 - "$work/other/korvex/curmaps.ini" <<'PY'
+import re, sys
+text = open(sys.argv[1], 'rb').read()
+open(sys.argv[1], 'wb').write(re.sub(rb'\[MONA[^]]*\][^[]*', b'', text))
+PY
+fresh
+run changed 30000 --gps "$work/fix.nmea" --gps-line-ms 0 --list-maps <<'KEYS'
+6000 hold 2
+6500 hold enter
+9000 destination 7.4212,43.7347
+14000 state DIR/before-change.txt
+15000 event card-out
+18000 hold enter
+20000 card-folder DIR/other
+22000 event card-in
+26000 state DIR/changed.txt
+27000 hold enter
+28000 state DIR/changed-ok.txt
+KEYS
+has before-change 'map.routeState 1' 'map.saved.line0 "7.42120,43.73470"'
+has changed 'focus IDW_MESSAGE_WINDOW' 'map.routeState 0' \
+  'text IDI_MESSAGE_TEXT "The route was cancelled because the maps changed." shown'
+grep -aq '^map.saved.line0' "$work/changed.txt" && fail "route.dat still holds the journey after the maps changed"
+# The maps the last scan handed to the engine: the other card's, without Monaco's.
+grep -aq '^road .*K000R1.MAP' "$work/changed.log" && ! grep -aq '^road .*MONAR1.MAP' "$work/changed.log" ||
+  fail "the other card's maps were not the ones loaded: $(grep -a '^road ' "$work/changed.log" | tr '\n' ' ')"
+has changed-ok 'focus IDW_MAINMENU_' 'map.routeState 0'
+echo "card swap with other maps: ok"
