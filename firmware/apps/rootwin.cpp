@@ -273,6 +273,25 @@ static int processKey(GuiWindow *window, int a, int32_t param1, int key)
             return 1;
         }
     }
+    // Before the brightness window's keys: it would take the card event, and the maps with it.
+    if ((key == kCardRemoved || key == kCardInserted) && param1 == 0) {
+        const char *what = key == kCardRemoved ? "remove" : "insert";
+        const char *What = key == kCardRemoved ? "Remove" : "Insert";
+        if (s.startUpState <= 1)
+            os_debugPrintf(
+                "processEvent(WM_GUI_KEY): SD Card %s event during initial map load - IDW_MAPRELOAD not created\n",
+                what);
+        else if (main_isEngineLoading())
+            os_debugPrintf("processEvent(WM_GUI_KEY): %s event during map reload.\n", What);
+        else if (GET_WINDOW(IDW_MAPRELOAD) == nullptr) {
+            GuiWindow *reload = mapreload_createWindow();
+            if (reload != nullptr) guiex_doModal(window, reload);
+            mapinfo_invalidateCardMapList();
+            s.mapReloadPending = 1;
+        } else os_debugPrintf("processEvent(WM_GUI_KEY): %s event while IDW_MAPRELOAD is already open.\n", What);
+        s.savedCardKey = key;
+        return 0;
+    }
     if (s.brightOpen) {
         if (key == KEY_ZOOM_IN) {
             guiex_sendEvent(gui_focusWindow, WM_GUI_KEY, 0, '+');
@@ -306,24 +325,6 @@ static int processKey(GuiWindow *window, int a, int32_t param1, int key)
             return 0;
         }
         return s.driverWarningOpen || rootwin_showDriverWarning(window, key) ? 1 : 0;
-    }
-    if ((key == kCardRemoved || key == kCardInserted) && param1 == 0) {
-        const char *what = key == kCardRemoved ? "remove" : "insert";
-        const char *What = key == kCardRemoved ? "Remove" : "Insert";
-        if (s.startUpState <= 1)
-            os_debugPrintf(
-                "processEvent(WM_GUI_KEY): SD Card %s event during initial map load - IDW_MAPRELOAD not created\n",
-                what);
-        else if (main_isEngineLoading())
-            os_debugPrintf("processEvent(WM_GUI_KEY): %s event during map reload.\n", What);
-        else if (GET_WINDOW(IDW_MAPRELOAD) == nullptr) {
-            GuiWindow *reload = mapreload_createWindow();
-            if (reload != nullptr) guiex_doModal(window, reload);
-            mapinfo_invalidateCardMapList();
-            s.mapReloadPending = 1;
-        } else os_debugPrintf("processEvent(WM_GUI_KEY): %s event while IDW_MAPRELOAD is already open.\n", What);
-        s.savedCardKey = key;
-        return 0;
     }
     return 0;
 }

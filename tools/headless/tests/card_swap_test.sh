@@ -66,6 +66,22 @@ run menu 40000 --gps "$work/fix.nmea" --gps-line-ms 0 <<'KEYS'
 KEYS
 has menu 'focus IDW_MAINMENU_' 'map.routeState 0'
 has menu-resumed 'focus IDW_MAPNAVIGATION' 'map.routeState 1'
+# The card put back while the brightness window is open (zoom held): the window took the card
+# event and the maps never came back.
+fresh
+run bright 40000 --gps "$work/fix.nmea" --gps-line-ms 0 <<'KEYS'
+6000 hold 2
+6500 hold enter
+9000 destination 7.4212,43.7347
+15000 event card-out
+18000 hold enter
+26000 hold zoom-in 1500
+27600 state DIR/bright-open.txt
+28000 event card-in
+34000 state DIR/bright-resumed.txt
+KEYS
+has bright-open 'focus IDW_BRIGHT' 'map.routeState 0'
+has bright-resumed 'map.routeState 1'
 echo "card swap with a route: ok"
 
 # Routes from a chosen start location, driven by the simulation with no receiver: the card back
