@@ -507,6 +507,7 @@ void map_resumeSavedRoute()
 
 static int s_journeyFate = JOURNEY_NONE;
 static GuiWindow *s_journeyBox; // the box saying the journey waits for its maps
+static uint8_t s_journeyTold;
 
 static bool onRoadMap(const DestinationRecord &stop)
 {
@@ -541,6 +542,7 @@ static void forgetHeldStart()
 void map_settleSavedRoute()
 {
     s_journeyFate = JOURNEY_NONE;
+    s_journeyTold = 0;
     if (!map_hasSavedRoute()) {
         forgetHeldStart();
         return;
@@ -574,10 +576,11 @@ void map_tellSavedRouteFate(GuiWindow *over)
     int text = s_journeyFate == JOURNEY_HELD      ? IDS_MAP_ROUTE_WAITS_FOR_MAPS
                : s_journeyFate == JOURNEY_DROPPED ? IDS_MAP_ROUTE_MAPS_CHANGED
                                                   : 0;
-    if (s_journeyFate == JOURNEY_DROPPED) s_journeyFate = JOURNEY_NONE; // told once
-    if (text == 0 || over == nullptr || msgdlg_isOpen()) return;
+    if (text == 0 || s_journeyTold || over == nullptr || msgdlg_isOpen()) return;
     GuiWindow *box = msgdlg_show(MSGDLG_INFO, 0, GET_STRING(text), nullptr, GET_STRING(IDS_MAP_OK));
-    if (box != nullptr) guiex_doModal(over, box);
+    if (box == nullptr) return;
+    guiex_doModal(over, box);
+    s_journeyTold = 1; // once per reload
     s_journeyBox = text == IDS_MAP_ROUTE_WAITS_FOR_MAPS ? box : nullptr;
 }
 
@@ -587,6 +590,7 @@ static void maprouteReset()
 {
     s_journeyFate = JOURNEY_NONE;
     s_journeyBox = nullptr;
+    s_journeyTold = 0;
     forgetHeldStart();
     s_simulateWhenPlanned = 0;
     for (TripRecord &r : s_journey) multiroute_clearRecord(&r);

@@ -224,6 +224,9 @@ static int processEvent(GuiWindow *window, int32_t message, int32_t param1, int3
             if (map_getSavedRouteFate() == JOURNEY_ON_MAPS && modal != nullptr &&
                 resource_getWindowId(modal) == IDW_MAINMENU_)
                 guiex_endModal(modal, GUI_IDOK);
+            // The reload ended into a window that does not tell why the journey stopped (the
+            // map's pop-up, the volume window): told once such windows have gone.
+            guiex_setTimer(nullptr, 250, ROOT_TIMER_JOURNEY_BOX, processEvent);
         }
         if (s.powerOffOpen) {
             if (param1 == IDW_MESSAGE_WINDOW && param2 == GUI_IDTIMEOUT) powerOff();
@@ -368,6 +371,11 @@ static int processTimer(GuiWindow *window, int id)
         main_requestExit(3);
         break;
     case ROOT_TIMER_BUSY: guiex_killTimer(nullptr, id, processEvent); break;
+    case ROOT_TIMER_JOURNEY_BOX:
+        if (s.popupOpen || s.volumeOpen || s.brightOpen || msgdlg_isOpen() || s.mapReloadPending) break;
+        guiex_killTimer(nullptr, id, processEvent);
+        map_tellSavedRouteFate(boxParent(map_focusOrMapWindow()));
+        break;
     case ROOT_TIMER_SHOPDEMO:
     case ROOT_TIMER_SHOPDEMO_RUN:
         if (!prefs_getBool(PREF_SIMULATOR_SHOPDEMO)) guiex_killTimer(nullptr, id, processEvent);

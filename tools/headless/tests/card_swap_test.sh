@@ -82,6 +82,21 @@ run bright 40000 --gps "$work/fix.nmea" --gps-line-ms 0 <<'KEYS'
 KEYS
 has bright-open 'focus IDW_BRIGHT' 'map.routeState 0'
 has bright-resumed 'map.routeState 1'
+# The card pulled while the navigation map's pop-up is open (Enter): the reload ends into the
+# pop-up, and the box says why the route stopped once the pop-up has gone.
+fresh
+run popup 26000 --gps "$work/fix.nmea" --gps-line-ms 0 <<'KEYS'
+6000 hold 2
+6500 hold enter
+9000 destination 7.4212,43.7347
+13000 hold enter
+13500 state DIR/popup-open.txt
+14000 event card-out
+22000 state DIR/popup-held.txt
+KEYS
+has popup-open 'focus IDW_MAP_POPUP'
+has popup-held 'focus IDW_MESSAGE_WINDOW' 'map.routeState 0' \
+  'text IDI_MESSAGE_TEXT "The route has stopped: no maps are loaded. It goes on when the memory card is back." shown'
 echo "card swap with a route: ok"
 
 # Routes from a chosen start location, driven by the simulation with no receiver: the card back
