@@ -147,6 +147,9 @@ void map_resumeSavedRoute();
 enum SavedJourneyFate { JOURNEY_NONE, JOURNEY_ON_MAPS, JOURNEY_HELD, JOURNEY_DROPPED };
 // Called once the reloaded maps are in: settles the journey and tells the driver when it stopped.
 void map_settleSavedRoute();
+// The route stopped for a reload (the saved journey kept) and planned again once its maps are in.
+void map_stopRouteForReload();
+void map_resumeRouteAfterReload();
 int map_getSavedRouteFate();
 // The box that says why the journey stopped after a reload (held or dropped), over the window.
 void map_tellSavedRouteFate(GuiWindow *over);

@@ -69,7 +69,7 @@ void restartEngine()
     splash_loadMapFonts();
     disound_setEnabled(prefs_getBool(PREF_GUIDE_VOICEENABLED));
     settings_applyDistanceUnits();
-    map_cancelRoute(1); // the saved journey outlives the maps: settled once they are in again
+    map_stopRouteForReload(); // the saved journey outlives the maps: settled once they are in again
     os_debugPrintf("reloading maps...\n");
     mapload_setFileCallback(mapreload_showPhaseProgress);
     initMapLoading();
@@ -180,7 +180,7 @@ int mapreloadWndProc(GuiWindow *window, int32_t message, int32_t, int32_t)
         s.phase++;
         mapreload_showProgress(window, s.phase);
         if (s.phase >= MAPRELOAD_STEPS) {
-            if (map_getSavedRouteFate() == JOURNEY_ON_MAPS) map_resumeSavedRoute();
+            if (map_getSavedRouteFate() == JOURNEY_ON_MAPS) map_resumeRouteAfterReload();
             guiex_endModal(window, GUI_IDOK);
             return 1;
         }

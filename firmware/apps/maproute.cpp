@@ -45,6 +45,10 @@ TripRecord s_journey[TRIP_RECORDS];
 RouteCalcStats s_stats;
 // A stop skipped from the menu passes without being said to be reached.
 uint8_t s_skipping;
+// What a map reload stopped besides the journey: the chosen start location and a simulated drive,
+// kept until the journey is planned again or dropped.
+DestinationRecord s_heldStart;
+uint8_t s_startHeld, s_heldSimulation, s_simulateWhenPlanned;
 
 NamedLocation *locationOf(DestinationRecord *d) { return reinterpret_cast<NamedLocation *>(d->location); }
 
@@ -331,7 +335,9 @@ void map_stepRouteCalculation(GuiWindow *window, int recalc)
     }
     // A reroute while simulating (a skipped stop) starts where the vehicle is: drive it from there.
     if (recalc && main_isSimulating()) ensim_startAtLeg(rtv3api_getCurrentLeg());
-    if (prefs_getBool(MAPPREF_SIM_AUTO) || prefs_getBool(MAPPREF_SIM_SHOPDEMO)) main_setSimulation(1);
+    if (prefs_getBool(MAPPREF_SIM_AUTO) || prefs_getBool(MAPPREF_SIM_SHOPDEMO) || s_simulateWhenPlanned)
+        main_setSimulation(1);
+    s_simulateWhenPlanned = 0;
     GuiWindow *map = s->currentMapModeWindow;
     if (s->mapMode == MAPMODE_BROWSE && !recalc && map != nullptr && gui_focusWindow == map) {
         map_refreshMap();
@@ -423,6 +429,7 @@ int map_cancelRoute(int flag)
     MapScreenState *s = map_getState();
     os_debugPrintf("map_cancelRoute()\n");
     if (flag == 0) {
+        s_simulateWhenPlanned = 0;
         for (TripRecord &r : s_journey) multiroute_clearRecord(&r);
         multiroute_writeFile(MULTIROUTE_ROUTE_FILE, s_journey, TRIP_RECORDS);
     }
@@ -535,6 +542,7 @@ void map_resumeSavedRoute()
 
 static int s_journeyFate = JOURNEY_NONE;
 static GuiWindow *s_journeyBox; // the box saying the journey waits for its maps
+static uint8_t s_journeyTold;
 
 static bool onRoadMap(const DestinationRecord &stop)
 {
@@ -549,10 +557,31 @@ static bool onRoadMap(const DestinationRecord &stop)
     return false;
 }
 
+void map_stopRouteForReload()
+{
+    MapScreenState *s = map_getState();
+    // A second reload (the card back) finds them cleared by the first: what the first kept stays.
+    if (s->startPointMode != 0) {
+        s_heldStart = *map_getStartPoint();
+        s_startHeld = 1;
+    }
+    if (main_isSimulating()) s_heldSimulation = 1;
+    map_cancelRoute(1);
+}
+
+static void forgetHeldStart()
+{
+    s_startHeld = s_heldSimulation = 0;
+}
+
 void map_settleSavedRoute()
 {
     s_journeyFate = JOURNEY_NONE;
-    if (!map_hasSavedRoute()) return;
+    s_journeyTold = 0;
+    if (!map_hasSavedRoute()) {
+        forgetHeldStart();
+        return;
+    }
     int stops = multiroute_countStops(s_journey, TRIP_RECORDS);
     bool covered = true;
     for (int i = 0; i < stops && covered; ++i) covered = onRoadMap(s_journey[i].destination);
@@ -560,8 +589,19 @@ void map_settleSavedRoute()
     else if (!destination_mapsAvailable()) s_journeyFate = JOURNEY_HELD;
     else {
         s_journeyFate = JOURNEY_DROPPED;
+        forgetHeldStart();
         map_cancelRoute(0);
     }
+}
+
+void map_resumeRouteAfterReload()
+{
+    // The journey planned again from where it was planned before: a start location the driver
+    // chose (no receiver needed) and a simulated drive go on too.
+    if (s_startHeld && onRoadMap(s_heldStart)) map_startRouteTo(&s_heldStart);
+    s_simulateWhenPlanned = s_heldSimulation;
+    forgetHeldStart();
+    map_resumeSavedRoute();
 }
 
 int map_getSavedRouteFate() { return s_journeyFate; }
@@ -571,10 +611,11 @@ void map_tellSavedRouteFate(GuiWindow *over)
     int text = s_journeyFate == JOURNEY_HELD      ? IDS_MAP_ROUTE_WAITS_FOR_MAPS
                : s_journeyFate == JOURNEY_DROPPED ? IDS_MAP_ROUTE_MAPS_CHANGED
                                                   : 0;
-    if (s_journeyFate == JOURNEY_DROPPED) s_journeyFate = JOURNEY_NONE; // told once
-    if (text == 0 || over == nullptr || msgdlg_isOpen()) return;
+    if (text == 0 || s_journeyTold || over == nullptr || msgdlg_isOpen()) return;
     GuiWindow *box = msgdlg_show(MSGDLG_INFO, 0, GET_STRING(text), nullptr, GET_STRING(IDS_MAP_OK));
-    if (box != nullptr) guiex_doModal(over, box);
+    if (box == nullptr) return;
+    guiex_doModal(over, box);
+    s_journeyTold = 1; // once per reload
     s_journeyBox = text == IDS_MAP_ROUTE_WAITS_FOR_MAPS ? box : nullptr;
 }
 
@@ -584,6 +625,9 @@ static void maprouteReset()
 {
     s_journeyFate = JOURNEY_NONE;
     s_journeyBox = nullptr;
+    s_journeyTold = 0;
+    forgetHeldStart();
+    s_simulateWhenPlanned = 0;
     for (TripRecord &r : s_journey) multiroute_clearRecord(&r);
     s_stats = RouteCalcStats{};
     s_skipping = 0;

@@ -224,6 +224,9 @@ static int processEvent(GuiWindow *window, int32_t message, int32_t param1, int3
             if (map_getSavedRouteFate() == JOURNEY_ON_MAPS && modal != nullptr &&
                 resource_getWindowId(modal) == IDW_MAINMENU_)
                 guiex_endModal(modal, GUI_IDOK);
+            // The reload ended into a window that does not tell why the journey stopped (the
+            // map's pop-up, the volume window): told once such windows have gone.
+            guiex_setTimer(nullptr, 250, ROOT_TIMER_JOURNEY_BOX, processEvent);
         }
         if (s.powerOffOpen) {
             if (param1 == IDW_MESSAGE_WINDOW && param2 == GUI_IDTIMEOUT) powerOff();
@@ -273,6 +276,25 @@ static int processKey(GuiWindow *window, int a, int32_t param1, int key)
             return 1;
         }
     }
+    // Before the brightness window's keys: it would take the card event, and the maps with it.
+    if ((key == kCardRemoved || key == kCardInserted) && param1 == 0) {
+        const char *what = key == kCardRemoved ? "remove" : "insert";
+        const char *What = key == kCardRemoved ? "Remove" : "Insert";
+        if (s.startUpState <= 1)
+            os_debugPrintf(
+                "processEvent(WM_GUI_KEY): SD Card %s event during initial map load - IDW_MAPRELOAD not created\n",
+                what);
+        else if (main_isEngineLoading())
+            os_debugPrintf("processEvent(WM_GUI_KEY): %s event during map reload.\n", What);
+        else if (GET_WINDOW(IDW_MAPRELOAD) == nullptr) {
+            GuiWindow *reload = mapreload_createWindow();
+            if (reload != nullptr) guiex_doModal(window, reload);
+            mapinfo_invalidateCardMapList();
+            s.mapReloadPending = 1;
+        } else os_debugPrintf("processEvent(WM_GUI_KEY): %s event while IDW_MAPRELOAD is already open.\n", What);
+        s.savedCardKey = key;
+        return 0;
+    }
     if (s.brightOpen) {
         if (key == KEY_ZOOM_IN) {
             guiex_sendEvent(gui_focusWindow, WM_GUI_KEY, 0, '+');
@@ -306,24 +328,6 @@ static int processKey(GuiWindow *window, int a, int32_t param1, int key)
             return 0;
         }
         return s.driverWarningOpen || rootwin_showDriverWarning(window, key) ? 1 : 0;
-    }
-    if ((key == kCardRemoved || key == kCardInserted) && param1 == 0) {
-        const char *what = key == kCardRemoved ? "remove" : "insert";
-        const char *What = key == kCardRemoved ? "Remove" : "Insert";
-        if (s.startUpState <= 1)
-            os_debugPrintf(
-                "processEvent(WM_GUI_KEY): SD Card %s event during initial map load - IDW_MAPRELOAD not created\n",
-                what);
-        else if (main_isEngineLoading())
-            os_debugPrintf("processEvent(WM_GUI_KEY): %s event during map reload.\n", What);
-        else if (GET_WINDOW(IDW_MAPRELOAD) == nullptr) {
-            GuiWindow *reload = mapreload_createWindow();
-            if (reload != nullptr) guiex_doModal(window, reload);
-            mapinfo_invalidateCardMapList();
-            s.mapReloadPending = 1;
-        } else os_debugPrintf("processEvent(WM_GUI_KEY): %s event while IDW_MAPRELOAD is already open.\n", What);
-        s.savedCardKey = key;
-        return 0;
     }
     return 0;
 }
@@ -367,6 +371,11 @@ static int processTimer(GuiWindow *window, int id)
         main_requestExit(3);
         break;
     case ROOT_TIMER_BUSY: guiex_killTimer(nullptr, id, processEvent); break;
+    case ROOT_TIMER_JOURNEY_BOX:
+        if (s.popupOpen || s.volumeOpen || s.brightOpen || msgdlg_isOpen() || s.mapReloadPending) break;
+        guiex_killTimer(nullptr, id, processEvent);
+        map_tellSavedRouteFate(boxParent(map_focusOrMapWindow()));
+        break;
     case ROOT_TIMER_SHOPDEMO:
     case ROOT_TIMER_SHOPDEMO_RUN:
         if (!prefs_getBool(PREF_SIMULATOR_SHOPDEMO)) guiex_killTimer(nullptr, id, processEvent);
@@ -499,6 +508,11 @@ static void shopDemoPoke()
 static void shopDemoStart()
 {
     if (map_hasRoute() && !map_isCalculatingRoute()) return;
+    // The card is out: the demonstration's journey waits for its maps, to be planned again with them.
+    if (map_getSavedRouteFate() == JOURNEY_HELD) {
+        rootwin_startShopDemoTimer();
+        return;
+    }
     if (map_isCalculatingRoute()) map_cancelRoute(0);
     guiex_killTimer(nullptr, ROOT_TIMER_SHOPDEMO, processEvent);
     static DestinationRecord destination;
@@ -514,7 +528,8 @@ static void shopDemoStart()
     }
     map_startRouteTo(&destination);
     map_setNewDestination(&to);
-    guiex_postEvent(nullptr, WM_GUI_MODAL, 0, 3);
+    // To the map itself: a box holding the focus (the GPS-lost warning after an arrival) would take it.
+    guiex_postEvent(map_getState()->currentMapModeWindow, WM_GUI_MODAL, 0, 3);
     s.shopDemoRunning = 1;
     guiex_setTimer(nullptr, 10000, ROOT_TIMER_SHOPDEMO_RUN, processEvent);
 }

@@ -20,6 +20,7 @@ enum {
     ROOT_TIMER_HOT_EXIT = 1028,
     ROOT_TIMER_COLD_EXIT = 1029,
     ROOT_TIMER_BUSY = 1030,
+    ROOT_TIMER_JOURNEY_BOX = 1031,
 };
 
 GuiWindow *rootwin_create();

@@ -68,6 +68,13 @@ struct DueHourglass {
 };
 std::vector<DueHourglass> s_hourglass;
 
+// Another card: from its time on the memory card is this folder, found at the next card-in.
+struct DueCard {
+    uint64_t ms;
+    std::string folder;
+};
+std::vector<DueCard> s_cards;
+
 // What the sound output handed to the sink so far (16-bit stereo frames), written raw to a file.
 struct DueSound {
     uint64_t ms;
@@ -144,6 +151,14 @@ void script_poll() {
             ++it;
         }
     }
+    for (auto it = s_cards.begin(); it != s_cards.end();) {
+        if (it->ms <= now) {
+            host_setDrive('b', it->folder);
+            it = s_cards.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = s_sounds.begin(); it != s_sounds.end();) {
         if (it->ms <= now) {
             writeSound(it->path);
@@ -201,6 +216,10 @@ std::string script_addKeyEntry(const std::string &entry) {
         double lon = 0, lat = 0;
         if (std::sscanf(key.c_str(), "%lf,%lf", &lon, &lat) != 2) return "destination wants LON,LAT: " + entry;
         s_destinations.push_back({at, static_cast<int32_t>(lon * 1e5), static_cast<int32_t>(lat * 1e5)});
+        return "";
+    }
+    if (action == "card-folder") {
+        s_cards.push_back({at, key});
         return "";
     }
     if (action == "sound") {

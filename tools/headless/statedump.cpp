@@ -7,6 +7,7 @@
 #include "engine/routing/rtapi.h"
 #include "apps/gpssatellite.h"
 #include "apps/guiex.h"
+#include "apps/main.h"
 #include "apps/map.h"
 #include "apps/multiroutefile.h"
 #include "engine/display/di3dengi.h"
@@ -108,6 +109,7 @@ void mapFields(std::FILE *out)
         std::fputc('\n', out);
     }
     std::fprintf(out, "map.route.inAreas %d\n", routeAreasTouched());
+    std::fprintf(out, "map.simulating %d\n", main_isSimulating());
     // The navigation top bar: its lines (0 hidden), the turn text's height and the compass's top
     // row, in pixels from the top of the screen.
     const GuiIcon *label = GET_ICON(IDI_NEXTSTREETLABEL), *compass = GET_ICON(IDI_MAPNAVIGATION_MAPICON_COMPASS);
