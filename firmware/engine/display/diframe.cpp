@@ -122,6 +122,7 @@ void diviewport_beginFrame(Viewport *frame)
 {
     if (frame->is3D) step(DISTEP_3D_BEGIN, frame);
     resetStores(frame);
+    g_keepClear.arrowCount = 0;
     diroadstyle_reset(&g_roadStyle);
     dionewaybuffer_clear(&g_oneWays);
     step(DISTEP_LABEL_LINES_CLEAR, frame);
