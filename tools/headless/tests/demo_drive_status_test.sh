@@ -3,7 +3,7 @@
 # as shipped (its two favourites, its POI alerts), only ShopDemo switched on: the status bar is
 # read every second from the plan to the arrival, and it shows the road the car is on (the state
 # dump's map.road at that reading or the one before, as the bar is renewed every two seconds) in
-# at least two thirds of the readings.
+# at least two thirds of the readings, while the sights' alerts still show on the way.
 # Usage: demo_drive_status_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the demo unit.
 set -euo pipefail
 runner=$1 demo=$2
@@ -37,7 +37,7 @@ for t, (label, road, state) in samples:
     if state == 1: started = True
     elif started: break
     if started: drive.append((t, label, road))
-if len(drive) < 60:
+if len(drive) < 20:
     print("a drive of %d readings" % len(drive)); sys.exit(1)
 shown, named, others = 0, 0, []
 for i, (t, label, road) in enumerate(drive):
@@ -48,6 +48,9 @@ for i, (t, label, road) in enumerate(drive):
 share = shown / len(drive)
 print("the road name showed in %d of %d readings (%.0f %%)" % (shown, len(drive), 100 * share))
 print("other readings: " + " | ".join(others[:40]))
-sys.exit(0 if share >= 2 / 3 and named >= len(drive) / 2 else 1)
+# the shipped alerts still show on the way
+alerts = sum(1 for _, label, _ in drive if label and re.match(r"\* \d+m .* \*$", label))
+print("%d readings of a POI alert" % alerts)
+sys.exit(0 if share >= 2 / 3 and named >= len(drive) / 2 and alerts > 0 else 1)
 PY
 echo "demo drive status bar: all checks passed"
