@@ -160,6 +160,9 @@ void map_checkRouteWarnings(GuiWindow *window);
 
 // Status bar, information field, picture, zoom.
 void map_showStatusText(const char *text, int timed, int flashing);
+// The road the car is locked on as the status bar shows it (house number and name); 0 when the
+// lock holds no road to show.
+int map_formatRoadText(char *out, int size);
 // A stop of the trip reached on the way, said as a flashing message that POI alerts leave alone.
 void map_showStopReached();
 int map_isStopNoticeShown();

@@ -195,6 +195,25 @@ int map_isStopNoticeShown()
     return since != 0 && osTime() - since < 5000 ? 1 : 0;
 }
 
+int map_formatRoadText(char *out, int size)
+{
+    if (!maplock_isLocked() || (!gpparse_isFixValid() && !main_isSimulating())) return 0;
+    RoadInfo road{};
+    char decoded[72] = {}, number[72] = {}, name[72] = {};
+    if (maplock_describeRoad(&road)) {
+        la_decodeText(decoded, road.houseNumber);
+        road_formatName(number, decoded);
+        la_decodeText(decoded, road.roadName);
+        road_formatName(name, decoded);
+        if (name[0] == 0 && number[0] == 0) {
+            la_decodeText(decoded, road.secondName);
+            road_formatName(name, decoded);
+        }
+    }
+    std::snprintf(out, static_cast<size_t>(size), "%s%s%s", number, number[0] != 0 ? " " : "", name);
+    return 1;
+}
+
 void map_showStatusText(const char *text, int timed, int flashing)
 {
     MapScreenState *s = map_getState();
@@ -220,20 +239,7 @@ void map_showStatusText(const char *text, int timed, int flashing)
     if (!settings->roadNamesShown) return;
     guiex_killTimer(window, MAP_TIMER_FLASH, nullptr);
     s->statusFlashing = 0;
-    if (maplock_isLocked() && (gpparse_isFixValid() || main_isSimulating())) {
-        RoadInfo road{};
-        char decoded[72] = {}, number[72] = {}, name[72] = {};
-        if (maplock_describeRoad(&road)) {
-            la_decodeText(decoded, road.houseNumber);
-            road_formatName(number, decoded);
-            la_decodeText(decoded, road.roadName);
-            road_formatName(name, decoded);
-            if (name[0] == 0 && number[0] == 0) {
-                la_decodeText(decoded, road.secondName);
-                road_formatName(name, decoded);
-            }
-        }
-        std::snprintf(s->statusText, sizeof s->statusText, "%s%s%s", number, number[0] != 0 ? " " : "", name);
+    if (map_formatRoadText(s->statusText, sizeof s->statusText)) {
         guiex_setTimer(window, 2000, MAP_TIMER_STATUS, nullptr);
     } else {
         std::snprintf(s->statusText, sizeof s->statusText, "%s",

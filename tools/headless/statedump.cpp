@@ -110,6 +110,13 @@ void mapFields(std::FILE *out)
     }
     std::fprintf(out, "map.route.inAreas %d\n", routeAreasTouched());
     std::fprintf(out, "map.simulating %d\n", main_isSimulating());
+    // The road the car is locked on, as the status bar would show it.
+    char road[128];
+    if (map_formatRoadText(road, sizeof road)) {
+        std::fputs("map.road ", out);
+        quoted(out, road);
+        std::fputc('\n', out);
+    }
     // The navigation top bar: its lines (0 hidden), the turn text's height and the compass's top
     // row, in pixels from the top of the screen.
     const GuiIcon *label = GET_ICON(IDI_NEXTSTREETLABEL), *compass = GET_ICON(IDI_MAPNAVIGATION_MAPICON_COMPASS);
@@ -170,6 +177,24 @@ void mapPictureFields(std::FILE *out)
     if (diframe_getCarBox(&car))
         std::fprintf(out, "map.car %d %d %d %d\n", static_cast<int>(car.left), static_cast<int>(car.bottom),
                      static_cast<int>(car.right), static_cast<int>(car.top));
+    // The GPS arrow, the pieces of the guidance arrows, and the boxes of what the screen lays over the map
+    // (compass, scale label, scale bar, by slot), which the names keep clear of.
+    Rect gps;
+    if (diframe_getGpsArrowBox(&gps))
+        std::fprintf(out, "map.gpsArrow %d %d %d %d\n", static_cast<int>(gps.left), static_cast<int>(gps.bottom),
+                     static_cast<int>(gps.right), static_cast<int>(gps.top));
+    for (int i = 0; i < diframe_getArrowBoxCount(); i++) {
+        Rect b;
+        diframe_getArrowBox(i, &b);
+        std::fprintf(out, "map.arrowBox %d %d %d %d\n", static_cast<int>(b.left), static_cast<int>(b.bottom),
+                     static_cast<int>(b.right), static_cast<int>(b.top));
+    }
+    for (int slot = 0; slot < DIFRAME_KEEP_CLEAR_SLOTS; slot++) {
+        Rect b;
+        if (diframe_getKeepClear(slot, &b))
+            std::fprintf(out, "map.overlayBox %d %d %d %d %d\n", slot, static_cast<int>(b.left),
+                         static_cast<int>(b.bottom), static_cast<int>(b.right), static_cast<int>(b.top));
+    }
     const LabelLineStore *labels = diline_get();
     for (int i = 0; i < diline_getBoxCount(labels); i++) {
         if (labels->lines[labels->lineCount + i].name == DINAME_NONE) continue; // a box kept clear, no name

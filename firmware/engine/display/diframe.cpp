@@ -34,8 +34,10 @@ OneWayBuffer g_oneWays;
 struct KeepClear {
     Rect boxes[DIFRAME_KEEP_CLEAR_SLOTS];
     bool set[DIFRAME_KEEP_CLEAR_SLOTS];
-    Rect car;
-    bool carDrawn;
+    Rect car, gps;
+    bool carDrawn, gpsDrawn;
+    Rect arrows[DIFRAME_ARROW_BOXES];
+    int arrowCount;
 };
 KeepClear g_keepClear;
 FW_RESET(
@@ -55,14 +57,15 @@ void keepClearOf(const Rect &r)
     diline_addLabelBox(diline_get(), DINAME_NONE, &box);
 }
 
-// The car and the GPS arrow are drawn after the names: placed boxes would hide them, so the
-// names are placed around them as around each other's boxes.
+// The car and the GPS arrow are drawn after the names, the guidance arrows before them: placed
+// boxes would hide them, so the names are placed around them as around each other's boxes.
 void keepNamesClear(Viewport *frame)
 {
     KeepClear &k = g_keepClear;
     if (k.carDrawn) keepClearOf(k.car);
-    Rect arrow;
-    if (diarrow_getScreenBox(frame, &arrow)) keepClearOf(arrow);
+    for (int i = 0; i < k.arrowCount; i++) keepClearOf(k.arrows[i]);
+    k.gpsDrawn = diarrow_getScreenBox(frame, &k.gps) != 0;
+    if (k.gpsDrawn) keepClearOf(k.gps);
     for (int i = 0; i < DIFRAME_KEEP_CLEAR_SLOTS; i++)
         if (k.set[i]) keepClearOf(k.boxes[i]);
 }
@@ -119,6 +122,7 @@ void diviewport_beginFrame(Viewport *frame)
 {
     if (frame->is3D) step(DISTEP_3D_BEGIN, frame);
     resetStores(frame);
+    g_keepClear.arrowCount = 0;
     diroadstyle_reset(&g_roadStyle);
     dionewaybuffer_clear(&g_oneWays);
     step(DISTEP_LABEL_LINES_CLEAR, frame);
@@ -165,6 +169,7 @@ void display_update(Viewport *viewport, GraphBitmap *bitmap)
 
     if (frame.is3D) step(DISTEP_3D_BEGIN, &frame);
     resetStores(&frame);
+    g_keepClear.arrowCount = 0;
     diworld_drawAreas(&frame);
     diworld_drawArcs(&frame);
     diroadstyle_reset(&g_roadStyle);
@@ -214,4 +219,30 @@ int diframe_getCarBox(Rect *out)
     if (!g_keepClear.carDrawn) return 0;
     *out = g_keepClear.car;
     return 1;
+}
+
+int diframe_getGpsArrowBox(Rect *out)
+{
+    if (!g_keepClear.gpsDrawn) return 0;
+    *out = g_keepClear.gps;
+    return 1;
+}
+
+int diframe_getKeepClear(int slot, Rect *out)
+{
+    if (slot < 0 || slot >= DIFRAME_KEEP_CLEAR_SLOTS || !g_keepClear.set[slot]) return 0;
+    *out = g_keepClear.boxes[slot];
+    return 1;
+}
+
+void diframe_keepClearOfArrow(const Rect *box)
+{
+    if (g_keepClear.arrowCount < DIFRAME_ARROW_BOXES) g_keepClear.arrows[g_keepClear.arrowCount++] = *box;
+}
+
+int diframe_getArrowBoxCount() { return g_keepClear.arrowCount; }
+
+void diframe_getArrowBox(int i, Rect *out)
+{
+    if (i >= 0 && i < g_keepClear.arrowCount) *out = g_keepClear.arrows[i];
 }

@@ -26,6 +26,16 @@ constexpr int DIFRAME_KEEP_CLEAR_SLOTS = 4;
 void diframe_setKeepClear(int slot, const Rect *box);
 // The car's screen box in the last frame; 0 when no car was drawn.
 int diframe_getCarBox(Rect *out);
+// The GPS position arrow's screen box in the last frame; 0 when it was not drawn.
+int diframe_getGpsArrowBox(Rect *out);
+// The box set in a keep-clear slot; 0 when the slot is free.
+int diframe_getKeepClear(int slot, Rect *out);
+// Pieces of the guidance arrows drawn in the frame, which its names keep clear of; pieces beyond
+// the pool are left out.
+constexpr int DIFRAME_ARROW_BOXES = 256;
+void diframe_keepClearOfArrow(const Rect *box);
+int diframe_getArrowBoxCount();
+void diframe_getArrowBox(int i, Rect *out);
 
 // The road name set emptied and the settlement name set emptied; 1 on success.
 int diviewport_initNamePlacement();

@@ -99,6 +99,61 @@ void drawHeadOutline(const PolyVertex tri[3], int colour)
     }
 }
 
+// Names are placed after the arrows and keep clear of them: each line piece of at most
+// kPiecePixels and the head are handed to the frame as boxes.
+constexpr int kPiecePixels = 12;
+
+void keepNamesOffLine(const ScreenPoint *s, int count, int grow)
+{
+    for (int k = 1; k < count; k++) {
+        int32_t dx = s[k].x - s[k - 1].x, dy = s[k].y - s[k - 1].y;
+        int32_t longest = (dx < 0 ? -dx : dx) > (dy < 0 ? -dy : dy) ? (dx < 0 ? -dx : dx) : (dy < 0 ? -dy : dy);
+        int steps = static_cast<int>(longest / kPiecePixels) + 1;
+        for (int j = 0; j < steps; j++) {
+            int32_t x0 = s[k - 1].x + dx * j / steps, y0 = s[k - 1].y + dy * j / steps;
+            int32_t x1 = s[k - 1].x + dx * (j + 1) / steps, y1 = s[k - 1].y + dy * (j + 1) / steps;
+            Rect box = {(x0 < x1 ? x0 : x1) - grow, (y0 < y1 ? y0 : y1) - grow, (x0 > x1 ? x0 : x1) + grow,
+                        (y0 > y1 ? y0 : y1) + grow};
+            diframe_keepClearOfArrow(&box);
+        }
+    }
+}
+
+// The 3D solid: each stretch of the centre line (at most kPieceUnits long), grown by the
+// outline's widest reach (gx, gy world units), from the ground to the top, projected.
+constexpr int64_t kPieceUnits = 16;
+
+void keepNamesOffSolid(const DisplayPolygon *list, int32_t gx, int32_t gy, int32_t height)
+{
+    const Camera3D &c = *di3Dengi_getCamera();
+    for (int k = 1; k < list->count; k++) {
+        const WorldPoint &a = list->points[k - 1], &b = list->points[k];
+        int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+        int64_t longest = (dx < 0 ? -dx : dx) > (dy < 0 ? -dy : dy) ? (dx < 0 ? -dx : dx) : (dy < 0 ? -dy : dy);
+        int64_t steps = longest / kPieceUnits + 1;
+        for (int64_t j = 0; j < steps; j++) {
+            int64_t x0 = a.x + dx * j / steps - c.cameraX, y0 = a.y + dy * j / steps - c.cameraY;
+            int64_t x1 = a.x + dx * (j + 1) / steps - c.cameraX, y1 = a.y + dy * (j + 1) / steps - c.cameraY;
+            const int32_t xs[2] = {static_cast<int32_t>((x0 < x1 ? x0 : x1) - gx), static_cast<int32_t>((x0 > x1 ? x0 : x1) + gx)};
+            const int32_t ys[2] = {static_cast<int32_t>((y0 < y1 ? y0 : y1) - gy), static_cast<int32_t>((y0 > y1 ? y0 : y1) + gy)};
+            Rect box = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+            bool seen = true;
+            for (int32_t x : xs)
+                for (int32_t y : ys) {
+                    // A corner behind the near plane has no screen point: that stretch is not drawn whole.
+                    if (di3Dengi_getGroundDepthRel(x, y) < c.nearDistance) seen = false;
+                    const int32_t zs[2] = {0, height};
+                    for (int32_t z : zs) {
+                        ScreenPoint p = di3Dengi_projectPoint3D(x, y, z - c.cameraZ);
+                        box = {p.x < box.left ? p.x : box.left, p.y < box.bottom ? p.y : box.bottom,
+                               p.x > box.right ? p.x : box.right, p.y > box.top ? p.y : box.top};
+                    }
+                }
+            if (seen) diframe_keepClearOfArrow(&box);
+        }
+    }
+}
+
 void drawLines(const ScreenPoint *s, int count, int width, int colour)
 {
     for (int k = 1; k < count; k++) graph_drawLineAA(s[k - 1].x, s[k - 1].y, s[k].x, s[k].y, width, colour);
@@ -167,14 +222,17 @@ void drawArrow3D(DisplayPolygon *list, const GuideArrowSpan *span, Viewport *fra
     int32_t cx = static_cast<int32_t>((int64_t(b.left) + b.right) / 2), cy = static_cast<int32_t>((int64_t(b.bottom) + b.top) / 2);
     int32_t fx = gelookup_cosLatitude((cy < 0 ? -cy : cy) >> 16), fy = gelookup_cosLatitude(0);
     if (fx <= 0) fx = 1;
-    dipolygon_offset(list, -cx, -cy);
-    dipolygon_scale(list, fx, 4096, fy, 4096);
     int k = span->state == DIGUIDE_NEXT ? 3 : 2;
     int32_t h = ((fx + fy) / 2) * (diroadstyle_get3DWidth(diviewport_getRoadStyle(), 5) + k) / 4096;
+    int32_t height = g_settings.width + (span->state == DIGUIDE_NEXT ? 3 : 0);
+    // The head reaches twice the half width beside and beyond the line's end.
+    keepNamesOffSolid(list, static_cast<int32_t>(int64_t(2) * h * 4096 / fx) + 1,
+                      static_cast<int32_t>(int64_t(2) * h * 4096 / fy) + 1, height);
+    dipolygon_offset(list, -cx, -cy);
+    dipolygon_scale(list, fx, 4096, fy, 4096);
     dipolygon_makeOutline(list, h);
     dipolygon_scale(list, 4096, fx, 4096, fy);
     dipolygon_offset(list, cx, cy);
-    int32_t height = g_settings.width + (span->state == DIGUIDE_NEXT ? 3 : 0);
     dipolygon_drawExtruded(list, frame, colour, height);
 }
 
@@ -225,6 +283,10 @@ void diguide_drawArrow(const GuideArrowSpan *span, Viewport *frame)
     drawHeadOutline(tri, black);
     drawLines(s, list.count, w, colour);
     graph_fillConvexPolygonAA(3, tri, colour);
+    keepNamesOffLine(s, list.count, (w + 2) / 2 + 1);
+    const int head = 2 * w + 1;
+    Rect tip = {t.x - head, t.y - head, t.x + head, t.y + head};
+    diframe_keepClearOfArrow(&tip);
 }
 
 void diguide_draw(Viewport *frame)

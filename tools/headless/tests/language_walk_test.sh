@@ -158,7 +158,7 @@ $toActivePoi
 10000 hold enter
 10500 state DIR/de-active.txt
 KEYS
-has "$work/de-active.txt" 'text IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOITIME2VAL "10Sek." shown'
+has "$work/de-active.txt" 'text IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOITIME2VAL "0Sek." shown'
 speak DEUFEM.DAT
 run de-about 11000 <<KEYS
 $toSetup

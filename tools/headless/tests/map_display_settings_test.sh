@@ -4,8 +4,10 @@
 # map is shot again from the main menu; the same walk with the box left alone keeps the picture.
 # "Show Icons on Map" and "Topographic display" (areas, patterned fills);
 # the navigation map in 3D shows no scale, and a zoom sets the grid spacing of its level.
-# Names keep clear of the car: over a simulated drive in 3D navigation, then the 2D maps of the
-# next modes, no frame's placed name box overlaps the car's box (read back from the state dumps).
+# Names keep clear: over a simulated drive in 3D navigation, then the 2D maps of the next modes,
+# no frame's placed name box overlaps the car's box, the GPS arrow's, a piece of a guidance arrow,
+# the compass or the scale label and bar (all read back from the state dumps); on the browse map
+# at two places and three zoom levels no name or shield lies on the scale label.
 # Night: every colour scheme the unit ships shows the same view by day and by night; the night
 # picture's mean luminance is at most 40 % of the day's, and no two schemes look alike by night.
 # Usage: map_display_settings_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
@@ -80,24 +82,71 @@ printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n[Simulator]\r\
 sed "s|DIR|$work|g" "$work/drive.in" >"$work/drive.keys"
 "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/drive.keys" --gps "$work/fix.nmea" \
   --run-ms 61000 >"$work/drive.log" 2>&1 || fail "drive: the runner ended with $?"
-python3 - "$work" <<'PY' || fail "name boxes over the car"
+python3 - "$work" <<'PY' || fail "name boxes over what the names keep clear of"
 import glob, sys
 frames = {"3d": 0, "2d": 0}
+arrowFrames = {"3d": 0, "2d": 0}
+overlaySeen = set()
 bad = []
+def over(b, c):
+    return b[0] <= c[2] and c[0] <= b[2] and b[1] <= c[3] and c[1] <= b[3]
 for path in sorted(glob.glob(sys.argv[1] + "/drive-*.txt")):
     lines = open(path, encoding="latin-1").read().splitlines()
-    car = [list(map(int, l.split()[1:])) for l in lines if l.startswith("map.car ")]
-    boxes = [list(map(int, l.split()[1:])) for l in lines if l.startswith("map.nameBox ")]
-    if not car or not boxes:
+    def boxes(prefix):
+        return [list(map(int, l.split()[1:])) for l in lines if l.startswith(prefix + " ")]
+    car, names = boxes("map.car"), boxes("map.nameBox")
+    if not car or not names:
         continue
-    frames["3d" if "map.3d 1" in lines else "2d"] += 1
-    c = car[0]
-    for b in boxes:
-        if b[0] <= c[2] and c[0] <= b[2] and b[1] <= c[3] and c[1] <= b[3]:
-            bad.append(f"{path.split('/')[-1]}: name box {b} over the car {c}")
-print(f"frames with the car and names: {frames['3d']} in 3D, {frames['2d']} in 2D")
+    view = "3d" if "map.3d 1" in lines else "2d"
+    frames[view] += 1
+    arrows = boxes("map.arrowBox")
+    arrowFrames[view] += 1 if arrows else 0
+    # slot 0 the compass, 1 the scale label ("200 m"), 2 the scale bar
+    overlays = {b[0]: b[1:] for b in boxes("map.overlayBox")}
+    overlaySeen.update(overlays)
+    clear = [("the car", car[0])] + [("the GPS arrow", g) for g in boxes("map.gpsArrow")] + \
+            [("a guidance arrow piece", a) for a in arrows] + \
+            [(("the compass", "the scale label", "the scale bar", "an overlay")[min(k, 3)], o) for k, o in overlays.items()]
+    for b in names:
+        for what, c in clear:
+            if over(b, c):
+                bad.append(f"{path.split('/')[-1]} ({view}): name box {b} over {what} {c}")
+print(f"frames with the car and names: {frames['3d']} in 3D, {frames['2d']} in 2D; "
+      f"with guidance arrows: {arrowFrames['3d']} in 3D, {arrowFrames['2d']} in 2D; overlay slots seen: {sorted(overlaySeen)}")
+print("\n".join(bad[:8]))
+sys.exit(1 if bad or frames["3d"] < 20 or frames["2d"] < 5 or arrowFrames["3d"] < 10 or arrowFrames["2d"] < 5
+         or not {0, 1} <= overlaySeen else 0)
+PY
+
+# Names and shields keep clear of the scale label ("200 m") on the browse map: standing at
+# Sainte-Devote and in Fontvieille, at three zoom levels, no name box overlaps the label's box.
+for place in "7.42140 43.73677" "7.41712 43.73144"; do
+  tag=${place// /_}
+  PYTHONPATH="$(dirname "$0")" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], float(sys.argv[2]), float(sys.argv[3]))" \
+    "$work/$tag.nmea" $place
+  rm -rf "$work/unit"
+  cp -r "$demo" "$work/unit"
+  printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit/a/config.ini"
+  { printf '%s\n' "$to_browse_map"; for z in 0 1 2; do echo "$((13000 + z * 1500)) state $work/scale-$tag-$z.txt"; echo "$((13200 + z * 1500)) hold zoom-out"; done; } >"$work/scale.keys"
+  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/scale.keys" --gps "$work/$tag.nmea" \
+    --run-ms 17000 >"$work/scale.log" 2>&1 || fail "scale at $place: the runner ended with $?"
+done
+python3 - "$work" <<'PY' || fail "name boxes over the scale label"
+import glob, sys
+frames, bad = 0, []
+for path in sorted(glob.glob(sys.argv[1] + "/scale-*.txt")):
+    lines = open(path, encoding="latin-1").read().splitlines()
+    label = [list(map(int, l.split()[2:])) for l in lines if l.startswith("map.overlayBox 1 ")]
+    names = [list(map(int, l.split()[1:])) for l in lines if l.startswith("map.nameBox ")]
+    if not label or not names:
+        continue
+    frames += 1
+    c = label[0]
+    bad += [f"{path.split('/')[-1]}: name box {b} over the scale label {c}" for b in names
+            if b[0] <= c[2] and c[0] <= b[2] and b[1] <= c[3] and c[1] <= b[3]]
+print(f"browse frames with the scale label and names: {frames}")
 print("\n".join(bad[:5]))
-sys.exit(1 if bad or frames["3d"] < 20 or frames["2d"] < 5 else 0)
+sys.exit(1 if bad or frames < 5 else 0)
 PY
 
 # Night: the browse view in each scheme, by day and by night.

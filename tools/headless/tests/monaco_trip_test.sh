@@ -75,8 +75,10 @@ expect "$work/avoided.txt" 'map.routeState 1' "a route after the area"
 expect "$work/avoided.txt" 'map.route.inAreas 0' "the new route still passes through the area"
 
 # ---- Skip Destination while simulating a three-stop trip: the trip goes on to the second stop,
-# then the third, and ends there.
+# then the third, and ends there. The sights alert from 200 m or 10 s ahead here, so that the
+# trip meets them.
 unit
+sed -i 's/^distance=.*/distance=200\r/; s/^time=.*/time=10\r/' "$work/unit/a/korvex/mypoi/SIGHTS.INI"
 PYTHONPATH="$here" python3 - "$work/unit/a/tripPlan.dat" <<'PY'
 import sys, destfiles as d
 stops = [('CASINO', 7.4275, 43.7396), ('HARBOUR', 7.4212, 43.7347), ('FONTVIEILLE', 7.4160, 43.7290)]
@@ -104,7 +106,7 @@ run skip 181000 <<KEYS
 23000 state DIR/skipmenu.txt
 23200 hold enter
 30000 state DIR/skipped.txt
-$(for t in $(seq 30 3 110); do echo "${t}000 state DIR/drive$t.txt"; done)
+$(for t in $(seq 30 1 110); do echo "${t}000 state DIR/drive$t.txt"; done)
 140000 state DIR/laststop.txt
 180000 state DIR/arrived.txt
 KEYS

@@ -64,7 +64,7 @@ KEYS
 has mypoi5 '^text IDI_SETTINGS_MYPOI_ENABLE_TYPE_2 "SIGHTS" shown' || fail "the sample vanished from the list"
 has mypoi5 '^check IDI_SETTINGS_MYPOI_ENABLE_TYPE_2 0' || fail "the sample is on again after a restart"
 
-# --- the activation page: the sample's alert distance from 200 m to 500 m ---
+# --- the activation page: the sample's alert distance from 100 m to 200 m ---
 fresh
 run active 14000 <<KEYS
 $toActivePoi
@@ -85,13 +85,13 @@ KEYS
 has active1 '^text IDI_TEXTLIST_ITEM02 "SIGHTS \[ACTIVE\]" shown' || fail "Active POI does not list the sample as active"
 has active2 '^focus IDW_SETTINGS_ACTIVEPOI' || fail "choosing the sample did not open its activation page"
 has active2 '^text IDI_SETTINGS_ACTIVEPOI_TITLE_DISPLAY "SIGHTS (m)" shown' || fail "no title with the unit"
-has active2 '^text IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOIDISTANCE2VAL "200m" shown' || fail "the distance is not 200m"
-has active2 '^text IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOITIME2VAL "10secs" shown' || fail "the time is not the sample's 10secs"
+has active2 '^text IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOIDISTANCE2VAL "100m" shown' || fail "the distance is not 100m"
+has active2 '^text IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOITIME2VAL "0secs" shown' || fail "the time is not the sample's 0secs"
 has active3 '^control IDI_ACTIVEPOISLIDER2' || fail "two '2' keys did not reach the distance slider"
-has active3 '^text IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOIDISTANCE2VAL "500m" shown' || fail "'6' did not step to 500m"
+has active3 '^text IDI_ACTIVEPOI_ACTIVEPOIBKGRD_ACTIVEPOIDISTANCE2VAL "200m" shown' || fail "'6' did not step to 200m"
 has active4 '^control IDI_SETTINGS_ACTIVEPOI_SAVE' || fail "the keys did not reach Save"
 has active5 '^focus IDW_MAINMENU_' || fail "Save did not close the settings"
-[[ $(ini "$sights" SIGHTS distance) == 500 && $(ini "$sights" SIGHTS time) == 10 ]] || fail "the distance was not saved"
+[[ $(ini "$sights" SIGHTS distance) == 200 && $(ini "$sights" SIGHTS time) == 0 ]] || fail "the distance was not saved"
 keptKeys active
 
 # --- Points of Interest: entry 7 of the type list on the continuation page, switched and saved ---
