@@ -43,17 +43,17 @@ arrived=$(grep -m1 -an 'simulating and at destination' "$work/cycle.log" | cut -
 again=$(awk -v a="$arrived" 'NR > a && /Route Calculation Stats/ {print NR; exit}' "$work/cycle.log")
 [[ -n $again ]] || fail "no second round after the arrival"
 
-# --- the GPS-lost warning on, as the demo unit ships: it opens after the arrival (the simulated
-# fix ends) and the next round is planned on the map under it all the same ---
+# --- the GPS-lost warning on, as the demo unit ships: the simulated car stands at the destination,
+# so the fix holds, no warning opens and the next round is planned ---
 demoUnit
 printf '[Gps]\r\nLockLostWarning=1\r\n' >>"$work/unit/a/config.ini"
 run warned 75000 <<KEYS
 KEYS
 arrived=$(grep -m1 -an 'simulating and at destination' "$work/warned.log" | cut -d: -f1 || true)
 [[ -n $arrived ]] || fail "the simulated drive did not arrive with the GPS-lost warning on"
-grep -aq 'Start TIMER_GPS_WARNING' "$work/warned.log" || fail "no GPS-lost warning after the arrival"
+! grep -aq 'Start TIMER_GPS_WARNING' "$work/warned.log" || fail "a GPS-lost warning after the simulated arrival"
 again=$(awk -v a="$arrived" 'NR > a && /Route Calculation Stats/ {print NR; exit}' "$work/warned.log")
-[[ -n $again ]] || fail "no second round after the arrival under the GPS-lost warning"
+[[ -n $again ]] || fail "no second round after the arrival with the GPS-lost warning on"
 
 # --- a key every five seconds from 8 s to 28 s: nothing planned until ten seconds after the last ---
 demoUnit
