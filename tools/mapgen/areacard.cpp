@@ -1,14 +1,17 @@
 // The area maps of the demo card: per country a polygon map (parks, lakes, built-up areas), a
 // topography map (hills as height bands) and an arc map (a river, a railway, the borders),
-// and one coarse world map of the continents.
+// and one coarse world map, its sea cut from Natural Earth's countries (public domain: "Made with Natural Earth.
+// Free vector and raster map data @ naturalearthdata.com").
 #include "mapgen.h"
 
 #include "engine/mapdata/enformat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <random>
+#include <shapefil.h>
 #include <stdexcept>
 
 namespace mapgen {
@@ -16,7 +19,7 @@ namespace mapgen {
 namespace {
 
 constexpr int32_t kSector = 4096; // world units, shift 0: offsets reach the square's edges
-constexpr uint8_t kBuiltUp = 4, kPark = 1, kWater = 2, kLand = 14, kHeightBand = 128;
+constexpr uint8_t kBuiltUp = 4, kPark = 1, kWater = 2, kHeightBand = 128;
 constexpr uint8_t kBorder = 0, kRiver = 1, kRailway = 2;
 
 // The grid of sector centres over a rectangle.
@@ -146,52 +149,128 @@ ArcMap lines(const CountryArea &c)
     return m;
 }
 
-// Coarse continents in whole degrees, and a world of 8 sectors of 90 degrees (shift 12).
+// A ring in degrees (longitude, latitude).
+using DegreeRing = std::vector<std::pair<double, double>>;
+
+// The part of a ring inside a box; edges along the box close the pieces a concave ring leaves.
+DegreeRing clipRing(DegreeRing ring, double west, double south, double east, double north)
+{
+    auto side = [&](DegreeRing in, auto inside, auto cut) {
+        DegreeRing out;
+        for (size_t i = 0; i < in.size(); ++i) {
+            const auto &a = in[(i + in.size() - 1) % in.size()], &b = in[i];
+            if (inside(b) != inside(a)) out.push_back(cut(a, b));
+            if (inside(b)) out.push_back(b);
+        }
+        return out;
+    };
+    auto atX = [](double x) {
+        return [x](const auto &a, const auto &b) {
+            return std::pair{x, a.second + (b.second - a.second) * (x - a.first) / (b.first - a.first)};
+        };
+    };
+    auto atY = [](double y) {
+        return [y](const auto &a, const auto &b) {
+            return std::pair{a.first + (b.first - a.first) * (y - a.second) / (b.second - a.second), y};
+        };
+    };
+    ring = side(ring, [&](const auto &p) { return p.first >= west; }, atX(west));
+    ring = side(ring, [&](const auto &p) { return p.first <= east; }, atX(east));
+    ring = side(ring, [&](const auto &p) { return p.second >= south; }, atY(south));
+    return side(ring, [&](const auto &p) { return p.second <= north; }, atY(north));
+}
+
+// Drops the vertices of a ring that lie within `tolerance` of the line their neighbours kept.
+void simplify(const std::vector<Point> &ring, size_t from, size_t to, double tolerance, std::vector<bool> &keep)
+{
+    if (to <= from + 1) return;
+    const double ax = ring[from].x, ay = ring[from].y, dx = ring[to].x - ax, dy = ring[to].y - ay;
+    const double length = std::max(std::hypot(dx, dy), 1e-9);
+    size_t far = from;
+    double most = tolerance;
+    for (size_t i = from + 1; i < to; ++i) {
+        double d = std::abs(dx * (ring[i].y - ay) - dy * (ring[i].x - ax)) / length;
+        if (d > most) most = d, far = i;
+    }
+    if (far == from) return;
+    keep[far] = true;
+    simplify(ring, from, far, tolerance, keep);
+    simplify(ring, far, to, tolerance, keep);
+}
+
+// A ring of a sector, simplified until it keeps at most `limit` vertices.
+std::vector<Point> simplified(std::vector<Point> ring, size_t limit)
+{
+    for (double tolerance = 0.5; ring.size() > limit; tolerance *= 2) {
+        std::vector<bool> keep(ring.size(), false);
+        keep.front() = keep.back() = true;
+        simplify(ring, 0, ring.size() - 1, tolerance, keep);
+        std::vector<Point> kept;
+        for (size_t k = 0; k < ring.size(); ++k)
+            if (keep[k]) kept.push_back(ring[k]);
+        ring = std::move(kept);
+    }
+    return ring;
+}
+
+// The world from Natural Earth's 1:110m country outlines, in 648 sectors of 10 degrees (shift 8):
+// per sector one water record, the sector's square with the land as its holes. A world map's land
+// is the background the map is drawn on, so the sea is what it draws.
 PolyMap world()
 {
-    static const std::vector<std::vector<Point>> kContinents = {
-        {{-168, 65},
-         {-140, 70},
-         {-95, 72},
-         {-60, 60},
-         {-55, 50},
-         {-80, 25},
-         {-97, 18},
-         {-105, 22},
-         {-125, 40},
-         {-135, 58}},
-        {{-80, 10}, {-60, 10}, {-35, -7}, {-40, -22}, {-68, -55}, {-75, -45}, {-72, -18}, {-81, -5}},
-        {{-10, 36}, {0, 50}, {-5, 58}, {10, 71}, {30, 70}, {40, 60}, {40, 45}, {25, 35}, {10, 44}},
-        {{-17, 21}, {-5, 36}, {10, 37}, {32, 31}, {43, 12}, {51, 11}, {40, -15}, {20, -35}, {12, -17}, {9, 4}, {-8, 4}},
-        {{40, 45}, {40, 60}, {60, 70}, {100, 76}, {100, 20}, {80, 8}, {60, 25}, {48, 30}},
-        {{100, 76}, {140, 72}, {179, 68}, {160, 60}, {140, 50}, {122, 30}, {108, 10}, {100, 20}},
-        {{113, -22}, {130, -12}, {142, -11}, {153, -25}, {146, -39}, {131, -32}, {115, -34}},
-    };
-    constexpr int32_t kDegree = 100000, kWorldSector = 90 * kDegree;
-    constexpr uint8_t kShift = 12;
+    constexpr int32_t kDegree = 100000, kWorldSector = 10 * kDegree;
+    constexpr uint8_t kShift = 8;
+    constexpr int32_t kHalf = kWorldSector / 2 >> kShift;
+    constexpr size_t kMaxVertices = 1023, kMaxHoles = 120;
+    std::vector<DegreeRing> rings;
+    SHPHandle shp = SHPOpen(MAPGEN_NATURALEARTH, "rb");
+    if (!shp) throw std::runtime_error("cannot read " MAPGEN_NATURALEARTH);
+    int count = 0;
+    SHPGetInfo(shp, &count, nullptr, nullptr, nullptr);
+    for (int i = 0; i < count; ++i) {
+        SHPObject *o = SHPReadObject(shp, i);
+        if (!o) continue;
+        // Every ring: a country's hole is another country, and the two cancel out as holes do.
+        for (int part = 0; part < std::max(o->nParts, 1); ++part) {
+            const int from = o->nParts ? o->panPartStart[part] : 0;
+            const int to = part + 1 < o->nParts ? o->panPartStart[part + 1] : o->nVertices;
+            DegreeRing ring;
+            for (int k = from; k + 1 < to; ++k) ring.push_back({o->padfX[k], o->padfY[k]}); // the last repeats the first
+            rings.push_back(std::move(ring));
+        }
+        SHPDestroyObject(o);
+    }
+    SHPClose(shp);
     PolyMap m;
+    m.version = 9;
     m.ownLand = true;
-    for (int row = 0; row < 2; ++row)
-        for (int col = 0; col < 4; ++col) {
+    for (int32_t south = -90; south < 90; south += 10)
+        for (int32_t west = -180; west < 180; west += 10) {
             PolySector s;
-            s.centre = {-180 * kDegree + kWorldSector / 2 + col * kWorldSector, -kWorldSector / 2 + row * kWorldSector};
+            s.centre = {(west + 5) * kDegree, (south + 5) * kDegree};
             s.side = kWorldSector;
             s.shift = kShift;
-            m.sectors.push_back(s);
+            Shape sea = shape(kWater, rectangle(-kHalf, -kHalf, 2 * kHalf, 2 * kHalf), 1000000);
+            for (const DegreeRing &ring : rings) {
+                std::vector<Point> points;
+                for (auto [x, y] : clipRing(ring, west, south, west + 10, south + 10)) {
+                    Point p{static_cast<int32_t>(std::lround((x * kDegree - s.centre.x) / (1 << kShift))),
+                            static_cast<int32_t>(std::lround((y * kDegree - s.centre.y) / (1 << kShift)))};
+                    if (points.empty() || !(points.back() == p)) points.push_back(p);
+                }
+                while (points.size() > 1 && points.back() == points.front()) points.pop_back();
+                if (points.size() >= 3) sea.holes.push_back(std::move(points));
+            }
+            if (sea.holes.size() > kMaxHoles) throw std::runtime_error("too many land pieces in a world sector");
+            // A record holds 1023 vertices, each hole closed by one more.
+            for (size_t total = 0, limit = 256;; limit = limit * 3 / 4, total = 0) {
+                for (std::vector<Point> &hole : sea.holes) total += hole.size() + 1;
+                if (total + sea.shell.size() <= kMaxVertices) break;
+                for (std::vector<Point> &hole : sea.holes) hole = simplified(hole, limit);
+            }
+            s.shapes.push_back(sea);
+            m.sectors.push_back(std::move(s));
         }
-    for (const std::vector<Point> &outline : kContinents) {
-        int64_t sx = 0, sy = 0;
-        for (Point p : outline) sx += p.x, sy += p.y;
-        int64_t n = static_cast<int64_t>(outline.size());
-        int col = static_cast<int>((sx / n + 180) / 90), row = sy / n >= 0 ? 1 : 0;
-        PolySector &s = m.sectors[static_cast<size_t>(row * 4 + col)];
-        std::vector<Point> ring;
-        for (Point p : outline)
-            ring.push_back({(p.x * kDegree - s.centre.x) >> kShift, (p.y * kDegree - s.centre.y) >> kShift});
-        s.shapes.push_back(shape(kLand, ring, 255));
-    }
-    for (PolySector &s : m.sectors)
-        if (s.shapes.empty()) s.data.assign(4, 0);
     return m;
 }
 

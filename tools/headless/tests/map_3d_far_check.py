@@ -1,6 +1,6 @@
 # The pictures of map_3d_far_test.sh: far45.png (45 degrees, about 1 km: the ground up to the top),
 # far60.png (60 degrees, world map on) and noworld.png (60 degrees far out, world map off), with
-# their state dumps beside them. Usage: map_3d_far_check.py WORK HORIZON60 HORIZON_NOWORLD.
+# their state dumps beside them; coast12.png and coast9.png the 2D map at about 40 km and 5 km. Usage: map_3d_far_check.py WORK HORIZON60 HORIZON_NOWORLD.
 import sys
 
 sys.path.insert(0, __file__.rsplit('/', 1)[0])
@@ -89,6 +89,52 @@ for name, horizon in (('far60', horizon60), ('noworld', horizon_noworld)):
         in_sky = sum(c in colours for c in above) / len(above)
         if in_sky >= 0.05:
             failures.append(f'no world map: {in_sky:.2f} of the sky is in the pattern\'s colours')
+
+
+
+def car_box(name):
+    for line in open(f'{work}/{name}.txt', encoding='latin-1'):
+        if line.startswith('map.car '):
+            l, b, r, t = map(int, line.split()[1:])
+            return l, -t, r, -b
+    return None
+
+
+def sea(c):  # the water class's blue, not the grid's or the borders' grey-blue
+    return c[2] - c[0] > 100 and c[2] > 200
+
+
+# About 40 km: the open sea south of Monaco in the water colour, the land north of it not.
+coast = picture('coast12')
+left, top, right, bottom = car_box('coast12')
+centre = (left + right) // 2
+south = [coast[y][x] for y in range(bottom + 20, MAP_BOTTOM - 20) for x in range(centre - 20, centre + 80)]
+north = [coast[y][x] for y in range(10, top - 20) for x in range(centre - 80, centre + 40)]
+south_sea, north_sea = sum(map(sea, south)) / len(south), sum(map(sea, north)) / len(north)
+print(f'2D at about 40 km: {south_sea:.2f} of the ground south of Monaco is sea, {north_sea:.2f} north of it')
+if south_sea < 0.85:
+    failures.append(f'only {south_sea:.2f} of the ground south of Monaco is sea')
+if north_sea > 0.02:
+    failures.append(f'{north_sea:.2f} of the land north of Monaco is sea')
+
+
+def commonest_sea(pixels):
+    counts = {}
+    for c in pixels:
+        if sea(c):
+            counts[c] = counts.get(c, 0) + 1
+    return max(counts, key=counts.get) if counts else None
+
+
+# About 5 km: the card's own sea (right of the car) and the world's sea beyond the card's box
+# in one colour, no seam at the box's edge.
+card = picture('coast9')
+left, top, right, bottom = car_box('coast9')
+card_sea = commonest_sea(card[y][x] for y in range(bottom - 20, bottom) for x in range(right, right + 30))
+open_sea = commonest_sea(south)
+print(f'2D at about 5 km: the card\'s sea {card_sea}, the open sea {open_sea}')
+if card_sea is None or card_sea != open_sea:
+    failures.append(f'the card\'s sea {card_sea} and the open sea {open_sea} differ')
 
 print('\n'.join(failures))
 sys.exit(1 if failures else 0)
