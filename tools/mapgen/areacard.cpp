@@ -1,7 +1,8 @@
 // The area maps of the demo card: per country a polygon map (parks, lakes, built-up areas), a
 // topography map (hills as height bands) and an arc map (a river, a railway, the borders),
 // and one coarse world map, its sea cut from Natural Earth's countries (public domain: "Made with Natural Earth.
-// Free vector and raster map data @ naturalearthdata.com").
+// Free vector and raster map data @ naturalearthdata.com") and, around the demo card, from GSHHG's
+// shoreline (LGPL-3+, The GMT Team; see data/README.md).
 #include "mapgen.h"
 
 #include "engine/mapdata/enformat.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <shapefil.h>
@@ -213,24 +215,25 @@ std::vector<Point> simplified(std::vector<Point> ring, size_t limit)
     return ring;
 }
 
-// The world from Natural Earth's 1:110m country outlines, in 648 sectors of 10 degrees (shift 8):
-// per sector one water record, the sector's square with the land as its holes. A world map's land
-// is the background the map is drawn on, so the sea is what it draws.
-PolyMap world()
+constexpr int32_t kDegree = 100000; // world units
+
+// A rectangle in world units.
+struct Box {
+    int32_t west, south, east, north;
+};
+
+// Rings in degrees, read from a shapefile: every ring of every object (a country's hole is
+// another country, and the two cancel out as holes do).
+std::vector<DegreeRing> shapeRings(const char *path)
 {
-    constexpr int32_t kDegree = 100000, kWorldSector = 10 * kDegree;
-    constexpr uint8_t kShift = 8;
-    constexpr int32_t kHalf = kWorldSector / 2 >> kShift;
-    constexpr size_t kMaxVertices = 1023, kMaxHoles = 120;
     std::vector<DegreeRing> rings;
-    SHPHandle shp = SHPOpen(MAPGEN_NATURALEARTH, "rb");
-    if (!shp) throw std::runtime_error("cannot read " MAPGEN_NATURALEARTH);
+    SHPHandle shp = SHPOpen(path, "rb");
+    if (!shp) throw std::runtime_error(std::string("cannot read ") + path);
     int count = 0;
     SHPGetInfo(shp, &count, nullptr, nullptr, nullptr);
     for (int i = 0; i < count; ++i) {
         SHPObject *o = SHPReadObject(shp, i);
         if (!o) continue;
-        // Every ring: a country's hole is another country, and the two cancel out as holes do.
         for (int part = 0; part < std::max(o->nParts, 1); ++part) {
             const int from = o->nParts ? o->panPartStart[part] : 0;
             const int to = part + 1 < o->nParts ? o->panPartStart[part + 1] : o->nVertices;
@@ -241,6 +244,104 @@ PolyMap world()
         SHPDestroyObject(o);
     }
     SHPClose(shp);
+    return rings;
+}
+
+// Finer land inside a box: "box WEST SOUTH EAST NORTH", then per ring "ring N" and N lines of
+// "LONGITUDE LATITUDE"; '#' starts a comment line.
+struct FineLand {
+    double west = 0, south = 0, east = 0, north = 0;
+    std::vector<DegreeRing> rings;
+};
+
+FineLand readFineLand(const char *path)
+{
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error(std::string("cannot read ") + path);
+    FineLand land;
+    std::string word;
+    while (in >> word) {
+        if (word[0] == '#') {
+            std::getline(in, word);
+        } else if (word == "box") {
+            in >> land.west >> land.south >> land.east >> land.north;
+        } else if (word == "ring") {
+            size_t n = 0;
+            in >> n;
+            DegreeRing ring(n);
+            for (auto &[x, y] : ring) in >> x >> y;
+            land.rings.push_back(std::move(ring));
+        } else {
+            throw std::runtime_error(std::string("unexpected '") + word + "' in " + path);
+        }
+        if (!in) throw std::runtime_error(std::string("cannot read ") + path);
+    }
+    return land;
+}
+
+// One class-2 water record: the box with the land of the rings as its holes, as offsets of a
+// sector at `centre` in 2^shift steps, simplified where it would pass 1023 vertices.
+Shape seaRecord(Box box, const std::vector<DegreeRing> &rings, Point centre, uint8_t shift)
+{
+    constexpr size_t kMaxVertices = 1023, kMaxHoles = 120;
+    auto offset = [&](double units, int32_t c) { return static_cast<int32_t>(std::lround((units - c) / (1 << shift))); };
+    const int32_t w = offset(box.west, centre.x), s = offset(box.south, centre.y);
+    Shape sea = shape(kWater, rectangle(w, s, offset(box.east, centre.x) - w, offset(box.north, centre.y) - s), 1000000);
+    for (const DegreeRing &ring : rings) {
+        std::vector<Point> points;
+        for (auto [x, y] : clipRing(ring, double(box.west) / kDegree, double(box.south) / kDegree,
+                                    double(box.east) / kDegree, double(box.north) / kDegree)) {
+            Point p{offset(x * kDegree, centre.x), offset(y * kDegree, centre.y)};
+            if (points.empty() || !(points.back() == p)) points.push_back(p);
+        }
+        while (points.size() > 1 && points.back() == points.front()) points.pop_back();
+        if (points.size() >= 3) sea.holes.push_back(std::move(points));
+    }
+    if (sea.holes.size() > kMaxHoles) throw std::runtime_error("too many land pieces in a world sea record");
+    // A record holds 1023 vertices, each hole closed by one more.
+    for (size_t total = 0, limit = 256;; limit = limit * 3 / 4, total = 0) {
+        for (std::vector<Point> &hole : sea.holes) total += hole.size() + 1;
+        if (total + sea.shell.size() <= kMaxVertices) break;
+        for (std::vector<Point> &hole : sea.holes) hole = simplified(hole, limit);
+    }
+    return sea;
+}
+
+// The parts of a square outside a box that lies within it: the bands south and north of the
+// box, and the blocks west and east of it between them.
+std::vector<Box> around(Box square, Box hole)
+{
+    std::vector<Box> parts = {{square.west, square.south, square.east, hole.south},
+                              {square.west, hole.north, square.east, square.north},
+                              {square.west, hole.south, hole.west, hole.north},
+                              {hole.east, hole.south, square.east, hole.north}};
+    std::erase_if(parts, [](const Box &b) { return b.west >= b.east || b.south >= b.north; });
+    return parts;
+}
+
+// The world from Natural Earth's 1:110m country outlines, in 648 sectors of 10 degrees (shift 8),
+// each with class-2 water records: the sector's square with the land as holes. A world map's land
+// is the background the map is drawn on, so the sea is what it draws. Around the demo card the
+// 1:110m coast lies kilometres off the real one, so there a box of finer land (GSHHG) takes over:
+// its square loses the box, and the box is cut into sectors of its own in 18 m steps (shift 4).
+PolyMap world()
+{
+    constexpr int32_t kWorldSector = 10 * kDegree, kFineSector = kDegree / 2;
+    constexpr uint8_t kShift = 8, kFineShift = 4;
+    const std::vector<DegreeRing> rings = shapeRings(MAPGEN_NATURALEARTH);
+    const FineLand fine = readFineLand(MAPGEN_FINE_LAND);
+    // The box's edges on the steps of its 10-degree square, and on 32 units for its own sectors,
+    // so that the records meet without a gap.
+    const int32_t fineSquareX = int32_t(std::floor(fine.west / 10)) * kWorldSector + kWorldSector / 2;
+    const int32_t fineSquareY = int32_t(std::floor(fine.south / 10)) * kWorldSector + kWorldSector / 2;
+    auto snap = [](double degrees, int32_t centre) {
+        const int32_t step = 1 << kShift;
+        const int32_t units = centre + int32_t(std::lround((degrees * kDegree - centre) / step)) * step;
+        if (units % 32) throw std::runtime_error("the finer land's box does not meet its square's steps");
+        return units;
+    };
+    const Box fineBox = {snap(fine.west, fineSquareX), snap(fine.south, fineSquareY), snap(fine.east, fineSquareX),
+                         snap(fine.north, fineSquareY)};
     PolyMap m;
     m.version = 9;
     m.ownLand = true;
@@ -250,25 +351,27 @@ PolyMap world()
             s.centre = {(west + 5) * kDegree, (south + 5) * kDegree};
             s.side = kWorldSector;
             s.shift = kShift;
-            Shape sea = shape(kWater, rectangle(-kHalf, -kHalf, 2 * kHalf, 2 * kHalf), 1000000);
-            for (const DegreeRing &ring : rings) {
-                std::vector<Point> points;
-                for (auto [x, y] : clipRing(ring, west, south, west + 10, south + 10)) {
-                    Point p{static_cast<int32_t>(std::lround((x * kDegree - s.centre.x) / (1 << kShift))),
-                            static_cast<int32_t>(std::lround((y * kDegree - s.centre.y) / (1 << kShift)))};
-                    if (points.empty() || !(points.back() == p)) points.push_back(p);
-                }
-                while (points.size() > 1 && points.back() == points.front()) points.pop_back();
-                if (points.size() >= 3) sea.holes.push_back(std::move(points));
-            }
-            if (sea.holes.size() > kMaxHoles) throw std::runtime_error("too many land pieces in a world sector");
-            // A record holds 1023 vertices, each hole closed by one more.
-            for (size_t total = 0, limit = 256;; limit = limit * 3 / 4, total = 0) {
-                for (std::vector<Point> &hole : sea.holes) total += hole.size() + 1;
-                if (total + sea.shell.size() <= kMaxVertices) break;
-                for (std::vector<Point> &hole : sea.holes) hole = simplified(hole, limit);
-            }
-            s.shapes.push_back(sea);
+            const Box square = {west * kDegree, south * kDegree, (west + 10) * kDegree, (south + 10) * kDegree};
+            const bool holdsFine = s.centre.x == fineSquareX && s.centre.y == fineSquareY;
+            for (const Box &part : holdsFine ? around(square, fineBox) : std::vector<Box>{square})
+                s.shapes.push_back(seaRecord(part, rings, s.centre, kShift));
+            m.sectors.push_back(std::move(s));
+        }
+    // The box in sectors of about half a degree, their edges on 32 units.
+    const int columns = std::max(1, (fineBox.east - fineBox.west + kFineSector / 2) / kFineSector);
+    const int rows = std::max(1, (fineBox.north - fineBox.south + kFineSector / 2) / kFineSector);
+    auto edge = [](int32_t from, int32_t to, int i, int n) { return from + int32_t(int64_t(to - from) * i / n / 32 * 32); };
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const Box cell = {edge(fineBox.west, fineBox.east, column, columns),
+                              edge(fineBox.south, fineBox.north, row, rows),
+                              column + 1 == columns ? fineBox.east : edge(fineBox.west, fineBox.east, column + 1, columns),
+                              row + 1 == rows ? fineBox.north : edge(fineBox.south, fineBox.north, row + 1, rows)};
+            PolySector s;
+            s.centre = {(cell.west + cell.east) / 2, (cell.south + cell.north) / 2};
+            s.side = uint32_t(std::max(cell.east - cell.west, cell.north - cell.south));
+            s.shift = kFineShift;
+            s.shapes.push_back(seaRecord(cell, fine.rings, s.centre, kFineShift));
             m.sectors.push_back(std::move(s));
         }
     return m;

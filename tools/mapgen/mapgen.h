@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,9 @@ struct PolyMap {
     std::vector<PolySector> sectors; // the writer sorts them by centre y, then x
     uint8_t cells[8] = {0, 0, 0, 0, 0, 0, 0, 0}; // one byte per row from the bottom, bit j = column j
     std::vector<Shape> upperShapes; // the upper sector's own records
+    // The header's bounds; unset, the union of the sectors' squares. A map without land of its
+    // own is filled with land over its bounds, so they must not reach past what its shapes cover.
+    std::optional<SquareBounds> bounds;
 };
 
 // Writes a polygon map (sector index = position after sorting; the upper sector follows them).

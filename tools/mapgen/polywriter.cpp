@@ -101,6 +101,7 @@ MapImage writePolyMap(PolyMap &map)
     for (int c = 0; c < FMT_AC_SECTOR_DATA; ++c) chunks[static_cast<size_t>(c)].dynamic = false;
     SquareBounds bounds;
     for (const PolySector &s : map.sectors) bounds.add(s.centre, s.side);
+    bounds = map.bounds.value_or(bounds);
     chunks[0].data = areaGlobalInfo(bounds, map.version, map.ownLand ? FMT_PGI_FLAG_OWN_LAND : 0);
     auto x1 = static_cast<int32_t>(bounds.x1), y1 = static_cast<int32_t>(bounds.y1);
     auto x2 = static_cast<int32_t>(bounds.x2), y2 = static_cast<int32_t>(bounds.y2);

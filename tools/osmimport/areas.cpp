@@ -338,6 +338,8 @@ void importAreas(Context &c)
     c.out.areas = mapgen::PolyMap{};
     c.out.areas.version = 9;
     c.out.areas.ownLand = false;
+    // The sea ends at the box, so the land filled under the map must end there too.
+    c.out.areas.bounds = mapgen::SquareBounds{c.data.boxMin.x, c.data.boxMin.y, c.data.boxMax.x, c.data.boxMax.y};
     for (auto &[key, sector] : b.sectors) c.out.areas.sectors.push_back(std::move(sector));
 }
 

@@ -135,6 +135,16 @@ open_sea = commonest_sea(south)
 print(f'2D at about 5 km: the card\'s sea {card_sea}, the open sea {open_sea}')
 if card_sea is None or card_sea != open_sea:
     failures.append(f'the card\'s sea {card_sea} and the open sea {open_sea} differ')
+# South and south-east of the car down to the status bar, the sea goes on past the card's box:
+# no land under the box's edge (the card filled with land beyond its own sea) and no land of a
+# coarse coast kilometres off the real one.
+centre = (left + right) // 2
+for name, xs in (('south', range(centre - 15, centre + 16)), ('south-east', range(centre + 60, len(card[0]) - 4))):
+    band = [card[y][x] for y in range(bottom + 10, MAP_BOTTOM - 5) for x in xs]
+    share = sum(map(sea, band)) / len(band)
+    print(f'2D at about 5 km: {share:.2f} of the ground {name} of Monaco is sea')
+    if share < 0.97:
+        failures.append(f'at about 5 km only {share:.2f} of the ground {name} of Monaco is sea')
 
 print('\n'.join(failures))
 sys.exit(1 if failures else 0)

@@ -7,7 +7,8 @@
 # - With the world map switched off in curmaps.ini and the camera far out, the ground beyond the
 #   card's land is the no-map pattern, up to the horizon and not above it.
 # - The 2D map zoomed out to about 40 km: south of Monaco the world map's open sea in the water
-#   colour, north of it land; at about 5 km the card's sea and the world's sea in one colour.
+#   colour, north of it land; at about 5 km the card's sea and the world's sea in one colour,
+#   and the sea south of Monaco unbroken by land past the card's box.
 # Usage: map_3d_far_test.sh KX_HEADLESS DEMO_UNIT [SHOTS]. Skips (77) without the card.
 set -euo pipefail
 source "$(dirname "$0")/monaco_keys.sh"

@@ -109,6 +109,24 @@ TEST_F(MonacoAreasTest, LoadedShapesAndArcsEqualTheModel)
     }
     EXPECT_GT(shapes, 1000u) << "Monaco's buildings";
 
+    // The display fills a map without land of its own with land over its bounds: past the
+    // shapes (the sea ends at the extract's box) that fill stands as a strip of land in the sea.
+    Point lo{INT32_MAX, INT32_MAX}, hi{INT32_MIN, INT32_MIN};
+    for (const mapgen::PolySector &sector : polys.sectors)
+        for (const mapgen::Shape &shape : sector.shapes)
+            for (Point p : modelPoints(shape)) {
+                Point w{sector.centre.x + p.x * (1 << sector.shift), sector.centre.y + p.y * (1 << sector.shift)};
+                lo = {std::min(lo.x, w.x), std::min(lo.y, w.y)};
+                hi = {std::max(hi.x, w.x), std::max(hi.y, w.y)};
+            }
+    Rect bounds{};
+    ASSERT_EQ(dipolymap_getBounds(map, &bounds), 1);
+    const int32_t step = 1 << 3; // the coarsest sea step, a few metres
+    EXPECT_LE(lo.x - bounds.left, step);
+    EXPECT_LE(lo.y - bounds.bottom, step);
+    EXPECT_LE(bounds.right - hi.x, step);
+    EXPECT_LE(bounds.top - hi.y, step);
+
     map = englobal_getArcMaps()[0];
     size_t arcs = 0;
     for (uint32_t i = 0; i < lines.sectors.size(); ++i) {
