@@ -12,13 +12,16 @@ Usage: riviera_coast.py [OUT]   (run by hand; the output is committed)
 """
 import subprocess
 import sys
+import tempfile
 
 WEST, SOUTH, EAST, NORTH = 6.5, 43.0, 9.0, 44.5
 REGION = f'-R{WEST}/{EAST}/{SOUTH}/{NORTH}'
 
 
 def gmt(*args, stdin=''):
-    return subprocess.run(['gmt', *args], input=stdin, capture_output=True, text=True, check=True).stdout
+    # GMT leaves its history file where it runs.
+    return subprocess.run(['gmt', *args], input=stdin, capture_output=True, text=True, check=True,
+                          cwd=tempfile.gettempdir()).stdout
 
 
 def pieces():
