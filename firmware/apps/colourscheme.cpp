@@ -204,6 +204,15 @@ void logDefault(const char *path, int night, const char *key)
                    path, key);
 }
 
+// The preference's default names a scheme without its folder ("default.col"); the unit has no
+// current folder to find it in, so a bare name stands for the file in the schemes' folder.
+const char *schemePath(const char *path, char (&out)[MAX_PATH])
+{
+    if (std::strchr(path, '\\') != nullptr || std::strchr(path, ':') != nullptr || path[0] == '\0') return path;
+    main_safeSprintf(out, sizeof out, "%s\\%s", COLOURSCHEME_FOLDER, path);
+    return out;
+}
+
 } // namespace
 FW_RESET(forget, FWRESET_APPS);
 
@@ -248,6 +257,8 @@ const char *colourscheme_getDescription(int n)
 
 int colourscheme_find(const char *path)
 {
+    char full[MAX_PATH];
+    path = schemePath(path, full);
     for (int i = 0; i < s_count; ++i)
         if (main_strcasecmp(s_paths[i], path) == 0) return i;
     return -1;
@@ -256,6 +267,8 @@ int colourscheme_find(const char *path)
 int colourscheme_load(const char *path, int night)
 {
     dicolour_init();
+    char full[MAX_PATH];
+    path = schemePath(path, full);
     bool open = readSection(path, night ? "Night" : "Day");
     if (!open) std::memset(&s_read, 0, sizeof s_read);
     for (int i = 0; i < COLOURSCHEME_DEFAULTS; ++i) {

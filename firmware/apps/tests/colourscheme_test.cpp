@@ -77,6 +77,31 @@ TEST_F(ColourSchemes, AFileSetsItsColoursAndFallsBackPerKey)
     EXPECT_EQ(dicolour_getSchemeColour(0), stored({34, 238, 238}));
 }
 
+// The preference's default names its scheme without a folder ("default.col"): a bare name is
+// the file in a:\MapCols, for the load and for the page's cycle alike.
+TEST_F(ColourSchemes, ABareNameIsTheSchemeInTheSchemesFolder)
+{
+    writeScheme("default.col", "[Day]\r\nroad_motorway=1,2,3\r\n[Night]\r\nroad_motorway=9,9,9\r\n");
+    writeScheme("other.col", "[Day]\r\n");
+    ASSERT_EQ(colourscheme_scan(COLOURSCHEME_FOLDER), 2);
+    struct Case {
+        const char *name;
+        int loaded, found;
+    } cases[] = {
+        {"default.col", 1, colourscheme_find("a:\\MapCols\\default.col")},
+        {"DEFAULT.COL", 1, colourscheme_find("a:\\MapCols\\default.col")},
+        {"none.col", 0, -1},
+        {"", 0, -1},
+    };
+    ASSERT_GE(cases[0].found, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(colourscheme_find(c.name), c.found);
+        EXPECT_EQ(colourscheme_load(c.name, 1), c.loaded);
+        EXPECT_EQ(dicolour_getSchemeColour(16), stored(c.loaded ? Rgb{9, 9, 9} : Rgb{221, 17, 17}));
+    }
+}
+
 // Area fills by section: a night set darkens the water and parks; a class the section leaves
 // out, a broken value and the land (which follows the gradient) keep the display's own.
 TEST_F(ColourSchemes, AreaClassesComeFromTheChosenSection)

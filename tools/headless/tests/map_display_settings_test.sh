@@ -9,7 +9,8 @@
 # the compass or the scale label and bar (all read back from the state dumps); on the browse map
 # at two places and three zoom levels no name or shield lies on the scale label.
 # Night: every colour scheme the unit ships shows the same view by day and by night; the night
-# picture's mean luminance is at most 40 % of the day's, and no two schemes look alike by night.
+# picture's mean luminance is at most 40 % of the day's, and no two schemes look alike by night;
+# on a unit as shipped (the scheme named without its folder) Night chosen on the page darkens too.
 # Usage: map_display_settings_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 source "$(dirname "$0")/monaco_keys.sh"
@@ -162,11 +163,8 @@ done
 PYTHONPATH="$(dirname "$0")" python3 - "$work" "${schemes[@]}" <<'PY' || fail "night pictures"
 import itertools, sys
 import pngread
+from pngread import luminance
 work, schemes = sys.argv[1], sys.argv[2:]
-def luminance(path):
-    rows, bpp = pngread.load(path)
-    total = sum(0.299 * r[x] + 0.587 * r[x + 1] + 0.114 * r[x + 2] for r in rows for x in range(0, len(r), bpp))
-    return total / (len(rows) * len(rows[0]) // bpp)
 ok = True
 for s in schemes:
     day, night = luminance(f"{work}/1-{s}.png"), luminance(f"{work}/2-{s}.png")
@@ -179,4 +177,24 @@ for a, b in itertools.combinations(schemes, 2):
 sys.exit(0 if ok else 1)
 PY
 echo "${#schemes[@]} schemes dark by night and apart"
+
+# A unit as shipped names its scheme without a folder: Night chosen on the Display page and
+# saved makes the map dark all the same.
+run night-fresh 30000 '' <<KEYS
+13000 shot DIR/night-fresh-before.png
+$(keys 13500 menu 2 2 2 enter 2 2 enter enter)
+$(keys 17000 6 enter)
+$(keys 18500 2 2 2 2 enter)
+$(keys 25000 8 8 enter)
+29000 state DIR/night-fresh-map.txt
+29000 shot DIR/night-fresh-after.png
+KEYS
+grep -aqx 'focus IDW_MAPBROWSER' "$work/night-fresh-map.txt" || fail "night-fresh: not back on the browse map"
+PYTHONPATH="$(dirname "$0")" python3 - "$work" <<'PY' || fail "Night on a unit as shipped"
+import sys
+from pngread import luminance
+day, night = (luminance(f"{sys.argv[1]}/night-fresh-{t}.png") for t in ("before", "after"))
+print(f"as shipped: day {day:.1f}, night chosen on the page {night:.1f} ({100 * night / day:.0f} %)")
+sys.exit(0 if night <= 0.4 * day else 1)
+PY
 echo "map_display_settings: every switch took effect"

@@ -49,3 +49,10 @@ def pixel(image, x, y):
 def region(image, left, top, width, height):
     """The RGB pixels of a rectangle (from the top left), row by row."""
     return [pixel(image, x, y) for y in range(top, top + height) for x in range(left, left + width)]
+
+
+def luminance(path):
+    """The picture's mean luminance (0-255)."""
+    rows, bpp = load(path)
+    total = sum(0.299 * r[x] + 0.587 * r[x + 1] + 0.114 * r[x + 2] for r in rows for x in range(0, len(r), bpp))
+    return total / (len(rows) * len(rows[0]) // bpp)
