@@ -43,6 +43,7 @@ int graph_compareEdgeX(const void *a, const void *b);
 static bool isRingStart(int k, int ringCount, const int16_t *ringStarts);
 static void addEdge(const PolyVertex *v, int first, int y);
 static void removeEdge(int first);
+static bool emptySpan(const ActiveEdge &a, const ActiveEdge &b, int ringCount, const int16_t *ringStarts);
 static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_t *ringStarts, const SpanPaint &paint);
 static void paintSpan(int x0, int x1, int y, const SpanPaint &paint);
 static int patternTexel(const GraphBitmap *pattern, int x, int y, bool *skip);
@@ -257,6 +258,21 @@ static bool isRingStart(int k, int ringCount, const int16_t *ringStarts)
     return false;
 }
 
+// Spans take both ends, so two edges at one position would still fill their pixel. Between
+// edges of two rings that is a hole running along its shell's outline (the sea of a map cut at
+// its sector's edge, the land its hole), and the pixel would draw a line of the fill across it.
+static bool emptySpan(const ActiveEdge &a, const ActiveEdge &b, int ringCount, const int16_t *ringStarts)
+{
+    if (a.x != b.x || ringCount < 2) return false;
+    auto ringOf = [&](int vertex) {
+        int ring = 0, start = -1;
+        for (int i = 0; i < ringCount; i++)
+            if (ringStarts[i] <= vertex && ringStarts[i] > start) ring = i, start = ringStarts[i];
+        return ring;
+    };
+    return ringOf(a.vertex) != ringOf(b.vertex);
+}
+
 static void addEdge(const PolyVertex *v, int first, int y)
 {
     if (s_edgeCount >= GRAPH_POLY_EDGES) {
@@ -333,10 +349,13 @@ static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_
             uint16_t *const row = static_cast<uint16_t *>(graph_context.pixels) - y * graph_context.width;
             for (int i = 0; i + 1 < s_edgeCount; i += 2) {
                 const int x0 = std::max(s_edges[i].x >> 9, clip.left), x1 = std::min(s_edges[i + 1].x >> 9, clip.right);
-                if (x0 <= x1) graph_fillQuads16(row + x0, quad, x1 - x0 + 1);
+                if (x0 <= x1 && !emptySpan(s_edges[i], s_edges[i + 1], ringCount, ringStarts))
+                    graph_fillQuads16(row + x0, quad, x1 - x0 + 1);
             }
         } else {
-            for (int i = 0; i + 1 < s_edgeCount; i += 2) paintSpan(s_edges[i].x >> 9, s_edges[i + 1].x >> 9, y, paint);
+            for (int i = 0; i + 1 < s_edgeCount; i += 2)
+                if (!emptySpan(s_edges[i], s_edges[i + 1], ringCount, ringStarts))
+                    paintSpan(s_edges[i].x >> 9, s_edges[i + 1].x >> 9, y, paint);
         }
         for (int i = 0; i < s_edgeCount; i++) s_edges[i].x += s_edges[i].slope;
     }

@@ -116,6 +116,13 @@ if south_sea < 0.85:
     failures.append(f'only {south_sea:.2f} of the ground south of Monaco is sea')
 if north_sea > 0.02:
     failures.append(f'{north_sea:.2f} of the land north of Monaco is sea')
+# The world's sea is cut at its sectors' edges with the land as holes: no line of sea where a
+# hole meets its sector's edge across the land.
+lines = [x for x in range(1, len(coast[0]) - 1)
+         if sum(sea(coast[y][x]) and not sea(coast[y][x - 1]) and not sea(coast[y][x + 1]) for y in range(MAP_BOTTOM)) >= 8]
+print(f'2D at about 40 km: {len(lines)} columns with a line of sea across the land')
+if lines:
+    failures.append(f'lines of sea across the land at columns {lines}')
 
 
 def commonest_sea(pixels):

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,6 +57,40 @@ TEST(PolygonFill, ASecondRingCutsAHole)
     EXPECT_EQ(s.get(5, -15), 7);
     EXPECT_EQ(s.get(15, -15), 0);
     EXPECT_EQ(s.get(25, -25), 7);
+}
+
+// A hole running along its shell's outline (a sea cut at its sector's edge, the land its hole)
+// leaves no line of the fill where the two meet, on either side and on top or bottom; a single
+// ring's tip at one position still takes its pixel.
+TEST(PolygonFill, AHoleAlongItsShellsEdgeLeavesNoLine)
+{
+    struct Case {
+        const char *where;
+        std::vector<PolyVertex> hole;
+        int x, y; // a pixel on the shared edge, inside the hole's rows
+    } cases[] = {
+        {"west", {at(2, -20), at(12, -20), at(12, -10), at(2, -10), at(2, -20)}, 2, -15},
+        {"east", {at(20, -20), at(30, -20), at(30, -10), at(20, -10), at(20, -20)}, 30, -15},
+        {"north-west corner", {at(2, -10), at(12, -10), at(12, -2), at(2, -2), at(2, -10)}, 2, -6},
+    };
+    for (const Case &c : cases)
+        for (int depth : {8, 16}) {
+            SCOPED_TRACE(std::string(c.where) + " " + std::to_string(depth));
+            TestSurface s(40, 40, depth);
+            s.fill(0);
+            std::vector<PolyVertex> v = {at(2, -30), at(30, -30), at(30, -2), at(2, -2), at(2, -30)};
+            v.insert(v.end(), c.hole.begin(), c.hole.end());
+            const int16_t starts[2] = {0, 5};
+            graph_fillPolygon(static_cast<int>(v.size()), v.data(), 2, starts, 7);
+            EXPECT_EQ(s.get(c.x, c.y), 0) << "the shared edge";
+            EXPECT_EQ(s.get(c.x, -25), 7) << "the shell's edge below the hole";
+            EXPECT_EQ(s.get(16, -15), 7);
+        }
+    TestSurface s(40, 40, 16);
+    s.fill(0);
+    const PolyVertex spike[4] = {at(10, -20), at(10, -5), at(20, -20), at(10, -20)};
+    graph_fillPolygon(4, spike, 0, nullptr, 0xFFFF);
+    EXPECT_EQ(s.get(10, -19), 0xFFFF) << "a ring's own edges at one position";
 }
 
 // Even-odd rule at a point (pixel centre) against the closed rings.
