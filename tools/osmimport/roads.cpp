@@ -50,6 +50,17 @@ int maxspeedKmh(const std::string &v)
     return v.find("mph") != std::string::npos ? n * 1609 / 1000 : n;
 }
 
+// What a car may do on a way: the most specific of the tags that speak for cars, as
+// OpenStreetMap reads them (access=no with motor_vehicle=yes is open to cars).
+std::string carAccess(const Tags &t)
+{
+    for (const char *key : {"motorcar", "motor_vehicle", "vehicle", "access"}) {
+        std::string v = tag(t, key);
+        if (!v.empty()) return v;
+    }
+    return {};
+}
+
 uint32_t attributeFlags(const Tags &t, bool link)
 {
     uint32_t flags = 0;
@@ -61,8 +72,11 @@ uint32_t attributeFlags(const Tags &t, bool link)
     if (roundabout) flags |= FMT_SEG_ROUNDABOUT;
     if (link) flags |= FMT_SEG_SLIP_ROAD;
     if (tag(t, "toll") == "yes") flags |= FMT_SEG_TOLL;
-    std::string access = tag(t, "access");
-    if (access == "no" || access == "private") flags |= FMT_SEG_NO_ENTRY_MASK;
+    std::string access = carAccess(t);
+    // A road no car may enter is closed both ways: the search never enters it from an open road
+    // (a car already on it may still leave) and the map shows the no-entry sign on it.
+    if (access == "no") flags |= FMT_SEG_ONEWAY_MASK;
+    else if (access == "private") flags |= FMT_SEG_NO_ENTRY_MASK;
     return flags;
 }
 

@@ -727,6 +727,9 @@ TEST_F(MonacoCardTest, KnownWaysCarryTheirDirectionAndRoundaboutBits)
         {33292846, "motorway, oneway=yes, toll=yes", 0x02 | 0x10},
         {4227242, "primary_link, oneway=yes", 0x02 | 0x80},
         {4229658, "residential, oneway=yes, access=private", 0x02 | 0x0C},
+        {177232619, "residential, access=no", 0x03},                  // closed both ways
+        {334367776, "service, access=yes, motor_vehicle=no", 0x03},
+        {167587651, "service, access=no, motor_vehicle=no", 0x03},
     };
     for (const Case &c : kWays) {
         SCOPED_TRACE(std::to_string(c.way) + " " + c.tags);

@@ -137,7 +137,7 @@ TEST(OsmImportRoads, ClassFormAndAttributeBitsFollowTheTags)
         {{{"highway", "primary"}, {"maxspeed", "50"}}, 2, 0, 0},
         {{{"highway", "living_street"}}, 6, 0, 0},
         {{{"highway", "service"}, {"access", "private"}}, 6, 0, FMT_SEG_NO_ENTRY_MASK},
-        {{{"highway", "residential"}, {"access", "no"}}, 5, 0, FMT_SEG_NO_ENTRY_MASK},
+        {{{"highway", "residential"}, {"access", "no"}}, 5, 0, FMT_SEG_ONEWAY_MASK},
         {{{"highway", "track"}, {"surface", "gravel"}}, 7, 1, 0},
         {{{"route", "ferry"}}, 5, 3, 0},
     };
@@ -163,6 +163,60 @@ TEST(OsmImportRoads, ClassFormAndAttributeBitsFollowTheTags)
     EXPECT_TRUE(segmentsOf(im, 900).empty());
     EXPECT_TRUE(segmentsOf(im, 901).empty());
     EXPECT_TRUE(reported(im, 'w', 901, "road", "area"));
+}
+
+// The tags that speak for cars, the most specific first (motorcar, motor_vehicle, vehicle,
+// access): "no" closes the road in both directions, "private" sets both no-entry bits, any other
+// value leaves it open; a way that is no road stays out whatever its access.
+TEST(OsmImportRoads, CarAccessClosesOrBarsTheRoad)
+{
+    constexpr uint32_t kClosed = FMT_SEG_ONEWAY_MASK, kBarred = FMT_SEG_NO_ENTRY_MASK;
+    struct Case {
+        Tags tags;
+        uint32_t flags;
+    } const kCases[] = {
+        {{{"access", "no"}}, kClosed},
+        {{{"vehicle", "no"}}, kClosed},
+        {{{"motor_vehicle", "no"}}, kClosed},
+        {{{"motorcar", "no"}}, kClosed},
+        {{{"access", "yes"}, {"motor_vehicle", "no"}}, kClosed},      // open to walkers only
+        {{{"access", "private"}, {"motor_vehicle", "no"}}, kClosed},
+        {{{"vehicle", "no"}, {"motor_vehicle", "yes"}, {"motorcar", "no"}}, kClosed},
+        {{{"access", "no"}, {"oneway", "yes"}}, kClosed},             // closed whatever its one-way
+        {{{"access", "no"}, {"motor_vehicle", "yes"}}, 0},
+        {{{"access", "no"}, {"motor_vehicle", "destination"}}, 0},
+        {{{"vehicle", "no"}, {"motorcar", "yes"}}, 0},
+        {{{"access", "private"}}, kBarred},
+        {{{"motor_vehicle", "private"}}, kBarred},
+        {{{"access", "no"}, {"motorcar", "private"}}, kBarred},
+        {{{"access", "private"}, {"motor_vehicle", "permissive"}}, 0},
+        {{{"access", "destination"}}, 0},
+        {{{"access", "permissive"}}, 0},
+        {{{"motor_vehicle", "yes"}}, 0},
+    };
+    Extract e;
+    int64_t id = 100;
+    for (const Case &c : kCases) {
+        Tags tags = c.tags;
+        tags["highway"] = "service";
+        e.way(id, e.row(0, static_cast<int>(id) * 2, 3), tags);
+        ++id;
+    }
+    e.way(900, e.row(0, 1000, 3), {{"highway", "footway"}, {"motorcar", "no"}});
+    e.way(901, e.row(0, 1002, 3), {{"highway", "motorway"}, {"access", "no"}}); // one-way implied, closed still
+    osmimport::Import im = e.run();
+    id = 100;
+    for (const Case &c : kCases) {
+        std::string tags;
+        for (const auto &[k, v] : c.tags) tags += k + "=" + v + " ";
+        SCOPED_TRACE(tags);
+        auto segs = segmentsOf(im, id++);
+        ASSERT_EQ(segs.size(), 1u);
+        EXPECT_EQ(segs[0]->flags & (kClosed | kBarred), c.flags);
+    }
+    EXPECT_TRUE(segmentsOf(im, 900).empty());
+    ASSERT_EQ(segmentsOf(im, 901).size(), 1u);
+    EXPECT_EQ(segmentsOf(im, 901)[0]->flags & (kClosed | kBarred), kClosed);
 }
 
 // A ring of a roundabout with two roads meeting it, a long way, and a major road: splits,
