@@ -135,8 +135,11 @@ const RouteCalcStats *map_getRouteCalcStats();
 int map_cancelRoute(int flag);
 void map_passWaypoint(int leg);
 int map_skipWaypoint();
-// The next instruction as the screens show it: a stop already reached lies behind, though the
-// car is still on its road.
+// The instruction every screen shows for instruction n ahead (-1: none): a stop already reached
+// lies behind, though the car is still on its road, and an unannounced roundabout exit with the
+// arrival right behind it is shown as that arrival.
+int map_getShownInstr(int n);
+// The shown instruction for the next one ahead of the car.
 int map_getNextInstr();
 void map_resetReachedWaypoint();
 int map_readSavedRoute(DestinationRecord *destination, int32_t *time, int32_t *distance);
@@ -254,6 +257,9 @@ void map_buildTurnText(char *out, int size, int n);
 // unit; 0 when there is no such row.
 int map_fillTurnRow(GuiWindow *window, int n, int iconId, int textId, int distanceId, int unitId, int alongRoute,
                     int imageBase, int slot);
+// The instruction of the turn list row after instruction n's (n = -1: the first row's): the lists
+// leave out an exit whose arrival stands in for it.
+int map_getNextListedInstr(int n);
 // Junction pictures, one slot per turn icon on screen: 50 x 40, the big turn's 143 x 113.
 enum {
     MAP_JUNCTION_NAVIGATION = 0,

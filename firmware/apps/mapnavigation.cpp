@@ -83,7 +83,7 @@ void updateTurnIcon(GuiWindow *window)
     GuiIcon *ic = GET_ICON(IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L);
     if (ic == nullptr || ic->def == nullptr || ic->def->data == nullptr) return;
     int count = enguide_getInstrCount();
-    int n = enguide_getShownInstr(map_getNextInstr());
+    int n = map_getNextInstr();
     if (n < 0 && count > 0) n = 0;
     int image = count == 0 ? 7 : map_getTurnIconIndex(n);
     static_cast<MultiBitmapData *>(ic->def->data)->index = static_cast<uint8_t>(image);
@@ -303,7 +303,7 @@ void mapnavigation_updateTopBar(GuiWindow *window)
     if (window == nullptr) return;
     static const int kTopBar[] = {IDI_NAVTOPBAR_TOP_BAR, IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L,
                                   IDI_NEXTSTREETLABEL, IDI_MAPNAVIGATION_DistToTurn};
-    int n = enguide_getShownInstr(map_getNextInstr());
+    int n = map_getNextInstr();
     // A U-turn back onto the route's first segment is due from just off it.
     if (n < 0 && enguide_isUTurnDue()) n = 0;
     // Off the route no instruction of it applies: the first one, as the bar used to show there,

@@ -175,9 +175,34 @@ void drawRowFace(GuiWindow *, GuiIcon *icon, const Rect *rect, const Rect *)
     else menubutton_drawFace(rect, 0, 0, 2);
 }
 
+// The list's rows by position (pages and the title count rows, not instructions): the row at a
+// position, and how many rows there are.
+int listInstrAt(int position)
+{
+    int n = map_getNextListedInstr(-1);
+    for (; position > 0 && n < enguide_getInstrCount(); position--) n = map_getNextListedInstr(n);
+    return n;
+}
+
+int listRowCount()
+{
+    int rows = 0;
+    for (int n = map_getNextListedInstr(-1); n < enguide_getInstrCount(); n = map_getNextListedInstr(n)) rows++;
+    return rows;
+}
+
+// The first position of the page that holds instruction n.
+int listPageOf(int n)
+{
+    int position = 0;
+    for (int i = map_getNextListedInstr(-1); i < n && i < enguide_getInstrCount(); i = map_getNextListedInstr(i))
+        position++;
+    return position / 4 * 4;
+}
+
 void listPage(GuiWindow *window)
 {
-    int count = enguide_getInstrCount();
+    int count = listRowCount();
     int next = map_getNextInstr();
     char title[48];
     std::snprintf(title, sizeof title, GET_STRING(IDS_INSTLIST_STRINGS_TITLE), s_pageStart + 1,
@@ -185,9 +210,9 @@ void listPage(GuiWindow *window)
     setText(IDI_INSTLIST_BKGRD_THETITLE, title);
     GuiIcon *nextPage = GET_ICON(IDI_INSTLIST_BKGRD_PAGEBUTTON_BUTNEXTUP);
     if (nextPage != nullptr) gui_showIcon(window, nextPage, s_pageStart + 4 < count);
-    for (int i = 0; i < 4; i++) {
+    int n = listInstrAt(s_pageStart);
+    for (int i = 0; i < 4; i++, n = map_getNextListedInstr(n)) {
         const ListRow &r = kListRows[i];
-        int n = s_pageStart + i;
         bool current = n == next;
         int shown = map_fillTurnRow(window, n, r.icon, r.text, r.distance, r.unit, 1, current ? 0 : kImageSetSize,
                                     MAP_JUNCTION_LIST + i);
@@ -215,7 +240,7 @@ void listUpdate(GuiWindow *window, int force)
 
 int listWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t param2)
 {
-    int count = enguide_getInstrCount();
+    int count = listRowCount();
     switch (message) {
     case WM_GUI_CREATE:
         for (const ListRow &r : kListRows)
@@ -227,7 +252,7 @@ int listWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t para
         return 1;
     case WM_GUI_SETFOCUS: {
         int next = map_getNextInstr();
-        if (next >= 0) s_pageStart = next / 4 * 4;
+        if (next >= 0) s_pageStart = listPageOf(next);
         s_listRouteId = map_getRouteId();
         listUpdate(window, 1);
         return 1;
@@ -258,7 +283,7 @@ int listWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t para
         if (map_getRouteId() != s_listRouteId) {
             s_listRouteId = map_getRouteId();
             int next = map_getNextInstr();
-            if (next >= 0) s_pageStart = next / 4 * 4;
+            if (next >= 0) s_pageStart = listPageOf(next);
             listUpdate(window, 1);
         } else {
             listUpdate(window, 0);

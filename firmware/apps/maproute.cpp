@@ -508,15 +508,18 @@ int map_skipWaypoint()
     return 1;
 }
 
-int map_getNextInstr()
+int map_getShownInstr(int n)
 {
-    int n = enguide_getNextInstrIndex();
+    n = enguide_getShownInstr(n);
     const GuideInstr *in = n >= 0 ? gdlist_getItem(enguide_getList(), n) : nullptr;
     // The journey moves to the next leg as the stop is reached; the lock follows a few seconds on.
+    // A stop behind an exit is reached at the exit, before the lock is past it.
     if (in != nullptr && gdlist_isArrival(in) && in->dest < rtv3api_getCurrentLeg() && n + 1 < enguide_getInstrCount())
-        return n + 1;
+        return enguide_getShownInstr(n + 1);
     return n;
 }
+
+int map_getNextInstr() { return map_getShownInstr(enguide_getNextInstrIndex()); }
 
 void map_resetReachedWaypoint() { map_getSettings()->reachedLeg = -1; }
 

@@ -80,12 +80,12 @@ void fiveTurnsUpdate(GuiWindow *window, int force)
         s_lastDistance = distance;
     }
     if (s_firstShown < 0) s_firstShown = 0;
-    for (int i = 0; i < 4; i++) {
+    int n = map_getNextListedInstr(s_firstShown - 1);
+    for (int i = 0; i < 4; i++, n = map_getNextListedInstr(n)) {
         const Row &r = kRows[i];
-        int shown = map_fillTurnRow(window, s_firstShown + i, r.icon, r.text, r.distance, r.unit, 0, 0,
-                                    MAP_JUNCTION_FIVETURNS + i);
+        int shown = map_fillTurnRow(window, n, r.icon, r.text, r.distance, r.unit, 0, 0, MAP_JUNCTION_FIVETURNS + i);
         if (i > 0 && shown) {
-            int image = map_getTurnIconIndex(s_firstShown + i);
+            int image = map_getTurnIconIndex(n);
             if (image == 10 || image == 11) shown = 0;
         }
         showGroup(window, r, shown);
@@ -333,6 +333,8 @@ int map_fillTurnRow(GuiWindow *window, int n, int iconId, int textId, int distan
     setText(unitId, unit);
     return 1;
 }
+
+int map_getNextListedInstr(int n) { return enguide_getShownInstr(n + 1); }
 
 GuiWindow *mapbigturn_createWindow()
 {

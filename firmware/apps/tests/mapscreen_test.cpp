@@ -828,6 +828,119 @@ TEST_F(MapTurnScreens, InstructionListPagesAndColours)
     EXPECT_EQ(modalId(), IDW_MAINMENU_) << "with the menu result";
 }
 
+// A roundabout before the arrival: a start (attribute change), its entry, its exit to the right
+// and the arrival `behind` metres after the exit.
+void layRoundaboutArrival(int32_t behind)
+{
+    GuideList *list = enguide_getList();
+    gdlist_clear(list);
+    const struct {
+        int8_t style, direction;
+        int32_t metres;
+    } kInstrs[] = {{GD_STYLE_ATTRIBUTE, 0, 100},
+                   {GD_STYLE_ENTER_ROUNDABOUT, 0, 300},
+                   {GD_STYLE_LEAVE_ROUNDABOUT, 1, 40},
+                   {GD_STYLE_ARRIVE_LAST, 0, behind}};
+    for (const auto &k : kInstrs) {
+        GuideInstr instr{};
+        instr.turnStyle = k.style;
+        instr.grade = -1;
+        instr.direction = k.direction;
+        instr.distance = k.metres;
+        instr.time = 10;
+        ASSERT_EQ(gdlist_add(list, &instr), 1);
+    }
+}
+
+// The instruction the screens show for one ahead: an exit not announced stands for the arrival
+// right behind it; announced, or with the arrival farther on, it is itself, as is every other.
+TEST_F(MapTurnScreens, AnUnannouncedExitWithTheArrivalBehindIsShownAsTheArrival)
+{
+    struct Case {
+        const char *what;
+        int announced;
+        int32_t behind;
+        int n, shown;
+    } cases[] = {
+        {"the exit, the arrival 20 m on", 0, 20, 2, 3},
+        {"the exit, the arrival 29 m on", 0, 29, 2, 3},
+        {"the exit, the arrival 30 m on", 0, 30, 2, 2},
+        {"the exit, exits announced", 1, 20, 2, 2},
+        {"the entry", 0, 20, 1, 1},
+        {"the start", 0, 20, 0, 0},
+        {"the arrival", 0, 20, 3, 3},
+        {"none ahead", 0, 20, -1, -1},
+    };
+    for (const Case &c : cases) {
+        layRoundaboutArrival(c.behind);
+        enguide_setAnnounceOption(ENGUIDE_OPT_ROUNDABOUT_EXITS, c.announced);
+        EXPECT_EQ(map_getShownInstr(c.n), c.shown) << c.what;
+    }
+    enguide_setAnnounceOption(ENGUIDE_OPT_ROUNDABOUT_EXITS, 0);
+}
+
+// The five turns and the instruction list give an exit that its arrival stands for no row of
+// its own: the entry, then the arrival, and the title counts three rows. Announced, the exit
+// has its row between them.
+TEST_F(MapTurnScreens, TurnListsLeaveOutTheExitTheArrivalStandsFor)
+{
+    saveRoute();
+    const struct {
+        int group, icon;
+    } kFive[4] = {{IDI_MAP5TURNS_BKGRD_TURN1, IDI_MAP5TURNS_BKGRD_TURN1_ICON1_DST135L},
+                  {IDI_MAP5TURNS_BKGRD_TURN2, IDI_MAP5TURNS_BKGRD_TURN2_ICON2_ST135L},
+                  {IDI_MAP5TURNS_BKGRD_TURN3, IDI_MAP5TURNS_BKGRD_TURN3_ICON3_ST135L},
+                  {IDI_MAP5TURNS_BKGRD_TURN4, IDI_MAP5TURNS_BKGRD_TURN4_ICON4_ST135L}},
+      kList[4] = {{IDI_INSTLIST_BKGRD_TURN1, IDI_INSTLIST_BKGRD_TURN1_ICON1_DST135L},
+                  {IDI_INSTLIST_BKGRD_TURN2, IDI_INSTLIST_BKGRD_TURN2_ICON2_DST135L},
+                  {IDI_INSTLIST_BKGRD_TURN3, IDI_INSTLIST_BKGRD_TURN3_ICON3_DST135L},
+                  {IDI_INSTLIST_BKGRD_TURN4, IDI_INSTLIST_BKGRD_TURN4_ICON4_DST135L}};
+    // Rows' pictures: the start's lost picture (7), the roundabout (8), the exit to the right (5),
+    // the arrival (6); -1 a hidden row. The list's rows take the second set (+ 13).
+    struct Case {
+        const char *what;
+        int announced;
+        const char *title;
+        int images[4];
+    } cases[] = {
+        {"not announced", 0, "Instruction (1 - 3 of 3)", {7, 8, 6, -1}},
+        {"announced", 1, "Instruction (1 - 4 of 4)", {7, 8, 5, 6}},
+    };
+    auto image = [](int id) { return int(static_cast<const MultiBitmapData *>(GET_ICON(id)->def->data)->index); };
+    layRoundaboutArrival(20);
+    MapScreenState *s = map_getState();
+    s->routeState = ROUTE_READY;
+    s->bigTurnEnabled = 0;
+    s->fiveTurnsEnabled = 1;
+    s->mapMode = MAPMODE_NAVIGATION;
+    ASSERT_EQ(map_changeMode(1), MAPMODE_FIVETURNS);
+    runFor(20);
+    ASSERT_EQ(resource_getWindowId(gui_focusWindow), IDW_MAP5TURNS);
+    for (const Case &c : cases) {
+        layRoundaboutArrival(20);
+        enguide_setAnnounceOption(ENGUIDE_OPT_ROUNDABOUT_EXITS, c.announced);
+        guiex_postEvent(gui_focusWindow, WM_GUI_UPDATE, 1, 0); // forced, as for a new route
+        runFor(20);
+        for (int i = 0; i < 4; i++) {
+            EXPECT_EQ(GET_ICON(kFive[i].group)->visible, c.images[i] >= 0) << c.what << ": five turns row " << i;
+            if (c.images[i] < 0) continue;
+            EXPECT_EQ(image(kFive[i].icon), c.images[i]) << c.what << ": five turns row " << i;
+        }
+        ASSERT_NE(openOverMap(instlist_createWindow()), nullptr) << c.what;
+        EXPECT_STREQ(text(IDI_INSTLIST_BKGRD_THETITLE), c.title) << c.what;
+        EXPECT_EQ(GET_ICON(IDI_INSTLIST_BKGRD_PAGEBUTTON_BUTNEXTUP)->visible, 0) << c.what;
+        for (int i = 0; i < 4; i++) {
+            EXPECT_EQ(GET_ICON(kList[i].icon)->visible, c.images[i] >= 0) << c.what << ": list row " << i;
+            if (c.images[i] < 0) continue;
+            EXPECT_EQ(image(kList[i].icon), c.images[i] + 13) << c.what << ": list row " << i;
+        }
+        tap(KEY_CANCEL);
+        ASSERT_EQ(GET_WINDOW(IDW_INSTLIST), nullptr) << c.what;
+    }
+    enguide_setAnnounceOption(ENGUIDE_OPT_ROUNDABOUT_EXITS, 0);
+    map_getState()->routeState = ROUTE_NONE;
+}
+
 // The summary of a saved route: the time of all instructions (61 minutes as 1:01 hrs) and their
 // distance; "-" for both without instructions; Enter closes it; a cancelled route closes it with
 // the menu result at the next update; without a saved route it ends at once and gives no window.

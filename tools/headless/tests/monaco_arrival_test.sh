@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Arriving on the demo unit's Monaco card: at 11 Avenue Albert II, just past a roundabout exit,
 # by simulation (shown in the top bar once round the roundabout, the car left standing there) and
-# by a receiver log that ends there; and a three-stop trip simulated from the
+# by a receiver log that ends there, the big turn, the five turns and the instruction list showing
+# that arrival as the top bar does; and a three-stop trip simulated from the
 # first stop's address on, arriving at each stop in turn. Arrival ends the route: browse mode,
 # no route, route.dat emptied, and no recalculation at the destination.
 # Usage: monaco_arrival_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
@@ -86,6 +87,61 @@ for t, state, top, (x, y) in ended:
         print('%d ms: the car %.0f m from the address (%d %d)' % (t, metres, x, y)); bad = 1; break
 sys.exit(bad)
 PY
+
+# ---- The same drive on the big turn, the five turns and the instruction list (from the main menu,
+# "Yes" to the passenger question): to the end each shows as its next instruction what the top bar
+# shows, the arrival for the exit just before it ("EXIT RIGHT"), and the lists give that exit no row
+# of its own: the roundabout's entry ("THIRD EXIT") comes right before the arrival.
+to_list='80000 hold menu
+80600 hold menu
+81200 tap IDI_MESSAGE_BUTTON1
+82000 hold 2
+82300 hold 2
+82600 hold 2
+82900 hold 2
+83200 hold 2
+83800 hold enter
+84500 hold 2
+85100 hold enter'
+for view in 'MAPBIGTURN|40000 hold options' $'MAP5TURNS|40000 hold options\n41000 hold options' "INSTLIST|$to_list"; do
+  win=${view%%|*}
+  unit
+  run "$win" 116000 "$work/fix.nmea" < <(
+    printf '%s\n31000 hold simulation\n%s\n' "$wizard" "${view#*|}"
+    for ((t = 86000; t < 116000; t += 100)); do echo "$t state DIR/$win-$t.txt"; done)
+  python3 - "$work" "$win" <<'PY' || fail "$win: the next instruction at the arrival behind the exit"
+import glob, re, sys
+work, win = sys.argv[1:]
+dumps = sorted((int(re.findall(r'-(\d+)\.txt$', f)[0]), open(f, encoding='latin-1').read())
+               for f in glob.glob('%s/%s-[0-9]*.txt' % (work, win)))
+def rows(d): # the list's shown rows in order: (text, image index)
+    out = []
+    for i in range(1, 5):
+        text = re.search(r'^text IDI_%s_BKGRD_TURN%d_TEXT%d "(.*)" shown$' % (win, i, i), d, re.M)
+        image = re.search(r'^image IDI_%s_BKGRD_TURN%d_ICON%d_\w+ (\d+) shown' % (win, i, i), d, re.M)
+        if text and image: out.append((text.group(1), int(image.group(1))))
+    return out
+def shown(d): # the big turn's text, the five turns' first row, the list's highlighted row
+    if win == 'MAPBIGTURN':
+        m = re.search(r'^text IDI_MAPBIGTURN_LABEL_NEXTTURN "(.*)" shown$', d, re.M)
+        return m.group(1) if m else ''
+    r = rows(d) if win == 'MAP5TURNS' else [row for row in rows(d) if row[1] < 13]
+    return r[0][0] if r else ''
+driving = [(t, d) for t, d in dumps if re.search(r'^map\.routeState 1$', d, re.M)]
+if not driving or driving[-1][0] == dumps[-1][0]:
+    sys.exit('the drive did not end between %d and %d ms' % (dumps[0][0], dumps[-1][0]))
+t, d = driving[-1]
+if not re.search(r'^focus IDW_%s$' % win, d, re.M):
+    sys.exit('%d ms: not on %s (%s)' % (t, win, re.search(r'^focus .*', d, re.M).group(0)))
+if not shown(d).startswith('DESTINATION: AVENUE ALBERT II'):
+    sys.exit('%d ms, the last of the drive: "%s" shown as the next instruction' % (t, shown(d)))
+for t, d in driving:
+    texts = [text for text, image in rows(d)]
+    before = [a for a, b in zip(texts, texts[1:]) if b.startswith('DESTINATION: AVENUE ALBERT II')]
+    if before and before[0] != 'THIRD EXIT: AVENUE ALBERT II':
+        sys.exit('%d ms: the row before the arrival is not the roundabout\'s entry: %s' % (t, texts))
+PY
+done
 
 # ---- A receiver log that ends standing at the address.
 unit
