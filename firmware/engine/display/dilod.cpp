@@ -16,8 +16,9 @@ const int32_t kFixed[11] = {10000, 40000, 160000, 10000, 40000, 160000, 4000, 60
 
 int32_t scaled(int64_t x, int32_t factor) { return static_cast<int32_t>((x * factor) >> 8); }
 
-// The road distances were set for the default camera (250 units away, 203 high): a higher
-// camera sees farther, so they grow with its height (256 = 1.0), up to the highest zoom step.
+// The road and line-feature distances were set for the default camera (250 units away, 203
+// high): a higher camera sees farther, so they grow with its height (256 = 1.0), up to the
+// highest zoom step.
 int32_t heightFactor(int32_t cameraZ)
 {
     int64_t z = cameraZ < DILOD_REFERENCE_HEIGHT ? DILOD_REFERENCE_HEIGHT : cameraZ;
@@ -62,6 +63,8 @@ void dilod_updateThresholds(LevelOfDetail *lod, const LodCamera *camera)
     for (int i = 0; i < 6; i++) t[15 + i] = scaled(kPoiLimits[i], e3);
     t[21] = scaled(int64_t(camera->distance) * 8, e5);
     for (int i = 0; i < 11; i++) t[22 + i] = kFixed[i];
+    // Mended: a fixed line-feature distance ended railways and borders in mid-view when zoomed out.
+    t[32] = scaled(kFixed[10], h);
 }
 
 int dilod_levelForScale(const LevelOfDetail *lod, uint32_t base, uint32_t scale)

@@ -6,7 +6,8 @@
 
 constexpr int DILOD_THRESHOLDS = 33;
 constexpr int DILOD_CLASS_LIMITS = 8; // thresholds 8..15
-// Camera heights between which the road distances (thresholds 2 and 8..15) grow with the height.
+// Camera heights between which the road and line-feature distances (thresholds 2, 8..15 and 33)
+// grow with the height.
 constexpr int32_t DILOD_REFERENCE_HEIGHT = 203;
 constexpr int32_t DILOD_HIGHEST_HEIGHT = 2048;
 

@@ -62,6 +62,26 @@ print(f'45 degrees: {far_roads} minor road pixels in the farther half of the gro
 if far_roads < 1200:
     failures.append(f'the farther half of the 45-degree ground holds {far_roads} minor road pixels')
 
+
+def far_line_features(p, boxes):
+    """Pixels of the line features' own colours in the far band of the 45-degree ground (the
+    top tenth of the map, its farthest ground): the demo unit's black of the railways and the
+    borders, and the grey of the footways (the minor roads' far lines are a darker grey)."""
+    dark = foot = 0
+    for y in range(MAP_BOTTOM // 10):
+        for x in range(width):
+            if hidden(x, y, width, boxes):
+                continue
+            dark += p[y][x] == (0, 0, 0)
+            foot += p[y][x] == (189, 186, 189)  # 187 grey in 16-bit pixels
+    return dark, foot
+
+
+far_dark, far_foot = far_line_features(far45, boxes)
+print(f'45 degrees: {far_dark} railway and border pixels, {far_foot} footway pixels in the far band')
+if far_dark < 50 or far_foot < 25:
+    failures.append(f'the line features stop short of the far 45-degree ground: {far_dark} dark, {far_foot} footway')
+
 sky_colours = None
 for name, horizon in (('far60', horizon60), ('noworld', horizon_noworld)):
     p = picture(name)

@@ -3,6 +3,8 @@
 # (3D, tilt 30, zoom 2) Down x3 and "-" x3 give 45 degrees at about 1 km, Down x3 more 60 degrees.
 # - Roads out to the far ground: zoomed out, the frame draws more road segments than near, and
 #   the farther half of the ground holds road pixels in the minor roads' colours.
+# - Line features out as far: the farthest band of the 45-degree ground holds the railways' and
+#   borders' black and the footways' grey.
 # - At 60 degrees the far plane bounds the ground: above the horizon row only sky, below it ground.
 # - With the world map switched off in curmaps.ini and the camera far out, the ground beyond the
 #   card's land is the no-map pattern, up to the horizon and not above it.

@@ -8,9 +8,11 @@
 #include "engine/display/dicolour.h"
 #include "engine/display/diframe.h"
 #include "engine/display/diinit.h"
+#include "engine/display/dilod.h"
 #include "engine/display/dipoly.h"
 #include "engine/display/dipolymap.h"
 #include "engine/display/display.h"
+#include "engine/display/distats.h"
 #include "engine/display/diworld.h"
 #include "engine/general/enlog.h"
 #include "engine/graphics/grmain.h"
@@ -558,6 +560,49 @@ TEST_F(ArcLayer, In3DArcsAreCutToTheGroundAndDrawnWhereTheyProject)
         EXPECT_TRUE(near(40, 300));
         EXPECT_TRUE(near(40, 20));
         EXPECT_FALSE(near(-400, 300)) << "bare ground";
+    }
+    di3Dengi_set3DMode(0);
+}
+
+// Short arcs every 500 units ahead, east of the camera so that their distance is their own, each
+// in its own sector: a camera raised above the default one draws them beyond the default line
+// distance, and none beyond the distance of its own height.
+TEST_F(ArcLayer, In3DTheLineDistanceGrowsWithTheCameraHeight)
+{
+    constexpr int kArcs = 120, kStep = 500, kEast = 2100;
+    mapgen::ArcMap model;
+    for (int k = 0; k < kArcs; k++) {
+        mapgen::ArcSector s;
+        s.centre = {kX + kEast, kY + kStep * k};
+        mapgen::Arc a;
+        a.kind = 0;
+        a.points = {{-100, 0}, {1000, 0}};
+        s.arcs = {a};
+        model.sectors.push_back(s);
+    }
+    addAreaMap(ARC, "K000A1.MAP", mapgen::writeArcMap(model));
+    start();
+    di3Dengi_set3DMode(1);
+    // Arcs whose box lies within the given line distance of the camera.
+    auto within = [&](int32_t limit) {
+        int n = 0;
+        for (int k = 0; k < kArcs; k++) {
+            Rect box{kX + kEast - 100, kY + kStep * k, kX + kEast + 1000, kY + kStep * k};
+            int32_t d, f;
+            di3Dengi_getRectDepthFactor(&box, &d, &f);
+            n += d <= ((int64_t(f) * limit) >> 7);
+        }
+        return n;
+    };
+    for (int32_t distance : {640, 1120}) {
+        SCOPED_TRACE(distance);
+        di3Dengi_setCameraDistance(distance);
+        auto bm = frame(16);
+        const int drawn = distats_counters.arcs;
+        const int32_t limit = dilod_threshold(dilod_get(), 33);
+        ASSERT_GT(di3Dengi_getCamera()->cameraZ, DILOD_REFERENCE_HEIGHT);
+        EXPECT_GT(drawn, within(10000)) << "the line distance " << limit;
+        EXPECT_LE(drawn, within(limit));
     }
     di3Dengi_set3DMode(0);
 }

@@ -68,9 +68,10 @@ TEST_F(RoadStyles, LevelForScaleAndClassForDistance)
     EXPECT_EQ(dilod_threshold(lod, 5), (48 * imath_exp(-60)) >> 8);
 }
 
-// The road distances grow with the camera's height above the default camera's, up to the top
-// zoom step's: a zoomed-out view keeps the minor network out to the same share of its ground.
-TEST_F(RoadStyles, RoadDistancesGrowWithTheCameraHeight)
+// The road and line-feature distances grow with the camera's height above the default camera's,
+// up to the top zoom step's: a zoomed-out view keeps the minor network, the railways and the
+// borders out to the same share of its ground.
+TEST_F(RoadStyles, RoadAndLineDistancesGrowWithTheCameraHeight)
 {
     LevelOfDetail *lod = dilod_get();
     dilod_setDetailLevel(lod, 0);
@@ -78,14 +79,15 @@ TEST_F(RoadStyles, RoadDistancesGrowWithTheCameraHeight)
         int32_t height;
         int32_t motorways, minor, network; // thresholds 8, 15 and 2
         int classAt3000;                   // the highest class drawn 3000 units away
+        int32_t lines;                     // threshold 33
     } cases[] = {
-        {100, 200000, 900, 700, 4},
-        {DILOD_REFERENCE_HEIGHT, 200000, 900, 700, 4},
-        {2 * DILOD_REFERENCE_HEIGHT, 400000, 1800, 1400, 5},
-        {1000, 985156, 4433, 3448, 7},
-        {5 * DILOD_REFERENCE_HEIGHT, 1000000, 4500, 3500, 7},
-        {DILOD_HIGHEST_HEIGHT, 2017187, 9077, 7060, 7},
-        {20000, 2017187, 9077, 7060, 7},
+        {100, 200000, 900, 700, 4, 10000},
+        {DILOD_REFERENCE_HEIGHT, 200000, 900, 700, 4, 10000},
+        {2 * DILOD_REFERENCE_HEIGHT, 400000, 1800, 1400, 5, 20000},
+        {1000, 985156, 4433, 3448, 7, 49257},
+        {5 * DILOD_REFERENCE_HEIGHT, 1000000, 4500, 3500, 7, 50000},
+        {DILOD_HIGHEST_HEIGHT, 2017187, 9077, 7060, 7, 100859},
+        {20000, 2017187, 9077, 7060, 7, 100859},
     };
     for (const Case &c : cases) {
         LodCamera camera = {c.height * 2, c.height, 128};
@@ -94,6 +96,7 @@ TEST_F(RoadStyles, RoadDistancesGrowWithTheCameraHeight)
         EXPECT_EQ(dilod_threshold(lod, 15), c.minor) << c.height;
         EXPECT_EQ(dilod_threshold(lod, 2), c.network) << c.height;
         EXPECT_EQ(dilod_classForDistance(lod, 3000), c.classAt3000) << c.height;
+        EXPECT_EQ(dilod_threshold(lod, 33), c.lines) << c.height;
         // What does not measure the ground's reach stays: the coarse maps' and the areas' distances.
         EXPECT_EQ(dilod_threshold(lod, 1), 8000) << c.height;
         EXPECT_EQ(dilod_threshold(lod, 23), 10000) << c.height;
