@@ -49,7 +49,7 @@ for view in 2d 3d; do
   grep -aq '^map.picture.noEntry [1-9]' "$work/switched-$view.txt" ||
     fail "$view: no sign drawn with the box on: $(grep -a noEntry "$work/switched-$view.txt")"
 done
-[[ -z $shots ]] || cp "$work"/switched-2d.png "$work"/switched-3d.png "$work"/same-2d.png "$work"/same-3d.png "$shots/"
+[[ -z $shots ]] || { mkdir -p "$shots" && cp "$work"/switched-2d.png "$work"/switched-3d.png "$work"/same-2d.png "$work"/same-3d.png "$shots/"; }
 
 # The sign is a red disc (palette red 222,16,16) crossed by a white bar. Where the two pictures
 # differ, in blobs of neighbouring pixels, each blob must show that red and white with the box
