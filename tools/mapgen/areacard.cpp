@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <geos_c.h>
 #include <ostream>
 #include <random>
 #include <shapefil.h>
@@ -222,13 +223,15 @@ struct Box {
     int32_t west, south, east, north;
 };
 
-// Rings in degrees, read from a shapefile: every ring of every object (a country's hole is
-// another country, and the two cancel out as holes do).
-std::vector<DegreeRing> shapeRings(const char *path)
+// The land of a shapefile's countries as rings in degrees: every part filled, the parts joined
+// (GEOS) so that no border between two countries is left, then each piece's outline and its
+// inner rings (seas that countries close round, such as the Caspian).
+std::vector<DegreeRing> landRings(const char *path)
 {
-    std::vector<DegreeRing> rings;
     SHPHandle shp = SHPOpen(path, "rb");
     if (!shp) throw std::runtime_error(std::string("cannot read ") + path);
+    GEOSContextHandle_t geos = GEOS_init_r();
+    std::vector<GEOSGeometry *> parts;
     int count = 0;
     SHPGetInfo(shp, &count, nullptr, nullptr, nullptr);
     for (int i = 0; i < count; ++i) {
@@ -237,13 +240,46 @@ std::vector<DegreeRing> shapeRings(const char *path)
         for (int part = 0; part < std::max(o->nParts, 1); ++part) {
             const int from = o->nParts ? o->panPartStart[part] : 0;
             const int to = part + 1 < o->nParts ? o->panPartStart[part + 1] : o->nVertices;
-            DegreeRing ring;
-            for (int k = from; k + 1 < to; ++k) ring.push_back({o->padfX[k], o->padfY[k]}); // the last repeats the first
-            rings.push_back(std::move(ring));
+            if (to - from < 4) continue;
+            GEOSCoordSequence *points = GEOSCoordSeq_create_r(geos, unsigned(to - from), 2);
+            for (int k = from; k < to; ++k) GEOSCoordSeq_setXY_r(geos, points, unsigned(k - from), o->padfX[k], o->padfY[k]);
+            GEOSGeometry *polygon = GEOSGeom_createPolygon_r(geos, GEOSGeom_createLinearRing_r(geos, points), nullptr, 0);
+            // A country's inner ring is another country (an enclave): filled parts cover both.
+            if (polygon && !GEOSisValid_r(geos, polygon)) {
+                GEOSGeometry *valid = GEOSMakeValid_r(geos, polygon);
+                GEOSGeom_destroy_r(geos, polygon);
+                polygon = valid;
+            }
+            if (polygon) parts.push_back(polygon);
         }
         SHPDestroyObject(o);
     }
     SHPClose(shp);
+    GEOSGeometry *all = GEOSGeom_createCollection_r(geos, GEOS_GEOMETRYCOLLECTION, parts.data(), unsigned(parts.size()));
+    GEOSGeometry *land = GEOSUnaryUnion_r(geos, all);
+    GEOSGeom_destroy_r(geos, all);
+    if (!land) throw std::runtime_error(std::string("cannot join the land of ") + path);
+    std::vector<DegreeRing> rings;
+    auto addRing = [&](const GEOSGeometry *ring) {
+        const GEOSCoordSequence *points = GEOSGeom_getCoordSeq_r(geos, ring);
+        unsigned n = 0;
+        GEOSCoordSeq_getSize_r(geos, points, &n);
+        DegreeRing out;
+        for (unsigned k = 0; k + 1 < n; ++k) { // the last repeats the first
+            double x = 0, y = 0;
+            GEOSCoordSeq_getXY_r(geos, points, k, &x, &y);
+            out.push_back({x, y});
+        }
+        if (out.size() >= 3) rings.push_back(std::move(out));
+    };
+    for (int i = 0; i < GEOSGetNumGeometries_r(geos, land); ++i) {
+        const GEOSGeometry *piece = GEOSGetGeometryN_r(geos, land, i);
+        if (GEOSGeomTypeId_r(geos, piece) != GEOS_POLYGON) continue;
+        addRing(GEOSGetExteriorRing_r(geos, piece));
+        for (int k = 0; k < GEOSGetNumInteriorRings_r(geos, piece); ++k) addRing(GEOSGetInteriorRingN_r(geos, piece, k));
+    }
+    GEOSGeom_destroy_r(geos, land);
+    GEOS_finish_r(geos);
     return rings;
 }
 
@@ -328,7 +364,7 @@ PolyMap world()
 {
     constexpr int32_t kWorldSector = 10 * kDegree, kFineSector = kDegree / 2;
     constexpr uint8_t kShift = 8, kFineShift = 4;
-    const std::vector<DegreeRing> rings = shapeRings(MAPGEN_NATURALEARTH);
+    const std::vector<DegreeRing> rings = landRings(MAPGEN_NATURALEARTH);
     const FineLand fine = readFineLand(MAPGEN_FINE_LAND);
     // The box's edges on the steps of its 10-degree square, and on 32 units for its own sectors,
     // so that the records meet without a gap.
@@ -345,6 +381,15 @@ PolyMap world()
     PolyMap m;
     m.version = 9;
     m.ownLand = true;
+    // Zoomed out past level 0 the display draws the upper sector's own records: the same sea
+    // in coarse steps (the upper sector's centre is the world's, 2047 steps reach 335 degrees).
+    constexpr uint8_t kUpperShift = 14;
+    m.bounds = SquareBounds{-180 * kDegree, -90 * kDegree, 180 * kDegree, 90 * kDegree};
+    m.upperShift = kUpperShift;
+    for (int32_t south = -90; south < 90; south += 10)
+        for (int32_t west = -180; west < 180; west += 10)
+            m.upperShapes.push_back(seaRecord({west * kDegree, south * kDegree, (west + 10) * kDegree, (south + 10) * kDegree},
+                                              rings, {0, 0}, kUpperShift));
     for (int32_t south = -90; south < 90; south += 10)
         for (int32_t west = -180; west < 180; west += 10) {
             PolySector s;

@@ -238,6 +238,7 @@ struct PolyMap {
     std::vector<PolySector> sectors; // the writer sorts them by centre y, then x
     uint8_t cells[8] = {0, 0, 0, 0, 0, 0, 0, 0}; // one byte per row from the bottom, bit j = column j
     std::vector<Shape> upperShapes; // the upper sector's own records
+    uint8_t upperShift = 0;         // at least this step for them (the writer raises it to fit the side)
     // The header's bounds; unset, the union of the sectors' squares. A map without land of its
     // own is filled with land over its bounds, so they must not reach past what its shapes cover.
     std::optional<SquareBounds> bounds;

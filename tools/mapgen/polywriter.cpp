@@ -123,6 +123,7 @@ MapImage writePolyMap(PolyMap &map)
     PolySector upper;
     upper.centre = {x1 + (x2 - x1) / 2, y1 + (y2 - y1) / 2};
     upper.side = static_cast<uint32_t>(std::max(x2 - x1, y2 - y1));
+    upper.shift = map.upperShift;
     while ((upper.side >> upper.shift) > 0xFFFF) ++upper.shift;
     if (map.upperShapes.size() > 0xFFFF) fail("more than 65535 shapes in the upper sector");
     upper.records = static_cast<uint16_t>(map.upperShapes.size());

@@ -173,5 +173,13 @@ for name, xs in (('south', range(centre - 15, centre + 16)), ('south-east', rang
     if share < 0.97:
         failures.append(f'at about 5 km only {share:.2f} of the ground {name} of Monaco is sea')
 
+# Zoomed out to Europe, past the world map's finest level: its sea still drawn.
+europe = picture('europe17')
+ground = [europe[y][x] for y in range(MAP_BOTTOM) for x in range(len(europe[0]))]
+share = sum(map(sea, ground)) / len(ground)
+print(f'2D over Europe: {share:.2f} of the map is sea')
+if not 0.25 < share < 0.75:
+    failures.append(f'over Europe {share:.2f} of the map is sea')
+
 print('\n'.join(failures))
 sys.exit(1 if failures else 0)

@@ -10,7 +10,8 @@
 #   card's land is the no-map pattern, up to the horizon and not above it.
 # - The 2D map zoomed out to about 40 km: south of Monaco the world map's open sea in the water
 #   colour, north of it land; at about 5 km the card's sea and the world's sea in one colour,
-#   and the sea south of Monaco unbroken by land past the card's box.
+#   and the sea south of Monaco unbroken by land past the card's box; at about 40 km no line of
+#   sea across the land; zoomed out to Europe the world's sea still drawn.
 # Usage: map_3d_far_test.sh KX_HEADLESS DEMO_UNIT [SHOTS]. Skips (77) without the card.
 set -euo pipefail
 source "$(dirname "$0")/monaco_keys.sh"
@@ -47,21 +48,25 @@ $(keys 14000 2 2 2 2 2 2 zoom-out zoom-out zoom-out zoom-out zoom-out zoom-out)
 18500 state DIR/noworld.txt
 18500 shot DIR/noworld.png
 KEYS
-run flat 18000 1 <<KEYS
+run flat 20500 1 <<KEYS
 $(keys 12000 zoom-out zoom-out zoom-out zoom-out zoom-out zoom-out zoom-out)
 14500 state DIR/coast9.txt
 14500 shot DIR/coast9.png
 $(keys 15000 zoom-out zoom-out zoom-out)
 17000 state DIR/coast12.txt
 17000 shot DIR/coast12.png
+$(keys 17500 zoom-out zoom-out zoom-out zoom-out zoom-out)
+20000 state DIR/europe17.txt
+20000 shot DIR/europe17.png
 KEYS
 [[ -n $shots ]] && mkdir -p "$shots" && cp "$work"/*.png "$shots"/
 
 field() { grep -a "^$2 " "$work/$1.txt" | head -1 | cut -d' ' -f2-; }
-for s in coast9 coast12; do
+for s in coast9 coast12 europe17; do
   [[ $(field $s map.3d) == 0 ]] || fail "$s: not the 2D map"
 done
-[[ $(field coast9 map.zoom) == 9 && $(field coast12 map.zoom) == 12 ]] || fail "2D zooms: $(field coast9 map.zoom) $(field coast12 map.zoom)"
+[[ $(field coast9 map.zoom) == 9 && $(field coast12 map.zoom) == 12 && $(field europe17 map.zoom) == 17 ]] ||
+  fail "2D zooms: $(field coast9 map.zoom) $(field coast12 map.zoom) $(field europe17 map.zoom)"
 for s in near far45 far60 noworld; do
   [[ $(field $s map.3d) == 1 ]] || fail "$s: not the 3D map"
 done

@@ -294,9 +294,10 @@ TEST_F(DemoCardTest, AreaMapsLoadAndEveryRecordWalksToItsChunksEnd)
     EXPECT_EQ(poly.codings, (std::set<int>{0, 1, 2, 3}));
     // The world map: one water record per sector of 10 degrees, the land its holes; the sector
     // around Monaco has four around the box of finer land, and that box 15 sectors of its own.
+    // The upper sector holds the same squares in coarse steps for the zooms past level 0.
     EXPECT_EQ(world.classes, (std::set<int>{2}));
     EXPECT_EQ(world.sectors, 36 * 18 + 15 + 1); // and the upper sector
-    EXPECT_EQ(world.shapes, 36 * 18 + 3 + 15);
+    EXPECT_EQ(world.shapes, 36 * 18 + 3 + 15 + 36 * 18);
     EXPECT_EQ(topo.badWalks + poly.badWalks + world.badWalks, 0);
     EXPECT_GT(poly.shapes, 3 * 16 * 5);
 
