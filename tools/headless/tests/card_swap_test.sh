@@ -9,8 +9,8 @@
 # Usage: card_swap_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the demo unit.
 set -euo pipefail
 runner=$1 demo=$2
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no demo unit in $demo (build demo_unit): skipped"; exit 77; }
 source "$(dirname "$0")/settings_common.sh"
+monaco_work "demo unit"
 source "$(dirname "$0")/monaco_keys.sh"
 
 # Map from the main menu, then the card out: back on the main menu, "Go To" and its box; the

@@ -7,10 +7,8 @@ set -euo pipefail
 export LC_ALL=C
 runner=$1 demo=$2
 here=$(cd "$(dirname "$0")" && pwd)
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-work=$(mktemp -d)
-[[ -n "${KEEP:-}" ]] || trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/unit_work.sh"
+monaco_work "Monaco card" keep
 has() { grep -aqF -- "$2" "$1" || fail "$3 (no '$2' in $(basename "$1"))"; }
 
 cp -r "$demo" "$work/unit"

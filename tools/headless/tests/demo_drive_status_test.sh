@@ -10,6 +10,7 @@ runner=$1 demo=$2
 [[ -f "$demo/a/korvex/mypoi/SIGHTS.MAP" && -f "$demo/b/korvex/maps/OSM.TXT" ]] ||
   { echo "no demo unit in $demo (build demo_unit): skipped"; exit 77; }
 source "$(dirname "$0")/settings_common.sh"
+work_folder
 
 rm -rf "$work/unit"
 cp -r "$demo" "$work/unit"

@@ -11,8 +11,8 @@ set -euo pipefail
 export LC_ALL=C # the unit's texts are Latin-1
 runner=$1 demo=$2
 here=$(cd "$(dirname "$0")" && pwd)
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-. "$here/settings_common.sh" # $work, fail, fresh, run (the legal notice accepted at 5 s)
+. "$here/settings_common.sh" # fresh, run (the legal notice accepted at 5 s)
+monaco_work "Monaco card"
 . "$here/monaco_keys.sh"     # hermitage_fix, has
 line() { grep -a "^text $2 " "$work/$1.txt" || fail "$1: no $2"; }
 

@@ -7,8 +7,8 @@
 # Usage: drive_walk_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 route=$2 nmeagen=$3 demo=$4
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
 source "$(dirname "$0")/settings_common.sh"
+monaco_work "Monaco card"
 voicegen="$(dirname "$0")/../../voicegen"
 
 # drive NAME LAT LON LAT LON RUN-S: the receiver stands 40 s at the route's start, then drives it at

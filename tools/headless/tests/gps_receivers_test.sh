@@ -5,8 +5,8 @@
 # Usage: gps_receivers_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 demo=$2
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
 source "$(dirname "$0")/settings_common.sh"
+monaco_work "Monaco card"
 has() { # STATE LINE...: each line is in the state dump STATE
   local f=$work/$1.txt; shift
   for line in "$@"; do

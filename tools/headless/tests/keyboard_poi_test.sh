@@ -9,8 +9,8 @@
 set -euo pipefail
 runner=$1 demo=$2 mapgen=$3 bmgen=$4 iconfont=$5 iconnames=$6
 here=$(cd "$(dirname "$0")" && pwd)
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-. "$here/settings_common.sh" # $work, fail, fresh, run (the legal notice accepted at 5 s), standing
+. "$here/settings_common.sh" # fresh, run (the legal notice accepted at 5 s), standing
+monaco_work "Monaco card"
 . "$here/monaco_keys.sh"     # to_albert_ii_number (its own has() is replaced below)
 has() { grep -aqF -- "$2" "$1" || fail "$3 (no '$2' in $(basename "$1"))"; }
 field() { { grep -a "^text $2 " "$1" || true; } | sed -E 's/^text [A-Z0-9_]+ "(.*)" (shown|hidden)$/\1/'; }

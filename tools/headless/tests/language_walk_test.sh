@@ -9,9 +9,9 @@
 set -euo pipefail
 runner=$1 nmeagen=$2 demo=$3
 here=$(cd "$(dirname "$0")" && pwd)
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no demo unit in $demo (build demo_unit): skipped"; exit 77; }
-[[ -f "$demo/a/korvex/sound/DEUFEM.DAT" ]] || { echo "no voices on the demo unit (espeak-ng): skipped"; exit 77; }
 source "$here/settings_common.sh"
+monaco_work "demo unit"
+[[ -f "$demo/a/korvex/sound/DEUFEM.DAT" ]] || { echo "no voices on the demo unit (espeak-ng): skipped"; exit 77; }
 
 has() { # FILE LINE...: every line is in the state dump (texts are Windows-1252)
   local file=$1

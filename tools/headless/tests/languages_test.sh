@@ -6,9 +6,9 @@
 # Usage: languages_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the demo unit or its voices.
 set -euo pipefail
 runner=$1 demo=$2
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no demo unit in $demo (build demo_unit): skipped"; exit 77; }
-[[ -f "$demo/a/korvex/sound/DEUFEM.DAT" ]] || { echo "no voices on the demo unit (espeak-ng): skipped"; exit 77; }
 source "$(dirname "$0")/settings_common.sh"
+monaco_work "demo unit"
+[[ -f "$demo/a/korvex/sound/DEUFEM.DAT" ]] || { echo "no voices on the demo unit (espeak-ng): skipped"; exit 77; }
 
 has() { # FILE LINE...: every line is in the state dump (texts are Windows-1252)
   local file=$1

@@ -6,10 +6,8 @@
 set -euo pipefail
 runner=$1 demo=$2
 here=$(cd "$(dirname "$0")" && pwd)
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/unit_work.sh"
+monaco_work "Monaco card"
 focus() { sed -n 's/^focus //p' "$work/$1.txt"; }
 
 # A receiver standing in Monaco-Ville.

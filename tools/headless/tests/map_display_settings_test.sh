@@ -15,10 +15,7 @@
 set -euo pipefail
 source "$(dirname "$0")/monaco_keys.sh"
 runner=$1 demo=$2
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+monaco_work "Monaco card"
 hermitage_fix "$work/fix.nmea"
 
 run() { # NAME RUN-MS CONFIG-EXTRA; keys on stdin

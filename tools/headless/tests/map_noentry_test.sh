@@ -9,10 +9,7 @@
 set -euo pipefail
 source "$(dirname "$0")/monaco_keys.sh"
 runner=$1 demo=$2 shots=${3:-}
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+monaco_work "Monaco card"
 PYTHONPATH="$(dirname "$0")" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.42650, 43.73960)" \
   "$work/fix.nmea"
 

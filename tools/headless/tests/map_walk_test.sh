@@ -6,8 +6,8 @@
 # Usage: map_walk_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the demo unit.
 set -euo pipefail
 runner=$1 demo=$2
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no demo unit in $demo (build demo_unit): skipped"; exit 77; }
 source "$(dirname "$0")/settings_common.sh"
+monaco_work "demo unit"
 source "$(dirname "$0")/monaco_keys.sh"
 hermitage_fix "$work/fix.nmea"
 

@@ -6,10 +6,8 @@
 # Usage: mapscreen_touch_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 route=$2 nmeagen=$3 demo=$4
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/unit_work.sh"
+monaco_work "Monaco card"
 # has STATE LINE...: each line is in the state dump STATE (taken at that step of the script).
 has() {
   local f=$work/$1.txt; shift

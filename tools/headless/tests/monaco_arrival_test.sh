@@ -10,10 +10,7 @@ set -euo pipefail
 source "$(dirname "$0")/monaco_keys.sh"
 runner=$1 route=$2 nmeagen=$3 demo=$4
 here=$(cd "$(dirname "$0")" && pwd)
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+monaco_work "Monaco card"
 has() { grep -aqxF -- "$2" "$work/$1.txt" || fail "$1: no '$2' ($(grep -aE '^(focus|map\.)' "$work/$1.txt" | tr '\n' ' '))"; }
 files() { PYTHONPATH="$here" python3 - "$work/unit/a" "$@"; }
 stops() { files <<<'import sys, destfiles as d; print(len(d.read_trip(sys.argv[1] + "/route.dat")))'; }

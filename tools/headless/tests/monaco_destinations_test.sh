@@ -9,9 +9,8 @@ set -euo pipefail
 export LC_ALL=C # the unit's texts are Latin-1
 runner=$1 demo=$2 shots=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-work=$(mktemp -d)
-[[ -n "${KEEP:-}" ]] || trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/unit_work.sh"
+monaco_work "Monaco card" keep
 fail() { echo "FAIL ($depth bpp): $*"; exit 1; }
 has() { grep -aqF -- "$2" "$1" || fail "$3 (no '$2' in $(basename "$1"))"; }
 hasre() { grep -aqE -- "$2" "$1" || fail "$3 (no /$2/ in $(basename "$1"))"; }

@@ -1,4 +1,5 @@
 # Key walks and checks shared by the Monaco scripts (sourced).
+source "$(dirname "${BASH_SOURCE[0]}")/unit_work.sh" # monaco_work, work_folder
 # The language, the legal notice, the tutorial ended, then Map in the main menu (browse).
 to_browse_map='6000 hold options
 7000 hold enter

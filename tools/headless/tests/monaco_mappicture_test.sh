@@ -8,10 +8,7 @@
 set -euo pipefail
 source "$(dirname "$0")/monaco_keys.sh"
 runner=$1 route=$2 nmeagen=$3 demo=$4
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+monaco_work "Monaco card"
 value() { sed -n "s/^$2 //p" "$work/$1.txt"; }
 positive() { local v; v=$(value "$1" "$2"); [[ -n "$v" && "$v" -gt 0 ]] || fail "$3 ($2 '$v' in $1)"; }
 zero() { local v; v=$(value "$1" "$2"); [[ "$v" == 0 ]] || fail "$3 ($2 '$v' in $1)"; }

@@ -7,9 +7,9 @@
 # Usage: monaco_notices_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 demo=$2
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-# work, fail, fresh (a unit that asks nothing at start-up), run (keys after the legal notice).
+# fresh (a unit that asks nothing at start-up), run (keys after the legal notice).
 source "$(dirname "$0")/settings_common.sh"
+monaco_work "Monaco card" # work, fail
 # has STATE LINE...: each line is in the state dump STATE (taken at that step of the script).
 has() {
   local f=$work/$1.txt; shift

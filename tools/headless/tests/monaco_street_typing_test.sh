@@ -6,10 +6,8 @@
 # Usage: monaco_street_typing_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 demo=$2
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/unit_work.sh"
+monaco_work "Monaco card"
 has() { grep -qF -- "$2" "$work/$1.txt" || fail "$3 (no '$2' in $1.txt: $(grep '^focus\|IDI_TEXT_TITLE\|ITEM0\|SEARCHRESULT' "$work/$1.txt" | tr '\n' ' '))"; }
 
 cp -r "$demo" "$work/unit"

@@ -8,10 +8,8 @@
 # Usage: monaco_wizard_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 demo=$2
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/unit_work.sh"
+monaco_work "Monaco card"
 has() { grep -qF -- "$2" "$1" || fail "$3 (no '$2' in $(basename "$1"))"; }
 
 # A receiver standing in Monte-Carlo (43.7384 N, 7.4246 E), one fix a second.

@@ -8,6 +8,7 @@ set -euo pipefail
 runner=$1 demo=$2
 [[ -f "$demo/a/korvex/mypoi/SIGHTS.MAP" ]] || { echo "no demo unit in $demo (build demo_unit): skipped"; exit 77; }
 source "$(dirname "$0")/settings_common.sh"
+work_folder
 
 fresh
 sights="$work/unit/a/korvex/mypoi/SIGHTS.INI"

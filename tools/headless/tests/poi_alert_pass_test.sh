@@ -8,6 +8,7 @@ set -euo pipefail
 runner=$1 nmeagen=$2 demo=$3
 [[ -f "$demo/a/korvex/mypoi/SIGHTS.MAP" ]] || { echo "no demo unit in $demo (build demo_unit): skipped"; exit 77; }
 source "$(dirname "$0")/settings_common.sh"
+work_folder
 
 echo "1 742000 4374100 742415 4374020 742724 4373950 743000 4373900" >"$work/past.path"
 "$nmeagen" "$work/past.path" "$work/past.nmea" "$work/past.truth" --mps 10 --sigma 0 --heading-sigma 0 >/dev/null ||

@@ -8,10 +8,8 @@
 # A failing seed replays with the command it prints; --print-keys writes its key script.
 set -euo pipefail
 runner=$1 demo=$2
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/unit_work.sh"
+monaco_work "Monaco card"
 
 run() { # name kx_headless-arguments...: on a fresh copy of the demo unit, under the focus watch
   local name=$1; shift

@@ -8,8 +8,8 @@
 # Usage: reroute_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 route=$2 nmeagen=$3 demo=$4
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
 source "$(dirname "$0")/settings_common.sh"
+monaco_work "Monaco card"
 
 "$route" "$demo/b" 43.73840 7.42460 43.7396 7.4275 --path "$work/drive.path" >/dev/null
 "$nmeagen" "$work/drive.path" "$work/drive.nmea" "$work/drive.truth" --mps 12 --sigma 0 --stop 0,40 >/dev/null

@@ -9,11 +9,8 @@
 # Usage: route_panels_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 demo=$2
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 source "$(dirname "$0")/monaco_keys.sh"
+monaco_work "Monaco card"
 
 hermitage_fix "$work/fix.nmea"
 

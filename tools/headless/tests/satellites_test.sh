@@ -5,8 +5,8 @@
 # Usage: satellites_test.sh KX_HEADLESS NMEAGEN DEMO_UNIT [OUT_DIR]. Skips (77) without the demo unit.
 set -euo pipefail
 runner=$1 nmeagen=$2 demo=$3 out=${4:-}
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no demo unit in $demo (build demo_unit): skipped"; exit 77; }
 source "$(dirname "$0")/settings_common.sh"
+monaco_work "demo unit"
 [[ -n $out ]] && mkdir -p "$out"
 has() { grep -q -- "$2" "$work/$1.txt"; }
 field() { sed -n "s/^$2 //p" "$work/$1.txt"; }

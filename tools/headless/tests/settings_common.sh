@@ -1,8 +1,7 @@
 # Helpers of the settings key scripts (settings_*_test.sh), sourced after they set $runner (the
-# headless runner) and $demo (the demo unit). The scripts' state dumps and logs go to $work.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# headless runner) and $demo (the demo unit). The scripts' state dumps and logs go to $work, made
+# by monaco_work or work_folder (unit_work.sh), which each script calls after sourcing this.
+source "$(dirname "${BASH_SOURCE[0]}")/unit_work.sh"
 ini() { # FILE SECTION KEY: the value as an independent INI reader sees it
   python3 -c 'import configparser, sys
 c = configparser.ConfigParser(interpolation=None, strict=False)

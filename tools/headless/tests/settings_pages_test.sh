@@ -6,8 +6,8 @@
 # Usage: settings_pages_test.sh KX_HEADLESS DEMO_UNIT [OUT_DIR]. Skips (77) without the demo unit.
 set -euo pipefail
 runner=$1 demo=$2 out=${3:-}
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no demo unit in $demo (build demo_unit): skipped"; exit 77; }
 source "$(dirname "$0")/settings_common.sh"
+monaco_work "demo unit"
 [[ -n $out ]] && mkdir -p "$out"
 
 # name | keys after Preferences opened (focus on Routing), 300 ms apart | window | focused control

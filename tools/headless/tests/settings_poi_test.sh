@@ -10,6 +10,7 @@ set -euo pipefail
 runner=$1 nmeagen=$2 demo=$3
 [[ -f "$demo/a/korvex/mypoi/SIGHTS.MAP" ]] || { echo "no demo unit in $demo (build demo_unit): skipped"; exit 77; }
 source "$(dirname "$0")/settings_common.sh"
+work_folder
 sights="$work/unit/a/korvex/mypoi/SIGHTS.INI"
 has() { grep -aq "$2" "$work/$1.txt"; }
 # The set's other keys, as written with the demo unit, are kept by every rewrite.

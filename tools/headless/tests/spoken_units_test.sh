@@ -5,8 +5,8 @@
 # Usage: spoken_units_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 route=$2 nmeagen=$3 demo=$4
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
 source "$(dirname "$0")/settings_common.sh"
+monaco_work "Monaco card"
 voicegen="$(dirname "$0")/../../voicegen"
 
 "$route" "$demo/b" 43.7400 7.4200 43.7320 7.4180 --path "$work/ab.path" >/dev/null

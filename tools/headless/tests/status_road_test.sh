@@ -7,6 +7,7 @@ set -euo pipefail
 runner=$1 demo=$2
 [[ -d "$demo/b/korvex" ]] || { echo "no demo unit in $demo (build demo_unit): skipped"; exit 77; }
 source "$(dirname "$0")/settings_common.sh"
+work_folder
 
 fresh
 standing 43.72885 7.41540 "$work/albert.nmea"

@@ -8,11 +8,8 @@
 # the three bars are kept there as PNG files.
 set -euo pipefail
 runner=$1 demo=$2 shots=${3:-}
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 source "$(dirname "$0")/monaco_keys.sh"
+monaco_work "Monaco card"
 
 hermitage_fix "$work/fix.nmea" # until the simulation takes over
 cp -r "$demo" "$work/unit"

@@ -9,8 +9,8 @@
 # Usage: turn_texts_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 demo=$2
-[[ -f "$demo/b/korvex/maps/OSM.TXT" ]] || { echo "no Monaco card in $demo (build demo_unit): skipped"; exit 77; }
 source "$(dirname "$0")/settings_common.sh"
+monaco_work "Monaco card"
 here=$(cd "$(dirname "$0")" && pwd)
 bar=IDI_NEXTSTREETLABEL status=IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL
 
