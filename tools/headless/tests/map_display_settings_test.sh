@@ -9,8 +9,9 @@
 # the compass or the scale label and bar (all read back from the state dumps); on the browse map
 # at two places and three zoom levels no name or shield lies on the scale label.
 # Night: every colour scheme the unit ships shows the same view by day and by night; the night
-# picture's mean luminance is at most 40 % of the day's, and no two schemes look alike by night;
-# on a unit as shipped (the scheme named without its folder) Night chosen on the page darkens too.
+# picture's mean luminance is at most 40 % of the day's, no two schemes look alike by night, and
+# by day and night every road name's box keeps a contrast of 3:1 with its black text; on a unit
+# as shipped (the scheme named without its folder) Night chosen on the page darkens too.
 # Usage: map_display_settings_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 source "$(dirname "$0")/monaco_keys.sh"
@@ -156,7 +157,8 @@ for path in "$demo"/a/MapCols/*.col; do schemes+=("$(basename "$path")"); done
 [[ ${#schemes[@]} -ge 2 ]] || fail "the demo unit ships ${#schemes[@]} colour schemes"
 for s in "${schemes[@]}"; do
   for daynight in 1 2; do
-    run "scheme-$daynight-$s" 15000 "[Display]\r\nMapScheme=a:\\\\MapCols\\\\$s\r\nDayNight=$daynight\r\n" <<<"14000 shot DIR/$daynight-$s.png"
+    run "scheme-$daynight-$s" 15000 "[Display]\r\nMapScheme=a:\\\\MapCols\\\\$s\r\nDayNight=$daynight\r\n" \
+      <<<"14000 shot DIR/$daynight-$s.png"$'\n'"14000 state DIR/$daynight-$s.txt"
   done
 done
 
@@ -171,12 +173,33 @@ for s in schemes:
     print(f"{s}: day {day:.1f}, night {night:.1f} ({100 * night / day:.0f} %)")
     if night > 0.4 * day:
         print(f"{s}: the night picture is not dark enough"); ok = False
+# Road names are black on the scheme's label fill laid over the map: by night too they stay
+# readable (a contrast of 3:1 at least between the box's fill and the text).
+def linear(c):
+    c /= 255
+    return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+def relative(p):
+    return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2])
+for s in schemes:
+    for daynight in (1, 2):
+        image = pngread.load(f"{work}/{daynight}-{s}.png")
+        boxes = [tuple(map(int, line.split()[1:])) for line in open(f"{work}/{daynight}-{s}.txt", encoding="latin-1")
+                 if line.startswith("map.nameBox ")]
+        if not boxes:
+            print(f"{s} ({daynight}): no road name on the map"); ok = False
+        for l, b, r, t in boxes:
+            # Inside the frame: the fill, without the text's black and the frame's red.
+            fill = sorted(relative(p) for p in pngread.region(image, l + 2, -t + 2, r - l - 3, t - b - 3)
+                          if max(p) > 24 and not (p[0] > 180 and p[1] < 60))
+            contrast = (fill[len(fill) // 2] + 0.05) / 0.05
+            if contrast < 3:
+                print(f"{s} ({daynight}): the name box {l} {b} {r} {t} has a contrast of {contrast:.1f}"); ok = False
 for a, b in itertools.combinations(schemes, 2):
     if pngread.load(f"{work}/2-{a}.png") == pngread.load(f"{work}/2-{b}.png"):
         print(f"{a} and {b} look the same by night"); ok = False
 sys.exit(0 if ok else 1)
 PY
-echo "${#schemes[@]} schemes dark by night and apart"
+echo "${#schemes[@]} schemes dark by night and apart, their road names readable"
 
 # A unit as shipped names its scheme without a folder: Night chosen on the Display page and
 # saved makes the map dark all the same.
