@@ -62,7 +62,8 @@ void keepNamesClear(MapScreenState *s)
         s->currentCompassIcon, s->currentScaleIcon,
         static_cast<uint32_t>(s->mapMode == MAPMODE_NAVIGATION ? IDI_MAPNAVIGATION_MAPICON_SCALEBAR
                                                               : IDI_MAPBROWSER_MAPICON_SCALEBAR),
-        0};
+        // The turn bar lies over the picture's top: a name placed there was hidden or cut.
+        static_cast<uint32_t>(s->mapMode == MAPMODE_NAVIGATION ? IDI_NAVTOPBAR_TOP_BAR : 0)};
     for (int i = 0; i < DIFRAME_KEEP_CLEAR_SLOTS; i++) {
         const GuiIcon *ic = over[i] != 0 ? icon(over[i]) : nullptr;
         if (ic == nullptr || !ic->visible) {

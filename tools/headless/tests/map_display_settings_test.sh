@@ -6,7 +6,7 @@
 # the navigation map in 3D shows no scale, and a zoom sets the grid spacing of its level.
 # Names keep clear: over a simulated drive in 3D navigation, then the 2D maps of the next modes,
 # no frame's placed name box overlaps the car's box, the GPS arrow's, a piece of a guidance arrow,
-# the compass or the scale label and bar (all read back from the state dumps); on the browse map
+# the top bar, the compass or the scale label and bar (all read back from the state dumps); on the browse map
 # at two places and three zoom levels no name or shield lies on the scale label.
 # Night: every colour scheme the unit ships shows the same view by day and by night; the night
 # picture's mean luminance is at most 40 % of the day's, no two schemes look alike by night, and
@@ -89,6 +89,7 @@ import glob, sys
 frames = {"3d": 0, "2d": 0}
 arrowFrames = {"3d": 0, "2d": 0}
 overlaySeen = set()
+barFrames = 0
 bad = []
 def over(b, c):
     return b[0] <= c[2] and c[0] <= b[2] and b[1] <= c[3] and c[1] <= b[3]
@@ -103,21 +104,24 @@ for path in sorted(glob.glob(sys.argv[1] + "/drive-*.txt")):
     frames[view] += 1
     arrows = boxes("map.arrowBox")
     arrowFrames[view] += 1 if arrows else 0
-    # slot 0 the compass, 1 the scale label ("200 m"), 2 the scale bar
+    # slot 0 the compass, 1 the scale label ("200 m"), 2 the scale bar, 3 the top bar
     overlays = {b[0]: b[1:] for b in boxes("map.overlayBox")}
     overlaySeen.update(overlays)
+    bars = boxes("map.topBarBox")
+    barFrames += 1 if bars else 0
     clear = [("the car", car[0])] + [("the GPS arrow", g) for g in boxes("map.gpsArrow")] + \
-            [("a guidance arrow piece", a) for a in arrows] + \
-            [(("the compass", "the scale label", "the scale bar", "an overlay")[min(k, 3)], o) for k, o in overlays.items()]
+            [("a guidance arrow piece", a) for a in arrows] + [("the top bar", t) for t in bars] + \
+            [(("the compass", "the scale label", "the scale bar", "the top bar")[k], o) for k, o in overlays.items()]
     for b in names:
         for what, c in clear:
             if over(b, c):
                 bad.append(f"{path.split('/')[-1]} ({view}): name box {b} over {what} {c}")
 print(f"frames with the car and names: {frames['3d']} in 3D, {frames['2d']} in 2D; "
-      f"with guidance arrows: {arrowFrames['3d']} in 3D, {arrowFrames['2d']} in 2D; overlay slots seen: {sorted(overlaySeen)}")
+      f"with guidance arrows: {arrowFrames['3d']} in 3D, {arrowFrames['2d']} in 2D; overlay slots seen: {sorted(overlaySeen)}; "
+      f"with the top bar: {barFrames}")
 print("\n".join(bad[:8]))
 sys.exit(1 if bad or frames["3d"] < 20 or frames["2d"] < 5 or arrowFrames["3d"] < 10 or arrowFrames["2d"] < 5
-         or not {0, 1} <= overlaySeen else 0)
+         or not {0, 1} <= overlaySeen or barFrames < 20 else 0)
 PY
 
 # Names and shields keep clear of the scale label ("200 m") on the browse map: standing at
