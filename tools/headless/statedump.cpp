@@ -165,6 +165,9 @@ void mapPictureFields(std::FILE *out)
                  static_cast<int>(c.noEntrySigns));
     // The road segments drawn, and in 3D the horizon's row from the top ("none": ground to the top).
     std::fprintf(out, "map.picture.segments %d\n", static_cast<int>(c.segmentsDrawn));
+    uint32_t viewWidth = 0, viewHeight = 0;
+    display_getViewSize(&viewWidth, &viewHeight);
+    std::fprintf(out, "map.picture.size %u %u\n", static_cast<unsigned>(viewWidth), static_cast<unsigned>(viewHeight));
     if (di3Dengi_is3DMode() && di3Dengi_getCamera()->farBounded)
         std::fprintf(out, "map.horizon %d\n", -di3Dlayr_getHorizonRow());
     else if (di3Dengi_is3DMode())

@@ -6,7 +6,7 @@
 # the navigation map in 3D shows no scale, and a zoom sets the grid spacing of its level.
 # Names keep clear: over a simulated drive in 3D navigation, then the 2D maps of the next modes,
 # no frame's placed name box overlaps the car's box, the GPS arrow's, a piece of a guidance arrow,
-# the top bar, the compass or the scale label and bar (all read back from the state dumps); on the browse map
+# the top bar, the status bar below the picture, the compass or the scale label and bar (all read back from the state dumps); on the browse map
 # at two places and three zoom levels no name or shield lies on the scale label.
 # Night: every colour scheme the unit ships shows the same view by day and by night; the night
 # picture's mean luminance is at most 40 % of the day's, no two schemes look alike by night, and
@@ -104,14 +104,19 @@ for path in sorted(glob.glob(sys.argv[1] + "/drive-*.txt")):
     frames[view] += 1
     arrows = boxes("map.arrowBox")
     arrowFrames[view] += 1 if arrows else 0
-    # slot 0 the compass, 1 the scale label ("200 m"), 2 the scale bar, 3 the top bar
+    # slot 0 the compass, 1 the scale label ("200 m"), 2 the scale bar, 3 the top bar, 4 below the picture
     overlays = {b[0]: b[1:] for b in boxes("map.overlayBox")}
     overlaySeen.update(overlays)
     bars = boxes("map.topBarBox")
     barFrames += 1 if bars else 0
+    # Below the picture (the status bar): a name there is cut by the picture's edge.
+    width, height = boxes("map.picture.size")[0]
+    if height < 240:
+        bars.append([0, -239, width - 1, -height])
     clear = [("the car", car[0])] + [("the GPS arrow", g) for g in boxes("map.gpsArrow")] + \
-            [("a guidance arrow piece", a) for a in arrows] + [("the top bar", t) for t in bars] + \
-            [(("the compass", "the scale label", "the scale bar", "the top bar")[k], o) for k, o in overlays.items()]
+            [("a guidance arrow piece", a) for a in arrows] + [("the top bar or the status bar", t) for t in bars] + \
+            [(("the compass", "the scale label", "the scale bar", "the top bar", "the status bar")[k], o)
+             for k, o in overlays.items()]
     for b in names:
         for what, c in clear:
             if over(b, c):
