@@ -6,8 +6,9 @@
 # the navigation map in 3D shows no scale, and a zoom sets the grid spacing of its level.
 # Names keep clear: over a simulated drive in 3D navigation, then the 2D maps of the next modes,
 # no frame's placed name box overlaps the car's box, the GPS arrow's, a piece of a guidance arrow,
-# the top bar, the status bar below the picture, the compass or the scale label and bar (all read back from the state dumps); on the browse map
-# at two places and three zoom levels no name or shield lies on the scale label.
+# the top bar, the screen below or right of the picture, the compass or the scale label and bar
+# (all read back from the state dumps); on the browse map at two places and three zoom levels no
+# name or shield lies on the scale label.
 # Night: every colour scheme the unit ships shows the same view by day and by night; the night
 # picture's mean luminance is at most 40 % of the day's, no two schemes look alike by night, and
 # by day and night every road name's box keeps a contrast of 3:1 with its black text; on a unit
@@ -104,18 +105,21 @@ for path in sorted(glob.glob(sys.argv[1] + "/drive-*.txt")):
     frames[view] += 1
     arrows = boxes("map.arrowBox")
     arrowFrames[view] += 1 if arrows else 0
-    # slot 0 the compass, 1 the scale label ("200 m"), 2 the scale bar, 3 the top bar, 4 below the picture
+    # slot 0 the compass, 1 the scale label ("200 m"), 2 the scale bar, 3 the top bar, 4 below the picture, 5 right of it
     overlays = {b[0]: b[1:] for b in boxes("map.overlayBox")}
     overlaySeen.update(overlays)
     bars = boxes("map.topBarBox")
     barFrames += 1 if bars else 0
-    # Below the picture (the status bar): a name there is cut by the picture's edge.
+    # Below the picture (the status bar) and right of it (the big turn's small map): a name there
+    # is cut by the picture's edge.
     width, height = boxes("map.picture.size")[0]
     if height < 240:
         bars.append([0, -239, width - 1, -height])
+    if width < 320:
+        bars.append([width, -239, 319, 0])
     clear = [("the car", car[0])] + [("the GPS arrow", g) for g in boxes("map.gpsArrow")] + \
-            [("a guidance arrow piece", a) for a in arrows] + [("the top bar or the status bar", t) for t in bars] + \
-            [(("the compass", "the scale label", "the scale bar", "the top bar", "the status bar")[k], o)
+            [("a guidance arrow piece", a) for a in arrows] + [("the top bar or beyond the picture", t) for t in bars] + \
+            [(("the compass", "the scale label", "the scale bar", "the top bar", "the status bar", "beyond the picture")[k], o)
              for k, o in overlays.items()]
     for b in names:
         for what, c in clear:
