@@ -58,12 +58,13 @@ GuiIcon *icon(uint32_t id) { return id == 0 ? nullptr : GET_ICON(static_cast<int
 // The icons over the map picture, in its own pixels, for the names to keep clear of.
 void keepNamesClear(MapScreenState *s)
 {
-    const uint32_t over[DIFRAME_KEEP_CLEAR_SLOTS] = {
+    const uint32_t over[DIFRAME_KEEP_CLEAR_SLOTS - 2] = {
         s->currentCompassIcon, s->currentScaleIcon,
         static_cast<uint32_t>(s->mapMode == MAPMODE_NAVIGATION ? IDI_MAPNAVIGATION_MAPICON_SCALEBAR
                                                               : IDI_MAPBROWSER_MAPICON_SCALEBAR),
-        0};
-    for (int i = 0; i < DIFRAME_KEEP_CLEAR_SLOTS; i++) {
+        // The turn bar lies over the picture's top: a name placed there was hidden or cut.
+        static_cast<uint32_t>(s->mapMode == MAPMODE_NAVIGATION ? IDI_NAVTOPBAR_TOP_BAR : 0)};
+    for (int i = 0; i < DIFRAME_KEEP_CLEAR_SLOTS - 2; i++) {
         const GuiIcon *ic = over[i] != 0 ? icon(over[i]) : nullptr;
         if (ic == nullptr || !ic->visible) {
             diframe_setKeepClear(i, nullptr);
@@ -73,6 +74,15 @@ void keepNamesClear(MapScreenState *s)
                     ic->rect.top - s_pictureTop};
         diframe_setKeepClear(i, &box);
     }
+    // Names may reach the screen's bottom rows and right columns, but the picture ends above the
+    // status bar (and the big turn's small map well short of the right edge): a name there was cut
+    // by the picture's edge.
+    int screenWidth = 0, screenHeight = 0;
+    os_getScreenSize(&screenWidth, &screenHeight);
+    Rect below = {0, 1 - screenHeight, s_picture.width - 1, -static_cast<int32_t>(s_picture.height)};
+    Rect right = {s_picture.width, 1 - screenHeight, screenWidth - 1, 0};
+    diframe_setKeepClear(DIFRAME_KEEP_CLEAR_SLOTS - 2, s_picture.height < screenHeight ? &below : nullptr);
+    diframe_setKeepClear(DIFRAME_KEEP_CLEAR_SLOTS - 1, s_picture.width < screenWidth ? &right : nullptr);
 }
 
 GuiWindow *mapWindow() { return map_getState()->currentMapModeWindow; }

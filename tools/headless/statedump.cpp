@@ -123,6 +123,11 @@ void mapFields(std::FILE *out)
     if (label != nullptr && compass != nullptr)
         std::fprintf(out, "map.topBar %d label %d compass %d\n", mapnavigation_getTopBarLines(),
                      static_cast<int>(label->rect.top - label->rect.bottom + 1), static_cast<int>(-compass->rect.top));
+    // The top bar's box while it shows over the navigation map, in pixels with y up.
+    const GuiIcon *bar = GET_ICON(IDI_NAVTOPBAR_TOP_BAR);
+    if (bar != nullptr && s->mapMode == MAPMODE_NAVIGATION && mapnavigation_getTopBarLines() > 0)
+        std::fprintf(out, "map.topBarBox %d %d %d %d\n", static_cast<int>(bar->rect.left), static_cast<int>(bar->rect.bottom),
+                     static_cast<int>(bar->rect.right), static_cast<int>(bar->rect.top));
     // A chosen start point (the shop demonstration's) and the planned destination, in 1/100000
     // degree.
     if (s->startPointMode != 0) {
@@ -160,6 +165,9 @@ void mapPictureFields(std::FILE *out)
                  static_cast<int>(c.noEntrySigns));
     // The road segments drawn, and in 3D the horizon's row from the top ("none": ground to the top).
     std::fprintf(out, "map.picture.segments %d\n", static_cast<int>(c.segmentsDrawn));
+    uint32_t viewWidth = 0, viewHeight = 0;
+    display_getViewSize(&viewWidth, &viewHeight);
+    std::fprintf(out, "map.picture.size %u %u\n", static_cast<unsigned>(viewWidth), static_cast<unsigned>(viewHeight));
     if (di3Dengi_is3DMode() && di3Dengi_getCamera()->farBounded)
         std::fprintf(out, "map.horizon %d\n", -di3Dlayr_getHorizonRow());
     else if (di3Dengi_is3DMode())

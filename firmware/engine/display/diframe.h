@@ -21,8 +21,9 @@ RoadStyle *diviewport_getRoadStyle();
 OneWayBuffer *diviewport_getOneWayBuffer();
 LevelOfDetail *diviewport_getLevelOfDetail();
 // Boxes the names of a frame keep clear of, in the picture's screen pixels: what the screen lays
-// over the map (compass, scale). A null box frees the slot.
-constexpr int DIFRAME_KEEP_CLEAR_SLOTS = 4;
+// over the map (compass, scale, top bar) and the screen beyond the picture's bottom and right
+// edges. A null box frees the slot.
+constexpr int DIFRAME_KEEP_CLEAR_SLOTS = 6;
 void diframe_setKeepClear(int slot, const Rect *box);
 // The car's screen box in the last frame; 0 when no car was drawn.
 int diframe_getCarBox(Rect *out);

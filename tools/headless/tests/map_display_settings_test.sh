@@ -6,11 +6,13 @@
 # the navigation map in 3D shows no scale, and a zoom sets the grid spacing of its level.
 # Names keep clear: over a simulated drive in 3D navigation, then the 2D maps of the next modes,
 # no frame's placed name box overlaps the car's box, the GPS arrow's, a piece of a guidance arrow,
-# the compass or the scale label and bar (all read back from the state dumps); on the browse map
-# at two places and three zoom levels no name or shield lies on the scale label.
+# the top bar, the screen below or right of the picture, the compass or the scale label and bar
+# (all read back from the state dumps); on the browse map at two places and three zoom levels no
+# name or shield lies on the scale label.
 # Night: every colour scheme the unit ships shows the same view by day and by night; the night
-# picture's mean luminance is at most 40 % of the day's, and no two schemes look alike by night;
-# on a unit as shipped (the scheme named without its folder) Night chosen on the page darkens too.
+# picture's mean luminance is at most 40 % of the day's, no two schemes look alike by night, and
+# by day and night every road name's box keeps a contrast of 3:1 with its black text; on a unit
+# as shipped (the scheme named without its folder) Night chosen on the page darkens too.
 # Usage: map_display_settings_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 source "$(dirname "$0")/monaco_keys.sh"
@@ -85,6 +87,7 @@ import glob, sys
 frames = {"3d": 0, "2d": 0}
 arrowFrames = {"3d": 0, "2d": 0}
 overlaySeen = set()
+barFrames = 0
 bad = []
 def over(b, c):
     return b[0] <= c[2] and c[0] <= b[2] and b[1] <= c[3] and c[1] <= b[3]
@@ -99,21 +102,32 @@ for path in sorted(glob.glob(sys.argv[1] + "/drive-*.txt")):
     frames[view] += 1
     arrows = boxes("map.arrowBox")
     arrowFrames[view] += 1 if arrows else 0
-    # slot 0 the compass, 1 the scale label ("200 m"), 2 the scale bar
+    # slot 0 the compass, 1 the scale label ("200 m"), 2 the scale bar, 3 the top bar, 4 below the picture, 5 right of it
     overlays = {b[0]: b[1:] for b in boxes("map.overlayBox")}
     overlaySeen.update(overlays)
+    bars = boxes("map.topBarBox")
+    barFrames += 1 if bars else 0
+    # Below the picture (the status bar) and right of it (the big turn's small map): a name there
+    # is cut by the picture's edge.
+    width, height = boxes("map.picture.size")[0]
+    if height < 240:
+        bars.append([0, -239, width - 1, -height])
+    if width < 320:
+        bars.append([width, -239, 319, 0])
     clear = [("the car", car[0])] + [("the GPS arrow", g) for g in boxes("map.gpsArrow")] + \
-            [("a guidance arrow piece", a) for a in arrows] + \
-            [(("the compass", "the scale label", "the scale bar", "an overlay")[min(k, 3)], o) for k, o in overlays.items()]
+            [("a guidance arrow piece", a) for a in arrows] + [("the top bar or beyond the picture", t) for t in bars] + \
+            [(("the compass", "the scale label", "the scale bar", "the top bar", "the status bar", "beyond the picture")[k], o)
+             for k, o in overlays.items()]
     for b in names:
         for what, c in clear:
             if over(b, c):
                 bad.append(f"{path.split('/')[-1]} ({view}): name box {b} over {what} {c}")
 print(f"frames with the car and names: {frames['3d']} in 3D, {frames['2d']} in 2D; "
-      f"with guidance arrows: {arrowFrames['3d']} in 3D, {arrowFrames['2d']} in 2D; overlay slots seen: {sorted(overlaySeen)}")
+      f"with guidance arrows: {arrowFrames['3d']} in 3D, {arrowFrames['2d']} in 2D; overlay slots seen: {sorted(overlaySeen)}; "
+      f"with the top bar: {barFrames}")
 print("\n".join(bad[:8]))
 sys.exit(1 if bad or frames["3d"] < 20 or frames["2d"] < 5 or arrowFrames["3d"] < 10 or arrowFrames["2d"] < 5
-         or not {0, 1} <= overlaySeen else 0)
+         or not {0, 1} <= overlaySeen or barFrames < 20 else 0)
 PY
 
 # Names and shields keep clear of the scale label ("200 m") on the browse map: standing at
@@ -153,7 +167,8 @@ for path in "$demo"/a/MapCols/*.col; do schemes+=("$(basename "$path")"); done
 [[ ${#schemes[@]} -ge 2 ]] || fail "the demo unit ships ${#schemes[@]} colour schemes"
 for s in "${schemes[@]}"; do
   for daynight in 1 2; do
-    run "scheme-$daynight-$s" 15000 "[Display]\r\nMapScheme=a:\\\\MapCols\\\\$s\r\nDayNight=$daynight\r\n" <<<"14000 shot DIR/$daynight-$s.png"
+    run "scheme-$daynight-$s" 15000 "[Display]\r\nMapScheme=a:\\\\MapCols\\\\$s\r\nDayNight=$daynight\r\n" \
+      <<<"14000 shot DIR/$daynight-$s.png"$'\n'"14000 state DIR/$daynight-$s.txt"
   done
 done
 
@@ -168,12 +183,33 @@ for s in schemes:
     print(f"{s}: day {day:.1f}, night {night:.1f} ({100 * night / day:.0f} %)")
     if night > 0.4 * day:
         print(f"{s}: the night picture is not dark enough"); ok = False
+# Road names are black on the scheme's label fill laid over the map: by night too they stay
+# readable (a contrast of 3:1 at least between the box's fill and the text).
+def linear(c):
+    c /= 255
+    return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+def relative(p):
+    return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2])
+for s in schemes:
+    for daynight in (1, 2):
+        image = pngread.load(f"{work}/{daynight}-{s}.png")
+        boxes = [tuple(map(int, line.split()[1:])) for line in open(f"{work}/{daynight}-{s}.txt", encoding="latin-1")
+                 if line.startswith("map.nameBox ")]
+        if not boxes:
+            print(f"{s} ({daynight}): no road name on the map"); ok = False
+        for l, b, r, t in boxes:
+            # Inside the frame: the fill, without the text's black and the frame's red.
+            fill = sorted(relative(p) for p in pngread.region(image, l + 2, -t + 2, r - l - 3, t - b - 3)
+                          if max(p) > 24 and not (p[0] > 180 and p[1] < 60))
+            contrast = (fill[len(fill) // 2] + 0.05) / 0.05
+            if contrast < 3:
+                print(f"{s} ({daynight}): the name box {l} {b} {r} {t} has a contrast of {contrast:.1f}"); ok = False
 for a, b in itertools.combinations(schemes, 2):
     if pngread.load(f"{work}/2-{a}.png") == pngread.load(f"{work}/2-{b}.png"):
         print(f"{a} and {b} look the same by night"); ok = False
 sys.exit(0 if ok else 1)
 PY
-echo "${#schemes[@]} schemes dark by night and apart"
+echo "${#schemes[@]} schemes dark by night and apart, their road names readable"
 
 # A unit as shipped names its scheme without a folder: Night chosen on the Display page and
 # saved makes the map dark all the same.
