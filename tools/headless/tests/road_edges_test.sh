@@ -13,16 +13,18 @@ hermitage_fix "$work/fix.nmea"
 
 cp -r "$demo" "$work/unit"
 printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit/a/config.ini"
-cat >"$work/keys" <<KEYS
-$to_browse_map
+walk() { # RUN-MS; the keys after the walk to the browse map on stdin
+  { printf '%s\n' "$to_browse_map"; cat; } >"$work/keys"
+  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/keys" --gps "$work/fix.nmea" \
+    --run-ms "$1" >"$work/run.log" 2>&1 || fail "the runner ended with $?"
+}
+walk 16500 <<KEYS
 12000 hold options
 14500 hold zoom-out
 15000 hold zoom-out
 16000 state $work/map.txt
 16000 shot $work/map.png
 KEYS
-"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/keys" --gps "$work/fix.nmea" \
-  --run-ms 16500 >"$work/run.log" 2>&1 || fail "the runner ended with $?"
 grep -aqx 'map.3d 1' "$work/map.txt" || fail "the navigation map is not in 3D: $(grep -a '^map\.' "$work/map.txt" | tr '\n' ' ')"
 # The picture above the bottom bar.
 PYTHONPATH="$(dirname "$0")" python3 "$(dirname "$0")/roadedges.py" "$work/map.png" 0 200 >"$work/edges.txt"
@@ -38,15 +40,12 @@ echo "thin roads: the border alike on both sides"
 # lies over a yellow road. Round ends and edges are smoothed, so a whole white pixel seldom touches
 # a whole yellow one (where an edge runs along a pixel row or column): 30 of them, against 70 with
 # hard round ends.
-cat >"$work/keys" <<KEYS
-$to_browse_map
+walk 15000 <<KEYS
 13500 hold zoom-in
 14000 hold zoom-in
 14500 state $work/near.txt
 14500 shot $work/near.png
 KEYS
-"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/keys" --gps "$work/fix.nmea" \
-  --run-ms 15000 >"$work/run.log" 2>&1 || fail "the runner ended with $?"
 grep -aqx 'focus IDW_MAPBROWSER' "$work/near.txt" || fail "not on the browse map"
 steps=$(PYTHONPATH="$(dirname "$0")" python3 -c "
 import sys, pngread
