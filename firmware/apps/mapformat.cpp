@@ -122,6 +122,7 @@ void map_formatTime(char *out, int32_t seconds, const char *format, int32_t time
     else std::snprintf(out, static_cast<size_t>(size), "%s", body);
 }
 
+// Cutting the seconds showed 4 min 45 s as "4 min" and an arrival a minute early.
 int32_t map_roundUpToMinute(int32_t seconds)
 {
     if (seconds <= 0) return seconds;
