@@ -7,6 +7,7 @@
 #include "guicore/resource.h"
 #include "guidef/resids.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +120,14 @@ void map_formatTime(char *out, int32_t seconds, const char *format, int32_t time
     else std::snprintf(body, sizeof body, "?");
     if (suffix != nullptr) std::snprintf(out, static_cast<size_t>(size), "%s %s", body, suffix);
     else std::snprintf(out, static_cast<size_t>(size), "%s", body);
+}
+
+// Cutting the seconds showed 4 min 45 s as "4 min" and an arrival a minute early.
+int32_t map_roundUpToMinute(int32_t seconds)
+{
+    if (seconds <= 0) return seconds;
+    int64_t up = (int64_t(seconds) + 59) / 60 * 60;
+    return up > INT32_MAX ? INT32_MAX / 60 * 60 : static_cast<int32_t>(up);
 }
 
 const char *map_getHeadingText(int degrees)

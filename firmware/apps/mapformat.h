@@ -44,6 +44,9 @@ void map_getDistanceUnitText(char *text, int shortUnit, int size);
 // seconds of the day (UTC) in the time zone (hundredths of an hour), wrapped into the day;
 // format "HH:MM" or "HH:MM:SS" ("?" otherwise); " am"/" pm" appended in 12-hour format.
 void map_formatTime(char *text, int32_t seconds, const char *format, int32_t timeZone, int twelveHour, int size);
+// A journey time or an arrival (seconds) rounded up to the next whole minute, for every place
+// that shows one in minutes: the minutes shown never promise less than the route takes.
+int32_t map_roundUpToMinute(int32_t seconds);
 // The compass point of a heading of 0..359 degrees; "" outside.
 const char *map_getHeadingText(int degrees);
 

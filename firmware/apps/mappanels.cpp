@@ -84,7 +84,7 @@ void fillSummary()
     }
     char text[32];
     if (enguide_getInstrCount() > 0) {
-        int32_t minutes = sumTimes() / 60;
+        int32_t minutes = map_roundUpToMinute(sumTimes()) / 60;
         if (minutes > 59)
             std::snprintf(text, sizeof text, "%d:%02d %s", static_cast<int>(minutes / 60),
                           static_cast<int>(minutes % 60), GET_STRING(IDS_MAP_UNITS_HOURS));
@@ -332,7 +332,7 @@ int fillPopup()
     if (seconds < 0) {
         std::snprintf(value, sizeof value, "- ");
     } else {
-        int32_t minutes = seconds / 60;
+        int32_t minutes = map_roundUpToMinute(seconds) / 60;
         if (minutes >= 60)
             std::snprintf(value, sizeof value, "%d %s %02d ", static_cast<int>(minutes / 60),
                           GET_STRING(IDS_MAP_UNITS_HOURS), static_cast<int>(minutes % 60));

@@ -149,14 +149,14 @@ void infoValue(char *value, char *unit)
             std::snprintf(value, 12, "-");
             return;
         }
-        clock(gpparse_getTimeOfDay() / 1000 + enguide_getTimeToInstr(last));
+        clock(map_roundUpToMinute(gpparse_getTimeOfDay() / 1000 + enguide_getTimeToInstr(last)));
         return;
     case 3: {
         if (!onRoute || last < 0) {
             std::snprintf(value, 12, "-");
             return;
         }
-        int32_t minutes = enguide_getTimeToInstr(last) / 60;
+        int32_t minutes = map_roundUpToMinute(enguide_getTimeToInstr(last)) / 60;
         if (minutes < 60) {
             std::snprintf(value, 12, "%d", static_cast<int>(minutes));
             std::snprintf(unit, 6, "%s", GET_STRING(IDS_MAP_UNITS_MIN));

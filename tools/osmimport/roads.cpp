@@ -1,10 +1,12 @@
-// Roads from highway ways: class, form and attribute bits from the tags, ways split at junctions
-// and every 15 shape points, at most 15 roads a node; the junctions of roundabouts.
+// Roads from highway ways: class, form and attribute bits from the tags, ways split at junctions,
+// traffic signals and stop signs and every 15 shape points, at most 15 roads a node; the
+// junctions of roundabouts.
 #include "importpriv.h"
 
 #include "engine/mapdata/enformat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -23,6 +25,8 @@ const RoadKind kRoadKinds[] = {
 const char *const kUnsealed[] = {"unpaved", "gravel", "fine_gravel", "dirt", "ground", "earth", "grass",
                                  "sand",    "mud",    "compacted",   "pebblestone", "rock", "woodchips"};
 constexpr int kFerryClass = 5;
+constexpr double kMetresPerUnit = 1.1132; // 1/100000 degree of latitude
+constexpr double kControlSnap = 30;       // metres from a junction within which a signal belongs to it
 
 std::string tag(const Tags &t, const char *key)
 {
@@ -91,6 +95,14 @@ int formOf(const Tags &t)
     return 0;
 }
 
+// The node flag of a traffic control a car waits at, 0 for other nodes.
+uint16_t controlFlag(const Tags &t)
+{
+    std::string hw = tag(t, "highway");
+    if (hw == "traffic_signals") return FMT_NODE_SIGNALS;
+    return hw == "stop" ? FMT_NODE_STOP : 0;
+}
+
 struct RoadWay {
     int64_t id;
     const Tags *tags;
@@ -142,6 +154,60 @@ std::vector<RoadWay> selectWays(Context &c)
         ways.push_back(std::move(r));
     }
     return ways;
+}
+
+double metresBetween(Point a, Point b)
+{
+    double kx = kMetresPerUnit * std::cos(a.y / 100000.0 * 3.14159265358979323846 / 180);
+    return std::hypot((b.x - a.x) * kx, (b.y - a.y) * kMetresPerUnit);
+}
+
+// Metres along `w` from its node i to the nearest junction or end, forward or back, and that node.
+std::pair<double, int64_t> toJunction(const Context &c, const RoadWay &w, size_t i, bool forward,
+                                      const std::map<int64_t, int> &uses)
+{
+    double metres = 0;
+    while (forward ? i + 1 < w.nodes.size() : i > 0) {
+        size_t k = forward ? i + 1 : i - 1;
+        Point a, b;
+        c.location(w.nodes[i], a);
+        c.location(w.nodes[k], b);
+        metres += metresBetween(a, b);
+        if (uses.at(w.nodes[k]) > 1) return {metres, w.nodes[k]};
+        i = k;
+    }
+    return {metres, w.nodes[i]};
+}
+
+// The road nodes that carry traffic signals and stop signs, by OSM id: one on a junction stays
+// there; one within a way goes to the junction beside it (signals stand at its stop lines), or
+// the way is cut at it when none lies within kControlSnap metres. Those on no road are reported.
+std::map<int64_t, uint16_t> trafficControls(Context &c, const std::vector<RoadWay> &ways,
+                                            std::map<int64_t, int> &uses)
+{
+    std::map<int64_t, uint16_t> controls;
+    for (const auto &[id, tags] : c.data.nodeTags) {
+        uint16_t flag = controlFlag(tags);
+        if (flag == 0) continue;
+        auto it = uses.find(id);
+        if (it == uses.end()) {
+            c.report('n', id, "road", "traffic signals or stop sign on no road, left out");
+            continue;
+        }
+        int64_t at = id; // used more than once: on a junction or a way's end already
+        for (const RoadWay &w : ways) {
+            auto i = std::find(w.nodes.begin(), w.nodes.end(), id);
+            if (it->second > 1 || i == w.nodes.end()) continue;
+            size_t k = static_cast<size_t>(i - w.nodes.begin());
+            auto back = toJunction(c, w, k, false, uses), ahead = toJunction(c, w, k, true, uses);
+            auto nearer = back.first <= ahead.first ? back : ahead;
+            if (nearer.first <= kControlSnap) at = nearer.second;
+            else it->second = 2; // cut here
+            break;
+        }
+        controls[at] |= flag;
+    }
+    return controls;
 }
 
 // Cuts the stretch from..to of a way: at most 15 shape points a segment, and no segment that
@@ -207,6 +273,7 @@ void importRoads(Context &c)
     std::map<int64_t, int> uses;
     for (const RoadWay &w : ways)
         for (size_t i = 0; i < w.nodes.size(); ++i) uses[w.nodes[i]] += (i == 0 || i + 1 == w.nodes.size()) ? 2 : 1;
+    std::map<int64_t, uint16_t> controls = trafficControls(c, ways, uses);
     auto nodeOf = [&](int64_t id) {
         auto it = c.out.osmNodes.find(id);
         if (it != c.out.osmNodes.end()) return it->second;
@@ -240,6 +307,7 @@ void importRoads(Context &c)
             segmentWay.push_back(w.id);
         }
     }
+    for (const auto &[id, flag] : controls) m.nodes[static_cast<size_t>(nodeOf(id))].extraFlags |= flag;
     std::vector<bool> removed(m.segments.size(), false);
     limitRoadsPerNode(c, removed, segmentWay);
     std::vector<mapgen::Segment> kept;

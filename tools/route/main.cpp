@@ -188,24 +188,28 @@ void printLeg(uint32_t n, const LegFigures &f, const Args &a)
     const JourneyLeg &leg = j->legs[n];
     const RoutePath &p = leg.path;
     int status = rtv3api_getLegStatus(n);
-    uint64_t metres = 0, driven = 0, seconds = 0;
+    uint64_t metres = 0, driven = 0, seconds = 0, junctions = 0;
     uint32_t count = p.segments ? p.segments->count : 0;
     if (status != 255) count = 0;
     for (uint32_t i = 0; i < count; ++i) {
         RoadSegment s;
         if (!road_getSegment(&s, p.segments->items[i])) continue;
         metres += s.length;
-        // The driven part of each segment at its road speed, as the route summary counts it.
+        // The driven part of each segment at its road speed and the junction into it, as the
+        // route summary counts them.
         int32_t part = enguide_getSegmentLength(s.address, static_cast<int>(n), static_cast<int>(i));
         driven += static_cast<uint64_t>(part);
         seconds += static_cast<uint64_t>(enguide_getDrivingSeconds(s.address, part));
+        junctions += path_getJunctionSeconds(&p, i);
     }
     std::printf("leg %u: status %d (%s)\n", n, status, meaning(status));
-    std::printf("  cost %u, length %llu m (whole segments), driven %llu m, journey time %llu s (%llu min %llu s), "
-                "search nodes %u\n",
+    uint64_t total = seconds + junctions;
+    std::printf("  cost %u, length %llu m (whole segments), driven %llu m, journey time %llu s (%llu min %llu s; "
+                "driving %llu s, junctions %llu s), search nodes %u\n",
                 p.cost, static_cast<unsigned long long>(metres), static_cast<unsigned long long>(driven),
-                static_cast<unsigned long long>(seconds), static_cast<unsigned long long>(seconds / 60),
-                static_cast<unsigned long long>(seconds % 60), p.searchNodesUsed);
+                static_cast<unsigned long long>(total), static_cast<unsigned long long>(total / 60),
+                static_cast<unsigned long long>(total % 60), static_cast<unsigned long long>(seconds),
+                static_cast<unsigned long long>(junctions), p.searchNodesUsed);
     std::printf("  expansions origin %u destination %u, slices %u, thinning %u, level switch %s, reroute join %s%s\n",
                 f.expanded[0], f.expanded[1], f.stats.slices, f.stats.thinnings, f.stats.levelSwitch ? "yes" : "no",
                 f.stats.rerouteJoin ? "yes" : "no", p.reusedOldPath ? " (old path reused)" : "");

@@ -941,8 +941,8 @@ TEST_F(MapTurnScreens, TurnListsLeaveOutTheExitTheArrivalStandsFor)
     map_getState()->routeState = ROUTE_NONE;
 }
 
-// The summary of a saved route: the time of all instructions (61 minutes as 1:01 hrs) and their
-// distance; "-" for both without instructions; Enter closes it; a cancelled route closes it with
+// The summary of a saved route: the time of all instructions (61 minutes as 1:01 hrs, seconds
+// rounded up to the next minute) and their distance; "-" for both without instructions; Enter closes it; a cancelled route closes it with
 // the menu result at the next update; without a saved route it ends at once and gives no window.
 TEST_F(MapTurnScreens, RouteSummary)
 {
@@ -960,6 +960,8 @@ TEST_F(MapTurnScreens, RouteSummary)
     } cases[] = {
         {"61 minutes", 1, 61 * 60, "1:01 hrs", 100},
         {"59 minutes", 3, 59 * 20, "59 min", 100 + 200 + 300},
+        {"4 min 45 s", 1, 4 * 60 + 45, "5 min", 100},
+        {"59 min 1 s", 1, 59 * 60 + 1, "1:00 hrs", 100},
         {"no instructions", 0, 0, "-", 0},
     };
     for (const Case &c : cases) {

@@ -102,7 +102,8 @@ int enguide_buildLegInstrs(int n, GuideList *list, int maximum, int leg)
         uint32_t from = path->segments->items[i], to = path->segments->items[i + 1];
         int32_t length = enguide_getSegmentLength(from, leg, i);
         distance += length;
-        time += enguide_getDrivingSeconds(from, length);
+        // The junction into the next segment counts with the stretch before it.
+        time += enguide_getDrivingSeconds(from, length) + static_cast<int32_t>(path_getJunctionSeconds(path, i + 1));
         // Turning back on one segment shares both its nodes: the turn is where the route leaves it.
         uint32_t entry = 0, node = enguide_findJunctionArm(from, to);
         if (from == to) enguide_getSegmentNodes(leg, i, &entry, &node);

@@ -11,6 +11,7 @@
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
+#include "engine/routing/rtpath.h"
 #include "engine/routing/rtroadsegment.h"
 #include "platform/fwreset.h"
 
@@ -79,8 +80,11 @@ bool distanceTime(int n, int32_t *metres, int32_t *seconds)
     for (int32_t k = i + 1; k <= next->pathIndex && k < count; ++k) {
         int32_t length = enguide_getSegmentLength(path->segments->items[k], leg, k);
         d += length;
-        t += enguide_getDrivingSeconds(path->segments->items[k], length);
+        t += int64_t(path_getJunctionSeconds(path, static_cast<uint32_t>(k))) +
+             enguide_getDrivingSeconds(path->segments->items[k], length);
     }
+    // The instruction's own junction, as its time in the list counts it.
+    if (next->pathIndex >= i) t += path_getJunctionSeconds(path, static_cast<uint32_t>(next->pathIndex) + 1);
     for (int k = c + 1; k <= n && item(k) != nullptr; ++k) {
         d += item(k)->distance;
         t += item(k)->time;

@@ -162,8 +162,11 @@ constexpr uint16_t FMT_NODE_GLUE = 0x0100;
 constexpr uint16_t FMT_NODE_TWIN = 0x0200;
 constexpr uint16_t FMT_NODE_ROUNDABOUT_LIKE = 0x0800; // guidance treats the junction as a roundabout
 constexpr uint16_t FMT_NODE_TWIN_SWAPPED = 0x1000;    // the twin lists its two segments the other way round
+constexpr uint16_t FMT_NODE_SIGNALS = 0x2000;         // traffic signals at the node
+constexpr uint16_t FMT_NODE_STOP = 0x4000;            // a stop sign at the node
 constexpr uint16_t FMT_NODE_CONVERGENCE = 0x8000;     // the route search checks manoeuvres through it
-constexpr uint16_t FMT_NODE_PASSED_FLAGS = FMT_NODE_ROUNDABOUT_LIKE | FMT_NODE_TWIN_SWAPPED | FMT_NODE_CONVERGENCE;
+constexpr uint16_t FMT_NODE_PASSED_FLAGS =
+    FMT_NODE_ROUNDABOUT_LIKE | FMT_NODE_TWIN_SWAPPED | FMT_NODE_SIGNALS | FMT_NODE_STOP | FMT_NODE_CONVERGENCE;
 constexpr int FMT_NODE_MAX_SEGMENTS = 15;
 
 // Segment record attributes.

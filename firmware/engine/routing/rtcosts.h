@@ -54,3 +54,9 @@ int rtturncosts_getTurnType(WorldPoint in, WorldPoint out);
 uint32_t rtturncosts_getInitialTurnCost(int type, const RouteOptions *options, const RoadSegment *arrival,
                                         const RoadSegment *departure);
 uint32_t rtexpansionchecks_speedWeight(uint32_t speed);
+
+// Seconds a car loses at `node` between two segments decoded at it, beside their driving
+// seconds: the turn by its kind, straight on across a road as important as its own, entering
+// a roundabout, and the node's traffic signals or stop sign (tools/osmimport/README.md).
+uint32_t rtturncosts_getJunctionSeconds(const RoadSegment *arrival, const RoadSegment *departure,
+                                        const RoadNode *node, uint32_t key);

@@ -267,8 +267,10 @@ int rtpathcalc_checkExpansion(Expansion *exp)
     int ban = rtbansegments_getBanType(cand.address);
     exp->cost.distShift = rtbansegments_getCostShift(ban);
     if (ban == GEOBAN_FORBIDDEN && rtbansegments_getBanType(back.address) != GEOBAN_FORBIDDEN) return 0;
-    if (prohibited(exp)) return 0;
-    if (!(origin ? obligationsAllowOrigin(exp) : obligationsAllowDestination(exp))) return 0;
+    if (!set->atPlace) {
+        if (prohibited(exp)) return 0;
+        if (!(origin ? obligationsAllowOrigin(exp) : obligationsAllowDestination(exp))) return 0;
+    }
     if (!avoidAreasAllow(exp)) return 0;
     addTurnCost(exp);
     return medianUturnAllows(exp) ? 1 : 0;

@@ -7,6 +7,7 @@
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enrfile.h"
 #include "engine/routing/rtbans.h"
+#include "engine/routing/rtcosts.h"
 #include "engine/routing/rtroadsegment.h"
 
 namespace {
@@ -71,6 +72,18 @@ int path_getSegmentEntryNode(const RoutePath *path, uint32_t n, uint32_t *node)
     }
     *node = entry;
     return 1;
+}
+
+uint32_t path_getJunctionSeconds(const RoutePath *path, uint32_t n)
+{
+    uint32_t key;
+    RoadNode node;
+    RoadSegment arrival, departure;
+    if (!path_getSegmentEntryNode(path, n, &key) || !road_getNode(&node, key) ||
+        road_getSegmentAtNode(&arrival, segmentAt(path, n - 1), key) != 1 ||
+        road_getSegmentAtNode(&departure, segmentAt(path, n), key) != 1)
+        return 0;
+    return rtturncosts_getJunctionSeconds(&arrival, &departure, &node, key);
 }
 
 int path_getSegmentShape(const RoutePath *path, uint32_t n, SegmentShape *out)

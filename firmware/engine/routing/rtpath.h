@@ -12,6 +12,9 @@ uint32_t path_getId(const RoutePath *path);
 // The road node at which the route enters segment n (n >= 1).
 int path_getSegmentEntryNode(const RoutePath *path, uint32_t n, uint32_t *node);
 int path_getSegmentShape(const RoutePath *path, uint32_t n, SegmentShape *out);
+// Seconds lost at the junction where the route enters segment n (0 for n = 0 and past the end):
+// journey times add them to the segments' driving seconds.
+uint32_t path_getJunctionSeconds(const RoutePath *path, uint32_t n);
 
 using PathSegmentTest = int (*)(uint32_t attributes);
 int path_anySegment(const RoutePath *path, PathSegmentTest test);

@@ -150,44 +150,43 @@ uint32_t nodeOf(const Place &p)
     return p.toSecond <= RTPATHCALC_NODE_SNAP ? p.segment.end2 : 0;
 }
 
+// The far node of a checked candidate at the location's node, unless reached more cheaply.
+void placeNeighbour(SearchState *state, int side, uint32_t key, uint32_t toNode, const Expansion &exp,
+                    const RoadLocation &target)
+{
+    uint32_t far = exp.segment.end1 == key ? exp.segment.end2 : exp.segment.end1;
+    uint32_t cost = addSaturated(toNode, rtexpansion_costValue(&exp.cost));
+    SearchNode *existing = rtsearchnode_find(*openSet(state, side), far);
+    if (existing != nullptr && rtsearchnode_getG(existing) <= cost) return;
+    SearchNode *node = placeNode(state, side, far, exp.segment.address, cost, exp.farNode.position, target,
+                                 exp.avoidHit, road_getSegmentForm(exp.segment.attributes) == 3, true);
+    if (node != nullptr) rtsearchnode_setTurnType(node, exp.turnType);
+}
+
 // A location on a road node may leave it (origin) or reach it (destination) over any of its
-// segments: the far node of each other segment that may be driven that way. The locator
-// hands over one segment, and a one-way or a turn restriction on it alone would send the
-// route round the block.
+// segments: the far node of each other segment, which gets the checks and the turn cost of
+// every candidate with the location's own segment as the one the route comes by. The locator
+// hands over one segment, and a one-way on it alone would send the route round the block.
 void addNodeNeighbours(SearchState *state, int side, Place &p, uint32_t key, const RoadLocation &target)
 {
-    RoadNode node;
-    WorldPoint at;
-    if (key == 0 || !road_getNode(&node, key) || !road_getNodePosition(&at, key)) return;
-    uint32_t toNode = scaled(key == p.segment.end1 ? p.toFirst : p.toSecond, rttravelcosts_getSegmentFactor(p.segment.attributes));
-    int count = static_cast<int>(node.flags & FMT_NODE_SEGMENT_MASK);
-    for (int i = 0; i < count; ++i) {
-        RoadSegment s;
-        if (node.segments[i] == p.segment.address || !road_getSegmentAtNode(&s, node.segments[i], key) || s.end2 == 0)
-            continue;
-        if ((s.attributes & FMT_SEG_NO_ENTRY_MASK) || (s.attributes & FMT_SEG_ONEWAY_MASK) == 3) continue;
-        // Origin: away from the node; destination: toward it.
-        bool leavesFromFirst = s.end1 == key;
-        int toward = (side == 0) == leavesFromFirst ? TOWARD_SECOND : TOWARD_FIRST;
-        if (!allowed(s, toward)) continue;
-        uint32_t far = leavesFromFirst ? s.end2 : s.end1;
-        WorldPoint farPoint;
-        if (!road_getNodePosition(&farPoint, far)) continue;
-        uint32_t cost = toNode + scaled(s.length, rttravelcosts_getSegmentFactor(s.attributes));
-        uint8_t hit = 0;
-        if (rtbanareas_getCount() > 0) {
-            int type = rtbanareas_checkSegment(at, &s, 1);
-            if (type == GEOBAN_FORBIDDEN) continue;
-            if (type != GEOBAN_NONE) {
-                hit = 1;
-                if (!p.inArea) cost += rtbanareas_getMaxDistance();
-            }
+    if (key == 0) return;
+    SearchNode at{};
+    at.key = key;
+    at.segment = p.segment.address;
+    at.word2 = p.inArea ? 4u : 0u; // inside an avoid area, leaving it costs nothing more
+    uint32_t toNode =
+        scaled(key == p.segment.end1 ? p.toFirst : p.toSecond, rttravelcosts_getSegmentFactor(p.segment.attributes));
+    ExpansionSet set;
+    if (rtexpansion_beginSet(&set, state, &at)) {
+        set.atPlace = 1;
+        int candidates = rtexpansion_getCandidateCount(&set);
+        for (int j = 0; j < candidates; ++j) {
+            Expansion exp;
+            if (takeCandidate(&set, j, &exp, target)) placeNeighbour(state, side, key, toNode, exp, target);
+            rtexpansion_endCandidate(&exp);
         }
-        SearchNode *existing = rtsearchnode_find(*openSet(state, side), far);
-        if (existing != nullptr && rtsearchnode_getG(existing) <= cost) continue;
-        placeNode(state, side, far, s.address, cost, farPoint, target, hit, road_getSegmentForm(s.attributes) == 3,
-                  true);
     }
+    rtexpansion_endSet(&set);
 }
 
 void addOneSegmentRoute(SearchState *state, Place &origin, Place &destination)

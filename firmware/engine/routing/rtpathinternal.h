@@ -18,6 +18,9 @@ inline uint32_t *closedSet(SearchState *s, int side)
 }
 inline uint32_t addSaturated(uint32_t a, uint32_t b) { return b > 0xFFFFFFFFu - a ? 0xFFFFFFFFu : a + b; }
 
+// Candidate `j` of the set checked and costed as the search takes it: the checks, its own
+// segment's cost and the estimate from its far node to `target`; false when refused.
+bool takeCandidate(ExpansionSet *set, int j, Expansion *exp, const RoadLocation &target);
 // A new node from the pool, counted; null when the pool is exhausted.
 SearchNode *newNode(SearchState *state);
 // 1 built, 0 failed (logged).

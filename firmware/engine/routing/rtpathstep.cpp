@@ -282,15 +282,7 @@ bool expand(SearchState *state, SearchNode *node)
     int candidates = rtexpansion_getCandidateCount(&set);
     for (int j = 0; j < candidates && created; ++j) {
         Expansion exp;
-        if (rtexpansion_beginCandidate(&set, j, &exp) && rtpathcalc_checkExpansion(&exp) &&
-            rtexpansion_unpackFarNode(&exp)) {
-            exp.heuristic = rtexpansion_heuristicDistance(exp.farNode.position, {target.x, target.y});
-            exp.cost.distCost =
-                addSaturated(exp.cost.distCost,
-                             static_cast<uint32_t>(uint64_t(rttravelcosts_getSegmentFactor(exp.segment.attributes)) *
-                                                   exp.segment.length / 256));
-            created = apply(state, &exp);
-        }
+        if (takeCandidate(&set, j, &exp, target)) created = apply(state, &exp);
         rtexpansion_endCandidate(&exp);
     }
     rtexpansion_endSet(&set);
@@ -306,6 +298,16 @@ void sampleOpen(SearchState *state)
 }
 
 } // namespace
+
+bool rtpath_internal::takeCandidate(ExpansionSet *set, int j, Expansion *exp, const RoadLocation &target)
+{
+    if (!rtexpansion_beginCandidate(set, j, exp) || !rtpathcalc_checkExpansion(exp) || !rtexpansion_unpackFarNode(exp))
+        return false;
+    exp->heuristic = rtexpansion_heuristicDistance(exp->farNode.position, {target.x, target.y});
+    uint64_t own = uint64_t(rttravelcosts_getSegmentFactor(exp->segment.attributes)) * exp->segment.length / 256;
+    exp->cost.distCost = addSaturated(exp->cost.distCost, static_cast<uint32_t>(own));
+    return true;
+}
 
 int rtpathcalc_step(SearchState *state, uint32_t iterations)
 {

@@ -1,7 +1,9 @@
 // Turn costs: the kind of turn two heading vectors make, the slow and fast tables of each
-// driving side blended by the speed weight, and the cost of a turn between two segments.
+// driving side blended by the speed weight, the cost of a turn between two segments, and the
+// seconds a junction takes from a journey.
 #include "engine/mapdata/enformat.h"
 #include "engine/routing/rtcosts.h"
+#include "engine/routing/rtroadsegment.h"
 
 namespace {
 
@@ -18,6 +20,16 @@ const char *const kNames[TURN_TYPES] = {
     "TURN_CHEAP"};
 constexpr uint32_t MIN_TURN_COST = 15;
 
+// Seconds by turn type, left-hand then right-hand traffic: turns across the oncoming traffic
+// wait longer, sharper ones slow more; TURN_ROUNDABOUT is the give-way at a roundabout's entry.
+constexpr uint32_t kJunctionSeconds[2][TURN_TYPES] = {
+    {0, 1, 3, 4, 6, 2, 5, 6, 8, 20, 0, 4, 0},
+    {0, 2, 5, 6, 8, 1, 3, 4, 6, 20, 0, 4, 0},
+};
+constexpr uint32_t CROSSING_SECONDS = 2; // straight on across a road as important as the route's
+constexpr uint32_t SIGNAL_SECONDS = 8;   // the average wait at traffic signals
+constexpr uint32_t STOP_SECONDS = 4;     // stopping and pulling away at a stop sign
+
 uint32_t g_table[TURN_TYPES];
 int g_rightHand = 1;
 uint32_t g_weight = 0;
@@ -30,6 +42,22 @@ bool oneWay(const RoadSegment *s)
 {
     uint32_t d = s->attributes & FMT_SEG_ONEWAY_MASK;
     return d == 1 || d == 2;
+}
+
+// Some other road at the node is as important as the less important of the two the route
+// takes: going straight on, the car gives way or watches for it.
+bool crossesEqualRoad(const RoadSegment *arrival, const RoadSegment *departure, const RoadNode *node)
+{
+    int route = roadClass(arrival) > roadClass(departure) ? roadClass(arrival) : roadClass(departure);
+    int count = static_cast<int>(node->flags & FMT_NODE_SEGMENT_MASK);
+    for (int i = 0; i < count; ++i) {
+        RoadSegment other;
+        uint32_t address = node->segments[i];
+        if (address == arrival->address || address == departure->address || !road_getSegment(&other, address))
+            continue;
+        if (roadClass(&other) <= route) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -89,4 +117,24 @@ uint32_t rtexpansionchecks_speedWeight(uint32_t speed)
 {
     if (speed < 5) return 0;
     return speed >= 22 ? 256 : 12 * speed;
+}
+
+uint32_t rtturncosts_getJunctionSeconds(const RoadSegment *arrival, const RoadSegment *departure,
+                                        const RoadNode *node, uint32_t key)
+{
+    uint32_t seconds = 0;
+    if (node->flags & FMT_NODE_SIGNALS) seconds += SIGNAL_SECONDS;
+    if (node->flags & FMT_NODE_STOP) seconds += STOP_SECONDS;
+    // A bend between two segments is no junction; a U-turn on one segment is.
+    if ((node->flags & FMT_NODE_SEGMENT_MASK) <= 2 && arrival->address != departure->address) return seconds;
+    if (arrival->attributes & FMT_SEG_ROUNDABOUT) return seconds;
+    uint8_t *sector = road_findSector(key);
+    const uint32_t *table = kJunctionSeconds[sector == nullptr || rtutil_isRightHandTraffic(sector) ? 1 : 0];
+    if (departure->attributes & FMT_SEG_ROUNDABOUT) return seconds + table[TURN_ROUNDABOUT];
+    WorldPoint in, out;
+    rtroadsegment_getHeadingVector(arrival, key, &in);
+    rtroadsegment_getHeadingVector(departure, key, &out);
+    int type = rtturncosts_getTurnType(in, out);
+    if (type == TURN_NONE && crossesEqualRoad(arrival, departure, node)) return seconds + CROSSING_SECONDS;
+    return seconds + table[type];
 }

@@ -9,6 +9,17 @@ to_browse_map='6000 hold options
 10000 hold menu
 10500 hold 2
 11000 hold enter'
+# Main menu, Current Route (sixth item), Summary (third item), from 20 s on.
+route_summary='20000 hold menu
+20500 hold 2
+20800 hold 2
+21100 hold 2
+21400 hold 2
+21700 hold 2
+22300 hold enter
+23000 hold 2
+23300 hold 2
+23600 hold enter'
 # keys FIRST-MS KEY...: a key script's lines, one short press every 300 ms.
 keys() {
   local at=$1

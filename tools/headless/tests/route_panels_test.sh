@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The windows over a planned route on the demo unit's Monaco card, by keys: the route summary
-# names the start as "From" and the destination as "To", and takes 2 min for the 1.3 km through
-# town (the roads' speeds, the last stretch counted); the instruction list shows road numbers
+# names the start as "From" and the destination as "To", and takes 3 min for the 1.3 km through
+# town (the roads' speeds and the junctions, the last stretch counted, rounded up); the instruction list shows road numbers
 # before the names in their display form, the next turn's row in amber and paints its fourth
 # row like the others; the simulation switched on without a fix refuses the start with a way out
 # and leaves nothing in the recent destinations; the GPS status shows the simulation's speed only
@@ -35,17 +35,7 @@ for i in range(int(sys.argv[2])):
 PY
 }
 
-# Main menu, Current Route (sixth item), Summary (third item).
-summary='20000 hold menu
-20500 hold 2
-20800 hold 2
-21100 hold 2
-21400 hold 2
-21700 hold 2
-22300 hold enter
-23000 hold 2
-23300 hold 2
-23600 hold enter'
+summary=$route_summary
 
 run summary 25000 "$work/fix.nmea" <<KEYS
 12000 destination 7.4180,43.7320
@@ -54,7 +44,7 @@ $summary
 KEYS
 has summary 'focus IDW_ROUTESUMMARY_WINDOW' 'text IDI_ROUTESUMMARY_FROM1 "AVENUE DE L'"'"'HERMITAGE" shown' \
   'text IDI_ROUTESUMMARY_FROM2 "MONTE-CARLO" shown' 'text IDI_ROUTESUMMARY_TO1 "7.41800,43.73200" shown' \
-  'text IDI_ROUTESUMMARY_TIME "2 min" shown'
+  'text IDI_ROUTESUMMARY_TIME "3 min" shown'
 # The recent destinations: the destination newest, the start second.
 [[ "$(recent 2 | sed -n 2p)" == "AVENUE DE L'HERMITAGE" ]] || fail "the start is not the second recent destination: $(recent 3 | tr '\n' '|')"
 

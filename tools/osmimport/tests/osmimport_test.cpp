@@ -301,6 +301,53 @@ TEST(OsmImportRoads, ANodeOfMoreThanFifteenRoadsKeepsTheFifteenMostImportant)
     EXPECT_NO_THROW(mapgen::writeRoadMap(copy));
 }
 
+// Traffic signals and stop signs become node flags that the card carries: one within a way cuts
+// it there, one on a junction stays on it, one a few metres from a junction goes onto it, a primary road's twin on the major network carries its
+// flag too, one on no road is reported.
+TEST(OsmImportRoads, TrafficSignalsAndStopSignsMarkTheirRoadNodes)
+{
+    Extract e;
+    std::vector<int64_t> main = e.row(0, 0, 5), side = {e.node(2, 1), e.node(2, 2)};
+    main[1] = e.node(1, 0, {{"highway", "traffic_signals"}});
+    side[0] = e.node(2, 1, {{"highway", "stop"}});
+    main[2] = e.node(2, 0, {{"highway", "traffic_signals"}, {"crossing", "traffic_signals"}});
+    int64_t stopLine = e.node(2, 0, {{"highway", "stop"}}); // about 16 m east of the junction
+    e.d.locations[stopLine].x += 20;
+    main.insert(main.begin() + 3, stopLine);
+    e.way(1, main, {{"highway", "primary"}, {"name", "Boulevard Albert 1er"}});
+    e.way(2, {main[2], side[0], side[1]}, {{"highway", "residential"}});
+    int64_t alone = e.node(9, 9, {{"highway", "traffic_signals"}});
+    int64_t giveWay = e.node(8, 8, {{"highway", "give_way"}});
+    osmimport::Import im = e.run();
+    const mapgen::RoadMap &m = im.roads;
+    auto flags = [&](int64_t osm) {
+        auto it = im.osmNodes.find(osm);
+        return it == im.osmNodes.end() ? -1 : m.nodes[static_cast<size_t>(it->second)].extraFlags & 0x6000;
+    };
+    struct Case {
+        const char *what;
+        int64_t osm;
+        int flags;
+    } const cases[] = {
+        {"signals within the way", main[1], FMT_NODE_SIGNALS},
+        {"signals on the junction, a stop sign just beside it", main[2], FMT_NODE_SIGNALS | FMT_NODE_STOP},
+        {"the stop sign beside the junction", stopLine, -1},
+        {"stop sign within the side road", side[0], FMT_NODE_STOP},
+        {"a plain node within the way", main[4], -1},
+        {"signals on no road", alone, -1},
+    };
+    for (const Case &c : cases) EXPECT_EQ(flags(c.osm), c.flags) << c.what;
+    EXPECT_EQ(segmentsOf(im, 1).size(), 3u) << "cut at the signals and the junction";
+    EXPECT_EQ(segmentsOf(im, 2).size(), 2u) << "cut at the stop sign";
+    const mapgen::Node &junction = m.nodes[static_cast<size_t>(im.osmNodes.at(main[1]))];
+    ASSERT_GE(junction.twin, 0);
+    EXPECT_EQ(m.nodes[static_cast<size_t>(junction.twin)].extraFlags & 0x6000, FMT_NODE_SIGNALS);
+    EXPECT_TRUE(reported(im, 'n', alone, "road", "on no road"));
+    EXPECT_FALSE(reported(im, 'n', giveWay, "road", "")) << "a give-way sign is no wait of its own";
+    mapgen::RoadMap copy = im.roads;
+    EXPECT_NO_THROW(mapgen::writeRoadMap(copy));
+}
+
 // Every kind of bad input is reported with its id, and the writer takes what remains.
 TEST(OsmImportBadInput, IsReportedAndTheWriterAcceptsWhatRemains)
 {

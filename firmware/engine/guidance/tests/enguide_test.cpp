@@ -57,8 +57,9 @@ TEST_F(GuideBuild, StraightOnNeedsNoInstructionAndTheArrivalCountsTheWholeWay)
     EXPECT_EQ(gdlist_getItem(&list, 0)->from, seg(cd));
     EXPECT_EQ(gdlist_getItem(&list, 0)->to, 0u);
     EXPECT_EQ(gdlist_getItem(&list, 0)->pathIndex, 2);
-    // Its time counts the whole way, the last segment too: three blocks of class 5 at 25 km/h.
-    EXPECT_NEAR(gdlist_getItem(&list, 0)->time, 3 * 572 * 36 / 250, 3);
+    // Its time counts the whole way, the last segment too: three blocks of class 5 at 25 km/h,
+    // and 2 s at B and at C, straight on across a road as important as MAIN.
+    EXPECT_NEAR(gdlist_getItem(&list, 0)->time, 3 * 572 * 36 / 250 + 2 * 2, 3);
 }
 
 TEST_F(GuideBuild, TurnsUTurnsAndArrivals)

@@ -126,7 +126,7 @@ TEST_F(GuideQueries, DistanceAndTimeAheadAndStaleAfterARecalculation)
     int32_t toB = enguide_getDistanceToInstr(-1);
     EXPECT_NEAR(toB, eastMetres(600), 2);
     EXPECT_EQ(enguide_getDistanceToInstr(0), toB);
-    int32_t toBSeconds = (toB * 36 + 125) / 250; // class 5 at 25 km/h
+    int32_t toBSeconds = (toB * 36 + 125) / 250 + 6; // class 5 at 25 km/h, 6 s for the left turn at B
     EXPECT_EQ(enguide_getTimeToInstr(0), toBSeconds);
     // Two places ahead: the arrival's own distance is added.
     EXPECT_EQ(enguide_getDistanceToInstr(1), toB + enguide_getInstrDistance(1));

@@ -48,6 +48,18 @@ class ExpansionChecksTest : public RouteSearchFixture {
         return std::find(p.begin(), p.end(), segment) != p.end();
     }
     int route(const uint8_t opts[9]) { return search(opts, placeOn(in, 500), placeOn(out, 500)); }
+    // The map with a rule on the direct road B-C, and distance mode with one option byte set.
+    void buildWithRule(uint32_t flags, int roadClass, int form, int optionByte, int optionValue, uint8_t opts[9])
+    {
+        m = {};
+        build();
+        mapgen::Segment &direct = m.segments[static_cast<size_t>(bc)];
+        direct.flags |= flags;
+        direct.roadClass = roadClass;
+        direct.form = form;
+        std::memcpy(opts, kDistance, 9);
+        if (optionByte >= 0) opts[optionByte] = static_cast<uint8_t>(optionValue);
+    }
 };
 
 TEST_F(ExpansionChecksTest, EachRuleKeepsTheRouteOffTheDirectRoadOnlyWhereItApplies)
@@ -81,21 +93,98 @@ TEST_F(ExpansionChecksTest, EachRuleKeepsTheRouteOffTheDirectRoadOnlyWhereItAppl
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
-        m = {};
-        build();
-        mapgen::Segment &direct = m.segments[static_cast<size_t>(bc)];
-        direct.flags |= k.flags;
-        direct.roadClass = k.roadClass;
-        direct.form = k.form;
-        if (k.turn != NO_TURN) m.manoeuvres.push_back({b, k.manoeuvreKind, {ab, k.turn == TURN_ON ? bc : bg}});
         uint8_t opts[9];
-        std::memcpy(opts, kDistance, 9);
-        if (k.optionByte >= 0) opts[k.optionByte] = static_cast<uint8_t>(k.optionValue);
+        buildWithRule(k.flags, k.roadClass, k.form, k.optionByte, k.optionValue, opts);
+        if (k.turn != NO_TURN) m.manoeuvres.push_back({b, k.manoeuvreKind, {ab, k.turn == TURN_ON ? bc : bg}});
         writeAndStart();
         ASSERT_EQ(route(opts), RTSTATUS_DONE);
         EXPECT_EQ(uses(bc), k.direct);
         TearDown();
         SetUp();
+    }
+}
+
+// A start or destination within a few metres of a junction may leave or reach it over any
+// segment of the node: each of them gets the checks of every other candidate, with the place's
+// own segment as the one the route comes by. The rule on the direct road B-C holds a start on
+// the road into B (or a destination on the road out of C) 2 m from the junction as it does 20 m
+// from it.
+TEST_F(ExpansionChecksTest, APlaceOnAJunctionNodeGetsTheChecksOfEveryCandidate)
+{
+    struct Case {
+        const char *name;
+        uint32_t flags; // of bc
+        int roadClass, form;
+        int optionByte, optionValue;
+        int banType;  // on bc, 0 none
+        int areaType; // over the middle of bc, 0 none
+        bool direct;
+    };
+    const Case cases[] = {
+        {"plain", 0, 5, 0, -1, 0, 0, 0, true},
+        {"one-way against travel", 1, 5, 0, -1, 0, 0, 0, false},
+        {"both direction bits", 3, 5, 0, -1, 0, 0, 0, false},
+        {"no entry at its first node", 4, 5, 0, -1, 0, 0, 0, false},
+        {"class 7", 0, 7, 0, -1, 0, 0, 0, false},
+        {"toll, allowed", oracle::TOLL, 5, 0, -1, 0, 0, 0, true},
+        {"toll, avoided", oracle::TOLL, 5, 0, RTOPT_AVOID_TOLLS, 1, 0, 0, false},
+        {"unsealed, avoided", 0, 5, 1, RTOPT_AVOID_UNSEALED, 1, 0, 0, false},
+        {"ferry, avoided", 0, 5, 3, RTOPT_AVOID_FERRIES, 1, 0, 0, false},
+        {"ban type 1 costs 32 times", 0, 5, 0, -1, 0, 1, 0, false},
+        {"ban type 3 forbids", 0, 5, 0, -1, 0, 3, 0, false},
+        {"avoid area type 2 costs extra", 0, 5, 0, -1, 0, 0, 2, false},
+        {"avoid area type 3 forbids", 0, 5, 0, -1, 0, 0, 3, false},
+    };
+    struct Placement {
+        bool start;      // else the destination
+        uint32_t metres; // from the junction
+    };
+    const Placement placements[] = {{true, 20}, {true, 2}, {false, 20}, {false, 2}};
+    for (const Case &k : cases) {
+        uint8_t opts[9];
+        buildWithRule(k.flags, k.roadClass, k.form, k.optionByte, k.optionValue, opts);
+        writeAndStart();
+        rtbans_init();
+        if (k.banType) { ASSERT_EQ(rtbansegments_insert(seg(bc), static_cast<uint8_t>(k.banType)), 1); }
+        const auto &mid = m.nodes[static_cast<size_t>(b)].pos;
+        Rect r{mid.x + 400, mid.y - 50, mid.x + 600, mid.y + 50};
+        if (k.areaType) { ASSERT_NE(rtbanareas_add(&r, static_cast<uint8_t>(k.areaType)), nullptr); }
+        for (const Placement &p : placements) {
+            SCOPED_TRACE(testing::Message() << k.name << ": " << (p.start ? "start " : "destination ") << p.metres
+                                            << " m from the junction");
+            RoadLocation from = p.start ? placeOn(ab, m.segments[static_cast<size_t>(ab)].length - p.metres)
+                                        : placeOn(in, 500);
+            RoadLocation to = p.start ? placeOn(out, 500) : placeOn(out, p.metres);
+            ASSERT_EQ(search(opts, from, to), RTSTATUS_DONE);
+            EXPECT_EQ(uses(bc), k.direct);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// In time mode the turn at the junction a place lies on costs what it costs the same place held
+// to its own segment's direction: a start on W -in- A turning left onto A -ad- D, a destination
+// on A -ad- D reached from B, turning right.
+TEST_F(ExpansionChecksTest, APlaceOnAJunctionNodeTurnsAsFromItsOwnSegment)
+{
+    build();
+    writeAndStart();
+    struct Case {
+        const char *name;
+        bool start;
+    };
+    for (const Case &k : {Case{"start on the road into A", true}, Case{"destination on the road out of A", false}}) {
+        SCOPED_TRACE(k.name);
+        uint32_t costs[2] = {0, 0};
+        for (int held : {0, 1}) {
+            RoadLocation place = k.start ? placeOn(in, m.segments[static_cast<size_t>(in)].length - 2) : placeOn(ad, 2);
+            place.numberSet = static_cast<uint8_t>(held);
+            RoadLocation other = k.start ? placeOn(df, 500) : placeOn(bc, 500);
+            ASSERT_EQ(k.start ? search(kTime, place, other) : search(kTime, other, place), RTSTATUS_DONE);
+            costs[held] = result().cost;
+        }
+        EXPECT_EQ(costs[0], costs[1]) << "free on the node, held to its segment";
     }
 }
 

@@ -1,12 +1,14 @@
 // The route search on the real streets of Monaco (the OpenStreetMap extract the importer
 // turns into a road map): in distance mode, with the manoeuvres, class-7 roads and closed
 // bits left out of the model, every route costs what the oracle's Dijkstra finds and every
-// path is legal; in time mode none beats the Dijkstra with turn costs.
+// path is legal; in time mode none beats the Dijkstra with turn costs; town journeys take the
+// time town driving takes.
 #include "routesearch.h"
 
 #include "osmimport.h"
 
 #include "engine/routing/rtcosts.h"
+#include "engine/routing/rtpath.h"
 
 #include <algorithm>
 
@@ -20,6 +22,16 @@ class MonacoRouteTest : public RouteSearchFixture {
         std::string error;
         ASSERT_TRUE(osmimport::importOsm(KX_MONACO_EXTRACT, import, &error)) << error;
         m = import.roads;
+    }
+    // Segments of the detailed network long enough for places off their nodes, open to cars.
+    std::vector<int> openDetailedSegments() const
+    {
+        std::vector<int> out;
+        for (size_t i = 0; i < m.segments.size(); ++i)
+            if (m.segments[i].end2 >= 0 && m.nodes[static_cast<size_t>(m.segments[i].end1)].level == 0 &&
+                m.segments[i].length > 2 * (RTPATHCALC_NODE_SNAP + 1) && !(m.segments[i].flags & 0xC))
+                out.push_back(static_cast<int>(i));
+        return out;
     }
 };
 
@@ -184,11 +196,7 @@ TEST_F(MonacoRouteTest, JourneyTimesFollowTheSpeedTable)
     struct Journey {
         int from, to; // model segments, by their index in a seeded draw
     };
-    std::vector<int> detailed;
-    for (size_t i = 0; i < m.segments.size(); ++i)
-        if (m.segments[i].end2 >= 0 && m.nodes[static_cast<size_t>(m.segments[i].end1)].level == 0 &&
-            m.segments[i].length > 2 * (RTPATHCALC_NODE_SNAP + 1) && !(m.segments[i].flags & 0xC))
-            detailed.push_back(static_cast<int>(i));
+    std::vector<int> detailed = openDetailedSegments();
     std::mt19937 rng(1300);
     int journeys = 0;
     for (int tries = 0; tries < 40 && journeys < 6; ++tries) {
@@ -215,6 +223,46 @@ TEST_F(MonacoRouteTest, JourneyTimesFollowTheSpeedTable)
         ++journeys;
     }
     EXPECT_EQ(journeys, 6);
+}
+
+// Door-to-door town driving averages 15-30 km/h: five seeded Monaco journeys of 1-5 km, each
+// timed as the route summary times it (the segments at their speeds, the junctions' seconds).
+TEST_F(MonacoRouteTest, TownJourneysAverageFifteenToThirtyKmh)
+{
+    ASSERT_NO_FATAL_FAILURE(importMonaco());
+    writeAndStart();
+    std::vector<int> detailed = openDetailedSegments();
+    std::mt19937 rng(64);
+    int journeys = 0;
+    double metresAll = 0, secondsAll = 0;
+    for (int tries = 0; tries < 60 && journeys < 5; ++tries) {
+        int a = detailed[rng() % detailed.size()], b = detailed[rng() % detailed.size()];
+        if (a == b || search(kTime, placeOn(a, m.segments[static_cast<size_t>(a)].length / 2),
+                             placeOn(b, m.segments[static_cast<size_t>(b)].length / 2)) != RTSTATUS_DONE)
+            continue;
+        const RoutePath &p = result();
+        uint64_t metres = 0, seconds = 0, junctions = 0;
+        for (uint32_t i = 0; i < p.segments->count; ++i) {
+            RoadSegment s;
+            ASSERT_TRUE(road_getSegment(&s, p.segments->items[i]));
+            metres += s.length;
+            seconds += rttravelcosts_getDrivingSeconds(s.length, s.attributes);
+            junctions += path_getJunctionSeconds(&p, i);
+        }
+        if (metres < 1000 || metres > 5000) continue;
+        double kmh = metres * 3.6 / double(seconds + junctions);
+        std::printf("Monaco journey %d: %llu m, driving %llu s, junctions %llu s: %.1f km/h\n", journeys + 1,
+                    static_cast<unsigned long long>(metres), static_cast<unsigned long long>(seconds),
+                    static_cast<unsigned long long>(junctions), kmh);
+        EXPECT_GT(junctions, 0u) << "a town journey passes junctions";
+        metresAll += double(metres);
+        secondsAll += double(seconds + junctions);
+        ++journeys;
+    }
+    ASSERT_EQ(journeys, 5);
+    double average = metresAll * 3.6 / secondsAll;
+    EXPECT_GE(average, 15.0);
+    EXPECT_LE(average, 30.0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Path queries over paths laid on small written maps: entry nodes past loops, shapes in travel
-// order, road kinds, occurrences of a segment (also with ids beyond 2 GiB) and bounds.
+// order, road kinds, the seconds junctions take, occurrences of a segment (also with ids beyond
+// 2 GiB) and bounds.
 #include "routemap.h"
 
 #include "engine/mapdata/enformat.h"
@@ -118,6 +119,59 @@ TEST_F(PathTest, RoadKinds)
         EXPECT_EQ(path_hasFerry(&t.path), c.ferry);
         t.path.status = 17; // still being calculated
         EXPECT_EQ(path_hasToll(&t.path) + path_hasFerry(&t.path), 0);
+    }
+}
+
+// The seconds a junction takes from a journey, where the route enters each path segment: W2 -
+// W(stop) - J - E(signals) - E2 - K - K2 - L, J's arms N and S (a minor road), K's a minor road.
+TEST_F(PathTest, JunctionSecondsByTurnSignalsAndStops)
+{
+    struct Case {
+        const char *what;
+        std::vector<int> path; // segment names below
+        bool leftHand, roundabout; // traffic side; N a roundabout's segment
+        uint8_t reversed;          // of the start shape
+        uint32_t seconds;          // at the entry of the path's second segment
+    };
+    enum { W2, WJ, JE, EE2, E2K, KK2, K2L, JN, JS, KS };
+    const Case cases[] = {
+        {"straight on across a road as important", {WJ, JE}, false, false, 0, 2},
+        {"straight on past a minor road", {E2K, KK2}, false, false, 0, 0},
+        {"a bend between two segments", {KK2, K2L}, false, false, 0, 0},
+        {"left at a right angle", {WJ, JN}, false, false, 0, 6},
+        {"right at a right angle", {WJ, JS}, false, false, 0, 4},
+        {"left at a right angle, driving on the left", {WJ, JN}, true, false, 0, 4},
+        {"onto a roundabout", {WJ, JN}, false, true, 0, 4},
+        {"off a roundabout", {JN, WJ}, false, true, 1, 0},
+        {"through traffic signals", {JE, EE2}, false, false, 0, 8},
+        {"past a stop sign", {W2, WJ}, false, false, 0, 4},
+        {"a U-turn on one segment", {WJ, WJ}, false, false, 0, 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m = {};
+        m.places.push_back({});
+        m.flags = c.leftHand ? 1 : 0;
+        int w2 = m.addNode(X0 - 1000, Y0), w = m.addNode(X0 - 500, Y0), j = m.addNode(X0, Y0), e = m.addNode(X0 + 500, Y0);
+        int e2 = m.addNode(X0 + 1000, Y0), k = m.addNode(X0 + 1500, Y0), k2 = m.addNode(X0 + 2000, Y0);
+        int l = m.addNode(X0 + 2500, Y0 + 100);
+        m.nodes[static_cast<size_t>(w)].extraFlags = FMT_NODE_STOP;
+        m.nodes[static_cast<size_t>(e)].extraFlags = FMT_NODE_SIGNALS;
+        for (auto [a, b] : {std::pair{w2, w}, {w, j}, {j, e}, {e, e2}, {e2, k}, {k, k2}, {k2, l}}) m.addSegment(a, b, 5);
+        m.addSegment(j, m.addNode(X0, Y0 + 500), 5);
+        m.addSegment(j, m.addNode(X0, Y0 - 500), 6);
+        m.addSegment(k, m.addNode(X0 + 1500, Y0 - 500), 6);
+        if (c.roundabout) m.segments[JN].flags |= FMT_SEG_ROUNDABOUT;
+        write();
+        std::vector<uint32_t> ids;
+        for (int i : c.path) ids.push_back(seg(i));
+        TestPath t(ids);
+        t.path.startShape.reversed = c.reversed;
+        EXPECT_EQ(path_getJunctionSeconds(&t.path, 1), c.seconds);
+        EXPECT_EQ(path_getJunctionSeconds(&t.path, 0), 0u);
+        EXPECT_EQ(path_getJunctionSeconds(&t.path, 2), 0u);
+        TearDown();
+        SetUp();
     }
 }
 
