@@ -17,6 +17,8 @@ voicegen="$here/../../voicegen"
 # 30 s standing, then 600 m along the Boulevard Louis II at 14 m/s to a destination on it.
 "$route" "$demo/b" 43.73700 7.42700 43.73900 7.42985 --path "$work/drive.path" >/dev/null
 "$nmeagen" "$work/drive.path" "$work/drive.nmea" "$work/drive.truth" --mps 14 --sigma 0 --stop 0,30 >/dev/null
+# The voices without a summary to read stand 15 s less.
+"$nmeagen" "$work/drive.path" "$work/short.nmea" "$work/short.truth" --mps 14 --sigma 0 --stop 0,15 >/dev/null
 
 # While the car stands: main menu, Current Route (sixth item), Summary (third item), and back to
 # the map.
@@ -41,14 +43,17 @@ for language in "${!voices[@]}"; do
   voice=${voices[$language]}
   fresh
   printf '[Guide]\r\nVoiceScheme=%s.DAT\r\n' "$voice" >>"$work/unit/a/config.ini"
-  run "$voice" 80000 --gps "$work/drive.nmea" --gps-line-ms 0 --step-ms 20 <<KEYS
+  keys=$summary log=drive end=79000
+  [[ $voice == @(FRAFEM|ITAFEM|ESNFEM) ]] || keys= log=short end=64000
+  run "$voice" $((end + 1000)) --gps "$work/$log.nmea" --gps-line-ms 0 --step-ms 50 <<KEYS
 6000 hold 2
 6500 hold enter
 13000 destination 7.42985,43.73900
-${summary//VOICE/$voice}
-79000 state DIR/$voice.txt
+${keys//VOICE/$voice}
+$end state DIR/$voice.txt
 KEYS
-  grep -aqx 'focus IDW_MAPNAVIGATION' "$work/back-$voice.txt" || fail "$voice: the route summary did not lead back to the map"
+  [[ -z $keys ]] || grep -aqx 'focus IDW_MAPNAVIGATION' "$work/back-$voice.txt" ||
+    fail "$voice: the route summary did not lead back to the map"
   grep -aqx 'map.routeState 0' "$work/$voice.txt" || fail "$voice: the route did not end at the destination"
 done
 
