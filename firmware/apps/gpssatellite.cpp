@@ -1,5 +1,6 @@
-// The GPS satellite window. A one-second timer copies the parser's satellites into a snapshot;
-// the draw functions of the controls format their texts and pictures from it.
+// The GPS satellite window. A one-second timer copies the parser's fix and the satellites it
+// has bars for into a snapshot; the draw functions of the controls format their texts and
+// pictures from it.
 #include "apps/gpssatellite.h"
 
 #include "apps/gpsstatus.h"
@@ -9,7 +10,10 @@
 #include "apps/settings.h"
 #include "engine/general/gemath.h"
 #include "engine/graphics/grbitmap.h"
+#include "engine/graphics/grfont.h"
+#include "engine/graphics/grmain.h"
 #include "engine/graphics/grsimple.h"
+#include "engine/graphics/grtext.h"
 #include "engine/guidance/enjourney.h"
 #include "engine/guidance/gpparse.h"
 #include "guicore/colour.h"
@@ -43,6 +47,7 @@ struct State {
     int selected;
     int receiving; // 0 looking, 1 receiving, 2 no NMEA data
     int refresh;   // sprites wait for the next complete set
+    int systems;   // the bars show satellites of more than one system
     int scroll;
     uint32_t lines; // parser lines seen at the last tick
 };
@@ -197,7 +202,29 @@ void placeSatellite(SatelliteSlot &slot)
     slot.latIndex = latIndex;
 }
 
-void readSnapshot()
+// The parser's slots the page has bars for: the satellites of the fix first, then the strongest
+// (in the parser's order among equals), so that a sky of several systems shows what the fix
+// rests on.
+int chooseSatellites(int chosen[GPSSAT_SLOTS])
+{
+    int count = 0;
+    auto before = [](int a, int b) {
+        bool usedA = gpparse_isSatUsed(a), usedB = gpparse_isSatUsed(b);
+        if (usedA != usedB) return usedA;
+        return gpparse_getSatSnr(a) > gpparse_getSatSnr(b);
+    };
+    for (int k = 0; k < GPPARSE_SAT_SLOTS; ++k) {
+        if (gpparse_getSatPrn(k) == 0) continue;
+        if (count == GPSSAT_SLOTS && !before(k, chosen[count - 1])) continue;
+        int at = count < GPSSAT_SLOTS ? count++ : count - 1;
+        for (; at > 0 && before(k, chosen[at - 1]); --at) chosen[at] = chosen[at - 1];
+        chosen[at] = k;
+    }
+    return count;
+}
+
+// Every fix: fix mode, counts, position, speed and heading.
+void readFix()
 {
     GpsSnapshot &n = s.snap;
     n.fixMode = gpparse_getFixMode();
@@ -214,21 +241,39 @@ void readSnapshot()
         // A satellite used in the fix is tracked, whether or not the receiver sends its GSV.
         if (n.tracked < n.used) n.tracked = n.used;
     }
+}
+
+void readSatellites()
+{
+    int chosen[GPSSAT_SLOTS];
+    const int count = chooseSatellites(chosen);
+    uint8_t firstSystem = 0;
+    s.systems = 0;
     for (int i = 0; i < GPSSAT_SLOTS; ++i) {
         SatelliteSlot &slot = s.slots[i];
-        slot.prn = gpparse_getSatPrn(i);
-        slot.snr = gpparse_getSatSnr(i);
-        uint8_t elevation = gpparse_getSatElevation(i);
-        uint16_t azimuth = gpparse_getSatAzimuth(i);
+        const int k = i < count ? chosen[i] : -1; // the parser answers 0 for slot -1
+        slot.prn = gpparse_getSatPrn(k);
+        slot.snr = gpparse_getSatSnr(k);
+        slot.system = gpparse_getSatSystem(k);
+        uint8_t elevation = gpparse_getSatElevation(k);
+        uint16_t azimuth = gpparse_getSatAzimuth(k);
         slot.hasElevation = elevation > 0;
-        slot.used = gpparse_isSatUsed(i) ? 1 : 0;
+        slot.used = gpparse_isSatUsed(k) ? 1 : 0;
         slot.hasSignal = slot.snr > 0;
+        if (slot.prn != 0 && firstSystem == 0) firstSystem = slot.system;
+        if (slot.prn != 0 && slot.system != firstSystem) s.systems = 1;
         if (elevation != slot.elevation || azimuth != slot.azimuth || s.refresh) {
             slot.elevation = elevation;
             slot.azimuth = azimuth;
             placeSatellite(slot);
         }
     }
+}
+
+void readSnapshot()
+{
+    readFix();
+    readSatellites();
 }
 
 void stepWorldMap() { s.scroll = s.scroll == 0 ? 255 : s.scroll - 1; }
@@ -432,6 +477,28 @@ void drawSignalBar(GuiWindow *window, GuiIcon *icon, const Rect *rect, const Rec
     drawOwn(window, icon, rect, clip);
 }
 
+// Each bar's system letter over it (over its top where the chart has no room above it).
+void drawSystemMarks(const Rect *rect)
+{
+    const PageMetrics &m = kPages[s.page - 1];
+    const GuiIcon *label = GET_ICON(kSignalLabels[0]);
+    GraphContext context;
+    graph_getContext(&context);
+    GraphFont *saved = context.font;
+    if (label != nullptr && label->font != nullptr) graph_setFont(nullptr, label->font);
+    const int height = graph_getFontHeight();
+    for (int i = 0; i < GPSSAT_SLOTS; ++i) {
+        const SatelliteSlot &slot = s.slots[i];
+        const char mark[2] = {gpssatellite_systemMark(slot.system), 0};
+        if (!slot.hasElevation || mark[0] == 0) continue;
+        int top = rect->bottom + gpssatellite_barHeight(slot.snr, s.page) - 1 + height;
+        if (top > rect->top) top = rect->top;
+        int x = barX(rect, i) + (m.barWidth - graph_getTextWidth(mark) + 1) / 2;
+        graph_drawText(mark, x, top, colour_getDisplayColour(rgb(0, 0, 0)));
+    }
+    graph_setFont(nullptr, saved);
+}
+
 void drawSignalStrength(GuiWindow *, GuiIcon *icon, const Rect *rect, const Rect *)
 {
     const PageMetrics &m = kPages[s.page - 1];
@@ -448,6 +515,7 @@ void drawSignalStrength(GuiWindow *, GuiIcon *icon, const Rect *rect, const Rect
         if (bar.top > rect->top) bar.top = rect->top;
         graph_fillRect(&bar, colour_getDisplayColour(colour));
     }
+    if (s.systems) drawSystemMarks(rect);
     (void)icon;
 }
 
@@ -535,8 +603,9 @@ void clearReceived()
         slot.elevation = 0;
         slot.azimuth = 0;
         slot.snr = 0;
-        slot.used = slot.hasSignal = slot.hasElevation = 0;
+        slot.used = slot.hasSignal = slot.hasElevation = slot.system = 0;
     }
+    s.systems = 0;
 }
 
 void onTimer(GuiWindow *window, int id)
@@ -546,24 +615,32 @@ void onTimer(GuiWindow *window, int id)
         // The parser keeps its last complete set through a silence: only new lines count as
         // hearing the receiver, else the silence timer would be restarted for ever.
         uint32_t lines = gpparse_getStats().total;
-        bool heard = lines > s.lines; // the counts are cleared now and then: that is no line
+        // The counts are cleared now and then: that is no line. The simulation's fix comes
+        // without lines.
+        bool heard = lines > s.lines || gpparse_getSource() == GPS_SOURCE_SIMULATION;
 
         s.lines = lines;
         if (heard) guiex_killTimer(window, kTimerSilence, nullptr);
-        if (heard && gpparse_isSatelliteSetComplete()) {
+        // A receiver that sends no satellites (only RMC and GGA) still moves the car: the page
+        // follows every fix, not only complete satellite sets.
+        if (heard) readFix();
+        const bool satellites = heard && gpparse_isSatelliteSetComplete();
+        if (satellites) {
             guiex_killTimer(window, kTimerNoSet, nullptr);
-            s.receiving = 1;
-            readSnapshot();
-            if (s.snap.fixValid) s.scroll = 0;
-            else {
-                s.snap.fixMode = 1;
-                stepWorldMap();
-            }
-            repaint();
+            readSatellites();
         } else if (!guiex_isTimerSet(window, kTimerNoSet, nullptr)) {
             guiex_setTimer(window, 10000, kTimerNoSet, nullptr);
         }
-        if (heard) guiex_setTimer(window, 10000, kTimerSilence, nullptr);
+        if (heard) {
+            s.receiving = 1;
+            if (s.snap.fixValid) s.scroll = 0;
+            else {
+                s.snap.fixMode = 1;
+                if (satellites) stepWorldMap();
+            }
+            repaint();
+            guiex_setTimer(window, 10000, kTimerSilence, nullptr);
+        }
     } else if (id == kTimerSilence) {
         s.receiving = 2;
         s.refresh = 1;
@@ -748,6 +825,13 @@ int gpssatelliteWndProc(GuiWindow *window, int32_t message, int32_t param1, int3
     }
 }
 
+char gpssatellite_systemMark(uint8_t system)
+{
+    static const char kMarks[] = {0, 'G', 'R', 'E', 'C', 'J', 'I'}; // as RINEX names the systems
+    return system < sizeof kMarks ? kMarks[system] : 0;
+}
+
+int gpssatellite_marksShown() { return s.systems; }
 int gpssatellite_page() { return s.page; }
 int gpssatellite_state() { return s.receiving; }
 const GpsSnapshot *gpssatellite_snapshot() { return &s.snap; }

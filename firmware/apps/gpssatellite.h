@@ -1,5 +1,7 @@
-// The GPS satellite window: signal bars of up to twelve satellites, fix, position, heading and
-// speed (page 1), and a world map with the receiver and the point below each satellite (page 2).
+// The GPS satellite window: signal bars of up to twelve satellites (those of the fix first, then
+// the strongest; each with its system's letter when they come from several), fix, position,
+// heading and speed (page 1), and a world map with the receiver and the point below each
+// satellite (page 2).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@ struct SatelliteSlot {
     uint8_t used;
     uint8_t hasSignal;
     uint8_t hasElevation;
+    uint8_t system; // GnssSystem
 };
 
 struct GpsSnapshot {
@@ -49,7 +52,12 @@ int32_t gpssatellite_centralAngle(int elevation);
 int gpssatellite_barHeight(int snr, int page);
 int gpssatellite_barIsMinimum(int snr, int page);
 
-// For tests: the window's current page, state, snapshot and slots.
+// The letter that marks a satellite system's bars (0 for none).
+char gpssatellite_systemMark(uint8_t system);
+
+// For tests: whether the bars carry their system's letter, the window's current page, state,
+// snapshot and slots.
+int gpssatellite_marksShown();
 int gpssatellite_page();
 int gpssatellite_state();
 const GpsSnapshot *gpssatellite_snapshot();

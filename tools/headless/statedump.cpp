@@ -214,7 +214,8 @@ void mapPictureFields(std::FILE *out)
 }
 
 // The satellite window's page, fix and one line per slot in use: PRN, elevation, azimuth, SNR,
-// used, grey bar, and the grid cell of the point below it (row, column).
+// used, grey bar, the grid cell of the point below it (row, column) and the system letter over
+// its bar ('-' for none).
 void satelliteFields(std::FILE *out)
 {
     if (std::strcmp(windowName(gui_focusWindow), "IDW_SATELLITEWIN") != 0) return;
@@ -225,9 +226,10 @@ void satelliteFields(std::FILE *out)
     for (int i = 0; i < GPSSAT_SLOTS; i++) {
         const SatelliteSlot &t = slots[i];
         if (t.prn == 0) continue;
-        std::fprintf(out, "satellite %d %d %d %d used %d grey %d cell %d %d\n", t.prn, t.elevation, t.azimuth, t.snr,
-                     t.used, t.hasSignal && !gpssatellite_barIsMinimum(t.snr, gpssatellite_page()) ? 0 : 1,
-                     static_cast<int>(t.latIndex), static_cast<int>(t.lonIndex));
+        const char mark = gpssatellite_marksShown() ? gpssatellite_systemMark(t.system) : 0;
+        std::fprintf(out, "satellite %d %d %d %d used %d grey %d cell %d %d mark %c\n", t.prn, t.elevation, t.azimuth,
+                     t.snr, t.used, t.hasSignal && !gpssatellite_barIsMinimum(t.snr, gpssatellite_page()) ? 0 : 1,
+                     static_cast<int>(t.latIndex), static_cast<int>(t.lonIndex), mark ? mark : '-');
     }
 }
 

@@ -150,7 +150,7 @@ std::string rmc(const Fix &fix, const Options &o, int dayOffset)
     addDays(&day, &month, &year, dayOffset);
     char date[8];
     std::snprintf(date, sizeof date, "%02d%02d%02d", day, month, year);
-    std::string body = "GPRMC," + clock(fix.timeOfDay) + (fix.valid ? ",A," : ",V,");
+    std::string body = (o.systems ? "GNRMC," : "GPRMC,") + clock(fix.timeOfDay) + (fix.valid ? ",A," : ",V,");
     if (fix.valid) {
         char motion[48] = ",";
         if (fix.mps > 0) std::snprintf(motion, sizeof motion, "%.1f,%.1f", fix.mps * kKnotsPerMps, fix.course);
@@ -162,10 +162,12 @@ std::string rmc(const Fix &fix, const Options &o, int dayOffset)
     return sentence(body + "," + date + ",,,A");
 }
 
-std::string gga(const Fix &fix)
+std::string gga(const Fix &fix, bool systems)
 {
-    std::string body = "GPGGA," + clock(fix.timeOfDay) + ",";
-    if (fix.valid) body += coordinate(fix.reported.y, true) + "," + coordinate(fix.reported.x, false) + ",1,08,1.0,";
+    std::string body = (systems ? "GNGGA," : "GPGGA,") + clock(fix.timeOfDay) + ",";
+    if (fix.valid)
+        body += coordinate(fix.reported.y, true) + "," + coordinate(fix.reported.x, false) +
+                (systems ? ",1,17,0.7," : ",1,08,1.0,");
     else body += ",,,,0,00,,";
     return sentence(body + "100.0,M,47.0,M,,");
 }
@@ -215,6 +217,62 @@ std::string gsv(int satellites)
     return out;
 }
 
+// Some unused satellites are stronger than used ones, two systems number a satellite 2 and 5
+// alike, and each system but Galileo has one heard without a signal.
+const SkySatellite kSystemsSky[28] = {
+    {"GP", 1, 2, 62, 40, 46, true},    {"GP", 1, 5, 48, 300, 44, true},   {"GP", 1, 9, 35, 200, 41, true},
+    {"GP", 1, 12, 22, 80, 38, true},   {"GP", 1, 16, 55, 150, 36, true},  {"GP", 1, 21, 18, 250, 33, true},
+    {"GP", 1, 26, 40, 330, 30, true},  {"GP", 1, 29, 10, 20, 42, false},  {"GP", 1, 31, 6, 110, -1, false},
+    {"GL", 2, 65, 58, 60, 45, true},   {"GL", 2, 71, 30, 190, 39, true},  {"GL", 2, 72, 44, 280, 28, true},
+    {"GL", 2, 73, 12, 350, 47, false}, {"GL", 2, 80, 25, 120, 35, false}, {"GL", 2, 81, 8, 230, 22, false},
+    {"GL", 2, 88, 4, 10, -1, false},   {"GA", 3, 2, 66, 100, 43, true},   {"GA", 3, 9, 38, 210, 40, true},
+    {"GA", 3, 11, 27, 310, 34, true},  {"GA", 3, 24, 15, 30, 29, true},   {"GA", 3, 30, 50, 170, 37, false},
+    {"GA", 3, 36, 9, 260, 24, false},  {"GB", 4, 5, 70, 140, 48, true},   {"GB", 4, 12, 45, 20, 37, true},
+    {"GB", 4, 23, 33, 240, 31, true},  {"GB", 4, 32, 20, 90, 26, false},  {"GB", 4, 37, 11, 300, 40, false},
+    {"GB", 4, 43, 5, 180, -1, false},
+};
+
+std::string systemsSatellites(const Fix &fix)
+{
+    std::string out;
+    char text[48];
+    for (int system = 1; system <= 4; system++) {
+        std::string body = fix.valid ? "GNGSA,A,3" : "GNGSA,A,1";
+        int fields = 0;
+        for (const SkySatellite &s : kSystemsSky)
+            if (fix.valid && s.system == system && s.used) {
+                std::snprintf(text, sizeof text, ",%02d", s.prn);
+                body += text;
+                fields++;
+            }
+        for (; fields < 12; fields++) body += ",";
+        std::snprintf(text, sizeof text, fix.valid ? ",1.2,0.7,1.0,%d" : ",,,,%d", system);
+        out += sentence(body + text) + "\r\n";
+    }
+    // Each system's set ends with the signal it was heard on (Galileo's E1 is 7).
+    for (int system = 1; system <= 4; system++) {
+        int count = 0, first = -1;
+        for (int i = 0; i < 28; i++)
+            if (kSystemsSky[i].system == system) {
+                if (first < 0) first = i;
+                count++;
+            }
+        const int messages = (count + 3) / 4;
+        for (int m = 0; m < messages; m++) {
+            std::snprintf(text, sizeof text, "%sGSV,%d,%d,%02d", kSystemsSky[first].talker, messages, m + 1, count);
+            std::string body = text;
+            for (int i = first + m * 4; i < first + m * 4 + 4 && i < first + count; i++) {
+                const SkySatellite &s = kSystemsSky[i];
+                if (s.snr < 0) std::snprintf(text, sizeof text, ",%02d,%02d,%03d,", s.prn, s.elevation, s.azimuth);
+                else std::snprintf(text, sizeof text, ",%02d,%02d,%03d,%02d", s.prn, s.elevation, s.azimuth, s.snr);
+                body += text;
+            }
+            out += sentence(body + (system == 3 ? ",7" : ",1")) + "\r\n";
+        }
+    }
+    return out;
+}
+
 Track generate(const std::vector<Piece> &path, const Options &o)
 {
     Track track;
@@ -249,7 +307,10 @@ Track generate(const std::vector<Piece> &path, const Options &o)
         f.course = std::fmod(course + nh * o.headingSigma + 360, 360);
         f.emitted = !inside(o.gaps, second);
         f.valid = f.emitted && !inside(o.tunnels, second);
-        if (f.emitted)
+        if (f.emitted && o.systems)
+            track.nmea += gga(f, true) + "\r\n" + systemsSatellites(f) + rmc(f, o, static_cast<int>(ms / 86400000)) +
+                          "\r\n";
+        else if (f.emitted)
             track.nmea += gga(f) + "\r\n" + gsa(f, o.satellites) + "\r\n" + gsv(o.satellites) +
                           rmc(f, o, static_cast<int>(ms / 86400000)) + "\r\n";
         track.fixes.push_back(f);

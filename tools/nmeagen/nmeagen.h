@@ -1,6 +1,7 @@
 // The track generator: a drive along a path's shapes as the GPS receiver reports it, once a
-// second ($GPRMC, $GPGGA, $GPGSA and, when asked, $GPGSV, with checksums), with seeded noise, outliers, silent gaps,
-// tunnels, stops, a speed profile and a midnight crossing, and the ground truth beside it.
+// second ($GPRMC, $GPGGA, $GPGSA and, when asked, $GPGSV, with checksums; or a receiver of four
+// satellite systems), with seeded noise, outliers, silent gaps, tunnels, stops, a speed profile
+// and a midnight crossing, and the ground truth beside it.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +47,19 @@ struct Options {
     int day = 12, month = 6, year = 26;
     int maxSeconds = 3600;
     int satellites = 0; // in view, 0..12; above 0 adds $GPGSV and lists the used ones in $GPGSA
+    // A receiver of GPS, GLONASS, Galileo and BeiDou ($GN sentences, a $GNGSA per system, a GSV
+    // set per system): 28 satellites in view, 25 heard, 17 used (kSystemsSky).
+    bool systems = false;
 };
+
+// A satellite of a fixed sky; snr -1 is one heard without a signal.
+struct SkySatellite {
+    const char *talker; // of its GSV set
+    int system;         // NMEA system id: 1 GPS, 2 GLONASS, 3 Galileo, 4 BeiDou
+    int prn, elevation, azimuth, snr;
+    bool used;
+};
+extern const SkySatellite kSystemsSky[28];
 
 struct Fix {
     int second = 0;
@@ -76,10 +89,13 @@ Track generate(const std::vector<Piece> &path, const Options &options);
 // "$" + body + "*" + the two-digit checksum.
 std::string sentence(const std::string &body);
 std::string rmc(const Fix &fix, const Options &options, int dayOffset);
-std::string gga(const Fix &fix);
+std::string gga(const Fix &fix, bool systems = false);
 std::string gsa(const Fix &fix, int satellites = 0);
 // The $GPGSV set of the first `satellites` of a fixed sky (none for 0).
 std::string gsv(int satellites);
+// One second of the four-system receiver's satellites: its GSA sentences, then its GSV sets
+// (CR LF lines).
+std::string systemsSatellites(const Fix &fix);
 // The ground truth as text: one line per second (second, time, truth x y, segment, valid,
 // emitted, outlier).
 std::string truthText(const Track &track);

@@ -124,7 +124,7 @@ class SatelliteWindow : public ScreenFixture {
     void feedFor(int seconds, bool withFix = true, bool withGsv = true)
     {
         for (int i = 0; i < seconds; ++i) {
-            std::string bytes = receiverSecond(second++, withFix, "10.0,84.5", withGsv);
+            std::string bytes = receiverSecond(second++, withFix, motion, withGsv);
             host_gpsFeed(bytes, host_elapsedMs() + 1);
             runFor(1000);
         }
@@ -139,6 +139,7 @@ class SatelliteWindow : public ScreenFixture {
         runFor(100);
     }
     int second = 0;
+    const char *motion = "10.0,84.5"; // RMC speed (knots) and course
 };
 
 TEST_F(SatelliteWindow, ShowsTheReceiversSatellitesOnBothPages)
@@ -155,26 +156,30 @@ TEST_F(SatelliteWindow, ShowsTheReceiversSatellitesOnBothPages)
     EXPECT_EQ(snap->longitude, 742000);
     EXPECT_EQ(snap->speedKnots, 10);
     EXPECT_EQ(snap->heading, 8450000);
+    // The eight of the fix first, then the others, each by signal.
     const SatelliteSlot *slots = gpssatellite_slots();
-    EXPECT_EQ(slots[0].prn, 2);
-    EXPECT_EQ(slots[0].used, 1);
-    EXPECT_EQ(slots[2].used, 0); // PRN 7 not in the fix
-    EXPECT_EQ(slots[5].hasSignal, 0);
-    EXPECT_EQ(slots[5].hasElevation, 1);
+    const int order[GPSSAT_SLOTS] = {9, 26, 2, 30, 17, 5, 24, 13, 28, 20, 7, 15};
+    for (int i = 0; i < GPSSAT_SLOTS; ++i) {
+        EXPECT_EQ(slots[i].prn, order[i]) << i;
+        EXPECT_EQ(slots[i].used, i < 8 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(slots[11].hasSignal, 0); // PRN 15 has no SNR
+    EXPECT_EQ(slots[11].hasElevation, 1);
+    EXPECT_EQ(gpssatellite_marksShown(), 0); // one system: no letters over the bars
     // The satellite at 80 degrees lies near the receiver; the one at 5 degrees far from it.
-    EXPECT_LE(std::abs(slots[3].latIndex - 34) + std::abs(slots[3].lonIndex - 127), 12);
-    EXPECT_GT(std::abs(slots[7].latIndex - 34) + std::abs(slots[7].lonIndex - 127), 30);
+    EXPECT_LE(std::abs(slots[0].latIndex - 34) + std::abs(slots[0].lonIndex - 127), 12);
+    EXPECT_GT(std::abs(slots[9].latIndex - 34) + std::abs(slots[9].lonIndex - 127), 30);
     EXPECT_STREQ(GET_STRING(IDI_GPSS_SATWINDOW_TITLE), "Satellite Signal Strengths");
     EXPECT_STREQ(GET_STRING(IDI_GPSS_SPEED), "18 km/h");
     EXPECT_STREQ(GET_STRING(IDI_GPSS_TRACKING), "Tracking 11");
-    EXPECT_STREQ(GET_STRING(IDI_GPSS_SAT_SIGSTR5), "35");
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_SAT_SIGSTR5), "44");
 
     tap(KEY_ENTER); // Next has the focus on the first page
     EXPECT_EQ(gpssatellite_page(), 2);
     feedFor(1);
     EXPECT_STREQ(GET_STRING(IDI_GPSS_SATWINDOW_TITLE), "Satellite analysis");
-    EXPECT_STREQ(GET_STRING(IDI_GPSS_PRN), "# 2");
-    EXPECT_STREQ(GET_STRING(IDI_GPSS_ELEVATION), "El 65");
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_PRN), "# 9");
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_ELEVATION), "El 80");
     for (int key : {'2', '4', '6', '8'}) tap(key); // consumed: the page stays
     EXPECT_EQ(gpssatellite_page(), 2);
     tap(KEY_CANCEL);
@@ -184,9 +189,9 @@ TEST_F(SatelliteWindow, ShowsTheReceiversSatellitesOnBothPages)
     EXPECT_NE(modalId(), IDW_SATELLITEWIN);
 }
 
-// Without GSV sentences the eight satellites of the fix still count as tracked (the window reads
-// the receiver when it opens; no satellite set completes after that).
-TEST_F(SatelliteWindow, SatellitesOfTheFixCountAsTrackedWithoutGsv)
+// Without GSV sentences the eight satellites of the fix still count as tracked, and the page
+// follows every fix though no satellite set ever completes.
+TEST_F(SatelliteWindow, WithoutGsvTheFixIsFollowedAndItsSatellitesCountAsTracked)
 {
     ASSERT_EQ(start(kQuietStart), 0);
     feedFor(4, true, false);
@@ -198,13 +203,19 @@ TEST_F(SatelliteWindow, SatellitesOfTheFixCountAsTrackedWithoutGsv)
     EXPECT_EQ(gpssatellite_snapshot()->tracked, 8);
     EXPECT_STREQ(GET_STRING(IDI_GPSS_TRACKING), "Tracking 8");
     EXPECT_STREQ(GET_STRING(IDI_GPSS_USING), "Using 8");
+    EXPECT_EQ(gpssatellite_snapshot()->speedKnots, 10);
+    motion = "20.0,90.0";
+    feedFor(2, true, false);
+    EXPECT_EQ(gpssatellite_snapshot()->speedKnots, 20);
+    EXPECT_EQ(gpssatellite_snapshot()->heading, 9000000);
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_SPEED), "37 km/h");
 }
 
 TEST_F(SatelliteWindow, SilenceClearsTheSatellitesAndSaysSo)
 {
     open();
     feedFor(3);
-    EXPECT_EQ(gpssatellite_slots()[0].prn, 2);
+    EXPECT_EQ(gpssatellite_slots()[0].prn, 9);
     runFor(12000);
     EXPECT_EQ(gpssatellite_state(), 2);
     EXPECT_EQ(gpssatellite_slots()[0].prn, 0);

@@ -21,7 +21,7 @@ constexpr int32_t kMaxLongitude = 180;
 constexpr int32_t kSimulationAltitude = 10;
 constexpr int32_t kKnotsPerMps = 19438;        // 1/10000 knot per m/s
 constexpr int32_t kCoursePerHeadingX2 = 28125; // 1/10000 degree per 8-bit unit, times 2
-constexpr int kGsvMaxMessages = 3;
+constexpr int kGsvMaxMessages = 9; // a set's count is one digit
 // Beyond these a value is refused as impossible: a course is less than a turn, and GPS
 // receivers report no speed above 1000 knots (1/10000 knot).
 constexpr int32_t kMaxCourse = 3599999;
@@ -34,9 +34,7 @@ constexpr int kFixed4Length = 3;
 constexpr int kDateLength = 6;
 
 struct SatelliteSet {
-    bool firstSeen;
-    bool secondSeen;
-    bool thirdSeen;
+    uint8_t inOrder; // messages 1..inOrder of the set came one after the other
     bool complete;
     uint8_t fieldsTaken;
     uint8_t messagesReceived;
@@ -402,7 +400,7 @@ void parseGsa(const LineFields &line)
             const uint8_t fixType = static_cast<uint8_t>(field[0] - '0');
             if (fixType > r->fixType) r->fixType = fixType;
             if (fixType >= 2) ++taken;
-        } else if (number <= 2 + GPPARSE_SAT_SLOTS) {
+        } else if (number <= 2 + GPPARSE_GSA_PRN_FIELDS) {
             const int32_t prn = length >= 1 ? gpparse_parseInt(field) : GPS_NONE;
             if (prn < 0 || prn > 255) return;
             // The first GSA keeps its field order; the others of the second follow it.
@@ -425,21 +423,13 @@ void parseGsa(const LineFields &line)
     if (taken > 0) publish(r, &s.gsaPublished, NMEA_KIND_GSA);
 }
 
-// Updates the set flags for message `number` of `count`; true when it completed the set.
+// Updates the set's order for message `number` of `count`; true when it completed the set.
 bool advanceSatelliteSet(SatelliteSet *set, int32_t number, int32_t count)
 {
     set->complete = false;
-    if (number == 1) {
-        set->firstSeen = true;
-        set->secondSeen = set->thirdSeen = false;
-        set->complete = count == 1;
-    } else if (number == 2 && set->firstSeen) {
-        set->secondSeen = true;
-        set->thirdSeen = false;
-        set->complete = count == 2;
-    } else if (number == 3 && set->secondSeen) {
-        set->thirdSeen = true;
-        set->complete = true;
+    if (number == 1 || (number > 1 && number <= kGsvMaxMessages && set->inOrder >= number - 1)) {
+        set->inOrder = static_cast<uint8_t>(number);
+        set->complete = number == count;
     }
     return set->complete;
 }
@@ -520,8 +510,7 @@ void parseGsv(const LineFields &line)
     char text[GPPARSE_FIELD_SIZE];
     const int32_t count = fieldText(line, 1, text) > 0 ? gpparse_parseInt(text) : GPS_NONE;
     const int32_t number = fieldText(line, 2, text) > 0 ? gpparse_parseInt(text) : GPS_NONE;
-    // Sets of four messages (more than 12 satellites) do not fit the slots, and a message
-    // beyond its set's count belongs to no set.
+    // A message beyond its set's count belongs to no set.
     const bool takes = count >= 1 && count <= kGsvMaxMessages && number >= 1 && number <= count;
     const bool newCycle = number == 1 && takes && startsCycle(line);
     if (number == 1 && (newCycle || !takes)) r->satellitesWithSignal = 0;

@@ -43,7 +43,10 @@ constexpr NmeaKind NMEA_KIND_OTHER = -1; // GLL, VTG, MSS, or none since start
 
 constexpr int GPPARSE_MAX_LINE = 254;  // characters of one line, from its '$'
 constexpr int GPPARSE_FIELD_SIZE = 12; // a field is read as at most 11 characters
-constexpr int GPPARSE_SAT_SLOTS = 12;  // three GSV messages of four satellites
+// The satellites of every system in view in one second, and those the fix uses: a receiver of
+// four systems hears thirty and more.
+constexpr int GPPARSE_SAT_SLOTS = 48;
+constexpr int GPPARSE_GSA_PRN_FIELDS = 12; // PRN fields of one GSA sentence
 
 // Every record starts with the number of times one of its kind was published.
 struct NmeaRmcRecord {
@@ -79,7 +82,8 @@ struct NmeaGsaRecord {
     int32_t vdop;
 };
 
-// Slot k holds block k % 4 of message k / 4 + 1 of the set.
+// Slot k holds block k % 4 of message k / 4 + 1 of the second's first set; the satellites of
+// its later sets follow.
 struct NmeaGsvRecord {
     uint32_t sequence;
     uint8_t satellitesInView;
@@ -166,7 +170,7 @@ int32_t gpparse_getSpeedMps();
 int32_t gpparse_getSpeedMmps();
 int32_t gpparse_getSpeedFps();
 
-// The published records, whatever the source. Slots outside 0..11 give 0. The satellites
+// The published records, whatever the source. Slots outside 0..GPPARSE_SAT_SLOTS-1 give 0. The satellites
 // in view are those of every system whose GSV sets came in the receiver's last second, each
 // once; the fix mode and the satellites used come from GSA, else from GGA, else from RMC.
 uint32_t gpparse_getDate();

@@ -57,8 +57,8 @@ timeline same >"$work/same.tl"
 # Standing at the start (the route runs from 7.41986,43.74021): the distance shown is the real one.
 line=$(grep '^20|' "$work/same.tl")
 [[ $line == '20|DESTINATION: AVENUE DE VILLAINE|1'[23]'0 m|6|' ]] || fail "standing 125 m before the destination: $line"
-grep -q 'you have reached your destination in fifty metres' "$work/same.tl" &&
-  fail "the arrival was announced 50 m away while 125 m away: $(grep reached "$work/same.tl")"
+grep -q 'you will reach your destination in fifty metres' "$work/same.tl" &&
+  fail "the arrival was announced 50 m away while 125 m away: $(grep reach "$work/same.tl")"
 # The route ends as the car comes within about 80 m (60 m and two seconds at 12 m/s), not before
 # (the top bar is empty until the first fix after the route was calculated).
 end=$(awk -F'|' '$2 ~ /^DESTINATION/ { shown = 1 } shown && $2 == "" { print $1; exit }' "$work/same.tl")

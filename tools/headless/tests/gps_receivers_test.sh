@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
 # Receivers as they come: one that sends only RMC and GGA shows the fix it navigates on (the
-# map's GPS icon and bars, the satellite window's title, fix, tracked and used counts), and one
-# of four satellite systems lists the satellites of every system on the satellite window, each once.
-# Usage: gps_receivers_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
+# map's GPS icon and bars, the satellite window's title, fix, tracked and used counts) and the
+# satellite window follows its every fix as the car drives off; one of four satellite systems lists
+# the satellites of every system on the satellite window, each once; and a sky of 28 satellites of
+# four systems (tools/nmeagen) shows the twelve strongest of the fix's 17 as bars, each with its
+# system's letter, and counts all 25 heard.
+# Usage: gps_receivers_test.sh KX_HEADLESS NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
-runner=$1 demo=$2
+runner=$1 nmeagen=$2 demo=$3
 source "$(dirname "$0")/settings_common.sh"
-monaco_work "Monaco card"
+monaco_work "Monaco card" keep
 has() { # STATE LINE...: each line is in the state dump STATE
   local f=$work/$1.txt; shift
   for line in "$@"; do
     grep -aqxF -- "$line" "$f" || fail "$(basename "$f"): no '$line' in: $(grep -a 'GPS\|GPSS\|^satellite' "$f" | tr '\n' ' ')"
   done
 }
-# receiver KIND FILE: a minute on the Avenue de l'Hermitage at 35 km/h, heading 262 degrees.
-receiver() {
-  python3 - "$1" >"$2" <<'PY'
-import sys
-kind = sys.argv[1]
+# systems FILE: a minute on the Avenue de l'Hermitage at 35 km/h, heading 262 degrees, with the
+# satellites of four systems and two signals of two GPS satellites.
+systems() {
+  python3 - >"$1" <<'PY'
 def line(body):
     s = 0
     for c in body: s ^= ord(c)
@@ -26,41 +28,52 @@ lat, lon = 43.7400, 7.4200
 for t in range(60):
     hms = "1000%02d.000" % t
     la, lo = "%02d%07.4f" % (int(lat), (lat - int(lat)) * 60), "%03d%07.4f" % (int(lon), (lon - int(lon)) * 60)
-    if kind == "rmcgga":
-        print(line("GPGGA,%s,%s,N,%s,E,1,08,1.0,50.0,M,47.0,M,," % (hms, la, lo)))
-    else:
-        print(line("GNGGA,%s,%s,N,%s,E,1,09,0.9,50.0,M,47.0,M,," % (hms, la, lo)))
-        for body in ["GNGSA,A,3,04,09,,,,,,,,,,,1.5,0.9,1.2,1", "GNGSA,A,3,65,72,,,,,,,,,,,1.5,0.9,1.2,2",
-                     "GNGSA,A,3,04,11,,,,,,,,,,,1.5,0.9,1.2,3", "GNGSA,A,3,07,,,,,,,,,,,,1.5,0.9,1.2,4",
-                     "GPGSV,2,1,05,04,40,100,44,09,30,200,38,12,10,300,,17,05,010,21,1",
-                     "GPGSV,2,2,05,19,15,020,30,1", "GLGSV,1,1,02,65,50,150,40,72,20,250,35,1",
-                     "GAGSV,1,1,02,04,60,060,41,11,25,160,36,7", "BDGSV,1,1,01,07,70,070,39,1",
-                     "GPGSV,1,1,02,04,40,100,47,09,30,200,,8"]:
-            print(line(body))
+    print(line("GNGGA,%s,%s,N,%s,E,1,09,0.9,50.0,M,47.0,M,," % (hms, la, lo)))
+    for body in ["GNGSA,A,3,04,09,,,,,,,,,,,1.5,0.9,1.2,1", "GNGSA,A,3,65,72,,,,,,,,,,,1.5,0.9,1.2,2",
+                 "GNGSA,A,3,04,11,,,,,,,,,,,1.5,0.9,1.2,3", "GNGSA,A,3,07,,,,,,,,,,,,1.5,0.9,1.2,4",
+                 "GPGSV,2,1,05,04,40,100,44,09,30,200,38,12,10,300,,17,05,010,21,1",
+                 "GPGSV,2,2,05,19,15,020,30,1", "GLGSV,1,1,02,65,50,150,40,72,20,250,35,1",
+                 "GAGSV,1,1,02,04,60,060,41,11,25,160,36,7", "BDGSV,1,1,01,07,70,070,39,1",
+                 "GPGSV,1,1,02,04,40,100,47,09,30,200,,8"]:
+        print(line(body))
     print(line("GPRMC,%s,A,%s,N,%s,E,18.9,262.0,120626,,,A" % (hms, la, lo)))
     lon -= 0.00013
 PY
 }
 
-# ---- RMC and GGA only: the fix of eight satellites shows as such everywhere.
-receiver rmcgga "$work/rmcgga.nmea"
+field() { LC_ALL=C sed -n "s/^text $2 \"\(.*\)\" shown$/\1/p" "$work/$1.txt"; }
+
+# ---- RMC and GGA only (tools/nmeagen's drive without its GSA): standing 15 s on the Boulevard
+# Princesse Charlotte, then driving at 10 m/s (35 km/h). The fix of eight satellites shows as such
+# everywhere, and the satellite window, opened while the car stands, follows the drive.
+echo "1 742000 4374100 742415 4374020 742724 4373950 743000 4373900" >"$work/drive.path"
+"$nmeagen" "$work/drive.path" "$work/drive.nmea" "$work/drive.truth" --mps 10 --sigma 0 --heading-sigma 0 \
+  --stop 0,15 >/dev/null || fail "nmeagen failed"
+grep -v 'GSA' "$work/drive.nmea" >"$work/rmcgga.nmea"
 fresh
-run rmcgga 11500 --gps "$work/rmcgga.nmea" --gps-line-ms 0 <<'KEYS'
+run rmcgga 24500 --gps "$work/rmcgga.nmea" --gps-line-ms 0 --step-ms 20 <<'KEYS'
 6000 hold menu
 6500 hold 2
 7000 hold enter
 8500 state DIR/rmcgga-map.txt
 9000 tap IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED
 11000 state DIR/rmcgga-satellites.txt
+24000 state DIR/rmcgga-driving.txt
 KEYS
 has rmcgga-map 'image IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED 1 shown' \
   'image IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSBARS_GPSBAR0 4 shown'
 has rmcgga-satellites 'focus IDW_SATELLITEWIN' 'satellites.fixMode 3' 'satellites.used 8' 'satellites.tracked 8' \
   'text IDI_GPSS_SATWINDOW_TITLE "Satellite Signal Strengths" shown' 'text IDI_GPSS_FIXTEXT_TOP "3D" shown' \
-  'text IDI_GPSS_TRACKING "Tracking 8" shown' 'text IDI_GPSS_USING "Using 8" shown'
+  'text IDI_GPSS_TRACKING "Tracking 8" shown' 'text IDI_GPSS_USING "Using 8" shown' \
+  'text IDI_GPSS_SPEED "0 km/h" shown'
+has rmcgga-driving 'focus IDW_SATELLITEWIN' 'text IDI_GPSS_SPEED "35 km/h" shown' 'text IDI_GPSS_USING "Using 8" shown'
+for text in IDI_GPSS_LONGITUDE IDI_GPSS_HEADING; do
+  [[ $(field rmcgga-satellites $text) != "$(field rmcgga-driving $text)" ]] ||
+    fail "the satellite window's $text stayed $(field rmcgga-driving $text) while the car drove"
+done
 
 # ---- GPS, GLONASS, Galileo and BeiDou: ten satellites in view, seven of them used, each once.
-receiver systems "$work/systems.nmea"
+systems "$work/systems.nmea"
 fresh
 run systems 11500 --gps "$work/systems.nmea" --gps-line-ms 0 <<'KEYS'
 6000 hold menu
@@ -77,4 +90,37 @@ sats=$(grep -a '^satellite ' "$work/systems-satellites.txt" || true)
 for prn in 65 72 11 7; do grep -q "^satellite $prn " <<<"$sats" || fail "no satellite $prn: $sats"; done
 [[ $(grep -c '^satellite 4 ' <<<"$sats") == 2 ]] || fail "GPS 4 once and Galileo 4 once expected: $sats"
 grep -q '^satellite 4 40 100 47 used 1' <<<"$sats" || fail "GPS 4 with its stronger signal expected: $sats"
+
+# ---- 28 satellites of GPS, GLONASS, Galileo and BeiDou, 25 heard, 17 used: the bars show the
+# twelve strongest of the fix, each with its system's letter (G, R, E, C), on both pages.
+"$nmeagen" "$work/drive.path" "$work/systems4.nmea" "$work/systems4.truth" --mps 10 --sigma 0 --heading-sigma 0 \
+  --systems 1 >/dev/null || fail "nmeagen failed"
+fresh
+run systems4 16500 --gps "$work/systems4.nmea" --gps-line-ms 0 --step-ms 20 <<'KEYS'
+6000 hold menu
+6500 hold 2
+7000 hold enter
+9000 tap IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED
+13000 state DIR/systems4-1.txt
+13500 shot DIR/systems4-1.png
+14000 hold enter
+16000 state DIR/systems4-2.txt
+KEYS
+for page in 1 2; do
+  has "systems4-$page" 'focus IDW_SATELLITEWIN' "satellites.page $page" 'satellites.fixMode 3' 'satellites.used 17' \
+    'satellites.tracked 25' 'text IDI_GPSS_TRACKING "Tracking 25" shown' 'text IDI_GPSS_USING "Using 17" shown'
+  bars=$(grep -a '^satellite ' "$work/systems4-$page.txt" | awk '{ printf "%s%s:%s:%s ", $14, $2, $5, $7 }')
+  [[ $bars == 'C5:48:1 G2:46:1 R65:45:1 G5:44:1 E2:43:1 G9:41:1 E9:40:1 R71:39:1 G12:38:1 C12:37:1 G16:36:1 E11:34:1 ' ]] ||
+    fail "page $page: the bars (system, PRN, SNR, used) are $bars"
+done
+has systems4-2 'text IDI_GPSS_PRN "# 5" shown' 'text IDI_GPSS_SNR "SNR 48" shown'
+# The letters drawn: dark ink in the rows over each bar of page 1 (bar i at x 13 + 20 i, 10 wide,
+# its top at row 154 - 4 (SNR - 26)), where the bars of one system have none.
+grep -a '^satellite ' "$work/systems4-1.txt" | awk '{ print $5 }' |
+  PYTHONPATH="$(dirname "$0")" python3 -c 'import sys, pngread
+image = pngread.load(sys.argv[1])
+for i, snr in enumerate(int(v) for v in sys.stdin):
+    top = 154 - 4 * (snr - 26)
+    if not any(max(c[:3]) < 80 for c in pngread.region(image, 13 + 20 * i, top - 11, 10, 11)):
+        sys.exit("no letter over bar %d" % i)' "$work/systems4-1.png" || fail "the system letters are not drawn"
 echo "gps receivers: as expected"

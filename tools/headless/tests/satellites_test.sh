@@ -10,7 +10,7 @@ monaco_work "demo unit"
 [[ -n $out ]] && mkdir -p "$out"
 has() { grep -q -- "$2" "$work/$1.txt"; }
 field() { sed -n "s/^$2 //p" "$work/$1.txt"; }
-sat() { grep "^satellite $2 " "$work/$1.txt"; } # state PRN: "satellite PRN elev az snr used U grey G cell ROW COL"
+sat() { grep "^satellite $2 " "$work/$1.txt"; } # state PRN: "satellite PRN elev az snr used U grey G cell ROW COL mark M"
 
 # Along Boulevard Princesse Charlotte at 10 m/s (19 knots, 35 km/h).
 echo "1 742000 4374100 742415 4374020 742724 4373950 743000 4373900" >"$work/drive.path"

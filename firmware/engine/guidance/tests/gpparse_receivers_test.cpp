@@ -91,23 +91,10 @@ struct Tally {
     int fixes = 0;        // reports with a fix compared
     int noFixes = 0;      // reports without a fix compared
     int skies = 0;        // satellite reports compared
-    int largeSets = 0;    // GSV messages of sets beyond three messages, left out
+    int largeSets = 0;    // GSV messages of sets beyond three messages
     int rmcPositions = 0; // RMC sentences that published a position
     int southOrWest = 0;
 };
-
-using Satellites = std::vector<int>;
-
-Satellites publishedSatellites()
-{
-    Satellites all;
-    for (int slot = 0; slot < GPPARSE_SAT_SLOTS; ++slot)
-        for (int value : {int(gpparse_getSatPrn(slot)), int(gpparse_getSatElevation(slot)),
-                          int(gpparse_getSatAzimuth(slot)), int(gpparse_getSatSnr(slot))})
-            all.push_back(value);
-    all.push_back(gpparse_getSatellitesInView());
-    return all;
-}
 
 // The other decoder reports a fix at the end of each receiver cycle, whichever sentence
 // ends it; the published RMC is compared with every report of its second until a GGA, GLL
@@ -230,23 +217,19 @@ Tally runLog(const std::string &name, bool bulk)
     gpparse_reset();
     for (const std::string &line : splitLines(readFile(dir + name))) {
         if (line[0] == '#') continue;
-        const Satellites before = publishedSatellites();
         const int accepted = feedLine(line, bulk);
         const std::string sentence = withoutLineEnd(line);
         if (accepted && gpparse_getLastSentenceKind() == NMEA_KIND_RMC && gpparse_getLatitude() != GPS_NONE)
             ++tally.rmcPositions;
-        // More than 12 satellites do not fit: such a set is taken whole or not at all.
+        // More than 12 satellites come in four messages: their set is decoded as the others.
         const bool largeSet = accepted && gpparse_getLastSentenceKind() == NMEA_KIND_GSV &&
                               gpparse_parseInt(fieldOf(sentence, 1).c_str()) > 3;
-        if (largeSet) {
-            EXPECT_EQ(publishedSatellites(), before) << sentence;
-            ++tally.largeSets;
-        }
+        if (largeSet) ++tally.largeSets;
         if (next >= expected.size() || expected[next].sentence != sentence) continue; // not decoded there
         const Expected &e = expected[next++];
         SCOPED_TRACE(name + ": " + sentence);
         const bool isRmc = accepted && gpparse_getLastSentenceKind() == NMEA_KIND_RMC;
-        const bool isGsv = accepted && gpparse_getLastSentenceKind() == NMEA_KIND_GSV && !largeSet;
+        const bool isGsv = accepted && gpparse_getLastSentenceKind() == NMEA_KIND_GSV;
         if (isRmc) otherPositionSinceRmc = false;
         if (!agreesWithRmc(sentence)) otherPositionSinceRmc = true;
         for (const json &record : e.records) {
@@ -278,7 +261,7 @@ TEST(GpparseReceivers, PublishedFixAndSatellitesAgreeWithTheOtherDecoder)
         {"skytraq.log", {0, 2, 0, 0, 17}, false}, // zeros, never a fix
         {"telit-he910.log", {187, 37, 188, 0, 187}, false},
         {"tn200.log", {0, 1, 0, 0, 0}, false},            // impossible coordinates refused
-        {"ublox-lea-5h.log", {25, 0, 13, 20, 19}, false}, // sets of four messages
+        {"ublox-lea-5h.log", {25, 0, 18, 20, 19}, false}, // five sets of four messages among them
     };
     for (const LogCase &c : cases)
         for (bool bulk : {false, true}) {

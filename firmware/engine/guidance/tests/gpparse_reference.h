@@ -1,7 +1,8 @@
 // The NMEA parser as it stood before its bulk entry: the reference the tests hold
 // gpparse_putBytes and gpparse_putChar to, in its own namespace with its own state. It has
-// since learnt the parser's talkers, its GSA sentences of several systems joined and its fix
-// mode of receivers without GSA (the logs here have one GSV talker each).
+// since learnt the parser's talkers, its GSA sentences of several systems joined, its fix
+// mode of receivers without GSA and its satellite pool, which takes sets of up to nine messages
+// (the logs here have one GSV talker each).
 #pragma once
 
 #include "engine/guidance/gpparse.h"
@@ -71,7 +72,7 @@ constexpr int32_t kMaxLongitude = 180;
 constexpr int32_t kSimulationAltitude = 10;
 constexpr int32_t kKnotsPerMps = 19438;        // 1/10000 knot per m/s
 constexpr int32_t kCoursePerHeadingX2 = 28125; // 1/10000 degree per 8-bit unit, times 2
-constexpr int kGsvMaxMessages = 3;
+constexpr int kGsvMaxMessages = 9;
 // Beyond these a value is refused as impossible: a course is less than a turn, and GPS
 // receivers report no speed above 1000 knots (1/10000 knot).
 constexpr int32_t kMaxCourse = 3599999;
@@ -84,9 +85,7 @@ constexpr int kFixed4Length = 3;
 constexpr int kDateLength = 6;
 
 struct SatelliteSet {
-    bool firstSeen;
-    bool secondSeen;
-    bool thirdSeen;
+    bool seen[kGsvMaxMessages + 1]; // message n came after messages 1..n-1
     bool complete;
     uint8_t fieldsTaken;
     uint8_t messagesReceived;
@@ -355,7 +354,7 @@ void parseGsa(const char *line)
             if (length < 1 || field[0] < '1' || field[0] > '3') return;
             r->fixType = std::max(r->fixType, static_cast<uint8_t>(field[0] - '0'));
             if (field[0] >= '2') ++taken;
-        } else if (number <= 2 + GPPARSE_SAT_SLOTS) {
+        } else if (number <= 2 + GPPARSE_GSA_PRN_FIELDS) {
             const int32_t prn = length >= 1 ? gpparse_parseInt(field) : GPS_NONE;
             if (prn < 0 || prn > 255) return;
             const int slot = joins ? g_gsaFill : number - 3;
@@ -378,18 +377,10 @@ void parseGsa(const char *line)
 bool advanceSatelliteSet(SatelliteSet *set, int32_t number, int32_t count)
 {
     set->complete = false;
-    if (number == 1) {
-        set->firstSeen = true;
-        set->secondSeen = set->thirdSeen = false;
-        set->complete = count == 1;
-    } else if (number == 2 && set->firstSeen) {
-        set->secondSeen = true;
-        set->thirdSeen = false;
-        set->complete = count == 2;
-    } else if (number == 3 && set->secondSeen) {
-        set->thirdSeen = true;
-        set->complete = true;
-    }
+    if (number < 1 || number > kGsvMaxMessages || (number > 1 && !set->seen[number - 1])) return false;
+    set->seen[number] = true;
+    for (int later = number + 1; later <= kGsvMaxMessages; ++later) set->seen[later] = false;
+    set->complete = number == count;
     return set->complete;
 }
 
@@ -416,8 +407,7 @@ void parseGsv(const char *line)
     if (number == 1) r->satellitesWithSignal = 0;
     advanceSatelliteSet(set, number, count);
 
-    // Sets of four messages (more than 12 satellites) do not fit the slots, and a message
-    // beyond its set's count belongs to no set.
+    // A message beyond its set's count belongs to no set.
     if (count < 1 || count > kGsvMaxMessages || number < 1 || number > count) return;
     if (number == 1) {
         clearGsv(r);

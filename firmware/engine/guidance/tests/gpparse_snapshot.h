@@ -4,6 +4,7 @@
 
 #include "engine/guidance/gpparse.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -29,12 +30,16 @@
                                   ns gpparse_getStats().bad,                                                           \
                                   ns gpparse_getStats().full,                                                          \
                                   ns gpparse_getStats().total};                                                        \
-        for (int slot = 0; slot < GPPARSE_SAT_SLOTS; ++slot) {                                                         \
-            v.push_back(ns gpparse_getSatPrn(slot));                                                                   \
-            v.push_back(ns gpparse_getSatElevation(slot));                                                             \
-            v.push_back(ns gpparse_getSatAzimuth(slot));                                                               \
-            v.push_back(ns gpparse_getSatSnr(slot));                                                                   \
-            v.push_back(ns gpparse_getUsedPrn(slot));                                                                  \
-        }                                                                                                              \
+        /* the slots up to the last one in use (an empty slot is all zeros), which is counted too */                   \
+        auto slotValues = [](int slot) {                                                                               \
+            return std::array<int64_t, 5>{ns gpparse_getSatPrn(slot), ns gpparse_getSatElevation(slot),                \
+                                          ns gpparse_getSatAzimuth(slot), ns gpparse_getSatSnr(slot),                  \
+                                          ns gpparse_getUsedPrn(slot)};                                                \
+        };                                                                                                             \
+        int inUse = GPPARSE_SAT_SLOTS;                                                                                 \
+        while (inUse > 0 && slotValues(inUse - 1) == std::array<int64_t, 5>{}) --inUse;                                \
+        v.push_back(inUse);                                                                                            \
+        for (int slot = 0; slot < inUse; ++slot)                                                                       \
+            for (int64_t value : slotValues(slot)) v.push_back(value);                                                 \
         return v;                                                                                                      \
     }()

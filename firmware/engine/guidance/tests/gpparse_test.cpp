@@ -5,6 +5,7 @@
 #include "platform/fileprov.h"
 #include "platform/host/headless/hostunit.h"
 #include "platform/host/headless/unitfixture.h"
+#include "nmeagen.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,56 @@ TEST_F(Gpparse, SatellitesOfSeveralSystemsInOneSecond)
     }
 }
 
+// Thirteen satellites of one system come as a set of four messages; all of them are kept.
+TEST_F(Gpparse, ASetOfFourMessagesIsKeptWhole)
+{
+    const std::string set[] = {
+        sentence("GPGSV,4,1,13,08,04,082,17,09,51,276,42,11,01,043,,12,11,214,29"),
+        sentence("GPGSV,4,2,13,15,73,189,40,17,30,099,25,18,33,285,39,22,17,319,37"),
+        sentence("GPGSV,4,3,13,24,03,335,,26,46,142,,27,69,284,44,28,32,052,31"),
+        sentence("GPGSV,4,4,13,33,28,204,38"),
+    };
+    for (int k = 0; k < 4; ++k) {
+        feedLine(set[k]);
+        EXPECT_EQ(gpparse_isSatelliteSetComplete(), k == 3) << k;
+    }
+    EXPECT_EQ(gpparse_getSatellitesInView(), 13);
+    EXPECT_EQ(gpparse_getSatPrn(12), 33);
+    EXPECT_EQ(gpparse_getSatSnr(12), 38);
+    EXPECT_EQ(gpparse_getGsvTrailer(), 10);
+    // the last message without the third: not complete
+    feedLine(set[0]);
+    feedLine(set[1]);
+    feedLine(set[3]);
+    EXPECT_FALSE(gpparse_isSatelliteSetComplete());
+}
+
+// A second of a receiver of four systems with 28 satellites in view (tools/nmeagen's sky): every
+// one is kept once with its system, the 17 of the combined GSAs are the used ones.
+TEST_F(Gpparse, TwentyEightSatellitesOfFourSystemsAreAllKept)
+{
+    nmeagen::Fix fix;
+    fix.valid = true;
+    std::string bytes = nmeagen::systemsSatellites(fix);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_GT(feed(bytes), 0);
+        EXPECT_EQ(gpparse_getSatellitesInView(), 28);
+        EXPECT_EQ(gpparse_getGsvTrailer(), 25);
+        EXPECT_EQ(gpparse_getSatellitesUsed(), 17);
+        int used = 0;
+        for (int k = 0; k < 28; ++k) {
+            const nmeagen::SkySatellite &sky = nmeagen::kSystemsSky[k];
+            EXPECT_EQ(gpparse_getSatPrn(k), sky.prn) << k;
+            EXPECT_EQ(gpparse_getSatSystem(k), sky.system) << k;
+            EXPECT_EQ(gpparse_getSatSnr(k), sky.snr < 0 ? 0 : sky.snr) << k;
+            EXPECT_EQ(gpparse_isSatUsed(k), sky.used) << k;
+            used += gpparse_isSatUsed(k);
+        }
+        EXPECT_EQ(used, 17);
+        EXPECT_EQ(gpparse_getSatPrn(28), 0);
+    }
+}
+
 TEST_F(Gpparse, LinesAreAssembledFromTheLastDollarToAnyControlByte)
 {
     EXPECT_EQ(feed("garbage$GPGLL,junk" + kExampleRmc + "\n"), 1);
@@ -407,9 +458,9 @@ TEST_F(Gpparse, GgaAndGsaRecords)
     ASSERT_EQ(feedLine(sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1")), 1);
     EXPECT_EQ(gpparse_getFixMode(), 3);
     EXPECT_EQ(gpparse_getSatellitesUsed(), 5);
-    const uint8_t used[] = {4, 5, 0, 9, 12, 0, 0, 24, 0, 0, 0, 0};
+    const uint8_t used[GPPARSE_SAT_SLOTS] = {4, 5, 0, 9, 12, 0, 0, 24};
     for (int slot = 0; slot < GPPARSE_SAT_SLOTS; ++slot) EXPECT_EQ(gpparse_getUsedPrn(slot), used[slot]) << slot;
-    EXPECT_EQ(gpparse_getUsedPrn(12), 0);
+    EXPECT_EQ(gpparse_getUsedPrn(GPPARSE_SAT_SLOTS), 0);
     // a GSA without a fix type of 2 or 3 and nothing else leaves the published record
     ASSERT_EQ(feedLine(sentence("GPGSA,,1,,,,,,,,,,,,,,,")), 1);
     EXPECT_EQ(gpparse_getFixMode(), 3);
@@ -443,8 +494,8 @@ TEST_F(Gpparse, SatelliteSets)
     EXPECT_EQ(gpparse_getSatPrn(8), 22);
     EXPECT_EQ(gpparse_getSatPrn(4), 0);
 
-    // sets of four messages, a missing count or a message beyond its set are not taken
-    for (const std::string &line : {sentence("GPGSV,4,1,13,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07"),
+    // sets of ten messages, a missing count or a message beyond its set are not taken
+    for (const std::string &line : {sentence("GPGSV,10,1,37,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07"),
                                     sentence("GPGSV,,1,13,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07"),
                                     sentence("GPGSV,2,3,13,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07"),
                                     sentence("GPGSV,2,x,13,01,01,001,01,02,02,002,02,05,05,005,05,07,07,007,07")}) {

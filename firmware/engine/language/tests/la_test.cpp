@@ -6,6 +6,7 @@
 #include "engine/language/lalatin1.h"
 #include "phrasefixture.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -156,6 +157,31 @@ TEST_F(LanguageTest, DispatchersPrepareTheirArguments)
         disound_beginUtterance();
         c.speak();
         EXPECT_EQ(spoken(), c.phrases) << c.what;
+    }
+}
+
+// Before an arrival (styles 8, 9, 10, on either side) no language speaks the words it says once
+// the arrival is reached: those say it is reached, which hundreds of metres ahead is false.
+TEST_F(LanguageTest, NoArrivalIsAnnouncedAsReachedBeforeIt)
+{
+    for (int language = LA_US_ENGLISH; language <= LA_SWEDISH; ++language) {
+        loadVoice(language);
+        for (int style = 8; style <= 10; ++style) {
+            disound_beginUtterance();
+            la_speakTurnNow(0, 0, style, 0, 0, -1, 0, -1, 0);
+            const std::vector<int> reached = spoken();
+            ASSERT_FALSE(reached.empty()) << language << " style " << style;
+            for (int direction = -1; direction <= 1; ++direction) {
+                disound_beginUtterance();
+                la_speakPrepareTurn(200, 0, direction, style, 0, 0, 0);
+                const std::vector<int> ahead = spoken();
+                ASSERT_FALSE(ahead.empty()) << language << " style " << style;
+                for (int phrase : reached)
+                    EXPECT_EQ(std::count(ahead.begin(), ahead.end(), phrase), 0)
+                        << "language " << language << " style " << style << " direction " << direction
+                        << " says phrase " << phrase << " of the arrival reached";
+            }
+        }
     }
 }
 
