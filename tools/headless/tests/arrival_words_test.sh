@@ -2,8 +2,8 @@
 # The arrival as a driver hears it in each of the unit's nine voices, on one drive to a destination
 # on the demo unit's Monaco card: ahead of it the preparation says it will be reached, in words true
 # at that moment ("you will reach your destination in ... metres"), never the words of an arrival
-# reached; at it the voice says it is reached. Along the way the French route summary labels the
-# journey's duration with its colon.
+# reached; at it the voice says it is reached. Along the way the route summary labels the journey's
+# duration in French, Italian and Spanish with a word for a duration and its colon.
 # Usage: arrival_words_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card or
 # its voices.
 set -euo pipefail
@@ -44,7 +44,7 @@ for language in "${!voices[@]}"; do
   fresh
   printf '[Guide]\r\nVoiceScheme=%s.DAT\r\n' "$voice" >>"$work/unit/a/config.ini"
   keys=$summary log=drive end=79000
-  [[ $voice == FRAFEM ]] || keys= log=short end=64000
+  [[ $voice == FRAFEM || $voice == ITAFEM || $voice == ESNFEM ]] || keys= log=short end=64000
   run "$voice" $((end + 1000)) --gps "$work/$log.nmea" --gps-line-ms 0 --step-ms 50 <<KEYS
 6000 hold 2
 6500 hold enter
@@ -59,7 +59,7 @@ done
 
 # The route summary's duration label, as in the table of each of the three.
 label() { grep -a '^text IDI_ROUTESUMMARY_LABEL_TIME ' "$work/summary-$1.txt" | iconv -f cp1252 -t utf-8 || true; }
-for pair in 'FRAFEM|Durée:'; do
+for pair in 'FRAFEM|Durée:' 'ITAFEM|Durata:' 'ESNFEM|Tiempo:'; do
   voice=${pair%%|*}
   [[ $(label "$voice") == "text IDI_ROUTESUMMARY_LABEL_TIME \"${pair#*|}\" shown" ]] ||
     fail "$voice: the route summary's duration reads $(label "$voice"), not ${pair#*|}"
