@@ -357,12 +357,11 @@ void gpsUpdate(GuiWindow *window, int force)
             s.saveRemainingDue = 0;
         }
     }
-    if (s.routeState == ROUTE_READY && locked) {
-        enguide_update();
-        if (s.routeState != ROUTE_CALCULATING && s.routeState != ROUTE_RECALCULATING && s.startPointMode == 0 &&
-            map_isLeavingRoute(enguide_getDistanceFromRoute(), enguide_getWrongWaySeconds()))
-            map_startRouteCalculation(window, 1);
-    }
+    if (s.routeState == ROUTE_READY && locked) enguide_update();
+    map_reachSimulatedStop();
+    if (s.routeState == ROUTE_READY && locked && s.startPointMode == 0 &&
+        map_isLeavingRoute(enguide_getDistanceFromRoute(), enguide_getWrongWaySeconds()))
+        map_startRouteCalculation(window, 1);
     if (fixValid) activePOI_check(window);
     int fixMode = gpparse_getFixMode();
     if (fixMode != s.lastFixMode || force) {

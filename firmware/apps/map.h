@@ -135,6 +135,12 @@ const RouteCalcStats *map_getRouteCalcStats();
 int map_cancelRoute(int flag);
 void map_passWaypoint(int leg);
 int map_skipWaypoint();
+// The simulation key: a ready route's simulated drive switched on, or any simulation off. Without a
+// route nothing changes; while one is calculated, its drive starts (or no longer) once it is ready.
+void map_toggleSimulation();
+// A stop the simulated car has driven past while guidance saw it beside the route is reached all
+// the same (said and passed as guidance does): a simulated drive always arrives.
+void map_reachSimulatedStop();
 // The instruction every screen shows for instruction n ahead (-1: none): a stop already reached
 // lies behind, though the car is still on its road, and an unannounced roundabout exit with the
 // arrival right behind it is shown as that arrival.
