@@ -32,6 +32,8 @@ const char *kUsage =
     "  --paced-sound     the sound plays at its own rate in unit time, so the firmware waits\n"
     "                    for a prompt still playing (with --jitter-ms: the window's pacing)\n"
     "  --frames DIR      writes every displayed frame as DIR/frame-NNNNN.png (DIR must exist)\n"
+    "  --frame-texts F   writes into F, at every displayed frame, \"frame N\" and the unit time,\n"
+    "                    the focus and the texts of the shown controls as the state dump does\n"
     "  --depth 8|16      runs the screen at this depth whatever the firmware sets\n"
     "  --screenshot FILE writes the last frame as PNG at the end\n"
     "  --no-card         starts with the memory card removed\n"
@@ -50,13 +52,20 @@ const char *kUsage =
     "focus was missing longer than --focus-gap-ms.\n";
 
 std::string s_framesDir;
+std::FILE *s_frameTexts;
 unsigned s_frameNumber;
 
 void saveFrame(const uint8_t *pixels, int depth) {
-    if (s_framesDir.empty()) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%05u.png", s_frameNumber++);
-    host_savePng(s_framesDir + name, pixels, depth);
+    if (s_frameTexts != nullptr) {
+        std::fprintf(s_frameTexts, "frame %u\n", s_frameNumber);
+        statedump_writeShownTexts(s_frameTexts);
+    }
+    if (!s_framesDir.empty()) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%05u.png", s_frameNumber);
+        host_savePng(s_framesDir + name, pixels, depth);
+    }
+    s_frameNumber++;
 }
 
 void pump()
@@ -128,7 +137,10 @@ int main(int argc, char **argv) {
             pacedSound = true;
         else if (arg == "--frames")
             s_framesDir = value();
-        else if (arg == "--screenshot")
+        else if (arg == "--frame-texts") {
+            s_frameTexts = std::fopen(value().c_str(), "w");
+            if (s_frameTexts == nullptr) return fail("cannot write the frame texts");
+        } else if (arg == "--screenshot")
             screenshot = value();
         else if (arg == "--no-card")
             card = false;
@@ -194,6 +206,7 @@ int main(int argc, char **argv) {
         if (code == 0 && randomrun_focusGaps() > 0) code = 5;
     }
     statedump_flush();
+    if (s_frameTexts != nullptr) std::fclose(s_frameTexts);
     if (!screenshot.empty()) host_saveScreenPng(screenshot);
     if (listMaps) printMapList();
     std::fflush(stdout);
