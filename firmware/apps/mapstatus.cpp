@@ -4,6 +4,7 @@
 #include "apps/map.h"
 #include "apps/activepoi.h"
 
+#include "apps/destination.h"
 #include "apps/errors.h"
 #include "apps/guiex.h"
 #include "apps/main.h"
@@ -28,6 +29,7 @@
 #include "engine/language/disound.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/engeo.h"
+#include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
 #include "guicore/colour.h"
 #include "guicore/guidraw.h"
@@ -224,6 +226,21 @@ int map_formatRoadText(char *out, int size)
     return 1;
 }
 
+void map_formatNoRoadText(char *out, int size)
+{
+    const auto length = static_cast<size_t>(size);
+    if (!gpparse_isFixValid()) {
+        std::snprintf(out, length, "%s", GET_STRING(IDS_MAP_WAITING_GPS));
+    } else if (roadfile_getMapCount() > 0) {
+        std::snprintf(out, length, "%s", GET_STRING(IDS_MAP_NEAREST_ROAD));
+    } else {
+        char latitude[24], longitude[24];
+        destination_formatCoordinate(latitude, sizeof latitude, gpparse_getLatitude(), 1);
+        destination_formatCoordinate(longitude, sizeof longitude, gpparse_getLongitude(), 0);
+        std::snprintf(out, length, "%s %s", latitude, longitude);
+    }
+}
+
 void map_showStatusText(const char *text, int timed, int flashing)
 {
     MapScreenState *s = map_getState();
@@ -252,8 +269,7 @@ void map_showStatusText(const char *text, int timed, int flashing)
     if (map_formatRoadText(s->statusText, sizeof s->statusText)) {
         guiex_setTimer(window, 2000, MAP_TIMER_STATUS, nullptr);
     } else {
-        std::snprintf(s->statusText, sizeof s->statusText, "%s",
-                      GET_STRING(gpparse_isFixValid() ? IDS_MAP_NEAREST_ROAD : IDS_MAP_WAITING_GPS));
+        map_formatNoRoadText(s->statusText, sizeof s->statusText);
     }
     setText(s->currentStatusBarIcon, s->statusText, kWhite);
 }
