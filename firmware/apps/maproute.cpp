@@ -229,8 +229,9 @@ void map_startRouteCalculation(GuiWindow *window, int recalc)
             char text[256];
             map_formatRouteError(status, -1, text, sizeof text);
             // The vehicle's position was refused: point to the way out without a fix, the
-            // cursor's location menu item, in the unit's own words.
-            if (status == -3 && s->startPointMode == 0) {
+            // cursor's location menu item, in the unit's own words. A receiver's fix off every
+            // road waits for nothing: the refusal alone.
+            if (status == -3 && s->startPointMode == 0 && (main_isSimulating() || !gpparse_isFixValid())) {
                 size_t used = std::strlen(text);
                 std::snprintf(text + used, sizeof text - used, " %s: %s", GET_STRING(IDS_GPSS_NOGPS),
                               GET_STRING(IDI_MAPMENU_2));

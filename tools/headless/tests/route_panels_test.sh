@@ -3,8 +3,8 @@
 # names the start as "From" and the destination as "To", and takes 2 min for the 1.3 km through
 # town (the roads' speeds, the last stretch counted); the instruction list shows road numbers
 # before the names in their display form, the next turn's row in amber and paints its fourth
-# row like the others; a receiver's position off the roads is refused with a way out and leaves
-# nothing in the recent destinations; S while the route waits for a fix drives it once calculated;
+# row like the others; a receiver's position off the roads is refused (the refusal alone, the
+# receiver has a fix) and leaves nothing in the recent destinations; S while the route waits for a fix drives it once calculated;
 # the GPS status shows the simulation's speed only while it drives a route.
 # Usage: route_panels_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
@@ -90,8 +90,8 @@ has list1 'image IDI_INSTLIST_BKGRD_TURN1_ICON1_DST135L 4 shown junction' \
   'image IDI_INSTLIST_BKGRD_TURN2_ICON2_DST135L 18 shown junction'
 has list3 'image IDI_INSTLIST_BKGRD_TURN2_ICON2_DST135L 19 shown'
 
-# A receiver out at sea: the vehicle's position is refused with a way out (a start location) and
-# nothing is left in the recent destinations. A unit without favourites, so that the map starts on
+# A receiver out at sea: the vehicle's position is refused, and with a fix the box waits for none,
+# and nothing is left in the recent destinations. A unit without favourites, so that the map starts on
 # the maps' first road.
 PYTHONPATH="$(dirname "$0")" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.60, 43.60)" "$work/sea.nmea"
 run sea 16000 "$work/sea.nmea" nofavourites <<'KEYS'
@@ -99,7 +99,7 @@ run sea 16000 "$work/sea.nmea" nofavourites <<'KEYS'
 15000 state DIR/refused.txt
 KEYS
 has refused 'focus IDW_MESSAGE_WINDOW' 'map.routeState 0' \
-  'text IDI_MESSAGE_TEXT "Route error. Start location not valid. Waiting for GPS Fix: Set as Start Location" shown'
+  'text IDI_MESSAGE_TEXT "Route error. Start location not valid." shown'
 # Nothing is in the recent destinations: not the road the map started on, no start at sea, no
 # destination.
 [[ ! -s "$work/unit/a/Recent.dat" || "$(recent 3 | grep -c .)" == 0 ]] ||
