@@ -35,7 +35,7 @@ PY
 for wander in 0 10; do
   fresh
   receiver "$work/fix$wander.nmea" "$wander"
-  run "stand$wander" 50000 --gps "$work/fix$wander.nmea" --gps-line-ms 0 <<KEYS
+  run "stand$wander" 50000 --gps "$work/fix$wander.nmea" --gps-line-ms 0 --step-ms 50 <<KEYS
 6000 hold 2
 6500 hold enter
 $(for t in $(seq 9000 500 49000); do echo "$t state DIR/stand$wander-$t.txt"; done)

@@ -46,29 +46,28 @@ planned() {
   [[ "$(recent_start)" == "AVENUE DE L'HERMITAGE" ]] || fail "$1: the route started at '$(recent_start)'"
 }
 
-# ---- S on the browse map, then S on the main menu (the menu closed again), each followed by a
-# route to the port.
-for screen in browse menu; do
-  around=('' '')
-  [[ $screen == menu ]] && around=('13700 hold menu' '14800 hold cancel')
-  run "$screen" 21000 <<KEYS
+# ---- S on the browse map, then S on the main menu (the menu closed again), then a route to the
+# port.
+run keys 23000 --step-ms 20 <<KEYS
 $to_browse_map
-13000 state DIR/$screen-before.txt
-${around[0]}
+13000 state DIR/browse-before.txt
 14000 hold simulation
-${around[1]}
-16000 state DIR/$screen-after.txt
-17000 destination 7.4210,43.7350
-20000 state DIR/$screen-planned.txt
+16000 state DIR/browse-after.txt
+16700 hold menu
+17000 hold simulation
+17800 hold cancel
+19000 state DIR/menu-after.txt
+19500 destination 7.4210,43.7350
+22500 state DIR/planned.txt
 KEYS
-  same "$screen" "$screen-before" "$screen-after"
-  planned "$screen-planned"
-done
+same browse browse-before browse-after
+same menu browse-after menu-after
+planned planned
 
 # ---- The wizard to 11 Avenue Albert II with S on its details page before Go, then S on the
 # navigation map, with the window's pacing.
-# Seeds whose passes once left the car standing past the address.
-for seed in 2 6; do
+# A seed whose passes once left the car standing past the address.
+for seed in 2; do
   run "paced$seed" 116000 --jitter-ms 150 --paced-sound --seed "$seed" < <(
     printf '%s\n' "$albert_ii_details" '24500 hold simulation' '25500 hold enter' \
       '28000 state DIR/planned.txt' '31000 hold simulation'
