@@ -173,7 +173,8 @@ void map_showStatusText(const char *text, int timed, int flashing);
 // lock holds no road to show.
 int map_formatRoadText(char *out, int size);
 // The status bar with no road to show: "WAITING FOR GPS" without a fix, "GO TO NEAREST ROAD" with
-// one, and with no road maps loaded (the card out) the position, there being no road to go to.
+// one, and nothing with no road maps loaded (the card out), as for a road without a name: there is
+// no road to go to.
 void map_formatNoRoadText(char *out, int size);
 // A stop of the trip reached on the way, said as a flashing message that POI alerts leave alone.
 void map_showStopReached();

@@ -4,7 +4,6 @@
 #include "apps/map.h"
 #include "apps/activepoi.h"
 
-#include "apps/destination.h"
 #include "apps/errors.h"
 #include "apps/guiex.h"
 #include "apps/main.h"
@@ -233,11 +232,8 @@ void map_formatNoRoadText(char *out, int size)
         std::snprintf(out, length, "%s", GET_STRING(IDS_MAP_WAITING_GPS));
     } else if (roadfile_getMapCount() > 0) {
         std::snprintf(out, length, "%s", GET_STRING(IDS_MAP_NEAREST_ROAD));
-    } else { // no road maps (the card out): no nearest road to send the driver to
-        char latitude[24], longitude[24];
-        destination_formatCoordinate(latitude, sizeof latitude, gpparse_getLatitude(), 1);
-        destination_formatCoordinate(longitude, sizeof longitude, gpparse_getLongitude(), 0);
-        std::snprintf(out, length, "%s %s", latitude, longitude);
+    } else if (size > 0) {
+        out[0] = 0; // no road maps (the card out): no nearest road to send the driver to
     }
 }
 

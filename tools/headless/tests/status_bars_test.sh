@@ -4,7 +4,7 @@
 # map the top bar's distance to the next turn is the information field's in every frame, also while
 # the volume window and the pop-up are open over the map; the big turn's distance goes on with the
 # car under the volume window; with the card pulled the status bar never sends the driver to the
-# nearest road of maps that are gone, it shows the position.
+# nearest road of maps that are gone: it says nothing, as for a road without a name.
 # Usage: status_bars_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 route=$2 nmeagen=$3 demo=$4
@@ -73,12 +73,13 @@ turn = [f['texts'].get('IDI_MAPBIGTURN_TURNDIST') for f in frames
         if f['focus'] == 'IDW_VOLUME' and 48000 <= f['time'] < 56000]
 check(len(set(t for t in turn if t)) >= 2, 'the big turn under the volume window: %s' % sorted(set(turn), key=str))
 
-# The card out: no nearest road to go to; the position instead, once the maps are gone.
-out = [t for f in frames if f['time'] >= 56000 for n, t in f['texts'].items()
-       if n.endswith('STREETLABEL') or n.endswith('CURENTSTREET')]
+# The card out: no nearest road to go to, and the status bar empty once the maps are gone (the
+# frame texts list only controls with a text).
+labels = [{n: t for n, t in f['texts'].items() if n.endswith('STREETLABEL') or n.endswith('CURENTSTREET')}
+          for f in frames if f['time'] >= 56000]
+out = [t for l in labels for t in l.values()]
 check('GO TO NEAREST ROAD' not in out, 'with the card out the status bar said GO TO NEAREST ROAD')
-check(any(re.match(r'^ *43\S* 44\S* .*N +7\S* 2\d\S* .*E$', t) for t in out),
-      'with the card out the status bar never showed the position: %s' % sorted(set(out)))
+check(any(not l for l in labels), 'with the card out the status bar was never empty: %s' % sorted(set(out)))
 for b in bad: print('FAIL:', b)
 print('%d frames, %d navigation frames with both distances' % (len(frames), len(both)))
 sys.exit(1 if bad else 0)
