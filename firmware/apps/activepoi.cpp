@@ -12,6 +12,7 @@
 #include "platform/fwreset.h"
 #include "platform/platform.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,7 +32,8 @@ PoiAlert s_candidates[ACTIVEPOI_ALERTS];
 PoiAlert s_previous[ACTIVEPOI_ALERTS];
 PoiAlert s_shown[ACTIVEPOI_ALERTS];
 int s_shownCount;
-int32_t s_previousClosest[ACTIVEPOI_ALERTS], s_closest[ACTIVEPOI_ALERTS];
+int32_t s_candidateReach[ACTIVEPOI_ALERTS];
+PoiApproach s_previousApproach[ACTIVEPOI_ALERTS], s_approach[ACTIVEPOI_ALERTS];
 
 void forget()
 {
@@ -39,7 +41,7 @@ void forget()
     std::memset(s_candidates, 0, sizeof s_candidates);
     std::memset(s_previous, 0, sizeof s_previous);
     std::memset(s_shown, 0, sizeof s_shown);
-    std::memset(s_previousClosest, 0, sizeof s_previousClosest);
+    std::memset(s_previousApproach, 0, sizeof s_previousApproach);
     s_setCount = s_shownCount = 0;
 }
 
@@ -75,6 +77,19 @@ int32_t number(const MyPoiSet *set, int key) { return inifile_parseNumber(set->v
 bool samePoi(const PoiAlert &a, const PoiAlert &b)
 {
     return a.x == b.x && a.y == b.y && main_strcasecmp(a.typeName, b.typeName) == 0;
+}
+
+// A POI alerted on is kept a little beyond its reach, so that a fix wandering at its edge does not
+// start the approach, and its sound, again and again.
+bool stillApproached(const NamedLocation &where, const char *typeName, int32_t distance, int32_t reach)
+{
+    for (int j = 0; j < s_shownCount; ++j) {
+        const PoiAlert &p = s_previous[j];
+        if (p.x != where.x || p.y != where.y || main_strcasecmp(p.typeName, typeName) != 0) continue;
+        const int32_t farthest = s_previousApproach[j].reach > reach ? s_previousApproach[j].reach : reach;
+        return distance < farthest + ACTIVEPOI_LEAVE_METRES;
+    }
+    return false;
 }
 
 } // namespace
@@ -139,12 +154,18 @@ MyPoiSet *activePOI_findSet(const char *typeName)
     return n >= 0 ? &s_sets[n] : nullptr;
 }
 
+int32_t activePOI_reach(const MyPoiSet *set, int32_t speedMps)
+{
+    int64_t alertDistance = settings_alertDistanceToMetres(settings_alertDistanceIndex(number(set, MYPOI_DISTANCE)));
+    int64_t byTime = static_cast<int64_t>(speedMps) * number(set, MYPOI_TIME);
+    int64_t reach = alertDistance > byTime ? alertDistance : byTime;
+    return reach > INT32_MAX ? INT32_MAX : static_cast<int32_t>(reach);
+}
+
 int activePOI_fires(const MyPoiSet *set, int32_t distance, int32_t speedMps)
 {
     if (std::strcmp(set->values[MYPOI_ACTIVE], "1") != 0 || number(set, MYPOI_APPROACHANGLE) <= 0) return 0;
-    int32_t alertDistance = settings_alertDistanceToMetres(settings_alertDistanceIndex(number(set, MYPOI_DISTANCE)));
-    int64_t reach = static_cast<int64_t>(speedMps) * number(set, MYPOI_TIME);
-    return distance < alertDistance || distance < reach ? 1 : 0;
+    return distance < activePOI_reach(set, speedMps) ? 1 : 0;
 }
 
 int activePOI_findCandidates(PoiAlert *out)
@@ -175,7 +196,9 @@ int activePOI_findCandidates(PoiAlert *out)
         if (set == nullptr) continue;
         main_safeStrncpy(set->values[MYPOI_SPEEDLIMIT], "0", ACTIVEPOI_TEXT);
         auto distance = static_cast<int32_t>(results[i].distance);
-        if (!activePOI_fires(set, distance, speed)) continue;
+        const int32_t reach = activePOI_reach(set, speed);
+        if (!activePOI_fires(set, distance, speed) && !stillApproached(where, typeName, distance, reach)) continue;
+        s_candidateReach[count] = reach;
         PoiAlert &a = out[count++];
         std::memset(&a, 0, sizeof a);
         char name[GEO_NAME_SIZE * 2];
@@ -206,14 +229,29 @@ int activePOI_mergeAlerts(const PoiAlert *previous, int previousCount, const Poi
     return count;
 }
 
-void activePOI_quietPassedAlerts(const PoiAlert *previous, const int32_t *previousClosest, int previousCount,
-                                 PoiAlert *alerts, int count, int32_t *closest)
+void activePOI_followApproaches(const PoiAlert *previous, const PoiApproach *previousApproach, int previousCount,
+                                PoiAlert *alerts, const int32_t *reach, const uint8_t *passed, int count,
+                                PoiApproach *approach, uint32_t now)
 {
     for (int i = 0; i < count; ++i) {
-        closest[i] = alerts[i].distance;
+        PoiApproach a = {alerts[i].distance, reach[i], now, 0};
         for (int j = 0; j < previousCount; ++j)
-            if (samePoi(previous[j], alerts[i]) && previousClosest[j] < closest[i]) closest[i] = previousClosest[j];
-        if (alerts[i].distance > closest[i]) alerts[i].visual = 0;
+            if (samePoi(previous[j], alerts[i])) {
+                a = previousApproach[j];
+                break;
+            }
+        if (reach[i] > a.reach) a.reach = reach[i];
+        const int32_t d = alerts[i].distance;
+        if (d < a.closest) {
+            a.closest = d;
+            a.nearedAt = now;
+        }
+        // Shown once: a wandering fix neither ends it nor shows it again, a car standing by the
+        // POI gets its road back.
+        if (passed[i] || d > a.closest + ACTIVEPOI_WANDER_METRES || now - a.nearedAt > ACTIVEPOI_STAND_MS) a.done = 1;
+        if (a.done) alerts[i].visual = 0;
+        alerts[i].distance = a.closest; // a distance shown never grows
+        approach[i] = a;
     }
 }
 
@@ -233,7 +271,9 @@ int activePOI_check(GuiWindow *mapWindow)
     int count = activePOI_findCandidates(s_candidates);
     if (count == 0) {
         if (s_shownCount > 0) {
-            for (PoiAlert &a : s_previous) a.sounded = 0;
+            // Out of reach: the approach has ended, and the next one is announced again.
+            std::memset(s_previous, 0, sizeof s_previous);
+            std::memset(s_previousApproach, 0, sizeof s_previousApproach);
             s_shownCount = 0;
             map_showPoiAlerts(mapWindow, ACTIVEPOI_FOLDER, s_shown, 0); // the last alert's text ends
         }
@@ -241,20 +281,19 @@ int activePOI_check(GuiWindow *mapWindow)
     }
     s_shownCount = activePOI_mergeAlerts(s_previous, ACTIVEPOI_ALERTS, s_candidates, count, s_shown);
     if (s_shownCount == 0) return 0;
-    // A POI left behind stays in the list (its sound is not repeated) but no longer holds the
-    // status bar while the driver drives away from it.
-    activePOI_quietPassedAlerts(s_previous, s_previousClosest, ACTIVEPOI_ALERTS, s_shown, s_shownCount, s_closest);
     // A POI the car has passed is done with, however near it still is.
+    uint8_t passed[ACTIVEPOI_ALERTS] = {};
     if (gpparse_getSpeedMps() >= 2)
         for (int i = 0; i < s_shownCount; ++i)
-            if (activePOI_isBehind(s_shown[i].x, s_shown[i].y, gpparse_getLongitude(), gpparse_getLatitude(),
-                                   gpparse_getCourse()))
-                s_shown[i].visual = 0;
+            passed[i] = static_cast<uint8_t>(activePOI_isBehind(s_shown[i].x, s_shown[i].y, gpparse_getLongitude(),
+                                                                gpparse_getLatitude(), gpparse_getCourse()));
+    activePOI_followApproaches(s_previous, s_previousApproach, ACTIVEPOI_ALERTS, s_shown, s_candidateReach, passed,
+                               s_shownCount, s_approach, osTime());
     map_showPoiAlerts(mapWindow, ACTIVEPOI_FOLDER, s_shown, s_shownCount);
     std::memset(s_previous, 0, sizeof s_previous);
     std::memcpy(s_previous, s_shown, sizeof(PoiAlert) * static_cast<size_t>(s_shownCount));
-    std::memset(s_previousClosest, 0, sizeof s_previousClosest);
-    std::memcpy(s_previousClosest, s_closest, sizeof(int32_t) * static_cast<size_t>(s_shownCount));
+    std::memset(s_previousApproach, 0, sizeof s_previousApproach);
+    std::memcpy(s_previousApproach, s_approach, sizeof(PoiApproach) * static_cast<size_t>(s_shownCount));
     return 1;
 }
 

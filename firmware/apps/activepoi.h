@@ -69,12 +69,26 @@ int activePOI_findCandidates(PoiAlert *out);
 // The list for the map screen: candidates already sounded in `previous` keep that state.
 int activePOI_mergeAlerts(const PoiAlert *previous, int previousCount, const PoiAlert *candidates, int count,
                           PoiAlert *out);
-// Quiets the text of alerts the vehicle is driving away from: `closest` gets each alert's nearest
-// approach so far (from `previousClosest` of the same POI in `previous`), and an alert farther
-// than that shows no text: a distance shown never grows. Its sound state is kept, so it is not
-// announced again while it stays in range.
-void activePOI_quietPassedAlerts(const PoiAlert *previous, const int32_t *previousClosest, int previousCount,
-                                 PoiAlert *alerts, int count, int32_t *closest);
+// One alert's approach: the nearest the car came, when it last came nearer, the farthest reach the
+// POI fired from (metres), and whether its text is done with (shown once, then passed, driven
+// away from or stood beside).
+struct PoiApproach {
+    int32_t closest, reach;
+    uint32_t nearedAt; // ms
+    uint8_t done;
+};
+constexpr int32_t ACTIVEPOI_WANDER_METRES = 25; // a fix wandering this much farther is not driving away
+constexpr uint32_t ACTIVEPOI_STAND_MS = 8000;   // not nearer for this long: the car stands by the POI
+constexpr int32_t ACTIVEPOI_LEAVE_METRES = 50;  // beyond its reach by this much the approach has ended
+// Follows each alert's approach on from the same POI's in `previous` (a new one starts at the
+// alert's distance): the text shows the nearest distance so far and ends for good, until the POI
+// is out of reach, once the alert is passed (`passed[i]`), driven away from or not come nearer to
+// for ACTIVEPOI_STAND_MS. `reach` is the sets' reach at this check, per alert.
+void activePOI_followApproaches(const PoiAlert *previous, const PoiApproach *previousApproach, int previousCount,
+                                PoiAlert *alerts, const int32_t *reach, const uint8_t *passed, int count,
+                                PoiApproach *approach, uint32_t now);
+// The metres a set fires from at `speedMps`: its alert distance or speed x time, the larger.
+int32_t activePOI_reach(const MyPoiSet *set, int32_t speedMps);
 // 1 when the POI lies behind the car at (carX, carY) driving on `course` (1/10000 degree): more
 // than a quarter turn off the course. Positions in 1/100000 degree.
 int activePOI_isBehind(int32_t poiX, int32_t poiY, int32_t carX, int32_t carY, int32_t course);

@@ -480,7 +480,7 @@ int main_test_handle_key(int e, uint32_t now, uint32_t *lastKeyTime)
     }
     if ((e & KEY_RELEASED) && s_main.heldKey == 0) return 0;
     if (e == 'S' || e == 's') {
-        main_setSimulation(s_main.simulationMode == 2 ? 0 : 1 - s_main.simulationMode);
+        map_toggleSimulation();
         s_main.heldKey = static_cast<uint8_t>(e);
     }
     if (s_main.heldKey != 0) {

@@ -60,6 +60,8 @@ int32_t s_askLater;
 using CreateFn = GuiWindow *(*)();
 const CreateFn MapModeTable[4] = {mapbrowser_createWindow, mapnavigation_createWindow, mapbigturn_createWindow,
                                   map5turns_createWindow};
+using FollowFn = void (*)(GuiWindow *, int);
+const FollowFn MapModeFollowTable[4] = {nullptr, mapnavigation_followFix, mapbigturn_followFix, map5turns_followFix};
 
 void defaults()
 {
@@ -357,12 +359,11 @@ void gpsUpdate(GuiWindow *window, int force)
             s.saveRemainingDue = 0;
         }
     }
-    if (s.routeState == ROUTE_READY && locked) {
-        enguide_update();
-        if (s.routeState != ROUTE_CALCULATING && s.routeState != ROUTE_RECALCULATING && s.startPointMode == 0 &&
-            map_isLeavingRoute(enguide_getDistanceFromRoute(), enguide_getWrongWaySeconds()))
-            map_startRouteCalculation(window, 1);
-    }
+    if (s.routeState == ROUTE_READY && locked) enguide_update();
+    map_reachSimulatedStop();
+    if (s.routeState == ROUTE_READY && locked && s.startPointMode == 0 &&
+        map_isLeavingRoute(enguide_getDistanceFromRoute(), enguide_getWrongWaySeconds()))
+        map_startRouteCalculation(window, 1);
     if (fixValid) activePOI_check(window);
     int fixMode = gpparse_getFixMode();
     if (fixMode != s.lastFixMode || force) {
@@ -385,12 +386,12 @@ void gpsUpdate(GuiWindow *window, int force)
         char decoded[72];
         la_decodeText(decoded, maplock_getRoadNameText());
         road_formatName(text, decoded);
-    } else if (fixValid) {
-        position = {gpparse_getLongitude(), gpparse_getLatitude()};
-        heading = headingOfCourse();
-        std::snprintf(text, sizeof text, "%s", GET_STRING(IDS_MAP_NEAREST_ROAD));
     } else {
-        std::snprintf(text, sizeof text, "%s", GET_STRING(IDS_MAP_WAITING_GPS));
+        if (fixValid) {
+            position = {gpparse_getLongitude(), gpparse_getLatitude()};
+            heading = headingOfCourse();
+        }
+        map_formatNoRoadText(text, sizeof text);
     }
     if (position.x != s.centre.x || position.y != s.centre.y || force) {
         s.centre = position;
@@ -437,7 +438,13 @@ void gpsUpdate(GuiWindow *window, int force)
         if (s.rotateWithHeading) display_setRotation((-s_settings.smoothedHeading) & 0xFF);
         map_updateCompass();
     }
+    // The turn's distance in the mode's own fields and in the information field reach the screen
+    // in one frame, whatever window is modal over the map.
+    const int flushing = gui_isFlushOn();
+    if (flushing) gui_freezeDisplay(1);
+    if (MapModeFollowTable[s.mapMode] != nullptr) MapModeFollowTable[s.mapMode](s.currentMapModeWindow, force);
     map_updateInfoField();
+    if (flushing) gui_freezeDisplay(0);
     gpsCheckLock(gui_focusWindow);
     int warning = prefs_getInt(MAPPREF_SPEEDO_WARNING);
     if (s.currentMapModeWindow != nullptr && warning >= 0) mapspeedometer_checkSpeed(s.currentMapModeWindow, warning);

@@ -135,6 +135,12 @@ const RouteCalcStats *map_getRouteCalcStats();
 int map_cancelRoute(int flag);
 void map_passWaypoint(int leg);
 int map_skipWaypoint();
+// The simulation key: a ready route's simulated drive switched on, or any simulation off. Without a
+// route nothing changes; while one is calculated, its drive starts (or no longer) once it is ready.
+void map_toggleSimulation();
+// A stop the simulated car has driven past while guidance saw it beside the route is reached all
+// the same (said and passed as guidance does): a simulated drive always arrives.
+void map_reachSimulatedStop();
 // The instruction every screen shows for instruction n ahead (-1: none): a stop already reached
 // lies behind, though the car is still on its road, and an unannounced roundabout exit with the
 // arrival right behind it is shown as that arrival.
@@ -166,6 +172,10 @@ void map_showStatusText(const char *text, int timed, int flashing);
 // The road the car is locked on as the status bar shows it (house number and name); 0 when the
 // lock holds no road to show.
 int map_formatRoadText(char *out, int size);
+// The status bar with no road to show: "WAITING FOR GPS" without a fix, "GO TO NEAREST ROAD" with
+// one, and nothing with no road maps loaded (the card out), as for a road without a name: there is
+// no road to go to.
+void map_formatNoRoadText(char *out, int size);
 // A stop of the trip reached on the way, said as a flashing message that POI alerts leave alone.
 void map_showStopReached();
 int map_isStopNoticeShown();
@@ -248,6 +258,12 @@ GuiWindow *mapnavigation_createWindow();
 GuiWindow *mapbigturn_createWindow();
 GuiWindow *map5turns_createWindow();
 void mapnavigation_updateTopBar(GuiWindow *window);
+// Each turn mode's own fields (the navigation's top bar, the big turn, the turn rows) brought to
+// the fix by the map screen's update, with the bars: the mode windows miss the update's broadcast
+// while a window such as the volume or the pop-up is modal over them.
+void mapnavigation_followFix(GuiWindow *window, int force);
+void mapbigturn_followFix(GuiWindow *window, int force);
+void map5turns_followFix(GuiWindow *window, int force);
 // 0 while the top bar is hidden, else its lines: 2 when the turn text fits no single line.
 int mapnavigation_getTopBarLines();
 int map_getTurnIconIndex(int n);

@@ -219,16 +219,7 @@ int navigationWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_
             return 1;
         default: return 0;
         }
-    case WM_GUI_UPDATE: {
-        int next = map_getNextInstr();
-        if (map_getRouteId() != s_routeIdSeen || next != s_nextSeen || param1) {
-            s_routeIdSeen = map_getRouteId();
-            s_nextSeen = next;
-            updateTurnIcon(window);
-        }
-        mapnavigation_updateTopBar(window);
-        return 0;
-    }
+    case WM_GUI_UPDATE: return 0; // the map screen's update brings the top bar along (followFix)
     case WM_GUI_TIMER:
         if (param1 == MAP_TIMER_AUTOZOOM) {
             guiex_killTimer(window, MAP_TIMER_AUTOZOOM, nullptr);
@@ -339,6 +330,17 @@ void mapnavigation_updateTopBar(GuiWindow *window)
     }
     setLabel(window, IDI_MAPNAVIGATION_DistToTurn, both, bold10, plain10);
     gui_redrawRect(window, &window->outerRect);
+}
+
+void mapnavigation_followFix(GuiWindow *window, int force)
+{
+    int next = map_getNextInstr();
+    if (map_getRouteId() != s_routeIdSeen || next != s_nextSeen || force) {
+        s_routeIdSeen = map_getRouteId();
+        s_nextSeen = next;
+        updateTurnIcon(window);
+    }
+    mapnavigation_updateTopBar(window);
 }
 
 int mapnavigation_getTopBarLines()

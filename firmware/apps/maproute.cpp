@@ -18,7 +18,9 @@
 #include "engine/display/display.h"
 #include "engine/guidance/ensim.h"
 #include "engine/guidance/enguide.h"
+#include "engine/guidance/enguideprompt.h"
 #include "engine/guidance/enguidequery.h"
+#include "engine/guidance/gdlist.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplock.h"
 #include "engine/mapdata/engeo.h"
@@ -197,8 +199,10 @@ int map_planJourney(GuiWindow *window, int result)
 void map_startRouteCalculation(GuiWindow *window, int recalc)
 {
     MapScreenState *s = map_getState();
-    // A new route starts from where the unit really is, not where a simulated drive ended.
-    if (!recalc && main_isSimulating() && ensim_getSpeed() == 0) main_setSimulation(0);
+    // A new route starts from where the unit really is, not where a simulated drive ended nor
+    // from a simulation with no route to drive.
+    if (!recalc && main_isSimulating() && (ensim_getSpeed() == 0 || s->routeState != ROUTE_READY))
+        main_setSimulation(0);
     hideCalcBitmap();
     killCalcTimers();
     s->routeState = ROUTE_NONE;
@@ -225,8 +229,9 @@ void map_startRouteCalculation(GuiWindow *window, int recalc)
             char text[256];
             map_formatRouteError(status, -1, text, sizeof text);
             // The vehicle's position was refused: point to the way out without a fix, the
-            // cursor's location menu item, in the unit's own words.
-            if (status == -3 && s->startPointMode == 0) {
+            // cursor's location menu item, in the unit's own words. A receiver's fix off every
+            // road waits for nothing: the refusal alone.
+            if (status == -3 && s->startPointMode == 0 && (main_isSimulating() || !gpparse_isFixValid())) {
                 size_t used = std::strlen(text);
                 std::snprintf(text + used, sizeof text - used, " %s: %s", GET_STRING(IDS_GPSS_NOGPS),
                               GET_STRING(IDI_MAPMENU_2));
@@ -285,6 +290,8 @@ void map_stepRouteCalculation(GuiWindow *window, int recalc)
     if (progress < 255) {
         if (s->routeState != ROUTE_CALCULATING && s->routeState != ROUTE_RECALCULATING)
             guiex_setTimer(nullptr, 0, MAP_TIMER_SLICE, map_handleEvent);
+        // Only the vehicle's position waits for a fix: a route from a chosen start location is
+        // calculated without one.
         if (!gpparse_isFixValid() && !simulating() && s->startPointMode == 0) {
             s->progress = -1;
             map_showProgress(window, GET_STRING(recalc ? IDS_MAP_BACK_ON_TRACK : IDS_MAP_WAITING_GPS), -1);
@@ -492,6 +499,47 @@ void map_passWaypoint(int leg)
     for (int i = 0; i + 1 < TRIP_RECORDS; i++) s_journey[i] = s_journey[i + 1];
     multiroute_clearRecord(&s_journey[TRIP_RECORDS - 1]);
     multiroute_writeFile(MULTIROUTE_ROUTE_FILE, s_journey, TRIP_RECORDS);
+}
+
+void map_toggleSimulation()
+{
+    if (main_isSimulating() != 0) {
+        main_setSimulation(0);
+        return;
+    }
+    // Without a journey the simulated car has no position: the map would lose the car, the speed
+    // read 100 km/h and the next route's start be refused in place of the receiver's fix.
+    if (map_getState()->routeState == ROUTE_READY) main_setSimulation(1);
+    else if (map_isCalculatingRoute()) s_simulateWhenPlanned ^= 1;
+}
+
+void map_reachSimulatedStop()
+{
+    const int leg = rtv3api_getCurrentLeg();
+    if (map_getState()->routeState != ROUTE_READY || main_isSimulating() == 0 || leg < 0 || ensim_getLeg() <= leg)
+        return;
+    // The car stood past the stop while map matching took it for a road beside the route's last
+    // metres (a long pass jumped it there): guidance would never reach the stop.
+    GuideList *list = enguide_getList();
+    for (int n = 0; n < gdlist_getCount(list); ++n) {
+        const GuideInstr *in = gdlist_getItem(list, n);
+        if (!gdlist_isArrival(in) || in->dest != leg) continue;
+        GuidePrompt arrival{};
+        arrival.node = in->node;
+        arrival.turnStyle = in->turnStyle;
+        arrival.grade = in->grade;
+        arrival.direction = in->direction;
+        arrival.angle = in->angle;
+        arrival.leg = leg;
+        arrival.nextDistance = -1;
+        arrival.nextGrade = -1;
+        arrival.nextTurnStyle = -1;
+        arrival.state = ENGUIDE_STATE_NOW;
+        enguide_setUTurnDue(0); // standing at the stop, no way back to it is due
+        if (enguide_speakPrompt(&arrival) == ENGUIDE_HANDLED) return; // said, and the legs moved on
+        break;
+    }
+    enguide_advanceLegs(leg);
 }
 
 int map_skipWaypoint()

@@ -28,6 +28,7 @@
 #include "engine/language/disound.h"
 #include "engine/language/la.h"
 #include "engine/mapdata/engeo.h"
+#include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
 #include "guicore/colour.h"
 #include "guicore/guidraw.h"
@@ -224,6 +225,18 @@ int map_formatRoadText(char *out, int size)
     return 1;
 }
 
+void map_formatNoRoadText(char *out, int size)
+{
+    const auto length = static_cast<size_t>(size);
+    if (!gpparse_isFixValid()) {
+        std::snprintf(out, length, "%s", GET_STRING(IDS_MAP_WAITING_GPS));
+    } else if (roadfile_getMapCount() > 0) {
+        std::snprintf(out, length, "%s", GET_STRING(IDS_MAP_NEAREST_ROAD));
+    } else if (size > 0) {
+        out[0] = 0; // no road maps (the card out): no nearest road to send the driver to
+    }
+}
+
 void map_showStatusText(const char *text, int timed, int flashing)
 {
     MapScreenState *s = map_getState();
@@ -252,8 +265,7 @@ void map_showStatusText(const char *text, int timed, int flashing)
     if (map_formatRoadText(s->statusText, sizeof s->statusText)) {
         guiex_setTimer(window, 2000, MAP_TIMER_STATUS, nullptr);
     } else {
-        std::snprintf(s->statusText, sizeof s->statusText, "%s",
-                      GET_STRING(gpparse_isFixValid() ? IDS_MAP_NEAREST_ROAD : IDS_MAP_WAITING_GPS));
+        map_formatNoRoadText(s->statusText, sizeof s->statusText);
     }
     setText(s->currentStatusBarIcon, s->statusText, kWhite);
 }

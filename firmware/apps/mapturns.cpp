@@ -145,10 +145,7 @@ int fiveTurnsWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t
         map_showStatusText(GET_STRING(IDS_MAP_AUTOMATIC), 1, 0);
         fiveTurnsUpdate(window, 1);
         return 1;
-    case WM_GUI_UPDATE:
-        fiveTurnsUpdate(window, map_getRouteId() != s_routeIdSeen || param1);
-        s_routeIdSeen = map_getRouteId();
-        return 0;
+    case WM_GUI_UPDATE: return 0; // the map screen's update brings the rows along (followFix)
     case WM_GUI_KEY: return turnScreenKey(param2, kPrefFiveTurnsToggle);
     case WM_GUI_NOTIFY:
         map_focusMapIcon(window, 0);
@@ -269,11 +266,9 @@ int bigTurnWndProc(GuiWindow *window, int32_t message, int32_t param1, int32_t p
             display_getViewSize(&w, &h);
             display_setScreenCentre(static_cast<int32_t>(w / 2), -static_cast<int32_t>(h / 2));
             bigTurnUpdate(window, 1);
-        } else {
-            bigTurnUpdate(window, map_getRouteId() != b.routeIdSeen || param1);
+            b.routeIdSeen = map_getRouteId();
         }
-        b.routeIdSeen = map_getRouteId();
-        return 0;
+        return 0; // after that the map screen's update brings the turn along (followFix)
     case WM_GUI_KEY:
         if (param2 == '+' || param2 == '-') {
             map_zoomBy(param2 == '+' ? 1 : -1);
@@ -303,6 +298,20 @@ void turnsReset()
 FW_RESET(turnsReset, FWRESET_APPS);
 
 } // namespace
+
+void map5turns_followFix(GuiWindow *window, int force)
+{
+    fiveTurnsUpdate(window, map_getRouteId() != s_routeIdSeen || force);
+    s_routeIdSeen = map_getRouteId();
+}
+
+void mapbigturn_followFix(GuiWindow *window, int force)
+{
+    BigTurnState &b = s_bigTurn;
+    if (b.firstUpdate) return; // the window takes the small map over first, at its own update
+    bigTurnUpdate(window, map_getRouteId() != b.routeIdSeen || force);
+    b.routeIdSeen = map_getRouteId();
+}
 
 int map_fillTurnRow(GuiWindow *window, int n, int iconId, int textId, int distanceId, int unitId, int alongRoute,
                     int imageBase, int slot)

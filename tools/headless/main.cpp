@@ -28,7 +28,12 @@ const char *kUsage =
     "  --gps FILE        NMEA file fed to the GPS port, one line every --gps-line-ms (200)\n"
     "  --run-ms N        unit time after which the run stops (10000); exit code 0\n"
     "  --step-ms N       unit time of one main-loop pass (5)\n"
+    "  --jitter-ms N     each pass takes 0..N ms more, drawn from --seed (1): uneven passes\n"
+    "  --paced-sound     the sound plays at its own rate in unit time, so the firmware waits\n"
+    "                    for a prompt still playing (with --jitter-ms: the window's pacing)\n"
     "  --frames DIR      writes every displayed frame as DIR/frame-NNNNN.png (DIR must exist)\n"
+    "  --frame-texts F   writes into F, at every displayed frame, \"frame N\" and the unit time,\n"
+    "                    the focus and the texts of the shown controls as the state dump does\n"
     "  --depth 8|16      runs the screen at this depth whatever the firmware sets\n"
     "  --screenshot FILE writes the last frame as PNG at the end\n"
     "  --no-card         starts with the memory card removed\n"
@@ -47,13 +52,20 @@ const char *kUsage =
     "focus was missing longer than --focus-gap-ms.\n";
 
 std::string s_framesDir;
+std::FILE *s_frameTexts;
 unsigned s_frameNumber;
 
 void saveFrame(const uint8_t *pixels, int depth) {
-    if (s_framesDir.empty()) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%05u.png", s_frameNumber++);
-    host_savePng(s_framesDir + name, pixels, depth);
+    if (s_frameTexts != nullptr) {
+        std::fprintf(s_frameTexts, "frame %u\n", s_frameNumber);
+        statedump_writeShownTexts(s_frameTexts);
+    }
+    if (!s_framesDir.empty()) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%05u.png", s_frameNumber);
+        host_savePng(s_framesDir + name, pixels, depth);
+    }
+    s_frameNumber++;
 }
 
 void pump()
@@ -91,8 +103,8 @@ int fail(const std::string &message) {
 int main(int argc, char **argv) {
     std::string driveA, driveB, gpsFile, screenshot;
     uint64_t runMs = 10000;
-    uint32_t stepMs = 5, gpsLineMs = 200;
-    bool quiet = false, card = true, listMaps = false, random = false, printKeys = false, receiver = false;
+    uint32_t stepMs = 5, gpsLineMs = 200, jitterMs = 0, seed = 1;
+    bool pacedSound = false, quiet = false, card = true, listMaps = false, random = false, printKeys = false, receiver = false;
     int depth = 0;
     uint32_t focusGapMs = 0;
     RandomRunOptions randomRun;
@@ -117,9 +129,18 @@ int main(int argc, char **argv) {
             runMs = std::strtoull(value().c_str(), nullptr, 10);
         else if (arg == "--step-ms")
             stepMs = static_cast<uint32_t>(std::atoi(value().c_str()));
+        else if (arg == "--jitter-ms")
+            jitterMs = static_cast<uint32_t>(std::atoi(value().c_str()));
+        else if (arg == "--seed")
+            seed = static_cast<uint32_t>(std::strtoul(value().c_str(), nullptr, 10));
+        else if (arg == "--paced-sound")
+            pacedSound = true;
         else if (arg == "--frames")
             s_framesDir = value();
-        else if (arg == "--screenshot")
+        else if (arg == "--frame-texts") {
+            s_frameTexts = std::fopen(value().c_str(), "w");
+            if (s_frameTexts == nullptr) return fail("cannot write the frame texts");
+        } else if (arg == "--screenshot")
             screenshot = value();
         else if (arg == "--no-card")
             card = false;
@@ -170,6 +191,8 @@ int main(int argc, char **argv) {
     host_setCardPresent(card);
     if (depth == 8 || depth == 16) host_forceDepth(depth);
     host_setAutoAdvanceMs(stepMs == 0 ? 1 : stepMs);
+    host_setPassJitter(jitterMs, seed);
+    host_setSoundPaced(pacedSound);
     host_setTimeLimitMs(runMs);
     if (!quiet) host_setDebugEcho(stdout);
     host_setFrontEnd(&kFrontEnd);
@@ -183,6 +206,7 @@ int main(int argc, char **argv) {
         if (code == 0 && randomrun_focusGaps() > 0) code = 5;
     }
     statedump_flush();
+    if (s_frameTexts != nullptr) std::fclose(s_frameTexts);
     if (!screenshot.empty()) host_saveScreenPng(screenshot);
     if (listMaps) printMapList();
     std::fflush(stdout);

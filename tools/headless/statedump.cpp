@@ -243,8 +243,9 @@ void speechFields(std::FILE *out)
     }
 }
 
-// Every live control of the table: its text or picture index, and whether it is shown.
-void controls(std::FILE *out)
+// Every live control of the table: its text or picture index, and whether it is shown (with
+// textsOnly, the texts of the shown controls alone).
+void controls(std::FILE *out, bool textsOnly = false)
 {
     ResourceEntry *table = resource_getTable();
     if (table == nullptr) return;
@@ -254,6 +255,15 @@ void controls(std::FILE *out)
         if (icon == nullptr) continue;
         // A turn icon keeps its image index while it shows a junction picture instead.
         const IconDef *def = icon->def;
+        if (textsOnly) {
+            if (!icon->visible || def == nullptr || def->draw == multibitmap_draw || table[id].size <= 0 ||
+                table[id].data == nullptr || static_cast<char *>(table[id].data)[0] == 0)
+                continue;
+            std::fprintf(out, "text %s ", table[id].name);
+            quoted(out, static_cast<const char *>(table[id].data));
+            std::fprintf(out, "\n");
+            continue;
+        }
         if (def != nullptr && def->draw == multibitmap_draw && def->data != nullptr) {
             std::fprintf(out, "image %s %d %s%s\n", table[id].name,
                          static_cast<const MultiBitmapData *>(def->data)->index, icon->visible ? "shown" : "hidden",
@@ -299,6 +309,13 @@ bool statedump_write(const std::string &path)
     for (StateFieldWriter w : s_writers) w(out);
     controls(out);
     return std::fclose(out) == 0;
+}
+
+void statedump_writeShownTexts(std::FILE *out)
+{
+    std::fprintf(out, "time %llu\n", static_cast<unsigned long long>(host_elapsedMs()));
+    std::fprintf(out, "focus %s\n", windowName(gui_focusWindow));
+    controls(out, true);
 }
 
 void statedump_schedule(uint64_t ms, const std::string &path) { s_due.push_back({ms, path, false}); }

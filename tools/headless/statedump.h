@@ -14,6 +14,9 @@ void statedump_addFields(StateFieldWriter writer);
 
 // The whole state into a file; false when it cannot be written.
 bool statedump_write(const std::string &path);
+// The unit time, the focus window and the texts of the shown controls, as the state dump writes
+// them: only memory is read, so it can be written at any moment, such as each displayed frame.
+void statedump_writeShownTexts(std::FILE *out);
 // The state written to path when the unit's clock reaches ms (checked by statedump_poll).
 void statedump_schedule(uint64_t ms, const std::string &path);
 // The screen written as a PNG when the unit's clock reaches ms ("<ms> shot FILE").

@@ -194,35 +194,44 @@ TEST_F(PoiAlerts, MergeKeepsAPlayedSoundForTheSamePoi)
     EXPECT_EQ(out[2].sounded, 0);
 }
 
-TEST_F(PoiAlerts, AlertsPassedByGiveUpTheirText)
+TEST_F(PoiAlerts, AnAlertShowsOncePerApproach)
 {
     PoiAlert previous[2] = {};
     std::snprintf(previous[0].typeName, ACTIVEPOI_TEXT, "SIGHTS");
     previous[0].x = 100;
     previous[1] = previous[0];
     previous[1].x = 200;
-    const int32_t previousClosest[2] = {120, 300};
+    // The first came to 120 m at 10 s; the second is done with (shown, then stood beside).
+    const PoiApproach before[2] = {{120, 100, 10000, 0}, {40, 100, 5000, 1}};
+    const uint32_t at = 12000;
     struct {
         const char *what;
         int32_t x, distance;
-        int32_t visual, closest;
+        uint8_t passed;
+        uint32_t now;
+        int32_t visual, shown, closest;
     } cases[] = {
-        {"approaching", 100, 110, 1, 110},
-        {"at its nearest point again", 100, 120, 1, 120},
-        {"a metre past its nearest point", 100, 121, 0, 120},
-        {"driving away", 100, 151, 0, 120},
-        {"another POI at its first sight", 300, 900, 1, 900},
-        {"nearer than ever before", 200, 250, 1, 250},
+        {"approaching", 100, 110, 0, at, 1, 110, 110},
+        {"at its nearest point again", 100, 120, 0, at, 1, 120, 120},
+        {"a wandering fix a little farther", 100, 140, 0, at, 1, 120, 120},
+        {"driving away", 100, 146, 0, at, 0, 120, 120},
+        {"passed", 100, 110, 1, at, 0, 110, 110},
+        {"standing, not nearer for 8 s", 100, 125, 0, 18001, 0, 120, 120},
+        {"standing, not nearer for 7 s", 100, 125, 0, 17000, 1, 120, 120},
+        {"done with, though nearer than ever", 200, 20, 0, at, 0, 20, 20},
+        {"another POI at its first sight", 300, 900, 0, at, 1, 900, 900},
     };
     for (const auto &c : cases) {
         PoiAlert alert = previous[0];
         alert.x = c.x;
         alert.distance = c.distance;
         alert.visual = 1;
-        int32_t closest = -1;
-        activePOI_quietPassedAlerts(previous, previousClosest, 2, &alert, 1, &closest);
+        const int32_t reach = 100;
+        PoiApproach approach{};
+        activePOI_followApproaches(previous, before, 2, &alert, &reach, &c.passed, 1, &approach, c.now);
         EXPECT_EQ(alert.visual, c.visual) << c.what;
-        EXPECT_EQ(closest, c.closest) << c.what;
+        EXPECT_EQ(alert.distance, c.shown) << c.what;
+        EXPECT_EQ(approach.closest, c.closest) << c.what;
     }
 }
 

@@ -1,6 +1,7 @@
 // Tests of the main loop: key repeat and release, the simulation key, card and USB events, the
 // string helpers, and GPS input pacing, silence resets, log names and replay timing.
 #include "apps/main.h"
+#include "apps/map.h"
 
 #include "apps/log.h"
 #include "apps/guiex.h"
@@ -155,17 +156,20 @@ TEST_F(MainTest, NonRepeatingKeysAreDeliveredOnceWithTheirRelease)
     }
 }
 
-TEST_F(MainTest, SimulationKeyTogglesAndIsDeliveredOnce)
+TEST_F(MainTest, SimulationKeyTogglesTheDriveOfARouteAndIsDeliveredOnce)
 {
-    keyAt('S', 0);
-    EXPECT_EQ(main_isSimulating(), 1);
+    keyAt('S', 0); // no route: nothing to drive, the receiver keeps the car
+    EXPECT_EQ(main_isSimulating(), 0);
     runIdle(1, 1000);
     keyAt('S' | KEY_RELEASED, 1001);
     EXPECT_EQ(deliveredKeys(), (std::vector<int>{'S'}));
+    map_getState()->routeState = ROUTE_READY;
     keyAt('s', 2000);
+    EXPECT_EQ(main_isSimulating(), 1);
+    keyAt('S', 3000);
     EXPECT_EQ(main_isSimulating(), 0);
     main_setSimulation(2);
-    keyAt('S', 3000);
+    keyAt('S', 4000);
     EXPECT_EQ(main_isSimulating(), 0);
 }
 

@@ -19,13 +19,14 @@ constexpr uint8_t kFixMode = 3;
 
 struct Simulation {
     int32_t travelled, speed;
+    int leg; // of the last placement; the leg count beyond the journey's end
     WorldPoint position;
     uint8_t heading;
     int32_t legLength[ENSIM_MAX_LEGS]; // -1 not measured
     uint32_t legPathId[ENSIM_MAX_LEGS];
 };
 
-Simulation s_sim = {0, ENSIM_DEFAULT_SPEED, {-1, -1}, 0, {}, {}};
+Simulation s_sim = {0, ENSIM_DEFAULT_SPEED, -1, {-1, -1}, 0, {}, {}};
 
 void forgetLengths()
 {
@@ -93,6 +94,7 @@ void placeAtDistance(int32_t distance)
 {
     int legs = legCount(), leg = 0;
     while (leg < legs && distance >= legLength(leg)) distance -= legLength(leg++);
+    s_sim.leg = leg;
     if (leg >= legs) return; // beyond the journey's end: where it was
     do walkLeg(leg, &distance);
     while (distance > 0 && ++leg < legs);
@@ -100,7 +102,7 @@ void placeAtDistance(int32_t distance)
 
 void resetSimulation()
 {
-    s_sim = {0, ENSIM_DEFAULT_SPEED, {-1, -1}, 0, {}, {}};
+    s_sim = {0, ENSIM_DEFAULT_SPEED, -1, {-1, -1}, 0, {}, {}};
     forgetLengths();
 }
 
@@ -110,6 +112,7 @@ int ensim_init()
 {
     forgetLengths();
     s_sim.travelled = 0;
+    s_sim.leg = -1;
     s_sim.speed = ENSIM_DEFAULT_SPEED;
     return 1;
 }
@@ -118,6 +121,7 @@ int ensim_start(uint32_t)
 {
     forgetLengths();
     s_sim.travelled = 0;
+    s_sim.leg = -1;
     ensim_reposition();
     return 1;
 }
@@ -167,6 +171,7 @@ uint8_t ensim_getFixMode() { return kFixMode; }
 // of demonstration, and map matching takes no fix from beyond it.
 int32_t ensim_getTimeOfDay() { return static_cast<int32_t>(osTime() % 86400000u); }
 int32_t ensim_getTravelled() { return s_sim.travelled; }
+int ensim_getLeg() { return s_sim.leg; }
 
 int32_t ensim_getDistance(int32_t dx, int32_t dy, int32_t latitude)
 {

@@ -28,5 +28,8 @@ int32_t ensim_getAltitude();
 uint8_t ensim_getFixMode();
 int32_t ensim_getTimeOfDay();
 int32_t ensim_getTravelled(); // metres from the journey's start
+// The leg the vehicle was last placed on: the leg count once it was driven past the journey's
+// end (it has arrived), -1 before a placement.
+int ensim_getLeg();
 // Metres of a world vector at a latitude (x by the latitude band's factor, y by the equator's).
 int32_t ensim_getDistance(int32_t dx, int32_t dy, int32_t latitude);

@@ -3,9 +3,9 @@
 # names the start as "From" and the destination as "To", and takes 3 min for the 1.3 km through
 # town (the roads' speeds and the junctions, the last stretch counted, rounded up); the instruction list shows road numbers
 # before the names in their display form, the next turn's row in amber and paints its fourth
-# row like the others; the simulation switched on without a fix refuses the start with a way out
-# and leaves nothing in the recent destinations; the GPS status shows the simulation's speed only
-# while it drives a route.
+# row like the others; a receiver's position off the roads is refused (the refusal alone, the
+# receiver has a fix) and leaves nothing in the recent destinations; S while the route waits for a fix drives it once calculated;
+# the GPS status shows the simulation's speed only while it drives a route.
 # Usage: route_panels_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 demo=$2
@@ -80,22 +80,35 @@ has list1 'image IDI_INSTLIST_BKGRD_TURN1_ICON1_DST135L 4 shown junction' \
   'image IDI_INSTLIST_BKGRD_TURN2_ICON2_DST135L 18 shown junction'
 has list3 'image IDI_INSTLIST_BKGRD_TURN2_ICON2_DST135L 19 shown'
 
-# No fix: the route waits; S starts the simulation, which has no position of its own yet. A unit
-# without favourites, so that the map starts on the maps' first road.
-run nofix 18000 '' nofavourites <<'KEYS'
+# A receiver out at sea: the vehicle's position is refused, and with a fix the box waits for none,
+# and nothing is left in the recent destinations. A unit without favourites, so that the map starts on
+# the maps' first road.
+PYTHONPATH="$(dirname "$0")" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.60, 43.60)" "$work/sea.nmea"
+run sea 16000 "$work/sea.nmea" nofavourites <<'KEYS'
 12000 destination 7.4180,43.7320
-14000 state DIR/waiting.txt
-15000 hold simulation
-17000 state DIR/refused.txt
+15000 state DIR/refused.txt
 KEYS
-has waiting 'map.routeState 2'
 has refused 'focus IDW_MESSAGE_WINDOW' 'map.routeState 0' \
-  'text IDI_MESSAGE_TEXT "Route error. Start location not valid. Waiting for GPS Fix: Set as Start Location" shown'
-# Nothing is in the recent destinations: not the road the map started on, no start at 0, 0, no
+  'text IDI_MESSAGE_TEXT "Route error. Start location not valid." shown'
+# Nothing is in the recent destinations: not the road the map started on, no start at sea, no
 # destination.
 [[ ! -s "$work/unit/a/Recent.dat" || "$(recent 3 | grep -c .)" == 0 ]] ||
   fail "an unplanned route left recent destinations: $(recent 3 | tr '\n' '|')"
-grep -a "00' 00.0" "$work/unit/a/Recent.dat" >/dev/null && fail "a start at 0, 0 in the recent destinations"
+
+# No fix yet: the route waits, and S while it waits asks for its simulated drive, which starts once
+# the route is calculated from the first fix (20 s on).
+PYTHONPATH="$(dirname "$0")" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.42460, 43.73840, void=20)" \
+  "$work/late.nmea"
+run late 26000 "$work/late.nmea" <<'KEYS'
+12000 destination 7.4180,43.7320
+14000 state DIR/waiting.txt
+15000 hold simulation
+17000 state DIR/deferred.txt
+25500 state DIR/driving.txt
+KEYS
+has waiting 'map.routeState 2' 'map.simulating 0'
+has deferred 'map.routeState 2' 'map.simulating 0' 'text IDI_MAPBROWSER_MAPICON_BOTTOMBAR_STREETLABEL "WAITING FOR GPS" shown'
+has driving 'map.routeState 1' 'map.simulating 1'
 
 # The GPS status (the GPS icon touched) with the simulation on: standing without a route, then
 # driving one (28 m/s).

@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint32_t kDefaultMapCache = 16u << 20;
 constexpr uint32_t kMaxTicksPerCall = 5000; // tick callbacks caught up in one system call
+constexpr uint64_t kSoundBytesPerSecond = 11025 * 4; // 16-bit stereo frames
 // The debug text kept for the tests to read: the last 1-2 MiB, in a buffer touched once at reset
 // so that hours of logging leave the resident memory where the first minutes put it.
 constexpr size_t kDebugKeep = 2u << 20;
@@ -32,6 +33,10 @@ struct Unit {
     uint32_t raw = 0;
     uint64_t elapsedTicks = 0;
     uint32_t autoAdvanceMs = 0;
+    uint32_t jitterMs = 0, jitterState = 1; // each pass takes 0..jitterMs more, from a xorshift
+    bool soundPaced = false;
+    uint64_t soundPacedMs = 0; // the unit time up to which the paced sound has played
+    uint64_t soundQueued = 0;  // bytes handed out and not yet played
     int32_t touchX = 0, touchY = 0; // the last touch event read
     uint64_t timeLimitMs = UINT64_MAX;
     uint64_t lastTickServiceMs = 0;
@@ -120,6 +125,30 @@ void drainSound()
     while (unit().refill != nullptr) host_pullSound(sink, SIZE_MAX);
 }
 
+// Paced, the sound plays at its rate in unit time, as the window's audio device plays it (fed
+// up to the same queue ahead): a prompt takes its seconds, and the firmware waiting for it to end
+// waits that long.
+void paceSound()
+{
+    Unit &u = unit();
+    const uint64_t now = nowMs();
+    const uint64_t played = now * kSoundBytesPerSecond / 1000 - u.soundPacedMs * kSoundBytesPerSecond / 1000;
+    u.soundPacedMs = now;
+    u.soundQueued = played >= u.soundQueued ? 0 : u.soundQueued - played;
+    std::vector<uint8_t> sink;
+    if (u.soundQueued < HOST_SOUND_QUEUE_AHEAD) u.soundQueued += host_pullSound(sink, HOST_SOUND_QUEUE_AHEAD - u.soundQueued);
+}
+
+uint32_t passJitterMs()
+{
+    Unit &u = unit();
+    if (u.jitterMs == 0) return 0;
+    u.jitterState ^= u.jitterState << 13;
+    u.jitterState ^= u.jitterState >> 17;
+    u.jitterState ^= u.jitterState << 5;
+    return u.jitterState % (u.jitterMs + 1);
+}
+
 OsWord nextEvent(uint8_t *buffer)
 {
     Unit &u = unit();
@@ -138,7 +167,8 @@ OsWord nextEvent(uint8_t *buffer)
             host_setCardPresent(buffer[0] == KEY_CARD_INSERTED);
         u.events.pop_front();
     }
-    if (u.autoAdvanceMs) advanceTicks(static_cast<uint64_t>(u.autoAdvanceMs) * OS_TICKS_PER_MS);
+    if (u.autoAdvanceMs) advanceTicks(static_cast<uint64_t>(u.autoAdvanceMs + passJitterMs()) * OS_TICKS_PER_MS);
+    if (u.soundPaced) paceSound();
     return 0;
 }
 
@@ -213,7 +243,8 @@ OsWord os_syscall(int number, OsWord arg)
             u.frontEnd->sleep(static_cast<int>(arg));
         } else {
             advanceTicks(static_cast<uint64_t>(arg) * OS_TICKS_PER_MS);
-            drainSound();
+            if (u.soundPaced) paceSound();
+            else drainSound();
         }
         return 0;
     case OSCALL_UPDATE_DISPLAY:
@@ -288,6 +319,18 @@ void host_advanceMs(uint32_t ms) { advanceTicks(static_cast<uint64_t>(ms) * OS_T
 uint32_t host_ms() { return unit().raw / OS_TICKS_PER_MS; }
 
 void host_setAutoAdvanceMs(uint32_t ms) { unit().autoAdvanceMs = ms; }
+
+void host_setPassJitter(uint32_t ms, uint32_t seed)
+{
+    unit().jitterMs = ms;
+    unit().jitterState = seed != 0 ? seed : 1; // xorshift stays at 0 from 0
+}
+
+void host_setSoundPaced(bool paced)
+{
+    unit().soundPaced = paced;
+    unit().soundPacedMs = nowMs();
+}
 
 void host_setTimeLimitMs(uint64_t ms) { unit().timeLimitMs = ms; }
 

@@ -62,6 +62,13 @@ void host_advanceTicks(uint64_t ticks);
 uint32_t host_ms(); // ticks / 3686, without wrap correction
 // Each read of the next event advances the clock by this much (the runner's pace).
 void host_setAutoAdvanceMs(uint32_t ms);
+// ... and by 0..ms more, drawn from the seed: passes that take uneven time, as in the window.
+void host_setPassJitter(uint32_t ms, uint32_t seed);
+// Bytes of sound a window keeps queued on its audio device ahead of what it plays.
+constexpr size_t HOST_SOUND_QUEUE_AHEAD = 8184 * 2;
+// The sound plays at its own rate in unit time instead of at once in each sleep, as the window's
+// audio device plays it: the firmware waiting for a prompt to end waits its length.
+void host_setSoundPaced(bool paced);
 // Reading the next event at or after this time (ms since reset) ends the run with TimeLimit.
 void host_setTimeLimitMs(uint64_t ms);
 uint64_t host_elapsedMs(); // ms since reset, through every wrap

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kAudioRate = 11025;
-constexpr size_t kAudioAhead = 8184 * 2; // bytes kept queued on the audio device
 constexpr uint32_t kPumpEveryMs = 4;     // window events are read at most this often
 
 struct KeyMap {
@@ -160,10 +159,10 @@ void feedAudio()
 {
     if (s_sdl->audio == 0) {
         std::vector<uint8_t> sink; // no device: the sound is dropped at its pace
-        host_pullSound(sink, kAudioAhead);
+        host_pullSound(sink, HOST_SOUND_QUEUE_AHEAD);
         return;
     }
-    while (host_soundPlaying() && SDL_GetQueuedAudioSize(s_sdl->audio) < kAudioAhead) {
+    while (host_soundPlaying() && SDL_GetQueuedAudioSize(s_sdl->audio) < HOST_SOUND_QUEUE_AHEAD) {
         std::vector<uint8_t> chunk;
         if (host_pullSound(chunk, 1) == 0) break;
         SDL_QueueAudio(s_sdl->audio, chunk.data(), static_cast<Uint32>(chunk.size()));
