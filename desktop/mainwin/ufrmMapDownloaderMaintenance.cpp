@@ -359,8 +359,9 @@ void TfrmMapDownloader::EraseSpeechFilesClick()
     for (int i = 0; i < count; ++i) {
         const QString &name = SpeechFileSizes[size_t(i)].first;
         if (list->item(i)->checkState() == Qt::Checked) {
+            // a kept voice lists its language only when the language's text is on the unit too
             const int language = VoiceLanguage(name);
-            if (language >= 0)
+            if (language >= 0 && SpeechLanguagePresent[size_t(language)])
                 listText = AddToStringsINI(listText, language);
         } else {
             doomed << sounds + name;

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
@@ -233,6 +234,28 @@ TEST_F(DeviceWindow, ASpeechInstallCutByAPullIsFinishedNextTime)
                   readFile(QString("WyvBin/") + QFileInfo(file).fileName()).size())
             << file;
     EXPECT_FALSE(QFile::exists(memory + "/korvex/strings/french.tmp"));
+}
+
+// The voices' size reads the same in the memory list and on the language page.
+TEST_F(DeviceWindow, SpeechSizeIsTheSameOnBothPages)
+{
+    plugUnit("[Guide]\r\nUnits=0\r\n");
+    writeFile("WyvBin/SoundFiles.ini", "[englishUK]\r\nVoice=UKFEM.DAT,korvex\\sound\\UKFEM.DAT\r\n"
+                                       "Text=engUK.res,korvex\\strings\\engUK.res\r\n");
+    writeFile("WyvBin/UKFEM.DAT", QByteArray(6600000, 'v')); // 6.6 million bytes, 6.3 MB of 1048576
+    writeFile("WyvBin/engUK.res", "LANGUAGE_CODE:1\r\n");
+    writeFile("units/unit0/a/korvex/sound/UKFEM.DAT", readFile("WyvBin/UKFEM.DAT"));
+    writeFile("units/unit0/a/korvex/strings/engUK.res", readFile("WyvBin/engUK.res"));
+    const TInProgramFolder current;
+    TDeviceTimerMuffler muffler;
+    TfrmMapDownloader &w = detected();
+    ASSERT_TRUE(w.deviceConnected());
+    const QRegularExpression number("(\\d+) ?MB");
+    const QString line = part<QListWidget>(w, "lbMainMemory")->item(0)->text();
+    w.MenuItem("mChangeLanguages")->trigger();
+    const QString page = part<QLabel>(w, "pnlSpeechSize")->text();
+    EXPECT_EQ(number.match(line).captured(1).toStdString(), "6") << line.toStdString();
+    EXPECT_EQ(number.match(page).captured(1).toStdString(), "6") << page.toStdString();
 }
 
 // A click on a language's name ticks it or takes the tick back; one on its box ticks it once.
