@@ -611,11 +611,8 @@ void TfrmMapDownloader::EnableCDSensitiveButtons()
     MapZoneImage->setVisible(ZoneMapMode);
     ZoneMapFlags = {POICheckBox->isChecked(), RoadCheckBox->isChecked(), WaterCheckBox->isChecked(), TopoCheckBox->isChecked()};
     LoadMapDataSHPFile();
-    // on a first start the globe turns to the CD's areas once, as Rotate does
-    if (btnAutoRotate->isChecked() || !GlobeViewSaved) {
+    if (btnAutoRotate->isChecked())
         AutoRotateOrb();
-        GlobeViewSaved = true;
-    }
 }
 
 void TfrmMapDownloader::DisableCDSensitiveButtons()

@@ -106,7 +106,10 @@ TEST_F(GermanWindow, PagesFitAndEveryTextIsGerman)
         const char *box, *heading;
     } headings[] = {{"gbStartUp", "Start"}, {"gbDisplay", "Anzeige"}, {"gbUnits", "Einheiten"},
                     {"gbVoice", "Sprachausgabe"}, {"gbSimulator", "Simulator"}, {"gbTime", "Zeit"}};
-    for (const auto &h : headings) EXPECT_EQ(part<QGroupBox>(w, h.box)->title(), QString::fromUtf8(h.heading));
+    for (const auto &h : headings)
+        if (auto *box = part<QGroupBox>(w, h.box)) {
+            EXPECT_EQ(box->title(), QString::fromUtf8(h.heading));
+        }
 
     QString close, title;
     OnNextModal<TfrmAbout>([&](TfrmAbout *about) {

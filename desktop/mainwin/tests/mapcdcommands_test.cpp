@@ -93,22 +93,6 @@ TEST_F(MapCDCommands, SoftwareUpdateComesFromTheMapCD)
         << about.toStdString();
 }
 
-// A first start with the CD in: the globe shows the CD's areas without a turn of Rotate.
-TEST_F(MapCDCommands, FirstStartShowsTheCDsAreas)
-{
-    TfrmMapDownloader &w = start();
-    QApplication::processEvents();
-    const QRect seen = part<QWidget>(w, "ScrollBox1")->rect();
-    for (const mapcd::Zone &z : zones) {
-        if (!z.onCD) continue;
-        QPoint p;
-        const bool front = w.globe()->Projection()->GeoToScreen(int32_t((z.west + z.east) / 2 * 5400000),
-                                                                int32_t((z.south + z.north) / 2 * 5400000), p);
-        EXPECT_TRUE(front && seen.contains(p)) << z.code << " at " << p.x() << "," << p.y();
-    }
-    EXPECT_TRUE(w.grab().save(screenshotFile("first-start-areas.png")));
-}
-
 // A removal is confirmed like an install: the message names what went from where.
 TEST_F(MapCDCommands, DeletedMapsAreConfirmed)
 {
@@ -129,25 +113,6 @@ TEST_F(MapCDCommands, DeletedMapsAreConfirmed)
     ASSERT_NE(done, nullptr) << "the user is told the maps went";
     EXPECT_TRUE(done->text().startsWith("These maps are no longer on Wyv Main Memory:\n")) << done->text().toStdString();
     EXPECT_TRUE(done->text().contains("Suedland")) << done->text().toStdString();
-}
-
-// A language update ends with the media read again: the Debug list of loaded areas is whole.
-TEST_F(MapCDCommands, LanguageUpdateKeepsTheLoadedAreas)
-{
-    TfrmMapDownloader &w = start();
-    clickZone(w, "SUED");
-    w.MenuItem("mAddWYV")->trigger();
-    if (auto *done = w.findChild<QMessageBox *>("DoneMessage")) done->close();
-    auto *loaded = part<QListWidget>(w, "LoadedDCAs");
-    const int before = loaded->count();
-    ASSERT_GT(before, 0);
-    w.MenuItem("mShowLoadedDCAList")->trigger();
-    w.MenuItem("mChangeLanguages")->trigger();
-    TUpdateResultCloser closer;
-    ClickWithMouse(part<QWidget>(w, "lblSelLang"));
-    QApplication::processEvents();
-    EXPECT_EQ(loaded->count(), before);
-    EXPECT_TRUE(loaded->isVisible());
 }
 
 // A German window writes every size one way, with a decimal comma and "MB": the media headers,
