@@ -482,6 +482,12 @@ int32_t transferStatus(const char *name, int32_t h, TTransfer TDevice::*which, i
     if (!d)
         return j.result(kNoDevice);
     TTransfer &t = d->*which;
+    if (t.active && !plugged(*d)) {
+        // a pulled cable ends the transfer where it stood: what was written stays on the unit
+        closeTransfer(t);
+        t.exitCode = kNoDevice;
+        return j.result(fail(d, kNoDevice, "No device connected", "unit " + std::to_string(d->index)));
+    }
     const bool wasActive = t.active;
     advance(t);
     if (wasActive && !t.active && t.exitCode == 0 && !t.setsKey.empty())

@@ -116,10 +116,7 @@ TfrmSoftwareUpdateSuccess::TfrmSoftwareUpdateSuccess(QWidget *owner) : QDialog(o
     setObjectName(QStringLiteral("frmSoftwareUpdateSuccess"));
     setWindowTitle(QStringLiteral("Wyv - Software Update"));
     auto *layout = new QVBoxLayout(this);
-    lblSuccessMessage = named(new QLabel(QStringLiteral("Firmware download succeeded. Please check the device to check that "
-                                                        "the update is completed successfully."),
-                                         this),
-                              "lblSuccessMessage");
+    lblSuccessMessage = named(new QLabel(QStringLiteral("The unit's software is updated."), this), "lblSuccessMessage");
     lblSuccessMessage->setWordWrap(true);
     layout->addWidget(lblSuccessMessage);
     lblOK = okButton(this, layout);
@@ -135,7 +132,7 @@ TfrmSoftwareUpdateFail::TfrmSoftwareUpdateFail(QWidget *owner) : QDialog(owner)
     setObjectName(QStringLiteral("frmSoftwareUpdateFail"));
     setWindowTitle(QStringLiteral("Wyv - Software Update"));
     auto *layout = new QVBoxLayout(this);
-    lblFailMessage = named(new QLabel(QStringLiteral("Firmware Update failed."), this), "lblFailMessage");
+    lblFailMessage = named(new QLabel(QStringLiteral("The software update failed."), this), "lblFailMessage");
     memReasons = named(new QPlainTextEdit(QStringLiteral("#show reasons and solutions#"), this), "memReasons");
     memReasons->setReadOnly(true);
     layout->addWidget(lblFailMessage);

@@ -42,9 +42,15 @@ TDeviceSettingsPage::TDeviceSettingsPage(QWidget *parent) : QWidget(parent)
         b->setObjectName(QLatin1String(name));
         return b;
     };
-    auto pair = [&](const QString &title, QRadioButton *&a, const char *aName, const QString &aCaption,
-                    QRadioButton *&b, const char *bName, const QString &bCaption) {
+    // named boxes: the language tables translate their headings
+    auto group = [this](const char *name, const QString &title) {
         auto *box = new QGroupBox(title, this);
+        box->setObjectName(QLatin1String(name));
+        return box;
+    };
+    auto pair = [&](const char *name, const QString &title, QRadioButton *&a, const char *aName,
+                    const QString &aCaption, QRadioButton *&b, const char *bName, const QString &bCaption) {
+        auto *box = group(name, title);
         auto *l = new QVBoxLayout(box);
         l->addWidget(a = radio(box, aName, aCaption));
         l->addWidget(b = radio(box, bName, bCaption));
@@ -63,35 +69,35 @@ TDeviceSettingsPage::TDeviceSettingsPage(QWidget *parent) : QWidget(parent)
     cbAutoReroute = check("cbAutoReroute", tr("Automatic Rerouting"));
 
     auto *grid = new QGridLayout(this);
-    auto *start = new QGroupBox(tr("Start Up"), this);
+    auto *start = group("gbStartUp", tr("Start Up"));
     startBox = start;
     auto *sl = new QVBoxLayout(start);
     sl->addWidget(cbTutorialScreen);
     sl->addWidget(cbLanguageSelector);
     grid->addWidget(start, 0, 0);
-    auto *display = pair(tr("Display"), rbDay, "rbDay", tr("Day"), rbNight, "rbNight", tr("Night"));
+    auto *display = pair("gbDisplay", tr("Display"), rbDay, "rbDay", tr("Day"), rbNight, "rbNight", tr("Night"));
     display->layout()->addWidget(cbAutoZoom);
     display->layout()->addWidget(cbShowCompass);
     grid->addWidget(display, 1, 0);
     displayBox = display;
-    unitsBox = pair(tr("Units"), rbKm, "rbKm", tr("kilometers"), rbMiles, "rbMiles", tr("miles"));
+    unitsBox = pair("gbUnits", tr("Units"), rbKm, "rbKm", tr("kilometers"), rbMiles, "rbMiles", tr("miles"));
     grid->addWidget(unitsBox, 2, 0);
-    auto *voice = new QGroupBox(tr("Voice"), this);
+    auto *voice = group("gbVoice", tr("Voice"));
     (new QVBoxLayout(voice))->addWidget(cbVoiceEnabled);
     grid->addWidget(voice, 3, 0);
     voiceBox = voice;
-    auto *sim = new QGroupBox(tr("Simulator"), this);
+    auto *sim = group("gbSimulator", tr("Simulator"));
     auto *siml = new QVBoxLayout(sim);
     siml->addWidget(cbAutoSim);
     siml->addWidget(cbRepeatSim);
     grid->addWidget(sim, 0, 1);
     simBox = sim;
-    auto *gps = pair(tr("GPS"), rbDecimalDegrees, "rbDecimalDegrees", tr("Decimal Degrees"), rbDegMinSec, "rbDegMinSec",
+    auto *gps = pair("gbGPS", tr("GPS"), rbDecimalDegrees, "rbDecimalDegrees", tr("Decimal Degrees"), rbDegMinSec, "rbDegMinSec",
                      tr("Degrees, minutes, Seconds"));
     gps->layout()->addWidget(cbEnableLogging);
     grid->addWidget(gps, 1, 1);
     gpsBox = gps;
-    auto *time = pair(tr("Time"), rb12hour, "rb12hour", tr("12 hour"), rb24hour, "rb24hour", tr("24 hour"));
+    auto *time = pair("gbTime", tr("Time"), rb12hour, "rb12hour", tr("12 hour"), rb24hour, "rb24hour", tr("24 hour"));
     lblTimeZone = new QLabel(time);
     lblTimeZone->setObjectName(QStringLiteral("lblTimeZone"));
     tzScrollBar = new QScrollBar(Qt::Horizontal, time);
@@ -100,7 +106,7 @@ TDeviceSettingsPage::TDeviceSettingsPage(QWidget *parent) : QWidget(parent)
     time->layout()->addWidget(tzScrollBar);
     grid->addWidget(time, 2, 1);
     timeBox = time;
-    auto *route = pair(tr("Route"), rbQuickestTime, "rbQuickestTime", tr("Quickest Time"), rbShortestDistance,
+    auto *route = pair("gbRoute", tr("Route"), rbQuickestTime, "rbQuickestTime", tr("Quickest Time"), rbShortestDistance,
                        "rbShortestDistance", tr("Shortest Distance"));
     for (QWidget *w : {static_cast<QWidget *>(cbAvoidTollRoads), static_cast<QWidget *>(cbAvoidUrbanAreas),
                        static_cast<QWidget *>(cbAutoReroute)})
@@ -259,14 +265,15 @@ bool PutWyvConfigFile(TNavRAPIImpl *session, const TDeviceSettingsPage &page, co
     return ReplaceFileOnDevice(session, localCopy, QStringLiteral("config.ini"), 0);
 }
 
-bool ReplaceFileOnDevice(TNavRAPIImpl *session, const QString &localFile, const QString &devicePath, uint8_t area)
+bool ReplaceFileOnDevice(TNavRAPIImpl *session, const QString &localFile, const QString &devicePath, uint8_t area,
+                         const std::function<void(int32_t fileBytes, int32_t doneBytes)> &poll)
 {
     const qsizetype dot = devicePath.lastIndexOf(QLatin1Char('.'));
     const qsizetype slash = devicePath.lastIndexOf(QLatin1Char('\\'));
     const QString temporary = (dot > slash ? devicePath.left(dot) : devicePath) + QStringLiteral(".tmp");
     const QString folder = slash >= 0 ? devicePath.left(slash + 1) : QString();
     const QString tempName = temporary.mid(slash + 1);
-    const int sent = TransferToMedium(session, localFile, temporary, area);
+    const int sent = TransferToMedium(session, localFile, temporary, area, poll);
     try {
         bool whole = false;
         if (sent == 0 || sent == 1)

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -59,8 +60,9 @@ bool GetWyvConfigFile(TNavRAPIImpl *session, const QString &localCopy);
 // The page into the local copy, sent to the unit; false when nothing reached the unit.
 bool PutWyvConfigFile(TNavRAPIImpl *session, const TDeviceSettingsPage &page, const QString &localCopy);
 // Sends a PC file as <device path>.tmp, checks its size there and moves it over the old
-// file; the old file stays when any step fails.
-bool ReplaceFileOnDevice(TNavRAPIImpl *session, const QString &localFile, const QString &devicePath, uint8_t area);
+// file; the old file stays when any step fails. poll as for TransferToMedium.
+bool ReplaceFileOnDevice(TNavRAPIImpl *session, const QString &localFile, const QString &devicePath, uint8_t area,
+                         const std::function<void(int32_t fileBytes, int32_t doneBytes)> &poll = {});
 // A folder of a storage area as the unit's file listing wants it: below the area's root.
 QString areaFolder(TNavRAPIImpl *session, uint8_t area, const QString &folder);
 // The countries entered state by state, from settingsIni (WyvConfigFix) into fileName.

@@ -113,6 +113,13 @@ TInstallFiles VerifyInstallDir(const TInstallContext &context, int productType, 
     return f;
 }
 
+bool BootLoaderUpdateNeeded(const TInstallFiles &files, const TVersion &unit)
+{
+    if (files.FirmwareIniFile.isEmpty() || !QFileInfo(files.FirmwareImage).isFile()) return false;
+    TVersion image;
+    return readVersion(TIniFile(files.FirmwareIniFile), "firmware", image) && IsGreaterVersion(image, unit, 0);
+}
+
 TInstallProgressAction::TInstallProgressAction(TNavRAPIImpl *session, TInstallContext &context)
     : Session(session), Context(context)
 {
@@ -155,6 +162,7 @@ void TInstallProgressAction::Execute()
     static const QStringList silentModels = {"301", "340", "RDQ-71"};
     const bool silent = silentModels.contains(Context.DeviceModel);
     Failed = true;
+    Context.Updated.clear();
     try {
         bool connected = false;
         try {
@@ -169,10 +177,19 @@ void TInstallProgressAction::Execute()
                 setProgress(0);
                 phase("backup", [&] { Failed = !BackupUserFiles(); });
                 if (!Failed) {
-                    if (Context.FirmwareUpgradeNeeded) phase("boot loader", [&] { Failed = !InstallFirmware(); });
+                    if (Context.FirmwareUpgradeNeeded) phase("boot loader", [&] {
+                            Failed = !InstallFirmware();
+                            if (!Failed)
+                                Context.Updated << text("frmSoftwareUpdateSuccess", "Updated", "BootLoader",
+                                                        "the boot loader: %s").replace("%s", FirmwareDescription);
+                        });
                     if (Context.GPSFirmwareUpgradeNeeded)
                         phase("receiver", [&] {
                             if (!InstallGPSFirmware()) Failed = true;
+                            else
+                                Context.Updated << text("frmSoftwareUpdateSuccess", "Updated", "Receiver",
+                                                        "the GPS receiver's firmware: %s")
+                                                       .replace("%s", GPSFirmwareDescription);
                         });
                 }
                 if (!Failed && !silent) Failed = !RestoreUserFiles();
@@ -187,7 +204,7 @@ void TInstallProgressAction::Execute()
                     });
                     if (!Failed && NANDFormatRequired(false)) {
                         if (memoryHoldsMaps() && !(Context.ConfirmFormat && Context.ConfirmFormat())) {
-                            Failure = QStringLiteral("the format was declined");
+                            Failure = text("TInstallProgressAction", "Failure", "FormatDeclined", "the format of the unit's memory was declined");
                             Failed = true;
                         } else {
                             phase("format", [&] { Session->FormatDeviceMemory(); });
@@ -197,7 +214,16 @@ void TInstallProgressAction::Execute()
                     if (!Failed) phase("restore", [&] { Failed = !RestoreUserFiles(); });
                 }
             }
-            if (!Failed) phase("applications", [&] { Failed = !InstallApplications(); });
+            if (!Failed) phase("applications", [&] {
+                    Failed = !InstallApplications();
+                    const TIniFile ini(AppIniFile);
+                    if (!Failed && fileCount(ini) > 0)
+                        Context.Updated << text("frmSoftwareUpdateSuccess", "Updated", "Application",
+                                                "the navigation software: %s")
+                                               .replace("%s", (ini.ReadString("default", "Description", {}) + " " +
+                                                               ini.ReadString("default", "AppVersion", {}))
+                                                                  .trimmed());
+                });
             Context.UpdateRequired = Failed;
         }
     } catch (const std::exception &e) {
@@ -220,12 +246,18 @@ bool TInstallProgressAction::waitForUnit()
         if (!silent) {
             if (Dialog) Dialog->hide();
             if (!Context.ShowResetUnitMessage || !Context.ShowResetUnitMessage()) {
-                Failure = QStringLiteral("the unit did not come back");
+                // Cancel is the user's answer, not the unit's silence
+                Failure = Context.ShowResetUnitMessage
+                              ? text("TInstallProgressAction", "Failure", "ResetCancelled",
+                                     "the update was cancelled while the unit was to be reset")
+                              : text("TInstallProgressAction", "Failure", "UnitNotBack",
+                                     "the unit did not come back after its reset");
                 return false;
             }
         } else {
             if (tries >= Context.ResetTries) {
-                Failure = QStringLiteral("the unit did not come back");
+                Failure = text("TInstallProgressAction", "Failure", "UnitNotBack",
+                               "the unit did not come back after its reset");
                 return false;
             }
             QThread::msleep(ulong(Context.ResetWaitMs));
@@ -363,7 +395,7 @@ bool TInstallProgressAction::BackupUserFiles()
                     QFile::remove(BackupFiles[i]);
                     result = QFile::rename(fresh, BackupFiles[i]);
                 }
-                if (!result) Failure = QStringLiteral("cannot save ") + DeviceFiles[i];
+                if (!result) Failure = text("TInstallProgressAction", "Failure", "CannotSave", "cannot save %s").replace("%s", DeviceFiles[i]);
             }
         } catch (const std::exception &) {
             Session->CancelPull();
@@ -395,7 +427,7 @@ bool TInstallProgressAction::RestoreUserFiles()
         result = false;
     }
     restored = result;
-    if (!result) Failure = QStringLiteral("cannot restore the user files");
+    if (!result) Failure = text("TInstallProgressAction", "Failure", "CannotRestore", "cannot put the user's files back");
     setMinorTitle({});
     setProgress(0);
     return result;
@@ -414,7 +446,7 @@ bool TInstallProgressAction::InstallFirmware()
                 });
         result = Session->GetBootloaderExitStatus() <= 1;
     }
-    if (!result) Failure = QStringLiteral("the boot loader did not load");
+    if (!result) Failure = text("TInstallProgressAction", "Failure", "BootLoaderNotLoaded", "the boot loader did not load");
     setMinorTitle({});
     setProgress(0);
     return result;
@@ -436,7 +468,7 @@ bool TInstallProgressAction::InstallGPSFirmware()
                 });
         result = Session->GetGPSFirmwareExitStatus() <= 1;
     }
-    if (!result) Failure = QStringLiteral("the receiver firmware did not load");
+    if (!result) Failure = text("TInstallProgressAction", "Failure", "ReceiverNotLoaded", "the GPS receiver's firmware did not load");
     setMinorTitle({});
     setProgress(0);
     return result;
@@ -486,12 +518,12 @@ bool TInstallProgressAction::InstallApplications()
     for (int n = 1; n <= count; ++n) {
         TUpgradeFile f;
         if (!GetUpgradeFileInformation(n, f)) {
-            Failure = QStringLiteral("file %1 of the application list is refused").arg(n);
+            Failure = text("TInstallProgressAction", "Failure", "FileRefused", "file %s of the application list is refused").replace("%s", QString::number(n));
             return false;
         }
         const qint64 size = QFileInfo(f.Source).size();
         if (size <= 0) {
-            Failure = QStringLiteral("file %1 is missing: %2").arg(n).arg(f.Source);
+            Failure = text("TInstallProgressAction", "Failure", "FileMissing", "a file of the update is missing: %s").replace("%s", f.Source);
             return false;
         }
         files << f;
@@ -510,7 +542,7 @@ bool TInstallProgressAction::InstallApplications()
         const uint8_t area = f.OnCard ? 1 : 0;
         int64_t available = 0;
         if (!Session->HasFreeSpace(area, available, sizes[i]) && !Session->FileExists(f.Folder + f.Name, area)) {
-            Failure = QStringLiteral("no room for ") + f.Name;
+            Failure = text("TInstallProgressAction", "Failure", "NoRoom", "no room on the unit for %s").replace("%s", f.Name);
             result = false;
             break;
         }
@@ -532,7 +564,7 @@ bool TInstallProgressAction::InstallApplications()
         }
         result = pushFileToDevice(source, f.Folder + f.Name, area, int(mark), int(end));
         if (!fixed.isEmpty()) QFile::remove(fixed);
-        if (!result) Failure = QStringLiteral("cannot copy ") + f.Name;
+        if (!result) Failure = text("TInstallProgressAction", "Failure", "CannotCopy", "cannot copy %s").replace("%s", f.Name);
         mark = end;
     }
     setMinorTitle({});

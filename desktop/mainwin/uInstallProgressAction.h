@@ -21,8 +21,9 @@ struct TInstallContext {
     bool ForceSBLUpdate = false;
     bool FirmwareUpgradeNeeded = false, GPSFirmwareUpgradeNeeded = false;
     bool UpdateRequired = true; // the run's outcome
-    bool Failed = true;         // as the run ended, with the reason for the trace
+    bool Failed = true;         // as the run ended, with the reason for the user
     QString Failure;
+    QStringList Updated;        // what the run put on the unit, for the success text
     // Asked after the reset until the unit answers; false (Cancel) gives up.
     std::function<bool()> ShowResetUnitMessage;
     // A format would erase maps on the unit's memory: true to go on.
@@ -94,3 +95,6 @@ struct TInstallFiles {
 };
 // productType 6 finds its application INI without the product prefix.
 TInstallFiles VerifyInstallDir(const TInstallContext &context, int productType, const QString &programFolder);
+// Whether the boot loader of these files is newer than the unit's: the files that will be
+// installed decide, wherever they were found.
+bool BootLoaderUpdateNeeded(const TInstallFiles &files, const TVersion &unit);

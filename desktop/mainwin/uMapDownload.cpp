@@ -185,7 +185,7 @@ void TMapDownloadProgressAction::CopyMapData(int category)
                         });
         const int status = Session->GetPushExitStatus(Target.Area);
         if (!TransferSucceeded(status)) {
-            ShowTransferError(f.fileName(), true, status);
+            if (!UnitGone(Session, Target.Area)) ShowTransferError(f.fileName(), true, status);
             throw ENavRAPITransferFileException(QStringLiteral("Error Copying File: %1").arg(status));
         }
         ZoneBytesDone += f.size();
@@ -251,14 +251,40 @@ void TMapDownloadProgressAction::RemoveMapData()
     }
 }
 
-int TransferToMedium(TNavRAPIImpl *session, const QString &source, const QString &destination, uint8_t area)
+bool UnitGone(TNavRAPIImpl *session, uint8_t area)
+{
+    if (area >= 2) return false; // the PC card is no part of the unit
+    try {
+        return !session->IsConnected();
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
+int TransferToMedium(TNavRAPIImpl *session, const QString &source, const QString &destination, uint8_t area,
+                     const std::function<void(int32_t fileBytes, int32_t doneBytes)> &poll)
 {
     int result = -1;
     try {
         session->PushFile(source, destination, area);
-        WaitForTransfer([&](bool &a, int32_t &f, int32_t &d) { session->GetPushStatus(a, f, d); }, {});
+        int32_t fileBytes = 0, doneBytes = 0;
+        WaitForTransfer(
+            [&](bool &a, int32_t &f, int32_t &d) {
+                session->GetPushStatus(a, f, d);
+                fileBytes = f;
+                doneBytes = d;
+            },
+            poll ? std::function<void()>([&] {
+                try {
+                    poll(fileBytes, doneBytes);
+                } catch (...) {
+                    session->CancelPush();
+                    throw;
+                }
+            })
+                 : std::function<void()>());
         result = session->GetPushExitStatus(area);
-        if (!TransferSucceeded(result))
+        if (!TransferSucceeded(result) && !UnitGone(session, area))
             ShowTransferError(source, true, result);
     } catch (const std::exception &) {
     }

@@ -40,8 +40,13 @@ struct TDownloadBatch {
 
 // Whole-file transfers that wait for the device link: the exit status, or -1 when none was
 // obtained (a pull: also when the medium has no such file). They never raise; a failure
-// code shows the transfer-error form.
-int TransferToMedium(TNavRAPIImpl *session, const QString &source, const QString &destination, uint8_t area);
+// code shows the transfer-error form. poll runs at each status poll with the bytes moved; an
+// exception from it cancels the push and ends the transfer as failed.
+int TransferToMedium(TNavRAPIImpl *session, const QString &source, const QString &destination, uint8_t area,
+                     const std::function<void(int32_t fileBytes, int32_t doneBytes)> &poll = {});
+// A transfer to the unit that failed because the unit went away: no transfer error, the
+// caller says the unit was lost.
+bool UnitGone(TNavRAPIImpl *session, uint8_t area);
 int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area);
 // Polling interval of the transfers, 100 ms; tests shorten it.
 extern int TransferPollMs;

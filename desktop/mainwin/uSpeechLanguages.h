@@ -50,15 +50,36 @@ qint64 GetTotalSoundFileSize(const TLanguageSources &sources, const QList<TLangu
 // through a temporary file; false when any step failed (the unit's list is then unchanged).
 bool CopyStringsINI(TNavRAPIImpl *session, const TLanguageSources &sources, const QString &listText);
 
-enum class TLanguageUpdate { Done, TooLarge, CopyFailed, ListFailed };
+// A language is installed only when every file SoundFiles.ini names for it is whole on the
+// unit (its size that of the PC's copy); a language with some of its files there, or a
+// transfer's temporary file, is unfinished. A language SoundFiles.ini does not describe counts
+// as installed when a voice of its tag is in the unit's sound folder.
+enum class TLanguageState { Absent, Unfinished, Installed };
+using TLanguageStates = std::array<TLanguageState, kSpeechLanguageCount>;
+// installedBytes: the unit's bytes of the installed languages' files, what the page's size
+// shows for them.
+TLanguageStates UnitLanguageStates(TNavRAPIImpl *session, const TLanguageSources &sources,
+                                   qint64 *installedBytes = nullptr);
+// A speech size as every page shows it: whole megabytes of 1048576 bytes, to the nearest.
+int SpeechMegabytes(qint64 bytes);
+// The language a voice file name belongs to, -1 for none: a .DAT file whose name begins
+// with the language's tag (a later tag in the table wins).
+int VoiceLanguage(const QString &fileName);
+
+enum class TLanguageUpdate { Done, TooLarge, CopyFailed, ListFailed, UnitLost, Cancelled };
 struct TLanguageUpdateResult {
     TLanguageUpdate Result = TLanguageUpdate::Done;
     QString ListText;   // what strings.ini names
     QStringList Failed; // files that did not reach the unit or could not be removed
+    QList<int> Unfinished; // chosen languages not whole on the unit after the run, for the next Update
 };
-// Brings the unit to the chosen languages. chosen/present in the desktop's index order.
+// Brings the unit to the chosen languages (the desktop's index order): the files of every
+// chosen language not whole on the unit are copied, each through a temporary file, then the
+// list names the chosen languages that are whole, then the unchosen ones' files go. A unit
+// that stops answering, or cancel() returning true, ends the run where it is: what is on the
+// unit stays a working set, and the next run finishes the rest.
 // progress: percent of the bytes to copy.
 TLanguageUpdateResult UpdateSpeechLanguages(TNavRAPIImpl *session, const TLanguageSources &sources,
                                             std::array<bool, kSpeechLanguageCount> chosen,
-                                            const std::array<bool, kSpeechLanguageCount> &present,
-                                            const std::function<void(int)> &progress = {});
+                                            const std::function<void(int)> &progress = {},
+                                            const std::function<bool()> &cancel = {});

@@ -40,6 +40,7 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QBoxLayout;
 class QMenu;
 class QMouseEvent;
 class QPlainTextEdit;
@@ -468,6 +469,7 @@ public:
     const std::vector<TUpgradeDeviceDirectoryRecord> &upgradeList() const { return UpgradeList; }
     void ShowChngLang();
     void lblSelLangClick();
+    void lblSelLangCancelClick(); // during an update: stops it; else closes the page
     // The voices on the unit, one checked line each on the not-enough-space page.
     const QStringList &speechFileList() const { return SpeechFileList; }
     qint64 getLoadedSoundFileSize() const; // the checked voices' bytes on the unit
@@ -581,6 +583,9 @@ public:
     // Removing zones from the media (ufrmMapDownloaderRemove.cpp).
     void mDeleteClick();
     void DELQYesClick();
+    std::array<QStringList, 3> mediaLines() const; // the lines of the three medium lists
+    // The message that says which maps went from which medium, like the one an install gives.
+    void confirmRemoved(const std::array<QStringList, 3> &before);
     static QStringList SelectedItems(QListWidget *list);
     bool AnyCodeLoadedOn(const QStringList &codes, const QString &listName) const;
     bool RemoveByCode = false;
@@ -626,6 +631,7 @@ private:
         QFrame *panel = nullptr;
         QLabel *caption = nullptr;
         QLabel *comment = nullptr;
+        QBoxLayout *row = nullptr; // the buttons
         std::vector<TClickLabel *> clicks;
     };
 
@@ -802,7 +808,12 @@ private:
     bool CardNeedsUpgrade = false, PCCardNeedsUpgrade = false;
     QString DeviceAppFolder;
     std::array<QString, mcCount> DeviceMemoryPath;
+    QStringList UpdatedParts; // what the last software update put on the unit
     std::array<bool, 9> SpeechLanguagePresent{};
+    std::array<bool, 9> SpeechLanguageUnfinished{}; // some of its files on the unit, not all
+    qint64 SpeechBytesOnUnit = 0;                    // the installed languages' files
+    std::array<bool, 9> SpeechLanguagesLeft{};      // chosen, and left unfinished by the last update
+    bool SpeechUpdateRunning = false, SpeechUpdateCancelled = false;
     QChar MapCDDrive;
     QString MapCDDataFolder;
     QString ZoneControlFile; // the zone map's control file: the CD's MapInfo.ini

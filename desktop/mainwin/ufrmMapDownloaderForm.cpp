@@ -456,7 +456,7 @@ void TfrmMapDownloader::buildMessagePages()
         {pgNES, "NES", "PanelFreeSpace", "Label17", "Not enough space", nullptr,
          {{"EraseSpeechFiles", "Remove", nullptr}, {"AbortFreeSpace", "No, Abort", hide}}},
         {pgSL, "SL", "Panel23", "Label10", "Select Languages", nullptr,
-         {{"lblSelLang", "Update", nullptr}, {"lblSelLangCancel", "Cancel", hide}}},
+         {{"lblSelLang", "Update", nullptr}, {"lblSelLangCancel", "Cancel", nullptr}}},
         {pgDLGPS, "DLGPS", "Panel20", "lblDnldGPSLog", "Download GPS log files", nullptr,
          {{"lblDelLog", "Delete GPS Log", nullptr}, {"lblDnldLog", "Download GPS Log", nullptr}, {"lblDLGPSCancel", "Cancel", hide}}},
         {pgDND, "DND", "Panel60", "lblDND", "Connect Wyv to PC", "lblDNDComment", {{"lblDNDCancel", "Cancel", hide}}},
@@ -560,10 +560,11 @@ void TfrmMapDownloader::buildMessagePages()
             TLabelButton::SetHighlight(nullptr, click, !waitsForAChoice);
             if (c.handler)
                 connect(click, &TClickLabel::Click, this, c.handler);
-            row->addWidget(click);
+            row->addWidget(click, 0, Qt::AlignRight);
             m.clicks.push_back(click);
         }
         v->addLayout(row);
+        m.row = row;
         m.panel->setMinimumWidth(300);
     }
     PageControl1->resize(2, 2);

@@ -41,17 +41,14 @@ namespace {
 // The window's session once detection made one, else the shared one.
 TNavRAPIImpl &unitSession(TNavRAPIImpl *session) { return session ? *session : *TNavRAPIManager::GetInstance(); }
 
-// The language a voice file on the unit speaks, -1 for none of ours: a .DAT file whose name
-// begins with the language's tag (a later tag in the table wins).
-int voiceLanguage(const QString &fileName)
+// A language's name as the page lists it.
+QString speechLanguageName(int index)
 {
-    const QString name = QLatin1Char('\\') + fileName.toUpper();
-    int language = -1;
-    for (int i = 0; i < kSpeechLanguageCount; ++i)
-        if (name.contains(QLatin1Char('\\') + QLatin1String(kSpeechLanguages[size_t(i)].Tag))
-            && name.contains(QLatin1String(".DAT")))
-            language = i;
-    return language;
+    static const char *const names[kSpeechLanguageCount] = {"English (UK)", "German", "Italian", "Spanish", "Danish",
+                                                            "English (US)", "French", "Dutch",   "Swedish"};
+    return LangText(QStringLiteral("frmMapDownloader"),
+                    QStringLiteral("SpeechLanguage") + QLatin1String(kSpeechLanguages[size_t(index)].Section),
+                    QStringLiteral("Caption"), QLatin1String(names[index]));
 }
 
 } // namespace
@@ -69,6 +66,8 @@ void TfrmMapDownloader::buildDeviceMaintenance()
     connect(mChangeLanguages, &QAction::triggered, this, [this] { ShowChngLang(); });
     connect(findChild<TClickLabel *>(QStringLiteral("lblSelLang")), &TClickLabel::Click, this,
             [this] { recovering([this] { lblSelLangClick(); }); });
+    connect(findChild<TClickLabel *>(QStringLiteral("lblSelLangCancel")), &TClickLabel::Click, this,
+            [this] { recovering([this] { lblSelLangCancelClick(); }); });
     connect(findChild<TClickLabel *>(QStringLiteral("EraseSpeechFiles")), &TClickLabel::Click, this,
             [this] { recovering([this] { EraseSpeechFilesClick(); }); });
     connect(mGet_NMEA_LogFileFromDevice, &QAction::triggered, this, [this] { recovering([this] { DnldGPS(); }); });
@@ -162,7 +161,7 @@ void TfrmMapDownloader::GetFiles(int kind, TNavRAPIImpl *session)
     }
     const uint8_t type = GetProductType();
     auto *status = findChild<QLabel *>(QStringLiteral("lblDirListStatus"));
-    status->setText(tr("Retrieving File Listing..."));
+    status->setText(MessageText(QStringLiteral("RetrievingFileList"), QStringLiteral("Retrieving File Listing...")));
     // the items stay hidden until the unit has a file for them
     const auto offer = [this](std::initializer_list<QAction *> items, bool on) {
         for (QAction *item : items)
@@ -187,7 +186,7 @@ void TfrmMapDownloader::GetFiles(int kind, TNavRAPIImpl *session)
         list->addItems(CaptureFileList);
         offer({mBMPFiles}, !CaptureFileList.isEmpty());
     }
-    status->setText(tr("Successfully Retrieved File Listing"));
+    status->setText(MessageText(QStringLiteral("FileListRetrieved"), QStringLiteral("Successfully Retrieved File Listing")));
 }
 
 void TfrmMapDownloader::DnldGPS()
@@ -293,8 +292,13 @@ void TfrmMapDownloader::lblFormatSDClick()
 void TfrmMapDownloader::RefreshDeviceMaintenance(TNavRAPIImpl *session)
 {
     GetWyvConfigFile(session);
-    // a voice file on the unit marks its language as present
-    SpeechLanguagePresent = {};
+    // a language is there when all its files are whole on the unit; the voices are listed for
+    // the not-enough-space page
+    const TLanguageStates states = UnitLanguageStates(session, languageSources(), &SpeechBytesOnUnit);
+    for (int i = 0; i < kSpeechLanguageCount; ++i) {
+        SpeechLanguagePresent[size_t(i)] = states[size_t(i)] == TLanguageState::Installed;
+        SpeechLanguageUnfinished[size_t(i)] = states[size_t(i)] == TLanguageState::Unfinished;
+    }
     SpeechFileList.clear();
     SpeechFileSizes.clear();
     QString sounds = FolderNames.NANDFolder[mcSounds];
@@ -302,9 +306,6 @@ void TfrmMapDownloader::RefreshDeviceMaintenance(TNavRAPIImpl *session)
     if (!sounds.isEmpty()) {
         const TIniFile names(ProgramFolder + DeviceBinFolder + QStringLiteral("/SpeechFiles.ini"));
         for (const TFileListItem &f : session->GetFileList(areaFolder(session, 0, sounds), QStringLiteral("*.DAT"), 0)) {
-            const int language = voiceLanguage(f.Name);
-            if (language >= 0)
-                SpeechLanguagePresent[size_t(language)] = true;
             SpeechFileList << names.ReadString(QStringLiteral("SpeechText"), f.Name, f.Name);
             SpeechFileSizes.emplace_back(f.Name, qint64(uint32_t(f.Size)));
         }
@@ -358,8 +359,9 @@ void TfrmMapDownloader::EraseSpeechFilesClick()
     for (int i = 0; i < count; ++i) {
         const QString &name = SpeechFileSizes[size_t(i)].first;
         if (list->item(i)->checkState() == Qt::Checked) {
-            const int language = voiceLanguage(name);
-            if (language >= 0)
+            // a kept voice lists its language only when the language's text is on the unit too
+            const int language = VoiceLanguage(name);
+            if (language >= 0 && SpeechLanguagePresent[size_t(language)])
                 listText = AddToStringsINI(listText, language);
         } else {
             doomed << sounds + name;
@@ -412,7 +414,7 @@ void TfrmMapDownloader::SoundFileListViewClick()
     for (int i = 0; i < kSpeechLanguageCount && i < list->count(); ++i)
         if (list->item(i)->checkState() == Qt::Checked)
             files += GetLangFileStrings(sources.SoundFilesIni, i);
-    const qint64 megabytes = qint64(double(GetTotalSoundFileSize(sources, files)) / 1048576 + 0.5);
+    const int megabytes = SpeechMegabytes(GetTotalSoundFileSize(sources, files));
     const QString caption = TLanguageTransformManager::TransformManager().TransformSingleString(
         QStringLiteral("frmMapDownloader"), QStringLiteral("pnlSpeechSize"), QStringLiteral("Caption"),
         QStringLiteral("xSpeech File Size = %d Mb"));
@@ -436,47 +438,97 @@ TLanguageSources TfrmMapDownloader::languageSources() const
 void TfrmMapDownloader::ShowChngLang()
 {
     TTraceScope trace(QStringLiteral("TfrmMapDownloader.ShowChngLang"));
-    static const char *const names[kSpeechLanguageCount] = {"English (UK)", "German", "Italian", "Spanish", "Danish",
-                                                            "English (US)", "French", "Dutch",   "Swedish"};
     findChild<QWidget *>(QStringLiteral("lblSelLangCancel"))->setEnabled(true);
     auto *progress = findChild<QProgressBar *>(QStringLiteral("LanguageProgress"));
     progress->hide();
     auto *list = findChild<QListWidget *>(QStringLiteral("SoundFileListView"));
     list->clear();
     for (int i = 0; i < kSpeechLanguageCount; ++i) {
-        auto *item = new QListWidgetItem(tr(names[i]), list);
+        // an unfinished language stays chosen: Update finishes it
+        const bool unfinished =
+            !SpeechLanguagePresent[size_t(i)] && (SpeechLanguageUnfinished[size_t(i)] || SpeechLanguagesLeft[size_t(i)]);
+        auto *item = new QListWidgetItem(
+            unfinished ? FormatText(MessageText(QStringLiteral("LanguageUnfinished"), QStringLiteral("%s (not finished)")),
+                                    speechLanguageName(i))
+                       : speechLanguageName(i),
+            list);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        item->setCheckState(SpeechLanguagePresent[size_t(i)] ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(SpeechLanguagePresent[size_t(i)] || unfinished ? Qt::Checked : Qt::Unchecked);
     }
     SoundFileListViewClick();
     ShowSLPage();
 }
 
+void TfrmMapDownloader::lblSelLangCancelClick()
+{
+    if (SpeechUpdateRunning) SpeechUpdateCancelled = true;
+    else HideMessageAndRefresh();
+}
+
 void TfrmMapDownloader::lblSelLangClick()
 {
+    if (SpeechUpdateRunning) return;
     auto *list = findChild<QListWidget *>(QStringLiteral("SoundFileListView"));
     auto *progress = findChild<QProgressBar *>(QStringLiteral("LanguageProgress"));
     std::array<bool, kSpeechLanguageCount> chosen{};
     for (int i = 0; i < kSpeechLanguageCount && i < list->count(); ++i)
         chosen[size_t(i)] = list->item(i)->checkState() == Qt::Checked;
     const TLanguageSources sources = languageSources();
+    TNavRAPIImpl &session = unitSession(NavRAPIImpl);
+    // the unit's name for the message when it goes away halfway
+    QString unitName;
+    try {
+        unitName = session.GetDeviceInformation().DeviceName;
+    } catch (const std::exception &) {
+    }
     timConnected->stop();
     progress->setValue(0);
     progress->show();
-    findChild<QWidget *>(QStringLiteral("lblSelLangCancel"))->setEnabled(false);
+    // Cancel stays ready: it stops the copy after the file in hand
+    SpeechUpdateRunning = true;
+    SpeechUpdateCancelled = false;
     const TLanguageUpdateResult r = [&] {
         const TBusyCursor busy;
-        return UpdateSpeechLanguages(&unitSession(NavRAPIImpl), sources, chosen, SpeechLanguagePresent,
-                                     [progress](int percent) {
-                                         progress->setValue(percent);
-                                         QApplication::processEvents();
-                                     });
+        struct TEnd {
+            bool &running;
+            ~TEnd() { running = false; }
+        } end{SpeechUpdateRunning};
+        return UpdateSpeechLanguages(
+            &session, sources, chosen,
+            [progress](int percent) {
+                progress->setValue(percent);
+                QApplication::processEvents();
+            },
+            [this] { return SpeechUpdateCancelled; });
     }();
     HidePageControl();
+    QStringList unfinished;
+    SpeechLanguagesLeft = {};
+    for (int i : r.Unfinished) {
+        unfinished << speechLanguageName(i);
+        SpeechLanguagesLeft[size_t(i)] = true;
+    }
     switch (r.Result) {
     case TLanguageUpdate::TooLarge:
         ShowMessageBox(MessageText(QStringLiteral("SoundFilesTooLarge"),
                                    QStringLiteral("Sound Files are too large to fit on Wyv")),
+                       QMessageBox::Ok);
+        break;
+    case TLanguageUpdate::UnitLost:
+        ShowMessageBox(FormatText(FormatText(MessageText(QStringLiteral("LanguageUpdateUnitLost"),
+                                                         QStringLiteral("The unit %s stopped answering during the "
+                                                                        "language update. Not finished: %s. Connect it "
+                                                                        "again and choose Update to finish them.")),
+                                             unitName.isEmpty() ? QStringLiteral("Wyv") : unitName),
+                                  unfinished.join(QStringLiteral(", "))),
+                       QMessageBox::Ok);
+        break;
+    case TLanguageUpdate::Cancelled:
+        ShowMessageBox(FormatText(MessageText(QStringLiteral("LanguageUpdateCancelled"),
+                                              QStringLiteral("The language update was cancelled. Not finished: %s. "
+                                                             "The unit keeps the languages it had; Update finishes "
+                                                             "the others.")),
+                                  unfinished.join(QStringLiteral(", "))),
                        QMessageBox::Ok);
         break;
     case TLanguageUpdate::CopyFailed:
@@ -500,6 +552,7 @@ void TfrmMapDownloader::lblSelLangClick()
         break;
     }
     RefreshAll();
+    UpdateMapPresenters(DCALayerIndex);
     timConnected->start();
 }
 
@@ -560,12 +613,6 @@ void TfrmMapDownloader::installInProcess()
     context.ForceSBLUpdate = mForceSBLupdate && mForceSBLupdate->isChecked();
     TVersionSources sources{type, context.CurrentFolder, DeviceModel, LanguageCode, ProgramFolder, VersionFilePath};
     try {
-        context.FirmwareUpgradeNeeded =
-            IsGreaterVersion(SplitVersion(GetRequiredFirmwareVersion(sources)),
-                             SplitVersion(SecBLVersionText(unitSession(NavRAPIImpl).GetDeviceInformation())), 0);
-    } catch (const std::exception &) {
-    }
-    try {
         TOstrabelGpsVersion gps{};
         unitSession(NavRAPIImpl).GetGpsDeviceVersion(gps);
         context.GPSFirmwareUpgradeNeeded =
@@ -614,6 +661,13 @@ void TfrmMapDownloader::installInProcess()
                              QLatin1Char('\n') + missing.join(QLatin1Char('\n')));
         return;
     }
+    // the boot loader that will be installed decides, wherever it was found
+    try {
+        const TDeviceInformation unit = unitSession(NavRAPIImpl).GetDeviceInformation();
+        context.FirmwareUpgradeNeeded =
+            BootLoaderUpdateNeeded(files, {unit.VersionMajor, unit.VersionMinor, unit.VersionBuild});
+    } catch (const std::exception &) {
+    }
     auto action = std::make_unique<TInstallProgressAction>(&unitSession(NavRAPIImpl), context);
     action->FirmwareImage = files.FirmwareImage;
     action->FirmwareIniFile = files.FirmwareIniFile;
@@ -629,6 +683,7 @@ void TfrmMapDownloader::installInProcess()
     } end{ChildAppRunning};
     TfrmProgressDialog::RunProgressAction(std::move(action));
     UpdateRequired = context.UpdateRequired;
+    UpdatedParts = context.Updated;
     showUpdateResult(
         !context.Failed,
         LangText(QStringLiteral("frmSoftwareUpdateFail"), QStringLiteral("Reasons"), QStringLiteral("Caption"),
@@ -642,6 +697,12 @@ void TfrmMapDownloader::showUpdateResult(bool succeeded, const QString &reasons)
 {
     if (succeeded) {
         TfrmSoftwareUpdateSuccess success(this);
+        // only what the run put on the unit
+        if (!UpdatedParts.isEmpty())
+            success.lblSuccessMessage->setText(LangText(QStringLiteral("frmSoftwareUpdateSuccess"),
+                                                        QStringLiteral("Updated"), QStringLiteral("Caption"),
+                                                        QStringLiteral("Updated on the unit:")) +
+                                               QStringLiteral("\n- ") + UpdatedParts.join(QStringLiteral("\n- ")));
         success.exec();
         return;
     }

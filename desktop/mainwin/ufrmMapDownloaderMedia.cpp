@@ -1,6 +1,8 @@
 // The three media of the "On Device" tab (device memory, its card, a PC card) with their
 // space and installed maps, the map CD, and the clean-up of an interrupted download.
 #include "ufrmMapDownloader.h"
+
+#include "uSpeechLanguages.h"
 #include "uZoneImage.h"
 
 #include "uCardUpgrade.h"
@@ -233,11 +235,8 @@ void TfrmMapDownloader::RefreshDeviceMedia()
                 setComponentEnabled(mChangeLanguages, true);
             }
             if (type == 3 || type == 6) {
-                int megabytes = 0;
-                try {
-                    megabytes = int(double(getLoadedSoundFileSize()) / 1000000 + 0.5);
-                } catch (const std::exception &) {
-                }
+                // the same size the language page shows for the languages on the unit
+                const int megabytes = SpeechMegabytes(SpeechBytesOnUnit);
                 // the voices' line opens the memory list; a click on it offers the languages
                 auto *line = new QListWidgetItem(QString(SpeechSizeCaption()).replace(QLatin1String("%d"), QString::number(megabytes)));
                 line->setFlags(Qt::ItemIsEnabled); // never part of a removal choice

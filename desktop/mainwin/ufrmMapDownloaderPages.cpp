@@ -1,6 +1,7 @@
 // The main window's message pages and dialogs, the common end of its exception handlers
 // and the saved states of its commands.
 #include "ufrmMapDownloader.h"
+
 #include "uFormat.h"
 #include "uZoneImage.h"
 
@@ -14,6 +15,9 @@
 #include "ufrmLoading.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
+#include <QLayout>
+#include <algorithm>
 #include <QApplication>
 #include <QGroupBox>
 #include <QToolButton>
@@ -33,8 +37,22 @@ void TfrmMapDownloader::showPage(TPageId id, bool reposition)
 {
     const TMessagePage &p = Pages[id];
     PageControl1->setCurrentWidget(p.page);
+    // a page never grows past the room beside it: its buttons stack when their row would not fit
+    if (p.row) p.row->setDirection(QBoxLayout::LeftToRight);
     p.panel->adjustSize();
-    const QSize size = p.panel->sizeHint().expandedTo(p.panel->minimumSize());
+    QSize size = p.panel->sizeHint().expandedTo(p.panel->minimumSize());
+    const int room = PageControl1->parentWidget() ? PageControl1->parentWidget()->width() - 10 : 0;
+    if (p.row && room > 0 && size.width() > room && p.row->sizeHint().width() > room) {
+        p.row->setDirection(QBoxLayout::TopToBottom);
+        p.panel->adjustSize();
+        size = p.panel->sizeHint().expandedTo(p.panel->minimumSize());
+    }
+    if (room > 0 && size.width() > room) {
+        // a long text wraps within the room instead
+        size.setWidth(std::max(room, p.panel->minimumWidth()));
+        if (QLayout *layout = p.panel->layout(); layout && layout->hasHeightForWidth())
+            size.setHeight(std::max(size.height(), layout->totalHeightForWidth(size.width())));
+    }
     p.panel->resize(size);
     p.page->resize(size);
     PageControl1->resize(size + QSize(10, 10));
@@ -321,5 +339,7 @@ void TfrmMapDownloader::SetTranslatedHints()
 QString TfrmMapDownloader::Convert_ParamStr1(int kind) const
 {
     TTraceScope trace(QStringLiteral("TfrmMapDownloader.Convert_ParamStr1"));
-    return LanguageCodeForm(kind, LanguageCode);
+    // the generic English window ("eng") has no forms of its own: it reads as UK English, whose
+    // help pages, manuals and area names it shows
+    return LanguageCodeForm(kind, LanguageCode == QLatin1String("ENG") ? QStringLiteral("UK") : LanguageCode);
 }

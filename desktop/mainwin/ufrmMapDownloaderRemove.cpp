@@ -131,6 +131,7 @@ void TfrmMapDownloader::DELQYesClick()
         if (!codes.contains(GetObjectDCA(o))) codes << GetObjectDCA(o);
     HidePageControl();
     DisableButtons();
+    const std::array<QStringList, 3> before = mediaLines();
     recovering([&] {
         struct TEnd {
             TfrmMapDownloader &w;
@@ -159,6 +160,33 @@ void TfrmMapDownloader::DELQYesClick()
     UpdateMapPresenters(DCALayerIndex);
     DeselectAllDCAs();
     EnableButtons();
+    confirmRemoved(before);
+}
+
+std::array<QStringList, 3> TfrmMapDownloader::mediaLines() const
+{
+    std::array<QStringList, 3> lines;
+    const QListWidget *lists[] = {lbMainMemory, lbInternalSD, lbPCRM};
+    for (size_t m = 0; m < lines.size(); ++m)
+        for (int i = 0; i < lists[m]->count(); ++i) lines[m] << lists[m]->item(i)->text();
+    return lines;
+}
+
+void TfrmMapDownloader::confirmRemoved(const std::array<QStringList, 3> &before)
+{
+    // the media's lists as read back from them say what went
+    const std::array<QStringList, 3> after = mediaLines();
+    QStringList parts;
+    for (size_t m = 0; m < before.size(); ++m) {
+        QStringList gone;
+        for (const QString &line : before[m])
+            if (!after[m].contains(line)) gone << line;
+        if (!gone.isEmpty())
+            parts << FormatText(MessageText(QStringLiteral("MapsDeleted"), QStringLiteral("These maps are no longer on %s:")),
+                                mediumDisplayName(int(m) + 1)) +
+                         QLatin1Char('\n') + gone.join(QLatin1Char('\n'));
+    }
+    if (!parts.isEmpty()) ShowDoneMessage(parts.join(QStringLiteral("\n\n")));
 }
 
 void TfrmMapDownloader::DeleteSel()
@@ -170,6 +198,7 @@ void TfrmMapDownloader::DeleteSel()
         TfrmMapDownloader &w;
         ~TEnd() { w.RefreshInProgress = false; }
     } end{*this};
+    const std::array<QStringList, 3> before = mediaLines();
     recovering([&] {
         for (QListWidget *list : {lbMainMemory, lbInternalSD, lbPCRM}) {
             if (list->currentRow() == -1 || SelectedItems(list).isEmpty())
@@ -189,4 +218,5 @@ void TfrmMapDownloader::DeleteSel()
             break;
         }
     });
+    confirmRemoved(before);
 }

@@ -86,6 +86,16 @@ class CursorInfo : public MainWindow {
 
 } // namespace
 
+// A window started as "eng" reads as UK English: the area's English name, never a field of
+// no language.
+TEST_F(CursorInfo, AnEnglishWindowNamesItsAreas)
+{
+    TfrmMapDownloader &w = openShown("eng");
+    area(w, 0)->SetPresenterID(24);
+    w.MenuItem("mShowAreaName")->setChecked(true);
+    EXPECT_EQ(hintAt(w, 5, 50), "Ardenne     ");
+}
+
 // Each item adds its part; with none checked over an area the hint is empty.
 TEST_F(CursorInfo, HintPartsPerCheckedItem)
 {

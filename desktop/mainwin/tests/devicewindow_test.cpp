@@ -5,6 +5,7 @@
 
 #include "uAbout.h"
 #include "uAboutText.h"
+#include "uSpeechLanguages.h"
 #include "unitlayout.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
@@ -53,6 +55,15 @@ class DeviceWindow : public MainWindow {
             f.write(config);
         }
         return memory;
+    }
+    // The window beside the plugged unit, after the device timer's first tick found it.
+    TfrmMapDownloader &detected()
+    {
+        TfrmMapDownloader &w = open({"eng", "WYV"});
+        w.resize(900, 640);
+        w.show();
+        w.timConnectedTimer(nullptr);
+        return w;
     }
 };
 
@@ -145,6 +156,108 @@ TEST_F(DeviceWindow, SpeechLanguagePage)
     EXPECT_TRUE(QFile::exists(memory + "/korvex/sound/UKFEM.DAT"));
 }
 
+// The cable pulled while French's text goes over: the message names the unit and the
+// languages left unfinished; plugged back, French is not counted as installed and stays chosen
+// with Dutch, and the next Update finishes both, the unit's list naming every file it has.
+TEST_F(DeviceWindow, ASpeechInstallCutByAPullIsFinishedNextTime)
+{
+    const QString memory = plugUnit("[Guide]\r\nUnits=0\r\n");
+    const QString units = dir.filePath("units");
+    QByteArray soundFiles;
+    for (int language : {0, 1, 2, 6, 7}) { // UK English, German, Italian, French, Dutch
+        const TSpeechLanguage &l = kSpeechLanguages[size_t(language)];
+        const QString voice = QString(l.Tag) + "FEM.DAT", text = l.ResourceFile;
+        soundFiles += QByteArray("[") + l.Section + "]\r\nVoice=" + voice.toLatin1() + ",korvex\\sound\\" +
+                      voice.toLatin1() + "\r\nStrings=" + text.toLatin1() + ",korvex\\strings\\" + text.toLatin1() +
+                      "\r\n";
+        writeFile("WyvBin/" + voice, QByteArray(5000, l.Tag[0]));
+        writeFile("WyvBin/" + text, "LANGUAGE_CODE:" + QByteArray::number(l.FirmwareCode) + "\r\n" +
+                                        QByteArray(2000, l.Tag[1]));
+        if (language < 2) {
+            writeFile("units/unit0/a/korvex/sound/" + voice, readFile("WyvBin/" + voice));
+            writeFile("units/unit0/a/korvex/strings/" + text, readFile("WyvBin/" + text));
+        }
+    }
+    writeFile("WyvBin/SoundFiles.ini", soundFiles);
+    writeFile("units/unit0/a/korvex/strings/strings.ini", "[Strings]\r\nStrings=engUK.res,german.res\r\n");
+    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Stall", "a:\\korvex\\strings\\french.tmp", "1"));
+    const TInProgramFolder current;
+    TDeviceTimerMuffler muffler;
+    TfrmMapDownloader &w = detected();
+    ASSERT_TRUE(w.deviceConnected());
+    auto *list = part<QListWidget>(w, "SoundFileListView");
+    const auto tick = [&](std::initializer_list<int> rows) {
+        for (int row : rows) {
+            const QRect r = list->visualItemRect(list->item(row));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 20, r.center().y()));
+        }
+    };
+    w.MenuItem("mChangeLanguages")->trigger();
+    ASSERT_EQ(list->count(), 9);
+    tick({2, 6, 7}); // Italian, French, Dutch
+    QTimer pull;
+    QObject::connect(&pull, &QTimer::timeout, [&] {
+        if (QFile::exists(memory + "/korvex/strings/french.tmp")) unitPlug(units.toStdString(), 0, false);
+    });
+    pull.start(1);
+    QStringList boxes;
+    OnNextModal<QMessageBox>([&](QMessageBox *box) {
+        boxes << box->text();
+        box->accept();
+    });
+    ClickWithMouse(part<QWidget>(w, "lblSelLang"));
+    pull.stop();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].toStdString(), "The unit RDQ-71 stopped answering during the language update. Not finished: "
+                                      "French, Dutch. Connect it again and choose Update to finish them.");
+    EXPECT_EQ(readFile("units/unit0/a/korvex/strings/strings.ini"), "[Strings]\r\nStrings=engUK.res,german.res\r\n");
+
+    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Stall", "a:\\korvex\\strings\\french.tmp", "0"));
+    ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+    for (int i = 0; i < 10 && !w.deviceConnected(); ++i) w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+    w.MenuItem("mChangeLanguages")->trigger();
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << (list->item(i)->checkState() == Qt::Checked ? "[x] " : "[ ] ") + list->item(i)->text();
+    EXPECT_EQ(shown.join('|').toStdString(),
+              "[x] English (UK)|[x] German|[x] Italian|[ ] Spanish|[ ] Danish|[ ] English (US)|"
+              "[x] French (not finished)|[x] Dutch (not finished)|[ ] Swedish");
+    ClickWithMouse(part<QWidget>(w, "lblSelLang"));
+    auto *done = w.findChild<QMessageBox *>("DoneMessage");
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->text(), "The unit's speech languages are updated.");
+    EXPECT_EQ(readFile("units/unit0/a/korvex/strings/strings.ini"),
+              "[Strings]\r\nStrings=engUK.res,german.res,italian.res,french.res,dutch.res\r\n");
+    for (const char *file : {"strings/french.res", "sound/FRAFEM.DAT", "strings/dutch.res", "sound/NLDFEM.DAT"})
+        EXPECT_EQ(readFile(QString("units/unit0/a/korvex/") + file).size(),
+                  readFile(QString("WyvBin/") + QFileInfo(file).fileName()).size())
+            << file;
+    EXPECT_FALSE(QFile::exists(memory + "/korvex/strings/french.tmp"));
+}
+
+// The voices' size reads the same in the memory list and on the language page.
+TEST_F(DeviceWindow, SpeechSizeIsTheSameOnBothPages)
+{
+    plugUnit("[Guide]\r\nUnits=0\r\n");
+    writeFile("WyvBin/SoundFiles.ini", "[englishUK]\r\nVoice=UKFEM.DAT,korvex\\sound\\UKFEM.DAT\r\n"
+                                       "Text=engUK.res,korvex\\strings\\engUK.res\r\n");
+    writeFile("WyvBin/UKFEM.DAT", QByteArray(6600000, 'v')); // 6.6 million bytes, 6.3 MB of 1048576
+    writeFile("WyvBin/engUK.res", "LANGUAGE_CODE:1\r\n");
+    writeFile("units/unit0/a/korvex/sound/UKFEM.DAT", readFile("WyvBin/UKFEM.DAT"));
+    writeFile("units/unit0/a/korvex/strings/engUK.res", readFile("WyvBin/engUK.res"));
+    const TInProgramFolder current;
+    TDeviceTimerMuffler muffler;
+    TfrmMapDownloader &w = detected();
+    ASSERT_TRUE(w.deviceConnected());
+    const QRegularExpression number("(\\d+) ?MB");
+    const QString line = part<QListWidget>(w, "lbMainMemory")->item(0)->text();
+    w.MenuItem("mChangeLanguages")->trigger();
+    const QString page = part<QLabel>(w, "pnlSpeechSize")->text();
+    EXPECT_EQ(number.match(line).captured(1).toStdString(), "6") << line.toStdString();
+    EXPECT_EQ(number.match(page).captured(1).toStdString(), "6") << page.toStdString();
+}
+
 // A click on a language's name ticks it or takes the tick back; one on its box ticks it once.
 TEST_F(DeviceWindow, ClickingALanguageTicksIt)
 {
@@ -188,10 +301,7 @@ TEST_F(DeviceWindow, ChoosingAGPSLogReadiesItsButtons)
     plugUnit("[Guide]\r\nUnits=0\r\n");
     writeFile("units/unit0/b/DRIVE.log", "$GPGSV");
     TDeviceTimerMuffler muffler;
-    TfrmMapDownloader &w = open({"eng", "WYV"});
-    w.resize(900, 640);
-    w.show();
-    w.timConnectedTimer(nullptr);
+    TfrmMapDownloader &w = detected();
     ASSERT_TRUE(w.deviceConnected());
     QAction *item = w.MenuItem("mGet_NMEA_LogFileFromDevice");
     ASSERT_TRUE(item->isVisible() && item->isEnabled());

@@ -112,6 +112,7 @@ TEST_F(GlobeZones, WithoutTheCDAZoneAsksForIt)
     ASSERT_TRUE(pages->isVisible());
     EXPECT_EQ(pages->currentWidget()->objectName(), "MCDR");
     EXPECT_EQ(part<QLabel>(w, "lblMCDR")->text(), "Insert map CD");
+    EXPECT_EQ(part<QLabel>(w, "lblMCDRComment")->text(), "Put the map CD into this PC's CD drive, then press Next.");
     EXPECT_TRUE(w.zoneMap()->SelectedZones.isEmpty());
     EXPECT_FALSE(w.MenuItem("mDelete")->isEnabled()) << "the Basemap is not chosen for removal";
     w.grab().save(screenshotFile("insert-map-cd.png"));

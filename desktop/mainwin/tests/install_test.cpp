@@ -130,7 +130,7 @@ TEST_F(Install, AUnitThatNeverComesBackFailsTheRun)
     a->Execute();
     EXPECT_TRUE(a->Failed);
     EXPECT_TRUE(context.UpdateRequired);
-    EXPECT_EQ(a->Failure, "the unit did not come back");
+    EXPECT_EQ(a->Failure, "the unit did not come back after its reset");
     // the copies stay on the PC: they were never put back
     for (auto it = user.begin(); it != user.end(); ++it)
         EXPECT_EQ(getFile(context.BackupFolder + "/" + it.key()), it.value()) << it.key().toStdString();
@@ -150,6 +150,7 @@ TEST_F(Install, TheResetMessageCanBeCancelled)
     EXPECT_EQ(asked, 3);
     EXPECT_TRUE(a->Failed);
     EXPECT_TRUE(context.UpdateRequired);
+    EXPECT_EQ(a->Failure, "the update was cancelled while the unit was to be reset") << "the user's answer, not the unit's";
 }
 
 // A unit that has its files back from the first restore can still lose them to the reset
@@ -168,7 +169,8 @@ TEST_F(Install, CopiesStayUntilTheLastRestoreHasPutThemBack)
     } const cases[] = {
         // in this order: a unit that never comes back stays away
         {"the format throws", 3, true, "the unit stopped answering"},
-        {"the unit never comes back", -1, false, "the unit did not come back"},
+        {"the unit never comes back, the user gives up", -1, false,
+         "the update was cancelled while the unit was to be reset"},
     };
     for (const auto &c : cases) {
         QDir(context.BackupFolder).removeRecursively();
@@ -299,6 +301,18 @@ TEST_F(Install, BootLoaderRules)
         a->GetDeviceVersion();
         EXPECT_EQ(a->CanInstallFirmware(false), c.can) << c.unit << " " << c.cd << " " << c.minBoot;
     }
+    // whether a boot loader goes at all: the image that would be installed is newer
+    TInstallFiles files;
+    files.FirmwareIniFile = cd + "/firmwareRDQ-71/firmware.ini";
+    files.FirmwareImage = cd + "/firmwareRDQ-71/boot.img";
+    putFile(files.FirmwareIniFile, "[Firmware]\r\nMajorVersion=3\r\nMinorVersion=60\r\nRevision=1026\r\n");
+    const struct {
+        TVersion unit;
+        bool needed;
+    } needs[] = {{{3, 50, 1000}, true}, {{3, 60, 1026}, false}, {{3, 61, 0}, false}};
+    for (const auto &n : needs) EXPECT_EQ(BootLoaderUpdateNeeded(files, n.unit), n.needed) << n.unit.Minor;
+    files.FirmwareImage.clear();
+    EXPECT_FALSE(BootLoaderUpdateNeeded(files, {3, 50, 1000})) << "no image, nothing to load";
 }
 
 } // namespace

@@ -130,6 +130,8 @@ public:
                 shown << box->text();
                 box->accept();
             } else if (QWidget *other = QApplication::activeModalWidget()) {
+                if (auto *success = qobject_cast<TfrmSoftwareUpdateSuccess *>(other))
+                    this->success = success->lblSuccessMessage->text();
                 shown << other->objectName();
                 other->close();
             }
@@ -137,6 +139,7 @@ public:
         timer.start(5);
     }
     QStringList shown;
+    QString success; // the success form's text
 
 private:
     QTimer timer;

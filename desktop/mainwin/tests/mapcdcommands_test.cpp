@@ -48,27 +48,71 @@ TEST_F(MapCDCommands, WindowWithTheCDAndTheUnit)
 }
 
 // Update Software on Device with no update beside the program: the map CD in its drive
-// carries the unit's software, and the run puts it on the unit.
+// carries the unit's software, and the run puts it on the unit: the CD's boot loader, newer
+// than the unit's, and the application; the success text names both, and About shows the new
+// boot loader.
 TEST_F(MapCDCommands, SoftwareUpdateComesFromTheMapCD)
 {
-    TfrmMapDownloader &w = start();
+    TUnitSettings old;
+    old.version = "3.50.1000";
+    TfrmMapDownloader &w = start(old);
     ASSERT_TRUE(w.mapCDPresent());
     const QString versionIni = unitRoot() + "/a/version.ini";
     {
         QFile f(versionIni);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[VersionInfo]\r\nName = RDQ-71\r\nVersionID = 3.50.0\r\n");
+        f.write("[VersionInfo]\r\nName = RDQ-71\r\nVersionID = 3.50.1000\r\n");
     }
-    TUpdateResultCloser closer; // the result form, and any question on the way
-    TProgressWatcher seen;
-    w.MenuItem("mUpdateSoftwareonDevice")->trigger();
-    EXPECT_EQ(closer.shown, QStringList{"frmSoftwareUpdateSuccess"});
-    EXPECT_EQ(seen.caption, "Wyv - Software Update");
+    {
+        TUpdateResultCloser closer; // the result form, and any question on the way
+        TProgressWatcher seen;
+        w.MenuItem("mUpdateSoftwareonDevice")->trigger();
+        EXPECT_EQ(closer.shown, QStringList{"frmSoftwareUpdateSuccess"});
+        EXPECT_EQ(seen.caption, "Wyv - Software Update");
+        const QString version = TIniFile(dir.filePath("cd/WYVBin/WYVApp_ENG.ini")).ReadString("default", "AppVersion", {});
+        ASSERT_TRUE(version.startsWith("3.60."));
+        EXPECT_EQ(closer.success.toStdString(), ("Updated on the unit:\n- the boot loader: Boot loader " + version +
+                                                 "\n- the navigation software: Trailon " + version)
+                                                    .toStdString());
+    }
     QFile installed(versionIni), onCD(dir.filePath("cd/WYVBin/version.ini"));
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly) && onCD.open(QIODevice::ReadOnly));
     const QByteArray cdText = onCD.readAll();
     EXPECT_TRUE(cdText.contains("VersionID = 3.60.")) << cdText.toStdString();
     EXPECT_EQ(installed.readAll(), cdText);
+    for (int tick = 0; tick < 10 && !w.deviceConnected(); ++tick) w.timConnectedTimer(nullptr); // back after its reset
+    ASSERT_TRUE(w.deviceConnected());
+    QString about;
+    OnNextModal<TfrmAbout>([&](TfrmAbout *box) {
+        about = box->redtAboutText->toPlainText();
+        ClickWithMouse(box->lblClose);
+    });
+    w.MenuItem("mAbout")->trigger();
+    const TVersion cd = SplitVersion(TIniFile(dir.filePath("cd/WYVBin/WYVApp_ENG.ini")).ReadString("default", "AppVersion", {}));
+    EXPECT_TRUE(about.contains(QString::asprintf("Bootloader:\tv%.2d.%.2d.%.4d", cd.Major, cd.Minor, cd.Revision)))
+        << about.toStdString();
+}
+
+// A removal is confirmed like an install: the message names what went from where.
+TEST_F(MapCDCommands, DeletedMapsAreConfirmed)
+{
+    TfrmMapDownloader &w = start();
+    clickZone(w, "SUED");
+    w.MenuItem("mAddWYV")->trigger();
+    ASSERT_EQ(listed(unitRoot() + "/a"), QStringList({"SUED", "BASE"}));
+    if (auto *done = w.findChild<QMessageBox *>("DoneMessage")) done->close();
+    QApplication::processEvents();
+    clickZone(w, "SUED");
+    w.MenuItem("mDelete")->trigger();
+    ClickWithMouse(part<QWidget>(w, "DELQYes"));
+    QApplication::processEvents();
+    EXPECT_TRUE(listed(unitRoot() + "/a").isEmpty() || !listed(unitRoot() + "/a").contains("SUED"));
+    QMessageBox *done = nullptr;
+    for (QMessageBox *box : w.findChildren<QMessageBox *>("DoneMessage"))
+        if (box->isVisible()) done = box;
+    ASSERT_NE(done, nullptr) << "the user is told the maps went";
+    EXPECT_TRUE(done->text().startsWith("These maps are no longer on Wyv Main Memory:\n")) << done->text().toStdString();
+    EXPECT_TRUE(done->text().contains("Suedland")) << done->text().toStdString();
 }
 
 // A German window writes every size one way, with a decimal comma and "MB": the media headers,

@@ -36,7 +36,6 @@ class SpeechLanguages : public SimulatedUnit {
         const TSpeechLanguage &l = kSpeechLanguages[size_t(index)];
         putFile(memory + "/korvex/sound/" + l.Tag + "FEM.DAT", getFile(sources.BinFolder + "/" + l.Tag + "FEM.DAT"));
         putFile(memory + "/korvex/strings/" + l.ResourceFile, getFile(sources.BinFolder + "/" + l.ResourceFile));
-        present[size_t(index)] = true;
     }
     QStringList unitFiles() const
     {
@@ -47,8 +46,18 @@ class SpeechLanguages : public SimulatedUnit {
         files.sort();
         return files;
     }
+    void clearUnit()
+    {
+        QDir(memory + "/korvex/sound").removeRecursively();
+        QDir(memory + "/korvex/strings").removeRecursively();
+    }
+    static std::array<bool, kSpeechLanguageCount> choose(std::initializer_list<int> languages)
+    {
+        std::array<bool, kSpeechLanguageCount> chosen{};
+        for (int i : languages) chosen[size_t(i)] = true;
+        return chosen;
+    }
     TLanguageSources sources;
-    std::array<bool, kSpeechLanguageCount> present{};
 };
 
 TEST_F(SpeechLanguages, ChosenLanguagesReachTheFirmwareInOrder)
@@ -57,7 +66,7 @@ TEST_F(SpeechLanguages, ChosenLanguagesReachTheFirmwareInOrder)
     putFile(memory + "/korvex/strings/strings.ini", "[Strings]\r\nStrings=german.res,and a much longer old list\r\n");
     std::array<bool, kSpeechLanguageCount> chosen{};
     chosen[0] = chosen[1] = true;
-    const TLanguageUpdateResult r = UpdateSpeechLanguages(session, sources, chosen, present);
+    const TLanguageUpdateResult r = UpdateSpeechLanguages(session, sources, chosen);
     EXPECT_EQ(r.Result, TLanguageUpdate::Done);
     EXPECT_EQ(getFile(memory + "/korvex/strings/strings.ini"), "[Strings]\r\nStrings=engUK.res,german.res\r\n");
     EXPECT_EQ(firmwareReads("strings"),
@@ -66,10 +75,9 @@ TEST_F(SpeechLanguages, ChosenLanguagesReachTheFirmwareInOrder)
     EXPECT_EQ(getFile(memory + "/korvex/strings/engUK.res"), getFile(sources.BinFolder + "/engUK.res"));
 
     // German goes, Swedish and US English come: the list follows the desktop's order
-    present[0] = true;
     chosen = {};
     chosen[8] = chosen[5] = chosen[0] = true;
-    const TLanguageUpdateResult next = UpdateSpeechLanguages(session, sources, chosen, present);
+    const TLanguageUpdateResult next = UpdateSpeechLanguages(session, sources, chosen);
     EXPECT_EQ(next.ListText, "engUK.res,engUS.res,swedish.res");
     EXPECT_EQ(firmwareReads("strings"), QStringList({"a:\\korvex\\strings\\engUK.res", "a:\\korvex\\strings\\engUS.res",
                                                      "a:\\korvex\\strings\\swedish.res"}));
@@ -84,9 +92,9 @@ TEST_F(SpeechLanguages, NothingChosenKeepsALanguage)
         const char *list;
     } cases[] = {{6, "french.res"}, {-1, "engUK.res"}};
     for (const Case &c : cases) {
-        present = {};
+        clearUnit();
         if (c.presentIndex >= 0) onUnit(c.presentIndex);
-        const TLanguageUpdateResult r = UpdateSpeechLanguages(session, sources, {}, present);
+        const TLanguageUpdateResult r = UpdateSpeechLanguages(session, sources, {});
         EXPECT_EQ(r.ListText, c.list);
         EXPECT_EQ(getFile(memory + "/korvex/strings/strings.ini"),
                   QByteArray("[Strings]\r\nStrings=") + c.list + "\r\n");
@@ -102,7 +110,7 @@ TEST_F(SpeechLanguages, TooLargeChangesNothing)
     std::array<bool, kSpeechLanguageCount> chosen{};
     chosen[1] = true;
     ASSERT_LT(session->GetMemoryStatus(0).Free, 3 << 20);
-    EXPECT_EQ(UpdateSpeechLanguages(session, sources, chosen, present).Result, TLanguageUpdate::TooLarge);
+    EXPECT_EQ(UpdateSpeechLanguages(session, sources, chosen).Result, TLanguageUpdate::TooLarge);
     EXPECT_EQ(unitFiles(), before);
 }
 
@@ -112,23 +120,104 @@ TEST_F(SpeechLanguages, ACopyFailingMidwayLeavesAWorkingUnit)
 {
     onUnit(1);
     putFile(memory + "/korvex/strings/strings.ini", "[Strings]\r\nStrings=german.res\r\n");
-    inject("a:\\korvex\\strings\\french.res", 7);
+    inject("a:\\korvex\\strings\\french.tmp", 7); // files go over under a temporary name
     std::array<bool, kSpeechLanguageCount> chosen{};
     chosen[0] = chosen[6] = true; // UK English arrives, French fails at its string file
-    const TLanguageUpdateResult r = UpdateSpeechLanguages(session, sources, chosen, present);
+    const TLanguageUpdateResult r = UpdateSpeechLanguages(session, sources, chosen);
     EXPECT_EQ(r.Result, TLanguageUpdate::CopyFailed);
     EXPECT_EQ(r.Failed, QStringList({"korvex\\strings\\french.res"}));
     EXPECT_EQ(firmwareReads("strings"), QStringList({"a:\\korvex\\strings\\engUK.res"}));
     EXPECT_TRUE(QFile::exists(memory + "/korvex/sound/DEUFEM.DAT")) << "nothing is removed after a failed copy";
 
     // the list cannot be replaced: the old one stays whole
-    inject("a:\\korvex\\strings\\french.res", 0);
+    inject("a:\\korvex\\strings\\french.tmp", 0);
     inject("a:\\korvex\\strings\\strings.tmp", 8);
     const QByteArray list = getFile(memory + "/korvex/strings/strings.ini");
-    present[0] = true;
-    EXPECT_EQ(UpdateSpeechLanguages(session, sources, chosen, present).Result, TLanguageUpdate::ListFailed);
+    EXPECT_EQ(UpdateSpeechLanguages(session, sources, chosen).Result, TLanguageUpdate::ListFailed);
     EXPECT_EQ(getFile(memory + "/korvex/strings/strings.ini"), list);
     EXPECT_FALSE(QFile::exists(memory + "/korvex/strings/strings.tmp"));
+}
+
+// Only a language whose every file is whole on the unit counts as installed; leftovers of a
+// cut copy make it unfinished.
+TEST_F(SpeechLanguages, OnlyWholeLanguagesCountAsInstalled)
+{
+    const QString voice = memory + "/korvex/sound/FRAFEM.DAT", text = memory + "/korvex/strings/french.res";
+    struct Case {
+        const char *what;
+        std::function<void()> lay;
+        TLanguageState french;
+    } cases[] = {
+        {"nothing", [] {}, TLanguageState::Absent},
+        {"all files", [&] { onUnit(6); }, TLanguageState::Installed},
+        {"the voice alone", [&] { putFile(voice, getFile(sources.BinFolder + "/FRAFEM.DAT")); }, TLanguageState::Unfinished},
+        {"the text cut short", [&] {
+             onUnit(6);
+             putFile(text, "LANGUAGE_CODE:3\r\n");
+         }, TLanguageState::Unfinished},
+        {"a transfer's temporary file", [&] { putFile(memory + "/korvex/strings/french.tmp", "LANG"); },
+         TLanguageState::Unfinished},
+    };
+    for (const Case &c : cases) {
+        clearUnit();
+        onUnit(1);
+        c.lay();
+        const TLanguageStates states = UnitLanguageStates(session, sources);
+        EXPECT_EQ(states[6], c.french) << c.what;
+        EXPECT_EQ(states[1], TLanguageState::Installed) << c.what;
+        EXPECT_EQ(states[2], TLanguageState::Absent) << c.what;
+    }
+    // a language the program's list does not describe is known by its voice alone
+    putFile(sources.SoundFilesIni, "[german]\r\nText=german.res,korvex\\strings\\german.res\r\n");
+    putFile(memory + "/korvex/sound/SWEFEM.DAT", "voice");
+    EXPECT_EQ(UnitLanguageStates(session, sources)[8], TLanguageState::Installed);
+}
+
+// A copy cut halfway, by a pulled cable or by Cancel: the languages that arrived are whole, the
+// unit's list never names one that did not, and the next Update finishes the rest.
+TEST_F(SpeechLanguages, ACutCopyIsFinishedByTheNextUpdate)
+{
+    enum Cut { Pulled, Cancelled };
+    for (const Cut cut : {Pulled, Cancelled}) {
+        SCOPED_TRACE(cut == Pulled ? "pulled" : "cancelled");
+        clearUnit();
+        onUnit(0);
+        onUnit(1);
+        putFile(memory + "/korvex/strings/strings.ini", "[Strings]\r\nStrings=engUK.res,german.res\r\n");
+        // French's text file never ends until the cut
+        ASSERT_TRUE(unitSetValue(root(), 0, "Stall", "a:\\korvex\\strings\\french.tmp", "1"));
+        const auto chosen = choose({0, 1, 2, 6, 7});
+        const TLanguageUpdateResult r = UpdateSpeechLanguages(session, sources, chosen, {}, [&] {
+            if (!QFile::exists(memory + "/korvex/strings/french.tmp")) return false;
+            if (cut == Cancelled) return true;
+            EXPECT_TRUE(unitPlug(root(), 0, false));
+            return false;
+        });
+        EXPECT_EQ(r.Result, cut == Pulled ? TLanguageUpdate::UnitLost : TLanguageUpdate::Cancelled);
+        EXPECT_EQ(r.Unfinished, QList<int>({6, 7}));
+        // the pulled unit keeps its old list; after Cancel the list names what arrived
+        EXPECT_EQ(firmwareReads("strings").join(' ').toStdString(),
+                  cut == Pulled ? "a:\\korvex\\strings\\engUK.res a:\\korvex\\strings\\german.res"
+                                : "a:\\korvex\\strings\\engUK.res a:\\korvex\\strings\\german.res "
+                                  "a:\\korvex\\strings\\italian.res");
+        EXPECT_FALSE(QFile::exists(memory + "/korvex/strings/french.res"));
+
+        ASSERT_TRUE(unitSetValue(root(), 0, "Stall", "a:\\korvex\\strings\\french.tmp", "0"));
+        ASSERT_TRUE(unitPlug(root(), 0, true));
+        ASSERT_TRUE(session->Connect());
+        const TLanguageStates states = UnitLanguageStates(session, sources);
+        EXPECT_EQ(states[2], TLanguageState::Installed);
+        EXPECT_EQ(states[6], TLanguageState::Unfinished) << "its voice is there, its text is not";
+        EXPECT_EQ(states[7], TLanguageState::Absent);
+
+        const TLanguageUpdateResult next = UpdateSpeechLanguages(session, sources, chosen);
+        EXPECT_EQ(next.Result, TLanguageUpdate::Done);
+        EXPECT_TRUE(next.Unfinished.isEmpty());
+        EXPECT_EQ(next.ListText, "engUK.res,german.res,italian.res,french.res,dutch.res");
+        EXPECT_EQ(firmwareReads("strings").size(), 5);
+        EXPECT_EQ(getFile(memory + "/korvex/strings/french.res"), getFile(sources.BinFolder + "/french.res"));
+        EXPECT_EQ(unitFiles().filter(".tmp"), QStringList()) << "no transfer's leftover stays";
+    }
 }
 
 // What the build ships beside the program: every language installed from both device
@@ -141,14 +230,13 @@ TEST_F(SpeechLanguages, ShippedFoldersInstallEveryLanguage)
                                                                   "Fran\347ais", "Nederlands", "Svenska"};
     for (const char *folder : {"WyvBin", "RDQBin"}) {
         SCOPED_TRACE(folder);
-        QDir(memory + "/korvex/sound").removeRecursively();
-        QDir(memory + "/korvex/strings").removeRecursively();
+        clearUnit();
         TLanguageSources shipped = sources;
         shipped.BinFolder = QStringLiteral(KX_DESKTOP_BIN_DIR "/") + folder;
         shipped.SoundFilesIni = shipped.BinFolder + "/SoundFiles.ini";
         std::array<bool, kSpeechLanguageCount> all;
         all.fill(true);
-        ASSERT_EQ(UpdateSpeechLanguages(session, shipped, all, {}).Result, TLanguageUpdate::Done);
+        ASSERT_EQ(UpdateSpeechLanguages(session, shipped, all).Result, TLanguageUpdate::Done);
         QStringList expectedStrings;
         for (int i = 0; i < kSpeechLanguageCount; ++i) {
             const TSpeechLanguage &l = kSpeechLanguages[size_t(i)];

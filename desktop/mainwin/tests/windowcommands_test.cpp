@@ -116,13 +116,13 @@ TEST_F(WindowCommands, VoicesLineOfTheMemoryList)
         SCOPED_TRACE(c.product);
         QDir(units).removeRecursively();
         plug();
-        writeFile("units/unit0/a/korvex/sound/UKFEM.DAT", QByteArray(1500000, 'v'));
-        writeFile("units/unit0/a/korvex/sound/DEUFEM.DAT", QByteArray(1000000, 'v'));
+        writeFile("units/unit0/a/korvex/sound/UKFEM.DAT", QByteArray(1572864, 'v'));
+        writeFile("units/unit0/a/korvex/sound/DEUFEM.DAT", QByteArray(1048576, 'v'));
         TfrmMapDownloader &w = shown(c.product);
         auto *memory = part<QListWidget>(w, "lbMainMemory");
         ASSERT_EQ(memory->count() > 0, c.line);
         if (!c.line) continue;
-        EXPECT_EQ(memory->item(0)->text(), "(3MB) Speech Size"); // 2.5 MB, rounded half up
+        EXPECT_EQ(memory->item(0)->text(), "(3MB) Speech Size"); // 2.5 MB of 1048576 bytes, rounded half up
         clickLine(memory, 0);
         EXPECT_EQ(pageShown(w), "SL");
         EXPECT_FALSE(memory->item(0)->isSelected()) << "never part of a removal";
