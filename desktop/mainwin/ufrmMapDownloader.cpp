@@ -492,6 +492,7 @@ void TfrmMapDownloader::readGlobeView()
     try {
         const TIniFile presenters(presentersFile());
         const QString g = QStringLiteral("Globe");
+        GlobeViewSaved = presenters.ValueExists(g, QStringLiteral("Scale"));
         GlobeView.Scale = presenters.ReadFloat(g, QStringLiteral("Scale"), 1e-06);
         GlobeView.CLat = presenters.ReadFloat(g, QStringLiteral("CLat"), 0.0);
         GlobeView.CLon = presenters.ReadFloat(g, QStringLiteral("CLon"), 0.0);

@@ -851,6 +851,7 @@ private:
     std::vector<TUpgradeDeviceDirectoryRecord> UpgradeList;
     QStringList ComPorts;
     TOrbView GlobeView;
+    bool GlobeViewSaved = false; // a view of an earlier start; without one the CD's areas are framed
     int TimeZoneLayerIndex = -1, FirstMapLayerIndex = -1, DCALayerIndex = -1, CitiesLayerIndex = -1;
     TGlobeSettings GlobeSettings;
     TZoneMapFlags ZoneMapFlags;

@@ -611,8 +611,11 @@ void TfrmMapDownloader::EnableCDSensitiveButtons()
     MapZoneImage->setVisible(ZoneMapMode);
     ZoneMapFlags = {POICheckBox->isChecked(), RoadCheckBox->isChecked(), WaterCheckBox->isChecked(), TopoCheckBox->isChecked()};
     LoadMapDataSHPFile();
-    if (btnAutoRotate->isChecked())
+    // on a first start the globe turns to the CD's areas once, as Rotate does
+    if (btnAutoRotate->isChecked() || !GlobeViewSaved) {
         AutoRotateOrb();
+        GlobeViewSaved = true;
+    }
 }
 
 void TfrmMapDownloader::DisableCDSensitiveButtons()

@@ -70,8 +70,9 @@ protected:
         TransferPollMs = 100;
     }
     // The window with the unit (plugged or not), the CD in D: and a PC card in E:, after one
-    // device tick.
-    TfrmMapDownloader &start(const TUnitSettings &unit = {}, bool plugged = true, const char *language = "eng")
+    // device tick; an empty size keeps the size the program opens with.
+    TfrmMapDownloader &start(const TUnitSettings &unit = {}, bool plugged = true, const char *language = "eng",
+                             QSize size = {1000, 700})
     {
         EXPECT_TRUE(unitCreate(units.toStdString(), unit));
         EXPECT_TRUE(unitPlug(units.toStdString(), 0, plugged));
@@ -79,7 +80,8 @@ protected:
                                  + ",cdrom,KXEU1_01;E=" + dir.filePath("cardE").toLocal8Bit() + ",removable");
         TLanguageTransformManager::TransformManager().SetLanguage(language);
         TfrmMapDownloader &w = open({QString::fromLatin1(language), "WYV"});
-        w.resize(1000, 700);
+        if (!size.isEmpty())
+            w.resize(size);
         w.show();
         w.timConnectedTimer(nullptr);
         EXPECT_EQ(w.deviceConnected(), plugged);

@@ -93,6 +93,28 @@ TEST_F(MapCDCommands, SoftwareUpdateComesFromTheMapCD)
         << about.toStdString();
 }
 
+// A first start with the CD in, at the size the program opens with: the globe frames the CD's
+// areas without a turn of Rotate (before, they lay at its edge, partly off the picture).
+TEST_F(MapCDCommands, FirstStartShowsTheCDsAreas)
+{
+    TfrmMapDownloader &w = start({}, true, "eng", QSize());
+    QApplication::processEvents();
+    const QWidget *globe = part<QWidget>(w, "ScrollBox1");
+    const QRect all = globe->visibleRegion().boundingRect();
+    ASSERT_FALSE(all.isEmpty());
+    // framed, each area's middle stands clear of the globe's outer eighth
+    const QRect middle = all.adjusted(all.width() / 8, all.height() / 8, -all.width() / 8, -all.height() / 8);
+    for (const mapcd::Zone &z : zones) {
+        if (!z.onCD) continue;
+        QPoint p;
+        const bool front = w.globe()->Projection()->GeoToScreen(int32_t((z.west + z.east) / 2 * 5400000),
+                                                                int32_t((z.south + z.north) / 2 * 5400000), p);
+        EXPECT_TRUE(front && middle.contains(p)) << z.code << " at " << p.x() << "," << p.y() << " of "
+                                                 << all.width() << "x" << all.height();
+    }
+    EXPECT_TRUE(w.grab().save(screenshotFile("first-start-areas.png")));
+}
+
 // A removal is confirmed like an install: the message names what went from where.
 TEST_F(MapCDCommands, DeletedMapsAreConfirmed)
 {
