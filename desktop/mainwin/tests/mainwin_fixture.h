@@ -191,10 +191,12 @@ protected:
         qunsetenv("KX_COMPORTS");
         userFolders.reset();
     }
-    TfrmMapDownloader &open(const QStringList &args)
+    // The window of a program in the test's folder; its user's files there too, unless a user's
+    // folder is named, as the program names one.
+    TfrmMapDownloader &open(const QStringList &args, const QString &userFolder = {})
     {
         window.reset();
-        window = std::make_unique<TfrmMapDownloader>(TStartup{args, dir.path() + "/"});
+        window = std::make_unique<TfrmMapDownloader>(TStartup{args, dir.path() + "/", userFolder});
         return *window;
     }
     void writeFile(const QString &name, const QByteArray &text)
@@ -239,9 +241,9 @@ protected:
         qunsetenv("KX_UNIT_ROOT");
     }
     // The window of the product shown, after the device timer's first tick found the unit.
-    TfrmMapDownloader &shown(const char *product)
+    TfrmMapDownloader &shown(const char *product, const QString &userFolder = {})
     {
-        TfrmMapDownloader &w = open({"eng", product});
+        TfrmMapDownloader &w = open({"eng", product}, userFolder);
         w.resize(1000, 700);
         w.show();
         w.timConnectedTimer(nullptr);
