@@ -31,7 +31,7 @@
 namespace {
 
 // The File menu's Backup and Restore open the one backup form in their mode, with the
-// English texts and the catalogue below the current folder.
+// English texts and the catalogue beside the program.
 TEST(BackupMenu, BackupAndRestoreOpenTheBackupForm)
 {
     QTemporaryDir dir;
@@ -448,24 +448,25 @@ TEST_F(BackupThroughTheMenu, AnEarlierVersionsBackupsAndSettingsComeAlong)
 
 // Started from another folder, the window finds what ships beside the program: the unit's map
 // lists and the size of its voices (by the product's folder names), and the backup catalogue
-// whose groups File > Backup copies.
+// whose groups File > Backup copies into the user's folder.
 TEST_F(BackupThroughTheMenu, StartedFromAnotherFolderTheProgramsFilesAreFound)
 {
     putOnUnit("korvex/sound/UKFEM.DAT", QByteArray(3 << 20, 'v'));
     putOnUnit("../b/korvex/curmaps.ini", "[FR02]\r\nDescription=Nice\r\nFiles=FR02\r\nZone=mapFR02\r\nSize=30\r\n");
     ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
     QDir::setCurrent(dir.filePath("elsewhere"));
-    TfrmMapDownloader &w = shown("WYV");
+    const QString user = dir.filePath("data") + "/";
+    TfrmMapDownloader &w = shown("WYV", user);
     ASSERT_TRUE(w.deviceConnected());
     auto *card = part<QListWidget>(w, "lbInternalSD");
     ASSERT_EQ(card->count(), 1);
     EXPECT_EQ(card->item(0)->text(), "(30MB) FR02-Nice");
     EXPECT_EQ(part<QListWidget>(w, "lbMainMemory")->item(0)->text(), "(3MB) Speech Size");
     backUp(w);
-    const TIniFile catalogue(dir.filePath("Backup/backup.ini"));
+    const TIniFile catalogue(user + "Backup/backup.ini");
     const QStringList backups = catalogue.ReadSection("Directory");
     ASSERT_EQ(backups.size(), 1);
-    const QString folder = dir.filePath("Backup/" + catalogue.ReadString("Directory", backups[0], {}));
+    const QString folder = user + "Backup/" + catalogue.ReadString("Directory", backups[0], {});
     for (const char *name : {"FavVer4.dat", "config.ini"}) EXPECT_TRUE(QFileInfo::exists(folder + "/" + name)) << name;
     EXPECT_TRUE(QDir(dir.filePath("elsewhere")).isEmpty());
 }

@@ -391,9 +391,19 @@ TEST_F(DeviceWindow, TheDeviceCheckWaitsWhileTheSettingsGo)
     QObject::connect(check, &QTimer::timeout, [&] {
         if (const QCursor *c = QApplication::overrideCursor(); c && c->shape() == Qt::WaitCursor) ++ticksWhileSending;
     });
+    QStringList refused; // a failure is noted and answered, so that the run cannot stall
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            refused << box->text();
+            box->close();
+        }
+    });
+    answerer.start(5);
     check->setInterval(1);
     part<QPushButton>(w, "bUpdateDeviceSettings")->click();
     EXPECT_EQ(ticksWhileSending, 0);
+    EXPECT_EQ(refused.join('|').toStdString(), "");
     auto *done = w.findChild<QMessageBox *>("DoneMessage");
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->text(), "The settings are on the unit now.");

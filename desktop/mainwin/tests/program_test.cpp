@@ -1,5 +1,6 @@
 // Tests of the program as a process: it starts for the product on its command line with the
 // expected traces, a second start ends at once, and traces stay off the console.
+#include "kx_test_support.h"
 #include "unitlayout.h"
 
 #include <QDateTime>

@@ -19,8 +19,6 @@
 #include <QTextEdit>
 #include <QTimer>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 TEST(BackupCatalogue, GroupLinesParseOrAreLeftOut)
