@@ -447,10 +447,11 @@ TEST_F(BackupThroughTheMenu, AnEarlierVersionsBackupsAndSettingsComeAlong)
 }
 
 // Started from another folder, the window finds what ships beside the program: the unit's map
-// lists and the size of its voices (by the product's folder names), and the backup catalogue
-// whose groups File > Backup copies into the user's folder.
+// lists and the size of its voices (by the product's folder names), the beta server's marker,
+// and the backup catalogue whose groups File > Backup copies into the user's folder.
 TEST_F(BackupThroughTheMenu, StartedFromAnotherFolderTheProgramsFilesAreFound)
 {
+    writeFile("Korvex.beta", "");
     putOnUnit("korvex/sound/UKFEM.DAT", QByteArray(3 << 20, 'v'));
     putOnUnit("../b/korvex/curmaps.ini", "[FR02]\r\nDescription=Nice\r\nFiles=FR02\r\nZone=mapFR02\r\nSize=30\r\n");
     ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
@@ -462,6 +463,7 @@ TEST_F(BackupThroughTheMenu, StartedFromAnotherFolderTheProgramsFilesAreFound)
     ASSERT_EQ(card->count(), 1);
     EXPECT_EQ(card->item(0)->text(), "(30MB) FR02-Nice");
     EXPECT_EQ(part<QListWidget>(w, "lbMainMemory")->item(0)->text(), "(3MB) Speech Size");
+    EXPECT_TRUE(part(w, "BetaServer")->isVisible());
     backUp(w);
     const TIniFile catalogue(user + "Backup/backup.ini");
     const QStringList backups = catalogue.ReadSection("Directory");

@@ -221,8 +221,9 @@ protected:
     std::unique_ptr<TfrmMapDownloader> window;
 };
 
-// A window beside simulated units (KX_UNIT_ROOT in the test's folder), run from the test's
-// folder with the shipped product configuration there, as the program finds it.
+// A window beside simulated units (KX_UNIT_ROOT in the test's folder), with the shipped product
+// configuration in its program's folder, started from an empty folder of its own: nothing it
+// needs may come from the current folder.
 class UnitWindow : public MainWindow {
 protected:
     void SetUp() override
@@ -232,7 +233,8 @@ protected:
         qputenv("KX_UNIT_ROOT", units.toUtf8());
         ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/wyvconfig.ini"), dir.filePath("wyvconfig.ini")));
         previous = QDir::currentPath();
-        QDir::setCurrent(dir.path());
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("started-in")));
+        QDir::setCurrent(dir.filePath("started-in"));
     }
     void TearDown() override
     {
