@@ -6,6 +6,7 @@
 #include "uExceptions.h"
 #include "uLanguageTransform.h"
 #include "uNavRAPIImpl.h"
+#include "uOldUserFiles.h"
 #include "uTransferError.h"
 #include "uUserFolder.h"
 #include "ufrmCustomDialog.h"
@@ -13,8 +14,7 @@
 #include "ufrmMapDownloader.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
+#include <QDir>
 #include <QMessageBox>
 
 TfrmCustomDialog *frmCustomDialog = nullptr;
@@ -42,14 +42,12 @@ int main(int argc, char **argv)
         splash->repaint();
         QCoreApplication::processEvents();
 
-        // the splash goes once the main window exists, also when creating it raised
-        // the user's files go to the user's own folder, never beside the program
+        // the user's files go to the user's own folder, never beside the program; what an
+        // earlier version kept beside it or below the current folder comes along once
         const QString programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         const QString userFolder = StandardUserFolder();
-        SetUserFolder(userFolder);
-        // the shipped colours are the user's first ones
-        if (!QFileInfo::exists(userFolder + QStringLiteral("Presenters.ini")))
-            QFile::copy(programFolder + QStringLiteral("Presenters.ini"), userFolder + QStringLiteral("Presenters.ini"));
+        PrepareUserFolder(programFolder, QDir::currentPath(), userFolder);
+        // the splash goes once the main window exists, also when creating it raised
         std::unique_ptr<TfrmMapDownloader> mainWindow;
         try {
             mainWindow = std::make_unique<TfrmMapDownloader>(TStartup{args, programFolder, userFolder});

@@ -4,12 +4,27 @@
 #include "uNavRAPIImpl.h"
 #include "uTrace.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 std::function<QString(const QString &, const QString &)> AskSaveFileName = [](const QString &proposal,
                                                                               const QString &extension) {
-    return QFileDialog::getSaveFileName(nullptr, {}, proposal, QStringLiteral("*.") + extension);
+    const TSaveProposal p = SaveProposal(proposal, extension);
+    return QFileDialog::getSaveFileName(nullptr, {}, p.Path, p.Filter);
 };
+
+TSaveProposal SaveProposal(const QString &name, const QString &extension)
+{
+    // the user's documents, not the current folder (the program's, as a rule)
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    // the filter shows files like the proposed one: a log the unit names .log is no .GPS
+    const QString suffix = QFileInfo(name).suffix();
+    const QString file = suffix.isEmpty() ? name + QLatin1Char('.') + extension : name;
+    return {QDir(folder).filePath(file), QStringLiteral("*.") + (suffix.isEmpty() ? extension : suffix)};
+}
 
 namespace {
 

@@ -26,8 +26,16 @@ TDeviceFileChoice CaptureDownload(const QString &line);
 TDeviceFileChoice CaptureDeletion(const QString &line);
 
 // The save dialog of the download pages: the chosen PC path, empty when cancelled (tests
-// replace it).
+// replace it). extension: the default, for a proposal without one.
 extern std::function<QString(const QString &proposal, const QString &extension)> AskSaveFileName;
+
+// What the save dialog offers: the proposed name in the user's documents folder, and a filter
+// for files of its extension.
+struct TSaveProposal {
+    QString Path;
+    QString Filter;
+};
+TSaveProposal SaveProposal(const QString &name, const QString &extension);
 
 // Erases the unit's card; false when the unit no longer answers afterwards (it needs a reset).
 bool EraseDeviceCard(TNavRAPIImpl *session);

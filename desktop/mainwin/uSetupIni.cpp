@@ -1,4 +1,4 @@
-// Settings.ini beside the program: the update and support pages read by product type, the last
+// Settings.ini in the user's folder: the update and support pages read by product type, the last
 // card, window position and map layer and display choices, read and written without a window.
 #include "uSetupIni.h"
 

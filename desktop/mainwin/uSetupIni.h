@@ -1,4 +1,4 @@
-// Settings.ini: the desktop program's own choices beside the program. Plain values,
+// Settings.ini: the desktop program's own choices, in the user's folder. Plain values,
 // read and written without a window; the main window applies them to its components.
 #pragma once
 

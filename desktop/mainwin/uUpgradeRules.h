@@ -21,7 +21,7 @@ bool IsGreaterVersion(int32_t aMajor, int32_t aMinor, int32_t aRevision, int32_t
                       int32_t bRevision, int orEqual);
 bool IsGreaterVersion(const TVersion &a, const TVersion &b, int orEqual);
 
-// Where the versions live. currentFolder: the desktop's current folder (host path); model:
+// Where the versions live. CurrentFolder: the folder they ship in, the program's (host path); model:
 // DeviceModel; language: LanguageCode. Unreadable files give "0.0.0" (required) or "".
 struct TVersionSources {
     int ProductType = 0;

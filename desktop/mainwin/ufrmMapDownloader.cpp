@@ -135,8 +135,9 @@ void TfrmMapDownloader::connectCommands()
     connect(mSelectLayers, &QAction::triggered, this, &TfrmMapDownloader::ShowLayersTab);
     buildDeviceMaintenance();
     buildUpdateCommands();
-    connect(mBackup, &QAction::triggered, this, [this] { recovering([this] { ShowBackupForm(this, true); }); });
-    connect(mRestore, &QAction::triggered, this, [this] { recovering([this] { ShowBackupForm(this, false); }); });
+    for (auto [item, newBackup] : {std::pair{mBackup, true}, std::pair{mRestore, false}})
+        connect(item, &QAction::triggered, this,
+                [this, newBackup] { recovering([&] { ShowBackupForm(this, newBackup, ProgramFolder, UserFolder); }); });
     for (QAction *refresh : {mRefresh, pRefresh})
         connect(refresh, &QAction::triggered, this, [this] { RefreshMem(); });
     // a changed choice is kept at once (while no detection is pending)
@@ -319,7 +320,7 @@ void TfrmMapDownloader::InitApp(QObject *, const QString &productCode)
 void TfrmMapDownloader::LoadFolderNames()
 {
     TTraceScope trace(kMainWindow + QStringLiteral(".LoadFolderNames"));
-    FolderNames = ReadFolderNames(QDir::current().filePath(ProductConfigFileName(GetProductType())));
+    FolderNames = ReadFolderNames(HostPath(ProgramFolder + ProductConfigFileName(GetProductType())));
 }
 
 void TfrmMapDownloader::applyProductSwitch(uint8_t type)
@@ -531,7 +532,7 @@ void TfrmMapDownloader::FormShow(QObject *)
     ReadSetupINI();
     readGlobeView();
     PageControl1->tabBar()->setVisible(false);
-    showInToolBar(BetaServer, QFileInfo::exists(QStringLiteral("Korvex.beta")));
+    showInToolBar(BetaServer, QFileInfo::exists(HostPath(ProgramFolder + QStringLiteral("Korvex.beta"))));
     mForceSBLupdate->setChecked(false);
     PageControl2->setCurrentWidget(tsPC);
     PageControl5->setCurrentWidget(tsPCMaps);

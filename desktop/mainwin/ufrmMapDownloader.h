@@ -480,7 +480,8 @@ public:
     void SoundFileListViewClick();
     void SoundFileListViewSelectItem(QListWidgetItem *item); // toggles its tick
     void GPSLogListClick();
-    void setGPSLogButtonsHighlight(bool on);
+    void setGPSLogButtonsHighlight(bool on); // on: a line is chosen, Delete and Download act on it
+    void setCaptureButtonsEnabled(bool on);
     void mSetupDeviceClick();
     void DnldGPS();
     void mBMPFilesClick();
@@ -670,6 +671,8 @@ private:
     void queryWhileConnected(TNavRAPIImpl *&session, bool &mediaChecks);
     void connectedAndUsable(TNavRAPIImpl *session, bool runInstaller);
     bool runFileInstaller();
+    QString fileInstaller() const; // Parcelbay.exe beside the program
+    void startFileInstaller(bool wait, const QString &extra = {});
     void checkDeviceCard(TNavRAPIImpl *session);
     void checkPCCard(TNavRAPIImpl *session);
     template <typename F> void deviceEvent(const char *name, F &&work);
@@ -780,6 +783,7 @@ private:
     bool RefreshOnConnect = true;
     bool FirstDetection = true;
     bool CopyCutByUnitLoss = false; // a zone's start may be left on the unit
+    bool DevicesChanged = false;    // a unit came or went since the last query
 
     bool InDeviceTimer = false, RefreshInProgress = false, ConnectingInProgress = false, ChildAppRunning = false;
     int QueuedCardEvent = 0, QueuedCDEvent = 0;

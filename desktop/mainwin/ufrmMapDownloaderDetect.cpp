@@ -209,13 +209,20 @@ void TfrmMapDownloader::connectedAndUsable(TNavRAPIImpl *session, bool runInstal
     }
 }
 
+QString TfrmMapDownloader::fileInstaller() const { return HostPath(ProgramFolder + QStringLiteral("Parcelbay.exe")); }
+
+// Started from the program's folder whatever the current one: it writes its result file there.
+void TfrmMapDownloader::startFileInstaller(bool wait, const QString &extra)
+{
+    PatchTasks->RunProgramInFolder(QLatin1Char('"') + fileInstaller() + QStringLiteral("\" ") + Convert_ParamStr1(13) +
+                                       QLatin1Char(' ') + ProductCode + extra,
+                                   ProgramFolder, 0, wait);
+}
+
 bool TfrmMapDownloader::runFileInstaller()
 {
-    if (!QFileInfo::exists(QStringLiteral("Parcelbay.exe")))
-        return false;
-    PatchTasks->RunProgram(QStringLiteral("Parcelbay.exe ") + Convert_ParamStr1(13) + QLatin1Char(' ') + ProductCode
-                               + QStringLiteral(" none"),
-                           0, true);
+    if (!QFileInfo::exists(fileInstaller())) return false;
+    startFileInstaller(true, QStringLiteral(" none"));
     RefreshAll();
     return true;
 }
@@ -233,6 +240,7 @@ static bool handheldIdentified(TNavRAPIImpl *session)
 bool TfrmMapDownloader::queryWhileWaiting(TNavRAPIImpl *&session, bool &mediaChecks)
 {
     const uint8_t type = GetProductType();
+    DevicesChanged = false; // a unit found now is read whole anyway
     try {
         DeviceConnected = false;
         {
@@ -300,6 +308,7 @@ bool TfrmMapDownloader::queryWhileWaiting(TNavRAPIImpl *&session, bool &mediaChe
 void TfrmMapDownloader::queryWhileConnected(TNavRAPIImpl *&session, bool &mediaChecks)
 {
     bool failed = false;
+    const bool replugged = std::exchange(DevicesChanged, false);
     try {
         FirstDetection = false;
         DeviceConnected = session->IsConnected();
@@ -313,8 +322,9 @@ void TfrmMapDownloader::queryWhileConnected(TNavRAPIImpl *&session, bool &mediaC
         EnableConnectionSensitiveButtons();
         OutputDebugString(QStringLiteral("device detected A..."));
         RefreshOnConnect = false;
-        if (CopyCutByUnitLoss) {
-            // back before a query missed it: the refresh clears the cut zone's files now
+        if (CopyCutByUnitLoss || replugged) {
+            // back before a query missed it: the refresh clears the cut zone's files now, and
+            // lists what the unit made while it was away (a screen capture)
             THourglass hourglass;
             RefreshAll();
             UpdateMapPresenters(DCALayerIndex);
@@ -467,6 +477,10 @@ void TfrmMapDownloader::USBEvents1Change(QObject *)
 {
     TTraceScope trace(kMainWindow + QStringLiteral(".USBEvents1Change"));
     THourglass hourglass;
+    // A unit pulled and put back within the queries' ten seconds looks connected all along: the
+    // next tick asks at once, and reads the media again when the unit is there.
+    DevicesChanged = true;
+    DetectTick = 4;
 }
 
 // A device event's frame: hourglass and a stopped timer while it works.

@@ -6,6 +6,7 @@
 
 #include "Orb4.h"
 #include "uException.h"
+#include "uUserFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -275,7 +276,8 @@ void TfrmMapDownloader::buildLeftArea()
     tsDisplay = tab(PageControl4, "tsDisplay", "Display");
     tsStartup = tab(PageControl4, "tsStartup", "Startup");
     Orb41 = named(new TOrb4(tsGPS), "Orb41"); // the time-zone globe
-    Orb41->SetDataDirectory(startup.ProgramFolder); // its caches too
+    Orb41->SetDataDirectory(startup.ProgramFolder);
+    Orb41->SetMetaDataDirectory(StandardCacheFolder());
     buildTimeZonePicker(tsGPS);
     bUpdateDeviceSettings = named(new QPushButton(QStringLiteral("Update Device Settings"), tsTargetDevSettings), "bUpdateDeviceSettings");
     devSettings->addWidget(PageControl4, 1);
@@ -396,9 +398,10 @@ void TfrmMapDownloader::buildMainArea()
     Globe = named(new TOrb4, "Globe");
     // a frame that cannot be drawn is reported like any failed command; the globe keeps its picture
     Globe->OnRenderError = [](const std::exception &e) { ShowExceptionDialog(e); };
-    // Layer caches and relative layer files belong to the program's folder, which a test sets to
-    // its own temporary folder.
+    // Relative layer files are found in the program's folder (a test's own temporary folder); the
+    // layers' caches go to the user's cache folder, as nothing is written beside the program.
     Globe->SetDataDirectory(startup.ProgramFolder);
+    Globe->SetMetaDataDirectory(StandardCacheFolder());
     Globe->Color = 0x400000; // dark blue around the globe
     Globe->SetSurfaceColor(0xA06020); // the sea, where no surface picture lies
     Globe->SetScrollBars(TScrollStyle::ssNone);

@@ -74,8 +74,11 @@ void TfrmMapDownloader::buildDeviceMaintenance()
     connect(mBMPFiles, &QAction::triggered, this, [this] { recovering([this] { mBMPFilesClick(); }); });
     connect(mFormatSDcard, &QAction::triggered, this, [this] { ShowPFSDPage(); });
     connect(mSetupDevice, &QAction::triggered, this, [this] { mSetupDeviceClick(); });
-    connect(findChild<QListWidget *>(QStringLiteral("GPSLogList")), &QListWidget::itemClicked, this,
-            [this] { GPSLogListClick(); });
+    // a page's commands act on a chosen line: they are on exactly while one is chosen
+    auto *logs = findChild<QListWidget *>(QStringLiteral("GPSLogList"));
+    connect(logs, &QListWidget::itemClicked, this, [this] { GPSLogListClick(); });
+    connect(logs, &QListWidget::itemSelectionChanged, this,
+            [this, logs] { setGPSLogButtonsHighlight(!logs->selectedItems().isEmpty()); });
     auto *languages = findChild<QListWidget *>(QStringLiteral("SoundFileListView"));
     connect(languages, &QListWidget::itemChanged, this, [this] { recovering([this] { SoundFileListViewClick(); }); });
     // a click on a language's name ticks it too; one on its box the list has ticked already
@@ -109,6 +112,8 @@ void TfrmMapDownloader::buildDeviceMaintenance()
     image->setMinimumSize(160, 120);
     if (auto *layout = qobject_cast<QBoxLayout *>(captures->parentWidget()->layout()))
         layout->insertWidget(layout->indexOf(captures) + 1, image, 1);
+    connect(captures, &QListWidget::itemSelectionChanged, this,
+            [this, captures] { setCaptureButtonsEnabled(!captures->selectedItems().isEmpty()); });
     // a chosen capture is shown at once, before any download
     connect(captures, &QListWidget::currentRowChanged, this, [this](int row) {
         recovering([this, row] {
@@ -136,11 +141,13 @@ void TfrmMapDownloader::showCapture(const QString &file)
 
 namespace {
 
-// The list box and its string list keep the same lines: the selected one goes from both.
+// The list box and its string list keep the same lines: the selected one goes from both. The
+// list keeps no choice afterwards: a second click on Delete must not take the next file.
 void removeLine(QListWidget *list, QStringList &lines, int row)
 {
     if (row >= 0 && row < lines.size()) lines.removeAt(row);
     delete list->takeItem(row);
+    list->selectionModel()->clear();
 }
 
 } // namespace
@@ -200,8 +207,17 @@ void TfrmMapDownloader::DnldGPS()
 
 void TfrmMapDownloader::setGPSLogButtonsHighlight(bool on)
 {
-    for (const char *name : {"lblDelLog", "lblDnldLog"})
-        TLabelButton::SetHighlight(nullptr, findChild<TClickLabel *>(QLatin1String(name)), on);
+    for (const char *name : {"lblDelLog", "lblDnldLog"}) {
+        auto *label = findChild<TClickLabel *>(QLatin1String(name));
+        TLabelButton::SetHighlight(nullptr, label, on);
+        label->setEnabled(on);
+    }
+}
+
+void TfrmMapDownloader::setCaptureButtonsEnabled(bool on)
+{
+    for (const char *name : {"lblDelBMP", "lblDnldBMP"})
+        findChild<TClickLabel *>(QLatin1String(name))->setEnabled(on);
 }
 
 void TfrmMapDownloader::GPSLogListClick() { setGPSLogButtonsHighlight(true); }
@@ -211,6 +227,7 @@ void TfrmMapDownloader::mBMPFilesClick()
     auto *list = findChild<QListWidget *>(QStringLiteral("BMPList"));
     list->clear();
     list->addItems(CaptureFileList);
+    setCaptureButtonsEnabled(false);
     findChild<QLabel *>(QStringLiteral("Image2"))->clear();
     ShowDLBMPPage();
 }
@@ -221,7 +238,11 @@ void TfrmMapDownloader::lblDnldLogClick()
     if (row < 0 || row >= GPSLogFileList.size()) return;
     const TDeviceFileChoice c = LogDownload(GPSLogFileList[row], GetProductType());
     const QString target = AskSaveFileName(c.Proposal, QStringLiteral("GPS"));
-    if (!target.isEmpty()) GetFileFromDevice(&unitSession(NavRAPIImpl), c.DevicePath, {}, c.Area, target, {});
+    if (target.isEmpty()) return;
+    const int status = GetFileFromDevice(&unitSession(NavRAPIImpl), c.DevicePath, {}, c.Area, target, {});
+    if (status == 0 || status == 1)
+        ShowDoneMessage(FormatText(MessageText(QStringLiteral("LogSaved"), QStringLiteral("The GPS log is saved as %s.")),
+                                   QDir::toNativeSeparators(target)));
 }
 
 void TfrmMapDownloader::lblDelLogClick()
@@ -248,7 +269,12 @@ void TfrmMapDownloader::lblDnldBMPClick()
     const QString target = AskSaveFileName(c.Proposal, QStringLiteral("BMP"));
     if (target.isEmpty()) return;
     const int status = GetFileFromDevice(&unitSession(NavRAPIImpl), c.DevicePath, {}, c.Area, target, {});
-    if (status == 0 || status == 1) showCapture(target);
+    if (status == 0 || status == 1) {
+        showCapture(target);
+        ShowDoneMessage(FormatText(
+            MessageText(QStringLiteral("CaptureSaved"), QStringLiteral("The screen capture is saved as %s.")),
+            QDir::toNativeSeparators(target)));
+    }
 }
 
 void TfrmMapDownloader::lblDelBMPClick()
@@ -605,7 +631,7 @@ void TfrmMapDownloader::installInProcess()
     context.ProductCode = ProductCode;
     context.LanguageCode = LanguageCode;
     context.DeviceModel = DeviceModel;
-    context.CurrentFolder = QDir::currentPath();
+    context.CurrentFolder = QDir::cleanPath(ProgramFolder); // the files that ship beside the program
     context.SettingsIni = settingsFile();
     QString temp;
     TTempFolder::GetTempFolderPath(temp);
@@ -728,7 +754,7 @@ void TfrmMapDownloader::AboutClick()
     const uint8_t type = GetProductType();
     if (DeviceConnected) {
         try {
-            TVersionSources sources{type,         QDir::currentPath(), DeviceModel,
+            TVersionSources sources{type,         QDir::cleanPath(ProgramFolder), DeviceModel,
                                     LanguageCode, ProgramFolder,       VersionFilePath};
             info.InstalledAppVersion = GetInstalledAppVersion(sources);
             info.BootLoaderVersion = SecBLVersionText(unitSession(NavRAPIImpl).GetDeviceInformation());

@@ -105,9 +105,7 @@ void TfrmMapDownloader::RefreshAll()
     ++RefreshCount;
     LoadedDCAs->clear();
     DisplayedLoadedDCAs->clear();
-    if (DeviceConnected && QFileInfo::exists(QStringLiteral("Parcelbay.exe"))) {
-        PatchTasks->RunProgram(QStringLiteral("Parcelbay.exe ") + Convert_ParamStr1(13) + QLatin1Char(' ') + ProductCode, 0, true);
-    }
+    if (DeviceConnected && QFileInfo::exists(fileInstaller())) startFileInstaller(true);
     if (LoadingForm) {
         LoadingForm->show();
         LoadingForm->repaint();

@@ -92,7 +92,7 @@ void TfrmMapDownloader::childSleep(int ms)
 bool TfrmMapDownloader::IsUpdateRequired()
 {
     const uint8_t type = GetProductType();
-    const TVersionSources s{type, QDir::currentPath(), DeviceModel, LanguageCode, ProgramFolder, VersionFilePath};
+    const TVersionSources s{type, QDir::cleanPath(ProgramFolder), DeviceModel, LanguageCode, ProgramFolder, VersionFilePath};
     TNavRAPIImpl &session = sessionOrManager(NavRAPIImpl);
     TUpgradeChecks checks;
     checks.Firmware = [&] {
@@ -311,7 +311,7 @@ void TfrmMapDownloader::lblTRPNIYesClick()
     } else if (type == 5) {
         DeviceModel = GetWyv2xxModel();
         timConnected->stop();
-        const TVersionSources s{type, QDir::currentPath(), DeviceModel, LanguageCode, ProgramFolder, VersionFilePath};
+        const TVersionSources s{type, QDir::cleanPath(ProgramFolder), DeviceModel, LanguageCode, ProgramFolder, VersionFilePath};
         bool bootLoader = false;
         try {
             bootLoader = IsGreaterVersion(SplitVersion(GetRequiredFirmwareVersion(s)),
@@ -575,12 +575,12 @@ void TfrmMapDownloader::RunParcelbay()
     timConnected->stop();
     DeviceConnected = false;
     const QString lang = Convert_ParamStr1(13);
-    if (QFileInfo::exists(QDir::current().filePath(QStringLiteral("Parcelbay.exe")))) {
+    if (QFileInfo::exists(fileInstaller())) {
         try {
             session->Disconnect();
         } catch (const std::exception &) {
         }
-        TPatchTasks().RunProgram(QStringLiteral("Parcelbay.exe ") + lang + QLatin1Char(' ') + ProductCode, 0, false);
+        startFileInstaller(false);
         WaitStartStopApp(QStringLiteral("Parcelbay"), {});
         const QString result = ProgramFolder + QStringLiteral("Parcelbay_") + lang + QStringLiteral(".ini");
         if (QFileInfo::exists(result)) {

@@ -69,8 +69,9 @@ TMediaSnapshot TakeMediaSnapshot()
     }
     const QDir units(unitRoot());
     for (const QString &unit : units.entryList({QStringLiteral("unit*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        if (QFileInfo::exists(units.filePath(unit + QStringLiteral("/plugged"))))
-            s.Plugged << unit;
+        // with the plug's time: a unit pulled and put back between two looks has a new plug
+        if (const QFileInfo plug(units.filePath(unit + QStringLiteral("/plugged"))); plug.exists())
+            s.Plugged << unit + QLatin1Char('@') + QString::number(plug.lastModified().toMSecsSinceEpoch());
     return s;
 }
 

@@ -35,7 +35,7 @@ public:
 std::unique_ptr<IMediaWatcher> makeHostMediaWatcher();
 
 // The host watcher's view of the moment: drive letters present (bit 0 = A:), the CD
-// drives among them, and the units plugged in. Exposed for tests.
+// drives among them, and the units plugged in ("unit0@<time plugged>"). Exposed for tests.
 struct TMediaSnapshot {
     uint32_t Drives = 0;
     uint32_t CdDrives = 0;

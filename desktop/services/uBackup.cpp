@@ -10,9 +10,10 @@
 #include "uIniFile.h"
 #include "uLanguageTransform.h"
 #include "uRestoreSelection.h"
+#include "uNavRAPIImpl.h"
 #include "uShowMessage.h"
-#include "uUserFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,16 +28,34 @@ namespace {
 // is told which of these it was, never that a part is the whole. A cancel has said so already.
 QString restoreConfirmation(const QString &name, const TBackupOutcome &outcome)
 {
-    const auto text = [](const char *ident, const char *def) {
-        return LangText(QStringLiteral("frmBackup"), QString::fromLatin1(ident), QStringLiteral("Caption"),
-                        QString::fromLatin1(def));
-    };
-    if (outcome.NoUnit)
-        return text("NoUnitRestore", "No Wyv is connected: nothing was restored.");
+    if (outcome.NoUnit) return BackupFormText("NoUnitRestore", "No Wyv is connected: nothing was restored.");
     if (outcome.FailedFiles > 0)
-        return FormatText(text("RestoreIncomplete", "\"%s\" is restored to your Wyv, but some of its files could not be copied."),
+        return FormatText(BackupFormText("RestoreIncomplete",
+                                         "\"%s\" is restored to your Wyv, but some of its files could not be copied."),
                           name);
-    return FormatText(text("RestoreDone", "\"%s\" is restored to your Wyv."), name);
+    return FormatText(BackupFormText("RestoreDone", "\"%s\" is restored to your Wyv."), name);
+}
+
+// A backup put onto a unit it was not made from replaces that unit's own files: the user says so
+// first. Backups that do not know their unit, and a unit that does not answer, ask nothing.
+bool restoreOntoThisUnit(const QString &name, const QString &backupFolder)
+{
+    const TBackupUnit made = ReadBackupUnit(backupFolder);
+    if (made.Id == 0) return true;
+    TBackupUnit here;
+    try {
+        TNavRAPIImpl *session = TNavRAPIManager::GetInstance();
+        if (session && session->IsConnected()) here = ConnectedUnit(*session);
+    } catch (const ENavRAPIException &) {
+    }
+    if (here.Id == 0 || here.Id == made.Id) return true;
+    const QString text = FormatText(
+        FormatText(
+            BackupFormText("OtherUnit",
+                           "The backup \"%s\" was made from another Wyv (%s). Restore it to this Wyv all the same?"),
+            name),
+        made.Name.isEmpty() ? QString::number(made.Id) : made.Name + QStringLiteral(", ") + QString::number(made.Id));
+    return TfrmBackup::ConfirmOtherUnit(text);
 }
 
 } // namespace
@@ -45,7 +64,12 @@ std::function<bool(const QString &)> TfrmBackup::ConfirmDelete = [](const QStrin
     return QMessageBox::warning(nullptr, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 };
 
-TfrmBackup::TfrmBackup(QWidget *owner) : QDialog(owner)
+std::function<bool(const QString &)> TfrmBackup::ConfirmOtherUnit = [](const QString &text) {
+    return QMessageBox::question(nullptr, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+};
+
+TfrmBackup::TfrmBackup(QWidget *owner)
+    : QDialog(owner), ProgramFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
 {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Backup"));
@@ -85,10 +109,12 @@ void TfrmBackup::FormCreate()
     DevicePrefix = layout.DevicePrefix;
 }
 
+QString TfrmBackup::ownFolder() const { return QDir::cleanPath(UserFolder.isEmpty() ? ProgramFolder : UserFolder); }
+
 QString TfrmBackup::BackupIniPath() const
 {
-    const QString shipped = BackupIniPathFrom(QDir::currentPath());
-    const QString own = BackupIniPathFrom(QDir::cleanPath(UserFolderOr(QDir::currentPath())));
+    const QString shipped = BackupIniPathFrom(QDir::cleanPath(ProgramFolder));
+    const QString own = BackupIniPathFrom(ownFolder());
     // the catalogue lists the user's backups too: the user's copy starts as the shipped one
     if (own != shipped && !QFileInfo::exists(own) && QFileInfo::exists(shipped)) {
         QDir().mkpath(QFileInfo(own).path());
@@ -100,7 +126,7 @@ QString TfrmBackup::BackupIniPath() const
 QString TfrmBackup::BackupRoot() const
 {
     TBackupLayout layout{ListSection, ModelFolder, DevicePrefix};
-    return BackupRootFrom(QDir::cleanPath(UserFolderOr(QDir::currentPath())), layout);
+    return BackupRootFrom(ownFolder(), layout);
 }
 
 TBackupJob TfrmBackup::MakeJob(QDialog *nameForm) const
@@ -190,11 +216,21 @@ void TfrmBackup::btnRestoreClick()
         QString backupFolder;
         if (!PathInside(BackupRoot(), folder, backupFolder))
             throw Exception(QStringLiteral("Invalid backup folder: ") + folder);
+        // without its folder a listed backup has nothing to offer: the user is told why
+        if (!QFileInfo(backupFolder).isDir()) {
+            ShowMessage(FormatText(
+                FormatText(BackupFormText("BackupFolderMissing",
+                                          "The files of the backup \"%s\" are missing: there is no folder %s."),
+                           name),
+                QDir::toNativeSeparators(backupFolder)));
+            return;
+        }
         frmRestoreSelection->BackupFolderPath = backupFolder;
         frmRestoreSelection->CatalogPath = catalogPath;
         if (frmRestoreSelection->exec() != QDialog::Accepted)
             return;
         FileList = frmRestoreSelection->SelectedFiles;
+        if (!restoreOntoThisUnit(name, backupFolder)) return;
         TBackupOutcome outcome;
         auto action = std::make_unique<TRestoreProgressAction>(MakeJob(nullptr));
         action->SetItemName(name);
@@ -242,11 +278,13 @@ void TfrmBackup::btnDeleteClick()
     }
 }
 
-void ShowBackupForm(QWidget *owner, bool newBackupMode)
+void ShowBackupForm(QWidget *owner, bool newBackupMode, const QString &programFolder, const QString &userFolder)
 {
     auto *form = owner ? owner->findChild<TfrmBackup *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!form)
         form = new TfrmBackup(owner);
     form->NewBackupMode = newBackupMode;
+    form->ProgramFolder = programFolder;
+    form->UserFolder = userFolder;
     form->exec();
 }

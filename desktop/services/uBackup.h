@@ -30,12 +30,16 @@ public:
     TfrmRestoreSelection *frmRestoreSelection;
 
     bool NewBackupMode = false;
+    // The shipped catalogue lies below the program's folder, the user's copy and the backups
+    // below the user's folder (empty: the program's folder too).
+    QString ProgramFolder;
+    QString UserFolder;
     QString ModelFolder;
     QString ListSection;
     QString DevicePrefix;
     QStringList FileList;
 
-    QString BackupIniPath() const; // from the current folder, at every use
+    QString BackupIniPath() const; // the user's catalogue, first copied from the shipped one
     QString BackupRoot() const;
     int SelectedIndex() const;
     TBackupJob MakeJob(QDialog *nameForm) const;
@@ -44,8 +48,10 @@ public:
     void LoadFileNames();
     void ListBackups();
 
-    // The delete confirmation (OK/Cancel); tests answer it themselves.
+    // The delete confirmation and the question before a restore onto another unit (OK/Cancel);
+    // tests answer them themselves.
     static std::function<bool(const QString &text)> ConfirmDelete;
+    static std::function<bool(const QString &text)> ConfirmOtherUnit;
 
 public slots:
     void FormShow();
@@ -59,7 +65,8 @@ protected:
 
 private:
     void selectRow(int row);
+    QString ownFolder() const;
 };
 
 // The File menu's Backup and Restore: the one backup form of the owner, shown modally.
-void ShowBackupForm(QWidget *owner, bool newBackupMode);
+void ShowBackupForm(QWidget *owner, bool newBackupMode, const QString &programFolder, const QString &userFolder);

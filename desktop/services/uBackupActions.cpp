@@ -20,16 +20,12 @@
 namespace {
 
 constexpr int kPullPollMs = 100;
+// Beside the unit's files in the backup's folder; no catalogue group names it.
+const QString kBackupUnitFile = QStringLiteral("BackupUnit.ini");
 constexpr int kRestoreWaitMs = 200;
 int pollScale = 100;
 
 void pause(int ms) { QThread::msleep(ulong(ms * pollScale / 100)); }
-
-QString backupText(const char *ident, const char *def = "")
-{
-    return LangText(QStringLiteral("frmBackup"), QString::fromLatin1(ident), QStringLiteral("Caption"),
-                    QString::fromLatin1(def));
-}
 
 bool transferSucceeded(int32_t exitCode) { return exitCode == 0 || exitCode == 1; }
 
@@ -46,6 +42,28 @@ void makeDeviceParents(TNavRAPIImpl &session, const QString &devicePath)
 }
 
 } // namespace
+
+QString BackupFormText(const char *ident, const char *def)
+{
+    return LangText(QStringLiteral("frmBackup"), QString::fromLatin1(ident), QStringLiteral("Caption"),
+                    QString::fromLatin1(def));
+}
+
+TBackupUnit ConnectedUnit(TNavRAPIImpl &session)
+{
+    TBackupUnit unit;
+    TOstrabelDeviceId id{};
+    if (session.GetDeviceID(id) == 1) unit.Id = id.deviceId;
+    unit.Name = session.GetDeviceInformation().DeviceName;
+    return unit;
+}
+
+TBackupUnit ReadBackupUnit(const QString &backupFolder)
+{
+    const TIniFile ini(backupFolder + QLatin1Char('/') + kBackupUnitFile);
+    return {uint32_t(ini.ReadString(QStringLiteral("Unit"), QStringLiteral("Id"), QString()).toUInt()),
+            ini.ReadString(QStringLiteral("Unit"), QStringLiteral("Name"), QString())};
+}
 
 void SetBackupPollScale(int percent) { pollScale = percent > 0 ? percent : 100; }
 
@@ -68,7 +86,7 @@ void TBackupActionBase::initTitles(const QString &section, const QString &titleD
 
 TNavRAPIImpl *TBackupActionBase::connectedSession()
 {
-    Dialog->SetMinorTitle(backupText("lblConnect"));
+    Dialog->SetMinorTitle(BackupFormText("lblConnect"));
     try {
         TNavRAPIImpl *session = TNavRAPIManager::GetInstance();
         if (session && session->IsConnected())
@@ -102,13 +120,22 @@ void TBackupProgressAction::Execute()
     TNavRAPIImpl *session = connectedSession();
     if (!session)
         return;
-    Dialog->SetMinorTitle(backupText("lblBuildFileList"));
+    Dialog->SetMinorTitle(BackupFormText("lblBuildFileList"));
     if (!QDir().mkpath(folder))
         throw EInOutError(QStringLiteral("Cannot create ") + folder);
     TIniFile catalog(CatalogPath);
     catalog.WriteString(ListSection, BackupName, FolderName);
     if (!catalog.UpdateFile())
         throw EInOutError(QStringLiteral("Cannot write ") + CatalogPath);
+    // which unit it came from, so that a restore onto another one can say so
+    try {
+        const TBackupUnit unit = ConnectedUnit(*session);
+        TIniFile record(folder + QLatin1Char('/') + kBackupUnitFile);
+        record.WriteString(QStringLiteral("Unit"), QStringLiteral("Id"), QString::number(unit.Id));
+        record.WriteString(QStringLiteral("Unit"), QStringLiteral("Name"), unit.Name);
+        record.UpdateFile(); // without it the backup is still whole: only the question is lost
+    } catch (const ENavRAPIException &) {
+    }
 
     struct TItem {
         QString name, devicePath, destination;
@@ -131,8 +158,8 @@ void TBackupProgressAction::Execute()
     qint64 done = 0;
     try {
         for (const TItem &item : items) {
-            Dialog->SetMinorTitle(backupText("lblBackingUp") + QLatin1Char(' ') + QFileInfo(item.destination).fileName() +
-                                  QStringLiteral("..."));
+            Dialog->SetMinorTitle(BackupFormText("lblBackingUp") + QLatin1Char(' ') +
+                                  QFileInfo(item.destination).fileName() + QStringLiteral("..."));
             QDir().mkpath(QFileInfo(item.destination).path());
             session->PullFile(item.devicePath, item.destination, 0);
             bool active = true;

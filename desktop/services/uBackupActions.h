@@ -69,3 +69,15 @@ public:
 
 // How long the actions wait between polls; tests shorten it (0 restores the defaults).
 void SetBackupPollScale(int percent);
+
+// A text of the backup forms ("frmBackup" of the language table), or the English default.
+QString BackupFormText(const char *ident, const char *def = "");
+
+// The unit a backup was made from, kept in the backup's folder; Id 0: not known (a backup of
+// an earlier version, or a unit that did not say).
+struct TBackupUnit {
+    uint32_t Id = 0;
+    QString Name;
+};
+TBackupUnit ConnectedUnit(TNavRAPIImpl &session);
+TBackupUnit ReadBackupUnit(const QString &backupFolder);

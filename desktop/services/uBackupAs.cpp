@@ -84,19 +84,15 @@ void TfrmBackupAs::btnCancelClick() { close(); }
 // listed: the user is told which of these it was, never that a part is the whole.
 QString TfrmBackupAs::ConfirmationText(bool noUnit, const TBackupOutcome &outcome) const
 {
-    const auto text = [](const char *ident, const char *def) {
-        return LangText(QStringLiteral("frmBackup"), QString::fromLatin1(ident), QStringLiteral("Caption"),
-                        QString::fromLatin1(def));
-    };
-    if (noUnit)
-        return text("NoUnit", "No Wyv is connected: nothing was backed up.");
+    if (noUnit) return BackupFormText("NoUnit", "No Wyv is connected: nothing was backed up.");
     if (outcome.Cancelled)
         return FormatText(
-            text("BackupCancelled", "The backup \"%s\" was cancelled: it holds only the files copied before that."),
+            BackupFormText("BackupCancelled",
+                           "The backup \"%s\" was cancelled: it holds only the files copied before that."),
             editBackupAs->text());
     if (outcome.FailedFiles > 0)
-        return FormatText(
-            text("BackupIncomplete", "Your Wyv is backed up as \"%s\", but some of its files could not be copied."),
-            editBackupAs->text());
-    return FormatText(text("BackupDone", "Your Wyv is backed up as \"%s\"."), editBackupAs->text());
+        return FormatText(BackupFormText("BackupIncomplete",
+                                         "Your Wyv is backed up as \"%s\", but some of its files could not be copied."),
+                          editBackupAs->text());
+    return FormatText(BackupFormText("BackupDone", "Your Wyv is backed up as \"%s\"."), editBackupAs->text());
 }

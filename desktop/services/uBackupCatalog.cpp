@@ -87,11 +87,11 @@ TBackupLayout TBackupLayout::ForProductType(uint8_t type)
     return {QStringLiteral("Directory"), QString(), QString()};
 }
 
-QString BackupIniPathFrom(const QString &currentFolder) { return currentFolder + QStringLiteral("/Backup/backup.ini"); }
+QString BackupIniPathFrom(const QString &folder) { return folder + QStringLiteral("/Backup/backup.ini"); }
 
-QString BackupRootFrom(const QString &currentFolder, const TBackupLayout &layout)
+QString BackupRootFrom(const QString &folder, const TBackupLayout &layout)
 {
-    QString root = currentFolder + QStringLiteral("/Backup/");
+    QString root = folder + QStringLiteral("/Backup/");
     if (!layout.ModelFolder.isEmpty())
         root += layout.ModelFolder + QLatin1Char('/');
     return root;

@@ -42,9 +42,10 @@ struct TBackupLayout {
     static TBackupLayout ForProductType(uint8_t type);
 };
 
-// Absolute paths, taken from the current folder when an operation starts.
-QString BackupIniPathFrom(const QString &currentFolder); // <current>/Backup/backup.ini
-QString BackupRootFrom(const QString &currentFolder, const TBackupLayout &layout);
+// Absolute paths below a folder: the program's for the shipped catalogue, the user's for their copy
+// and the backups.
+QString BackupIniPathFrom(const QString &folder); // <folder>/Backup/backup.ini
+QString BackupRootFrom(const QString &folder, const TBackupLayout &layout);
 
 // base + "/" + relative, for a relative path ("\" or "/" separated) that stays strictly
 // inside base; false for empty, absolute or climbing paths.

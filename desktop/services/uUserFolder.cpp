@@ -5,22 +5,15 @@
 
 namespace {
 
-QString userFolderSet;
-
-QString slashEnded(const QString &folder)
+QString madeFolder(QStandardPaths::StandardLocation location)
 {
+    const QString folder = QStandardPaths::writableLocation(location);
+    QDir().mkpath(folder);
     return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 } // namespace
 
-QString StandardUserFolder()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(folder);
-    return slashEnded(folder);
-}
+QString StandardUserFolder() { return madeFolder(QStandardPaths::AppDataLocation); }
 
-void SetUserFolder(const QString &folder) { userFolderSet = slashEnded(folder); }
-
-QString UserFolderOr(const QString &fallback) { return userFolderSet.isEmpty() ? fallback : userFolderSet; }
+QString StandardCacheFolder() { return madeFolder(QStandardPaths::CacheLocation); }

@@ -42,6 +42,8 @@ public:
     virtual int GraticuleLatitudeStep() const { return 15; }
     virtual QString ResolveFileName(const QString &name) const { return name; }
     virtual QString DataDirectory() const { return QString(); }
+    // Where the caches of smdInDataDirectory go when set, instead of the data directory.
+    virtual QString MetaDataDirectory() const { return QString(); }
     // The layer store with the global presenters; none in a host without layers.
     virtual TOrbLayerStore *LayerStore() const { return nullptr; }
     virtual TSaveMetaDataLocation SaveMetaDataLocation() const { return TSaveMetaDataLocation::smdDiscard; }

@@ -6,10 +6,21 @@
 #include "OrbStreams.h"
 #include "OrbXML.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <algorithm>
+
+namespace {
+
+QString userCacheFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/');
+}
+
+} // namespace
 
 // ---- TOrbObjectSource
 
@@ -258,14 +269,15 @@ QString TOrbObjectSource::GetMetaDataFileName(const QString &name) const
         return QString();
     const QString file = trimmed + QStringLiteral(".md");
     const QString part = QFileInfo(file).fileName();
+    // The program's folder may be read-only and is never written: where a cache would go there,
+    // it goes to the user's cache folder, never to the current folder either.
     switch (FGlobe->SaveMetaDataLocation()) {
     case TSaveMetaDataLocation::smdInDataDirectory:
-        // Without a data directory the program's folder, as for data files, never the current one.
-        if (FGlobe->DataDirectory().trimmed().isEmpty())
-            return QCoreApplication::applicationDirPath() + QLatin1Char('/') + part;
+        if (!FGlobe->MetaDataDirectory().trimmed().isEmpty()) return FGlobe->MetaDataDirectory() + part;
+        if (FGlobe->DataDirectory().trimmed().isEmpty()) return userCacheFolder() + part;
         return FGlobe->DataDirectory() + part;
     case TSaveMetaDataLocation::smdWithDataFile: return file;
-    case TSaveMetaDataLocation::smdWithExeFile: return QCoreApplication::applicationDirPath() + QLatin1Char('/') + part;
+    case TSaveMetaDataLocation::smdWithExeFile: return userCacheFolder() + part;
     case TSaveMetaDataLocation::smdDiscard: break;
     }
     return QString();

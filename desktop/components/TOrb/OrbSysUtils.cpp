@@ -140,7 +140,8 @@ Extended StrToExtended(const QString &text)
         ++begin;
     Extended v = 0;
     const auto [stop, ec] = std::from_chars(begin, end, v);
-    // "nan" and "inf" are no coordinates, as the MIF reader holds too
+    // "nan", "inf" and numbers beyond a double ("1e400") are no coordinates, as the MIF reader
+    // holds too
     if (bytes.isEmpty() || ec != std::errc() || stop != end || !std::isfinite(double(v)))
         throw EOrbException(OrbText::StrToExtendedFailed().arg(text));
     return v;

@@ -114,6 +114,8 @@ int32_t ValueToOrbUnits(TOrbUnitTypes unit, Extended value);
 Extended OrbUnitsToValue(int64_t units, TOrbUnitTypes unit);
 TOrbUnitTypes StrToUnits(const QString &text);
 QString UnitsToStr(TOrbUnitTypes unit);
+// A number with "." as separator in any locale; anything else, "nan", "inf" and numbers beyond a
+// double's range ("1e400") raise EOrbException.
 Extended StrToExtended(const QString &text);
 bool OrbRectIsEmpty(const TOrbRect &r);
 bool PointInOrbRect(const TOrbPoint &p, const TOrbRect &r);

@@ -9,11 +9,11 @@
 #include "uRestoreSelection.h"
 #include "uShowMessage.h"
 #include "uTransferError.h"
-#include "uUserFolder.h"
 #include "uIniFile.h"
 #include "unitlayout.h"
 #include "uLanguageTransform.h"
 #include "uNavRAPIImpl.h"
+#include "uOldUserFiles.h"
 #include "ufrmMapDownloader.h"
 
 #include <QAction>
@@ -22,14 +22,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
 // The File menu's Backup and Restore open the one backup form in their mode, with the
-// English texts and the catalogue below the current folder.
+// English texts and the catalogue beside the program.
 TEST(BackupMenu, BackupAndRestoreOpenTheBackupForm)
 {
     QTemporaryDir dir;
@@ -370,12 +372,8 @@ TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupIsNotConfirmedAsMade)
 // there; the shipped catalogue beside the program is only read.
 TEST_F(BackupThroughTheMenu, BackupsLiveInTheUsersFolder)
 {
-    SetUserFolder(dir.filePath("user"));
-    struct TReset {
-        ~TReset() { SetUserFolder({}); }
-    } reset;
     const QByteArray shipped = readFile("Backup/backup.ini");
-    TfrmMapDownloader &w = shown("WYV");
+    TfrmMapDownloader &w = shown("WYV", dir.filePath("user") + "/");
     ASSERT_TRUE(w.deviceConnected());
     backUp(w);
     ASSERT_EQ(messages.size(), 1);
@@ -388,6 +386,126 @@ TEST_F(BackupThroughTheMenu, BackupsLiveInTheUsersFolder)
     putOnUnit("FavVer4.dat", "changed");
     restoreAll(w);
     EXPECT_EQ(onUnit("FavVer4.dat"), "favourites");
+}
+
+} // namespace
+
+namespace {
+
+// A click on a line of the backup form's list, as the mouse gives it.
+void chooseBackup(TfrmBackup *form, int row)
+{
+    QListWidget *list = form->lbxBackups;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+// An earlier version kept Settings.ini and Presenters.ini beside the program and the backups below
+// the folder it was started in. Carried over at the first start, as the program does before its
+// window, the Mercator view and day/night are on again and File > Restore puts the old backup back
+// on the unit; a listed backup whose folder is gone says so instead of offering nothing.
+TEST_F(BackupThroughTheMenu, AnEarlierVersionsBackupsAndSettingsComeAlong)
+{
+    writeFile("Settings.ini", "[Projection]\r\nMercator=1\r\nDayNight=1\r\n");
+    writeFile("Presenters.ini", "[presenter21]\r\nBrushColor=255\r\nBrushStyle=0\r\nPenColor=0\r\nPenWidth=1\r\n"
+                                "[Globe]\r\nScale=0.000002\r\nCLat=45\r\nCLon=7\r\n");
+    writeFile("started-in/Backup/backup.ini", "[BackupFiles]\r\n1=2,FavVer4.dat,Recent.dat,Favourites,clBlue,Yours\r\n"
+                                              "[Directory]\r\nOld backup=1483697583\r\nFolder gone=1483697584\r\n");
+    writeFile("started-in/Backup/1483697583/FavVer4.dat", "old favourites");
+    writeFile("started-in/Backup/1483697583/Recent.dat", "old recent");
+    QDir::setCurrent(dir.filePath("started-in"));
+    const QString user = dir.filePath("data") + "/";
+    PrepareUserFolder(dir.path() + "/", QDir::currentPath(), user);
+    TfrmMapDownloader &w = shown("WYV", user);
+    ASSERT_TRUE(w.deviceConnected());
+    EXPECT_TRUE(w.MenuItem("mMercatorPrj")->isChecked());
+    EXPECT_TRUE(w.MenuItem("mShowDayNight")->isChecked());
+
+    restoreAll(w); // the first listed
+    EXPECT_EQ(messages.join('|'), "\"Old backup\" is restored to your Wyv.");
+    EXPECT_EQ(onUnit("FavVer4.dat"), "old favourites");
+    EXPECT_EQ(onUnit("Recent.dat"), "old recent");
+
+    messages.clear();
+    bool selectionShown = false;
+    QTimer watcher; // a selection that offers nothing would come up: noted and closed
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto *choice = qobject_cast<TfrmRestoreSelection *>(QApplication::activeModalWidget())) {
+            selectionShown = true;
+            choice->reject();
+        }
+    });
+    watcher.start(5);
+    OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+        chooseBackup(form, 1);
+        ClickWithMouse(form->lblRestore);
+        form->close();
+    });
+    w.MenuItem("mRestore")->trigger();
+    EXPECT_FALSE(selectionShown);
+    EXPECT_EQ(messages.join('|'), "The files of the backup \"Folder gone\" are missing: there is no folder " +
+                                      QDir::toNativeSeparators(QDir::cleanPath(user + "Backup/1483697584")) + ".");
+}
+
+// Started from another folder, the window finds what ships beside the program: the unit's map
+// lists and the size of its voices (by the product's folder names), the beta server's marker,
+// and the backup catalogue whose groups File > Backup copies into the user's folder.
+TEST_F(BackupThroughTheMenu, StartedFromAnotherFolderTheProgramsFilesAreFound)
+{
+    writeFile("Korvex.beta", "");
+    putOnUnit("korvex/sound/UKFEM.DAT", QByteArray(3 << 20, 'v'));
+    putOnUnit("../b/korvex/curmaps.ini", "[FR02]\r\nDescription=Nice\r\nFiles=FR02\r\nZone=mapFR02\r\nSize=30\r\n");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
+    QDir::setCurrent(dir.filePath("elsewhere"));
+    const QString user = dir.filePath("data") + "/";
+    TfrmMapDownloader &w = shown("WYV", user);
+    ASSERT_TRUE(w.deviceConnected());
+    auto *card = part<QListWidget>(w, "lbInternalSD");
+    ASSERT_EQ(card->count(), 1);
+    EXPECT_EQ(card->item(0)->text(), "(30MB) FR02-Nice");
+    EXPECT_EQ(part<QListWidget>(w, "lbMainMemory")->item(0)->text(), "(3MB) Speech Size");
+    EXPECT_TRUE(part(w, "BetaServer")->isVisible());
+    backUp(w);
+    const TIniFile catalogue(user + "Backup/backup.ini");
+    const QStringList backups = catalogue.ReadSection("Directory");
+    ASSERT_EQ(backups.size(), 1);
+    const QString folder = user + "Backup/" + catalogue.ReadString("Directory", backups[0], {});
+    for (const char *name : {"FavVer4.dat", "config.ini"}) EXPECT_TRUE(QFileInfo::exists(folder + "/" + name)) << name;
+    EXPECT_TRUE(QDir(dir.filePath("elsewhere")).isEmpty());
+}
+
+// A backup put onto another unit than the one it was made from asks first: Cancel leaves the
+// unit as it was, OK restores.
+TEST_F(BackupThroughTheMenu, RestoreOntoAnotherUnitAsksFirst)
+{
+    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Unit", "DeviceId", "1"));
+    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Unit", "Name", "Wyv 320"));
+    TfrmMapDownloader &w = shown("WYV");
+    ASSERT_TRUE(w.deviceConnected());
+    backUp(w);
+    const QString name = messages.value(0).section('"', 1, 1);
+    ASSERT_FALSE(name.isEmpty());
+    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Unit", "DeviceId", "2"));
+    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Unit", "Name", "Wyv 340"));
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        putOnUnit("FavVer4.dat", "another unit's");
+        QString asked;
+        OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+            OnNextModal<TfrmRestoreSelection>([&](TfrmRestoreSelection *choice) {
+                OnNextModal<QMessageBox>([&](QMessageBox *box) {
+                    asked = box->text();
+                    box->button(answer ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+                });
+                ClickWithMouse(choice->lblOK);
+            });
+            ClickWithMouse(form->lblRestore);
+            form->close();
+        });
+        w.MenuItem("mRestore")->trigger();
+        EXPECT_EQ(asked, "The backup \"" + name +
+                             "\" was made from another Wyv (Wyv 320, 1). Restore it to this Wyv all the same?");
+        EXPECT_EQ(onUnit("FavVer4.dat"), answer ? "favourites" : "another unit's");
+    }
 }
 
 } // namespace

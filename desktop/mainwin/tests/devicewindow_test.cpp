@@ -26,16 +26,13 @@
 
 namespace {
 
-// In the program's folder for as long as it lives, as the program runs: the product's folder
-// names come from the current folder.
-struct TInProgramFolder {
-    QString old = QDir::currentPath();
-    TInProgramFolder() { QDir::setCurrent(QStringLiteral(KX_DESKTOP_BIN_DIR)); }
-    ~TInProgramFolder() { QDir::setCurrent(old); }
-};
-
 class DeviceWindow : public MainWindow {
   protected:
+    // The product's folder names beside the test's program, where the program finds them.
+    void shipFolderNames()
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/wyvconfig.ini"), dir.filePath("wyvconfig.ini")));
+    }
     void TearDown() override
     {
         MainWindow::TearDown();
@@ -132,7 +129,7 @@ TEST_F(DeviceWindow, SpeechLanguagePage)
                                        "[german]\r\nVoice=DEUFEM.DAT,korvex\\sound\\DEUFEM.DAT\r\n"
                                        "Text=german.res,korvex\\strings\\german.res\r\n");
     writeFile("WyvBin/UKFEM.DAT", "british voice");
-    const TInProgramFolder current;
+    shipFolderNames();
     writeFile("WyvBin/engUK.res", "LANGUAGE_CODE:1\r\n");
     TfrmMapDownloader &w = open({"eng", "WYV"});
     w.resize(900, 640);
@@ -262,7 +259,7 @@ TEST_F(DeviceWindow, SpeechSizeIsTheSameOnBothPages)
 TEST_F(DeviceWindow, ClickingALanguageTicksIt)
 {
     plugUnit("[Guide]\r\nUnits=0\r\n");
-    const TInProgramFolder current;
+    shipFolderNames();
     TfrmMapDownloader &w = open({"eng", "WYV"});
     w.resize(900, 640);
     w.show();
@@ -333,7 +330,7 @@ TEST_F(DeviceWindow, LanguageFilesMissingBesideTheProgramAreNotListed)
     writeFile("WyvBin/UKFEM.DAT", "british voice");
     writeFile("WyvBin/engUK.res", "LANGUAGE_CODE:1\r\n");
     writeFile("WyvBin/german.res", "LANGUAGE_CODE:4\r\n"); // the German voice is not there
-    const TInProgramFolder current;
+    shipFolderNames();
     TfrmMapDownloader &w = open({"eng", "WYV"});
     w.show();
     w.MenuItem("mChangeLanguages")->trigger();
@@ -439,7 +436,7 @@ TEST_F(DeviceWindow, UpdatesShowTheirProgress)
                                        "Text=engUK.res,korvex\\strings\\engUK.res\r\n");
     writeFile("WyvBin/UKFEM.DAT", QByteArray(400000, 'v'));
     writeFile("WyvBin/engUK.res", "LANGUAGE_CODE:1\r\n");
-    const TInProgramFolder current;
+    shipFolderNames();
     TfrmMapDownloader &w = open({"eng", "WYV"});
     w.resize(900, 640);
     w.show();
@@ -481,6 +478,46 @@ TEST_F(DeviceWindow, UpdatesShowTheirProgress)
         EXPECT_EQ(done->text(), "The settings are on the unit now.");
     }
     EXPECT_EQ(asked, QStringList()) << asked.join('|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// While "Update Device Settings" sends the settings the device check waits: its query amid the
+// transfer would talk to the unit being written. With the check as quick as a timer goes, no
+// tick comes while the hourglass is up, and the settings arrive.
+TEST_F(DeviceWindow, TheDeviceCheckWaitsWhileTheSettingsGo)
+{
+    plugUnit("[Guide]\r\nUnits=0\r\n");
+    ASSERT_TRUE(unitSetValue(dir.filePath("units").toStdString(), 0, "Unit", "BytesPerPoll", "16"));
+    shipFolderNames();
+    TfrmMapDownloader &w = open({"eng", "WYV"});
+    w.show();
+    part<QRadioButton>(w, "rbNight")->setChecked(true);
+    auto *check = w.findChild<QTimer *>("timConnected");
+    ASSERT_NE(check, nullptr);
+    int ticksWhileSending = 0;
+    QObject::connect(check, &QTimer::timeout, [&] {
+        if (const QCursor *c = QApplication::overrideCursor(); c && c->shape() == Qt::WaitCursor) ++ticksWhileSending;
+    });
+    QStringList refused; // a failure is noted and answered, so that the run cannot stall
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            refused << box->text();
+            box->close();
+        }
+    });
+    answerer.start(5);
+    check->setInterval(1);
+    part<QPushButton>(w, "bUpdateDeviceSettings")->click();
+    EXPECT_EQ(ticksWhileSending, 0);
+    EXPECT_EQ(refused.join('|').toStdString(), "");
+    auto *done = w.findChild<QMessageBox *>("DoneMessage");
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->text(), "The settings are on the unit now.");
+    EXPECT_TRUE(check->isActive()) << "and the check goes on afterwards";
 }
 
 } // namespace

@@ -307,12 +307,12 @@ TEST_F(Download, StalledTransferCancelledOrUnpluggedPerCategory)
                 ASSERT_TRUE(unitPlug(units, 0, true));
                 ASSERT_TRUE(session->Connect());
                 // the window reads its folder names from the program's folder, as when started
-                const QString previous = QDir::currentPath();
-                QDir::setCurrent(QStringLiteral(KX_DESKTOP_BIN_DIR));
+                QFile::remove(dir.filePath("wyvconfig.ini"));
+                ASSERT_TRUE(
+                    QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/wyvconfig.ini"), dir.filePath("wyvconfig.ini")));
                 TfrmMapDownloader &w = open({"eng", "WYV"});
                 w.CheckIncompleteDownload(session, 0);
                 window.reset();
-                QDir::setCurrent(previous);
             }
             EXPECT_EQ(tree(memory), before);
         }

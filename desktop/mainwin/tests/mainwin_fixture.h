@@ -194,10 +194,12 @@ protected:
         qunsetenv("KX_COMPORTS");
         userFolders.reset();
     }
-    TfrmMapDownloader &open(const QStringList &args)
+    // The window of a program in the test's folder; its user's files there too, unless a user's
+    // folder is named, as the program names one.
+    TfrmMapDownloader &open(const QStringList &args, const QString &userFolder = {})
     {
         window.reset();
-        window = std::make_unique<TfrmMapDownloader>(TStartup{args, dir.path() + "/"});
+        window = std::make_unique<TfrmMapDownloader>(TStartup{args, dir.path() + "/", userFolder});
         return *window;
     }
     void writeFile(const QString &name, const QByteArray &text)
@@ -222,8 +224,9 @@ protected:
     std::unique_ptr<TfrmMapDownloader> window;
 };
 
-// A window beside simulated units (KX_UNIT_ROOT in the test's folder), run from the test's
-// folder with the shipped product configuration there, as the program finds it.
+// A window beside simulated units (KX_UNIT_ROOT in the test's folder), with the shipped product
+// configuration in its program's folder, started from an empty folder of its own: nothing it
+// needs may come from the current folder.
 class UnitWindow : public MainWindow {
 protected:
     void SetUp() override
@@ -233,7 +236,8 @@ protected:
         qputenv("KX_UNIT_ROOT", units.toUtf8());
         ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/wyvconfig.ini"), dir.filePath("wyvconfig.ini")));
         previous = QDir::currentPath();
-        QDir::setCurrent(dir.path());
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("started-in")));
+        QDir::setCurrent(dir.filePath("started-in"));
     }
     void TearDown() override
     {
@@ -242,9 +246,9 @@ protected:
         qunsetenv("KX_UNIT_ROOT");
     }
     // The window of the product shown, after the device timer's first tick found the unit.
-    TfrmMapDownloader &shown(const char *product)
+    TfrmMapDownloader &shown(const char *product, const QString &userFolder = {})
     {
-        TfrmMapDownloader &w = open({"eng", product});
+        TfrmMapDownloader &w = open({"eng", product}, userFolder);
         w.resize(1000, 700);
         w.show();
         w.timConnectedTimer(nullptr);

@@ -571,7 +571,7 @@ TEST_F(MainWindow, ScreenshotShowsTheGlobeAreaAndThePage)
     EXPECT_EQ(shot.pixelColor(corner * shot.devicePixelRatio()).rgb(), QColor(0, 0, 0x40).rgb());
     EXPECT_EQ(part<QLabel>(w, "lblDND")->text(), "Connect Wyv to PC");
     EXPECT_TRUE(part(w, "lblDND")->isVisible());
-    EXPECT_FALSE(part(w, "BetaServer")->isVisible()); // no "Korvex.beta" in the current folder
+    EXPECT_FALSE(part(w, "BetaServer")->isVisible()); // no "Korvex.beta" beside the program
     EXPECT_FALSE(part(w, "imgConnected")->isVisible());
     EXPECT_TRUE(part(w, "imgDisconnected")->isVisible());
     EXPECT_TRUE(shot.save(screenshotFile("mainwin.png")));

@@ -1,6 +1,11 @@
 // Tests of the program as a process: it starts for the product on its command line with the
 // expected traces, a second start ends at once, and traces stay off the console.
+#include "kx_test_support.h"
+#include "unitlayout.h"
+
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -46,17 +51,67 @@ protected:
             delete p;
         }
     }
-    QProcess *start(const QString &traceFile, const QStringList &args)
+    QProcess *start(const QString &traceFile, const QStringList &args, const QString &workingFolder = {})
     {
         auto *p = new QProcess;
         QProcessEnvironment e = env;
         if (!traceFile.isEmpty())
             e.insert("KX_DEBUG_OUTPUT", traceFile);
         p->setProcessEnvironment(e);
+        if (!workingFolder.isEmpty()) {
+            QDir().mkpath(workingFolder);
+            p->setWorkingDirectory(workingFolder);
+        }
         p->start(program, args);
         p->waitForStarted(kStartMs);
         started << p;
         return p;
+    }
+    void put(const QString &name, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(dir.filePath(name)).path());
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray get(const QString &name) const
+    {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    // What the build puts beside the program that these tests need: the product's folder names,
+    // the shipped colours and backup catalogue, and the world's shape files.
+    void shipBesideTheProgram()
+    {
+        const QDir built = QFileInfo(QStringLiteral(KX_PROGRAM)).dir();
+        for (const char *name : {"wyvconfig.ini", "Presenters.ini", "Backup/backup.ini", "ShapeFiles/world.shp",
+                                 "ShapeFiles/world.shx", "ShapeFiles/world.dbf"}) {
+            QDir().mkpath(QFileInfo(dir.filePath("bin/") + name).path());
+            ASSERT_TRUE(QFile::copy(built.filePath(name), dir.filePath("bin/") + name)) << name;
+        }
+    }
+    // Every file below a folder with its size and time: what a run wrote there shows.
+    QStringList filesBelow(const QString &folder) const
+    {
+        QStringList files;
+        for (QDirIterator it(dir.filePath(folder), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            it.next();
+            files << it.filePath() + " " + QString::number(it.fileInfo().size()) + " " +
+                         QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch());
+        }
+        files.sort();
+        return files;
+    }
+    // Ended the ordinary way, as when the session ends: the window writes the user's files.
+    void endOrdinarily(QProcess *p, const QString &traceFile)
+    {
+        ASSERT_TRUE(waitForTrace(traceFile, "[TfrmMapDownloader.FormShow] END", kStartMs))
+            << trace(traceFile).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return catchesTerm(p); }, kStartMs));
+        p->terminate();
+        ASSERT_TRUE(p->waitForFinished(kStartMs));
+        ASSERT_EQ(p->exitCode(), 0);
     }
     QString trace(const QString &file)
     {
@@ -147,6 +202,60 @@ TEST_F(Program, TracesStayOffTheConsole)
     const QByteArray console = p->readAllStandardError() + p->readAllStandardOutput();
     EXPECT_FALSE(console.contains("[PVDK]")) << console.left(300).toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("xdg_data_home/RDQ-71 Desktop/Settings.ini"))); // it ran and closed the ordinary way
+}
+
+// Started from another folder, as the top README's command does, the program finds what ships
+// beside it: with the product's folder names it reads the map list of the unit's card from the
+// card's korvex folder. It writes nothing beside itself; the globe's caches go to the user's
+// cache folder.
+TEST_F(Program, StartedFromAnotherFolderFindsItsOwnFilesAndWritesNoneThere)
+{
+    shipBesideTheProgram();
+    ASSERT_TRUE(unitCreate(dir.filePath("units").toStdString(), {}));
+    ASSERT_TRUE(unitPlug(dir.filePath("units").toStdString(), 0, true));
+    const QStringList before = filesBelow("bin");
+    const QString traceFile = dir.filePath("trace.txt");
+    QProcess *p = start(traceFile, {"eng", "WYV"}, dir.filePath("elsewhere"));
+    endOrdinarily(p, traceFile);
+    EXPECT_TRUE(get("c/Ostrabel.log").contains("\"B:\\korvex\\curmaps.ini\""))
+        << "the card's list where the unit keeps it";
+    EXPECT_EQ(filesBelow("bin"), before);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("xdg_cache_home/RDQ-71 Desktop/world.shp.md")));
+    EXPECT_TRUE(filesBelow("elsewhere").isEmpty());
+}
+
+// An earlier version kept the user's files beside the program and the backups below the folder
+// it was started in. The first start after the upgrade carries them into the user's folder
+// (copies, with a line in the trace) and uses them: the Mercator view and day/night it had are
+// still on when the window closes.
+TEST_F(Program, AnEarlierVersionsFilesAreCarriedIntoTheUsersFolder)
+{
+    shipBesideTheProgram();
+    put("bin/Settings.ini", "[Projection]\r\nMercator=1\r\nDayNight=1\r\n");
+    const QByteArray presenters = "[presenter21]\r\nBrushColor=255\r\nBrushStyle=0\r\nPenColor=0\r\nPenWidth=1\r\n"
+                                  "[Globe]\r\nScale=0.000002\r\nCLat=45\r\nCLon=7\r\nXRot=56\r\nYRot=-50\r\n";
+    put("bin/Presenters.ini", presenters);
+    put("bin/Wyv_User_Settings.ini", "[Guide]\r\nUnits=1\r\n");
+    put("started-in/Backup/backup.ini", "[BackupFiles]\r\n1=1,FavVer4.dat,Favourites,clBlue,Yours\r\n"
+                                        "[Directory]\r\nOld backup=1483697583\r\n");
+    put("started-in/Backup/1483697583/FavVer4.dat", "old favourites");
+    const QString traceFile = dir.filePath("trace.txt");
+    QProcess *p = start(traceFile, {"eng", "WYV"}, dir.filePath("started-in"));
+    endOrdinarily(p, traceFile);
+    EXPECT_TRUE(
+        trace(traceFile).contains("[PrepareUserFolder] carried over from an earlier version: Settings.ini, "
+                                  "Presenters.ini, Wyv_User_Settings.ini, Backup/backup.ini, Backup/1483697583"))
+        << trace(traceFile).toStdString();
+    const QString user = "xdg_data_home/RDQ-71 Desktop/";
+    const QByteArray settings = get(user + "Settings.ini");
+    EXPECT_TRUE(settings.contains("Mercator=1\r\n") && settings.contains("DayNight=1\r\n")) << settings.toStdString();
+    EXPECT_TRUE(get(user + "Presenters.ini").contains("BrushColor=255\r\n"));
+    EXPECT_EQ(get(user + "Backup/1483697583/FavVer4.dat"), "old favourites");
+    EXPECT_TRUE(get(user + "Backup/backup.ini").contains("Old backup=1483697583"));
+    // the old places keep what they had
+    EXPECT_EQ(get("bin/Settings.ini"), "[Projection]\r\nMercator=1\r\nDayNight=1\r\n");
+    EXPECT_EQ(get("bin/Presenters.ini"), presenters);
+    EXPECT_EQ(get("started-in/Backup/1483697583/FavVer4.dat"), "old favourites");
 }
 
 } // namespace

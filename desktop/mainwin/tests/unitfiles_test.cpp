@@ -6,10 +6,14 @@
 #include "uLogsAndCaptures.h"
 #include "unitlayout.h"
 
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -46,6 +50,18 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
     }
     static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+    // What the mouse gives for a double click: press, release, double click, release.
+    static void doubleClickWithMouse(QWidget *widget)
+    {
+        const QPoint p = widget->rect().center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, p, widget->mapToGlobal(p), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton),
+                          Qt::NoModifier);
+            QApplication::sendEvent(widget, &e);
+        }
+    }
     static int rowOf(QListWidget *list, const QString &text)
     {
         for (int i = 0; i < list->count(); ++i)
@@ -135,6 +151,118 @@ TEST_F(UnitFiles, ScreenCaptureMadeByTheFirmwareShownWhole)
     QFile fetched(target), original(made);
     ASSERT_TRUE(fetched.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
     EXPECT_EQ(fetched.readAll(), original.readAll());
+}
+
+// After a deletion nothing is chosen and Delete is off until the user chooses again: a second
+// click on Delete, or a double click, takes no other log or capture.
+TEST_F(UnitFiles, DeleteTakesOnlyTheChosenFile)
+{
+    for (int i = 1; i <= 3; ++i) {
+        writeFile(QString("units/unit0/a/LOG000%1.log").arg(i), "$GPGGA");
+        writeFile(QString("units/unit0/a/korvex/captures/0000000%1.bmp").arg(i), "BM");
+    }
+    const struct {
+        const char *item, *list, *del, *folder, *mask;
+    } pages[] = {
+        {"mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDelLog", "units/unit0/a", "*.log"},
+        {"mBMPFiles", "BMPList", "lblDelBMP", "units/unit0/a/korvex/captures", "*.bmp"},
+    };
+    TfrmMapDownloader &w = shown("WYV");
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.list);
+        const auto onUnit = [&] { return QDir(dir.filePath(page.folder)).entryList({page.mask}, QDir::Files).size(); };
+        for (const bool doubleClick : {false, true}) {
+            SCOPED_TRACE(doubleClick ? "a double click" : "two clicks");
+            const qsizetype before = onUnit();
+            w.MenuItem(page.item)->trigger();
+            auto *list = part<QListWidget>(w, page.list);
+            auto *del = part(w, page.del);
+            ASSERT_EQ(list->count(), before);
+            EXPECT_FALSE(del->isEnabled()) << "nothing chosen yet";
+            clickLine(list, 0);
+            ASSERT_TRUE(del->isEnabled());
+            if (doubleClick) {
+                doubleClickWithMouse(del);
+            } else {
+                click(del);
+                click(del);
+            }
+            EXPECT_EQ(onUnit(), before - 1);
+            EXPECT_EQ(list->count(), before - 1);
+            EXPECT_TRUE(list->selectedItems().isEmpty());
+            EXPECT_FALSE(del->isEnabled());
+            clickLine(list, 0);
+            EXPECT_TRUE(del->isEnabled()) << "on again once the user chooses";
+        }
+    }
+}
+
+// The save dialog proposes the unit's file in the user's documents folder and shows files like
+// it; the user is told where the file went.
+TEST_F(UnitFiles, DownloadsProposeTheDocumentsFolderAndSayWhereTheFileWent)
+{
+    writeFile("units/unit0/a/LOG0001.log", "$GPGGA,1");
+    QImage(8, 6, QImage::Format_RGB888).save(unit + "/a/korvex/captures/00000001.bmp", "BMP");
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const struct {
+        const char *item, *list, *line, *download, *proposed, *filter, *said, *file;
+    } pages[] = {
+        {"mGet_NMEA_LogFileFromDevice", "GPSLogList", "A:\\LOG0001.log", "lblDnldLog", "LOG0001.log", "*.log",
+         "The GPS log is saved as ", "a/LOG0001.log"},
+        {"mBMPFiles", "BMPList", "A:\\korvex\\captures\\00000001", "lblDnldBMP", "00000001.BMP", "*.BMP",
+         "The screen capture is saved as ", "a/korvex/captures/00000001.bmp"},
+    };
+    TfrmMapDownloader &w = shown("WYV");
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.list);
+        w.MenuItem(page.item)->trigger();
+        auto *list = part<QListWidget>(w, page.list);
+        const int row = rowOf(list, page.line);
+        ASSERT_GE(row, 0);
+        clickLine(list, row);
+        const QString target = dir.filePath(QString("saved-") + page.proposed);
+        QString proposed, filters;
+        OnNextModal<QFileDialog>([&](QFileDialog *d) {
+            proposed = d->selectedFiles().value(0);
+            filters = d->nameFilters().join('|');
+            d->selectFile(target);
+            static_cast<QDialog *>(d)->accept(); // the dialog's own Save
+        });
+        click(part(w, page.download));
+        EXPECT_EQ(proposed, QDir(documents).filePath(page.proposed));
+        EXPECT_EQ(filters, page.filter);
+        QFile saved(target), original(unit + "/" + page.file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), original.readAll());
+        auto *done = w.findChild<QMessageBox *>("DoneMessage");
+        ASSERT_NE(done, nullptr);
+        EXPECT_EQ(done->text(), page.said + QDir::toNativeSeparators(target) + ".");
+        done->close();
+        done->setObjectName("seen");
+    }
+}
+
+// A capture made while the unit was pulled for a moment, shorter than the device check's ten
+// seconds, is listed once the unit is back: its return is noticed, not only its absence.
+TEST_F(UnitFiles, ACaptureMadeDuringAShortPullIsListed)
+{
+    TfrmMapDownloader &w = shown("WYV");
+    ASSERT_TRUE(w.deviceConnected());
+    QAction *item = w.MenuItem("mBMPFiles");
+    ASSERT_FALSE(item->isVisible()) << "no capture yet";
+    ASSERT_TRUE(unitPlug(units.toStdString(), 0, false));
+    writeFile("units/unit0/a/korvex/captures/00000001.bmp", "BM");
+    ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+    // the device ticks go on as the timer gives them, while the media watcher looks
+    QElapsedTimer waited;
+    waited.start();
+    while (!item->isVisible() && waited.elapsed() < 15000) {
+        QTest::qWait(100);
+        w.timConnectedTimer(nullptr);
+    }
+    EXPECT_TRUE(item->isVisible() && item->isEnabled());
+    EXPECT_TRUE(w.deviceConnected());
 }
 
 } // namespace

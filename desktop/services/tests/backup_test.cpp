@@ -19,8 +19,6 @@
 #include <QTextEdit>
 #include <QTimer>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 TEST(BackupCatalogue, GroupLinesParseOrAreLeftOut)
@@ -107,6 +105,12 @@ TEST(BackupCatalogue, ColoursDosTimesAndPaths)
     QString out;
     EXPECT_FALSE(PathInside("/b/root/", QString("a") + QChar(0) + "b", out)); // no file has that name
 }
+
+// The backup form of a program whose folder is the one the test works in, with the catalogue
+// below it and the user's files there too.
+struct TWorkFolderBackup : TfrmBackup {
+    TWorkFolderBackup() { ProgramFolder = QDir::currentPath() + QLatin1Char('/'); }
+};
 
 // Calls f on the next modal dialog that opens (the event loop of exec() runs the timer).
 void onNextModal(std::function<void(QWidget *)> f)
@@ -236,7 +240,7 @@ protected:
 
 TEST_F(BackupOfTheUnit, FilesLandInTheDosTimeFolderAndTheCatalogueListsThem)
 {
-    TfrmBackup form;
+    TWorkFolderBackup form;
     const QString folder = backUp(form);
     EXPECT_EQ(folder, "1483697583");
     const QString base = work + "/Backup/" + folder + "/";
@@ -262,7 +266,7 @@ TEST_F(BackupOfTheUnit, FilesLandInTheDosTimeFolderAndTheCatalogueListsThem)
 TEST_F(BackupOfTheUnit, AFailedFileShowsTheTransferErrorAndTheRestGoesOn)
 {
     ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\favver4.dat", "40")); // the session maps it to 5
-    TfrmBackup form;
+    TWorkFolderBackup form;
     const QString base = work + "/Backup/" + backUp(form) + "/";
     EXPECT_EQ(transferErrors, QStringList({"Unable to copy FavVer4.dat from the device|Error Code: 5"}));
     EXPECT_FALSE(QFileInfo::exists(base + "FavVer4.dat"));
@@ -273,7 +277,7 @@ TEST_F(BackupOfTheUnit, AFailedFileShowsTheTransferErrorAndTheRestGoesOn)
 TEST_F(BackupOfTheUnit, AStalledTransferCanBeCancelled)
 {
     ASSERT_TRUE(unitSetValue(root, 0, "Stall", "a:\\recent.dat", "1"));
-    TfrmBackup form;
+    TWorkFolderBackup form;
     cancelProgressSoon();
     const QString folder = backUp(form);
     EXPECT_TRUE(journalLines().filter("PelladorCancelSaveFile").size() == 1);
@@ -285,10 +289,12 @@ TEST_F(BackupOfTheUnit, AStalledTransferCanBeCancelled)
 TEST_F(BackupOfTheUnit, NothingOnTheUnitStillMakesFolderAndEntryUnpluggedMakesNeither)
 {
     writeCatalogue("[BackupFiles]\r\n1=1,absent.dat,Never there,clRed,Missing\r\n");
-    TfrmBackup form;
+    TWorkFolderBackup form;
     const QString folder = backUp(form);
     EXPECT_TRUE(QFileInfo(work + "/Backup/" + folder).isDir());
-    EXPECT_TRUE(QDir(work + "/Backup/" + folder).isEmpty());
+    // none of the unit's files, only the note of the unit it came from
+    EXPECT_EQ(QDir(work + "/Backup/" + folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"BackupUnit.ini"});
     EXPECT_EQ(catalogue().ReadSection("Directory").size(), 1);
     EXPECT_EQ(confirmation, "Your Wyv is backed up as \"" + form.frmBackupAs->editBackupAs->text() + "\".");
 
@@ -302,7 +308,7 @@ TEST_F(BackupOfTheUnit, NothingOnTheUnitStillMakesFolderAndEntryUnpluggedMakesNe
 
 TEST_F(BackupOfTheUnit, RestorePutsTheChosenGroupsBack)
 {
-    TfrmBackup form;
+    TWorkFolderBackup form;
     const QString folder = backUp(form);
     const QByteArray recent = contents(unitPath(0, "a/Recent.dat"));
     QFile::remove(unitPath(0, "a/FavVer4.dat"));
@@ -325,7 +331,7 @@ TEST_F(BackupOfTheUnit, RestorePutsTheChosenGroupsBack)
 
 TEST_F(BackupOfTheUnit, ACancelledRestoreStopsTheLibraryToo)
 {
-    TfrmBackup form;
+    TWorkFolderBackup form;
     backUp(form);
     ASSERT_TRUE(unitSetValue(root, 0, "Stall", "a:\\recent.dat", "1"));
     form.NewBackupMode = false;
@@ -338,7 +344,7 @@ TEST_F(BackupOfTheUnit, ACancelledRestoreStopsTheLibraryToo)
 
 TEST_F(BackupOfTheUnit, DeleteRemovesTheWholeTreeThenTheKeyAndKeepsTheCurrentFolder)
 {
-    TfrmBackup form;
+    TWorkFolderBackup form;
     const QString first = backUp(form);
     now = now.addSecs(10);
     const QString second = backUp(form);
@@ -372,7 +378,7 @@ TEST_F(BackupOfTheUnit, ListingsOutsideTheBackupRootAreRefused)
     QFile(work + "/precious/keep.txt").open(QIODevice::WriteOnly);
     writeCatalogue("[BackupFiles]\r\n1=1,..\\..\\escape.dat,Bad,clRed,x\r\n"
                    "[Directory]\r\nClimbing=..\\precious\r\nAbsolute=" + work.toUtf8() + "/precious\r\nEmpty=\r\n");
-    TfrmBackup form;
+    TWorkFolderBackup form;
     form.FormShow();
     ASSERT_EQ(form.lbxBackups->count(), 3);
     for (int row = 0; row < 3; ++row) {
@@ -402,7 +408,7 @@ TEST_F(BackupOfTheUnit, ProductTypeFiveUsesItsModelFolderSectionAndPrefix)
     InitProductIdentity("SAB");
     putOnUnit("FavVer4.dat", "sab-fav", "My Flash Disk/");
     putOnUnit("Recent.dat", "sab-recent", "My Flash Disk/");
-    TfrmBackup form;
+    TWorkFolderBackup form;
     const QString folder = backUp(form);
     EXPECT_EQ(form.ListSection, "Wyv210Directory");
     EXPECT_EQ(contents(work + "/Backup/Wyv210/" + folder + "/FavVer4.dat"), "sab-fav");
@@ -507,7 +513,7 @@ TEST_F(RestoreChoice, Screenshots)
     ini.close();
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    TfrmBackup backup;
+    TWorkFolderBackup backup;
     backup.show();
     QApplication::processEvents();
     EXPECT_EQ(backup.lbxBackups->count(), 2);

@@ -9,6 +9,7 @@ class TFileOrb : public TTestOrb {
 public:
     TSaveMetaDataLocation SaveMetaDataLocation() const override { return Location; }
     QString DataDirectory() const override { return Directory; }
+    QString MetaDataDirectory() const override { return CacheDirectory; }
     bool DoProgress(int kind, const QString &text) override
     {
         if (kind == 1)
@@ -16,6 +17,6 @@ public:
         return false;
     }
     TSaveMetaDataLocation Location = TSaveMetaDataLocation::smdDiscard;
-    QString Directory;
+    QString Directory, CacheDirectory;
     QStringList Progress; // the texts that start a step ("Mapping")
 };

@@ -9,7 +9,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -149,26 +151,35 @@ TEST(MetaDataCache, StaleOrDamagedCachesAreNotUsed)
     EXPECT_EQ(back.Count(), 0);
 }
 
+// Caches go where the globe says, but never into the program's folder, which may be read-only:
+// what would go there goes to the user's cache folder.
 TEST(MetaDataCache, Locations)
 {
-    QTemporaryDir other;
+    QTemporaryDir other, cacheHome;
+    const QByteArray savedCacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome.path()));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1Char('/');
     const QString exeDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const QStringList exeCaches = QDir(exeDir).entryList({QStringLiteral("*.md")});
+    const QString otherDir = other.path() + QLatin1Char('/');
     const struct {
         TSaveMetaDataLocation Location;
-        QString Directory;
+        QString Directory, CacheDirectory;
         QString Expected; // the folder, or "" for no cache; "data" for the data file's folder
     } cases[] = {
-        {TSaveMetaDataLocation::smdWithDataFile, {}, QStringLiteral("data")},
-        {TSaveMetaDataLocation::smdInDataDirectory, other.path() + QLatin1Char('/'), other.path() + QLatin1Char('/')},
-        {TSaveMetaDataLocation::smdInDataDirectory, {}, exeDir},
-        {TSaveMetaDataLocation::smdWithExeFile, other.path() + QLatin1Char('/'), exeDir},
-        {TSaveMetaDataLocation::smdDiscard, {}, {}},
+        {TSaveMetaDataLocation::smdWithDataFile, {}, otherDir, QStringLiteral("data")},
+        {TSaveMetaDataLocation::smdInDataDirectory, otherDir, {}, otherDir},
+        {TSaveMetaDataLocation::smdInDataDirectory, exeDir, otherDir, otherDir},
+        {TSaveMetaDataLocation::smdInDataDirectory, {}, {}, cache},
+        {TSaveMetaDataLocation::smdWithExeFile, otherDir, {}, cache},
+        {TSaveMetaDataLocation::smdDiscard, {}, otherDir, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.Location));
         TFixture f;
         f.Globe.Location = c.Location;
         f.Globe.Directory = c.Directory;
+        f.Globe.CacheDirectory = c.CacheDirectory;
         TOrbObjectSource s(&f.Globe);
         const QString name = s.GetMetaDataFileName(f.Data);
         const QString expected = c.Expected == QLatin1String("data") ? f.Dir.path() + QLatin1Char('/') : c.Expected;
@@ -176,11 +187,15 @@ TEST(MetaDataCache, Locations)
         if (expected.isEmpty()) {
             EXPECT_FALSE(f.Save());
             EXPECT_TRUE(QDir(f.Dir.path()).entryList({QStringLiteral("*.md")}).isEmpty());
-        } else if (expected != exeDir) {
+        } else {
             EXPECT_TRUE(f.Save());
             EXPECT_TRUE(QFile::exists(name));
+            QFile::remove(name);
         }
     }
+    EXPECT_EQ(QDir(exeDir).entryList({QStringLiteral("*.md")}), exeCaches) << "nothing written beside the program";
+    if (savedCacheHome.isNull()) qunsetenv("XDG_CACHE_HOME");
+    else qputenv("XDG_CACHE_HOME", savedCacheHome);
 }
 
 TEST(MetaDataCache, AFolderThatRefusesWritesOnlyLosesTheCache)

@@ -87,6 +87,14 @@ void TOrb4::SetDataDirectory(const QString &name)
         OnDirectoryNotFound(FDataDirectory);
 }
 
+void TOrb4::SetMetaDataDirectory(const QString &name)
+{
+    const QString dir = name.trimmed();
+    FMetaDataDirectory = dir.isEmpty() || dir.endsWith(QLatin1Char('/')) || dir.endsWith(QLatin1Char('\\'))
+                             ? dir
+                             : dir + QLatin1Char('/');
+}
+
 void TOrb4::SetGraticuleLongitudeStep(int step)
 {
     if (step >= 0 && step <= 179) {

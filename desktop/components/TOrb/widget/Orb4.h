@@ -35,6 +35,7 @@ public:
     int GraticuleLatitudeStep() const override { return FLatStep; }
     QString ResolveFileName(const QString &name) const override;
     QString DataDirectory() const override { return FDataDirectory; }
+    QString MetaDataDirectory() const override { return FMetaDataDirectory; }
     TOrbLayerStore *LayerStore() const override { return FLayers.get(); }
     TSaveMetaDataLocation SaveMetaDataLocation() const override { return MetaDataLocation; }
     int MinTextHeight() const override { return FMinText; }
@@ -71,6 +72,7 @@ public:
     QImage BackgroundImage;
     void SetOrbOptions(uint32_t options) override;
     void SetDataDirectory(const QString &name) override;
+    void SetMetaDataDirectory(const QString &name);
     void SetGraticuleLongitudeStep(int step) override;
     void SetGraticuleLatitudeStep(int step) override;
     void SetMinTextHeight(int h) override;
@@ -161,7 +163,7 @@ private:
     uint32_t FOptions;
     int FLonStep = 15, FLatStep = 15, FMinText = 5, FMaxText = 0;
     uint32_t FSurfaceColour = 0xFFFF00;
-    QString FDataDirectory, FTextureName, FEnvironmentFile;
+    QString FDataDirectory, FMetaDataDirectory, FTextureName, FEnvironmentFile;
     TScrollStyle FScrollStyle = TScrollStyle::ssBoth;
     QScrollBar *FHBar, *FVBar;
     int64_t FCacheTotal = 0;

@@ -7,6 +7,11 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <ostream>
+
+// Qt's strings in a failed expectation as text, not as their code units.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 // Collects the debugger output while it lives; the previous sink comes back afterwards.
 class TCapturedDebugOutput : public IDebugOutput {
