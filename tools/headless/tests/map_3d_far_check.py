@@ -1,7 +1,8 @@
 # The pictures of map_3d_far_test.sh: far45.png (45 degrees, about 1 km: the ground up to the top),
 # far60.png (60 degrees, world map on) and noworld.png (60 degrees far out, world map off), with
-# their state dumps beside them; coast12.png and coast9.png the 2D map at about 40 km and 5 km;
-# step1.png ... the 3D map after each zoom-out from zoom 2. Usage: map_3d_far_check.py WORK HORIZON60 HORIZON_NOWORLD.
+# their state dumps beside them; coast12.png, coast9.png and roads13.png the 2D map at about 40 km,
+# 5 km and 80 km; step1.png ... the 3D map after each zoom-out from zoom 2.
+# Usage: map_3d_far_check.py WORK HORIZON60 HORIZON_NOWORLD.
 import sys
 
 sys.path.insert(0, __file__.rsplit('/', 1)[0])
@@ -173,6 +174,27 @@ for name, xs in (('south', range(centre - 15, centre + 16)), ('south-east', rang
     print(f'2D at about 5 km: {share:.2f} of the ground {name} of Monaco is sea')
     if share < 0.97:
         failures.append(f'at about 5 km only {share:.2f} of the ground {name} of Monaco is sea')
+
+# About 80 km, where only motorways are drawn: the demo countries' motorway a line across the map,
+# not rows of them 3 px apart that merge into a striped bar.
+MOTORWAY = (0, 0, 206)  # the day scheme's motorway fill in 16-bit pixels
+
+
+def long_runs(row, colour, length=20):
+    run = best = 0
+    for c in row:
+        run = run + 1 if c == colour else 0
+        best = max(best, run)
+    return best >= length
+
+
+roads = picture('roads13')
+rows = [y for y in range(MAP_BOTTOM) if long_runs(roads[y], MOTORWAY)]
+print(f'2D at about 80 km: motorway lines at rows {rows}')
+if not rows:
+    failures.append('at about 80 km no motorway is drawn')
+elif len(rows) > 2 or rows[-1] - rows[0] > 1:
+    failures.append(f'at about 80 km {len(rows)} motorway rows from {rows[0]} to {rows[-1]}: a striped bar')
 
 # Zoomed out to Europe, past the world map's finest level: its sea still drawn.
 europe = picture('europe17')

@@ -177,6 +177,10 @@ TEST_F(DemoCardTest, NamesAreVariedAndRoadNumbersMatchTheMapsRules)
             EXPECT_TRUE(accepted) << name;
         }
         EXPECT_GE(numbers, 4);
+        // One motorway through the countries: several rows of them would look like a striped
+        // bar where only motorways are drawn.
+        auto motorways = std::count_if(names.begin(), names.end(), [](const std::string &n) { return n.starts_with("#A"); });
+        EXPECT_EQ(motorways, 1);
         EXPECT_TRUE(names.count("#A" + std::to_string(1 + 10 * i))) << "motorway of map " << i;
     }
 }
