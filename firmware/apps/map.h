@@ -197,6 +197,7 @@ void map_drawMapBitmap(GuiWindow *window, GuiIcon *icon, const Rect *rect, const
 void map_setZoomIndex(int index);
 // The lat/long grid of the current zoom level, or none with Display/MapGrid off.
 void map_applyGridSpacing();
+// One level in (1) or out (-1); in 3D the key stops at the level of the farthest camera.
 void map_zoomBy(int delta);
 void map_setZoomToScale(uint32_t scale);
 int map_getZoomIndex();

@@ -588,7 +588,15 @@ void map_applyGridSpacing()
     dilatlong_setGridSpacing(grid, grid);
 }
 
-void map_zoomBy(int delta) { map_setZoomIndex(map_getState()->zoomIndex - delta); }
+void map_zoomBy(int delta)
+{
+    const int index = map_getState()->zoomIndex;
+    if (!di3Dengi_is3DMode()) return map_setZoomIndex(index - delta);
+    // 3D shows the levels past the farthest camera as that one's picture: the key stops there
+    // rather than stepping through identical pictures, and zooms in from the level shown.
+    const int shown = map_zoomLevelIn3D(index);
+    if (map_zoomLevelIn3D(shown - delta) != shown) map_setZoomIndex(shown - delta);
+}
 
 void map_setZoomToScale(uint32_t scale)
 {

@@ -77,23 +77,45 @@ void blendAt(int x, int y, Rgb c, int alpha)
     graph_setPixel(x, y, ink(m));
 }
 
-// The icon centred in the box (left, top, width, height), size pixels across.
-bool drawIcon(const std::string &name, Rgb colour, int left, int top, int width, int height, int size)
+// The icon's ink, size pixels across, or nullptr (logged).
+const FT_Bitmap *iconInk(const std::string &name, int size)
 {
     auto found = s_codepoints.find(name);
     if (found == s_codepoints.end()) {
         std::fprintf(stderr, "bmgen: no icon named %s\n", name.c_str());
-        return false;
+        return nullptr;
     }
     FT_Set_Pixel_Sizes(s_icons, 0, static_cast<FT_UInt>(size));
-    if (FT_Load_Char(s_icons, found->second, FT_LOAD_RENDER) != 0) return false;
-    const FT_Bitmap &bm = s_icons->glyph->bitmap;
-    // Centre the ink, not the em box: icons differ in their margins.
-    int x0 = left + (width - static_cast<int>(bm.width)) / 2;
-    int y0 = top - (height - static_cast<int>(bm.rows)) / 2;
+    if (FT_Load_Char(s_icons, found->second, FT_LOAD_RENDER) != 0) return nullptr;
+    return &s_icons->glyph->bitmap;
+}
+
+// Blends the ink with its top-left corner at (x0, y0).
+void blendInk(const FT_Bitmap &bm, Rgb colour, int x0, int y0)
+{
     for (unsigned r = 0; r < bm.rows; r++)
         for (unsigned c = 0; c < bm.width; c++)
             blendAt(x0 + static_cast<int>(c), y0 - static_cast<int>(r), colour, bm.buffer[r * bm.pitch + c]);
+}
+
+// The icon centred in the box (left, top, width, height), size pixels across.
+bool drawIcon(const std::string &name, Rgb colour, int left, int top, int width, int height, int size)
+{
+    const FT_Bitmap *bm = iconInk(name, size);
+    if (bm == nullptr) return false;
+    // Centre the ink, not the em box: icons differ in their margins.
+    blendInk(*bm, colour, left + (width - static_cast<int>(bm->width)) / 2,
+             top - (height - static_cast<int>(bm->rows)) / 2);
+    return true;
+}
+
+// A flag icon (its pole at the ink's left, the foot at its bottom) standing on the picture's
+// centre: the map draws these pictures centred on the point they mark, so the foot is that point.
+bool drawStandingIcon(const std::string &name, Rgb colour, int size)
+{
+    const FT_Bitmap *bm = iconInk(name, size);
+    if (bm == nullptr) return false;
+    blendInk(*bm, colour, W / 2 - 1, -(H / 2) + static_cast<int>(bm->rows) - 1);
     return true;
 }
 
@@ -394,6 +416,8 @@ bool draw(const BmEntry &e)
         if (r[3] != "-") gradient({0, 1 - H, W - 1, 0}, hex(r[3]), hex(r[3]));
         return drawIcon(r[1], hex(r[2]), 0, 0, W, H, std::min(W, H) * std::atoi(r[4].c_str()) / 100);
     }
+    if (kind == "standing" && need(3))
+        return drawStandingIcon(r[1], hex(r[2]), std::min(W, H) * std::atoi(r[3].c_str()) / 100);
     if (kind == "panel" && need(5)) {
         panel(hex(r[3]), hex(r[4]));
         return drawIcon(r[1], hex(r[2]), 0, 0, W, H, std::min(W, H) * std::atoi(r[5].c_str()) / 100);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <geos_c.h>
 #include <ostream>
 #include <random>
@@ -152,36 +153,93 @@ ArcMap lines(const CountryArea &c)
     return m;
 }
 
-// A ring in degrees (longitude, latitude).
+// A ring in degrees (longitude, latitude), and one in world units.
 using DegreeRing = std::vector<std::pair<double, double>>;
+using UnitRing = std::vector<std::pair<double, double>>;
 
-// The part of a ring inside a box; edges along the box close the pieces a concave ring leaves.
-DegreeRing clipRing(DegreeRing ring, double west, double south, double east, double north)
-{
-    auto side = [&](DegreeRing in, auto inside, auto cut) {
-        DegreeRing out;
-        for (size_t i = 0; i < in.size(); ++i) {
-            const auto &a = in[(i + in.size() - 1) % in.size()], &b = in[i];
-            if (inside(b) != inside(a)) out.push_back(cut(a, b));
-            if (inside(b)) out.push_back(b);
+constexpr int32_t kDegree = 100000; // world units
+
+// A rectangle in world units.
+struct Box {
+    int32_t west, south, east, north;
+};
+
+// The land as one GEOS geometry in world units, in a GEOS context of its own.
+class Land {
+  public:
+    Land() : geos_(GEOS_init_r()) {}
+    Land(const Land &) = delete;
+    Land &operator=(const Land &) = delete;
+    ~Land()
+    {
+        if (land_) GEOSGeom_destroy_r(geos_, land_);
+        GEOS_finish_r(geos_);
+    }
+
+    // Joins the polygons (taken over) into the land, so that no border between two is left.
+    void join(std::vector<GEOSGeometry *> parts, const std::string &what)
+    {
+        GEOSGeometry *all =
+            GEOSGeom_createCollection_r(geos_, GEOS_GEOMETRYCOLLECTION, parts.data(), unsigned(parts.size()));
+        land_ = all ? GEOSUnaryUnion_r(geos_, all) : nullptr;
+        if (all) GEOSGeom_destroy_r(geos_, all);
+        if (!land_) throw std::runtime_error("cannot join the land of " + what);
+    }
+
+    // A polygon of a ring in degrees (longitude, latitude), made valid, in world units.
+    GEOSGeometry *polygon(const DegreeRing &ring) const
+    {
+        GEOSCoordSequence *points = GEOSCoordSeq_create_r(geos_, unsigned(ring.size() + 1), 2);
+        for (size_t k = 0; k <= ring.size(); ++k) {
+            const auto &[x, y] = ring[k % ring.size()];
+            GEOSCoordSeq_setXY_r(geos_, points, unsigned(k), x * kDegree, y * kDegree);
         }
-        return out;
-    };
-    auto atX = [](double x) {
-        return [x](const auto &a, const auto &b) {
-            return std::pair{x, a.second + (b.second - a.second) * (x - a.first) / (b.first - a.first)};
+        GEOSGeometry *p = GEOSGeom_createPolygon_r(geos_, GEOSGeom_createLinearRing_r(geos_, points), nullptr, 0);
+        if (p && !GEOSisValid_r(geos_, p)) {
+            GEOSGeometry *valid = GEOSMakeValid_r(geos_, p);
+            GEOSGeom_destroy_r(geos_, p);
+            p = valid;
+        }
+        return p;
+    }
+
+    // The sea of a box: the pieces of the box the land leaves open, each an outer ring and the
+    // islands wholly inside it, in world units.
+    std::vector<std::vector<UnitRing>> seaOf(Box b) const
+    {
+        std::vector<std::vector<UnitRing>> pieces;
+        GEOSGeometry *square = GEOSGeom_createRectangle_r(geos_, b.west, b.south, b.east, b.north);
+        GEOSGeometry *sea = square ? GEOSDifference_r(geos_, square, land_) : nullptr;
+        if (square) GEOSGeom_destroy_r(geos_, square);
+        if (!sea) throw std::runtime_error("cannot cut the land out of a world sector");
+        auto ringOf = [&](const GEOSGeometry *ring) {
+            const GEOSCoordSequence *points = GEOSGeom_getCoordSeq_r(geos_, ring);
+            unsigned n = 0;
+            GEOSCoordSeq_getSize_r(geos_, points, &n);
+            UnitRing out;
+            for (unsigned k = 0; k + 1 < n; ++k) { // the last repeats the first
+                double x = 0, y = 0;
+                GEOSCoordSeq_getXY_r(geos_, points, k, &x, &y);
+                out.push_back({x, y});
+            }
+            return out;
         };
-    };
-    auto atY = [](double y) {
-        return [y](const auto &a, const auto &b) {
-            return std::pair{a.first + (b.first - a.first) * (y - a.second) / (b.second - a.second), y};
-        };
-    };
-    ring = side(ring, [&](const auto &p) { return p.first >= west; }, atX(west));
-    ring = side(ring, [&](const auto &p) { return p.first <= east; }, atX(east));
-    ring = side(ring, [&](const auto &p) { return p.second >= south; }, atY(south));
-    return side(ring, [&](const auto &p) { return p.second <= north; }, atY(north));
-}
+        for (int i = 0; i < GEOSGetNumGeometries_r(geos_, sea); ++i) {
+            const GEOSGeometry *piece = GEOSGetGeometryN_r(geos_, sea, i);
+            if (GEOSGeomTypeId_r(geos_, piece) != GEOS_POLYGON) continue;
+            std::vector<UnitRing> rings = {ringOf(GEOSGetExteriorRing_r(geos_, piece))};
+            for (int k = 0; k < GEOSGetNumInteriorRings_r(geos_, piece); ++k)
+                rings.push_back(ringOf(GEOSGetInteriorRingN_r(geos_, piece, k)));
+            pieces.push_back(std::move(rings));
+        }
+        GEOSGeom_destroy_r(geos_, sea);
+        return pieces;
+    }
+
+  private:
+    GEOSContextHandle_t geos_;
+    GEOSGeometry *land_ = nullptr;
+};
 
 // Drops the vertices of a ring that lie within `tolerance` of the line their neighbours kept.
 void simplify(const std::vector<Point> &ring, size_t from, size_t to, double tolerance, std::vector<bool> &keep)
@@ -201,13 +259,18 @@ void simplify(const std::vector<Point> &ring, size_t from, size_t to, double tol
     simplify(ring, far, to, tolerance, keep);
 }
 
-// A ring of a sector, simplified until it keeps at most `limit` vertices.
-std::vector<Point> simplified(std::vector<Point> ring, size_t limit)
+// A ring of a sector, simplified until it keeps at most `limit` vertices; the vertices `pinned`
+// says are kept.
+std::vector<Point> simplified(std::vector<Point> ring, size_t limit, const std::function<bool(Point)> &pinned)
 {
     for (double tolerance = 0.5; ring.size() > limit; tolerance *= 2) {
         std::vector<bool> keep(ring.size(), false);
         keep.front() = keep.back() = true;
-        simplify(ring, 0, ring.size() - 1, tolerance, keep);
+        size_t fixed = 0;
+        for (size_t k = 0; k < ring.size(); ++k) fixed += keep[k] = keep[k] || pinned(ring[k]);
+        if (fixed == ring.size()) break; // nothing left to drop
+        for (size_t from = 0, k = 1; k < ring.size(); ++k)
+            if (keep[k]) simplify(ring, from, k, tolerance, keep), from = k;
         std::vector<Point> kept;
         for (size_t k = 0; k < ring.size(); ++k)
             if (keep[k]) kept.push_back(ring[k]);
@@ -216,21 +279,12 @@ std::vector<Point> simplified(std::vector<Point> ring, size_t limit)
     return ring;
 }
 
-constexpr int32_t kDegree = 100000; // world units
-
-// A rectangle in world units.
-struct Box {
-    int32_t west, south, east, north;
-};
-
-// The land of a shapefile's countries as rings in degrees: every part filled, the parts joined
-// (GEOS) so that no border between two countries is left, then each piece's outline and its
-// inner rings (seas that countries close round, such as the Caspian).
-std::vector<DegreeRing> landRings(const char *path)
+// The land of a shapefile's countries: every part filled, the parts joined (GEOS) so that no
+// border between two countries is left; seas that countries close round (the Caspian) stay open.
+void readShapefileLand(const char *path, Land &land)
 {
     SHPHandle shp = SHPOpen(path, "rb");
     if (!shp) throw std::runtime_error(std::string("cannot read ") + path);
-    GEOSContextHandle_t geos = GEOS_init_r();
     std::vector<GEOSGeometry *> parts;
     int count = 0;
     SHPGetInfo(shp, &count, nullptr, nullptr, nullptr);
@@ -241,46 +295,16 @@ std::vector<DegreeRing> landRings(const char *path)
             const int from = o->nParts ? o->panPartStart[part] : 0;
             const int to = part + 1 < o->nParts ? o->panPartStart[part + 1] : o->nVertices;
             if (to - from < 4) continue;
-            GEOSCoordSequence *points = GEOSCoordSeq_create_r(geos, unsigned(to - from), 2);
-            for (int k = from; k < to; ++k) GEOSCoordSeq_setXY_r(geos, points, unsigned(k - from), o->padfX[k], o->padfY[k]);
-            GEOSGeometry *polygon = GEOSGeom_createPolygon_r(geos, GEOSGeom_createLinearRing_r(geos, points), nullptr, 0);
+            DegreeRing ring;
+            for (int k = from; k + 1 < to; ++k)
+                ring.push_back({o->padfX[k], o->padfY[k]}); // the last repeats the first
             // A country's inner ring is another country (an enclave): filled parts cover both.
-            if (polygon && !GEOSisValid_r(geos, polygon)) {
-                GEOSGeometry *valid = GEOSMakeValid_r(geos, polygon);
-                GEOSGeom_destroy_r(geos, polygon);
-                polygon = valid;
-            }
-            if (polygon) parts.push_back(polygon);
+            if (GEOSGeometry *polygon = land.polygon(ring)) parts.push_back(polygon);
         }
         SHPDestroyObject(o);
     }
     SHPClose(shp);
-    GEOSGeometry *all = GEOSGeom_createCollection_r(geos, GEOS_GEOMETRYCOLLECTION, parts.data(), unsigned(parts.size()));
-    GEOSGeometry *land = GEOSUnaryUnion_r(geos, all);
-    GEOSGeom_destroy_r(geos, all);
-    if (!land) throw std::runtime_error(std::string("cannot join the land of ") + path);
-    std::vector<DegreeRing> rings;
-    auto addRing = [&](const GEOSGeometry *ring) {
-        const GEOSCoordSequence *points = GEOSGeom_getCoordSeq_r(geos, ring);
-        unsigned n = 0;
-        GEOSCoordSeq_getSize_r(geos, points, &n);
-        DegreeRing out;
-        for (unsigned k = 0; k + 1 < n; ++k) { // the last repeats the first
-            double x = 0, y = 0;
-            GEOSCoordSeq_getXY_r(geos, points, k, &x, &y);
-            out.push_back({x, y});
-        }
-        if (out.size() >= 3) rings.push_back(std::move(out));
-    };
-    for (int i = 0; i < GEOSGetNumGeometries_r(geos, land); ++i) {
-        const GEOSGeometry *piece = GEOSGetGeometryN_r(geos, land, i);
-        if (GEOSGeomTypeId_r(geos, piece) != GEOS_POLYGON) continue;
-        addRing(GEOSGetExteriorRing_r(geos, piece));
-        for (int k = 0; k < GEOSGetNumInteriorRings_r(geos, piece); ++k) addRing(GEOSGetInteriorRingN_r(geos, piece, k));
-    }
-    GEOSGeom_destroy_r(geos, land);
-    GEOS_finish_r(geos);
-    return rings;
+    land.join(std::move(parts), path);
 }
 
 // Finer land inside a box: "box WEST SOUTH EAST NORTH", then per ring "ring N" and N lines of
@@ -315,32 +339,50 @@ FineLand readFineLand(const char *path)
     return land;
 }
 
-// One class-2 water record: the box with the land of the rings as its holes, as offsets of a
-// sector at `centre` in 2^shift steps, simplified where it would pass 1023 vertices.
-Shape seaRecord(Box box, const std::vector<DegreeRing> &rings, Point centre, uint8_t shift)
+// The class-2 water records of a box: each piece of sea a record, its islands the holes, as
+// offsets of a sector at `centre` in 2^shift steps, simplified where a record would pass 1023
+// vertices. No hole runs along the box's edge: where land meets the edge the sea's own outline
+// turns along the coast, so no line of the fill is left between a hole and its shell.
+std::vector<Shape> seaRecords(const Land &land, Box box, Point centre, uint8_t shift)
 {
     constexpr size_t kMaxVertices = 1023, kMaxHoles = 120;
     auto offset = [&](double units, int32_t c) { return static_cast<int32_t>(std::lround((units - c) / (1 << shift))); };
-    const int32_t w = offset(box.west, centre.x), s = offset(box.south, centre.y);
-    Shape sea = shape(kWater, rectangle(w, s, offset(box.east, centre.x) - w, offset(box.north, centre.y) - s), 1000000);
-    for (const DegreeRing &ring : rings) {
-        std::vector<Point> points;
-        for (auto [x, y] : clipRing(ring, double(box.west) / kDegree, double(box.south) / kDegree,
-                                    double(box.east) / kDegree, double(box.north) / kDegree)) {
-            Point p{offset(x * kDegree, centre.x), offset(y * kDegree, centre.y)};
-            if (points.empty() || !(points.back() == p)) points.push_back(p);
+    const Box edge = {offset(box.west, centre.x), offset(box.south, centre.y), offset(box.east, centre.x),
+                      offset(box.north, centre.y)};
+    // Vertices on the box's edge stay, so the records of neighbouring boxes keep meeting.
+    auto onEdge = [&](Point p) {
+        return p.x == edge.west || p.x == edge.east || p.y == edge.south || p.y == edge.north;
+    };
+    std::vector<Shape> records;
+    for (const auto &piece : land.seaOf(box)) {
+        std::vector<std::vector<Point>> rings;
+        for (const auto &ring : piece) {
+            std::vector<Point> points;
+            for (auto [x, y] : ring) {
+                Point p{offset(x, centre.x), offset(y, centre.y)};
+                if (points.empty() || !(points.back() == p)) points.push_back(p);
+            }
+            while (points.size() > 1 && points.back() == points.front()) points.pop_back();
+            if (points.size() >= 3 || rings.empty()) rings.push_back(std::move(points));
         }
-        while (points.size() > 1 && points.back() == points.front()) points.pop_back();
-        if (points.size() >= 3) sea.holes.push_back(std::move(points));
+        if (rings.front().size() < 3) continue; // a sliver below the steps
+        Shape sea = shape(kWater, std::move(rings.front()), 1000000);
+        sea.holes.assign(rings.begin() + 1, rings.end());
+        if (sea.holes.size() > kMaxHoles) throw std::runtime_error("too many islands in a world sea record");
+        // A record holds 1023 vertices, each hole closed by one more: the islands give way first.
+        auto total = [&] {
+            size_t n = sea.shell.size();
+            for (const std::vector<Point> &hole : sea.holes) n += hole.size() + 1;
+            return n;
+        };
+        for (size_t limit = 256; total() > kMaxVertices && limit >= 4; limit = limit * 3 / 4)
+            for (std::vector<Point> &hole : sea.holes) hole = simplified(hole, limit, [](Point) { return false; });
+        if (total() > kMaxVertices)
+            sea.shell = simplified(sea.shell, sea.shell.size() + kMaxVertices - total(), onEdge);
+        if (total() > kMaxVertices) throw std::runtime_error("a world sea record keeps more than 1023 vertices");
+        records.push_back(std::move(sea));
     }
-    if (sea.holes.size() > kMaxHoles) throw std::runtime_error("too many land pieces in a world sea record");
-    // A record holds 1023 vertices, each hole closed by one more.
-    for (size_t total = 0, limit = 256;; limit = limit * 3 / 4, total = 0) {
-        for (std::vector<Point> &hole : sea.holes) total += hole.size() + 1;
-        if (total + sea.shell.size() <= kMaxVertices) break;
-        for (std::vector<Point> &hole : sea.holes) hole = simplified(hole, limit);
-    }
-    return sea;
+    return records;
 }
 
 // The parts of a square outside a box that lies within it: the bands south and north of the
@@ -364,20 +406,28 @@ PolyMap world()
 {
     constexpr int32_t kWorldSector = 10 * kDegree, kFineSector = kDegree / 2;
     constexpr uint8_t kShift = 8, kFineShift = 4;
-    const std::vector<DegreeRing> rings = landRings(MAPGEN_NATURALEARTH);
+    Land coarse, finer;
+    readShapefileLand(MAPGEN_NATURALEARTH, coarse);
     const FineLand fine = readFineLand(MAPGEN_FINE_LAND);
+    std::vector<GEOSGeometry *> fineParts;
+    for (const DegreeRing &ring : fine.rings)
+        if (GEOSGeometry *polygon = finer.polygon(ring)) fineParts.push_back(polygon);
+    finer.join(std::move(fineParts), MAPGEN_FINE_LAND);
     // The box's edges on the steps of its 10-degree square, and on 32 units for its own sectors,
     // so that the records meet without a gap.
     const int32_t fineSquareX = int32_t(std::floor(fine.west / 10)) * kWorldSector + kWorldSector / 2;
     const int32_t fineSquareY = int32_t(std::floor(fine.south / 10)) * kWorldSector + kWorldSector / 2;
-    auto snap = [](double degrees, int32_t centre) {
+    // Inside the finer land's own box: beyond it that land has no coast, and its sectors would
+    // hold a strip of sea along the box's edge.
+    auto snap = [](double degrees, int32_t centre, bool up) {
         const int32_t step = 1 << kShift;
-        const int32_t units = centre + int32_t(std::lround((degrees * kDegree - centre) / step)) * step;
+        const double steps = (degrees * kDegree - centre) / step;
+        const int32_t units = centre + int32_t(up ? std::ceil(steps) : std::floor(steps)) * step;
         if (units % 32) throw std::runtime_error("the finer land's box does not meet its square's steps");
         return units;
     };
-    const Box fineBox = {snap(fine.west, fineSquareX), snap(fine.south, fineSquareY), snap(fine.east, fineSquareX),
-                         snap(fine.north, fineSquareY)};
+    const Box fineBox = {snap(fine.west, fineSquareX, true), snap(fine.south, fineSquareY, true),
+                         snap(fine.east, fineSquareX, false), snap(fine.north, fineSquareY, false)};
     PolyMap m;
     m.version = 9;
     m.ownLand = true;
@@ -388,8 +438,10 @@ PolyMap world()
     m.upperShift = kUpperShift;
     for (int32_t south = -90; south < 90; south += 10)
         for (int32_t west = -180; west < 180; west += 10)
-            m.upperShapes.push_back(seaRecord({west * kDegree, south * kDegree, (west + 10) * kDegree, (south + 10) * kDegree},
-                                              rings, {0, 0}, kUpperShift));
+            for (Shape &sea :
+                 seaRecords(coarse, {west * kDegree, south * kDegree, (west + 10) * kDegree, (south + 10) * kDegree},
+                            {0, 0}, kUpperShift))
+                m.upperShapes.push_back(std::move(sea));
     for (int32_t south = -90; south < 90; south += 10)
         for (int32_t west = -180; west < 180; west += 10) {
             PolySector s;
@@ -399,7 +451,7 @@ PolyMap world()
             const Box square = {west * kDegree, south * kDegree, (west + 10) * kDegree, (south + 10) * kDegree};
             const bool holdsFine = s.centre.x == fineSquareX && s.centre.y == fineSquareY;
             for (const Box &part : holdsFine ? around(square, fineBox) : std::vector<Box>{square})
-                s.shapes.push_back(seaRecord(part, rings, s.centre, kShift));
+                for (Shape &sea : seaRecords(coarse, part, s.centre, kShift)) s.shapes.push_back(std::move(sea));
             m.sectors.push_back(std::move(s));
         }
     // The box in sectors of about half a degree, their edges on 32 units.
@@ -416,7 +468,7 @@ PolyMap world()
             s.centre = {(cell.west + cell.east) / 2, (cell.south + cell.north) / 2};
             s.side = uint32_t(std::max(cell.east - cell.west, cell.north - cell.south));
             s.shift = kFineShift;
-            s.shapes.push_back(seaRecord(cell, fine.rings, s.centre, kFineShift));
+            s.shapes = seaRecords(finer, cell, s.centre, kFineShift);
             m.sectors.push_back(std::move(s));
         }
     return m;

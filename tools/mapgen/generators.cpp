@@ -45,6 +45,7 @@ struct GridSpec {
     uint32_t westGlue = 0, eastGlue = 0; // non-zero: the column's glue ids are this + row
     int minorClass = 5;
     int motorwayBase = 1; // number of the first motorway ("#A1", ...)
+    bool oneMotorway = false; // the middle major row alone is a motorway
     int namesFrom = 0;    // where the street and avenue names start in their lists
     uint32_t seed = 1;
 };
@@ -74,8 +75,9 @@ int districtOf(const GridSpec &g, int c, int r)
     return 1 + (r / g.districtSize) * perRow + c / g.districtSize;
 }
 
-// Names and numbers of the major roads: every second major row is a motorway, the outermost
-// rows and columns form the ring road, the other major roads are national roads.
+// Names and numbers of the major roads: every second major row (or the middle one alone) is a
+// motorway, the outermost rows and columns form the ring road, the other major roads are
+// national roads.
 struct MajorRoad {
     std::string name, number;
     int roadClass, form;
@@ -85,7 +87,9 @@ MajorRoad majorRoad(const GridSpec &g, int i, bool row)
 {
     int last = (row ? g.rows : g.columns) - 1;
     int k = i / g.majorEvery;
-    if (row && k % 2 == 0 && i != 0 && i != last) return {"", numbered("#A%d", g.motorwayBase + k / 2 - 1), 0, FMT_FORM_MOTORWAY};
+    bool motorway = g.oneMotorway ? k == last / g.majorEvery / 2 : k % 2 == 0;
+    if (row && motorway && i != 0 && i != last)
+        return {"", numbered("#A%d", g.motorwayBase + (g.oneMotorway ? 0 : k / 2 - 1)), 0, FMT_FORM_MOTORWAY};
     if (i == 0 || i == last) return {"RING ROAD", "", 2, 0};
     return {row ? numbered("NATIONAL ROAD %d", k) : numbered("HIGH ROAD %d", k), numbered("#N%d", 10 * g.motorwayBase + k), 1, 0};
 }
@@ -325,6 +329,9 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
             g.x = 600000 + (demo ? i : i % 12) * step * g.spacing;
             g.y = 4500000 + (demo ? 0 : i / 12) * step * g.spacing;
             g.majorEvery = 10;
+            // Motorways 5 km apart would merge into a striped bar where only they are drawn
+            // (zoomed out to 80 km); one runs through the demo countries, as roads do.
+            g.oneMotorway = demo;
             g.country = country;
             g.region = numbered("REGION %d", i + 1);
             g.prefix = numbered("TOWN %d", i + 1);

@@ -14,7 +14,7 @@ namespace {
 using mapgen::PolySector;
 using mapgen::Shape;
 
-constexpr uint8_t kWater = 2;
+constexpr uint8_t kWater = 2, kLand = 14;
 constexpr size_t kMaxVertices = 1023; // shell and closed holes of one record
 
 // The display drops a record once its level word is not above scale² / 8192 (scale in metres
@@ -63,9 +63,12 @@ using SectorKey = std::tuple<int32_t, int32_t, int>; // centre y, x, shift
 struct AreaBuilder {
     Context &c;
     std::map<SectorKey, PolySector> sectors;
+    bool land = false; // a shape of the map's own land was added
 
     // One shape: a shell and the holes inside it, closed rings of world points.
-    void add(char kind, int64_t id, uint8_t cls, const std::vector<Point> &shell, const std::vector<std::vector<Point>> &holes)
+    // `object`: an area object of the extract (the land the coast leaves is none).
+    void add(char kind, int64_t id, uint8_t cls, const std::vector<Point> &shell,
+             const std::vector<std::vector<Point>> &holes, bool object = true)
     {
         GridPlace at;
         if (!placeOnGrid(c.data, shell, at)) return c.report(kind, id, "area", "too large for the map's squares");
@@ -92,7 +95,8 @@ struct AreaBuilder {
         sector.side = at.side;
         sector.shift = static_cast<uint8_t>(at.shift);
         sector.shapes.push_back(std::move(s));
-        c.out.areaObjects[{kind, id}] = cls;
+        if (object) c.out.areaObjects[{kind, id}] = cls;
+        land = land || cls == kLand;
     }
 
     // Drops the vertices whose triangle with their neighbours is smallest until `limit` remain.
@@ -240,10 +244,59 @@ struct BoxEdge {
     }
 };
 
-// The sea: the coastline runs with the water on its right, so each open chain continues
-// clockwise along the box's edge to the next chain's start; closed coastline rings are islands.
-void sea(Context &c, AreaBuilder &b)
+// An open chain of the coastline and where its ends meet the box's edge.
+struct Chain {
+    std::vector<Point> points;
+    int64_t start = 0, end = 0;
+    Point startOn, endOn;
+};
+
+// Rings that follow each chain with the region on its right and go on clockwise along the box's
+// edge from the chain's end to the next chain's start.
+std::vector<std::vector<Point>> ringsAlong(const std::vector<Chain> &open, const BoxEdge &edge)
 {
+    std::vector<std::vector<Point>> rings;
+    std::vector<bool> used(open.size(), false);
+    int64_t p = edge.perimeter();
+    auto ahead = [p](int64_t from, int64_t to) { return ((to - from) % p + p) % p; };
+    for (size_t first = 0; first < open.size(); ++first) {
+        if (used[first]) continue;
+        std::vector<Point> shell;
+        for (size_t at = first;;) {
+            used[at] = true;
+            const Chain &ch = open[at];
+            shell.insert(shell.end(), ch.points.begin(), ch.points.end());
+            size_t next = first;
+            for (size_t k = 0; k < open.size(); ++k)
+                if ((!used[k] || k == first) && ahead(ch.end, open[k].start) < ahead(ch.end, open[next].start))
+                    next = k;
+            shell.push_back(ch.endOn);
+            int64_t gap = ahead(ch.end, open[next].start);
+            std::vector<std::pair<int64_t, Point>> corners;
+            for (int k = 0; k < 4; ++k)
+                if (int64_t d = ahead(ch.end, edge.cornerMeasure(k) % p); d > 0 && d < gap)
+                    corners.push_back({d, edge.corner(k)});
+            std::sort(corners.begin(), corners.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+            for (const auto &corner : corners) shell.push_back(corner.second);
+            shell.push_back(open[next].startOn);
+            if (next == first) break;
+            at = next;
+        }
+        shell.push_back(shell.front());
+        rings.push_back(std::move(shell));
+    }
+    return rings;
+}
+
+// The sea and the land from the coastline. The coastline runs with the water on its right, so
+// each open chain continues clockwise along the box's edge to the next chain's start to close
+// the sea; closed coastline rings are islands. The land is the same walk with the chains turned
+// round, and the islands: the map brings its own land, so that zoomed out, where none of its
+// shapes is drawn, the world map's coast shows rather than the box filled with land, and no
+// land fill's edge runs beside the sea's along the box (in 3D the two are rounded apart).
+void coastline(Context &c, AreaBuilder &b)
+{
+    BoxEdge edge{c.data.boxMin, c.data.boxMax};
     std::deque<std::vector<int64_t>> coast;
     std::vector<int64_t> coastWays;
     for (const auto &[id, way] : c.data.ways) {
@@ -258,12 +311,6 @@ void sea(Context &c, AreaBuilder &b)
     }
     if (coast.empty()) return;
     int64_t reportId = coastWays.front();
-    BoxEdge edge{c.data.boxMin, c.data.boxMax};
-    struct Chain {
-        std::vector<Point> points;
-        int64_t start = 0, end = 0;
-        Point startOn, endOn;
-    };
     std::vector<Chain> open;
     std::vector<std::vector<Point>> islands;
     for (const auto &nodes : joinChains(std::move(coast), false)) {
@@ -281,36 +328,21 @@ void sea(Context &c, AreaBuilder &b)
         ch.end = edge.measure(ch.points.back(), ch.endOn);
         open.push_back(std::move(ch));
     }
-    std::vector<bool> used(open.size(), false);
-    int64_t p = edge.perimeter();
-    auto ahead = [p](int64_t from, int64_t to) { return ((to - from) % p + p) % p; };
-    for (size_t first = 0; first < open.size(); ++first) {
-        if (used[first]) continue;
-        std::vector<Point> shell;
-        for (size_t at = first;;) {
-            used[at] = true;
-            const Chain &ch = open[at];
-            shell.insert(shell.end(), ch.points.begin(), ch.points.end());
-            size_t next = first;
-            for (size_t k = 0; k < open.size(); ++k)
-                if ((!used[k] || k == first) && ahead(ch.end, open[k].start) < ahead(ch.end, open[next].start)) next = k;
-            shell.push_back(ch.endOn);
-            int64_t gap = ahead(ch.end, open[next].start);
-            std::vector<std::pair<int64_t, Point>> corners;
-            for (int k = 0; k < 4; ++k)
-                if (int64_t d = ahead(ch.end, edge.cornerMeasure(k) % p); d > 0 && d < gap) corners.push_back({d, edge.corner(k)});
-            std::sort(corners.begin(), corners.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
-            for (const auto &corner : corners) shell.push_back(corner.second);
-            shell.push_back(open[next].startOn);
-            if (next == first) break;
-            at = next;
-        }
-        shell.push_back(shell.front());
+    std::vector<std::vector<Point>> seaIslands;
+    for (const auto &shell : ringsAlong(open, edge)) {
         std::vector<std::vector<Point>> holes;
         for (const auto &island : islands)
             if (insideRings({shell}, island.front())) holes.push_back(island);
         b.add('w', reportId, kWater, shell, holes);
+        seaIslands.insert(seaIslands.end(), holes.begin(), holes.end());
     }
+    for (Chain &ch : open) {
+        std::reverse(ch.points.begin(), ch.points.end());
+        std::swap(ch.start, ch.end);
+        std::swap(ch.startOn, ch.endOn);
+    }
+    for (const auto &shell : ringsAlong(open, edge)) b.add('w', reportId, kLand, shell, {}, false);
+    for (const auto &island : seaIslands) b.add('w', reportId, kLand, island, {}, false);
 }
 
 } // namespace
@@ -332,13 +364,17 @@ bool locationsOf(const Context &c, const std::vector<int64_t> &nodes, std::vecto
 void importAreas(Context &c)
 {
     AreaBuilder b{c, {}};
-    sea(c, b); // first, so the land's shapes lie over it
+    coastline(c, b);
     multipolygons(c, b);
     closedWays(c, b);
+    // Without a coastline that crosses it the box is land.
+    BoxEdge edge{c.data.boxMin, c.data.boxMax};
+    if (!b.sectors.empty() && !b.land)
+        b.add('w', 0, kLand, {edge.corner(0), edge.corner(1), edge.corner(2), edge.corner(3)}, {}, false);
     c.out.areas = mapgen::PolyMap{};
     c.out.areas.version = 9;
-    c.out.areas.ownLand = false;
-    // The sea ends at the box, so the land filled under the map must end there too.
+    c.out.areas.ownLand = true;
+    // The sea and the land end at the box.
     c.out.areas.bounds = mapgen::SquareBounds{c.data.boxMin.x, c.data.boxMin.y, c.data.boxMax.x, c.data.boxMax.y};
     for (auto &[key, sector] : b.sectors) c.out.areas.sectors.push_back(std::move(sector));
 }

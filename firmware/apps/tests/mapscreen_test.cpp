@@ -164,6 +164,35 @@ TEST_F(MapScreen, BrowseCursorAndPanKeys)
     EXPECT_EQ(s->zoomIndex, zoom - 1);
 }
 
+// In 3D the levels past the farthest camera draw one picture: the zoom key stops at that level,
+// also when the index came from the 2D map beyond it, and zooms in from the level shown; the 2D
+// map goes on past it.
+TEST_F(MapScreen, ZoomKeyStopsAtTheFarthest3DCamera)
+{
+    MapScreenState *s = map_getState();
+    const int farthest = map_zoomLevelIn3D(map_getZoomLevelCount() - 1);
+    ASSERT_GT(farthest, 2);
+    ASSERT_LT(farthest, 14);
+    struct Step {
+        bool in3D;
+        int from, delta, index;
+    } steps[] = {
+        {true, farthest - 1, -1, farthest}, {true, farthest, -1, farthest}, {true, farthest, 1, farthest - 1},
+        {true, 14, -1, 14},                 {true, 14, 1, farthest - 1},    {false, farthest, -1, farthest + 1},
+        {false, 14, 1, 13},
+    };
+    for (const Step &c : steps) {
+        di3Dengi_set3DMode(c.in3D ? 1 : 0);
+        map_setZoomIndex(c.from);
+        map_zoomBy(c.delta);
+        EXPECT_EQ(s->zoomIndex, c.index) << c.in3D << " from " << c.from << " by " << c.delta;
+        if (c.in3D) {
+            EXPECT_EQ(di3Dengi_getCameraDistance(), map_getZoomCameraDistance(map_zoomLevelIn3D(c.index)));
+        }
+    }
+    di3Dengi_set3DMode(0);
+}
+
 // Touches on the browse map, at pixels from the top left: a tap shows the cursor there, a tap
 // on it chooses, a tap away ends it; dragging the cursor moves it, dragging the map pans it
 // and the picture comes back to its place; a hold chooses at once.

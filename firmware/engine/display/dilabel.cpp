@@ -52,8 +52,11 @@ void boxOf(DisplayLine *out, int x0, int y0, int x1, int y1) { didisplayline_ini
 void dilabel_getBox(const char *text, Rect *bounds, int a, int b, int type, DisplayLine *out)
 {
     if (bounds->left > bounds->right) {
+        // Measured as it is drawn: the stored form ("OSTENDE$AVENUE D'$") is wider than the label.
+        char shown[ROAD_NAME_SIZE];
+        formatted(shown, text);
         int w, h;
-        textSize(text, &w, &h);
+        textSize(shown, &w, &h);
         *bounds = {0, 0, w, h};
     }
     int wt = bounds->right, ht = bounds->top;
@@ -64,11 +67,11 @@ void dilabel_getBox(const char *text, Rect *bounds, int a, int b, int type, Disp
 
 void dilabel_drawRoadName(const char *text, int a, int b, int type, int marker, int fill)
 {
-    char shown[ROAD_NAME_SIZE];
-    formatted(shown, text);
     Rect bounds = {1, 0, 0, 0};
     DisplayLine box;
-    dilabel_getBox(shown, &bounds, a, b, type, &box);
+    dilabel_getBox(text, &bounds, a, b, type, &box);
+    char shown[ROAD_NAME_SIZE];
+    formatted(shown, text);
     Rect anchor = {a - 2, b - 2, a + 2, b + 2};
     graph_fillRect(&anchor, marker);
     graph_drawLine(box.x0, box.y0, box.x1, box.y0, 1, marker);

@@ -199,8 +199,8 @@ TEST_F(Catalogue, ControlsStartAsTheirScreensShowThem)
     // the navigation map's pop-up panel, which that screen hides whenever it takes the focus, is not.
     EXPECT_EQ(hidden, 156);
     // The focus orders come from the screens' key tables: 496 controls are reached by one. A
-    // count of 527 names no further control and no screen moves the focus to one, so orders
-    // given to 31 guessed controls would change the figure and nothing a driver can reach.
+    // count of 527 names no further control: orders given to 31 guessed controls would let the
+    // arrow keys stop on controls that no screen answers, which a driver would then reach.
     EXPECT_EQ(focusable, 496);
     EXPECT_EQ(disabled, 1);
     // Greyed until there is a route.

@@ -1,6 +1,8 @@
 # The pictures of map_3d_far_test.sh: far45.png (45 degrees, about 1 km: the ground up to the top),
 # far60.png (60 degrees, world map on) and noworld.png (60 degrees far out, world map off), with
-# their state dumps beside them; coast12.png and coast9.png the 2D map at about 40 km and 5 km. Usage: map_3d_far_check.py WORK HORIZON60 HORIZON_NOWORLD.
+# their state dumps beside them; coast12.png, coast9.png and roads13.png the 2D map at about 40 km,
+# 5 km and 80 km; step1.png ... the 3D map after each zoom-out from zoom 2.
+# Usage: map_3d_far_check.py WORK HORIZON60 HORIZON_NOWORLD.
 import sys
 
 sys.path.insert(0, __file__.rsplit('/', 1)[0])
@@ -173,6 +175,27 @@ for name, xs in (('south', range(centre - 15, centre + 16)), ('south-east', rang
     if share < 0.97:
         failures.append(f'at about 5 km only {share:.2f} of the ground {name} of Monaco is sea')
 
+# About 80 km, where only motorways are drawn: the demo countries' motorway a line across the map,
+# not rows of them 3 px apart that merge into a striped bar.
+MOTORWAY = (0, 0, 206)  # the day scheme's motorway fill in 16-bit pixels
+
+
+def long_runs(row, colour, length=20):
+    run = best = 0
+    for c in row:
+        run = run + 1 if c == colour else 0
+        best = max(best, run)
+    return best >= length
+
+
+roads = picture('roads13')
+rows = [y for y in range(MAP_BOTTOM) if long_runs(roads[y], MOTORWAY)]
+print(f'2D at about 80 km: motorway lines at rows {rows}')
+if not rows:
+    failures.append('at about 80 km no motorway is drawn')
+elif len(rows) > 2 or rows[-1] - rows[0] > 1:
+    failures.append(f'at about 80 km {len(rows)} motorway rows from {rows[0]} to {rows[-1]}: a striped bar')
+
 # Zoomed out to Europe, past the world map's finest level: its sea still drawn.
 europe = picture('europe17')
 ground = [europe[y][x] for y in range(MAP_BOTTOM) for x in range(len(europe[0]))]
@@ -180,6 +203,85 @@ share = sum(map(sea, ground)) / len(ground)
 print(f'2D over Europe: {share:.2f} of the map is sea')
 if not 0.25 < share < 0.75:
     failures.append(f'over Europe {share:.2f} of the map is sea')
+
+
+def field(name, key):
+    for line in open(f'{work}/{name}.txt', encoding='latin-1'):
+        if line.startswith(key + ' '):
+            return line.split(' ', 1)[1].strip()
+    return None
+
+
+def sea_lines(p):
+    """The longest run of isolated pixels of the water colour (at most 9 of them in the 7 x 7
+    square around each, so not the sea itself), chained at up to 3 pixels apart, as its extent in
+    pixels: a line of sea across the land where a hole of the sea meets its record's outline."""
+    counts = {}
+    for row in p[:MAP_BOTTOM]:
+        for c in row:
+            if sea(c):
+                counts[c] = counts.get(c, 0) + 1
+    water = max(counts, key=counts.get)
+    w = len(p[0])
+    lone = set()
+    for y in range(3, MAP_BOTTOM - 3):
+        for x in range(3, w - 3):
+            if p[y][x] == water and not (x >= w - COMPASS and y < COMPASS) and \
+                    sum(p[v][u] == water for v in range(y - 3, y + 4) for u in range(x - 3, x + 4)) <= 9:
+                lone.add((x, y))
+    longest = 0
+    while lone:
+        chain, todo = set(), [lone.pop()]
+        while todo:
+            x, y = todo.pop()
+            chain.add((x, y))
+            near = {(u, v) for (u, v) in lone if abs(u - x) <= 3 and abs(v - y) <= 3}
+            lone -= near
+            todo.extend(near)
+        xs, ys = [x for x, _ in chain], [y for _, y in chain]
+        longest = max(longest, max(xs) - min(xs), max(ys) - min(ys))
+    return longest
+
+
+# The 3D map a zoom step at a time: each step that changes the zoom changes the picture, and the
+# key stops (the zoom stays) once a step would not.
+steps, zooms = [], []
+while True:
+    name = f'step{len(steps) + 1}'
+    try:
+        steps.append(picture(name))
+    except OSError:
+        break
+    zooms.append(int(field(name, 'map.zoom')))
+print(f'3D zoom steps: {zooms}')
+if len(steps) < 9:
+    failures.append(f'only {len(steps)} zoom steps')
+for i in range(1, len(steps)):
+    if zooms[i] != zooms[i - 1] and steps[i] == steps[i - 1]:
+        failures.append(f'3D zoom {zooms[i - 1]} to {zooms[i]} leaves the picture as it was')
+if zooms and (zooms[-1] != zooms[-2] or zooms[-1] < 9):
+    failures.append(f'the 3D zoom key does not stop at its last level: {zooms}')
+# From about 5 km on: right of the car (east and south-east of Monaco) the sea, as in 2D; and no
+# line of sea across the land.
+for i, p in enumerate(steps):
+    name = f'step{i + 1}'
+    if zooms[i] < 9 or (i > 0 and zooms[i] == zooms[i - 1]):
+        continue
+    left, top, right, bottom = car_box(name)
+    boxes = name_boxes(name)
+    east = [p[y][x] for y in range(top - 20, MAP_BOTTOM) for x in range(right + 2, right + 30)
+            if not hidden(x, y, width, boxes)]
+    share = sum(map(sea, east)) / len(east)
+    line = sea_lines(p)
+    print(f'3D at zoom {zooms[i]}: {share:.2f} of the ground east of the car is sea; longest line of sea {line} px')
+    if share < 0.97:
+        failures.append(f'3D at zoom {zooms[i]}: only {share:.2f} of the ground east of the car is sea')
+    if line > 20:
+        failures.append(f'3D at zoom {zooms[i]}: a line of sea {line} px long across the land')
+line = sea_lines(picture('far60'))
+print(f'far60: longest line of sea {line} px')
+if line > 20:
+    failures.append(f'far60: a line of sea {line} px long across the land')
 
 print('\n'.join(failures))
 sys.exit(1 if failures else 0)

@@ -11,7 +11,13 @@
 # - The 2D map zoomed out to about 40 km: south of Monaco the world map's open sea in the water
 #   colour, north of it land; at about 5 km the card's sea and the world's sea in one colour,
 #   and the sea south of Monaco unbroken by land past the card's box; at about 40 km no line of
-#   sea across the land; zoomed out to Europe the world's sea still drawn.
+#   sea across the land; at about 80 km, the last level with roads, the demo countries north-west
+#   of Monaco show their motorway as one line, not rows of them merged into a striped bar;
+#   zoomed out to Europe the world's sea still drawn.
+# - The 3D navigation map (tilt 30) zoomed out a step at a time: every step changes the picture
+#   until the key stops at the farthest camera's level; from about 5 km on, east and south-east
+#   of Monaco the sea as in 2D (no block of land the size of the card's box), and no line of sea
+#   across the land.
 # Usage: map_3d_far_test.sh KX_HEADLESS DEMO_UNIT [SHOTS]. Skips (77) without the card.
 set -euo pipefail
 source "$(dirname "$0")/monaco_keys.sh"
@@ -52,19 +58,31 @@ $(keys 12000 zoom-out zoom-out zoom-out zoom-out zoom-out zoom-out zoom-out)
 $(keys 15000 zoom-out zoom-out zoom-out)
 17000 state DIR/coast12.txt
 17000 shot DIR/coast12.png
-$(keys 17500 zoom-out zoom-out zoom-out zoom-out zoom-out)
+$(keys 17500 zoom-out)
+18000 state DIR/roads13.txt
+18000 shot DIR/roads13.png
+$(keys 18300 zoom-out zoom-out zoom-out zoom-out)
 20000 state DIR/europe17.txt
 20000 shot DIR/europe17.png
+KEYS
+# One zoom-out every 400 ms from zoom 2, the picture and the state 250 ms after each.
+run steps 16700 1 <<KEYS
+12000 hold options
+$(for i in $(seq 1 9); do
+  t=$((12600 + 400 * i))
+  printf '%s\n' "$t hold zoom-out" "$((t + 250)) state DIR/step$i.txt" "$((t + 250)) shot DIR/step$i.png"
+done)
 KEYS
 [[ -n $shots ]] && mkdir -p "$shots" && cp "$work"/*.png "$shots"/
 
 field() { grep -a "^$2 " "$work/$1.txt" | head -1 | cut -d' ' -f2-; }
-for s in coast9 coast12 europe17; do
+for s in coast9 coast12 roads13 europe17; do
   [[ $(field $s map.3d) == 0 ]] || fail "$s: not the 2D map"
 done
-[[ $(field coast9 map.zoom) == 9 && $(field coast12 map.zoom) == 12 && $(field europe17 map.zoom) == 17 ]] ||
-  fail "2D zooms: $(field coast9 map.zoom) $(field coast12 map.zoom) $(field europe17 map.zoom)"
-for s in near far45 far60 noworld; do
+[[ $(field coast9 map.zoom) == 9 && $(field coast12 map.zoom) == 12 && $(field roads13 map.zoom) == 13 &&
+  $(field europe17 map.zoom) == 17 ]] ||
+  fail "2D zooms: $(field coast9 map.zoom) $(field coast12 map.zoom) $(field roads13 map.zoom) $(field europe17 map.zoom)"
+for s in near far45 far60 noworld step1 step9; do
   [[ $(field $s map.3d) == 1 ]] || fail "$s: not the 3D map"
 done
 [[ $(field near map.zoom) == 2 && $(field far45 map.zoom) == 5 && $(field noworld map.zoom) == 8 ]] ||

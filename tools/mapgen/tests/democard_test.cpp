@@ -15,14 +15,17 @@
 #include "engine/mapdata/enpoly.h"
 #include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/enroad.h"
+#include "engine/general/gebytes.h"
 #include "engine/mapdata/ensvm.h"
 #include "mapgen.h"
 #include "platform/host/headless/unitfixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -174,6 +177,10 @@ TEST_F(DemoCardTest, NamesAreVariedAndRoadNumbersMatchTheMapsRules)
             EXPECT_TRUE(accepted) << name;
         }
         EXPECT_GE(numbers, 4);
+        // One motorway through the countries: several rows of them would look like a striped
+        // bar where only motorways are drawn.
+        auto motorways = std::count_if(names.begin(), names.end(), [](const std::string &n) { return n.starts_with("#A"); });
+        EXPECT_EQ(motorways, 1);
         EXPECT_TRUE(names.count("#A" + std::to_string(1 + 10 * i))) << "motorway of map " << i;
     }
 }
@@ -243,7 +250,35 @@ namespace {
 struct ShapeCensus {
     std::set<int> classes, codings;
     int sectors = 0, shapes = 0, badWalks = 0;
+    int holesOnEdge = 0; // holed records with a hole along their shell's outline
 };
+
+// A hole with two vertices on one edge of its shell runs along the shell's outline there, which
+// the fill rounds apart into a line of the shell's colour across the hole (in 3D).
+bool holeRunsAlongShell(const PolyShapeCursor &c)
+{
+    int32_t n = 0, m = 0;
+    enpoly_getRingCounts(&c, &n, &m);
+    std::vector<std::pair<int64_t, int64_t>> v(static_cast<size_t>(n + m));
+    for (int32_t i = 0; i < n + m; ++i) {
+        int32_t x = 0, y = 0;
+        gebytes_readS12Pair(&x, &y, c.data + 3 * i);
+        v[size_t(i)] = {x, y};
+    }
+    for (int32_t e = 0; e < n; ++e) {
+        auto [ax, ay] = v[size_t(e)];
+        auto [bx, by] = v[size_t((e + 1) % n)];
+        std::set<std::pair<int64_t, int64_t>> on; // a ring's closing repeat counts once
+        for (int32_t i = n; i < n + m; ++i) {
+            auto [px, py] = v[size_t(i)];
+            bool inBox =
+                std::min(ax, bx) <= px && px <= std::max(ax, bx) && std::min(ay, by) <= py && py <= std::max(ay, by);
+            if (inBox && (bx - ax) * (py - ay) == (by - ay) * (px - ax)) on.insert(v[size_t(i)]);
+        }
+        if (on.size() >= 2) return true;
+    }
+    return false;
+}
 
 void censusOfPolyMap(MapHandle map, ShapeCensus *census)
 {
@@ -262,6 +297,7 @@ void censusOfPolyMap(MapHandle map, ShapeCensus *census)
             for (int more = enpoly_startShapes(&c, data, end, v20); more; more = enpoly_decodeShape(&c, end, v20)) {
                 census->classes.insert(enpoly_class(&c));
                 census->codings.insert(enpoly_coding(&c));
+                if (!v20) census->holesOnEdge += holeRunsAlongShell(c);
                 last = c.data - ENPOLY_HEADER + enpoly_recordLength(&c);
                 ++shapes;
             }
@@ -292,12 +328,14 @@ TEST_F(DemoCardTest, AreaMapsLoadAndEveryRecordWalksToItsChunksEnd)
     EXPECT_EQ(topo.classes, (std::set<int>{128, 129, 130, 131}));
     EXPECT_EQ(poly.classes, (std::set<int>{1, 2, 4}));
     EXPECT_EQ(poly.codings, (std::set<int>{0, 1, 2, 3}));
-    // The world map: one water record per sector of 10 degrees, the land its holes; the sector
-    // around Monaco has four around the box of finer land, and that box 15 sectors of its own.
-    // The upper sector holds the same squares in coarse steps for the zooms past level 0.
+    // The world map: sectors of 10 degrees, each piece of their sea a water record with its
+    // islands as holes; the sector around Monaco has its sea around the box of finer land, and
+    // that box 15 sectors of its own. The upper sector holds the same sea in coarse steps for the
+    // zooms past level 0. No hole runs along its record's outline.
     EXPECT_EQ(world.classes, (std::set<int>{2}));
     EXPECT_EQ(world.sectors, 36 * 18 + 15 + 1); // and the upper sector
-    EXPECT_EQ(world.shapes, 36 * 18 + 3 + 15 + 36 * 18);
+    EXPECT_GT(world.shapes, 36 * 18);
+    EXPECT_EQ(world.holesOnEdge, 0);
     EXPECT_EQ(topo.badWalks + poly.badWalks + world.badWalks, 0);
     EXPECT_GT(poly.shapes, 3 * 16 * 5);
 

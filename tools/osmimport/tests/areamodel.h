@@ -47,11 +47,13 @@ inline bool inside(const WorldShape &s, Point p)
     return in;
 }
 
-inline std::vector<int> classesAt(const mapgen::PolyMap &m, Point p)
+// The classes of the shapes at p. The map's own land (class 14) lies under all that stands on
+// the land: left out unless asked for.
+inline std::vector<int> classesAt(const mapgen::PolyMap &m, Point p, bool withLand = false)
 {
     std::vector<int> out;
     for (const WorldShape &s : shapes(m))
-        if (inside(s, p)) out.push_back(s.polyClass);
+        if ((withLand || s.polyClass != 14) && inside(s, p)) out.push_back(s.polyClass);
     return out;
 }
 

@@ -1,5 +1,5 @@
 // The Monaco card's areas and lines as the unit loads them: every shape and arc decodes to the
-// importer's model, the harbour is water and the Casino square is open, small shapes give way
+// importer's model, the harbour is water and the Casino square open land, small shapes give way
 // to the zoom before large ones, and the buildings
 // equal an independent reading of the extract.
 #include "areamodel.h"
@@ -109,8 +109,8 @@ TEST_F(MonacoAreasTest, LoadedShapesAndArcsEqualTheModel)
     }
     EXPECT_GT(shapes, 1000u) << "Monaco's buildings";
 
-    // The display fills a map without land of its own with land over its bounds: past the
-    // shapes (the sea ends at the extract's box) that fill stands as a strip of land in the sea.
+    // The map's land and sea end at its bounds (the extract's box), where the world map takes over:
+    // bounds reaching past them would hold the browse map over nothing of the card.
     Point lo{INT32_MAX, INT32_MAX}, hi{INT32_MIN, INT32_MIN};
     for (const mapgen::PolySector &sector : polys.sectors)
         for (const mapgen::Shape &shape : sector.shapes)
@@ -158,6 +158,11 @@ TEST(MonacoAreas, TheHarbourIsWaterAndTheCasinoSquareIsOpen)
     std::vector<int> harbour = areamodel::classesAt(s_import.areas, {742480, 4373480});
     EXPECT_NE(std::find(harbour.begin(), harbour.end(), 2), harbour.end()) << "the middle of Port Hercule";
     EXPECT_TRUE(areamodel::classesAt(s_import.areas, {742740, 4373960}).empty()) << "the Casino square";
+    // The map brings its own land: the square stands on it, the harbour does not.
+    EXPECT_EQ(areamodel::classesAt(s_import.areas, {742740, 4373960}, true), std::vector<int>{14});
+    harbour = areamodel::classesAt(s_import.areas, {742480, 4373480}, true);
+    EXPECT_EQ(std::find(harbour.begin(), harbour.end(), 14), harbour.end());
+    EXPECT_TRUE(s_import.areas.ownLand);
     std::set<int> kinds;
     for (const auto &a : areamodel::arcs(s_import.arcs)) kinds.insert(a.kind);
     EXPECT_EQ(kinds, (std::set<int>{0, 1, 2, 3, 4})) << "coastline, waterways, railways, footways and borders";

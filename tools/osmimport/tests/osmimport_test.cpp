@@ -593,7 +593,7 @@ TEST(OsmImportAreas, ClassesFollowTheTagsAndHolesStayOpen)
     EXPECT_EQ(areamodel::classesAt(im.areas, at(70, 70)), std::vector<int>{2});
     EXPECT_EQ(areamodel::classesAt(im.areas, at(70, 84)), std::vector<int>{2}) << "the shore stays within a step or so";
     EXPECT_EQ(im.areas.version, 9);
-    EXPECT_FALSE(im.areas.ownLand) << "the display lays its land over the box first";
+    EXPECT_TRUE(im.areas.ownLand) << "the land the coast leaves is the map's own";
     EXPECT_NO_THROW(mapgen::writePolyMap(im.areas));
 }
 
@@ -613,12 +613,17 @@ TEST(OsmImportAreas, TheSeaLiesOnTheWaterSideOfTheCoastline)
         std::reverse(island.begin(), island.end());
         e.way(3, island, {{"natural", "coastline"}});
         osmimport::Import im = e.run();
-        std::vector<int> water = {2}, none;
-        EXPECT_EQ(areamodel::classesAt(im.areas, at(20, 20)), westward ? none : water);
-        EXPECT_EQ(areamodel::classesAt(im.areas, at(95, 5)), westward ? none : water) << "a corner of the box";
-        EXPECT_EQ(areamodel::classesAt(im.areas, at(20, 80)), westward ? water : none);
-        EXPECT_EQ(areamodel::classesAt(im.areas, at(5, 95)), westward ? water : none);
-        EXPECT_TRUE(areamodel::classesAt(im.areas, at(42, 22)).empty()) << "the island";
+        std::vector<int> water = {2}, land = {14};
+        EXPECT_EQ(areamodel::classesAt(im.areas, at(20, 20), true), westward ? land : water);
+        EXPECT_EQ(areamodel::classesAt(im.areas, at(95, 5), true), westward ? land : water) << "a corner of the box";
+        EXPECT_EQ(areamodel::classesAt(im.areas, at(20, 80), true), westward ? water : land);
+        EXPECT_EQ(areamodel::classesAt(im.areas, at(5, 95), true), westward ? water : land);
+        EXPECT_EQ(areamodel::classesAt(im.areas, at(42, 22), true), land) << "the island";
+        // The sea and the land tile the box: each point lies in one of them, up to the box's edge.
+        for (int x = 1; x < 100; x += 7)
+            for (int y = 1; y < 100; y += 7)
+                EXPECT_EQ(areamodel::classesAt(im.areas, at(x, y), true).size(), 1u) << x << "," << y;
+        EXPECT_TRUE(im.areas.ownLand);
         EXPECT_NO_THROW(mapgen::writePolyMap(im.areas));
     }
 }

@@ -12,6 +12,7 @@
 #include "engine/general/enlog.h"
 #include "engine/graphics/grfont.h"
 #include "engine/graphics/grmain.h"
+#include "engine/graphics/grtext.h"
 #include "engine/mapdata/enroad.h"
 #include "engine/mapdata/tests/mapfixture.h"
 #include "guidef/builtinfonts.h"
@@ -141,6 +142,26 @@ TEST_F(RoadNames, CombinedNumberIsReducedAndShownAsItsShield)
     std::strcpy(name, "#A1/M 5 NORD");
     EXPECT_EQ(diroadmap_matchNameRule(englobal_getRoadMaps()[0], 0, name, 8), 1);
     EXPECT_STREQ(name, "#M");
+}
+
+// A name's placement box is the box its label is drawn in: the stored form's '$' and moved
+// article are measured as the label shows them.
+TEST_F(RoadNames, PlacementBoxFitsTheNameAsShown)
+{
+    graph_setFont(nullptr, difonts_getFont(0));
+    struct Case {
+        const char *stored, *shown;
+    } cases[] = {
+        {"OSTENDE$AVENUE D'$", "AVENUE D'OSTENDE"},
+        {"COSTA$AVENUE DE LA", "AVENUE DE LA COSTA"},
+        {"HIGH STREET", "HIGH STREET"},
+    };
+    for (const Case &c : cases) {
+        Rect bounds = {1, 0, 0, 0};
+        DisplayLine box;
+        dilabel_getBox(c.stored, &bounds, 100, -100, 0, &box);
+        EXPECT_EQ(box.x1 - box.x0, graph_getTextWidth(c.shown) + 4) << c.stored;
+    }
 }
 
 // Road numbers take the names' font slot: with only slot 0 filled the shield is still placed.

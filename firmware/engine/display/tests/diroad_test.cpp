@@ -1,7 +1,8 @@
 // Tests of the road layer on a small written map: road fill and border where the roads
 // project, one-way arrows only on long enough one-way roads, the no-entry sign by its switch,
 // balanced sector locks, the segment's points, and a broken segment group refused with a log line;
-// in 3D, classes and the minor network left out by distance and a far map walked in its coarse set.
+// in 3D, classes and the minor network left out by distance and a far map walked in its coarse set;
+// the bounds of the maps drawn, which leave out a road map of another text code.
 #include "engine/display/di3dengi.h"
 #include "engine/display/di3dlayr.h"
 #include "engine/display/dicolour.h"
@@ -15,6 +16,7 @@
 #include "engine/display/disegment.h"
 #include "engine/display/display.h"
 #include "engine/display/distats.h"
+#include "engine/display/diworld.h"
 #include "engine/general/enlog.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/display/di3dcalls.h"
@@ -514,6 +516,38 @@ TEST_F(RoadLayer3D, AMapWhoseNearestPartIsFarIsWalkedInItsCoarseSet)
     ASSERT_TRUE(far);
     EXPECT_GT(coarse, 0);
     EXPECT_LE(coarse, 3) << "only the major network's three segments";
+}
+
+// The browse map is kept inside the bounds of the maps drawn: a road map of another text code is
+// never drawn, so its bounds are left out until the text code is its own.
+class MapsBounds : public MapFixture {};
+
+TEST_F(MapsBounds, RoadMapOfAnotherTextCodeIsLeftOut)
+{
+    mapgen::TownOptions near;
+    near.prefix = "NEAR";
+    mapgen::TownOptions far = near;
+    far.prefix = "FARR";
+    far.x += 500000;
+    mapgen::RoadMap a = mapgen::makeTown(near), b = mapgen::makeTown(far);
+    b.encoding = 0;
+    addMap(a.fileName, mapgen::writeRoadMap(a).image);
+    addMap(b.fileName, mapgen::writeRoadMap(b).image);
+    ASSERT_EQ(startEngine(), 2);
+    ASSERT_EQ(diinit_init(), 1);
+    Rect bounds[2];
+    for (int i = 0; i < 2; i++) ASSERT_TRUE(diroadmap_getBounds(englobal_getRoadMaps()[i], &bounds[i]));
+    ASSERT_LT(bounds[0].right, bounds[1].left);
+    for (int encoding : {1, 0}) {
+        setLanguageEncoding(encoding);
+        const Rect &own = bounds[encoding == 1 ? 0 : 1];
+        Rect r;
+        diworld_getMapsBounds(&r);
+        EXPECT_EQ(r.left, own.left) << encoding;
+        EXPECT_EQ(r.bottom, own.bottom) << encoding;
+        EXPECT_EQ(r.right, own.right) << encoding;
+        EXPECT_EQ(r.top, own.top) << encoding;
+    }
 }
 
 } // namespace
