@@ -178,7 +178,7 @@ TEST_F(DeviceWindow, ASpeechInstallCutByAPullIsFinishedNextTime)
     writeFile("WyvBin/SoundFiles.ini", soundFiles);
     writeFile("units/unit0/a/korvex/strings/strings.ini", "[Strings]\r\nStrings=engUK.res,german.res\r\n");
     ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Stall", "a:\\korvex\\strings\\french.tmp", "1"));
-    const TInProgramFolder current;
+    shipFolderNames();
     TDeviceTimerMuffler muffler;
     TfrmMapDownloader &w = detected();
     ASSERT_TRUE(w.deviceConnected());
@@ -243,7 +243,7 @@ TEST_F(DeviceWindow, SpeechSizeIsTheSameOnBothPages)
     writeFile("WyvBin/engUK.res", "LANGUAGE_CODE:1\r\n");
     writeFile("units/unit0/a/korvex/sound/UKFEM.DAT", readFile("WyvBin/UKFEM.DAT"));
     writeFile("units/unit0/a/korvex/strings/engUK.res", readFile("WyvBin/engUK.res"));
-    const TInProgramFolder current;
+    shipFolderNames();
     TDeviceTimerMuffler muffler;
     TfrmMapDownloader &w = detected();
     ASSERT_TRUE(w.deviceConnected());
