@@ -37,8 +37,8 @@ namespace {
 constexpr int32_t HOUSE_QUERY_END = 1000000;
 constexpr int32_t HOUSE_MAX_KEY = 268435455;
 
-// The forms of the typed key a road name may begin with: the key, and the key with its
-// abbreviated words written out.
+// The forms of the typed key a road name may begin with: the key, its words (apostrophes and
+// dots as a name's words are compared), and those with their abbreviated words written out.
 constexpr int KEY_FORMS = 4;
 struct KeyForms {
     int count;
@@ -66,26 +66,39 @@ void encodeWord(char *out, const char *plain)
 
 bool isBlank(char c) { return c == ' ' || c == '-'; }
 
-// Each word of the running key that is an abbreviation gives the forms so far with its long
-// form too; a last word that its long form begins with is already a prefix of it.
+// The key as a name's words are compared: apostrophes as blanks, and a dot as the end of its
+// word, as an abbreviation writes it ("AV. DE" and "AV.DE" are "AV DE", "AV." is "AV").
+int wordsOfKey(char *out, const char *key, int keyLength)
+{
+    int n = 0;
+    for (int i = 0; i < keyLength; ++i) {
+        char c = key[i];
+        if (c == '.' && (i + 1 == keyLength || isBlank(key[i + 1]))) continue;
+        out[n++] = c == '\'' || c == '.' ? ' ' : c;
+    }
+    out[n] = '\0';
+    return n;
+}
+
+// The key as typed (a stored name's apostrophes and dots included), then its words as above
+// when they differ; each word of those that is an abbreviation gives the forms so far with its
+// long form too; a last word that its long form begins with is already a prefix of it.
 void buildKeyForms()
 {
-    // The key as typed (a stored name's apostrophes included), then with apostrophes as blanks.
     KeyForms &f = s_forms;
     f.count = 1;
     std::memcpy(f.text[0], g_geo.key, static_cast<size_t>(g_geo.keyLength) + 1);
     f.length[0] = g_geo.keyLength;
-    if (std::memchr(g_geo.key, '\'', static_cast<size_t>(g_geo.keyLength)) != nullptr) {
-        for (int i = 0; i <= g_geo.keyLength; ++i) f.text[1][i] = g_geo.key[i] == '\'' ? ' ' : g_geo.key[i];
-        f.length[f.count++] = g_geo.keyLength;
-    }
+    f.length[1] = wordsOfKey(f.text[1], g_geo.key, g_geo.keyLength);
+    if (std::strcmp(f.text[1], f.text[0]) != 0) ++f.count;
     const int base = f.count - 1;
     const char *key = f.text[base];
+    const int keyLength = f.length[base];
     int end = 0;
-    for (int start = 0; start < g_geo.keyLength; start = end) {
-        while (start < g_geo.keyLength && isBlank(key[start])) ++start;
+    for (int start = 0; start < keyLength; start = end) {
+        while (start < keyLength && isBlank(key[start])) ++start;
         end = start;
-        while (end < g_geo.keyLength && !isBlank(key[end])) ++end;
+        while (end < keyLength && !isBlank(key[end])) ++end;
         if (end == start) break;
         int forms = f.count;
         for (const Abbreviation &a : kAbbreviations) {
@@ -95,10 +108,10 @@ void buildKeyForms()
             int shortLength = static_cast<int>(std::strlen(shortForm)), longLength = static_cast<int>(std::strlen(longForm));
             if (shortLength != end - start || std::memcmp(key + start, shortForm, static_cast<size_t>(shortLength)) != 0)
                 continue;
-            if (end == g_geo.keyLength && std::memcmp(longForm, shortForm, static_cast<size_t>(shortLength)) == 0) continue;
+            if (end == keyLength && std::memcmp(longForm, shortForm, static_cast<size_t>(shortLength)) == 0) continue;
             for (int k = base; k < forms && f.count < KEY_FORMS; ++k) {
                 // The word stands at the same place in every form: forms differ only in words before it.
-                int at = start + (f.length[k] - g_geo.keyLength);
+                int at = start + (f.length[k] - keyLength);
                 int length = f.length[k] - shortLength + longLength;
                 if (length > GEO_MAX_ROAD_KEY) continue;
                 char *t = f.text[f.count];
