@@ -46,7 +46,17 @@ MapHandle engeo_resultMap(const GeoResult *result)
 {
     if (result->map == 0) return nullptr;
     MapHandle *maps = englobal_getRoadMaps();
-    for (int i = 0; i < englobal_getRoadMapCount(); ++i)
+    int count = englobal_getRoadMapCount();
+    // Maps load in table order into ascending static memory: a binary search finds the word,
+    // and a table in another order is scanned.
+    int low = 0, high = count;
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (engeo_mapWord(maps[middle]) < result->map) low = middle + 1;
+        else high = middle;
+    }
+    if (low < count && engeo_mapWord(maps[low]) == result->map) return maps[low];
+    for (int i = 0; i < count; ++i)
         if (engeo_mapWord(maps[i]) == result->map) return maps[i];
     return nullptr;
 }
@@ -210,21 +220,25 @@ int upperTest(const void *, int32_t i)
     return 1;
 }
 
-int exactTest(const void *, int32_t i)
-{
-    int c = std::strncmp(s_lookup.key, nameAt(s_lookup.name, i), GEO_NAME_SIZE);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
+// A list of one map read through a cursor: its chunks stay locked for the whole lookup.
 struct MapList {
-    MapHandle map;
-    GeoList list;
+    RoadNameCursor cursor;
+    int count;
+    MapList(MapHandle map, GeoList list)
+    {
+        road_openNames(&cursor, map, list == GEO_LIST_ROADS ? ROAD_STORE_ROADS
+                                                           : (list == GEO_LIST_PLACES ? ROAD_STORE_PLACES : ROAD_STORE_POSTAL));
+        count = engeo_listCount(map, list);
+    }
+    ~MapList() { road_closeNames(&cursor); }
+    MapList(const MapList &) = delete;
+    MapList &operator=(const MapList &) = delete;
 };
 
 int readMapList(char *out, int index, void *context)
 {
-    auto *m = static_cast<MapList *>(context);
-    return engeo_listName(out, m->map, m->list, index) > 0 || index == 0 ? 1 : 0;
+    ++g_geoStats.namesDecoded;
+    return road_cursorText(out, &static_cast<MapList *>(context)->cursor, index) > 0 || index == 0 ? 1 : 0;
 }
 
 void setLookup(GeoNameReader read, void *context, int count, const char *key, int keyLength, GeoLookup kind)
@@ -237,16 +251,59 @@ void setLookup(GeoNameReader read, void *context, int count, const char *key, in
     s_lookup.kind = kind;
 }
 
+// The first index of [0, count) at which `before` turns false. The bound and exact comparisons
+// compare a name with one fixed text byte by byte (enaccentbound.cpp), so over a list in strict
+// byte order they change sign once, and the boundary is found with one name per probe.
+template <typename Before> int32_t partitionPoint(int count, Before before)
+{
+    int32_t low = 0, high = count;
+    while (low < high) {
+        int32_t middle = low + (high - low) / 2;
+        if (before(middle)) low = middle + 1;
+        else high = middle;
+    }
+    return low;
+}
+
 int32_t findLow(int count)
 {
+    if (s_lookup.kind == GEO_BOUND)
+        return partitionPoint(count, [](int32_t i) { return compareAt(nameAt(s_lookup.name, i), 0) > 0; });
+    // The plain folded comparison is not monotone over the exact order: its boundary test.
     int32_t r = gebsrch_search(nullptr, lowerTest, count);
     return r >= 0 ? r : ~r;
 }
 
 int32_t findHigh(int count)
 {
+    if (s_lookup.kind == GEO_BOUND)
+        return partitionPoint(count, [](int32_t i) { return compareAt(nameAt(s_lookup.name, i), 1) >= 0; }) - 1;
     int32_t r = gebsrch_search(nullptr, upperTest, count);
     return r >= 0 ? r : ~r - 1;
+}
+
+int32_t findExact(int count)
+{
+    int32_t at = partitionPoint(
+        count, [](int32_t i) { return std::strncmp(s_lookup.key, nameAt(s_lookup.name, i), GEO_NAME_SIZE) > 0; });
+    return at < count && std::strncmp(s_lookup.key, nameAt(s_lookup.name, at), GEO_NAME_SIZE) == 0 ? at : -1;
+}
+
+// Which ends a lookup finds.
+enum Ends : uint8_t { LOW = 1, HIGH = 2, BOTH = 3 };
+
+GeoRange lookupIn(GeoNameReader read, void *context, int count, const char *key, int keyLength, GeoLookup kind,
+                  Ends ends)
+{
+    if (count <= 0) return {-1, -1};
+    if (keyLength > GEO_MAX_KEY) return {-1, -1}; // no stored name is that long
+    setLookup(read, context, count, key, keyLength, kind);
+    if (kind == GEO_EXACT) {
+        int32_t r = findExact(count);
+        return GeoRange{r, r};
+    }
+    if (keyLength <= 0) return {0, count - 1};
+    return GeoRange{ends & LOW ? findLow(count) : -1, ends & HIGH ? findHigh(count) : -1};
 }
 
 } // namespace
@@ -254,42 +311,25 @@ int32_t findHigh(int count)
 GeoRange engeo_lookupRangeIn(GeoNameReader read, void *context, int count, const char *key, int keyLength,
                              GeoLookup kind)
 {
-    if (count <= 0) return {-1, -1};
-    if (keyLength > GEO_MAX_KEY) return {-1, -1}; // no stored name is that long
-    if (kind == GEO_EXACT) {
-        setLookup(read, context, count, key, keyLength, kind);
-        int32_t r = gebsrch_search(nullptr, exactTest, count);
-        return r >= 0 ? GeoRange{r, r} : GeoRange{-1, -1};
-    }
-    if (keyLength <= 0) return {0, count - 1};
-    setLookup(read, context, count, key, keyLength, kind);
-    GeoRange range;
-    range.low = findLow(count);
-    range.high = findHigh(count);
-    return range;
+    return lookupIn(read, context, count, key, keyLength, kind, BOTH);
 }
 
 GeoRange engeo_lookupRange(MapHandle map, GeoList list, const char *key, GeoLookup kind)
 {
-    MapList m{map, list};
-    return engeo_lookupRangeIn(readMapList, &m, engeo_listCount(map, list), key, static_cast<int>(std::strlen(key)),
-                               kind);
+    MapList m(map, list);
+    return lookupIn(readMapList, &m, m.count, key, static_cast<int>(std::strlen(key)), kind, BOTH);
 }
 
 int32_t engeo_lookupLow(MapHandle map, GeoList list, const char *key, int keyLength, GeoLookup kind)
 {
-    MapList m{map, list};
-    return engeo_lookupRangeIn(readMapList, &m, engeo_listCount(map, list), key, keyLength, kind).low;
+    MapList m(map, list);
+    return lookupIn(readMapList, &m, m.count, key, keyLength, kind, LOW).low;
 }
 
 int32_t engeo_lookupHigh(MapHandle map, GeoList list, const char *key, int keyLength, GeoLookup kind)
 {
-    MapList m{map, list};
-    int count = engeo_listCount(map, list);
-    if (count <= 0 || keyLength > GEO_MAX_KEY) return -1;
-    if (keyLength <= 0) return count - 1;
-    setLookup(readMapList, &m, count, key, keyLength, kind);
-    return findHigh(count);
+    MapList m(map, list);
+    return lookupIn(readMapList, &m, m.count, key, keyLength, kind, HIGH).high;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -205,16 +205,31 @@ bool narrowNow(int *counter)
     return act;
 }
 
+// The high end of `walked`'s place names that a region or place result still admits: the upper
+// bound of its name; -1 for none.
+int32_t placeHighOf(const GeoResult *r, MapHandle walked)
+{
+    if (r->type != RESULT_REGION && !engeo_isPlaceType(r->type)) return -1;
+    MapHandle map = engeo_resultMap(r);
+    char name[GEO_NAME_SIZE];
+    if (map == nullptr || engeo_placeName(name, map, static_cast<int>(r->nameKey & 0xFFFF)) <= 0) return -1;
+    return engeo_lookupHigh(walked, GEO_LIST_PLACES, name, static_cast<int>(std::strlen(name)), GEO_BOUND);
+}
+
 void narrowPlaceRange(void *last)
 {
     if (!narrowNow(&s_walk.narrowCounter)) return;
-    auto *r = static_cast<GeoResult *>(last);
-    if (r->type != RESULT_REGION && !engeo_isPlaceType(r->type)) return;
-    MapHandle map = engeo_resultMap(r);
-    char name[GEO_NAME_SIZE];
-    if (map == nullptr || engeo_placeName(name, map, static_cast<int>(r->nameKey & 0xFFFF)) <= 0) return;
-    int32_t high = engeo_lookupHigh(s_walk.map, GEO_LIST_PLACES, name, static_cast<int>(std::strlen(name)), GEO_BOUND);
+    int32_t high = placeHighOf(static_cast<GeoResult *>(last), s_walk.map);
     if (high >= 0) s_walk.range.high = high;
+}
+
+// A full array whose last place matches the key takes no name after its own: a map's range
+// ends there before its walk starts, as the walk's first full-array event would end it.
+void narrowToLastPlace(GeoRange *range, const GeoResult &last, MapHandle map)
+{
+    if (static_cast<uint8_t>(last.name[0]) <= '#' || enaccent_compare(last.name, g_geo.key, g_geo.keyLength) != 0) return;
+    int32_t high = placeHighOf(&last, map);
+    if (high >= 0 && high < range->high) range->high = high;
 }
 
 void narrowPostalRange(void *last)
@@ -296,6 +311,7 @@ int runSearch(GeoResult *results, int capacity, const char *key, const Search &s
                 } else if (full && s.kind != KIND_POSTAL && upperLength > 0) {
                     range.high = engeo_lookupHigh(map, list, upper, upperLength, GEO_BOUND);
                 }
+                if (full && s.kind != KIND_POSTAL && !range.empty()) narrowToLastPlace(&range, results[capacity - 1], map);
                 if (range.empty()) continue;
                 int entries = engeo_placeEntryCount(map);
                 engeo_fillEntries(map);

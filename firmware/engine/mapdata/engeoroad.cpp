@@ -133,11 +133,13 @@ bool beginsWithAForm(const char *text)
 
 bool nameMatchesKey(const char *name) { return engeo_roadNameMatches(name); }
 
-// A road candidate of the map: place entry, road-name index and crossed road (-1 for none).
-bool makeRoadResult(GeoResult *c, MapHandle map, int entry, int roadIndex, int32_t segment)
+// A road candidate of the map: place entry, road-name index and crossed road (-1 for none);
+// `name` is the road's name when the caller has read it.
+bool makeRoadResult(GeoResult *c, MapHandle map, int entry, int roadIndex, int32_t segment, const char *name = nullptr)
 {
     std::memset(c, 0, sizeof *c);
-    if (engeo_roadName(c->name, map, roadIndex) <= 0) {
+    if (name) engeo_copyName(c->name, name);
+    if ((name == nullptr && engeo_roadName(c->name, map, roadIndex) <= 0) || c->name[0] == '\0') {
         c->name[0] = '\0';
         return false;
     }
@@ -223,7 +225,12 @@ struct RoadWalk {
     bool words;           // a walk over word entries: roads come out of name order
     int lastWord, lastRoad; // the last word entry read and its road
     int lastIndex;
-    char last[2][GEO_MAX_ROAD_KEY + 1];
+    char last[2][GEO_NAME_SIZE]; // road names have at most 71 characters
+    // The road of the last pair read, which the pairs after it mostly repeat (one per place):
+    // its name, whether it matches the key, and whether it sorts after a full array.
+    int road;
+    bool roadMatches, roadAfter;
+    char roadName[GEO_NAME_SIZE];
 };
 RoadWalk s_road;
 
@@ -238,10 +245,30 @@ void startRoadWalk(MapHandle map, uint8_t *super, int first, int end, bool names
     s_road.namesOnly = namesOnly;
     s_road.lastIndex = -1;
     s_road.last[0][0] = s_road.last[1][0] = '\0';
+    s_road.road = -1;
     g_geo.missingMatches = g_geo.capacity;
 }
 
-int produceRoad(void *scratch, void *, int32_t, int32_t *, int32_t)
+// The last result of a full array that bounds a walk in name order: it matches the key inside
+// the context, so a name after its own cannot enter the array (its name begins after '#', so
+// that byte order is the order of the comparison).
+const GeoResult *boundingLast(const GeoResult *results, int held)
+{
+    if (g_geo.capacity <= 0 || held < g_geo.capacity) return nullptr;
+    const GeoResult *last = &results[held - 1];
+    if (last->outsideContext || static_cast<uint8_t>(last->name[0]) <= '#' || !nameMatchesKey(last->name)) return nullptr;
+    return last;
+}
+
+// A road of a walk after such a last result, matching the key: whether inside the context or
+// not it would be turned away, and in a walk in name order so would every road after it.
+bool afterBoundingLast(const char *name, bool matches, const GeoResult *results, int held)
+{
+    const GeoResult *last = boundingLast(results, held);
+    return last && matches && static_cast<uint8_t>(name[0]) > '#' && std::strncmp(name, last->name, GEO_NAME_SIZE) > 0;
+}
+
+int produceRoad(void *scratch, void *array, int32_t held, int32_t *, int32_t)
 {
     auto *c = static_cast<GeoResult *>(scratch);
     c->name[0] = '\0';
@@ -272,21 +299,27 @@ int produceRoad(void *scratch, void *, int32_t, int32_t *, int32_t)
         roadIndex = w.lastRoad;
         if (roadIndex < 0) return 1;
     }
+    if (roadIndex != w.road) {
+        w.road = roadIndex;
+        if (engeo_roadName(w.roadName, w.map, roadIndex) <= 0) w.roadName[0] = '\0';
+        w.roadMatches = w.roadName[0] && nameMatchesKey(w.roadName);
+        w.roadAfter = false;
+    }
+    if (w.roadName[0] == '\0' || (w.words && !w.roadMatches)) return 1;
+    // A full array's last result only moves forward: a road after it stays after it.
+    if (!w.roadAfter) w.roadAfter = afterBoundingLast(w.roadName, w.roadMatches, static_cast<const GeoResult *>(array), held);
+    if (w.roadAfter) return w.words ? 1 : 0; // in name order, the rest of the walk would be turned away too
     if (w.namesOnly) {
         if (roadIndex == w.lastIndex) return 1;
         w.lastIndex = roadIndex;
         std::memset(c, 0, sizeof *c);
-        if (engeo_roadName(c->name, w.map, roadIndex) <= 0) return 1;
+        engeo_copyName(c->name, w.roadName);
         c->type = RESULT_ROAD_NAME;
         c->generation = eninit_getGenerationMark();
-    } else if (!makeRoadResult(c, w.map, entry, roadIndex, -1)) {
+    } else if (!makeRoadResult(c, w.map, entry, roadIndex, -1, w.roadName)) {
         return 1;
     }
-    if (w.words && !nameMatchesKey(c->name)) {
-        c->name[0] = '\0';
-        return 1;
-    }
-    if (nameMatchesKey(c->name) && (w.super == nullptr || !c->outsideContext)) --g_geo.missingMatches;
+    if (w.roadMatches && (w.super == nullptr || !c->outsideContext)) --g_geo.missingMatches;
     std::memcpy(w.last[1], w.last[0], sizeof w.last[0]);
     engeo_copyName(w.last[0], c->name);
     return 1;
@@ -377,6 +410,13 @@ int doRoadSearch(GeoResult *results, int capacity, const char *key, bool namesOn
         for (int step = 0; step < passes * s_forms.count && !(stopWhenFull && arrayFull(seen)); ++step) {
             int pass = step % passes, form = step / passes;
             GeoRange range = passRange(map, pass, form);
+            // Names after a full array's bounding last result would only be turned away.
+            const GeoResult *last = pass == 0 ? boundingLast(results, seen < capacity ? seen : capacity) : nullptr;
+            if (last && !range.empty()) {
+                int32_t high = engeo_lookupHigh(map, GEO_LIST_ROADS, last->name,
+                                                static_cast<int>(std::strlen(last->name)), GEO_BOUND);
+                if (high < range.high) range.high = high;
+            }
             if (range.empty()) continue;
             bool words = pass == 2;
             int entries = engeo_placeEntryCount(map);
@@ -667,16 +707,46 @@ bool nextHouseSegment()
     return false;
 }
 
+// "low" or "low - high", then ", " and the road's name when there is one and it fits.
+void houseName(char *out, int32_t low, int32_t high, const char *road)
+{
+    if (low == high) std::snprintf(out, GEO_NAME_SIZE, "%d", low);
+    else std::snprintf(out, GEO_NAME_SIZE, "%d - %d", low, high);
+    if (road[0]) engeo_appendQualifier(out, road);
+}
+
+// Whether a map can still give the full array a house number: with a number typed, its least
+// candidates are that number on each road of `own` (longer numbers sort after it), and a
+// candidate of another map that compares after the last result is turned away whatever it is.
+constexpr int HOUSE_BOUND_NAMES = 16; // more names in the road's range: the map is walked
+bool mapMayEnter(MapHandle map, const GeoRange &own, int32_t number, const GeoResult *results, int held)
+{
+    if (number == 0 || g_geo.capacity <= 0 || held < g_geo.capacity || own.high - own.low >= HOUSE_BOUND_NAMES)
+        return true;
+    const GeoResult &last = results[held - 1];
+    GeoResult least;
+    std::memset(&least, 0, sizeof least);
+    least.type = RESULT_ADDRESS;
+    least.map = engeo_mapWord(map);
+    if (least.map == last.map) return true; // a candidate of the last result's own map may merge into it
+    for (int32_t i = own.low; i <= own.high; ++i) {
+        char road[GEO_NAME_SIZE];
+        if (engeo_roadName(road, map, i) <= 0) return true;
+        houseName(least.name, number, number, road);
+        if (engeo_compareCandidates(&least, const_cast<GeoResult *>(&last)) <= 0) return true;
+    }
+    return false;
+}
+
 void makeHouseResult(GeoResult *c, int32_t low, int32_t high)
 {
     HouseWalk &w = s_house;
     std::memset(c, 0, sizeof *c);
-    if (low == high) std::snprintf(c->name, sizeof c->name, "%d", low);
-    else std::snprintf(c->name, sizeof c->name, "%d - %d", low, high);
     int32_t roadIndex =
         road_mapSectorNameIndex(svm_getSector(gebytes_readU32(w.sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER), w.position);
     char road[GEO_NAME_SIZE];
-    if (roadIndex >= 0 && engeo_roadName(road, w.map, roadIndex) > 0) engeo_appendQualifier(c->name, road);
+    if (roadIndex < 0 || engeo_roadName(road, w.map, roadIndex) <= 0) road[0] = '\0';
+    houseName(c->name, low, high, road);
     c->map = engeo_mapWord(w.map);
     c->nameKey = static_cast<uint32_t>(roadIndex < 0 ? 0 : roadIndex);
     c->segment = static_cast<int32_t>(w.segment);
@@ -846,13 +916,31 @@ int engeo_searchHouseNumbers(GeoResult *results, int capacity, const GeoResult *
     engeo_beginCollect(results, capacity);
     int seen = 0;
     MapHandle *maps = englobal_getRoadMaps();
-    for (int m = 0; m < eligibleMapCount(); ++m) {
+    // Maps in the order the comparison gives equal names, so that a full array's last result
+    // comes from the lowest maps and the maps after it can be passed over. Without a number
+    // none can be passed over: those maps are read from the last, so that the first ones, which
+    // the next keystroke's search reads, are still in the map cache then.
+    static_assert(GEO_MASK_MAPS <= 256);
+    uint8_t order[GEO_MASK_MAPS];
+    int mapCount = eligibleMapCount();
+    for (int m = 0; m < mapCount; ++m) {
+        int at = m;
+        while (at > 0 && engeo_mapWord(maps[order[at - 1]]) > engeo_mapWord(maps[m])) {
+            order[at] = order[at - 1];
+            --at;
+        }
+        order[at] = static_cast<uint8_t>(m);
+    }
+    for (int o = 0; o < mapCount; ++o) {
+        int m = order[number == 0 ? mapCount - 1 - o : o];
         MapHandle map = maps[m];
         if (!engeo_isEligible(map) ||
             !geo_bit(g_geo.maps[c.noArea ? GEO_LEVEL0 : GEO_REGION], static_cast<uint32_t>(m)))
             continue;
         GeoRange own = ownRoadRange(map, roadName);
-        if (own.empty() || markEntriesOfNames(map, own) == 0) continue;
+        if (own.empty() || !mapMayEnter(map, own, number, results, seen < capacity ? seen : capacity) ||
+            markEntriesOfNames(map, own) == 0)
+            continue;
         if (c.noArea) {
             if (!filterForRoad(map, postal)) continue;
         } else if (!filterForRoad(map, c.postalCode)) {

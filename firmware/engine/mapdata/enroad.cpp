@@ -526,60 +526,81 @@ void road_squareAround(int32_t rect[4], const WorldPoint *centre, int32_t side)
 
 namespace {
 
-enum TextLog { LOG_ROADS, LOG_POSTAL, LOG_PLACES };
+static_assert(FMT_RC_ROAD_CHUNKS >= FMT_RC_POSTAL_CHUNKS && FMT_RC_ROAD_CHUNKS >= FMT_RC_PLACE_CHUNKS);
+
+// The chunk i of a store that holds text k, and the text's entry j in it; false (logged) when no
+// chunk holds it.
+bool locateText(MapHandle map, RoadNameStore store, int k, int *i, uint32_t *j)
+{
+    int chunks = roadfile_nameChunkCount(store);
+    uint32_t before = 0;
+    for (*i = 0; *i < chunks; ++*i) {
+        uint32_t c = mapfile_chunkRecords(map, static_cast<uint32_t>(roadfile_nameOffsetChunk(store, *i)));
+        if (static_cast<uint32_t>(k) < before + c) break;
+        before += c;
+    }
+    if (*i == chunks) {
+        if (store == ROAD_STORE_ROADS)
+            ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "invalid chunk %d > %d", FMT_RC_ROAD_OFFS + *i, FMT_RC_ROAD_CHUNKS);
+        else if (store == ROAD_STORE_POSTAL) ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "chunk out of range [%d]", *i);
+        return false;
+    }
+    *j = static_cast<uint32_t>(k) - before;
+    return true;
+}
+
+// Where text k (entry j of chunk i) lies in its text chunk, read from the chunk's offsets: false,
+// logged, when the offsets or the text chunk cannot hold it or it is empty; a text longer than
+// 71 characters is cut.
+bool textSpan(MapHandle map, RoadNameStore store, int k, int i, uint32_t j, const uint8_t *offsets, int64_t *from,
+              int64_t *length)
+{
+    uint32_t offs = static_cast<uint32_t>(roadfile_nameOffsetChunk(store, i));
+    if (uint64_t(j + 2) * FMT_NAME_OFFSET_ENTRY > map[offs].size) {
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "name offsets of [%s] too short for text %d", mapfile_getName(map), k);
+        return false;
+    }
+    int64_t start = gebytes_readU24(offsets + 3 * j), end = gebytes_readU24(offsets + 3 * j + 3);
+    *length = end - start;
+    if (*length <= 0) return false;
+    if (*length > FMT_NAME_MAX_LENGTH) {
+        if (store == ROAD_STORE_ROADS)
+            ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid road name len=[%d]", static_cast<int>(*length));
+        else if (store == ROAD_STORE_POSTAL)
+            ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid postal code len=[%d]", static_cast<int>(*length));
+        else ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid place name len=[%d]", static_cast<int>(*length));
+        *length = FMT_NAME_MAX_LENGTH;
+    }
+    uint32_t text = static_cast<uint32_t>(roadfile_nameTextChunk(store, i));
+    int64_t chunkOffset = map[text].offset & ~FMT_CHUNK_DYNAMIC;
+    if (start < chunkOffset || start + *length > chunkOffset + map[text].size) {
+        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "text %d of [%s] lies outside its chunk", k, mapfile_getName(map));
+        return false;
+    }
+    *from = start - chunkOffset;
+    return true;
+}
+
+int copyText(char *out, const uint8_t *texts, int64_t from, int64_t length)
+{
+    std::memcpy(out, texts + from, static_cast<size_t>(length));
+    out[length] = '\0';
+    return static_cast<int>(length);
+}
 
 int lookupText(char *out, MapHandle map, RoadNameStore store, int k)
 {
     out[0] = '\0';
-    if (map == nullptr || k < 0) return 0;
-    int chunks = roadfile_nameChunkCount(store);
-    uint32_t before = 0;
-    int i = 0;
-    for (; i < chunks; ++i) {
-        uint32_t c = mapfile_chunkRecords(map, static_cast<uint32_t>(roadfile_nameOffsetChunk(store, i)));
-        if (static_cast<uint32_t>(k) < before + c) break;
-        before += c;
-    }
-    if (i == chunks) {
-        if (store == ROAD_STORE_ROADS)
-            ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "invalid chunk %d > %d", FMT_RC_ROAD_OFFS + i, FMT_RC_ROAD_CHUNKS);
-        else if (store == ROAD_STORE_POSTAL) ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "chunk out of range [%d]", i);
-        return 0;
-    }
-    uint32_t j = static_cast<uint32_t>(k) - before;
-    uint32_t offs = static_cast<uint32_t>(roadfile_nameOffsetChunk(store, i));
-    int64_t start = 0, end = 0;
-    bool fits = uint64_t(j + 2) * FMT_NAME_OFFSET_ENTRY <= map[offs].size;
+    int i;
+    uint32_t j;
+    if (map == nullptr || k < 0 || !locateText(map, store, k, &i, &j)) return 0;
+    int64_t from = 0, length = 0;
     {
-        MapChunkLock offsets(map, offs);
-        if (!offsets.held()) return 0;
-        if (fits) start = gebytes_readU24(offsets.data() + 3 * j), end = gebytes_readU24(offsets.data() + 3 * j + 3);
+        MapChunkLock offsets(map, static_cast<uint32_t>(roadfile_nameOffsetChunk(store, i)));
+        if (!offsets.held() || !textSpan(map, store, k, i, j, offsets.data(), &from, &length)) return 0;
     }
-    if (!fits) {
-        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "name offsets of [%s] too short for text %d", mapfile_getName(map), k);
-        return 0;
-    }
-    int64_t length = end - start;
-    if (length <= 0) return 0;
-    if (length > FMT_NAME_MAX_LENGTH) {
-        if (store == ROAD_STORE_ROADS)
-            ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid road name len=[%d]", static_cast<int>(length));
-        else if (store == ROAD_STORE_POSTAL)
-            ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid postal code len=[%d]", static_cast<int>(length));
-        else ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid place name len=[%d]", static_cast<int>(length));
-        length = FMT_NAME_MAX_LENGTH;
-    }
-    uint32_t text = static_cast<uint32_t>(roadfile_nameTextChunk(store, i));
-    int64_t chunkOffset = map[text].offset & ~FMT_CHUNK_DYNAMIC;
-    if (start < chunkOffset || start + length > chunkOffset + map[text].size) {
-        ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "text %d of [%s] lies outside its chunk", k, mapfile_getName(map));
-        return 0;
-    }
-    MapChunkLock texts(map, text);
-    if (!texts.held()) return 0;
-    std::memcpy(out, texts.data() + (start - chunkOffset), static_cast<size_t>(length));
-    out[length] = '\0';
-    return static_cast<int>(length);
+    MapChunkLock texts(map, static_cast<uint32_t>(roadfile_nameTextChunk(store, i)));
+    return texts.held() ? copyText(out, texts.data(), from, length) : 0;
 }
 
 int storeCount(MapHandle map, RoadNameStore store)
@@ -657,6 +678,51 @@ int readSide(const uint8_t *sector, uint32_t *at, uint32_t coding, int side, int
 int road_getRoadName(char *out, MapHandle map, int index) { return lookupText(out, map, ROAD_STORE_ROADS, index); }
 int road_getPostalCode(char *out, MapHandle map, int index) { return lookupText(out, map, ROAD_STORE_POSTAL, index); }
 int road_getPlaceName(char *out, MapHandle map, int index) { return lookupText(out, map, ROAD_STORE_PLACES, index); }
+
+void road_openNames(RoadNameCursor *cursor, MapHandle map, RoadNameStore store)
+{
+    std::memset(cursor, 0, sizeof *cursor);
+    cursor->map = map;
+    cursor->store = store;
+    cursor->chunks = map ? roadfile_nameChunkCount(store) : 0;
+    uint32_t total = 0;
+    for (int i = 0; i < cursor->chunks; ++i) {
+        total += mapfile_chunkRecords(map, static_cast<uint32_t>(roadfile_nameOffsetChunk(store, i)));
+        cursor->ends[i] = total;
+    }
+}
+
+int road_cursorText(char *out, RoadNameCursor *cursor, int k)
+{
+    out[0] = '\0';
+    MapHandle map = cursor->map;
+    int i = 0;
+    while (i < cursor->chunks && (k < 0 || static_cast<uint32_t>(k) >= cursor->ends[i])) ++i;
+    if (map == nullptr || k < 0 || i == cursor->chunks) return lookupText(out, map, cursor->store, k);
+    uint32_t j = static_cast<uint32_t>(k) - (i > 0 ? cursor->ends[i - 1] : 0);
+    // Each chunk is locked by its first read and stays locked until the cursor closes.
+    auto held = [&](const uint8_t **data, int chunk) {
+        if (*data == nullptr && mapfile_lockChunk(map, static_cast<uint32_t>(chunk)) != 0)
+            *data = mapfile_chunkData(map, static_cast<uint32_t>(chunk));
+        return *data;
+    };
+    int64_t from = 0, length = 0;
+    const uint8_t *offsets = held(&cursor->offsets[i], roadfile_nameOffsetChunk(cursor->store, i));
+    if (offsets == nullptr || !textSpan(map, cursor->store, k, i, j, offsets, &from, &length)) return 0;
+    const uint8_t *texts = held(&cursor->texts[i], roadfile_nameTextChunk(cursor->store, i));
+    return texts ? copyText(out, texts, from, length) : 0;
+}
+
+void road_closeNames(RoadNameCursor *cursor)
+{
+    for (int i = 0; i < cursor->chunks; ++i) {
+        if (cursor->offsets[i])
+            mapfile_unlockChunk(cursor->map, static_cast<uint32_t>(roadfile_nameOffsetChunk(cursor->store, i)));
+        if (cursor->texts[i])
+            mapfile_unlockChunk(cursor->map, static_cast<uint32_t>(roadfile_nameTextChunk(cursor->store, i)));
+        cursor->offsets[i] = cursor->texts[i] = nullptr;
+    }
+}
 
 int32_t road_mapSectorNameIndex(uint8_t *superSector, int i)
 {

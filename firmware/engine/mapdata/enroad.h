@@ -6,7 +6,9 @@
 // that does not is refused with a log line, whatever the file holds.
 #pragma once
 
+#include "engine/mapdata/enformat.h"
 #include "engine/mapdata/englobal.h"
+#include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/worldpoint.h"
 
 #include <cstdint>
@@ -82,6 +84,19 @@ int road_getSegmentForm(uint32_t attributes);
 int road_getRoadName(char *out, MapHandle map, int index);
 int road_getPostalCode(char *out, MapHandle map, int index);
 int road_getPlaceName(char *out, MapHandle map, int index);
+// One name store read many times in a row (the geocoder's binary searches): each of its chunks
+// is locked by the first read that needs it and stays locked until the cursor is closed, so
+// that a read copies the text and nothing more. Reads give what the getters above give.
+struct RoadNameCursor {
+    MapHandle map;
+    RoadNameStore store;
+    int chunks;
+    uint32_t ends[FMT_RC_ROAD_CHUNKS]; // texts up to the end of each chunk
+    const uint8_t *offsets[FMT_RC_ROAD_CHUNKS], *texts[FMT_RC_ROAD_CHUNKS];
+};
+void road_openNames(RoadNameCursor *cursor, MapHandle map, RoadNameStore store);
+int road_cursorText(char *out, RoadNameCursor *cursor, int k);
+void road_closeNames(RoadNameCursor *cursor);
 int road_getSectorRoadName(char *out, uint8_t *sector, int i);
 int32_t road_mapSectorNameIndex(uint8_t *superSector, int i);
 int32_t road_getNamePlaceSlot(uint8_t *superSector, int i);
