@@ -220,25 +220,36 @@ int upperTest(const void *, int32_t i)
     return 1;
 }
 
-// A list of one map read through a cursor: its chunks stay locked for the whole lookup.
+// A list of one map read through the search's batch, or else through a cursor of its own:
+// either way its chunks stay locked for the whole lookup.
 struct MapList {
+    MapHandle map;
+    GeoList list;
+    bool own;
     RoadNameCursor cursor;
     int count;
-    MapList(MapHandle map, GeoList list)
+    MapList(MapHandle map, GeoList list) : map(map), list(list), own(!road_inBatch())
     {
-        road_openNames(&cursor, map, list == GEO_LIST_ROADS ? ROAD_STORE_ROADS
-                                                           : (list == GEO_LIST_PLACES ? ROAD_STORE_PLACES : ROAD_STORE_POSTAL));
+        if (own)
+            road_openNames(&cursor, map,
+                           list == GEO_LIST_ROADS ? ROAD_STORE_ROADS
+                                                  : (list == GEO_LIST_PLACES ? ROAD_STORE_PLACES : ROAD_STORE_POSTAL));
         count = engeo_listCount(map, list);
     }
-    ~MapList() { road_closeNames(&cursor); }
+    ~MapList()
+    {
+        if (own) road_closeNames(&cursor);
+    }
     MapList(const MapList &) = delete;
     MapList &operator=(const MapList &) = delete;
 };
 
 int readMapList(char *out, int index, void *context)
 {
+    auto *m = static_cast<MapList *>(context);
+    if (!m->own) return engeo_listName(out, m->map, m->list, index) > 0 || index == 0 ? 1 : 0;
     ++g_geoStats.namesDecoded;
-    return road_cursorText(out, &static_cast<MapList *>(context)->cursor, index) > 0 || index == 0 ? 1 : 0;
+    return road_cursorText(out, &m->cursor, index) > 0 || index == 0 ? 1 : 0;
 }
 
 void setLookup(GeoNameReader read, void *context, int count, const char *key, int keyLength, GeoLookup kind)
@@ -470,6 +481,7 @@ int engeo_init()
 
 void engeo_setSearchContext(const GeoSearchContext *context)
 {
+    GeoNameBatch batch;
     g_geo.context = *context;
     for (char *name : {g_geo.context.country, g_geo.context.region, g_geo.context.postalCode, g_geo.context.city,
                        g_geo.context.place, g_geo.context.level0Place})

@@ -80,6 +80,7 @@ struct GeoResult {
     uint32_t rectCount;
     Rect rect;
     uint8_t type;
+    uint8_t keyMatch; // while a road search runs: 2 the name matches its key, 1 it does not, 0 not known
 };
 
 // A result as a stored record (the country list of the map scan cache): 172 bytes, the

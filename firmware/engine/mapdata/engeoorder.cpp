@@ -96,8 +96,9 @@ int engeo_compareCandidates(const GeoResult *c, GeoResult *h)
     const char *cn = skipHashes(c->name), *hn = skipHashes(h->name);
     if (g_geo.keyLength > 0) {
         auto matches = [](const GeoResult *r, const char *name) {
-            return r->type == RESULT_ROAD || r->type == RESULT_ROAD_NAME ? engeo_roadNameMatches(name) != 0
-                                                                         : enaccent_compare(name, g_geo.key, g_geo.keyLength) == 0;
+            if (r->type != RESULT_ROAD && r->type != RESULT_ROAD_NAME)
+                return enaccent_compare(name, g_geo.key, g_geo.keyLength) == 0;
+            return r->keyMatch ? r->keyMatch == 2 : engeo_roadNameMatches(name) != 0;
         };
         bool cm = matches(c, cn), hm = matches(h, hn);
         if (cm != hm) return cm ? -1 : 1;
@@ -160,6 +161,7 @@ void engeo_setPreferredResult(const GeoResult *result)
     }
     g_geo.preferred = *result;
     g_geo.preferred.name[GEO_NAME_SIZE - 1] = '\0';
+    g_geo.preferred.keyMatch = 0; // of its own search's key
     engeo_cutAt(g_geo.preferred.name, ',', result->type == RESULT_ADDRESS ? 2 : 1);
 }
 
@@ -347,5 +349,11 @@ int engeo_finishSearch(GeoResult *results, int capacity, int count, uint8_t pref
     engeo_qualifyDuplicates(results, count);
     engeo_movePreferredFirst(results, count);
     engeo_setPreferredResult(nullptr);
+    engeo_forgetKeyMatches(results, count);
     return count;
+}
+
+void engeo_forgetKeyMatches(GeoResult *results, int count)
+{
+    for (int i = 0; i < count; ++i) results[i].keyMatch = 0;
 }

@@ -276,6 +276,7 @@ void upperKeyOf(char *out, const Search &s, const GeoResult &last)
 
 int runSearch(GeoResult *results, int capacity, const char *key, const Search &s, bool countOnly, bool skipFlagged)
 {
+    GeoNameBatch batch;
     if (capacity < 0) capacity = 0;
     uint8_t previousLimit = g_geo.rangeLimit;
     if (countOnly) g_geo.rangeLimit = 1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/mapdata/engeo.h"
+#include "engine/mapdata/enroad.h"
 
 #include <cstdint>
 
@@ -53,6 +54,18 @@ inline void geo_clearBit(uint8_t *set, uint32_t i)
 {
     set[i >> 3] = static_cast<uint8_t>(set[i >> 3] & ~(1u << (i & 7)));
 }
+
+// A search's name reads go through one batch of held name stores (enroad.h), on its stack.
+class GeoNameBatch {
+  public:
+    GeoNameBatch() { road_openBatch(&m_batch); }
+    ~GeoNameBatch() { road_closeBatch(&m_batch); }
+    GeoNameBatch(const GeoNameBatch &) = delete;
+    GeoNameBatch &operator=(const GeoNameBatch &) = delete;
+
+  private:
+    RoadNameBatch m_batch;
+};
 
 // Maps.
 int engeo_isEligible(MapHandle map);
@@ -106,6 +119,8 @@ int engeo_compareCandidates(const GeoResult *candidate, GeoResult *held);
 // Whether a road name matches the running key of a road search: the name, or any word of it
 // as it is shown, begins with the key or with the key's abbreviations written out.
 int engeo_roadNameMatches(const char *name);
+// The results' key matches are the running search's: a search clears them when it ends.
+void engeo_forgetKeyMatches(GeoResult *results, int count);
 int engeo_finishSearch(GeoResult *results, int capacity, int seen, uint8_t preferredType, uint8_t alternativeType);
 int engeo_insertPreferred(GeoResult *results, int count, int capacity, uint8_t type);
 void engeo_movePreferredFirst(GeoResult *results, int count);

@@ -319,6 +319,7 @@ int produceRoad(void *scratch, void *array, int32_t held, int32_t *, int32_t)
     } else if (!makeRoadResult(c, w.map, entry, roadIndex, -1, w.roadName)) {
         return 1;
     }
+    c->keyMatch = w.roadMatches ? 2 : 1;
     if (w.roadMatches && (w.super == nullptr || !c->outsideContext)) --g_geo.missingMatches;
     std::memcpy(w.last[1], w.last[0], sizeof w.last[0]);
     engeo_copyName(w.last[0], c->name);
@@ -352,7 +353,8 @@ int matchCount(GeoResult *results, int count)
 {
     if (g_geo.keyLength == 0 || g_geo.rangeLimit) return count;
     int n = 0;
-    for (int i = 0; i < count; ++i) n += engeo_roadNameMatches(results[i].name);
+    for (int i = 0; i < count; ++i)
+        n += results[i].keyMatch ? results[i].keyMatch == 2 : engeo_roadNameMatches(results[i].name);
     return n;
 }
 
@@ -392,6 +394,7 @@ int eligibleMapCount()
 
 int doRoadSearch(GeoResult *results, int capacity, const char *key, bool namesOnly, bool stopWhenFull)
 {
+    GeoNameBatch batch;
     if (capacity < 0) capacity = 0;
     char hashed[GEO_MAX_ROAD_KEY + 2];
     if (!startRoadKey(key, hashed)) return 0;
@@ -458,7 +461,10 @@ int doRoadSearch(GeoResult *results, int capacity, const char *key, bool namesOn
         }
     }
     int count = seen < capacity ? seen : capacity;
-    if (stopWhenFull) return count;
+    if (stopWhenFull) {
+        engeo_forgetKeyMatches(results, count);
+        return count;
+    }
     count = matchCount(results, count);
     return engeo_finishSearch(results, capacity, count, namesOnly ? RESULT_ROAD_NAME : RESULT_ROAD,
                               namesOnly ? RESULT_ROAD_NAME : RESULT_ROAD);
@@ -847,6 +853,7 @@ int engeo_countRoads(GeoResult *results, int capacity, const char *key)
 
 int engeo_searchIntersections(GeoResult *results, int capacity, const GeoResult *road, const char *key)
 {
+    GeoNameBatch batch;
     if (capacity < 0) capacity = 0;
     char roadName[GEO_NAME_SIZE], hashed[GEO_MAX_ROAD_KEY + 2];
     if (!roadOfResult(road, roadName) || !startRoadKey(key, hashed)) return 0;
@@ -886,6 +893,7 @@ int engeo_searchIntersections(GeoResult *results, int capacity, const GeoResult 
 
 int engeo_searchHouseNumbers(GeoResult *results, int capacity, const GeoResult *road, const char *key)
 {
+    GeoNameBatch batch;
     if (capacity < 0) capacity = 0;
     if (!engeo_checkGeneration(road) || englobal_getRoadMapCount() == 0) return 0;
     if (road->type != RESULT_ROAD && road->type != RESULT_ROAD_NAME) {

@@ -588,7 +588,9 @@ int copyText(char *out, const uint8_t *texts, int64_t from, int64_t length)
     return static_cast<int>(length);
 }
 
-int lookupText(char *out, MapHandle map, RoadNameStore store, int k)
+RoadNameBatch *s_batch; // the open batch, none outside searches
+
+int lookupTextDirect(char *out, MapHandle map, RoadNameStore store, int k)
 {
     out[0] = '\0';
     int i;
@@ -673,7 +675,78 @@ int readSide(const uint8_t *sector, uint32_t *at, uint32_t coding, int side, int
     return 1;
 }
 
+// A text through the open batch's cursor of its store, opened over the least recently used
+// one when the batch has none.
+int lookupText(char *out, MapHandle map, RoadNameStore store, int k)
+{
+    if (s_batch == nullptr || map == nullptr) return lookupTextDirect(out, map, store, k);
+    RoadNameBatch &b = *s_batch;
+    int use = 0;
+    for (int i = 0; i < ROAD_BATCH_CURSORS; ++i) {
+        if (b.lastUse[i] && b.cursors[i].map == map && b.cursors[i].store == store) {
+            use = i;
+            break;
+        }
+        if (b.lastUse[i] < b.lastUse[use]) use = i; // a free one, else the least recently used
+    }
+    RoadNameCursor &c = b.cursors[use];
+    if (!b.lastUse[use] || c.map != map || c.store != store) {
+        if (b.lastUse[use]) road_closeNames(&c);
+        road_openNames(&c, map, store);
+    }
+    b.lastUse[use] = ++b.clock;
+    return road_cursorText(out, &c, k);
+}
+
+// Reads a chunk's data with the chunk locked: held by the open batch until it closes, or locked
+// for the read alone. `read` gets the data, none when the chunk cannot be locked.
+template <typename Read> void withChunk(MapHandle map, uint32_t chunk, Read read)
+{
+    if (s_batch == nullptr) {
+        MapChunkLock lock(map, chunk);
+        read(lock.data());
+        return;
+    }
+    RoadNameBatch &b = *s_batch;
+    int use = 0;
+    for (int i = 0; i < ROAD_BATCH_CHUNKS; ++i) {
+        if (b.chunks[i].lastUse && b.chunks[i].map == map && b.chunks[i].chunk == chunk) {
+            b.chunks[i].lastUse = ++b.clock;
+            return read(b.chunks[i].data);
+        }
+        if (b.chunks[i].lastUse < b.chunks[use].lastUse) use = i;
+    }
+    RoadNameBatch::Held &h = b.chunks[use];
+    if (h.lastUse) mapfile_unlockChunk(h.map, h.chunk);
+    h.lastUse = 0;
+    if (mapfile_lockChunk(map, chunk) == 0) return read(nullptr);
+    h = {map, chunk, mapfile_chunkData(map, chunk), ++b.clock};
+    read(h.data);
+}
+
 } // namespace
+
+void road_openBatch(RoadNameBatch *batch)
+{
+    batch->active = s_batch == nullptr;
+    if (!batch->active) return;
+    std::memset(batch->lastUse, 0, sizeof batch->lastUse);
+    for (RoadNameBatch::Held &h : batch->chunks) h.lastUse = 0;
+    batch->clock = 0;
+    s_batch = batch;
+}
+
+bool road_inBatch() { return s_batch != nullptr; }
+
+void road_closeBatch(RoadNameBatch *batch)
+{
+    if (!batch->active) return;
+    for (int i = 0; i < ROAD_BATCH_CURSORS; ++i)
+        if (batch->lastUse[i]) road_closeNames(&batch->cursors[i]);
+    for (RoadNameBatch::Held &h : batch->chunks)
+        if (h.lastUse) mapfile_unlockChunk(h.map, h.chunk);
+    s_batch = nullptr;
+}
 
 int road_getRoadName(char *out, MapHandle map, int index) { return lookupText(out, map, ROAD_STORE_ROADS, index); }
 int road_getPostalCode(char *out, MapHandle map, int index) { return lookupText(out, map, ROAD_STORE_POSTAL, index); }
@@ -681,15 +754,11 @@ int road_getPlaceName(char *out, MapHandle map, int index) { return lookupText(o
 
 void road_openNames(RoadNameCursor *cursor, MapHandle map, RoadNameStore store)
 {
-    std::memset(cursor, 0, sizeof *cursor);
     cursor->map = map;
     cursor->store = store;
     cursor->chunks = map ? roadfile_nameChunkCount(store) : 0;
-    uint32_t total = 0;
-    for (int i = 0; i < cursor->chunks; ++i) {
-        total += mapfile_chunkRecords(map, static_cast<uint32_t>(roadfile_nameOffsetChunk(store, i)));
-        cursor->ends[i] = total;
-    }
+    cursor->known = 0;
+    for (int i = 0; i < cursor->chunks; ++i) cursor->offsets[i] = cursor->texts[i] = nullptr;
 }
 
 int road_cursorText(char *out, RoadNameCursor *cursor, int k)
@@ -697,8 +766,15 @@ int road_cursorText(char *out, RoadNameCursor *cursor, int k)
     out[0] = '\0';
     MapHandle map = cursor->map;
     int i = 0;
-    while (i < cursor->chunks && (k < 0 || static_cast<uint32_t>(k) >= cursor->ends[i])) ++i;
-    if (map == nullptr || k < 0 || i == cursor->chunks) return lookupText(out, map, cursor->store, k);
+    for (; i < cursor->chunks && k >= 0; ++i) {
+        if (i == cursor->known) {
+            uint32_t before = i > 0 ? cursor->ends[i - 1] : 0;
+            cursor->ends[cursor->known++] =
+                before + mapfile_chunkRecords(map, static_cast<uint32_t>(roadfile_nameOffsetChunk(cursor->store, i)));
+        }
+        if (static_cast<uint32_t>(k) < cursor->ends[i]) break;
+    }
+    if (map == nullptr || k < 0 || i == cursor->chunks) return lookupTextDirect(out, map, cursor->store, k);
     uint32_t j = static_cast<uint32_t>(k) - (i > 0 ? cursor->ends[i - 1] : 0);
     // Each chunk is locked by its first read and stays locked until the cursor closes.
     auto held = [&](const uint8_t **data, int chunk) {
@@ -873,10 +949,11 @@ int road_getGlobalPlaceIndex(uint8_t *out, MapHandle map, int k)
     std::memset(out, 0, FMT_PLACE_INDEX_LONG);
     if (k < 0 || k >= road_getGlobalPlaceCount(map)) return 0;
     if (uint64_t(k + 1) * static_cast<uint32_t>(placeRecordSize(map)) > map[FMT_RC_PLACE_INDEX].size) return 0;
-    MapChunkLock index(map, FMT_RC_PLACE_INDEX);
-    if (!index.held()) return 0;
-    road_readGlobalPlaceIndex(out, map, k);
-    return 1;
+    int read = 0;
+    withChunk(map, FMT_RC_PLACE_INDEX, [&](const uint8_t *data) {
+        if (data != nullptr) read = 1, road_readGlobalPlaceIndex(out, map, k);
+    });
+    return read;
 }
 
 int road_getGlobalPlaceCount(MapHandle map) { return static_cast<int>(mapfile_chunkRecords(map, FMT_RC_PLACE_INDEX)); }
@@ -906,11 +983,12 @@ void road_getNameSearchEntry(int32_t *value1, int32_t *value2, MapHandle map, in
         }
         uint32_t j = static_cast<uint32_t>(k) - before;
         if (uint64_t(j + 1) * FMT_NAME_SEARCH_RECORD > map[chunk].size) return;
-        MapChunkLock search(map, chunk);
-        if (!search.held()) return;
-        const uint8_t *p = search.data() + j * FMT_NAME_SEARCH_RECORD;
-        *value1 = static_cast<int32_t>(gebytes_readU24(p));
-        *value2 = static_cast<int32_t>(gebytes_readU16(p + 3));
+        withChunk(map, chunk, [&](const uint8_t *data) {
+            if (data == nullptr) return;
+            const uint8_t *p = data + j * FMT_NAME_SEARCH_RECORD;
+            *value1 = static_cast<int32_t>(gebytes_readU24(p));
+            *value2 = static_cast<int32_t>(gebytes_readU16(p + 3));
+        });
         return;
     }
 }
@@ -920,11 +998,12 @@ void road_getPlaceTableEntry(int32_t *value1, int32_t *value2, MapHandle map, in
     *value1 = *value2 = -1;
     if (k < 0 || k >= road_getPlaceTableCount(map)) return;
     if (uint64_t(k + 1) * FMT_PLACE_TABLE_RECORD > map[FMT_RC_PLACE_TABLE].size) return;
-    MapChunkLock table(map, FMT_RC_PLACE_TABLE);
-    if (!table.held()) return;
-    const uint8_t *p = table.data() + static_cast<uint32_t>(k) * FMT_PLACE_TABLE_RECORD;
-    *value1 = static_cast<int32_t>(gebytes_readU16(p));
-    *value2 = static_cast<int32_t>(gebytes_readU16(p + 2));
+    withChunk(map, FMT_RC_PLACE_TABLE, [&](const uint8_t *data) {
+        if (data == nullptr) return;
+        const uint8_t *p = data + static_cast<uint32_t>(k) * FMT_PLACE_TABLE_RECORD;
+        *value1 = static_cast<int32_t>(gebytes_readU16(p));
+        *value2 = static_cast<int32_t>(gebytes_readU16(p + 2));
+    });
 }
 
 int road_getMapCountryName(char *out, MapHandle map)

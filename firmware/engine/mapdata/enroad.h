@@ -90,13 +90,35 @@ int road_getPlaceName(char *out, MapHandle map, int index);
 struct RoadNameCursor {
     MapHandle map;
     RoadNameStore store;
-    int chunks;
+    int chunks, known;                 // chunks of the store, and those whose end is known
     uint32_t ends[FMT_RC_ROAD_CHUNKS]; // texts up to the end of each chunk
     const uint8_t *offsets[FMT_RC_ROAD_CHUNKS], *texts[FMT_RC_ROAD_CHUNKS];
 };
 void road_openNames(RoadNameCursor *cursor, MapHandle map, RoadNameStore store);
 int road_cursorText(char *out, RoadNameCursor *cursor, int k);
 void road_closeNames(RoadNameCursor *cursor);
+// While a batch is open (the geocoder opens one around each search, on its stack), the three
+// getters above read through cursors of the batch: the stores read last keep their chunks locked
+// until the batch closes. Batches nest; an inner one leaves the work to the outer.
+// The place index, the road-name search index and the place table of the maps read last are
+// held the same way.
+constexpr int ROAD_BATCH_CURSORS = 4;
+constexpr int ROAD_BATCH_CHUNKS = 6;
+struct RoadNameBatch {
+    RoadNameCursor cursors[ROAD_BATCH_CURSORS];
+    uint32_t lastUse[ROAD_BATCH_CURSORS]; // 0: free
+    struct Held {
+        MapHandle map;
+        uint32_t chunk;
+        const uint8_t *data;
+        uint32_t lastUse; // 0: free
+    } chunks[ROAD_BATCH_CHUNKS];
+    uint32_t clock;
+    bool active;
+};
+void road_openBatch(RoadNameBatch *batch);
+void road_closeBatch(RoadNameBatch *batch);
+bool road_inBatch();
 int road_getSectorRoadName(char *out, uint8_t *sector, int i);
 int32_t road_mapSectorNameIndex(uint8_t *superSector, int i);
 int32_t road_getNamePlaceSlot(uint8_t *superSector, int i);
