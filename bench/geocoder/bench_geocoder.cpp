@@ -170,7 +170,7 @@ void benchCard(const char *title, const fs::path &unit)
             std::snprintf(label[1], 64, "roads, capacity %d%s", capacity, area ? ", area" : "");
             std::snprintf(label[2], 64, "count places, capacity %d%s", capacity, area ? ", area" : "");
             std::snprintf(label[3], 64, "count roads, capacity %d%s", capacity, area ? ", area" : "");
-            std::snprintf(label[4], 64, "empty key: places, roads%s", area ? ", area" : "");
+            std::snprintf(label[4], 64, "empty key: places, roads, capacity %d%s", capacity, area ? ", area" : "");
             Line places{label[0]}, roads{label[1]}, countPlaces{label[2]}, countRoads{label[3]}, empty{label[4]};
             for (const char *word : kTyped)
                 for (size_t n = 1; n <= std::strlen(word); ++n) {

@@ -19,6 +19,7 @@
 #include "engine/mapdata/ensvm.h"
 #include "engine/mapdata/neighbours.h"
 
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 
@@ -27,6 +28,15 @@ GeoState g_geo;
 namespace {
 
 void clearMask(uint8_t *mask, int count) { std::memset(mask, 0, static_cast<size_t>(count / 8 + 1)); }
+
+// The set bits among the first `count` of a mask.
+int countBits(const uint8_t *mask, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count / 8; ++i) n += std::popcount(static_cast<unsigned>(mask[i]));
+    for (int k = count / 8 * 8; k < count; ++k) n += geo_bit(mask, static_cast<uint32_t>(k));
+    return n;
+}
 void fillMask(uint8_t *mask, int count) { std::memset(mask, 0xFF, static_cast<size_t>(count / 8 + 1)); }
 
 int roadMapCount()
@@ -95,19 +105,52 @@ int engeo_placeEntryCount(MapHandle map)
     return n > GEO_MASK_ENTRIES ? GEO_MASK_ENTRIES : n;
 }
 
+namespace {
+
+void decodePlaceEntry(GeoPlaceEntry *out, const uint8_t *raw, bool wide)
+{
+    for (int l = 0; l < GEO_LEVELS; ++l) out->levels[l] = static_cast<uint16_t>(gebytes_readU16(raw + 2 * l));
+    out->postal = static_cast<uint16_t>(gebytes_readU16(raw + 2 * FMT_PLACE_POSTAL));
+    if (wide) {
+        out->x = static_cast<int32_t>(gebytes_readU32(raw + FMT_PLACE_X));
+        out->y = static_cast<int32_t>(gebytes_readU32(raw + FMT_PLACE_Y));
+        out->size = gebytes_readU32(raw + FMT_PLACE_SIZE);
+        out->flags = raw[FMT_PLACE_FLAGS];
+    } else {
+        out->x = out->y = 0;
+        out->size = 0;
+        out->flags = 0;
+    }
+}
+
+} // namespace
+
 int engeo_readPlaceEntry(GeoPlaceEntry *out, MapHandle map, int k)
 {
     uint8_t raw[FMT_PLACE_INDEX_LONG];
     std::memset(out, 0, sizeof *out);
     if (!road_getGlobalPlaceIndex(raw, map, k)) return 0;
-    for (int l = 0; l < GEO_LEVELS; ++l) out->levels[l] = static_cast<uint16_t>(gebytes_readU16(raw + 2 * l));
-    out->postal = static_cast<uint16_t>(gebytes_readU16(raw + 2 * FMT_PLACE_POSTAL));
-    if (roadfile_getMapVersion(map) > 110) {
-        out->x = static_cast<int32_t>(gebytes_readU32(raw + FMT_PLACE_X));
-        out->y = static_cast<int32_t>(gebytes_readU32(raw + FMT_PLACE_Y));
-        out->size = gebytes_readU32(raw + FMT_PLACE_SIZE);
-        out->flags = raw[FMT_PLACE_FLAGS];
+    decodePlaceEntry(out, raw, road_getPlaceRecordSize(map) == FMT_PLACE_INDEX_LONG);
+    return 1;
+}
+
+int engeo_openPlaceIndex(GeoPlaceIndex *index, MapHandle map)
+{
+    index->stride = static_cast<uint32_t>(road_getPlaceRecordSize(map));
+    index->data = mapfile_lockCount(map, FMT_RC_PLACE_INDEX) ? mapfile_chunkData(map, FMT_RC_PLACE_INDEX) : nullptr;
+    uint32_t fit = index->data ? map[FMT_RC_PLACE_INDEX].size / index->stride : 0;
+    index->count = static_cast<uint32_t>(road_getGlobalPlaceCount(map));
+    if (index->count > fit) index->count = fit;
+    return index->data != nullptr;
+}
+
+int engeo_placeEntryAt(GeoPlaceEntry *out, const GeoPlaceIndex &index, int k)
+{
+    if (k < 0 || static_cast<uint32_t>(k) >= index.count) {
+        std::memset(out, 0, sizeof *out);
+        return 0;
     }
+    decodePlaceEntry(out, index.data + static_cast<uint32_t>(k) * index.stride, index.stride == FMT_PLACE_INDEX_LONG);
     return 1;
 }
 
@@ -343,6 +386,17 @@ int32_t engeo_lookupHigh(MapHandle map, GeoList list, const char *key, int keyLe
     return lookupIn(readMapList, &m, m.count, key, keyLength, kind, HIGH).high;
 }
 
+int32_t engeo_lastUpTo(MapHandle map, GeoList list, const char *name, bool equalToo)
+{
+    MapList m(map, list);
+    setLookup(readMapList, &m, m.count, name, 0, GEO_EXACT);
+    return partitionPoint(m.count, [equalToo](int32_t i) {
+               int order = std::strncmp(nameAt(s_lookup.name, i), s_lookup.key, GEO_NAME_SIZE);
+               return order < 0 || (equalToo && order == 0);
+           }) -
+           1;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Levels.
 
@@ -390,8 +444,10 @@ bool someEntryInRange(MapHandle map, const GeoRange &range, int first, int last)
     if (roadfile_lockPlaceIndex(map) == 0) return false;
     bool found = false;
     GeoPlaceEntry entry;
+    GeoPlaceIndex index;
+    engeo_openPlaceIndex(&index, map);
     for (int k = 0; k < count && !found; ++k) {
-        if (!engeo_readPlaceEntry(&entry, map, k)) break;
+        if (!engeo_placeEntryAt(&entry, index, k)) break;
         for (int l = first; l <= last && !found; ++l) found = range.holds(entry.levels[l]);
     }
     roadfile_unlockPlaceIndex(map);
@@ -516,11 +572,7 @@ void engeo_fillEntries(MapHandle map) { fillMask(g_geo.entries, engeo_placeEntry
 
 int engeo_filterEntriesByName(uint8_t *mask, int count, MapHandle map, const char *name, int first, int last)
 {
-    if (name[0] == '\0') {
-        int left = 0;
-        for (int k = 0; k < count; ++k) left += geo_bit(mask, static_cast<uint32_t>(k));
-        return left;
-    }
+    if (name[0] == '\0') return countBits(mask, count);
     GeoRange range =
         engeo_lookupRange(map, last == GEO_LEVEL_POSTAL ? GEO_LIST_POSTAL : GEO_LIST_PLACES, name, filterLookup());
     if (range.empty()) {
@@ -533,10 +585,12 @@ int engeo_filterEntriesByName(uint8_t *mask, int count, MapHandle map, const cha
         return 0;
     }
     GeoPlaceEntry entry;
+    GeoPlaceIndex index;
+    engeo_openPlaceIndex(&index, map);
     for (int k = 0; k < count; ++k) {
         if (!geo_bit(mask, static_cast<uint32_t>(k))) continue;
         bool keep = false;
-        if (engeo_readPlaceEntry(&entry, map, k)) {
+        if (engeo_placeEntryAt(&entry, index, k)) {
             if (last == GEO_LEVEL_POSTAL) keep = range.holds(entry.postal);
             else
                 for (int l = last; l >= first && !keep; --l) keep = range.holds(entry.levels[l]);

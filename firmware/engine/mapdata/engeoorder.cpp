@@ -249,8 +249,37 @@ void appendQualifier(GeoResult &r, Rule rule)
     engeo_appendQualifier(r.name, text);
 }
 
+// The place names of a run's levels 0-6 as 32-bit hashes (FNV-1a), each read once when first
+// needed, so that a name that cannot equal another is told without reading it again; equal
+// hashes are confirmed on the names.
+constexpr int HASHED_RESULTS = 64;
+struct LevelHashes {
+    uint32_t hash[HASHED_RESULTS][GEO_LEVELS];
+    uint8_t known[HASHED_RESULTS]; // bit l: hash[q][l] is read
+};
+
+uint32_t nameHash(const char *name)
+{
+    uint32_t h = 2166136261u;
+    for (; *name; ++name) h = (h ^ static_cast<uint8_t>(*name)) * 16777619u;
+    return h;
+}
+
+// Whether the name of `level` of run[q] may equal the text of hash `hash`.
+bool mayEqual(LevelHashes &hashes, const GeoResult *run, int q, int level, uint32_t hash)
+{
+    if (q >= HASHED_RESULTS) return true;
+    if (!(hashes.known[q] >> level & 1)) {
+        char name[GEO_NAME_SIZE];
+        levelName(name, run[q], level);
+        hashes.hash[q][level] = nameHash(name);
+        hashes.known[q] = static_cast<uint8_t>(hashes.known[q] | 1u << level);
+    }
+    return hashes.hash[q][level] == hash;
+}
+
 // How many results of the run from r on contain r's place of `level`; they get the count.
-void countSharing(GeoResult *run, int n, int r, int level)
+void countSharing(GeoResult *run, int n, int r, int level, LevelHashes &hashes)
 {
     struct Known {
         uint32_t map;
@@ -261,6 +290,7 @@ void countSharing(GeoResult *run, int n, int r, int level)
     known[knownCount++] = {run[r].map, run[r].hierarchy[level]};
     char name[GEO_NAME_SIZE];
     levelName(name, run[r], level);
+    uint32_t hash = nameHash(name);
     int matchedLevel[64];
     int count = 0;
     for (int q = r; q < n && q < r + 64; ++q) {
@@ -270,7 +300,7 @@ void countSharing(GeoResult *run, int n, int r, int level)
             bool hit = false;
             for (int k = 0; k < knownCount && !hit; ++k)
                 hit = known[k].map == run[q].map && known[k].index == run[q].hierarchy[l];
-            if (!hit && run[q].map != run[r].map) {
+            if (!hit && run[q].map != run[r].map && mayEqual(hashes, run, q, l, hash)) {
                 char other[GEO_NAME_SIZE];
                 levelName(other, run[q], l);
                 if (std::strncmp(other, name, GEO_NAME_SIZE) == 0) {
@@ -305,10 +335,12 @@ void qualifyRuns(GeoResult *results, int n, int depth)
             GeoResult *run = results + start;
             int len = end - start;
             for (int i = 0; i < len; ++i) std::memset(run[i].sharing, 0, sizeof run[i].sharing);
+            LevelHashes hashes;
+            std::memset(hashes.known, 0, sizeof hashes.known);
             for (int i = 0; i < len; ++i)
                 for (int l = GEO_LEVELS - 1; l >= 0; --l)
                     if (run[i].levelUsed[l] && run[i].hierarchy[l] != 0 && run[i].sharing[l] == 0)
-                        countSharing(run, len, i, l);
+                        countSharing(run, len, i, l, hashes);
             for (int i = 0; i < len; ++i) appendQualifier(run[i], SHARING);
             std::sort(run, run + len, byName);
             qualifyRuns(run, len, depth + 1);

@@ -73,6 +73,13 @@ int engeo_mapRect(Rect *out, MapHandle map);
 void engeo_mapName(char *out, MapHandle map); // plain text of the global information
 int engeo_placeEntryCount(MapHandle map);
 int engeo_readPlaceEntry(GeoPlaceEntry *out, MapHandle map, int k); // place index locked or not
+// The place index of a map read entry by entry while the caller holds it locked.
+struct GeoPlaceIndex {
+    const uint8_t *data;
+    uint32_t count, stride;
+};
+int engeo_openPlaceIndex(GeoPlaceIndex *index, MapHandle map); // 0 when it is not locked
+int engeo_placeEntryAt(GeoPlaceEntry *out, const GeoPlaceIndex &index, int k);
 uint8_t *engeo_superSector(MapHandle map, int level, int position);
 int engeo_superSectorCount(MapHandle map, int level);
 uint8_t *engeo_sector(MapHandle map, int level, int position);
@@ -87,6 +94,9 @@ int engeo_listCount(MapHandle map, GeoList list);
 GeoRange engeo_lookupRange(MapHandle map, GeoList list, const char *key, GeoLookup kind);
 int32_t engeo_lookupLow(MapHandle map, GeoList list, const char *key, int keyLength, GeoLookup kind);
 int32_t engeo_lookupHigh(MapHandle map, GeoList list, const char *key, int keyLength, GeoLookup kind);
+// The last index whose name sorts before `name` in byte order (or equals it, with `equalToo`);
+// -1 for none.
+int32_t engeo_lastUpTo(MapHandle map, GeoList list, const char *name, bool equalToo);
 // The same over any sorted list reached by a reader (tests and the property check use it).
 using GeoNameReader = int (*)(char *out, int index, void *context);
 GeoRange engeo_lookupRangeIn(GeoNameReader read, void *context, int count, const char *key, int keyLength,

@@ -249,24 +249,32 @@ void startRoadWalk(MapHandle map, uint8_t *super, int first, int end, bool names
     g_geo.missingMatches = g_geo.capacity;
 }
 
-// The last result of a full array that bounds a walk in name order: it matches the key inside
-// the context, so a name after its own cannot enter the array (its name begins after '#', so
-// that byte order is the order of the comparison).
+const char *skipHashes(const char *name)
+{
+    while (*name == '#') ++name;
+    return name;
+}
+
+// The last result of a full array when it matches the key inside the context: a road that sorts
+// after it cannot enter the array, inside the context or not.
 const GeoResult *boundingLast(const GeoResult *results, int held)
 {
     if (g_geo.capacity <= 0 || held < g_geo.capacity) return nullptr;
     const GeoResult *last = &results[held - 1];
-    if (last->outsideContext || static_cast<uint8_t>(last->name[0]) <= '#' || !nameMatchesKey(last->name)) return nullptr;
-    return last;
+    return last->outsideContext || !nameMatchesKey(last->name) ? nullptr : last;
 }
 
-// A road of a walk after such a last result, matching the key: whether inside the context or
-// not it would be turned away, and in a walk in name order so would every road after it.
-bool afterBoundingLast(const char *name, bool matches, const GeoResult *results, int held)
+// Whether a road of `map` that matches the key sorts after such a last result, as the
+// comparison orders roads: by name without leading '#', then equal names by their map.
+bool sortsAfterLast(const char *name, MapHandle map, const GeoResult *last, bool namesOnly)
 {
-    const GeoResult *last = boundingLast(results, held);
-    return last && matches && static_cast<uint8_t>(name[0]) > '#' && std::strncmp(name, last->name, GEO_NAME_SIZE) > 0;
+    int order = std::strncmp(skipHashes(name), skipHashes(last->name), GEO_NAME_SIZE);
+    return order > 0 || (order == 0 && !namesOnly && engeo_mapWord(map) > last->map);
 }
+
+// In a walk in name order, the roads after one whose name has at most one leading '#' sort no
+// earlier than it.
+bool nameOrderHolds(const char *name) { return static_cast<uint8_t>(name[name[0] == '#' ? 1 : 0]) > '#'; }
 
 int produceRoad(void *scratch, void *array, int32_t held, int32_t *, int32_t)
 {
@@ -307,8 +315,12 @@ int produceRoad(void *scratch, void *array, int32_t held, int32_t *, int32_t)
     }
     if (w.roadName[0] == '\0' || (w.words && !w.roadMatches)) return 1;
     // A full array's last result only moves forward: a road after it stays after it.
-    if (!w.roadAfter) w.roadAfter = afterBoundingLast(w.roadName, w.roadMatches, static_cast<const GeoResult *>(array), held);
-    if (w.roadAfter) return w.words ? 1 : 0; // in name order, the rest of the walk would be turned away too
+    if (!w.roadAfter && w.roadMatches) {
+        const GeoResult *last = boundingLast(static_cast<const GeoResult *>(array), held);
+        w.roadAfter = last && sortsAfterLast(w.roadName, w.map, last, w.namesOnly);
+    }
+    // In name order, the rest of the walk would be turned away too.
+    if (w.roadAfter) return w.words || !nameOrderHolds(w.roadName) ? 1 : 0;
     if (w.namesOnly) {
         if (roadIndex == w.lastIndex) return 1;
         w.lastIndex = roadIndex;
@@ -415,9 +427,10 @@ int doRoadSearch(GeoResult *results, int capacity, const char *key, bool namesOn
             GeoRange range = passRange(map, pass, form);
             // Names after a full array's bounding last result would only be turned away.
             const GeoResult *last = pass == 0 ? boundingLast(results, seen < capacity ? seen : capacity) : nullptr;
-            if (last && !range.empty()) {
-                int32_t high = engeo_lookupHigh(map, GEO_LIST_ROADS, last->name,
-                                                static_cast<int>(std::strlen(last->name)), GEO_BOUND);
+            const char *bound = last ? skipHashes(last->name) : nullptr;
+            if (bound && static_cast<uint8_t>(bound[0]) > '#' && !range.empty()) {
+                // Names after it in byte order sort after it; so do equal names of a later map.
+                int32_t high = engeo_lastUpTo(map, GEO_LIST_ROADS, bound, namesOnly || engeo_mapWord(map) <= last->map);
                 if (high < range.high) range.high = high;
             }
             if (range.empty()) continue;

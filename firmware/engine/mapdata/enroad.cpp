@@ -930,7 +930,7 @@ int road_getHouseNumberRanges(HouseNumberRanges *ranges, uint8_t *sector, uint32
     return withLocked(sector, [&] { return advanceHouseNumbers(ranges, &cursor, sector, address); });
 }
 
-static int placeRecordSize(MapHandle map)
+int road_getPlaceRecordSize(MapHandle map)
 {
     return roadfile_getMapVersion(map) > 110 ? FMT_PLACE_INDEX_LONG : FMT_PLACE_INDEX_SHORT;
 }
@@ -938,7 +938,7 @@ static int placeRecordSize(MapHandle map)
 void road_readGlobalPlaceIndex(uint8_t *out, MapHandle map, int k)
 {
     std::memset(out, 0, FMT_PLACE_INDEX_LONG);
-    uint32_t size = static_cast<uint32_t>(placeRecordSize(map));
+    uint32_t size = static_cast<uint32_t>(road_getPlaceRecordSize(map));
     const uint8_t *data = mapfile_chunkData(map, FMT_RC_PLACE_INDEX);
     if (data != nullptr && k >= 0 && uint64_t(k + 1) * size <= map[FMT_RC_PLACE_INDEX].size)
         std::memcpy(out, data + static_cast<uint32_t>(k) * size, size);
@@ -948,7 +948,7 @@ int road_getGlobalPlaceIndex(uint8_t *out, MapHandle map, int k)
 {
     std::memset(out, 0, FMT_PLACE_INDEX_LONG);
     if (k < 0 || k >= road_getGlobalPlaceCount(map)) return 0;
-    if (uint64_t(k + 1) * static_cast<uint32_t>(placeRecordSize(map)) > map[FMT_RC_PLACE_INDEX].size) return 0;
+    if (uint64_t(k + 1) * static_cast<uint32_t>(road_getPlaceRecordSize(map)) > map[FMT_RC_PLACE_INDEX].size) return 0;
     int read = 0;
     withChunk(map, FMT_RC_PLACE_INDEX, [&](const uint8_t *data) {
         if (data != nullptr) read = 1, road_readGlobalPlaceIndex(out, map, k);

@@ -138,6 +138,7 @@ int road_nextHouseNumberRanges(HouseNumberRanges *ranges, HouseNumberCursor *cur
 int road_getGlobalPlaceIndex(uint8_t *out, MapHandle map, int k);
 void road_readGlobalPlaceIndex(uint8_t *out, MapHandle map, int k);
 int road_getGlobalPlaceCount(MapHandle map);
+int road_getPlaceRecordSize(MapHandle map); // bytes per place entry: 16, or 32 from version 111
 int road_getRoadNameCount(MapHandle map);
 int road_getPostalCodeCount(MapHandle map);
 int road_getPlaceNameCount(MapHandle map);
