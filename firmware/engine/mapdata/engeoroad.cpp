@@ -704,19 +704,18 @@ void restartQuery()
 bool nextHouseSegment()
 {
     HouseWalk &w = s_house;
-    RoadSegment s;
-    while (w.cursor < w.end && road_decodeSegment(&s, w.sector, w.cursor)) {
-        w.cursor += s.recordSize;
-        if (!(s.attributes & FMT_SEG_HOUSE_NUMBERS)) continue;
-        int position =
-            (s.attributes & FMT_SEG_NAME1) ? s.nameIndex1 : ((s.attributes & FMT_SEG_NAME2) ? s.nameIndex2 : -1);
-        if (position < w.roadFirst || position >= w.roadEnd) continue;
+    uint32_t size, attributes;
+    int32_t position;
+    while (w.cursor < w.end && (size = road_scanSegmentName(&attributes, &position, w.sector, w.cursor)) != 0) {
+        uint32_t address = w.cursor;
+        w.cursor += size;
+        if (!(attributes & FMT_SEG_HOUSE_NUMBERS) || position < w.roadFirst || position >= w.roadEnd) continue;
         uint8_t *super = svm_getSector(gebytes_readU32(w.sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
         int32_t slot = super ? road_getNamePlaceSlot(super, position) : -1;
         if (slot < 0 || slot >= GEO_MASK_SLOTS || !geo_bit(g_geo.slots, static_cast<uint32_t>(slot))) continue;
-        if (!road_nextHouseNumberRanges(&w.ranges, &w.numbers, w.sector, s.address)) continue;
+        if (!road_nextHouseNumberRanges(&w.ranges, &w.numbers, w.sector, address)) continue;
         w.entry = road_getSuperSectorPlace(super, slot);
-        w.segment = s.address;
+        w.segment = address;
         w.position = position;
         w.side = 0;
         w.inProgress = true;
@@ -735,22 +734,23 @@ void houseName(char *out, int32_t low, int32_t high, const char *road)
 }
 
 // Whether a map can still give the full array a house number: with a number typed, its least
-// candidates are that number on each road of `own` (longer numbers sort after it), and a
-// candidate of another map that compares after the last result is turned away whatever it is.
+// candidates are that number on each of the road names they can carry (longer numbers sort
+// after it), and a candidate of another map that compares after the last result is turned away
+// whatever it is. `roads` reads the names; it gives 0 when one cannot be read.
 constexpr int HOUSE_BOUND_NAMES = 16; // more names in the road's range: the map is walked
-bool mapMayEnter(MapHandle map, const GeoRange &own, int32_t number, const GeoResult *results, int held)
+template <typename Roads>
+bool mapMayEnter(MapHandle map, int names, Roads roads, int32_t number, const GeoResult *results, int held)
 {
-    if (number == 0 || g_geo.capacity <= 0 || held < g_geo.capacity || own.high - own.low >= HOUSE_BOUND_NAMES)
-        return true;
+    if (number == 0 || g_geo.capacity <= 0 || held < g_geo.capacity || names > HOUSE_BOUND_NAMES) return true;
     const GeoResult &last = results[held - 1];
     GeoResult least;
     std::memset(&least, 0, sizeof least);
     least.type = RESULT_ADDRESS;
     least.map = engeo_mapWord(map);
     if (least.map == last.map) return true; // a candidate of the last result's own map may merge into it
-    for (int32_t i = own.low; i <= own.high; ++i) {
+    for (int i = 0; i < names; ++i) {
         char road[GEO_NAME_SIZE];
-        if (engeo_roadName(road, map, i) <= 0) return true;
+        if (roads(road, i) <= 0) return true;
         houseName(least.name, number, number, road);
         if (engeo_compareCandidates(&least, const_cast<GeoResult *>(&last)) <= 0) return true;
     }
@@ -958,8 +958,15 @@ int engeo_searchHouseNumbers(GeoResult *results, int capacity, const GeoResult *
         if (!engeo_isEligible(map) ||
             !geo_bit(g_geo.maps[c.noArea ? GEO_LEVEL0 : GEO_REGION], static_cast<uint32_t>(m)))
             continue;
+        int held = seen < capacity ? seen : capacity;
+        // Matched exactly, the road's names in any map are its own: no name of the map is read.
+        if (!c.prefixMatch && !mapMayEnter(map, 1, [&](char *out, int) { return engeo_copyName(out, roadName), 1; },
+                                          number, results, held))
+            continue;
         GeoRange own = ownRoadRange(map, roadName);
-        if (own.empty() || !mapMayEnter(map, own, number, results, seen < capacity ? seen : capacity) ||
+        if (own.empty() ||
+            !mapMayEnter(map, own.high - own.low + 1,
+                         [&](char *out, int i) { return engeo_roadName(out, map, own.low + i); }, number, results, held) ||
             markEntriesOfNames(map, own) == 0)
             continue;
         if (c.noArea) {

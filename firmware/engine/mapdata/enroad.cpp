@@ -328,6 +328,19 @@ int road_decodeSegment(RoadSegment *segment, uint8_t *sector, uint32_t address)
     return 1;
 }
 
+uint32_t road_scanSegmentName(uint32_t *attributes, int32_t *position, uint8_t *sector, uint32_t address)
+{
+    uint32_t size = loaded(sector) ? scanSegment(sector, address) : 0;
+    if (size == 0) return static_cast<uint32_t>(refuse("segment", address));
+    const uint8_t *p = mem(sector, address);
+    uint32_t attr = gebytes_readU24(p + 2);
+    const uint8_t *q = p + 5 + ((attr & FMT_SEG_HOUSE_NUMBERS) ? 2 : 0) + ((attr & FMT_SEG_LONG_LENGTH) ? 2 : 1) +
+                       ((attr & FMT_SEG_END2) ? 2 : 0);
+    *position = (attr & (FMT_SEG_NAME1 | FMT_SEG_NAME2)) ? static_cast<int32_t>(gebytes_readU16(q)) : -1;
+    *attributes = attr;
+    return size;
+}
+
 int road_getSegment(RoadSegment *segment, uint32_t address)
 {
     uint8_t *sector = road_findSector(address);

@@ -65,6 +65,10 @@ int road_decodeNodePosition(WorldPoint *point, uint8_t *sector, uint32_t address
 int road_getNodePosition(WorldPoint *point, uint32_t address);
 int road_decodeSegment(RoadSegment *segment, uint8_t *sector, uint32_t address);
 int road_getSegment(RoadSegment *segment, uint32_t address);
+// The record size of the segment at `address` (0, logged as road_decodeSegment logs it, when
+// none starts there), its stored attribute bits and its first name position, else its second
+// (-1 for none): what a walk over a sector's records for one road needs, without the rest.
+uint32_t road_scanSegmentName(uint32_t *attributes, int32_t *position, uint8_t *sector, uint32_t address);
 int road_decodeSegmentNameAndShape(RoadSegment *segment, uint8_t *sector, uint32_t address);
 int road_decodeSegmentAtNode(RoadSegment *segment, uint8_t *sector, uint32_t address, uint32_t node);
 int road_getSegmentAtNode(RoadSegment *segment, uint32_t address, uint32_t node);
