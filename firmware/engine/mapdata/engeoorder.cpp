@@ -16,7 +16,18 @@
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool sortsFirst(char c) { return c == '\0' || c == ',' || c == ' '; }
+
+// At the first difference, the end of a name, then ',', then ' ' sort before every other
+// character, tested in that order for both names: "TOWN 1" sorts before "TOWN 1 12" whichever
+// comes first (testing one name for all three first put each before the other).
+int sortsFirst(char a, char b)
+{
+    for (char c : {'\0', ',', ' '}) {
+        if (a == c) return -1;
+        if (b == c) return 1;
+    }
+    return 0;
+}
 const char *skipHashes(const char *s)
 {
     while (*s == '#') ++s;
@@ -76,8 +87,7 @@ int engeo_compareNumberNames(const char *a, const char *b)
     }
     if (isDigit(a[i])) return 1;
     if (isDigit(b[i])) return -1;
-    if (sortsFirst(a[i])) return -1;
-    if (sortsFirst(b[i])) return 1;
+    if (int first = sortsFirst(a[i], b[i])) return first;
     return sign(static_cast<uint8_t>(a[i]) - static_cast<uint8_t>(b[i]));
 }
 
@@ -86,8 +96,7 @@ int engeo_compareNames(const char *a, const char *b)
     int i = 0;
     while (i < GEO_NAME_SIZE && a[i] == b[i] && a[i] != '\0') ++i;
     if (i == GEO_NAME_SIZE || a[i] == b[i]) return 0;
-    if (sortsFirst(a[i])) return -1;
-    if (sortsFirst(b[i])) return 1;
+    if (int first = sortsFirst(a[i], b[i])) return first;
     return sign(static_cast<uint8_t>(a[i]) - static_cast<uint8_t>(b[i]));
 }
 

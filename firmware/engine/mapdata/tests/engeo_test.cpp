@@ -10,6 +10,7 @@
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/engeopriv.h"
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -938,3 +939,31 @@ TEST_F(GeoTest, AreaAndPostalCodeSearches)
 }
 
 } // namespace
+
+// Both name orders are orders: a name sorts before a longer one that continues with ',' or ' '
+// whichever is compared first, and every pair compares the other way round reversed.
+TEST(GeoNameOrder, ShorterNamesSortFirstEitherWayRound)
+{
+    struct Case {
+        const char *a, *b;
+        int names, numberNames; // engeo_compareNames(a, b), engeo_compareNumberNames(a, b)
+    } const kCases[] = {
+        {"TOWN 1", "TOWN 1 12", -1, -1},
+        {"TOWN 1, REGION 1", "TOWN 1 11, REGION 1", -1, -1},
+        {"12, MILL STREET", "12, MILL STREET EAST", -1, -1},
+        {"A,B", "A B", -1, -1},
+        {"A B", "AB", -1, -1},
+        {"12", "120", -1, -1},
+        {"12, A", "120 - 129, A", -1, -1},
+        {"9, A", "10, A", 1, -1},
+        {"1 - 9, A", "1, A", 1, 1},
+        {"ROAD", "ROAD", 0, 0},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(engeo_compareNames(c.a, c.b), c.names);
+        EXPECT_EQ(engeo_compareNames(c.b, c.a), -c.names);
+        EXPECT_EQ(engeo_compareNumberNames(c.a, c.b), c.numberNames);
+        EXPECT_EQ(engeo_compareNumberNames(c.b, c.a), -c.numberNames);
+    }
+}
