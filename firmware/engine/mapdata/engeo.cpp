@@ -548,6 +548,7 @@ void engeo_setSearchContext(const GeoSearchContext *context)
 
 void engeo_getSearchContext(GeoSearchContext *out) { *out = g_geo.context; }
 void engeo_setRangeLimitMode(int on) { g_geo.rangeLimit = on ? 1 : 0; }
+void engeo_setShortcuts(int on) { g_geo.shortcutsOff = on ? 0 : 1; }
 int engeo_getRangeLimitMode() { return g_geo.rangeLimit; }
 
 const char *engeo_getRunningKey(int *length)

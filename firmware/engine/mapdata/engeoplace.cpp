@@ -314,7 +314,8 @@ int runSearch(GeoResult *results, int capacity, const char *key, const Search &s
                 } else if (full && s.kind != KIND_POSTAL && upperLength > 0) {
                     range.high = engeo_lookupHigh(map, list, upper, upperLength, GEO_BOUND);
                 }
-                if (full && s.kind != KIND_POSTAL && !range.empty()) narrowToLastPlace(&range, results[capacity - 1], map);
+                if (full && s.kind != KIND_POSTAL && !range.empty() && !g_geo.shortcutsOff)
+                    narrowToLastPlace(&range, results[capacity - 1], map);
                 if (range.empty()) continue;
                 int entries = engeo_placeEntryCount(map);
                 engeo_fillEntries(map);

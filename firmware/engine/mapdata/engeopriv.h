@@ -39,6 +39,7 @@ struct GeoState {
     GeoRange filters[GEO_FILTERS];
     Rect area;
     uint8_t rangeLimit;
+    uint8_t shortcutsOff; // tests: candidates a full array would turn away are made all the same
     char key[GEO_MAX_ROAD_KEY + 1];
     int keyLength;
     GeoResult *results; // the array the comparison reads

@@ -259,7 +259,7 @@ const char *skipHashes(const char *name)
 // after it cannot enter the array, inside the context or not.
 const GeoResult *boundingLast(const GeoResult *results, int held)
 {
-    if (g_geo.capacity <= 0 || held < g_geo.capacity) return nullptr;
+    if (g_geo.shortcutsOff || g_geo.capacity <= 0 || held < g_geo.capacity) return nullptr;
     const GeoResult *last = &results[held - 1];
     return last->outsideContext || !nameMatchesKey(last->name) ? nullptr : last;
 }
@@ -741,7 +741,8 @@ constexpr int HOUSE_BOUND_NAMES = 16; // more names in the road's range: the map
 template <typename Roads>
 bool mapMayEnter(MapHandle map, int names, Roads roads, int32_t number, const GeoResult *results, int held)
 {
-    if (number == 0 || g_geo.capacity <= 0 || held < g_geo.capacity || names > HOUSE_BOUND_NAMES) return true;
+    if (g_geo.shortcutsOff || number == 0 || g_geo.capacity <= 0 || held < g_geo.capacity || names > HOUSE_BOUND_NAMES)
+        return true;
     const GeoResult &last = results[held - 1];
     GeoResult least;
     std::memset(&least, 0, sizeof least);

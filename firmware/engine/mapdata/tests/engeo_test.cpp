@@ -940,6 +940,94 @@ TEST_F(GeoTest, AreaAndPostalCodeSearches)
 
 } // namespace
 
+// The searches pass over the candidates that a full array would turn away (the names after its
+// last result, the maps whose least house number sorts after it): every search gives the same
+// results, field for field and in the same order, as when each candidate is made and compared.
+TEST_F(GeoTest, ShortcutsPastAFullArrayLeaveTheResultsAsTheyWere)
+{
+    // Six towns with the same streets; in two of them some stretches carry longer names, so
+    // that a later map offers names that sort before an earlier map's.
+    for (int i = 0; i < 6; ++i) {
+        mapgen::TownOptions o;
+        o.x = 1000000 + 10000 * i;
+        o.y = 5000000 + 5000 * (i % 2);
+        o.streetsX = o.streetsY = 6;
+        o.prefix = "TW" + std::to_string(i) + "XX";
+        mapgen::RoadMap m = mapgen::makeTown(o);
+        renamePlaces(m, i);
+        for (size_t k = 0; k < m.segments.size(); ++k)
+            if ((i == 3 || i == 5) && k % 3 == 0) {
+                if (m.segments[k].name1 == "MILL STREET") m.segments[k].name1 = "MILL STREET EAST";
+                if (m.segments[k].name1 == "SCHOOL LANE") m.segments[k].name1 = "MILL ALLEY";
+            }
+        addMap(m.fileName, mapgen::writeRoadMap(m).image);
+        models.push_back(m);
+    }
+    start();
+    auto records = [](const GeoResult *r, int n) {
+        std::vector<uint8_t> out(static_cast<size_t>(n) * GEO_RESULT_RECORD);
+        for (int k = 0; k < n; ++k) engeo_resultToRecord(out.data() + static_cast<size_t>(k) * GEO_RESULT_RECORD, &r[k]);
+        return out;
+    };
+    // Runs one search with the shortcuts and without; both must give the same records.
+    auto same = [&](const std::string &what, const std::function<int(GeoResult *)> &search) -> int {
+        SCOPED_TRACE(what);
+        GeoResult fast[31], full[31];
+        engeo_setShortcuts(1);
+        int n = search(fast);
+        engeo_setShortcuts(0);
+        int m = search(full);
+        engeo_setShortcuts(1);
+        EXPECT_EQ(n, m);
+        if (n == m) {
+            EXPECT_EQ(records(fast, n), records(full, m));
+        }
+        return n;
+    };
+    const char *const kKeys[] = {"", "M", "MI", "MILL STREET", "S", "ST", "O", "#", "A", "T", "E", "\xC9", "N", "SAINT D", "Z"};
+    // A place that the area's roads mostly fail: their results are marked outside the context.
+    struct Context {
+        const char *name;
+        uint8_t noArea, prefixMatch;
+        const char *place;
+    } const kContexts[] = {{"all maps", 1, 1, ""},
+                           {"all maps, exact", 1, 0, ""},
+                           {"area", 0, 1, ""},
+                           {"area, place", 0, 1, "NORTH END"},
+                           {"all maps, place", 1, 1, "\xC9" "COLE"}};
+    int found = 0;
+    for (const Context &x : kContexts) {
+        GeoSearchContext c{};
+        c.noArea = x.noArea;
+        c.prefixMatch = x.prefixMatch;
+        c.centreX = 1022000;
+        c.centreY = 5001000;
+        c.areaSide = 6000;
+        std::strcpy(c.place, coded(x.place).c_str());
+        for (int capacity : {1, 3, 30})
+            for (const char *typed : kKeys) {
+                std::string key = coded(typed), at = std::string(x.name) + ", capacity " + std::to_string(capacity) + ", '" + typed + "'";
+                engeo_setSearchContext(&c);
+                found += same("roads, " + at, [&](GeoResult *r) { return engeo_searchRoads(r, capacity, key.c_str()); });
+                found += same("road names, " + at, [&](GeoResult *r) { return engeo_searchRoadNames(r, capacity, key.c_str()); });
+                found += same("places, " + at, [&](GeoResult *r) { return engeo_searchPlaces(r, capacity, key.c_str()); });
+                found += same("regions, " + at, [&](GeoResult *r) { return engeo_searchRegions(r, capacity, key.c_str()); });
+                same("count roads, " + at, [&](GeoResult *r) { return engeo_countRoads(r, capacity, key.c_str()); });
+            }
+        // House numbers of a street every town has, typed digit by digit.
+        engeo_setSearchContext(&c);
+        GeoResult road;
+        std::string street = coded("MILL STREET");
+        if (engeo_searchRoads(&road, 1, street.c_str()) != 1) continue;
+        for (int capacity : {1, 3, 30})
+            for (const char *typed : {"", "1", "2", "12", "13", "15", "5"})
+                found += same(std::string("house numbers, ") + x.name + ", capacity " + std::to_string(capacity) + ", '" +
+                                  typed + "'",
+                              [&](GeoResult *r) { return engeo_searchHouseNumbers(r, capacity, &road, typed); });
+    }
+    EXPECT_GT(found, 800);
+}
+
 // Both name orders are orders: a name sorts before a longer one that continues with ',' or ' '
 // whichever is compared first, and every pair compares the other way round reversed.
 TEST(GeoNameOrder, ShorterNamesSortFirstEitherWayRound)
