@@ -5,7 +5,6 @@
 #include "engine/mapdata/engeo.h"
 
 #include "engine/general/enaccent.h"
-#include "engine/general/gebsrch.h"
 #include "engine/general/gebytes.h"
 #include "engine/general/gelookup.h"
 #include "engine/mapdata/enfrmgeo.h"
@@ -230,37 +229,15 @@ struct Lookup {
     int keyLength;
     GeoLookup kind;
     char name[GEO_NAME_SIZE];
-    char neighbour[GEO_NAME_SIZE];
 };
 Lookup s_lookup;
 
-int compareAt(const char *name, int upper)
-{
-    const Lookup &l = s_lookup;
-    if (l.kind == GEO_BOUND) return enaccent_compareBound(l.key, name, l.keyLength, upper);
-    return enaccent_compare(l.key, name, l.keyLength);
-}
+int compareAt(const char *name, int upper) { return enaccent_compareBound(s_lookup.key, name, s_lookup.keyLength, upper); }
 
 const char *nameAt(char *buffer, int i)
 {
     if (!s_lookup.read(buffer, i, s_lookup.context)) buffer[0] = '\0';
     return buffer;
-}
-
-int lowerTest(const void *, int32_t i)
-{
-    int c = compareAt(nameAt(s_lookup.name, i), 0);
-    if (c > 0) return 1;
-    if (c == 0 && i > 0 && compareAt(nameAt(s_lookup.neighbour, i - 1), 0) > 0) return 0;
-    return -1;
-}
-
-int upperTest(const void *, int32_t i)
-{
-    int c = compareAt(nameAt(s_lookup.name, i), 1);
-    if (c < 0) return -1;
-    if (c == 0 && i + 1 < s_lookup.count && compareAt(nameAt(s_lookup.neighbour, i + 1), 1) < 0) return 0;
-    return 1;
 }
 
 // A list of one map read through the search's batch, or else through a cursor of its own:
@@ -305,9 +282,10 @@ void setLookup(GeoNameReader read, void *context, int count, const char *key, in
     s_lookup.kind = kind;
 }
 
-// The first index of [0, count) at which `before` turns false. The bound and exact comparisons
-// compare a name with one fixed text byte by byte (enaccentbound.cpp), so over a list in strict
-// byte order they change sign once, and the boundary is found with one name per probe.
+// The first index of [0, count) at which `before` turns false. Every lookup compares a name
+// with one fixed text byte by byte (the bound comparisons of enaccentbound.cpp too), so over a
+// list in strict byte order it changes sign once, and the boundary is found with one name per
+// probe.
 template <typename Before> int32_t partitionPoint(int count, Before before)
 {
     int32_t low = 0, high = count;
@@ -321,19 +299,21 @@ template <typename Before> int32_t partitionPoint(int count, Before before)
 
 int32_t findLow(int count)
 {
-    if (s_lookup.kind == GEO_BOUND)
-        return partitionPoint(count, [](int32_t i) { return compareAt(nameAt(s_lookup.name, i), 0) > 0; });
-    // The plain folded comparison is not monotone over the exact order: its boundary test.
-    int32_t r = gebsrch_search(nullptr, lowerTest, count);
-    return r >= 0 ? r : ~r;
+    if (s_lookup.kind == GEO_PREFIX)
+        return partitionPoint(count, [](int32_t i) {
+            return std::strncmp(nameAt(s_lookup.name, i), s_lookup.key, static_cast<size_t>(s_lookup.keyLength)) < 0;
+        });
+    return partitionPoint(count, [](int32_t i) { return compareAt(nameAt(s_lookup.name, i), 0) > 0; });
 }
 
 int32_t findHigh(int count)
 {
-    if (s_lookup.kind == GEO_BOUND)
-        return partitionPoint(count, [](int32_t i) { return compareAt(nameAt(s_lookup.name, i), 1) >= 0; }) - 1;
-    int32_t r = gebsrch_search(nullptr, upperTest, count);
-    return r >= 0 ? r : ~r - 1;
+    if (s_lookup.kind == GEO_PREFIX)
+        return partitionPoint(count, [](int32_t i) {
+                   return std::strncmp(nameAt(s_lookup.name, i), s_lookup.key, static_cast<size_t>(s_lookup.keyLength)) <= 0;
+               }) -
+               1;
+    return partitionPoint(count, [](int32_t i) { return compareAt(nameAt(s_lookup.name, i), 1) >= 0; }) - 1;
 }
 
 int32_t findExact(int count)
@@ -423,7 +403,46 @@ bool engeo_entryHolds(const GeoPlaceEntry &entry, int index, int first, int last
 
 namespace {
 
-GeoLookup filterLookup() { return g_geo.context.prefixMatch ? GEO_FOLDED : GEO_EXACT; }
+// The names of one list that a context filter names: with prefixMatch those that begin with it
+// accent-blind, else the one equal to it. The lists are in exact order, where a name and the
+// names spelt like it with accents need not lie together (NORDMARK, then ÑANDU, then NORTH): the
+// names between the filter's bound-adjusted ends are read once, and those that begin with it
+// are kept in the scratch bit set (one filter at a time).
+class FilterNames {
+  public:
+    FilterNames(MapHandle map, GeoList list, const char *name)
+    {
+        if (!g_geo.context.prefixMatch) {
+            m_range = engeo_lookupRange(map, list, name, GEO_EXACT);
+            return;
+        }
+        // The filter is matched accent-blind whatever mode a count variant runs in.
+        uint8_t rangeLimit = g_geo.rangeLimit;
+        g_geo.rangeLimit = 0;
+        m_range = engeo_lookupRange(map, list, name, GEO_BOUND);
+        g_geo.rangeLimit = rangeLimit;
+        if (m_range.empty() || m_range.high - m_range.low >= GEO_MASK_ENTRIES) return;
+        m_bits = g_geo.scratchEntries;
+        std::memset(m_bits, 0, static_cast<size_t>((m_range.high - m_range.low) / 8 + 1));
+        int length = static_cast<int>(std::strlen(name)), matching = 0;
+        for (int32_t i = m_range.low; i <= m_range.high; ++i) {
+            char text[GEO_NAME_SIZE];
+            if (engeo_listName(text, map, list, i) <= 0 || enaccent_compare(text, name, length) != 0) continue;
+            geo_setBit(m_bits, static_cast<uint32_t>(i - m_range.low));
+            ++matching;
+        }
+        if (matching == 0) m_range = {-1, -1};
+    }
+    bool empty() const { return m_range.empty(); }
+    bool holds(int32_t index) const
+    {
+        return m_range.holds(index) && (m_bits == nullptr || geo_bit(m_bits, static_cast<uint32_t>(index - m_range.low)));
+    }
+
+  private:
+    GeoRange m_range{-1, -1};
+    uint8_t *m_bits = nullptr; // none: every index of the range
+};
 
 bool countryTableHolds(MapHandle map, const char *name)
 {
@@ -438,7 +457,7 @@ bool countryTableHolds(MapHandle map, const char *name)
     return false;
 }
 
-bool someEntryInRange(MapHandle map, const GeoRange &range, int first, int last)
+bool someEntryInRange(MapHandle map, const FilterNames &names, int first, int last)
 {
     int count = engeo_placeEntryCount(map);
     if (roadfile_lockPlaceIndex(map) == 0) return false;
@@ -448,7 +467,7 @@ bool someEntryInRange(MapHandle map, const GeoRange &range, int first, int last)
     engeo_openPlaceIndex(&index, map);
     for (int k = 0; k < count && !found; ++k) {
         if (!engeo_placeEntryAt(&entry, index, k)) break;
-        for (int l = first; l <= last && !found; ++l) found = range.holds(entry.levels[l]);
+        for (int l = first; l <= last && !found; ++l) found = names.holds(entry.levels[l]);
     }
     roadfile_unlockPlaceIndex(map);
     return found;
@@ -480,8 +499,8 @@ void engeo_selectLevelRange(uint8_t *destination, const uint8_t *source, const c
         if (first == 6 && last == 6 && engeo_decidesByCountryTable(map)) {
             qualifies = countryTableHolds(map, name);
         } else {
-            GeoRange range = engeo_lookupRange(map, GEO_LIST_PLACES, name, filterLookup());
-            qualifies = !range.empty() && someEntryInRange(map, range, first, last);
+            FilterNames names(map, GEO_LIST_PLACES, name);
+            qualifies = !names.empty() && someEntryInRange(map, names, first, last);
         }
         if (qualifies) geo_setBit(destination, static_cast<uint32_t>(i));
     }
@@ -574,8 +593,7 @@ void engeo_fillEntries(MapHandle map) { fillMask(g_geo.entries, engeo_placeEntry
 int engeo_filterEntriesByName(uint8_t *mask, int count, MapHandle map, const char *name, int first, int last)
 {
     if (name[0] == '\0') return countBits(mask, count);
-    GeoRange range =
-        engeo_lookupRange(map, last == GEO_LEVEL_POSTAL ? GEO_LIST_POSTAL : GEO_LIST_PLACES, name, filterLookup());
+    FilterNames range(map, last == GEO_LEVEL_POSTAL ? GEO_LIST_POSTAL : GEO_LIST_PLACES, name);
     if (range.empty()) {
         clearMask(mask, count);
         return 0;
@@ -708,6 +726,15 @@ void engeo_computeFilterRanges(MapHandle map)
     g_geo.filters[GEO_FILTER_LEVEL0] = range(GEO_LIST_PLACES, c.level0Place);
 }
 
+bool engeo_filterHolds(const GeoRange &range, MapHandle map, GeoList list, const char *filter, int32_t index)
+{
+    if (!range.holds(index)) return false;
+    if (!g_geo.context.prefixMatch || filter[0] == '\0' || map == nullptr) return true;
+    char text[GEO_NAME_SIZE];
+    return engeo_listName(text, map, list, index) > 0 &&
+           enaccent_compare(text, filter, static_cast<int>(std::strlen(filter))) == 0;
+}
+
 void engeo_markOutsideContext(GeoResult *result)
 {
     if (g_geo.context.noArea || result->outsideContext == 1) return;
@@ -717,15 +744,24 @@ void engeo_markOutsideContext(GeoResult *result)
         if (f[i].low < 0) outside = true;
     // A filter that names nothing in this map fails every result (an empty range).
     auto fails = [](const GeoRange &r, auto holds) { return r.low > 0 && (r.high < r.low || !holds(r)); };
-    auto anyOf0to4 = [&](const GeoRange &r) {
-        for (int l = 0; l <= 4; ++l)
-            if (r.holds(result->hierarchy[l])) return true;
-        return false;
+    const GeoSearchContext &c = g_geo.context;
+    MapHandle map = engeo_resultMap(result);
+    auto anyOf0to4 = [&](const char *filter) {
+        return [&, filter](const GeoRange &r) {
+            for (int l = 0; l <= 4; ++l)
+                if (engeo_filterHolds(r, map, GEO_LIST_PLACES, filter, result->hierarchy[l])) return true;
+            return false;
+        };
     };
-    if (fails(f[GEO_FILTER_POSTAL], [&](const GeoRange &r) { return r.holds(result->postalCodeIndex); }))
+    if (fails(f[GEO_FILTER_POSTAL], [&](const GeoRange &r) {
+            return engeo_filterHolds(r, map, GEO_LIST_POSTAL, c.postalCode, result->postalCodeIndex);
+        }))
         outside = true;
-    if (fails(f[GEO_FILTER_PLACE], anyOf0to4) || fails(f[GEO_FILTER_CITY], anyOf0to4)) outside = true;
-    if (fails(f[GEO_FILTER_LEVEL0], [&](const GeoRange &r) { return r.holds(result->hierarchy[0]); })) outside = true;
+    if (fails(f[GEO_FILTER_PLACE], anyOf0to4(c.place)) || fails(f[GEO_FILTER_CITY], anyOf0to4(c.city))) outside = true;
+    if (fails(f[GEO_FILTER_LEVEL0], [&](const GeoRange &r) {
+            return engeo_filterHolds(r, map, GEO_LIST_PLACES, c.level0Place, result->hierarchy[0]);
+        }))
+        outside = true;
     if (outside) result->outsideContext = 1;
 }
 

@@ -9,7 +9,10 @@
 
 enum GeoMask : uint8_t { GEO_AREA, GEO_COUNTRY, GEO_REGION, GEO_CITY, GEO_PLACE, GEO_LEVEL0, GEO_MASKS };
 enum GeoList : uint8_t { GEO_LIST_ROADS, GEO_LIST_PLACES, GEO_LIST_POSTAL };
-enum GeoLookup : uint8_t { GEO_EXACT, GEO_FOLDED, GEO_BOUND };
+// Name-range lookups: the name equal to the key, the names that begin with the key byte for
+// byte, or the bound-adjusted range that holds every name beginning with it accent-blind (and
+// may hold others between them: the lists are in exact order).
+enum GeoLookup : uint8_t { GEO_EXACT, GEO_PREFIX, GEO_BOUND };
 enum GeoFilter : uint8_t { GEO_FILTER_POSTAL, GEO_FILTER_PLACE, GEO_FILTER_CITY, GEO_FILTER_LEVEL0, GEO_FILTERS };
 
 constexpr int GEO_MAX_ROAD_KEY = 512;
@@ -105,6 +108,11 @@ GeoRange engeo_lookupRangeIn(GeoNameReader read, void *context, int count, const
 
 // The name positions of a segment found by its address (direct decode) and its sector.
 int engeo_segmentNamePositions(int32_t *name1, int32_t *name2, uint8_t **sector, uint32_t address);
+
+// Whether place index `index` of `map` passes a context filter naming `filter`: it is the name
+// (prefixMatch 0), or it begins with it accent-blind; `range` is the filter's range from
+// engeo_computeFilterRanges, which holds every such index.
+bool engeo_filterHolds(const GeoRange &range, MapHandle map, GeoList list, const char *filter, int32_t index);
 
 // Place-entry and sector masks of the map being searched.
 void engeo_fillEntries(MapHandle map);

@@ -814,9 +814,12 @@ int produceHouseNumber(void *scratch, void *, int32_t, int32_t *, int32_t)
     }
 }
 
+// The road names a crossing or house-number search walks: its own name, or with prefixMatch the
+// names that begin with it. A folded binary search is no search over a list in exact order (an
+// accented spelling between them sends it astray): the names begin with it byte for byte.
 GeoRange ownRoadRange(MapHandle map, const char *name)
 {
-    return engeo_lookupRange(map, GEO_LIST_ROADS, name, g_geo.context.prefixMatch ? GEO_FOLDED : GEO_EXACT);
+    return engeo_lookupRange(map, GEO_LIST_ROADS, name, g_geo.context.prefixMatch ? GEO_PREFIX : GEO_EXACT);
 }
 
 bool roadMapTakesPart(const GeoResult *road, int m, MapHandle map)

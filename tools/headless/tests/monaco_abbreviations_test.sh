@@ -18,8 +18,7 @@ cat >>"$work/keys" <<KEYS
 18800 type AV.D'OSTENDE
 21000 state $work/ostende.txt
 KEYS
-"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/keys" --run-ms 21200 --step-ms 10 >"$work/log" 2>&1 ||
-  fail "the runner: $(tail -3 "$work/log")"
+run_keys 21200
 has costa 'IDI_TEXT_TEXT "AV. DE LA COSTA' "the typed key"
 has costa 'IDI_TEXT_ITEM01 "AVENUE DE LA COSTA' "the street under the keyboard"
 has ostende 'IDI_TEXT_TEXT "AV.D'"'"'OSTENDE' "the second key, the first cleared"

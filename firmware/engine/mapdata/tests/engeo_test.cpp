@@ -564,6 +564,81 @@ TEST_F(GeoTest, CountryFiltersAndMapSelection)
     EXPECT_EQ(names, (std::set<std::string>{"FRANCE", "FRANCE-EST"}));
 }
 
+// The lists are in exact order: NORDBY, NORDMARK, NORTH END, \xD1ANDU, OSLO, \xD8STERBY. A filter
+// that begins a name accent-blind keeps the places that carry such a name, whatever spellings
+// lie between them, and the roads of a place it names are not marked outside the context.
+TEST_F(GeoTest, FiltersFindNamesBetweenAccentedSpellings)
+{
+    mapgen::TownOptions o;
+    o.prefix = "ACCT";
+    o.streetsX = o.streetsY = 6;
+    mapgen::RoadMap m = mapgen::makeTown(o);
+    const char *const kTowns[] = {"NORDBY", "NORTH END", "\xD1" "ANDU", "OSLO", "\xD8" "STERBY"};
+    for (size_t i = 1; i < m.places.size(); ++i) {
+        m.places[i].names[0] = kTowns[(i - 1) % 5];
+        m.places[i].names[4] = "";
+        m.places[i].names[6] = "NORDMARK";
+    }
+    m.countries = {"NORDMARK"};
+    addMap(m.fileName, mapgen::writeRoadMap(m).image);
+    ASSERT_EQ(startEngine(), 1);
+    struct Case {
+        const char *field, *value;
+        std::set<std::string> towns; // of the roads found with no key (their level-0 places)
+    } const kCases[] = {
+        {"country", "NORDMARK", {"NORDBY", "NORTH END", "\xD1" "ANDU", "OSLO", "\xD8" "STERBY"}},
+        {"country", "NORD", {"NORDBY", "NORTH END", "\xD1" "ANDU", "OSLO", "\xD8" "STERBY"}},
+        {"place", "NORD", {"NORDBY"}},
+        {"place", "NORTH", {"NORTH END"}},
+        {"place", "NANDU", {"\xD1" "ANDU"}},
+        {"place", "OSTER", {"\xD8" "STERBY"}},
+        {"level0", "N", {"NORDBY", "NORTH END", "\xD1" "ANDU"}},
+        {"level0", "O", {"OSLO", "\xD8" "STERBY"}},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value);
+        GeoSearchContext ctx{};
+        ctx.noArea = 1;
+        ctx.prefixMatch = 1;
+        char *field = std::strcmp(c.field, "country") == 0 ? ctx.country
+                                                            : (std::strcmp(c.field, "place") == 0 ? ctx.place : ctx.level0Place);
+        std::strcpy(field, coded(c.value).c_str());
+        engeo_setSearchContext(&ctx);
+        GeoResult r[200];
+        int n = engeo_searchRoads(r, 200, "");
+        std::set<std::string> towns;
+        for (int i = 0; i < n; ++i) {
+            GeoAddress address;
+            ASSERT_EQ(engeo_getResultAddress(&address, &r[i]), 1);
+            towns.insert(plain(address.lines[1]));
+        }
+        EXPECT_EQ(towns, c.towns);
+        if (std::strcmp(c.field, "country") == 0) {
+            EXPECT_EQ(engeo_countPlaces(r, 30, ""), 5);
+        }
+    }
+    // Through an area, the roads of the place named are inside the context, the others outside.
+    GeoSearchContext area{};
+    area.prefixMatch = 1;
+    area.centreX = o.x + 750;
+    area.centreY = o.y + 750;
+    area.areaSide = 20000;
+    std::strcpy(area.place, coded("NORD").c_str());
+    engeo_setSearchContext(&area);
+    GeoResult r[30];
+    int n = engeo_searchRoads(r, 30, "");
+    int inside = 0, outside = 0;
+    for (int i = 0; i < n; ++i) {
+        GeoAddress address;
+        ASSERT_EQ(engeo_getResultAddress(&address, &r[i]), 1);
+        bool nordby = plain(address.lines[1]) == "NORDBY";
+        EXPECT_EQ(r[i].outsideContext, nordby ? 0 : 1) << plain(r[i].name) << " in " << plain(address.lines[1]);
+        (nordby ? inside : outside)++;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(outside, 0);
+}
+
 TEST_F(GeoTest, OlderVersionsAndOtherEncodings)
 {
     for (int version : {109, 110}) {
