@@ -56,6 +56,9 @@ MapHandle engeo_resultMap(const GeoResult *result)
     if (result->map == 0) return nullptr;
     MapHandle *maps = englobal_getRoadMaps();
     int count = englobal_getRoadMapCount();
+    // Comparisons and qualifiers ask for the same few maps in turn.
+    static int s_last = 0;
+    if (s_last < count && engeo_mapWord(maps[s_last]) == result->map) return maps[s_last];
     // Maps load in table order into ascending static memory: a binary search finds the word,
     // and a table in another order is scanned.
     int low = 0, high = count;
@@ -64,9 +67,9 @@ MapHandle engeo_resultMap(const GeoResult *result)
         if (engeo_mapWord(maps[middle]) < result->map) low = middle + 1;
         else high = middle;
     }
-    if (low < count && engeo_mapWord(maps[low]) == result->map) return maps[low];
+    if (low < count && engeo_mapWord(maps[low]) == result->map) return maps[s_last = low];
     for (int i = 0; i < count; ++i)
-        if (engeo_mapWord(maps[i]) == result->map) return maps[i];
+        if (engeo_mapWord(maps[i]) == result->map) return maps[s_last = i];
     return nullptr;
 }
 

@@ -118,9 +118,9 @@ int engeo_compareCandidates(const GeoResult *c, GeoResult *h)
         c->type == RESULT_ADDRESS && h->type == RESULT_ADDRESS ? engeo_compareNumberNames(cn, hn) : compareText(cn, hn);
     if (r) return r;
     if (c->type != h->type) return c->type < h->type ? -1 : 1;
-    MapHandle mc = engeo_resultMap(c), mh = engeo_resultMap(h);
+    if (c->map != h->map && (c->type == RESULT_ROAD || c->type == RESULT_ADDRESS)) return c->map < h->map ? -1 : 1;
+    MapHandle mc = engeo_resultMap(c), mh = c->map == h->map ? mc : engeo_resultMap(h);
     if (c->map != h->map) {
-        if (c->type == RESULT_ROAD || c->type == RESULT_ADDRESS) return c->map < h->map ? -1 : 1;
         if ((r = comparePlaces(mc, c->segment, mh, h->segment))) return r;
     } else if (c->type != RESULT_ADDRESS && c->segment != h->segment) {
         return c->segment < h->segment ? -1 : 1;
@@ -297,9 +297,10 @@ void countSharing(GeoResult *run, int n, int r, int level, LevelHashes &hashes)
     Known known[16];
     int knownCount = 0;
     known[knownCount++] = {run[r].map, run[r].hierarchy[level]};
+    // r's place name is read only when a result of another map is compared with it.
     char name[GEO_NAME_SIZE];
-    levelName(name, run[r], level);
-    uint32_t hash = nameHash(name);
+    bool named = false;
+    uint32_t hash = 0;
     int matchedLevel[64];
     int count = 0;
     for (int q = r; q < n && q < r + 64; ++q) {
@@ -309,6 +310,11 @@ void countSharing(GeoResult *run, int n, int r, int level, LevelHashes &hashes)
             bool hit = false;
             for (int k = 0; k < knownCount && !hit; ++k)
                 hit = known[k].map == run[q].map && known[k].index == run[q].hierarchy[l];
+            if (!hit && run[q].map != run[r].map && !named) {
+                levelName(name, run[r], level);
+                hash = nameHash(name);
+                named = true;
+            }
             if (!hit && run[q].map != run[r].map && mayEqual(hashes, run, q, l, hash)) {
                 char other[GEO_NAME_SIZE];
                 levelName(other, run[q], l);
