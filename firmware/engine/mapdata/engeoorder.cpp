@@ -48,26 +48,42 @@ int comparePlaces(MapHandle ma, int a, MapHandle mb, int b, bool postal = false)
     return compareText(na, nb);
 }
 
-// The group 0-4: the sets of non-zero entries, matched across levels.
+// The group 0-4: the sets of non-zero entries, matched across levels. Across maps the entries
+// compare by name: each is read once, not once for every entry it is matched against.
 int compareSettlements(const GeoResult *c, MapHandle mc, const GeoResult *h, MapHandle mh)
 {
-    auto unmatched = [](const GeoResult *x, MapHandle mx, const GeoResult *y, MapHandle my) {
+    constexpr int GROUP = 5;
+    char names[2][GROUP][GEO_NAME_SIZE];
+    if (mc != mh)
+        for (int l = 0; l < GROUP; ++l) {
+            names[0][l][0] = names[1][l][0] = '\0';
+            if (c->hierarchy[l] && mc) engeo_placeName(names[0][l], mc, c->hierarchy[l]);
+            if (h->hierarchy[l] && mh) engeo_placeName(names[1][l], mh, h->hierarchy[l]);
+        }
+    auto same = [&](int x, int l, int k) {
+        const GeoResult *rx = x == 0 ? c : h, *ry = x == 0 ? h : c;
+        if (mc == mh) return rx->hierarchy[l] == ry->hierarchy[k];
+        return compareText(names[x][l], names[1 - x][k]) == 0;
+    };
+    // The level of x's unmatched entry with the smallest index, -1 when every one is matched.
+    auto unmatched = [&](int x) {
+        const GeoResult *rx = x == 0 ? c : h, *ry = x == 0 ? h : c;
         int best = -1;
-        for (int l = 0; l <= 4; ++l) {
-            int v = x->hierarchy[l];
+        for (int l = 0; l < GROUP; ++l) {
+            int v = rx->hierarchy[l];
             if (v == 0) continue;
             bool matched = false;
-            for (int k = 0; k <= 4 && !matched; ++k)
-                matched = y->hierarchy[k] != 0 && comparePlaces(mx, v, my, y->hierarchy[k]) == 0;
-            if (!matched && (best < 0 || v < best)) best = v;
+            for (int k = 0; k < GROUP && !matched; ++k) matched = ry->hierarchy[k] != 0 && same(x, l, k);
+            if (!matched && (best < 0 || v < rx->hierarchy[best])) best = l;
         }
         return best;
     };
-    int uc = unmatched(c, mc, h, mh), uh = unmatched(h, mh, c, mc);
+    int uc = unmatched(0), uh = unmatched(1);
     if (uc < 0 && uh < 0) return 0;
     if (uh < 0) return 1;
     if (uc < 0) return -1;
-    return comparePlaces(mc, uc, mh, uh);
+    if (mc == mh) return sign(c->hierarchy[uc] - h->hierarchy[uh]);
+    return compareText(names[0][uc], names[1][uh]);
 }
 
 } // namespace
