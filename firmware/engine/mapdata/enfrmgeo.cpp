@@ -351,9 +351,8 @@ bool findInMap(FormatSource *found, MapHandle map, const char *country)
     return false;
 }
 
-// The given maps only (road map, then POI map); with neither, every road map and then every
-// POI map but `skip`.
-// The given maps only, or every map but the given ones.
+// The country's format in the result's own maps (road map, then POI map) with `givenOnly`;
+// otherwise in every road map and then every POI map but those two.
 bool findMapFormat(FormatSource *found, const AddressFields *parts, bool givenOnly)
 {
     const char *country = parts->levels[6];

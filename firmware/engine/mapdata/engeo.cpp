@@ -5,7 +5,6 @@
 #include "engine/mapdata/engeo.h"
 
 #include "engine/general/enaccent.h"
-#include "engine/general/gebsrch.h"
 #include "engine/general/gebytes.h"
 #include "engine/general/gelookup.h"
 #include "engine/mapdata/enfrmgeo.h"
@@ -19,6 +18,7 @@
 #include "engine/mapdata/ensvm.h"
 #include "engine/mapdata/neighbours.h"
 
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 
@@ -27,6 +27,15 @@ GeoState g_geo;
 namespace {
 
 void clearMask(uint8_t *mask, int count) { std::memset(mask, 0, static_cast<size_t>(count / 8 + 1)); }
+
+// The set bits among the first `count` of a mask.
+int countBits(const uint8_t *mask, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count / 8; ++i) n += std::popcount(static_cast<unsigned>(mask[i]));
+    for (int k = count / 8 * 8; k < count; ++k) n += geo_bit(mask, static_cast<uint32_t>(k));
+    return n;
+}
 void fillMask(uint8_t *mask, int count) { std::memset(mask, 0xFF, static_cast<size_t>(count / 8 + 1)); }
 
 int roadMapCount()
@@ -46,8 +55,21 @@ MapHandle engeo_resultMap(const GeoResult *result)
 {
     if (result->map == 0) return nullptr;
     MapHandle *maps = englobal_getRoadMaps();
-    for (int i = 0; i < englobal_getRoadMapCount(); ++i)
-        if (engeo_mapWord(maps[i]) == result->map) return maps[i];
+    int count = englobal_getRoadMapCount();
+    // Comparisons and qualifiers ask for the same few maps in turn.
+    static int s_last = 0;
+    if (s_last < count && engeo_mapWord(maps[s_last]) == result->map) return maps[s_last];
+    // Maps load in table order into ascending static memory: a binary search finds the word,
+    // and a table in another order is scanned.
+    int low = 0, high = count;
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (engeo_mapWord(maps[middle]) < result->map) low = middle + 1;
+        else high = middle;
+    }
+    if (low < count && engeo_mapWord(maps[low]) == result->map) return maps[s_last = low];
+    for (int i = 0; i < count; ++i)
+        if (engeo_mapWord(maps[i]) == result->map) return maps[s_last = i];
     return nullptr;
 }
 
@@ -85,19 +107,52 @@ int engeo_placeEntryCount(MapHandle map)
     return n > GEO_MASK_ENTRIES ? GEO_MASK_ENTRIES : n;
 }
 
+namespace {
+
+void decodePlaceEntry(GeoPlaceEntry *out, const uint8_t *raw, bool wide)
+{
+    for (int l = 0; l < GEO_LEVELS; ++l) out->levels[l] = static_cast<uint16_t>(gebytes_readU16(raw + 2 * l));
+    out->postal = static_cast<uint16_t>(gebytes_readU16(raw + 2 * FMT_PLACE_POSTAL));
+    if (wide) {
+        out->x = static_cast<int32_t>(gebytes_readU32(raw + FMT_PLACE_X));
+        out->y = static_cast<int32_t>(gebytes_readU32(raw + FMT_PLACE_Y));
+        out->size = gebytes_readU32(raw + FMT_PLACE_SIZE);
+        out->flags = raw[FMT_PLACE_FLAGS];
+    } else {
+        out->x = out->y = 0;
+        out->size = 0;
+        out->flags = 0;
+    }
+}
+
+} // namespace
+
 int engeo_readPlaceEntry(GeoPlaceEntry *out, MapHandle map, int k)
 {
     uint8_t raw[FMT_PLACE_INDEX_LONG];
     std::memset(out, 0, sizeof *out);
     if (!road_getGlobalPlaceIndex(raw, map, k)) return 0;
-    for (int l = 0; l < GEO_LEVELS; ++l) out->levels[l] = static_cast<uint16_t>(gebytes_readU16(raw + 2 * l));
-    out->postal = static_cast<uint16_t>(gebytes_readU16(raw + 2 * FMT_PLACE_POSTAL));
-    if (roadfile_getMapVersion(map) > 110) {
-        out->x = static_cast<int32_t>(gebytes_readU32(raw + FMT_PLACE_X));
-        out->y = static_cast<int32_t>(gebytes_readU32(raw + FMT_PLACE_Y));
-        out->size = gebytes_readU32(raw + FMT_PLACE_SIZE);
-        out->flags = raw[FMT_PLACE_FLAGS];
+    decodePlaceEntry(out, raw, road_getPlaceRecordSize(map) == FMT_PLACE_INDEX_LONG);
+    return 1;
+}
+
+int engeo_openPlaceIndex(GeoPlaceIndex *index, MapHandle map)
+{
+    index->stride = static_cast<uint32_t>(road_getPlaceRecordSize(map));
+    index->data = mapfile_lockCount(map, FMT_RC_PLACE_INDEX) ? mapfile_chunkData(map, FMT_RC_PLACE_INDEX) : nullptr;
+    uint32_t fit = index->data ? map[FMT_RC_PLACE_INDEX].size / index->stride : 0;
+    index->count = static_cast<uint32_t>(road_getGlobalPlaceCount(map));
+    if (index->count > fit) index->count = fit;
+    return index->data != nullptr;
+}
+
+int engeo_placeEntryAt(GeoPlaceEntry *out, const GeoPlaceIndex &index, int k)
+{
+    if (k < 0 || static_cast<uint32_t>(k) >= index.count) {
+        std::memset(out, 0, sizeof *out);
+        return 0;
     }
+    decodePlaceEntry(out, index.data + static_cast<uint32_t>(k) * index.stride, index.stride == FMT_PLACE_INDEX_LONG);
     return 1;
 }
 
@@ -177,16 +232,10 @@ struct Lookup {
     int keyLength;
     GeoLookup kind;
     char name[GEO_NAME_SIZE];
-    char neighbour[GEO_NAME_SIZE];
 };
 Lookup s_lookup;
 
-int compareAt(const char *name, int upper)
-{
-    const Lookup &l = s_lookup;
-    if (l.kind == GEO_BOUND) return enaccent_compareBound(l.key, name, l.keyLength, upper);
-    return enaccent_compare(l.key, name, l.keyLength);
-}
+int compareAt(const char *name, int upper) { return enaccent_compareBound(s_lookup.key, name, s_lookup.keyLength, upper); }
 
 const char *nameAt(char *buffer, int i)
 {
@@ -194,37 +243,36 @@ const char *nameAt(char *buffer, int i)
     return buffer;
 }
 
-int lowerTest(const void *, int32_t i)
-{
-    int c = compareAt(nameAt(s_lookup.name, i), 0);
-    if (c > 0) return 1;
-    if (c == 0 && i > 0 && compareAt(nameAt(s_lookup.neighbour, i - 1), 0) > 0) return 0;
-    return -1;
-}
-
-int upperTest(const void *, int32_t i)
-{
-    int c = compareAt(nameAt(s_lookup.name, i), 1);
-    if (c < 0) return -1;
-    if (c == 0 && i + 1 < s_lookup.count && compareAt(nameAt(s_lookup.neighbour, i + 1), 1) < 0) return 0;
-    return 1;
-}
-
-int exactTest(const void *, int32_t i)
-{
-    int c = std::strncmp(s_lookup.key, nameAt(s_lookup.name, i), GEO_NAME_SIZE);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
+// A list of one map read through the search's batch, or else through a cursor of its own:
+// either way its chunks stay locked for the whole lookup.
 struct MapList {
     MapHandle map;
     GeoList list;
+    bool own;
+    RoadNameCursor cursor;
+    int count;
+    MapList(MapHandle map, GeoList list) : map(map), list(list), own(!road_inBatch())
+    {
+        if (own)
+            road_openNames(&cursor, map,
+                           list == GEO_LIST_ROADS ? ROAD_STORE_ROADS
+                                                  : (list == GEO_LIST_PLACES ? ROAD_STORE_PLACES : ROAD_STORE_POSTAL));
+        count = engeo_listCount(map, list);
+    }
+    ~MapList()
+    {
+        if (own) road_closeNames(&cursor);
+    }
+    MapList(const MapList &) = delete;
+    MapList &operator=(const MapList &) = delete;
 };
 
 int readMapList(char *out, int index, void *context)
 {
     auto *m = static_cast<MapList *>(context);
-    return engeo_listName(out, m->map, m->list, index) > 0 || index == 0 ? 1 : 0;
+    if (!m->own) return engeo_listName(out, m->map, m->list, index) > 0 || index == 0 ? 1 : 0;
+    ++g_geoStats.namesDecoded;
+    return road_cursorText(out, &m->cursor, index) > 0 || index == 0 ? 1 : 0;
 }
 
 void setLookup(GeoNameReader read, void *context, int count, const char *key, int keyLength, GeoLookup kind)
@@ -237,16 +285,62 @@ void setLookup(GeoNameReader read, void *context, int count, const char *key, in
     s_lookup.kind = kind;
 }
 
+// The first index of [0, count) at which `before` turns false. Every lookup compares a name
+// with one fixed text byte by byte (the bound comparisons of enaccentbound.cpp too), so over a
+// list in strict byte order it changes sign once, and the boundary is found with one name per
+// probe.
+template <typename Before> int32_t partitionPoint(int count, Before before)
+{
+    int32_t low = 0, high = count;
+    while (low < high) {
+        int32_t middle = low + (high - low) / 2;
+        if (before(middle)) low = middle + 1;
+        else high = middle;
+    }
+    return low;
+}
+
 int32_t findLow(int count)
 {
-    int32_t r = gebsrch_search(nullptr, lowerTest, count);
-    return r >= 0 ? r : ~r;
+    if (s_lookup.kind == GEO_PREFIX)
+        return partitionPoint(count, [](int32_t i) {
+            return std::strncmp(nameAt(s_lookup.name, i), s_lookup.key, static_cast<size_t>(s_lookup.keyLength)) < 0;
+        });
+    return partitionPoint(count, [](int32_t i) { return compareAt(nameAt(s_lookup.name, i), 0) > 0; });
 }
 
 int32_t findHigh(int count)
 {
-    int32_t r = gebsrch_search(nullptr, upperTest, count);
-    return r >= 0 ? r : ~r - 1;
+    if (s_lookup.kind == GEO_PREFIX)
+        return partitionPoint(count, [](int32_t i) {
+                   return std::strncmp(nameAt(s_lookup.name, i), s_lookup.key, static_cast<size_t>(s_lookup.keyLength)) <= 0;
+               }) -
+               1;
+    return partitionPoint(count, [](int32_t i) { return compareAt(nameAt(s_lookup.name, i), 1) >= 0; }) - 1;
+}
+
+int32_t findExact(int count)
+{
+    int32_t at = partitionPoint(
+        count, [](int32_t i) { return std::strncmp(s_lookup.key, nameAt(s_lookup.name, i), GEO_NAME_SIZE) > 0; });
+    return at < count && std::strncmp(s_lookup.key, nameAt(s_lookup.name, at), GEO_NAME_SIZE) == 0 ? at : -1;
+}
+
+// Which ends a lookup finds.
+enum Ends : uint8_t { LOW = 1, HIGH = 2, BOTH = 3 };
+
+GeoRange lookupIn(GeoNameReader read, void *context, int count, const char *key, int keyLength, GeoLookup kind,
+                  Ends ends)
+{
+    if (count <= 0) return {-1, -1};
+    if (keyLength > GEO_MAX_KEY) return {-1, -1}; // no stored name is that long
+    setLookup(read, context, count, key, keyLength, kind);
+    if (kind == GEO_EXACT) {
+        int32_t r = findExact(count);
+        return GeoRange{r, r};
+    }
+    if (keyLength <= 0) return {0, count - 1};
+    return GeoRange{ends & LOW ? findLow(count) : -1, ends & HIGH ? findHigh(count) : -1};
 }
 
 } // namespace
@@ -254,42 +348,36 @@ int32_t findHigh(int count)
 GeoRange engeo_lookupRangeIn(GeoNameReader read, void *context, int count, const char *key, int keyLength,
                              GeoLookup kind)
 {
-    if (count <= 0) return {-1, -1};
-    if (keyLength > GEO_MAX_KEY) return {-1, -1}; // no stored name is that long
-    if (kind == GEO_EXACT) {
-        setLookup(read, context, count, key, keyLength, kind);
-        int32_t r = gebsrch_search(nullptr, exactTest, count);
-        return r >= 0 ? GeoRange{r, r} : GeoRange{-1, -1};
-    }
-    if (keyLength <= 0) return {0, count - 1};
-    setLookup(read, context, count, key, keyLength, kind);
-    GeoRange range;
-    range.low = findLow(count);
-    range.high = findHigh(count);
-    return range;
+    return lookupIn(read, context, count, key, keyLength, kind, BOTH);
 }
 
 GeoRange engeo_lookupRange(MapHandle map, GeoList list, const char *key, GeoLookup kind)
 {
-    MapList m{map, list};
-    return engeo_lookupRangeIn(readMapList, &m, engeo_listCount(map, list), key, static_cast<int>(std::strlen(key)),
-                               kind);
+    MapList m(map, list);
+    return lookupIn(readMapList, &m, m.count, key, static_cast<int>(std::strlen(key)), kind, BOTH);
 }
 
 int32_t engeo_lookupLow(MapHandle map, GeoList list, const char *key, int keyLength, GeoLookup kind)
 {
-    MapList m{map, list};
-    return engeo_lookupRangeIn(readMapList, &m, engeo_listCount(map, list), key, keyLength, kind).low;
+    MapList m(map, list);
+    return lookupIn(readMapList, &m, m.count, key, keyLength, kind, LOW).low;
 }
 
 int32_t engeo_lookupHigh(MapHandle map, GeoList list, const char *key, int keyLength, GeoLookup kind)
 {
-    MapList m{map, list};
-    int count = engeo_listCount(map, list);
-    if (count <= 0 || keyLength > GEO_MAX_KEY) return -1;
-    if (keyLength <= 0) return count - 1;
-    setLookup(readMapList, &m, count, key, keyLength, kind);
-    return findHigh(count);
+    MapList m(map, list);
+    return lookupIn(readMapList, &m, m.count, key, keyLength, kind, HIGH).high;
+}
+
+int32_t engeo_lastUpTo(MapHandle map, GeoList list, const char *name, bool equalToo)
+{
+    MapList m(map, list);
+    setLookup(readMapList, &m, m.count, name, 0, GEO_EXACT);
+    return partitionPoint(m.count, [equalToo](int32_t i) {
+               int order = std::strncmp(nameAt(s_lookup.name, i), s_lookup.key, GEO_NAME_SIZE);
+               return order < 0 || (equalToo && order == 0);
+           }) -
+           1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -318,7 +406,46 @@ bool engeo_entryHolds(const GeoPlaceEntry &entry, int index, int first, int last
 
 namespace {
 
-GeoLookup filterLookup() { return g_geo.context.prefixMatch ? GEO_FOLDED : GEO_EXACT; }
+// The names of one list that a context filter names: with prefixMatch those that begin with it
+// accent-blind, else the one equal to it. The lists are in exact order, where a name and the
+// names spelt like it with accents need not lie together (NORDMARK, then ÑANDU, then NORTH): the
+// names between the filter's bound-adjusted ends are read once, and those that begin with it
+// are kept in the scratch bit set (one filter at a time).
+class FilterNames {
+  public:
+    FilterNames(MapHandle map, GeoList list, const char *name)
+    {
+        if (!g_geo.context.prefixMatch) {
+            m_range = engeo_lookupRange(map, list, name, GEO_EXACT);
+            return;
+        }
+        // The filter is matched accent-blind whatever mode a count variant runs in.
+        uint8_t rangeLimit = g_geo.rangeLimit;
+        g_geo.rangeLimit = 0;
+        m_range = engeo_lookupRange(map, list, name, GEO_BOUND);
+        g_geo.rangeLimit = rangeLimit;
+        if (m_range.empty() || m_range.high - m_range.low >= GEO_MASK_ENTRIES) return;
+        m_bits = g_geo.scratchEntries;
+        std::memset(m_bits, 0, static_cast<size_t>((m_range.high - m_range.low) / 8 + 1));
+        int length = static_cast<int>(std::strlen(name)), matching = 0;
+        for (int32_t i = m_range.low; i <= m_range.high; ++i) {
+            char text[GEO_NAME_SIZE];
+            if (engeo_listName(text, map, list, i) <= 0 || enaccent_compare(text, name, length) != 0) continue;
+            geo_setBit(m_bits, static_cast<uint32_t>(i - m_range.low));
+            ++matching;
+        }
+        if (matching == 0) m_range = {-1, -1};
+    }
+    bool empty() const { return m_range.empty(); }
+    bool holds(int32_t index) const
+    {
+        return m_range.holds(index) && (m_bits == nullptr || geo_bit(m_bits, static_cast<uint32_t>(index - m_range.low)));
+    }
+
+  private:
+    GeoRange m_range{-1, -1};
+    uint8_t *m_bits = nullptr; // none: every index of the range
+};
 
 bool countryTableHolds(MapHandle map, const char *name)
 {
@@ -333,15 +460,17 @@ bool countryTableHolds(MapHandle map, const char *name)
     return false;
 }
 
-bool someEntryInRange(MapHandle map, const GeoRange &range, int first, int last)
+bool someEntryInRange(MapHandle map, const FilterNames &names, int first, int last)
 {
     int count = engeo_placeEntryCount(map);
     if (roadfile_lockPlaceIndex(map) == 0) return false;
     bool found = false;
     GeoPlaceEntry entry;
+    GeoPlaceIndex index;
+    engeo_openPlaceIndex(&index, map);
     for (int k = 0; k < count && !found; ++k) {
-        if (!engeo_readPlaceEntry(&entry, map, k)) break;
-        for (int l = first; l <= last && !found; ++l) found = range.holds(entry.levels[l]);
+        if (!engeo_placeEntryAt(&entry, index, k)) break;
+        for (int l = first; l <= last && !found; ++l) found = names.holds(entry.levels[l]);
     }
     roadfile_unlockPlaceIndex(map);
     return found;
@@ -373,8 +502,8 @@ void engeo_selectLevelRange(uint8_t *destination, const uint8_t *source, const c
         if (first == 6 && last == 6 && engeo_decidesByCountryTable(map)) {
             qualifies = countryTableHolds(map, name);
         } else {
-            GeoRange range = engeo_lookupRange(map, GEO_LIST_PLACES, name, filterLookup());
-            qualifies = !range.empty() && someEntryInRange(map, range, first, last);
+            FilterNames names(map, GEO_LIST_PLACES, name);
+            qualifies = !names.empty() && someEntryInRange(map, names, first, last);
         }
         if (qualifies) geo_setBit(destination, static_cast<uint32_t>(i));
     }
@@ -430,6 +559,7 @@ int engeo_init()
 
 void engeo_setSearchContext(const GeoSearchContext *context)
 {
+    GeoNameBatch batch;
     g_geo.context = *context;
     for (char *name : {g_geo.context.country, g_geo.context.region, g_geo.context.postalCode, g_geo.context.city,
                        g_geo.context.place, g_geo.context.level0Place})
@@ -440,6 +570,7 @@ void engeo_setSearchContext(const GeoSearchContext *context)
 
 void engeo_getSearchContext(GeoSearchContext *out) { *out = g_geo.context; }
 void engeo_setRangeLimitMode(int on) { g_geo.rangeLimit = on ? 1 : 0; }
+void engeo_setShortcuts(int on) { g_geo.shortcutsOff = on ? 0 : 1; }
 int engeo_getRangeLimitMode() { return g_geo.rangeLimit; }
 
 const char *engeo_getRunningKey(int *length)
@@ -464,13 +595,8 @@ void engeo_fillEntries(MapHandle map) { fillMask(g_geo.entries, engeo_placeEntry
 
 int engeo_filterEntriesByName(uint8_t *mask, int count, MapHandle map, const char *name, int first, int last)
 {
-    if (name[0] == '\0') {
-        int left = 0;
-        for (int k = 0; k < count; ++k) left += geo_bit(mask, static_cast<uint32_t>(k));
-        return left;
-    }
-    GeoRange range =
-        engeo_lookupRange(map, last == GEO_LEVEL_POSTAL ? GEO_LIST_POSTAL : GEO_LIST_PLACES, name, filterLookup());
+    if (name[0] == '\0') return countBits(mask, count);
+    FilterNames range(map, last == GEO_LEVEL_POSTAL ? GEO_LIST_POSTAL : GEO_LIST_PLACES, name);
     if (range.empty()) {
         clearMask(mask, count);
         return 0;
@@ -481,10 +607,12 @@ int engeo_filterEntriesByName(uint8_t *mask, int count, MapHandle map, const cha
         return 0;
     }
     GeoPlaceEntry entry;
+    GeoPlaceIndex index;
+    engeo_openPlaceIndex(&index, map);
     for (int k = 0; k < count; ++k) {
         if (!geo_bit(mask, static_cast<uint32_t>(k))) continue;
         bool keep = false;
-        if (engeo_readPlaceEntry(&entry, map, k)) {
+        if (engeo_placeEntryAt(&entry, index, k)) {
             if (last == GEO_LEVEL_POSTAL) keep = range.holds(entry.postal);
             else
                 for (int l = last; l >= first && !keep; --l) keep = range.holds(entry.levels[l]);
@@ -601,6 +729,15 @@ void engeo_computeFilterRanges(MapHandle map)
     g_geo.filters[GEO_FILTER_LEVEL0] = range(GEO_LIST_PLACES, c.level0Place);
 }
 
+bool engeo_filterHolds(const GeoRange &range, MapHandle map, GeoList list, const char *filter, int32_t index)
+{
+    if (!range.holds(index)) return false;
+    if (!g_geo.context.prefixMatch || filter[0] == '\0' || map == nullptr) return true;
+    char text[GEO_NAME_SIZE];
+    return engeo_listName(text, map, list, index) > 0 &&
+           enaccent_compare(text, filter, static_cast<int>(std::strlen(filter))) == 0;
+}
+
 void engeo_markOutsideContext(GeoResult *result)
 {
     if (g_geo.context.noArea || result->outsideContext == 1) return;
@@ -610,15 +747,24 @@ void engeo_markOutsideContext(GeoResult *result)
         if (f[i].low < 0) outside = true;
     // A filter that names nothing in this map fails every result (an empty range).
     auto fails = [](const GeoRange &r, auto holds) { return r.low > 0 && (r.high < r.low || !holds(r)); };
-    auto anyOf0to4 = [&](const GeoRange &r) {
-        for (int l = 0; l <= 4; ++l)
-            if (r.holds(result->hierarchy[l])) return true;
-        return false;
+    const GeoSearchContext &c = g_geo.context;
+    MapHandle map = engeo_resultMap(result);
+    auto anyOf0to4 = [&](const char *filter) {
+        return [&, filter](const GeoRange &r) {
+            for (int l = 0; l <= 4; ++l)
+                if (engeo_filterHolds(r, map, GEO_LIST_PLACES, filter, result->hierarchy[l])) return true;
+            return false;
+        };
     };
-    if (fails(f[GEO_FILTER_POSTAL], [&](const GeoRange &r) { return r.holds(result->postalCodeIndex); }))
+    if (fails(f[GEO_FILTER_POSTAL], [&](const GeoRange &r) {
+            return engeo_filterHolds(r, map, GEO_LIST_POSTAL, c.postalCode, result->postalCodeIndex);
+        }))
         outside = true;
-    if (fails(f[GEO_FILTER_PLACE], anyOf0to4) || fails(f[GEO_FILTER_CITY], anyOf0to4)) outside = true;
-    if (fails(f[GEO_FILTER_LEVEL0], [&](const GeoRange &r) { return r.holds(result->hierarchy[0]); })) outside = true;
+    if (fails(f[GEO_FILTER_PLACE], anyOf0to4(c.place)) || fails(f[GEO_FILTER_CITY], anyOf0to4(c.city))) outside = true;
+    if (fails(f[GEO_FILTER_LEVEL0], [&](const GeoRange &r) {
+            return engeo_filterHolds(r, map, GEO_LIST_PLACES, c.level0Place, result->hierarchy[0]);
+        }))
+        outside = true;
     if (outside) result->outsideContext = 1;
 }
 

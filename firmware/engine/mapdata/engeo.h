@@ -80,6 +80,7 @@ struct GeoResult {
     uint32_t rectCount;
     Rect rect;
     uint8_t type;
+    uint8_t keyMatch; // while a road search runs: 2 the name matches its key, 1 it does not, 0 not known
 };
 
 // A result as a stored record (the country list of the map scan cache): 172 bytes, the
@@ -122,6 +123,9 @@ void engeo_applyResultToContext(GeoSearchContext *context, const GeoResult *resu
 void engeo_makeDestination(PoiSearchContext *out, const GeoSearchContext *context);
 void engeo_setPreferredResult(const GeoResult *result);
 void engeo_setRangeLimitMode(int on);
+// Tests: 0 makes the searches produce and compare the candidates that a full array would turn
+// away, which they otherwise pass over; the results are the same either way.
+void engeo_setShortcuts(int on);
 int engeo_getRangeLimitMode();
 // The key of the running search (in the map's text code) and its length.
 const char *engeo_getRunningKey(int *length);

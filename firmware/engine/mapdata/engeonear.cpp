@@ -205,7 +205,8 @@ bool searchPass(Nearest &n, const char *name, int maxClass, int requestedLevel, 
         if (!engeo_isEligible(map) || !engeo_mapRect(&bounds, map) || !gerect_overlaps(&bounds, &square)) continue;
         GeoRange range{0, 0x7FFFFFFF};
         if (name[0]) {
-            range = engeo_lookupRange(map, GEO_LIST_ROADS, name, g_geo.context.prefixMatch ? GEO_FOLDED : GEO_EXACT);
+            // The names that begin with it byte for byte (see ownRoadRange, engeoroad.cpp).
+            range = engeo_lookupRange(map, GEO_LIST_ROADS, name, g_geo.context.prefixMatch ? GEO_PREFIX : GEO_EXACT);
             if (range.empty()) continue;
         }
         int level = requestedLevel;

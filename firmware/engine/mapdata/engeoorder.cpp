@@ -16,7 +16,18 @@
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool sortsFirst(char c) { return c == '\0' || c == ',' || c == ' '; }
+
+// At the first difference, the end of a name, then ',', then ' ' sort before every other
+// character, tested in that order for both names: "TOWN 1" sorts before "TOWN 1 12" whichever
+// comes first (testing one name for all three first put each before the other).
+int sortsFirst(char a, char b)
+{
+    for (char c : {'\0', ',', ' '}) {
+        if (a == c) return -1;
+        if (b == c) return 1;
+    }
+    return 0;
+}
 const char *skipHashes(const char *s)
 {
     while (*s == '#') ++s;
@@ -37,26 +48,42 @@ int comparePlaces(MapHandle ma, int a, MapHandle mb, int b, bool postal = false)
     return compareText(na, nb);
 }
 
-// The group 0-4: the sets of non-zero entries, matched across levels.
+// The group 0-4: the sets of non-zero entries, matched across levels. Across maps the entries
+// compare by name: each is read once, not once for every entry it is matched against.
 int compareSettlements(const GeoResult *c, MapHandle mc, const GeoResult *h, MapHandle mh)
 {
-    auto unmatched = [](const GeoResult *x, MapHandle mx, const GeoResult *y, MapHandle my) {
+    constexpr int GROUP = 5;
+    char names[2][GROUP][GEO_NAME_SIZE];
+    if (mc != mh)
+        for (int l = 0; l < GROUP; ++l) {
+            names[0][l][0] = names[1][l][0] = '\0';
+            if (c->hierarchy[l] && mc) engeo_placeName(names[0][l], mc, c->hierarchy[l]);
+            if (h->hierarchy[l] && mh) engeo_placeName(names[1][l], mh, h->hierarchy[l]);
+        }
+    auto same = [&](int x, int l, int k) {
+        const GeoResult *rx = x == 0 ? c : h, *ry = x == 0 ? h : c;
+        if (mc == mh) return rx->hierarchy[l] == ry->hierarchy[k];
+        return compareText(names[x][l], names[1 - x][k]) == 0;
+    };
+    // The level of x's unmatched entry with the smallest index, -1 when every one is matched.
+    auto unmatched = [&](int x) {
+        const GeoResult *rx = x == 0 ? c : h, *ry = x == 0 ? h : c;
         int best = -1;
-        for (int l = 0; l <= 4; ++l) {
-            int v = x->hierarchy[l];
+        for (int l = 0; l < GROUP; ++l) {
+            int v = rx->hierarchy[l];
             if (v == 0) continue;
             bool matched = false;
-            for (int k = 0; k <= 4 && !matched; ++k)
-                matched = y->hierarchy[k] != 0 && comparePlaces(mx, v, my, y->hierarchy[k]) == 0;
-            if (!matched && (best < 0 || v < best)) best = v;
+            for (int k = 0; k < GROUP && !matched; ++k) matched = ry->hierarchy[k] != 0 && same(x, l, k);
+            if (!matched && (best < 0 || v < rx->hierarchy[best])) best = l;
         }
         return best;
     };
-    int uc = unmatched(c, mc, h, mh), uh = unmatched(h, mh, c, mc);
+    int uc = unmatched(0), uh = unmatched(1);
     if (uc < 0 && uh < 0) return 0;
     if (uh < 0) return 1;
     if (uc < 0) return -1;
-    return comparePlaces(mc, uc, mh, uh);
+    if (mc == mh) return sign(c->hierarchy[uc] - h->hierarchy[uh]);
+    return compareText(names[0][uc], names[1][uh]);
 }
 
 } // namespace
@@ -76,8 +103,7 @@ int engeo_compareNumberNames(const char *a, const char *b)
     }
     if (isDigit(a[i])) return 1;
     if (isDigit(b[i])) return -1;
-    if (sortsFirst(a[i])) return -1;
-    if (sortsFirst(b[i])) return 1;
+    if (int first = sortsFirst(a[i], b[i])) return first;
     return sign(static_cast<uint8_t>(a[i]) - static_cast<uint8_t>(b[i]));
 }
 
@@ -86,8 +112,7 @@ int engeo_compareNames(const char *a, const char *b)
     int i = 0;
     while (i < GEO_NAME_SIZE && a[i] == b[i] && a[i] != '\0') ++i;
     if (i == GEO_NAME_SIZE || a[i] == b[i]) return 0;
-    if (sortsFirst(a[i])) return -1;
-    if (sortsFirst(b[i])) return 1;
+    if (int first = sortsFirst(a[i], b[i])) return first;
     return sign(static_cast<uint8_t>(a[i]) - static_cast<uint8_t>(b[i]));
 }
 
@@ -96,8 +121,9 @@ int engeo_compareCandidates(const GeoResult *c, GeoResult *h)
     const char *cn = skipHashes(c->name), *hn = skipHashes(h->name);
     if (g_geo.keyLength > 0) {
         auto matches = [](const GeoResult *r, const char *name) {
-            return r->type == RESULT_ROAD || r->type == RESULT_ROAD_NAME ? engeo_roadNameMatches(name) != 0
-                                                                         : enaccent_compare(name, g_geo.key, g_geo.keyLength) == 0;
+            if (r->type != RESULT_ROAD && r->type != RESULT_ROAD_NAME)
+                return enaccent_compare(name, g_geo.key, g_geo.keyLength) == 0;
+            return r->keyMatch ? r->keyMatch == 2 : engeo_roadNameMatches(name) != 0;
         };
         bool cm = matches(c, cn), hm = matches(h, hn);
         if (cm != hm) return cm ? -1 : 1;
@@ -108,9 +134,9 @@ int engeo_compareCandidates(const GeoResult *c, GeoResult *h)
         c->type == RESULT_ADDRESS && h->type == RESULT_ADDRESS ? engeo_compareNumberNames(cn, hn) : compareText(cn, hn);
     if (r) return r;
     if (c->type != h->type) return c->type < h->type ? -1 : 1;
-    MapHandle mc = engeo_resultMap(c), mh = engeo_resultMap(h);
+    if (c->map != h->map && (c->type == RESULT_ROAD || c->type == RESULT_ADDRESS)) return c->map < h->map ? -1 : 1;
+    MapHandle mc = engeo_resultMap(c), mh = c->map == h->map ? mc : engeo_resultMap(h);
     if (c->map != h->map) {
-        if (c->type == RESULT_ROAD || c->type == RESULT_ADDRESS) return c->map < h->map ? -1 : 1;
         if ((r = comparePlaces(mc, c->segment, mh, h->segment))) return r;
     } else if (c->type != RESULT_ADDRESS && c->segment != h->segment) {
         return c->segment < h->segment ? -1 : 1;
@@ -160,6 +186,7 @@ void engeo_setPreferredResult(const GeoResult *result)
     }
     g_geo.preferred = *result;
     g_geo.preferred.name[GEO_NAME_SIZE - 1] = '\0';
+    g_geo.preferred.keyMatch = 0; // of its own search's key
     engeo_cutAt(g_geo.preferred.name, ',', result->type == RESULT_ADDRESS ? 2 : 1);
 }
 
@@ -247,8 +274,37 @@ void appendQualifier(GeoResult &r, Rule rule)
     engeo_appendQualifier(r.name, text);
 }
 
+// The place names of a run's levels 0-6 as 32-bit hashes (FNV-1a), each read once when first
+// needed, so that a name that cannot equal another is told without reading it again; equal
+// hashes are confirmed on the names.
+constexpr int HASHED_RESULTS = 64;
+struct LevelHashes {
+    uint32_t hash[HASHED_RESULTS][GEO_LEVELS];
+    uint8_t known[HASHED_RESULTS]; // bit l: hash[q][l] is read
+};
+
+uint32_t nameHash(const char *name)
+{
+    uint32_t h = 2166136261u;
+    for (; *name; ++name) h = (h ^ static_cast<uint8_t>(*name)) * 16777619u;
+    return h;
+}
+
+// Whether the name of `level` of run[q] may equal the text of hash `hash`.
+bool mayEqual(LevelHashes &hashes, const GeoResult *run, int q, int level, uint32_t hash)
+{
+    if (q >= HASHED_RESULTS) return true;
+    if (!(hashes.known[q] >> level & 1)) {
+        char name[GEO_NAME_SIZE];
+        levelName(name, run[q], level);
+        hashes.hash[q][level] = nameHash(name);
+        hashes.known[q] = static_cast<uint8_t>(hashes.known[q] | 1u << level);
+    }
+    return hashes.hash[q][level] == hash;
+}
+
 // How many results of the run from r on contain r's place of `level`; they get the count.
-void countSharing(GeoResult *run, int n, int r, int level)
+void countSharing(GeoResult *run, int n, int r, int level, LevelHashes &hashes)
 {
     struct Known {
         uint32_t map;
@@ -257,8 +313,10 @@ void countSharing(GeoResult *run, int n, int r, int level)
     Known known[16];
     int knownCount = 0;
     known[knownCount++] = {run[r].map, run[r].hierarchy[level]};
+    // r's place name is read only when a result of another map is compared with it.
     char name[GEO_NAME_SIZE];
-    levelName(name, run[r], level);
+    bool named = false;
+    uint32_t hash = 0;
     int matchedLevel[64];
     int count = 0;
     for (int q = r; q < n && q < r + 64; ++q) {
@@ -268,7 +326,12 @@ void countSharing(GeoResult *run, int n, int r, int level)
             bool hit = false;
             for (int k = 0; k < knownCount && !hit; ++k)
                 hit = known[k].map == run[q].map && known[k].index == run[q].hierarchy[l];
-            if (!hit && run[q].map != run[r].map) {
+            if (!hit && run[q].map != run[r].map && !named) {
+                levelName(name, run[r], level);
+                hash = nameHash(name);
+                named = true;
+            }
+            if (!hit && run[q].map != run[r].map && mayEqual(hashes, run, q, l, hash)) {
                 char other[GEO_NAME_SIZE];
                 levelName(other, run[q], l);
                 if (std::strncmp(other, name, GEO_NAME_SIZE) == 0) {
@@ -303,10 +366,12 @@ void qualifyRuns(GeoResult *results, int n, int depth)
             GeoResult *run = results + start;
             int len = end - start;
             for (int i = 0; i < len; ++i) std::memset(run[i].sharing, 0, sizeof run[i].sharing);
+            LevelHashes hashes;
+            std::memset(hashes.known, 0, sizeof hashes.known);
             for (int i = 0; i < len; ++i)
                 for (int l = GEO_LEVELS - 1; l >= 0; --l)
                     if (run[i].levelUsed[l] && run[i].hierarchy[l] != 0 && run[i].sharing[l] == 0)
-                        countSharing(run, len, i, l);
+                        countSharing(run, len, i, l, hashes);
             for (int i = 0; i < len; ++i) appendQualifier(run[i], SHARING);
             std::sort(run, run + len, byName);
             qualifyRuns(run, len, depth + 1);
@@ -347,5 +412,11 @@ int engeo_finishSearch(GeoResult *results, int capacity, int count, uint8_t pref
     engeo_qualifyDuplicates(results, count);
     engeo_movePreferredFirst(results, count);
     engeo_setPreferredResult(nullptr);
+    engeo_forgetKeyMatches(results, count);
     return count;
+}
+
+void engeo_forgetKeyMatches(GeoResult *results, int count)
+{
+    for (int i = 0; i < count; ++i) results[i].keyMatch = 0;
 }

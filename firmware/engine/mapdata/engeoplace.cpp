@@ -22,6 +22,7 @@ enum Kind : uint8_t { KIND_COUNTRY = 3, KIND_REGION = 4, KIND_POSTAL = 5, KIND_P
 
 struct PlaceWalk {
     MapHandle map;
+    GeoPlaceIndex index; // held by the search while the walk runs
     GeoRange range;
     int lowest, highest;
     Kind kind;
@@ -100,7 +101,7 @@ int producePlace(void *scratch, void *, int32_t, int32_t *, int32_t)
         return 1;
     }
     if (w.level == w.highest) {
-        engeo_readPlaceEntry(&w.current, w.map, w.cursor);
+        engeo_placeEntryAt(&w.current, w.index, w.cursor);
         if (w.skipFlagged && w.current.flags) {
             w.cursor++;
             return 1;
@@ -141,6 +142,7 @@ int engeo_produceCountryFromTable(void *scratch, void *, int32_t, int32_t *, int
 // Postal codes: one place entry per call; a code met again rewrites its held result.
 struct PostalWalk {
     MapHandle map;
+    GeoPlaceIndex index; // held by the search while the walk runs
     GeoRange range;
     int cursor, count;
     int narrowCounter;
@@ -167,7 +169,7 @@ int producePostalCode(void *scratch, void *array, int32_t held, int32_t *, int32
     int k = w.cursor++;
     if (!geo_bit(g_geo.entries, static_cast<uint32_t>(k))) return 1;
     GeoPlaceEntry e;
-    if (!engeo_readPlaceEntry(&e, w.map, k) || e.postal == 0 || !w.range.holds(e.postal)) return 1;
+    if (!engeo_placeEntryAt(&e, w.index, k) || e.postal == 0 || !w.range.holds(e.postal)) return 1;
     char name[GEO_NAME_SIZE];
     if (engeo_postalName(name, w.map, e.postal) <= 0) return 1;
     int slot = enfrmgeo_getLevelSlot(ENFRMGEO_SLOT_POSTAL);
@@ -205,16 +207,31 @@ bool narrowNow(int *counter)
     return act;
 }
 
+// The high end of `walked`'s place names that a region or place result still admits: the upper
+// bound of its name; -1 for none.
+int32_t placeHighOf(const GeoResult *r, MapHandle walked)
+{
+    if (r->type != RESULT_REGION && !engeo_isPlaceType(r->type)) return -1;
+    MapHandle map = engeo_resultMap(r);
+    char name[GEO_NAME_SIZE];
+    if (map == nullptr || engeo_placeName(name, map, static_cast<int>(r->nameKey & 0xFFFF)) <= 0) return -1;
+    return engeo_lookupHigh(walked, GEO_LIST_PLACES, name, static_cast<int>(std::strlen(name)), GEO_BOUND);
+}
+
 void narrowPlaceRange(void *last)
 {
     if (!narrowNow(&s_walk.narrowCounter)) return;
-    auto *r = static_cast<GeoResult *>(last);
-    if (r->type != RESULT_REGION && !engeo_isPlaceType(r->type)) return;
-    MapHandle map = engeo_resultMap(r);
-    char name[GEO_NAME_SIZE];
-    if (map == nullptr || engeo_placeName(name, map, static_cast<int>(r->nameKey & 0xFFFF)) <= 0) return;
-    int32_t high = engeo_lookupHigh(s_walk.map, GEO_LIST_PLACES, name, static_cast<int>(std::strlen(name)), GEO_BOUND);
+    int32_t high = placeHighOf(static_cast<GeoResult *>(last), s_walk.map);
     if (high >= 0) s_walk.range.high = high;
+}
+
+// A full array whose last place matches the key takes no name after its own in byte order (a
+// name begun after '#' is compared as it is): a map's range ends there before its walk starts.
+void narrowToLastPlace(GeoRange *range, const GeoResult &last, MapHandle map)
+{
+    if (static_cast<uint8_t>(last.name[0]) <= '#' || enaccent_compare(last.name, g_geo.key, g_geo.keyLength) != 0) return;
+    int32_t high = engeo_lastUpTo(map, GEO_LIST_PLACES, last.name, true);
+    if (high < range->high) range->high = high;
 }
 
 void narrowPostalRange(void *last)
@@ -261,6 +278,7 @@ void upperKeyOf(char *out, const Search &s, const GeoResult &last)
 
 int runSearch(GeoResult *results, int capacity, const char *key, const Search &s, bool countOnly, bool skipFlagged)
 {
+    GeoNameBatch batch;
     if (capacity < 0) capacity = 0;
     uint8_t previousLimit = g_geo.rangeLimit;
     if (countOnly) g_geo.rangeLimit = 1;
@@ -296,6 +314,8 @@ int runSearch(GeoResult *results, int capacity, const char *key, const Search &s
                 } else if (full && s.kind != KIND_POSTAL && upperLength > 0) {
                     range.high = engeo_lookupHigh(map, list, upper, upperLength, GEO_BOUND);
                 }
+                if (full && s.kind != KIND_POSTAL && !range.empty() && !g_geo.shortcutsOff)
+                    narrowToLastPlace(&range, results[capacity - 1], map);
                 if (range.empty()) continue;
                 int entries = engeo_placeEntryCount(map);
                 engeo_fillEntries(map);
@@ -309,13 +329,16 @@ int runSearch(GeoResult *results, int capacity, const char *key, const Search &s
                 if (left == 0) continue;
                 if (roadfile_lockPlaceIndex(map) == 0) continue;
                 GeoResult scratch;
+                GeoPlaceIndex index;
+                engeo_openPlaceIndex(&index, map);
                 if (s.kind == KIND_POSTAL) {
-                    s_postal = {map, range, 0, entries, 0};
+                    s_postal = {map, index, range, 0, entries, 0};
                     seen = gebsrch_collectSorted(results, capacity, seen, producePostalCode, engeo_compareResults,
                                                  narrowPostalRange, &scratch, sizeof scratch);
                 } else {
                     std::memset(&s_walk, 0, sizeof s_walk);
                     s_walk.map = map;
+                    s_walk.index = index;
                     s_walk.range = range;
                     s_walk.lowest = s.lowest;
                     s_walk.highest = s.highest;

@@ -3,12 +3,16 @@
 #pragma once
 
 #include "engine/mapdata/engeo.h"
+#include "engine/mapdata/enroad.h"
 
 #include <cstdint>
 
 enum GeoMask : uint8_t { GEO_AREA, GEO_COUNTRY, GEO_REGION, GEO_CITY, GEO_PLACE, GEO_LEVEL0, GEO_MASKS };
 enum GeoList : uint8_t { GEO_LIST_ROADS, GEO_LIST_PLACES, GEO_LIST_POSTAL };
-enum GeoLookup : uint8_t { GEO_EXACT, GEO_FOLDED, GEO_BOUND };
+// Name-range lookups: the name equal to the key, the names that begin with the key byte for
+// byte, or the bound-adjusted range that holds every name beginning with it accent-blind (and
+// may hold others between them: the lists are in exact order).
+enum GeoLookup : uint8_t { GEO_EXACT, GEO_PREFIX, GEO_BOUND };
 enum GeoFilter : uint8_t { GEO_FILTER_POSTAL, GEO_FILTER_PLACE, GEO_FILTER_CITY, GEO_FILTER_LEVEL0, GEO_FILTERS };
 
 constexpr int GEO_MAX_ROAD_KEY = 512;
@@ -38,6 +42,7 @@ struct GeoState {
     GeoRange filters[GEO_FILTERS];
     Rect area;
     uint8_t rangeLimit;
+    uint8_t shortcutsOff; // tests: candidates a full array would turn away are made all the same
     char key[GEO_MAX_ROAD_KEY + 1];
     int keyLength;
     GeoResult *results; // the array the comparison reads
@@ -54,12 +59,31 @@ inline void geo_clearBit(uint8_t *set, uint32_t i)
     set[i >> 3] = static_cast<uint8_t>(set[i >> 3] & ~(1u << (i & 7)));
 }
 
+// A search's name reads go through one batch of held name stores (enroad.h), on its stack.
+class GeoNameBatch {
+  public:
+    GeoNameBatch() { road_openBatch(&m_batch); }
+    ~GeoNameBatch() { road_closeBatch(&m_batch); }
+    GeoNameBatch(const GeoNameBatch &) = delete;
+    GeoNameBatch &operator=(const GeoNameBatch &) = delete;
+
+  private:
+    RoadNameBatch m_batch;
+};
+
 // Maps.
 int engeo_isEligible(MapHandle map);
 int engeo_mapRect(Rect *out, MapHandle map);
 void engeo_mapName(char *out, MapHandle map); // plain text of the global information
 int engeo_placeEntryCount(MapHandle map);
 int engeo_readPlaceEntry(GeoPlaceEntry *out, MapHandle map, int k); // place index locked or not
+// The place index of a map read entry by entry while the caller holds it locked.
+struct GeoPlaceIndex {
+    const uint8_t *data;
+    uint32_t count, stride;
+};
+int engeo_openPlaceIndex(GeoPlaceIndex *index, MapHandle map); // 0 when it is not locked
+int engeo_placeEntryAt(GeoPlaceEntry *out, const GeoPlaceIndex &index, int k);
 uint8_t *engeo_superSector(MapHandle map, int level, int position);
 int engeo_superSectorCount(MapHandle map, int level);
 uint8_t *engeo_sector(MapHandle map, int level, int position);
@@ -74,6 +98,9 @@ int engeo_listCount(MapHandle map, GeoList list);
 GeoRange engeo_lookupRange(MapHandle map, GeoList list, const char *key, GeoLookup kind);
 int32_t engeo_lookupLow(MapHandle map, GeoList list, const char *key, int keyLength, GeoLookup kind);
 int32_t engeo_lookupHigh(MapHandle map, GeoList list, const char *key, int keyLength, GeoLookup kind);
+// The last index whose name sorts before `name` in byte order (or equals it, with `equalToo`);
+// -1 for none.
+int32_t engeo_lastUpTo(MapHandle map, GeoList list, const char *name, bool equalToo);
 // The same over any sorted list reached by a reader (tests and the property check use it).
 using GeoNameReader = int (*)(char *out, int index, void *context);
 GeoRange engeo_lookupRangeIn(GeoNameReader read, void *context, int count, const char *key, int keyLength,
@@ -81,6 +108,11 @@ GeoRange engeo_lookupRangeIn(GeoNameReader read, void *context, int count, const
 
 // The name positions of a segment found by its address (direct decode) and its sector.
 int engeo_segmentNamePositions(int32_t *name1, int32_t *name2, uint8_t **sector, uint32_t address);
+
+// Whether place index `index` of `map` passes a context filter naming `filter`: it is the name
+// (prefixMatch 0), or it begins with it accent-blind; `range` is the filter's range from
+// engeo_computeFilterRanges, which holds every such index.
+bool engeo_filterHolds(const GeoRange &range, MapHandle map, GeoList list, const char *filter, int32_t index);
 
 // Place-entry and sector masks of the map being searched.
 void engeo_fillEntries(MapHandle map);
@@ -106,6 +138,8 @@ int engeo_compareCandidates(const GeoResult *candidate, GeoResult *held);
 // Whether a road name matches the running key of a road search: the name, or any word of it
 // as it is shown, begins with the key or with the key's abbreviations written out.
 int engeo_roadNameMatches(const char *name);
+// The results' key matches are the running search's: a search clears them when it ends.
+void engeo_forgetKeyMatches(GeoResult *results, int count);
 int engeo_finishSearch(GeoResult *results, int capacity, int seen, uint8_t preferredType, uint8_t alternativeType);
 int engeo_insertPreferred(GeoResult *results, int count, int capacity, uint8_t type);
 void engeo_movePreferredFirst(GeoResult *results, int count);

@@ -37,8 +37,8 @@ namespace {
 constexpr int32_t HOUSE_QUERY_END = 1000000;
 constexpr int32_t HOUSE_MAX_KEY = 268435455;
 
-// The forms of the typed key a road name may begin with: the key, and the key with its
-// abbreviated words written out.
+// The forms of the typed key a road name may begin with: the key, its words (apostrophes and
+// dots as a name's words are compared), and those with their abbreviated words written out.
 constexpr int KEY_FORMS = 4;
 struct KeyForms {
     int count;
@@ -66,26 +66,39 @@ void encodeWord(char *out, const char *plain)
 
 bool isBlank(char c) { return c == ' ' || c == '-'; }
 
-// Each word of the running key that is an abbreviation gives the forms so far with its long
-// form too; a last word that its long form begins with is already a prefix of it.
+// The key as a name's words are compared: apostrophes as blanks, and a dot as the end of its
+// word, as an abbreviation writes it ("AV. DE" and "AV.DE" are "AV DE", "AV." is "AV").
+int wordsOfKey(char *out, const char *key, int keyLength)
+{
+    int n = 0;
+    for (int i = 0; i < keyLength; ++i) {
+        char c = key[i];
+        if (c == '.' && (i + 1 == keyLength || isBlank(key[i + 1]))) continue;
+        out[n++] = c == '\'' || c == '.' ? ' ' : c;
+    }
+    out[n] = '\0';
+    return n;
+}
+
+// The key as typed (a stored name's apostrophes and dots included), then its words as above
+// when they differ; each word of those that is an abbreviation gives the forms so far with its
+// long form too; a last word that its long form begins with is already a prefix of it.
 void buildKeyForms()
 {
-    // The key as typed (a stored name's apostrophes included), then with apostrophes as blanks.
     KeyForms &f = s_forms;
     f.count = 1;
     std::memcpy(f.text[0], g_geo.key, static_cast<size_t>(g_geo.keyLength) + 1);
     f.length[0] = g_geo.keyLength;
-    if (std::memchr(g_geo.key, '\'', static_cast<size_t>(g_geo.keyLength)) != nullptr) {
-        for (int i = 0; i <= g_geo.keyLength; ++i) f.text[1][i] = g_geo.key[i] == '\'' ? ' ' : g_geo.key[i];
-        f.length[f.count++] = g_geo.keyLength;
-    }
+    f.length[1] = wordsOfKey(f.text[1], g_geo.key, g_geo.keyLength);
+    if (std::strcmp(f.text[1], f.text[0]) != 0) ++f.count;
     const int base = f.count - 1;
     const char *key = f.text[base];
+    const int keyLength = f.length[base];
     int end = 0;
-    for (int start = 0; start < g_geo.keyLength; start = end) {
-        while (start < g_geo.keyLength && isBlank(key[start])) ++start;
+    for (int start = 0; start < keyLength; start = end) {
+        while (start < keyLength && isBlank(key[start])) ++start;
         end = start;
-        while (end < g_geo.keyLength && !isBlank(key[end])) ++end;
+        while (end < keyLength && !isBlank(key[end])) ++end;
         if (end == start) break;
         int forms = f.count;
         for (const Abbreviation &a : kAbbreviations) {
@@ -95,10 +108,10 @@ void buildKeyForms()
             int shortLength = static_cast<int>(std::strlen(shortForm)), longLength = static_cast<int>(std::strlen(longForm));
             if (shortLength != end - start || std::memcmp(key + start, shortForm, static_cast<size_t>(shortLength)) != 0)
                 continue;
-            if (end == g_geo.keyLength && std::memcmp(longForm, shortForm, static_cast<size_t>(shortLength)) == 0) continue;
+            if (end == keyLength && std::memcmp(longForm, shortForm, static_cast<size_t>(shortLength)) == 0) continue;
             for (int k = base; k < forms && f.count < KEY_FORMS; ++k) {
                 // The word stands at the same place in every form: forms differ only in words before it.
-                int at = start + (f.length[k] - g_geo.keyLength);
+                int at = start + (f.length[k] - keyLength);
                 int length = f.length[k] - shortLength + longLength;
                 if (length > GEO_MAX_ROAD_KEY) continue;
                 char *t = f.text[f.count];
@@ -120,11 +133,13 @@ bool beginsWithAForm(const char *text)
 
 bool nameMatchesKey(const char *name) { return engeo_roadNameMatches(name); }
 
-// A road candidate of the map: place entry, road-name index and crossed road (-1 for none).
-bool makeRoadResult(GeoResult *c, MapHandle map, int entry, int roadIndex, int32_t segment)
+// A road candidate of the map: place entry, road-name index and crossed road (-1 for none);
+// `name` is the road's name when the caller has read it.
+bool makeRoadResult(GeoResult *c, MapHandle map, int entry, int roadIndex, int32_t segment, const char *name = nullptr)
 {
     std::memset(c, 0, sizeof *c);
-    if (engeo_roadName(c->name, map, roadIndex) <= 0) {
+    if (name) engeo_copyName(c->name, name);
+    if ((name == nullptr && engeo_roadName(c->name, map, roadIndex) <= 0) || c->name[0] == '\0') {
         c->name[0] = '\0';
         return false;
     }
@@ -210,7 +225,12 @@ struct RoadWalk {
     bool words;           // a walk over word entries: roads come out of name order
     int lastWord, lastRoad; // the last word entry read and its road
     int lastIndex;
-    char last[2][GEO_MAX_ROAD_KEY + 1];
+    char last[2][GEO_NAME_SIZE]; // road names have at most 71 characters
+    // The road of the last pair read, which the pairs after it mostly repeat (one per place):
+    // its name, whether it matches the key, and whether it sorts after a full array.
+    int road;
+    bool roadMatches, roadAfter;
+    char roadName[GEO_NAME_SIZE];
 };
 RoadWalk s_road;
 
@@ -225,10 +245,38 @@ void startRoadWalk(MapHandle map, uint8_t *super, int first, int end, bool names
     s_road.namesOnly = namesOnly;
     s_road.lastIndex = -1;
     s_road.last[0][0] = s_road.last[1][0] = '\0';
+    s_road.road = -1;
     g_geo.missingMatches = g_geo.capacity;
 }
 
-int produceRoad(void *scratch, void *, int32_t, int32_t *, int32_t)
+const char *skipHashes(const char *name)
+{
+    while (*name == '#') ++name;
+    return name;
+}
+
+// The last result of a full array when it matches the key inside the context: a road that sorts
+// after it cannot enter the array, inside the context or not.
+const GeoResult *boundingLast(const GeoResult *results, int held)
+{
+    if (g_geo.shortcutsOff || g_geo.capacity <= 0 || held < g_geo.capacity) return nullptr;
+    const GeoResult *last = &results[held - 1];
+    return last->outsideContext || !nameMatchesKey(last->name) ? nullptr : last;
+}
+
+// Whether a road of `map` that matches the key sorts after such a last result, as the
+// comparison orders roads: by name without leading '#', then equal names by their map.
+bool sortsAfterLast(const char *name, MapHandle map, const GeoResult *last, bool namesOnly)
+{
+    int order = std::strncmp(skipHashes(name), skipHashes(last->name), GEO_NAME_SIZE);
+    return order > 0 || (order == 0 && !namesOnly && engeo_mapWord(map) > last->map);
+}
+
+// In a walk in name order, the roads after one whose name has at most one leading '#' sort no
+// earlier than it.
+bool nameOrderHolds(const char *name) { return static_cast<uint8_t>(name[name[0] == '#' ? 1 : 0]) > '#'; }
+
+int produceRoad(void *scratch, void *array, int32_t held, int32_t *, int32_t)
 {
     auto *c = static_cast<GeoResult *>(scratch);
     c->name[0] = '\0';
@@ -259,21 +307,32 @@ int produceRoad(void *scratch, void *, int32_t, int32_t *, int32_t)
         roadIndex = w.lastRoad;
         if (roadIndex < 0) return 1;
     }
+    if (roadIndex != w.road) {
+        w.road = roadIndex;
+        if (engeo_roadName(w.roadName, w.map, roadIndex) <= 0) w.roadName[0] = '\0';
+        w.roadMatches = w.roadName[0] && nameMatchesKey(w.roadName);
+        w.roadAfter = false;
+    }
+    if (w.roadName[0] == '\0' || (w.words && !w.roadMatches)) return 1;
+    // A full array's last result only moves forward: a road after it stays after it.
+    if (!w.roadAfter && w.roadMatches) {
+        const GeoResult *last = boundingLast(static_cast<const GeoResult *>(array), held);
+        w.roadAfter = last && sortsAfterLast(w.roadName, w.map, last, w.namesOnly);
+    }
+    // In name order, the rest of the walk would be turned away too.
+    if (w.roadAfter) return w.words || !nameOrderHolds(w.roadName) ? 1 : 0;
     if (w.namesOnly) {
         if (roadIndex == w.lastIndex) return 1;
         w.lastIndex = roadIndex;
         std::memset(c, 0, sizeof *c);
-        if (engeo_roadName(c->name, w.map, roadIndex) <= 0) return 1;
+        engeo_copyName(c->name, w.roadName);
         c->type = RESULT_ROAD_NAME;
         c->generation = eninit_getGenerationMark();
-    } else if (!makeRoadResult(c, w.map, entry, roadIndex, -1)) {
+    } else if (!makeRoadResult(c, w.map, entry, roadIndex, -1, w.roadName)) {
         return 1;
     }
-    if (w.words && !nameMatchesKey(c->name)) {
-        c->name[0] = '\0';
-        return 1;
-    }
-    if (nameMatchesKey(c->name) && (w.super == nullptr || !c->outsideContext)) --g_geo.missingMatches;
+    c->keyMatch = w.roadMatches ? 2 : 1;
+    if (w.roadMatches && (w.super == nullptr || !c->outsideContext)) --g_geo.missingMatches;
     std::memcpy(w.last[1], w.last[0], sizeof w.last[0]);
     engeo_copyName(w.last[0], c->name);
     return 1;
@@ -306,7 +365,8 @@ int matchCount(GeoResult *results, int count)
 {
     if (g_geo.keyLength == 0 || g_geo.rangeLimit) return count;
     int n = 0;
-    for (int i = 0; i < count; ++i) n += engeo_roadNameMatches(results[i].name);
+    for (int i = 0; i < count; ++i)
+        n += results[i].keyMatch ? results[i].keyMatch == 2 : engeo_roadNameMatches(results[i].name);
     return n;
 }
 
@@ -346,6 +406,7 @@ int eligibleMapCount()
 
 int doRoadSearch(GeoResult *results, int capacity, const char *key, bool namesOnly, bool stopWhenFull)
 {
+    GeoNameBatch batch;
     if (capacity < 0) capacity = 0;
     char hashed[GEO_MAX_ROAD_KEY + 2];
     if (!startRoadKey(key, hashed)) return 0;
@@ -364,6 +425,14 @@ int doRoadSearch(GeoResult *results, int capacity, const char *key, bool namesOn
         for (int step = 0; step < passes * s_forms.count && !(stopWhenFull && arrayFull(seen)); ++step) {
             int pass = step % passes, form = step / passes;
             GeoRange range = passRange(map, pass, form);
+            // Names after a full array's bounding last result would only be turned away.
+            const GeoResult *last = pass == 0 ? boundingLast(results, seen < capacity ? seen : capacity) : nullptr;
+            const char *bound = last ? skipHashes(last->name) : nullptr;
+            if (bound && static_cast<uint8_t>(bound[0]) > '#' && !range.empty()) {
+                // Names after it in byte order sort after it; so do equal names of a later map.
+                int32_t high = engeo_lastUpTo(map, GEO_LIST_ROADS, bound, namesOnly || engeo_mapWord(map) <= last->map);
+                if (high < range.high) range.high = high;
+            }
             if (range.empty()) continue;
             bool words = pass == 2;
             int entries = engeo_placeEntryCount(map);
@@ -405,7 +474,10 @@ int doRoadSearch(GeoResult *results, int capacity, const char *key, bool namesOn
         }
     }
     int count = seen < capacity ? seen : capacity;
-    if (stopWhenFull) return count;
+    if (stopWhenFull) {
+        engeo_forgetKeyMatches(results, count);
+        return count;
+    }
     count = matchCount(results, count);
     return engeo_finishSearch(results, capacity, count, namesOnly ? RESULT_ROAD_NAME : RESULT_ROAD,
                               namesOnly ? RESULT_ROAD_NAME : RESULT_ROAD);
@@ -632,19 +704,18 @@ void restartQuery()
 bool nextHouseSegment()
 {
     HouseWalk &w = s_house;
-    RoadSegment s;
-    while (w.cursor < w.end && road_decodeSegment(&s, w.sector, w.cursor)) {
-        w.cursor += s.recordSize;
-        if (!(s.attributes & FMT_SEG_HOUSE_NUMBERS)) continue;
-        int position =
-            (s.attributes & FMT_SEG_NAME1) ? s.nameIndex1 : ((s.attributes & FMT_SEG_NAME2) ? s.nameIndex2 : -1);
-        if (position < w.roadFirst || position >= w.roadEnd) continue;
+    uint32_t size, attributes;
+    int32_t position;
+    while (w.cursor < w.end && (size = road_scanSegmentName(&attributes, &position, w.sector, w.cursor)) != 0) {
+        uint32_t address = w.cursor;
+        w.cursor += size;
+        if (!(attributes & FMT_SEG_HOUSE_NUMBERS) || position < w.roadFirst || position >= w.roadEnd) continue;
         uint8_t *super = svm_getSector(gebytes_readU32(w.sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER);
         int32_t slot = super ? road_getNamePlaceSlot(super, position) : -1;
         if (slot < 0 || slot >= GEO_MASK_SLOTS || !geo_bit(g_geo.slots, static_cast<uint32_t>(slot))) continue;
-        if (!road_nextHouseNumberRanges(&w.ranges, &w.numbers, w.sector, s.address)) continue;
+        if (!road_nextHouseNumberRanges(&w.ranges, &w.numbers, w.sector, address)) continue;
         w.entry = road_getSuperSectorPlace(super, slot);
-        w.segment = s.address;
+        w.segment = address;
         w.position = position;
         w.side = 0;
         w.inProgress = true;
@@ -654,16 +725,48 @@ bool nextHouseSegment()
     return false;
 }
 
+// "low" or "low - high", then ", " and the road's name when there is one and it fits.
+void houseName(char *out, int32_t low, int32_t high, const char *road)
+{
+    if (low == high) std::snprintf(out, GEO_NAME_SIZE, "%d", low);
+    else std::snprintf(out, GEO_NAME_SIZE, "%d - %d", low, high);
+    if (road[0]) engeo_appendQualifier(out, road);
+}
+
+// Whether a map can still give the full array a house number: with a number typed, its least
+// candidates are that number on each of the road names they can carry (longer numbers sort
+// after it), and a candidate of another map that compares after the last result is turned away
+// whatever it is. `roads` reads the names; it gives 0 when one cannot be read.
+constexpr int HOUSE_BOUND_NAMES = 16; // more names in the road's range: the map is walked
+template <typename Roads>
+bool mapMayEnter(MapHandle map, int names, Roads roads, int32_t number, const GeoResult *results, int held)
+{
+    if (g_geo.shortcutsOff || number == 0 || g_geo.capacity <= 0 || held < g_geo.capacity || names > HOUSE_BOUND_NAMES)
+        return true;
+    const GeoResult &last = results[held - 1];
+    GeoResult least;
+    std::memset(&least, 0, sizeof least);
+    least.type = RESULT_ADDRESS;
+    least.map = engeo_mapWord(map);
+    if (least.map == last.map) return true; // a candidate of the last result's own map may merge into it
+    for (int i = 0; i < names; ++i) {
+        char road[GEO_NAME_SIZE];
+        if (roads(road, i) <= 0) return true;
+        houseName(least.name, number, number, road);
+        if (engeo_compareCandidates(&least, const_cast<GeoResult *>(&last)) <= 0) return true;
+    }
+    return false;
+}
+
 void makeHouseResult(GeoResult *c, int32_t low, int32_t high)
 {
     HouseWalk &w = s_house;
     std::memset(c, 0, sizeof *c);
-    if (low == high) std::snprintf(c->name, sizeof c->name, "%d", low);
-    else std::snprintf(c->name, sizeof c->name, "%d - %d", low, high);
     int32_t roadIndex =
         road_mapSectorNameIndex(svm_getSector(gebytes_readU32(w.sector + FMT_RS_SUPER), SECTOR_ROAD_SUPER), w.position);
     char road[GEO_NAME_SIZE];
-    if (roadIndex >= 0 && engeo_roadName(road, w.map, roadIndex) > 0) engeo_appendQualifier(c->name, road);
+    if (roadIndex < 0 || engeo_roadName(road, w.map, roadIndex) <= 0) road[0] = '\0';
+    houseName(c->name, low, high, road);
     c->map = engeo_mapWord(w.map);
     c->nameKey = static_cast<uint32_t>(roadIndex < 0 ? 0 : roadIndex);
     c->segment = static_cast<int32_t>(w.segment);
@@ -711,9 +814,12 @@ int produceHouseNumber(void *scratch, void *, int32_t, int32_t *, int32_t)
     }
 }
 
+// The road names a crossing or house-number search walks: its own name, or with prefixMatch the
+// names that begin with it. A folded binary search is no search over a list in exact order (an
+// accented spelling between them sends it astray): the names begin with it byte for byte.
 GeoRange ownRoadRange(MapHandle map, const char *name)
 {
-    return engeo_lookupRange(map, GEO_LIST_ROADS, name, g_geo.context.prefixMatch ? GEO_FOLDED : GEO_EXACT);
+    return engeo_lookupRange(map, GEO_LIST_ROADS, name, g_geo.context.prefixMatch ? GEO_PREFIX : GEO_EXACT);
 }
 
 bool roadMapTakesPart(const GeoResult *road, int m, MapHandle map)
@@ -764,6 +870,7 @@ int engeo_countRoads(GeoResult *results, int capacity, const char *key)
 
 int engeo_searchIntersections(GeoResult *results, int capacity, const GeoResult *road, const char *key)
 {
+    GeoNameBatch batch;
     if (capacity < 0) capacity = 0;
     char roadName[GEO_NAME_SIZE], hashed[GEO_MAX_ROAD_KEY + 2];
     if (!roadOfResult(road, roadName) || !startRoadKey(key, hashed)) return 0;
@@ -803,6 +910,7 @@ int engeo_searchIntersections(GeoResult *results, int capacity, const GeoResult 
 
 int engeo_searchHouseNumbers(GeoResult *results, int capacity, const GeoResult *road, const char *key)
 {
+    GeoNameBatch batch;
     if (capacity < 0) capacity = 0;
     if (!engeo_checkGeneration(road) || englobal_getRoadMapCount() == 0) return 0;
     if (road->type != RESULT_ROAD && road->type != RESULT_ROAD_NAME) {
@@ -833,13 +941,38 @@ int engeo_searchHouseNumbers(GeoResult *results, int capacity, const GeoResult *
     engeo_beginCollect(results, capacity);
     int seen = 0;
     MapHandle *maps = englobal_getRoadMaps();
-    for (int m = 0; m < eligibleMapCount(); ++m) {
+    // Maps in the order the comparison gives equal names, so that a full array's last result
+    // comes from the lowest maps and the maps after it can be passed over. Without a number
+    // none can be passed over: those maps are read from the last, so that the first ones, which
+    // the next keystroke's search reads, are still in the map cache then.
+    static_assert(GEO_MASK_MAPS <= 256);
+    uint8_t order[GEO_MASK_MAPS];
+    int mapCount = eligibleMapCount();
+    for (int m = 0; m < mapCount; ++m) {
+        int at = m;
+        while (at > 0 && engeo_mapWord(maps[order[at - 1]]) > engeo_mapWord(maps[m])) {
+            order[at] = order[at - 1];
+            --at;
+        }
+        order[at] = static_cast<uint8_t>(m);
+    }
+    for (int o = 0; o < mapCount; ++o) {
+        int m = order[number == 0 ? mapCount - 1 - o : o];
         MapHandle map = maps[m];
         if (!engeo_isEligible(map) ||
             !geo_bit(g_geo.maps[c.noArea ? GEO_LEVEL0 : GEO_REGION], static_cast<uint32_t>(m)))
             continue;
+        int held = seen < capacity ? seen : capacity;
+        // Matched exactly, the road's names in any map are its own: no name of the map is read.
+        if (!c.prefixMatch && !mapMayEnter(map, 1, [&](char *out, int) { return engeo_copyName(out, roadName), 1; },
+                                          number, results, held))
+            continue;
         GeoRange own = ownRoadRange(map, roadName);
-        if (own.empty() || markEntriesOfNames(map, own) == 0) continue;
+        if (own.empty() ||
+            !mapMayEnter(map, own.high - own.low + 1,
+                         [&](char *out, int i) { return engeo_roadName(out, map, own.low + i); }, number, results, held) ||
+            markEntriesOfNames(map, own) == 0)
+            continue;
         if (c.noArea) {
             if (!filterForRoad(map, postal)) continue;
         } else if (!filterForRoad(map, c.postalCode)) {

@@ -328,6 +328,19 @@ int road_decodeSegment(RoadSegment *segment, uint8_t *sector, uint32_t address)
     return 1;
 }
 
+uint32_t road_scanSegmentName(uint32_t *attributes, int32_t *position, uint8_t *sector, uint32_t address)
+{
+    uint32_t size = loaded(sector) ? scanSegment(sector, address) : 0;
+    if (size == 0) return static_cast<uint32_t>(refuse("segment", address));
+    const uint8_t *p = mem(sector, address);
+    uint32_t attr = gebytes_readU24(p + 2);
+    const uint8_t *q = p + 5 + ((attr & FMT_SEG_HOUSE_NUMBERS) ? 2 : 0) + ((attr & FMT_SEG_LONG_LENGTH) ? 2 : 1) +
+                       ((attr & FMT_SEG_END2) ? 2 : 0);
+    *position = (attr & (FMT_SEG_NAME1 | FMT_SEG_NAME2)) ? static_cast<int32_t>(gebytes_readU16(q)) : -1;
+    *attributes = attr;
+    return size;
+}
+
 int road_getSegment(RoadSegment *segment, uint32_t address)
 {
     uint8_t *sector = road_findSector(address);
@@ -526,60 +539,83 @@ void road_squareAround(int32_t rect[4], const WorldPoint *centre, int32_t side)
 
 namespace {
 
-enum TextLog { LOG_ROADS, LOG_POSTAL, LOG_PLACES };
+static_assert(FMT_RC_ROAD_CHUNKS >= FMT_RC_POSTAL_CHUNKS && FMT_RC_ROAD_CHUNKS >= FMT_RC_PLACE_CHUNKS);
 
-int lookupText(char *out, MapHandle map, RoadNameStore store, int k)
+// The chunk i of a store that holds text k, and the text's entry j in it; false (logged) when no
+// chunk holds it.
+bool locateText(MapHandle map, RoadNameStore store, int k, int *i, uint32_t *j)
 {
-    out[0] = '\0';
-    if (map == nullptr || k < 0) return 0;
     int chunks = roadfile_nameChunkCount(store);
     uint32_t before = 0;
-    int i = 0;
-    for (; i < chunks; ++i) {
-        uint32_t c = mapfile_chunkRecords(map, static_cast<uint32_t>(roadfile_nameOffsetChunk(store, i)));
+    for (*i = 0; *i < chunks; ++*i) {
+        uint32_t c = mapfile_chunkRecords(map, static_cast<uint32_t>(roadfile_nameOffsetChunk(store, *i)));
         if (static_cast<uint32_t>(k) < before + c) break;
         before += c;
     }
-    if (i == chunks) {
+    if (*i == chunks) {
         if (store == ROAD_STORE_ROADS)
-            ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "invalid chunk %d > %d", FMT_RC_ROAD_OFFS + i, FMT_RC_ROAD_CHUNKS);
-        else if (store == ROAD_STORE_POSTAL) ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "chunk out of range [%d]", i);
-        return 0;
+            ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "invalid chunk %d > %d", FMT_RC_ROAD_OFFS + *i, FMT_RC_ROAD_CHUNKS);
+        else if (store == ROAD_STORE_POSTAL) ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "chunk out of range [%d]", *i);
+        return false;
     }
-    uint32_t j = static_cast<uint32_t>(k) - before;
+    *j = static_cast<uint32_t>(k) - before;
+    return true;
+}
+
+// Where text k (entry j of chunk i) lies in its text chunk, read from the chunk's offsets: false,
+// logged, when the offsets or the text chunk cannot hold it or it is empty; a text longer than
+// 71 characters is cut.
+bool textSpan(MapHandle map, RoadNameStore store, int k, int i, uint32_t j, const uint8_t *offsets, int64_t *from,
+              int64_t *length)
+{
     uint32_t offs = static_cast<uint32_t>(roadfile_nameOffsetChunk(store, i));
-    int64_t start = 0, end = 0;
-    bool fits = uint64_t(j + 2) * FMT_NAME_OFFSET_ENTRY <= map[offs].size;
-    {
-        MapChunkLock offsets(map, offs);
-        if (!offsets.held()) return 0;
-        if (fits) start = gebytes_readU24(offsets.data() + 3 * j), end = gebytes_readU24(offsets.data() + 3 * j + 3);
-    }
-    if (!fits) {
+    if (uint64_t(j + 2) * FMT_NAME_OFFSET_ENTRY > map[offs].size) {
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "name offsets of [%s] too short for text %d", mapfile_getName(map), k);
-        return 0;
+        return false;
     }
-    int64_t length = end - start;
-    if (length <= 0) return 0;
-    if (length > FMT_NAME_MAX_LENGTH) {
+    int64_t start = gebytes_readU24(offsets + 3 * j), end = gebytes_readU24(offsets + 3 * j + 3);
+    *length = end - start;
+    if (*length <= 0) return false;
+    if (*length > FMT_NAME_MAX_LENGTH) {
         if (store == ROAD_STORE_ROADS)
-            ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid road name len=[%d]", static_cast<int>(length));
+            ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid road name len=[%d]", static_cast<int>(*length));
         else if (store == ROAD_STORE_POSTAL)
-            ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid postal code len=[%d]", static_cast<int>(length));
-        else ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid place name len=[%d]", static_cast<int>(length));
-        length = FMT_NAME_MAX_LENGTH;
+            ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid postal code len=[%d]", static_cast<int>(*length));
+        else ENLOG_WARN_LIMIT(LOG_CH_ENGINE, 3, "invalid place name len=[%d]", static_cast<int>(*length));
+        *length = FMT_NAME_MAX_LENGTH;
     }
     uint32_t text = static_cast<uint32_t>(roadfile_nameTextChunk(store, i));
     int64_t chunkOffset = map[text].offset & ~FMT_CHUNK_DYNAMIC;
-    if (start < chunkOffset || start + length > chunkOffset + map[text].size) {
+    if (start < chunkOffset || start + *length > chunkOffset + map[text].size) {
         ENLOG_ERROR_LIMIT(LOG_CH_ENGINE, 5, "text %d of [%s] lies outside its chunk", k, mapfile_getName(map));
-        return 0;
+        return false;
     }
-    MapChunkLock texts(map, text);
-    if (!texts.held()) return 0;
-    std::memcpy(out, texts.data() + (start - chunkOffset), static_cast<size_t>(length));
+    *from = start - chunkOffset;
+    return true;
+}
+
+int copyText(char *out, const uint8_t *texts, int64_t from, int64_t length)
+{
+    std::memcpy(out, texts + from, static_cast<size_t>(length));
     out[length] = '\0';
     return static_cast<int>(length);
+}
+
+RoadNameBatch *s_batch; // the open batch, none outside searches
+
+int lookupTextDirect(char *out, MapHandle map, RoadNameStore store, int k)
+{
+    out[0] = '\0';
+    int i;
+    uint32_t j;
+    if (map == nullptr || k < 0 || !locateText(map, store, k, &i, &j)) return 0;
+    int64_t from = 0, length = 0;
+    {
+        MapChunkLock offsets(map, static_cast<uint32_t>(roadfile_nameOffsetChunk(store, i)));
+        if (!offsets.held() || !textSpan(map, store, k, i, j, offsets.data(), &from, &length)) return 0;
+    }
+    MapChunkLock texts(map, static_cast<uint32_t>(roadfile_nameTextChunk(store, i)));
+    return texts.held() ? copyText(out, texts.data(), from, length) : 0;
 }
 
 int storeCount(MapHandle map, RoadNameStore store)
@@ -652,11 +688,130 @@ int readSide(const uint8_t *sector, uint32_t *at, uint32_t coding, int side, int
     return 1;
 }
 
+// A text through the open batch's cursor of its store, opened over the least recently used
+// one when the batch has none.
+int lookupText(char *out, MapHandle map, RoadNameStore store, int k)
+{
+    if (s_batch == nullptr || map == nullptr) return lookupTextDirect(out, map, store, k);
+    RoadNameBatch &b = *s_batch;
+    int use = 0;
+    for (int i = 0; i < ROAD_BATCH_CURSORS; ++i) {
+        if (b.lastUse[i] && b.cursors[i].map == map && b.cursors[i].store == store) {
+            use = i;
+            break;
+        }
+        if (b.lastUse[i] < b.lastUse[use]) use = i; // a free one, else the least recently used
+    }
+    RoadNameCursor &c = b.cursors[use];
+    if (!b.lastUse[use] || c.map != map || c.store != store) {
+        if (b.lastUse[use]) road_closeNames(&c);
+        road_openNames(&c, map, store);
+    }
+    b.lastUse[use] = ++b.clock;
+    return road_cursorText(out, &c, k);
+}
+
+// Reads a chunk's data with the chunk locked: held by the open batch until it closes, or locked
+// for the read alone. `read` gets the data, none when the chunk cannot be locked.
+template <typename Read> void withChunk(MapHandle map, uint32_t chunk, Read read)
+{
+    if (s_batch == nullptr) {
+        MapChunkLock lock(map, chunk);
+        read(lock.data());
+        return;
+    }
+    RoadNameBatch &b = *s_batch;
+    int use = 0;
+    for (int i = 0; i < ROAD_BATCH_CHUNKS; ++i) {
+        if (b.chunks[i].lastUse && b.chunks[i].map == map && b.chunks[i].chunk == chunk) {
+            b.chunks[i].lastUse = ++b.clock;
+            return read(b.chunks[i].data);
+        }
+        if (b.chunks[i].lastUse < b.chunks[use].lastUse) use = i;
+    }
+    RoadNameBatch::Held &h = b.chunks[use];
+    if (h.lastUse) mapfile_unlockChunk(h.map, h.chunk);
+    h.lastUse = 0;
+    if (mapfile_lockChunk(map, chunk) == 0) return read(nullptr);
+    h = {map, chunk, mapfile_chunkData(map, chunk), ++b.clock};
+    read(h.data);
+}
+
 } // namespace
+
+void road_openBatch(RoadNameBatch *batch)
+{
+    batch->active = s_batch == nullptr;
+    if (!batch->active) return;
+    std::memset(batch->lastUse, 0, sizeof batch->lastUse);
+    for (RoadNameBatch::Held &h : batch->chunks) h.lastUse = 0;
+    batch->clock = 0;
+    s_batch = batch;
+}
+
+bool road_inBatch() { return s_batch != nullptr; }
+
+void road_closeBatch(RoadNameBatch *batch)
+{
+    if (!batch->active) return;
+    for (int i = 0; i < ROAD_BATCH_CURSORS; ++i)
+        if (batch->lastUse[i]) road_closeNames(&batch->cursors[i]);
+    for (RoadNameBatch::Held &h : batch->chunks)
+        if (h.lastUse) mapfile_unlockChunk(h.map, h.chunk);
+    s_batch = nullptr;
+}
 
 int road_getRoadName(char *out, MapHandle map, int index) { return lookupText(out, map, ROAD_STORE_ROADS, index); }
 int road_getPostalCode(char *out, MapHandle map, int index) { return lookupText(out, map, ROAD_STORE_POSTAL, index); }
 int road_getPlaceName(char *out, MapHandle map, int index) { return lookupText(out, map, ROAD_STORE_PLACES, index); }
+
+void road_openNames(RoadNameCursor *cursor, MapHandle map, RoadNameStore store)
+{
+    cursor->map = map;
+    cursor->store = store;
+    cursor->chunks = map ? roadfile_nameChunkCount(store) : 0;
+    cursor->known = 0;
+    for (int i = 0; i < cursor->chunks; ++i) cursor->offsets[i] = cursor->texts[i] = nullptr;
+}
+
+int road_cursorText(char *out, RoadNameCursor *cursor, int k)
+{
+    out[0] = '\0';
+    MapHandle map = cursor->map;
+    int i = 0;
+    for (; i < cursor->chunks && k >= 0; ++i) {
+        if (i == cursor->known) {
+            uint32_t before = i > 0 ? cursor->ends[i - 1] : 0;
+            cursor->ends[cursor->known++] =
+                before + mapfile_chunkRecords(map, static_cast<uint32_t>(roadfile_nameOffsetChunk(cursor->store, i)));
+        }
+        if (static_cast<uint32_t>(k) < cursor->ends[i]) break;
+    }
+    if (map == nullptr || k < 0 || i == cursor->chunks) return lookupTextDirect(out, map, cursor->store, k);
+    uint32_t j = static_cast<uint32_t>(k) - (i > 0 ? cursor->ends[i - 1] : 0);
+    // Each chunk is locked by its first read and stays locked until the cursor closes.
+    auto held = [&](const uint8_t **data, int chunk) {
+        if (*data == nullptr && mapfile_lockChunk(map, static_cast<uint32_t>(chunk)) != 0)
+            *data = mapfile_chunkData(map, static_cast<uint32_t>(chunk));
+        return *data;
+    };
+    int64_t from = 0, length = 0;
+    const uint8_t *offsets = held(&cursor->offsets[i], roadfile_nameOffsetChunk(cursor->store, i));
+    if (offsets == nullptr || !textSpan(map, cursor->store, k, i, j, offsets, &from, &length)) return 0;
+    const uint8_t *texts = held(&cursor->texts[i], roadfile_nameTextChunk(cursor->store, i));
+    return texts ? copyText(out, texts, from, length) : 0;
+}
+
+void road_closeNames(RoadNameCursor *cursor)
+{
+    for (int i = 0; i < cursor->chunks; ++i) {
+        if (cursor->offsets[i])
+            mapfile_unlockChunk(cursor->map, static_cast<uint32_t>(roadfile_nameOffsetChunk(cursor->store, i)));
+        if (cursor->texts[i])
+            mapfile_unlockChunk(cursor->map, static_cast<uint32_t>(roadfile_nameTextChunk(cursor->store, i)));
+        cursor->offsets[i] = cursor->texts[i] = nullptr;
+    }
+}
 
 int32_t road_mapSectorNameIndex(uint8_t *superSector, int i)
 {
@@ -788,7 +943,7 @@ int road_getHouseNumberRanges(HouseNumberRanges *ranges, uint8_t *sector, uint32
     return withLocked(sector, [&] { return advanceHouseNumbers(ranges, &cursor, sector, address); });
 }
 
-static int placeRecordSize(MapHandle map)
+int road_getPlaceRecordSize(MapHandle map)
 {
     return roadfile_getMapVersion(map) > 110 ? FMT_PLACE_INDEX_LONG : FMT_PLACE_INDEX_SHORT;
 }
@@ -796,7 +951,7 @@ static int placeRecordSize(MapHandle map)
 void road_readGlobalPlaceIndex(uint8_t *out, MapHandle map, int k)
 {
     std::memset(out, 0, FMT_PLACE_INDEX_LONG);
-    uint32_t size = static_cast<uint32_t>(placeRecordSize(map));
+    uint32_t size = static_cast<uint32_t>(road_getPlaceRecordSize(map));
     const uint8_t *data = mapfile_chunkData(map, FMT_RC_PLACE_INDEX);
     if (data != nullptr && k >= 0 && uint64_t(k + 1) * size <= map[FMT_RC_PLACE_INDEX].size)
         std::memcpy(out, data + static_cast<uint32_t>(k) * size, size);
@@ -806,11 +961,12 @@ int road_getGlobalPlaceIndex(uint8_t *out, MapHandle map, int k)
 {
     std::memset(out, 0, FMT_PLACE_INDEX_LONG);
     if (k < 0 || k >= road_getGlobalPlaceCount(map)) return 0;
-    if (uint64_t(k + 1) * static_cast<uint32_t>(placeRecordSize(map)) > map[FMT_RC_PLACE_INDEX].size) return 0;
-    MapChunkLock index(map, FMT_RC_PLACE_INDEX);
-    if (!index.held()) return 0;
-    road_readGlobalPlaceIndex(out, map, k);
-    return 1;
+    if (uint64_t(k + 1) * static_cast<uint32_t>(road_getPlaceRecordSize(map)) > map[FMT_RC_PLACE_INDEX].size) return 0;
+    int read = 0;
+    withChunk(map, FMT_RC_PLACE_INDEX, [&](const uint8_t *data) {
+        if (data != nullptr) read = 1, road_readGlobalPlaceIndex(out, map, k);
+    });
+    return read;
 }
 
 int road_getGlobalPlaceCount(MapHandle map) { return static_cast<int>(mapfile_chunkRecords(map, FMT_RC_PLACE_INDEX)); }
@@ -840,11 +996,12 @@ void road_getNameSearchEntry(int32_t *value1, int32_t *value2, MapHandle map, in
         }
         uint32_t j = static_cast<uint32_t>(k) - before;
         if (uint64_t(j + 1) * FMT_NAME_SEARCH_RECORD > map[chunk].size) return;
-        MapChunkLock search(map, chunk);
-        if (!search.held()) return;
-        const uint8_t *p = search.data() + j * FMT_NAME_SEARCH_RECORD;
-        *value1 = static_cast<int32_t>(gebytes_readU24(p));
-        *value2 = static_cast<int32_t>(gebytes_readU16(p + 3));
+        withChunk(map, chunk, [&](const uint8_t *data) {
+            if (data == nullptr) return;
+            const uint8_t *p = data + j * FMT_NAME_SEARCH_RECORD;
+            *value1 = static_cast<int32_t>(gebytes_readU24(p));
+            *value2 = static_cast<int32_t>(gebytes_readU16(p + 3));
+        });
         return;
     }
 }
@@ -854,11 +1011,12 @@ void road_getPlaceTableEntry(int32_t *value1, int32_t *value2, MapHandle map, in
     *value1 = *value2 = -1;
     if (k < 0 || k >= road_getPlaceTableCount(map)) return;
     if (uint64_t(k + 1) * FMT_PLACE_TABLE_RECORD > map[FMT_RC_PLACE_TABLE].size) return;
-    MapChunkLock table(map, FMT_RC_PLACE_TABLE);
-    if (!table.held()) return;
-    const uint8_t *p = table.data() + static_cast<uint32_t>(k) * FMT_PLACE_TABLE_RECORD;
-    *value1 = static_cast<int32_t>(gebytes_readU16(p));
-    *value2 = static_cast<int32_t>(gebytes_readU16(p + 2));
+    withChunk(map, FMT_RC_PLACE_TABLE, [&](const uint8_t *data) {
+        if (data == nullptr) return;
+        const uint8_t *p = data + static_cast<uint32_t>(k) * FMT_PLACE_TABLE_RECORD;
+        *value1 = static_cast<int32_t>(gebytes_readU16(p));
+        *value2 = static_cast<int32_t>(gebytes_readU16(p + 2));
+    });
 }
 
 int road_getMapCountryName(char *out, MapHandle map)

@@ -6,7 +6,9 @@
 // that does not is refused with a log line, whatever the file holds.
 #pragma once
 
+#include "engine/mapdata/enformat.h"
 #include "engine/mapdata/englobal.h"
+#include "engine/mapdata/enrfile.h"
 #include "engine/mapdata/worldpoint.h"
 
 #include <cstdint>
@@ -63,6 +65,10 @@ int road_decodeNodePosition(WorldPoint *point, uint8_t *sector, uint32_t address
 int road_getNodePosition(WorldPoint *point, uint32_t address);
 int road_decodeSegment(RoadSegment *segment, uint8_t *sector, uint32_t address);
 int road_getSegment(RoadSegment *segment, uint32_t address);
+// The record size of the segment at `address` (0, logged as road_decodeSegment logs it, when
+// none starts there), its stored attribute bits and its first name position, else its second
+// (-1 for none): what a walk over a sector's records for one road needs, without the rest.
+uint32_t road_scanSegmentName(uint32_t *attributes, int32_t *position, uint8_t *sector, uint32_t address);
 int road_decodeSegmentNameAndShape(RoadSegment *segment, uint8_t *sector, uint32_t address);
 int road_decodeSegmentAtNode(RoadSegment *segment, uint8_t *sector, uint32_t address, uint32_t node);
 int road_getSegmentAtNode(RoadSegment *segment, uint32_t address, uint32_t node);
@@ -82,6 +88,41 @@ int road_getSegmentForm(uint32_t attributes);
 int road_getRoadName(char *out, MapHandle map, int index);
 int road_getPostalCode(char *out, MapHandle map, int index);
 int road_getPlaceName(char *out, MapHandle map, int index);
+// One name store read many times in a row (the geocoder's binary searches): each of its chunks
+// is locked by the first read that needs it and stays locked until the cursor is closed, so
+// that a read copies the text and nothing more. Reads give what the getters above give.
+struct RoadNameCursor {
+    MapHandle map;
+    RoadNameStore store;
+    int chunks, known;                 // chunks of the store, and those whose end is known
+    uint32_t ends[FMT_RC_ROAD_CHUNKS]; // texts up to the end of each chunk
+    const uint8_t *offsets[FMT_RC_ROAD_CHUNKS], *texts[FMT_RC_ROAD_CHUNKS];
+};
+void road_openNames(RoadNameCursor *cursor, MapHandle map, RoadNameStore store);
+int road_cursorText(char *out, RoadNameCursor *cursor, int k);
+void road_closeNames(RoadNameCursor *cursor);
+// While a batch is open (the geocoder opens one around each search, on its stack), the three
+// getters above read through cursors of the batch: the stores read last keep their chunks locked
+// until the batch closes. Batches nest; an inner one leaves the work to the outer.
+// The place index, the road-name search index and the place table of the maps read last are
+// held the same way.
+constexpr int ROAD_BATCH_CURSORS = 4;
+constexpr int ROAD_BATCH_CHUNKS = 6;
+struct RoadNameBatch {
+    RoadNameCursor cursors[ROAD_BATCH_CURSORS];
+    uint32_t lastUse[ROAD_BATCH_CURSORS]; // 0: free
+    struct Held {
+        MapHandle map;
+        uint32_t chunk;
+        const uint8_t *data;
+        uint32_t lastUse; // 0: free
+    } chunks[ROAD_BATCH_CHUNKS];
+    uint32_t clock;
+    bool active;
+};
+void road_openBatch(RoadNameBatch *batch);
+void road_closeBatch(RoadNameBatch *batch);
+bool road_inBatch();
 int road_getSectorRoadName(char *out, uint8_t *sector, int i);
 int32_t road_mapSectorNameIndex(uint8_t *superSector, int i);
 int32_t road_getNamePlaceSlot(uint8_t *superSector, int i);
@@ -101,6 +142,7 @@ int road_nextHouseNumberRanges(HouseNumberRanges *ranges, HouseNumberCursor *cur
 int road_getGlobalPlaceIndex(uint8_t *out, MapHandle map, int k);
 void road_readGlobalPlaceIndex(uint8_t *out, MapHandle map, int k);
 int road_getGlobalPlaceCount(MapHandle map);
+int road_getPlaceRecordSize(MapHandle map); // bytes per place entry: 16, or 32 from version 111
 int road_getRoadNameCount(MapHandle map);
 int road_getPostalCodeCount(MapHandle map);
 int road_getPlaceNameCount(MapHandle map);

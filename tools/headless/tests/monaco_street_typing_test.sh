@@ -10,18 +10,9 @@ source "$(dirname "$0")/unit_work.sh"
 monaco_work "Monaco card"
 has() { grep -qF -- "$2" "$work/$1.txt" || fail "$3 (no '$2' in $1.txt: $(grep '^focus\|IDI_TEXT_TITLE\|ITEM0\|SEARCHRESULT' "$work/$1.txt" | tr '\n' ' '))"; }
 
-cp -r "$demo" "$work/unit"
-printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit/a/config.ini"
-# The legal notice accepted, Go To, Address or Place, MONACO (the second country), Find street
-# (below Find area), the name typed, the list opened and its first row taken, its first option.
-cat >"$work/keys" <<KEYS
-8000 hold enter
-9500 hold enter
-10200 hold enter
-10800 hold 2
-11200 hold enter
-12000 hold 2
-12600 hold enter
+monaco_street_keys
+# The name typed, the list opened and its first row taken, its first option.
+cat >>"$work/keys" <<KEYS
 13600 type AVENUE ALBERT II
 18000 state $work/typed.txt
 18500 hold options

@@ -6,6 +6,27 @@ work_folder() {
   [[ ${1:-} == keep && -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
   fail() { echo "FAIL: $*"; exit 1; }
 }
+# wizard_country_keys N: the demo unit copied into $work/unit, language and tutorial pages off, and
+# $work/keys begun with the keys to the wizard's options of the Nth country of its list (the
+# legal notice accepted, Go To, Address or Place, down N-1 times, Enter at 11400 ms).
+wizard_country_keys() {
+  cp -r "$demo" "$work/unit"
+  printf '[Guide]\r\nLanguageSelection=0\r\n[User]\r\nTutorial=0\r\n' >"$work/unit/a/config.ini"
+  printf '%s\n' "8000 hold enter" "9500 hold enter" "10200 hold enter" >"$work/keys"
+  for ((down = 1; down < $1; ++down)); do echo "$((10600 + 200 * down)) hold 2" >>"$work/keys"; done
+  echo "11400 hold enter" >>"$work/keys"
+}
+# run_keys MS: $runner plays $work/keys on the copied unit for MS simulated ms in steps of 10 ms.
+run_keys() {
+  "$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/keys" --run-ms "$1" --step-ms 10 \
+    >"$work/log" 2>&1 || fail "the runner: $(tail -3 "$work/log")"
+}
+# monaco_street_keys: those keys for MONACO, the second country, then Find street (below Find
+# area); the caller's keys follow from 13600 ms on.
+monaco_street_keys() {
+  wizard_country_keys 2
+  printf '%s\n' "12000 hold 2" "12600 hold enter" >>"$work/keys"
+}
 # monaco_work WHAT [keep]: the script skipped (77) unless $demo holds the Monaco card, the skip
 # saying "no WHAT in $demo", then work_folder.
 monaco_work() {

@@ -497,16 +497,19 @@ bool beginsWith(const std::string &name, const std::string &key)
     return enaccent_compare(n.c_str(), k.c_str(), static_cast<int>(k.size())) == 0;
 }
 
-// The keys a typed key stands for: itself, with apostrophes as blanks, and each abbreviated
-// word written out (a last word only when its long form does not begin with it).
+// The keys a typed key stands for: itself, with apostrophes as blanks and dots as ends of
+// words ("AV. DE" and "AV.DE" are "AV DE", "AV." is "AV"), and each abbreviated word written out (a
+// last word only when its long form does not begin with it).
 std::vector<std::string> keyForms(const std::string &key)
 {
     static const std::multimap<std::string, std::string> kLong = {
         {"BD", "BOULEVARD"}, {"BLVD", "BOULEVARD"}, {"AV", "AVENUE"}, {"AVE", "AVENUE"}, {"ST", "SAINT"},
         {"STE", "SAINTE"},   {"PL", "PLACE"},       {"R", "RUE"},     {"RTE", "ROUTE"},  {"CH", "CHEMIN"},
         {"IMP", "IMPASSE"},  {"SQ", "SQUARE"},      {"ST", "STREET"}, {"RD", "ROAD"},    {"LN", "LANE"}};
-    std::string blanks = key;
-    std::replace(blanks.begin(), blanks.end(), '\'', ' ');
+    std::string blanks;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (key[i] != '.' || (i + 1 < key.size() && key[i + 1] != ' ' && key[i + 1] != '-'))
+            blanks += key[i] == '\'' || key[i] == '.' ? ' ' : key[i];
     std::vector<std::string> forms = {blanks};
     size_t start = 0;
     while (start < blanks.size()) {
@@ -585,6 +588,15 @@ TEST_F(MonacoCardTest, StreetsAreFoundAsTheSignWritesThem)
         {"STE DEVOTE", {"ROND-POINT SAINTE-D\xC9VOTE"}},
         {"R GRIMALDI", {"RUE GRIMALDI"}},
         {"PL DU CASINO", {"PLACE DU CASINO"}},
+        // Abbreviations written with their dot, as signs and letters do.
+        {"AV. DE LA COSTA", {"AVENUE DE LA COSTA"}},
+        {"AV.DE LA COSTA", {"AVENUE DE LA COSTA"}},
+        {"AV. D'OSTENDE", {"AVENUE D'OSTENDE"}},
+        {"BD. DES MOULINS", {"BOULEVARD DES MOULINS"}},
+        {"ST. CHARLES", {"AVENUE SAINT-CHARLES"}},
+        {"R. GRIMALDI", {"RUE GRIMALDI"}},
+        {"AV. DE LA COSTA.", {"AVENUE DE LA COSTA"}},
+        {"AV.", {"AVENUE PRINCESSE GRACE", "AVENUE D'OSTENDE"}},
         // Generic words alone list the streets of that kind.
         {"AVENUE", {"AVENUE PRINCESSE GRACE", "AVENUE D'OSTENDE", "AVENUE DE LA COSTA"}},
         {"BOULEVARD", {"BOULEVARD DES MOULINS", "BOULEVARD PRINCESSE CHARLOTTE"}},
@@ -594,6 +606,7 @@ TEST_F(MonacoCardTest, StreetsAreFoundAsTheSignWritesThem)
         {"MOULINS BOULEVARD", {}},
         {"RUE DES MOULINS", {}},
         {"BD GRACE", {}},
+        {"BD. GRACE", {}},
         {"XYZ", {}},
     };
     startUnit();

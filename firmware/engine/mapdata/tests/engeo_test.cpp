@@ -10,6 +10,7 @@
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/engeopriv.h"
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -563,6 +564,81 @@ TEST_F(GeoTest, CountryFiltersAndMapSelection)
     EXPECT_EQ(names, (std::set<std::string>{"FRANCE", "FRANCE-EST"}));
 }
 
+// The lists are in exact order: NORDBY, NORDMARK, NORTH END, \xD1ANDU, OSLO, \xD8STERBY. A filter
+// that begins a name accent-blind keeps the places that carry such a name, whatever spellings
+// lie between them, and the roads of a place it names are not marked outside the context.
+TEST_F(GeoTest, FiltersFindNamesBetweenAccentedSpellings)
+{
+    mapgen::TownOptions o;
+    o.prefix = "ACCT";
+    o.streetsX = o.streetsY = 6;
+    mapgen::RoadMap m = mapgen::makeTown(o);
+    const char *const kTowns[] = {"NORDBY", "NORTH END", "\xD1" "ANDU", "OSLO", "\xD8" "STERBY"};
+    for (size_t i = 1; i < m.places.size(); ++i) {
+        m.places[i].names[0] = kTowns[(i - 1) % 5];
+        m.places[i].names[4] = "";
+        m.places[i].names[6] = "NORDMARK";
+    }
+    m.countries = {"NORDMARK"};
+    addMap(m.fileName, mapgen::writeRoadMap(m).image);
+    ASSERT_EQ(startEngine(), 1);
+    struct Case {
+        const char *field, *value;
+        std::set<std::string> towns; // of the roads found with no key (their level-0 places)
+    } const kCases[] = {
+        {"country", "NORDMARK", {"NORDBY", "NORTH END", "\xD1" "ANDU", "OSLO", "\xD8" "STERBY"}},
+        {"country", "NORD", {"NORDBY", "NORTH END", "\xD1" "ANDU", "OSLO", "\xD8" "STERBY"}},
+        {"place", "NORD", {"NORDBY"}},
+        {"place", "NORTH", {"NORTH END"}},
+        {"place", "NANDU", {"\xD1" "ANDU"}},
+        {"place", "OSTER", {"\xD8" "STERBY"}},
+        {"level0", "N", {"NORDBY", "NORTH END", "\xD1" "ANDU"}},
+        {"level0", "O", {"OSLO", "\xD8" "STERBY"}},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value);
+        GeoSearchContext ctx{};
+        ctx.noArea = 1;
+        ctx.prefixMatch = 1;
+        char *field = std::strcmp(c.field, "country") == 0 ? ctx.country
+                                                            : (std::strcmp(c.field, "place") == 0 ? ctx.place : ctx.level0Place);
+        std::strcpy(field, coded(c.value).c_str());
+        engeo_setSearchContext(&ctx);
+        GeoResult r[200];
+        int n = engeo_searchRoads(r, 200, "");
+        std::set<std::string> towns;
+        for (int i = 0; i < n; ++i) {
+            GeoAddress address;
+            ASSERT_EQ(engeo_getResultAddress(&address, &r[i]), 1);
+            towns.insert(plain(address.lines[1]));
+        }
+        EXPECT_EQ(towns, c.towns);
+        if (std::strcmp(c.field, "country") == 0) {
+            EXPECT_EQ(engeo_countPlaces(r, 30, ""), 5);
+        }
+    }
+    // Through an area, the roads of the place named are inside the context, the others outside.
+    GeoSearchContext area{};
+    area.prefixMatch = 1;
+    area.centreX = o.x + 750;
+    area.centreY = o.y + 750;
+    area.areaSide = 20000;
+    std::strcpy(area.place, coded("NORD").c_str());
+    engeo_setSearchContext(&area);
+    GeoResult r[30];
+    int n = engeo_searchRoads(r, 30, "");
+    int inside = 0, outside = 0;
+    for (int i = 0; i < n; ++i) {
+        GeoAddress address;
+        ASSERT_EQ(engeo_getResultAddress(&address, &r[i]), 1);
+        bool nordby = plain(address.lines[1]) == "NORDBY";
+        EXPECT_EQ(r[i].outsideContext, nordby ? 0 : 1) << plain(r[i].name) << " in " << plain(address.lines[1]);
+        (nordby ? inside : outside)++;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(outside, 0);
+}
+
 TEST_F(GeoTest, OlderVersionsAndOtherEncodings)
 {
     for (int version : {109, 110}) {
@@ -938,3 +1014,119 @@ TEST_F(GeoTest, AreaAndPostalCodeSearches)
 }
 
 } // namespace
+
+// The searches pass over the candidates that a full array would turn away (the names after its
+// last result, the maps whose least house number sorts after it): every search gives the same
+// results, field for field and in the same order, as when each candidate is made and compared.
+TEST_F(GeoTest, ShortcutsPastAFullArrayLeaveTheResultsAsTheyWere)
+{
+    // Six towns with the same streets; in two of them some stretches carry longer names, so
+    // that a later map offers names that sort before an earlier map's.
+    for (int i = 0; i < 6; ++i) {
+        mapgen::TownOptions o;
+        o.x = 1000000 + 10000 * i;
+        o.y = 5000000 + 5000 * (i % 2);
+        o.streetsX = o.streetsY = 6;
+        o.prefix = "TW" + std::to_string(i) + "XX";
+        mapgen::RoadMap m = mapgen::makeTown(o);
+        renamePlaces(m, i);
+        for (size_t k = 0; k < m.segments.size(); ++k)
+            if ((i == 3 || i == 5) && k % 3 == 0) {
+                if (m.segments[k].name1 == "MILL STREET") m.segments[k].name1 = "MILL STREET EAST";
+                if (m.segments[k].name1 == "SCHOOL LANE") m.segments[k].name1 = "MILL ALLEY";
+            }
+        addMap(m.fileName, mapgen::writeRoadMap(m).image);
+        models.push_back(m);
+    }
+    start();
+    auto records = [](const GeoResult *r, int n) {
+        std::vector<uint8_t> out(static_cast<size_t>(n) * GEO_RESULT_RECORD);
+        for (int k = 0; k < n; ++k) engeo_resultToRecord(out.data() + static_cast<size_t>(k) * GEO_RESULT_RECORD, &r[k]);
+        return out;
+    };
+    // Runs one search with the shortcuts and without; both must give the same records.
+    auto same = [&](const std::string &what, const std::function<int(GeoResult *)> &search) -> int {
+        SCOPED_TRACE(what);
+        GeoResult fast[31], full[31];
+        engeo_setShortcuts(1);
+        int n = search(fast);
+        engeo_setShortcuts(0);
+        int m = search(full);
+        engeo_setShortcuts(1);
+        EXPECT_EQ(n, m);
+        if (n == m) {
+            EXPECT_EQ(records(fast, n), records(full, m));
+        }
+        return n;
+    };
+    const char *const kKeys[] = {"", "M", "MI", "MILL STREET", "S", "ST", "O", "#", "A", "T", "E", "\xC9", "N", "SAINT D", "Z"};
+    // A place that the area's roads mostly fail: their results are marked outside the context.
+    struct Context {
+        const char *name;
+        uint8_t noArea, prefixMatch;
+        const char *place;
+    } const kContexts[] = {{"all maps", 1, 1, ""},
+                           {"all maps, exact", 1, 0, ""},
+                           {"area", 0, 1, ""},
+                           {"area, place", 0, 1, "NORTH END"},
+                           {"all maps, place", 1, 1, "\xC9" "COLE"}};
+    int found = 0;
+    for (const Context &x : kContexts) {
+        GeoSearchContext c{};
+        c.noArea = x.noArea;
+        c.prefixMatch = x.prefixMatch;
+        c.centreX = 1022000;
+        c.centreY = 5001000;
+        c.areaSide = 6000;
+        std::strcpy(c.place, coded(x.place).c_str());
+        for (int capacity : {1, 3, 30})
+            for (const char *typed : kKeys) {
+                std::string key = coded(typed), at = std::string(x.name) + ", capacity " + std::to_string(capacity) + ", '" + typed + "'";
+                engeo_setSearchContext(&c);
+                found += same("roads, " + at, [&](GeoResult *r) { return engeo_searchRoads(r, capacity, key.c_str()); });
+                found += same("road names, " + at, [&](GeoResult *r) { return engeo_searchRoadNames(r, capacity, key.c_str()); });
+                found += same("places, " + at, [&](GeoResult *r) { return engeo_searchPlaces(r, capacity, key.c_str()); });
+                found += same("regions, " + at, [&](GeoResult *r) { return engeo_searchRegions(r, capacity, key.c_str()); });
+                same("count roads, " + at, [&](GeoResult *r) { return engeo_countRoads(r, capacity, key.c_str()); });
+            }
+        // House numbers of a street every town has, typed digit by digit.
+        engeo_setSearchContext(&c);
+        GeoResult road;
+        std::string street = coded("MILL STREET");
+        if (engeo_searchRoads(&road, 1, street.c_str()) != 1) continue;
+        for (int capacity : {1, 3, 30})
+            for (const char *typed : {"", "1", "2", "12", "13", "15", "5"})
+                found += same(std::string("house numbers, ") + x.name + ", capacity " + std::to_string(capacity) + ", '" +
+                                  typed + "'",
+                              [&](GeoResult *r) { return engeo_searchHouseNumbers(r, capacity, &road, typed); });
+    }
+    EXPECT_GT(found, 800);
+}
+
+// Both name orders are orders: a name sorts before a longer one that continues with ',' or ' '
+// whichever is compared first, and every pair compares the other way round reversed.
+TEST(GeoNameOrder, ShorterNamesSortFirstEitherWayRound)
+{
+    struct Case {
+        const char *a, *b;
+        int names, numberNames; // engeo_compareNames(a, b), engeo_compareNumberNames(a, b)
+    } const kCases[] = {
+        {"TOWN 1", "TOWN 1 12", -1, -1},
+        {"TOWN 1, REGION 1", "TOWN 1 11, REGION 1", -1, -1},
+        {"12, MILL STREET", "12, MILL STREET EAST", -1, -1},
+        {"A,B", "A B", -1, -1},
+        {"A B", "AB", -1, -1},
+        {"12", "120", -1, -1},
+        {"12, A", "120 - 129, A", -1, -1},
+        {"9, A", "10, A", 1, -1},
+        {"1 - 9, A", "1, A", 1, 1},
+        {"ROAD", "ROAD", 0, 0},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(engeo_compareNames(c.a, c.b), c.names);
+        EXPECT_EQ(engeo_compareNames(c.b, c.a), -c.names);
+        EXPECT_EQ(engeo_compareNumberNames(c.a, c.b), c.numberNames);
+        EXPECT_EQ(engeo_compareNumberNames(c.b, c.a), -c.numberNames);
+    }
+}
