@@ -508,10 +508,19 @@ static void fillSpans(int base, int bottom, int top, const LinePaint &paint)
         // Every limit written lies inside the clip; rows never written stay empty.
         const int stride = graph_context.width;
         const uint64_t quad = graph_quad16(static_cast<uint16_t>(paint.colour));
-        uint16_t *row = static_cast<uint16_t *>(graph_context.pixels) - bottom * stride;
+        uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
+        uint16_t *row = pixels - bottom * stride;
+        // The short runs of a narrow band without a branch on their length where eight pixels
+        // from their start lie in the surface: its lengths change from row to row at random.
+        const uint16_t *const lastEight = pixels + (stride * graph_context.height - 8);
         const GraphSpan *s = graph_spans + (base - bottom);
-        for (int y = bottom; y <= top; y++, row -= stride, s--)
-            if (s->left <= s->right) graph_fillQuads16(row + s->left, quad, s->right - s->left + 1);
+        for (int y = bottom; y <= top; y++, row -= stride, s--) {
+            const int count = s->right - s->left + 1;
+            if (count <= 0) continue;
+            uint16_t *const dst = row + s->left;
+            if (count <= 8 && dst <= lastEight) graph_fillShort16(dst, quad, count);
+            else graph_fillQuads16(dst, quad, count);
+        }
         return;
     }
     if (bottom < clip.bottom) bottom = clip.bottom;
