@@ -99,9 +99,10 @@ void TfrmMapDownloader::buildDeviceMaintenance()
         {"lblDnldBMP", &TfrmMapDownloader::lblDnldBMPClick},
         {"lblDelBMP", &TfrmMapDownloader::lblDelBMPClick},
         {"lblFormatSD", &TfrmMapDownloader::lblFormatSDClick}};
+    // handler = handler: clang 14 (the fuzz build) cannot capture a structured binding itself.
     for (const auto &[name, handler] : clicks)
         connect(findChild<TClickLabel *>(QLatin1String(name)), &TClickLabel::Click, this,
-                [this, handler] { recovering([this, handler] { (this->*handler)(); }); });
+                [this, handler = handler] { recovering([this, handler] { (this->*handler)(); }); });
     // the fetched capture is shown under the list
     auto *captures = findChild<QListWidget *>(QStringLiteral("BMPList"));
     auto *image = new QLabel(captures->parentWidget());

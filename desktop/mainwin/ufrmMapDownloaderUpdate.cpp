@@ -46,9 +46,11 @@ void TfrmMapDownloader::buildUpdateCommands()
         {"lblNoConnNext", &TfrmMapDownloader::lblPPCNDNextClick},
         {"lblTRPRunsNext", &TfrmMapDownloader::lblPPCNDNextClick},
     };
+    // handler = handler: clang 14 (the fuzz build) cannot capture a structured binding itself.
     for (const auto &[name, handler] : clicks) {
         auto *label = findChild<TClickLabel *>(QLatin1String(name));
-        connect(label, &TClickLabel::Click, this, [this, handler] { recovering([this, handler] { (this->*handler)(); }); });
+        connect(label, &TClickLabel::Click, this,
+                [this, handler = handler] { recovering([this, handler] { (this->*handler)(); }); });
     }
     const std::pair<QAction *, void (TfrmMapDownloader::*)()> items[] = {
         {mEditPOIs, &TfrmMapDownloader::mEditPOIsClick},
@@ -64,7 +66,8 @@ void TfrmMapDownloader::buildUpdateCommands()
     };
     for (const auto &[item, handler] : items)
         if (item)
-            connect(item, &QAction::triggered, this, [this, handler] { recovering([this, handler] { (this->*handler)(); }); });
+            connect(item, &QAction::triggered, this,
+                    [this, handler = handler] { recovering([this, handler] { (this->*handler)(); }); });
     connect(mReadUserManual, &QAction::triggered, this, [this] { launchAcrobat(QStringLiteral("UserManual")); });
     connect(mReadQuickStartGuide, &QAction::triggered, this, [this] { launchAcrobat(QStringLiteral("QuickStartGuide")); });
     connect(iNetButton, &QToolButton::clicked, this, [this] { recovering([this] { iNetButtonClick(); }); });

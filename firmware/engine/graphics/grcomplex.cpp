@@ -11,6 +11,7 @@
 #include "engine/graphics/grsimple.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -507,10 +508,19 @@ static void fillSpans(int base, int bottom, int top, const LinePaint &paint)
         // Every limit written lies inside the clip; rows never written stay empty.
         const int stride = graph_context.width;
         const uint64_t quad = graph_quad16(static_cast<uint16_t>(paint.colour));
-        uint16_t *row = static_cast<uint16_t *>(graph_context.pixels) - bottom * stride;
+        uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
+        uint16_t *row = pixels - bottom * stride;
+        // The short runs of a narrow band without a branch on their length where eight pixels
+        // from their start lie in the surface: its lengths change from row to row at random.
+        const uint16_t *const lastEight = pixels + (stride * graph_context.height - 8);
         const GraphSpan *s = graph_spans + (base - bottom);
-        for (int y = bottom; y <= top; y++, row -= stride, s--)
-            if (s->left <= s->right) graph_fillQuads16(row + s->left, quad, s->right - s->left + 1);
+        for (int y = bottom; y <= top; y++, row -= stride, s--) {
+            const int count = s->right - s->left + 1;
+            if (count <= 0) continue;
+            uint16_t *const dst = row + s->left;
+            if (count <= 8 && dst <= lastEight) graph_fillShort16(dst, quad, count);
+            else graph_fillQuads16(dst, quad, count);
+        }
         return;
     }
     if (bottom < clip.bottom) bottom = clip.bottom;
@@ -597,106 +607,124 @@ struct BandEdges {
 // The 9-bit fixed point of the walk: a pixel's centre at value * 512 + 256.
 static inline int fixed512(int64_t pos) { return static_cast<int>(pos >> 7) + 256; }
 
-// Both long edges, stepped together along the major axis: limits into the span table, one
-// blended fringe pixel outside each edge. Plain565: a plain colour on a 16-bit surface,
-// blended inline; Inside: the whole band and its fringe lie inside the clip (and so inside the
-// span table), nothing is tested per pixel.
-template <bool Plain565, bool Inside>
-static void walkEdgesAA(const BandEdges &e, int base, const LinePaint &paint)
+// How an edge reaches the surface. Inside565: a plain colour on a 16-bit surface, the band
+// and its fringe inside the clip and the span table, nothing tested per step; Clipped565: the
+// same colour where the band crosses the clip; General: a texture or an 8-bit surface.
+enum class EdgeMode { Inside565, Clipped565, General };
+
+// Steps from..to of one long edge with nothing tested, on a 16-bit surface: rows and pixels
+// addressed by steps along the edge. pos: the edge's position at step 0 in 1/65536 pixel plus
+// half a pixel of the 9-bit fixed point. See walkEdge.
+template <bool Steep, bool Left, bool Plus>
+static inline void walkEdgeUntested(int major, int64_t pos, int from, int to, const BandEdges &e, int base,
+                                    uint64_t lanes)
 {
-    const Rect clip = graph_context.clip;
+    const ptrdiff_t stride = graph_context.width;
     uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
-    const int stride = graph_context.width;
-    const uint64_t lanes = graph_lanes565(static_cast<uint16_t>(paint.colour));
     GraphSpan *const rows = graph_spans + base; // row y at rows[-y]
-    auto limit = [&](int y, int x, bool left) {
-        if (Inside) {
-            GraphSpan &s = rows[-y];
-            if (left) s.left = static_cast<int16_t>(std::min<int>(s.left, x));
-            else s.right = static_cast<int16_t>(std::max<int>(s.right, x));
-        } else if (y >= clip.bottom && y <= clip.top) {
-            widenLimit(base, y, x, left);
-        }
+    const int step = Steep ? e.step : 1, beyond = Plus ? 1 : -1;
+    const int64_t slope = e.slope;
+    major += from * step, pos += from * slope;
+    auto widen = [](GraphSpan *s, int64_t x) {
+        if (Left) s->left = static_cast<int16_t>(std::min<int64_t>(s->left, x));
+        else s->right = static_cast<int16_t>(std::max<int64_t>(s->right, x));
     };
-    // The neighbour (x + nx, y + ny) of an edge pixel at transparency weight >> 1.
-    auto fringe = [&](int x, int y, int nx, int ny, int weight) {
-        if (!Plain565) {
-            const int direction = nx < 0 ? 2 : nx > 0 ? -2 : ny;
-            blendFringe(direction, x, y, paint, weight);
-            return;
+    auto weightAt = [](int64_t at) { return static_cast<int>((Plus ? 512 - (at & 511) : at & 511) >> 1); };
+    if constexpr (Steep) {
+        GraphSpan *span = rows - major;
+        uint16_t *row = pixels - major * stride + beyond;
+        const ptrdiff_t rowStep = -step * stride;
+        for (int i = to - from; i >= 0; i--, span -= step, row += rowStep, pos += slope) {
+            const int64_t x = pos >> 16;
+            widen(span, x);
+            graph_blendLanes565(row + x, lanes, weightAt(pos >> 7));
         }
-        x += nx, y += ny;
-        if (!Inside && !graph_inClip(x, y)) return;
-        graph_blendLanes565(pixels + (x - y * stride), lanes, weight >> 1);
-    };
-    int64_t pa = e.posA, pb = e.posB;
-    if (e.steep) {
-        // The fringe beside the left edge holds what of it lies right of the edge pixel's
-        // left side; the right one the mirror.
-        for (int i = 0, ya = e.majorA, yb = e.majorB; i <= e.count; i++, ya += e.step, yb += e.step) {
-            const int xa = fixed512(pa), xb = fixed512(pb);
-            pa += e.slope, pb += e.slope;
-            limit(ya, xa >> 9, true);
-            limit(yb, xb >> 9, false);
-            fringe(xa >> 9, ya, -1, 0, xa & 511);
-            fringe(xb >> 9, yb, 1, 0, 512 - (xb & 511));
+    } else {
+        uint16_t *column = pixels + major - beyond * stride;
+        for (int64_t x = major, last = major + (to - from); x <= last; x++, column++, pos += slope) {
+            const int64_t y = pos >> 16;
+            widen(rows - y, x);
+            graph_blendLanes565(column - y * stride, lanes, weightAt(pos >> 7));
         }
-        return;
-    }
-    // Several steps share a row, which keeps the outermost pixel of the edge and of the round
-    // ends. The left-limit edge is walked from its far end back, the other one forward.
-    // The fringe lies away from the band: above the upper edge, below the lower one.
-    const int na = e.firstAbove ? 1 : -1;
-    pa += e.count * e.slope;
-    for (int i = 0; i <= e.count; i++) {
-        const int xa = e.majorA + e.count - i, xb = e.majorB + i;
-        const int ya = fixed512(pa), yb = fixed512(pb);
-        pa -= e.slope, pb += e.slope;
-        const int fa = ya & 511, fb = yb & 511;
-        limit(ya >> 9, xa, true);
-        limit(yb >> 9, xb, false);
-        fringe(xa, ya >> 9, 0, na, e.firstAbove ? 512 - fa : fa);
-        fringe(xb, yb >> 9, 0, -na, e.firstAbove ? fb : 512 - fb);
     }
 }
 
-// walkEdgesAA<true, true> with the rows and pixels addressed by steps along the edges and no
-// test per step: the same limits and blends in the same order.
-static void walkEdges565Inside(const BandEdges &e, int base, const LinePaint &paint)
+// One long edge from its first step: each step moves its row's limit out to the edge pixel
+// (Left: the left limit, else the right one) and blends the fringe pixel beyond it. Steep: one
+// row per step, the position is the column; else one column per step, the position the row.
+// Plus: the fringe lies on the side of growing position (right, above), where the band covers
+// 512 - fraction of it, else the fraction. The two edges' fringe pixels never meet and limits
+// only widen, so each edge is walked alone: fewer live values than both in one loop.
+template <bool Steep, bool Left, bool Plus, EdgeMode Mode>
+static void walkEdge(int major, int64_t pos, const BandEdges &e, int base, const LinePaint &paint)
 {
+    const Rect clip = graph_context.clip;
     const int stride = graph_context.width;
     uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
     const uint64_t lanes = graph_lanes565(static_cast<uint16_t>(paint.colour));
-    GraphSpan *const rows = graph_spans + base; // row y at rows[-y]
-    int64_t pa = e.posA, pb = e.posB;
-    if (e.steep) {
-        GraphSpan *ra = rows - e.majorA, *rb = rows - e.majorB;
-        uint16_t *rowA = pixels - e.majorA * stride, *rowB = pixels - e.majorB * stride;
-        const int rowStep = -e.step * stride;
-        for (int i = 0; i <= e.count; i++, ra -= e.step, rb -= e.step, rowA += rowStep, rowB += rowStep) {
-            const int xa = fixed512(pa), xb = fixed512(pb);
-            pa += e.slope, pb += e.slope;
-            ra->left = static_cast<int16_t>(std::min<int>(ra->left, xa >> 9));
-            rb->right = static_cast<int16_t>(std::max<int>(rb->right, xb >> 9));
-            graph_blendLanes565(rowA + (xa >> 9) - 1, lanes, (xa & 511) >> 1);
-            graph_blendLanes565(rowB + (xb >> 9) + 1, lanes, (512 - (xb & 511)) >> 1);
-        }
+    const int step = Steep ? e.step : 1, beyond = Plus ? 1 : -1;
+    pos += 256 << 7; // fixed512 of every step folded into the start
+    if constexpr (Mode == EdgeMode::Inside565) {
+        walkEdgeUntested<Steep, Left, Plus>(major, pos, 0, e.count, e, base, lanes);
         return;
     }
-    // Above the upper edge, below the lower one; a weight w or 512 - w, the latter as
-    // (w ^ 511) + 1. The left-limit edge runs from its far end back.
-    const int na = e.firstAbove ? 1 : -1, flipA = e.firstAbove ? 511 : 0, flipB = 511 - flipA;
-    uint16_t *const columnA = pixels + e.majorA + e.count - na * stride, *const columnB =
-                                                                             pixels + e.majorB + na * stride;
-    pa += e.count * e.slope;
-    for (int i = 0; i <= e.count; i++) {
-        const int ya = fixed512(pa), yb = fixed512(pb);
-        pa -= e.slope, pb += e.slope;
-        const int ra = ya >> 9, rb = yb >> 9;
-        rows[-ra].left = static_cast<int16_t>(std::min<int>(rows[-ra].left, e.majorA + e.count - i));
-        rows[-rb].right = static_cast<int16_t>(std::max<int>(rows[-rb].right, e.majorB + i));
-        graph_blendLanes565(columnA - i - ra * stride, lanes, (((ya & 511) ^ flipA) + (flipA & 1)) >> 1);
-        graph_blendLanes565(columnB + i - rb * stride, lanes, (((yb & 511) ^ flipB) + (flipB & 1)) >> 1);
+    auto tested = [&](int from, int to) {
+        const bool untested = Mode == EdgeMode::General && paint.inside;
+        int64_t p = pos + from * e.slope;
+        for (int i = from, m = major + from * step; i <= to; i++, m += step, p += e.slope) {
+            const int at = static_cast<int>(p >> 7), minor = at >> 9;
+            const int weight = Plus ? 512 - (at & 511) : at & 511;
+            const int x = Steep ? minor : m, y = Steep ? m : minor;
+            if (untested) {
+                GraphSpan &s = graph_spans[base - y];
+                if (Left) s.left = static_cast<int16_t>(std::min<int>(s.left, x));
+                else s.right = static_cast<int16_t>(std::max<int>(s.right, x));
+            } else if (y >= clip.bottom && y <= clip.top) {
+                widenLimit(base, y, x, Left);
+            }
+            const int fx = Steep ? x + beyond : x, fy = Steep ? y : y + beyond;
+            if (Mode == EdgeMode::General) {
+                blendFringe(0x100, fx, fy, paint, weight);
+                continue;
+            }
+            if (Mode == EdgeMode::Clipped565 && !graph_inClip(fx, fy)) continue;
+            graph_blendLanes565(pixels + (fx - fy * stride), lanes, weight >> 1);
+        }
+    };
+    if constexpr (Mode == EdgeMode::General) {
+        tested(0, e.count);
+        return;
+    }
+    // Where the band crosses the clip, the steps whose limit row (in the span table) and
+    // fringe pixel lie inside it form one run, for the row and the column each move one way
+    // along the edge: that run goes untested, the steps before and after it tested.
+    auto within = [&](int i) {
+        const int minor = static_cast<int>((pos + i * e.slope) >> 16), m = major + i * step;
+        const int x = Steep ? minor : m, y = Steep ? m : minor;
+        const int fx = Steep ? x + beyond : x, fy = Steep ? y : y + beyond;
+        return y >= clip.bottom && y <= clip.top && base - y >= 0 && base - y < GRAPH_SPAN_ROWS && graph_inClip(fx, fy);
+    };
+    int first = 0, last = e.count;
+    while (first <= last && !within(first)) first++;
+    while (last >= first && !within(last)) last--;
+    tested(0, first - 1);
+    if (first <= last) walkEdgeUntested<Steep, Left, Plus>(major, pos, first, last, e, base, lanes);
+    tested(std::max(first, last + 1), e.count);
+}
+
+// Both long edges: the first gives the left limits, the second the right ones; a shallow
+// band's fringe lies above its upper edge and below its lower one.
+template <EdgeMode Mode> static void walkEdges(const BandEdges &e, int base, const LinePaint &paint)
+{
+    if (e.steep) {
+        walkEdge<true, true, false, Mode>(e.majorA, e.posA, e, base, paint);
+        walkEdge<true, false, true, Mode>(e.majorB, e.posB, e, base, paint);
+    } else if (e.firstAbove) {
+        walkEdge<false, true, true, Mode>(e.majorA, e.posA, e, base, paint);
+        walkEdge<false, false, false, Mode>(e.majorB, e.posB, e, base, paint);
+    } else {
+        walkEdge<false, true, false, Mode>(e.majorA, e.posA, e, base, paint);
+        walkEdge<false, false, true, Mode>(e.majorB, e.posB, e, base, paint);
     }
 }
 
@@ -805,28 +833,51 @@ static const CapFringe &capFringe(int radius)
     return c;
 }
 
-// Blends the fringe of the round end at (cx, cy) where it lies beyond the band's end: the side
-// of the perpendicular through the end away from the band (dx, dy towards the band; both 0: all
-// round). The rest lies inside the band, whose own fringe or fill covers it.
-static void blendCapFringe(int cx, int cy, int dx, int dy, int radius, const LinePaint &paint, uint64_t lanes)
+// The fringe pixels of the round end, relative to its centre, that lie beyond the band's end:
+// on the side of the perpendicular through the end away from the band (dx, dy towards the
+// band; both 0: all round). The rest lies inside the band, whose own fringe or fill covers it.
+// Of a quadrant pixel's four mirror images, (x, y) and (-x, -y) lie on opposite sides, and so
+// do (x, -y) and (-x, y): one sign per pair picks the image beyond, if either is.
+template <typename Blend> static inline void forCapFringe(const CapFringe &c, int dx, int dy, Blend blend)
+{
+    const bool round = dx == 0 && dy == 0;
+    for (int i = 0; i < c.count; i++) {
+        const int x = c.x[i], y = c.y[i], w = c.weight[i];
+        const int across = x * dx, along = y * dy;
+        if (round || across + along < 0) blend(x, y, w);
+        if (round || across + along > 0) blend(-x, -y, w);
+        if (y == 0) continue; // the centre row once each side
+        if (round || across - along < 0) blend(x, -y, w);
+        if (round || across - along > 0) blend(-x, y, w);
+    }
+}
+
+// Blends the fringe of both round ends, the start's first (one end, all round, where they
+// coincide).
+static void blendCapsFringe(int x0, int y0, int x1, int y1, int radius, const LinePaint &paint, bool plain565)
 {
     if (radius > kDiscTableRadius) return;
     const CapFringe &c = capFringe(radius);
     const int stride = graph_context.width;
     uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
-    const bool plain565 = paint.texture == nullptr && graph_context.depth == 16;
-    for (int i = 0; i < c.count; i++) {
-        const int ax = c.x[i], ay = c.y[i];
-        for (int k = 0; k < 4; k++) {
-            if (ay == 0 && k >= 2) break; // the centre row once each side
-            const int ex = k & 1 ? -ax : ax, ey = k & 2 ? -ay : ay;
-            if ((dx | dy) != 0 && ex * dx + ey * dy >= 0) continue;
-            const int x = cx + ex, y = cy + ey;
-            if (!paint.inside && !graph_inClip(x, y)) continue;
-            if (plain565) graph_blendLanes565(pixels + (x - y * stride), lanes, c.weight[i] >> 1);
-            else blendFringe(0x100, x, y, paint, c.weight[i]);
+    const uint64_t lanes = graph_lanes565(static_cast<uint16_t>(paint.colour));
+    auto cap = [&](int cx, int cy, int dx, int dy) {
+        if (plain565 && paint.inside) {
+            uint16_t *const centre = pixels + (cx - cy * stride);
+            forCapFringe(c, dx, dy, [&](int x, int y, int weight) {
+                graph_blendLanes565(centre + (x - y * stride), lanes, weight >> 1);
+            });
+            return;
         }
-    }
+        forCapFringe(c, dx, dy, [&](int x, int y, int weight) {
+            x += cx, y += cy;
+            if (!paint.inside && !graph_inClip(x, y)) return;
+            if (plain565) graph_blendLanes565(pixels + (x - y * stride), lanes, weight >> 1);
+            else blendFringe(0x100, x, y, paint, weight);
+        });
+    };
+    cap(x0, y0, x1 - x0, y1 - y0);
+    if (x0 != x1 || y0 != y1) cap(x1, y1, x0 - x1, y0 - y1);
 }
 
 // Whether every limit row of the edges lies within the rows the line clears and fills.
@@ -862,16 +913,19 @@ static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePai
     // span table, so the walk and the fill index it without a test.
     paint.inside = graph_boxInClip(x0 - margin, low - margin, x1 + margin, high + margin) && high + width <= base &&
                    base - (low - width) < GRAPH_SPAN_ROWS && (ends || edgeRowsWithin(e, low - width, high + width));
-    clearSpanRows(base, low - width, high + width);
+    // The end discs write both limits of each of their rows: only the rows between them start
+    // empty.
+    if (width <= kDiscTableRadius) clearSpanRows(base, low + width + 1, high - width - 1);
+    else clearSpanRows(base, low - width, high + width);
     graph_addDiscSpans(x0, y0, x1, y1, width, base);
     if (!ends) {
-        auto walk = plain565 ? (paint.inside ? walkEdges565Inside : walkEdgesAA<true, false>)
-                             : (paint.inside ? walkEdgesAA<false, true> : walkEdgesAA<false, false>);
+        auto walk = !plain565 ? walkEdges<EdgeMode::General>
+                              : paint.inside ? walkEdges<EdgeMode::Inside565> : walkEdges<EdgeMode::Clipped565>;
         walk(e, base, paint);
     }
     // The round ends are smoothed like the edges, each on its side of the band's end.
-    const uint64_t lanes = graph_lanes565(static_cast<uint16_t>(paint.colour));
-    blendCapFringe(x0, y0, x1 - x0, y1 - y0, width, paint, lanes);
-    if (!ends) blendCapFringe(x1, y1, x0 - x1, y0 - y1, width, paint, lanes);
+    // Mend: plain565 is the line's own, which asks for pixels too, so that a context without
+    // them draws no end either.
+    blendCapsFringe(x0, y0, x1, y1, width, paint, plain565);
     fillSpans(base, low - width, high + width, paint);
 }

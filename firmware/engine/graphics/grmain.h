@@ -102,8 +102,8 @@ inline void graph_blendLanes565(uint16_t *p, uint64_t colourLanes, int transpare
 {
     const unsigned old = *p;
     const uint64_t lanes = graph_laneTables.low[old & 0xFF] + graph_laneTables.high[old >> 8];
-    const uint64_t sum =
-        colourLanes * static_cast<uint64_t>(256 - transparency) + lanes * static_cast<uint64_t>(transparency);
+    // colour * (256 - t) + old * t, one multiply: the same word, for the lanes' borrows cancel.
+    const uint64_t sum = (colourLanes << 8) + (lanes - colourLanes) * static_cast<uint64_t>(transparency);
     // One multiply gathers the fields (bits 8.., 24.., 40..) to 48, 59 and 53, and no two of
     // the shifted copies overlap, so nothing carries.
     constexpr uint64_t fields = 0x1Full << 8 | 0x1Full << 24 | 0x3Full << 40;

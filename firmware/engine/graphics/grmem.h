@@ -33,6 +33,31 @@ inline void graph_fillQuads16(uint16_t *dst, uint64_t quad, int count)
     for (; dst < last; dst += 8) std::memcpy(dst, &octet, sizeof octet);
     std::memcpy(last, &octet, sizeof octet);
 }
+// A run of 1..8 pixels written as the eight from dst with those beyond the run put back as they
+// were, so that no branch depends on the run's length: the caller makes sure that all eight
+// lie in the surface. quad: the pixel four times.
+struct GraphRunMasks {
+    uint64_t low[9], high[9]; // of pixels 0..3 and 4..7, for runs of 0..8
+};
+inline constexpr GraphRunMasks graph_runMasks = [] {
+    GraphRunMasks m{};
+    for (int n = 0; n <= 8; n++) {
+        m.low[n] = n >= 4 ? ~0ull : (1ull << (16 * n)) - 1;
+        m.high[n] = n >= 8 ? ~0ull : n <= 4 ? 0 : (1ull << (16 * (n - 4))) - 1;
+    }
+    return m;
+}();
+inline void graph_fillShort16(uint16_t *dst, uint64_t quad, int count)
+{
+    uint64_t low, high;
+    std::memcpy(&low, dst, sizeof low);
+    std::memcpy(&high, dst + 4, sizeof high);
+    const uint64_t ml = graph_runMasks.low[count], mh = graph_runMasks.high[count];
+    low = (low & ~ml) | (quad & ml);
+    high = (high & ~mh) | (quad & mh);
+    std::memcpy(dst, &low, sizeof low);
+    std::memcpy(dst + 4, &high, sizeof high);
+}
 inline uint64_t graph_quad16(uint16_t value) { return value * 0x0001000100010001ull; }
 inline void graph_fillRun16(uint16_t *dst, uint16_t value, int count)
 {

@@ -19,6 +19,17 @@ namespace {
 
 int rgb565(int r, int g, int b) { return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3); }
 
+// A 16-bit texture of the one texel given.
+GraphBitmap oneTexel(const uint16_t *texel)
+{
+    GraphBitmap t{};
+    t.width = 1;
+    t.height = 1;
+    t.depth = 16;
+    t.data = texel;
+    return t;
+}
+
 TEST(TransparentRect, PlainBlendedAndInvisibleAtBothDepths)
 {
     graph_buildPalette565();
@@ -186,6 +197,29 @@ TEST(ThickLine, SymmetricForBothDirectionsAndNothingOutsideTheClip)
     }
 }
 
+// A context without pixels draws nothing: every kind of thick line at both depths, inside the
+// clip and across its edge, leaves the surface that was bound before untouched.
+TEST(ThickLine, NoPixelsDrawNothing)
+{
+    graph_buildPalette565();
+    const uint16_t texel = 0x1234;
+    const GraphBitmap texture = oneTexel(&texel);
+    for (int depth : {16, 8}) {
+        TestSurface s(40, 40, depth);
+        s.fill(0);
+        void *const pixels = graph_context.pixels;
+        graph_context.pixels = nullptr;
+        for (const int edge : {0, 30}) { // inside the clip, across its edge
+            graph_drawLineAA(5 + edge, -5, 30 + edge, -20, 2, 0xFFFF);
+            graph_drawThickLineAAUnclipped(5, -5, 5, -5, 3, 0xFFFF);
+            graph_drawThickLineUnclipped(5 + edge, -5, 30 + edge, -20, 2, 0xFFFF);
+            graph_drawTexturedThickLineAA(5 + edge, -5, 30 + edge, -20, 2, &texture);
+        }
+        graph_context.pixels = pixels;
+        EXPECT_EQ(s.countNot(0), 0) << depth;
+    }
+}
+
 TEST(ThickLine, AntiAliasedBandCoversThePlainOneAndBlendsOutside)
 {
     graph_buildPalette565();
@@ -250,12 +284,8 @@ double inkOf(const TestSurface &s, int x, int y) { return ((s.get(x, y) >> 5) & 
 TEST(ThickLine, AntiAliasedBandsHoldEveryPixelOfTheirCapsule)
 {
     graph_buildPalette565();
-    const uint16_t white[1] = {0xFFFF};
-    GraphBitmap texture{};
-    texture.width = 1;
-    texture.height = 1;
-    texture.depth = 16;
-    texture.data = white;
+    const uint16_t white = 0xFFFF;
+    const GraphBitmap texture = oneTexel(&white);
     struct Walker {
         const char *name;
         bool textured;

@@ -185,21 +185,23 @@ TEST(GraphBlend, LaneBlendMatchesThePerChannelBlendEverywhere)
 TEST(GraphMem, FillsAndKeyedCopies)
 {
     // Every start alignment and every length round the four- and eight-pixel stores, guard pixels on
-    // both sides.
+    // both sides, each of its own value (the short fill puts back the eight's pixels beyond the run).
     alignas(8) uint16_t words[48];
-    for (int start = 1; start <= 4; start++)
-        for (int count = 1; count <= 40; count++) {
-            for (uint16_t &w : words) w = 0x5A5A;
-            graph_fillPixels16(words + start, 0xBEEF, count);
-            for (int i = 0; i < 48; i++)
-                ASSERT_EQ(words[i], i >= start && i < start + count ? 0xBEEF : 0x5A5A)
-                    << start << " " << count << " " << i;
-            for (uint16_t &w : words) w = 0x5A5A;
-            graph_fillRun16(words + start, 0x1111, count);
-            for (int i = 0; i < 48; i++)
-                ASSERT_EQ(words[i], i >= start && i < start + count ? 0x1111 : 0x5A5A)
-                    << start << " " << count << " " << i;
-        }
+    const struct {
+        void (*fill)(uint16_t *, uint16_t, int);
+        int longest;
+    } fills[] = {{graph_fillPixels16, 40},
+                 {graph_fillRun16, 40},
+                 {[](uint16_t *dst, uint16_t value, int count) { graph_fillShort16(dst, graph_quad16(value), count); }, 8}};
+    for (const auto &f : fills)
+        for (int start = 1; start <= 4; start++)
+            for (int count = 1; count <= f.longest; count++) {
+                for (int i = 0; i < 48; i++) words[i] = static_cast<uint16_t>(0x5A00 + i);
+                f.fill(words + start, 0xBEEF, count);
+                for (int i = 0; i < 48; i++)
+                    ASSERT_EQ(words[i], i >= start && i < start + count ? 0xBEEF : 0x5A00 + i)
+                        << &f - fills << " " << start << " " << count << " " << i;
+            }
 
     uint8_t dst[5] = {1, 2, 3, 4, 5}, zeros[5] = {}, mixed[5] = {0, 9, 0, 8, 0};
     graph_copyBytesKeyed(dst, zeros, 5);
