@@ -135,9 +135,10 @@ void TfrmMapDownloader::connectCommands()
     connect(mSelectLayers, &QAction::triggered, this, &TfrmMapDownloader::ShowLayersTab);
     buildDeviceMaintenance();
     buildUpdateCommands();
+    // newBackup = newBackup: clang 14 (the fuzz build) cannot capture a structured binding itself.
     for (auto [item, newBackup] : {std::pair{mBackup, true}, std::pair{mRestore, false}})
         connect(item, &QAction::triggered, this,
-                [this, newBackup] { recovering([&] { ShowBackupForm(this, newBackup, ProgramFolder, UserFolder); }); });
+                [this, newBackup = newBackup] { recovering([&] { ShowBackupForm(this, newBackup, ProgramFolder, UserFolder); }); });
     for (QAction *refresh : {mRefresh, pRefresh})
         connect(refresh, &QAction::triggered, this, [this] { RefreshMem(); });
     // a changed choice is kept at once (while no detection is pending)
