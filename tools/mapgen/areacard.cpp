@@ -495,8 +495,12 @@ void writeAreaMaps(const std::string &folder, const std::vector<CountryArea> &co
         list << "[" << c.area << "A]\nDescription=" << c.name << " AREAS\nEnabled=1\nPolys=" << p << "\nTopo=" << t
              << "\nArcs=" << a << "\n\n";
     }
-    PolyMap w = world();
-    save(polys, "WORLDP.MAP", writePolyMap(w));
+    // The world's sea is cut out of its land once per process: test fixtures write a card per test.
+    static const MapImage worldImage = [] {
+        PolyMap w = world();
+        return writePolyMap(w);
+    }();
+    save(polys, "WORLDP.MAP", worldImage);
     list << "[WORLD]\nDescription=World\nEnabled=1\nPolys=WORLDP.MAP\n\n";
 }
 
