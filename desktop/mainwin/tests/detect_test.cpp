@@ -140,7 +140,7 @@ TEST_F(Detect, ConnectAndPullTheCable)
         EXPECT_EQ(part<QLabel>(w, "imgConnected")->isHidden(), !found);
         if (found) {
             EXPECT_GT(w.refreshCount(), refreshes) << "a detection refreshes the media";
-            EXPECT_EQ(w.deviceModel(), c.product == QLatin1String("WYV") ? "RDQ-71" : "notWyv");
+            EXPECT_EQ(w.deviceModel(), c.product == QLatin1String("WYV") ? "340" : "notWyv");
         }
         if (c.ticksBeforePull >= 0) {
             tick(w, c.ticksBeforePull);
