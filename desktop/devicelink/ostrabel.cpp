@@ -744,7 +744,7 @@ KX_EXPORT int32_t GetDeviceInformation(int32_t h, TOstrabelDeviceInformation *in
     const TIni ini = unitIni(*d);
     int major = 0, minor = 0, build = 0;
     std::sscanf(ini.get("Unit", "Version", "3.60.1026").c_str(), "%d.%d.%d", &major, &minor, &build);
-    putWide(info->deviceName, ini.get("Unit", "Name", "RDQ-71"));
+    putWide(info->deviceName, ini.get("Unit", "Name", TUnitSettings().name));
     putWide(info->deviceText, ini.get("Unit", "Text", "Korvex navigation unit"));
     info->versionMajor = major;
     info->versionMinor = minor;

@@ -10,7 +10,7 @@ struct TUnitSettings {
     int index = 0;
     int64_t memoryBytes = 64LL * 1024 * 1024;
     int64_t cardBytes = 256LL * 1024 * 1024; // 0: no card in the unit
-    std::string name = "RDQ-71";
+    std::string name = "Wyv 340"; // what an in-car unit of our own reports
     std::string version = "3.60.1026";
     uint32_t deviceId = 1;
     int64_t bytesPerPoll = 1024 * 1024; // how far a transfer moves at each status poll

@@ -668,6 +668,8 @@ private:
     bool readSelectedZone(int id, TDownloadZone &zone, bool &outer) const;
     void detectSleep(int ms);
     bool queryWhileWaiting(TNavRAPIImpl *&session, bool &mediaChecks);
+    bool connectAnyUnit(TNavRAPIImpl *&session);
+    void tellOtherUnits(TNavRAPIImpl *session);
     void queryWhileConnected(TNavRAPIImpl *&session, bool &mediaChecks);
     void connectedAndUsable(TNavRAPIImpl *session, bool runInstaller);
     bool runFileInstaller();
@@ -784,6 +786,7 @@ private:
     bool FirstDetection = true;
     bool CopyCutByUnitLoss = false; // a zone's start may be left on the unit
     bool DevicesChanged = false;    // a unit came or went since the last query
+    QStringList OtherUnitsTold;     // the other units the user was last told about
 
     bool InDeviceTimer = false, RefreshInProgress = false, ConnectingInProgress = false, ChildAppRunning = false;
     int QueuedCardEvent = 0, QueuedCDEvent = 0;

@@ -4,6 +4,7 @@
 #include "Commons.h"
 #include "USBEvents.h"
 #include "platform.h"
+#include "uFormat.h"
 #include "uNavRAPIImpl.h"
 #include "ufrmFindCity.h"
 #include "ufrmMapDownloader.h"
@@ -236,6 +237,48 @@ static bool handheldIdentified(TNavRAPIImpl *session)
     return id.deviceId != 0;
 }
 
+// The session's unit, else the first other one that answers: a unit plugged in alone where
+// another used to be is the one the user means.
+bool TfrmMapDownloader::connectAnyUnit(TNavRAPIImpl *&session)
+{
+    try {
+        return session->IsConnected();
+    } catch (const std::exception &) {
+    }
+    const std::vector<TOtherDevice> others = session->OtherDevices();
+    if (others.empty())
+        return false;
+    TNavRAPIManager::Parameters().DeviceIndex = others.front().DeviceIndex;
+    TNavRAPIManager::UnloadSession();
+    session = TNavRAPIManager::GetInstance();
+    NavRAPIImpl = session;
+    return session->IsConnected();
+}
+
+// More than one unit plugged in: the user hears which one the program works with, once for
+// each change of the others.
+void TfrmMapDownloader::tellOtherUnits(TNavRAPIImpl *session)
+{
+    QStringList others;
+    for (const TOtherDevice &d : session->OtherDevices())
+        others << d.DeviceName;
+    const bool told = others == OtherUnitsTold;
+    OtherUnitsTold = others;
+    if (told || others.isEmpty())
+        return;
+    QString name;
+    try {
+        name = session->GetDeviceInformation().DeviceName;
+    } catch (const std::exception &) {
+    }
+    ShowDoneMessage(FormatText(
+        FormatText(MessageText(QStringLiteral("OtherUnitsConnected"),
+                               QStringLiteral("More than one unit is connected. This program works with %s only "
+                                              "and leaves %s alone; to work with another unit, connect it by itself.")),
+                   name),
+        others.join(QStringLiteral(", "))));
+}
+
 // The query while nothing is connected; false ends the tick (a handheld that did not answer).
 bool TfrmMapDownloader::queryWhileWaiting(TNavRAPIImpl *&session, bool &mediaChecks)
 {
@@ -245,7 +288,7 @@ bool TfrmMapDownloader::queryWhileWaiting(TNavRAPIImpl *&session, bool &mediaChe
         DeviceConnected = false;
         {
             THourglass hourglass;
-            DeviceConnected = session->IsConnected();
+            DeviceConnected = connectAnyUnit(session);
             if (type == 6 && DeviceConnected) {
                 bool storage = false;
                 for (int attempt = 0; attempt < 10 && !storage; ++attempt) {
@@ -291,6 +334,7 @@ bool TfrmMapDownloader::queryWhileWaiting(TNavRAPIImpl *&session, bool &mediaChe
                 ShowConnectionProblem();
                 mediaChecks = false;
             }
+            tellOtherUnits(session);
             return true;
         }
     } catch (const std::exception &) {
@@ -322,6 +366,8 @@ void TfrmMapDownloader::queryWhileConnected(TNavRAPIImpl *&session, bool &mediaC
         EnableConnectionSensitiveButtons();
         OutputDebugString(QStringLiteral("device detected A..."));
         RefreshOnConnect = false;
+        if (replugged)
+            tellOtherUnits(session);
         if (CopyCutByUnitLoss || replugged) {
             // back before a query missed it: the refresh clears the cut zone's files now, and
             // lists what the unit made while it was away (a screen capture)
@@ -340,6 +386,7 @@ void TfrmMapDownloader::queryWhileConnected(TNavRAPIImpl *&session, bool &mediaC
     NavRAPIImpl = session;
     THourglass hourglass;
     DeviceConnected = false;
+    OtherUnitsTold.clear();
     DisableConnectionSensitiveButtons();
     RefreshAll();
     UpdateMapPresenters(DCALayerIndex);

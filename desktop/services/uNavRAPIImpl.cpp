@@ -102,17 +102,27 @@ TNavRAPIImpl::TNavRAPIImpl(QObject *owner) : QObject(owner) { parameters = TSess
 
 TNavRAPIImpl::~TNavRAPIImpl() { UnloadSession(); }
 
-template <typename F> int32_t TNavRAPIImpl::locked(F call)
+template <typename F> int32_t TNavRAPIImpl::locked(F call) { return lockedOn(DeviceHandle, call); }
+
+template <typename F> int32_t TNavRAPIImpl::lockedOn(int32_t handle, F call)
 {
     if (!Wrapper)
         return kNoLibrary;
-    Wrapper->LockDevice(DeviceHandle);
+    Wrapper->LockDevice(handle);
     struct TUnlock {
         TPelladorWrapper *w;
         int32_t h;
         ~TUnlock() { w->UnlockDevice(h); }
-    } unlock{Wrapper, DeviceHandle};
+    } unlock{Wrapper, handle};
     return call(*Wrapper);
+}
+
+QString TNavRAPIImpl::deviceLibrary()
+{
+    const uint8_t type = GetProductType();
+    return type == 1 || type == 5 ? QStringLiteral("Hestren.dll")
+        : type == 2              ? QStringLiteral("Doralin.dll")
+                                 : QStringLiteral("Pellador.dll");
 }
 
 void TNavRAPIImpl::LoadSession()
@@ -138,13 +148,10 @@ void TNavRAPIImpl::LoadSession()
         delete Wrapper.data();
         throw;
     }
-    const uint8_t type = GetProductType();
-    const QString device = type == 1 || type == 5 ? QStringLiteral("Hestren.dll")
-        : type == 2                              ? QStringLiteral("Doralin.dll")
-                                                 : QStringLiteral("Pellador.dll");
     if (!Wrapper->ClearAllLocks())
         fail(QStringLiteral("Error releasing device locks"));
-    DeviceHandle = Wrapper->LoadDevice(device, parameters.Kind, parameters.Timeout, parameters.DeviceIndex);
+    LoadedDeviceIndex = parameters.DeviceIndex;
+    DeviceHandle = Wrapper->LoadDevice(deviceLibrary(), parameters.Kind, parameters.Timeout, LoadedDeviceIndex);
     if (DeviceHandle == 0)
         fail(QStringLiteral("Error loading Pellador DLL"));
 }
@@ -304,6 +311,31 @@ TDeviceInformation TNavRAPIImpl::GetDeviceInformation()
     info.DeviceName = boundedWide(record.deviceName);
     info.DeviceText = boundedWide(record.deviceText);
     return info;
+}
+
+std::vector<TOtherDevice> TNavRAPIImpl::OtherDevices()
+{
+    std::vector<TOtherDevice> devices;
+    if (!Wrapper)
+        return devices;
+    // the indexes a reconnection would try; each unit answers on a device of its own, given back at once
+    for (int32_t index = 0; index < parameters.RetryCount; ++index) {
+        if (index == LoadedDeviceIndex)
+            continue;
+        const int32_t handle = Wrapper->LoadDevice(deviceLibrary(), parameters.Kind, parameters.Timeout, index);
+        if (handle == 0)
+            continue;
+        TOstrabelDeviceInformation record{};
+        if (IsDeviceResultOk(lockedOn(handle, [&](TPelladorWrapper &w) { return w.PelladorConnect(handle); }))
+            && IsDeviceResultOk(lockedOn(handle, [&](TPelladorWrapper &w) { return w.GetDeviceInformation(handle, &record); }))) {
+            const QString name = boundedWide(record.deviceName);
+            if (!name.isEmpty())
+                devices.push_back({index, name});
+            lockedOn(handle, [&](TPelladorWrapper &w) { return w.PelladorDisconnect(handle); });
+        }
+        Wrapper->UnloadDevice(handle);
+    }
+    return devices;
 }
 
 int TNavRAPIImpl::GetDeviceID(TOstrabelDeviceId &record)

@@ -21,6 +21,11 @@ struct TSessionParameters {
     int32_t RetryCount = 5;
 };
 
+struct TOtherDevice {
+    int32_t DeviceIndex = 0;
+    QString DeviceName;
+};
+
 // The exit codes of the library mapped to what the callers compare: 0 and 1 success.
 int32_t MapPullExitCode(int32_t code);
 int32_t MapPushExitCode(int32_t code);
@@ -55,6 +60,8 @@ public:
     bool HasFreeSpace(TStorageArea area, int64_t &available, int64_t required);
 
     TDeviceInformation GetDeviceInformation();
+    // The other units that answer now, at the device indexes a reconnection tries.
+    std::vector<TOtherDevice> OtherDevices();
     int GetDeviceID(TOstrabelDeviceId &record);
     int GetGpsDeviceVersion(TOstrabelGpsVersion &record);
     int32_t GetSystemMetrics(int32_t index);
@@ -114,9 +121,12 @@ public:
     int SelectedStorageIndex = -1;
     QPointer<TPelladorWrapper> Wrapper;
     int32_t DeviceHandle = 0;
+    int32_t LoadedDeviceIndex = 0; // the DeviceIndex DeviceHandle was loaded with
 
 private:
     template <typename F> int32_t locked(F call);
+    template <typename F> int32_t lockedOn(int32_t handle, F call);
+    static QString deviceLibrary(); // of the current product
     QString rootFor(TStorageArea area) const; // areas above 2 are the PC card
     QString cardPath(const QString &path) const; // PCCardRoot + path on the host
     void status(TOstrabelEntry entry, bool &active, int32_t &fileBytes, int32_t &doneBytes);

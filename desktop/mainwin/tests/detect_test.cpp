@@ -11,7 +11,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <functional>
 
 namespace {
@@ -42,14 +46,16 @@ protected:
         Platform().drives = fakeDrives;
         Platform().makeMediaWatcher = [] { return std::unique_ptr<IMediaWatcher>(std::make_unique<TSilentWatcher>()); };
     }
-    TfrmMapDownloader &start(const char *product, const TUnitSettings &unit = {}, bool plugged = true)
+    TfrmMapDownloader &start(const char *product, const TUnitSettings &unit = {}, bool plugged = true,
+                             const char *language = "eng")
     {
         EXPECT_TRUE(unitCreate(units.toStdString(), unit));
         EXPECT_TRUE(unitPlug(units.toStdString(), 0, plugged));
         qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit() + ";E=" + dir.filePath("cardE").toLocal8Bit()
                                  + ",removable");
         QDir().mkpath(dir.filePath("cardE"));
-        TfrmMapDownloader &w = open({"eng", product});
+        TLanguageTransformManager::TransformManager().SetLanguage(language);
+        TfrmMapDownloader &w = open({language, product});
         w.DetectHooks.Sleep = [this](int ms) { sleptMs += ms; };
         w.DetectHooks.Beep = [this] { ++beeps; };
         return w;
@@ -140,7 +146,7 @@ TEST_F(Detect, ConnectAndPullTheCable)
         EXPECT_EQ(part<QLabel>(w, "imgConnected")->isHidden(), !found);
         if (found) {
             EXPECT_GT(w.refreshCount(), refreshes) << "a detection refreshes the media";
-            EXPECT_EQ(w.deviceModel(), c.product == QLatin1String("WYV") ? "RDQ-71" : "notWyv");
+            EXPECT_EQ(w.deviceModel(), c.product == QLatin1String("WYV") ? "340" : "notWyv");
         }
         if (c.ticksBeforePull >= 0) {
             tick(w, c.ticksBeforePull);
@@ -312,6 +318,111 @@ TEST_F(Detect, MapCDArrivesAndGoes)
     w.USBEvents1After_CD_Remove(nullptr, 'D');
     EXPECT_FALSE(w.mapCDPresent());
     EXPECT_FALSE(w.MenuItem("mFindCity")->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Several units plugged in: the window says which one it works with, the host's media watcher
+// bringing the news of one plugged in later.
+class SecondUnit : public Detect {
+protected:
+    void SetUp() override
+    {
+        Detect::SetUp();
+        Platform().makeMediaWatcher = makeHostMediaWatcher;
+    }
+    void addUnit(int index, const char *name, bool plugged)
+    {
+        TUnitSettings unit;
+        unit.index = index;
+        unit.name = name;
+        ASSERT_TRUE(unitCreate(units.toStdString(), unit));
+        ASSERT_TRUE(unitPlug(units.toStdString(), index, plugged));
+    }
+    // Device ticks as the timer gives them, until a message is up or the deadline passes.
+    static QMessageBox *messageWithin(TfrmMapDownloader &w, int ms)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QMessageBox *box = nullptr;
+        while (!(box = w.findChild<QMessageBox *>("DoneMessage")) && waited.elapsed() < ms) {
+            QTest::qWait(50);
+            w.timConnectedTimer(nullptr);
+        }
+        return box;
+    }
+    // The message read and closed with its OK button, as the user does.
+    static QString readAndClose(QMessageBox *box)
+    {
+        const QString text = box->text();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        box->setObjectName("read"); // deleted on close, maybe later than the next look
+        return text;
+    }
+};
+
+TEST_F(SecondUnit, TheUserIsToldWhichUnitTheProgramWorksWith)
+{
+    const struct {
+        const char *name, *language;
+        bool secondAtStart;   // else plugged while the first is connected
+        const char *said;
+    } cases[] = {
+        {"both plugged at the start", "eng", true,
+         "More than one unit is connected. This program works with Wyv 340 only and leaves Wyv 320 alone; to work "
+         "with another unit, connect it by itself."},
+        {"the second plugged later", "eng", false,
+         "More than one unit is connected. This program works with Wyv 340 only and leaves Wyv 320 alone; to work "
+         "with another unit, connect it by itself."},
+        {"German", "deu", true,
+         "Es ist mehr als ein Gerät angeschlossen. Dieses Programm arbeitet nur mit Wyv 340 und lässt Wyv 320 "
+         "unberührt; um mit einem anderen Gerät zu arbeiten, schließen Sie es allein an."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        addUnit(1, "Wyv 320", c.secondAtStart);
+        TfrmMapDownloader &w = start("WYV", {}, true, c.language);
+        tick(w);
+        ASSERT_TRUE(w.deviceConnected());
+        if (!c.secondAtStart) {
+            EXPECT_EQ(w.findChild<QMessageBox *>("DoneMessage"), nullptr) << "one unit: nothing to say";
+            addUnit(1, "Wyv 320", true);
+        }
+        QMessageBox *box = messageWithin(w, 15000);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(readAndClose(box), QString::fromUtf8(c.said));
+        EXPECT_EQ(w.deviceModel(), "340") << "the program keeps to the first unit";
+        EXPECT_TRUE(commandsEnabled(w));
+        // said once: the next queries, with nothing changed, keep quiet
+        EXPECT_EQ(messageWithin(w, 600), nullptr);
+        window.reset();
+        TNavRAPIManager::FreeInstance();
+        ASSERT_TRUE(unitPlug(units.toStdString(), 1, false));
+    }
+}
+
+// The first unit pulled, the second left in: the program goes on with the one that is there.
+TEST_F(Detect, AUnitLeftAloneIsTheOneTheProgramWorksWith)
+{
+    TUnitSettings second;
+    second.index = 1;
+    second.name = "Wyv 320";
+    ASSERT_TRUE(unitCreate(units.toStdString(), second));
+    ASSERT_TRUE(unitPlug(units.toStdString(), 1, true));
+    TfrmMapDownloader &w = start("WYV");
+    tick(w);
+    ASSERT_EQ(w.deviceModel(), "340");
+    plug(false);
+    tick(w, 5); // the query that misses the first
+    EXPECT_FALSE(w.deviceConnected());
+    EXPECT_EQ(pageShown(w), "DND");
+    tick(w, 5); // the next finds the second
+    EXPECT_TRUE(w.deviceConnected());
+    EXPECT_EQ(w.deviceModel(), "320");
+    EXPECT_TRUE(commandsEnabled(w));
+    EXPECT_EQ(pageShown(w), QString()) << "no connect page with a unit in";
 }
 
 } // namespace

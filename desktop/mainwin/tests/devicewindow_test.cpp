@@ -205,7 +205,7 @@ TEST_F(DeviceWindow, ASpeechInstallCutByAPullIsFinishedNextTime)
     ClickWithMouse(part<QWidget>(w, "lblSelLang"));
     pull.stop();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].toStdString(), "The unit RDQ-71 stopped answering during the language update. Not finished: "
+    EXPECT_EQ(boxes[0].toStdString(), "The unit Wyv 340 stopped answering during the language update. Not finished: "
                                       "French, Dutch. Connect it again and choose Update to finish them.");
     EXPECT_EQ(readFile("units/unit0/a/korvex/strings/strings.ini"), "[Strings]\r\nStrings=engUK.res,german.res\r\n");
 

@@ -29,6 +29,34 @@ TEST_F(DeviceSession, ConnectWithRetryFindsTheUnitAtItsIndex)
     EXPECT_TRUE(info.QueryTime.isValid());
 }
 
+// The units beside the session's own: those that answer, at the indexes a reconnection tries,
+// and the session keeps talking to its own unit after the look.
+TEST_F(DeviceSession, OtherDevicesAreTheOtherUnitsThatAnswer)
+{
+    addUnit({.index = 0, .name = "Wyv 340"});
+    addUnit({.index = 1, .name = "Wyv 320"}, false);
+    addUnit({.index = 3, .name = "Wyv 301"});
+    addUnit({.index = 5, .name = "Wyv 325"}); // beyond the indexes tried
+    TNavRAPIImpl *session = connect();
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(TNavRAPIManager::Parameters().DeviceIndex, 0);
+    const auto names = [&] {
+        QStringList list;
+        for (const TOtherDevice &d : session->OtherDevices())
+            list << QString::number(d.DeviceIndex) + " " + d.DeviceName;
+        return list;
+    };
+    EXPECT_EQ(names(), QStringList{"3 Wyv 301"});
+    ASSERT_TRUE(unitPlug(root, 1, true));
+    EXPECT_EQ(names(), (QStringList{"1 Wyv 320", "3 Wyv 301"}));
+    EXPECT_EQ(session->GetDeviceInformation().DeviceName, "Wyv 340");
+    EXPECT_TRUE(session->IsConnected());
+    TNavRAPIManager::Parameters().DeviceIndex = 3;
+    TNavRAPIManager::UnloadSession();
+    session = TNavRAPIManager::GetInstance();
+    EXPECT_EQ(names(), (QStringList{"0 Wyv 340", "1 Wyv 320"}));
+}
+
 TEST_F(DeviceSession, NoUnitPluggedMeansNoConnection)
 {
     addUnit({.index = 1}, false);
