@@ -114,6 +114,69 @@ TEST_F(PlatformTest, SeekReadWriteAndAppendModes)
     EXPECT_FALSE(exists('a', "moved.bin"));
 }
 
+// A read-only file keeps its own position and reads long pieces in place: every mix of jumps,
+// small reads in a row and long reads must give the file's bytes at the position asked for.
+TEST_F(PlatformTest, ReadOnlyFileGivesTheBytesAtEveryPosition)
+{
+    std::string content(20000, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    OsFile out = os_fopen("b:\\chunks.bin", "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(os_fwrite(content.data(), static_cast<int32_t>(content.size()), out), 20000);
+    os_fclose(out);
+
+    struct Step {
+        int32_t offset;
+        int whence; // -1: no seek, read on
+        int32_t count;
+        int32_t seekResult;
+        int64_t at; // where the read starts, -1 when the seek fails
+        int32_t got;
+    };
+    const Step steps[] = {
+        {-1, -1, 68, 0, 0, 68}, // small reads in a row from the start
+        {-1, -1, 68, 0, 68, 68},
+        {9000, 0, 1724, 0, 9000, 1724}, // a long read away from where the small ones stand
+        {-1, -1, 68, 0, 10724, 68},     // reads on after the long one
+        {136, 0, 68, 0, 136, 68},       // back to the small reads' next position
+        {-1, -1, 68, 0, 204, 68},
+        {1000, 0, 17000, 0, 1000, 17000}, // longer than one piece read in place
+        {-1, -1, 3000, 0, 18000, 2000},   // longer than the file holds
+        {-1, -1, 300, 0, 20000, 0},       // at the end
+        {-100, 1, 40, 0, 19900, 40},      // from the current position
+        {-500, 2, 600, 0, 19500, 500},    // from the end, short
+        {4090, 0, 12, 0, 4090, 12},       // small read across a block boundary
+        {-1, 0, 0, -1, -1, 0},            // before the start: refused, the position stays
+        {-1, -1, 10, 0, 4102, 10},
+        {30000, 0, 10, 0, 30000, 0}, // beyond the end: nothing to read
+    };
+    OsFile in = os_fopen("b:\\chunks.bin", "rb");
+    ASSERT_NE(in, nullptr);
+    for (const Step &s : steps) {
+        SCOPED_TRACE(testing::Message() << "seek " << s.offset << " whence " << s.whence << " read " << s.count);
+        if (s.whence >= 0) { EXPECT_EQ(os_fseek(in, s.offset, s.whence), s.seekResult); }
+        std::string got(static_cast<size_t>(s.count), '\0');
+        ASSERT_EQ(os_fread(got.data(), s.count, in), s.got);
+        if (s.at >= 0 && s.got > 0) {
+            EXPECT_EQ(got.substr(0, static_cast<size_t>(s.got)),
+                      content.substr(static_cast<size_t>(s.at), static_cast<size_t>(s.got)));
+        }
+    }
+
+    // A file that grows after its end was read reads on from there once the reader seeks.
+    ASSERT_EQ(os_fseek(in, 20000, 0), 0);
+    EXPECT_EQ(os_fread(content.data(), 10, in), 0);
+    OsFile more = os_fopen("b:\\chunks.bin", "ab");
+    ASSERT_NE(more, nullptr);
+    os_fwrite("tail", 4, more);
+    os_fclose(more);
+    ASSERT_EQ(os_fseek(in, 20000, 0), 0);
+    char tail[8] = {};
+    EXPECT_EQ(os_fread(tail, 8, in), 4);
+    EXPECT_STREQ(tail, "tail");
+    os_fclose(in);
+}
+
 TEST_F(PlatformTest, ClosingNullIsLoggedAndGivesOne)
 {
     EXPECT_EQ(os_fclose(nullptr), 1);

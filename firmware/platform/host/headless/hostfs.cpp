@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -31,11 +32,24 @@ struct FoundEntry {
     uint32_t size;
 };
 
+// A read-only file keeps its own position: a seek costs nothing, and a read away from where
+// stdio stands is read in place, so the engine's jumps between a sector table and the chunks it
+// names neither refill nor discard stdio's buffer, which keeps serving the small reads in a row.
+struct OpenFile {
+    FILE *stream = nullptr;
+    bool readOnly = false;
+    int64_t at = 0;       // read-only: where the next read starts
+    int64_t streamAt = 0; // read-only: where stdio stands
+};
+
+// Reads away from stdio's position at least this long go straight to the file.
+constexpr int32_t kReadInPlace = 256;
+
 struct Storage {
     std::string driveA;
     std::string driveB;
     bool cardPresent = true;
-    FILE *files[kMaxOpenFiles] = {};
+    OpenFile files[kMaxOpenFiles] = {};
     int openLimit = kMaxOpenFiles;
     int opens = 0; // successful opens since the reset
     std::vector<FoundEntry> found;
@@ -117,10 +131,16 @@ bool resolveFolder(const char *unitPath, fs::path &folder, std::string &last)
     return last != "." && last != "..";
 }
 
+OpenFile *openOf(OsWord handle)
+{
+    if (handle < 1 || handle > kMaxOpenFiles || s_storage.files[handle - 1].stream == nullptr) return nullptr;
+    return &s_storage.files[handle - 1];
+}
+
 FILE *fileOf(OsWord handle)
 {
-    if (handle < 1 || handle > kMaxOpenFiles) return nullptr;
-    return s_storage.files[handle - 1];
+    OpenFile *open = openOf(handle);
+    return open ? open->stream : nullptr;
 }
 
 OsWord openFile(const char *unitPath, const char *mode)
@@ -131,9 +151,12 @@ OsWord openFile(const char *unitPath, const char *mode)
     std::error_code ec;
     if (fs::is_directory(path, ec)) return 0;
     for (int i = 0; i < s_storage.openLimit; ++i) {
-        if (s_storage.files[i] != nullptr) continue;
-        s_storage.files[i] = std::fopen(path.c_str(), mode);
-        if (s_storage.files[i] == nullptr) return 0;
+        OpenFile &open = s_storage.files[i];
+        if (open.stream != nullptr) continue;
+        open = OpenFile{};
+        open.stream = std::fopen(path.c_str(), mode);
+        if (open.stream == nullptr) return 0;
+        open.readOnly = std::strpbrk(mode, "wa+") == nullptr;
         s_storage.opens++;
         return i + 1;
     }
@@ -142,10 +165,62 @@ OsWord openFile(const char *unitPath, const char *mode)
 
 OsWord closeFile(OsWord handle)
 {
-    FILE *file = fileOf(handle);
-    if (file == nullptr) return -1;
-    s_storage.files[handle - 1] = nullptr;
+    OpenFile *open = openOf(handle);
+    if (open == nullptr) return -1;
+    FILE *file = open->stream;
+    *open = OpenFile{};
     return std::fclose(file);
+}
+
+OsWord seekFile(OsWord handle, OsWord offset, OsWord whence)
+{
+    OpenFile *open = openOf(handle);
+    if (open == nullptr) return -1;
+    if (!open->readOnly) return std::fseek(open->stream, static_cast<long>(offset), static_cast<int>(whence));
+    int64_t base = 0;
+    if (whence == SEEK_CUR) {
+        base = open->at;
+    } else if (whence == SEEK_END) {
+        struct stat st;
+        if (fstat(fileno(open->stream), &st) != 0) return -1;
+        base = st.st_size;
+    } else if (whence != SEEK_SET) {
+        return -1;
+    }
+    if (base + offset < 0) return -1;
+    open->at = base + offset;
+    clearerr(open->stream); // as a seek does: a file that grew since its end was read reads on
+    return 0;
+}
+
+OsWord readFile(OsWord handle, void *buffer, OsWord count)
+{
+    OpenFile *open = openOf(handle);
+    if (open == nullptr) return 0;
+    size_t want = static_cast<size_t>(count);
+    if (!open->readOnly) return static_cast<OsWord>(std::fread(buffer, 1, want, open->stream));
+    size_t got = 0;
+    if (open->at != open->streamAt && count >= kReadInPlace) {
+        // Through a small buffer that stays in the caches: the system writing straight into the
+        // unit's large map cache took several times longer.
+        static char s_bounce[16384];
+        int fd = fileno(open->stream);
+        while (got < want) {
+            size_t piece = std::min(want - got, sizeof s_bounce);
+            ssize_t n = pread(fd, s_bounce, piece, static_cast<off_t>(open->at + got));
+            if (n <= 0) break;
+            std::memcpy(static_cast<char *>(buffer) + got, s_bounce, static_cast<size_t>(n));
+            got += static_cast<size_t>(n);
+            if (static_cast<size_t>(n) < piece) break;
+        }
+    } else {
+        if (open->at != open->streamAt && std::fseek(open->stream, static_cast<long>(open->at), SEEK_SET) != 0)
+            return 0;
+        got = std::fread(buffer, 1, want, open->stream);
+        open->streamAt = open->at + static_cast<int64_t>(got);
+    }
+    open->at += static_cast<int64_t>(got);
+    return static_cast<OsWord>(got);
 }
 
 // A name fits the system's record when it is an 8.3 name.
@@ -253,18 +328,8 @@ void hostfs_request(OsRequest *r)
     switch (r->op) {
     case OSREQ_OPEN: r->arg3 = openFile(text(r->arg1), text(r->arg2)); break;
     case OSREQ_CLOSE: r->arg3 = closeFile(r->arg1); break;
-    case OSREQ_SEEK: {
-        FILE *file = fileOf(r->arg1);
-        r->arg3 = file ? std::fseek(file, static_cast<long>(r->arg2), static_cast<int>(r->arg3)) : -1;
-        break;
-    }
-    case OSREQ_READ: {
-        FILE *file = fileOf(r->arg1);
-        r->arg3 = file ? static_cast<OsWord>(
-                             std::fread(reinterpret_cast<void *>(r->arg2), 1, static_cast<size_t>(r->arg3), file))
-                       : 0;
-        break;
-    }
+    case OSREQ_SEEK: r->arg3 = seekFile(r->arg1, r->arg2, r->arg3); break;
+    case OSREQ_READ: r->arg3 = readFile(r->arg1, reinterpret_cast<void *>(r->arg2), r->arg3); break;
     case OSREQ_WRITE: {
         FILE *file = fileOf(r->arg1);
         size_t count = static_cast<size_t>(r->arg3);
@@ -320,10 +385,8 @@ void host_setOpenFileLimit(int limit)
 
 void hostfs_reset()
 {
-    for (FILE *&file : s_storage.files) {
-        if (file) std::fclose(file);
-        file = nullptr;
-    }
+    for (OpenFile &open : s_storage.files)
+        if (open.stream) std::fclose(open.stream);
     s_storage = Storage{};
 }
 
@@ -363,6 +426,6 @@ int host_fileChanges() { return s_storage.changes; }
 
 int host_openFileCount()
 {
-    return static_cast<int>(
-        std::count_if(std::begin(s_storage.files), std::end(s_storage.files), [](FILE *f) { return f != nullptr; }));
+    return static_cast<int>(std::count_if(std::begin(s_storage.files), std::end(s_storage.files),
+                                          [](const OpenFile &f) { return f.stream != nullptr; }));
 }
