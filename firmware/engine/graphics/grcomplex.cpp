@@ -426,17 +426,18 @@ void graph_addDiscSpans(int x0, int y0, int x1, int y1, int radius, int base)
     }
     const int16_t *h = discRows(radius);
     if (base - std::max(y0, y1) - radius >= 0 && base - std::min(y0, y1) + radius < GRAPH_SPAN_ROWS) {
-        // Every row inside the table: the same writes in the same order, untested.
+        // Every row inside the table, untested: the end disc's rows whole, then the start
+        // disc's, which keep the end disc's right limit on the rows both cover. The same limits
+        // as the writes below, a row a store.
         GraphSpan *const rows = graph_spans + base;
         for (int o = -radius; o <= radius; o++) {
             const int hw = h[o < 0 ? -o : o];
-            rows[-(y1 + o)].left = static_cast<int16_t>(x1 - hw);
-            rows[-(y0 + o)].right = static_cast<int16_t>(x0 + hw);
+            rows[-(y1 + o)] = {static_cast<int16_t>(x1 - hw), static_cast<int16_t>(x1 + hw)};
         }
         for (int o = -radius; o <= radius; o++) {
-            const int hw = h[o < 0 ? -o : o];
-            rows[-(y0 + o)].left = static_cast<int16_t>(x0 - hw);
-            rows[-(y1 + o)].right = static_cast<int16_t>(x1 + hw);
+            const int hw = h[o < 0 ? -o : o], d = y0 + o - y1, ad = d < 0 ? -d : d;
+            const int right = ad <= radius ? x1 + h[ad] : x0 + hw;
+            rows[-(y0 + o)] = {static_cast<int16_t>(x0 - hw), static_cast<int16_t>(right)};
         }
         return;
     }
@@ -640,11 +641,25 @@ static inline void walkEdgeUntested(int major, int64_t pos, int from, int to, co
             graph_blendLanes565(row + x, lanes, weightAt(pos >> 7));
         }
     } else {
-        uint16_t *column = pixels + major - beyond * stride;
-        for (int64_t x = major, last = major + (to - from); x <= last; x++, column++, pos += slope) {
-            const int64_t y = pos >> 16;
-            widen(rows - y, x);
-            graph_blendLanes565(column - y * stride, lanes, weightAt(pos >> 7));
+        // A shallow edge stays on a row for several steps, and a limit loaded and stored on
+        // each would wait on the step before. The row's outermost step (the left edge's first
+        // as the column grows, the right edge's last: walked backwards, its first) settles
+        // the limit; the steps after it store into a sink that is never read. The fringe
+        // pixels are all different, so their order does not matter.
+        GraphSpan sink;
+        const int dir = Left ? 1 : -1;
+        const int64_t n = to - from, along = Left ? slope : -slope;
+        int64_t x = Left ? major : major + n, p = Left ? pos : pos + n * slope, previous = INT64_MIN;
+        uint16_t *column = pixels + x - beyond * stride;
+        for (int64_t i = n; i >= 0; i--, x += dir, column += dir, p += along) {
+            const int64_t y = p >> 16;
+            GraphSpan *const s = rows - y;
+            const int16_t limit =
+                static_cast<int16_t>(Left ? std::min<int64_t>(s->left, x) : std::max<int64_t>(s->right, x));
+            GraphSpan *const settled = y != previous ? s : &sink;
+            (Left ? settled->left : settled->right) = limit;
+            previous = y;
+            graph_blendLanes565(column - y * stride, lanes, weightAt(p >> 7));
         }
     }
 }
@@ -852,6 +867,26 @@ template <typename Blend> static inline void forCapFringe(const CapFringe &c, in
     }
 }
 
+// forCapFringe of an end with a direction, inside the clip on a 16-bit surface. The side an
+// image lies on changes at random from pixel to pixel, so a branch on it is often guessed
+// wrong: each pair's image beyond is picked by a select instead, and a pair with neither
+// beyond is blended at transparency 256, which leaves its pixel as it was. Written as
+// arithmetic: the compiler turns the plain conditionals back into branches.
+static void blendCapFringe565(uint16_t *centre, ptrdiff_t stride, const CapFringe &c, int dx, int dy, uint64_t lanes)
+{
+    for (int i = 0; i < c.count; i++) {
+        const int x = c.x[i], y = c.y[i], t = c.weight[i] >> 1;
+        const int across = x * dx, along = y * dy;
+        // offset: the image (x, y) of the pair, the other one is its negation.
+        auto pair = [&](int side, ptrdiff_t offset) {
+            const int sign = 2 * (side < 0) - 1, none = -(side == 0);
+            graph_blendLanes565(centre + sign * offset, lanes, t + ((256 - t) & none));
+        };
+        pair(across + along, x - y * stride);
+        if (y != 0) pair(across - along, x + y * stride);
+    }
+}
+
 // Blends the fringe of both round ends, the start's first (one end, all round, where they
 // coincide).
 static void blendCapsFringe(int x0, int y0, int x1, int y1, int radius, const LinePaint &paint, bool plain565)
@@ -862,6 +897,10 @@ static void blendCapsFringe(int x0, int y0, int x1, int y1, int radius, const Li
     uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
     const uint64_t lanes = graph_lanes565(static_cast<uint16_t>(paint.colour));
     auto cap = [&](int cx, int cy, int dx, int dy) {
+        if (plain565 && paint.inside && (dx != 0 || dy != 0)) {
+            blendCapFringe565(pixels + (cx - cy * stride), stride, c, dx, dy, lanes);
+            return;
+        }
         if (plain565 && paint.inside) {
             uint16_t *const centre = pixels + (cx - cy * stride);
             forCapFringe(c, dx, dy, [&](int x, int y, int weight) {
