@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -442,6 +443,26 @@ template <typename Pixel> static void monoRowInk(Pixel *dst, const uint8_t *src,
     }
 }
 
+// monoRowInk on a 16-bit surface: the eight pixels under a source byte are read and written
+// whole, the ink only where its bits are set, for a branch on each bit is guessed wrong as
+// often as not. A byte whose eight pixels would leave the surface goes bit by bit. room: the
+// offsets from dst of the surface's first pixel and of its eighth last.
+static void monoRowInk16(uint16_t *dst, const uint8_t *src, int firstColumn, int count, uint16_t ink,
+                         ptrdiff_t roomBefore, ptrdiff_t roomAfter)
+{
+    const uint64_t quad = graph_quad16(ink);
+    for (int at = -(firstColumn % 8); at < count; at += 8, src++) {
+        unsigned byte = *src;
+        if (at < 0) byte &= 0xFFu >> -at;
+        if (count - at < 8) byte &= 0xFF00u >> (count - at);
+        if (at >= roomBefore && at <= roomAfter) {
+            graph_storeMasked16(dst + at, quad, graph_nibbleMasks.v[byte >> 4], graph_nibbleMasks.v[byte & 15]);
+            continue;
+        }
+        for (; byte != 0; byte &= byte - 1) dst[at + 7 - std::countr_zero(byte)] = ink;
+    }
+}
+
 void graph_drawMonoBitmap(const Rect *r, const uint8_t *bits, int bytesPerRow, int transparent, const int colours[2])
 {
     Rect c;
@@ -455,9 +476,14 @@ void graph_drawMonoBitmap(const Rect *r, const uint8_t *bits, int bytesPerRow, i
                 monoRowInk(graph_address8(c.left, y), src, firstColumn, count, static_cast<uint8_t>(colours[1]));
             else monoRow(graph_address8(c.left, y), src, firstColumn, count, transparent, colours);
         } else {
-            if (transparent)
-                monoRowInk(graph_address16(c.left, y), src, firstColumn, count, static_cast<uint16_t>(colours[1]));
-            else monoRow(graph_address16(c.left, y), src, firstColumn, count, transparent, colours);
+            if (transparent) {
+                uint16_t *const dst = graph_address16(c.left, y);
+                const ptrdiff_t before = static_cast<uint16_t *>(graph_context.pixels) - dst;
+                monoRowInk16(dst, src, firstColumn, count, static_cast<uint16_t>(colours[1]), before,
+                             before + ptrdiff_t(graph_context.width) * graph_context.height - 8);
+            } else {
+                monoRow(graph_address16(c.left, y), src, firstColumn, count, transparent, colours);
+            }
         }
     }
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -403,17 +404,20 @@ static void discHalfWidths(int radius, int16_t *h)
     }
 }
 
-// The discs of the radii lines are usually drawn with, worked out once.
+// The discs of the radii lines are usually drawn with, worked out once. The half-widths of
+// rows -radius..radius, both halves stored: no absolute value, which the compiler branches on.
 static constexpr int kDiscTableRadius = 31;
 static const int16_t *discRows(int radius)
 {
-    static int16_t rows[kDiscTableRadius + 1][kDiscTableRadius + 1];
+    static int16_t rows[kDiscTableRadius + 1][2 * kDiscTableRadius + 1];
     static bool done[kDiscTableRadius + 1];
+    int16_t *const h = rows[radius] + radius;
     if (!done[radius]) {
-        discHalfWidths(radius, rows[radius]);
+        discHalfWidths(radius, h);
+        for (int o = 1; o <= radius; o++) h[-o] = h[o];
         done[radius] = true;
     }
-    return rows[radius];
+    return h;
 }
 
 // The end discs: on rows both cover, the start disc gives the left limit and the end disc the
@@ -429,26 +433,56 @@ void graph_addDiscSpans(int x0, int y0, int x1, int y1, int radius, int base)
         // Every row inside the table: the same writes in the same order, untested.
         GraphSpan *const rows = graph_spans + base;
         for (int o = -radius; o <= radius; o++) {
-            const int hw = h[o < 0 ? -o : o];
-            rows[-(y1 + o)].left = static_cast<int16_t>(x1 - hw);
-            rows[-(y0 + o)].right = static_cast<int16_t>(x0 + hw);
+            rows[-(y1 + o)].left = static_cast<int16_t>(x1 - h[o]);
+            rows[-(y0 + o)].right = static_cast<int16_t>(x0 + h[o]);
         }
         for (int o = -radius; o <= radius; o++) {
-            const int hw = h[o < 0 ? -o : o];
-            rows[-(y0 + o)].left = static_cast<int16_t>(x0 - hw);
-            rows[-(y1 + o)].right = static_cast<int16_t>(x1 + hw);
+            rows[-(y0 + o)].left = static_cast<int16_t>(x0 - h[o]);
+            rows[-(y1 + o)].right = static_cast<int16_t>(x1 + h[o]);
         }
         return;
     }
     for (int o = -radius; o <= radius; o++) {
-        const int hw = h[o < 0 ? -o : o];
+        const int hw = h[o];
         setLimit(base, y1 + o, x1 - hw, true);
         setLimit(base, y0 + o, x0 + hw, false);
     }
     for (int o = -radius; o <= radius; o++) {
-        const int hw = h[o < 0 ? -o : o];
+        const int hw = h[o];
         setLimit(base, y0 + o, x0 - hw, true);
         setLimit(base, y1 + o, x1 + hw, false);
+    }
+}
+
+// The end discs (radius within the table) merged into the limits the long edges wrote, every
+// row inside the table: the limits of graph_addDiscSpans widened by the edges, for min and max
+// do not mind the order. On rows both discs cover, the start disc gives the left limit and the
+// end disc the right one, and both loops take those same limits there. A disc's limit at a
+// row it may not cover is read at a clamped row and picked by a select, not a branch.
+static void mergeDiscSpans(int x0, int y0, int x1, int y1, int radius, int base)
+{
+    const int16_t *h = discRows(radius);
+    GraphSpan *const rows = graph_spans + base;
+    auto merge = [&](int y, int left, int right) {
+        GraphSpan &s = rows[-y];
+        s = {static_cast<int16_t>(std::min<int>(s.left, left)), static_cast<int16_t>(std::max<int>(s.right, right))};
+    };
+    if (std::abs(y1 - y0) > 2 * radius) {
+        // No row in both discs, as on most lines.
+        for (int o = -radius; o <= radius; o++) {
+            merge(y0 + o, x0 - h[o], x0 + h[o]);
+            merge(y1 + o, x1 - h[o], x1 + h[o]);
+        }
+        return;
+    }
+    auto covers = [&](int d) { return d >= -radius && d <= radius; };
+    for (int o = -radius; o <= radius; o++) {
+        const int d = y1 + o - y0, startLeft = x0 - h[std::clamp(d, -radius, radius)];
+        merge(y1 + o, covers(d) ? startLeft : x1 - h[o], x1 + h[o]);
+    }
+    for (int o = -radius; o <= radius; o++) {
+        const int d = y0 + o - y1, endRight = x1 + h[std::clamp(d, -radius, radius)];
+        merge(y0 + o, x0 - h[o], covers(d) ? endRight : x0 + h[o]);
     }
 }
 
@@ -608,14 +642,18 @@ struct BandEdges {
 static inline int fixed512(int64_t pos) { return static_cast<int>(pos >> 7) + 256; }
 
 // How an edge reaches the surface. Inside565: a plain colour on a 16-bit surface, the band
-// and its fringe inside the clip and the span table, nothing tested per step; Clipped565: the
+// and its fringe inside the clip and the span table, nothing tested per step, the rows empty
+// before the edges (mergeDiscSpans adds the discs after); Clipped565: the
 // same colour where the band crosses the clip; General: a texture or an 8-bit surface.
 enum class EdgeMode { Inside565, Clipped565, General };
 
 // Steps from..to of one long edge with nothing tested, on a 16-bit surface: rows and pixels
 // addressed by steps along the edge. pos: the edge's position at step 0 in 1/65536 pixel plus
-// half a pixel of the 9-bit fixed point. See walkEdge.
-template <bool Steep, bool Left, bool Plus>
+// half a pixel of the 9-bit fixed point. See walkEdge. Plain: the rows hold no limits yet, so
+// each step stores its pixel as the limit, no load waiting on the step before's store; the
+// row's last store must then be its outermost pixel, so a shallow left edge (its column
+// growing) is walked backwards. Its fringe pixels all differ, so their order does not matter.
+template <bool Steep, bool Left, bool Plus, bool Plain>
 static inline void walkEdgeUntested(int major, int64_t pos, int from, int to, const BandEdges &e, int base,
                                     uint64_t lanes)
 {
@@ -626,7 +664,8 @@ static inline void walkEdgeUntested(int major, int64_t pos, int from, int to, co
     const int64_t slope = e.slope;
     major += from * step, pos += from * slope;
     auto widen = [](GraphSpan *s, int64_t x) {
-        if (Left) s->left = static_cast<int16_t>(std::min<int64_t>(s->left, x));
+        if (Plain) (Left ? s->left : s->right) = static_cast<int16_t>(x);
+        else if (Left) s->left = static_cast<int16_t>(std::min<int64_t>(s->left, x));
         else s->right = static_cast<int16_t>(std::max<int64_t>(s->right, x));
     };
     auto weightAt = [](int64_t at) { return static_cast<int>((Plus ? 512 - (at & 511) : at & 511) >> 1); };
@@ -640,11 +679,15 @@ static inline void walkEdgeUntested(int major, int64_t pos, int from, int to, co
             graph_blendLanes565(row + x, lanes, weightAt(pos >> 7));
         }
     } else {
-        uint16_t *column = pixels + major - beyond * stride;
-        for (int64_t x = major, last = major + (to - from); x <= last; x++, column++, pos += slope) {
-            const int64_t y = pos >> 16;
+        constexpr int dir = Plain && Left ? -1 : 1;
+        const int64_t n = to - from, along = dir * slope;
+        int64_t x = dir > 0 ? major : major + n, p = dir > 0 ? pos : pos + n * slope;
+        // The column is the only count, so that the loop keeps its values in registers.
+        uint16_t *const fringe = pixels - beyond * stride;
+        for (const int64_t end = x + dir * (n + 1); x != end; x += dir, p += along) {
+            const int64_t y = p >> 16;
             widen(rows - y, x);
-            graph_blendLanes565(column - y * stride, lanes, weightAt(pos >> 7));
+            graph_blendLanes565(fringe + (x - y * stride), lanes, weightAt(p >> 7));
         }
     }
 }
@@ -665,7 +708,7 @@ static void walkEdge(int major, int64_t pos, const BandEdges &e, int base, const
     const int step = Steep ? e.step : 1, beyond = Plus ? 1 : -1;
     pos += 256 << 7; // fixed512 of every step folded into the start
     if constexpr (Mode == EdgeMode::Inside565) {
-        walkEdgeUntested<Steep, Left, Plus>(major, pos, 0, e.count, e, base, lanes);
+        walkEdgeUntested<Steep, Left, Plus, true>(major, pos, 0, e.count, e, base, lanes);
         return;
     }
     auto tested = [&](int from, int to) {
@@ -708,7 +751,7 @@ static void walkEdge(int major, int64_t pos, const BandEdges &e, int base, const
     while (first <= last && !within(first)) first++;
     while (last >= first && !within(last)) last--;
     tested(0, first - 1);
-    if (first <= last) walkEdgeUntested<Steep, Left, Plus>(major, pos, first, last, e, base, lanes);
+    if (first <= last) walkEdgeUntested<Steep, Left, Plus, false>(major, pos, first, last, e, base, lanes);
     tested(std::max(first, last + 1), e.count);
 }
 
@@ -852,6 +895,26 @@ template <typename Blend> static inline void forCapFringe(const CapFringe &c, in
     }
 }
 
+// forCapFringe of an end with a direction, inside the clip on a 16-bit surface. The side an
+// image lies on changes at random from pixel to pixel, so a branch on it is often guessed
+// wrong: each pair's image beyond is picked by a select instead, and a pair with neither
+// beyond is blended at transparency 256, which leaves its pixel as it was. Written as
+// arithmetic: the compiler turns the plain conditionals back into branches.
+static void blendCapFringe565(uint16_t *centre, ptrdiff_t stride, const CapFringe &c, int dx, int dy, uint64_t lanes)
+{
+    for (int i = 0; i < c.count; i++) {
+        const int x = c.x[i], y = c.y[i], t = c.weight[i] >> 1;
+        const int across = x * dx, along = y * dy;
+        // offset: the image (x, y) of the pair, the other one is its negation.
+        auto pair = [&](int side, ptrdiff_t offset) {
+            const int sign = 2 * (side < 0) - 1, none = -(side == 0);
+            graph_blendLanes565(centre + sign * offset, lanes, t + ((256 - t) & none));
+        };
+        pair(across + along, x - y * stride);
+        if (y != 0) pair(across - along, x + y * stride);
+    }
+}
+
 // Blends the fringe of both round ends, the start's first (one end, all round, where they
 // coincide).
 static void blendCapsFringe(int x0, int y0, int x1, int y1, int radius, const LinePaint &paint, bool plain565)
@@ -862,6 +925,10 @@ static void blendCapsFringe(int x0, int y0, int x1, int y1, int radius, const Li
     uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
     const uint64_t lanes = graph_lanes565(static_cast<uint16_t>(paint.colour));
     auto cap = [&](int cx, int cy, int dx, int dy) {
+        if (plain565 && paint.inside && (dx != 0 || dy != 0)) {
+            blendCapFringe565(pixels + (cx - cy * stride), stride, c, dx, dy, lanes);
+            return;
+        }
         if (plain565 && paint.inside) {
             uint16_t *const centre = pixels + (cx - cy * stride);
             forCapFringe(c, dx, dy, [&](int x, int y, int weight) {
@@ -913,15 +980,18 @@ static void drawThickAA(int x0, int y0, int x1, int y1, int width, const LinePai
     // span table, so the walk and the fill index it without a test.
     paint.inside = graph_boxInClip(x0 - margin, low - margin, x1 + margin, high + margin) && high + width <= base &&
                    base - (low - width) < GRAPH_SPAN_ROWS && (ends || edgeRowsWithin(e, low - width, high + width));
-    // The end discs write both limits of each of their rows: only the rows between them start
-    // empty.
-    if (width <= kDiscTableRadius) clearSpanRows(base, low + width + 1, high - width - 1);
-    else clearSpanRows(base, low - width, high + width);
-    graph_addDiscSpans(x0, y0, x1, y1, width, base);
-    if (!ends) {
-        auto walk = !plain565 ? walkEdges<EdgeMode::General>
-                              : paint.inside ? walkEdges<EdgeMode::Inside565> : walkEdges<EdgeMode::Clipped565>;
-        walk(e, base, paint);
+    if (plain565 && paint.inside && !ends && width <= kDiscTableRadius) {
+        // The edges store their limits into empty rows, the discs widen them after.
+        clearSpanRows(base, low - width, high + width);
+        walkEdges<EdgeMode::Inside565>(e, base, paint);
+        mergeDiscSpans(x0, y0, x1, y1, width, base);
+    } else {
+        // The end discs write both limits of each of their rows: only the rows between them
+        // start empty.
+        if (width <= kDiscTableRadius) clearSpanRows(base, low + width + 1, high - width - 1);
+        else clearSpanRows(base, low - width, high + width);
+        graph_addDiscSpans(x0, y0, x1, y1, width, base);
+        if (!ends) (plain565 ? walkEdges<EdgeMode::Clipped565> : walkEdges<EdgeMode::General>)(e, base, paint);
     }
     // The round ends are smoothed like the edges, each on its side of the band's end.
     // Mend: plain565 is the line's own, which asks for pixels too, so that a context without

@@ -47,17 +47,33 @@ inline constexpr GraphRunMasks graph_runMasks = [] {
     }
     return m;
 }();
-inline void graph_fillShort16(uint16_t *dst, uint64_t quad, int count)
+// The eight pixels from dst set to quad where the masks (of pixels 0..3 and 4..7) say so, the
+// others put back as they were.
+inline void graph_storeMasked16(uint16_t *dst, uint64_t quad, uint64_t maskLow, uint64_t maskHigh)
 {
     uint64_t low, high;
     std::memcpy(&low, dst, sizeof low);
     std::memcpy(&high, dst + 4, sizeof high);
-    const uint64_t ml = graph_runMasks.low[count], mh = graph_runMasks.high[count];
-    low = (low & ~ml) | (quad & ml);
-    high = (high & ~mh) | (quad & mh);
+    low = (low & ~maskLow) | (quad & maskLow);
+    high = (high & ~maskHigh) | (quad & maskHigh);
     std::memcpy(dst, &low, sizeof low);
     std::memcpy(dst + 4, &high, sizeof high);
 }
+inline void graph_fillShort16(uint16_t *dst, uint64_t quad, int count)
+{
+    graph_storeMasked16(dst, quad, graph_runMasks.low[count], graph_runMasks.high[count]);
+}
+// The masks of the pixels a nibble's bits pick, its top bit the first pixel.
+struct GraphNibbleMasks {
+    uint64_t v[16];
+};
+inline constexpr GraphNibbleMasks graph_nibbleMasks = [] {
+    GraphNibbleMasks m{};
+    for (int n = 0; n < 16; n++)
+        for (int j = 0; j < 4; j++)
+            if (n & (8 >> j)) m.v[n] |= 0xFFFFull << (16 * j);
+    return m;
+}();
 inline uint64_t graph_quad16(uint16_t value) { return value * 0x0001000100010001ull; }
 inline void graph_fillRun16(uint16_t *dst, uint16_t value, int count)
 {

@@ -329,6 +329,9 @@ static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_
     int next = 0;
     const bool plain565 = paint.pattern == nullptr && graph_context.depth == 16;
     const uint64_t quad = graph_quad16(static_cast<uint16_t>(paint.colour));
+    // Held apart from the context: the stores to the edge table could otherwise change them.
+    uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
+    const int stride = graph_context.width, left = clip.left, right = clip.right;
     for (int y = first; y <= last; y++) {
         // The last row's vertices stay unhandled, so the edges reaching it fill it.
         while (next < count && v[s_order[next]].y <= y && y < last) {
@@ -346,10 +349,12 @@ static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_
         stableSort(s_edges, s_edgeCount, graph_compareEdgeX);
         if (plain565) {
             // Spans of a plain colour on a 16-bit surface, clipped and stored inline.
-            uint16_t *const row = static_cast<uint16_t *>(graph_context.pixels) - y * graph_context.width;
+            uint16_t *const row = pixels - y * stride;
             for (int i = 0; i + 1 < s_edgeCount; i += 2) {
-                const int x0 = std::max(s_edges[i].x >> 9, clip.left), x1 = std::min(s_edges[i + 1].x >> 9, clip.right);
-                if (x0 <= x1 && !emptySpan(s_edges[i], s_edges[i + 1], ringCount, ringStarts))
+                const ActiveEdge &a = s_edges[i], &b = s_edges[i + 1];
+                const int x0 = std::max(a.x >> 9, left), x1 = std::min(b.x >> 9, right);
+                // Only edges at one position can make an empty span: no call for the others.
+                if (x0 <= x1 && (a.x != b.x || !emptySpan(a, b, ringCount, ringStarts)))
                     graph_fillQuads16(row + x0, quad, x1 - x0 + 1);
             }
         } else {

@@ -74,7 +74,10 @@ TEST(GraphGlyph, MonoClippedOffsets)
 
 // Random glyphs of every width to 40 columns, cut by the clip at every column offset on the
 // left and right: each pixel is the ink where its bit is set, the background elsewhere, and
-// the exactly sized source is never read past its rows (the sanitizer build sees that).
+// the exactly sized source is never read past its rows (the sanitizer build sees that). The
+// glyph lies inside the surface, at its bottom right corner (16-bit pixels are written eight
+// at a time where those lie in the surface, so the last ones go one by one), or cut by its top
+// left corner.
 TEST(GraphGlyph, MonoTransparentAtEveryOffsetAndWidth)
 {
     std::mt19937 rng(5);
@@ -84,24 +87,30 @@ TEST(GraphGlyph, MonoTransparentAtEveryOffsetAndWidth)
             std::vector<uint8_t> bits(static_cast<size_t>(stride * rows));
             for (uint8_t &b : bits) b = static_cast<uint8_t>(rng());
             auto bit = [&](int column, int row) { return bits[row * stride + column / 8] & (0x80 >> (column % 8)); };
-            for (int cutLeft = 0; cutLeft < std::min(width, 18); cutLeft++)
-                for (int cutRight : {0, 1, 7, 9}) {
-                    if (cutLeft + cutRight >= width) continue;
-                    TestSurface s(48, 5, depth);
-                    graph_clear(0x55);
-                    const Rect place = {3, -3, 3 + width - 1, -1};
-                    graph_context.clip = {3 + cutLeft, -4, 3 + width - 1 - cutRight, 0};
-                    const int colours[2] = {0x11, 0xEE};
-                    graph_drawMonoBitmap(&place, bits.data(), stride, 1, colours);
-                    for (int y = 0; y > -5; y--)
-                        for (int x = 0; x < 48; x++) {
-                            const bool shown = graph_inClip(x, y) && x >= place.left && x <= place.right &&
-                                               y >= place.bottom && y <= place.top;
-                            const int want = shown && bit(x - place.left, place.top - y) ? 0xEE : 0x55;
-                            ASSERT_EQ(s.get(x, y), want) << depth << " width " << width << " cut " << cutLeft << "/"
-                                                         << cutRight << " at " << x << "," << y;
-                        }
-                }
+            const int corners[][2] = {{3, -1}, {48 - width, -2}, {-7, 0}}; // left, top
+            for (const auto &corner : corners)
+                for (int cutLeft = 0; cutLeft < std::min(width, 18); cutLeft++)
+                    for (int cutRight : {0, 1, 7, 9}) {
+                        if (cutLeft + cutRight >= width) continue;
+                        const int left = corner[0], top = corner[1];
+                        const Rect place = {left, top - 2, left + width - 1, top};
+                        const Rect clip = {std::max(left + cutLeft, 0), -4, std::min(place.right - cutRight, 47), 0};
+                        if (clip.left > clip.right) continue;
+                        TestSurface s(48, 5, depth);
+                        graph_clear(0x55);
+                        graph_context.clip = clip;
+                        const int colours[2] = {0x11, 0xEE};
+                        graph_drawMonoBitmap(&place, bits.data(), stride, 1, colours);
+                        for (int y = 0; y > -5; y--)
+                            for (int x = 0; x < 48; x++) {
+                                const bool shown = graph_inClip(x, y) && x >= place.left && x <= place.right &&
+                                                   y >= place.bottom && y <= place.top;
+                                const int want = shown && bit(x - place.left, place.top - y) ? 0xEE : 0x55;
+                                ASSERT_EQ(s.get(x, y), want)
+                                    << depth << " width " << width << " from " << left << "," << top << " cut "
+                                    << cutLeft << "/" << cutRight << " at " << x << "," << y;
+                            }
+                    }
         }
 }
 

@@ -177,6 +177,8 @@ TEST(GraphBlend, LaneBlendMatchesThePerChannelBlendEverywhere)
                 graph_blendLanes565(&got, lanes, t);
                 if (got != want)
                     FAIL() << "colour " << colour << " t " << t << " old " << old << ": " << got << " != " << want;
+                // The round ends blend the pixel of a pair with neither image beyond at 256.
+                if (t == 256 && got != old) FAIL() << "colour " << colour << " old " << old << " changed at 256";
             }
         }
     }
