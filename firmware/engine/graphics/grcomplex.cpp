@@ -339,8 +339,21 @@ static GraphSpan *spanRow(int base, int y)
 static void clearSpanRows(int base, int bottom, int top)
 {
     if (base - top >= 0 && base - bottom < GRAPH_SPAN_ROWS) {
-        for (GraphSpan *s = graph_spans + (base - top), *end = graph_spans + (base - bottom); s <= end; s++)
-            *s = {INT16_MAX, INT16_MIN};
+        GraphSpan *const s = graph_spans + (base - top);
+        const int n = top - bottom + 1;
+        if (n < 4) {
+            for (int i = 0; i < n; i++) s[i] = {INT16_MAX, INT16_MIN};
+            return;
+        }
+        // Four rows a store, the last store overlapping the one before: every line clears
+        // its rows, and a store a row cost as much as the rest of a narrow band's setting up.
+        struct FourRows {
+            GraphSpan row[4];
+        };
+        static constexpr FourRows kEmpty = {{{INT16_MAX, INT16_MIN}, {INT16_MAX, INT16_MIN}, {INT16_MAX, INT16_MIN},
+                                             {INT16_MAX, INT16_MIN}}};
+        for (int i = 0; i < n - 4; i += 4) std::memcpy(s + i, &kEmpty, sizeof kEmpty);
+        std::memcpy(s + n - 4, &kEmpty, sizeof kEmpty);
         return;
     }
     for (int y = bottom; y <= top; y++)
@@ -544,15 +557,16 @@ static void fillSpans(int base, int bottom, int top, const LinePaint &paint)
         const uint64_t quad = graph_quad16(static_cast<uint16_t>(paint.colour));
         uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
         uint16_t *row = pixels - bottom * stride;
-        // The short runs of a narrow band without a branch on their length where eight pixels
-        // from their start lie in the surface: its lengths change from row to row at random.
-        const uint16_t *const lastEight = pixels + (stride * graph_context.height - 8);
+        // The short runs of a narrow band without a branch on their length: its lengths change
+        // from row to row at random. Eight pixels from a span's start always lie in the surface:
+        // the line's box, inside the clip, reaches three rows below its lowest filled row and is
+        // at least nine pixels wide.
         const GraphSpan *s = graph_spans + (base - bottom);
         for (int y = bottom; y <= top; y++, row -= stride, s--) {
             const int count = s->right - s->left + 1;
             if (count <= 0) continue;
             uint16_t *const dst = row + s->left;
-            if (count <= 8 && dst <= lastEight) graph_fillShort16(dst, quad, count);
+            if (count <= 8) graph_fillShort16(dst, quad, count);
             else graph_fillQuads16(dst, quad, count);
         }
         return;
