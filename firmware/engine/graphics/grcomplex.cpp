@@ -909,20 +909,25 @@ template <typename Blend> static inline void forCapFringe(const CapFringe &c, in
     }
 }
 
-// forCapFringe of an end with a direction, inside the clip on a 16-bit surface. The side an
-// image lies on changes at random from pixel to pixel, so a branch on it is often guessed
-// wrong: each pair's image beyond is picked by a select instead, and a pair with neither
-// beyond is blended at transparency 256, which leaves its pixel as it was. Written as
-// arithmetic: the compiler turns the plain conditionals back into branches.
-static void blendCapFringe565(uint16_t *centre, ptrdiff_t stride, const CapFringe &c, int dx, int dy, uint64_t lanes)
+// forCapFringe of both ends of a line whose ends differ, inside the clip on a 16-bit surface.
+// The side an image lies on changes at random from pixel to pixel, so a branch on it is often
+// guessed wrong: each pair's image beyond is picked by a select instead, and a pair with
+// neither beyond is blended at transparency 256, which leaves its pixel as it was. Written as
+// arithmetic: the compiler turns the plain conditionals back into branches. The end's
+// direction is the start's negated, and so is the side of each of its pairs: each pair's image
+// is worked out once for both ends. Each end changes only pixels beyond it, away from the
+// other end, so no pixel is changed by both and the order of their blends does not matter.
+static void blendCapsFringe565(uint16_t *start, uint16_t *end, ptrdiff_t stride, const CapFringe &c, int dx, int dy,
+                               uint64_t lanes)
 {
     for (int i = 0; i < c.count; i++) {
         const int x = c.x[i], y = c.y[i], t = c.weight[i] >> 1;
         const int across = x * dx, along = y * dy;
         // offset: the image (x, y) of the pair, the other one is its negation.
         auto pair = [&](int side, ptrdiff_t offset) {
-            const int sign = 2 * (side < 0) - 1, none = -(side == 0);
-            graph_blendLanes565(centre + sign * offset, lanes, t + ((256 - t) & none));
+            const int sign = 2 * (side < 0) - 1, none = -(side == 0), weight = t + ((256 - t) & none);
+            graph_blendLanes565(start + sign * offset, lanes, weight);
+            graph_blendLanes565(end - sign * offset, lanes, weight);
         };
         pair(across + along, x - y * stride);
         if (y != 0) pair(across - along, x + y * stride);
@@ -938,11 +943,13 @@ static void blendCapsFringe(int x0, int y0, int x1, int y1, int radius, const Li
     const int stride = graph_context.width;
     uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
     const uint64_t lanes = graph_lanes565(static_cast<uint16_t>(paint.colour));
+    if (plain565 && paint.inside && (x0 != x1 || y0 != y1)) {
+        // The usual case, apart from the others: their registers made each end cost a third more.
+        blendCapsFringe565(pixels + (x0 - y0 * stride), pixels + (x1 - y1 * stride), stride, c, x1 - x0, y1 - y0,
+                           lanes);
+        return;
+    }
     auto cap = [&](int cx, int cy, int dx, int dy) {
-        if (plain565 && paint.inside && (dx != 0 || dy != 0)) {
-            blendCapFringe565(pixels + (cx - cy * stride), stride, c, dx, dy, lanes);
-            return;
-        }
         if (plain565 && paint.inside) {
             uint16_t *const centre = pixels + (cx - cy * stride);
             forCapFringe(c, dx, dy, [&](int x, int y, int weight) {
