@@ -463,10 +463,44 @@ static void monoRowInk16(uint16_t *dst, const uint8_t *src, int firstColumn, int
     }
 }
 
+// monoRowInk16 of every row, where every byte's eight pixels lie in the surface: the masks of
+// the first and last byte, the rows' addresses and the test of the surface's ends are worked
+// out once, not per row (the rows of a label's glyphs are a byte or two each).
+static bool monoInkInside16(const Rect &c, const Rect *r, const uint8_t *bits, int bytesPerRow, uint16_t ink)
+{
+    const int firstColumn = c.left - r->left, shift = firstColumn % 8, count = c.right - c.left + 1;
+    const int bytes = (count + shift + 7) / 8;
+    const ptrdiff_t stride = graph_context.width;
+    // Offsets, not pointers, for the test: a pointer before the surface is not to be formed.
+    const ptrdiff_t top = c.left - shift - c.top * stride, bottom = c.left - shift - c.bottom * stride;
+    if (top < 0 || bottom + 8 * bytes > stride * graph_context.height) return false;
+    uint16_t *row = static_cast<uint16_t *>(graph_context.pixels) + top;
+    const uint8_t *src = bits + (r->top - c.top) * bytesPerRow + firstColumn / 8;
+    const unsigned firstMask = 0xFFu >> shift, lastMask = 0xFF00u >> (count + shift - 8 * (bytes - 1));
+    const uint64_t quad = graph_quad16(ink);
+    auto store = [quad](uint16_t *dst, unsigned byte) {
+        graph_storeMasked16(dst, quad, graph_nibbleMasks.v[byte >> 4], graph_nibbleMasks.v[byte & 15]);
+    };
+    if (bytes == 1) {
+        const unsigned mask = firstMask & lastMask;
+        for (int y = c.top; y >= c.bottom; y--, row += stride, src += bytesPerRow) store(row, *src & mask);
+        return true;
+    }
+    for (int y = c.top; y >= c.bottom; y--, row += stride, src += bytesPerRow) {
+        store(row, *src & firstMask);
+        for (int k = 1; k + 1 < bytes; k++) store(row + 8 * k, src[k]);
+        store(row + 8 * (bytes - 1), src[bytes - 1] & lastMask);
+    }
+    return true;
+}
+
 void graph_drawMonoBitmap(const Rect *r, const uint8_t *bits, int bytesPerRow, int transparent, const int colours[2])
 {
     Rect c;
     if (graph_context.pixels == nullptr || !graph_clipToContext(&c, r)) return;
+    if (transparent && graph_context.depth == 16 &&
+        monoInkInside16(c, r, bits, bytesPerRow, static_cast<uint16_t>(colours[1])))
+        return;
     int firstColumn = c.left - r->left;
     int count = c.right - c.left + 1;
     for (int y = c.top; y >= c.bottom; y--) {

@@ -339,8 +339,21 @@ static GraphSpan *spanRow(int base, int y)
 static void clearSpanRows(int base, int bottom, int top)
 {
     if (base - top >= 0 && base - bottom < GRAPH_SPAN_ROWS) {
-        for (GraphSpan *s = graph_spans + (base - top), *end = graph_spans + (base - bottom); s <= end; s++)
-            *s = {INT16_MAX, INT16_MIN};
+        GraphSpan *const s = graph_spans + (base - top);
+        const int n = top - bottom + 1;
+        if (n < 4) {
+            for (int i = 0; i < n; i++) s[i] = {INT16_MAX, INT16_MIN};
+            return;
+        }
+        // Four rows a store, the last store overlapping the one before: every line clears
+        // its rows, and a store a row cost as much as the rest of a narrow band's setting up.
+        struct FourRows {
+            GraphSpan row[4];
+        };
+        static constexpr FourRows kEmpty = {{{INT16_MAX, INT16_MIN}, {INT16_MAX, INT16_MIN}, {INT16_MAX, INT16_MIN},
+                                             {INT16_MAX, INT16_MIN}}};
+        for (int i = 0; i < n - 4; i += 4) std::memcpy(s + i, &kEmpty, sizeof kEmpty);
+        std::memcpy(s + n - 4, &kEmpty, sizeof kEmpty);
         return;
     }
     for (int y = bottom; y <= top; y++)
@@ -544,15 +557,16 @@ static void fillSpans(int base, int bottom, int top, const LinePaint &paint)
         const uint64_t quad = graph_quad16(static_cast<uint16_t>(paint.colour));
         uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
         uint16_t *row = pixels - bottom * stride;
-        // The short runs of a narrow band without a branch on their length where eight pixels
-        // from their start lie in the surface: its lengths change from row to row at random.
-        const uint16_t *const lastEight = pixels + (stride * graph_context.height - 8);
+        // The short runs of a narrow band without a branch on their length: its lengths change
+        // from row to row at random. Eight pixels from a span's start always lie in the surface:
+        // the line's box, inside the clip, reaches three rows below its lowest filled row and is
+        // at least nine pixels wide.
         const GraphSpan *s = graph_spans + (base - bottom);
         for (int y = bottom; y <= top; y++, row -= stride, s--) {
             const int count = s->right - s->left + 1;
             if (count <= 0) continue;
             uint16_t *const dst = row + s->left;
-            if (count <= 8 && dst <= lastEight) graph_fillShort16(dst, quad, count);
+            if (count <= 8) graph_fillShort16(dst, quad, count);
             else graph_fillQuads16(dst, quad, count);
         }
         return;
@@ -895,20 +909,25 @@ template <typename Blend> static inline void forCapFringe(const CapFringe &c, in
     }
 }
 
-// forCapFringe of an end with a direction, inside the clip on a 16-bit surface. The side an
-// image lies on changes at random from pixel to pixel, so a branch on it is often guessed
-// wrong: each pair's image beyond is picked by a select instead, and a pair with neither
-// beyond is blended at transparency 256, which leaves its pixel as it was. Written as
-// arithmetic: the compiler turns the plain conditionals back into branches.
-static void blendCapFringe565(uint16_t *centre, ptrdiff_t stride, const CapFringe &c, int dx, int dy, uint64_t lanes)
+// forCapFringe of both ends of a line whose ends differ, inside the clip on a 16-bit surface.
+// The side an image lies on changes at random from pixel to pixel, so a branch on it is often
+// guessed wrong: each pair's image beyond is picked by a select instead, and a pair with
+// neither beyond is blended at transparency 256, which leaves its pixel as it was. Written as
+// arithmetic: the compiler turns the plain conditionals back into branches. The end's
+// direction is the start's negated, and so is the side of each of its pairs: each pair's image
+// is worked out once for both ends. Each end changes only pixels beyond it, away from the
+// other end, so no pixel is changed by both and the order of their blends does not matter.
+static void blendCapsFringe565(uint16_t *start, uint16_t *end, ptrdiff_t stride, const CapFringe &c, int dx, int dy,
+                               uint64_t lanes)
 {
     for (int i = 0; i < c.count; i++) {
         const int x = c.x[i], y = c.y[i], t = c.weight[i] >> 1;
         const int across = x * dx, along = y * dy;
         // offset: the image (x, y) of the pair, the other one is its negation.
         auto pair = [&](int side, ptrdiff_t offset) {
-            const int sign = 2 * (side < 0) - 1, none = -(side == 0);
-            graph_blendLanes565(centre + sign * offset, lanes, t + ((256 - t) & none));
+            const int sign = 2 * (side < 0) - 1, none = -(side == 0), weight = t + ((256 - t) & none);
+            graph_blendLanes565(start + sign * offset, lanes, weight);
+            graph_blendLanes565(end - sign * offset, lanes, weight);
         };
         pair(across + along, x - y * stride);
         if (y != 0) pair(across - along, x + y * stride);
@@ -924,11 +943,13 @@ static void blendCapsFringe(int x0, int y0, int x1, int y1, int radius, const Li
     const int stride = graph_context.width;
     uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
     const uint64_t lanes = graph_lanes565(static_cast<uint16_t>(paint.colour));
+    if (plain565 && paint.inside && (x0 != x1 || y0 != y1)) {
+        // The usual case, apart from the others: their registers made each end cost a third more.
+        blendCapsFringe565(pixels + (x0 - y0 * stride), pixels + (x1 - y1 * stride), stride, c, x1 - x0, y1 - y0,
+                           lanes);
+        return;
+    }
     auto cap = [&](int cx, int cy, int dx, int dy) {
-        if (plain565 && paint.inside && (dx != 0 || dy != 0)) {
-            blendCapFringe565(pixels + (cx - cy * stride), stride, c, dx, dy, lanes);
-            return;
-        }
         if (plain565 && paint.inside) {
             uint16_t *const centre = pixels + (cx - cy * stride);
             forCapFringe(c, dx, dy, [&](int x, int y, int weight) {

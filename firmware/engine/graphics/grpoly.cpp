@@ -45,6 +45,8 @@ static void addEdge(const PolyVertex *v, int first, int y);
 static void removeEdge(int first);
 static bool emptySpan(const ActiveEdge &a, const ActiveEdge &b, int ringCount, const int16_t *ringStarts);
 static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_t *ringStarts, const SpanPaint &paint);
+static void fillTwoEdges565(int from, int to, uint16_t *row, int stride, uint64_t quad, int ringCount,
+                            const int16_t *ringStarts);
 static void paintSpan(int x0, int x1, int y, const SpanPaint &paint);
 static int patternTexel(const GraphBitmap *pattern, int x, int y, bool *skip);
 static void edgeFringeAA(int x0, int y0, int x1, int y1, int colour);
@@ -332,7 +334,7 @@ static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_
     // Held apart from the context: the stores to the edge table could otherwise change them.
     uint16_t *const pixels = static_cast<uint16_t *>(graph_context.pixels);
     const int stride = graph_context.width, left = clip.left, right = clip.right;
-    for (int y = first; y <= last; y++) {
+    for (int y = first; y <= last;) {
         // The last row's vertices stay unhandled, so the edges reaching it fill it.
         while (next < count && v[s_order[next]].y <= y && y < last) {
             const int k = s_order[next++];
@@ -345,25 +347,52 @@ static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_
                 else if (v[k + 1].y > y) addEdge(v, k, y);
             }
         }
-        if (s_edgeCount == 0) continue;
-        stableSort(s_edges, s_edgeCount, graph_compareEdgeX);
-        if (plain565) {
-            // Spans of a plain colour on a 16-bit surface, clipped and stored inline.
-            uint16_t *const row = pixels - y * stride;
-            for (int i = 0; i + 1 < s_edgeCount; i += 2) {
-                const ActiveEdge &a = s_edges[i], &b = s_edges[i + 1];
-                const int x0 = std::max(a.x >> 9, left), x1 = std::min(b.x >> 9, right);
-                // Only edges at one position can make an empty span: no call for the others.
-                if (x0 <= x1 && (a.x != b.x || !emptySpan(a, b, ringCount, ringStarts)))
-                    graph_fillQuads16(row + x0, quad, x1 - x0 + 1);
-            }
-        } else {
-            for (int i = 0; i + 1 < s_edgeCount; i += 2)
-                if (!emptySpan(s_edges[i], s_edges[i + 1], ringCount, ringStarts))
-                    paintSpan(s_edges[i].x >> 9, s_edges[i + 1].x >> 9, y, paint);
+        // The rows before the next vertex's keep these edges.
+        const int end = next < count && y < last ? std::min(v[s_order[next]].y - 1, last) : last;
+        if (plain565 && s_edgeCount == 2) {
+            fillTwoEdges565(y, end, pixels - y * stride, stride, quad, ringCount, ringStarts);
+            y = end + 1;
+            continue;
         }
-        for (int i = 0; i < s_edgeCount; i++) s_edges[i].x += s_edges[i].slope;
+        for (; y <= end; y++) {
+            if (s_edgeCount == 0) continue;
+            stableSort(s_edges, s_edgeCount, graph_compareEdgeX);
+            if (plain565) {
+                // Spans of a plain colour on a 16-bit surface, clipped and stored inline.
+                uint16_t *const row = pixels - y * stride;
+                for (int i = 0; i + 1 < s_edgeCount; i += 2) {
+                    const ActiveEdge &a = s_edges[i], &b = s_edges[i + 1];
+                    const int x0 = std::max(a.x >> 9, left), x1 = std::min(b.x >> 9, right);
+                    // Only edges at one position can make an empty span: no call for the others.
+                    if (x0 <= x1 && (a.x != b.x || !emptySpan(a, b, ringCount, ringStarts)))
+                        graph_fillQuads16(row + x0, quad, x1 - x0 + 1);
+                }
+            } else {
+                for (int i = 0; i + 1 < s_edgeCount; i += 2)
+                    if (!emptySpan(s_edges[i], s_edges[i + 1], ringCount, ringStarts))
+                        paintSpan(s_edges[i].x >> 9, s_edges[i + 1].x >> 9, y, paint);
+            }
+            for (int i = 0; i < s_edgeCount; i++) s_edges[i].x += s_edges[i].slope;
+        }
     }
+}
+
+// The rows from..to of a plain 16-bit fill with two active edges, the most common case: the
+// edges are held in locals, for every pixel store could otherwise change the table under them.
+// The same pixels and the same edge order after as the row-by-row fill.
+static void fillTwoEdges565(int from, int to, uint16_t *row, int stride, uint64_t quad, int ringCount,
+                            const int16_t *ringStarts)
+{
+    const int left = graph_context.clip.left, right = graph_context.clip.right;
+    ActiveEdge a = s_edges[0], b = s_edges[1];
+    for (int y = from; y <= to; y++, row -= stride) {
+        if (b.x < a.x) std::swap(a, b);
+        const int x0 = std::max(a.x >> 9, left), x1 = std::min(b.x >> 9, right);
+        if (x0 <= x1 && (a.x != b.x || !emptySpan(a, b, ringCount, ringStarts)))
+            graph_fillQuads16(row + x0, quad, x1 - x0 + 1);
+        a.x += a.slope, b.x += b.slope;
+    }
+    s_edges[0] = a, s_edges[1] = b;
 }
 
 static void paintSpan(int x0, int x1, int y, const SpanPaint &paint)

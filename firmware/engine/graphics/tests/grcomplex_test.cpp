@@ -429,30 +429,39 @@ TEST(ThickLine, EdgesMirrorEachOtherAndFollowTheCentreLine)
 // A band whose box lies inside the clip takes the untested path, whose edges store their limits
 // before the end discs are merged in; one whose box the clip cuts takes the tested one, discs
 // first. The clip here cuts only the box's outermost column, where nothing is drawn, so both
-// draw the same pixels: short lines of every slope, whose end discs share rows, and long ones.
+// draw the same pixels: short lines of every slope, whose end discs share rows, and long ones,
+// in the middle and at the surface's bottom right: the box in its last row and column, where
+// the untested path's eight-pixel stores come nearest the surface's end, or three pixels nearer,
+// the band itself in that row and column.
 TEST(ThickLine, InsideAndCutBoxesDrawTheSamePixels)
 {
     graph_buildPalette565();
     std::srand(11);
-    for (int width = 1; width <= 5; width++)
-        for (int k = 0; k < 300; k++) {
-            const int reach = k < 200 ? 2 * width + 2 : 30;
-            const int dx = std::rand() % (2 * reach + 1) - reach, dy = std::rand() % (2 * reach + 1) - reach;
-            if (dx == 0 && dy == 0) continue;
-            const int x0 = 40, y0 = -40, x1 = x0 + dx, y1 = y0 + dy;
-            std::vector<int> pixels[2];
-            for (int cut = 0; cut < 2; cut++) {
-                TestSurface s(80, 80, 16);
-                for (int y = 0; y > -80; y--)
-                    for (int x = 0; x < 80; x++) s.set(x, y, static_cast<uint16_t>((x * 2731 + y * 977) & 0xFFFF));
+    for (bool corner : {false, true})
+        for (int width = 1; width <= 5; width++)
+            for (int k = 0; k < 300; k++) {
+                const int reach = k < 200 ? 2 * width + 2 : 30;
+                const int dx = std::rand() % (2 * reach + 1) - reach, dy = std::rand() % (2 * reach + 1) - reach;
+                if (dx == 0 && dy == 0) continue;
                 // The box reaches width + 3 beyond the ends; the band and its fringe width + 2.
-                if (cut) graph_context.clip.right = std::max(x0, x1) + width + 2;
-                graph_drawThickLineAAUnclipped(x0, y0, x1, y1, width, 0x3A6D);
-                for (int y = 0; y > -80; y--)
-                    for (int x = 0; x < 80; x++) pixels[cut].push_back(s.get(x, y));
+                const int nearer = k % 2 ? 3 : 0;
+                const int x0 = corner ? 76 + nearer - width - std::max(dx, 0) : 40;
+                const int y0 = corner ? -76 - nearer + width - std::min(dy, 0) : -40;
+                const int x1 = x0 + dx, y1 = y0 + dy;
+                std::vector<int> pixels[2];
+                for (int cut = 0; cut < 2; cut++) {
+                    TestSurface s(80, 80, 16);
+                    for (int y = 0; y > -80; y--)
+                        for (int x = 0; x < 80; x++)
+                            s.set(x, y, static_cast<uint16_t>((x * 2731 + y * 977) & 0xFFFF));
+                    if (cut) graph_context.clip.right = std::min(std::max(x0, x1) + width + 2, 79);
+                    graph_drawThickLineAAUnclipped(x0, y0, x1, y1, width, 0x3A6D);
+                    for (int y = 0; y > -80; y--)
+                        for (int x = 0; x < 80; x++) pixels[cut].push_back(s.get(x, y));
+                }
+                ASSERT_EQ(pixels[0], pixels[1])
+                    << (corner ? "corner" : "middle") << " width " << width << " to (" << dx << "," << dy << ")";
             }
-            ASSERT_EQ(pixels[0], pixels[1]) << "width " << width << " to (" << dx << "," << dy << ")";
-        }
 }
 
 // A dashed line that is solid all along covers the very pixels of the solid line, ties included.
