@@ -456,7 +456,7 @@ static void monoRowInk16(uint16_t *dst, const uint8_t *src, int firstColumn, int
         if (at < 0) byte &= 0xFFu >> -at;
         if (count - at < 8) byte &= 0xFF00u >> (count - at);
         if (at >= roomBefore && at <= roomAfter) {
-            graph_storeMasked16(dst + at, quad, graph_nibbleMasks.v[byte >> 4], graph_nibbleMasks.v[byte & 15]);
+            graph_storeBits16(dst + at, quad, byte);
             continue;
         }
         for (; byte != 0; byte &= byte - 1) dst[at + 7 - std::countr_zero(byte)] = ink;
@@ -478,9 +478,7 @@ static bool monoInkInside16(const Rect &c, const Rect *r, const uint8_t *bits, i
     const uint8_t *src = bits + (r->top - c.top) * bytesPerRow + firstColumn / 8;
     const unsigned firstMask = 0xFFu >> shift, lastMask = 0xFF00u >> (count + shift - 8 * (bytes - 1));
     const uint64_t quad = graph_quad16(ink);
-    auto store = [quad](uint16_t *dst, unsigned byte) {
-        graph_storeMasked16(dst, quad, graph_nibbleMasks.v[byte >> 4], graph_nibbleMasks.v[byte & 15]);
-    };
+    auto store = [quad](uint16_t *dst, unsigned byte) { graph_storeBits16(dst, quad, byte); };
     if (bytes == 1) {
         const unsigned mask = firstMask & lastMask;
         for (int y = c.top; y >= c.bottom; y--, row += stride, src += bytesPerRow) store(row, *src & mask);

@@ -74,6 +74,11 @@ inline constexpr GraphNibbleMasks graph_nibbleMasks = [] {
             if (n & (8 >> j)) m.v[n] |= 0xFFFFull << (16 * j);
     return m;
 }();
+// The eight pixels from dst set to quad where the bits of byte are set, its top bit the first.
+inline void graph_storeBits16(uint16_t *dst, uint64_t quad, unsigned byte)
+{
+    graph_storeMasked16(dst, quad, graph_nibbleMasks.v[byte >> 4], graph_nibbleMasks.v[byte & 15]);
+}
 inline uint64_t graph_quad16(uint16_t value) { return value * 0x0001000100010001ull; }
 inline void graph_fillRun16(uint16_t *dst, uint16_t value, int count)
 {

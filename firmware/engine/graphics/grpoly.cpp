@@ -47,6 +47,8 @@ static bool emptySpan(const ActiveEdge &a, const ActiveEdge &b, int ringCount, c
 static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_t *ringStarts, const SpanPaint &paint);
 static void fillTwoEdges565(int from, int to, uint16_t *row, int stride, uint64_t quad, int ringCount,
                             const int16_t *ringStarts);
+static inline void fillSpan565(uint16_t *row, const ActiveEdge &a, const ActiveEdge &b, int left, int right,
+                               uint64_t quad, int ringCount, const int16_t *ringStarts);
 static void paintSpan(int x0, int x1, int y, const SpanPaint &paint);
 static int patternTexel(const GraphBitmap *pattern, int x, int y, bool *skip);
 static void edgeFringeAA(int x0, int y0, int x1, int y1, int colour);
@@ -360,13 +362,8 @@ static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_
             if (plain565) {
                 // Spans of a plain colour on a 16-bit surface, clipped and stored inline.
                 uint16_t *const row = pixels - y * stride;
-                for (int i = 0; i + 1 < s_edgeCount; i += 2) {
-                    const ActiveEdge &a = s_edges[i], &b = s_edges[i + 1];
-                    const int x0 = std::max(a.x >> 9, left), x1 = std::min(b.x >> 9, right);
-                    // Only edges at one position can make an empty span: no call for the others.
-                    if (x0 <= x1 && (a.x != b.x || !emptySpan(a, b, ringCount, ringStarts)))
-                        graph_fillQuads16(row + x0, quad, x1 - x0 + 1);
-                }
+                for (int i = 0; i + 1 < s_edgeCount; i += 2)
+                    fillSpan565(row, s_edges[i], s_edges[i + 1], left, right, quad, ringCount, ringStarts);
             } else {
                 for (int i = 0; i + 1 < s_edgeCount; i += 2)
                     if (!emptySpan(s_edges[i], s_edges[i + 1], ringCount, ringStarts))
@@ -375,6 +372,16 @@ static void scanFill(int count, const PolyVertex *v, int ringCount, const int16_
             for (int i = 0; i < s_edgeCount; i++) s_edges[i].x += s_edges[i].slope;
         }
     }
+}
+
+// The span between two sorted edges on a row of a plain 16-bit fill, clipped to left..right.
+static inline void fillSpan565(uint16_t *row, const ActiveEdge &a, const ActiveEdge &b, int left, int right,
+                               uint64_t quad, int ringCount, const int16_t *ringStarts)
+{
+    const int x0 = std::max(a.x >> 9, left), x1 = std::min(b.x >> 9, right);
+    // Only edges at one position can make an empty span: no call for the others.
+    if (x0 <= x1 && (a.x != b.x || !emptySpan(a, b, ringCount, ringStarts)))
+        graph_fillQuads16(row + x0, quad, x1 - x0 + 1);
 }
 
 // The rows from..to of a plain 16-bit fill with two active edges, the most common case: the
@@ -387,9 +394,7 @@ static void fillTwoEdges565(int from, int to, uint16_t *row, int stride, uint64_
     ActiveEdge a = s_edges[0], b = s_edges[1];
     for (int y = from; y <= to; y++, row -= stride) {
         if (b.x < a.x) std::swap(a, b);
-        const int x0 = std::max(a.x >> 9, left), x1 = std::min(b.x >> 9, right);
-        if (x0 <= x1 && (a.x != b.x || !emptySpan(a, b, ringCount, ringStarts)))
-            graph_fillQuads16(row + x0, quad, x1 - x0 + 1);
+        fillSpan565(row, a, b, left, right, quad, ringCount, ringStarts);
         a.x += a.slope, b.x += b.slope;
     }
     s_edges[0] = a, s_edges[1] = b;
