@@ -207,44 +207,26 @@ void TBackupProgressAction::Execute()
 
     qint64 done = 0;
     QStringList copied;
-    const TItem *current = nullptr;
     try {
         for (const TItem &item : items) {
             if (out.UnitLost) break;
-            current = &item;
             Dialog->SetMinorTitle(BackupFormText("lblBackingUp") + QLatin1Char(' ') +
                                   QFileInfo(item.destination).fileName() + QStringLiteral("..."));
-            QDir().mkpath(QFileInfo(item.destination).path());
-            session->PullFile(item.devicePath, item.destination, 0);
-            bool active = true;
-            int32_t fileBytes = 0, doneBytes = 0;
-            for (;;) {
-                session->GetPullStatus(active, fileBytes, doneBytes);
-                if (!active) break;
-                if (fileBytes > 0) showProgress(done + doneBytes, total);
-                pause(kPullPollMs); // a stall must neither spin nor freeze the dialog
-                CheckCancel();
-            }
-            const int32_t exitCode = session->GetPullExitStatus(0);
-            const qint64 expected = item.size >= 0 ? item.size : fileBytes;
-            if (transferSucceeded(exitCode) && QFileInfo(item.destination).size() == expected) {
-                done += expected;
+            int32_t exitCode = -1;
+            if (pullWhole(*session, item.devicePath, item.destination, item.size, done, total, exitCode)) {
                 copied << item.name;
             } else if (!UnitAnswers(*session)) {
                 out.UnitLost = true; // one message for it, not an error form per file
                 out.LostAt = item.name;
             } else {
                 out.NotWhole << item.name;
-                if (!transferSucceeded(exitCode)) ShowTransferError(item.name, false, exitCode);
+                if (exitCode >= 0 && !transferSucceeded(exitCode)) ShowTransferError(item.name, false, exitCode);
             }
         }
         showProgress(done, total);
     } catch (const EProgressCancelledException &) {
         session->CancelPull();
         out.Cancelled = true;
-    } catch (const ENavRAPIException &) {
-        out.UnitLost = true;
-        out.LostAt = current ? current->name : QString();
     }
     if (out.Cancelled || out.UnitLost || !out.NotWhole.isEmpty()) {
         QDir(work).removeRecursively();
@@ -262,6 +244,31 @@ void TBackupProgressAction::Execute()
         throw EInOutError(QStringLiteral("Cannot write ") + CatalogPath);
     }
     out.Made = true;
+}
+
+bool TBackupProgressAction::pullWhole(TNavRAPIImpl &session, const QString &devicePath, const QString &destination,
+                                      qint64 size, qint64 &done, qint64 total, int32_t &exitCode)
+{
+    try {
+        QDir().mkpath(QFileInfo(destination).path());
+        session.PullFile(devicePath, destination, 0);
+        bool active = true;
+        int32_t fileBytes = 0, doneBytes = 0;
+        for (;;) {
+            session.GetPullStatus(active, fileBytes, doneBytes);
+            if (!active) break;
+            if (fileBytes > 0) showProgress(done + doneBytes, total);
+            pause(kPullPollMs); // a stall must neither spin nor freeze the dialog
+            CheckCancel();
+        }
+        exitCode = session.GetPullExitStatus(0);
+        const qint64 expected = size >= 0 ? size : fileBytes;
+        if (!transferSucceeded(exitCode) || QFileInfo(destination).size() != expected) return false;
+        done += expected;
+        return true;
+    } catch (const ENavRAPIException &) {
+        return false; // refused by the library: whether the unit is still there decides what it was
+    }
 }
 
 void TRestoreProgressAction::Initialize()
@@ -326,26 +333,13 @@ void TRestoreProgressAction::Execute()
                 FormatText(LangText(QStringLiteral("TRestoreProgressAction"), QStringLiteral("ProgressDialog"),
                                     QStringLiteral("MinorTitle"), QStringLiteral("%s...")),
                            QFileInfo(item.source).fileName()));
-            const QString temporary = RestoreTemporaryName(item.devicePath);
-            makeDeviceParents(*session, item.devicePath);
-            session->PushFile(item.source, temporary, 0);
-            bool active = true;
-            int32_t fileBytes = 0, doneBytes = 0;
-            for (;;) {
-                session->GetPushStatus(active, fileBytes, doneBytes);
-                if (!active) break;
-                showProgress(done + doneBytes, total);
-                CheckCancel();
-            }
-            done += fileBytes;
-            CheckCancel();
-            if (transferSucceeded(session->GetPushExitStatus(0)) && UnitFileSize(*session, temporary) == item.size) {
+            if (pushWhole(*session, item.source, RestoreTemporaryName(item.devicePath), item.size, done, total)) {
                 arrived << &item;
             } else if (!UnitAnswers(*session)) {
                 out.UnitLost = true;
                 break;
-            } else if (session->FileExists(temporary, 0)) {
-                session->DeleteFile(temporary, 0);
+            } else {
+                RemoveRestoreLeftovers(*session, {item.devicePath});
             }
             pause(kRestoreWaitMs);
         }
@@ -356,8 +350,6 @@ void TRestoreProgressAction::Execute()
         RemoveRestoreLeftovers(*session, devicePaths);
         ShowMessage(e.Message);
         return;
-    } catch (const ENavRAPIException &) {
-        out.UnitLost = true;
     }
     if (!out.UnitLost) {
         for (const TItem *item : arrived) {
@@ -378,6 +370,29 @@ void TRestoreProgressAction::Execute()
     }
     if (out.UnitLost) NoteRestoreCut();
     notRestored();
+}
+
+bool TRestoreProgressAction::pushWhole(TNavRAPIImpl &session, const QString &source, const QString &temporary,
+                                       qint64 size, qint64 &done, qint64 total)
+{
+    try {
+        makeDeviceParents(session, temporary);
+        session.PushFile(source, temporary, 0);
+        bool active = true;
+        int32_t fileBytes = 0, doneBytes = 0;
+        for (;;) {
+            session.GetPushStatus(active, fileBytes, doneBytes);
+            if (!active) break;
+            showProgress(done + doneBytes, total);
+            CheckCancel();
+        }
+        done += fileBytes;
+        CheckCancel();
+        // the library's word alone is not enough: a cut file must never take the old one's place
+        return transferSucceeded(session.GetPushExitStatus(0)) && UnitFileSize(session, temporary) == size;
+    } catch (const ENavRAPIException &) {
+        return false;
+    }
 }
 
 void TDeleteProgressAction::Initialize()

@@ -48,6 +48,12 @@ class TBackupProgressAction : public TBackupActionBase {
 
     void Initialize() override;
     void Execute() override;
+
+  private:
+    // One file of the unit into the backup; true when it is as big as the unit lists it (size -1:
+    // as the transfer reports). exitCode stays -1 when the library refused to start.
+    bool pullWhole(TNavRAPIImpl &session, const QString &devicePath, const QString &destination, qint64 size,
+                   qint64 &done, qint64 total, int32_t &exitCode);
 };
 
 class TRestoreProgressAction : public TBackupActionBase {
@@ -56,6 +62,12 @@ class TRestoreProgressAction : public TBackupActionBase {
     void Initialize() override;
     void Execute() override;
     void CheckCancel() override; // waits 200 ms first
+
+  private:
+    // One file of the backup onto the unit under its temporary name; true when the unit holds it
+    // whole there.
+    bool pushWhole(TNavRAPIImpl &session, const QString &source, const QString &temporary, qint64 size, qint64 &done,
+                   qint64 total);
 };
 
 class TDeleteProgressAction : public TBackupActionBase {

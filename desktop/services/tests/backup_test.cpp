@@ -346,27 +346,37 @@ TEST_F(BackupOfTheUnit, AStalledTransferCanBeCancelledAndNoBackupIsMade)
 // is not made: nothing listed, nothing left, one message. Made again, it is whole.
 TEST_F(BackupOfTheUnit, ACutOrChangedFileMakesNoBackupAndTheNextOneIsWhole)
 {
+    enum TAt { Pull, Grow, Shrink };
     const struct {
         const char *what;
-        bool pull; // else tripPlan.dat grows after the unit listed it
+        TAt at;               // what happens at the first step of the progress, in Recent.dat
+        const char *injected; // the library's exit code for Recent.dat, or null
         const char *says;
     } cases[] = {
-        {"cable pulled", true, "was not made: Wyv 340 stopped answering while Recent.dat was copied."},
-        {"file changed", false, "was not made: sub\\tripPlan.dat could not be copied whole from Wyv 340."},
+        {"cable pulled", Pull, nullptr, "was not made: Wyv 340 stopped answering while Recent.dat was copied."},
+        {"a file grown since it was listed", Grow, nullptr,
+         "was not made: sub\\tripPlan.dat could not be copied whole from Wyv 340."},
+        // a cut copy that the library calls done
+        {"the library's word for a cut file", Shrink, "36",
+         "was not made: Recent.dat could not be copied whole from Wyv 340."},
     };
     ASSERT_TRUE(unitSetValue(root, 0, "Unit", "BytesPerPoll", "65536")); // Recent.dat over many polls
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         putOnUnit("sub/tripPlan.dat", "trip");
+        putOnUnit("Recent.dat", QByteArray(1500000, 'R'));
+        ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\recent.dat", c.injected ? c.injected : "0"));
         const std::string units = root;
-        const QString trip = unitPath(0, "a/sub/tripPlan.dat");
-        atFirstProgress([&c, units, trip] {
-            if (c.pull) {
+        const QString trip = unitPath(0, "a/sub/tripPlan.dat"), recent = unitPath(0, "a/Recent.dat");
+        atFirstProgress([&c, units, trip, recent] {
+            if (c.at == Pull) {
                 unitPlug(units, 0, false);
-            } else {
+            } else if (c.at == Grow) {
                 QFile f(trip);
                 f.open(QIODevice::Append);
                 f.write(" and more");
+            } else {
+                QFile::resize(recent, 100000);
             }
         });
         TWorkFolderBackup form;
@@ -375,6 +385,7 @@ TEST_F(BackupOfTheUnit, ACutOrChangedFileMakesNoBackupAndTheNextOneIsWhole)
         EXPECT_TRUE(transferErrors.isEmpty());
         expectNoBackupLeft();
         ASSERT_TRUE(unitPlug(root, 0, true));
+        ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\recent.dat", "0"));
         now = now.addSecs(10);
         const QString folder = backUp(form);
         EXPECT_EQ(confirmation, "Your Wyv is backed up as \"" + form.frmBackupAs->editBackupAs->text() + "\".");
@@ -520,6 +531,27 @@ TEST_F(BackupOfTheUnit, AFileTheUnitRefusesIsNamedAndStaysAsItWas)
                                      "FavVer4.dat, sub\\tripPlan.dat. Not restored: Recent.dat. These files on the "
                                      "unit are as they were."}));
     EXPECT_EQ(contents(unitPath(0, "a/FavVer4.dat")), QByteArray(3000, 'F'));
+    EXPECT_EQ(contents(unitPath(0, "a/Recent.dat")), "old recent");
+    EXPECT_FALSE(unitFiles().contains("Recent.dat.rst"));
+}
+
+// A file whose copy on the unit is cut though the library calls it done is not put in place.
+TEST_F(BackupOfTheUnit, ACutCopyTheLibraryCallsDoneIsNotPutInPlace)
+{
+    TWorkFolderBackup form;
+    const QString folder = backUp(form);
+    putOnUnit("Recent.dat", "old recent");
+    ASSERT_TRUE(unitSetValue(root, 0, "Unit", "BytesPerPoll", "65536"));
+    ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\recent.dat.rst", "25")); // the session maps it to done
+    const QString source = work + "/Backup/" + folder + "/Recent.dat";
+    atFirstProgress([source] { QFile::resize(source, 100000); });
+    form.NewBackupMode = false;
+    form.FormShow();
+    restore(form);
+    EXPECT_EQ(messages, QStringList({"\"" + form.lbxBackups->item(0)->text() +
+                                     "\" was not restored whole: Wyv 340 did not take every file. Restored: "
+                                     "FavVer4.dat, sub\\tripPlan.dat. Not restored: Recent.dat. These files on the "
+                                     "unit are as they were."}));
     EXPECT_EQ(contents(unitPath(0, "a/Recent.dat")), "old recent");
     EXPECT_FALSE(unitFiles().contains("Recent.dat.rst"));
 }
