@@ -514,46 +514,44 @@ TEST_F(BackupOfTheUnit, ACutRestoreLeavesTheUnitsFilesAsTheyWere)
             << file;
 }
 
-// A file the unit does not take is named; the others are put in place, the refused one stays as
-// it was and leaves nothing beside it.
-TEST_F(BackupOfTheUnit, AFileTheUnitRefusesIsNamedAndStaysAsItWas)
-{
-    TWorkFolderBackup form;
-    backUp(form);
-    putOnUnit("FavVer4.dat", "old favourites");
-    putOnUnit("Recent.dat", "old recent");
-    ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\recent.dat.rst", "7"));
-    form.NewBackupMode = false;
-    form.FormShow();
-    restore(form);
-    EXPECT_EQ(messages, QStringList({"\"" + form.lbxBackups->item(0)->text() +
-                                     "\" was not restored whole: Wyv 340 did not take every file. Restored: "
-                                     "FavVer4.dat, sub\\tripPlan.dat. Not restored: Recent.dat. These files on the "
-                                     "unit are as they were."}));
-    EXPECT_EQ(contents(unitPath(0, "a/FavVer4.dat")), QByteArray(3000, 'F'));
-    EXPECT_EQ(contents(unitPath(0, "a/Recent.dat")), "old recent");
-    EXPECT_FALSE(unitFiles().contains("Recent.dat.rst"));
-}
-
-// A file whose copy on the unit is cut though the library calls it done is not put in place.
-TEST_F(BackupOfTheUnit, ACutCopyTheLibraryCallsDoneIsNotPutInPlace)
+// A file the unit does not take, or whose copy there is cut though the library calls it done, is
+// named; the others are put in place, that one stays as it was and leaves nothing beside it.
+TEST_F(BackupOfTheUnit, AFileTheUnitDoesNotHoldWholeIsNamedAndStaysAsItWas)
 {
     TWorkFolderBackup form;
     const QString folder = backUp(form);
-    putOnUnit("Recent.dat", "old recent");
-    ASSERT_TRUE(unitSetValue(root, 0, "Unit", "BytesPerPoll", "65536"));
-    ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\recent.dat.rst", "25")); // the session maps it to done
     const QString source = work + "/Backup/" + folder + "/Recent.dat";
-    atFirstProgress([source] { QFile::resize(source, 100000); });
-    form.NewBackupMode = false;
-    form.FormShow();
-    restore(form);
-    EXPECT_EQ(messages, QStringList({"\"" + form.lbxBackups->item(0)->text() +
-                                     "\" was not restored whole: Wyv 340 did not take every file. Restored: "
-                                     "FavVer4.dat, sub\\tripPlan.dat. Not restored: Recent.dat. These files on the "
-                                     "unit are as they were."}));
-    EXPECT_EQ(contents(unitPath(0, "a/Recent.dat")), "old recent");
-    EXPECT_FALSE(unitFiles().contains("Recent.dat.rst"));
+    const QByteArray recent = contents(source);
+    const struct {
+        const char *what, *injected; // the library's exit code for the temporary
+        bool shrink;                 // the backup's file cut short once its copy began
+    } cases[] = {
+        {"refused", "7", false}, {"cut but called done", "25", true}, // the session maps 25 to done
+    };
+    ASSERT_TRUE(unitSetValue(root, 0, "Unit", "BytesPerPoll", "65536"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(source);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(recent);
+        }
+        putOnUnit("FavVer4.dat", "old favourites");
+        putOnUnit("Recent.dat", "old recent");
+        ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\recent.dat.rst", c.injected));
+        if (c.shrink) atFirstProgress([source] { QFile::resize(source, 100000); });
+        messages.clear();
+        form.NewBackupMode = false;
+        form.FormShow();
+        restore(form);
+        EXPECT_EQ(messages, QStringList({"\"" + form.lbxBackups->item(0)->text() +
+                                         "\" was not restored whole: Wyv 340 did not take every file. Restored: "
+                                         "FavVer4.dat, sub\\tripPlan.dat. Not restored: Recent.dat. These files on "
+                                         "the unit are as they were."}));
+        EXPECT_EQ(contents(unitPath(0, "a/FavVer4.dat")), QByteArray(3000, 'F'));
+        EXPECT_EQ(contents(unitPath(0, "a/Recent.dat")), "old recent");
+        EXPECT_FALSE(unitFiles().contains("Recent.dat.rst"));
+    }
 }
 
 // A backup whose files are not as it recorded them is refused before anything goes to the unit,
