@@ -412,15 +412,17 @@ void chooseBackup(TfrmBackup *form, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
 
-// File > Restore of the backup on a row: whether a choice of groups came up (closed unanswered).
-bool restoreOffersAChoice(TfrmMapDownloader &w, int row)
+// File > Restore of the backup on a row: the windows that came up besides the backup form, each
+// closed unanswered (a choice of groups, an error report).
+QStringList restoreOfRowShows(TfrmMapDownloader &w, int row)
 {
-    bool selectionShown = false;
+    QStringList shown;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (auto *choice = qobject_cast<TfrmRestoreSelection *>(QApplication::activeModalWidget())) {
-            selectionShown = true;
-            choice->reject();
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && !qobject_cast<TfrmBackup *>(modal)) {
+            shown << modal->metaObject()->className();
+            modal->close();
         }
     });
     watcher.start(5);
@@ -430,7 +432,7 @@ bool restoreOffersAChoice(TfrmMapDownloader &w, int row)
         form->close();
     });
     w.MenuItem("mRestore")->trigger();
-    return selectionShown;
+    return shown;
 }
 
 // An earlier version kept Settings.ini and Presenters.ini beside the program and the backups below
@@ -460,7 +462,7 @@ TEST_F(BackupThroughTheMenu, AnEarlierVersionsBackupsAndSettingsComeAlong)
     EXPECT_EQ(onUnit("Recent.dat"), "old recent");
 
     messages.clear();
-    EXPECT_FALSE(restoreOffersAChoice(w, 1));
+    EXPECT_EQ(restoreOfRowShows(w, 1), QStringList());
     EXPECT_EQ(messages.join('|'), "The files of the backup \"Folder gone\" are missing: there is no folder " +
                                       QDir::toNativeSeparators(QDir::cleanPath(user + "Backup/1483697584")) + ".");
 }
@@ -562,7 +564,7 @@ TEST_F(BackupThroughTheMenu, RestoreRefusesABackupItCannotTrust)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.row);
         messages.clear();
-        EXPECT_FALSE(restoreOffersAChoice(w, c.row));
+        EXPECT_EQ(restoreOfRowShows(w, c.row), QStringList());
         EXPECT_EQ(messages, QStringList{c.says});
         EXPECT_EQ(onUnit("Recent.dat"), "the unit's own");
     }

@@ -514,19 +514,22 @@ TEST_F(BackupOfTheUnit, ACutRestoreLeavesTheUnitsFilesAsTheyWere)
             << file;
 }
 
-// A file the unit does not take, or whose copy there is cut though the library calls it done, is
-// named; the others are put in place, that one stays as it was and leaves nothing beside it.
+// A file the unit does not take, or whose copy there is not as big as the file was when the restore
+// began, is named; the others are put in place, that one stays as it was and leaves nothing beside it.
 TEST_F(BackupOfTheUnit, AFileTheUnitDoesNotHoldWholeIsNamedAndStaysAsItWas)
 {
+    putOnUnit("FavVer4.dat", QByteArray(200000, 'F')); // sent first, over several polls
+    putOnUnit("Recent.dat", QByteArray(50000, 'R'));
     TWorkFolderBackup form;
     const QString folder = backUp(form);
     const QString source = work + "/Backup/" + folder + "/Recent.dat";
     const QByteArray recent = contents(source);
     const struct {
         const char *what, *injected; // the library's exit code for the temporary
-        bool shrink;                 // the backup's file cut short once its copy began
+        bool shrink;                 // the backup's Recent.dat cut short after it was measured, before it is sent
     } cases[] = {
-        {"refused", "7", false}, {"cut but called done", "25", true}, // the session maps 25 to done
+        {"refused", "7", false},
+        {"sent whole as it is now, not as it was measured", "0", true},
     };
     ASSERT_TRUE(unitSetValue(root, 0, "Unit", "BytesPerPoll", "65536"));
     for (const auto &c : cases) {
@@ -539,7 +542,7 @@ TEST_F(BackupOfTheUnit, AFileTheUnitDoesNotHoldWholeIsNamedAndStaysAsItWas)
         putOnUnit("FavVer4.dat", "old favourites");
         putOnUnit("Recent.dat", "old recent");
         ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\recent.dat.rst", c.injected));
-        if (c.shrink) atFirstProgress([source] { QFile::resize(source, 100000); });
+        if (c.shrink) atFirstProgress([source] { QFile::resize(source, 10000); });
         messages.clear();
         form.NewBackupMode = false;
         form.FormShow();
@@ -548,7 +551,7 @@ TEST_F(BackupOfTheUnit, AFileTheUnitDoesNotHoldWholeIsNamedAndStaysAsItWas)
                                          "\" was not restored whole: Wyv 340 did not take every file. Restored: "
                                          "FavVer4.dat, sub\\tripPlan.dat. Not restored: Recent.dat. These files on "
                                          "the unit are as they were."}));
-        EXPECT_EQ(contents(unitPath(0, "a/FavVer4.dat")), QByteArray(3000, 'F'));
+        EXPECT_EQ(contents(unitPath(0, "a/FavVer4.dat")), QByteArray(200000, 'F'));
         EXPECT_EQ(contents(unitPath(0, "a/Recent.dat")), "old recent");
         EXPECT_FALSE(unitFiles().contains("Recent.dat.rst"));
     }
@@ -605,7 +608,17 @@ TEST_F(BackupOfTheUnit, ABackupThatIsNotWholeIsRefusedBeforeAnythingGoesToTheUni
         form.NewBackupMode = false;
         form.FormShow();
         if (c.named) {
-            form.btnRestoreClick(); // no choice is offered
+            bool offered = false; // a choice of groups, closed unanswered
+            QTimer watcher;
+            QObject::connect(&watcher, &QTimer::timeout, [&offered] {
+                if (auto *choice = qobject_cast<TfrmRestoreSelection *>(QApplication::activeModalWidget())) {
+                    offered = true;
+                    choice->reject();
+                }
+            });
+            watcher.start(5);
+            form.btnRestoreClick();
+            EXPECT_FALSE(offered);
             EXPECT_EQ(messages, QStringList({"\"" + name + "\" cannot be restored: these of its files are not whole: " +
                                              c.named + ". Nothing was put on your Wyv."}));
             EXPECT_EQ(journalLines().filter("PelladorLoadFile").size(), pushes);
@@ -704,6 +717,15 @@ TEST_F(BackupOfTheUnit, ListingsOutsideTheBackupRootAreRefused)
     TWorkFolderBackup form;
     form.FormShow();
     ASSERT_EQ(form.lbxBackups->count(), 3);
+    int otherWindows = 0; // an error report instead of the message, closed
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&otherWindows] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            ++otherWindows;
+            modal->close();
+        }
+    });
+    closer.start(5);
     for (int row = 0; row < 3; ++row) {
         form.lbxBackups->clearSelection();
         form.lbxBackups->item(row)->setSelected(true);
@@ -714,6 +736,8 @@ TEST_F(BackupOfTheUnit, ListingsOutsideTheBackupRootAreRefused)
                                          "\" cannot be restored: its entry in the catalogue, \"" + entry +
                                          "\", names no folder inside " + work + "/Backup."}));
     }
+    closer.stop();
+    EXPECT_EQ(otherWindows, 0);
     form.lbxBackups->item(0)->setSelected(true);
     form.btnDeleteClick(); // only the listing goes
     EXPECT_TRUE(QFileInfo::exists(work + "/precious/keep.txt"));
