@@ -67,8 +67,9 @@ QString RestoreOutcomeText(const QString &name, const TBackupOutcome &o)
     if (o.NoUnit) return BackupFormText("NoUnitRestore", "No Wyv is connected: nothing was restored.");
     if (o.Cancelled) return QString();
     if (!o.NotWhole.isEmpty())
-        return FormatTexts(BackupFormText("RestoreDamaged", "\"%s\" cannot be restored: these of its files are not "
-                                                            "whole: %s. Nothing was put on %s."),
+        return FormatTexts(BackupFormText("RestoreDamaged",
+                                          "\"%s\" cannot be restored: some of its files are no "
+                                          "longer as they were backed up (%s). Nothing was put on %s."),
                            {name, joinedFiles(o.NotWhole), shownUnitName(o)});
     if (o.NoRoom)
         return FormatTexts(BackupFormText("RestoreNoRoom", "\"%s\" was not restored: %s has no room for its files. "

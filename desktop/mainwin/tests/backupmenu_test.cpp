@@ -554,8 +554,8 @@ TEST_F(BackupThroughTheMenu, RestoreRefusesABackupItCannotTrust)
         QString says;
     } cases[] = {
         {0, "\"" + name +
-                "\" cannot be restored: these of its files are not whole: Recent.dat. Nothing was put on your "
-                "Wyv."},
+                "\" cannot be restored: some of its files are no longer as they were backed up (Recent.dat). "
+                "Nothing was put on your Wyv."},
         {1,
          "The backup \"Climbing\" cannot be restored: its entry in the catalogue, \"..\\..\\..\\..\\..\\tmp\", names "
          "no folder inside " +

@@ -619,8 +619,10 @@ TEST_F(BackupOfTheUnit, ABackupThatIsNotWholeIsRefusedBeforeAnythingGoesToTheUni
             watcher.start(5);
             form.btnRestoreClick();
             EXPECT_FALSE(offered);
-            EXPECT_EQ(messages, QStringList({"\"" + name + "\" cannot be restored: these of its files are not whole: " +
-                                             c.named + ". Nothing was put on your Wyv."}));
+            EXPECT_EQ(messages, QStringList({"\"" + name +
+                                             "\" cannot be restored: some of its files are no longer as "
+                                             "they were backed up (" +
+                                             c.named + "). Nothing was put on your Wyv."}));
             EXPECT_EQ(journalLines().filter("PelladorLoadFile").size(), pushes);
             EXPECT_EQ(unitFiles(), before);
         } else {
