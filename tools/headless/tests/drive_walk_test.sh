@@ -57,8 +57,8 @@ timeline same >"$work/same.tl"
 # Standing at the start (the route runs from 7.41986,43.74021): the distance shown is the real one.
 line=$(grep '^20|' "$work/same.tl")
 [[ $line == '20|DESTINATION: AVENUE DE VILLAINE|1'[23]'0 m|6|' ]] || fail "standing 125 m before the destination: $line"
-grep -q 'you will reach your destination in fifty metres' "$work/same.tl" &&
-  fail "the arrival was announced 50 m away while 125 m away: $(grep reach "$work/same.tl")"
+grep -q 'you will arrive in fifty metres' "$work/same.tl" &&
+  fail "the arrival was announced 50 m away while 125 m away: $(grep arrive "$work/same.tl")"
 # The route ends as the car comes within about 80 m (60 m and two seconds at 12 m/s), not before
 # (the top bar is empty until the first fix after the route was calculated).
 end=$(awk -F'|' '$2 ~ /^DESTINATION/ { shown = 1 } shown && $2 == "" { print $1; exit }' "$work/same.tl")
@@ -146,7 +146,7 @@ has across 'SECOND EXIT: GIRATOIRE AUREGLIA|[0-9]* m|8|take the second exit'
 awk -F'|' '$2 ~ /EXIT:/ && $4 != 8 || $2 ~ /^(RIGHT|LEFT):/ && $4 != 5 && $4 != 4 { print; bad = 1 } END { exit bad }' \
   "$work/across.tl" || fail "turn text and picture disagree"
 has across 'DESTINATION: BOULEVARD CHARLES III|[0-9]* m|6|'
-has across '|||you have reached your destination$'
+has across '|||you will arrive$'
 grep -qx 'map.routeState 0' "$work/across-269000.txt" || fail "the route did not end at the destination"
 
 # ---- 20 s without a fix (a tunnel) on the way to Fontvieille, on the demo unit's config.ini as
