@@ -181,17 +181,21 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
         queue.push({c, key});
     };
     uint64_t best = sameSegment(a, b);
-    // Arriving on the destination's own segment through its end `end` after `before`.
-    auto arrive = [&](uint64_t before, int end) {
+    // Arriving on the destination's own segment through its end `end` after `before` (a ferry
+    // boarded from any other road costs its penalty).
+    bool ferryEnd = road_getSegmentForm(b.seg.attributes) == 3;
+    auto arrive = [&](uint64_t before, int end, const RoadSegment *prev) {
         bool touched;
         uint64_t part = ownPart(b, end, false, &touched);
-        if (part != UINT64_MAX) best = std::min(best, before + part);
+        if (part == UINT64_MAX) return;
+        if (ferryEnd && !(prev && road_getSegmentForm(prev->attributes) == 3)) part += rttravelcosts_getFerryPenalty();
+        best = std::min(best, before + part);
     };
     Junction j;
     if (a.node && readJunction(a.node, j)) {
         for (int i = 0; i < j.count; ++i) {
             const RoadSegment &s = j.segments[i];
-            if (s.address == b.seg.address && b.node == 0) arrive(0, s.end1 == a.node ? 1 : 2);
+            if (s.address == b.seg.address && b.node == 0) arrive(0, s.end1 == a.node ? 1 : 2, nullptr);
             if (!contains(a.exits, s.address)) continue;
             bool touched;
             uint64_t c = takeCost(nullptr, a.inArea, s, j.position, opts, &touched);
@@ -227,7 +231,7 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
             const RoadSegment &out = j.segments[i];
             if (i == in || manoeuvreForbids(j, states, key, out.address)) continue;
             if (out.address == b.seg.address && b.node == 0) {
-                arrive(d + turnCost(j, in, i, opts), node == b.seg.end1 ? 1 : 2);
+                arrive(d + turnCost(j, in, i, opts), node == b.seg.end1 ? 1 : 2, &back);
                 continue;
             }
             bool both = (back.attributes & 3) == 3 && (out.attributes & 3) == 3;
