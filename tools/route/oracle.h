@@ -22,8 +22,8 @@ uint64_t routeOracle_cheapest(const RoadLocation &from, const RoadLocation &to, 
 // node is that node, left or reached over the node's roads that pass those rules after an
 // ordinary open road, with no turn there (over its own segment alone when none passes); a
 // place along a segment leaves or reaches it under its own road's rules. `to` is first taken
-// where a car may reach it (`routeOracle_carPoint`). Places with a fixed direction are taken
-// without one. UINT64_MAX when none is found within `maxStates` settled states.
+// where a car may reach it (`routeOracle_carPoint`); a destination with a house number stays on
+// its street. Reverse-heading costs are not counted. UINT64_MAX when none is found within `maxStates` settled states.
 uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, const RouteOptions &opts,
                            uint32_t maxStates = 4000000, uint32_t *settled = nullptr);
 

@@ -37,7 +37,7 @@ struct End {
     std::vector<uint32_t> exits; // of a place on a node
 };
 
-bool readEnd(const RoadLocation &l, End &e)
+bool readEnd(const RoadLocation &l, End &e, bool destination)
 {
     e.loc = l;
     if (!road_getSegment(&e.seg, l.segment)) return false;
@@ -45,6 +45,7 @@ bool readEnd(const RoadLocation &l, End &e)
     WorldPoint at{l.x, l.y};
     e.inArea = rtbanareas_validateShape(&at, 1, 0) != GEOBAN_NONE;
     rtbanareas_markContaining(at);
+    if (destination && l.numberSet) return true; // an address, on its own street
     if (e.toFirst <= RTPATHCALC_NODE_SNAP && e.seg.end1) e.node = e.seg.end1;
     else if (e.toSecond <= RTPATHCALC_NODE_SNAP) e.node = e.seg.end2;
     return true;
@@ -166,7 +167,7 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
     rttravelcosts_compute(&opts);
     rtbanareas_clearHits();
     End a, b;
-    if (!readEnd(from, a) || !readEnd(routeOracle_carPoint(to), b)) return UINT64_MAX;
+    if (!readEnd(from, a, false) || !readEnd(routeOracle_carPoint(to), b, true)) return UINT64_MAX;
     if (a.node && a.node == b.node) return 0;
     placeOnNode(a, true, opts);
     placeOnNode(b, false, opts);

@@ -143,9 +143,11 @@ int decodePlace(SearchState *state, Place &p, const RoadLocation *loc, int side)
     return 1;
 }
 
-// The road node a location lies on (within a few metres), else 0.
-uint32_t nodeOf(const Place &p)
+// The road node a location lies on (within a few metres), else 0. An address is reached on its
+// own street, at its kerb.
+uint32_t nodeOf(const Place &p, int side)
 {
+    if (side == 1 && p.loc->numberSet) return 0;
     if (p.toFirst <= RTPATHCALC_NODE_SNAP && p.segment.end1 != 0) return p.segment.end1;
     return p.toSecond <= RTPATHCALC_NODE_SNAP ? p.segment.end2 : 0;
 }
@@ -320,7 +322,7 @@ int rtpathcalc_start(SearchState *state, const RouteOptions *opts, const RoadLoc
     Place origin, destination;
     bool haveOrigin = decodePlace(state, origin, &state->start, 0) != 0;
     bool haveDestination = decodePlace(state, destination, &state->end, 1) != 0;
-    uint32_t startKey = haveOrigin ? nodeOf(origin) : 0, endKey = haveDestination ? nodeOf(destination) : 0;
+    uint32_t startKey = haveOrigin ? nodeOf(origin, 0) : 0, endKey = haveDestination ? nodeOf(destination, 1) : 0;
     if (startKey != 0 && startKey == endKey) {
         // Both on one node: the route is already there.
         state->end = state->start;

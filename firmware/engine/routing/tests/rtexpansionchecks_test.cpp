@@ -164,8 +164,8 @@ TEST_F(ExpansionChecksTest, APlaceOnAJunctionNodeGetsTheChecksOfEveryCandidate)
 
 // In time mode a place on a junction turns nowhere: it lies on the road it leaves by, so a
 // start handed over on W -in- A 2 m before A leaving by A -ad- D costs what it costs handed over
-// on A -ad- D (likewise a destination reached by A -ad- D from B), with a direction into the
-// junction or without one.
+// on A -ad- D (likewise a destination reached by A -ad- D from B); a start with a direction into
+// the junction as one without (a destination with one is an address, kept to its street).
 TEST_F(ExpansionChecksTest, APlaceOnAJunctionNodeCostsTheSameOnEveryRoadOfTheNode)
 {
     build();
@@ -177,7 +177,7 @@ TEST_F(ExpansionChecksTest, APlaceOnAJunctionNodeCostsTheSameOnEveryRoadOfTheNod
     for (const Case &k : {Case{"start leaving by A -ad- D", true}, Case{"destination reached by A -ad- D", false}}) {
         std::vector<uint32_t> costs;
         for (int road : {in, ad}) {
-            for (int held : {0, 1}) {
+            for (int held = 0; held <= (k.start ? 1 : 0); ++held) {
                 SCOPED_TRACE(testing::Message() << k.name << ", handed over on " << (road == in ? "in" : "ad")
                                                 << (held ? " with a direction" : ""));
                 uint32_t length = m.segments[static_cast<size_t>(in)].length;
