@@ -151,7 +151,8 @@ grep -qx 'map.routeState 0' "$work/across-269000.txt" || fail "the route did not
 
 # ---- 20 s without a fix (a tunnel) on the way to Fontvieille, on the demo unit's config.ini as
 # shipped: "GPS signal has been lost." at once, the GPS icon without its fix, the box gone with the
-# fix and guidance going on. With the warning unticked the status bar says it instead of the road.
+# fix and guidance going on. With the warning unticked the status bar says it instead of the road,
+# and the turn ahead shows without the distance from where the signal went.
 "$route" "$demo/b" 43.73840 7.42460 43.72878 7.41527 --path "$work/tunnel.path" >/dev/null
 "$nmeagen" "$work/tunnel.path" "$work/tunnel.nmea" "$work/tunnel.truth" --mps 12 --sigma 0 --stop 0,40 \
   --tunnel 70,20 >/dev/null
@@ -186,4 +187,14 @@ printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLockLostWarning=0\r\n[User]\r
 tunnel unticked
 seen unticked-tunnel 'focus IDW_MAPNAVIGATION' 'text IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL "WAITING FOR GPS" shown' \
   "image $icon 0 shown"
+# Through the loss the lock stands where the car was: the turn ahead still shows, but no distance
+# from there (it froze, "0 m" when lost at a turn), in the top bar or the information field.
+seen unticked-tunnel 'text IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_TOGGLEBIG "-" shown'
+grep -aq '^text IDI_NEXTSTREETLABEL ".\+" shown$' "$work/unticked-tunnel.txt" || fail "no turn ahead through the loss"
+! grep -aq '^text IDI_MAPNAVIGATION_DistToTurn' "$work/unticked-tunnel.txt" ||
+  fail "a distance through the loss: $(grep -a DistToTurn "$work/unticked-tunnel.txt")"
+for state in before back; do
+  grep -aq '^text IDI_MAPNAVIGATION_DistToTurn "[0-9]* m" shown$' "$work/unticked-$state.txt" ||
+    fail "no distance to the turn $state the loss"
+done
 echo "drive walk: all checks passed"
