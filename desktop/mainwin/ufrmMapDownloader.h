@@ -662,6 +662,7 @@ private:
     bool mediumDropEvent(QObject *watched, QEvent *event);
     void addTo(QListWidget *target);
     void copyErrorDialog(const QString &text);
+    void reportUnitLost(const QString &zones, const QString &destination);
     void showDownloadProgress(int64_t zoneDone, int64_t zoneSize);
     std::array<bool, dcCount> copiedCategories() const;
     TDownloadTarget mediumTarget(int tag, const QString &name) const; // tag of the medium's list box
