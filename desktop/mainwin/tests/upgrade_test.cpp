@@ -288,7 +288,7 @@ TEST_F(Upgrade, EveryLayoutBringsTheSettingsAndEveryBackupOnce)
          {{"Backup/" + kMonday.folder() + "/FavVer4.dat", kMonday.favourites()}},
          {"Mercator=1"},
          {"BrushColor=255"},
-         {"Settings.ini", "Presenters.ini", "Backup/backup.ini", "Backup/" + kMonday.folder(),
+         {"Settings.ini", "Presenters.ini", "Wyv_User_Settings.ini", "Backup/backup.ini", "Backup/" + kMonday.folder(),
           "Backup/" + kMonday.folder() + "/FavVer4.dat", "Backup/" + kMonday.folder() + "/BackupUnit.ini"}},
     };
     for (const auto &layout : layouts) {
