@@ -112,7 +112,7 @@ class Upgrade : public Program {
     // Every file and folder below a folder of the test read-only (or writable again), the folder too.
     void setWritable(const QString &folder, bool writable)
     {
-        const QFile::Permissions write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        const QFile::Permissions write = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
         QStringList all{dir.filePath(folder)};
         for (QDirIterator it(dir.filePath(folder), QDir::AllEntries | QDir::NoDotAndDotDot,
                              QDirIterator::Subdirectories);
