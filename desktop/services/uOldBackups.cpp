@@ -53,22 +53,17 @@ QByteArray bytesOf(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Every file, each writable by its owner whatever the old place's modes were: a carried backup
-// the user cannot delete, or a Settings.ini the window cannot write, is no help.
 bool copyTree(const fs::path &from, const fs::path &to)
 {
     std::error_code ec;
-    if (!fs::create_directory(to, ec)) return false;
-    fs::permissions(to, fs::perms::owner_all, fs::perm_options::add, ec);
+    if (!fs::create_directory(to, ec)) return false; // with the user's own modes, not the old folder's
     fs::directory_iterator it(from, ec);
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const fs::path target = to / it->path().filename();
         if (!it->is_symlink(ec) && it->is_directory(ec)) {
             if (!copyTree(it->path(), target)) return false;
         } else if (it->is_regular_file(ec)) { // a link to a file brings the file
-            if (!fs::copy_file(it->path(), target, ec)) return false;
-            fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
-            if (ec) return false;
+            if (!CopyFileWritable(qtPath(it->path()), qtPath(target))) return false;
         } else {
             return false; // a broken link or a device: the folder cannot come whole
         }
@@ -139,9 +134,7 @@ class TCarryCatalogue {
         else if (!ReadBackupGroups(old).isEmpty()) base = oldCatalogue;
         QDir().mkpath(QFileInfo(path).path());
         QFile::remove(temp);
-        if (!base.isEmpty() &&
-            (!QFile::copy(base, temp) || !QFile::setPermissions(temp, QFile::permissions(temp) | QFile::WriteOwner)))
-            return nullptr;
+        if (!base.isEmpty() && !CopyFileWritable(base, temp)) return nullptr;
         ini = std::make_unique<TIniFile>(temp);
         created = true;
         if (!fromOld) // the lines of a catalogue the carry does not start from come one by one
@@ -194,6 +187,14 @@ struct TCopied {
 };
 
 } // namespace
+
+bool CopyFileWritable(const QString &from, const QString &to)
+{
+    std::error_code ec;
+    if (!fs::copy_file(fsPath(from), fsPath(to), ec)) return false;
+    fs::permissions(fsPath(to), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+    return !ec;
+}
 
 QString CanonicalPath(const QString &path)
 {

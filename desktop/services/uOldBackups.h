@@ -30,6 +30,11 @@ QString CanonicalPath(const QString &path);
 // folder name that is no date.
 QString DatedBackupName(const QString &folder, const QString &namePattern);
 
+// A copy that is the user's to change whatever the old place's modes were (a write-protected
+// drive): a carried backup the user cannot delete, or settings nothing can write, are no help.
+// Fails when the target is there.
+bool CopyFileWritable(const QString &from, const QString &to);
+
 // True when both folders hold the same files with the same bytes.
 bool SameFolderContent(const QString &a, const QString &b);
 

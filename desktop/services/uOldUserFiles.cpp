@@ -58,8 +58,8 @@ class TCarryRecord {
     bool changed = false;
 };
 
-// Copied under temporary names and moved in together, never over a file there, each writable by
-// its owner: a cut copy leaves nothing, and a pair never comes in halves.
+// Copied under temporary names and moved in together, never over a file there: a cut copy leaves
+// nothing, and a pair never comes in halves.
 bool copyTogether(const QStringList &sources, const QString &userFolder)
 {
     QStringList temps, placed;
@@ -67,8 +67,7 @@ bool copyTogether(const QStringList &sources, const QString &userFolder)
     for (const QString &from : sources) {
         temps << userFolder + QLatin1Char('/') + QFileInfo(from).fileName() + QStringLiteral(".carrying");
         QFile::remove(temps.last());
-        ok = ok && QFile::copy(from, temps.last()) &&
-             QFile::setPermissions(temps.last(), QFile::permissions(temps.last()) | QFile::WriteOwner);
+        ok = ok && CopyFileWritable(from, temps.last());
     }
     for (qsizetype i = 0; ok && i < sources.size(); ++i) {
         const QString to = userFolder + QLatin1Char('/') + QFileInfo(sources[i]).fileName();
