@@ -176,6 +176,25 @@ TEST_F(Upgrade, EveryLayoutBringsTheSettingsAndEveryBackupOnce)
           {"Backup/" + kTuesday.folder() + "/Recent.dat", "recent of Tuesday"}},
          {"Mercator=1", "DayNight=1"},
          {"BrushColor=10547455"}},
+        // the last release carried the settings of a copied-over folder, recorded that it was done
+        // and never looked again
+        {"the new program folder copied over the old one, the settings carried by the last release",
+         [&] {
+             oldUserFiles();
+             oldBackups("bin");
+             shipBesideTheProgram();
+             put(user("Settings.ini"), kOldSettings);
+             put(user("Wyv_User_Settings.ini"), kOldUnitSettings);
+             put(user("CarriedOver.ini"), "[CarriedOver]\r\nProgramFolder=" + dir.filePath("bin").toUtf8() +
+                                              "\r\nCurrentFolder=" + dir.filePath("bin").toUtf8() +
+                                              "\r\nFiles=Settings.ini,Wyv_User_Settings.ini\r\n");
+         },
+         {{"bin", room, old, {}}, {"bin", room, "", {}}},
+         QStringList{kShippedGroups} + byDate.split(','),
+         {{"Backup/" + kWednesday.folder() + "/FavVer4.dat", kWednesday.favourites()},
+          {"Wyv_User_Settings.ini", kOldUnitSettings}},
+         {"Mercator=1"},
+         {"BrushColor=10547455"}},
         {"the earlier version started from another folder: first from the program's, then from that one",
          [&] {
              shipBesideTheProgram();
