@@ -65,12 +65,12 @@ bool copyTogether(const QStringList &sources, const QString &userFolder)
     QStringList temps, placed;
     bool ok = true;
     for (const QString &from : sources) {
-        temps << userFolder + QLatin1Char('/') + QFileInfo(from).fileName() + QStringLiteral(".carrying");
+        temps << QDir(userFolder).filePath(QFileInfo(from).fileName() + QStringLiteral(".carrying"));
         QFile::remove(temps.last());
         ok = ok && CopyFileWritable(from, temps.last());
     }
     for (qsizetype i = 0; ok && i < sources.size(); ++i) {
-        const QString to = userFolder + QLatin1Char('/') + QFileInfo(sources[i]).fileName();
+        const QString to = QDir(userFolder).filePath(QFileInfo(sources[i]).fileName());
         ok = QFile::rename(temps[i], to);
         if (ok) placed << to;
     }

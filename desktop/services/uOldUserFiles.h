@@ -11,12 +11,10 @@ struct TCarriedOver {
     QStringList Failed;  // old files and backup folders whose copy failed: tried again next start
 };
 
-// Copies what the user's folder lacks from the old places (beside the program, below the
-// current folder), never over a file there. Settings.ini and the user's Presenters.ini come
-// together, and neither into a folder holding one of them; a backup comes with all its folder
-// holds or not at all, found by the old catalogue and by its folder. CarriedOver.ini records
-// each old file and folder dealt with: a start from another old folder still carries that
-// folder's backups, what failed is tried again, and what the user deletes later stays deleted.
+// Copies what the user's folder lacks from beside the program and below the current folder, never
+// over a file there. Each old file and backup folder is recorded once it is dealt with, so that a
+// start from another old folder still carries that folder's, a failed copy is tried again, and
+// what the user deletes later stays deleted.
 TCarriedOver CarryOverOldUserFiles(const QString &programFolder, const QString &currentFolder,
                                    const QString &userFolder);
 
