@@ -753,7 +753,7 @@ void TfrmMapDownloader::AboutClick()
     GetTranslatedString(QStringLiteral("frmMapDownloader"), QStringLiteral("TranslationDllVer"),
                         QStringLiteral("Caption"), QStringLiteral("Unknown"), info.LanguageVersion);
     GetTranslatedString(QStringLiteral("frmAbout"), QStringLiteral("UnknownVersion"), QStringLiteral("Caption"),
-                        info.UnknownVersion, info.UnknownVersion);
+                        QStringLiteral("vUnknown"), info.UnknownVersion);
     const uint8_t type = GetProductType();
     if (DeviceConnected) {
         try {
