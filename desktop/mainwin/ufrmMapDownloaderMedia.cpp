@@ -610,11 +610,7 @@ void TfrmMapDownloader::EnableCDSensitiveButtons()
     MapZoneImage->setVisible(ZoneMapMode);
     ZoneMapFlags = {POICheckBox->isChecked(), RoadCheckBox->isChecked(), WaterCheckBox->isChecked(), TopoCheckBox->isChecked()};
     LoadMapDataSHPFile();
-    // on a first start the globe turns to the CD's areas once, as Rotate does
-    if (btnAutoRotate->isChecked() || !GlobeViewSaved) {
-        AutoRotateOrb();
-        GlobeViewSaved = true;
-    }
+    FrameCDAreasOnce();
 }
 
 void TfrmMapDownloader::DisableCDSensitiveButtons()
