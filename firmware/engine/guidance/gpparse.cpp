@@ -40,13 +40,16 @@ struct SatelliteSet {
     uint8_t messagesReceived;
 };
 
-// A receiver of several systems sends a GSV set per system (and per signal) each second: the
-// sets of one second fill one satellite record. A set whose talker and signal already came
-// starts the next second.
-constexpr int kCycleSets = 8;
+// A receiver of several systems sends a GSV set per system and per signal each second: the sets
+// of one second fill one satellite record. A set whose talker and signal already came starts the
+// next second. Every talker and signal pair has its bit, so however many sets a second carries,
+// it never splits.
+constexpr int kTalkerCount = 9;
+constexpr int kSignalKeys = 96; // none, or the signal field's first printable character
+constexpr int kSetKeys = kTalkerCount * kSignalKeys;
 struct SatelliteCycle {
-    uint8_t keys[kCycleSets][3]; // talker and signal of each set so far
-    uint8_t sets;
+    uint8_t seen[(kSetKeys + 7) / 8]; // the talker and signal pairs of the second so far
+    bool anySeen;
     bool firstSet;          // the set being received is the second's first
     uint8_t fill;           // slots in use
     uint8_t inViewBefore;   // satellites in view of the second's earlier sets
@@ -94,6 +97,7 @@ struct ParserState {
     SatelliteSet satelliteSet;
     SatelliteCycle cycle;
     char talker[2];         // of the sentence being parsed
+    uint8_t talkerIndex;    // into kTalkers
     char gsaTalker[2];      // of the last GSA
     uint8_t gsaFill;        // used-PRN slots in use, for the GSA sentences of one second
     uint8_t sinceInit;      // bit per sentence kind published since gpparse_init
@@ -105,7 +109,7 @@ ParserState s;
 
 // The talkers whose sentences are read: GPS alone, the combined systems of newer receivers,
 // each other satellite system and integrated navigation, which all send the same sentences.
-const char *const kTalkers[] = {"$GP", "$GN", "$GL", "$GA", "$GB", "$BD", "$GQ", "$GI", "$IN"};
+const char *const kTalkers[kTalkerCount] = {"$GP", "$GN", "$GL", "$GA", "$GB", "$BD", "$GQ", "$GI", "$IN"};
 
 // The fields of a line, found in one scan: field n is the text after the n-th ',' before
 // the first '*', up to the next ',' or '*' (none when it runs to the end of the line), cut
@@ -165,12 +169,14 @@ bool checksumMatches(const char *line)
 
 const SentenceName *findSentence(const char *line)
 {
-    for (const char *talker : kTalkers) {
+    for (int t = 0; t < kTalkerCount; ++t) {
+        const char *talker = kTalkers[t];
         if (line[0] != talker[0] || line[1] != talker[1] || line[2] != talker[2]) continue;
         for (const SentenceName &sentence : kSentences)
             if (line[3] == sentence.name[0] && line[4] == sentence.name[1] && line[5] == sentence.name[2]) {
                 s.talker[0] = line[1];
                 s.talker[1] = line[2];
+                s.talkerIndex = static_cast<uint8_t>(t);
                 return &sentence;
             }
     }
@@ -454,13 +460,15 @@ bool startsCycle(const LineFields &line)
     SatelliteCycle *c = &s.cycle;
     char signal[GPPARSE_FIELD_SIZE] = "";
     if (hasSignalField(line)) fieldText(line, line.count, signal);
-    const uint8_t key[3] = {static_cast<uint8_t>(s.talker[0]), static_cast<uint8_t>(s.talker[1]),
-                            static_cast<uint8_t>(signal[0])};
-    bool seen = c->sets == kCycleSets;
-    for (int k = 0; k < c->sets && !seen; ++k) seen = std::memcmp(c->keys[k], key, sizeof key) == 0;
-    if (seen) c->sets = 0;
-    std::memcpy(c->keys[c->sets++], key, sizeof key);
-    return seen || c->sets == 1;
+    const int signalKey = signal[0] > 0x20 && signal[0] < 0x7F ? signal[0] - 0x20 : 0;
+    const int key = s.talkerIndex * kSignalKeys + signalKey;
+    const uint8_t bit = static_cast<uint8_t>(1u << (key % 8));
+    const bool seen = (c->seen[key / 8] & bit) != 0;
+    const bool first = seen || !c->anySeen;
+    if (seen) std::memset(c->seen, 0, sizeof c->seen);
+    c->seen[key / 8] = static_cast<uint8_t>(c->seen[key / 8] | bit);
+    c->anySeen = true;
+    return first;
 }
 
 // One satellite block of a GSV message, as its four fields parsed.
@@ -499,7 +507,19 @@ void addBlock(NmeaGsvRecord *r, const SatBlock &b)
         }
         return;
     }
-    if (c->fill < GPPARSE_SAT_SLOTS) storeBlock(r, c->fill, b);
+    if (c->fill < GPPARSE_SAT_SLOTS) {
+        storeBlock(r, c->fill, b);
+        return;
+    }
+    // A sky beyond the pool keeps the strongest satellites, in the slots they were heard in.
+    int weakest = 0;
+    for (int slot = 1; slot < c->fill; ++slot)
+        if (r->snr[slot] < r->snr[weakest]) weakest = slot;
+    if (!b.hasSnr || b.snr <= r->snr[weakest]) return;
+    if (r->snr[weakest] > 0) --r->satellitesWithSignal;
+    r->elevation[weakest] = 0;
+    r->azimuth[weakest] = 0;
+    storeBlock(r, weakest, b);
 }
 
 void parseGsv(const LineFields &line)

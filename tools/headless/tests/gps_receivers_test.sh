@@ -4,7 +4,8 @@
 # satellite window follows its every fix as the car drives off; one of four satellite systems lists
 # the satellites of every system on the satellite window, each once; and a sky of 28 satellites of
 # four systems (tools/nmeagen) shows the twelve strongest of the fix's 17 as bars, each with its
-# system's letter, and counts all 25 heard.
+# system's letter, and counts all 25 heard; five and six systems on two signals show every second
+# whole, every system among the bars.
 # Usage: gps_receivers_test.sh KX_HEADLESS NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 nmeagen=$2 demo=$3
@@ -90,6 +91,9 @@ sats=$(grep -a '^satellite ' "$work/systems-satellites.txt" || true)
 for prn in 65 72 11 7; do grep -q "^satellite $prn " <<<"$sats" || fail "no satellite $prn: $sats"; done
 [[ $(grep -c '^satellite 4 ' <<<"$sats") == 2 ]] || fail "GPS 4 once and Galileo 4 once expected: $sats"
 grep -q '^satellite 4 40 100 47 used 1' <<<"$sats" || fail "GPS 4 with its stronger signal expected: $sats"
+# All fit the bars: they stand in the receiver's order, whatever their signals.
+order=$(awk '{ printf "%s%s ", $14, $2 }' <<<"$sats")
+[[ $order == 'G4 G9 G12 G17 G19 R65 R72 E4 E11 C7 ' ]] || fail "the bars are not in the receiver's order: $order"
 
 # ---- 28 satellites of GPS, GLONASS, Galileo and BeiDou, 25 heard, 17 used: the bars show the
 # twelve strongest of the fix, each with its system's letter (G, R, E, C), on both pages.
@@ -123,4 +127,32 @@ for i, snr in enumerate(int(v) for v in sys.stdin):
     top = 154 - 4 * (snr - 26)
     if not any(max(c[:3]) < 80 for c in pngread.region(image, 13 + 20 * i, top - 11, 10, 11)):
         sys.exit("no letter over bar %d" % i)' "$work/systems4-1.png" || fail "the system letters are not drawn"
+# ---- Five and six systems on two signals (ten and twelve GSV sets a second): every second shows
+# the whole sky, the twelve strongest of the fix as bars with every system among them, each
+# satellite once with its stronger signal.
+for n in 5 6; do
+  "$nmeagen" "$work/drive.path" "$work/dual$n.nmea" "$work/dual$n.truth" --mps 10 --sigma 0 --heading-sigma 0 \
+    --systems $n >/dev/null || fail "nmeagen --systems $n failed"
+  fresh
+  run dual$n 14500 --gps "$work/dual$n.nmea" --gps-line-ms 0 --step-ms 20 <<KEYS
+6000 hold menu
+6500 hold 2
+7000 hold enter
+9000 tap IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED
+12000 state DIR/dual$n-a.txt
+13000 state DIR/dual$n-b.txt
+14000 state DIR/dual$n-c.txt
+KEYS
+  if [[ $n == 5 ]]; then
+    counts=('Tracking 37' 'Using 32') want='C6:50:1 G3:49:1 R66:48:1 C9:48:1 E3:47:1 J2:47:1 G8:46:1 E8:46:1 J1:46:1 R74:45:1 G11:43:1 C14:42:1 '
+  else
+    counts=('Tracking 42' 'Using 36') want='C6:50:1 G3:49:1 R66:48:1 C9:48:1 E3:47:1 J2:47:1 G8:46:1 E8:46:1 J1:46:1 I3:46:1 R74:45:1 I2:45:1 '
+  fi
+  for second in a b c; do
+    has "dual$n-$second" 'focus IDW_SATELLITEWIN' 'satellites.fixMode 3' "text IDI_GPSS_TRACKING \"${counts[0]}\" shown" \
+      "text IDI_GPSS_USING \"${counts[1]}\" shown"
+    bars=$(grep -a '^satellite ' "$work/dual$n-$second.txt" | awk '{ printf "%s%s:%s:%s ", $14, $2, $5, $7 }')
+    [[ $bars == "$want" ]] || fail "$n systems, state $second: the bars (system, PRN, SNR, used) are $bars"
+  done
+done
 echo "gps receivers: as expected"
