@@ -326,17 +326,23 @@ class PoiAlertsOnCard : public PoiAlerts {
         gpparse_setLatitude(y);
         gpparse_setSpeedKnots(0);
     }
+    // The unit at the main menu with the one set "MY POI" of the given keys, sounding ping.wav; the
+    // card's user POI in (x, y).
+    void startWithSet(const std::string &keys, int32_t *x, int32_t *y)
+    {
+        writeSet("MY POI.ini", "[MY POI]\r\n" + keys + "soundfile=ping.wav\r\n");
+        writeSet("ping.wav", wave(800));
+        ASSERT_TRUE(startAtMainMenu());
+        ASSERT_TRUE(findUserPoi(x, y));
+        activePOI_loadSets();
+        ASSERT_EQ(activePOI_getSetCount(), 1);
+    }
 };
 
 TEST_F(PoiAlertsOnCard, AUserPoiNearbySoundsOnceAndAgainAfterLeaving)
 {
-    writeSet("MY POI.ini", "[MY POI]\r\nactive=1\r\ndistance=2000\r\nsoundfile=ping.wav\r\nvolume=70\r\n");
-    writeSet("ping.wav", wave(800));
-    ASSERT_TRUE(startAtMainMenu());
-    int32_t x, y;
-    ASSERT_TRUE(findUserPoi(&x, &y));
-    activePOI_loadSets();
-    ASSERT_EQ(activePOI_getSetCount(), 1);
+    int32_t x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startWithSet("active=1\r\ndistance=2000\r\nvolume=70\r\n", &x, &y));
     placeCar(x + 300, y); // a few metres off, well within 2 km
     os_clearPcm();
     ASSERT_EQ(activePOI_check(nullptr), 1);
@@ -366,12 +372,8 @@ TEST_F(PoiAlertsOnCard, AUserPoiNearbySoundsOnceAndAgainAfterLeaving)
 // the same approach and sounds no second time; only farther out does the approach end.
 TEST_F(PoiAlertsOnCard, AnAlertIsHeldFiftyMetresPastItsReach)
 {
-    writeSet("MY POI.ini", "[MY POI]\r\nactive=1\r\ndistance=100\r\nsoundfile=ping.wav\r\n");
-    writeSet("ping.wav", wave(800));
-    ASSERT_TRUE(startAtMainMenu());
-    int32_t x, y;
-    ASSERT_TRUE(findUserPoi(&x, &y));
-    activePOI_loadSets();
+    int32_t x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startWithSet("active=1\r\ndistance=100\r\n", &x, &y));
     const MyPoiSet *set = activePOI_findSet("MY POI");
     ASSERT_NE(set, nullptr);
     const int32_t reach = activePOI_reach(set, 0);
