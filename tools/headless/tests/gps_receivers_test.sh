@@ -155,4 +155,32 @@ KEYS
     [[ $bars == "$want" ]] || fail "$n systems, state $second: the bars (system, PRN, SNR, used) are $bars"
   done
 done
+# ---- The second page's selection stays on its satellite: BeiDou 6, the strongest at first,
+# weakens to 12 dB from the 14th second on, and the page goes on showing it.
+python3 - "$work/dual6.nmea" "$work/weakening.nmea" <<'PY'
+import sys
+lines = open(sys.argv[1], newline='').read().split('\r\n')
+out, second = [], -1
+for line in lines:
+    if line.startswith('$GNGGA'): second += 1
+    if second >= 14 and line.startswith('$GBGSV') and ',06,72,140,50' in line:
+        body = line[1:line.rindex('*')].replace(',06,72,140,50', ',06,72,140,12')
+        s = 0
+        for c in body: s ^= ord(c)
+        line = '$%s*%02X' % (body, s)
+    out.append(line)
+open(sys.argv[2], 'w', newline='').write('\r\n'.join(out))
+PY
+fresh
+run weakening 18500 --gps "$work/weakening.nmea" --gps-line-ms 0 --step-ms 20 <<'KEYS'
+6000 hold menu
+6500 hold 2
+7000 hold enter
+9000 tap IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED
+11000 hold enter
+13000 state DIR/weakening-before.txt
+18000 state DIR/weakening-after.txt
+KEYS
+has weakening-before 'satellites.page 2' 'text IDI_GPSS_PRN "# 6" shown' 'text IDI_GPSS_SNR "SNR 50" shown'
+has weakening-after 'satellites.page 2' 'text IDI_GPSS_PRN "# 6" shown' 'text IDI_GPSS_SNR "SNR 12" shown'
 echo "gps receivers: as expected"
