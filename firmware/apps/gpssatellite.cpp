@@ -255,12 +255,11 @@ void followSelection()
     s.selectedSystem = s.slots[s.selected].system;
 }
 
-// Every fix: fix mode, counts, position, speed and heading.
+// Every fix: fix mode, satellites used, position, speed and heading.
 void readFix()
 {
     GpsSnapshot &n = s.snap;
     n.fixMode = gpparse_getFixMode();
-    n.tracked = gpparse_getGsvTrailer();
     n.fixValid = gpparse_isFixValid() ? 1 : 0;
     if (n.fixValid) {
         n.used = gpparse_getSatellitesUsed();
@@ -275,8 +274,11 @@ void readFix()
     }
 }
 
+// With the bars, between two sets: in the middle of one the parser holds only its first messages.
 void readSatellites()
 {
+    s.snap.tracked = gpparse_getGsvTrailer();
+    if (s.snap.fixValid && s.snap.tracked < s.snap.used) s.snap.tracked = s.snap.used;
     int chosen[GPSSAT_SLOTS];
     const int count = chooseSatellites(chosen);
     uint8_t firstSystem = 0;

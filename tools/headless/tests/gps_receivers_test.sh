@@ -42,6 +42,10 @@ for t in range(60):
 PY
 }
 
+# The keys that open the satellite window from the map's GPS icon.
+satellite_window() { printf '%s\n' '6000 hold menu' '6500 hold 2' '7000 hold enter' \
+  '9000 tap IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED'; }
+
 field() { LC_ALL=C sed -n "s/^text $2 \"\(.*\)\" shown$/\1/p" "$work/$1.txt"; }
 
 # ---- RMC and GGA only (tools/nmeagen's drive without its GSA): standing 15 s on the Boulevard
@@ -134,15 +138,8 @@ for n in 5 6; do
   "$nmeagen" "$work/drive.path" "$work/dual$n.nmea" "$work/dual$n.truth" --mps 10 --sigma 0 --heading-sigma 0 \
     --systems $n >/dev/null || fail "nmeagen --systems $n failed"
   fresh
-  run dual$n 14500 --gps "$work/dual$n.nmea" --gps-line-ms 0 --step-ms 20 <<KEYS
-6000 hold menu
-6500 hold 2
-7000 hold enter
-9000 tap IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED
-12000 state DIR/dual$n-a.txt
-13000 state DIR/dual$n-b.txt
-14000 state DIR/dual$n-c.txt
-KEYS
+  { satellite_window; printf '%s state DIR/dual%s-%s.txt\n' 12000 $n a 13000 $n b 14000 $n c; } |
+    run dual$n 14500 --gps "$work/dual$n.nmea" --gps-line-ms 0 --step-ms 20
   if [[ $n == 5 ]]; then
     counts=('Tracking 37' 'Using 32') want='C6:50:1 G3:49:1 R66:48:1 C9:48:1 E3:47:1 J2:47:1 G8:46:1 E8:46:1 J1:46:1 R74:45:1 G11:43:1 C14:42:1 '
   else
@@ -155,6 +152,17 @@ KEYS
     [[ $bars == "$want" ]] || fail "$n systems, state $second: the bars (system, PRN, SNR, used) are $bars"
   done
 done
+# ---- The six systems' lines spread over each second as a receiver's port delivers them: the page,
+# read between any two sets, still shows the whole sky.
+fresh
+{ satellite_window; for read in 1 2 3 4 5; do echo "$((10900 + 1100 * read)) state DIR/spread-$read.txt"; done; } |
+  run spread 16500 --gps "$work/dual6.nmea" --gps-line-ms 33 --step-ms 20
+for read in 1 2 3 4 5; do
+  has "spread-$read" 'text IDI_GPSS_TRACKING "Tracking 42" shown'
+  bars=$(grep -a '^satellite ' "$work/spread-$read.txt" | awk '{ printf "%s%s:%s:%s ", $14, $2, $5, $7 }')
+  [[ $bars == "$want" ]] || fail "lines spread over the second, read $read: the bars are $bars"
+done
+
 # ---- The second page's selection stays on its satellite: BeiDou 6, the strongest at first,
 # weakens to 12 dB from the 14th second on, and the page goes on showing it.
 python3 - "$work/dual6.nmea" "$work/weakening.nmea" <<'PY'
@@ -172,15 +180,8 @@ for line in lines:
 open(sys.argv[2], 'w', newline='').write('\r\n'.join(out))
 PY
 fresh
-run weakening 18500 --gps "$work/weakening.nmea" --gps-line-ms 0 --step-ms 20 <<'KEYS'
-6000 hold menu
-6500 hold 2
-7000 hold enter
-9000 tap IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED
-11000 hold enter
-13000 state DIR/weakening-before.txt
-18000 state DIR/weakening-after.txt
-KEYS
+{ satellite_window; printf '11000 hold enter\n13000 state DIR/weakening-before.txt\n18000 state DIR/weakening-after.txt\n'; } |
+  run weakening 18500 --gps "$work/weakening.nmea" --gps-line-ms 0 --step-ms 20
 has weakening-before 'satellites.page 2' 'text IDI_GPSS_PRN "# 6" shown' 'text IDI_GPSS_SNR "SNR 50" shown'
 has weakening-after 'satellites.page 2' 'text IDI_GPSS_PRN "# 6" shown' 'text IDI_GPSS_SNR "SNR 12" shown'
 echo "gps receivers: as expected"

@@ -374,7 +374,8 @@ TEST_F(Gpparse, TwentyEightSatellitesOfFourSystemsAreAllKept)
 }
 
 // Five and six systems on two signals (tools/nmeagen's sky): ten and twelve GSV sets a second
-// make one record, seconds in a row alike, each satellite once with its stronger signal.
+// make one record, each satellite once with its stronger signal, the whole sky and the whole fix
+// read between any two sets or GSAs.
 TEST_F(Gpparse, SetsOfFiveAndSixSystemsOnTwoSignalsMakeOneSecond)
 {
     const struct {
@@ -385,9 +386,21 @@ TEST_F(Gpparse, SetsOfFiveAndSixSystemsOnTwoSignalsMakeOneSecond)
     for (const auto &c : cases) {
         gpparse_reset();
         const std::string bytes = nmeagen::systemsSatellites(fix, c.systems);
-        for (int round = 0; round < 3; ++round) {
-            SCOPED_TRACE(testing::Message() << c.systems << " systems, second " << round + 1);
-            EXPECT_GT(feed(bytes), 0);
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(bytes.substr(at, end + 2 - at));
+        // The first second whole, then one read after each GSA and each set of the next seconds.
+        auto betweenSets = [] {
+            const NmeaKind kind = gpparse_getLastSentenceKind();
+            return kind == NMEA_KIND_GSA || (kind == NMEA_KIND_GSV && gpparse_isSatelliteSetComplete());
+        };
+        for (int read = 0, line = 0; read < 40; ++read) {
+            if (read == 0) EXPECT_GT(feed(bytes), 0);
+            else {
+                do EXPECT_EQ(feed(lines[size_t(line++) % lines.size()]), 1);
+                while (!betweenSets());
+            }
+            SCOPED_TRACE(testing::Message() << c.systems << " systems, read " << read + 1 << " after line " << line);
             EXPECT_EQ(gpparse_getSatellitesInView(), c.inView);
             EXPECT_EQ(gpparse_getGsvTrailer(), c.heard);
             EXPECT_EQ(gpparse_getSatellitesUsed(), c.used);
