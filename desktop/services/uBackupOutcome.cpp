@@ -47,6 +47,9 @@ QString BackupOutcomeText(const QString &name, const TBackupOutcome &o)
         return FormatTexts(
             BackupFormText("BackupNoRoom", "The backup \"%s\" was not made: there is no room for it in %s."),
             {name, folder});
+    if (o.UnitLost && o.LostAt.isEmpty())
+        return FormatTexts(BackupFormText("BackupLost", "The backup \"%s\" was not made: %s stopped answering."),
+                           {name, shownUnitName(o)});
     if (o.UnitLost)
         return FormatTexts(BackupFormText("BackupStopped",
                                           "The backup \"%s\" was not made: %s stopped answering while %s was copied."),
