@@ -198,6 +198,8 @@ void TBackupProgressAction::Execute()
     } catch (const ENavRAPIException &) {
         out.UnitLost = true;
     }
+    // a unit gone answers "no such file" too: its list is only believed while it still answers
+    if (!UnitAnswers(*session)) out.UnitLost = true;
     // the record and the unit note come on top of the files
     if (!out.UnitLost && roomProbe()(Job.BackupRoot) < total + kRecordRoom) {
         out.NoRoom = true;
