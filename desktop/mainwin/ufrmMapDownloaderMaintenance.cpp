@@ -217,8 +217,38 @@ void TfrmMapDownloader::setGPSLogButtonsHighlight(bool on)
 
 void TfrmMapDownloader::setCaptureButtonsEnabled(bool on)
 {
-    for (const char *name : {"lblDelBMP", "lblDnldBMP"})
-        findChild<TClickLabel *>(QLatin1String(name))->setEnabled(on);
+    // greyed as on the log page: switched off but drawn as ready, they invited a click
+    for (const char *name : {"lblDelBMP", "lblDnldBMP"}) {
+        auto *label = findChild<TClickLabel *>(QLatin1String(name));
+        TLabelButton::SetHighlight(nullptr, label, on);
+        label->setEnabled(on);
+    }
+}
+
+bool TfrmMapDownloader::deleteUnitFile(const TDeviceFileChoice &c, const QString &shown)
+{
+    bool deleted = false;
+    try {
+        deleted = unitSession(NavRAPIImpl).DeleteFile(c.DevicePath, c.Area);
+    } catch (const std::exception &) {
+    }
+    // a file the unit kept stays listed: taken off the list, it looked deleted
+    if (deleted)
+        ShowDoneMessage(FormatText(MessageText(QStringLiteral("UnitFileDeleted"), QStringLiteral("%s is deleted from the unit.")), shown));
+    else
+        ShowMessageBox(FormatText(MessageText(QStringLiteral("UnitFileNotDeleted"),
+                                              QStringLiteral("%s could not be deleted: the unit did not answer. It is still on the unit.")),
+                                  shown),
+                       QMessageBox::Ok);
+    return deleted;
+}
+
+void TfrmMapDownloader::reportNotFetched(const QString &shown)
+{
+    ShowMessageBox(FormatText(MessageText(QStringLiteral("UnitFileNotFetched"),
+                                          QStringLiteral("%s could not be fetched from the unit: nothing was saved.")),
+                              shown),
+                   QMessageBox::Ok);
 }
 
 void TfrmMapDownloader::GPSLogListClick() { setGPSLogButtonsHighlight(true); }
@@ -244,6 +274,8 @@ void TfrmMapDownloader::lblDnldLogClick()
     if (status == 0 || status == 1)
         ShowDoneMessage(FormatText(MessageText(QStringLiteral("LogSaved"), QStringLiteral("The GPS log is saved as %s.")),
                                    QDir::toNativeSeparators(target)));
+    else
+        reportNotFetched(GPSLogFileList[row]);
 }
 
 void TfrmMapDownloader::lblDelLogClick()
@@ -253,12 +285,8 @@ void TfrmMapDownloader::lblDelLogClick()
     const int row = list->currentRow();
     if (row < 0 || row >= GPSLogFileList.size()) return;
     const TDeviceFileChoice c = LogDeletion(GPSLogFileList[row], GetProductType());
-    try {
-        unitSession(NavRAPIImpl).DeleteFile(c.DevicePath, c.Area);
-    } catch (const std::exception &) {
-        // the line comes back at the next refresh
-    }
-    removeLine(list, GPSLogFileList, row);
+    if (deleteUnitFile(c, GPSLogFileList[row]))
+        removeLine(list, GPSLogFileList, row);
 }
 
 void TfrmMapDownloader::lblDnldBMPClick()
@@ -275,6 +303,8 @@ void TfrmMapDownloader::lblDnldBMPClick()
         ShowDoneMessage(FormatText(
             MessageText(QStringLiteral("CaptureSaved"), QStringLiteral("The screen capture is saved as %s.")),
             QDir::toNativeSeparators(target)));
+    } else {
+        reportNotFetched(CaptureFileList[row]);
     }
 }
 
@@ -285,11 +315,8 @@ void TfrmMapDownloader::lblDelBMPClick()
     const int row = list->currentRow();
     if (row < 0 || row >= CaptureFileList.size()) return;
     const TDeviceFileChoice c = CaptureDeletion(CaptureFileList[row]);
-    try {
-        unitSession(NavRAPIImpl).DeleteFile(c.DevicePath, c.Area);
-    } catch (const std::exception &) {
-    }
-    removeLine(list, CaptureFileList, row);
+    if (deleteUnitFile(c, CaptureFileList[row]))
+        removeLine(list, CaptureFileList, row);
 }
 
 void TfrmMapDownloader::lblFormatSDClick()

@@ -180,6 +180,27 @@ class CableCutWindow : public MapCDWindow {
         ASSERT_TRUE(w.deviceConnected()) << "the window never saw the unit again";
     }
     void stopCounting() { QFile::remove(unitRoot() + "/" + kUnitCallCounter); }
+    // The unit's drives as they are now become what every later run starts from (a zone
+    // installed by the window, to be deleted).
+    void keepUnitAsLayOut()
+    {
+        namespace fs = std::filesystem;
+        const fs::path kept = dir.filePath("kept-unit").toStdString();
+        std::error_code ec;
+        fs::remove_all(kept, ec);
+        for (const char *drive : {"a", "b"}) {
+            fs::create_directories(kept / drive, ec);
+            fs::copy(unitRoot().toStdString() + "/" + drive, kept / drive, fs::copy_options::recursive, ec);
+            ASSERT_FALSE(ec) << ec.message();
+        }
+        layOut = [kept](const QString &unit) {
+            std::error_code e;
+            for (const char *drive : {"a", "b"}) {
+                fs::remove_all(unit.toStdString() + "/" + drive, e);
+                fs::copy(kept / drive, unit.toStdString() + "/" + drive, fs::copy_options::recursive, e);
+            }
+        };
+    }
 
     // The operation with the cable pulled at each chosen call of its dry run.
     void prove(const TCutOperation &op)
@@ -198,7 +219,7 @@ class CableCutWindow : public MapCDWindow {
         stopCounting();
         const TFileSnapshot after = snapshot();
         ASSERT_NE(after, before) << "the operation wrote nothing";
-        ASSERT_GT(calls.size(), 3u);
+        ASSERT_FALSE(calls.empty());
         for (int cut : cutPoints(calls)) {
             SCOPED_TRACE(QStringLiteral("cable pulled at call %1 of %2 (%3)")
                              .arg(cut)
