@@ -308,6 +308,8 @@ TEST_F(DeviceWindow, ASwapCutByAPullLeavesALanguageAndTheChoice)
     EXPECT_EQ(boxes[0].toStdString(), "The unit Wyv 340 stopped answering during the language update. Not finished: "
                                       "Swedish. Connect it again and choose Update to finish them. Removed to make "
                                       "room: English (UK), Italian.");
+    EXPECT_EQ(readFile("units/unit0/a/korvex/strings/strings.ini"),
+              "[Strings]\r\nStrings=german.res,french.res,dutch.res\r\n");
     QProcess fw;
     fw.start(QStringLiteral(KX_UNITFWREAD), {memory, "strings"});
     ASSERT_TRUE(fw.waitForFinished(20000));

@@ -388,6 +388,9 @@ class SpeechRoomSwap : public SpeechLanguages {
             }
         const QStringList reads = firmwareReads("strings");
         EXPECT_FALSE(reads.isEmpty()) << "the unit always reads a language " << when;
+        const QByteArray list = getFile(memory + "/korvex/strings/strings.ini");
+        const qsizetype names = list.mid(list.indexOf("Strings=")).split('\n').first().count(',') + 1;
+        EXPECT_EQ(names, reads.size()) << "the list names only files the unit has " << when;
         for (const QString &path : reads) {
             const QString name = path.mid(path.lastIndexOf('\\') + 1);
             const auto l = std::find_if(kSpeechLanguages.begin(), kSpeechLanguages.end(),
