@@ -36,6 +36,7 @@ bool WriteSpeechChoice(const QString &settingsIni, const QString &unit, const TL
     if (!choice) {
         if (!ini.ValueExists(kSpeechChoiceSection, unit)) return true;
         ini.DeleteKey(kSpeechChoiceSection, unit);
+        if (ini.ReadSection(kSpeechChoiceSection).isEmpty()) ini.EraseSection(kSpeechChoiceSection);
     } else {
         QStringList names;
         for (int i = 0; i < kSpeechLanguageCount; ++i)
