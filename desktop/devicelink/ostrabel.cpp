@@ -169,6 +169,8 @@ struct TTransfer {
     long long step = 0;   // bytes per status poll, from the unit's settings at the start
     TFd source, target;   // no target: the image is read and dropped
     fs::path targetPath;
+    fs::path area;        // a push's storage area, which holds at most areaTotal bytes
+    long long areaTotal = -1;
     std::string setsKey, imageVersion; // an image's version, into unit.ini once it loaded
 };
 
@@ -216,10 +218,36 @@ bool plugged(const TDevice &d) { return fs::exists(unitFolder(d.index) / "plugge
 
 TIni unitIni(const TDevice &d) { return TIni(unitFolder(d.index) / "unit.ini"); }
 
+const char *currentCall = ""; // the entry point being served, for the call counter
+
+// A cable pulled at a chosen call, counted the same way in every run: while the unit's folder
+// holds the file "calls", each call that reaches the unit adds its name there as a line, and
+// the call whose line is number [Cut] AtCall finds the cable out.
+void countCall(const TDevice &d)
+{
+    const fs::path counter = unitFolder(d.index) / kUnitCallCounter;
+    std::error_code ec;
+    if (!fs::exists(counter, ec))
+        return;
+    long long calls = 0;
+    {
+        std::ifstream in(counter);
+        for (std::string line; std::getline(in, line);)
+            ++calls;
+    }
+    std::ofstream(counter, std::ios::app) << currentCall << '\n';
+    if (calls + 1 == unitIni(d).num("Cut", "AtCall", 0))
+        fs::remove(unitFolder(d.index) / "plugged", ec);
+}
+
 // The journal line of one call: name, arguments, result, the device's lock depth.
 class TJournal {
 public:
-    TJournal(const char *name, int32_t handle) : name(name), handle(handle) { args = std::to_string(handle); }
+    TJournal(const char *name, int32_t handle) : name(name), handle(handle)
+    {
+        args = std::to_string(handle);
+        currentCall = name;
+    }
     TJournal &arg(const std::string &s)
     {
         args += ", \"" + s + "\"";
@@ -359,11 +387,33 @@ uint64_t usedBytes(const fs::path &folder)
 
 uint32_t saturate(long long v) { return v < 0 ? 0 : v > 0xFFFFFFFFLL ? 0xFFFFFFFFu : uint32_t(v); }
 
+long long areaTotal(const TIni &ini, bool card)
+{
+    return ini.num(card ? "Card" : "Memory", "Total", card ? 0 : 64 * 1024 * 1024);
+}
+
+fs::path areaFolder(const TDevice &d, bool card) { return unitFolder(d.index) / (card ? "b" : "a"); }
+
 // The callers read unit.ini once and hand it on: a transfer reads the unit's state once.
 long long freeBytes(const TDevice &d, const TIni &ini, bool card)
 {
-    const long long total = ini.num(card ? "Card" : "Memory", "Total", card ? 0 : 64 * 1024 * 1024);
-    return total - (long long)usedBytes(unitFolder(d.index) / (card ? "b" : "a"));
+    return areaTotal(ini, card) - (long long)usedBytes(areaFolder(d, card));
+}
+
+bool onCard(const TDevice &d, const fs::path &host)
+{
+    const std::string card = areaFolder(d, true).string() + "/";
+    return (host.string() + "/").rfind(card, 0) == 0;
+}
+
+// What a file or a folder with everything in it takes.
+long long bytesOf(const fs::path &p)
+{
+    std::error_code ec;
+    if (fs::is_directory(p, ec))
+        return (long long)usedBytes(p);
+    const auto size = fs::file_size(p, ec);
+    return ec ? 0 : (long long)size;
 }
 
 int32_t injectedExit(const TIni &ini, const std::string &key) { return int32_t(ini.num("Inject", key, 0)); }
@@ -377,6 +427,7 @@ int32_t deviceCheck(TDevice *d)
 {
     if (!d)
         return kNoDevice;
+    countCall(*d);
     if (!d->connected || !plugged(*d))
         return fail(d, kNoDevice, "No device connected", "unit " + std::to_string(d->index));
     return 0;
@@ -460,7 +511,10 @@ void advance(TTransfer &t)
     if (!t.active || t.stalled)
         return;
     const long long want = std::min<long long>(t.step, t.fileBytes - t.doneBytes);
-    const long long moved = want > 0 ? moveBytes(t, want) : 0;
+    // the room can go while a push runs (the unit writes its own files too): a full area
+    // refuses the next piece as a real one would
+    const bool full = want > 0 && t.areaTotal >= 0 && (long long)usedBytes(t.area) + want > t.areaTotal;
+    const long long moved = want > 0 && !full ? moveBytes(t, want) : 0;
     t.doneBytes += int32_t(moved);
     if (t.doneBytes >= t.fileBytes || want <= 0 || moved < want) {
         closeTransfer(t);
@@ -481,6 +535,7 @@ int32_t transferStatus(const char *name, int32_t h, TTransfer TDevice::*which, i
     TDevice *d = device(h);
     if (!d)
         return j.result(kNoDevice);
+    countCall(*d);
     TTransfer &t = d->*which;
     if (t.active && !plugged(*d)) {
         // a pulled cable ends the transfer where it stood: what was written stays on the unit
@@ -582,13 +637,21 @@ int32_t fileTransfer(const char *name, int32_t h, const char *pcFile, const char
     const bool stall = stalled(ini, injectKey(dev));
     if (!push)
         return j.result(startTransfer(d, ini, d->pull, host, pc, endCode, stall));
-    const bool toCard = host.string().rfind(unitFolder(d->index).string() + "/b", 0) == 0;
+    const bool toCard = onCard(*d, host);
     std::error_code sizeError, replacedError;
     const long long size = (long long)fs::file_size(pc, sizeError);
-    const long long replaced = fs::is_regular_file(host, replacedError) ? (long long)fs::file_size(host, replacedError) : 0;
-    if (!sizeError && size > freeBytes(*d, ini, toCard) + replaced)
+    const bool replacing = fs::is_regular_file(host, replacedError);
+    const long long replaced = replacing ? (long long)fs::file_size(host, replacedError) : 0;
+    const long long room = freeBytes(*d, ini, toCard);
+    // a new file needs an entry even when it is empty
+    if (!sizeError && (size > room + replaced || (!replacing && room <= 0)))
         return j.result(fail(d, kNoSpace, "Not enough space on the device", dev));
-    return j.result(startTransfer(d, ini, d->push, pc, host, endCode, stall));
+    const int32_t r = startTransfer(d, ini, d->push, pc, host, endCode, stall);
+    if (r == 0) {
+        d->push.area = areaFolder(*d, toCard);
+        d->push.areaTotal = areaTotal(ini, toCard);
+    }
+    return j.result(r);
 }
 
 // Starts a boot-loader or receiver firmware load: the image is read, nothing is written.
@@ -706,6 +769,7 @@ KX_EXPORT int32_t PelladorConnect(int32_t h)
     TDevice *d = device(h);
     if (!d)
         return j.result(kNoDevice);
+    countCall(*d);
     // a reset unit answers again after [Reset] AwayPolls connection attempts
     const fs::path resetting = unitFolder(d->index) / "resetting";
     if (!plugged(*d) && fs::exists(resetting)) {
@@ -807,6 +871,8 @@ KX_EXPORT int32_t PelladorCreateDirectory(int32_t h, const char16_t *path)
         std::error_code ec;
         if (isRoot || fs::is_directory(host, ec))
             return ok(d);
+        if (freeBytes(*d, unitIni(*d), onCard(*d, host)) <= 0)
+            return fail(d, kNoSpace, "Not enough space on the device", host.filename().string());
         if (!fs::is_directory(host.parent_path(), ec) || !fs::create_directory(host, ec))
             return fail(d, kNotFound, "Cannot create folder", host.filename().string());
         return ok(d);
@@ -973,6 +1039,12 @@ KX_EXPORT int32_t PelladorMoveFile(int32_t h, const char16_t *source, const char
         return j.result(fail(d, kNotFound, "Cannot move", from));
     if (fs::is_directory(b, ec) && !fs::is_directory(a, ec))
         return j.result(fail(d, kFailed, "Target is a folder", to));
+    // a move between memory and card is a copy: the target area needs the room
+    if (const bool toCard = onCard(*d, b); onCard(*d, a) != toCard) {
+        const long long replaced = fs::is_regular_file(b, ec) ? bytesOf(b) : 0;
+        if (bytesOf(a) > freeBytes(*d, unitIni(*d), toCard) + replaced)
+            return j.result(fail(d, kNoSpace, "Not enough space on the device", to));
+    }
     fs::rename(a, b, ec);
     return j.result(ec ? fail(d, kFailed, "Cannot move", ec.message()) : ok(d));
 }

@@ -10,6 +10,8 @@
 
 namespace fs = std::filesystem;
 
+const char *const kUnitCallCounter = "calls";
+
 const char *const kUnitProductFolders[9] = {"maps", "polys", "topo", "arcs", "pois", "mypoi", "strings", "sound", "captures"};
 
 std::string unitFolder(const std::string &root, int index)
@@ -114,4 +116,19 @@ bool unitSetValue(const std::string &root, int index, const std::string &section
     for (const std::string &l : lines)
         text += l + "\r\n";
     return writeFile(file, text);
+}
+
+bool unitCountCalls(const std::string &root, int index, long long cutAt)
+{
+    return unitSetValue(root, index, "Cut", "AtCall", std::to_string(cutAt))
+        && writeFile(fs::path(unitFolder(root, index)) / kUnitCallCounter, "");
+}
+
+std::vector<std::string> unitCalls(const std::string &root, int index)
+{
+    std::vector<std::string> calls;
+    std::ifstream in(fs::path(unitFolder(root, index)) / kUnitCallCounter);
+    for (std::string line; std::getline(in, line);)
+        calls.push_back(line);
+    return calls;
 }

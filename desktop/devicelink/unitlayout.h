@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TUnitSettings {
     int index = 0;
@@ -16,6 +17,10 @@ struct TUnitSettings {
     int64_t bytesPerPoll = 1024 * 1024; // how far a transfer moves at each status poll
 };
 
+// The file in a unit's folder that lists the calls reaching the unit while it is there, one
+// name a line; with [Cut] AtCall of unit.ini, the call of that line finds the cable pulled.
+extern const char *const kUnitCallCounter;
+
 // The product folder's subfolders on both drives.
 extern const char *const kUnitProductFolders[9];
 
@@ -25,3 +30,7 @@ bool unitPlug(const std::string &root, int index, bool plugged);
 // Adds or replaces one key of unit.ini (injected exit codes, stalls, registry values).
 bool unitSetValue(const std::string &root, int index, const std::string &section, const std::string &key,
                   const std::string &value);
+// Starts counting the unit's calls from 0 (and the cable pulled at call `cutAt`, 0: never).
+bool unitCountCalls(const std::string &root, int index, long long cutAt = 0);
+// The calls counted so far, in their order.
+std::vector<std::string> unitCalls(const std::string &root, int index);

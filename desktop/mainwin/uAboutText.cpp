@@ -3,14 +3,25 @@
 #include <QFile>
 #include <QFileInfo>
 
-QString GetFileVersion(const QString &folder, const QString &fileName)
+namespace {
+
+// The version text, or a null text when the file has none.
+QString versionOf(const QString &folder, const QString &fileName)
 {
     QString name = fileName;
     if (name.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive))
         name = QStringLiteral("lib") + name.left(name.size() - 4).toLower() + QStringLiteral(".so");
     QFile f(folder + QLatin1Char('/') + name + QStringLiteral(".version"));
-    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("Unknown");
+    if (!f.open(QIODevice::ReadOnly)) return QString();
     return QString::fromLatin1(f.readLine(64)).trimmed();
+}
+
+} // namespace
+
+QString GetFileVersion(const QString &folder, const QString &fileName)
+{
+    const QString version = versionOf(folder, fileName);
+    return version.isNull() ? QStringLiteral("Unknown") : version;
 }
 
 QString AboutText(const TAboutInfo &i)
@@ -22,7 +33,11 @@ QString AboutText(const TAboutInfo &i)
     else if (t >= 3 && t <= 5) lines << QStringLiteral("Wyv") + i.DeviceModel;
     else if (t == 6) lines << i.DeviceModel;
     lines << QString();
-    auto version = [&](const QString &file) { return QStringLiteral("v") + GetFileVersion(i.ProgramFolder, file); };
+    // the word for a missing version is the language's, not always English
+    auto version = [&](const QString &file) {
+        const QString v = versionOf(i.ProgramFolder, file);
+        return v.isNull() ? i.UnknownVersion : QStringLiteral("v") + v;
+    };
     lines << (t == 6 ? QStringLiteral("RDQ-71 Desktop:\t\t") : QStringLiteral("Trailon Desktop:\t\t")) +
                  version(i.ProgramFile);
     lines << QStringLiteral("Desktop Lang:\t\tv") + i.LanguageVersion;

@@ -18,5 +18,7 @@ struct TAboutInfo {
     QString LanguageVersion;     // the desktop language text's version
     QString InstalledAppVersion; // empty: no line
     QString BootLoaderVersion;   // GetSecBLVersion's text
+    // What a component without a version shows, in the desktop's language: "vUnknown" is English.
+    QString UnknownVersion = QStringLiteral("vUnknown");
 };
 QString AboutText(const TAboutInfo &info);

@@ -91,6 +91,7 @@ bool TMapDownloadProgressAction::Run()
 {
     Batch.Failure.clear();
     Batch.UnitLost = false;
+    Batch.Committed = false;
     ZoneBytesDone = 0;
     Zone.Size = 0;
     for (QStringList &l : Zone.Files)
@@ -226,6 +227,7 @@ void TMapDownloadProgressAction::UpdateCurrentMapsOnMedia()
         if (!Session->MoveFile(Target.RootFolder + QLatin1String(name) + QStringLiteral(".tmp"),
                                Target.RootFolder + QLatin1String(name) + QStringLiteral(".ini"), Target.Area))
             throw ENavRAPITransferFileException(QStringLiteral("Cannot replace %1.ini of the medium").arg(QLatin1String(name)));
+    Batch.Committed = true; // listed: a tracker left behind now only waits to be cleared
     const QString tracker = Target.RootFolder + QStringLiteral("download.ini");
     if (Session->FileExists(tracker, Target.Area))
         Session->DeleteFile(tracker, Target.Area);
@@ -294,16 +296,35 @@ int TransferToMedium(TNavRAPIImpl *session, const QString &source, const QString
 int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area)
 {
     QFile::remove(HostPath(localPath)); // an old copy never survives
+    // the copy takes its name only once whole: a pulled cable leaves no cut file under it
+    const QString partial = localPath + QStringLiteral(".tmp");
     int result = -1;
     try {
         if (!session->FileExists(devicePath, area))
             return -1;
-        session->PullFile(devicePath, localPath, area);
+        session->PullFile(devicePath, partial, area);
         WaitForTransfer([&](bool &a, int32_t &f, int32_t &d) { session->GetPullStatus(a, f, d); }, {});
         result = session->GetPullExitStatus(area);
-        if (!TransferSucceeded(result))
+        if (TransferSucceeded(result) && QFileInfo::exists(HostPath(partial))
+            && !QFile::rename(HostPath(partial), HostPath(localPath)))
+            result = -1;
+        if (!TransferSucceeded(result) && !UnitGone(session, area))
             ShowTransferError(devicePath, false, result);
     } catch (const std::exception &) {
     }
+    QFile::remove(HostPath(partial));
     return result;
+}
+
+void RemoveLeftoverLists(TNavRAPIImpl &session, const QString &rootFolder, uint8_t area)
+{
+    for (const char *name : {"curmaps.tmp", "DCA.tmp"}) {
+        const QString path = rootFolder + QLatin1String(name);
+        try {
+            if (session.FileExists(path, area))
+                session.DeleteFile(path, area);
+        } catch (const std::exception &) {
+            // tried again at the next refresh
+        }
+    }
 }

@@ -35,6 +35,8 @@ struct TDownloadBatch {
     QString Failure; // why the last zone failed, for the caller's report; empty when it went through
     bool Refused = false; // the last zone was refused before anything was copied
     bool UnitLost = false; // the last zone failed because the unit stopped answering
+    bool Committed = false; // the last zone's lists were replaced: it is on the medium
+    QStringList Arrived;    // the medium list entries of the zones that are on the medium
     std::function<void(int64_t zoneDone, int64_t zoneSize)> Progress; // bytes of the current zone
 };
 
@@ -48,6 +50,9 @@ int TransferToMedium(TNavRAPIImpl *session, const QString &source, const QString
 // caller says the unit was lost.
 bool UnitGone(TNavRAPIImpl *session, uint8_t area);
 int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area);
+// Map lists sent as temporary files and never moved over (the cable pulled between): the lists
+// they were to replace are still whole, so they go at the next look at the medium.
+void RemoveLeftoverLists(TNavRAPIImpl &session, const QString &rootFolder, uint8_t area);
 // Polling interval of the transfers, 100 ms; tests shorten it.
 extern int TransferPollMs;
 void WaitForTransfer(const std::function<void(bool &, int32_t &, int32_t &)> &status, const std::function<void()> &poll);

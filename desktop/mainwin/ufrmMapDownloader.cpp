@@ -495,6 +495,8 @@ void TfrmMapDownloader::readGlobeView()
         const TIniFile presenters(presentersFile());
         const QString g = QStringLiteral("Globe");
         GlobeViewSaved = presenters.ValueExists(g, QStringLiteral("Scale"));
+        GlobeViewCDKnown = !GlobeViewSaved || presenters.ValueExists(g, QStringLiteral("MapCD"));
+        GlobeViewCD = presenters.ReadString(g, QStringLiteral("MapCD"), QString());
         GlobeView.Scale = presenters.ReadFloat(g, QStringLiteral("Scale"), 1e-06);
         GlobeView.CLat = presenters.ReadFloat(g, QStringLiteral("CLat"), 0.0);
         GlobeView.CLon = presenters.ReadFloat(g, QStringLiteral("CLon"), 0.0);
@@ -520,6 +522,7 @@ void TfrmMapDownloader::writeGlobeKeys(TIniFile &presenters) const
     presenters.WriteFloat(g, QStringLiteral("YRot"), GlobeView.YRot);
     presenters.WriteFloat(g, QStringLiteral("CLat"), GlobeView.CLat);
     presenters.WriteFloat(g, QStringLiteral("CLon"), GlobeView.CLon);
+    presenters.WriteString(g, QStringLiteral("MapCD"), SessionCD);
     if (!presenters.UpdateFile())
         throw Exception(QStringLiteral("Cannot write ") + presentersFile());
 }

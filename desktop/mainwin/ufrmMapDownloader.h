@@ -283,6 +283,9 @@ public:
     void revealSidePanel(); // the page a command opens lies on it
     // Frames the globe on the areas of the CD and the media.
     void AutoRotateOrb();
+    // The CD's areas come in: framed when Rotate is down or the kept view was not made with this CD.
+    void FrameCDAreasOnce();
+    QString mapCDName() const; // the CD's volume label, else its data folder
     // The hidden "Select Device" items: the window set up again for that product.
     void SelectDeviceClick(const QString &productCode);
     // The removal of the first medium list's chosen lines, without the question.
@@ -662,6 +665,7 @@ private:
     bool mediumDropEvent(QObject *watched, QEvent *event);
     void addTo(QListWidget *target);
     void copyErrorDialog(const QString &text);
+    void reportUnitLost(const QString &zones, const QString &destination);
     void showDownloadProgress(int64_t zoneDone, int64_t zoneSize);
     std::array<bool, dcCount> copiedCategories() const;
     TDownloadTarget mediumTarget(int tag, const QString &name) const; // tag of the medium's list box
@@ -859,6 +863,10 @@ private:
     QStringList ComPorts;
     TOrbView GlobeView;
     bool GlobeViewSaved = false; // a view of an earlier start; without one the CD's areas are framed
+    // The CD the kept view was made with (empty: none); not known for a view an earlier version kept.
+    bool GlobeViewCDKnown = false;
+    QString GlobeViewCD;
+    QString SessionCD; // the CD whose areas this session showed, kept with the view
     int TimeZoneLayerIndex = -1, FirstMapLayerIndex = -1, DCALayerIndex = -1, CitiesLayerIndex = -1;
     TGlobeSettings GlobeSettings;
     TZoneMapFlags ZoneMapFlags;

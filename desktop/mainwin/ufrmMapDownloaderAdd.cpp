@@ -153,6 +153,7 @@ void TfrmMapDownloader::addTo(QListWidget *target)
     Batch.CancelRequested = false;
     QStringList before;
     for (int i = 0; i < target->count(); ++i) before << target->item(i)->text();
+    Batch.Arrived.clear();
     recovering([&] { SendCurrentTo(target); });
     EnableButtons();
     sgdRefresh(); // the refresh after the copy ended the choice
@@ -161,6 +162,9 @@ void TfrmMapDownloader::addTo(QListWidget *target)
     QStringList arrived;
     for (int i = 0; i < target->count(); ++i)
         if (!before.contains(target->item(i)->text())) arrived << target->item(i)->text();
+    // a zone whose lists went over is there even when the unit went before its list was read
+    for (const QString &entry : Batch.Arrived)
+        if (!arrived.contains(entry) && !before.contains(entry)) arrived << entry;
     if (!arrived.isEmpty())
         ShowDoneMessage(
             FormatText(MessageText(QStringLiteral("MapsInstalled"), QStringLiteral("These maps are now on %s:")),
@@ -229,6 +233,7 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
     TNavRAPIImpl *session = TNavRAPIManager::GetInstance();
     const int tag = target->property("Tag").toInt();
     uint8_t area = 0;
+    bool unitLost = false;
     if (tag == 3) {
         CreateDirectories(session, 2);
         area = 2;
@@ -237,6 +242,9 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
     } else if (unitAnswers(*session)) {
         area = tag == 2 ? 1 : 0;
         ready = true;
+    } else {
+        unitLost = DeviceConnected; // with no unit seen the commands are off, and nothing is said
+        area = tag == 2 ? 1 : 0;
     }
     const QString destination = mediumName(tag == 3 ? 3 : area + 1);
 
@@ -257,6 +265,14 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
     Batch.BatchTotalBytes = batchTotal;
     Batch.BatchDoneBytes = 0;
     showDownloadProgress(0, 0);
+    if (unitLost && !zones.empty()) {
+        // a command that does nothing would leave the user waiting for maps that never come
+        QStringList names;
+        for (const auto &[zone, outer] : zones)
+            names << zone.Name;
+        reportUnitLost(names.join(QStringLiteral(", ")), destination);
+        return;
+    }
     if (!ready)
         return;
 
@@ -305,16 +321,13 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
                                                                    TempFolder3Path + destination);
         TfrmProgressDialog::RunProgressAction(std::move(action));
         Batch.Progress = nullptr;
+        if (Batch.Committed)
+            Batch.Arrived << entry;
         if (Batch.Refused)
             copyErrorDialog(Batch.Failure);
         if (Batch.UnitLost) {
             // the copy stopped without a transfer error to show; the zones after it cannot go
-            copyErrorDialog(FormatText(FormatText(MessageText(QStringLiteral("UnitLostDuringCopy"),
-                                                              QStringLiteral("The unit stopped answering: %s is not installed on %s.")),
-                                                  zone.Name),
-                                       destination));
-            CopyCutByUnitLoss = true;
-            DeselectAllDCAs(); // the message said what did not arrive; the choice starts afresh
+            reportUnitLost(zone.Name, destination);
             break;
         }
     }
@@ -324,6 +337,16 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
         RefreshAll();
         UpdateMapPresenters(DCALayerIndex);
     }
+}
+
+void TfrmMapDownloader::reportUnitLost(const QString &zones, const QString &destination)
+{
+    copyErrorDialog(FormatText(FormatText(MessageText(QStringLiteral("UnitLostDuringCopy"),
+                                                      QStringLiteral("The unit stopped answering: %s is not installed on %s.")),
+                                          zones),
+                               destination));
+    CopyCutByUnitLoss = true;
+    DeselectAllDCAs(); // the message said what did not arrive; the choice starts afresh
 }
 
 void TfrmMapDownloader::RefreshMem()

@@ -243,6 +243,25 @@ void TfrmMapDownloader::applyGlobeView()
     Globe->Redraw();
 }
 
+QString TfrmMapDownloader::mapCDName() const
+{
+    const QString label = DriveVolumeLabel(MapCDDrive);
+    return label.isEmpty() ? MapCDDataFolder : label;
+}
+
+void TfrmMapDownloader::FrameCDAreasOnce()
+{
+    const QString cd = mapCDName();
+    // a first start turns to the CD's areas once, as Rotate does; so does a start whose kept view
+    // was made without this CD in (a session for a backup, say): it shows none of them
+    if (btnAutoRotate->isChecked() || !GlobeViewSaved || (GlobeViewCDKnown && GlobeViewCD != cd)) {
+        AutoRotateOrb();
+        GlobeViewSaved = true;
+    }
+    GlobeViewCDKnown = true;
+    GlobeViewCD = SessionCD = cd;
+}
+
 void TfrmMapDownloader::takeGlobeView()
 {
     // only the active projection's values change; the other's stay as they were read

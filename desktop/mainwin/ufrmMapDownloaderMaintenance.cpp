@@ -795,6 +795,8 @@ void TfrmMapDownloader::AboutClick()
     info.ProgramFile = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     GetTranslatedString(QStringLiteral("frmMapDownloader"), QStringLiteral("TranslationDllVer"),
                         QStringLiteral("Caption"), QStringLiteral("Unknown"), info.LanguageVersion);
+    GetTranslatedString(QStringLiteral("frmAbout"), QStringLiteral("UnknownVersion"), QStringLiteral("Caption"),
+                        QStringLiteral("vUnknown"), info.UnknownVersion);
     const uint8_t type = GetProductType();
     if (DeviceConnected) {
         try {

@@ -518,6 +518,7 @@ void TfrmMapDownloader::CheckIncompleteDownload(TNavRAPIImpl *session, uint8_t a
         folder = FolderNames.SDFolder[mcCurrentMaps];
         OutputDebugString(QStringLiteral("XXXchecking incomplete download on SD"));
     }
+    RemoveLeftoverLists(s, folder, area);
     const QString tracker = folder + QStringLiteral("download.ini");
     if (s.FileExists(tracker, area)) {
         OutputDebugString(QStringLiteral("XXXDownload file exists"));
@@ -556,7 +557,7 @@ void TfrmMapDownloader::CheckIncompleteDownload(TNavRAPIImpl *session, uint8_t a
                 if (!deleted)
                     complete = false;
                 if (area < 2)
-                    QThread::msleep(300);
+                    QThread::msleep(3 * TransferPollMs);
             }
         }
         OutputDebugString(QStringLiteral("XXXfinished deleting files"));
@@ -609,11 +610,7 @@ void TfrmMapDownloader::EnableCDSensitiveButtons()
     MapZoneImage->setVisible(ZoneMapMode);
     ZoneMapFlags = {POICheckBox->isChecked(), RoadCheckBox->isChecked(), WaterCheckBox->isChecked(), TopoCheckBox->isChecked()};
     LoadMapDataSHPFile();
-    // on a first start the globe turns to the CD's areas once, as Rotate does
-    if (btnAutoRotate->isChecked() || !GlobeViewSaved) {
-        AutoRotateOrb();
-        GlobeViewSaved = true;
-    }
+    FrameCDAreasOnce();
 }
 
 void TfrmMapDownloader::DisableCDSensitiveButtons()

@@ -1,96 +1,138 @@
 // Carrying the user's files of earlier versions from beside the program and below the current
-// folder into the user's folder: copies only, once, and a backup always with its folder.
+// folder into the user's folder: copies only, each old file and folder once, never over a file.
 #include "uOldUserFiles.h"
 
-#include "uBackupCatalog.h"
+#include "uFormat.h"
 #include "uIniFile.h"
+#include "uOldBackups.h"
 #include "uTrace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
-#include <filesystem>
+#include <QSet>
 
 namespace {
 
-const QString kMarker = QStringLiteral("CarriedOver.ini");
+const QString kRecord = QStringLiteral("CarriedOver.ini");
+const QString kSettings = QStringLiteral("Settings.ini");
 const QString kPresenters = QStringLiteral("Presenters.ini");
+const QString kUnitSettings = QStringLiteral("Wyv_User_Settings.ini");
 
-std::filesystem::path fsPath(const QString &path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-// A whole folder copied under a temporary name and renamed at the end: a copy cut short is
-// never taken for a backup.
-bool copyFolder(const QString &from, const QString &to)
-{
-    const QString partial = to + QStringLiteral(".partial");
-    std::error_code ec;
-    std::filesystem::remove_all(fsPath(partial), ec);
-    QDir().mkpath(QFileInfo(to).path());
-    std::filesystem::copy(fsPath(from), fsPath(partial), std::filesystem::copy_options::recursive, ec);
-    if (!ec && QDir().rename(partial, to)) return true;
-    std::filesystem::remove_all(fsPath(partial), ec);
-    return false;
-}
-
-// The folders whose Backup/backup.ini an earlier version may have written: the current one
-// (where it looked) and the program's (where it was started from as a rule), each once.
-QStringList oldCatalogueFolders(const QString &programFolder, const QString &currentFolder, const QString &userFolder)
-{
-    QStringList folders, seen{QFileInfo(BackupIniPathFrom(userFolder)).canonicalFilePath()};
-    for (const QString &folder : {currentFolder, programFolder}) {
-        const QString catalogue = QFileInfo(BackupIniPathFrom(folder)).canonicalFilePath();
-        if (catalogue.isEmpty() || seen.contains(catalogue)) continue;
-        seen << catalogue;
-        folders << QDir::cleanPath(folder);
+// CarriedOver.ini: one line per old file or backup folder dealt with (copied, or found in the
+// user's folder already). The record of the versions that carried once, [CarriedOver], counts
+// for the files beside its program folder and the backups its Files line names.
+class TCarryRecord {
+  public:
+    explicit TCarryRecord(const QString &userFolder) : ini(userFolder + QLatin1Char('/') + kRecord)
+    {
+        for (const QString &key : ini.ReadSection(kSection)) settled << ini.ReadString(kSection, key, QString());
+        const QString old = QStringLiteral("CarriedOver");
+        if (!ini.SectionExists(old)) return;
+        const QString program = ini.ReadString(old, QStringLiteral("ProgramFolder"), QString());
+        const QString current = ini.ReadString(old, QStringLiteral("CurrentFolder"), QString());
+        if (!program.isEmpty())
+            for (const QString &name : {kSettings, kPresenters, kUnitSettings})
+                settled << CanonicalPath(program + QLatin1Char('/') + name);
+        for (const QString &file : ini.ReadString(old, QStringLiteral("Files"), QString()).split(QLatin1Char(',')))
+            if (file.startsWith(QLatin1String("Backup/")))
+                for (const QString &folder : {current, program})
+                    if (!folder.isEmpty()) settled << CanonicalPath(folder + QLatin1Char('/') + file);
     }
-    return folders;
+    bool Settled(const QString &source) const { return settled.contains(source); }
+    void Settle(const QString &source)
+    {
+        if (settled.contains(source)) return;
+        settled << source;
+        int n = int(ini.ReadSection(kSection).size()) + 1;
+        while (ini.ValueExists(kSection, QString::number(n))) ++n;
+        ini.WriteString(kSection, QString::number(n), source);
+        changed = true;
+    }
+    bool Save() const { return !changed || ini.UpdateFile(); }
+
+  private:
+    const QString kSection = QStringLiteral("Carried");
+    TIniFile ini;
+    QSet<QString> settled;
+    bool changed = false;
+};
+
+// Copied under temporary names and moved in together, never over a file there: a cut copy leaves
+// nothing, and a pair never comes in halves.
+bool copyTogether(const QStringList &sources, const QString &userFolder)
+{
+    QStringList temps, placed;
+    bool ok = true;
+    for (const QString &from : sources) {
+        temps << QDir(userFolder).filePath(QFileInfo(from).fileName() + QStringLiteral(".carrying"));
+        QFile::remove(temps.last());
+        ok = ok && CopyFileWritable(from, temps.last());
+    }
+    for (qsizetype i = 0; ok && i < sources.size(); ++i) {
+        const QString to = QDir(userFolder).filePath(QFileInfo(sources[i]).fileName());
+        ok = QFile::rename(temps[i], to);
+        if (ok) placed << to;
+    }
+    if (!ok)
+        for (const QString &file : placed) QFile::remove(file);
+    for (const QString &file : temps) QFile::remove(file);
+    return ok;
 }
 
-// The backups one old catalogue lists, each with its folder, into the user's catalogue; a name
-// or folder the user's side has for another backup gets a free one.
-QStringList carryBackups(const QString &oldFolder, const QString &userFolder)
+// The projection of Settings.ini and the globe view of Presenters.ini belong together: one alone
+// beside the user's other turns the globe to an empty sea. The shipped colours are no user's
+// file, so a folder copied over an old one brings Settings.ini with no view.
+void carrySettings(const QString &program, const QString &user, TCarryRecord &record, TCarriedOver &result)
 {
-    QStringList carried;
-    const QList<TBackupLayout> layouts = {TBackupLayout::ForProductType(0), TBackupLayout::ForProductType(5)};
-    const TIniFile old(BackupIniPathFrom(oldFolder));
-    // a catalogue that lists no backup is the shipped one: the user's copy is made when needed
-    if (std::all_of(layouts.begin(), layouts.end(),
-                    [&](const TBackupLayout &l) { return old.ReadSection(l.ListSection).isEmpty(); }))
-        return carried;
-    const QString ownPath = BackupIniPathFrom(userFolder);
-    if (!QFileInfo::exists(ownPath)) {
-        QDir().mkpath(QFileInfo(ownPath).path());
-        if (!QFile::copy(BackupIniPathFrom(oldFolder), ownPath)) return carried;
-        carried << QStringLiteral("Backup/backup.ini");
-    }
-    TIniFile own(ownPath);
-    for (const TBackupLayout &layout : layouts) {
-        const QString oldRoot = BackupRootFrom(oldFolder, layout), ownRoot = BackupRootFrom(userFolder, layout);
-        for (const QString &name : old.ReadSection(layout.ListSection)) {
-            const QString folder = old.ReadString(layout.ListSection, name, QString());
-            QString from, to;
-            if (!PathInside(oldRoot, folder, from) || !QFileInfo(from).isDir())
-                continue; // nothing to restore from: a listing alone is not carried
-            const bool listedAlike = own.ReadString(layout.ListSection, name, QString()) == folder;
-            if (listedAlike && PathInside(ownRoot, folder, to) && QFileInfo::exists(to)) continue; // already there
-            QString key = name, target = folder;
-            if (!listedAlike) {
-                key = UniqueBackupName(own, layout.ListSection, name);
-                if (!PathInside(ownRoot, folder, to) || QFileInfo::exists(to))
-                    target = FreeBackupFolder(ownRoot, own, layout.ListSection, folder.toUInt());
+    const QString settings = CanonicalPath(program + kSettings), presenters = CanonicalPath(program + kPresenters);
+    if (QFileInfo(settings).isFile() && !record.Settled(settings)) {
+        QStringList pair{settings};
+        if (QFileInfo(presenters).isFile() && IsUsersPresentersFile(presenters)) pair << presenters;
+        const bool usersOwn = QFileInfo::exists(user + kSettings) || QFileInfo::exists(user + kPresenters);
+        if (!usersOwn && !copyTogether(pair, user)) {
+            result.Failed << pair;
+        } else {
+            for (const QString &file : pair) {
+                record.Settle(file);
+                if (!usersOwn) result.Carried << QFileInfo(file).fileName();
             }
-            if (!PathInside(ownRoot, target, to) || !copyFolder(from, to)) continue;
-            own.WriteString(layout.ListSection, key, target);
-            carried << QStringLiteral("Backup/") + layout.ModelFolder +
-                           (layout.ModelFolder.isEmpty() ? QString() : QStringLiteral("/")) + target;
         }
     }
-    if (!own.UpdateFile()) TraceToDebugger(QStringLiteral("Cannot write ") + ownPath);
-    return carried;
+    const QString unitSettings = CanonicalPath(program + kUnitSettings);
+    if (QFileInfo(unitSettings).isFile() && !record.Settled(unitSettings)) {
+        const bool usersOwn = QFileInfo::exists(user + kUnitSettings);
+        if (usersOwn || copyTogether({unitSettings}, user)) {
+            record.Settle(unitSettings);
+            if (!usersOwn) result.Carried << kUnitSettings;
+        } else {
+            result.Failed << unitSettings;
+        }
+    }
+}
+
+// The folders an earlier version may have kept backups below: the one it was started in and the
+// program's (where a shortcut starts it), each once, never the user's own.
+QStringList oldPlaces(const QString &program, const QString &current, const QString &user)
+{
+    QStringList places, seen{QFileInfo(user).canonicalFilePath()};
+    for (const QString &folder : {current, program}) {
+        const QString place = QFileInfo(folder).canonicalFilePath();
+        if (place.isEmpty() || seen.contains(place)) continue;
+        seen << place;
+        places << place;
+    }
+    return places;
+}
+
+QString backupNamePattern()
+{
+    const QString english = QStringLiteral("Backup from %s %s");
+    try {
+        return LangText(QStringLiteral("frmBackupAs"), QStringLiteral("editBackupAs"), QStringLiteral("text"), english);
+    } catch (const std::exception &) { // no language loaded (a test without one)
+        return english;
+    }
 }
 
 } // namespace
@@ -103,40 +145,40 @@ bool IsUsersPresentersFile(const QString &file)
     return false;
 }
 
-QStringList CarryOverOldUserFiles(const QString &programFolder, const QString &currentFolder, const QString &userFolder)
+TCarriedOver CarryOverOldUserFiles(const QString &programFolder, const QString &currentFolder,
+                                   const QString &userFolder)
 {
-    QStringList carried;
+    TCarriedOver result;
     const QString user = QDir::cleanPath(userFolder), program = QDir::cleanPath(programFolder);
-    const QString marker = user + QLatin1Char('/') + kMarker;
-    if (QFileInfo::exists(marker) || QFileInfo(user).canonicalFilePath() == QFileInfo(program).canonicalFilePath())
-        return carried;
+    if (CanonicalPath(user) == CanonicalPath(program)) return result;
     QDir().mkpath(user);
-    // the colours come with the settings that say which projection their globe view is for
-    for (const QString &name : {QStringLiteral("Settings.ini"), kPresenters, QStringLiteral("Wyv_User_Settings.ini")}) {
-        const QString from = program + QLatin1Char('/') + name, to = user + QLatin1Char('/') + name;
-        if (QFileInfo(from).isFile() && !QFileInfo::exists(to) && QFile::copy(from, to) &&
-            (name != kPresenters || IsUsersPresentersFile(to)))
-            carried << name;
-    }
-    for (const QString &folder : oldCatalogueFolders(program, currentFolder, user))
-        carried << carryBackups(folder, user);
-    TIniFile done(marker);
-    done.WriteString(QStringLiteral("CarriedOver"), QStringLiteral("ProgramFolder"), program);
-    done.WriteString(QStringLiteral("CarriedOver"), QStringLiteral("CurrentFolder"), QDir::cleanPath(currentFolder));
-    done.WriteString(QStringLiteral("CarriedOver"), QStringLiteral("Files"), carried.join(QLatin1Char(',')));
-    if (!done.UpdateFile()) TraceToDebugger(QStringLiteral("Cannot write ") + marker);
-    return carried;
+    TCarryRecord record(user);
+    carrySettings(program + QLatin1Char('/'), user + QLatin1Char('/'), record, result);
+    const TBackupsCarried backups = CarryOldBackups(
+        oldPlaces(program, QDir::cleanPath(currentFolder), user), program, user,
+        [&](const QString &source) { return record.Settled(source); }, backupNamePattern());
+    for (const QString &source : backups.Settled) record.Settle(source);
+    result.Carried << backups.Carried;
+    result.Failed << backups.Failed;
+    if (!record.Save()) TraceToDebugger(QStringLiteral("Cannot write ") + user + QLatin1Char('/') + kRecord);
+    return result;
 }
 
 void PrepareUserFolder(const QString &programFolder, const QString &currentFolder, const QString &userFolder)
 {
-    const QStringList carried = CarryOverOldUserFiles(programFolder, currentFolder, userFolder);
-    if (!carried.isEmpty())
-        TraceMethod(QStringLiteral("carried over from an earlier version: ") + carried.join(QStringLiteral(", ")),
-                    QStringLiteral("PrepareUserFolder"));
+    const TCarriedOver carried = CarryOverOldUserFiles(programFolder, currentFolder, userFolder);
+    const QString where = QStringLiteral("PrepareUserFolder");
+    if (!carried.Carried.isEmpty())
+        TraceMethod(QStringLiteral("carried over from an earlier version: ") +
+                        carried.Carried.join(QStringLiteral(", ")),
+                    where);
+    if (!carried.Failed.isEmpty())
+        TraceMethod(QStringLiteral("not carried over, tried again at the next start: ") +
+                        carried.Failed.join(QStringLiteral(", ")),
+                    where);
     // the shipped colours are a new user's first ones; an earlier user's file that stayed beside
     // the program is not, once it was carried (deleted since, it stays deleted)
     const QString shipped = QDir(programFolder).filePath(kPresenters), own = QDir(userFolder).filePath(kPresenters);
     if (!QFileInfo::exists(own) && QFileInfo(shipped).isFile() && !IsUsersPresentersFile(shipped))
-        QFile::copy(shipped, own);
+        copyTogether({shipped}, QDir::cleanPath(userFolder));
 }

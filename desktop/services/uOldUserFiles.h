@@ -1,17 +1,22 @@
 // The user's files of the versions that kept them beside the program (Settings.ini,
-// Presenters.ini, Wyv_User_Settings.ini) and below the current folder (Backup/backup.ini with
-// the backup folders it lists), carried into the user's folder at the first start there.
+// Presenters.ini, Wyv_User_Settings.ini) and below the folder they were started in
+// (Backup/backup.ini with the backup folders), carried into the user's folder.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
-// Copies what the user's folder lacks from the old places, never over a file there; a backup
-// comes with its folder or not at all, and the catalogue below the program's folder is looked
-// at too. Runs once per user's folder (CarriedOver.ini remembers it), so that a file the user
-// deletes later stays deleted. Returns what was carried, for the trace.
-QStringList CarryOverOldUserFiles(const QString &programFolder, const QString &currentFolder,
-                                  const QString &userFolder);
+struct TCarriedOver {
+    QStringList Carried; // what the user's folder got, for the trace
+    QStringList Failed;  // old files and backup folders whose copy failed: tried again next start
+};
+
+// Copies what the user's folder lacks from beside the program and below the current folder, never
+// over a file there. Each old file and backup folder is recorded once it is dealt with, so that a
+// start from another old folder still carries that folder's, a failed copy is tried again, and
+// what the user deletes later stays deleted.
+TCarriedOver CarryOverOldUserFiles(const QString &programFolder, const QString &currentFolder,
+                                   const QString &userFolder);
 
 // The user's folder made ready before the window: the old files carried over (with a line in
 // the trace), then the shipped colours as the first Presenters.ini.

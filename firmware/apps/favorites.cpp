@@ -319,7 +319,7 @@ constexpr int kVer2Record = 792, kVer2Name = 272;
 constexpr int kVer2Records = 200;
 
 // Renames the old file out of the way; its ".cnv" name, or false when there is nothing to do.
-bool takeOldFile(const char *name, char *cnv, int size, const char *who)
+bool takeOldFile(const char *name, int recordSize, char *cnv, int size, const char *who)
 {
     int n = static_cast<int>(std::strlen(name));
     if (n + 5 > size) return false;
@@ -333,6 +333,13 @@ bool takeOldFile(const char *name, char *cnv, int size, const char *who)
     }
     if (os_getFileSize(name) < 0 || !os_rename(cnv, name)) {
         os_debugPrintf("%s(): No old shortcuts/favourites to convert.\n", who);
+        return false;
+    }
+    // Cut short of one whole record, it has nothing to convert: replacing the newer file with it
+    // would only lose the favourites there.
+    if (os_getFileSize(cnv) < recordSize) {
+        os_debugPrintf("%s(): not one whole record to convert.\n", who);
+        filereplace_keepBad(cnv);
         return false;
     }
     return true;
@@ -359,7 +366,7 @@ uint8_t s_newRecord[FAV_RECORD_SIZE];
 void ConvertFavouritesFromVer1()
 {
     char cnv[FILEREPLACE_NAME_SIZE];
-    if (!takeOldFile("Favorite.dat", cnv, sizeof cnv, "ConvertFavouritesFromVer1")) return;
+    if (!takeOldFile("Favorite.dat", kVer1Record, cnv, sizeof cnv, "ConvertFavouritesFromVer1")) return;
     OsFile in = os_fopen(cnv, "rb");
     static uint8_t out[kVer2Records][kVer2Record];
     std::memset(out, 0, sizeof out);
@@ -383,7 +390,7 @@ void ConvertFavouritesFromVer1()
 void ConvertFavouritesFromVer2()
 {
     char cnv[FILEREPLACE_NAME_SIZE];
-    if (!takeOldFile("FavVer2.dat", cnv, sizeof cnv, "ConvertFavouritesFromVer2")) return;
+    if (!takeOldFile("FavVer2.dat", kVer2Record, cnv, sizeof cnv, "ConvertFavouritesFromVer2")) return;
     OsFile in = os_fopen(cnv, "rb");
     // The home first, the rest through the ordered add: no gaps, no duplicates unseen.
     clearRecord(s_fav[0], kEmptyName);
@@ -413,7 +420,7 @@ void ConvertFavouritesFromVer2()
 void ConvertFavouritesFromVer3()
 {
     char cnv[FILEREPLACE_NAME_SIZE];
-    if (!takeOldFile("FavVer3.dat", cnv, sizeof cnv, "ConvertFavouritesFromVer3")) return;
+    if (!takeOldFile("FavVer3.dat", FAV_RECORD_SIZE, cnv, sizeof cnv, "ConvertFavouritesFromVer3")) return;
     OsFile in = os_fopen(cnv, "rb");
     clearRecord(s_fav[0], kEmptyName);
     bool written = saveFavourites(1);

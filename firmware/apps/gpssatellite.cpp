@@ -45,6 +45,7 @@ struct State {
     GpsSnapshot snap;
     int page;
     int selected;
+    uint8_t selectedPrn, selectedSystem; // the satellite the selection stays on, PRN 0 for none yet
     int receiving; // 0 looking, 1 receiving, 2 no NMEA data
     int refresh;   // sprites wait for the next complete set
     int systems;   // the bars show satellites of more than one system
@@ -202,17 +203,32 @@ void placeSatellite(SatelliteSlot &slot)
     slot.latIndex = latIndex;
 }
 
-// The parser's slots the page has bars for: the satellites of the fix first, then the strongest
-// (in the parser's order among equals), so that a sky of several systems shows what the fix
-// rests on.
+bool isSelected(int k)
+{
+    return s.selectedPrn != 0 && gpparse_getSatPrn(k) == s.selectedPrn && gpparse_getSatSystem(k) == s.selectedSystem;
+}
+
+// The parser's slots the page has bars for. When every satellite has a bar, they keep the
+// parser's order, so a bar stays in place as its signal changes. With more in view, the
+// satellites of the fix first, then the strongest (in the parser's order among equals), so that
+// a sky of several systems shows what the fix rests on; the selected satellite keeps its bar.
 int chooseSatellites(int chosen[GPSSAT_SLOTS])
 {
+    int inView = 0, selectedAt = -1;
+    for (int k = 0; k < GPPARSE_SAT_SLOTS; ++k)
+        if (gpparse_getSatPrn(k) != 0) {
+            if (inView < GPSSAT_SLOTS) chosen[inView] = k;
+            ++inView;
+            if (isSelected(k)) selectedAt = k;
+        }
+    if (inView <= GPSSAT_SLOTS) return inView;
     int count = 0;
     auto before = [](int a, int b) {
         bool usedA = gpparse_isSatUsed(a), usedB = gpparse_isSatUsed(b);
         if (usedA != usedB) return usedA;
         return gpparse_getSatSnr(a) > gpparse_getSatSnr(b);
     };
+    bool selectedChosen = false;
     for (int k = 0; k < GPPARSE_SAT_SLOTS; ++k) {
         if (gpparse_getSatPrn(k) == 0) continue;
         if (count == GPSSAT_SLOTS && !before(k, chosen[count - 1])) continue;
@@ -220,15 +236,30 @@ int chooseSatellites(int chosen[GPSSAT_SLOTS])
         for (; at > 0 && before(k, chosen[at - 1]); --at) chosen[at] = chosen[at - 1];
         chosen[at] = k;
     }
+    for (int i = 0; i < count; ++i) selectedChosen = selectedChosen || chosen[i] == selectedAt;
+    if (selectedAt >= 0 && !selectedChosen) chosen[count - 1] = selectedAt;
     return count;
 }
 
-// Every fix: fix mode, counts, position, speed and heading.
+// The selection follows its satellite to wherever its bar went; a satellite gone from view
+// hands it to the one whose bar took its place.
+void followSelection()
+{
+    if (s.selected >= GPSSAT_SLOTS) return;
+    for (int i = 0; i < GPSSAT_SLOTS && s.selectedPrn != 0; ++i)
+        if (s.slots[i].prn == s.selectedPrn && s.slots[i].system == s.selectedSystem) {
+            s.selected = i;
+            return;
+        }
+    s.selectedPrn = s.slots[s.selected].prn;
+    s.selectedSystem = s.slots[s.selected].system;
+}
+
+// Every fix: fix mode, satellites used, position, speed and heading.
 void readFix()
 {
     GpsSnapshot &n = s.snap;
     n.fixMode = gpparse_getFixMode();
-    n.tracked = gpparse_getGsvTrailer();
     n.fixValid = gpparse_isFixValid() ? 1 : 0;
     if (n.fixValid) {
         n.used = gpparse_getSatellitesUsed();
@@ -243,8 +274,11 @@ void readFix()
     }
 }
 
+// With the bars, between two sets: in the middle of one the parser holds only its first messages.
 void readSatellites()
 {
+    s.snap.tracked = gpparse_getGsvTrailer();
+    if (s.snap.fixValid && s.snap.tracked < s.snap.used) s.snap.tracked = s.snap.used;
     int chosen[GPSSAT_SLOTS];
     const int count = chooseSatellites(chosen);
     uint8_t firstSystem = 0;
@@ -268,6 +302,7 @@ void readSatellites()
             placeSatellite(slot);
         }
     }
+    followSelection();
 }
 
 void readSnapshot()
@@ -308,6 +343,7 @@ void repaint()
 void layoutPage()
 {
     int first = s.page == 1;
+    s.selectedPrn = s.selectedSystem = 0;
     if (first) {
         s.selected = kNoSelection;
         place(IDI_GPSS_SIGSTRENGTH_SIGSTR2TRANS, 8, 34, 240, 120);
@@ -315,6 +351,7 @@ void layoutPage()
         place(IDI_GPSS_TRACKING, 240, 124, 80, 16);
     } else {
         s.selected = 0;
+        followSelection();
         place(IDI_GPSS_SIGSTRENGTH_SIGSTR2TRANS, 94, 160, 122, 78);
         place(IDI_GPSS_USING, 8, 180, 80, 16);
         place(IDI_GPSS_TRACKING, 8, 162, 80, 16);

@@ -1,7 +1,7 @@
-// The GPS satellite window: signal bars of up to twelve satellites (those of the fix first, then
-// the strongest; each with its system's letter when they come from several), fix, position,
-// heading and speed (page 1), and a world map with the receiver and the point below each
-// satellite (page 2).
+// The GPS satellite window: signal bars of up to twelve satellites (in the parser's order when all
+// fit, else those of the fix first, then the strongest; each with its system's letter when they
+// come from several), fix, position, heading and speed (page 1), and a world map with the
+// receiver and the point below each satellite (page 2).
 #pragma once
 
 #include <cstdint>

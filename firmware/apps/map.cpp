@@ -380,7 +380,7 @@ void gpsUpdate(GuiWindow *window, int force)
     int heading = -1;
     static char text[72];
     // A lock kept through a lost signal is stale: the driver is told the signal is gone.
-    if (locked && (fixValid || main_isSimulating())) {
+    if (map_isLockCurrent()) {
         position = maplock_getPosition();
         heading = maplock_getHeading() & 0xFF;
         char decoded[72];

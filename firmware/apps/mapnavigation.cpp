@@ -322,8 +322,9 @@ void mapnavigation_updateTopBar(GuiWindow *window)
     if (lines == 2) setLabel(window, IDI_NEXTSTREETLABEL, text, bold11, nullptr);
     else setLabel(window, IDI_NEXTSTREETLABEL, text, bold11, plain11);
     char distance[24] = "", unit[8] = "", both[32] = "";
-    // A U-turn is due now: the way back to the turn ahead only grows while the car drives on.
-    if (!enguide_isUTurnDue()) {
+    // A U-turn is due now: the way back to the turn ahead only grows while the car drives on. Through
+    // a lost signal the lock stands where the car was: its distance froze ("0 m" when lost at a turn).
+    if (!enguide_isUTurnDue() && map_isLockCurrent()) {
         int shortUnit = map_formatDistance(distance, enguide_getDistanceToInstr(n), sizeof distance, 1);
         map_getDistanceUnitText(unit, shortUnit, sizeof unit);
         std::snprintf(both, sizeof both, "%s %s", distance, unit);

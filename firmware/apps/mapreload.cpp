@@ -10,6 +10,7 @@
 #include "apps/splashwin.h"
 #include "apps/startupservices.h"
 #include "engine/display/display.h"
+#include "engine/guidance/maplock.h"
 #include "engine/language/disound.h"
 #include "engine/mapdata/eninit.h"
 #include "engine/mapdata/enpifile.h"
@@ -104,6 +105,10 @@ void runStep(int step)
         display_setCentre(s.centreX, s.centreY);
         map_applyDisplaySettings();
         poientry_loadPoiTypes(1);
+        // The restarted engine holds no lock until the receiver's next second: matched now, the map
+        // names the road the car is on, and a journey planned again starts from it, rather than
+        // "GO TO NEAREST ROAD" meanwhile.
+        maplock_update();
         map_settleSavedRoute();
         break;
     default: break;

@@ -460,32 +460,24 @@ int map_cancelRoute(int flag)
     return 1;
 }
 
-// With no legs left to drive the simulation answers its last position; at speed 0 it stands.
-static void holdSimulation()
-{
-    main_setSimulation(1);
-    ensim_setSpeed(0);
-}
-
 void map_passWaypoint(int leg)
 {
     MapScreenState *s = map_getState();
     MapScreenSettings *settings = map_getSettings();
     s->saveRemainingDue = 1;
     if (leg + 1 >= rtv3api_getLegCount()) {
-        bool simulated = main_isSimulating() != 0;
-        if (simulated) {
+        if (main_isSimulating() != 0) {
             os_debugPrintf("simulating and at destination\n");
             if (prefs_getBool(MAPPREF_SIM_REPEAT)) {
                 main_setSimulation(0);
                 map_startRouteCalculation(s->currentMapModeWindow, 0);
                 return;
             }
-            ensim_placeAtEnd();
         }
+        // The simulated drive ends with its route (the cancel stops it): the map shows the
+        // receiver's position again, and a held simulation with no route left had to be
+        // switched off by hand while its car stood on whatever road map matching picked.
         map_cancelRoute(0);
-        // Stopped, the simulation gave the car back to a receiver elsewhere: it stands where it arrived.
-        if (simulated) holdSimulation();
         settings->reachedLeg = -1;
         if (s->currentMapModeWindow != nullptr && gui_focusWindow == s->currentMapModeWindow &&
             s->mapMode != MAPMODE_BROWSE)

@@ -120,7 +120,8 @@ void infoValue(char *value, char *unit)
     int32_t timeZone = prefs_getInt(MAPPREF_TIMEZONE);
     int twelve = prefs_getBool(MAPPREF_12HOUR);
     int last = enguide_getInstrCount() - 1;
-    bool onRoute = maplock_isLocked() && maplock_isOnRoute() && map_getState()->routeState == ROUTE_READY;
+    // Through a lost signal the lock stands still while the car drives on: no figure from it.
+    bool onRoute = map_isLockCurrent() && maplock_isOnRoute() && map_getState()->routeState == ROUTE_READY;
     auto clock = [&](int32_t seconds) {
         char text[24];
         map_formatTime(text, seconds, "HH:MM", timeZone, twelve, sizeof text);
@@ -206,9 +207,11 @@ int map_isStopNoticeShown()
     return since != 0 && osTime() - since < 5000 ? 1 : 0;
 }
 
+int map_isLockCurrent() { return maplock_isLocked() && (gpparse_isFixValid() || main_isSimulating()) ? 1 : 0; }
+
 int map_formatRoadText(char *out, int size)
 {
-    if (!maplock_isLocked() || (!gpparse_isFixValid() && !main_isSimulating())) return 0;
+    if (!map_isLockCurrent()) return 0;
     RoadInfo road{};
     char decoded[72] = {}, number[72] = {}, name[72] = {};
     if (maplock_describeRoad(&road)) {

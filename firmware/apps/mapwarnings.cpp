@@ -31,6 +31,7 @@ constexpr int kPrefSpeedLimits = 90, kPrefIncThreshold = 93, kPrefDecThreshold =
 
 SpeedWarning s_speed;
 uint8_t s_gpsLocked, s_gpsWarningShown, s_gpsResetPending = 1;
+uint8_t s_gpsSimulated; // the fix last seen was the simulated drive's
 
 int gpswarningWndProc(GuiWindow *window, int32_t message, int32_t, int32_t param2)
 {
@@ -138,7 +139,7 @@ void warningsReset()
 {
     s_speed = SpeedWarning{};
     s_speed.warningIndex = -1;
-    s_gpsLocked = s_gpsWarningShown = 0;
+    s_gpsLocked = s_gpsWarningShown = s_gpsSimulated = 0;
     s_gpsResetPending = 1;
 }
 FW_RESET(warningsReset, FWRESET_APPS);
@@ -228,6 +229,9 @@ void mapspeedometer_checkSpeed(GuiWindow *, int warning)
 void gpsCheckLock(GuiWindow *window)
 {
     int fix = gpparse_isFixValid();
+    // A simulated drive that ends takes its fix along: no receiver's signal was lost.
+    if (s_gpsLocked && !fix && s_gpsSimulated) s_gpsLocked = 0;
+    s_gpsSimulated = static_cast<uint8_t>(main_isSimulating() != 0);
     if (s_gpsLocked && !fix) {
         s_gpsLocked = 0;
         bool watching = prefs_getInt(MAPPREF_SPEEDO_WARNING) >= 0 || prefs_getBool(kPrefLockLostWarning) ||

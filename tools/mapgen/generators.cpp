@@ -46,6 +46,7 @@ struct GridSpec {
     int minorClass = 5;
     int motorwayBase = 1; // number of the first motorway ("#A1", ...)
     bool oneMotorway = false; // the middle major row alone is a motorway
+    bool optionRoads = false; // a toll road, a ferry and an unsealed road by the north-west corner
     int namesFrom = 0;    // where the street and avenue names start in their lists
     uint32_t seed = 1;
 };
@@ -186,6 +187,19 @@ void buildGrid(RoadMap &m, const GridSpec &g)
             for (int r = 0; r + g.majorEvery < g.rows; r += g.majorEvery)
                 addMajor(twin[static_cast<size_t>(r) * g.columns + c], twin[static_cast<size_t>(r + g.majorEvery) * g.columns + c],
                          majorRoad(g, c, false), districtOf(g, c, r));
+    }
+    if (g.optionRoads && g.columns > 4 && g.rows > 4) {
+        // Minor streets one block in from the ring road, each beside a free way round, so that the
+        // route options change a route there and nowhere else.
+        auto between = [&](int a, int b) -> Segment & {
+            for (Segment &s : m.segments)
+                if ((s.end1 == a && s.end2 == b) || (s.end1 == b && s.end2 == a)) return s;
+            throw std::runtime_error("no street between the option roads' nodes");
+        };
+        int r = g.rows - 2;
+        between(at(1, r), at(2, r)).flags |= FMT_SEG_TOLL;
+        between(at(2, r), at(3, r)).form = 1; // unsealed
+        between(at(1, r - 1), at(1, r)).form = 3; // ferry
     }
     if (g.manoeuvres && g.columns > 2 && g.rows > 2) {
         // A banned turn at an inner crossing: from the street coming from the west into the
@@ -332,6 +346,7 @@ long writeCard(const std::string &folder, const CardOptions &o, std::string *err
             // Motorways 5 km apart would merge into a striped bar where only they are drawn
             // (zoomed out to 80 km); one runs through the demo countries, as roads do.
             g.oneMotorway = demo;
+            g.optionRoads = demo && i == 0;
             g.country = country;
             g.region = numbered("REGION %d", i + 1);
             g.prefix = numbered("TOWN %d", i + 1);

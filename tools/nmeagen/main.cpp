@@ -14,7 +14,7 @@ namespace {
 const char kUsage[] =
     "usage: nmeagen PATHFILE OUT.nmea OUT.truth [--seed N] [--mps V] [--sigma M] [--heading-sigma DEG]\n"
     "               [--outliers SHARE] [--gap S,N] [--tunnel S,N] [--stop S,N] [--speed S,V] [--start MS]\n"
-    "               [--satellites N] [--systems 1]\n"
+    "               [--satellites N] [--systems 1|5|6]\n"
     "PATHFILE: one line per segment in travel order: SEGMENT X Y X Y ... (world units, 1/100000 degree)\n";
 
 bool readPath(const char *file, std::vector<nmeagen::Piece> *path)
@@ -46,8 +46,10 @@ bool option(nmeagen::Options *o, const char *name, const char *value)
     else if (!std::strcmp(name, "--outliers")) o->outlierRate = std::atof(value);
     else if (!std::strcmp(name, "--start")) o->startTime = std::atoi(value);
     else if (!std::strcmp(name, "--satellites")) o->satellites = std::atoi(value);
-    else if (!std::strcmp(name, "--systems")) o->systems = std::atoi(value) != 0;
-    else if (!pair(value, &a, &b)) return false;
+    else if (!std::strcmp(name, "--systems")) {
+        o->systems = std::atoi(value);
+        if (o->systems != 0 && o->systems != 1 && o->systems != 5 && o->systems != 6) return false;
+    } else if (!pair(value, &a, &b)) return false;
     else if (!std::strcmp(name, "--gap")) o->gaps.push_back({static_cast<int>(a), static_cast<int>(b)});
     else if (!std::strcmp(name, "--tunnel")) o->tunnels.push_back({static_cast<int>(a), static_cast<int>(b)});
     else if (!std::strcmp(name, "--stop")) o->stops.push_back({static_cast<int>(a), static_cast<int>(b)});

@@ -162,12 +162,14 @@ std::string rmc(const Fix &fix, const Options &o, int dayOffset)
     return sentence(body + "," + date + ",,,A");
 }
 
-std::string gga(const Fix &fix, bool systems)
+std::string gga(const Fix &fix, int systems)
 {
     std::string body = (systems ? "GNGGA," : "GPGGA,") + clock(fix.timeOfDay) + ",";
-    if (fix.valid)
-        body += coordinate(fix.reported.y, true) + "," + coordinate(fix.reported.x, false) +
-                (systems ? ",1,17,0.7," : ",1,08,1.0,");
+    const char *used = systems == 6   ? ",1,36,0.6,"
+                       : systems == 5 ? ",1,32,0.6,"
+                       : systems      ? ",1,17,0.7,"
+                                      : ",1,08,1.0,";
+    if (fix.valid) body += coordinate(fix.reported.y, true) + "," + coordinate(fix.reported.x, false) + used;
     else body += ",,,,0,00,,";
     return sentence(body + "100.0,M,47.0,M,,");
 }
@@ -232,16 +234,72 @@ const SkySatellite kSystemsSky[28] = {
     {"GB", 4, 43, 5, 180, -1, false},
 };
 
-std::string systemsSatellites(const Fix &fix)
+// Five or six systems on two signals. Two of each system's used satellites are the strongest of
+// the sky (some only on their second signal), one strong satellite is not used, and a few are
+// heard without a signal, one of them only on the second signal.
+const SkySatellite kDualSky[45] = {
+    {"GP", 1, 3, 70, 40, 47, true, 49},   {"GP", 1, 8, 55, 300, 46, true},      {"GP", 1, 11, 40, 200, 41, true, 43},
+    {"GP", 1, 14, 33, 80, 39, true},      {"GP", 1, 18, 25, 150, 37, true, 38}, {"GP", 1, 22, 20, 250, 35, true},
+    {"GP", 1, 27, 15, 330, 33, true, 36}, {"GP", 1, 30, 10, 20, 31, true},      {"GP", 1, 6, 8, 110, 28, false},
+    {"GP", 1, 2, 4, 180, -1, false},      {"GL", 2, 66, 62, 60, 48, true, 44},  {"GL", 2, 74, 45, 190, 45, true, 42},
+    {"GL", 2, 75, 35, 280, 40, true, 41}, {"GL", 2, 81, 28, 350, 38, true, 36}, {"GL", 2, 82, 20, 120, 34, true, -1},
+    {"GL", 2, 88, 12, 230, 30, true, 32}, {"GL", 2, 67, 5, 10, -1, false, -1},  {"GA", 3, 3, 66, 100, 44, true, 47},
+    {"GA", 3, 8, 50, 210, 46, true, 40},  {"GA", 3, 13, 38, 310, 40, true},     {"GA", 3, 15, 30, 30, 38, true, 39},
+    {"GA", 3, 21, 22, 170, 36, true},     {"GA", 3, 26, 15, 260, 33, true, 35}, {"GA", 3, 30, 10, 50, 30, true},
+    {"GA", 3, 36, 6, 140, 27, false},     {"GB", 4, 6, 72, 140, 50, true},      {"GB", 4, 9, 60, 20, 45, true, 48},
+    {"GB", 4, 14, 48, 240, 42, true},     {"GB", 4, 19, 40, 90, 40, true, 41},  {"GB", 4, 22, 33, 300, 38, true},
+    {"GB", 4, 26, 25, 180, 36, true, 37}, {"GB", 4, 33, 20, 60, 34, true},      {"GB", 4, 37, 15, 270, 31, true, 33},
+    {"GB", 4, 40, 10, 330, 29, false},    {"GB", 4, 45, 8, 120, 26, false},     {"GB", 4, 59, 35, 150, 40, false},
+    {"GQ", 5, 1, 75, 170, 46, true, 45},  {"GQ", 5, 2, 50, 100, 44, true, 47},  {"GQ", 5, 3, 30, 200, 35, true},
+    {"GQ", 5, 7, 20, 160, -1, false, -1}, {"GI", 6, 2, 40, 250, 45, true},      {"GI", 6, 3, 35, 230, 43, true, 46},
+    {"GI", 6, 4, 30, 260, 38, true},      {"GI", 6, 5, 25, 240, 36, true, 37},  {"GI", 6, 9, 15, 200, 30, false},
+};
+
+namespace {
+
+// Each system's first and second signal as the GSV sets end in them (Galileo's E1 is 7).
+const char *const kSignals[7][2] = {{}, {"1", "8"}, {"1", "3"}, {"7", "1"}, {"1", "5"}, {"1", "8"}, {"1", "5"}};
+
+// The GSV set of one system on one signal: its satellites heard on it, in sky order.
+std::string gsvSet(const SkySatellite *sky, int count, int system, int signal)
 {
+    const SkySatellite *on[16];
+    int n = 0;
+    for (int i = 0; i < count && n < 16; i++)
+        if (sky[i].system == system && (signal == 0 || sky[i].snr2 != -2)) on[n++] = &sky[i];
     std::string out;
     char text[48];
-    for (int system = 1; system <= 4; system++) {
+    const int messages = (n + 3) / 4;
+    for (int m = 0; m < messages; m++) {
+        std::snprintf(text, sizeof text, "%sGSV,%d,%d,%02d", on[0]->talker, messages, m + 1, n);
+        std::string body = text;
+        for (int i = m * 4; i < m * 4 + 4 && i < n; i++) {
+            const SkySatellite &s = *on[i];
+            const int snr = signal == 0 ? s.snr : s.snr2;
+            if (snr < 0) std::snprintf(text, sizeof text, ",%02d,%02d,%03d,", s.prn, s.elevation, s.azimuth);
+            else std::snprintf(text, sizeof text, ",%02d,%02d,%03d,%02d", s.prn, s.elevation, s.azimuth, snr);
+            body += text;
+        }
+        out += sentence(body + "," + kSignals[system][signal]) + "\r\n";
+    }
+    return out;
+}
+
+} // namespace
+
+std::string systemsSatellites(const Fix &fix, int systems)
+{
+    const bool dual = systems > 1;
+    const SkySatellite *sky = dual ? kDualSky : kSystemsSky;
+    const int count = dual ? 45 : 28, last = dual ? systems : 4;
+    std::string out;
+    char text[48];
+    for (int system = 1; system <= last; system++) {
         std::string body = fix.valid ? "GNGSA,A,3" : "GNGSA,A,1";
         int fields = 0;
-        for (const SkySatellite &s : kSystemsSky)
-            if (fix.valid && s.system == system && s.used) {
-                std::snprintf(text, sizeof text, ",%02d", s.prn);
+        for (int i = 0; i < count; i++)
+            if (fix.valid && sky[i].system == system && sky[i].used) {
+                std::snprintf(text, sizeof text, ",%02d", sky[i].prn);
                 body += text;
                 fields++;
             }
@@ -249,27 +307,8 @@ std::string systemsSatellites(const Fix &fix)
         std::snprintf(text, sizeof text, fix.valid ? ",1.2,0.7,1.0,%d" : ",,,,%d", system);
         out += sentence(body + text) + "\r\n";
     }
-    // Each system's set ends with the signal it was heard on (Galileo's E1 is 7).
-    for (int system = 1; system <= 4; system++) {
-        int count = 0, first = -1;
-        for (int i = 0; i < 28; i++)
-            if (kSystemsSky[i].system == system) {
-                if (first < 0) first = i;
-                count++;
-            }
-        const int messages = (count + 3) / 4;
-        for (int m = 0; m < messages; m++) {
-            std::snprintf(text, sizeof text, "%sGSV,%d,%d,%02d", kSystemsSky[first].talker, messages, m + 1, count);
-            std::string body = text;
-            for (int i = first + m * 4; i < first + m * 4 + 4 && i < first + count; i++) {
-                const SkySatellite &s = kSystemsSky[i];
-                if (s.snr < 0) std::snprintf(text, sizeof text, ",%02d,%02d,%03d,", s.prn, s.elevation, s.azimuth);
-                else std::snprintf(text, sizeof text, ",%02d,%02d,%03d,%02d", s.prn, s.elevation, s.azimuth, s.snr);
-                body += text;
-            }
-            out += sentence(body + (system == 3 ? ",7" : ",1")) + "\r\n";
-        }
-    }
+    for (int system = 1; system <= last; system++)
+        for (int signal = 0; signal < (dual ? 2 : 1); signal++) out += gsvSet(sky, count, system, signal);
     return out;
 }
 
@@ -308,8 +347,8 @@ Track generate(const std::vector<Piece> &path, const Options &o)
         f.emitted = !inside(o.gaps, second);
         f.valid = f.emitted && !inside(o.tunnels, second);
         if (f.emitted && o.systems)
-            track.nmea += gga(f, true) + "\r\n" + systemsSatellites(f) + rmc(f, o, static_cast<int>(ms / 86400000)) +
-                          "\r\n";
+            track.nmea += gga(f, o.systems) + "\r\n" + systemsSatellites(f, o.systems) +
+                          rmc(f, o, static_cast<int>(ms / 86400000)) + "\r\n";
         else if (f.emitted)
             track.nmea += gga(f) + "\r\n" + gsa(f, o.satellites) + "\r\n" + gsv(o.satellites) +
                           rmc(f, o, static_cast<int>(ms / 86400000)) + "\r\n";

@@ -1,7 +1,7 @@
 // The track generator: a drive along a path's shapes as the GPS receiver reports it, once a
 // second ($GPRMC, $GPGGA, $GPGSA and, when asked, $GPGSV, with checksums; or a receiver of four
-// satellite systems), with seeded noise, outliers, silent gaps, tunnels, stops, a speed profile
-// and a midnight crossing, and the ground truth beside it.
+// to six satellite systems on one or two signals), with seeded noise, outliers, silent gaps,
+// tunnels, stops, a speed profile and a midnight crossing, and the ground truth beside it.
 #pragma once
 
 #include <cstdint>
@@ -47,19 +47,25 @@ struct Options {
     int day = 12, month = 6, year = 26;
     int maxSeconds = 3600;
     int satellites = 0; // in view, 0..12; above 0 adds $GPGSV and lists the used ones in $GPGSA
-    // A receiver of GPS, GLONASS, Galileo and BeiDou ($GN sentences, a $GNGSA per system, a GSV
-    // set per system): 28 satellites in view, 25 heard, 17 used (kSystemsSky).
-    bool systems = false;
+    // A receiver of several systems ($GN sentences, a $GNGSA per system, a GSV set per system and
+    // signal): 1 GPS, GLONASS, Galileo and BeiDou on one signal, 28 satellites in view, 25 heard,
+    // 17 used (kSystemsSky); 5 GPS, GLONASS, Galileo, BeiDou and QZSS on two signals, 40 in view,
+    // 37 heard, 32 used; 6 those and NavIC, 45 in view, 42 heard, 36 used (kDualSky). 0: none.
+    int systems = 0;
 };
 
-// A satellite of a fixed sky; snr -1 is one heard without a signal.
+// A satellite of a fixed sky; snr -1 is one heard without a signal, snr2 -2 one not heard on the
+// system's second signal.
 struct SkySatellite {
-    const char *talker; // of its GSV set
-    int system;         // NMEA system id: 1 GPS, 2 GLONASS, 3 Galileo, 4 BeiDou
+    const char *talker; // of its GSV sets
+    int system;         // NMEA system id: 1 GPS, 2 GLONASS, 3 Galileo, 4 BeiDou, 5 QZSS, 6 NavIC
     int prn, elevation, azimuth, snr;
     bool used;
+    int snr2 = -2;
 };
 extern const SkySatellite kSystemsSky[28];
+extern const SkySatellite kDualSky[45];
+constexpr int kDualSkySystems = 6; // the last system, NavIC, is left out of the five-system sky
 
 struct Fix {
     int second = 0;
@@ -89,13 +95,13 @@ Track generate(const std::vector<Piece> &path, const Options &options);
 // "$" + body + "*" + the two-digit checksum.
 std::string sentence(const std::string &body);
 std::string rmc(const Fix &fix, const Options &options, int dayOffset);
-std::string gga(const Fix &fix, bool systems = false);
+std::string gga(const Fix &fix, int systems = 0);
 std::string gsa(const Fix &fix, int satellites = 0);
 // The $GPGSV set of the first `satellites` of a fixed sky (none for 0).
 std::string gsv(int satellites);
-// One second of the four-system receiver's satellites: its GSA sentences, then its GSV sets
-// (CR LF lines).
-std::string systemsSatellites(const Fix &fix);
+// One second of a receiver of several systems (Options::systems 1, 5 or 6): its GSA sentences,
+// then its GSV sets, each system's first signal, then its second (CR LF lines).
+std::string systemsSatellites(const Fix &fix, int systems = 1);
 // The ground truth as text: one line per second (second, time, truth x y, segment, valid,
 // emitted, outlier).
 std::string truthText(const Track &track);

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Prints the phrase numbers and words of one prompt and writes it as a WAV from the language's
 # generated voice: say.py [--voices DIR] [--wav FILE] LANG now|prepare|far|uturn ARGS
-# (arguments as kx_sayphrases takes them; LANG is the unit's language index).
+# (arguments as kx_sayphrases takes them; LANG is the unit's language index). Other scripts
+# import it for the same three steps: phrase numbers, words, samples.
 import argparse
 import os
 import struct
@@ -18,6 +19,23 @@ root = os.path.normpath(os.path.join(here, "..", ".."))
 BUILDS = ["build/test-plain", "build/run", "build/plain"]
 TOOL = "tools/say/kx_sayphrases"
 VOICES_DIR = "demo-unit/a/korvex/sound"
+
+
+def phrase_numbers(tool, language, prompt):
+    """The phrase numbers kx_sayphrases queues for PROMPT (a list of its arguments)."""
+    out = subprocess.run([tool, str(language)] + [str(a) for a in prompt], check=True, capture_output=True,
+                         text=True).stdout
+    return [int(n) for n in out.split()]
+
+
+def words(language, numbers):
+    """The recorded words of each number, as the voice generator speaks them; None where it has none."""
+    table = VOICES[language][3]
+    return [table.get(n) for n in numbers]
+
+
+def voice_file(voices, language):
+    return os.path.join(voices, VOICES[language][0])
 
 
 def samples(voice_path, numbers):
@@ -47,19 +65,16 @@ def main():
         sys.exit("say.py: no kx_sayphrases in %s: build it (./test.sh does) or give --build" % ", ".join(BUILDS))
     a.tool = a.tool or os.path.join(root, build, TOOL)
     a.voices = a.voices or os.path.join(root, build, VOICES_DIR)
-    line = subprocess.run([a.tool, str(a.language)] + a.prompt, check=True, capture_output=True,
-                          text=True).stdout.split()
-    numbers = [int(n) for n in line]
+    numbers = phrase_numbers(a.tool, a.language, a.prompt)
     if a.language not in VOICES:
-        print(" ".join(line), "(no word table for this language)")
+        print(" ".join(map(str, numbers)), "(no word table for this language)")
         return 0
-    file_name, _, _, words = VOICES[a.language]
-    print(" ".join(f"{n}:{words.get(n, '?')}" for n in numbers))
+    print(" ".join(f"{n}:{w or '?'}" for n, w in zip(numbers, words(a.language, numbers))))
     with wave.open(a.wav, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(1)
         w.setframerate(11025)
-        w.writeframes(samples(os.path.join(a.voices, file_name), numbers))
+        w.writeframes(samples(voice_file(a.voices, a.language), numbers))
     print("wrote", a.wav)
     return 0
 

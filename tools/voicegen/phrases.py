@@ -1,5 +1,8 @@
 # Our own wording of every phrase number the firmware's phrase builders queue, per voice
 # language (index as the unit's LanguageIndex). Fixing a word is a one-line change here.
+# An arrival's phrases are said ahead of it too (the preparation, after "then"), and some at
+# every kind of stop: their words never say a place is reached, and name a waypoint or the
+# destination only where the number is said for that kind alone.
 
 # British and American English share their phrase numbers.
 _ENGLISH = {
@@ -17,11 +20,11 @@ _ENGLISH = {
     50: "take the fourth exit", 51: "take the fifth exit", 52: "take the sixth exit",
     53: "take the seventh exit", 54: "take the eighth exit",
     55: "at the roundabout", 56: "keep right", 57: "keep left",
-    59: "then", 60: "then the roundabout", 61: "then you reach your destination",
-    62: "onto the motorway", 63: "you have reached your destination", 64: "make a U-turn when possible",
-    65: "you will reach your destination", 66: "continue", 67: "in", 68: "take the ferry", 69: "toll road ahead", 70: "enter the tunnel",
+    59: "then", 60: "then the roundabout", 61: "then you will arrive",
+    62: "onto the motorway", 63: "you will arrive", 64: "make a U-turn when possible",
+    66: "continue", 67: "in", 68: "take the ferry", 69: "toll road ahead", 70: "enter the tunnel",
     71: "cross the bridge", 72: "unsealed road ahead", 73: "private road ahead",
-    74: "on the left", 75: "on the right", 76: "you will reach your waypoint", 77: "straight on",
+    74: "on the left", 75: "on the right", 77: "straight on",
     78: "your waypoint is near", 79: "your destination is near",
 }
 
@@ -46,9 +49,9 @@ _DUTCH = {
                 "zevenhonderd", "achthonderd", "negenhonderd"]),
     36: "kilometer", 37: "meter", 38: "komma", 39: "en",
     40: "neem de afrit links", 41: "neem de afrit rechts", 42: "keer om waar mogelijk",
-    43: "u heeft uw bestemming bereikt", 47: "rechtdoor", 50: "daarna",
+    43: "u bereikt uw bestemming", 47: "rechtdoor", 50: "daarna",
     51: "daarna de rotonde", 52: "de snelweg op", 53: "flauw links", 54: "links aanhouden",
-    55: "sla linksaf", 56: "over", 57: "daarna bereikt u uw bestemming",
+    55: "sla linksaf", 56: "over", 57: "daarna komt u aan",
     **_ordinal_exits(58, "neem de %s afslag", ["eerste", "tweede", "derde", "vierde", "vijfde", "zesde",
                                                 "zevende", "achtste"]),
     67: "op de rotonde", 68: "flauw rechts", 69: "rechts aanhouden", 70: "sla rechtsaf",
@@ -56,9 +59,8 @@ _DUTCH = {
     **_seq(78, ["elfhonderd", "twaalfhonderd", "dertienhonderd", "veertienhonderd", "vijftienhonderd",
                 "zestienhonderd", "zeventienhonderd", "achttienhonderd", "negentienhonderd",
                 "twintighonderd"]),
-    88: "u bereikt uw bestemming", 89: "u bereikt uw tussenstop", 90: "u bereikt uw eindbestemming",
     93: "tolweg", 94: "tunnel", 95: "brug", 96: "neem de veerboot", 97: "privéweg",
-    98: "onverharde weg", 102: "u heeft uw tussenstop bereikt", 103: "u heeft uw eindbestemming bereikt",
+    98: "onverharde weg", 102: "u bereikt uw tussenstop", 103: "u bereikt uw eindbestemming",
     104: "ga rechtdoor", 105: "uw bestemming ligt links", 106: "uw bestemming ligt rechts",
     107: "uw tussenstop ligt rechts", 108: "uw tussenstop ligt links",
     109: "uw eindbestemming ligt rechts", 110: "uw eindbestemming ligt links",
@@ -69,7 +71,7 @@ _FRENCH = {
                "douze", "treize", "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf",
                "vingt", "trente", "quarante", "cinquante", "soixante"]),
     25: "quatre-vingt", 27: "cent", 28: "mille", 29: "kilomètres", 30: "mètres",
-    31: "vous êtes arrivé", 32: "au rond-point", 33: "continuez sur", 34: "dans", 35: "et",
+    31: "vous arrivez à destination", 32: "au rond-point", 33: "continuez sur", 34: "dans", 35: "et",
     36: "sur l'autoroute", 37: "puis le rond-point", 38: "faites demi-tour dès que possible",
     39: "tournez légèrement à droite", 40: "tournez légèrement à gauche",
     **_ordinal_exits(41, "prenez la %s sortie", ["première", "deuxième", "troisième", "quatrième",
@@ -80,9 +82,9 @@ _FRENCH = {
     62: "et un", 63: "virgule",
     **_seq(64, ["vingt et un", "vingt-deux", "vingt-trois", "vingt-quatre", "vingt-six", "vingt-sept",
                 "vingt-huit", "vingt-neuf"]),
-    72: "vous avez atteint votre étape", 73: "vous êtes arrivé à destination",
+    72: "vous arrivez à votre étape", 73: "vous arrivez à votre destination finale",
     74: "continuez à droite", 75: "continuez à gauche", 78: "six", 79: "huit",
-    80: "vous arriverez à destination", 81: "vous atteindrez votre étape", 86: "route à péage", 87: "tunnel", 88: "pont", 89: "prenez le bac", 90: "route privée",
+    86: "route à péage", 87: "tunnel", 88: "pont", 89: "prenez le bac", 90: "route privée",
     91: "route non goudronnée", 96: "soixante et onze",
     97: "une route à péage", 98: "un tunnel", 99: "un pont", 100: "le bac", 101: "une route privée",
     102: "une route non goudronnée", 107: "à gauche", 108: "à droite", 110: "continuez tout droit",
@@ -97,17 +99,18 @@ _GERMAN = {
     35: "und", 36: "halb links abbiegen", 37: "halb rechts abbiegen",
     **_ordinal_exits(38, "nehmen Sie die %s Ausfahrt", ["erste", "zweite", "dritte", "vierte", "fünfte",
                                                          "sechste", "siebte", "achte"]),
-    46: "dann haben Sie Ihr Ziel erreicht", 47: "dann", 50: "bitte wenden",
+    46: "dann kommen Sie an", 47: "dann", 50: "bitte wenden",
     51: "im Kreisverkehr", 52: "links abbiegen", 53: "Ausfahrt links nehmen", 54: "links halten",
     55: "in", 57: "rechts abbiegen", 58: "Ausfahrt rechts nehmen", 59: "rechts halten",
     60: "scharf links abbiegen", 61: "scharf rechts abbiegen", 62: "auf die Autobahn",
-    63: "dann in den Kreisverkehr", 65: "Sie haben Ihr Ziel erreicht",
+    63: "dann in den Kreisverkehr", 65: "Sie erreichen Ihr Ziel",
     **_seq(67, ["einhundert", "zweihundert", "dreihundert", "vierhundert", "fünfhundert",
                 "sechshundert", "siebenhundert", "achthundert", "neunhundert"]),
     77: "einem", 78: "ein",
     79: "Mautstraße", 80: "Tunnel", 81: "Brücke", 82: "Fähre", 83: "Privatstraße",
-    84: "unbefestigte Straße", 85: "Sie erreichen Ihr Ziel", 86: "Sie erreichen Ihren Zwischenstopp", 90: "Ihr Ziel liegt links", 91: "Ihr Ziel liegt rechts",
-    92: "Sie haben Ihren Zwischenstopp erreicht", 93: "links", 94: "rechts",
+    84: "unbefestigte Straße", 90: "Ihr Ziel liegt links", 91: "Ihr Ziel liegt rechts",
+    92: "Sie erreichen Ihr Zwischenziel", 93: "auf der linken Seite",
+    94: "auf der rechten Seite",
     95: "weiterfahren", 97: "geradeaus", 98: "links", 99: "rechts",
 }
 
@@ -118,10 +121,10 @@ _ITALIAN = {
                "diciannove", "venti", "trenta", "quaranta", "cinquanta", "sessanta", "settanta",
                "ottanta", "novanta"]),
     29: "cento", 30: "mille", 31: "metri", 32: "chilometri", 33: "chilometro", 34: "virgola",
-    35: "alla rotonda", 36: "arriverete a destinazione tra", 38: "fate inversione a U",
+    35: "alla rotonda", 36: "arriverete tra", 38: "fate inversione a U",
     39: "tra", 40: "svoltate a destra", 41: "svoltate a sinistra",
     42: "svoltate decisamente a destra", 43: "svoltate decisamente a sinistra",
-    44: "poi la rotonda", 45: "in autostrada", 46: "siete arrivati a destinazione",
+    44: "poi la rotonda", 45: "in autostrada", 46: "state arrivando a destinazione",
     **_ordinal_exits(47, "prendete la %s uscita", ["prima", "seconda", "terza", "quarta", "quinta",
                                                     "sesta", "settima", "ottava"]),
     59: "proseguite per", 60: "tenete la destra", 61: "tenete la sinistra",
@@ -132,9 +135,9 @@ _ITALIAN = {
     **_seq(77, ["ventotto", "trentotto", "quarantotto", "cinquantotto", "sessantotto", "settantotto",
                 "ottantotto", "novantotto"]),
     85: "strada a pedaggio", 86: "galleria", 87: "ponte", 88: "prendete il traghetto",
-    89: "strada privata", 90: "strada non asfaltata", 95: "avete raggiunto la tappa",
-    96: "siete arrivati alla destinazione finale", 98: "proseguite dritto", 99: "a sinistra",
-    100: "a destra", 102: "poi arriverete a destinazione", 103: "la destinazione è a sinistra",
+    89: "strada privata", 90: "strada non asfaltata", 95: "state arrivando alla tappa",
+    96: "state arrivando alla destinazione finale", 98: "proseguite dritto", 99: "a sinistra",
+    100: "a destra", 102: "poi arriverete", 103: "la destinazione è a sinistra",
     104: "la destinazione è a destra",
 }
 
@@ -154,11 +157,11 @@ _SPANISH = {
     **_ordinal_exits(66, "tome la %s salida", ["primera", "segunda", "tercera", "cuarta", "quinta",
                                                 "sexta", "séptima", "octava"]),
     74: "a la autopista", 75: "luego la rotonda", 77: "luego", 78: "continúe",
-    79: "ha llegado a su destino", 80: "llegará a su destino", 81: "en la rotonda", 82: "llegará a su parada",
+    79: "va a llegar", 81: "en la rotonda", 82: "llegará a su parada",
     83: "llegará a su destino final", 86: "cien", 87: "y", 88: "uno", 89: "veinti",
     90: "carretera de peaje", 91: "túnel", 92: "puente", 93: "tome el ferry",
     94: "carretera privada", 95: "carretera sin asfaltar", 102: "a la izquierda",
-    103: "a la derecha", 104: "recto", 108: "luego llegará a su destino",
+    103: "a la derecha", 104: "recto", 108: "luego llegará",
 }
 
 _DANISH = {
@@ -173,12 +176,11 @@ _DANISH = {
     44: "hold til højre", 45: "hold til venstre", 46: "drej skarpt til højre",
     47: "drej skarpt til venstre", 48: "drej til højre", 49: "drej til venstre",
     50: "og derefter til højre", 51: "og derefter til venstre", 52: "og derefter rundkørslen",
-    53: "og derefter er du fremme", 54: "ad motorvejen", 56: "i rundkørslen", 57: "vend om",
+    53: "og derefter ankommer du", 54: "ad motorvejen", 56: "i rundkørslen", 57: "vend om",
     58: "og derefter hold til højre", 59: "og derefter hold til venstre",
     60: "tag afkørslen til venstre", 61: "tag afkørslen til højre", 62: "om", 67: "fortsæt",
-    68: "du er fremme", 72: "og", 73: "et hundrede", 74: "et tusind", 77: "du er ved dit delmål",
-    78: "du er ved dit endelige mål", 79: "til venstre", 80: "til højre",
-    81: "du når dit mål", 82: "du når dit delmål", 83: "du når dit endelige mål",
+    68: "du ankommer til dit mål", 72: "og", 73: "et hundrede", 74: "et tusind", 77: "du ankommer til dit delmål",
+    78: "du ankommer til dit endelige mål", 79: "til venstre", 80: "til højre",
     88: "betalingsvej", 89: "tunnel", 90: "bro", 91: "tag færgen", 92: "privat vej",
     93: "grusvej", 94: "ligeud", 95: "derefter", 96: "betalingsvej", 97: "en tunnel", 98: "en bro",
     99: "derefter færgen", 100: "en privat vej", 101: "en grusvej",
@@ -192,7 +194,7 @@ _SWEDISH = {
                "tusen", "meter", "kilometer", "komma"]),
     **_ordinal_exits(37, "ta %s avfarten", ["första", "andra", "tredje", "fjärde", "femte", "sjätte",
                                              "sjunde", "åttonde"]),
-    45: "sedan är du framme", 46: "du är framme", 49: "fortsätt", 54: "gör en U-sväng",
+    45: "sedan når du ditt mål", 46: "du når ditt mål", 49: "fortsätt", 54: "gör en U-sväng",
     55: "håll till höger", 56: "håll till vänster", 57: "i rondellen",
     59: "sedan håll till höger", 60: "sedan håll till vänster", 61: "sedan rondellen",
     62: "sedan höger", 63: "sedan vänster", 64: "in på motorvägen", 65: "om",
@@ -200,9 +202,8 @@ _SWEDISH = {
     70: "ta avfarten till höger", 71: "ta avfarten till vänster", 72: "etthundra", 73: "ettusen",
     78: "avgiftsväg", 79: "tunnel", 80: "bro", 81: "ta färjan", 82: "privat väg", 83: "grusväg",
     84: "sedan avgiftsväg", 85: "sedan tunnel", 86: "sedan bro", 87: "sedan färjan",
-    88: "sedan privat väg", 89: "sedan grusväg", 90: "du når ditt slutmål", 91: "du når ditt delmål",
-    93: "du har nått ditt delmål",
-    94: "du är framme vid ditt slutmål", 95: "till vänster", 96: "till höger", 102: "rakt fram",
+    88: "sedan privat väg", 89: "sedan grusväg", 93: "du når ditt delmål",
+    94: "du når ditt slutmål", 95: "till vänster", 96: "till höger", 102: "rakt fram",
 }
 
 # language index: (file name, espeak-ng voice, voice name in the file, phrases)

@@ -518,33 +518,43 @@ TEST_F(DeviceWindow, LanguageFilesMissingBesideTheProgramAreNotListed)
 
 namespace {
 
-// Help > About opens the About box over the window; its Close button closes it.
+// Help > About opens the About box over the window; its Close button closes it. A component
+// without a version says so in the window's language.
 TEST_F(DeviceWindow, AboutBox)
 {
     writeFile("libostrabel.so.version", "3.60.1026\n"); // as the build writes it beside the program
-    TfrmMapDownloader &w = open({"eng", "WYV"});
-    QString shown;
-    bool closedByItsButton = false;
-    QList<int> versionColumns; // where each line's version begins on the screen
-    OnNextModal<TfrmAbout>([&](TfrmAbout *about) {
-        shown = about->redtAboutText->toPlainText();
-        for (QTextBlock b = about->redtAboutText->document()->begin(); b.isValid(); b = b.next())
-            if (const int tab = b.text().indexOf('\t'); tab >= 0) {
-                QTextCursor c(b);
-                c.setPosition(b.position() + int(b.text().lastIndexOf('\t')) + 1);
-                versionColumns << about->redtAboutText->cursorRect(c).left();
-            }
-        about->grab().save(screenshotFile("about.png"));
-        ClickWithMouse(about->lblClose);
-        closedByItsButton = !about->isVisible();
-        about->close(); // a box the button left open would hold the test for good
-    });
-    w.MenuItem("mAbout")->trigger();
-    EXPECT_TRUE(closedByItsButton);
-    EXPECT_TRUE(shown.contains("Trailon Desktop:\tvUnknown")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("Ostrabel.dll:\tv3.60.1026")) << shown.toStdString();
-    ASSERT_GE(versionColumns.size(), 6) << shown.toStdString();
-    for (int x : versionColumns) EXPECT_EQ(x, versionColumns[0]) << shown.toStdString();
+    const struct {
+        const char *language, *unknown;
+    } languages[] = {{"eng", "vUnknown"}, {"deu", "unbekannt"}};
+    for (const auto &l : languages) {
+        SCOPED_TRACE(l.language);
+        TLanguageTransformManager::TransformManager().SetLanguage(l.language);
+        TfrmMapDownloader &w = open({l.language, "WYV"});
+        QString shown;
+        bool closedByItsButton = false;
+        QList<int> versionColumns; // where each line's version begins on the screen
+        OnNextModal<TfrmAbout>([&](TfrmAbout *about) {
+            shown = about->redtAboutText->toPlainText();
+            for (QTextBlock b = about->redtAboutText->document()->begin(); b.isValid(); b = b.next())
+                if (const int tab = b.text().indexOf('\t'); tab >= 0) {
+                    QTextCursor c(b);
+                    c.setPosition(b.position() + int(b.text().lastIndexOf('\t')) + 1);
+                    versionColumns << about->redtAboutText->cursorRect(c).left();
+                }
+            about->grab().save(screenshotFile(QString("about-%1.png").arg(l.language)));
+            ClickWithMouse(about->lblClose);
+            closedByItsButton = !about->isVisible();
+            about->close(); // a box the button left open would hold the test for good
+        });
+        w.MenuItem("mAbout")->trigger();
+        EXPECT_TRUE(closedByItsButton);
+        for (const char *component : {"Trailon Desktop:", "POI Compiler:", "POI Editor:", "Basemap:", "Pellador.dll:"})
+            EXPECT_TRUE(shown.contains(QString(component) + "\t" + l.unknown + "\n")) << component << "\n"
+                                                                                      << shown.toStdString();
+        EXPECT_TRUE(shown.contains("Ostrabel.dll:\tv3.60.1026")) << shown.toStdString();
+        ASSERT_GE(versionColumns.size(), 6) << shown.toStdString();
+        for (int x : versionColumns) EXPECT_EQ(x, versionColumns[0]) << shown.toStdString();
+    }
 }
 
 } // namespace

@@ -75,6 +75,8 @@ protected:
                              QSize size = {1000, 700})
     {
         EXPECT_TRUE(unitCreate(units.toStdString(), unit));
+        if (laidOut)
+            laidOut();
         EXPECT_TRUE(unitPlug(units.toStdString(), 0, plugged));
         qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit() + ";D=" + dir.filePath("cd").toLocal8Bit()
                                  + ",cdrom,KXEU1_01;E=" + dir.filePath("cardE").toLocal8Bit() + ",removable");
@@ -146,6 +148,7 @@ protected:
     }
 
     std::vector<mapcd::Zone> zones;
+    std::function<void()> laidOut; // the unit's own files, before the window first sees it
     QString units, previous;
     TDeviceTimerMuffler muffler;
 };

@@ -1,12 +1,15 @@
 // The user's files of versions that kept them beside the program and below the current folder,
 // carried into the user's folder: what comes, what stays, and that it happens once.
 #include "kx_test_support.h"
+#include "uBackupCatalog.h"
 #include "uIniFile.h"
+#include "uOldBackups.h"
 #include "uOldUserFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -15,6 +18,25 @@ namespace {
 
 const QByteArray kUsersPresenters = "[presenter21]\r\nBrushColor=255\r\n[Globe]\r\nScale=0.002\r\nCLat=48\r\n";
 const QByteArray kShippedPresenters = "[presenter21]\r\nBrushColor=10547455\r\n";
+const QByteArray kShippedCatalogue = "[BackupFiles]\r\nFavourites=2,FavVer4.dat,Recent.dat,Favourites,clBlue,Yours\r\n"
+                                     "Settings=1,config.ini,Settings,clMaroon,Mine\r\n[Directory]\r\n";
+
+// Zeros, a line that climbs out of the backup root to the program's folder, no groups.
+const char kDamaged[] = "\x00\xff[Dir\x00\r\n[Directory]\r\nEvil=../../program/Backup\r\n\xfe";
+
+// A backup folder as the backup form names it, and the name an unlisted one is listed under.
+struct TDated {
+    QDateTime when;
+    QString folder() const { return QString::number(DateTimeToFileDate(when)); }
+    QString name() const
+    {
+        return "Backup from " + QLocale().toString(when.date(), QLocale::ShortFormat) + " " +
+               QLocale().toString(when.time(), QLocale::LongFormat);
+    }
+};
+const TDated kJan5{QDateTime(QDate(2017, 1, 5), QTime(14, 33, 6))};
+const TDated kJan6{QDateTime(QDate(2017, 1, 6), QTime(9, 2, 0))};
+const TDated kMar1{QDateTime(QDate(2018, 3, 1), QTime(23, 59, 58))};
 
 // The three folders of a start: the program's (P), the current one (C) and the user's (U).
 class OldUserFiles : public ::testing::Test {
@@ -35,12 +57,14 @@ class OldUserFiles : public ::testing::Test {
         QFile f(path(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     }
-    QStringList carry() const { return CarryOverOldUserFiles(path("P"), path("C"), path("U")); }
-    // The listings of the user's catalogue, "section:name=folder".
+    QStringList carry() const { return CarryOverOldUserFiles(path("P"), path("C"), path("U")).Carried; }
+    // The groups ("groups=caption,...") and listings ("section:name=folder") of the user's catalogue.
     QStringList listed() const
     {
         const TIniFile ini(path("U/Backup/backup.ini"));
-        QStringList lines;
+        QStringList lines, captions;
+        for (const TBackupGroup &g : ReadBackupGroups(ini)) captions << g.Caption;
+        if (!captions.isEmpty()) lines << "groups=" + captions.join(',');
         for (const char *section : {"Directory", "Wyv210Directory"})
             for (const QString &key : ini.ReadSection(section))
                 lines << QString(section) + ":" + key + "=" + ini.ReadString(section, key, {});
@@ -75,7 +99,7 @@ TEST_F(OldUserFiles, WhatTheUsersFolderLacksComesWithItsBackups)
           // copies: the old places keep everything
           {"P/Settings.ini", "[Projection]\r\nMercator=1\r\n"},
           {"C/Backup/100/FavVer4.dat", "favourites"}},
-         {"Directory:Monday=100", "Directory:Gone=200", "Wyv210Directory:Pocket=300"},
+         {"groups=Favourites", "Directory:Monday=100", "Directory:Gone=200", "Wyv210Directory:Pocket=300"},
          {"Settings.ini", "Presenters.ini", "Wyv_User_Settings.ini", "Backup/backup.ini", "Backup/100",
           "Backup/Wyv210/300"}},
         {"the user's own files and backups stay; an old backup takes free names",
@@ -97,23 +121,104 @@ TEST_F(OldUserFiles, WhatTheUsersFolderLacksComesWithItsBackups)
           {"C/Backup/100/FavVer4.dat", "favourites"},
           {"U/Backup/backup.ini", catalogue}},
          {{"U/Backup/100/FavVer4.dat", "favourites"}},
-         {"Directory:Monday=100", "Directory:Gone=200", "Wyv210Directory:Pocket=300"},
+         {"groups=Favourites", "Directory:Monday=100", "Directory:Gone=200", "Wyv210Directory:Pocket=300"},
          {"Backup/100"}},
         {"started from the program's folder, as a shortcut does",
          {{"P/Backup/backup.ini", catalogue}, {"P/Backup/100/FavVer4.dat", "favourites"}},
          {{"U/Backup/100/FavVer4.dat", "favourites"}},
-         {"Directory:Monday=100", "Directory:Gone=200", "Wyv210Directory:Pocket=300"},
+         {"groups=Favourites", "Directory:Monday=100", "Directory:Gone=200", "Wyv210Directory:Pocket=300"},
          {"Backup/backup.ini", "Backup/100"}},
         {"the shipped catalogue lists no backup",
          {{"P/Backup/backup.ini", "[BackupFiles]\r\n1=1,FavVer4.dat,Favourites,clBlue,Yours\r\n[Directory]\r\n"}},
          {{"U/Backup/backup.ini", "<none>"}},
          {},
          {}},
+        // the shipped colours are no user's file: the start puts them in place, not the carry
         {"the shipped colours alone",
          {{"P/Presenters.ini", kShippedPresenters}},
-         {{"U/Presenters.ini", kShippedPresenters}},
+         {{"U/Presenters.ini", "<none>"}},
          {},
          {}},
+        {"the new program folder copied over the old one: the shipped catalogue lists none of the backups",
+         {{"P/Settings.ini", "[Projection]\r\nMercator=1\r\n"},
+          {"P/Presenters.ini", kShippedPresenters},
+          {"P/Backup/backup.ini", kShippedCatalogue},
+          {"P/Backup/" + kJan5.folder() + "/FavVer4.dat", "jan 5"},
+          {"P/Backup/" + kJan5.folder() + "/BackupUnit.ini", "[Unit]\r\nId=7\r\n"},
+          {"P/Backup/" + kJan6.folder() + "/config.ini", "jan 6"},
+          {"P/Backup/Wyv210/" + kMar1.folder() + "/FavVer4.dat", "pocket"},
+          {"P/Backup/Photos/FavVer4.dat", "no date"},
+          {"P/Backup/" + kMar1.folder() + "/notes.txt", "nothing to restore"}},
+         {{"U/Settings.ini", "[Projection]\r\nMercator=1\r\n"},
+          {"U/Presenters.ini", "<none>"},
+          {"U/Backup/" + kJan5.folder() + "/FavVer4.dat", "jan 5"},
+          {"U/Backup/" + kJan5.folder() + "/BackupUnit.ini", "[Unit]\r\nId=7\r\n"},
+          {"U/Backup/" + kJan6.folder() + "/config.ini", "jan 6"},
+          {"U/Backup/Wyv210/" + kMar1.folder() + "/FavVer4.dat", "pocket"},
+          {"U/Backup/Photos/FavVer4.dat", "<none>"},
+          {"U/Backup/" + kMar1.folder() + "/notes.txt", "<none>"}},
+         {"groups=Favourites,Settings", "Directory:" + kJan5.name() + "=" + kJan5.folder(),
+          "Directory:" + kJan6.name() + "=" + kJan6.folder(), "Wyv210Directory:" + kMar1.name() + "=" + kMar1.folder()},
+         {"Settings.ini", "Backup/backup.ini", "Backup/" + kJan5.folder(), "Backup/" + kJan6.folder(),
+          "Backup/Wyv210/" + kMar1.folder()}},
+        {"the user's folder holds Settings.ini: the old view does not come alone",
+         {{"P/Settings.ini", "[Projection]\r\nMercator=1\r\n"},
+          {"P/Presenters.ini", kUsersPresenters},
+          {"U/Settings.ini", "mine"}},
+         {{"U/Settings.ini", "mine"}, {"U/Presenters.ini", "<none>"}},
+         {},
+         {}},
+        {"the user's folder holds Presenters.ini: the old projection does not come alone",
+         {{"P/Settings.ini", "[Projection]\r\nMercator=1\r\n"},
+          {"P/Presenters.ini", kUsersPresenters},
+          {"U/Presenters.ini", "mine"}},
+         {{"U/Settings.ini", "<none>"}, {"U/Presenters.ini", "mine"}},
+         {},
+         {}},
+        {"a damaged old catalogue: its folders come under their dates, the groups from the shipped one",
+         {{"P/Backup/backup.ini", kShippedCatalogue},
+          {"C/Backup/backup.ini", QByteArray(kDamaged, sizeof kDamaged - 1)},
+          {"C/Backup/" + kJan5.folder() + "/FavVer4.dat", "jan 5"}},
+         {{"U/Backup/" + kJan5.folder() + "/FavVer4.dat", "jan 5"}},
+         {"groups=Favourites,Settings", "Directory:" + kJan5.name() + "=" + kJan5.folder()},
+         {"Backup/backup.ini", "Backup/" + kJan5.folder()}},
+        {"a half-written old catalogue: the folder its cut line lost comes under its date",
+         {{"C/Backup/backup.ini", "[BackupFiles]\r\n1=1,FavVer4.dat,Favourites,clBlue,Yours\r\n[Directory]\r\nMonday=" +
+                                      kJan5.folder().toLatin1() + "\r\nTuesday=" + kJan6.folder().left(4).toLatin1()},
+          {"C/Backup/" + kJan5.folder() + "/FavVer4.dat", "jan 5"},
+          {"C/Backup/" + kJan6.folder() + "/FavVer4.dat", "jan 6"}},
+         {{"U/Backup/" + kJan5.folder() + "/FavVer4.dat", "jan 5"},
+          {"U/Backup/" + kJan6.folder() + "/FavVer4.dat", "jan 6"}},
+         {"groups=Favourites", "Directory:Monday=" + kJan5.folder(), "Directory:Tuesday=" + kJan6.folder().left(4),
+          "Directory:" + kJan6.name() + "=" + kJan6.folder()},
+         {"Backup/backup.ini", "Backup/" + kJan5.folder(), "Backup/" + kJan6.folder()}},
+        {"the same backup below both old places comes once",
+         {{"C/Backup/backup.ini", catalogue},
+          {"C/Backup/100/FavVer4.dat", "favourites"},
+          {"P/Backup/backup.ini", kShippedCatalogue},
+          {"P/Backup/" + kJan5.folder() + "/FavVer4.dat", "favourites"}},
+         {{"U/Backup/100/FavVer4.dat", "favourites"}, {"U/Backup/" + kJan5.folder() + "/FavVer4.dat", "<none>"}},
+         {"groups=Favourites", "Directory:Monday=100", "Directory:Gone=200", "Wyv210Directory:Pocket=300"},
+         {"Backup/backup.ini", "Backup/100"}},
+        // the versions that carried once wrote only [CarriedOver]: what it names stays carried
+        // (100, and 300 that the user deleted since); the copy of 200 had failed silently
+        {"an older record: what it carried is not copied again, a failed copy is",
+         {{"U/CarriedOver.ini", "[CarriedOver]\r\nProgramFolder=" + path("P").toUtf8() +
+                                    "\r\nCurrentFolder=" + path("C").toUtf8() +
+                                    "\r\nFiles=Settings.ini,Backup/backup.ini,Backup/100,Backup/300\r\n"},
+          {"P/Settings.ini", "old"},
+          {"C/Backup/backup.ini", "[Directory]\r\nMonday=100\r\nFriday=200\r\nSunday=300\r\n"},
+          {"C/Backup/100/FavVer4.dat", "monday"},
+          {"C/Backup/200/FavVer4.dat", "friday"},
+          {"C/Backup/300/FavVer4.dat", "sunday"},
+          {"U/Backup/backup.ini", "[Directory]\r\nMonday=100\r\nFriday=200\r\n"},
+          {"U/Backup/100/FavVer4.dat", "monday"}},
+         {{"U/Settings.ini", "<none>"},
+          {"U/Backup/100/FavVer4.dat", "monday"},
+          {"U/Backup/200/FavVer4.dat", "friday"},
+          {"U/Backup/300/FavVer4.dat", "<none>"}},
+         {"Directory:Monday=100", "Directory:Friday=200"},
+         {"Backup/200"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,7 +227,8 @@ TEST_F(OldUserFiles, WhatTheUsersFolderLacksComesWithItsBackups)
         EXPECT_EQ(carry(), c.carried);
         for (const auto &[name, bytes] : c.after) EXPECT_EQ(get(name), bytes) << name.toStdString();
         EXPECT_EQ(listed(), c.listed);
-        EXPECT_TRUE(QDir(path("U/Backup")).entryList({"*.partial"}, QDir::AllEntries).isEmpty());
+        for (const char *folder : {"U", "U/Backup"})
+            EXPECT_TRUE(QDir(path(folder)).entryList({"*.partial", "*.carrying"}, QDir::AllEntries).isEmpty());
     }
 }
 
@@ -155,6 +261,91 @@ TEST_F(OldUserFiles, CarriedOnceAndALaterDeletionStays)
     put("P/Presenters.ini", kShippedPresenters);
     PrepareUserFolder(path("P"), path("C"), path("U"));
     EXPECT_EQ(get("U/Presenters.ini"), kShippedPresenters);
+}
+
+// The earlier version started from another folder kept its backups there: the first start from
+// the program's folder brings the settings, a later start from the old folder its backups, and a
+// third nothing. A backup that cannot be read whole stays out, unlisted, and comes at the next
+// start once it can.
+TEST_F(OldUserFiles, EachOldFolderOnceAndAFailedCopyAgain)
+{
+    put("P/Settings.ini", "[Projection]\r\nMercator=1\r\n");
+    put("P/Presenters.ini", kUsersPresenters);
+    put("C/Backup/backup.ini", "[BackupFiles]\r\n1=1,FavVer4.dat,Favourites,clBlue,Yours\r\n"
+                               "[Directory]\r\nMonday=100\r\nFriday=200\r\n");
+    put("C/Backup/100/FavVer4.dat", "monday");
+    put("C/Backup/200/Recent.dat", "friday");
+    // a file that cannot be opened (a link to itself), as an unreadable one is for a user
+    ASSERT_TRUE(QFile::link("FavVer4.dat", path("C/Backup/200/FavVer4.dat")));
+    const auto carryFrom = [&](const QString &current) { return CarryOverOldUserFiles(path("P"), current, path("U")); };
+
+    TCarriedOver fromProgram = carryFrom(path("P"));
+    EXPECT_EQ(fromProgram.Carried, QStringList({"Settings.ini", "Presenters.ini"}));
+    EXPECT_TRUE(fromProgram.Failed.isEmpty());
+
+    TCarriedOver fromOld = carryFrom(path("C"));
+    EXPECT_EQ(fromOld.Carried, QStringList({"Backup/backup.ini", "Backup/100"}));
+    EXPECT_EQ(fromOld.Failed, QStringList({path("C/Backup/200")}));
+    EXPECT_EQ(listed(), QStringList({"groups=Favourites", "Directory:Monday=100"}));
+    EXPECT_EQ(get("U/Backup/200/Recent.dat"), "<none>");
+    EXPECT_TRUE(QDir(path("U/Backup")).entryList({"*.partial"}, QDir::AllEntries).isEmpty());
+
+    ASSERT_TRUE(QFile::remove(path("C/Backup/200/FavVer4.dat")));
+    put("C/Backup/200/FavVer4.dat", "friday's favourites");
+    fromOld = carryFrom(path("C"));
+    EXPECT_EQ(fromOld.Carried, QStringList({"Backup/200"}));
+    EXPECT_TRUE(fromOld.Failed.isEmpty());
+    EXPECT_EQ(get("U/Backup/200/FavVer4.dat"), "friday's favourites");
+    EXPECT_EQ(listed(), QStringList({"groups=Favourites", "Directory:Monday=100", "Directory:Friday=200"}));
+
+    for (const QString &current : {path("C"), path("P")}) {
+        const TCarriedOver again = carryFrom(current);
+        EXPECT_TRUE(again.Carried.isEmpty() && again.Failed.isEmpty()) << again.Carried.join(',').toStdString();
+    }
+    EXPECT_EQ(QDir(path("U/Backup")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"100", "200"}));
+}
+
+// An old place that is read-only (a write-protected drive, modes 0444 and 0555) is carried as
+// well, and what the user's folder gets is the user's to change: the window writes Settings.ini,
+// and a carried backup can be deleted.
+TEST_F(OldUserFiles, CopiesFromAReadOnlyPlaceAreTheUsersToChange)
+{
+    put("P/Settings.ini", "[Projection]\r\nMercator=1\r\n");
+    put("P/Wyv_User_Settings.ini", "[Guide]\r\nUnits=1\r\n");
+    put("C/Backup/" + kJan5.folder() + "/FavVer4.dat", "jan 5");
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions listable = readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const QStringList files = {"P/Settings.ini", "P/Wyv_User_Settings.ini",
+                               "C/Backup/" + kJan5.folder() + "/FavVer4.dat"};
+    const QStringList folders = {"C/Backup/" + kJan5.folder(), "C/Backup", "C", "P"};
+    for (const QString &f : files) ASSERT_TRUE(QFile::setPermissions(path(f), readOnly));
+    for (const QString &f : folders) ASSERT_TRUE(QFile::setPermissions(path(f), listable));
+
+    const TCarriedOver carried = CarryOverOldUserFiles(path("P"), path("C"), path("U"));
+    for (const QString &f : folders) QFile::setPermissions(path(f), listable | QFile::WriteOwner);
+    EXPECT_EQ(carried.Carried,
+              QStringList({"Settings.ini", "Wyv_User_Settings.ini", "Backup/backup.ini", "Backup/" + kJan5.folder()}));
+    for (const QString &name :
+         QStringList{"U/Settings.ini", "U/Wyv_User_Settings.ini", "U/Backup/" + kJan5.folder() + "/FavVer4.dat"})
+        EXPECT_TRUE(QFileInfo(path(name)).permissions() & QFile::WriteOwner) << name.toStdString();
+    EXPECT_EQ(QFileInfo(path("U/Backup/" + kJan5.folder())).permissions() & QFile::WriteOwner, QFile::WriteOwner);
+}
+
+// Only a folder name that is a DOS date and time names a backup, listed under that date.
+TEST(DatedBackupName, OnlyADateAndTimeNamesABackup)
+{
+    const QString pattern = "Backup from %s %s";
+    EXPECT_EQ(DatedBackupName(kJan5.folder(), pattern), kJan5.name());
+    EXPECT_EQ(DatedBackupName(kMar1.folder(), "Sicherung vom %s %s"),
+              "Sicherung vom " + QLocale().toString(QDate(2018, 3, 1), QLocale::ShortFormat) + " " +
+                  QLocale().toString(QTime(23, 59, 58), QLocale::LongFormat));
+    const uint32_t jan5 = DateTimeToFileDate(kJan5.when);
+    for (const QString &none :
+         {QString("100"), QString("2023"), QString(), QString("12a"), QString("+") + kJan5.folder(),
+          " " + kJan5.folder(), QString::number(jan5 & ~(31u << 16)),               // day 0
+          QString::number(jan5 | (13u << 21)), QString::number(jan5 | (30u << 11)), // month 13, hour 30
+          QString("4294967296"), QString("Wyv210")})
+        EXPECT_EQ(DatedBackupName(none, pattern), QString()) << none.toStdString();
 }
 
 TEST(UsersPresenters, TheShippedColoursAreNoUsersFile)

@@ -326,17 +326,23 @@ class PoiAlertsOnCard : public PoiAlerts {
         gpparse_setLatitude(y);
         gpparse_setSpeedKnots(0);
     }
+    // The unit at the main menu with the one set "MY POI" of the given keys, sounding ping.wav; the
+    // card's user POI in (x, y).
+    void startWithSet(const std::string &keys, int32_t *x, int32_t *y)
+    {
+        writeSet("MY POI.ini", "[MY POI]\r\n" + keys + "soundfile=ping.wav\r\n");
+        writeSet("ping.wav", wave(800));
+        ASSERT_TRUE(startAtMainMenu());
+        ASSERT_TRUE(findUserPoi(x, y));
+        activePOI_loadSets();
+        ASSERT_EQ(activePOI_getSetCount(), 1);
+    }
 };
 
 TEST_F(PoiAlertsOnCard, AUserPoiNearbySoundsOnceAndAgainAfterLeaving)
 {
-    writeSet("MY POI.ini", "[MY POI]\r\nactive=1\r\ndistance=2000\r\nsoundfile=ping.wav\r\nvolume=70\r\n");
-    writeSet("ping.wav", wave(800));
-    ASSERT_TRUE(startAtMainMenu());
-    int32_t x, y;
-    ASSERT_TRUE(findUserPoi(&x, &y));
-    activePOI_loadSets();
-    ASSERT_EQ(activePOI_getSetCount(), 1);
+    int32_t x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startWithSet("active=1\r\ndistance=2000\r\nvolume=70\r\n", &x, &y));
     placeCar(x + 300, y); // a few metres off, well within 2 km
     os_clearPcm();
     ASSERT_EQ(activePOI_check(nullptr), 1);
@@ -360,6 +366,50 @@ TEST_F(PoiAlertsOnCard, AUserPoiNearbySoundsOnceAndAgainAfterLeaving)
     placeCar(x + 300, y);
     ASSERT_EQ(activePOI_check(nullptr), 1);
     EXPECT_GT(os_pcmLength(), 0);
+}
+
+// A POI alerted on is held 50 m past its reach: a fix wandering out there and back goes on with
+// the same approach and sounds no second time; only farther out does the approach end.
+TEST_F(PoiAlertsOnCard, AnAlertIsHeldFiftyMetresPastItsReach)
+{
+    int32_t x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startWithSet("active=1\r\ndistance=100\r\n", &x, &y));
+    const MyPoiSet *set = activePOI_findSet("MY POI");
+    ASSERT_NE(set, nullptr);
+    const int32_t reach = activePOI_reach(set, 0);
+    ASSERT_GE(reach, 100);
+    // The metres the search measures at two points east of the POI, each on a first approach;
+    // the steps are placed on the line through them.
+    auto firstDistance = [&](int32_t dx) {
+        placeCar(x + 200000, y + 200000);
+        activePOI_check(nullptr);
+        placeCar(x + dx, y);
+        const PoiAlert *alerts = nullptr;
+        return activePOI_check(nullptr) == 1 && activePOI_getShownAlerts(&alerts) >= 1 ? alerts[0].distance : -1;
+    };
+    const int32_t near = firstDistance(50), far = firstDistance(100);
+    ASSERT_GT(near, 0);
+    ASSERT_GT(far, near);
+    auto eastFor = [&](int32_t metres) { return x + 50 + (metres - near) * 50 / (far - near); };
+    placeCar(x + 200000, y + 200000);
+    ASSERT_EQ(activePOI_check(nullptr), 0);
+    const struct {
+        const char *what;
+        int32_t metres; // from the POI
+        int alerted, sounds;
+    } steps[] = {
+        {"inside its reach", reach - 30, 1, 1},
+        {"a fix wandering past the reach, inside the hold", reach + ACTIVEPOI_LEAVE_METRES - 25, 1, 0},
+        {"back inside", reach - 30, 1, 0},
+        {"past the hold", reach + ACTIVEPOI_LEAVE_METRES + 30, 0, 0},
+        {"inside again: a new approach", reach - 30, 1, 1},
+    };
+    for (const auto &step : steps) {
+        placeCar(eastFor(step.metres), y);
+        os_clearPcm();
+        EXPECT_EQ(activePOI_check(nullptr), step.alerted) << step.what;
+        EXPECT_EQ(os_pcmLength() > 0, step.sounds == 1) << step.what;
+    }
 }
 
 TEST_F(PoiAlertsOnCard, WritingTheSetsKeepsCustomSoundsAndAddsNewTypes)

@@ -5,11 +5,13 @@
 #include "engine/graphics/grbitmap.h"
 #include "engine/guidance/gpparse.h"
 #include "guicore/rotobitmap.h"
+#include "nmeagen.h"
 #include "screenfixture.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,7 +97,8 @@ TEST(SatelliteGround, AnyInputStaysOnTheGrid)
 
 // Twelve satellites at Monaco as a receiver reports them once a second; some receivers send no
 // GSV sentences at all.
-std::string receiverSecond(int second, bool withFix, const std::string &motion = "10.0,84.5", bool withGsv = true)
+std::string receiverSecond(int second, bool withFix, const std::string &motion = "10.0,84.5", bool withGsv = true,
+                           const std::string &extraSets = "")
 {
     auto sentence = [](const std::string &body) {
         unsigned c = 0;
@@ -114,6 +117,14 @@ std::string receiverSecond(int second, bool withFix, const std::string &motion =
         out += sentence("GPGSV,3,1,12,02,65,045,48,05,30,120,42,07,12,300,20,09,80,200,60");
         out += sentence("GPGSV,3,2,12,13,45,010,35,15,20,250,,17,55,090,44,20,05,170,25");
         out += sentence("GPGSV,3,3,12,24,35,330,38,26,70,270,51,28,15,060,30,30,40,150,46");
+        std::string set;
+        for (char c : extraSets) {
+            if (c != '\n') set += c;
+            else {
+                out += sentence(set);
+                set.clear();
+            }
+        }
     }
     out += sentence("GPRMC," + t + "," + (withFix ? "A" : "V") + ",4344.3100,N,00725.2000,E," + motion + ",121226,,");
     return out;
@@ -124,7 +135,7 @@ class SatelliteWindow : public ScreenFixture {
     void feedFor(int seconds, bool withFix = true, bool withGsv = true)
     {
         for (int i = 0; i < seconds; ++i) {
-            std::string bytes = receiverSecond(second++, withFix, motion, withGsv);
+            std::string bytes = receiverSecond(second++, withFix, motion, withGsv, extraSets);
             host_gpsFeed(bytes, host_elapsedMs() + 1);
             runFor(1000);
         }
@@ -140,6 +151,21 @@ class SatelliteWindow : public ScreenFixture {
     }
     int second = 0;
     const char *motion = "10.0,84.5"; // RMC speed (knots) and course
+    std::string extraSets;            // GSV sentences after the first signal's, each ending in a newline
+    // The bars' PRNs in order, and the SNRs of the given PRNs.
+    std::vector<int> barPrns() const
+    {
+        std::vector<int> prns;
+        for (int i = 0; i < GPSSAT_SLOTS; ++i) prns.push_back(gpssatellite_slots()[i].prn);
+        return prns;
+    }
+    int barSnr(int prn, int system = GNSS_GPS) const
+    {
+        for (int i = 0; i < GPSSAT_SLOTS; ++i)
+            if (gpssatellite_slots()[i].prn == prn && gpssatellite_slots()[i].system == system)
+                return gpssatellite_slots()[i].snr;
+        return -1;
+    }
 };
 
 TEST_F(SatelliteWindow, ShowsTheReceiversSatellitesOnBothPages)
@@ -156,30 +182,31 @@ TEST_F(SatelliteWindow, ShowsTheReceiversSatellitesOnBothPages)
     EXPECT_EQ(snap->longitude, 742000);
     EXPECT_EQ(snap->speedKnots, 10);
     EXPECT_EQ(snap->heading, 8450000);
-    // The eight of the fix first, then the others, each by signal.
+    // Twelve fit the bars: in the receiver's order, the eight of the fix among them.
     const SatelliteSlot *slots = gpssatellite_slots();
-    const int order[GPSSAT_SLOTS] = {9, 26, 2, 30, 17, 5, 24, 13, 28, 20, 7, 15};
+    const int order[GPSSAT_SLOTS] = {2, 5, 7, 9, 13, 15, 17, 20, 24, 26, 28, 30};
+    const int used[GPSSAT_SLOTS] = {1, 1, 0, 1, 1, 0, 1, 0, 1, 1, 0, 1};
     for (int i = 0; i < GPSSAT_SLOTS; ++i) {
         EXPECT_EQ(slots[i].prn, order[i]) << i;
-        EXPECT_EQ(slots[i].used, i < 8 ? 1 : 0) << i;
+        EXPECT_EQ(slots[i].used, used[i]) << i;
     }
-    EXPECT_EQ(slots[11].hasSignal, 0); // PRN 15 has no SNR
-    EXPECT_EQ(slots[11].hasElevation, 1);
+    EXPECT_EQ(slots[5].hasSignal, 0); // PRN 15 has no SNR
+    EXPECT_EQ(slots[5].hasElevation, 1);
     EXPECT_EQ(gpssatellite_marksShown(), 0); // one system: no letters over the bars
     // The satellite at 80 degrees lies near the receiver; the one at 5 degrees far from it.
-    EXPECT_LE(std::abs(slots[0].latIndex - 34) + std::abs(slots[0].lonIndex - 127), 12);
-    EXPECT_GT(std::abs(slots[9].latIndex - 34) + std::abs(slots[9].lonIndex - 127), 30);
+    EXPECT_LE(std::abs(slots[3].latIndex - 34) + std::abs(slots[3].lonIndex - 127), 12);
+    EXPECT_GT(std::abs(slots[7].latIndex - 34) + std::abs(slots[7].lonIndex - 127), 30);
     EXPECT_STREQ(GET_STRING(IDI_GPSS_SATWINDOW_TITLE), "Satellite Signal Strengths");
     EXPECT_STREQ(GET_STRING(IDI_GPSS_SPEED), "18 km/h");
     EXPECT_STREQ(GET_STRING(IDI_GPSS_TRACKING), "Tracking 11");
-    EXPECT_STREQ(GET_STRING(IDI_GPSS_SAT_SIGSTR5), "44");
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_SAT_SIGSTR7), "44");
 
     tap(KEY_ENTER); // Next has the focus on the first page
     EXPECT_EQ(gpssatellite_page(), 2);
     feedFor(1);
     EXPECT_STREQ(GET_STRING(IDI_GPSS_SATWINDOW_TITLE), "Satellite analysis");
-    EXPECT_STREQ(GET_STRING(IDI_GPSS_PRN), "# 9");
-    EXPECT_STREQ(GET_STRING(IDI_GPSS_ELEVATION), "El 80");
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_PRN), "# 2");
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_ELEVATION), "El 65");
     for (int key : {'2', '4', '6', '8'}) tap(key); // consumed: the page stays
     EXPECT_EQ(gpssatellite_page(), 2);
     tap(KEY_CANCEL);
@@ -187,6 +214,86 @@ TEST_F(SatelliteWindow, ShowsTheReceiversSatellitesOnBothPages)
     EXPECT_EQ(modalId(), IDW_SATELLITEWIN);
     tap(KEY_CANCEL);
     EXPECT_NE(modalId(), IDW_SATELLITEWIN);
+}
+
+// The twelve on a second signal too, some of them stronger there: still twelve bars in the
+// receiver's order, each with its stronger signal, and no bar moves as the signals change.
+TEST_F(SatelliteWindow, TwoSignalsOfTwelveSatellitesKeepTheirBars)
+{
+    open();
+    const std::vector<int> order = {2, 5, 7, 9, 13, 15, 17, 20, 24, 26, 28, 30};
+    const struct {
+        const char *l5; // the L5 set: PRN 5 and 24 each second, their SNRs changing
+        int snr5, snr24, snr2;
+    } seconds[] = {
+        {"GPGSV,1,1,02,05,30,120,47,24,35,330,30,8\n", 47, 38, 48},
+        {"GPGSV,1,1,02,05,30,120,49,24,35,330,56,8\n", 49, 56, 48},
+        {"GPGSV,1,1,02,24,35,330,20,05,30,120,,8\n", 42, 38, 48},
+    };
+    for (const auto &c : seconds) {
+        extraSets = c.l5;
+        feedFor(2);
+        EXPECT_EQ(barPrns(), order) << c.l5;
+        EXPECT_EQ(barSnr(5), c.snr5) << c.l5;
+        EXPECT_EQ(barSnr(24), c.snr24) << c.l5;
+        EXPECT_EQ(barSnr(2), c.snr2) << c.l5;
+        EXPECT_STREQ(GET_STRING(IDI_GPSS_TRACKING), "Tracking 11") << c.l5;
+    }
+}
+
+// Six systems on two signals (45 in view, 36 used): the bars are the twelve strongest of the fix,
+// two of each system, and the slot chosen on the second page stays on its satellite as the
+// signals change and another takes the lead.
+TEST_F(SatelliteWindow, ManySignalsShowTheStrongestOfTheFixAndTheSelectionStaysOnItsSatellite)
+{
+    open();
+    nmeagen::Options options;
+    options.systems = 6;
+    // A second of the receiver, with one satellite block of its sentences changed.
+    auto feedSky = [&](const std::string &from, const std::string &to) {
+        for (int i = 0; i < 2; ++i) {
+            nmeagen::Fix fix;
+            fix.valid = true;
+            fix.timeOfDay = 43200000 + second++ * 1000;
+            fix.reported = {742000, 4373850};
+            std::string lines = nmeagen::gga(fix, 6) + "\r\n" + nmeagen::systemsSatellites(fix, 6) +
+                                nmeagen::rmc(fix, options, 0) + "\r\n";
+            std::string bytes;
+            for (size_t at = 0, end; (end = lines.find("\r\n", at)) != std::string::npos; at = end + 2) {
+                std::string body = lines.substr(at + 1, lines.rfind('*', end) - at - 1);
+                if (!from.empty() && body.find(from) != std::string::npos)
+                    body.replace(body.find(from), from.size(), to);
+                bytes += nmeagen::sentence(body) + "\r\n";
+            }
+            host_gpsFeed(bytes, host_elapsedMs() + 1);
+            runFor(1000);
+        }
+    };
+    feedSky("", "");
+    EXPECT_EQ(gpssatellite_snapshot()->tracked, 42);
+    EXPECT_EQ(gpssatellite_snapshot()->used, 36);
+    std::string bars;
+    for (int i = 0; i < GPSSAT_SLOTS; ++i) {
+        const SatelliteSlot &slot = gpssatellite_slots()[i];
+        bars += gpssatellite_systemMark(slot.system) + std::to_string(slot.prn) + ":" + std::to_string(slot.snr) +
+                (slot.used ? " " : "? ");
+    }
+    EXPECT_EQ(bars, "C6:50 G3:49 R66:48 C9:48 E3:47 J2:47 G8:46 E8:46 J1:46 I3:46 R74:45 I2:45 ");
+    EXPECT_EQ(gpssatellite_marksShown(), 1);
+
+    tap(KEY_ENTER);
+    ASSERT_EQ(gpssatellite_page(), 2);
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_PRN), "# 6");
+    // BeiDou 6 weakens to 44: ten others now rank before it, and GPS 3 leads.
+    feedSky(",06,72,140,50", ",06,72,140,44");
+    EXPECT_EQ(gpssatellite_slots()[0].prn, 3);
+    EXPECT_EQ(barSnr(6, GNSS_BEIDOU), 44);
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_PRN), "# 6");
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_SNR), "SNR 44");
+    // Weaker than every satellite of the fix with a bar: it keeps its bar while selected.
+    feedSky(",06,72,140,50", ",06,72,140,12");
+    EXPECT_EQ(barSnr(6, GNSS_BEIDOU), 12);
+    EXPECT_STREQ(GET_STRING(IDI_GPSS_SNR), "SNR 12");
 }
 
 // Without GSV sentences the eight satellites of the fix still count as tracked, and the page
@@ -215,7 +322,7 @@ TEST_F(SatelliteWindow, SilenceClearsTheSatellitesAndSaysSo)
 {
     open();
     feedFor(3);
-    EXPECT_EQ(gpssatellite_slots()[0].prn, 9);
+    EXPECT_EQ(gpssatellite_slots()[0].prn, 2);
     runFor(12000);
     EXPECT_EQ(gpssatellite_state(), 2);
     EXPECT_EQ(gpssatellite_slots()[0].prn, 0);

@@ -2,7 +2,8 @@
 // a cut tail, nothing at all. Every good record must be in use at each read, after a restart
 // too, with the damage in the log; the damaged file stays until the good records are written
 // back, which keeps it as .bad. And a power cut at any step of a save leaves the old or the new
-// content, whole.
+// content, whole. And each file cut at any length keeps the whole records before the cut through
+// a start-up and the next.
 #include "apps/activepoi.h"
 #include "apps/destwizardsave.h"
 #include "apps/favorites.h"
@@ -10,10 +11,12 @@
 #include "apps/geoban.h"
 #include "apps/log.h"
 #include "apps/multiroutefile.h"
+#include "apps/poitypes.h"
 #include "apps/preferences.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/routing/rtapi.h"
-#include "platform/host/headless/unitfixture.h"
+#include "screenfixture.h"
+#include "smallcard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -423,6 +426,135 @@ TEST_F(UserFiles, DamagedTextFilesKeepEveryGoodKey)
                 EXPECT_EQ(f.read(), d.expected) << f.hostName << ", " << d.what << ", read " << pass + 1;
             }
             EXPECT_EQ(readFile('a', f.hostName), d.bytes) << f.hostName << ", " << d.what;
+            TearDown();
+        }
+    }
+}
+
+// ---- Every user file cut at any length, read by a started unit with a card.
+std::string favVer2File()
+{
+    std::string f;
+    for (const char *n : kNames) {
+        std::string r(792, '\0');
+        std::memcpy(r.data(), n, std::strlen(n));
+        DestinationRecord d = destination(n);
+        std::memcpy(&r[272], &d, sizeof d);
+        f += r;
+    }
+    return f;
+}
+Names startedFavRead() { return sorted(favRead()); }
+Names startedGeobanRead()
+{
+    Names out;
+    for (int i = 0; i < GEOBAN_RECORDS; i++)
+        if (const GeobanRecord *r = geoban_getRecord(i)) out.emplace_back(kAreaNames[std::clamp(r->x1 / 1000, 0, 4)]);
+    return out;
+}
+// Three POI types of the card, named by their stored names.
+Names s_poiTypes;
+std::string poiTypesFile()
+{
+    std::string f;
+    for (const std::string &name : s_poiTypes) {
+        std::string field(POITYPES_NAME, '\0');
+        std::memcpy(field.data(), name.data(), name.size());
+        f += field;
+    }
+    return f;
+}
+Names hiddenTypes()
+{
+    Names out;
+    for (int i = 0; i < poientry_getTypeCount(); i++)
+        if (!poientry_getType(i)->shown) out.emplace_back(poientry_getType(i)->storedName);
+    return sorted(out);
+}
+
+struct CutFile {
+    const char *hostName;
+    int recordSize;
+    std::string (*file)(); // three records, Alpha, Bravo and Charlie (the wizard's file: one)
+    Names (*read)();       // the records in use on the started unit
+    Names (*expected)(int wholeRecords);
+    bool beside = false; // FavVer4.dat holds Delta beside it
+};
+
+Names firstOf(const Names &all, int n) { return Names(all.begin(), all.begin() + std::clamp(n, 0, int(all.size()))); }
+Names abc(int n) { return firstOf({"Alpha", "Bravo", "Charlie"}, n); }
+
+const CutFile kCutFiles[] = {
+    {"FavVer4.dat", FAV_RECORD_SIZE, favFile, startedFavRead, abc},
+    {"Recent.dat", int(sizeof(DestinationRecord)), recentFile, recentRead, abc},
+    {"tripPlan.dat", TRIP_RECORD_SIZE, tripFile, planRead, abc},
+    {"route.dat", TRIP_RECORD_SIZE, tripFile, routeRead, abc},
+    {"geoban.dat", GEOBAN_RECORD_SIZE, geobanFile, startedGeobanRead, abc},
+    {"destdata.dat", DESTSAVE_SIZE, [] { return destFile(); }, destRead, abc},
+    {"poitypes.dat", POITYPES_NAME, poiTypesFile, hiddenTypes, [](int n) { return sorted(firstOf(s_poiTypes, n)); }},
+    // Converted at start-up into FavVer4.dat, which they replace, unless they hold no whole record.
+    {"FavVer2.dat", 792, favVer2File, startedFavRead, [](int n) { return n > 0 ? abc(n) : Names{"Delta"}; }, true},
+    {"FavVer3.dat", FAV_RECORD_SIZE, favFile, startedFavRead, [](int n) { return n > 0 ? abc(n) : Names{"Delta"}; },
+     true},
+};
+
+// Every length of a small file; of a larger one each record boundary and a byte either side, and
+// lengths spread over each record.
+std::vector<size_t> cutLengths(size_t size, size_t record)
+{
+    std::vector<size_t> out;
+    for (size_t at = 0; at <= size; at++) {
+        size_t into = at % record;
+        if (size <= 256 || into <= 1 || into == record - 1 || (into * 7) % record < 7) out.push_back(at);
+    }
+    return out;
+}
+
+class CutUserFiles : public ScreenFixture {
+  protected:
+    // A fresh unit with the card and the file as given, started and run for three seconds; false
+    // when the unit stopped.
+    bool startWith(const CutFile &f, const std::string &bytes, const std::string &where)
+    {
+        SetUp();
+        if (!writeSmallCard(hostPath('b', "korvex").string())) return false;
+        writeFile('a', f.hostName, bytes);
+        if (f.beside) writeFile('a', "FavVer4.dat", favourite("Delta"));
+        return startAgain(where);
+    }
+    bool startAgain(const std::string &where)
+    {
+        host_setAutoAdvanceMs(1); // a power cycle stops the clock the fixture set going
+        host_setTimeLimitMs(600000);
+        try {
+            // A route left in route.dat is taken up again: the unit may start on the map.
+            return start(kQuietStart) == 0 && runFor(3000) == -1;
+        } catch (const HostStop &stop) {
+            ADD_FAILURE() << where << ": the unit stopped: " << stop.text;
+            return false;
+        }
+    }
+};
+
+TEST_F(CutUserFiles, EveryFileCutAtAnyLengthKeepsItsWholeRecords)
+{
+    ASSERT_TRUE(writeSmallCard(hostPath('b', "korvex").string()));
+    ASSERT_TRUE(startAtMainMenu());
+    ASSERT_GE(poientry_getTypeCount(), 3) << "the card needs three POI types";
+    s_poiTypes.clear();
+    for (int i = 0; i < 3; i++) s_poiTypes.emplace_back(poientry_getType(i)->storedName);
+    TearDown();
+    for (const CutFile &f : kCutFiles) {
+        const std::string whole = f.file();
+        for (size_t length : cutLengths(whole.size(), size_t(f.recordSize))) {
+            const std::string where = std::string(f.hostName) + " cut at " + std::to_string(length);
+            const Names expected = f.expected(int(length / size_t(f.recordSize)));
+            ASSERT_TRUE(startWith(f, whole.substr(0, length), where)) << where;
+            EXPECT_EQ(f.read(), expected) << where;
+            // The next start finds them too: nothing wrote back a file without them.
+            powerCycle();
+            ASSERT_TRUE(startAgain(where + ", started again")) << where;
+            EXPECT_EQ(f.read(), expected) << where << ", started again";
             TearDown();
         }
     }

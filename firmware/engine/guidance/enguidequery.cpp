@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int32_t kFarFromRoute = 9999999;
+constexpr int64_t kStartSlack = 3; // metres
 
 int s_uturnDue;
 
@@ -62,17 +63,26 @@ bool distanceTime(int n, int32_t *metres, int32_t *seconds)
         return false;
     }
     uint32_t locked = path->segments->items[i];
-    int64_t d;
-    if (s_uturnDue) {
-        d = int64_t(enguide_getSegmentLength(locked, leg, i)) - maplock_getDistToDestNode();
-    } else {
-        d = maplock_getDistToDestNode();
-        if (i == count - 1) { // beyond the destination the segment is not driven
-            int64_t beyond = pastDestination(path, locked, leg, i);
-            d = d - beyond < 0 ? 0 : d - beyond;
-        }
+    uint32_t entry = 0, exit = 0;
+    enguide_getSegmentNodes(leg, i, &entry, &exit);
+    // A car that faces back along the route (a due U-turn, or standing turned the other way at
+    // its start) has the route's way out of the segment behind it: the remaining metres are the
+    // rest of the whole segment, else a standing start counted the wrong end and the time to go
+    // ran past the summary's.
+    bool against = s_uturnDue || (entry != 0 && entry != exit && maplock_getDestNode() == entry);
+    int64_t d = maplock_getDistToDestNode();
+    if (against) d = int64_t(enguide_getSegmentLength(locked, leg, -1)) - d;
+    if (i == count - 1) { // beyond the destination the segment is not driven
+        int64_t beyond = pastDestination(path, locked, leg, i);
+        d = d - beyond < 0 ? 0 : d - beyond;
     }
     if (d < 0) d = 0;
+    // Standing where the route was planned from, the lock and the route's start differ by the
+    // rounding of two planes: the remaining route is then the list's own, second for second.
+    if (i == 0 && count > 1) {
+        int64_t start = enguide_getSegmentLength(locked, leg, 0);
+        if (d >= start - kStartSlack && d <= start + kStartSlack) d = start;
+    }
     int64_t t = enguide_getDrivingSeconds(locked, static_cast<int32_t>(d > INT32_MAX ? INT32_MAX : d));
     int c = enguide_findInstrForSegment(i, leg, enguide_getList());
     if (c < 0) return false;

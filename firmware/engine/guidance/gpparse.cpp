@@ -40,17 +40,25 @@ struct SatelliteSet {
     uint8_t messagesReceived;
 };
 
-// A receiver of several systems sends a GSV set per system (and per signal) each second: the
-// sets of one second fill one satellite record. A set whose talker and signal already came
-// starts the next second.
-constexpr int kCycleSets = 8;
+// A receiver of several systems sends a GSV set per system and per signal each second: the sets
+// of one second fill one satellite record. A set whose talker and signal already came starts the
+// next second. Every talker and signal pair has its bit, so however many sets a second carries,
+// it never splits.
+constexpr int kTalkerCount = 9;
+constexpr int kSignalKeys = 96; // none, or the signal field's first printable character
+constexpr int kSetKeys = kTalkerCount * kSignalKeys;
 struct SatelliteCycle {
-    uint8_t keys[kCycleSets][3]; // talker and signal of each set so far
-    uint8_t sets;
+    uint8_t seen[(kSetKeys + 7) / 8]; // the talker and signal pairs of the second so far
+    bool anySeen;
     bool firstSet;          // the set being received is the second's first
     uint8_t fill;           // slots in use
     uint8_t inViewBefore;   // satellites in view of the second's earlier sets
     uint8_t duplicates;     // satellites of the current set already listed by an earlier one
+    uint16_t key;           // talker and signal of the set being received
+    uint16_t slotKey[GPPARSE_SAT_SLOTS];
+    NmeaGsvRecord last; // the second before, whole
+    uint16_t lastKey[GPPARSE_SAT_SLOTS];
+    uint8_t lastFill;
 };
 
 struct HeldValues {
@@ -94,8 +102,12 @@ struct ParserState {
     SatelliteSet satelliteSet;
     SatelliteCycle cycle;
     char talker[2];         // of the sentence being parsed
+    uint8_t talkerIndex;    // into kTalkers
     char gsaTalker[2];      // of the last GSA
     uint8_t gsaFill;        // used-PRN slots in use, for the GSA sentences of one second
+    NmeaGsaRecord gsaLast;  // the second before, whole
+    uint8_t gsaLastFill;
+    uint8_t gsaSystems;     // bit per system whose GSA came in this second
     uint8_t sinceInit;      // bit per sentence kind published since gpparse_init
     ParserFiles files;
     ReplayPacing pacing;
@@ -105,7 +117,7 @@ ParserState s;
 
 // The talkers whose sentences are read: GPS alone, the combined systems of newer receivers,
 // each other satellite system and integrated navigation, which all send the same sentences.
-const char *const kTalkers[] = {"$GP", "$GN", "$GL", "$GA", "$GB", "$BD", "$GQ", "$GI", "$IN"};
+const char *const kTalkers[kTalkerCount] = {"$GP", "$GN", "$GL", "$GA", "$GB", "$BD", "$GQ", "$GI", "$IN"};
 
 // The fields of a line, found in one scan: field n is the text after the n-th ',' before
 // the first '*', up to the next ',' or '*' (none when it runs to the end of the line), cut
@@ -165,12 +177,14 @@ bool checksumMatches(const char *line)
 
 const SentenceName *findSentence(const char *line)
 {
-    for (const char *talker : kTalkers) {
+    for (int t = 0; t < kTalkerCount; ++t) {
+        const char *talker = kTalkers[t];
         if (line[0] != talker[0] || line[1] != talker[1] || line[2] != talker[2]) continue;
         for (const SentenceName &sentence : kSentences)
             if (line[3] == sentence.name[0] && line[4] == sentence.name[1] && line[5] == sentence.name[2]) {
                 s.talker[0] = line[1];
                 s.talker[1] = line[2];
+                s.talkerIndex = static_cast<uint8_t>(t);
                 return &sentence;
             }
     }
@@ -376,6 +390,21 @@ GnssSystem gsaSystem(const LineFields &line)
     return static_cast<GnssSystem>(text[0] - '0');
 }
 
+// Until a system's GSA has come in this second, its satellites used in the second before stand in,
+// so that the record read between two GSAs names the whole fix.
+void publishUsed(NmeaGsaRecord *r)
+{
+    publish(r, &s.gsaPublished, NMEA_KIND_GSA);
+    NmeaGsaRecord *p = &s.gsaPublished;
+    int fill = s.gsaFill;
+    for (int u = 0; u < s.gsaLastFill && fill < GPPARSE_SAT_SLOTS; ++u) {
+        if (s.gsaLast.usedPrn[u] == 0 || (s.gsaSystems >> s.gsaLast.usedSystem[u] & 1u) != 0) continue;
+        p->usedPrn[fill] = s.gsaLast.usedPrn[u];
+        p->usedSystem[fill++] = s.gsaLast.usedSystem[u];
+        if (p->satellitesUsed < 255) ++p->satellitesUsed;
+    }
+}
+
 void parseGsa(const LineFields &line)
 {
     NmeaGsaRecord *r = &s.gsa;
@@ -383,6 +412,9 @@ void parseGsa(const LineFields &line)
     // name the satellites of the fix. A single-system receiver's next GSA is the next second's.
     const bool joins = s.lastKind == NMEA_KIND_GSA && (talkerIs("GN") || talkerIs("IN") || !talkerIs(s.gsaTalker));
     if (!joins) {
+        s.gsaLast = *r;
+        s.gsaLastFill = s.gsaFill;
+        s.gsaSystems = 0;
         clearGsa(r);
         s.gsaFill = 0;
     }
@@ -420,7 +452,9 @@ void parseGsa(const LineFields &line)
             takeFixed4(&r->vdop, field, length, &taken);
         }
     });
-    if (taken > 0) publish(r, &s.gsaPublished, NMEA_KIND_GSA);
+    // A GSA that names no system speaks for all of them.
+    s.gsaSystems = static_cast<uint8_t>(s.gsaSystems | (named != 0 ? 1u << named : 0x7Fu));
+    if (taken > 0) publishUsed(r);
 }
 
 // Updates the set's order for message `number` of `count`; true when it completed the set.
@@ -454,13 +488,16 @@ bool startsCycle(const LineFields &line)
     SatelliteCycle *c = &s.cycle;
     char signal[GPPARSE_FIELD_SIZE] = "";
     if (hasSignalField(line)) fieldText(line, line.count, signal);
-    const uint8_t key[3] = {static_cast<uint8_t>(s.talker[0]), static_cast<uint8_t>(s.talker[1]),
-                            static_cast<uint8_t>(signal[0])};
-    bool seen = c->sets == kCycleSets;
-    for (int k = 0; k < c->sets && !seen; ++k) seen = std::memcmp(c->keys[k], key, sizeof key) == 0;
-    if (seen) c->sets = 0;
-    std::memcpy(c->keys[c->sets++], key, sizeof key);
-    return seen || c->sets == 1;
+    const int signalKey = signal[0] > 0x20 && signal[0] < 0x7F ? signal[0] - 0x20 : 0;
+    const int key = s.talkerIndex * kSignalKeys + signalKey;
+    const uint8_t bit = static_cast<uint8_t>(1u << (key % 8));
+    const bool seen = (c->seen[key / 8] & bit) != 0;
+    const bool first = seen || !c->anySeen;
+    if (seen) std::memset(c->seen, 0, sizeof c->seen);
+    c->seen[key / 8] = static_cast<uint8_t>(c->seen[key / 8] | bit);
+    c->anySeen = true;
+    c->key = static_cast<uint16_t>(key);
+    return first;
 }
 
 // One satellite block of a GSV message, as its four fields parsed.
@@ -481,6 +518,7 @@ void storeBlock(NmeaGsvRecord *r, int slot, const SatBlock &b)
     r->snr[slot] = b.hasSnr ? b.snr : 0;
     if (r->snr[slot] > 0) ++r->satellitesWithSignal;
     if (b.hasPrn && slot + 1 > s.cycle.fill) s.cycle.fill = static_cast<uint8_t>(slot + 1);
+    s.cycle.slotKey[slot] = s.cycle.key;
 }
 
 // A later set's satellite joins the second's list once: one listed already (the same
@@ -496,10 +534,53 @@ void addBlock(NmeaGsvRecord *r, const SatBlock &b)
         if (b.hasSnr && b.snr > r->snr[slot]) {
             if (r->snr[slot] == 0) ++r->satellitesWithSignal;
             r->snr[slot] = b.snr;
+            c->slotKey[slot] = c->key; // the set its signal came from
         }
         return;
     }
-    if (c->fill < GPPARSE_SAT_SLOTS) storeBlock(r, c->fill, b);
+    if (c->fill < GPPARSE_SAT_SLOTS) {
+        storeBlock(r, c->fill, b);
+        return;
+    }
+    // A sky beyond the pool keeps the strongest satellites, in the slots they were heard in.
+    int weakest = 0;
+    for (int slot = 1; slot < c->fill; ++slot)
+        if (r->snr[slot] < r->snr[weakest]) weakest = slot;
+    if (!b.hasSnr || b.snr <= r->snr[weakest]) return;
+    if (r->snr[weakest] > 0) --r->satellitesWithSignal;
+    r->elevation[weakest] = 0;
+    r->azimuth[weakest] = 0;
+    storeBlock(r, weakest, b);
+}
+
+// A second's sets come one after another: until a set has come in this second, its satellites of
+// the second before stand in, so that the record read between two sets holds the whole sky.
+void publishSatellites(NmeaGsvRecord *r)
+{
+    SatelliteCycle *c = &s.cycle;
+    publish(r, &s.gsvPublished, NMEA_KIND_GSV);
+    NmeaGsvRecord *p = &s.gsvPublished;
+    int fill = c->fill;
+    for (int j = 0; j < c->lastFill; ++j) {
+        const int key = c->lastKey[j];
+        if (c->last.prn[j] == 0 || (c->seen[key / 8] >> (key % 8) & 1u) != 0) continue;
+        int slot = 0;
+        while (slot < fill && (p->prn[slot] != c->last.prn[j] || p->system[slot] != c->last.system[j])) ++slot;
+        if (slot == fill) {
+            if (fill == GPPARSE_SAT_SLOTS) continue;
+            p->prn[slot] = c->last.prn[j];
+            p->system[slot] = c->last.system[j];
+            p->elevation[slot] = c->last.elevation[j];
+            p->azimuth[slot] = c->last.azimuth[j];
+            p->snr[slot] = 0;
+            ++fill;
+            if (p->satellitesInView < 255) ++p->satellitesInView;
+        }
+        if (c->last.snr[j] > p->snr[slot]) {
+            if (p->snr[slot] == 0) ++p->satellitesWithSignal;
+            p->snr[slot] = c->last.snr[j];
+        }
+    }
 }
 
 void parseGsv(const LineFields &line)
@@ -513,6 +594,11 @@ void parseGsv(const LineFields &line)
     // A message beyond its set's count belongs to no set.
     const bool takes = count >= 1 && count <= kGsvMaxMessages && number >= 1 && number <= count;
     const bool newCycle = number == 1 && takes && startsCycle(line);
+    if (newCycle) {
+        c->last = *r;
+        std::memcpy(c->lastKey, c->slotKey, sizeof c->lastKey);
+        c->lastFill = c->fill;
+    }
     if (number == 1 && (newCycle || !takes)) r->satellitesWithSignal = 0;
     advanceSatelliteSet(set, number, count);
     if (!takes) return;
@@ -568,7 +654,7 @@ void parseGsv(const LineFields &line)
         const int inView = r->satellitesInView - c->duplicates;
         r->satellitesInView = static_cast<uint8_t>(inView > c->inViewBefore ? inView : c->inViewBefore);
     }
-    if (set->fieldsTaken >= count) publish(r, &s.gsvPublished, NMEA_KIND_GSV);
+    if (set->fieldsTaken >= count) publishSatellites(r);
 }
 
 void closeFile(OsFile *file)
@@ -697,6 +783,8 @@ int gpparse_init()
     s.lastKind = NMEA_KIND_OTHER;
     s.sinceInit = 0;
     s.gsaFill = 0;
+    s.cycle.lastFill = 0; // no second before to stand in for sets not come yet
+    s.gsaLastFill = 0;
     closeFile(&s.files.replay);
     closeFile(&s.files.nmeaLog); // the raw log goes on until new logs are opened
     s.source = GPS_SOURCE_RECEIVER;

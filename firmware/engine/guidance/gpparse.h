@@ -43,9 +43,10 @@ constexpr NmeaKind NMEA_KIND_OTHER = -1; // GLL, VTG, MSS, or none since start
 
 constexpr int GPPARSE_MAX_LINE = 254;  // characters of one line, from its '$'
 constexpr int GPPARSE_FIELD_SIZE = 12; // a field is read as at most 11 characters
-// The satellites of every system in view in one second, and those the fix uses: a receiver of
-// four systems hears thirty and more.
-constexpr int GPPARSE_SAT_SLOTS = 48;
+// The satellites of every system in view in one second, and those the fix uses. Where most
+// satellites are above the horizon, six systems and SBAS put about 80 there; a sky beyond the
+// pool keeps its strongest.
+constexpr int GPPARSE_SAT_SLOTS = 96;
 constexpr int GPPARSE_GSA_PRN_FIELDS = 12; // PRN fields of one GSA sentence
 
 // Every record starts with the number of times one of its kind was published.

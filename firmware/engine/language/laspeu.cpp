@@ -67,7 +67,7 @@ struct Lang {
     bool followKeepConnector;
     bool followExitAsExit;
     SidePh followArrival[3];
-    Ph prepArrival[3]; // said before the arrival: never the words of one reached
+    Ph prepArrival[3]; // shared with the arrival itself: voice files record it to hold ahead of it
     bool prepArrivalSide, prepArrivalNoOpening;
     Sides prepArrivalSides;
     Ph prepKeepStraight, prepExitStraight;
@@ -608,7 +608,7 @@ const Lang kNl = {
     .followKeepConnector = true,
     .followExitAsExit = false,
     .followArrival = {same(57), same(57), same(57)},
-    .prepArrival = {p1(88), p1(89), p1(90)},
+    .prepArrival = {p1(43), p1(102), p1(103)},
     .prepArrivalSide = false,
     .prepArrivalNoOpening = false,
     .prepArrivalSides = {0, 0},
@@ -668,7 +668,7 @@ const Lang kFr = {
     .followArrival = {SidePh{p3(57, 31, 108), p3(57, 31, 107), p2(57, 31)},
                       SidePh{p3(57, 72, 108), p3(57, 72, 107), p2(57, 72)},
                       SidePh{p3(57, 73, 108), p3(57, 73, 107), p2(57, 73)}},
-    .prepArrival = {p1(80), p1(81), p1(80)},
+    .prepArrival = {p1(31), p1(72), p1(73)},
     .prepArrivalSide = false,
     .prepArrivalNoOpening = false,
     .prepArrivalSides = {0, 0},
@@ -726,7 +726,7 @@ const Lang kDe = {
     .followKeepConnector = true,
     .followExitAsExit = true,
     .followArrival = {same(46), same(46), same(46)},
-    .prepArrival = {p1(85), p1(86), p1(85)},
+    .prepArrival = {p1(65), p1(92), p1(65)},
     .prepArrivalSide = false,
     .prepArrivalNoOpening = false,
     .prepArrivalSides = {0, 0},
@@ -842,7 +842,7 @@ const Lang kEs = {
     .followKeepConnector = true,
     .followExitAsExit = false,
     .followArrival = {same(108), same(108), same(108)},
-    .prepArrival = {p1(80), p1(82), p1(83)},
+    .prepArrival = {p1(79), p1(82), p1(83)},
     .prepArrivalSide = false,
     .prepArrivalNoOpening = false,
     .prepArrivalSides = {0, 0},
@@ -900,7 +900,7 @@ const Lang kDa = {
     .followKeepConnector = false,
     .followExitAsExit = false,
     .followArrival = {same(53), same(53), same(53)},
-    .prepArrival = {p1(81), p1(82), p1(83)},
+    .prepArrival = {p1(68), p1(77), p1(78)},
     .prepArrivalSide = false,
     .prepArrivalNoOpening = false,
     .prepArrivalSides = {0, 0},
@@ -958,7 +958,7 @@ const Lang kSw = {
     .followKeepConnector = false,
     .followExitAsExit = false,
     .followArrival = {same(45), SidePh{P0, P0, P0}, SidePh{P0, P0, P0}},
-    .prepArrival = {p1(90), p1(91), p1(90)},
+    .prepArrival = {p1(94), p1(93), p1(94)},
     .prepArrivalSide = true,
     .prepArrivalNoOpening = false,
     .prepArrivalSides = {96, 95},

@@ -43,12 +43,10 @@ enum Phrase : int {
     P_MOTORWAY = 62,
     P_ARRIVAL = 63,
     P_UTURN = 64,
-    P_ARRIVAL_AHEAD = 65, // "you will reach your destination"
     P_CONTINUE = 66,
     P_IN = 67,
     P_LEFT = 74,
     P_RIGHT = 75,
-    P_WAYPOINT_AHEAD = 76, // "you will reach your waypoint"
     P_STRAIGHT_ON = 77,
     P_ARRIVAL_STYLE9 = 78,
     P_ARRIVAL_STYLE10 = 79,
@@ -310,9 +308,8 @@ void prepareTurn(uint32_t distance, int exitCounter, int direction, int turnStyl
                  uint32_t attrChange, const Variant &v)
 {
     if (turnStyle == 3) return;
-    // The arrival's own words say it is reached: ahead of it they would be false.
-    if (turnStyle == 9) say(P_WAYPOINT_AHEAD);
-    else if (turnStyle == 8 || turnStyle == 10) say(P_ARRIVAL_AHEAD);
+    // The arrival's own phrases: voice files record them to hold ahead of it too.
+    if (turnStyle >= 8 && turnStyle <= 10) sayArrivalOpening(turnStyle);
     say(P_IN);
     sayDistance(distance, distanceType, v);
     switch (turnStyle) {

@@ -60,6 +60,7 @@ int rtexpansion_beginSet(ExpansionSet *set, SearchState *state, SearchNode *node
 int rtexpansion_getCandidateCount(const ExpansionSet *set)
 {
     int n = static_cast<int>(set->road.flags & FMT_NODE_SEGMENT_MASK);
+    if (set->atPlace) return n;
     return n > 0 ? n - 1 : 0;
 }
 
@@ -71,7 +72,7 @@ int rtexpansion_beginCandidate(ExpansionSet *set, int j, Expansion *exp)
     int count = static_cast<int>(set->road.flags & FMT_NODE_SEGMENT_MASK), seen = 0;
     for (int i = 0; i < count; ++i) {
         uint32_t address = set->road.segments[i];
-        if (address == set->node->segment || seen++ != j) continue;
+        if ((!set->atPlace && address == set->node->segment) || seen++ != j) continue;
         exp->sector = road_findSector(address);
         if (exp->sector == nullptr) return 0;
         if (exp->sector != set->sector) {

@@ -34,8 +34,9 @@ struct ExpansionSet {
     int manoeuvreCount;
     uint8_t *backSector; // when it is not the node's sector
     uint8_t pemPending;
-    // The node is where a start or destination lies: its back segment is the one the place sits
-    // on, which no route drove over, so the node's manoeuvre records do not bind it.
+    // The node is where a start or destination lies: no route came by any of its segments, so
+    // every one of them is a candidate, checked as after an ordinary open road, with no turn
+    // and no manoeuvre record binding it.
     uint8_t atPlace;
 };
 

@@ -249,8 +249,11 @@ int rtpathcalc_checkExpansion(Expansion *exp)
     if (roadClass(cand) > state->maxClass) return 0;
     if (farKey(exp) == 0) return 0;
     if (cand.attributes & FMT_SEG_NO_ENTRY_MASK) return 0;
-    if (!rtexpansion_unpackBackSegment(set)) return 0;
-    const RoadSegment &back = set->backSegment;
+    // A place on a node came by none of its roads: its own must not pass a toll, a closed road
+    // or a ferry on to the road it takes.
+    static const RoadSegment kOpenRoad{};
+    if (!set->atPlace && !rtexpansion_unpackBackSegment(set)) return 0;
+    const RoadSegment &back = set->atPlace ? kOpenRoad : set->backSegment;
     bool bothBits = directionBits(cand) == 3 && directionBits(back) == 3;
     // In travel order the destination search runs the candidate toward the node.
     if (!bothBits && forbidsLeaving(cand, origin ? key : farKey(exp))) return 0;
@@ -272,6 +275,7 @@ int rtpathcalc_checkExpansion(Expansion *exp)
         if (!(origin ? obligationsAllowOrigin(exp) : obligationsAllowDestination(exp))) return 0;
     }
     if (!avoidAreasAllow(exp)) return 0;
+    if (set->atPlace) return 1;
     addTurnCost(exp);
     return medianUturnAllows(exp) ? 1 : 0;
 }

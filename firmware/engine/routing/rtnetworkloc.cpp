@@ -46,7 +46,94 @@ void faceKerb(RoadLocation *location)
     }
 }
 
+// No car may drive a closed road or one barred at both ends.
+bool barred(uint32_t attributes)
+{
+    return (attributes & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK ||
+           (attributes & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK;
+}
+
+bool openToCars(uint32_t attributes)
+{
+    return (attributes & FMT_SEG_ONEWAY_MASK) != FMT_SEG_ONEWAY_MASK && (attributes & FMT_SEG_NO_ENTRY_MASK) == 0;
+}
+
+constexpr int CAR_POINT_NODES = 64;
+constexpr uint32_t CAR_POINT_METRES = 5000;
+
+// The barred network from a place, nearest node first: a small Dijkstra over fixed arrays.
+struct BarredWalk {
+    uint32_t key[CAR_POINT_NODES];
+    uint32_t metres[CAR_POINT_NODES];
+    uint32_t via[CAR_POINT_NODES]; // the barred segment it was reached by
+    uint8_t done[CAR_POINT_NODES];
+    int count;
+
+    void reach(uint32_t node, uint32_t m, uint32_t segment)
+    {
+        if (node == 0 || m > CAR_POINT_METRES) return;
+        for (int i = 0; i < count; ++i) {
+            if (key[i] != node) continue;
+            if (!done[i] && m < metres[i]) metres[i] = m, via[i] = segment;
+            return;
+        }
+        if (count == CAR_POINT_NODES) return;
+        key[count] = node, metres[count] = m, via[count] = segment, done[count] = 0;
+        ++count;
+    }
+    int nearest() const
+    {
+        int best = -1;
+        for (int i = 0; i < count; ++i)
+            if (!done[i] && (best < 0 || metres[i] < metres[best])) best = i;
+        return best;
+    }
+};
+
 } // namespace
+
+int rtnetworkloc_reachByCar(RoadLocation *location)
+{
+    RoadSegment own;
+    if (!road_getSegment(&own, location->segment) || !barred(own.attributes)) return 0;
+    uint32_t along = location->distToDestNode < 0 ? 0 : static_cast<uint32_t>(location->distToDestNode);
+    if (along > own.length) along = own.length;
+    uint32_t toSecond = location->towardEnd ? along : own.length - along;
+    BarredWalk walk{};
+    walk.reach(own.end1, own.length - toSecond, own.address);
+    walk.reach(own.end2, toSecond, own.address);
+    for (int at = walk.nearest(); at >= 0; at = walk.nearest()) {
+        walk.done[at] = 1;
+        RoadNode node;
+        if (!road_getNode(&node, walk.key[at])) continue;
+        int n = static_cast<int>(node.flags & FMT_NODE_SEGMENT_MASK);
+        bool open = false;
+        for (int i = 0; i < n && !open; ++i) {
+            RoadSegment s;
+            open = road_getSegmentAtNode(&s, node.segments[i], walk.key[at]) && openToCars(s.attributes);
+        }
+        if (open) {
+            RoadSegment via;
+            if (!road_getSegment(&via, walk.via[at])) return 0;
+            bool atSecond = via.end2 == walk.key[at];
+            location->segment = via.address;
+            location->x = node.position.x;
+            location->y = node.position.y;
+            location->fraction = atSecond ? 256 : 0;
+            location->towardEnd = atSecond ? 1 : 0;
+            location->distToDestNode = 0;
+            location->numberSet = 0;
+            return 1;
+        }
+        for (int i = 0; i < n; ++i) {
+            RoadSegment s;
+            if (!road_getSegmentAtNode(&s, node.segments[i], walk.key[at]) || !barred(s.attributes)) continue;
+            uint32_t far = s.end1 == walk.key[at] ? s.end2 : s.end1;
+            walk.reach(far, walk.metres[at] + s.length, s.address);
+        }
+    }
+    return 0;
+}
 
 int rtnetworkloc_locate(RoadLocation *out, const NamedLocation *in)
 {
@@ -61,6 +148,9 @@ int rtnetworkloc_locate(RoadLocation *out, const NamedLocation *in)
         out->numberSet = 1;
         faceKerb(out);
     }
+    // A destination on a road no car may drive is reached where a car may, wherever it lies on
+    // that road: the route never leads into it.
+    rtnetworkloc_reachByCar(out);
     return 1;
 }
 

@@ -24,11 +24,12 @@ bool skipped(const SearchNode *n)
 }
 
 // Writes the chain from `last` back to its initial node at the list's front; 0 out of room.
-int writeOriginChain(SegmentList *list, const SearchNode *last)
+// A place on a node adds no segment: the route takes one of the node's.
+int writeOriginChain(SegmentList *list, const SearchNode *last, const SearchNode *place)
 {
     uint32_t at = list->capacity;
     for (const SearchNode *n = last; n != nullptr; n = parentOf(n)) {
-        if (skipped(n)) continue;
+        if (skipped(n) || n == place) continue;
         if (at == 0) {
             ENLOG_ERROR(LOG_CH_ENGINE, "Not enough room to copy origin segments");
             return 0;
@@ -46,7 +47,7 @@ void moveOntoSegment(RoadLocation *loc, uint32_t node, uint32_t segment, bool le
 {
     RoadSegment s;
     WorldPoint at;
-    if (node == 0 || segment == loc->segment || !road_getSegment(&s, segment) || (s.end1 != node && s.end2 != node) ||
+    if (node == 0 || !road_getSegment(&s, segment) || (s.end1 != node && s.end2 != node) ||
         !road_getNodePosition(&at, node))
         return;
     bool atFirst = s.end1 == node;
@@ -65,8 +66,8 @@ int checkEnds(SearchState *state)
         ENLOG_ERROR(LOG_CH_ENGINE, "Route has no segments");
         return 0;
     }
-    moveOntoSegment(&state->start, state->startNode, list->items[0], true);
-    moveOntoSegment(&state->end, state->endNode, list->items[list->count - 1], false);
+    moveOntoSegment(&state->start, state->places[0].key, list->items[0], true);
+    moveOntoSegment(&state->end, state->places[1].key, list->items[list->count - 1], false);
     if (list->items[0] != state->start.segment) {
         ENLOG_ERROR(LOG_CH_ENGINE, "Route does not originate on start segment");
         return 0;
@@ -104,9 +105,9 @@ int rtpath_internal::buildFullPath(SearchState *state)
     r->searchNodesUsed = state->searchNodesUsed;
     r->reusedOldPath = 0;
     SegmentList *list = r->segments;
-    if (!writeOriginChain(list, state->bestOrigin)) return 0;
+    if (!writeOriginChain(list, state->bestOrigin, state->places[0].node)) return 0;
     for (const SearchNode *n = state->bestDestination; n != nullptr; n = parentOf(n)) {
-        if (skipped(n)) continue;
+        if (skipped(n) || n == state->places[1].node) continue;
         if (list->count >= list->capacity) {
             ENLOG_ERROR(LOG_CH_ENGINE, "Not enough room to copy destination segments");
             return 0;
@@ -124,9 +125,12 @@ int rtpath_internal::buildFullPath(SearchState *state)
         r->startShape.count = 0;
         rtroadsegment_getPartialShapeById(state->start.segment, &start, &end, &r->endShape);
     } else {
-        cutStartShape(state, initialOf(state->bestOrigin));
+        // Met at a place on a node: the other search's chain holds the segment at that place.
+        const SearchNode *first = initialOf(state->bestOrigin), *last = initialOf(state->bestDestination);
+        if (first == state->places[0].node) first = parentOf(state->bestDestination);
+        if (last == state->places[1].node) last = parentOf(state->bestOrigin);
+        cutStartShape(state, first);
         WorldPoint from;
-        const SearchNode *last = initialOf(state->bestDestination);
         r->endShape.count = 0;
         if (last && road_getNodePosition(&from, last->key))
             rtroadsegment_getPartialShapeById(state->end.segment, &from, &end, &r->endShape);
@@ -144,7 +148,7 @@ int rtpath_internal::buildReroutePath(SearchState *state, SearchNode *parent, ui
     r->searchNodesUsed = state->searchNodesUsed;
     r->reusedOldPath = 1;
     SegmentList *list = r->segments;
-    if (!writeOriginChain(list, parent)) return 0;
+    if (!writeOriginChain(list, parent, state->places[0].node)) return 0;
     uint32_t reused = old->segments->count - oldIndex;
     if (list->capacity - list->count < reused) {
         ENLOG_ERROR(LOG_CH_ENGINE, "Not enough room to copy reused segments");

@@ -120,6 +120,7 @@ int decodePlace(SearchState *state, Place &p, const RoadLocation *loc, int side)
 {
     std::memset(&p, 0, sizeof p);
     p.loc = loc;
+    p.otherToward = TOWARD_NONE;
     if (loc->segment == 0 || !road_getSegment(&p.segment, loc->segment)) return 0;
     const RoadSegment &s = p.segment;
     uint8_t *flags = side == 0 ? state->result->startFlags : state->result->endFlags;
@@ -142,51 +143,81 @@ int decodePlace(SearchState *state, Place &p, const RoadLocation *loc, int side)
     return 1;
 }
 
-// The road node a location without a direction lies on (within a few metres), else 0.
-uint32_t nodeOf(const Place &p)
+// The road node a location lies on (within a few metres), else 0. An address is reached on its
+// own street, at its kerb.
+uint32_t nodeOf(const Place &p, int side)
 {
-    if (p.loc->numberSet) return 0;
-    if (p.toFirst <= RTPATHCALC_NODE_SNAP) return p.segment.end1;
+    if (side == 1 && p.loc->numberSet) return 0;
+    if (p.toFirst <= RTPATHCALC_NODE_SNAP && p.segment.end1 != 0) return p.segment.end1;
     return p.toSecond <= RTPATHCALC_NODE_SNAP ? p.segment.end2 : 0;
 }
 
-// The far node of a checked candidate at the location's node, unless reached more cheaply.
-void placeNeighbour(SearchState *state, int side, uint32_t key, uint32_t toNode, const Expansion &exp,
-                    const RoadLocation &target)
+// The place moved onto its node, keeping its direction of travel along its segment.
+void snapToNode(Place &p, RoadLocation *loc, uint32_t key)
 {
-    uint32_t far = exp.segment.end1 == key ? exp.segment.end2 : exp.segment.end1;
-    uint32_t cost = addSaturated(toNode, rtexpansion_costValue(&exp.cost));
+    WorldPoint at;
+    if (!road_getNodePosition(&at, key)) return;
+    bool atFirst = key == p.segment.end1;
+    loc->x = at.x;
+    loc->y = at.y;
+    loc->fraction = atFirst ? 0 : 256;
+    loc->distToDestNode = (loc->towardEnd != 0) == atFirst ? p.segment.length : 0;
+    p.toFirst = atFirst ? 0 : p.segment.length;
+    p.toSecond = atFirst ? p.segment.length : 0;
+}
+
+// The far node of a checked candidate at the place's node, unless reached more cheaply.
+void placeExit(SearchState *state, int side, NodePlace &np, const Expansion &exp, const RoadLocation &target)
+{
+    np.exits[np.exitCount++] = exp.segment.address;
+    uint32_t far = exp.segment.end1 == np.key ? exp.segment.end2 : exp.segment.end1;
+    uint32_t cost = addSaturated(placeReverseCost(np, side, exp.segment.address), rtexpansion_costValue(&exp.cost));
     SearchNode *existing = rtsearchnode_find(*openSet(state, side), far);
     if (existing != nullptr && rtsearchnode_getG(existing) <= cost) return;
     SearchNode *node = placeNode(state, side, far, exp.segment.address, cost, exp.farNode.position, target,
                                  exp.avoidHit, road_getSegmentForm(exp.segment.attributes) == 3, true);
-    if (node != nullptr) rtsearchnode_setTurnType(node, exp.turnType);
+    if (node != nullptr) rtsearchnode_setTurnType(node, TURN_NONE);
 }
 
-// A location on a road node may leave it (origin) or reach it (destination) over any of its
-// segments: the far node of each other segment, which gets the checks and the turn cost of
-// every candidate with the location's own segment as the one the route comes by. The locator
-// hands over one segment, and a one-way on it alone would send the route round the block.
-void addNodeNeighbours(SearchState *state, int side, Place &p, uint32_t key, const RoadLocation &target)
+// A place on a road node leaves (origin) or is reached (destination) over each segment of the
+// node that the checks allow after an ordinary open road, its own among them; the node itself
+// waits in the closed set for the other search. False when no segment is allowed: the place
+// then keeps to its own segment.
+bool addNodePlace(SearchState *state, int side, Place &p, uint32_t key, const RoadLocation &target)
 {
-    if (key == 0) return;
+    NodePlace &np = state->places[side];
+    np = {};
+    np.key = key;
+    np.segment = p.segment.address;
+    np.towardNode = (p.loc->towardEnd ? p.segment.end2 : p.segment.end1) == key;
+    np.reverseCost = p.reverseCost;
     SearchNode at{};
     at.key = key;
-    at.segment = p.segment.address;
     at.word2 = p.inArea ? 4u : 0u; // inside an avoid area, leaving it costs nothing more
-    uint32_t toNode =
-        scaled(key == p.segment.end1 ? p.toFirst : p.toSecond, rttravelcosts_getSegmentFactor(p.segment.attributes));
     ExpansionSet set;
     if (rtexpansion_beginSet(&set, state, &at)) {
         set.atPlace = 1;
         int candidates = rtexpansion_getCandidateCount(&set);
-        for (int j = 0; j < candidates; ++j) {
+        for (int j = 0; j < candidates && np.exitCount < ROAD_MAX_SEGMENTS; ++j) {
             Expansion exp;
-            if (takeCandidate(&set, j, &exp, target)) placeNeighbour(state, side, key, toNode, exp, target);
+            if (takeCandidate(&set, j, &exp, target)) placeExit(state, side, np, exp, target);
             rtexpansion_endCandidate(&exp);
         }
     }
     rtexpansion_endSet(&set);
+    if (np.exitCount == 0) {
+        np = {};
+        return false;
+    }
+    SearchNode *node = newNode(state);
+    if (node == nullptr) return true;
+    std::memset(node, 0, sizeof *node);
+    node->key = key;
+    node->segment = p.segment.address;
+    rtsearchnode_setLevel(node, state->maplevel);
+    rtsearchnode_insert(closedSet(state, side), node);
+    np.node = node;
+    return true;
 }
 
 void addOneSegmentRoute(SearchState *state, Place &origin, Place &destination)
@@ -238,7 +269,7 @@ void resetState(SearchState *state)
     state->reRouteSearchNodes = RTPATHCALC_REROUTE_NODES;
     state->nodeLimit = RTPATHCALC_NEVER;
     state->searchNodesUsed = 0;
-    state->startNode = state->endNode = 0;
+    state->places[0] = state->places[1] = {};
 }
 
 } // namespace
@@ -289,31 +320,38 @@ int rtpathcalc_start(SearchState *state, const RouteOptions *opts, const RoadLoc
     rtexpansionhints_clear(&state->hintQueue);
 
     Place origin, destination;
-    bool haveOrigin = decodePlace(state, origin, start, 0) != 0;
-    bool haveDestination = decodePlace(state, destination, end, 1) != 0;
-    if (haveOrigin) {
-        otherOnSegment(origin, *end);
-        if (haveDestination) otherOnSegment(destination, *start);
+    bool haveOrigin = decodePlace(state, origin, &state->start, 0) != 0;
+    bool haveDestination = decodePlace(state, destination, &state->end, 1) != 0;
+    uint32_t startKey = haveOrigin ? nodeOf(origin, 0) : 0, endKey = haveDestination ? nodeOf(destination, 1) : 0;
+    if (startKey != 0 && startKey == endKey) {
+        // Both on one node: the route is already there.
+        state->end = state->start;
+        haveDestination = decodePlace(state, destination, &state->end, 1) != 0;
+        startKey = endKey = 0;
+    }
+    if (startKey != 0) snapToNode(origin, &state->start, startKey);
+    if (endKey != 0) snapToNode(destination, &state->end, endKey);
+    state->side = 0;
+    bool startOnNode = startKey != 0 && addNodePlace(state, 0, origin, startKey, state->end);
+    state->side = 1;
+    bool endOnNode = endKey != 0 && addNodePlace(state, 1, destination, endKey, state->start);
+    if (haveOrigin && !startOnNode) {
+        state->side = 0;
         // A destination on the same segment blocks the origin's end beyond it, and the reverse.
-        if (start->segment == end->segment && haveDestination) addOneSegmentRoute(state, origin, destination);
-        state->side = 0;
-        addInitialNode(state, 0, origin, TOWARD_FIRST, *end);
-        addInitialNode(state, 0, origin, TOWARD_SECOND, *end);
-        if (start->segment != end->segment) {
-            state->startNode = nodeOf(origin);
-            addNodeNeighbours(state, 0, origin, state->startNode, *end);
+        if (haveDestination && !endOnNode && state->start.segment == state->end.segment) {
+            otherOnSegment(origin, state->end);
+            otherOnSegment(destination, state->start);
+            addOneSegmentRoute(state, origin, destination);
         }
+        addInitialNode(state, 0, origin, TOWARD_FIRST, state->end);
+        addInitialNode(state, 0, origin, TOWARD_SECOND, state->end);
     }
-    if (haveDestination) {
+    if (haveDestination && !endOnNode) {
         state->side = 1;
-        addInitialNode(state, 1, destination, TOWARD_FIRST, *start);
-        addInitialNode(state, 1, destination, TOWARD_SECOND, *start);
-        if (start->segment != end->segment) {
-            state->endNode = nodeOf(destination);
-            addNodeNeighbours(state, 1, destination, state->endNode, *start);
-        }
-        state->side = 0;
+        addInitialNode(state, 1, destination, TOWARD_FIRST, state->start);
+        addInitialNode(state, 1, destination, TOWARD_SECOND, state->start);
     }
+    state->side = 0;
     int16_t status = 1;
     if (state->sets[RTSET_ORIGIN_OPEN] == 0 && state->sets[RTSET_ORIGIN_CLOSED] == 0) {
         rtsearchnode_freeAll();

@@ -210,19 +210,25 @@ bool meets(SearchState *state, SearchNode *node)
     int side = state->side;
     SearchNode *other = rtsearchnode_find(*closedSet(state, 1 - side), node->key);
     if (other == nullptr) return false;
-    ConvergencePoint cp;
-    rtconvergencept_init(&cp, &state->result->options, node, other, side == 0);
-    if (!rtconvergencept_evaluate(&cp)) return false;
+    SearchNode *origin = side == 0 ? node : other, *destination = side == 0 ? other : node;
+    uint32_t cost = 0;
+    int atPlace = placeMeeting(state, origin, destination, &cost);
+    if (atPlace == 0) return false;
+    if (atPlace < 0) {
+        ConvergencePoint cp;
+        rtconvergencept_init(&cp, &state->result->options, node, other, side == 0);
+        if (!rtconvergencept_evaluate(&cp)) return false;
+        cost = rtconvergencept_getCost(&cp);
+    }
     if (!state->met) {
         state->nodeLimit = rtpathcalc_nodeLimitAfterMeeting(state->searchNodesUsed);
         sdebug_puts(0, "Searches have started to converge");
     }
     state->met = 1;
-    uint32_t cost = rtconvergencept_getCost(&cp);
     if (cost < state->bestCost) {
         state->bestCost = cost;
-        state->bestOrigin = cp.origin;
-        state->bestDestination = cp.destination;
+        state->bestOrigin = origin;
+        state->bestDestination = destination;
     }
     if (rtmanoeuvrestore_getCount(&state->pemQueue) > 0) {
         rtmanoeuvrestore_popFront(&state->pemQueue);
@@ -232,6 +238,32 @@ bool meets(SearchState *state, SearchNode *node)
     }
     return true;
 }
+
+} // namespace
+
+int rtpath_internal::placeMeeting(const SearchState *state, const SearchNode *origin, const SearchNode *destination,
+                                  uint32_t *cost)
+{
+    int side = state->places[0].node == origin ? 0 : (state->places[1].node == destination ? 1 : -1);
+    if (side < 0) return -1;
+    const NodePlace &place = state->places[side], &far = state->places[1 - side];
+    const SearchNode *other = side == 0 ? destination : origin;
+    // The route begins or ends here: no turn, and only by a road the place may take, or by the
+    // other place's own segment, which its own rules admitted.
+    bool allowed = other->parent == 0 && far.key == 0 && other != far.node;
+    for (int i = 0; i < place.exitCount && !allowed; ++i) allowed = place.exits[i] == other->segment;
+    if (!allowed || origin->key != destination->key) return 0;
+    *cost = addSaturated(addSaturated(rtsearchnode_getG(origin), rtsearchnode_getG(destination)),
+                         placeReverseCost(place, side, other->segment));
+    // Leaving a place on a node for a destination on a ferry boards it there.
+    RoadSegment boarded;
+    if (side == 0 && destination->parent == 0 && road_getSegment(&boarded, destination->segment) &&
+        road_getSegmentForm(boarded.attributes) == 3)
+        *cost = addSaturated(*cost, rttravelcosts_getFerryPenalty());
+    return 1;
+}
+
+namespace {
 
 // The far node of an allowed candidate reached more cheaply, or new; false when the pool
 // ran out.

@@ -2,9 +2,23 @@
 // the best meeting point, thinning thresholds, the override rings and the leg's locations.
 #pragma once
 
+#include "engine/mapdata/enroad.h"
 #include "engine/routing/rtqueues.h"
 #include "engine/routing/rtroute.h"
 #include "engine/routing/rtsearchnode.h"
+
+// A start or destination lying on a road node (within a few metres) is that node: the route
+// leaves or reaches it over the roads its options and access rules allow there, and over no
+// other, whichever of them the locator handed over.
+struct NodePlace {
+    uint32_t key;                      // the road node; 0 when the place lies along its segment
+    SearchNode *node;                  // in its side's closed set, where the other search meets it
+    uint32_t exits[ROAD_MAX_SEGMENTS]; // the segments it may be left (or reached) by
+    int exitCount;
+    uint32_t segment;     // the place's own segment
+    uint8_t towardNode;   // its direction of travel along that segment runs into the node
+    uint32_t reverseCost; // of its direction, 0 when it has none
+};
 
 enum SearchSet : int {
     RTSET_ORIGIN_OPEN,
@@ -35,8 +49,6 @@ struct SearchState {
     RoutePath *oldPath;
     RoutePath *result;
     uint8_t reroute;
-    int32_t speed; // m/s; 0 for legs that do not start at the vehicle
-    // A start or destination without a direction lying on a road node: that node's key (the
-    // route may leave or reach it over any of its segments), else 0.
-    uint32_t startNode, endNode;
+    int32_t speed;       // m/s; 0 for legs that do not start at the vehicle
+    NodePlace places[2]; // of the start and the destination
 };

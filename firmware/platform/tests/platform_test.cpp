@@ -115,7 +115,8 @@ TEST_F(PlatformTest, SeekReadWriteAndAppendModes)
 }
 
 // A read-only file keeps its own position and reads long pieces in place: every mix of jumps,
-// small reads in a row and long reads must give the file's bytes at the position asked for.
+// small reads in a row and long reads must give the file's bytes at the position asked for, as
+// they are now, after another handle rewrote them too.
 TEST_F(PlatformTest, ReadOnlyFileGivesTheBytesAtEveryPosition)
 {
     std::string content(20000, '\0');
@@ -132,6 +133,8 @@ TEST_F(PlatformTest, ReadOnlyFileGivesTheBytesAtEveryPosition)
         int32_t seekResult;
         int64_t at; // where the read starts, -1 when the seek fails
         int32_t got;
+        int32_t rewriteAt = -1; // first rewritten there through another handle
+        const char *rewrite = "";
     };
     const Step steps[] = {
         {-1, -1, 68, 0, 0, 68}, // small reads in a row from the start
@@ -140,6 +143,9 @@ TEST_F(PlatformTest, ReadOnlyFileGivesTheBytesAtEveryPosition)
         {-1, -1, 68, 0, 10724, 68},     // reads on after the long one
         {136, 0, 68, 0, 136, 68},       // back to the small reads' next position
         {-1, -1, 68, 0, 204, 68},
+        {272, 0, 68, 0, 272, 68, 280, "rewritten where the reader stands"}, // a seek to where it stands
+        {-1, -1, 68, 0, 340, 68, 350, "and where it reads on"},
+        {9000, 0, 300, 0, 9000, 300, 9100, "in a long read"},
         {1000, 0, 17000, 0, 1000, 17000}, // longer than one piece read in place
         {-1, -1, 3000, 0, 18000, 2000},   // longer than the file holds
         {-1, -1, 300, 0, 20000, 0},       // at the end
@@ -154,6 +160,15 @@ TEST_F(PlatformTest, ReadOnlyFileGivesTheBytesAtEveryPosition)
     ASSERT_NE(in, nullptr);
     for (const Step &s : steps) {
         SCOPED_TRACE(testing::Message() << "seek " << s.offset << " whence " << s.whence << " read " << s.count);
+        if (s.rewriteAt >= 0) {
+            OsFile writer = os_fopen("b:\\chunks.bin", "r+b");
+            ASSERT_NE(writer, nullptr);
+            const auto n = static_cast<int32_t>(std::strlen(s.rewrite));
+            ASSERT_EQ(os_fseek(writer, s.rewriteAt, 0), 0);
+            ASSERT_EQ(os_fwrite(s.rewrite, n, writer), n);
+            os_fclose(writer);
+            content.replace(static_cast<size_t>(s.rewriteAt), static_cast<size_t>(n), s.rewrite);
+        }
         if (s.whence >= 0) { EXPECT_EQ(os_fseek(in, s.offset, s.whence), s.seekResult); }
         std::string got(static_cast<size_t>(s.count), '\0');
         ASSERT_EQ(os_fread(got.data(), s.count, in), s.got);

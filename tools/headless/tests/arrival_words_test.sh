@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The arrival as a driver hears it in each of the unit's nine voices, on one drive to a destination
-# on the demo unit's Monaco card: ahead of it the preparation says it will be reached, in words true
-# at that moment ("you will reach your destination in ... metres"), never the words of an arrival
-# reached; at it the voice says it is reached. Along the way the route summary labels the journey's
-# duration in French, Italian and Spanish with a word for a duration and its colon.
+# The arrival as a driver hears it in each of the unit's nine voices, on the demo unit's Monaco
+# card: a drive to one destination, and a three-stop trip from the Multistop Trip screen driven by
+# the simulation. Every prompt is read as the voice's words and judged by what it claims
+# (tools/say/arrivalwords.py): before a place no prompt says it is reached, nothing said on the way
+# to a waypoint names the destination and nothing on the last leg names a waypoint; each stop's
+# last prompt announces its arrival, and an arrival is announced ahead of the first stop. Along the
+# way the route summary of the French, Italian and Spanish units labels the journey's duration as
+# such.
 # Usage: arrival_words_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card or
 # its voices.
 set -euo pipefail
@@ -12,13 +15,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/settings_common.sh"
 monaco_work "Monaco card" keep
 [[ -f "$demo/a/korvex/sound/SWEFEM.DAT" ]] || { echo "no voices on the demo unit (espeak-ng): skipped"; exit 77; }
-voicegen="$here/../../voicegen"
 
 # 30 s standing, then 600 m along the Boulevard Louis II at 14 m/s to a destination on it.
 "$route" "$demo/b" 43.73700 7.42700 43.73900 7.42985 --path "$work/drive.path" >/dev/null
 "$nmeagen" "$work/drive.path" "$work/drive.nmea" "$work/drive.truth" --mps 14 --sigma 0 --stop 0,30 >/dev/null
-# The voices without a summary to read stand 15 s less.
-"$nmeagen" "$work/drive.path" "$work/short.nmea" "$work/short.truth" --mps 14 --sigma 0 --stop 0,15 >/dev/null
+# The trip's start: a receiver standing near Moneghetti; its stops: the casino, the harbour,
+# Fontvieille.
+PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.4200, 43.7400)" "$work/fix.nmea"
+PYTHONPATH="$here" python3 - "$work/tripPlan.dat" <<'PY'
+import sys, destfiles as d
+stops = [('CASINO', 7.4275, 43.7396), ('HARBOUR', 7.4212, 43.7347), ('FONTVIEILLE', 7.4160, 43.7290)]
+plan = [d.trip_stop(d.destination(0, [n, 'MONACO'], lon, lat)) for n, lon, lat in stops]
+open(sys.argv[1], 'wb').write(b''.join(plan) + d.trip_stop(d.cleared_destination()) * 11)
+PY
 
 # While the car stands: main menu, Current Route (sixth item), Summary (third item), and back to
 # the map.
@@ -37,24 +46,44 @@ summary='16000 hold menu
 21500 hold cancel
 22000 hold cancel
 23000 state DIR/back-VOICE.txt'
+# A state dump a second, whose map.leg tells which stop each prompt was said for.
+dumps() { for ((t = $1; t < $2; t += 1000)); do echo "$t state DIR/$3-$t.txt"; done; }
+voiced() { # VOICE: a fresh unit speaking with it
+  fresh
+  printf '[Guide]\r\nVoiceScheme=%s.DAT\r\n' "$1" >>"$work/unit/a/config.ini"
+}
+ended() { grep -aqx 'map.routeState 0' "$work/$1-end.txt" || fail "$1: the route did not end at its last stop"; }
 
 voices=(USFEM UKFEM NLDFEM FRAFEM DEUFEM ITAFEM ESNFEM DANFEM SWEFEM)
 for language in "${!voices[@]}"; do
   voice=${voices[$language]}
-  fresh
-  printf '[Guide]\r\nVoiceScheme=%s.DAT\r\n' "$voice" >>"$work/unit/a/config.ini"
-  keys=$summary log=drive end=79000
-  [[ $voice == FRAFEM || $voice == ITAFEM || $voice == ESNFEM ]] || keys= log=short end=64000
-  run "$voice" $((end + 1000)) --gps "$work/$log.nmea" --gps-line-ms 0 --step-ms 50 <<KEYS
+  voiced "$voice"
+  run "drive-$voice" 80000 --gps "$work/drive.nmea" --gps-line-ms 0 --step-ms 20 <<KEYS
 6000 hold 2
 6500 hold enter
 13000 destination 7.42985,43.73900
-${keys//VOICE/$voice}
-$end state DIR/$voice.txt
+${summary//VOICE/$voice}
+$(dumps 14000 79000 "drive-$voice")
+79000 state DIR/drive-$voice-end.txt
 KEYS
-  [[ -z $keys ]] || grep -aqx 'focus IDW_MAPNAVIGATION' "$work/back-$voice.txt" ||
-    fail "$voice: the route summary did not lead back to the map"
-  grep -aqx 'map.routeState 0' "$work/$voice.txt" || fail "$voice: the route did not end at the destination"
+  grep -aqx 'focus IDW_MAPNAVIGATION' "$work/back-$voice.txt" || fail "$voice: the route summary did not lead back to the map"
+  ended "drive-$voice"
+
+  # Main menu, Multistop Trip (third item), Go; the simulation drives the trip.
+  voiced "$voice"
+  cp "$work/tripPlan.dat" "$work/unit/a/tripPlan.dat"
+  run "trip-$voice" 300000 --gps "$work/fix.nmea" --step-ms 20 <<KEYS
+6000 hold 2
+6300 hold 2
+6600 hold enter
+7600 hold enter
+11000 state DIR/trip-$voice-planned.txt
+12000 hold simulation
+$(dumps 12000 299000 "trip-$voice")
+299000 state DIR/trip-$voice-end.txt
+KEYS
+  grep -aqx 'map.leg 0 3' "$work/trip-$voice-planned.txt" || fail "$voice: no three-stop trip planned"
+  ended "trip-$voice"
 done
 
 # The route summary's duration label, as in the table of each of the three.
@@ -65,42 +94,58 @@ for pair in 'FRAFEM|Durée:' 'ITAFEM|Durata:' 'ESNFEM|Tiempo:'; do
     fail "$voice: the route summary's duration reads $(label "$voice"), not ${pair#*|}"
 done
 
-# Each voice's prompts as words (its phrase table), checked against what each language says ahead
-# of an arrival and once it is reached.
-python3 - "$voicegen" "$work" "${voices[@]}" <<'PY' || fail "the arrival's words (above)"
-import re, sys
-sys.path.insert(0, sys.argv[1])
+# Each voice's prompts as words (its phrase table), each with the stop it was said for.
+python3 - "$here/../../voicegen" "$here/../../say" "$work" "${voices[@]}" <<'PY' || fail "the arrival's words (above)"
+import glob, re, sys
+sys.path[:0] = sys.argv[1:3]
 from phrases import VOICES
-work, voices = sys.argv[2], sys.argv[3:]
-# language: (the preparation's words before the distance, the whole prompt of the arrival reached)
-WORDS = {
-    0: ("you will reach your destination in", "you have reached your destination( on the (left|right))?"),
-    1: ("you will reach your destination in", "you have reached your destination( on the (left|right))?"),
-    2: ("u bereikt uw bestemming over", "u heeft uw bestemming bereikt|uw bestemming ligt (links|rechts)"),
-    3: ("vous arriverez à destination dans", "vous êtes arrivé( à (gauche|droite))?"),
-    4: ("Sie erreichen Ihr Ziel in", "Sie haben Ihr Ziel erreicht|Ihr Ziel liegt (links|rechts)"),
-    5: ("arriverete a destinazione tra", "siete arrivati a destinazione|la destinazione è a (sinistra|destra)"),
-    6: ("llegará a su destino en", "ha llegado a su destino"),
-    7: ("du når dit mål om", "du er fremme( til (venstre|højre))?"),
-    8: ("du når ditt slutmål( till (höger|vänster))? om", "du är framme( till (höger|vänster))?"),
-}
+import arrivalwords
+work, voices = sys.argv[3], sys.argv[4:]
+
+def prompts(run, table):
+    """(stop, last stop, words) of each prompt said, the stop being the leg current just before."""
+    legs = {}
+    for f in glob.glob("%s/%s-[0-9]*.txt" % (work, run)):
+        m = re.search(r"^map\.leg (\d+) (\d+)$", open(f, encoding="latin-1").read(), re.M)
+        if m and int(m.group(2)):
+            legs[int(re.search(r"-(\d+)\.txt$", f).group(1))] = (int(m.group(1)), int(m.group(2)) - 1)
+    said = []
+    for line in open("%s/%s-end.txt" % (work, run), encoding="latin-1"):
+        f = line.split()
+        if f and f[0] == "speech" and f[2] == "1":
+            # A prompt before the first dump with the route is said for its first stop.
+            at = max((t for t in legs if t < int(f[1])), default=min(legs))
+            said.append(legs[at] + (" ".join(table.get(int(n), "#" + n) for n in f[3:]),))
+    return said
+
 bad = 0
 for language, voice in enumerate(voices):
     table = VOICES[language][3]
-    prompts = []
-    for line in open("%s/%s.txt" % (work, voice), encoding="latin-1"):
-        f = line.split()
-        if f and f[0] == "speech" and f[2] == "1":
-            prompts.append(" ".join(table.get(int(n), "#" + n) for n in f[3:]))
-    ahead, reached = WORDS[language]
-    prepared = [k for k, p in enumerate(prompts) if re.match("(%s) [^ ]+" % ahead, p)]
-    arrived = [k for k, p in enumerate(prompts) if re.fullmatch(reached, p)]
-    # The old fault: the arrival's own words with a distance after them.
-    early = [p for p in prompts if re.match("(%s) " % reached, p) and not re.fullmatch(reached, p)]
-    if not prepared or not arrived or prepared[0] > arrived[-1] or early:
-        print("%s: prepared %s, arrived %s, reached ahead %s in: %s" % (voice, prepared, arrived, early,
-                                                                         " / ".join(prompts)))
-        bad = 1
+    for run, stops in (("drive", 1), ("trip", 3)):
+        said = prompts("%s-%s" % (run, voice), table)
+        faults = []
+        for k, (stop, last, words) in enumerate(said):
+            claims = arrivalwords.claims(language, words)
+            ends = k + 1 == len(said) or said[k + 1][0] != stop
+            if "#" in words:
+                faults.append("a phrase without words")
+            if "reached" in claims and not ends:
+                faults.append("reached before stop %d" % stop)
+            if stop < last and "destination" in claims:
+                faults.append("the destination named on the way to stop %d" % stop)
+            if stop == last and "waypoint" in claims:
+                faults.append("a waypoint named on the last leg")
+            if ends and "arrival" not in claims:
+                faults.append("stop %d's last prompt announces no arrival" % stop)
+        if sorted({s for s, _, _ in said}) != list(range(stops)):
+            faults.append("prompts for stops %s, not %d" % (sorted({s for s, _, _ in said}), stops))
+        first = [w for s, _, w in said if s == 0]
+        if not any("arrival" in arrivalwords.claims(language, w) for w in first[:-1]):
+            faults.append("no arrival announced ahead of the first stop")
+        if faults:
+            print("%s %s: %s in:\n  %s" % (voice, run, "; ".join(sorted(set(faults))),
+                                           "\n  ".join("%d: %s" % (s, w) for s, _, w in said)))
+            bad = 1
 sys.exit(bad)
 PY
-echo "arrival words: nine voices, the French duration label"
+echo "arrival words: nine voices, one destination and a three-stop trip each; three duration labels"

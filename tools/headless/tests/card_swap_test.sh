@@ -35,10 +35,11 @@ has back 'focus IDW_DESTMENU' 'text IDI_DESTMENU_ADDRESS "Address or Place" show
 echo "card swap: ok"
 
 # A route from the Avenue de l'Hermitage to the harbour: the card out stops it and says why, the
-# card in plans the saved journey again and the map shows it, with no menu in between.
+# card in plans the saved journey again and the map shows it, with no menu in between, naming the
+# road at once.
 hermitage_fix "$work/fix.nmea"
 fresh
-run route 40000 --gps "$work/fix.nmea" --gps-line-ms 0 <<'KEYS'
+run route 40000 --gps "$work/fix.nmea" --gps-line-ms 0 --frame-texts "$work/route-frames.txt" <<'KEYS'
 6000 hold 2
 6500 hold enter
 9000 destination 7.4212,43.7347
@@ -52,6 +53,22 @@ has driving 'focus IDW_MAPNAVIGATION' 'map.routeState 1'
 has held 'focus IDW_MESSAGE_WINDOW' 'map.routeState 0' \
   'text IDI_MESSAGE_TEXT "The route has stopped: no maps are loaded. It goes on when the memory card is back." shown'
 has resumed 'focus IDW_MAPNAVIGATION' 'map.routeState 1' 'map.destination.at 742120 4373470'
+# From the card's return on, the map names the road the receiver stands on in every frame it shows:
+# the restarted engine's first second read "GO TO NEAREST ROAD".
+python3 - "$work/route-frames.txt" <<'PY' || fail "the status bar after the card came back"
+import re, sys
+time, focus, shown = 0, '', []
+for line in open(sys.argv[1], encoding='latin-1'):
+    if line.startswith('time '): time = int(line[5:])
+    elif line.startswith('focus '): focus = line[6:].strip()
+    m = re.match(r'text IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL "(.*)"', line)
+    if m and time >= 22000 and focus == 'IDW_MAPNAVIGATION' and m.group(1) != 'CALCULATING ROUTE':
+        shown.append((time, m.group(1)))
+wrong = [s for s in shown if s[1] != "AVENUE DE L'HERMITAGE"]
+if len(shown) < 20 or wrong:
+    print('%d navigation frames after the card came back; first wrong: %s' % (len(shown), wrong[:3]))
+    sys.exit(1)
+PY
 # The box answered, the card back under the main menu: the same.
 fresh
 run menu 40000 --gps "$work/fix.nmea" --gps-line-ms 0 <<'KEYS'

@@ -57,8 +57,8 @@ timeline same >"$work/same.tl"
 # Standing at the start (the route runs from 7.41986,43.74021): the distance shown is the real one.
 line=$(grep '^20|' "$work/same.tl")
 [[ $line == '20|DESTINATION: AVENUE DE VILLAINE|1'[23]'0 m|6|' ]] || fail "standing 125 m before the destination: $line"
-grep -q 'you will reach your destination in fifty metres' "$work/same.tl" &&
-  fail "the arrival was announced 50 m away while 125 m away: $(grep reach "$work/same.tl")"
+grep -q 'you will arrive in fifty metres' "$work/same.tl" &&
+  fail "the arrival was announced 50 m away while 125 m away: $(grep arrive "$work/same.tl")"
 # The route ends as the car comes within about 80 m (60 m and two seconds at 12 m/s), not before
 # (the top bar is empty until the first fix after the route was calculated).
 end=$(awk -F'|' '$2 ~ /^DESTINATION/ { shown = 1 } shown && $2 == "" { print $1; exit }' "$work/same.tl")
@@ -146,12 +146,13 @@ has across 'SECOND EXIT: GIRATOIRE AUREGLIA|[0-9]* m|8|take the second exit'
 awk -F'|' '$2 ~ /EXIT:/ && $4 != 8 || $2 ~ /^(RIGHT|LEFT):/ && $4 != 5 && $4 != 4 { print; bad = 1 } END { exit bad }' \
   "$work/across.tl" || fail "turn text and picture disagree"
 has across 'DESTINATION: BOULEVARD CHARLES III|[0-9]* m|6|'
-has across '|||you have reached your destination$'
+has across '|||you will arrive$'
 grep -qx 'map.routeState 0' "$work/across-269000.txt" || fail "the route did not end at the destination"
 
 # ---- 20 s without a fix (a tunnel) on the way to Fontvieille, on the demo unit's config.ini as
 # shipped: "GPS signal has been lost." at once, the GPS icon without its fix, the box gone with the
-# fix and guidance going on. With the warning unticked the status bar says it instead of the road.
+# fix and guidance going on. With the warning unticked the status bar says it instead of the road,
+# and the turn ahead shows without the distance from where the signal went.
 "$route" "$demo/b" 43.73840 7.42460 43.72878 7.41527 --path "$work/tunnel.path" >/dev/null
 "$nmeagen" "$work/tunnel.path" "$work/tunnel.nmea" "$work/tunnel.truth" --mps 12 --sigma 0 --stop 0,40 \
   --tunnel 70,20 >/dev/null
@@ -186,4 +187,14 @@ printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLockLostWarning=0\r\n[User]\r
 tunnel unticked
 seen unticked-tunnel 'focus IDW_MAPNAVIGATION' 'text IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_STREETLABEL "WAITING FOR GPS" shown' \
   "image $icon 0 shown"
+# Through the loss the lock stands where the car was: the turn ahead still shows, but no distance
+# from there (it froze, "0 m" when lost at a turn), in the top bar or the information field.
+seen unticked-tunnel 'text IDI_MAPNAVIGATION_MAPICON_BOTTOMBAR_TOGGLEBIG "-" shown'
+grep -aq '^text IDI_NEXTSTREETLABEL ".\+" shown$' "$work/unticked-tunnel.txt" || fail "no turn ahead through the loss"
+! grep -aq '^text IDI_MAPNAVIGATION_DistToTurn' "$work/unticked-tunnel.txt" ||
+  fail "a distance through the loss: $(grep -a DistToTurn "$work/unticked-tunnel.txt")"
+for state in before back; do
+  grep -aq '^text IDI_MAPNAVIGATION_DistToTurn "[0-9]* m" shown$' "$work/unticked-$state.txt" ||
+    fail "no distance to the turn $state the loss"
+done
 echo "drive walk: all checks passed"

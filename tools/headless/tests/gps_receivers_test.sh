@@ -4,7 +4,8 @@
 # satellite window follows its every fix as the car drives off; one of four satellite systems lists
 # the satellites of every system on the satellite window, each once; and a sky of 28 satellites of
 # four systems (tools/nmeagen) shows the twelve strongest of the fix's 17 as bars, each with its
-# system's letter, and counts all 25 heard.
+# system's letter, and counts all 25 heard; five and six systems on two signals show every second
+# whole, every system among the bars.
 # Usage: gps_receivers_test.sh KX_HEADLESS NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 nmeagen=$2 demo=$3
@@ -40,6 +41,10 @@ for t in range(60):
     lon -= 0.00013
 PY
 }
+
+# The keys that open the satellite window from the map's GPS icon.
+satellite_window() { printf '%s\n' '6000 hold menu' '6500 hold 2' '7000 hold enter' \
+  '9000 tap IDI_MAPBROWSER_MAPICON_BOTTOMBAR_GPSICON_GPS_ICON_RED'; }
 
 field() { LC_ALL=C sed -n "s/^text $2 \"\(.*\)\" shown$/\1/p" "$work/$1.txt"; }
 
@@ -90,6 +95,9 @@ sats=$(grep -a '^satellite ' "$work/systems-satellites.txt" || true)
 for prn in 65 72 11 7; do grep -q "^satellite $prn " <<<"$sats" || fail "no satellite $prn: $sats"; done
 [[ $(grep -c '^satellite 4 ' <<<"$sats") == 2 ]] || fail "GPS 4 once and Galileo 4 once expected: $sats"
 grep -q '^satellite 4 40 100 47 used 1' <<<"$sats" || fail "GPS 4 with its stronger signal expected: $sats"
+# All fit the bars: they stand in the receiver's order, whatever their signals.
+order=$(awk '{ printf "%s%s ", $14, $2 }' <<<"$sats")
+[[ $order == 'G4 G9 G12 G17 G19 R65 R72 E4 E11 C7 ' ]] || fail "the bars are not in the receiver's order: $order"
 
 # ---- 28 satellites of GPS, GLONASS, Galileo and BeiDou, 25 heard, 17 used: the bars show the
 # twelve strongest of the fix, each with its system's letter (G, R, E, C), on both pages.
@@ -123,4 +131,57 @@ for i, snr in enumerate(int(v) for v in sys.stdin):
     top = 154 - 4 * (snr - 26)
     if not any(max(c[:3]) < 80 for c in pngread.region(image, 13 + 20 * i, top - 11, 10, 11)):
         sys.exit("no letter over bar %d" % i)' "$work/systems4-1.png" || fail "the system letters are not drawn"
+# ---- Five and six systems on two signals (ten and twelve GSV sets a second): every second shows
+# the whole sky, the twelve strongest of the fix as bars with every system among them, each
+# satellite once with its stronger signal.
+for n in 5 6; do
+  "$nmeagen" "$work/drive.path" "$work/dual$n.nmea" "$work/dual$n.truth" --mps 10 --sigma 0 --heading-sigma 0 \
+    --systems $n >/dev/null || fail "nmeagen --systems $n failed"
+  fresh
+  { satellite_window; printf '%s state DIR/dual%s-%s.txt\n' 12000 $n a 13000 $n b 14000 $n c; } |
+    run dual$n 14500 --gps "$work/dual$n.nmea" --gps-line-ms 0 --step-ms 20
+  if [[ $n == 5 ]]; then
+    counts=('Tracking 37' 'Using 32') want='C6:50:1 G3:49:1 R66:48:1 C9:48:1 E3:47:1 J2:47:1 G8:46:1 E8:46:1 J1:46:1 R74:45:1 G11:43:1 C14:42:1 '
+  else
+    counts=('Tracking 42' 'Using 36') want='C6:50:1 G3:49:1 R66:48:1 C9:48:1 E3:47:1 J2:47:1 G8:46:1 E8:46:1 J1:46:1 I3:46:1 R74:45:1 I2:45:1 '
+  fi
+  for second in a b c; do
+    has "dual$n-$second" 'focus IDW_SATELLITEWIN' 'satellites.fixMode 3' "text IDI_GPSS_TRACKING \"${counts[0]}\" shown" \
+      "text IDI_GPSS_USING \"${counts[1]}\" shown"
+    bars=$(grep -a '^satellite ' "$work/dual$n-$second.txt" | awk '{ printf "%s%s:%s:%s ", $14, $2, $5, $7 }')
+    [[ $bars == "$want" ]] || fail "$n systems, state $second: the bars (system, PRN, SNR, used) are $bars"
+  done
+done
+# ---- The six systems' lines spread over each second as a receiver's port delivers them: the page,
+# read between any two sets, still shows the whole sky.
+fresh
+{ satellite_window; for read in 1 2 3 4 5; do echo "$((10900 + 1100 * read)) state DIR/spread-$read.txt"; done; } |
+  run spread 16500 --gps "$work/dual6.nmea" --gps-line-ms 33 --step-ms 20
+for read in 1 2 3 4 5; do
+  has "spread-$read" 'text IDI_GPSS_TRACKING "Tracking 42" shown'
+  bars=$(grep -a '^satellite ' "$work/spread-$read.txt" | awk '{ printf "%s%s:%s:%s ", $14, $2, $5, $7 }')
+  [[ $bars == "$want" ]] || fail "lines spread over the second, read $read: the bars are $bars"
+done
+
+# ---- The second page's selection stays on its satellite: BeiDou 6, the strongest at first,
+# weakens to 12 dB from the 14th second on, and the page goes on showing it.
+python3 - "$work/dual6.nmea" "$work/weakening.nmea" <<'PY'
+import sys
+lines = open(sys.argv[1], newline='').read().split('\r\n')
+out, second = [], -1
+for line in lines:
+    if line.startswith('$GNGGA'): second += 1
+    if second >= 14 and line.startswith('$GBGSV') and ',06,72,140,50' in line:
+        body = line[1:line.rindex('*')].replace(',06,72,140,50', ',06,72,140,12')
+        s = 0
+        for c in body: s ^= ord(c)
+        line = '$%s*%02X' % (body, s)
+    out.append(line)
+open(sys.argv[2], 'w', newline='').write('\r\n'.join(out))
+PY
+fresh
+{ satellite_window; printf '11000 hold enter\n13000 state DIR/weakening-before.txt\n18000 state DIR/weakening-after.txt\n'; } |
+  run weakening 18500 --gps "$work/weakening.nmea" --gps-line-ms 0 --step-ms 20
+has weakening-before 'satellites.page 2' 'text IDI_GPSS_PRN "# 6" shown' 'text IDI_GPSS_SNR "SNR 50" shown'
+has weakening-after 'satellites.page 2' 'text IDI_GPSS_PRN "# 6" shown' 'text IDI_GPSS_SNR "SNR 12" shown'
 echo "gps receivers: as expected"

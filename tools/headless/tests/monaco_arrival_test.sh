@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Arriving on the demo unit's Monaco card: at 11 Avenue Albert II, just past a roundabout exit,
-# by simulation (shown in the top bar once round the roundabout, the car left standing there) and
+# by simulation (shown in the top bar once round the roundabout, the simulation ended with the
+# route, the car back at the receiver) and
 # by a receiver log that ends there, the big turn, the five turns and the instruction list showing
 # that arrival as the top bar does; and a three-stop trip simulated from the
 # first stop's address on, arriving at each stop in turn. Arrival ends the route: browse mode,
@@ -59,8 +60,9 @@ has simulated-driving 'map.routeState 1'
 arrived simulated
 grep -aq 'simulating and at destination' "$work/simulated.log" || fail "the simulation did not reach the destination"
 # The arrival as at any destination: the top bar shows it once the car is round the roundabout and
-# the route ends from there, not at the roundabout's entry; the simulated car then stands at the
-# address (not back at the receiver, 1.3 km away) for the rest of the run.
+# the route ends from there, not at the roundabout's entry, the last simulated position at the
+# address; the simulation ends with the route, so the car is back at the receiver (1.3 km away,
+# its road in the status bar) for the rest of the run.
 python3 - "$work" <<'PY' || fail "the simulated arrival at 11 Avenue Albert II"
 import glob, math, re, sys
 rows = []
@@ -68,8 +70,10 @@ for f in glob.glob(sys.argv[1] + '/simulated-[0-9]*.txt'):
     d = open(f, encoding='latin-1').read()
     top = re.search(r'^text IDI_NEXTSTREETLABEL "(.*)" shown$', d, re.M)
     car = [int(v) for v in re.search(r'^map\.vehicle (\S+) (\S+)$', d, re.M).groups()]
+    status = re.search(r'^text IDI_MAP[A-Z_]*_BOTTOMBAR_STREETLABEL "(.*)" shown$', d, re.M)
     rows.append((int(re.findall(r'-(\d+)\.txt$', f)[0]), re.search(r'^map\.routeState (\d)', d, re.M).group(1),
-                 top.group(1) if top else '', car))
+                 top.group(1) if top else '', car, re.search(r'^map\.simulating (\d)', d, re.M).group(1),
+                 status.group(1) if status else ''))
 rows.sort()
 driving = [r for r in rows if r[1] == '1']
 ended = [r for r in rows if r[1] == '0' and r[0] > driving[-1][0]]
@@ -78,10 +82,14 @@ if not driving[-1][2].startswith('DESTINATION: AVENUE ALBERT II'):
     print('the route ended with "%s" in the top bar' % driving[-1][2]); bad = 1
 if len(ended) < 100:
     print('the route ended at %d ms' % driving[-1][0]); bad = 1
-for t, state, top, (x, y) in ended:
-    metres = math.hypot((x - 741527) * 0.806, (y - 4372878) * 1.112)
-    if metres > 30:
-        print('%d ms: the car %.0f m from the address (%d %d)' % (t, metres, x, y)); bad = 1; break
+x, y = driving[-1][3]
+if math.hypot((x - 741527) * 0.806, (y - 4372878) * 1.112) > 60:
+    print('the last simulated position (%d %d) lies short of the address' % (x, y)); bad = 1
+for t, state, top, (x, y), simulating, status in ended:
+    metres = math.hypot((x - 742460) * 0.806, (y - 4373840) * 1.112)
+    if metres > 30 or simulating != '0' or status != "AVENUE DE L'HERMITAGE":
+        print('%d ms: simulation %s, the car %.0f m from the receiver (%d %d), status bar "%s"'
+              % (t, simulating, metres, x, y, status)); bad = 1; break
 sys.exit(bad)
 PY
 

@@ -2,7 +2,8 @@
 # A POI alert shows once per approach: a receiver standing 40 m from the demo unit's "CASINO SQUARE"
 # sample POI (its set alerts from 100 m), still and with a fix wandering some 10 m about, reading the
 # status bar every half second for 40 s: the alert shows in one stretch only, which ends within 15 s
-# (the road name back), and does not come again while the car stays within reach.
+# (the road name back), and does not come again while the car stays within reach; nor while a fix
+# wanders about its edge, 90 to 140 m off (the alert holds 50 m past its reach).
 # Usage: poi_alert_standstill_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the demo unit.
 set -euo pipefail
 runner=$1 demo=$2
@@ -10,11 +11,12 @@ runner=$1 demo=$2
 source "$(dirname "$0")/settings_common.sh"
 work_folder
 
-# receiver FILE WANDER: standing 36 m north of the Casino, the fix off by up to WANDER metres.
+# receiver FILE WANDER NORTH: standing 36 + NORTH m north of the Casino, the fix off by up to WANDER
+# metres.
 receiver() {
-  python3 - "$1" "$2" <<'PY'
+  python3 - "$1" "$2" "$3" <<'PY'
 import math, sys
-path, wander = sys.argv[1], float(sys.argv[2])
+path, wander, north = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
 def dm(v, width):
     d = int(v); return "%0*d%07.4f" % (width, d, (v - d) * 60)
 def line(body):
@@ -23,7 +25,7 @@ def line(body):
     return "$%s*%02X\r\n" % (body, s)
 with open(path, 'w') as f:
     for t in range(90):
-        lat = 43.73964 + wander * math.sin(t * 1.7) / 111200
+        lat = 43.73964 + (north + wander * math.sin(t * 1.7)) / 111200
         lon = 7.42724 + wander * math.cos(t * 2.3) / 80600
         hms = "10%02d%02d.000" % (t // 60, t % 60)
         f.write(line("GPGGA,%s,%s,N,%s,E,1,08,1.0,50.0,M,47.0,M,," % (hms, dm(lat, 2), dm(lon, 3))))
@@ -32,9 +34,10 @@ with open(path, 'w') as f:
 PY
 }
 
-for wander in 0 10; do
+for place in "0 0" "10 0" "25 79"; do
+  read -r wander north <<<"$place"
   fresh
-  receiver "$work/fix$wander.nmea" "$wander"
+  receiver "$work/fix$wander.nmea" "$wander" "$north"
   run "stand$wander" 50000 --gps "$work/fix$wander.nmea" --gps-line-ms 0 --step-ms 50 <<KEYS
 6000 hold 2
 6500 hold enter

@@ -43,8 +43,8 @@ arrived=$(grep -m1 -an 'simulating and at destination' "$work/cycle.log" | cut -
 again=$(awk -v a="$arrived" 'NR > a && /Route Calculation Stats/ {print NR; exit}' "$work/cycle.log")
 [[ -n $again ]] || fail "no second round after the arrival"
 
-# --- the GPS-lost warning on, as the demo unit ships: the simulated car stands at the destination,
-# so the fix holds, no warning opens and the next round is planned ---
+# --- the GPS-lost warning on, as the demo unit ships: the simulated drive ends at the destination
+# and its fix with it, which is no lost signal: no warning opens and the next round is planned ---
 demoUnit
 printf '[Gps]\r\nLockLostWarning=1\r\n' >>"$work/unit/a/config.ini"
 run warned 75000 <<KEYS

@@ -3,8 +3,9 @@
 # Without a route S changes nothing the driver depends on, on the browse map, the main menu and the
 # wizard's details page alike: the car stays at the fix, no simulation runs, the status bar keeps
 # the road and the information field the speed, and the next route is planned from the fix. With a
-# route S drives it, and the drive arrives at 11 Avenue Albert II (said, the route ended, the car
-# left there) also with the window's pacing: passes of uneven length and prompts that hold the
+# route S drives it, and the drive arrives at 11 Avenue Albert II (said, the route ended, and the
+# simulation with it: the car back at the receiver, its road in the status bar) also with the
+# window's pacing: passes of uneven length and prompts that hold the
 # firmware while they play (--jitter-ms, --paced-sound), which once left the car past the address
 # while guidance took it for the road beside.
 # Usage: simulation_key_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
@@ -82,8 +83,10 @@ for f in glob.glob('%s/paced%s-[0-9]*.txt' % (work, seed)):
     d = open(f, encoding='latin-1').read()
     car = [int(v) for v in re.search(r'^map\.vehicle (\S+) (\S+)$', d, re.M).groups()]
     speech = re.findall(r'^speech (\d+) ', d, re.M)
+    status = re.search(r'^text IDI_MAP[A-Z_]*_BOTTOMBAR_STREETLABEL "(.*)" shown$', d, re.M)
     rows.append((int(re.findall(r'-(\d+)\.txt$', f)[0]), int(re.search(r'^map\.routeState (\d)', d, re.M).group(1)),
-                 d.count('\nspeech '), car))
+                 d.count('\nspeech '), car, int(re.search(r'^map\.simulating (\d)', d, re.M).group(1)),
+                 status.group(1) if status else ''))
 rows.sort()
 ended = [r for r in rows if r[1] == 0]
 if not ended:
@@ -93,10 +96,16 @@ bad = 0
 before = [r for r in rows if r[0] <= ended[0][0] - 10000]
 if before and ended[0][2] <= before[-1][2]:
     print('nothing said at the arrival'); bad = 1
-for t, state, _, (x, y) in rows[rows.index(ended[0]):]:
-    metres = math.hypot((x - 741527) * 0.806, (y - 4372878) * 1.112)
-    if state != 0 or metres > 30:
-        print('%d ms: route state %d, the car %.0f m from the address' % (t, state, metres)); bad = 1; break
+# The car reached the address before the route ended there.
+last = rows[rows.index(ended[0]) - 1]
+if math.hypot((last[3][0] - 741527) * 0.806, (last[3][1] - 4372878) * 1.112) > 60:
+    print('%d ms: the last simulated position %s lies short of the address' % (last[0], last[3])); bad = 1
+# The drive ends with its route: the simulation off, the car back at the receiver, its road named.
+for t, state, _, (x, y), simulating, status in rows[rows.index(ended[0]):]:
+    metres = math.hypot((x - 742460) * 0.806, (y - 4373840) * 1.112)
+    if state != 0 or simulating != 0 or metres > 30 or status != "AVENUE DE L'HERMITAGE":
+        print('%d ms: route state %d, simulation %d, the car %.0f m from the receiver, status bar "%s"'
+              % (t, state, simulating, metres, status)); bad = 1; break
 sys.exit(bad)
 PY
 done

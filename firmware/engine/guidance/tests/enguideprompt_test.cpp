@@ -41,7 +41,6 @@ enum : int {
     IN = 67,
     ARRIVAL = 63,
     UTURN = 64,
-    ARRIVAL_AHEAD = 65,
     WAYPOINT = 78,
     LAST = 79,
     CHIME = 198,
@@ -177,7 +176,7 @@ TEST_F(GuidePrompts, AtTwentyMetresASecondEachPromptComesOnceInItsBand)
     EXPECT_EQ(heard[2].ids, (std::vector<int>{TURN_RIGHT}));
     // Then the arrival, 1000 m east: silent band first, so its preparation and its arrival.
     EXPECT_LE(heard[3].toGo, 640);
-    EXPECT_EQ(heard[3].ids, (std::vector<int>{ARRIVAL_AHEAD, IN, SIX, HUNDRED, METRES}));
+    EXPECT_EQ(heard[3].ids, (std::vector<int>{ARRIVAL, IN, SIX, HUNDRED, METRES}));
     EXPECT_LE(heard[4].toGo, 100);
     EXPECT_EQ(heard[4].ids, (std::vector<int>{ARRIVAL}));
     EXPECT_EQ(s_legsReached, (std::vector<int>{0}));

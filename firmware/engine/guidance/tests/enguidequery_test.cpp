@@ -71,12 +71,12 @@ class GuideQueries : public RouteMapFixture {
         maplock_init();
         enguide_setUTurnDue(0);
     }
-    void fix(int32_t x, int32_t y, uint8_t heading, int32_t time)
+    void fix(int32_t x, int32_t y, uint8_t heading, int32_t time, int32_t mps = 10)
     {
         gpparse_setLongitude(x);
         gpparse_setLatitude(y);
         gpparse_setCourse(heading);
-        gpparse_setSpeedKnots(10 * 19438);
+        gpparse_setSpeedKnots(mps * 19438);
         gpparse_setTimeOfDay(time);
         maplock_update();
     }
@@ -170,6 +170,56 @@ TEST_F(GuideQueries, DistanceToADestinationOnTheStartSegment)
         ASSERT_EQ(maplock_isOnRoute(), 1);
         EXPECT_NEAR(enguide_getDistanceToInstr(0), eastMetres(std::abs(c.end - c.at)), 5); // two ways of measuring
     }
+}
+
+// The route planned from where the car stands starts 200 units east of A: standing there the
+// remaining route is the list's own, whichever way the car faces; farther on, a car facing back
+// along the route (standing, or with its U-turn due) has the metres to B ahead of it, not to A.
+TEST_F(GuideQueries, RemainingRouteCountsTowardTheRoutesWayOut)
+{
+    RoutePath &path = hand.journey.legs[0].path;
+    path.startShape.count = 2;
+    path.startShape.points[0] = {X0 + 200, Y0};
+    path.startShape.points[1] = {X0 + 800, Y0};
+    ASSERT_EQ(enguide_rebuild(), 1);
+    const int last = enguide_getInstrCount() - 1;
+    int32_t listMetres = 0, listSeconds = 0;
+    for (int n = 0; n <= last; ++n) {
+        listMetres += enguide_getInstrDistance(n);
+        listSeconds += enguide_getInstrTime(n);
+    }
+    struct Case {
+        const char *what;
+        int32_t at; // units east of A
+        uint8_t heading;
+        int32_t mps;
+        int uturn;
+        int32_t toB; // units to B, or 0: the list's whole route
+    };
+    const Case cases[] = {
+        {"standing at the start, facing the route", 200, 64, 0, 0, 0},
+        {"standing at the start, facing away", 200, 192, 0, 0, 0},
+        {"a metre or two into the start, as the two planes round it", 202, 64, 0, 0, 0},
+        {"standing farther on, facing away", 500, 192, 0, 0, 300},
+        {"driving away from B with a U-turn due", 300, 192, 10, 1, 500},
+        {"driving on toward B", 300, 64, 10, 0, 500},
+    };
+    int32_t time = 36000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        maplock_init();
+        enguide_setUTurnDue(0);
+        fix(X0 + c.at, Y0 + 2, c.heading, time += 1000, c.mps);
+        ASSERT_EQ(maplock_isOnRoute(), 1);
+        enguide_setUTurnDue(c.uturn);
+        if (c.toB == 0) {
+            EXPECT_EQ(enguide_getDistanceToInstr(last), listMetres);
+            EXPECT_EQ(enguide_getTimeToInstr(last), listSeconds);
+        } else {
+            EXPECT_NEAR(enguide_getDistanceToInstr(last), eastMetres(c.toB) + enguide_getInstrDistance(last), 3);
+        }
+    }
+    enguide_setUTurnDue(0);
 }
 
 TEST_F(GuideQueries, TurnDetailsFollowUnnamedRoadsAndDescribeADueUTurn)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -369,6 +370,98 @@ TEST_F(Gpparse, TwentyEightSatellitesOfFourSystemsAreAllKept)
         }
         EXPECT_EQ(used, 17);
         EXPECT_EQ(gpparse_getSatPrn(28), 0);
+    }
+}
+
+// Five and six systems on two signals (tools/nmeagen's sky): ten and twelve GSV sets a second
+// make one record, each satellite once with its stronger signal, the whole sky and the whole fix
+// read between any two sets or GSAs.
+TEST_F(Gpparse, SetsOfFiveAndSixSystemsOnTwoSignalsMakeOneSecond)
+{
+    const struct {
+        int systems, inView, heard, used;
+    } cases[] = {{5, 40, 37, 32}, {6, 45, 42, 36}};
+    nmeagen::Fix fix;
+    fix.valid = true;
+    for (const auto &c : cases) {
+        gpparse_reset();
+        const std::string bytes = nmeagen::systemsSatellites(fix, c.systems);
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(bytes.substr(at, end + 2 - at));
+        // The first second whole, then one read after each GSA and each set of the next seconds.
+        auto betweenSets = [] {
+            const NmeaKind kind = gpparse_getLastSentenceKind();
+            return kind == NMEA_KIND_GSA || (kind == NMEA_KIND_GSV && gpparse_isSatelliteSetComplete());
+        };
+        for (int read = 0, line = 0; read < 40; ++read) {
+            if (read == 0) EXPECT_GT(feed(bytes), 0);
+            else {
+                do EXPECT_EQ(feed(lines[size_t(line++) % lines.size()]), 1);
+                while (!betweenSets());
+            }
+            SCOPED_TRACE(testing::Message() << c.systems << " systems, read " << read + 1 << " after line " << line);
+            EXPECT_EQ(gpparse_getSatellitesInView(), c.inView);
+            EXPECT_EQ(gpparse_getGsvTrailer(), c.heard);
+            EXPECT_EQ(gpparse_getSatellitesUsed(), c.used);
+            int listed = 0;
+            for (const nmeagen::SkySatellite &sky : nmeagen::kDualSky) {
+                if (sky.system > c.systems) continue;
+                int found = 0;
+                for (int k = 0; k < GPPARSE_SAT_SLOTS; ++k) {
+                    if (gpparse_getSatPrn(k) != sky.prn || gpparse_getSatSystem(k) != sky.system) continue;
+                    ++found;
+                    EXPECT_EQ(gpparse_getSatSnr(k), std::max({sky.snr, sky.snr2, 0})) << sky.talker << sky.prn;
+                    EXPECT_EQ(gpparse_getSatElevation(k), sky.elevation) << sky.talker << sky.prn;
+                    EXPECT_EQ(gpparse_isSatUsed(k), sky.used) << sky.talker << sky.prn;
+                }
+                EXPECT_EQ(found, 1) << sky.talker << sky.prn;
+                ++listed;
+            }
+            EXPECT_EQ(listed, c.inView);
+            EXPECT_EQ(gpparse_getSatPrn(c.inView), 0);
+        }
+    }
+}
+
+// A second of more satellites than the record holds (ten BeiDou signals of twelve satellites
+// each) stays one second: the strongest are kept, and the next second is the same.
+TEST_F(Gpparse, ASkyBeyondThePoolKeepsItsStrongestInOneSecond)
+{
+    constexpr int kSets = 10, kPerSet = 12;
+    auto snrOf = [](int prn) { return 10 + prn * 37 % 80; };
+    std::string bytes;
+    for (int set = 0; set < kSets; ++set)
+        for (int m = 0; m < 3; ++m) {
+            std::string body = "GBGSV,3," + std::to_string(m + 1) + ",12";
+            for (int k = 0; k < 4; ++k) {
+                const int prn = set * kPerSet + m * 4 + k + 1;
+                char block[32];
+                std::snprintf(block, sizeof block, ",%d,%d,%d,%d", prn, 10 + prn % 80, prn * 3 % 360, snrOf(prn));
+                body += block;
+            }
+            bytes += sentence(body + "," + "123456789A"[set]) + "\r\n";
+        }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "second " << round + 1);
+        EXPECT_EQ(feed(bytes), kSets * 3);
+        EXPECT_EQ(gpparse_getSatellitesInView(), kSets * kPerSet);
+        EXPECT_EQ(gpparse_getGsvTrailer(), GPPARSE_SAT_SLOTS);
+        bool kept[kSets * kPerSet + 1] = {};
+        for (int k = 0; k < GPPARSE_SAT_SLOTS; ++k) {
+            const int prn = gpparse_getSatPrn(k);
+            ASSERT_TRUE(prn >= 1 && prn <= kSets * kPerSet) << k;
+            EXPECT_FALSE(kept[prn]) << prn << " twice";
+            kept[prn] = true;
+            EXPECT_EQ(gpparse_getSatSnr(k), snrOf(prn)) << prn;
+            EXPECT_EQ(gpparse_getSatElevation(k), 10 + prn % 80) << prn;
+        }
+        int weakestKept = 99, strongestLeft = 0;
+        for (int prn = 1; prn <= kSets * kPerSet; ++prn) {
+            if (kept[prn]) weakestKept = std::min(weakestKept, snrOf(prn));
+            else strongestLeft = std::max(strongestLeft, snrOf(prn));
+        }
+        EXPECT_GE(weakestKept, strongestLeft);
     }
 }
 

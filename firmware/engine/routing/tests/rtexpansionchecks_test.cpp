@@ -105,10 +105,9 @@ TEST_F(ExpansionChecksTest, EachRuleKeepsTheRouteOffTheDirectRoadOnlyWhereItAppl
 }
 
 // A start or destination within a few metres of a junction may leave or reach it over any
-// segment of the node: each of them gets the checks of every other candidate, with the place's
-// own segment as the one the route comes by. The rule on the direct road B-C holds a start on
-// the road into B (or a destination on the road out of C) 2 m from the junction as it does 20 m
-// from it.
+// segment of the node that the checks of every candidate allow after an ordinary open road.
+// The rule on the direct road B-C holds a start on the road into B (or a destination on the
+// road out of C) 2 m from the junction as it does 20 m from it.
 TEST_F(ExpansionChecksTest, APlaceOnAJunctionNodeGetsTheChecksOfEveryCandidate)
 {
     struct Case {
@@ -152,8 +151,8 @@ TEST_F(ExpansionChecksTest, APlaceOnAJunctionNodeGetsTheChecksOfEveryCandidate)
         for (const Placement &p : placements) {
             SCOPED_TRACE(testing::Message() << k.name << ": " << (p.start ? "start " : "destination ") << p.metres
                                             << " m from the junction");
-            RoadLocation from = p.start ? placeOn(ab, m.segments[static_cast<size_t>(ab)].length - p.metres)
-                                        : placeOn(in, 500);
+            RoadLocation from =
+                p.start ? placeOn(ab, m.segments[static_cast<size_t>(ab)].length - p.metres) : placeOn(in, 500);
             RoadLocation to = p.start ? placeOn(out, 500) : placeOn(out, p.metres);
             ASSERT_EQ(search(opts, from, to), RTSTATUS_DONE);
             EXPECT_EQ(uses(bc), k.direct);
@@ -163,10 +162,11 @@ TEST_F(ExpansionChecksTest, APlaceOnAJunctionNodeGetsTheChecksOfEveryCandidate)
     }
 }
 
-// In time mode the turn at the junction a place lies on costs what it costs the same place held
-// to its own segment's direction: a start on W -in- A turning left onto A -ad- D, a destination
-// on A -ad- D reached from B, turning right.
-TEST_F(ExpansionChecksTest, APlaceOnAJunctionNodeTurnsAsFromItsOwnSegment)
+// In time mode a place on a junction turns nowhere: it lies on the road it leaves by, so a
+// start handed over on W -in- A 2 m before A leaving by A -ad- D costs what it costs handed over
+// on A -ad- D (likewise a destination reached by A -ad- D from B); a start with a direction into
+// the junction as one without (a destination with one is an address, kept to its street).
+TEST_F(ExpansionChecksTest, APlaceOnAJunctionNodeCostsTheSameOnEveryRoadOfTheNode)
 {
     build();
     writeAndStart();
@@ -174,17 +174,23 @@ TEST_F(ExpansionChecksTest, APlaceOnAJunctionNodeTurnsAsFromItsOwnSegment)
         const char *name;
         bool start;
     };
-    for (const Case &k : {Case{"start on the road into A", true}, Case{"destination on the road out of A", false}}) {
-        SCOPED_TRACE(k.name);
-        uint32_t costs[2] = {0, 0};
-        for (int held : {0, 1}) {
-            RoadLocation place = k.start ? placeOn(in, m.segments[static_cast<size_t>(in)].length - 2) : placeOn(ad, 2);
-            place.numberSet = static_cast<uint8_t>(held);
-            RoadLocation other = k.start ? placeOn(df, 500) : placeOn(bc, 500);
-            ASSERT_EQ(k.start ? search(kTime, place, other) : search(kTime, other, place), RTSTATUS_DONE);
-            costs[held] = result().cost;
+    for (const Case &k : {Case{"start leaving by A -ad- D", true}, Case{"destination reached by A -ad- D", false}}) {
+        std::vector<uint32_t> costs;
+        for (int road : {in, ad}) {
+            for (int held = 0; held <= (k.start ? 1 : 0); ++held) {
+                SCOPED_TRACE(testing::Message() << k.name << ", handed over on " << (road == in ? "in" : "ad")
+                                                << (held ? " with a direction" : ""));
+                uint32_t length = m.segments[static_cast<size_t>(in)].length;
+                RoadLocation place = road == in ? placeOn(in, length - 2) : placeOn(ad, 2);
+                if (!k.start && road == in)
+                    place.towardEnd = 0, place.distToDestNode = static_cast<int32_t>(length - 2);
+                place.numberSet = static_cast<uint8_t>(held);
+                RoadLocation other = k.start ? placeOn(df, 500) : placeOn(bc, 500);
+                ASSERT_EQ(k.start ? search(kTime, place, other) : search(kTime, other, place), RTSTATUS_DONE);
+                costs.push_back(result().cost);
+                EXPECT_EQ(costs.back(), costs.front());
+            }
         }
-        EXPECT_EQ(costs[0], costs[1]) << "free on the node, held to its segment";
     }
 }
 

@@ -93,8 +93,9 @@ TEST_F(MonacoRouteTest, DistanceModeRoutesCostWhatTheDijkstraFinds)
 }
 
 // A start or destination placed on a junction node, whichever of the node's segments the
-// locator hands over, costs what the best of the searches leaving (or reaching) the node over
-// each of its segments costs: at nodes with one-ways and at nodes with turn restrictions.
+// locator hands over, costs what the best of the searches with a direction along each of the
+// node's segments costs (any other way out costs that direction's reverse heading): at nodes
+// with one-ways and at nodes with turn restrictions.
 TEST_F(MonacoRouteTest, APlaceOnAJunctionTakesTheBestSegmentOfTheNode)
 {
     ASSERT_NO_FATAL_FAILURE(importMonaco());
@@ -145,7 +146,7 @@ TEST_F(MonacoRouteTest, APlaceOnAJunctionTakesTheBestSegmentOfTheNode)
             int other = ordinary[rng() % ordinary.size()];
             RoadLocation far = placeOn(other, m.segments[static_cast<size_t>(other)].length / 2);
             for (bool asStart : {true, false}) {
-                // The best of the searches over each segment of the node, each held to it.
+                // The best of the searches with a direction along each segment of the node.
                 uint64_t best = UINT64_MAX;
                 for (int s : at[static_cast<size_t>(node)]) {
                     if (s == other) continue;

@@ -35,11 +35,15 @@ struct FoundEntry {
 // A read-only file keeps its own position: a seek costs nothing, and a read away from where
 // stdio stands is read in place, so the engine's jumps between a sector table and the chunks it
 // names neither refill nor discard stdio's buffer, which keeps serving the small reads in a row.
+// A write through another handle makes what stdio holds of the file stale.
 struct OpenFile {
     FILE *stream = nullptr;
     bool readOnly = false;
     int64_t at = 0;       // read-only: where the next read starts
-    int64_t streamAt = 0; // read-only: where stdio stands
+    int64_t streamAt = 0; // read-only: where stdio stands, -1 when its buffer must not be used
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool stale = false; // the file was written through another handle since stdio last read it
 };
 
 // Reads away from stdio's position at least this long go straight to the file.
@@ -143,6 +147,14 @@ FILE *fileOf(OsWord handle)
     return open ? open->stream : nullptr;
 }
 
+// Every other handle of the same file reads it afresh, as the unit's own files do.
+void markOthersStale(const OpenFile *writer)
+{
+    for (OpenFile &open : s_storage.files)
+        if (open.stream != nullptr && &open != writer && open.device == writer->device && open.inode == writer->inode)
+            open.stale = true;
+}
+
 OsWord openFile(const char *unitPath, const char *mode)
 {
     bool reading = mode[0] == 'r';
@@ -157,6 +169,12 @@ OsWord openFile(const char *unitPath, const char *mode)
         open.stream = std::fopen(path.c_str(), mode);
         if (open.stream == nullptr) return 0;
         open.readOnly = std::strpbrk(mode, "wa+") == nullptr;
+        struct stat st;
+        if (fstat(fileno(open.stream), &st) == 0) {
+            open.device = st.st_dev;
+            open.inode = st.st_ino;
+        }
+        if (mode[0] == 'w') markOthersStale(&open); // truncated
         s_storage.opens++;
         return i + 1;
     }
@@ -198,6 +216,14 @@ OsWord readFile(OsWord handle, void *buffer, OsWord count)
     OpenFile *open = openOf(handle);
     if (open == nullptr) return 0;
     size_t want = static_cast<size_t>(count);
+    if (open->stale) {
+        // A seek alone keeps a buffer that holds its target; a flush first drops what it holds.
+        open->stale = false;
+        const long position = open->readOnly ? 0 : std::ftell(open->stream);
+        std::fflush(open->stream);
+        if (open->readOnly) open->streamAt = -1;
+        else if (std::fseek(open->stream, position, SEEK_SET) != 0) return 0;
+    }
     if (!open->readOnly) return static_cast<OsWord>(std::fread(buffer, 1, want, open->stream));
     size_t got = 0;
     if (open->at != open->streamAt && count >= kReadInPlace) {
@@ -339,7 +365,10 @@ void hostfs_request(OsRequest *r)
         if (cut) count /= 2; // the cut tears the write
         r->arg3 = file ? static_cast<OsWord>(std::fwrite(reinterpret_cast<const void *>(r->arg2), 1, count, file)) : 0;
         if (s_storage.writeRoom >= 0) s_storage.writeRoom -= r->arg3;
-        if (file) std::fflush(file);
+        if (file) {
+            std::fflush(file);
+            markOthersStale(openOf(r->arg1));
+        }
         if (cut) powerCut();
         break;
     }

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# A receiver standing on the junction B where a road closed to cars begins, and a destination on
+# the junction A at the closed road's other end, 800 m away, on a small card the importer makes
+# from an extract written here: W -Rue de l'Ouest- A =closed= B -Rue de l'Est- E, and the open
+# detour A - D - F - B. The route takes the detour (1.4 km in the summary) and stays: no arrival
+# at the start, which would end the route.
+# Usage: junction_arrival_false_test.sh KX_HEADLESS OSMIMPORT DEMO_UNIT. Skips (77) without the
+# demo unit.
+set -euo pipefail
+runner=$1 osmimport=$2 demo=$3
+source "$(dirname "$0")/monaco_keys.sh"
+monaco_work "demo unit"
+
+cat >"$work/closed.osm" <<'OSM'
+<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="junction_arrival_false_test">
+  <bounds minlat="43.6950" minlon="7.3900" maxlat="43.7100" maxlon="7.4250"/>
+  <node id="1" version="1" lat="43.7000" lon="7.3950"/>
+  <node id="2" version="1" lat="43.7000" lon="7.4000"/>
+  <node id="3" version="1" lat="43.7000" lon="7.4100"/>
+  <node id="4" version="1" lat="43.7000" lon="7.4150"/>
+  <node id="5" version="1" lat="43.7030" lon="7.4000"/>
+  <node id="6" version="1" lat="43.7030" lon="7.4100"/>
+  <way id="11" version="1"><nd ref="1"/><nd ref="2"/><tag k="highway" v="residential"/><tag k="name" v="Rue de l'Ouest"/></way>
+  <way id="12" version="1"><nd ref="2"/><nd ref="3"/><tag k="highway" v="residential"/><tag k="motor_vehicle" v="no"/><tag k="name" v="Rue Fermee"/></way>
+  <way id="13" version="1"><nd ref="3"/><nd ref="4"/><tag k="highway" v="residential"/><tag k="name" v="Rue de l'Est"/></way>
+  <way id="14" version="1"><nd ref="2"/><nd ref="5"/><nd ref="6"/><nd ref="3"/><tag k="highway" v="residential"/><tag k="name" v="Rue du Detour"/></way>
+</osm>
+OSM
+# A receiver standing on B.
+PYTHONPATH="$(dirname "$0")" python3 -c \
+  "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.4100, 43.7000)" "$work/fix.nmea"
+rm -rf "$work/unit"
+cp -r "$demo" "$work/unit"
+"$osmimport" "$work/closed.osm" "$work/unit/b/korvex" >"$work/import.log"
+printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\nLockLostWarning=0\r\n[User]\r\nTutorial=0\r\n' \
+  >"$work/unit/a/config.ini"
+# The legal notice, Map; the destination on A; the route summary; the map 14 s later.
+cat >"$work/arrival.keys" <<KEYS
+5000 hold enter
+$(keys 6000 2 enter)
+12000 destination 7.4000,43.7000
+18000 state $work/planned.txt
+$route_summary
+24500 state $work/summary.txt
+25000 hold cancel
+25500 hold cancel
+26000 hold cancel
+40000 state $work/later.txt
+KEYS
+"$runner" --drive-a "$work/unit/a" --drive-b "$work/unit/b" --keys "$work/arrival.keys" --gps "$work/fix.nmea" \
+  --gps-line-ms 0 --run-ms 41000 >"$work/arrival.log" 2>&1 || fail "the runner ended with $?"
+has planned 'map.routeState 1'
+has summary 'focus IDW_ROUTESUMMARY_WINDOW' 'text IDI_ROUTESUMMARY_DISTANCE "1.4 km" shown'
+has later 'focus IDW_MAPNAVIGATION' 'map.routeState 1'
+echo "junction arrival: ok"

@@ -1,0 +1,249 @@
+// The exact search under the engine's costs: a Dijkstra over (segment, node reached) states,
+// with the places at both ends taken as the engine takes them (on a road node, or along their
+// own segment).
+#include "oracle.h"
+#include "oracleinternal.h"
+
+#include "engine/mapdata/enformat.h"
+#include "engine/routing/rtbans.h"
+#include "engine/routing/rtcosts.h"
+#include "engine/routing/rtpathcalc.h"
+#include "engine/routing/rtroadsegment.h"
+
+#include <algorithm>
+#include <queue>
+#include <unordered_map>
+#include <vector>
+
+using namespace routeoracle;
+
+namespace {
+
+struct State {
+    uint64_t cost;
+    uint64_t parent; // key of the state before, 0 for a first one
+    bool ownSegment; // first state of a place along its own segment
+    bool touched;    // its segment touches an avoid area
+};
+uint64_t keyOf(uint32_t segment, uint32_t node) { return uint64_t(segment) << 32 | node; }
+
+// One end of the leg.
+struct End {
+    RoadLocation loc;
+    RoadSegment seg;
+    uint32_t toFirst = 0, toSecond = 0;
+    uint32_t node = 0; // the road node the place is, 0 along its segment
+    bool inArea = false;
+    std::vector<uint32_t> exits; // of a place on a node
+};
+
+bool readEnd(const RoadLocation &l, End &e, bool destination)
+{
+    e.loc = l;
+    if (!road_getSegment(&e.seg, l.segment)) return false;
+    ends(l, e.seg, &e.toFirst, &e.toSecond);
+    WorldPoint at{l.x, l.y};
+    e.inArea = rtbanareas_validateShape(&at, 1, 0) != GEOBAN_NONE;
+    rtbanareas_markContaining(at);
+    if (destination && l.numberSet) return true; // an address, on its own street
+    if (e.toFirst <= RTPATHCALC_NODE_SNAP && e.seg.end1) e.node = e.seg.end1;
+    else if (e.toSecond <= RTPATHCALC_NODE_SNAP) e.node = e.seg.end2;
+    return true;
+}
+
+// The node's roads a place on it may be left (origin) or reached (destination) by; none: the
+// place keeps to its own segment, at the node.
+void placeOnNode(End &e, bool origin, const RouteOptions &opts)
+{
+    if (e.node == 0) return;
+    Junction j;
+    if (readJunction(e.node, j)) {
+        for (int i = 0; i < j.count; ++i) {
+            const RoadSegment &s = j.segments[i];
+            uint32_t far = s.end1 == e.node ? s.end2 : s.end1;
+            bool touched;
+            if (far == 0 || !mayLeave(s, origin ? e.node : far)) continue;
+            if (takeCost(nullptr, e.inArea, s, j.position, opts, &touched) != UINT64_MAX) e.exits.push_back(s.address);
+        }
+    }
+    if (!e.exits.empty()) return;
+    bool atFirst = e.node == e.seg.end1;
+    e.toFirst = atFirst ? 0 : e.seg.length;
+    e.toSecond = atFirst ? e.seg.length : 0;
+    e.node = 0;
+}
+
+// The part of a place's own segment between it and its end node `end` (1 or 2): its cost, or
+// UINT64_MAX when the place may not use that end (leaving from it for the origin, reaching it
+// through it for the destination).
+uint64_t ownPart(const End &e, int end, bool origin, bool *touched)
+{
+    const RoadSegment &s = e.seg;
+    uint32_t key = end == 1 ? s.end1 : s.end2;
+    *touched = false;
+    if (key == 0 || (s.attributes & (end == 1 ? 4u : 8u))) return UINT64_MAX;
+    uint32_t bits = s.attributes & FMT_SEG_ONEWAY_MASK;
+    bool towardSecond = origin ? end == 2 : end == 1;
+    if (bits != 3 && (bits & (towardSecond ? 1u : 2u))) return UINT64_MAX;
+    uint64_t c = costOf(end == 1 ? e.toFirst : e.toSecond, s.attributes);
+    WorldPoint at{e.loc.x, e.loc.y}, nodePoint;
+    SegmentShape part;
+    if (rtbanareas_getCount() > 0 && road_getNodePosition(&nodePoint, key) &&
+        rtroadsegment_getPartialShapeById(s.address, &at, &nodePoint, &part)) {
+        int type = rtbanareas_validateShape(part.points, part.count, 1);
+        if (type == GEOBAN_FORBIDDEN) return UINT64_MAX;
+        *touched = type != GEOBAN_NONE;
+        if (*touched && !e.inArea) c += rtbanareas_getMaxDistance();
+    }
+    return c;
+}
+
+// Both places along one segment: the drive between them, when its direction allows it.
+uint64_t sameSegment(const End &a, const End &b)
+{
+    if (a.node || b.node || a.seg.address != b.seg.address) return UINT64_MAX;
+    if (a.toFirst == b.toFirst) return 0;
+    bool towardSecond = b.toFirst > a.toFirst;
+    uint32_t bits = a.seg.attributes & FMT_SEG_ONEWAY_MASK;
+    if (bits != 3 && (bits & (towardSecond ? 1u : 2u))) return UINT64_MAX;
+    return costOf(towardSecond ? b.toFirst - a.toFirst : a.toFirst - b.toFirst, a.seg.attributes);
+}
+
+// The chain of segments of a state back to the start: last first, at most `n`.
+int chainOf(const std::unordered_map<uint64_t, State> &states, uint64_t key, uint32_t *out, int n)
+{
+    int k = 0;
+    for (; key != 0 && k < n; ++k) {
+        out[k] = static_cast<uint32_t>(key >> 32);
+        auto it = states.find(key);
+        key = it == states.end() ? 0 : it->second.parent;
+    }
+    return k;
+}
+
+// Whether turning from `arrival` (the state's segment) into `departure` breaks a manoeuvre.
+bool manoeuvreForbids(const Junction &j, const std::unordered_map<uint64_t, State> &states, uint64_t key,
+                      uint32_t departure)
+{
+    uint32_t chain[ROAD_MAX_SEGMENTS];
+    int have = chainOf(states, key, chain, ROAD_MAX_SEGMENTS);
+    for (int r = 0; r < j.manoeuvres; ++r) {
+        const RoadManoeuvre &m = j.records[r];
+        int n = m.head & 0x0F, kind = m.head >> 4;
+        if (n < 2) continue;
+        if (kind == 2 && m.segments[n - 1] == departure && have >= n - 1) {
+            bool all = true;
+            for (int i = 0; i < n - 1 && all; ++i) all = chain[i] == m.segments[n - 2 - i];
+            if (all) return true;
+        }
+        if (kind == 1 && m.segments[0] == chain[0] && m.segments[1] != departure) {
+            // Another obligation of the same arrival may allow this departure.
+            bool other = false;
+            for (int q = 0; q < j.manoeuvres && !other; ++q)
+                other = (j.records[q].head >> 4) == 1 && j.records[q].segments[0] == chain[0] &&
+                        j.records[q].segments[1] == departure;
+            if (!other) return true;
+        }
+    }
+    return false;
+}
+
+// The turn from segment a into segment d of a junction: nothing at a node of two segments.
+uint64_t turnCost(const Junction &j, int a, int d, const RouteOptions &opts)
+{
+    if (j.count <= 2) return 0;
+    rtturncosts_setTables(j.rightHand, 0);
+    return rtturncosts_getInitialTurnCost(rtturncosts_getTurnType(j.headings[a], j.headings[d]), &opts, &j.segments[a],
+                                          &j.segments[d]);
+}
+
+bool contains(const std::vector<uint32_t> &v, uint32_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+} // namespace
+
+uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, const RouteOptions &opts,
+                           uint32_t maxStates, uint32_t *settledOut)
+{
+    rttravelcosts_compute(&opts);
+    rtbanareas_clearHits();
+    End a, b;
+    if (!readEnd(from, a, false) || !readEnd(routeOracle_carPoint(to), b, true)) return UINT64_MAX;
+    if (a.node && a.node == b.node) return 0;
+    placeOnNode(a, true, opts);
+    placeOnNode(b, false, opts);
+    std::unordered_map<uint64_t, State> states;
+    using Item = std::pair<uint64_t, uint64_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+    auto reach = [&](uint64_t key, uint64_t c, State s) {
+        auto it = states.find(key);
+        if (c == UINT64_MAX || (it != states.end() && it->second.cost <= c)) return;
+        s.cost = c;
+        states[key] = s;
+        queue.push({c, key});
+    };
+    uint64_t best = sameSegment(a, b);
+    // Arriving on the destination's own segment through its end `end` after `before` (a ferry
+    // boarded from any other road costs its penalty).
+    bool ferryEnd = road_getSegmentForm(b.seg.attributes) == 3;
+    auto arrive = [&](uint64_t before, int end, const RoadSegment *prev) {
+        bool touched;
+        uint64_t part = ownPart(b, end, false, &touched);
+        if (part == UINT64_MAX) return;
+        if (ferryEnd && !(prev && road_getSegmentForm(prev->attributes) == 3)) part += rttravelcosts_getFerryPenalty();
+        best = std::min(best, before + part);
+    };
+    Junction j;
+    if (a.node && readJunction(a.node, j)) {
+        for (int i = 0; i < j.count; ++i) {
+            const RoadSegment &s = j.segments[i];
+            if (s.address == b.seg.address && b.node == 0) arrive(0, s.end1 == a.node ? 1 : 2, nullptr);
+            if (!contains(a.exits, s.address)) continue;
+            bool touched;
+            uint64_t c = takeCost(nullptr, a.inArea, s, j.position, opts, &touched);
+            reach(keyOf(s.address, s.end1 == a.node ? s.end2 : s.end1), c, {0, 0, false, touched});
+        }
+    } else if (!a.node) {
+        for (int end = 1; end <= 2; ++end) {
+            bool touched;
+            uint64_t c = ownPart(a, end, true, &touched);
+            reach(keyOf(a.seg.address, end == 1 ? a.seg.end1 : a.seg.end2), c, {0, 0, true, touched});
+        }
+    }
+    uint32_t settled = 0;
+    while (!queue.empty() && settled < maxStates) {
+        auto [d, key] = queue.top();
+        queue.pop();
+        State here = states[key];
+        if (here.cost != d) continue;
+        if (d >= best) break;
+        ++settled;
+        uint32_t segment = static_cast<uint32_t>(key >> 32), node = static_cast<uint32_t>(key);
+        if (b.node == node && (contains(b.exits, segment) || (here.ownSegment && a.node == 0))) {
+            best = std::min(best, d);
+            continue;
+        }
+        if (!readJunction(node, j)) continue;
+        int in = -1;
+        for (int i = 0; i < j.count && in < 0; ++i)
+            if (j.segments[i].address == segment) in = i;
+        if (in < 0) continue;
+        const RoadSegment &back = j.segments[in];
+        for (int i = 0; i < j.count; ++i) {
+            const RoadSegment &out = j.segments[i];
+            if (i == in || manoeuvreForbids(j, states, key, out.address)) continue;
+            if (out.address == b.seg.address && b.node == 0) {
+                arrive(d + turnCost(j, in, i, opts), node == b.seg.end1 ? 1 : 2, &back);
+                continue;
+            }
+            bool both = (back.attributes & 3) == 3 && (out.attributes & 3) == 3;
+            if (!both && !mayLeave(out, node)) continue;
+            bool touched;
+            uint64_t c = takeCost(&back, here.touched, out, j.position, opts, &touched);
+            if (c == UINT64_MAX) continue;
+            reach(keyOf(out.address, out.end1 == node ? out.end2 : out.end1), d + c + turnCost(j, in, i, opts),
+                  {0, key, false, touched});
+        }
+    }
+    if (settledOut) *settledOut = settled;
+    return best;
+}

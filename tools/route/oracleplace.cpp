@@ -1,0 +1,144 @@
+// The oracles' shared rules: segment costs, one-way and access bits, the rules of options, bans
+// and avoid areas, junctions read from the loaded maps, and where a car may reach a place on a
+// road no car may drive.
+#include "oracle.h"
+#include "oracleinternal.h"
+
+#include "engine/mapdata/enformat.h"
+#include "engine/routing/rtbans.h"
+#include "engine/routing/rtcosts.h"
+#include "engine/routing/rtroadsegment.h"
+
+#include <map>
+#include <queue>
+#include <vector>
+
+namespace routeoracle {
+
+uint64_t costOf(uint32_t metres, uint32_t attributes)
+{
+    return uint64_t(metres) * rttravelcosts_getSegmentFactor(attributes) / 256;
+}
+
+bool mayLeave(const RoadSegment &s, uint32_t from)
+{
+    uint32_t bits = s.attributes & FMT_SEG_ONEWAY_MASK;
+    if (bits == 3) return false;
+    return (bits & (s.end1 == from ? 1u : 2u)) == 0;
+}
+
+void ends(const RoadLocation &l, const RoadSegment &s, uint32_t *toFirst, uint32_t *toSecond)
+{
+    uint32_t d = l.distToDestNode < 0 ? 0 : static_cast<uint32_t>(l.distToDestNode);
+    if (d > s.length) d = s.length;
+    *toFirst = l.towardEnd ? s.length - d : d;
+    *toSecond = s.length - *toFirst;
+}
+
+bool readJunction(uint32_t key, Junction &j)
+{
+    uint8_t *sector = road_findSector(key);
+    RoadSectorLock lock(sector);
+    RoadNode node;
+    if (sector == nullptr || !road_decodeNodeGlued(&node, sector, key)) return false;
+    j.rightHand = rtutil_isRightHandTraffic(sector);
+    j.manoeuvres = rtroadnode_getManoeuvres(&node, j.records);
+    j.position = node.position;
+    j.count = 0;
+    int n = static_cast<int>(node.flags & FMT_NODE_SEGMENT_MASK);
+    for (int i = 0; i < n; ++i) {
+        uint8_t *own = road_findSector(node.segments[i]);
+        RoadSectorLock ownLock(own != sector ? own : nullptr);
+        RoadSegment &s = j.segments[j.count];
+        if (own == nullptr || !road_decodeSegmentAtNode(&s, own, node.segments[i], key)) continue;
+        rtroadsegment_getHeadingVector(&s, key, &j.headings[j.count]);
+        ++j.count;
+    }
+    return true;
+}
+
+uint64_t takeCost(const RoadSegment *in, bool inTouched, const RoadSegment &out, WorldPoint at,
+                  const RouteOptions &opts, bool *touched)
+{
+    static const RoadSegment kOpenRoad{};
+    const RoadSegment &back = in ? *in : kOpenRoad;
+    const uint8_t *o = opts.bytes;
+    *touched = false;
+    if (out.end2 == 0 || (out.attributes & FMT_SEG_NO_ENTRY_MASK)) return UINT64_MAX;
+    int classOut = static_cast<int>((out.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT);
+    int classIn = static_cast<int>((back.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT);
+    if (classOut == 7 && classIn != 7) return UINT64_MAX;
+    if (o[RTOPT_AVOID_TOLLS] && (out.attributes & FMT_SEG_TOLL) && !(back.attributes & FMT_SEG_TOLL)) return UINT64_MAX;
+    int fin = road_getSegmentForm(back.attributes), fout = road_getSegmentForm(out.attributes);
+    if (o[RTOPT_AVOID_UNSEALED] && fout == 1 && fin != 1) return UINT64_MAX;
+    uint64_t c = costOf(out.length, out.attributes);
+    if (fout == 3 && fin != 3) {
+        if (o[RTOPT_AVOID_FERRIES]) return UINT64_MAX;
+        c += rttravelcosts_getFerryPenalty();
+    }
+    int ban = rtbansegments_getBanType(out.address);
+    if (ban == GEOBAN_FORBIDDEN && rtbansegments_getBanType(back.address) != GEOBAN_FORBIDDEN) return UINT64_MAX;
+    if (rtbanareas_getCount() > 0) {
+        int area = rtbanareas_checkSegment(at, &out, 1);
+        if (area == GEOBAN_FORBIDDEN) return UINT64_MAX;
+        *touched = area != GEOBAN_NONE;
+        if (*touched && !inTouched) c += rtbanareas_getMaxDistance();
+    }
+    return c << rtbansegments_getCostShift(ban);
+}
+
+} // namespace routeoracle
+
+using namespace routeoracle;
+
+namespace {
+
+bool noCar(uint32_t attributes) { return (attributes & 3) == 3 || (attributes & 12) == 12; }
+
+} // namespace
+
+RoadLocation routeOracle_carPoint(const RoadLocation &place)
+{
+    RoadSegment own;
+    if (!road_getSegment(&own, place.segment) || !noCar(own.attributes)) return place;
+    uint32_t toFirst, toSecond;
+    ends(place, own, &toFirst, &toSecond);
+    // Dijkstra in metres over the roads no car may drive, to the first node with one it may.
+    std::map<uint32_t, std::pair<uint64_t, uint32_t>> best; // node: metres, segment reached by
+    using Item = std::pair<uint64_t, uint32_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+    auto reach = [&](uint32_t node, uint64_t metres, uint32_t segment) {
+        auto it = best.find(node);
+        if (node == 0 || (it != best.end() && it->second.first <= metres)) return;
+        best[node] = {metres, segment};
+        queue.push({metres, node});
+    };
+    reach(own.end1, toFirst, own.address);
+    reach(own.end2, toSecond, own.address);
+    Junction j;
+    while (!queue.empty()) {
+        auto [metres, key] = queue.top();
+        queue.pop();
+        if (best[key].first != metres || !readJunction(key, j)) continue;
+        bool open = false;
+        for (int i = 0; i < j.count; ++i)
+            open = open || ((j.segments[i].attributes & 3) != 3 && (j.segments[i].attributes & 12) == 0);
+        if (open) {
+            RoadSegment via;
+            if (!road_getSegment(&via, best[key].second)) break;
+            RoadLocation moved = place;
+            moved.segment = via.address;
+            moved.x = j.position.x;
+            moved.y = j.position.y;
+            moved.towardEnd = via.end2 == key ? 1 : 0;
+            moved.distToDestNode = 0;
+            moved.numberSet = 0;
+            return moved;
+        }
+        for (int i = 0; i < j.count; ++i)
+            if (noCar(j.segments[i].attributes))
+                reach(j.segments[i].end1 == key ? j.segments[i].end2 : j.segments[i].end1,
+                      metres + j.segments[i].length, j.segments[i].address);
+    }
+    return place;
+}
