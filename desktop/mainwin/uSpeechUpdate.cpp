@@ -253,8 +253,9 @@ TLanguageUpdateResult TSpeechUpdate::run(TLanguageChoice wanted)
             }
         }
         if (lost() || r.Result == TLanguageUpdate::ListFailed || !copyLanguage(language)) break;
-        // a language once whole is listed at once: a cut later keeps it, and old ones may go next
-        if (arrived(language)) {
+        // while old languages make room, a new one is listed once whole, so that the next old one
+        // may go; otherwise the list changes once, at the end
+        if (needRoom && arrived(language)) {
             if (!writeList(listOf([&](int i) { return named[size_t(i)] || i == language; }))) break;
             named[size_t(language)] = true;
         }

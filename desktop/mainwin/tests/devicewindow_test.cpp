@@ -8,7 +8,7 @@
 #include "uIniFile.h"
 #include "uSpeechLanguages.h"
 #include "unitlayout.h"
-#include "voice_fixture.h"
+#include "speech_fixture.h"
 
 #include <QCheckBox>
 #include <QDirIterator>
@@ -56,21 +56,6 @@ class DeviceWindow : public MainWindow {
             f.write(config);
         }
         return memory;
-    }
-    // The program's files of these languages beside it, as the build ships them.
-    void shipLanguages(std::initializer_list<int> languages, int voiceBytes)
-    {
-        QByteArray soundFiles;
-        for (int language : languages) {
-            const TSpeechLanguage &l = kSpeechLanguages[size_t(language)];
-            const QByteArray voice = QByteArray(l.Tag) + "FEM.DAT", text = l.ResourceFile;
-            soundFiles += QByteArray("[") + l.Section + "]\r\nVoice=" + voice + ",korvex\\sound\\" + voice +
-                          "\r\nStrings=" + text + ",korvex\\strings\\" + text + "\r\n";
-            writeFile("WyvBin/" + voice, VoiceBytes(l.FirmwareCode, voiceBytes, l.Tag[0]));
-            writeFile("WyvBin/" + text, "LANGUAGE_CODE:" + QByteArray::number(l.FirmwareCode) + "\r\n" +
-                                            QByteArray(2000, l.Tag[1]) + "\r\n");
-        }
-        writeFile("WyvBin/SoundFiles.ini", soundFiles);
     }
     // The program's copy of a language on the unit, as an earlier update left it.
     void languageOnUnit(int language)
@@ -209,8 +194,9 @@ TEST_F(DeviceWindow, SpeechLanguagePage)
 
 // The cable pulled while French's text goes over: the message names the unit and the
 // languages left unfinished; plugged back, in the same window or after File > Exit and a new
-// start, French is not counted as installed and stays chosen with Dutch, and the next Update
-// finishes both, the unit's list naming every file it has.
+// start, French is not counted as installed and stays chosen with Dutch, Italian, whole but not
+// on the unit's list, is not finished either, and the next Update finishes all three, the
+// unit's list naming every file it has.
 TEST_F(DeviceWindow, ASpeechInstallCutByAPullIsFinishedNextTime)
 {
     for (const bool restart : {false, true}) {
@@ -220,7 +206,7 @@ TEST_F(DeviceWindow, ASpeechInstallCutByAPullIsFinishedNextTime)
         QFile::remove(dir.filePath("Settings.ini"));
         const QString memory = plugUnit("[Guide]\r\nUnits=0\r\n");
         const QString units = dir.filePath("units");
-        shipLanguages({0, 1, 2, 6, 7}, 5000); // UK English, German, Italian, French, Dutch
+        ShipSpeechLanguages(dir.path(), {0, 1, 2, 6, 7}, 5000, 2000); // UK English, German, Italian, French, Dutch
         languageOnUnit(0);
         languageOnUnit(1);
         writeFile("units/unit0/a/korvex/strings/strings.ini", "[Strings]\r\nStrings=engUK.res,german.res\r\n");
@@ -241,12 +227,12 @@ TEST_F(DeviceWindow, ASpeechInstallCutByAPullIsFinishedNextTime)
         tick({2, 6, 7}); // Italian, French, Dutch
         const QStringList boxes = updatePulledAt(*w, memory + "/korvex/strings/french.tmp");
         ASSERT_EQ(boxes.size(), 1);
+        // Italian arrived whole, but the unit's list does not name it yet
         EXPECT_EQ(boxes[0].toStdString(),
                   "The unit Wyv 340 stopped answering during the language update. Not finished: "
-                  "French, Dutch. Connect it again and choose Update to finish them.");
-        // Italian arrived whole before the cut and is listed
+                  "Italian, French, Dutch. Connect it again and choose Update to finish them.");
         EXPECT_EQ(readFile("units/unit0/a/korvex/strings/strings.ini"),
-                  "[Strings]\r\nStrings=engUK.res,german.res,italian.res\r\n");
+                  "[Strings]\r\nStrings=engUK.res,german.res\r\n");
 
         ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Stall", "a:\\korvex\\strings\\french.tmp", "0"));
         if (restart) w->MenuItem("mExitPlotvane")->trigger();
@@ -258,7 +244,7 @@ TEST_F(DeviceWindow, ASpeechInstallCutByAPullIsFinishedNextTime)
         EXPECT_FALSE(QFile::exists(memory + "/korvex/strings/french.tmp")) << "the cut's leftover went at connection";
         w->MenuItem("mChangeLanguages")->trigger();
         EXPECT_EQ(pageLines(*w).toStdString(),
-                  "[x] English (UK)|[x] German|[x] Italian|[ ] Spanish|[ ] Danish|[ ] English (US)|"
+                  "[x] English (UK)|[x] German|[x] Italian (not finished)|[ ] Spanish|[ ] Danish|[ ] English (US)|"
                   "[x] French (not finished)|[x] Dutch (not finished)|[ ] Swedish");
         ClickWithMouse(part<QWidget>(*w, "lblSelLang"));
         auto *done = w->findChild<QMessageBox *>("DoneMessage");
@@ -286,7 +272,7 @@ TEST_F(DeviceWindow, ASwapCutByAPullLeavesALanguageAndTheChoice)
         plugUnit("[Guide]\r\nUnits=0\r\nVoiceScheme=a:\\korvex\\sound\\DEUFEM.DAT\r\n"); // German in use
     const std::string units = dir.filePath("units").toStdString();
     const int voice = 300000;
-    shipLanguages({0, 1, 2, 6, 7, 8}, voice);
+    ShipSpeechLanguages(dir.path(), {0, 1, 2, 6, 7, 8}, voice, 2000);
     for (int i : {0, 1, 2, 6}) languageOnUnit(i);
     writeFile("units/unit0/a/korvex/strings/strings.ini",
               "[Strings]\r\nStrings=engUK.res,german.res,italian.res,french.res\r\n");
@@ -368,7 +354,7 @@ TEST_F(DeviceWindow, TheLanguagePageShowsWhatTheUnitReads)
          "[x] Swedish"},
         {"Italian whole but not listed", "languages-unlisted.png",
          [&] {
-             shipLanguages({0, 2}, 3000);
+             ShipSpeechLanguages(dir.path(), {0, 2}, 3000, 2000);
              languageOnUnit(0);
              languageOnUnit(2);
              writeFile("units/unit0/a/korvex/strings/strings.ini", "[Strings]\r\nStrings=engUK.res\r\n");

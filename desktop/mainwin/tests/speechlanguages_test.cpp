@@ -4,7 +4,7 @@
 #include "unit_fixture.h"
 
 #include "uSpeechLanguages.h"
-#include "voice_fixture.h"
+#include "speech_fixture.h"
 
 #include <QDirIterator>
 
@@ -241,18 +241,20 @@ TEST_F(SpeechLanguages, ACutCopyIsFinishedByTheNextUpdate)
             return false;
         });
         EXPECT_EQ(r.Result, cut == Pulled ? TLanguageUpdate::UnitLost : TLanguageUpdate::Cancelled);
-        EXPECT_EQ(r.Unfinished, QList<int>({6, 7}));
-        // a language is listed once whole: Italian, before the cut
+        // Italian arrived whole, but only Cancel's list names it: the pulled unit keeps its old list
+        EXPECT_EQ(r.Unfinished, cut == Pulled ? QList<int>({2, 6, 7}) : QList<int>({6, 7}));
         EXPECT_EQ(firmwareReads("strings").join(' ').toStdString(),
-                  "a:\\korvex\\strings\\engUK.res a:\\korvex\\strings\\german.res "
-                  "a:\\korvex\\strings\\italian.res");
+                  cut == Pulled ? "a:\\korvex\\strings\\engUK.res a:\\korvex\\strings\\german.res"
+                                : "a:\\korvex\\strings\\engUK.res a:\\korvex\\strings\\german.res "
+                                  "a:\\korvex\\strings\\italian.res");
         EXPECT_FALSE(QFile::exists(memory + "/korvex/strings/french.res"));
 
         ASSERT_TRUE(unitSetValue(root(), 0, "Stall", "a:\\korvex\\strings\\french.tmp", "0"));
         ASSERT_TRUE(unitPlug(root(), 0, true));
         ASSERT_TRUE(session->Connect());
         const TLanguageStates states = UnitLanguageStates(session, sources);
-        EXPECT_EQ(states[2], TLanguageState::Installed);
+        // whole, and unfinished until a list names it
+        EXPECT_EQ(states[2], cut == Pulled ? TLanguageState::Unfinished : TLanguageState::Installed);
         EXPECT_EQ(states[6], TLanguageState::Unfinished) << "its voice is there, its text is not";
         EXPECT_EQ(states[7], TLanguageState::Absent);
 
