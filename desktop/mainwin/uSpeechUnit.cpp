@@ -82,6 +82,8 @@ QString SpeechTextPath(const TLanguageSources &sources, int language)
     return QLatin1String(kSpeechStringsFolder) + own;
 }
 
+QString SpeechListedPath(const QString &name) { return QLatin1String(kSpeechStringsFolder) + name; }
+
 QString SpeechFolderOf(const QString &devicePath)
 {
     const qsizetype slash = devicePath.lastIndexOf(QLatin1Char('\\'));
@@ -131,7 +133,7 @@ const QStringList &TUnitSpeech::listed()
 {
     if (!listRead) {
         listRead = true;
-        const QString path = QLatin1String(kSpeechStringsFolder) + QStringLiteral("strings.ini");
+        const QString path = SpeechListedPath(QStringLiteral("strings.ini"));
         if (size(path) >= 0)
             for (const QString &name : StringsIniNames(head(path, kSettingsHeadBytes))) list << name.toLower();
     }
@@ -159,7 +161,7 @@ QString TUnitSpeech::textFile(int language)
     if (serves(own, false)) return own;
     // a string file of another name serves the language when the unit's list reads it
     for (const QString &name : listed())
-        if (const QString path = QLatin1String(kSpeechStringsFolder) + name; serves(path, language == 0)) return path;
+        if (const QString path = SpeechListedPath(name); serves(path, language == 0)) return path;
     return {};
 }
 

@@ -43,6 +43,8 @@ class TUnitSpeech {
 
 // The device path SoundFiles.ini gives a language's string file, or where its text would go.
 QString SpeechTextPath(const TLanguageSources &sources, int language);
+// The device path of a name the unit's list gives.
+QString SpeechListedPath(const QString &name);
 // The name ReplaceFileOnDevice sends a file under before it moves it over.
 QString SpeechTemporaryOf(const QString &devicePath);
 QString SpeechFolderOf(const QString &devicePath);

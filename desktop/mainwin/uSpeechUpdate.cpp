@@ -74,12 +74,13 @@ void TSpeechUpdate::plan()
                 failed[size_t(i)] = true;
             }
             for (const TLanguageFile &f : files) {
+                if (unit.fileWhole(i, f)) continue;
                 const QString source = sources.Source(f.PCName);
                 if (source.isEmpty()) {
                     // a file the program lacks never reaches the unit: the list must not name it
                     r.Failed.append(f.DevicePath);
                     failed[size_t(i)] = true;
-                } else if (!unit.fileWhole(i, f)) {
+                } else {
                     copies.append({i, f, source, QFileInfo(source).size()});
                 }
             }
@@ -87,8 +88,8 @@ void TSpeechUpdate::plan()
             doomed[size_t(i)] = files;
             // a string file of another name that serves the language goes with it
             const QString text = before.TextFiles[size_t(i)];
-            if (!text.isEmpty() && QFileInfo(SpeechTextPath(sources, i)).fileName().compare(text, Qt::CaseInsensitive))
-                doomed[size_t(i)].append({text, SpeechFolderOf(SpeechTextPath(sources, i)) + QLatin1Char('\\') + text});
+            if (!text.isEmpty() && !SpeechTextPath(sources, i).endsWith(QLatin1Char('\\') + text, Qt::CaseInsensitive))
+                doomed[size_t(i)].append({text, SpeechListedPath(text)});
         }
     }
     // a file the new languages also use stays
