@@ -831,7 +831,7 @@ private:
     std::array<bool, 9> SpeechLanguagePresent{};
     std::array<bool, 9> SpeechLanguageUnfinished{}; // some of its files on the unit, not all
     qint64 SpeechBytesOnUnit = 0;                    // the installed languages' files
-    std::array<bool, 9> SpeechLanguagesLeft{};      // chosen, and left unfinished by the last update
+    std::array<QString, 9> SpeechTextFiles;          // the string file the unit reads for each language
     bool SpeechUpdateRunning = false, SpeechUpdateCancelled = false;
     QChar MapCDDrive;
     QString MapCDDataFolder;

@@ -102,6 +102,8 @@ struct TCutOperation {
     QRegularExpression success; // a message that says the work is done
     bool whole = true;          // the files, taken together, are either all old or all new
     QStringList loose = {};     // files left out of that, each still old or new
+    std::function<void()> afterCut = {}; // what else holds after each cut and the next connection
+    QStringList stepwise = {};           // files rewritten whole at each step: afterCut judges them
 };
 
 // The snapshot without the files named.
@@ -241,7 +243,7 @@ class CableCutWindow : public MapCDWindow {
                 EXPECT_FALSE(messages.all().contains(op.success))
                     << "success said after a failure: " << messages.all().toStdString();
             }
-            EXPECT_EQ(NeitherOldNorNew(again, before, after).join(", ").toStdString(), "")
+            EXPECT_EQ(NeitherOldNorNew(Without(again, op.stepwise), before, after).join(", ").toStdString(), "")
                 << "after the next connection; messages: " << messages.all().toStdString();
             if (op.whole) {
                 const TFileSnapshot tight = Without(again, op.loose);
@@ -249,6 +251,7 @@ class CableCutWindow : public MapCDWindow {
                     << "neither the old files nor the new ones: "
                     << NeitherOldNorNew(again, before, before).join(", ").toStdString() << " differ from before";
             }
+            if (op.afterCut) op.afterCut();
             TMessageCollector rerun;
             op.run(*w);
             rerun.collectOpen(*w);
