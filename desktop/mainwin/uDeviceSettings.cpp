@@ -254,6 +254,11 @@ bool GetWyvConfigFile(TNavRAPIImpl *session, const QString &localCopy)
 {
     TTraceScope trace(QStringLiteral("TfrmMapDownloader.GetWyvConfigFile"));
     QFile::remove(localCopy);
+    // a send cut before its move leaves the new settings half there: the unit's own file stands
+    try {
+        if (session->FileExists(QStringLiteral("config.tmp"), 0)) session->DeleteFile(QStringLiteral("config.tmp"), 0);
+    } catch (const std::exception &) {
+    }
     const int r = TransferFromMedium(session, QStringLiteral("config.ini"), localCopy, 0);
     return (r == 0 || r == 1) && QFileInfo(localCopy).isFile();
 }

@@ -5,6 +5,7 @@
 #include "uDeviceSettings.h"
 #include "uIniFile.h"
 #include "uLanguageTransform.h"
+#include "uMapDownload.h"
 #include "uNavRAPIImpl.h"
 #include "uTrace.h"
 #include "winpath.h"
@@ -384,7 +385,13 @@ bool TInstallProgressAction::BackupUserFiles()
     // a copy the unit lacks stays: it may be all that is left of an earlier run
     for (qsizetype i = 0; result && i < DeviceFiles.size(); ++i) {
         try {
-            if (Session->FileExists(DeviceFiles[i], 0)) {
+            // a unit gone answers "no such file" too: taken for a file it lacks, the run went on
+            // and failed at the boot loader, which was never tried
+            if (!Session->FileExists(DeviceFiles[i], 0) && UnitGone(Session, 0)) {
+                result = false;
+                Failure = text("TInstallProgressAction", "Failure", "UnitLostSaving",
+                               "the unit stopped answering while its user's files were being saved");
+            } else if (Session->FileExists(DeviceFiles[i], 0)) {
                 QDir().mkpath(QFileInfo(BackupFiles[i]).path());
                 const QString fresh = BackupFiles[i] + QStringLiteral(".new");
                 QFile::remove(fresh);
@@ -400,6 +407,8 @@ bool TInstallProgressAction::BackupUserFiles()
         } catch (const std::exception &) {
             Session->CancelPull();
             result = false;
+            Failure = text("TInstallProgressAction", "Failure", "UnitLostSaving",
+                           "the unit stopped answering while its user's files were being saved");
         }
         setProgress(int(qRound(100.0 / DeviceFiles.size()) * (i + 1)));
     }

@@ -50,6 +50,8 @@ bool TMapRemoveProgressAction::Run()
 {
     Failure.clear();
     Unfinished = false;
+    Committed = false;
+    Removed.clear();
     QDir().mkpath(WorkFolder);
     const QString localDCA = WorkFolder + QStringLiteral("/DCA.ini"), localMaps = WorkFolder + QStringLiteral("/curmaps.ini");
     // only an absent list is empty: one that cannot be read stops the removal here
@@ -73,6 +75,7 @@ bool TMapRemoveProgressAction::Run()
         if (!match)
             continue;
         description = name;
+        Removed << MediumListEntry(maps.ReadString(section, QStringLiteral("Size"), QString()), zone.mid(prefix), name);
         for (int c = 0; c < dcCount; ++c)
             doomed[size_t(c)] << FromCommaText(maps.ReadString(section, DownloadCategoryName(c), QString()));
         maps.EraseSection(section);
@@ -134,6 +137,7 @@ bool TMapRemoveProgressAction::Run()
             return giveUp(QStringLiteral("Cannot write %1 of the medium: %2").arg(name).arg(status));
     }
 
+    Committed = true;
     bool allDeleted = true;
     int count = 0;
     for (const QStringList &l : doomed)

@@ -17,6 +17,8 @@ public:
     bool Run();
     QString Failure; // why not
     bool Unfinished = false; // files remain: the tracker stays on the medium
+    bool Committed = false;  // the lists no longer name the zones: the tracker finishes the rest
+    QStringList Removed;     // the medium list lines of the zones taken out of the lists
     // called at the end of Execute, while the runner still holds the action
     std::function<void(const TMapRemoveProgressAction &)> OnFinished;
 

@@ -151,6 +151,8 @@ struct TColourGroup {
     int BrushStyle = 1;
 };
 
+struct TDeviceFileChoice;
+
 class TfrmMapDownloader : public QMainWindow {
     Q_OBJECT
 public:
@@ -590,6 +592,9 @@ public:
     std::array<QStringList, 3> mediaLines() const; // the lines of the three medium lists
     // The message that says which maps went from which medium, like the one an install gives.
     void confirmRemoved(const std::array<QStringList, 3> &before);
+    // the lines of the zones each removal took out of its medium's lists, for the confirmation
+    // when the unit went before they were read back
+    std::array<QStringList, 3> CommittedRemovals;
     static QStringList SelectedItems(QListWidget *list);
     bool AnyCodeLoadedOn(const QStringList &codes, const QString &listName) const;
     bool RemoveByCode = false;
@@ -665,6 +670,9 @@ private:
     bool mediumDropEvent(QObject *watched, QEvent *event);
     void addTo(QListWidget *target);
     void copyErrorDialog(const QString &text);
+    // A log's or capture's deletion, said in a message; false when the unit kept the file.
+    bool deleteUnitFile(const TDeviceFileChoice &c, const QString &shown);
+    void reportNotFetched(const QString &shown);
     void reportUnitLost(const QString &zones, const QString &destination);
     void showDownloadProgress(int64_t zoneDone, int64_t zoneSize);
     std::array<bool, dcCount> copiedCategories() const;
@@ -823,7 +831,7 @@ private:
     std::array<bool, 9> SpeechLanguagePresent{};
     std::array<bool, 9> SpeechLanguageUnfinished{}; // some of its files on the unit, not all
     qint64 SpeechBytesOnUnit = 0;                    // the installed languages' files
-    std::array<bool, 9> SpeechLanguagesLeft{};      // chosen, and left unfinished by the last update
+    std::array<QString, 9> SpeechTextFiles;          // the string file the unit reads for each language
     bool SpeechUpdateRunning = false, SpeechUpdateCancelled = false;
     QChar MapCDDrive;
     QString MapCDDataFolder;

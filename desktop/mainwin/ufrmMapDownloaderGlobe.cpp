@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QPushButton>
+#include <QToolButton>
 #include <algorithm>
 #include <cstring>
 

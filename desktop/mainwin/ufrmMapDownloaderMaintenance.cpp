@@ -14,6 +14,7 @@
 #include "uLanguageTransform.h"
 #include "uTrace.h"
 #include "uLogsAndCaptures.h"
+#include "uSpeechChoice.h"
 #include "uSpeechLanguages.h"
 #include "uNavRAPIImpl.h"
 #include "platform.h"
@@ -217,8 +218,38 @@ void TfrmMapDownloader::setGPSLogButtonsHighlight(bool on)
 
 void TfrmMapDownloader::setCaptureButtonsEnabled(bool on)
 {
-    for (const char *name : {"lblDelBMP", "lblDnldBMP"})
-        findChild<TClickLabel *>(QLatin1String(name))->setEnabled(on);
+    // greyed as on the log page: switched off but drawn as ready, they invited a click
+    for (const char *name : {"lblDelBMP", "lblDnldBMP"}) {
+        auto *label = findChild<TClickLabel *>(QLatin1String(name));
+        TLabelButton::SetHighlight(nullptr, label, on);
+        label->setEnabled(on);
+    }
+}
+
+bool TfrmMapDownloader::deleteUnitFile(const TDeviceFileChoice &c, const QString &shown)
+{
+    bool deleted = false;
+    try {
+        deleted = unitSession(NavRAPIImpl).DeleteFile(c.DevicePath, c.Area);
+    } catch (const std::exception &) {
+    }
+    // a file the unit kept stays listed: taken off the list, it looked deleted
+    if (deleted)
+        ShowDoneMessage(FormatText(MessageText(QStringLiteral("UnitFileDeleted"), QStringLiteral("%s is deleted from the unit.")), shown));
+    else
+        ShowMessageBox(FormatText(MessageText(QStringLiteral("UnitFileNotDeleted"),
+                                              QStringLiteral("%s could not be deleted: the unit did not answer. It is still on the unit.")),
+                                  shown),
+                       QMessageBox::Ok);
+    return deleted;
+}
+
+void TfrmMapDownloader::reportNotFetched(const QString &shown)
+{
+    ShowMessageBox(FormatText(MessageText(QStringLiteral("UnitFileNotFetched"),
+                                          QStringLiteral("%s could not be fetched from the unit: nothing was saved.")),
+                              shown),
+                   QMessageBox::Ok);
 }
 
 void TfrmMapDownloader::GPSLogListClick() { setGPSLogButtonsHighlight(true); }
@@ -244,6 +275,8 @@ void TfrmMapDownloader::lblDnldLogClick()
     if (status == 0 || status == 1)
         ShowDoneMessage(FormatText(MessageText(QStringLiteral("LogSaved"), QStringLiteral("The GPS log is saved as %s.")),
                                    QDir::toNativeSeparators(target)));
+    else
+        reportNotFetched(GPSLogFileList[row]);
 }
 
 void TfrmMapDownloader::lblDelLogClick()
@@ -253,12 +286,8 @@ void TfrmMapDownloader::lblDelLogClick()
     const int row = list->currentRow();
     if (row < 0 || row >= GPSLogFileList.size()) return;
     const TDeviceFileChoice c = LogDeletion(GPSLogFileList[row], GetProductType());
-    try {
-        unitSession(NavRAPIImpl).DeleteFile(c.DevicePath, c.Area);
-    } catch (const std::exception &) {
-        // the line comes back at the next refresh
-    }
-    removeLine(list, GPSLogFileList, row);
+    if (deleteUnitFile(c, GPSLogFileList[row]))
+        removeLine(list, GPSLogFileList, row);
 }
 
 void TfrmMapDownloader::lblDnldBMPClick()
@@ -275,6 +304,8 @@ void TfrmMapDownloader::lblDnldBMPClick()
         ShowDoneMessage(FormatText(
             MessageText(QStringLiteral("CaptureSaved"), QStringLiteral("The screen capture is saved as %s.")),
             QDir::toNativeSeparators(target)));
+    } else {
+        reportNotFetched(CaptureFileList[row]);
     }
 }
 
@@ -285,11 +316,8 @@ void TfrmMapDownloader::lblDelBMPClick()
     const int row = list->currentRow();
     if (row < 0 || row >= CaptureFileList.size()) return;
     const TDeviceFileChoice c = CaptureDeletion(CaptureFileList[row]);
-    try {
-        unitSession(NavRAPIImpl).DeleteFile(c.DevicePath, c.Area);
-    } catch (const std::exception &) {
-    }
-    removeLine(list, CaptureFileList, row);
+    if (deleteUnitFile(c, CaptureFileList[row]))
+        removeLine(list, CaptureFileList, row);
 }
 
 void TfrmMapDownloader::lblFormatSDClick()
@@ -321,10 +349,14 @@ void TfrmMapDownloader::RefreshDeviceMaintenance(TNavRAPIImpl *session)
     GetWyvConfigFile(session);
     // a language is there when all its files are whole on the unit; the voices are listed for
     // the not-enough-space page
-    const TLanguageStates states = UnitLanguageStates(session, languageSources(), &SpeechBytesOnUnit);
+    // a cut update's temporary files serve nothing; while an update runs they are its own
+    if (!SpeechUpdateRunning) RemoveSpeechLeftovers(session, languageSources());
+    const TUnitLanguages languages = ReadUnitLanguages(session, languageSources());
+    SpeechBytesOnUnit = languages.InstalledBytes;
+    SpeechTextFiles = languages.TextFiles;
     for (int i = 0; i < kSpeechLanguageCount; ++i) {
-        SpeechLanguagePresent[size_t(i)] = states[size_t(i)] == TLanguageState::Installed;
-        SpeechLanguageUnfinished[size_t(i)] = states[size_t(i)] == TLanguageState::Unfinished;
+        SpeechLanguagePresent[size_t(i)] = languages.States[size_t(i)] == TLanguageState::Installed;
+        SpeechLanguageUnfinished[size_t(i)] = languages.States[size_t(i)] == TLanguageState::Unfinished;
     }
     SpeechFileList.clear();
     SpeechFileSizes.clear();
@@ -389,7 +421,9 @@ void TfrmMapDownloader::EraseSpeechFilesClick()
             // a kept voice lists its language only when the language's text is on the unit too
             const int language = VoiceLanguage(name);
             if (language >= 0 && SpeechLanguagePresent[size_t(language)])
-                listText = AddToStringsINI(listText, language);
+                listText = SpeechTextFiles[size_t(language)].isEmpty()
+                               ? AddToStringsINI(listText, language)
+                               : AddNameToStringsINI(listText, SpeechTextFiles[size_t(language)]);
         } else {
             doomed << sounds + name;
         }
@@ -470,17 +504,20 @@ void TfrmMapDownloader::ShowChngLang()
     progress->hide();
     auto *list = findChild<QListWidget *>(QStringLiteral("SoundFileListView"));
     list->clear();
+    // the choice of an Update not finished yet stands until the unit has it, across new starts
+    TLanguageChoice chosen{};
+    if (!ReadSpeechChoice(settingsFile(), SpeechChoiceUnit(unitSession(NavRAPIImpl)), chosen))
+        for (int i = 0; i < kSpeechLanguageCount; ++i) // an unfinished language stays chosen: Update finishes it
+            chosen[size_t(i)] = SpeechLanguagePresent[size_t(i)] || SpeechLanguageUnfinished[size_t(i)];
     for (int i = 0; i < kSpeechLanguageCount; ++i) {
-        // an unfinished language stays chosen: Update finishes it
-        const bool unfinished =
-            !SpeechLanguagePresent[size_t(i)] && (SpeechLanguageUnfinished[size_t(i)] || SpeechLanguagesLeft[size_t(i)]);
+        const bool unfinished = chosen[size_t(i)] && !SpeechLanguagePresent[size_t(i)];
         auto *item = new QListWidgetItem(
             unfinished ? FormatText(MessageText(QStringLiteral("LanguageUnfinished"), QStringLiteral("%s (not finished)")),
                                     speechLanguageName(i))
                        : speechLanguageName(i),
             list);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        item->setCheckState(SpeechLanguagePresent[size_t(i)] || unfinished ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(chosen[size_t(i)] ? Qt::Checked : Qt::Unchecked);
     }
     SoundFileListViewClick();
     ShowSLPage();
@@ -497,7 +534,7 @@ void TfrmMapDownloader::lblSelLangClick()
     if (SpeechUpdateRunning) return;
     auto *list = findChild<QListWidget *>(QStringLiteral("SoundFileListView"));
     auto *progress = findChild<QProgressBar *>(QStringLiteral("LanguageProgress"));
-    std::array<bool, kSpeechLanguageCount> chosen{};
+    TLanguageChoice chosen{};
     for (int i = 0; i < kSpeechLanguageCount && i < list->count(); ++i)
         chosen[size_t(i)] = list->item(i)->checkState() == Qt::Checked;
     const TLanguageSources sources = languageSources();
@@ -508,6 +545,15 @@ void TfrmMapDownloader::lblSelLangClick()
         unitName = session.GetDeviceInformation().DeviceName;
     } catch (const std::exception &) {
     }
+    // kept before anything changes: a cut, or the program ended meanwhile, leaves the choice
+    const QString choiceUnit = SpeechChoiceUnit(session);
+    TLanguageChoice previous{};
+    const bool hadChoice = ReadSpeechChoice(settingsFile(), choiceUnit, previous);
+    TLanguageStates states{};
+    for (int i = 0; i < kSpeechLanguageCount; ++i)
+        if (SpeechLanguagePresent[size_t(i)]) states[size_t(i)] = TLanguageState::Installed;
+    const TLanguageChoice aim = ChosenOrKept(states, chosen);
+    WriteSpeechChoice(settingsFile(), choiceUnit, &aim);
     timConnected->stop();
     progress->setValue(0);
     progress->show();
@@ -529,16 +575,31 @@ void TfrmMapDownloader::lblSelLangClick()
             [this] { return SpeechUpdateCancelled; });
     }();
     HidePageControl();
-    QStringList unfinished;
-    SpeechLanguagesLeft = {};
-    for (int i : r.Unfinished) {
-        unfinished << speechLanguageName(i);
-        SpeechLanguagesLeft[size_t(i)] = true;
-    }
+    if (r.Result == TLanguageUpdate::Done) WriteSpeechChoice(settingsFile(), choiceUnit, nullptr);
+    else if (r.Result == TLanguageUpdate::TooLarge || r.Result == TLanguageUpdate::NoLanguageLeft)
+        WriteSpeechChoice(settingsFile(), choiceUnit, hadChoice ? &previous : nullptr); // nothing was changed
+    const auto names = [](const QList<int> &languages) {
+        QStringList n;
+        for (int i : languages) n << speechLanguageName(i);
+        return n.join(QStringLiteral(", "));
+    };
+    // what went to make room is said with every ending that is not the whole update
+    const QString removed =
+        r.Removed.isEmpty() ? QString()
+                            : QLatin1Char(' ') + FormatText(MessageText(QStringLiteral("LanguagesRemovedForRoom"),
+                                                                        QStringLiteral("Removed to make room: %s.")),
+                                                            names(r.Removed));
     switch (r.Result) {
     case TLanguageUpdate::TooLarge:
         ShowMessageBox(MessageText(QStringLiteral("SoundFilesTooLarge"),
                                    QStringLiteral("Sound Files are too large to fit on Wyv")),
+                       QMessageBox::Ok);
+        break;
+    case TLanguageUpdate::NoLanguageLeft:
+        ShowMessageBox(MessageText(QStringLiteral("LanguagesNeedTheLastOne"),
+                                   QStringLiteral("The chosen languages fit on the unit only in the room of the last "
+                                                  "language it has, and it would be left without one. Nothing was "
+                                                  "changed; choose fewer languages or make room on the unit.")),
                        QMessageBox::Ok);
         break;
     case TLanguageUpdate::UnitLost:
@@ -547,30 +608,39 @@ void TfrmMapDownloader::lblSelLangClick()
                                                                         "language update. Not finished: %s. Connect it "
                                                                         "again and choose Update to finish them.")),
                                              unitName.isEmpty() ? QStringLiteral("Wyv") : unitName),
-                                  unfinished.join(QStringLiteral(", "))),
+                                  names(r.Unfinished)) +
+                           removed,
                        QMessageBox::Ok);
         break;
     case TLanguageUpdate::Cancelled:
-        ShowMessageBox(FormatText(MessageText(QStringLiteral("LanguageUpdateCancelled"),
-                                              QStringLiteral("The language update was cancelled. Not finished: %s. "
-                                                             "The unit keeps the languages it had; Update finishes "
-                                                             "the others.")),
-                                  unfinished.join(QStringLiteral(", "))),
+        ShowMessageBox(FormatText(r.Removed.isEmpty()
+                                      ? MessageText(QStringLiteral("LanguageUpdateCancelled"),
+                                                    QStringLiteral("The language update was cancelled. Not finished: "
+                                                                   "%s. The unit keeps the languages it had; Update "
+                                                                   "finishes the others."))
+                                      : MessageText(QStringLiteral("LanguageUpdateCancelledRoom"),
+                                                    QStringLiteral("The language update was cancelled. Not finished: "
+                                                                   "%s. Update finishes them.")),
+                                  names(r.Unfinished)) +
+                           removed,
                        QMessageBox::Ok);
         break;
     case TLanguageUpdate::CopyFailed:
-        ShowMessageBox(
-            MessageText(
-                QStringLiteral("LanguageFilesNotCopied"),
-                QStringLiteral(
-                    "Some language files could not be copied to the unit: %1. The unit keeps the languages it had."))
-                .arg(r.Failed.join(QStringLiteral(", "))),
-            QMessageBox::Ok);
+        ShowMessageBox((r.Removed.isEmpty()
+                            ? MessageText(QStringLiteral("LanguageFilesNotCopied"),
+                                          QStringLiteral("Some language files could not be copied to the unit: %1. "
+                                                         "The unit keeps the languages it had."))
+                            : MessageText(QStringLiteral("LanguageFilesNotCopiedRoom"),
+                                          QStringLiteral("Some language files could not be copied to the unit: %1.")))
+                               .arg(r.Failed.join(QStringLiteral(", "))) +
+                           removed,
+                       QMessageBox::Ok);
         break;
     case TLanguageUpdate::ListFailed:
         ShowMessageBox(
             MessageText(QStringLiteral("LanguageListNotWritten"),
-                        QStringLiteral("The unit's language list could not be written; it keeps its old list.")),
+                        QStringLiteral("The unit's language list could not be written; it keeps its old list.")) +
+                removed,
             QMessageBox::Ok);
         break;
     case TLanguageUpdate::Done:

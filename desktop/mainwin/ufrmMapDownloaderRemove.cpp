@@ -108,9 +108,11 @@ bool TfrmMapDownloader::removeFrom(QListWidget *list, const QStringList &maps, b
     bool unfinished = false;
     QString failure;
     // the result is read before the runner frees the action
-    running->OnFinished = [&](const TMapRemoveProgressAction &a) {
+    running->OnFinished = [&, tag](const TMapRemoveProgressAction &a) {
         unfinished = a.Unfinished;
         failure = a.Failure;
+        if (a.Committed)
+            CommittedRemovals[size_t(tag - 1)] << a.Removed;
     };
     TfrmProgressDialog::RunProgressAction(std::move(action));
     if (unfinished && failure.isEmpty()) {
@@ -132,6 +134,7 @@ void TfrmMapDownloader::DELQYesClick()
     HidePageControl();
     DisableButtons();
     const std::array<QStringList, 3> before = mediaLines();
+    CommittedRemovals = {};
     recovering([&] {
         struct TEnd {
             TfrmMapDownloader &w;
@@ -176,11 +179,13 @@ void TfrmMapDownloader::confirmRemoved(const std::array<QStringList, 3> &before)
 {
     // the media's lists as read back from them say what went
     const std::array<QStringList, 3> after = mediaLines();
+    // a unit gone empties its lists without a map leaving it
+    const bool unitRead = !UnitGone(TNavRAPIManager::GetInstance(), 0);
     QStringList parts;
     for (size_t m = 0; m < before.size(); ++m) {
         QStringList gone;
         for (const QString &line : before[m])
-            if (!after[m].contains(line)) gone << line;
+            if ((m == 2 || unitRead) ? !after[m].contains(line) : CommittedRemovals[m].contains(line)) gone << line;
         if (!gone.isEmpty())
             parts << FormatText(MessageText(QStringLiteral("MapsDeleted"), QStringLiteral("These maps are no longer on %s:")),
                                 mediumDisplayName(int(m) + 1)) +
@@ -199,6 +204,7 @@ void TfrmMapDownloader::DeleteSel()
         ~TEnd() { w.RefreshInProgress = false; }
     } end{*this};
     const std::array<QStringList, 3> before = mediaLines();
+    CommittedRemovals = {};
     recovering([&] {
         for (QListWidget *list : {lbMainMemory, lbInternalSD, lbPCRM}) {
             if (list->currentRow() == -1 || SelectedItems(list).isEmpty())

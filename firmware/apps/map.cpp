@@ -364,7 +364,10 @@ void gpsUpdate(GuiWindow *window, int force)
     if (s.routeState == ROUTE_READY && locked && s.startPointMode == 0 &&
         map_isLeavingRoute(enguide_getDistanceFromRoute(), enguide_getWrongWaySeconds()))
         map_startRouteCalculation(window, 1);
+    static PoiAlert noAlert;
+    // Without a fix an alert's distance is from where the signal went: its text ends until the fix is back.
     if (fixValid) activePOI_check(window);
+    else map_showPoiAlerts(window, "", &noAlert, 0);
     int fixMode = gpparse_getFixMode();
     if (fixMode != s.lastFixMode || force) {
         s.lastFixMode = static_cast<int8_t>(fixMode);

@@ -172,6 +172,8 @@ void map_showStatusText(const char *text, int timed, int flashing);
 // 1 while the lock follows a fix, the receiver's or the simulated drive's: one kept through a lost
 // signal is where the car was, not where it is.
 int map_isLockCurrent();
+// 1 while a lock is kept through a lost signal: no figure is to be taken from it.
+int map_isLockFrozen();
 // The road the car is locked on as the status bar shows it (house number and name); 0 when the
 // lock holds no road to show.
 int map_formatRoadText(char *out, int size);

@@ -325,10 +325,13 @@ int fillPopup()
     // The last instruction of the leg being driven: the turn list's own count to the next stop.
     int n = enguide_getLastInstrOfLeg(leg);
     bool onRoute = maplock_isLocked() && maplock_isOnRoute() && n >= 0;
+    // Through a lost signal the kept lock is where the car was: no figure from it, nor the
+    // whole route's as if none of it were driven.
+    bool frozen = map_isLockFrozen() != 0;
     setText(kLines[0], destination.lines[0]);
     setText(kLines[1], destination.lines[1]);
     char text[64], value[32];
-    int32_t seconds = onRoute ? enguide_getTimeToInstr(n) : enguide_getInstrCount() > 0 ? sumTimes() : -1;
+    int32_t seconds = frozen ? -1 : onRoute ? enguide_getTimeToInstr(n) : enguide_getInstrCount() > 0 ? sumTimes() : -1;
     if (seconds < 0) {
         std::snprintf(value, sizeof value, "- ");
     } else {
@@ -340,12 +343,15 @@ int fillPopup()
     }
     std::snprintf(text, sizeof text, "%s: %s%s", GET_STRING(IDS_POPUP_TTG), value, GET_STRING(IDS_MAP_UNITS_MIN));
     setText(kLines[2], text);
-    int32_t metres = onRoute ? enguide_getDistanceToInstr(n) : enguide_getInstrCount() > 0 ? sumDistances() : -1;
+    int32_t metres = frozen                        ? -1
+                     : onRoute                     ? enguide_getDistanceToInstr(n)
+                     : enguide_getInstrCount() > 0 ? sumDistances()
+                                                   : -1;
     if (metres < 0) std::snprintf(value, sizeof value, "-");
     else distanceText(value, sizeof value, metres);
     std::snprintf(text, sizeof text, "%s: %s", GET_STRING(IDS_POPUP_DTG), value);
     setText(kLines[3], text);
-    if (onRoute && metres > savedDistance) {
+    if (onRoute && !frozen && metres > savedDistance) {
         static TripRecord journey[TRIP_RECORDS];
         if (multiroute_readFile(MULTIROUTE_ROUTE_FILE, journey, TRIP_RECORDS) && multiroute_isInUse(&journey[0])) {
             journey[0].time = seconds;
@@ -354,7 +360,8 @@ int fillPopup()
         }
     }
     int percent = onRoute && metres < savedDistance ? map_percentComplete(metres, savedDistance) : 0;
-    std::snprintf(text, sizeof text, "%d%% %s", percent, GET_STRING(IDS_POPUP_COMPLETE));
+    if (frozen) std::snprintf(text, sizeof text, "-%% %s", GET_STRING(IDS_POPUP_COMPLETE));
+    else std::snprintf(text, sizeof text, "%d%% %s", percent, GET_STRING(IDS_POPUP_COMPLETE));
     setText(kLines[4], text);
     return 1;
 }

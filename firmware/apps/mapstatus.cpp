@@ -209,6 +209,8 @@ int map_isStopNoticeShown()
 
 int map_isLockCurrent() { return maplock_isLocked() && (gpparse_isFixValid() || main_isSimulating()) ? 1 : 0; }
 
+int map_isLockFrozen() { return maplock_isLocked() && !map_isLockCurrent() ? 1 : 0; }
+
 int map_formatRoadText(char *out, int size)
 {
     if (!map_isLockCurrent()) return 0;

@@ -50,6 +50,7 @@ struct BigTurnState {
 };
 BigTurnState s_bigTurn;
 int32_t s_lastDistance, s_routeIdSeen = -1;
+int s_frozenShown;
 
 void setText(int id, const char *text)
 {
@@ -71,6 +72,10 @@ void fiveTurnsUpdate(GuiWindow *window, int force)
 {
     int next = map_getNextInstr();
     int32_t distance = next >= 0 ? enguide_getDistanceToInstr(next) : 0;
+    // The rows lose their distances when the signal goes, and get them back with it.
+    int frozen = map_isLockFrozen();
+    if (frozen != s_frozenShown) force = 1;
+    s_frozenShown = frozen;
     if (!force && (next < 0 || (next == s_firstShown && distance == s_lastDistance))) return;
     if (s_firstShown == -1 && next != 0) {
         s_firstShown = 0;
@@ -172,6 +177,8 @@ void bigTurnUpdate(GuiWindow *window, int force)
     int count = enguide_getInstrCount();
     int n = map_getNextInstr();
     bool onRoute = n >= 0 && maplock_isLocked() && maplock_isOnRoute();
+    // Through a lost signal the kept lock's distance froze while the car drove on: none is shown.
+    bool frozen = map_isLockFrozen() != 0;
     if (n < 0 && count > 0) n = 0;
     bool changed = false;
     if (n != b.shownInstr || force) {
@@ -197,7 +204,7 @@ void bigTurnUpdate(GuiWindow *window, int force)
         }
         setText(IDI_MAPBIGTURN_LABEL_NEXTTURN, text);
     }
-    if (n >= 0) {
+    if (n >= 0 && !frozen) {
         // Off the route the way to the turn is unknown: the turn's own leg is shown.
         int32_t metres = onRoute ? enguide_getDistanceToInstr(n) : enguide_getInstrDistance(n);
         if (metres != b.shownDistance || b.dashShown || changed) {
@@ -293,6 +300,7 @@ void turnsReset()
     s_firstShown = -1;
     s_lastDistance = 0;
     s_routeIdSeen = -1;
+    s_frozenShown = 0;
     s_bigTurn = BigTurnState{};
 }
 FW_RESET(turnsReset, FWRESET_APPS);
@@ -330,14 +338,18 @@ int map_fillTurnRow(GuiWindow *window, int n, int iconId, int textId, int distan
     map_buildTurnText(text, sizeof text, n);
     setText(textId, text);
     int32_t metres = 0;
-    if (!alongRoute && maplock_isLocked() && maplock_isOnRoute()) {
-        metres = enguide_getDistanceToInstr(n);
+    char distance[24] = "-", unit[8] = "";
+    if (!alongRoute && map_isLockFrozen()) {
+        // Kept through a lost signal, the lock is where the car was: no distance from it.
     } else {
-        for (int i = 0; i <= n; i++) metres += enguide_getInstrDistance(i);
+        if (!alongRoute && maplock_isLocked() && maplock_isOnRoute()) {
+            metres = enguide_getDistanceToInstr(n);
+        } else {
+            for (int i = 0; i <= n; i++) metres += enguide_getInstrDistance(i);
+        }
+        int shortUnit = map_formatDistance(distance, metres, sizeof distance, 1);
+        map_getDistanceUnitText(unit, shortUnit, sizeof unit);
     }
-    char distance[24], unit[8];
-    int shortUnit = map_formatDistance(distance, metres, sizeof distance, 1);
-    map_getDistanceUnitText(unit, shortUnit, sizeof unit);
     setText(distanceId, distance);
     setText(unitId, unit);
     return 1;

@@ -237,9 +237,12 @@ void printLeg(uint32_t n, const LegFigures &f, const Args &a)
         std::string label = plain(name);
         if (number[0] && !label.empty()) label += ' ';
         label += plain(number);
-        std::printf("  %4u %08x %-28s class %u form %d %5u m %s\n", i, s.address, label.c_str(),
+        // The access bits as the map writer set them: closed to cars is both one-way bits.
+        uint32_t oneWay = s.attributes & FMT_SEG_ONEWAY_MASK, noEntry = s.attributes & FMT_SEG_NO_ENTRY_MASK;
+        const char *access = oneWay == FMT_SEG_ONEWAY_MASK ? " closed" : oneWay ? " one-way" : "";
+        std::printf("  %4u %08x %-28s class %u form %d %5u m %s%s%s\n", i, s.address, label.c_str(),
                     (s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT, road_getSegmentForm(s.attributes),
-                    s.length, rtturncosts_getTypeName(turnInto(p, i)));
+                    s.length, rtturncosts_getTypeName(turnInto(p, i)), access, noEntry ? " no-entry" : "");
     }
 }
 

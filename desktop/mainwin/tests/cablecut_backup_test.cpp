@@ -50,12 +50,13 @@ class CableCutBackup : public CableCutWindow {
 TEST_F(CableCutBackup, Backup)
 {
     layOut = [this](const QString &unit) { catalogueAndUnit(unit, false); };
-    prove({"backup",
-           [](TfrmMapDownloader &w) { ThroughMenuForm<TfrmBackup, TfrmBackupAs>(w, "mBackup", &TfrmBackup::lblNew); },
-           QRegularExpression(QStringLiteral("Your Wyv is backed up as ")),
-           true,
-           {},
-           kBackupForms});
+    prove(
+        {.name = "backup",
+         .run =
+             [](TfrmMapDownloader &w) { ThroughMenuForm<TfrmBackup, TfrmBackupAs>(w, "mBackup", &TfrmBackup::lblNew); },
+         .success = QRegularExpression(QStringLiteral("Your Wyv is backed up as ")),
+         .whole = true,
+         .driven = kBackupForms});
 }
 
 TEST_F(CableCutBackup, Restore)
@@ -71,14 +72,14 @@ TEST_F(CableCutBackup, Restore)
     };
     // a pull between two files' moves leaves the first restored and the rest as they were, as
     // the message says: each file is old or new, not all of them together
-    prove({"restore",
-           [](TfrmMapDownloader &w) {
-               ThroughMenuForm<TfrmBackup, TfrmRestoreSelection>(w, "mRestore", &TfrmBackup::lblRestore);
-           },
-           QRegularExpression(QStringLiteral("\"Monday\" is restored to your Wyv.")),
-           false,
-           {},
-           kBackupForms});
+    prove({.name = "restore",
+           .run =
+               [](TfrmMapDownloader &w) {
+                   ThroughMenuForm<TfrmBackup, TfrmRestoreSelection>(w, "mRestore", &TfrmBackup::lblRestore);
+               },
+           .success = QRegularExpression(QStringLiteral("\"Monday\" is restored to your Wyv.")),
+           .whole = false,
+           .driven = kBackupForms});
 }
 
 } // namespace

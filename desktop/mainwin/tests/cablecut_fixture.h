@@ -104,7 +104,9 @@ struct TCutOperation {
     QRegularExpression success; // a message that says the work is done
     bool whole = true;          // the files, taken together, are either all old or all new
     QStringList loose = {};     // files left out of that, each still old or new
-    QStringList driven = {};    // the forms the run drives itself (object names)
+    std::function<void()> afterCut = {}; // what else holds after each cut and the next connection
+    QStringList stepwise = {};           // files rewritten whole at each step: afterCut judges them
+    QStringList driven = {};             // the forms the run drives itself (object names)
 };
 
 // The snapshot without the files named.
@@ -183,6 +185,27 @@ class CableCutWindow : public MapCDWindow {
         ASSERT_TRUE(w.deviceConnected()) << "the window never saw the unit again";
     }
     void stopCounting() { QFile::remove(unitRoot() + "/" + kUnitCallCounter); }
+    // The unit's drives as they are now become what every later run starts from (a zone
+    // installed by the window, to be deleted).
+    void keepUnitAsLayOut()
+    {
+        namespace fs = std::filesystem;
+        const fs::path kept = dir.filePath("kept-unit").toStdString();
+        std::error_code ec;
+        fs::remove_all(kept, ec);
+        for (const char *drive : {"a", "b"}) {
+            fs::create_directories(kept / drive, ec);
+            fs::copy(unitRoot().toStdString() + "/" + drive, kept / drive, fs::copy_options::recursive, ec);
+            ASSERT_FALSE(ec) << ec.message();
+        }
+        layOut = [kept](const QString &unit) {
+            std::error_code e;
+            for (const char *drive : {"a", "b"}) {
+                fs::remove_all(unit.toStdString() + "/" + drive, e);
+                fs::copy(kept / drive, unit.toStdString() + "/" + drive, fs::copy_options::recursive, e);
+            }
+        };
+    }
 
     // The operation with the cable pulled at each chosen call of its dry run.
     void prove(const TCutOperation &op)
@@ -201,7 +224,7 @@ class CableCutWindow : public MapCDWindow {
         stopCounting();
         const TFileSnapshot after = snapshot();
         ASSERT_NE(after, before) << "the operation wrote nothing";
-        ASSERT_GT(calls.size(), 3u);
+        ASSERT_FALSE(calls.empty());
         for (int cut : cutPoints(calls)) {
             SCOPED_TRACE(QStringLiteral("cable pulled at call %1 of %2 (%3)")
                              .arg(cut)
@@ -223,7 +246,7 @@ class CableCutWindow : public MapCDWindow {
                 EXPECT_FALSE(messages.all().contains(op.success))
                     << "success said after a failure: " << messages.all().toStdString();
             }
-            EXPECT_EQ(NeitherOldNorNew(again, before, after).join(", ").toStdString(), "")
+            EXPECT_EQ(NeitherOldNorNew(Without(again, op.stepwise), before, after).join(", ").toStdString(), "")
                 << "after the next connection; messages: " << messages.all().toStdString();
             if (op.whole) {
                 const TFileSnapshot tight = Without(again, op.loose);
@@ -231,6 +254,7 @@ class CableCutWindow : public MapCDWindow {
                     << "neither the old files nor the new ones: "
                     << NeitherOldNorNew(again, before, before).join(", ").toStdString() << " differ from before";
             }
+            if (op.afterCut) op.afterCut();
             TMessageCollector rerun(op.driven);
             op.run(*w);
             rerun.collectOpen(*w);

@@ -38,4 +38,36 @@ TEST_F(CableCutMaps, InstallOnTheUnitsMemory)
     prove(install("install on memory", "NORD", "mAddWYV"));
 }
 
+TEST_F(CableCutMaps, InstallOnTheUnitsCard)
+{
+    basemapOn("a");
+    prove(install("install on the card", "SUED", "mAddSD"));
+}
+
+// A zone installed beside another one, deleted as the user does: chosen on the globe, Delete,
+// Yes. The other zone and its files stay whatever happens.
+TEST_F(CableCutMaps, DeleteFromTheUnitsMemory)
+{
+    basemapOn("b");
+    TfrmMapDownloader &w = fresh();
+    for (const char *code : {"NORD", "SUED"}) {
+        TMessageCollector messages;
+        clickZone(w, code);
+        w.MenuItem("mAddWYV")->trigger();
+        messages.collectOpen(w);
+        ASSERT_TRUE(messages.all().contains("These maps are now on ")) << messages.all().toStdString();
+    }
+    keepUnitAsLayOut();
+    prove({"delete from memory",
+           [this](TfrmMapDownloader &w) {
+               clickZone(w, "NORD");
+               if (!w.MenuItem("mDelete")->isEnabled()) return; // gone already: nothing to choose
+               w.MenuItem("mDelete")->trigger();
+               ClickWithMouse(part<QLabel>(w, "DELQYes"));
+           },
+           QRegularExpression("These maps are no longer on "),
+           true,
+           {QStringLiteral("A:/korvex/DCA.ini")}});
+}
+
 } // namespace

@@ -5,10 +5,13 @@
 
 #include "uAbout.h"
 #include "uAboutText.h"
+#include "uIniFile.h"
 #include "uSpeechLanguages.h"
 #include "unitlayout.h"
+#include "speech_fixture.h"
 
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
@@ -31,6 +34,7 @@ class DeviceWindow : public MainWindow {
     // The product's folder names beside the test's program, where the program finds them.
     void shipFolderNames()
     {
+        QFile::remove(dir.filePath("wyvconfig.ini")); // a case of a table ships it again
         ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/wyvconfig.ini"), dir.filePath("wyvconfig.ini")));
     }
     void TearDown() override
@@ -52,6 +56,40 @@ class DeviceWindow : public MainWindow {
             f.write(config);
         }
         return memory;
+    }
+    // The program's copy of a language on the unit, as an earlier update left it.
+    void languageOnUnit(int language)
+    {
+        const TSpeechLanguage &l = kSpeechLanguages[size_t(language)];
+        for (const QString &name : {QString(l.Tag) + "FEM.DAT", QString(l.ResourceFile)})
+            writeFile(QString("units/unit0/a/korvex/") + (name.endsWith(".DAT") ? "sound/" : "strings/") + name,
+                      readFile("WyvBin/" + name));
+    }
+    // The language page's Update, the cable pulled once `file` (a transfer's temporary file on
+    // the unit) appears; the messages it showed.
+    QStringList updatePulledAt(TfrmMapDownloader &w, const QString &file)
+    {
+        QTimer pull;
+        QObject::connect(&pull, &QTimer::timeout, [&] {
+            if (QFile::exists(file)) unitPlug(dir.filePath("units").toStdString(), 0, false);
+        });
+        pull.start(1);
+        QStringList boxes;
+        OnNextModal<QMessageBox>([&](QMessageBox *box) {
+            boxes << box->text();
+            box->accept();
+        });
+        ClickWithMouse(part<QWidget>(w, "lblSelLang"));
+        return boxes;
+    }
+    // The language page's lines: "[x] " for a ticked one.
+    static QString pageLines(TfrmMapDownloader &w)
+    {
+        auto *list = part<QListWidget>(w, "SoundFileListView");
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i)
+            shown << (list->item(i)->checkState() == Qt::Checked ? "[x] " : "[ ] ") + list->item(i)->text();
+        return shown.join('|');
     }
     // The window beside the plugged unit, after the device timer's first tick found it.
     TfrmMapDownloader &detected()
@@ -122,13 +160,14 @@ namespace {
 TEST_F(DeviceWindow, SpeechLanguagePage)
 {
     const QString memory = plugUnit("[Guide]\r\nUnits=0\r\n");
-    writeFile("units/unit0/a/korvex/sound/DEUFEM.DAT", "german voice");
+    writeFile("units/unit0/a/korvex/sound/DEUFEM.DAT", VoiceBytes(4, 2000));
     writeFile("units/unit0/a/korvex/strings/german.res", "LANGUAGE_CODE:4\r\n");
+    writeFile("units/unit0/a/korvex/strings/strings.ini", "[Strings]\r\nStrings=german.res\r\n");
     writeFile("WyvBin/SoundFiles.ini", "[englishUK]\r\nVoice=UKFEM.DAT,korvex\\sound\\UKFEM.DAT\r\n"
                                        "Text=engUK.res,korvex\\strings\\engUK.res\r\n"
                                        "[german]\r\nVoice=DEUFEM.DAT,korvex\\sound\\DEUFEM.DAT\r\n"
                                        "Text=german.res,korvex\\strings\\german.res\r\n");
-    writeFile("WyvBin/UKFEM.DAT", "british voice");
+    writeFile("WyvBin/UKFEM.DAT", VoiceBytes(1, 1500));
     shipFolderNames();
     writeFile("WyvBin/engUK.res", "LANGUAGE_CODE:1\r\n");
     TfrmMapDownloader &w = open({"eng", "WYV"});
@@ -154,83 +193,191 @@ TEST_F(DeviceWindow, SpeechLanguagePage)
 }
 
 // The cable pulled while French's text goes over: the message names the unit and the
-// languages left unfinished; plugged back, French is not counted as installed and stays chosen
-// with Dutch, and the next Update finishes both, the unit's list naming every file it has.
+// languages left unfinished; plugged back, in the same window or after File > Exit and a new
+// start, French is not counted as installed and stays chosen with Dutch, Italian, whole but not
+// on the unit's list, is not finished either, and the next Update finishes all three, the
+// unit's list naming every file it has.
 TEST_F(DeviceWindow, ASpeechInstallCutByAPullIsFinishedNextTime)
 {
-    const QString memory = plugUnit("[Guide]\r\nUnits=0\r\n");
-    const QString units = dir.filePath("units");
-    QByteArray soundFiles;
-    for (int language : {0, 1, 2, 6, 7}) { // UK English, German, Italian, French, Dutch
-        const TSpeechLanguage &l = kSpeechLanguages[size_t(language)];
-        const QString voice = QString(l.Tag) + "FEM.DAT", text = l.ResourceFile;
-        soundFiles += QByteArray("[") + l.Section + "]\r\nVoice=" + voice.toLatin1() + ",korvex\\sound\\" +
-                      voice.toLatin1() + "\r\nStrings=" + text.toLatin1() + ",korvex\\strings\\" + text.toLatin1() +
-                      "\r\n";
-        writeFile("WyvBin/" + voice, QByteArray(5000, l.Tag[0]));
-        writeFile("WyvBin/" + text, "LANGUAGE_CODE:" + QByteArray::number(l.FirmwareCode) + "\r\n" +
-                                        QByteArray(2000, l.Tag[1]));
-        if (language < 2) {
-            writeFile("units/unit0/a/korvex/sound/" + voice, readFile("WyvBin/" + voice));
-            writeFile("units/unit0/a/korvex/strings/" + text, readFile("WyvBin/" + text));
-        }
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "after a new start" : "in the same window");
+        window.reset();
+        QDir(dir.filePath("units")).removeRecursively();
+        QFile::remove(dir.filePath("Settings.ini"));
+        const QString memory = plugUnit("[Guide]\r\nUnits=0\r\n");
+        const QString units = dir.filePath("units");
+        ShipSpeechLanguages(dir.path(), {0, 1, 2, 6, 7}, 5000, 2000); // UK English, German, Italian, French, Dutch
+        languageOnUnit(0);
+        languageOnUnit(1);
+        writeFile("units/unit0/a/korvex/strings/strings.ini", "[Strings]\r\nStrings=engUK.res,german.res\r\n");
+        ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Stall", "a:\\korvex\\strings\\french.tmp", "1"));
+        shipFolderNames();
+        TDeviceTimerMuffler muffler;
+        TfrmMapDownloader *w = &detected();
+        ASSERT_TRUE(w->deviceConnected());
+        auto *list = part<QListWidget>(*w, "SoundFileListView");
+        const auto tick = [&](std::initializer_list<int> rows) {
+            for (int row : rows) {
+                const QRect r = list->visualItemRect(list->item(row));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 20, r.center().y()));
+            }
+        };
+        w->MenuItem("mChangeLanguages")->trigger();
+        ASSERT_EQ(list->count(), 9);
+        tick({2, 6, 7}); // Italian, French, Dutch
+        const QStringList boxes = updatePulledAt(*w, memory + "/korvex/strings/french.tmp");
+        ASSERT_EQ(boxes.size(), 1);
+        // Italian arrived whole, but the unit's list does not name it yet
+        EXPECT_EQ(boxes[0].toStdString(),
+                  "The unit Wyv 340 stopped answering during the language update. Not finished: "
+                  "Italian, French, Dutch. Connect it again and choose Update to finish them.");
+        EXPECT_EQ(readFile("units/unit0/a/korvex/strings/strings.ini"),
+                  "[Strings]\r\nStrings=engUK.res,german.res\r\n");
+
+        ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Stall", "a:\\korvex\\strings\\french.tmp", "0"));
+        if (restart) w->MenuItem("mExitPlotvane")->trigger();
+        ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+        if (restart) w = &detected();
+        list = part<QListWidget>(*w, "SoundFileListView");
+        for (int i = 0; i < 10 && !w->deviceConnected(); ++i) w->timConnectedTimer(nullptr);
+        ASSERT_TRUE(w->deviceConnected());
+        EXPECT_FALSE(QFile::exists(memory + "/korvex/strings/french.tmp")) << "the cut's leftover went at connection";
+        w->MenuItem("mChangeLanguages")->trigger();
+        EXPECT_EQ(pageLines(*w).toStdString(),
+                  "[x] English (UK)|[x] German|[x] Italian (not finished)|[ ] Spanish|[ ] Danish|[ ] English (US)|"
+                  "[x] French (not finished)|[x] Dutch (not finished)|[ ] Swedish");
+        ClickWithMouse(part<QWidget>(*w, "lblSelLang"));
+        auto *done = w->findChild<QMessageBox *>("DoneMessage");
+        ASSERT_NE(done, nullptr);
+        EXPECT_EQ(done->text(), "The unit's speech languages are updated.");
+        done->close();
+        EXPECT_EQ(readFile("units/unit0/a/korvex/strings/strings.ini"),
+                  "[Strings]\r\nStrings=engUK.res,german.res,italian.res,french.res,dutch.res\r\n");
+        for (const char *file : {"strings/french.res", "sound/FRAFEM.DAT", "strings/dutch.res", "sound/NLDFEM.DAT"})
+            EXPECT_EQ(readFile(QString("units/unit0/a/korvex/") + file),
+                      readFile(QString("WyvBin/") + QFileInfo(file).fileName()))
+                << file;
+        // installed: the choice is the unit's own again
+        EXPECT_EQ(TIniFile(dir.filePath("Settings.ini")).ReadSectionLines("SpeechChoice"), QStringList());
     }
-    writeFile("WyvBin/SoundFiles.ini", soundFiles);
-    writeFile("units/unit0/a/korvex/strings/strings.ini", "[Strings]\r\nStrings=engUK.res,german.res\r\n");
-    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Stall", "a:\\korvex\\strings\\french.tmp", "1"));
+}
+
+// A swap that needs the old languages' room, the cable pulled while the second new language
+// goes over: the message names what went for room and what did not come, the unit's list names
+// the whole languages left, and after a new start the page shows the user's choice, which
+// Update then finishes.
+TEST_F(DeviceWindow, ASwapCutByAPullLeavesALanguageAndTheChoice)
+{
+    const QString memory =
+        plugUnit("[Guide]\r\nUnits=0\r\nVoiceScheme=a:\\korvex\\sound\\DEUFEM.DAT\r\n"); // German in use
+    const std::string units = dir.filePath("units").toStdString();
+    const int voice = 300000;
+    ShipSpeechLanguages(dir.path(), {0, 1, 2, 6, 7, 8}, voice, 2000);
+    for (int i : {0, 1, 2, 6}) languageOnUnit(i);
+    writeFile("units/unit0/a/korvex/strings/strings.ini",
+              "[Strings]\r\nStrings=engUK.res,german.res,italian.res,french.res\r\n");
+    qint64 used = 0;
+    for (QDirIterator it(memory, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        used += QFileInfo(it.next()).size();
+    // room for half a voice beside the megabyte an update leaves free
+    ASSERT_TRUE(unitSetValue(units, 0, "Memory", "Total", std::to_string(used + 1048576 + voice / 2)));
+    ASSERT_TRUE(unitSetValue(units, 0, "Stall", "a:\\korvex\\sound\\SWEFEM.tmp", "1"));
     shipFolderNames();
     TDeviceTimerMuffler muffler;
-    TfrmMapDownloader &w = detected();
-    ASSERT_TRUE(w.deviceConnected());
-    auto *list = part<QListWidget>(w, "SoundFileListView");
-    const auto tick = [&](std::initializer_list<int> rows) {
-        for (int row : rows) {
-            const QRect r = list->visualItemRect(list->item(row));
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 20, r.center().y()));
-        }
-    };
-    w.MenuItem("mChangeLanguages")->trigger();
-    ASSERT_EQ(list->count(), 9);
-    tick({2, 6, 7}); // Italian, French, Dutch
-    QTimer pull;
-    QObject::connect(&pull, &QTimer::timeout, [&] {
-        if (QFile::exists(memory + "/korvex/strings/french.tmp")) unitPlug(units.toStdString(), 0, false);
-    });
-    pull.start(1);
-    QStringList boxes;
-    OnNextModal<QMessageBox>([&](QMessageBox *box) {
-        boxes << box->text();
-        box->accept();
-    });
-    ClickWithMouse(part<QWidget>(w, "lblSelLang"));
-    pull.stop();
+    TfrmMapDownloader *w = &detected();
+    ASSERT_TRUE(w->deviceConnected());
+    w->MenuItem("mChangeLanguages")->trigger();
+    auto *list = part<QListWidget>(*w, "SoundFileListView");
+    for (int i = 0; i < 9; ++i) list->item(i)->setCheckState(i == 7 || i == 8 ? Qt::Checked : Qt::Unchecked);
+    const QStringList boxes = updatePulledAt(*w, memory + "/korvex/sound/SWEFEM.tmp");
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].toStdString(), "The unit Wyv 340 stopped answering during the language update. Not finished: "
-                                      "French, Dutch. Connect it again and choose Update to finish them.");
-    EXPECT_EQ(readFile("units/unit0/a/korvex/strings/strings.ini"), "[Strings]\r\nStrings=engUK.res,german.res\r\n");
+                                      "Swedish. Connect it again and choose Update to finish them. Removed to make "
+                                      "room: English (UK), Italian.");
+    EXPECT_EQ(readFile("units/unit0/a/korvex/strings/strings.ini"),
+              "[Strings]\r\nStrings=german.res,french.res,dutch.res\r\n");
+    QProcess fw;
+    fw.start(QStringLiteral(KX_UNITFWREAD), {memory, "strings"});
+    ASSERT_TRUE(fw.waitForFinished(20000));
+    EXPECT_EQ(QString::fromLatin1(fw.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              QStringList({"a:\\korvex\\strings\\german.res", "a:\\korvex\\strings\\french.res",
+                           "a:\\korvex\\strings\\dutch.res"}));
 
-    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Stall", "a:\\korvex\\strings\\french.tmp", "0"));
-    ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
-    for (int i = 0; i < 10 && !w.deviceConnected(); ++i) w.timConnectedTimer(nullptr);
-    ASSERT_TRUE(w.deviceConnected());
-    w.MenuItem("mChangeLanguages")->trigger();
-    QStringList shown;
-    for (int i = 0; i < list->count(); ++i)
-        shown << (list->item(i)->checkState() == Qt::Checked ? "[x] " : "[ ] ") + list->item(i)->text();
-    EXPECT_EQ(shown.join('|').toStdString(),
-              "[x] English (UK)|[x] German|[x] Italian|[ ] Spanish|[ ] Danish|[ ] English (US)|"
-              "[x] French (not finished)|[x] Dutch (not finished)|[ ] Swedish");
-    ClickWithMouse(part<QWidget>(w, "lblSelLang"));
-    auto *done = w.findChild<QMessageBox *>("DoneMessage");
+    ASSERT_TRUE(unitSetValue(units, 0, "Stall", "a:\\korvex\\sound\\SWEFEM.tmp", "0"));
+    w->MenuItem("mExitPlotvane")->trigger();
+    ASSERT_TRUE(unitPlug(units, 0, true));
+    w = &detected();
+    ASSERT_TRUE(w->deviceConnected());
+    EXPECT_FALSE(QFile::exists(memory + "/korvex/sound/SWEFEM.tmp")) << "the cut's leftover went at connection";
+    w->MenuItem("mChangeLanguages")->trigger();
+    EXPECT_EQ(pageLines(*w).toStdString(), "[ ] English (UK)|[ ] German|[ ] Italian|[ ] Spanish|[ ] Danish|"
+                                           "[ ] English (US)|[ ] French|[x] Dutch|[x] Swedish (not finished)");
+    ClickWithMouse(part<QWidget>(*w, "lblSelLang"));
+    auto *done = w->findChild<QMessageBox *>("DoneMessage");
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->text(), "The unit's speech languages are updated.");
-    EXPECT_EQ(readFile("units/unit0/a/korvex/strings/strings.ini"),
-              "[Strings]\r\nStrings=engUK.res,german.res,italian.res,french.res,dutch.res\r\n");
-    for (const char *file : {"strings/french.res", "sound/FRAFEM.DAT", "strings/dutch.res", "sound/NLDFEM.DAT"})
-        EXPECT_EQ(readFile(QString("units/unit0/a/korvex/") + file).size(),
-                  readFile(QString("WyvBin/") + QFileInfo(file).fileName()).size())
-            << file;
-    EXPECT_FALSE(QFile::exists(memory + "/korvex/strings/french.tmp"));
+    EXPECT_EQ(readFile("units/unit0/a/korvex/strings/strings.ini"), "[Strings]\r\nStrings=dutch.res,swedish.res\r\n");
+    QStringList left;
+    for (const char *folder : {"sound", "strings"})
+        for (QDirIterator it(memory + "/korvex/" + folder, QDir::Files); it.hasNext();)
+            left << it.next().mid(memory.size() + 8);
+    left.sort();
+    EXPECT_EQ(left, QStringList({"sound/NLDFEM.DAT", "sound/SWEFEM.DAT", "strings/dutch.res", "strings/strings.ini",
+                                 "strings/swedish.res"}));
+}
+
+// The page shows what the unit reads: the demo unit as the build lays it out, its English texts
+// in english.txt, has every language installed; a language whose files are whole but which the
+// unit's list does not name is not finished, and its tick stays for Update to list it.
+TEST_F(DeviceWindow, TheLanguagePageShowsWhatTheUnitReads)
+{
+    const struct {
+        const char *what, *shot;
+        std::function<void()> lay;
+        const char *page;
+    } cases[] = {
+        {"the demo unit", "languages-demo-unit.png",
+         [&] {
+             for (const char *folder : {"korvex/sound", "korvex/strings"})
+                 for (QDirIterator it(QStringLiteral(KX_DEMO_UNIT_A "/") + folder, QDir::Files); it.hasNext();) {
+                     QFile f(it.next());
+                     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                     writeFile(QString("units/unit0/a/") + folder + "/" + QFileInfo(f).fileName(), f.readAll());
+                 }
+             for (QDirIterator it(QStringLiteral(KX_DESKTOP_BIN_DIR "/WyvBin"), QDir::Files); it.hasNext();) {
+                 QFile f(it.next());
+                 ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                 writeFile("WyvBin/" + QFileInfo(f).fileName(), f.readAll());
+             }
+         },
+         "[x] English (UK)|[x] German|[x] Italian|[x] Spanish|[x] Danish|[x] English (US)|[x] French|[x] Dutch|"
+         "[x] Swedish"},
+        {"Italian whole but not listed", "languages-unlisted.png",
+         [&] {
+             ShipSpeechLanguages(dir.path(), {0, 2}, 3000, 2000);
+             languageOnUnit(0);
+             languageOnUnit(2);
+             writeFile("units/unit0/a/korvex/strings/strings.ini", "[Strings]\r\nStrings=engUK.res\r\n");
+         },
+         "[x] English (UK)|[ ] German|[x] Italian (not finished)|[ ] Spanish|[ ] Danish|[ ] English (US)|[ ] French|"
+         "[ ] Dutch|[ ] Swedish"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        QDir(dir.filePath("units")).removeRecursively();
+        QDir(dir.filePath("WyvBin")).removeRecursively();
+        plugUnit("[Guide]\r\nUnits=0\r\n");
+        c.lay();
+        shipFolderNames();
+        TDeviceTimerMuffler muffler;
+        TfrmMapDownloader &w = detected();
+        ASSERT_TRUE(w.deviceConnected());
+        w.MenuItem("mChangeLanguages")->trigger();
+        EXPECT_EQ(pageLines(w).toStdString(), c.page);
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(screenshotFile(c.shot)));
+    }
 }
 
 // The voices' size reads the same in the memory list and on the language page.
@@ -239,10 +386,11 @@ TEST_F(DeviceWindow, SpeechSizeIsTheSameOnBothPages)
     plugUnit("[Guide]\r\nUnits=0\r\n");
     writeFile("WyvBin/SoundFiles.ini", "[englishUK]\r\nVoice=UKFEM.DAT,korvex\\sound\\UKFEM.DAT\r\n"
                                        "Text=engUK.res,korvex\\strings\\engUK.res\r\n");
-    writeFile("WyvBin/UKFEM.DAT", QByteArray(6600000, 'v')); // 6.6 million bytes, 6.3 MB of 1048576
+    writeFile("WyvBin/UKFEM.DAT", VoiceBytes(1, 6600000)); // 6.6 million bytes, 6.3 MB of 1048576
     writeFile("WyvBin/engUK.res", "LANGUAGE_CODE:1\r\n");
     writeFile("units/unit0/a/korvex/sound/UKFEM.DAT", readFile("WyvBin/UKFEM.DAT"));
     writeFile("units/unit0/a/korvex/strings/engUK.res", readFile("WyvBin/engUK.res"));
+    writeFile("units/unit0/a/korvex/strings/strings.ini", "[Strings]\r\nStrings=engUK.res\r\n");
     shipFolderNames();
     TDeviceTimerMuffler muffler;
     TfrmMapDownloader &w = detected();

@@ -8,6 +8,7 @@
 #include "engine/routing/rtpath.h"
 
 #include <climits>
+#include <initializer_list>
 
 namespace {
 
@@ -34,8 +35,9 @@ uint32_t routeJunction(int32_t leg, int32_t index)
 int pieceHeading(const LocalPoint &a, const LocalPoint &b) { return imath_atan2(b.y - a.y, b.x - a.x); }
 
 // Best positive score of the candidate's piece list; `out` is filled only when it beats `best`.
+// `ownRoad`: the candidate counts as the car's own segment for the standing bonus.
 int32_t scoreShape(const MapLockRecord *fix, int candidate, Points pts, int32_t pathId, int32_t pathIndex, int32_t leg,
-                   int32_t best, MapLockRecord *out)
+                   int32_t best, MapLockRecord *out, bool ownRoad = false)
 {
     const CandidateSegment *c = &g_maplock.segments[candidate];
     uint32_t startNode = maplock_entryNode(c->startNode), endNode = maplock_entryNode(c->endNode);
@@ -54,7 +56,7 @@ int32_t scoreShape(const MapLockRecord *fix, int candidate, Points pts, int32_t 
             headingFor = startNode;
             h = 128 - h;
         }
-        int32_t score = maplock_scorePoint(d2, h, c, v, fix->segID, headingFor, leg, pathIndex);
+        int32_t score = maplock_scorePoint(d2, h, c, v, ownRoad ? c->segID : fix->segID, headingFor, leg, pathIndex);
         if (score > best) {
             best = score;
             changed = true;
@@ -89,6 +91,30 @@ int32_t scoreShape(const MapLockRecord *fix, int candidate, Points pts, int32_t 
 }
 
 Points ownPoints(const CandidateSegment *c) { return {&g_maplock.points[c->firstPoint], c->endPoint - c->firstPoint}; }
+
+// A route planned from a junction node leaves it over whichever road it takes, whatever segment
+// the standing car was matched to there: that road is the car's own, else the bonus of standing
+// still kept the lock off the route and every screen showed the car beside it.
+bool leavesFromCarNode(const MapLockRecord *fix, const CandidateSegment *c, const SegmentShape &start)
+{
+    constexpr int32_t kSameNode = 2;    // 1/100000 degree
+    constexpr uint32_t kAtNode = 6 * 6; // squared metres: a place this near a node starts there
+    int own = maplock_findSegment(fix->segID);
+    if (own < 0 || fix->segID == c->segID || fix->speed >= kMovingMmps || start.count == 0) return false;
+    const WorldPoint &from = start.points[0];
+    LocalPoint at;
+    maplock_toLocal(&at.x, &at.y, from.x, from.y);
+    int64_t fx = int64_t(fix->x) - at.x, fy = int64_t(fix->y) - at.y;
+    if (fx * fx + fy * fy > kAtNode) return false;
+    const CandidateSegment &o = g_maplock.segments[own];
+    for (int k : {int(o.firstPoint), o.endNode >= 0 ? o.endPoint - 1 : -1}) {
+        if (k < 0) continue;
+        const WorldPoint &node = g_maplock.pointWorld[k];
+        int32_t dx = node.x - from.x, dy = node.y - from.y;
+        if (dx <= kSameNode && dx >= -kSameNode && dy <= kSameNode && dy >= -kSameNode) return true;
+    }
+    return false;
+}
 
 // A partial start or end shape of a leg, in the candidate's own direction.
 Points partialPoints(const SegmentShape &shape, LocalPoint *buffer)
@@ -255,7 +281,8 @@ int32_t maplock_scoreSegment(const MapLockRecord *fix, int candidate, MapLockRec
             }
             const SegmentShape &shape = index == last ? path->endShape : path->startShape;
             int32_t before = best;
-            best = scoreShape(fix, candidate, partialPoints(shape, buffer), id, index, leg, best, out);
+            bool ownRoad = index == 0 && leg == current && leavesFromCarNode(fix, c, shape);
+            best = scoreShape(fix, candidate, partialPoints(shape, buffer), id, index, leg, best, out, ownRoad);
             if (best != before) fromPartial = true;
         }
     }

@@ -58,6 +58,18 @@ bool openToCars(uint32_t attributes)
     return (attributes & FMT_SEG_ONEWAY_MASK) != FMT_SEG_ONEWAY_MASK && (attributes & FMT_SEG_NO_ENTRY_MASK) == 0;
 }
 
+// A car arrives at the node over the road: open, and not one way away from the node. A node
+// left only by one-way roads is no place to reach, and a destination moved there was reached
+// through the closed road after all.
+bool arrivesByCar(const RoadSegment &s, uint32_t node)
+{
+    if (!openToCars(s.attributes)) return false;
+    uint32_t oneWay = s.attributes & FMT_SEG_ONEWAY_MASK;
+    if (s.end2 == node) return (oneWay & 1u) == 0;
+    if (s.end1 == node) return (oneWay & 2u) == 0;
+    return true;
+}
+
 constexpr int CAR_POINT_NODES = 64;
 constexpr uint32_t CAR_POINT_METRES = 5000;
 
@@ -110,7 +122,7 @@ int rtnetworkloc_reachByCar(RoadLocation *location)
         bool open = false;
         for (int i = 0; i < n && !open; ++i) {
             RoadSegment s;
-            open = road_getSegmentAtNode(&s, node.segments[i], walk.key[at]) && openToCars(s.attributes);
+            open = road_getSegmentAtNode(&s, node.segments[i], walk.key[at]) && arrivesByCar(s, walk.key[at]);
         }
         if (open) {
             RoadSegment via;

@@ -61,9 +61,9 @@ def read_trip(path):
     return stops
 
 
-def fix_log(path, lon, lat, seconds=300, void=0):
+def fix_log(path, lon, lat, seconds=300, void=0, lost=None):
     """A receiver standing at lon, lat with a 3D fix, one fix a second (the first `void` seconds
-    without a fix)."""
+    without a fix, and none from second `lost` on)."""
     def line(body):
         c = 0
         for ch in body:
@@ -77,7 +77,7 @@ def fix_log(path, lon, lat, seconds=300, void=0):
     with open(path, 'w') as f:
         for i in range(seconds):
             t = "12%02d%02d.00" % (i // 60, i % 60)
-            fixed = i >= void
+            fixed = i >= void and (lost is None or i < lost)
             f.write(line("GPGGA,%s,%s,N,%s,E,%d,08,0.9,10.0,M,47.0,M,," % (t, nmea(lat, 2), nmea(lon, 3), fixed)))
             f.write(line("GPGSA,A,%d,01,02,03,04,05,06,07,08,,,,,1.5,0.9,1.2" % (3 if fixed else 1)))
             f.write(line("GPRMC,%s,%s,%s,N,%s,E,0.0,0.0,121226,,,A" % (t, "AV"[not fixed], nmea(lat, 2), nmea(lon, 3))))

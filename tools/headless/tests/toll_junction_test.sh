@@ -8,24 +8,12 @@
 set -euo pipefail
 runner=$1 osmimport=$2 demo=$3
 source "$(dirname "$0")/monaco_keys.sh"
+source "$(dirname "$0")/junction_card.sh"
 monaco_work "demo unit"
 
-cat >"$work/toll.osm" <<'OSM'
-<?xml version="1.0" encoding="UTF-8"?>
-<osm version="0.6" generator="toll_junction_test">
-  <bounds minlat="43.6950" minlon="7.3900" maxlat="43.7100" maxlon="7.4250"/>
-  <node id="1" version="1" lat="43.7000" lon="7.3950"/>
-  <node id="2" version="1" lat="43.7000" lon="7.4000"/>
-  <node id="3" version="1" lat="43.7000" lon="7.4100"/>
-  <node id="4" version="1" lat="43.7000" lon="7.4150"/>
-  <node id="5" version="1" lat="43.7030" lon="7.4000"/>
-  <node id="6" version="1" lat="43.7030" lon="7.4100"/>
-  <way id="11" version="1"><nd ref="1"/><nd ref="2"/><tag k="highway" v="residential"/><tag k="name" v="Rue de l'Ouest"/></way>
-  <way id="12" version="1"><nd ref="2"/><nd ref="3"/><tag k="highway" v="residential"/><tag k="toll" v="yes"/></way>
-  <way id="13" version="1"><nd ref="3"/><nd ref="4"/><tag k="highway" v="residential"/><tag k="name" v="Rue de l'Est"/></way>
-  <way id="14" version="1"><nd ref="2"/><nd ref="5"/><nd ref="6"/><nd ref="3"/><tag k="highway" v="residential"/></way>
-</osm>
-OSM
+junction_osm "$work/toll.osm" \
+  '<tag k="toll" v="yes"/>' \
+  ''
 # A receiver standing on the Rue de l'Ouest, 240 m west of A.
 PYTHONPATH="$(dirname "$0")" python3 -c \
   "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.3970, 43.7000)" "$work/fix.nmea"

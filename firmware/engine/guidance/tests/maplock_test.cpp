@@ -403,6 +403,45 @@ TEST_F(StraightRoad, OnRouteIndexStaleAfterRecalculationAndPreviousLeg)
     EXPECT_EQ(maplock_getRoutePathIndex(&leg), -1);
 }
 
+// A car standing on the node where its route begins, or goes on from a stop, is on the route's
+// road out of it, whichever segment of the node it was matched to before; a car farther back
+// keeps its own.
+TEST_F(StraightRoad, AStandingCarAtTheNodeWhereItsLegBeginsTakesTheLegsRoad)
+{
+    struct Case {
+        const char *what;
+        double along; // metres east of X0 where the car stands on MAIN ST (node B at 500)
+        bool stop;    // a first leg over MAIN ST ends at B, the current second leg leaves it
+        int lockedOn; // model segment
+    };
+    const Case cases[] = {
+        {"on the node", 500, false, 1},
+        {"two metres before it", 498, false, 1},
+        {"ten metres before it", 490, false, 0},
+        {"on the node after a stop there", 500, true, 1},
+    };
+    int32_t time = 36000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        enjourney_set(nullptr);
+        journey = Journey{};
+        maplock_reset();
+        fix(east(c.along), Y0, 0, 0, time += 20000);
+        ASSERT_EQ(maplock_getSegment(), seg(0)); // matched before any route
+        int legOut = c.stop ? 1 : 0;
+        if (c.stop) setLeg(0, {0});
+        setLeg(legOut, {1, 2});
+        journey.currentLeg = static_cast<uint32_t>(legOut);
+        fix(east(c.along), Y0, 0, 0, time += 1000);
+        EXPECT_EQ(maplock_getSegment(), seg(c.lockedOn));
+        if (c.lockedOn == 1) {
+            int32_t leg = -1;
+            EXPECT_EQ(maplock_getRoutePathIndex(&leg), 0);
+            EXPECT_EQ(leg, legOut);
+        }
+    }
+}
+
 // The route's bonuses let a road farther than 64 m win over no lock at all.
 TEST_F(StraightRoad, RouteBonusesReachBeyondSixtyFourMetres)
 {

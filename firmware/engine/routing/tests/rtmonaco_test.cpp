@@ -8,6 +8,7 @@
 #include "osmimport.h"
 
 #include "engine/routing/rtcosts.h"
+#include "engine/routing/rtnetworkloc.h"
 #include "engine/routing/rtpath.h"
 
 #include <algorithm>
@@ -264,6 +265,50 @@ TEST_F(MonacoRouteTest, TownJourneysAverageFifteenToThirtyKmh)
     double average = metresAll * 3.6 / secondsAll;
     EXPECT_GE(average, 15.0);
     EXPECT_LE(average, 30.0);
+}
+
+// The Allées des Boulingrins are closed to cars: a destination anywhere along them, located as
+// the screens locate one, is reached where a car may arrive, and no route from the Boulevard des
+// Moulins leads into them. A point whose nearest open road leaves its node only one way away
+// from it was kept on the closed road, and the route drove in.
+TEST_F(MonacoRouteTest, EveryPointOfAClosedStreetIsReachedWithoutDrivingIt)
+{
+    ASSERT_NO_FATAL_FAILURE(importMonaco());
+    writeAndStart();
+    std::vector<int> closed;
+    int moulins = -1;
+    for (size_t i = 0; i < m.segments.size(); ++i) {
+        const mapgen::Segment &s = m.segments[i];
+        if (s.end2 < 0) continue;
+        if (s.name1.find("BOULINGRINS") != std::string::npos && (s.flags & 3) == 3) closed.push_back(int(i));
+        if (moulins < 0 && s.name1.find("MOULINS$BOULEVARD") != std::string::npos && (s.flags & 0xF) == 0 &&
+            s.length > 40)
+            moulins = int(i);
+    }
+    ASSERT_GE(closed.size(), 2u);
+    ASSERT_GE(moulins, 0);
+    RoadLocation from = placeOn(moulins, m.segments[size_t(moulins)].length / 2);
+    int points = 0;
+    for (int k : closed)
+        for (double share : {0.1, 0.5, 0.9}) {
+            RoadLocation near = placeOn(k, uint32_t(m.segments[size_t(k)].length * share));
+            NamedLocation at{};
+            at.x = near.x;
+            at.y = near.y;
+            at.houseNumber = RTLOCATION_NONE;
+            RoadLocation to{};
+            SCOPED_TRACE(testing::Message() << "segment " << k << " at " << share);
+            ASSERT_EQ(rtnetworkloc_locate(&to, &at), 1);
+            ASSERT_EQ(search(kDistance, from, to), RTSTATUS_DONE);
+            std::vector<int> path = modelPath(result());
+            for (size_t n = 0; n < path.size(); ++n) {
+                ASSERT_GE(path[n], 0);
+                EXPECT_NE(m.segments[size_t(path[n])].flags & 3, 3u)
+                    << "drives the closed segment " << path[n] << " at " << n << " of " << path.size();
+            }
+            ++points;
+        }
+    EXPECT_EQ(points, int(closed.size()) * 3);
 }
 
 } // namespace

@@ -1,0 +1,125 @@
+// Speech languages updated through the language page, the cable pulled at every step: each
+// file is old or new and whole once the window has seen the unit again, the unit's list names
+// only whole languages and never none, and the same Update finishes the work; with too little
+// room, a message and nothing written.
+#include "cablecut_fixture.h"
+
+#include "uSpeechLanguages.h"
+#include "unit_fixture.h"
+#include "speech_fixture.h"
+
+namespace {
+
+class CableCutSpeech : public CableCutWindow {
+  protected:
+    static constexpr int kVoice = 24000; // a few polls of the cut unit
+    void SetUp() override
+    {
+        CableCutWindow::SetUp();
+        ShipSpeechLanguages(dir.path(), {0, 1, 2, 3, 4, 5, 6, 7, 8}, kVoice, 3000);
+    }
+    // The languages on the unit as an earlier update left them, its settings naming `voice`;
+    // room >= 0: the unit's memory has that many bytes beyond the megabyte an update keeps free.
+    void languagesOnUnit(QList<int> languages, QByteArray voice, qint64 room = -1)
+    {
+        layOut = [=, this](const QString &unit) {
+            QStringList names;
+            for (int i : languages) {
+                const TSpeechLanguage &l = kSpeechLanguages[size_t(i)];
+                const QString voiceName = QString(l.Tag) + "FEM.DAT";
+                putFile(unit + "/a/korvex/sound/" + voiceName, readFile("WyvBin/" + voiceName));
+                putFile(unit + "/a/korvex/strings/" + l.ResourceFile, readFile(QString("WyvBin/") + l.ResourceFile));
+                names << l.ResourceFile;
+            }
+            putFile(unit + "/a/korvex/strings/strings.ini",
+                    "[Strings]\r\nStrings=" + names.join(',').toLatin1() + "\r\n");
+            putFile(unit + "/a/config.ini", "[Guide]\r\nVoiceScheme=" + voice + "\r\n");
+            if (room < 0) return;
+            qint64 used = 0;
+            for (QDirIterator it(unit + "/a", QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+                used += QFileInfo(it.next()).size();
+            EXPECT_TRUE(unitSetValue(units.toStdString(), 0, "Memory", "Total", std::to_string(used + 1048576 + room)));
+        };
+    }
+    static void choose(TfrmMapDownloader &w, const QList<int> &chosen)
+    {
+        w.MenuItem("mChangeLanguages")->trigger();
+        auto *list = part<QListWidget>(w, "SoundFileListView");
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(chosen.contains(i) ? Qt::Checked : Qt::Unchecked);
+        ClickWithMouse(part<QWidget>(w, "lblSelLang"));
+    }
+    // stepwise: the unit's list, rewritten at each step of a swap for room.
+    TCutOperation update(const char *name, QList<int> chosen, bool stepwise = false)
+    {
+        return {name,
+                [chosen](TfrmMapDownloader &w) { choose(w, chosen); },
+                QRegularExpression(QStringLiteral("The unit's speech languages are updated.")),
+                false, // a cut between two languages leaves the first one in
+                {},
+                [this] { expectListedWhole(); },
+                stepwise ? QStringList{QStringLiteral("A:/korvex/strings/strings.ini")} : QStringList{}};
+    }
+    // The unit's list names a language, and only whole ones: its voice and text as the program's.
+    void expectListedWhole()
+    {
+        const QString strings = unitRoot() + "/a/korvex/strings/";
+        const QByteArray list = getFile(strings + "strings.ini");
+        const QStringList names =
+            QString::fromLatin1(list.mid(list.indexOf("Strings=") + 8).trimmed()).split(',', Qt::SkipEmptyParts);
+        EXPECT_FALSE(names.isEmpty()) << list.toStdString();
+        for (const QString &name : names) {
+            const auto l = std::find_if(kSpeechLanguages.begin(), kSpeechLanguages.end(),
+                                        [&](const TSpeechLanguage &x) { return name == x.ResourceFile; });
+            ASSERT_NE(l, kSpeechLanguages.end()) << name.toStdString();
+            const QString voice = QString(l->Tag) + "FEM.DAT";
+            EXPECT_EQ(getFile(unitRoot() + "/a/korvex/sound/" + voice), readFile("WyvBin/" + voice))
+                << name.toStdString();
+            EXPECT_EQ(getFile(strings + name), readFile("WyvBin/" + name)) << name.toStdString();
+        }
+    }
+};
+
+TEST_F(CableCutSpeech, NewLanguagesBesideTheOldOnes)
+{
+    languagesOnUnit({0, 1}, "UKFEM.DAT");
+    prove(update("Italian and French added", {0, 1, 2, 6}));
+}
+
+// Dutch and Swedish in the place of four old languages, room for half a voice beside them.
+TEST_F(CableCutSpeech, ASwapThatNeedsTheOldLanguagesRoom)
+{
+    languagesOnUnit({0, 1, 2, 6}, "a:\\korvex\\sound\\DEUFEM.DAT", kVoice / 2);
+    prove(update("a swap for room", {7, 8}, true));
+}
+
+// Too little room: the message says so and the unit is as it was.
+TEST_F(CableCutSpeech, NoRoom)
+{
+    const struct {
+        const char *what;
+        QList<int> onUnit, chosen;
+        const char *message;
+    } cases[] = {
+        {"more than the unit holds", {0}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, "Sound Files are too large to fit on Wyv"},
+        {"only in the room of the last language",
+         {0},
+         {7},
+         "The chosen languages fit on the unit only in the room of the last language it has, and it would be left "
+         "without one. Nothing was changed; choose fewer languages or make room on the unit."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        languagesOnUnit(c.onUnit, "UKFEM.DAT", kVoice / 2);
+        TfrmMapDownloader &w = fresh();
+        const TFileSnapshot before = snapshot();
+        TMessageCollector messages;
+        choose(w, c.chosen);
+        messages.collectOpen(w);
+        EXPECT_EQ(messages.all().toStdString(), c.message);
+        EXPECT_EQ(NeitherOldNorNew(snapshot(), before, before).join(", ").toStdString(), "");
+        EXPECT_EQ(snapshot().keys(), before.keys());
+    }
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+// GPS logs and screen captures fetched to the user's folder and deleted on the unit, the cable
+// pulled at every step: the saved copy is whole or absent, a file the unit kept stays listed, and
+// every outcome is said.
+#include "cablecut_fixture.h"
+
+#include "uLogsAndCaptures.h"
+
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+class CableCutUnitFiles : public CableCutWindow {
+  protected:
+    void SetUp() override
+    {
+        CableCutWindow::SetUp();
+        saved = AskSaveFileName;
+        pcFolders = {dir.filePath("documents")};
+        // the save dialog answered with the proposed name in the user's folder
+        AskSaveFileName = [this](const QString &proposal, const QString &) {
+            QDir().mkpath(pcFolders[0]);
+            return pcFolders[0] + "/" + proposal;
+        };
+        layOut = [](const QString &unit) {
+            QByteArray log, capture = "BM";
+            for (int i = 0; log.size() < 30000; ++i)
+                log += "$GPGGA,1200" + QByteArray::number(i) + ",4807.038,N,01131.000,E\r\n";
+            capture += QByteArray(30000, '\x5a');
+            putFile(unit + "/a/LOG0001.log", log);
+            putFile(unit + "/a/korvex/captures/00000001.bmp", capture);
+        };
+    }
+    void TearDown() override
+    {
+        AskSaveFileName = saved;
+        CableCutWindow::TearDown();
+    }
+    // The page's first line chosen with the mouse and the page's command clicked; nothing when the
+    // list is empty (the work was done before).
+    static TCutOperation onPage(const char *name, const char *menu, const char *list, const char *command,
+                                const char *success)
+    {
+        return {name,
+                [=](TfrmMapDownloader &w) {
+                    w.findChild<QAction *>(QString::fromLatin1(menu))->trigger();
+                    auto *lines = part<QListWidget>(w, list);
+                    if (lines->count() == 0) return;
+                    QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
+                                      lines->visualItemRect(lines->item(0)).center());
+                    ClickWithMouse(part<QWidget>(w, command));
+                },
+                QRegularExpression(QString::fromLatin1(success))};
+    }
+    std::function<QString(const QString &, const QString &)> saved;
+};
+
+TEST_F(CableCutUnitFiles, GPSLogDownload)
+{
+    prove(onPage("log download", "mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDnldLog", "The GPS log is saved as"));
+}
+
+TEST_F(CableCutUnitFiles, GPSLogDelete)
+{
+    prove(onPage("log delete", "mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDelLog", "is deleted from the unit"));
+}
+
+TEST_F(CableCutUnitFiles, CaptureDownload)
+{
+    prove(onPage("capture download", "mBMPFiles", "BMPList", "lblDnldBMP", "The screen capture is saved as"));
+}
+
+TEST_F(CableCutUnitFiles, CaptureDelete)
+{
+    prove(onPage("capture delete", "mBMPFiles", "BMPList", "lblDelBMP", "is deleted from the unit"));
+}
+
+} // namespace
