@@ -400,6 +400,18 @@ TEST_F(BackupOfTheUnit, ACutOrChangedFileMakesNoBackupAndTheNextOneIsWhole)
     }
 }
 
+// What a backup stopped by the end of the program left below the root goes at the next backup,
+// and is never listed.
+TEST_F(BackupOfTheUnit, AWorkFolderLeftByAnEarlierRunGoesAtTheNextBackup)
+{
+    ASSERT_TRUE(QDir().mkpath(work + "/Backup/1483697500.tmp/sub"));
+    QFile(work + "/Backup/1483697500.tmp/Recent.dat").open(QIODevice::WriteOnly);
+    TWorkFolderBackup form;
+    const QString folder = backUp(form);
+    EXPECT_EQ(QDir(work + "/Backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{folder});
+    EXPECT_EQ(catalogue().ReadSection("Directory").size(), 1);
+}
+
 // Without room on the PC's disk for the unit's files no backup is begun.
 TEST_F(BackupOfTheUnit, NoRoomForTheBackupBeginsNone)
 {
