@@ -3,6 +3,7 @@
 
 #include "Commons.h"
 #include "USBEvents.h"
+#include "uBackupOnUnit.h"
 #include "platform.h"
 #include "uFormat.h"
 #include "uNavRAPIImpl.h"
@@ -195,6 +196,7 @@ void TfrmMapDownloader::ShowNotConnectedStep()
 void TfrmMapDownloader::connectedAndUsable(TNavRAPIImpl *session, bool runInstaller)
 {
     session->Connect();
+    RemoveRestoreLeftovers(*session, UserFolder, ProgramFolder);
     HidePageControl();
     if (runInstaller)
         runFileInstaller();
@@ -368,6 +370,8 @@ void TfrmMapDownloader::queryWhileConnected(TNavRAPIImpl *&session, bool &mediaC
         RefreshOnConnect = false;
         if (replugged)
             tellOtherUnits(session);
+        if (RestoreCutPending()) // back before a query saw it gone
+            RemoveRestoreLeftovers(*session, UserFolder, ProgramFolder);
         if (CopyCutByUnitLoss || replugged) {
             // back before a query missed it: the refresh clears the cut zone's files now, and
             // lists what the unit made while it was away (a screen capture)

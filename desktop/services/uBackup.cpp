@@ -5,6 +5,7 @@
 #include "Commons.h"
 #include "uBackupActions.h"
 #include "uBackupAs.h"
+#include "uBackupRecord.h"
 #include "uException.h"
 #include "uFormat.h"
 #include "uIniFile.h"
@@ -23,18 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A restore without a unit ends quietly and a failed file only shows its own error: the user
-// is told which of these it was, never that a part is the whole. A cancel has said so already.
-QString restoreConfirmation(const QString &name, const TBackupOutcome &outcome)
-{
-    if (outcome.NoUnit) return BackupFormText("NoUnitRestore", "No Wyv is connected: nothing was restored.");
-    if (outcome.FailedFiles > 0)
-        return FormatText(BackupFormText("RestoreIncomplete",
-                                         "\"%s\" is restored to your Wyv, but some of its files could not be copied."),
-                          name);
-    return FormatText(BackupFormText("RestoreDone", "\"%s\" is restored to your Wyv."), name);
-}
 
 // A backup put onto a unit it was not made from replaces that unit's own files: the user says so
 // first. Backups that do not know their unit, and a unit that does not answer, ask nothing.
@@ -81,8 +70,7 @@ TfrmBackup::TfrmBackup(QWidget *owner)
     lblDelete = CreateLabelButton(this, QStringLiteral("Delete"), QStringLiteral("Delete"));
     lblClose = CreateLabelButton(this, QStringLiteral("Close"), QStringLiteral("Close"));
     auto *buttons = new QVBoxLayout;
-    for (TClickLabel *l : {lblNew, lblRestore, lblDelete})
-        buttons->addWidget(l->parentWidget());
+    for (TClickLabel *l : {lblNew, lblRestore, lblDelete}) buttons->addWidget(l->parentWidget());
     buttons->addStretch();
     buttons->addWidget(lblClose->parentWidget()); // the window has a way out besides its title bar
     auto *grid = new QGridLayout(this);
@@ -142,8 +130,7 @@ TBackupJob TfrmBackup::MakeJob(QDialog *nameForm) const
 int TfrmBackup::SelectedIndex() const
 {
     for (int i = 0; i < lbxBackups->count(); ++i)
-        if (lbxBackups->item(i)->isSelected())
-            return i;
+        if (lbxBackups->item(i)->isSelected()) return i;
     return -1;
 }
 
@@ -159,8 +146,7 @@ void TfrmBackup::FormShow()
         FormCreate(); // the product type is final by the time the form is shown
         LoadFileNames();
         ListBackups();
-        if (lbxBackups->count() > 0)
-            selectRow(0);
+        if (lbxBackups->count() > 0) selectRow(0);
         lbxBackupsClick();
         lblNew->parentWidget()->setVisible(NewBackupMode);
         lblRestore->parentWidget()->setVisible(!NewBackupMode);
@@ -172,8 +158,7 @@ void TfrmBackup::FormShow()
 void TfrmBackup::LoadFileNames()
 {
     FileList.clear();
-    for (const TBackupGroup &g : ReadBackupGroups(TIniFile(BackupIniPath())))
-        FileList << g.Files;
+    for (const TBackupGroup &g : ReadBackupGroups(TIniFile(BackupIniPath()))) FileList << g.Files;
 }
 
 void TfrmBackup::ListBackups()
@@ -208,14 +193,18 @@ void TfrmBackup::btnRestoreClick()
 {
     try {
         const int index = SelectedIndex();
-        if (index < 0)
-            return;
+        if (index < 0) return;
         const QString name = lbxBackups->item(index)->text();
         const QString catalogPath = BackupIniPath();
         const QString folder = TIniFile(catalogPath).ReadString(ListSection, name, QString());
         QString backupFolder;
-        if (!PathInside(BackupRoot(), folder, backupFolder))
-            throw Exception(QStringLiteral("Invalid backup folder: ") + folder);
+        // a hand-edited or damaged listing is the user's to mend, not an unexpected error
+        if (!PathInside(BackupRoot(), folder, backupFolder)) {
+            ShowMessage(FormatTexts(BackupFormText("BadListing", "The backup \"%s\" cannot be restored: its entry in "
+                                                                 "the catalogue, \"%s\", names no folder inside %s."),
+                                    {name, folder, QDir::toNativeSeparators(QDir::cleanPath(BackupRoot()))}));
+            return;
+        }
         // without its folder a listed backup has nothing to offer: the user is told why
         if (!QFileInfo(backupFolder).isDir()) {
             ShowMessage(FormatText(
@@ -225,20 +214,24 @@ void TfrmBackup::btnRestoreClick()
                 QDir::toNativeSeparators(backupFolder)));
             return;
         }
+        LoadFileNames();
+        TBackupOutcome outcome;
+        outcome.NotWhole = UnwholeBackupFiles(backupFolder, FileList);
+        if (!outcome.NotWhole.isEmpty()) { // refused before anything is chosen
+            ShowMessage(RestoreOutcomeText(name, outcome));
+            return;
+        }
         frmRestoreSelection->BackupFolderPath = backupFolder;
         frmRestoreSelection->CatalogPath = catalogPath;
-        if (frmRestoreSelection->exec() != QDialog::Accepted)
-            return;
+        if (frmRestoreSelection->exec() != QDialog::Accepted) return;
         FileList = frmRestoreSelection->SelectedFiles;
         if (!restoreOntoThisUnit(name, backupFolder)) return;
-        TBackupOutcome outcome;
         auto action = std::make_unique<TRestoreProgressAction>(MakeJob(nullptr));
         action->SetItemName(name);
         action->SetItemFolder(folder);
         action->Outcome = &outcome;
         TfrmProgressDialog::RunProgressAction(std::move(action));
-        if (!outcome.Cancelled)
-            ShowMessage(restoreConfirmation(name, outcome));
+        if (const QString text = RestoreOutcomeText(name, outcome); !text.isEmpty()) ShowMessage(text);
     } catch (const std::exception &e) {
         ShowExceptionDialog(e);
     }
@@ -251,8 +244,8 @@ void TfrmBackup::btnDeleteClick()
         if (index < 0) return;
         const QString name = lbxBackups->item(index)->text();
         // the question names the backup that goes
-        if (!ConfirmDelete(FormatText(LangText(objectName(), QStringLiteral("lblDeleteBackup"), QStringLiteral("Caption"),
-                                               QStringLiteral("Delete the backup \"%s\"?")),
+        if (!ConfirmDelete(FormatText(LangText(objectName(), QStringLiteral("lblDeleteBackup"),
+                                               QStringLiteral("Caption"), QStringLiteral("Delete the backup \"%s\"?")),
                                       name)))
             return;
         const QString catalogPath = BackupIniPath();
@@ -267,11 +260,9 @@ void TfrmBackup::btnDeleteClick()
         // the key goes only once its folder is gone, so no folder is left unlisted
         TIniFile catalog(catalogPath);
         catalog.DeleteKey(ListSection, name);
-        if (!catalog.UpdateFile())
-            throw EInOutError(QStringLiteral("Cannot write ") + catalogPath);
+        if (!catalog.UpdateFile()) throw EInOutError(QStringLiteral("Cannot write ") + catalogPath);
         ListBackups();
-        if (lbxBackups->count() > 0)
-            selectRow(std::min(index, lbxBackups->count() - 1));
+        if (lbxBackups->count() > 0) selectRow(std::min(index, lbxBackups->count() - 1));
         lbxBackupsClick();
     } catch (const std::exception &e) {
         ShowExceptionDialog(e);
@@ -281,8 +272,7 @@ void TfrmBackup::btnDeleteClick()
 void ShowBackupForm(QWidget *owner, bool newBackupMode, const QString &programFolder, const QString &userFolder)
 {
     auto *form = owner ? owner->findChild<TfrmBackup *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!form)
-        form = new TfrmBackup(owner);
+    if (!form) form = new TfrmBackup(owner);
     form->NewBackupMode = newBackupMode;
     form->ProgramFolder = programFolder;
     form->UserFolder = userFolder;

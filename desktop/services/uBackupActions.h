@@ -3,6 +3,7 @@
 #pragma once
 
 #include "uBackupCatalog.h"
+#include "uBackupOutcome.h"
 #include "uProgressDialog.h"
 
 #include <QStringList>
@@ -13,35 +14,32 @@ class TNavRAPIImpl;
 
 // What every backup action needs to know of the form that starts it.
 struct TBackupJob {
-    QString BackupRoot;    // absolute, with a closing "/"
-    QString DevicePrefix;  // "" or "My Flash Disk\"
-    QStringList FileList;  // device files relative to the prefix
+    QString BackupRoot;          // absolute, with a closing "/"
+    QString DevicePrefix;        // "" or "My Flash Disk\"
+    QStringList FileList;        // device files relative to the prefix
     QDialog *NameForm = nullptr; // the backup name form, closed by CloseDown
 };
 
-// How a backup or restore ended, for the confirmation its form gives once the action is gone.
-struct TBackupOutcome {
-    bool NoUnit = false;
-    bool Cancelled = false;
-    int FailedFiles = 0;
-};
-
 class TBackupActionBase : public TProgressAction {
-public:
+  public:
     explicit TBackupActionBase(TBackupJob job) : Job(std::move(job)) {}
     void CloseDown() override;
     TBackupJob Job;
     TBackupOutcome *Outcome = nullptr; // the caller's, filled in as the run goes
 
-protected:
+  protected:
+    TBackupOutcome &outcome() { return Outcome ? *Outcome : own; }
     void initTitles(const QString &section, const QString &titleDefault, const QString &name);
     // The connected shared session, or null (the operation then ends quietly).
     TNavRAPIImpl *connectedSession();
     void showProgress(qint64 done, qint64 total);
+
+  private:
+    TBackupOutcome own;
 };
 
 class TBackupProgressAction : public TBackupActionBase {
-public:
+  public:
     using TBackupActionBase::TBackupActionBase;
     QString BackupName;
     QString FolderName;
@@ -50,18 +48,30 @@ public:
 
     void Initialize() override;
     void Execute() override;
+
+  private:
+    // One file of the unit into the backup; true when it is as big as the unit lists it (size -1:
+    // as the transfer reports). exitCode stays -1 when the library refused to start.
+    bool pullWhole(TNavRAPIImpl &session, const QString &devicePath, const QString &destination, qint64 size,
+                   qint64 &done, qint64 total, int32_t &exitCode);
 };
 
 class TRestoreProgressAction : public TBackupActionBase {
-public:
+  public:
     using TBackupActionBase::TBackupActionBase;
     void Initialize() override;
     void Execute() override;
     void CheckCancel() override; // waits 200 ms first
+
+  private:
+    // One file of the backup onto the unit under its temporary name; true when the unit holds it
+    // whole there.
+    bool pushWhole(TNavRAPIImpl &session, const QString &source, const QString &temporary, qint64 size, qint64 &done,
+                   qint64 total);
 };
 
 class TDeleteProgressAction : public TBackupActionBase {
-public:
+  public:
     using TBackupActionBase::TBackupActionBase;
     void Initialize() override;
     void Execute() override;
@@ -69,9 +79,8 @@ public:
 
 // How long the actions wait between polls; tests shorten it (0 restores the defaults).
 void SetBackupPollScale(int percent);
-
-// A text of the backup forms ("frmBackup" of the language table), or the English default.
-QString BackupFormText(const char *ident, const char *def = "");
+// The free bytes of the disk that holds a folder; tests give their own (nullptr: the disk's).
+void SetBackupRoomProbe(std::function<qint64(const QString &folder)> probe);
 
 // The unit a backup was made from, kept in the backup's folder; Id 0: not known (a backup of
 // an earlier version, or a unit that did not say).

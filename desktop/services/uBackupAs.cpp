@@ -48,7 +48,7 @@ void TfrmBackupAs::FormShow()
     const QString pattern = LangText(QStringLiteral("frmBackupAs"), QStringLiteral("editBackupAs"),
                                      QStringLiteral("text"), QStringLiteral("Backup from %s %s"));
     const QString name = FormatText(FormatText(pattern, locale.toString(now.date(), QLocale::ShortFormat)),
-                                     locale.toString(now.time(), QLocale::LongFormat));
+                                    locale.toString(now.time(), QLocale::LongFormat));
     const TIniFile catalog(CatalogPath);
     // a second backup within the same two seconds gets a folder and a name of its own
     editBackupAs->setText(UniqueBackupName(catalog, backup->ListSection, name));
@@ -68,10 +68,9 @@ void TfrmBackupAs::btnOKClick()
         TfrmProgressDialog::RunProgressAction(std::move(action));
         backup->ListBackups();
         const QList<QListWidgetItem *> added = backup->lbxBackups->findItems(editBackupAs->text(), Qt::MatchExactly);
-        if (!added.isEmpty())
-            backup->lbxBackups->setCurrentItem(added.first());
+        if (outcome.Made && !added.isEmpty()) backup->lbxBackups->setCurrentItem(added.first());
         backup->lbxBackupsClick();
-        ShowMessage(ConfirmationText(added.isEmpty(), outcome));
+        ShowMessage(BackupOutcomeText(editBackupAs->text(), outcome));
     } catch (const std::exception &e) {
         ShowExceptionDialog(e);
     }
@@ -79,20 +78,3 @@ void TfrmBackupAs::btnOKClick()
 }
 
 void TfrmBackupAs::btnCancelClick() { close(); }
-
-// The run itself ends quietly without a unit, and a cancelled or partly failed backup stays
-// listed: the user is told which of these it was, never that a part is the whole.
-QString TfrmBackupAs::ConfirmationText(bool noUnit, const TBackupOutcome &outcome) const
-{
-    if (noUnit) return BackupFormText("NoUnit", "No Wyv is connected: nothing was backed up.");
-    if (outcome.Cancelled)
-        return FormatText(
-            BackupFormText("BackupCancelled",
-                           "The backup \"%s\" was cancelled: it holds only the files copied before that."),
-            editBackupAs->text());
-    if (outcome.FailedFiles > 0)
-        return FormatText(BackupFormText("BackupIncomplete",
-                                         "Your Wyv is backed up as \"%s\", but some of its files could not be copied."),
-                          editBackupAs->text());
-    return FormatText(BackupFormText("BackupDone", "Your Wyv is backed up as \"%s\"."), editBackupAs->text());
-}

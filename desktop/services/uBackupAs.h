@@ -8,11 +8,10 @@
 class QLineEdit;
 class TLanguageTransform;
 class TfrmBackup;
-struct TBackupOutcome;
 
 class TfrmBackupAs : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmBackupAs(TfrmBackup *backup);
 
     QLineEdit *editBackupAs; // disabled: the proposed name is used as it is
@@ -22,15 +21,14 @@ public:
     QString FolderName;
     QString CatalogPath;
 
-public slots:
+  public slots:
     void FormShow();
     void btnOKClick();
     void btnCancelClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
 
-private:
-    QString ConfirmationText(bool noUnit, const TBackupOutcome &outcome) const;
+  private:
     TfrmBackup *backup;
 };

@@ -1,6 +1,6 @@
 // Lays out a fresh simulated unit and plugs it in or out.
 //   unitsim create <root> [--index N] [--memory BYTES] [--card BYTES] [--name NAME]
-//                         [--version A.B.C] [--bytes-per-poll N]
+//                         [--version A.B.C] [--bytes-per-poll N] [--device-id N]
 //   unitsim plug <root> [N]      unitsim unplug <root> [N]
 //   unitsim set <root> <N> <section> <key> <value>
 #include "unitlayout.h"
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -16,13 +17,20 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: unitsim create <root> [--index N] [--memory BYTES] [--card BYTES] [--name NAME]\n"
-                 "                             [--version A.B.C] [--bytes-per-poll N]\n"
+                 "                             [--version A.B.C] [--bytes-per-poll N] [--device-id N]\n"
                  "       unitsim plug <root> [N]\n"
                  "       unitsim unplug <root> [N]\n"
                  "       unitsim set <root> <N> <section> <key> <value>\n"
                  "The desktop's device-link library finds the units under $KX_UNIT_ROOT\n"
                  "(else the folder \"unitsim\" beside the library).\n");
     return 2;
+}
+
+// Units made apart must not look alike to a restore's check of the unit a backup came from.
+uint32_t newDeviceId()
+{
+    std::random_device source;
+    return std::uniform_int_distribution<uint32_t>(2, 0x7FFFFFFF)(source);
 }
 
 } // namespace
@@ -34,6 +42,7 @@ int main(int argc, char **argv)
     const std::string command = argv[1], root = argv[2];
     if (command == "create") {
         TUnitSettings settings;
+        settings.deviceId = newDeviceId();
         for (int i = 3; i + 1 < argc; i += 2) {
             const std::string option = argv[i];
             const char *value = argv[i + 1];
@@ -43,6 +52,7 @@ int main(int argc, char **argv)
             else if (option == "--name") settings.name = value;
             else if (option == "--version") settings.version = value;
             else if (option == "--bytes-per-poll") settings.bytesPerPoll = std::atoll(value);
+            else if (option == "--device-id") settings.deviceId = uint32_t(std::strtoul(value, nullptr, 10));
             else return usage();
         }
         if (!unitCreate(root, settings)) {

@@ -142,7 +142,10 @@ class BackupThroughTheMenu : public UnitWindow {
         f.write(text);
     }
     // File > Backup, New Backup, OK: a backup under the proposed name.
-    static void backUp(TfrmMapDownloader &w) { ThroughMenuForm<TfrmBackup, TfrmBackupAs>(w, "mBackup", &TfrmBackup::lblNew); }
+    static void backUp(TfrmMapDownloader &w)
+    {
+        ThroughMenuForm<TfrmBackup, TfrmBackupAs>(w, "mBackup", &TfrmBackup::lblNew);
+    }
     // File > Restore, Restore, OK: every group the first backup holds.
     static void restoreAll(TfrmMapDownloader &w)
     {
@@ -214,23 +217,32 @@ TEST_F(BackupThroughTheMenu, RestoreSaysHowItEnded)
         QByteArray favourites; // FavVer4.dat on the unit afterwards
     } cases[] = {
         {"whole", true, nullptr, "\"" + name + "\" is restored to your Wyv.", "favourites"},
-        {"a file refused", true, "a:\\Recent.dat",
-         "\"" + name + "\" is restored to your Wyv, but some of its files could not be copied.", "favourites"},
+        {"a file refused", true, "a:\\Recent.dat.rst",
+         "\"" + name +
+             "\" was not restored whole: Wyv 340 did not take every file. Restored: FavVer4.dat, route.dat, "
+             "config.ini. Not restored: Recent.dat. These files on the unit are as they were.",
+         "favourites"},
         {"no unit", false, nullptr, "No Wyv is connected: nothing was restored.", "changed"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         putOnUnit("FavVer4.dat", "changed");
         ASSERT_TRUE(unitPlug(units.toStdString(), 0, c.plugged));
-        ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Inject", "a:\\Recent.dat", c.refused ? "7" : "0"));
+        ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Inject", c.refused ? c.refused : "a:\\Recent.dat.rst",
+                                 c.refused ? "7" : "0"));
         messages.clear();
-        QTimer transferErrors; // the refused file's own error form
-        QObject::connect(&transferErrors, &QTimer::timeout, [] {
-            if (auto *f = qobject_cast<TfrmTransferError *>(QApplication::activeModalWidget())) f->close();
+        int errorForms = 0; // one message says it all: no error form per file besides it
+        QTimer transferErrors;
+        QObject::connect(&transferErrors, &QTimer::timeout, [&errorForms] {
+            if (auto *f = qobject_cast<TfrmTransferError *>(QApplication::activeModalWidget())) {
+                ++errorForms;
+                f->close();
+            }
         });
         transferErrors.start(5);
         restoreAll(w);
         EXPECT_EQ(messages.join('|').toStdString(), c.message.toStdString());
+        EXPECT_EQ(errorForms, 0);
         EXPECT_EQ(onUnit("FavVer4.dat"), c.favourites);
     }
 }
@@ -327,8 +339,8 @@ TEST_F(BackupThroughTheMenu, ButtonsWithNothingToActOnLookSwitchedOff)
     EXPECT_NE(before, after);
 }
 
-// A backup the user cancels, or one whose files the unit did not all give, is not confirmed
-// as made: the message says what became of it.
+// A backup the user cancels, or one whose files the unit did not all give, is not made and not
+// listed: the message says so.
 TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupIsNotConfirmedAsMade)
 {
     const struct {
@@ -336,8 +348,8 @@ TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupIsNotConfirmedAsMade)
         bool cancel;
         const char *says;
     } cases[] = {
-        {"Stall", "a:\\recent.dat", "1", true, "was cancelled"},
-        {"Inject", "a:\\favver4.dat", "40", false, "some of its files could not be copied"},
+        {"Stall", "a:\\recent.dat", "1", true, "was cancelled: no backup was made."},
+        {"Inject", "a:\\favver4.dat", "40", false, "was not made: FavVer4.dat could not be copied whole from Wyv 340."},
     };
     SetTransferErrorHook([](TfrmTransferError &) {});
     for (const auto &c : cases) {
@@ -363,7 +375,8 @@ TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupIsNotConfirmedAsMade)
         }
         backUp(w);
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages[0].contains(c.says)) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].endsWith(c.says)) << messages[0].toStdString();
+        EXPECT_TRUE(TIniFile(dir.filePath("Backup/backup.ini")).ReadSection("Directory").isEmpty());
     }
     SetTransferErrorHook(nullptr);
 }
@@ -399,6 +412,29 @@ void chooseBackup(TfrmBackup *form, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
 
+// File > Restore of the backup on a row: the windows that came up besides the backup form, each
+// closed unanswered (a choice of groups, an error report).
+QStringList restoreOfRowShows(TfrmMapDownloader &w, int row)
+{
+    QStringList shown;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && !qobject_cast<TfrmBackup *>(modal)) {
+            shown << modal->metaObject()->className();
+            modal->close();
+        }
+    });
+    watcher.start(5);
+    OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+        chooseBackup(form, row);
+        ClickWithMouse(form->lblRestore);
+        form->close();
+    });
+    w.MenuItem("mRestore")->trigger();
+    return shown;
+}
+
 // An earlier version kept Settings.ini and Presenters.ini beside the program and the backups below
 // the folder it was started in. Carried over at the first start, as the program does before its
 // window, the Mercator view and day/night are on again and File > Restore puts the old backup back
@@ -426,22 +462,7 @@ TEST_F(BackupThroughTheMenu, AnEarlierVersionsBackupsAndSettingsComeAlong)
     EXPECT_EQ(onUnit("Recent.dat"), "old recent");
 
     messages.clear();
-    bool selectionShown = false;
-    QTimer watcher; // a selection that offers nothing would come up: noted and closed
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (auto *choice = qobject_cast<TfrmRestoreSelection *>(QApplication::activeModalWidget())) {
-            selectionShown = true;
-            choice->reject();
-        }
-    });
-    watcher.start(5);
-    OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
-        chooseBackup(form, 1);
-        ClickWithMouse(form->lblRestore);
-        form->close();
-    });
-    w.MenuItem("mRestore")->trigger();
-    EXPECT_FALSE(selectionShown);
+    EXPECT_EQ(restoreOfRowShows(w, 1), QStringList());
     EXPECT_EQ(messages.join('|'), "The files of the backup \"Folder gone\" are missing: there is no folder " +
                                       QDir::toNativeSeparators(QDir::cleanPath(user + "Backup/1483697584")) + ".");
 }
@@ -505,6 +526,47 @@ TEST_F(BackupThroughTheMenu, RestoreOntoAnotherUnitAsksFirst)
         EXPECT_EQ(asked, "The backup \"" + name +
                              "\" was made from another Wyv (Wyv 320, 1). Restore it to this Wyv all the same?");
         EXPECT_EQ(onUnit("FavVer4.dat"), answer ? "favourites" : "another unit's");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// File > Restore refuses, with a message that names why, a backup whose catalogue entry climbs
+// out of the backups' folder and one whose files are not as it recorded them: no choice is
+// offered and nothing goes to the unit.
+TEST_F(BackupThroughTheMenu, RestoreRefusesABackupItCannotTrust)
+{
+    TfrmMapDownloader &w = shown("WYV");
+    ASSERT_TRUE(w.deviceConnected());
+    backUp(w);
+    const QString name = messages.value(0).section('"', 1, 1);
+    ASSERT_FALSE(name.isEmpty());
+    TIniFile catalogue(dir.filePath("Backup/backup.ini"));
+    const QString folder = catalogue.ReadString("Directory", name, {});
+    writeFile("Backup/" + folder + "/Recent.dat", "rec"); // cut short after it was made
+    catalogue.WriteString("Directory", "Climbing", "..\\..\\..\\..\\..\\tmp");
+    ASSERT_TRUE(catalogue.UpdateFile());
+    putOnUnit("Recent.dat", "the unit's own");
+    const struct {
+        int row;
+        QString says;
+    } cases[] = {
+        {0, "\"" + name +
+                "\" cannot be restored: some of its files are no longer as they were backed up (Recent.dat). "
+                "Nothing was put on your Wyv."},
+        {1,
+         "The backup \"Climbing\" cannot be restored: its entry in the catalogue, \"..\\..\\..\\..\\..\\tmp\", names "
+         "no folder inside " +
+             QDir::cleanPath(dir.filePath("Backup")) + "."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        messages.clear();
+        EXPECT_EQ(restoreOfRowShows(w, c.row), QStringList());
+        EXPECT_EQ(messages, QStringList{c.says});
+        EXPECT_EQ(onUnit("Recent.dat"), "the unit's own");
     }
 }
 

@@ -45,7 +45,8 @@ inline QStringList NeitherOldNorNew(const TFileSnapshot &now, const TFileSnapsho
 // with Yes, anything else with its OK or by closing it.
 class TMessageCollector {
   public:
-    TMessageCollector()
+    // The forms named (object names) are the operation's own to drive: they are left alone.
+    explicit TMessageCollector(QStringList driven = {}) : driven(std::move(driven))
     {
         QObject::connect(&timer, &QTimer::timeout, [this] { answer(QApplication::activeModalWidget()); });
         timer.start(5);
@@ -63,7 +64,7 @@ class TMessageCollector {
   private:
     void answer(QWidget *m)
     {
-        if (!m || !m->isVisible()) return;
+        if (!m || !m->isVisible() || driven.contains(m->objectName())) return;
         if (auto *box = qobject_cast<QMessageBox *>(m)) {
             seen << box->text();
             QAbstractButton *yes =
@@ -91,6 +92,7 @@ class TMessageCollector {
         }
     }
     QTimer timer;
+    QStringList driven;
 };
 
 // One operation as a user runs it through the window. The command runs to its end (answering
@@ -104,6 +106,7 @@ struct TCutOperation {
     QStringList loose = {};     // files left out of that, each still old or new
     std::function<void()> afterCut = {}; // what else holds after each cut and the next connection
     QStringList stepwise = {};           // files rewritten whole at each step: afterCut judges them
+    QStringList driven = {};             // the forms the run drives itself (object names)
 };
 
 // The snapshot without the files named.
@@ -212,7 +215,7 @@ class CableCutWindow : public MapCDWindow {
         const TFileSnapshot before = snapshot();
         ASSERT_TRUE(unitCountCalls(units.toStdString(), 0));
         {
-            TMessageCollector messages;
+            TMessageCollector messages(op.driven);
             op.run(*w);
             messages.collectOpen(*w);
             ASSERT_TRUE(messages.all().contains(op.success)) << messages.all().toStdString();
@@ -231,7 +234,7 @@ class CableCutWindow : public MapCDWindow {
             w = &fresh();
             ASSERT_EQ(snapshot(), before) << "every run starts from the same unit";
             ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, cut));
-            TMessageCollector messages;
+            TMessageCollector messages(op.driven);
             op.run(*w);
             messages.collectOpen(*w);
             stopCounting();
@@ -252,7 +255,7 @@ class CableCutWindow : public MapCDWindow {
                     << NeitherOldNorNew(again, before, before).join(", ").toStdString() << " differ from before";
             }
             if (op.afterCut) op.afterCut();
-            TMessageCollector rerun;
+            TMessageCollector rerun(op.driven);
             op.run(*w);
             rerun.collectOpen(*w);
             EXPECT_EQ(NeitherOldNorNew(snapshot(), after, after).join(", ").toStdString(), "")

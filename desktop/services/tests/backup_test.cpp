@@ -6,6 +6,8 @@
 #include "uBackupActions.h"
 #include "uBackupAs.h"
 #include "uBackupCatalog.h"
+#include "uBackupOnUnit.h"
+#include "uBackupRecord.h"
 #include "uIniFile.h"
 #include "uLanguageTransform.h"
 #include "uRestoreSelection.h"
@@ -14,8 +16,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -29,8 +33,17 @@ TEST(BackupCatalogue, GroupLinesParseOrAreLeftOut)
         QStringList files;
         const char *caption, *colour, *description;
     } cases[] = {
-        {"2,a.txt,b.txt,Settings,clBlue,Your settings", true, {"a.txt", "b.txt"}, "Settings", "clBlue", "Your settings"},
-        {"1,sub\\x.dat,Trips,$00FF00,Trip plan, route and more", true, {"sub\\x.dat"}, "Trips", "$00FF00",
+        {"2,a.txt,b.txt,Settings,clBlue,Your settings",
+         true,
+         {"a.txt", "b.txt"},
+         "Settings",
+         "clBlue",
+         "Your settings"},
+        {"1,sub\\x.dat,Trips,$00FF00,Trip plan, route and more",
+         true,
+         {"sub\\x.dat"},
+         "Trips",
+         "$00FF00",
          "Trip plan, route and more"},
         {"0,Nothing,clRed", true, {}, "Nothing", "clRed", ""},
         {"", false, {}, "", "", ""},
@@ -42,8 +55,7 @@ TEST(BackupCatalogue, GroupLinesParseOrAreLeftOut)
     for (const Case &c : cases) {
         TBackupGroup g;
         ASSERT_EQ(ParseBackupGroup(c.value, g), c.ok) << c.value;
-        if (!c.ok)
-            continue;
+        if (!c.ok) continue;
         EXPECT_EQ(g.Files, c.files) << c.value;
         EXPECT_EQ(g.Caption, c.caption);
         EXPECT_EQ(g.Colour, c.colour);
@@ -62,8 +74,8 @@ TEST(BackupCatalogue, TheShippedCatalogueNamesTheUnitsUserFiles)
         files << g.Files;
         EXPECT_NE(BackupColour(g.Colour), QColor(Qt::black)) << g.Caption.toStdString();
     }
-    EXPECT_EQ(files, QStringList({"FavVer4.dat", "Recent.dat", "tripPlan.dat", "route.dat", "config.ini", "poitypes.dat",
-                                  "geoban.dat"}));
+    EXPECT_EQ(files, QStringList({"FavVer4.dat", "Recent.dat", "tripPlan.dat", "route.dat", "config.ini",
+                                  "poitypes.dat", "geoban.dat"}));
 }
 
 TEST(BackupCatalogue, ColoursDosTimesAndPaths)
@@ -83,24 +95,23 @@ TEST(BackupCatalogue, ColoursDosTimesAndPaths)
         {QDateTime(QDate(2024, 3, 15), QTime(13, 45, 30)), 1483697583},
         {QDateTime(QDate(2024, 3, 15), QTime(13, 45, 31)), 1483697583},
     };
-    for (const auto &c : times)
-        EXPECT_EQ(DateTimeToFileDate(c.t), c.dos) << c.t.toString().toStdString();
+    for (const auto &c : times) EXPECT_EQ(DateTimeToFileDate(c.t), c.dos) << c.t.toString().toStdString();
 
     const struct {
         const char *relative;
         const char *result; // null: refused
     } paths[] = {
-        {"123", "/b/root/123"},       {"sub\\x.dat", "/b/root/sub/x.dat"}, {"a/../b", "/b/root/b"},
-        {"..", nullptr},              {"..\\other", nullptr},              {"a\\..\\..\\x", nullptr},
-        {"/etc/passwd", nullptr},     {"\\abs", nullptr},                  {"C:\\x", nullptr},
-        {"", nullptr},                {".", nullptr},
+        {"123", "/b/root/123"},   {"sub\\x.dat", "/b/root/sub/x.dat"},
+        {"a/../b", "/b/root/b"},  {"..", nullptr},
+        {"..\\other", nullptr},   {"a\\..\\..\\x", nullptr},
+        {"/etc/passwd", nullptr}, {"\\abs", nullptr},
+        {"C:\\x", nullptr},       {"", nullptr},
+        {".", nullptr},
     };
     for (const auto &c : paths) {
         QString out;
         EXPECT_EQ(PathInside("/b/root/", c.relative, out), c.result != nullptr) << c.relative;
-        if (c.result) {
-            EXPECT_EQ(out, c.result);
-        }
+        if (c.result) { EXPECT_EQ(out, c.result); }
     }
     QString out;
     EXPECT_FALSE(PathInside("/b/root/", QString("a") + QChar(0) + "b", out)); // no file has that name
@@ -149,7 +160,7 @@ QStringList messages;
 QStringList transferErrors;
 
 class BackupOfTheUnit : public TUnitFixture {
-protected:
+  protected:
     void SetUp() override
     {
         TUnitFixture::SetUp();
@@ -164,7 +175,8 @@ protected:
         messages.clear();
         transferErrors.clear();
         previousMessage = SetShowMessageHandler([](const QString &t) { messages << t; });
-        SetTransferErrorHook([](TfrmTransferError &f) { transferErrors << f.lblError->text() + "|" + f.lblErrorCode->text(); });
+        SetTransferErrorHook(
+            [](TfrmTransferError &f) { transferErrors << f.lblError->text() + "|" + f.lblErrorCode->text(); });
         TfrmBackup::ConfirmDelete = [](const QString &) { return true; };
         writeCatalogue("[BackupFiles]\r\n"
                        "1=2,FavVer4.dat,Recent.dat,Favourites,clBlue,Your favourite and recent destinations\r\n"
@@ -181,6 +193,7 @@ protected:
         SetShowMessageHandler(previousMessage);
         SetTransferErrorHook(nullptr);
         SetBackupPollScale(0);
+        SetBackupRoomProbe(nullptr);
         TfrmProgressDialog::SetClock(nullptr);
         TLanguageTransformManager::FreeManager();
         TUnitFixture::TearDown();
@@ -205,6 +218,46 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     TIniFile catalogue() const { return TIniFile(work + "/Backup/backup.ini"); }
+    // No backup listed and nothing of one below the root: no folder, no work folder.
+    void expectNoBackupLeft()
+    {
+        EXPECT_TRUE(catalogue().ReadSection("Directory").isEmpty());
+        EXPECT_EQ(QDir(work + "/Backup").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"backup.ini"});
+    }
+    // The unit's memory files other than what the unit lays out itself, with their bytes.
+    QMap<QString, QByteArray> unitFiles() const
+    {
+        QMap<QString, QByteArray> files;
+        const QDir memory(unitPath(0, "a"));
+        for (QDirIterator it(memory.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            const QString name = memory.relativeFilePath(path);
+            if (name != "version.ini" && name != "config.ini" && !name.startsWith("korvex/"))
+                files[name] = contents(path);
+        }
+        return files;
+    }
+    // Calls f once, at the first progress the dialog of the next run shows.
+    void atFirstProgress(std::function<void()> f)
+    {
+        auto done = std::make_shared<bool>(false);
+        auto *timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, done, f] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<TfrmProgressDialog *>(w); d && !d->property("watched").toBool()) {
+                    d->setProperty("watched", true);
+                    QObject::connect(d->pbProgress, &QProgressBar::valueChanged, [done, f](int v) {
+                        if (v > 0 && !*done) {
+                            *done = true;
+                            f();
+                        }
+                    });
+                    timer->stop();
+                    timer->deleteLater();
+                }
+        });
+        timer->start(0);
+    }
     // A backup through the name form, as the user makes it.
     QString backUp(TfrmBackup &form)
     {
@@ -263,27 +316,113 @@ TEST_F(BackupOfTheUnit, FilesLandInTheDosTimeFolderAndTheCatalogueListsThem)
     EXPECT_EQ(contents(work + "/Backup/" + second + "/Recent.dat"), contents(unitPath(0, "a/Recent.dat")));
 }
 
-TEST_F(BackupOfTheUnit, AFailedFileShowsTheTransferErrorAndTheRestGoesOn)
+// A file the unit refuses shows its own error, and the backup, not whole, is neither listed
+// nor left below the root.
+TEST_F(BackupOfTheUnit, AFileTheUnitRefusesShowsItsErrorAndNoBackupIsMade)
 {
     ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\favver4.dat", "40")); // the session maps it to 5
     TWorkFolderBackup form;
-    const QString base = work + "/Backup/" + backUp(form) + "/";
+    backUp(form);
     EXPECT_EQ(transferErrors, QStringList({"Unable to copy FavVer4.dat from the device|Error Code: 5"}));
-    EXPECT_FALSE(QFileInfo::exists(base + "FavVer4.dat"));
-    EXPECT_EQ(contents(base + "Recent.dat"), contents(unitPath(0, "a/Recent.dat")));
-    EXPECT_EQ(contents(base + "sub/tripPlan.dat"), "trip");
+    EXPECT_EQ(confirmation, "The backup \"" + form.frmBackupAs->editBackupAs->text() +
+                                "\" was not made: FavVer4.dat could not be copied whole from Wyv 340.");
+    expectNoBackupLeft();
+    EXPECT_EQ(form.lbxBackups->count(), 0);
 }
 
-TEST_F(BackupOfTheUnit, AStalledTransferCanBeCancelled)
+TEST_F(BackupOfTheUnit, AStalledTransferCanBeCancelledAndNoBackupIsMade)
 {
     ASSERT_TRUE(unitSetValue(root, 0, "Stall", "a:\\recent.dat", "1"));
     TWorkFolderBackup form;
     cancelProgressSoon();
-    const QString folder = backUp(form);
+    backUp(form);
     EXPECT_TRUE(journalLines().filter("PelladorCancelSaveFile").size() == 1);
-    EXPECT_EQ(contents(work + "/Backup/" + folder + "/FavVer4.dat").size(), 3000); // copied before the stall
-    EXPECT_FALSE(QFileInfo::exists(work + "/Backup/" + folder + "/sub/tripPlan.dat"));
-    EXPECT_FALSE(catalogue().ReadString("Directory", form.frmBackupAs->editBackupAs->text(), "").isEmpty());
+    EXPECT_EQ(confirmation,
+              "The backup \"" + form.frmBackupAs->editBackupAs->text() + "\" was cancelled: no backup was made.");
+    expectNoBackupLeft();
+}
+
+// A backup whose unit goes mid-file, or whose file the unit lists at another size than it gave,
+// is not made: nothing listed, nothing left, one message. Made again, it is whole.
+TEST_F(BackupOfTheUnit, ACutOrChangedFileMakesNoBackupAndTheNextOneIsWhole)
+{
+    enum TAt { Pull, Grow, Shrink };
+    const struct {
+        const char *what;
+        TAt at;               // what happens at the first step of the progress, in Recent.dat
+        const char *injected; // the library's exit code for Recent.dat, or null
+        const char *says;
+    } cases[] = {
+        {"cable pulled", Pull, nullptr, "was not made: Wyv 340 stopped answering while Recent.dat was copied."},
+        {"a file grown since it was listed", Grow, nullptr,
+         "was not made: sub\\tripPlan.dat could not be copied whole from Wyv 340."},
+        // a cut copy that the library calls done
+        {"the library's word for a cut file", Shrink, "36",
+         "was not made: Recent.dat could not be copied whole from Wyv 340."},
+    };
+    ASSERT_TRUE(unitSetValue(root, 0, "Unit", "BytesPerPoll", "65536")); // Recent.dat over many polls
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        putOnUnit("sub/tripPlan.dat", "trip");
+        putOnUnit("Recent.dat", QByteArray(1500000, 'R'));
+        ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\recent.dat", c.injected ? c.injected : "0"));
+        const std::string units = root;
+        const QString trip = unitPath(0, "a/sub/tripPlan.dat"), recent = unitPath(0, "a/Recent.dat");
+        atFirstProgress([&c, units, trip, recent] {
+            if (c.at == Pull) {
+                unitPlug(units, 0, false);
+            } else if (c.at == Grow) {
+                QFile f(trip);
+                f.open(QIODevice::Append);
+                f.write(" and more");
+            } else {
+                QFile::resize(recent, 100000);
+            }
+        });
+        TWorkFolderBackup form;
+        backUp(form);
+        EXPECT_TRUE(confirmation.endsWith(c.says)) << confirmation.toStdString();
+        EXPECT_TRUE(transferErrors.isEmpty());
+        expectNoBackupLeft();
+        ASSERT_TRUE(unitPlug(root, 0, true));
+        ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\recent.dat", "0"));
+        now = now.addSecs(10);
+        const QString folder = backUp(form);
+        EXPECT_EQ(confirmation, "Your Wyv is backed up as \"" + form.frmBackupAs->editBackupAs->text() + "\".");
+        EXPECT_EQ(contents(work + "/Backup/" + folder + "/Recent.dat"), contents(unitPath(0, "a/Recent.dat")));
+        EXPECT_EQ(contents(work + "/Backup/" + folder + "/sub/tripPlan.dat"), contents(trip));
+        EXPECT_TRUE(UnwholeBackupFiles(work + "/Backup/" + folder, {"FavVer4.dat", "Recent.dat", "sub\\tripPlan.dat"})
+                        .isEmpty());
+        form.FormShow();
+        form.lbxBackups->item(0)->setSelected(true);
+        form.btnDeleteClick();
+        now = now.addSecs(10);
+    }
+}
+
+// What a backup stopped by the end of the program left below the root goes at the next backup,
+// and is never listed.
+TEST_F(BackupOfTheUnit, AWorkFolderLeftByAnEarlierRunGoesAtTheNextBackup)
+{
+    ASSERT_TRUE(QDir().mkpath(work + "/Backup/1483697500.tmp/sub"));
+    QFile(work + "/Backup/1483697500.tmp/Recent.dat").open(QIODevice::WriteOnly);
+    TWorkFolderBackup form;
+    const QString folder = backUp(form);
+    EXPECT_EQ(QDir(work + "/Backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{folder});
+    EXPECT_EQ(catalogue().ReadSection("Directory").size(), 1);
+}
+
+// Without room on the PC's disk for the unit's files no backup is begun.
+TEST_F(BackupOfTheUnit, NoRoomForTheBackupBeginsNone)
+{
+    SetBackupRoomProbe([](const QString &) { return qint64(100000); });
+    TWorkFolderBackup form;
+    backUp(form);
+    EXPECT_EQ(confirmation, "The backup \"" + form.frmBackupAs->editBackupAs->text() +
+                                "\" was not made: there is no room for it in " + QDir::cleanPath(work + "/Backup") +
+                                ".");
+    EXPECT_TRUE(journalLines().filter("PelladorSaveFile").isEmpty());
+    expectNoBackupLeft();
 }
 
 TEST_F(BackupOfTheUnit, NothingOnTheUnitStillMakesFolderAndEntryUnpluggedMakesNeither)
@@ -294,7 +433,7 @@ TEST_F(BackupOfTheUnit, NothingOnTheUnitStillMakesFolderAndEntryUnpluggedMakesNe
     EXPECT_TRUE(QFileInfo(work + "/Backup/" + folder).isDir());
     // none of the unit's files, only the note of the unit it came from
     EXPECT_EQ(QDir(work + "/Backup/" + folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList{"BackupUnit.ini"});
+              QStringList({"BackupSizes.ini", "BackupUnit.ini"}));
     EXPECT_EQ(catalogue().ReadSection("Directory").size(), 1);
     EXPECT_EQ(confirmation, "Your Wyv is backed up as \"" + form.frmBackupAs->editBackupAs->text() + "\".");
 
@@ -329,17 +468,227 @@ TEST_F(BackupOfTheUnit, RestorePutsTheChosenGroupsBack)
     EXPECT_TRUE(QDir(work + "/Backup/" + folder).exists());
 }
 
-TEST_F(BackupOfTheUnit, ACancelledRestoreStopsTheLibraryToo)
+TEST_F(BackupOfTheUnit, ACancelledRestoreStopsTheLibraryAndChangesNothing)
 {
     TWorkFolderBackup form;
     backUp(form);
-    ASSERT_TRUE(unitSetValue(root, 0, "Stall", "a:\\recent.dat", "1"));
+    putOnUnit("FavVer4.dat", "changed");
+    const QMap<QString, QByteArray> before = unitFiles();
+    ASSERT_TRUE(unitSetValue(root, 0, "Stall", "a:\\recent.dat.rst", "1"));
     form.NewBackupMode = false;
     form.FormShow();
     cancelProgressSoon();
     restore(form);
     EXPECT_EQ(messages, QStringList({"Cancelled"}));
     EXPECT_EQ(journalLines().filter("PelladorCancelLoadFile").size(), 1);
+    EXPECT_EQ(unitFiles(), before); // the favourites that went over whole were never put in place
+}
+
+// The cable pulled while a restore sends its files: every file of the unit is as it was, the
+// message names the unit and what was not restored, and what the restore left on the unit goes
+// at the next connection; restored again, the backup is on the unit.
+TEST_F(BackupOfTheUnit, ACutRestoreLeavesTheUnitsFilesAsTheyWere)
+{
+    TWorkFolderBackup form;
+    const QString folder = backUp(form);
+    putOnUnit("FavVer4.dat", "old favourites");
+    putOnUnit("Recent.dat", "old recent");
+    QFile::remove(unitPath(0, "a/sub/tripPlan.dat"));
+    const QMap<QString, QByteArray> before = unitFiles();
+    ASSERT_TRUE(unitSetValue(root, 0, "Unit", "BytesPerPoll", "65536"));
+    form.NewBackupMode = false;
+    form.FormShow();
+    const std::string units = root;
+    atFirstProgress([units] { unitPlug(units, 0, false); });
+    restore(form);
+    const QString name = form.lbxBackups->item(0)->text();
+    EXPECT_EQ(messages, QStringList({"\"" + name +
+                                     "\" was not restored whole: Wyv 340 stopped answering. Not "
+                                     "restored: FavVer4.dat, Recent.dat, sub\\tripPlan.dat. These files on the unit "
+                                     "are as they were."}));
+    const QMap<QString, QByteArray> after = unitFiles();
+    for (const QString &file : before.keys()) EXPECT_EQ(after.value(file), before[file]) << file.toStdString();
+    EXPECT_TRUE(after.contains("Recent.dat.rst")) << "the cut temporary, until the next connection";
+    EXPECT_TRUE(RestoreCutPending());
+
+    ASSERT_TRUE(unitPlug(root, 0, true));
+    TNavRAPIImpl *session = connect();
+    ASSERT_NE(session, nullptr);
+    RemoveRestoreLeftovers(*session, work, work);
+    EXPECT_EQ(unitFiles(), before);
+    EXPECT_FALSE(RestoreCutPending());
+
+    messages.clear();
+    restore(form);
+    EXPECT_EQ(messages, QStringList({"\"" + name + "\" is restored to your Wyv."}));
+    for (const char *file : {"FavVer4.dat", "Recent.dat", "sub/tripPlan.dat"})
+        EXPECT_EQ(contents(unitPath(0, QString("a/") + file)), contents(work + "/Backup/" + folder + "/" + file))
+            << file;
+}
+
+// A file the unit does not take, or whose copy there is not as big as the file was when the restore
+// began, is named; the others are put in place, that one stays as it was and leaves nothing beside it.
+TEST_F(BackupOfTheUnit, AFileTheUnitDoesNotHoldWholeIsNamedAndStaysAsItWas)
+{
+    putOnUnit("FavVer4.dat", QByteArray(200000, 'F')); // sent first, over several polls
+    putOnUnit("Recent.dat", QByteArray(50000, 'R'));
+    TWorkFolderBackup form;
+    const QString folder = backUp(form);
+    const QString source = work + "/Backup/" + folder + "/Recent.dat";
+    const QByteArray recent = contents(source);
+    const struct {
+        const char *what, *injected; // the library's exit code for the temporary
+        bool shrink;                 // the backup's Recent.dat cut short after it was measured, before it is sent
+    } cases[] = {
+        {"refused", "7", false},
+        {"sent whole as it is now, not as it was measured", "0", true},
+    };
+    ASSERT_TRUE(unitSetValue(root, 0, "Unit", "BytesPerPoll", "65536"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(source);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(recent);
+        }
+        putOnUnit("FavVer4.dat", "old favourites");
+        putOnUnit("Recent.dat", "old recent");
+        ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\recent.dat.rst", c.injected));
+        if (c.shrink) atFirstProgress([source] { QFile::resize(source, 10000); });
+        messages.clear();
+        form.NewBackupMode = false;
+        form.FormShow();
+        restore(form);
+        EXPECT_EQ(messages, QStringList({"\"" + form.lbxBackups->item(0)->text() +
+                                         "\" was not restored whole: Wyv 340 did not take every file. Restored: "
+                                         "FavVer4.dat, sub\\tripPlan.dat. Not restored: Recent.dat. These files on "
+                                         "the unit are as they were."}));
+        EXPECT_EQ(contents(unitPath(0, "a/FavVer4.dat")), QByteArray(200000, 'F'));
+        EXPECT_EQ(contents(unitPath(0, "a/Recent.dat")), "old recent");
+        EXPECT_FALSE(unitFiles().contains("Recent.dat.rst"));
+    }
+}
+
+// A backup whose files are not as it recorded them is refused before anything goes to the unit,
+// naming those files; one an earlier version made, without the record, restores as before.
+TEST_F(BackupOfTheUnit, ABackupThatIsNotWholeIsRefusedBeforeAnythingGoesToTheUnit)
+{
+    TWorkFolderBackup form;
+    const QString folder = work + "/Backup/" + backUp(form);
+    const QString name = form.frmBackupAs->editBackupAs->text();
+    putOnUnit("FavVer4.dat", "old favourites");
+    putOnUnit("Recent.dat", "old recent");
+    const QMap<QString, QByteArray> before = unitFiles();
+    const QString pristine = dir.filePath("pristine");
+    ASSERT_TRUE(QDir().mkpath(pristine + "/sub"));
+    for (const char *f : {"FavVer4.dat", "Recent.dat", "sub/tripPlan.dat", "BackupSizes.ini", "BackupUnit.ini"})
+        ASSERT_TRUE(QFile::copy(folder + "/" + f, pristine + "/" + f)) << f;
+    const auto write = [&folder](const char *file, const QByteArray &bytes) {
+        QFile f(folder + "/" + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const auto recordWithout = [&](const char *line) {
+        QByteArray record = contents(pristine + "/BackupSizes.ini");
+        const qsizetype at = record.indexOf(line);
+        ASSERT_GE(at, 0) << line;
+        record.remove(at, record.indexOf('\n', at) - at + 1);
+        write("BackupSizes.ini", record);
+    };
+    const struct {
+        const char *what;
+        std::function<void()> damage;
+        const char *named; // null: restored as before
+    } cases[] = {
+        {"a file cut short", [&] { write("Recent.dat", QByteArray(1536, 'R')); }, "Recent.dat"},
+        {"other bytes of the same size", [&] { write("FavVer4.dat", QByteArray(2999, 'F') + "X"); }, "FavVer4.dat"},
+        {"a recorded file gone", [&] { QFile::remove(folder + "/sub/tripPlan.dat"); }, "sub\\tripPlan.dat"},
+        {"a file never recorded", [&] { write("absent.dat", "stray"); }, "absent.dat"},
+        {"the record cut", [&] { recordWithout("sub\\tripPlan.dat="); }, "FavVer4.dat, Recent.dat, sub\\tripPlan.dat"},
+        {"an earlier version's backup", [&] { QFile::remove(folder + "/BackupSizes.ini"); }, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
+        for (const char *f : {"FavVer4.dat", "Recent.dat", "sub/tripPlan.dat", "BackupSizes.ini", "BackupUnit.ini"})
+            ASSERT_TRUE(QFile::copy(pristine + "/" + f, folder + "/" + f)) << f;
+        c.damage();
+        for (const auto &[file, bytes] : before.asKeyValueRange()) putOnUnit(file, bytes);
+        messages.clear();
+        const qsizetype pushes = journalLines().filter("PelladorLoadFile").size();
+        form.NewBackupMode = false;
+        form.FormShow();
+        if (c.named) {
+            bool offered = false; // a choice of groups, closed unanswered
+            QTimer watcher;
+            QObject::connect(&watcher, &QTimer::timeout, [&offered] {
+                if (auto *choice = qobject_cast<TfrmRestoreSelection *>(QApplication::activeModalWidget())) {
+                    offered = true;
+                    choice->reject();
+                }
+            });
+            watcher.start(5);
+            form.btnRestoreClick();
+            EXPECT_FALSE(offered);
+            EXPECT_EQ(messages, QStringList({"\"" + name +
+                                             "\" cannot be restored: some of its files are no longer as "
+                                             "they were backed up (" +
+                                             c.named + "). Nothing was put on your Wyv."}));
+            EXPECT_EQ(journalLines().filter("PelladorLoadFile").size(), pushes);
+            EXPECT_EQ(unitFiles(), before);
+        } else {
+            restore(form);
+            EXPECT_EQ(messages, QStringList({"\"" + name + "\" is restored to your Wyv."}));
+            EXPECT_EQ(contents(unitPath(0, "a/FavVer4.dat")), QByteArray(3000, 'F'));
+        }
+    }
+}
+
+// The action itself refuses a damaged backup too, whoever starts it.
+TEST_F(BackupOfTheUnit, TheRestoreActionChecksTheBackupItself)
+{
+    TWorkFolderBackup form;
+    const QString folder = backUp(form);
+    {
+        QFile f(work + "/Backup/" + folder + "/Recent.dat");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("cut");
+    }
+    putOnUnit("Recent.dat", "old recent");
+    form.FileList = QStringList({"FavVer4.dat", "Recent.dat"});
+    TBackupOutcome outcome;
+    auto action = std::make_unique<TRestoreProgressAction>(form.MakeJob(nullptr));
+    action->SetItemName("Monday");
+    action->SetItemFolder(folder);
+    action->Outcome = &outcome;
+    TfrmProgressDialog::RunProgressAction(std::move(action));
+    EXPECT_EQ(outcome.NotWhole, QStringList{"Recent.dat"});
+    EXPECT_EQ(contents(unitPath(0, "a/Recent.dat")), "old recent");
+    EXPECT_TRUE(journalLines().filter("PelladorLoadFile").isEmpty());
+}
+
+// Without room in the unit's memory for the files beside its own, nothing is sent.
+TEST_F(BackupOfTheUnit, ARestoreWithoutRoomOnTheUnitChangesNothing)
+{
+    TWorkFolderBackup form;
+    backUp(form);
+    putOnUnit("Recent.dat", "old recent");
+    const QMap<QString, QByteArray> before = unitFiles();
+    qint64 used = 0;
+    for (QDirIterator it(unitPath(0, "a"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        it.next();
+        used += it.fileInfo().size();
+    }
+    ASSERT_TRUE(unitSetValue(root, 0, "Memory", "Total", std::to_string(used + 100000)));
+    form.NewBackupMode = false;
+    form.FormShow();
+    restore(form);
+    EXPECT_EQ(messages, QStringList({"\"" + form.lbxBackups->item(0)->text() +
+                                     "\" was not restored: Wyv 340 has no room for its files. The files on the unit "
+                                     "are as they were."}));
+    EXPECT_EQ(unitFiles(), before);
+    EXPECT_TRUE(journalLines().filter("PelladorLoadFile").isEmpty());
 }
 
 TEST_F(BackupOfTheUnit, DeleteRemovesTheWholeTreeThenTheKeyAndKeepsTheCurrentFolder)
@@ -377,22 +726,32 @@ TEST_F(BackupOfTheUnit, ListingsOutsideTheBackupRootAreRefused)
     QDir().mkpath(work + "/precious");
     QFile(work + "/precious/keep.txt").open(QIODevice::WriteOnly);
     writeCatalogue("[BackupFiles]\r\n1=1,..\\..\\escape.dat,Bad,clRed,x\r\n"
-                   "[Directory]\r\nClimbing=..\\precious\r\nAbsolute=" + work.toUtf8() + "/precious\r\nEmpty=\r\n");
+                   "[Directory]\r\nClimbing=..\\precious\r\nAbsolute=" +
+                   work.toUtf8() + "/precious\r\nEmpty=\r\n");
     TWorkFolderBackup form;
     form.FormShow();
     ASSERT_EQ(form.lbxBackups->count(), 3);
+    int otherWindows = 0; // an error report instead of the message, closed
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&otherWindows] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            ++otherWindows;
+            modal->close();
+        }
+    });
+    closer.start(5);
     for (int row = 0; row < 3; ++row) {
         form.lbxBackups->clearSelection();
         form.lbxBackups->item(row)->setSelected(true);
-        QString report;
-        onNextModal([&report](QWidget *w) {
-            for (QLabel *l : w->findChildren<QLabel *>())
-                report += l->text();
-            w->close();
-        });
+        messages.clear();
         form.btnRestoreClick();
-        EXPECT_TRUE(report.contains("Invalid backup folder")) << report.toStdString();
+        const QString entry = catalogue().ReadString("Directory", form.lbxBackups->item(row)->text(), "");
+        EXPECT_EQ(messages, QStringList({"The backup \"" + form.lbxBackups->item(row)->text() +
+                                         "\" cannot be restored: its entry in the catalogue, \"" + entry +
+                                         "\", names no folder inside " + work + "/Backup."}));
     }
+    closer.stop();
+    EXPECT_EQ(otherWindows, 0);
     form.lbxBackups->item(0)->setSelected(true);
     form.btnDeleteClick(); // only the listing goes
     EXPECT_TRUE(QFileInfo::exists(work + "/precious/keep.txt"));
@@ -423,7 +782,7 @@ TEST_F(BackupOfTheUnit, ProductTypeFiveUsesItsModelFolderSectionAndPrefix)
 }
 
 class RestoreChoice : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         TLanguageTransformManager::CreateManager("none");

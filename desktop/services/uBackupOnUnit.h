@@ -1,0 +1,24 @@
+// The unit's side of backups and restores: the sizes of its files, the name a restored file
+// is written under until it is whole, and the clearing of what a cut restore left there.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TNavRAPIImpl;
+
+// Not "<name>.tmp": the unit's firmware takes a lone .tmp of its own files as the file itself.
+QString RestoreTemporaryName(const QString &devicePath);
+// The size the unit lists for a device memory file, -1 when it lists none.
+qint64 UnitFileSize(TNavRAPIImpl &session, const QString &devicePath);
+// Whether the unit still answers after a failed call.
+bool UnitAnswers(TNavRAPIImpl &session);
+// Deletes the temporary names of the device files (device paths) where the unit has them.
+void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QStringList &devicePaths);
+// The same for every file of the user's catalogue (else the shipped one) under the product's
+// prefix: what the main window does when a unit connects, and when it finds the unit of a cut
+// restore answering again.
+void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QString &userFolder, const QString &programFolder);
+// Set when a restore lost its unit with temporaries on it, cleared once they are removed.
+void NoteRestoreCut();
+bool RestoreCutPending();

@@ -1,0 +1,97 @@
+// The backup form's messages after a run: made or not and why, restored or not and which files,
+// never "restored" or "backed up" after a failure.
+#include "uBackupOutcome.h"
+
+#include "uFormat.h"
+
+#include <QDir>
+
+namespace {
+
+QString shownUnitName(const TBackupOutcome &o)
+{
+    return o.UnitName.isEmpty() ? BackupFormText("YourUnit", "your Wyv") : o.UnitName;
+}
+
+QString joinedFiles(const QStringList &files) { return files.join(QStringLiteral(", ")); }
+
+} // namespace
+
+QString BackupFormText(const char *ident, const char *def)
+{
+    return LangText(QStringLiteral("frmBackup"), QString::fromLatin1(ident), QStringLiteral("Caption"),
+                    QString::fromUtf8(def));
+}
+
+QString FormatTexts(const QString &pattern, const QStringList &texts)
+{
+    QString out;
+    qsizetype from = 0;
+    for (const QString &text : texts) {
+        const qsizetype at = pattern.indexOf(QStringLiteral("%s"), from);
+        if (at < 0) break;
+        out += pattern.mid(from, at - from) + text;
+        from = at + 2;
+    }
+    return out + pattern.mid(from);
+}
+
+QString BackupOutcomeText(const QString &name, const TBackupOutcome &o)
+{
+    if (o.NoUnit) return BackupFormText("NoUnit", "No Wyv is connected: nothing was backed up.");
+    if (o.Cancelled)
+        return FormatTexts(BackupFormText("BackupCancelled", "The backup \"%s\" was cancelled: no backup was made."),
+                           {name});
+    const QString folder = QDir::toNativeSeparators(o.Folder);
+    if (o.NoRoom)
+        return FormatTexts(
+            BackupFormText("BackupNoRoom", "The backup \"%s\" was not made: there is no room for it in %s."),
+            {name, folder});
+    if (o.UnitLost && o.LostAt.isEmpty())
+        return FormatTexts(BackupFormText("BackupLost", "The backup \"%s\" was not made: %s stopped answering."),
+                           {name, shownUnitName(o)});
+    if (o.UnitLost)
+        return FormatTexts(BackupFormText("BackupStopped",
+                                          "The backup \"%s\" was not made: %s stopped answering while %s was copied."),
+                           {name, shownUnitName(o), o.LostAt});
+    if (!o.NotWhole.isEmpty())
+        return FormatTexts(
+            BackupFormText("BackupNotWhole", "The backup \"%s\" was not made: %s could not be copied whole from %s."),
+            {name, joinedFiles(o.NotWhole), shownUnitName(o)});
+    if (!o.Made || o.WriteFailed)
+        return FormatTexts(
+            BackupFormText("BackupNotWritten", "The backup \"%s\" was not made: its files could not be written to %s."),
+            {name, folder});
+    return FormatTexts(BackupFormText("BackupDone", "Your Wyv is backed up as \"%s\"."), {name});
+}
+
+QString RestoreOutcomeText(const QString &name, const TBackupOutcome &o)
+{
+    if (o.NoUnit) return BackupFormText("NoUnitRestore", "No Wyv is connected: nothing was restored.");
+    if (o.Cancelled) return QString();
+    if (!o.NotWhole.isEmpty())
+        return FormatTexts(BackupFormText("RestoreDamaged",
+                                          "\"%s\" cannot be restored: some of its files are no "
+                                          "longer as they were backed up (%s). Nothing was put on %s."),
+                           {name, joinedFiles(o.NotWhole), shownUnitName(o)});
+    if (o.NoRoom)
+        return FormatTexts(BackupFormText("RestoreNoRoom", "\"%s\" was not restored: %s has no room for its files. "
+                                                           "The files on the unit are as they were."),
+                           {name, shownUnitName(o)});
+    if (o.NotRestored.isEmpty())
+        return FormatTexts(BackupFormText("RestoreDone", "\"%s\" is restored to your Wyv."), {name});
+    QString text =
+        o.UnitLost
+            ? FormatTexts(BackupFormText("RestoreStopped", "\"%s\" was not restored whole: %s stopped answering."),
+                          {name, shownUnitName(o)})
+            : FormatTexts(
+                  BackupFormText("RestoreRefused", "\"%s\" was not restored whole: %s did not take every file."),
+                  {name, shownUnitName(o)});
+    if (!o.Restored.isEmpty())
+        text +=
+            QLatin1Char(' ') + FormatTexts(BackupFormText("RestoredFiles", "Restored: %s."), {joinedFiles(o.Restored)});
+    return text + QLatin1Char(' ') +
+           FormatTexts(
+               BackupFormText("NotRestoredFiles", "Not restored: %s. These files on the unit are as they were."),
+               {joinedFiles(o.NotRestored)});
+}

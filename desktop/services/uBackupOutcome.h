@@ -1,0 +1,30 @@
+// How a backup or a restore ended, and the one message its form gives for it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Filled in by the action as the run goes, read by the form once the action is gone.
+struct TBackupOutcome {
+    bool NoUnit = false; // no unit when the run began: it ended quietly
+    bool Cancelled = false;
+    bool UnitLost = false;    // the unit stopped answering during the run
+    bool NoRoom = false;      // the backup's disk, or the unit's memory, lacked the room
+    bool WriteFailed = false; // the backup's folder could not be written
+    bool Made = false;        // a backup: whole, recorded and listed
+    QString UnitName;         // as the unit names itself
+    QString Folder;           // a backup: where it was to go
+    QString LostAt;           // the file being copied when the unit went
+    QStringList NotWhole;     // a backup: files not copied whole; a restore: the backup's damaged files
+    QStringList Restored;
+    QStringList NotRestored; // left on the unit as they were
+};
+
+QString BackupOutcomeText(const QString &name, const TBackupOutcome &outcome);
+// Empty after a cancel: the restore said "Cancelled" itself.
+QString RestoreOutcomeText(const QString &name, const TBackupOutcome &outcome);
+
+// A text of the backup forms ("frmBackup" of the language table), or the English default.
+QString BackupFormText(const char *ident, const char *def = "");
+// Each "%s" of the pattern in turn becomes the next text; the texts themselves are not searched.
+QString FormatTexts(const QString &pattern, const QStringList &texts);

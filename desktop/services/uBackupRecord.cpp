@@ -1,0 +1,86 @@
+// A backup's record of its files (BackupSizes.ini: [Backup] Files=N, then per file its size and
+// MD5 digest) and the work folders of backups not yet whole.
+#include "uBackupRecord.h"
+
+#include "md5.h"
+#include "uBackupCatalog.h"
+#include "uIniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+const char *const kBackupRecordFile = "BackupSizes.ini";
+
+namespace {
+
+const QString kRecordSection = QStringLiteral("Backup");
+const QString kSizes = QStringLiteral("Sizes");
+const QString kDigests = QStringLiteral("Digests");
+
+QString recordPath(const QString &folder) { return folder + QLatin1Char('/') + QLatin1String(kBackupRecordFile); }
+
+// One spelling per file whatever separator the catalogue used.
+QString recordKey(const QString &name) { return QString(name).replace(QLatin1Char('/'), QLatin1Char('\\')); }
+
+QString digestOf(const QString &path)
+{
+    TMD5Digest digest{};
+    return MD5File(path, digest) ? MD5DigestToHex(digest) : QString();
+}
+
+} // namespace
+
+bool WriteBackupRecord(const QString &folder, const QStringList &names)
+{
+    TIniFile record(recordPath(folder));
+    record.WriteInteger(kRecordSection, QStringLiteral("Files"), int(names.size()));
+    for (const QString &name : names) {
+        QString path;
+        if (!PathInside(folder, name, path)) return false;
+        const QString digest = digestOf(path);
+        if (digest.isEmpty()) return false;
+        record.WriteString(kSizes, recordKey(name), QString::number(QFileInfo(path).size()));
+        record.WriteString(kDigests, recordKey(name), digest);
+    }
+    return record.UpdateFile();
+}
+
+bool HasBackupRecord(const QString &folder) { return QFileInfo(recordPath(folder)).isFile(); }
+
+QStringList UnwholeBackupFiles(const QString &folder, const QStringList &names)
+{
+    if (!HasBackupRecord(folder)) return {};
+    const TIniFile record(recordPath(folder));
+    bool counted = false;
+    const int files = record.ReadString(kRecordSection, QStringLiteral("Files"), QString()).toInt(&counted);
+    // a record cut while it was written vouches for nothing
+    const bool recordWhole =
+        counted && record.ReadSection(kSizes).size() == files && record.ReadSection(kDigests).size() == files;
+    QStringList unwhole;
+    for (const QString &name : names) {
+        QString path;
+        const bool held = PathInside(folder, name, path) && QFileInfo(path).isFile();
+        const QString size = record.ReadString(kSizes, recordKey(name), QString());
+        if (!recordWhole) {
+            if (held) unwhole << name;
+        } else if (size.isEmpty()) {
+            if (held) unwhole << name; // a file the backup never copied
+        } else if (!held || QString::number(QFileInfo(path).size()) != size ||
+                   digestOf(path).compare(record.ReadString(kDigests, recordKey(name), QString()),
+                                          Qt::CaseInsensitive) != 0) {
+            unwhole << name;
+        }
+    }
+    return unwhole;
+}
+
+QString UnfinishedBackupFolder(const QString &folder) { return QDir::cleanPath(folder) + QStringLiteral(".tmp"); }
+
+void RemoveUnfinishedBackups(const QString &backupRoot)
+{
+    static const QRegularExpression unfinished(QStringLiteral("^\\d+\\.tmp$"));
+    const QDir root(backupRoot);
+    for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (unfinished.match(name).hasMatch()) QDir(root.filePath(name)).removeRecursively();
+}

@@ -1,0 +1,23 @@
+# Units created apart answer with ids of their own (a restore tells units apart by it), and
+# --device-id sets the id. Run as: cmake -DUNITSIM=... -DWORK=... -P deviceid_test.cmake
+function(created_id root out)
+  file(REMOVE_RECURSE ${root})
+  execute_process(COMMAND ${UNITSIM} create ${root} ${ARGN} RESULT_VARIABLE rc OUTPUT_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "unitsim create ${root} failed: ${rc}")
+  endif()
+  file(STRINGS ${root}/unit0/unit.ini line REGEX "^DeviceId=")
+  string(REGEX MATCH "[0-9]+" id "${line}")
+  set(${out} "${id}" PARENT_SCOPE)
+endfunction()
+
+created_id(${WORK}/first first)
+created_id(${WORK}/second second)
+if(first STREQUAL "" OR first STREQUAL second OR first EQUAL 1 OR second EQUAL 1)
+  message(FATAL_ERROR "two created units answer alike: ${first} and ${second}")
+endif()
+created_id(${WORK}/chosen chosen --device-id 77)
+if(NOT chosen EQUAL 77)
+  message(FATAL_ERROR "--device-id 77 gave ${chosen}")
+endif()
+file(REMOVE_RECURSE ${WORK})
