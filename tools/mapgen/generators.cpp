@@ -196,10 +196,18 @@ void buildGrid(RoadMap &m, const GridSpec &g)
                 if ((s.end1 == a && s.end2 == b) || (s.end1 == b && s.end2 == a)) return s;
             throw std::runtime_error("no street between the option roads' nodes");
         };
+        // Names of their own, so that a driver sees them in the route's turns and its list; no houses
+        // on the ferry.
         int r = g.rows - 2;
-        between(at(1, r), at(2, r)).flags |= FMT_SEG_TOLL;
-        between(at(2, r), at(3, r)).form = 1; // unsealed
-        between(at(1, r - 1), at(1, r)).form = 3; // ferry
+        Segment &toll = between(at(1, r), at(2, r)), &unsealed = between(at(2, r), at(3, r));
+        Segment &ferry = between(at(1, r - 1), at(1, r));
+        toll.flags |= FMT_SEG_TOLL;
+        toll.name1 = "TOLL LANE";
+        unsealed.form = 1;
+        unsealed.name1 = "GRAVEL LANE";
+        ferry.form = 3;
+        ferry.name1 = "LAKE FERRY";
+        ferry.hasHouseNumbers = false;
     }
     if (g.manoeuvres && g.columns > 2 && g.rows > 2) {
         // A banned turn at an inner crossing: from the street coming from the west into the
