@@ -112,6 +112,17 @@ class GuideAtNodes : public RouteMapFixture {
             if (enguide_getInstrNode(n) == node(r.nodes[k])) return at[k];
         return -1;
     }
+    // The car `s` metres along the route: on it, shown the first turn whose place lies beyond
+    // the car (a turn at the node it stands on is made), at its distance along the route.
+    void expectNextTurnAhead(const Route &r, double s)
+    {
+        ASSERT_EQ(maplock_isOnRoute(), 1);
+        int want = 0;
+        while (want < enguide_getInstrCount() && placeOf(r, want) <= s + 0.5) ++want;
+        ASSERT_LT(want, enguide_getInstrCount());
+        EXPECT_EQ(enguide_getNextInstrIndex(), want);
+        EXPECT_NEAR(enguide_getDistanceToInstr(-1), placeOf(r, want) - s, 3);
+    }
 };
 
 TEST_F(GuideAtNodes, TheNextTurnLiesAheadOfTheCarOnAndBesideEveryNodeItPasses)
@@ -138,12 +149,7 @@ TEST_F(GuideAtNodes, TheNextTurnLiesAheadOfTheCarOnAndBesideEveryNodeItPasses)
                 maplock_init();
                 for (double s = target - 40; s < target; s += 10) fixAt(s, false);
                 fixAt(target, p.headingIn);
-                ASSERT_EQ(maplock_isOnRoute(), 1);
-                int want = 0;
-                while (want < enguide_getInstrCount() && placeOf(*r.route, want) <= target + 0.5) ++want;
-                ASSERT_LT(want, enguide_getInstrCount());
-                EXPECT_EQ(enguide_getNextInstrIndex(), want);
-                EXPECT_NEAR(enguide_getDistanceToInstr(-1), placeOf(*r.route, want) - target, 3);
+                expectNextTurnAhead(*r.route, target);
             }
         }
     }
@@ -159,12 +165,7 @@ TEST_F(GuideAtNodes, DrivenRoundASmallRoundaboutTheTurnShownIsNeverBehindTheCar)
         for (double s = at[1] - 60 + phase; s < at[4] + 40; s += 8) {
             SCOPED_TRACE(testing::Message() << "phase " << phase << ", " << s - at[1] << " m past the entry");
             fixAt(s, false, 8);
-            ASSERT_EQ(maplock_isOnRoute(), 1);
-            int want = 0;
-            while (want < enguide_getInstrCount() && placeOf(small, want) <= s + 0.5) ++want;
-            ASSERT_LT(want, enguide_getInstrCount());
-            EXPECT_EQ(enguide_getNextInstrIndex(), want);
-            EXPECT_NEAR(enguide_getDistanceToInstr(-1), placeOf(small, want) - s, 3);
+            expectNextTurnAhead(small, s);
         }
     }
 }
