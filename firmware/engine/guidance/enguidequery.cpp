@@ -50,6 +50,14 @@ int64_t pastDestination(const RoutePath *path, uint32_t segment, int leg, int32_
     return enguide_getShapeLength(&rest);
 }
 
+// A lock standing on the node by which the route leaves its segment.
+bool atRouteExit(int32_t leg, int32_t index)
+{
+    uint32_t entry = 0, exit = 0;
+    return !s_uturnDue && maplock_getDistToDestNode() == 0 && enguide_getSegmentNodes(leg, index, &entry, &exit) &&
+           exit != 0 && entry != exit && maplock_getDestNode() == exit;
+}
+
 bool distanceTime(int n, int32_t *metres, int32_t *seconds)
 {
     *metres = *seconds = 0;
@@ -62,6 +70,9 @@ bool distanceTime(int n, int32_t *metres, int32_t *seconds)
         ENLOG_ERROR_LIMIT(LOG_CH_GUIDANCE, 2, "Stale maplock info\n");
         return false;
     }
+    int32_t lockIndex = enguide_getLockPathIndex(&leg);
+    bool stepped = lockIndex != i;
+    i = lockIndex;
     uint32_t locked = path->segments->items[i];
     uint32_t entry = 0, exit = 0;
     enguide_getSegmentNodes(leg, i, &entry, &exit);
@@ -69,8 +80,8 @@ bool distanceTime(int n, int32_t *metres, int32_t *seconds)
     // its start) has the route's way out of the segment behind it: the remaining metres are the
     // rest of the whole segment, else a standing start counted the wrong end and the time to go
     // ran past the summary's.
-    bool against = s_uturnDue || (entry != 0 && entry != exit && maplock_getDestNode() == entry);
-    int64_t d = maplock_getDistToDestNode();
+    bool against = !stepped && (s_uturnDue || (entry != 0 && entry != exit && maplock_getDestNode() == entry));
+    int64_t d = stepped ? enguide_getSegmentLength(locked, leg, -1) : maplock_getDistToDestNode();
     if (against) d = int64_t(enguide_getSegmentLength(locked, leg, -1)) - d;
     if (i == count - 1) { // beyond the destination the segment is not driven
         int64_t beyond = pastDestination(path, locked, leg, i);
@@ -86,6 +97,7 @@ bool distanceTime(int n, int32_t *metres, int32_t *seconds)
     int64_t t = enguide_getDrivingSeconds(locked, static_cast<int32_t>(d > INT32_MAX ? INT32_MAX : d));
     int c = enguide_findInstrForSegment(i, leg, enguide_getList());
     if (c < 0) return false;
+    if (stepped && n >= 0 && n < c) return true; // made where the car stands
     const GuideInstr *next = item(c);
     for (int32_t k = i + 1; k <= next->pathIndex && k < count; ++k) {
         int32_t length = enguide_getSegmentLength(path->segments->items[k], leg, k);
@@ -187,10 +199,20 @@ int enguide_findInstrForSegment(int32_t pathIndex, int leg, const GuideList *lis
     return -1;
 }
 
+int32_t enguide_getLockPathIndex(int32_t *leg)
+{
+    int32_t index = maplock_getRoutePathIndex(leg);
+    const RoutePath *path = enjourney_getLegPath(*leg);
+    if (index < 0 || path == nullptr || index + 1 >= static_cast<int32_t>(path->segments->count)) return index;
+    // Its segment's end is where the car stands on the next one: counted on the segment it
+    // leaves, the turn just made there read "0 m" again whenever the lock fell back onto it.
+    return atRouteExit(*leg, index) ? index + 1 : index;
+}
+
 int enguide_getNextInstrIndex()
 {
     int32_t leg = -1;
-    int32_t index = maplock_getRoutePathIndex(&leg);
+    int32_t index = enguide_getLockPathIndex(&leg);
     return index < 0 ? -1 : enguide_findInstrForSegment(index, leg, enguide_getList());
 }
 

@@ -18,6 +18,9 @@ void enguide_setUTurnDue(int due);
 int enguide_isUTurnDue();
 
 int enguide_findInstrForSegment(int32_t pathIndex, int leg, const GuideList *list);
+// The lock's path index on its leg (-1 off the route); a lock on the node where the route leaves
+// its segment counts on the segment the route takes from there, its junction passed.
+int32_t enguide_getLockPathIndex(int32_t *leg);
 int enguide_getNextInstrIndex();
 // An unannounced roundabout exit with an arrival right behind it stands for that arrival: the
 // instruction the driver is shown for n (n + 1 there, else n).

@@ -8,6 +8,7 @@ namespace {
 
 constexpr int32_t kMaxDt = 10000; // ms; older candidates are not carried forward
 constexpr int kLoggedDepth = 25;
+constexpr int32_t kNearNode = 15; // metres
 // The walk is iterative; past this many nodes from the candidate a branch is dropped (a fix
 // carried that far is matched fresh anyway).
 constexpr int kMaxDepth = 64;
@@ -96,12 +97,18 @@ int extrapolateFromNode(int entry, const MapLockRecord &record, int32_t left, ui
         }
         MapLockRecord r = f.at;
         int32_t rest = f.left;
+        r.segID = c.segID;
         if (walkSegment(c, forward, &rest, &r) == WALK_INSIDE) {
-            r.segID = c.segID;
             addDrRecord(r);
             continue;
         }
         if (farEntry < 0) continue;
+        // A segment driven whole in one fix keeps a record at its far node: without one the car
+        // just past a short ring piece had no candidate there, and the lock fell back onto the
+        // node of the turn it had just made.
+        r.distToDestNode = 0;
+        r.destNodeID = maplock_entryNode(farEntry);
+        addDrRecord(r);
         if (depth + 1 == kLoggedDepth)
             ENLOG_ERROR_LIMIT(LOG_CH_GUIDANCE, 5, "Reached DR extrapolation depth %d\n", depth + 1);
         if (depth + 1 >= kMaxDepth) continue;
@@ -156,16 +163,23 @@ int maplock_deadReckon(int32_t dt, const MapLockRecord *fix)
         int s = maplock_findSegment(cand.segID);
         if (s < 0) continue;
         const CandidateSegment &c = g_maplock.segments[s];
+        bool atEnd = c.endNode >= 0 && maplock_entryNode(c.endNode) == cand.destNodeID;
+        int entry = atEnd ? c.endNode : c.startNode;
+        uint32_t cameFrom = maplock_entryNode(atEnd ? c.startNode : c.endNode);
         if (cand.distToDestNode < move) {
-            bool atEnd = c.endNode >= 0 && maplock_entryNode(c.endNode) == cand.destNodeID;
-            int entry = atEnd ? c.endNode : c.startNode;
-            uint32_t cameFrom = maplock_entryNode(atEnd ? c.startNode : c.endNode);
             if (entry < 0 || !extrapolateFromNode(entry, cand, move - cand.distToDestNode, cameFrom)) {
                 g_maplock.drCount = 0;
                 return 0;
             }
-        } else if (g_maplock.drCount < MAPLOCK_MAX_CANDIDATES) {
-            moveAlongOwnSegment(c, cand, move);
+            continue;
+        }
+        if (g_maplock.drCount < MAPLOCK_MAX_CANDIDATES) moveAlongOwnSegment(c, cand, move);
+        // Carried to within a few metres of its node, the car may as well be past it: the roads
+        // leaving the node get a record at their start too, else the only candidate there was the
+        // segment being left, and the lock stayed on it after the turn.
+        if (entry >= 0 && cand.distToDestNode - move < kNearNode && !extrapolateFromNode(entry, cand, 0, cameFrom)) {
+            g_maplock.drCount = 0;
+            return 0;
         }
     }
     return g_maplock.drCount;

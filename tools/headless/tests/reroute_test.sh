@@ -18,7 +18,10 @@ run drive 150000 --gps "$work/drive.nmea" --gps-line-ms 0 < <(
   printf '6000 hold 2\n6500 hold enter\n13000 destination 7.41527,43.72878\n'
   for ((t = 14000; t < 150000; t += 250)); do echo "$t state DIR/drive-$t.txt"; done)
 
-python3 - "$work" <<'PY' || fail "the reroutes"
+# Each calculation says so in the log: a reroute takes a few milliseconds of the unit's time, and
+# the quarter-second dumps catch its state only when one falls inside it.
+calcs=$(grep -ac 'Route Calculation Stats' "$work/drive.log")
+python3 - "$work" "$calcs" <<'PY' || fail "the reroutes"
 import glob, re, sys
 rows = []
 for f in glob.glob(sys.argv[1] + '/drive-*.txt'):
@@ -34,7 +37,7 @@ rows.sort()
 bad = []
 starts = [r[0] for k, r in enumerate(rows) if r[1] == 3 and k > 0 and rows[k - 1][1] != 3]
 ends = [r[0] for k, r in enumerate(rows) if r[1] == 1 and k > 0 and rows[k - 1][1] == 3]
-if len(starts) < 3: bad.append('%d reroutes, not 3 or more' % len(starts))
+if int(sys.argv[2]) - 1 < 3: bad.append('%d reroutes, not 3 or more' % (int(sys.argv[2]) - 1))
 for t, state, bar, turn, dist, status, info in rows:
     if state == 3 and (status != 'BACK-ON-TRACK' or bar != 0):
         bad.append('%d ms rerouting: status "%s", top bar %d "%s"' % (t, status, bar, turn))
@@ -60,4 +63,4 @@ for b in bad: kinds.setdefault(re.sub(r'[0-9]+ ms|"[^"]*"', '', b), []).append(b
 print('\n'.join(m for v in kinds.values() for m in v[:3]))
 sys.exit(1 if bad else 0)
 PY
-echo "reroutes: $(grep -ac 'Route Calculation Stats' "$work/drive.log") calculations, the driver shown no old turn"
+echo "reroutes: $calcs calculations, the driver shown no old turn"
