@@ -753,6 +753,7 @@ int presentReplay(int index, char *buffer)
 
 TEST_F(GpparseFiles, InitGoesOnWithoutALogThatCannotBeOpened)
 {
+    g_providerCalls = 0; // a repeated run counts afresh
     writeFile('b', "replay.nmea", kExampleRmc + "\n");
     filename_addKind("log:", missingLog);
     filename_addKind("replay:", presentReplay);
