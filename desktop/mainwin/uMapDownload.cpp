@@ -202,10 +202,8 @@ bool TMapDownloadProgressAction::replaceList(const QString &name, const std::fun
 {
     const QString local = WorkFolder + QLatin1Char('/') + name;
     QFile::remove(local);
-    // only an absent list is empty: one that cannot be read fails the zone
-    const int pulled = TransferFromMedium(Session, Target.RootFolder + name, local, Target.Area);
-    if (pulled != -1 && !TransferSucceeded(pulled))
-        throw ENavRAPITransferFileException(QStringLiteral("Cannot read %1 of the medium: %2").arg(name).arg(pulled));
+    if (!ReadListFromMedium(Session, Target.RootFolder + name, local, Target.Area))
+        throw ENavRAPITransferFileException(QStringLiteral("Cannot read %1 of the medium").arg(name));
     TIniFile ini(local);
     edit(ini);
     if (!ini.UpdateFile())
@@ -314,6 +312,23 @@ int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const Q
     }
     QFile::remove(HostPath(partial));
     return result;
+}
+
+bool ReadListFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area)
+{
+    QFile::remove(HostPath(localPath));
+    try {
+        // absent only when said twice by a unit that answers between: a cable that slipped for
+        // the first question is back for the second
+        if (!session->FileExists(devicePath, area)) {
+            if (UnitGone(session, area)) return false;
+            if (!session->FileExists(devicePath, area)) return !UnitGone(session, area);
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+    return TransferSucceeded(TransferFromMedium(session, devicePath, localPath, area)) &&
+           QFileInfo::exists(HostPath(localPath));
 }
 
 void RemoveLeftoverLists(TNavRAPIImpl &session, const QString &rootFolder, uint8_t area)

@@ -50,6 +50,10 @@ int TransferToMedium(TNavRAPIImpl *session, const QString &source, const QString
 // caller says the unit was lost.
 bool UnitGone(TNavRAPIImpl *session, uint8_t area);
 int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area);
+// A medium's map list fetched to be rewritten: true when it was read, or when the medium answers
+// that it has none. A unit gone says "no such file" too, and neither that nor a read it refused
+// is an empty list: rewritten, it would take every other zone off the medium.
+bool ReadListFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area);
 // Map lists sent as temporary files and never moved over (the cable pulled between): the lists
 // they were to replace are still whole, so they go at the next look at the medium.
 void RemoveLeftoverLists(TNavRAPIImpl &session, const QString &rootFolder, uint8_t area);
