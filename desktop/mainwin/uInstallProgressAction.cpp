@@ -686,12 +686,7 @@ void TInstallProgressAction::dropTemporary(const QString &temporary, uint8_t are
 
 qint64 TInstallProgressAction::unitFileSize(const QString &devicePath, uint8_t area)
 {
-    const qsizetype slash = devicePath.lastIndexOf(QLatin1Char('\\'));
-    const QString name = devicePath.mid(slash + 1);
-    for (const TFileListItem &item :
-         Session->GetFileList(areaFolder(Session, area, devicePath.left(slash + 1)), name, area))
-        if (item.Name.compare(name, Qt::CaseInsensitive) == 0) return item.Size;
-    return -1;
+    return MediumFileSize(Session, devicePath, area);
 }
 
 bool TInstallProgressAction::unitAnswers() { return !UnitGone(Session, 0); }

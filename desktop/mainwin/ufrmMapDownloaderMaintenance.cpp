@@ -252,6 +252,14 @@ void TfrmMapDownloader::reportNotFetched(const QString &shown)
                    QMessageBox::Ok);
 }
 
+bool TfrmMapDownloader::roomToSave(const TDeviceFileChoice &c, const QString &target, const QString &shown)
+{
+    // asked again after a failed fetch: the disk may have filled while it was written
+    const QString full = NoRoomToSave(&unitSession(NavRAPIImpl), c, target, shown);
+    if (!full.isEmpty()) ShowMessageBox(full, QMessageBox::Ok);
+    return full.isEmpty();
+}
+
 void TfrmMapDownloader::GPSLogListClick() { setGPSLogButtonsHighlight(true); }
 
 void TfrmMapDownloader::mBMPFilesClick()
@@ -270,13 +278,12 @@ void TfrmMapDownloader::lblDnldLogClick()
     if (row < 0 || row >= GPSLogFileList.size()) return;
     const TDeviceFileChoice c = LogDownload(GPSLogFileList[row], GetProductType());
     const QString target = AskSaveFileName(c.Proposal, QStringLiteral("GPS"));
-    if (target.isEmpty()) return;
+    if (target.isEmpty() || !roomToSave(c, target, GPSLogFileList[row])) return;
     const int status = GetFileFromDevice(&unitSession(NavRAPIImpl), c.DevicePath, {}, c.Area, target, {});
     if (status == 0 || status == 1)
         ShowDoneMessage(FormatText(MessageText(QStringLiteral("LogSaved"), QStringLiteral("The GPS log is saved as %s.")),
                                    QDir::toNativeSeparators(target)));
-    else
-        reportNotFetched(GPSLogFileList[row]);
+    else if (roomToSave(c, target, GPSLogFileList[row])) reportNotFetched(GPSLogFileList[row]);
 }
 
 void TfrmMapDownloader::lblDelLogClick()
@@ -297,14 +304,14 @@ void TfrmMapDownloader::lblDnldBMPClick()
     if (row < 0 || row >= CaptureFileList.size()) return;
     const TDeviceFileChoice c = CaptureDownload(CaptureFileList[row]);
     const QString target = AskSaveFileName(c.Proposal, QStringLiteral("BMP"));
-    if (target.isEmpty()) return;
+    if (target.isEmpty() || !roomToSave(c, target, CaptureFileList[row])) return;
     const int status = GetFileFromDevice(&unitSession(NavRAPIImpl), c.DevicePath, {}, c.Area, target, {});
     if (status == 0 || status == 1) {
         showCapture(target);
         ShowDoneMessage(FormatText(
             MessageText(QStringLiteral("CaptureSaved"), QStringLiteral("The screen capture is saved as %s.")),
             QDir::toNativeSeparators(target)));
-    } else {
+    } else if (roomToSave(c, target, CaptureFileList[row])) {
         reportNotFetched(CaptureFileList[row]);
     }
 }

@@ -153,3 +153,70 @@ TEST_F(CableCutMaps, AListReadThatFailsWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The bytes of a zone's files on the CD.
+qint64 zoneBytes(const QString &cd, const char *code)
+{
+    qint64 bytes = 0;
+    for (QDirIterator it(cd, {QString::fromLatin1(code) + "*"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        bytes += QFileInfo(it.next()).size();
+    return bytes;
+}
+
+// Nordmark onto a medium without room for it: the unit's memory, its card with too little free
+// (a card the add command takes, most of it filled), and the card filled by the unit itself while
+// the zone copies. A message says the zone is not there, and the medium is as it was.
+TEST_F(CableCutMaps, NoRoom)
+{
+    const qint64 zone = zoneBytes(dir.filePath("cd"), "NORD");
+    ASSERT_GT(zone, 0);
+    const struct {
+        const char *what, *command, *drive, *section;
+        qint64 free;           // bytes beyond what the drive holds and keeps back
+        bool fillWhileCopying; // the unit writes a file of its own once the zone's first file is there
+        const char *message;
+    } cases[] = {
+        {"memory", "mAddWYV", "a", "Memory", 1048576 + zone / 2, false, "Maps are too large to fit on Wyv Main Memory"},
+        {"card", "mAddSD", "b", "Card", zone / 2, false, "Maps are too large to fit on Wyv SD"},
+        {"card filled meanwhile", "mAddSD", "b", "Card", 2 * zone, true,
+         "Nordmark is not installed: Wyv SD ran out of room while it was copied."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        basemapOn(c.drive[0] == 'a' ? "b" : "a");
+        TfrmMapDownloader &w = fresh();
+        const QString drive = unitRoot() + "/" + c.drive;
+        // a card of 2 MB, most of it taken by the unit's own file: the add command takes it
+        if (c.drive[0] == 'b') putFile(drive + "/filler.dat", QByteArray(2 * 1048576 - 4 * zone, 'x'));
+        qint64 used = 0;
+        for (QDirIterator it(drive, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            used += QFileInfo(it.next()).size();
+        ASSERT_TRUE(unitSetValue(units.toStdString(), 0, c.section, "Total", std::to_string(used + c.free)));
+        w.RefreshMem();
+        const TFileSnapshot before = snapshot();
+        QTimer filler;
+        QObject::connect(&filler, &QTimer::timeout, [&] {
+            if (!QDir(drive + "/korvex/maps").entryList({"nord*"}, QDir::Files).isEmpty()) {
+                putFile(drive + "/LOG0001.log", QByteArray(int(2 * zone), 'g'));
+                filler.stop();
+            }
+        });
+        if (c.fillWhileCopying) filler.start(1);
+        TMessageCollector messages;
+        clickZone(w, "NORD");
+        ASSERT_TRUE(w.MenuItem(c.command)->isEnabled());
+        w.MenuItem(c.command)->trigger();
+        messages.collectOpen(w);
+        EXPECT_EQ(messages.all().toStdString(), c.message);
+        TFileSnapshot now = snapshot();
+        now.remove(QString::fromLatin1(c.drive).toUpper() + ":/LOG0001.log");
+        EXPECT_EQ(NeitherOldNorNew(now, before, before).join(", ").toStdString(), "");
+        EXPECT_EQ(now.keys(), before.keys());
+        window.reset();
+    }
+}
+
+} // namespace
