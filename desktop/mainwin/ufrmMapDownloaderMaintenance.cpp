@@ -788,12 +788,20 @@ void TfrmMapDownloader::installInProcess()
     TfrmProgressDialog::RunProgressAction(std::move(action));
     UpdateRequired = context.UpdateRequired;
     UpdatedParts = context.Updated;
+    // a run cut after the boot loader went has changed the unit: "not updated" would be untrue
+    const QString lead =
+        context.Updated.isEmpty()
+            ? LangText(QStringLiteral("frmSoftwareUpdateFail"), QStringLiteral("Reasons"), QStringLiteral("Caption"),
+                       QStringLiteral("The unit was not updated. Check that it is connected and switched on, "
+                                      "then choose Update Software on Device again."))
+            : LangText(
+                  QStringLiteral("frmSoftwareUpdateFail"), QStringLiteral("ReasonsPartly"), QStringLiteral("Caption"),
+                  QStringLiteral("The update did not finish. Check that the unit is connected and switched on, "
+                                 "then choose Update Software on Device again to finish it. Already on the unit:")) +
+                  QStringLiteral("\n- ") + context.Updated.join(QStringLiteral("\n- "));
     showUpdateResult(
         !context.Failed,
-        LangText(QStringLiteral("frmSoftwareUpdateFail"), QStringLiteral("Reasons"), QStringLiteral("Caption"),
-                 QStringLiteral("The unit was not updated. Check that it is connected and switched on, "
-                                "then choose Update Software on Device again.")) +
-            (context.Failure.isEmpty() ? QString() : QStringLiteral("\n(") + context.Failure + QLatin1Char(')')));
+        lead + (context.Failure.isEmpty() ? QString() : QStringLiteral("\n(") + context.Failure + QLatin1Char(')')));
 }
 
 // The update's end: the success form, or the failure form with its reasons.

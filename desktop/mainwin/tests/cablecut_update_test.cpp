@@ -161,6 +161,13 @@ TEST_F(CableCutUpdate, EveryStage)
         stagesCut.insert(stage);
         EXPECT_TRUE(messages.contains(QLatin1String(says)))
             << "cut in the stage " << stage << ": " << messages.toStdString();
+        // once the boot loader went, the unit is no longer as it was, and the message says so
+        const bool changed = cut >= TStages(calls).receiver;
+        if (std::string(stage) != "done") {
+            EXPECT_EQ(messages.contains("The unit was not updated"), !changed) << messages.toStdString();
+            EXPECT_EQ(messages.contains("Already on the unit:\n- the boot loader: Boot loader 3.60.1026"), changed)
+                << messages.toStdString();
+        }
     };
     op.points = [](const std::vector<std::string> &calls) { return TStages(calls).points(calls); };
     prove(op);
