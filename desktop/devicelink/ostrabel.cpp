@@ -222,7 +222,8 @@ const char *currentCall = ""; // the entry point being served, for the call coun
 
 // A cable pulled at a chosen call, counted the same way in every run: while the unit's folder
 // holds the file "calls", each call that reaches the unit adds its name there as a line, and
-// the call whose line is number [Cut] AtCall finds the cable out.
+// the call whose line is number [Cut] AtCall finds the cable out. With [Cut] ForCalls it is
+// back for the call that many lines later (a slip); without, it stays out until plugged again.
 void countCall(const TDevice &d)
 {
     const fs::path counter = unitFolder(d.index) / kUnitCallCounter;
@@ -236,8 +237,14 @@ void countCall(const TDevice &d)
             ++calls;
     }
     std::ofstream(counter, std::ios::app) << currentCall << '\n';
-    if (calls + 1 == unitIni(d).num("Cut", "AtCall", 0))
+    const TIni ini = unitIni(d);
+    const long long cut = ini.num("Cut", "AtCall", 0), slip = ini.num("Cut", "ForCalls", 0);
+    if (cut > 0 && calls + 1 == cut) {
         fs::remove(unitFolder(d.index) / "plugged", ec);
+        fs::remove(unitFolder(d.index) / "resetting", ec); // a unit pulled while it resets stays away
+    } else if (cut > 0 && slip > 0 && calls + 1 == cut + slip) {
+        std::ofstream(unitFolder(d.index) / "plugged");
+    }
 }
 
 // The journal line of one call: name, arguments, result, the device's lock depth.

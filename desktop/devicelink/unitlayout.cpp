@@ -118,9 +118,10 @@ bool unitSetValue(const std::string &root, int index, const std::string &section
     return writeFile(file, text);
 }
 
-bool unitCountCalls(const std::string &root, int index, long long cutAt)
+bool unitCountCalls(const std::string &root, int index, long long cutAt, long long forCalls)
 {
     return unitSetValue(root, index, "Cut", "AtCall", std::to_string(cutAt))
+        && unitSetValue(root, index, "Cut", "ForCalls", std::to_string(forCalls))
         && writeFile(fs::path(unitFolder(root, index)) / kUnitCallCounter, "");
 }
 

@@ -30,7 +30,8 @@ bool unitPlug(const std::string &root, int index, bool plugged);
 // Adds or replaces one key of unit.ini (injected exit codes, stalls, registry values).
 bool unitSetValue(const std::string &root, int index, const std::string &section, const std::string &key,
                   const std::string &value);
-// Starts counting the unit's calls from 0 (and the cable pulled at call `cutAt`, 0: never).
-bool unitCountCalls(const std::string &root, int index, long long cutAt = 0);
+// Starts counting the unit's calls from 0 (and the cable pulled at call `cutAt`, 0: never; back
+// for the call `forCalls` later, 0: only when plugged again).
+bool unitCountCalls(const std::string &root, int index, long long cutAt = 0, long long forCalls = 0);
 // The calls counted so far, in their order.
 std::vector<std::string> unitCalls(const std::string &root, int index);

@@ -2,6 +2,7 @@
 
 #include "SHPWrapper.h"
 #include "uBackupCatalog.h"
+#include "uBackupOnUnit.h"
 #include "uDeviceSettings.h"
 #include "uIniFile.h"
 #include "uLanguageTransform.h"
@@ -15,6 +16,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+
+int InstallPollMs = 300;
+int InstallResetWaitMs = 6000;
 
 namespace {
 
@@ -67,6 +71,18 @@ bool readVersion(const TIniFile &ini, const QString &section, TVersion &v)
     v.Minor = ini.ReadString(section, "MinorVersion", {}).trimmed().toInt(&b);
     v.Revision = ini.ReadString(section, "Revision", {}).trimmed().toInt(&c);
     return a && b && c;
+}
+
+// The room a replacement file by file needs at its peak: each new file sits beside its old one
+// until it is whole. Pairs of new and old sizes (0: no old file), in the order they go over.
+qint64 roomToReplace(const QList<std::pair<qint64, qint64>> &newAndOld)
+{
+    qint64 grown = 0, peak = 0;
+    for (const auto &[fresh, old] : newAndOld) {
+        peak = std::max(peak, grown + fresh);
+        grown += fresh - old;
+    }
+    return peak;
 }
 
 int fileCount(const TIniFile &ini)
@@ -163,6 +179,7 @@ void TInstallProgressAction::Execute()
     static const QStringList silentModels = {"301", "340", "RDQ-71"};
     const bool silent = silentModels.contains(Context.DeviceModel);
     Failed = true;
+    Failure.clear();
     Context.Updated.clear();
     try {
         bool connected = false;
@@ -178,7 +195,9 @@ void TInstallProgressAction::Execute()
                 setProgress(0);
                 phase("backup", [&] { Failed = !BackupUserFiles(); });
                 if (!Failed) {
-                    if (Context.FirmwareUpgradeNeeded) phase("boot loader", [&] {
+                    if (Context.FirmwareUpgradeNeeded)
+                        phase("boot loader", [&] {
+                            if (NANDFormatRequired(false)) noteFormatDue(true);
                             Failed = !InstallFirmware();
                             if (!Failed)
                                 Context.Updated << text("frmSoftwareUpdateSuccess", "Updated", "BootLoader",
@@ -203,12 +222,22 @@ void TInstallProgressAction::Execute()
                         Session->ResetDevice();
                         Failed = !waitForUnit();
                     });
-                    if (!Failed && NANDFormatRequired(false)) {
+                    if (!Failed && (NANDFormatRequired(false) || formatDue())) {
                         if (memoryHoldsMaps() && !(Context.ConfirmFormat && Context.ConfirmFormat())) {
                             Failure = text("TInstallProgressAction", "Failure", "FormatDeclined", "the format of the unit's memory was declined");
                             Failed = true;
                         } else {
-                            phase("format", [&] { Session->FormatDeviceMemory(); });
+                            phase("format", [&] {
+                                // a format cut by the cable was not done: the restore would be
+                                // named as the step that failed
+                                if (!Session->FormatDeviceMemory()) {
+                                    Failure = text("TInstallProgressAction", "Failure", "FormatFailed",
+                                                   "the unit's memory could not be formatted");
+                                    Failed = true;
+                                } else {
+                                    noteFormatDue(false);
+                                }
+                            });
                         }
                     }
                     if (Dialog) Dialog->show();
@@ -424,19 +453,34 @@ bool TInstallProgressAction::RestoreUserFiles()
     setMinorTitle(text("frmMapDownloader", "lblRestoring", "Caption", "Restoring Critical Files"));
     bool result = true;
     try {
+        QList<std::pair<qint64, qint64>> sizes;
+        for (qsizetype i = 0; i < BackupFiles.size(); ++i)
+            if (QFileInfo(BackupFiles[i]).isFile())
+                sizes.append({QFileInfo(BackupFiles[i]).size(), std::max<qint64>(0, unitFileSize(DeviceFiles[i], 0))});
+        if (Session->GetMemoryStatus(0).Free < roomToReplace(sizes)) {
+            Failure = text("TInstallProgressAction", "Failure", "NoRoomRestore",
+                           "no room on the unit to put the user's files back; it keeps the ones it has");
+            result = false;
+        }
         for (qsizetype i = 0; result && i < BackupFiles.size(); ++i) {
             if (!QFileInfo(BackupFiles[i]).isFile()) continue;
             const qsizetype slash = DeviceFiles[i].lastIndexOf(QLatin1Char('\\'));
             if (slash > 0) createDeviceFolderPath(0, DeviceFiles[i].left(slash));
             const int step = int(qRound(100.0 / BackupFiles.size()) * (i + 1));
-            result = pushFileToDevice(BackupFiles[i], DeviceFiles[i], 0, step, step);
+            // not "<name>.tmp": the firmware takes a lone one of its user files as the file itself
+            result =
+                pushFileToDevice(BackupFiles[i], RestoreTemporaryName(DeviceFiles[i]), DeviceFiles[i], 0, step, step);
         }
     } catch (const std::exception &) {
         Trace(QStringLiteral("Unexpected exception thrown while restoring files!  Please reset device and try again."));
         result = false;
     }
     restored = result;
-    if (!result) Failure = text("TInstallProgressAction", "Failure", "CannotRestore", "cannot put the user's files back");
+    if (!result && Failure.isEmpty())
+        Failure = unitAnswers()
+                      ? text("TInstallProgressAction", "Failure", "CannotRestore", "cannot put the user's files back")
+                      : text("TInstallProgressAction", "Failure", "UnitLostRestoring",
+                             "the unit stopped answering while its user's files were being put back");
     setMinorTitle({});
     setProgress(0);
     return result;
@@ -477,7 +521,10 @@ bool TInstallProgressAction::InstallGPSFirmware()
                 });
         result = Session->GetGPSFirmwareExitStatus() <= 1;
     }
-    if (!result) Failure = text("TInstallProgressAction", "Failure", "ReceiverNotLoaded", "the GPS receiver's firmware did not load");
+    // after a failed boot loader the first failure is the one to name
+    if (!result && Failure.isEmpty())
+        Failure =
+            text("TInstallProgressAction", "Failure", "ReceiverNotLoaded", "the GPS receiver's firmware did not load");
     setMinorTitle({});
     setProgress(0);
     return result;
@@ -539,6 +586,25 @@ bool TInstallProgressAction::InstallApplications()
         sizes << size;
         total += size;
     }
+    // every file sits beside its old copy until it is whole: a unit without room for that
+    // refuses the update before the first file goes, not with half of the new software on it
+    for (const uint8_t area : {uint8_t(0), uint8_t(1)}) {
+        QList<std::pair<qint64, qint64>> replaced;
+        QString first;
+        for (qsizetype i = 0; i < files.size(); ++i)
+            if ((files[i].OnCard ? 1 : 0) == area) {
+                replaced.append({sizes[i], std::max<qint64>(0, unitFileSize(files[i].Folder + files[i].Name, area))});
+                if (first.isEmpty()) first = files[i].Name;
+            }
+        int64_t available = 0;
+        if (!replaced.isEmpty() && !Session->HasFreeSpace(area, available, roomToReplace(replaced))) {
+            Failure = unitAnswers() ? text("TInstallProgressAction", "Failure", "NoRoom", "no room on the unit for %s")
+                                    : text("TInstallProgressAction", "Failure", "UnitLostCopying",
+                                           "the unit stopped answering while %s was being copied");
+            Failure.replace("%s", first);
+            return false;
+        }
+    }
     setProgress(0);
     if (Dialog) Dialog->SetStatusText({});
     setMinorTitle(text("TInstallProgressAction", "ProgressDialog", "MinorTitle", "%s")
@@ -549,12 +615,6 @@ bool TInstallProgressAction::InstallApplications()
     for (qsizetype i = 0; result && i < files.size(); ++i) {
         const TUpgradeFile &f = files[i];
         const uint8_t area = f.OnCard ? 1 : 0;
-        int64_t available = 0;
-        if (!Session->HasFreeSpace(area, available, sizes[i]) && !Session->FileExists(f.Folder + f.Name, area)) {
-            Failure = text("TInstallProgressAction", "Failure", "NoRoom", "no room on the unit for %s").replace("%s", f.Name);
-            result = false;
-            break;
-        }
         createDeviceFolderPath(area, f.Folder + f.Name.section(QLatin1Char('\\'), 0, -2));
         const qint64 end = sizes[i] * 100 / total + mark;
         QString source = f.Source;
@@ -571,9 +631,16 @@ bool TInstallProgressAction::InstallApplications()
             ConfigFix(fixed, Context.SettingsIni);
             source = fixed;
         }
-        result = pushFileToDevice(source, f.Folder + f.Name, area, int(mark), int(end));
+        result =
+            pushFileToDevice(source, temporaryName(f.Folder + f.Name), f.Folder + f.Name, area, int(mark), int(end));
         if (!fixed.isEmpty()) QFile::remove(fixed);
-        if (!result) Failure = text("TInstallProgressAction", "Failure", "CannotCopy", "cannot copy %s").replace("%s", f.Name);
+        if (!result)
+            Failure =
+                unitAnswers()
+                    ? text("TInstallProgressAction", "Failure", "CannotCopy", "cannot copy %s").replace("%s", f.Name)
+                    : text("TInstallProgressAction", "Failure", "UnitLostCopying",
+                           "the unit stopped answering while %s was being copied")
+                          .replace("%s", f.Name);
         mark = end;
     }
     setMinorTitle({});
@@ -581,37 +648,72 @@ bool TInstallProgressAction::InstallApplications()
     return result;
 }
 
-bool TInstallProgressAction::pushFileToDevice(const QString &source, const QString &target, uint8_t area, int start,
-                                              int end)
+bool TInstallProgressAction::pushFileToDevice(const QString &source, const QString &temporary, const QString &target,
+                                              uint8_t area, int start, int end)
 {
-    const QString temporary = temporaryName(target);
     try {
-        if (!Session->PushFile(source, temporary, area)) return false;
-        int position = start;
-        waitFor([&](bool &a, int32_t &f, int32_t &d) { Session->GetPushStatus(a, f, d); },
-                [&](int32_t f, int32_t d) {
-                    if (f > 0) position = int(qRound(double(d) / f * (end - start))) + start;
-                    setProgress(position);
-                });
-        bool whole = Session->GetPushExitStatus(area) < 2;
-        if (whole) {
-            const qsizetype slash = temporary.lastIndexOf(QLatin1Char('\\'));
-            const QString name = temporary.mid(slash + 1);
-            whole = false;
-            for (const TFileListItem &item :
-                 Session->GetFileList(areaFolder(Session, area, temporary.left(slash + 1)), name, area))
-                whole = whole ||
-                        (item.Name.compare(name, Qt::CaseInsensitive) == 0 && item.Size == QFileInfo(source).size());
+        if (Session->PushFile(source, temporary, area)) {
+            int position = start;
+            waitFor([&](bool &a, int32_t &f, int32_t &d) { Session->GetPushStatus(a, f, d); },
+                    [&](int32_t f, int32_t d) {
+                        if (f > 0) position = int(qRound(double(d) / f * (end - start))) + start;
+                        setProgress(position);
+                    });
+            // the old file is replaced only by a whole new one
+            if (Session->GetPushExitStatus(area) < 2 && unitFileSize(temporary, area) == QFileInfo(source).size() &&
+                Session->MoveFile(temporary, target, area))
+                return true;
         }
-        // the old file is replaced only by a whole new one
-        if (whole && Session->MoveFile(temporary, target, area)) return true;
-        if (Session->FileExists(temporary, area)) Session->DeleteFile(temporary, area);
-        return false;
     } catch (const ENavRAPITransferFileException &) {
         TNavRAPIManager::UnloadSession();
         TNavRAPIManager::ConnectWithRetry(Session);
-        return false;
     }
+    dropTemporary(temporary, area);
+    return false;
+}
+
+void TInstallProgressAction::dropTemporary(const QString &temporary, uint8_t area)
+{
+    try {
+        if (unitAnswers()) {
+            if (Session->FileExists(temporary, area)) Session->DeleteFile(temporary, area);
+            return;
+        }
+    } catch (const std::exception &) {
+    }
+    NoteUnitLeftover(temporary, area); // gone with the unit: removed when the window finds it again
+}
+
+qint64 TInstallProgressAction::unitFileSize(const QString &devicePath, uint8_t area)
+{
+    return MediumFileSize(Session, devicePath, area);
+}
+
+bool TInstallProgressAction::unitAnswers() { return !UnitGone(Session, 0); }
+
+// Noted before the new boot loader goes: after a cut the unit reports the new version, which
+// alone would skip the format the new boot loader needs.
+void TInstallProgressAction::noteFormatDue(bool due)
+{
+    TOstrabelDeviceId id{};
+    const QString unit = Session->GetDeviceID(id) == 1 ? QString::number(id.deviceId) : QStringLiteral("0");
+    TIniFile note(Context.BackupFolder + QStringLiteral("/FormatDue.ini"));
+    if (due) note.WriteString(QStringLiteral("FormatDue"), unit, QStringLiteral("1"));
+    else note.DeleteKey(QStringLiteral("FormatDue"), unit);
+    if (note.ReadSection(QStringLiteral("FormatDue")).isEmpty()) {
+        QFile::remove(note.FileName());
+        return;
+    }
+    QDir().mkpath(Context.BackupFolder);
+    note.UpdateFile();
+}
+
+bool TInstallProgressAction::formatDue()
+{
+    TOstrabelDeviceId id{};
+    return Session->GetDeviceID(id) == 1 &&
+           TIniFile(Context.BackupFolder + QStringLiteral("/FormatDue.ini"))
+               .ReadBool(QStringLiteral("FormatDue"), QString::number(id.deviceId), false);
 }
 
 void TInstallProgressAction::createDeviceFolderPath(uint8_t area, const QString &folder)

@@ -12,6 +12,10 @@
 
 class TNavRAPIImpl;
 
+// The run's status polls (300 ms) and its wait for a unit that resets by itself (6000 ms);
+// tests shorten them.
+extern int InstallPollMs, InstallResetWaitMs;
+
 // What the run reads of the main window and gives back to it.
 struct TInstallContext {
     QString ProductCode, LanguageCode, DeviceModel;
@@ -28,7 +32,7 @@ struct TInstallContext {
     std::function<bool()> ShowResetUnitMessage;
     // A format would erase maps on the unit's memory: true to go on.
     std::function<bool()> ConfirmFormat;
-    int PollMs = 300, ResetWaitMs = 6000, ResetTries = 20;
+    int PollMs = InstallPollMs, ResetWaitMs = InstallResetWaitMs, ResetTries = 20;
 };
 
 // The run's steps as they happened, for the benchmark and the tests.
@@ -73,7 +77,13 @@ class TInstallProgressAction : public TProgressAction {
   private:
     bool waitFor(const std::function<void(bool &, int32_t &, int32_t &)> &status,
                  const std::function<void(int32_t, int32_t)> &progress);
-    bool pushFileToDevice(const QString &source, const QString &target, uint8_t area, int start, int end);
+    bool pushFileToDevice(const QString &source, const QString &temporary, const QString &target, uint8_t area,
+                          int start, int end);
+    void dropTemporary(const QString &temporary, uint8_t area);
+    qint64 unitFileSize(const QString &devicePath, uint8_t area);
+    bool unitAnswers();
+    void noteFormatDue(bool due);
+    bool formatDue();
     void createDeviceFolderPath(uint8_t area, const QString &folder);
     bool waitForUnit();
     bool memoryHoldsMaps();

@@ -1,6 +1,8 @@
 #include "uLogsAndCaptures.h"
 
 #include "uDeviceSettings.h"
+#include "uFormat.h"
+#include "uMapDownload.h"
 #include "uNavRAPIImpl.h"
 #include "uTrace.h"
 
@@ -14,6 +16,20 @@ std::function<QString(const QString &, const QString &)> AskSaveFileName = [](co
     const TSaveProposal p = SaveProposal(proposal, extension);
     return QFileDialog::getSaveFileName(nullptr, {}, p.Path, p.Filter);
 };
+
+QString NoRoomToSave(TNavRAPIImpl *session, const TDeviceFileChoice &c, const QString &target, const QString &shown)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    qint64 size = -1;
+    try {
+        size = MediumFileSize(session, c.DevicePath, c.Area);
+    } catch (const std::exception &) {
+    }
+    if (size < 0 || FolderRoom(folder) >= size) return {};
+    return FormatTwo(MessageText(QStringLiteral("UnitFileNoRoom"),
+                                 QStringLiteral("%s was not saved: there is no room for it in %s.")),
+                     shown, QDir::toNativeSeparators(folder));
+}
 
 TSaveProposal SaveProposal(const QString &name, const QString &extension)
 {

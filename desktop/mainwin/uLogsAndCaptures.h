@@ -29,6 +29,10 @@ TDeviceFileChoice CaptureDeletion(const QString &line);
 // replace it). extension: the default, for a proposal without one.
 extern std::function<QString(const QString &proposal, const QString &extension)> AskSaveFileName;
 
+// What the user is told when the disk has no room for the unit's file where it is to be saved
+// (shown: the file as the page lists it); empty when it has.
+QString NoRoomToSave(TNavRAPIImpl *session, const TDeviceFileChoice &c, const QString &target, const QString &shown);
+
 // What the save dialog offers: the proposed name in the user's documents folder, and a filter
 // for files of its extension.
 struct TSaveProposal {

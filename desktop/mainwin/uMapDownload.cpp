@@ -3,6 +3,7 @@
 #include "uMapDownload.h"
 
 #include "platform.h"
+#include "uDeviceSettings.h"
 #include "uFormat.h"
 #include "uIniFile.h"
 #include "uNavRAPIImpl.h"
@@ -13,9 +14,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <cmath>
+#include <limits>
 
 int TransferPollMs = 100;
+
+std::function<qint64(const QString &)> FolderRoom = [](const QString &folder) {
+    const QStorageInfo disk(folder);
+    return disk.isValid() ? disk.bytesAvailable() : std::numeric_limits<qint64>::max();
+};
 
 // Polls until the device link reports the transfer as finished; messages run meanwhile.
 void WaitForTransfer(const std::function<void(bool &, int32_t &, int32_t &)> &status, const std::function<void()> &poll)
@@ -79,6 +87,17 @@ void TMapDownloadProgressAction::Execute()
     Run();
 }
 
+// The medium filled while the zone copied (the unit writes files of its own): a failed push that
+// no longer fits is no transfer fault.
+bool TMapDownloadProgressAction::outOfRoom(int64_t fileSize)
+{
+    try {
+        return !UnitGone(Session, Target.Area) && Session->GetMemoryStatus(Target.Area).Free < fileSize;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 void TMapDownloadProgressAction::checkCancel()
 {
     if (Batch.CancelRequested)
@@ -92,6 +111,7 @@ bool TMapDownloadProgressAction::Run()
     Batch.Failure.clear();
     Batch.UnitLost = false;
     Batch.Committed = false;
+    RanOutOfRoom = false;
     ZoneBytesDone = 0;
     Zone.Size = 0;
     for (QStringList &l : Zone.Files)
@@ -142,6 +162,14 @@ bool TMapDownloadProgressAction::Run()
         } catch (const std::exception &) {
             Batch.UnitLost = Target.Area < 2;
         }
+        if (RanOutOfRoom && !Batch.UnitLost) {
+            Batch.Failure =
+                FormatTwo(LangText(QStringLiteral("TMapDownloadProgressAction"), QStringLiteral("ErrorDialog"),
+                                   QStringLiteral("Errortext6"),
+                                   QStringLiteral("%s is not installed: %s ran out of room while it was copied.")),
+                          Zone.Name, Target.DestinationName);
+            Batch.Refused = true;
+        }
         return false;
     }
     Batch.BatchDoneBytes += Zone.Size;
@@ -186,7 +214,8 @@ void TMapDownloadProgressAction::CopyMapData(int category)
                         });
         const int status = Session->GetPushExitStatus(Target.Area);
         if (!TransferSucceeded(status)) {
-            if (!UnitGone(Session, Target.Area)) ShowTransferError(f.fileName(), true, status);
+            RanOutOfRoom = outOfRoom(f.size());
+            if (!RanOutOfRoom && !UnitGone(Session, Target.Area)) ShowTransferError(f.fileName(), true, status);
             throw ENavRAPITransferFileException(QStringLiteral("Error Copying File: %1").arg(status));
         }
         ZoneBytesDone += f.size();
@@ -202,10 +231,8 @@ bool TMapDownloadProgressAction::replaceList(const QString &name, const std::fun
 {
     const QString local = WorkFolder + QLatin1Char('/') + name;
     QFile::remove(local);
-    // only an absent list is empty: one that cannot be read fails the zone
-    const int pulled = TransferFromMedium(Session, Target.RootFolder + name, local, Target.Area);
-    if (pulled != -1 && !TransferSucceeded(pulled))
-        throw ENavRAPITransferFileException(QStringLiteral("Cannot read %1 of the medium: %2").arg(name).arg(pulled));
+    if (!ReadListFromMedium(Session, Target.RootFolder + name, local, Target.Area))
+        throw ENavRAPITransferFileException(QStringLiteral("Cannot read %1 of the medium").arg(name));
     TIniFile ini(local);
     edit(ini);
     if (!ini.UpdateFile())
@@ -308,12 +335,41 @@ int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const Q
         if (TransferSucceeded(result) && QFileInfo::exists(HostPath(partial))
             && !QFile::rename(HostPath(partial), HostPath(localPath)))
             result = -1;
-        if (!TransferSucceeded(result) && !UnitGone(session, area))
+        // a copy the PC's disk could not hold is no fault of the transfer: the caller says so
+        if (!TransferSucceeded(result) && !UnitGone(session, area) &&
+            FolderRoom(QFileInfo(HostPath(localPath)).absolutePath()) >= MediumFileSize(session, devicePath, area))
             ShowTransferError(devicePath, false, result);
     } catch (const std::exception &) {
     }
     QFile::remove(HostPath(partial));
     return result;
+}
+
+qint64 MediumFileSize(TNavRAPIImpl *session, const QString &devicePath, uint8_t area)
+{
+    const qsizetype slash = devicePath.lastIndexOf(QLatin1Char('\\'));
+    const QString name = devicePath.mid(slash + 1);
+    for (const TFileListItem &item :
+         session->GetFileList(areaFolder(session, area, devicePath.left(slash + 1)), name, area))
+        if (item.Name.compare(name, Qt::CaseInsensitive) == 0) return item.Size;
+    return -1;
+}
+
+bool ReadListFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area)
+{
+    QFile::remove(HostPath(localPath));
+    try {
+        // absent only when said twice by a unit that answers between: a cable that slipped for
+        // the first question is back for the second
+        if (!session->FileExists(devicePath, area)) {
+            if (UnitGone(session, area)) return false;
+            if (!session->FileExists(devicePath, area)) return !UnitGone(session, area);
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+    return TransferSucceeded(TransferFromMedium(session, devicePath, localPath, area)) &&
+           QFileInfo::exists(HostPath(localPath));
 }
 
 void RemoveLeftoverLists(TNavRAPIImpl &session, const QString &rootFolder, uint8_t area)

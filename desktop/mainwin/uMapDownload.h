@@ -33,7 +33,7 @@ struct TDownloadBatch {
     int64_t BatchTotalBytes = 0, BatchDoneBytes = 0;
     bool RefreshAfterTransfer = true;
     QString Failure; // why the last zone failed, for the caller's report; empty when it went through
-    bool Refused = false; // the last zone was refused before anything was copied
+    bool Refused = false;  // the last zone was refused, or ran out of room: nothing of it stays, Failure says why
     bool UnitLost = false; // the last zone failed because the unit stopped answering
     bool Committed = false; // the last zone's lists were replaced: it is on the medium
     QStringList Arrived;    // the medium list entries of the zones that are on the medium
@@ -50,6 +50,14 @@ int TransferToMedium(TNavRAPIImpl *session, const QString &source, const QString
 // caller says the unit was lost.
 bool UnitGone(TNavRAPIImpl *session, uint8_t area);
 int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area);
+// A medium's map list fetched to be rewritten: true when it was read, or when the medium answers
+// that it has none. A unit gone says "no such file" too, and neither that nor a read it refused
+// is an empty list: rewritten, it would take every other zone off the medium.
+bool ReadListFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area);
+// The free bytes of the PC's disk that holds a folder; tests give their own.
+extern std::function<qint64(const QString &folder)> FolderRoom;
+// The size a medium lists for its file (a path below the area's root), -1 when it lists none.
+qint64 MediumFileSize(TNavRAPIImpl *session, const QString &devicePath, uint8_t area);
 // Map lists sent as temporary files and never moved over (the cable pulled between): the lists
 // they were to replace are still whole, so they go at the next look at the medium.
 void RemoveLeftoverLists(TNavRAPIImpl &session, const QString &rootFolder, uint8_t area);
@@ -76,6 +84,7 @@ private:
     void RemoveMapData();
     bool replaceList(const QString &name, const std::function<void(TIniFile &)> &edit);
     void checkCancel();
+    bool outOfRoom(int64_t fileSize);
 
     TNavRAPIImpl *Session;
     TDownloadZone &Zone;
@@ -86,4 +95,5 @@ private:
     QString WorkFolder;
     int64_t ZoneBytesDone = 0;
     std::array<QStringList, dcCount> CDNames; // the zone's files on the CD, by category
+    bool RanOutOfRoom = false;
 };

@@ -42,7 +42,7 @@ void TMapRemoveProgressAction::Execute()
     const bool removed = Run();
     if (OnFinished)
         OnFinished(*this);
-    if (!removed && !Failure.isEmpty())
+    if (!removed && !Failure.isEmpty() && !ListsUnread) // the window says what an unread list means
         throw ENavRAPITransferFileException(Failure);
 }
 
@@ -51,14 +51,15 @@ bool TMapRemoveProgressAction::Run()
     Failure.clear();
     Unfinished = false;
     Committed = false;
+    ListsUnread = false;
     Removed.clear();
     QDir().mkpath(WorkFolder);
     const QString localDCA = WorkFolder + QStringLiteral("/DCA.ini"), localMaps = WorkFolder + QStringLiteral("/curmaps.ini");
-    // only an absent list is empty: one that cannot be read stops the removal here
+    // only an absent list is empty: one that cannot be read stops the removal before it writes
     for (const auto &[name, local] : {std::pair{QStringLiteral("DCA.ini"), localDCA}, std::pair{QStringLiteral("curmaps.ini"), localMaps}}) {
-        const int status = TransferFromMedium(Session, Target.RootFolder + name, local, Target.Area);
-        if (status != -1 && !TransferSucceeded(status)) {
-            Failure = QStringLiteral("Cannot read %1 of the medium: %2").arg(name).arg(status);
+        if (!ReadListFromMedium(Session, Target.RootFolder + name, local, Target.Area)) {
+            Failure = QStringLiteral("Cannot read %1 of the medium").arg(name);
+            ListsUnread = true;
             return false;
         }
     }

@@ -18,6 +18,7 @@ public:
     QString Failure; // why not
     bool Unfinished = false; // files remain: the tracker stays on the medium
     bool Committed = false;  // the lists no longer name the zones: the tracker finishes the rest
+    bool ListsUnread = false; // a list could not be read: nothing was written
     QStringList Removed;     // the medium list lines of the zones taken out of the lists
     // called at the end of Execute, while the runner still holds the action
     std::function<void(const TMapRemoveProgressAction &)> OnFinished;

@@ -673,6 +673,7 @@ private:
     // A log's or capture's deletion, said in a message; false when the unit kept the file.
     bool deleteUnitFile(const TDeviceFileChoice &c, const QString &shown);
     void reportNotFetched(const QString &shown);
+    bool roomToSave(const TDeviceFileChoice &c, const QString &target, const QString &shown);
     void reportUnitLost(const QString &zones, const QString &destination);
     void showDownloadProgress(int64_t zoneDone, int64_t zoneSize);
     std::array<bool, dcCount> copiedCategories() const;

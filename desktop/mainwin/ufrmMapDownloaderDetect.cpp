@@ -324,6 +324,8 @@ bool TfrmMapDownloader::queryWhileWaiting(TNavRAPIImpl *&session, bool &mediaChe
             if (IsTrailonFullyInstalled()) {
                 connectedAndUsable(session, true);
             } else {
+                // a software update cut after the format left its temporaries on a unit like this
+                RemoveRestoreLeftovers(*session, UserFolder, ProgramFolder);
                 if (runFileInstaller()) {
                     UpdateMapPresenters(DCALayerIndex);
                     if (IsTrailonFullyInstalled())

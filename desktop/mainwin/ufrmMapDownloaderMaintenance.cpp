@@ -252,6 +252,14 @@ void TfrmMapDownloader::reportNotFetched(const QString &shown)
                    QMessageBox::Ok);
 }
 
+bool TfrmMapDownloader::roomToSave(const TDeviceFileChoice &c, const QString &target, const QString &shown)
+{
+    // asked again after a failed fetch: the disk may have filled while it was written
+    const QString full = NoRoomToSave(&unitSession(NavRAPIImpl), c, target, shown);
+    if (!full.isEmpty()) ShowMessageBox(full, QMessageBox::Ok);
+    return full.isEmpty();
+}
+
 void TfrmMapDownloader::GPSLogListClick() { setGPSLogButtonsHighlight(true); }
 
 void TfrmMapDownloader::mBMPFilesClick()
@@ -270,13 +278,12 @@ void TfrmMapDownloader::lblDnldLogClick()
     if (row < 0 || row >= GPSLogFileList.size()) return;
     const TDeviceFileChoice c = LogDownload(GPSLogFileList[row], GetProductType());
     const QString target = AskSaveFileName(c.Proposal, QStringLiteral("GPS"));
-    if (target.isEmpty()) return;
+    if (target.isEmpty() || !roomToSave(c, target, GPSLogFileList[row])) return;
     const int status = GetFileFromDevice(&unitSession(NavRAPIImpl), c.DevicePath, {}, c.Area, target, {});
     if (status == 0 || status == 1)
         ShowDoneMessage(FormatText(MessageText(QStringLiteral("LogSaved"), QStringLiteral("The GPS log is saved as %s.")),
                                    QDir::toNativeSeparators(target)));
-    else
-        reportNotFetched(GPSLogFileList[row]);
+    else if (roomToSave(c, target, GPSLogFileList[row])) reportNotFetched(GPSLogFileList[row]);
 }
 
 void TfrmMapDownloader::lblDelLogClick()
@@ -297,14 +304,14 @@ void TfrmMapDownloader::lblDnldBMPClick()
     if (row < 0 || row >= CaptureFileList.size()) return;
     const TDeviceFileChoice c = CaptureDownload(CaptureFileList[row]);
     const QString target = AskSaveFileName(c.Proposal, QStringLiteral("BMP"));
-    if (target.isEmpty()) return;
+    if (target.isEmpty() || !roomToSave(c, target, CaptureFileList[row])) return;
     const int status = GetFileFromDevice(&unitSession(NavRAPIImpl), c.DevicePath, {}, c.Area, target, {});
     if (status == 0 || status == 1) {
         showCapture(target);
         ShowDoneMessage(FormatText(
             MessageText(QStringLiteral("CaptureSaved"), QStringLiteral("The screen capture is saved as %s.")),
             QDir::toNativeSeparators(target)));
-    } else {
+    } else if (roomToSave(c, target, CaptureFileList[row])) {
         reportNotFetched(CaptureFileList[row]);
     }
 }
@@ -781,12 +788,20 @@ void TfrmMapDownloader::installInProcess()
     TfrmProgressDialog::RunProgressAction(std::move(action));
     UpdateRequired = context.UpdateRequired;
     UpdatedParts = context.Updated;
+    // a run cut after the boot loader went has changed the unit: "not updated" would be untrue
+    const QString lead =
+        context.Updated.isEmpty()
+            ? LangText(QStringLiteral("frmSoftwareUpdateFail"), QStringLiteral("Reasons"), QStringLiteral("Caption"),
+                       QStringLiteral("The unit was not updated. Check that it is connected and switched on, "
+                                      "then choose Update Software on Device again."))
+            : LangText(
+                  QStringLiteral("frmSoftwareUpdateFail"), QStringLiteral("ReasonsPartly"), QStringLiteral("Caption"),
+                  QStringLiteral("The update did not finish. Check that the unit is connected and switched on, "
+                                 "then choose Update Software on Device again to finish it. Already on the unit:")) +
+                  QStringLiteral("\n- ") + context.Updated.join(QStringLiteral("\n- "));
     showUpdateResult(
         !context.Failed,
-        LangText(QStringLiteral("frmSoftwareUpdateFail"), QStringLiteral("Reasons"), QStringLiteral("Caption"),
-                 QStringLiteral("The unit was not updated. Check that it is connected and switched on, "
-                                "then choose Update Software on Device again.")) +
-            (context.Failure.isEmpty() ? QString() : QStringLiteral("\n(") + context.Failure + QLatin1Char(')')));
+        lead + (context.Failure.isEmpty() ? QString() : QStringLiteral("\n(") + context.Failure + QLatin1Char(')')));
 }
 
 // The update's end: the success form, or the failure form with its reasons.

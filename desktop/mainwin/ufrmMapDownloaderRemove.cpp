@@ -105,16 +105,25 @@ bool TfrmMapDownloader::removeFrom(QListWidget *list, const QStringList &maps, b
     const TDownloadTarget target = mediumTarget(tag, mediumDisplayName(tag));
     auto action = std::make_unique<TMapRemoveProgressAction>(session, maps, byCode, target, TempFolder3Path + target.DestinationName);
     TMapRemoveProgressAction *running = action.get();
-    bool unfinished = false;
+    bool unfinished = false, unread = false;
     QString failure;
     // the result is read before the runner frees the action
     running->OnFinished = [&, tag](const TMapRemoveProgressAction &a) {
         unfinished = a.Unfinished;
+        unread = a.ListsUnread;
         failure = a.Failure;
         if (a.Committed)
             CommittedRemovals[size_t(tag - 1)] << a.Removed;
     };
     TfrmProgressDialog::RunProgressAction(std::move(action));
+    if (unread)
+        ShowMessageBox(
+            FormatText(MessageText(QStringLiteral("MapListsUnread"),
+                                   QStringLiteral("The maps were not deleted from %s: its list of maps could "
+                                                  "not be read, and nothing on it was changed. Choose Delete "
+                                                  "again once the unit answers.")),
+                       target.DestinationName),
+            QMessageBox::Ok);
     if (unfinished && failure.isEmpty()) {
         QString text;
         GetTranslatedString(QStringLiteral("Messages"), QStringLiteral("UnableToRemoveDCA"), QStringLiteral("Caption"),

@@ -12,6 +12,22 @@
 namespace {
 
 bool cutPending = false;
+QList<std::pair<QString, uint8_t>> otherLeftovers;
+
+// Those of other commands; false when one is still on the unit.
+bool removeOtherLeftovers(TNavRAPIImpl &session)
+{
+    for (qsizetype i = otherLeftovers.size() - 1; i >= 0; --i) {
+        const auto &[path, area] = otherLeftovers[i];
+        try {
+            // a unit gone says "no such file" too
+            if (session.FileExists(path, area) ? session.DeleteFile(path, area) : UnitAnswers(session))
+                otherLeftovers.removeAt(i);
+        } catch (const std::exception &) {
+        }
+    }
+    return otherLeftovers.isEmpty();
+}
 
 // False when the unit went before all were looked at.
 bool removeTemporaries(TNavRAPIImpl &session, const QStringList &devicePaths)
@@ -61,7 +77,14 @@ void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QString &userFolder, co
     QStringList paths;
     for (const TBackupGroup &g : ReadBackupGroups(TIniFile(catalogue)))
         for (const QString &f : g.Files) paths << prefix + QString(f).replace(QLatin1Char('/'), QLatin1Char('\\'));
-    if (removeTemporaries(session, paths)) cutPending = false;
+    const bool restoreClear = removeTemporaries(session, paths);
+    if (removeOtherLeftovers(session) && restoreClear) cutPending = false;
+}
+
+void NoteUnitLeftover(const QString &temporary, uint8_t area)
+{
+    if (!otherLeftovers.contains(std::pair{temporary, area})) otherLeftovers.append({temporary, area});
+    cutPending = true;
 }
 
 void NoteRestoreCut() { cutPending = true; }

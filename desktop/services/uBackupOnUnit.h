@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 class TNavRAPIImpl;
 
@@ -19,6 +20,9 @@ void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QStringList &devicePath
 // prefix: what the main window does when a unit connects, and when it finds the unit of a cut
 // restore answering again.
 void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QString &userFolder, const QString &programFolder);
+// A temporary another command (a software update) left where the unit went: removed with the
+// restore's when the window next finds the unit.
+void NoteUnitLeftover(const QString &temporary, uint8_t area);
 // Set when a restore lost its unit with temporaries on it, cleared once they are removed.
 void NoteRestoreCut();
 bool RestoreCutPending();

@@ -3,11 +3,14 @@
 //                         [--version A.B.C] [--bytes-per-poll N] [--device-id N]
 //   unitsim plug <root> [N]      unitsim unplug <root> [N]
 //   unitsim set <root> <N> <section> <key> <value>
+//   unitsim count <root> [N] [--cut-at K [--for M]]      unitsim count <root> [N] --off
+//   unitsim calls <root> [N]
 #include "unitlayout.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -21,6 +24,9 @@ int usage()
                  "       unitsim plug <root> [N]\n"
                  "       unitsim unplug <root> [N]\n"
                  "       unitsim set <root> <N> <section> <key> <value>\n"
+                 "       unitsim count <root> [N] [--cut-at K [--for M]]\n"
+                 "       unitsim count <root> [N] --off\n"
+                 "       unitsim calls <root> [N]\n"
                  "The desktop's device-link library finds the units under $KX_UNIT_ROOT\n"
                  "(else the folder \"unitsim\" beside the library).\n");
     return 2;
@@ -68,6 +74,34 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "unitsim: no unit %d under %s\n", index, root.c_str());
             return 1;
         }
+        return 0;
+    }
+    if (command == "count") {
+        int index = 0, i = 3;
+        if (i < argc && argv[i][0] != '-') index = std::atoi(argv[i++]);
+        long long cutAt = 0, forCalls = 0;
+        for (; i < argc; ++i) {
+            const std::string option = argv[i];
+            if (option == "--off") {
+                std::error_code ec;
+                std::filesystem::remove(std::filesystem::path(unitFolder(root, index)) / kUnitCallCounter, ec);
+                return ec ? 1 : 0;
+            }
+            if (i + 1 >= argc) return usage();
+            if (option == "--cut-at") cutAt = std::atoll(argv[++i]);
+            else if (option == "--for") forCalls = std::atoll(argv[++i]);
+            else return usage();
+        }
+        if (!unitCountCalls(root, index, cutAt, forCalls)) {
+            std::fprintf(stderr, "unitsim: no unit %d under %s\n", index, root.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (command == "calls") {
+        int n = 0;
+        for (const std::string &call : unitCalls(root, argc > 3 ? std::atoi(argv[3]) : 0))
+            std::printf("%d %s\n", ++n, call.c_str());
         return 0;
     }
     if (command == "set" && argc == 7)

@@ -107,6 +107,11 @@ struct TCutOperation {
     std::function<void()> afterCut = {}; // what else holds after each cut and the next connection
     QStringList stepwise = {};           // files rewritten whole at each step: afterCut judges them
     QStringList driven = {};             // the forms the run drives itself (object names)
+    // what the messages of a run cut at call `cut` of the dry run's calls must say
+    std::function<void(const QString &messages, int cut, const std::vector<std::string> &calls)> told = {};
+    // the calls to pull the cable at, when the operation chooses them itself (else cutPoints)
+    std::function<std::vector<int>(const std::vector<std::string> &calls)> points = {};
+    std::function<void()> whileAway = {}; // what holds before the window sees the unit again
 };
 
 // The snapshot without the files named.
@@ -225,7 +230,7 @@ class CableCutWindow : public MapCDWindow {
         const TFileSnapshot after = snapshot();
         ASSERT_NE(after, before) << "the operation wrote nothing";
         ASSERT_FALSE(calls.empty());
-        for (int cut : cutPoints(calls)) {
+        for (int cut : op.points ? op.points(calls) : cutPoints(calls)) {
             SCOPED_TRACE(QStringLiteral("cable pulled at call %1 of %2 (%3)")
                              .arg(cut)
                              .arg(calls.size())
@@ -239,6 +244,7 @@ class CableCutWindow : public MapCDWindow {
             messages.collectOpen(*w);
             stopCounting();
             EXPECT_FALSE(messages.seen.isEmpty()) << "the user is told nothing";
+            if (op.whileAway) op.whileAway();
             seeUnitAgain(*w);
             const TFileSnapshot again = snapshot();
             // done: the work stands once what the pull left behind is cleared
@@ -255,6 +261,7 @@ class CableCutWindow : public MapCDWindow {
                     << NeitherOldNorNew(again, before, before).join(", ").toStdString() << " differ from before";
             }
             if (op.afterCut) op.afterCut();
+            if (op.told) op.told(messages.all(), cut, calls);
             TMessageCollector rerun(op.driven);
             op.run(*w);
             rerun.collectOpen(*w);

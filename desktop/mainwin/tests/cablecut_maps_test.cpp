@@ -16,6 +16,35 @@ class CableCutMaps : public CableCutWindow {
                     "BASE\r\n");
         };
     }
+    // Nordmark and Suedland installed on the unit's memory by the window: every later run starts
+    // from that unit.
+    void bothOnMemory()
+    {
+        basemapOn("b");
+        TfrmMapDownloader &w = fresh();
+        for (const char *code : {"NORD", "SUED"}) {
+            TMessageCollector messages;
+            clickZone(w, code);
+            w.MenuItem("mAddWYV")->trigger();
+            messages.collectOpen(w);
+            ASSERT_TRUE(messages.all().contains("These maps are now on ")) << messages.all().toStdString();
+        }
+        keepUnitAsLayOut();
+    }
+    // Nordmark deleted as the user does: chosen on the globe, Delete, Yes.
+    TCutOperation deleteNordmark()
+    {
+        return {"delete from memory",
+                [this](TfrmMapDownloader &w) {
+                    clickZone(w, "NORD");
+                    if (!w.MenuItem("mDelete")->isEnabled()) return; // gone already: nothing to choose
+                    w.MenuItem("mDelete")->trigger();
+                    ClickWithMouse(part<QLabel>(w, "DELQYes"));
+                },
+                QRegularExpression("These maps are no longer on "),
+                true,
+                {QStringLiteral("A:/korvex/DCA.ini")}};
+    }
     // The zone clicked on the globe and the add command of the medium.
     TCutOperation install(const char *name, const char *code, const char *command)
     {
@@ -48,26 +77,146 @@ TEST_F(CableCutMaps, InstallOnTheUnitsCard)
 // Yes. The other zone and its files stay whatever happens.
 TEST_F(CableCutMaps, DeleteFromTheUnitsMemory)
 {
-    basemapOn("b");
-    TfrmMapDownloader &w = fresh();
-    for (const char *code : {"NORD", "SUED"}) {
+    bothOnMemory();
+    prove(deleteNordmark());
+}
+
+// The removal reads the unit's two lists before it writes anything. A cable out at that read,
+// back at once or a few calls later, must not pass for lists the unit lacks: rewritten, they
+// would take Suedland off the unit too. Each run ends with the unit's files all as before or
+// all as after the removal (its lists included), and success said only of the latter.
+TEST_F(CableCutMaps, AListReadThatFailsWritesNothing)
+{
+    bothOnMemory();
+    const TCutOperation removal = deleteNordmark();
+    TfrmMapDownloader *w = &fresh();
+    const TFileSnapshot before = snapshot();
+    ASSERT_TRUE(unitCountCalls(units.toStdString(), 0));
+    {
         TMessageCollector messages;
-        clickZone(w, code);
-        w.MenuItem("mAddWYV")->trigger();
-        messages.collectOpen(w);
-        ASSERT_TRUE(messages.all().contains("These maps are now on ")) << messages.all().toStdString();
+        removal.run(*w);
+        messages.collectOpen(*w);
     }
-    keepUnitAsLayOut();
-    prove({"delete from memory",
-           [this](TfrmMapDownloader &w) {
-               clickZone(w, "NORD");
-               if (!w.MenuItem("mDelete")->isEnabled()) return; // gone already: nothing to choose
-               w.MenuItem("mDelete")->trigger();
-               ClickWithMouse(part<QLabel>(w, "DELQYes"));
-           },
-           QRegularExpression("These maps are no longer on "),
-           true,
-           {QStringLiteral("A:/korvex/DCA.ini")}});
+    const std::vector<std::string> calls = unitCalls(units.toStdString(), 0);
+    stopCounting();
+    const TFileSnapshot after = snapshot();
+    // the pulls of DCA.ini and curmaps.ini are the last two before the tracker goes over, each
+    // after the questions whether the list is there
+    const auto tracker = std::find(calls.begin(), calls.end(), "PelladorLoadFile");
+    std::vector<int> pulls;
+    for (auto it = calls.begin(); it != tracker; ++it)
+        if (*it == "PelladorSaveFile") pulls.push_back(int(it - calls.begin()) + 1);
+    ASSERT_GE(pulls.size(), 2u);
+    struct TCase {
+        std::string what;
+        int call;
+        int slip; // calls the cable stays out (0: until it is plugged again)
+    };
+    std::vector<TCase> cases;
+    for (const auto &[list, pull] :
+         {std::pair{"DCA.ini", pulls[pulls.size() - 2]}, std::pair{"curmaps.ini", pulls.back()}}) {
+        // every question whether the list is there, the cable back at once or two calls later
+        for (int ask = pull - 1; ask > 0 && calls[size_t(ask - 1)] == "PelladorFileExists"; --ask)
+            for (int slip : {1, 2})
+                cases.push_back({std::string(list) + " looked for at call " + std::to_string(ask) + ", out for " +
+                                     std::to_string(slip),
+                                 ask, slip});
+        cases.push_back({std::string(list) + " fetched, every try refused", pull, 3});
+    }
+    cases.push_back({"DCA.ini looked for, the cable out until plugged", pulls[pulls.size() - 2] - 1, 0});
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        w = &fresh();
+        ASSERT_EQ(snapshot(), before);
+        ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, c.call, c.slip));
+        TMessageCollector messages;
+        removal.run(*w);
+        messages.collectOpen(*w);
+        stopCounting();
+        if (c.slip == 0) {
+            seeUnitAgain(*w);
+        } else { // back already: the window's next look finds it
+            ASSERT_TRUE(QFileInfo::exists(unitRoot() + "/plugged"));
+            w->timConnectedTimer(nullptr);
+        }
+        const TFileSnapshot now = snapshot();
+        EXPECT_TRUE(now == before || now == after)
+            << "files changed: " << NeitherOldNorNew(now, before, before).join(", ").toStdString()
+            << "; messages: " << messages.all().toStdString();
+        EXPECT_EQ(messages.all().contains(removal.success), now == after) << messages.all().toStdString();
+        if (now == before) {
+            EXPECT_EQ(messages.all().toStdString(),
+                      "The maps were not deleted from Wyv Main Memory: its list of maps could not be read, and nothing "
+                      "on it was changed. Choose Delete again once the unit answers.");
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The bytes of a zone's files on the CD.
+qint64 zoneBytes(const QString &cd, const char *code)
+{
+    qint64 bytes = 0;
+    for (QDirIterator it(cd, {QString::fromLatin1(code) + "*"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        bytes += QFileInfo(it.next()).size();
+    return bytes;
+}
+
+// Nordmark onto a medium without room for it: the unit's memory, its card with too little free
+// (a card the add command takes, most of it filled), and the card filled by the unit itself while
+// the zone copies. A message says the zone is not there, and the medium is as it was.
+TEST_F(CableCutMaps, NoRoom)
+{
+    const qint64 zone = zoneBytes(dir.filePath("cd"), "NORD");
+    ASSERT_GT(zone, 0);
+    const struct {
+        const char *what, *command, *drive, *section;
+        qint64 free;           // bytes beyond what the drive holds and keeps back
+        bool fillWhileCopying; // the unit writes a file of its own once the zone's first file is there
+        const char *message;
+    } cases[] = {
+        {"memory", "mAddWYV", "a", "Memory", 1048576 + zone / 2, false, "Maps are too large to fit on Wyv Main Memory"},
+        {"card", "mAddSD", "b", "Card", zone / 2, false, "Maps are too large to fit on Wyv SD"},
+        {"card filled meanwhile", "mAddSD", "b", "Card", 2 * zone, true,
+         "Nordmark is not installed: Wyv SD ran out of room while it was copied."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        basemapOn(c.drive[0] == 'a' ? "b" : "a");
+        TfrmMapDownloader &w = fresh();
+        const QString drive = unitRoot() + "/" + c.drive;
+        // a card of 2 MB, most of it taken by the unit's own file: the add command takes it
+        if (c.drive[0] == 'b') putFile(drive + "/filler.dat", QByteArray(2 * 1048576 - 4 * zone, 'x'));
+        qint64 used = 0;
+        for (QDirIterator it(drive, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            used += QFileInfo(it.next()).size();
+        ASSERT_TRUE(unitSetValue(units.toStdString(), 0, c.section, "Total", std::to_string(used + c.free)));
+        w.RefreshMem();
+        const TFileSnapshot before = snapshot();
+        QTimer filler;
+        QObject::connect(&filler, &QTimer::timeout, [&] {
+            if (!QDir(drive + "/korvex/maps").entryList({"nord*"}, QDir::Files).isEmpty()) {
+                putFile(drive + "/LOG0001.log", QByteArray(int(2 * zone), 'g'));
+                filler.stop();
+            }
+        });
+        if (c.fillWhileCopying) filler.start(1);
+        TMessageCollector messages;
+        clickZone(w, "NORD");
+        ASSERT_TRUE(w.MenuItem(c.command)->isEnabled());
+        w.MenuItem(c.command)->trigger();
+        messages.collectOpen(w);
+        EXPECT_EQ(messages.all().toStdString(), c.message);
+        TFileSnapshot now = snapshot();
+        now.remove(QString::fromLatin1(c.drive).toUpper() + ":/LOG0001.log");
+        EXPECT_EQ(NeitherOldNorNew(now, before, before).join(", ").toStdString(), "");
+        EXPECT_EQ(now.keys(), before.keys());
+        window.reset();
+    }
 }
 
 } // namespace

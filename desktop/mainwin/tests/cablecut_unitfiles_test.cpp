@@ -33,6 +33,7 @@ class CableCutUnitFiles : public CableCutWindow {
     }
     void TearDown() override
     {
+        FolderRoom = savedRoom;
         AskSaveFileName = saved;
         CableCutWindow::TearDown();
     }
@@ -53,6 +54,7 @@ class CableCutUnitFiles : public CableCutWindow {
                 QRegularExpression(QString::fromLatin1(success))};
     }
     std::function<QString(const QString &, const QString &)> saved;
+    std::function<qint64(const QString &)> savedRoom = FolderRoom;
 };
 
 TEST_F(CableCutUnitFiles, GPSLogDownload)
@@ -73,6 +75,57 @@ TEST_F(CableCutUnitFiles, CaptureDownload)
 TEST_F(CableCutUnitFiles, CaptureDelete)
 {
     prove(onPage("capture delete", "mBMPFiles", "BMPList", "lblDelBMP", "is deleted from the unit"));
+}
+
+// The user's folder without room for the log or the capture, from the start or once the copy
+// writes into it (a disk that refuses every byte): the message says so and names the folder,
+// nothing is saved there, and the unit keeps its file.
+TEST_F(CableCutUnitFiles, NoRoomInTheUsersFolder)
+{
+    const struct {
+        const char *what;
+        TCutOperation download;
+        const char *shown;
+        bool fullFromTheStart;
+    } cases[] = {
+        {"log, full from the start", onPage("", "mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDnldLog", ""),
+         "A:\\LOG0001.log", true},
+        {"capture, full from the start", onPage("", "mBMPFiles", "BMPList", "lblDnldBMP", ""),
+         "A:\\korvex\\captures\\00000001", true},
+        {"log, filling as it is written", onPage("", "mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDnldLog", ""),
+         "A:\\LOG0001.log", false},
+        {"capture, filling as it is written", onPage("", "mBMPFiles", "BMPList", "lblDnldBMP", ""),
+         "A:\\korvex\\captures\\00000001", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmMapDownloader &w = fresh();
+        const TFileSnapshot before = snapshot();
+        int asked = 0;
+        FolderRoom = [&](const QString &) { return ++asked == 1 && !c.fullFromTheStart ? qint64(1) << 40 : 100; };
+        if (!c.fullFromTheStart) {
+            // the copy is written beside its name until whole: there the disk takes no byte
+            AskSaveFileName = [this](const QString &proposal, const QString &) {
+                const QString target = pcFolders[0] + "/" + proposal;
+                QDir().mkpath(pcFolders[0]);
+                EXPECT_TRUE(QFile::link("/dev/full", target + ".tmp"));
+                return target;
+            };
+        }
+        TMessageCollector messages;
+        c.download.run(w);
+        messages.collectOpen(w);
+        EXPECT_EQ(messages.all().toStdString(),
+                  QString("%1 was not saved: there is no room for it in %2.")
+                      .arg(QString::fromLatin1(c.shown), QDir::toNativeSeparators(pcFolders[0]))
+                      .toStdString());
+        EXPECT_EQ(QDir(pcFolders[0]).entryList(QDir::Files | QDir::System), QStringList()) << "nothing saved";
+        EXPECT_EQ(snapshot(), before);
+        AskSaveFileName = [this](const QString &proposal, const QString &) {
+            QDir().mkpath(pcFolders[0]);
+            return pcFolders[0] + "/" + proposal;
+        };
+    }
 }
 
 } // namespace

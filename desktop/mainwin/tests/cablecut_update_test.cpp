@@ -1,30 +1,179 @@
-// Update Software on Device from the map CD with the cable pulled: a failure names the step that
-// really failed.
+// Update Software on Device from the map CD with the cable pulled at every stage (saving the
+// user's files, boot loader, receiver, reset, format, putting the files back, the application):
+// a failure names the stage that really failed, the user's files are whole on the unit or
+// whole on the PC waiting to go back, nothing is left under a temporary name, and the same
+// command finishes the update. Without room, a message and the unit's files as they were.
 #include "cablecut_fixture.h"
 
+#include "uInstallProgressAction.h"
 #include "uIniFile.h"
+#include "unit_fixture.h"
 
 namespace {
+
+const QByteArray kFavourites = QByteArray("\x04\x00\xff\x01 home", 10) + QByteArray(9000, 'f');
+const QByteArray kRecent(7000, 'r');
 
 class CableCutUpdate : public CableCutWindow {
   protected:
     void SetUp() override
     {
         CableCutWindow::SetUp();
+        InstallPollMs = 1;
+        InstallResetWaitMs = 1;
+        // the update keeps the user's files in the system's temporary folder: this test's own
+        previousTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", dir.filePath("tmp").toLocal8Bit());
+        QDir().mkpath(dir.filePath("tmp"));
         unit.version = "3.50.1000"; // older than the CD's boot loader: the whole run goes
-        unit.bytesPerPoll = 65536;
-        layOut = [](const QString &unit) {
+        unit.bytesPerPoll = 16384;
+        layOut = [this](const QString &unit) {
             putFile(unit + "/a/version.ini", "[VersionInfo]\r\nName = RDQ-71\r\nVersionID = 3.50.1000\r\n");
-            putFile(unit + "/a/FavVer4.dat", QByteArray("\x04\x00\xff\x01 home", 10) + QByteArray(9000, 'f'));
-            putFile(unit + "/a/Recent.dat", QByteArray(7000, 'r'));
+            putFile(unit + "/a/FavVer4.dat", kFavourites);
+            putFile(unit + "/a/Recent.dat", kRecent);
+            // the unit is away for a few attempts after its reset, as a real one is
+            EXPECT_TRUE(unitSetValue(units.toStdString(), 0, "Reset", "AwayPolls", "2"));
+            QDir(savedCopies()).removeRecursively(); // every run starts without copies of an earlier one
         };
+    }
+    void TearDown() override
+    {
+        CableCutWindow::TearDown();
+        InstallPollMs = 300;
+        InstallResetWaitMs = 6000;
+        if (previousTemp.isNull()) qunsetenv("TMPDIR");
+        else qputenv("TMPDIR", previousTemp);
+    }
+    QString savedCopies() const { return dir.filePath("tmp/Installation"); }
+    // The boot loader on the CD wants the memory formatted on a unit as old as this one.
+    void formatDue()
+    {
+        QFile f(dir.filePath("cd/firmware/firmware.ini"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("[Format_REQUIRED]\r\nMajorVersion=3\r\nMinorVersion=55\r\nRevision=0\r\n");
+    }
+    // A receiver image newer than the unit's receiver, beside the program.
+    void receiverBesideProgram()
+    {
+        putFile(dir.filePath("RCV1500Firmware/gpsfirmware.ini"),
+                "[Firmware]\r\nImageFile=rcv.bin\r\nDescription=Receiver 2.4\r\n"
+                "MajorVersion=2\r\nMinorVersion=4\r\nRevision=0\r\n");
+        putFile(dir.filePath("RCV1500Firmware/rcv.bin"), "VERSION 2.4.0\n" + QByteArray(40000, 'g'));
     }
     static TCutOperation update()
     {
         return {"software update", [](TfrmMapDownloader &w) { w.MenuItem("mUpdateSoftwareonDevice")->trigger(); },
                 QRegularExpression("^Updated on the unit")};
     }
+    qint64 usedOnMemory() const
+    {
+        qint64 used = 0;
+        for (QDirIterator it(unitRoot() + "/a", QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            used += QFileInfo(it.next()).size();
+        return used;
+    }
+    QByteArray previousTemp;
+
+  public:
+    static std::vector<int> cutPointsOf(const std::vector<std::string> &calls) { return cutPoints(calls); }
 };
+
+// The stage a call of the dry run belongs to, by the calls that open each stage.
+struct TStages {
+    explicit TStages(const std::vector<std::string> &calls)
+    {
+        const auto from = [&](size_t start, const char *name) {
+            for (size_t i = start; i < calls.size(); ++i)
+                if (calls[i] == name) return int(i) + 1;
+            return int(calls.size()) + 1;
+        };
+        saving = from(0, "PelladorFileExists");
+        bootLoader = from(0, "PelladorLoadBootloader");
+        receiver = from(0, "PelladorLoadGPSFirmware");
+        reset = from(0, "PelladorGenericCommand");
+        format = from(size_t(reset), "PelladorGetInstalledFiles"); // the look for maps a format erases
+        restore = from(0, "PelladorFormatMedia") + 1;
+        // the look at the application file's old size, just before the room for it is asked
+        application =
+            from(size_t(from(size_t(restore), "PelladorGetAvailableStorage")), "PelladorGetAvailableStorage") - 1;
+        done = from(size_t(application), "PelladorMoveFile") + 1; // the window reads the unit again
+    }
+    // The commits and writes of the update itself (the harness's choice over its calls, not the
+    // window's reading of the unit afterwards) and the first and middle call of every stage.
+    std::vector<int> points(const std::vector<std::string> &calls) const
+    {
+        std::set<int> chosen;
+        const size_t own = std::min(calls.size(), size_t(done - 1));
+        for (int cut : CableCutUpdate::cutPointsOf({calls.begin(), calls.begin() + long(own)})) chosen.insert(cut);
+        const int starts[] = {saving, bootLoader, receiver, reset, format, restore, application, done};
+        for (size_t i = 0; i + 1 < std::size(starts); ++i) {
+            chosen.insert(starts[i]);
+            chosen.insert((starts[i] + starts[i + 1]) / 2);
+        }
+        return {chosen.begin(), chosen.end()};
+    }
+    // The stage and what the failure says of it.
+    std::pair<const char *, const char *> of(int call) const
+    {
+        if (call >= done) return {"done", "Updated on the unit"};
+        if (call >= application) return {"application", "version.ini"};
+        if (call >= restore) return {"restore", "put back"};
+        if (call >= format) return {"format", "memory could not be formatted"};
+        if (call >= reset) return {"reset", "did not come back after its reset"};
+        if (call >= receiver) return {"receiver", "receiver's firmware did not load"};
+        if (call >= bootLoader) return {"boot loader", "boot loader did not load"};
+        if (call >= saving) return {"saving", "while its user's files were being saved"};
+        return {"before", "The unit was not updated"};
+    }
+    int saving, bootLoader, receiver, reset, format, restore, application, done;
+};
+
+TEST_F(CableCutUpdate, EveryStage)
+{
+    formatDue();
+    receiverBesideProgram();
+    std::set<std::string> stagesCut;
+    TCutOperation op = update();
+    op.whole = false; // the format empties the memory before the files go back
+    op.afterCut = [this] {
+        // each user file whole on the unit, or whole on the PC until the update puts it back
+        for (const auto &[name, bytes] : {std::pair{"FavVer4.dat", kFavourites}, std::pair{"Recent.dat", kRecent}}) {
+            const QString onUnit = unitRoot() + "/a/" + name;
+            if (QFileInfo::exists(onUnit)) {
+                EXPECT_EQ(getFile(onUnit), bytes) << name;
+            } else {
+                EXPECT_EQ(getFile(savedCopies() + "/" + name), bytes)
+                    << name << " is neither on the unit nor on the PC";
+            }
+        }
+    };
+    op.whileAway = [this] {
+        // the unit starts on its own before the window sees it: a lone "<name>.tmp" of a user
+        // file is what its firmware takes for the file itself
+        for (const QString name : {"FavVer4.dat", "Recent.dat", "config.ini"})
+            if (!QFileInfo::exists(unitRoot() + "/a/" + name)) {
+                EXPECT_FALSE(QFileInfo::exists(unitRoot() + "/a/" + QFileInfo(name).completeBaseName() + ".tmp"))
+                    << name.toStdString();
+            }
+    };
+    op.told = [&](const QString &messages, int cut, const std::vector<std::string> &calls) {
+        const auto [stage, says] = TStages(calls).of(cut);
+        stagesCut.insert(stage);
+        EXPECT_TRUE(messages.contains(QLatin1String(says)))
+            << "cut in the stage " << stage << ": " << messages.toStdString();
+        // once the boot loader went, the unit is no longer as it was, and the message says so
+        const bool changed = cut >= TStages(calls).receiver;
+        if (std::string(stage) != "done") {
+            EXPECT_EQ(messages.contains("The unit was not updated"), !changed) << messages.toStdString();
+            EXPECT_EQ(messages.contains("Already on the unit:\n- the boot loader: Boot loader 3.60.1026"), changed)
+                << messages.toStdString();
+        }
+    };
+    op.points = [](const std::vector<std::string> &calls) { return TStages(calls).points(calls); };
+    prove(op);
+    for (const char *stage : {"saving", "boot loader", "receiver", "reset", "format", "restore", "application"})
+        EXPECT_TRUE(stagesCut.count(stage)) << "no pull while " << stage;
+}
 
 // The cable pulled while the user's files are saved: the failure says so, not that the boot
 // loader, never tried, did not load.
@@ -49,6 +198,43 @@ TEST_F(CableCutUpdate, APullWhileSavingTheUsersFilesIsNamed)
     EXPECT_TRUE(messages.all().contains("the unit stopped answering while its user's files were being saved"))
         << messages.all().toStdString();
     EXPECT_FALSE(messages.all().contains("boot loader did not load")) << messages.all().toStdString();
+}
+
+// A unit without room for its user's files beside their old copies, or for the application's:
+// the update stops before the stage writes anything, says why, and leaves the unit's files as
+// they were; with room again it goes through.
+TEST_F(CableCutUpdate, NoRoom)
+{
+    const struct {
+        const char *what;
+        qint64 free;
+        const char *message;
+    } cases[] = {
+        {"for the user's files", 4000, "(no room on the unit to put the user's files back; it keeps the ones it has)"},
+        {"for the application", 20000, "(no room on the unit for version.ini)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmMapDownloader &w = fresh();
+        const TFileSnapshot before = snapshot();
+        ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Memory", "Total", std::to_string(usedOnMemory() + c.free)));
+        {
+            TMessageCollector messages;
+            update().run(w);
+            messages.collectOpen(w);
+            EXPECT_TRUE(messages.all().startsWith("fail: ")) << messages.all().toStdString();
+            EXPECT_TRUE(messages.all().endsWith(QLatin1String(c.message))) << messages.all().toStdString();
+        }
+        EXPECT_EQ(snapshot(), before);
+        ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Memory", "Total", "67108864"));
+        TMessageCollector messages;
+        update().run(w);
+        messages.collectOpen(w);
+        EXPECT_TRUE(messages.all().contains(QRegularExpression("^Updated on the unit")))
+            << messages.all().toStdString();
+        EXPECT_EQ(getFile(unitRoot() + "/a/FavVer4.dat"), kFavourites);
+        EXPECT_EQ(getFile(unitRoot() + "/a/Recent.dat"), kRecent);
+    }
 }
 
 } // namespace

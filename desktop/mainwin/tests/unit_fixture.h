@@ -2,6 +2,7 @@
 // readers over its folders, and a closer for the transfer-error form a failure raises.
 #pragma once
 
+#include "Commons.h"
 #include "kx_test_support.h"
 #include "uLanguageTransform.h"
 #include "uMapDownload.h"
@@ -36,6 +37,7 @@ class SimulatedUnit : public ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         userFolders = std::make_unique<TPrivateUserFolders>(dir.filePath("user"));
         TransferPollMs = 1;
+        InitProductIdentity(QString()); // as a run of its own finds it, whatever window came before
         // The program's texts, as the program always has them: a progress dialog that runs for a
         // second or more (on a loaded machine) translates its time estimate.
         TLanguageTransformManager::CreateManager("eng");

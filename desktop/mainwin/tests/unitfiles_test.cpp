@@ -265,4 +265,53 @@ TEST_F(UnitFiles, ACaptureMadeDuringAShortPullIsListed)
     EXPECT_TRUE(w.deviceConnected());
 }
 
+// Each page's Delete and Download are switched off and drawn grey while no line is chosen, so a
+// click there does nothing, and come on, drawn ready, once the user chooses a line; each page
+// as the user opens it from its menu item.
+TEST_F(UnitFiles, PageButtonsGreyUntilALineIsChosen)
+{
+    writeFile("units/unit0/a/LOG0001.log", "$GPGGA");
+    writeFile("units/unit0/a/korvex/captures/00000001.bmp", "BM");
+    const struct {
+        const char *item, *list, *del, *download;
+    } pages[] = {
+        {"mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDelLog", "lblDnldLog"},
+        {"mBMPFiles", "BMPList", "lblDelBMP", "lblDnldBMP"},
+    };
+    const std::string grey = QColor(BgrColor(0xC0C0C0)).name().toStdString(),
+                      ready = QColor(BgrColor(0xFFFFBD)).name().toStdString();
+    // the colour the button is drawn in, inside its border
+    const auto drawn = [](QWidget *button) {
+        return button->grab().toImage().pixelColor(4, button->height() / 2).name().toStdString();
+    };
+    TfrmMapDownloader &w = shown("WYV");
+    int asked = 0;
+    AskSaveFileName = [&](const QString &, const QString &) {
+        ++asked;
+        return QString();
+    };
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.list);
+        w.MenuItem(page.item)->trigger();
+        auto *list = part<QListWidget>(w, page.list);
+        ASSERT_EQ(list->count(), 1);
+        for (const char *name : {page.del, page.download}) {
+            QWidget *button = part(w, name);
+            ASSERT_TRUE(button->isVisible()) << name;
+            EXPECT_FALSE(button->isEnabled()) << name << " with nothing chosen";
+            EXPECT_EQ(drawn(button), grey) << name;
+            click(button);
+        }
+        EXPECT_EQ(asked, 0) << "no save dialog";
+        EXPECT_EQ(w.findChildren<QMessageBox *>().size(), 0);
+        clickLine(list, 0);
+        for (const char *name : {page.del, page.download}) {
+            EXPECT_TRUE(part(w, name)->isEnabled()) << name;
+            EXPECT_EQ(drawn(part(w, name)), ready) << name;
+        }
+    }
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("units/unit0/a/LOG0001.log")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("units/unit0/a/korvex/captures/00000001.bmp")));
+}
+
 } // namespace
