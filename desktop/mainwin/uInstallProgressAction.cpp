@@ -373,17 +373,31 @@ bool TInstallProgressAction::GetConfigFileList()
         for (const char *f : kFirmwareUserFiles) DeviceFiles << QLatin1String(f);
     }
     DeviceFiles.removeDuplicates();
-    if (!QDir().mkpath(Context.BackupFolder)) return false;
+    const QString copies = UnitCopiesFolder();
+    if (!QDir().mkpath(copies)) return false;
     QStringList kept;
     for (const QString &f : DeviceFiles) {
-        QString local;
-        if (f.isEmpty() || !PathInside(Context.BackupFolder, f, local))
+        QString local, loose;
+        if (f.isEmpty() || !PathInside(copies, f, local))
             continue; // a name that would land outside the backup folder is not copied
+        // an earlier version's cut run left its copies loose: they go with the next unit, as then
+        if (PathInside(Context.BackupFolder, f, loose) && QFileInfo(loose).isFile() && !QFileInfo::exists(local)) {
+            QDir().mkpath(QFileInfo(local).path());
+            QFile::rename(loose, local);
+        }
         kept << f;
         BackupFiles << local;
     }
     DeviceFiles = kept;
     return true;
+}
+
+// Copies a cut run kept are one unit's own: another unit updated next must not get them.
+QString TInstallProgressAction::UnitCopiesFolder()
+{
+    TOstrabelDeviceId id{};
+    const QString unit = Session->GetDeviceID(id) == 1 ? QString::number(id.deviceId) : QStringLiteral("0");
+    return Context.BackupFolder + QStringLiteral("/Unit") + unit;
 }
 
 void TInstallProgressAction::DeleteBackedUpFiles()

@@ -56,6 +56,7 @@ class TInstallProgressAction : public TProgressAction {
     QString Failure; // why the run failed, for the trace
 
     bool GetConfigFileList();
+    QString UnitCopiesFolder(); // where this unit's files are kept during the run
     bool BackupUserFiles();
     bool RestoreUserFiles();
     void DeleteBackedUpFiles();

@@ -33,7 +33,7 @@ class CableCutUpdate : public CableCutWindow {
             putFile(unit + "/a/Recent.dat", kRecent);
             // the unit is away for a few attempts after its reset, as a real one is
             EXPECT_TRUE(unitSetValue(units.toStdString(), 0, "Reset", "AwayPolls", "2"));
-            QDir(savedCopies()).removeRecursively(); // every run starts without copies of an earlier one
+            QDir(dir.filePath("tmp/Installation")).removeRecursively(); // every run starts without copies of an earlier one
         };
     }
     void TearDown() override
@@ -44,7 +44,7 @@ class CableCutUpdate : public CableCutWindow {
         if (previousTemp.isNull()) qunsetenv("TMPDIR");
         else qputenv("TMPDIR", previousTemp);
     }
-    QString savedCopies() const { return dir.filePath("tmp/Installation"); }
+    QString savedCopies() const { return dir.filePath("tmp/Installation/Unit1"); } // the unit's own copies
     // The boot loader on the CD wants the memory formatted on a unit as old as this one.
     void formatDue()
     {

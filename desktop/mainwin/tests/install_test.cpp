@@ -53,6 +53,8 @@ class Install : public SimulatedUnit {
         putFile(memory + "/korvex/maps/ABCDR01P.MAP", "map");
     }
     void appIni(const QByteArray &text) { putFile(cd + "/RDQ-71Bin/RDQApp_UK.ini", text); }
+    // The copies a run keeps of this unit's files (the fixture's unit has the id 1).
+    QString copies() const { return context.BackupFolder + "/Unit1"; }
     std::unique_ptr<TInstallProgressAction> action()
     {
         const TInstallFiles f = VerifyInstallDir(context, 6, cd);
@@ -133,7 +135,7 @@ TEST_F(Install, AUnitThatNeverComesBackFailsTheRun)
     EXPECT_EQ(a->Failure, "the unit did not come back after its reset");
     // the copies stay on the PC: they were never put back
     for (auto it = user.begin(); it != user.end(); ++it)
-        EXPECT_EQ(getFile(context.BackupFolder + "/" + it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(getFile(copies() + "/" + it.key()), it.value()) << it.key().toStdString();
 }
 
 TEST_F(Install, TheResetMessageCanBeCancelled)
@@ -190,21 +192,42 @@ TEST_F(Install, CopiesStayUntilTheLastRestoreHasPutThemBack)
         EXPECT_TRUE(a->Failed) << c.name << ": " << phases.join(',').toStdString();
         EXPECT_EQ(a->Failure, c.failure);
         for (auto it = user.begin(); it != user.end(); ++it)
-            EXPECT_EQ(getFile(context.BackupFolder + "/" + it.key()), it.value())
+            EXPECT_EQ(getFile(copies() + "/" + it.key()), it.value())
                 << c.name << ": " << it.key().toStdString();
     }
 }
 
-// The user's files come back from a previous run's copies when the unit lacks them.
+// The user's files come back from a previous run's copies when the unit lacks them: the unit's
+// own copies, and those an earlier version kept loose in the folder; another unit's stay its own.
 TEST_F(Install, CopiesTheUnitLacksAreKeptAndRestored)
 {
-    putFile(context.BackupFolder + "/Recent.dat", "saved by the run before");
-    QFile::remove(memory + "/Recent.dat");
-    context.ConfirmFormat = [] { return true; };
-    auto a = action();
-    a->Execute();
-    ASSERT_FALSE(a->Failed) << a->Failure.toStdString();
-    EXPECT_EQ(getFile(memory + "/Recent.dat"), "saved by the run before");
+    struct {
+        const char *name;
+        const char *keptIn;  // below the backup folder
+        const char *deviceId; // of the unit updated
+        bool restored;
+    } const cases[] = {
+        {"this unit's copy", "/Unit1", "1", true},
+        {"an earlier version's loose copy", "", "1", true},
+        {"another unit's copy", "/Unit7", "1", false},
+        {"this unit's copy, another unit updated", "/Unit1", "8", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(context.BackupFolder).removeRecursively();
+        ASSERT_TRUE(unitSetValue(root(), 0, "Unit", "DeviceId", c.deviceId));
+        putFile(context.BackupFolder + c.keptIn + "/Recent.dat", "saved by the run before");
+        QFile::remove(memory + "/Recent.dat");
+        context.ConfirmFormat = [] { return true; };
+        auto a = action();
+        a->Execute();
+        ASSERT_FALSE(a->Failed) << a->Failure.toStdString();
+        EXPECT_EQ(getFile(memory + "/Recent.dat"), c.restored ? "saved by the run before" : "(none)");
+        if (!c.restored) {
+            EXPECT_EQ(getFile(context.BackupFolder + c.keptIn + "/Recent.dat"), "saved by the run before")
+                << "the other unit's copy stays for it";
+        }
+    }
 }
 
 TEST_F(Install, AFormatOfMemoryWithMapsIsAskedFirst)
