@@ -192,6 +192,50 @@ TEST_F(DeviceWindow, SpeechLanguagePage)
     EXPECT_TRUE(QFile::exists(memory + "/korvex/sound/UKFEM.DAT"));
 }
 
+// A name in the system's temporary folder that another program holds (here a folder of the
+// list's name) does not stop the language page's Update.
+TEST_F(DeviceWindow, SpeechUpdateBesideAnotherProgramsTemporaryFiles)
+{
+    const QString temp = dir.filePath("system-temp");
+    ASSERT_TRUE(QDir().mkpath(temp + "/strings.ini"));
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.toLocal8Bit());
+    struct TRestore {
+        QByteArray value;
+        ~TRestore()
+        {
+            if (value.isEmpty()) qunsetenv("TMPDIR");
+            else qputenv("TMPDIR", value);
+        }
+    } restore{previousTemp};
+    plugUnit("[Guide]\r\nUnits=0\r\n");
+    ShipSpeechLanguages(dir.path(), {0, 1}, 2000, 100);
+    shipFolderNames();
+    languageOnUnit(1);
+    writeFile("units/unit0/a/korvex/strings/strings.ini", "[Strings]\r\nStrings=german.res\r\n");
+    TfrmMapDownloader &w = detected();
+    w.MenuItem("mChangeLanguages")->trigger();
+    part<QListWidget>(w, "SoundFileListView")->item(0)->setCheckState(Qt::Checked);
+    TDialogCloser closer;
+    QStringList boxes; // a failure's message, answered
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->objectName() == "DoneMessage") return;
+        boxes << box->text();
+        box->accept();
+    });
+    answer.start(5);
+    ClickWithMouse(part<QWidget>(w, "lblSelLang"));
+    EXPECT_EQ(boxes.join('|').toStdString(), "");
+    EXPECT_TRUE(closer.seen.isEmpty()) << closer.seen.join('\n').toStdString();
+    auto *done = w.findChild<QMessageBox *>("DoneMessage");
+    ASSERT_NE(done, nullptr) << "the user is told the languages arrived";
+    EXPECT_EQ(done->text(), "The unit's speech languages are updated.");
+    EXPECT_EQ(readFile("units/unit0/a/korvex/strings/strings.ini"), "[Strings]\r\nStrings=engUK.res,german.res\r\n");
+    EXPECT_TRUE(QFileInfo(temp + "/strings.ini").isDir());
+}
+
 // The cable pulled while French's text goes over: the message names the unit and the
 // languages left unfinished; plugged back, in the same window or after File > Exit and a new
 // start, French is not counted as installed and stays chosen with Dutch, Italian, whole but not
