@@ -8,7 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
 
 const std::array<TSpeechLanguage, kSpeechLanguageCount> kSpeechLanguages = {{
@@ -85,14 +85,14 @@ qint64 GetTotalSoundFileSize(const TLanguageSources &sources, const QList<TLangu
 bool CopyStringsINI(TNavRAPIImpl *session, const TLanguageSources &sources, const QString &listText)
 {
     TTraceScope trace(QStringLiteral("TfrmMapDownloader.CopyStringsINI"));
-    const QString local = QDir(sources.TempFolder).filePath(QStringLiteral("strings.ini"));
-    QSaveFile file(local);
+    // a name of its own: the shared temporary folder may hold another program's strings.ini,
+    // which a fixed name would send to the unit or remove halfway through the transfer
+    QTemporaryFile file(QDir(sources.TempFolder).filePath(QStringLiteral("stringsXXXXXX.ini")));
     const QByteArray text = StringsIniText(listText);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) return false;
+    if (!file.open() || file.write(text) != text.size() || !file.flush()) return false;
+    file.close();
     session->CreateDirectory(QStringLiteral("korvex\\strings"), 0);
-    const bool sent = ReplaceFileOnDevice(session, local, QStringLiteral("korvex\\strings\\strings.ini"), 0);
-    QFile::remove(local);
-    return sent;
+    return ReplaceFileOnDevice(session, file.fileName(), QStringLiteral("korvex\\strings\\strings.ini"), 0);
 }
 
 int VoiceLanguage(const QString &fileName)

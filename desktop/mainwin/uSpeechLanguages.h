@@ -43,13 +43,14 @@ struct TLanguageSources {
     QString SoundFilesIni;
     QString BinFolder;                           // DeviceBinFolder on the PC
     QString ModelFolder;                         // may be empty
-    QString TempFolder;                          // strings.ini is written here
+    QString TempFolder;                          // the list is written here under a name of its own
     QString Source(const QString &pcName) const; // empty when neither has it
 };
 qint64 GetTotalSoundFileSize(const TLanguageSources &sources, const QList<TLanguageFile> &files);
 
-// Writes strings.ini in the temporary folder and replaces the unit's korvex\strings\strings.ini
-// through a temporary file; false when any step failed (the unit's list is then unchanged).
+// Writes the list in the temporary folder, under a name of its own, and replaces the unit's
+// korvex\strings\strings.ini through a temporary file; false when any step failed (the unit's
+// list is then unchanged).
 bool CopyStringsINI(TNavRAPIImpl *session, const TLanguageSources &sources, const QString &listText);
 
 // A language is installed when every file SoundFiles.ini names for it is whole on the unit and

@@ -10,7 +10,6 @@
 #include "uDeviceSettings.h"
 #include "uIniFile.h"
 #include "uNavRAPIImpl.h"
-#include "uTempFolder.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -345,8 +344,8 @@ void TfrmMapDownloader::lblTRPNIYesClick()
 
 void TfrmMapDownloader::FixDeviceConfigIni()
 {
-    QString temp;
-    TTempFolder::GetTempFolderPath(temp);
+    // the window's own folder: another program's config.ini in the shared one is never sent
+    const QString temp = TempFolder3Path;
     const QString local = temp + QStringLiteral("config.ini");
     TNavRAPIImpl *session = TNavRAPIManager::GetInstance();
     struct TEnd {
@@ -636,8 +635,7 @@ void TfrmMapDownloader::UpgradeDeviceDirectoryStructure()
             text);
         if (ShowMessageBox(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
             TNavRAPIImpl &session = sessionOrManager(NavRAPIImpl);
-            QString temp;
-            TTempFolder::GetTempFolderPath(temp);
+            const QString temp = TempFolder3Path; // the window's own: two programs never merge each other's lists
             bool ok = true;
             for (const TUpgradeDeviceDirectoryRecord &r : UpgradeList) {
                 if (r.StorageArea == 1)

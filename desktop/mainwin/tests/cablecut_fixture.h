@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QMessageBox>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 // Every file below the folders, with its bytes, by its path below the folder's key.
@@ -239,7 +240,9 @@ class CableCutWindow : public MapCDWindow {
             w = &fresh();
             ASSERT_EQ(snapshot(), before) << "every run starts from the same unit";
             ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, cut));
-            TMessageCollector messages(op.driven);
+            // ended before the rerun, whose messages are the rerun's own collector's
+            std::optional<TMessageCollector> cutMessages(std::in_place, op.driven);
+            TMessageCollector &messages = *cutMessages;
             op.run(*w);
             messages.collectOpen(*w);
             stopCounting();
@@ -262,6 +265,7 @@ class CableCutWindow : public MapCDWindow {
             }
             if (op.afterCut) op.afterCut();
             if (op.told) op.told(messages.all(), cut, calls);
+            cutMessages.reset();
             TMessageCollector rerun(op.driven);
             op.run(*w);
             rerun.collectOpen(*w);

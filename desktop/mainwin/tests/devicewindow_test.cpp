@@ -192,6 +192,82 @@ TEST_F(DeviceWindow, SpeechLanguagePage)
     EXPECT_TRUE(QFile::exists(memory + "/korvex/sound/UKFEM.DAT"));
 }
 
+// The system's temporary folder is shared: what other programs keep there under the names the
+// window writes (a folder of the name, or a file of their own) is neither sent to the unit nor
+// in the way of the language page's Update or the settings fix after a software update.
+TEST_F(DeviceWindow, WritesBesideAnotherProgramsTemporaryFiles)
+{
+    const QString temp = dir.filePath("system-temp");
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.toLocal8Bit());
+    struct TRestore {
+        QByteArray value;
+        ~TRestore()
+        {
+            if (value.isEmpty()) qunsetenv("TMPDIR");
+            else qputenv("TMPDIR", value);
+        }
+    } restore{previousTemp};
+    const QByteArray theirs = "[Strings]\r\nStrings=dutch.res\r\n[DestWizard]\r\nForcedStateCountries=THEIRS\r\n";
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "folders of the names" : "files of another program");
+        QDir(temp).removeRecursively();
+        for (const char *name : {"strings.ini", "config.ini"}) {
+            if (folder) {
+                ASSERT_TRUE(QDir().mkpath(temp + "/" + name));
+            } else {
+                writeFile(QDir(dir.path()).relativeFilePath(temp + "/" + name), theirs);
+            }
+        }
+        const QString memory = plugUnit("[Guide]\r\nUnits=0\r\n");
+        ShipSpeechLanguages(dir.path(), {0, 1}, 2000, 100);
+        shipFolderNames();
+        QFile::remove(memory + "/korvex/sound/UKFEM.DAT");
+        QFile::remove(memory + "/korvex/strings/engUK.res");
+        languageOnUnit(1);
+        writeFile("units/unit0/a/korvex/strings/strings.ini", "[Strings]\r\nStrings=german.res\r\n");
+        TfrmMapDownloader &w = detected();
+        w.MenuItem("mChangeLanguages")->trigger();
+        part<QListWidget>(w, "SoundFileListView")->item(0)->setCheckState(Qt::Checked);
+        TDialogCloser closer;
+        QStringList boxes; // a failure's message or transfer error, answered
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->objectName() == "DoneMessage") return;
+            auto *message = qobject_cast<QMessageBox *>(box);
+            boxes << (message ? message->text() : box->metaObject()->className());
+            box->accept();
+        });
+        answer.start(5);
+        ClickWithMouse(part<QWidget>(w, "lblSelLang"));
+        auto *done = w.findChild<QMessageBox *>("DoneMessage");
+        ASSERT_NE(done, nullptr) << "the user is told the languages arrived";
+        EXPECT_EQ(done->text(), "The unit's speech languages are updated.");
+        done->close();
+        EXPECT_EQ(readFile("units/unit0/a/korvex/strings/strings.ini"), "[Strings]\r\nStrings=engUK.res,german.res\r\n");
+
+        // where a model's setup leaves its settings
+        writeFile("units/unit0/a/My Flash Disk/config.ini", "[Guide]\r\nUnits=0\r\n");
+        w.FixDeviceConfigIni();
+        EXPECT_EQ(boxes.join('|').toStdString(), "");
+        EXPECT_TRUE(closer.seen.isEmpty()) << closer.seen.join('\n').toStdString();
+        const QByteArray config = readFile("units/unit0/a/My Flash Disk/config.ini");
+        EXPECT_TRUE(config.startsWith("[Guide]\r\nUnits=0\r\n")) << config.toStdString();
+        EXPECT_TRUE(config.contains("ForcedStateCountries=USA,CANADA,AUSTRALIA")) << config.toStdString();
+        for (const char *name : {"strings.ini", "config.ini"}) {
+            if (folder) {
+                EXPECT_TRUE(QFileInfo(temp + "/" + name).isDir()) << name;
+            } else {
+                EXPECT_EQ(readFile(QDir(dir.path()).relativeFilePath(temp + "/" + name)), theirs) << name;
+            }
+        }
+        window.reset();
+        TNavRAPIManager::FreeInstance();
+        QDir(dir.filePath("units")).removeRecursively();
+    }
+}
+
 // The cable pulled while French's text goes over: the message names the unit and the
 // languages left unfinished; plugged back, in the same window or after File > Exit and a new
 // start, French is not counted as installed and stays chosen with Dutch, Italian, whole but not

@@ -106,6 +106,38 @@ TEST_F(SpeechLanguages, NothingChosenKeepsALanguage)
     }
 }
 
+// The temporary folder is shared with other programs: a strings.ini of theirs there is neither
+// sent to the unit nor touched, and a name the update cannot write there does not stop it.
+TEST_F(SpeechLanguages, TheListGoesUnderANameOfItsOwn)
+{
+    const QByteArray theirList = "[Strings]\r\nStrings=dutch.res\r\n";
+    const struct {
+        const char *what;
+        bool folder; // else another program's list
+    } cases[] = {{"another program's list", false}, {"a folder of that name", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearUnit();
+        onUnit(1);
+        const QString theirs = sources.TempFolder + "/strings.ini";
+        QFile::remove(theirs);
+        QDir(theirs).removeRecursively();
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(theirs));
+        } else {
+            putFile(theirs, theirList);
+        }
+        const TLanguageUpdateResult r = UpdateSpeechLanguages(session, sources, choose({0, 1}));
+        EXPECT_EQ(r.Result, TLanguageUpdate::Done);
+        EXPECT_EQ(getFile(memory + "/korvex/strings/strings.ini"), "[Strings]\r\nStrings=engUK.res,german.res\r\n");
+        EXPECT_EQ(QFileInfo(theirs).isDir(), c.folder);
+        if (!c.folder) { EXPECT_EQ(getFile(theirs), theirList); }
+        EXPECT_EQ(QDir(sources.TempFolder).entryList(QDir::Files),
+                  c.folder ? QStringList() : QStringList{"strings.ini"})
+            << "the update leaves nothing of its own";
+    }
+}
+
 TEST_F(SpeechLanguages, TooLargeChangesNothing)
 {
     ASSERT_TRUE(unitSetValue(root(), 0, "Memory", "Total", "3145728"));
