@@ -3,7 +3,7 @@
 # the junction A at the closed road's other end, 800 m away, on a small card the importer makes
 # from an extract written here: W -Rue de l'Ouest- A =closed= B -Rue de l'Est- E, and the open
 # detour A - D - F - B. The route takes the detour (1.4 km in the summary) and stays: no arrival
-# at the start, which would end the route.
+# at the start, which would end the route, and the top bar agrees with the summary.
 # Usage: junction_arrival_false_test.sh KX_HEADLESS OSMIMPORT DEMO_UNIT. Skips (77) without the
 # demo unit.
 set -euo pipefail
@@ -40,5 +40,7 @@ KEYS
   --gps-line-ms 0 --run-ms 41000 >"$work/arrival.log" 2>&1 || fail "the runner ended with $?"
 has planned 'map.routeState 1'
 has summary 'focus IDW_ROUTESUMMARY_WINDOW' 'text IDI_ROUTESUMMARY_DISTANCE "1.4 km" shown'
-has later 'focus IDW_MAPNAVIGATION' 'map.routeState 1'
+# the top bar agrees with the summary: nothing on the way, the destination 1.4 km off
+has later 'focus IDW_MAPNAVIGATION' 'map.routeState 1' 'text IDI_MAPNAVIGATION_DistToTurn "1.4 km" shown' \
+  'text IDI_NEXTSTREETLABEL "DESTINATION: RUE DU DETOUR" shown'
 echo "junction arrival: ok"
