@@ -395,8 +395,8 @@ bool TInstallProgressAction::GetConfigFileList()
 // Copies a cut run kept are one unit's own: another unit updated next must not get them.
 QString TInstallProgressAction::UnitCopiesFolder()
 {
-    TOstrabelDeviceId id{};
-    const QString unit = Session->GetDeviceID(id) == 1 ? QString::number(id.deviceId) : QStringLiteral("0");
+    QString unit;
+    unitKey(unit);
     return Context.BackupFolder + QStringLiteral("/Unit") + unit;
 }
 
@@ -709,8 +709,8 @@ bool TInstallProgressAction::unitAnswers() { return !UnitGone(Session, 0); }
 // alone would skip the format the new boot loader needs.
 void TInstallProgressAction::noteFormatDue(bool due)
 {
-    TOstrabelDeviceId id{};
-    const QString unit = Session->GetDeviceID(id) == 1 ? QString::number(id.deviceId) : QStringLiteral("0");
+    QString unit;
+    unitKey(unit);
     TIniFile note(Context.BackupFolder + QStringLiteral("/FormatDue.ini"));
     if (due) note.WriteString(QStringLiteral("FormatDue"), unit, QStringLiteral("1"));
     else note.DeleteKey(QStringLiteral("FormatDue"), unit);
@@ -724,10 +724,17 @@ void TInstallProgressAction::noteFormatDue(bool due)
 
 bool TInstallProgressAction::formatDue()
 {
+    QString unit;
+    return unitKey(unit) && TIniFile(Context.BackupFolder + QStringLiteral("/FormatDue.ini"))
+                                .ReadBool(QStringLiteral("FormatDue"), unit, false);
+}
+
+bool TInstallProgressAction::unitKey(QString &key)
+{
     TOstrabelDeviceId id{};
-    return Session->GetDeviceID(id) == 1 &&
-           TIniFile(Context.BackupFolder + QStringLiteral("/FormatDue.ini"))
-               .ReadBool(QStringLiteral("FormatDue"), QString::number(id.deviceId), false);
+    const bool known = Session->GetDeviceID(id) == 1;
+    key = known ? QString::number(id.deviceId) : QStringLiteral("0");
+    return known;
 }
 
 void TInstallProgressAction::createDeviceFolderPath(uint8_t area, const QString &folder)

@@ -85,6 +85,7 @@ class TInstallProgressAction : public TProgressAction {
     bool unitAnswers();
     void noteFormatDue(bool due);
     bool formatDue();
+    bool unitKey(QString &key); // the unit's device id, "0" (and false) when it gives none
     void createDeviceFolderPath(uint8_t area, const QString &folder);
     bool waitForUnit();
     bool memoryHoldsMaps();
