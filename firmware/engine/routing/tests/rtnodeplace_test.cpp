@@ -155,8 +155,9 @@ class NodePlaceTest : public RouteSearchFixture {
         return static_cast<int>(std::lround(std::atan2(east, north) * 128 / M_PI)) & 255;
     }
     // The car standing at `car` routed to `to` through the routing interface, as the map screen
-    // starts it from the lock; the final status.
-    int routeStandingCar(const RouteOptions &opts, const RtVehicleRoad &car, int heading, const RoadLocation &to)
+    // starts it from the lock (or from `handed`); the final status.
+    int routeStandingCar(const RouteOptions &opts, const RtVehicleRoad &car, int heading, const RoadLocation &to,
+                         const WorldPoint *handed = nullptr)
     {
         rtv3api_clearRoute();
         rtv3api_setOptions(opts.bytes);
@@ -164,8 +165,8 @@ class NodePlaceTest : public RouteSearchFixture {
         StandingCar::road = car;
         rtapibase_setVehicleSource(&kStandingCar);
         NamedLocation start{};
-        start.x = car.position.x;
-        start.y = car.position.y;
+        start.x = handed ? handed->x : car.position.x;
+        start.y = handed ? handed->y : car.position.y;
         start.houseNumber = static_cast<int16_t>(heading);
         int r = rtv3api_calculateRoute(&start);
         while (r >= 0 && r != 255) r = rtv3api_stepCalculation(1000);
@@ -293,6 +294,64 @@ TEST_F(NodePlaceTest, ADestinationOnAClosedRoadIsReachedWhereItBegins)
     EXPECT_EQ(held.x, node.x);
     EXPECT_EQ(held.y, node.y);
     EXPECT_EQ(held.distToDestNode, 0);
+}
+
+// Which road map matching's lock gives a car standing on or by a junction: the road it came in by
+// when it heads into the junction (the ban on straight on from the west holds), none when it heads
+// out of it, stands where a road no car may drive begins, or the start is not the lock's place.
+TEST_F(NodePlaceTest, AStandingCarKeepsTheRoadItCameInByOnlyWhereItCameInByIt)
+{
+    const Kind *ban = &nodecards::kKinds[1], *onlyLeft = &nodecards::kKinds[2], *gated = &nodecards::kKinds[4];
+    ASSERT_EQ(ban->manoeuvre, 2);
+    ASSERT_EQ(onlyLeft->manoeuvre, 1);
+    ASSERT_EQ(gated->flags, FMT_SEG_NO_ENTRY_MASK);
+    struct Case {
+        const char *name;
+        const Kind *kind;
+        int road;         // index into the card's roads: 0 west, 1 east
+        bool intoNode;    // the lock heads for the junction, else away from it
+        uint32_t metres;  // from the junction
+        bool atLock;      // the start is the lock's place
+        bool cameBy;      // the engine keeps the lock's road
+    };
+    const Case cases[] = {
+        {"heading in on the west road, on the junction", ban, 0, true, 0, true, true},
+        {"heading in on the west road, 4 m before it", ban, 0, true, 4, true, true},
+        // Kept, its U-turn onto the junction would arrive from the west, where only left is allowed.
+        {"heading out on the west road, on the junction", onlyLeft, 0, false, 0, true, false},
+        {"heading in on the west road, handed another place", ban, 0, true, 0, false, false},
+        {"heading out on a private road, on the junction", gated, 1, false, 0, true, false},
+        {"heading in on a private road, on the junction", gated, 1, true, 0, true, false},
+        {"heading out on the west road, 20 m from the junction", ban, 0, false, 20, true, true},
+    };
+    RouteOptions opts;
+    std::memcpy(opts.bytes, kDistance, 9);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m = {};
+        card = nodecards::build(m, *c.kind);
+        writeAndStart();
+        int road = card.roads[static_cast<size_t>(c.road)];
+        RoadSegment s;
+        ASSERT_TRUE(road_getSegment(&s, seg(road)));
+        RoadLocation at = along(road, c.metres);
+        uint32_t junction = node(card.node), far = s.end1 == junction ? s.end2 : s.end1;
+        RtVehicleRoad car{seg(road), c.intoNode ? junction : far, 0, {at.x, at.y}};
+        car.metresToNode = static_cast<int32_t>(c.intoNode ? c.metres : s.length - c.metres);
+        RoadLocation to = halfway(card.to);
+        int heading = headingToward(s, car.nodeAhead);
+        WorldPoint elsewhere{at.x + 1, at.y};
+        ASSERT_EQ(routeStandingCar(opts, car, heading, to, c.atLock ? nullptr : &elsewhere), 255);
+        RoadLocation kept = carLocation(car, s, heading), free = at;
+        uint64_t expected = routeOracle_exact(c.cameBy ? kept : free, to, opts);
+        ASSERT_NE(expected, UINT64_MAX);
+        EXPECT_EQ(rtapibase_getJourney()->legs[0].path.cost, expected);
+        if (c.kind->manoeuvre != 0 && c.metres == 0) {
+            EXPECT_NE(routeOracle_exact(kept, to, opts), routeOracle_exact(free, to, opts)) << "the case tells nothing";
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 // A car standing anywhere on a private drive of three roads off a street leaves it, along the
