@@ -46,7 +46,7 @@ struct GridSpec {
     int minorClass = 5;
     int motorwayBase = 1; // number of the first motorway ("#A1", ...)
     bool oneMotorway = false; // the middle major row alone is a motorway
-    bool optionRoads = false; // a toll road, a ferry and an unsealed road by the north-west corner
+    bool optionRoads = false; // a toll road, a ferry and an unsealed road by the north-west corner, a private drive
     int namesFrom = 0;    // where the street and avenue names start in their lists
     uint32_t seed = 1;
 };
@@ -208,6 +208,12 @@ void buildGrid(RoadMap &m, const GridSpec &g)
         ferry.form = 3;
         ferry.name1 = "LAKE FERRY";
         ferry.hasHouseNumbers = false;
+        // A private drive into the block north-east of the third crossing of the second row, a
+        // dead end no route may enter and a car standing on it must leave.
+        Point gate = m.nodes[static_cast<size_t>(at(2, 1))].pos;
+        int end = m.addNode(gate.x + 80, gate.y + 80);
+        int drive = m.addSegment(at(2, 1), end, std::min(g.minorClass + 1, 7), "PRIVATE DRIVE", "", districtOf(g, 2, 1));
+        m.segments[static_cast<size_t>(drive)].flags |= FMT_SEG_NO_ENTRY_MASK;
     }
     if (g.manoeuvres && g.columns > 2 && g.rows > 2) {
         // A banned turn at an inner crossing: from the street coming from the west into the

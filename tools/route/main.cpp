@@ -219,12 +219,21 @@ void printLeg(uint32_t n, const LegFigures &f, const Args &a)
         printShape("end shape", p.endShape);
     }
     if (a.oracle && status == 255) {
-        uint64_t best = routeOracle_cheapest(leg.start, leg.end, p.options);
+        // A leg after a stop starts, as the oracles read it, where the car came to that stop.
+        RoadLocation from = leg.start;
+        if (n > 0) {
+            const RoutePath &before = j->legs[n - 1].path;
+            uint32_t cameBy = before.status == 255 && before.segments->count > 0
+                                  ? before.segments->items[before.segments->count - 1]
+                                  : 0;
+            from = cameBy ? routeOracle_placeAfter(j->legs[n - 1].end, cameBy) : j->legs[n - 1].end;
+        }
+        uint64_t best = routeOracle_cheapest(from, leg.end, p.options);
         if (best == UINT64_MAX) std::printf("  oracle: no route found\n");
         else
             std::printf("  oracle: %llu, ratio %.4f\n", static_cast<unsigned long long>(best),
                         best ? double(p.cost) / double(best) : 1.0);
-        uint64_t exact = routeOracle_exact(leg.start, leg.end, p.options);
+        uint64_t exact = routeOracle_exact(from, leg.end, p.options);
         if (exact != UINT64_MAX)
             std::printf("  exact optimum under the engine's costs: %llu, ratio %.4f\n",
                         static_cast<unsigned long long>(exact), exact ? double(p.cost) / double(exact) : 1.0);
@@ -311,7 +320,7 @@ void printTrace(const char *line) { std::printf("  trace: %s\n", line); }
 
 int32_t g_speed = -1;
 const RtVehicleSource kGivenSpeed = {nullptr, nullptr, [] { return g_speed >= 0 ? 1 : 0; }, [] { return g_speed; },
-                                     nullptr, nullptr};
+                                     nullptr, nullptr, nullptr};
 
 } // namespace
 

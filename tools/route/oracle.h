@@ -21,12 +21,21 @@ uint64_t routeOracle_cheapest(const RoadLocation &from, const RoadLocation &to, 
 // obligations on the step after their first segment). A place within a few metres of a road
 // node is that node, left or reached over the node's roads that pass those rules after an
 // ordinary open road, with no turn there (over its own segment alone when none passes); a
-// place along a segment leaves or reaches it under its own road's rules. `to` is first taken
-// where a car may reach it (`routeOracle_carPoint`); a destination with a house number stays on
-// its street. Reverse-heading costs are not counted. UINT64_MAX when none is found within `maxStates` settled states.
+// place along a segment, and a start the car came to along its road (`arrived`, even on a
+// node), leaves or reaches it under its own road's rules. A car leaves its own road whatever
+// its access; private roads lead on only from a private road. `to` is first taken where a car
+// may reach it (`routeOracle_carPoint`); a destination with a house number stays on its
+// street. A start with a heading pays the slow table's reverse heading (halved on class 5 and
+// more) to leave against it; a destination's is not counted. UINT64_MAX when none is found
+// within `maxStates` settled states.
 uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, const RouteOptions &opts,
                            uint32_t maxStates = 4000000, uint32_t *settled = nullptr);
 
 // A place on a road no car may drive (closed, or no entry at both ends) moved along such roads
 // to the nearest node where a road open to cars begins; any other place as it is.
 RoadLocation routeOracle_carPoint(const RoadLocation &place);
+
+// Where the next leg starts after a leg that came to `stop` over the segment `cameBy`: on a
+// road node (within a few metres, where a car reaches the stop), at the node on `cameBy`,
+// heading into it, without a heading of its own (`arrived`); elsewhere the stop itself.
+RoadLocation routeOracle_placeAfter(const RoadLocation &stop, uint32_t cameBy);

@@ -35,7 +35,19 @@ struct End {
     uint32_t node = 0; // the road node the place is, 0 along its segment
     bool inArea = false;
     std::vector<uint32_t> exits; // of a place on a node
+    uint64_t reverse = 0;        // turning against the heading a start has (a car's)
 };
+
+// A car's turn against its heading: the slow table's reverse heading, halved on minor roads.
+uint64_t reverseHeading(const End &e, const RouteOptions &opts)
+{
+    if (!e.loc.numberSet) return 0;
+    uint8_t *sector = road_findSector(e.seg.address);
+    rtturncosts_setTables(sector ? rtutil_isRightHandTraffic(sector) : 1, 0);
+    uint64_t u = rtturncosts_getCost(TURN_REVERSE_HEADING);
+    if (((e.seg.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT) >= 5) u /= 2;
+    return u * (255u - opts.bytes[RTOPT_DISTANCE_WEIGHT]) / 256;
+}
 
 bool readEnd(const RoadLocation &l, End &e, bool destination)
 {
@@ -46,6 +58,7 @@ bool readEnd(const RoadLocation &l, End &e, bool destination)
     e.inArea = rtbanareas_validateShape(&at, 1, 0) != GEOBAN_NONE;
     rtbanareas_markContaining(at);
     if (destination && l.numberSet) return true; // an address, on its own street
+    if (!destination && l.arrived) return true;    // on the road the car came in by
     if (e.toFirst <= RTPATHCALC_NODE_SNAP && e.seg.end1) e.node = e.seg.end1;
     else if (e.toSecond <= RTPATHCALC_NODE_SNAP) e.node = e.seg.end2;
     return true;
@@ -81,11 +94,13 @@ uint64_t ownPart(const End &e, int end, bool origin, bool *touched)
     const RoadSegment &s = e.seg;
     uint32_t key = end == 1 ? s.end1 : s.end2;
     *touched = false;
-    if (key == 0 || (s.attributes & (end == 1 ? 4u : 8u))) return UINT64_MAX;
+    // A car leaves its own road through a no-entry end; a destination is not reached through one.
+    if (key == 0 || (!origin && (s.attributes & (end == 1 ? 4u : 8u)))) return UINT64_MAX;
     uint32_t bits = s.attributes & FMT_SEG_ONEWAY_MASK;
     bool towardSecond = origin ? end == 2 : end == 1;
     if (bits != 3 && (bits & (towardSecond ? 1u : 2u))) return UINT64_MAX;
     uint64_t c = costOf(end == 1 ? e.toFirst : e.toSecond, s.attributes);
+    if (origin && towardSecond != (e.loc.towardEnd != 0)) c += e.reverse;
     WorldPoint at{e.loc.x, e.loc.y}, nodePoint;
     SegmentShape part;
     if (rtbanareas_getCount() > 0 && road_getNodePosition(&nodePoint, key) &&
@@ -102,11 +117,12 @@ uint64_t ownPart(const End &e, int end, bool origin, bool *touched)
 uint64_t sameSegment(const End &a, const End &b)
 {
     if (a.node || b.node || a.seg.address != b.seg.address) return UINT64_MAX;
-    if (a.toFirst == b.toFirst) return 0;
+    if (a.toFirst == b.toFirst) return a.loc.towardEnd != b.loc.towardEnd ? a.reverse : 0;
     bool towardSecond = b.toFirst > a.toFirst;
     uint32_t bits = a.seg.attributes & FMT_SEG_ONEWAY_MASK;
     if (bits != 3 && (bits & (towardSecond ? 1u : 2u))) return UINT64_MAX;
-    return costOf(towardSecond ? b.toFirst - a.toFirst : a.toFirst - b.toFirst, a.seg.attributes);
+    uint64_t turned = towardSecond != (a.loc.towardEnd != 0) ? a.reverse : 0;
+    return costOf(towardSecond ? b.toFirst - a.toFirst : a.toFirst - b.toFirst, a.seg.attributes) + turned;
 }
 
 // The chain of segments of a state back to the start: last first, at most `n`.
@@ -168,6 +184,7 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
     rtbanareas_clearHits();
     End a, b;
     if (!readEnd(from, a, false) || !readEnd(routeOracle_carPoint(to), b, true)) return UINT64_MAX;
+    if (!a.node) a.reverse = reverseHeading(a, opts);
     if (a.node && a.node == b.node) return 0;
     placeOnNode(a, true, opts);
     placeOnNode(b, false, opts);

@@ -7,6 +7,7 @@
 #include "engine/mapdata/enformat.h"
 #include "engine/routing/rtbans.h"
 #include "engine/routing/rtcosts.h"
+#include "engine/routing/rtpathcalc.h"
 #include "engine/routing/rtroadsegment.h"
 
 #include <map>
@@ -64,7 +65,10 @@ uint64_t takeCost(const RoadSegment *in, bool inTouched, const RoadSegment &out,
     const RoadSegment &back = in ? *in : kOpenRoad;
     const uint8_t *o = opts.bytes;
     *touched = false;
-    if (out.end2 == 0 || (out.attributes & FMT_SEG_NO_ENTRY_MASK)) return UINT64_MAX;
+    if (out.end2 == 0) return UINT64_MAX;
+    // No entry, except along private roads from a private road, which a car on it may leave by.
+    bool privateOut = (out.attributes & 12) == 12, privateIn = (back.attributes & 12) == 12;
+    if ((out.attributes & 12) && !(privateOut && privateIn)) return UINT64_MAX;
     int classOut = static_cast<int>((out.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT);
     int classIn = static_cast<int>((back.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT);
     if (classOut == 7 && classIn != 7) return UINT64_MAX;
@@ -96,6 +100,27 @@ namespace {
 bool noCar(uint32_t attributes) { return (attributes & 3) == 3 || (attributes & 12) == 12; }
 
 } // namespace
+
+RoadLocation routeOracle_placeAfter(const RoadLocation &stop, uint32_t cameBy)
+{
+    RoadLocation at = routeOracle_carPoint(stop);
+    RoadSegment own, came;
+    if (!road_getSegment(&own, at.segment) || !road_getSegment(&came, cameBy)) return at;
+    uint32_t toFirst, toSecond;
+    ends(at, own, &toFirst, &toSecond);
+    uint32_t node = toFirst <= RTPATHCALC_NODE_SNAP && own.end1 ? own.end1 : (toSecond <= RTPATHCALC_NODE_SNAP ? own.end2 : 0);
+    WorldPoint p;
+    if (node == 0 || (came.end1 != node && came.end2 != node) || !road_getNodePosition(&p, node)) return at;
+    RoadLocation placed = at;
+    placed.segment = came.address;
+    placed.x = p.x;
+    placed.y = p.y;
+    placed.towardEnd = came.end2 == node ? 1 : 0;
+    placed.distToDestNode = 0;
+    placed.numberSet = 0;
+    placed.arrived = 1;
+    return placed;
+}
 
 RoadLocation routeOracle_carPoint(const RoadLocation &place)
 {

@@ -95,9 +95,18 @@ void resetAll()
 int hasFix() { return gpparse_isFixValid() ? 1 : 0; }
 int32_t distToDestNode() { return maplock_getLastFix()->distToDestNode; }
 
+int lockRoad(RtVehicleRoad *out)
+{
+    if (!maplock_isLocked()) return 0;
+    *out = {maplock_getSegment(), maplock_getDestNode(), maplock_getDistToDestNode(), maplock_getPosition()};
+    return 1;
+}
+
 // What the routing engine reads of the vehicle when it starts or recalculates a route.
-const RtVehicleSource kVehicleSource = {
-    maplock_isLocked, maplock_getSpeed, hasFix, gpparse_getSpeedMps, maplock_getCurrentLegPathIndex, distToDestNode};
+const RtVehicleSource kVehicleSource = {maplock_isLocked,      maplock_getSpeed,
+                                        hasFix,                gpparse_getSpeedMps,
+                                        maplock_getCurrentLegPathIndex, distToDestNode,
+                                        lockRoad};
 
 } // namespace
 

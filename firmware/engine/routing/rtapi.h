@@ -9,6 +9,14 @@
 
 constexpr int32_t RTAPI_DEFAULT_SPEED = 13; // m/s without a lock or a fix
 
+// The road map matching holds the vehicle on.
+struct RtVehicleRoad {
+    uint32_t segment;
+    uint32_t nodeAhead;    // the end of the segment it heads for
+    int32_t metresToNode;  // along the segment
+    WorldPoint position;   // of the lock, as the screens hand it over as the start
+};
+
 // What the engine asks of map matching and the GPS fix, installed by the modules above it
 // (none installed: no lock and no fix).
 struct RtVehicleSource {
@@ -18,6 +26,7 @@ struct RtVehicleSource {
     int32_t (*getGpsSpeed)();            // m/s
     int32_t (*getCurrentLegPathIndex)(); // -1 when not on the current leg
     int32_t (*getDistToDestNode)();      // metres, of the last lock record
+    int (*getRoad)(RtVehicleRoad *out);  // 1 and the lock's road, 0 without a lock
 };
 void rtapibase_setVehicleSource(const RtVehicleSource *source);
 int32_t rtapibase_getVehicleSpeed();

@@ -171,9 +171,9 @@ int rtconvergencept_evaluate(ConvergencePoint *cp)
         }
     }
     uint64_t total = uint64_t(cp->total) + rtsearchnode_getG(o) + rtsearchnode_getG(d);
-    // Met where a destination on a ferry is boarded: its search never expanded that boarding,
-    // so without this the boarding would cost only where the searches happen to meet elsewhere.
-    if (d->parent == 0 && road_getSegmentForm(cp->destinationSegment.attributes) == 3 &&
+    // Met where the route boards a ferry: the destination search counts a boarding only once it
+    // expands past it, so without this it would cost only where the searches meet elsewhere.
+    if (road_getSegmentForm(cp->destinationSegment.attributes) == 3 &&
         road_getSegmentForm(cp->originSegment.attributes) != 3)
         total += rttravelcosts_getFerryPenalty();
     if (segments > 2) {

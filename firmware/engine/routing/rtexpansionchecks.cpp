@@ -21,6 +21,7 @@ int roadClass(const RoadSegment &s)
 int form(const RoadSegment &s) { return road_getSegmentForm(s.attributes); }
 uint32_t directionBits(const RoadSegment &s) { return s.attributes & FMT_SEG_ONEWAY_MASK; }
 bool oneWay(uint32_t bits) { return bits == 1 || bits == 2; }
+bool privateRoad(const RoadSegment &s) { return (s.attributes & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK; }
 int count(const RoadManoeuvre &m) { return m.head & 0x0F; }
 int kind(const RoadManoeuvre &m) { return m.head >> 4; }
 
@@ -248,12 +249,13 @@ int rtpathcalc_checkExpansion(Expansion *exp)
     uint32_t key = set->node->key;
     if (roadClass(cand) > state->maxClass) return 0;
     if (farKey(exp) == 0) return 0;
-    if (cand.attributes & FMT_SEG_NO_ENTRY_MASK) return 0;
     // A place on a node came by none of its roads: its own must not pass a toll, a closed road
     // or a ferry on to the road it takes.
     static const RoadSegment kOpenRoad{};
     if (!set->atPlace && !rtexpansion_unpackBackSegment(set)) return 0;
     const RoadSegment &back = set->atPlace ? kOpenRoad : set->backSegment;
+    // A car on a private road drives on along private roads to leave them, as along closed ones.
+    if ((cand.attributes & FMT_SEG_NO_ENTRY_MASK) && !(privateRoad(cand) && privateRoad(back))) return 0;
     bool bothBits = directionBits(cand) == 3 && directionBits(back) == 3;
     // In travel order the destination search runs the candidate toward the node.
     if (!bothBits && forbidsLeaving(cand, origin ? key : farKey(exp))) return 0;

@@ -87,6 +87,11 @@ int rtjourneycalc_step(JourneyCalc *calc, uint32_t iterations)
     Journey *journey = calc->journey;
     JourneyLeg &leg = journey->legs[calc->legIndex];
     if (leg.status == RTSTATUS_TO_CALCULATE) {
+        // A stop is left as the car came in, so that a turn ban on its node holds across it.
+        if (!calc->reroute && calc->legIndex > 0) {
+            RoadLocation start = leg.start;
+            rtpathcalc_placeAfter(&start, &journey->legs[calc->legIndex - 1].path, &leg.start);
+        }
         int32_t speed = calc->legIndex == journey->currentLeg ? calc->speed : 0;
         int r = rtpathcalc_start(calc->search, &calc->options, &leg.start, &leg.end, speed, &journey->result,
                                  calc->reroute ? &leg.path : nullptr);

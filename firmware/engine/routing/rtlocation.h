@@ -75,4 +75,8 @@ struct RoadLocation {
     int32_t side;           // side of the segment's line the point lay on
     int32_t distToDestNode; // metres from the position to the node ahead
     int32_t level;          // network level the segment was found on
+    // 1: the car came to the place along `segment` in its `towardEnd` direction (the road of
+    // a stop it drove to, or its own matched road), so the place keeps that road even on a
+    // road node: it leaves as a car that came in by it.
+    uint8_t arrived;
 };

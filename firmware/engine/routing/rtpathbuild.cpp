@@ -91,6 +91,36 @@ const SearchNode *initialOf(const SearchNode *n)
     return n;
 }
 
+// A car that came in by its road and stands on the node ahead (within a few metres) starts
+// there on the road it takes when the route goes on through that node, as a place on a node
+// does; the few metres of its own road are no segment of the route.
+void startOnNodeAhead(SearchState *state, const SearchNode *lastOfOrigin, bool reroute)
+{
+    const RoadLocation &s = state->start;
+    const SearchNode *first = initialOf(lastOfOrigin);
+    RoadSegment own;
+    if (state->places[0].key != 0 || !s.arrived || s.distToDestNode > static_cast<int32_t>(RTPATHCALC_NODE_SNAP) ||
+        first == nullptr || !road_getSegment(&own, s.segment) || first->key != (s.towardEnd ? own.end2 : own.end1))
+        return;
+    // Met right there with a destination on that node (or the old path): the route keeps its
+    // own road.
+    bool more = first != lastOfOrigin || (!reroute && state->bestDestination != nullptr &&
+                                          state->bestDestination != state->places[1].node);
+    if (!more) return;
+    state->places[0].key = first->key;
+    state->places[0].node = const_cast<SearchNode *>(first);
+}
+
+// The node the origin chain reached first after the place it started at.
+const SearchNode *afterPlace(const SearchState *state, const SearchNode *lastOfOrigin)
+{
+    const SearchNode *place = state->places[0].node;
+    if (lastOfOrigin == place) return parentOf(state->bestDestination);
+    const SearchNode *n = lastOfOrigin;
+    while (n && parentOf(n) != place) n = parentOf(n);
+    return n;
+}
+
 } // namespace
 
 int rtpath_internal::buildFullPath(SearchState *state)
@@ -105,6 +135,7 @@ int rtpath_internal::buildFullPath(SearchState *state)
     r->searchNodesUsed = state->searchNodesUsed;
     r->reusedOldPath = 0;
     SegmentList *list = r->segments;
+    startOnNodeAhead(state, state->bestOrigin, false);
     if (!writeOriginChain(list, state->bestOrigin, state->places[0].node)) return 0;
     for (const SearchNode *n = state->bestDestination; n != nullptr; n = parentOf(n)) {
         if (skipped(n) || n == state->places[1].node) continue;
@@ -127,7 +158,7 @@ int rtpath_internal::buildFullPath(SearchState *state)
     } else {
         // Met at a place on a node: the other search's chain holds the segment at that place.
         const SearchNode *first = initialOf(state->bestOrigin), *last = initialOf(state->bestDestination);
-        if (first == state->places[0].node) first = parentOf(state->bestDestination);
+        if (first == state->places[0].node) first = afterPlace(state, state->bestOrigin);
         if (last == state->places[1].node) last = parentOf(state->bestOrigin);
         cutStartShape(state, first);
         WorldPoint from;
@@ -148,6 +179,7 @@ int rtpath_internal::buildReroutePath(SearchState *state, SearchNode *parent, ui
     r->searchNodesUsed = state->searchNodesUsed;
     r->reusedOldPath = 1;
     SegmentList *list = r->segments;
+    startOnNodeAhead(state, parent, true);
     if (!writeOriginChain(list, parent, state->places[0].node)) return 0;
     uint32_t reused = old->segments->count - oldIndex;
     if (list->capacity - list->count < reused) {
@@ -157,7 +189,8 @@ int rtpath_internal::buildReroutePath(SearchState *state, SearchNode *parent, ui
     std::memcpy(list->items + list->count, old->segments->items + oldIndex, reused * sizeof(uint32_t));
     list->count += reused;
     if (!checkEnds(state) || !rtsegmentlist_sort(list, r->sortedIndex)) return 0;
-    cutStartShape(state, initialOf(parent));
+    const SearchNode *first = initialOf(parent);
+    cutStartShape(state, first == state->places[0].node ? afterPlace(state, parent) : first);
     r->endShape = old->endShape;
     state->built = 1;
     return 1;

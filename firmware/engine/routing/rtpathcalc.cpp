@@ -95,7 +95,9 @@ void addInitialNode(SearchState *state, int side, Place &p, int end, const RoadL
     // The origin travels toward the end; the destination is reached through it.
     int travel = side == 0 ? end : 1 - end;
     if (!allowed(s, travel)) return;
-    if (s.attributes & (end == TOWARD_FIRST ? 4u : 8u)) return;
+    // A car may leave the road it stands on through a no-entry end (a private drive); a
+    // destination is never reached through one.
+    if (side == 1 && (s.attributes & (end == TOWARD_FIRST ? 4u : 8u))) return;
     if (p.otherToward == end) return;
     uint32_t factor = rttravelcosts_getSegmentFactor(s.attributes);
     uint32_t cost = scaled(end == TOWARD_FIRST ? p.toFirst : p.toSecond, factor);
@@ -144,10 +146,12 @@ int decodePlace(SearchState *state, Place &p, const RoadLocation *loc, int side)
 }
 
 // The road node a location lies on (within a few metres), else 0. An address is reached on its
-// own street, at its kerb.
+// own street, at its kerb; a car that came in by its road leaves as it would a few metres
+// before the node, under that road's turn rules.
 uint32_t nodeOf(const Place &p, int side)
 {
     if (side == 1 && p.loc->numberSet) return 0;
+    if (side == 0 && p.loc->arrived) return 0;
     if (p.toFirst <= RTPATHCALC_NODE_SNAP && p.segment.end1 != 0) return p.segment.end1;
     return p.toSecond <= RTPATHCALC_NODE_SNAP ? p.segment.end2 : 0;
 }
@@ -364,6 +368,35 @@ int rtpathcalc_start(SearchState *state, const RouteOptions *opts, const RoadLoc
     }
     result->status = status;
     return status;
+}
+
+int rtpathcalc_placeAfter(const RoadLocation *stop, const RoutePath *before, RoadLocation *out)
+{
+    *out = *stop;
+    const SegmentList *list = before->segments;
+    if (before->status != RTSTATUS_DONE || list == nullptr || list->count == 0) return 0;
+    Place p;
+    std::memset(&p, 0, sizeof p);
+    p.loc = stop;
+    RoadSegment came;
+    WorldPoint at;
+    if (!road_getSegment(&p.segment, stop->segment) || !road_getSegment(&came, list->items[list->count - 1])) return 0;
+    uint32_t l = stop->distToDestNode < 0 ? 0 : static_cast<uint32_t>(stop->distToDestNode);
+    if (l > p.segment.length) l = p.segment.length;
+    p.toFirst = stop->towardEnd ? p.segment.length - l : l;
+    p.toSecond = p.segment.length - p.toFirst;
+    uint32_t key = nodeOf(p, 1);
+    if (key == 0 || (came.end1 != key && came.end2 != key) || !road_getNodePosition(&at, key)) return 0;
+    bool atSecond = came.end2 == key;
+    out->segment = came.address;
+    out->x = at.x;
+    out->y = at.y;
+    out->fraction = atSecond ? 256 : 0;
+    out->towardEnd = atSecond ? 1 : 0;
+    out->distToDestNode = 0;
+    out->numberSet = 0;
+    out->arrived = 1;
+    return 1;
 }
 
 void rtpathcalc_freeNodes() { rtsearchnode_freeAll(); }

@@ -28,6 +28,10 @@ int rtpathcalc_start(SearchState *state, const RouteOptions *opts, const RoadLoc
                      int32_t speed, RoutePath *result, RoutePath *oldPath);
 int rtpathcalc_step(SearchState *state, uint32_t iterations);
 void rtpathcalc_freeNodes();
+// Where the next leg starts when the leg `before` ended at `stop` on a road node: at the node on
+// the road the route came in by, heading into it, with no heading of its own (a stop may be
+// left either way along that road). 1 when so, 0 with `out` = `stop` otherwise.
+int rtpathcalc_placeAfter(const RoadLocation *stop, const RoutePath *before, RoadLocation *out);
 const PathCalcStats *rtpathcalc_getStats();
 
 // Checks and costs one candidate: 1 allowed, 0 refused.

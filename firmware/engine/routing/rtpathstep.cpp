@@ -255,9 +255,9 @@ int rtpath_internal::placeMeeting(const SearchState *state, const SearchNode *or
     if (!allowed || origin->key != destination->key) return 0;
     *cost = addSaturated(addSaturated(rtsearchnode_getG(origin), rtsearchnode_getG(destination)),
                          placeReverseCost(place, side, other->segment));
-    // Leaving a place on a node for a destination on a ferry boards it there.
+    // Leaving a place on a node by a ferry boards it there.
     RoadSegment boarded;
-    if (side == 0 && destination->parent == 0 && road_getSegment(&boarded, destination->segment) &&
+    if (side == 0 && road_getSegment(&boarded, destination->segment) &&
         road_getSegmentForm(boarded.attributes) == 3)
         *cost = addSaturated(*cost, rttravelcosts_getFerryPenalty());
     return 1;

@@ -49,6 +49,47 @@ int describeLegEnd(uint32_t n, NamedLocation *out, int end)
     return ok ? rtnetworkloc_describe(&where, out) : 0;
 }
 
+// The vehicle put on the road map matching holds it on, heading as it drives: a car standing on
+// a junction leaves it as it came in, under that road's turn rules, not by any road the locator
+// finds there.
+void onVehicleRoad(RoadLocation *where, const NamedLocation *start)
+{
+    const RtVehicleSource *v = rtapibase_getVehicleSource();
+    RtVehicleRoad road;
+    RoadSegment s;
+    if (v == nullptr || v->getRoad == nullptr || !v->getRoad(&road) || road.position.x != start->x ||
+        road.position.y != start->y || !road_getSegment(&s, road.segment) ||
+        (road.nodeAhead != s.end1 && road.nodeAhead != s.end2) || s.length == 0)
+        return;
+    int32_t toNode = road.metresToNode < 0 ? 0 : road.metresToNode;
+    if (toNode > static_cast<int32_t>(s.length)) toNode = static_cast<int32_t>(s.length);
+    // A car on a junction matched to a road it heads out along did not come in by it, and on
+    // the junction where a road no car may drive begins it is not on that road: either way it
+    // stands on the junction, free to take any road the rules allow there.
+    bool barred = (s.attributes & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK || (s.attributes & FMT_SEG_NO_ENTRY_MASK);
+    uint32_t ahead = static_cast<uint32_t>(toNode), behind = s.length - ahead;
+    if (behind <= RTPATHCALC_NODE_SNAP && (barred || ahead > RTPATHCALC_NODE_SNAP)) return;
+    if (barred && ahead <= RTPATHCALC_NODE_SNAP) return;
+    where->segment = s.address;
+    where->x = start->x;
+    where->y = start->y;
+    where->towardEnd = road.nodeAhead == s.end2 ? 1 : 0;
+    where->distToDestNode = toNode;
+    uint32_t toSecond = where->towardEnd ? static_cast<uint32_t>(toNode) : s.length - static_cast<uint32_t>(toNode);
+    where->fraction = (s.length - toSecond) * 256 / s.length;
+    where->number = start->houseNumber;
+    where->numberSet = start->houseNumber >= 0 ? 1 : 0;
+    where->arrived = 1;
+}
+
+int locateVehicle(RoadLocation *where, const NamedLocation *start)
+{
+    if (!rtnetworkloc_locateVehicle(where, start)) return 0;
+    if (start->houseNumber < 0) where->numberSet = 0;
+    onVehicleRoad(where, start);
+    return 1;
+}
+
 } // namespace
 FW_RESET(resetBanWalk, FWRESET_GUIDANCE);
 
@@ -110,8 +151,7 @@ int rtv3api_calculateRoute(const NamedLocation *start)
 {
     if (rtapibase_calc()->running || rtitinerary_getCount() == 0) return -1;
     RoadLocation where;
-    if (!rtnetworkloc_locateVehicle(&where, start)) return -3;
-    if (start->houseNumber < 0) where.numberSet = 0;
+    if (!locateVehicle(&where, start)) return -3;
     int r = rtjourneycalc_start(rtapibase_calc(), rtapibase_getSearch(), rtapibase_currentOptions(), &where,
                                 rtapibase_getVehicleSpeed(), &journey());
     return r == 0 ? 0 : -1;
@@ -121,8 +161,7 @@ int rtv3api_recalculateRoute(const NamedLocation *start)
 {
     if (rtapibase_calc()->running) return -1;
     RoadLocation where;
-    if (!rtnetworkloc_locateVehicle(&where, start)) return -3;
-    if (start->houseNumber < 0) where.numberSet = 0;
+    if (!locateVehicle(&where, start)) return -3;
     int r = rtjourneycalc_startReroute(rtapibase_calc(), rtapibase_getSearch(), &where, rtapibase_getVehicleSpeed(),
                                        &journey());
     return r == 0 ? 0 : -1;

@@ -95,25 +95,6 @@ walk() { # name box tick(0|1) street number
   echo "$t hold cancel"
 }
 
-# metres NAME: the summary's distance as a range "LOW HIGH" of metres it stands for.
-metres() {
-  local text
-  text=$(sed -nE 's/^text IDI_ROUTESUMMARY_DISTANCE "(.*)" shown$/\1/p' "$work/$1.txt")
-  python3 - "$text" <<'PY'
-import re, sys
-t = sys.argv[1]
-m = re.fullmatch(r'(\d+)\.(\d) km', t)
-if m:
-    low = int(m[1]) * 1000 + int(m[2]) * 100
-    print(low, low + 100)
-elif re.fullmatch(r'\d+ m', t):
-    n = int(t.split()[0])
-    step = 100 if n >= 500 else 10
-    print(n - step // 2, n + step // 2)
-else:
-    print('unread', repr(t))
-PY
-}
 rows() { # NAME: the instruction list's rows over its pages
   cat "$work/$1-list"[123].txt | sed -nE 's/^text IDI_INSTLIST_BKGRD_TURN[0-9]_TEXT[0-9] "(.*)" shown$/\1/p' | sort -u
 }

@@ -1,6 +1,7 @@
 # The unit's destination files written byte by byte from their documented layouts, apart from
 # the firmware's own code, for the key scripts: favourites (FavVer4.dat), recent destinations
-# (Recent.dat), the trip plan (tripPlan.dat) and a receiver log standing at one place.
+# (Recent.dat), the trip plan (tripPlan.dat), a receiver log standing at one place and one
+# following a track.
 # Positions are degrees; the files keep 1/100000 degree.
 import struct
 
@@ -61,23 +62,37 @@ def read_trip(path):
     return stops
 
 
+def _sentence(body):
+    c = 0
+    for ch in body:
+        c ^= ord(ch)
+    return "$%s*%02X\r\n" % (body, c)
+
+
+def _angle(value, width):
+    d = int(value)
+    return "%0*d%06.3f" % (width, d, (value - d) * 60)
+
+
 def fix_log(path, lon, lat, seconds=300, void=0, lost=None):
     """A receiver standing at lon, lat with a 3D fix, one fix a second (the first `void` seconds
     without a fix, and none from second `lost` on)."""
-    def line(body):
-        c = 0
-        for ch in body:
-            c ^= ord(ch)
-        return "$%s*%02X\r\n" % (body, c)
-
-    def nmea(value, width):
-        d = int(value)
-        return "%0*d%06.3f" % (width, d, (value - d) * 60)
-
     with open(path, 'w') as f:
         for i in range(seconds):
             t = "12%02d%02d.00" % (i // 60, i % 60)
             fixed = i >= void and (lost is None or i < lost)
-            f.write(line("GPGGA,%s,%s,N,%s,E,%d,08,0.9,10.0,M,47.0,M,," % (t, nmea(lat, 2), nmea(lon, 3), fixed)))
-            f.write(line("GPGSA,A,%d,01,02,03,04,05,06,07,08,,,,,1.5,0.9,1.2" % (3 if fixed else 1)))
-            f.write(line("GPRMC,%s,%s,%s,N,%s,E,0.0,0.0,121226,,,A" % (t, "AV"[not fixed], nmea(lat, 2), nmea(lon, 3))))
+            f.write(_sentence("GPGGA,%s,%s,N,%s,E,%d,08,0.9,10.0,M,47.0,M,," % (t, _angle(lat, 2), _angle(lon, 3), fixed)))
+            f.write(_sentence("GPGSA,A,%d,01,02,03,04,05,06,07,08,,,,,1.5,0.9,1.2" % (3 if fixed else 1)))
+            f.write(_sentence("GPRMC,%s,%s,%s,N,%s,E,0.0,0.0,121226,,,A" % (t, "AV"[not fixed], _angle(lat, 2), _angle(lon, 3))))
+
+
+def track_log(path, fixes):
+    """A receiver with a 3D fix reporting `fixes`, one a second: (lon, lat, speed m/s, course in
+    degrees clockwise from north)."""
+    with open(path, 'w') as f:
+        for i, (lon, lat, speed, course) in enumerate(fixes):
+            t = "12%02d%02d.00" % (i // 60, i % 60)
+            f.write(_sentence("GPGGA,%s,%s,N,%s,E,1,08,0.9,10.0,M,47.0,M,," % (t, _angle(lat, 2), _angle(lon, 3))))
+            f.write(_sentence("GPGSA,A,3,01,02,03,04,05,06,07,08,,,,,1.5,0.9,1.2"))
+            f.write(_sentence("GPRMC,%s,A,%s,N,%s,E,%.1f,%.1f,121226,,,A" %
+                              (t, _angle(lat, 2), _angle(lon, 3), speed / 0.514444, course)))

@@ -61,3 +61,23 @@ $to_albert_ii_number
 21200 type 1
 22000 hold options
 23000 hold enter"
+# metres NAME: the route summary's distance in the state dump $work/NAME.txt as a range "LOW HIGH"
+# of the metres it stands for.
+metres() {
+  local text
+  text=$(sed -nE 's/^text IDI_ROUTESUMMARY_DISTANCE "(.*)" shown$/\1/p' "$work/$1.txt")
+  python3 - "$text" <<'PY'
+import re, sys
+t = sys.argv[1]
+m = re.fullmatch(r'(\d+)\.(\d) km', t)
+if m:
+    low = int(m[1]) * 1000 + int(m[2]) * 100
+    print(low, low + 100)
+elif re.fullmatch(r'\d+ m', t):
+    n = int(t.split()[0])
+    step = 100 if n >= 500 else 10
+    print(n - step // 2, n + step // 2)
+else:
+    print('unread', repr(t))
+PY
+}

@@ -1,9 +1,12 @@
-// Where a route begins or ends, against the exact oracle of the route tool under the same rules:
-// every option and access kind on a special road, with the start, the destination or a stop
-// exactly on the junction where it ends (handed over on each road of the node), 2 m and 20 m
-// along each of those roads, and at the dead end of a special stub. A place on a node keeps
-// every rule of the road it takes; a destination on a road no car may drive is reached where a
+// Where a route begins, stops or ends, against the exact oracle of the route tool: on a node
+// of each kind of the node cards (a junction whose east road carries an option or access kind,
+// a banned turn, an only-turn, a ferry landing, a roundabout's ring node), handed over on each
+// of its roads, 3 m and 20 m along each, and between the ring's nodes; as a start, a trip stop,
+// a destination and where a car stands after driving there. A place on a node behaves as the
+// place a few metres before it along the road the car came in by; a car leaves the road it
+// stands on whatever its access; a destination on a road no car may drive is reached where a
 // car may.
+#include "nodecards.h"
 #include "routesearch.h"
 
 #include "engine/routing/rtbans.h"
@@ -13,15 +16,42 @@
 #include "oracle.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
+using nodecards::Card;
+using nodecards::Kind;
+
+// The car as map matching would hold it after the drive.
+struct StandingCar {
+    static inline RtVehicleRoad road{};
+};
+const RtVehicleSource kStandingCar = {
+    [] { return 1; },
+    [] { return 0; },
+    [] { return 1; },
+    [] { return 0; },
+    [] { return -1; },
+    [] { return StandingCar::road.metresToNode; },
+    [](RtVehicleRoad *out) {
+        *out = StandingCar::road;
+        return 1;
+    },
+};
+
 class NodePlaceTest : public RouteSearchFixture {
   protected:
-    static constexpr int32_t X0 = 1000000, Y0 = 5000000;
+    Card card;
     // W -west- A =special= B -east- E =stub= G (a dead end), and the detour A - D - F - B.
+    static constexpr int32_t X0 = 1000000, Y0 = 5000000;
     int west = -1, special = -1, east = -1, stub = -1, detour = -1, b = -1, g = -1;
 
+    void TearDown() override
+    {
+        rtapibase_setVehicleSource(nullptr);
+        RouteSearchFixture::TearDown();
+    }
     void build()
     {
         m.places.push_back({});
@@ -39,118 +69,207 @@ class NodePlaceTest : public RouteSearchFixture {
         detour = m.addSegment(f, b, 5, "DETOUR");
     }
     const mapgen::Segment &segment(int i) const { return m.segments[static_cast<size_t>(i)]; }
-    // `metres` along segment i from its node B (or from G on the stub).
+    // `metres` along segment i from the card's node (from its first node when it has no end there).
     RoadLocation along(int i, uint32_t metres) const
     {
-        bool fromFirst = segment(i).end1 == (i == stub ? g : b);
+        bool fromFirst = segment(i).end1 == card.node || segment(i).end2 != card.node;
         RoadLocation loc = placeOn(i, fromFirst ? metres : segment(i).length - metres);
         loc.numberSet = 0;
         return loc;
     }
-};
+    RoadLocation halfway(int i) const { return placeOn(i, segment(i).length / 2); }
+    // Where the itinerary holds a destination the screens hand over at `place`.
+    static RoadLocation heldDestination(const RoadLocation &place)
+    {
+        NamedLocation where{};
+        where.x = place.x;
+        where.y = place.y;
+        where.houseNumber = RTLOCATION_NONE;
+        rtv3api_clearRoute();
+        RoadLocation held{};
+        EXPECT_EQ(rtv3api_appendDestination(&where), 1);
+        EXPECT_EQ(rtitinerary_getDestination(0, &held), 1);
+        return held;
+    }
 
-struct Kind {
-    const char *name;
-    uint32_t flags;
-    int roadClass, form;
-    int optionByte; // set to 1, -1 none
-    int banType, areaType;
-    bool eastward, westward; // the special road may be driven that way (A to B, B to A)
-};
-const Kind kKinds[] = {
-    {"open road", 0, 5, 0, -1, 0, 0, true, true},
-    {"toll, avoided", 16, 5, 0, RTOPT_AVOID_TOLLS, 0, 0, false, false},
-    {"ferry, avoided", 0, 5, 3, RTOPT_AVOID_FERRIES, 0, 0, false, false},
-    {"unsealed, avoided", 0, 5, 1, RTOPT_AVOID_UNSEALED, 0, 0, false, false},
-    {"track", 0, 7, 0, -1, 0, 0, false, false},
-    {"banned", 0, 5, 0, -1, 3, 0, false, false},
-    {"in a forbidden avoid area", 0, 5, 0, -1, 0, 3, false, false},
-    {"closed to cars", 3, 5, 0, -1, 0, 0, false, false},
-    {"private", 12, 5, 0, -1, 0, 0, false, false},
-    {"one way toward B", 2, 5, 0, -1, 0, 0, true, false},
-    {"one way toward A", 1, 5, 0, -1, 0, 0, false, true},
-};
+    // Runs a journey from `start` through the itinerary; the final status.
+    int journey(const RouteOptions &opts, const RoadLocation &start, std::initializer_list<RoadLocation> stops)
+    {
+        rtitinerary_clear();
+        for (const RoadLocation &l : stops) rtitinerary_append(&l);
+        JourneyCalc calc;
+        rtjourneycalc_init(&calc);
+        if (rtjourneycalc_start(&calc, rtapibase_getSearch(), &opts, &start, 0, rtapibase_getJourney()) != 0) return -99;
+        int s = 1;
+        while (s >= 1 && s <= 254) s = rtjourneycalc_step(&calc, 1000);
+        return s;
+    }
 
-enum Role { START, DESTINATION, STOP };
-const char *const kRoleNames[] = {"start", "destination", "stop"};
-
-TEST_F(NodePlaceTest, EveryRuleHoldsWhereverARouteBeginsOrEnds)
-{
-    int journeys = 0;
-    for (const Kind &k : kKinds) {
-        m = {};
-        build();
-        for (int i : {special, stub}) {
-            m.segments[static_cast<size_t>(i)].flags |= k.flags;
-            m.segments[static_cast<size_t>(i)].roadClass = k.roadClass;
-            m.segments[static_cast<size_t>(i)].form = k.form;
+    // Where the car stands once it drove `path` to `place`, as map matching holds it: on the
+    // road it came in by, heading on along it, on the node when the place lies on one.
+    RtVehicleRoad standingAfter(const RoutePath &path, const RoadLocation &place) const
+    {
+        RoadLocation stop = place;
+        rtnetworkloc_reachByCar(&stop);
+        RtVehicleRoad car{};
+        car.segment = path.segments->items[path.segments->count - 1];
+        RoadSegment came, own;
+        EXPECT_TRUE(road_getSegment(&came, car.segment) && road_getSegment(&own, stop.segment));
+        uint32_t toSecond = stop.towardEnd ? static_cast<uint32_t>(stop.distToDestNode)
+                                           : own.length - static_cast<uint32_t>(stop.distToDestNode);
+        uint32_t toFirst = own.length - toSecond;
+        uint32_t node = toFirst <= RTPATHCALC_NODE_SNAP ? own.end1 : (toSecond <= RTPATHCALC_NODE_SNAP ? own.end2 : 0);
+        if (node != 0) {
+            car.nodeAhead = node;
+            car.metresToNode = 0;
+            road_getNodePosition(&car.position, node);
+        } else {
+            EXPECT_EQ(stop.segment, car.segment) << "a place along a road is reached on it";
+            car.nodeAhead = path.endShape.reversed ? came.end1 : came.end2;
+            car.metresToNode = static_cast<int32_t>(car.nodeAhead == came.end2 ? toSecond : toFirst);
+            car.position = {stop.x, stop.y};
         }
+        return car;
+    }
+    // The same car as a start location, read by the oracle.
+    static RoadLocation carLocation(const RtVehicleRoad &car, const RoadSegment &s, int heading)
+    {
+        RoadLocation l{};
+        l.segment = car.segment;
+        l.x = car.position.x;
+        l.y = car.position.y;
+        l.towardEnd = car.nodeAhead == s.end2 ? 1 : 0;
+        l.distToDestNode = car.metresToNode;
+        l.number = heading;
+        l.numberSet = 1;
+        l.arrived = 1;
+        return l;
+    }
+    // The 8-bit heading of travel along `s` toward its end `ahead`.
+    int headingToward(const RoadSegment &s, uint32_t ahead) const
+    {
+        WorldPoint p, q;
+        road_getNodePosition(&p, ahead == s.end2 ? s.end1 : s.end2);
+        road_getNodePosition(&q, ahead);
+        double east = (q.x - p.x) * std::cos(q.y * 1e-5 * M_PI / 180), north = q.y - p.y;
+        return static_cast<int>(std::lround(std::atan2(east, north) * 128 / M_PI)) & 255;
+    }
+    // The car standing at `car` routed to `to` through the routing interface, as the map screen
+    // starts it from the lock (or from `handed`); the final status.
+    int routeStandingCar(const RouteOptions &opts, const RtVehicleRoad &car, int heading, const RoadLocation &to,
+                         const WorldPoint *handed = nullptr)
+    {
+        rtv3api_clearRoute();
+        rtv3api_setOptions(opts.bytes);
+        rtitinerary_append(&to);
+        StandingCar::road = car;
+        rtapibase_setVehicleSource(&kStandingCar);
+        NamedLocation start{};
+        start.x = handed ? handed->x : car.position.x;
+        start.y = handed ? handed->y : car.position.y;
+        start.houseNumber = static_cast<int16_t>(heading);
+        int r = rtv3api_calculateRoute(&start);
+        while (r >= 0 && r != 255) r = rtv3api_stepCalculation(1000);
+        rtapibase_setVehicleSource(nullptr);
+        return r;
+    }
+};
+
+enum Role { START, DESTINATION, STOP, STANDING };
+const char *const kRoleNames[] = {"start", "destination", "stop", "car standing after arriving"};
+
+// The leg's path turns from `in` straight into `out` somewhere, or the leg before it ended on
+// `in` (`lastBefore`) and this one starts on `out`.
+bool turns(const RoutePath &path, uint32_t lastBefore, uint32_t in, uint32_t out)
+{
+    const uint32_t *s = path.segments->items;
+    uint32_t n = path.segments->count;
+    for (uint32_t i = 0; i + 1 < n; ++i)
+        if (s[i] == in && s[i + 1] == out) return true;
+    return n > 0 && lastBefore == in && s[0] == out;
+}
+
+uint32_t lastSegment(const RoutePath &p) { return p.segments->count ? p.segments->items[p.segments->count - 1] : 0; }
+
+TEST_F(NodePlaceTest, APlaceOnANodeKeepsTheRoadTheCarCameInBy)
+{
+    int journeys = 0, turnChecks = 0;
+    for (const Kind &k : nodecards::kKinds) {
+        m = {};
+        card = nodecards::build(m, k);
         writeAndStart();
         rtbans_init();
-        for (int i : {special, stub}) {
-            if (k.banType) { ASSERT_EQ(rtbansegments_insert(seg(i), static_cast<uint8_t>(k.banType)), 1); }
-            const auto &p = m.nodes[static_cast<size_t>(segment(i).end1)].pos,
-                       &q = m.nodes[static_cast<size_t>(segment(i).end2)].pos;
-            Rect r{(p.x + q.x) / 2 - 20, (p.y + q.y) / 2 - 20, (p.x + q.x) / 2 + 20, (p.y + q.y) / 2 + 20};
-            if (k.areaType) { ASSERT_NE(rtbanareas_add(&r, static_cast<uint8_t>(k.areaType)), nullptr); }
-        }
+        const auto &p = m.nodes[static_cast<size_t>(segment(card.east).end1)].pos,
+                   &q = m.nodes[static_cast<size_t>(segment(card.east).end2)].pos;
+        if (k.banType) { ASSERT_EQ(rtbansegments_insert(seg(card.east), static_cast<uint8_t>(k.banType)), 1); }
+        Rect r{(p.x + q.x) / 2 - 20, (p.y + q.y) / 2 - 20, (p.x + q.x) / 2 + 20, (p.y + q.y) / 2 + 20};
+        if (k.areaType) { ASSERT_NE(rtbanareas_add(&r, static_cast<uint8_t>(k.areaType)), nullptr); }
         struct Position {
             std::string name;
             RoadLocation loc;
-            bool onSpecial; // along the special road itself, off the node
         };
         std::vector<Position> positions;
-        for (int road : {special, east, detour}) {
+        for (int road : card.roads) {
             std::string name = segment(road).name1;
-            positions.push_back({"on B, handed over on " + name, along(road, 0), false});
-            positions.push_back({"2 m along " + name, along(road, 2), false});
-            positions.push_back({"20 m along " + name, along(road, 20), road == special});
+            positions.push_back({"on the node, handed over on " + name, along(road, 0)});
+            positions.push_back({"3 m along " + name, along(road, 3)});
+            positions.push_back({"20 m along " + name, along(road, 20)});
         }
-        positions.push_back({"at the stub's dead end", along(stub, 0), false});
-        RoadLocation other = placeOn(west, segment(west).length / 2);
+        if (card.between >= 0) positions.push_back({"between ring nodes", halfway(card.between)});
+        RoadLocation from = halfway(card.from), to = halfway(card.to);
+        // Arriving from the west at the junction, the turns its manoeuvre rules out.
+        std::vector<uint32_t> ruledOut;
+        if (k.manoeuvre == 2) ruledOut = {seg(card.east)};
+        if (k.manoeuvre == 1) ruledOut = {seg(card.east), seg(card.roads[3])};
         for (int time : {0, 1}) {
             RouteOptions opts;
             std::memcpy(opts.bytes, time ? kTime : kDistance, 9);
             if (k.optionByte >= 0) opts.bytes[k.optionByte] = 1;
+            // One leg against the oracle from `a` to `b`; true when it was calculated.
+            auto check = [&](const RoutePath &path, const RoadLocation &a, const RoadLocation &b, uint32_t lastBefore) {
+                uint64_t exact = routeOracle_exact(a, b, opts);
+                EXPECT_EQ(path.status == RTSTATUS_DONE, exact != UINT64_MAX) << "status " << path.status;
+                if (path.status != RTSTATUS_DONE || exact == UINT64_MAX) return false;
+                EXPECT_EQ(path.cost, exact);
+                for (uint32_t out : ruledOut) {
+                    ++turnChecks;
+                    EXPECT_FALSE(turns(path, lastBefore, seg(card.roads[0]), out)) << "a turn the junction forbids";
+                }
+                return true;
+            };
             for (const Position &pos : positions) {
-                for (Role role : {START, DESTINATION, STOP}) {
+                for (Role role : {START, DESTINATION, STOP, STANDING}) {
                     SCOPED_TRACE(testing::Message() << k.name << ", " << (time ? "time" : "distance") << ": "
                                                     << kRoleNames[role] << " " << pos.name);
                     // As the engine's locator leaves them: a destination where a car may reach it.
                     RoadLocation place = pos.loc, stop = pos.loc;
                     rtnetworkloc_reachByCar(&stop);
-                    rtitinerary_clear();
-                    if (role != START) rtitinerary_append(&stop);
-                    if (role != DESTINATION) rtitinerary_append(&other);
-                    JourneyCalc calc;
-                    rtjourneycalc_init(&calc);
-                    Journey *j = rtapibase_getJourney();
-                    ASSERT_EQ(
-                        rtjourneycalc_start(&calc, rtapibase_getSearch(), &opts, role == START ? &place : &other, 0, j),
-                        0);
-                    int s = 1;
-                    while (s >= 1 && s <= 254) s = rtjourneycalc_step(&calc, 1000);
                     ++journeys;
-                    struct Leg {
-                        RoadLocation from, to;
-                        bool towardPlace;
-                    };
-                    std::vector<Leg> legs;
-                    if (role != START) legs.push_back({other, place, true});
-                    if (role != DESTINATION)
-                        legs.push_back({role == STOP ? routeOracle_carPoint(place) : place, other, false});
-                    ASSERT_EQ(j->legCount, legs.size());
-                    for (size_t n = 0; n < legs.size(); ++n) {
-                        SCOPED_TRACE(testing::Message() << "leg " << n);
-                        const RoutePath &path = j->legs[n].path;
-                        uint64_t exact = routeOracle_exact(legs[n].from, legs[n].to, opts);
-                        ASSERT_EQ(path.status == RTSTATUS_DONE, exact != UINT64_MAX) << "status " << path.status;
-                        if (exact == UINT64_MAX) continue;
-                        EXPECT_EQ(path.cost, exact);
-                        if (pos.onSpecial) continue;
-                        const uint32_t *first = path.segments->items, *last = first + path.segments->count;
-                        bool driven = std::find(first, last, seg(special)) != last;
-                        EXPECT_EQ(driven, legs[n].towardPlace ? k.eastward : k.westward);
+                    const Journey *j = rtapibase_getJourney();
+                    if (role == START) {
+                        journey(opts, place, {to});
+                        check(j->legs[0].path, place, to, 0);
+                        continue;
+                    }
+                    if (role == STOP) journey(opts, from, {stop, to});
+                    else journey(opts, from, {stop});
+                    const RoutePath &first = j->legs[0].path;
+                    bool there = check(first, from, place, 0);
+                    uint32_t cameBy = there ? lastSegment(first) : 0;
+                    if (role == STOP) {
+                        SCOPED_TRACE("leg 1");
+                        ASSERT_EQ(j->legCount, 2u);
+                        RoadLocation after = there ? routeOracle_placeAfter(place, cameBy) : routeOracle_carPoint(place);
+                        check(j->legs[1].path, after, to, cameBy);
+                    } else if (role == STANDING && there) {
+                        SCOPED_TRACE("setting off again");
+                        RtVehicleRoad car = standingAfter(first, place);
+                        RoadSegment s;
+                        ASSERT_TRUE(road_getSegment(&s, car.segment));
+                        int heading = headingToward(s, car.nodeAhead);
+                        int status = routeStandingCar(opts, car, heading, to);
+                        ASSERT_EQ(status == 255, j->legs[0].path.status == RTSTATUS_DONE);
+                        check(j->legs[0].path, carLocation(car, s, heading), to, cameBy);
                     }
                 }
             }
@@ -158,7 +277,8 @@ TEST_F(NodePlaceTest, EveryRuleHoldsWhereverARouteBeginsOrEnds)
         TearDown();
         SetUp();
     }
-    EXPECT_EQ(journeys, 11 * 2 * 10 * 3);
+    EXPECT_GT(turnChecks, 0);
+    EXPECT_EQ(journeys, 2 * 4 * (15 * 12 + 1 * 10));
 }
 
 // A destination the screens hand over on a road closed to cars, 20 m from the junction where it
@@ -168,19 +288,108 @@ TEST_F(NodePlaceTest, ADestinationOnAClosedRoadIsReachedWhereItBegins)
     build();
     m.segments[static_cast<size_t>(special)].flags |= 3;
     writeAndStart();
-    RoadLocation onRoad = along(special, 20);
-    NamedLocation where{};
-    where.x = onRoad.x;
-    where.y = onRoad.y;
-    where.houseNumber = RTLOCATION_NONE;
-    rtv3api_clearRoute();
-    ASSERT_EQ(rtv3api_appendDestination(&where), 1);
-    RoadLocation held;
-    ASSERT_EQ(rtitinerary_getDestination(0, &held), 1);
+    card.node = b;
+    RoadLocation held = heldDestination(along(special, 20));
     const auto &node = m.nodes[static_cast<size_t>(b)].pos;
     EXPECT_EQ(held.x, node.x);
     EXPECT_EQ(held.y, node.y);
     EXPECT_EQ(held.distToDestNode, 0);
+}
+
+// Which road map matching's lock gives a car standing on or by a junction: the road it came in by
+// when it heads into the junction (the ban on straight on from the west holds), none when it heads
+// out of it, stands where a road no car may drive begins, or the start is not the lock's place.
+TEST_F(NodePlaceTest, AStandingCarKeepsTheRoadItCameInByOnlyWhereItCameInByIt)
+{
+    const Kind *ban = &nodecards::kKinds[1], *onlyLeft = &nodecards::kKinds[2], *gated = &nodecards::kKinds[4];
+    ASSERT_EQ(ban->manoeuvre, 2);
+    ASSERT_EQ(onlyLeft->manoeuvre, 1);
+    ASSERT_EQ(gated->flags, FMT_SEG_NO_ENTRY_MASK);
+    struct Case {
+        const char *name;
+        const Kind *kind;
+        int road;         // index into the card's roads: 0 west, 1 east
+        bool intoNode;    // the lock heads for the junction, else away from it
+        uint32_t metres;  // from the junction
+        bool atLock;      // the start is the lock's place
+        bool cameBy;      // the engine keeps the lock's road
+    };
+    const Case cases[] = {
+        {"heading in on the west road, on the junction", ban, 0, true, 0, true, true},
+        {"heading in on the west road, 4 m before it", ban, 0, true, 4, true, true},
+        // Kept, its U-turn onto the junction would arrive from the west, where only left is allowed.
+        {"heading out on the west road, on the junction", onlyLeft, 0, false, 0, true, false},
+        {"heading in on the west road, handed another place", ban, 0, true, 0, false, false},
+        {"heading out on a private road, on the junction", gated, 1, false, 0, true, false},
+        {"heading in on a private road, on the junction", gated, 1, true, 0, true, false},
+        {"heading out on the west road, 20 m from the junction", ban, 0, false, 20, true, true},
+    };
+    RouteOptions opts;
+    std::memcpy(opts.bytes, kDistance, 9);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m = {};
+        card = nodecards::build(m, *c.kind);
+        writeAndStart();
+        int road = card.roads[static_cast<size_t>(c.road)];
+        RoadSegment s;
+        ASSERT_TRUE(road_getSegment(&s, seg(road)));
+        RoadLocation at = along(road, c.metres);
+        uint32_t junction = node(card.node), far = s.end1 == junction ? s.end2 : s.end1;
+        RtVehicleRoad car{seg(road), c.intoNode ? junction : far, 0, {at.x, at.y}};
+        car.metresToNode = static_cast<int32_t>(c.intoNode ? c.metres : s.length - c.metres);
+        RoadLocation to = halfway(card.to);
+        int heading = headingToward(s, car.nodeAhead);
+        WorldPoint elsewhere{at.x + 1, at.y};
+        ASSERT_EQ(routeStandingCar(opts, car, heading, to, c.atLock ? nullptr : &elsewhere), 255);
+        RoadLocation kept = carLocation(car, s, heading), free = at;
+        uint64_t expected = routeOracle_exact(c.cameBy ? kept : free, to, opts);
+        ASSERT_NE(expected, UINT64_MAX);
+        EXPECT_EQ(rtapibase_getJourney()->legs[0].path.cost, expected);
+        if (c.kind->manoeuvre != 0 && c.metres == 0) {
+            EXPECT_NE(routeOracle_exact(kept, to, opts), routeOracle_exact(free, to, opts)) << "the case tells nothing";
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// A car standing anywhere on a private drive of three roads off a street leaves it, along the
+// drive's other private roads where it must; a destination anywhere on it is the drive's gate.
+TEST_F(NodePlaceTest, AnyPlaceOnAPrivateDriveIsLeftAndReachedAtItsGate)
+{
+    m.places.push_back({});
+    int west = m.addNode(X0 - 600, Y0), gate = m.addNode(X0, Y0), east = m.addNode(X0 + 600, Y0);
+    int p1 = m.addNode(X0, Y0 - 200), p2 = m.addNode(X0 + 200, Y0 - 200), end = m.addNode(X0 + 200, Y0 - 400);
+    int street = m.addSegment(west, gate, 5, "STREET");
+    m.addSegment(gate, east, 5, "STREET");
+    int drive[] = {m.addSegment(gate, p1, 6, "DRIVE"), m.addSegment(p1, p2, 6, "DRIVE"), m.addSegment(p2, end, 6, "DRIVE")};
+    for (int d : drive) m.segments[static_cast<size_t>(d)].flags |= FMT_SEG_NO_ENTRY_MASK;
+    writeAndStart();
+    RoadLocation street1 = placeOn(street, segment(street).length / 2);
+    const auto &at = m.nodes[static_cast<size_t>(gate)].pos;
+    struct Case {
+        int road;
+        bool atEnd; // at the drive's dead end, else half way along the road
+    };
+    const Case cases[] = {{0, false}, {1, false}, {2, false}, {2, true}};
+    for (int time : {0, 1}) {
+        RouteOptions opts;
+        std::memcpy(opts.bytes, time ? kTime : kDistance, 9);
+        for (const Case &c : cases) {
+            int d = drive[c.road];
+            SCOPED_TRACE(testing::Message() << (time ? "time" : "distance") << ", drive road " << c.road
+                                            << (c.atEnd ? " at its dead end" : " half way"));
+            RoadLocation place = placeOn(d, c.atEnd ? segment(d).length : segment(d).length / 2);
+            ASSERT_EQ(journey(opts, place, {street1}), 255) << "the car leaves the drive";
+            uint64_t exact = routeOracle_exact(place, street1, opts);
+            ASSERT_NE(exact, UINT64_MAX);
+            EXPECT_EQ(rtapibase_getJourney()->legs[0].path.cost, exact);
+            RoadLocation held = heldDestination(place);
+            EXPECT_EQ(held.x, at.x);
+            EXPECT_EQ(held.y, at.y);
+        }
+    }
 }
 
 } // namespace

@@ -335,10 +335,19 @@ TEST_F(RoutingInterfaceTest, SliceSizeDoesNotChangeTheJourney)
 struct FakeVehicle {
     static inline int locked = 0, fix = 0;
     static inline int32_t lockSpeed = 0, gpsSpeed = 0, pathIndex = -1, dist = 0;
+    static inline RtVehicleRoad road{};
 };
 const RtVehicleSource kFake = {
-    [] { return FakeVehicle::locked; },   [] { return FakeVehicle::lockSpeed; }, [] { return FakeVehicle::fix; },
-    [] { return FakeVehicle::gpsSpeed; }, [] { return FakeVehicle::pathIndex; }, [] { return FakeVehicle::dist; },
+    [] { return FakeVehicle::locked; },
+    [] { return FakeVehicle::lockSpeed; },
+    [] { return FakeVehicle::fix; },
+    [] { return FakeVehicle::gpsSpeed; },
+    [] { return FakeVehicle::pathIndex; },
+    [] { return FakeVehicle::dist; },
+    [](RtVehicleRoad *out) {
+        *out = FakeVehicle::road;
+        return FakeVehicle::locked;
+    },
 };
 
 TEST(RoutingVehicle, SpeedFromLockThenFixElseThirteen)
