@@ -442,6 +442,41 @@ TEST_F(StraightRoad, AStandingCarAtTheNodeWhereItsLegBeginsTakesTheLegsRoad)
     }
 }
 
+// A place on the car's own node makes a leg that ends where it begins: the engine gives it no
+// start shape and an end shape of that one point. A car standing there, or a few metres before
+// it, is on that route (so its arrival can be said); one 100 m back is not.
+TEST_F(StraightRoad, ACarAtALegsOnePointEndIsOnTheRoute)
+{
+    struct Case {
+        const char *what;
+        double along; // metres east of X0 on MAIN ST, whose node B at 500 is the place
+        bool onRoute;
+    };
+    const Case cases[] = {
+        {"on the node", 500, true},
+        {"two metres before it", 498, true},
+        {"a hundred metres before it", 400, false},
+    };
+    int32_t time = 36000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        enjourney_set(nullptr);
+        journey = Journey{};
+        maplock_reset();
+        setLeg(0, {0});
+        RoutePath &path = journey.legs[0].path;
+        path.startShape = SegmentShape{};
+        path.endShape = SegmentShape{};
+        path.endShape.points[path.endShape.count++] = {east(500), Y0};
+        fix(east(c.along), Y0, 0, 0, time += 20000);
+        fix(east(c.along), Y0, 0, 0, time += 1000);
+        ASSERT_EQ(maplock_getSegment(), seg(0));
+        int32_t leg = -1;
+        EXPECT_EQ(maplock_isOnRoute(), c.onRoute ? 1 : 0);
+        EXPECT_EQ(maplock_getRoutePathIndex(&leg), c.onRoute ? 0 : -1);
+    }
+}
+
 // The route's bonuses let a road farther than 64 m win over no lock at all.
 TEST_F(StraightRoad, RouteBonusesReachBeyondSixtyFourMetres)
 {
