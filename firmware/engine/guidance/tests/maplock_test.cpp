@@ -50,6 +50,13 @@ class MapLockTest : public RouteMapFixture {
         gpparse_setTimeOfDay(time);
         maplock_update();
     }
+    // No journey and no lock: each case of a table starts afresh.
+    void forgetRoute()
+    {
+        enjourney_set(nullptr);
+        journey = Journey{};
+        maplock_reset();
+    }
     void setLeg(int leg, std::vector<int> segments)
     {
         std::vector<uint32_t> ids;
@@ -423,9 +430,7 @@ TEST_F(StraightRoad, AStandingCarAtTheNodeWhereItsLegBeginsTakesTheLegsRoad)
     int32_t time = 36000000;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        enjourney_set(nullptr);
-        journey = Journey{};
-        maplock_reset();
+        forgetRoute();
         fix(east(c.along), Y0, 0, 0, time += 20000);
         ASSERT_EQ(maplock_getSegment(), seg(0)); // matched before any route
         int legOut = c.stop ? 1 : 0;
@@ -460,9 +465,7 @@ TEST_F(StraightRoad, ACarAtALegsOnePointEndIsOnTheRoute)
     int32_t time = 36000000;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        enjourney_set(nullptr);
-        journey = Journey{};
-        maplock_reset();
+        forgetRoute();
         setLeg(0, {0});
         RoutePath &path = journey.legs[0].path;
         path.startShape = SegmentShape{};
