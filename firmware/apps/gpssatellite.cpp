@@ -632,6 +632,13 @@ const Installed kDraws[] = {
     {IDI_GPSS_WORLDMAP, drawWorldMap},
 };
 
+bool showsSatellites()
+{
+    for (const SatelliteSlot &slot : s.slots)
+        if (slot.prn != 0) return true;
+    return false;
+}
+
 void clearReceived()
 {
     s.snap = GpsSnapshot{};
@@ -661,7 +668,9 @@ void onTimer(GuiWindow *window, int id)
         // A receiver that sends no satellites (only RMC and GGA) still moves the car: the page
         // follows every fix, not only complete satellite sets.
         if (heard) readFix();
-        const bool satellites = heard && gpparse_isSatelliteSetComplete();
+        // Satellites the receiver stopped reporting leave the page with it, not a set later.
+        const bool satellites =
+            heard && (gpparse_isSatelliteSetComplete() || (gpparse_getSatellitesInView() == 0 && showsSatellites()));
         if (satellites) {
             guiex_killTimer(window, kTimerNoSet, nullptr);
             readSatellites();

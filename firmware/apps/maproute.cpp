@@ -43,6 +43,9 @@
 
 namespace {
 
+// Below this a fix's course gives the start no heading (mm/s).
+constexpr int32_t kCourseMinMmps = 5000;
+
 TripRecord s_journey[TRIP_RECORDS];
 RouteCalcStats s_stats;
 // A stop skipped from the menu passes without being said to be reached.
@@ -115,7 +118,12 @@ DestinationRecord findStart()
             l->x = p.x;
             l->y = p.y;
         }
-        l->houseNumber = static_cast<int16_t>(int64_t(gpparse_getCourse()) * 256 / 3600000);
+        // A standing receiver's course is noise, no heading: taken as one, it puts the start on
+        // another road, and the car standing off its route is rerouted. Map matching trusts
+        // the course from the same speed on.
+        l->houseNumber = gpparse_getSpeedMmps() >= kCourseMinMmps
+                             ? static_cast<int16_t>(int64_t(gpparse_getCourse()) * 256 / 3600000)
+                             : int16_t{-1};
     }
     return start;
 }

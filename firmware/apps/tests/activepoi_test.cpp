@@ -17,6 +17,7 @@
 #include "screenfixture.h"
 #include "smallcard.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -369,28 +370,15 @@ TEST_F(PoiAlertsOnCard, AUserPoiNearbySoundsOnceAndAgainAfterLeaving)
 }
 
 // A POI alerted on is held 50 m past its reach: a fix wandering out there and back goes on with
-// the same approach and sounds no second time; only farther out does the approach end.
+// the same approach and sounds no second time; only farther out does the approach end. The set
+// alerts from 100 m: held to 150 m.
 TEST_F(PoiAlertsOnCard, AnAlertIsHeldFiftyMetresPastItsReach)
 {
     int32_t x = 0, y = 0;
     ASSERT_NO_FATAL_FAILURE(startWithSet("active=1\r\ndistance=100\r\n", &x, &y));
-    const MyPoiSet *set = activePOI_findSet("MY POI");
-    ASSERT_NE(set, nullptr);
-    const int32_t reach = activePOI_reach(set, 0);
-    ASSERT_GE(reach, 100);
-    // The metres the search measures at two points east of the POI, each on a first approach;
-    // the steps are placed on the line through them.
-    auto firstDistance = [&](int32_t dx) {
-        placeCar(x + 200000, y + 200000);
-        activePOI_check(nullptr);
-        placeCar(x + dx, y);
-        const PoiAlert *alerts = nullptr;
-        return activePOI_check(nullptr) == 1 && activePOI_getShownAlerts(&alerts) >= 1 ? alerts[0].distance : -1;
-    };
-    const int32_t near = firstDistance(50), far = firstDistance(100);
-    ASSERT_GT(near, 0);
-    ASSERT_GT(far, near);
-    auto eastFor = [&](int32_t metres) { return x + 50 + (metres - near) * 50 / (far - near); };
+    // A point the given ground distance due east of the POI.
+    const double metresPerUnit = 1.113195 * std::cos(y / 100000.0 * 3.14159265358979 / 180.0);
+    auto eastBy = [&](int32_t metres) { return x + static_cast<int32_t>(std::lround(metres / metresPerUnit)); };
     placeCar(x + 200000, y + 200000);
     ASSERT_EQ(activePOI_check(nullptr), 0);
     const struct {
@@ -398,14 +386,17 @@ TEST_F(PoiAlertsOnCard, AnAlertIsHeldFiftyMetresPastItsReach)
         int32_t metres; // from the POI
         int alerted, sounds;
     } steps[] = {
-        {"inside its reach", reach - 30, 1, 1},
-        {"a fix wandering past the reach, inside the hold", reach + ACTIVEPOI_LEAVE_METRES - 25, 1, 0},
-        {"back inside", reach - 30, 1, 0},
-        {"past the hold", reach + ACTIVEPOI_LEAVE_METRES + 30, 0, 0},
-        {"inside again: a new approach", reach - 30, 1, 1},
+        {"beyond its reach, never alerted", 120, 0, 0},
+        {"inside its reach", 90, 1, 1},
+        {"a fix wandering past the reach, inside the hold", 125, 1, 0},
+        {"back inside", 70, 1, 0},
+        {"just inside the hold", 140, 1, 0},
+        {"just past the hold", 160, 0, 0},
+        {"back within the hold: the approach has ended", 130, 0, 0},
+        {"inside again: a new approach", 90, 1, 1},
     };
     for (const auto &step : steps) {
-        placeCar(eastFor(step.metres), y);
+        placeCar(eastBy(step.metres), y);
         os_clearPcm();
         EXPECT_EQ(activePOI_check(nullptr), step.alerted) << step.what;
         EXPECT_EQ(os_pcmLength() > 0, step.sounds == 1) << step.what;

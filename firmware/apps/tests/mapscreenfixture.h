@@ -20,11 +20,14 @@ class MapScreenFixture : public ScreenFixture {
   protected:
     virtual bool withMaps() const { return true; }
     std::string config = kQuietStart;
+    // Maps a test adds to the card's before the unit starts.
+    virtual void addMaps() {}
     void SetUp() override
     {
         ScreenFixture::SetUp();
         if (withMaps()) {
             ASSERT_TRUE(writeSmallCard(hostPath('b', "korvex").string()));
+            addMaps();
         }
         ASSERT_EQ(start(config), 0);
         runFor(50);

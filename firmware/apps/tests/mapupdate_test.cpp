@@ -18,6 +18,7 @@
 #include "guicore/guiwin.h"
 
 #include <algorithm>
+#include <fstream>
 #include <cstring>
 
 namespace {
@@ -25,7 +26,8 @@ namespace {
 class MapUpdate : public MapScreenFixture {
   protected:
     // A receiver's RMC sentence at a card position (1/100000 degree), at a speed in knots.
-    static std::string rmcAt(int32_t x, int32_t y, double knots, bool valid = true)
+    static std::string rmcAt(int32_t x, int32_t y, double knots, bool valid = true, double course = 0,
+                             const char *time = "100000.000")
     {
         auto angle = [](int32_t v, int degreeDigits, char positive, char negative) {
             double d = std::abs(v) / 100000.0;
@@ -35,10 +37,10 @@ class MapUpdate : public MapScreenFixture {
                           v < 0 ? negative : positive);
             return std::string(text);
         };
-        char speed[16];
-        std::snprintf(speed, sizeof speed, "%.1f", knots);
-        std::string body = std::string("GPRMC,100000.000,") + (valid ? "A," : "V,") + angle(y, 2, 'N', 'S') + "," +
-                           angle(x, 3, 'E', 'W') + "," + speed + ",0.0,120626,,,A";
+        char speed[32];
+        std::snprintf(speed, sizeof speed, "%.1f,%.1f", knots, course);
+        std::string body = std::string("GPRMC,") + time + (valid ? ",A," : ",V,") + angle(y, 2, 'N', 'S') + "," +
+                           angle(x, 3, 'E', 'W') + "," + speed + ",120626,,,A";
         uint8_t sum = 0;
         for (char c : body) sum ^= static_cast<uint8_t>(c);
         char tail[8];
@@ -287,6 +289,70 @@ TEST_F(MapUpdate, ACalculationThatLosesItsFixKeepsItsState)
         EXPECT_EQ(map_getState()->routeState, c.state);
         EXPECT_EQ(map_hasRoute(), 1);
         EXPECT_STREQ(status(), c.text);
+        EXPECT_EQ(map_cancelRoute(0), 1);
+    }
+}
+
+// A road that bends: BENT ST runs 300 units east from A to B, then 300 north from B to C, alone on
+// its own map beside the small card's.
+class MapUpdateBentRoad : public MapUpdate {
+  protected:
+    static constexpr int32_t kX = 700000, kY = 4600000;
+    void addMaps() override
+    {
+        mapgen::RoadMap m;
+        m.fileName = "BENTR1.MAP";
+        m.title = "Bent";
+        const int a = m.addNode(kX, kY), b = m.addNode(kX + 300, kY), c = m.addNode(kX + 300, kY + 300);
+        m.addSegment(a, b, 5, "BENT ST");
+        m.addSegment(b, c, 5, "BENT ST");
+        ASSERT_TRUE(mapgen::saveMap(hostPath('b', "korvex/maps").string(), m.fileName,
+                                    mapgen::writeRoadMap(m).image));
+        std::ofstream list(hostPath('b', "korvex/curmaps.ini"), std::ios::app);
+        list << "[BENT]\nDescription=Bent\nEnabled=1\nMaps=" << m.fileName << "\n\n";
+        ASSERT_TRUE(list.good());
+    }
+};
+
+// A route planned before map matching has locked starts from the fix: a standing receiver's
+// course is no heading, so the route begins on the road the car stands on, 30 m before the bend,
+// whatever the course says, not on the bend's other arm that the course points along.
+TEST_F(MapUpdateBentRoad, ARouteFromAFixBeforeTheLockStartsWhereTheCarStands)
+{
+    struct Case {
+        const char *what;
+        double knots, course;
+    } cases[] = {
+        {"standing, course north", 0, 0},   {"standing, course east", 0, 90},
+        {"standing, course south", 0, 180}, {"standing, course west", 0, 270},
+        {"standing, course north-east", 0, 20}, {"rolling at 2 m/s, course north", 3.9, 0},
+    };
+    GuiWindow *window = map_getState()->currentMapModeWindow;
+    const WorldPoint at = {kX + 260, kY};
+    int second = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        char time[16];
+        std::snprintf(time, sizeof time, "1001%02d.000", second++);
+        host_gpsFeed(rmcAt(at.x, at.y, c.knots, true, c.course, time), host_elapsedMs() + 1);
+        runFor(1000);
+        ASSERT_TRUE(maplock_isLocked());
+        const uint32_t road = maplock_getSegment();
+        maplock_reset(); // the route is planned before the matching locks again
+        rtv3api_clearRoute();
+        NamedLocation end{};
+        end.x = kX + 300;
+        end.y = kY + 250;
+        end.houseNumber = -1;
+        rtv3api_appendDestination(&end);
+        ASSERT_EQ(rtv3api_getDestinationCount(), 1);
+        map_startRouteCalculation(window, 0);
+        for (uint64_t until = host_elapsedMs() + 60000; map_getState()->routeState != ROUTE_READY; runFor(10))
+            ASSERT_LT(host_elapsedMs(), until) << "the route";
+        uint32_t count = 0;
+        const uint32_t *segments = rtapibase_getLegSegments(0, &count);
+        ASSERT_EQ(count, 2u) << "the route from before the bend takes both arms";
+        EXPECT_EQ(segments[0], road);
         EXPECT_EQ(map_cancelRoute(0), 1);
     }
 }

@@ -473,6 +473,7 @@ Names hiddenTypes()
 }
 
 struct CutFile {
+    const char *suite; // each file its own suite, so that ctest runs them side by side
     const char *hostName;
     int recordSize;
     std::string (*file)(); // three records, Alpha, Bravo and Charlie (the wizard's file: one)
@@ -485,17 +486,19 @@ Names firstOf(const Names &all, int n) { return Names(all.begin(), all.begin() +
 Names abc(int n) { return firstOf({"Alpha", "Bravo", "Charlie"}, n); }
 
 const CutFile kCutFiles[] = {
-    {"FavVer4.dat", FAV_RECORD_SIZE, favFile, startedFavRead, abc},
-    {"Recent.dat", int(sizeof(DestinationRecord)), recentFile, recentRead, abc},
-    {"tripPlan.dat", TRIP_RECORD_SIZE, tripFile, planRead, abc},
-    {"route.dat", TRIP_RECORD_SIZE, tripFile, routeRead, abc},
-    {"geoban.dat", GEOBAN_RECORD_SIZE, geobanFile, startedGeobanRead, abc},
-    {"destdata.dat", DESTSAVE_SIZE, [] { return destFile(); }, destRead, abc},
-    {"poitypes.dat", POITYPES_NAME, poiTypesFile, hiddenTypes, [](int n) { return sorted(firstOf(s_poiTypes, n)); }},
+    {"CutFavourites", "FavVer4.dat", FAV_RECORD_SIZE, favFile, startedFavRead, abc},
+    {"CutRecentDestinations", "Recent.dat", int(sizeof(DestinationRecord)), recentFile, recentRead, abc},
+    {"CutTripPlan", "tripPlan.dat", TRIP_RECORD_SIZE, tripFile, planRead, abc},
+    {"CutSavedRoute", "route.dat", TRIP_RECORD_SIZE, tripFile, routeRead, abc},
+    {"CutAvoidAreas", "geoban.dat", GEOBAN_RECORD_SIZE, geobanFile, startedGeobanRead, abc},
+    {"CutWizardDestination", "destdata.dat", DESTSAVE_SIZE, [] { return destFile(); }, destRead, abc},
+    {"CutPoiTypes", "poitypes.dat", POITYPES_NAME, poiTypesFile, hiddenTypes,
+     [](int n) { return sorted(firstOf(s_poiTypes, n)); }},
     // Converted at start-up into FavVer4.dat, which they replace, unless they hold no whole record.
-    {"FavVer2.dat", 792, favVer2File, startedFavRead, [](int n) { return n > 0 ? abc(n) : Names{"Delta"}; }, true},
-    {"FavVer3.dat", FAV_RECORD_SIZE, favFile, startedFavRead, [](int n) { return n > 0 ? abc(n) : Names{"Delta"}; },
-     true},
+    {"CutFavouritesOfVersion2", "FavVer2.dat", 792, favVer2File, startedFavRead,
+     [](int n) { return n > 0 ? abc(n) : Names{"Delta"}; }, true},
+    {"CutFavouritesOfVersion3", "FavVer3.dat", FAV_RECORD_SIZE, favFile, startedFavRead,
+     [](int n) { return n > 0 ? abc(n) : Names{"Delta"}; }, true},
 };
 
 // Every length of a small file; of a larger one each record boundary and a byte either side, and
@@ -510,11 +513,47 @@ std::vector<size_t> cutLengths(size_t size, size_t record)
     return out;
 }
 
+// One file of the table cut at each length: a suite of its own, registered below.
 class CutUserFiles : public ScreenFixture {
-  protected:
+  public:
+    explicit CutUserFiles(const CutFile &file) : f(file) {}
+    void TestBody() override
+    {
+        // Each length starts a unit of its own: the fixture's is put away first.
+        if (f.file == poiTypesFile) {
+            ASSERT_NO_FATAL_FAILURE(learnPoiTypes());
+        } else {
+            TearDown();
+        }
+        const std::string whole = f.file();
+        for (size_t length : cutLengths(whole.size(), size_t(f.recordSize))) {
+            const std::string where = std::string(f.hostName) + " cut at " + std::to_string(length);
+            const Names expected = f.expected(int(length / size_t(f.recordSize)));
+            ASSERT_TRUE(startWith(whole.substr(0, length), where)) << where;
+            EXPECT_EQ(f.read(), expected) << where;
+            // The next start finds them too: nothing wrote back a file without them.
+            powerCycle();
+            ASSERT_TRUE(startAgain(where + ", started again")) << where;
+            EXPECT_EQ(f.read(), expected) << where << ", started again";
+            TearDown();
+        }
+    }
+
+  private:
+    const CutFile &f;
+    // Three POI types of the card, by their stored names, for the file that hides them.
+    void learnPoiTypes()
+    {
+        ASSERT_TRUE(writeSmallCard(hostPath('b', "korvex").string()));
+        ASSERT_TRUE(startAtMainMenu());
+        ASSERT_GE(poientry_getTypeCount(), 3) << "the card needs three POI types";
+        s_poiTypes.clear();
+        for (int i = 0; i < 3; i++) s_poiTypes.emplace_back(poientry_getType(i)->storedName);
+        TearDown();
+    }
     // A fresh unit with the card and the file as given, started and run for three seconds; false
     // when the unit stopped.
-    bool startWith(const CutFile &f, const std::string &bytes, const std::string &where)
+    bool startWith(const std::string &bytes, const std::string &where)
     {
         SetUp();
         if (!writeSmallCard(hostPath('b', "korvex").string())) return false;
@@ -536,28 +575,12 @@ class CutUserFiles : public ScreenFixture {
     }
 };
 
-TEST_F(CutUserFiles, EveryFileCutAtAnyLengthKeepsItsWholeRecords)
-{
-    ASSERT_TRUE(writeSmallCard(hostPath('b', "korvex").string()));
-    ASSERT_TRUE(startAtMainMenu());
-    ASSERT_GE(poientry_getTypeCount(), 3) << "the card needs three POI types";
-    s_poiTypes.clear();
-    for (int i = 0; i < 3; i++) s_poiTypes.emplace_back(poientry_getType(i)->storedName);
-    TearDown();
-    for (const CutFile &f : kCutFiles) {
-        const std::string whole = f.file();
-        for (size_t length : cutLengths(whole.size(), size_t(f.recordSize))) {
-            const std::string where = std::string(f.hostName) + " cut at " + std::to_string(length);
-            const Names expected = f.expected(int(length / size_t(f.recordSize)));
-            ASSERT_TRUE(startWith(f, whole.substr(0, length), where)) << where;
-            EXPECT_EQ(f.read(), expected) << where;
-            // The next start finds them too: nothing wrote back a file without them.
-            powerCycle();
-            ASSERT_TRUE(startAgain(where + ", started again")) << where;
-            EXPECT_EQ(f.read(), expected) << where << ", started again";
-            TearDown();
-        }
-    }
-}
+// Every file cut at any length keeps its whole records.
+const bool s_cutSuites = [] {
+    for (const CutFile &f : kCutFiles)
+        testing::RegisterTest(f.suite, "EveryLengthKeepsTheWholeRecords", nullptr, nullptr, __FILE__, __LINE__,
+                              [&f]() -> testing::Test * { return new CutUserFiles(f); });
+    return true;
+}();
 
 } // namespace

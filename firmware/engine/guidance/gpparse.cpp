@@ -22,6 +22,9 @@ constexpr int32_t kSimulationAltitude = 10;
 constexpr int32_t kKnotsPerMps = 19438;        // 1/10000 knot per m/s
 constexpr int32_t kCoursePerHeadingX2 = 28125; // 1/10000 degree per 8-bit unit, times 2
 constexpr int kGsvMaxMessages = 9; // a set's count is one digit
+// Fixes in a row without a GSV after which the receiver reports no satellites any more. Some
+// receivers send their GSV every few seconds only.
+constexpr uint8_t kFixesWithoutSatellites = 10;
 // Beyond these a value is refused as impossible: a course is less than a turn, and GPS
 // receivers report no speed above 1000 knots (1/10000 knot).
 constexpr int32_t kMaxCourse = 3599999;
@@ -109,6 +112,7 @@ struct ParserState {
     uint8_t gsaLastFill;
     uint8_t gsaSystems;     // bit per system whose GSA came in this second
     uint8_t sinceInit;      // bit per sentence kind published since gpparse_init
+    uint8_t fixesWithoutGsv; // RMC sentences since the last GSV
     ParserFiles files;
     ReplayPacing pacing;
 };
@@ -228,6 +232,17 @@ void clearGsa(NmeaGsaRecord *r) { *r = {r->sequence, 0, 0, 0, {}, {}, GPS_NONE, 
 
 void clearGsv(NmeaGsvRecord *r) { *r = {r->sequence, 0, {}, {}, {}, {}, {}, 0}; }
 
+// Satellites no longer reported are not in view: the published sky empties, and the next GSV
+// starts a second of its own instead of joining the old one.
+void forgetSatellites()
+{
+    clearGsv(&s.gsv);
+    s.gsvPublished = s.gsv;
+    s.cycle = SatelliteCycle{};
+    s.cycle.firstSet = true;
+    s.satelliteSet.complete = false;
+}
+
 template <typename Record> void publish(Record *working, Record *published, NmeaKind kind)
 {
     ++working->sequence;
@@ -345,6 +360,8 @@ void parseRmc(const LineFields &line)
     if (r->status == 'A' && (r->latitude == GPS_NONE || r->longitude == GPS_NONE)) r->status = 'V';
     if (taken > 0) publish(r, &s.rmcPublished, NMEA_KIND_RMC);
     else s.rmcPublished.status = r->status;
+    if (s.fixesWithoutGsv < kFixesWithoutSatellites && ++s.fixesWithoutGsv == kFixesWithoutSatellites)
+        forgetSatellites();
 }
 
 void parseGga(const LineFields &line)
@@ -585,6 +602,7 @@ void publishSatellites(NmeaGsvRecord *r)
 
 void parseGsv(const LineFields &line)
 {
+    s.fixesWithoutGsv = 0;
     NmeaGsvRecord *r = &s.gsv;
     SatelliteSet *set = &s.satelliteSet;
     SatelliteCycle *c = &s.cycle;

@@ -124,6 +124,12 @@ Points partialPoints(const SegmentShape &shape, LocalPoint *buffer)
         const WorldPoint &w = shape.points[shape.reversed ? n - 1 - i : i];
         maplock_toLocal(&buffer[i].x, &buffer[i].y, w.x, w.y);
     }
+    // A leg that ends where it begins (a place on the car's own node) keeps one point: the place
+    // itself, a piece of no length, else the car standing there is never on its route.
+    if (n == 1) {
+        buffer[1] = buffer[0];
+        n = 2;
+    }
     return {buffer, n};
 }
 

@@ -5,7 +5,7 @@
 # the satellites of every system on the satellite window, each once; and a sky of 28 satellites of
 # four systems (tools/nmeagen) shows the twelve strongest of the fix's 17 as bars, each with its
 # system's letter, and counts all 25 heard; five and six systems on two signals show every second
-# whole, every system among the bars.
+# whole, every system among the bars; a receiver that stops sending GSV loses its bars.
 # Usage: gps_receivers_test.sh KX_HEADLESS NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 nmeagen=$2 demo=$3
@@ -184,4 +184,25 @@ fresh
   run weakening 18500 --gps "$work/weakening.nmea" --gps-line-ms 0 --step-ms 20
 has weakening-before 'satellites.page 2' 'text IDI_GPSS_PRN "# 6" shown' 'text IDI_GPSS_SNR "SNR 50" shown'
 has weakening-after 'satellites.page 2' 'text IDI_GPSS_PRN "# 6" shown' 'text IDI_GPSS_SNR "SNR 12" shown'
+# ---- A receiver that stops sending GSV 14 s in: its bars show while it reports its satellites and
+# go once it no longer does, the fix's own count of satellites staying.
+"$nmeagen" "$work/drive.path" "$work/sky.nmea" "$work/sky.truth" --mps 10 --sigma 0 --heading-sigma 0 \
+  --satellites 12 --stop 0,60 >/dev/null || fail "nmeagen --satellites failed"
+python3 - "$work/sky.nmea" "$work/nogsv.nmea" <<'PY'
+import sys
+lines = open(sys.argv[1], newline='').read().split('\r\n')
+out, second = [], -1
+for line in lines:
+    if line[3:6] == 'GGA': second += 1
+    if second < 14 or line[3:6] != 'GSV': out.append(line)
+open(sys.argv[2], 'w', newline='').write('\r\n'.join(out))
+PY
+fresh
+{ satellite_window; printf '12000 state DIR/nogsv-reported.txt\n30000 state DIR/nogsv-silent.txt\n'; } |
+  run nogsv 30500 --gps "$work/nogsv.nmea" --gps-line-ms 0 --step-ms 20
+[[ $(grep -ac '^satellite ' "$work/nogsv-reported.txt") -gt 0 ]] || fail "no bars while the receiver sends GSV"
+has nogsv-silent 'focus IDW_SATELLITEWIN' 'satellites.fixMode 3' 'text IDI_GPSS_USING "Using 8" shown' \
+  'text IDI_GPSS_TRACKING "Tracking 8" shown'
+sats=$(grep -a '^satellite ' "$work/nogsv-silent.txt" || true)
+[[ -z $sats ]] || fail "16 s after the receiver's last GSV the bars still show: $sats"
 echo "gps receivers: as expected"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # On the demo unit's Monaco card, by keys as a driver presses them: an avoid area drawn on the
 # current route gives a new route that leaves it; "Skip Destination" while simulating a
-# three-stop trip goes on to the next stop and on to the end; the nearest POI list shows ground
+# three-stop trip goes on to the next stop and on to the end, and the same trip planned as the
+# unit comes up, the car standing, keeps its route; the nearest POI list shows ground
 # distances (within 2 % of the geodesic) in its order.
 # Usage: monaco_trip_test.sh KX_HEADLESS DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
@@ -77,12 +78,13 @@ expect "$work/avoided.txt" 'map.route.inAreas 0' "the new route still passes thr
 # trip meets them.
 unit
 sed -i 's/^distance=.*/distance=200\r/; s/^time=.*/time=10\r/' "$work/unit/a/korvex/mypoi/SIGHTS.INI"
-PYTHONPATH="$here" python3 - "$work/unit/a/tripPlan.dat" <<'PY'
+PYTHONPATH="$here" python3 - "$work/tripPlan.dat" <<'PY'
 import sys, destfiles as d
 stops = [('CASINO', 7.4275, 43.7396), ('HARBOUR', 7.4212, 43.7347), ('FONTVIEILLE', 7.4160, 43.7290)]
 plan = [d.trip_stop(d.destination(0, [n, 'MONACO'], lon, lat)) for n, lon, lat in stops]
 open(sys.argv[1], 'wb').write(b''.join(plan) + d.trip_stop(d.cleared_destination()) * 11)
 PY
+cp "$work/tripPlan.dat" "$work/unit/a/tripPlan.dat"
 run skip 181000 <<KEYS
 8000 hold enter
 9500 hold 2
@@ -131,6 +133,24 @@ for a, b in zip(alerts, alerts[1:]):
     if a and b and a.group(2) == b.group(2):
         assert int(b.group(1)) <= int(a.group(1)) + 40, 'an alert stays while driving away: %s' % bars
 PY
+
+# ---- The same trip from the main menu as the unit comes up, before the map has matched the
+# standing receiver: the trip starts where the car stands, so from the next fix on the information
+# field gives the distance to the first turn, and no reroute comes while the car stands.
+unit
+cp "$work/tripPlan.dat" "$work/unit/a/tripPlan.dat"
+run standing 30500 <<KEYS
+8000 hold enter
+9500 hold 2
+9700 hold 2
+10000 hold enter
+11000 hold enter
+$(for t in $(seq 13 1 30); do echo "${t}000 state DIR/standing$t.txt"; done)
+KEYS
+for t in $(seq 13 30); do
+  expect "$work/standing$t.txt" 'map.routeState 1' "the trip planned standing, at $t s"
+  ! grep -aq '_TOGGLEBIG "-"' "$work/standing$t.txt" || fail "the trip planned standing: no distance at $t s"
+done
 
 # ---- Nearest POI with a fix: every listed distance within 2 % (and the list's rounding) of the
 # geodesic distance, and the list in the order of its distances.

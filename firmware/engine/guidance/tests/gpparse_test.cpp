@@ -608,6 +608,51 @@ TEST_F(Gpparse, SatelliteSets)
     EXPECT_EQ(gpparse_getGsvTrailer(), 1);
 }
 
+// Satellites the receiver no longer reports are not in view: ten fixes without a GSV empty the
+// published sky, a receiver that sends its GSV every few seconds keeps it, and the next GSV after
+// the silence shows its own satellites only.
+TEST_F(Gpparse, SatellitesNoLongerReportedLeaveTheSky)
+{
+    const std::string rmc = sentence("GPRMC,123519,A,4807.038,N,01131.000,E,000.0,000.0,230306,,");
+    const std::string twoSats = sentence("GPGSV,1,1,02,04,40,100,44,09,30,200,38");
+    const std::string otherSat = sentence("GPGSV,1,1,01,17,05,010,21");
+    struct Case {
+        const char *what;
+        int gsvEvery; // fixes from one GSV to the next; 0 none after the first
+        int fixes;    // after the first GSV
+        uint8_t inView, prn0, trailer;
+    } cases[] = {
+        {"a GSV every second", 1, 30, 2, 4, 2},
+        {"a GSV every five seconds", 5, 30, 2, 4, 2},
+        {"a GSV every nine seconds", 9, 30, 2, 4, 2},
+        {"nine fixes after the last GSV", 0, 9, 2, 4, 2},
+        {"ten fixes after the last GSV", 0, 10, 0, 0, 0},
+        {"a minute after the last GSV", 0, 60, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        gpparse_reset();
+        ASSERT_EQ(feedLine(twoSats), 1);
+        for (int fix = 1; fix <= c.fixes; ++fix) {
+            ASSERT_EQ(feedLine(rmc), 1);
+            if (c.gsvEvery > 0 && fix % c.gsvEvery == 0 && fix < c.fixes) {
+                ASSERT_EQ(feedLine(twoSats), 1);
+            }
+        }
+        EXPECT_EQ(gpparse_getSatellitesInView(), c.inView);
+        EXPECT_EQ(gpparse_getSatPrn(0), c.prn0);
+        EXPECT_EQ(gpparse_getGsvTrailer(), c.trailer);
+        EXPECT_EQ(gpparse_isSatelliteSetComplete(), c.inView != 0);
+        EXPECT_TRUE(gpparse_isFixValid()) << "the fix goes on without satellites";
+    }
+    // After the silence a receiver reporting another satellite shows that one alone.
+    ASSERT_EQ(feedLine(otherSat), 1);
+    EXPECT_EQ(gpparse_getSatellitesInView(), 1);
+    EXPECT_EQ(gpparse_getSatPrn(0), 17);
+    EXPECT_EQ(gpparse_getSatPrn(1), 0);
+    EXPECT_EQ(gpparse_getGsvTrailer(), 1);
+}
+
 TEST_F(Gpparse, SourcesAndHeldValues)
 {
     ASSERT_EQ(feedLine(kExampleRmc), 1);

@@ -50,6 +50,13 @@ class MapLockTest : public RouteMapFixture {
         gpparse_setTimeOfDay(time);
         maplock_update();
     }
+    // No journey and no lock: each case of a table starts afresh.
+    void forgetRoute()
+    {
+        enjourney_set(nullptr);
+        journey = Journey{};
+        maplock_reset();
+    }
     void setLeg(int leg, std::vector<int> segments)
     {
         std::vector<uint32_t> ids;
@@ -423,9 +430,7 @@ TEST_F(StraightRoad, AStandingCarAtTheNodeWhereItsLegBeginsTakesTheLegsRoad)
     int32_t time = 36000000;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        enjourney_set(nullptr);
-        journey = Journey{};
-        maplock_reset();
+        forgetRoute();
         fix(east(c.along), Y0, 0, 0, time += 20000);
         ASSERT_EQ(maplock_getSegment(), seg(0)); // matched before any route
         int legOut = c.stop ? 1 : 0;
@@ -439,6 +444,39 @@ TEST_F(StraightRoad, AStandingCarAtTheNodeWhereItsLegBeginsTakesTheLegsRoad)
             EXPECT_EQ(maplock_getRoutePathIndex(&leg), 0);
             EXPECT_EQ(leg, legOut);
         }
+    }
+}
+
+// A place on the car's own node makes a leg that ends where it begins: the engine gives it no
+// start shape and an end shape of that one point. A car standing there, or a few metres before
+// it, is on that route (so its arrival can be said); one 100 m back is not.
+TEST_F(StraightRoad, ACarAtALegsOnePointEndIsOnTheRoute)
+{
+    struct Case {
+        const char *what;
+        double along; // metres east of X0 on MAIN ST, whose node B at 500 is the place
+        bool onRoute;
+    };
+    const Case cases[] = {
+        {"on the node", 500, true},
+        {"two metres before it", 498, true},
+        {"a hundred metres before it", 400, false},
+    };
+    int32_t time = 36000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        forgetRoute();
+        setLeg(0, {0});
+        RoutePath &path = journey.legs[0].path;
+        path.startShape = SegmentShape{};
+        path.endShape = SegmentShape{};
+        path.endShape.points[path.endShape.count++] = {east(500), Y0};
+        fix(east(c.along), Y0, 0, 0, time += 20000);
+        fix(east(c.along), Y0, 0, 0, time += 1000);
+        ASSERT_EQ(maplock_getSegment(), seg(0));
+        int32_t leg = -1;
+        EXPECT_EQ(maplock_isOnRoute(), c.onRoute ? 1 : 0);
+        EXPECT_EQ(maplock_getRoutePathIndex(&leg), c.onRoute ? 0 : -1);
     }
 }
 

@@ -1,14 +1,26 @@
 // Tests of the language layer: the change callback, the map text conversions, the voice
-// version, and the dispatchers' language choice and argument preparation.
+// version, the dispatchers' language choice and argument preparation, and a drive in every
+// language in which no place is said to be reached before the car is there.
 #include "engine/language/la.h"
 
+#include "engine/general/gelookup.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguideprompt.h"
 #include "engine/guidance/gdturndetails.h"
+#include "engine/guidance/gpparse.h"
+#include "engine/guidance/maplock.h"
+#include "engine/guidance/tests/handjourney.h"
 #include "engine/language/lalatin1.h"
+#include "engine/routing/tests/routemap.h"
 #include "phrasefixture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <iterator>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -162,46 +174,149 @@ TEST_F(LanguageTest, DispatchersPrepareTheirArguments)
     }
 }
 
-// Some arrival phrases are said both ahead of a stop (the preparation, after "then") and at it;
-// voice files record them in words true in both (tools/say's trip test reads the words). No
-// other phrase of the arrival may come ahead of it, and a preparation in numbers of its own
-// would be silent in voice files made to the common numbering.
-TEST_F(LanguageTest, NoArrivalIsAnnouncedAsReachedBeforeIt)
+// What the voices' recordings say (tools/voicegen/phrases.py) and what those words claim of a
+// place (tools/say/arrivalwords.py: "arrival", "reached", "destination", "waypoint"), read
+// through Python: phrase number -> claims, for every phrase that has words.
+std::map<int, std::set<std::string>> recordedClaims(int language)
 {
-    struct Shared {
-        int language;
-        std::set<int> phrases;
+    const std::string command = "python3 -c \"import sys; sys.path[:0] = ['" KX_TOOLS_DIR "/voicegen', '" KX_TOOLS_DIR
+                                "/say']; import arrivalwords, phrases; l = " +
+                                std::to_string(language) +
+                                "; [print(k, *sorted(arrivalwords.claims(l, w))) for k, w in "
+                                "phrases.VOICES[l][3].items()]\"";
+    std::map<int, std::set<std::string>> out;
+    FILE *in = popen(command.c_str(), "r");
+    if (in == nullptr) return out;
+    char line[256];
+    while (std::fgets(line, sizeof line, in)) {
+        std::istringstream words(line);
+        int phrase = -1;
+        words >> phrase;
+        std::set<std::string> &claims = out[phrase];
+        for (std::string claim; words >> claim;) claims.insert(claim);
+    }
+    pclose(in);
+    return out;
+}
+
+// A drive toward the places of a journey, as guidance speaks it: NORTH 2000 m from A to B, a right
+// turn at B onto EAST, the first place P1 100 m on (the turn's prompt announces it as following),
+// the second P2 600 m farther east.
+class ArrivalDrive : public RouteMapFixture {
+  protected:
+    static constexpr int32_t X0 = 1000000, Y0 = 5000000;
+    static constexpr double kToB = 2000, kToP1 = 2100, kToP2 = 2700; // metres along the road from A
+    HandJourney hand;
+    int ab = 0, bp1 = 0, p1p2 = 0;
+    int32_t time = 43200000;
+
+    static int32_t northUnits(double metres) { return static_cast<int32_t>(std::lround(metres / 1.1131949)); }
+    static int32_t eastUnits(double metres)
+    {
+        return static_cast<int32_t>(
+            std::lround(metres / 1.1131949 * 4096.0 / gelookup_cosLatitude(gelookup_latitudeBand(Y0))));
+    }
+    void SetUp() override
+    {
+        RouteMapFixture::SetUp();
+        m.places.push_back({});
+        const int a = m.addNode(X0, Y0), b = m.addNode(X0, Y0 + northUnits(kToB));
+        const int p1 = m.addNode(X0 + eastUnits(kToP1 - kToB), Y0 + northUnits(kToB));
+        const int p2 = m.addNode(X0 + eastUnits(kToP2 - kToB), Y0 + northUnits(kToB));
+        ab = m.addSegment(a, b, 3, "NORTH");
+        bp1 = m.addSegment(b, p1, 3, "EAST");
+        p1p2 = m.addSegment(p1, p2, 3, "EAST");
+        m.addSegment(b, m.addNode(X0, Y0 + northUnits(kToB + 800)), 3, "NORTH");
+        write();
+    }
+    void leg(int l, const std::vector<int> &segments)
+    {
+        std::vector<uint32_t> ids;
+        for (int s : segments) ids.push_back(seg(s));
+        hand.setLeg(l, ids, m, segments);
+    }
+    // The car's position `along` metres from A.
+    void fixAt(double along, int mps)
+    {
+        const bool north = along < kToB;
+        gpparse_setLongitude(X0 + eastUnits(north ? 0 : along - kToB));
+        gpparse_setLatitude(Y0 + northUnits(north ? along : kToB));
+        gpparse_setCourse(north ? 0 : 64);
+        gpparse_setSpeedKnots(mps * 19438);
+        gpparse_setTimeOfDay(time += 1000);
+        maplock_update();
+        enguide_update();
+    }
+};
+
+std::vector<int> s_reachedLegs;
+void onLegReached(int leg) { s_reachedLegs.push_back(leg); }
+
+// Nothing a driver hears says a place is reached before the car is there, and the journey counts a
+// place as reached only there: judged from where the car is on the road when each prompt is said,
+// and from the words the voices record, in all nine languages, for a trip of two places (a
+// waypoint, then the last stop) and for the one destination. Every phrase said has words.
+TEST_F(ArrivalDrive, NoArrivalIsAnnouncedAsReachedBeforeIt)
+{
+    // At 20 m/s guidance speaks the arrival from 60 m + 2 s ahead on: that is "at the place".
+    constexpr int kMps = 20;
+    constexpr double kAtPlace = 60 + 2 * kMps;
+    struct Journey {
+        const char *what;
+        std::vector<std::vector<int>> legs;
+        std::vector<double> places; // metres from A
     };
-    const Shared kShared[] = {
-        {LA_US_ENGLISH, {63, 78, 79}},
-        {LA_UK_ENGLISH, {63, 78, 79}},
-        {LA_DUTCH, {43, 102, 103}},
-        {LA_FRENCH, {31, 72, 73, 107, 108}},
-        {LA_GERMAN, {65, 92}},
-        {LA_ITALIAN, {}},
-        {LA_SPANISH, {79}},
-        {LA_DANISH, {68, 77, 78}},
-        {LA_SWEDISH, {93, 94, 95, 96}},
+    const Journey journeys[] = {
+        {"a waypoint and the last stop", {{ab, bp1}, {p1p2}}, {kToP1, kToP2}},
+        {"one destination", {{ab, bp1}}, {kToP1}},
     };
-    for (const Shared &c : kShared) {
-        loadVoice(c.language);
-        std::set<int> at, ahead;
-        auto collect = [](std::set<int> &into, auto speak) {
-            disound_beginUtterance();
-            speak();
-            const std::vector<int> ids = spoken();
-            into.insert(ids.begin(), ids.end());
-        };
-        for (int style = 8; style <= 10; ++style) {
-            for (int direction = -1; direction <= 1; ++direction) {
-                collect(at, [&] { la_speakTurnNow(-1, direction, style, 0, 1000, -1, 0, -1, 0); });
-                collect(ahead, [&] { la_speakPrepareTurn(300, 0, direction, style, 0, -1, 0); });
-                collect(ahead, [&] { la_speakTurnNow(3, -1, 0, 0, 1, -1, direction, style, 0); });
+    for (int language = LA_US_ENGLISH; language <= LA_SWEDISH; ++language) {
+        const std::map<int, std::set<std::string>> claims = recordedClaims(language);
+        ASSERT_FALSE(claims.empty()) << "no words for language " << language;
+        const std::string voice = "korvex/sound/t" + std::to_string(language) + ".dat";
+        writeFile('a', voice, phraseVoice(language));
+        disound_setVoiceFile(("a:\\" + voice).c_str());
+        ASSERT_EQ(disound_loadVoiceFile(), 1);
+        la_setLanguage(language);
+        for (const Journey &j : journeys) {
+            SCOPED_TRACE(std::string(j.what) + ", language " + std::to_string(language));
+            hand = HandJourney{};
+            for (size_t l = 0; l < j.legs.size(); ++l) leg(static_cast<int>(l), j.legs[l]);
+            enguide_init();
+            enguide_setLegReachedCallback(onLegReached);
+            gpparse_reset();
+            gpparse_setSource(GPS_SOURCE_HELD);
+            maplock_init();
+            ASSERT_EQ(enguide_rebuild(), 1);
+            s_reachedLegs.clear();
+            host_clearUtterances();
+            std::vector<std::string> arrivalsSaid(j.places.size());
+            for (double along = kToB - 1500; along < j.places.back() + 3 * kMps; along += kMps) {
+                const size_t heard = host_utterances().size(), reached = s_reachedLegs.size();
+                fixAt(along, kMps);
+                const size_t place = std::min(reached, j.places.size() - 1);
+                const double toPlace = j.places[place] - along;
+                for (size_t u = heard; u < host_utterances().size(); ++u) {
+                    std::set<std::string> said;
+                    for (int phrase : host_utterances()[u].ids) {
+                        auto words = claims.find(phrase);
+                        ASSERT_NE(words, claims.end()) << "phrase " << phrase << " has no recording, " << toPlace
+                                                       << " m before place " << place;
+                        said.insert(words->second.begin(), words->second.end());
+                    }
+                    EXPECT_FALSE(toPlace > kAtPlace && said.count("reached"))
+                        << "place " << place << " said as reached " << toPlace << " m before it";
+                    if (said.count("arrival") && toPlace <= kAtPlace) arrivalsSaid[place] = "said";
+                }
+                for (size_t r = reached; r < s_reachedLegs.size(); ++r) {
+                    EXPECT_LE(toPlace, kAtPlace) << "place " << r << " counted as reached " << toPlace << " m before it";
+                    EXPECT_GE(toPlace, -kMps) << "place " << r << " counted as reached past it";
+                }
             }
+            EXPECT_EQ(s_reachedLegs.size(), j.places.size()) << "every place reached";
+            for (size_t p = 0; p < j.places.size(); ++p)
+                EXPECT_EQ(arrivalsSaid[p], "said") << "no arrival said at place " << p;
         }
-        std::set<int> both;
-        std::set_intersection(at.begin(), at.end(), ahead.begin(), ahead.end(), std::inserter(both, both.end()));
-        EXPECT_EQ(both, c.phrases) << "language " << c.language;
     }
 }
 
