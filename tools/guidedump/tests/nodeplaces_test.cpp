@@ -136,6 +136,7 @@ struct Told {
     std::string first;              // the turn shown once the car is placed on the route
     int32_t firstMetres = -1;       // and its distance
     std::vector<std::string> shown; // the turns shown, each once in their order
+    std::vector<std::string> fixes; // the turn shown at each fix
     std::vector<Heard> heard;
     std::vector<int> legsReached;
 };
@@ -220,6 +221,7 @@ class NodePlaces : public ::testing::Test {
                     told.firstMetres = enguide_getDistanceToInstr(enguide_getShownInstr(next));
                 }
                 std::string now = next >= 0 ? text(enguide_getShownInstr(next)) : "";
+                told.fixes.push_back(now);
                 if (!now.empty() && (told.shown.empty() || told.shown.back() != now)) told.shown.push_back(now);
                 for (; said < host_utterances().size(); ++said)
                     told.heard.push_back(
@@ -376,7 +378,9 @@ TEST_F(NodePlaces, AFerryIsBoardedWithItsInstructionAlsoWhereTheRouteStarts)
             if (role == START && c.toldAtStart) {
                 EXPECT_EQ(told.first, "Enter ferry: BAC DU LAC");
                 EXPECT_EQ(told.firstMetres, 0);
-                // On board, the arrival is shown, and the ferry not again.
+                // On board (60 m out at the sixth fix), the arrival is shown, and the ferry not again.
+                ASSERT_GT(told.fixes.size(), 5u);
+                EXPECT_EQ(told.fixes[5], "Destination: RUE DE L'ILE");
                 EXPECT_EQ(told.shown,
                           (std::vector<std::string>{"Enter ferry: BAC DU LAC", "Destination: RUE DE L'ILE"}));
             }

@@ -462,43 +462,62 @@ TEST_F(GuidePlacesOnNodes, ACarOnTheRingIsToldItsExitCountedFromWhereItStands)
         const char *what;
         std::vector<Leg> legs;
         std::vector<Row> rows;
+        const char *exitRoad; // the road the roundabout's row names: the unnamed ring's way out
     };
     const int A = GD_STYLE_ARRIVE, R = GD_STYLE_ENTER_ROUNDABOUT, X = GD_STYLE_LEAVE_ROUNDABOUT;
     const Case cases[] = {
         {"halfway from R2 to R3, out west: NORTH, then WEST",
          {{{ring[1], ring[2], west}, true}},
-         {{R, r[2], false, 0}, {X, r[3], false, 2}, {A, -1, false, 0}}},
+         {{R, r[2], false, 0}, {X, r[3], false, 2}, {A, -1, false, 0}},
+         "WEST"},
         {"halfway from R2 to R3, out north at the first junction",
          {{{ring[1], north}, true}},
-         {{R, r[2], false, 0}, {X, r[2], false, 1}, {A, -1, false, 0}}},
+         {{R, r[2], false, 0}, {X, r[2], false, 1}, {A, -1, false, 0}},
+         "NORTH"},
         {"on R2 come along the ring: its own EAST first",
          {{{ring[1], ring[2], west}, false, false, ring[0]}},
-         {{R, r[1], true, 0}, {X, r[3], false, 3}, {A, -1, false, 0}}},
+         {{R, r[1], true, 0}, {X, r[3], false, 3}, {A, -1, false, 0}},
+         "WEST"},
         {"on R2 come in by EAST: NORTH first",
          {{{ring[1], ring[2], west}, false, false, east}},
-         {{R, r[1], true, 0}, {X, r[3], false, 2}, {A, -1, false, 0}}},
+         {{R, r[1], true, 0}, {X, r[3], false, 2}, {A, -1, false, 0}},
+         "WEST"},
         {"on R2, the road in unknown: counted from R3",
          {{{ring[1], ring[2], west}}},
-         {{R, r[2], false, 0}, {X, r[3], false, 2}, {A, -1, false, 0}}},
+         {{R, r[2], false, 0}, {X, r[3], false, 2}, {A, -1, false, 0}},
+         "WEST"},
         {"after a stop on R2, on round to WEST",
          {{{approach, ring[0]}}, {{ring[1], ring[2], west}}},
          {{R, r[0], false, 0},
           {GD_STYLE_ARRIVE_WAYPOINT, -1, false, 1},
           {R, r[1], true, 0},
           {X, r[3], false, 3},
-          {GD_STYLE_ARRIVE_LAST, -1, false, 0}}},
+          {GD_STYLE_ARRIVE_LAST, -1, false, 0}},
+         "WEST"},
         {"after a stop on R2, out by its own EAST",
          {{{approach, ring[0]}}, {{east}}},
          {{R, r[0], false, 0},
           {GD_STYLE_ARRIVE_WAYPOINT, -1, false, 1},
           {R, r[1], true, 0},
           {X, r[1], true, 1},
-          {GD_STYLE_ARRIVE_LAST, -1, false, 0}}},
+          {GD_STYLE_ARRIVE_LAST, -1, false, 0}},
+         "EAST"},
     };
+    // An unnamed ring, so the roundabout names the road its exit leads onto.
+    for (int i = 0; i < 4; ++i) m.segments[static_cast<size_t>(ring[i])].name1.clear();
+    write();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         legs(c.legs);
         expectRows(c.rows);
+        // The roundabout told on this leg's ring, not the one entered before a stop.
+        for (int i = 0; i < gdlist_getCount(&list); ++i) {
+            const GuideInstr *in = gdlist_getItem(&list, i);
+            if (in->turnStyle != R || in->dest != static_cast<int>(c.legs.size()) - 1) continue;
+            TurnDetails t;
+            enguide_getTurnDetails(&t, i);
+            EXPECT_EQ(mapgen::fromTextCode(t.roadName, m.encoding), c.exitRoad);
+        }
         // Nothing round the ring is told as a turn.
         for (int i = 0; i < gdlist_getCount(&list); ++i) {
             int style = gdlist_getItem(&list, i)->turnStyle;
