@@ -360,7 +360,7 @@ namespace {
 // ferry from a landing L, with a quay road in from the west and a pier to the north.
 class GuidePlacesOnNodes : public GuideRoundaboutAndMotorway {
   protected:
-    int landing = 0, quay = 0, ferry = 0;
+    int landing = 0, quay = 0, ferry = 0, island = 0, unnamedLanding = 0, unnamedFerry = 0, isle = 0, beyond = 0;
 
     void SetUp() override
     {
@@ -368,9 +368,19 @@ class GuidePlacesOnNodes : public GuideRoundaboutAndMotorway {
         int32_t y = Y0 - 5000;
         landing = m.addNode(X0, y);
         quay = m.addSegment(m.addNode(X0 - 800, y), landing, 5, "QUAY");
-        ferry = m.addSegment(landing, m.addNode(X0 + 1600, y), 5, "LAKE FERRY");
+        ferry = m.addSegment(landing, island = m.addNode(X0 + 1600, y), 5, "LAKE FERRY");
         m.segments[static_cast<size_t>(ferry)].form = 3;
         m.addSegment(landing, m.addNode(X0, y + 600), 5, "PIER");
+        // A ferry without a name to an island road and the road beyond it.
+        y -= 2000;
+        unnamedLanding = m.addNode(X0, y);
+        int shore = m.addNode(X0 + 1600, y), inland = m.addNode(X0 + 2400, y);
+        unnamedFerry = m.addSegment(unnamedLanding, shore, 5, "");
+        m.segments[static_cast<size_t>(unnamedFerry)].form = 3;
+        m.addSegment(m.addNode(X0 - 800, y), unnamedLanding, 5, "QUAY");
+        isle = m.addSegment(shore, inland, 5, "ISLE ROAD");
+        beyond = m.addSegment(inland, m.addNode(X0 + 3200, y), 5, "FAR ROAD");
+        m.addSegment(inland, m.addNode(X0 + 2400, y + 600), 5, "SIDE ROAD");
         write();
     }
     // A leg's first or last segment driven from or up to halfway along it.
@@ -534,18 +544,26 @@ TEST_F(GuidePlacesOnNodes, AFerryBoardedWhereTheLegStartsIsTold)
         Leg leg;
         bool announced; // option 3
         std::vector<Row> rows;
+        const char *road; // the ferry's row names it, or the first road named after it
     };
     const Case cases[] = {
         {"starting on the landing",
          {{ferry}},
          true,
-         {{GD_STYLE_ATTRIBUTE, landing, true, 0}, {GD_STYLE_ARRIVE, -1, false, 0}}},
-        {"the same, ferries not announced", {{ferry}}, false, {{GD_STYLE_ARRIVE, -1, false, 0}}},
-        {"starting halfway across, on board", {{ferry}, true}, true, {{GD_STYLE_ARRIVE, -1, false, 0}}},
+         {{GD_STYLE_ATTRIBUTE, landing, true, 0}, {GD_STYLE_ARRIVE, -1, false, 0}},
+         "LAKE FERRY"},
+        {"the same, ferries not announced", {{ferry}}, false, {{GD_STYLE_ARRIVE, -1, false, 0}}, ""},
+        {"starting halfway across, on board", {{ferry}, true}, true, {{GD_STYLE_ARRIVE, -1, false, 0}}, ""},
         {"coming along the quay",
          {{quay, ferry}},
          true,
-         {{GD_STYLE_ATTRIBUTE, landing, false, 0}, {GD_STYLE_ARRIVE, -1, false, 0}}},
+         {{GD_STYLE_ATTRIBUTE, landing, false, 0}, {GD_STYLE_ARRIVE, -1, false, 0}},
+         "LAKE FERRY"},
+        {"starting on the landing of a ferry without a name",
+         {{unnamedFerry, isle, beyond}},
+         true,
+         {{GD_STYLE_ATTRIBUTE, unnamedLanding, true, 0}, {GD_STYLE_ARRIVE, -1, false, 0}},
+         "ISLE ROAD"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -555,7 +573,10 @@ TEST_F(GuidePlacesOnNodes, AFerryBoardedWhereTheLegStartsIsTold)
         const GuideInstr *first = gdlist_getItem(&list, 0);
         if (first->turnStyle == GD_STYLE_ATTRIBUTE) {
             EXPECT_EQ(first->attrChange & GD_ATTR_ANNOUNCED, GD_ATTR_FERRY);
-            EXPECT_EQ(first->to, seg(ferry));
+            EXPECT_EQ(enguide_isFerrySegment(first->to), 1);
+            TurnDetails t;
+            enguide_getTurnDetails(&t, 0);
+            EXPECT_EQ(mapgen::fromTextCode(t.roadName, m.encoding), c.road);
         }
     }
 }
