@@ -303,7 +303,7 @@ void diguide_draw(Viewport *frame)
         if (n()->isFinalArrival(t.style)) continue;
         int f = i, start, end;
         // Told where its leg starts, an instruction has no road in: a roundabout's arrow then
-        // starts with the leg, and the ferry boarded there has none.
+        // starts with the leg, and a ferry boarded there or a ring left there has none.
         uint32_t in = n()->getInstrFromSegment(i);
         if (in == 0 && t.style != kRoundaboutEntry) continue;
         if (t.style == kRoundaboutEntry && turn(i + 1).style == kRoundaboutExit) {
@@ -331,6 +331,7 @@ void diguide_draw(Viewport *frame)
             }
         }
         if (start < 0 || end < 0 || start >= end) {
+            if (in == 0) continue;
             ENLOG_ERROR_LIMIT(LOG_CH_DISPLAY, 3, "skip invalid turn start=%d end=%d", start, end);
             continue;
         }
