@@ -79,10 +79,11 @@ uint32_t startNode(const RoutePath *path, int leg)
     return int64_t(d.x) * d.x + int64_t(d.y) * d.y <= int64_t(kOnNode) * kOnNode ? entry : 0;
 }
 
-// Instructions where the leg starts, before any junction of its path, each with no road in:
-// boarding a ferry at its node (the route said nothing of the ferry), and a car standing on a
-// ring node it came to along the ring, whose exits are still ahead of it (told as turns round
-// the ring, or the exits counted from the next node, one short). Returns how many it added.
+// Instructions where the leg starts, before any junction of its path, each with no road in
+// (`from` 0): a ferry boarded at its node (else the route never said the ferry), and the ring node
+// the car stands on taken as the junction it came to it by: come along the ring, that node's exits
+// are still ahead (counted from the next node they came one short); come by an avenue, it enters
+// the ring there. Returns how many it added.
 int addStartInstrs(const RoutePath *path, int leg, GuideList *list, int room, int32_t *distance, int32_t *time)
 {
     uint32_t first = path->segments->items[0], node = room > 1 ? startNode(path, leg) : 0,
