@@ -23,14 +23,16 @@ inline NamedLocation guidedrive_place(int32_t lat, int32_t lon)
 }
 
 // Drives until the journey's end (the vehicle stands still) or four hours; `onFix` after
-// each fix's matching, with guidance's result.
-template <typename OnFix> void guidedrive_simulate(int mps, OnFix onFix)
+// each fix's matching, with guidance's result. The unit's clock runs on from `fromMs`; returns
+// where it stopped, for a drive that follows.
+template <typename OnFix> uint32_t guidedrive_simulate(int mps, OnFix onFix, uint32_t fromMs = 0)
 {
     gpparse_setSource(GPS_SOURCE_SIMULATION);
     ensim_setSpeed(mps);
     ensim_start(osTime());
     int32_t lastX = -1, lastY = -1, still = 0;
-    for (uint32_t t = 1000; t < 4 * 3600 * 1000u; t += 1000) {
+    uint32_t t = fromMs + 1000;
+    for (; t < fromMs + 4 * 3600 * 1000u; t += 1000) {
         host_setMs(t);
         int32_t before = ensim_getTravelled();
         ensim_advance(1000);
@@ -42,4 +44,5 @@ template <typename OnFix> void guidedrive_simulate(int mps, OnFix onFix)
         lastY = ensim_getY();
         if (still >= 2) break; // the journey's end
     }
+    return t;
 }

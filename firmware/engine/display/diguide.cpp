@@ -302,12 +302,16 @@ void diguide_draw(Viewport *frame)
         if (t.direction == kUTurnDue) return;
         if (n()->isFinalArrival(t.style)) continue;
         int f = i, start, end;
+        // Told where its leg starts, an instruction has no road in: a roundabout's arrow then
+        // starts with the leg, and a ferry boarded there or a ring left there has none.
+        uint32_t in = n()->getInstrFromSegment(i);
+        if (in == 0 && t.style != kRoundaboutEntry) continue;
         if (t.style == kRoundaboutEntry && turn(i + 1).style == kRoundaboutExit) {
-            start = diguide_findLegSegment(t.leg, n()->getInstrFromSegment(i), s);
+            start = in != 0 ? diguide_findLegSegment(t.leg, in, s) : 0;
             i++;
             end = diguide_findLegSegment(t.leg, n()->getInstrToSegment(i), s);
         } else {
-            start = diguide_findLegSegment(t.leg, n()->getInstrFromSegment(i), s);
+            start = in != 0 ? diguide_findLegSegment(t.leg, in, s) : 0;
             int j = i + 1;
             for (;;) {
                 GuideTurn tj = turn(j);
@@ -327,6 +331,7 @@ void diguide_draw(Viewport *frame)
             }
         }
         if (start < 0 || end < 0 || start >= end) {
+            if (in == 0) continue;
             ENLOG_ERROR_LIMIT(LOG_CH_DISPLAY, 3, "skip invalid turn start=%d end=%d", start, end);
             continue;
         }

@@ -29,8 +29,13 @@ int enguide_buildLegInstrs(int segments, GuideList *list, int maximum, int leg);
 // (to) of `leg`; 1 when the junction needs an instruction.
 int enguide_classifyJunction(uint32_t from, uint32_t to, int leg, int index, uint32_t node, GuideInstr *instr);
 void enguide_mergeInstrs(GuideList *list);
-// A leg's build starts outside any roundabout.
+// A leg's build starts outside any roundabout, or on a roundabout's ring.
 void enguide_startLeg();
+void enguide_startLegOnRing();
+// Inside a roundabout, the exits passed so far (0: the next is the first); -1 outside one.
+int enguide_getRoundaboutExits();
+int enguide_isRingSegment(uint32_t segment);
+int enguide_isFerrySegment(uint32_t segment);
 
 void enguide_setAnnounceOption(int n, int flag);
 int enguide_getAnnounceOption(int n);
@@ -44,5 +49,8 @@ int32_t enguide_getDrivingSeconds(uint32_t segment, int32_t metres);
 int32_t enguide_getSegmentLength(uint32_t segment, int leg, int index);
 int32_t enguide_getShapeLength(const SegmentShape *shape); // metres along its pieces
 int enguide_getSegmentNodes(int leg, int index, uint32_t *entry, uint32_t *exit);
+// The road by which the car comes to where a leg starts: the last leg's last segment after a
+// stop, else the road its start was found on; 0 when unknown.
+uint32_t enguide_getLegRoadIn(int leg);
 int enguide_isArrivalStyle(int style);
 int enguide_isFinalArrival(int style);

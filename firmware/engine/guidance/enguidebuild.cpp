@@ -23,6 +23,7 @@ namespace {
 
 constexpr uint8_t kDefaultOptions[ENGUIDE_OPTIONS] = {0, 1, 1, 1, 0, 0, 0, 0, 0};
 constexpr int32_t kMergeWeak = 30, kMergeStraight = 80; // metres to the next instruction
+constexpr int32_t kOnNode = 5; // metres: a place this close to a node is on it, as routing takes it
 
 GuideList s_list;
 uint8_t s_options[ENGUIDE_OPTIONS] = {0, 1, 1, 1, 0, 0, 0, 0, 0};
@@ -50,6 +51,73 @@ int arrivalStyle(int leg)
 bool isWeak(const GuideInstr *in)
 {
     return (in->turnStyle == GD_STYLE_TURN || in->turnStyle == GD_STYLE_ROUNDABOUT_JUNCTION) && in->grade == 8;
+}
+
+// Appends the instruction with the way driven since the previous one, then starts that again.
+bool append(GuideList *list, GuideInstr *instr, int leg, int index, int32_t *distance, int32_t *time)
+{
+    instr->dest = leg;
+    instr->pathIndex = static_cast<uint16_t>(index);
+    instr->distance = *distance;
+    instr->time = *time;
+    if (!gdlist_add(list, instr)) return false;
+    *instr = {};
+    *distance = *time = 0;
+    return true;
+}
+
+// The node the leg starts on: segment 0's entry node when the start lies on it; 0 otherwise.
+uint32_t startNode(const RoutePath *path, int leg)
+{
+    uint32_t entry = 0, exit = 0;
+    const SegmentShape &shape = path->segments->count == 1 ? path->endShape : path->startShape;
+    WorldPoint at;
+    if (shape.count == 0 || !enguide_getSegmentNodes(leg, 0, &entry, &exit) || !road_getNodePosition(&at, entry))
+        return 0;
+    LocalPoint d;
+    maplock_scaledDelta(&d, at.x, at.y, shape.points[0].x, shape.points[0].y);
+    return int64_t(d.x) * d.x + int64_t(d.y) * d.y <= int64_t(kOnNode) * kOnNode ? entry : 0;
+}
+
+// Instructions where the leg starts, before any junction of its path, each with no road in
+// (`from` 0): a ferry boarded at its node (else the route never said the ferry), and the ring node
+// the car stands on taken as the junction it came to it by: come along the ring, that node's exits
+// are still ahead (counted from the next node they came one short); come by an avenue, it enters
+// the ring there. Returns how many it added.
+int addStartInstrs(const RoutePath *path, int leg, GuideList *list, int room, int32_t *distance, int32_t *time)
+{
+    uint32_t first = path->segments->items[0], node = room > 1 ? startNode(path, leg) : 0,
+             in = enguide_getLegRoadIn(leg);
+    GuideInstr instr{};
+    if (node != 0 && enguide_isFerrySegment(first) && enguide_getAnnounceOption(ENGUIDE_OPT_FERRY)) {
+        instr.node = node;
+        instr.to = first;
+        instr.turnStyle = GD_STYLE_ATTRIBUTE;
+        instr.attrChange = GD_ATTR_FERRY;
+        int heading = enguide_getSegmentHeading(first, node);
+        instr.angle = static_cast<int16_t>(heading < 0 ? 0 : heading);
+        return append(list, &instr, leg, 0, distance, time) ? 1 : 0;
+    }
+    bool onRing = in != 0 && enguide_isRingSegment(in);
+    if (node == 0 || in == 0 || in == first || (!onRing && !enguide_isRingSegment(first)) ||
+        enguide_findJunctionArm(in, first) != node)
+        return 0;
+    if (onRing) enguide_startLegOnRing();
+    else enguide_startLeg();
+    int added = 0;
+    // The node as the junction the car came to it by; leaving the ring right there gives the
+    // roundabout and its exit, as at a first junction.
+    for (int k = 0; k < 2 && added < room - 1 && enguide_classifyJunction(in, first, leg, 0, node, &instr); ++k) {
+        bool entering = instr.turnStyle == GD_STYLE_ENTER_ROUNDABOUT;
+        if (k == 0 && !entering) break;
+        instr.from = 0;
+        if (!append(list, &instr, leg, 0, distance, time)) break;
+        ++added;
+        if (!entering || enguide_isRingSegment(first)) break;
+    }
+    // Nothing told there: the leg's junctions count the ring from the car on.
+    if (added == 0 && enguide_isRingSegment(first)) enguide_startLegOnRing();
+    return added;
 }
 
 void resetGuide()
@@ -92,12 +160,13 @@ int enguide_buildLegInstrs(int n, GuideList *list, int maximum, int leg)
     if (n <= 0 || maximum <= 0 || path == nullptr || static_cast<uint32_t>(n) > path->segments->count ||
         !path_getSegmentShape(path, 0, &first) || first.count == 0)
         return 0;
-    enguide_startLeg();
+    if (enguide_isRingSegment(path->segments->items[0])) enguide_startLegOnRing();
+    else enguide_startLeg();
     enguide_clearLastPrompt();
     maplock_setReference(first.points[0].y, first.points[0].x);
     GuideInstr instr{};
     int32_t distance = 0, time = 0;
-    int added = 0;
+    int added = addStartInstrs(path, leg, list, maximum, &distance, &time);
     for (int i = 0; i + 1 < n && added < maximum - 1; ++i) {
         uint32_t from = path->segments->items[i], to = path->segments->items[i + 1];
         int32_t length = enguide_getSegmentLength(from, leg, i);
@@ -111,14 +180,15 @@ int enguide_buildLegInstrs(int n, GuideList *list, int maximum, int leg)
             instr = {};
             continue;
         }
-        instr.dest = leg;
-        instr.pathIndex = static_cast<uint16_t>(i);
-        instr.distance = distance;
-        instr.time = time;
-        if (!gdlist_add(list, &instr)) return added;
+        // A leg that starts on a ring and leaves it at its first junction is told its exit and
+        // leaves there: both instructions stand at that junction.
+        bool leaves = instr.turnStyle == GD_STYLE_ENTER_ROUNDABOUT && !enguide_isRingSegment(to);
+        if (!append(list, &instr, leg, i, &distance, &time)) return added;
         ++added;
-        instr = {};
-        distance = time = 0;
+        if (leaves && added < maximum - 1 && enguide_classifyJunction(from, to, leg, i, node, &instr)) {
+            if (!append(list, &instr, leg, i, &distance, &time)) return added;
+            ++added;
+        }
     }
     GuideInstr arrival{};
     uint32_t entry = 0, exit = 0;
@@ -130,6 +200,10 @@ int enguide_buildLegInstrs(int n, GuideList *list, int maximum, int leg)
     arrival.direction = static_cast<int8_t>(side < 0 ? -1 : (side > 0 ? 1 : 0));
     arrival.node = exit;
     arrival.from = path->segments->items[n - 1];
+    // A place on a ring is reached before the ring is left: the arrival holds the exit at or after
+    // it, the one its roundabout announces (else the first exit, whatever exits lay before it).
+    int exits = enguide_getRoundaboutExits();
+    if (exits >= 0) arrival.exitCounter = static_cast<uint8_t>(exits);
     int32_t last = enguide_getSegmentLength(arrival.from, leg, n - 1);
     arrival.distance = distance + last;
     // The last stretch takes time as it takes distance: a summary without it is short by it.
@@ -215,6 +289,16 @@ int enguide_getSegmentNodes(int leg, int index, uint32_t *entry, uint32_t *exit)
     else if (!path_getSegmentEntryNode(path, static_cast<uint32_t>(index), entry)) return 0;
     *exit = *entry == s.end1 ? s.end2 : s.end1;
     return 1;
+}
+
+uint32_t enguide_getLegRoadIn(int leg)
+{
+    const RoutePath *before = leg > 0 && !enjourney_isLegRerouted(leg) ? enjourney_getLegPath(leg - 1) : nullptr;
+    if (before != nullptr && before->segments->count > 0) return before->segments->items[before->segments->count - 1];
+    const Journey *journey = enjourney_get();
+    return journey != nullptr && leg >= 0 && static_cast<uint32_t>(leg) < journey->legCount
+               ? journey->legs[leg].start.segment
+               : 0;
 }
 
 int enguide_isArrivalStyle(int style) { return style >= GD_STYLE_ARRIVE && style <= GD_STYLE_ARRIVE_LAST ? 1 : 0; }

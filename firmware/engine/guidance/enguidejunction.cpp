@@ -27,6 +27,8 @@ constexpr int kRouteBranchRecord = 2;
 struct Roundabout {
     bool inside;
     int exits;
+    // The leg starts on a ring: its first junction there is where the driver learns his exit.
+    bool startsOnRing;
 };
 
 Roundabout s_roundabout;
@@ -231,6 +233,20 @@ int entryExits(const Arms &arms, uint32_t node)
 } // namespace
 
 void enguide_startLeg() { s_roundabout = {}; }
+void enguide_startLegOnRing() { s_roundabout = {false, 0, true}; }
+int enguide_getRoundaboutExits() { return s_roundabout.inside ? s_roundabout.exits : -1; }
+
+int enguide_isRingSegment(uint32_t segment)
+{
+    Seg s;
+    return road_getSegment(&s.s, segment) && s.roundabout() ? 1 : 0;
+}
+
+int enguide_isFerrySegment(uint32_t segment)
+{
+    Seg s;
+    return road_getSegment(&s.s, segment) && s.ferry() ? 1 : 0;
+}
 
 int enguide_classifyJunction(uint32_t fromSegment, uint32_t toSegment, int leg, int index, uint32_t node,
                              GuideInstr *instr)
@@ -267,6 +283,9 @@ int enguide_classifyJunction(uint32_t fromSegment, uint32_t toSegment, int leg, 
     int style;
     if (fromSegment == toSegment) style = GD_STYLE_UTURN;
     else if (to.roundabout() && !from.roundabout()) style = GD_STYLE_ENTER_ROUNDABOUT;
+    // A car already on the ring has no entry: its first ring junction stands for one, so the exit
+    // is counted from where it stands (it was told turns round the ring instead).
+    else if (s_roundabout.startsOnRing && from.roundabout()) style = GD_STYLE_ENTER_ROUNDABOUT;
     else if (s_roundabout.inside) {
         style = to.roundabout() ? GD_STYLE_CONTINUE : GD_STYLE_LEAVE_ROUNDABOUT;
         if (to.roundabout() && arms.count >= 3) ++s_roundabout.exits;
@@ -289,6 +308,7 @@ int enguide_classifyJunction(uint32_t fromSegment, uint32_t toSegment, int leg, 
     switch (style) {
     case GD_STYLE_ENTER_ROUNDABOUT:
         s_roundabout.inside = true;
+        s_roundabout.startsOnRing = false;
         s_roundabout.exits = entryExits(arms, node);
         break;
     case GD_STYLE_LEAVE_ROUNDABOUT:

@@ -61,6 +61,7 @@ struct Guide {
     int32_t noUTurnTime; // the last update without a U-turn due
     int32_t repeatDistance;
     bool chime;
+    uint32_t arrivalsSaid; // a bit per leg whose arrival was said as reached
     GuidePrompt last;
     EnguidePromptCallback onPrompt;
     EnguideLegReachedCallback onLegReached;
@@ -119,13 +120,37 @@ bool followsOn(const GuidePrompt *p)
     return (p->attrChange & GD_ATTR_TO_MOTORWAY) != 0 && p->nextDistance < t[T_FOLLOW_MOTORWAY];
 }
 
+// An exit left unspoken with the stop just behind it is where the driver arrives, and the lock
+// may never pass it: the arrival is spoken in its place. Only at the exit itself: measured
+// ahead by speed, a small roundabout's far exit is already "now" where the car enters it, and
+// the route ended before the roundabout.
+bool arrivalStandsIn(const GuidePrompt *p)
+{
+    return p->turnStyle == GD_STYLE_LEAVE_ROUNDABOUT && !enguide_getAnnounceOption(ENGUIDE_OPT_ROUNDABOUT_EXITS) &&
+           p->state == ENGUIDE_STATE_NOW && isArrival(p->nextTurnStyle) && reachesWaypoint(p) &&
+           p->distanceToGo <= kFollowingArrival;
+}
+
+uint32_t legBit(int leg) { return leg >= 0 && leg < 32 ? 1u << leg : 0; }
+
+// A leg's arrival is said as reached once: an exit standing in for it was, and the car then
+// came to the stop behind it, which was said again (the leg reached twice).
+bool arrivalSaid(const GuidePrompt *p)
+{
+    return (isArrival(p->turnStyle) || arrivalStandsIn(p)) && (s_guide.arrivalsSaid & legBit(p->leg)) != 0;
+}
+
 // A prompt for the junction spoken last must move on to a later state; a far notice may
 // come again once the distance falls to the stored repeat distance.
 bool isRepeat(const GuidePrompt *p, int32_t b)
 {
     const GuidePrompt &l = s_guide.last;
-    // A U-turn prompt names no junction: the turn there is still to be announced.
-    if (!l.spoken || l.state == ENGUIDE_STATE_UTURN || l.node != p->node || l.leg != p->leg) return false;
+    // A U-turn prompt names no junction: the turn there is still to be announced. An arrival
+    // is not the turn at its node: a place on a ring lies before the node the ring was entered
+    // at, and its arrival went unsaid after the entry's.
+    if (!l.spoken || l.state == ENGUIDE_STATE_UTURN || l.node != p->node || l.leg != p->leg ||
+        isArrival(l.turnStyle) != (isArrival(p->turnStyle) || arrivalStandsIn(p)))
+        return false;
     switch (p->state) {
     case ENGUIDE_STATE_EARLY: return l.state != ENGUIDE_STATE_FAR;
     case ENGUIDE_STATE_PREPARE: return l.state != ENGUIDE_STATE_FAR && l.state != ENGUIDE_STATE_EARLY;
@@ -214,10 +239,14 @@ int enguide_update()
     }
     if (!enguide_isUTurnDue()) s_guide.noUTurnTime = now;
 
-    int c = enguide_findInstrForSegment(index, leg, enguide_getList());
+    int c = enguide_findNextInstr(index, leg);
     // A lock on a leg the list no longer covers (a stop just skipped) is off the route, not an
     // empty list: the caller cancels the whole route on the latter.
     if (c < 0) return ENGUIDE_OFF_ROUTE;
+    // A stop announced as reached is not announced again when the lock falls back onto its leg's
+    // road (a ring driven on past a stop on it): what comes after the stop is.
+    const GuideInstr *at = gdlist_getItem(enguide_getList(), c);
+    if (gdlist_isArrival(at) && at->dest < enjourney_getCurrentLeg() && c + 1 < enguide_getInstrCount()) ++c;
     GuidePrompt prompt;
     fillPrompt(&prompt, c);
     enintpic_build(c);
@@ -255,18 +284,13 @@ int enguide_speakPrompt(GuidePrompt *p)
         if (waited >= -kUTurnWaitMs && waited <= kUTurnWaitMs) return ENGUIDE_UTURN_WAIT;
         if (maplock_getSpeed() < kUTurnSpeed) return ENGUIDE_UTURN_SLOW;
         p->state = ENGUIDE_STATE_UTURN;
-    } else if (isRepeat(p, b)) {
+    } else if (isRepeat(p, b) || arrivalSaid(p)) {
         return ENGUIDE_REPEAT;
     }
     if (last.state == ENGUIDE_STATE_RESET && p->state == ENGUIDE_STATE_SILENT) p->state = ENGUIDE_STATE_PREPARE;
     if (p->turnStyle == GD_STYLE_LEAVE_ROUNDABOUT && !enguide_getAnnounceOption(ENGUIDE_OPT_ROUNDABOUT_EXITS)) {
-        // An exit left unspoken with the stop just behind it is where the driver arrives, and
-        // the lock may never pass it: the arrival is spoken in its place, which moves the legs on.
-        // Only at the exit itself: measured ahead by speed, a small roundabout's far exit is
-        // already "now" where the car enters it, and the route ended before the roundabout.
-        if (p->state != ENGUIDE_STATE_NOW || !isArrival(p->nextTurnStyle) || !reachesWaypoint(p) ||
-            p->distanceToGo > kFollowingArrival)
-            return ENGUIDE_EXIT_UNSPOKEN;
+        // Its arrival spoken in its place moves the legs on.
+        if (!arrivalStandsIn(p)) return ENGUIDE_EXIT_UNSPOKEN;
         p->turnStyle = p->nextTurnStyle;
         p->grade = p->nextGrade;
         p->direction = p->nextDirection;
@@ -313,6 +337,7 @@ int enguide_speakPrompt(GuidePrompt *p)
     p->spoken = 1;
     s_guide.repeatDistance = p->state == ENGUIDE_STATE_FAR ? enguide_getNextRepeatDistance(b) : 0;
     last = *p;
+    if (p->state == ENGUIDE_STATE_NOW && isArrival(p->turnStyle)) s_guide.arrivalsSaid |= legBit(p->leg);
     if (p->state == ENGUIDE_STATE_NOW && reachesWaypoint(p)) enguide_advanceLegs(p->leg);
     return ENGUIDE_HANDLED;
 }
@@ -376,11 +401,13 @@ void enguide_resetLastPrompt()
 {
     s_guide.last.state = ENGUIDE_STATE_RESET;
     s_guide.last.spoken = 0;
+    s_guide.arrivalsSaid = 0; // asked for again, it is said again
 }
 
 void enguide_clearLastPrompt()
 {
     s_guide.last = GuidePrompt{};
+    s_guide.arrivalsSaid = 0;
     s_guide.repeatDistance = 0;
     s_guide.noUTurnTime = ENGUIDE_NO_TIME;
 }

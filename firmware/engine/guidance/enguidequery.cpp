@@ -21,6 +21,7 @@ namespace {
 
 constexpr int32_t kFarFromRoute = 9999999;
 constexpr int64_t kStartSlack = 3; // metres
+constexpr int64_t kStartLeft = 20; // metres into its leg: the car has done what its start told
 
 int s_uturnDue;
 
@@ -58,21 +59,11 @@ bool atRouteExit(int32_t leg, int32_t index)
            exit != 0 && entry != exit && maplock_getDestNode() == exit;
 }
 
-bool distanceTime(int n, int32_t *metres, int32_t *seconds)
+// Metres from the lock to where the route leaves its path segment i (on the leg's last, to the
+// destination); `stepped`: the lock stands on segment i - 1's far node.
+int64_t metresOnSegment(const RoutePath *path, int32_t leg, int32_t i, bool stepped)
 {
-    *metres = *seconds = 0;
-    int32_t leg = -1;
-    int32_t i = maplock_getRoutePathIndex(&leg);
-    const RoutePath *path = enjourney_getLegPath(leg);
-    if (i < 0 || path == nullptr) return false;
     int32_t count = static_cast<int32_t>(path->segments->count);
-    if (i >= count) {
-        ENLOG_ERROR_LIMIT(LOG_CH_GUIDANCE, 2, "Stale maplock info\n");
-        return false;
-    }
-    int32_t lockIndex = enguide_getLockPathIndex(&leg);
-    bool stepped = lockIndex != i;
-    i = lockIndex;
     uint32_t locked = path->segments->items[i];
     uint32_t entry = 0, exit = 0;
     enguide_getSegmentNodes(leg, i, &entry, &exit);
@@ -94,9 +85,55 @@ bool distanceTime(int n, int32_t *metres, int32_t *seconds)
         int64_t start = enguide_getSegmentLength(locked, leg, 0);
         if (d >= start - kStartSlack && d <= start + kStartSlack) d = start;
     }
+    return d;
+}
+
+// An instruction made where its leg starts (a ferry boarded there, a ring the car stands on) has
+// no road leading in.
+bool atLegStart(const GuideInstr *in) { return in != nullptr && in->from == 0 && in->to != 0; }
+
+// The junction a path segment leads to: its instruction, past those made where the leg starts.
+int junctionAhead(int32_t pathIndex, int leg, const GuideList *list)
+{
+    int n = enguide_findInstrForSegment(pathIndex, leg, list);
+    while (n >= 0 && atLegStart(item(n))) ++n;
+    return n;
+}
+
+// Has the car, `metres` short of leaving path segment i, driven on from where its leg starts?
+bool leftLegStart(const RoutePath *path, int32_t leg, int32_t i, int64_t metres)
+{
+    return i > 0 || enguide_getSegmentLength(path->segments->items[0], leg, 0) - metres > kStartLeft;
+}
+
+bool distanceTime(int n, int32_t *metres, int32_t *seconds)
+{
+    *metres = *seconds = 0;
+    int32_t leg = -1;
+    int32_t i = maplock_getRoutePathIndex(&leg);
+    const RoutePath *path = enjourney_getLegPath(leg);
+    if (i < 0 || path == nullptr) return false;
+    int32_t count = static_cast<int32_t>(path->segments->count);
+    if (i >= count) {
+        ENLOG_ERROR_LIMIT(LOG_CH_GUIDANCE, 2, "Stale maplock info\n");
+        return false;
+    }
+    int32_t lockIndex = enguide_getLockPathIndex(&leg);
+    bool stepped = lockIndex != i;
+    i = lockIndex;
+    uint32_t locked = path->segments->items[i];
+    int64_t d = metresOnSegment(path, leg, i, stepped);
     int64_t t = enguide_getDrivingSeconds(locked, static_cast<int32_t>(d > INT32_MAX ? INT32_MAX : d));
     int c = enguide_findInstrForSegment(i, leg, enguide_getList());
     if (c < 0) return false;
+    // The start's own instructions are where the car is; what follows them counts from the car on.
+    if (atLegStart(item(c))) {
+        bool left = leftLegStart(path, leg, i, d);
+        for (; atLegStart(item(c)); ++c)
+            if (!left && (n < 0 || n == c)) return true;
+        if (item(c) == nullptr) return false;
+        stepped = stepped || left;
+    }
     if (stepped && n >= 0 && n < c) return true; // made where the car stands
     const GuideInstr *next = item(c);
     for (int32_t k = i + 1; k <= next->pathIndex && k < count; ++k) {
@@ -130,7 +167,7 @@ void fillTurnDetails(TurnDetails *out, int n, bool withName)
     out->leg = in->dest;
     bool arrival = gdlist_isArrival(in) != 0;
     uint32_t shown = arrival ? in->from : in->to;
-    int32_t index = arrival ? in->pathIndex : in->pathIndex + 1;
+    int32_t index = arrival || atLegStart(in) ? in->pathIndex : in->pathIndex + 1;
     if (withName) enguide_getInstrRoadName(out->roadName, ENGUIDE_NAME_SIZE - 1, shown, index, in->dest);
     out->turnStyle = in->turnStyle;
     out->grade = in->grade;
@@ -170,9 +207,9 @@ void namedAhead(char *out, int length, uint32_t segment, const RoutePath *path, 
     road_getSegmentNames(segment, name, number);
     if (name[0] != '\0' || number[0] != '#') return;
     const GuideList *list = enguide_getList();
-    int instr = enguide_findInstrForSegment(pathIndex, leg, list);
+    int instr = junctionAhead(pathIndex, leg, list);
     int count = static_cast<int>(path->segments->count);
-    for (int p = pathIndex + 1; p < count && enguide_findInstrForSegment(p, leg, list) == instr; ++p) {
+    for (int p = pathIndex + 1; p < count && junctionAhead(p, leg, list) == instr; ++p) {
         char nextName[ROAD_NAME_SIZE + 1] = {}, nextNumber[ROAD_NAME_SIZE + 1] = {};
         road_getSegmentNames(path->segments->items[p], nextName, nextNumber);
         if (std::strcmp(nextNumber, number) != 0) return;
@@ -209,11 +246,26 @@ int32_t enguide_getLockPathIndex(int32_t *leg)
     return atRouteExit(*leg, index) ? index + 1 : index;
 }
 
+int enguide_findNextInstr(int32_t index, int leg)
+{
+    int c = enguide_findInstrForSegment(index, leg, enguide_getList());
+    if (!atLegStart(item(c))) return c;
+    int32_t lockLeg = -1;
+    int32_t i = enguide_getLockPathIndex(&lockLeg);
+    const RoutePath *path = enjourney_getLegPath(leg);
+    if (i < 0 || lockLeg != leg || path == nullptr || i >= static_cast<int32_t>(path->segments->count) ||
+        !leftLegStart(path, leg, i, i > 0 ? 0 : metresOnSegment(path, leg, 0, false)))
+        return c;
+    int next = c;
+    while (atLegStart(item(next))) ++next;
+    return item(next) != nullptr ? next : c;
+}
+
 int enguide_getNextInstrIndex()
 {
     int32_t leg = -1;
     int32_t index = enguide_getLockPathIndex(&leg);
-    return index < 0 ? -1 : enguide_findInstrForSegment(index, leg, enguide_getList());
+    return index < 0 ? -1 : enguide_findNextInstr(index, leg);
 }
 
 int enguide_isArrivalBehindExit(int n)
@@ -304,7 +356,7 @@ int enguide_getInstrRoadName(char *out, int length, uint32_t segment, int32_t pa
     if (pathIndex < 0 || path == nullptr) return static_cast<int>(std::strlen(out));
     const GuideList *list = enguide_getList();
     int count = static_cast<int>(path->segments->count);
-    int instr = enguide_findInstrForSegment(pathIndex, leg, list);
+    int instr = junctionAhead(pathIndex, leg, list);
     if (out[0] != '\0') {
         namedAhead(out, length, segment, path, pathIndex, leg);
         return static_cast<int>(std::strlen(out));
@@ -312,7 +364,7 @@ int enguide_getInstrRoadName(char *out, int length, uint32_t segment, int32_t pa
     // Follow the route while no instruction lies between; past one, only its next segment.
     for (int p = pathIndex + 1; p < count && out[0] == '\0'; ++p) {
         segmentText(out, length, path->segments->items[p]);
-        if (enguide_findInstrForSegment(p, leg, list) != instr) break;
+        if (junctionAhead(p, leg, list) != instr) break;
     }
     const GuideInstr *at = item(enguide_findInstrForSegment(pathIndex + 1, leg, list));
     if (out[0] == '\0' && at != nullptr && pathIndex + 2 < count &&

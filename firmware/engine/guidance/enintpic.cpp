@@ -97,6 +97,17 @@ struct RingPoint {
     uint32_t node;
 };
 
+// Where a car that starts on the ring comes from: halfway along the ring piece before the entry.
+bool carOnRing(uint32_t piece, WorldPoint *out)
+{
+    RoadSegment s;
+    WorldPoint a, b;
+    if (!road_getSegment(&s, piece) || !road_getNodePosition(&a, s.end1) || !road_getNodePosition(&b, s.end2))
+        return false;
+    *out = {static_cast<int32_t>((int64_t(a.x) + b.x) / 2), static_cast<int32_t>((int64_t(a.y) + b.y) / 2)};
+    return true;
+}
+
 void resetPicture() { s_pic = {1, {0, 0}, {0, 0}, {0, 0}, {}, kDefaultSeparation}; }
 
 } // namespace
@@ -166,21 +177,28 @@ int enintpic_buildRoundabout(int n, int j)
     ys[points] = ys[0];
     int32_t cx = 0, cy = 0, area = 0;
     if (graph_polygonCentroid(xs, ys, static_cast<uint32_t>(points + 1), &cx, &cy, &area) != 0) return 3;
-    // Arm points round the ring from the node after the entry, ending with the approach.
+    // Arm points round the ring from the node after the entry, ending with the approach. A car
+    // that starts on the ring comes along it: the entry node is its first arm, and it approaches
+    // from halfway along the ring piece it stands on.
+    uint32_t roadIn = in->from != 0 ? in->from : enguide_getLegRoadIn(in->dest);
+    bool onRing = roadIn != 0 && isRing(roadIn);
     const GuideInstr *leave = item(n + 1);
     uint32_t exitSegment = leave != nullptr ? leave->to : 0;
+    // A place on the ring: its exit is where the ring piece it lies on ends.
+    uint32_t exitNode = leave != nullptr && gdlist_isArrival(leave) ? leave->node : 0;
     WorldPoint arms[ENINTPIC_RING_SEGMENTS + 1];
     int m = 0, exitArm = -1;
     bool pendingOneWay = false;
-    for (int k = 1; k <= segments; ++k) {
+    for (int k = onRing ? 0 : 1; k < (onRing ? segments : segments + 1); ++k) {
         uint32_t at = ringNodes[k % segments];
+        bool approach = !onRing && k == segments;
         RoadNode rn;
         if (!road_getNode(&rn, at)) continue;
         uint32_t sides[ROAD_MAX_SEGMENTS];
         int count = 0;
         for (int i = 0; i < static_cast<int>(rn.flags & FMT_NODE_SEGMENT_MASK) && i < ROAD_MAX_SEGMENTS; ++i)
             if (!isRing(rn.segments[i])) sides[count++] = rn.segments[i];
-        if (count == 0 && k % segments != 0) continue;
+        if (count == 0 && !approach) continue;
         WorldPoint here;
         road_getNodePosition(&here, at);
         uint32_t leftMost = extreme(sides, count, at, true), rightMost = extreme(sides, count, at, false);
@@ -195,9 +213,11 @@ int enintpic_buildRoundabout(int n, int j)
         }
         for (int i = 0; i < count && exitArm < 0; ++i)
             if (sides[i] == exitSegment) exitArm = m - 1;
+        if (exitArm < 0 && count > 0 && at == exitNode && !approach) exitArm = m - 1;
         RoadSegment rs;
         pendingOneWay = count > 0 && road_getSegment(&rs, rightMost) && enguide_isOneWayAt(&rs, at) && few;
     }
+    if (onRing && m < ENINTPIC_RING_SEGMENTS + 1 && !carOnRing(roadIn, &arms[m++])) return 3;
     if (m < 2) return 3;
     auto headingTo = [&](const WorldPoint &w) {
         LocalPoint d;

@@ -90,7 +90,9 @@ run back 90000 --gps "$work/back.nmea" --gps-line-ms 0 < <(
   printf '6000 hold 2\n6500 hold enter\n13000 destination 7.41834,43.74012\n'
   for ((t = 14000; t < 90000; t += 1000)); do echo "$t state DIR/back-$t.txt"; done)
 timeline back >"$work/back.tl"
-has back 'RIGHT: AVENUE DE VILLAINE|[0-9]* m|5|'
+# Rerouted on the loop, a roundabout: its exit back onto the road, counted from the car.
+has back '[A-Z]* EXIT: AVENUE DE VILLAINE|[0-9]* m|8|take the [a-z]* exit'
+has back 'EXIT RIGHT: AVENUE DE VILLAINE|[0-9]* m|5|'
 # Back on the road after the reroute, the distance shown is the real one left to drive (in tens of
 # metres, a second behind the car), and the route ends only once the car is within about 80 m.
 python3 - "$work/back.tl" "$work/back.truth" "$work/back.path" <<'PY' || fail "back: $(cat "$work/back.tl")"
@@ -112,7 +114,7 @@ def left(x, y):  # metres along the road from the point nearest (x, y) to the de
     return best[1]
 truth = {int(l.split()[0]): l.split() for l in open(sys.argv[2]) if not l.startswith('#')}
 rows = [l.rstrip('\n').split('|') for l in open(sys.argv[1])]
-turned = next(int(r[0]) for r in rows if r[1].startswith('RIGHT: AVENUE DE VILLAINE'))
+turned = next(int(r[0]) for r in rows if r[1].startswith('EXIT RIGHT: AVENUE DE VILLAINE'))
 back = [r for r in rows if int(r[0]) > turned and int(r[0]) in truth and truth[int(r[0])][4] == road[0]]
 bad = 0
 for r in back:

@@ -250,6 +250,46 @@ TEST_F(Overlays, AnArrowWhoseSegmentsAreNotInTheLegIsSkippedWithAnError)
     EXPECT_TRUE(logged("skip invalid turn start=-1 end=1"));
 }
 
+// Told where a leg starts (a ferry boarded there, a ring the car stands on), an instruction has
+// no road in: a roundabout's arrow starts with the leg, the others draw none, and none is an error.
+TEST_F(Overlays, AnInstructionToldWhereItsLegStartsHasNoRoadIn)
+{
+    g_j.legs = {{segment(0), segment(1), segment(2)}};
+    g_j.ends = {node(3)};
+    frame();
+    int next = dicolour_getSchemeColour(64);
+    struct Case {
+        const char *what;
+        std::vector<GuideTurn> turns;
+        std::vector<uint32_t> from, to;
+        bool arrow; // along A-B and on through B
+    } cases[] = {
+        {"a ferry boarded at the start", {{0, 0, 11}, {0, 0, 9}}, {0, segment(2)}, {segment(0), 0}, false},
+        {"a roundabout left two segments on",
+         {{0, 0, 2}, {0, 1, 3}, {0, 0, 9}},
+         {0, segment(1), segment(2)},
+         {segment(0), segment(2), 0},
+         true},
+        {"a roundabout left where it is told",
+         {{0, 0, 2}, {0, 1, 3}, {0, 0, 9}},
+         {0, 0, segment(2)},
+         {segment(0), segment(0), 0},
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_j.turns = c.turns;
+        g_j.from = c.from;
+        g_j.to = c.to;
+        g_j.distance = std::vector<int32_t>(c.turns.size(), 500);
+        g_j.distance[0] = 0;
+        g_j.next = 0;
+        auto bm = frame();
+        EXPECT_EQ(countNear(*bm, node(b_), 4, next) > 0, c.arrow);
+    }
+    EXPECT_FALSE(logged("skip invalid turn"));
+}
+
 TEST_F(Overlays, NoJourneyDrawsNoRouteAndNoFlags)
 {
     auto bm = frame();

@@ -216,7 +216,8 @@ TEST(GuideMerge, WeakInstructionsJustAfterAnotherAreMerged)
         EXPECT_EQ(gdlist_getItem(&l, 1)->turnStyle, c.middleStyle);
         EXPECT_EQ(gdlist_getItem(&l, c.count - 1)->distance, c.lastDistance);
         int32_t metres = 0, seconds = 0; // nothing of the way lost
-        for (int i = 0; i < c.count; ++i) metres += gdlist_getItem(&l, i)->distance, seconds += gdlist_getItem(&l, i)->time;
+        for (int i = 0; i < c.count; ++i)
+            metres += gdlist_getItem(&l, i)->distance, seconds += gdlist_getItem(&l, i)->time;
         EXPECT_EQ(metres, 1786 + c.distance + 494);
         EXPECT_EQ(seconds, 60);
     }
@@ -348,6 +349,236 @@ TEST_F(GuideRoundaboutAndMotorway, MotorwayExitKeepAndStraightOn)
     route({mainIn, mainOut});
     ASSERT_EQ(gdlist_getCount(&list), 1);
     EXPECT_EQ(gdlist_getItem(&list, 0)->turnStyle, GD_STYLE_ARRIVE);
+}
+
+} // namespace
+
+namespace {
+
+// Places on the nodes of the roundabout R1 (south) -> R2 -> R3 -> R4 entered from the south,
+// whose exits from there are EAST at R2, NORTH at R3, WEST at R4 and SOUTH back at R1; and a
+// ferry from a landing L, with a quay road in from the west and a pier to the north.
+class GuidePlacesOnNodes : public GuideRoundaboutAndMotorway {
+  protected:
+    int landing = 0, quay = 0, ferry = 0, island = 0, unnamedLanding = 0, unnamedFerry = 0, isle = 0, beyond = 0;
+
+    void SetUp() override
+    {
+        GuideRoundaboutAndMotorway::SetUp();
+        int32_t y = Y0 - 5000;
+        landing = m.addNode(X0, y);
+        quay = m.addSegment(m.addNode(X0 - 800, y), landing, 5, "QUAY");
+        ferry = m.addSegment(landing, island = m.addNode(X0 + 1600, y), 5, "LAKE FERRY");
+        m.segments[static_cast<size_t>(ferry)].form = 3;
+        m.addSegment(landing, m.addNode(X0, y + 600), 5, "PIER");
+        // A ferry without a name to an island road and the road beyond it.
+        y -= 2000;
+        unnamedLanding = m.addNode(X0, y);
+        int shore = m.addNode(X0 + 1600, y), inland = m.addNode(X0 + 2400, y);
+        unnamedFerry = m.addSegment(unnamedLanding, shore, 5, "");
+        m.segments[static_cast<size_t>(unnamedFerry)].form = 3;
+        m.addSegment(m.addNode(X0 - 800, y), unnamedLanding, 5, "QUAY");
+        isle = m.addSegment(shore, inland, 5, "ISLE ROAD");
+        beyond = m.addSegment(inland, m.addNode(X0 + 3200, y), 5, "FAR ROAD");
+        m.addSegment(inland, m.addNode(X0 + 2400, y + 600), 5, "SIDE ROAD");
+        write();
+    }
+    // A leg's first or last segment driven from or up to halfway along it.
+    struct Leg {
+        std::vector<int> segments;
+        bool halfStart = false, halfEnd = false;
+        int startOn = -1; // the model segment its start was found on, -1 none
+    };
+    SegmentShape half(int s, bool firstHalf) const
+    {
+        SegmentShape whole = HandJourney::wholeShape(m, s, false), out{};
+        const WorldPoint &a = whole.points[0], &b = whole.points[whole.count - 1];
+        WorldPoint mid = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+        out.points[out.count++] = firstHalf ? a : mid;
+        out.points[out.count++] = firstHalf ? mid : b;
+        return out;
+    }
+    void legs(const std::vector<Leg> &legs)
+    {
+        hand.journey = {};
+        for (size_t l = 0; l < legs.size(); ++l) {
+            const Leg &g = legs[l];
+            std::vector<uint32_t> ids;
+            for (int s : g.segments) ids.push_back(seg(s));
+            hand.setLeg(static_cast<int>(l), ids, m, g.segments);
+            RoutePath &path = hand.journey.legs[l].path;
+            // A leg of one segment starts where its end shape does.
+            if (g.halfStart)
+                (g.segments.size() == 1 ? path.endShape : path.startShape) = half(g.segments.front(), false);
+            if (g.halfEnd) path.endShape = half(g.segments.back(), true);
+            hand.journey.legs[l].start.segment = g.startOn >= 0 ? seg(g.startOn) : 0;
+        }
+        // The unit's own list, which the turn details read.
+        enguide_buildList(enguide_getList(), GDLIST_MAX);
+        list = *enguide_getList();
+    }
+    struct Row {
+        int style;
+        int node;     // model node index
+        bool atStart; // made where the leg starts: no road in, no distance
+        int exit;     // the roundabout exit told: exitCounter + 1; 0 not checked
+    };
+    void expectRows(const std::vector<Row> &want)
+    {
+        ASSERT_EQ(gdlist_getCount(&list), static_cast<int32_t>(want.size()));
+        for (size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            const GuideInstr *in = gdlist_getItem(&list, static_cast<int32_t>(i));
+            EXPECT_EQ(in->turnStyle, want[i].style);
+            if (want[i].node >= 0) { EXPECT_EQ(in->node, node(want[i].node)); }
+            EXPECT_EQ(in->from == 0, want[i].atStart);
+            if (want[i].atStart) { EXPECT_EQ(in->distance, 0); }
+            if (want[i].exit > 0) { EXPECT_EQ(in->exitCounter + 1, want[i].exit); }
+        }
+    }
+};
+
+TEST_F(GuidePlacesOnNodes, APlaceOnTheRingHoldsTheExitAtOrAfterIt)
+{
+    struct Case {
+        const char *what;
+        std::vector<int> route;
+        bool halfEnd;
+        int exit; // told at the entry: the arrival's exitCounter + 1
+    };
+    const Case cases[] = {
+        {"on R2", {approach, ring[0]}, false, 1},
+        {"on R3", {approach, ring[0], ring[1]}, false, 2},
+        {"between R3 and R4", {approach, ring[0], ring[1], ring[2]}, true, 3},
+        {"between R4 and R1, past the last exit before the way in",
+         {approach, ring[0], ring[1], ring[2], ring[3]},
+         true,
+         4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        legs({{c.route, false, c.halfEnd}});
+        expectRows({{GD_STYLE_ENTER_ROUNDABOUT, r[0], false, 0}, {GD_STYLE_ARRIVE, -1, false, c.exit}});
+        // The entry's text reads the exit from the instruction after it.
+        TurnDetails t;
+        enguide_getTurnDetailsNoName(&t, 0);
+        EXPECT_EQ(t.exitCounter + 1, c.exit);
+    }
+}
+
+TEST_F(GuidePlacesOnNodes, ACarOnTheRingIsToldItsExitCountedFromWhereItStands)
+{
+    struct Case {
+        const char *what;
+        std::vector<Leg> legs;
+        std::vector<Row> rows;
+        const char *exitRoad; // the road the roundabout's row names: the unnamed ring's way out
+    };
+    const int A = GD_STYLE_ARRIVE, R = GD_STYLE_ENTER_ROUNDABOUT, X = GD_STYLE_LEAVE_ROUNDABOUT;
+    const Case cases[] = {
+        {"halfway from R2 to R3, out west: NORTH, then WEST",
+         {{{ring[1], ring[2], west}, true}},
+         {{R, r[2], false, 0}, {X, r[3], false, 2}, {A, -1, false, 0}},
+         "WEST"},
+        {"halfway from R2 to R3, out north at the first junction",
+         {{{ring[1], north}, true}},
+         {{R, r[2], false, 0}, {X, r[2], false, 1}, {A, -1, false, 0}},
+         "NORTH"},
+        {"on R2 come along the ring: its own EAST first",
+         {{{ring[1], ring[2], west}, false, false, ring[0]}},
+         {{R, r[1], true, 0}, {X, r[3], false, 3}, {A, -1, false, 0}},
+         "WEST"},
+        {"on R2 come in by EAST: NORTH first",
+         {{{ring[1], ring[2], west}, false, false, east}},
+         {{R, r[1], true, 0}, {X, r[3], false, 2}, {A, -1, false, 0}},
+         "WEST"},
+        {"on R2, the road in unknown: counted from R3",
+         {{{ring[1], ring[2], west}}},
+         {{R, r[2], false, 0}, {X, r[3], false, 2}, {A, -1, false, 0}},
+         "WEST"},
+        {"after a stop on R2, on round to WEST",
+         {{{approach, ring[0]}}, {{ring[1], ring[2], west}}},
+         {{R, r[0], false, 0},
+          {GD_STYLE_ARRIVE_WAYPOINT, -1, false, 1},
+          {R, r[1], true, 0},
+          {X, r[3], false, 3},
+          {GD_STYLE_ARRIVE_LAST, -1, false, 0}},
+         "WEST"},
+        {"after a stop on R2, out by its own EAST",
+         {{{approach, ring[0]}}, {{east}}},
+         {{R, r[0], false, 0},
+          {GD_STYLE_ARRIVE_WAYPOINT, -1, false, 1},
+          {R, r[1], true, 0},
+          {X, r[1], true, 1},
+          {GD_STYLE_ARRIVE_LAST, -1, false, 0}},
+         "EAST"},
+    };
+    // An unnamed ring, so the roundabout names the road its exit leads onto.
+    for (int i = 0; i < 4; ++i) m.segments[static_cast<size_t>(ring[i])].name1.clear();
+    write();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        legs(c.legs);
+        expectRows(c.rows);
+        // The roundabout told on this leg's ring, not the one entered before a stop.
+        for (int i = 0; i < gdlist_getCount(&list); ++i) {
+            const GuideInstr *in = gdlist_getItem(&list, i);
+            if (in->turnStyle != R || in->dest != static_cast<int>(c.legs.size()) - 1) continue;
+            TurnDetails t;
+            enguide_getTurnDetails(&t, i);
+            EXPECT_EQ(mapgen::fromTextCode(t.roadName, m.encoding), c.exitRoad);
+        }
+        // Nothing round the ring is told as a turn.
+        for (int i = 0; i < gdlist_getCount(&list); ++i) {
+            int style = gdlist_getItem(&list, i)->turnStyle;
+            EXPECT_NE(style, GD_STYLE_TURN);
+            EXPECT_NE(style, GD_STYLE_ROUNDABOUT_JUNCTION);
+        }
+    }
+}
+
+TEST_F(GuidePlacesOnNodes, AFerryBoardedWhereTheLegStartsIsTold)
+{
+    struct Case {
+        const char *what;
+        Leg leg;
+        bool announced; // option 3
+        std::vector<Row> rows;
+        const char *road; // the ferry's row names it, or the first road named after it
+    };
+    const Case cases[] = {
+        {"starting on the landing",
+         {{ferry}},
+         true,
+         {{GD_STYLE_ATTRIBUTE, landing, true, 0}, {GD_STYLE_ARRIVE, -1, false, 0}},
+         "LAKE FERRY"},
+        {"the same, ferries not announced", {{ferry}}, false, {{GD_STYLE_ARRIVE, -1, false, 0}}, ""},
+        {"starting halfway across, on board", {{ferry}, true}, true, {{GD_STYLE_ARRIVE, -1, false, 0}}, ""},
+        {"coming along the quay",
+         {{quay, ferry}},
+         true,
+         {{GD_STYLE_ATTRIBUTE, landing, false, 0}, {GD_STYLE_ARRIVE, -1, false, 0}},
+         "LAKE FERRY"},
+        {"starting on the landing of a ferry without a name",
+         {{unnamedFerry, isle, beyond}},
+         true,
+         {{GD_STYLE_ATTRIBUTE, unnamedLanding, true, 0}, {GD_STYLE_ARRIVE, -1, false, 0}},
+         "ISLE ROAD"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        enguide_setAnnounceOption(ENGUIDE_OPT_FERRY, c.announced ? 1 : 0);
+        legs({c.leg});
+        expectRows(c.rows);
+        const GuideInstr *first = gdlist_getItem(&list, 0);
+        if (first->turnStyle == GD_STYLE_ATTRIBUTE) {
+            EXPECT_EQ(first->attrChange & GD_ATTR_ANNOUNCED, GD_ATTR_FERRY);
+            EXPECT_EQ(enguide_isFerrySegment(first->to), 1);
+            TurnDetails t;
+            enguide_getTurnDetails(&t, 0);
+            EXPECT_EQ(mapgen::fromTextCode(t.roadName, m.encoding), c.road);
+        }
+    }
 }
 
 } // namespace

@@ -23,6 +23,7 @@ namespace {
 
 // UK phrase numbers, written out from the phrase table.
 enum : int {
+    FOURTH_EXIT = 50,
     ONE = 0,
     TWO = 1,
     FIVE = 4,
@@ -249,6 +250,24 @@ TEST_F(GuidePrompts, TheSamePromptIsNotRepeatedButIsAfterAReset)
     EXPECT_EQ(fix(X0, Y0 + units(2210), 0, 10), ENGUIDE_HANDLED);
     EXPECT_EQ(enguide_getLastPrompt()->state, ENGUIDE_STATE_PREPARE);
     EXPECT_EQ(host_utterances().back().ids, (std::vector<int>{IN, EIGHT, HUNDRED, METRES, TURN_RIGHT}));
+}
+
+// Once a stop is said to be reached the journey is on its next leg, though the car is still a
+// few metres short of it: asked to repeat the prompt there, the driver hears what comes next.
+TEST_F(GuidePrompts, AStopSaidToBeReachedIsNotSaidAgainWhenThePromptIsRepeated)
+{
+    route({{ab, bc}, {cd}});
+    std::vector<Heard> heard = drive(700, 960, 10);
+    ASSERT_FALSE(heard.empty());
+    ASSERT_EQ(heard.back().ids, (std::vector<int>{WAYPOINT, ARRIVAL}));
+    ASSERT_EQ(s_legsReached, (std::vector<int>{0}));
+    enguide_resetLastPrompt();
+    size_t said = host_utterances().size();
+    EXPECT_EQ(fix(X0 + eastUnits(965), Y0 + units(3000), 64, 10), ENGUIDE_HANDLED);
+    ASSERT_EQ(host_utterances().size(), said + 1);
+    EXPECT_NE(host_utterances().back().ids.front(), WAYPOINT);
+    EXPECT_EQ(enguide_getLastPrompt()->leg, 1);
+    EXPECT_EQ(s_legsReached, (std::vector<int>{0}));
 }
 
 TEST_F(GuidePrompts, TheChimeIsQueuedAsClipsAheadOfThePrompt)
@@ -491,7 +510,57 @@ TEST_F(GuidePromptsRoundaboutStop, AnUnspokenExitWithTheStopBehindItArrivesThere
         for (int k = 0; k < 3; ++k) fix(X0 + 300, Y0, 32, 0);
         EXPECT_EQ(host_utterances().size(), said);
         EXPECT_EQ(s_legsReached, (std::vector<int>{0}));
+        // Nor driven on to the stop itself: it was said, and the leg reached, at the exit.
+        double exit = eastMetres(300);
+        for (const Heard &h : drive({{exit, 0}, {exit + 20, 0}, {exit + 21, 0}}, 5)) EXPECT_NE(h.ids, c.arrival);
+        for (int k = 0; k < 3; ++k) fix(X0 + 300 + eastUnits(20), Y0, 64, 0);
+        EXPECT_EQ(s_legsReached, (std::vector<int>{0}));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A one-way roundabout entered from the south at R1 and driven round to a stop halfway from R4
+// back to R1: the exit at or after it is SOUTH at R1, the fourth, and its arrival is where the
+// ring piece ends, R1, the node the ring was entered at.
+class GuidePromptsRingPlace : public PromptDrive {
+  protected:
+    RingModel g{};
+
+    void SetUp() override
+    {
+        RouteMapFixture::SetUp();
+        m.places.push_back({});
+        g = addRing(m, X0, Y0);
+        start();
+    }
+    static double eastMetres(int32_t u)
+    {
+        return u * kMetresPerUnit * gelookup_cosLatitude(gelookup_latitudeBand(Y0)) / 4096.0;
+    }
+};
+
+TEST_F(GuidePromptsRingPlace, AnArrivalBeforeTheNodeTheRingWasEnteredAtIsSaid)
+{
+    std::vector<int> route = {g.approach, g.ring[0], g.ring[1], g.ring[2], g.ring[3]};
+    std::vector<uint32_t> ids;
+    for (int s : route) ids.push_back(seg(s));
+    hand.setLeg(0, ids, m, route);
+    // Halfway along R4 - R1.
+    SegmentShape &end = hand.journey.legs[0].path.endShape;
+    end.points[1] = {X0 - 150, Y0 - 150};
+    end.count = 2;
+    ASSERT_EQ(enguide_rebuild(), 1);
+    const double r = 300 * kMetresPerUnit, e = eastMetres(300);
+    std::vector<Heard> heard = drive({{0, -3 * r}, {0, -r}, {e, 0}, {0, r}, {-e, 0}, {-e / 2, -r / 2}}, 10);
+    std::vector<std::vector<int>> said;
+    for (const Heard &h : heard) said.push_back(h.ids);
+    ASSERT_GE(said.size(), 3u);
+    EXPECT_EQ(said[1], (std::vector<int>{FOURTH_EXIT}));
+    EXPECT_EQ(said.back(), (std::vector<int>{ARRIVAL}));
+    EXPECT_EQ(s_legsReached, (std::vector<int>{0}));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The junction picture: arms spread apart, a crossroads seen from its approach, the following
-// junction drawn only when close, a roundabout pictured from its exit instruction, and a ring
-// that does not close drawn as an ordinary junction.
+// junction drawn only when close, a roundabout pictured from its exit instruction and from where
+// the car comes onto it, and a ring that does not close drawn as an ordinary junction.
 #include "mainstreet.h"
 
 #include "engine/guidance/enguide.h"
@@ -129,6 +129,59 @@ TEST_F(RingPicture, ARoundaboutIsPicturedFromItsExitInstruction)
     EXPECT_NEAR(enintpic_getArmAngle(1, 0), 128, 2);
     EXPECT_NEAR(enintpic_getArmAngle(2, 0), 192, 2);
     EXPECT_EQ(enintpic_getExitArm(0), 1);
+}
+
+// The ring as the driver meets it: entered from the south to a place between R2 and R3, the
+// place's exit is NORTH (the arm at R3); starting halfway from R4 to R1, R1's SOUTH is the
+// first exit ahead, the approach halfway along R4 - R1 (about 151 from north, clockwise).
+TEST_F(RingPicture, ARingIsPicturedFromWhereTheCarComesOntoIt)
+{
+    m.places.push_back({});
+    RingModel g = addRing(m, X0, Y0);
+    write();
+    struct Case {
+        const char *what;
+        std::vector<int> route;
+        bool startHalfway, endHalfway;
+        std::vector<int> angles;
+        int exit;
+    };
+    const Case cases[] = {
+        {"entered from the south to a place on the ring",
+         {g.approach, g.ring[0], g.ring[1]},
+         false,
+         true,
+         {64, 128, 192},
+         1},
+        {"starting on the ring before R1, out north",
+         {g.ring[3], g.ring[0], g.ring[1], g.north},
+         true,
+         false,
+         {41, 105, 169, 233},
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> ids;
+        for (int s : c.route) ids.push_back(seg(s));
+        hand.journey = {};
+        hand.setLeg(0, ids, m, c.route);
+        RoutePath &path = hand.journey.legs[0].path;
+        auto halfway = [](const SegmentShape &s) {
+            return WorldPoint{(s.points[0].x + s.points[s.count - 1].x) / 2,
+                              (s.points[0].y + s.points[s.count - 1].y) / 2};
+        };
+        if (c.startHalfway) path.startShape.points[0] = halfway(path.startShape);
+        if (c.endHalfway) path.endShape.points[path.endShape.count - 1] = halfway(path.endShape);
+        ASSERT_EQ(enguide_rebuild(), 1);
+        ASSERT_EQ(gdlist_getItem(enguide_getList(), 0)->turnStyle, GD_STYLE_ENTER_ROUNDABOUT);
+        enintpic_build(0);
+        EXPECT_EQ(enintpic_getFlag(0), 1);
+        ASSERT_EQ(enintpic_getArmCount(0), static_cast<int>(c.angles.size()));
+        for (size_t i = 0; i < c.angles.size(); ++i)
+            EXPECT_NEAR(enintpic_getArmAngle(static_cast<int>(i), 0), c.angles[i], 3) << i;
+        EXPECT_EQ(enintpic_getExitArm(0), c.exit);
+    }
 }
 
 // Three ring segments that never come back: an ordinary junction at the entry.
