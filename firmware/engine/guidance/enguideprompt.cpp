@@ -25,7 +25,6 @@ constexpr int32_t kUTurnSpeed = 5;      // m/s to speak it
 constexpr int32_t kUTurnWatchSpeed = 4; // m/s to become due
 constexpr int32_t kFollowingArrival = ENGUIDE_ARRIVAL_BEHIND_EXIT;
 constexpr int32_t kBand0 = 19, kBand1 = 12;
-constexpr int32_t kAtStop = 10; // metres: a car this close to a stop has come to it
 
 enum : int {
     T_REPEAT,
@@ -244,14 +243,9 @@ int enguide_update()
     // A lock on a leg the list no longer covers (a stop just skipped) is off the route, not an
     // empty list: the caller cancels the whole route on the latter.
     if (c < 0) return ENGUIDE_OFF_ROUTE;
-    // A stop announced as reached gives way to what comes after it once the car is there (a ring
-    // driven on past a stop on it falls back onto its leg's road) or the driver asks again. Short
-    // of it, it is still the next thing and is not said again: the next leg's turn said there
-    // came right after the arrival, as if the stop were not the car's to make.
-    const GuideInstr *at = gdlist_getItem(enguide_getList(), c);
-    if (gdlist_isArrival(at) && at->dest < enjourney_getCurrentLeg() && c + 1 < enguide_getInstrCount() &&
-        (s_guide.last.state == ENGUIDE_STATE_RESET || enguide_getDistanceToInstr(c) <= kAtStop))
-        ++c;
+    // Short of a stop said as reached, the stop is still next and is not said again (the next
+    // leg's turn came right after the arrival, 60 m short of it); asked again, what comes after.
+    if (enguide_isStopBehind(c) && s_guide.last.state == ENGUIDE_STATE_RESET) ++c;
     GuidePrompt prompt;
     fillPrompt(&prompt, c);
     enintpic_build(c);
