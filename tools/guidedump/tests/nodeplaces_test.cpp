@@ -7,7 +7,10 @@
 // texts, the turn shown at the first fix and the phrases spoken. A roundabout is told with the
 // exit counted from where the car comes onto the ring (or stands on it) to the exit it must take
 // or the first exit at or after the place, "ENTER FERRY" comes where the ferry is boarded, also
-// where the route starts, and a stop's arrival is said once.
+// where the route starts, and a stop's arrival is said once. The same roles and places on the
+// junction cards of the routing tests (a banned turn, an only-turn, a private road, a road with no
+// entry at the node): no leg makes the banned turn, and what the car must do where a leg starts,
+// a turn at the node or a U-turn, is told first, shown and said.
 #include "placedrive.h"
 
 #include "engine/mapdata/enmfile.h"
