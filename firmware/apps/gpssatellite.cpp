@@ -277,8 +277,8 @@ void readFix()
 // With the bars, between two sets: in the middle of one the parser holds only its first messages.
 void readSatellites()
 {
-    s.snap.tracked = gpparse_getGsvTrailer();
-    if (s.snap.fixValid && s.snap.tracked < s.snap.used) s.snap.tracked = s.snap.used;
+    // Used satellites no GSV has reported yet count beside those heard, not in their place.
+    s.snap.tracked = s.snap.fixValid ? gpparse_getSatellitesTracked() : gpparse_getGsvTrailer();
     int chosen[GPSSAT_SLOTS];
     const int count = chooseSatellites(chosen);
     uint8_t firstSystem = 0;

@@ -79,11 +79,31 @@ uint32_t startNode(const RoutePath *path, int leg)
     return int64_t(d.x) * d.x + int64_t(d.y) * d.y <= int64_t(kOnNode) * kOnNode ? entry : 0;
 }
 
+// The node the car heads for on the road it comes to a leg's start by: where the last leg ended
+// after a stop, else the way the start faced (the car's matched road, or its heading); 0 unknown.
+uint32_t aheadOnRoadIn(int leg, uint32_t in)
+{
+    uint32_t entry = 0, exit = 0;
+    const RoutePath *before = leg > 0 && !enjourney_isLegRerouted(leg) ? enjourney_getLegPath(leg - 1) : nullptr;
+    if (before != nullptr)
+        return before->segments->count > 0 &&
+                       enguide_getSegmentNodes(leg - 1, static_cast<int>(before->segments->count) - 1, &entry, &exit)
+                   ? exit
+                   : 0;
+    const Journey *journey = enjourney_get();
+    RoadSegment s;
+    if (journey == nullptr || leg < 0 || static_cast<uint32_t>(leg) >= journey->legCount) return 0;
+    const RoadLocation &start = journey->legs[leg].start;
+    if (start.segment != in || (!start.arrived && !start.numberSet) || !road_getSegment(&s, in)) return 0;
+    return start.towardEnd ? s.end2 : s.end1;
+}
+
 // Instructions where the leg starts, before any junction of its path, each with no road in
-// (`from` 0): a ferry boarded at its node (else the route never said the ferry), and the ring node
-// the car stands on taken as the junction it came to it by: come along the ring, that node's exits
-// are still ahead (counted from the next node they came one short); come by an avenue, it enters
-// the ring there. Returns how many it added.
+// (`from` 0): a ferry boarded at its node (else the route never said the ferry); a leg that
+// leaves back along the road the car came by (a U-turn at a stop or where the car stands, else
+// never said); the node the car stands on taken as the junction it came to it by, a ring node
+// come to along the ring keeping its exits ahead (counted from the next node they came one
+// short). Returns how many it added.
 int addStartInstrs(const RoutePath *path, int leg, GuideList *list, int room, int32_t *distance, int32_t *time)
 {
     uint32_t first = path->segments->items[0], node = room > 1 ? startNode(path, leg) : 0,
@@ -98,9 +118,17 @@ int addStartInstrs(const RoutePath *path, int leg, GuideList *list, int room, in
         instr.angle = static_cast<int16_t>(heading < 0 ? 0 : heading);
         return append(list, &instr, leg, 0, distance, time) ? 1 : 0;
     }
-    bool onRing = in != 0 && enguide_isRingSegment(in);
-    if (node == 0 || in == 0 || in == first || (!onRing && !enguide_isRingSegment(first)) ||
-        enguide_findJunctionArm(in, first) != node)
+    uint32_t ahead = in != 0 && room > 1 ? aheadOnRoadIn(leg, in) : 0, entry = 0, exit = 0;
+    if (ahead != 0 && in == first && enguide_getSegmentNodes(leg, 0, &entry, &exit) && exit != ahead) {
+        instr.node = ahead;
+        instr.to = first;
+        instr.turnStyle = GD_STYLE_UTURN;
+        return append(list, &instr, leg, 0, distance, time) ? 1 : 0;
+    }
+    bool onRing = in != 0 && enguide_isRingSegment(in), ring = onRing || enguide_isRingSegment(first);
+    // Off a ring, the car is at that junction only when it came to the node along `in`: a place
+    // handed over without a heading has no road in.
+    if (node == 0 || in == 0 || in == first || enguide_findJunctionArm(in, first) != node || (!ring && ahead != node))
         return 0;
     if (onRing) enguide_startLegOnRing();
     else enguide_startLeg();
@@ -109,7 +137,6 @@ int addStartInstrs(const RoutePath *path, int leg, GuideList *list, int room, in
     // roundabout and its exit, as at a first junction.
     for (int k = 0; k < 2 && added < room - 1 && enguide_classifyJunction(in, first, leg, 0, node, &instr); ++k) {
         bool entering = instr.turnStyle == GD_STYLE_ENTER_ROUNDABOUT;
-        if (k == 0 && !entering) break;
         instr.from = 0;
         if (!append(list, &instr, leg, 0, distance, time)) break;
         ++added;

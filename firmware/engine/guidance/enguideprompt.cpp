@@ -243,10 +243,9 @@ int enguide_update()
     // A lock on a leg the list no longer covers (a stop just skipped) is off the route, not an
     // empty list: the caller cancels the whole route on the latter.
     if (c < 0) return ENGUIDE_OFF_ROUTE;
-    // A stop announced as reached is not announced again when the lock falls back onto its leg's
-    // road (a ring driven on past a stop on it): what comes after the stop is.
-    const GuideInstr *at = gdlist_getItem(enguide_getList(), c);
-    if (gdlist_isArrival(at) && at->dest < enjourney_getCurrentLeg() && c + 1 < enguide_getInstrCount()) ++c;
+    // Short of a stop said as reached, the stop is still next and is not said again (the next
+    // leg's turn came right after the arrival, 60 m short of it); asked again, what comes after.
+    if (enguide_isStopBehind(c) && s_guide.last.state == ENGUIDE_STATE_RESET) ++c;
     GuidePrompt prompt;
     fillPrompt(&prompt, c);
     enintpic_build(c);

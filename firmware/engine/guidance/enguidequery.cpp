@@ -22,6 +22,7 @@ namespace {
 constexpr int32_t kFarFromRoute = 9999999;
 constexpr int64_t kStartSlack = 3; // metres
 constexpr int64_t kStartLeft = 20; // metres into its leg: the car has done what its start told
+constexpr int32_t kAtStop = 10;    // metres: a car this close to a stop has come to it
 
 int s_uturnDue;
 
@@ -100,10 +101,17 @@ int junctionAhead(int32_t pathIndex, int leg, const GuideList *list)
     return n;
 }
 
-// Has the car, `metres` short of leaving path segment i, driven on from where its leg starts?
+// Has the car, `metres` short of leaving path segment i, driven on from where its leg starts? A
+// U-turn told there is made once the car heads along the route: what follows may lie within
+// metres of the stop.
 bool leftLegStart(const RoutePath *path, int32_t leg, int32_t i, int64_t metres)
 {
-    return i > 0 || enguide_getSegmentLength(path->segments->items[0], leg, 0) - metres > kStartLeft;
+    if (i > 0) return true;
+    const GuideInstr *start = item(enguide_getFirstInstrOfLeg(leg));
+    uint32_t entry = 0, exit = 0;
+    if (atLegStart(start) && start->turnStyle == GD_STYLE_UTURN)
+        return !s_uturnDue && enguide_getSegmentNodes(leg, 0, &entry, &exit) && maplock_getDestNode() == exit;
+    return enguide_getSegmentLength(path->segments->items[0], leg, 0) - metres > kStartLeft;
 }
 
 bool distanceTime(int n, int32_t *metres, int32_t *seconds)
@@ -246,10 +254,22 @@ int32_t enguide_getLockPathIndex(int32_t *leg)
     return atRouteExit(*leg, index) ? index + 1 : index;
 }
 
+int enguide_isStopBehind(int n)
+{
+    const GuideInstr *at = item(n);
+    return at != nullptr && gdlist_isArrival(at) && at->dest < enjourney_getCurrentLeg() && item(n + 1) != nullptr ? 1
+                                                                                                                   : 0;
+}
+
 int enguide_findNextInstr(int32_t index, int leg)
 {
     int c = enguide_findInstrForSegment(index, leg, enguide_getList());
+    // At a stop said as reached, what comes after it is next (a ring driven on past a stop on it
+    // falls back onto the stop's road); short of it, the stop still is.
+    if (enguide_isStopBehind(c) && enguide_getDistanceToInstr(c) <= kAtStop) ++c;
     if (!atLegStart(item(c))) return c;
+    // Those made where a leg starts are the car's until it drives on along that leg.
+    leg = item(c)->dest;
     int32_t lockLeg = -1;
     int32_t i = enguide_getLockPathIndex(&lockLeg);
     const RoutePath *path = enjourney_getLegPath(leg);

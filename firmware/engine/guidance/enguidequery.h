@@ -21,8 +21,11 @@ int enguide_findInstrForSegment(int32_t pathIndex, int leg, const GuideList *lis
 // The lock's path index on its leg (-1 off the route); a lock on the node where the route leaves
 // its segment counts on the segment the route takes from there, its junction passed.
 int32_t enguide_getLockPathIndex(int32_t *leg);
-// The instruction ahead of a lock at `index` of `leg`: the one for that segment, past those made
-// where the leg starts once the car has driven on from there.
+// Instruction n is the arrival at a stop the journey has gone on from (said as reached).
+int enguide_isStopBehind(int n);
+// The instruction ahead of a lock at `index` of `leg`: the one for that segment, the one after a
+// stop said as reached once the car is at it, past those made where the leg starts once the car
+// has driven on from there.
 int enguide_findNextInstr(int32_t index, int leg);
 int enguide_getNextInstrIndex();
 // An unannounced roundabout exit with an arrival right behind it stands for that arrival: the

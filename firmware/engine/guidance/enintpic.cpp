@@ -77,11 +77,13 @@ void sortArms(int j, int exitArm)
 void ordinaryJunction(int j, const GuideInstr &in)
 {
     RoadNode n;
-    int fromHeading = enguide_getSegmentHeading(in.from, in.node);
+    // Told where its leg starts, a turn is seen from the road the car came to the node by.
+    uint32_t from = in.from != 0 ? in.from : enguide_getLegRoadIn(in.dest);
+    int fromHeading = enguide_getSegmentHeading(from, in.node);
     if (fromHeading < 0 || !road_getNode(&n, in.node)) return;
     int count = static_cast<int>(n.flags & FMT_NODE_SEGMENT_MASK), exitArm = -1;
     for (int i = 0; i < count && i < ROAD_MAX_SEGMENTS && s_pic.arms[j] < ENINTPIC_MAX_ARMS; ++i) {
-        if (n.segments[i] == in.from) continue;
+        if (n.segments[i] == from) continue;
         int h = enguide_getSegmentHeading(n.segments[i], in.node);
         if (h < 0) continue;
         uint8_t angle = static_cast<uint8_t>(h - fromHeading);

@@ -10,6 +10,7 @@
 #include "platform/fwreset.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -452,11 +453,16 @@ void parseGsa(const LineFields &line)
         } else if (number <= 2 + GPPARSE_GSA_PRN_FIELDS) {
             const int32_t prn = length >= 1 ? gpparse_parseInt(field) : GPS_NONE;
             if (prn < 0 || prn > 255) return;
+            const GnssSystem system = named != 0 ? named : systemOf(prn);
+            // A satellite used on two signals is named in a GSA per signal: it is one satellite
+            // used, not two ("Using" and "Tracking" counted it twice).
+            for (int u = 0; u < s.gsaFill; ++u)
+                if (r->usedPrn[u] == prn && r->usedSystem[u] == system) return;
             // The first GSA keeps its field order; the others of the second follow it.
             const int slot = joins ? s.gsaFill : number - 3;
             if (slot < GPPARSE_SAT_SLOTS) {
                 r->usedPrn[slot] = static_cast<uint8_t>(prn);
-                r->usedSystem[slot] = named != 0 ? named : systemOf(prn);
+                r->usedSystem[slot] = system;
                 if (slot + 1 > s.gsaFill) s.gsaFill = static_cast<uint8_t>(slot + 1);
             }
             if (r->satellitesUsed < 255) ++r->satellitesUsed;
@@ -1101,6 +1107,25 @@ uint8_t gpparse_getSatellitesWithSignal() { return s.gsv.satellitesWithSignal; }
 uint8_t gpparse_getSatellitesUsed()
 {
     return publishedSinceInit(NMEA_KIND_GSA) ? s.gsaPublished.satellitesUsed : s.ggaPublished.satellitesUsed;
+}
+
+uint8_t gpparse_getSatellitesTracked()
+{
+    const NmeaGsvRecord &v = s.gsvPublished;
+    const NmeaGsaRecord &a = s.gsaPublished;
+    int tracked = v.satellitesWithSignal;
+    // A used satellite whose GSV has not come yet is tracked all the same: counted with the heard
+    // ones, not in place of them (the used count stood for the whole sky until every system's GSV
+    // had come, and the count jumped seconds later).
+    for (int u = 0; u < GPPARSE_SAT_SLOTS; ++u) {
+        if (a.usedPrn[u] == 0) continue;
+        bool heard = false;
+        for (int k = 0; k < GPPARSE_SAT_SLOTS && !heard; ++k)
+            heard = v.prn[k] == a.usedPrn[u] && v.system[k] == a.usedSystem[u] && v.snr[k] > 0;
+        if (!heard) ++tracked;
+    }
+    const int used = gpparse_getSatellitesUsed();
+    return static_cast<uint8_t>(std::min(255, std::max(tracked, used)));
 }
 
 GnssSystem gpparse_getSatSystem(int slot) { return validSlot(slot) ? s.gsvPublished.system[slot] : 0; }

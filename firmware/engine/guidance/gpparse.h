@@ -185,6 +185,9 @@ bool gpparse_isSatUsed(int slot); // the slot's satellite is among those GSA nam
 uint8_t gpparse_getGsvTrailer();           // satellites with signal, published
 uint8_t gpparse_getSatellitesWithSignal(); // of the set being received
 uint8_t gpparse_getSatellitesUsed();
+// Satellites the receiver tracks: those heard with signal, and those used that no GSV has
+// reported with signal yet; at least the used count (a receiver without GSV or GSA PRNs).
+uint8_t gpparse_getSatellitesTracked();
 uint8_t gpparse_getUsedPrn(int slot);
 bool gpparse_isSatelliteSetComplete();
 

@@ -195,6 +195,12 @@ TEST_P(DemoCardDrive, EachPromptOnceInItsBandWithItsPhrases)
     ASSERT_GE(heard.size(), 6u);
     int32_t slack = 2 * 20;                                            // two seconds at 20 m/s
     std::map<std::pair<uint32_t, int32_t>, int> lastState, nowPrompts; // by junction and leg
+    // Instructions made where a leg starts (no road in): due once the car is at the stop before.
+    std::map<std::pair<uint32_t, int32_t>, bool> atStop;
+    for (int i = 0; i < enguide_getInstrCount(); ++i) {
+        const GuideInstr *in = gdlist_getItem(enguide_getList(), i);
+        if (in->from == 0 && in->to != 0) atStop[{in->node, in->dest}] = true;
+    }
     for (const Heard &h : heard) {
         std::pair<uint32_t, int32_t> key{h.node, h.leg};
         SCOPED_TRACE(testing::Message() << "node " << h.node << " state " << h.state << " to go " << h.toGo);
@@ -208,8 +214,8 @@ TEST_P(DemoCardDrive, EachPromptOnceInItsBandWithItsPhrases)
             EXPECT_GT(h.toGo, d.nowBelow + slack);
             break;
         case ENGUIDE_STATE_NOW:
-            EXPECT_LE(h.toGo, d.nowBelow + slack);
-            EXPECT_GT(h.toGo, d.nowBelow + slack - 25); // the first fix inside the band
+            EXPECT_LE(h.toGo, atStop[key] ? 10 : d.nowBelow + slack);
+            if (!atStop[key]) { EXPECT_GT(h.toGo, d.nowBelow + slack - 25); } // the first fix inside the band
             ++nowPrompts[key];
             break;
         default: ADD_FAILURE() << "unexpected prompt state";

@@ -7,15 +7,15 @@
 // texts, the turn shown at the first fix and the phrases spoken. A roundabout is told with the
 // exit counted from where the car comes onto the ring (or stands on it) to the exit it must take
 // or the first exit at or after the place, "ENTER FERRY" comes where the ferry is boarded, also
-// where the route starts, and a stop's arrival is said once.
-#include "../../common/cardunit.h"
-#include "../guidedrive.h"
-#include "engine/guidance/enguide.h"
-#include "engine/guidance/enguidequery.h"
-#include "engine/guidance/enjourney.h"
-#include "engine/language/la.h"
-#include "engine/language/tests/phrasefixture.h"
-#include "engine/routing/rtapi.h"
+// where the route starts, and a stop's arrival is said once. The same roles and places on the
+// junction cards of the routing tests (a banned turn, an only-turn, a private road, a road with no
+// entry at the node): no leg makes the banned turn, and what the car must do where a leg starts,
+// a turn at the node or a U-turn, is told first, shown and said.
+#include "placedrive.h"
+
+#include "engine/mapdata/enmfile.h"
+#include "engine/mapdata/englobal.h"
+#include "engine/routing/tests/nodecards.h"
 #include "osmimport.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace placedrive;
 
 // UK phrase numbers: the k-th exit is 47 + k - 1; the rest written out from the phrase table.
 constexpr int kFirstExit = 47, kFerry = 68, kIn = 67, kWaypoint = 78, kLastStop = 79;
@@ -119,32 +120,7 @@ osmimport::OsmData extract()
     return d;
 }
 
-enum Role { START, STOP, DESTINATION, STANDING };
-const char *const kRoles[] = {"start", "stop", "destination", "standing"};
-
-struct Heard {
-    int leg;
-    uint32_t node;
-    std::vector<int> ids;
-};
-
-// What the driver got on one route.
-struct Told {
-    std::vector<std::string> rows;  // the list's texts, UK English
-    std::vector<int> rowLegs;       // each row's leg
-    std::vector<int> roundabouts;   // the exit of each roundabout row, 1 the first
-    std::string first;              // the turn shown once the car is placed on the route
-    int32_t firstMetres = -1;       // and its distance
-    std::vector<std::string> shown; // the turns shown, each once in their order
-    std::vector<std::string> fixes; // the turn shown at each fix
-    std::vector<Heard> heard;
-    std::vector<int> legsReached;
-};
-
-std::vector<int> s_reached;
-uint32_t s_clock; // the unit's milliseconds: a second drive goes on from the first
-
-class NodePlaces : public ::testing::Test {
+class NodePlaces : public PlaceDrive {
   protected:
     static inline fs::path s_card;
     static inline osmimport::OsmData s_osm;
@@ -161,76 +137,7 @@ class NodePlaces : public ::testing::Test {
     }
     static void TearDownTestSuite() { fs::remove_all(s_card); }
 
-    CardUnit unit;
-
-    void start()
-    {
-        cardunit_start(&unit, s_card.string(), "nodeplaces", [] {
-            eninit_setUpperStart(ENINIT_START_SIMULATION, ensim_init);
-            eninit_setUpperStart(ENINIT_START_MAPLOCK, maplock_init);
-            eninit_setUpperStart(ENINIT_START_GUIDANCE, enguide_init);
-        });
-        ASSERT_GT(unit.loaded, 0);
-        std::ofstream(unit.internal / "voice.dat", std::ios::binary) << phraseVoice(LA_UK_ENGLISH);
-        disound_setVoiceFile("a:\\voice.dat");
-        ASSERT_EQ(disound_loadVoiceFile(), 1);
-        la_setLanguage(LA_UK_ENGLISH);
-        gpparse_reset();
-        s_reached.clear();
-        s_clock = 0;
-        enguide_setLegReachedCallback([](int leg) { s_reached.push_back(leg); });
-    }
-
-    static std::string text(int n)
-    {
-        TurnDetails t;
-        enguide_getTurnDetails(&t, n);
-        char out[160] = {};
-        la_buildTurnText(out, &t);
-        return out;
-    }
-
-    // Calculates the journey, reads its list, drives it at `mps`.
-    static Told drive(NamedLocation from, std::vector<NamedLocation> stops, int mps)
-    {
-        Told told;
-        // The unit as shipped avoids nothing; it sets its options for every calculation.
-        const uint8_t options[RTROUTE_OPTION_BYTES] = {};
-        rtv3api_setOptions(options);
-        for (NamedLocation &stop : stops) EXPECT_EQ(rtv3api_appendDestination(&stop), 1);
-        int r = rtv3api_calculateRoute(&from);
-        while (r >= 0 && r != 255) r = rtv3api_stepCalculation(1000);
-        EXPECT_EQ(r, 255);
-        if (r != 255) return told;
-        EXPECT_EQ(enguide_rebuild(), 1);
-        for (int n = 0; n < enguide_getInstrCount(); ++n) {
-            const GuideInstr *in = gdlist_getItem(enguide_getList(), n);
-            told.rows.push_back(text(n));
-            told.rowLegs.push_back(in->dest);
-            TurnDetails t;
-            enguide_getTurnDetailsNoName(&t, n);
-            if (in->turnStyle == GD_STYLE_ENTER_ROUNDABOUT) told.roundabouts.push_back(t.exitCounter + 1);
-        }
-        size_t said = host_utterances().size();
-        s_clock = guidedrive_simulate(
-            mps,
-            [&](int) {
-                int next = enguide_getNextInstrIndex();
-                if (told.firstMetres < 0 && next >= 0) {
-                    told.first = text(enguide_getShownInstr(next));
-                    told.firstMetres = enguide_getDistanceToInstr(enguide_getShownInstr(next));
-                }
-                std::string now = next >= 0 ? text(enguide_getShownInstr(next)) : "";
-                told.fixes.push_back(now);
-                if (!now.empty() && (told.shown.empty() || told.shown.back() != now)) told.shown.push_back(now);
-                for (; said < host_utterances().size(); ++said)
-                    told.heard.push_back(
-                        {enguide_getLastPrompt()->leg, enguide_getLastPrompt()->node, host_utterances()[said].ids});
-            },
-            s_clock);
-        told.legsReached = s_reached;
-        return told;
-    }
+    void start() { startOn(s_card, "nodeplaces"); }
 
     // The route of `role` through `place`, from `before` and on to `after`.
     Told route(Role role, const Place &place, const Place &before, const Place &after, int mps)
@@ -240,13 +147,16 @@ class NodePlaces : public ::testing::Test {
         case STOP: return drive(location(before, true), {location(place, false), location(after, false)}, mps);
         case DESTINATION: return drive(location(before, true), {location(place, false)}, mps);
         case STANDING: {
-            drive(location(before, true), {location(place, false)}, mps);
-            // Standing where the simulation left it, the car routes on from its lock.
+            drive(location(before, true), {location(place, false)}, mps, false, true);
+            // Come to rest at the place, the car routes on from the road map matching holds it on.
             NamedLocation here{};
             maplock_getCurrentLocation(&here);
+            uint32_t road = maplock_getSegment();
             rtv3api_clearRoute();
             s_reached.clear();
-            return drive(here, {location(after, false)}, mps);
+            Told told = drive(here, {location(after, false)}, mps, true);
+            EXPECT_EQ(enjourney_get()->legs[0].start.segment, road);
+            return told;
         }
         }
         return {};
@@ -282,6 +192,7 @@ TEST_F(NodePlaces, ARingIsToldWithTheExitCountedFromWhereTheCarComesOntoIt)
         const char *what;
         Place place;
         std::vector<int> exits[4]; // the roundabouts told, by role: start, stop, destination, standing
+        bool standsAway = false;   // come to rest there, the car faces away from the ring
     };
     // Places on S: on it (facing on along the ring, or coming up the south avenue), 3 m and 20 m
     // along each road (the ring piece from W, the one on to E, the south avenue), and halfway
@@ -296,7 +207,7 @@ TEST_F(NodePlaces, ARingIsToldWithTheExitCountedFromWhereTheCarComesOntoIt)
         {"3 m after S on the ring", along(s_osm, S, E, 3), {{3}, {3, 4}, {3}, {4}}},
         {"20 m after S on the ring", along(s_osm, S, E, 20), {{3}, {4, 3}, {4}, {3}}},
         {"3 m down the south avenue", along(s_osm, S, SOUTH_END, 3, true), {{3}, {3, 4}, {3}, {4}}},
-        {"20 m down the south avenue", along(s_osm, S, SOUTH_END, 20, true), {{3}, {3, 3}, {3}, {3}}},
+        {"20 m down the south avenue", along(s_osm, S, SOUTH_END, 20, true), {{3}, {3, 3}, {3}, {3}}, true},
         {"between W and S", along(s_osm, W, S, 35), {{4}, {3, 4}, {3}, {4}}},
     };
     for (const Case &c : cases)
@@ -325,7 +236,11 @@ TEST_F(NodePlaces, ARingIsToldWithTheExitCountedFromWhereTheCarComesOntoIt)
                     EXPECT_TRUE(startsWith(row, kOrdinals[c.exits[role][k++]])) << row;
                 }
             if (role == START || role == STANDING) {
-                EXPECT_TRUE(startsWith(told.first, kOrdinals[c.exits[role][0]])) << told.first;
+                // Standing turned away from the ring, the car is told to turn back first.
+                bool back = role == STANDING && c.standsAway;
+                EXPECT_EQ(told.first == "Perform a legal U-Turn", back) << told.first;
+                const std::string &ring = back && told.shown.size() > 1 ? told.shown[1] : told.first;
+                EXPECT_TRUE(startsWith(ring, kOrdinals[c.exits[role][0]])) << ring;
             }
             // Every leg's arrival is said once: the waypoint's words and the last stop's.
             int waypoints = 0, lastStops = 0;
@@ -385,6 +300,230 @@ TEST_F(NodePlaces, AFerryIsBoardedWithItsInstructionAlsoWhereTheRouteStarts)
                           (std::vector<std::string>{"Enter ferry: BAC DU LAC", "Destination: RUE DE L'ILE"}));
             }
         }
+}
+
+} // namespace
+
+namespace {
+
+using namespace placedrive;
+namespace fs = std::filesystem;
+
+// UK phrase numbers, written out from the phrase table.
+constexpr int kTurnRight = 39, kTurnLeft = 42, kUTurn = 64, kArrival = 63, kPlannedWaypoint = 78, kPlannedLast = 79,
+              kPrepare = 67;
+
+// What a car that came to a leg's start along one road must do there to take the leg's first.
+enum Move { NOTHING, LEFT, RIGHT, BACK };
+const char *const kMoves[] = {"nothing", "left", "right", "back"};
+
+// The junction kinds of the node cards whose east road or turn rules matter to a car at the node.
+const nodecards::Kind *const kJunctions[] = {&nodecards::kKinds[1], &nodecards::kKinds[2], &nodecards::kKinds[4],
+                                             &nodecards::kKinds[5]};
+
+// Places on and by a junction node V of the node cards: a banned turn, an only-turn, a private
+// road and a road with no entry at V, each card written to a card folder of its own.
+class JunctionPlaces : public PlaceDrive {
+  protected:
+    mapgen::RoadMap m;
+    mapgen::WrittenRoadMap w;
+    nodecards::Card card;
+    fs::path dir;
+
+    void TearDown() override
+    {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    void writeCard(const nodecards::Kind &k)
+    {
+        m = {};
+        card = nodecards::build(m, k);
+        w = mapgen::writeRoadMap(m);
+        dir = fs::temp_directory_path() / ("junctionplaces-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "korvex" / "maps");
+        ASSERT_TRUE(mapgen::saveMap((dir / "korvex" / "maps").string(), m.fileName, w.image));
+        std::ofstream(dir / "korvex" / "curmaps.ini", std::ios::binary)
+            << "[NODES]\nDescription=Node card\nEnabled=1\nMaps=" << m.fileName << "\n";
+    }
+    uint32_t base() const { return mapfile_getMapStart(englobal_getRoadMaps()[0]); }
+    uint32_t seg(int i) const { return base() + w.segmentOffset[static_cast<size_t>(i)]; }
+    uint32_t node(int i) const { return base() + w.nodeOffset[static_cast<size_t>(i)]; }
+    int model(uint32_t segment) const
+    {
+        for (size_t i = 0; i < m.segments.size(); ++i)
+            if (seg(static_cast<int>(i)) == segment) return static_cast<int>(i);
+        return -1;
+    }
+    int modelNode(uint32_t address) const
+    {
+        for (size_t i = 0; i < m.nodes.size(); ++i)
+            if (node(static_cast<int>(i)) == address) return static_cast<int>(i);
+        return -1;
+    }
+    const mapgen::Segment &segment(int i) const { return m.segments[static_cast<size_t>(i)]; }
+    const mapgen::Point &at(int n) const { return m.nodes[static_cast<size_t>(n)].pos; }
+    static int headingOf(const mapgen::Point &a, const mapgen::Point &b)
+    {
+        double east = (b.x - a.x) * std::cos(b.y * 1e-5 * M_PI / 180), north = b.y - a.y;
+        return static_cast<int>(std::lround(std::atan2(east, north) * 128 / M_PI)) & 255;
+    }
+    int otherEnd(int s, int n) const { return segment(s).end1 == n ? segment(s).end2 : segment(s).end1; }
+    // `metres` along road `road` from V, facing V (with `facing`), else without a heading.
+    NamedLocation place(int road, int metres, bool facing) const
+    {
+        const mapgen::Point &v = at(card.node), &far = at(otherEnd(road, card.node));
+        double t = static_cast<double>(metres) / segment(road).length;
+        NamedLocation l = guidedrive_place(v.y + static_cast<int32_t>(std::lround((far.y - v.y) * t)),
+                                           v.x + static_cast<int32_t>(std::lround((far.x - v.x) * t)));
+        if (facing) l.houseNumber = static_cast<int16_t>(headingOf(far, v));
+        return l;
+    }
+    // Halfway along a far road, facing its second node.
+    NamedLocation halfway(int road, bool facing) const
+    {
+        const mapgen::Point &a = at(segment(road).end1), &b = at(segment(road).end2);
+        NamedLocation l = guidedrive_place((a.y + b.y) / 2, (a.x + b.x) / 2);
+        if (facing) l.houseNumber = static_cast<int16_t>(headingOf(a, b));
+        return l;
+    }
+    // Turning at node n from road `in` (come along it to n) onto `out`.
+    Move turn(int in, int out, int n) const
+    {
+        if (in == out) return BACK;
+        int d = (headingOf(at(n), at(otherEnd(out, n))) - headingOf(at(otherEnd(in, n)), at(n))) & 255;
+        return d < 32 || d > 224 ? NOTHING : d < 96 ? RIGHT : d > 160 ? LEFT : BACK;
+    }
+    // The model node a leg's first segment is driven toward.
+    int firstExit(const RoutePath &p) const
+    {
+        const SegmentShape &s = p.segments->count == 1 ? p.endShape : p.startShape;
+        const mapgen::Segment &g = segment(model(p.segments->items[0]));
+        return s.reversed ? g.end1 : g.end2;
+    }
+    // What a car on road `in`, heading for node `ahead`, must do to take the leg `p`.
+    Move due(const RoutePath &p, int in, int ahead) const
+    {
+        int first = model(p.segments->items[0]);
+        if (first == in) return firstExit(p) == ahead ? NOTHING : BACK;
+        if (ahead != card.node || (segment(first).end1 != card.node && segment(first).end2 != card.node))
+            return NOTHING;
+        return turn(in, first, card.node);
+    }
+};
+
+bool has(const std::vector<int> &ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+TEST_F(JunctionPlaces, ALegIsToldWhatTheCarMustDoWhereItStartsAndNeverThroughABan)
+{
+    int moves[4] = {};
+    for (const nodecards::Kind *k : kJunctions) {
+        writeCard(*k);
+        // Arriving from the west at V, the turns its rule rules out.
+        std::vector<int> ruledOut;
+        if (k->manoeuvre == 2) ruledOut = {card.east};
+        if (k->manoeuvre == 1) ruledOut = {card.east, card.roads[3]};
+        const int west = card.roads[0];
+        for (int road : card.roads)
+            for (int metres : {0, 3, 20})
+                for (Role role : {START, STOP, DESTINATION, STANDING}) {
+                    SCOPED_TRACE(testing::Message() << k->name << ": " << kRoles[role] << " " << metres << " m along "
+                                                    << segment(road).name1);
+                    startOn(dir, "junctionplaces");
+                    NamedLocation from = halfway(card.from, true), to = halfway(card.to, false),
+                                  there = place(road, metres, false);
+                    Told told;
+                    int in = -1, ahead = -1, leg = role == STOP ? 1 : 0;
+                    if (role == START) told = drive(place(road, metres, true), {to}, 10, true);
+                    if (role == STOP) told = drive(from, {there, to}, 10);
+                    if (role == DESTINATION) told = drive(from, {there}, 10);
+                    if (role == STANDING) {
+                        drive(from, {there}, 10, false, true);
+                        // The road map matching holds the standing car on.
+                        in = model(maplock_getSegment());
+                        ahead = modelNode(maplock_getDestNode());
+                        NamedLocation here{};
+                        maplock_getCurrentLocation(&here);
+                        rtv3api_clearRoute();
+                        s_reached.clear();
+                        told = drive(here, {to}, 10, true);
+                    }
+                    const Journey *j = enjourney_get();
+                    ASSERT_NE(j, nullptr);
+                    ASSERT_EQ(j->legCount, role == STOP ? 2u : 1u);
+                    const RoutePath &p = j->legs[leg].path;
+                    if (role == START) {
+                        // A place handed over: the road the engine found it on, the way it faced.
+                        const RoadLocation &s = j->legs[0].start;
+                        in = model(s.segment);
+                        ahead = s.towardEnd ? segment(in).end2 : segment(in).end1;
+                    }
+                    if (role == STOP) {
+                        const RoutePath &before = j->legs[0].path;
+                        in = model(before.segments->items[before.segments->count - 1]);
+                        ahead = before.endShape.reversed ? segment(in).end1 : segment(in).end2;
+                    }
+                    if (role == STANDING) {
+                        EXPECT_EQ(j->legs[0].start.segment, seg(in)) << "the route starts on the road the car is on";
+                    }
+                    // Nothing told as nothing: every row says a manoeuvre or an arrival.
+                    for (const std::string &row : told.rows) { EXPECT_FALSE(row.empty() || row[0] == ':') << row; }
+                    // No turn through the ban, on a leg, across the stop or from where the car stands.
+                    for (uint32_t l = 0; l < j->legCount; ++l) {
+                        const SegmentList *s = j->legs[l].path.segments;
+                        std::vector<int> roads;
+                        if (l == static_cast<uint32_t>(leg) && role != DESTINATION && role != START)
+                            roads.push_back(in);
+                        for (uint32_t i = 0; i < s->count; ++i) roads.push_back(model(s->items[i]));
+                        for (size_t i = 0; i + 1 < roads.size(); ++i)
+                            for (int banned : ruledOut) EXPECT_FALSE(roads[i] == west && roads[i + 1] == banned) << i;
+                    }
+                    // The legs reached in order (an arrival said with the turn just before it reaches
+                    // its leg there, and again where it is said itself: the map screen takes it once).
+                    std::vector<int> reached = told.legsReached;
+                    reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+                    EXPECT_EQ(reached, role == STOP ? (std::vector<int>{0, 1}) : (std::vector<int>{0}));
+                    if (role == DESTINATION) {
+                        EXPECT_TRUE(!told.heard.empty() && told.heard.back().ids.front() == kArrival);
+                        continue;
+                    }
+                    Move move = due(p, in, ahead);
+                    ++moves[move];
+                    const GuideInstr *first = gdlist_getItem(enguide_getList(), enguide_getFirstInstrOfLeg(leg));
+                    ASSERT_NE(first, nullptr);
+                    std::string shown;
+                    for (size_t i = 0; i < told.shown.size() && shown.empty(); ++i)
+                        if (told.shownLegs[i] == leg) shown = told.shown[i];
+                    std::vector<int> heard;
+                    for (size_t i = 0; i < told.heard.size() && heard.empty(); ++i)
+                        if (told.heard[i].leg == leg) heard = told.heard[i].ids;
+                    SCOPED_TRACE(testing::Message() << "due " << kMoves[move] << ", shown " << shown);
+                    if (move == BACK) {
+                        EXPECT_EQ(first->turnStyle, GD_STYLE_UTURN);
+                        EXPECT_EQ(shown, "Perform a legal U-Turn");
+                        EXPECT_TRUE(has(heard, kUTurn));
+                    } else if (move != NOTHING) {
+                        EXPECT_EQ(first->turnStyle, GD_STYLE_TURN);
+                        EXPECT_EQ(first->direction, move == LEFT ? -1 : 1);
+                        EXPECT_EQ(first->to, p.segments->items[0]);
+                        std::string road = segment(model(p.segments->items[0])).name1;
+                        EXPECT_EQ(shown, (move == LEFT ? "LEFT: " : "RIGHT: ") + road);
+                        EXPECT_TRUE(has(heard, move == LEFT ? kTurnLeft : kTurnRight));
+                    }
+                    // Each arrival said once as reached.
+                    int waypoints = 0, lastStops = 0, arrivals = 0;
+                    for (const Heard &h : told.heard) {
+                        if (has(h.ids, kPrepare)) continue;
+                        waypoints += h.ids.front() == kPlannedWaypoint;
+                        lastStops += h.ids.front() == kPlannedLast;
+                        arrivals += h.ids.front() == kArrival;
+                    }
+                    EXPECT_EQ(waypoints, role == STOP ? 1 : 0);
+                    EXPECT_EQ(lastStops + arrivals, 1);
+                }
+    }
+    // The table reaches every kind of move.
+    for (int n : moves) EXPECT_GT(n, 0);
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 # the simulation. Every prompt is read as the voice's words and judged by what it claims
 # (tools/say/arrivalwords.py): before a place no prompt says it is reached, nothing said on the way
 # to a waypoint names the destination and nothing on the last leg names a waypoint; each stop's
-# last prompt announces its arrival, and an arrival is announced ahead of the first stop. Along the
+# last prompt announces its arrival, and an arrival is announced ahead of the first stop; nothing of
+# a trip's next leg is said before the car has come to the stop before it. Along the
 # way the route summary of the French, Italian and Spanish units labels the journey's duration as
 # such.
 # Usage: arrival_words_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card or
@@ -22,11 +23,13 @@ monaco_work "Monaco card" keep
 # The trip's start: a receiver standing near Moneghetti; its stops: the casino, the harbour,
 # Fontvieille.
 PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.4200, 43.7400)" "$work/fix.nmea"
-PYTHONPATH="$here" python3 - "$work/tripPlan.dat" <<'PY'
+PYTHONPATH="$here" python3 - "$work/tripPlan.dat" "$work/stops" <<'PY'
 import sys, destfiles as d
 stops = [('CASINO', 7.4275, 43.7396), ('HARBOUR', 7.4212, 43.7347), ('FONTVIEILLE', 7.4160, 43.7290)]
 plan = [d.trip_stop(d.destination(0, [n, 'MONACO'], lon, lat)) for n, lon, lat in stops]
 open(sys.argv[1], 'wb').write(b''.join(plan) + d.trip_stop(d.cleared_destination()) * 11)
+# The stops in 1/100000 degree, as the state dumps give the vehicle.
+open(sys.argv[2], 'w').write("".join("%d %d\n" % (round(lon * 1e5), round(lat * 1e5)) for _, lon, lat in stops))
 PY
 
 # While the car stands: main menu, Current Route (sixth item), Summary (third item), and back to
@@ -46,8 +49,11 @@ summary='16000 hold menu
 21500 hold cancel
 22000 hold cancel
 23000 state DIR/back-VOICE.txt'
-# A state dump a second, whose map.leg tells which stop each prompt was said for.
-dumps() { for ((t = $1; t < $2; t += 1000)); do echo "$t state DIR/$3-$t.txt"; done; }
+# State dumps from $1 to $2 every $4 ms (a second without it), whose map.leg tells which stop each
+# prompt was said for. The simulation's fixes come every half second, and once the car is past a
+# stop the next leg's first prompt may follow its arrival on the next fix: a trip's dumps come
+# between any two fixes.
+dumps() { for ((t = $1; t < $2; t += ${4:-1000})); do echo "$t state DIR/$3-$t.txt"; done; }
 voiced() { # VOICE: a fresh unit speaking with it
   fresh
   printf '[Guide]\r\nVoiceScheme=%s.DAT\r\n' "$1" >>"$work/unit/a/config.ini"
@@ -79,7 +85,7 @@ KEYS
 7600 hold enter
 11000 state DIR/trip-$voice-planned.txt
 12000 hold simulation
-$(dumps 12000 299000 "trip-$voice")
+$(dumps 12000 299000 "trip-$voice" 250)
 299000 state DIR/trip-$voice-end.txt
 KEYS
   grep -aqx 'map.leg 0 3' "$work/trip-$voice-planned.txt" || fail "$voice: no three-stop trip planned"
@@ -96,35 +102,50 @@ done
 
 # Each voice's prompts as words (its phrase table), each with the stop it was said for.
 python3 - "$here/../../voicegen" "$here/../../say" "$work" "${voices[@]}" <<'PY' || fail "the arrival's words (above)"
-import glob, re, sys
+import glob, math, re, sys
 sys.path[:0] = sys.argv[1:3]
 from phrases import VOICES
 import arrivalwords
 work, voices = sys.argv[3], sys.argv[4:]
+stopsAt = [tuple(map(int, line.split())) for line in open("%s/stops" % work)]
 
-def prompts(run, table):
-    """(stop, last stop, words) of each prompt said, the stop being the leg current just before."""
+def dumped(run):
+    """Per state dump's time: (current leg, last leg, vehicle x, y) while a route is planned."""
     legs = {}
     for f in glob.glob("%s/%s-[0-9]*.txt" % (work, run)):
-        m = re.search(r"^map\.leg (\d+) (\d+)$", open(f, encoding="latin-1").read(), re.M)
+        text = open(f, encoding="latin-1").read()
+        m = re.search(r"^map\.leg (\d+) (\d+)$", text, re.M)
+        v = re.search(r"^map\.vehicle (-?\d+) (-?\d+)$", text, re.M)
         if m and int(m.group(2)):
-            legs[int(re.search(r"-(\d+)\.txt$", f).group(1))] = (int(m.group(1)), int(m.group(2)) - 1)
+            legs[int(re.search(r"-(\d+)\.txt$", f).group(1))] = (int(m.group(1)), int(m.group(2)) - 1,
+                                                               int(v.group(1)), int(v.group(2)))
+    return legs
+
+def prompts(run, table, legs):
+    """(stop, last stop, words, ms) of each prompt said, the stop being the leg current just before."""
     said = []
     for line in open("%s/%s-end.txt" % (work, run), encoding="latin-1"):
         f = line.split()
         if f and f[0] == "speech" and f[2] == "1":
             # A prompt before the first dump with the route is said for its first stop.
             at = max((t for t in legs if t < int(f[1])), default=min(legs))
-            said.append(legs[at] + (" ".join(table.get(int(n), "#" + n) for n in f[3:]),))
+            said.append(legs[at][:2] + (" ".join(table.get(int(n), "#" + n) for n in f[3:]), int(f[1])))
     return said
+
+def passed(legs, stop):
+    """When the car came nearest the stop, while driving to it or on from it."""
+    x, y = stopsAt[stop]
+    near = lambda t: math.hypot((legs[t][2] - x) * math.cos(math.radians(y / 1e5)), legs[t][3] - y)
+    return min((t for t in legs if legs[t][0] in (stop, stop + 1)), key=near)
 
 bad = 0
 for language, voice in enumerate(voices):
     table = VOICES[language][3]
     for run, stops in (("drive", 1), ("trip", 3)):
-        said = prompts("%s-%s" % (run, voice), table)
+        legs = dumped("%s-%s" % (run, voice))
+        said = prompts("%s-%s" % (run, voice), table, legs)
         faults = []
-        for k, (stop, last, words) in enumerate(said):
+        for k, (stop, last, words, ms) in enumerate(said):
             claims = arrivalwords.claims(language, words)
             ends = k + 1 == len(said) or said[k + 1][0] != stop
             if "#" in words:
@@ -137,14 +158,17 @@ for language, voice in enumerate(voices):
                 faults.append("a waypoint named on the last leg")
             if ends and "arrival" not in claims:
                 faults.append("stop %d's last prompt announces no arrival" % stop)
-        if sorted({s for s, _, _ in said}) != list(range(stops)):
-            faults.append("prompts for stops %s, not %d" % (sorted({s for s, _, _ in said}), stops))
-        first = [w for s, _, w in said if s == 0]
+            # A second's drive of slack: the dumps see the car every quarter second.
+            if run == "trip" and stop > 0 and ms < passed(legs, stop - 1) - 1000:
+                faults.append("stop %d's leg told before stop %d was reached" % (stop, stop - 1))
+        if sorted({s for s, _, _, _ in said}) != list(range(stops)):
+            faults.append("prompts for stops %s, not %d" % (sorted({s for s, _, _, _ in said}), stops))
+        first = [w for s, _, w, _ in said if s == 0]
         if not any("arrival" in arrivalwords.claims(language, w) for w in first[:-1]):
             faults.append("no arrival announced ahead of the first stop")
         if faults:
             print("%s %s: %s in:\n  %s" % (voice, run, "; ".join(sorted(set(faults))),
-                                           "\n  ".join("%d: %s" % (s, w) for s, _, w in said)))
+                                           "\n  ".join("%d: %s" % (s, w) for s, _, w, _ in said)))
             bad = 1
 sys.exit(bad)
 PY

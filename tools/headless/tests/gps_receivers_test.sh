@@ -5,7 +5,9 @@
 # the satellites of every system on the satellite window, each once; and a sky of 28 satellites of
 # four systems (tools/nmeagen) shows the twelve strongest of the fix's 17 as bars, each with its
 # system's letter, and counts all 25 heard; five and six systems on two signals show every second
-# whole, every system among the bars; a receiver that stops sending GSV loses its bars.
+# whole, every system among the bars, and each satellite once where the receiver names it in a GSA
+# per signal, the used ones whose GSV has not come yet tracked beside those heard; a receiver that
+# stops sending GSV loses its bars.
 # Usage: gps_receivers_test.sh KX_HEADLESS NMEAGEN DEMO_UNIT. Skips (77) without the card.
 set -euo pipefail
 runner=$1 nmeagen=$2 demo=$3
@@ -184,6 +186,52 @@ fresh
   run weakening 18500 --gps "$work/weakening.nmea" --gps-line-ms 0 --step-ms 20
 has weakening-before 'satellites.page 2' 'text IDI_GPSS_PRN "# 6" shown' 'text IDI_GPSS_SNR "SNR 50" shown'
 has weakening-after 'satellites.page 2' 'text IDI_GPSS_PRN "# 6" shown' 'text IDI_GPSS_SNR "SNR 12" shown'
+# ---- Six systems whose receiver names a satellite used on both its signals in a GSA per signal,
+# and whose sky comes only once the satellite window is open (10 s without a fix before): every
+# satellite counts once, "Using 36" and "Tracking 42" from the fix's first second on, never the
+# 72 of the two GSAs.
+python3 - "$work/dual6.nmea" "$work/twosignals.nmea" <<'PY'
+import sys
+def line(body):
+    s = 0
+    for c in body: s ^= ord(c)
+    return "$%s*%02X" % (body, s)
+out = []
+for t in range(10):
+    hms = "0959%02d.000" % (50 + t)
+    out += [line("GNGGA,%s,,,,,0,00,99.0,,M,,M,," % hms), line("GNRMC,%s,V,,,,,,,120626,,,N" % hms)]
+for l in open(sys.argv[1], newline='').read().split('\r\n'):
+    out.append(l)
+    if l.startswith('$GNGSA'): out.append(l) # the same satellites on the second signal
+open(sys.argv[2], 'w', newline='').write('\r\n'.join(out))
+PY
+fresh
+{ satellite_window; for ((t = 10000; t <= 16000; t += 500)); do echo "$t state DIR/twosignals-$t.txt"; done; } |
+  run twosignals 16500 --gps "$work/twosignals.nmea" --gps-line-ms 0 --step-ms 20
+fixed=0
+for ((t = 10000; t <= 16000; t += 500)); do
+  grep -aqx 'satellites.fixMode 3' "$work/twosignals-$t.txt" || continue
+  fixed=$((fixed + 1))
+  has "twosignals-$t" 'focus IDW_SATELLITEWIN' 'text IDI_GPSS_TRACKING "Tracking 42" shown' 'text IDI_GPSS_USING "Using 36" shown'
+done
+((fixed >= 6)) || fail "two signals: the fix showed in $fixed of the window's states"
+# The same sky, its first four seconds with the GSV of GPS and GLONASS only: tracked are the 15 of
+# those two heard and the 22 used of the other four systems, 37, not the 36 used alone; then 42.
+python3 - "$work/twosignals.nmea" "$work/lategsv.nmea" <<'PY'
+import sys
+out, second = [], -1
+for l in open(sys.argv[1], newline='').read().split('\r\n'):
+    if l.startswith('$GNGGA') and ',E,1,' in l: second += 1
+    if 0 <= second < 4 and l[3:6] == 'GSV' and l[1:3] not in ('GP', 'GL'): continue
+    out.append(l)
+open(sys.argv[2], 'w', newline='').write('\r\n'.join(out))
+PY
+fresh
+{ satellite_window; for ((t = 10000; t <= 17000; t += 500)); do echo "$t state DIR/lategsv-$t.txt"; done; } |
+  run lategsv 17500 --gps "$work/lategsv.nmea" --gps-line-ms 0 --step-ms 20
+counts=$(for ((t = 10000; t <= 17000; t += 500)); do
+  grep -aqx 'satellites.fixMode 3' "$work/lategsv-$t.txt" && field "lategsv-$t" IDI_GPSS_TRACKING; done | uniq | tr '\n' ';')
+[[ $counts == 'Tracking 37;Tracking 42;' ]] || fail "GSV coming late: the tracked counts were $counts"
 # ---- A receiver that stops sending GSV 14 s in: its bars show while it reports its satellites and
 # go once it no longer does, the fix's own count of satellites staying.
 "$nmeagen" "$work/drive.path" "$work/sky.nmea" "$work/sky.truth" --mps 10 --sigma 0 --heading-sigma 0 \

@@ -4,6 +4,8 @@
 # - A trip from a receiver west of it, through a stop on the crossing, to 6.00350 E east of it:
 #   the route goes round (as tools/route says, its exact oracle agreeing on each leg), never the
 #   150 m straight through the ban.
+# - The trip driven by a receiver that stops on the crossing: the route on turns back west, and the
+#   car standing at its stop hears and sees the U-turn.
 # - A receiver that drove in from the west and stands on the crossing, routed to the same place:
 #   round as well, not straight on.
 # - A receiver standing on the PRIVATE DRIVE off the next crossing east: routed out (as
@@ -71,6 +73,35 @@ read -r low high <<<"$(metres trip-summary)"
 m=$(tool_metres "$work/trip.route") || fail "trip: $m"
 echo "trip through the crossing: tools/route $m m, summary $low-$high m"
 ((m + 10 >= low && m - 10 < high)) || fail "trip: the summary's $low-$high m is not tools/route's $m m"
+
+# ---- The same trip driven: the receiver drives east to the stop on the crossing and stops there.
+# The route on goes back west (straight on is banned): the car standing at its stop hears
+# "U-turn" (64) after the stop's arrival (78 63), and the top bar shows it with the U-turn icon.
+unit
+PYTHONPATH="$here" python3 - "$work/unit/a/tripPlan.dat" "$work/stop.nmea" <<'PY'
+import sys, destfiles as d
+stops = [('CROSSING', 6.00250, 45.00250), ('EAST', 6.00350, 45.00250)]
+plan = [d.trip_stop(d.destination(0, [n, 'NORDMARK'], lon, lat)) for n, lon, lat in stops]
+open(sys.argv[1], 'wb').write(b''.join(plan) + d.trip_stop(d.cleared_destination()) * 12)
+# Standing 80 m before the crossing while the trip is planned, then 5 m/s east onto it, and there.
+fixes = [(6.00150, 45.00250, 0.0, 90.0)] * 16
+fixes += [(6.00150 + 0.0000635 * i, 45.00250, 5.0, 90.0) for i in range(1, 16)]
+d.track_log(sys.argv[2], fixes + [(6.00250, 45.00250, 0.0, 90.0)] * 270)
+PY
+{ printf '8000 hold enter\n9500 hold 2\n9700 hold 2\n10000 hold enter\n11000 hold enter\n'
+  for ((t = 12000; t <= 45000; t += 500)); do echo "$t state $work/stop-$t.txt"; done; } | run stop 45500
+has stop-15000 'map.routeState 1' 'map.leg 0 2'
+# The top bar's text and turn image at each dump, in order, each change once.
+for ((t = 12000; t <= 45000; t += 500)); do
+  printf '%s|%s\n' "$(sed -n 's/^text IDI_NEXTSTREETLABEL "\(.*\)" shown$/\1/p' "$work/stop-$t.txt")" \
+    "$(sed -n 's/^image IDI_MAPNAVIGATION_MAPICON_TOPBAR_TURNICON_ST135L \([0-9]*\) shown$/\1/p' "$work/stop-$t.txt")"
+done | uniq >"$work/stop.tl"
+grep -qE '^PERFORM A LEGAL U-TURN\|1[01]$' "$work/stop.tl" ||
+  fail "stop: no U-turn shown at the stop: $(tr '\n' ';' <"$work/stop.tl")"
+said=$(sed -n 's/^speech [0-9]* 1 //p' "$work/stop-45000.txt")
+grep -qE '^78 63' <<<"$said" && sed -n '/^78 63/,$p' <<<"$said" | grep -qE '(^| )64( |$)' ||
+  fail "stop: no U-turn said after the stop's arrival: $(tr '\n' ';' <<<"$said")"
+echo "stop on the crossing: $(tr '\n' ';' <"$work/stop.tl")"
 
 # ---- A receiver that drove in from the west and stands on the crossing.
 unit

@@ -113,6 +113,75 @@ TEST_F(GuideBuild, AFullListKeepsEveryLegsArrival)
     EXPECT_EQ(gdlist_getItem(&list, 3)->turnStyle, GD_STYLE_ARRIVE_LAST);
 }
 
+// What the car must do where a leg starts is told there (no road in, 0 m): after a stop, from the
+// road the leg before ended on; standing, from the road map matching held it on, heading as it
+// faced. C is a crossroads on MAIN (A - B - C - D, eastward) with CROSS north and south.
+TEST_F(GuideBuild, WhatTheCarMustDoWhereALegStartsIsTold)
+{
+    struct Start {
+        int segment = -1;   // model segment of the leg's start, -1 none
+        bool known = false; // the way the car faced on it is known (its matched road)
+    };
+    struct Case {
+        const char *what;
+        std::vector<std::vector<int>> legs;
+        std::vector<std::pair<bool, bool>> backward;
+        bool halfway; // the first leg ends halfway along its last segment, the second starts there
+        Start start;  // of the last leg
+        int style;    // of the last leg's first instruction, told where it starts; -1 none there
+        int direction;
+    };
+    const int A = GD_STYLE_ARRIVE_LAST, U = GD_STYLE_UTURN, T = GD_STYLE_TURN;
+    const Case cases[] = {
+        {"stop on C, on north", {{ab, bc}, {cn}}, {}, false, {}, T, -1},
+        {"stop on C, on south", {{ab, bc}, {cs}}, {{false, false}, {true, true}}, false, {}, T, 1},
+        {"stop on C, straight on", {{ab, bc}, {cd}}, {}, false, {}, -1, 0},
+        {"stop on C, back west", {{ab, bc}, {bc, ab}}, {{false, false}, {true, true}}, false, {}, U, 0},
+        {"stop halfway to C, back west", {{ab, bc}, {bc, ab}}, {{false, false}, {true, true}}, true, {}, U, 0},
+        {"stop halfway to C, on", {{ab, bc}, {bc, cn}}, {}, true, {}, -1, 0},
+        {"standing on C come along MAIN, north", {{cn}}, {}, false, {bc, true}, T, -1},
+        {"standing on C come along MAIN, back west", {{bc, ab}}, {{true, true}}, false, {bc, true}, U, 0},
+        {"standing on C, the road it came by unknown", {{cn}}, {}, false, {bc, false}, -1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        route(c.legs, c.backward);
+        if (c.halfway) {
+            // The stop halfway along B - C, eastward.
+            RoutePath &before = hand.journey.legs[0].path, &after = hand.journey.legs[1].path;
+            WorldPoint mid = {(before.endShape.points[0].x + before.endShape.points[1].x) / 2,
+                              before.endShape.points[0].y};
+            before.endShape.points[1] = mid;
+            before.endShape.count = 2;
+            after.startShape.points[0] = mid;
+            after.startShape.count = 2;
+        }
+        RoadLocation &start = hand.journey.legs[c.legs.size() - 1].start;
+        if (c.start.segment >= 0) {
+            start.segment = seg(c.start.segment);
+            start.towardEnd = 1; // MAIN runs east: toward C
+            start.arrived = c.start.known ? 1 : 0;
+        }
+        enguide_buildList(&list, GDLIST_MAX);
+        int leg = static_cast<int>(c.legs.size()) - 1, first = -1;
+        for (int i = 0; i < gdlist_getCount(&list) && first < 0; ++i)
+            if (gdlist_getItem(&list, i)->dest == leg) first = i;
+        ASSERT_GE(first, 0);
+        const GuideInstr *in = gdlist_getItem(&list, first);
+        if (c.style < 0) {
+            EXPECT_NE(in->from, 0u) << "nothing is told where the leg starts";
+            continue;
+        }
+        EXPECT_EQ(in->turnStyle, c.style);
+        EXPECT_EQ(in->direction, c.direction);
+        EXPECT_EQ(in->from, 0u);
+        EXPECT_EQ(in->distance, 0);
+        EXPECT_EQ(in->to, hand.journey.legs[leg].path.segments->items[0]);
+        EXPECT_EQ(gdlist_getItem(&list, gdlist_getCount(&list) - 1)->turnStyle,
+                  c.legs.size() > 1 ? A : GD_STYLE_ARRIVE);
+    }
+}
+
 TEST(GuideMerge, WeakInstructionsJustBeforeAnotherAreMerged)
 {
     struct Case {

@@ -252,6 +252,53 @@ TEST_F(GuidePrompts, TheSamePromptIsNotRepeatedButIsAfterAReset)
     EXPECT_EQ(host_utterances().back().ids, (std::vector<int>{IN, EIGHT, HUNDRED, METRES, TURN_RIGHT}));
 }
 
+// A stop's arrival is the last thing said on the way to it: the journey is on its next leg from
+// there, but what comes after the stop is said once the car is at it, not on the next fix 60 m
+// short of it. The next leg runs on east to E, a far notice due at once; the stop on the node C,
+// or halfway along B - C, and the car drives up to 14 m short of it and stands 6 m short of it,
+// still matched to the stop's leg.
+TEST_F(GuidePrompts, NothingOfTheNextLegIsSaidBeforeTheCarIsAtTheStop)
+{
+    struct Case {
+        const char *what;
+        double east; // metres from B to the stop
+    };
+    for (const Case &c : {Case{"on C", 1000}, Case{"halfway from B to C", 500}}) {
+        SCOPED_TRACE(c.what);
+        start();
+        hand = {};
+        bool halfway = c.east < 1000;
+        route(halfway ? std::vector<std::vector<int>>{{ab, bc}, {bc, cd, de}}
+                      : std::vector<std::vector<int>>{{ab, bc}, {cd, de}});
+        if (halfway) {
+            // Both legs cut in the middle of B - C.
+            SegmentShape &end = hand.journey.legs[0].path.endShape, &begin = hand.journey.legs[1].path.startShape;
+            WorldPoint mid = {(end.points[0].x + end.points[end.count - 1].x) / 2, end.points[0].y};
+            end.points[1] = begin.points[0] = mid;
+            end.count = 2;
+            ASSERT_EQ(enguide_rebuild(), 1);
+        }
+        GuideList *list = enguide_getList();
+        const int32_t onFromStop = gdlist_getItem(list, gdlist_getCount(list) - 1)->distance;
+        std::vector<Heard> heard = drive(700, c.east - 14, 10);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.back().ids, (std::vector<int>{WAYPOINT, ARRIVAL}));
+        EXPECT_LE(heard.back().toGo, 80);
+        EXPECT_EQ(s_legsReached, (std::vector<int>{0}));
+        size_t said = host_utterances().size();
+        for (int k = 0; k < 3; ++k) fix(X0 + eastUnits(c.east - 6), Y0 + units(3000), 64, 0);
+        int32_t leg = -1;
+        ASSERT_GE(maplock_getRoutePathIndex(&leg), 0);
+        EXPECT_EQ(leg, 0);
+        ASSERT_EQ(host_utterances().size(), said + 1);
+        EXPECT_EQ(host_utterances().back().ids.front(), CONTINUE);
+        EXPECT_EQ(enguide_getLastPrompt()->leg, 1);
+        // From where it stands: the stop's last metres, then the leg on from it.
+        EXPECT_GT(enguide_getLastPrompt()->distanceToGo, onFromStop);
+        EXPECT_LE(enguide_getLastPrompt()->distanceToGo, onFromStop + 10);
+    }
+}
+
 // Once a stop is said to be reached the journey is on its next leg, though the car is still a
 // few metres short of it: asked to repeat the prompt there, the driver hears what comes next.
 TEST_F(GuidePrompts, AStopSaidToBeReachedIsNotSaidAgainWhenThePromptIsRepeated)

@@ -1,6 +1,7 @@
-// The junction picture: arms spread apart, a crossroads seen from its approach, the following
-// junction drawn only when close, a roundabout pictured from its exit instruction and from where
-// the car comes onto it, and a ring that does not close drawn as an ordinary junction.
+// The junction picture: arms spread apart, a crossroads seen from its approach (or, told where a
+// leg starts, from the road the car came by), the following junction drawn only when close, a roundabout pictured from
+// its exit instruction and from where the car comes onto it, and a ring that does not close drawn as an ordinary
+// junction.
 #include "mainstreet.h"
 
 #include "engine/guidance/enguide.h"
@@ -44,20 +45,24 @@ class Picture : public MainStreetMap {
         in.distance = distance;
         gdlist_add(list(), &in);
     }
+    // C seen from the west: CROSS north at 64, MAIN on at 128, CROSS south at 192.
+    static void expectCFromTheWest(int exitArm)
+    {
+        ASSERT_EQ(enintpic_getArmCount(0), 3);
+        EXPECT_NEAR(enintpic_getArmAngle(0, 0), 64, 1);
+        EXPECT_NEAR(enintpic_getArmAngle(1, 0), 128, 1);
+        EXPECT_NEAR(enintpic_getArmAngle(2, 0), 192, 1);
+        EXPECT_EQ(enintpic_getExitArm(0), exitArm);
+    }
 };
 
-// C seen from the west: CROSS north at 64, MAIN on at 128, CROSS south at 192.
 TEST_F(Picture, CrossroadsAndTheFollowingJunction)
 {
     gdlist_clear(list());
     add(node(c), seg(bc), seg(cd), GD_STYLE_TURN, 300);
     add(node(d), seg(cd), 0, GD_STYLE_ARRIVE, 572);
     enintpic_build(0);
-    ASSERT_EQ(enintpic_getArmCount(0), 3);
-    EXPECT_NEAR(enintpic_getArmAngle(0, 0), 64, 1);
-    EXPECT_NEAR(enintpic_getArmAngle(1, 0), 128, 1);
-    EXPECT_NEAR(enintpic_getArmAngle(2, 0), 192, 1);
-    EXPECT_EQ(enintpic_getExitArm(0), 1);
+    expectCFromTheWest(1);
     EXPECT_EQ(enintpic_getJunctionCount(), 1); // the next one is 572 m on
     EXPECT_EQ(enintpic_getTrafficSide(), 1);
     EXPECT_EQ(enintpic_getArmAngle(3, 0), 0);
@@ -72,6 +77,22 @@ TEST_F(Picture, CrossroadsAndTheFollowingJunction)
     EXPECT_EQ(enintpic_getArmCount(0), 2);
     EXPECT_EQ(enintpic_getArmCount(1), 3);
     EXPECT_EQ(enintpic_getExitArm(1), 0); // north, the first arm clockwise from the approach
+}
+
+// A leg that starts on C, where the car came along MAIN from the west (after a stop, or standing
+// there), is told its turn north with no road in: it is pictured from MAIN as a turn at C would be.
+TEST_F(Picture, ATurnToldWhereTheLegStartsIsSeenFromTheRoadTheCarCameBy)
+{
+    leg(0, {bc});
+    leg(1, {cn});
+    gdlist_clear(list());
+    add(node(c), seg(bc), 0, GD_STYLE_ARRIVE_WAYPOINT, 300);
+    add(node(c), 0, seg(cn), GD_STYLE_TURN, 0);
+    gdlist_getItem(list(), 1)->dest = 1;
+    add(node(n2), seg(cn), 0, GD_STYLE_ARRIVE_LAST, 600);
+    gdlist_getItem(list(), 2)->dest = 1;
+    enintpic_build(1);
+    expectCFromTheWest(0);
 }
 
 // Two segments leave J northward side by side (one arm angle) and a third east: the exit is

@@ -323,6 +323,45 @@ TEST_F(Gpparse, SatellitesOfSeveralSystemsInOneSecond)
     }
 }
 
+// What a second's sentences say of the satellites used and tracked: a satellite used on two
+// signals, named in a GSA per signal, is one satellite; one used before its system's GSV has come
+// is tracked beside those heard, not in their place; without GSV, the used ones are the tracked.
+TEST_F(Gpparse, EachSatelliteCountsOnceAsUsedAndAsTracked)
+{
+    const std::string gga = sentence("GNGGA,123519,4807.038,N,01131.000,E,1,05,0.9,545.4,M,46.9,M,,");
+    const std::string gpsUsed = sentence("GNGSA,A,3,04,09,,,,,,,,,,,1.5,0.9,1.2,1"),
+                      glonassUsed = sentence("GNGSA,A,3,65,72,,,,,,,,,,,1.5,0.9,1.2,2"),
+                      gpsL5Used = sentence("GNGSA,A,3,04,,,,,,,,,,,,1.5,0.9,1.2,1"),
+                      gpsHeard = sentence("GPGSV,1,1,03,04,40,100,44,09,30,200,38,17,05,010,21,1"),
+                      glonassHeard = sentence("GLGSV,1,1,02,65,50,150,40,72,20,250,35,1");
+    struct Case {
+        const char *what;
+        std::vector<std::string> lines;
+        int used, tracked;
+    };
+    const Case cases[] = {
+        {"two systems, all heard", {gga, gpsUsed, glonassUsed, gpsHeard, glonassHeard}, 4, 5},
+        {"GPS used on two signals", {gga, gpsUsed, gpsL5Used, glonassUsed, gpsHeard, glonassHeard}, 4, 5},
+        {"the same GSA twice", {gga, gpsUsed, gpsUsed, glonassUsed, glonassUsed, gpsHeard, glonassHeard}, 4, 5},
+        {"GLONASS used, its GSV not come yet", {gga, gpsUsed, glonassUsed, gpsHeard}, 4, 5},
+        {"no GSV at all", {gga, gpsUsed, glonassUsed}, 4, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        gpparse_init();
+        for (int round = 0; round < 2; ++round) { // the next second the same
+            for (const std::string &line : c.lines) ASSERT_EQ(feedLine(line), 1) << line;
+            feedLine(sentence("GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230306,,"));
+            EXPECT_EQ(gpparse_getSatellitesUsed(), c.used);
+            EXPECT_EQ(gpparse_getSatellitesTracked(), c.tracked);
+        }
+    }
+    // A receiver of RMC and GGA only: the GGA's count is what is known.
+    gpparse_init();
+    feedLine(sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    EXPECT_EQ(gpparse_getSatellitesTracked(), 8);
+}
+
 // Thirteen satellites of one system come as a set of four messages; all of them are kept.
 TEST_F(Gpparse, ASetOfFourMessagesIsKeptWhole)
 {

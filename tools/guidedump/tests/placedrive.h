@@ -1,0 +1,168 @@
+// A unit on a small card that plans a journey through the routing interface, reads its guidance
+// list and drives it by the route simulation with map matching, recording what the driver gets:
+// the list's texts, the turn the top bar shows at each fix and the phrases spoken. Shared by the
+// tables of places on nodes.
+#pragma once
+
+#include "../../common/cardunit.h"
+#include "../guidedrive.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguidequery.h"
+#include "engine/guidance/enjourney.h"
+#include "engine/language/la.h"
+#include "engine/language/tests/phrasefixture.h"
+#include "engine/routing/rtapi.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace placedrive {
+
+enum Role { START, STOP, DESTINATION, STANDING };
+inline const char *const kRoles[] = {"start", "stop", "destination", "standing"};
+
+struct Heard {
+    int leg;
+    uint32_t node;
+    std::vector<int> ids;
+};
+
+// What the driver got on one route.
+struct Told {
+    std::vector<std::string> rows;  // the list's texts, UK English
+    std::vector<int> rowLegs;       // each row's leg
+    std::vector<int> roundabouts;   // the exit of each roundabout row, 1 the first
+    std::string first;              // the turn shown once the car is placed on the route
+    int32_t firstMetres = -1;       // and its distance
+    std::vector<std::string> shown; // the turns shown, each once in their order
+    std::vector<int> shownLegs;     // the leg of each
+    std::vector<std::string> fixes; // the turn shown at each fix
+    std::vector<Heard> heard;
+    std::vector<int> legsReached;
+};
+
+inline std::vector<int> s_reached;
+inline uint32_t s_clock; // the unit's milliseconds: a second drive goes on from the first
+
+constexpr int kSlowMetres = 15; // an arriving car slows down this far from where it stops
+constexpr int kSlowMps = 3;     // below map matching's moving speed
+
+class PlaceDrive : public ::testing::Test {
+  protected:
+    CardUnit unit;
+
+    void startOn(const std::filesystem::path &card, const char *tag)
+    {
+        cardunit_start(&unit, card.string(), tag, [] {
+            eninit_setUpperStart(ENINIT_START_SIMULATION, ensim_init);
+            eninit_setUpperStart(ENINIT_START_MAPLOCK, maplock_init);
+            eninit_setUpperStart(ENINIT_START_GUIDANCE, enguide_init);
+        });
+        ASSERT_GT(unit.loaded, 0);
+        std::ofstream(unit.internal / "voice.dat", std::ios::binary) << phraseVoice(LA_UK_ENGLISH);
+        disound_setVoiceFile("a:\\voice.dat");
+        ASSERT_EQ(disound_loadVoiceFile(), 1);
+        la_setLanguage(LA_UK_ENGLISH);
+        gpparse_reset();
+        s_reached.clear();
+        s_clock = 0;
+        enguide_setLegReachedCallback([](int leg) { s_reached.push_back(leg); });
+    }
+
+    static std::string text(int n)
+    {
+        TurnDetails t;
+        enguide_getTurnDetails(&t, n);
+        char out[160] = {};
+        la_buildTurnText(out, &t);
+        return out;
+    }
+
+    // The turn shown and the phrases spoken since `said`, after a fix.
+    static void observe(Told &told, size_t &said)
+    {
+        int next = enguide_getNextInstrIndex();
+        int shown = next >= 0 ? enguide_getShownInstr(next) : -1;
+        if (told.firstMetres < 0 && shown >= 0) {
+            told.first = text(shown);
+            told.firstMetres = enguide_getDistanceToInstr(shown);
+        }
+        std::string now = shown >= 0 ? text(shown) : "";
+        told.fixes.push_back(now);
+        if (!now.empty() && (told.shown.empty() || told.shown.back() != now)) {
+            told.shown.push_back(now);
+            told.shownLegs.push_back(gdlist_getItem(enguide_getList(), shown)->dest);
+        }
+        for (; said < host_utterances().size(); ++said)
+            told.heard.push_back(
+                {enguide_getLastPrompt()->leg, enguide_getLastPrompt()->node, host_utterances()[said].ids});
+    }
+
+    // A receiver's fixes, a second apart, of a car standing at x, y facing `heading`.
+    static void standStill(int32_t x, int32_t y, int heading, int fixes, Told *told = nullptr, size_t *said = nullptr)
+    {
+        gpparse_setSource(GPS_SOURCE_HELD);
+        for (int k = 0; k < fixes; ++k) {
+            s_clock += 1000;
+            host_setMs(s_clock);
+            gpparse_setLongitude(x);
+            gpparse_setLatitude(y);
+            gpparse_setCourse(static_cast<uint8_t>(heading));
+            gpparse_setSpeedKnots(0);
+            gpparse_setTimeOfDay(static_cast<int32_t>(s_clock % 86400000u));
+            maplock_update();
+            enguide_update();
+            if (told != nullptr) observe(*told, *said);
+        }
+    }
+
+    // Calculates the journey, reads its list, drives it at `mps`. `standFirst`: the car stands
+    // where the route starts for two fixes before it moves off; `arrive`: it slows down for the
+    // journey's end and stands there, as a driver stops.
+    static Told drive(NamedLocation from, std::vector<NamedLocation> stops, int mps, bool standFirst = false,
+                      bool arrive = false)
+    {
+        Told told;
+        // The unit as shipped avoids nothing; it sets its options for every calculation.
+        const uint8_t options[RTROUTE_OPTION_BYTES] = {};
+        rtv3api_setOptions(options);
+        for (NamedLocation &stop : stops) EXPECT_EQ(rtv3api_appendDestination(&stop), 1);
+        int r = rtv3api_calculateRoute(&from);
+        while (r >= 0 && r != 255) r = rtv3api_stepCalculation(1000);
+        EXPECT_EQ(r, 255);
+        if (r != 255) return told;
+        EXPECT_EQ(enguide_rebuild(), 1);
+        for (int n = 0; n < enguide_getInstrCount(); ++n) {
+            const GuideInstr *in = gdlist_getItem(enguide_getList(), n);
+            told.rows.push_back(text(n));
+            told.rowLegs.push_back(in->dest);
+            TurnDetails t;
+            enguide_getTurnDetailsNoName(&t, n);
+            if (in->turnStyle == GD_STYLE_ENTER_ROUNDABOUT) told.roundabouts.push_back(t.exitCounter + 1);
+        }
+        size_t said = host_utterances().size();
+        if (standFirst) standStill(from.x, from.y, from.houseNumber, 2, &told, &said);
+        const int last = enguide_getInstrCount() - 1;
+        s_clock = guidedrive_simulate(
+            mps,
+            [&](int) {
+                observe(told, said);
+                int32_t leg = -1;
+                if (arrive && maplock_getRoutePathIndex(&leg) >= 0 && leg == enjourney_getLegCount() - 1 &&
+                    enguide_getDistanceToInstr(last) <= kSlowMetres)
+                    ensim_setSpeed(kSlowMps);
+            },
+            s_clock);
+        WorldPoint end{};
+        if (arrive && enguide_getInstrPosition(last, &end))
+            standStill(end.x, end.y, ensim_getHeading(), 2, &told, &said);
+        told.legsReached = s_reached;
+        return told;
+    }
+};
+
+} // namespace placedrive
