@@ -31,6 +31,14 @@ QString NoRoomToSave(TNavRAPIImpl *session, const TDeviceFileChoice &c, const QS
                      shown, QDir::toNativeSeparators(folder));
 }
 
+QString KeptNote(const QString &target)
+{
+    if (!QFileInfo(target).isFile()) return {};
+    return QLatin1Char(' ') + FormatText(MessageText(QStringLiteral("UnitFileKept"),
+                                                     QStringLiteral("The file that was there, %s, is kept as it was.")),
+                                         QDir::toNativeSeparators(target));
+}
+
 TSaveProposal SaveProposal(const QString &name, const QString &extension)
 {
     // the user's documents, not the current folder (the program's, as a rule)

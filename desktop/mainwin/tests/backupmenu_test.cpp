@@ -121,9 +121,7 @@ class BackupThroughTheMenu : public UnitWindow {
         SetBackupPollScale(1);
         messages.clear();
         previousMessage = SetShowMessageHandler([](const QString &text) { messages << text; });
-        QDir().mkpath(dir.filePath("Backup"));
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/Backup/backup.ini"), dir.filePath("Backup/backup.ini")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/BackupGroups.ini"), dir.filePath("BackupGroups.ini")));
         ASSERT_TRUE(unitCreate(units.toStdString(), {}));
         ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
         unit = QString::fromStdString(unitFolder(units.toStdString(), 0)) + "/a/";
@@ -217,11 +215,10 @@ TEST_F(BackupThroughTheMenu, RestoreSaysHowItEnded)
         QByteArray favourites; // FavVer4.dat on the unit afterwards
     } cases[] = {
         {"whole", true, nullptr, "\"" + name + "\" is restored to your Wyv.", "favourites"},
+        // every file goes over before the first takes its place: one refused, none moves
         {"a file refused", true, "a:\\Recent.dat.rst",
-         "\"" + name +
-             "\" was not restored whole: Wyv 340 did not take every file. Restored: FavVer4.dat, route.dat, "
-             "config.ini. Not restored: Recent.dat. These files on the unit are as they were.",
-         "favourites"},
+         "\"" + name + "\" was not restored: Wyv 340 did not take Recent.dat. The files on the unit are as they were.",
+         "changed"},
         {"no unit", false, nullptr, "No Wyv is connected: nothing was restored.", "changed"},
     };
     for (const auto &c : cases) {
@@ -339,17 +336,19 @@ TEST_F(BackupThroughTheMenu, ButtonsWithNothingToActOnLookSwitchedOff)
     EXPECT_NE(before, after);
 }
 
-// A backup the user cancels, or one whose files the unit did not all give, is not made and not
-// listed: the message says so.
-TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupIsNotConfirmedAsMade)
+// A backup the user cancels is not made and not listed; one with a file the unit refuses to give
+// is made and listed without it: the message says which.
+TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupSaysWhatItHolds)
 {
     const struct {
         const char *key, *devicePath, *value;
         bool cancel;
         const char *says;
+        int listed;
     } cases[] = {
-        {"Stall", "a:\\recent.dat", "1", true, "was cancelled: no backup was made."},
-        {"Inject", "a:\\favver4.dat", "40", false, "was not made: FavVer4.dat could not be copied whole from Wyv 340."},
+        {"Stall", "a:\\recent.dat", "1", true, "was cancelled: no backup was made.", 0},
+        {"Inject", "a:\\favver4.dat", "40", false,
+         ", without what Wyv 340 would not give: FavVer4.dat. Restoring it offers only the groups it holds whole.", 1},
     };
     SetTransferErrorHook([](TfrmTransferError &) {});
     for (const auto &c : cases) {
@@ -376,7 +375,8 @@ TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupIsNotConfirmedAsMade)
         backUp(w);
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].endsWith(c.says)) << messages[0].toStdString();
-        EXPECT_TRUE(TIniFile(dir.filePath("Backup/backup.ini")).ReadSection("Directory").isEmpty());
+        EXPECT_EQ(TIniFile(dir.filePath("Backup/backup.ini")).ReadSection("Directory").size(), c.listed);
+        QFile::remove(dir.filePath("Backup/backup.ini"));
     }
     SetTransferErrorHook(nullptr);
 }
@@ -385,12 +385,13 @@ TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupIsNotConfirmedAsMade)
 // there; the shipped catalogue beside the program is only read.
 TEST_F(BackupThroughTheMenu, BackupsLiveInTheUsersFolder)
 {
-    const QByteArray shipped = readFile("Backup/backup.ini");
+    const QByteArray shipped = readFile("BackupGroups.ini");
     TfrmMapDownloader &w = shown("WYV", dir.filePath("user") + "/");
     ASSERT_TRUE(w.deviceConnected());
     backUp(w);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(readFile("Backup/backup.ini"), shipped) << "the shipped catalogue stays as it came";
+    EXPECT_EQ(readFile("BackupGroups.ini"), shipped) << "the shipped groups stay as they came";
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Backup"))) << "nothing of the user's beside the program";
     const QString list = dir.filePath("user/Backup/backup.ini");
     const QStringList backups = TIniFile(list).ReadSection("Directory");
     ASSERT_EQ(backups.size(), 1);
@@ -524,7 +525,8 @@ TEST_F(BackupThroughTheMenu, RestoreOntoAnotherUnitAsksFirst)
         });
         w.MenuItem("mRestore")->trigger();
         EXPECT_EQ(asked, "The backup \"" + name +
-                             "\" was made from another Wyv (Wyv 320, 1). Restore it to this Wyv all the same?");
+                             "\" was made from another Wyv (Wyv 320, 1). Restore it to the Wyv connected now "
+                             "(Wyv 340, 2) all the same?");
         EXPECT_EQ(onUnit("FavVer4.dat"), answer ? "favourites" : "another unit's");
     }
 }
