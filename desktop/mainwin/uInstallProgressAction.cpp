@@ -185,10 +185,7 @@ void TInstallProgressAction::Execute()
     Context.Updated.clear();
     try {
         bool connected = false;
-        try {
-            connected = Session->IsConnected();
-        } catch (const std::exception &) {
-        }
+        for (int attempt = 0; !connected && attempt < kUnitAskTries; ++attempt) connected = UnitAnswers(*Session);
         if (connected && !(AppIniFile.isEmpty() && GPSFirmwareImage.isEmpty()) && !GetDeviceVersion()) {
             Failure = text("TInstallProgressAction", "Failure", "NoVersion",
                            "the unit did not say its version; nothing on it was changed");

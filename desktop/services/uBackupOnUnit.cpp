@@ -14,9 +14,13 @@
 namespace {
 
 bool cutPending = false;
-QString markFolder;
 
-QString marksFolder() { return markFolder.isEmpty() ? QDir::tempPath() : markFolder; }
+// Seen by every program on the PC, whoever runs it: KX_SHARED_DIR, else the temporary folder.
+QString marksFolder()
+{
+    const QString shared = qEnvironmentVariable("KX_SHARED_DIR");
+    return shared.isEmpty() ? QDir::tempPath() : shared;
+}
 
 // One mark per sending program; a mark whose program is gone is stale and no longer counts.
 const QString kMarkPrefix = QStringLiteral("korvex-restore-sending-");
@@ -95,8 +99,6 @@ bool AnotherProgramSends()
     }
     return false;
 }
-
-void SetRestoreMarkFolder(const QString &folder) { markFolder = folder; }
 
 void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QStringList &devicePaths)
 {

@@ -28,11 +28,9 @@ class TRestoreSending {
   private:
     std::unique_ptr<QLockFile> lock;
 };
-// Whether a program other than this one is sending restore temporaries now.
+// Whether a program other than this one is sending restore temporaries now (their marks lie in
+// KX_SHARED_DIR, else the temporary folder).
 bool AnotherProgramSends();
-// The folder every program on the PC sees for these marks; tests give their own (empty: the PC's
-// temporary folder).
-void SetRestoreMarkFolder(const QString &folder);
 
 // Deletes the temporary names of the device files (device paths) where the unit has them.
 void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QStringList &devicePaths);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <numeric>
 
 namespace {
 
@@ -51,7 +52,6 @@ class UnitReads : public CableCutWindow {
         previousTemp = qgetenv("TMPDIR"); // the update's copies of the user's files: this test's own
         qputenv("TMPDIR", dir.filePath("tmp").toLocal8Bit());
         ASSERT_TRUE(QDir().mkpath(dir.filePath("tmp"))); // a missing one is passed over for the PC's own
-        SetRestoreMarkFolder(dir.filePath("marks"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/BackupGroups.ini"), dir.filePath("BackupGroups.ini")));
         unit.version = "3.50.1000"; // older than the CD's boot loader, which wants the memory formatted
         unit.bytesPerPoll = 16384;
@@ -67,7 +67,6 @@ class UnitReads : public CableCutWindow {
     {
         TfrmProgressDialog::SetClock(nullptr);
         SetBackupPollScale(0);
-        SetRestoreMarkFolder({});
         InstallPollMs = 300;
         InstallResetWaitMs = 6000;
         if (previousTemp.isNull()) qunsetenv("TMPDIR");
@@ -251,5 +250,72 @@ TEST_F(ReadSlipSettings, TheReadAtConnection)
     }
 }
 TEST_F(ReadCutSettings, EveryRead) { cutAtEveryRead(settings()); }
+
+} // namespace
+
+namespace {
+
+// A GPS log or a screen capture fetched over the user's older file of the same name, the cable
+// pulled at every call of the fetch: the older file stays whole until the new one is, and a fetch
+// that saved nothing says that the older file is kept.
+class UnitFileOverAnOldOne : public CableCutWindow {
+  protected:
+    void SetUp() override
+    {
+        CableCutWindow::SetUp();
+        saved = AskSaveFileName;
+        pcFolders = {dir.filePath("documents")};
+        AskSaveFileName = [this](const QString &proposal, const QString &) { return pcFolders[0] + "/" + proposal; };
+        layOut = [this](const QString &unit) {
+            putFile(unit + "/a/LOG0001.log", QByteArray(30000, 'n'));
+            putFile(unit + "/a/korvex/captures/00000001.bmp", "BM" + QByteArray(30000, 'z'));
+            putFile(pcFolders[0] + "/LOG0001.log", "the user's older log");
+            putFile(pcFolders[0] + "/00000001.BMP", "the user's older capture");
+        };
+    }
+    void TearDown() override
+    {
+        AskSaveFileName = saved;
+        CableCutWindow::TearDown();
+    }
+    TCutOperation fetch(const char *name, const char *menu, const char *list, const char *command, const char *success,
+                        const QString &older)
+    {
+        TCutOperation op{name,
+                         [=](TfrmMapDownloader &w) {
+                             w.findChild<QAction *>(QString::fromLatin1(menu))->trigger();
+                             auto *lines = part<QListWidget>(w, list);
+                             ASSERT_GT(lines->count(), 0);
+                             QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
+                                               lines->visualItemRect(lines->item(0)).center());
+                             ClickWithMouse(part<QWidget>(w, command));
+                         },
+                         QRegularExpression(QString::fromLatin1(success))};
+        op.points = [](const std::vector<std::string> &calls) {
+            std::vector<int> all(calls.size());
+            std::iota(all.begin(), all.end(), 1);
+            return all;
+        };
+        op.told = [this, success, older](const QString &messages, int, const std::vector<std::string> &) {
+            if (messages.contains(QLatin1String(success))) return;
+            EXPECT_TRUE(messages.contains("The file that was there, " + QDir::toNativeSeparators(pcFolders[0] + "/" + older) +
+                                          ", is kept as it was."))
+                << messages.toStdString();
+        };
+        return op;
+    }
+    std::function<QString(const QString &, const QString &)> saved;
+};
+
+TEST_F(UnitFileOverAnOldOne, GPSLog)
+{
+    prove(fetch("log", "mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDnldLog", "The GPS log is saved as",
+                "LOG0001.log"));
+}
+
+TEST_F(UnitFileOverAnOldOne, ScreenCapture)
+{
+    prove(fetch("capture", "mBMPFiles", "BMPList", "lblDnldBMP", "The screen capture is saved as", "00000001.BMP"));
+}
 
 } // namespace
