@@ -319,3 +319,45 @@ TEST_F(UnitFileOverAnOldOne, ScreenCapture)
 }
 
 } // namespace
+
+namespace {
+
+// A map deleted from the unit's memory with the cable pulled at each step: the message says whether
+// the map is still installed, never the device link's own text cut to fit a report.
+using MapDeletePulled = CableCutWindow;
+
+TEST_F(MapDeletePulled, SaysWhetherTheMapIsStillInstalled)
+{
+    layOut = [](const QString &unit) { // the Basemap on the card: a click chooses one zone alone
+        putFile(unit + "/b/korvex/curmaps.ini", "[BASE]\r\nDescription=Basemap\r\nSize=0.1\r\nZone=map4\r\n"
+                                                "PrefixLength=3\r\nEnabled=1\r\nFiles=BASE\r\n");
+    };
+    {
+        TfrmMapDownloader &w = fresh();
+        TMessageCollector messages;
+        clickZone(w, "NORD");
+        w.MenuItem("mAddWYV")->trigger();
+        messages.collectOpen(w);
+        ASSERT_TRUE(messages.all().contains("These maps are now on ")) << messages.all().toStdString();
+        keepUnitAsLayOut();
+    }
+    TCutOperation op{"delete from memory",
+                     [this](TfrmMapDownloader &w) {
+                         clickZone(w, "NORD");
+                         if (!w.MenuItem("mDelete")->isEnabled()) return; // gone already
+                         w.MenuItem("mDelete")->trigger();
+                         ClickWithMouse(part<QLabel>(w, "DELQYes"));
+                     },
+                     QRegularExpression("These maps are no longer on ")};
+    op.loose = {QStringLiteral("A:/korvex/DCA.ini")};
+    op.told = [](const QString &messages, int, const std::vector<std::string> &) {
+        if (messages.contains("These maps are no longer on ")) return;
+        EXPECT_TRUE(messages.contains("They are still installed") || messages.contains("are no longer listed on") ||
+                    messages.contains("its list of maps could not be read"))
+            << messages.toStdString();
+        EXPECT_FALSE(messages.contains("No device")) << messages.toStdString();
+    };
+    prove(op);
+}
+
+} // namespace
