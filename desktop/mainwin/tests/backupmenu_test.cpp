@@ -699,7 +699,7 @@ TEST_F(BackupThroughTheMenu, AUnitThatFillsDuringARestoreKeepsItsFiles)
     qint64 used = 0;
     for (QDirIterator it(unit, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) used += QFileInfo(it.next()).size();
     ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Memory", "Total", std::to_string(used + 200000)));
-    atProgress(1, [this](TfrmProgressDialog *) { putOnUnit("korvex/own.dat", QByteArray(170000, 'u')); }); // the unit's own file
+    atProgress(55, [this](TfrmProgressDialog *) { putOnUnit("korvex/own.dat", QByteArray(170000, 'u')); }); // the unit's own file
     messages.clear();
     restoreAll(w);
     EXPECT_EQ(messages.join('|'), "\"" + name + "\" was not restored: Wyv 340 has no room for its files. The files on "

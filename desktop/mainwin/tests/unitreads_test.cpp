@@ -361,3 +361,34 @@ TEST_F(MapDeletePulled, SaysWhetherTheMapIsStillInstalled)
 }
 
 } // namespace
+
+namespace {
+
+// A user file the unit writes while it resets (the firmware's own at its start) has no copy on the
+// PC: the memory is not formatted, the failure says why, and every file is still on the unit.
+TEST_F(UnitReads, NoFormatWithAUserFileNotSaved)
+{
+    TCutOperation op = update();
+    const QString unit = QString::fromStdString(unitFolder(units.toStdString(), 0));
+    extra = [](const QString &unit) { QFile::remove(unit + "/a/route.dat"); };
+    this->unit.name = "Wyv 320"; // a model that asks the user to reset it: the window waits meanwhile
+    TfrmMapDownloader &w = fresh();
+    QTimer atReset;
+    QObject::connect(&atReset, &QTimer::timeout, [&] {
+        if (!QFileInfo::exists(unit + "/resetting")) return;
+        atReset.stop();
+        putFile(unit + "/a/route.dat", "written by the unit at its start");
+    });
+    atReset.start(1);
+    TMessageCollector messages;
+    op.run(w);
+    messages.collectOpen(w);
+    EXPECT_TRUE(messages.all().contains("the unit's memory could not be formatted: route.dat is not saved whole on "
+                                        "the PC; nothing was erased"))
+        << messages.all().toStdString();
+    EXPECT_EQ(getFile(unit + "/a/route.dat"), "written by the unit at its start");
+    for (const QString &name : kUserFiles)
+        if (name != "route.dat") { EXPECT_EQ(getFile(unit + "/a/" + name), userBytes(name)) << name.toStdString(); }
+}
+
+} // namespace
