@@ -184,8 +184,7 @@ void TInstallProgressAction::Execute()
     Failure.clear();
     Context.Updated.clear();
     try {
-        bool connected = false;
-        for (int attempt = 0; !connected && attempt < kUnitAskTries; ++attempt) connected = UnitAnswers(*Session);
+        const bool connected = UnitConnects(*Session);
         if (connected && !(AppIniFile.isEmpty() && GPSFirmwareImage.isEmpty()) && !GetDeviceVersion()) {
             Failure = text("TInstallProgressAction", "Failure", "NoVersion",
                            "the unit did not say its version; nothing on it was changed");

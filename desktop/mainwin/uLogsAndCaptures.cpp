@@ -5,6 +5,7 @@
 #include "uMapDownload.h"
 #include "uNavRAPIImpl.h"
 #include "uTrace.h"
+#include "uUnitAnswer.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -143,9 +144,10 @@ TDeviceFileChoice CaptureDeletion(const QString &line)
 bool EraseDeviceCard(TNavRAPIImpl *session)
 {
     TTraceScope trace(QStringLiteral("TfrmMapDownloader.lblFormatSDClick"));
+    // one slip neither skips the erase nor asks for a reset of a unit that answers
     try {
-        if (session->IsConnected()) session->FormatDeviceCard();
-        return session->IsConnected();
+        if (UnitConnects(*session)) session->FormatDeviceCard();
+        return UnitConnects(*session);
     } catch (const std::exception &) {
         return false;
     }

@@ -121,9 +121,7 @@ TNavRAPIImpl *TBackupActionBase::connectedSession()
     Dialog->SetMinorTitle(BackupFormText("lblConnect"));
     try {
         TNavRAPIImpl *session = TNavRAPIManager::GetInstance();
-        // a connect the unit did not answer is asked again: a cable that slipped is back
-        for (int attempt = 0; session && attempt < kUnitAskTries; ++attempt)
-            if (UnitAnswers(*session)) return session;
+        if (session && UnitConnects(*session)) return session;
     } catch (const ENavRAPIException &) {
     }
     outcome().NoUnit = true; // no unit: the operation ends quietly, its form says so

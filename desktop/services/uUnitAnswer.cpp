@@ -59,6 +59,13 @@ bool UnitAnswers(TNavRAPIImpl &session)
     }
 }
 
+bool UnitConnects(TNavRAPIImpl &session)
+{
+    for (int attempt = 0; attempt < kUnitAskTries; ++attempt)
+        if (UnitAnswers(session)) return true;
+    return false;
+}
+
 bool AskUnit(TNavRAPIImpl &session, const std::function<bool()> &ask)
 {
     for (int attempt = 0; attempt < kUnitAskTries; ++attempt) {

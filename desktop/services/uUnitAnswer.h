@@ -20,6 +20,8 @@ constexpr int kUnitAskTries = 3;
 
 // Whether the unit answers a connect now.
 bool UnitAnswers(TNavRAPIImpl &session);
+// Whether it answers one of kUnitAskTries connects: a cable that slips for one call is no unit gone.
+bool UnitConnects(TNavRAPIImpl &session);
 // Runs ask (true: it got its answer; an exception counts as none) until it answers, at most
 // kUnitAskTries times, the unit answering a connect before each new try.
 bool AskUnit(TNavRAPIImpl &session, const std::function<bool()> &ask);
