@@ -5,6 +5,7 @@
 #include "uNavRAPIImpl.h"
 #include "uTimeZones.h"
 #include "uTrace.h"
+#include "uUnitAnswer.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -253,11 +254,16 @@ bool WriteWyvUsersettings(const TDeviceSettingsPage &page, const QString &localC
 bool GetWyvConfigFile(TNavRAPIImpl *session, const QString &localCopy)
 {
     TTraceScope trace(QStringLiteral("TfrmMapDownloader.GetWyvConfigFile"));
-    QFile::remove(localCopy);
     // a send cut before its move leaves the new settings half there: the unit's own file stands
     try {
-        if (session->FileExists(QStringLiteral("config.tmp"), 0)) session->DeleteFile(QStringLiteral("config.tmp"), 0);
+        if (UnitHasFile(*session, QStringLiteral("config.tmp"), 0) == TUnitAnswer::Yes)
+            session->DeleteFile(QStringLiteral("config.tmp"), 0);
     } catch (const std::exception &) {
+    }
+    switch (UnitHasFile(*session, QStringLiteral("config.ini"), 0)) {
+    case TUnitAnswer::No: QFile::remove(localCopy); return false; // the unit has no settings to show
+    case TUnitAnswer::None: return false; // not told: an older copy is neither shown nor sent as the unit's
+    case TUnitAnswer::Yes: break;
     }
     const int r = TransferFromMedium(session, QStringLiteral("config.ini"), localCopy, 0);
     return (r == 0 || r == 1) && QFileInfo(localCopy).isFile();
@@ -267,7 +273,12 @@ bool PutWyvConfigFile(TNavRAPIImpl *session, const TDeviceSettingsPage &page, co
 {
     TTraceScope trace(QStringLiteral("TfrmMapDownloader.PutWyvConfigFile"));
     if (!WriteWyvUsersettings(page, localCopy)) return false;
-    return ReplaceFileOnDevice(session, localCopy, QStringLiteral("config.ini"), 0);
+    // a send cut by a cable that slipped goes again while the unit answers
+    for (int attempt = 0; attempt < kUnitAskTries; ++attempt) {
+        if (ReplaceFileOnDevice(session, localCopy, QStringLiteral("config.ini"), 0)) return true;
+        if (UnitGone(session, 0)) break;
+    }
+    return false;
 }
 
 bool ReplaceFileOnDevice(TNavRAPIImpl *session, const QString &localFile, const QString &devicePath, uint8_t area,
@@ -276,17 +287,14 @@ bool ReplaceFileOnDevice(TNavRAPIImpl *session, const QString &localFile, const 
     const qsizetype dot = devicePath.lastIndexOf(QLatin1Char('.'));
     const qsizetype slash = devicePath.lastIndexOf(QLatin1Char('\\'));
     const QString temporary = (dot > slash ? devicePath.left(dot) : devicePath) + QStringLiteral(".tmp");
-    const QString folder = slash >= 0 ? devicePath.left(slash + 1) : QString();
-    const QString tempName = temporary.mid(slash + 1);
     const int sent = TransferToMedium(session, localFile, temporary, area, poll);
     try {
-        bool whole = false;
-        if (sent == 0 || sent == 1)
-            for (const TFileListItem &item : session->GetFileList(areaFolder(session, area, folder), tempName, area))
-                whole = whole || (item.Name.compare(tempName, Qt::CaseInsensitive) == 0 &&
-                                  item.Size == QFileInfo(localFile).size());
-        if (whole && session->MoveFile(temporary, devicePath, area)) return true;
-        if (session->FileExists(temporary, area)) session->DeleteFile(temporary, area);
+        qint64 size = -1;
+        const TUnitAnswer has = UnitHasFile(*session, temporary, area, &size);
+        if ((sent == 0 || sent == 1) && has == TUnitAnswer::Yes && size == QFileInfo(localFile).size() &&
+            session->MoveFile(temporary, devicePath, area))
+            return true;
+        if (has == TUnitAnswer::Yes) session->DeleteFile(temporary, area);
     } catch (const std::exception &e) {
         Trace(QStringLiteral("Cannot replace %1: %2").arg(devicePath, QString::fromUtf8(e.what())));
     }

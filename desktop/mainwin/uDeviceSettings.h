@@ -55,7 +55,9 @@ class TDeviceSettingsPage : public QWidget {
 // Local copy <-> page; false (nothing done) when the local copy does not exist.
 bool ReadWyvUsersettings(TDeviceSettingsPage &page, const QString &localCopy, const QStringList &tzLines);
 bool WriteWyvUsersettings(const TDeviceSettingsPage &page, const QString &localCopy);
-// The unit's config.ini into the local copy (removed first); true when the unit had one.
+// The unit's config.ini into the local copy, which it replaces once whole; true when the local copy
+// is the unit's file now. A unit that answers it has none removes the local copy; one that does not
+// answer leaves it as it was.
 bool GetWyvConfigFile(TNavRAPIImpl *session, const QString &localCopy);
 // The page into the local copy, sent to the unit; false when nothing reached the unit.
 bool PutWyvConfigFile(TNavRAPIImpl *session, const TDeviceSettingsPage &page, const QString &localCopy);

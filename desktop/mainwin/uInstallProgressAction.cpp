@@ -9,6 +9,8 @@
 #include "uMapDownload.h"
 #include "uNavRAPIImpl.h"
 #include "uTrace.h"
+#include "uUnitAnswer.h"
+#include "uWholeFile.h"
 #include "winpath.h"
 
 #include <QCoreApplication>
@@ -182,13 +184,11 @@ void TInstallProgressAction::Execute()
     Failure.clear();
     Context.Updated.clear();
     try {
-        bool connected = false;
-        try {
-            connected = Session->IsConnected();
-        } catch (const std::exception &) {
-        }
-        if (connected && !(AppIniFile.isEmpty() && GPSFirmwareImage.isEmpty())) {
-            GetDeviceVersion();
+        const bool connected = UnitConnects(*Session);
+        if (connected && !(AppIniFile.isEmpty() && GPSFirmwareImage.isEmpty()) && !GetDeviceVersion()) {
+            Failure = text("TInstallProgressAction", "Failure", "NoVersion",
+                           "the unit did not say its version; nothing on it was changed");
+        } else if (connected && !(AppIniFile.isEmpty() && GPSFirmwareImage.isEmpty())) {
             Failed = false;
             const bool gate = Context.ForceSBLUpdate || CanInstallFirmware(false);
             if (gate || Context.GPSFirmwareUpgradeNeeded) {
@@ -223,7 +223,9 @@ void TInstallProgressAction::Execute()
                         Failed = !waitForUnit();
                     });
                     if (!Failed && (NANDFormatRequired(false) || formatDue())) {
-                        if (memoryHoldsMaps() && !(Context.ConfirmFormat && Context.ConfirmFormat())) {
+                        if (!userFilesSavedWhole()) {
+                            Failed = true; // the reason is the check's own
+                        } else if (memoryHoldsMaps() && !(Context.ConfirmFormat && Context.ConfirmFormat())) {
                             Failure = text("TInstallProgressAction", "Failure", "FormatDeclined", "the format of the unit's memory was declined");
                             Failed = true;
                         } else {
@@ -298,23 +300,42 @@ bool TInstallProgressAction::waitForUnit()
 
 bool TInstallProgressAction::memoryHoldsMaps()
 {
-    try {
-        return !Session->GetFileList(areaFolder(Session, 0, QStringLiteral("korvex\\maps")), QStringLiteral("*.*"), 0)
-                    .empty();
-    } catch (const std::exception &) {
-        return true; // unknown: ask
-    }
+    TFileList maps;
+    // unknown: ask
+    return !UnitFolderList(*Session, QStringLiteral("korvex\\maps"), QStringLiteral("*.*"), 0, maps) || !maps.empty();
 }
 
-void TInstallProgressAction::GetDeviceVersion()
+bool TInstallProgressAction::userFilesSavedWhole()
+{
+    for (qsizetype i = 0; i < DeviceFiles.size(); ++i) {
+        qint64 size = -1;
+        const TUnitAnswer has = UnitHasFile(*Session, DeviceFiles[i], 0, &size);
+        if (has == TUnitAnswer::None) {
+            Failure = text("TInstallProgressAction", "Failure", "UnitLostBeforeFormat",
+                           "the unit's memory could not be formatted: the unit stopped answering before its "
+                           "user's files were all found saved; nothing was erased");
+            return false;
+        }
+        if (has == TUnitAnswer::Yes && QFileInfo(BackupFiles[i]).size() != size) {
+            Failure = text("TInstallProgressAction", "Failure", "NotSavedBeforeFormat",
+                           "the unit's memory could not be formatted: %s is not saved whole on the PC; nothing "
+                           "was erased")
+                          .replace("%s", DeviceFiles[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TInstallProgressAction::GetDeviceVersion()
 {
     TTraceScope trace(QStringLiteral("TInstallProgressAction.GetDeviceVersion"));
     DeviceVersion = {};
-    try {
-        const TDeviceInformation info = Session->GetDeviceInformation();
-        DeviceVersion = {info.VersionMajor, info.VersionMinor, info.VersionBuild};
-    } catch (const std::exception &) {
-    }
+    // an unfilled record reads 0.0.0, which would take every format and boot loader for due
+    TDeviceInformation info;
+    if (!UnitInformation(*Session, info)) return false;
+    DeviceVersion = {info.VersionMajor, info.VersionMinor, info.VersionBuild};
+    return true;
 }
 
 bool TInstallProgressAction::CanInstallFirmware(bool orEqual)
@@ -367,11 +388,11 @@ bool TInstallProgressAction::GetConfigFileList()
     if (QFileInfo(list).isFile() && config.SectionExists("BackupFiles")) {
         for (const QString &key : config.ReadSection("BackupFiles"))
             DeviceFiles << config.ReadString("BackupFiles", key, {});
-    } else if (const QString catalog = BackupIniPathFrom(Context.CurrentFolder); QFileInfo(catalog).isFile()) {
+    } else if (const QString catalog = ShippedGroupsPathFrom(Context.CurrentFolder); QFileInfo(catalog).isFile()) {
         for (const TBackupGroup &g : ReadBackupGroups(TIniFile(catalog))) DeviceFiles << g.Files;
-    } else {
-        for (const char *f : kFirmwareUserFiles) DeviceFiles << QLatin1String(f);
     }
+    // the firmware's own files go whatever the lists name: a format takes every file not saved
+    for (const char *f : kFirmwareUserFiles) DeviceFiles << QLatin1String(f);
     DeviceFiles.removeDuplicates();
     const QString copies = UnitCopiesFolder();
     if (!QDir().mkpath(copies)) return false;
@@ -425,33 +446,20 @@ bool TInstallProgressAction::BackupUserFiles()
     TTraceScope trace(QStringLiteral("InstallProgressAction.BackupUserFiles"));
     setMinorTitle(text("frmMapDownloader", "lblBackingUp", "Caption", "Backing Up Critical Files"));
     bool result = GetConfigFileList();
-    // a copy the unit lacks stays: it may be all that is left of an earlier run
+    const QString lost = text("TInstallProgressAction", "Failure", "UnitLostSaving",
+                              "the unit stopped answering while its user's files were being saved");
     for (qsizetype i = 0; result && i < DeviceFiles.size(); ++i) {
-        try {
-            // a unit gone answers "no such file" too: taken for a file it lacks, the run went on
-            // and failed at the boot loader, which was never tried
-            if (!Session->FileExists(DeviceFiles[i], 0) && UnitGone(Session, 0)) {
-                result = false;
-                Failure = text("TInstallProgressAction", "Failure", "UnitLostSaving",
-                               "the unit stopped answering while its user's files were being saved");
-            } else if (Session->FileExists(DeviceFiles[i], 0)) {
-                QDir().mkpath(QFileInfo(BackupFiles[i]).path());
-                const QString fresh = BackupFiles[i] + QStringLiteral(".new");
-                QFile::remove(fresh);
-                if (!Session->PullFile(DeviceFiles[i], fresh, 0)) result = false;
-                waitFor([&](bool &a, int32_t &f, int32_t &d) { Session->GetPullStatus(a, f, d); }, {});
-                if (Session->GetPullExitStatus(0) > 1 || !QFileInfo(fresh).isFile()) result = false;
-                if (result) {
-                    QFile::remove(BackupFiles[i]);
-                    result = QFile::rename(fresh, BackupFiles[i]);
-                }
-                if (!result) Failure = text("TInstallProgressAction", "Failure", "CannotSave", "cannot save %s").replace("%s", DeviceFiles[i]);
-            }
-        } catch (const std::exception &) {
-            Session->CancelPull();
+        // a file the unit did not answer about is no file it lacks: taken for one, it was left
+        // off the PC and lost to the format
+        const TUnitAnswer has = UnitHasFile(*Session, DeviceFiles[i], 0);
+        if (has == TUnitAnswer::None) {
             result = false;
-            Failure = text("TInstallProgressAction", "Failure", "UnitLostSaving",
-                           "the unit stopped answering while its user's files were being saved");
+            Failure = lost;
+        } else if (has == TUnitAnswer::Yes) {
+            // a copy the unit lacks stays: it may be all that is left of an earlier run
+            QDir().mkpath(QFileInfo(BackupFiles[i]).path());
+            result = AskUnit(*Session, [&] { return pullWhole(DeviceFiles[i], BackupFiles[i]); });
+            if (!result) Failure = unitAnswers() ? text("TInstallProgressAction", "Failure", "CannotSave", "cannot save %s").replace("%s", DeviceFiles[i]) : lost;
         }
         setProgress(int(qRound(100.0 / DeviceFiles.size()) * (i + 1)));
     }
@@ -461,17 +469,41 @@ bool TInstallProgressAction::BackupUserFiles()
     return result;
 }
 
+bool TInstallProgressAction::pullWhole(const QString &devicePath, const QString &pcPath)
+{
+    const QString fresh = PartialNameFor(pcPath);
+    bool whole = false;
+    try {
+        if (Session->PullFile(devicePath, fresh, 0)) {
+            waitFor([&](bool &a, int32_t &f, int32_t &d) { Session->GetPullStatus(a, f, d); }, {});
+            // whole: as big as the unit lists its file
+            whole = Session->GetPullExitStatus(0) <= 1 && QFileInfo(fresh).size() == unitFileSize(devicePath, 0);
+        }
+    } catch (const std::exception &) {
+        Session->CancelPull();
+    }
+    if (whole) return ReplaceWithWhole(fresh, pcPath);
+    QFile::remove(fresh);
+    return false;
+}
+
 bool TInstallProgressAction::RestoreUserFiles()
 {
     TTraceScope trace(QStringLiteral("TInstallProgressAction.RestoreUserFiles"));
     setMinorTitle(text("frmMapDownloader", "lblRestoring", "Caption", "Restoring Critical Files"));
+    const TRestoreSending sending; // its temporaries are no leftovers to another program on this PC
     bool result = true;
     try {
         QList<std::pair<qint64, qint64>> sizes;
         for (qsizetype i = 0; i < BackupFiles.size(); ++i)
             if (QFileInfo(BackupFiles[i]).isFile())
                 sizes.append({QFileInfo(BackupFiles[i]).size(), std::max<qint64>(0, unitFileSize(DeviceFiles[i], 0))});
-        if (Session->GetMemoryStatus(0).Free < roomToReplace(sizes)) {
+        TMemoryStatus memory;
+        if (!UnitMemoryStatus(*Session, 0, memory)) {
+            Failure = text("TInstallProgressAction", "Failure", "UnitLostRestoring",
+                           "the unit stopped answering while its user's files were being put back");
+            result = false;
+        } else if (memory.Free < roomToReplace(sizes)) {
             Failure = text("TInstallProgressAction", "Failure", "NoRoomRestore",
                            "no room on the unit to put the user's files back; it keeps the ones it has");
             result = false;
@@ -610,11 +642,13 @@ bool TInstallProgressAction::InstallApplications()
                 replaced.append({sizes[i], std::max<qint64>(0, unitFileSize(files[i].Folder + files[i].Name, area))});
                 if (first.isEmpty()) first = files[i].Name;
             }
-        int64_t available = 0;
-        if (!replaced.isEmpty() && !Session->HasFreeSpace(area, available, roomToReplace(replaced))) {
-            Failure = unitAnswers() ? text("TInstallProgressAction", "Failure", "NoRoom", "no room on the unit for %s")
-                                    : text("TInstallProgressAction", "Failure", "UnitLostCopying",
-                                           "the unit stopped answering while %s was being copied");
+        TMemoryStatus memory;
+        if (replaced.isEmpty()) continue;
+        const bool answered = UnitMemoryStatus(*Session, area, memory);
+        if (!answered || memory.Free - kDeviceMemoryReserve < roomToReplace(replaced)) {
+            Failure = answered ? text("TInstallProgressAction", "Failure", "NoRoom", "no room on the unit for %s")
+                               : text("TInstallProgressAction", "Failure", "UnitLostCopying",
+                                      "the unit stopped answering while %s was being copied");
             Failure.replace("%s", first);
             return false;
         }
@@ -665,6 +699,17 @@ bool TInstallProgressAction::InstallApplications()
 bool TInstallProgressAction::pushFileToDevice(const QString &source, const QString &temporary, const QString &target,
                                               uint8_t area, int start, int end)
 {
+    // a copy cut by a cable that slipped is sent again while the unit answers
+    for (int attempt = 0; attempt < kUnitAskTries; ++attempt) {
+        if (pushOnce(source, temporary, target, area, start, end)) return true;
+        if (!unitAnswers()) break;
+    }
+    return false;
+}
+
+bool TInstallProgressAction::pushOnce(const QString &source, const QString &temporary, const QString &target,
+                                      uint8_t area, int start, int end)
+{
     try {
         if (Session->PushFile(source, temporary, area)) {
             int position = start;
@@ -689,10 +734,8 @@ bool TInstallProgressAction::pushFileToDevice(const QString &source, const QStri
 void TInstallProgressAction::dropTemporary(const QString &temporary, uint8_t area)
 {
     try {
-        if (unitAnswers()) {
-            if (Session->FileExists(temporary, area)) Session->DeleteFile(temporary, area);
-            return;
-        }
+        const TUnitAnswer has = UnitHasFile(*Session, temporary, area);
+        if (has == TUnitAnswer::No || (has == TUnitAnswer::Yes && Session->DeleteFile(temporary, area))) return;
     } catch (const std::exception &) {
     }
     NoteUnitLeftover(temporary, area); // gone with the unit: removed when the window finds it again
@@ -700,7 +743,8 @@ void TInstallProgressAction::dropTemporary(const QString &temporary, uint8_t are
 
 qint64 TInstallProgressAction::unitFileSize(const QString &devicePath, uint8_t area)
 {
-    return MediumFileSize(Session, devicePath, area);
+    qint64 size = -1;
+    return UnitHasFile(*Session, devicePath, area, &size) == TUnitAnswer::Yes ? size : -1;
 }
 
 bool TInstallProgressAction::unitAnswers() { return !UnitGone(Session, 0); }
@@ -731,9 +775,9 @@ bool TInstallProgressAction::formatDue()
 
 bool TInstallProgressAction::unitKey(QString &key)
 {
-    TOstrabelDeviceId id{};
-    const bool known = Session->GetDeviceID(id) == 1;
-    key = known ? QString::number(id.deviceId) : QStringLiteral("0");
+    uint32_t id = 0;
+    const bool known = UnitId(*Session, id); // a slipped call is no unit without an id
+    key = QString::number(known ? id : 0);
     return known;
 }
 

@@ -60,7 +60,7 @@ class TInstallProgressAction : public TProgressAction {
     bool BackupUserFiles();
     bool RestoreUserFiles();
     void DeleteBackedUpFiles();
-    void GetDeviceVersion();
+    bool GetDeviceVersion(); // false: the unit did not say it
     bool CanInstallFirmware(bool orEqual);
     bool FirmwareUpgradeRequired(TVersion &required, bool orEqual);
     bool NANDFormatRequired(bool orEqual);
@@ -80,6 +80,8 @@ class TInstallProgressAction : public TProgressAction {
                  const std::function<void(int32_t, int32_t)> &progress);
     bool pushFileToDevice(const QString &source, const QString &temporary, const QString &target, uint8_t area,
                           int start, int end);
+    bool pushOnce(const QString &source, const QString &temporary, const QString &target, uint8_t area, int start,
+                  int end);
     void dropTemporary(const QString &temporary, uint8_t area);
     qint64 unitFileSize(const QString &devicePath, uint8_t area);
     bool unitAnswers();
@@ -89,6 +91,9 @@ class TInstallProgressAction : public TProgressAction {
     void createDeviceFolderPath(uint8_t area, const QString &folder);
     bool waitForUnit();
     bool memoryHoldsMaps();
+    // Every user file the unit lists has its whole copy on the PC (the last step before a format).
+    bool userFilesSavedWhole();
+    bool pullWhole(const QString &devicePath, const QString &pcPath);
     void setProgress(int position);
     void setMinorTitle(const QString &text);
     void phase(const QString &name, const std::function<void()> &step);

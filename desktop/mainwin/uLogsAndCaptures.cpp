@@ -5,6 +5,7 @@
 #include "uMapDownload.h"
 #include "uNavRAPIImpl.h"
 #include "uTrace.h"
+#include "uUnitAnswer.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -29,6 +30,14 @@ QString NoRoomToSave(TNavRAPIImpl *session, const TDeviceFileChoice &c, const QS
     return FormatTwo(MessageText(QStringLiteral("UnitFileNoRoom"),
                                  QStringLiteral("%s was not saved: there is no room for it in %s.")),
                      shown, QDir::toNativeSeparators(folder));
+}
+
+QString KeptNote(const QString &target)
+{
+    if (!QFileInfo(target).isFile()) return {};
+    return QLatin1Char(' ') + FormatText(MessageText(QStringLiteral("UnitFileKept"),
+                                                     QStringLiteral("The file that was there, %s, is kept as it was.")),
+                                         QDir::toNativeSeparators(target));
 }
 
 TSaveProposal SaveProposal(const QString &name, const QString &extension)
@@ -135,9 +144,10 @@ TDeviceFileChoice CaptureDeletion(const QString &line)
 bool EraseDeviceCard(TNavRAPIImpl *session)
 {
     TTraceScope trace(QStringLiteral("TfrmMapDownloader.lblFormatSDClick"));
+    // one slip neither skips the erase nor asks for a reset of a unit that answers
     try {
-        if (session->IsConnected()) session->FormatDeviceCard();
-        return session->IsConnected();
+        if (UnitConnects(*session)) session->FormatDeviceCard();
+        return UnitConnects(*session);
     } catch (const std::exception &) {
         return false;
     }

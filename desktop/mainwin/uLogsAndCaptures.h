@@ -33,6 +33,10 @@ extern std::function<QString(const QString &proposal, const QString &extension)>
 // (shown: the file as the page lists it); empty when it has.
 QString NoRoomToSave(TNavRAPIImpl *session, const TDeviceFileChoice &c, const QString &target, const QString &shown);
 
+// Said after a fetch that saved nothing over a file of that name: it is there as it was (empty when
+// there was none).
+QString KeptNote(const QString &target);
+
 // What the save dialog offers: the proposed name in the user's documents folder, and a filter
 // for files of its extension.
 struct TSaveProposal {

@@ -8,6 +8,8 @@
 #include "uIniFile.h"
 #include "uNavRAPIImpl.h"
 #include "uTransferError.h"
+#include "uUnitAnswer.h"
+#include "uWholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -282,12 +284,7 @@ void TMapDownloadProgressAction::RemoveMapData()
 
 bool UnitGone(TNavRAPIImpl *session, uint8_t area)
 {
-    if (area >= 2) return false; // the PC card is no part of the unit
-    try {
-        return !session->IsConnected();
-    } catch (const std::exception &) {
-        return true;
-    }
+    return area < 2 && !UnitAnswers(*session); // the PC card is no part of the unit
 }
 
 int TransferToMedium(TNavRAPIImpl *session, const QString &source, const QString &destination, uint8_t area,
@@ -322,51 +319,43 @@ int TransferToMedium(TNavRAPIImpl *session, const QString &source, const QString
 
 int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area)
 {
-    QFile::remove(HostPath(localPath)); // an old copy never survives
-    // the copy takes its name only once whole: a pulled cable leaves no cut file under it
-    const QString partial = localPath + QStringLiteral(".tmp");
+    // the copy takes the local file's place only once whole: a pulled cable, a full disk or a
+    // file the unit has not leaves the one there as it was
+    const QString partial = PartialNameFor(HostPath(localPath));
     int result = -1;
     try {
-        if (!session->FileExists(devicePath, area))
-            return -1;
+        qint64 size = -1;
+        if (UnitHasFile(*session, devicePath, area, &size) != TUnitAnswer::Yes) return -1;
         session->PullFile(devicePath, partial, area);
         WaitForTransfer([&](bool &a, int32_t &f, int32_t &d) { session->GetPullStatus(a, f, d); }, {});
         result = session->GetPullExitStatus(area);
-        if (TransferSucceeded(result) && QFileInfo::exists(HostPath(partial))
-            && !QFile::rename(HostPath(partial), HostPath(localPath)))
+        if (TransferSucceeded(result) &&
+            (QFileInfo(partial).size() != size || !ReplaceWithWhole(partial, HostPath(localPath))))
             result = -1;
         // a copy the PC's disk could not hold is no fault of the transfer: the caller says so
         if (!TransferSucceeded(result) && !UnitGone(session, area) &&
-            FolderRoom(QFileInfo(HostPath(localPath)).absolutePath()) >= MediumFileSize(session, devicePath, area))
+            FolderRoom(QFileInfo(HostPath(localPath)).absolutePath()) >= size)
             ShowTransferError(devicePath, false, result);
     } catch (const std::exception &) {
     }
-    QFile::remove(HostPath(partial));
+    QFile::remove(partial);
     return result;
 }
 
 qint64 MediumFileSize(TNavRAPIImpl *session, const QString &devicePath, uint8_t area)
 {
-    const qsizetype slash = devicePath.lastIndexOf(QLatin1Char('\\'));
-    const QString name = devicePath.mid(slash + 1);
-    for (const TFileListItem &item :
-         session->GetFileList(areaFolder(session, area, devicePath.left(slash + 1)), name, area))
-        if (item.Name.compare(name, Qt::CaseInsensitive) == 0) return item.Size;
-    return -1;
+    qint64 size = -1;
+    return UnitHasFile(*session, devicePath, area, &size) == TUnitAnswer::Yes ? size : -1;
 }
 
 bool ReadListFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area)
 {
     QFile::remove(HostPath(localPath));
-    try {
-        // absent only when said twice by a unit that answers between: a cable that slipped for
-        // the first question is back for the second
-        if (!session->FileExists(devicePath, area)) {
-            if (UnitGone(session, area)) return false;
-            if (!session->FileExists(devicePath, area)) return !UnitGone(session, area);
-        }
-    } catch (const std::exception &) {
-        return false;
+    // absent only when a unit that answers says so: a failed call is no "no such file"
+    switch (UnitHasFile(*session, devicePath, area)) {
+    case TUnitAnswer::None: return false;
+    case TUnitAnswer::No: return true;
+    case TUnitAnswer::Yes: break;
     }
     return TransferSucceeded(TransferFromMedium(session, devicePath, localPath, area)) &&
            QFileInfo::exists(HostPath(localPath));

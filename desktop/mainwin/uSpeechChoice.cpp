@@ -10,7 +10,8 @@ const QString kSpeechChoiceSection = QStringLiteral("SpeechChoice");
 QString SpeechChoiceUnit(TNavRAPIImpl &session)
 {
     try {
-        const TBackupUnit unit = ConnectedUnit(session);
+        TBackupUnit unit;
+        if (!ConnectedUnit(session, unit)) return {};
         return unit.Id != 0 ? QString::number(unit.Id) : unit.Name;
     } catch (const std::exception &) {
         return {};

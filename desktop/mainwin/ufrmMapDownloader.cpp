@@ -450,7 +450,7 @@ void TfrmMapDownloader::WriteSetupINI()
     v.DayNight = mShowDayNight->isChecked();
     v.Transparent = mShowTransparent->isChecked();
     if (!WriteSetupValues(settingsFile(), v))
-        throw Exception(QStringLiteral("Cannot write ") + settingsFile());
+        throw Exception(QStringLiteral("Cannot write ") + settingsFile() + QStringLiteral(": the one there is kept as it was"));
 }
 
 void TfrmMapDownloader::SetLanguageMenu(const QString &code)
@@ -524,7 +524,7 @@ void TfrmMapDownloader::writeGlobeKeys(TIniFile &presenters) const
     presenters.WriteFloat(g, QStringLiteral("CLon"), GlobeView.CLon);
     presenters.WriteString(g, QStringLiteral("MapCD"), SessionCD);
     if (!presenters.UpdateFile())
-        throw Exception(QStringLiteral("Cannot write ") + presentersFile());
+        throw Exception(QStringLiteral("Cannot write ") + presentersFile() + QStringLiteral(": the one there is kept as it was"));
 }
 
 void TfrmMapDownloader::FormShow(QObject *)

@@ -672,7 +672,7 @@ private:
     void copyErrorDialog(const QString &text);
     // A log's or capture's deletion, said in a message; false when the unit kept the file.
     bool deleteUnitFile(const TDeviceFileChoice &c, const QString &shown);
-    void reportNotFetched(const QString &shown);
+    void reportNotFetched(const QString &shown, const QString &target);
     bool roomToSave(const TDeviceFileChoice &c, const QString &target, const QString &shown);
     void reportUnitLost(const QString &zones, const QString &destination);
     void showDownloadProgress(int64_t zoneDone, int64_t zoneSize);

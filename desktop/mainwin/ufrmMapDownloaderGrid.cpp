@@ -264,7 +264,7 @@ void TfrmMapDownloader::cmbRMTypeChange()
         TIniFile presenters(presentersFile());
         presenters.WriteString(QStringLiteral("Drive"), QStringLiteral("Removeable"), RemovableDrive);
         if (!presenters.UpdateFile())
-            throw Exception(QStringLiteral("Cannot write ") + presentersFile());
+            throw Exception(QStringLiteral("Cannot write ") + presentersFile() + QStringLiteral(": the one there is kept as it was"));
     });
     ResizeRM_Panel();
 }

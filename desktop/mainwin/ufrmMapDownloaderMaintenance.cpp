@@ -244,11 +244,12 @@ bool TfrmMapDownloader::deleteUnitFile(const TDeviceFileChoice &c, const QString
     return deleted;
 }
 
-void TfrmMapDownloader::reportNotFetched(const QString &shown)
+void TfrmMapDownloader::reportNotFetched(const QString &shown, const QString &target)
 {
     ShowMessageBox(FormatText(MessageText(QStringLiteral("UnitFileNotFetched"),
                                           QStringLiteral("%s could not be fetched from the unit: nothing was saved.")),
-                              shown),
+                              shown) +
+                       KeptNote(target),
                    QMessageBox::Ok);
 }
 
@@ -256,7 +257,7 @@ bool TfrmMapDownloader::roomToSave(const TDeviceFileChoice &c, const QString &ta
 {
     // asked again after a failed fetch: the disk may have filled while it was written
     const QString full = NoRoomToSave(&unitSession(NavRAPIImpl), c, target, shown);
-    if (!full.isEmpty()) ShowMessageBox(full, QMessageBox::Ok);
+    if (!full.isEmpty()) ShowMessageBox(full + KeptNote(target), QMessageBox::Ok);
     return full.isEmpty();
 }
 
@@ -283,7 +284,7 @@ void TfrmMapDownloader::lblDnldLogClick()
     if (status == 0 || status == 1)
         ShowDoneMessage(FormatText(MessageText(QStringLiteral("LogSaved"), QStringLiteral("The GPS log is saved as %s.")),
                                    QDir::toNativeSeparators(target)));
-    else if (roomToSave(c, target, GPSLogFileList[row])) reportNotFetched(GPSLogFileList[row]);
+    else if (roomToSave(c, target, GPSLogFileList[row])) reportNotFetched(GPSLogFileList[row], target);
 }
 
 void TfrmMapDownloader::lblDelLogClick()
@@ -312,7 +313,7 @@ void TfrmMapDownloader::lblDnldBMPClick()
             MessageText(QStringLiteral("CaptureSaved"), QStringLiteral("The screen capture is saved as %s.")),
             QDir::toNativeSeparators(target)));
     } else if (roomToSave(c, target, CaptureFileList[row])) {
-        reportNotFetched(CaptureFileList[row]);
+        reportNotFetched(CaptureFileList[row], target);
     }
 }
 
@@ -667,11 +668,12 @@ QString TfrmMapDownloader::WyvUserSettingsPath() const
 
 void TfrmMapDownloader::GetWyvConfigFile(TNavRAPIImpl *session)
 {
-    ::GetWyvConfigFile(session, WyvUserSettingsPath());
+    // only the unit's own settings are shown: "Update Device Settings" sends what the sheets show
+    const bool fetched = ::GetWyvConfigFile(session, WyvUserSettingsPath());
     InitTimeZoneList();
     QStringList lines;
     for (int i = 0; i < TimeZoneList->count(); ++i) lines << TimeZoneList->item(i)->text();
-    const bool shown = ReadWyvUsersettings(*DeviceSettings, WyvUserSettingsPath(), lines);
+    const bool shown = fetched && ReadWyvUsersettings(*DeviceSettings, WyvUserSettingsPath(), lines);
     if (shown && DeviceSettings->TimeZoneLine >= 0)
         ShowTimeZones(); // the unit's offset highlighted on the picker's globe
     PageControl7->setTabVisible(PageControl7->indexOf(tsTargetDevSettings), shown);

@@ -8,6 +8,7 @@
 #include "uFormat.h"
 #include "uLabelButton.h"
 #include "uLanguageTransform.h"
+#include "uMapDownload.h"
 #include "uMapRemove.h"
 #include "uZoneImage.h"
 #include "uNavRAPIImpl.h"
@@ -105,17 +106,35 @@ bool TfrmMapDownloader::removeFrom(QListWidget *list, const QStringList &maps, b
     const TDownloadTarget target = mediumTarget(tag, mediumDisplayName(tag));
     auto action = std::make_unique<TMapRemoveProgressAction>(session, maps, byCode, target, TempFolder3Path + target.DestinationName);
     TMapRemoveProgressAction *running = action.get();
-    bool unfinished = false, unread = false;
+    bool unfinished = false, unread = false, committed = false;
     QString failure;
     // the result is read before the runner frees the action
     running->OnFinished = [&, tag](const TMapRemoveProgressAction &a) {
         unfinished = a.Unfinished;
         unread = a.ListsUnread;
         failure = a.Failure;
+        committed = a.Committed;
         if (a.Committed)
             CommittedRemovals[size_t(tag - 1)] << a.Removed;
     };
-    TfrmProgressDialog::RunProgressAction(std::move(action));
+    try {
+        TfrmProgressDialog::RunProgressAction(std::move(action));
+    } catch (const ENavRAPIException &) {
+        if (!UnitGone(session, area)) throw;
+        // the library's text, cut to fit the report, said neither what failed nor what is installed
+        ShowMessageBox(FormatText(committed ? MessageText(QStringLiteral("MapsDeleteUnfinished"),
+                                                          QStringLiteral("The maps are no longer listed on %s, but it "
+                                                                         "stopped answering while their files were "
+                                                                         "deleted: what is left of them goes when it "
+                                                                         "answers again."))
+                                            : MessageText(QStringLiteral("MapsNotDeleted"),
+                                                          QStringLiteral("The maps were not deleted from %s: it stopped "
+                                                                         "answering. They are still installed; choose "
+                                                                         "Delete again once it answers.")),
+                                  target.DestinationName),
+                       QMessageBox::Ok);
+        return false;
+    }
     if (unread)
         ShowMessageBox(
             FormatText(MessageText(QStringLiteral("MapListsUnread"),

@@ -10,9 +10,11 @@
 #include "uFormat.h"
 #include "uIniFile.h"
 #include "uLanguageTransform.h"
+#include "uOldBackups.h"
 #include "uRestoreSelection.h"
 #include "uNavRAPIImpl.h"
 #include "uShowMessage.h"
+#include "uUnitAnswer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,25 +28,32 @@
 namespace {
 
 // A backup put onto a unit it was not made from replaces that unit's own files: the user says so
-// first. Backups that do not know their unit, and a unit that does not answer, ask nothing.
-bool restoreOntoThisUnit(const QString &name, const QString &backupFolder)
+// first, told which unit it goes to (with two plugged in, the one the program keeps to). Backups
+// that do not know their unit ask nothing; a unit that does not say which it is gets nothing.
+enum class TOntoUnit { Go, Declined, NoAnswer };
+
+QString unitText(const TBackupUnit &unit)
+{
+    return unit.Name.isEmpty() ? QString::number(unit.Id) : unit.Name + QStringLiteral(", ") + QString::number(unit.Id);
+}
+
+TOntoUnit restoreOntoThisUnit(const QString &name, const QString &backupFolder)
 {
     const TBackupUnit made = ReadBackupUnit(backupFolder);
-    if (made.Id == 0) return true;
+    if (made.Id == 0) return TOntoUnit::Go;
     TBackupUnit here;
     try {
         TNavRAPIImpl *session = TNavRAPIManager::GetInstance();
-        if (session && session->IsConnected()) here = ConnectedUnit(*session);
+        if (!session || !UnitAnswers(*session)) return TOntoUnit::Go; // no unit: the restore says so itself
+        if (!ConnectedUnit(*session, here)) return TOntoUnit::NoAnswer;
     } catch (const ENavRAPIException &) {
+        return TOntoUnit::Go;
     }
-    if (here.Id == 0 || here.Id == made.Id) return true;
-    const QString text = FormatText(
-        FormatText(
-            BackupFormText("OtherUnit",
-                           "The backup \"%s\" was made from another Wyv (%s). Restore it to this Wyv all the same?"),
-            name),
-        made.Name.isEmpty() ? QString::number(made.Id) : made.Name + QStringLiteral(", ") + QString::number(made.Id));
-    return TfrmBackup::ConfirmOtherUnit(text);
+    if (here.Id == made.Id) return TOntoUnit::Go;
+    const QString text = FormatTexts(BackupFormText("OtherUnit", "The backup \"%s\" was made from another Wyv (%s). "
+                                                                 "Restore it to the Wyv connected now (%s) all the same?"),
+                                     {name, unitText(made), unitText(here)});
+    return TfrmBackup::ConfirmOtherUnit(text) ? TOntoUnit::Go : TOntoUnit::Declined;
 }
 
 } // namespace
@@ -101,12 +110,15 @@ QString TfrmBackup::ownFolder() const { return QDir::cleanPath(UserFolder.isEmpt
 
 QString TfrmBackup::BackupIniPath() const
 {
-    const QString shipped = BackupIniPathFrom(QDir::cleanPath(ProgramFolder));
+    const QString shipped = ShippedGroupsPathFrom(QDir::cleanPath(ProgramFolder));
     const QString own = BackupIniPathFrom(ownFolder());
-    // the catalogue lists the user's backups too: the user's copy starts as the shipped one
-    if (own != shipped && !QFileInfo::exists(own) && QFileInfo::exists(shipped)) {
+    // the catalogue lists the user's backups too: the user's copy starts as the shipped groups,
+    // under a name of its own until it is whole
+    if (!QFileInfo::exists(own) && QFileInfo::exists(shipped)) {
         QDir().mkpath(QFileInfo(own).path());
-        QFile::copy(shipped, own);
+        const QString partial = own + QStringLiteral(".new");
+        QFile::remove(partial);
+        if (!CopyFileWritable(shipped, partial) || !QFile::rename(partial, own)) QFile::remove(partial);
     }
     return own;
 }
@@ -225,7 +237,15 @@ void TfrmBackup::btnRestoreClick()
         frmRestoreSelection->CatalogPath = catalogPath;
         if (frmRestoreSelection->exec() != QDialog::Accepted) return;
         FileList = frmRestoreSelection->SelectedFiles;
-        if (!restoreOntoThisUnit(name, backupFolder)) return;
+        switch (restoreOntoThisUnit(name, backupFolder)) {
+        case TOntoUnit::Declined: return;
+        case TOntoUnit::NoAnswer:
+            outcome.UnitLost = true;
+            outcome.NotRestored = FileList;
+            ShowMessage(RestoreOutcomeText(name, outcome));
+            return;
+        case TOntoUnit::Go: break;
+        }
         auto action = std::make_unique<TRestoreProgressAction>(MakeJob(nullptr));
         action->SetItemName(name);
         action->SetItemFolder(folder);

@@ -11,7 +11,9 @@
 #include "uShowMessage.h"
 #include "uTempFolder.h"
 #include "uTransferError.h"
+#include "uUnitAnswer.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -49,36 +51,21 @@ std::function<qint64(const QString &)> &roomProbe()
 
 QString unitName(TNavRAPIImpl &session)
 {
-    try {
-        return ConnectedUnit(session).Name;
-    } catch (const ENavRAPIException &) {
-        return QString();
-    }
+    TDeviceInformation info;
+    return UnitInformation(session, info) ? info.DeviceName : QString();
 }
 
-// A unit that does not tell its free memory is not stopped here: its own refusal is reported.
-qint64 unitFreeBytes(TNavRAPIImpl &session)
+// Which unit a backup came from decides whether a restore onto another one asks first: a unit
+// that does not say stops the backup (without the note a restore would ask nothing).
+enum class TUnitNote { Written, NoAnswer, NotWritten };
+TUnitNote writeUnitRecord(TNavRAPIImpl &session, const QString &folder)
 {
-    try {
-        const TMemoryStatus status = session.GetMemoryStatus(0);
-        return status.Free >= 0 ? status.Free : std::numeric_limits<qint64>::max();
-    } catch (const ENavRAPIException &) {
-        return std::numeric_limits<qint64>::max();
-    }
-}
-
-// Which unit a backup came from, so that a restore onto another one can say so; without it the
-// backup is still whole, only that question is lost.
-void writeUnitRecord(TNavRAPIImpl &session, const QString &folder)
-{
-    try {
-        const TBackupUnit unit = ConnectedUnit(session);
-        TIniFile record(folder + QLatin1Char('/') + kBackupUnitFile);
-        record.WriteString(QStringLiteral("Unit"), QStringLiteral("Id"), QString::number(unit.Id));
-        record.WriteString(QStringLiteral("Unit"), QStringLiteral("Name"), unit.Name);
-        record.UpdateFile();
-    } catch (const ENavRAPIException &) {
-    }
+    TBackupUnit unit;
+    if (!ConnectedUnit(session, unit)) return TUnitNote::NoAnswer;
+    TIniFile record(folder + QLatin1Char('/') + kBackupUnitFile);
+    record.WriteString(QStringLiteral("Unit"), QStringLiteral("Id"), QString::number(unit.Id));
+    record.WriteString(QStringLiteral("Unit"), QStringLiteral("Name"), unit.Name);
+    return record.UpdateFile() ? TUnitNote::Written : TUnitNote::NotWritten;
 }
 
 // The device path's parent folders, made one by one where missing.
@@ -94,13 +81,12 @@ void makeDeviceParents(TNavRAPIImpl &session, const QString &devicePath)
 
 } // namespace
 
-TBackupUnit ConnectedUnit(TNavRAPIImpl &session)
+bool ConnectedUnit(TNavRAPIImpl &session, TBackupUnit &unit)
 {
-    TBackupUnit unit;
-    TOstrabelDeviceId id{};
-    if (session.GetDeviceID(id) == 1) unit.Id = id.deviceId;
-    unit.Name = session.GetDeviceInformation().DeviceName;
-    return unit;
+    TDeviceInformation info;
+    if (!UnitId(session, unit.Id) || !UnitInformation(session, info)) return false;
+    unit.Name = info.DeviceName;
+    return true;
 }
 
 TBackupUnit ReadBackupUnit(const QString &backupFolder)
@@ -135,7 +121,7 @@ TNavRAPIImpl *TBackupActionBase::connectedSession()
     Dialog->SetMinorTitle(BackupFormText("lblConnect"));
     try {
         TNavRAPIImpl *session = TNavRAPIManager::GetInstance();
-        if (session && session->IsConnected()) return session;
+        if (session && UnitConnects(*session)) return session;
     } catch (const ENavRAPIException &) {
     }
     outcome().NoUnit = true; // no unit: the operation ends quietly, its form says so
@@ -152,6 +138,13 @@ void TBackupProgressAction::Initialize()
     initTitles(QStringLiteral("TBackupProgressAction"), QStringLiteral("Please wait while your Wyv is backed up as %s"),
                BackupName);
     Dialog->SetCancelVisible(true); // a stalled transfer must be leavable
+}
+
+void TBackupActionBase::stopIfCancelled()
+{
+    // a click still waiting in the queue counts too: the next file is never begun after it
+    QCoreApplication::processEvents();
+    TProgressAction::CheckCancel();
 }
 
 void TBackupProgressAction::Execute()
@@ -175,75 +168,103 @@ void TBackupProgressAction::Execute()
         out.WriteFailed = true;
         return;
     }
-    writeUnitRecord(*session, work);
+    const auto giveUp = [&work] { QDir(work).removeRecursively(); };
+    switch (writeUnitRecord(*session, work)) {
+    case TUnitNote::NoAnswer: out.UnitLost = true; return giveUp();
+    case TUnitNote::NotWritten: out.WriteFailed = true; return giveUp();
+    case TUnitNote::Written: break;
+    }
 
     struct TItem {
         QString name, devicePath, destination;
-        qint64 size; // as the unit lists it, -1 when it does not
+        qint64 size; // as the unit lists it
     };
     QList<TItem> items;
     qint64 total = 0;
-    try {
-        for (const QString &f : Job.FileList) {
-            out.LostAt = f;
-            QString destination;
-            if (!PathInside(work, f, destination)) continue; // a catalogue name that would leave the backup's folder
-            const QString devicePath = Job.DevicePrefix + QString(f).replace(QLatin1Char('/'), QLatin1Char('\\'));
-            if (!session->FileExists(devicePath, 0)) continue;
-            const qint64 size = UnitFileSize(*session, devicePath);
-            total += std::max<qint64>(size, 0);
-            items.push_back({f, devicePath, destination, size});
+    for (const QString &f : Job.FileList) {
+        QString destination;
+        if (!PathInside(work, f, destination)) continue; // a catalogue name that would leave the backup's folder
+        const QString devicePath = Job.DevicePrefix + QString(f).replace(QLatin1Char('/'), QLatin1Char('\\'));
+        qint64 size = 0;
+        // missing only when the unit answered that it has none; a unit that does not answer
+        // makes no backup that would lack the file without a word
+        const TUnitAnswer has = UnitHasFile(*session, devicePath, 0, &size);
+        if (has == TUnitAnswer::None) {
+            out.UnitLost = true;
+            return giveUp();
         }
-        out.LostAt.clear();
-    } catch (const ENavRAPIException &) {
-        out.UnitLost = true;
+        if (has == TUnitAnswer::No) continue;
+        total += size;
+        items.push_back({f, devicePath, destination, size});
     }
-    // a unit gone answers "no such file" too: its list is only believed while it still answers
-    if (!UnitAnswers(*session)) out.UnitLost = true;
     // the record and the unit note come on top of the files
-    if (!out.UnitLost && roomProbe()(Job.BackupRoot) < total + kRecordRoom) {
+    if (roomProbe()(Job.BackupRoot) < total + kRecordRoom) {
         out.NoRoom = true;
-        QDir(work).removeRecursively();
-        return;
+        return giveUp();
     }
 
     qint64 done = 0;
     QStringList copied;
     try {
-        for (const TItem &item : items) {
-            if (out.UnitLost) break;
+        for (TItem &item : items) {
+            stopIfCancelled();
             Dialog->SetMinorTitle(BackupFormText("lblBackingUp") + QLatin1Char(' ') +
                                   QFileInfo(item.destination).fileName() + QStringLiteral("..."));
             int32_t exitCode = -1;
-            if (pullWhole(*session, item.devicePath, item.destination, item.size, done, total, exitCode)) {
-                copied << item.name;
-            } else if (!UnitAnswers(*session)) {
+            bool whole = false, gone = false, vanished = false;
+            // a copy that failed is asked for again while the unit answers: a slipped cable is
+            // back for the next try; only a unit that keeps refusing refuses the file
+            for (int attempt = 0; attempt < kUnitAskTries && !whole && !gone; ++attempt) {
+                if (attempt > 0) {
+                    qint64 size = 0;
+                    const TUnitAnswer has = UnitHasFile(*session, item.devicePath, 0, &size);
+                    vanished = has == TUnitAnswer::No; // gone from the unit meanwhile: nothing to keep
+                    if (vanished) break;
+                    if (has == TUnitAnswer::None) gone = true;
+                    else item.size = size;
+                    if (gone) break;
+                }
+                whole = pullWhole(*session, item.devicePath, item.destination, item.size, done, total, exitCode);
+                if (whole) break;
+                QFile::remove(item.destination); // a cut copy is no part of the backup
+                // the PC's disk that filled is no fault of the unit's
+                if (roomProbe()(Job.BackupRoot) < item.size + kRecordRoom) {
+                    out.NoRoom = true;
+                    break;
+                }
+                gone = !UnitAnswers(*session);
+            }
+            if (out.NoRoom) break;
+            if (gone) {
                 out.UnitLost = true; // one message for it, not an error form per file
                 out.LostAt = item.name;
-            } else {
-                out.NotWhole << item.name;
+                break;
+            }
+            if (whole) {
+                copied << item.name;
+            } else if (!vanished) {
+                // refused while the unit answers: named, recorded, and the backup goes on
+                out.Refused << item.name;
                 if (exitCode >= 0 && !transferSucceeded(exitCode)) ShowTransferError(item.name, false, exitCode);
             }
         }
         showProgress(done, total);
+        if (!out.NoRoom && !out.UnitLost) stopIfCancelled();
     } catch (const EProgressCancelledException &) {
         session->CancelPull();
         out.Cancelled = true;
     }
-    if (out.Cancelled || out.UnitLost || !out.NotWhole.isEmpty()) {
-        QDir(work).removeRecursively();
-        return;
-    }
-    if (!WriteBackupRecord(work, copied) || !QDir().rename(work, folder)) {
+    if (out.Cancelled || out.UnitLost || out.NoRoom) return giveUp();
+    if (!WriteBackupRecord(work, copied, out.Refused) || !QDir().rename(work, folder)) {
         out.WriteFailed = true;
-        QDir(work).removeRecursively();
-        return;
+        return giveUp();
     }
     TIniFile catalog(CatalogPath);
     catalog.WriteString(ListSection, BackupName, FolderName);
     if (!catalog.UpdateFile()) {
         QDir(folder).removeRecursively(); // no backup folder is left unlisted
-        throw EInOutError(QStringLiteral("Cannot write ") + CatalogPath);
+        throw EInOutError(QStringLiteral("Cannot write ") + CatalogPath +
+                          QStringLiteral(": the catalogue is kept as it was, without the new backup"));
     }
     out.Made = true;
 }
@@ -251,6 +272,7 @@ void TBackupProgressAction::Execute()
 bool TBackupProgressAction::pullWhole(TNavRAPIImpl &session, const QString &devicePath, const QString &destination,
                                       qint64 size, qint64 &done, qint64 total, int32_t &exitCode)
 {
+    exitCode = -1;
     try {
         QDir().mkpath(QFileInfo(destination).path());
         session.PullFile(devicePath, destination, 0);
@@ -264,9 +286,8 @@ bool TBackupProgressAction::pullWhole(TNavRAPIImpl &session, const QString &devi
             CheckCancel();
         }
         exitCode = session.GetPullExitStatus(0);
-        const qint64 expected = size >= 0 ? size : fileBytes;
-        if (!transferSucceeded(exitCode) || QFileInfo(destination).size() != expected) return false;
-        done += expected;
+        if (!transferSucceeded(exitCode) || QFileInfo(destination).size() != size) return false;
+        done += size;
         return true;
     } catch (const ENavRAPIException &) {
         return false; // refused by the library: whether the unit is still there decides what it was
@@ -283,7 +304,7 @@ void TRestoreProgressAction::Initialize()
 void TRestoreProgressAction::CheckCancel()
 {
     pause(kRestoreWaitMs);
-    TProgressAction::CheckCancel();
+    stopIfCancelled();
 }
 
 void TRestoreProgressAction::Execute()
@@ -318,57 +339,85 @@ void TRestoreProgressAction::Execute()
             if (!out.Restored.contains(item.name)) out.NotRestored << item.name;
     };
     // every file sits beside its old one until all are over, so the room is checked first
-    if (unitFreeBytes(*session) < total) {
-        out.NoRoom = true;
-        notRestored();
-        return;
+    TMemoryStatus memory;
+    if (!UnitMemoryStatus(*session, 0, memory)) {
+        out.UnitLost = true;
+        return notRestored();
     }
+    if (memory.Free < total) {
+        out.NoRoom = true;
+        return notRestored();
+    }
+    const TRestoreSending sending; // another program on this PC leaves these temporaries alone
     RemoveRestoreLeftovers(*session, devicePaths);
 
-    // Each file goes over under a temporary name and replaces the unit's own only when the
-    // unit holds it whole: a cut must leave the old file, never a part of the new one.
+    // Each file goes over under a temporary name; the unit's own are replaced only once every
+    // one is there whole: a cut, a refusal or a full unit leaves all of them as they were.
     QList<const TItem *> arrived;
     qint64 done = 0;
     try {
         for (const TItem &item : items) {
+            stopIfCancelled();
             Dialog->SetMinorTitle(
                 FormatText(LangText(QStringLiteral("TRestoreProgressAction"), QStringLiteral("ProgressDialog"),
                                     QStringLiteral("MinorTitle"), QStringLiteral("%s...")),
                            QFileInfo(item.source).fileName()));
-            if (pushWhole(*session, item.source, RestoreTemporaryName(item.devicePath), item.size, done, total)) {
-                arrived << &item;
-            } else if (!UnitAnswers(*session)) {
-                out.UnitLost = true;
-                break;
-            } else {
+            const QString temporary = RestoreTemporaryName(item.devicePath);
+            bool whole = false;
+            for (int attempt = 0; attempt < kUnitAskTries && !whole; ++attempt) {
+                whole = pushWhole(*session, item.source, temporary, item.size, done, total);
+                if (whole) break;
+                if (!UnitAnswers(*session)) {
+                    out.UnitLost = true;
+                    break;
+                }
                 RemoveRestoreLeftovers(*session, {item.devicePath});
+                // the backup's file changed since it was measured: no fault of the unit's
+                if (!QFileInfo(item.source).isFile() || QFileInfo(item.source).size() != item.size) {
+                    out.NotWhole << item.name;
+                    break;
+                }
+                // a unit that filled meanwhile (it writes files of its own) is said to have no room
+                if (UnitMemoryStatus(*session, 0, memory) && memory.Free < item.size) {
+                    out.NoRoom = true;
+                    break;
+                }
             }
+            if (out.UnitLost || out.NoRoom || !out.NotWhole.isEmpty()) break;
+            if (whole) arrived << &item;
+            else out.Refused << item.name;
             pause(kRestoreWaitMs);
         }
         showProgress(done, total);
-    } catch (const EProgressCancelledException &e) {
+        if (!out.UnitLost) stopIfCancelled(); // seen before anything takes its place
+    } catch (const EProgressCancelledException &) {
         session->CancelPush(); // the library would go on writing to the unit
         out.Cancelled = true;
         RemoveRestoreLeftovers(*session, devicePaths);
-        ShowMessage(e.Message);
-        return;
+        return notRestored();
     }
-    if (!out.UnitLost) {
-        for (const TItem *item : arrived) {
-            const QString temporary = RestoreTemporaryName(item->devicePath);
-            try {
-                if (session->MoveFile(temporary, item->devicePath, 0)) {
-                    out.Restored << item->name;
-                    continue;
-                }
-            } catch (const ENavRAPIException &) {
+    if (out.UnitLost) {
+        NoteRestoreCut(); // its temporaries go when the window finds the unit again
+        return notRestored();
+    }
+    if (out.NoRoom || !out.Refused.isEmpty() || !out.NotWhole.isEmpty()) {
+        RemoveRestoreLeftovers(*session, devicePaths);
+        return notRestored();
+    }
+    for (const TItem *item : arrived) {
+        const QString temporary = RestoreTemporaryName(item->devicePath);
+        try {
+            if (session->MoveFile(temporary, item->devicePath, 0)) {
+                out.Restored << item->name;
+                continue;
             }
-            if (!UnitAnswers(*session)) {
-                out.UnitLost = true;
-                break;
-            }
-            RemoveRestoreLeftovers(*session, {item->devicePath});
+        } catch (const ENavRAPIException &) {
         }
+        if (!UnitAnswers(*session)) {
+            out.UnitLost = true;
+            break;
+        }
+        RemoveRestoreLeftovers(*session, {item->devicePath});
     }
     if (out.UnitLost) NoteRestoreCut();
     notRestored();
@@ -388,10 +437,10 @@ bool TRestoreProgressAction::pushWhole(TNavRAPIImpl &session, const QString &sou
             showProgress(done + doneBytes, total);
             CheckCancel();
         }
-        done += fileBytes;
-        CheckCancel();
         // the library's word alone is not enough: a cut file must never take the old one's place
-        return transferSucceeded(session.GetPushExitStatus(0)) && UnitFileSize(session, temporary) == size;
+        if (!transferSucceeded(session.GetPushExitStatus(0)) || UnitFileSize(session, temporary) != size) return false;
+        done += size;
+        return true;
     } catch (const ENavRAPIException &) {
         return false;
     }

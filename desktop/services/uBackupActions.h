@@ -33,6 +33,8 @@ class TBackupActionBase : public TProgressAction {
     // The connected shared session, or null (the operation then ends quietly).
     TNavRAPIImpl *connectedSession();
     void showProgress(qint64 done, qint64 total);
+    // Raises EProgressCancelledException for a Cancel clicked by now, also one still queued.
+    void stopIfCancelled();
 
   private:
     TBackupOutcome own;
@@ -50,8 +52,8 @@ class TBackupProgressAction : public TBackupActionBase {
     void Execute() override;
 
   private:
-    // One file of the unit into the backup; true when it is as big as the unit lists it (size -1:
-    // as the transfer reports). exitCode stays -1 when the library refused to start.
+    // One file of the unit into the backup; true when it is as big as the unit lists it. exitCode
+    // stays -1 when the library refused to start.
     bool pullWhole(TNavRAPIImpl &session, const QString &devicePath, const QString &destination, qint64 size,
                    qint64 &done, qint64 total, int32_t &exitCode);
 };
@@ -88,5 +90,6 @@ struct TBackupUnit {
     uint32_t Id = 0;
     QString Name;
 };
-TBackupUnit ConnectedUnit(TNavRAPIImpl &session);
+// The connected unit's id and name; false when it did not say.
+bool ConnectedUnit(TNavRAPIImpl &session, TBackupUnit &unit);
 TBackupUnit ReadBackupUnit(const QString &backupFolder);

@@ -89,6 +89,8 @@ TBackupLayout TBackupLayout::ForProductType(uint8_t type)
 
 QString BackupIniPathFrom(const QString &folder) { return folder + QStringLiteral("/Backup/backup.ini"); }
 
+QString ShippedGroupsPathFrom(const QString &programFolder) { return programFolder + QStringLiteral("/BackupGroups.ini"); }
+
 QString BackupRootFrom(const QString &folder, const TBackupLayout &layout)
 {
     QString root = folder + QStringLiteral("/Backup/");

@@ -45,6 +45,9 @@ struct TBackupLayout {
 // Absolute paths below a folder: the program's for the shipped catalogue, the user's for their copy
 // and the backups.
 QString BackupIniPathFrom(const QString &folder); // <folder>/Backup/backup.ini
+// The groups the program ships, under a name no user's file has: a program folder copied over an
+// earlier version's (whose Backup/backup.ini was the user's catalogue) replaces nothing of the user's.
+QString ShippedGroupsPathFrom(const QString &programFolder); // <folder>/BackupGroups.ini
 QString BackupRootFrom(const QString &folder, const TBackupLayout &layout);
 
 // base + "/" + relative, for a relative path ("\" or "/" separated) that stays strictly

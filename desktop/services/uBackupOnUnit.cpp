@@ -6,12 +6,30 @@
 #include "uIniFile.h"
 #include "uNavRAPIImpl.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 
 namespace {
 
 bool cutPending = false;
+
+// Seen by every program on the PC, whoever runs it: KX_SHARED_DIR, else the temporary folder.
+QString marksFolder()
+{
+    const QString shared = qEnvironmentVariable("KX_SHARED_DIR");
+    return shared.isEmpty() ? QDir::tempPath() : shared;
+}
+
+// One mark per sending program; a mark whose program is gone is stale and no longer counts.
+const QString kMarkPrefix = QStringLiteral("korvex-restore-sending-");
+
+QString ownMark()
+{
+    return QDir(marksFolder()).filePath(kMarkPrefix + QString::number(QCoreApplication::applicationPid()) +
+                                        QStringLiteral(".lock"));
+}
 QList<std::pair<QString, uint8_t>> otherLeftovers;
 
 // Those of other commands; false when one is still on the unit.
@@ -20,8 +38,9 @@ bool removeOtherLeftovers(TNavRAPIImpl &session)
     for (qsizetype i = otherLeftovers.size() - 1; i >= 0; --i) {
         const auto &[path, area] = otherLeftovers[i];
         try {
-            // a unit gone says "no such file" too
-            if (session.FileExists(path, area) ? session.DeleteFile(path, area) : UnitAnswers(session))
+            // only a unit that answered "no such file" has none; one that did not answer is asked later
+            const TUnitAnswer has = UnitHasFile(session, path, area);
+            if ((has == TUnitAnswer::Yes && session.DeleteFile(path, area)) || has == TUnitAnswer::No)
                 otherLeftovers.removeAt(i);
         } catch (const std::exception &) {
         }
@@ -35,7 +54,9 @@ bool removeTemporaries(TNavRAPIImpl &session, const QStringList &devicePaths)
     for (const QString &path : devicePaths) {
         const QString temporary = RestoreTemporaryName(path);
         try {
-            if (session.FileExists(temporary, 0) && !session.DeleteFile(temporary, 0)) return false;
+            const TUnitAnswer has = UnitHasFile(session, temporary, 0);
+            if (has == TUnitAnswer::None || (has == TUnitAnswer::Yes && !session.DeleteFile(temporary, 0)))
+                return false;
         } catch (const std::exception &) {
             return false;
         }
@@ -49,19 +70,34 @@ QString RestoreTemporaryName(const QString &devicePath) { return devicePath + QS
 
 qint64 UnitFileSize(TNavRAPIImpl &session, const QString &devicePath)
 {
-    const QString name = devicePath.section(QLatin1Char('\\'), -1);
-    for (const TFileListItem &item : session.GetFileList(QString(), devicePath, 0))
-        if (item.Name.compare(name, Qt::CaseInsensitive) == 0) return item.Size;
-    return -1;
+    qint64 size = -1;
+    return UnitHasFile(session, devicePath, 0, &size) == TUnitAnswer::Yes ? size : -1;
 }
 
-bool UnitAnswers(TNavRAPIImpl &session)
+TRestoreSending::TRestoreSending() : lock(std::make_unique<QLockFile>(ownMark()))
 {
-    try {
-        return session.IsConnected();
-    } catch (const std::exception &) {
-        return false;
+    QDir().mkpath(marksFolder());
+    lock->setStaleLockTime(0); // a mark lives as long as its program, however long a restore takes
+    lock->tryLock(0);
+}
+
+TRestoreSending::~TRestoreSending() = default; // unlocking removes the mark
+
+bool AnotherProgramSends()
+{
+    const QDir folder(marksFolder());
+    const QString own = QFileInfo(ownMark()).fileName();
+    for (const QString &name : folder.entryList({kMarkPrefix + QStringLiteral("*.lock")}, QDir::Files)) {
+        if (name == own) continue;
+        QLockFile mark(folder.filePath(name));
+        mark.setStaleLockTime(0);
+        if (mark.tryLock(0)) {
+            mark.unlock(); // its program is gone: the mark goes with the lock
+            continue;
+        }
+        if (mark.error() == QLockFile::LockFailedError) return true;
     }
+    return false;
 }
 
 void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QStringList &devicePaths)
@@ -71,8 +107,10 @@ void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QStringList &devicePath
 
 void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QString &userFolder, const QString &programFolder)
 {
+    // what another program sends now is no leftover: looked at again once it is done
+    if (AnotherProgramSends()) return;
     QString catalogue = BackupIniPathFrom(QDir::cleanPath(userFolder));
-    if (!QFileInfo::exists(catalogue)) catalogue = BackupIniPathFrom(QDir::cleanPath(programFolder));
+    if (!QFileInfo::exists(catalogue)) catalogue = ShippedGroupsPathFrom(QDir::cleanPath(programFolder));
     const QString prefix = TBackupLayout::ForProductType(GetProductType()).DevicePrefix;
     QStringList paths;
     for (const TBackupGroup &g : ReadBackupGroups(TIniFile(catalogue)))

@@ -2,18 +2,36 @@
 // is written under until it is whole, and the clearing of what a cut restore left there.
 #pragma once
 
+#include "uUnitAnswer.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
+class QLockFile;
 class TNavRAPIImpl;
 
 // Not "<name>.tmp": the unit's firmware takes a lone .tmp of its own files as the file itself.
 QString RestoreTemporaryName(const QString &devicePath);
-// The size the unit lists for a device memory file, -1 when it lists none.
+// The size the unit lists for a device memory file, -1 when it lists none or does not answer.
 qint64 UnitFileSize(TNavRAPIImpl &session, const QString &devicePath);
-// Whether the unit still answers after a failed call.
-bool UnitAnswers(TNavRAPIImpl &session);
+// Held while this program sends restore temporaries to a unit: another program on this PC (another
+// login) takes them for a cut restore's leftovers only when no program holds one.
+class TRestoreSending {
+  public:
+    TRestoreSending();
+    ~TRestoreSending();
+    TRestoreSending(const TRestoreSending &) = delete;
+    TRestoreSending &operator=(const TRestoreSending &) = delete;
+
+  private:
+    std::unique_ptr<QLockFile> lock;
+};
+// Whether a program other than this one is sending restore temporaries now (their marks lie in
+// KX_SHARED_DIR, else the temporary folder).
+bool AnotherProgramSends();
+
 // Deletes the temporary names of the device files (device paths) where the unit has them.
 void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QStringList &devicePaths);
 // The same for every file of the user's catalogue (else the shipped one) under the product's

@@ -54,21 +54,25 @@ QString BackupOutcomeText(const QString &name, const TBackupOutcome &o)
         return FormatTexts(BackupFormText("BackupStopped",
                                           "The backup \"%s\" was not made: %s stopped answering while %s was copied."),
                            {name, shownUnitName(o), o.LostAt});
-    if (!o.NotWhole.isEmpty())
-        return FormatTexts(
-            BackupFormText("BackupNotWhole", "The backup \"%s\" was not made: %s could not be copied whole from %s."),
-            {name, joinedFiles(o.NotWhole), shownUnitName(o)});
     if (!o.Made || o.WriteFailed)
         return FormatTexts(
             BackupFormText("BackupNotWritten", "The backup \"%s\" was not made: its files could not be written to %s."),
             {name, folder});
+    if (!o.Refused.isEmpty())
+        return FormatTexts(BackupFormText("BackupDoneRefused",
+                                          "Your Wyv is backed up as \"%s\", without what %s would not give: %s. "
+                                          "Restoring it offers only the groups it holds whole."),
+                           {name, shownUnitName(o), joinedFiles(o.Refused)});
     return FormatTexts(BackupFormText("BackupDone", "Your Wyv is backed up as \"%s\"."), {name});
 }
 
 QString RestoreOutcomeText(const QString &name, const TBackupOutcome &o)
 {
     if (o.NoUnit) return BackupFormText("NoUnitRestore", "No Wyv is connected: nothing was restored.");
-    if (o.Cancelled) return QString();
+    if (o.Cancelled && o.Restored.isEmpty())
+        return FormatTexts(BackupFormText("RestoreCancelled",
+                                          "Cancelled: \"%s\" was not restored. The files on the unit are as they were."),
+                           {name});
     if (!o.NotWhole.isEmpty())
         return FormatTexts(BackupFormText("RestoreDamaged",
                                           "\"%s\" cannot be restored: some of its files are no "
@@ -78,6 +82,11 @@ QString RestoreOutcomeText(const QString &name, const TBackupOutcome &o)
         return FormatTexts(BackupFormText("RestoreNoRoom", "\"%s\" was not restored: %s has no room for its files. "
                                                            "The files on the unit are as they were."),
                            {name, shownUnitName(o)});
+    // nothing moved: every file went over before the first one took its place
+    if (!o.Refused.isEmpty() && o.Restored.isEmpty() && !o.UnitLost)
+        return FormatTexts(BackupFormText("RestoreNotTaken", "\"%s\" was not restored: %s did not take %s. "
+                                                             "The files on the unit are as they were."),
+                           {name, shownUnitName(o), joinedFiles(o.Refused)});
     if (o.NotRestored.isEmpty())
         return FormatTexts(BackupFormText("RestoreDone", "\"%s\" is restored to your Wyv."), {name});
     QString text =

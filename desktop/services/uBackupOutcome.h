@@ -15,13 +15,13 @@ struct TBackupOutcome {
     QString UnitName;         // as the unit names itself
     QString Folder;           // a backup: where it was to go
     QString LostAt;           // the file being copied when the unit went
-    QStringList NotWhole;     // a backup: files not copied whole; a restore: the backup's damaged files
+    QStringList NotWhole;     // a restore: the backup's files that are not as it recorded them
+    QStringList Refused;      // files the unit would not give (a backup) or take (a restore) while it answered
     QStringList Restored;
     QStringList NotRestored; // left on the unit as they were
 };
 
 QString BackupOutcomeText(const QString &name, const TBackupOutcome &outcome);
-// Empty after a cancel: the restore said "Cancelled" itself.
 QString RestoreOutcomeText(const QString &name, const TBackupOutcome &outcome);
 
 // A text of the backup forms ("frmBackup" of the language table), or the English default.

@@ -17,6 +17,7 @@ namespace {
 const QString kRecordSection = QStringLiteral("Backup");
 const QString kSizes = QStringLiteral("Sizes");
 const QString kDigests = QStringLiteral("Digests");
+const QString kRefused = QStringLiteral("Refused");
 
 QString recordPath(const QString &folder) { return folder + QLatin1Char('/') + QLatin1String(kBackupRecordFile); }
 
@@ -31,7 +32,7 @@ QString digestOf(const QString &path)
 
 } // namespace
 
-bool WriteBackupRecord(const QString &folder, const QStringList &names)
+bool WriteBackupRecord(const QString &folder, const QStringList &names, const QStringList &refused)
 {
     TIniFile record(recordPath(folder));
     record.WriteInteger(kRecordSection, QStringLiteral("Files"), int(names.size()));
@@ -43,7 +44,14 @@ bool WriteBackupRecord(const QString &folder, const QStringList &names)
         record.WriteString(kSizes, recordKey(name), QString::number(QFileInfo(path).size()));
         record.WriteString(kDigests, recordKey(name), digest);
     }
+    for (const QString &name : refused) record.WriteString(kRefused, recordKey(name), QStringLiteral("1"));
     return record.UpdateFile();
+}
+
+QStringList RefusedBackupFiles(const QString &folder)
+{
+    if (!HasBackupRecord(folder)) return {};
+    return TIniFile(recordPath(folder)).ReadSection(kRefused);
 }
 
 bool HasBackupRecord(const QString &folder) { return QFileInfo(recordPath(folder)).isFile(); }

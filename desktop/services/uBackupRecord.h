@@ -8,8 +8,11 @@
 // Beside the unit's files in the backup's folder, like BackupUnit.ini; no catalogue group names it.
 extern const char *const kBackupRecordFile;
 
-// Records the named files of the folder (relative, "\" or "/" separated) as they are now.
-bool WriteBackupRecord(const QString &folder, const QStringList &names);
+// Records the named files of the folder (relative, "\" or "/" separated) as they are now, and the
+// files the unit refused to give while it answered (the backup holds none of them).
+bool WriteBackupRecord(const QString &folder, const QStringList &names, const QStringList &refused = {});
+// The files the record says the unit refused; a restore offers no group that needs one.
+QStringList RefusedBackupFiles(const QString &folder);
 // False for a backup an earlier version made: it has no record to be checked against.
 bool HasBackupRecord(const QString &folder);
 // The named files that differ from the record: missing, of another size or other bytes, held

@@ -493,23 +493,31 @@ bool TNavRAPIImpl::FileExists(const QString &path, TStorageArea area)
 TFileList TNavRAPIImpl::GetFileList(const QString &folder, const QString &mask, TStorageArea area)
 {
     TFileList list;
+    ReadFileList(folder, mask, area, list);
+    return list;
+}
+
+bool TNavRAPIImpl::ReadFileList(const QString &folder, const QString &mask, TStorageArea area, TFileList &list)
+{
+    list.clear();
     if (IsDeviceArea(area)) {
-        locked([&](TPelladorWrapper &w) {
+        const int32_t r = locked([&](TPelladorWrapper &w) {
             int32_t count = 0;
             const TOstrabelFileRecord *records = nullptr;
-            const int32_t r = w.PelladorGetInstalledFiles(DeviceHandle, toUtf16(folder), toUtf16(mask), &count, &records);
-            if (IsDeviceResultOk(r) && records)
+            const int32_t result = w.PelladorGetInstalledFiles(DeviceHandle, toUtf16(folder), toUtf16(mask), &count, &records);
+            if (IsDeviceResultOk(result) && records)
                 for (int32_t i = 0; i < count; ++i)
                     list.push_back({boundedWide(records[i].name), records[i].size, records[i].attributes});
-            return r;
+            return result;
         });
-        return list;
+        return IsDeviceResultOk(r);
     }
-    const QFileInfoList entries = QDir(cardPath(folder)).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QDir cardFolder(cardPath(folder));
+    const QFileInfoList entries = cardFolder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &e : entries)
         if (MatchesFileMask(mask, e.fileName()))
             list.push_back({e.fileName(), int32_t(e.isDir() ? 0 : e.size()), area});
-    return list;
+    return cardFolder.exists();
 }
 
 bool TNavRAPIImpl::GetRawFileList(const QString &folder, const QString &mask, int32_t &count, const TOstrabelFileRecord *&records)

@@ -83,6 +83,8 @@ public:
     bool DirectoryExists(const QString &path, TStorageArea area);
     bool FileExists(const QString &path, TStorageArea area);
     TFileList GetFileList(const QString &folder, const QString &mask, TStorageArea area);
+    // The listing and whether the unit gave it: the empty list of a call that failed is no answer.
+    bool ReadFileList(const QString &folder, const QString &mask, TStorageArea area, TFileList &list);
     bool GetRawFileList(const QString &folder, const QString &mask, int32_t &count, const TOstrabelFileRecord *&records);
     bool PullFile(const QString &devicePath, const QString &pcPath, TStorageArea area);
     bool PushFile(const QString &pcPath, const QString &devicePath, TStorageArea area);

@@ -262,7 +262,7 @@ TBackupsCarried CarryOldBackups(const QStringList &places, const QString &progra
                                 const std::function<bool(const QString &)> &settled, const QString &namePattern)
 {
     TBackupsCarried result;
-    const QString shipped = BackupIniPathFrom(programFolder);
+    const QString shipped = ShippedGroupsPathFrom(programFolder);
     TCarryCatalogue own(userFolder, shipped);
     QList<TCopied> copied;
     for (const QString &place : places) {

@@ -3,6 +3,7 @@
 #include "uRestoreSelection.h"
 
 #include "uBackupCatalog.h"
+#include "uBackupRecord.h"
 #include "uFormat.h"
 #include "uIniFile.h"
 #include "uLanguageTransform.h"
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QTextEdit>
+#include <algorithm>
 
 TfrmRestoreSelection::TfrmRestoreSelection(QWidget *owner) : QDialog(owner)
 {
@@ -50,7 +52,14 @@ void TfrmRestoreSelection::FormShow()
     AllFiles.clear();
     SelectedFiles.clear();
     cbxFileSelection->clear();
+    const QStringList refused = RefusedBackupFiles(BackupFolderPath);
+    const auto wasRefused = [&refused](const QString &name) {
+        return refused.contains(QString(name).replace(QLatin1Char('/'), QLatin1Char('\\')), Qt::CaseInsensitive);
+    };
     for (const TBackupGroup &g : ReadBackupGroups(TIniFile(CatalogPath))) {
+        // a group with a file the unit would not give is not whole in this backup: restored, it
+        // would join old and new
+        if (std::any_of(g.Files.begin(), g.Files.end(), wasRefused)) continue;
         // A unit never has every file of a group (no trip planned, no area avoided): the
         // group is offered with the files the backup holds.
         QStringList held;

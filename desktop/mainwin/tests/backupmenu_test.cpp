@@ -18,6 +18,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDirIterator>
+#include <QLockFile>
+#include <QProgressBar>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +33,25 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Counts the transfer-error forms that come up while it lives, closing each.
+class TTransferErrorForms {
+  public:
+    TTransferErrorForms()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto *f = qobject_cast<TfrmTransferError *>(QApplication::activeModalWidget())) {
+                ++count;
+                f->close();
+            }
+        });
+        timer.start(5);
+    }
+    int count = 0;
+
+  private:
+    QTimer timer;
+};
 
 // The File menu's Backup and Restore open the one backup form in their mode, with the
 // English texts and the catalogue beside the program.
@@ -121,9 +144,7 @@ class BackupThroughTheMenu : public UnitWindow {
         SetBackupPollScale(1);
         messages.clear();
         previousMessage = SetShowMessageHandler([](const QString &text) { messages << text; });
-        QDir().mkpath(dir.filePath("Backup"));
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/Backup/backup.ini"), dir.filePath("Backup/backup.ini")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/BackupGroups.ini"), dir.filePath("BackupGroups.ini")));
         ASSERT_TRUE(unitCreate(units.toStdString(), {}));
         ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
         unit = QString::fromStdString(unitFolder(units.toStdString(), 0)) + "/a/";
@@ -145,6 +166,15 @@ class BackupThroughTheMenu : public UnitWindow {
     static void backUp(TfrmMapDownloader &w)
     {
         ThroughMenuForm<TfrmBackup, TfrmBackupAs>(w, "mBackup", &TfrmBackup::lblNew);
+    }
+    // A backup through the menu; the name it was made under, from its confirmation.
+    QString backUpNamed(TfrmMapDownloader &w)
+    {
+        messages.clear();
+        backUp(w);
+        const QString name = messages.value(0).section('"', 1, 1);
+        EXPECT_FALSE(name.isEmpty()) << messages.join('|').toStdString();
+        return name;
     }
     // File > Restore, Restore, OK: every group the first backup holds.
     static void restoreAll(TfrmMapDownloader &w)
@@ -217,11 +247,10 @@ TEST_F(BackupThroughTheMenu, RestoreSaysHowItEnded)
         QByteArray favourites; // FavVer4.dat on the unit afterwards
     } cases[] = {
         {"whole", true, nullptr, "\"" + name + "\" is restored to your Wyv.", "favourites"},
+        // every file goes over before the first takes its place: one refused, none moves
         {"a file refused", true, "a:\\Recent.dat.rst",
-         "\"" + name +
-             "\" was not restored whole: Wyv 340 did not take every file. Restored: FavVer4.dat, route.dat, "
-             "config.ini. Not restored: Recent.dat. These files on the unit are as they were.",
-         "favourites"},
+         "\"" + name + "\" was not restored: Wyv 340 did not take Recent.dat. The files on the unit are as they were.",
+         "changed"},
         {"no unit", false, nullptr, "No Wyv is connected: nothing was restored.", "changed"},
     };
     for (const auto &c : cases) {
@@ -231,18 +260,10 @@ TEST_F(BackupThroughTheMenu, RestoreSaysHowItEnded)
         ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Inject", c.refused ? c.refused : "a:\\Recent.dat.rst",
                                  c.refused ? "7" : "0"));
         messages.clear();
-        int errorForms = 0; // one message says it all: no error form per file besides it
-        QTimer transferErrors;
-        QObject::connect(&transferErrors, &QTimer::timeout, [&errorForms] {
-            if (auto *f = qobject_cast<TfrmTransferError *>(QApplication::activeModalWidget())) {
-                ++errorForms;
-                f->close();
-            }
-        });
-        transferErrors.start(5);
+        const TTransferErrorForms errorForms; // one message says it all: no error form per file besides it
         restoreAll(w);
         EXPECT_EQ(messages.join('|').toStdString(), c.message.toStdString());
-        EXPECT_EQ(errorForms, 0);
+        EXPECT_EQ(errorForms.count, 0);
         EXPECT_EQ(onUnit("FavVer4.dat"), c.favourites);
     }
 }
@@ -339,17 +360,19 @@ TEST_F(BackupThroughTheMenu, ButtonsWithNothingToActOnLookSwitchedOff)
     EXPECT_NE(before, after);
 }
 
-// A backup the user cancels, or one whose files the unit did not all give, is not made and not
-// listed: the message says so.
-TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupIsNotConfirmedAsMade)
+// A backup the user cancels is not made and not listed; one with a file the unit refuses to give
+// is made and listed without it: the message says which.
+TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupSaysWhatItHolds)
 {
     const struct {
         const char *key, *devicePath, *value;
         bool cancel;
         const char *says;
+        int listed;
     } cases[] = {
-        {"Stall", "a:\\recent.dat", "1", true, "was cancelled: no backup was made."},
-        {"Inject", "a:\\favver4.dat", "40", false, "was not made: FavVer4.dat could not be copied whole from Wyv 340."},
+        {"Stall", "a:\\recent.dat", "1", true, "was cancelled: no backup was made.", 0},
+        {"Inject", "a:\\favver4.dat", "40", false,
+         ", without what Wyv 340 would not give: FavVer4.dat. Restoring it offers only the groups it holds whole.", 1},
     };
     SetTransferErrorHook([](TfrmTransferError &) {});
     for (const auto &c : cases) {
@@ -376,7 +399,8 @@ TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupIsNotConfirmedAsMade)
         backUp(w);
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].endsWith(c.says)) << messages[0].toStdString();
-        EXPECT_TRUE(TIniFile(dir.filePath("Backup/backup.ini")).ReadSection("Directory").isEmpty());
+        EXPECT_EQ(TIniFile(dir.filePath("Backup/backup.ini")).ReadSection("Directory").size(), c.listed);
+        QFile::remove(dir.filePath("Backup/backup.ini"));
     }
     SetTransferErrorHook(nullptr);
 }
@@ -385,12 +409,13 @@ TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupIsNotConfirmedAsMade)
 // there; the shipped catalogue beside the program is only read.
 TEST_F(BackupThroughTheMenu, BackupsLiveInTheUsersFolder)
 {
-    const QByteArray shipped = readFile("Backup/backup.ini");
+    const QByteArray shipped = readFile("BackupGroups.ini");
     TfrmMapDownloader &w = shown("WYV", dir.filePath("user") + "/");
     ASSERT_TRUE(w.deviceConnected());
     backUp(w);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(readFile("Backup/backup.ini"), shipped) << "the shipped catalogue stays as it came";
+    EXPECT_EQ(readFile("BackupGroups.ini"), shipped) << "the shipped groups stay as they came";
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Backup"))) << "nothing of the user's beside the program";
     const QString list = dir.filePath("user/Backup/backup.ini");
     const QStringList backups = TIniFile(list).ReadSection("Directory");
     ASSERT_EQ(backups.size(), 1);
@@ -524,7 +549,8 @@ TEST_F(BackupThroughTheMenu, RestoreOntoAnotherUnitAsksFirst)
         });
         w.MenuItem("mRestore")->trigger();
         EXPECT_EQ(asked, "The backup \"" + name +
-                             "\" was made from another Wyv (Wyv 320, 1). Restore it to this Wyv all the same?");
+                             "\" was made from another Wyv (Wyv 320, 1). Restore it to the Wyv connected now "
+                             "(Wyv 340, 2) all the same?");
         EXPECT_EQ(onUnit("FavVer4.dat"), answer ? "favourites" : "another unit's");
     }
 }
@@ -540,9 +566,7 @@ TEST_F(BackupThroughTheMenu, RestoreRefusesABackupItCannotTrust)
 {
     TfrmMapDownloader &w = shown("WYV");
     ASSERT_TRUE(w.deviceConnected());
-    backUp(w);
-    const QString name = messages.value(0).section('"', 1, 1);
-    ASSERT_FALSE(name.isEmpty());
+    const QString name = backUpNamed(w);
     TIniFile catalogue(dir.filePath("Backup/backup.ini"));
     const QString folder = catalogue.ReadString("Directory", name, {});
     writeFile("Backup/" + folder + "/Recent.dat", "rec"); // cut short after it was made
@@ -568,6 +592,163 @@ TEST_F(BackupThroughTheMenu, RestoreRefusesABackupItCannotTrust)
         EXPECT_EQ(messages, QStringList{c.says});
         EXPECT_EQ(onUnit("Recent.dat"), "the unit's own");
     }
+}
+
+} // namespace
+
+namespace {
+
+// The progress dialog of the run under way.
+TfrmProgressDialog *runningDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<TfrmProgressDialog *>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+// Calls f once, when the next progress dialog's bar first reaches the position.
+void atProgress(int position, std::function<void(TfrmProgressDialog *)> f)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, position, f] {
+        TfrmProgressDialog *d = runningDialog();
+        if (!d) return;
+        timer->stop();
+        timer->deleteLater();
+        auto done = std::make_shared<bool>(false);
+        QObject::connect(d->pbProgress, &QProgressBar::valueChanged, d, [d, position, f, done](int v) {
+            if (v < position || *done) return;
+            *done = true;
+            f(d);
+        });
+    });
+    timer->start(0);
+}
+
+// A click of the mouse that waits in the queue, as the user's does while the program works.
+void queueClick(QWidget *w)
+{
+    const QPoint p = w->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QApplication::postEvent(w, new QMouseEvent(type, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
+                                                   type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton)
+                                                                                    : Qt::NoButton,
+                                                   Qt::NoModifier));
+}
+
+// Cancel, clicked as the restore's last file goes over, stops it before any file takes the place of
+// the unit's own, and the message says so.
+TEST_F(BackupThroughTheMenu, CancelDuringARestoreLeavesTheUnitsFiles)
+{
+    TfrmMapDownloader &w = shown("WYV");
+    ASSERT_TRUE(w.deviceConnected());
+    const QString name = backUpNamed(w);
+    for (const auto &[file, text] : files) putOnUnit(file, "changed");
+    bool visible = false;
+    atProgress(100, [&visible](TfrmProgressDialog *d) {
+        visible = d->lblCancel->isVisible();
+        queueClick(d->lblCancel);
+    });
+    messages.clear();
+    restoreAll(w);
+    EXPECT_TRUE(visible) << "Cancel is shown, and it works";
+    EXPECT_EQ(messages.join('|'), "Cancelled: \"" + name + "\" was not restored. The files on the unit are as they were.");
+    for (const auto &[file, text] : files) EXPECT_EQ(onUnit(file), "changed") << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(unit + "Recent.dat.rst"));
+}
+
+// The PC's disk that fills while a backup copies is named as the reason, with no error forms that
+// blame the unit, and the backup is neither made nor listed.
+TEST_F(BackupThroughTheMenu, APCDiskThatFillsDuringABackupIsNamed)
+{
+    putOnUnit("FavVer4.dat", QByteArray(40000, 'f')); // copied over several polls, before Recent.dat
+    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Unit", "BytesPerPoll", "8192"));
+    TfrmMapDownloader &w = shown("WYV");
+    ASSERT_TRUE(w.deviceConnected());
+    int asked = 0;
+    SetBackupRoomProbe([&asked](const QString &) { return ++asked == 1 ? qint64(1) << 40 : qint64(1000); });
+    // the file after the first goes to a disk that takes no byte
+    atProgress(1, [this](TfrmProgressDialog *) {
+        const QStringList work = QDir(dir.filePath("Backup")).entryList({"*.tmp"}, QDir::Dirs);
+        ASSERT_EQ(work.size(), 1);
+        QFile::link("/dev/full", dir.filePath("Backup/" + work[0] + "/Recent.dat"));
+    });
+    const TTransferErrorForms errorForms;
+    backUp(w);
+    SetBackupRoomProbe(nullptr);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].endsWith("was not made: there is no room for it in " +
+                                     QDir::toNativeSeparators(QDir::cleanPath(dir.filePath("Backup"))) + "."))
+        << messages[0].toStdString();
+    EXPECT_EQ(errorForms.count, 0);
+    EXPECT_TRUE(TIniFile(dir.filePath("Backup/backup.ini")).ReadSection("Directory").isEmpty());
+    EXPECT_EQ(QDir(dir.filePath("Backup")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A unit that fills while a restore sends its files (it writes files of its own) is said to have no
+// room, and none of its files is replaced: all were to go over before the first took its place.
+TEST_F(BackupThroughTheMenu, AUnitThatFillsDuringARestoreKeepsItsFiles)
+{
+    putOnUnit("FavVer4.dat", QByteArray(40000, 'f'));
+    putOnUnit("Recent.dat", QByteArray(40000, 'r'));
+    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Unit", "BytesPerPoll", "8192"));
+    TfrmMapDownloader &w = shown("WYV");
+    ASSERT_TRUE(w.deviceConnected());
+    const QString name = backUpNamed(w);
+    for (const auto &[file, text] : files) putOnUnit(file, "old " + text);
+    qint64 used = 0;
+    for (QDirIterator it(unit, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) used += QFileInfo(it.next()).size();
+    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Memory", "Total", std::to_string(used + 200000)));
+    atProgress(55, [this](TfrmProgressDialog *) { putOnUnit("korvex/own.dat", QByteArray(170000, 'u')); }); // the unit's own file
+    messages.clear();
+    restoreAll(w);
+    EXPECT_EQ(messages.join('|'), "\"" + name + "\" was not restored: Wyv 340 has no room for its files. The files on "
+                                                "the unit are as they were.");
+    for (const auto &[file, text] : files) EXPECT_EQ(onUnit(file), "old " + text) << file.toStdString();
+    EXPECT_TRUE(QDir(unit).entryList({"*.rst"}, QDir::Files).isEmpty());
+}
+
+// A backup without a file the unit would not give offers only the groups it holds whole.
+TEST_F(BackupThroughTheMenu, ARestoreOffersOnlyTheGroupsABackupHoldsWhole)
+{
+    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Inject", "a:\\recent.dat", "40"));
+    SetTransferErrorHook([](TfrmTransferError &) {});
+    TfrmMapDownloader &w = shown("WYV");
+    ASSERT_TRUE(w.deviceConnected());
+    backUp(w);
+    SetTransferErrorHook(nullptr);
+    ASSERT_TRUE(messages.value(0).contains("without what Wyv 340 would not give: Recent.dat.")) << messages.value(0).toStdString();
+    QStringList offered;
+    OnNextModal<TfrmBackup>([&](TfrmBackup *form) {
+        OnNextModal<TfrmRestoreSelection>([&](TfrmRestoreSelection *choice) {
+            for (int i = 0; i < choice->cbxFileSelection->count(); ++i) offered << choice->cbxFileSelection->item(i)->text();
+            choice->reject();
+        });
+        ClickWithMouse(form->lblRestore);
+        form->close();
+    });
+    w.findChild<QAction *>("mRestore")->trigger();
+    EXPECT_EQ(offered.join("|"), "Trips and route|Settings");
+}
+
+// A restore file another program on the PC (another login) is sending stays on the unit when this
+// program finds the unit; once that program is done, it goes as a cut restore's leftover.
+TEST_F(BackupThroughTheMenu, ARestoreFileAnotherProgramSendsIsLeftAlone)
+{
+    putOnUnit("Recent.dat.rst", "being sent");
+    QLockFile other(qEnvironmentVariable("KX_SHARED_DIR") + "/korvex-restore-sending-other.lock");
+    ASSERT_TRUE(other.tryLock(0));
+    TfrmMapDownloader &w = shown("WYV");
+    ASSERT_TRUE(w.deviceConnected());
+    EXPECT_EQ(onUnit("Recent.dat.rst"), "being sent");
+    other.unlock();
+    ASSERT_TRUE(unitPlug(units.toStdString(), 0, false));
+    const QDeadlineTimer deadline(60000);
+    while (w.deviceConnected() && !deadline.hasExpired()) w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+    while (!w.deviceConnected() && !deadline.hasExpired()) w.timConnectedTimer(nullptr);
+    ASSERT_TRUE(w.deviceConnected());
+    EXPECT_FALSE(QFileInfo::exists(unit + "Recent.dat.rst"));
 }
 
 } // namespace

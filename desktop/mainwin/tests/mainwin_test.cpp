@@ -261,6 +261,7 @@ TEST_F(MainWindow, UnwritableSettingsAreReportedAndTheViewIsKept)
     w.close();
     ASSERT_EQ(closer.seen.size(), 1);
     EXPECT_TRUE(closer.seen[0].startsWith("Unexpected Error|Error Description::Cannot write ")) << closer.seen[0].toStdString();
+    EXPECT_TRUE(closer.seen[0].endsWith("Settings.ini: the one there is kept as it was")) << closer.seen[0].toStdString();
     EXPECT_EQ(w.refreshCount(), refreshes + 1); // the recovery refreshes
     EXPECT_TRUE(readFile("Presenters.ini").contains("[Globe]"));
 }

@@ -93,12 +93,12 @@ class Program : public ::testing::Test {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     }
     // What the build puts beside the program that these tests need: the product's folder names,
-    // the shipped colours and backup catalogue, and the world's shape files; over what is there,
+    // the shipped colours and backup groups, and the world's shape files; over what is there,
     // as a program folder copied over an old one.
     void shipBesideTheProgram()
     {
         const QDir built = QFileInfo(QStringLiteral(KX_PROGRAM)).dir();
-        for (const char *name : {"wyvconfig.ini", "Presenters.ini", "Backup/backup.ini", "ShapeFiles/world.shp",
+        for (const char *name : {"wyvconfig.ini", "Presenters.ini", "BackupGroups.ini", "ShapeFiles/world.shp",
                                  "ShapeFiles/world.shx", "ShapeFiles/world.dbf"}) {
             QDir().mkpath(QFileInfo(dir.filePath("bin/") + name).path());
             QFile::remove(dir.filePath("bin/") + name);

@@ -164,14 +164,16 @@ TEST_F(Upgrade, EveryLayoutBringsTheSettingsAndEveryBackupOnce)
           {"Wyv_User_Settings.ini", kOldUnitSettings}},
          {"Mercator=1", "DayNight=1"},
          {"BrushColor=255"}},
+        // the groups ship under a name of their own: the user's catalogue stays with the names the
+        // user gave the backups
         {"the new program folder copied over the old one",
          [&] {
              oldUserFiles();
              oldBackups("bin");
-             shipBesideTheProgram(); // its catalogue and colours where the user's were
+             shipBesideTheProgram(); // its colours where the user's were
          },
          {{"bin", room, "Settings.ini, Wyv_User_Settings.ini, " + old, {}}, {"bin", room, "", {}}},
-         QStringList{kShippedGroups} + byDate.split(','),
+         QStringList{"groups=Favourites"} + byName.split(','),
          {{"Backup/" + kTuesday.folder() + "/FavVer4.dat", kTuesday.favourites()},
           {"Backup/" + kTuesday.folder() + "/Recent.dat", "recent of Tuesday"}},
          {"Mercator=1", "DayNight=1"},
@@ -183,6 +185,8 @@ TEST_F(Upgrade, EveryLayoutBringsTheSettingsAndEveryBackupOnce)
              oldUserFiles();
              oldBackups("bin");
              shipBesideTheProgram();
+             // that release's copy shipped its catalogue where the user's was: the names were gone
+             put("bin/Backup/backup.ini", get("bin/BackupGroups.ini"));
              put(user("Settings.ini"), kOldSettings);
              put(user("Wyv_User_Settings.ini"), kOldUnitSettings);
              put(user("CarriedOver.ini"), "[CarriedOver]\r\nProgramFolder=" + dir.filePath("bin").toUtf8() +

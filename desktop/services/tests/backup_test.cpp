@@ -19,6 +19,7 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLockFile>
 #include <QProgressBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -68,7 +69,7 @@ TEST(BackupCatalogue, GroupLinesParseOrAreLeftOut)
 
 TEST(BackupCatalogue, TheShippedCatalogueNamesTheUnitsUserFiles)
 {
-    const QList<TBackupGroup> groups = ReadBackupGroups(TIniFile(KX_DESKTOP_BIN_DIR "/Backup/backup.ini"));
+    const QList<TBackupGroup> groups = ReadBackupGroups(TIniFile(KX_DESKTOP_BIN_DIR "/BackupGroups.ini"));
     QStringList files;
     for (const TBackupGroup &g : groups) {
         files << g.Files;
@@ -76,6 +77,8 @@ TEST(BackupCatalogue, TheShippedCatalogueNamesTheUnitsUserFiles)
     }
     EXPECT_EQ(files, QStringList({"FavVer4.dat", "Recent.dat", "tripPlan.dat", "route.dat", "config.ini",
                                   "poitypes.dat", "geoban.dat"}));
+    // copied over the folder an earlier version ran in, a file of that name replaced the user's catalogue
+    EXPECT_FALSE(QFileInfo::exists(KX_DESKTOP_BIN_DIR "/Backup/backup.ini"));
 }
 
 TEST(BackupCatalogue, ColoursDosTimesAndPaths)
@@ -316,18 +319,40 @@ TEST_F(BackupOfTheUnit, FilesLandInTheDosTimeFolderAndTheCatalogueListsThem)
     EXPECT_EQ(contents(work + "/Backup/" + second + "/Recent.dat"), contents(unitPath(0, "a/Recent.dat")));
 }
 
-// A file the unit refuses shows its own error, and the backup, not whole, is neither listed
-// nor left below the root.
-TEST_F(BackupOfTheUnit, AFileTheUnitRefusesShowsItsErrorAndNoBackupIsMade)
+// A file the unit refuses while it answers shows its error and is named in the confirmation and in
+// the backup's record; the backup of the others is kept and listed, and its restore offers only the
+// groups it holds whole.
+TEST_F(BackupOfTheUnit, AFileTheUnitRefusesIsNamedAndTheBackupIsKept)
 {
     ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\favver4.dat", "40")); // the session maps it to 5
     TWorkFolderBackup form;
-    backUp(form);
+    const QString folder = backUp(form);
+    const QString name = form.frmBackupAs->editBackupAs->text(), base = work + "/Backup/" + folder;
     EXPECT_EQ(transferErrors, QStringList({"Unable to copy FavVer4.dat from the device|Error Code: 5"}));
-    EXPECT_EQ(confirmation, "The backup \"" + form.frmBackupAs->editBackupAs->text() +
-                                "\" was not made: FavVer4.dat could not be copied whole from Wyv 340.");
-    expectNoBackupLeft();
-    EXPECT_EQ(form.lbxBackups->count(), 0);
+    EXPECT_EQ(confirmation, "Your Wyv is backed up as \"" + name +
+                                "\", without what Wyv 340 would not give: FavVer4.dat. Restoring it offers only the "
+                                "groups it holds whole.");
+    EXPECT_EQ(catalogue().ReadString("Directory", name, ""), folder);
+    EXPECT_EQ(RefusedBackupFiles(base), QStringList{"FavVer4.dat"});
+    EXPECT_FALSE(QFileInfo::exists(base + "/FavVer4.dat"));
+    EXPECT_EQ(contents(base + "/Recent.dat"), contents(unitPath(0, "a/Recent.dat")));
+    EXPECT_TRUE(UnwholeBackupFiles(base, {"FavVer4.dat", "Recent.dat", "sub\\tripPlan.dat"}).isEmpty());
+
+    putOnUnit("Recent.dat", "recent since");
+    putOnUnit("sub/tripPlan.dat", "trip since");
+    QStringList offered;
+    onNextModal([&offered](QWidget *w) {
+        auto *choice = qobject_cast<TfrmRestoreSelection *>(w);
+        ASSERT_NE(choice, nullptr);
+        for (int i = 0; i < choice->cbxFileSelection->count(); ++i) offered << choice->cbxFileSelection->item(i)->text();
+        choice->lblOK->Click();
+    });
+    form.NewBackupMode = false;
+    form.FormShow();
+    form.btnRestoreClick();
+    EXPECT_EQ(offered, QStringList{"Trips"}) << "the favourites without FavVer4.dat are no whole group";
+    EXPECT_EQ(contents(unitPath(0, "a/sub/tripPlan.dat")), "trip");
+    EXPECT_EQ(contents(unitPath(0, "a/Recent.dat")), "recent since");
 }
 
 TEST_F(BackupOfTheUnit, AStalledTransferCanBeCancelledAndNoBackupIsMade)
@@ -342,23 +367,22 @@ TEST_F(BackupOfTheUnit, AStalledTransferCanBeCancelledAndNoBackupIsMade)
     expectNoBackupLeft();
 }
 
-// A backup whose unit goes mid-file, or whose file the unit lists at another size than it gave,
-// is not made: nothing listed, nothing left, one message. Made again, it is whole.
-TEST_F(BackupOfTheUnit, ACutOrChangedFileMakesNoBackupAndTheNextOneIsWhole)
+// A backup whose unit goes mid-file is not made: nothing listed, nothing left, one message; made
+// again, it is whole. A file the unit gives at another size than it listed is asked for again while
+// the unit answers: the backup holds it as the unit has it then, or, never given whole, names it.
+TEST_F(BackupOfTheUnit, ACutFileMakesNoBackupAChangedOneIsAskedForAgain)
 {
     enum TAt { Pull, Grow, Shrink };
+    enum TEnd { NotMade, Whole, WithoutRecent };
     const struct {
         const char *what;
-        TAt at;               // what happens at the first step of the progress, in Recent.dat
+        TAt at;               // what happens at the first step of the progress
         const char *injected; // the library's exit code for Recent.dat, or null
-        const char *says;
+        TEnd end;
     } cases[] = {
-        {"cable pulled", Pull, nullptr, "was not made: Wyv 340 stopped answering while Recent.dat was copied."},
-        {"a file grown since it was listed", Grow, nullptr,
-         "was not made: sub\\tripPlan.dat could not be copied whole from Wyv 340."},
-        // a cut copy that the library calls done
-        {"the library's word for a cut file", Shrink, "36",
-         "was not made: Recent.dat could not be copied whole from Wyv 340."},
+        {"cable pulled", Pull, nullptr, NotMade},
+        {"a file grown since it was listed", Grow, nullptr, Whole},
+        {"a shrunk file the library calls done and leaves nothing of", Shrink, "36", WithoutRecent},
     };
     ASSERT_TRUE(unitSetValue(root, 0, "Unit", "BytesPerPoll", "65536")); // Recent.dat over many polls
     for (const auto &c : cases) {
@@ -380,19 +404,29 @@ TEST_F(BackupOfTheUnit, ACutOrChangedFileMakesNoBackupAndTheNextOneIsWhole)
             }
         });
         TWorkFolderBackup form;
-        backUp(form);
-        EXPECT_TRUE(confirmation.endsWith(c.says)) << confirmation.toStdString();
+        QString folder = backUp(form);
         EXPECT_TRUE(transferErrors.isEmpty());
-        expectNoBackupLeft();
-        ASSERT_TRUE(unitPlug(root, 0, true));
-        ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\recent.dat", "0"));
-        now = now.addSecs(10);
-        const QString folder = backUp(form);
-        EXPECT_EQ(confirmation, "Your Wyv is backed up as \"" + form.frmBackupAs->editBackupAs->text() + "\".");
-        EXPECT_EQ(contents(work + "/Backup/" + folder + "/Recent.dat"), contents(unitPath(0, "a/Recent.dat")));
-        EXPECT_EQ(contents(work + "/Backup/" + folder + "/sub/tripPlan.dat"), contents(trip));
-        EXPECT_TRUE(UnwholeBackupFiles(work + "/Backup/" + folder, {"FavVer4.dat", "Recent.dat", "sub\\tripPlan.dat"})
-                        .isEmpty());
+        const QString name = "\"" + form.frmBackupAs->editBackupAs->text() + "\"";
+        if (c.end == NotMade) {
+            EXPECT_EQ(confirmation, "The backup " + name +
+                                        " was not made: Wyv 340 stopped answering while Recent.dat was copied.");
+            expectNoBackupLeft();
+            ASSERT_TRUE(unitPlug(root, 0, true));
+            now = now.addSecs(10);
+            folder = backUp(form);
+        }
+        const QString base = work + "/Backup/" + folder;
+        if (c.end == WithoutRecent) {
+            EXPECT_EQ(confirmation, "Your Wyv is backed up as " + name +
+                                        ", without what Wyv 340 would not give: Recent.dat. Restoring it offers only "
+                                        "the groups it holds whole.");
+            EXPECT_FALSE(QFileInfo::exists(base + "/Recent.dat"));
+        } else {
+            EXPECT_EQ(confirmation, "Your Wyv is backed up as \"" + form.frmBackupAs->editBackupAs->text() + "\".");
+            EXPECT_EQ(contents(base + "/Recent.dat"), contents(recent));
+        }
+        EXPECT_EQ(contents(base + "/sub/tripPlan.dat"), contents(trip));
+        EXPECT_TRUE(UnwholeBackupFiles(base, {"FavVer4.dat", "Recent.dat", "sub\\tripPlan.dat"}).isEmpty());
         form.FormShow();
         form.lbxBackups->item(0)->setSelected(true);
         form.btnDeleteClick();
@@ -468,20 +502,46 @@ TEST_F(BackupOfTheUnit, RestorePutsTheChosenGroupsBack)
     EXPECT_TRUE(QDir(work + "/Backup/" + folder).exists());
 }
 
+// Cancel stops a restore before anything takes the place of the unit's files, also a click that
+// waits in the queue while the last file goes over; the message says the files are as they were.
 TEST_F(BackupOfTheUnit, ACancelledRestoreStopsTheLibraryAndChangesNothing)
 {
     TWorkFolderBackup form;
     backUp(form);
-    putOnUnit("FavVer4.dat", "changed");
-    const QMap<QString, QByteArray> before = unitFiles();
-    ASSERT_TRUE(unitSetValue(root, 0, "Stall", "a:\\recent.dat.rst", "1"));
-    form.NewBackupMode = false;
-    form.FormShow();
-    cancelProgressSoon();
-    restore(form);
-    EXPECT_EQ(messages, QStringList({"Cancelled"}));
-    EXPECT_EQ(journalLines().filter("PelladorCancelLoadFile").size(), 1);
-    EXPECT_EQ(unitFiles(), before); // the favourites that went over whole were never put in place
+    const QString name = form.frmBackupAs->editBackupAs->text();
+    const struct {
+        const char *what;
+        const char *stalled; // a temporary the unit stalls on, or null
+    } cases[] = {{"a stalled file", "a:\\recent.dat.rst"}, {"a click queued as the last file is over", nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        putOnUnit("FavVer4.dat", "changed");
+        const QMap<QString, QByteArray> before = unitFiles();
+        const qsizetype cancels = journalLines().filter("PelladorCancelLoadFile").size();
+        ASSERT_TRUE(unitSetValue(root, 0, "Stall", "a:\\recent.dat.rst", c.stalled ? "1" : "0"));
+        form.NewBackupMode = false;
+        form.FormShow();
+        if (c.stalled) {
+            cancelProgressSoon();
+        } else {
+            auto queued = std::make_shared<bool>(false);
+            atFirstProgress([queued] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<TfrmProgressDialog *>(w); d && d->isVisible())
+                        QObject::connect(d->pbProgress, &QProgressBar::valueChanged, d, [d, queued](int v) {
+                            if (v < 100 || *queued) return;
+                            *queued = true;
+                            QMetaObject::invokeMethod(d->lblCancel, &TClickLabel::Click, Qt::QueuedConnection);
+                        });
+            });
+        }
+        messages.clear();
+        restore(form);
+        EXPECT_EQ(messages, QStringList({"Cancelled: \"" + name +
+                                         "\" was not restored. The files on the unit are as they were."}));
+        if (c.stalled) { EXPECT_EQ(journalLines().filter("PelladorCancelLoadFile").size(), cancels + 1); }
+        EXPECT_EQ(unitFiles(), before); // what went over whole was never put in place
+    }
 }
 
 // The cable pulled while a restore sends its files: every file of the unit is as it was, the
@@ -526,22 +586,52 @@ TEST_F(BackupOfTheUnit, ACutRestoreLeavesTheUnitsFilesAsTheyWere)
             << file;
 }
 
-// A file the unit does not take, or whose copy there is not as big as the file was when the restore
-// began, is named; the others are put in place, that one stays as it was and leaves nothing beside it.
-TEST_F(BackupOfTheUnit, AFileTheUnitDoesNotHoldWholeIsNamedAndStaysAsItWas)
+// A restore's temporary on the unit is another program's while that program (another login on the
+// PC) sends it: only once its mark is gone is the file taken for a cut restore's leftover.
+TEST_F(BackupOfTheUnit, WhatAnotherProgramSendsIsNoLeftover)
+{
+    putOnUnit("Recent.dat.rst", "half sent by the other program");
+    TNavRAPIImpl *session = connect();
+    ASSERT_NE(session, nullptr);
+    QLockFile other(qEnvironmentVariable("KX_SHARED_DIR") + "/korvex-restore-sending-other.lock");
+    ASSERT_TRUE(other.tryLock(0));
+    EXPECT_TRUE(AnotherProgramSends());
+    RemoveRestoreLeftovers(*session, work, work);
+    EXPECT_TRUE(unitFiles().contains("Recent.dat.rst"));
+    {
+        const TRestoreSending own; // this program's own mark is no other's
+        EXPECT_TRUE(AnotherProgramSends());
+    }
+    other.unlock();
+    EXPECT_FALSE(AnotherProgramSends());
+    RemoveRestoreLeftovers(*session, work, work);
+    EXPECT_FALSE(unitFiles().contains("Recent.dat.rst"));
+    const TRestoreSending own;
+    EXPECT_FALSE(AnotherProgramSends());
+}
+
+// A file the unit does not take, or one of the backup that changed while it was sent, is named and
+// nothing takes the place of the unit's files: every one went over before the first would move.
+TEST_F(BackupOfTheUnit, AFileTheUnitDoesNotHoldWholeIsNamedAndNothingMoves)
 {
     putOnUnit("FavVer4.dat", QByteArray(200000, 'F')); // sent first, over several polls
     putOnUnit("Recent.dat", QByteArray(50000, 'R'));
     TWorkFolderBackup form;
     const QString folder = backUp(form);
+    const QString name = form.frmBackupAs->editBackupAs->text();
     const QString source = work + "/Backup/" + folder + "/Recent.dat";
     const QByteArray recent = contents(source);
     const struct {
         const char *what, *injected; // the library's exit code for the temporary
         bool shrink;                 // the backup's Recent.dat cut short after it was measured, before it is sent
+        QString says;
     } cases[] = {
-        {"refused", "7", false},
-        {"sent whole as it is now, not as it was measured", "0", true},
+        {"refused", "7", false,
+         "\"" + name + "\" was not restored: Wyv 340 did not take Recent.dat. The files on the unit are as they were."},
+        {"the backup's file cut short while the restore ran", "0", true,
+         "\"" + name +
+             "\" cannot be restored: some of its files are no longer as they were backed up (Recent.dat). Nothing was "
+             "put on Wyv 340."},
     };
     ASSERT_TRUE(unitSetValue(root, 0, "Unit", "BytesPerPoll", "65536"));
     for (const auto &c : cases) {
@@ -553,19 +643,15 @@ TEST_F(BackupOfTheUnit, AFileTheUnitDoesNotHoldWholeIsNamedAndStaysAsItWas)
         }
         putOnUnit("FavVer4.dat", "old favourites");
         putOnUnit("Recent.dat", "old recent");
+        const QMap<QString, QByteArray> before = unitFiles();
         ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\recent.dat.rst", c.injected));
         if (c.shrink) atFirstProgress([source] { QFile::resize(source, 10000); });
         messages.clear();
         form.NewBackupMode = false;
         form.FormShow();
         restore(form);
-        EXPECT_EQ(messages, QStringList({"\"" + form.lbxBackups->item(0)->text() +
-                                         "\" was not restored whole: Wyv 340 did not take every file. Restored: "
-                                         "FavVer4.dat, sub\\tripPlan.dat. Not restored: Recent.dat. These files on "
-                                         "the unit are as they were."}));
-        EXPECT_EQ(contents(unitPath(0, "a/FavVer4.dat")), QByteArray(200000, 'F'));
-        EXPECT_EQ(contents(unitPath(0, "a/Recent.dat")), "old recent");
-        EXPECT_FALSE(unitFiles().contains("Recent.dat.rst"));
+        EXPECT_EQ(messages, QStringList{c.says});
+        EXPECT_EQ(unitFiles(), before) << "no temporary left beside them either";
     }
 }
 

@@ -161,6 +161,16 @@ TEST_F(OldUserFiles, WhatTheUsersFolderLacksComesWithItsBackups)
           "Directory:" + kJan6.name() + "=" + kJan6.folder(), "Wyv210Directory:" + kMar1.name() + "=" + kMar1.folder()},
          {"Settings.ini", "Backup/backup.ini", "Backup/" + kJan5.folder(), "Backup/" + kJan6.folder(),
           "Backup/Wyv210/" + kMar1.folder()}},
+        // the program ships its groups under a name of their own: copied over the folder an earlier
+        // version ran in, it leaves that version's catalogue, and the names it gave the backups
+        {"the new program folder copied over the old one: the old catalogue stays and names the backups",
+         {{"P/BackupGroups.ini", kShippedCatalogue},
+          {"P/Backup/backup.ini", "[BackupFiles]\r\n1=1,FavVer4.dat,Favourites,clBlue,Yours\r\n[Directory]\r\n"
+                                  "Before the holiday=" + kJan5.folder().toLatin1() + "\r\n"},
+          {"P/Backup/" + kJan5.folder() + "/FavVer4.dat", "jan 5"}},
+         {{"U/Backup/" + kJan5.folder() + "/FavVer4.dat", "jan 5"}},
+         {"groups=Favourites", "Directory:Before the holiday=" + kJan5.folder()},
+         {"Backup/backup.ini", "Backup/" + kJan5.folder()}},
         {"the user's folder holds Settings.ini: the old view does not come alone",
          {{"P/Settings.ini", "[Projection]\r\nMercator=1\r\n"},
           {"P/Presenters.ini", kUsersPresenters},
@@ -176,7 +186,7 @@ TEST_F(OldUserFiles, WhatTheUsersFolderLacksComesWithItsBackups)
          {},
          {}},
         {"a damaged old catalogue: its folders come under their dates, the groups from the shipped one",
-         {{"P/Backup/backup.ini", kShippedCatalogue},
+         {{"P/BackupGroups.ini", kShippedCatalogue},
           {"C/Backup/backup.ini", QByteArray(kDamaged, sizeof kDamaged - 1)},
           {"C/Backup/" + kJan5.folder() + "/FavVer4.dat", "jan 5"}},
          {{"U/Backup/" + kJan5.folder() + "/FavVer4.dat", "jan 5"}},

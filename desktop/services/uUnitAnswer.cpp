@@ -1,0 +1,143 @@
+// Reads of the unit believed only from calls that succeeded, asked again across a slipped cable.
+#include "uUnitAnswer.h"
+
+#include "uNavRAPIImpl.h"
+
+namespace {
+
+constexpr uint8_t kFolderAttribute = 0x10;
+
+QStringList pathParts(const QString &path)
+{
+    return QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+}
+
+// Device folders are listed from the area's root; the PC card's listing adds its root itself.
+QString listingRoot(TNavRAPIImpl &session, TStorageArea area)
+{
+    QString root;
+    if (TNavRAPIImpl::IsDeviceArea(area)) session.AreaRoot(area, root);
+    return root;
+}
+
+const TFileListItem *entryNamed(const TFileList &list, const QString &name)
+{
+    for (const TFileListItem &item : list)
+        if (item.Name.compare(name, Qt::CaseInsensitive) == 0) return &item;
+    return nullptr;
+}
+
+// Where the path stands by the deepest listing that succeeded: Yes with its entry, No when a
+// listing lacks it or one of its folders, None when the listings that answered show every folder
+// there (a deeper one failed) or none answered.
+TUnitAnswer locate(TNavRAPIImpl &session, TStorageArea area, const QStringList &parts, TFileListItem &entry)
+{
+    const QString root = listingRoot(session, area);
+    for (qsizetype depth = parts.size() - 1; depth >= 0; --depth) {
+        TFileList list;
+        if (!session.ReadFileList(root + parts.mid(0, depth).join(QLatin1Char('\\')), parts[depth], area, list))
+            continue; // a missing folder lists nothing: its parent says whether it is there
+        const TFileListItem *found = entryNamed(list, parts[depth]);
+        if (depth == parts.size() - 1) {
+            if (!found) return TUnitAnswer::No;
+            entry = *found;
+            return TUnitAnswer::Yes;
+        }
+        return found && (found->Attributes & kFolderAttribute) ? TUnitAnswer::None : TUnitAnswer::No;
+    }
+    return TUnitAnswer::None;
+}
+
+} // namespace
+
+bool UnitAnswers(TNavRAPIImpl &session)
+{
+    try {
+        return session.IsConnected();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool UnitConnects(TNavRAPIImpl &session)
+{
+    for (int attempt = 0; attempt < kUnitAskTries; ++attempt)
+        if (UnitAnswers(session)) return true;
+    return false;
+}
+
+bool AskUnit(TNavRAPIImpl &session, const std::function<bool()> &ask)
+{
+    for (int attempt = 0; attempt < kUnitAskTries; ++attempt) {
+        try {
+            if (ask()) return true;
+        } catch (const std::exception &) {
+        }
+        if (!UnitAnswers(session)) return false; // gone: the caller stops, nothing is guessed
+    }
+    return false;
+}
+
+TUnitAnswer UnitHasFile(TNavRAPIImpl &session, const QString &path, TStorageArea area, qint64 *size)
+{
+    const QStringList parts = pathParts(path);
+    if (parts.isEmpty()) return TUnitAnswer::No;
+    TUnitAnswer answer = TUnitAnswer::None;
+    TFileListItem entry;
+    const auto ask = [&] {
+        // the unit's "yes" is an answer; its failure is none: a listing that succeeds says "no"
+        if (TNavRAPIImpl::IsDeviceArea(area) && session.FileExists(path, area) && !size) {
+            answer = TUnitAnswer::Yes;
+            return true;
+        }
+        answer = locate(session, area, parts, entry);
+        return answer != TUnitAnswer::None;
+    };
+    // the PC's card reader is no unit: its answer is the file system's, once
+    if (TNavRAPIImpl::IsDeviceArea(area) ? !AskUnit(session, ask) : !ask()) return TUnitAnswer::None;
+    if (answer == TUnitAnswer::Yes && (entry.Attributes & kFolderAttribute) && TNavRAPIImpl::IsDeviceArea(area))
+        answer = TUnitAnswer::No; // a folder of that name is no file
+    if (answer == TUnitAnswer::Yes && size) *size = entry.Size;
+    return answer;
+}
+
+bool UnitFolderList(TNavRAPIImpl &session, const QString &folder, const QString &mask, TStorageArea area,
+                    TFileList &list)
+{
+    const QString root = listingRoot(session, area);
+    const QStringList parts = pathParts(folder);
+    const auto ask = [&] {
+        if (session.ReadFileList(root + parts.join(QLatin1Char('\\')), mask, area, list)) return true;
+        TFileListItem entry;
+        if (parts.isEmpty() || locate(session, area, parts, entry) != TUnitAnswer::No) return false;
+        list.clear(); // the unit has no such folder: nothing in it
+        return true;
+    };
+    return TNavRAPIImpl::IsDeviceArea(area) ? AskUnit(session, ask) : ask();
+}
+
+bool UnitMemoryStatus(TNavRAPIImpl &session, TStorageArea area, TMemoryStatus &status)
+{
+    return AskUnit(session, [&] {
+        status = session.GetMemoryStatus(area);
+        return true;
+    });
+}
+
+bool UnitInformation(TNavRAPIImpl &session, TDeviceInformation &info)
+{
+    return AskUnit(session, [&] {
+        info = session.GetDeviceInformation();
+        return !info.DeviceName.isEmpty();
+    });
+}
+
+bool UnitId(TNavRAPIImpl &session, uint32_t &id)
+{
+    return AskUnit(session, [&] {
+        TOstrabelDeviceId record{};
+        if (session.GetDeviceID(record) != 1) return false;
+        id = record.deviceId;
+        return true;
+    });
+}

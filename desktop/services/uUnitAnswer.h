@@ -1,0 +1,38 @@
+// The one rule for the reads of the unit that decide what is written, kept, formatted or
+// deleted (a file's presence and size, a folder's listing, free space, version, identity): a
+// call that failed is no answer. The unit answered "no" only when a call that succeeded says
+// so (a listing of the folder without the file, of a parent without the folder); a question
+// that got no answer is asked again while the unit answers a connect between, and when it
+// still gets none the caller stops before anything it cannot undo.
+#pragma once
+
+#include "uNavRapi.h"
+
+#include <functional>
+
+class TNavRAPIImpl;
+
+enum class TUnitAnswer { Yes, No, None };
+
+// How often a question is put before it counts as unanswered: a cable that slips for one call
+// is back for the second.
+constexpr int kUnitAskTries = 3;
+
+// Whether the unit answers a connect now.
+bool UnitAnswers(TNavRAPIImpl &session);
+// Whether it answers one of kUnitAskTries connects: a cable that slips for one call is no unit gone.
+bool UnitConnects(TNavRAPIImpl &session);
+// Runs ask (true: it got its answer; an exception counts as none) until it answers, at most
+// kUnitAskTries times, the unit answering a connect before each new try.
+bool AskUnit(TNavRAPIImpl &session, const std::function<bool()> &ask);
+
+// Whether the unit holds the file (a path below the area's root, "\" separated); its size with Yes.
+TUnitAnswer UnitHasFile(TNavRAPIImpl &session, const QString &path, TStorageArea area, qint64 *size = nullptr);
+// The entries of a folder below the area's root that match the mask; false when the unit did not
+// answer. A folder the unit answered it does not have lists empty.
+bool UnitFolderList(TNavRAPIImpl &session, const QString &folder, const QString &mask, TStorageArea area,
+                    TFileList &list);
+bool UnitMemoryStatus(TNavRAPIImpl &session, TStorageArea area, TMemoryStatus &status);
+// The unit's name and boot-loader version: a record without a name was never filled in.
+bool UnitInformation(TNavRAPIImpl &session, TDeviceInformation &info);
+bool UnitId(TNavRAPIImpl &session, uint32_t &id);
