@@ -54,6 +54,10 @@ int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const Q
 // that it has none. A unit gone says "no such file" too, and neither that nor a read it refused
 // is an empty list: rewritten, it would take every other zone off the medium.
 bool ReadListFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area);
+// Whether a medium has a file. A unit gone says "no such file" too: the file is absent only when
+// said twice by a unit that answers between, and Unknown when the unit did not answer.
+enum class TOnMedium { Yes, No, Unknown };
+TOnMedium FileOnMedium(TNavRAPIImpl *session, const QString &devicePath, uint8_t area);
 // The free bytes of the PC's disk that holds a folder; tests give their own.
 extern std::function<qint64(const QString &folder)> FolderRoom;
 // The size a medium lists for its file (a path below the area's root), -1 when it lists none.
@@ -96,4 +100,5 @@ private:
     int64_t ZoneBytesDone = 0;
     std::array<QStringList, dcCount> CDNames; // the zone's files on the CD, by category
     bool RanOutOfRoom = false;
+    bool ListUnread = false; // a map list of the medium could not be read
 };

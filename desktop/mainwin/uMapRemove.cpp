@@ -126,7 +126,9 @@ bool TMapRemoveProgressAction::Run()
         const QString name = QFileInfo(ini->FileName()).fileName();
         const QString onMedium = Target.RootFolder + name;
         if (empty) {
-            if (Session->FileExists(onMedium, Target.Area) && !Session->DeleteFile(onMedium, Target.Area))
+            // a list the unit did not say it lacks would stay, naming the zone whose files go
+            const TOnMedium there = FileOnMedium(Session, onMedium, Target.Area);
+            if (there == TOnMedium::Unknown || (there == TOnMedium::Yes && !Session->DeleteFile(onMedium, Target.Area)))
                 return giveUp(QStringLiteral("Cannot delete %1 of the medium").arg(name));
             continue;
         }
@@ -152,7 +154,11 @@ bool TMapRemoveProgressAction::Run()
                 if (!IsPlainFileName(name))
                     continue; // a list never names a file outside its folder
                 const QString path = Target.Folders[size_t(c)] + name;
-                if (Session->FileExists(path, Target.Area)) {
+                const TOnMedium there = FileOnMedium(Session, path, Target.Area);
+                // a file the unit did not answer for may be there: the tracker stays for it
+                if (there == TOnMedium::Unknown)
+                    allDeleted = false;
+                if (there == TOnMedium::Yes) {
                     if (!Session->DeleteFile(path, Target.Area))
                         allDeleted = false;
                     ++done;

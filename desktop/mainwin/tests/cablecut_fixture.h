@@ -1,6 +1,7 @@
-// The cable pulled at every step of an operation that writes to the unit or the user's folder.
-// A dry run counts the calls the operation makes on the unit; then, for each chosen call, a fresh
-// unit with the same files, the cable pulled at that call, and after it: a message, never one of
+// The cable pulled, or slipping for one call, at every call of an operation that writes to the
+// unit or the user's folder. A dry run counts the calls the operation makes on the unit; then,
+// for each call, the same unit and folders put back from memory, the cable out at that call
+// (until plugged again, or back for the next call), and after it: a message, never one of
 // success unless the work stands, every file old or new and whole once the window has seen the
 // unit again (no leftover under a temporary name), and the same command run again finishes it.
 #pragma once
@@ -13,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QMessageBox>
 #include <filesystem>
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -113,6 +115,53 @@ struct TCutOperation {
     // the calls to pull the cable at, when the operation chooses them itself (else cutPoints)
     std::function<std::vector<int>(const std::vector<std::string> &calls)> points = {};
     std::function<void()> whileAway = {}; // what holds before the window sees the unit again
+    std::function<void()> restart = {};   // what else each run starts from (the PC's own leftovers)
+};
+
+// The cable pulled until plugged again, or slipping out for one call and back.
+enum class TPull { Cut, Slip };
+
+// The files named in one snapshot and not in the other.
+inline QStringList Missing(const TFileSnapshot &now, const TFileSnapshot &before)
+{
+    QStringList gone;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!now.contains(it.key())) gone << it.key();
+    return gone;
+}
+
+// A folder's files and subfolders kept in memory, and put back over what a run made of it.
+struct TFolderCopy {
+    QStringList folders;
+    TFileSnapshot files;
+    static TFolderCopy of(const QString &root)
+    {
+        TFolderCopy c;
+        QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) c.folders << it.next().mid(root.size());
+        AddSnapshot(c.files, QString(), root);
+        // the cable and the journal are the harness's to set
+        c.files.remove(QStringLiteral("/") + QLatin1String(kUnitCallCounter));
+        c.files.remove(QStringLiteral("/plugged"));
+        return c;
+    }
+    void putBack(const QString &root) const
+    {
+        QDir().mkpath(root);
+        const TFolderCopy now = of(root);
+        for (auto it = now.files.begin(); it != now.files.end(); ++it)
+            if (!files.contains(it.key())) QFile::remove(root + it.key());
+        QStringList extra = now.folders;
+        std::sort(extra.begin(), extra.end(), std::greater<>()); // the deepest first
+        for (const QString &folder : extra)
+            if (!folders.contains(folder)) QDir(root + folder).removeRecursively();
+        for (const QString &folder : folders) QDir().mkpath(root + folder);
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            if (now.files.value(it.key()) == it.value() && now.files.contains(it.key())) continue;
+            QFile f(root + it.key());
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(it.value());
+        }
+    }
 };
 
 // The snapshot without the files named.
@@ -149,30 +198,6 @@ class CableCutWindow : public MapCDWindow {
         AddSnapshot(s, QStringLiteral("B:"), unitRoot() + "/b");
         for (const QString &folder : pcFolders) AddSnapshot(s, folder, folder);
         return s;
-    }
-    // The calls of the dry run at which the cable is pulled: every move, deletion, reset or image
-    // load (the steps that make the new files count), and fourteen in all with the pushes, pulls
-    // and status polls spread between them.
-    static std::vector<int> cutPoints(const std::vector<std::string> &calls)
-    {
-        static const std::set<std::string> commits = {
-            "PelladorMoveFile",       "PelladorDeleteFile",      "PelladorRemoveDirectory", "PelladorFormatMedia",
-            "PelladorLoadBootloader", "PelladorLoadGPSFirmware", "PelladorGenericCommand"};
-        static const std::set<std::string> writes = {"PelladorLoadFile", "PelladorSaveFile", "PelladorCreateDirectory"};
-        const int n = int(calls.size()), most = 14;
-        std::set<int> points, others;
-        for (int i = 0; i < n; ++i) {
-            const std::string &call = calls[size_t(i)];
-            const bool again = i > 0 && calls[size_t(i - 1)] == call; // a run of one call counts once
-            if (commits.count(call) && !again) points.insert(i + 1);
-            else if (writes.count(call) && !again) others.insert(i + 1);
-        }
-        for (int k = 0; k < most; ++k) others.insert(1 + int((long long)k * (n - 1) / (most - 1)));
-        const std::vector<int> spread(others.begin(), others.end());
-        const int room = std::max(0, most - int(points.size()));
-        for (int k = 0; k < room && !spread.empty(); ++k)
-            points.insert(spread[size_t((long long)k * (long long)(spread.size() - 1) / std::max(1, room - 1))]);
-        return {points.begin(), points.end()};
     }
     // The window sees the unit go and, plugged back, come again (its first query reads the
     // media and clears what an interrupted command left).
@@ -213,11 +238,45 @@ class CableCutWindow : public MapCDWindow {
         };
     }
 
-    // The operation with the cable pulled at each chosen call of its dry run.
-    void prove(const TCutOperation &op)
+    // The unit's folder as it is now (its drives and unit.ini), and the user's folders: what every
+    // run of prove starts from, put back without a new window.
+    void keepStart()
+    {
+        startUnit = TFolderCopy::of(unitRoot());
+        startPC.clear();
+        for (const QString &folder : pcFolders) startPC.push_back(TFolderCopy::of(folder));
+    }
+    // The unit and folders as kept, and the window seeing the unit anew as after a fresh plug.
+    void restart(TfrmMapDownloader &w, const TCutOperation &op)
+    {
+        ASSERT_TRUE(unitPlug(units.toStdString(), 0, false));
+        startUnit.putBack(unitRoot());
+        for (size_t i = 0; i < startPC.size(); ++i) startPC[i].putBack(pcFolders[int(i)]);
+        if (op.restart) op.restart();
+        w.DeselectAllDCAs(); // a zone a failed run left chosen: the next click would unchoose it
+        seeUnitAgain(w);
+    }
+    // The window's next look at the unit after a slip: the unit is back (a slip at the last call
+    // has no later call to come back for), the window asks it.
+    void lookAgain(TfrmMapDownloader &w)
+    {
+        ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+        const QDeadlineTimer deadline(120000);
+        for (int tick = 0; (tick < 5 || !w.deviceConnected()) && !deadline.hasExpired(); ++tick) {
+            w.timConnectedTimer(nullptr);
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(w.deviceConnected()) << "the window never saw the unit again";
+    }
+
+    // The operation with the cable pulled (Cut) or slipping for one call (Slip) at each call of
+    // its dry run, or at the calls op.points chooses.
+    void prove(const TCutOperation &op, TPull pull)
     {
         SCOPED_TRACE(op.name);
         TfrmMapDownloader *w = &fresh();
+        keepStart();
+        restart(*w, op);
         const TFileSnapshot before = snapshot();
         ASSERT_TRUE(unitCountCalls(units.toStdString(), 0));
         {
@@ -231,24 +290,39 @@ class CableCutWindow : public MapCDWindow {
         const TFileSnapshot after = snapshot();
         ASSERT_NE(after, before) << "the operation wrote nothing";
         ASSERT_FALSE(calls.empty());
-        for (int cut : op.points ? op.points(calls) : cutPoints(calls)) {
-            SCOPED_TRACE(QStringLiteral("cable pulled at call %1 of %2 (%3)")
+        // KX_CUT_CALLS=1 prints the dry run's calls and each pulled run's messages
+        if (qEnvironmentVariableIsSet("KX_CUT_CALLS"))
+            for (size_t i = 0; i < calls.size(); ++i) std::fprintf(stderr, "call %zu %s\n", i + 1, calls[i].c_str());
+        std::vector<int> points;
+        if (op.points) points = op.points(calls);
+        else for (int call = 1; call <= int(calls.size()); ++call) points.push_back(call);
+        for (int cut : points) {
+            SCOPED_TRACE(QStringLiteral("cable %1 at call %2 of %3 (%4)")
+                             .arg(pull == TPull::Cut ? "pulled" : "slipping for one call")
                              .arg(cut)
                              .arg(calls.size())
                              .arg(QString::fromStdString(calls[size_t(cut - 1)]))
                              .toStdString());
-            w = &fresh();
+            restart(*w, op);
             ASSERT_EQ(snapshot(), before) << "every run starts from the same unit";
-            ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, cut));
+            ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, cut, pull == TPull::Cut ? 0 : 1));
             // ended before the rerun, whose messages are the rerun's own collector's
             std::optional<TMessageCollector> cutMessages(std::in_place, op.driven);
             TMessageCollector &messages = *cutMessages;
             op.run(*w);
             messages.collectOpen(*w);
+            const std::vector<std::string> journal = unitCalls(units.toStdString(), 0);
             stopCounting();
+            // the run went as the dry run did up to the pull: the pull is where it is said to be
+            ASSERT_GE(journal.size(), size_t(cut));
+            ASSERT_TRUE(std::equal(calls.begin(), calls.begin() + cut, journal.begin()))
+                << "the run took another way before the pull";
             EXPECT_FALSE(messages.seen.isEmpty()) << "the user is told nothing";
-            if (op.whileAway) op.whileAway();
-            seeUnitAgain(*w);
+            if (qEnvironmentVariableIsSet("KX_CUT_CALLS"))
+                std::fprintf(stderr, "cut %d messages: %s\n", cut, messages.all().toUtf8().constData());
+            if (op.whileAway && pull == TPull::Cut) op.whileAway();
+            if (pull == TPull::Cut) seeUnitAgain(*w);
+            else lookAgain(*w);
             const TFileSnapshot again = snapshot();
             // done: the work stands once what the pull left behind is cleared
             if (again != after) {
@@ -261,7 +335,9 @@ class CableCutWindow : public MapCDWindow {
                 const TFileSnapshot tight = Without(again, op.loose);
                 EXPECT_TRUE(tight == Without(before, op.loose) || tight == Without(after, op.loose))
                     << "neither the old files nor the new ones: "
-                    << NeitherOldNorNew(again, before, before).join(", ").toStdString() << " differ from before";
+                    << NeitherOldNorNew(again, before, before).join(", ").toStdString() << " differ from before, "
+                    << Missing(again, before).join(", ").toStdString() << " gone; messages: "
+                    << messages.all().toStdString();
             }
             if (op.afterCut) op.afterCut();
             if (op.told) op.told(messages.all(), cut, calls);
@@ -276,6 +352,8 @@ class CableCutWindow : public MapCDWindow {
         }
     }
 
+    TFolderCopy startUnit;
+    std::vector<TFolderCopy> startPC;
     TUnitSettings unit;
     std::function<void(const QString &unitRoot)> layOut; // the unit's files before the operation
     QStringList pcFolders;                               // the user's folders the operation writes to

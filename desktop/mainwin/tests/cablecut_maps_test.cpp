@@ -1,5 +1,6 @@
-// Maps installed on the unit's memory and card and deleted from it, the cable pulled at every
-// step: a zone is on the medium whole with its list entries, or not at all.
+// Maps installed on the unit's memory and card and deleted from it, the cable pulled or slipping
+// for one call at every call: a zone is on the medium whole with its list entries, or not at all,
+// and the medium's own lists are never cut.
 #include "cablecut_fixture.h"
 
 namespace {
@@ -7,13 +8,19 @@ namespace {
 class CableCutMaps : public CableCutWindow {
   protected:
     // The Basemap listed on one of the unit's drives: it serves every zone, so a click on the
-    // globe chooses one zone alone and the work is that zone's.
+    // globe chooses one zone alone and the work is that zone's. The other drive lists a zone of
+    // an older CD, its lists longer than one transfer step, so that a pull can cut them.
     void basemapOn(const char *drive)
     {
         layOut = [drive](const QString &unit) {
             putFile(unit + "/" + drive + "/korvex/curmaps.ini",
                     "[BASE]\r\nDescription=Basemap\r\nSize=0.1\r\nZone=map4\r\nPrefixLength=3\r\nEnabled=1\r\nFiles="
                     "BASE\r\n");
+            const QString other = unit + (drive[0] == 'a' ? "/b" : "/a") + "/korvex/";
+            putFile(other + "curmaps.ini", "[OLDZ]\r\nDescription=Old zone\r\nLongDescription=" +
+                                               QByteArray(5000, 'o') +
+                                               "\r\nSize=0.1\r\nZone=map9\r\nPrefixLength=3\r\nEnabled=1\r\nFiles=OLDZ\r\n");
+            putFile(other + "DCA.ini", "[OLDZ]\r\nPoints=" + QByteArray("1,2,").repeated(1200) + "3,4\r\n");
         };
     }
     // Nordmark and Suedland installed on the unit's memory by the window: every later run starts
@@ -50,7 +57,8 @@ class CableCutMaps : public CableCutWindow {
     {
         return {name,
                 [this, code, command](TfrmMapDownloader &w) {
-                    clickZone(w, code);
+                    // a zone still chosen after a failed run is added again as it is
+                    if (!w.MenuItem(QString::fromLatin1(command))->isEnabled()) clickZone(w, code);
                     w.MenuItem(QString::fromLatin1(command))->trigger();
                 },
                 QRegularExpression(QStringLiteral("These maps are now on ")),
@@ -61,24 +69,48 @@ class CableCutMaps : public CableCutWindow {
     }
 };
 
+using CableSlipMaps = CableCutMaps;
+using CableCutMapsCard = CableCutMaps;
+using CableSlipMapsCard = CableCutMaps;
+using CableCutMapsDelete = CableCutMaps;
+using CableSlipMapsDelete = CableCutMaps;
+
 TEST_F(CableCutMaps, InstallOnTheUnitsMemory)
 {
     basemapOn("b");
-    prove(install("install on memory", "NORD", "mAddWYV"));
+    prove(install("install on memory", "NORD", "mAddWYV"), TPull::Cut);
 }
 
-TEST_F(CableCutMaps, InstallOnTheUnitsCard)
+TEST_F(CableSlipMaps, InstallOnTheUnitsMemory)
+{
+    basemapOn("b");
+    prove(install("install on memory", "NORD", "mAddWYV"), TPull::Slip);
+}
+
+TEST_F(CableCutMapsCard, InstallOnTheUnitsCard)
 {
     basemapOn("a");
-    prove(install("install on the card", "SUED", "mAddSD"));
+    prove(install("install on the card", "SUED", "mAddSD"), TPull::Cut);
+}
+
+TEST_F(CableSlipMapsCard, InstallOnTheUnitsCard)
+{
+    basemapOn("a");
+    prove(install("install on the card", "SUED", "mAddSD"), TPull::Slip);
 }
 
 // A zone installed beside another one, deleted as the user does: chosen on the globe, Delete,
 // Yes. The other zone and its files stay whatever happens.
-TEST_F(CableCutMaps, DeleteFromTheUnitsMemory)
+TEST_F(CableCutMapsDelete, DeleteFromTheUnitsMemory)
 {
     bothOnMemory();
-    prove(deleteNordmark());
+    prove(deleteNordmark(), TPull::Cut);
+}
+
+TEST_F(CableSlipMapsDelete, DeleteFromTheUnitsMemory)
+{
+    bothOnMemory();
+    prove(deleteNordmark(), TPull::Slip);
 }
 
 // The removal reads the unit's two lists before it writes anything. A cable out at that read,
