@@ -17,9 +17,9 @@ class CableCutMaps : public CableCutWindow {
                     "[BASE]\r\nDescription=Basemap\r\nSize=0.1\r\nZone=map4\r\nPrefixLength=3\r\nEnabled=1\r\nFiles="
                     "BASE\r\n");
             const QString other = unit + (drive[0] == 'a' ? "/b" : "/a") + "/korvex/";
-            putFile(other + "curmaps.ini", "[OLDZ]\r\nDescription=Old zone\r\nLongDescription=" +
-                                               QByteArray(5000, 'o') +
-                                               "\r\nSize=0.1\r\nZone=map9\r\nPrefixLength=3\r\nEnabled=1\r\nFiles=OLDZ\r\n");
+            putFile(other + "curmaps.ini",
+                    "[OLDZ]\r\nDescription=Old zone\r\nLongDescription=" + QByteArray(5000, 'o') +
+                        "\r\nSize=0.1\r\nZone=map9\r\nPrefixLength=3\r\nEnabled=1\r\nFiles=OLDZ\r\n");
             putFile(other + "DCA.ini", "[OLDZ]\r\nPoints=" + QByteArray("1,2,").repeated(1200) + "3,4\r\n");
         };
     }

@@ -1,5 +1,5 @@
-// Update Device Settings with the cable pulled, or slipping for one call, at every call: the unit keeps its own settings
-// file or has the new one whole, never a cut one, and no config.tmp stays.
+// Update Device Settings with the cable pulled, or slipping for one call, at every call: the unit keeps its own
+// settings file or has the new one whole, never a cut one, and no config.tmp stays.
 #include "cablecut_fixture.h"
 
 #include <QPushButton>
@@ -32,14 +32,8 @@ class CableCutSettings : public CableCutWindow {
 };
 using CableSlipSettings = CableCutSettings;
 
-TEST_F(CableCutSettings, UpdateDeviceSettings)
-{
-    prove(settings(), TPull::Cut);
-}
+TEST_F(CableCutSettings, UpdateDeviceSettings) { prove(settings(), TPull::Cut); }
 
-TEST_F(CableSlipSettings, UpdateDeviceSettings)
-{
-    prove(settings(), TPull::Slip);
-}
+TEST_F(CableSlipSettings, UpdateDeviceSettings) { prove(settings(), TPull::Slip); }
 
 } // namespace
