@@ -113,6 +113,99 @@ TEST_F(CableSlipMapsDelete, DeleteFromTheUnitsMemory)
     prove(deleteNordmark(), TPull::Slip);
 }
 
+// What an earlier cut left on the unit's memory is cleared by a look at the unit, with the cable
+// slipping for one or two calls at every call of that look: a file goes only when the unit said the zone
+// is not listed, the tracker only once every file it names is gone, and the next look finishes.
+// Two looks: the window's Refresh finding a tracker (a listed zone whose tracker stayed, and a
+// zone cut while it copied), and a zone whose last file the unit refuses, removed at once.
+TEST_F(CableSlipMaps, ClearingWhatACutLeftTakesOnlyAnswers)
+{
+    const QString memory = QStringLiteral("/a/korvex/");
+    const QStringList listed = {"arcs/NORDA01.ARC", "maps/NORDR01P.MAP"},
+                      unlisted = {"arcs/SUEDA01.ARC", "maps/SUEDR01P.MAP"};
+    struct TCase {
+        const char *what;
+        std::function<void(TfrmMapDownloader &)> look;
+        QStringList kept, gone; // below the memory's product folder
+    } cases[] = {
+        {"a tracker found by Refresh", [](TfrmMapDownloader &w) { w.MenuItem("mRefresh")->trigger(); }, listed,
+         unlisted},
+        {"a zone the unit refuses, removed",
+         [this](TfrmMapDownloader &w) {
+             TMessageCollector messages;
+             if (!w.MenuItem("mAddWYV")->isEnabled()) clickZone(w, "SUED");
+             w.MenuItem("mAddWYV")->trigger();
+             messages.collectOpen(w);
+         },
+         listed,
+         {"arcs/SUEDA01.ARC", "polys/SUEDP01.PLY", "maps/SUEDR01P.MAP", "maps/SUEDR01P.chk", "sound/SUEDS01.SND",
+          "download.ini"}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        basemapOn("b");
+        TfrmMapDownloader &w = fresh();
+        const QString a = unitRoot() + memory;
+        putFile(a + "curmaps.ini", "[NORD]\r\nDescription=Nordmark\r\nZone=map1\r\nPrefixLength=3\r\nFiles=NORD\r\n"
+                                   "Arcs=NORDA01.ARC\r\nMaps=NORDR01P.MAP\r\n");
+        for (const QString &f : listed) putFile(a + f, QByteArray(6000, 'n'));
+        if (c.gone.contains("download.ini")) {
+            // the zone's last file refused: the copy fails and what it copied goes
+            ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Inject", "a:\\korvex\\sound\\sueds01.snd", "8"));
+        } else {
+            putFile(a + "download.ini",
+                    "[CurrentMap]\r\nArcs=NORDA01.ARC,SUEDA01.ARC\r\nMaps=NORDR01P.MAP,SUEDR01P.MAP\r\n");
+            for (const QString &f : unlisted) putFile(a + f, QByteArray(6000, 's'));
+        }
+        keepStart();
+        const auto expectCleared = [&](bool whole) {
+            for (const QString &f : c.kept)
+                EXPECT_TRUE(QFileInfo::exists(a + f)) << f.toStdString() << " of a listed zone";
+            const bool tracker = QFileInfo::exists(a + "download.ini");
+            for (const QString &f : c.gone)
+                if (f != "download.ini") {
+                    EXPECT_FALSE(QFileInfo::exists(a + f) && (whole || !tracker))
+                        << f.toStdString() << " stays with no tracker to name it";
+                }
+            if (whole) { EXPECT_FALSE(tracker); }
+        };
+        ASSERT_TRUE(unitCountCalls(units.toStdString(), 0));
+        {
+            TMessageCollector messages;
+            c.look(w);
+            messages.collectOpen(w);
+        }
+        const std::vector<std::string> calls = unitCalls(units.toStdString(), 0);
+        stopCounting();
+        expectCleared(true);
+        // out for one call, or for two: the look again that follows a question then goes unanswered too
+        for (int out : {1, 2})
+            for (int slip = 1; slip <= int(calls.size()) && !HasFailure(); ++slip) {
+                SCOPED_TRACE(QStringLiteral("slipping at call %1 (%2) for %3")
+                                 .arg(slip)
+                                 .arg(calls[size_t(slip - 1)].c_str())
+                                 .arg(out)
+                                 .toStdString());
+                startUnit.putBack(unitRoot());
+                ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, slip, out));
+                {
+                    TMessageCollector messages;
+                    c.look(w);
+                    messages.collectOpen(w);
+                }
+                stopCounting();
+                ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+                expectCleared(false);
+                lookAgain(w);
+                TMessageCollector refresh;
+                w.MenuItem("mRefresh")->trigger(); // the next look finishes the clearing
+                refresh.collectOpen(w);
+                expectCleared(true);
+            }
+        window.reset();
+    }
+}
+
 // The removal reads the unit's two lists before it writes anything. A cable out at that read,
 // back at once or a few calls later, must not pass for lists the unit lacks: rewritten, they
 // would take Suedland off the unit too. Each run ends with the unit's files all as before or

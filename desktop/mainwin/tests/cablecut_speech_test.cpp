@@ -97,7 +97,14 @@ TEST_F(CableCutSpeech, NewLanguagesBesideTheOldOnes)
 TEST_F(CableSlipSpeech, NewLanguagesBesideTheOldOnes)
 {
     languagesOnUnit({0, 1}, "UKFEM.DAT");
-    prove(update("Italian and French added", {0, 1, 2, 6}), TPull::Slip);
+    TCutOperation op = update("Italian and French added", {0, 1, 2, 6});
+    // a file cut by a slip goes again once the unit answers: the update is done
+    op.told = [&op](const QString &messages, int cut, const std::vector<std::string> &calls) {
+        if (calls[size_t(cut - 1)] == "PelladorLoadFileStatus") {
+            EXPECT_TRUE(messages.contains(op.success)) << messages.toStdString();
+        }
+    };
+    prove(op, TPull::Slip);
 }
 
 // Dutch and Swedish in the place of four old languages, room for half a voice beside them.
