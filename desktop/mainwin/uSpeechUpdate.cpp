@@ -176,8 +176,11 @@ void TSpeechUpdate::removeLanguage(int language)
             try {
                 // a file the unit did not say it lacks may be there still: not taken for removed
                 const TOnMedium there = FileOnMedium(session, path, 0);
-                if (there == TOnMedium::Unknown) r.NotRemoved.append(path);
-                else if (there == TOnMedium::Yes && !session->DeleteFile(path, 0)) r.Failed.append(path);
+                if (there == TOnMedium::Unknown) {
+                    if (path == f.DevicePath) r.NotRemoved.append(path); // a temporary is seldom there
+                }
+                else if (there == TOnMedium::Yes && !session->DeleteFile(path, 0))
+                    (UnitGone(session, 0) ? r.NotRemoved : r.Failed).append(path);
             } catch (const std::exception &) {
                 r.Failed.append(path);
             }

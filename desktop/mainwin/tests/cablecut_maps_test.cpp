@@ -81,10 +81,30 @@ TEST_F(CableCutMaps, InstallOnTheUnitsMemory)
     prove(install("install on memory", "NORD", "mAddWYV"), TPull::Cut);
 }
 
+// A slip at the look for a map list just before its pull: the zone ends with a message saying it
+// is not installed and why, and nothing of it stays.
+std::function<void(const QString &, int, const std::vector<std::string> &)> ListUnreadSaid(const char *zone,
+                                                                                           const char *medium)
+{
+    return [=](const QString &messages, int cut, const std::vector<std::string> &calls) {
+        const auto move = std::find(calls.begin(), calls.end(), "PelladorMoveFile");
+        if (cut >= int(move - calls.begin()) || calls[size_t(cut - 1)] != "PelladorFileExists" ||
+            calls[size_t(cut)] != "PelladorSaveFile")
+            return;
+        EXPECT_EQ(messages.toStdString(),
+                  QString("%1 is not installed on %2: its list of maps could not be read. Choose "
+                          "the command again once the unit answers.")
+                      .arg(zone, medium)
+                      .toStdString());
+    };
+}
+
 TEST_F(CableSlipMaps, InstallOnTheUnitsMemory)
 {
     basemapOn("b");
-    prove(install("install on memory", "NORD", "mAddWYV"), TPull::Slip);
+    TCutOperation op = install("install on memory", "NORD", "mAddWYV");
+    op.told = ListUnreadSaid("Nordmark", "Wyv Main Memory");
+    prove(op, TPull::Slip);
 }
 
 TEST_F(CableCutMapsCard, InstallOnTheUnitsCard)
@@ -96,7 +116,9 @@ TEST_F(CableCutMapsCard, InstallOnTheUnitsCard)
 TEST_F(CableSlipMapsCard, InstallOnTheUnitsCard)
 {
     basemapOn("a");
-    prove(install("install on the card", "SUED", "mAddSD"), TPull::Slip);
+    TCutOperation op = install("install on the card", "SUED", "mAddSD");
+    op.told = ListUnreadSaid("Suedland", "Wyv SD");
+    prove(op, TPull::Slip);
 }
 
 // A zone installed beside another one, deleted as the user does: chosen on the globe, Delete,

@@ -88,10 +88,24 @@ using CableSlipSpeech = CableCutSpeech;
 using CableCutSpeechSwap = CableCutSpeech;
 using CableSlipSpeechSwap = CableCutSpeech;
 
+// A pull while the unit's languages are read (up to the look at its free room) ends the Update
+// before anything is written, and says so.
+void ExpectUnreadSaid(const QString &messages, int cut, const std::vector<std::string> &calls)
+{
+    const auto room = std::find(calls.begin(), calls.end(), "PelladorGetAvailableStorage");
+    if (cut > int(room - calls.begin())) return;
+    EXPECT_TRUE(
+        messages.contains(QRegularExpression("^The unit Wyv( 340)? did not answer while its languages were read. "
+                                             "Nothing was changed; choose Update again once it answers.$")))
+        << messages.toStdString();
+}
+
 TEST_F(CableCutSpeech, NewLanguagesBesideTheOldOnes)
 {
     languagesOnUnit({0, 1}, "UKFEM.DAT");
-    prove(update("Italian and French added", {0, 1, 2, 6}), TPull::Cut);
+    TCutOperation op = update("Italian and French added", {0, 1, 2, 6});
+    op.told = ExpectUnreadSaid;
+    prove(op, TPull::Cut);
 }
 
 TEST_F(CableSlipSpeech, NewLanguagesBesideTheOldOnes)
@@ -111,7 +125,21 @@ TEST_F(CableSlipSpeech, NewLanguagesBesideTheOldOnes)
 TEST_F(CableCutSpeechSwap, ASwapThatNeedsTheOldLanguagesRoom)
 {
     languagesOnUnit({0, 1, 2, 6}, "a:\\korvex\\sound\\DEUFEM.DAT", kVoice / 2);
-    prove(update("a swap for room", {7, 8}), TPull::Cut);
+    TCutOperation op = update("a swap for room", {7, 8});
+    op.told = [](const QString &messages, int cut, const std::vector<std::string> &calls) {
+        ExpectUnreadSaid(messages, cut, calls);
+        // a pull while the last old languages' files go, once the new ones are on the list: the
+        // files the unit did not answer for are named
+        const auto lastCopy = std::find(calls.rbegin(), calls.rend(), "PelladorMoveFile");
+        const auto refresh = std::find(lastCopy.base(), calls.end(), "PelladorConnect");
+        if (cut <= int(lastCopy.base() - calls.begin()) || cut > int(refresh - calls.begin())) return;
+        EXPECT_TRUE(messages.startsWith("The chosen languages are on the unit, but it did not answer while these files "
+                                        "of the others were removed: korvex\\"))
+            << messages.toStdString();
+        EXPECT_TRUE(messages.endsWith(". Update removes them.")) << messages.toStdString();
+        EXPECT_FALSE(messages.contains(".tmp")) << messages.toStdString();
+    };
+    prove(op, TPull::Cut);
 }
 
 TEST_F(CableSlipSpeechSwap, ASwapThatNeedsTheOldLanguagesRoom)
