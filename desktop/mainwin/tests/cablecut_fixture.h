@@ -123,8 +123,6 @@ struct TCutOperation {
     QStringList driven = {};             // the forms the run drives itself (object names)
     // what the messages of a run cut at call `cut` of the dry run's calls must say
     std::function<void(const QString &messages, int cut, const std::vector<std::string> &calls)> told = {};
-    // the calls to pull the cable at, when the operation chooses them itself (else cutPoints)
-    std::function<std::vector<int>(const std::vector<std::string> &calls)> points = {};
     std::function<void()> whileAway = {}; // what holds before the window sees the unit again
     std::function<void()> restart = {};   // what else each run starts from (the PC's own leftovers)
     // faults of the operation the suite shows and another change mends: {pull, first call, last call, what}
@@ -292,7 +290,7 @@ class CableCutWindow : public MapCDWindow {
     }
 
     // The operation with the cable pulled (Cut) or slipping for one call (Slip) at each call of
-    // its dry run, or at the calls op.points chooses. A pull the operation's known faults name is
+    // its dry run. A pull the operation's known faults name is
     // run and judged the same, its failures noted as that fault's, not the test's.
     void prove(const TCutOperation &op, TPull pull)
     {
@@ -318,12 +316,8 @@ class CableCutWindow : public MapCDWindow {
         if (qEnvironmentVariableIsSet("KX_CUT_CALLS"))
             for (size_t i = 0; i < dry.calls.size(); ++i)
                 std::fprintf(stderr, "call %zu %s\n", i + 1, dry.calls[i].c_str());
-        std::vector<int> points;
-        if (op.points) points = op.points(dry.calls);
-        else
-            for (int call = 1; call <= int(dry.calls.size()); ++call) points.push_back(call);
         QStringList knownSeen;
-        for (int cut : points) {
+        for (int cut = 1; cut <= int(dry.calls.size()); ++cut) {
             const auto known = std::find_if(op.known.begin(), op.known.end(), [&](const TKnownFault &k) {
                 return k.pull == pull && cut >= k.from && cut <= k.to;
             });
