@@ -114,6 +114,7 @@ bool TMapDownloadProgressAction::Run()
     Batch.UnitLost = false;
     Batch.Committed = false;
     RanOutOfRoom = false;
+    ListUnread = false;
     ZoneBytesDone = 0;
     Zone.Size = 0;
     for (QStringList &l : Zone.Files)
@@ -163,6 +164,14 @@ bool TMapDownloadProgressAction::Run()
                 Batch.UnitLost = true; // nothing on the unit says so: the caller must
         } catch (const std::exception &) {
             Batch.UnitLost = Target.Area < 2;
+        }
+        // a list the unit did not answer for shows no transfer error: the zone's failure is said here
+        if (ListUnread && !Batch.UnitLost) {
+            Batch.Failure = FormatTwo(MessageText(QStringLiteral("MapListsUnreadDuringCopy"),
+                                                  QStringLiteral("%s is not installed on %s: its list of maps could not be "
+                                                                 "read. Choose the command again once the unit answers.")),
+                                      Zone.Name, Target.DestinationName);
+            Batch.Refused = true;
         }
         if (RanOutOfRoom && !Batch.UnitLost) {
             Batch.Failure =
@@ -233,8 +242,10 @@ bool TMapDownloadProgressAction::replaceList(const QString &name, const std::fun
 {
     const QString local = WorkFolder + QLatin1Char('/') + name;
     QFile::remove(local);
-    if (!ReadListFromMedium(Session, Target.RootFolder + name, local, Target.Area))
+    if (!ReadListFromMedium(Session, Target.RootFolder + name, local, Target.Area)) {
+        ListUnread = true;
         throw ENavRAPITransferFileException(QStringLiteral("Cannot read %1 of the medium").arg(name));
+    }
     TIniFile ini(local);
     edit(ini);
     if (!ini.UpdateFile())
@@ -265,21 +276,27 @@ void TMapDownloadProgressAction::UpdateCurrentMapsOnMedia()
 void TMapDownloadProgressAction::RemoveMapData()
 {
     // every kind, the sounds too; the tracker goes last, so an interrupted clean-up is finished
-    // at the next refresh
+    // at the next refresh; a file the unit did not answer for keeps the tracker too
+    bool complete = true;
     for (int c = 0; c < dcCount; ++c)
         for (const QString &name : Zone.Files[size_t(c)]) {
             const QString path = Target.Folders[size_t(c)] + name;
             try {
-                if (Session->FileExists(path, Target.Area))
-                    Session->DeleteFile(path, Target.Area);
+                const TUnitAnswer there = UnitHasFile(*Session, path, Target.Area);
+                if (there == TUnitAnswer::None || (there == TUnitAnswer::Yes && !Session->DeleteFile(path, Target.Area)))
+                    complete = false;
             } catch (const std::exception &) {
+                complete = false;
             }
         }
-    for (const char *name : {"curmaps.tmp", "DCA.tmp", "download.ini"}) {
+    for (const char *name : {"curmaps.tmp", "DCA.tmp"}) {
         const QString path = Target.RootFolder + QLatin1String(name);
         if (Session->FileExists(path, Target.Area))
             Session->DeleteFile(path, Target.Area);
     }
+    const QString tracker = Target.RootFolder + QStringLiteral("download.ini");
+    if (complete && Session->FileExists(tracker, Target.Area))
+        Session->DeleteFile(tracker, Target.Area);
 }
 
 bool UnitGone(TNavRAPIImpl *session, uint8_t area)

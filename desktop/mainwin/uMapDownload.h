@@ -5,6 +5,7 @@
 
 #include "uMapLists.h"
 #include "uProgressDialog.h"
+#include "uUnitAnswer.h"
 
 #include <QStringList>
 #include <array>
@@ -96,4 +97,5 @@ private:
     int64_t ZoneBytesDone = 0;
     std::array<QStringList, dcCount> CDNames; // the zone's files on the CD, by category
     bool RanOutOfRoom = false;
+    bool ListUnread = false; // a map list of the medium could not be read
 };

@@ -126,7 +126,9 @@ bool TMapRemoveProgressAction::Run()
         const QString name = QFileInfo(ini->FileName()).fileName();
         const QString onMedium = Target.RootFolder + name;
         if (empty) {
-            if (Session->FileExists(onMedium, Target.Area) && !Session->DeleteFile(onMedium, Target.Area))
+            // a list the unit did not say it lacks would stay, naming the zone whose files go
+            const TUnitAnswer there = UnitHasFile(*Session, onMedium, Target.Area);
+            if (there == TUnitAnswer::None || (there == TUnitAnswer::Yes && !Session->DeleteFile(onMedium, Target.Area)))
                 return giveUp(QStringLiteral("Cannot delete %1 of the medium").arg(name));
             continue;
         }
@@ -152,7 +154,11 @@ bool TMapRemoveProgressAction::Run()
                 if (!IsPlainFileName(name))
                     continue; // a list never names a file outside its folder
                 const QString path = Target.Folders[size_t(c)] + name;
-                if (Session->FileExists(path, Target.Area)) {
+                const TUnitAnswer there = UnitHasFile(*Session, path, Target.Area);
+                // a file the unit did not answer for may be there: the tracker stays for it
+                if (there == TUnitAnswer::None)
+                    allDeleted = false;
+                if (there == TUnitAnswer::Yes) {
                     if (!Session->DeleteFile(path, Target.Area))
                         allDeleted = false;
                     ++done;

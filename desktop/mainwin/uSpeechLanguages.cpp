@@ -2,6 +2,7 @@
 
 #include "uDeviceSettings.h"
 #include "uIniFile.h"
+#include "uMapDownload.h"
 #include "uNavRAPIImpl.h"
 #include "uSpeechUnit.h"
 #include "uTrace.h"
@@ -92,7 +93,11 @@ bool CopyStringsINI(TNavRAPIImpl *session, const TLanguageSources &sources, cons
     if (!file.open() || file.write(text) != text.size() || !file.flush()) return false;
     file.close();
     session->CreateDirectory(QStringLiteral("korvex\\strings"), 0);
-    return ReplaceFileOnDevice(session, file.fileName(), QStringLiteral("korvex\\strings\\strings.ini"), 0);
+    const auto send = [&] {
+        return ReplaceFileOnDevice(session, file.fileName(), QStringLiteral("korvex\\strings\\strings.ini"), 0);
+    };
+    // a cable that slipped while the list went over is back: the list goes once more
+    return send() || (!UnitGone(session, 0) && send());
 }
 
 int VoiceLanguage(const QString &fileName)

@@ -88,13 +88,16 @@ using TLanguageChoice = std::array<bool, kSpeechLanguageCount>;
 // (UK English when none is), as the unit always keeps a language.
 TLanguageChoice ChosenOrKept(const TLanguageStates &states, TLanguageChoice chosen);
 
-enum class TLanguageUpdate { Done, TooLarge, NoLanguageLeft, CopyFailed, ListFailed, UnitLost, Cancelled };
+// Unread: the unit did not answer while its languages were read, and nothing was changed.
+// NotRemoved: the chosen languages are on the unit and listed; files of languages taken off stay.
+enum class TLanguageUpdate { Done, TooLarge, NoLanguageLeft, CopyFailed, ListFailed, UnitLost, Cancelled, Unread, NotRemoved };
 struct TLanguageUpdateResult {
     TLanguageUpdate Result = TLanguageUpdate::Done;
     QString ListText;   // what strings.ini names
     QStringList Failed; // files that did not reach the unit or could not be removed
     QList<int> Unfinished; // chosen languages not whole on the unit after the run, for the next Update
     QList<int> Removed;    // unchosen languages removed to make room before the run ended
+    QStringList NotRemoved; // files of unchosen languages the unit did not answer for
 };
 // Brings the unit to the chosen languages (the desktop's index order): the files of every
 // chosen language not whole on the unit are copied, each through a temporary file, then the

@@ -21,6 +21,13 @@ QString speechFileName(const QString &devicePath)
     return devicePath.mid(devicePath.lastIndexOf(QLatin1Char('\\')) + 1);
 }
 
+QString recordName(const TOstrabelFileRecord &r)
+{
+    qsizetype n = 0;
+    while (n < qsizetype(std::size(r.name)) && r.name[n]) ++n;
+    return QString::fromUtf16(r.name, n);
+}
+
 bool isVoicePath(const QString &devicePath) { return devicePath.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive); }
 
 // The value of a key in an INI text, sections and keys without regard to case.
@@ -109,12 +116,22 @@ const QHash<QString, qint64> &TUnitSpeech::folder(const QString &path)
     const QString key = path.toLower();
     if (auto it = folders.constFind(key); it != folders.constEnd()) return *it;
     QHash<QString, qint64> names;
-    try {
-        for (const TFileListItem &f : session->GetFileList(areaFolder(session, 0, path), QStringLiteral("*.*"), 0))
-            names.insert(f.Name.toLower(), qint64(uint32_t(f.Size)));
-    } catch (const std::exception &) {
-        // an unreadable folder holds nothing the unit could use
+    // a folder is empty or absent only when said twice by a unit that answers between
+    for (int ask = 0; ask < 2; ++ask) {
+        try {
+            int32_t count = 0;
+            const TOstrabelFileRecord *records = nullptr;
+            if (session->GetRawFileList(areaFolder(session, 0, path), QStringLiteral("*.*"), count, records)) {
+                for (int32_t i = 0; records && i < count; ++i)
+                    names.insert(recordName(records[i]).toLower(), qint64(uint32_t(records[i].size)));
+                return *folders.insert(key, names);
+            }
+        } catch (const std::exception &) {
+        }
+        if (UnitGone(session, 0)) break;
+        if (ask == 1) return *folders.insert(key, names); // the unit answers: no such folder
     }
+    Unanswered = true;
     return *folders.insert(key, names);
 }
 
@@ -124,7 +141,13 @@ QByteArray TUnitSpeech::head(const QString &devicePath, int bytes)
     if (auto it = heads.constFind(key);
         it != heads.constEnd() && (it->size() >= bytes || it->size() == size(devicePath)))
         return it->left(bytes);
-    const QByteArray read = ReadDeviceFileHead(session, devicePath, bytes, sources.TempFolder);
+    // a file the unit lists and then gives nothing of did not answer: asked once more
+    const qint64 there = size(devicePath);
+    const qsizetype want = there < 0 ? 0 : qsizetype(std::min<qint64>(bytes, there));
+    QByteArray read = ReadDeviceFileHead(session, devicePath, bytes, sources.TempFolder);
+    if (read.size() < want && !UnitGone(session, 0))
+        read = ReadDeviceFileHead(session, devicePath, bytes, sources.TempFolder);
+    if (read.size() < want) Unanswered = true;
     heads.insert(key, read);
     return read;
 }

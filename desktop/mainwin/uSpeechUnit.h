@@ -30,6 +30,8 @@ class TUnitSpeech {
     // After the caller changed a file: its folder and the file are read again when asked.
     void forget(const QString &devicePath);
     void setListed(const QString &listText);
+    // A read the unit did not answer, asked again, was taken for nothing: what it decides is unknown.
+    bool unanswered() const { return Unanswered; }
 
   private:
     QByteArray head(const QString &devicePath, int bytes);
@@ -39,6 +41,7 @@ class TUnitSpeech {
     QHash<QString, QByteArray> heads;
     QStringList list;
     bool listRead = false;
+    bool Unanswered = false;
 };
 
 // The device path SoundFiles.ini gives a language's string file, or where its text would go.

@@ -174,7 +174,13 @@ void TSpeechUpdate::removeLanguage(int language)
     for (const TLanguageFile &f : doomed[size_t(language)])
         for (const QString &path : {f.DevicePath, SpeechTemporaryOf(f.DevicePath)}) {
             try {
-                if (session->FileExists(path, 0) && !session->DeleteFile(path, 0)) r.Failed.append(path);
+                // a file the unit did not say it lacks may be there still: not taken for removed
+                const TUnitAnswer there = UnitHasFile(*session, path, 0);
+                if (there == TUnitAnswer::None) {
+                    if (path == f.DevicePath) r.NotRemoved.append(path); // a temporary is seldom there
+                }
+                else if (there == TUnitAnswer::Yes && !session->DeleteFile(path, 0))
+                    (UnitGone(session, 0) ? r.NotRemoved : r.Failed).append(path);
             } catch (const std::exception &) {
                 r.Failed.append(path);
             }
@@ -194,13 +200,18 @@ bool TSpeechUpdate::copyLanguage(int language)
         } catch (const std::exception &) {
             // the copy below finds out whether the unit is still there
         }
-        const bool sent = ReplaceFileOnDevice(session, c.Source, c.File.DevicePath, 0, [&](int32_t, int32_t done) {
-            if (progress && addSize > 0) progress(int(std::min<qint64>(100, (copied + done) * 100 / addSize)));
-            if (cancel && cancel()) {
-                cancelled = true;
-                throw std::runtime_error("cancelled");
-            }
-        });
+        const auto send = [&] {
+            return ReplaceFileOnDevice(session, c.Source, c.File.DevicePath, 0, [&](int32_t, int32_t done) {
+                if (progress && addSize > 0) progress(int(std::min<qint64>(100, (copied + done) * 100 / addSize)));
+                if (cancel && cancel()) {
+                    cancelled = true;
+                    throw std::runtime_error("cancelled");
+                }
+            });
+        };
+        bool sent = send();
+        // a cable that slipped during the copy is back: the file goes once more
+        if (!sent && !cancelled && !(cancel && cancel()) && !UnitGone(session, 0)) sent = send();
         copied += c.Size;
         if (progress && addSize > 0) progress(int(std::min<qint64>(100, copied * 100 / addSize)));
         if (cancelled || (!sent && cancel && cancel())) {
@@ -230,6 +241,11 @@ TLanguageUpdateResult TSpeechUpdate::run(TLanguageChoice wanted)
     qint64 removeSize = 0;
     for (const QList<TLanguageFile> &files : doomed)
         for (const TLanguageFile &f : files) removeSize += std::max<qint64>(0, unit.size(f.DevicePath));
+    // what the unit did not answer for is no absent or cut language: nothing is written on it
+    if (unit.unanswered()) {
+        r.Result = TLanguageUpdate::Unread;
+        return r;
+    }
     freeBytes = session->GetMemoryStatus(0).Free - 1048576;
     if (addSize - removeSize > 0 && addSize - removeSize > freeBytes) {
         r.Result = TLanguageUpdate::TooLarge;
@@ -239,6 +255,10 @@ TLanguageUpdateResult TSpeechUpdate::run(TLanguageChoice wanted)
     const bool needRoom = addSize > freeBytes;
     if (needRoom && !roomPlan()) {
         r.Result = TLanguageUpdate::NoLanguageLeft;
+        return r;
+    }
+    if (unit.unanswered()) { // the room plan read the voice in use
+        r.Result = TLanguageUpdate::Unread;
         return r;
     }
     const auto arrived = [&](int i) { return !failed[size_t(i)] && waiting[size_t(i)] == 0; };
@@ -284,6 +304,7 @@ TLanguageUpdateResult TSpeechUpdate::run(TLanguageChoice wanted)
         for (int i = 0; i < kSpeechLanguageCount; ++i)
             if (!doomed[size_t(i)].isEmpty() && !removed[size_t(i)]) removeLanguage(i);
         if (!r.Failed.isEmpty()) r.Result = TLanguageUpdate::CopyFailed;
+        else if (!r.NotRemoved.isEmpty()) r.Result = TLanguageUpdate::NotRemoved;
     }
     return r;
 }

@@ -798,6 +798,7 @@ private:
     bool RefreshOnConnect = true;
     bool FirstDetection = true;
     bool CopyCutByUnitLoss = false; // a zone's start may be left on the unit
+    bool MediaUnread = false;       // the last refresh could not read the unit's media whole
     bool DevicesChanged = false;    // a unit came or went since the last query
     QStringList OtherUnitsTold;     // the other units the user was last told about
 

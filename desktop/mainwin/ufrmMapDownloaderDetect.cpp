@@ -374,7 +374,7 @@ void TfrmMapDownloader::queryWhileConnected(TNavRAPIImpl *&session, bool &mediaC
             tellOtherUnits(session);
         if (RestoreCutPending()) // back before a query saw it gone
             RemoveRestoreLeftovers(*session, UserFolder, ProgramFolder);
-        if (CopyCutByUnitLoss || replugged) {
+        if (CopyCutByUnitLoss || MediaUnread || replugged) {
             // back before a query missed it: the refresh clears the cut zone's files now, and
             // lists what the unit made while it was away (a screen capture)
             THourglass hourglass;

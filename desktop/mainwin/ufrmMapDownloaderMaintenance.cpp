@@ -583,8 +583,10 @@ void TfrmMapDownloader::lblSelLangClick()
             [this] { return SpeechUpdateCancelled; });
     }();
     HidePageControl();
-    if (r.Result == TLanguageUpdate::Done) WriteSpeechChoice(settingsFile(), choiceUnit, nullptr);
-    else if (r.Result == TLanguageUpdate::TooLarge || r.Result == TLanguageUpdate::NoLanguageLeft)
+    if (r.Result == TLanguageUpdate::Done || r.Result == TLanguageUpdate::NotRemoved)
+        WriteSpeechChoice(settingsFile(), choiceUnit, nullptr);
+    else if (r.Result == TLanguageUpdate::TooLarge || r.Result == TLanguageUpdate::NoLanguageLeft ||
+             r.Result == TLanguageUpdate::Unread)
         WriteSpeechChoice(settingsFile(), choiceUnit, hadChoice ? &previous : nullptr); // nothing was changed
     const auto names = [](const QList<int> &languages) {
         QStringList n;
@@ -608,6 +610,21 @@ void TfrmMapDownloader::lblSelLangClick()
                                    QStringLiteral("The chosen languages fit on the unit only in the room of the last "
                                                   "language it has, and it would be left without one. Nothing was "
                                                   "changed; choose fewer languages or make room on the unit.")),
+                       QMessageBox::Ok);
+        break;
+    case TLanguageUpdate::Unread:
+        ShowMessageBox(FormatText(MessageText(QStringLiteral("LanguagesUnread"),
+                                              QStringLiteral("The unit %s did not answer while its languages were "
+                                                             "read. Nothing was changed; choose Update again once it "
+                                                             "answers.")),
+                                  unitName.isEmpty() ? QStringLiteral("Wyv") : unitName),
+                       QMessageBox::Ok);
+        break;
+    case TLanguageUpdate::NotRemoved:
+        ShowMessageBox(MessageText(QStringLiteral("LanguageFilesNotRemoved"),
+                                   QStringLiteral("The chosen languages are on the unit, but it did not answer while "
+                                                  "these files of the others were removed: %1. Update removes them."))
+                           .arg(r.NotRemoved.join(QStringLiteral(", "))),
                        QMessageBox::Ok);
         break;
     case TLanguageUpdate::UnitLost:

@@ -201,6 +201,7 @@ void TfrmMapDownloader::RefreshDeviceMedia()
     }
     OutputDebugString(QStringLiteral("checked for device present RefreshDeviceMedia"));
     if (connected) {
+        MediaUnread = false;
         try {
             showInToolBar(imgConnected, true);
             showInToolBar(imgDisconnected, false);
@@ -245,6 +246,7 @@ void TfrmMapDownloader::RefreshDeviceMedia()
         } catch (const std::exception &) {
             OutputDebugString(QStringLiteral("oops, No connection"));
             showInToolBar(imgDisconnected, true);
+            MediaUnread = true; // a unit that slipped away for a call is still there: read it again
         }
     }
     ResizeMainMem_Panel();
@@ -317,6 +319,7 @@ void TfrmMapDownloader::RefreshInternalSDCardState()
         enableAll({mAddSD, pAddSD, sbAddSD}, false);
         ShowAvailMem(lblWYV4100SDMemorySpace, false, 0, 0);
         DeviceCardAvailable = false;
+        CardFreeMB = -1; // a card the unit did not answer for is looked at again at the next query
     }
     ResizeSD_Panel();
 }
@@ -476,11 +479,13 @@ void TfrmMapDownloader::LoadMaps(QListWidget *listBox)
             area = 2;
             session.SetPCCardDrive(cmbRMType->currentText().left(2));
         }
-        // an absent list is an empty medium; one that cannot be pulled stops the listing
-        const int status = GetFileFromDevice(&session, QStringLiteral("curmaps.ini"), folder, area, QStringLiteral("curmaps.ini"),
-                                             TempFolder3Path);
-        if (status != -1 && status != 0 && status != 1)
+        // an absent list is an empty medium; one the unit did not answer for stops the listing
+        // and is read again at the next query
+        QDir().mkpath(TempFolder3Path);
+        if (!ReadListFromMedium(&session, folder + QStringLiteral("curmaps.ini"), temp, area)) {
+            MediaUnread = area < 2;
             throw ENavRAPITransferFileException(QStringLiteral("curmaps.ini cannot be read"));
+        }
         const QString mark = QStringLiteral(" *") + listBox->objectName();
         for (int i = LoadedDCAs->count() - 1; i >= 0; --i)
             if (LoadedDCAs->item(i)->text().contains(mark)) {
@@ -529,9 +534,8 @@ void TfrmMapDownloader::CheckIncompleteDownload(TNavRAPIImpl *session, uint8_t a
             return; // unread: the clean-up is tried again at the next refresh
         const TIniFile download(temp);
         const QString listTemp = TempFolder3Path + QStringLiteral("curmaps.ini");
-        const int listStatus = GetFileFromDevice(&s, QStringLiteral("curmaps.ini"), folder, area, QStringLiteral("curmaps.ini"),
-                                                 TempFolder3Path);
-        if (listStatus != -1 && listStatus != 0 && listStatus != 1) {
+        // a list the unit did not answer for is no empty list: its zones' files would go
+        if (!ReadListFromMedium(&s, folder + QStringLiteral("curmaps.ini"), listTemp, area)) {
             QFile::remove(temp);
             return; // which files are listed is unknown: tried again at the next refresh
         }
@@ -547,7 +551,10 @@ void TfrmMapDownloader::CheckIncompleteDownload(TNavRAPIImpl *session, uint8_t a
                 if (!IsPlainFileName(name) || listed.contains(name.toLower()))
                     continue;
                 const QString path = (area == 0 ? DeviceMemoryPath[c] : FolderNames.SDFolder[c]) + name;
-                if (!s.FileExists(path, area))
+                const TUnitAnswer there = UnitHasFile(s, path, area);
+                if (there == TUnitAnswer::None)
+                    complete = false; // the tracker stays for a file that may be there
+                if (there != TUnitAnswer::Yes)
                     continue;
                 bool deleted = false;
                 try {

@@ -1,4 +1,4 @@
-// File > Backup and File > Restore with the cable pulled at every step the harness chooses: the
+// File > Backup and File > Restore with the cable pulled, or slipping for one call, at every call: the
 // user's folder holds the whole backup, listed, or nothing of it; the unit's files are each the
 // old one or the backup's whole one, with nothing left under a temporary name once the window
 // has seen the unit again; run again, each finishes.
@@ -45,41 +45,65 @@ class CableCutBackup : public CableCutWindow {
         QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/Backup/backup.ini"), dir.filePath("Backup/backup.ini"));
         for (const QString &name : kUserFiles) putFile(unit + "/a/" + name, userFile(name, oldOnUnit));
     }
+    TCutOperation backup()
+    {
+        layOut = [this](const QString &unit) { catalogueAndUnit(unit, false); };
+        return {.name = "backup",
+                .run =
+                    [](TfrmMapDownloader &w) {
+                        ThroughMenuForm<TfrmBackup, TfrmBackupAs>(w, "mBackup", &TfrmBackup::lblNew);
+                    },
+                .success = QRegularExpression(QStringLiteral("Your Wyv is backed up as ")),
+                .whole = true,
+                .driven = kBackupForms};
+    }
+    TCutOperation restore()
+    {
+        layOut = [this](const QString &unit) {
+            catalogueAndUnit(unit, true);
+            const QString folder = dir.filePath("Backup/1483697583");
+            for (const QString &name : kUserFiles) putFile(folder + "/" + name, userFile(name, false));
+            ASSERT_TRUE(WriteBackupRecord(folder, kUserFiles));
+            TIniFile catalogue(dir.filePath("Backup/backup.ini"));
+            catalogue.WriteString("Directory", "Monday", "1483697583");
+            ASSERT_TRUE(catalogue.UpdateFile());
+        };
+        // a pull between two files' moves leaves the first restored and the rest as they were, as
+        // the message says: each file is old or new, not all of them together
+        return {.name = "restore",
+                .run =
+                    [](TfrmMapDownloader &w) {
+                        ThroughMenuForm<TfrmBackup, TfrmRestoreSelection>(w, "mRestore", &TfrmBackup::lblRestore);
+                    },
+                .success = QRegularExpression(QStringLiteral("\"Monday\" is restored to your Wyv.")),
+                .whole = false,
+                .driven = kBackupForms};
+    }
 };
 
-TEST_F(CableCutBackup, Backup)
+using CableSlipBackup = CableCutBackup;
+using CableCutRestore = CableCutBackup;
+using CableSlipRestore = CableCutBackup;
+
+TEST_F(CableCutBackup, Backup) { prove(backup(), TPull::Cut); }
+
+TEST_F(CableSlipBackup, Backup)
 {
-    layOut = [this](const QString &unit) { catalogueAndUnit(unit, false); };
-    prove(
-        {.name = "backup",
-         .run =
-             [](TfrmMapDownloader &w) { ThroughMenuForm<TfrmBackup, TfrmBackupAs>(w, "mBackup", &TfrmBackup::lblNew); },
-         .success = QRegularExpression(QStringLiteral("Your Wyv is backed up as ")),
-         .whole = true,
-         .driven = kBackupForms});
+    TCutOperation op = backup();
+    // the other change of this round mends these: reads of the unit the backup takes for answers
+    op.known = {
+        {TPull::Slip, 4, 5,
+         "the unit's id or name, unanswered, is recorded as the backup's unit, and backed up is said"},
+        {TPull::Slip, 6, 6, "a look for a user file, unanswered, leaves it out of a backup said to be made"},
+        {TPull::Slip, 8, 8, "a look for a user file, unanswered, leaves it out of a backup said to be made"},
+        {TPull::Slip, 11, 11, "a look for a user file, unanswered, leaves it out of a backup said to be made"},
+        {TPull::Slip, 13, 13, "a look for a user file, unanswered, leaves it out of a backup said to be made"},
+    };
+    prove(op, TPull::Slip);
 }
 
-TEST_F(CableCutBackup, Restore)
-{
-    layOut = [this](const QString &unit) {
-        catalogueAndUnit(unit, true);
-        const QString folder = dir.filePath("Backup/1483697583");
-        for (const QString &name : kUserFiles) putFile(folder + "/" + name, userFile(name, false));
-        ASSERT_TRUE(WriteBackupRecord(folder, kUserFiles));
-        TIniFile catalogue(dir.filePath("Backup/backup.ini"));
-        catalogue.WriteString("Directory", "Monday", "1483697583");
-        ASSERT_TRUE(catalogue.UpdateFile());
-    };
-    // a pull between two files' moves leaves the first restored and the rest as they were, as
-    // the message says: each file is old or new, not all of them together
-    prove({.name = "restore",
-           .run =
-               [](TfrmMapDownloader &w) {
-                   ThroughMenuForm<TfrmBackup, TfrmRestoreSelection>(w, "mRestore", &TfrmBackup::lblRestore);
-               },
-           .success = QRegularExpression(QStringLiteral("\"Monday\" is restored to your Wyv.")),
-           .whole = false,
-           .driven = kBackupForms});
-}
+TEST_F(CableCutRestore, Restore) { prove(restore(), TPull::Cut); }
+
+TEST_F(CableSlipRestore, Restore) { prove(restore(), TPull::Slip); }
 
 } // namespace

@@ -1,5 +1,6 @@
-// Maps installed on the unit's memory and card and deleted from it, the cable pulled at every
-// step: a zone is on the medium whole with its list entries, or not at all.
+// Maps installed on the unit's memory and card and deleted from it, the cable pulled or slipping
+// for one call at every call: a zone is on the medium whole with its list entries, or not at all,
+// and the medium's own lists are never cut.
 #include "cablecut_fixture.h"
 
 namespace {
@@ -7,13 +8,19 @@ namespace {
 class CableCutMaps : public CableCutWindow {
   protected:
     // The Basemap listed on one of the unit's drives: it serves every zone, so a click on the
-    // globe chooses one zone alone and the work is that zone's.
+    // globe chooses one zone alone and the work is that zone's. The other drive lists a zone of
+    // an older CD, its lists longer than one transfer step, so that a pull can cut them.
     void basemapOn(const char *drive)
     {
         layOut = [drive](const QString &unit) {
             putFile(unit + "/" + drive + "/korvex/curmaps.ini",
                     "[BASE]\r\nDescription=Basemap\r\nSize=0.1\r\nZone=map4\r\nPrefixLength=3\r\nEnabled=1\r\nFiles="
                     "BASE\r\n");
+            const QString other = unit + (drive[0] == 'a' ? "/b" : "/a") + "/korvex/";
+            putFile(other + "curmaps.ini",
+                    "[OLDZ]\r\nDescription=Old zone\r\nLongDescription=" + QByteArray(5000, 'o') +
+                        "\r\nSize=0.1\r\nZone=map9\r\nPrefixLength=3\r\nEnabled=1\r\nFiles=OLDZ\r\n");
+            putFile(other + "DCA.ini", "[OLDZ]\r\nPoints=" + QByteArray("1,2,").repeated(1200) + "3,4\r\n");
         };
     }
     // Nordmark and Suedland installed on the unit's memory by the window: every later run starts
@@ -50,7 +57,8 @@ class CableCutMaps : public CableCutWindow {
     {
         return {name,
                 [this, code, command](TfrmMapDownloader &w) {
-                    clickZone(w, code);
+                    // a zone still chosen after a failed run is added again as it is
+                    if (!w.MenuItem(QString::fromLatin1(command))->isEnabled()) clickZone(w, code);
                     w.MenuItem(QString::fromLatin1(command))->trigger();
                 },
                 QRegularExpression(QStringLiteral("These maps are now on ")),
@@ -61,24 +69,163 @@ class CableCutMaps : public CableCutWindow {
     }
 };
 
+using CableSlipMaps = CableCutMaps;
+using CableCutMapsCard = CableCutMaps;
+using CableSlipMapsCard = CableCutMaps;
+using CableCutMapsDelete = CableCutMaps;
+using CableSlipMapsDelete = CableCutMaps;
+
 TEST_F(CableCutMaps, InstallOnTheUnitsMemory)
 {
     basemapOn("b");
-    prove(install("install on memory", "NORD", "mAddWYV"));
+    prove(install("install on memory", "NORD", "mAddWYV"), TPull::Cut);
 }
 
-TEST_F(CableCutMaps, InstallOnTheUnitsCard)
+// A slip at the look for a map list just before its pull: the zone ends with a message saying it
+// is not installed and why, and nothing of it stays.
+std::function<void(const QString &, int, const std::vector<std::string> &)> ListUnreadSaid(const char *zone,
+                                                                                           const char *medium)
+{
+    return [=](const QString &messages, int cut, const std::vector<std::string> &calls) {
+        const auto move = std::find(calls.begin(), calls.end(), "PelladorMoveFile");
+        if (cut >= int(move - calls.begin()) || calls[size_t(cut - 1)] != "PelladorFileExists" ||
+            calls[size_t(cut)] != "PelladorSaveFile")
+            return;
+        EXPECT_EQ(messages.toStdString(),
+                  QString("%1 is not installed on %2: its list of maps could not be read. Choose "
+                          "the command again once the unit answers.")
+                      .arg(zone, medium)
+                      .toStdString());
+    };
+}
+
+TEST_F(CableSlipMaps, InstallOnTheUnitsMemory)
+{
+    basemapOn("b");
+    TCutOperation op = install("install on memory", "NORD", "mAddWYV");
+    op.told = ListUnreadSaid("Nordmark", "Wyv Main Memory");
+    prove(op, TPull::Slip);
+}
+
+TEST_F(CableCutMapsCard, InstallOnTheUnitsCard)
 {
     basemapOn("a");
-    prove(install("install on the card", "SUED", "mAddSD"));
+    prove(install("install on the card", "SUED", "mAddSD"), TPull::Cut);
+}
+
+TEST_F(CableSlipMapsCard, InstallOnTheUnitsCard)
+{
+    basemapOn("a");
+    TCutOperation op = install("install on the card", "SUED", "mAddSD");
+    op.told = ListUnreadSaid("Suedland", "Wyv SD");
+    prove(op, TPull::Slip);
 }
 
 // A zone installed beside another one, deleted as the user does: chosen on the globe, Delete,
 // Yes. The other zone and its files stay whatever happens.
-TEST_F(CableCutMaps, DeleteFromTheUnitsMemory)
+TEST_F(CableCutMapsDelete, DeleteFromTheUnitsMemory)
 {
     bothOnMemory();
-    prove(deleteNordmark());
+    prove(deleteNordmark(), TPull::Cut);
+}
+
+TEST_F(CableSlipMapsDelete, DeleteFromTheUnitsMemory)
+{
+    bothOnMemory();
+    prove(deleteNordmark(), TPull::Slip);
+}
+
+// What an earlier cut left on the unit's memory is cleared by a look at the unit, with the cable
+// slipping for one or two calls at every call of that look: a file goes only when the unit said the zone
+// is not listed, the tracker only once every file it names is gone, and the next look finishes.
+// Two looks: the window's Refresh finding a tracker (a listed zone whose tracker stayed, and a
+// zone cut while it copied), and a zone whose last file the unit refuses, removed at once.
+TEST_F(CableSlipMaps, ClearingWhatACutLeftTakesOnlyAnswers)
+{
+    const QString memory = QStringLiteral("/a/korvex/");
+    const QStringList listed = {"arcs/NORDA01.ARC", "maps/NORDR01P.MAP"},
+                      unlisted = {"arcs/SUEDA01.ARC", "maps/SUEDR01P.MAP"};
+    struct TCase {
+        const char *what;
+        std::function<void(TfrmMapDownloader &)> look;
+        QStringList kept, gone; // below the memory's product folder
+    } cases[] = {
+        {"a tracker found by Refresh", [](TfrmMapDownloader &w) { w.MenuItem("mRefresh")->trigger(); }, listed,
+         unlisted},
+        {"a zone the unit refuses, removed",
+         [this](TfrmMapDownloader &w) {
+             TMessageCollector messages;
+             if (!w.MenuItem("mAddWYV")->isEnabled()) clickZone(w, "SUED");
+             w.MenuItem("mAddWYV")->trigger();
+             messages.collectOpen(w);
+         },
+         listed,
+         {"arcs/SUEDA01.ARC", "polys/SUEDP01.PLY", "maps/SUEDR01P.MAP", "maps/SUEDR01P.chk", "sound/SUEDS01.SND",
+          "download.ini"}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        basemapOn("b");
+        TfrmMapDownloader &w = fresh();
+        const QString a = unitRoot() + memory;
+        putFile(a + "curmaps.ini", "[NORD]\r\nDescription=Nordmark\r\nZone=map1\r\nPrefixLength=3\r\nFiles=NORD\r\n"
+                                   "Arcs=NORDA01.ARC\r\nMaps=NORDR01P.MAP\r\n");
+        for (const QString &f : listed) putFile(a + f, QByteArray(6000, 'n'));
+        if (c.gone.contains("download.ini")) {
+            // the zone's last file refused: the copy fails and what it copied goes
+            ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Inject", "a:\\korvex\\sound\\sueds01.snd", "8"));
+        } else {
+            putFile(a + "download.ini",
+                    "[CurrentMap]\r\nArcs=NORDA01.ARC,SUEDA01.ARC\r\nMaps=NORDR01P.MAP,SUEDR01P.MAP\r\n");
+            for (const QString &f : unlisted) putFile(a + f, QByteArray(6000, 's'));
+        }
+        keepStart();
+        const auto expectCleared = [&](bool whole) {
+            for (const QString &f : c.kept)
+                EXPECT_TRUE(QFileInfo::exists(a + f)) << f.toStdString() << " of a listed zone";
+            const bool tracker = QFileInfo::exists(a + "download.ini");
+            for (const QString &f : c.gone)
+                if (f != "download.ini") {
+                    EXPECT_FALSE(QFileInfo::exists(a + f) && (whole || !tracker))
+                        << f.toStdString() << " stays with no tracker to name it";
+                }
+            if (whole) { EXPECT_FALSE(tracker); }
+        };
+        ASSERT_TRUE(unitCountCalls(units.toStdString(), 0));
+        {
+            TMessageCollector messages;
+            c.look(w);
+            messages.collectOpen(w);
+        }
+        const std::vector<std::string> calls = unitCalls(units.toStdString(), 0);
+        stopCounting();
+        expectCleared(true);
+        // out for one call, or for two: the look again that follows a question then goes unanswered too
+        for (int out : {1, 2})
+            for (int slip = 1; slip <= int(calls.size()) && !HasFailure(); ++slip) {
+                SCOPED_TRACE(QStringLiteral("slipping at call %1 (%2) for %3")
+                                 .arg(slip)
+                                 .arg(calls[size_t(slip - 1)].c_str())
+                                 .arg(out)
+                                 .toStdString());
+                startUnit.putBack(unitRoot());
+                ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, slip, out));
+                {
+                    TMessageCollector messages;
+                    c.look(w);
+                    messages.collectOpen(w);
+                }
+                stopCounting();
+                ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));
+                expectCleared(false);
+                lookAgain(w);
+                TMessageCollector refresh;
+                w.MenuItem("mRefresh")->trigger(); // the next look finishes the clearing
+                refresh.collectOpen(w);
+                expectCleared(true);
+            }
+        window.reset();
+    }
 }
 
 // The removal reads the unit's two lists before it writes anything. A cable out at that read,

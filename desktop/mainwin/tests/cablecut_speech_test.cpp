@@ -1,4 +1,5 @@
-// Speech languages updated through the language page, the cable pulled at every step: each
+// Speech languages updated through the language page, the cable pulled or slipping for one call
+// at every call: each
 // file is old or new and whole once the window has seen the unit again, the unit's list names
 // only whole languages and never none, and the same Update finishes the work; with too little
 // room, a message and nothing written.
@@ -12,11 +13,13 @@ namespace {
 
 class CableCutSpeech : public CableCutWindow {
   protected:
-    static constexpr int kVoice = 24000; // a few polls of the cut unit
+    // a voice and a text file each longer than one step of the unit: a pull can cut either
+    static constexpr int kVoice = 9000, kText = 5000;
     void SetUp() override
     {
         CableCutWindow::SetUp();
-        ShipSpeechLanguages(dir.path(), {0, 1, 2, 3, 4, 5, 6, 7, 8}, kVoice, 3000);
+        ASSERT_GT(kText, unit.bytesPerPoll);
+        ShipSpeechLanguages(dir.path(), {0, 1, 2, 3, 4, 5, 6, 7, 8}, kVoice, kText);
     }
     // The languages on the unit as an earlier update left them, its settings naming `voice`;
     // room >= 0: the unit's memory has that many bytes beyond the megabyte an update keeps free.
@@ -49,8 +52,9 @@ class CableCutSpeech : public CableCutWindow {
             list->item(i)->setCheckState(chosen.contains(i) ? Qt::Checked : Qt::Unchecked);
         ClickWithMouse(part<QWidget>(w, "lblSelLang"));
     }
-    // stepwise: the unit's list, rewritten at each step of a swap for room.
-    TCutOperation update(const char *name, QList<int> chosen, bool stepwise = false)
+    // The unit's list is rewritten at each step of a swap for room, and after a failed copy names
+    // the languages that are whole: expectListedWhole judges it.
+    TCutOperation update(const char *name, QList<int> chosen)
     {
         return {name,
                 [chosen](TfrmMapDownloader &w) { choose(w, chosen); },
@@ -58,7 +62,7 @@ class CableCutSpeech : public CableCutWindow {
                 false, // a cut between two languages leaves the first one in
                 {},
                 [this] { expectListedWhole(); },
-                stepwise ? QStringList{QStringLiteral("A:/korvex/strings/strings.ini")} : QStringList{}};
+                {QStringLiteral("A:/korvex/strings/strings.ini")}};
     }
     // The unit's list names a language, and only whole ones: its voice and text as the program's.
     void expectListedWhole()
@@ -80,17 +84,68 @@ class CableCutSpeech : public CableCutWindow {
     }
 };
 
+using CableSlipSpeech = CableCutSpeech;
+using CableCutSpeechSwap = CableCutSpeech;
+using CableSlipSpeechSwap = CableCutSpeech;
+
+// A pull while the unit's languages are read (up to the look at its free room) ends the Update
+// before anything is written, and says so.
+void ExpectUnreadSaid(const QString &messages, int cut, const std::vector<std::string> &calls)
+{
+    const auto room = std::find(calls.begin(), calls.end(), "PelladorGetAvailableStorage");
+    if (cut > int(room - calls.begin())) return;
+    EXPECT_TRUE(
+        messages.contains(QRegularExpression("^The unit Wyv( 340)? did not answer while its languages were read. "
+                                             "Nothing was changed; choose Update again once it answers.$")))
+        << messages.toStdString();
+}
+
 TEST_F(CableCutSpeech, NewLanguagesBesideTheOldOnes)
 {
     languagesOnUnit({0, 1}, "UKFEM.DAT");
-    prove(update("Italian and French added", {0, 1, 2, 6}));
+    TCutOperation op = update("Italian and French added", {0, 1, 2, 6});
+    op.told = ExpectUnreadSaid;
+    prove(op, TPull::Cut);
+}
+
+TEST_F(CableSlipSpeech, NewLanguagesBesideTheOldOnes)
+{
+    languagesOnUnit({0, 1}, "UKFEM.DAT");
+    TCutOperation op = update("Italian and French added", {0, 1, 2, 6});
+    // a file cut by a slip goes again once the unit answers: the update is done
+    op.told = [&op](const QString &messages, int cut, const std::vector<std::string> &calls) {
+        if (calls[size_t(cut - 1)] == "PelladorLoadFileStatus") {
+            EXPECT_TRUE(messages.contains(op.success)) << messages.toStdString();
+        }
+    };
+    prove(op, TPull::Slip);
 }
 
 // Dutch and Swedish in the place of four old languages, room for half a voice beside them.
-TEST_F(CableCutSpeech, ASwapThatNeedsTheOldLanguagesRoom)
+TEST_F(CableCutSpeechSwap, ASwapThatNeedsTheOldLanguagesRoom)
 {
     languagesOnUnit({0, 1, 2, 6}, "a:\\korvex\\sound\\DEUFEM.DAT", kVoice / 2);
-    prove(update("a swap for room", {7, 8}, true));
+    TCutOperation op = update("a swap for room", {7, 8});
+    op.told = [](const QString &messages, int cut, const std::vector<std::string> &calls) {
+        ExpectUnreadSaid(messages, cut, calls);
+        // a pull while the last old languages' files go, once the new ones are on the list: the
+        // files the unit did not answer for are named
+        const auto lastCopy = std::find(calls.rbegin(), calls.rend(), "PelladorMoveFile");
+        const auto refresh = std::find(lastCopy.base(), calls.end(), "PelladorConnect");
+        if (cut <= int(lastCopy.base() - calls.begin()) || cut > int(refresh - calls.begin())) return;
+        EXPECT_TRUE(messages.startsWith("The chosen languages are on the unit, but it did not answer while these files "
+                                        "of the others were removed: korvex\\"))
+            << messages.toStdString();
+        EXPECT_TRUE(messages.endsWith(". Update removes them.")) << messages.toStdString();
+        EXPECT_FALSE(messages.contains(".tmp")) << messages.toStdString();
+    };
+    prove(op, TPull::Cut);
+}
+
+TEST_F(CableSlipSpeechSwap, ASwapThatNeedsTheOldLanguagesRoom)
+{
+    languagesOnUnit({0, 1, 2, 6}, "a:\\korvex\\sound\\DEUFEM.DAT", kVoice / 2);
+    prove(update("a swap for room", {7, 8}), TPull::Slip);
 }
 
 // Too little room: the message says so and the unit is as it was.

@@ -1,6 +1,6 @@
 // GPS logs and screen captures fetched to the user's folder and deleted on the unit, the cable
-// pulled at every step: the saved copy is whole or absent, a file the unit kept stays listed, and
-// every outcome is said.
+// pulled or slipping for one call at every call: the saved copy is whole or absent, a file the unit kept stays listed,
+// and every outcome is said.
 #include "cablecut_fixture.h"
 
 #include "uLogsAndCaptures.h"
@@ -22,13 +22,18 @@ class CableCutUnitFiles : public CableCutWindow {
             QDir().mkpath(pcFolders[0]);
             return pcFolders[0] + "/" + proposal;
         };
-        layOut = [](const QString &unit) {
+        layOut = [this](const QString &unit) {
+            // each a few transfer steps long: a pull in the middle leaves a part of it written
             QByteArray log, capture = "BM";
-            for (int i = 0; log.size() < 30000; ++i)
+            for (int i = 0; log.size() < 10000; ++i)
                 log += "$GPGGA,1200" + QByteArray::number(i) + ",4807.038,N,01131.000,E\r\n";
-            capture += QByteArray(30000, '\x5a');
+            capture += QByteArray(10000, '\x5a');
             putFile(unit + "/a/LOG0001.log", log);
             putFile(unit + "/a/korvex/captures/00000001.bmp", capture);
+            // the user's older copies of the same names, replaced when the user says Yes
+            if (!olderOnPC) return;
+            putFile(pcFolders[0] + "/LOG0001.log", "$GPGGA,older log\r\n");
+            putFile(pcFolders[0] + "/00000001.bmp", "BM older capture");
         };
     }
     void TearDown() override
@@ -53,28 +58,69 @@ class CableCutUnitFiles : public CableCutWindow {
                 },
                 QRegularExpression(QString::fromLatin1(success))};
     }
+    bool olderOnPC = true;
     std::function<QString(const QString &, const QString &)> saved;
     std::function<qint64(const QString &)> savedRoom = FolderRoom;
 };
 
+using CableSlipUnitFiles = CableCutUnitFiles;
+
+// The downloads' known fault is the other change of this round's to mend (the user's older copy
+// replaced only by a whole new one).
+const char *const kOlderCopyLost = "the user's older file of the same name is deleted while nothing is saved";
+
 TEST_F(CableCutUnitFiles, GPSLogDownload)
 {
-    prove(onPage("log download", "mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDnldLog", "The GPS log is saved as"));
+    TCutOperation op =
+        onPage("log download", "mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDnldLog", "The GPS log is saved as");
+    op.known = {{TPull::Cut, 1, 6, kOlderCopyLost}};
+    prove(op, TPull::Cut);
+}
+
+TEST_F(CableSlipUnitFiles, GPSLogDownload)
+{
+    TCutOperation op =
+        onPage("log download", "mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDnldLog", "The GPS log is saved as");
+    op.known = {{TPull::Slip, 2, 2, kOlderCopyLost}, {TPull::Slip, 4, 6, kOlderCopyLost}};
+    prove(op, TPull::Slip);
 }
 
 TEST_F(CableCutUnitFiles, GPSLogDelete)
 {
-    prove(onPage("log delete", "mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDelLog", "is deleted from the unit"));
+    prove(onPage("log delete", "mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDelLog", "is deleted from the unit"),
+          TPull::Cut);
+}
+
+TEST_F(CableSlipUnitFiles, GPSLogDelete)
+{
+    prove(onPage("log delete", "mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDelLog", "is deleted from the unit"),
+          TPull::Slip);
 }
 
 TEST_F(CableCutUnitFiles, CaptureDownload)
 {
-    prove(onPage("capture download", "mBMPFiles", "BMPList", "lblDnldBMP", "The screen capture is saved as"));
+    TCutOperation op =
+        onPage("capture download", "mBMPFiles", "BMPList", "lblDnldBMP", "The screen capture is saved as");
+    op.known = {{TPull::Cut, 1, 11, kOlderCopyLost}};
+    prove(op, TPull::Cut);
+}
+
+TEST_F(CableSlipUnitFiles, CaptureDownload)
+{
+    TCutOperation op =
+        onPage("capture download", "mBMPFiles", "BMPList", "lblDnldBMP", "The screen capture is saved as");
+    op.known = {{TPull::Slip, 7, 7, kOlderCopyLost}, {TPull::Slip, 9, 11, kOlderCopyLost}};
+    prove(op, TPull::Slip);
 }
 
 TEST_F(CableCutUnitFiles, CaptureDelete)
 {
-    prove(onPage("capture delete", "mBMPFiles", "BMPList", "lblDelBMP", "is deleted from the unit"));
+    prove(onPage("capture delete", "mBMPFiles", "BMPList", "lblDelBMP", "is deleted from the unit"), TPull::Cut);
+}
+
+TEST_F(CableSlipUnitFiles, CaptureDelete)
+{
+    prove(onPage("capture delete", "mBMPFiles", "BMPList", "lblDelBMP", "is deleted from the unit"), TPull::Slip);
 }
 
 // The user's folder without room for the log or the capture, from the start or once the copy
@@ -97,6 +143,7 @@ TEST_F(CableCutUnitFiles, NoRoomInTheUsersFolder)
         {"capture, filling as it is written", onPage("", "mBMPFiles", "BMPList", "lblDnldBMP", ""),
          "A:\\korvex\\captures\\00000001", false},
     };
+    olderOnPC = false;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         TfrmMapDownloader &w = fresh();

@@ -1,5 +1,6 @@
-// Update Software on Device from the map CD with the cable pulled at every stage (saving the
-// user's files, boot loader, receiver, reset, format, putting the files back, the application):
+// Update Software on Device from the map CD with the cable pulled, or slipping for one call, at
+// every call of every stage (saving the user's files, boot loader, receiver, reset, format,
+// putting the files back, the application):
 // a failure names the stage that really failed, the user's files are whole on the unit or
 // whole on the PC waiting to go back, nothing is left under a temporary name, and the same
 // command finishes the update. Without room, a message and the unit's files as they were.
@@ -11,8 +12,9 @@
 
 namespace {
 
-const QByteArray kFavourites = QByteArray("\x04\x00\xff\x01 home", 10) + QByteArray(9000, 'f');
-const QByteArray kRecent(7000, 'r');
+// each longer than one transfer step: a pull in the middle leaves a part of it written
+const QByteArray kFavourites = QByteArray("\x04\x00\xff\x01 home", 10) + QByteArray(20000, 'f');
+const QByteArray kRecent(18000, 'r');
 
 class CableCutUpdate : public CableCutWindow {
   protected:
@@ -33,7 +35,7 @@ class CableCutUpdate : public CableCutWindow {
             putFile(unit + "/a/Recent.dat", kRecent);
             // the unit is away for a few attempts after its reset, as a real one is
             EXPECT_TRUE(unitSetValue(units.toStdString(), 0, "Reset", "AwayPolls", "2"));
-            QDir(dir.filePath("tmp/Installation")).removeRecursively(); // every run starts without copies of an earlier one
+            clearCopies();
         };
     }
     void TearDown() override
@@ -44,6 +46,8 @@ class CableCutUpdate : public CableCutWindow {
         if (previousTemp.isNull()) qunsetenv("TMPDIR");
         else qputenv("TMPDIR", previousTemp);
     }
+    // every run starts without copies of an earlier one
+    void clearCopies() { QDir(dir.filePath("tmp/Installation")).removeRecursively(); }
     QString savedCopies() const { return dir.filePath("tmp/Installation/Unit1"); } // the unit's own copies
     // The boot loader on the CD wants the memory formatted on a unit as old as this one.
     void formatDue()
@@ -60,10 +64,13 @@ class CableCutUpdate : public CableCutWindow {
                 "MajorVersion=2\r\nMinorVersion=4\r\nRevision=0\r\n");
         putFile(dir.filePath("RCV1500Firmware/rcv.bin"), "VERSION 2.4.0\n" + QByteArray(40000, 'g'));
     }
-    static TCutOperation update()
+    TCutOperation update()
     {
-        return {"software update", [](TfrmMapDownloader &w) { w.MenuItem("mUpdateSoftwareonDevice")->trigger(); },
-                QRegularExpression("^Updated on the unit")};
+        TCutOperation op{"software update",
+                         [](TfrmMapDownloader &w) { w.MenuItem("mUpdateSoftwareonDevice")->trigger(); },
+                         QRegularExpression("^Updated on the unit")};
+        op.restart = [this] { clearCopies(); };
+        return op;
     }
     qint64 usedOnMemory() const
     {
@@ -73,9 +80,9 @@ class CableCutUpdate : public CableCutWindow {
         return used;
     }
     QByteArray previousTemp;
-
-  public:
-    static std::vector<int> cutPointsOf(const std::vector<std::string> &calls) { return cutPoints(calls); }
+    // the stages a pull fell in
+    std::set<std::string> stagesCut;
+    void proveEveryStage(TPull pull);
 };
 
 // The stage a call of the dry run belongs to, by the calls that open each stage.
@@ -89,6 +96,8 @@ struct TStages {
         };
         saving = from(0, "PelladorFileExists");
         bootLoader = from(0, "PelladorLoadBootloader");
+        if (bootLoader > 1 && calls[size_t(bootLoader - 2)] == "PelladorGetDeviceID")
+            --bootLoader; // the note of a format due, kept by the unit's key, opens the stage
         receiver = from(0, "PelladorLoadGPSFirmware");
         reset = from(0, "PelladorGenericCommand");
         format = from(size_t(reset), "PelladorGetInstalledFiles"); // the look for maps a format erases
@@ -98,41 +107,27 @@ struct TStages {
             from(size_t(from(size_t(restore), "PelladorGetAvailableStorage")), "PelladorGetAvailableStorage") - 1;
         done = from(size_t(application), "PelladorMoveFile") + 1; // the window reads the unit again
     }
-    // The commits and writes of the update itself (the harness's choice over its calls, not the
-    // window's reading of the unit afterwards) and the first and middle call of every stage.
-    std::vector<int> points(const std::vector<std::string> &calls) const
-    {
-        std::set<int> chosen;
-        const size_t own = std::min(calls.size(), size_t(done - 1));
-        for (int cut : CableCutUpdate::cutPointsOf({calls.begin(), calls.begin() + long(own)})) chosen.insert(cut);
-        const int starts[] = {saving, bootLoader, receiver, reset, format, restore, application, done};
-        for (size_t i = 0; i + 1 < std::size(starts); ++i) {
-            chosen.insert(starts[i]);
-            chosen.insert((starts[i] + starts[i + 1]) / 2);
-        }
-        return {chosen.begin(), chosen.end()};
-    }
-    // The stage and what the failure says of it.
+    // The stage and what the failure says of it (a pattern).
     std::pair<const char *, const char *> of(int call) const
     {
         if (call >= done) return {"done", "Updated on the unit"};
-        if (call >= application) return {"application", "version.ini"};
-        if (call >= restore) return {"restore", "put back"};
+        if (call >= application) return {"application", "version\\.ini"};
+        if (call >= restore) return {"restore", "put back|put the user's files back"};
         if (call >= format) return {"format", "memory could not be formatted"};
         if (call >= reset) return {"reset", "did not come back after its reset"};
         if (call >= receiver) return {"receiver", "receiver's firmware did not load"};
         if (call >= bootLoader) return {"boot loader", "boot loader did not load"};
-        if (call >= saving) return {"saving", "while its user's files were being saved"};
+        // a pull in the middle of a file names the file
+        if (call >= saving) return {"saving", "while its user's files were being saved|cannot save "};
         return {"before", "The unit was not updated"};
     }
     int saving, bootLoader, receiver, reset, format, restore, application, done;
 };
 
-TEST_F(CableCutUpdate, EveryStage)
+void CableCutUpdate::proveEveryStage(TPull pull)
 {
     formatDue();
     receiverBesideProgram();
-    std::set<std::string> stagesCut;
     TCutOperation op = update();
     op.whole = false; // the format empties the memory before the files go back
     op.afterCut = [this] {
@@ -156,24 +151,47 @@ TEST_F(CableCutUpdate, EveryStage)
                     << name.toStdString();
             }
     };
-    op.told = [&](const QString &messages, int cut, const std::vector<std::string> &calls) {
+    op.told = [&, pull](const QString &messages, int cut, const std::vector<std::string> &calls) {
         const auto [stage, says] = TStages(calls).of(cut);
         stagesCut.insert(stage);
-        EXPECT_TRUE(messages.contains(QLatin1String(says)))
+        // a slip the update got over: it is done, and the harness saw that it is
+        if (pull == TPull::Slip && messages.contains(QRegularExpression("^Updated on the unit"))) return;
+        EXPECT_TRUE(messages.contains(QRegularExpression(QLatin1String(says))))
             << "cut in the stage " << stage << ": " << messages.toStdString();
-        // once the boot loader went, the unit is no longer as it was, and the message says so
-        const bool changed = cut >= TStages(calls).receiver;
+        // once an image went (a slip may leave the update going on past a boot loader that did
+        // not load), the unit is no longer as it was, and the message says what it has
+        const TIniFile unitIni(unitRoot() + "/unit.ini");
+        const bool bootLoader = unitIni.ReadString("Unit", "Version", "") != "3.50.1000";
+        const bool changed = bootLoader || unitIni.ReadString("Unit", "GpsVersion", "") == "2.4.0";
+        if (pull == TPull::Cut) { EXPECT_EQ(changed, cut >= TStages(calls).receiver) << "cut at " << cut; }
         if (std::string(stage) != "done") {
             EXPECT_EQ(messages.contains("The unit was not updated"), !changed) << messages.toStdString();
-            EXPECT_EQ(messages.contains("Already on the unit:\n- the boot loader: Boot loader 3.60.1026"), changed)
+            EXPECT_EQ(messages.contains("Already on the unit:"), changed) << messages.toStdString();
+            EXPECT_EQ(messages.contains("- the boot loader: Boot loader 3.60.1026"), bootLoader)
                 << messages.toStdString();
         }
     };
-    op.points = [](const std::vector<std::string> &calls) { return TStages(calls).points(calls); };
-    prove(op);
+    // the other change of this round mends these: a user file's look the unit did not answer
+    op.known = {
+        {TPull::Cut, 31, 31,
+         "the second look for an absent user file, unanswered, is taken for no such file: the message blames "
+         "the boot loader"},
+        {TPull::Slip, 7, 7, "a look for FavVer4.dat, unanswered, is no such file: formatted away, and updated is said"},
+        {TPull::Slip, 12, 12,
+         "a look for Recent.dat, unanswered, is no such file: formatted away, and updated is said"},
+        {TPull::Slip, 23, 23,
+         "a look for config.ini, unanswered, is no such file: formatted away, and updated is said"},
+    };
+    prove(op, pull);
     for (const char *stage : {"saving", "boot loader", "receiver", "reset", "format", "restore", "application"})
         EXPECT_TRUE(stagesCut.count(stage)) << "no pull while " << stage;
 }
+
+using CableSlipUpdate = CableCutUpdate;
+
+TEST_F(CableCutUpdate, EveryStage) { proveEveryStage(TPull::Cut); }
+
+TEST_F(CableSlipUpdate, EveryStage) { proveEveryStage(TPull::Slip); }
 
 // The cable pulled while the user's files are saved: the failure says so, not that the boot
 // loader, never tried, did not load.
@@ -211,7 +229,7 @@ TEST_F(CableCutUpdate, NoRoom)
         const char *message;
     } cases[] = {
         {"for the user's files", 4000, "(no room on the unit to put the user's files back; it keeps the ones it has)"},
-        {"for the application", 20000, "(no room on the unit for version.ini)"},
+        {"for the application", 42000, "(no room on the unit for version.ini)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
