@@ -46,3 +46,20 @@ bool WriteSpeechChoice(const QString &settingsIni, const QString &unit, const TL
     }
     return ini.UpdateFile();
 }
+
+bool AnySpeechChoice(const QString &settingsIni)
+{
+    return !TIniFile(settingsIni).ReadSection(kSpeechChoiceSection).isEmpty();
+}
+
+bool SpeechChoiceReached(const TLanguageStates &states, const TLanguageChoice &chosen, const QString &soundFilesIni)
+{
+    for (int i = 0; i < kSpeechLanguageCount; ++i) {
+        const TLanguageState state = states[size_t(i)];
+        if (chosen[size_t(i)] ? state != TLanguageState::Installed
+                              : state != TLanguageState::Absent && !GetLangFileStrings(soundFilesIni, i).isEmpty())
+            return false;
+    }
+    return true;
+}
+

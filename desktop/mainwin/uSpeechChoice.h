@@ -12,3 +12,8 @@ QString SpeechChoiceUnit(TNavRAPIImpl &session);
 bool ReadSpeechChoice(const QString &settingsIni, const QString &unit, TLanguageChoice &choice);
 // choice null: the unit's entry goes. False when Settings.ini cannot be written.
 bool WriteSpeechChoice(const QString &settingsIni, const QString &unit, const TLanguageChoice *choice);
+// Whether Settings.ini keeps a choice for any unit (no unit need be asked otherwise).
+bool AnySpeechChoice(const QString &settingsIni);
+// Whether the unit has what the choice asks: every chosen language installed, and nothing left
+// of a language SoundFiles.ini describes that it leaves out.
+bool SpeechChoiceReached(const TLanguageStates &states, const TLanguageChoice &chosen, const QString &soundFilesIni);

@@ -3,6 +3,7 @@
 #include "uDeviceSettings.h"
 #include "uMapDownload.h"
 #include "uNavRAPIImpl.h"
+#include "uUnitAnswer.h"
 #include "uVoiceFile.h"
 
 #include <QDir>
@@ -19,13 +20,6 @@ constexpr int kSettingsHeadBytes = 1 << 18;
 QString speechFileName(const QString &devicePath)
 {
     return devicePath.mid(devicePath.lastIndexOf(QLatin1Char('\\')) + 1);
-}
-
-QString recordName(const TOstrabelFileRecord &r)
-{
-    qsizetype n = 0;
-    while (n < qsizetype(std::size(r.name)) && r.name[n]) ++n;
-    return QString::fromUtf16(r.name, n);
 }
 
 bool isVoicePath(const QString &devicePath) { return devicePath.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive); }
@@ -116,22 +110,10 @@ const QHash<QString, qint64> &TUnitSpeech::folder(const QString &path)
     const QString key = path.toLower();
     if (auto it = folders.constFind(key); it != folders.constEnd()) return *it;
     QHash<QString, qint64> names;
-    // a folder is empty or absent only when said twice by a unit that answers between
-    for (int ask = 0; ask < 2; ++ask) {
-        try {
-            int32_t count = 0;
-            const TOstrabelFileRecord *records = nullptr;
-            if (session->GetRawFileList(areaFolder(session, 0, path), QStringLiteral("*.*"), count, records)) {
-                for (int32_t i = 0; records && i < count; ++i)
-                    names.insert(recordName(records[i]).toLower(), qint64(uint32_t(records[i].size)));
-                return *folders.insert(key, names);
-            }
-        } catch (const std::exception &) {
-        }
-        if (UnitGone(session, 0)) break;
-        if (ask == 1) return *folders.insert(key, names); // the unit answers: no such folder
-    }
-    Unanswered = true;
+    // a folder is empty or absent only when a listing the unit answered says so
+    TFileList list;
+    if (!UnitFolderList(*session, path, QStringLiteral("*.*"), 0, list)) Unanswered = true;
+    for (const TFileListItem &item : list) names.insert(item.Name.toLower(), qint64(uint32_t(item.Size)));
     return *folders.insert(key, names);
 }
 
@@ -272,4 +254,40 @@ void RemoveSpeechLeftovers(TNavRAPIImpl *session, const TLanguageSources &source
             // a folder that cannot be read or a file that stays is looked at again next time
         }
     }
+}
+
+bool RemoveLanguagesTakenOff(TNavRAPIImpl *session, const TLanguageSources &sources, const TLanguageChoice &chosen)
+{
+    TUnitSpeech unit(session, sources);
+    QStringList kept; // a file a chosen language uses too stays
+    for (int i = 0; i < kSpeechLanguageCount; ++i)
+        if (chosen[size_t(i)])
+            for (const TLanguageFile &f : GetLangFileStrings(sources.SoundFilesIni, i)) kept << f.DevicePath.toLower();
+    const QStringList &listed = unit.listed();
+    bool answered = !unit.unanswered();
+    for (int i = 0; i < kSpeechLanguageCount && answered; ++i) {
+        if (chosen[size_t(i)]) continue;
+        QStringList there;
+        for (const TLanguageFile &f : GetLangFileStrings(sources.SoundFilesIni, i))
+            for (const QString &path : {f.DevicePath, SpeechTemporaryOf(f.DevicePath)})
+                if (!kept.contains(path.toLower()) && unit.size(path) >= 0) there << path;
+        if (there.isEmpty()) continue;
+        // a language the unit's list names is one it reads: only an Update takes it off, list first
+        const QString text = unit.textFile(i);
+        if (listed.contains(speechFileName(SpeechTextPath(sources, i)).toLower()) ||
+            (!text.isEmpty() && listed.contains(speechFileName(text).toLower())) || unit.unanswered()) {
+            answered = !unit.unanswered();
+            continue;
+        }
+        for (const QString &path : there) {
+            try {
+                const TUnitAnswer answer = UnitHasFile(*session, path, 0);
+                if (answer == TUnitAnswer::None || (answer == TUnitAnswer::Yes && !session->DeleteFile(path, 0)))
+                    answered = false;
+            } catch (const std::exception &) {
+                answered = false;
+            }
+        }
+    }
+    return answered;
 }

@@ -51,3 +51,9 @@ QString SpeechListedPath(const QString &name);
 // The name ReplaceFileOnDevice sends a file under before it moves it over.
 QString SpeechTemporaryOf(const QString &devicePath);
 QString SpeechFolderOf(const QString &devicePath);
+
+// What an Update cut short left of the languages the pending choice leaves out: the files of
+// each such language the unit's list does not name go (a swap takes a language off the list
+// before its files); a listed language, and a file a chosen language uses, stay. False when
+// the unit did not answer a read or a file stayed.
+bool RemoveLanguagesTakenOff(TNavRAPIImpl *session, const TLanguageSources &sources, const TLanguageChoice &chosen);

@@ -16,6 +16,7 @@
 #include "uLogsAndCaptures.h"
 #include "uSpeechChoice.h"
 #include "uSpeechLanguages.h"
+#include "uSpeechUnit.h"
 #include "uNavRAPIImpl.h"
 #include "platform.h"
 #include "uTempFolder.h"
@@ -358,8 +359,16 @@ void TfrmMapDownloader::RefreshDeviceMaintenance(TNavRAPIImpl *session)
     // a language is there when all its files are whole on the unit; the voices are listed for
     // the not-enough-space page
     // a cut update's temporary files serve nothing; while an update runs they are its own
+    // the choice of an Update cut short tells a language it took off from one still arriving
+    QString choiceUnit;
+    TLanguageChoice pending{};
+    const bool hasChoice = !SpeechUpdateRunning && AnySpeechChoice(settingsFile()) &&
+                           ReadSpeechChoice(settingsFile(), choiceUnit = SpeechChoiceUnit(*session), pending);
     if (!SpeechUpdateRunning) RemoveSpeechLeftovers(session, languageSources());
+    if (hasChoice) RemoveLanguagesTakenOff(session, languageSources(), pending);
     const TUnitLanguages languages = ReadUnitLanguages(session, languageSources());
+    if (hasChoice && SpeechChoiceReached(languages.States, pending, languageSources().SoundFilesIni))
+        WriteSpeechChoice(settingsFile(), choiceUnit, nullptr); // done: nothing more is the choice's to remove
     SpeechBytesOnUnit = languages.InstalledBytes;
     SpeechTextFiles = languages.TextFiles;
     for (int i = 0; i < kSpeechLanguageCount; ++i) {
@@ -583,7 +592,8 @@ void TfrmMapDownloader::lblSelLangClick()
             [this] { return SpeechUpdateCancelled; });
     }();
     HidePageControl();
-    if (r.Result == TLanguageUpdate::Done || r.Result == TLanguageUpdate::NotRemoved)
+    // files of languages taken off that the unit did not answer for go at its next look, by the choice
+    if (r.Result == TLanguageUpdate::Done)
         WriteSpeechChoice(settingsFile(), choiceUnit, nullptr);
     else if (r.Result == TLanguageUpdate::TooLarge || r.Result == TLanguageUpdate::NoLanguageLeft ||
              r.Result == TLanguageUpdate::Unread)
@@ -623,7 +633,8 @@ void TfrmMapDownloader::lblSelLangClick()
     case TLanguageUpdate::NotRemoved:
         ShowMessageBox(MessageText(QStringLiteral("LanguageFilesNotRemoved"),
                                    QStringLiteral("The chosen languages are on the unit, but it did not answer while "
-                                                  "these files of the others were removed: %1. Update removes them."))
+                                                  "these files of the others were removed: %1. They are removed once "
+                                                  "it answers again."))
                            .arg(r.NotRemoved.join(QStringLiteral(", "))),
                        QMessageBox::Ok);
         break;

@@ -120,17 +120,22 @@ bool TfrmMapDownloader::removeFrom(QListWidget *list, const QStringList &maps, b
     try {
         TfrmProgressDialog::RunProgressAction(std::move(action));
     } catch (const ENavRAPIException &) {
-        if (!UnitGone(session, area)) throw;
-        // the library's text, cut to fit the report, said neither what failed nor what is installed
+        // the library's text, cut to fit the report, said neither what failed nor what is installed;
+        // a medium that answers again after a slip refused the change as far as the user can tell
+        const bool gone = UnitGone(session, area);
         ShowMessageBox(FormatText(committed ? MessageText(QStringLiteral("MapsDeleteUnfinished"),
                                                           QStringLiteral("The maps are no longer listed on %s, but it "
                                                                          "stopped answering while their files were "
                                                                          "deleted: what is left of them goes when it "
                                                                          "answers again."))
-                                            : MessageText(QStringLiteral("MapsNotDeleted"),
+                                  : gone    ? MessageText(QStringLiteral("MapsNotDeleted"),
                                                           QStringLiteral("The maps were not deleted from %s: it stopped "
                                                                          "answering. They are still installed; choose "
-                                                                         "Delete again once it answers.")),
+                                                                         "Delete again once it answers."))
+                                            : MessageText(QStringLiteral("MapsNotDeletedRefused"),
+                                                          QStringLiteral("The maps were not deleted from %s: a change "
+                                                                         "to it failed. They are still installed; choose "
+                                                                         "Delete again.")),
                                   target.DestinationName),
                        QMessageBox::Ok);
         return false;

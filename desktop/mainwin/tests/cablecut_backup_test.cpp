@@ -1,7 +1,8 @@
 // File > Backup and File > Restore with the cable pulled, or slipping for one call, at every call: the
 // user's folder holds the whole backup, listed, or nothing of it; the unit's files are each the
 // old one or the backup's whole one, with nothing left under a temporary name once the window
-// has seen the unit again; run again, each finishes.
+// has seen the unit again; run again, each finishes. A read of the unit slipped for one call is
+// asked again: that run ends as the one without the slip, with the same message and files.
 #include "cablecut_fixture.h"
 
 #include "uBackup.h"
@@ -11,16 +12,40 @@
 #include "uProgressDialog.h"
 #include "uRestoreSelection.h"
 
+#include <span>
+
 namespace {
 
-const QStringList kUserFiles = {"FavVer4.dat", "Recent.dat", "route.dat", "config.ini"};
+// The seven files the firmware keeps for its user.
+const QStringList kUserFiles = {"FavVer4.dat", "Recent.dat",   "tripPlan.dat", "route.dat",
+                                "config.ini",  "poitypes.dat", "geoban.dat"};
+const QStringList kFourFiles = {"FavVer4.dat", "Recent.dat", "route.dat", "config.ini"};
 const QStringList kBackupForms = {"frmBackup", "frmBackupAs", "frmRestoreSelection"};
 
-// The bytes of a user file as the unit had it (old) or as the backup holds it.
+// The bytes of a user file as the unit had it (old) or as the backup holds it: each of its own
+// size, longer than one transfer step, so a pull in its transfer leaves a part of it written.
 QByteArray userFile(const QString &name, bool old)
 {
-    return QByteArray(old ? 1500 : 9000 + int(name.size()) * 100, old ? 'o' : name.at(0).toLatin1());
+    const int i = int(kUserFiles.indexOf(name));
+    return name.toLatin1() + (old ? " old " : " backed up ") + QByteArray((old ? 5000 : 9000) + 700 * i, char('a' + i));
 }
+
+// The unit's user files a run starts from; for a restore, the backup's, and whether the backup
+// notes the unit it came from (an earlier version's does not).
+struct TLayout {
+    const char *what;
+    QStringList files;
+    bool unitNoted;
+};
+
+const TLayout kBackups[] = {
+    {"four of the seven files on the unit", kFourFiles, false},
+    {"all seven files on the unit", kUserFiles, false},
+};
+const TLayout kRestores[] = {
+    {"an earlier version's backup of four files", kFourFiles, false},
+    {"a backup of all seven files noting its unit", kUserFiles, true},
+};
 
 class CableCutBackup : public CableCutWindow {
   protected:
@@ -31,6 +56,9 @@ class CableCutBackup : public CableCutWindow {
         TfrmProgressDialog::SetClock([] { return QDateTime(QDate(2024, 3, 15), QTime(13, 45, 30)); });
         SetBackupPollScale(1);
         pcFolders = {dir.filePath("Backup")};
+        // the groups the program ships, beside it: the restore offers them
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/BackupGroups.ini"), dir.filePath("BackupGroups.ini")));
     }
     void TearDown() override
     {
@@ -38,32 +66,34 @@ class CableCutBackup : public CableCutWindow {
         SetBackupPollScale(0);
         CableCutWindow::TearDown();
     }
-    // The shipped catalogue beside the program, and the unit's files, old or as backed up.
-    void catalogueAndUnit(const QString &unit, bool oldOnUnit)
+    // The user's catalogue as its first use made it from the shipped groups, and the unit's files.
+    void catalogueAndUnit(const QString &unit, const QStringList &files)
     {
         QDir().mkpath(dir.filePath("Backup"));
-        QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/Backup/backup.ini"), dir.filePath("Backup/backup.ini"));
-        for (const QString &name : kUserFiles) putFile(unit + "/a/" + name, userFile(name, oldOnUnit));
+        EXPECT_TRUE(QFile::copy(dir.filePath("BackupGroups.ini"), dir.filePath("Backup/backup.ini")));
+        for (const QString &name : files) putFile(unit + "/a/" + name, userFile(name, true));
     }
-    TCutOperation backup()
+    TCutOperation backup(const TLayout &l)
     {
-        layOut = [this](const QString &unit) { catalogueAndUnit(unit, false); };
+        layOut = [this, l](const QString &unit) { catalogueAndUnit(unit, l.files); };
         return {.name = "backup",
                 .run =
                     [](TfrmMapDownloader &w) {
                         ThroughMenuForm<TfrmBackup, TfrmBackupAs>(w, "mBackup", &TfrmBackup::lblNew);
                     },
-                .success = QRegularExpression(QStringLiteral("Your Wyv is backed up as ")),
+                .success = QRegularExpression(QStringLiteral("^Your Wyv is backed up as \"[^\"]*\".$")),
                 .whole = true,
-                .driven = kBackupForms};
+                .driven = kBackupForms,
+                .asksAgain = true};
     }
-    TCutOperation restore()
+    TCutOperation restore(const TLayout &l)
     {
-        layOut = [this](const QString &unit) {
-            catalogueAndUnit(unit, true);
+        layOut = [this, l](const QString &unit) {
+            catalogueAndUnit(unit, l.files);
             const QString folder = dir.filePath("Backup/1483697583");
-            for (const QString &name : kUserFiles) putFile(folder + "/" + name, userFile(name, false));
-            ASSERT_TRUE(WriteBackupRecord(folder, kUserFiles));
+            for (const QString &name : l.files) putFile(folder + "/" + name, userFile(name, false));
+            if (l.unitNoted) putFile(folder + "/BackupUnit.ini", "[Unit]\r\nId=1\r\nName=Wyv 340\r\n");
+            ASSERT_TRUE(WriteBackupRecord(folder, l.files));
             TIniFile catalogue(dir.filePath("Backup/backup.ini"));
             catalogue.WriteString("Directory", "Monday", "1483697583");
             ASSERT_TRUE(catalogue.UpdateFile());
@@ -75,9 +105,20 @@ class CableCutBackup : public CableCutWindow {
                     [](TfrmMapDownloader &w) {
                         ThroughMenuForm<TfrmBackup, TfrmRestoreSelection>(w, "mRestore", &TfrmBackup::lblRestore);
                     },
-                .success = QRegularExpression(QStringLiteral("\"Monday\" is restored to your Wyv.")),
+                .success = QRegularExpression(QStringLiteral("^\"Monday\" is restored to your Wyv.$")),
                 .whole = false,
-                .driven = kBackupForms};
+                .driven = kBackupForms,
+                .asksAgain = true};
+    }
+    // Each layout's backup, or restore, pulled or slipped at every call.
+    enum TWork { Backups, Restores };
+    void proveEach(TWork work, TPull pull)
+    {
+        for (const TLayout &l : work == Backups ? std::span(kBackups) : std::span(kRestores)) {
+            if (HasFailure()) return;
+            SCOPED_TRACE(l.what);
+            prove(work == Backups ? backup(l) : restore(l), pull);
+        }
     }
 };
 
@@ -85,25 +126,12 @@ using CableSlipBackup = CableCutBackup;
 using CableCutRestore = CableCutBackup;
 using CableSlipRestore = CableCutBackup;
 
-TEST_F(CableCutBackup, Backup) { prove(backup(), TPull::Cut); }
+TEST_F(CableCutBackup, Backup) { proveEach(Backups, TPull::Cut); }
 
-TEST_F(CableSlipBackup, Backup)
-{
-    TCutOperation op = backup();
-    // the other change of this round mends these: reads of the unit the backup takes for answers
-    op.known = {
-        {TPull::Slip, 4, 5,
-         "the unit's id or name, unanswered, is recorded as the backup's unit, and backed up is said"},
-        {TPull::Slip, 6, 6, "a look for a user file, unanswered, leaves it out of a backup said to be made"},
-        {TPull::Slip, 8, 8, "a look for a user file, unanswered, leaves it out of a backup said to be made"},
-        {TPull::Slip, 11, 11, "a look for a user file, unanswered, leaves it out of a backup said to be made"},
-        {TPull::Slip, 13, 13, "a look for a user file, unanswered, leaves it out of a backup said to be made"},
-    };
-    prove(op, TPull::Slip);
-}
+TEST_F(CableSlipBackup, Backup) { proveEach(Backups, TPull::Slip); }
 
-TEST_F(CableCutRestore, Restore) { prove(restore(), TPull::Cut); }
+TEST_F(CableCutRestore, Restore) { proveEach(Restores, TPull::Cut); }
 
-TEST_F(CableSlipRestore, Restore) { prove(restore(), TPull::Slip); }
+TEST_F(CableSlipRestore, Restore) { proveEach(Restores, TPull::Slip); }
 
 } // namespace

@@ -48,7 +48,7 @@ class CableCutBackupSteps : public UnitWindow {
         QDir(dir.filePath("Backup")).removeRecursively();
         QDir().mkpath(dir.filePath("Backup"));
         ASSERT_TRUE(
-            QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/Backup/backup.ini"), dir.filePath("Backup/backup.ini")));
+            QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/BackupGroups.ini"), dir.filePath("Backup/backup.ini")));
     }
     void putOnUnit(const TUnitFiles &files)
     {

@@ -13,7 +13,6 @@
 
 #include <QDeadlineTimer>
 #include <QMessageBox>
-#include <gtest/gtest-spi.h>
 #include <filesystem>
 #include <algorithm>
 #include <optional>
@@ -102,12 +101,10 @@ class TMessageCollector {
 // The cable pulled until plugged again, or slipping out for one call and back.
 enum class TPull { Cut, Slip };
 
-// A fault the suite shows at these calls of the dry run, left to the change that mends it.
-struct TKnownFault {
-    TPull pull;
-    int from, to;
-    const char *what;
-};
+// The calls that read the unit (existence, size, listing, free space, version, identity).
+inline const std::set<std::string> kUnitReads = {"PelladorFileExists",          "PelladorGetInstalledFiles",
+                                                 "PelladorGetAvailableStorage", "GetDeviceInformation",
+                                                 "PelladorGetDeviceID",         "PelladorDirectoryExists"};
 
 // One operation as a user runs it through the window. The command runs to its end (answering
 // what it asks is the collector's); run again after a cut it must finish the work, or find it
@@ -125,14 +122,16 @@ struct TCutOperation {
     std::function<void(const QString &messages, int cut, const std::vector<std::string> &calls)> told = {};
     std::function<void()> whileAway = {}; // what holds before the window sees the unit again
     std::function<void()> restart = {};   // what else each run starts from (the PC's own leftovers)
-    // faults of the operation the suite shows and another change mends: {pull, first call, last call, what}
-    std::vector<TKnownFault> known = {};
+    // a read the unit did not answer for one call is asked again: the run ends as the one
+    // without the slip did, with the same messages and the same files
+    bool asksAgain = false;
 };
 
 // What an operation's run without a pull called and left.
 struct TDryRun {
     std::vector<std::string> calls;
     TFileSnapshot before, after;
+    QString messages;
 };
 
 // The files named in one snapshot and not in the other.
@@ -290,8 +289,7 @@ class CableCutWindow : public MapCDWindow {
     }
 
     // The operation with the cable pulled (Cut) or slipping for one call (Slip) at each call of
-    // its dry run. A pull the operation's known faults name is
-    // run and judged the same, its failures noted as that fault's, not the test's.
+    // its dry run.
     void prove(const TCutOperation &op, TPull pull)
     {
         SCOPED_TRACE(op.name);
@@ -305,7 +303,8 @@ class CableCutWindow : public MapCDWindow {
             TMessageCollector messages(op.driven);
             op.run(w);
             messages.collectOpen(w);
-            ASSERT_TRUE(messages.all().contains(op.success)) << messages.all().toStdString();
+            dry.messages = messages.all();
+            ASSERT_TRUE(dry.messages.contains(op.success)) << dry.messages.toStdString();
         }
         dry.calls = unitCalls(units.toStdString(), 0);
         stopCounting();
@@ -316,39 +315,12 @@ class CableCutWindow : public MapCDWindow {
         if (qEnvironmentVariableIsSet("KX_CUT_CALLS"))
             for (size_t i = 0; i < dry.calls.size(); ++i)
                 std::fprintf(stderr, "call %zu %s\n", i + 1, dry.calls[i].c_str());
-        QStringList knownSeen;
+        // KX_CUT_SURVEY=1 goes on past a failing pull, to see every pull that fails
+        const bool survey = qEnvironmentVariableIsSet("KX_CUT_SURVEY");
         for (int cut = 1; cut <= int(dry.calls.size()); ++cut) {
-            const auto known = std::find_if(op.known.begin(), op.known.end(), [&](const TKnownFault &k) {
-                return k.pull == pull && cut >= k.from && cut <= k.to;
-            });
-            // KX_CUT_SURVEY=1 runs every pull and prints each one's first failure
-            const bool survey = qEnvironmentVariableIsSet("KX_CUT_SURVEY");
-            if (known == op.known.end() && !survey) {
-                pullAt(w, op, pull, cut, dry);
-                if (::testing::Test::HasFailure()) return; // one pull's faults say enough; the others would repeat them
-                continue;
-            }
-            ::testing::TestPartResultArray failures;
-            {
-                ::testing::ScopedFakeTestPartResultReporter quiet(
-                    ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-                pullAt(w, op, pull, cut, dry);
-            }
-            if (failures.size() > 0) knownSeen << QString::number(cut);
-            if (survey && failures.size() > 0)
-                std::fprintf(stderr, "SURVEY %s %s call %d (%s): %s\n", op.name, pull == TPull::Cut ? "cut" : "slip",
-                             cut, dry.calls[size_t(cut - 1)].c_str(),
-                             QString::fromStdString(failures.GetTestPartResult(0).message())
-                                 .simplified()
-                                 .left(300)
-                                 .toUtf8()
-                                 .constData());
+            pullAt(w, op, pull, cut, dry);
+            if (::testing::Test::HasFailure() && !survey) return; // one pull's faults say enough
         }
-        // the known faults still show: said in the log, for whoever mends them
-        for (const TKnownFault &k : op.known)
-            if (k.pull == pull)
-                std::fprintf(stderr, "%s: known fault at calls %d-%d (%s); failing at calls %s\n", op.name, k.from,
-                             k.to, k.what, knownSeen.join(QLatin1Char(',')).toUtf8().constData());
     }
 
     // One run with the cable pulled at call `cut` and everything that must hold after it.
@@ -377,6 +349,12 @@ class CableCutWindow : public MapCDWindow {
         ASSERT_TRUE(std::equal(calls.begin(), calls.begin() + cut, journal.begin()))
             << "the run took another way before the pull";
         EXPECT_FALSE(messages.seen.isEmpty()) << "the user is told nothing";
+        if (pull == TPull::Slip && op.asksAgain && kUnitReads.count(calls[size_t(cut - 1)])) {
+            EXPECT_EQ(messages.all().toStdString(), dry.messages.toStdString())
+                << "a read that went unanswered once is asked again";
+            EXPECT_EQ(NeitherOldNorNew(snapshot(), after, after).join(", ").toStdString(), "");
+            EXPECT_EQ(snapshot().keys(), after.keys());
+        }
         if (qEnvironmentVariableIsSet("KX_CUT_CALLS"))
             std::fprintf(stderr, "cut %d messages: %s\n", cut, messages.all().toUtf8().constData());
         if (op.whileAway && pull == TPull::Cut) op.whileAway();

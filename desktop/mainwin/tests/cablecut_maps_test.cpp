@@ -25,32 +25,43 @@ class CableCutMaps : public CableCutWindow {
     }
     // Nordmark and Suedland installed on the unit's memory by the window: every later run starts
     // from that unit.
-    void bothOnMemory()
+    void bothOnMemory() { onMemory({"NORD", "SUED"}); }
+    void onMemory(const QStringList &zones)
     {
         basemapOn("b");
         TfrmMapDownloader &w = fresh();
-        for (const char *code : {"NORD", "SUED"}) {
+        for (const QString &code : zones) {
+            const QByteArray zone = code.toLatin1();
             TMessageCollector messages;
-            clickZone(w, code);
+            clickZone(w, zone.constData());
             w.MenuItem("mAddWYV")->trigger();
             messages.collectOpen(w);
             ASSERT_TRUE(messages.all().contains("These maps are now on ")) << messages.all().toStdString();
         }
         keepUnitAsLayOut();
     }
-    // Nordmark deleted as the user does: chosen on the globe, Delete, Yes.
+    // Nordmark deleted as the user does: chosen on the globe, Delete, Yes. A run that did not
+    // delete it says whether it is still installed, never the device link's own text cut to fit.
     TCutOperation deleteNordmark()
     {
-        return {"delete from memory",
-                [this](TfrmMapDownloader &w) {
-                    clickZone(w, "NORD");
-                    if (!w.MenuItem("mDelete")->isEnabled()) return; // gone already: nothing to choose
-                    w.MenuItem("mDelete")->trigger();
-                    ClickWithMouse(part<QLabel>(w, "DELQYes"));
-                },
-                QRegularExpression("These maps are no longer on "),
-                true,
-                {QStringLiteral("A:/korvex/DCA.ini")}};
+        TCutOperation op{"delete from memory",
+                         [this](TfrmMapDownloader &w) {
+                             clickZone(w, "NORD");
+                             if (!w.MenuItem("mDelete")->isEnabled()) return; // gone already: nothing to choose
+                             w.MenuItem("mDelete")->trigger();
+                             ClickWithMouse(part<QLabel>(w, "DELQYes"));
+                         },
+                         QRegularExpression("These maps are no longer on "),
+                         true,
+                         {QStringLiteral("A:/korvex/DCA.ini")}};
+        op.told = [](const QString &messages, int, const std::vector<std::string> &) {
+            if (messages.contains("These maps are no longer on ")) return;
+            EXPECT_TRUE(messages.contains("They are still installed") || messages.contains("are no longer listed on") ||
+                        messages.contains("its list of maps could not be read"))
+                << messages.toStdString();
+            EXPECT_FALSE(messages.contains("No device")) << messages.toStdString();
+        };
+        return op;
     }
     // The zone clicked on the globe and the add command of the medium.
     TCutOperation install(const char *name, const char *code, const char *command)
@@ -121,18 +132,27 @@ TEST_F(CableSlipMapsCard, InstallOnTheUnitsCard)
     prove(op, TPull::Slip);
 }
 
-// A zone installed beside another one, deleted as the user does: chosen on the globe, Delete,
-// Yes. The other zone and its files stay whatever happens.
+// A zone installed alone or beside another one, deleted as the user does: chosen on the globe,
+// Delete, Yes. The other zone and its files stay whatever happens.
+const std::pair<const char *, QStringList> kDeletes[] = {{"the only zone on the memory", {"NORD"}},
+                                                         {"beside another zone", {"NORD", "SUED"}}};
+
 TEST_F(CableCutMapsDelete, DeleteFromTheUnitsMemory)
 {
-    bothOnMemory();
-    prove(deleteNordmark(), TPull::Cut);
+    for (const auto &[what, zones] : kDeletes) {
+        SCOPED_TRACE(what);
+        onMemory(zones);
+        if (!HasFailure()) prove(deleteNordmark(), TPull::Cut);
+    }
 }
 
 TEST_F(CableSlipMapsDelete, DeleteFromTheUnitsMemory)
 {
-    bothOnMemory();
-    prove(deleteNordmark(), TPull::Slip);
+    for (const auto &[what, zones] : kDeletes) {
+        SCOPED_TRACE(what);
+        onMemory(zones);
+        if (!HasFailure()) prove(deleteNordmark(), TPull::Slip);
+    }
 }
 
 // What an earlier cut left on the unit's memory is cleared by a look at the unit, with the cable

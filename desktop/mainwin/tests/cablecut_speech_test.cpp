@@ -61,8 +61,29 @@ class CableCutSpeech : public CableCutWindow {
                 QRegularExpression(QStringLiteral("The unit's speech languages are updated.")),
                 false, // a cut between two languages leaves the first one in
                 {},
-                [this] { expectListedWhole(); },
+                [this, chosen] {
+                    expectListedWhole();
+                    expectNothingLeftOfTheOthers(chosen);
+                },
                 {QStringLiteral("A:/korvex/strings/strings.ini")}};
+    }
+    // The files of the languages not chosen and no longer on the unit's list: once the window has
+    // seen the unit again, none stays (a cut while they went left them).
+    QStringList leftOfTheOthers(const QList<int> &chosen) const
+    {
+        const QByteArray list = getFile(unitRoot() + "/a/korvex/strings/strings.ini");
+        QStringList left;
+        for (int i = 0; i < kSpeechLanguageCount; ++i) {
+            const TSpeechLanguage &l = kSpeechLanguages[size_t(i)];
+            if (chosen.contains(i) || list.contains(l.ResourceFile)) continue;
+            for (const QString &f : {"sound\\" + QString(l.Tag) + "FEM.DAT", "strings\\" + QString(l.ResourceFile)})
+                if (QFileInfo::exists(unitRoot() + "/a/korvex/" + QString(f).replace('\\', '/'))) left << "korvex\\" + f;
+        }
+        return left;
+    }
+    void expectNothingLeftOfTheOthers(const QList<int> &chosen)
+    {
+        EXPECT_EQ(leftOfTheOthers(chosen).join(", ").toStdString(), "");
     }
     // The unit's list names a language, and only whole ones: its voice and text as the program's.
     void expectListedWhole()
@@ -126,18 +147,24 @@ TEST_F(CableCutSpeechSwap, ASwapThatNeedsTheOldLanguagesRoom)
 {
     languagesOnUnit({0, 1, 2, 6}, "a:\\korvex\\sound\\DEUFEM.DAT", kVoice / 2);
     TCutOperation op = update("a swap for room", {7, 8});
-    op.told = [](const QString &messages, int cut, const std::vector<std::string> &calls) {
+    QStringList left; // the old languages' unlisted files the run left, before the window sees the unit
+    op.whileAway = [&] { left = leftOfTheOthers({7, 8}); };
+    op.told = [&](const QString &messages, int cut, const std::vector<std::string> &calls) {
         ExpectUnreadSaid(messages, cut, calls);
         // a pull while the last old languages' files go, once the new ones are on the list: the
-        // files the unit did not answer for are named
+        // files the unit did not answer for are named, and go when it answers again
         const auto lastCopy = std::find(calls.rbegin(), calls.rend(), "PelladorMoveFile");
         const auto refresh = std::find(lastCopy.base(), calls.end(), "PelladorConnect");
         if (cut <= int(lastCopy.base() - calls.begin()) || cut > int(refresh - calls.begin())) return;
-        EXPECT_TRUE(messages.startsWith("The chosen languages are on the unit, but it did not answer while these files "
-                                        "of the others were removed: korvex\\"))
-            << messages.toStdString();
-        EXPECT_TRUE(messages.endsWith(". Update removes them.")) << messages.toStdString();
-        EXPECT_FALSE(messages.contains(".tmp")) << messages.toStdString();
+        if (left.isEmpty()) { // the pull at a look for a temporary file that is not there
+            EXPECT_TRUE(messages.contains(QRegularExpression("^The unit's speech languages are updated.$")))
+                << messages.toStdString();
+            return;
+        }
+        EXPECT_EQ(messages.toStdString(), ("The chosen languages are on the unit, but it did not answer while these "
+                                           "files of the others were removed: " +
+                                           left.join(", ") + ". They are removed once it answers again.")
+                                              .toStdString());
     };
     prove(op, TPull::Cut);
 }

@@ -1,6 +1,7 @@
 // GPS logs and screen captures fetched to the user's folder and deleted on the unit, the cable
-// pulled or slipping for one call at every call: the saved copy is whole or absent, a file the unit kept stays listed,
-// and every outcome is said.
+// pulled or slipping for one call at every call: the saved copy is whole or absent, the user's
+// older file of the same name stays whole until the new one is and a fetch that saved nothing
+// says it is kept, a file the unit kept stays listed, and every outcome is said.
 #include "cablecut_fixture.h"
 
 #include "uLogsAndCaptures.h"
@@ -33,7 +34,7 @@ class CableCutUnitFiles : public CableCutWindow {
             // the user's older copies of the same names, replaced when the user says Yes
             if (!olderOnPC) return;
             putFile(pcFolders[0] + "/LOG0001.log", "$GPGGA,older log\r\n");
-            putFile(pcFolders[0] + "/00000001.bmp", "BM older capture");
+            putFile(pcFolders[0] + "/00000001.BMP", "BM older capture");
         };
     }
     void TearDown() override
@@ -58,6 +59,30 @@ class CableCutUnitFiles : public CableCutWindow {
                 },
                 QRegularExpression(QString::fromLatin1(success))};
     }
+    // A download over the user's older file: unless it is saved, the message says that one is kept.
+    TCutOperation download(TCutOperation op, const QString &older)
+    {
+        const QRegularExpression success = op.success;
+        op.told = [this, success, older](const QString &messages, int, const std::vector<std::string> &) {
+            if (messages.contains(success)) return;
+            EXPECT_TRUE(messages.contains("The file that was there, " +
+                                          QDir::toNativeSeparators(pcFolders[0] + "/" + older) + ", is kept as it was."))
+                << messages.toStdString();
+        };
+        return op;
+    }
+    TCutOperation logDownload()
+    {
+        return download(onPage("log download", "mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDnldLog",
+                               "The GPS log is saved as"),
+                        "LOG0001.log");
+    }
+    TCutOperation captureDownload()
+    {
+        return download(
+            onPage("capture download", "mBMPFiles", "BMPList", "lblDnldBMP", "The screen capture is saved as"),
+            "00000001.BMP");
+    }
     bool olderOnPC = true;
     std::function<QString(const QString &, const QString &)> saved;
     std::function<qint64(const QString &)> savedRoom = FolderRoom;
@@ -65,25 +90,9 @@ class CableCutUnitFiles : public CableCutWindow {
 
 using CableSlipUnitFiles = CableCutUnitFiles;
 
-// The downloads' known fault is the other change of this round's to mend (the user's older copy
-// replaced only by a whole new one).
-const char *const kOlderCopyLost = "the user's older file of the same name is deleted while nothing is saved";
+TEST_F(CableCutUnitFiles, GPSLogDownload) { prove(logDownload(), TPull::Cut); }
 
-TEST_F(CableCutUnitFiles, GPSLogDownload)
-{
-    TCutOperation op =
-        onPage("log download", "mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDnldLog", "The GPS log is saved as");
-    op.known = {{TPull::Cut, 1, 6, kOlderCopyLost}};
-    prove(op, TPull::Cut);
-}
-
-TEST_F(CableSlipUnitFiles, GPSLogDownload)
-{
-    TCutOperation op =
-        onPage("log download", "mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDnldLog", "The GPS log is saved as");
-    op.known = {{TPull::Slip, 2, 2, kOlderCopyLost}, {TPull::Slip, 4, 6, kOlderCopyLost}};
-    prove(op, TPull::Slip);
-}
+TEST_F(CableSlipUnitFiles, GPSLogDownload) { prove(logDownload(), TPull::Slip); }
 
 TEST_F(CableCutUnitFiles, GPSLogDelete)
 {
@@ -97,21 +106,9 @@ TEST_F(CableSlipUnitFiles, GPSLogDelete)
           TPull::Slip);
 }
 
-TEST_F(CableCutUnitFiles, CaptureDownload)
-{
-    TCutOperation op =
-        onPage("capture download", "mBMPFiles", "BMPList", "lblDnldBMP", "The screen capture is saved as");
-    op.known = {{TPull::Cut, 1, 11, kOlderCopyLost}};
-    prove(op, TPull::Cut);
-}
+TEST_F(CableCutUnitFiles, CaptureDownload) { prove(captureDownload(), TPull::Cut); }
 
-TEST_F(CableSlipUnitFiles, CaptureDownload)
-{
-    TCutOperation op =
-        onPage("capture download", "mBMPFiles", "BMPList", "lblDnldBMP", "The screen capture is saved as");
-    op.known = {{TPull::Slip, 7, 7, kOlderCopyLost}, {TPull::Slip, 9, 11, kOlderCopyLost}};
-    prove(op, TPull::Slip);
-}
+TEST_F(CableSlipUnitFiles, CaptureDownload) { prove(captureDownload(), TPull::Slip); }
 
 TEST_F(CableCutUnitFiles, CaptureDelete)
 {

@@ -3,7 +3,8 @@
 // putting the files back, the application):
 // a failure names the stage that really failed, the user's files are whole on the unit or
 // whole on the PC waiting to go back, nothing is left under a temporary name, and the same
-// command finishes the update. Without room, a message and the unit's files as they were.
+// command finishes the update; a read slipped for one call is asked again. Without room, or
+// with a user file the unit writes while it resets, a message and the unit's files as they were.
 #include "cablecut_fixture.h"
 
 #include "uInstallProgressAction.h"
@@ -15,6 +16,37 @@ namespace {
 // each longer than one transfer step: a pull in the middle leaves a part of it written
 const QByteArray kFavourites = QByteArray("\x04\x00\xff\x01 home", 10) + QByteArray(20000, 'f');
 const QByteArray kRecent(18000, 'r');
+
+// The seven files the firmware keeps for its user, each of its own size.
+const QStringList kUserFiles = {"FavVer4.dat", "Recent.dat",   "tripPlan.dat", "route.dat",
+                                "config.ini",  "poitypes.dat", "geoban.dat"};
+QByteArray userBytes(const QString &name)
+{
+    const int i = int(kUserFiles.indexOf(name));
+    return name.toLatin1() + " old " + QByteArray(17000 + 700 * i, char('a' + i));
+}
+
+// The unit a run starts from: its name, its user files, and whether a receiver image newer than
+// the unit's lies beside the program.
+struct TUpdateLayout {
+    const char *what;
+    QByteArray name;
+    std::vector<std::pair<QString, QByteArray>> files;
+    bool receiver;
+};
+
+const TUpdateLayout kTwoFiles = {
+    "two of the user files, a receiver image beside the program",
+    "RDQ-71",
+    {{"FavVer4.dat", kFavourites}, {"Recent.dat", kRecent}},
+    true};
+
+TUpdateLayout AllSeven()
+{
+    TUpdateLayout l{"the seven user files", "Wyv 340", {}, false};
+    for (const QString &name : kUserFiles) l.files.emplace_back(name, userBytes(name));
+    return l;
+}
 
 class CableCutUpdate : public CableCutWindow {
   protected:
@@ -29,13 +61,20 @@ class CableCutUpdate : public CableCutWindow {
         QDir().mkpath(dir.filePath("tmp"));
         unit.version = "3.50.1000"; // older than the CD's boot loader: the whole run goes
         unit.bytesPerPoll = 16384;
-        layOut = [this](const QString &unit) {
-            putFile(unit + "/a/version.ini", "[VersionInfo]\r\nName = RDQ-71\r\nVersionID = 3.50.1000\r\n");
-            putFile(unit + "/a/FavVer4.dat", kFavourites);
-            putFile(unit + "/a/Recent.dat", kRecent);
+        // the groups the program ships beside it: the user's files it saves besides its own seven
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/BackupGroups.ini"), dir.filePath("BackupGroups.ini")));
+        lay(kTwoFiles);
+    }
+    void lay(const TUpdateLayout &l)
+    {
+        layOut = [this, l](const QString &unit) {
+            putFile(unit + "/a/version.ini", "[VersionInfo]\r\nName = " + l.name + "\r\nVersionID = 3.50.1000\r\n");
+            for (const auto &[name, bytes] : l.files) putFile(unit + "/a/" + name, bytes);
             // the unit is away for a few attempts after its reset, as a real one is
             EXPECT_TRUE(unitSetValue(units.toStdString(), 0, "Reset", "AwayPolls", "2"));
             clearCopies();
+            if (extra) extra(unit);
         };
     }
     void TearDown() override
@@ -80,9 +119,10 @@ class CableCutUpdate : public CableCutWindow {
         return used;
     }
     QByteArray previousTemp;
+    std::function<void(const QString &unit)> extra; // what else the unit holds
     // the stages a pull fell in
     std::set<std::string> stagesCut;
-    void proveEveryStage(TPull pull);
+    void proveEveryStage(const TUpdateLayout &l, TPull pull);
 };
 
 // The stage a call of the dry run belongs to, by the calls that open each stage.
@@ -100,11 +140,16 @@ struct TStages {
             --bootLoader; // the note of a format due, kept by the unit's key, opens the stage
         receiver = from(0, "PelladorLoadGPSFirmware");
         reset = from(0, "PelladorGenericCommand");
-        format = from(size_t(reset), "PelladorGetInstalledFiles"); // the look for maps a format erases
+        // the unit answers again after its reset: the looks for its user files and maps before a format
+        format = std::min(from(size_t(reset), "PelladorFileExists"), from(size_t(reset), "PelladorGetInstalledFiles"));
+        changed = std::min(receiver, reset); // once the boot loader went, the unit is no longer as it was
         restore = from(0, "PelladorFormatMedia") + 1;
         // the look at the application file's old size, just before the room for it is asked
         application =
-            from(size_t(from(size_t(restore), "PelladorGetAvailableStorage")), "PelladorGetAvailableStorage") - 1;
+            from(size_t(from(size_t(restore), "PelladorGetAvailableStorage")), "PelladorGetAvailableStorage");
+        while (application > 1 && (calls[size_t(application - 2)] == "PelladorFileExists" ||
+                                   calls[size_t(application - 2)] == "PelladorGetInstalledFiles"))
+            --application;
         done = from(size_t(application), "PelladorMoveFile") + 1; // the window reads the unit again
     }
     // The stage and what the failure says of it (a pattern).
@@ -121,38 +166,43 @@ struct TStages {
         if (call >= saving) return {"saving", "while its user's files were being saved|cannot save "};
         return {"before", "The unit was not updated"};
     }
-    int saving, bootLoader, receiver, reset, format, restore, application, done;
+    int saving, bootLoader, receiver, reset, format, restore, application, done, changed;
 };
 
-void CableCutUpdate::proveEveryStage(TPull pull)
+void CableCutUpdate::proveEveryStage(const TUpdateLayout &l, TPull pull)
 {
+    SCOPED_TRACE(l.what);
+    lay(l);
     formatDue();
-    receiverBesideProgram();
+    if (l.receiver) receiverBesideProgram();
+    stagesCut.clear();
     TCutOperation op = update();
     op.whole = false; // the format empties the memory before the files go back
-    op.afterCut = [this] {
+    op.asksAgain = true;
+    op.afterCut = [this, l] {
         // each user file whole on the unit, or whole on the PC until the update puts it back
-        for (const auto &[name, bytes] : {std::pair{"FavVer4.dat", kFavourites}, std::pair{"Recent.dat", kRecent}}) {
+        for (const auto &[name, bytes] : l.files) {
             const QString onUnit = unitRoot() + "/a/" + name;
             if (QFileInfo::exists(onUnit)) {
-                EXPECT_EQ(getFile(onUnit), bytes) << name;
+                EXPECT_EQ(getFile(onUnit), bytes) << name.toStdString();
             } else {
                 EXPECT_EQ(getFile(savedCopies() + "/" + name), bytes)
-                    << name << " is neither on the unit nor on the PC";
+                    << name.toStdString() << " is neither on the unit nor on the PC";
             }
         }
     };
     op.whileAway = [this] {
         // the unit starts on its own before the window sees it: a lone "<name>.tmp" of a user
         // file is what its firmware takes for the file itself
-        for (const QString name : {"FavVer4.dat", "Recent.dat", "config.ini"})
+        for (const QString &name : kUserFiles)
             if (!QFileInfo::exists(unitRoot() + "/a/" + name)) {
                 EXPECT_FALSE(QFileInfo::exists(unitRoot() + "/a/" + QFileInfo(name).completeBaseName() + ".tmp"))
                     << name.toStdString();
             }
     };
     op.told = [&, pull](const QString &messages, int cut, const std::vector<std::string> &calls) {
-        const auto [stage, says] = TStages(calls).of(cut);
+        const TStages stages(calls);
+        const auto [stage, says] = stages.of(cut);
         stagesCut.insert(stage);
         // a slip the update got over: it is done, and the harness saw that it is
         if (pull == TPull::Slip && messages.contains(QRegularExpression("^Updated on the unit"))) return;
@@ -163,7 +213,7 @@ void CableCutUpdate::proveEveryStage(TPull pull)
         const TIniFile unitIni(unitRoot() + "/unit.ini");
         const bool bootLoader = unitIni.ReadString("Unit", "Version", "") != "3.50.1000";
         const bool changed = bootLoader || unitIni.ReadString("Unit", "GpsVersion", "") == "2.4.0";
-        if (pull == TPull::Cut) { EXPECT_EQ(changed, cut >= TStages(calls).receiver) << "cut at " << cut; }
+        if (pull == TPull::Cut) { EXPECT_EQ(changed, cut >= stages.changed) << "cut at " << cut; }
         if (std::string(stage) != "done") {
             EXPECT_EQ(messages.contains("The unit was not updated"), !changed) << messages.toStdString();
             EXPECT_EQ(messages.contains("Already on the unit:"), changed) << messages.toStdString();
@@ -171,27 +221,26 @@ void CableCutUpdate::proveEveryStage(TPull pull)
                 << messages.toStdString();
         }
     };
-    // the other change of this round mends these: a user file's look the unit did not answer
-    op.known = {
-        {TPull::Cut, 31, 31,
-         "the second look for an absent user file, unanswered, is taken for no such file: the message blames "
-         "the boot loader"},
-        {TPull::Slip, 7, 7, "a look for FavVer4.dat, unanswered, is no such file: formatted away, and updated is said"},
-        {TPull::Slip, 12, 12,
-         "a look for Recent.dat, unanswered, is no such file: formatted away, and updated is said"},
-        {TPull::Slip, 23, 23,
-         "a look for config.ini, unanswered, is no such file: formatted away, and updated is said"},
-    };
     prove(op, pull);
     for (const char *stage : {"saving", "boot loader", "receiver", "reset", "format", "restore", "application"})
-        EXPECT_TRUE(stagesCut.count(stage)) << "no pull while " << stage;
+        if (l.receiver || std::string(stage) != "receiver") {
+            EXPECT_TRUE(stagesCut.count(stage)) << "no pull while " << stage;
+        }
 }
 
 using CableSlipUpdate = CableCutUpdate;
 
-TEST_F(CableCutUpdate, EveryStage) { proveEveryStage(TPull::Cut); }
+TEST_F(CableCutUpdate, EveryStage)
+{
+    for (const TUpdateLayout &l : {kTwoFiles, AllSeven()})
+        if (!HasFailure()) proveEveryStage(l, TPull::Cut);
+}
 
-TEST_F(CableSlipUpdate, EveryStage) { proveEveryStage(TPull::Slip); }
+TEST_F(CableSlipUpdate, EveryStage)
+{
+    for (const TUpdateLayout &l : {kTwoFiles, AllSeven()})
+        if (!HasFailure()) proveEveryStage(l, TPull::Slip);
+}
 
 // The cable pulled while the user's files are saved: the failure says so, not that the boot
 // loader, never tried, did not load.
@@ -253,6 +302,35 @@ TEST_F(CableCutUpdate, NoRoom)
         EXPECT_EQ(getFile(unitRoot() + "/a/FavVer4.dat"), kFavourites);
         EXPECT_EQ(getFile(unitRoot() + "/a/Recent.dat"), kRecent);
     }
+}
+
+// A user file the unit writes while it resets (the firmware's own at its start) has no copy on the
+// PC: the memory is not formatted, the failure says why, and every file is still on the unit.
+TEST_F(CableCutUpdate, NoFormatWithAUserFileNotSaved)
+{
+    formatDue();
+    const TUpdateLayout seven = AllSeven();
+    lay(seven);
+    extra = [](const QString &unit) { QFile::remove(unit + "/a/route.dat"); };
+    unit.name = "Wyv 320"; // a model that asks the user to reset it: the window waits meanwhile
+    TfrmMapDownloader &w = fresh();
+    const QString folder = unitRoot();
+    QTimer atReset;
+    QObject::connect(&atReset, &QTimer::timeout, [&] {
+        if (!QFileInfo::exists(folder + "/resetting")) return;
+        atReset.stop();
+        putFile(folder + "/a/route.dat", "written by the unit at its start");
+    });
+    atReset.start(1);
+    TMessageCollector messages;
+    update().run(w);
+    messages.collectOpen(w);
+    EXPECT_TRUE(messages.all().contains("the unit's memory could not be formatted: route.dat is not saved whole on "
+                                        "the PC; nothing was erased"))
+        << messages.all().toStdString();
+    EXPECT_EQ(getFile(folder + "/a/route.dat"), "written by the unit at its start");
+    for (const auto &[name, bytes] : seven.files)
+        if (name != "route.dat") { EXPECT_EQ(getFile(folder + "/a/" + name), bytes) << name.toStdString(); }
 }
 
 } // namespace

@@ -402,6 +402,67 @@ TEST_F(DeviceWindow, ASwapCutByAPullLeavesALanguageAndTheChoice)
                                  "strings/swedish.res"}));
 }
 
+// What an Update cut short left of a language it took off goes when the window next finds the
+// unit: the files of a language the kept choice leaves out and the unit's list no longer names.
+// A language the list still names, one the user chose (arriving, not finished), and a unit with
+// no choice kept (another release's files) keep theirs; the choice goes once the unit has it.
+TEST_F(DeviceWindow, ALanguageTakenOffLosesItsFilesAtTheNextConnection)
+{
+    const QStringList uk = {"sound/UKFEM.DAT", "strings/engUK.res"}, german = {"sound/DEUFEM.DAT", "strings/german.res"},
+                      swedish = {"strings/swedish.res"}; // its text came, its voice not yet
+    const struct {
+        const char *what;
+        const char *choice; // Settings.ini [SpeechChoice] for the unit, null: none kept
+        const char *listed; // the unit's strings.ini
+        QStringList kept, gone;
+        const char *page;
+        bool choiceStays;
+    } cases[] = {
+        {"English taken off, Swedish still arriving", "dutch,swedish", "german.res,dutch.res",
+         german + swedish + QStringList{"sound/NLDFEM.DAT", "strings/dutch.res"}, uk,
+         "[ ] English (UK)|[ ] German|[ ] Italian|[ ] Spanish|[ ] Danish|[ ] English (US)|[ ] French|[x] Dutch|"
+         "[x] Swedish (not finished)",
+         true},
+        {"no choice kept", nullptr, "german.res,dutch.res", uk + german + swedish, {},
+         "[x] English (UK) (not finished)|[x] German|[ ] Italian|[ ] Spanish|[ ] Danish|[ ] English (US)|[ ] French|"
+         "[x] Dutch|[x] Swedish (not finished)",
+         false},
+        {"English chosen again", "englishUK,dutch,swedish", "german.res,dutch.res", uk + german + swedish, {},
+         "[x] English (UK) (not finished)|[ ] German|[ ] Italian|[ ] Spanish|[ ] Danish|[ ] English (US)|[ ] French|"
+         "[x] Dutch|[x] Swedish (not finished)",
+         true},
+        {"English still listed", "dutch,swedish", "engUK.res,german.res,dutch.res", uk + german + swedish, {},
+         "[ ] English (UK)|[ ] German|[ ] Italian|[ ] Spanish|[ ] Danish|[ ] English (US)|[ ] French|[x] Dutch|"
+         "[x] Swedish (not finished)",
+         true},
+        {"the rest there: the choice is done", "german,dutch", "german.res,dutch.res", german, uk + swedish,
+         "[ ] English (UK)|[x] German|[ ] Italian|[ ] Spanish|[ ] Danish|[ ] English (US)|[ ] French|[x] Dutch|"
+         "[ ] Swedish",
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        QDir(dir.filePath("units")).removeRecursively();
+        QFile::remove(dir.filePath("Settings.ini"));
+        const QString memory = plugUnit("[Guide]\r\nUnits=0\r\n");
+        ShipSpeechLanguages(dir.path(), {0, 1, 7, 8}, 5000, 2000);
+        for (int i : {0, 1, 7}) languageOnUnit(i);
+        writeFile("units/unit0/a/korvex/strings/swedish.res", readFile("WyvBin/swedish.res"));
+        writeFile("units/unit0/a/korvex/strings/strings.ini", "[Strings]\r\nStrings=" + QByteArray(c.listed) + "\r\n");
+        if (c.choice) writeFile("Settings.ini", "[SpeechChoice]\r\n1=" + QByteArray(c.choice) + "\r\n");
+        shipFolderNames();
+        TDeviceTimerMuffler muffler;
+        TfrmMapDownloader &w = detected();
+        ASSERT_TRUE(w.deviceConnected());
+        for (const QString &f : c.kept) EXPECT_TRUE(QFile::exists(memory + "/korvex/" + f)) << f.toStdString();
+        for (const QString &f : c.gone) EXPECT_FALSE(QFile::exists(memory + "/korvex/" + f)) << f.toStdString();
+        EXPECT_EQ(TIniFile(dir.filePath("Settings.ini")).ReadSectionLines("SpeechChoice").size(), c.choiceStays ? 1 : 0);
+        w.MenuItem("mChangeLanguages")->trigger();
+        EXPECT_EQ(pageLines(w).toStdString(), c.page);
+    }
+}
+
 // The page shows what the unit reads: the demo unit as the build lays it out, its English texts
 // in english.txt, has every language installed; a language whose files are whole but which the
 // unit's list does not name is not finished, and its tick stays for Update to list it.
