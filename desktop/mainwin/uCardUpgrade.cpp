@@ -6,9 +6,12 @@
 #include "uMapDownload.h"
 #include "uMapLists.h"
 #include "uNavRAPIImpl.h"
+#include "uUnitAnswer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <functional>
 
 namespace {
 
@@ -26,30 +29,54 @@ bool sameSection(const TIniFile &a, const TIniFile &b, const QString &section)
     return b.SectionExists(section) && a.ReadSectionLines(section) == b.ReadSectionLines(section);
 }
 
-// The folder's entries; false when the folder cannot be listed, which never counts as empty.
-bool listFolder(TNavRAPIImpl &session, const QString &folder, uint8_t area, TFileList &entries)
+// Whether a listed entry is a folder: the unit's listing says so; the PC's card reader, the file system.
+bool isFolder(TNavRAPIImpl &session, const QString &path, const TFileListItem &entry, uint8_t area)
 {
-    entries.clear();
-    if (!session.DirectoryExists(folder, area)) return false;
-    if (!TNavRAPIImpl::IsDeviceArea(area)) {
-        entries = session.GetFileList(folder, QStringLiteral("*"), area);
-        return true;
+    return TNavRAPIImpl::IsDeviceArea(area) ? (entry.Attributes & kUnitFolderAttribute) != 0
+                                            : session.DirectoryExists(path, area);
+}
+
+// A change of the card, made again while the unit answers a connect: a cable that slipped is
+// back. A change that raised counts as not made.
+bool madeWhileAnswered(TNavRAPIImpl &session, uint8_t area, const std::function<bool()> &change)
+{
+    if (TNavRAPIImpl::IsDeviceArea(area)) return AskUnit(session, change);
+    try {
+        return change();
+    } catch (const std::exception &) {
+        return false;
     }
-    QString root;
-    session.AreaRoot(area, root);
-    int32_t count = 0;
-    const TOstrabelFileRecord *records = nullptr;
-    if (!session.GetRawFileList(root + folder, QStringLiteral("*"), count, records)) return false;
-    entries = session.GetFileList(root + folder, QStringLiteral("*"), area);
-    return int32_t(entries.size()) == count;
 }
 
 void removeIfEmpty(TNavRAPIImpl &session, const QString &folder, uint8_t area)
 {
     try {
+        // a listing the unit did not answer is never taken for an empty folder
         TFileList entries;
-        if (listFolder(session, folder, area, entries) && entries.empty()) session.RemoveDirectory(folder, area);
+        if (UnitFolderList(session, folder, QStringLiteral("*"), area, entries) && entries.empty())
+            madeWhileAnswered(session, area, [&] { return session.RemoveDirectory(folder, area); });
     } catch (const std::exception &) {
+    }
+}
+
+// The file names (lower case) a map list gives a category in any of its sections.
+QStringList oldNames(const TIniFile &list, const QString &key)
+{
+    QStringList names;
+    for (const QString &section : list.ReadSections())
+        for (const QString &name : FromCommaText(list.ReadString(section, key, QString()))) names << name.toLower();
+    return names;
+}
+
+// Deletes a file the unit lists; false when it did not answer or kept the file.
+bool deleteListed(TNavRAPIImpl &session, const QString &path, uint8_t area)
+{
+    try {
+        const TUnitAnswer there = UnitHasFile(session, path, area);
+        return there == TUnitAnswer::No ||
+               (there == TUnitAnswer::Yes && madeWhileAnswered(session, area, [&] { return session.DeleteFile(path, area); }));
+    } catch (const std::exception &) {
+        return false;
     }
 }
 
@@ -58,26 +85,35 @@ void removeIfEmpty(TNavRAPIImpl &session, const QString &folder, uint8_t area)
 void MoveLayoutTree(TNavRAPIImpl &session, const QString &oldFolder, const QString &newFolder, uint8_t area,
                     TLayoutMove &result)
 {
-    TFileList entries;
-    if (!listFolder(session, oldFolder, area, entries)) {
+    // what is there on both sides, from listings the unit answered: a name it did not answer for
+    // is no free name, and a move over it would take the new layout's file
+    TFileList entries, there;
+    if (!UnitFolderList(session, oldFolder, QStringLiteral("*"), area, entries) ||
+        !UnitFolderList(session, newFolder, QStringLiteral("*"), area, there)) {
         result.Failed = true;
         return;
     }
-    if (!session.DirectoryExists(newFolder, area)) session.CreateDirectory(newFolder, area);
+    if (there.empty()) session.CreateDirectory(newFolder, area); // fails harmlessly when it is there, empty
+    QHash<QString, bool> taken; // the new folder's names (lower case): a folder?
+    for (const TFileListItem &e : there)
+        taken.insert(e.Name.toLower(), isFolder(session, newFolder + QLatin1Char('\\') + e.Name, e, area));
     for (const TFileListItem &entry : entries) {
         const QString from = oldFolder + QLatin1Char('\\') + entry.Name;
         const QString to = newFolder + QLatin1Char('\\') + entry.Name;
+        const auto name = taken.constFind(entry.Name.toLower());
         try {
-            if (session.DirectoryExists(from, area)) {
-                if (session.DirectoryExists(to, area))
+            if (isFolder(session, from, entry, area)) {
+                if (name == taken.constEnd()) {
+                    if (!madeWhileAnswered(session, area, [&] { return session.MoveDirectory(from, to, area); }))
+                        result.Failed = true;
+                } else if (*name) {
                     MoveLayoutTree(session, from, to, area, result);
-                else if (session.FileExists(to, area))
+                } else {
                     result.Conflicts << from;
-                else if (!session.MoveDirectory(from, to, area))
-                    result.Failed = true;
-            } else if (session.FileExists(to, area) || session.DirectoryExists(to, area)) {
+                }
+            } else if (name != taken.constEnd()) {
                 result.Conflicts << from;
-            } else if (!session.MoveFile(from, to, area)) {
+            } else if (!madeWhileAnswered(session, area, [&] { return session.MoveFile(from, to, area); })) {
                 result.Failed = true;
             }
         } catch (const std::exception &e) {
@@ -91,8 +127,12 @@ void MoveLayoutTree(TNavRAPIImpl &session, const QString &oldFolder, const QStri
 
 bool NeedsCardUpgrade(TNavRAPIImpl &session, uint8_t area)
 {
-    if (session.FileExists(kOldCard + QStringLiteral("\\curmaps.ini"), area)) return true;
-    if (session.DirectoryExists(kOldCard, area)) {
+    switch (UnitHasFile(session, kOldCard + QStringLiteral("\\curmaps.ini"), area)) {
+    case TUnitAnswer::Yes: return true;
+    case TUnitAnswer::None: return false; // unanswered: nothing moves, the next refresh looks again
+    case TUnitAnswer::No: break;
+    }
+    if (UnitHasFolder(session, kOldCard, area) == TUnitAnswer::Yes) {
         TLayoutMove ignored;
         MoveLayoutTree(session, kOldCard, kNewCard, area, ignored);
     }
@@ -101,12 +141,21 @@ bool NeedsCardUpgrade(TNavRAPIImpl &session, uint8_t area)
 
 bool UpgradeCard(TNavRAPIImpl &session, uint8_t area, const QString &workFolder)
 {
-    if (!session.IsConnected() || !session.DirectoryExists(kOldCard, area)) return true;
+    // a unit that does not answer, or a look it did not answer, is no card already upgraded
+    if (!UnitConnects(session)) return false;
+    switch (UnitHasFolder(session, kOldCard, area)) {
+    case TUnitAnswer::None: return false;
+    case TUnitAnswer::No: return true;
+    case TUnitAnswer::Yes: break;
+    }
     // two map lists are merged, whichever area lists are there: moving one over the other
     // would lose the maps it names
-    if (session.FileExists(kOldCard + QStringLiteral("\\curmaps.ini"), area) &&
-        session.FileExists(kNewCard + QStringLiteral("\\curmaps.ini"), area))
-        return MergeCardMaps(session, kOldCard, area, kNewCard, workFolder);
+    const TUnitAnswer oldList = UnitHasFile(session, kOldCard + QStringLiteral("\\curmaps.ini"), area);
+    const TUnitAnswer newList = oldList == TUnitAnswer::Yes
+                                    ? UnitHasFile(session, kNewCard + QStringLiteral("\\curmaps.ini"), area)
+                                    : TUnitAnswer::No;
+    if (oldList == TUnitAnswer::None || newList == TUnitAnswer::None) return false;
+    if (newList == TUnitAnswer::Yes) return MergeCardMaps(session, kOldCard, area, kNewCard, workFolder);
     TLayoutMove move;
     MoveLayoutTree(session, kOldCard, kNewCard, area, move);
     for (const QString &c : move.Conflicts) OutputDebugString(QStringLiteral("left in the old layout: ") + c);
@@ -125,38 +174,50 @@ bool MergeCardMaps(TNavRAPIImpl &session, const QString &oldFolder, uint8_t area
                                                  {oldFolder + QStringLiteral("\\DCA.ini"), oldDCA},
                                                  {newFolder + QStringLiteral("\\DCA.ini"), newDCA}};
     for (const auto &[device, local] : pulls) {
-        const int status = TransferFromMedium(&session, device, local, area);
-        if (status == -1 && device.endsWith(QLatin1String("DCA.ini"))) {
-            QFile(local).open(QIODevice::WriteOnly); // no area list: an empty one
-            continue;
-        }
-        if (!TransferSucceeded(status)) return false;
+        // a list the unit did not answer for, or would not give, is no empty list: nothing changes
+        if (!ReadListFromMedium(&session, device, local, area)) return false;
+        if (QFile::exists(local)) continue;
+        if (!device.endsWith(QLatin1String("DCA.ini"))) return false;
+        QFile(local).open(QIODevice::WriteOnly); // no area list: an empty one
     }
     QFile::remove(removals);
     if (TMergeIni().Merge(oldMaps, newMaps, oldDCA, newDCA, removals) != 0) return false;
-    // the merged lists replace the card's through temporary files; the old lists then go
-    for (const auto &[local, name] : {std::pair{newMaps, QStringLiteral("curmaps")}, std::pair{newDCA, QStringLiteral("DCA")}})
-        if (!TransferSucceeded(TransferToMedium(&session, local, newFolder + QLatin1Char('\\') + name + QStringLiteral(".tmp"), area)))
-            return false;
-    for (const char *list : {"curmaps", "DCA"}) {
-        const QString name = QLatin1String(list);
-        if (!session.MoveFile(newFolder + QLatin1Char('\\') + name + QStringLiteral(".tmp"),
-                              newFolder + QLatin1Char('\\') + name + QStringLiteral(".ini"), area))
-            return false;
-        const QString oldList = oldFolder + QLatin1Char('\\') + name + QStringLiteral(".ini");
-        if (session.FileExists(oldList, area)) session.DeleteFile(oldList, area);
-    }
-    // the retired copies go first, so the kept old copies move in without meeting them
-    DeleteMergedMaps(session, removals, area, oldMaps);
-    TLayoutMove move;
+    // the files first, the card's lists last: until they change, a merge cut short is made again
+    // the same. The retired copies go before a kept one moves into their place.
+    if (!DeleteMergedMaps(session, removals, area, oldMaps)) return false;
+    TLayoutMove move; // the old lists stay behind it: the new layout has its own
     MoveLayoutTree(session, oldFolder, newFolder, area, move);
+    if (move.Failed) return false;
+    // the merged lists replace the card's through temporary files
+    for (const auto &[local, name] : {std::pair{newMaps, QStringLiteral("curmaps")}, std::pair{newDCA, QStringLiteral("DCA")}})
+        if (!madeWhileAnswered(session, area, [&] {
+                return TransferSucceeded(TransferToMedium(
+                    &session, local, newFolder + QLatin1Char('\\') + name + QStringLiteral(".tmp"), area));
+            }))
+            return false;
+    // the areas before the maps: a merge made again with the merged map list would keep the new
+    // layout's areas of every zone it names
+    for (const char *list : {"DCA", "curmaps"}) {
+        const QString name = QLatin1String(list);
+        if (!madeWhileAnswered(session, area, [&] {
+                return session.MoveFile(newFolder + QLatin1Char('\\') + name + QStringLiteral(".tmp"),
+                                        newFolder + QLatin1Char('\\') + name + QStringLiteral(".ini"), area);
+            }))
+            return false;
+    }
+    // then the old lists, the map list last: while it is there the card asks to be upgraded again
+    for (const char *list : {"DCA", "curmaps"})
+        if (!deleteListed(session, oldFolder + QLatin1Char('\\') + QLatin1String(list) + QStringLiteral(".ini"), area))
+            return false;
+    removeIfEmpty(session, oldFolder, area);
     for (const QString &c : move.Conflicts) OutputDebugString(QStringLiteral("left in the old layout: ") + c);
-    return !move.Failed;
+    return true;
 }
 
-void DeleteMergedMaps(TNavRAPIImpl &session, const QString &deleteListFile, uint8_t area, const QString &oldList)
+bool DeleteMergedMaps(TNavRAPIImpl &session, const QString &deleteListFile, uint8_t area, const QString &oldList)
 {
-    if (!QFile::exists(deleteListFile)) return;
+    if (!QFile::exists(deleteListFile)) return true;
+    bool all = true;
     const TIniFile list(deleteListFile);
     const TIniFile old(oldList.isEmpty() ? deleteListFile + QStringLiteral(".none") : oldList);
     QStringList sections = list.ReadSections();
@@ -167,20 +228,32 @@ void DeleteMergedMaps(TNavRAPIImpl &session, const QString &deleteListFile, uint
         for (const auto &[key, folder] : kFolders)
             for (const QString &name : FromCommaText(list.ReadString(section, QLatin1String(key), QString()))) {
                 if (!plainName(name)) continue;
-                const QString root = !oldList.isEmpty() && sameSection(list, old, section) ? kOldCard : kNewCard;
-                const QString path = root + QLatin1Char('\\') + QLatin1String(folder) + QLatin1Char('\\') + name;
-                try {
-                    if (session.FileExists(path, area)) session.DeleteFile(path, area);
-                } catch (const std::exception &) {
+                const bool fromOld = !oldList.isEmpty() && sameSection(list, old, section);
+                const QString path = (fromOld ? kOldCard : kNewCard) + QLatin1Char('\\') + QLatin1String(folder) +
+                                     QLatin1Char('\\') + name;
+                if (!oldList.isEmpty() && !fromOld && oldNames(old, QLatin1String(key)).contains(name.toLower())) {
+                    // the new layout's copy goes only while the old list's copy of that name waits in the old
+                    // folder: once that one moved in (a merge cut short, made again), the name is the kept copy's
+                    const TUnitAnswer waiting = UnitHasFile(
+                        session, kOldCard + QLatin1Char('\\') + QLatin1String(folder) + QLatin1Char('\\') + name, area);
+                    if (waiting == TUnitAnswer::No) continue;
+                    if (waiting == TUnitAnswer::None) {
+                        all = false;
+                        continue;
+                    }
+                }
+                if (!deleteListed(session, path, area)) {
                     OutputDebugString(QStringLiteral("merged map not deleted: ") + path);
+                    all = false;
                 }
             }
+    return all;
 }
 
 void UpgradeOldProgramFolder(TNavRAPIImpl &session, uint8_t area)
 {
     const QString oldFolder = QStringLiteral("Program Files\\Korvex\\Trailon Pro");
-    if (!session.IsConnected() || !session.DirectoryExists(oldFolder, area)) return;
+    if (!UnitConnects(session) || UnitHasFolder(session, oldFolder, area) != TUnitAnswer::Yes) return;
     TLayoutMove move;
     MoveLayoutTree(session, oldFolder, QStringLiteral("Program Files\\Korvex"), area, move);
     for (const QString &c : move.Conflicts) OutputDebugString(QStringLiteral("left in the old layout: ") + c);

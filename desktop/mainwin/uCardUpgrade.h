@@ -1,6 +1,8 @@
 // Media in the old folder layout ("Korvex\Trailon Pro" on cards, "Program Files\Korvex\Trailon
 // Pro" on the handheld) moved into the current one. Nothing is overwritten: an entry whose
 // name the new layout already holds stays where it was, and a folder goes only when empty.
+// What is there is what listings the unit answered say: a look it did not answer moves and
+// deletes nothing.
 #pragma once
 
 #include <QString>
@@ -24,7 +26,8 @@ void MoveLayoutTree(TNavRAPIImpl &session, const QString &oldFolder, const QStri
 bool NeedsCardUpgrade(TNavRAPIImpl &session, uint8_t area);
 
 // The card of area (1 the unit's card, 2 a PC card) in the current layout; false when
-// something stayed behind or a merge of the two map lists failed (the card is then unchanged).
+// something stayed behind, a merge of the two map lists failed (the card is then unchanged), or
+// the unit did not answer.
 // workFolder: the PC folder for the map lists' copies.
 bool UpgradeCard(TNavRAPIImpl &session, uint8_t area, const QString &workFolder);
 
@@ -36,8 +39,8 @@ bool MergeCardMaps(TNavRAPIImpl &session, const QString &oldFolder, uint8_t area
 // Deletes the map files the merge gave up: each section's category keys are comma lists of
 // files in that category's folder under "Korvex". A section that is the old list's own (the
 // old copy retired) is deleted from the old layout's folders instead, when oldList is given.
-// Failures are traced only.
-void DeleteMergedMaps(TNavRAPIImpl &session, const QString &deleteListFile, uint8_t area,
+// False when a file stayed (the unit kept it, or did not answer whether it has it).
+bool DeleteMergedMaps(TNavRAPIImpl &session, const QString &deleteListFile, uint8_t area,
                       const QString &oldList = QString());
 
 // The handheld's old application folder moved into "Program Files\Korvex".

@@ -265,8 +265,7 @@ bool GetWyvConfigFile(TNavRAPIImpl *session, const QString &localCopy)
     case TUnitAnswer::None: return false; // not told: an older copy is neither shown nor sent as the unit's
     case TUnitAnswer::Yes: break;
     }
-    const int r = TransferFromMedium(session, QStringLiteral("config.ini"), localCopy, 0);
-    return (r == 0 || r == 1) && QFileInfo(localCopy).isFile();
+    return PullWhileAnswered(session, QStringLiteral("config.ini"), localCopy, 0) && QFileInfo(localCopy).isFile();
 }
 
 bool PutWyvConfigFile(TNavRAPIImpl *session, const TDeviceSettingsPage &page, const QString &localCopy)

@@ -185,7 +185,8 @@ void TInstallProgressAction::Execute()
     Context.Updated.clear();
     try {
         const bool connected = UnitConnects(*Session);
-        if (connected && !(AppIniFile.isEmpty() && GPSFirmwareImage.isEmpty()) && !GetDeviceVersion()) {
+        if (connected && !(AppIniFile.isEmpty() && GPSFirmwareImage.isEmpty()) &&
+            (!Context.VersionsAnswered || !GetDeviceVersion())) {
             Failure = text("TInstallProgressAction", "Failure", "NoVersion",
                            "the unit did not say its version; nothing on it was changed");
         } else if (connected && !(AppIniFile.isEmpty() && GPSFirmwareImage.isEmpty())) {

@@ -24,6 +24,7 @@ struct TInstallContext {
     QString BackupFolder;  // the "Installation" folder of the temporary folder
     bool ForceSBLUpdate = false;
     bool FirmwareUpgradeNeeded = false, GPSFirmwareUpgradeNeeded = false;
+    bool VersionsAnswered = true; // false: the unit did not say the versions the two decisions read
     bool UpdateRequired = true; // the run's outcome
     bool Failed = true;         // as the run ended, with the reason for the user
     QString Failure;

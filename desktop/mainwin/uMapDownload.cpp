@@ -334,7 +334,8 @@ int TransferToMedium(TNavRAPIImpl *session, const QString &source, const QString
     return result;
 }
 
-int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area)
+int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area,
+                       bool report)
 {
     // the copy takes the local file's place only once whole: a pulled cable, a full disk or a
     // file the unit has not leaves the one there as it was
@@ -350,7 +351,7 @@ int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const Q
             (QFileInfo(partial).size() != size || !ReplaceWithWhole(partial, HostPath(localPath))))
             result = -1;
         // a copy the PC's disk could not hold is no fault of the transfer: the caller says so
-        if (!TransferSucceeded(result) && !UnitGone(session, area) &&
+        if (report && !TransferSucceeded(result) && !UnitGone(session, area) &&
             FolderRoom(QFileInfo(HostPath(localPath)).absolutePath()) >= size)
             ShowTransferError(devicePath, false, result);
     } catch (const std::exception &) {
@@ -374,8 +375,20 @@ bool ReadListFromMedium(TNavRAPIImpl *session, const QString &devicePath, const 
     case TUnitAnswer::No: return true;
     case TUnitAnswer::Yes: break;
     }
-    return TransferSucceeded(TransferFromMedium(session, devicePath, localPath, area)) &&
-           QFileInfo::exists(HostPath(localPath));
+    return PullWhileAnswered(session, devicePath, localPath, area);
+}
+
+bool PullWhileAnswered(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area)
+{
+    if (area >= 2) // the PC's card reader is no unit: its answer is the file system's, once
+        return TransferSucceeded(TransferFromMedium(session, devicePath, localPath, area)) &&
+               QFileInfo::exists(HostPath(localPath));
+    int tries = 0;
+    return AskUnit(*session, [&] {
+        const bool last = ++tries == kUnitAskTries; // the transfer error is said once, for the last
+        return TransferSucceeded(TransferFromMedium(session, devicePath, localPath, area, last)) &&
+               QFileInfo::exists(HostPath(localPath));
+    });
 }
 
 void RemoveLeftoverLists(TNavRAPIImpl &session, const QString &rootFolder, uint8_t area)

@@ -50,11 +50,18 @@ int TransferToMedium(TNavRAPIImpl *session, const QString &source, const QString
 // A transfer to the unit that failed because the unit went away: no transfer error, the
 // caller says the unit was lost.
 bool UnitGone(TNavRAPIImpl *session, uint8_t area);
-int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area);
+// report false: a failure shows no transfer-error form (the caller tries again).
+int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area,
+                       bool report = true);
 // A medium's map list fetched to be rewritten: true when it was read, or when the medium answers
 // that it has none. A unit gone says "no such file" too, and neither that nor a read it refused
-// is an empty list: rewritten, it would take every other zone off the medium.
+// is an empty list: rewritten, it would take every other zone off the medium. A pull a slipped
+// cable cut is made again while the unit answers.
 bool ReadListFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area);
+// A file of the medium fetched whole, the pull made again while the unit answers a connect (a
+// slipped cable is back); the transfer error is shown for the last try only. The local file
+// stays as it was unless the pull succeeds.
+bool PullWhileAnswered(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area);
 // The free bytes of the PC's disk that holds a folder; tests give their own.
 extern std::function<qint64(const QString &folder)> FolderRoom;
 // The size a medium lists for its file (a path below the area's root), -1 when it lists none.

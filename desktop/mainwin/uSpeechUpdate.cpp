@@ -7,6 +7,7 @@
 #include "uMapDownload.h"
 #include "uNavRAPIImpl.h"
 #include "uSpeechUnit.h"
+#include "uUnitAnswer.h"
 #include "uTrace.h"
 
 #include <QFileInfo>
@@ -246,7 +247,12 @@ TLanguageUpdateResult TSpeechUpdate::run(TLanguageChoice wanted)
         r.Result = TLanguageUpdate::Unread;
         return r;
     }
-    freeBytes = session->GetMemoryStatus(0).Free - 1048576;
+    TMemoryStatus memory;
+    if (!UnitMemoryStatus(*session, 0, memory)) { // its room unsaid is no room to plan with
+        r.Result = TLanguageUpdate::Unread;
+        return r;
+    }
+    freeBytes = memory.Free - 1048576;
     if (addSize - removeSize > 0 && addSize - removeSize > freeBytes) {
         r.Result = TLanguageUpdate::TooLarge;
         return r;

@@ -12,6 +12,7 @@
 #include "uLanguageTransform.h"
 #include "uMapDownload.h"
 #include "uNavRAPIImpl.h"
+#include "uUnitAnswer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -276,7 +277,16 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
     if (!ready)
         return;
 
-    int64_t free = session->GetMemoryStatus(area).Free;
+    // the room asked again across a slipped cable; unsaid, no zone is copied on a guess
+    TMemoryStatus room;
+    if (!UnitMemoryStatus(*session, area, room)) {
+        QStringList names;
+        for (const auto &[zone, outer] : zones)
+            names << zone.Name;
+        reportUnitLost(names.join(QStringLiteral(", ")), destination);
+        return;
+    }
+    int64_t free = room.Free;
     if (area == 0)
         free -= 1048576; // kept back for the unit's own files
     if (batchTotal > free) {
@@ -303,7 +313,11 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
             copyErrorDialog(zone.Name + QLatin1Char(' ') + errorText("Errortext", " map already exists on ") + QLatin1Char(' ') + destination);
             continue;
         }
-        if (zone.Size > session->GetMemoryStatus(area).Free) {
+        if (!UnitMemoryStatus(*session, area, room)) {
+            reportUnitLost(zone.Name, destination);
+            break;
+        }
+        if (zone.Size > room.Free) {
             copyErrorDialog(zone.Name + QLatin1Char(' ') + errorText("Errortext2", " is to large to fit on ") + QLatin1Char(' ') + destination);
             continue;
         }

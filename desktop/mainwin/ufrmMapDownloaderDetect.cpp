@@ -7,6 +7,7 @@
 #include "platform.h"
 #include "uFormat.h"
 #include "uNavRAPIImpl.h"
+#include "uUnitAnswer.h"
 #include "ufrmFindCity.h"
 #include "ufrmMapDownloader.h"
 #include "winpath.h"
@@ -93,13 +94,12 @@ bool TfrmMapDownloader::IsTrailonFullyInstalled()
 
 QString TfrmMapDownloader::GetWyvModel(TNavRAPIImpl *session, uint8_t productType)
 {
+    // the model picks the files copied to the unit: a name the unit did not say is no model
     QString name;
-    try {
-        if (session)
-            name = session->GetDeviceInformation().DeviceName;
-    } catch (const std::exception &) {
+    TDeviceInformation info;
+    if (session && !UnitInformation(*session, info))
         return QStringLiteral("none");
-    }
+    name = info.DeviceName;
     for (const char *model : {"301", "302", "320", "325", "340", "RDQ-71"}) {
         if (!name.contains(QLatin1String(model)))
             continue;

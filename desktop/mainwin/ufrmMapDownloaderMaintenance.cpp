@@ -18,6 +18,7 @@
 #include "uSpeechLanguages.h"
 #include "uSpeechUnit.h"
 #include "uNavRAPIImpl.h"
+#include "uUnitAnswer.h"
 #include "platform.h"
 #include "uTempFolder.h"
 
@@ -457,7 +458,9 @@ void TfrmMapDownloader::EraseSpeechFilesClick()
         listed = CopyStringsINI(&session, languageSources(), listText);
         for (const QString &file : listed ? doomed : QStringList()) {
             try {
-                if (session.FileExists(file, 0) && !session.DeleteFile(file, 0))
+                // a voice the unit did not answer for may be there still: said as not removed
+                const TUnitAnswer there = UnitHasFile(session, file, 0);
+                if (there == TUnitAnswer::None || (there == TUnitAnswer::Yes && !session.DeleteFile(file, 0)))
                     failed << file;
             } catch (const std::exception &) {
                 failed << file;
@@ -746,12 +749,16 @@ void TfrmMapDownloader::installInProcess()
     context.BackupFolder = temp + QStringLiteral("Installation");
     context.ForceSBLUpdate = mForceSBLupdate && mForceSBLupdate->isChecked();
     TVersionSources sources{type, context.CurrentFolder, DeviceModel, LanguageCode, ProgramFolder, VersionFilePath};
+    // a version the unit did not say is no version older than any: nothing is loaded on a guess
     try {
         TOstrabelGpsVersion gps{};
-        unitSession(NavRAPIImpl).GetGpsDeviceVersion(gps);
-        context.GPSFirmwareUpgradeNeeded =
-            (type == 3 || type == 6) &&
-            IsGreaterVersion(GetRequiredGPSVersion(sources), {gps.major, gps.minor, gps.build}, 0);
+        if (type != 3 && type != 6) {
+        } else if (!UnitGpsVersion(unitSession(NavRAPIImpl), gps)) {
+            context.VersionsAnswered = false;
+        } else {
+            context.GPSFirmwareUpgradeNeeded =
+                IsGreaterVersion(GetRequiredGPSVersion(sources), {gps.major, gps.minor, gps.build}, 0);
+        }
     } catch (const std::exception &) {
     }
     context.UpdateRequired = UpdateRequired;
@@ -797,9 +804,11 @@ void TfrmMapDownloader::installInProcess()
     }
     // the boot loader that will be installed decides, wherever it was found
     try {
-        const TDeviceInformation unit = unitSession(NavRAPIImpl).GetDeviceInformation();
-        context.FirmwareUpgradeNeeded =
-            BootLoaderUpdateNeeded(files, {unit.VersionMajor, unit.VersionMinor, unit.VersionBuild});
+        TDeviceInformation unit;
+        if (!UnitInformation(unitSession(NavRAPIImpl), unit)) context.VersionsAnswered = false;
+        else
+            context.FirmwareUpgradeNeeded =
+                BootLoaderUpdateNeeded(files, {unit.VersionMajor, unit.VersionMinor, unit.VersionBuild});
     } catch (const std::exception &) {
     }
     auto action = std::make_unique<TInstallProgressAction>(&unitSession(NavRAPIImpl), context);

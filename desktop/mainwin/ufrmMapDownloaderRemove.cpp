@@ -210,15 +210,15 @@ std::array<QStringList, 3> TfrmMapDownloader::mediaLines() const
 
 void TfrmMapDownloader::confirmRemoved(const std::array<QStringList, 3> &before)
 {
-    // the media's lists as read back from them say what went
+    // the PC card's lists as read back from it say what went; the unit's, what the removal took
+    // off them: a unit gone, or one whose lists a slipped cable kept from the refresh, shows
+    // empty lists without a map leaving it
     const std::array<QStringList, 3> after = mediaLines();
-    // a unit gone empties its lists without a map leaving it
-    const bool unitRead = !UnitGone(TNavRAPIManager::GetInstance(), 0);
     QStringList parts;
     for (size_t m = 0; m < before.size(); ++m) {
         QStringList gone;
         for (const QString &line : before[m])
-            if ((m == 2 || unitRead) ? !after[m].contains(line) : CommittedRemovals[m].contains(line)) gone << line;
+            if (m == 2 ? !after[m].contains(line) : CommittedRemovals[m].contains(line)) gone << line;
         if (!gone.isEmpty())
             parts << FormatText(MessageText(QStringLiteral("MapsDeleted"), QStringLiteral("These maps are no longer on %s:")),
                                 mediumDisplayName(int(m) + 1)) +

@@ -10,6 +10,7 @@
 #include "uDeviceSettings.h"
 #include "uIniFile.h"
 #include "uNavRAPIImpl.h"
+#include "uMapDownload.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -173,7 +174,8 @@ void TfrmMapDownloader::ReadVersionFileFromDevice()
     if (folder.startsWith(QLatin1Char('\\'))) folder.remove(0, 1);
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('\\');
     try {
-        GetFileFromDevice(session, file, folder, 0, VersionFilePath, QString());
+        // read again across a slipped cable, as the unit's lists are: no transfer error for a slip
+        if (!ReadListFromMedium(session, folder + file, VersionFilePath, 0)) QFile::remove(HostPath(VersionFilePath));
     } catch (const std::exception &) {
         QFile::remove(HostPath(VersionFilePath));
     }

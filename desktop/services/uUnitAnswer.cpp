@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr uint8_t kFolderAttribute = 0x10;
-
 QStringList pathParts(const QString &path)
 {
     return QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
@@ -43,7 +41,7 @@ TUnitAnswer locate(TNavRAPIImpl &session, TStorageArea area, const QStringList &
             entry = *found;
             return TUnitAnswer::Yes;
         }
-        return found && (found->Attributes & kFolderAttribute) ? TUnitAnswer::None : TUnitAnswer::No;
+        return found && (found->Attributes & kUnitFolderAttribute) ? TUnitAnswer::None : TUnitAnswer::No;
     }
     return TUnitAnswer::None;
 }
@@ -95,9 +93,26 @@ TUnitAnswer UnitHasFile(TNavRAPIImpl &session, const QString &path, TStorageArea
     };
     // the PC's card reader is no unit: its answer is the file system's, once
     if (TNavRAPIImpl::IsDeviceArea(area) ? !AskUnit(session, ask) : !ask()) return TUnitAnswer::None;
-    if (answer == TUnitAnswer::Yes && (entry.Attributes & kFolderAttribute) && TNavRAPIImpl::IsDeviceArea(area))
+    if (answer == TUnitAnswer::Yes && (entry.Attributes & kUnitFolderAttribute) && TNavRAPIImpl::IsDeviceArea(area))
         answer = TUnitAnswer::No; // a folder of that name is no file
     if (answer == TUnitAnswer::Yes && size) *size = entry.Size;
+    return answer;
+}
+
+TUnitAnswer UnitHasFolder(TNavRAPIImpl &session, const QString &path, TStorageArea area)
+{
+    const QStringList parts = pathParts(path);
+    if (parts.isEmpty()) return TUnitAnswer::Yes; // the area's root
+    // the PC's card reader is no unit: its answer is the file system's
+    if (!TNavRAPIImpl::IsDeviceArea(area))
+        return session.DirectoryExists(path, area) ? TUnitAnswer::Yes : TUnitAnswer::No;
+    TUnitAnswer answer = TUnitAnswer::None;
+    AskUnit(session, [&] {
+        TFileListItem entry;
+        answer = locate(session, area, parts, entry);
+        if (answer == TUnitAnswer::Yes && !(entry.Attributes & kUnitFolderAttribute)) answer = TUnitAnswer::No;
+        return answer != TUnitAnswer::None;
+    });
     return answer;
 }
 
@@ -140,4 +155,9 @@ bool UnitId(TNavRAPIImpl &session, uint32_t &id)
         id = record.deviceId;
         return true;
     });
+}
+
+bool UnitGpsVersion(TNavRAPIImpl &session, TOstrabelGpsVersion &version)
+{
+    return AskUnit(session, [&] { return session.GetGpsDeviceVersion(version) == 1; });
 }

@@ -6,6 +6,7 @@
 // still gets none the caller stops before anything it cannot undo.
 #pragma once
 
+#include "ostrabel.h"
 #include "uNavRapi.h"
 
 #include <functional>
@@ -26,8 +27,13 @@ bool UnitConnects(TNavRAPIImpl &session);
 // kUnitAskTries times, the unit answering a connect before each new try.
 bool AskUnit(TNavRAPIImpl &session, const std::function<bool()> &ask);
 
+// The attribute bit of a folder in the unit's listings.
+constexpr uint8_t kUnitFolderAttribute = 0x10;
+
 // Whether the unit holds the file (a path below the area's root, "\" separated); its size with Yes.
 TUnitAnswer UnitHasFile(TNavRAPIImpl &session, const QString &path, TStorageArea area, qint64 *size = nullptr);
+// Whether the unit holds the folder (a path below the area's root).
+TUnitAnswer UnitHasFolder(TNavRAPIImpl &session, const QString &path, TStorageArea area);
 // The entries of a folder below the area's root that match the mask; false when the unit did not
 // answer. A folder the unit answered it does not have lists empty.
 bool UnitFolderList(TNavRAPIImpl &session, const QString &folder, const QString &mask, TStorageArea area,
@@ -36,3 +42,5 @@ bool UnitMemoryStatus(TNavRAPIImpl &session, TStorageArea area, TMemoryStatus &s
 // The unit's name and boot-loader version: a record without a name was never filled in.
 bool UnitInformation(TNavRAPIImpl &session, TDeviceInformation &info);
 bool UnitId(TNavRAPIImpl &session, uint32_t &id);
+// The version of the unit's GPS receiver firmware.
+bool UnitGpsVersion(TNavRAPIImpl &session, TOstrabelGpsVersion &version);

@@ -125,6 +125,9 @@ struct TCutOperation {
     // a read the unit did not answer for one call is asked again: the run ends as the one
     // without the slip did, with the same messages and the same files
     bool asksAgain = false;
+    // the window's own work, begun without a command (a card put into the unit): until it asks,
+    // a pull may end it without a word, so long as it changed nothing
+    bool unasked = false;
 };
 
 // What an operation's run without a pull called and left.
@@ -346,9 +349,17 @@ class CableCutWindow : public MapCDWindow {
         stopCounting();
         // the run went as the dry run did up to the pull: the pull is where it is said to be
         ASSERT_GE(journal.size(), size_t(cut));
-        ASSERT_TRUE(std::equal(calls.begin(), calls.begin() + cut, journal.begin()))
-            << "the run took another way before the pull";
-        EXPECT_FALSE(messages.seen.isEmpty()) << "the user is told nothing";
+        const auto differs = std::mismatch(calls.begin(), calls.begin() + cut, journal.begin());
+        ASSERT_TRUE(differs.first == calls.begin() + cut)
+            << "the run took another way before the pull: call " << (differs.first - calls.begin()) + 1 << " was "
+            << *differs.second << ", not " << *differs.first;
+        if (op.unasked && messages.seen.isEmpty()) {
+            const TFileSnapshot now = snapshot();
+            EXPECT_TRUE(now == before) << "changed without a word: "
+                                       << (NeitherOldNorNew(now, before, before) + Missing(now, before)).join(", ").toStdString();
+        } else {
+            EXPECT_FALSE(messages.seen.isEmpty()) << "the user is told nothing";
+        }
         if (pull == TPull::Slip && op.asksAgain && kUnitReads.count(calls[size_t(cut - 1)])) {
             EXPECT_EQ(messages.all().toStdString(), dry.messages.toStdString())
                 << "a read that went unanswered once is asked again";

@@ -61,22 +61,25 @@ class CableCutMaps : public CableCutWindow {
                 << messages.toStdString();
             EXPECT_FALSE(messages.contains("No device")) << messages.toStdString();
         };
+        op.asksAgain = true;
         return op;
     }
     // The zone clicked on the globe and the add command of the medium.
     TCutOperation install(const char *name, const char *code, const char *command)
     {
-        return {name,
-                [this, code, command](TfrmMapDownloader &w) {
-                    // a zone still chosen after a failed run is added again as it is
-                    if (!w.MenuItem(QString::fromLatin1(command))->isEnabled()) clickZone(w, code);
-                    w.MenuItem(QString::fromLatin1(command))->trigger();
-                },
-                QRegularExpression(QStringLiteral("These maps are now on ")),
-                true,
-                // nothing reads the area of a zone the map list lacks: a pull between the two
-                // lists' moves leaves it there
-                {QStringLiteral("A:/korvex/DCA.ini"), QStringLiteral("B:/korvex/DCA.ini")}};
+        TCutOperation op{name,
+                         [this, code, command](TfrmMapDownloader &w) {
+                             // a zone still chosen after a failed run is added again as it is
+                             if (!w.MenuItem(QString::fromLatin1(command))->isEnabled()) clickZone(w, code);
+                             w.MenuItem(QString::fromLatin1(command))->trigger();
+                         },
+                         QRegularExpression(QStringLiteral("These maps are now on ")),
+                         true,
+                         // nothing reads the area of a zone the map list lacks: a pull between the two
+                         // lists' moves leaves it there
+                         {QStringLiteral("A:/korvex/DCA.ini"), QStringLiteral("B:/korvex/DCA.ini")}};
+        op.asksAgain = true;
+        return op;
     }
 };
 
@@ -92,29 +95,20 @@ TEST_F(CableCutMaps, InstallOnTheUnitsMemory)
     prove(install("install on memory", "NORD", "mAddWYV"), TPull::Cut);
 }
 
-// A slip at the look for a map list just before its pull: the zone ends with a message saying it
-// is not installed and why, and nothing of it stays.
-std::function<void(const QString &, int, const std::vector<std::string> &)> ListUnreadSaid(const char *zone,
-                                                                                           const char *medium)
+// A slip while a map list is pulled to be rewritten: the list is pulled again once the unit
+// answers, and the zone is installed.
+void ListPulledAgain(const QString &messages, int cut, const std::vector<std::string> &calls)
 {
-    return [=](const QString &messages, int cut, const std::vector<std::string> &calls) {
-        const auto move = std::find(calls.begin(), calls.end(), "PelladorMoveFile");
-        if (cut >= int(move - calls.begin()) || calls[size_t(cut - 1)] != "PelladorFileExists" ||
-            calls[size_t(cut)] != "PelladorSaveFile")
-            return;
-        EXPECT_EQ(messages.toStdString(),
-                  QString("%1 is not installed on %2: its list of maps could not be read. Choose "
-                          "the command again once the unit answers.")
-                      .arg(zone, medium)
-                      .toStdString());
-    };
+    const std::string &call = calls[size_t(cut - 1)];
+    if (call != "PelladorSaveFile" && call != "PelladorSaveFileStatus") return;
+    EXPECT_TRUE(messages.startsWith("These maps are now on ")) << messages.toStdString();
 }
 
 TEST_F(CableSlipMaps, InstallOnTheUnitsMemory)
 {
     basemapOn("b");
     TCutOperation op = install("install on memory", "NORD", "mAddWYV");
-    op.told = ListUnreadSaid("Nordmark", "Wyv Main Memory");
+    op.told = ListPulledAgain;
     prove(op, TPull::Slip);
 }
 
@@ -128,7 +122,7 @@ TEST_F(CableSlipMapsCard, InstallOnTheUnitsCard)
 {
     basemapOn("a");
     TCutOperation op = install("install on the card", "SUED", "mAddSD");
-    op.told = ListUnreadSaid("Suedland", "Wyv SD");
+    op.told = ListPulledAgain;
     prove(op, TPull::Slip);
 }
 

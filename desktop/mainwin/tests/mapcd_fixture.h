@@ -81,7 +81,7 @@ protected:
         qputenv("KX_DRIVES", "C=" + dir.filePath("c").toLocal8Bit() + ";D=" + dir.filePath("cd").toLocal8Bit()
                                  + ",cdrom,KXEU1_01;E=" + dir.filePath("cardE").toLocal8Bit() + ",removable");
         TLanguageTransformManager::TransformManager().SetLanguage(language);
-        TfrmMapDownloader &w = open({QString::fromLatin1(language), "WYV"});
+        TfrmMapDownloader &w = open({QString::fromLatin1(language), QString::fromLatin1(product)});
         if (!size.isEmpty())
             w.resize(size);
         w.show();
@@ -149,6 +149,7 @@ protected:
 
     std::vector<mapcd::Zone> zones;
     std::function<void()> laidOut; // the unit's own files, before the window first sees it
+    const char *product = "WYV";   // the product code the window starts with
     QString units, previous;
     TDeviceTimerMuffler muffler;
 };
