@@ -189,10 +189,10 @@ bool MergeCardMaps(TNavRAPIImpl &session, const QString &oldFolder, uint8_t area
     MoveLayoutTree(session, oldFolder, newFolder, area, move);
     if (move.Failed) return false;
     // the merged lists replace the card's through temporary files
-    for (const auto &[local, name] : {std::pair{newMaps, QStringLiteral("curmaps")}, std::pair{newDCA, QStringLiteral("DCA")}})
+    for (const auto &list : {std::pair{newMaps, QStringLiteral("curmaps")}, std::pair{newDCA, QStringLiteral("DCA")}})
         if (!madeWhileAnswered(session, area, [&] {
                 return TransferSucceeded(TransferToMedium(
-                    &session, local, newFolder + QLatin1Char('\\') + name + QStringLiteral(".tmp"), area));
+                    &session, list.first, newFolder + QLatin1Char('\\') + list.second + QStringLiteral(".tmp"), area));
             }))
             return false;
     // the areas before the maps: a merge made again with the merged map list would keep the new
