@@ -40,12 +40,13 @@ bool isFolder(TNavRAPIImpl &session, const QString &path, const TFileListItem &e
 // back. A change that raised counts as not made.
 bool madeWhileAnswered(TNavRAPIImpl &session, uint8_t area, const std::function<bool()> &change)
 {
-    if (TNavRAPIImpl::IsDeviceArea(area)) return AskUnit(session, change);
-    try {
-        return change();
-    } catch (const std::exception &) {
-        return false;
-    }
+    return AskArea(session, area, [&] {
+        try {
+            return change();
+        } catch (const std::exception &) {
+            return false;
+        }
+    });
 }
 
 void removeIfEmpty(TNavRAPIImpl &session, const QString &folder, uint8_t area)

@@ -478,7 +478,7 @@ bool TInstallProgressAction::pullWhole(const QString &devicePath, const QString 
         if (Session->PullFile(devicePath, fresh, 0)) {
             waitFor([&](bool &a, int32_t &f, int32_t &d) { Session->GetPullStatus(a, f, d); }, {});
             // whole: as big as the unit lists its file
-            whole = Session->GetPullExitStatus(0) <= 1 && QFileInfo(fresh).size() == unitFileSize(devicePath, 0);
+            whole = Session->GetPullExitStatus(0) <= 1 && QFileInfo(fresh).size() == UnitFileSize(*Session, devicePath, 0);
         }
     } catch (const std::exception &) {
         Session->CancelPull();
@@ -498,7 +498,7 @@ bool TInstallProgressAction::RestoreUserFiles()
         QList<std::pair<qint64, qint64>> sizes;
         for (qsizetype i = 0; i < BackupFiles.size(); ++i)
             if (QFileInfo(BackupFiles[i]).isFile())
-                sizes.append({QFileInfo(BackupFiles[i]).size(), std::max<qint64>(0, unitFileSize(DeviceFiles[i], 0))});
+                sizes.append({QFileInfo(BackupFiles[i]).size(), std::max<qint64>(0, UnitFileSize(*Session, DeviceFiles[i], 0))});
         TMemoryStatus memory;
         if (!UnitMemoryStatus(*Session, 0, memory)) {
             Failure = text("TInstallProgressAction", "Failure", "UnitLostRestoring",
@@ -640,7 +640,7 @@ bool TInstallProgressAction::InstallApplications()
         QString first;
         for (qsizetype i = 0; i < files.size(); ++i)
             if ((files[i].OnCard ? 1 : 0) == area) {
-                replaced.append({sizes[i], std::max<qint64>(0, unitFileSize(files[i].Folder + files[i].Name, area))});
+                replaced.append({sizes[i], std::max<qint64>(0, UnitFileSize(*Session, files[i].Folder + files[i].Name, area))});
                 if (first.isEmpty()) first = files[i].Name;
             }
         TMemoryStatus memory;
@@ -701,11 +701,7 @@ bool TInstallProgressAction::pushFileToDevice(const QString &source, const QStri
                                               uint8_t area, int start, int end)
 {
     // a copy cut by a cable that slipped is sent again while the unit answers
-    for (int attempt = 0; attempt < kUnitAskTries; ++attempt) {
-        if (pushOnce(source, temporary, target, area, start, end)) return true;
-        if (!unitAnswers()) break;
-    }
-    return false;
+    return AskUnit(*Session, [&] { return pushOnce(source, temporary, target, area, start, end); });
 }
 
 bool TInstallProgressAction::pushOnce(const QString &source, const QString &temporary, const QString &target,
@@ -720,7 +716,7 @@ bool TInstallProgressAction::pushOnce(const QString &source, const QString &temp
                         setProgress(position);
                     });
             // the old file is replaced only by a whole new one
-            if (Session->GetPushExitStatus(area) < 2 && unitFileSize(temporary, area) == QFileInfo(source).size() &&
+            if (Session->GetPushExitStatus(area) < 2 && UnitFileSize(*Session, temporary, area) == QFileInfo(source).size() &&
                 Session->MoveFile(temporary, target, area))
                 return true;
         }
@@ -740,12 +736,6 @@ void TInstallProgressAction::dropTemporary(const QString &temporary, uint8_t are
     } catch (const std::exception &) {
     }
     NoteUnitLeftover(temporary, area); // gone with the unit: removed when the window finds it again
-}
-
-qint64 TInstallProgressAction::unitFileSize(const QString &devicePath, uint8_t area)
-{
-    qint64 size = -1;
-    return UnitHasFile(*Session, devicePath, area, &size) == TUnitAnswer::Yes ? size : -1;
 }
 
 bool TInstallProgressAction::unitAnswers() { return !UnitGone(Session, 0); }

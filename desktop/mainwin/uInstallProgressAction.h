@@ -84,7 +84,6 @@ class TInstallProgressAction : public TProgressAction {
     bool pushOnce(const QString &source, const QString &temporary, const QString &target, uint8_t area, int start,
                   int end);
     void dropTemporary(const QString &temporary, uint8_t area);
-    qint64 unitFileSize(const QString &devicePath, uint8_t area);
     bool unitAnswers();
     void noteFormatDue(bool due);
     bool formatDue();

@@ -23,7 +23,7 @@ QString NoRoomToSave(TNavRAPIImpl *session, const TDeviceFileChoice &c, const QS
     const QString folder = QFileInfo(target).absolutePath();
     qint64 size = -1;
     try {
-        size = MediumFileSize(session, c.DevicePath, c.Area);
+        size = UnitFileSize(*session, c.DevicePath, c.Area);
     } catch (const std::exception &) {
     }
     if (size < 0 || FolderRoom(folder) >= size) return {};

@@ -360,12 +360,6 @@ int TransferFromMedium(TNavRAPIImpl *session, const QString &devicePath, const Q
     return result;
 }
 
-qint64 MediumFileSize(TNavRAPIImpl *session, const QString &devicePath, uint8_t area)
-{
-    qint64 size = -1;
-    return UnitHasFile(*session, devicePath, area, &size) == TUnitAnswer::Yes ? size : -1;
-}
-
 bool ReadListFromMedium(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area)
 {
     QFile::remove(HostPath(localPath));
@@ -380,12 +374,10 @@ bool ReadListFromMedium(TNavRAPIImpl *session, const QString &devicePath, const 
 
 bool PullWhileAnswered(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area)
 {
-    if (area >= 2) // the PC's card reader is no unit: its answer is the file system's, once
-        return TransferSucceeded(TransferFromMedium(session, devicePath, localPath, area)) &&
-               QFileInfo::exists(HostPath(localPath));
     int tries = 0;
-    return AskUnit(*session, [&] {
-        const bool last = ++tries == kUnitAskTries; // the transfer error is said once, for the last
+    return AskArea(*session, area, [&] {
+        // the transfer error is said once, for the last try
+        const bool last = !TNavRAPIImpl::IsDeviceArea(area) || ++tries == kUnitAskTries;
         return TransferSucceeded(TransferFromMedium(session, devicePath, localPath, area, last)) &&
                QFileInfo::exists(HostPath(localPath));
     });

@@ -64,8 +64,6 @@ bool ReadListFromMedium(TNavRAPIImpl *session, const QString &devicePath, const 
 bool PullWhileAnswered(TNavRAPIImpl *session, const QString &devicePath, const QString &localPath, uint8_t area);
 // The free bytes of the PC's disk that holds a folder; tests give their own.
 extern std::function<qint64(const QString &folder)> FolderRoom;
-// The size a medium lists for its file (a path below the area's root), -1 when it lists none.
-qint64 MediumFileSize(TNavRAPIImpl *session, const QString &devicePath, uint8_t area);
 // Map lists sent as temporary files and never moved over (the cable pulled between): the lists
 // they were to replace are still whole, so they go at the next look at the medium.
 void RemoveLeftoverLists(TNavRAPIImpl &session, const QString &rootFolder, uint8_t area);

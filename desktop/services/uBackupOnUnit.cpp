@@ -68,12 +68,6 @@ bool removeTemporaries(TNavRAPIImpl &session, const QStringList &devicePaths)
 
 QString RestoreTemporaryName(const QString &devicePath) { return devicePath + QStringLiteral(".rst"); }
 
-qint64 UnitFileSize(TNavRAPIImpl &session, const QString &devicePath)
-{
-    qint64 size = -1;
-    return UnitHasFile(session, devicePath, 0, &size) == TUnitAnswer::Yes ? size : -1;
-}
-
 TRestoreSending::TRestoreSending() : lock(std::make_unique<QLockFile>(ownMark()))
 {
     QDir().mkpath(marksFolder());

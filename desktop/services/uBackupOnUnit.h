@@ -14,8 +14,6 @@ class TNavRAPIImpl;
 
 // Not "<name>.tmp": the unit's firmware takes a lone .tmp of its own files as the file itself.
 QString RestoreTemporaryName(const QString &devicePath);
-// The size the unit lists for a device memory file, -1 when it lists none or does not answer.
-qint64 UnitFileSize(TNavRAPIImpl &session, const QString &devicePath);
 // Held while this program sends restore temporaries to a unit: another program on this PC (another
 // login) takes them for a cut restore's leftovers only when no program holds one.
 class TRestoreSending {

@@ -76,6 +76,11 @@ bool AskUnit(TNavRAPIImpl &session, const std::function<bool()> &ask)
     return false;
 }
 
+bool AskArea(TNavRAPIImpl &session, TStorageArea area, const std::function<bool()> &ask)
+{
+    return TNavRAPIImpl::IsDeviceArea(area) ? AskUnit(session, ask) : ask();
+}
+
 TUnitAnswer UnitHasFile(TNavRAPIImpl &session, const QString &path, TStorageArea area, qint64 *size)
 {
     const QStringList parts = pathParts(path);
@@ -91,12 +96,17 @@ TUnitAnswer UnitHasFile(TNavRAPIImpl &session, const QString &path, TStorageArea
         answer = locate(session, area, parts, entry);
         return answer != TUnitAnswer::None;
     };
-    // the PC's card reader is no unit: its answer is the file system's, once
-    if (TNavRAPIImpl::IsDeviceArea(area) ? !AskUnit(session, ask) : !ask()) return TUnitAnswer::None;
+    if (!AskArea(session, area, ask)) return TUnitAnswer::None;
     if (answer == TUnitAnswer::Yes && (entry.Attributes & kUnitFolderAttribute) && TNavRAPIImpl::IsDeviceArea(area))
         answer = TUnitAnswer::No; // a folder of that name is no file
     if (answer == TUnitAnswer::Yes && size) *size = entry.Size;
     return answer;
+}
+
+qint64 UnitFileSize(TNavRAPIImpl &session, const QString &path, TStorageArea area)
+{
+    qint64 size = -1;
+    return UnitHasFile(session, path, area, &size) == TUnitAnswer::Yes ? size : -1;
 }
 
 TUnitAnswer UnitHasFolder(TNavRAPIImpl &session, const QString &path, TStorageArea area)
@@ -128,7 +138,7 @@ bool UnitFolderList(TNavRAPIImpl &session, const QString &folder, const QString 
         list.clear(); // the unit has no such folder: nothing in it
         return true;
     };
-    return TNavRAPIImpl::IsDeviceArea(area) ? AskUnit(session, ask) : ask();
+    return AskArea(session, area, ask);
 }
 
 bool UnitMemoryStatus(TNavRAPIImpl &session, TStorageArea area, TMemoryStatus &status)

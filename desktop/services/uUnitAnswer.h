@@ -26,12 +26,17 @@ bool UnitConnects(TNavRAPIImpl &session);
 // Runs ask (true: it got its answer; an exception counts as none) until it answers, at most
 // kUnitAskTries times, the unit answering a connect before each new try.
 bool AskUnit(TNavRAPIImpl &session, const std::function<bool()> &ask);
+// AskUnit for the unit's areas; the PC's card reader is no unit: its answer is the file
+// system's, asked once.
+bool AskArea(TNavRAPIImpl &session, TStorageArea area, const std::function<bool()> &ask);
 
 // The attribute bit of a folder in the unit's listings.
 constexpr uint8_t kUnitFolderAttribute = 0x10;
 
 // Whether the unit holds the file (a path below the area's root, "\" separated); its size with Yes.
 TUnitAnswer UnitHasFile(TNavRAPIImpl &session, const QString &path, TStorageArea area, qint64 *size = nullptr);
+// The size the unit lists for its file; -1 when it lists none or did not answer.
+qint64 UnitFileSize(TNavRAPIImpl &session, const QString &path, TStorageArea area = 0);
 // Whether the unit holds the folder (a path below the area's root).
 TUnitAnswer UnitHasFolder(TNavRAPIImpl &session, const QString &path, TStorageArea area);
 // The entries of a folder below the area's root that match the mask; false when the unit did not
