@@ -1,5 +1,8 @@
 // Turn restrictions: relations with a via node or via ways become manoeuvres over the segments
 // that meet there (only_* kind 1, no_* kind 2); those whose ways do not meet are reported.
+// A restriction through via ways is stored at every road node it passes, from its first junction
+// to its last: the route search going forward reaches its last segment at the last, the
+// backward one its first at the first, and a route that stops or meets in between sees it there.
 #include "importpriv.h"
 
 #include "engine/mapdata/enformat.h"
@@ -47,6 +50,18 @@ int meeting(const Context &c, int64_t a, int64_t b)
     for (int n : {b1, b2})
         if (!touching(c, a, n).empty()) return n;
     return -1;
+}
+
+// The road nodes a manoeuvre passes, from the node of its first segment to that of its last.
+std::vector<int> passedNodes(const Context &c, const mapgen::Manoeuvre &mv)
+{
+    std::vector<int> out{mv.node};
+    for (size_t i = 1; i + 1 < mv.segments.size(); ++i) {
+        const mapgen::Segment &s = c.out.roads.segments[static_cast<size_t>(mv.segments[i])];
+        int next = s.end1 == out.back() ? s.end2 : s.end1;
+        if (std::find(out.begin(), out.end(), next) == out.end()) out.push_back(next);
+    }
+    return out;
 }
 
 // The manoeuvre's segments, or why there is none.
@@ -130,15 +145,23 @@ void importRestrictions(Context &c)
         std::string why;
         mapgen::Manoeuvre mv;
         mv.kind = mk;
+        auto full = [&](int node) {
+            return std::count_if(c.out.roads.manoeuvres.begin(), c.out.roads.manoeuvres.end(),
+                                 [&](const mapgen::Manoeuvre &o) { return o.node == node; }) >= 15;
+        };
         if (r.from.size() != 1 || r.to.size() != 1 || (viaNodes == 1) == !r.via.empty() || viaNodes > 1)
             why = "members missing or more than one from, via or to";
-        if (why.empty() && buildManoeuvre(c, r, mv, why) &&
-            std::count_if(c.out.roads.manoeuvres.begin(), c.out.roads.manoeuvres.end(),
-                          [&](const mapgen::Manoeuvre &o) { return o.node == mv.node; }) >= 15)
-            why = "more than 15 manoeuvres at the node";
+        std::vector<int> nodes;
+        if (why.empty() && buildManoeuvre(c, r, mv, why)) {
+            nodes = passedNodes(c, mv);
+            if (std::any_of(nodes.begin(), nodes.end(), full)) why = "more than 15 manoeuvres at the node";
+        }
         if (why.empty()) {
             c.out.restrictions.push_back({id, static_cast<int>(c.out.roads.manoeuvres.size())});
-            c.out.roads.manoeuvres.push_back(mv);
+            for (int node : nodes) {
+                c.out.roads.manoeuvres.push_back(mv);
+                c.out.roads.manoeuvres.back().node = node;
+            }
             continue;
         }
         c.report('r', id, "restriction", "restriction left out: " + why);

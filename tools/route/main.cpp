@@ -226,7 +226,10 @@ void printLeg(uint32_t n, const LegFigures &f, const Args &a)
             uint32_t cameBy = before.status == 255 && before.segments->count > 0
                                   ? before.segments->items[before.segments->count - 1]
                                   : 0;
-            from = cameBy ? routeOracle_placeAfter(j->legs[n - 1].end, cameBy) : j->legs[n - 1].end;
+            std::vector<uint32_t> earlier; // the leg's way in, the latest first
+            for (uint32_t i = before.segments->count; cameBy && i > 1; --i) earlier.push_back(before.segments->items[i - 2]);
+            from = cameBy ? routeOracle_placeAfter(j->legs[n - 1].end, cameBy, earlier.data(), static_cast<int>(earlier.size()))
+                          : j->legs[n - 1].end;
         }
         uint64_t best = routeOracle_cheapest(from, leg.end, p.options);
         if (best == UINT64_MAX) std::printf("  oracle: no route found\n");

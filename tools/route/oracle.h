@@ -17,8 +17,11 @@ uint64_t routeOracle_cheapest(const RoadLocation &from, const RoadLocation &to, 
 // The cheapest cost under the engine's costs: a Dijkstra over (segment, node reached) states on
 // the detailed network with segment costs, ferry penalties, turn costs at nodes of three or more
 // segments (slow tables), one-way, no-entry, class-7, toll, unsealed and ferry rules, banned
-// segments and avoid areas, and turn restrictions (prohibitions along the state's chain,
-// obligations on the step after their first segment). A place within a few metres of a road
+// segments and avoid areas, and turn restrictions: each manoeuvre record met on the way is a
+// rule on the sequence of segments driven, wherever the card stores it (a prohibition never
+// driven whole, an obligation followed to its end once its first segment reached its node),
+// the states carrying the part of the sequence a record may still continue, and a start's
+// way in (`behind`) counted as driven. A place within a few metres of a road
 // node is that node, left or reached over the node's roads that pass those rules after an
 // ordinary open road, with no turn there (over its own segment alone when none passes); a
 // place along a segment, and a start the car came to along its road (`arrived`, even on a
@@ -37,5 +40,7 @@ RoadLocation routeOracle_carPoint(const RoadLocation &place);
 
 // Where the next leg starts after a leg that came to `stop` over the segment `cameBy`: on a
 // road node (within a few metres, where a car reaches the stop), at the node on `cameBy`,
-// heading into it, without a heading of its own (`arrived`); elsewhere the stop itself.
-RoadLocation routeOracle_placeAfter(const RoadLocation &stop, uint32_t cameBy);
+// heading into it, without a heading of its own (`arrived`), with the `before` segments the leg
+// drove before `cameBy` (the latest first) as its way in; elsewhere the stop itself.
+RoadLocation routeOracle_placeAfter(const RoadLocation &stop, uint32_t cameBy, const uint32_t *before = nullptr,
+                                   int beforeCount = 0);

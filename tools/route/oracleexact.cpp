@@ -1,4 +1,5 @@
-// The exact search under the engine's costs: a Dijkstra over (segment, node reached) states,
+// The exact search under the engine's costs: a Dijkstra over (segment, node reached, turn-rule
+// tail) states,
 // with the places at both ends taken as the engine takes them (on a road node, or along their
 // own segment).
 #include "oracle.h"
@@ -19,13 +20,22 @@ using namespace routeoracle;
 
 namespace {
 
+// A search state: a segment, the node it reached and the tail of turn rules it carries.
+struct StateKey {
+    uint32_t segment, node, tail;
+    bool operator==(const StateKey &o) const { return segment == o.segment && node == o.node && tail == o.tail; }
+};
+struct StateHash {
+    size_t operator()(const StateKey &k) const
+    {
+        return (uint64_t(k.segment) << 32 | k.node) * 0x9E3779B97F4A7C15ull ^ k.tail;
+    }
+};
 struct State {
     uint64_t cost;
-    uint64_t parent; // key of the state before, 0 for a first one
     bool ownSegment; // first state of a place along its own segment
     bool touched;    // its segment touches an avoid area
 };
-uint64_t keyOf(uint32_t segment, uint32_t node) { return uint64_t(segment) << 32 | node; }
 
 // One end of the leg.
 struct End {
@@ -125,45 +135,6 @@ uint64_t sameSegment(const End &a, const End &b)
     return costOf(towardSecond ? b.toFirst - a.toFirst : a.toFirst - b.toFirst, a.seg.attributes) + turned;
 }
 
-// The chain of segments of a state back to the start: last first, at most `n`.
-int chainOf(const std::unordered_map<uint64_t, State> &states, uint64_t key, uint32_t *out, int n)
-{
-    int k = 0;
-    for (; key != 0 && k < n; ++k) {
-        out[k] = static_cast<uint32_t>(key >> 32);
-        auto it = states.find(key);
-        key = it == states.end() ? 0 : it->second.parent;
-    }
-    return k;
-}
-
-// Whether turning from `arrival` (the state's segment) into `departure` breaks a manoeuvre.
-bool manoeuvreForbids(const Junction &j, const std::unordered_map<uint64_t, State> &states, uint64_t key,
-                      uint32_t departure)
-{
-    uint32_t chain[ROAD_MAX_SEGMENTS];
-    int have = chainOf(states, key, chain, ROAD_MAX_SEGMENTS);
-    for (int r = 0; r < j.manoeuvres; ++r) {
-        const RoadManoeuvre &m = j.records[r];
-        int n = m.head & 0x0F, kind = m.head >> 4;
-        if (n < 2) continue;
-        if (kind == 2 && m.segments[n - 1] == departure && have >= n - 1) {
-            bool all = true;
-            for (int i = 0; i < n - 1 && all; ++i) all = chain[i] == m.segments[n - 2 - i];
-            if (all) return true;
-        }
-        if (kind == 1 && m.segments[0] == chain[0] && m.segments[1] != departure) {
-            // Another obligation of the same arrival may allow this departure.
-            bool other = false;
-            for (int q = 0; q < j.manoeuvres && !other; ++q)
-                other = (j.records[q].head >> 4) == 1 && j.records[q].segments[0] == chain[0] &&
-                        j.records[q].segments[1] == departure;
-            if (!other) return true;
-        }
-    }
-    return false;
-}
-
 // The turn from segment a into segment d of a junction: nothing at a node of two segments.
 uint64_t turnCost(const Junction &j, int a, int d, const RouteOptions &opts)
 {
@@ -188,12 +159,18 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
     if (a.node && a.node == b.node) return 0;
     placeOnNode(a, true, opts);
     placeOnNode(b, false, opts);
-    std::unordered_map<uint64_t, State> states;
-    using Item = std::pair<uint64_t, uint64_t>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
-    auto reach = [&](uint64_t key, uint64_t c, State s) {
+    Rules rules;
+    std::unordered_map<StateKey, State, StateHash> states;
+    using Item = std::pair<uint64_t, StateKey>;
+    auto later = [](const Item &x, const Item &y) { return x.first > y.first; };
+    std::priority_queue<Item, std::vector<Item>, decltype(later)> queue(later);
+    // Reaching `far` over `segment` after the tail `tail`.
+    auto reach = [&](uint32_t segment, uint32_t far, uint32_t tail, uint64_t c, State s) {
+        if (c == UINT64_MAX) return;
+        rules.readNode(far);
+        StateKey key{segment, far, rules.after(tail, segment)};
         auto it = states.find(key);
-        if (c == UINT64_MAX || (it != states.end() && it->second.cost <= c)) return;
+        if (it != states.end() && it->second.cost <= c) return;
         s.cost = c;
         states[key] = s;
         queue.push({c, key});
@@ -211,19 +188,29 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
     };
     Junction j;
     if (a.node && readJunction(a.node, j)) {
+        rules.readNode(a.node);
         for (int i = 0; i < j.count; ++i) {
             const RoadSegment &s = j.segments[i];
             if (s.address == b.seg.address && b.node == 0) arrive(0, s.end1 == a.node ? 1 : 2, nullptr);
             if (!contains(a.exits, s.address)) continue;
             bool touched;
             uint64_t c = takeCost(nullptr, a.inArea, s, j.position, opts, &touched);
-            reach(keyOf(s.address, s.end1 == a.node ? s.end2 : s.end1), c, {0, 0, false, touched});
+            reach(s.address, s.end1 == a.node ? s.end2 : s.end1, 0, c, {0, false, touched});
         }
     } else if (!a.node) {
+        // A car that came in along its road carries the way it came in toward the node ahead.
+        uint32_t ahead = a.loc.towardEnd ? a.seg.end2 : a.seg.end1, wayIn = 0;
+        if (a.loc.arrived && a.loc.behindCount > 0) {
+            for (int k = std::min<int>(a.loc.behindCount, RTLOCATION_BEHIND) - 1; k >= 0; --k) {
+                rules.readSegmentEnds(a.loc.behind[k]);
+                wayIn = rules.after(wayIn, a.loc.behind[k]);
+            }
+        }
         for (int end = 1; end <= 2; ++end) {
             bool touched;
             uint64_t c = ownPart(a, end, true, &touched);
-            reach(keyOf(a.seg.address, end == 1 ? a.seg.end1 : a.seg.end2), c, {0, 0, true, touched});
+            uint32_t node = end == 1 ? a.seg.end1 : a.seg.end2;
+            reach(a.seg.address, node, node == ahead ? wayIn : 0, c, {0, true, touched});
         }
     }
     uint32_t settled = 0;
@@ -234,7 +221,7 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
         if (here.cost != d) continue;
         if (d >= best) break;
         ++settled;
-        uint32_t segment = static_cast<uint32_t>(key >> 32), node = static_cast<uint32_t>(key);
+        uint32_t segment = key.segment, node = key.node;
         if (b.node == node && (contains(b.exits, segment) || (here.ownSegment && a.node == 0))) {
             best = std::min(best, d);
             continue;
@@ -247,7 +234,7 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
         const RoadSegment &back = j.segments[in];
         for (int i = 0; i < j.count; ++i) {
             const RoadSegment &out = j.segments[i];
-            if (i == in || manoeuvreForbids(j, states, key, out.address)) continue;
+            if (i == in || rules.forbids(key.tail, node, out.address)) continue;
             if (out.address == b.seg.address && b.node == 0) {
                 arrive(d + turnCost(j, in, i, opts), node == b.seg.end1 ? 1 : 2, &back);
                 continue;
@@ -257,8 +244,8 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
             bool touched;
             uint64_t c = takeCost(&back, here.touched, out, j.position, opts, &touched);
             if (c == UINT64_MAX) continue;
-            reach(keyOf(out.address, out.end1 == node ? out.end2 : out.end1), d + c + turnCost(j, in, i, opts),
-                  {0, key, false, touched});
+            reach(out.address, out.end1 == node ? out.end2 : out.end1, key.tail, d + c + turnCost(j, in, i, opts),
+                  {0, false, touched});
         }
     }
     if (settledOut) *settledOut = settled;

@@ -6,6 +6,11 @@
 #include "engine/routing/rtroute.h"
 
 #include <cstdint>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace routeoracle {
 
@@ -34,5 +39,40 @@ bool readJunction(uint32_t key, Junction &j);
 // none: `inTouched`). `touched` receives whether `out` touches an area. UINT64_MAX refused.
 uint64_t takeCost(const RoadSegment *in, bool inTouched, const RoadSegment &out, WorldPoint at,
                   const RouteOptions &opts, bool *touched);
+
+// The manoeuvre records of the nodes read so far as rules on the driven sequence of segments.
+// A search state carries a tail: the longest end of its driven sequence that some record may
+// still continue (0 the empty one).
+class Rules {
+  public:
+    Rules();
+    // Takes the records of a road node (each node once; a record stored at several nodes once).
+    void readNode(uint32_t key);
+    void readSegmentEnds(uint32_t segment);
+    // The tail after driving `segment` on from `tail`.
+    uint32_t after(uint32_t tail, uint32_t segment);
+    // Whether taking `out` at `node` after `tail` drives a prohibition whole or leaves an
+    // obligation begun on the way.
+    bool forbids(uint32_t tail, uint32_t node, uint32_t out) const;
+    uint32_t intern(const std::vector<uint32_t> &tail);
+
+  private:
+    struct SequenceHash {
+        size_t operator()(const std::vector<uint32_t> &v) const;
+    };
+    struct Rule {
+        int kind;
+        std::vector<uint32_t> segments;
+    };
+    bool touches(uint32_t segment, uint32_t node) const;
+    std::vector<Rule> rules;
+    std::set<std::pair<int, std::vector<uint32_t>>> known;
+    std::unordered_set<uint32_t> readNodes, inRules;
+    // Every proper beginning of a record, with the obligations it begins.
+    std::unordered_map<std::vector<uint32_t>, std::vector<int>, SequenceHash> byPrefix;
+    std::unordered_map<uint32_t, std::vector<int>> byLast; // prohibitions by their last segment
+    std::vector<std::vector<uint32_t>> tails;
+    std::unordered_map<std::vector<uint32_t>, uint32_t, SequenceHash> tailIds;
+};
 
 } // namespace routeoracle

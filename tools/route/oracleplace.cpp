@@ -101,7 +101,7 @@ bool noCar(uint32_t attributes) { return (attributes & 3) == 3 || (attributes & 
 
 } // namespace
 
-RoadLocation routeOracle_placeAfter(const RoadLocation &stop, uint32_t cameBy)
+RoadLocation routeOracle_placeAfter(const RoadLocation &stop, uint32_t cameBy, const uint32_t *before, int beforeCount)
 {
     RoadLocation at = routeOracle_carPoint(stop);
     RoadSegment own, came;
@@ -119,6 +119,8 @@ RoadLocation routeOracle_placeAfter(const RoadLocation &stop, uint32_t cameBy)
     placed.distToDestNode = 0;
     placed.numberSet = 0;
     placed.arrived = 1;
+    placed.behindCount = 0;
+    for (int i = 0; i < beforeCount && i < RTLOCATION_BEHIND; ++i) placed.behind[placed.behindCount++] = before[i];
     return placed;
 }
 

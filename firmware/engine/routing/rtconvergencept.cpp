@@ -48,10 +48,26 @@ void buildWindow(const ConvergencePoint *cp, Window *w)
     int n = 0;
     readPosition(cp->origin->key, &back[0]);
     backSegments[n++] = cp->origin->segment;
-    for (const SearchNode *s = cp->origin; n < WINDOW_SIDE && s->parent != 0;) {
+    const SearchNode *s = cp->origin;
+    bool whole = true;
+    while (n < WINDOW_SIDE && s->parent != 0) {
         s = rtsearchnode_at(s->parent);
-        if (!readPosition(s->key, &back[n])) break;
+        if (!readPosition(s->key, &back[n])) {
+            whole = false;
+            break;
+        }
         backSegments[n++] = s->segment;
+    }
+    // The chain began at the start: the way the car came in to it goes on before it.
+    const uint32_t *behind = nullptr;
+    int have = whole && s->parent == 0 && cp->state ? rtpathcalc_startHistory(cp->state, s, &behind) : 0;
+    for (int k = 0; k < have && n < WINDOW_SIDE; ++k) {
+        RoadSegment in, after;
+        uint32_t next = k == 0 ? s->segment : behind[k - 1];
+        if (!road_getSegment(&in, behind[k]) || !road_getSegment(&after, next)) break;
+        uint32_t node = in.end1 == after.end1 || in.end1 == after.end2 ? in.end1 : in.end2;
+        if (!readPosition(node, &back[n])) break;
+        backSegments[n++] = behind[k];
     }
     w->count = 0;
     for (int i = n - 1; i >= 0; --i) {

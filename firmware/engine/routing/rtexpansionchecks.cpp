@@ -33,22 +33,32 @@ bool forbidsLeaving(const RoadSegment &s, uint32_t from)
 }
 
 // The node's chain of segments (its own, its parent's, ...) against `segments`; 1 all of them
-// matched, 0 a mismatch, 2 the chain ended first.
-int chainMatches(const SearchNode *node, const uint32_t *segments, int n)
+// matched, 0 a mismatch, 2 the chain ended first. An origin chain goes on along the way the car
+// came in to its start (`state`, null for none).
+int chainMatches(const SearchState *state, const SearchNode *node, const uint32_t *segments, int n)
 {
-    for (int i = 0; i < n; ++i, node = node->parent ? rtsearchnode_at(node->parent) : nullptr) {
+    for (int i = 0; i < n; ++i) {
         if (node == nullptr || node->key == RTSEARCHNODE_ONE_SEGMENT_KEY) return 2;
         if (node->segment != segments[i]) return 0;
+        if (node->parent != 0) {
+            node = rtsearchnode_at(node->parent);
+            continue;
+        }
+        const uint32_t *behind = nullptr;
+        int have = state ? rtpathcalc_startHistory(state, node, &behind) : 0;
+        for (int k = 0; k < have && i + 1 < n; ++k)
+            if (behind[k] != segments[++i]) return 0;
+        return i + 1 < n ? 2 : 1;
     }
     return 1;
 }
 
 // The same walking the record backward from `last`.
-int chainMatchesReversed(const SearchNode *node, const RoadManoeuvre &m, int last)
+int chainMatchesReversed(const SearchState *state, const SearchNode *node, const RoadManoeuvre &m, int last)
 {
     uint32_t reversed[ROAD_MAX_SEGMENTS];
     for (int i = 0; i <= last; ++i) reversed[i] = m.segments[last - i];
-    return chainMatches(node, reversed, last + 1);
+    return chainMatches(state, node, reversed, last + 1);
 }
 
 bool validObligation(const RoadManoeuvre &m)
@@ -77,8 +87,8 @@ bool prohibited(Expansion *exp)
         int n = count(m);
         if (kind(m) != PROHIBITION || n < 2) continue;
         if (set->state->side == 0) {
-            if (m.segments[n - 1] == candidate && chainMatchesReversed(set->node, m, n - 2) == 1) return true;
-        } else if (m.segments[0] == candidate && chainMatches(set->node, m.segments + 1, n - 1) == 1) {
+            if (m.segments[n - 1] == candidate && chainMatchesReversed(set->state, set->node, m, n - 2) == 1) return true;
+        } else if (m.segments[0] == candidate && chainMatches(nullptr, set->node, m.segments + 1, n - 1) == 1) {
             return true;
         }
     }
@@ -110,6 +120,27 @@ bool followFront(Expansion *exp, Front *front, bool onlyMandatory)
     return (onlyMandatory && !front->mandatory) || exp->segment.address == front->segment;
 }
 
+// A start in the middle of an only-turn (a stop or a standing car past its first junction): the
+// way the car came in began it, so it goes on from the segment the car is on.
+void obligationsUnderWay(Expansion *exp, bool *constrained, bool *met)
+{
+    ExpansionSet *set = exp->set;
+    const uint32_t *behind = nullptr;
+    if (set->node->parent != 0 || rtpathcalc_startHistory(set->state, set->node, &behind) == 0) return;
+    for (int r = 0; r < set->manoeuvreCount; ++r) {
+        const RoadManoeuvre &m = set->manoeuvres[r];
+        int n = count(m);
+        if (kind(m) != OBLIGATION || n < 3) continue;
+        for (int k = 1; k + 1 < n; ++k) {
+            if (m.segments[k] != set->node->segment || chainMatchesReversed(set->state, set->node, m, k) != 1) continue;
+            *constrained = true;
+            if (m.segments[k + 1] != exp->segment.address) continue;
+            *met = true;
+            if (k + 2 < n) rtmanoeuvrestore_pushBack(&set->state->pemQueue, 0, farKey(exp), 1, static_cast<uint32_t>(k + 2), &m);
+        }
+    }
+}
+
 bool obligationsAllowOrigin(Expansion *exp)
 {
     ExpansionSet *set = exp->set;
@@ -134,6 +165,7 @@ bool obligationsAllowOrigin(Expansion *exp)
     }
     if (set->pemPending && static_cast<int>(front.index) + 1 < count(front.record))
         rtmanoeuvrestore_pushBack(q, 0, far, 1, front.index + 1, &front.record);
+    obligationsUnderWay(exp, &constrained, &met);
     return !constrained || met;
 }
 
@@ -148,7 +180,7 @@ bool obligationsAllowDestination(Expansion *exp)
     for (int r = 0; r < set->manoeuvreCount; ++r) {
         const RoadManoeuvre &m = set->manoeuvres[r];
         if (!validObligation(m) || m.segments[0] != candidate) continue;
-        if (chainMatches(set->node, m.segments + 1, count(m) - 1) == 0) violated = true;
+        if (chainMatches(nullptr, set->node, m.segments + 1, count(m) - 1) == 0) violated = true;
         else consistent = true;
     }
     uint32_t forced = violated && !consistent ? 1 : 0;

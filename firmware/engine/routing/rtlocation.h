@@ -63,6 +63,10 @@ inline void rtlocation_read(NamedLocation *location, const uint8_t *in)
     location->pad = static_cast<int16_t>(gebytes_readU16(in + 82));
 }
 
+// Segments an `arrived` place keeps of the way the car came in: a manoeuvre record holds at most
+// 15, the segment taken next and the place's own among them.
+constexpr int RTLOCATION_BEHIND = 13;
+
 // A position on the road network (memory only).
 struct RoadLocation {
     uint32_t segment;       // global address of the segment; 0 = none
@@ -79,4 +83,8 @@ struct RoadLocation {
     // a stop it drove to, or its own matched road), so the place keeps that road even on a
     // road node: it leaves as a car that came in by it.
     uint8_t arrived;
+    // With `arrived`, the segments driven before `segment`, the latest first: a turn ban or an
+    // only-turn the car began before the place still holds after it.
+    uint8_t behindCount;
+    uint32_t behind[RTLOCATION_BEHIND];
 };

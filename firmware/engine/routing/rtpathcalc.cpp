@@ -396,7 +396,23 @@ int rtpathcalc_placeAfter(const RoadLocation *stop, const RoutePath *before, Roa
     out->distToDestNode = 0;
     out->numberSet = 0;
     out->arrived = 1;
+    out->behindCount = 0;
+    for (uint32_t i = list->count - 1; i > 0 && out->behindCount < RTLOCATION_BEHIND; --i)
+        out->behind[out->behindCount++] = list->items[i - 1];
     return 1;
+}
+
+// Only the node ahead of the car continues its way in: the other end is reached by turning round.
+int rtpathcalc_startHistory(const SearchState *state, const SearchNode *node, const uint32_t **segments)
+{
+    const RoadLocation &s = state->start;
+    *segments = s.behind;
+    if (node->parent != 0 || !s.arrived || s.behindCount == 0 || node->segment != s.segment ||
+        node->key == RTSEARCHNODE_ONE_SEGMENT_KEY)
+        return 0;
+    RoadSegment own;
+    if (!road_getSegment(&own, s.segment) || node->key != (s.towardEnd ? own.end2 : own.end1)) return 0;
+    return s.behindCount > RTLOCATION_BEHIND ? RTLOCATION_BEHIND : s.behindCount;
 }
 
 void rtpathcalc_freeNodes() { rtsearchnode_freeAll(); }

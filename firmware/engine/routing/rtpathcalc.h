@@ -33,6 +33,10 @@ void rtpathcalc_freeNodes();
 // left either way along that road). 1 when so, 0 with `out` = `stop` otherwise.
 int rtpathcalc_placeAfter(const RoadLocation *stop, const RoutePath *before, RoadLocation *out);
 const PathCalcStats *rtpathcalc_getStats();
+// The way in of the start (`behind`, the latest first) that continues an origin chain whose
+// initial node is `node`: its length, 0 when the chain begins there. Manoeuvre checks read it
+// as the segments before that node's.
+int rtpathcalc_startHistory(const SearchState *state, const SearchNode *node, const uint32_t **segments);
 
 // Checks and costs one candidate: 1 allowed, 0 refused.
 int rtpathcalc_checkExpansion(Expansion *exp);
@@ -50,6 +54,7 @@ struct ConvergencePoint {
     const RouteOptions *options;
     uint32_t total;
     uint8_t allowed;
+    const SearchState *state; // the search, for the way in to its start; null: none
 };
 
 void rtconvergencept_init(ConvergencePoint *cp, const RouteOptions *opts, SearchNode *node, SearchNode *otherNode,

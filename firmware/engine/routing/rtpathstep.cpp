@@ -217,6 +217,7 @@ bool meets(SearchState *state, SearchNode *node)
     if (atPlace < 0) {
         ConvergencePoint cp;
         rtconvergencept_init(&cp, &state->result->options, node, other, side == 0);
+        cp.state = state;
         if (!rtconvergencept_evaluate(&cp)) return false;
         cost = rtconvergencept_getCost(&cp);
     }

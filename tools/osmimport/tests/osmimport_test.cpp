@@ -523,6 +523,15 @@ TEST(OsmImportRestrictions, ViaWaysRunThroughTheirSegmentsInOrder)
     EXPECT_EQ(mv.segments, expected);
     EXPECT_EQ(mv.node, im.osmNodes.at(from.back()));
     EXPECT_EQ(mv.kind, 2);
+    // The same record at every node it passes: where the search forward takes its last segment,
+    // where the search backward takes its first, and where a route may stop or meet in between.
+    std::vector<int> holders;
+    for (const mapgen::Manoeuvre &o : im.roads.manoeuvres) {
+        EXPECT_EQ(o.segments, expected);
+        holders.push_back(o.node);
+    }
+    std::vector<int> passed = {im.osmNodes.at(from.back()), im.osmNodes.at(via[1]), im.osmNodes.at(to.front())};
+    EXPECT_EQ(holders, passed);
 }
 
 // The card's list entry goes first and replaces an earlier one; the other entries stay.

@@ -1,0 +1,85 @@
+// Hand-written OpenStreetMap extracts of turn restrictions through a via way, as .osm XML:
+// a dual carriageway (eastbound south, westbound north, 44 m apart) crossed by a street whose
+// middle piece between the carriageways is its own way, inside a ring of two-way streets, with
+// one restriction relation each. Written for the routing tests; any tool that reads OSM may
+// take them.
+//
+//   NW ------ N0 ------ NE        43.7020  north road (ways 43, 44)
+//   |         | N (32)   |
+//   WW <-W2-- B <--W1--- WE       43.7002  westbound (21, 20)
+//   |         | M (30)   |
+//   EW --E1-> A ---E2--> EE       43.6998  eastbound (10, 11)
+//   |         | S (31)   |
+//   SW ------ S0 ------ SE        43.6980  south road (41, 42)
+//  7.380     7.395     7.410      west column 45, east column 46
+#pragma once
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace viawaycards {
+
+enum Way : int64_t { E1 = 10, E2 = 11, W1 = 20, W2 = 21, M = 30, S = 31, N = 32 };
+enum Node : int64_t { EW = 1, A, EE, WE, B, WW, S0, N0, SW, SE, NW, NE };
+
+struct Restriction {
+    const char *kind; // the relation's restriction tag; empty: none
+    int64_t from;
+    std::vector<int64_t> via; // ways
+    int64_t to;
+};
+
+inline std::string osm(const Restriction &r)
+{
+    struct At {
+        int64_t id;
+        double lat, lon;
+    };
+    const At nodes[] = {{EW, 43.6998, 7.380}, {A, 43.6998, 7.395},  {EE, 43.6998, 7.410}, {WE, 43.7002, 7.410},
+                        {B, 43.7002, 7.395},  {WW, 43.7002, 7.380}, {S0, 43.6980, 7.395}, {N0, 43.7020, 7.395},
+                        {SW, 43.6980, 7.380}, {SE, 43.6980, 7.410}, {NW, 43.7020, 7.380}, {NE, 43.7020, 7.410}};
+    struct W {
+        int64_t id;
+        std::vector<int64_t> nodes;
+        const char *highway, *name;
+        bool oneway;
+    };
+    const W ways[] = {{E1, {EW, A}, "primary", "Boulevard du Large", true},
+                      {E2, {A, EE}, "primary", "Boulevard du Large", true},
+                      {W1, {WE, B}, "primary", "Boulevard du Large", true},
+                      {W2, {B, WW}, "primary", "Boulevard du Large", true},
+                      {M, {A, B}, "residential", "Rue Mediane", false},
+                      {S, {S0, A}, "residential", "Rue Sud", false},
+                      {N, {B, N0}, "residential", "Rue Nord", false},
+                      {41, {SW, S0}, "residential", "Chemin Bas", false},
+                      {42, {S0, SE}, "residential", "Chemin Bas", false},
+                      {43, {NW, N0}, "residential", "Chemin Haut", false},
+                      {44, {N0, NE}, "residential", "Chemin Haut", false},
+                      {45, {SW, EW, WW, NW}, "residential", "Rue Ouest", false},
+                      {46, {SE, EE, WE, NE}, "residential", "Rue Est", false}};
+    std::ostringstream o;
+    o.precision(7);
+    o << "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6' generator='hand'>\n"
+      << " <bounds minlat='43.6970' minlon='7.3750' maxlat='43.7030' maxlon='7.4150'/>\n";
+    for (const At &n : nodes)
+        o << " <node id='" << n.id << "' version='1' lat='" << n.lat << "' lon='" << n.lon << "'/>\n";
+    for (const W &w : ways) {
+        o << " <way id='" << w.id << "' version='1'>\n";
+        for (int64_t n : w.nodes) o << "  <nd ref='" << n << "'/>\n";
+        o << "  <tag k='highway' v='" << w.highway << "'/>\n  <tag k='name' v='" << w.name << "'/>\n";
+        if (w.oneway) o << "  <tag k='oneway' v='yes'/>\n";
+        o << " </way>\n";
+    }
+    if (r.kind && *r.kind) {
+        o << " <relation id='1' version='1'>\n  <member type='way' ref='" << r.from << "' role='from'/>\n";
+        for (int64_t v : r.via) o << "  <member type='way' ref='" << v << "' role='via'/>\n";
+        o << "  <member type='way' ref='" << r.to << "' role='to'/>\n"
+          << "  <tag k='type' v='restriction'/>\n  <tag k='restriction' v='" << r.kind << "'/>\n </relation>\n";
+    }
+    o << "</osm>\n";
+    return o.str();
+}
+
+} // namespace viawaycards
