@@ -4,10 +4,13 @@
 
 #include "engine/general/enlog.h"
 #include "engine/general/gelookup.h"
+#include "engine/guidance/enjourney.h"
+#include "engine/guidance/entrip.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplockstate.h"
 #include "engine/mapdata/enroad.h"
 #include "engine/routing/rtapi.h"
+#include "engine/routing/rtpath.h"
 #include "platform/fwreset.h"
 
 #include <climits>
@@ -41,6 +44,12 @@ void fillFixRecord(MapLockRecord *fix)
         fix->segID = lock.segID;
         fix->distToDestNode = lock.distToDestNode;
         fix->destNodeID = lock.destNodeID;
+    } else if (g_maplock.held.valid) {
+        // A lock lost (the card taken out, the engine restarted) comes back on the road and
+        // heading it had, not on whichever road a wandering fix of a standing car lies nearest.
+        fix->segID = g_maplock.held.segID;
+        fix->distToDestNode = g_maplock.held.distToDestNode;
+        fix->destNodeID = g_maplock.held.destNodeID;
     }
     fix->speed = gpparse_getSpeedMmps();
     // A course of "none" (3600001) still gives some heading; the speed decides how much it counts.
@@ -69,14 +78,73 @@ void refreshRoad()
     road.name[RTLOCATION_NAME_SIZE - 1] = '\0';
 }
 
+// The last place on the route the car was matched to, and the metres it may have driven since:
+// twice the faster of the two speeds over each elapsed time, after a margin for the receiver's
+// scatter. Kept through fixes matched off the route, forgotten with the route or a long gap.
+void noteProgress(int32_t dt, const MapLockRecord *fix)
+{
+    MapLockProgress &p = g_maplock.progress;
+    const RoutePath *path = p.valid ? enjourney_getLegPath(p.leg) : nullptr;
+    if (path == nullptr || static_cast<int32_t>(path_getId(path)) != p.pathId || dt >= MAPLOCK_DR_LIMIT_MS) {
+        p = {};
+        return;
+    }
+    int64_t v = fix->speed;
+    if (g_maplock.lock >= 0 && g_maplock.candidates[g_maplock.lock].speed > v) v = g_maplock.candidates[g_maplock.lock].speed;
+    p.reach += 2 * int64_t(dt) * (v < 0 ? 0 : v) / 1000000;
+}
+
+void takeProgress(const MapLockRecord &lock)
+{
+    constexpr int64_t kScatter = 60; // metres
+    if (lock.pathIndex >= 0) g_maplock.progress = {1, lock.leg, lock.pathIndex, lock.pathId, kScatter};
+}
+
+// The held road stands in for the previous lock only where the fix still finds it, its node
+// among its ends, and the car has not gone from there. With no road around at all (the card
+// out) it waits for the maps.
+void checkHeld(MapLockRecord *fix)
+{
+    constexpr int64_t kHeldMetres = 30;
+    MapLockHeld &h = g_maplock.held;
+    if (g_maplock.lock >= 0 || !h.valid) return;
+    if (g_maplock.segmentCount == 0) {
+        fix->segID = fix->destNodeID = 0;
+        fix->distToDestNode = 0;
+        return;
+    }
+    int c = maplock_findSegment(h.segID);
+    int32_t x, y;
+    maplock_toLocal(&x, &y, h.position.x, h.position.y);
+    int64_t dx = int64_t(x) - fix->x, dy = int64_t(y) - fix->y;
+    bool found = c >= 0 && (maplock_entryNode(g_maplock.segments[c].startNode) == h.destNodeID ||
+                            maplock_entryNode(g_maplock.segments[c].endNode) == h.destNodeID);
+    if (found && dx * dx + dy * dy <= kHeldMetres * kHeldMetres) return;
+    h.valid = 0;
+    fix->segID = fix->destNodeID = 0;
+    fix->distToDestNode = 0;
+}
+
 void chooseLock(const MapLockRecord *fix)
 {
+    bool fresh = g_maplock.lock < 0;
     g_maplock.candidateCount = 0;
     g_maplock.lock = -1;
     int chosen = g_maplock.drCount > 0 ? maplock_lockWithDr(fix) : maplock_lockFresh(fix);
     g_maplock.lock = chosen;
-    if (chosen >= 0)
-        g_maplock.lastLock = {g_maplock.candidates[chosen].longitude, g_maplock.candidates[chosen].latitude};
+    if (chosen < 0) return;
+    const MapLockRecord &lock = g_maplock.candidates[chosen];
+    g_maplock.lastLock = {lock.longitude, lock.latitude};
+    takeProgress(lock);
+    MapLockHeld &h = g_maplock.held;
+    // A standing car's course is noise: only a lock driven to, or kept since, knows which way
+    // the car travels.
+    // A first lock at rest knows the way only of a receiver that drove since the unit started
+    // (matching runs with the map screen; the trip computer sees every fix).
+    if (fix->speed >= MAPLOCK_MOVING_MMPS) g_maplock.travelKnown = 1;
+    else if (fresh && h.valid) g_maplock.travelKnown = h.segID == lock.segID && h.destNodeID == lock.destNodeID ? h.travelKnown : 0;
+    else if (fresh) g_maplock.travelKnown = entrip_getMaxSpeed() >= MAPLOCK_MOVING_MMPS / 1000 ? 1 : 0;
+    h = {1, g_maplock.travelKnown, lock.segID, lock.destNodeID, lock.distToDestNode, g_maplock.lastLock};
 }
 
 void resetAll()
@@ -98,7 +166,8 @@ int32_t distToDestNode() { return maplock_getLastFix()->distToDestNode; }
 int lockRoad(RtVehicleRoad *out)
 {
     if (!maplock_isLocked()) return 0;
-    *out = {maplock_getSegment(), maplock_getDestNode(), maplock_getDistToDestNode(), maplock_getPosition()};
+    *out = {maplock_getSegment(), maplock_getDestNode(), maplock_getDistToDestNode(), maplock_getPosition(),
+            static_cast<uint8_t>(maplock_isTravelKnown())};
     return 1;
 }
 
@@ -119,7 +188,10 @@ int32_t maplock_clamp32(int64_t v)
 
 int maplock_init()
 {
+    // The map engine restarts with a card change: the car still stands where it stood.
+    MapLockHeld held = g_maplock.held;
     maplock_reset();
+    g_maplock.held = held;
     g_maplock.enabled = 1;
     g_maplock.tuning = kDefaultTuning;
     g_maplock.searchRadius = 2000;
@@ -135,6 +207,9 @@ int maplock_reset()
     g_maplock.lastTime = MAPLOCK_NO_TIME;
     g_maplock.fix = 0;
     g_maplock.lock = -1;
+    g_maplock.progress = {};
+    g_maplock.travelKnown = 0;
+    g_maplock.held = {};
     return 1;
 }
 
@@ -161,8 +236,10 @@ int maplock_update()
         g_maplock.fix = (g_maplock.fix + 1) % MAPLOCK_FIX_RING;
         MapLockRecord *fix = &g_maplock.fixes[g_maplock.fix];
         fillFixRecord(fix);
+        noteProgress(dt, fix);
         maplock_deadReckon(dt, fix);
         maplock_findCandidates(fix);
+        checkHeld(fix);
         chooseLock(fix);
     }
     refreshRoad();

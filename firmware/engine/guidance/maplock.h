@@ -28,6 +28,8 @@ constexpr int32_t MAPLOCK_NO_TIME = 86400001;
 constexpr int32_t MAPLOCK_DAY_MS = 86400000;
 constexpr int32_t MAPLOCK_LOCAL_LIMIT = 32767; // metres from the reference before it moves
 constexpr int MAPLOCK_ROAD_TEXT_SIZE = 80;
+constexpr int32_t MAPLOCK_MOVING_MMPS = 5000; // below: the road decides the heading, not the receiver
+constexpr int32_t MAPLOCK_DR_LIMIT_MS = 10000; // older candidates are not carried forward
 
 // One record serves as fix record, lock candidate and dead-reckoned record.
 struct MapLockRecord {
@@ -126,6 +128,9 @@ int32_t maplock_getDistToDestNode();
 uint32_t maplock_getDestNode();
 int maplock_getRoadClass();
 int maplock_isHeadingFromRoad();
+// 1 when the lock's direction of travel is the car's: matched at driving speed, or kept since
+// on a lock that never lapsed (a card change keeps it); 0 for a car that has not driven.
+int maplock_isTravelKnown();
 int maplock_checkStale();
 int maplock_isOnRoute();
 int maplock_getRouteLeg(int32_t *leg);

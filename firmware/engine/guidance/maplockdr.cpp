@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int32_t kMaxDt = 10000; // ms; older candidates are not carried forward
 constexpr int kLoggedDepth = 25;
 constexpr int32_t kNearNode = 15; // metres
 // The walk is iterative; past this many nodes from the candidate a branch is dropped (a fix
@@ -146,7 +145,7 @@ void moveAlongOwnSegment(const CandidateSegment &c, MapLockRecord r, int32_t mov
 int maplock_deadReckon(int32_t dt, const MapLockRecord *fix)
 {
     g_maplock.drCount = 0;
-    if (dt >= kMaxDt) {
+    if (dt >= MAPLOCK_DR_LIMIT_MS) {
         ENLOG_ERROR_LIMIT(LOG_CH_GUIDANCE, 5, "Time between DR extrapolation too long. %d\n", dt);
         return 0;
     }
@@ -167,6 +166,12 @@ int maplock_deadReckon(int32_t dt, const MapLockRecord *fix)
         int entry = atEnd ? c.endNode : c.startNode;
         uint32_t cameFrom = maplock_entryNode(atEnd ? c.startNode : c.endNode);
         if (cand.distToDestNode < move) {
+            // A car slowing to rest a few metres past its node may as well be on it: one that
+            // stopped on the node of its stop had no record left on the road it came by, and the
+            // lock went onto a road out of the node, off its route.
+            if (fix->speed < MAPLOCK_MOVING_MMPS && move - cand.distToDestNode < kNearNode &&
+                g_maplock.drCount < MAPLOCK_MAX_CANDIDATES)
+                moveAlongOwnSegment(c, cand, cand.distToDestNode);
             if (entry < 0 || !extrapolateFromNode(entry, cand, move - cand.distToDestNode, cameFrom)) {
                 g_maplock.drCount = 0;
                 return 0;

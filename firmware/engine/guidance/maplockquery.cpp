@@ -47,6 +47,7 @@ int32_t maplock_getDistToDestNode() { return lock() ? lock()->distToDestNode : 0
 uint32_t maplock_getDestNode() { return lock() ? lock()->destNodeID : 0; }
 int maplock_getRoadClass() { return lock() ? lock()->roadClass : -1; }
 int maplock_isHeadingFromRoad() { return lock() ? lock()->headingFromRoad : 0; }
+int maplock_isTravelKnown() { return lock() ? g_maplock.travelKnown : 0; }
 
 int maplock_checkStale()
 {

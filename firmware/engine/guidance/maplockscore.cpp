@@ -5,6 +5,7 @@
 #include "engine/general/gemath.h"
 #include "engine/guidance/enjourney.h"
 #include "engine/guidance/maplockstate.h"
+#include "engine/mapdata/enroad.h"
 #include "engine/routing/rtpath.h"
 
 #include <climits>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kMovingMmps = 5000;  // below: the road decides the heading, not the receiver
+constexpr int32_t kMovingMmps = MAPLOCK_MOVING_MMPS;
 // Squared metres (50 m). Two fixes of a 15 m receiver often differ by more than 32 m along the
 // road: a 32 m gate refused the true road one fix in eight, and a side street took the lock.
 constexpr int32_t kDrAgreement = 2500;
@@ -88,6 +89,29 @@ int32_t scoreShape(const MapLockRecord *fix, int candidate, Points pts, int32_t 
         maplock_setWorldFromLocal(out);
     }
     return best;
+}
+
+// A place the route passes again later is reached there only once the car has driven the
+// route up to it: at a stop on a crossing the last leg's final pass through the same crossing,
+// ending within the arrival's distance, took the lock, and the trip ended a kilometre early.
+bool beyondReach(int32_t leg, int32_t index)
+{
+    const MapLockProgress &p = g_maplock.progress;
+    if (!p.valid || leg < p.leg || (leg == p.leg && index <= p.index + 1)) return false;
+    int64_t metres = 0;
+    for (int32_t l = p.leg, i = p.index + 1; l < leg || i < index; ++i) {
+        const RoutePath *path = enjourney_getLegPath(l);
+        if (path == nullptr) return false;
+        if (i >= static_cast<int32_t>(path->segments->count)) {
+            ++l;
+            i = -1;
+            continue;
+        }
+        RoadSegment s;
+        if (road_getSegment(&s, path->segments->items[i])) metres += s.length;
+        if (metres > p.reach) return true;
+    }
+    return false;
 }
 
 Points ownPoints(const CandidateSegment *c) { return {&g_maplock.points[c->firstPoint], c->endPoint - c->firstPoint}; }
@@ -278,6 +302,7 @@ int32_t maplock_scoreSegment(const MapLockRecord *fix, int candidate, MapLockRec
         for (int32_t from = 0, index; more && (index = path_findSegmentIndex(path, c->segID, from, &more)) >= 0;
              from = index + 1) {
             int32_t id = static_cast<int32_t>(path_getId(path));
+            if (beyondReach(leg, index)) continue;
             if (index > 0 && index < last) {
                 interior = true;
                 int32_t before = best;

@@ -4,6 +4,24 @@
 
 #include "engine/guidance/maplock.h"
 
+// The last place on the route the lock lay on and how far the car may have driven since: a
+// later pass of the route through the same place is out of reach until the car has driven to it.
+struct MapLockProgress {
+    uint8_t valid;
+    int32_t leg, index, pathId;
+    int64_t reach; // metres
+};
+
+// The road a lock held when the map engine restarted (a card change), kept for the first fix
+// after it.
+struct MapLockHeld {
+    uint8_t valid;
+    uint8_t travelKnown;
+    uint32_t segID, destNodeID;
+    uint16_t distToDestNode;
+    WorldPoint position;
+};
+
 struct MapLockState {
     int enabled;
     MapLockTuning tuning;
@@ -33,6 +51,11 @@ struct MapLockState {
 
     int lock; // candidate index, -1 none
     WorldPoint lastLock;
+    MapLockProgress progress;
+    // 1 once the lock was matched at driving speed: its direction of travel is the car's, not
+    // a standing receiver's course.
+    uint8_t travelKnown;
+    MapLockHeld held;
     NamedLocation road;
     char roadText[MAPLOCK_ROAD_TEXT_SIZE];
 };

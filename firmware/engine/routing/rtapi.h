@@ -15,6 +15,7 @@ struct RtVehicleRoad {
     uint32_t nodeAhead;    // the end of the segment it heads for
     int32_t metresToNode;  // along the segment
     WorldPoint position;   // of the lock, as the screens hand it over as the start
+    uint8_t travelKnown;   // 0: a car that has not driven; `nodeAhead` is a guess
 };
 
 // What the engine asks of map matching and the GPS fix, installed by the modules above it

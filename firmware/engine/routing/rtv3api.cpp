@@ -52,13 +52,19 @@ int describeLegEnd(uint32_t n, NamedLocation *out, int end)
 // The vehicle put on the road map matching holds it on, heading as it drives: a car standing on
 // a junction leaves it as it came in, under that road's turn rules, not by any road the locator
 // finds there.
-void onVehicleRoad(RoadLocation *where, const NamedLocation *start)
+// The lock's road when the start is the lock's position; 0 otherwise.
+int lockRoadAt(RtVehicleRoad *road, const NamedLocation *start)
 {
     const RtVehicleSource *v = rtapibase_getVehicleSource();
+    return v != nullptr && v->getRoad != nullptr && v->getRoad(road) && road->position.x == start->x &&
+           road->position.y == start->y;
+}
+
+void onVehicleRoad(RoadLocation *where, const NamedLocation *start)
+{
     RtVehicleRoad road;
     RoadSegment s;
-    if (v == nullptr || v->getRoad == nullptr || !v->getRoad(&road) || road.position.x != start->x ||
-        road.position.y != start->y || !road_getSegment(&s, road.segment) ||
+    if (!lockRoadAt(&road, start) || !road_getSegment(&s, road.segment) ||
         (road.nodeAhead != s.end1 && road.nodeAhead != s.end2) || s.length == 0)
         return;
     int32_t toNode = road.metresToNode < 0 ? 0 : road.metresToNode;
@@ -87,6 +93,10 @@ int locateVehicle(RoadLocation *where, const NamedLocation *start)
     if (!rtnetworkloc_locateVehicle(where, start)) return 0;
     if (start->houseNumber < 0) where->numberSet = 0;
     onVehicleRoad(where, start);
+    // A car that has not driven has no direction of travel: its receiver's course is noise, so
+    // neither way along its road costs the reverse heading, and on a junction it came by no road.
+    RtVehicleRoad road;
+    if (lockRoadAt(&road, start) && !road.travelKnown) where->numberSet = where->arrived = 0;
     return 1;
 }
 

@@ -88,11 +88,12 @@ def fix_log(path, lon, lat, seconds=300, void=0, lost=None):
 
 def track_log(path, fixes):
     """A receiver with a 3D fix reporting `fixes`, one a second: (lon, lat, speed m/s, course in
-    degrees clockwise from north)."""
+    degrees clockwise from north, or None for a receiver that reports none)."""
     with open(path, 'w') as f:
         for i, (lon, lat, speed, course) in enumerate(fixes):
             t = "12%02d%02d.00" % (i // 60, i % 60)
             f.write(_sentence("GPGGA,%s,%s,N,%s,E,1,08,0.9,10.0,M,47.0,M,," % (t, _angle(lat, 2), _angle(lon, 3))))
             f.write(_sentence("GPGSA,A,3,01,02,03,04,05,06,07,08,,,,,1.5,0.9,1.2"))
-            f.write(_sentence("GPRMC,%s,A,%s,N,%s,E,%.1f,%.1f,121226,,,A" %
-                              (t, _angle(lat, 2), _angle(lon, 3), speed / 0.514444, course)))
+            f.write(_sentence("GPRMC,%s,A,%s,N,%s,E,%.1f,%s,121226,,,A" %
+                              (t, _angle(lat, 2), _angle(lon, 3), speed / 0.514444,
+                               "" if course is None else "%.1f" % course)))

@@ -539,6 +539,164 @@ TEST_F(MapLockTest, DenseNodesAndLoopsStayInBounds)
     }
 }
 
+// A crossing C with WEST ST in from A, EAST ST on to D, and a block north of WEST ST to come
+// back to C by: A - P - Q - C. A trip stops on C from the west; straight on being banned there,
+// its second leg turns back along WEST ST, round the block and through C again onto EAST ST.
+class RouteBlock : public MapLockTest {
+  protected:
+    void SetUp() override
+    {
+        MapLockTest::SetUp();
+        m.places.push_back({});
+        int a = m.addNode(X0, Y0), c = m.addNode(east(200), Y0), d = m.addNode(east(300), Y0),
+            p = m.addNode(X0, north(150)), q = m.addNode(east(200), north(150));
+        m.addSegment(a, c, 5, "WEST ST");
+        m.addSegment(c, d, 5, "EAST ST");
+        m.addSegment(a, p, 5, "WEST AVE");
+        m.addSegment(p, q, 5, "NORTH ST");
+        m.addSegment(q, c, 5, "EAST AVE");
+        start();
+        setLeg(0, {0});
+        setLeg(1, {0, 2, 3, 4, 1});
+        hand.journey.legs[1].path.startShape = HandJourney::wholeShape(m, 0, true);
+    }
+};
+
+// The car at its stop on C is where the second leg begins, however it comes there, stands or
+// wanders by a few metres: never on that leg's last pass through C, whose end lies within the
+// arrival's distance. Once it has driven round the block, the last pass is where it is.
+TEST_F(RouteBlock, ACrossingTheRoutePassesAgainIsReachedOnlyByDrivingToIt)
+{
+    struct Fix {
+        double e, n;
+        uint8_t heading;
+        double mps;
+    };
+    struct Case {
+        const char *what;
+        std::vector<Fix> fixes; // the second leg current from the third on (the stop's arrival said)
+        bool restsOnItsRoute = true; // at the end on WEST ST, where the second leg begins
+    };
+    const Case cases[] = {
+        // Carried a few metres past C onto EAST ST, off the route, then standing on C.
+        {"driven onto the stop at 6 m/s", {{170, 0, 64, 6}, {185, 0, 64, 6}, {200, 0, 64, 6}, {203, 1, 64, 6},
+                                           {200, 0, 64, 0}, {201, 1, 0, 0}, {200, -1, 128, 0}},
+         false},
+        {"coming to rest on it", {{176, 0, 64, 8}, {190, 0, 64, 6}, {200, 0, 64, 5}, {202, 0, 64, 0}, {200, 0, 64, 0}}},
+        {"standing there, the fix wandering", {{192, 0, 64, 8}, {200, 0, 64, 0}, {204, -2, 20, 1}, {206, 3, 90, 5.5},
+                                               {197, 4, 170, 0.5}, {200, -5, 250, 0}}},
+    };
+    int32_t time = 36000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        journey.currentLeg = 0;
+        maplock_reset();
+        for (size_t i = 0; i < c.fixes.size(); ++i) {
+            if (i == 2) journey.currentLeg = 1;
+            const Fix &f = c.fixes[i];
+            fix(east(f.e), north(f.n), f.heading, f.mps, time += 1000);
+            int32_t leg = -1, index = maplock_getRoutePathIndex(&leg);
+            ASSERT_EQ(maplock_isLocked(), 1);
+            EXPECT_FALSE(leg == 1 && index == 4) << "fix " << i << " on the last pass";
+        }
+        if (c.restsOnItsRoute) {
+            int32_t leg = -1;
+            EXPECT_EQ(maplock_getSegment(), seg(0));
+            EXPECT_GE(maplock_getRoutePathIndex(&leg), 0);
+        }
+    }
+    // Round the block at 10 m/s, then through C onto EAST ST: the last pass.
+    std::vector<Fix> round;
+    for (int e = 190; e >= 10; e -= 10) round.push_back({double(e), 0, 192, 10});
+    for (int n = 10; n <= 140; n += 10) round.push_back({0, double(n), 0, 10});
+    for (int e = 10; e <= 190; e += 10) round.push_back({double(e), 150, 64, 10});
+    for (int n = 140; n >= 10; n -= 10) round.push_back({200, double(n), 128, 10});
+    for (int e = 205; e <= 245; e += 10) round.push_back({double(e), 0, 64, 10});
+    for (const Fix &f : round) fix(east(f.e), north(f.n), f.heading, f.mps, time += 1000);
+    int32_t leg = -1;
+    EXPECT_EQ(maplock_getSegment(), seg(1));
+    EXPECT_EQ(maplock_getRoutePathIndex(&leg), 4);
+    EXPECT_EQ(leg, 1);
+}
+
+// Whether the lock's way along its road is the car's: only once it was matched at 5 m/s or
+// more, kept while the lock lasts, forgotten when matching starts afresh (a simulated drive
+// begins or ends), and kept with the road itself across a restart of the map engine (a card
+// change) while the car stands where it stood.
+TEST_F(StraightRoad, TheWayOfTravelIsKnownOnlyOnceTheCarHasDriven)
+{
+    struct Case {
+        const char *what;
+        double mps;    // the drive east along MAIN ST up to 300 m from X0
+        int afterward; // 0 nothing, 1 matching reset, 2 map engine restarted
+        double standE; // where the receiver then stands, metres east of X0
+        bool known;
+    };
+    const Case cases[] = {
+        {"a receiver that never moved", 0, 0, 300, false},
+        {"crawled in at 3 m/s", 3, 0, 300, false},
+        {"drove in at 8 m/s", 8, 0, 300, true},
+        {"drove in, then a simulated drive", 8, 1, 300, false},
+        {"drove in, then a card change", 8, 2, 300, true},
+        {"drove in, card change, stands 200 m on", 8, 2, 500 + 200, false},
+        {"never moved, then a card change", 0, 2, 300, false},
+    };
+    int32_t time = 36000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        maplock_reset();
+        for (int e = 260; e <= 300; e += 10) fix(east(e), Y0, 64, c.mps, time += 1000);
+        fix(east(300), Y0, 64, 0, time += 1000);
+        ASSERT_EQ(maplock_isLocked(), 1);
+        if (c.afterward == 1) maplock_reset();
+        if (c.afterward == 2) {
+            ASSERT_EQ(maplock_init(), 1);
+        }
+        // A standing receiver's course is anything: here, back west.
+        fix(east(c.standE), north(2), 192, 0, time += 1000);
+        ASSERT_EQ(maplock_isLocked(), 1);
+        EXPECT_EQ(maplock_isTravelKnown(), c.known ? 1 : 0);
+    }
+}
+
+// A card taken out and put back while the car stands on a junction with a wandering fix: the
+// lock comes back on the road it came in by, heading for the junction, not on the road beyond
+// it that the fix now lies nearer, nor the way the receiver's noise points.
+TEST_F(StraightRoad, ACarStandingThroughACardChangeKeepsItsRoadAndHeading)
+{
+    struct Case {
+        const char *what;
+        double e, n;
+        uint8_t heading;
+    };
+    const Case cases[] = {
+        {"4 m past the junction, course west", 504, 1, 192},
+        {"6 m past it, course north", 506, -2, 0},
+        {"on it, course east", 500, 3, 64},
+    };
+    int32_t time = 36000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        maplock_reset();
+        for (int e = 440; e <= 495; e += 5) fix(east(e), Y0, 64, 8, time += 1000);
+        fix(east(500), Y0, 64, 0, time += 1000);
+        ASSERT_EQ(maplock_getSegment(), seg(0));
+        ASSERT_EQ(maplock_getDestNode(), node(1));
+        int maps = englobal_getRoadMapCount();
+        englobal_setRoadMapCount(0); // the card out: the lock goes with the maps
+        fix(east(c.e), north(c.n), c.heading, 0, time += 1000);
+        EXPECT_EQ(maplock_isLocked(), 0);
+        englobal_setRoadMapCount(maps);
+        ASSERT_EQ(maplock_init(), 1); // the card in: the engine starts again
+        for (int i = 0; i < 3; ++i) {
+            fix(east(c.e), north(c.n), static_cast<uint8_t>(c.heading + 40 * i), 0.4, time += 1000);
+            EXPECT_EQ(maplock_getSegment(), seg(0));
+            EXPECT_EQ(maplock_getDestNode(), node(1));
+            EXPECT_EQ(maplock_isTravelKnown(), 1);
+        }
+    }
+}
+
 } // namespace
 
 // A 10 m square with both diagonals: every node leaves two ways on, so a walk of 9.9 s at

@@ -112,6 +112,7 @@ class NodePlaceTest : public RouteSearchFixture {
         RoadLocation stop = place;
         rtnetworkloc_reachByCar(&stop);
         RtVehicleRoad car{};
+        car.travelKnown = 1;
         car.segment = path.segments->items[path.segments->count - 1];
         RoadSegment came, own;
         EXPECT_TRUE(road_getSegment(&came, car.segment) && road_getSegment(&own, stop.segment));
@@ -298,7 +299,8 @@ TEST_F(NodePlaceTest, ADestinationOnAClosedRoadIsReachedWhereItBegins)
 
 // Which road map matching's lock gives a car standing on or by a junction: the road it came in by
 // when it heads into the junction (the ban on straight on from the west holds), none when it heads
-// out of it, stands where a road no car may drive begins, or the start is not the lock's place.
+// out of it, stands where a road no car may drive begins, or the start is not the lock's place; and
+// for a car that has not driven, no way along its road: any road the junction allows, either way.
 TEST_F(NodePlaceTest, AStandingCarKeepsTheRoadItCameInByOnlyWhereItCameInByIt)
 {
     const Kind *ban = &nodecards::kKinds[1], *onlyLeft = &nodecards::kKinds[2], *gated = &nodecards::kKinds[4];
@@ -313,6 +315,7 @@ TEST_F(NodePlaceTest, AStandingCarKeepsTheRoadItCameInByOnlyWhereItCameInByIt)
         uint32_t metres;  // from the junction
         bool atLock;      // the start is the lock's place
         bool cameBy;      // the engine keeps the lock's road
+        bool drove = true; // the lock's way along its road is the car's, not a standing receiver's
     };
     const Case cases[] = {
         {"heading in on the west road, on the junction", ban, 0, true, 0, true, true},
@@ -323,6 +326,8 @@ TEST_F(NodePlaceTest, AStandingCarKeepsTheRoadItCameInByOnlyWhereItCameInByIt)
         {"heading out on a private road, on the junction", gated, 1, false, 0, true, false},
         {"heading in on a private road, on the junction", gated, 1, true, 0, true, false},
         {"heading out on the west road, 20 m from the junction", ban, 0, false, 20, true, true},
+        {"never driven, heading in on the west road, on the junction", ban, 0, true, 0, true, false, false},
+        {"never driven, heading out on the west road, 20 m from the junction", ban, 0, false, 20, true, false, false},
     };
     RouteOptions opts;
     std::memcpy(opts.bytes, kDistance, 9);
@@ -336,7 +341,7 @@ TEST_F(NodePlaceTest, AStandingCarKeepsTheRoadItCameInByOnlyWhereItCameInByIt)
         ASSERT_TRUE(road_getSegment(&s, seg(road)));
         RoadLocation at = along(road, c.metres);
         uint32_t junction = node(card.node), far = s.end1 == junction ? s.end2 : s.end1;
-        RtVehicleRoad car{seg(road), c.intoNode ? junction : far, 0, {at.x, at.y}};
+        RtVehicleRoad car{seg(road), c.intoNode ? junction : far, 0, {at.x, at.y}, c.drove ? uint8_t{1} : uint8_t{0}};
         car.metresToNode = static_cast<int32_t>(c.intoNode ? c.metres : s.length - c.metres);
         RoadLocation to = halfway(card.to);
         int heading = headingToward(s, car.nodeAhead);
