@@ -15,8 +15,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 int InstallPollMs = 300;
@@ -194,6 +196,7 @@ void TInstallProgressAction::Execute()
             const bool gate = Context.ForceSBLUpdate || CanInstallFirmware(false);
             if (gate || Context.GPSFirmwareUpgradeNeeded) {
                 setProgress(0);
+                FormatAhead = NANDFormatRequired(false) || formatDue();
                 phase("backup", [&] { Failed = !BackupUserFiles(); });
                 if (!Failed) {
                     if (Context.FirmwareUpgradeNeeded)
@@ -213,7 +216,7 @@ void TInstallProgressAction::Execute()
                                                        .replace("%s", GPSFirmwareDescription);
                         });
                 }
-                if (!Failed && !silent) Failed = !RestoreUserFiles();
+                if (!Failed && !silent) Failed = !RestoreUserFiles(true);
                 if (!Failed) {
                     // the reset and the format may take the unit's copies again: the PC's
                     // are the only ones until the last restore has put them back
@@ -224,9 +227,9 @@ void TInstallProgressAction::Execute()
                         Failed = !waitForUnit();
                     });
                     if (!Failed && (NANDFormatRequired(false) || formatDue())) {
-                        if (!userFilesSavedWhole()) {
+                        if (!memorySavedWhole()) {
                             Failed = true; // the reason is the check's own
-                        } else if (memoryHoldsMaps() && !(Context.ConfirmFormat && Context.ConfirmFormat())) {
+                        } else if (!(Context.ConfirmFormat && Context.ConfirmFormat())) {
                             Failure = text("TInstallProgressAction", "Failure", "FormatDeclined", "the format of the unit's memory was declined");
                             Failed = true;
                         } else {
@@ -299,29 +302,82 @@ bool TInstallProgressAction::waitForUnit()
     }
 }
 
-bool TInstallProgressAction::memoryHoldsMaps()
+bool TInstallProgressAction::listMemory(QList<std::pair<QString, qint64>> &files)
 {
-    TFileList maps;
-    // unknown: ask
-    return !UnitFolderList(*Session, QStringLiteral("korvex\\maps"), QStringLiteral("*.*"), 0, maps) || !maps.empty();
+    QStringList folders{QString()};
+    while (!folders.isEmpty()) {
+        const QString folder = folders.takeFirst();
+        TFileList entries;
+        if (!UnitFolderList(*Session, folder, QStringLiteral("*.*"), 0, entries)) return false;
+        for (const TFileListItem &e : entries) {
+            const QString path = folder.isEmpty() ? e.Name : folder + QLatin1Char('\\') + e.Name;
+            if (e.Attributes & kUnitFolderAttribute) folders << path;
+            else files.append({path, e.Size});
+        }
+    }
+    return true;
 }
 
-bool TInstallProgressAction::userFilesSavedWhole()
+QStringList TInstallProgressAction::broughtFiles() const
 {
-    for (qsizetype i = 0; i < DeviceFiles.size(); ++i) {
-        qint64 size = -1;
-        const TUnitAnswer has = UnitHasFile(*Session, DeviceFiles[i], 0, &size);
-        if (has == TUnitAnswer::None) {
-            Failure = text("TInstallProgressAction", "Failure", "UnitLostBeforeFormat",
-                           "the unit's memory could not be formatted: the unit stopped answering before its "
-                           "user's files were all found saved; nothing was erased");
-            return false;
-        }
-        if (has == TUnitAnswer::Yes && QFileInfo(BackupFiles[i]).size() != size) {
+    QStringList brought;
+    const int count = fileCount(TIniFile(AppIniFile));
+    for (int n = 1; n <= count; ++n)
+        if (TUpgradeFile f; GetUpgradeFileInformation(n, f) && !f.OnCard) brought << f.Folder + f.Name;
+    return brought;
+}
+
+// A format erases the whole memory, not only the user files the lists name: the logs, captures,
+// own POIs, colours, voices, strings and maps there were lost, and success said.
+bool TInstallProgressAction::addMemoryToSave()
+{
+    QList<std::pair<QString, qint64>> files;
+    if (!listMemory(files)) {
+        Failure = text("TInstallProgressAction", "Failure", "UnitLostSaving",
+                       "the unit stopped answering while its user's files were being saved");
+        return false;
+    }
+    const QStringList brought = broughtFiles();
+    const QString copies = UnitCopiesFolder();
+    qint64 needed = 0;
+    for (const auto &[path, size] : files) {
+        if (brought.contains(path, Qt::CaseInsensitive)) continue;
+        needed += size;
+        QString local;
+        if (DeviceFiles.contains(path, Qt::CaseInsensitive) || !PathInside(copies, path, local)) continue;
+        DeviceFiles << path;
+        BackupFiles << local;
+    }
+    if (FolderRoom(Context.BackupFolder) < needed) {
+        Failure = text("TInstallProgressAction", "Failure", "NoRoomOnPC",
+                       "the unit's memory is to be formatted, and this PC has no room to keep a copy of what it "
+                       "holds (%s MB); nothing on the unit was changed")
+                      .replace("%s", QString::number((needed + (1 << 20) - 1) >> 20));
+        return false;
+    }
+    return true;
+}
+
+bool TInstallProgressAction::memorySavedWhole()
+{
+    QList<std::pair<QString, qint64>> files;
+    if (!listMemory(files)) {
+        Failure = text("TInstallProgressAction", "Failure", "UnitLostBeforeFormat",
+                       "the unit's memory could not be formatted: the unit stopped answering before its "
+                       "user's files were all found saved; nothing was erased");
+        return false;
+    }
+    const QStringList brought = broughtFiles();
+    for (const auto &[path, size] : files) {
+        if (brought.contains(path, Qt::CaseInsensitive)) continue;
+        const qsizetype i = DeviceFiles.indexOf(QRegularExpression(
+            QRegularExpression::anchoredPattern(QRegularExpression::escape(path)),
+            QRegularExpression::CaseInsensitiveOption));
+        if (i < 0 || !QFileInfo(BackupFiles[i]).isFile() || QFileInfo(BackupFiles[i]).size() != size) {
             Failure = text("TInstallProgressAction", "Failure", "NotSavedBeforeFormat",
                            "the unit's memory could not be formatted: %s is not saved whole on the PC; nothing "
                            "was erased")
-                          .replace("%s", DeviceFiles[i]);
+                          .replace("%s", path);
             return false;
         }
     }
@@ -396,6 +452,7 @@ bool TInstallProgressAction::GetConfigFileList()
     for (const char *f : kFirmwareUserFiles) DeviceFiles << QLatin1String(f);
     DeviceFiles.removeDuplicates();
     const QString copies = UnitCopiesFolder();
+    CopiesFolder = copies;
     if (!QDir().mkpath(copies)) return false;
     QStringList kept;
     for (const QString &f : DeviceFiles) {
@@ -411,6 +468,17 @@ bool TInstallProgressAction::GetConfigFileList()
         BackupFiles << local;
     }
     DeviceFiles = kept;
+    ListedCount = DeviceFiles.size();
+    // the copies of a run cut after its format are all that is left of those files: they go back
+    for (QDirIterator it(copies, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString local = it.next();
+        const QString device = local.mid(copies.size() + 1).replace(QLatin1Char('/'), QLatin1Char('\\'));
+        // a pull cut on the PC's side is no copy: a lone "<name>.tmp" on the unit is taken for the file
+        if (local.endsWith(QLatin1String(".tmp"), Qt::CaseInsensitive) || DeviceFiles.contains(device, Qt::CaseInsensitive))
+            continue;
+        DeviceFiles << device;
+        BackupFiles << local;
+    }
     return true;
 }
 
@@ -426,6 +494,12 @@ void TInstallProgressAction::DeleteBackedUpFiles()
 {
     TTraceScope trace(QStringLiteral("TInstallProgressAction.DeleteBackedUpFiles()"));
     for (const QString &f : BackupFiles) QFile::remove(f);
+    if (CopiesFolder.isEmpty()) return;
+    QStringList folders;
+    for (QDirIterator it(CopiesFolder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();)
+        folders << it.next();
+    std::sort(folders.begin(), folders.end(), std::greater<>()); // the deepest first
+    for (const QString &folder : folders) QDir().rmdir(folder); // only what is empty goes
 }
 
 bool TInstallProgressAction::waitFor(const std::function<void(bool &, int32_t &, int32_t &)> &status,
@@ -446,7 +520,7 @@ bool TInstallProgressAction::BackupUserFiles()
 {
     TTraceScope trace(QStringLiteral("InstallProgressAction.BackupUserFiles"));
     setMinorTitle(text("frmMapDownloader", "lblBackingUp", "Caption", "Backing Up Critical Files"));
-    bool result = GetConfigFileList();
+    bool result = GetConfigFileList() && (!FormatAhead || addMemoryToSave());
     const QString lost = text("TInstallProgressAction", "Failure", "UnitLostSaving",
                               "the unit stopped answering while its user's files were being saved");
     for (qsizetype i = 0; result && i < DeviceFiles.size(); ++i) {
@@ -488,15 +562,17 @@ bool TInstallProgressAction::pullWhole(const QString &devicePath, const QString 
     return false;
 }
 
-bool TInstallProgressAction::RestoreUserFiles()
+bool TInstallProgressAction::RestoreUserFiles(bool listedOnly)
 {
     TTraceScope trace(QStringLiteral("TInstallProgressAction.RestoreUserFiles"));
     setMinorTitle(text("frmMapDownloader", "lblRestoring", "Caption", "Restoring Critical Files"));
     const TRestoreSending sending; // its temporaries are no leftovers to another program on this PC
     bool result = true;
     try {
+        // the rest of the memory goes back after the format only: before it, it is on the unit as saved
+        const qsizetype count = listedOnly ? ListedCount : BackupFiles.size();
         QList<std::pair<qint64, qint64>> sizes;
-        for (qsizetype i = 0; i < BackupFiles.size(); ++i)
+        for (qsizetype i = 0; i < count; ++i)
             if (QFileInfo(BackupFiles[i]).isFile())
                 sizes.append({QFileInfo(BackupFiles[i]).size(), std::max<qint64>(0, UnitFileSize(*Session, DeviceFiles[i], 0))});
         TMemoryStatus memory;
@@ -509,11 +585,11 @@ bool TInstallProgressAction::RestoreUserFiles()
                            "no room on the unit to put the user's files back; it keeps the ones it has");
             result = false;
         }
-        for (qsizetype i = 0; result && i < BackupFiles.size(); ++i) {
+        for (qsizetype i = 0; result && i < count; ++i) {
             if (!QFileInfo(BackupFiles[i]).isFile()) continue;
             const qsizetype slash = DeviceFiles[i].lastIndexOf(QLatin1Char('\\'));
             if (slash > 0) createDeviceFolderPath(0, DeviceFiles[i].left(slash));
-            const int step = int(qRound(100.0 / BackupFiles.size()) * (i + 1));
+            const int step = int(qRound(100.0 / count) * (i + 1));
             // not "<name>.tmp": the firmware takes a lone one of its user files as the file itself
             result =
                 pushFileToDevice(BackupFiles[i], RestoreTemporaryName(DeviceFiles[i]), DeviceFiles[i], 0, step, step);
@@ -522,7 +598,7 @@ bool TInstallProgressAction::RestoreUserFiles()
         Trace(QStringLiteral("Unexpected exception thrown while restoring files!  Please reset device and try again."));
         result = false;
     }
-    restored = result;
+    restored = result && !listedOnly;
     if (!result && Failure.isEmpty())
         Failure = unitAnswers()
                       ? text("TInstallProgressAction", "Failure", "CannotRestore", "cannot put the user's files back")

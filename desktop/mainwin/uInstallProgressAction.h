@@ -1,7 +1,8 @@
-// Software installation on a unit in one run: the user's files saved to the PC, new boot
-// loader and receiver images loaded when needed, the unit reset and waited for, its memory
-// formatted when its old boot loader asks for it, the user's files put back, and the
-// application files copied, each through a temporary file moved over the old one.
+// Software installation on a unit in one run: the user's files saved to the PC (before a format
+// every file of the unit's memory the update does not bring itself), new boot loader and
+// receiver images loaded when needed, the unit reset and waited for, its memory formatted when
+// its old boot loader asks for it, the saved files put back, and the application files copied,
+// each through a temporary file moved over the old one.
 #pragma once
 
 #include "uProgressDialog.h"
@@ -31,7 +32,7 @@ struct TInstallContext {
     QStringList Updated;        // what the run put on the unit, for the success text
     // Asked after the reset until the unit answers; false (Cancel) gives up.
     std::function<bool()> ShowResetUnitMessage;
-    // A format would erase maps on the unit's memory: true to go on.
+    // Asked before the unit's memory is formatted (its files are saved by then): true to go on.
     std::function<bool()> ConfirmFormat;
     int PollMs = InstallPollMs, ResetWaitMs = InstallResetWaitMs, ResetTries = 20;
 };
@@ -51,7 +52,11 @@ class TInstallProgressAction : public TProgressAction {
 
     QString FirmwareImage, AppIniFile, FirmwareIniFile, FirmwareDescription, GPSFirmwareImage, GPSFirmwareDescription;
     bool Failed = true;
+    // The user files of the lists first (ListedCount of them), then before a format every other
+    // file of the unit's memory and every copy an earlier cut run left.
     QStringList DeviceFiles, BackupFiles;
+    qsizetype ListedCount = 0;
+    bool FormatAhead = false; // the run formats the unit's memory after the reset
     TVersion DeviceVersion;
     QList<TInstallPhase> Phases;
     QString Failure; // why the run failed, for the trace
@@ -59,7 +64,7 @@ class TInstallProgressAction : public TProgressAction {
     bool GetConfigFileList();
     QString UnitCopiesFolder(); // where this unit's files are kept during the run
     bool BackupUserFiles();
-    bool RestoreUserFiles();
+    bool RestoreUserFiles(bool listedOnly = false);
     void DeleteBackedUpFiles();
     bool GetDeviceVersion(); // false: the unit did not say it
     bool CanInstallFirmware(bool orEqual);
@@ -90,9 +95,12 @@ class TInstallProgressAction : public TProgressAction {
     bool unitKey(QString &key); // the unit's device id, "0" (and false) when it gives none
     void createDeviceFolderPath(uint8_t area, const QString &folder);
     bool waitForUnit();
-    bool memoryHoldsMaps();
-    // Every user file the unit lists has its whole copy on the PC (the last step before a format).
-    bool userFilesSavedWhole();
+    // Every file of the unit's memory with its size, by its path; false when a listing went unanswered.
+    bool listMemory(QList<std::pair<QString, qint64>> &files);
+    QStringList broughtFiles() const; // what the update puts on the unit's memory itself
+    bool addMemoryToSave();           // every other file of the memory joins the saved ones
+    // Every file the unit's memory lists has its whole copy on the PC (the last step before a format).
+    bool memorySavedWhole();
     bool pullWhole(const QString &devicePath, const QString &pcPath);
     void setProgress(int position);
     void setMinorTitle(const QString &text);
@@ -101,6 +109,7 @@ class TInstallProgressAction : public TProgressAction {
     TNavRAPIImpl *Session;
     TInstallContext &Context;
     bool restored = false, backedUp = false;
+    QString CopiesFolder; // this unit's copies on the PC
 };
 
 // The installation files beside the program: the first that exists of <C><prefix><model><sub>\name,

@@ -771,8 +771,9 @@ void TfrmMapDownloader::installInProcess()
     };
     context.ConfirmFormat = [this] {
         return ShowMessageBox(
-            MessageText(QStringLiteral("UpdateErasesMemory"),
-                        QStringLiteral("The update erases the unit's memory, and the maps in it. Go on?")),
+            MessageText(QStringLiteral("UpdateFormatsMemory"),
+                        QStringLiteral("The update formats the unit's memory. Everything on it, your maps and your own "
+                                       "files too, is now kept on this PC and is put back after the format. Go on?")),
             QMessageBox::Yes | QMessageBox::No);
     };
     TInstallFiles files = VerifyInstallDir(context, type, ProgramFolder);

@@ -5,11 +5,8 @@
 // whole on the PC waiting to go back, nothing is left under a temporary name, and the same
 // command finishes the update; a read slipped for one call is asked again. Without room, or
 // with a user file the unit writes while it resets, a message and the unit's files as they were.
-#include "cablecut_fixture.h"
-
-#include "uInstallProgressAction.h"
+#include "cablecut_update_fixture.h"
 #include "uIniFile.h"
-#include "unit_fixture.h"
 
 namespace {
 
@@ -48,53 +45,14 @@ TUpdateLayout AllSeven()
     return l;
 }
 
-class CableCutUpdate : public CableCutWindow {
+class CableCutUpdate : public CableCutUpdateWindow {
   protected:
     void SetUp() override
     {
-        CableCutWindow::SetUp();
-        InstallPollMs = 1;
-        InstallResetWaitMs = 1;
-        // the update keeps the user's files in the system's temporary folder: this test's own
-        previousTemp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", dir.filePath("tmp").toLocal8Bit());
-        QDir().mkpath(dir.filePath("tmp"));
-        unit.version = "3.50.1000"; // older than the CD's boot loader: the whole run goes
-        unit.bytesPerPoll = 16384;
-        // the groups the program ships beside it: the user's files it saves besides its own seven
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/BackupGroups.ini"), dir.filePath("BackupGroups.ini")));
+        CableCutUpdateWindow::SetUp();
         lay(kTwoFiles);
     }
-    void lay(const TUpdateLayout &l)
-    {
-        layOut = [this, l](const QString &unit) {
-            putFile(unit + "/a/version.ini", "[VersionInfo]\r\nName = " + l.name + "\r\nVersionID = 3.50.1000\r\n");
-            for (const auto &[name, bytes] : l.files) putFile(unit + "/a/" + name, bytes);
-            // the unit is away for a few attempts after its reset, as a real one is
-            EXPECT_TRUE(unitSetValue(units.toStdString(), 0, "Reset", "AwayPolls", "2"));
-            clearCopies();
-            if (extra) extra(unit);
-        };
-    }
-    void TearDown() override
-    {
-        CableCutWindow::TearDown();
-        InstallPollMs = 300;
-        InstallResetWaitMs = 6000;
-        if (previousTemp.isNull()) qunsetenv("TMPDIR");
-        else qputenv("TMPDIR", previousTemp);
-    }
-    // every run starts without copies of an earlier one
-    void clearCopies() { QDir(dir.filePath("tmp/Installation")).removeRecursively(); }
-    QString savedCopies() const { return dir.filePath("tmp/Installation/Unit1"); } // the unit's own copies
-    // The boot loader on the CD wants the memory formatted on a unit as old as this one.
-    void formatDue()
-    {
-        QFile f(dir.filePath("cd/firmware/firmware.ini"));
-        ASSERT_TRUE(f.open(QIODevice::Append));
-        f.write("[Format_REQUIRED]\r\nMajorVersion=3\r\nMinorVersion=55\r\nRevision=0\r\n");
-    }
+    void lay(const TUpdateLayout &l) { layFiles(l.name, l.files); }
     // A receiver image newer than the unit's receiver, beside the program.
     void receiverBesideProgram()
     {
@@ -103,14 +61,6 @@ class CableCutUpdate : public CableCutWindow {
                 "MajorVersion=2\r\nMinorVersion=4\r\nRevision=0\r\n");
         putFile(dir.filePath("RCV1500Firmware/rcv.bin"), "VERSION 2.4.0\n" + QByteArray(40000, 'g'));
     }
-    TCutOperation update()
-    {
-        TCutOperation op{"software update",
-                         [](TfrmMapDownloader &w) { w.MenuItem("mUpdateSoftwareonDevice")->trigger(); },
-                         QRegularExpression("^Updated on the unit")};
-        op.restart = [this] { clearCopies(); };
-        return op;
-    }
     qint64 usedOnMemory() const
     {
         qint64 used = 0;
@@ -118,8 +68,6 @@ class CableCutUpdate : public CableCutWindow {
             used += QFileInfo(it.next()).size();
         return used;
     }
-    QByteArray previousTemp;
-    std::function<void(const QString &unit)> extra; // what else the unit holds
     // the stages a pull fell in
     std::set<std::string> stagesCut;
     void proveEveryStage(const TUpdateLayout &l, TPull pull);
@@ -205,7 +153,7 @@ void CableCutUpdate::proveEveryStage(const TUpdateLayout &l, TPull pull)
         const auto [stage, says] = stages.of(cut);
         stagesCut.insert(stage);
         // a slip the update got over: it is done, and the harness saw that it is
-        if (pull == TPull::Slip && messages.contains(QRegularExpression("^Updated on the unit"))) return;
+        if (pull == TPull::Slip && messages.contains(updated())) return;
         EXPECT_TRUE(messages.contains(QRegularExpression(QLatin1String(says))))
             << "cut in the stage " << stage << ": " << messages.toStdString();
         // once an image went (a slip may leave the update going on past a boot loader that did
@@ -297,7 +245,7 @@ TEST_F(CableCutUpdate, NoRoom)
         TMessageCollector messages;
         update().run(w);
         messages.collectOpen(w);
-        EXPECT_TRUE(messages.all().contains(QRegularExpression("^Updated on the unit")))
+        EXPECT_TRUE(messages.all().contains(updated()))
             << messages.all().toStdString();
         EXPECT_EQ(getFile(unitRoot() + "/a/FavVer4.dat"), kFavourites);
         EXPECT_EQ(getFile(unitRoot() + "/a/Recent.dat"), kRecent);

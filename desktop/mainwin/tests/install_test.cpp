@@ -85,8 +85,8 @@ TEST_F(Install, OneRunKeepsTheUsersFiles)
     a->Execute();
     ASSERT_FALSE(a->Failed) << a->Failure.toStdString();
     EXPECT_FALSE(context.UpdateRequired);
-    EXPECT_EQ(formatQuestions, 1) << "the memory held a map";
-    EXPECT_FALSE(QFile::exists(memory + "/korvex/maps/ABCDR01P.MAP")) << "formatted";
+    EXPECT_EQ(formatQuestions, 1) << "asked before the format";
+    EXPECT_EQ(getFile(memory + "/korvex/maps/ABCDR01P.MAP"), "map") << "kept through the format";
     for (auto it = user.begin(); it != user.end(); ++it)
         EXPECT_EQ(getFile(memory + "/" + it.key()), it.value()) << it.key().toStdString();
     EXPECT_EQ(getFile(memory + "/korvex/app.bin"), getFile(cd + "/RDQ-71Bin/app.bin"));
