@@ -126,6 +126,8 @@ TEST_F(JunctionShapes, EachRingIsToldWithTheExitsPassedOnItself)
             // too, it then lies behind the car, told in the list only.
             {"from ring A 20 m short of node 3", START, {3, 2, 20, true}, {}, eastOut, {1, 1},
              b == 3 ? std::vector<int>{1} : std::vector<int>{}},
+            {"standing on node 3, come along ring A", STANDING, {3, 2, 0, true}, west, eastOut, {1, 1},
+             b == 3 ? std::vector<int>{1} : std::vector<int>{}},
         };
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << file << ": " << c.what);
