@@ -56,7 +56,8 @@ bool insideRings(const std::vector<std::vector<Point>> &rings, Point p);
 void importPlaces(Context &c);
 int placeAt(Context &c, Point p); // the place entry for a position (0 = none)
 void importRoads(Context &c);
-// Node flag 0x800 where a roundabout meets other roads of the same map and level.
+// Node flag 0x800 where a roundabout meets other roads of the same map and level (added to the
+// mini roundabouts that have it).
 void markRoundaboutJunctions(mapgen::RoadMap &m);
 void importHouseNumbers(Context &c);
 void importRestrictions(Context &c);

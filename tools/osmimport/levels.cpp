@@ -46,7 +46,9 @@ void buildMajorNetwork(Context &c)
     auto twinOf = [&](int n) {
         if (m.nodes[static_cast<size_t>(n)].twin >= 0) return m.nodes[static_cast<size_t>(n)].twin;
         mapgen::Point p = m.nodes[static_cast<size_t>(n)].pos;
-        int controls = m.nodes[static_cast<size_t>(n)].extraFlags & (FMT_NODE_SIGNALS | FMT_NODE_STOP);
+        // Before the ring junctions are marked, a roundabout-like node is a mini roundabout.
+        int controls =
+            m.nodes[static_cast<size_t>(n)].extraFlags & (FMT_NODE_SIGNALS | FMT_NODE_STOP | FMT_NODE_ROUNDABOUT_LIKE);
         int t = m.addNode(p.x, p.y, 1);
         m.nodes[static_cast<size_t>(t)].extraFlags |= controls; // the wait on either level
         m.nodes[static_cast<size_t>(t)].twin = n;

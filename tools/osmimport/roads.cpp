@@ -1,6 +1,6 @@
 // Roads from highway ways: class, form and attribute bits from the tags, ways split at junctions,
-// traffic signals and stop signs and every 15 shape points, at most 15 roads a node; the
-// junctions of roundabouts.
+// traffic signals, stop signs and mini roundabouts and every 15 shape points, at most 15 roads a
+// node; the junctions of roundabouts.
 #include "importpriv.h"
 
 #include "engine/mapdata/enformat.h"
@@ -73,7 +73,9 @@ uint32_t attributeFlags(const Tags &t, bool link)
     bool implied = roundabout || junction == "circular" || tag(t, "highway") == "motorway";
     if (oneway == "yes" || oneway == "true" || oneway == "1" || (implied && oneway.empty())) flags |= 0x02; // not toward end 1
     else if (oneway == "-1" || oneway == "reverse") flags |= 0x01;                                     // not toward end 2
-    if (roundabout) flags |= FMT_SEG_ROUNDABOUT;
+    // A ring cars may drive either way is no roundabout to a driver: told as one, its exits were
+    // counted the usual way round while the route went the other.
+    if (roundabout && (flags & FMT_SEG_ONEWAY_MASK) != 0) flags |= FMT_SEG_ROUNDABOUT;
     if (link) flags |= FMT_SEG_SLIP_ROAD;
     if (tag(t, "toll") == "yes") flags |= FMT_SEG_TOLL;
     std::string access = carAccess(t);
@@ -95,11 +97,13 @@ int formOf(const Tags &t)
     return 0;
 }
 
-// The node flag of a traffic control a car waits at, 0 for other nodes.
+// The node flag of a traffic control a car waits at or drives round (a mini roundabout painted
+// on a junction: guidance tells it as a roundabout), 0 for other nodes.
 uint16_t controlFlag(const Tags &t)
 {
     std::string hw = tag(t, "highway");
     if (hw == "traffic_signals") return FMT_NODE_SIGNALS;
+    if (hw == "mini_roundabout") return FMT_NODE_ROUNDABOUT_LIKE;
     return hw == "stop" ? FMT_NODE_STOP : 0;
 }
 
@@ -179,9 +183,10 @@ std::pair<double, int64_t> toJunction(const Context &c, const RoadWay &w, size_t
     return {metres, w.nodes[i]};
 }
 
-// The road nodes that carry traffic signals and stop signs, by OSM id: one on a junction stays
-// there; one within a way goes to the junction beside it (signals stand at its stop lines), or
-// the way is cut at it when none lies within kControlSnap metres. Those on no road are reported.
+// The road nodes that carry traffic signals, stop signs and mini roundabouts, by OSM id: one on
+// a junction stays there; one within a way goes to the junction beside it (signals stand at its
+// stop lines), or the way is cut at it when none lies within kControlSnap metres. Those on no
+// road are reported.
 std::map<int64_t, uint16_t> trafficControls(Context &c, const std::vector<RoadWay> &ways,
                                             std::map<int64_t, int> &uses)
 {
@@ -191,7 +196,7 @@ std::map<int64_t, uint16_t> trafficControls(Context &c, const std::vector<RoadWa
         if (flag == 0) continue;
         auto it = uses.find(id);
         if (it == uses.end()) {
-            c.report('n', id, "road", "traffic signals or stop sign on no road, left out");
+            c.report('n', id, "road", "highway=" + tag(tags, "highway") + " on no road, left out");
             continue;
         }
         int64_t at = id; // used more than once: on a junction or a way's end already
@@ -325,10 +330,9 @@ void markRoundaboutJunctions(mapgen::RoadMap &m)
     std::vector<int> ring(m.nodes.size(), 0), other(m.nodes.size(), 0);
     for (const mapgen::Segment &s : m.segments)
         for (int n : {s.end1, s.end2}) (s.flags & FMT_SEG_ROUNDABOUT ? ring : other)[static_cast<size_t>(n)] = 1;
-    for (size_t n = 0; n < m.nodes.size(); ++n) {
-        m.nodes[n].extraFlags &= ~FMT_NODE_ROUNDABOUT_LIKE;
+    // Kept where a mini roundabout set it.
+    for (size_t n = 0; n < m.nodes.size(); ++n)
         if (ring[n] && other[n]) m.nodes[n].extraFlags |= FMT_NODE_ROUNDABOUT_LIKE;
-    }
 }
 
 } // namespace osmimport

@@ -32,6 +32,9 @@ void enguide_mergeInstrs(GuideList *list);
 // A leg's build starts outside any roundabout, or on a roundabout's ring.
 void enguide_startLeg();
 void enguide_startLegOnRing();
+// 1 when the junction just classified needs one more instruction there (after a ring entered
+// where the leg starts: its exit; after a ring left: the entry to the ring that touches it).
+int enguide_isJunctionToldAgain();
 // Inside a roundabout, the exits passed so far (0: the next is the first); -1 outside one.
 int enguide_getRoundaboutExits();
 int enguide_isRingSegment(uint32_t segment);

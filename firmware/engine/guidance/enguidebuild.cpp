@@ -23,6 +23,7 @@ namespace {
 
 constexpr uint8_t kDefaultOptions[ENGUIDE_OPTIONS] = {0, 1, 1, 1, 0, 0, 0, 0, 0};
 constexpr int32_t kMergeWeak = 30, kMergeStraight = 80; // metres to the next instruction
+constexpr int kToldAtJunction = 3; // a ring entered, left, and the next ring entered, at one node
 constexpr int32_t kOnNode = 5; // metres: a place this close to a node is on it, as routing takes it
 
 GuideList s_list;
@@ -135,12 +136,13 @@ int addStartInstrs(const RoutePath *path, int leg, GuideList *list, int room, in
     int added = 0;
     // The node as the junction the car came to it by; leaving the ring right there gives the
     // roundabout and its exit, as at a first junction.
-    for (int k = 0; k < 2 && added < room - 1 && enguide_classifyJunction(in, first, leg, 0, node, &instr); ++k) {
-        bool entering = instr.turnStyle == GD_STYLE_ENTER_ROUNDABOUT;
+    for (int k = 0; k < kToldAtJunction && added < room - 1 && enguide_classifyJunction(in, first, leg, 0, node, &instr);
+         ++k) {
+        bool again = enguide_isJunctionToldAgain();
         instr.from = 0;
         if (!append(list, &instr, leg, 0, distance, time)) break;
         ++added;
-        if (!entering || enguide_isRingSegment(first)) break;
+        if (!again) break;
     }
     // Nothing told there: the leg's junctions count the ring from the car on.
     if (added == 0 && enguide_isRingSegment(first)) enguide_startLegOnRing();
@@ -208,13 +210,13 @@ int enguide_buildLegInstrs(int n, GuideList *list, int maximum, int leg)
             continue;
         }
         // A leg that starts on a ring and leaves it at its first junction is told its exit and
-        // leaves there: both instructions stand at that junction.
-        bool leaves = instr.turnStyle == GD_STYLE_ENTER_ROUNDABOUT && !enguide_isRingSegment(to);
-        if (!append(list, &instr, leg, i, &distance, &time)) return added;
-        ++added;
-        if (leaves && added < maximum - 1 && enguide_classifyJunction(from, to, leg, i, node, &instr)) {
+        // leaves there; a ring left for one that touches it is left and the other entered: each
+        // instruction stands at that junction.
+        for (int k = 0; k < kToldAtJunction; ++k) {
+            bool again = enguide_isJunctionToldAgain();
             if (!append(list, &instr, leg, i, &distance, &time)) return added;
             ++added;
+            if (!again || added >= maximum - 1 || !enguide_classifyJunction(from, to, leg, i, node, &instr)) break;
         }
     }
     GuideInstr arrival{};

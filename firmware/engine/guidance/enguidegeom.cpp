@@ -51,7 +51,44 @@ int headingFrom(uint32_t segment, uint32_t node, int depth)
     return -1;
 }
 
+constexpr int kRingWalk = 64; // segments: longer rings are taken as one
+
+// The one ring segment other than `in` that a car may drive away from `node` on; 0 when there
+// is none or more than one.
+uint32_t nextRingSegment(uint32_t in, uint32_t node)
+{
+    RoadNode n;
+    if (!road_getNode(&n, node)) return 0;
+    uint32_t next = 0;
+    int count = static_cast<int>(n.flags & FMT_NODE_SEGMENT_MASK);
+    for (int i = 0; i < count && i < ROAD_MAX_SEGMENTS; ++i) {
+        RoadSegment s;
+        if (n.segments[i] == in || !road_getSegment(&s, n.segments[i]) || !(s.attributes & FMT_SEG_ROUNDABOUT) ||
+            enguide_isOneWayFrom(&s, node))
+            continue;
+        if (next != 0) return 0;
+        next = n.segments[i];
+    }
+    return next;
+}
+
 } // namespace
+
+int enguide_isSameRing(uint32_t from, uint32_t to, uint32_t node)
+{
+    // Walked on around its ring, `to` comes back to the node: by `from` when they are one ring.
+    // Where the walk cannot tell (a fork of ring segments, a broken ring), they count as one.
+    uint32_t segment = to, at = node;
+    for (int k = 0; k < kRingWalk; ++k) {
+        RoadSegment s;
+        if (!road_getSegment(&s, segment) || !(s.attributes & FMT_SEG_ROUNDABOUT)) return k > 0 ? 1 : 0;
+        at = s.end1 == at ? s.end2 : s.end1;
+        if (at == node) return segment == from ? 1 : 0;
+        segment = nextRingSegment(segment, at);
+        if (segment == 0) return 1;
+    }
+    return 1;
+}
 
 int enguide_getSegmentHeading(uint32_t segment, uint32_t node) { return headingFrom(segment, node, 0); }
 

@@ -22,3 +22,6 @@ int enguide_isNoEntryFrom(const RoadSegment *s, uint32_t node); // no entry at n
 int enguide_isLeftOf(uint32_t armA, uint32_t armB, uint32_t node);
 int enguide_isAngleBetween(int a, int b, int c);                        // (b - a) mod 256 < (c - a) mod 256
 uint32_t enguide_findJunctionArm(uint32_t segmentA, uint32_t segmentB); // shared node, 0 none
+// True when `to`, leaving `node`, goes on around the ring that `from` came in by (both ring
+// segments); false when it belongs to another ring that touches this one at `node`.
+int enguide_isSameRing(uint32_t from, uint32_t to, uint32_t node);

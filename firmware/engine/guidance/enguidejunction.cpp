@@ -29,6 +29,9 @@ struct Roundabout {
     int exits;
     // The leg starts on a ring: its first junction there is where the driver learns his exit.
     bool startsOnRing;
+    // The junction just classified needs another instruction: the ring is left right where it
+    // was entered, or for another ring that touches it there.
+    bool again;
 };
 
 Roundabout s_roundabout;
@@ -233,7 +236,8 @@ int entryExits(const Arms &arms, uint32_t node)
 } // namespace
 
 void enguide_startLeg() { s_roundabout = {}; }
-void enguide_startLegOnRing() { s_roundabout = {false, 0, true}; }
+void enguide_startLegOnRing() { s_roundabout = {false, 0, true, false}; }
+int enguide_isJunctionToldAgain() { return s_roundabout.again ? 1 : 0; }
 int enguide_getRoundaboutExits() { return s_roundabout.inside ? s_roundabout.exits : -1; }
 
 int enguide_isRingSegment(uint32_t segment)
@@ -253,6 +257,7 @@ int enguide_classifyJunction(uint32_t fromSegment, uint32_t toSegment, int leg, 
 {
     Seg from, to;
     RoadNode n;
+    s_roundabout.again = false;
     if (!road_getSegment(&from.s, fromSegment) || !road_getSegment(&to.s, toSegment) || !road_getNode(&n, node))
         return 0;
     int segments = static_cast<int>(n.flags & FMT_NODE_SEGMENT_MASK);
@@ -280,16 +285,23 @@ int enguide_classifyJunction(uint32_t fromSegment, uint32_t toSegment, int leg, 
     bool bifurcation = isBifurcation(node, from, to, arms, &otherBranch);
     bool roundaboutLike =
         (n.flags & FMT_NODE_ROUNDABOUT_LIKE) || (arms.sideRoundabout && !from.roundabout() && !to.roundabout());
+    // Two rings that share a node: going from one onto the other leaves the first there (one of
+    // its exits) and enters the second (else both were counted as one ring, and a driver told
+    // "fourth exit" left the first ring where he came in).
+    bool otherRing = from.roundabout() && to.roundabout() && fromSegment != toSegment &&
+                     !enguide_isSameRing(fromSegment, toSegment, node);
+    bool startsOnRing = s_roundabout.startsOnRing;
     int style;
     if (fromSegment == toSegment) style = GD_STYLE_UTURN;
     else if (to.roundabout() && !from.roundabout()) style = GD_STYLE_ENTER_ROUNDABOUT;
     // A car already on the ring has no entry: its first ring junction stands for one, so the exit
     // is counted from where it stands (it was told turns round the ring instead).
-    else if (s_roundabout.startsOnRing && from.roundabout()) style = GD_STYLE_ENTER_ROUNDABOUT;
+    else if (startsOnRing && from.roundabout()) style = GD_STYLE_ENTER_ROUNDABOUT;
     else if (s_roundabout.inside) {
-        style = to.roundabout() ? GD_STYLE_CONTINUE : GD_STYLE_LEAVE_ROUNDABOUT;
-        if (to.roundabout() && arms.count >= 3) ++s_roundabout.exits;
-    } else if (roundaboutLike) style = GD_STYLE_ROUNDABOUT_JUNCTION;
+        style = to.roundabout() && !otherRing ? GD_STYLE_CONTINUE : GD_STYLE_LEAVE_ROUNDABOUT;
+        if (style == GD_STYLE_CONTINUE && arms.count >= 3) ++s_roundabout.exits;
+    } else if (otherRing) style = GD_STYLE_ENTER_ROUNDABOUT;
+    else if (roundaboutLike) style = GD_STYLE_ROUNDABOUT_JUNCTION;
     else if (arms.count < 3) style = GD_STYLE_CONTINUE;
     else if (from.motorway() && to.slip()) style = bifurcation ? GD_STYLE_KEEP_SLIP : GD_STYLE_EXIT;
     else if (bifurcation) style = GD_STYLE_KEEP;
@@ -310,9 +322,11 @@ int enguide_classifyJunction(uint32_t fromSegment, uint32_t toSegment, int leg, 
         s_roundabout.inside = true;
         s_roundabout.startsOnRing = false;
         s_roundabout.exits = entryExits(arms, node);
+        s_roundabout.again = startsOnRing && from.roundabout() && (!to.roundabout() || otherRing);
         break;
     case GD_STYLE_LEAVE_ROUNDABOUT:
         s_roundabout.inside = false;
+        s_roundabout.again = otherRing;
         instr->exitCounter = static_cast<uint8_t>(s_roundabout.exits);
         instr->direction = leftHandTraffic(node) ? -1 : 1;
         break;

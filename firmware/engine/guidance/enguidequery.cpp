@@ -264,6 +264,8 @@ int enguide_isStopBehind(int n)
 int enguide_findNextInstr(int32_t index, int leg)
 {
     int c = enguide_findInstrForSegment(index, leg, enguide_getList());
+    // Its exit was told at the ring's entry; the ring entered right there is what comes next.
+    if (enguide_isEntryBehindExit(c)) ++c;
     // At a stop said as reached, what comes after it is next (a ring driven on past a stop on it
     // falls back onto the stop's road); short of it, the stop still is.
     if (enguide_isStopBehind(c) && enguide_getDistanceToInstr(c) <= kAtStop) ++c;
@@ -298,7 +300,20 @@ int enguide_isArrivalBehindExit(int n)
                : 0;
 }
 
-int enguide_getShownInstr(int n) { return enguide_isArrivalBehindExit(n) ? n + 1 : n; }
+int enguide_isEntryBehindExit(int n)
+{
+    const GuideInstr *exit = item(n), *after = item(n + 1);
+    return exit != nullptr && after != nullptr && exit->turnStyle == GD_STYLE_LEAVE_ROUNDABOUT &&
+                   after->turnStyle == GD_STYLE_ENTER_ROUNDABOUT && after->node == exit->node &&
+                   after->dest == exit->dest
+               ? 1
+               : 0;
+}
+
+int enguide_getShownInstr(int n)
+{
+    return enguide_isArrivalBehindExit(n) || enguide_isEntryBehindExit(n) ? n + 1 : n;
+}
 
 int enguide_findFirstInstrOfLeg(int leg, const GuideList *list)
 {
@@ -396,6 +411,12 @@ int enguide_getInstrRoadName(char *out, int length, uint32_t segment, int32_t pa
     if (out[0] == '\0' && exit != nullptr && exit->turnStyle == GD_STYLE_LEAVE_ROUNDABOUT && exit->dest == leg &&
         exit->pathIndex + 1 < count)
         return enguide_getInstrRoadName(out, length, exit->to, exit->pathIndex + 1, leg);
+    // Unnamed all the way to where the leg ends (an on-ramp to a place on its merge node): the
+    // road the place was found on names it (else "Destination" stood bare).
+    const Journey *journey = enjourney_get();
+    if (out[0] == '\0' && journey != nullptr && static_cast<uint32_t>(leg) < journey->legCount &&
+        instr == junctionAhead(count - 1, leg, list))
+        segmentText(out, length, journey->legs[leg].end.segment);
     return static_cast<int>(std::strlen(out));
 }
 

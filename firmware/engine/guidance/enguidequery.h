@@ -23,14 +23,17 @@ int enguide_findInstrForSegment(int32_t pathIndex, int leg, const GuideList *lis
 int32_t enguide_getLockPathIndex(int32_t *leg);
 // Instruction n is the arrival at a stop the journey has gone on from (said as reached).
 int enguide_isStopBehind(int n);
-// The instruction ahead of a lock at `index` of `leg`: the one for that segment, the one after a
-// stop said as reached once the car is at it, past those made where the leg starts once the car
-// has driven on from there.
+// The instruction ahead of a lock at `index` of `leg`: the one for that segment (the entry to a
+// ring rather than the exit of the ring that touches it there), the one after a stop said as
+// reached once the car is at it, past those made where the leg starts once the car has driven
+// on from there.
 int enguide_findNextInstr(int32_t index, int leg);
 int enguide_getNextInstrIndex();
 // An unannounced roundabout exit with an arrival right behind it stands for that arrival: the
 // instruction the driver is shown for n (n + 1 there, else n).
 int enguide_isArrivalBehindExit(int n);
+// 1 when instruction n leaves a ring right where the next enters another ring touching it.
+int enguide_isEntryBehindExit(int n);
 int enguide_getShownInstr(int n);
 int enguide_findFirstInstrOfLeg(int leg, const GuideList *list);
 int enguide_getFirstInstrOfLeg(int leg);

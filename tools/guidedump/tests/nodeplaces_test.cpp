@@ -11,12 +11,11 @@
 // junction cards of the routing tests (a banned turn, an only-turn, a private road, a road with no
 // entry at the node): no leg makes the banned turn, and what the car must do where a leg starts,
 // a turn at the node or a U-turn, is told first, shown and said.
-#include "placedrive.h"
+#include "osmplaces.h"
 
 #include "engine/mapdata/enmfile.h"
 #include "engine/mapdata/englobal.h"
 #include "engine/routing/tests/nodecards.h"
-#include "osmimport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +33,6 @@ using namespace placedrive;
 
 // UK phrase numbers: the k-th exit is 47 + k - 1; the rest written out from the phrase table.
 constexpr int kFirstExit = 47, kFerry = 68, kIn = 67, kWaypoint = 78, kLastStop = 79;
-// Metres a world unit (1/100000 degree) measures at 43.7 N, north and east.
-constexpr double kNorth = 1.11319, kEast = 0.80464;
-
 // OSM node ids of the extract.
 enum : int64_t {
     N = 1,
@@ -53,32 +49,6 @@ enum : int64_t {
     ISLAND_END,
     PIER
 };
-
-struct Place {
-    int32_t x, y;
-    int heading; // 8-bit direction of travel of a car there
-};
-
-// From node a toward node b, metres along; heading from a toward b, or back when `facingA`.
-Place along(const osmimport::OsmData &d, int64_t a, int64_t b, double metres, bool facingA = false)
-{
-    mapgen::Point p = d.locations.at(a), q = d.locations.at(b);
-    double east = (q.x - p.x) * kEast, north = (q.y - p.y) * kNorth, length = std::hypot(east, north);
-    int heading = static_cast<int>(std::lround(std::atan2(east, north) * 128 / M_PI)) & 0xFF;
-    return {p.x + static_cast<int32_t>(std::lround(east * metres / length / kEast)),
-            p.y + static_cast<int32_t>(std::lround(north * metres / length / kNorth)),
-            facingA ? (heading + 128) & 0xFF : heading};
-}
-
-// On node `at`, come from node `from`.
-Place arriving(const osmimport::OsmData &d, int64_t from, int64_t at) { return along(d, at, from, 0, true); }
-
-NamedLocation location(const Place &p, bool withHeading)
-{
-    NamedLocation l = guidedrive_place(p.y, p.x);
-    if (withHeading) l.houseNumber = static_cast<int16_t>(p.heading);
-    return l;
-}
 
 osmimport::OsmData extract()
 {
@@ -120,7 +90,7 @@ osmimport::OsmData extract()
     return d;
 }
 
-class NodePlaces : public PlaceDrive {
+class NodePlaces : public OsmPlaceDrive {
   protected:
     static inline fs::path s_card;
     static inline osmimport::OsmData s_osm;
@@ -138,46 +108,7 @@ class NodePlaces : public PlaceDrive {
     static void TearDownTestSuite() { fs::remove_all(s_card); }
 
     void start() { startOn(s_card, "nodeplaces"); }
-
-    // The route of `role` through `place`, from `before` and on to `after`.
-    Told route(Role role, const Place &place, const Place &before, const Place &after, int mps)
-    {
-        switch (role) {
-        case START: return drive(location(place, true), {location(after, false)}, mps);
-        case STOP: return drive(location(before, true), {location(place, false), location(after, false)}, mps);
-        case DESTINATION: return drive(location(before, true), {location(place, false)}, mps);
-        case STANDING: {
-            drive(location(before, true), {location(place, false)}, mps, false, true);
-            // Come to rest at the place, the car routes on from the road map matching holds it on.
-            NamedLocation here{};
-            maplock_getCurrentLocation(&here);
-            uint32_t road = maplock_getSegment();
-            rtv3api_clearRoute();
-            s_reached.clear();
-            Told told = drive(here, {location(after, false)}, mps, true);
-            EXPECT_EQ(enjourney_get()->legs[0].start.segment, road);
-            return told;
-        }
-        }
-        return {};
-    }
 };
-
-// The phrase from lo to hi - 1 that prompts name, once per junction told (its preparation and
-// its turn-now name the same).
-std::vector<int> saidPerJunction(const std::vector<Heard> &heard, int lo, int hi)
-{
-    std::vector<int> said;
-    std::vector<std::pair<int, uint32_t>> junctions;
-    for (const Heard &h : heard)
-        for (int id : h.ids)
-            if (id >= lo && id < hi &&
-                std::find(junctions.begin(), junctions.end(), std::make_pair(h.leg, h.node)) == junctions.end()) {
-                junctions.emplace_back(h.leg, h.node);
-                said.push_back(id);
-            }
-    return said;
-}
 
 const char *const kOrdinals[] = {"", "FIRST EXIT", "SECOND EXIT", "THIRD EXIT", "FOURTH EXIT", "FIFTH EXIT"};
 

@@ -123,7 +123,10 @@ TEST(OsmImportRoads, ClassFormAndAttributeBitsFollowTheTags)
         {{{"highway", "residential"}, {"oneway", "yes"}}, 5, 0, 0x02},
         {{{"highway", "residential"}, {"oneway", "-1"}}, 5, 0, 0x01},
         {{{"highway", "residential"}, {"junction", "roundabout"}}, 5, 0, 0x02 | FMT_SEG_ROUNDABOUT},
-        {{{"highway", "primary"}, {"junction", "roundabout"}, {"oneway", "no"}}, 2, 0, FMT_SEG_ROUNDABOUT},
+        // A ring cars may drive either way is a plain road: told as a roundabout, its exits were
+        // counted the usual way round while the route went the other.
+        {{{"highway", "primary"}, {"junction", "roundabout"}, {"oneway", "no"}}, 2, 0, 0},
+        {{{"highway", "residential"}, {"junction", "roundabout"}, {"oneway", "-1"}}, 5, 0, 0x01 | FMT_SEG_ROUNDABOUT},
         {{{"highway", "motorway"}, {"toll", "yes"}}, 0, FMT_FORM_MOTORWAY, 0x02 | FMT_SEG_TOLL},
         {{{"highway", "motorway_link"}, {"oneway", "yes"}}, 0, FMT_FORM_MOTORWAY, 0x02 | FMT_SEG_SLIP_ROAD},
         {{{"highway", "primary_link"}}, 2, 0, FMT_SEG_SLIP_ROAD},
@@ -281,6 +284,31 @@ TEST(OsmImportRoads, WaysSplitAtJunctionsAndEveryFifteenShapePoints)
     mapgen::RoadMap copy = im.roads, base = im.basemap;
     EXPECT_NO_THROW(mapgen::writeRoadMap(copy));
     EXPECT_NO_THROW(mapgen::writeRoadMap(base));
+}
+
+// A mini roundabout painted on a junction is a roundabout to guidance: its node carries the
+// roundabout-like flag on both network levels; one on no road is reported.
+TEST(OsmImportRoads, AMiniRoundaboutMarksItsJunctionRoundaboutLike)
+{
+    Extract e;
+    std::vector<int64_t> main = e.row(0, 0, 5), plain = e.row(0, 10, 5);
+    main[2] = e.node(2, 0, {{"highway", "mini_roundabout"}});
+    e.way(1, main, {{"highway", "primary"}, {"name", "Boulevard du Larvotto"}});
+    e.way(2, {main[2], e.node(2, 3)}, {{"highway", "residential"}});
+    e.way(3, {e.node(2, -3), main[2]}, {{"highway", "residential"}});
+    e.way(4, plain, {{"highway", "primary"}});
+    e.way(5, {plain[2], e.node(2, 13)}, {{"highway", "residential"}});
+    int64_t alone = e.node(9, 9, {{"highway", "mini_roundabout"}});
+    osmimport::Import im = e.run();
+    const mapgen::RoadMap &m = im.roads;
+    auto node = [&](int64_t osm) -> const mapgen::Node & { return m.nodes[static_cast<size_t>(im.osmNodes.at(osm))]; };
+    EXPECT_TRUE(node(main[2]).extraFlags & FMT_NODE_ROUNDABOUT_LIKE);
+    ASSERT_GE(node(main[2]).twin, 0);
+    EXPECT_TRUE(m.nodes[static_cast<size_t>(node(main[2]).twin)].extraFlags & FMT_NODE_ROUNDABOUT_LIKE);
+    EXPECT_FALSE(node(plain[2]).extraFlags & FMT_NODE_ROUNDABOUT_LIKE) << "a crossroads painted as none";
+    EXPECT_TRUE(reported(im, 'n', alone, "road", "on no road"));
+    mapgen::RoadMap copy = im.roads;
+    EXPECT_NO_THROW(mapgen::writeRoadMap(copy));
 }
 
 TEST(OsmImportRoads, ANodeOfMoreThanFifteenRoadsKeepsTheFifteenMostImportant)
