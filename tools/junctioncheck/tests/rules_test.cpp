@@ -1,0 +1,154 @@
+// The check's own rules on drives written out by hand as node sequences over the table's
+// extracts, apart from the engine: which sequences the restrictions and the roads' access rule
+// out, and which exit a driver counts on each kind of roundabout.
+#include "check.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace junctioncheck;
+
+const OsmModel &model(const std::string &file)
+{
+    static std::map<std::string, OsmModel> models;
+    auto it = models.find(file);
+    if (it != models.end()) return it->second;
+    OsmModel &m = models[file];
+    std::string error;
+    EXPECT_TRUE(osmmodel_read(std::string(KX_JUNCTION_DATA) + "/" + file, m, &error)) << error;
+    return m;
+}
+
+LegWalk walkOf(const OsmModel &m, const std::vector<int64_t> &nodes)
+{
+    std::vector<Pos> points;
+    for (int64_t n : nodes) points.push_back(m.nodes.at(n));
+    std::vector<std::string> problems;
+    LegWalk w = walk_leg(m, points, 0, problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    return w;
+}
+
+std::string joined(const std::vector<std::string> &lines)
+{
+    std::string s;
+    for (const std::string &l : lines) s += l + "\n";
+    return s;
+}
+
+TEST(JunctionRules, RestrictionsAndAccessRuleOutTheirSequencesOnly)
+{
+    struct Case {
+        const char *file;
+        std::vector<int64_t> nodes;
+        std::vector<const char *> found; // a piece of each message expected, in order; none: allowed
+    };
+    const Case cases[] = {
+        // At the crossroads V = 1 (arms N 2, E 3, S 4, W 5).
+        {"nodebans.osm", {4, 1, 5}, {"r201 (no_left_turn)"}},
+        {"nodebans.osm", {5, 1, 4}, {"r202 (no_right_turn)"}},
+        {"nodebans.osm", {4, 1, 3}, {}},
+        {"nodebans.osm", {3, 1, 5}, {"r203 (no_straight_on)"}},
+        {"nodebans.osm", {2, 1, 3}, {"r204 (only_right_turn)"}},
+        {"nodebans.osm", {2, 1, 4}, {"r204 (only_right_turn)"}},
+        {"nodebans.osm", {2, 1, 5}, {}},
+        {"nodebans.osm", {3, 1, 3}, {"r205 (no_u_turn)"}},
+        {"nodebans.osm", {3, 1, 2}, {}},
+        // Across the median: the crossing way 1-2 between the southbound (west) and northbound.
+        {"medianbans.osm", {3, 2, 1, 5}, {"r201 (no_u_turn)"}},
+        {"medianbans.osm", {8, 1, 2, 6}, {"r202 (no_u_turn)"}},
+        {"medianbans.osm", {3, 2, 6}, {}},
+        {"medianbans.osm", {3, 2, 1, 9}, {"r205 (no_left_turn)"}},
+        {"medianbans.osm", {9, 1, 5}, {"r203 (only_straight_on)"}},
+        {"medianbans.osm", {9, 1, 2, 6}, {"r203 (only_straight_on)"}},
+        {"medianbans.osm", {9, 1, 2, 10}, {}},
+        {"medianbans.osm", {10, 2, 1, 9}, {}},
+        {"medianbans.osm", {10, 2, 6}, {"r204 (only_straight_on)"}},
+        {"medianbans.osm", {9, 1}, {}}, // the drive ends before the choice
+        {"medianbans.osm", {2, 3}, {"against the one-way road from node 2 to node 3"}},
+        // Private 1-3, closed 1-4, one-way 5 -> 1; a drive may leave the closed road it starts on.
+        {"closedroads.osm", {5, 1, 3}, {"onto a road closed to cars from node 1 to node 3"}},
+        {"closedroads.osm", {2, 1, 4}, {"onto a road closed to cars from node 1 to node 4"}},
+        {"closedroads.osm", {3, 1, 2}, {}},
+        {"closedroads.osm", {2, 1, 5}, {"against the one-way road from node 1 to node 5"}},
+    };
+    for (const Case &c : cases) {
+        const OsmModel &m = model(c.file);
+        std::vector<Move> drive = walk_trip({walkOf(m, c.nodes)});
+        std::vector<std::string> found = rules_checkTurns(m, drive);
+        for (const std::string &s : rules_checkAccess(m, drive)) found.push_back(s);
+        SCOPED_TRACE(testing::Message() << c.file << " " << testing::PrintToString(c.nodes) << "\n" << joined(found));
+        ASSERT_EQ(found.size(), c.found.size());
+        for (size_t i = 0; i < found.size(); ++i) EXPECT_NE(found[i].find(c.found[i]), std::string::npos);
+    }
+}
+
+TEST(JunctionRules, ExitsAreCountedRoundTheRingFromTheExtract)
+{
+    struct Case {
+        const char *file;
+        std::vector<int64_t> nodes;
+        int heading; // where a leg starts on a ring node; -1 none
+        std::vector<int> exits;
+    };
+    // The 8-node ring: 1 S, 3 E, 5 N, 7 W with their avenues 11, 13, 15, 17, driven 1, 2, 3...
+    const OsmModel &rs = model("ringstops.osm");
+    auto heading = [&](int64_t a, int64_t b) {
+        const Pos &p = rs.nodes.at(a), &q = rs.nodes.at(b);
+        double east = (q.x - p.x) * std::cos(q.y * 1e-5 * M_PI / 180), north = q.y - p.y;
+        return static_cast<int>(std::lround(std::atan2(east, north) * 128 / M_PI)) & 255;
+    };
+    const Case cases[] = {
+        {"ringstops.osm", {11, 1, 2, 3, 13}, -1, {1}},
+        {"ringstops.osm", {11, 1, 2, 3, 4, 5, 15}, -1, {2}},
+        {"ringstops.osm", {11, 1, 2, 3, 4, 5, 6, 7, 17}, -1, {3}},
+        {"ringstops.osm", {11, 1, 2, 3, 4, 5, 6, 7, 8, 1, 11}, -1, {4}},
+        {"ringstops.osm", {11, 1, 2, 3, 4}, -1, {2}}, // ends between exits: the next one
+        {"ringstops.osm", {1, 2, 3, 13}, heading(8, 1), {2}}, // stands on 1 come round the ring
+        {"ringstops.osm", {1, 2, 3, 13}, heading(11, 1), {1}}, // come up the south avenue
+        {"ringstops.osm", {1, 11}, heading(8, 1), {1}},        // and out at once
+        {"ringstops.osm", {1, 11}, heading(11, 1), {}},        // back where it came from
+        // Ring A 1 2 3 4 and ring B 1 5 6 7 touching at 1, roads out at 2 3 4 and 5 6 7.
+        {"touchingrings.osm", {12, 2, 3, 4, 1, 5, 15}, -1, {3, 1}},
+        {"touchingrings.osm", {14, 4, 1, 2, 12}, -1, {2}},
+        {"touchingrings.osm", {17, 7, 1, 2, 3, 13}, -1, {1, 2}}, // two rings, two roundabouts
+        // Two-way ring 1 5 2 3 4; node 5 only has a one-way road in.
+        {"twowayring.osm", {11, 1, 4, 14}, -1, {1}},
+        {"twowayring.osm", {11, 1, 5, 2, 12}, -1, {1}},
+        {"twowayring.osm", {14, 4, 3, 2, 5, 1, 11}, -1, {3}},
+        // The mini roundabout 1 with N 2, E 3, S 4, W 5: from the south, right is the first.
+        {"miniroundabout.osm", {4, 1, 3}, -1, {1}},
+        {"miniroundabout.osm", {4, 1, 2}, -1, {2}},
+        {"miniroundabout.osm", {4, 1, 5}, -1, {3}},
+        {"miniroundabout.osm", {4, 1, 4}, -1, {4}},
+        {"nodebans.osm", {4, 1, 3}, -1, {}},
+    };
+    for (const Case &c : cases) {
+        const OsmModel &m = model(c.file);
+        std::vector<Passage> counted = rules_countExits(m, {walkOf(m, c.nodes)}, 0, c.heading);
+        std::vector<int> exits;
+        for (const Passage &p : counted) exits.push_back(p.exit);
+        EXPECT_EQ(exits, c.exits) << c.file << " " << testing::PrintToString(c.nodes);
+    }
+}
+
+TEST(JunctionRules, RingsAreJoinedFromTheirWaysAndTouchingRingsKeptApart)
+{
+    const OsmModel &m = model("touchingrings.osm");
+    ASSERT_EQ(m.rings.size(), 2u);
+    EXPECT_EQ(m.rings[0].nodes, (std::vector<int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(m.rings[1].nodes, (std::vector<int64_t>{1, 5, 6, 7}));
+    EXPECT_TRUE(model("twowayring.osm").rings.at(0).twoWay);
+    EXPECT_FALSE(model("ringstops.osm").rings.at(0).twoWay);
+    EXPECT_EQ(model("miniroundabout.osm").minis, (std::set<int64_t>{1}));
+}
+
+} // namespace
