@@ -140,7 +140,8 @@ struct Piece {
 };
 
 // Joins the pieces head to tail; where several go on from one node (rings touching there), the
-// one bending least goes on with the ring.
+// one bending the way the ring bends so far goes on with it (a ring touching another at a node
+// turns one way, the other ring away), the least bending of those.
 void buildRings(OsmModel &m)
 {
     std::vector<Piece> pieces;
@@ -171,9 +172,15 @@ void buildRings(OsmModel &m)
         while (!closed) {
             int64_t end = ring.nodes.back();
             const Pos &a = m.nodes[ring.nodes[ring.nodes.size() - 2]], &b = m.nodes[end];
+            // The side the ring turns to, from its first bend (0 while it has none).
+            double side = 0;
+            if (ring.nodes.size() >= 3)
+                side = std::remainder(headingOf(m.nodes[ring.nodes[1]], m.nodes[ring.nodes[2]]) -
+                                          headingOf(m.nodes[ring.nodes[0]], m.nodes[ring.nodes[1]]),
+                                      2 * M_PI);
             int best = -1;
             bool bestReversed = false;
-            double bestBend = 10;
+            double bestBend = 100;
             for (size_t k = 0; k < pieces.size(); ++k) {
                 if (used[k]) continue;
                 for (bool reversed : {false, true}) {
@@ -181,7 +188,9 @@ void buildRings(OsmModel &m)
                     const std::vector<int64_t> &n = pieces[k].nodes;
                     int64_t first = reversed ? n.back() : n.front(), second = reversed ? n[n.size() - 2] : n[1];
                     if (first != end) continue;
-                    double bend = std::fabs(std::remainder(headingOf(b, m.nodes[second]) - headingOf(a, b), 2 * M_PI));
+                    double turn = std::remainder(headingOf(b, m.nodes[second]) - headingOf(a, b), 2 * M_PI);
+                    // Turning against the ring's side ranks after every turn with it.
+                    double bend = std::fabs(turn) + (side * turn < 0 ? 2 * M_PI : 0);
                     if (bend < bestBend) best = static_cast<int>(k), bestReversed = reversed, bestBend = bend;
                 }
             }

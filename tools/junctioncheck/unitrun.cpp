@@ -88,14 +88,17 @@ void standStill(int32_t x, int32_t y, int heading, int fixes, Recorder *rec)
 
 } // namespace
 
-bool unitrun_start(const std::string &card)
+bool unitrun_start(const std::string &card, uint32_t cacheBytes)
 {
     s_unit = std::make_unique<CardUnit>();
-    cardunit_start(s_unit.get(), card, "junctioncheck", [] {
-        eninit_setUpperStart(ENINIT_START_SIMULATION, ensim_init);
-        eninit_setUpperStart(ENINIT_START_MAPLOCK, maplock_init);
-        eninit_setUpperStart(ENINIT_START_GUIDANCE, enguide_init);
-    });
+    cardunit_start(
+        s_unit.get(), card, "junctioncheck",
+        [] {
+            eninit_setUpperStart(ENINIT_START_SIMULATION, ensim_init);
+            eninit_setUpperStart(ENINIT_START_MAPLOCK, maplock_init);
+            eninit_setUpperStart(ENINIT_START_GUIDANCE, enguide_init);
+        },
+        cacheBytes);
     if (s_unit->loaded <= 0) return false;
     std::ofstream(s_unit->internal / "voice.dat", std::ios::binary) << phraseVoice();
     disound_setVoiceFile("a:\\voice.dat");

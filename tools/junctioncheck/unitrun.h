@@ -30,8 +30,9 @@ struct Trip {
     std::vector<std::pair<DriveEvent, std::vector<int>>> said; // every utterance, its phrase numbers
 };
 
-// Starts a fresh unit on the card (its root or korvex folder); false when no road map loads.
-bool unitrun_start(const std::string &card);
+// Starts a fresh unit on the card (its root or korvex folder), with a map cache of `cacheBytes`
+// (0: the unit's own size); false when no road map loads.
+bool unitrun_start(const std::string &card, uint32_t cacheBytes = 0);
 void unitrun_stop();
 
 // A place (1/100000 degree), with the heading a car there faces (8-bit, -1 none).

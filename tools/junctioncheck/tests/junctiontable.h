@@ -52,6 +52,9 @@ inline bool reachable(const OsmModel &m, int64_t a, int64_t b)
 enum Role { START, STOP, DESTINATION, STANDING };
 inline const char *const kRoles[] = {"start", "stop", "destination", "standing"};
 constexpr int kMps = 10;
+// A junction card fits a smaller map cache than the unit's 16 MiB (its fixed pools need about 5):
+// the unit starts afresh for every journey, and clearing the cache was most of the table's time.
+constexpr uint32_t kCacheBytes = 8u << 20;
 
 // A place `metres` from node a toward node b, facing `heading` (8-bit, -1 none).
 struct Place {
@@ -137,7 +140,7 @@ class JunctionTable : public ::testing::Test {
     {
         std::string what = std::string(kRoles[role]) + " " + p.what + " (node " + std::to_string(before) +
                            " / node " + std::to_string(after) + ")";
-        if (!unitrun_start(card.string())) return ADD_FAILURE() << "no road map", false;
+        if (!unitrun_start(card.string(), kCacheBytes)) return ADD_FAILURE() << "no road map", false;
         NamedLocation place = unitrun_place(p.pos, role == START ? p.heading : -1);
         Trip trip;
         switch (role) {
@@ -173,7 +176,7 @@ class JunctionTable : public ::testing::Test {
         for (int64_t a : row.ends)
             for (int64_t b : row.ends) {
                 if (a == b || !reachable(m, a, b)) continue;
-                ASSERT_TRUE(unitrun_start(card.string()));
+                ASSERT_TRUE(unitrun_start(card.string(), kCacheBytes));
                 Trip trip = unitrun_plan(at(a), {at(b)});
                 std::string what = "node " + std::to_string(a) + " to node " + std::to_string(b);
                 EXPECT_TRUE(trip.ok) << what << ": " << trip.error;
@@ -183,14 +186,20 @@ class JunctionTable : public ::testing::Test {
                 ++pairs;
             }
         EXPECT_GT(pairs, 0);
-        // Each place in each role from and to each end; every role reaches some, so that the table
-        // is not passed by skipping.
+        // Each place in each role, from one end and on to the next, the ends turning with the place
+        // and the role (every end with every role as the places go round: a unit starts for each
+        // journey, too slow for every end with every place under the sanitizers); every role
+        // reaches some, so that the table is not passed by skipping.
         int byRole[4] = {};
         const size_t n = row.ends.size();
-        for (const Place &p : placesBy(m, row.focus))
-            for (Role role : {START, STOP, DESTINATION, STANDING})
-                for (size_t e = 0; e < n; ++e)
-                    byRole[role] += route(role, p, row.ends[e], row.ends[(e + 1) % n]) ? 1 : 0;
+        size_t k = 0;
+        for (const Place &p : placesBy(m, row.focus)) {
+            for (Role role : {START, STOP, DESTINATION, STANDING}) {
+                size_t e = (k + static_cast<size_t>(role)) % n;
+                byRole[role] += route(role, p, row.ends[e], row.ends[(e + 1) % n]) ? 1 : 0;
+            }
+            ++k;
+        }
         for (Role role : {START, STOP, DESTINATION, STANDING}) EXPECT_GT(byRole[role], 0) << kRoles[role];
     }
 };

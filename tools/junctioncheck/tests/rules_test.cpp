@@ -152,3 +152,57 @@ TEST(JunctionRules, RingsAreJoinedFromTheirWaysAndTouchingRingsKeptApart)
 }
 
 } // namespace
+
+namespace {
+
+// A model built here: positions in 1/100000 degree, every way a residential road.
+OsmModel built(std::map<int64_t, Pos> nodes, std::map<int64_t, std::vector<int64_t>> ways,
+               std::map<int64_t, Tags> extra = {})
+{
+    OsmModel m;
+    m.nodes = std::move(nodes);
+    for (auto &[id, n] : ways) {
+        m.ways[id].nodes = n;
+        m.ways[id].tags = {{"highway", "residential"}};
+        for (auto &[k, v] : extra[id]) m.ways[id].tags[k] = v;
+    }
+    osmmodel_build(m, {});
+    return m;
+}
+
+TEST(JunctionWalk, AShapeIsMatchedToTheNodeAtItsPointBeforeOneAUnitOff)
+{
+    // Nodes 2 and 3 a unit apart, both next to 1 on roads of their own.
+    const OsmModel m = built({{1, {740000, 4370000}}, {2, {740100, 4370000}}, {3, {740101, 4370000}},
+                              {4, {740200, 4370000}}, {5, {740100, 4370100}}},
+                             {{11, {1, 2, 5}}, {12, {1, 3, 4}}});
+    std::vector<std::string> problems;
+    LegWalk w = walk_leg(m, {m.nodes.at(1), m.nodes.at(3), m.nodes.at(4)}, 0, problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    ASSERT_EQ(w.moves.size(), 2u);
+    EXPECT_EQ(w.moves[0].to, 3);
+    EXPECT_EQ(w.moves[1].to, 4);
+    // A place between two nodes is a move part of the way; one on no road a problem.
+    w = walk_leg(m, {{740050, 4370000}, m.nodes.at(2), m.nodes.at(5)}, 0, problems);
+    ASSERT_EQ(w.moves.size(), 2u);
+    EXPECT_TRUE(w.moves[0].partialStart);
+    EXPECT_EQ(w.moves[0].from, 1);
+    walk_leg(m, {{740050, 4370300}, m.nodes.at(2)}, 0, problems);
+    EXPECT_EQ(problems.size(), 1u);
+}
+
+TEST(JunctionWalk, RingsSplitIntoPiecesAreJoinedRoundTheirOwnCentre)
+{
+    // Two one-way rings of two pieces each, touching at node 1: west ring 1-2-3-4, east 1-5-6-7.
+    const Tags ring = {{"junction", "roundabout"}};
+    const OsmModel m = built({{1, {740000, 4370000}}, {2, {739925, 4370054}}, {3, {739850, 4370000}},
+                              {4, {739925, 4369946}}, {5, {740075, 4369946}}, {6, {740150, 4370000}},
+                              {7, {740075, 4370054}}},
+                             {{21, {2, 3, 4, 1}}, {22, {1, 2}}, {23, {1, 5, 6}}, {24, {6, 7, 1}}},
+                             {{21, ring}, {22, ring}, {23, ring}, {24, ring}});
+    ASSERT_EQ(m.rings.size(), 2u);
+    EXPECT_EQ(m.rings[0].nodes, (std::vector<int64_t>{2, 3, 4, 1}));
+    EXPECT_EQ(m.rings[1].nodes, (std::vector<int64_t>{1, 5, 6, 7}));
+}
+
+} // namespace
