@@ -206,3 +206,41 @@ TEST(JunctionWalk, RingsSplitIntoPiecesAreJoinedRoundTheirOwnCentre)
 }
 
 } // namespace
+
+namespace {
+
+// A drive round the ring and back down the avenue it came up: node 1 passed twice.
+TEST(JunctionArrivals, EachArrivalIsSaidOnceWhereItsLegEndsNotWhereItWasPassedBefore)
+{
+    const OsmModel &m = model("ringstops.osm");
+    const std::vector<int64_t> nodes = {11, 1, 2, 3, 4, 5, 6, 7, 8, 1, 11};
+    Trip trip;
+    trip.ok = trip.driven = true;
+    trip.shapes.emplace_back();
+    for (int64_t n : nodes) trip.shapes[0].push_back(m.nodes.at(n));
+    trip.told = {{4}};
+    std::vector<std::string> problems;
+    const double length = walk_leg(m, trip.shapes[0], 0, problems).metres;
+    const DriveEvent atEnd{0, length - 20, m.nodes.at(11)}, atFirstPass{0, 300, m.nodes.at(1)};
+    struct Case {
+        std::vector<DriveEvent> said, reached;
+        std::vector<const char *> found;
+    };
+    const Case cases[] = {
+        {{atEnd}, {atEnd}, {}},
+        {{atFirstPass}, {atFirstPass}, {"before its end"}},
+        {{atFirstPass, atEnd}, {atEnd}, {"before its end", "arrival said 2 times"}},
+        {{}, {atEnd}, {"arrival said 0 times"}},
+        {{atEnd}, {}, {"never reached"}},
+    };
+    for (const Case &c : cases) {
+        trip.arrivals = c.said;
+        trip.reached = c.reached;
+        std::vector<std::string> found = check_trip(m, trip);
+        SCOPED_TRACE(joined(found));
+        ASSERT_EQ(found.size(), c.found.size());
+        for (size_t i = 0; i < found.size(); ++i) EXPECT_NE(found[i].find(c.found[i]), std::string::npos);
+    }
+}
+
+} // namespace
