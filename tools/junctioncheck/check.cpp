@@ -1,0 +1,86 @@
+// Walking a journey onto the extract and holding it against the rules.
+#include "check.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace junctioncheck {
+
+namespace {
+
+std::string metres(double m) { return std::to_string(static_cast<long>(std::lround(m))) + " m"; }
+
+void checkArrivals(const Trip &trip, const std::vector<LegWalk> &legs, std::vector<std::string> &out)
+{
+    double end = 0;
+    for (size_t k = 0; k < legs.size(); ++k) {
+        end += legs[k].metres;
+        std::string leg = "leg " + std::to_string(k) + ": ";
+        auto early = [&](const DriveEvent &e) {
+            return end - e.travelled > kArrivalReachMetres || walk_metres(e.at, legs[k].end) > kArrivalReachMetres;
+        };
+        auto where = [&](const DriveEvent &e) {
+            return metres(end - e.travelled) + " before its end, " + metres(walk_metres(e.at, legs[k].end)) +
+                   " from its end point";
+        };
+        int said = 0;
+        for (const DriveEvent &e : trip.arrivals) {
+            if (e.leg != static_cast<int>(k)) continue;
+            ++said;
+            if (early(e)) out.push_back(leg + "arrival said " + where(e));
+        }
+        if (said != 1) {
+            std::string heard;
+            for (const auto &[e, ids] : trip.said)
+                if (e.leg == static_cast<int>(k)) heard += " " + rules_format(ids) + "@" + metres(end - e.travelled);
+            out.push_back(leg + "arrival said " + std::to_string(said) + " times; heard:" + heard);
+        }
+        if (std::none_of(trip.reached.begin(), trip.reached.end(),
+                         [&](const DriveEvent &e) { return e.leg == static_cast<int>(k); }))
+            out.push_back(leg + "never reached");
+    }
+    // Guidance moves on to the legs in their order (a leg may be reached again where its
+    // arrival is said after the turn before it reached it).
+    for (size_t i = 1; i < trip.reached.size(); ++i)
+        if (trip.reached[i].leg < trip.reached[i - 1].leg)
+            out.push_back("leg " + std::to_string(trip.reached[i].leg) + " reached after leg " +
+                          std::to_string(trip.reached[i - 1].leg));
+}
+
+} // namespace
+
+std::vector<std::string> check_trip(const OsmModel &m, const Trip &trip, int startHeading, const Trip *before)
+{
+    std::vector<std::string> out;
+    if (!trip.ok) return {"no journey: " + trip.error};
+    std::vector<LegWalk> all;
+    std::vector<std::string> unused;
+    if (before != nullptr)
+        for (size_t k = 0; k < before->shapes.size(); ++k)
+            all.push_back(walk_leg(m, before->shapes[k], static_cast<int>(k) - static_cast<int>(before->shapes.size()),
+                                   unused));
+    const size_t offset = all.size();
+    for (size_t k = 0; k < trip.shapes.size(); ++k)
+        all.push_back(walk_leg(m, trip.shapes[k], static_cast<int>(k), out));
+    const std::vector<Move> drive = walk_trip(all);
+    for (const std::vector<std::string> &found : {rules_checkTurns(m, drive), rules_checkAccess(m, drive)})
+        for (const std::string &s : found)
+            if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+    for (size_t k = 0; k < trip.shapes.size(); ++k) {
+        std::vector<Passage> counted = rules_countExits(m, all, offset + k, k == 0 && !before ? startHeading : -1);
+        std::vector<int> exits;
+        std::string where;
+        for (const Passage &p : counted) {
+            exits.push_back(p.exit);
+            where += std::string(p.mini ? " mini roundabout at node " : " ring from node ") + std::to_string(p.entry) +
+                     (p.mini ? "" : " to node " + std::to_string(p.exitNode));
+        }
+        if (exits != trip.told[k])
+            out.push_back("leg " + std::to_string(k) + ": roundabout exits told " + rules_format(trip.told[k]) +
+                          ", counted " + rules_format(exits) + (where.empty() ? "" : ":" + where));
+    }
+    if (trip.driven) checkArrivals(trip, std::vector<LegWalk>(all.begin() + static_cast<long>(offset), all.end()), out);
+    return out;
+}
+
+} // namespace junctioncheck
