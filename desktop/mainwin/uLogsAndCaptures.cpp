@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 std::function<QString(const QString &, const QString &)> AskSaveFileName = [](const QString &proposal,
                                                                               const QString &extension) {
@@ -29,6 +30,17 @@ QString NoRoomToSave(TNavRAPIImpl *session, const TDeviceFileChoice &c, const QS
     if (size < 0 || FolderRoom(folder) >= size) return {};
     return FormatTwo(MessageText(QStringLiteral("UnitFileNoRoom"),
                                  QStringLiteral("%s was not saved: there is no room for it in %s.")),
+                     shown, QDir::toNativeSeparators(folder));
+}
+
+QString FolderNotWritable(const QString &target, const QString &shown)
+{
+    // a file made there says it, whatever the folder's modes claim (a share, a write-protected card)
+    const QString folder = QFileInfo(target).absolutePath();
+    QTemporaryFile probe(folder + QStringLiteral("/kx-XXXXXX.probe"));
+    if (probe.open()) return {};
+    return FormatTwo(MessageText(QStringLiteral("UnitFileFolderNotWritable"),
+                                 QStringLiteral("%s was not saved: the folder %s on this PC cannot be written.")),
                      shown, QDir::toNativeSeparators(folder));
 }
 

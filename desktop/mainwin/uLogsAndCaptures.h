@@ -33,6 +33,10 @@ extern std::function<QString(const QString &proposal, const QString &extension)>
 // (shown: the file as the page lists it); empty when it has.
 QString NoRoomToSave(TNavRAPIImpl *session, const TDeviceFileChoice &c, const QString &target, const QString &shown);
 
+// What the user is told when the PC folder the unit's file is to be saved in cannot be written
+// (a write-protected folder is no fault of the unit); empty when it can.
+QString FolderNotWritable(const QString &target, const QString &shown);
+
 // Said after a fetch that saved nothing over a file of that name: it is there as it was (empty when
 // there was none).
 QString KeptNote(const QString &target);

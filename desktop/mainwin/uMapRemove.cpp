@@ -7,6 +7,7 @@
 #include "uFormat.h"
 #include "uIniFile.h"
 #include "uNavRAPIImpl.h"
+#include "uUnitAnswer.h"
 #include "ufrmMapDownloader.h"
 
 #include <QDir>
@@ -17,6 +18,17 @@ namespace {
 QString removalText(const QString &key, const QString &def)
 {
     return LangText(QStringLiteral("TMapRemoveProgressAction"), QStringLiteral("ProgressDialog"), key, def);
+}
+
+// Deletes a file the medium has; whether it is still there after a failed call is asked again,
+// and the deletion made again while it is: a slipped cable loses the answer as often as the
+// deletion. No once it is gone.
+TUnitAnswer deleteAsked(TNavRAPIImpl &session, const QString &path, uint8_t area)
+{
+    TUnitAnswer there = TUnitAnswer::Yes;
+    for (int tries = 0; there == TUnitAnswer::Yes && tries < kUnitAskTries; ++tries)
+        there = session.DeleteFile(path, area) ? TUnitAnswer::No : UnitHasFile(session, path, area);
+    return there;
 }
 
 } // namespace
@@ -53,6 +65,7 @@ bool TMapRemoveProgressAction::Run()
     Committed = false;
     ListsUnread = false;
     Removed.clear();
+    Left.clear();
     QDir().mkpath(WorkFolder);
     const QString localDCA = WorkFolder + QStringLiteral("/DCA.ini"), localMaps = WorkFolder + QStringLiteral("/curmaps.ini");
     // only an absent list is empty: one that cannot be read stops the removal before it writes
@@ -128,7 +141,8 @@ bool TMapRemoveProgressAction::Run()
         if (empty) {
             // a list the unit did not say it lacks would stay, naming the zone whose files go
             const TUnitAnswer there = UnitHasFile(*Session, onMedium, Target.Area);
-            if (there == TUnitAnswer::None || (there == TUnitAnswer::Yes && !Session->DeleteFile(onMedium, Target.Area)))
+            if (there == TUnitAnswer::None ||
+                (there == TUnitAnswer::Yes && deleteAsked(*Session, onMedium, Target.Area) != TUnitAnswer::No))
                 return giveUp(QStringLiteral("Cannot delete %1 of the medium").arg(name));
             continue;
         }
@@ -156,11 +170,12 @@ bool TMapRemoveProgressAction::Run()
                 const QString path = Target.Folders[size_t(c)] + name;
                 const TUnitAnswer there = UnitHasFile(*Session, path, Target.Area);
                 // a file the unit did not answer for may be there: the tracker stays for it
-                if (there == TUnitAnswer::None)
+                if (there == TUnitAnswer::None ||
+                    (there == TUnitAnswer::Yes && deleteAsked(*Session, path, Target.Area) != TUnitAnswer::No)) {
                     allDeleted = false;
+                    Left << path;
+                }
                 if (there == TUnitAnswer::Yes) {
-                    if (!Session->DeleteFile(path, Target.Area))
-                        allDeleted = false;
                     ++done;
                     if (Dialog && count > 0)
                         Dialog->SetProgress(done * 100 / count);

@@ -20,6 +20,7 @@ public:
     bool Committed = false;  // the lists no longer name the zones: the tracker finishes the rest
     bool ListsUnread = false; // a list could not be read: nothing was written
     QStringList Removed;     // the medium list lines of the zones taken out of the lists
+    QStringList Left;        // the files of those zones still on the medium, or not answered for
     // called at the end of Execute, while the runner still holds the action
     std::function<void(const TMapRemoveProgressAction &)> OnFinished;
 

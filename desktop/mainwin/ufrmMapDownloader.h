@@ -670,10 +670,11 @@ private:
     bool mediumDropEvent(QObject *watched, QEvent *event);
     void addTo(QListWidget *target);
     void copyErrorDialog(const QString &text);
-    // A log's or capture's deletion, said in a message; false when the unit kept the file.
+    // A log's or capture's deletion, asked first and said in a message; false when the file stays.
     bool deleteUnitFile(const TDeviceFileChoice &c, const QString &shown);
     void reportNotFetched(const QString &shown, const QString &target);
-    bool roomToSave(const TDeviceFileChoice &c, const QString &target, const QString &shown);
+    // Whether the PC folder takes the unit's file; told to the user when it does not.
+    bool canSave(const TDeviceFileChoice &c, const QString &target, const QString &shown);
     void reportUnitLost(const QString &zones, const QString &destination);
     void showDownloadProgress(int64_t zoneDone, int64_t zoneSize);
     std::array<bool, dcCount> copiedCategories() const;

@@ -230,6 +230,12 @@ void TfrmMapDownloader::setCaptureButtonsEnabled(bool on)
 
 bool TfrmMapDownloader::deleteUnitFile(const TDeviceFileChoice &c, const QString &shown)
 {
+    // nothing brings a deleted log or capture back: asked first, as the other deletions are
+    if (!ShowMessageBox(FormatText(MessageText(QStringLiteral("UnitFileDeleteAsk"),
+                                               QStringLiteral("Delete %s from the unit? It cannot be brought back.")),
+                                   shown),
+                        QMessageBox::Yes | QMessageBox::No))
+        return false;
     bool deleted = false;
     try {
         deleted = unitSession(NavRAPIImpl).DeleteFile(c.DevicePath, c.Area);
@@ -255,12 +261,14 @@ void TfrmMapDownloader::reportNotFetched(const QString &shown, const QString &ta
                    QMessageBox::Ok);
 }
 
-bool TfrmMapDownloader::roomToSave(const TDeviceFileChoice &c, const QString &target, const QString &shown)
+bool TfrmMapDownloader::canSave(const TDeviceFileChoice &c, const QString &target, const QString &shown)
 {
-    // asked again after a failed fetch: the disk may have filled while it was written
-    const QString full = NoRoomToSave(&unitSession(NavRAPIImpl), c, target, shown);
-    if (!full.isEmpty()) ShowMessageBox(full + KeptNote(target), QMessageBox::Ok);
-    return full.isEmpty();
+    // asked again after a failed fetch: the disk may have filled, or the folder been protected,
+    // while it was written
+    QString refused = FolderNotWritable(target, shown);
+    if (refused.isEmpty()) refused = NoRoomToSave(&unitSession(NavRAPIImpl), c, target, shown);
+    if (!refused.isEmpty()) ShowMessageBox(refused + KeptNote(target), QMessageBox::Ok);
+    return refused.isEmpty();
 }
 
 void TfrmMapDownloader::GPSLogListClick() { setGPSLogButtonsHighlight(true); }
@@ -281,12 +289,12 @@ void TfrmMapDownloader::lblDnldLogClick()
     if (row < 0 || row >= GPSLogFileList.size()) return;
     const TDeviceFileChoice c = LogDownload(GPSLogFileList[row], GetProductType());
     const QString target = AskSaveFileName(c.Proposal, QStringLiteral("GPS"));
-    if (target.isEmpty() || !roomToSave(c, target, GPSLogFileList[row])) return;
+    if (target.isEmpty() || !canSave(c, target, GPSLogFileList[row])) return;
     const int status = GetFileFromDevice(&unitSession(NavRAPIImpl), c.DevicePath, {}, c.Area, target, {});
     if (status == 0 || status == 1)
         ShowDoneMessage(FormatText(MessageText(QStringLiteral("LogSaved"), QStringLiteral("The GPS log is saved as %s.")),
                                    QDir::toNativeSeparators(target)));
-    else if (roomToSave(c, target, GPSLogFileList[row])) reportNotFetched(GPSLogFileList[row], target);
+    else if (canSave(c, target, GPSLogFileList[row])) reportNotFetched(GPSLogFileList[row], target);
 }
 
 void TfrmMapDownloader::lblDelLogClick()
@@ -307,14 +315,14 @@ void TfrmMapDownloader::lblDnldBMPClick()
     if (row < 0 || row >= CaptureFileList.size()) return;
     const TDeviceFileChoice c = CaptureDownload(CaptureFileList[row]);
     const QString target = AskSaveFileName(c.Proposal, QStringLiteral("BMP"));
-    if (target.isEmpty() || !roomToSave(c, target, CaptureFileList[row])) return;
+    if (target.isEmpty() || !canSave(c, target, CaptureFileList[row])) return;
     const int status = GetFileFromDevice(&unitSession(NavRAPIImpl), c.DevicePath, {}, c.Area, target, {});
     if (status == 0 || status == 1) {
         showCapture(target);
         ShowDoneMessage(FormatText(
             MessageText(QStringLiteral("CaptureSaved"), QStringLiteral("The screen capture is saved as %s.")),
             QDir::toNativeSeparators(target)));
-    } else if (roomToSave(c, target, CaptureFileList[row])) {
+    } else if (canSave(c, target, CaptureFileList[row])) {
         reportNotFetched(CaptureFileList[row], target);
     }
 }

@@ -108,12 +108,14 @@ bool TfrmMapDownloader::removeFrom(QListWidget *list, const QStringList &maps, b
     TMapRemoveProgressAction *running = action.get();
     bool unfinished = false, unread = false, committed = false;
     QString failure;
+    QStringList left;
     // the result is read before the runner frees the action
     running->OnFinished = [&, tag](const TMapRemoveProgressAction &a) {
         unfinished = a.Unfinished;
         unread = a.ListsUnread;
         failure = a.Failure;
         committed = a.Committed;
+        left = a.Left;
         if (a.Committed)
             CommittedRemovals[size_t(tag - 1)] << a.Removed;
     };
@@ -149,10 +151,17 @@ bool TfrmMapDownloader::removeFrom(QListWidget *list, const QStringList &maps, b
                        target.DestinationName),
             QMessageBox::Ok);
     if (unfinished && failure.isEmpty()) {
-        QString text;
-        GetTranslatedString(QStringLiteral("Messages"), QStringLiteral("UnableToRemoveDCA"), QStringLiteral("Caption"),
-                            QStringLiteral("Unable to remove all map files"), text);
-        ShowMessageBox(text, QMessageBox::Ok);
+        // named as the medium has them now: "unable to remove all" was said of maps that were gone
+        QStringList still;
+        for (const QString &path : left)
+            if (UnitHasFile(*session, path, area) != TUnitAnswer::No) still << path;
+        if (!still.isEmpty())
+            ShowMessageBox(FormatTwo(MessageText(QStringLiteral("MapFilesLeft"),
+                                                 QStringLiteral("The maps are no longer listed on %s, but these of "
+                                                                "their files are still there: %s. They are deleted "
+                                                                "the next time the program reads it.")),
+                                     target.DestinationName, still.join(QStringLiteral(", "))),
+                           QMessageBox::Ok);
     }
     return failure.isEmpty() && !unfinished;
 }

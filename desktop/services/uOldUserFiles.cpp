@@ -18,6 +18,9 @@ const QString kRecord = QStringLiteral("CarriedOver.ini");
 const QString kSettings = QStringLiteral("Settings.ini");
 const QString kPresenters = QStringLiteral("Presenters.ini");
 const QString kUnitSettings = QStringLiteral("Wyv_User_Settings.ini");
+// The colours the program ships: under a name of their own, so that a program folder copied
+// over an earlier version's replaces no user's Presenters.ini.
+const QString kShippedColours = QStringLiteral("Colours.ini");
 
 // CarriedOver.ini: one line per old file or backup folder dealt with (copied, or found in the
 // user's folder already). The record of the versions that carried once, [CarriedOver], counts
@@ -83,9 +86,9 @@ bool copyTogether(const QStringList &sources, const QString &userFolder)
 // The projection of Settings.ini and the globe view of Presenters.ini belong together: one alone
 // beside the user's other turns the globe to an empty sea. The shipped colours are no user's
 // file, so a folder copied over an old one brings Settings.ini with no view.
-void carrySettings(const QString &program, const QString &user, TCarryRecord &record, TCarriedOver &result)
+void carrySettings(const QString &place, const QString &user, TCarryRecord &record, TCarriedOver &result)
 {
-    const QString settings = CanonicalPath(program + kSettings), presenters = CanonicalPath(program + kPresenters);
+    const QString settings = CanonicalPath(place + kSettings), presenters = CanonicalPath(place + kPresenters);
     if (QFileInfo(settings).isFile() && !record.Settled(settings)) {
         QStringList pair{settings};
         if (QFileInfo(presenters).isFile() && IsUsersPresentersFile(presenters)) pair << presenters;
@@ -99,7 +102,7 @@ void carrySettings(const QString &program, const QString &user, TCarryRecord &re
             }
         }
     }
-    const QString unitSettings = CanonicalPath(program + kUnitSettings);
+    const QString unitSettings = CanonicalPath(place + kUnitSettings);
     if (QFileInfo(unitSettings).isFile() && !record.Settled(unitSettings)) {
         const bool usersOwn = QFileInfo::exists(user + kUnitSettings);
         if (usersOwn || copyTogether({unitSettings}, user)) {
@@ -153,10 +156,13 @@ TCarriedOver CarryOverOldUserFiles(const QString &programFolder, const QString &
     if (CanonicalPath(user) == CanonicalPath(program)) return result;
     QDir().mkpath(user);
     TCarryRecord record(user);
-    carrySettings(program + QLatin1Char('/'), user + QLatin1Char('/'), record, result);
+    const QStringList places = oldPlaces(program, QDir::cleanPath(currentFolder), user);
+    // the program's folder first, then the one an earlier version ran in (started from there to
+    // bring its files to a new version installed elsewhere)
+    for (qsizetype i = places.size() - 1; i >= 0; --i)
+        carrySettings(places[i] + QLatin1Char('/'), user + QLatin1Char('/'), record, result);
     const TBackupsCarried backups = CarryOldBackups(
-        oldPlaces(program, QDir::cleanPath(currentFolder), user), program, user,
-        [&](const QString &source) { return record.Settled(source); }, backupNamePattern());
+        places, program, user, [&](const QString &source) { return record.Settled(source); }, backupNamePattern());
     for (const QString &source : backups.Settled) record.Settle(source);
     result.Carried << backups.Carried;
     result.Failed << backups.Failed;
@@ -178,7 +184,15 @@ void PrepareUserFolder(const QString &programFolder, const QString &currentFolde
                     where);
     // the shipped colours are a new user's first ones; an earlier user's file that stayed beside
     // the program is not, once it was carried (deleted since, it stays deleted)
-    const QString shipped = QDir(programFolder).filePath(kPresenters), own = QDir(userFolder).filePath(kPresenters);
-    if (!QFileInfo::exists(own) && QFileInfo(shipped).isFile() && !IsUsersPresentersFile(shipped))
-        copyTogether({shipped}, QDir::cleanPath(userFolder));
+    const QString own = QDir(userFolder).filePath(kPresenters);
+    if (QFileInfo::exists(own)) return;
+    // an earlier release shipped its colours as Presenters.ini: they serve when no others ship
+    for (const QString &name : {kShippedColours, kPresenters}) {
+        const QString shipped = QDir(programFolder).filePath(name);
+        if (!QFileInfo(shipped).isFile() || IsUsersPresentersFile(shipped)) continue;
+        const QString temporary = own + QStringLiteral(".carrying");
+        QFile::remove(temporary);
+        if (!CopyFileWritable(shipped, temporary) || !QFile::rename(temporary, own)) QFile::remove(temporary);
+        return;
+    }
 }

@@ -540,9 +540,9 @@ bool writeCD(const Options &o, std::vector<Zone> &zones, std::string &error)
     if (ok && !o.program.empty()) {
         const fs::path shapeFiles = fs::path(o.program) / "ShapeFiles";
         fs::create_directories(shapeFiles);
+        // no MapDataVersions.ini: that name is the user's record, which an earlier version kept here
         ok = writeCoverage((shapeFiles / "world").string(), zones, countries, true)
-            && writeSurface(shapeFiles / "world.bmp", countries)
-            && (fs::exists(shapeFiles / "MapDataVersions.ini") || writeText(shapeFiles / "MapDataVersions.ini", "[MapShapeFiles]\r\n"));
+            && writeSurface(shapeFiles / "world.bmp", countries);
     }
     // the manifest: what a unit given each zone must hand out
     std::ostringstream manifest;

@@ -388,7 +388,7 @@ TEST_F(Add, TourOfTheInstallation)
     for (const char *f : {"world.shp", "world.shx", "world.dbf", "world.bmp"})
         ASSERT_TRUE(QFile::copy(shipped.filePath(f), dir.filePath(QString("ShapeFiles/") + f))) << f;
     // the colours that ship with the program, and a closer view
-    QFile colours(QStringLiteral(KX_TEST_DATA "/../config/Presenters.ini"));
+    QFile colours(QStringLiteral(KX_TEST_DATA "/../config/Colours.ini"));
     ASSERT_TRUE(colours.open(QIODevice::ReadOnly));
     writeFile("Presenters.ini", colours.readAll() + "[Globe]\r\nScale=2e-05\r\n");
     TfrmMapDownloader &w = start();

@@ -2,6 +2,7 @@
 // for one call at every call: a zone is on the medium whole with its list entries, or not at all,
 // and the medium's own lists are never cut.
 #include "cablecut_fixture.h"
+#include "folder_modes.h"
 
 namespace {
 
@@ -140,13 +141,57 @@ TEST_F(CableCutMapsDelete, DeleteFromTheUnitsMemory)
     }
 }
 
+// A deletion whose answer a slip lost is asked about again: the maps go whole, and that alone
+// is said.
 TEST_F(CableSlipMapsDelete, DeleteFromTheUnitsMemory)
 {
     for (const auto &[what, zones] : kDeletes) {
         SCOPED_TRACE(what);
         onMemory(zones);
-        if (!HasFailure()) prove(deleteNordmark(), TPull::Slip);
+        TCutOperation op = deleteNordmark();
+        op.told = [told = op.told](const QString &messages, int cut, const std::vector<std::string> &calls) {
+            told(messages, cut, calls);
+            if (calls[size_t(cut - 1)] != "PelladorDeleteFile") return;
+            EXPECT_TRUE(messages.startsWith("These maps are no longer on ") && !messages.contains(" | "))
+                << messages.toStdString();
+        };
+        if (!HasFailure()) prove(op, TPull::Slip);
     }
+}
+
+// Map files the unit keeps refusing to delete, while it answers, are named as they are: the
+// maps are off its lists, these files still on it; the next look at the unit deletes them.
+TEST_F(CableCutMapsDelete, FilesTheUnitKeepsAreNamed)
+{
+    onMemory({"NORD"});
+    TfrmMapDownloader &w = fresh();
+    const QString maps = unitRoot() + "/a/korvex/maps";
+    const QStringList kept = QDir(maps).entryList({"NORD*"}, QDir::Files);
+    ASSERT_FALSE(kept.isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(maps, QFile::ReadOwner | QFile::ExeOwner));
+    TMessageCollector messages;
+    {
+        TFolderModesHeld modes;
+        deleteNordmark().run(w);
+        messages.collectOpen(w);
+    }
+    ASSERT_TRUE(QFile::setPermissions(maps, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QStringList expected;
+    for (const QString &file : kept) expected << "korvex\\maps\\" + file;
+    const QRegularExpressionMatch said =
+        QRegularExpression("The maps are no longer listed on Wyv Main Memory, but these of their files are still "
+                           "there: (.*)\\. They are deleted the next time the program reads it\\.")
+            .match(messages.all());
+    ASSERT_TRUE(said.hasMatch()) << messages.all().toStdString();
+    QStringList named = said.captured(1).split(", ");
+    named.sort();
+    expected.sort();
+    EXPECT_EQ(named, expected);
+    EXPECT_EQ(QDir(maps).entryList({"NORD*"}, QDir::Files), kept);
+    TMessageCollector refresh;
+    w.MenuItem("mRefresh")->trigger();
+    refresh.collectOpen(w);
+    EXPECT_TRUE(QDir(maps).entryList({"NORD*"}, QDir::Files).isEmpty()) << "the next look deletes them";
 }
 
 // What an earlier cut left on the unit's memory is cleared by a look at the unit, with the cable

@@ -175,6 +175,47 @@ TEST_F(CableSlipSpeechSwap, ASwapThatNeedsTheOldLanguagesRoom)
     prove(update("a swap for room", {7, 8}), TPull::Slip);
 }
 
+// A swap for room in which the unit, answering, refuses Dutch's voice, then the cable pulled as
+// the final list goes: the unit's list, as the swap's last step left it, never names Dutch.
+TEST_F(CableCutSpeechSwap, ALanguageTheUnitRefusedIsNeverListed)
+{
+    languagesOnUnit({0, 1, 2, 6}, "a:\\korvex\\sound\\DEUFEM.DAT", kVoice / 2);
+    TfrmMapDownloader &w = fresh();
+    ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Inject", "a:\\korvex\\sound\\nldfem.tmp", "7"));
+    const TCutOperation op = update("a swap with a refused voice", {7, 8});
+    keepStart();
+    restart(w, op);
+    ASSERT_TRUE(unitCountCalls(units.toStdString(), 0));
+    {
+        TMessageCollector messages;
+        op.run(w);
+        messages.collectOpen(w);
+        ASSERT_TRUE(messages.all().contains("could not be copied to the unit: korvex\\sound\\NLDFEM.DAT"))
+            << messages.all().toStdString();
+    }
+    const std::vector<std::string> calls = unitCalls(units.toStdString(), 0);
+    stopCounting();
+    expectListedWhole();
+    ASSERT_TRUE(getFile(unitRoot() + "/a/korvex/strings/strings.ini").contains("swedish.res")) << "Swedish came";
+    // the final list is the last file the run sends
+    const auto finalList = std::find(calls.rbegin(), calls.rend(), "PelladorLoadFile");
+    ASSERT_NE(finalList, calls.rend());
+
+    restart(w, op);
+    ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, int(calls.rend() - finalList), 0));
+    {
+        TMessageCollector messages;
+        op.run(w);
+        messages.collectOpen(w);
+        EXPECT_FALSE(messages.all().contains(op.success)) << messages.all().toStdString();
+    }
+    stopCounting();
+    seeUnitAgain(w);
+    const QByteArray list = getFile(unitRoot() + "/a/korvex/strings/strings.ini");
+    EXPECT_FALSE(list.contains("dutch.res")) << list.toStdString();
+    expectListedWhole();
+}
+
 // Too little room: the message says so and the unit is as it was.
 TEST_F(CableCutSpeech, NoRoom)
 {

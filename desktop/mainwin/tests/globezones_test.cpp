@@ -34,7 +34,7 @@ protected:
         // while no CD is in
         QDir().mkpath(dir.filePath("ShapeFiles"));
         // the shipped colours, the view near enough to see the zones
-        QFile shipped(QStringLiteral(KX_DESKTOP_BIN_DIR "/Presenters.ini"));
+        QFile shipped(QStringLiteral(KX_DESKTOP_BIN_DIR "/Colours.ini"));
         ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
         writeFile("Presenters.ini", shipped.readAll() + "[Globe]\r\nScale=2e-05\r\nXRot=40\r\nYRot=-30\r\n");
         for (const char *extension : {".shp", ".shx", ".dbf"})

@@ -345,7 +345,7 @@ protected:
     {
         MapCDCommands::SetUp();
         QFile::remove(dir.filePath("Presenters.ini"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/Presenters.ini"), dir.filePath("Presenters.ini")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KX_DESKTOP_BIN_DIR "/Colours.ini"), dir.filePath("Presenters.ini")));
         QFile f(dir.filePath("Presenters.ini"));
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write("[Globe]\r\nScale=2e-05\r\nXRot=40\r\nYRot=-30\r\n");

@@ -98,7 +98,7 @@ class Program : public ::testing::Test {
     void shipBesideTheProgram()
     {
         const QDir built = QFileInfo(QStringLiteral(KX_PROGRAM)).dir();
-        for (const char *name : {"wyvconfig.ini", "Presenters.ini", "BackupGroups.ini", "ShapeFiles/world.shp",
+        for (const char *name : {"wyvconfig.ini", "Colours.ini", "BackupGroups.ini", "ShapeFiles/world.shp",
                                  "ShapeFiles/world.shx", "ShapeFiles/world.dbf"}) {
             QDir().mkpath(QFileInfo(dir.filePath("bin/") + name).path());
             QFile::remove(dir.filePath("bin/") + name);

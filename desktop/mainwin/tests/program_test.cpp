@@ -1,6 +1,7 @@
 // Tests of the program as a process: it starts for the product on its command line with the
 // expected traces, a second start ends at once, and traces stay off the console.
 #include "program_fixture.h"
+#include "uIniFile.h"
 #include "unitlayout.h"
 
 namespace {
@@ -76,6 +77,64 @@ TEST_F(Program, StartedFromAnotherFolderFindsItsOwnFilesAndWritesNoneThere)
     EXPECT_EQ(filesBelow("bin"), before);
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("xdg_cache_home/RDQ-71 Desktop/world.shp.md")));
     EXPECT_TRUE(filesBelow("elsewhere").isEmpty());
+}
+
+// What the program writes for its user, by path below the user's folder ("/" at the end: all
+// below that folder). An earlier version kept them beside the program: a file shipped there under
+// one of these names replaces the user's when a new program folder is copied over the old one.
+const char *const kUsersFiles[] = {"Settings.ini",    "Presenters.ini", "Wyv_User_Settings.ini",
+                                   "CarriedOver.ini", "Backup/",        "ShapeFiles/MapDataVersions.ini"};
+
+bool IsUsersFile(const QString &path)
+{
+    for (const char *name : kUsersFiles) {
+        const QString user = QString::fromLatin1(name);
+        // Windows names: any letter case is the same file
+        if (user.endsWith('/') ? path.startsWith(user, Qt::CaseInsensitive)
+                               : path.compare(user, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Every file the build puts beside the program against every file the program writes for the
+// user: none bears a user's file's name. A start with a unit writes the user's files the table
+// names (its first colours the shipped ones), and no other.
+TEST_F(Program, NothingShippedBesideTheProgramBearsAUsersFileName)
+{
+    const QDir built = QFileInfo(QStringLiteral(KX_PROGRAM)).dir();
+    QStringList shipped;
+    for (QDirIterator it(built.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        shipped << built.relativeFilePath(it.next());
+    ASSERT_TRUE(shipped.contains("Colours.ini"));
+    for (const QString &file : shipped)
+        EXPECT_FALSE(IsUsersFile(file)) << file.toStdString() << " ships beside the program";
+
+    shipBesideTheProgram();
+    ASSERT_TRUE(unitCreate(dir.filePath("units").toStdString(), {}));
+    put("units/unit0/a/config.ini", "[Guide]\r\nUnits=1\r\n");
+    ASSERT_TRUE(unitPlug(dir.filePath("units").toStdString(), 0, true));
+    const QString traceFile = dir.filePath("trace.txt");
+    QProcess *p = start(traceFile, {"eng", "WYV"}, dir.filePath("bin"));
+    ASSERT_TRUE(
+        waitUntil([&] { return QFileInfo::exists(dir.filePath("xdg_data_home/RDQ-71 Desktop/Wyv_User_Settings.ini")); },
+                  kStartMs))
+        << "the unit's settings were never fetched";
+    endOrdinarily(p, traceFile);
+    const QDir user(dir.filePath("xdg_data_home/RDQ-71 Desktop"));
+    QStringList written;
+    for (QDirIterator it(user.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        written << user.relativeFilePath(it.next());
+    for (const char *name : {"Settings.ini", "Presenters.ini", "Wyv_User_Settings.ini"})
+        EXPECT_TRUE(written.contains(name)) << name << " not written: " << written.join(", ").toStdString();
+    for (const QString &file : written) EXPECT_TRUE(IsUsersFile(file)) << file.toStdString() << " is not in the table";
+    // the user's first colours are the shipped ones
+    const TIniFile colours(built.filePath("Colours.ini")), own(user.filePath("Presenters.ini"));
+    ASSERT_FALSE(colours.ReadSections().isEmpty());
+    for (const QString &section : colours.ReadSections())
+        for (const QString &key : colours.ReadSection(section))
+            EXPECT_EQ(own.ReadString(section, key, "<none>"), colours.ReadString(section, key, {}))
+                << section.toStdString() << " " << key.toStdString();
 }
 
 // An earlier version kept the user's files beside the program and the backups below the folder

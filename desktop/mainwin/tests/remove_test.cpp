@@ -255,7 +255,7 @@ namespace {
 // is chosen to install again; the other zone is still shown as on the unit.
 TEST_F(Remove, ZoneDeletedAtTheSecondStartCanBeChosenAgain)
 {
-    QFile shipped(QStringLiteral(KX_DESKTOP_BIN_DIR "/Presenters.ini"));
+    QFile shipped(QStringLiteral(KX_DESKTOP_BIN_DIR "/Colours.ini"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     writeFile("Presenters.ini", shipped.readAll() + "[Globe]\r\nScale=2e-05\r\nXRot=40\r\nYRot=-30\r\n");
     installed({1});

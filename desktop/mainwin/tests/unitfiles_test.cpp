@@ -3,6 +3,8 @@
 // capture.
 #include "mainwin_fixture.h"
 
+#include "folder_modes.h"
+
 #include "uLogsAndCaptures.h"
 #include "unitlayout.h"
 
@@ -15,8 +17,38 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 namespace {
+
+// Answers each window the program opens as a user would (a question with `answer`, any other
+// message with its OK, a form by closing it) and notes what it said.
+class TAnswers {
+  public:
+    explicit TAnswers(QMessageBox::StandardButton answer) : answer(answer)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) return;
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                said << box->text();
+                QAbstractButton *button =
+                    box->button(this->answer) ? box->button(this->answer) : box->button(QMessageBox::Ok);
+                if (button) button->click();
+                else box->close();
+            } else {
+                said << modal->objectName();
+                modal->close();
+            }
+        });
+        timer.start(5);
+    }
+    QStringList said;
+
+  private:
+    QMessageBox::StandardButton answer;
+    QTimer timer;
+};
 
 class UnitFiles : public UnitWindow {
 protected:
@@ -168,6 +200,7 @@ TEST_F(UnitFiles, DeleteTakesOnlyTheChosenFile)
         {"mBMPFiles", "BMPList", "lblDelBMP", "units/unit0/a/korvex/captures", "*.bmp"},
     };
     TfrmMapDownloader &w = shown("WYV");
+    TAnswers yes(QMessageBox::Yes);
     for (const auto &page : pages) {
         SCOPED_TRACE(page.list);
         const auto onUnit = [&] { return QDir(dir.filePath(page.folder)).entryList({page.mask}, QDir::Files).size(); };
@@ -189,11 +222,100 @@ TEST_F(UnitFiles, DeleteTakesOnlyTheChosenFile)
             }
             EXPECT_EQ(onUnit(), before - 1);
             EXPECT_EQ(list->count(), before - 1);
+            EXPECT_EQ(yes.said.filter("from the unit? It cannot be brought back.").size(), 1) << "asked once";
+            yes.said.clear();
             EXPECT_TRUE(list->selectedItems().isEmpty());
             EXPECT_FALSE(del->isEnabled());
             clickLine(list, 0);
             EXPECT_TRUE(del->isEnabled()) << "on again once the user chooses";
         }
+    }
+}
+
+// Delete asks first, naming the file: No keeps it on the unit and in the list, still chosen; Yes
+// deletes it. Each page as the user opens it.
+TEST_F(UnitFiles, DeleteAsksFirstAndNoKeepsTheFile)
+{
+    writeFile("units/unit0/a/LOG0001.log", "$GPGGA");
+    writeFile("units/unit0/a/korvex/captures/00000001.bmp", "BM");
+    const struct {
+        const char *item, *list, *del, *line, *file;
+    } pages[] = {
+        {"mGet_NMEA_LogFileFromDevice", "GPSLogList", "lblDelLog", "A:\\LOG0001.log", "units/unit0/a/LOG0001.log"},
+        {"mBMPFiles", "BMPList", "lblDelBMP", "A:\\korvex\\captures\\00000001",
+         "units/unit0/a/korvex/captures/00000001.bmp"},
+    };
+    TfrmMapDownloader &w = shown("WYV");
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.list);
+        w.MenuItem(page.item)->trigger();
+        auto *list = part<QListWidget>(w, page.list);
+        const int row = rowOf(list, page.line);
+        ASSERT_GE(row, 0);
+        clickLine(list, row);
+        const QString question = QString("Delete %1 from the unit? It cannot be brought back.").arg(page.line);
+        {
+            TAnswers no(QMessageBox::No);
+            click(part(w, page.del));
+            EXPECT_EQ(no.said, QStringList{question});
+        }
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(page.file))) << "No keeps the file";
+        EXPECT_EQ(rowOf(list, page.line), row);
+        EXPECT_TRUE(part(w, page.del)->isEnabled()) << "the line is still chosen";
+        {
+            TAnswers yes(QMessageBox::Yes);
+            click(part(w, page.del));
+            EXPECT_EQ(yes.said.value(0), question);
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(page.file)));
+        EXPECT_EQ(rowOf(list, page.line), -1);
+    }
+}
+
+// A PC folder that cannot be written is said to be the PC's, not the unit's, before anything is
+// fetched, and the user's file of that name there stays as it was.
+TEST_F(UnitFiles, AFolderThatCannotBeWrittenIsThePCsAndKeepsTheOlderFile)
+{
+    writeFile("units/unit0/a/LOG0001.log", "$GPGGA,new");
+    writeFile("units/unit0/a/korvex/captures/00000001.bmp", "BM new");
+    const struct {
+        const char *item, *list, *line, *download, *saved;
+    } pages[] = {
+        {"mGet_NMEA_LogFileFromDevice", "GPSLogList", "A:\\LOG0001.log", "lblDnldLog", "LOG0001.GPS"},
+        {"mBMPFiles", "BMPList", "A:\\korvex\\captures\\00000001", "lblDnldBMP", "00000001.BMP"},
+    };
+    const QString folder = dir.filePath("protected");
+    QStringList older; // the user's files there
+    TfrmMapDownloader &w = shown("WYV");
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.list);
+        const QString target = folder + "/" + page.saved;
+        writeFile(QString("protected/") + page.saved, "the user's older file");
+        older << page.saved;
+        older.sort();
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        w.MenuItem(page.item)->trigger();
+        auto *list = part<QListWidget>(w, page.list);
+        const int row = rowOf(list, page.line);
+        ASSERT_GE(row, 0);
+        clickLine(list, row);
+        AskSaveFileName = [&](const QString &, const QString &) { return target; };
+        QStringList said;
+        {
+            TFolderModesHeld modes;
+            TAnswers ok(QMessageBox::Ok);
+            click(part(w, page.download));
+            said = ok.said;
+        }
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        EXPECT_EQ(said,
+                  QStringList{QString("%1 was not saved: the folder %2 on this PC cannot be written. The file "
+                                      "that was there, %3, is kept as it was.")
+                                  .arg(page.line, QDir::toNativeSeparators(folder), QDir::toNativeSeparators(target))});
+        EXPECT_EQ(readFile(QString("protected/") + page.saved), "the user's older file");
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), older)
+            << "nothing left beside it";
     }
 }
 

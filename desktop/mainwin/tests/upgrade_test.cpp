@@ -54,11 +54,11 @@ class Upgrade : public Program {
             QDir(dir.filePath(folder)).removeRecursively();
         makeProgramFolder();
     }
-    void oldUserFiles()
+    void oldUserFiles(const QString &place = "bin")
     {
-        put("bin/Settings.ini", kOldSettings);
-        put("bin/Presenters.ini", kOldPresenters);
-        put("bin/Wyv_User_Settings.ini", kOldUnitSettings);
+        put(place + "/Settings.ini", kOldSettings);
+        put(place + "/Presenters.ini", kOldPresenters);
+        put(place + "/Wyv_User_Settings.ini", kOldUnitSettings);
     }
     // The three backups below a folder with the catalogue that lists them.
     void oldBackups(const QString &place)
@@ -164,20 +164,20 @@ TEST_F(Upgrade, EveryLayoutBringsTheSettingsAndEveryBackupOnce)
           {"Wyv_User_Settings.ini", kOldUnitSettings}},
          {"Mercator=1", "DayNight=1"},
          {"BrushColor=255"}},
-        // the groups ship under a name of their own: the user's catalogue stays with the names the
-        // user gave the backups
+        // the groups and the colours ship under names of their own: the user's catalogue stays with
+        // the names the user gave the backups, and the user's colours and globe view come
         {"the new program folder copied over the old one",
          [&] {
              oldUserFiles();
              oldBackups("bin");
-             shipBesideTheProgram(); // its colours where the user's were
+             shipBesideTheProgram();
          },
-         {{"bin", room, "Settings.ini, Wyv_User_Settings.ini, " + old, {}}, {"bin", room, "", {}}},
+         {{"bin", room, "Settings.ini, Presenters.ini, Wyv_User_Settings.ini, " + old, {}}, {"bin", room, "", {}}},
          QStringList{"groups=Favourites"} + byName.split(','),
          {{"Backup/" + kTuesday.folder() + "/FavVer4.dat", kTuesday.favourites()},
           {"Backup/" + kTuesday.folder() + "/Recent.dat", "recent of Tuesday"}},
          {"Mercator=1", "DayNight=1"},
-         {"BrushColor=10547455"}},
+         {"BrushColor=255"}},
         // the last release carried the settings of a copied-over folder, recorded that it was done
         // and never looked again
         {"the new program folder copied over the old one, the settings carried by the last release",
@@ -185,8 +185,9 @@ TEST_F(Upgrade, EveryLayoutBringsTheSettingsAndEveryBackupOnce)
              oldUserFiles();
              oldBackups("bin");
              shipBesideTheProgram();
-             // that release's copy shipped its catalogue where the user's was: the names were gone
+             // that release's copy shipped its catalogue and colours where the user's were
              put("bin/Backup/backup.ini", get("bin/BackupGroups.ini"));
+             put("bin/Presenters.ini", get("bin/Colours.ini"));
              put(user("Settings.ini"), kOldSettings);
              put(user("Wyv_User_Settings.ini"), kOldUnitSettings);
              put(user("CarriedOver.ini"), "[CarriedOver]\r\nProgramFolder=" + dir.filePath("bin").toUtf8() +
@@ -212,6 +213,21 @@ TEST_F(Upgrade, EveryLayoutBringsTheSettingsAndEveryBackupOnce)
          QStringList{"groups=Favourites"} + byName.split(','),
          {{"Backup/" + kWednesday.folder() + "/FavVer4.dat", kWednesday.favourites()}},
          {"Mercator=1"},
+         {"BrushColor=255"}},
+        // a new version installed in another folder, started once from the earlier version's
+        // folder as the README says: its settings come with its backups
+        {"the new version elsewhere, started from the earlier version's folder",
+         [&] {
+             shipBesideTheProgram();
+             oldUserFiles("old-start");
+             oldBackups("old-start");
+         },
+         {{"old-start", room, "Settings.ini, Presenters.ini, Wyv_User_Settings.ini, " + old, {}},
+          {"bin", room, "", {}},
+          {"old-start", room, "", {}}},
+         QStringList{"groups=Favourites"} + byName.split(','),
+         {{"Wyv_User_Settings.ini", kOldUnitSettings}},
+         {"Mercator=1", "DayNight=1"},
          {"BrushColor=255"}},
         // its own Monday under the old one's folder; Settings.ini without Presenters.ini
         {"the user's folder already holding newer files",

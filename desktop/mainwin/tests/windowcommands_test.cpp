@@ -90,10 +90,11 @@ TEST_F(WindowCommands, LogsAndCapturesReachableWhereTheUnitHasThem)
         EXPECT_EQ(pageShown(w), "DLGPS");
         EXPECT_EQ(lines(w, "GPSLogList"), c.logs);
         EXPECT_EQ(part<QLabel>(w, "lblDirListStatus")->text(), "Successfully Retrieved File Listing");
-        // the page's own Delete takes the chosen log off the unit and the list
+        // the page's own Delete takes the chosen log off the unit and the list, once the user says Yes
         auto *list = part<QListWidget>(w, "GPSLogList");
         for (qsizetype n = c.logs.size(); n > 0; --n) {
             clickLine(list, 0);
+            OnNextModal<QMessageBox>([](QMessageBox *question) { question->button(QMessageBox::Yes)->click(); });
             click(part(w, "lblDelLog"));
         }
         EXPECT_TRUE(lines(w, "GPSLogList").isEmpty());

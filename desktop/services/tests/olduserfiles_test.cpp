@@ -102,6 +102,31 @@ TEST_F(OldUserFiles, WhatTheUsersFolderLacksComesWithItsBackups)
          {"groups=Favourites", "Directory:Monday=100", "Directory:Gone=200", "Wyv210Directory:Pocket=300"},
          {"Settings.ini", "Presenters.ini", "Wyv_User_Settings.ini", "Backup/backup.ini", "Backup/100",
           "Backup/Wyv210/300"}},
+        // the README's way to a new version installed elsewhere: started from the old folder
+        {"started from the earlier version's folder: its settings come with its backups",
+         {{"C/Settings.ini", "[Projection]\r\nMercator=1\r\n"},
+          {"C/Presenters.ini", kUsersPresenters},
+          {"C/Wyv_User_Settings.ini", "[Guide]\r\nUnits=1\r\n"},
+          {"C/Backup/backup.ini", catalogue},
+          {"C/Backup/100/FavVer4.dat", "favourites"}},
+         {{"U/Settings.ini", "[Projection]\r\nMercator=1\r\n"},
+          {"U/Presenters.ini", kUsersPresenters},
+          {"U/Wyv_User_Settings.ini", "[Guide]\r\nUnits=1\r\n"},
+          {"U/Backup/100/FavVer4.dat", "favourites"},
+          {"C/Settings.ini", "[Projection]\r\nMercator=1\r\n"}},
+         {"groups=Favourites", "Directory:Monday=100", "Directory:Gone=200", "Wyv210Directory:Pocket=300"},
+         {"Settings.ini", "Presenters.ini", "Wyv_User_Settings.ini", "Backup/backup.ini", "Backup/100"}},
+        {"settings beside the program and in the folder it started in: the program's come, whole pairs",
+         {{"P/Settings.ini", "program's"},
+          {"P/Wyv_User_Settings.ini", "program's unit"},
+          {"C/Settings.ini", "current's"},
+          {"C/Presenters.ini", kUsersPresenters},
+          {"C/Wyv_User_Settings.ini", "current's unit"}},
+         {{"U/Settings.ini", "program's"},
+          {"U/Presenters.ini", "<none>"},
+          {"U/Wyv_User_Settings.ini", "program's unit"}},
+         {},
+         {"Settings.ini", "Wyv_User_Settings.ini"}},
         {"the user's own files and backups stay; an old backup takes free names",
          {{"P/Settings.ini", "old"},
           {"U/Settings.ini", "mine"},
@@ -271,6 +296,11 @@ TEST_F(OldUserFiles, CarriedOnceAndALaterDeletionStays)
     put("P/Presenters.ini", kShippedPresenters);
     PrepareUserFolder(path("P"), path("C"), path("U"));
     EXPECT_EQ(get("U/Presenters.ini"), kShippedPresenters);
+    // the colours shipped under their own name come before an earlier release's
+    QFile::remove(path("U/Presenters.ini"));
+    put("P/Colours.ini", "[presenter21]\r\nBrushColor=65280\r\n");
+    PrepareUserFolder(path("P"), path("C"), path("U"));
+    EXPECT_EQ(get("U/Presenters.ini"), "[presenter21]\r\nBrushColor=65280\r\n");
 }
 
 // The earlier version started from another folder kept its backups there: the first start from
