@@ -30,8 +30,23 @@ class TRestoreSending {
 // KX_SHARED_DIR, else the temporary folder).
 bool AnotherProgramSends();
 
-// Deletes the temporary names of the device files (device paths) where the unit has them.
-void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QStringList &devicePaths);
+// Deletes the temporary names of the device files (device paths) where the unit has them; false
+// when the unit went before all were looked at.
+bool RemoveRestoreLeftovers(TNavRAPIImpl &session, const QStringList &devicePaths);
+// The whole temporary of a device file takes its place. Yes: it did (also when only the answer was
+// lost); No: the unit refused while it answered; None: it did not answer.
+TUnitAnswer MoveIntoPlace(TNavRAPIImpl &session, const QString &devicePath, qint64 size);
+
+enum class TRestoreSettle {
+    Clear,      // no earlier restore is left on the unit
+    OtherWorks, // another program's restore works there now: its files are left alone
+    NoAnswer,   // the unit did not answer: looked at again at the next connection
+    Stuck,      // an earlier restore's file the unit does not let take its place
+};
+// What an earlier restore left under the device prefix (its mark names it): one cut while its
+// files took their places is finished, never undone, so no group stays half old and half new;
+// one cut while it sent has its temporaries removed.
+TRestoreSettle SettleEarlierRestore(TNavRAPIImpl &session, const QString &prefix);
 // The same for every file of the user's catalogue (else the shipped one) under the product's
 // prefix: what the main window does when a unit connects, and when it finds the unit of a cut
 // restore answering again.
