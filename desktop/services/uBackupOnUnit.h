@@ -1,5 +1,5 @@
 // The unit's side of backups and restores: the sizes of its files, the name a restored file
-// is written under until it is whole, and the clearing of what a cut restore left there.
+// is written under until it is whole, and the finishing or clearing of what a cut restore left there.
 #pragma once
 
 #include "uUnitAnswer.h"
@@ -14,8 +14,9 @@ class TNavRAPIImpl;
 
 // Not "<name>.tmp": the unit's firmware takes a lone .tmp of its own files as the file itself.
 QString RestoreTemporaryName(const QString &devicePath);
-// Held while this program sends restore temporaries to a unit: another program on this PC (another
-// login) takes them for a cut restore's leftovers only when no program holds one.
+// Held while a software update puts the user's files back under restore temporaries: another
+// program on this PC takes them for leftovers only when no program holds one. A restore marks the
+// unit itself instead (uRestoreMark), which every login's program sees.
 class TRestoreSending {
   public:
     TRestoreSending();
