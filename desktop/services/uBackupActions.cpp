@@ -8,6 +8,7 @@
 #include "uFormat.h"
 #include "uIniFile.h"
 #include "uNavRAPIImpl.h"
+#include "uRestoreMark.h"
 #include "uShowMessage.h"
 #include "uTempFolder.h"
 #include "uTransferError.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -34,6 +36,8 @@ int pollScale = 100;
 void pause(int ms) { QThread::msleep(ulong(ms * pollScale / 100)); }
 
 bool transferSucceeded(int32_t exitCode) { return exitCode == 0 || exitCode == 1; }
+// The session's code for a transfer the library gives no code of its own for.
+constexpr int32_t kCutTransferCode = 3;
 
 // Room for BackupUnit.ini and the record beside the files.
 constexpr qint64 kRecordRoom = 64 * 1024;
@@ -76,6 +80,27 @@ void makeDeviceParents(TNavRAPIImpl &session, const QString &devicePath)
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         folder += (folder.isEmpty() ? QString() : QStringLiteral("\\")) + parts[i];
         if (!session.DirectoryExists(folder, 0)) session.CreateDirectory(folder, 0);
+    }
+}
+
+// The other files of a refused file's group leave the backup: an earlier version, which reads no
+// record of refusals, would restore them alone, and a group restored in part is split.
+void leaveOutGroupsOfRefused(const QString &work, QStringList &copied, TBackupOutcome &out, const QString &catalogPath)
+{
+    const auto key = [](const QString &name) { return QString(name).replace(QLatin1Char('/'), QLatin1Char('\\')).toLower(); };
+    QStringList refused;
+    for (const QString &name : out.Refused) refused << key(name);
+    for (const TBackupGroup &g : ReadBackupGroups(TIniFile(catalogPath))) {
+        if (!std::any_of(g.Files.begin(), g.Files.end(), [&](const QString &f) { return refused.contains(key(f)); }))
+            continue;
+        for (const QString &f : g.Files) {
+            for (qsizetype i = copied.size() - 1; i >= 0; --i) {
+                if (key(copied[i]) != key(f)) continue;
+                QString path;
+                if (PathInside(work, copied[i], path)) QFile::remove(path);
+                out.LeftOut << copied.takeAt(i);
+            }
+        }
     }
 }
 
@@ -168,7 +193,10 @@ void TBackupProgressAction::Execute()
         out.WriteFailed = true;
         return;
     }
-    const auto giveUp = [&work] { QDir(work).removeRecursively(); };
+    const auto giveUp = [&work, &out, session] {
+        if (out.UnitLost) out.AnswersNow = UnitAnswers(*session); // the message says whether it is back
+        QDir(work).removeRecursively();
+    };
     switch (writeUnitRecord(*session, work)) {
     case TUnitNote::NoAnswer: out.UnitLost = true; return giveUp();
     case TUnitNote::NotWritten: out.WriteFailed = true; return giveUp();
@@ -210,7 +238,7 @@ void TBackupProgressAction::Execute()
             stopIfCancelled();
             Dialog->SetMinorTitle(BackupFormText("lblBackingUp") + QLatin1Char(' ') +
                                   QFileInfo(item.destination).fileName() + QStringLiteral("..."));
-            int32_t exitCode = -1;
+            int32_t exitCode = -1, refusal = -1;
             bool whole = false, gone = false, vanished = false;
             // a copy that failed is asked for again while the unit answers: a slipped cable is
             // back for the next try; only a unit that keeps refusing refuses the file
@@ -226,6 +254,9 @@ void TBackupProgressAction::Execute()
                 }
                 whole = pullWhole(*session, item.devicePath, item.destination, item.size, done, total, exitCode);
                 if (whole) break;
+                // 3 is also how a copy the cable cut ends: the unit's own code for its refusal says more
+                if (exitCode >= 0 && !transferSucceeded(exitCode) && (refusal < 0 || exitCode != kCutTransferCode))
+                    refusal = exitCode;
                 QFile::remove(item.destination); // a cut copy is no part of the backup
                 // the PC's disk that filled is no fault of the unit's
                 if (roomProbe()(Job.BackupRoot) < item.size + kRecordRoom) {
@@ -245,7 +276,7 @@ void TBackupProgressAction::Execute()
             } else if (!vanished) {
                 // refused while the unit answers: named, recorded, and the backup goes on
                 out.Refused << item.name;
-                if (exitCode >= 0 && !transferSucceeded(exitCode)) ShowTransferError(item.name, false, exitCode);
+                if (refusal >= 0) ShowTransferError(item.name, false, refusal);
             }
         }
         showProgress(done, total);
@@ -255,6 +286,7 @@ void TBackupProgressAction::Execute()
         out.Cancelled = true;
     }
     if (out.Cancelled || out.UnitLost || out.NoRoom) return giveUp();
+    leaveOutGroupsOfRefused(work, copied, out, CatalogPath);
     if (!WriteBackupRecord(work, copied, out.Refused) || !QDir().rename(work, folder)) {
         out.WriteFailed = true;
         return giveUp();
@@ -336,20 +368,54 @@ void TRestoreProgressAction::Execute()
     for (const TItem &item : items) devicePaths << item.devicePath;
     const auto notRestored = [&] {
         for (const TItem &item : items)
-            if (!out.Restored.contains(item.name)) out.NotRestored << item.name;
+            if (!out.Restored.contains(item.name) && !out.Pending.contains(item.name)) out.NotRestored << item.name;
     };
+    const auto unitLost = [&] {
+        out.UnitLost = true;
+        out.AnswersNow = UnitAnswers(*session);
+    };
+    // Back before the run ends, the unit has what was sent removed at once; else at the next connection.
+    const auto clearSent = [&] {
+        if (!RemoveRestoreLeftovers(*session, devicePaths) || !DropRestoreMark(*session, Job.DevicePrefix))
+            NoteRestoreCut();
+    };
+    const auto lostWhileSending = [&] {
+        unitLost();
+        if (out.AnswersNow) clearSent();
+        else NoteRestoreCut(); // its temporaries and mark go when the window finds the unit again
+        notRestored();
+    };
+    switch (SettleEarlierRestore(*session, Job.DevicePrefix)) {
+    case TRestoreSettle::Clear: break;
+    case TRestoreSettle::OtherWorks: out.OtherRestore = true; return notRestored();
+    case TRestoreSettle::NoAnswer: // the earlier restore's mark stays for the next connection
+        unitLost();
+        NoteRestoreCut();
+        return notRestored();
+    case TRestoreSettle::Stuck: out.Refused << RestoreMarkPath(Job.DevicePrefix, true); return notRestored();
+    }
+    // from here this program's own mark is no leftover (an earlier run's, settled above, was)
+    const TRestoreUnderWay underWay;
     // every file sits beside its old one until all are over, so the room is checked first
     TMemoryStatus memory;
     if (!UnitMemoryStatus(*session, 0, memory)) {
-        out.UnitLost = true;
+        unitLost(); // nothing sent yet
         return notRestored();
     }
     if (memory.Free < total) {
         out.NoRoom = true;
         return notRestored();
     }
-    const TRestoreSending sending; // another program on this PC leaves these temporaries alone
     RemoveRestoreLeftovers(*session, devicePaths);
+    // Marked on the unit itself, which every program reaching it sees, before anything is sent.
+    TRestoreMark mark{ThisRestoreOwner(), QDateTime::currentDateTimeUtc(), {}, false, true};
+    for (const TItem &item : items) mark.Files.append({item.devicePath, item.size});
+    if (!WriteRestoreMark(*session, Job.DevicePrefix, mark)) {
+        if (!UnitAnswers(*session)) return lostWhileSending();
+        out.Refused << RestoreMarkPath(Job.DevicePrefix, false);
+        clearSent();
+        return notRestored();
+    }
 
     // Each file goes over under a temporary name; the unit's own are replaced only once every
     // one is there whole: a cut, a refusal or a full unit leaves all of them as they were.
@@ -393,33 +459,45 @@ void TRestoreProgressAction::Execute()
     } catch (const EProgressCancelledException &) {
         session->CancelPush(); // the library would go on writing to the unit
         out.Cancelled = true;
-        RemoveRestoreLeftovers(*session, devicePaths);
+        clearSent();
         return notRestored();
     }
-    if (out.UnitLost) {
-        NoteRestoreCut(); // its temporaries go when the window finds the unit again
-        return notRestored();
-    }
+    if (out.UnitLost) return lostWhileSending();
     if (out.NoRoom || !out.Refused.isEmpty() || !out.NotWhole.isEmpty()) {
-        RemoveRestoreLeftovers(*session, devicePaths);
+        clearSent();
         return notRestored();
     }
-    for (const TItem *item : arrived) {
-        const QString temporary = RestoreTemporaryName(item->devicePath);
-        try {
-            if (session->MoveFile(temporary, item->devicePath, 0)) {
-                out.Restored << item->name;
-                continue;
-            }
-        } catch (const ENavRAPIException &) {
-        }
-        if (!UnitAnswers(*session)) {
-            out.UnitLost = true;
-            break;
-        }
-        RemoveRestoreLeftovers(*session, {item->devicePath});
+    // From here on the restore is finished, never undone: by this run, or from the whole
+    // temporaries when a program next finds the unit.
+    switch (CommitRestoreMark(*session, Job.DevicePrefix)) {
+    case TUnitAnswer::Yes: break;
+    case TUnitAnswer::None: return lostWhileSending();
+    case TUnitAnswer::No:
+        out.Refused << RestoreMarkPath(Job.DevicePrefix, true);
+        clearSent();
+        return notRestored();
     }
-    if (out.UnitLost) NoteRestoreCut();
+    QList<const TItem *> waiting = arrived;
+    bool lost = false;
+    // a second round once a unit that did not answer is back: the rest need not wait
+    for (int round = 0; round < 2 && !waiting.isEmpty(); ++round) {
+        if (round > 0 && !UnitConnects(*session)) break;
+        lost = false;
+        for (qsizetype i = 0; i < waiting.size() && !lost;) {
+            switch (MoveIntoPlace(*session, waiting[i]->devicePath, waiting[i]->size)) {
+            case TUnitAnswer::Yes: out.Restored << waiting[i]->name; waiting.removeAt(i); break;
+            case TUnitAnswer::None: lost = true; break;
+            case TUnitAnswer::No: ++i; break;
+            }
+        }
+    }
+    if (waiting.isEmpty()) {
+        if (!DropRestoreMark(*session, Job.DevicePrefix)) NoteRestoreCut();
+        return notRestored();
+    }
+    for (const TItem *item : waiting) out.Pending << item->name;
+    if (lost) unitLost();
+    NoteRestoreCut(); // the window puts the rest in place when it next finds the unit
     notRestored();
 }
 

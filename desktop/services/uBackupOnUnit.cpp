@@ -4,7 +4,9 @@
 #include "Commons.h"
 #include "uBackupCatalog.h"
 #include "uIniFile.h"
+#include "platform.h"
 #include "uNavRAPIImpl.h"
+#include "uRestoreMark.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,6 +66,35 @@ bool removeTemporaries(TNavRAPIImpl &session, const QStringList &devicePaths)
     return true;
 }
 
+// Puts the earlier restore's whole temporaries in place; Clear once none is left.
+TRestoreSettle finishMoves(TNavRAPIImpl &session, const TRestoreMark &mark)
+{
+    for (const TRestoreMarkFile &file : mark.Files) {
+        const QString temporary = RestoreTemporaryName(file.DevicePath);
+        qint64 size = -1;
+        switch (UnitHasFile(session, temporary, 0, &size)) {
+        case TUnitAnswer::None: return TRestoreSettle::NoAnswer;
+        case TUnitAnswer::No: continue; // in place already
+        case TUnitAnswer::Yes: break;
+        }
+        if (size != file.Size) { // not the whole file the mark names: nobody's to put in place
+            bool deleted = false;
+            try {
+                deleted = session.DeleteFile(temporary, 0);
+            } catch (const std::exception &) {
+            }
+            if (!deleted) return UnitAnswers(session) ? TRestoreSettle::Stuck : TRestoreSettle::NoAnswer;
+            continue;
+        }
+        switch (MoveIntoPlace(session, file.DevicePath, file.Size)) {
+        case TUnitAnswer::None: return TRestoreSettle::NoAnswer;
+        case TUnitAnswer::No: return TRestoreSettle::Stuck;
+        case TUnitAnswer::Yes: break;
+        }
+    }
+    return TRestoreSettle::Clear;
+}
+
 } // namespace
 
 QString RestoreTemporaryName(const QString &devicePath) { return devicePath + QStringLiteral(".rst"); }
@@ -94,18 +125,69 @@ bool AnotherProgramSends()
     return false;
 }
 
-void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QStringList &devicePaths)
+bool RemoveRestoreLeftovers(TNavRAPIImpl &session, const QStringList &devicePaths)
 {
-    removeTemporaries(session, devicePaths);
+    return removeTemporaries(session, devicePaths);
+}
+
+TUnitAnswer MoveIntoPlace(TNavRAPIImpl &session, const QString &devicePath, qint64 size)
+{
+    const QString temporary = RestoreTemporaryName(devicePath);
+    // a move that fails while the unit answers is tried again: dropping it would split its group
+    for (int attempt = 0; attempt < kUnitAskTries; ++attempt) {
+        try {
+            if (session.MoveFile(temporary, devicePath, 0)) return TUnitAnswer::Yes;
+        } catch (const std::exception &) {
+        }
+        if (!UnitAnswers(session)) return TUnitAnswer::None;
+        switch (UnitHasFile(session, temporary, 0)) {
+        case TUnitAnswer::None: return TUnitAnswer::None;
+        case TUnitAnswer::Yes: continue;
+        case TUnitAnswer::No: break;
+        }
+        // the temporary is gone: moved with only the answer lost, if the file in place is it
+        qint64 placed = -1;
+        switch (UnitHasFile(session, devicePath, 0, &placed)) {
+        case TUnitAnswer::None: return TUnitAnswer::None;
+        case TUnitAnswer::Yes: return placed == size ? TUnitAnswer::Yes : TUnitAnswer::No;
+        case TUnitAnswer::No: return TUnitAnswer::No;
+        }
+    }
+    return TUnitAnswer::No;
+}
+
+TRestoreSettle SettleEarlierRestore(TNavRAPIImpl &session, const QString &prefix)
+{
+    TRestoreMark mark;
+    switch (ReadRestoreMark(session, prefix, mark)) {
+    case TUnitAnswer::None: return TRestoreSettle::NoAnswer;
+    case TUnitAnswer::No: return TRestoreSettle::Clear;
+    case TUnitAnswer::Yes: break;
+    }
+    if (RestoreOwnerWorks(mark)) return TRestoreSettle::OtherWorks;
+    if (mark.Moving) {
+        if (const TRestoreSettle done = finishMoves(session, mark); done != TRestoreSettle::Clear) return done;
+    } else {
+        QStringList paths;
+        for (const TRestoreMarkFile &file : mark.Files) paths << file.DevicePath;
+        if (!removeTemporaries(session, paths)) return TRestoreSettle::NoAnswer;
+    }
+    // last: a cut before it leaves the mark for the next look
+    return DropRestoreMark(session, prefix) ? TRestoreSettle::Clear : TRestoreSettle::NoAnswer;
 }
 
 void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QString &userFolder, const QString &programFolder)
 {
     // what another program sends now is no leftover: looked at again once it is done
     if (AnotherProgramSends()) return;
+    const QString prefix = TBackupLayout::ForProductType(GetProductType()).DevicePrefix;
+    const TRestoreSettle settled = SettleEarlierRestore(session, prefix);
+    OutputDebugString(QStringLiteral("RemoveRestoreLeftovers: ") +
+                      (settled == TRestoreSettle::OtherWorks ? QStringLiteral("another program's restore works on the unit")
+                                                             : QStringLiteral("looked")));
+    if (settled != TRestoreSettle::Clear) return;
     QString catalogue = BackupIniPathFrom(QDir::cleanPath(userFolder));
     if (!QFileInfo::exists(catalogue)) catalogue = ShippedGroupsPathFrom(QDir::cleanPath(programFolder));
-    const QString prefix = TBackupLayout::ForProductType(GetProductType()).DevicePrefix;
     QStringList paths;
     for (const TBackupGroup &g : ReadBackupGroups(TIniFile(catalogue)))
         for (const QString &f : g.Files) paths << prefix + QString(f).replace(QLatin1Char('/'), QLatin1Char('\\'));

@@ -1,5 +1,5 @@
 // The unit's side of backups and restores: the sizes of its files, the name a restored file
-// is written under until it is whole, and the clearing of what a cut restore left there.
+// is written under until it is whole, and the finishing or clearing of what a cut restore left there.
 #pragma once
 
 #include "uUnitAnswer.h"
@@ -14,8 +14,9 @@ class TNavRAPIImpl;
 
 // Not "<name>.tmp": the unit's firmware takes a lone .tmp of its own files as the file itself.
 QString RestoreTemporaryName(const QString &devicePath);
-// Held while this program sends restore temporaries to a unit: another program on this PC (another
-// login) takes them for a cut restore's leftovers only when no program holds one.
+// Held while a software update puts the user's files back under restore temporaries: another
+// program on this PC takes them for leftovers only when no program holds one. A restore marks the
+// unit itself instead (uRestoreMark), which every login's program sees.
 class TRestoreSending {
   public:
     TRestoreSending();
@@ -30,8 +31,23 @@ class TRestoreSending {
 // KX_SHARED_DIR, else the temporary folder).
 bool AnotherProgramSends();
 
-// Deletes the temporary names of the device files (device paths) where the unit has them.
-void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QStringList &devicePaths);
+// Deletes the temporary names of the device files (device paths) where the unit has them; false
+// when the unit went before all were looked at.
+bool RemoveRestoreLeftovers(TNavRAPIImpl &session, const QStringList &devicePaths);
+// The whole temporary of a device file takes its place. Yes: it did (also when only the answer was
+// lost); No: the unit refused while it answered; None: it did not answer.
+TUnitAnswer MoveIntoPlace(TNavRAPIImpl &session, const QString &devicePath, qint64 size);
+
+enum class TRestoreSettle {
+    Clear,      // no earlier restore is left on the unit
+    OtherWorks, // another program's restore works there now: its files are left alone
+    NoAnswer,   // the unit did not answer: looked at again at the next connection
+    Stuck,      // an earlier restore's file the unit does not let take its place
+};
+// What an earlier restore left under the device prefix (its mark names it): one cut while its
+// files took their places is finished, never undone, so no group stays half old and half new;
+// one cut while it sent has its temporaries removed.
+TRestoreSettle SettleEarlierRestore(TNavRAPIImpl &session, const QString &prefix);
 // The same for every file of the user's catalogue (else the shipped one) under the product's
 // prefix: what the main window does when a unit connects, and when it finds the unit of a cut
 // restore answering again.

@@ -15,6 +15,15 @@ QString shownUnitName(const TBackupOutcome &o)
 
 QString joinedFiles(const QStringList &files) { return files.join(QStringLiteral(", ")); }
 
+// After a gap in the unit's answers: whether it is back by the end of the run.
+QString answersNow(const TBackupOutcome &o)
+{
+    return QLatin1Char(' ') +
+           FormatTexts(o.AnswersNow ? BackupFormText("AnswersAgain", "%s answers again now.")
+                                    : BackupFormText("AnswersNot", "%s does not answer now."),
+                       {o.UnitName.isEmpty() ? BackupFormText("YourUnitNow", "Your Wyv") : o.UnitName});
+}
+
 } // namespace
 
 QString BackupFormText(const char *ident, const char *def)
@@ -48,27 +57,40 @@ QString BackupOutcomeText(const QString &name, const TBackupOutcome &o)
             BackupFormText("BackupNoRoom", "The backup \"%s\" was not made: there is no room for it in %s."),
             {name, folder});
     if (o.UnitLost && o.LostAt.isEmpty())
-        return FormatTexts(BackupFormText("BackupLost", "The backup \"%s\" was not made: %s stopped answering."),
-                           {name, shownUnitName(o)});
+        return FormatTexts(BackupFormText("BackupLost", "The backup \"%s\" was not made: %s did not answer for a while."),
+                           {name, shownUnitName(o)}) +
+               answersNow(o);
     if (o.UnitLost)
         return FormatTexts(BackupFormText("BackupStopped",
-                                          "The backup \"%s\" was not made: %s stopped answering while %s was copied."),
-                           {name, shownUnitName(o), o.LostAt});
+                                          "The backup \"%s\" was not made: %s did not answer for a while as %s was copied."),
+                           {name, shownUnitName(o), o.LostAt}) +
+               answersNow(o);
     if (!o.Made || o.WriteFailed)
         return FormatTexts(
             BackupFormText("BackupNotWritten", "The backup \"%s\" was not made: its files could not be written to %s."),
             {name, folder});
-    if (!o.Refused.isEmpty())
-        return FormatTexts(BackupFormText("BackupDoneRefused",
-                                          "Your Wyv is backed up as \"%s\", without what %s would not give: %s. "
-                                          "Restoring it offers only the groups it holds whole."),
-                           {name, shownUnitName(o), joinedFiles(o.Refused)});
+    if (!o.Refused.isEmpty()) {
+        QString text = FormatTexts(BackupFormText("BackupDoneRefused",
+                                                  "Your Wyv is backed up as \"%s\", without what %s would not give: %s. "
+                                                  "Restoring it offers only the groups it holds whole."),
+                                   {name, shownUnitName(o), joinedFiles(o.Refused)});
+        if (!o.LeftOut.isEmpty())
+            text += QLatin1Char(' ') +
+                    FormatTexts(BackupFormText("BackupLeftOut", "Left out with them, as their groups restore only "
+                                                                "whole: %s. These stay on the unit as they are."),
+                                {joinedFiles(o.LeftOut)});
+        return text;
+    }
     return FormatTexts(BackupFormText("BackupDone", "Your Wyv is backed up as \"%s\"."), {name});
 }
 
 QString RestoreOutcomeText(const QString &name, const TBackupOutcome &o)
 {
     if (o.NoUnit) return BackupFormText("NoUnitRestore", "No Wyv is connected: nothing was restored.");
+    if (o.OtherRestore)
+        return FormatTexts(BackupFormText("RestoreOther", "\"%s\" was not restored: another program is restoring "
+                                                          "files to %s now. The files on the unit are as they were."),
+                           {name, shownUnitName(o)});
     if (o.Cancelled && o.Restored.isEmpty())
         return FormatTexts(BackupFormText("RestoreCancelled",
                                           "Cancelled: \"%s\" was not restored. The files on the unit are as they were."),
@@ -82,7 +104,28 @@ QString RestoreOutcomeText(const QString &name, const TBackupOutcome &o)
         return FormatTexts(BackupFormText("RestoreNoRoom", "\"%s\" was not restored: %s has no room for its files. "
                                                            "The files on the unit are as they were."),
                            {name, shownUnitName(o)});
-    // nothing moved: every file went over before the first one took its place
+    if (!o.Pending.isEmpty()) {
+        QString text = FormatTexts(
+            o.UnitLost ? BackupFormText("RestoreWaiting", "\"%s\" is not restored whole yet: %s did not answer for a "
+                                                          "while as its files took their places.")
+                       : BackupFormText("RestoreWaitingRefused", "\"%s\" is not restored whole yet: %s did not let "
+                                                                 "every file take its place."),
+            {name, shownUnitName(o)});
+        if (!o.Restored.isEmpty())
+            text += QLatin1Char(' ') +
+                    FormatTexts(BackupFormText("RestoredFiles", "Restored: %s."), {joinedFiles(o.Restored)});
+        text += QLatin1Char(' ') +
+                FormatTexts(BackupFormText("PendingFiles", "On the unit whole and taking their places when it is "
+                                                           "next found: %s."),
+                            {joinedFiles(o.Pending)});
+        return o.UnitLost ? text + answersNow(o) : text;
+    }
+    // nothing was put back: every file went over before the first one would take its place
+    if (o.UnitLost && o.Restored.isEmpty())
+        return FormatTexts(BackupFormText("RestoreLost", "\"%s\" was not restored: %s did not answer for a while. "
+                                                         "Nothing was put back: the files on the unit are as they were."),
+                           {name, shownUnitName(o)}) +
+               answersNow(o);
     if (!o.Refused.isEmpty() && o.Restored.isEmpty() && !o.UnitLost)
         return FormatTexts(BackupFormText("RestoreNotTaken", "\"%s\" was not restored: %s did not take %s. "
                                                              "The files on the unit are as they were."),
@@ -91,8 +134,8 @@ QString RestoreOutcomeText(const QString &name, const TBackupOutcome &o)
         return FormatTexts(BackupFormText("RestoreDone", "\"%s\" is restored to your Wyv."), {name});
     QString text =
         o.UnitLost
-            ? FormatTexts(BackupFormText("RestoreStopped", "\"%s\" was not restored whole: %s stopped answering."),
-                          {name, shownUnitName(o)})
+            ? FormatTexts(BackupFormText("RestoreStopped", "\"%s\" was not restored whole: %s did not answer for a while."),
+                          {name, shownUnitName(o)}) + answersNow(o)
             : FormatTexts(
                   BackupFormText("RestoreRefused", "\"%s\" was not restored whole: %s did not take every file."),
                   {name, shownUnitName(o)});

@@ -8,7 +8,9 @@
 struct TBackupOutcome {
     bool NoUnit = false; // no unit when the run began: it ended quietly
     bool Cancelled = false;
-    bool UnitLost = false;    // the unit stopped answering during the run
+    bool UnitLost = false;    // the unit did not answer for a while during the run
+    bool AnswersNow = false;  // ... and answered again by the end of it
+    bool OtherRestore = false; // another program's restore was working on the unit
     bool NoRoom = false;      // the backup's disk, or the unit's memory, lacked the room
     bool WriteFailed = false; // the backup's folder could not be written
     bool Made = false;        // a backup: whole, recorded and listed
@@ -17,7 +19,9 @@ struct TBackupOutcome {
     QString LostAt;           // the file being copied when the unit went
     QStringList NotWhole;     // a restore: the backup's files that are not as it recorded them
     QStringList Refused;      // files the unit would not give (a backup) or take (a restore) while it answered
+    QStringList LeftOut;      // a backup: the files of a refused file's group, which restore only with it
     QStringList Restored;
+    QStringList Pending;     // whole on the unit, taking their places at the next connection
     QStringList NotRestored; // left on the unit as they were
 };
 

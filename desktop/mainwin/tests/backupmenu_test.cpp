@@ -372,7 +372,9 @@ TEST_F(BackupThroughTheMenu, ACancelledOrIncompleteBackupSaysWhatItHolds)
     } cases[] = {
         {"Stall", "a:\\recent.dat", "1", true, "was cancelled: no backup was made.", 0},
         {"Inject", "a:\\favver4.dat", "40", false,
-         ", without what Wyv 340 would not give: FavVer4.dat. Restoring it offers only the groups it holds whole.", 1},
+         ", without what Wyv 340 would not give: FavVer4.dat. Restoring it offers only the groups it holds whole. "
+         "Left out with them, as their groups restore only whole: Recent.dat. These stay on the unit as they are.",
+         1},
     };
     SetTransferErrorHook([](TfrmTransferError &) {});
     for (const auto &c : cases) {

@@ -8,7 +8,9 @@
 #include "uBackup.h"
 #include "uBackupActions.h"
 #include "uBackupAs.h"
+#include "uBackupCatalog.h"
 #include "uBackupRecord.h"
+#include "uIniFile.h"
 #include "uProgressDialog.h"
 #include "uRestoreSelection.h"
 
@@ -98,15 +100,15 @@ class CableCutBackup : public CableCutWindow {
             catalogue.WriteString("Directory", "Monday", "1483697583");
             ASSERT_TRUE(catalogue.UpdateFile());
         };
-        // a pull between two files' moves leaves the first restored and the rest as they were, as
-        // the message says: each file is old or new, not all of them together
+        // a pull between two files' moves is finished from the whole temporaries once the unit is
+        // found again: the files are all old or all new together
         return {.name = "restore",
                 .run =
                     [](TfrmMapDownloader &w) {
                         ThroughMenuForm<TfrmBackup, TfrmRestoreSelection>(w, "mRestore", &TfrmBackup::lblRestore);
                     },
                 .success = QRegularExpression(QStringLiteral("^\"Monday\" is restored to your Wyv.$")),
-                .whole = false,
+                .whole = true,
                 .driven = kBackupForms,
                 .asksAgain = true};
     }
@@ -121,6 +123,131 @@ class CableCutBackup : public CableCutWindow {
         }
     }
 };
+
+// The restore's last step, where its files take their places: the cable pulled, or slipping for
+// 1 to 8 calls, at every call from the first move on. After the next connection every group of the
+// catalogue is all old or all new; right after the run too, unless the message names the files that
+// wait whole on the unit for their places; and the message says which.
+class CableCutRestoreMoves : public CableCutBackup {
+  protected:
+    // The catalogue's groups as the unit's snapshot names their files.
+    QList<QStringList> groups() const
+    {
+        QList<QStringList> all;
+        for (const TBackupGroup &g : ReadBackupGroups(TIniFile(dir.filePath("BackupGroups.ini")))) {
+            QStringList keys;
+            for (const QString &f : g.Files) keys << "A:/" + f;
+            all << keys;
+        }
+        return all;
+    }
+    // The groups whose files are neither all as before nor all as after the whole restore.
+    QStringList split(const TFileSnapshot &now, const TFileSnapshot &before, const TFileSnapshot &after) const
+    {
+        QStringList wrong;
+        for (const QStringList &g : groups()) {
+            const auto same = [&now, &g](const TFileSnapshot &s) {
+                return std::all_of(g.begin(), g.end(), [&](const QString &k) {
+                    return now.contains(k) == s.contains(k) && now.value(k) == s.value(k);
+                });
+            };
+            if (!same(before) && !same(after)) wrong << g.join('+');
+        }
+        return wrong;
+    }
+    // The files the message names after its label ("Restored: a, b.").
+    static QStringList named(const QString &message, const QString &label)
+    {
+        const qsizetype at = message.indexOf(label);
+        if (at < 0) return {};
+        const qsizetype from = at + label.size(), end = message.indexOf(QLatin1String(". "), from);
+        QString list = message.mid(from, end < 0 ? -1 : end - from);
+        if (list.endsWith('.')) list.chop(1);
+        return list.split(QStringLiteral(", "));
+    }
+    // What the message of a run says must be so on the unit right after it.
+    void toldTruly(const QString &message, const TFileSnapshot &now, const TFileSnapshot &before,
+                   const TFileSnapshot &after, TPull pull)
+    {
+        const auto is = [&now](const QString &file, const TFileSnapshot &s) {
+            return now.contains("A:/" + file) == s.contains("A:/" + file) && now.value("A:/" + file) == s.value("A:/" + file);
+        };
+        if (pull == TPull::Cut) {
+            EXPECT_FALSE(message.contains("answers again now")) << message.toStdString();
+        }
+        if (message == "\"Monday\" is restored to your Wyv.") {
+            for (const QString &f : kUserFiles) EXPECT_TRUE(is(f, after)) << f.toStdString();
+        } else if (message.contains("Nothing was put back: the files on the unit are as they were.")) {
+            for (const QString &f : kUserFiles) EXPECT_TRUE(is(f, before)) << f.toStdString();
+        } else if (message.startsWith("\"Monday\" is not restored whole yet: Wyv 340 did not answer for a while")) {
+            const QStringList waiting = named(message, "next found: ");
+            EXPECT_FALSE(waiting.isEmpty()) << message.toStdString();
+            for (const QString &f : named(message, "Restored: ")) EXPECT_TRUE(is(f, after)) << f.toStdString();
+            for (const QString &f : waiting) {
+                EXPECT_TRUE(is(f, before)) << f.toStdString();
+                EXPECT_EQ(now.value("A:/" + f + ".rst"), after.value("A:/" + f)) << f.toStdString();
+            }
+        } else {
+            ADD_FAILURE() << "a message that says nothing of the unit's files: " << message.toStdString();
+        }
+    }
+};
+
+TEST_F(CableCutRestoreMoves, EveryGroupIsAllOldOrAllNew)
+{
+    const TCutOperation op = restore(kRestores[1]);
+    TfrmMapDownloader &w = fresh();
+    keepStart();
+    restart(w, op);
+    const TFileSnapshot before = snapshot();
+    ASSERT_TRUE(unitCountCalls(units.toStdString(), 0));
+    {
+        TMessageCollector messages(op.driven);
+        op.run(w);
+        messages.collectOpen(w);
+        ASSERT_TRUE(messages.all().contains(op.success)) << messages.all().toStdString();
+    }
+    const std::vector<std::string> calls = unitCalls(units.toStdString(), 0);
+    stopCounting();
+    const TFileSnapshot after = snapshot();
+    const auto firstMove = std::find(calls.begin(), calls.end(), std::string("PelladorMoveFile"));
+    ASSERT_NE(firstMove, calls.end());
+    for (int cut = int(firstMove - calls.begin()) + 1; cut <= int(calls.size()); ++cut) {
+        for (int slip = 0; slip <= 8; ++slip) { // 0: pulled until plugged again
+            const TPull pull = slip == 0 ? TPull::Cut : TPull::Slip;
+            SCOPED_TRACE(QStringLiteral("call %1 (%2), %3").arg(cut).arg(QString::fromStdString(calls[size_t(cut - 1)]))
+                             .arg(slip == 0 ? QStringLiteral("pulled") : QStringLiteral("slipping for %1 calls").arg(slip))
+                             .toStdString());
+            restart(w, op);
+            ASSERT_EQ(snapshot(), before);
+            ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, cut, slip));
+            TMessageCollector messages(op.driven);
+            op.run(w);
+            messages.collectOpen(w);
+            stopCounting();
+            ASSERT_EQ(messages.seen.size(), 1) << messages.all().toStdString();
+            if (qEnvironmentVariableIsSet("KX_CUT_CALLS"))
+                std::fprintf(stderr, "cut %d slip %d: %s\n", cut, slip, messages.all().toUtf8().constData());
+            const TFileSnapshot now = snapshot();
+            // a unit away while its files take their places is split until it is found again: the
+            // message names the files waiting on it
+            if (!messages.seen[0].contains("is not restored whole yet")) {
+                EXPECT_EQ(split(now, before, after), QStringList()) << "right after the run: " << messages.all().toStdString();
+            }
+            toldTruly(messages.seen[0], now, before, after, pull);
+            if (pull == TPull::Cut) seeUnitAgain(w);
+            else lookAgain(w);
+            const TFileSnapshot again = snapshot();
+            EXPECT_EQ(split(again, before, after), QStringList()) << "after the next connection";
+            EXPECT_TRUE(again == before || again == after)
+                << "left on the unit: " << NeitherOldNorNew(again, before, after).join(", ").toStdString();
+            if (!messages.seen[0].contains("Nothing was put back")) {
+                EXPECT_TRUE(again == after);
+            }
+            if (HasFailure()) return; // one run's faults say enough
+        }
+    }
+}
 
 using CableSlipBackup = CableCutBackup;
 using CableCutRestore = CableCutBackup;

@@ -138,7 +138,8 @@ TEST_F(CableCutBackupSteps, BackupPulledAtEveryStep)
         ASSERT_EQ(cutMessages.size(), 1);
         if (listed().isEmpty()) {
             EXPECT_EQ(backupFolders(), QStringList());
-            EXPECT_TRUE(cutMessages[0].contains("was not made: Wyv 340 stopped answering while "))
+            EXPECT_TRUE(cutMessages[0].contains("was not made: Wyv 340 did not answer for a while as ") &&
+                        cutMessages[0].endsWith("Wyv 340 does not answer now."))
                 << cutMessages[0].toStdString();
         } else { // pulled at the last step, once every file was over
             EXPECT_EQ(inBackup(), newFiles);
@@ -191,7 +192,8 @@ TEST_F(CableCutBackupSteps, RestorePulledAtEveryStep)
         }
         ASSERT_EQ(cutMessages.size(), 1);
         EXPECT_FALSE(cutMessages[0].contains("is restored")) << cutMessages[0].toStdString();
-        EXPECT_TRUE(cutMessages[0].endsWith("These files on the unit are as they were."))
+        EXPECT_TRUE(cutMessages[0].endsWith("Nothing was put back: the files on the unit are as they were. Wyv 340 "
+                                            "does not answer now."))
             << cutMessages[0].toStdString();
 
         ASSERT_TRUE(unitPlug(units.toStdString(), 0, true));

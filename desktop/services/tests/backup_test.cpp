@@ -10,6 +10,7 @@
 #include "uBackupRecord.h"
 #include "uIniFile.h"
 #include "uLanguageTransform.h"
+#include "uRestoreMark.h"
 #include "uRestoreSelection.h"
 #include "uShowMessage.h"
 #include "uTransferError.h"
@@ -20,9 +21,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLockFile>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTextEdit>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -331,11 +334,14 @@ TEST_F(BackupOfTheUnit, AFileTheUnitRefusesIsNamedAndTheBackupIsKept)
     EXPECT_EQ(transferErrors, QStringList({"Unable to copy FavVer4.dat from the device|Error Code: 5"}));
     EXPECT_EQ(confirmation, "Your Wyv is backed up as \"" + name +
                                 "\", without what Wyv 340 would not give: FavVer4.dat. Restoring it offers only the "
-                                "groups it holds whole.");
+                                "groups it holds whole. Left out with them, as their groups restore only whole: "
+                                "Recent.dat. These stay on the unit as they are.");
     EXPECT_EQ(catalogue().ReadString("Directory", name, ""), folder);
     EXPECT_EQ(RefusedBackupFiles(base), QStringList{"FavVer4.dat"});
+    // an earlier version reads no refusals: it finds no file of the group to restore alone
     EXPECT_FALSE(QFileInfo::exists(base + "/FavVer4.dat"));
-    EXPECT_EQ(contents(base + "/Recent.dat"), contents(unitPath(0, "a/Recent.dat")));
+    EXPECT_FALSE(QFileInfo::exists(base + "/Recent.dat"));
+    EXPECT_EQ(contents(base + "/sub/tripPlan.dat"), "trip");
     EXPECT_TRUE(UnwholeBackupFiles(base, {"FavVer4.dat", "Recent.dat", "sub\\tripPlan.dat"}).isEmpty());
 
     putOnUnit("Recent.dat", "recent since");
@@ -353,6 +359,31 @@ TEST_F(BackupOfTheUnit, AFileTheUnitRefusesIsNamedAndTheBackupIsKept)
     EXPECT_EQ(offered, QStringList{"Trips"}) << "the favourites without FavVer4.dat are no whole group";
     EXPECT_EQ(contents(unitPath(0, "a/sub/tripPlan.dat")), "trip");
     EXPECT_EQ(contents(unitPath(0, "a/Recent.dat")), "recent since");
+}
+
+// A file the unit keeps refusing while a slipped cable cut one of its tries shows the code the unit
+// refused it with, not the one of the cut try.
+TEST_F(BackupOfTheUnit, ARefusalShowsTheUnitsOwnCodeThoughACutEndedItsLastTry)
+{
+    ASSERT_TRUE(unitSetValue(root, 0, "Inject", "a:\\favver4.dat", "40")); // the session maps it to 5
+    ASSERT_TRUE(unitCountCalls(root, 0));
+    TWorkFolderBackup form;
+    backUp(form);
+    ASSERT_EQ(transferErrors, QStringList({"Unable to copy FavVer4.dat from the device|Error Code: 5"}));
+    const std::vector<std::string> calls = unitCalls(root, 0);
+    // FavVer4.dat comes first: its third try is the third pull the unit is asked for
+    int pulls = 0;
+    size_t lastTry = 0;
+    for (size_t i = 0; i < calls.size() && pulls < 3; ++i)
+        if (calls[i] == "PelladorSaveFile" && ++pulls == 3) lastTry = i;
+    ASSERT_EQ(pulls, 3);
+    ASSERT_EQ(calls.at(lastTry + 1), "PelladorSaveFileStatus");
+    transferErrors.clear();
+    now = now.addSecs(10);
+    ASSERT_TRUE(unitCountCalls(root, 0, (long long)lastTry + 2, 1)); // its first status poll finds no unit
+    backUp(form);
+    EXPECT_EQ(unitCalls(root, 0).at(lastTry + 1), "PelladorSaveFileStatus");
+    EXPECT_EQ(transferErrors, QStringList({"Unable to copy FavVer4.dat from the device|Error Code: 5"}));
 }
 
 TEST_F(BackupOfTheUnit, AStalledTransferCanBeCancelledAndNoBackupIsMade)
@@ -409,7 +440,8 @@ TEST_F(BackupOfTheUnit, ACutFileMakesNoBackupAChangedOneIsAskedForAgain)
         const QString name = "\"" + form.frmBackupAs->editBackupAs->text() + "\"";
         if (c.end == NotMade) {
             EXPECT_EQ(confirmation, "The backup " + name +
-                                        " was not made: Wyv 340 stopped answering while Recent.dat was copied.");
+                                        " was not made: Wyv 340 did not answer for a while as Recent.dat was copied. "
+                                        "Wyv 340 does not answer now.");
             expectNoBackupLeft();
             ASSERT_TRUE(unitPlug(root, 0, true));
             now = now.addSecs(10);
@@ -419,8 +451,10 @@ TEST_F(BackupOfTheUnit, ACutFileMakesNoBackupAChangedOneIsAskedForAgain)
         if (c.end == WithoutRecent) {
             EXPECT_EQ(confirmation, "Your Wyv is backed up as " + name +
                                         ", without what Wyv 340 would not give: Recent.dat. Restoring it offers only "
-                                        "the groups it holds whole.");
+                                        "the groups it holds whole. Left out with them, as their groups restore only "
+                                        "whole: FavVer4.dat. These stay on the unit as they are.");
             EXPECT_FALSE(QFileInfo::exists(base + "/Recent.dat"));
+            EXPECT_FALSE(QFileInfo::exists(base + "/FavVer4.dat"));
         } else {
             EXPECT_EQ(confirmation, "Your Wyv is backed up as \"" + form.frmBackupAs->editBackupAs->text() + "\".");
             EXPECT_EQ(contents(base + "/Recent.dat"), contents(recent));
@@ -563,9 +597,8 @@ TEST_F(BackupOfTheUnit, ACutRestoreLeavesTheUnitsFilesAsTheyWere)
     restore(form);
     const QString name = form.lbxBackups->item(0)->text();
     EXPECT_EQ(messages, QStringList({"\"" + name +
-                                     "\" was not restored whole: Wyv 340 stopped answering. Not "
-                                     "restored: FavVer4.dat, Recent.dat, sub\\tripPlan.dat. These files on the unit "
-                                     "are as they were."}));
+                                     "\" was not restored: Wyv 340 did not answer for a while. Nothing was put "
+                                     "back: the files on the unit are as they were. Wyv 340 does not answer now."}));
     const QMap<QString, QByteArray> after = unitFiles();
     for (const QString &file : before.keys()) EXPECT_EQ(after.value(file), before[file]) << file.toStdString();
     EXPECT_TRUE(after.contains("Recent.dat.rst")) << "the cut temporary, until the next connection";
@@ -608,6 +641,133 @@ TEST_F(BackupOfTheUnit, WhatAnotherProgramSendsIsNoLeftover)
     EXPECT_FALSE(unitFiles().contains("Recent.dat.rst"));
     const TRestoreSending own;
     EXPECT_FALSE(AnotherProgramSends());
+}
+
+// The mark a restore keeps on the unit decides what a program that finds the unit does with the
+// restore's temporaries: a program that still works (another login's, with a temporary folder of
+// its own) keeps them; a mark whose program is gone, ran on another PC, is this program's own from
+// a run that ended, or is older than any restore, is stale: a restore cut while it sent is cleared,
+// one cut while its files took their places is finished. No mark at all: the temporaries go.
+TEST_F(BackupOfTheUnit, TheMarkOnTheUnitSaysWhoseRestoreIsUnderWay)
+{
+    enum TOwner { LiveOther, GoneOther, OtherPC, ThisIdle, ThisWorking, LiveButOld, NoMark };
+    enum TEnd { Kept, Cleared, Finished };
+    const struct {
+        const char *what;
+        TOwner owner;
+        bool moving, cutShort;
+        TEnd end;
+    } cases[] = {
+        {"another program sends now", LiveOther, false, false, Kept},
+        {"another program moves now", LiveOther, true, false, Kept},
+        {"its mark cut short while it is still sending", LiveOther, false, true, Kept},
+        {"a program that ended while it sent", GoneOther, false, false, Cleared},
+        {"a program that ended with its mark cut short", GoneOther, false, true, Cleared},
+        {"a program that ended while the files took their places", GoneOther, true, false, Finished},
+        {"a program on another PC", OtherPC, true, false, Finished},
+        {"this program, its restore over", ThisIdle, false, false, Cleared},
+        {"this program, its restore under way", ThisWorking, true, false, Kept},
+        {"a mark older than any restore", LiveButOld, false, false, Cleared},
+        {"no mark", NoMark, false, false, Cleared},
+    };
+    TNavRAPIImpl *session = connect();
+    ASSERT_NE(session, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        putOnUnit("FavVer4.dat", "old favourites");
+        putOnUnit("Recent.dat", "old recent");
+        putOnUnit("FavVer4.dat.rst", "new favourites");
+        putOnUnit("Recent.dat.rst", "new recent");
+        QProcess other; // another program, running as long as the case needs
+        other.start("sleep", {"60"});
+        ASSERT_TRUE(other.waitForStarted());
+        QString owner = ThisRestoreOwner();
+        const QStringList parts = owner.split('|');
+        if (c.owner == LiveOther || c.owner == GoneOther || c.owner == LiveButOld)
+            owner = parts[0] + "|" + QString::number(other.processId()) + "|sleep";
+        if (c.owner == OtherPC) owner = "another-pc|" + QString::number(other.processId()) + "|sleep";
+        const QDateTime started = QDateTime::currentDateTimeUtc().addSecs(c.owner == LiveButOld ? -7 * 3600 : -60);
+        const TRestoreMark mark{owner, started, {{"FavVer4.dat", 14}, {"Recent.dat", 10}}, false, true};
+        if (c.owner != NoMark) {
+            ASSERT_TRUE(WriteRestoreMark(*session, QString(), mark));
+            if (c.moving) {
+                ASSERT_EQ(CommitRestoreMark(*session, QString()), TUnitAnswer::Yes);
+            }
+            const QString written = unitPath(0, c.moving ? "a/RestoreMoving.ini" : "a/RestoreSending.ini");
+            if (c.cutShort) {
+                ASSERT_TRUE(QFile::resize(written, QFileInfo(written).size() - 12));
+            }
+        }
+        if (c.owner == GoneOther) {
+            other.kill();
+            ASSERT_TRUE(other.waitForFinished());
+        }
+        {
+            std::optional<TRestoreUnderWay> working;
+            if (c.owner == ThisWorking) working.emplace();
+            RemoveRestoreLeftovers(*session, work, work);
+        }
+        const QMap<QString, QByteArray> files = unitFiles();
+        const bool marked = files.contains("RestoreSending.ini") || files.contains("RestoreMoving.ini");
+        switch (c.end) {
+        case Kept:
+            EXPECT_TRUE(marked);
+            EXPECT_EQ(files.value("FavVer4.dat.rst"), "new favourites");
+            EXPECT_EQ(files.value("Recent.dat.rst"), "new recent");
+            EXPECT_EQ(files.value("Recent.dat"), "old recent");
+            break;
+        case Cleared:
+            EXPECT_FALSE(marked);
+            EXPECT_FALSE(files.contains("FavVer4.dat.rst") || files.contains("Recent.dat.rst"));
+            EXPECT_EQ(files.value("FavVer4.dat"), "old favourites");
+            EXPECT_EQ(files.value("Recent.dat"), "old recent");
+            break;
+        case Finished:
+            EXPECT_FALSE(marked);
+            EXPECT_FALSE(files.contains("FavVer4.dat.rst") || files.contains("Recent.dat.rst"));
+            EXPECT_EQ(files.value("FavVer4.dat"), "new favourites");
+            EXPECT_EQ(files.value("Recent.dat"), "new recent");
+            break;
+        }
+        other.kill();
+        other.waitForFinished();
+        QFile::remove(unitPath(0, "a/RestoreSending.ini"));
+        QFile::remove(unitPath(0, "a/RestoreMoving.ini"));
+        QFile::remove(unitPath(0, "a/FavVer4.dat.rst"));
+        QFile::remove(unitPath(0, "a/Recent.dat.rst"));
+    }
+}
+
+// A restore finds another program's restore under way on the unit: it sends nothing and says so.
+TEST_F(BackupOfTheUnit, ARestoreWaitsForAnotherProgramsRestore)
+{
+    TWorkFolderBackup form;
+    const QString folder = backUp(form);
+    putOnUnit("Recent.dat", "recent since");
+    putOnUnit("Recent.dat.rst", "the other program's");
+    QProcess other;
+    other.start("sleep", {"60"});
+    ASSERT_TRUE(other.waitForStarted());
+    TNavRAPIImpl *session = connect();
+    ASSERT_NE(session, nullptr);
+    const QString owner = ThisRestoreOwner().section('|', 0, 0) + "|" + QString::number(other.processId()) + "|sleep";
+    ASSERT_TRUE(WriteRestoreMark(*session, QString(), {owner, QDateTime::currentDateTimeUtc(), {{"Recent.dat", 19}}, false, true}));
+    form.NewBackupMode = false;
+    form.FormShow();
+    restore(form);
+    const QString name = form.lbxBackups->item(0)->text();
+    EXPECT_EQ(messages, QStringList{"\"" + name + "\" was not restored: another program is restoring files to Wyv 340 "
+                                                  "now. The files on the unit are as they were."});
+    EXPECT_EQ(unitFiles().value("Recent.dat"), "recent since");
+    EXPECT_EQ(unitFiles().value("Recent.dat.rst"), "the other program's");
+    other.kill();
+    other.waitForFinished();
+    messages.clear();
+    restore(form);
+    EXPECT_EQ(messages, QStringList{"\"" + name + "\" is restored to your Wyv."});
+    EXPECT_EQ(unitFiles().value("Recent.dat"), contents(work + "/Backup/" + folder + "/Recent.dat"));
+    EXPECT_FALSE(unitFiles().contains("Recent.dat.rst"));
+    EXPECT_FALSE(unitFiles().contains("RestoreSending.ini"));
 }
 
 // A file the unit does not take, or one of the backup that changed while it was sent, is named and

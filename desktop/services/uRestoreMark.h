@@ -1,0 +1,53 @@
+// The mark a restore keeps on the unit itself while it works there. Every program that reaches
+// the unit sees it, whichever login runs it (each login has a temporary folder of its own), and
+// it outlives a pulled cable: the next program to find the unit finishes or clears what it names.
+#pragma once
+
+#include "uUnitAnswer.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class TNavRAPIImpl;
+
+struct TRestoreMarkFile {
+    QString DevicePath; // the file's own name; its temporary is RestoreTemporaryName of it
+    qint64 Size = 0;    // of the whole temporary
+};
+
+struct TRestoreMark {
+    QString Owner;     // "<host>|<process id>|<program>"
+    QDateTime Started; // UTC
+    QList<TRestoreMarkFile> Files;
+    bool Moving = false; // every temporary was whole: the restore is finished, never undone
+    bool Whole = false;  // read to its end (a write the cable cut leaves it short)
+};
+
+// This program's owner text.
+QString ThisRestoreOwner();
+// Whether the program the mark names may be working on the unit now: another program running on
+// this PC, or this one while a restore of its own is under way. A mark older than a restore can
+// take is nobody's.
+bool RestoreOwnerWorks(const TRestoreMark &mark);
+
+// Held while this program's restore works on the unit: its own mark is no leftover then.
+class TRestoreUnderWay {
+  public:
+    TRestoreUnderWay();
+    ~TRestoreUnderWay();
+    TRestoreUnderWay(const TRestoreUnderWay &) = delete;
+    TRestoreUnderWay &operator=(const TRestoreUnderWay &) = delete;
+};
+
+// The mark's name on the unit below the device prefix, while the files are sent or moved.
+QString RestoreMarkPath(const QString &prefix, bool moving);
+// Yes with the mark read; No: the unit has none; None: it did not answer.
+TUnitAnswer ReadRestoreMark(TNavRAPIImpl &session, const QString &prefix, TRestoreMark &mark);
+// The sending mark, written whole; false when the unit did not take it.
+bool WriteRestoreMark(TNavRAPIImpl &session, const QString &prefix, const TRestoreMark &mark);
+// The sending mark becomes the moving one in one step. Yes: it did; No: the unit refused while it
+// answered; None: no answer.
+TUnitAnswer CommitRestoreMark(TNavRAPIImpl &session, const QString &prefix);
+// Removes either mark; false when the unit did not answer.
+bool DropRestoreMark(TNavRAPIImpl &session, const QString &prefix);
