@@ -271,6 +271,10 @@ void map_showStatusText(const char *text, int timed, int flashing)
         guiex_setTimer(window, 2000, MAP_TIMER_STATUS, nullptr);
     } else {
         map_formatNoRoadText(s->statusText, sizeof s->statusText);
+        // Shown between two fixes (the timer's read just after a simulated drive dropped the lock),
+        // it must be what the next fix compares its road with: else the bar kept it until the road
+        // changed, seconds on.
+        map_formatNoRoadText(s->lastStatusText, sizeof s->lastStatusText);
     }
     setText(s->currentStatusBarIcon, s->statusText, kWhite);
 }

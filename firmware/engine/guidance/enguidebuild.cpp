@@ -99,6 +99,15 @@ uint32_t aheadOnRoadIn(int leg, uint32_t in)
     return start.towardEnd ? s.end2 : s.end1;
 }
 
+// A road no car may enter either way is left by the node the route leaves from, whichever way the
+// car standing on it faced: else a car inside a private drive's gate was told nothing of the turn out.
+bool leftAt(uint32_t road, uint32_t node)
+{
+    RoadSegment s;
+    return road != 0 && road_getSegment(&s, road) && (s.attributes & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK &&
+           (s.end1 == node || s.end2 == node);
+}
+
 // Instructions where the leg starts, before any junction of its path, each with no road in
 // (`from` 0): a ferry boarded at its node (else the route never said the ferry); a leg that
 // leaves back along the road the car came by (a U-turn at a stop or where the car stands, else
@@ -120,6 +129,7 @@ int addStartInstrs(const RoutePath *path, int leg, GuideList *list, int room, in
         return append(list, &instr, leg, 0, distance, time) ? 1 : 0;
     }
     uint32_t ahead = in != 0 && room > 1 ? aheadOnRoadIn(leg, in) : 0, entry = 0, exit = 0;
+    if (node != 0 && leftAt(in, node)) ahead = node;
     if (ahead != 0 && in == first && enguide_getSegmentNodes(leg, 0, &entry, &exit) && exit != ahead) {
         instr.node = ahead;
         instr.to = first;

@@ -7,6 +7,7 @@
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguidegeom.h"
 #include "engine/guidance/enjourney.h"
+#include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplock.h"
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/enrfile.h"
@@ -23,8 +24,17 @@ constexpr int32_t kFarFromRoute = 9999999;
 constexpr int64_t kStartSlack = 3; // metres
 constexpr int64_t kStartLeft = 20; // metres into its leg: the car has done what its start told
 constexpr int32_t kAtStop = 10;    // metres: a car this close to a stop has come to it
+constexpr int32_t kNearExit = 10;  // metres: a lock held this near its exit node may be past it
+constexpr int32_t kExitNoise = 5;  // metres: a receiver off its lock by more is not noise
+constexpr int32_t kFixGap = 1500;  // ms: fixes this close follow each other
+constexpr int32_t kDayMs = 86400000;
 
 int s_uturnDue;
+struct PastExit {
+    uint32_t segment, path;
+    int32_t leg, index, time; // time: of the fix it was last seen at
+};
+PastExit s_pastExit; // the route exit the car was last seen past
 
 const GuideInstr *item(int n) { return gdlist_getItem(enguide_getList(), n); }
 
@@ -52,12 +62,42 @@ int64_t pastDestination(const RoutePath *path, uint32_t segment, int leg, int32_
     return enguide_getShapeLength(&rest);
 }
 
-// A lock standing on the node by which the route leaves its segment.
+// The receiver lies farther from a lock this near the exit node than the lock from the node, by
+// more than its noise: the car is round the corner while a crawl keeps the lock on the road it
+// left (the same-segment bonus), and the noise moved that lock on and off the node for seconds.
+bool pastExitNode(int32_t d)
+{
+    if (d > kNearExit) return false;
+    const MapLockRecord *fix = maplock_getLastFix();
+    WorldPoint at = maplock_getPosition();
+    int32_t x = 0, y = 0;
+    maplock_toLocal(&x, &y, at.x, at.y);
+    int64_t dx = int64_t(fix->x) - x, dy = int64_t(fix->y) - y, beyond = int64_t(d) + kExitNoise;
+    return dx * dx + dy * dy > beyond * beyond;
+}
+
+// A lock standing on the node by which the route leaves its segment, or as good as there.
 bool atRouteExit(int32_t leg, int32_t index)
 {
     uint32_t entry = 0, exit = 0;
-    return !s_uturnDue && maplock_getDistToDestNode() == 0 && enguide_getSegmentNodes(leg, index, &entry, &exit) &&
-           exit != 0 && entry != exit && maplock_getDestNode() == exit;
+    if (s_uturnDue || !enguide_getSegmentNodes(leg, index, &entry, &exit) || exit == 0 || entry == exit ||
+        maplock_getDestNode() != exit)
+        return false;
+    int32_t d = maplock_getDistToDestNode();
+    const RoutePath *legPath = enjourney_getLegPath(leg);
+    uint32_t segment = maplock_getSegment(), path = legPath != nullptr ? path_getId(legPath) : 0;
+    int32_t now = gpparse_getTimeOfDay();
+    if (d == 0 || pastExitNode(d)) {
+        s_pastExit = {segment, path, leg, index, now};
+        return true;
+    }
+    // Once round the corner, a lock the noise puts back a few metres short of the node stays there,
+    // from one fix to the next (a lock that came back later came back along the road).
+    int32_t since = (now - s_pastExit.time + kDayMs) % kDayMs;
+    bool held = d <= kExitNoise && s_pastExit.segment == segment && s_pastExit.path == path &&
+                s_pastExit.leg == leg && s_pastExit.index == index && since <= kFixGap;
+    if (held) s_pastExit.time = now;
+    return held;
 }
 
 // Metres from the lock to where the route leaves its path segment i (on the leg's last, to the
@@ -228,7 +268,11 @@ void namedAhead(char *out, int length, uint32_t segment, const RoutePath *path, 
     }
 }
 
-void resetQueries() { s_uturnDue = 0; }
+void resetQueries()
+{
+    s_uturnDue = 0;
+    s_pastExit = {};
+}
 
 } // namespace
 
