@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <cmath>
@@ -111,18 +114,23 @@ TfrmProgressDialog::TfrmProgressDialog(QWidget *owner) : QDialog(owner)
     ltProgress = new TLanguageTransform(this);
     ltProgress->setObjectName(QStringLiteral("ltProgress"));
     ltProgress->Loaded();
+    // as wide as its caption needs in the language shown
+    lblCancel->resize(std::max(lblCancel->width(), lblCancel->sizeHint().width() + 10), lblCancel->height());
+    shpCancel->resize(lblCancel->width() + 4, shpCancel->height());
     ArrangeControls();
 }
 
 void TfrmProgressDialog::RunProgressAction(std::unique_ptr<TProgressAction> Action)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto dialog = std::make_unique<TfrmProgressDialog>();
+    // A window of its own, shown while a modal form waits (the backup forms), would be blocked
+    // with the rest of the program and Cancel never clicked: it is that form's child window.
+    QPointer<TfrmProgressDialog> dialog = new TfrmProgressDialog(QApplication::activeModalWidget());
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         dialog->move(screen->availableGeometry().center() - dialog->rect().center());
     dialog->StartTiming();
-    Action->Dialog = dialog.get();
+    Action->Dialog = dialog;
     std::exception_ptr failure;
     try {
         Action->Initialize();
@@ -135,9 +143,11 @@ void TfrmProgressDialog::RunProgressAction(std::unique_ptr<TProgressAction> Acti
         failure = std::current_exception();
     }
     // The dialog goes first, so CloseDown never reaches a freed one.
-    dialog->hide();
     Action->Dialog = nullptr;
-    dialog.reset();
+    if (dialog) {
+        dialog->hide();
+        delete dialog;
+    }
     try {
         Action->CloseDown();
     } catch (...) {
@@ -215,6 +225,19 @@ void TfrmProgressDialog::SetCancelHighlight(bool value) { TLabelButton::SetHighl
 void TfrmProgressDialog::StartTiming() { StartTime = Now(); }
 
 void TfrmProgressDialog::CancelClick() { Cancelled = true; }
+
+// Escape and the close box ask what Cancel asks; the dialog itself stays until the run is over,
+// whether or not the action can stop.
+void TfrmProgressDialog::reject()
+{
+    if (CancelVisible) CancelClick();
+}
+
+void TfrmProgressDialog::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    reject();
+}
 
 void TfrmProgressDialog::ArrangeControls()
 {

@@ -88,9 +88,11 @@ public:
 
 public slots:
     void CancelClick();
+    void reject() override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void setPosition(int position); // clamped to the bar's range

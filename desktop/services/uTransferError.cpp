@@ -44,6 +44,7 @@ TfrmTransferError::TfrmTransferError(QWidget *owner) : QDialog(owner)
 
 void TfrmTransferError::FormCreate()
 {
+    setWindowTitle(LangText(kSection, kIdent, QStringLiteral("Title"), QStringLiteral("File Transfer Failure")));
     lblOK->setText(LangText(QStringLiteral("ErrorHandler"), QStringLiteral("lblOK"), QStringLiteral("Caption"),
                             QStringLiteral("OK")));
     lblContact->setText(LangText(kSection, kIdent, QStringLiteral("Contact"),

@@ -250,14 +250,15 @@ TEST_F(TransferErrorForm, TextsInEnglishAndGerman)
         const char *pull;
         const char *code;
         const char *contact;
+        const char *title;
     } cases[] = {
         {"none", "Unable to place a:\\config.ini on the device", "Unable to copy a:\\config.ini from the device",
-         "Error Code: 42", "If the problem persists  please contact KORVEX for support"},
+         "Error Code: 42", "If the problem persists  please contact KORVEX for support", "File Transfer Failure"},
         {"eng", "Unable to place a:\\config.ini on the device", "Unable to copy a:\\config.ini from the device",
-         "Error Code: 42", "If the problem persists  please contact KORVEX for support"},
+         "Error Code: 42", "If the problem persists  please contact KORVEX for support", "File Transfer Failure"},
         {"deu", "a:\\config.ini konnte nicht auf das Gerät übertragen werden",
          "a:\\config.ini konnte nicht vom Gerät kopiert werden", "Fehlercode: 42",
-         "Besteht das Problem weiter, wenden Sie sich bitte an KORVEX."},
+         "Besteht das Problem weiter, wenden Sie sich bitte an KORVEX.", "Fehler bei der Dateiübertragung"},
     };
     for (const Case &c : cases) {
         TLanguageTransformManager::CreateManager(c.language);
@@ -271,7 +272,7 @@ TEST_F(TransferErrorForm, TextsInEnglishAndGerman)
         form.SetErrorCode(42);
         EXPECT_EQ(form.lblErrorCode->text(), c.code);
         EXPECT_EQ(form.lblContact->text(), QString::fromUtf8(c.contact));
-        EXPECT_EQ(form.windowTitle(), "File Transfer Failure");
+        EXPECT_EQ(form.windowTitle(), QString::fromUtf8(c.title));
         if (QString(c.language) == "eng") {
             form.show();
             QApplication::processEvents();
