@@ -21,6 +21,8 @@
 #include "guicore/rotobitmap.h"
 #include "engine/display/diguide.h"
 #include "engine/general/gemath.h"
+#include "engine/guidance/enguide.h"
+#include "engine/guidance/enguidequery.h"
 #include "guicore/check.h"
 #include "guicore/cycle.h"
 #include "guicore/guifocus.h"
@@ -109,6 +111,12 @@ void mapFields(std::FILE *out)
         std::fputc('\n', out);
     }
     std::fprintf(out, "map.route.inAreas %d\n", routeAreasTouched());
+    // The guided route's length, as the route summary adds it up.
+    if (enguide_getInstrCount() > 0) {
+        int64_t metres = 0;
+        for (int i = 0; i < enguide_getInstrCount(); i++) metres += enguide_getInstrDistance(i);
+        std::fprintf(out, "map.route.metres %lld\n", static_cast<long long>(metres));
+    }
     std::fprintf(out, "map.simulating %d\n", main_isSimulating());
     // The road the car is locked on, as the status bar would show it.
     char road[128];

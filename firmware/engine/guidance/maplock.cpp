@@ -121,8 +121,28 @@ void checkHeld(MapLockRecord *fix)
                             maplock_entryNode(g_maplock.segments[c].endNode) == h.destNodeID);
     if (found && dx * dx + dy * dy <= kHeldMetres * kHeldMetres) return;
     h.valid = 0;
+    g_maplock.entry = {};
     fix->segID = fix->destNodeID = 0;
     fix->distToDestNode = 0;
+}
+
+// A standing car's lock near the node it came to, on another road there or turned round on its
+// own, stands for the road it came by: a route planned from the lock (a card change plans it
+// again at once) took the node as reached some other way, and went straight through a ban.
+void noteEntry(const MapLockRecord &lock, const MapLockRecord *fix)
+{
+    constexpr uint32_t kScatter = 15; // metres from the node
+    MapLockEntry &e = g_maplock.entry;
+    RoadSegment s;
+    bool other = lock.segID != e.segID || lock.destNodeID != e.node;
+    if (fix->speed < MAPLOCK_MOVING_MMPS && e.valid && other && road_getSegment(&s, lock.segID)) {
+        uint32_t behind = s.end1 == lock.destNodeID ? s.end2 : s.end1;
+        uint32_t fromNode = s.length > lock.distToDestNode ? s.length - lock.distToDestNode : 0;
+        e.onNode = (behind == e.node && fromNode <= kScatter) ||
+                   (lock.destNodeID == e.node && lock.distToDestNode <= kScatter);
+        if (e.onNode) return;
+    }
+    e = {1, 0, lock.segID, lock.destNodeID};
 }
 
 void chooseLock(const MapLockRecord *fix)
@@ -145,6 +165,7 @@ void chooseLock(const MapLockRecord *fix)
     else if (fresh && h.valid) g_maplock.travelKnown = h.segID == lock.segID && h.destNodeID == lock.destNodeID ? h.travelKnown : 0;
     else if (fresh) g_maplock.travelKnown = entrip_getMaxSpeed() >= MAPLOCK_MOVING_MMPS / 1000 ? 1 : 0;
     h = {1, g_maplock.travelKnown, lock.segID, lock.destNodeID, lock.distToDestNode, g_maplock.lastLock};
+    noteEntry(lock, fix);
 }
 
 void resetAll()
@@ -166,8 +187,14 @@ int32_t distToDestNode() { return maplock_getLastFix()->distToDestNode; }
 int lockRoad(RtVehicleRoad *out)
 {
     if (!maplock_isLocked()) return 0;
+    const MapLockEntry &e = g_maplock.entry;
     *out = {maplock_getSegment(), maplock_getDestNode(), maplock_getDistToDestNode(), maplock_getPosition(),
             static_cast<uint8_t>(maplock_isTravelKnown())};
+    if (e.onNode) {
+        out->segment = e.segID;
+        out->nodeAhead = e.node;
+        out->metresToNode = 0;
+    }
     return 1;
 }
 
@@ -190,8 +217,10 @@ int maplock_init()
 {
     // The map engine restarts with a card change: the car still stands where it stood.
     MapLockHeld held = g_maplock.held;
+    MapLockEntry entry = g_maplock.entry;
     maplock_reset();
     g_maplock.held = held;
+    g_maplock.entry = {entry.valid, 0, entry.segID, entry.node};
     g_maplock.enabled = 1;
     g_maplock.tuning = kDefaultTuning;
     g_maplock.searchRadius = 2000;
@@ -210,6 +239,7 @@ int maplock_reset()
     g_maplock.progress = {};
     g_maplock.travelKnown = 0;
     g_maplock.held = {};
+    g_maplock.entry = {};
     return 1;
 }
 

@@ -22,6 +22,14 @@ struct MapLockHeld {
     WorldPoint position;
 };
 
+// The road the car came to the node ahead by. While it stands there its lock may drift onto a
+// road out of the node (the route's, by its bonus); routing still starts it on the road it came by.
+struct MapLockEntry {
+    uint8_t valid;
+    uint8_t onNode; // the lock lies on a road out of `node` near it, the car not driven from it
+    uint32_t segID, node;
+};
+
 struct MapLockState {
     int enabled;
     MapLockTuning tuning;
@@ -56,6 +64,7 @@ struct MapLockState {
     // a standing receiver's course.
     uint8_t travelKnown;
     MapLockHeld held;
+    MapLockEntry entry;
     NamedLocation road;
     char roadText[MAPLOCK_ROAD_TEXT_SIZE];
 };

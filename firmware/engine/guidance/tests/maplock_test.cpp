@@ -12,6 +12,7 @@
 #include "engine/mapdata/enformat.h"
 #include "engine/mapdata/engeo.h"
 #include "engine/mapdata/englobal.h"
+#include "engine/routing/rtapi.h"
 #include "engine/routing/rtpath.h"
 #include "engine/routing/rtsegmentlist.h"
 
@@ -694,6 +695,50 @@ TEST_F(StraightRoad, ACarStandingThroughACardChangeKeepsItsRoadAndHeading)
             EXPECT_EQ(maplock_getDestNode(), node(1));
             EXPECT_EQ(maplock_isTravelKnown(), 1);
         }
+    }
+}
+
+// A car that drove east to node B and stands there while its route leaves B over A1: the lock
+// goes onto A1 by the route's bonus, yet routing gets the road the car came by, up to B, so B's
+// turn rules still hold for it (a card change plans the route again at once). Once the car has
+// driven on, or stands farther out, the lock's own road counts.
+TEST_F(StraightRoad, ACarStandingOnItsNodeIsRoutedFromTheRoadItCameBy)
+{
+    struct Case {
+        const char *what;
+        double standE; // metres east of X0 where the receiver then stands
+        double mps;    // speed of the fixes from B to there
+        bool cardChange;
+        int road;      // model segment handed to routing, heading east
+        bool atNode;   // 0 m before its node ahead
+    };
+    const Case cases[] = {
+        {"standing on B", 500, 0, false, 0, true},
+        {"fix 8 m past B", 508, 0, false, 0, true},
+        {"standing on B through a card change", 503, 0, true, 0, true},
+        {"driven on 60 m past B", 560, 8, false, 1, false},
+        {"crept 40 m past B", 540, 2, false, 1, false},
+    };
+    int32_t time = 36000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        forgetRoute();
+        for (int e = 440; e <= 495; e += 5) fix(east(e), Y0, 64, 8, time += 1000);
+        fix(east(500), Y0, 64, 0, time += 1000);
+        setLeg(0, {1, 2});
+        for (double e = 500; e < c.standE; e += 10) fix(east(e), Y0, 64, c.mps, time += 1000);
+        fix(east(c.standE), north(2), 0, 0, time += 1000);
+        ASSERT_EQ(maplock_getSegment(), seg(1)); // the route's road out of B
+        if (c.cardChange) {
+            ASSERT_EQ(maplock_init(), 1);
+            fix(east(c.standE), north(-2), 128, 0, time += 1000);
+        }
+        RtVehicleRoad road{};
+        ASSERT_EQ(rtapibase_getVehicleSource()->getRoad(&road), 1);
+        EXPECT_EQ(road.segment, seg(c.road));
+        EXPECT_EQ(road.nodeAhead, node(c.road + 1));
+        if (c.atNode) EXPECT_EQ(road.metresToNode, 0);
+        else EXPECT_GT(road.metresToNode, 300);
     }
 }
 
