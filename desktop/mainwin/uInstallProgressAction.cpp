@@ -1,5 +1,6 @@
 #include "uInstallProgressAction.h"
 
+#include "Commons.h"
 #include "SHPWrapper.h"
 #include "uBackupCatalog.h"
 #include "uBackupOnUnit.h"
@@ -8,6 +9,7 @@
 #include "uLanguageTransform.h"
 #include "uMapDownload.h"
 #include "uNavRAPIImpl.h"
+#include "uRestoreMark.h"
 #include "uTrace.h"
 #include "uUnitAnswer.h"
 #include "uWholeFile.h"
@@ -333,8 +335,7 @@ bool TInstallProgressAction::addMemoryToSave()
 {
     QList<std::pair<QString, qint64>> files;
     if (!listMemory(files)) {
-        Failure = text("TInstallProgressAction", "Failure", "UnitLostSaving",
-                       "the unit stopped answering while its user's files were being saved");
+        Failure = lostText("UnitLostSaving", "the unit did not answer for a while as its user's files were being saved");
         return false;
     }
     const QStringList brought = broughtFiles();
@@ -362,8 +363,7 @@ bool TInstallProgressAction::memorySavedWhole()
 {
     QList<std::pair<QString, qint64>> files;
     if (!listMemory(files)) {
-        Failure = text("TInstallProgressAction", "Failure", "UnitLostBeforeFormat",
-                       "the unit's memory could not be formatted: the unit stopped answering before its "
+        Failure = lostText("UnitLostBeforeFormat", "the unit's memory could not be formatted: the unit did not answer for a while before its "
                        "user's files were all found saved; nothing was erased");
         return false;
     }
@@ -521,20 +521,21 @@ bool TInstallProgressAction::BackupUserFiles()
     TTraceScope trace(QStringLiteral("InstallProgressAction.BackupUserFiles"));
     setMinorTitle(text("frmMapDownloader", "lblBackingUp", "Caption", "Backing Up Critical Files"));
     bool result = GetConfigFileList() && (!FormatAhead || addMemoryToSave());
-    const QString lost = text("TInstallProgressAction", "Failure", "UnitLostSaving",
-                              "the unit stopped answering while its user's files were being saved");
+    const auto lost = [this] {
+        return lostText("UnitLostSaving", "the unit did not answer for a while as its user's files were being saved");
+    };
     for (qsizetype i = 0; result && i < DeviceFiles.size(); ++i) {
         // a file the unit did not answer about is no file it lacks: taken for one, it was left
         // off the PC and lost to the format
         const TUnitAnswer has = UnitHasFile(*Session, DeviceFiles[i], 0);
         if (has == TUnitAnswer::None) {
             result = false;
-            Failure = lost;
+            Failure = lost();
         } else if (has == TUnitAnswer::Yes) {
             // a copy the unit lacks stays: it may be all that is left of an earlier run
             QDir().mkpath(QFileInfo(BackupFiles[i]).path());
             result = AskUnit(*Session, [&] { return pullWhole(DeviceFiles[i], BackupFiles[i]); });
-            if (!result) Failure = unitAnswers() ? text("TInstallProgressAction", "Failure", "CannotSave", "cannot save %s").replace("%s", DeviceFiles[i]) : lost;
+            if (!result) Failure = unitAnswers() ? text("TInstallProgressAction", "Failure", "CannotSave", "cannot save %s").replace("%s", DeviceFiles[i]) : lost();
         }
         setProgress(int(qRound(100.0 / DeviceFiles.size()) * (i + 1)));
     }
@@ -566,7 +567,10 @@ bool TInstallProgressAction::RestoreUserFiles(bool listedOnly)
 {
     TTraceScope trace(QStringLiteral("TInstallProgressAction.RestoreUserFiles"));
     setMinorTitle(text("frmMapDownloader", "lblRestoring", "Caption", "Restoring Critical Files"));
-    const TRestoreSending sending; // its temporaries are no leftovers to another program on this PC
+    // marked on the unit, which every login's program sees: what it sends is no leftover to them
+    const TRestoreUnderWay underWay;
+    const QString prefix = TBackupLayout::ForProductType(GetProductType()).DevicePrefix;
+    bool marked = false;
     bool result = true;
     try {
         // the rest of the memory goes back after the format only: before it, it is on the unit as saved
@@ -577,13 +581,19 @@ bool TInstallProgressAction::RestoreUserFiles(bool listedOnly)
                 sizes.append({QFileInfo(BackupFiles[i]).size(), std::max<qint64>(0, UnitFileSize(*Session, DeviceFiles[i], 0))});
         TMemoryStatus memory;
         if (!UnitMemoryStatus(*Session, 0, memory)) {
-            Failure = text("TInstallProgressAction", "Failure", "UnitLostRestoring",
-                           "the unit stopped answering while its user's files were being put back");
+            Failure = lostText("UnitLostRestoring", "the unit did not answer for a while as its user's files were being put back");
             result = false;
         } else if (memory.Free < roomToReplace(sizes)) {
             Failure = text("TInstallProgressAction", "Failure", "NoRoomRestore",
                            "no room on the unit to put the user's files back; it keeps the ones it has");
             result = false;
+        }
+        if (result) {
+            TRestoreMark mark{ThisRestoreOwner(), QDateTime::currentDateTimeUtc(), {}, false, true};
+            for (qsizetype i = 0; i < count; ++i)
+                if (QFileInfo(BackupFiles[i]).isFile()) mark.Files.append({DeviceFiles[i], QFileInfo(BackupFiles[i]).size()});
+            if (!prefix.isEmpty()) createDeviceFolderPath(0, prefix.chopped(1)); // gone with a format
+            result = marked = WriteRestoreMark(*Session, prefix, mark);
         }
         for (qsizetype i = 0; result && i < count; ++i) {
             if (!QFileInfo(BackupFiles[i]).isFile()) continue;
@@ -598,12 +608,13 @@ bool TInstallProgressAction::RestoreUserFiles(bool listedOnly)
         Trace(QStringLiteral("Unexpected exception thrown while restoring files!  Please reset device and try again."));
         result = false;
     }
+    // a mark left on a unit that went is cleared, with what it names, when a program next finds it
+    if (marked && !DropRestoreMark(*Session, prefix)) NoteRestoreCut();
     restored = result && !listedOnly;
     if (!result && Failure.isEmpty())
         Failure = unitAnswers()
                       ? text("TInstallProgressAction", "Failure", "CannotRestore", "cannot put the user's files back")
-                      : text("TInstallProgressAction", "Failure", "UnitLostRestoring",
-                             "the unit stopped answering while its user's files were being put back");
+                      : lostText("UnitLostRestoring", "the unit did not answer for a while as its user's files were being put back");
     setMinorTitle({});
     setProgress(0);
     return result;
@@ -724,8 +735,7 @@ bool TInstallProgressAction::InstallApplications()
         const bool answered = UnitMemoryStatus(*Session, area, memory);
         if (!answered || memory.Free - kDeviceMemoryReserve < roomToReplace(replaced)) {
             Failure = answered ? text("TInstallProgressAction", "Failure", "NoRoom", "no room on the unit for %s")
-                               : text("TInstallProgressAction", "Failure", "UnitLostCopying",
-                                      "the unit stopped answering while %s was being copied");
+                               : lostText("UnitLostCopying", "the unit did not answer for a while as %s was being copied");
             Failure.replace("%s", first);
             return false;
         }
@@ -763,8 +773,7 @@ bool TInstallProgressAction::InstallApplications()
             Failure =
                 unitAnswers()
                     ? text("TInstallProgressAction", "Failure", "CannotCopy", "cannot copy %s").replace("%s", f.Name)
-                    : text("TInstallProgressAction", "Failure", "UnitLostCopying",
-                           "the unit stopped answering while %s was being copied")
+                    : lostText("UnitLostCopying", "the unit did not answer for a while as %s was being copied")
                           .replace("%s", f.Name);
         mark = end;
     }
@@ -815,6 +824,12 @@ void TInstallProgressAction::dropTemporary(const QString &temporary, uint8_t are
 }
 
 bool TInstallProgressAction::unitAnswers() { return !UnitGone(Session, 0); }
+
+QString TInstallProgressAction::lostText(const char *key, const char *def)
+{
+    Context.UnitWentQuiet = true;
+    return text("TInstallProgressAction", "Failure", key, def);
+}
 
 // Noted before the new boot loader goes: after a cut the unit reports the new version, which
 // alone would skip the format the new boot loader needs.

@@ -29,6 +29,7 @@ struct TInstallContext {
     bool UpdateRequired = true; // the run's outcome
     bool Failed = true;         // as the run ended, with the reason for the user
     QString Failure;
+    bool UnitWentQuiet = false; // the unit did not answer for longer than the retries
     QStringList Updated;        // what the run put on the unit, for the success text
     // Asked after the reset until the unit answers; false (Cancel) gives up.
     std::function<bool()> ShowResetUnitMessage;
@@ -90,6 +91,8 @@ class TInstallProgressAction : public TProgressAction {
                   int end);
     void dropTemporary(const QString &temporary, uint8_t area);
     bool unitAnswers();
+    // The text of a failure for a unit that went quiet; the window says at the end whether it is back.
+    QString lostText(const char *key, const char *def);
     void noteFormatDue(bool due);
     bool formatDue();
     bool unitKey(QString &key); // the unit's device id, "0" (and false) when it gives none

@@ -675,7 +675,7 @@ private:
     void reportNotFetched(const QString &shown, const QString &target);
     // Whether the PC folder takes the unit's file; told to the user when it does not.
     bool canSave(const TDeviceFileChoice &c, const QString &target, const QString &shown);
-    void reportUnitLost(const QString &zones, const QString &destination);
+    void reportUnitLost(const QString &zones, const QString &destination, uint8_t area);
     void showDownloadProgress(int64_t zoneDone, int64_t zoneSize);
     std::array<bool, dcCount> copiedCategories() const;
     TDownloadTarget mediumTarget(int tag, const QString &name) const; // tag of the medium's list box

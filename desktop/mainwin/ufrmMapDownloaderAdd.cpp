@@ -10,6 +10,7 @@
 #include "uFormat.h"
 #include "uIniFile.h"
 #include "uLanguageTransform.h"
+#include "uBackupOutcome.h"
 #include "uMapDownload.h"
 #include "uNavRAPIImpl.h"
 #include "uUnitAnswer.h"
@@ -271,7 +272,7 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
         QStringList names;
         for (const auto &[zone, outer] : zones)
             names << zone.Name;
-        reportUnitLost(names.join(QStringLiteral(", ")), destination);
+        reportUnitLost(names.join(QStringLiteral(", ")), destination, area);
         return;
     }
     if (!ready)
@@ -283,7 +284,7 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
         QStringList names;
         for (const auto &[zone, outer] : zones)
             names << zone.Name;
-        reportUnitLost(names.join(QStringLiteral(", ")), destination);
+        reportUnitLost(names.join(QStringLiteral(", ")), destination, area);
         return;
     }
     int64_t free = room.Free;
@@ -314,7 +315,7 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
             continue;
         }
         if (!UnitMemoryStatus(*session, area, room)) {
-            reportUnitLost(zone.Name, destination);
+            reportUnitLost(zone.Name, destination, area);
             break;
         }
         if (zone.Size > room.Free) {
@@ -341,7 +342,7 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
             copyErrorDialog(Batch.Failure);
         if (Batch.UnitLost) {
             // the copy stopped without a transfer error to show; the zones after it cannot go
-            reportUnitLost(zone.Name, destination);
+            reportUnitLost(zone.Name, destination, area);
             break;
         }
     }
@@ -353,12 +354,22 @@ void TfrmMapDownloader::SendCurrentTo(QListWidget *target)
     }
 }
 
-void TfrmMapDownloader::reportUnitLost(const QString &zones, const QString &destination)
+void TfrmMapDownloader::reportUnitLost(const QString &zones, const QString &destination, uint8_t area)
 {
+    // asked now, at the end: a unit back after a long slip has not "stopped answering"
+    TNavRAPIImpl *session = TNavRAPIManager::GetInstance();
+    const bool answers = !UnitGone(session, area);
+    QString unitName;
+    try {
+        if (answers) unitName = session->GetDeviceInformation().DeviceName;
+    } catch (const std::exception &) {
+    }
     copyErrorDialog(FormatText(FormatText(MessageText(QStringLiteral("UnitLostDuringCopy"),
-                                                      QStringLiteral("The unit stopped answering: %s is not installed on %s.")),
+                                                      QStringLiteral("The unit did not answer for a while: %s is not "
+                                                                     "installed on %s.")),
                                           zones),
-                               destination));
+                               destination) +
+                    QLatin1Char(' ') + AnswersNowText(unitName, answers));
     CopyCutByUnitLoss = true;
     DeselectAllDCAs(); // the message said what did not arrive; the choice starts afresh
 }

@@ -5,6 +5,7 @@
 #include "Commons.h"
 #include "uAbout.h"
 #include "uAboutText.h"
+#include "uBackupOutcome.h"
 #include "uFormat.h"
 #include "uIniFile.h"
 #include "uDeviceSettings.h"
@@ -14,6 +15,7 @@
 #include "uLanguageTransform.h"
 #include "uTrace.h"
 #include "uLogsAndCaptures.h"
+#include "uMapDownload.h"
 #include "uSpeechChoice.h"
 #include "uSpeechLanguages.h"
 #include "uSpeechUnit.h"
@@ -651,12 +653,12 @@ void TfrmMapDownloader::lblSelLangClick()
         break;
     case TLanguageUpdate::UnitLost:
         ShowMessageBox(FormatText(FormatText(MessageText(QStringLiteral("LanguageUpdateUnitLost"),
-                                                         QStringLiteral("The unit %s stopped answering during the "
-                                                                        "language update. Not finished: %s. Connect it "
-                                                                        "again and choose Update to finish them.")),
+                                                         QStringLiteral("The unit %s did not answer for a while during "
+                                                                        "the language update. Not finished: %s. Choose "
+                                                                        "Update to finish them once it answers.")),
                                              unitName.isEmpty() ? QStringLiteral("Wyv") : unitName),
                                   names(r.Unfinished)) +
-                           removed,
+                           QLatin1Char(' ') + AnswersNowText(unitName, !UnitGone(&session, 0)) + removed,
                        QMessageBox::Ok);
         break;
     case TLanguageUpdate::Cancelled:
@@ -847,9 +849,13 @@ void TfrmMapDownloader::installInProcess()
                   QStringLiteral("The update did not finish. Check that the unit is connected and switched on, "
                                  "then choose Update Software on Device again to finish it. Already on the unit:")) +
                   QStringLiteral("\n- ") + context.Updated.join(QStringLiteral("\n- "));
-    showUpdateResult(
-        !context.Failed,
-        lead + (context.Failure.isEmpty() ? QString() : QStringLiteral("\n(") + context.Failure + QLatin1Char(')')));
+    // whether a unit that went quiet is back is asked now, at the end of the run
+    const QString now = context.Failed && context.UnitWentQuiet
+                            ? QLatin1Char(' ') + AnswersNowText(QString(), !UnitGone(&unitSession(NavRAPIImpl), 0))
+                            : QString();
+    showUpdateResult(!context.Failed, lead + (context.Failure.isEmpty() ? QString()
+                                                                        : QStringLiteral("\n(") + context.Failure +
+                                                                              QLatin1Char(')') + now));
 }
 
 // The update's end: the success form, or the failure form with its reasons.

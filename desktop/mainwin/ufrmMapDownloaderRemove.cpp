@@ -8,6 +8,7 @@
 #include "uFormat.h"
 #include "uLabelButton.h"
 #include "uLanguageTransform.h"
+#include "uBackupOutcome.h"
 #include "uMapDownload.h"
 #include "uMapRemove.h"
 #include "uZoneImage.h"
@@ -125,20 +126,23 @@ bool TfrmMapDownloader::removeFrom(QListWidget *list, const QStringList &maps, b
         // the library's text, cut to fit the report, said neither what failed nor what is installed;
         // a medium that answers again after a slip refused the change as far as the user can tell
         const bool gone = UnitGone(session, area);
+        // whether it is back is said as asked now, at the end of the run
+        const QString now = committed || gone ? QLatin1Char(' ') + AnswersNowText(QString(), !gone) : QString();
         ShowMessageBox(FormatText(committed ? MessageText(QStringLiteral("MapsDeleteUnfinished"),
                                                           QStringLiteral("The maps are no longer listed on %s, but it "
-                                                                         "stopped answering while their files were "
-                                                                         "deleted: what is left of them goes when it "
-                                                                         "answers again."))
+                                                                         "did not answer for a while as their files "
+                                                                         "were deleted: what is left of them goes at "
+                                                                         "the next look at it."))
                                   : gone    ? MessageText(QStringLiteral("MapsNotDeleted"),
-                                                          QStringLiteral("The maps were not deleted from %s: it stopped "
-                                                                         "answering. They are still installed; choose "
-                                                                         "Delete again once it answers."))
+                                                          QStringLiteral("The maps were not deleted from %s: it did not "
+                                                                         "answer for a while. They are still installed; "
+                                                                         "choose Delete again once it answers."))
                                             : MessageText(QStringLiteral("MapsNotDeletedRefused"),
                                                           QStringLiteral("The maps were not deleted from %s: a change "
                                                                          "to it failed. They are still installed; choose "
                                                                          "Delete again.")),
-                                  target.DestinationName),
+                                  target.DestinationName) +
+                           now,
                        QMessageBox::Ok);
         return false;
     }

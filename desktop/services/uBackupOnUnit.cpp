@@ -8,30 +8,13 @@
 #include "uNavRAPIImpl.h"
 #include "uRestoreMark.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 
 namespace {
 
 bool cutPending = false;
 
-// Seen by every program on the PC, whoever runs it: KX_SHARED_DIR, else the temporary folder.
-QString marksFolder()
-{
-    const QString shared = qEnvironmentVariable("KX_SHARED_DIR");
-    return shared.isEmpty() ? QDir::tempPath() : shared;
-}
-
-// One mark per sending program; a mark whose program is gone is stale and no longer counts.
-const QString kMarkPrefix = QStringLiteral("korvex-restore-sending-");
-
-QString ownMark()
-{
-    return QDir(marksFolder()).filePath(kMarkPrefix + QString::number(QCoreApplication::applicationPid()) +
-                                        QStringLiteral(".lock"));
-}
 QList<std::pair<QString, uint8_t>> otherLeftovers;
 
 // Those of other commands; false when one is still on the unit.
@@ -99,32 +82,6 @@ TRestoreSettle finishMoves(TNavRAPIImpl &session, const TRestoreMark &mark)
 
 QString RestoreTemporaryName(const QString &devicePath) { return devicePath + QStringLiteral(".rst"); }
 
-TRestoreSending::TRestoreSending() : lock(std::make_unique<QLockFile>(ownMark()))
-{
-    QDir().mkpath(marksFolder());
-    lock->setStaleLockTime(0); // a mark lives as long as its program, however long a restore takes
-    lock->tryLock(0);
-}
-
-TRestoreSending::~TRestoreSending() = default; // unlocking removes the mark
-
-bool AnotherProgramSends()
-{
-    const QDir folder(marksFolder());
-    const QString own = QFileInfo(ownMark()).fileName();
-    for (const QString &name : folder.entryList({kMarkPrefix + QStringLiteral("*.lock")}, QDir::Files)) {
-        if (name == own) continue;
-        QLockFile mark(folder.filePath(name));
-        mark.setStaleLockTime(0);
-        if (mark.tryLock(0)) {
-            mark.unlock(); // its program is gone: the mark goes with the lock
-            continue;
-        }
-        if (mark.error() == QLockFile::LockFailedError) return true;
-    }
-    return false;
-}
-
 bool RemoveRestoreLeftovers(TNavRAPIImpl &session, const QStringList &devicePaths)
 {
     return removeTemporaries(session, devicePaths);
@@ -178,14 +135,15 @@ TRestoreSettle SettleEarlierRestore(TNavRAPIImpl &session, const QString &prefix
 
 void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QString &userFolder, const QString &programFolder)
 {
-    // what another program sends now is no leftover: looked at again once it is done
-    if (AnotherProgramSends()) return;
     const QString prefix = TBackupLayout::ForProductType(GetProductType()).DevicePrefix;
     const TRestoreSettle settled = SettleEarlierRestore(session, prefix);
-    OutputDebugString(QStringLiteral("RemoveRestoreLeftovers: ") +
-                      (settled == TRestoreSettle::OtherWorks ? QStringLiteral("another program's restore works on the unit")
-                                                             : QStringLiteral("looked")));
-    if (settled != TRestoreSettle::Clear) return;
+    // said once all is done: a test of two programs waits for it
+    const auto looked = [&] {
+        OutputDebugString(QStringLiteral("RemoveRestoreLeftovers: ") +
+                          (settled == TRestoreSettle::OtherWorks ? QStringLiteral("another program's restore works on the unit")
+                                                                 : QStringLiteral("looked")));
+    };
+    if (settled != TRestoreSettle::Clear) return looked();
     QString catalogue = BackupIniPathFrom(QDir::cleanPath(userFolder));
     if (!QFileInfo::exists(catalogue)) catalogue = ShippedGroupsPathFrom(QDir::cleanPath(programFolder));
     QStringList paths;
@@ -193,6 +151,7 @@ void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QString &userFolder, co
         for (const QString &f : g.Files) paths << prefix + QString(f).replace(QLatin1Char('/'), QLatin1Char('\\'));
     const bool restoreClear = removeTemporaries(session, paths);
     if (removeOtherLeftovers(session) && restoreClear) cutPending = false;
+    looked();
 }
 
 void NoteUnitLeftover(const QString &temporary, uint8_t area)

@@ -7,30 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <memory>
 
-class QLockFile;
 class TNavRAPIImpl;
 
 // Not "<name>.tmp": the unit's firmware takes a lone .tmp of its own files as the file itself.
 QString RestoreTemporaryName(const QString &devicePath);
-// Held while a software update puts the user's files back under restore temporaries: another
-// program on this PC takes them for leftovers only when no program holds one. A restore marks the
-// unit itself instead (uRestoreMark), which every login's program sees.
-class TRestoreSending {
-  public:
-    TRestoreSending();
-    ~TRestoreSending();
-    TRestoreSending(const TRestoreSending &) = delete;
-    TRestoreSending &operator=(const TRestoreSending &) = delete;
-
-  private:
-    std::unique_ptr<QLockFile> lock;
-};
-// Whether a program other than this one is sending restore temporaries now (their marks lie in
-// KX_SHARED_DIR, else the temporary folder).
-bool AnotherProgramSends();
-
 // Deletes the temporary names of the device files (device paths) where the unit has them; false
 // when the unit went before all were looked at.
 bool RemoveRestoreLeftovers(TNavRAPIImpl &session, const QStringList &devicePaths);

@@ -15,14 +15,7 @@ QString shownUnitName(const TBackupOutcome &o)
 
 QString joinedFiles(const QStringList &files) { return files.join(QStringLiteral(", ")); }
 
-// After a gap in the unit's answers: whether it is back by the end of the run.
-QString answersNow(const TBackupOutcome &o)
-{
-    return QLatin1Char(' ') +
-           FormatTexts(o.AnswersNow ? BackupFormText("AnswersAgain", "%s answers again now.")
-                                    : BackupFormText("AnswersNot", "%s does not answer now."),
-                       {o.UnitName.isEmpty() ? BackupFormText("YourUnitNow", "Your Wyv") : o.UnitName});
-}
+QString answersNow(const TBackupOutcome &o) { return QLatin1Char(' ') + AnswersNowText(o.UnitName, o.AnswersNow); }
 
 } // namespace
 
@@ -30,6 +23,13 @@ QString BackupFormText(const char *ident, const char *def)
 {
     return LangText(QStringLiteral("frmBackup"), QString::fromLatin1(ident), QStringLiteral("Caption"),
                     QString::fromUtf8(def));
+}
+
+QString AnswersNowText(const QString &unitName, bool answers)
+{
+    return FormatTexts(answers ? BackupFormText("AnswersAgain", "%s answers again now.")
+                               : BackupFormText("AnswersNot", "%s does not answer now."),
+                       {unitName.isEmpty() ? BackupFormText("YourUnitNow", "Your Wyv") : unitName});
 }
 
 QString FormatTexts(const QString &pattern, const QStringList &texts)

@@ -30,5 +30,8 @@ QString RestoreOutcomeText(const QString &name, const TBackupOutcome &outcome);
 
 // A text of the backup forms ("frmBackup" of the language table), or the English default.
 QString BackupFormText(const char *ident, const char *def = "");
+// After a gap in the unit's answers longer than its retries: whether it is back by the end of the
+// run, asked then ("stopped answering" would be untrue of a unit that is back).
+QString AnswersNowText(const QString &unitName, bool answers);
 // Each "%s" of the pattern in turn becomes the next text; the texts themselves are not searched.
 QString FormatTexts(const QString &pattern, const QStringList &texts);

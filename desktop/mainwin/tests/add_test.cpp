@@ -167,7 +167,8 @@ TEST_F(Add, CablePulledMidCopyIsReportedAndCleanedAtTheReturn)
     TDialogCloser reports;
     w.AddToInternal();
     ASSERT_TRUE(pulled);
-    EXPECT_EQ(closer.seen.join('|').toStdString(), "The unit stopped answering: Suedland is not installed on Wyv SD.");
+    EXPECT_EQ(closer.seen.join('|').toStdString(), "The unit did not answer for a while: Suedland is not installed on Wyv SD. "
+                                                 "Your Wyv does not answer now.");
     EXPECT_EQ(reports.seen.join('|').toStdString(), "");
     EXPECT_EQ(w.findChild<QMessageBox *>("DoneMessage"), nullptr) << "nothing is reported as installed";
     EXPECT_TRUE(filesOn(unitRoot() + "/b").contains("download.ini")) << "the unit keeps the start of the copy";

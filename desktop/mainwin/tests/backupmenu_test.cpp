@@ -20,7 +20,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDirIterator>
-#include <QLockFile>
+#include <QProcess>
+#include <QSysInfo>
 #include <QProgressBar>
 #include <QDir>
 #include <QFile>
@@ -733,17 +734,24 @@ TEST_F(BackupThroughTheMenu, ARestoreOffersOnlyTheGroupsABackupHoldsWhole)
     EXPECT_EQ(offered.join("|"), "Trips and route|Settings");
 }
 
-// A restore file another program on the PC (another login) is sending stays on the unit when this
-// program finds the unit; once that program is done, it goes as a cut restore's leftover.
+// A restore file another program on the PC (another login) is sending, as its mark on the unit
+// says, stays on the unit when this program finds the unit; once that program is gone, it goes as
+// a cut restore's leftover.
 TEST_F(BackupThroughTheMenu, ARestoreFileAnotherProgramSendsIsLeftAlone)
 {
     putOnUnit("Recent.dat.rst", "being sent");
-    QLockFile other(qEnvironmentVariable("KX_SHARED_DIR") + "/korvex-restore-sending-other.lock");
-    ASSERT_TRUE(other.tryLock(0));
+    QProcess other; // the other program, running until the test ends it
+    other.start("sleep", {"120"});
+    ASSERT_TRUE(other.waitForStarted());
+    putOnUnit("RestoreSending.ini", "[Restore]\r\nOwner=" + QSysInfo::machineHostName().toUtf8() + "|" +
+                                        QByteArray::number(other.processId()) + "|sleep\r\nStarted=" +
+                                        QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() +
+                                        "\r\nFiles=1\r\n[Files]\r\n1=Recent.dat,10\r\n[End]\r\nWhole=1\r\n");
     TfrmMapDownloader &w = shown("WYV");
     ASSERT_TRUE(w.deviceConnected());
     EXPECT_EQ(onUnit("Recent.dat.rst"), "being sent");
-    other.unlock();
+    other.kill();
+    ASSERT_TRUE(other.waitForFinished());
     ASSERT_TRUE(unitPlug(units.toStdString(), 0, false));
     const QDeadlineTimer deadline(60000);
     while (w.deviceConnected() && !deadline.hasExpired()) w.timConnectedTimer(nullptr);

@@ -63,11 +63,13 @@ class TMessageCollector {
     }
     QString all() const { return seen.join(QLatin1String(" | ")); }
     QStringList seen;
+    std::function<void()> onMessage; // called as each message is seen, before it is answered
 
   private:
     void answer(QWidget *m)
     {
         if (!m || !m->isVisible() || driven.contains(m->objectName())) return;
+        if (onMessage) onMessage();
         if (auto *box = qobject_cast<QMessageBox *>(m)) {
             seen << box->text();
             QAbstractButton *yes =

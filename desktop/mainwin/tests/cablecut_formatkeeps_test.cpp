@@ -187,7 +187,7 @@ TEST_F(CableCutFormatKeeps, NoFormatWhenTheLastLookGoesUnanswered)
         EXPECT_EQ(getFile(unitRoot() + "/a/LOG0001.log"), "written by the unit at its start")
             << messages.all().toStdString();
         EXPECT_TRUE(messages.all().contains("the unit's memory could not be formatted")) << messages.all().toStdString();
-        unanswered = unanswered || messages.all().contains("the unit stopped answering before");
+        unanswered = unanswered || messages.all().contains("the unit did not answer for a while before");
         for (const TKeptFile &f : kKeptFiles)
             if (f.path != "LOG0001.log") {
                 EXPECT_EQ(getFile(unitRoot() + "/a/" + f.path), keptBytes(f)) << f.kind << " " << f.path.toStdString();

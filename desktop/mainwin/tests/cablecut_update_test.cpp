@@ -210,7 +210,8 @@ TEST_F(CableCutUpdate, APullWhileSavingTheUsersFilesIsNamed)
     TMessageCollector messages;
     update().run(again);
     messages.collectOpen(again);
-    EXPECT_TRUE(messages.all().contains("the unit stopped answering while its user's files were being saved"))
+    EXPECT_TRUE(messages.all().contains("the unit did not answer for a while as its user's files were being saved) "
+                                        "Your Wyv does not answer now."))
         << messages.all().toStdString();
     EXPECT_FALSE(messages.all().contains("boot loader did not load")) << messages.all().toStdString();
 }

@@ -305,8 +305,9 @@ TEST_F(DeviceWindow, ASpeechInstallCutByAPullIsFinishedNextTime)
         ASSERT_EQ(boxes.size(), 1);
         // Italian arrived whole, but the unit's list does not name it yet
         EXPECT_EQ(boxes[0].toStdString(),
-                  "The unit Wyv 340 stopped answering during the language update. Not finished: "
-                  "Italian, French, Dutch. Connect it again and choose Update to finish them.");
+                  "The unit Wyv 340 did not answer for a while during the language update. Not finished: "
+                  "Italian, French, Dutch. Choose Update to finish them once it answers. Wyv 340 does not "
+                  "answer now.");
         EXPECT_EQ(readFile("units/unit0/a/korvex/strings/strings.ini"),
                   "[Strings]\r\nStrings=engUK.res,german.res\r\n");
 
@@ -367,9 +368,9 @@ TEST_F(DeviceWindow, ASwapCutByAPullLeavesALanguageAndTheChoice)
     for (int i = 0; i < 9; ++i) list->item(i)->setCheckState(i == 7 || i == 8 ? Qt::Checked : Qt::Unchecked);
     const QStringList boxes = updatePulledAt(*w, memory + "/korvex/sound/SWEFEM.tmp");
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].toStdString(), "The unit Wyv 340 stopped answering during the language update. Not finished: "
-                                      "Swedish. Connect it again and choose Update to finish them. Removed to make "
-                                      "room: English (UK), Italian.");
+    EXPECT_EQ(boxes[0].toStdString(), "The unit Wyv 340 did not answer for a while during the language update. Not "
+                                      "finished: Swedish. Choose Update to finish them once it answers. Wyv 340 does "
+                                      "not answer now. Removed to make room: English (UK), Italian.");
     EXPECT_EQ(readFile("units/unit0/a/korvex/strings/strings.ini"),
               "[Strings]\r\nStrings=german.res,french.res,dutch.res\r\n");
     QProcess fw;

@@ -2,40 +2,16 @@
 // program of the second, started while the first restores a backup, finds the unit and leaves the
 // files the restore sent alone, and the restore puts the whole backup back.
 #include "mainwin_fixture.h"
+#include "otherlogin.h"
 #include "uBackup.h"
 #include "uBackupActions.h"
 #include "uBackupAs.h"
-#include "uProgressDialog.h"
 #include "uRestoreSelection.h"
 #include "uShowMessage.h"
-
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QProgressBar>
-#include <QThread>
 
 namespace {
 
 QStringList loginMessages;
-
-// Calls a function at every step of the progress bar of the progress dialogs shown while it lives.
-class TAtEveryStep : public QObject {
-  public:
-    explicit TAtEveryStep(std::function<void()> step) : step(std::move(step)) { qApp->installEventFilter(this); }
-    ~TAtEveryStep() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (auto *d = qobject_cast<TfrmProgressDialog *>(o);
-            d && e->type() == QEvent::Show && !d->property("stepsWatched").toBool()) {
-            d->setProperty("stepsWatched", true);
-            connect(d->pbProgress, &QProgressBar::valueChanged, this, [this] { step(); });
-        }
-        return false;
-    }
-
-  private:
-    std::function<void()> step;
-};
 
 class RestoreOfTwoLogins : public UnitWindow {
   protected:
@@ -57,10 +33,6 @@ class RestoreOfTwoLogins : public UnitWindow {
     }
     void TearDown() override
     {
-        if (other) {
-            other->kill();
-            other->waitForFinished(5000);
-        }
         SetBackupPollScale(0);
         SetShowMessageHandler(previousMessage);
         UnitWindow::TearDown();
@@ -76,45 +48,12 @@ class RestoreOfTwoLogins : public UnitWindow {
         QFile f(memory + name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     }
-    // The other login's program: its own temporary, user and data folders, no folder shared with
-    // this one but the units.
-    void startOtherLogin()
-    {
-        const QString home = dir.filePath("other-login");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("KX_SHARED_DIR");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("TMPDIR", home + "/tmp");
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-            env.insert(name, home + "/" + QString::fromLatin1(name).toLower());
-        env.insert("KX_UNIT_ROOT", units);
-        env.insert("KX_DEBUG_OUTPUT", home + "/trace.txt");
-        QDir().mkpath(home + "/tmp");
-        other = std::make_unique<QProcess>();
-        other->setProcessEnvironment(env);
-        other->setWorkingDirectory(home);
-        other->start(QStringLiteral(KX_PROGRAM), {"eng", "WYV"});
-        ASSERT_TRUE(other->waitForStarted(120000));
-    }
-    // Until the other program has looked at the restore's files on the unit.
-    bool otherLookedAtTheUnit() const
-    {
-        const QDeadlineTimer deadline(180000);
-        while (!deadline.hasExpired()) {
-            QFile trace(dir.filePath("other-login/trace.txt"));
-            if (trace.open(QIODevice::ReadOnly) && trace.readAll().contains("RemoveRestoreLeftovers"))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-
     const std::map<QString, QByteArray> files = {{"FavVer4.dat", QByteArray(3000, 'f')},
                                                  {"Recent.dat", QByteArray(5000, 'r')},
                                                  {"route.dat", QByteArray(1500, 'x')},
                                                  {"config.ini", "[Route]\r\nAvoidTolls=1\r\n"}};
     QString memory;
-    std::unique_ptr<QProcess> other;
+    TOtherLogin other;
     TDeviceTimerMuffler muffler;
     TShowMessageHandler previousMessage = nullptr;
 };
@@ -135,14 +74,14 @@ TEST_F(RestoreOfTwoLogins, WhatOneSendsTheOtherLeavesAlone)
     loginMessages.clear();
     {
         TAtEveryStep otherLogin([&] {
-            if (other || QDir(memory).entryList({"*.rst"}, QDir::Files).size() < 3) return;
-            startOtherLogin();
-            looked = otherLookedAtTheUnit();
+            if (other.started() || QDir(memory).entryList({"*.rst"}, QDir::Files).size() < 3) return;
+            ASSERT_TRUE(other.start(dir.filePath("other-login"), units));
+            looked = other.lookedAtTheUnit();
             seenThere = QDir(memory).entryList({"*.rst"}, QDir::Files);
         });
         ThroughMenuForm<TfrmBackup, TfrmRestoreSelection>(w, "mRestore", &TfrmBackup::lblRestore);
     }
-    ASSERT_TRUE(other) << "the restore never had two files whole on the unit";
+    ASSERT_TRUE(other.started()) << "the restore never had two files whole on the unit";
     ASSERT_TRUE(looked) << "the other program never looked at the unit";
     EXPECT_EQ(seenThere.size(), 3) << seenThere.join(", ").toStdString();
     EXPECT_EQ(loginMessages, QStringList{"\"" + name + "\" is restored to your Wyv."});

@@ -41,7 +41,8 @@ TEST_F(UnitReturn, ShortPullDuringACopyLeavesNothingBehind)
     TCopyErrorCloser closer;
     w.MenuItem("mAddSD")->trigger();
     ASSERT_TRUE(pulled);
-    EXPECT_EQ(closer.seen.join('|').toStdString(), "The unit stopped answering: Suedland is not installed on Wyv SD.");
+    EXPECT_EQ(closer.seen.join('|').toStdString(), "The unit did not answer for a while: Suedland is not installed on Wyv SD. "
+                                                 "Your Wyv does not answer now.");
     // the choice went with the message: nothing on the globe, the grid or the add commands
     EXPECT_EQ(w.globe()->LayerStore()->SelectedCount(), 0);
     EXPECT_TRUE(w.zoneMap()->SelectedZones.isEmpty());

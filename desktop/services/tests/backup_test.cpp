@@ -20,7 +20,6 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLockFile>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTextEdit>
@@ -617,30 +616,6 @@ TEST_F(BackupOfTheUnit, ACutRestoreLeavesTheUnitsFilesAsTheyWere)
     for (const char *file : {"FavVer4.dat", "Recent.dat", "sub/tripPlan.dat"})
         EXPECT_EQ(contents(unitPath(0, QString("a/") + file)), contents(work + "/Backup/" + folder + "/" + file))
             << file;
-}
-
-// A restore's temporary on the unit is another program's while that program (another login on the
-// PC) sends it: only once its mark is gone is the file taken for a cut restore's leftover.
-TEST_F(BackupOfTheUnit, WhatAnotherProgramSendsIsNoLeftover)
-{
-    putOnUnit("Recent.dat.rst", "half sent by the other program");
-    TNavRAPIImpl *session = connect();
-    ASSERT_NE(session, nullptr);
-    QLockFile other(qEnvironmentVariable("KX_SHARED_DIR") + "/korvex-restore-sending-other.lock");
-    ASSERT_TRUE(other.tryLock(0));
-    EXPECT_TRUE(AnotherProgramSends());
-    RemoveRestoreLeftovers(*session, work, work);
-    EXPECT_TRUE(unitFiles().contains("Recent.dat.rst"));
-    {
-        const TRestoreSending own; // this program's own mark is no other's
-        EXPECT_TRUE(AnotherProgramSends());
-    }
-    other.unlock();
-    EXPECT_FALSE(AnotherProgramSends());
-    RemoveRestoreLeftovers(*session, work, work);
-    EXPECT_FALSE(unitFiles().contains("Recent.dat.rst"));
-    const TRestoreSending own;
-    EXPECT_FALSE(AnotherProgramSends());
 }
 
 // The mark a restore keeps on the unit decides what a program that finds the unit does with the

@@ -60,9 +60,8 @@ public:
             else
                 qunsetenv(kNames[i]);
     }
-    // KX_SHARED_DIR: what every program on the PC sees (the marks of restores under way)
-    static constexpr std::array<const char *, 6> kNames = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                                                           "XDG_CACHE_HOME", "XDG_STATE_HOME",  "KX_SHARED_DIR"};
+    static constexpr std::array<const char *, 5> kNames = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                                           "XDG_CACHE_HOME", "XDG_STATE_HOME"};
 
 private:
     std::array<QByteArray, kNames.size()> saved;
