@@ -25,8 +25,9 @@ uint64_t routeOracle_cheapest(const RoadLocation &from, const RoadLocation &to, 
 // node is that node, left or reached over the node's roads that pass those rules after an
 // ordinary open road, with no turn there (over its own segment alone when none passes); a
 // place along a segment, and a start the car came to along its road (`arrived`, even on a
-// node), leaves or reaches it under its own road's rules. A car leaves its own road whatever
-// its access; private roads lead on only from a private road. `to` is first taken where a car
+// node), leaves or reaches it under its own road's rules (within a few metres of the node it
+// heads for, turning round is a turn at that node, under its rules). A car leaves its own
+// road whatever its access; private roads lead on only from a private road. `to` is first taken where a car
 // may reach it (`routeOracle_carPoint`); a destination with a house number stays on its
 // street. A start with a heading pays the slow table's reverse heading (halved on class 5 and
 // more) to leave against it; a destination's is not counted. UINT64_MAX when none is found

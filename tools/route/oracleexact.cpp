@@ -206,10 +206,15 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
                 wayIn = rules.after(wayIn, a.loc.behind[k]);
             }
         }
+        // Standing on the node ahead, the car turns round at that junction, under its rules.
+        bool onAhead = a.loc.arrived && (ahead == a.seg.end1 ? a.toFirst : a.toSecond) <= RTPATHCALC_NODE_SNAP;
+        if (onAhead) rules.readNode(ahead);
         for (int end = 1; end <= 2; ++end) {
             bool touched;
             uint64_t c = ownPart(a, end, true, &touched);
             uint32_t node = end == 1 ? a.seg.end1 : a.seg.end2;
+            if (node != ahead && onAhead && rules.forbids(rules.after(wayIn, a.seg.address), ahead, a.seg.address))
+                continue;
             reach(a.seg.address, node, node == ahead ? wayIn : 0, c, {0, true, touched});
         }
     }

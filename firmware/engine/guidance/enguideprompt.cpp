@@ -62,6 +62,7 @@ struct Guide {
     int32_t repeatDistance;
     bool chime;
     uint32_t arrivalsSaid; // a bit per leg whose arrival was said as reached
+    uint32_t arrivalsHeard; // the same, kept when the driver asks for the prompt again
     GuidePrompt last;
     EnguidePromptCallback onPrompt;
     EnguideLegReachedCallback onLegReached;
@@ -336,7 +337,10 @@ int enguide_speakPrompt(GuidePrompt *p)
     p->spoken = 1;
     s_guide.repeatDistance = p->state == ENGUIDE_STATE_FAR ? enguide_getNextRepeatDistance(b) : 0;
     last = *p;
-    if (p->state == ENGUIDE_STATE_NOW && isArrival(p->turnStyle)) s_guide.arrivalsSaid |= legBit(p->leg);
+    if (p->state == ENGUIDE_STATE_NOW && isArrival(p->turnStyle)) {
+        s_guide.arrivalsSaid |= legBit(p->leg);
+        s_guide.arrivalsHeard |= legBit(p->leg);
+    }
     if (p->state == ENGUIDE_STATE_NOW && reachesWaypoint(p)) enguide_advanceLegs(p->leg);
     return ENGUIDE_HANDLED;
 }
@@ -394,6 +398,8 @@ void enguide_checkUTurn(uint32_t timeOfDay)
     s_guide.uturnTime = ENGUIDE_NO_TIME;
 }
 
+int enguide_isArrivalHeard(int leg) { return (s_guide.arrivalsHeard & legBit(leg)) != 0 ? 1 : 0; }
+
 int32_t enguide_getUTurnDueTime() { return enguide_isUTurnDue() ? s_guide.uturnTime : ENGUIDE_NO_TIME; }
 
 void enguide_resetLastPrompt()
@@ -407,6 +413,7 @@ void enguide_clearLastPrompt()
 {
     s_guide.last = GuidePrompt{};
     s_guide.arrivalsSaid = 0;
+    s_guide.arrivalsHeard = 0;
     s_guide.repeatDistance = 0;
     s_guide.noUTurnTime = ENGUIDE_NO_TIME;
 }

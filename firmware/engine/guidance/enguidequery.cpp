@@ -301,8 +301,12 @@ int32_t enguide_getLockPathIndex(int32_t *leg)
 int enguide_isStopBehind(int n)
 {
     const GuideInstr *at = item(n);
-    return at != nullptr && gdlist_isArrival(at) && at->dest < enjourney_getCurrentLeg() && item(n + 1) != nullptr ? 1
-                                                                                                                   : 0;
+    // A stop announced only with the turn before it ("then you will arrive") moved the journey on
+    // there, but its own arrival is still to be said.
+    return at != nullptr && gdlist_isArrival(at) && at->dest < enjourney_getCurrentLeg() && item(n + 1) != nullptr &&
+                   enguide_isArrivalHeard(at->dest)
+               ? 1
+               : 0;
 }
 
 int enguide_findNextInstr(int32_t index, int leg)

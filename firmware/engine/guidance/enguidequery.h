@@ -23,6 +23,8 @@ int enguide_findInstrForSegment(int32_t pathIndex, int leg, const GuideList *lis
 int32_t enguide_getLockPathIndex(int32_t *leg);
 // Instruction n is the arrival at a stop the journey has gone on from (said as reached).
 int enguide_isStopBehind(int n);
+// The arrival of `leg` was said at its stop since the list was built (a repeat request keeps it).
+int enguide_isArrivalHeard(int leg);
 // The instruction ahead of a lock at `index` of `leg`: the one for that segment (the entry to a
 // ring rather than the exit of the ring that touches it there), the one after a stop said as
 // reached once the car is at it, past those made where the leg starts once the car has driven

@@ -199,6 +199,38 @@ bool obligationsAllowDestination(Expansion *exp)
     return pushed || !violated || consistent;
 }
 
+} // namespace
+
+int rtexpansionchecks_mayTurnBack(SearchState *state, uint32_t key)
+{
+    SearchNode at{};
+    at.key = key;
+    at.segment = state->start.segment;
+    const uint32_t own = at.segment;
+    ExpansionSet set;
+    bool forbidden = false, constrained = false, met = false;
+    if (rtexpansion_beginSet(&set, state, &at) && rtexpansion_unpackManoeuvres(&set)) {
+        for (int r = 0; r < set.manoeuvreCount; ++r) {
+            const RoadManoeuvre &m = set.manoeuvres[r];
+            int n = count(m);
+            if (kind(m) == PROHIBITION && n >= 2 && m.segments[n - 1] == own &&
+                chainMatchesReversed(state, &at, m, n - 2) == 1)
+                forbidden = true;
+            if (!validObligation(m)) continue;
+            // An only-turn begun by the way in, here or further back, goes on by its next segment.
+            for (int k = 0; k + 1 < n; ++k) {
+                if (m.segments[k] != own || (k > 0 && chainMatchesReversed(state, &at, m, k) != 1)) continue;
+                constrained = true;
+                met = met || m.segments[k + 1] == own;
+            }
+        }
+    }
+    rtexpansion_endSet(&set);
+    return forbidden || (constrained && !met) ? 0 : 1;
+}
+
+namespace {
+
 bool avoidAreasAllow(Expansion *exp)
 {
     if (rtbanareas_getCount() == 0) return true;

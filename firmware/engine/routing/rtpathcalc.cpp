@@ -103,6 +103,12 @@ void addInitialNode(SearchState *state, int side, Place &p, int end, const RoadL
     uint32_t cost = scaled(end == TOWARD_FIRST ? p.toFirst : p.toSecond, factor);
     bool againstHeading = (p.loc->towardEnd ? TOWARD_SECOND : TOWARD_FIRST) != travel;
     if (againstHeading) cost += p.reverseCost;
+    // A car that came in and stands on the node ahead turns round at that junction, so its
+    // bans and only-turns from the way in hold for the turn.
+    uint32_t toAhead = p.loc->towardEnd ? p.toSecond : p.toFirst;
+    if (side == 0 && againstHeading && p.loc->arrived && toAhead <= RTPATHCALC_NODE_SNAP &&
+        !rtexpansionchecks_mayTurnBack(state, p.loc->towardEnd ? s.end2 : s.end1))
+        return;
     WorldPoint at{p.loc->x, p.loc->y}, nodePoint;
     if (!road_getNodePosition(&nodePoint, key)) return;
     SegmentShape part;

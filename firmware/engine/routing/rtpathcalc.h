@@ -46,6 +46,10 @@ uint32_t rtpathcalc_nodeLimitAfterMeeting(uint32_t used);
 uint32_t rtpathcalc_reverseHeadingCost(const RoadLocation *location, const RoadSegment *segment,
                                        const RouteOptions *opts, uint32_t weight);
 
+// Whether the search's start, a car that came along its segment to the node `key` ahead, may
+// turn round there under the node's manoeuvres from its way in: 1 allowed.
+int rtexpansionchecks_mayTurnBack(SearchState *state, uint32_t key);
+
 struct ConvergencePoint {
     SearchNode *origin, *destination;
     RoadSegment originSegment, destinationSegment;

@@ -29,6 +29,7 @@ enum : int {
     FIVE = 4,
     KILOMETRE = 30,
     THEN = 59,
+    THEN_ARRIVE = 61,
     EXIT_RIGHT = 46,
     SIX = 5,
     EIGHT = 7,
@@ -315,6 +316,34 @@ TEST_F(GuidePrompts, AStopSaidToBeReachedIsNotSaidAgainWhenThePromptIsRepeated)
     EXPECT_NE(host_utterances().back().ids.front(), WAYPOINT);
     EXPECT_EQ(enguide_getLastPrompt()->leg, 1);
     EXPECT_EQ(s_legsReached, (std::vector<int>{0}));
+}
+
+// A stop 20 m past the turn is announced with it ("turn right, then you will arrive"), and the
+// journey moves on there; its arrival is still said when the car comes to it, though the first
+// fix past the turn is already within 10 m of it. At 10 m/s: 10 m before B, 12 m east of it,
+// then standing 4 m short of the stop.
+TEST_F(GuidePrompts, AStopAnnouncedWithTheTurnBeforeItIsSaidWhenTheCarGetsThere)
+{
+    route({{ab, bc}, {bc, cd}});
+    // Both legs cut 20 m along B - C.
+    SegmentShape &end = hand.journey.legs[0].path.endShape, &begin = hand.journey.legs[1].path.startShape;
+    WorldPoint stop = {end.points[0].x + eastUnits(20), end.points[0].y};
+    end.points[1] = begin.points[0] = stop;
+    end.count = 2;
+    ASSERT_EQ(enguide_rebuild(), 1);
+    std::vector<Heard> heard = drive(700, 0, 10);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back().ids, (std::vector<int>{TURN_RIGHT, THEN_ARRIVE}));
+    EXPECT_EQ(s_legsReached, (std::vector<int>{0}));
+    size_t said = host_utterances().size();
+    std::vector<std::vector<int>> after;
+    for (double east : {12.0, 16.0, 16.0, 16.0}) {
+        fix(X0 + eastUnits(east), Y0 + units(3000), 64, east < 16 ? 10 : 0);
+        for (; said < host_utterances().size(); ++said) after.push_back(host_utterances()[said].ids);
+    }
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front(), (std::vector<int>{WAYPOINT, ARRIVAL}));
+    EXPECT_EQ(std::count(after.begin(), after.end(), std::vector<int>{WAYPOINT, ARRIVAL}), 1);
 }
 
 TEST_F(GuidePrompts, TheChimeIsQueuedAsClipsAheadOfThePrompt)

@@ -147,9 +147,8 @@ class ViaWayTest : public RouteSearchFixture {
                 from = routeOracle_placeAfter(stops[n - 1], driven->back(), earlier.data(), static_cast<int>(earlier.size()));
             }
             EXPECT_EQ(p.cost, routeOracle_exact(from, stops[n], opts)) << "leg " << n;
-            // A leg that sets off back along the road it came in by turned round at its stop (as
-            // a stop may be left): no sequence runs on across that.
-            if (n > 0 && p.segments->count > 0 && p.segments->items[0] == driven->back()) driven->push_back(0);
+            // Every stop here lies on a node: a leg that sets off back along the road it came in by
+            // turned round at that junction, so the sequence runs on across it as across any turn.
             driven->insert(driven->end(), p.segments->items, p.segments->items + p.segments->count);
             total += p.cost;
         }
