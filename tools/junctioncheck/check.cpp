@@ -8,6 +8,8 @@ namespace junctioncheck {
 
 namespace {
 
+const char *const kTurnWords[] = {"left", "straight", "right"};
+
 std::string metres(double m) { return std::to_string(static_cast<long>(std::lround(m))) + " m"; }
 
 void checkArrivals(const Trip &trip, const std::vector<LegWalk> &legs, std::vector<std::string> &out)
@@ -47,6 +49,41 @@ void checkArrivals(const Trip &trip, const std::vector<LegWalk> &legs, std::vect
                           std::to_string(trip.reached[i - 1].leg));
 }
 
+// Whether the rows told from `t` on are the passages counted from `c` on: each ring its exit, a
+// mini roundabout the turn driven, a two-way ring told so or not at all.
+bool agree(const std::vector<Told> &told, size_t t, const std::vector<Passage> &counted, size_t c)
+{
+    if (c == counted.size()) return t == told.size();
+    const Passage &p = counted[c];
+    if (p.optional && agree(told, t, counted, c + 1)) return true;
+    if (t == told.size() || told[t].turn != p.mini) return false;
+    bool same = p.mini ? rules_turnFits(p.turn, told[t].direction)
+                       : told[t].exit == p.exit || (p.exitAlt > 0 && told[t].exit == p.exit + p.exitAlt);
+    return same && agree(told, t + 1, counted, c + 1);
+}
+
+std::string toldText(const std::vector<Told> &told)
+{
+    std::string s = "[";
+    for (size_t i = 0; i < told.size(); ++i)
+        s += (i ? " " : "") + (told[i].turn ? kTurnWords[told[i].direction + 1] : std::to_string(told[i].exit));
+    return s + "]";
+}
+
+std::string countedText(const std::vector<Passage> &counted)
+{
+    std::string s = "[";
+    for (size_t i = 0; i < counted.size(); ++i) {
+        const Passage &p = counted[i];
+        std::string fits;
+        for (int d : {-1, 0, 1})
+            if (p.mini && rules_turnFits(p.turn, d)) fits += (fits.empty() ? "" : "/") + std::string(kTurnWords[d + 1]);
+        s += (i ? " " : "") + (p.mini ? fits : std::to_string(p.exit) + (p.exitAlt > 0 ? "/" + std::to_string(p.exit + p.exitAlt) : "") +
+                                                (p.optional ? "?" : ""));
+    }
+    return s + "]";
+}
+
 } // namespace
 
 std::vector<std::string> check_trip(const OsmModel &m, const Trip &trip, int startHeading, const Trip *before)
@@ -68,16 +105,14 @@ std::vector<std::string> check_trip(const OsmModel &m, const Trip &trip, int sta
             if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
     for (size_t k = 0; k < trip.shapes.size(); ++k) {
         std::vector<Passage> counted = rules_countExits(m, all, offset + k, k == 0 && !before ? startHeading : -1);
-        std::vector<int> exits;
         std::string where;
         for (const Passage &p : counted) {
-            exits.push_back(p.exit);
             where += std::string(p.mini ? " mini roundabout at node " : " ring from node ") + std::to_string(p.entry) +
                      (p.mini ? "" : " to node " + std::to_string(p.exitNode));
         }
-        if (exits != trip.told[k])
-            out.push_back("leg " + std::to_string(k) + ": roundabout exits told " + rules_format(trip.told[k]) +
-                          ", counted " + rules_format(exits) + (where.empty() ? "" : ":" + where));
+        if (!agree(trip.told[k], 0, counted, 0))
+            out.push_back("leg " + std::to_string(k) + ": roundabout exits told " + toldText(trip.told[k]) +
+                          ", counted " + countedText(counted) + (where.empty() ? "" : ":" + where));
     }
     if (trip.driven) checkArrivals(trip, std::vector<LegWalk>(all.begin() + static_cast<long>(offset), all.end()), out);
     return out;

@@ -178,17 +178,81 @@ int64_t startsAlongRing(const OsmModel &m, const std::vector<LegWalk> &legs, siz
     return ringOf(m, before) == r && before.to == first.from && !before.partialEnd ? before.from : 0;
 }
 
+// The right-positive turn, radians, of a drive from `behind` through v on to `next`.
+double turnAt(const OsmModel &m, int64_t behind, int64_t v, int64_t next)
+{
+    const Pos &at = m.nodes.at(v);
+    return std::remainder(bearing(at, m.nodes.at(next)) - bearing(m.nodes.at(behind), at), 2 * M_PI);
+}
+
+// The node a car heading `heading` (8-bit) on node v came from along a road into v, within 60
+// degrees; 0 none.
+int64_t cameByRoad(const OsmModel &m, int64_t v, int heading)
+{
+    auto it = m.waysAt.find(v);
+    if (heading < 0 || it == m.waysAt.end()) return 0;
+    int64_t best = 0;
+    double nearest = M_PI / 3;
+    for (int64_t id : it->second) {
+        const Way &w = m.ways.at(id);
+        for (size_t i = 0; i < w.nodes.size(); ++i)
+            for (size_t j : {i - 1, i + 1}) {
+                if (w.nodes[i] != v || j >= w.nodes.size() || w.closed || !osmmodel_canDrive(w, j, i)) continue;
+                double off = std::fabs(std::remainder(bearing(m.nodes.at(w.nodes[j]), m.nodes.at(v)) -
+                                                          heading * M_PI / 128, 2 * M_PI));
+                if (off < nearest) nearest = off, best = w.nodes[j];
+            }
+    }
+    return best;
+}
+
+Passage miniPassage(const OsmModel &m, int64_t behind, int64_t v, int64_t next)
+{
+    Passage p;
+    p.mini = true;
+    p.entry = p.exitNode = v;
+    p.exit = countUpTo(exitsAt(m, v, behind, {}), next);
+    p.turn = turnAt(m, behind, v, next);
+    return p;
+}
+
+// Where a leg starts whole on a mini roundabout's node it came to along a road: that road's far
+// node, else 0 (the way come by unknown).
+int64_t startsAtMini(const OsmModel &m, const std::vector<LegWalk> &legs, size_t legIndex, int startHeading)
+{
+    const Move &first = legs[legIndex].moves.front();
+    if (first.partialStart || !m.minis.count(first.from)) return 0;
+    if (legIndex == 0) return cameByRoad(m, first.from, startHeading);
+    if (legs[legIndex - 1].moves.empty()) return 0;
+    const Move &before = legs[legIndex - 1].moves.back();
+    return before.to == first.from && !before.partialEnd ? before.from : 0;
+}
+
+// `entryBehind`: where a leg starts on the entry node, come along another ring from that node.
 Passage ringPassage(const OsmModel &m, const std::vector<LegWalk> &legs, size_t legIndex, size_t i, size_t j,
-                    int startHeading)
+                    int startHeading, int64_t entryBehind)
 {
     const std::vector<Move> &mv = legs[legIndex].moves;
     int r = ringOf(m, mv[i]);
     const Ring &ring = m.rings[static_cast<size_t>(r)];
     Passage p;
     p.entry = mv[i].from;
-    // Starting on a ring node: its exits lie ahead of a car that came to it along the ring.
-    if (i == 0 && startsAlongRing(m, legs, legIndex, startHeading, r) != 0)
-        p.exit += countUpTo(exitsAt(m, mv[0].from, mv[0].to, ring.ways), 0);
+    p.optional = ring.twoWay;
+    // Starting on a ring node: its exits lie ahead of a car that came to it along the ring; a car
+    // put there facing no way may have come either way onto it.
+    int startExits = i == 0 && !mv[0].partialStart ? countUpTo(exitsAt(m, mv[0].from, mv[0].to, ring.ways), 0) : 0;
+    if (i == 0 && startsAlongRing(m, legs, legIndex, startHeading, r) != 0) p.exit += startExits;
+    else if (i == 0 && legIndex == 0 && startHeading < 0 && startExits > 0) p.exitAlt = startExits;
+    // Entered from a road: a road leaving the entry node the way round before the ring goes on
+    // is passed on the ring.
+    int64_t came = i > 0 ? (mv[i - 1].partialEnd ? 0 : mv[i - 1].from) : entryBehind;
+    if (came != 0 && !mv[i].partialStart) {
+        std::vector<Exit> at = exitsAt(m, mv[i].from, came, ring.ways);
+        double onward = 0;
+        for (const Exit &e : exitsAt(m, mv[i].from, came, {}))
+            if (e.toward == mv[i].to) onward = e.rank;
+        p.exit += static_cast<int>(std::count_if(at.begin(), at.end(), [&](const Exit &e) { return e.rank < onward; }));
+    }
     for (size_t k = i; k <= j; ++k) {
         bool last = k == j;
         if (!last) {
@@ -258,34 +322,46 @@ std::vector<Passage> rules_countExits(const OsmModel &m, const std::vector<LegWa
     const std::vector<Move> &mv = legs[legIndex].moves;
     for (size_t i = 0; i < mv.size(); ++i) {
         int r = ringOf(m, mv[i]);
-        if (i == 0 && r < 0 && !mv.empty()) {
-            // Leaving the ring at once from the ring node the leg starts on.
-            int on = osmmodel_ringAt(m, mv[0].from);
+        int64_t ringBehind = 0;
+        if (i == 0) {
+            // Leaving the ring the car came along at once from the node the leg starts on, for a
+            // road or for another ring touching it there.
+            int on = osmmodel_ringAt(m, mv[0].from, r);
             int64_t behind = startsAlongRing(m, legs, legIndex, startHeading, on);
             if (behind != 0) {
                 Passage p;
                 p.entry = p.exitNode = mv[0].from;
                 p.exit = countUpTo(exitsAt(m, mv[0].from, behind, m.rings[static_cast<size_t>(on)].ways), mv[0].to);
+                p.optional = m.rings[static_cast<size_t>(on)].twoWay;
                 out.push_back(p);
-                continue;
+                if (r < 0) continue;
+                ringBehind = behind;
             }
+        }
+        if (i == 0) {
+            // Going back the way it came is a U-turn where the leg starts, as on a ring.
+            int64_t behind = startsAtMini(m, legs, legIndex, startHeading);
+            if (behind != 0 && behind != mv[0].to) out.push_back(miniPassage(m, behind, mv[0].from, mv[0].to));
         }
         if (r >= 0) {
             size_t j = i;
             while (j + 1 < mv.size() && ringOf(m, mv[j + 1]) == r) ++j;
-            out.push_back(ringPassage(m, legs, legIndex, i, j, startHeading));
+            out.push_back(ringPassage(m, legs, legIndex, i, j, startHeading, ringBehind));
             i = j;
             continue;
         }
-        if (i + 1 < mv.size() && m.minis.count(mv[i].to) && through(mv[i], mv[i + 1])) {
-            Passage p;
-            p.mini = true;
-            p.entry = p.exitNode = mv[i].to;
-            p.exit = countUpTo(exitsAt(m, mv[i].to, mv[i].from, {}), mv[i + 1].to);
-            out.push_back(p);
-        }
+        if (i + 1 < mv.size() && m.minis.count(mv[i].to) && through(mv[i], mv[i + 1]))
+            out.push_back(miniPassage(m, mv[i].from, mv[i].to, mv[i + 1].to));
     }
     return out;
+}
+
+bool rules_turnFits(double turn, int direction)
+{
+    const double straight = M_PI / 4, bent = M_PI / 9, back = 5 * M_PI / 6;
+    if (std::fabs(turn) > back) return direction < 0;
+    if (direction == 0) return std::fabs(turn) < straight;
+    return direction * turn > bent;
 }
 
 std::string rules_format(const std::vector<int> &exits)

@@ -161,8 +161,12 @@ Trip unitrun_plan(const NamedLocation &from, const std::vector<NamedLocation> &s
         if (in->turnStyle != GD_STYLE_ENTER_ROUNDABOUT && in->turnStyle != GD_STYLE_ROUNDABOUT_JUNCTION) continue;
         TurnDetails t;
         enguide_getTurnDetailsNoName(&t, n);
+        Told told;
+        told.exit = t.exitCounter + 1;
+        told.turn = in->turnStyle == GD_STYLE_ROUNDABOUT_JUNCTION;
+        told.direction = in->direction;
         if (in->dest >= 0 && static_cast<size_t>(in->dest) < trip.told.size())
-            trip.told[static_cast<size_t>(in->dest)].push_back(t.exitCounter + 1);
+            trip.told[static_cast<size_t>(in->dest)].push_back(told);
     }
     trip.ok = true;
     return trip;

@@ -19,11 +19,19 @@ struct DriveEvent {
     Pos at;
 };
 
+// A roundabout row of the guidance list: an exit to take, or a turn said "at the roundabout" (a
+// roundabout-like node, told by its direction rather than an exit).
+struct Told {
+    int exit = 0;        // 1 the first
+    bool turn = false;   // told as a turn at the roundabout
+    int direction = 0;   // of a turn: -1 left, 0 straight on, 1 right
+};
+
 struct Trip {
     bool ok = false;
     std::string error;
     std::vector<std::vector<Pos>> shapes;  // each leg's shape in travel order
-    std::vector<std::vector<int>> told;    // each leg's roundabouts as told, the exit (1 the first)
+    std::vector<std::vector<Told>> told;   // each leg's roundabouts as told
     bool driven = false;
     std::vector<DriveEvent> arrivals;      // an arrival said
     std::vector<DriveEvent> reached;       // guidance moving past a leg

@@ -141,6 +141,10 @@ int addStartInstrs(const RoutePath *path, int leg, GuideList *list, int room, in
     // handed over without a heading has no road in.
     if (node == 0 || in == 0 || in == first || enguide_findJunctionArm(in, first) != node || (!ring && ahead != node))
         return 0;
+    // A car on a ring segment one-way away from the node stands just past it: it did not come
+    // along that ring (else a ring it never drove was told entered and left there).
+    RoadSegment inSegment;
+    if (onRing && road_getSegment(&inSegment, in) && enguide_isOneWayAt(&inSegment, node)) return 0;
     if (onRing) enguide_startLegOnRing();
     else enguide_startLeg();
     int added = 0;

@@ -92,7 +92,8 @@ bool isIgnorableArm(uint32_t arm, int leg, uint32_t node, const Seg &from, int f
     for (int r = 0; r < n; ++r)
         if ((records[r].head >> 4) == kRouteBranchRecord && isRouteBranch(arm, leg, records[r], from.s.address))
             return true;
-    if (from.motorway()) {
+    // A ring tagged as a motorway's link still has every road off it as an exit.
+    if (from.motorway() && !from.roundabout()) {
         int h = enguide_getSegmentHeading(arm, node);
         if (h >= 0 && mtangle_diff(h, (fromHeading + 128) & 0xFF) > kMotorwayArmReach) return true;
     }
@@ -220,17 +221,19 @@ bool namesChangeAtBend(const Seg &from, const Seg &to, const Arms &arms)
            mtangle_diff(arms.headings[arms.from], arms.headings[arms.to]) < kBendNameChange;
 }
 
-// Roundabout entry: the exit count starts at 1 when an arm at the entry lies on the way round.
-int entryExits(const Arms &arms, uint32_t node)
+// The arms other than the two driven that a car going round from F meets before T: at the entry
+// those on the way round, at the exit those before it. Each is an exit a driver counts, also
+// where two leave one node (counting the node once told him an exit too few).
+int armsBefore(const Arms &arms, uint32_t node)
 {
-    if (arms.count < 3) return 0;
     bool left = leftHandTraffic(node);
+    int count = 0;
     for (int i = 0; i < arms.count; ++i) {
         if (i == arms.from || i == arms.to) continue;
         bool between = enguide_isAngleBetween(arms.headings[arms.from], arms.headings[i], arms.headings[arms.to]);
-        if (between == left) return 1;
+        if (between == left) ++count;
     }
-    return 0;
+    return count;
 }
 
 } // namespace
@@ -299,7 +302,8 @@ int enguide_classifyJunction(uint32_t fromSegment, uint32_t toSegment, int leg, 
     else if (startsOnRing && from.roundabout()) style = GD_STYLE_ENTER_ROUNDABOUT;
     else if (s_roundabout.inside) {
         style = to.roundabout() && !otherRing ? GD_STYLE_CONTINUE : GD_STYLE_LEAVE_ROUNDABOUT;
-        if (style == GD_STYLE_CONTINUE && arms.count >= 3) ++s_roundabout.exits;
+        // Every road off the ring here is an exit passed, not the node once.
+        if (style == GD_STYLE_CONTINUE && arms.count >= 3) s_roundabout.exits += arms.count - 2;
     } else if (otherRing) style = GD_STYLE_ENTER_ROUNDABOUT;
     else if (roundaboutLike) style = GD_STYLE_ROUNDABOUT_JUNCTION;
     else if (arms.count < 3) style = GD_STYLE_CONTINUE;
@@ -321,13 +325,13 @@ int enguide_classifyJunction(uint32_t fromSegment, uint32_t toSegment, int leg, 
     case GD_STYLE_ENTER_ROUNDABOUT:
         s_roundabout.inside = true;
         s_roundabout.startsOnRing = false;
-        s_roundabout.exits = entryExits(arms, node);
+        s_roundabout.exits = armsBefore(arms, node);
         s_roundabout.again = startsOnRing && from.roundabout() && (!to.roundabout() || otherRing);
         break;
     case GD_STYLE_LEAVE_ROUNDABOUT:
         s_roundabout.inside = false;
         s_roundabout.again = otherRing;
-        instr->exitCounter = static_cast<uint8_t>(s_roundabout.exits);
+        instr->exitCounter = static_cast<uint8_t>(s_roundabout.exits + armsBefore(arms, node));
         instr->direction = leftHandTraffic(node) ? -1 : 1;
         break;
     case GD_STYLE_KEEP:

@@ -161,6 +161,32 @@ TEST_F(JunctionShapes, EachRingIsToldWithTheExitsPassedOnItself)
     }
 }
 
+TEST_F(JunctionShapes, TwoRoadsLeavingOneRingNodeAreTwoExits)
+{
+    // From 200 m down the south avenue the way round meets 24 and 14 at node 4, then 21 and 11
+    // at node 1, then 12: each road is an exit of its own, the second at a node too.
+    struct Case {
+        At to;
+        int exit;
+    };
+    const Case cases[] = {
+        {{4, 24, 200, false}, 1}, {{4, 14, 200, false}, 2}, {{1, 21, 200, false}, 3},
+        {{1, 11, 200, false}, 4}, {{2, 12, 200, false}, 5},
+    };
+    // Also where the ring is tagged as a motorway's link.
+    for (const char *file : {"paired-exits.osm", "paired-exits-link.osm"})
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << file << " to node " << c.to.b);
+        load(file);
+        Told told = route(DESTINATION, at(c.to), at({3, 13, 200, true}), {}, 10);
+        SCOPED_TRACE(rowsOf(told));
+        EXPECT_EQ(told.roundabouts, std::vector<int>{c.exit});
+        ASSERT_FALSE(told.rows.empty());
+        EXPECT_TRUE(startsWith(told.rows[0], kOrdinals[c.exit])) << told.rows[0];
+        EXPECT_EQ(exitsSaid(told.heard), std::vector<int>{c.exit});
+    }
+}
+
 TEST_F(JunctionShapes, ARingCarsDriveEitherWayIsToldAsItsPlainJunctions)
 {
     // The ring N 1, W 2, S 3, E 4 with avenues out to 11-14. From 200 m down the south avenue:

@@ -100,12 +100,12 @@ TEST(JunctionRules, ExitsAreCountedRoundTheRingFromTheExtract)
         std::vector<int> exits;
     };
     // The 8-node ring: 1 S, 3 E, 5 N, 7 W with their avenues 11, 13, 15, 17, driven 1, 2, 3...
-    const OsmModel &rs = model("ringstops.osm");
-    auto heading = [&](int64_t a, int64_t b) {
-        const Pos &p = rs.nodes.at(a), &q = rs.nodes.at(b);
+    auto headingIn = [](const OsmModel &in, int64_t a, int64_t b) {
+        const Pos &p = in.nodes.at(a), &q = in.nodes.at(b);
         double east = (q.x - p.x) * std::cos(q.y * 1e-5 * M_PI / 180), north = q.y - p.y;
         return static_cast<int>(std::lround(std::atan2(east, north) * 128 / M_PI)) & 255;
     };
+    auto heading = [&](int64_t a, int64_t b) { return headingIn(model("ringstops.osm"), a, b); };
     const Case cases[] = {
         {"ringstops.osm", {11, 1, 2, 3, 13}, -1, {1}},
         {"ringstops.osm", {11, 1, 2, 3, 4, 5, 15}, -1, {2}},
@@ -120,6 +120,11 @@ TEST(JunctionRules, ExitsAreCountedRoundTheRingFromTheExtract)
         {"touchingrings.osm", {12, 2, 3, 4, 1, 5, 15}, -1, {3, 1}},
         {"touchingrings.osm", {14, 4, 1, 2, 12}, -1, {2}},
         {"touchingrings.osm", {17, 7, 1, 2, 3, 13}, -1, {1, 2}}, // two rings, two roundabouts
+        // Standing on 1 come along ring A, onto ring B: A left at its first exit, then B.
+        {"touchingrings.osm", {1, 5, 15}, headingIn(model("touchingrings.osm"), 4, 1), {1, 1}},
+        {"touchingrings.osm", {1, 5, 15}, headingIn(model("touchingrings.osm"), 1, 5), {1}},
+        // Standing on ring node 1 facing no way: its exits may lie ahead or behind.
+        {"ringstops.osm", {1, 2, 3, 13}, -1, {1}},
         // Two-way ring 1 5 2 3 4; node 5 only has a one-way road in.
         {"twowayring.osm", {11, 1, 4, 14}, -1, {1}},
         {"twowayring.osm", {11, 1, 5, 2, 12}, -1, {1}},
@@ -129,6 +134,10 @@ TEST(JunctionRules, ExitsAreCountedRoundTheRingFromTheExtract)
         {"miniroundabout.osm", {4, 1, 2}, -1, {2}},
         {"miniroundabout.osm", {4, 1, 5}, -1, {3}},
         {"miniroundabout.osm", {4, 1, 4}, -1, {4}},
+        // Standing on it come up from the south: the turn is ahead; back south is a U-turn.
+        {"miniroundabout.osm", {1, 3}, headingIn(model("miniroundabout.osm"), 4, 1), {1}},
+        {"miniroundabout.osm", {1, 4}, headingIn(model("miniroundabout.osm"), 4, 1), {}},
+        {"miniroundabout.osm", {1, 3}, -1, {}},
         {"nodebans.osm", {4, 1, 3}, -1, {}},
     };
     for (const Case &c : cases) {
@@ -137,6 +146,48 @@ TEST(JunctionRules, ExitsAreCountedRoundTheRingFromTheExtract)
         std::vector<int> exits;
         for (const Passage &p : counted) exits.push_back(p.exit);
         EXPECT_EQ(exits, c.exits) << c.file << " " << testing::PrintToString(c.nodes);
+    }
+}
+
+TEST(JunctionRules, TheRowsToldMatchTheDriveAsADriverHearsThem)
+{
+    const Told left{1, true, -1}, straight{1, true, 0}, right{1, true, 1};
+    auto exit = [](int k) { return Told{k, false, 0}; };
+    struct Case {
+        const char *file;
+        std::vector<int64_t> nodes;
+        std::vector<Told> told;
+        bool agrees;
+    };
+    const Case cases[] = {
+        // The mini roundabout (N 2, E 3, S 4, W 5) by the turn told, not an exit.
+        {"miniroundabout.osm", {4, 1, 3}, {right}, true},
+        {"miniroundabout.osm", {4, 1, 3}, {left}, false},
+        {"miniroundabout.osm", {4, 1, 3}, {exit(1)}, false},
+        {"miniroundabout.osm", {4, 1, 2}, {straight}, true},
+        {"miniroundabout.osm", {4, 1, 2}, {right}, false},
+        {"miniroundabout.osm", {4, 1, 4}, {left}, true},
+        {"miniroundabout.osm", {4, 1, 2}, {}, false},
+        // A two-way ring told as its plain junctions, or with the exits the way it is driven.
+        {"twowayring.osm", {11, 1, 4, 14}, {}, true},
+        {"twowayring.osm", {11, 1, 4, 14}, {exit(1)}, true},
+        {"twowayring.osm", {11, 1, 4, 14}, {exit(2)}, false},
+        // A one-way ring is told.
+        {"ringstops.osm", {11, 1, 2, 3, 13}, {}, false},
+        // A car put on ring node 1 facing no way may have the south avenue there ahead or behind.
+        {"ringstops.osm", {1, 2, 3, 13}, {exit(1)}, true},
+        {"ringstops.osm", {1, 2, 3, 13}, {exit(2)}, true},
+        {"ringstops.osm", {1, 2, 3, 13}, {exit(3)}, false},
+    };
+    for (const Case &c : cases) {
+        const OsmModel &m = model(c.file);
+        Trip trip;
+        trip.ok = true;
+        trip.shapes.emplace_back();
+        for (int64_t n : c.nodes) trip.shapes[0].push_back(m.nodes.at(n));
+        trip.told = {c.told};
+        std::vector<std::string> found = check_trip(m, trip);
+        EXPECT_EQ(found.empty(), c.agrees) << c.file << " " << testing::PrintToString(c.nodes) << "\n" << joined(found);
     }
 }
 
@@ -218,7 +269,7 @@ TEST(JunctionArrivals, EachArrivalIsSaidOnceWhereItsLegEndsNotWhereItWasPassedBe
     trip.ok = trip.driven = true;
     trip.shapes.emplace_back();
     for (int64_t n : nodes) trip.shapes[0].push_back(m.nodes.at(n));
-    trip.told = {{4}};
+    trip.told = {{Told{4, false, 0}}};
     std::vector<std::string> problems;
     const double length = walk_leg(m, trip.shapes[0], 0, problems).metres;
     const DriveEvent atEnd{0, length - 20, m.nodes.at(11)}, atFirstPass{0, 300, m.nodes.at(1)};
