@@ -45,6 +45,37 @@ QString estimatePart(qint64 n, const char *one, const char *oneDef, const char *
         + (n == 1 ? estimateWord(one, oneDef) : estimateWord(many, manyDef));
 }
 
+// The form that waits under a running action takes no clicks, keys or close: a person could
+// otherwise delete the backup being restored, start a second run or close the form under it.
+class TOwnerHeld : public QObject {
+public:
+    explicit TOwnerHeld(QWidget *owner)
+    {
+        if (!owner) return;
+        for (QWidget *w : owner->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (!w->isWindow() && w->isEnabled()) {
+                w->setEnabled(false);
+                held << w;
+            }
+        owner->installEventFilter(this);
+    }
+    ~TOwnerHeld() override
+    {
+        for (const QPointer<QWidget> &w : held)
+            if (w) w->setEnabled(true);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        const bool escape = e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape;
+        if (e->type() != QEvent::Close && !escape) return false;
+        e->ignore();
+        return true;
+    }
+
+private:
+    QList<QPointer<QWidget>> held;
+};
+
 } // namespace
 
 void TProgressAction::Initialize()
@@ -125,7 +156,9 @@ void TfrmProgressDialog::RunProgressAction(std::unique_ptr<TProgressAction> Acti
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // A window of its own, shown while a modal form waits (the backup forms), would be blocked
     // with the rest of the program and Cancel never clicked: it is that form's child window.
-    QPointer<TfrmProgressDialog> dialog = new TfrmProgressDialog(QApplication::activeModalWidget());
+    QWidget *owner = QApplication::activeModalWidget();
+    const TOwnerHeld held(owner);
+    QPointer<TfrmProgressDialog> dialog = new TfrmProgressDialog(owner);
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         dialog->move(screen->availableGeometry().center() - dialog->rect().center());

@@ -202,4 +202,68 @@ TEST_F(CancelClicked, ARestoreCancelledLeavesTheUnitsFiles)
     }
 }
 
+// Clicks a button of a window under the progress, through the window system, once the bar of
+// the next backup or restore has moved.
+class TClickDuringProgress : public QObject {
+public:
+    TClickDuringProgress(const char *windowClass, const char *button) : windowClass(windowClass), button(button)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TClickDuringProgress() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (auto *d = qobject_cast<TfrmProgressDialog *>(o); d && e->type() == QEvent::Show && !clicked)
+            connect(d->pbProgress, &QProgressBar::valueChanged, this, [this](int value) {
+                if (value < 1 || clicked) return;
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top->isVisible() && top->inherits(windowClass))
+                        if (auto *b = top->findChild<QWidget *>(button)) clicked = ClickAsPerson(b);
+            });
+        return false;
+    }
+    bool clicked = false; // the button was on the screen and clicked
+
+private:
+    const char *windowClass, *button;
+};
+
+using BackupFormDuringProgress = CancelClicked;
+
+// The windows under a running backup or restore take no clicks: a restore's backup is not
+// deleted under it, nor a second run started, nor the form closed while it goes on.
+TEST_F(BackupFormDuringProgress, ItsButtonsDoNothing)
+{
+    TfrmMapDownloader &w = shown("WYV");
+    ASSERT_TRUE(w.deviceConnected());
+    const QStringList made = backUp(w);
+    ASSERT_EQ(made.size(), 1);
+    const QString name = made[0].section('"', 1, 1);
+    const struct {
+        const char *what, *windowClass, *button;
+        bool restoring; // else backing up
+    } cases[] = {
+        {"Delete during a restore", "TfrmBackup", "lblDelete", true},
+        {"Restore during a restore", "TfrmBackup", "lblRestore", true},
+        {"Close during a restore", "TfrmBackup", "lblClose", true},
+        {"OK of the name form during a backup", "TfrmBackupAs", "lblOK", false},
+        {"Cancel of the name form during a backup", "TfrmBackupAs", "lblCancel", false},
+    };
+    int listed = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TClickDuringProgress click(c.windowClass, c.button);
+        const QStringList said = c.restoring ? restore(w) : backUp(w);
+        EXPECT_TRUE(click.clicked);
+        ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+        EXPECT_TRUE(said[0].contains(c.restoring ? "is restored" : "is backed up as")) << said[0].toStdString();
+        listed += c.restoring ? 0 : 1;
+        const TIniFile catalog(dir.filePath("Backup/backup.ini"));
+        EXPECT_EQ(catalog.ReadSection("Directory").size(), listed);
+        EXPECT_TRUE(catalog.ReadSection("Directory").contains(name));
+        const auto *form = w.findChild<TfrmBackup *>();
+        EXPECT_TRUE(form && !form->isVisible()) << "the backup form closed";
+    }
+}
+
 } // namespace

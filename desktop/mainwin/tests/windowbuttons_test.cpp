@@ -1,8 +1,9 @@
-// The buttons of the windows that File > Backup, File > Restore and the add commands bring up,
-// each clicked as a person clicks it: through the window system, while the windows under it wait
+// The buttons of the windows that File > Backup, File > Restore, the add, delete, speech and
+// software update commands bring up, each clicked as a person clicks it: through the window system, while the windows under it wait
 // modally as they do in the program.
 #include "kx_window_input.h"
 #include "mapcd_fixture.h"
+#include "speech_fixture.h"
 #include "uBackup.h"
 #include "uBackupActions.h"
 #include "uBackupAs.h"
@@ -132,6 +133,89 @@ TEST_F(WindowButtonsClicked, CancelOfTheMapInstall)
     EXPECT_TRUE(clicked);
     EXPECT_EQ(filesOn(unitRoot() + "/a"), before);
     EXPECT_EQ(listed(unitRoot() + "/a"), QStringList());
+}
+
+} // namespace
+
+namespace {
+
+// Yes and No of the main window's question before zones are deleted, clicked through the window
+// system as a person answers it: No first, then Yes on the question asked again.
+TEST_F(WindowButtonsClicked, TheDeleteQuestionsNoThenYes)
+{
+    writeFile("Presenters.ini", "[Globe]\r\nScale=2e-05\r\nXRot=40\r\nYRot=-30\r\n");
+    TfrmMapDownloader &w = start();
+    w.zoneMap()->SelectedZones = {1};
+    w.AddToWYV();
+    if (auto *done = w.findChild<QMessageBox *>("DoneMessage")) done->close();
+    ASSERT_EQ(listed(unitRoot() + "/a"), QStringList{"NORD"});
+    clickZone(w, "NORD");
+    const struct {
+        const char *button;
+        QStringList left; // zones on the unit afterwards
+    } answers[] = {{"DELQNo", {"NORD"}}, {"DELQYes", {}}};
+    for (const auto &a : answers) {
+        SCOPED_TRACE(a.button);
+        ASSERT_TRUE(w.MenuItem("mDelete")->isEnabled()) << "the installed zone is chosen for removal";
+        w.MenuItem("mDelete")->trigger();
+        ASSERT_TRUE(ClickAsPerson(part<QWidget>(w, a.button)));
+        EXPECT_EQ(listed(unitRoot() + "/a"), a.left);
+        EXPECT_FALSE(part<QWidget>(w, "DELQComment")->isVisible()) << "the question is answered";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// OK of the form that ends Update Software on Device, as it succeeded from the map CD and as it
+// failed for want of the CD's update files, clicked through the window system.
+TEST_F(WindowButtonsClicked, OKOfTheUpdateResult)
+{
+    const struct {
+        const char *form;
+        bool filesOnCD;
+    } cases[] = {{"TfrmSoftwareUpdateSuccess", true}, {"TfrmSoftwareUpdateFail", false}};
+    TUnitSettings old;
+    old.version = "3.50.1000";
+    TfrmMapDownloader &w = start(old);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        if (!c.filesOnCD) { ASSERT_TRUE(QFile::remove(dir.filePath("cd/WYVBin/WYVApp_ENG.ini"))); }
+        TPerson person(std::vector<TPerson::TStep>{{c.form, "lblOK"}});
+        w.MenuItem("mUpdateSoftwareonDevice")->trigger();
+        EXPECT_TRUE(person.Done());
+        EXPECT_EQ(person.stuck, QStringList());
+        EXPECT_EQ(person.said, QStringList());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Cancel of the speech update, clicked through the window system as the first voice goes over:
+// the update stops and says so.
+TEST_F(WindowButtonsClicked, CancelOfTheSpeechUpdate)
+{
+    ShipSpeechLanguages(dir.path(), {0, 1}, 64 * 1024, 100);
+    TUnitSettings unit;
+    unit.bytesPerPoll = 4096; // many polls per voice, so Cancel lands in the middle
+    TfrmMapDownloader &w = start(unit);
+    w.MenuItem("mChangeLanguages")->trigger();
+    auto *list = part<QListWidget>(w, "SoundFileListView");
+    ASSERT_GE(list->count(), 2);
+    for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(i < 2 ? Qt::Checked : Qt::Unchecked);
+    bool clicked = false;
+    QObject::connect(part<QProgressBar>(w, "LanguageProgress"), &QProgressBar::valueChanged, [&](int v) {
+        if (v > 0 && !clicked) clicked = ClickAsPerson(part<QWidget>(w, "lblSelLangCancel"));
+    });
+    TPerson person(std::vector<TPerson::TStep>{{"QMessageBox", "Ok"}});
+    ASSERT_TRUE(ClickAsPerson(part<QWidget>(w, "lblSelLang")));
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(person.Done());
+    ASSERT_EQ(person.said.size(), 1);
+    EXPECT_TRUE(person.said[0].startsWith("The language update was cancelled.")) << person.said[0].toStdString();
 }
 
 } // namespace
