@@ -111,7 +111,7 @@ struct TStages {
         if (call >= receiver) return {"receiver", "receiver's firmware did not load"};
         if (call >= bootLoader) return {"boot loader", "boot loader did not load"};
         // a pull in the middle of a file names the file
-        if (call >= saving) return {"saving", "while its user's files were being saved|cannot save "};
+        if (call >= saving) return {"saving", "as its user's files were being saved|cannot save "};
         return {"before", "The unit was not updated"};
     }
     int saving, bootLoader, receiver, reset, format, restore, application, done, changed;
