@@ -265,7 +265,10 @@ TEST_F(UnitFiles, DeleteAsksFirstAndNoKeepsTheFile)
         {
             TAnswers yes(QMessageBox::Yes);
             click(part(w, page.del));
+            // the done message opens without waiting: answered here, not on the next page
+            ASSERT_TRUE(QTest::qWaitFor([&] { return yes.said.size() >= 2; }, 30000));
             EXPECT_EQ(yes.said.value(0), question);
+            EXPECT_EQ(yes.said.value(1), QString("%1 is deleted from the unit.").arg(page.line));
         }
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(page.file)));
         EXPECT_EQ(rowOf(list, page.line), -1);

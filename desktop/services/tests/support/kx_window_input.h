@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -101,12 +102,23 @@ private:
         if (next == steps.size() || !front->inherits(steps[next].windowClass)) return;
         QWidget *button = buttonOf(front, steps[next].button);
         if (!button || !button->isVisible() || !button->isEnabled()) return;
+        const qsizetype saidBefore = said.size();
         if (auto *box = qobject_cast<QMessageBox *>(front)) said << box->text();
         ++next;
         waited.setRemainingTime(kPatienceMs);
         // from a timer of its own: a window the click opens runs its loop there, and this one
-        // goes on looking
-        QTimer::singleShot(0, button, [button] { ClickAsPerson(button); });
+        // goes on looking; a button the program switched off before the click landed is tried
+        // again, as a person clicks again once it is back
+        QPointer<QWidget> target(button);
+        QTimer::singleShot(0, &timer, [this, target, saidBefore] {
+            if (!target) return;
+            if (!target->isEnabled() || !target->isVisible()) {
+                --next;
+                said.resize(saidBefore);
+                return;
+            }
+            ClickAsPerson(target);
+        });
     }
     static constexpr int kPatienceMs = 60000;
     std::vector<TStep> steps;
