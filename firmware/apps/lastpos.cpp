@@ -49,8 +49,8 @@ int lastpos_parse(const char *text, LastPosition *out)
 
 int lastpos_format(char *out, int size, const LastPosition &p)
 {
-    int n = p.heading >= 0 ? std::snprintf(out, size, "%+7.7d%+7.7d %03d", static_cast<int>(p.y),
-                                           static_cast<int>(p.x), p.heading % 360)
+    int n = p.heading >= 0 ? std::snprintf(out, size, "%+7.7d%+7.7d %03d", static_cast<int>(p.y), static_cast<int>(p.x),
+                                           p.heading % 360)
                            : std::snprintf(out, size, "%+7.7d%+7.7d", static_cast<int>(p.y), static_cast<int>(p.x));
     return n > 0 && n < size ? 1 : 0;
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int64_t kResumeMetres = 15;     // a standing receiver's scatter
+constexpr int64_t kResumeMetres = 15;       // a standing receiver's scatter
 constexpr int32_t kResumeSpeedMmps = 10000; // the stored heading weighs as a driving car's
 
 // A car held on a node's other road (its lock drifted there) came by the entry's road: the
