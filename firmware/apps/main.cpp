@@ -6,6 +6,7 @@
 
 #include "apps/errors.h"
 #include "apps/filename.h"
+#include "apps/lastpos.h"
 #include "apps/guiex.h"
 #include "apps/preferences.h"
 #include "apps/rootwin.h"
@@ -438,6 +439,7 @@ int main_test(int argc, char **argv)
     os_debugPrintf("Engine initialised.\n");
 
     multiroute_load();
+    lastpos_resume();
     os_debugPrintf("Main: Entering Main Loop. osTime=%d, from entering mainTest %d\n", osTime(),
                    os_msSince(s_main.startTicks));
     return 0;

@@ -13,6 +13,7 @@
 #include "apps/menus.h"
 #include "apps/msgdlg.h"
 #include "apps/inifile.h"
+#include "apps/lastpos.h"
 #include "apps/preferences.h"
 #include "apps/splashwin.h"
 #include "engine/general/gebytes.h"
@@ -396,6 +397,8 @@ static void keepUnsavedSettings()
 {
     int levels = volume_keepLevel();
     levels |= bright_keepLevel();
+    // A car standing on a junction keeps the road it came by when the unit is on again.
+    levels |= lastpos_keep();
     if (!map_flushSettingsSave() && levels) prefs_save();
 }
 

@@ -218,8 +218,10 @@ int maplock_init()
     // The map engine restarts with a card change: the car still stands where it stood.
     MapLockHeld held = g_maplock.held;
     MapLockEntry entry = g_maplock.entry;
+    MapLockResume resume = g_maplock.resume;
     maplock_reset();
     g_maplock.held = held;
+    g_maplock.resume = resume;
     g_maplock.entry = {entry.valid, 0, entry.segID, entry.node};
     g_maplock.enabled = 1;
     g_maplock.tuning = kDefaultTuning;
@@ -240,6 +242,7 @@ int maplock_reset()
     g_maplock.travelKnown = 0;
     g_maplock.held = {};
     g_maplock.entry = {};
+    g_maplock.resume = {};
     return 1;
 }
 
@@ -269,6 +272,7 @@ int maplock_update()
         noteProgress(dt, fix);
         maplock_deadReckon(dt, fix);
         maplock_findCandidates(fix);
+        maplock_takeResume(fix);
         checkHeld(fix);
         chooseLock(fix);
     }

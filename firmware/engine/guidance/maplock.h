@@ -131,6 +131,12 @@ int maplock_isHeadingFromRoad();
 // 1 when the lock's direction of travel is the car's: matched at driving speed, or kept since
 // on a lock that never lapsed (a card change keeps it); 0 for a car that has not driven.
 int maplock_isTravelKnown();
+// The lock's place and, when its way of travel is known, the heading (0-255) of the road the car
+// came by, else -1; 0 without a lock.
+int maplock_getStanding(WorldPoint *position, int *heading);
+// A car that stood at `position` heading so (0-255) when the unit was switched off: a first lock
+// within 15 m of it, the car not driven since, keeps that way of travel as known.
+void maplock_setResume(WorldPoint position, int heading);
 int maplock_checkStale();
 int maplock_isOnRoute();
 int maplock_getRouteLeg(int32_t *leg);

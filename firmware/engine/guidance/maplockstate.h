@@ -30,6 +30,14 @@ struct MapLockEntry {
     uint32_t segID, node;
 };
 
+// Where the car stood and which way it travelled when the unit was switched off, for the first
+// fix after the start.
+struct MapLockResume {
+    uint8_t valid;
+    uint8_t heading; // 8-bit
+    WorldPoint position;
+};
+
 struct MapLockState {
     int enabled;
     MapLockTuning tuning;
@@ -65,6 +73,7 @@ struct MapLockState {
     uint8_t travelKnown;
     MapLockHeld held;
     MapLockEntry entry;
+    MapLockResume resume;
     NamedLocation road;
     char roadText[MAPLOCK_ROAD_TEXT_SIZE];
 };
@@ -78,3 +87,6 @@ int maplock_findSegment(uint32_t segID);
 uint32_t maplock_entryNode(int entry);
 void maplock_setWorldFromLocal(MapLockRecord *r);
 int32_t maplock_clamp32(int64_t v);
+// The stored way of travel made the held road of the first fix, when that fix finds the car
+// where it stood; spent by the first fix either way.
+void maplock_takeResume(MapLockRecord *fix);

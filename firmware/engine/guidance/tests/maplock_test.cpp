@@ -742,6 +742,63 @@ TEST_F(StraightRoad, ACarStandingOnItsNodeIsRoutedFromTheRoadItCameBy)
     }
 }
 
+// The unit switched off and on while the car stands: only the place and heading the car stood
+// at survive (nothing else of matching). A car that drove to node B is matched again on the road
+// it came by, heading for B, and routed from there, whatever its standing receiver reports; one
+// that never moved, or stands elsewhere now, has no known way.
+TEST_F(StraightRoad, ACarStandingThroughAPowerOffKeepsTheRoadItCameBy)
+{
+    struct Case {
+        const char *what;
+        double driveFrom, stopE, mps; // the drive along MAIN ST or A1 (metres east of X0), speed
+        bool onRoute;                 // a route out of B over A1 took the standing car's lock
+        double standE, standN;        // where the receiver stands after the power-off
+        bool known;
+        int road; // model segment handed to routing then, heading for B
+    };
+    const Case cases[] = {
+        {"drove east to B, stands on it", 440, 500, 8, false, 500, 0, true, 0},
+        {"drove east to B, fix 6 m past it", 440, 500, 8, false, 506, -2, true, 0},
+        {"drove east to B, the lock on the route out", 440, 500, 8, true, 504, 3, true, 0},
+        {"drove east, stopped 20 m short of B", 400, 480, 8, false, 486, 3, true, 0},
+        {"drove west to B, fix 5 m past it", 560, 500, 8, false, 495, 2, true, 1},
+        {"never moved, on B", 440, 500, 0, false, 502, 2, false, 0},
+        {"drove east to B, stands 40 m on after", 440, 500, 8, false, 540, 0, false, 1},
+    };
+    int32_t time = 36000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        forgetRoute();
+        double step = c.driveFrom < c.stopE ? 5 : -5;
+        uint8_t course = step > 0 ? 64 : 192;
+        for (double e = c.driveFrom; e != c.stopE; e += step) fix(east(e), Y0, course, c.mps, time += 1000);
+        fix(east(c.stopE), Y0, course, 0, time += 1000);
+        if (c.onRoute) {
+            setLeg(0, {1, 2});
+            fix(east(504), north(2), 0, 0, time += 1000);
+            ASSERT_EQ(maplock_getSegment(), seg(1));
+        }
+        WorldPoint at{};
+        int heading = 0;
+        ASSERT_EQ(maplock_getStanding(&at, &heading), 1);
+        EXPECT_EQ(heading >= 0, c.mps > 5);
+        forgetRoute(); // switched off: nothing of matching nor the route survives
+        ASSERT_EQ(maplock_init(), 1);
+        if (heading >= 0) maplock_setResume(at, heading);
+        for (int i = 0; i < 3; ++i) {
+            fix(east(c.standE), north(c.standN), static_cast<uint8_t>(128 + 50 * i), 0, time += 1000);
+            ASSERT_EQ(maplock_isLocked(), 1);
+            EXPECT_EQ(maplock_isTravelKnown(), c.known ? 1 : 0);
+        }
+        if (!c.known) continue;
+        RtVehicleRoad road{};
+        ASSERT_EQ(rtapibase_getVehicleSource()->getRoad(&road), 1);
+        EXPECT_EQ(road.segment, seg(c.road));
+        EXPECT_EQ(road.nodeAhead, node(1));
+        EXPECT_EQ(road.travelKnown, 1);
+    }
+}
+
 } // namespace
 
 // A 10 m square with both diagonals: every node leaves two ways on, so a walk of 9.9 s at
