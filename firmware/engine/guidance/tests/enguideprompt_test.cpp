@@ -9,6 +9,7 @@
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguideprompt.h"
 #include "engine/guidance/enguidequery.h"
+#include "engine/guidance/enjourney.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplock.h"
 #include "engine/mapdata/enformat.h"
@@ -320,8 +321,8 @@ TEST_F(GuidePrompts, AStopSaidToBeReachedIsNotSaidAgainWhenThePromptIsRepeated)
 
 // A stop 20 m past the turn is announced with it ("turn right, then you will arrive"), and the
 // journey moves on there; its arrival is still said when the car comes to it, though the first
-// fix past the turn is already within 10 m of it. At 10 m/s: 10 m before B, 12 m east of it,
-// then standing 4 m short of the stop.
+// fix past the turn is already within 10 m of it, and only there is the stop reached, once. At
+// 10 m/s: 10 m before B, 12 m east of it, then standing 4 m short of the stop.
 TEST_F(GuidePrompts, AStopAnnouncedWithTheTurnBeforeItIsSaidWhenTheCarGetsThere)
 {
     route({{ab, bc}, {bc, cd}});
@@ -334,7 +335,8 @@ TEST_F(GuidePrompts, AStopAnnouncedWithTheTurnBeforeItIsSaidWhenTheCarGetsThere)
     std::vector<Heard> heard = drive(700, 0, 10);
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back().ids, (std::vector<int>{TURN_RIGHT, THEN_ARRIVE}));
-    EXPECT_EQ(s_legsReached, (std::vector<int>{0}));
+    EXPECT_EQ(enjourney_getCurrentLeg(), 1);
+    EXPECT_TRUE(s_legsReached.empty());
     size_t said = host_utterances().size();
     std::vector<std::vector<int>> after;
     for (double east : {12.0, 16.0, 16.0, 16.0}) {
@@ -344,6 +346,7 @@ TEST_F(GuidePrompts, AStopAnnouncedWithTheTurnBeforeItIsSaidWhenTheCarGetsThere)
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.front(), (std::vector<int>{WAYPOINT, ARRIVAL}));
     EXPECT_EQ(std::count(after.begin(), after.end(), std::vector<int>{WAYPOINT, ARRIVAL}), 1);
+    EXPECT_EQ(s_legsReached, (std::vector<int>{0}));
 }
 
 TEST_F(GuidePrompts, TheChimeIsQueuedAsClipsAheadOfThePrompt)
