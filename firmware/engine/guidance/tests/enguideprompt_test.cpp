@@ -161,6 +161,20 @@ class GuidePrompts : public PromptDrive {
     {
         return PromptDrive::drive({{0, 3000 - from}, {0, 3000}, {east, 3000}}, mps);
     }
+    // A trip whose first stop lies 20 m along B - C, driven at 10 m/s to the turn at B, told with
+    // it ("turn right, then you will arrive").
+    void driveToTurnBeforeStop()
+    {
+        route({{ab, bc}, {bc, cd}});
+        SegmentShape &end = hand.journey.legs[0].path.endShape, &begin = hand.journey.legs[1].path.startShape;
+        WorldPoint stop = {end.points[0].x + eastUnits(20), end.points[0].y};
+        end.points[1] = begin.points[0] = stop;
+        end.count = 2;
+        ASSERT_EQ(enguide_rebuild(), 1);
+        std::vector<Heard> heard = drive(700, 0, 10);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.back().ids, (std::vector<int>{TURN_RIGHT, THEN_ARRIVE}));
+    }
 };
 
 TEST_F(GuidePrompts, AtTwentyMetresASecondEachPromptComesOnceInItsBand)
@@ -325,16 +339,7 @@ TEST_F(GuidePrompts, AStopSaidToBeReachedIsNotSaidAgainWhenThePromptIsRepeated)
 // 10 m/s: 10 m before B, 12 m east of it, then standing 4 m short of the stop.
 TEST_F(GuidePrompts, AStopAnnouncedWithTheTurnBeforeItIsSaidWhenTheCarGetsThere)
 {
-    route({{ab, bc}, {bc, cd}});
-    // Both legs cut 20 m along B - C.
-    SegmentShape &end = hand.journey.legs[0].path.endShape, &begin = hand.journey.legs[1].path.startShape;
-    WorldPoint stop = {end.points[0].x + eastUnits(20), end.points[0].y};
-    end.points[1] = begin.points[0] = stop;
-    end.count = 2;
-    ASSERT_EQ(enguide_rebuild(), 1);
-    std::vector<Heard> heard = drive(700, 0, 10);
-    ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard.back().ids, (std::vector<int>{TURN_RIGHT, THEN_ARRIVE}));
+    ASSERT_NO_FATAL_FAILURE(driveToTurnBeforeStop());
     EXPECT_EQ(enjourney_getCurrentLeg(), 1);
     EXPECT_TRUE(s_legsReached.empty());
     size_t said = host_utterances().size();
@@ -347,6 +352,18 @@ TEST_F(GuidePrompts, AStopAnnouncedWithTheTurnBeforeItIsSaidWhenTheCarGetsThere)
     EXPECT_EQ(after.front(), (std::vector<int>{WAYPOINT, ARRIVAL}));
     EXPECT_EQ(std::count(after.begin(), after.end(), std::vector<int>{WAYPOINT, ARRIVAL}), 1);
     EXPECT_EQ(s_legsReached, (std::vector<int>{0}));
+}
+
+// The journey moved past that stop at the turn; a later stop reached (the simulation standing past
+// it) comes after it, so that the trip drops its stops in their order.
+TEST_F(GuidePrompts, AStopMovedPastAtTheTurnIsReachedBeforeALaterOne)
+{
+    ASSERT_NO_FATAL_FAILURE(driveToTurnBeforeStop());
+    ASSERT_TRUE(s_legsReached.empty());
+    enguide_advanceLegs(1);
+    EXPECT_EQ(s_legsReached, (std::vector<int>{0, 1}));
+    enguide_advanceLegs(1);
+    EXPECT_EQ(s_legsReached, (std::vector<int>{0, 1}));
 }
 
 TEST_F(GuidePrompts, TheChimeIsQueuedAsClipsAheadOfThePrompt)
