@@ -22,8 +22,8 @@ void checkArrivals(const Trip &trip, const std::vector<LegWalk> &legs, std::vect
             return end - e.travelled > kArrivalReachMetres || walk_metres(e.at, legs[k].end) > kArrivalReachMetres;
         };
         auto where = [&](const DriveEvent &e) {
-            return metres(end - e.travelled) + " before its end, " + metres(walk_metres(e.at, legs[k].end)) +
-                   " from its end point";
+            return (e.travelled > end ? metres(e.travelled - end) + " past" : metres(end - e.travelled) + " before") +
+                   " its end, " + metres(walk_metres(e.at, legs[k].end)) + " from its end point";
         };
         int said = 0;
         for (const DriveEvent &e : trip.arrivals) {
@@ -37,12 +37,18 @@ void checkArrivals(const Trip &trip, const std::vector<LegWalk> &legs, std::vect
                 if (e.leg == static_cast<int>(k)) heard += " " + rules_format(ids) + "@" + metres(end - e.travelled);
             out.push_back(leg + "arrival said " + std::to_string(said) + " times; heard:" + heard);
         }
-        if (std::none_of(trip.reached.begin(), trip.reached.end(),
-                         [&](const DriveEvent &e) { return e.leg == static_cast<int>(k); }))
-            out.push_back(leg + "never reached");
+        // Reached is what the trip's stops are dropped by: once, where the car gets to the stop
+        // (an early one drops a stop the car has still to drive to, a second one the next stop).
+        int reached = 0;
+        for (const DriveEvent &e : trip.reached) {
+            if (e.leg != static_cast<int>(k)) continue;
+            ++reached;
+            if (early(e) || e.travelled - end > kArrivalReachMetres) out.push_back(leg + "reached " + where(e));
+        }
+        if (reached == 0) out.push_back(leg + "never reached");
+        if (reached > 1) out.push_back(leg + "reached " + std::to_string(reached) + " times");
     }
-    // Guidance moves on to the legs in their order (a leg may be reached again where its
-    // arrival is said after the turn before it reached it).
+    // Guidance moves on to the legs in their order.
     for (size_t i = 1; i < trip.reached.size(); ++i)
         if (trip.reached[i].leg < trip.reached[i - 1].leg)
             out.push_back("leg " + std::to_string(trip.reached[i].leg) + " reached after leg " +

@@ -3,6 +3,7 @@
 
 #include "../common/cardunit.h"
 #include "../guidedump/guidedrive.h"
+#include "../guidedump/guidetrack.h"
 
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguidequery.h"
@@ -13,6 +14,7 @@
 #include "platform/host/headless/voicefile.h"
 #include "platform/platsound.h"
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 
@@ -24,8 +26,6 @@ namespace {
 // arrive" after the turn just before a stop announces it, as a preparation does: the arrival
 // itself is still to be said where the car gets there.
 constexpr int kArrival = 63, kWaypointNear = 78, kDestinationNear = 79, kIn = 67;
-constexpr int kSlowMetres = 15; // an arriving car slows down this far from where it stops
-constexpr int kSlowMps = 3;
 
 std::unique_ptr<CardUnit> s_unit;
 uint32_t s_clock; // the unit's milliseconds, a second drive goes on from the first
@@ -53,9 +53,10 @@ struct Recorder {
     Trip &trip;
     size_t said;
     size_t reached = 0;
-    void fix()
+    void fix() { fixAt(ensim_getTravelled(), {ensim_getX(), ensim_getY()}); }
+    void fixAt(double travelled, Pos at)
     {
-        DriveEvent e{-1, static_cast<double>(ensim_getTravelled()), {ensim_getX(), ensim_getY()}};
+        DriveEvent e{-1, travelled, at};
         for (; said < host_utterances().size(); ++said) {
             e.leg = enguide_getLastPrompt()->leg;
             trip.said.emplace_back(e, host_utterances()[said].ids);
@@ -68,23 +69,6 @@ struct Recorder {
         }
     }
 };
-
-void standStill(int32_t x, int32_t y, int heading, int fixes, Recorder *rec)
-{
-    gpparse_setSource(GPS_SOURCE_HELD);
-    for (int k = 0; k < fixes; ++k) {
-        s_clock += 1000;
-        host_setMs(s_clock);
-        gpparse_setLongitude(x);
-        gpparse_setLatitude(y);
-        gpparse_setCourse(static_cast<uint8_t>(heading));
-        gpparse_setSpeedKnots(0);
-        gpparse_setTimeOfDay(static_cast<int32_t>(s_clock % 86400000u));
-        maplock_update();
-        enguide_update();
-        if (rec) rec->fix();
-    }
-}
 
 } // namespace
 
@@ -177,20 +161,51 @@ void unitrun_drive(Trip &trip, int mps, bool arrive, const NamedLocation *standF
     Recorder rec{trip, host_utterances().size()};
     s_reachedLegs.clear();
     trip.driven = true;
-    if (standFirst) standStill(standFirst->x, standFirst->y, standFirst->houseNumber, 2, &rec);
-    const int last = enguide_getInstrCount() - 1;
-    s_clock = guidedrive_simulate(
-        mps,
-        [&](int) {
-            rec.fix();
-            int32_t leg = -1;
-            if (arrive && maplock_getRoutePathIndex(&leg) >= 0 && leg == enjourney_getLegCount() - 1 &&
-                enguide_getDistanceToInstr(last) <= kSlowMetres)
-                ensim_setSpeed(kSlowMps);
-        },
-        s_clock);
-    WorldPoint end{};
-    if (arrive && enguide_getInstrPosition(last, &end)) standStill(end.x, end.y, ensim_getHeading(), 2, &rec);
+    if (standFirst)
+        s_clock = guidedrive_stand(standFirst->x, standFirst->y, standFirst->houseNumber, 2, s_clock, [&] { rec.fix(); });
+    s_clock = guidedrive_arrive(mps, arrive, s_clock, [&] { rec.fix(); });
+}
+
+void unitrun_track(Trip &trip, int mps, int standSeconds)
+{
+    Recorder rec{trip, host_utterances().size()};
+    s_reachedLegs.clear();
+    trip.driven = true;
+    std::vector<nmeagen::Piece> path;
+    std::vector<double> startMetres; // of each piece along the drive
+    double metres = 0;
+    std::vector<nmeagen::Interval> stands;
+    for (size_t leg = 0; leg < trip.shapes.size(); ++leg) {
+        const std::vector<Pos> &shape = trip.shapes[leg];
+        nmeagen::Piece piece;
+        piece.segment = static_cast<int64_t>(leg);
+        for (const Pos &p : shape) piece.points.push_back({double(p.x), double(p.y)});
+        startMetres.push_back(metres);
+        for (size_t k = 1; k < shape.size(); ++k) metres += walk_metres(shape[k - 1], shape[k]);
+        path.push_back(piece);
+        if (leg + 1 < trip.shapes.size() && standSeconds > 0)
+            stands.push_back({static_cast<int>(metres / mps) + static_cast<int>(stands.size()) * standSeconds,
+                              standSeconds});
+    }
+    nmeagen::Options o;
+    o.mps = mps;
+    o.stops = stands;
+    o.maxSeconds = 4 * 3600;
+    o.startTime = static_cast<int32_t>((s_clock + 1000) % 86400000u);
+    const nmeagen::Track track = nmeagen::generate(path, o);
+    std::vector<const nmeagen::Fix *> fixes;
+    for (const nmeagen::Fix &f : track.fixes)
+        if (f.emitted) fixes.push_back(&f);
+    size_t n = 0;
+    gpparse_setSource(GPS_SOURCE_RECEIVER);
+    guidetrack_feed(track.nmea, [&](int) {
+        if (n >= fixes.size()) return;
+        const nmeagen::Fix &f = *fixes[n++];
+        s_clock += 1000;
+        host_setMs(s_clock);
+        double along = f.piece >= 0 ? startMetres[static_cast<size_t>(f.piece)] + f.along : 0;
+        rec.fixAt(along, {static_cast<int32_t>(std::lround(f.truth.x)), static_cast<int32_t>(std::lround(f.truth.y))});
+    });
 }
 
 NamedLocation unitrun_standing()

@@ -53,6 +53,10 @@ Trip unitrun_plan(const NamedLocation &from, const std::vector<NamedLocation> &s
 // driver stops; `standFirst`: stands there (where the journey starts) for two fixes first.
 void unitrun_drive(Trip &trip, int mps, bool arrive, const NamedLocation *standFirst = nullptr);
 
+// Drives the planned journey as a receiver reports it (one fix a second, no noise) at `mps`,
+// standing `standSeconds` at each stop before the last.
+void unitrun_track(Trip &trip, int mps, int standSeconds);
+
 // Where map matching holds a car that stands after a drive, as a journey's start.
 NamedLocation unitrun_standing();
 

@@ -63,6 +63,8 @@ struct Guide {
     bool chime;
     uint32_t arrivalsSaid; // a bit per leg whose arrival was said as reached
     uint32_t arrivalsHeard; // the same, kept when the driver asks for the prompt again
+    uint32_t legsReported;  // a bit per leg given to the leg-reached callback
+    uint32_t legsPending;   // a bit per leg the journey moved past before the car got to its stop
     GuidePrompt last;
     EnguidePromptCallback onPrompt;
     EnguideLegReachedCallback onLegReached;
@@ -133,6 +135,41 @@ bool arrivalStandsIn(const GuidePrompt *p)
 }
 
 uint32_t legBit(int leg) { return leg >= 0 && leg < 32 ? 1u << leg : 0; }
+
+void reportLeg(int leg)
+{
+    if ((s_guide.legsReported & legBit(leg)) != 0) return;
+    s_guide.legsReported |= legBit(leg);
+    s_guide.legsPending &= ~legBit(leg);
+    if (s_guide.onLegReached != nullptr) s_guide.onLegReached(leg);
+}
+
+// Moves the journey on past leg L and the legs up to the next one with instructions of its own;
+// `report`: the car is at L's stop, which the callback is given once (and any stop before it
+// still pending, in order).
+void moveLegsOn(int leg, bool report)
+{
+    const GuideList *list = enguide_getList();
+    int legs = enjourney_getLegCount();
+    int bound = legs;
+    int from = enguide_getNextInstrIndex();
+    for (int i = from < 0 ? 0 : from; i < list->count && i < GDLIST_MAX; ++i) {
+        if (list->items[i].dest > leg) {
+            bound = list->items[i].dest;
+            break;
+        }
+    }
+    if (report)
+        for (int l = 0; l < leg; ++l)
+            if ((s_guide.legsPending & legBit(l)) != 0) reportLeg(l);
+    Journey *journey = enjourney_get();
+    for (int l = leg; l >= 0 && l < legs; ++l) {
+        if (report) reportLeg(l);
+        else s_guide.legsPending |= legBit(l);
+        if (journey == nullptr || !rtjourney_setCurrentLeg(journey, static_cast<uint32_t>(l + 1))) break;
+        if (enjourney_getCurrentLeg() >= bound) break;
+    }
+}
 
 // A leg's arrival is said as reached once: an exit standing in for it was, and the car then
 // came to the stop behind it, which was said again (the leg reached twice).
@@ -341,7 +378,11 @@ int enguide_speakPrompt(GuidePrompt *p)
         s_guide.arrivalsSaid |= legBit(p->leg);
         s_guide.arrivalsHeard |= legBit(p->leg);
     }
-    if (p->state == ENGUIDE_STATE_NOW && reachesWaypoint(p)) enguide_advanceLegs(p->leg);
+    // A stop announced with the turn before it moves the journey on there, but is reached where
+    // its own arrival is said: reported at the turn it was reached up to 260 m early (off a
+    // motorway, with no arrival said) and again at the stop, dropping a stop or ending the route
+    // short of the destination.
+    if (p->state == ENGUIDE_STATE_NOW && reachesWaypoint(p)) moveLegsOn(p->leg, isArrival(p->turnStyle));
     return ENGUIDE_HANDLED;
 }
 
@@ -354,25 +395,7 @@ int32_t enguide_getNextRepeatDistance(int32_t b)
     return c;
 }
 
-void enguide_advanceLegs(int leg)
-{
-    const GuideList *list = enguide_getList();
-    int legs = enjourney_getLegCount();
-    int bound = legs;
-    int from = enguide_getNextInstrIndex();
-    for (int i = from < 0 ? 0 : from; i < list->count && i < GDLIST_MAX; ++i) {
-        if (list->items[i].dest > leg) {
-            bound = list->items[i].dest;
-            break;
-        }
-    }
-    Journey *journey = enjourney_get();
-    for (int l = leg; l >= 0 && l < legs; ++l) {
-        if (s_guide.onLegReached != nullptr) s_guide.onLegReached(l);
-        if (journey == nullptr || !rtjourney_setCurrentLeg(journey, static_cast<uint32_t>(l + 1))) break;
-        if (enjourney_getCurrentLeg() >= bound) break;
-    }
-}
+void enguide_advanceLegs(int leg) { moveLegsOn(leg, true); }
 
 void enguide_checkUTurn(uint32_t timeOfDay)
 {
@@ -414,6 +437,8 @@ void enguide_clearLastPrompt()
     s_guide.last = GuidePrompt{};
     s_guide.arrivalsSaid = 0;
     s_guide.arrivalsHeard = 0;
+    s_guide.legsReported = 0;
+    s_guide.legsPending = 0;
     s_guide.repeatDistance = 0;
     s_guide.noUTurnTime = ENGUIDE_NO_TIME;
 }

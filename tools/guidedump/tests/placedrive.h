@@ -48,9 +48,6 @@ struct Told {
 inline std::vector<int> s_reached;
 inline uint32_t s_clock; // the unit's milliseconds: a second drive goes on from the first
 
-constexpr int kSlowMetres = 15; // an arriving car slows down this far from where it stops
-constexpr int kSlowMps = 3;     // below map matching's moving speed
-
 class PlaceDrive : public ::testing::Test {
   protected:
     CardUnit unit;
@@ -105,19 +102,9 @@ class PlaceDrive : public ::testing::Test {
     // A receiver's fixes, a second apart, of a car standing at x, y facing `heading`.
     static void standStill(int32_t x, int32_t y, int heading, int fixes, Told *told = nullptr, size_t *said = nullptr)
     {
-        gpparse_setSource(GPS_SOURCE_HELD);
-        for (int k = 0; k < fixes; ++k) {
-            s_clock += 1000;
-            host_setMs(s_clock);
-            gpparse_setLongitude(x);
-            gpparse_setLatitude(y);
-            gpparse_setCourse(static_cast<uint8_t>(heading));
-            gpparse_setSpeedKnots(0);
-            gpparse_setTimeOfDay(static_cast<int32_t>(s_clock % 86400000u));
-            maplock_update();
-            enguide_update();
+        s_clock = guidedrive_stand(x, y, heading, fixes, s_clock, [&] {
             if (told != nullptr) observe(*told, *said);
-        }
+        });
     }
 
     // Calculates the journey, reads its list, drives it at `mps`. `standFirst`: the car stands
@@ -146,20 +133,7 @@ class PlaceDrive : public ::testing::Test {
         }
         size_t said = host_utterances().size();
         if (standFirst) standStill(from.x, from.y, from.houseNumber, 2, &told, &said);
-        const int last = enguide_getInstrCount() - 1;
-        s_clock = guidedrive_simulate(
-            mps,
-            [&](int) {
-                observe(told, said);
-                int32_t leg = -1;
-                if (arrive && maplock_getRoutePathIndex(&leg) >= 0 && leg == enjourney_getLegCount() - 1 &&
-                    enguide_getDistanceToInstr(last) <= kSlowMetres)
-                    ensim_setSpeed(kSlowMps);
-            },
-            s_clock);
-        WorldPoint end{};
-        if (arrive && enguide_getInstrPosition(last, &end))
-            standStill(end.x, end.y, ensim_getHeading(), 2, &told, &said);
+        s_clock = guidedrive_arrive(mps, arrive, s_clock, [&] { observe(told, said); });
         told.legsReached = s_reached;
         return told;
     }

@@ -135,8 +135,9 @@ class JunctionTable : public ::testing::Test {
     }
 
     // A journey through `place` in `role`; false when the engine found none (a place some
-    // role cannot reach, e.g. behind a one-way road).
-    bool route(Role role, const Place &p, int64_t before, int64_t after)
+    // role cannot reach, e.g. behind a one-way road). A trip through a stop is driven again as a
+    // receiver reports it, the car standing `standSeconds` at the stop.
+    bool route(Role role, const Place &p, int64_t before, int64_t after, int standSeconds)
     {
         std::string what = std::string(kRoles[role]) + " " + p.what + " (node " + std::to_string(before) +
                            " / node " + std::to_string(after) + ")";
@@ -165,6 +166,12 @@ class JunctionTable : public ::testing::Test {
         unitrun_drive(trip, kMps, false);
         report(what, check_trip(m, trip, role == START ? p.heading : -1));
         ++journeys;
+        if (role != STOP) return true;
+        if (!unitrun_start(card.string(), kCacheBytes)) return ADD_FAILURE() << "no road map", false;
+        trip = unitrun_plan(at(before), {place, at(after)});
+        if (!trip.ok) return ADD_FAILURE() << what << ": no journey the second time", false;
+        unitrun_track(trip, kMps, standSeconds);
+        report(what + ", a receiver's track standing " + std::to_string(standSeconds) + " s", check_trip(m, trip));
         return true;
     }
 
@@ -196,7 +203,7 @@ class JunctionTable : public ::testing::Test {
         for (const Place &p : placesBy(m, row.focus)) {
             for (Role role : {START, STOP, DESTINATION, STANDING}) {
                 size_t e = (k + static_cast<size_t>(role)) % n;
-                byRole[role] += route(role, p, row.ends[e], row.ends[(e + 1) % n]) ? 1 : 0;
+                byRole[role] += route(role, p, row.ends[e], row.ends[(e + 1) % n], 2 + static_cast<int>(k * 5 % 14)) ? 1 : 0;
             }
             ++k;
         }

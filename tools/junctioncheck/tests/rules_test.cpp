@@ -272,17 +272,23 @@ TEST(JunctionArrivals, EachArrivalIsSaidOnceWhereItsLegEndsNotWhereItWasPassedBe
     trip.told = {{Told{4, false, 0}}};
     std::vector<std::string> problems;
     const double length = walk_leg(m, trip.shapes[0], 0, problems).metres;
-    const DriveEvent atEnd{0, length - 20, m.nodes.at(11)}, atFirstPass{0, 300, m.nodes.at(1)};
+    const DriveEvent atEnd{0, length - 20, m.nodes.at(11)}, atFirstPass{0, 300, m.nodes.at(1)},
+        pastEnd{0, length + 150, m.nodes.at(11)};
     struct Case {
         std::vector<DriveEvent> said, reached;
         std::vector<const char *> found;
     };
     const Case cases[] = {
         {{atEnd}, {atEnd}, {}},
-        {{atFirstPass}, {atFirstPass}, {"before its end"}},
+        {{atFirstPass}, {atFirstPass}, {"before its end", "before its end"}},
         {{atFirstPass, atEnd}, {atEnd}, {"before its end", "arrival said 2 times"}},
         {{}, {atEnd}, {"arrival said 0 times"}},
         {{atEnd}, {}, {"never reached"}},
+        // Where the trip's stop is dropped: once, at the end.
+        {{atEnd}, {atFirstPass}, {"before its end"}},
+        {{atEnd}, {atFirstPass, atEnd}, {"before its end", "reached 2 times"}},
+        {{atEnd}, {atEnd, atEnd}, {"reached 2 times"}},
+        {{atEnd}, {pastEnd}, {"past its end"}},
     };
     for (const Case &c : cases) {
         trip.arrivals = c.said;

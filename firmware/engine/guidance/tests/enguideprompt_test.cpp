@@ -9,6 +9,7 @@
 #include "engine/guidance/enguide.h"
 #include "engine/guidance/enguideprompt.h"
 #include "engine/guidance/enguidequery.h"
+#include "engine/guidance/enjourney.h"
 #include "engine/guidance/gpparse.h"
 #include "engine/guidance/maplock.h"
 #include "engine/mapdata/enformat.h"
@@ -159,6 +160,20 @@ class GuidePrompts : public PromptDrive {
     std::vector<Heard> drive(double from, double east, int mps)
     {
         return PromptDrive::drive({{0, 3000 - from}, {0, 3000}, {east, 3000}}, mps);
+    }
+    // A trip whose first stop lies 20 m along B - C, driven at 10 m/s to the turn at B, told with
+    // it ("turn right, then you will arrive").
+    void driveToTurnBeforeStop()
+    {
+        route({{ab, bc}, {bc, cd}});
+        SegmentShape &end = hand.journey.legs[0].path.endShape, &begin = hand.journey.legs[1].path.startShape;
+        WorldPoint stop = {end.points[0].x + eastUnits(20), end.points[0].y};
+        end.points[1] = begin.points[0] = stop;
+        end.count = 2;
+        ASSERT_EQ(enguide_rebuild(), 1);
+        std::vector<Heard> heard = drive(700, 0, 10);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.back().ids, (std::vector<int>{TURN_RIGHT, THEN_ARRIVE}));
     }
 };
 
@@ -320,21 +335,13 @@ TEST_F(GuidePrompts, AStopSaidToBeReachedIsNotSaidAgainWhenThePromptIsRepeated)
 
 // A stop 20 m past the turn is announced with it ("turn right, then you will arrive"), and the
 // journey moves on there; its arrival is still said when the car comes to it, though the first
-// fix past the turn is already within 10 m of it. At 10 m/s: 10 m before B, 12 m east of it,
-// then standing 4 m short of the stop.
+// fix past the turn is already within 10 m of it, and only there is the stop reached, once. At
+// 10 m/s: 10 m before B, 12 m east of it, then standing 4 m short of the stop.
 TEST_F(GuidePrompts, AStopAnnouncedWithTheTurnBeforeItIsSaidWhenTheCarGetsThere)
 {
-    route({{ab, bc}, {bc, cd}});
-    // Both legs cut 20 m along B - C.
-    SegmentShape &end = hand.journey.legs[0].path.endShape, &begin = hand.journey.legs[1].path.startShape;
-    WorldPoint stop = {end.points[0].x + eastUnits(20), end.points[0].y};
-    end.points[1] = begin.points[0] = stop;
-    end.count = 2;
-    ASSERT_EQ(enguide_rebuild(), 1);
-    std::vector<Heard> heard = drive(700, 0, 10);
-    ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard.back().ids, (std::vector<int>{TURN_RIGHT, THEN_ARRIVE}));
-    EXPECT_EQ(s_legsReached, (std::vector<int>{0}));
+    ASSERT_NO_FATAL_FAILURE(driveToTurnBeforeStop());
+    EXPECT_EQ(enjourney_getCurrentLeg(), 1);
+    EXPECT_TRUE(s_legsReached.empty());
     size_t said = host_utterances().size();
     std::vector<std::vector<int>> after;
     for (double east : {12.0, 16.0, 16.0, 16.0}) {
@@ -344,6 +351,19 @@ TEST_F(GuidePrompts, AStopAnnouncedWithTheTurnBeforeItIsSaidWhenTheCarGetsThere)
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.front(), (std::vector<int>{WAYPOINT, ARRIVAL}));
     EXPECT_EQ(std::count(after.begin(), after.end(), std::vector<int>{WAYPOINT, ARRIVAL}), 1);
+    EXPECT_EQ(s_legsReached, (std::vector<int>{0}));
+}
+
+// The journey moved past that stop at the turn; a later stop reached (the simulation standing past
+// it) comes after it, so that the trip drops its stops in their order.
+TEST_F(GuidePrompts, AStopMovedPastAtTheTurnIsReachedBeforeALaterOne)
+{
+    ASSERT_NO_FATAL_FAILURE(driveToTurnBeforeStop());
+    ASSERT_TRUE(s_legsReached.empty());
+    enguide_advanceLegs(1);
+    EXPECT_EQ(s_legsReached, (std::vector<int>{0, 1}));
+    enguide_advanceLegs(1);
+    EXPECT_EQ(s_legsReached, (std::vector<int>{0, 1}));
 }
 
 TEST_F(GuidePrompts, TheChimeIsQueuedAsClipsAheadOfThePrompt)
