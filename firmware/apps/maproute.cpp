@@ -106,7 +106,9 @@ DestinationRecord findStart()
         maplock_reset();
         const NamedLocation *l = locationOf(&start);
         if (l->x != -1 && l->y != -1) display_setCentre(l->x, l->y);
-    } else if (maplock_isLocked()) {
+    } else if (maplock_update() > 0) {
+        // Matched now: a map screen opened with the route (a destination screen's Go) has not
+        // matched the fix yet, and the bare fix keeps no road nor the way the car drove in.
         start.type = 4;
         maplock_getCurrentLocation(locationOf(&start));
     } else if (gpparse_isFixValid()) {

@@ -8,6 +8,7 @@
 #include "apps/main.h"
 #include "apps/map.h"
 #include "apps/rootwin.h"
+#include "engine/display/display.h"
 #include "guicore/guifocus.h"
 #include "guicore/resource.h"
 #include "platform/host/headless/hostunit.h"
@@ -53,6 +54,14 @@ struct DueDestination {
     int32_t x, y;
 };
 std::vector<DueDestination> s_destinations;
+
+// A touch held on the screen where the map shows a place: its pixel is read when it is due,
+// from the view then.
+struct DueHoldAt {
+    uint64_t ms;
+    int32_t x, y;
+};
+std::vector<DueHoldAt> s_holdsAt;
 
 // Taps on a control: the notice a touch released on it gives the focus window.
 struct DueTap {
@@ -129,6 +138,19 @@ void script_poll() {
         if (it->ms <= now) {
             handDestination(*it);
             it = s_destinations.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = s_holdsAt.begin(); it != s_holdsAt.end();) {
+        if (it->ms <= now) {
+            int32_t sx = 0, sy = 0;
+            display_worldToScreen(&sx, &sy, it->x, it->y);
+            // The map's screen rows count down from its top as negative numbers; a touch's, as pixels.
+            host_touch(1, sx, -sy, now);
+            host_touch(2, sx, -sy, now + 800);
+            host_touch(4, sx, -sy, now + 1000);
+            it = s_holdsAt.erase(it);
         } else {
             ++it;
         }
@@ -234,6 +256,12 @@ std::string script_addKeyEntry(const std::string &entry) {
     if (action == "tap") {
         if (key.rfind("IDI_", 0) != 0) return "tap wants a control name (IDI_...): " + entry;
         s_taps.push_back({at, key});
+        return "";
+    }
+    if (action == "touch-hold-at") {
+        double lon = 0, lat = 0;
+        if (std::sscanf(key.c_str(), "%lf,%lf", &lon, &lat) != 2) return "touch-hold-at wants LON,LAT: " + entry;
+        s_holdsAt.push_back({at, static_cast<int32_t>(lon * 1e5), static_cast<int32_t>(lat * 1e5)});
         return "";
     }
     if (action == "touch" || action == "touch-hold" || action == "drag") {

@@ -30,6 +30,7 @@ constexpr uint8_t kFixesWithoutSatellites = 10;
 // receivers report no speed above 1000 knots (1/10000 knot).
 constexpr int32_t kMaxCourse = 3599999;
 constexpr int32_t kMaxSpeed = 10000000;
+constexpr int32_t kDrivingMmps = 5000; // from here a course is the way the car drives
 
 // Minimum field lengths.
 constexpr int kTimeLength = 6;
@@ -98,6 +99,8 @@ struct ParserState {
     GpsSource source;
     HeldValues held;
     GpsPositionCallback positionCallback;
+    int32_t drivenCourse; // with `driven`: the course of the latest fix at driving speed
+    uint8_t driven;
     GpsParseStats stats;
     NmeaRmcRecord rmc, rmcPublished;
     NmeaGgaRecord gga, ggaPublished;
@@ -782,6 +785,9 @@ int acceptSentence(const char *line, const LineChecksum *checksum)
         sentence->parse(fields);
     }
     s.lastKind = sentence->kind;
+    if (sentence->kind == NMEA_KIND_RMC && gpparse_isFixValid() && s.rmcPublished.course != GPS_NONE &&
+        gpparse_getSpeedMmps() >= kDrivingMmps)
+        s.drivenCourse = s.rmcPublished.course, s.driven = 1;
     if (sentence->kind == NMEA_KIND_RMC && s.positionCallback && gpparse_isFixValid())
         s.positionCallback(s.rmcPublished.longitude, s.rmcPublished.latitude, s.rmcPublished.timeOfDay,
                            s.rmcPublished.speed);
@@ -1038,6 +1044,8 @@ int32_t gpparse_getCourse()
     if (s.source == GPS_SOURCE_SIMULATION) return ensim_getHeading() * kCoursePerHeadingX2 / 2;
     return isHeldSource(s.source) ? s.held.course : GPS_NO_COURSE;
 }
+
+int32_t gpparse_getDrivenCourse() { return s.driven ? s.drivenCourse : GPS_NO_COURSE; }
 
 int32_t gpparse_getSpeedKnots()
 {

@@ -159,6 +159,9 @@ int32_t gpparse_getLongitude();
 int32_t gpparse_getLatitude();
 int32_t gpparse_getAltitude();
 int32_t gpparse_getCourse();
+// The receiver's course at its latest fix of 5 m/s or more, GPS_NO_COURSE before one: a standing
+// receiver's own course is noise.
+int32_t gpparse_getDrivenCourse();
 int32_t gpparse_getSpeedKnots();
 int32_t gpparse_getTimeOfDay();
 uint8_t gpparse_getFixMode();

@@ -54,6 +54,11 @@ void fillFixRecord(MapLockRecord *fix)
     fix->speed = gpparse_getSpeedMmps();
     // A course of "none" (3600001) still gives some heading; the speed decides how much it counts.
     uint32_t course = static_cast<uint32_t>(gpparse_getCourse());
+    // A first lock of a standing car that drove while nothing matched (the map screen opened
+    // later) faces the way it drove, not its receiver's noise.
+    if (g_maplock.lock < 0 && !g_maplock.held.valid && fix->speed < MAPLOCK_MOVING_MMPS &&
+        gpparse_getDrivenCourse() != GPS_NO_COURSE)
+        course = static_cast<uint32_t>(gpparse_getDrivenCourse());
     fix->heading = static_cast<int16_t>((uint64_t(course) * 256u / 3600000u) & 0xFF);
     fix->pathIndex = -1;
     fix->pathId = -1;

@@ -860,3 +860,35 @@ TEST_F(GpparseFiles, TimeOfAnInvalidSourceIsLogged)
 }
 
 } // namespace
+
+// The way a car drove is the course of its latest fix at 5 m/s or more: a standing or crawling
+// receiver's course is noise, and a fix without a course tells nothing.
+TEST_F(Gpparse, TheDrivenCourseIsTheLastOneAtDrivingSpeed)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::pair<const char *, const char *>> fixes; // knots, course
+        int32_t driven;
+    };
+    const Case cases[] = {
+        {"never moved", {{"000.0", "045.0"}, {"000.0", "300.0"}}, GPS_NO_COURSE},
+        {"crawled at 4 m/s", {{"007.8", "090.0"}, {"000.0", "270.0"}}, GPS_NO_COURSE},
+        {"drove east at 8 m/s, stands", {{"015.6", "090.0"}, {"000.0", "270.0"}, {"000.1", "123.0"}}, 900000},
+        {"drove east, then south at 6 m/s", {{"015.6", "090.0"}, {"011.7", "180.5"}, {"000.0", "010.0"}}, 1805000},
+        {"drove with no course", {{"015.6", ""}, {"000.0", "270.0"}}, GPS_NO_COURSE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        gpparse_reset();
+        int second = 0;
+        for (const auto &[knots, course] : c.fixes) {
+            char body[96];
+            std::snprintf(body, sizeof body, "GPRMC,1235%02d,A,4807.038,N,01131.000,E,%s,%s,230306,,", second++, knots,
+                          course);
+            ASSERT_EQ(feedLine(sentence(body)), 1);
+        }
+        EXPECT_EQ(gpparse_getDrivenCourse(), c.driven);
+    }
+    gpparse_reset();
+    EXPECT_EQ(gpparse_getDrivenCourse(), GPS_NO_COURSE);
+}

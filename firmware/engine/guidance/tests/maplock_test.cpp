@@ -18,6 +18,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -657,6 +658,51 @@ TEST_F(StraightRoad, TheWayOfTravelIsKnownOnlyOnceTheCarHasDriven)
         fix(east(c.standE), north(2), 192, 0, time += 1000);
         ASSERT_EQ(maplock_isLocked(), 1);
         EXPECT_EQ(maplock_isTravelKnown(), c.known ? 1 : 0);
+    }
+}
+
+// A receiver that drove while nothing matched it (the map screen opened only with the route) and
+// stands: its first lock faces the way it drove, whatever course the standing receiver reports.
+TEST_F(StraightRoad, AFirstLockAtRestFacesTheWayTheReceiverDrove)
+{
+    struct Case {
+        const char *what;
+        double mps;
+        int course; // degrees, of the drive along MAIN ST
+        uint8_t standing;
+        int toward; // model node the lock heads for
+    };
+    const Case cases[] = {
+        {"drove east, stands reporting west", 8, 90, 192, 1},
+        {"drove east, stands reporting north", 8, 90, 0, 1},
+        {"drove west, stands reporting east", 8, 270, 64, 0},
+        {"drove west, stands reporting south-east", 8, 270, 96, 0},
+        {"crawled east at 3 m/s, stands reporting west", 3, 90, 192, 0},
+    };
+    // One RMC of the receiver, fed to the parser as the port delivers it.
+    auto rmc = [](int32_t x, int32_t y, double mps, int course, int second) {
+        char body[128];
+        std::snprintf(body, sizeof body, "GPRMC,1000%02d,A,%02d%06.3f,N,%03d%06.3f,E,%.1f,%d.0,230306,,", second,
+                      y / 100000, (y % 100000) * 60.0 / 100000, x / 100000, (x % 100000) * 60.0 / 100000,
+                      mps / 0.514444, course);
+        unsigned sum = 0;
+        for (const char *c = body; *c; ++c) sum ^= static_cast<uint8_t>(*c);
+        char line[160];
+        std::snprintf(line, sizeof line, "$%s*%02X\r\n", body, sum);
+        for (const char *c = line; *c; ++c) gpparse_putChar(static_cast<uint8_t>(*c));
+    };
+    int32_t time = 36000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        gpparse_reset();
+        maplock_reset();
+        for (int i = 0; i < 5; ++i) rmc(east(c.course == 90 ? 260 + 10 * i : 340 - 10 * i), Y0, c.mps, c.course, i);
+        ASSERT_EQ(maplock_isLocked(), 0);
+        gpparse_setSource(GPS_SOURCE_HELD);
+        fix(east(300), north(2), c.standing, 0, time += 1000);
+        ASSERT_EQ(maplock_isLocked(), 1);
+        ASSERT_EQ(maplock_getSegment(), seg(0));
+        EXPECT_EQ(maplock_getDestNode(), node(c.toward));
     }
 }
 
