@@ -30,6 +30,14 @@ struct MapLockEntry {
     uint32_t segID, node;
 };
 
+// The roads the car drove, the latest first: [0] the lock's, each with the node it headed for.
+// A turn ban through a via way the car began before its road still holds where it stands.
+constexpr int MAPLOCK_TRAIL = RTLOCATION_BEHIND + 1;
+struct MapLockTrail {
+    uint8_t count;
+    uint32_t segID[MAPLOCK_TRAIL], node[MAPLOCK_TRAIL];
+};
+
 struct MapLockState {
     int enabled;
     MapLockTuning tuning;
@@ -65,6 +73,7 @@ struct MapLockState {
     uint8_t travelKnown;
     MapLockHeld held;
     MapLockEntry entry;
+    MapLockTrail trail;
     NamedLocation road;
     char roadText[MAPLOCK_ROAD_TEXT_SIZE];
 };
