@@ -42,6 +42,8 @@ RoadLocation routeOracle_carPoint(const RoadLocation &place);
 // Where the next leg starts after a leg that came to `stop` over the segment `cameBy`: on a
 // road node (within a few metres, where a car reaches the stop), at the node on `cameBy`,
 // heading into it, without a heading of its own (`arrived`), with the `before` segments the leg
-// drove before `cameBy` (the latest first) as its way in; elsewhere the stop itself.
+// drove before `cameBy` (the latest first) as its way in; between nodes on `cameBy` itself, with
+// no heading of its own, heading on the way the leg drove it, with the same way in; elsewhere the
+// stop itself.
 RoadLocation routeOracle_placeAfter(const RoadLocation &stop, uint32_t cameBy, const uint32_t *before = nullptr,
                                    int beforeCount = 0);

@@ -110,14 +110,24 @@ RoadLocation routeOracle_placeAfter(const RoadLocation &stop, uint32_t cameBy, c
     ends(at, own, &toFirst, &toSecond);
     uint32_t node = toFirst <= RTPATHCALC_NODE_SNAP && own.end1 ? own.end1 : (toSecond <= RTPATHCALC_NODE_SNAP ? own.end2 : 0);
     WorldPoint p;
-    if (node == 0 || (came.end1 != node && came.end2 != node) || !road_getNodePosition(&p, node)) return at;
     RoadLocation placed = at;
-    placed.segment = came.address;
-    placed.x = p.x;
-    placed.y = p.y;
-    placed.towardEnd = came.end2 == node ? 1 : 0;
-    placed.distToDestNode = 0;
-    placed.numberSet = 0;
+    if (node == 0) {
+        // Between nodes on the road it came by, the car heads on the way it drove in.
+        RoadSegment prior;
+        if (at.segment != cameBy || at.numberSet || beforeCount == 0 || !road_getSegment(&prior, before[0])) return at;
+        bool fromFirst = prior.end1 == own.end1 || prior.end2 == own.end1;
+        if (!fromFirst && prior.end1 != own.end2 && prior.end2 != own.end2) return at;
+        placed.towardEnd = fromFirst ? 1 : 0;
+        placed.distToDestNode = static_cast<int32_t>(fromFirst ? toSecond : toFirst);
+    } else {
+        if ((came.end1 != node && came.end2 != node) || !road_getNodePosition(&p, node)) return at;
+        placed.segment = came.address;
+        placed.x = p.x;
+        placed.y = p.y;
+        placed.towardEnd = came.end2 == node ? 1 : 0;
+        placed.distToDestNode = 0;
+        placed.numberSet = 0;
+    }
     placed.arrived = 1;
     placed.behindCount = 0;
     for (int i = 0; i < beforeCount && i < RTLOCATION_BEHIND; ++i) placed.behind[placed.behindCount++] = before[i];

@@ -13,6 +13,7 @@
 #include "engine/routing/rtpath.h"
 #include "platform/fwreset.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -127,6 +128,7 @@ void checkHeld(MapLockRecord *fix)
     if (found && dx * dx + dy * dy <= kHeldMetres * kHeldMetres) return;
     h.valid = 0;
     g_maplock.entry = {};
+    g_maplock.trail = {};
     fix->segID = fix->destNodeID = 0;
     fix->distToDestNode = 0;
 }
@@ -150,6 +152,63 @@ void noteEntry(const MapLockRecord &lock, const MapLockRecord *fix)
     e = {1, 0, lock.segID, lock.destNodeID};
 }
 
+// `segID` heading for `node` put at the head of the trail, before its entries from `from` on
+// (none when negative).
+void pushTrail(MapLockTrail &t, int from, uint32_t segID, uint32_t node)
+{
+    int kept = from < 0 ? 0 : std::min(t.count - from, MAPLOCK_TRAIL - 1), src = from < 0 ? 0 : from;
+    std::memmove(t.segID + 1, t.segID + src, sizeof(uint32_t) * static_cast<size_t>(kept));
+    std::memmove(t.node + 1, t.node + src, sizeof(uint32_t) * static_cast<size_t>(kept));
+    t.segID[0] = segID;
+    t.node[0] = node;
+    t.count = static_cast<uint8_t>(kept + 1);
+}
+
+// The one road near the car from node a to node b, 0 if none or several.
+uint32_t roadBetween(uint32_t a, uint32_t b)
+{
+    uint32_t found = 0;
+    for (int i = 0; i < g_maplock.segmentCount; ++i) {
+        const CandidateSegment &c = g_maplock.segments[i];
+        uint32_t p = maplock_entryNode(c.startNode), q = maplock_entryNode(c.endNode);
+        if (!((p == a && q == b) || (p == b && q == a))) continue;
+        if (found != 0 && found != c.segID) return 0;
+        found = c.segID;
+    }
+    return found;
+}
+
+// The lock's road put at the head of the trail. A road that goes on from the node an earlier one
+// headed for follows that one, and one a road beyond the head's node follows the road between
+// (a short road the lock passed over between two fixes); a standing car's lock drifting back
+// onto a road of the trail goes back to it; any other road starts the trail afresh (or,
+// standing, leaves it be).
+void noteTrail(const MapLockRecord &lock, const MapLockRecord *fix)
+{
+    MapLockTrail &t = g_maplock.trail;
+    bool standing = fix->speed < MAPLOCK_MOVING_MMPS;
+    RoadSegment s;
+    if ((t.count > 0 && t.segID[0] == lock.segID && t.node[0] == lock.destNodeID) || !road_getSegment(&s, lock.segID))
+        return;
+    int from = -1;
+    for (int k = 0; k < t.count && from < 0; ++k) {
+        if (standing && t.segID[k] == lock.segID && t.node[k] == lock.destNodeID) {
+            std::memmove(t.segID, t.segID + k, sizeof(uint32_t) * static_cast<size_t>(t.count - k));
+            std::memmove(t.node, t.node + k, sizeof(uint32_t) * static_cast<size_t>(t.count - k));
+            t.count = static_cast<uint8_t>(t.count - k);
+            return;
+        }
+        if (t.node[k] != lock.destNodeID && (s.end1 == t.node[k] || s.end2 == t.node[k])) from = k;
+    }
+    uint32_t in = s.end1 == lock.destNodeID ? s.end2 : s.end1, between = 0;
+    if (from < 0 && t.count > 0 && in != t.node[0] && (between = roadBetween(t.node[0], in)) != 0) {
+        pushTrail(t, 0, between, in);
+        from = 0;
+    }
+    if (from < 0 && standing && t.count > 0) return;
+    pushTrail(t, from, lock.segID, lock.destNodeID);
+}
+
 void chooseLock(const MapLockRecord *fix)
 {
     bool fresh = g_maplock.lock < 0;
@@ -171,6 +230,7 @@ void chooseLock(const MapLockRecord *fix)
     else if (fresh) g_maplock.travelKnown = entrip_getMaxSpeed() >= MAPLOCK_MOVING_MMPS / 1000 ? 1 : 0;
     h = {1, g_maplock.travelKnown, lock.segID, lock.destNodeID, lock.distToDestNode, g_maplock.lastLock};
     noteEntry(lock, fix);
+    noteTrail(lock, fix);
 }
 
 void resetAll()
@@ -194,11 +254,18 @@ int lockRoad(RtVehicleRoad *out)
     if (!maplock_isLocked()) return 0;
     const MapLockEntry &e = g_maplock.entry;
     *out = {maplock_getSegment(), maplock_getDestNode(), maplock_getDistToDestNode(), maplock_getPosition(),
-            static_cast<uint8_t>(maplock_isTravelKnown())};
+            static_cast<uint8_t>(maplock_isTravelKnown()), 0, {}};
     if (e.onNode) {
         out->segment = e.segID;
         out->nodeAhead = e.node;
         out->metresToNode = 0;
+    }
+    const MapLockTrail &t = g_maplock.trail;
+    for (int k = 0; k < t.count; ++k) {
+        if (t.segID[k] != out->segment || t.node[k] != out->nodeAhead) continue;
+        for (int i = k + 1; i < t.count && out->behindCount < RTLOCATION_BEHIND; ++i)
+            out->behind[out->behindCount++] = t.segID[i];
+        break;
     }
     return 1;
 }
@@ -224,9 +291,11 @@ int maplock_init()
     MapLockHeld held = g_maplock.held;
     MapLockEntry entry = g_maplock.entry;
     MapLockResume resume = g_maplock.resume;
+    MapLockTrail trail = g_maplock.trail;
     maplock_reset();
     g_maplock.held = held;
     g_maplock.resume = resume;
+    g_maplock.trail = trail;
     g_maplock.entry = {entry.valid, 0, entry.segID, entry.node};
     g_maplock.enabled = 1;
     g_maplock.tuning = kDefaultTuning;
@@ -248,6 +317,7 @@ int maplock_reset()
     g_maplock.held = {};
     g_maplock.entry = {};
     g_maplock.resume = {};
+    g_maplock.trail = {};
     return 1;
 }
 

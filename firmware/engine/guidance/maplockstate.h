@@ -38,6 +38,14 @@ struct MapLockResume {
     WorldPoint position;
 };
 
+// The roads the car drove, the latest first: [0] the lock's, each with the node it headed for.
+// A turn ban through a via way the car began before its road still holds where it stands.
+constexpr int MAPLOCK_TRAIL = RTLOCATION_BEHIND + 1;
+struct MapLockTrail {
+    uint8_t count;
+    uint32_t segID[MAPLOCK_TRAIL], node[MAPLOCK_TRAIL];
+};
+
 struct MapLockState {
     int enabled;
     MapLockTuning tuning;
@@ -74,6 +82,7 @@ struct MapLockState {
     MapLockHeld held;
     MapLockEntry entry;
     MapLockResume resume;
+    MapLockTrail trail;
     NamedLocation road;
     char roadText[MAPLOCK_ROAD_TEXT_SIZE];
 };

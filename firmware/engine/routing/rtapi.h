@@ -16,6 +16,8 @@ struct RtVehicleRoad {
     int32_t metresToNode;  // along the segment
     WorldPoint position;   // of the lock, as the screens hand it over as the start
     uint8_t travelKnown;   // 0: a car that has not driven; `nodeAhead` is a guess
+    uint8_t behindCount;   // the roads driven before `segment`, the latest first
+    uint32_t behind[RTLOCATION_BEHIND];
 };
 
 // What the engine asks of map matching and the GPS fix, installed by the modules above it

@@ -376,6 +376,19 @@ int rtpathcalc_start(SearchState *state, const RouteOptions *opts, const RoadLoc
     return status;
 }
 
+namespace {
+
+// The node where the road before reaches `came`, 0 if they do not meet.
+uint32_t sharedNode(uint32_t before, const RoadSegment &came)
+{
+    RoadSegment b;
+    if (!road_getSegment(&b, before)) return 0;
+    if (b.end1 == came.end1 || b.end2 == came.end1) return came.end1;
+    return b.end1 == came.end2 || b.end2 == came.end2 ? came.end2 : 0;
+}
+
+} // namespace
+
 int rtpathcalc_placeAfter(const RoadLocation *stop, const RoutePath *before, RoadLocation *out)
 {
     *out = *stop;
@@ -392,15 +405,24 @@ int rtpathcalc_placeAfter(const RoadLocation *stop, const RoutePath *before, Roa
     p.toFirst = stop->towardEnd ? p.segment.length - l : l;
     p.toSecond = p.segment.length - p.toFirst;
     uint32_t key = nodeOf(p, 1);
-    if (key == 0 || (came.end1 != key && came.end2 != key) || !road_getNodePosition(&at, key)) return 0;
-    bool atSecond = came.end2 == key;
-    out->segment = came.address;
-    out->x = at.x;
-    out->y = at.y;
-    out->fraction = atSecond ? 256 : 0;
-    out->towardEnd = atSecond ? 1 : 0;
-    out->distToDestNode = 0;
-    out->numberSet = 0;
+    if (key == 0) {
+        // Between nodes, the car drives on along the road it came in by: a ban or an only-turn
+        // begun before the stop holds at the node ahead.
+        uint32_t entry = list->count > 1 ? sharedNode(list->items[list->count - 2], came) : 0;
+        if (entry == 0 || came.address != stop->segment || stop->numberSet) return 0;
+        out->towardEnd = entry == came.end1 ? 1 : 0;
+        out->distToDestNode = static_cast<int32_t>(out->towardEnd ? p.toSecond : p.toFirst);
+    } else {
+        if ((came.end1 != key && came.end2 != key) || !road_getNodePosition(&at, key)) return 0;
+        bool atSecond = came.end2 == key;
+        out->segment = came.address;
+        out->x = at.x;
+        out->y = at.y;
+        out->fraction = atSecond ? 256 : 0;
+        out->towardEnd = atSecond ? 1 : 0;
+        out->distToDestNode = 0;
+        out->numberSet = 0;
+    }
     out->arrived = 1;
     out->behindCount = 0;
     for (uint32_t i = list->count - 1; i > 0 && out->behindCount < RTLOCATION_BEHIND; --i)

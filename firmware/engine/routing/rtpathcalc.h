@@ -30,7 +30,9 @@ int rtpathcalc_step(SearchState *state, uint32_t iterations);
 void rtpathcalc_freeNodes();
 // Where the next leg starts when the leg `before` ended at `stop` on a road node: at the node on
 // the road the route came in by, heading into it, with no heading of its own (a stop may be
-// left either way along that road). 1 when so, 0 with `out` = `stop` otherwise.
+// left either way along that road). A stop between nodes with no heading of its own, on the
+// road the leg came in by, heads on the way the leg drove it. Either way the place keeps the
+// leg's segments before as its way in. 1 when so, 0 with `out` = `stop` otherwise.
 int rtpathcalc_placeAfter(const RoadLocation *stop, const RoutePath *before, RoadLocation *out);
 const PathCalcStats *rtpathcalc_getStats();
 // The way in of the start (`behind`, the latest first) that continues an origin chain whose

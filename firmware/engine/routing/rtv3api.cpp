@@ -86,6 +86,8 @@ void onVehicleRoad(RoadLocation *where, const NamedLocation *start)
     where->number = start->houseNumber;
     where->numberSet = start->houseNumber >= 0 ? 1 : 0;
     where->arrived = 1;
+    where->behindCount = road.behindCount > RTLOCATION_BEHIND ? RTLOCATION_BEHIND : road.behindCount;
+    std::memcpy(where->behind, road.behind, sizeof(uint32_t) * where->behindCount);
 }
 
 int locateVehicle(RoadLocation *where, const NamedLocation *start)
@@ -96,7 +98,7 @@ int locateVehicle(RoadLocation *where, const NamedLocation *start)
     // A car that has not driven has no direction of travel: its receiver's course is noise, so
     // neither way along its road costs the reverse heading, and on a junction it came by no road.
     RtVehicleRoad road;
-    if (lockRoadAt(&road, start) && !road.travelKnown) where->numberSet = where->arrived = 0;
+    if (lockRoadAt(&road, start) && !road.travelKnown) where->numberSet = where->arrived = where->behindCount = 0;
     return 1;
 }
 

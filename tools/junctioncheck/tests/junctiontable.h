@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 struct Row {
     const char *file;          // under tests/data
-    int64_t focus;             // the node the places lie on and by
+    std::vector<int64_t> focus; // the nodes the places lie on and by (every node of a via way)
     std::vector<int64_t> ends; // journeys between each two, and to and from the places
 };
 
@@ -200,13 +200,14 @@ class JunctionTable : public ::testing::Test {
         int byRole[4] = {};
         const size_t n = row.ends.size();
         size_t k = 0;
-        for (const Place &p : placesBy(m, row.focus)) {
-            for (Role role : {START, STOP, DESTINATION, STANDING}) {
-                size_t e = (k + static_cast<size_t>(role)) % n;
-                byRole[role] += route(role, p, row.ends[e], row.ends[(e + 1) % n], 2 + static_cast<int>(k * 5 % 14)) ? 1 : 0;
+        for (int64_t focus : row.focus)
+            for (const Place &p : placesBy(m, focus)) {
+                for (Role role : {START, STOP, DESTINATION, STANDING}) {
+                    size_t e = (k + static_cast<size_t>(role)) % n;
+                    byRole[role] += route(role, p, row.ends[e], row.ends[(e + 1) % n], 2 + static_cast<int>(k * 5 % 14)) ? 1 : 0;
+                }
+                ++k;
             }
-            ++k;
-        }
         for (Role role : {START, STOP, DESTINATION, STANDING}) EXPECT_GT(byRole[role], 0) << kRoles[role];
     }
 };

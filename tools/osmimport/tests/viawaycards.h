@@ -1,13 +1,15 @@
 // Hand-written OpenStreetMap extracts of turn restrictions through a via way, as .osm XML:
 // a dual carriageway (eastbound south, westbound north, 44 m apart) crossed by a street whose
 // middle piece between the carriageways is its own way, inside a ring of two-way streets, with
-// one restriction relation each. Written for the routing tests; any tool that reads OSM may
-// take them.
+// one restriction relation each. With `inner`, the middle piece runs through a junction C halfway
+// across (a dead-end lane west out of it), so the via way has three nodes. Written for the
+// routing tests; any tool that reads OSM may take them.
 //
 //   NW ------ N0 ------ NE        43.7020  north road (ways 43, 44)
 //   |         | N (32)   |
 //   WW <-W2-- B <--W1--- WE       43.7002  westbound (21, 20)
 //   |         | M (30)   |
+//   |   CW ---C            |      43.7000  inner: lane 33, C on M
 //   EW --E1-> A ---E2--> EE       43.6998  eastbound (10, 11)
 //   |         | S (31)   |
 //   SW ------ S0 ------ SE        43.6980  south road (41, 42)
@@ -22,7 +24,7 @@
 namespace viawaycards {
 
 enum Way : int64_t { E1 = 10, E2 = 11, W1 = 20, W2 = 21, M = 30, S = 31, N = 32 };
-enum Node : int64_t { EW = 1, A, EE, WE, B, WW, S0, N0, SW, SE, NW, NE };
+enum Node : int64_t { EW = 1, A, EE, WE, B, WW, S0, N0, SW, SE, NW, NE, C, CW };
 
 struct Restriction {
     const char *kind; // the relation's restriction tag; empty: none
@@ -31,7 +33,7 @@ struct Restriction {
     int64_t to;
 };
 
-inline std::string osm(const Restriction &r)
+inline std::string osm(const Restriction &r, bool inner = false)
 {
     struct At {
         int64_t id;
@@ -39,14 +41,15 @@ inline std::string osm(const Restriction &r)
     };
     const At nodes[] = {{EW, 43.6998, 7.380}, {A, 43.6998, 7.395},  {EE, 43.6998, 7.410}, {WE, 43.7002, 7.410},
                         {B, 43.7002, 7.395},  {WW, 43.7002, 7.380}, {S0, 43.6980, 7.395}, {N0, 43.7020, 7.395},
-                        {SW, 43.6980, 7.380}, {SE, 43.6980, 7.410}, {NW, 43.7020, 7.380}, {NE, 43.7020, 7.410}};
+                        {SW, 43.6980, 7.380}, {SE, 43.6980, 7.410}, {NW, 43.7020, 7.380}, {NE, 43.7020, 7.410},
+                        {C, 43.7000, 7.395},  {CW, 43.7000, 7.392}};
     struct W {
         int64_t id;
         std::vector<int64_t> nodes;
         const char *highway, *name;
         bool oneway;
     };
-    const W ways[] = {{E1, {EW, A}, "primary", "Boulevard du Large", true},
+    std::vector<W> ways = {{E1, {EW, A}, "primary", "Boulevard du Large", true},
                       {E2, {A, EE}, "primary", "Boulevard du Large", true},
                       {W1, {WE, B}, "primary", "Boulevard du Large", true},
                       {W2, {B, WW}, "primary", "Boulevard du Large", true},
@@ -59,12 +62,16 @@ inline std::string osm(const Restriction &r)
                       {44, {N0, NE}, "residential", "Chemin Haut", false},
                       {45, {SW, EW, WW, NW}, "residential", "Rue Ouest", false},
                       {46, {SE, EE, WE, NE}, "residential", "Rue Est", false}};
+    if (inner) {
+        ways[4].nodes = {A, C, B};
+        ways.push_back({33, {C, CW}, "residential", "Impasse Mediane", false});
+    }
     std::ostringstream o;
     o.precision(7);
     o << "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6' generator='hand'>\n"
       << " <bounds minlat='43.6970' minlon='7.3750' maxlat='43.7030' maxlon='7.4150'/>\n";
     for (const At &n : nodes)
-        o << " <node id='" << n.id << "' version='1' lat='" << n.lat << "' lon='" << n.lon << "'/>\n";
+        if (inner || n.id < C) o << " <node id='" << n.id << "' version='1' lat='" << n.lat << "' lon='" << n.lon << "'/>\n";
     for (const W &w : ways) {
         o << " <way id='" << w.id << "' version='1'>\n";
         for (int64_t n : w.nodes) o << "  <nd ref='" << n << "'/>\n";

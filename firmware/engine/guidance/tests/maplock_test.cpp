@@ -845,6 +845,57 @@ TEST_F(StraightRoad, ACarStandingThroughAPowerOffKeepsTheRoadItCameBy)
     }
 }
 
+// The roads a car drove before the one it stands on go to routing with it, the latest first, so
+// that a turn ban through a via way it began further back still holds (MAIN ST, then A1 up to C).
+TEST_F(StraightRoad, ACarStandingHandsOnTheRoadsItDroveBefore)
+{
+    struct Case {
+        const char *what;
+        double standE, standN; // where the receiver then stands, metres from X0
+        bool cardChange;
+        std::vector<int> behind; // model segments, the latest first
+        int road;
+        bool skipA1 = false; // no fix on A1: one on MAIN ST 5 m short of B, the next on HIGH RD
+    };
+    const Case cases[] = {
+        {"standing on C", 1000, 0, false, {0}, 1},
+        {"fix 6 m past C", 1006, 2, false, {0}, 1},
+        {"on C through a card change", 1003, -2, true, {0}, 1},
+        {"driven on 150 m past C", 1150, 0, false, {1, 0}, 2},
+        {"then driven onto the one-way road", 600, 200, false, {}, 3},
+        {"A1 passed over between two fixes", 1150, 0, false, {1, 0}, 2, true},
+    };
+    int32_t time = 36000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        forgetRoute();
+        for (int e = 440; e <= (c.skipA1 ? 495 : 995); e += 5) fix(east(e), Y0, 64, 8, time += 1000);
+        if (c.skipA1) {
+            ASSERT_EQ(maplock_getSegment(), seg(0));
+            for (int e = 1100; e < c.standE; e += 10) fix(east(e), Y0, 64, 8, time += 1000);
+        } else {
+            fix(east(1000), Y0, 64, 0, time += 1000);
+            ASSERT_EQ(maplock_getSegment(), seg(1));
+            if (c.standN > 100) {
+                for (int e = 400; e <= 600; e += 10) fix(east(e), north(c.standN), 64, 8, time += 1000);
+            } else {
+                for (double e = 1000; e < c.standE && c.standE > 1050; e += 10) fix(east(e), Y0, 64, 8, time += 1000);
+            }
+        }
+        fix(east(c.standE), north(c.standN), 192, 0, time += 1000);
+        if (c.cardChange) {
+            ASSERT_EQ(maplock_init(), 1);
+            fix(east(c.standE), north(c.standN + 3), 128, 0, time += 1000);
+        }
+        RtVehicleRoad road{};
+        ASSERT_EQ(rtapibase_getVehicleSource()->getRoad(&road), 1);
+        EXPECT_EQ(road.segment, seg(c.road));
+        std::vector<uint32_t> behind(road.behind, road.behind + road.behindCount), want;
+        for (int b : c.behind) want.push_back(seg(b));
+        EXPECT_EQ(behind, want);
+    }
+}
+
 } // namespace
 
 // A 10 m square with both diagonals: every node leaves two ways on, so a walk of 9.9 s at

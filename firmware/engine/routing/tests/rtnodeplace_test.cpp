@@ -8,6 +8,7 @@
 // car may.
 #include "nodecards.h"
 #include "routesearch.h"
+#include "standingcar.h"
 
 #include "engine/routing/rtbans.h"
 #include "engine/routing/rtitinerary.h"
@@ -22,23 +23,6 @@ namespace {
 
 using nodecards::Card;
 using nodecards::Kind;
-
-// The car as map matching would hold it after the drive.
-struct StandingCar {
-    static inline RtVehicleRoad road{};
-};
-const RtVehicleSource kStandingCar = {
-    [] { return 1; },
-    [] { return 0; },
-    [] { return 1; },
-    [] { return 0; },
-    [] { return -1; },
-    [] { return StandingCar::road.metresToNode; },
-    [](RtVehicleRoad *out) {
-        *out = StandingCar::road;
-        return 1;
-    },
-};
 
 class NodePlaceTest : public RouteSearchFixture {
   protected:
@@ -103,76 +87,6 @@ class NodePlaceTest : public RouteSearchFixture {
         int s = 1;
         while (s >= 1 && s <= 254) s = rtjourneycalc_step(&calc, 1000);
         return s;
-    }
-
-    // Where the car stands once it drove `path` to `place`, as map matching holds it: on the
-    // road it came in by, heading on along it, on the node when the place lies on one.
-    RtVehicleRoad standingAfter(const RoutePath &path, const RoadLocation &place) const
-    {
-        RoadLocation stop = place;
-        rtnetworkloc_reachByCar(&stop);
-        RtVehicleRoad car{};
-        car.travelKnown = 1;
-        car.segment = path.segments->items[path.segments->count - 1];
-        RoadSegment came, own;
-        EXPECT_TRUE(road_getSegment(&came, car.segment) && road_getSegment(&own, stop.segment));
-        uint32_t toSecond = stop.towardEnd ? static_cast<uint32_t>(stop.distToDestNode)
-                                           : own.length - static_cast<uint32_t>(stop.distToDestNode);
-        uint32_t toFirst = own.length - toSecond;
-        uint32_t node = toFirst <= RTPATHCALC_NODE_SNAP ? own.end1 : (toSecond <= RTPATHCALC_NODE_SNAP ? own.end2 : 0);
-        if (node != 0) {
-            car.nodeAhead = node;
-            car.metresToNode = 0;
-            road_getNodePosition(&car.position, node);
-        } else {
-            EXPECT_EQ(stop.segment, car.segment) << "a place along a road is reached on it";
-            car.nodeAhead = path.endShape.reversed ? came.end1 : came.end2;
-            car.metresToNode = static_cast<int32_t>(car.nodeAhead == came.end2 ? toSecond : toFirst);
-            car.position = {stop.x, stop.y};
-        }
-        return car;
-    }
-    // The same car as a start location, read by the oracle.
-    static RoadLocation carLocation(const RtVehicleRoad &car, const RoadSegment &s, int heading)
-    {
-        RoadLocation l{};
-        l.segment = car.segment;
-        l.x = car.position.x;
-        l.y = car.position.y;
-        l.towardEnd = car.nodeAhead == s.end2 ? 1 : 0;
-        l.distToDestNode = car.metresToNode;
-        l.number = heading;
-        l.numberSet = 1;
-        l.arrived = 1;
-        return l;
-    }
-    // The 8-bit heading of travel along `s` toward its end `ahead`.
-    int headingToward(const RoadSegment &s, uint32_t ahead) const
-    {
-        WorldPoint p, q;
-        road_getNodePosition(&p, ahead == s.end2 ? s.end1 : s.end2);
-        road_getNodePosition(&q, ahead);
-        double east = (q.x - p.x) * std::cos(q.y * 1e-5 * M_PI / 180), north = q.y - p.y;
-        return static_cast<int>(std::lround(std::atan2(east, north) * 128 / M_PI)) & 255;
-    }
-    // The car standing at `car` routed to `to` through the routing interface, as the map screen
-    // starts it from the lock (or from `handed`); the final status.
-    int routeStandingCar(const RouteOptions &opts, const RtVehicleRoad &car, int heading, const RoadLocation &to,
-                         const WorldPoint *handed = nullptr)
-    {
-        rtv3api_clearRoute();
-        rtv3api_setOptions(opts.bytes);
-        rtitinerary_append(&to);
-        StandingCar::road = car;
-        rtapibase_setVehicleSource(&kStandingCar);
-        NamedLocation start{};
-        start.x = handed ? handed->x : car.position.x;
-        start.y = handed ? handed->y : car.position.y;
-        start.houseNumber = static_cast<int16_t>(heading);
-        int r = rtv3api_calculateRoute(&start);
-        while (r >= 0 && r != 255) r = rtv3api_stepCalculation(1000);
-        rtapibase_setVehicleSource(nullptr);
-        return r;
     }
 };
 
@@ -264,13 +178,13 @@ TEST_F(NodePlaceTest, APlaceOnANodeKeepsTheRoadTheCarCameInBy)
                         check(j->legs[1].path, after, to, cameBy);
                     } else if (role == STANDING && there) {
                         SCOPED_TRACE("setting off again");
-                        RtVehicleRoad car = standingAfter(first, place);
+                        RtVehicleRoad car = standingcar::after(first, place);
                         RoadSegment s;
                         ASSERT_TRUE(road_getSegment(&s, car.segment));
-                        int heading = headingToward(s, car.nodeAhead);
-                        int status = routeStandingCar(opts, car, heading, to);
+                        int heading = standingcar::headingToward(s, car.nodeAhead);
+                        int status = standingcar::route(opts, car, heading, {to});
                         ASSERT_EQ(status == 255, j->legs[0].path.status == RTSTATUS_DONE);
-                        check(j->legs[0].path, carLocation(car, s, heading), to, cameBy);
+                        check(j->legs[0].path, standingcar::location(car, s, heading), to, cameBy);
                     }
                 }
             }
@@ -341,13 +255,13 @@ TEST_F(NodePlaceTest, AStandingCarKeepsTheRoadItCameInByOnlyWhereItCameInByIt)
         ASSERT_TRUE(road_getSegment(&s, seg(road)));
         RoadLocation at = along(road, c.metres);
         uint32_t junction = node(card.node), far = s.end1 == junction ? s.end2 : s.end1;
-        RtVehicleRoad car{seg(road), c.intoNode ? junction : far, 0, {at.x, at.y}, c.drove ? uint8_t{1} : uint8_t{0}};
+        RtVehicleRoad car{seg(road), c.intoNode ? junction : far, 0, {at.x, at.y}, c.drove ? uint8_t{1} : uint8_t{0}, 0, {}};
         car.metresToNode = static_cast<int32_t>(c.intoNode ? c.metres : s.length - c.metres);
         RoadLocation to = halfway(card.to);
-        int heading = headingToward(s, car.nodeAhead);
+        int heading = standingcar::headingToward(s, car.nodeAhead);
         WorldPoint elsewhere{at.x + 1, at.y};
-        ASSERT_EQ(routeStandingCar(opts, car, heading, to, c.atLock ? nullptr : &elsewhere), 255);
-        RoadLocation kept = carLocation(car, s, heading), free = at;
+        ASSERT_EQ(standingcar::route(opts, car, heading, {to}, c.atLock ? nullptr : &elsewhere), 255);
+        RoadLocation kept = standingcar::location(car, s, heading), free = at;
         uint64_t expected = routeOracle_exact(c.cameBy ? kept : free, to, opts);
         ASSERT_NE(expected, UINT64_MAX);
         EXPECT_EQ(rtapibase_getJourney()->legs[0].path.cost, expected);

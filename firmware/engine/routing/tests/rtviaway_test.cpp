@@ -3,8 +3,12 @@
 // a no-left-turn through the median's own way. Each journey (from either side, far or near,
 // with a trip stop, a destination, a start or a car on either node of the via way) never drives
 // what the relation forbids, costs what the route tool's exact oracle finds, and costs more
-// than on the same card without the relation.
+// than on the same card without the relation. Then every place on every node of the via way (two
+// nodes, or three with a junction halfway), on it and 3 m and 20 m along each road of the
+// restriction from it, as a start, a trip stop, a destination and where a car stands after
+// driving there, by time and by distance.
 #include "routesearch.h"
+#include "standingcar.h"
 
 #include "engine/routing/rtitinerary.h"
 #include "engine/routing/rtjourneycalc.h"
@@ -77,10 +81,10 @@ class ViaWayTest : public RouteSearchFixture {
         RouteSearchFixture::TearDown();
         std::filesystem::remove_all(folder);
     }
-    void load(const vc::Restriction &r)
+    void load(const vc::Restriction &r, bool inner = false)
     {
         std::string path = folder + "/card.osm";
-        std::ofstream(path) << vc::osm(r);
+        std::ofstream(path) << vc::osm(r, inner);
         im = {};
         std::string error;
         ASSERT_TRUE(osmimport::importOsm(path, im, &error)) << error;
@@ -169,6 +173,11 @@ class ViaWayTest : public RouteSearchFixture {
         std::vector<uint32_t> chain{seg(segmentOf(r.from))};
         for (int64_t v : r.via) chain.push_back(seg(segmentOf(v)));
         chain.push_back(seg(segmentOf(r.to)));
+        return breaks(r, chain, path);
+    }
+    // The same for the restriction's segments in the order driven.
+    static bool breaks(const vc::Restriction &r, const std::vector<uint32_t> &chain, const std::vector<uint32_t> &path)
+    {
         bool only = std::string(r.kind).rfind("only_", 0) == 0;
         for (size_t i = 0; i + 1 < path.size(); ++i) {
             if (path[i] != chain[0] || path[i + 1] != chain[1]) continue;
@@ -206,6 +215,199 @@ TEST_F(ViaWayTest, JourneysKeepTheRestrictionAndTakeTheLegalWayRound)
             SetUp();
         }
     }
+}
+
+// The restriction's nodes in the order driven, from the far end of its from-way to the far end of
+// its to-way (C only on the card with the inner junction), and a trip from its from-way to a
+// road it forbids.
+struct Shape {
+    const vc::Restriction *rule;
+    std::vector<int64_t> nodes;
+    Spot from, to;
+};
+const Shape kShapes[] = {
+    {&kUturn, {vc::EW, vc::A, vc::C, vc::B, vc::WW}, {vc::E1, 600}, {vc::W2, 600}},
+    {&kStraight, {vc::S0, vc::A, vc::C, vc::B, vc::N0}, {vc::S, 100}, {vc::W2, 600}},
+    {&kNoLeft, {vc::N0, vc::B, vc::C, vc::A, vc::EE}, {vc::N, 100, true}, {vc::E2, 600}},
+};
+
+// A place by a node of the via way: `metres` from it along the segment toward `toward`.
+struct ViaPlace {
+    int64_t node, toward;
+    uint32_t metres;
+    bool onVia; // on a via node or between two
+};
+
+class ViaWayPlaceTest : public ViaWayTest {
+  protected:
+    enum Role { START, STOP, DESTINATION, STANDING };
+    static constexpr const char *kRoles[] = {"start", "stop", "destination", "car standing"};
+
+    int modelNode(int64_t osm) const { return im.osmNodes.at(osm); }
+    int segmentBetween(int64_t a, int64_t b) const
+    {
+        int na = modelNode(a), nb = modelNode(b);
+        for (size_t i = 0; i < m.segments.size(); ++i) {
+            const mapgen::Segment &g = m.segments[i];
+            if ((g.end1 == na && g.end2 == nb) || (g.end1 == nb && g.end2 == na)) return static_cast<int>(i);
+        }
+        ADD_FAILURE() << "no segment from node " << a << " to " << b;
+        return 0;
+    }
+    RoadLocation at(const ViaPlace &p) const
+    {
+        int g = segmentBetween(p.node, p.toward);
+        const mapgen::Segment &s = m.segments[static_cast<size_t>(g)];
+        RoadLocation l = placeOn(g, s.end1 == modelNode(p.node) ? p.metres : s.length - p.metres);
+        l.numberSet = 0;
+        return l;
+    }
+    std::vector<uint32_t> chain(const std::vector<int64_t> &nodes) const
+    {
+        std::vector<uint32_t> out;
+        for (size_t i = 0; i + 1 < nodes.size(); ++i) out.push_back(seg(segmentBetween(nodes[i], nodes[i + 1])));
+        return out;
+    }
+    // Each via node, on it and 3 m and 20 m toward its neighbours along the restriction.
+    static std::vector<ViaPlace> placesOf(const std::vector<int64_t> &nodes)
+    {
+        std::vector<ViaPlace> out;
+        for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+            out.push_back({nodes[i], nodes[i + 1], 0, true});
+            for (uint32_t metres : {3u, 20u}) {
+                out.push_back({nodes[i], nodes[i - 1], metres, i > 1});
+                out.push_back({nodes[i], nodes[i + 1], metres, i + 2 < nodes.size()});
+            }
+        }
+        return out;
+    }
+    // The node where segment a meets b, 0 if none.
+    static uint32_t meeting(uint32_t a, uint32_t b)
+    {
+        RoadSegment x, y;
+        if (!road_getSegment(&x, a) || !road_getSegment(&y, b)) return 0;
+        return x.end1 == y.end1 || x.end1 == y.end2 ? x.end1 : (x.end2 == y.end1 || x.end2 == y.end2 ? x.end2 : 0);
+    }
+    // A leg after the drive so far. A leg that starts on the road the drive ended on either goes on
+    // along it (the road counted once) or turns back: at the junction ahead, a turn as any other,
+    // or, from a place between nodes (`midRoad`), on the road, which ends the sequence (0).
+    static void append(const RoutePath &p, bool midRoad, std::vector<uint32_t> *driven)
+    {
+        const uint32_t *s = p.segments->items;
+        uint32_t n = p.segments->count, first = 0;
+        size_t d = driven->size();
+        if (n > 0 && d > 0 && (*driven)[d - 1] == s[0]) {
+            uint32_t entry = d > 1 ? meeting((*driven)[d - 2], s[0]) : 0, exit = n > 1 ? meeting(s[0], s[1]) : 0;
+            if (entry == 0 || exit == 0 || exit != entry) first = 1;
+            else if (midRoad) driven->push_back(0);
+        }
+        driven->insert(driven->end(), s + first, s + n);
+    }
+    // Each leg (or the drive there and the standing car's route) against the oracle; the segments
+    // driven in order and the total cost.
+    uint64_t trip(Role role, const RoadLocation &from, const RoadLocation &place, bool midRoad, const RoadLocation &to,
+                  const RouteOptions &opts, std::vector<uint32_t> *driven)
+    {
+        const Journey *j = rtapibase_getJourney();
+        uint64_t total = 0;
+        auto take = [&](const RoutePath &p, const RoadLocation &a, const RoadLocation &b) {
+            if (p.status != RTSTATUS_DONE || p.segments == nullptr) {
+                ADD_FAILURE() << "status " << p.status;
+                return false;
+            }
+            EXPECT_EQ(p.cost, routeOracle_exact(a, b, opts));
+            append(p, midRoad, driven);
+            total += p.cost;
+            return true;
+        };
+        switch (role) {
+        case START:
+            EXPECT_EQ(journey(opts, place, {to}), 255);
+            take(j->legs[0].path, place, to);
+            break;
+        case DESTINATION:
+            EXPECT_EQ(journey(opts, from, {place}), 255);
+            take(j->legs[0].path, from, place);
+            break;
+        case STOP: {
+            EXPECT_EQ(journey(opts, from, {place, to}), 255);
+            if (!take(j->legs[0].path, from, place)) break;
+            std::vector<uint32_t> earlier(driven->rbegin() + 1, driven->rend());
+            RoadLocation after = routeOracle_placeAfter(place, driven->back(), earlier.data(), static_cast<int>(earlier.size()));
+            SCOPED_TRACE("after the stop");
+            take(j->legs[1].path, after, to);
+            break;
+        }
+        case STANDING: {
+            EXPECT_EQ(journey(opts, from, {place}), 255);
+            if (!take(j->legs[0].path, from, place)) break;
+            RtVehicleRoad car = standingcar::after(j->legs[0].path, place);
+            RoadSegment s;
+            EXPECT_TRUE(road_getSegment(&s, car.segment));
+            int heading = standingcar::headingToward(s, car.nodeAhead);
+            EXPECT_EQ(standingcar::route(opts, car, heading, {to}), 255);
+            SCOPED_TRACE("setting off again");
+            take(j->legs[0].path, standingcar::location(car, s, heading), to);
+            break;
+        }
+        }
+        return total;
+    }
+    // Every place of the shape in every role, on the card without the relation and with it.
+    void runShape(const Shape &shape, bool inner)
+    {
+        std::vector<int64_t> nodes;
+        for (int64_t n : shape.nodes)
+            if (inner || n != vc::C) nodes.push_back(n);
+        struct Result {
+            uint64_t cost;
+            std::vector<uint32_t> path;
+            bool broke; // read on its own card: the two cards lay out their segments apart
+        };
+        std::vector<Result> free;
+        for (bool kept : {false, true}) {
+            ASSERT_NO_FATAL_FAILURE(load(kept ? *shape.rule : vc::Restriction{"", 0, {}, 0}, inner));
+            std::vector<uint32_t> order = chain(nodes);
+            size_t row = 0;
+            for (const ViaPlace &p : placesOf(nodes))
+                for (Role role : {START, STOP, DESTINATION, STANDING})
+                    for (const uint8_t *bytes : {kDistance, kTime}) {
+                        RouteOptions opts;
+                        std::memcpy(opts.bytes, bytes, 9);
+                        SCOPED_TRACE(testing::Message()
+                                     << kRoles[role] << " " << p.metres << " m from node " << p.node << " toward "
+                                     << p.toward << (bytes == kTime ? ", time" : ", distance"));
+                        Result r;
+                        r.cost = trip(role, place(shape.from), at(p), p.metres > RTPATHCALC_NODE_SNAP, place(shape.to), opts, &r.path);
+                        r.broke = breaks(*shape.rule, order, r.path);
+                        if (!kept) {
+                            bool through = (role == STOP || role == STANDING) && p.onVia;
+                            EXPECT_TRUE(!through || r.broke)
+                                << "the card without the relation would tell nothing: " << describe(r.path);
+                            free.push_back(r);
+                            continue;
+                        }
+                        const Result &f = free.at(row++);
+                        EXPECT_FALSE(r.broke) << "drives what the relation forbids: " << describe(r.path);
+                        if (f.broke) {
+                            EXPECT_GT(r.cost, f.cost);
+                        } else {
+                            EXPECT_EQ(r.cost, f.cost) << "the legal route was there without the relation";
+                        }
+                    }
+            TearDown();
+            SetUp();
+        }
+    }
+};
+
+TEST_F(ViaWayPlaceTest, EveryPlaceOnEveryNodeOfTheViaWayKeepsTheRestriction)
+{
+    for (const Shape &shape : kShapes)
+        for (bool inner : {false, true}) {
+            SCOPED_TRACE(testing::Message() << shape.rule->kind << (inner ? ", three via nodes" : ", two via nodes"));
+            runShape(shape, inner);
+        }
 }
 
 } // namespace
