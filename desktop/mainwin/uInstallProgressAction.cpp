@@ -194,9 +194,14 @@ void TInstallProgressAction::Execute()
             Failure = text("TInstallProgressAction", "Failure", "NoVersion",
                            "the unit did not say its version; nothing on it was changed");
         } else if (connected && !(AppIniFile.isEmpty() && GPSFirmwareImage.isEmpty())) {
-            Failed = false;
-            const bool gate = Context.ForceSBLUpdate || CanInstallFirmware(false);
-            if (gate || Context.GPSFirmwareUpgradeNeeded) {
+            // another login's program restoring files there: two programs moving files mix their groups
+            Failed = !unitFree(text("TInstallProgressAction", "Failure", "UnitBusy",
+                                    "the unit is busy: another program is putting files back on it now; "
+                                    "nothing on it was changed"),
+                              "UnitLostLooking",
+                              "the unit did not answer for a while as it was looked at for another program's restore");
+            const bool gate = !Failed && (Context.ForceSBLUpdate || CanInstallFirmware(false));
+            if (gate || (!Failed && Context.GPSFirmwareUpgradeNeeded)) {
                 setProgress(0);
                 FormatAhead = NANDFormatRequired(false) || formatDue();
                 phase("backup", [&] { Failed = !BackupUserFiles(); });
@@ -229,7 +234,15 @@ void TInstallProgressAction::Execute()
                         Failed = !waitForUnit();
                     });
                     if (!Failed && (NANDFormatRequired(false) || formatDue())) {
-                        if (!memorySavedWhole()) {
+                        // a format under another program's restore erases what it moves
+                        if (!unitFree(text("TInstallProgressAction", "Failure", "UnitBusyFormat",
+                                           "the unit's memory could not be formatted: the unit is busy, another "
+                                           "program is putting files back on it now; nothing was erased"),
+                                      "UnitLostBeforeFormat",
+                                      "the unit's memory could not be formatted: the unit did not answer for a while "
+                                      "before its user's files were all found saved; nothing was erased")) {
+                            Failed = true;
+                        } else if (!memorySavedWhole()) {
                             Failed = true; // the reason is the check's own
                         } else if (!(Context.ConfirmFormat && Context.ConfirmFormat())) {
                             Failure = text("TInstallProgressAction", "Failure", "FormatDeclined", "the format of the unit's memory was declined");
@@ -373,7 +386,28 @@ bool TInstallProgressAction::memorySavedWhole()
         const qsizetype i = DeviceFiles.indexOf(QRegularExpression(
             QRegularExpression::anchoredPattern(QRegularExpression::escape(path)),
             QRegularExpression::CaseInsensitiveOption));
-        if (i < 0 || !QFileInfo(BackupFiles[i]).isFile() || QFileInfo(BackupFiles[i]).size() != size) {
+        if (i >= 0 && QFileInfo(BackupFiles[i]).isFile() && QFileInfo(BackupFiles[i]).size() == size) continue;
+        // written by the unit after the save (at its reset): fetched now, else its only copy went
+        // with the format, or the format waited for a save that never came
+        QString local;
+        if (i < 0 && PathInside(CopiesFolder, path, local)) {
+            DeviceFiles << path;
+            BackupFiles << local;
+        }
+        const qsizetype at = i >= 0 ? i : BackupFiles.size() - 1;
+        bool fetched = false;
+        if (i >= 0 || !local.isEmpty()) {
+            QDir().mkpath(QFileInfo(BackupFiles[at]).path());
+            fetched = AskUnit(*Session, [&] { return pullWhole(path, BackupFiles[at]); }) &&
+                      QFileInfo(BackupFiles[at]).size() == size;
+        }
+        if (!fetched) {
+            if (!unitAnswers()) {
+                Failure = lostText("UnitLostBeforeFormat",
+                                   "the unit's memory could not be formatted: the unit did not answer for a while "
+                                   "before its user's files were all found saved; nothing was erased");
+                return false;
+            }
             Failure = text("TInstallProgressAction", "Failure", "NotSavedBeforeFormat",
                            "the unit's memory could not be formatted: %s is not saved whole on the PC; nothing "
                            "was erased")
@@ -567,6 +601,14 @@ bool TInstallProgressAction::RestoreUserFiles(bool listedOnly)
 {
     TTraceScope trace(QStringLiteral("TInstallProgressAction.RestoreUserFiles"));
     setMinorTitle(text("frmMapDownloader", "lblRestoring", "Caption", "Restoring Critical Files"));
+    // looked at before this run's own restore is under way: a mark of its own would count as working
+    if (!unitFree(text("TInstallProgressAction", "Failure", "UnitBusyRestoring",
+                       "the unit is busy: another program is putting files back on it now; the user's "
+                       "files are kept on this PC and go back when the update is run again"),
+                  "UnitLostRestoring", "the unit did not answer for a while as its user's files were being put back")) {
+        setMinorTitle({});
+        return false;
+    }
     // marked on the unit, which every login's program sees: what it sends is no leftover to them
     const TRestoreUnderWay underWay;
     const QString prefix = TBackupLayout::ForProductType(GetProductType()).DevicePrefix;
@@ -824,6 +866,21 @@ void TInstallProgressAction::dropTemporary(const QString &temporary, uint8_t are
 }
 
 bool TInstallProgressAction::unitAnswers() { return !UnitGone(Session, 0); }
+
+bool TInstallProgressAction::unitFree(const QString &busy, const char *lostKey, const char *lostDef)
+{
+    // an earlier restore cut on the unit is finished or cleared here, as a restore of a backup does
+    switch (SettleEarlierRestore(*Session, TBackupLayout::ForProductType(GetProductType()).DevicePrefix)) {
+    case TRestoreSettle::Clear: return true;
+    case TRestoreSettle::OtherWorks: Failure = busy; return false;
+    case TRestoreSettle::NoAnswer: Failure = lostText(lostKey, lostDef); return false;
+    case TRestoreSettle::Stuck:
+        Failure = text("TInstallProgressAction", "Failure", "RestoreStuck",
+                       "a file an earlier restore left on the unit does not take its place");
+        return false;
+    }
+    return false;
+}
 
 QString TInstallProgressAction::lostText(const char *key, const char *def)
 {

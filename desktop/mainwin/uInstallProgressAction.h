@@ -91,6 +91,9 @@ class TInstallProgressAction : public TProgressAction {
                   int end);
     void dropTemporary(const QString &temporary, uint8_t area);
     bool unitAnswers();
+    // No other program's restore works on the unit; else false with the failure: busy, the lost
+    // text when it did not answer, or the one found.
+    bool unitFree(const QString &busy, const char *lostKey, const char *lostDef);
     // The text of a failure for a unit that went quiet; the window says at the end whether it is back.
     QString lostText(const char *key, const char *def);
     void noteFormatDue(bool due);

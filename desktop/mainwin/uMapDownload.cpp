@@ -115,6 +115,7 @@ bool TMapDownloadProgressAction::Run()
     Batch.Committed = false;
     RanOutOfRoom = false;
     ListUnread = false;
+    SendUnanswered = false;
     ZoneBytesDone = 0;
     Zone.Size = 0;
     for (QStringList &l : Zone.Files)
@@ -165,6 +166,9 @@ bool TMapDownloadProgressAction::Run()
         } catch (const std::exception &) {
             Batch.UnitLost = Target.Area < 2;
         }
+        // unanswered for longer than the retries and back by now: the zone is said to be missing,
+        // not left out without a word
+        if (SendUnanswered && Target.Area < 2) Batch.UnitLost = true;
         // a list the unit did not answer for shows no transfer error: the zone's failure is said here
         if (ListUnread && !Batch.UnitLost) {
             Batch.Failure = FormatTwo(MessageText(QStringLiteral("MapListsUnreadDuringCopy"),
@@ -197,6 +201,7 @@ void TMapDownloadProgressAction::CreateDownloadTracker()
         throw EInOutError(QStringLiteral("Cannot write ") + local);
     const int status = TransferToMedium(Session, local, Target.RootFolder + QStringLiteral("download.ini"), Target.Area);
     QFile::remove(local);
+    SendUnanswered = status < 0;
     if (!TransferSucceeded(status))
         throw ENavRAPITransferFileException(QStringLiteral("Error Copying File: %1").arg(status));
     checkCancel();
@@ -253,6 +258,7 @@ bool TMapDownloadProgressAction::replaceList(const QString &name, const std::fun
     const QString temporary = Target.RootFolder + QFileInfo(name).completeBaseName() + QStringLiteral(".tmp");
     const int sent = TransferToMedium(Session, local, temporary, Target.Area);
     QFile::remove(local);
+    SendUnanswered = sent < 0;
     if (!TransferSucceeded(sent))
         throw ENavRAPITransferFileException(QStringLiteral("Cannot write %1 of the medium: %2").arg(name).arg(sent));
     return true;

@@ -103,4 +103,5 @@ private:
     std::array<QStringList, dcCount> CDNames; // the zone's files on the CD, by category
     bool RanOutOfRoom = false;
     bool ListUnread = false; // a map list of the medium could not be read
+    bool SendUnanswered = false; // a file sent to the unit got no answer at all (no transfer error to show)
 };

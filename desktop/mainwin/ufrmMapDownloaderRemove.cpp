@@ -105,27 +105,42 @@ bool TfrmMapDownloader::removeFrom(QListWidget *list, const QStringList &maps, b
     if (area == 2)
         session->SetPCCardDrive(cmbRMType->currentText().left(2));
     const TDownloadTarget target = mediumTarget(tag, mediumDisplayName(tag));
-    auto action = std::make_unique<TMapRemoveProgressAction>(session, maps, byCode, target, TempFolder3Path + target.DestinationName);
-    TMapRemoveProgressAction *running = action.get();
     bool unfinished = false, unread = false, committed = false;
     QString failure;
     QStringList left;
-    // the result is read before the runner frees the action
-    running->OnFinished = [&, tag](const TMapRemoveProgressAction &a) {
-        unfinished = a.Unfinished;
-        unread = a.ListsUnread;
-        failure = a.Failure;
-        committed = a.Committed;
-        left = a.Left;
-        if (a.Committed)
-            CommittedRemovals[size_t(tag - 1)] << a.Removed;
+    // true when the run ended in the device link's error
+    const auto runOnce = [&] {
+        auto action = std::make_unique<TMapRemoveProgressAction>(session, maps, byCode, target,
+                                                                 TempFolder3Path + target.DestinationName);
+        // the result is read before the runner frees the action
+        action->OnFinished = [&, tag](const TMapRemoveProgressAction &a) {
+            unfinished = a.Unfinished;
+            unread = a.ListsUnread;
+            failure = a.Failure;
+            committed = a.Committed;
+            left = a.Left;
+            if (a.Committed)
+                CommittedRemovals[size_t(tag - 1)] << a.Removed;
+        };
+        try {
+            TfrmProgressDialog::RunProgressAction(std::move(action));
+        } catch (const ENavRAPIException &) {
+            return true;
+        }
+        return false;
     };
-    try {
-        TfrmProgressDialog::RunProgressAction(std::move(action));
-    } catch (const ENavRAPIException &) {
+    bool failed = runOnce();
+    // asked once for both: a unit back between two asks was told "a change failed"
+    bool gone = (failed || unread) && UnitGone(session, area);
+    // a gap in the unit's answers longer than the retries stopped the removal before its lists
+    // changed: with the unit back it goes again once, as the user would choose Delete again
+    if ((failed || unread) && !committed && !gone) {
+        failed = runOnce();
+        gone = (failed || unread) && UnitGone(session, area);
+    }
+    if (failed) {
         // the library's text, cut to fit the report, said neither what failed nor what is installed;
-        // a medium that answers again after a slip refused the change as far as the user can tell
-        const bool gone = UnitGone(session, area);
+        // a medium that answers again after a second try refused the change as far as the user can tell
         // whether it is back is said as asked now, at the end of the run
         const QString now = committed || gone ? QLatin1Char(' ') + AnswersNowText(QString(), !gone) : QString();
         ShowMessageBox(FormatText(committed ? MessageText(QStringLiteral("MapsDeleteUnfinished"),

@@ -86,10 +86,22 @@ bool copyTogether(const QStringList &sources, const QString &userFolder)
 // The projection of Settings.ini and the globe view of Presenters.ini belong together: one alone
 // beside the user's other turns the globe to an empty sea. The shipped colours are no user's
 // file, so a folder copied over an old one brings Settings.ini with no view.
-void carrySettings(const QString &place, const QString &user, TCarryRecord &record, TCarriedOver &result)
+// A Settings.ini some other program left in the folder this one started in is no earlier
+// version's: the program's own always holds the sections it writes at every close.
+bool programsSettings(const QString &file)
+{
+    const TIniFile ini(file);
+    for (const char *section : {"maplayers", "CursorHelp", "Projection"})
+        if (ini.SectionExists(QLatin1String(section))) return true;
+    return false;
+}
+
+// ownPlace: the program's own folder, whose Settings.ini is an earlier version's whatever it holds.
+void carrySettings(const QString &place, bool ownPlace, const QString &user, TCarryRecord &record,
+                   TCarriedOver &result)
 {
     const QString settings = CanonicalPath(place + kSettings), presenters = CanonicalPath(place + kPresenters);
-    if (QFileInfo(settings).isFile() && !record.Settled(settings)) {
+    if (QFileInfo(settings).isFile() && !record.Settled(settings) && (ownPlace || programsSettings(settings))) {
         QStringList pair{settings};
         if (QFileInfo(presenters).isFile() && IsUsersPresentersFile(presenters)) pair << presenters;
         const bool usersOwn = QFileInfo::exists(user + kSettings) || QFileInfo::exists(user + kPresenters);
@@ -160,7 +172,8 @@ TCarriedOver CarryOverOldUserFiles(const QString &programFolder, const QString &
     // the program's folder first, then the one an earlier version ran in (started from there to
     // bring its files to a new version installed elsewhere)
     for (qsizetype i = places.size() - 1; i >= 0; --i)
-        carrySettings(places[i] + QLatin1Char('/'), user + QLatin1Char('/'), record, result);
+        carrySettings(places[i] + QLatin1Char('/'), places[i] == CanonicalPath(program), user + QLatin1Char('/'),
+                      record, result);
     const TBackupsCarried backups = CarryOldBackups(
         places, program, user, [&](const QString &source) { return record.Settled(source); }, backupNamePattern());
     for (const QString &source : backups.Settled) record.Settle(source);

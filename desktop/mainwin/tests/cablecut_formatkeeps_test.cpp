@@ -143,7 +143,8 @@ TEST_F(CableCutFormatKeeps, NoRoomOnThePC)
 
 // The look at the memory just before the format, unanswered for a few calls while the unit wrote
 // a file at its reset that no copy holds: unanswered is no "nothing more there", so the memory
-// is not formatted and the file stays, however long the cable is out.
+// is not formatted and the file stays, however long the cable is out; answered, the file is
+// fetched then and put back after the format.
 TEST_F(CableCutFormatKeeps, NoFormatWhenTheLastLookGoesUnanswered)
 {
     extra = [](const QString &unit) { QFile::remove(unit + "/a/LOG0001.log"); };
@@ -165,8 +166,9 @@ TEST_F(CableCutFormatKeeps, NoFormatWhenTheLastLookGoesUnanswered)
         TMessageCollector messages;
         update().run(w);
         messages.collectOpen(w);
-        ASSERT_TRUE(messages.all().contains("LOG0001.log is not saved whole on the PC; nothing was erased"))
-            << messages.all().toStdString();
+        // fetched at that look, as the user's files before it were, and put back after the format
+        ASSERT_TRUE(messages.all().contains(QRegularExpression("Updated on the unit"))) << messages.all().toStdString();
+        ASSERT_EQ(getFile(unitRoot() + "/a/LOG0001.log"), "written by the unit at its start");
     }
     const std::vector<std::string> calls = unitCalls(units.toStdString(), 0);
     const auto reset = std::find(calls.begin(), calls.end(), "PelladorGenericCommand");
@@ -186,7 +188,9 @@ TEST_F(CableCutFormatKeeps, NoFormatWhenTheLastLookGoesUnanswered)
         stopCounting();
         EXPECT_EQ(getFile(unitRoot() + "/a/LOG0001.log"), "written by the unit at its start")
             << messages.all().toStdString();
-        EXPECT_TRUE(messages.all().contains("the unit's memory could not be formatted")) << messages.all().toStdString();
+        const bool stopped = messages.all().contains("the unit's memory could not be formatted");
+        EXPECT_TRUE(stopped || messages.all().contains(QRegularExpression("Updated on the unit")))
+            << messages.all().toStdString();
         unanswered = unanswered || messages.all().contains("the unit did not answer for a while before");
         for (const TKeptFile &f : kKeptFiles)
             if (f.path != "LOG0001.log") {

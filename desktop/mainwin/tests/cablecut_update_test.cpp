@@ -4,7 +4,8 @@
 // a failure names the stage that really failed, the user's files are whole on the unit or
 // whole on the PC waiting to go back, nothing is left under a temporary name, and the same
 // command finishes the update; a read slipped for one call is asked again. Without room, or
-// with a user file the unit writes while it resets, a message and the unit's files as they were.
+// with a user file the unit writes while it resets and will not give, a message and the unit's
+// files as they were.
 #include "cablecut_update_fixture.h"
 #include "uIniFile.h"
 
@@ -254,32 +255,46 @@ TEST_F(CableCutUpdate, NoRoom)
 }
 
 // A user file the unit writes while it resets (the firmware's own at its start) has no copy on the
-// PC: the memory is not formatted, the failure says why, and every file is still on the unit.
-TEST_F(CableCutUpdate, NoFormatWithAUserFileNotSaved)
+// PC yet: it is fetched at the last look before the format and put back after it with the others.
+// Only one the unit will not give stops the format, with a message and every file still on the unit.
+TEST_F(CableCutUpdate, AUserFileWrittenAtTheResetIsSavedBeforeTheFormat)
 {
+    const struct {
+        const char *what;
+        bool refused; // the unit fails every pull of the file
+    } cases[] = {{"the unit gives the file", false}, {"the unit will not give it", true}};
     formatDue();
     const TUpdateLayout seven = AllSeven();
     lay(seven);
     extra = [](const QString &unit) { QFile::remove(unit + "/a/route.dat"); };
     unit.name = "Wyv 320"; // a model that asks the user to reset it: the window waits meanwhile
-    TfrmMapDownloader &w = fresh();
-    const QString folder = unitRoot();
-    QTimer atReset;
-    QObject::connect(&atReset, &QTimer::timeout, [&] {
-        if (!QFileInfo::exists(folder + "/resetting")) return;
-        atReset.stop();
-        putFile(folder + "/a/route.dat", "written by the unit at its start");
-    });
-    atReset.start(1);
-    TMessageCollector messages;
-    update().run(w);
-    messages.collectOpen(w);
-    EXPECT_TRUE(messages.all().contains("the unit's memory could not be formatted: route.dat is not saved whole on "
-                                        "the PC; nothing was erased"))
-        << messages.all().toStdString();
-    EXPECT_EQ(getFile(folder + "/a/route.dat"), "written by the unit at its start");
-    for (const auto &[name, bytes] : seven.files)
-        if (name != "route.dat") { EXPECT_EQ(getFile(folder + "/a/" + name), bytes) << name.toStdString(); }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmMapDownloader &w = fresh();
+        const QString folder = unitRoot();
+        if (c.refused) { ASSERT_TRUE(unitSetValue(units.toStdString(), 0, "Inject", "a:\\route.dat", "40")); }
+        QTimer atReset;
+        QObject::connect(&atReset, &QTimer::timeout, [&] {
+            if (!QFileInfo::exists(folder + "/resetting")) return;
+            atReset.stop();
+            putFile(folder + "/a/route.dat", "written by the unit at its start");
+        });
+        atReset.start(1);
+        TMessageCollector messages;
+        update().run(w);
+        messages.collectOpen(w);
+        if (c.refused) {
+            EXPECT_TRUE(messages.all().contains("the unit's memory could not be formatted: route.dat is not saved "
+                                                "whole on the PC; nothing was erased"))
+                << messages.all().toStdString();
+        } else {
+            EXPECT_TRUE(messages.all().contains(updated())) << messages.all().toStdString();
+            EXPECT_FALSE(QFileInfo::exists(savedCopies() + "/route.dat")) << "the copies go once all are back";
+        }
+        EXPECT_EQ(getFile(folder + "/a/route.dat"), "written by the unit at its start");
+        for (const auto &[name, bytes] : seven.files)
+            if (name != "route.dat") { EXPECT_EQ(getFile(folder + "/a/" + name), bytes) << name.toStdString(); }
+    }
 }
 
 } // namespace

@@ -171,4 +171,34 @@ TEST_F(Program, AnEarlierVersionsFilesAreCarriedIntoTheUsersFolder)
     EXPECT_EQ(get("started-in/Backup/1483697583/FavVer4.dat"), "old favourites");
 }
 
+// Started from a folder that happens to hold another program's Settings.ini: that file is no
+// earlier version's, so nothing of it comes into the user's folder; the same folder's Settings.ini
+// written by this program (its globe sections) comes.
+TEST_F(Program, AnotherProgramsSettingsInTheStartFolderStayThere)
+{
+    const struct {
+        const char *what;
+        QByteArray settings;
+        bool carried;
+    } cases[] = {
+        {"another program's", "[Config]\r\nKorvexWyvURL=http://stray.example/\r\n[General]\r\nTheme=dark\r\n", false},
+        {"an earlier version's", "[Config]\r\nKorvexWyvURL=http://stray.example/\r\n[Projection]\r\nMercator=1\r\n", true},
+    };
+    shipBesideTheProgram();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString started = QStringLiteral("started-in-%1").arg(c.carried);
+        QDir(dir.filePath("xdg_data_home")).removeRecursively();
+        put(started + "/Settings.ini", c.settings);
+        const QString traceFile = dir.filePath(started + "-trace.txt");
+        QProcess *p = start(traceFile, {"eng", "WYV"}, dir.filePath(started));
+        endOrdinarily(p, traceFile);
+        const QByteArray settings = get("xdg_data_home/RDQ-71 Desktop/Settings.ini");
+        EXPECT_EQ(trace(traceFile).contains("carried over from an earlier version: Settings.ini"), c.carried)
+            << trace(traceFile).toStdString();
+        EXPECT_EQ(settings.contains("stray.example"), c.carried) << settings.toStdString();
+        EXPECT_EQ(get(started + "/Settings.ini"), c.settings) << "the start folder keeps its file";
+    }
+}
+
 } // namespace
