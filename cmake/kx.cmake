@@ -149,10 +149,12 @@ endfunction()
 # more time starting sanitized programs than testing. A failing suite's output names its cases;
 # run one case with <program> --gtest_filter=<suite>.<case>.
 # COST makes ctest start a long program's suites before the others (it has no timings on a
-# fresh build).
-# kx_gtest_suites(target [WORKING_DIRECTORY dir] [COST n] [LABELS label...] [ENVIRONMENT var=value...])
+# fresh build); SUITE_COSTS gives single suites their own (suite=n), so that the longest start
+# first and none is left running alone at the end.
+# kx_gtest_suites(target [WORKING_DIRECTORY dir] [COST n] [SUITE_COSTS suite=n...] [LABELS label...]
+#                 [ENVIRONMENT var=value...])
 function(kx_gtest_suites target)
-  cmake_parse_arguments(S "" "WORKING_DIRECTORY;COST" "LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(S "" "WORKING_DIRECTORY;COST" "SUITE_COSTS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT S_WORKING_DIRECTORY)
     set(S_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
@@ -163,6 +165,7 @@ function(kx_gtest_suites target)
       string(APPEND props " ${property} [==[${value}]==]")
     endif()
   endforeach()
+  list(JOIN S_SUITE_COSTS "|" suite_costs)
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
@@ -170,6 +173,7 @@ function(kx_gtest_suites target)
    OR \"${include_file}\" IS_NEWER_THAN \"${list_file}\")
   execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DEXE=$<TARGET_FILE:${target}>\" -DNAME=${target}
                           \"-DWORKDIR=${S_WORKING_DIRECTORY}\" \"-DOUT=${list_file}\" [===[-DPROPS=${props}]===]
+                          \"-DSUITE_COSTS=${suite_costs}\"
                           -P \"${KX_ROOT}/cmake/gtestsuites.cmake\")
 endif()
 include(\"${list_file}\")

@@ -230,11 +230,12 @@ void countCall(const TDevice &d)
     std::error_code ec;
     if (!fs::exists(counter, ec))
         return;
+    // read in blocks: a run's hundreds of calls each count the lines before them
     long long calls = 0;
-    {
-        std::ifstream in(counter);
-        for (std::string line; std::getline(in, line);)
-            ++calls;
+    if (TFd in{::open(counter.c_str(), O_RDONLY | O_CLOEXEC)}) {
+        char block[16384];
+        for (ssize_t n; (n = ::read(in.get(), block, sizeof block)) > 0;)
+            calls += std::count(block, block + n, '\n');
     }
     std::ofstream(counter, std::ios::app) << currentCall << '\n';
     const TIni ini = unitIni(d);

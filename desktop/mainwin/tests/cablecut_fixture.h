@@ -205,7 +205,7 @@ class CableCutWindow : public MapCDWindow {
         std::error_code ec;
         std::filesystem::remove_all(unitRoot().toStdString(), ec);
         for (const QString &folder : pcFolders) QDir(folder).removeRecursively();
-        TfrmMapDownloader &w = start(unit);
+        TfrmMapDownloader &w = start(unit, true, "eng", windowSize);
         w.hide();
         QApplication::processEvents();
         return w;
@@ -404,6 +404,7 @@ class CableCutWindow : public MapCDWindow {
     TFolderCopy startUnit;
     std::vector<TFolderCopy> startPC;
     TUnitSettings unit;
+    QSize windowSize{1000, 700}; // the globe is drawn again at its size at every refresh
     std::function<void(const QString &unitRoot)> layOut; // the unit's files before the operation
     QStringList pcFolders;                               // the user's folders the operation writes to
 };

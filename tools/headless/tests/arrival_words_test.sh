@@ -8,10 +8,12 @@
 # a trip's next leg is said before the car has come to the stop before it. Along the
 # way the route summary of the French, Italian and Spanish units labels the journey's duration as
 # such.
-# Usage: arrival_words_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT. Skips (77) without the card or
+# Usage: arrival_words_test.sh KX_HEADLESS ROUTE NMEAGEN DEMO_UNIT [VOICE...]: the voices named (all
+# nine without), so that ctest can run a few at a time side by side. Skips (77) without the card or
 # its voices.
 set -euo pipefail
 runner=$1 route=$2 nmeagen=$3 demo=$4
+shift 4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/settings_common.sh"
 monaco_work "Monaco card" keep
@@ -60,9 +62,13 @@ voiced() { # VOICE: a fresh unit speaking with it
 }
 ended() { grep -aqx 'map.routeState 0' "$work/$1-end.txt" || fail "$1: the route did not end at its last stop"; }
 
-voices=(USFEM UKFEM NLDFEM FRAFEM DEUFEM ITAFEM ESNFEM DANFEM SWEFEM)
+voices=(USFEM UKFEM NLDFEM FRAFEM DEUFEM ITAFEM ESNFEM DANFEM SWEFEM) # in the phrase tables' order
+chosen=("${@:-${voices[@]}}")
+spoken=() # language:voice of each voice run, for the words below
 for language in "${!voices[@]}"; do
   voice=${voices[$language]}
+  [[ " ${chosen[*]} " == *" $voice "* ]] || continue
+  spoken+=("$language:$voice")
   voiced "$voice"
   run "drive-$voice" 80000 --gps "$work/drive.nmea" --gps-line-ms 0 --step-ms 20 <<KEYS
 6000 hold 2
@@ -92,21 +98,27 @@ KEYS
   ended "trip-$voice"
 done
 
+(( ${#spoken[@]} == ${#chosen[@]} )) || fail "no such voice among ${chosen[*]}: ${voices[*]}"
+
 # The route summary's duration label, as in the table of each of the three.
 label() { grep -a '^text IDI_ROUTESUMMARY_LABEL_TIME ' "$work/summary-$1.txt" | iconv -f cp1252 -t utf-8 || true; }
+labels=0
 for pair in 'FRAFEM|Durée:' 'ITAFEM|Durata:' 'ESNFEM|Tiempo:'; do
   voice=${pair%%|*}
+  [[ -f "$work/summary-$voice.txt" ]] || continue
+  labels=$((labels + 1))
   [[ $(label "$voice") == "text IDI_ROUTESUMMARY_LABEL_TIME \"${pair#*|}\" shown" ]] ||
     fail "$voice: the route summary's duration reads $(label "$voice"), not ${pair#*|}"
 done
 
 # Each voice's prompts as words (its phrase table), each with the stop it was said for.
-python3 - "$here/../../voicegen" "$here/../../say" "$work" "${voices[@]}" <<'PY' || fail "the arrival's words (above)"
+python3 - "$here/../../voicegen" "$here/../../say" "$work" "${spoken[@]}" <<'PY' || fail "the arrival's words (above)"
 import glob, math, re, sys
 sys.path[:0] = sys.argv[1:3]
 from phrases import VOICES
 import arrivalwords
-work, voices = sys.argv[3], sys.argv[4:]
+work = sys.argv[3]
+voices = [(int(language), voice) for language, voice in (a.split(":") for a in sys.argv[4:])]
 stopsAt = [tuple(map(int, line.split())) for line in open("%s/stops" % work)]
 
 def dumped(run):
@@ -139,7 +151,7 @@ def passed(legs, stop):
     return min((t for t in legs if legs[t][0] in (stop, stop + 1)), key=near)
 
 bad = 0
-for language, voice in enumerate(voices):
+for language, voice in voices:
     table = VOICES[language][3]
     for run, stops in (("drive", 1), ("trip", 3)):
         legs = dumped("%s-%s" % (run, voice))
@@ -172,4 +184,4 @@ for language, voice in enumerate(voices):
             bad = 1
 sys.exit(bad)
 PY
-echo "arrival words: nine voices, one destination and a three-stop trip each; three duration labels"
+echo "arrival words: ${chosen[*]}, one destination and a three-stop trip each; $labels duration labels"
