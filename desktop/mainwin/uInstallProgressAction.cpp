@@ -398,7 +398,8 @@ bool TInstallProgressAction::memorySavedWhole()
         bool fetched = false;
         if (i >= 0 || !local.isEmpty()) {
             QDir().mkpath(QFileInfo(BackupFiles[at]).path());
-            fetched = AskUnit(*Session, [&] { return pullWhole(path, BackupFiles[at]); }) &&
+            const QString &pulled = path; // clang before 16 cannot capture a structured binding
+            fetched = AskUnit(*Session, [&] { return pullWhole(pulled, BackupFiles[at]); }) &&
                       QFileInfo(BackupFiles[at]).size() == size;
         }
         if (!fetched) {

@@ -176,7 +176,7 @@ void TfrmMapDownloader::GetFiles(int kind, TNavRAPIImpl *session)
     auto *status = findChild<QLabel *>(QStringLiteral("lblDirListStatus"));
     status->setText(MessageText(QStringLiteral("RetrievingFileList"), QStringLiteral("Retrieving File Listing...")));
     // the items stay hidden until the unit has a file for them
-    const auto offer = [this](std::initializer_list<QAction *> items, bool on) {
+    const auto offer = [](std::initializer_list<QAction *> items, bool on) {
         for (QAction *item : items)
             if (item) {
                 item->setVisible(on);
