@@ -569,8 +569,10 @@ bool TInstallProgressAction::BackupUserFiles()
         } else if (has == TUnitAnswer::Yes) {
             // a copy the unit lacks stays: it may be all that is left of an earlier run
             QDir().mkpath(QFileInfo(BackupFiles[i]).path());
+            const int quiet = Session->UnansweredConnects;
             result = AskUnit(*Session, [&] { return pullWhole(DeviceFiles[i], BackupFiles[i]); });
-            if (!result) Failure = unitAnswers() ? text("TInstallProgressAction", "Failure", "CannotSave", "cannot save %s").replace("%s", DeviceFiles[i]) : lost();
+            // a unit back by now was still away meanwhile: no file it would not give
+            if (!result) Failure = Session->UnansweredConnects == quiet && unitAnswers() ? text("TInstallProgressAction", "Failure", "CannotSave", "cannot save %s").replace("%s", DeviceFiles[i]) : lost();
         }
         setProgress(int(qRound(100.0 / DeviceFiles.size()) * (i + 1)));
     }
@@ -615,6 +617,7 @@ bool TInstallProgressAction::RestoreUserFiles(bool listedOnly)
     const QString prefix = TBackupLayout::ForProductType(GetProductType()).DevicePrefix;
     bool marked = false;
     bool result = true;
+    const int quiet = Session->UnansweredConnects;
     try {
         // the rest of the memory goes back after the format only: before it, it is on the unit as saved
         const qsizetype count = listedOnly ? ListedCount : BackupFiles.size();
@@ -655,7 +658,8 @@ bool TInstallProgressAction::RestoreUserFiles(bool listedOnly)
     if (marked && !DropRestoreMark(*Session, prefix)) NoteRestoreCut();
     restored = result && !listedOnly;
     if (!result && Failure.isEmpty())
-        Failure = unitAnswers()
+        // a unit back by now was still away meanwhile: nothing it refused
+        Failure = Session->UnansweredConnects == quiet && unitAnswers()
                       ? text("TInstallProgressAction", "Failure", "CannotRestore", "cannot put the user's files back")
                       : lostText("UnitLostRestoring", "the unit did not answer for a while as its user's files were being put back");
     setMinorTitle({});

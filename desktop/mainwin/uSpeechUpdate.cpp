@@ -210,6 +210,7 @@ bool TSpeechUpdate::copyLanguage(int language)
                 }
             });
         };
+        const int quiet = session->UnansweredConnects;
         bool sent = send();
         // a cable that slipped during the copy is back: the file goes once more
         if (!sent && !cancelled && !(cancel && cancel()) && !UnitGone(session, 0)) sent = send();
@@ -219,7 +220,8 @@ bool TSpeechUpdate::copyLanguage(int language)
             r.Result = TLanguageUpdate::Cancelled;
             return false;
         }
-        if (!sent && UnitGone(session, 0)) {
+        // a unit back by now was still away meanwhile: no file it refused
+        if (!sent && (session->UnansweredConnects != quiet || UnitGone(session, 0))) {
             r.Result = TLanguageUpdate::UnitLost;
             return false;
         }

@@ -410,8 +410,10 @@ void TRestoreProgressAction::Execute()
     // Marked on the unit itself, which every program reaching it sees, before anything is sent.
     TRestoreMark mark{ThisRestoreOwner(), QDateTime::currentDateTimeUtc(), {}, false, true};
     for (const TItem &item : items) mark.Files.append({item.devicePath, item.size});
+    const int quiet = session->UnansweredConnects;
     if (!WriteRestoreMark(*session, Job.DevicePrefix, mark)) {
-        if (!UnitAnswers(*session)) return lostWhileSending();
+        // a unit back by now was still away meanwhile: no mark it refused
+        if (session->UnansweredConnects != quiet || !UnitAnswers(*session)) return lostWhileSending();
         out.Refused << RestoreMarkPath(Job.DevicePrefix, false);
         clearSent();
         return notRestored();

@@ -44,6 +44,9 @@ public:
     void LoadSession();
     void UnloadSession();
     bool SessionLoaded() const { return Wrapper != nullptr; }
+    // Connects the unit did not answer: a step that failed with one among them met a gap in its
+    // answers, even when it answers again by the time the step looks.
+    int UnansweredConnects = 0;
     bool Connect();
     bool IsConnected() { return Connect(); }
     bool Disconnect();

@@ -50,11 +50,13 @@ TUnitAnswer locate(TNavRAPIImpl &session, TStorageArea area, const QStringList &
 
 bool UnitAnswers(TNavRAPIImpl &session)
 {
+    bool answers = false;
     try {
-        return session.IsConnected();
+        answers = session.IsConnected();
     } catch (const std::exception &) {
-        return false;
     }
+    if (!answers) ++session.UnansweredConnects;
+    return answers;
 }
 
 bool UnitConnects(TNavRAPIImpl &session)

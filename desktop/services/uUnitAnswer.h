@@ -19,7 +19,7 @@ enum class TUnitAnswer { Yes, No, None };
 // is back for the second.
 constexpr int kUnitAskTries = 3;
 
-// Whether the unit answers a connect now.
+// Whether the unit answers a connect now; one it does not is counted in UnansweredConnects.
 bool UnitAnswers(TNavRAPIImpl &session);
 // Whether it answers one of kUnitAskTries connects: a cable that slips for one call is no unit gone.
 bool UnitConnects(TNavRAPIImpl &session);

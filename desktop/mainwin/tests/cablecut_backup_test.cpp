@@ -200,15 +200,8 @@ TEST_F(CableCutRestoreMoves, EveryGroupIsAllOldOrAllNew)
     keepStart();
     restart(w, op);
     const TFileSnapshot before = snapshot();
-    ASSERT_TRUE(unitCountCalls(units.toStdString(), 0));
-    {
-        TMessageCollector messages(op.driven);
-        op.run(w);
-        messages.collectOpen(w);
-        ASSERT_TRUE(messages.all().contains(op.success)) << messages.all().toStdString();
-    }
-    const std::vector<std::string> calls = unitCalls(units.toStdString(), 0);
-    stopCounting();
+    std::vector<std::string> calls;
+    ASSERT_NO_FATAL_FAILURE(countCalls(w, op, calls));
     const TFileSnapshot after = snapshot();
     const auto firstMove = std::find(calls.begin(), calls.end(), std::string("PelladorMoveFile"));
     ASSERT_NE(firstMove, calls.end());
@@ -246,6 +239,24 @@ TEST_F(CableCutRestoreMoves, EveryGroupIsAllOldOrAllNew)
             }
             if (HasFailure()) return; // one run's faults say enough
         }
+    }
+}
+
+// The cable out from the middle of a backup's, or a restore's, copying for a few lengths around
+// the retries, the unit back after.
+TEST_F(CableCutBackup, ASlipLongerThanTheRetriesThenTheUnitBack)
+{
+    const struct {
+        const char *what;
+        std::function<TCutOperation()> op; // which also lays out the unit its runs start from
+        const char *from;
+    } cases[] = {
+        {"backup", [this] { return backup(kBackups[1]); }, "PelladorSaveFile"},
+        {"restore", [this] { return restore(kRestores[1]); }, "PelladorLoadFile"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        slipsLongerThanTheRetries(c.op(), c.from, kSlipsAroundTheRetries);
     }
 }
 

@@ -9,7 +9,9 @@
 #include "mapcd_fixture.h"
 
 #include "uAbout.h"
+#include "uProgressDialog.h"
 #include "uTransferError.h"
+#include "uUnitAnswer.h"
 
 #include <QDeadlineTimer>
 #include <QMessageBox>
@@ -99,6 +101,23 @@ class TMessageCollector {
     QTimer timer;
     QStringList driven;
 };
+
+// Counts the progress dialogs shown while it lives: a command run again shows a second one.
+class TProgressShown : public QObject {
+  public:
+    TProgressShown() { qApp->installEventFilter(this); }
+    ~TProgressShown() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && qobject_cast<TfrmProgressDialog *>(o)) ++shown;
+        return false;
+    }
+    int shown = 0;
+};
+
+// Gaps in the unit's answers (in calls) around the tries a question gets, and one well past them.
+inline const std::vector<int> kSlipsAroundTheRetries = {kUnitAskTries - 1, kUnitAskTries, kUnitAskTries + 1,
+                                                        kUnitAskTries + 2, 3 * kUnitAskTries};
 
 // The cable pulled until plugged again, or slipping out for one call and back.
 enum class TPull { Cut, Slip };
@@ -291,6 +310,63 @@ class CableCutWindow : public MapCDWindow {
             QApplication::processEvents();
         }
         ASSERT_TRUE(w.deviceConnected()) << "the window never saw the unit again";
+    }
+
+    // The calls on the unit of a run without a pull, which must end in success.
+    void countCalls(TfrmMapDownloader &w, const TCutOperation &op, std::vector<std::string> &calls)
+    {
+        ASSERT_TRUE(unitCountCalls(units.toStdString(), 0));
+        {
+            TMessageCollector messages(op.driven);
+            op.run(w);
+            messages.collectOpen(w);
+            ASSERT_TRUE(messages.all().contains(op.success)) << messages.all().toStdString();
+        }
+        calls = unitCalls(units.toStdString(), 0);
+        stopCounting();
+    }
+
+    // The cable out for each of `slips` calls from the first call named `from` of a run without a
+    // pull, the unit back after: the run goes again by itself, or says whether the unit answers
+    // now; never that a change failed. Run again, it finishes. Some slip must outlast the retries
+    // with the unit back before the run ends, or the case is not reached.
+    void slipsLongerThanTheRetries(const TCutOperation &op, const char *from, const std::vector<int> &slips)
+    {
+        std::vector<std::string> calls;
+        ASSERT_NO_FATAL_FAILURE(countCalls(fresh(), op, calls));
+        const auto first = std::find(calls.begin(), calls.end(), from);
+        ASSERT_NE(first, calls.end()) << from;
+        const int at = int(first - calls.begin()) + 1;
+        bool back = false;
+        for (int out : slips) {
+            SCOPED_TRACE(QStringLiteral("cable out for %1 calls from call %2 (%3)").arg(out).arg(at).arg(from).toStdString());
+            TfrmMapDownloader &again = fresh();
+            ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, at, out));
+            TProgressShown dialogs;
+            QString said;
+            {
+                TMessageCollector messages(op.driven); // ended before the rerun, whose messages are its own
+                op.run(again);
+                messages.collectOpen(again);
+                said = messages.all();
+            }
+            stopCounting();
+            if (qEnvironmentVariableIsSet("KX_CUT_CALLS"))
+                std::fprintf(stderr, "out %d from call %d: %s\n", out, at, said.toUtf8().constData());
+            EXPECT_FALSE(said.isEmpty()) << "the user is told nothing";
+            EXPECT_FALSE(said.contains("a change to it failed")) << said.toStdString();
+            back = back || said.contains("answers again now") || (dialogs.shown > 1 && said.contains(op.success));
+            lookAgain(again);
+            if (said.contains(op.success)) continue;
+            EXPECT_TRUE(said.contains("answers again now") || said.contains("does not answer now")) << said.toStdString();
+            TMessageCollector rerun(op.driven);
+            op.run(again);
+            rerun.collectOpen(again);
+            EXPECT_TRUE(rerun.all().contains(op.success))
+                << "run again it does not finish: " << rerun.all().toStdString() << "; after " << said.toStdString();
+        }
+        EXPECT_TRUE(back) << "no gap outlasted the retries with the unit back: the case is not reached";
+        window.reset();
     }
 
     // The operation with the cable pulled (Cut) or slipping for one call (Slip) at each call of

@@ -373,19 +373,6 @@ qint64 zoneBytes(const QString &cd, const char *code)
     return bytes;
 }
 
-// Counts the progress dialogs shown while it lives: a command run again shows a second one.
-class TProgressShown : public QObject {
-  public:
-    TProgressShown() { qApp->installEventFilter(this); }
-    ~TProgressShown() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Show && qobject_cast<TfrmProgressDialog *>(o)) ++shown;
-        return false;
-    }
-    int shown = 0;
-};
-
 // The cable out at the first file a map command sends, for longer than the retries, and back
 // before the command ends: the command goes again by itself, or says that the unit answers again
 // and what is on it; never that a change failed. Run again, it finishes.
@@ -404,47 +391,7 @@ TEST_F(CableCutMaps, ASlipLongerThanTheRetriesThenTheUnitBack)
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.what);
         c.lay();
-        const TCutOperation op = c.op();
-        TfrmMapDownloader &w = fresh();
-        ASSERT_TRUE(unitCountCalls(units.toStdString(), 0));
-        {
-            TMessageCollector messages;
-            op.run(w);
-            messages.collectOpen(w);
-            ASSERT_TRUE(messages.all().contains(op.success)) << messages.all().toStdString();
-        }
-        const std::vector<std::string> calls = unitCalls(units.toStdString(), 0);
-        stopCounting();
-        const auto send = std::find(calls.begin(), calls.end(), "PelladorLoadFile");
-        ASSERT_NE(send, calls.end());
-        const int at = int(send - calls.begin()) + 1;
-        bool back = false; // some gap outlasted the retries with the unit back before the end
-        for (int out = 1; out <= 12; ++out) {
-            SCOPED_TRACE(QStringLiteral("cable out for %1 calls from call %2").arg(out).arg(at).toStdString());
-            TfrmMapDownloader &again = fresh();
-            ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, at, out));
-            TProgressShown dialogs;
-            QString said;
-            {
-                TMessageCollector messages; // ended before the rerun, whose messages are its own
-                op.run(again);
-                messages.collectOpen(again);
-                said = messages.all();
-            }
-            stopCounting();
-            EXPECT_FALSE(said.isEmpty()) << "the user is told nothing";
-            EXPECT_FALSE(said.contains("a change to it failed")) << said.toStdString();
-            back = back || said.contains("answers again now") || (dialogs.shown > 1 && said.contains(op.success));
-            lookAgain(again);
-            if (said.contains(op.success)) continue;
-            EXPECT_TRUE(said.contains("answers again now") || said.contains("does not answer now")) << said.toStdString();
-            TMessageCollector rerun;
-            op.run(again);
-            rerun.collectOpen(again);
-            EXPECT_TRUE(rerun.all().contains(op.success)) << "run again it does not finish: " << rerun.all().toStdString() << "; after " << said.toStdString();
-        }
-        EXPECT_TRUE(back) << "no gap outlasted the retries with the unit back: the case is not reached";
-        window.reset();
+        slipsLongerThanTheRetries(c.op(), "PelladorLoadFile", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     }
 }
 

@@ -216,6 +216,15 @@ TEST_F(CableCutSpeechSwap, ALanguageTheUnitRefusedIsNeverListed)
     expectListedWhole();
 }
 
+// The cable out as the first language file goes, for a few lengths around the retries, the unit
+// back after.
+TEST_F(CableCutSpeech, ASlipLongerThanTheRetriesThenTheUnitBack)
+{
+    languagesOnUnit({0, 1}, "UKFEM.DAT");
+    slipsLongerThanTheRetries(update("Italian and French added", {0, 1, 2, 6}), "PelladorLoadFile",
+                              kSlipsAroundTheRetries);
+}
+
 // Too little room: the message says so and the unit is as it was.
 TEST_F(CableCutSpeech, NoRoom)
 {

@@ -217,6 +217,16 @@ TEST_F(CableCutUpdate, APullWhileSavingTheUsersFilesIsNamed)
     EXPECT_FALSE(messages.all().contains("boot loader did not load")) << messages.all().toStdString();
 }
 
+// The cable out as the user's files are saved, and as the application goes, for a few lengths
+// around the retries, the unit back after.
+TEST_F(CableCutUpdate, ASlipLongerThanTheRetriesThenTheUnitBack)
+{
+    for (const char *from : {"PelladorSaveFile", "PelladorLoadFile"}) {
+        SCOPED_TRACE(from);
+        slipsLongerThanTheRetries(update(), from, kSlipsAroundTheRetries);
+    }
+}
+
 // A unit without room for its user's files beside their old copies, or for the application's:
 // the update stops before the stage writes anything, says why, and leaves the unit's files as
 // they were; with room again it goes through.
