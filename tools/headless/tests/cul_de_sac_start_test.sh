@@ -21,11 +21,8 @@ still-north|0|0|LEFT: RUE PRINCIPALE
 still-none|none|0|LEFT: RUE PRINCIPALE
 drove-in|270|1|U-TURN'
 while IFS='|' read -r name course driven words; do
-  rm -rf "$work/unit"
-  cp -r "$demo" "$work/unit"
+  fresh_unit
   "$osmimport" "$work/card.osm" "$work/unit/b/korvex" >"$work/import.log"
-  printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\nLockLostWarning=0\r\n[User]\r\nTutorial=0\r\nDriverWarning=0\r\n' \
-    >"$work/unit/a/config.ini"
   PYTHONPATH="$here" python3 - "$work/$name.nmea" "$course" "$driven" <<'PY'
 import sys, destfiles as d
 path, course, driven = sys.argv[1], sys.argv[2], sys.argv[3] == '1'

@@ -41,10 +41,7 @@ run() { # name run-ms; keys on stdin; the runner's exit code
 }
 # power_off NAME SEED LON DRIVEN: a fresh unit on the map screen, the menu key held until it is off.
 power_off() {
-  rm -rf "$work/unit"
-  cp -r "$demo" "$work/unit"
-  printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\nLockLostWarning=0\r\n[User]\r\nTutorial=0\r\nDriverWarning=0\r\n' \
-    >"$work/unit/a/config.ini"
+  fresh_unit
   track "$work/$1-off.nmea" "$2" "$3" "$4"
   local code
   code=$(printf '%s\n16000 hold menu 4300\n' "$to_browse_map" | run "$1-off" 25000)

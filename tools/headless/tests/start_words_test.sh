@@ -16,10 +16,7 @@ source "$here/monaco_keys.sh"
 work_folder keep
 
 unit() {
-  rm -rf "$work/unit"
-  cp -r "$demo" "$work/unit"
-  printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\nLockLostWarning=0\r\n[User]\r\nTutorial=0\r\nDriverWarning=0\r\n' \
-    >"$work/unit/a/config.ini"
+  fresh_unit
 }
 # The start-up to the main menu (language, legal notice, the tutorial's box, its page left).
 opening='6000 hold options

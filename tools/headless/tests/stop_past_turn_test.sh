@@ -16,11 +16,8 @@ monaco_work "demo unit" keep
 junction_osm "$work/turn.osm" '<tag k="name" v="Rue du Milieu"/>' '<tag k="name" v="Rue du Nord"/>'
 PYTHONPATH="$here" python3 -c "import destfiles, sys; destfiles.fix_log(sys.argv[1], 7.3950, 43.7000)" "$work/fix.nmea"
 unit() {
-  rm -rf "$work/unit"
-  cp -r "$demo" "$work/unit"
+  fresh_unit
   "$osmimport" "$work/turn.osm" "$work/unit/b/korvex" >"$work/import.log"
-  printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\nLockLostWarning=0\r\n[User]\r\nTutorial=0\r\nDriverWarning=0\r\n' \
-    >"$work/unit/a/config.ini"
 }
 run() { # name; keys on stdin
   cat >"$work/$1.keys"

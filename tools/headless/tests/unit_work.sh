@@ -6,6 +6,14 @@ work_folder() {
   [[ ${1:-} == keep && -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
   fail() { echo "FAIL: $*"; exit 1; }
 }
+# fresh_unit: the demo unit copied anew into $work/unit, its start-up pages, GPS log and lock-lost
+# warning off, so that a script's run starts on the legal notice and then the map.
+fresh_unit() {
+  rm -rf "$work/unit"
+  cp -r "$demo" "$work/unit"
+  printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\nLockLostWarning=0\r\n[User]\r\nTutorial=0\r\nDriverWarning=0\r\n' \
+    >"$work/unit/a/config.ini"
+}
 # wizard_country_keys N: the demo unit copied into $work/unit, language and tutorial pages off, and
 # $work/keys begun with the keys to the wizard's options of the Nth country of its list (the
 # legal notice accepted, Go To, Address or Place, down N-1 times, Enter at 11400 ms).

@@ -65,11 +65,8 @@ fixes = [(7.3920 + 0.000187 * i, 43.6998, 15.0, 90.0) for i in range(16)]
 fixes += [(7.3950, 43.6998 + 0.0000360 * i, 4.0, 0.0) for i in range(1, 12)]
 d.track_log(sys.argv[1], fixes + [(7.3950, 43.7002, 0.0, None)] * 270)
 PY
-rm -rf "$work/unit"
-cp -r "$demo" "$work/unit"
+fresh_unit
 "$osmimport" "$work/viaway.osm" "$work/unit/b/korvex" >"$work/import.log"
-printf '[Guide]\r\nLanguageSelection=0\r\n[Gps]\r\nLoggingEnabled=0\r\nLockLostWarning=0\r\n[User]\r\nTutorial=0\r\nDriverWarning=0\r\n' \
-  >"$work/unit/a/config.ini"
 cat >"$work/stand.keys" <<KEYS
 $to_browse_map
 33000 state $work/standing.txt
