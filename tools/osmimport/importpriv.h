@@ -53,6 +53,19 @@ struct Context {
 bool wayCentre(const Context &c, const OsmWay &w, Point &out);
 bool insideRings(const std::vector<std::vector<Point>> &rings, Point p);
 
+// What a car may do by the tags (access.cpp). Notes (what the card cannot hold, values that say
+// nothing) go to `notes` for the report.
+enum class CarAccess { Unset, Open, Private, Closed };
+// Direction bits of the one-way the most specific of oneway:motorcar, oneway:motor_vehicle,
+// oneway:vehicle and oneway gives (`implied` where OpenStreetMap implies one: roundabouts,
+// motorways); reversible roads are closed both ways.
+uint32_t onewayFlags(const Tags &t, bool implied, std::vector<std::string> &notes);
+// Direction and no-entry bits of the access tags, per direction: a direction closed to cars
+// sets its direction bit, private both ways the no-entry bits.
+uint32_t accessFlags(const Tags &t, std::vector<std::string> &notes);
+// Whether a car may not pass a node: its access tags decide, else its barrier; `why` names the tag.
+bool nodeClosedToCars(const Tags &t, std::string &why, std::vector<std::string> &notes);
+
 void importPlaces(Context &c);
 int placeAt(Context &c, Point p); // the place entry for a position (0 = none)
 void importRoads(Context &c);

@@ -723,7 +723,8 @@ TEST_F(MonacoCardTest, EveryPlacedAddressIsFoundByItsNumber)
     }
 }
 
-// Ways of the extract whose tags are known: their segments carry the bits the tags give.
+// Ways of the extract whose tags are known: their segments carry the bits the tags give; gates
+// and barriers closed to cars cut their roads.
 TEST_F(MonacoCardTest, KnownWaysCarryTheirDirectionAndRoundaboutBits)
 {
     ASSERT_TRUE(s_error.empty()) << s_error;
@@ -748,6 +749,35 @@ TEST_F(MonacoCardTest, KnownWaysCarryTheirDirectionAndRoundaboutBits)
         SCOPED_TRACE(std::to_string(c.way) + " " + c.tags);
         ASSERT_TRUE(s_import.ways.count(c.way));
         for (int g : s_import.ways.at(c.way).segments) EXPECT_EQ(s_import.roads.segments[static_cast<size_t>(g)].flags, c.flags);
+    }
+    // Real gates and barriers on its roads: those closed to cars cut the roads meeting there
+    // apart (each ends at a node of its own), the others stay one node.
+    struct Barrier {
+        int64_t node;
+        const char *tags;
+        size_t roads; // the roads that end there, each at a node of its own; 0: not closed
+    } const kBarriers[] = {
+        {846933275, "barrier=lift_gate, access=no, within a track", 2},
+        {1839392561, "barrier=gate, access=private, where a private service road meets another", 2},
+        {1720683863, "barrier=lift_gate, motorcar=yes, within a service road", 0},
+        {25185829, "barrier=lift_gate within a residential street", 0},
+    };
+    for (const Barrier &b : kBarriers) {
+        SCOPED_TRACE(std::to_string(b.node) + " " + b.tags);
+        auto cut = s_import.closedNodes.find(b.node);
+        EXPECT_EQ(cut == s_import.closedNodes.end() ? 0u : cut->second.size(), b.roads);
+        if (b.roads == 0) {
+            EXPECT_FALSE(s_import.osmNodes.count(b.node)) << "a shape point the road runs through";
+            continue;
+        }
+        std::set<int> nodes;
+        for (int n : cut->second) {
+            int ends = 0;
+            for (const mapgen::Segment &g : s_import.roads.segments) ends += (g.end1 == n) + (g.end2 == n);
+            EXPECT_EQ(ends, 1) << "one road at each of its nodes";
+            nodes.insert(n);
+        }
+        EXPECT_EQ(nodes.size(), b.roads);
     }
     // A roundabout's junctions with other roads carry the node flag.
     int flagged = 0;

@@ -2,6 +2,7 @@
 // splits, the 15-road limit, the major network, areas, the sea and arcs, and bad input reported
 // without a model the writer refuses; the real extract imports to the same bytes twice.
 #include "areamodel.h"
+#include "handextract.h"
 #include "osmimport.h"
 
 #include "engine/mapdata/enformat.h"
@@ -19,43 +20,7 @@
 namespace {
 
 using osmimport::Tags;
-
-// An extract written by hand: nodes on a grid of 100 world units (about 100 m) near Monaco.
-struct Extract {
-    osmimport::OsmData d;
-    int64_t next = 1;
-
-    Extract()
-    {
-        d.boxMin = {740000, 4370000};
-        d.boxMax = {750000, 4380000};
-    }
-    int64_t node(int x, int y, Tags tags = {})
-    {
-        int64_t id = next++;
-        d.locations[id] = {740000 + 100 * x, 4370000 + 100 * y};
-        if (!tags.empty()) d.nodeTags[id] = tags;
-        return id;
-    }
-    // A straight way of `count` nodes from (x, y) eastward.
-    std::vector<int64_t> row(int x, int y, int count)
-    {
-        std::vector<int64_t> ids;
-        for (int i = 0; i < count; ++i) ids.push_back(node(x + i, y));
-        return ids;
-    }
-    void way(int64_t id, std::vector<int64_t> nodes, Tags tags) { d.ways[id] = {std::move(nodes), std::move(tags)}; }
-    void relation(int64_t id, std::vector<osmimport::OsmMember> members, Tags tags)
-    {
-        d.relations[id] = {std::move(members), std::move(tags)};
-    }
-    osmimport::Import run() const
-    {
-        osmimport::Import out;
-        osmimport::importData(d, out);
-        return out;
-    }
-};
+using handextract::Extract;
 
 bool reported(const osmimport::Import &im, char kind, int64_t id, const std::string &stage, const std::string &why)
 {
@@ -560,6 +525,51 @@ TEST(OsmImportRestrictions, ViaWaysRunThroughTheirSegmentsInOrder)
     }
     std::vector<int> passed = {im.osmNodes.at(from.back()), im.osmNodes.at(via[1]), im.osmNodes.at(to.front())};
     EXPECT_EQ(holders, passed);
+}
+
+// A no_exit through a via way to two ways is one manoeuvre per pair, each stored at every node
+// it passes; one through a node no car passes, or through a via way that does, bans nothing a
+// car could drive and is reported.
+TEST(OsmImportRestrictions, EachPairThroughAViaWayIsAManoeuvreAndClosedNodesAreReported)
+{
+    Extract e;
+    std::vector<int64_t> from = e.row(0, 0, 3), via = e.row(2, 0, 3);
+    via.front() = from.back();
+    int64_t north = e.node(4, 3), south = e.node(4, -3);
+    e.way(1, from, {{"highway", "residential"}});
+    e.way(2, via, {{"highway", "residential"}});
+    e.way(3, {via.back(), north}, {{"highway", "residential"}});
+    e.way(4, {south, via.back()}, {{"highway", "residential"}}); // drawn toward the via way
+    e.relation(10, {{'w', 1, "from"}, {'w', 2, "via"}, {'w', 3, "to"}, {'w', 4, "to"}},
+               {{"type", "restriction"}, {"restriction", "no_exit"}});
+    // A bollard where a street meets a lane, and a gate closed to motor vehicles within a via way.
+    std::vector<int64_t> street = e.row(0, 10, 3), lane = {e.node(2, 10), e.node(2, 13)};
+    street[2] = lane[0] = e.node(2, 10, {{"barrier", "bollard"}});
+    e.way(5, street, {{"highway", "residential"}});
+    e.way(6, lane, {{"highway", "residential"}});
+    e.relation(11, {{'w', 5, "from"}, {'n', lane[0], "via"}, {'w', 6, "to"}}, {{"type", "restriction"}, {"restriction", "no_left_turn"}});
+    std::vector<int64_t> gated = e.row(0, 20, 5);
+    gated[2] = e.node(2, 20, {{"barrier", "gate"}, {"motor_vehicle", "no"}});
+    e.way(7, {gated[0], gated[1]}, {{"highway", "residential"}});
+    e.way(8, {gated[1], gated[2], gated[3]}, {{"highway", "residential"}});
+    e.way(9, {gated[3], gated[4]}, {{"highway", "residential"}});
+    e.relation(12, {{'w', 7, "from"}, {'w', 8, "via"}, {'w', 9, "to"}}, {{"type", "restriction"}, {"restriction", "no_straight_on"}});
+    osmimport::Import im = e.run();
+
+    ASSERT_EQ(im.restrictions.size(), 2u);
+    std::set<std::vector<int>> records;
+    for (const mapgen::Manoeuvre &mv : im.roads.manoeuvres) {
+        EXPECT_EQ(mv.kind, 2);
+        records.insert(mv.segments);
+    }
+    int f = im.ways.at(1).segments.back(), v = im.ways.at(2).segments.front();
+    std::set<std::vector<int>> expected = {{f, v, im.ways.at(3).segments.front()}, {f, v, im.ways.at(4).segments.front()}};
+    EXPECT_EQ(records, expected);
+    EXPECT_EQ(im.roads.manoeuvres.size(), 4u) << "each at both nodes of the via way";
+    EXPECT_TRUE(reported(im, 'r', 11, "restriction", "closed to cars"));
+    EXPECT_TRUE(reported(im, 'r', 12, "restriction", "closed to cars"));
+    mapgen::RoadMap copy = im.roads;
+    EXPECT_NO_THROW(mapgen::writeRoadMap(copy));
 }
 
 // The card's list entry goes first and replaces an earlier one; the other entries stay.
