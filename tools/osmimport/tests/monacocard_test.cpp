@@ -276,7 +276,9 @@ TEST_F(MonacoCardTest, CountsEqualAnIndependentReadingOfTheExtract)
     EXPECT_EQ(placed.size() + reportedCount("address", counts.addresses), counts.addresses.size());
     EXPECT_GT(counts.addresses.size(), 60u); // about 70
 
-    EXPECT_EQ(s_import.roads.manoeuvres.size() + reportedCount("restriction", {}), static_cast<size_t>(counts.restrictions));
+    std::set<int64_t> coded;
+    for (auto [relation, k] : s_import.restrictions) coded.insert(relation);
+    EXPECT_EQ(coded.size() + reportedCount("restriction", {}), static_cast<size_t>(counts.restrictions));
     EXPECT_EQ(counts.restrictions, 27);
 }
 
@@ -785,6 +787,31 @@ TEST_F(MonacoCardTest, KnownWaysCarryTheirDirectionAndRoundaboutBits)
         for (int n : {s_import.roads.segments[static_cast<size_t>(g)].end1, s_import.roads.segments[static_cast<size_t>(g)].end2})
             flagged += (s_import.roads.nodes[static_cast<size_t>(n)].extraFlags & 0x800) ? 1 : 0;
     EXPECT_GT(flagged, 0);
+    // Those all of whose roads are on the major network are there too, at the twin node over
+    // the twin segments.
+    const mapgen::RoadMap &m = s_import.roads;
+    auto twinSegment = [&](int g) {
+        const mapgen::Segment &s = m.segments[static_cast<size_t>(g)];
+        int a = m.nodes[static_cast<size_t>(s.end1)].twin, b = m.nodes[static_cast<size_t>(s.end2)].twin;
+        for (size_t t = 0; t < m.segments.size(); ++t)
+            if (m.segments[t].end1 == a && m.segments[t].end2 == b) return static_cast<int>(t);
+        return -1;
+    };
+    size_t level0 = 0, copies = 0;
+    for (const mapgen::Manoeuvre &mv : m.manoeuvres) {
+        if (m.nodes[static_cast<size_t>(mv.node)].level != 0) continue;
+        ++level0;
+        mapgen::Manoeuvre copy = mv;
+        for (int &g : copy.segments) g = twinSegment(g);
+        if (std::count(copy.segments.begin(), copy.segments.end(), -1) > 0) continue;
+        copy.node = m.nodes[static_cast<size_t>(mv.node)].twin;
+        ++copies;
+        EXPECT_TRUE(std::any_of(m.manoeuvres.begin(), m.manoeuvres.end(), [&](const mapgen::Manoeuvre &o) {
+            return o.node == copy.node && o.kind == copy.kind && o.segments == copy.segments;
+        })) << "the major network's copy of the manoeuvre at node " << mv.node;
+    }
+    EXPECT_EQ(level0 + copies, m.manoeuvres.size());
+    EXPECT_GT(copies, 10u); // 16: the restrictions between the primary roads
     // Each manoeuvre's segments follow each other, the first two meeting at its node.
     ASSERT_EQ(s_import.restrictions.size(), 27u);
     for (auto [relation, k] : s_import.restrictions) {

@@ -517,13 +517,25 @@ TEST(OsmImportRestrictions, ViaWaysRunThroughTheirSegmentsInOrder)
     EXPECT_EQ(mv.node, im.osmNodes.at(from.back()));
     EXPECT_EQ(mv.kind, 2);
     // The same record at every node it passes: where the search forward takes its last segment,
-    // where the search backward takes its first, and where a route may stop or meet in between.
+    // where the search backward takes its first, and where a route may stop or meet in between;
+    // the roads being primary ones, again on the major network over their twins.
+    const mapgen::RoadMap &m = im.roads;
+    auto twinSegment = [&](int g) {
+        const mapgen::Segment &s = m.segments[static_cast<size_t>(g)];
+        for (size_t t = 0; t < m.segments.size(); ++t)
+            if (m.segments[t].end1 == m.nodes[static_cast<size_t>(s.end1)].twin && m.segments[t].end2 == m.nodes[static_cast<size_t>(s.end2)].twin)
+                return static_cast<int>(t);
+        return -1;
+    };
+    std::vector<int> twins;
+    for (int g : expected) twins.push_back(twinSegment(g));
     std::vector<int> holders;
-    for (const mapgen::Manoeuvre &o : im.roads.manoeuvres) {
-        EXPECT_EQ(o.segments, expected);
+    for (const mapgen::Manoeuvre &o : m.manoeuvres) {
+        EXPECT_EQ(o.segments, m.nodes[static_cast<size_t>(o.node)].level == 0 ? expected : twins);
         holders.push_back(o.node);
     }
     std::vector<int> passed = {im.osmNodes.at(from.back()), im.osmNodes.at(via[1]), im.osmNodes.at(to.front())};
+    for (size_t i = 0; i < 3; ++i) passed.push_back(m.nodes[static_cast<size_t>(passed[i])].twin);
     EXPECT_EQ(holders, passed);
 }
 
