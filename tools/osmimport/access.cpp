@@ -20,29 +20,50 @@ const char *const kOnewayKeys[] = {"oneway:motorcar", "oneway:motor_vehicle", "o
 const char *const kOpen[] = {"yes", "permissive", "designated", "destination", "discouraged"};
 // Values OpenStreetMap defines that keep a car out (a car that is not a bus, taxi, delivery van,
 // farm or forest vehicle, nor on official, military or emergency business).
-const char *const kClosed[] = {"no",        "agricultural", "forestry", "psv",      "bus",       "taxi",     "minibus",
-                               "hov",       "foot",         "bicycle",  "horse",    "restricted", "military", "official",
-                               "emergency", "delivery",     "permit",   "hgv",      "goods",     "disabled", "use_sidepath",
-                               "dismount"};
+const char *const kClosed[] = {"no",       "agricultural", "forestry",     "psv",      "bus",    "taxi",
+                               "minibus",  "hov",          "foot",         "bicycle",  "horse",  "restricted",
+                               "military", "official",     "emergency",    "delivery", "permit", "hgv",
+                               "goods",    "disabled",     "use_sidepath", "dismount"};
 
 // Barriers that stop a car unless the node's access tags let it through: posts, blocks, gates
 // no car fits, things lying across the way.
-const char *const kStopping[] = {"bollard",  "block",        "jersey_barrier", "cycle_barrier", "motorcycle_barrier",
-                                 "stile",    "turnstile",    "full-height_turnstile", "kissing_gate", "horse_stile",
-                                 "log",      "planter",      "chain",          "bus_trap",      "sump_buster",
-                                 "debris",   "tank_trap",    "dragons_teeth",  "fence",         "wall",
-                                 "hedge",    "guard_rail",   "ditch",          "city_wall",     "retaining_wall",
+const char *const kStopping[] = {"bollard",
+                                 "block",
+                                 "jersey_barrier",
+                                 "cycle_barrier",
+                                 "motorcycle_barrier",
+                                 "stile",
+                                 "turnstile",
+                                 "full-height_turnstile",
+                                 "kissing_gate",
+                                 "horse_stile",
+                                 "log",
+                                 "planter",
+                                 "chain",
+                                 "bus_trap",
+                                 "sump_buster",
+                                 "debris",
+                                 "tank_trap",
+                                 "dragons_teeth",
+                                 "fence",
+                                 "wall",
+                                 "hedge",
+                                 "guard_rail",
+                                 "ditch",
+                                 "city_wall",
+                                 "retaining_wall",
                                  "rope"};
 // Barriers a car drives through unless the access tags close them.
-const char *const kPassable[] = {"gate",      "lift_gate",   "swing_gate", "sliding_gate",  "hampshire_gate", "bump_gate",
-                                 "entrance",  "toll_booth",  "border_control", "cattle_grid", "kerb", "height_restrictor",
-                                 "spikes",    "yes",         "wicket_gate", "sally_port"};
+const char *const kPassable[] = {"gate",           "lift_gate",   "swing_gate",  "sliding_gate",
+                                 "hampshire_gate", "bump_gate",   "entrance",    "toll_booth",
+                                 "border_control", "cattle_grid", "kerb",        "height_restrictor",
+                                 "spikes",         "yes",         "wicket_gate", "sally_port"};
 
 // Node tags of features of their own: their access tags speak for the feature (a car park's),
 // not for passing the node.
-const char *const kFeatureKeys[] = {"amenity", "shop",     "tourism", "leisure", "railway", "public_transport", "office",
-                                    "craft",   "man_made", "building", "historic", "aeroway", "power", "emergency",
-                                    "healthcare", "sport", "natural"};
+const char *const kFeatureKeys[] = {"amenity", "shop",      "tourism",    "leisure",  "railway",  "public_transport",
+                                    "office",  "craft",     "man_made",   "building", "historic", "aeroway",
+                                    "power",   "emergency", "healthcare", "sport",    "natural"};
 
 template <size_t N> bool among(const char *const (&list)[N], const std::string &v)
 {
@@ -103,7 +124,8 @@ CarAccess resolve(const Tags &t, const char *direction, std::vector<std::string>
             if (value.empty()) continue;
             CarAccess a = valueAccess(value, undefined);
             if (!undefined.empty())
-                notes.push_back(name + "=" + undefined + " holds a value OpenStreetMap does not define: read as closed to cars");
+                notes.push_back(name + "=" + undefined +
+                                " holds a value OpenStreetMap does not define: read as closed to cars");
             if (a == CarAccess::Unset) {
                 notes.push_back(name + "=" + value + " says nothing: the less specific tags decide");
                 continue;
@@ -187,7 +209,8 @@ uint32_t accessFlags(const Tags &t, std::vector<std::string> &notes)
 bool nodeClosedToCars(const Tags &t, std::string &why, std::vector<std::string> &notes)
 {
     std::string barrier = tagOf(t, "barrier");
-    bool feature = std::any_of(std::begin(kFeatureKeys), std::end(kFeatureKeys), [&](const char *k) { return t.count(k) > 0; });
+    bool feature =
+        std::any_of(std::begin(kFeatureKeys), std::end(kFeatureKeys), [&](const char *k) { return t.count(k) > 0; });
     if (barrier.empty() && feature) return false;
     noteConditional(t, notes);
     std::string decided;

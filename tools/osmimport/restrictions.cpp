@@ -46,7 +46,8 @@ std::string carKind(const Tags &t, std::string &why, std::string &partly)
         return {};
     }
     std::string kind;
-    for (const char *key : {"restriction:motorcar", "restriction:motor_vehicle", "restriction:vehicle", "restriction"}) {
+    for (const char *key :
+         {"restriction:motorcar", "restriction:motor_vehicle", "restriction:vehicle", "restriction"}) {
         kind = tagOf(t, key);
         if (!kind.empty()) break;
     }
@@ -161,7 +162,8 @@ bool buildManoeuvre(Context &c, const Restriction &r, mapgen::Manoeuvre &mv, std
     for (int64_t w : r.via)
         for (int64_t n : c.data.ways.at(w).nodes)
             if (c.out.closedNodes.count(n)) {
-                why = "via way " + std::to_string(w) + " passes node " + std::to_string(n) + ", closed to cars: no car drives it through";
+                why = "via way " + std::to_string(w) + " passes node " + std::to_string(n) +
+                      ", closed to cars: no car drives it through";
                 return false;
             }
     std::vector<int> junctions; // between consecutive ways: from, via..., to
@@ -203,7 +205,8 @@ bool buildManoeuvre(Context &c, const Restriction &r, mapgen::Manoeuvre &mv, std
         return false;
     };
     int first = -1, last = -1;
-    if (!single(chain.front(), junctions.front(), true, first) || !single(chain.back(), junctions.back(), false, last)) return false;
+    if (!single(chain.front(), junctions.front(), true, first) || !single(chain.back(), junctions.back(), false, last))
+        return false;
     mv.node = junctions.front();
     mv.segments = {first};
     for (size_t i = 0; i < r.via.size(); ++i) {
@@ -242,7 +245,8 @@ void importRestrictions(Context &c)
         }
         bool only = kind.rfind("only_", 0) == 0;
         if (from.empty() || to.empty()) why = "members missing: no from or no to way";
-        else if (viaNodes.size() + (via.empty() ? 0 : 1) != 1) why = "members missing or more than one via node, or a via node and via ways";
+        else if (viaNodes.size() + (via.empty() ? 0 : 1) != 1)
+            why = "members missing or more than one via node, or a via node and via ways";
         // Several to ways of one obligation contradict each other.
         else if (only && to.size() > 1) why = "more than one to way for " + kind;
         if (!why.empty()) {
@@ -274,7 +278,9 @@ void importRestrictions(Context &c)
                     }
                     continue;
                 }
-                std::string pair = from.size() * to.size() > 1 ? "from way " + std::to_string(f) + " to way " + std::to_string(t) + ": " : "";
+                std::string pair = from.size() * to.size() > 1
+                                       ? "from way " + std::to_string(f) + " to way " + std::to_string(t) + ": "
+                                       : "";
                 c.report('r', id, "restriction", "restriction left out: " + pair + why);
             }
     }

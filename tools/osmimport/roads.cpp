@@ -319,7 +319,8 @@ void importRoads(Context &c)
             size_t from = breaks[k - 1], to = breaks[k];
             Point mid;
             c.location(w.nodes[(from + to) / 2], mid);
-            int s = m.addSegment(endNode(w.nodes[from]), endNode(w.nodes[to]), w.roadClass, name, number, placeAt(c, mid));
+            int s =
+                m.addSegment(endNode(w.nodes[from]), endNode(w.nodes[to]), w.roadClass, name, number, placeAt(c, mid));
             mapgen::Segment &seg = m.segments[static_cast<size_t>(s)];
             seg.form = form;
             seg.flags = flags;

@@ -17,8 +17,8 @@
 
 namespace {
 
-using osmimport::Tags;
 using handextract::Extract;
+using osmimport::Tags;
 
 std::string describe(const Tags &tags)
 {
@@ -124,7 +124,10 @@ class CarRuleCard : public RouteSearchFixture {
         EXPECT_EQ(route(eastward ? w : e, eastward ? e : w, path), RTSTATUS_DONE) << (eastward ? "east" : "west");
         return path;
     }
-    static bool drives(const std::vector<int> &path, int g) { return std::find(path.begin(), path.end(), g) != path.end(); }
+    static bool drives(const std::vector<int> &path, int g)
+    {
+        return std::find(path.begin(), path.end(), g) != path.end();
+    }
     // Whether the path turns from segment a straight into segment b.
     static bool turns(const std::vector<int> &path, int a, int b)
     {
@@ -271,7 +274,8 @@ TEST_F(CarRuleCard, WaysCarryWhatTheirTagsSayForCars)
         // Driven by the engine: from the west road to the east road and back, the tested way
         // (640 m) where a car may drive it, else the way round (1.3 km).
         for (bool eastward : {true, false})
-            EXPECT_EQ(drives(across(l, eastward), t), eastward ? c.forward : c.backward) << (eastward ? "driving east" : "driving west");
+            EXPECT_EQ(drives(across(l, eastward), t), eastward ? c.forward : c.backward)
+                << (eastward ? "driving east" : "driving west");
     }
 }
 
@@ -408,60 +412,54 @@ struct RestrictionCase {
     Tags tags;
     std::vector<Arm> from, to;
     std::vector<Turn> banned, free; // for a car, by the tags' definitions
-    const char *note;             // the relation's report line, if any
+    const char *note;               // the relation's report line, if any
     bool through = false, oneway = false;
 };
 
-const Tags kNoRight = {{"type", "restriction"}, {"restriction", "no_right_turn"}};
-Tags with(Tags t, const Tags &more)
+// A restriction relation's tags: its kind under `key`, and more.
+Tags rule(const char *key, const char *kind, Tags more = {})
 {
-    for (const auto &[k, v] : more) t[k] = v;
-    return t;
+    more.emplace("type", "restriction"); // unless it is a mode's own
+    more[key] = kind;
+    return more;
 }
+const char *const R = "restriction";
 
 // Driving north on S, E is on the right; driving west on E, S is on the left; and so on.
+// One case a line:
+// clang-format off
 const RestrictionCase kRestrictionCases[] = {
-    {"no right turn", kNoRight, {S}, {E}, {{S, E}}, {{S, N}, {S, W}, {N, E}, {W, E}}, nullptr},
-    {"for motorcars", {{"type", "restriction"}, {"restriction:motorcar", "no_right_turn"}}, {S}, {E}, {{S, E}}, {{S, N}}, nullptr},
-    {"for heavy goods vehicles", {{"type", "restriction"}, {"restriction:hgv", "no_right_turn"}}, {S}, {E}, {}, {{S, E}}, "only, not cars"},
-    {"a relation of heavy goods vehicles", {{"type", "restriction:hgv"}, {"restriction", "no_right_turn"}}, {S}, {E}, {}, {{S, E}},
-     "only, not cars"},
-    {"cars excepted", with(kNoRight, {{"except", "motorcar"}}), {S}, {E}, {}, {{S, E}}, "does not bind cars"},
-    {"motor vehicles excepted", with(kNoRight, {{"except", "psv;motor_vehicle"}}), {S}, {E}, {}, {{S, E}}, "does not bind cars"},
-    {"vehicles excepted", with(kNoRight, {{"except", "vehicle"}}), {S}, {E}, {}, {{S, E}}, "does not bind cars"},
-    {"others excepted", with(kNoRight, {{"except", "bicycle; hgv"}}), {S}, {E}, {{S, E}}, {{S, N}}, nullptr},
-    {"time-limited by condition", {{"type", "restriction"}, {"restriction:conditional", "no_right_turn @ (Mo-Fr 07:00-09:00)"}}, {S}, {E},
-     {}, {{S, E}}, "holds no time"},
-    {"time-limited by hours", with(kNoRight, {{"hour_on", "07:00"}, {"hour_off", "09:00"}}), {S}, {E}, {}, {{S, E}}, "holds no time"},
-    {"a ban with a time-limited exception", with(kNoRight, {{"restriction:conditional", "none @ (Su)"}}), {S}, {E}, {{S, E}}, {{S, N}},
-     "holds no time"},
-    {"no right turn on red", {{"type", "restriction"}, {"restriction", "no_right_turn_on_red"}}, {S}, {E}, {}, {{S, E}},
-     "a car may turn on green"},
-    {"no entry from two ways", {{"type", "restriction"}, {"restriction", "no_entry"}}, {S, W}, {E}, {{S, E}, {W, E}}, {{N, E}, {S, N}},
-     nullptr},
-    {"no exit to two ways", {{"type", "restriction"}, {"restriction", "no_exit"}}, {S}, {E, N}, {{S, E}, {S, N}}, {{S, W}, {W, N}},
-     nullptr},
+    {"no right turn", rule(R, "no_right_turn"), {S}, {E}, {{S, E}}, {{S, N}, {S, W}, {N, E}, {W, E}}, nullptr},
+    {"for motorcars", rule("restriction:motorcar", "no_right_turn"), {S}, {E}, {{S, E}}, {{S, N}}, nullptr},
+    {"for heavy goods vehicles", rule("restriction:hgv", "no_right_turn"), {S}, {E}, {}, {{S, E}}, "only, not cars"},
+    {"theirs", rule(R, "no_right_turn", {{"type", "restriction:hgv"}}), {S}, {E}, {}, {{S, E}}, "only, not cars"},
+    {"cars excepted", rule(R, "no_right_turn", {{"except", "motorcar"}}), {S}, {E}, {}, {{S, E}}, "not bind cars"},
+    {"motor vehicles excepted", rule(R, "no_right_turn", {{"except", "psv;motor_vehicle"}}), {S}, {E}, {}, {{S, E}}, "not bind cars"},
+    {"vehicles excepted", rule(R, "no_right_turn", {{"except", "vehicle"}}), {S}, {E}, {}, {{S, E}}, "not bind cars"},
+    {"others excepted", rule(R, "no_right_turn", {{"except", "bicycle; hgv"}}), {S}, {E}, {{S, E}}, {{S, N}}, nullptr},
+    {"by condition", rule("restriction:conditional", "no_right_turn @ (Mo-Fr 07:00-09:00)"), {S}, {E}, {}, {{S, E}}, "no time"},
+    {"by hours", rule(R, "no_right_turn", {{"hour_on", "07:00"}, {"hour_off", "09:00"}}), {S}, {E}, {}, {{S, E}}, "no time"},
+    {"a timed exception", rule(R, "no_right_turn", {{"restriction:conditional", "none @ (Su)"}}), {S}, {E}, {{S, E}}, {{S, N}}, "no time"},
+    {"no right turn on red", rule(R, "no_right_turn_on_red"), {S}, {E}, {}, {{S, E}}, "a car may turn on green"},
+    {"no entry from two ways", rule(R, "no_entry"), {S, W}, {E}, {{S, E}, {W, E}}, {{N, E}, {S, N}}, nullptr},
+    {"no exit to two ways", rule(R, "no_exit"), {S}, {E, N}, {{S, E}, {S, N}}, {{S, W}, {W, N}}, nullptr},
     // The to way drawn toward the via node.
-    {"only straight on", {{"type", "restriction"}, {"restriction", "only_straight_on"}}, {S}, {N}, {{S, E}, {S, W}}, {{S, N}, {W, E}},
-     nullptr},
+    {"only straight on", rule(R, "only_straight_on"), {S}, {N}, {{S, E}, {S, W}}, {{S, N}, {W, E}}, nullptr},
     // The from way drawn away from it.
-    {"only left turn", {{"type", "restriction"}, {"restriction", "only_left_turn"}}, {E}, {S}, {{E, N}, {E, W}}, {{E, S}}, nullptr},
-    {"no left turn", {{"type", "restriction"}, {"restriction", "no_left_turn"}}, {W}, {N}, {{W, N}}, {{W, S}, {W, E}}, nullptr},
-    {"no straight on", {{"type", "restriction"}, {"restriction", "no_straight_on"}}, {N}, {S}, {{N, S}}, {{N, E}, {N, W}}, nullptr},
-    {"only right turn", {{"type", "restriction"}, {"restriction", "only_right_turn"}}, {N}, {W}, {{N, E}, {N, S}}, {{N, W}}, nullptr},
-    // An obligation from two ways binds each of them.
-    {"an obligation from two ways", {{"type", "restriction"}, {"restriction", "only_straight_on"}}, {W, S}, {E}, {{W, N}, {S, N}},
-     {{W, E}, {S, E}}, nullptr},
-    {"an obligation to two ways", {{"type", "restriction"}, {"restriction", "only_straight_on"}}, {S}, {N, W}, {}, {{S, E}},
-     "more than one to way"},
-    {"of unknown kind", {{"type", "restriction"}, {"restriction", "maybe_turn"}}, {S}, {E}, {}, {{S, E}}, "unknown kind"},
-    // The to way runs on through J: one-way, only one of its two pieces leaves J.
-    {"no left turn onto a one-way road through the junction", {{"type", "restriction"}, {"restriction", "no_left_turn"}}, {N}, {E},
-     {{N, E}}, {{N, S}}, nullptr, true, true},
-    // Two-way, the restriction does not say which piece.
-    {"no left turn onto a two-way road through the junction", {{"type", "restriction"}, {"restriction", "no_left_turn"}}, {N}, {E}, {},
-     {{N, E}, {N, W}}, "runs on through", true, false},
+    {"only left turn", rule(R, "only_left_turn"), {E}, {S}, {{E, N}, {E, W}}, {{E, S}}, nullptr},
+    {"no left turn", rule(R, "no_left_turn"), {W}, {N}, {{W, N}}, {{W, S}, {W, E}}, nullptr},
+    {"no straight on", rule(R, "no_straight_on"), {N}, {S}, {{N, S}}, {{N, E}, {N, W}}, nullptr},
+    {"only right turn", rule(R, "only_right_turn"), {N}, {W}, {{N, E}, {N, S}}, {{N, W}}, nullptr},
+    // An obligation from two ways binds each of them; to two ways it contradicts itself.
+    {"an obligation from two ways", rule(R, "only_straight_on"), {W, S}, {E}, {{W, N}, {S, N}}, {{W, E}, {S, E}}, nullptr},
+    {"an obligation to two ways", rule(R, "only_straight_on"), {S}, {N, W}, {}, {{S, E}}, "more than one to way"},
+    {"of unknown kind", rule(R, "maybe_turn"), {S}, {E}, {}, {{S, E}}, "unknown kind"},
+    // The to way runs on through J: one-way, only one of its two pieces leaves J; two-way, the
+    // restriction does not say which.
+    {"onto a one-way road through J", rule(R, "no_left_turn"), {N}, {E}, {{N, E}}, {{N, S}}, nullptr, true, true},
+    {"onto a two-way road through J", rule(R, "no_left_turn"), {N}, {E}, {}, {{N, E}, {N, W}}, "runs on through", true, false},
 };
+// clang-format on
 
 struct Cross {
     int64_t j, far[4], arm[4], rel;
@@ -552,7 +550,8 @@ TEST_F(CarRuleCard, TurnRestrictionsBindCarsAsTheirTagsSay)
         // Driven by the engine, from halfway along one arm heading for J to halfway along another.
         for (bool banned : {true, false})
             for (const Turn &t : banned ? c.banned : c.free) {
-                SCOPED_TRACE(std::string(kArmNames[t.from]) + " to " + kArmNames[t.to] + (banned ? ", banned" : ", free"));
+                SCOPED_TRACE(std::string(kArmNames[t.from]) + " to " + kArmNames[t.to] +
+                             (banned ? ", banned" : ", free"));
                 int a = armSegment(t.from), b = armSegment(t.to);
                 std::vector<int> path;
                 EXPECT_EQ(route(placeBy(a, j, 150, true), placeBy(b, j, 150, false), path), RTSTATUS_DONE);

@@ -32,7 +32,10 @@ struct Extract {
         for (int i = 0; i < count; ++i) ids.push_back(node(x + i, y));
         return ids;
     }
-    void way(int64_t id, std::vector<int64_t> nodes, osmimport::Tags tags) { d.ways[id] = {std::move(nodes), std::move(tags)}; }
+    void way(int64_t id, std::vector<int64_t> nodes, osmimport::Tags tags)
+    {
+        d.ways[id] = {std::move(nodes), std::move(tags)};
+    }
     void relation(int64_t id, std::vector<osmimport::OsmMember> members, osmimport::Tags tags)
     {
         d.relations[id] = {std::move(members), std::move(tags)};

@@ -806,9 +806,11 @@ TEST_F(MonacoCardTest, KnownWaysCarryTheirDirectionAndRoundaboutBits)
         if (std::count(copy.segments.begin(), copy.segments.end(), -1) > 0) continue;
         copy.node = m.nodes[static_cast<size_t>(mv.node)].twin;
         ++copies;
-        EXPECT_TRUE(std::any_of(m.manoeuvres.begin(), m.manoeuvres.end(), [&](const mapgen::Manoeuvre &o) {
-            return o.node == copy.node && o.kind == copy.kind && o.segments == copy.segments;
-        })) << "the major network's copy of the manoeuvre at node " << mv.node;
+        EXPECT_TRUE(std::any_of(m.manoeuvres.begin(), m.manoeuvres.end(),
+                                [&](const mapgen::Manoeuvre &o) {
+                                    return o.node == copy.node && o.kind == copy.kind && o.segments == copy.segments;
+                                }))
+            << "the major network's copy of the manoeuvre at node " << mv.node;
     }
     EXPECT_EQ(level0 + copies, m.manoeuvres.size());
     EXPECT_GT(copies, 10u); // 16: the restrictions between the primary roads

@@ -19,8 +19,8 @@
 
 namespace {
 
-using osmimport::Tags;
 using handextract::Extract;
+using osmimport::Tags;
 
 bool reported(const osmimport::Import &im, char kind, int64_t id, const std::string &stage, const std::string &why)
 {
@@ -523,7 +523,8 @@ TEST(OsmImportRestrictions, ViaWaysRunThroughTheirSegmentsInOrder)
     auto twinSegment = [&](int g) {
         const mapgen::Segment &s = m.segments[static_cast<size_t>(g)];
         for (size_t t = 0; t < m.segments.size(); ++t)
-            if (m.segments[t].end1 == m.nodes[static_cast<size_t>(s.end1)].twin && m.segments[t].end2 == m.nodes[static_cast<size_t>(s.end2)].twin)
+            if (m.segments[t].end1 == m.nodes[static_cast<size_t>(s.end1)].twin &&
+                m.segments[t].end2 == m.nodes[static_cast<size_t>(s.end2)].twin)
                 return static_cast<int>(t);
         return -1;
     };
@@ -559,13 +560,15 @@ TEST(OsmImportRestrictions, EachPairThroughAViaWayIsAManoeuvreAndClosedNodesAreR
     street[2] = lane[0] = e.node(2, 10, {{"barrier", "bollard"}});
     e.way(5, street, {{"highway", "residential"}});
     e.way(6, lane, {{"highway", "residential"}});
-    e.relation(11, {{'w', 5, "from"}, {'n', lane[0], "via"}, {'w', 6, "to"}}, {{"type", "restriction"}, {"restriction", "no_left_turn"}});
+    e.relation(11, {{'w', 5, "from"}, {'n', lane[0], "via"}, {'w', 6, "to"}},
+               {{"type", "restriction"}, {"restriction", "no_left_turn"}});
     std::vector<int64_t> gated = e.row(0, 20, 5);
     gated[2] = e.node(2, 20, {{"barrier", "gate"}, {"motor_vehicle", "no"}});
     e.way(7, {gated[0], gated[1]}, {{"highway", "residential"}});
     e.way(8, {gated[1], gated[2], gated[3]}, {{"highway", "residential"}});
     e.way(9, {gated[3], gated[4]}, {{"highway", "residential"}});
-    e.relation(12, {{'w', 7, "from"}, {'w', 8, "via"}, {'w', 9, "to"}}, {{"type", "restriction"}, {"restriction", "no_straight_on"}});
+    e.relation(12, {{'w', 7, "from"}, {'w', 8, "via"}, {'w', 9, "to"}},
+               {{"type", "restriction"}, {"restriction", "no_straight_on"}});
     osmimport::Import im = e.run();
 
     ASSERT_EQ(im.restrictions.size(), 2u);
@@ -575,7 +578,8 @@ TEST(OsmImportRestrictions, EachPairThroughAViaWayIsAManoeuvreAndClosedNodesAreR
         records.insert(mv.segments);
     }
     int f = im.ways.at(1).segments.back(), v = im.ways.at(2).segments.front();
-    std::set<std::vector<int>> expected = {{f, v, im.ways.at(3).segments.front()}, {f, v, im.ways.at(4).segments.front()}};
+    std::set<std::vector<int>> expected = {{f, v, im.ways.at(3).segments.front()},
+                                           {f, v, im.ways.at(4).segments.front()}};
     EXPECT_EQ(records, expected);
     EXPECT_EQ(im.roads.manoeuvres.size(), 4u) << "each at both nodes of the via way";
     EXPECT_TRUE(reported(im, 'r', 11, "restriction", "closed to cars"));
