@@ -213,6 +213,11 @@ bool nodeClosedToCars(const Tags &t, std::string &why, std::vector<std::string> 
         std::any_of(std::begin(kFeatureKeys), std::end(kFeatureKeys), [&](const char *k) { return t.count(k) > 0; });
     if (barrier.empty() && feature) return false;
     noteConditional(t, notes);
+    for (const char *key : kAccessKeys)
+        for (const char *dir : {":forward", ":backward"})
+            if (!tagOf(t, std::string(key) + dir).empty())
+                notes.push_back(std::string(key) + dir + "=" + tagOf(t, std::string(key) + dir) +
+                                " left out: the card holds no direction at a node");
     std::string decided;
     CarAccess a = resolve(t, nullptr, notes, &decided);
     if (a != CarAccess::Unset) {

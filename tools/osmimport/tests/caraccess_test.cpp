@@ -333,6 +333,8 @@ const NodeCase kNodeCases[] = {
     {{{"motorcar", "no"}}, false, nullptr},
     {{{"access", "yes"}}, true, nullptr},
     {{{"access", "unknown"}}, true, "says nothing"},
+    // A node has no direction of its own: the card cannot hold one.
+    {{{"barrier", "gate"}, {"motor_vehicle:forward", "no"}}, true, "no direction at a node"},
     // A feature's own access (a car park's) says nothing of passing the node.
     {{{"amenity", "parking"}, {"access", "private"}}, true, nullptr},
     {{{"barrier", "garage door"}}, true, "no barrier OpenStreetMap defines"},
