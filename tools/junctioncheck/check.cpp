@@ -61,6 +61,7 @@ bool inRange(int told, int low, int doubtful) { return told >= low && told <= lo
 // not), a mini roundabout's turn.
 bool fits(const Told &told, const Passage &p)
 {
+    if (told.turn && p.asTurn) return rules_turnFits(p.turn, told.direction, p.side);
     if (told.turn != p.mini) return false;
     if (p.mini) return rules_turnFits(p.turn, told.direction, p.side);
     return inRange(told.exit, p.exit, p.doubtful) ||

@@ -40,6 +40,8 @@ Tags tagsOf(const osmium::TagList &list)
     return tags;
 }
 
+int32_t square(int32_t units) { return units >= 0 ? units / 256 : -((-units + 255) / 256); }
+
 int32_t toWorld(double degrees) { return static_cast<int32_t>(std::lround(degrees * 100000.0)); }
 
 struct Reader : osmium::handler::Handler {
@@ -317,6 +319,22 @@ void osmmodel_build(OsmModel &m, const std::vector<RawRelation> &relations)
             if (std::find(at.begin(), at.end(), id) == at.end()) at.push_back(id);
         }
     }
+    m.edgesBySquare.clear();
+    m.longEdges.clear();
+    for (const auto &[id, w] : m.ways) {
+        if (!w.road) continue;
+        for (size_t i = 0; i + 1 < w.nodes.size(); ++i) {
+            const Pos &a = m.nodes.at(w.nodes[i]), &b = m.nodes.at(w.nodes[i + 1]);
+            const int32_t x0 = square(std::min(a.x, b.x) - 8), x1 = square(std::max(a.x, b.x) + 8),
+                          y0 = square(std::min(a.y, b.y) - 8), y1 = square(std::max(a.y, b.y) + 8);
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+                m.longEdges.emplace_back(id, i);
+                continue;
+            }
+            for (int32_t x = x0; x <= x1; ++x)
+                for (int32_t y = y0; y <= y1; ++y) m.edgesBySquare[{x, y}].emplace_back(id, i);
+        }
+    }
     for (const auto &[n, ways] : m.waysAt) {
         const Pos &p = m.nodes[n];
         m.nodesAt[{p.x, p.y}].push_back(n);
@@ -416,6 +434,14 @@ std::vector<int64_t> osmmodel_waysOfEdge(const OsmModel &m, int64_t a, int64_t b
                 break;
             }
     }
+    return out;
+}
+
+std::vector<std::pair<int64_t, size_t>> osmmodel_edgesNear(const OsmModel &m, const Pos &p)
+{
+    std::vector<std::pair<int64_t, size_t>> out = m.longEdges;
+    auto it = m.edgesBySquare.find({square(p.x), square(p.y)});
+    if (it != m.edgesBySquare.end()) out.insert(out.end(), it->second.begin(), it->second.end());
     return out;
 }
 

@@ -71,6 +71,10 @@ struct OsmModel {
     std::map<int64_t, std::vector<int64_t>> waysAt;                      // road node -> road ways through it
     std::map<std::pair<int32_t, int32_t>, std::vector<int64_t>> nodesAt; // road nodes by position
     int drivingSide = 1;                                                 // 1 right, -1 left, 0 either (both found)
+    // Road edges (way, index of its first node) by square of 256 units they come within 8 units
+    // of; edges over many squares in `longEdges`.
+    std::map<std::pair<int32_t, int32_t>, std::vector<std::pair<int64_t, size_t>>> edgesBySquare;
+    std::vector<std::pair<int64_t, size_t>> longEdges;
 };
 
 // Reads an .osm or .osm.pbf extract. False with `error` set when it cannot be read.
@@ -103,6 +107,8 @@ Access osmmodel_nodeAccess(const OsmModel &m, int64_t n, std::string *why = null
 bool osmmodel_onOpenRoad(const OsmModel &m, int64_t n);
 // The ways holding the edge a-b (a and b neighbours in the way).
 std::vector<int64_t> osmmodel_waysOfEdge(const OsmModel &m, int64_t a, int64_t b);
+// The road edges (way, index of its first node) that may come within 8 units of p.
+std::vector<std::pair<int64_t, size_t>> osmmodel_edgesNear(const OsmModel &m, const Pos &p);
 // The ring holding node n other than ring `skip` (-1 none).
 int osmmodel_ringAt(const OsmModel &m, int64_t n, int skip = -1);
 

@@ -392,7 +392,9 @@ bool ringTurn(const OsmModel &m, const Move &in, const Move &on, Passage *p)
                  behind = rankAt(m, in.to, in.from, cycleStep(ring, i, -1), ring.clockwise);
     p->entry = p->exitNode = in.to;
     if (taken < onward) {
-        p->optional = true;
+        p->optional = p->asTurn = true;
+        p->turn = turnAt(m, in.from, in.to, on.to);
+        p->side = ring.clockwise ? -1 : 1;
         add(*p, countUpTo(exitsAt(m, in.to, in.from, ring.ways, ring.clockwise), on.to));
         return true;
     }
@@ -495,6 +497,18 @@ std::vector<Passage> rules_countExits(const OsmModel &m, const std::vector<LegWa
                 if (r < 0) continue;
                 ringBehind = behind;
             }
+        }
+        if (i == 0 && r < 0 && !mv[0].partialStart) {
+            // Leaving a ring node by another road at once, come to it by a road: the leg before,
+            // or the way the car faces (turning back there, where the car stood, either way).
+            Move in;
+            if (legIndex > 0 && !legs[legIndex - 1].moves.empty()) in = legs[legIndex - 1].moves.back();
+            else if (legIndex == 0) in.from = cameByRoad(m, mv[0].from, startHeading), in.to = mv[0].from;
+            if (in.ways.empty() && in.from != 0) in.ways = osmmodel_waysOfEdge(m, in.from, in.to);
+            Passage turn;
+            if (in.from != 0 && in.from != mv[0].to && in.to == mv[0].from && !in.partialEnd && ringOf(m, in) < 0 &&
+                ringTurn(m, in, mv[0], &turn))
+                out.push_back(turn);
         }
         if (i == 0) {
             // Going back the way it came is a U-turn where the leg starts, as on a ring.

@@ -43,6 +43,7 @@ struct Passage {
                            // the ring's exits beside a lane across it)
     int exitAlt = 0;       // the exits at the node a car facing no way starts on, may count too
     bool cut = false;      // turned off at the ring node it came on, where a car goes round
+    bool asTurn = false;   // left at the node it came on: may be told as a turn at the roundabout
 };
 
 // The roundabouts of leg `legIndex` of the trip, in order. Exits are the roads a car may take

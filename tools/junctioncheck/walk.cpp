@@ -56,18 +56,15 @@ std::string where(const Pos &p) { return std::to_string(p.y) + " " + std::to_str
 // A leg that never reaches a node: both ends on one edge.
 bool withinOneEdge(const OsmModel &m, const Pos &p, const Pos &q, int leg, std::vector<Move> &out)
 {
-    for (const auto &[id, w] : m.ways) {
-        if (!w.road) continue;
-        for (size_t i = 0; i + 1 < w.nodes.size(); ++i) {
-            double tp, tq;
-            const Pos &a = m.nodes.at(w.nodes[i]), &b = m.nodes.at(w.nodes[i + 1]);
-            if (toSegment(p, a, b, &tp) > kOnEdgeMetres || toSegment(q, a, b, &tq) > kOnEdgeMetres) continue;
-            Move mv =
-                tq >= tp ? moveOf(m, w.nodes[i], w.nodes[i + 1], leg) : moveOf(m, w.nodes[i + 1], w.nodes[i], leg);
-            mv.partialStart = mv.partialEnd = true;
-            out.push_back(mv);
-            return true;
-        }
+    for (const auto &[id, i] : osmmodel_edgesNear(m, p)) {
+        const std::vector<int64_t> &n = m.ways.at(id).nodes;
+        double tp, tq;
+        const Pos &a = m.nodes.at(n[i]), &b = m.nodes.at(n[i + 1]);
+        if (toSegment(p, a, b, &tp) > kOnEdgeMetres || toSegment(q, a, b, &tq) > kOnEdgeMetres) continue;
+        Move mv = tq >= tp ? moveOf(m, n[i], n[i + 1], leg) : moveOf(m, n[i + 1], n[i], leg);
+        mv.partialStart = mv.partialEnd = true;
+        out.push_back(mv);
+        return true;
     }
     return false;
 }
@@ -118,26 +115,20 @@ std::vector<Candidate> candidatesAt(const OsmModel &m, const Pos &p, bool first,
         }
     if (!first && !last) return out;
     // A leg's end may lie off the node the card rounds it to, or along an edge.
-    for (const auto &[id, w] : m.ways) {
-        if (!w.road) continue;
-        for (size_t i = 0; i + 1 < w.nodes.size(); ++i) {
-            const int64_t a = w.nodes[i], b = w.nodes[i + 1];
-            const Pos &pa = m.nodes.at(a), &pb = m.nodes.at(b);
-            if (std::min(pa.x, pb.x) > p.x + 60 || std::max(pa.x, pb.x) < p.x - 60 || std::min(pa.y, pb.y) > p.y + 60 ||
-                std::max(pa.y, pb.y) < p.y - 60)
-                continue;
-            double t, off = toSegment(p, pa, pb, &t);
-            if (off > kOnEdgeMetres) continue;
-            const double length = walk_metres(pa, pb), fromA = t * length, toB = (1 - t) * length;
-            if (fromA < kMoveMetres) addCandidate(out, {ON_NODE, a, 0, walk_metres(p, pa)});
-            if (toB < kMoveMetres) addCandidate(out, {ON_NODE, b, 0, walk_metres(p, pb)});
-            if (fromA < kMoveMetres || toB < kMoveMetres) continue;
-            // A node at the point comes before an edge beside it.
-            for (bool forward : {true, false}) {
-                int64_t from = forward ? a : b, to = forward ? b : a;
-                if (first) addCandidate(out, {PART_START, to, from, off + 0.5});
-                if (last) addCandidate(out, {PART_END, from, to, off + 0.5});
-            }
+    for (const auto &[id, i] : osmmodel_edgesNear(m, p)) {
+        const int64_t a = m.ways.at(id).nodes[i], b = m.ways.at(id).nodes[i + 1];
+        const Pos &pa = m.nodes.at(a), &pb = m.nodes.at(b);
+        double t, off = toSegment(p, pa, pb, &t);
+        if (off > kOnEdgeMetres) continue;
+        const double length = walk_metres(pa, pb), fromA = t * length, toB = (1 - t) * length;
+        if (fromA < kMoveMetres) addCandidate(out, {ON_NODE, a, 0, walk_metres(p, pa)});
+        if (toB < kMoveMetres) addCandidate(out, {ON_NODE, b, 0, walk_metres(p, pb)});
+        if (fromA < kMoveMetres || toB < kMoveMetres) continue;
+        // A node at the point comes before an edge beside it.
+        for (bool forward : {true, false}) {
+            int64_t from = forward ? a : b, to = forward ? b : a;
+            if (first) addCandidate(out, {PART_START, to, from, off + 0.5});
+            if (last) addCandidate(out, {PART_END, from, to, off + 0.5});
         }
     }
     return out;

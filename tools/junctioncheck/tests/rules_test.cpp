@@ -729,6 +729,15 @@ TEST(JunctionRings, EntryAndExitAtOneNodeGoRound)
         {{41, 1, 2, 12}, {3}},
     };
     for (const Case &c : cases) EXPECT_EQ(exitsOf(m, c.nodes), c.exits) << testing::PrintToString(c.nodes);
+    // A stop on the ring node, come to by the road in, and on by the road out.
+    std::vector<std::string> problems;
+    const std::vector<LegWalk> legs = {walk_leg(m, at(m, {41, 1}), 0, problems),
+                                       walk_leg(m, at(m, {1, 42}), 1, problems)};
+    std::vector<Passage> second = rules_countExits(m, legs, 1, -1);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_TRUE(second[0].cut);
+    // A car come up the south road (facing north) turning back down it where it stands: either.
+    EXPECT_EQ(exitsOf(m, {1, 11}, 0), (std::vector<int>{}));
     Trip trip;
     trip.ok = true;
     trip.shapes = {at(m, {41, 1, 42})};
