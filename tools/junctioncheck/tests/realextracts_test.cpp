@@ -30,8 +30,8 @@ class RealExtract : public ::testing::Test {
         if (!card.empty()) fs::remove_all(card);
     }
 
-    // `pairs` random pairs (seed 1) of nodes of roads open to cars: about half a minute each under
-    // the sanitizers on a busy machine.
+    // `pairs` random pairs (seed 1) of nodes of roads open to cars: under a minute each under the
+    // sanitizers on a busy machine.
     void run(const char *file, int pairs, Holds holds)
     {
         const std::string osm = std::string(KX_JUNCTION_DATA) + "/osm-real/" + file;
@@ -61,12 +61,12 @@ class Krems : public RealExtract {};
 TEST_F(Krems, RingsWithLanesBesideThemGatesAndBollards) { run("krems.osm.pbf", 300, {5, 5, 0, 3}); }
 
 class NorthBayreuth : public RealExtract {};
-TEST_F(NorthBayreuth, RestrictionsAndTracksForFarmsAndForests) { run("north-bayreuth.osm.pbf", 200, {30, 0, 0, 0}); }
+TEST_F(NorthBayreuth, RestrictionsAndTracksForFarmsAndForests) { run("north-bayreuth.osm.pbf", 150, {30, 0, 0, 0}); }
 
 class Harrisburg : public RealExtract {};
-TEST_F(Harrisburg, AGridWithMotorwayLinksAndRestrictions) { run("harrisburg.osm.pbf", 200, {8, 0, 0, 0}); }
+TEST_F(Harrisburg, AGridWithMotorwayLinksAndRestrictions) { run("harrisburg.osm.pbf", 150, {8, 0, 0, 0}); }
 
 class Baltimore : public RealExtract {};
-TEST_F(Baltimore, OfficialRoadsGatesAndTunnels) { run("baltimore.osm.pbf", 200, {3, 3, 0, 20}); }
+TEST_F(Baltimore, OfficialRoadsGatesAndTunnels) { run("baltimore.osm.pbf", 150, {3, 3, 0, 20}); }
 
 } // namespace

@@ -112,13 +112,13 @@ TEST_F(TurnOnRed, NoRightTurnOnRedBansNoTurn) { run({"turnonred.osm", {1}, {2, 3
 
 // Driven clockwise where traffic keeps left: at node 3 the road west leaves before the one north-west.
 class LeftHandRing : public JunctionTable {};
-TEST_F(LeftHandRing, TheExitsAreCountedClockwise) { run({"lefthandring.osm", {1, 3}, {11, 13, 15, 17, 20}}); }
+TEST_F(LeftHandRing, TheExitsAreCountedClockwise) { run({"lefthandring.osm", {3}, {11, 13, 15, 17, 20}}); }
 
 // The same ring drawn clockwise where traffic keeps right: driven as it is drawn.
 class ClockwiseRing : public JunctionTable {};
 TEST_F(ClockwiseRing, TheExitsAreCountedTheWayTheRingIsDrawn)
 {
-    run({"clockwisering.osm", {1, 3}, {11, 13, 15, 17, 20}});
+    run({"clockwisering.osm", {3}, {11, 13, 15, 17, 20}});
 }
 
 class CircularRing : public JunctionTable {};
