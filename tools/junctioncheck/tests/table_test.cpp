@@ -47,4 +47,95 @@ TEST_F(ClosedRoads, NoJourneyEntersAPrivateOrNoEntryRoad) { run({"closedroads.os
 class Ferry : public JunctionTable {};
 TEST_F(Ferry, TheFerryIsBoardedAndEachArrivalSaidOnce) { run({"ferry.osm", {2}, {1, 4, 5}}); }
 
+// What a map writes for a car, a card per rule: each journey keeps to it as OpenStreetMap defines
+// it, as a start, a stop, a destination and a car standing by the rule's node.
+
+// Arms closed by agricultural and forestry values and a list of them, open by destination and by
+// motorcar=yes under access=no; the corniche north-east for customers only.
+class AccessValues : public JunctionTable {};
+TEST_F(AccessValues, NoJourneyEntersARoadItsAccessValuesCloseToCars) { run({"accessvalues.osm", {1}, {2, 3, 4, 5}}); }
+
+// North open only away from the crossroads (access=no, access:forward=yes), east closed away from
+// it (motorcar:backward=no), south private toward it.
+class DirectionAccess : public JunctionTable {};
+TEST_F(DirectionAccess, EachArmIsDrivenOnlyTheWayItsDirectionTagsOpen)
+{
+    run({"directionaccess.osm", {1}, {2, 3, 4, 5}});
+}
+
+// Rungs across a ladder of streets: a bollard, a gate, a private lift gate, a block, a lift gate;
+// the upper street closed at a node tagged access=no.
+class NodeBarriers : public JunctionTable {};
+TEST_F(NodeBarriers, NoJourneyPassesABarrierOrNodeClosedToCars)
+{
+    run({"nodebarriers.osm", {11, 13, 16}, {21, 22, 23, 24}});
+}
+
+// Rungs one-way but two-way for cars, one-way for motor vehicles against their drawing, one-way
+// for vehicles on a two-way road, reversible, alternating.
+class OneWayModes : public JunctionTable {};
+TEST_F(OneWayModes, EachRungIsDrivenTheWaysItsOneWayForCarsAllows)
+{
+    run({"onewaymodes.osm", {12, 14}, {21, 22, 23, 24}});
+}
+
+// No entry onto the north arm from the south and the west; no exit from the east onto the north and
+// the south arms.
+class EntryExit : public JunctionTable {};
+TEST_F(EntryExit, NoJourneyMakesATurnBannedFromOrOntoAnyOfSeveralWays) { run({"entryexit.osm", {1}, {2, 3, 4, 5}}); }
+
+// South to west banned except for cars (the only way there, driven); north to east banned except
+// for buses.
+class ExceptMotorcar : public JunctionTable {};
+TEST_F(ExceptMotorcar, ABanThatExceptsCarsIsDrivenAndOneThatDoesNotIsKept)
+{
+    run({"exceptmotorcar.osm", {1}, {2, 3, 4, 5}});
+}
+
+// South to west banned by restriction:motorcar, north to east by restriction:hgv only.
+class MotorcarRestriction : public JunctionTable {};
+TEST_F(MotorcarRestriction, TheCarsOwnRestrictionTagBindsAndALorrysDoesNot)
+{
+    run({"motorcarrestriction.osm", {1}, {2, 3, 4, 5}});
+}
+
+// Bans held to hours (either kept or not) beside one held always.
+class ConditionalRestriction : public JunctionTable {};
+TEST_F(ConditionalRestriction, TimedBansMayBeKeptOrNotAndTheOtherIsKept)
+{
+    run({"conditionalrestriction.osm", {1}, {2, 3, 4, 5}});
+}
+
+// West to south: no right turn on red, the only way there, driven.
+class TurnOnRed : public JunctionTable {};
+TEST_F(TurnOnRed, NoRightTurnOnRedBansNoTurn) { run({"turnonred.osm", {1}, {2, 3, 4, 5}}); }
+
+// Driven clockwise where traffic keeps left: at node 3 the road west leaves before the one north-west.
+class LeftHandRing : public JunctionTable {};
+TEST_F(LeftHandRing, TheExitsAreCountedClockwise) { run({"lefthandring.osm", {3}, {11, 13, 15, 17, 20}}); }
+
+// The same ring drawn clockwise where traffic keeps right: driven as it is drawn.
+class ClockwiseRing : public JunctionTable {};
+TEST_F(ClockwiseRing, TheExitsAreCountedTheWayTheRingIsDrawn)
+{
+    run({"clockwisering.osm", {3}, {11, 13, 15, 17, 20}});
+}
+
+class CircularRing : public JunctionTable {};
+TEST_F(CircularRing, AJunctionCircularIsToldAsARoundabout) { run({"circularring.osm", {1}, {11, 13, 15, 17}}); }
+
+class RingFerry : public JunctionTable {};
+TEST_F(RingFerry, AFerryLeavingTheRingIsAnExit) { run({"ringferry.osm", {5}, {11, 13, 17, 31}}); }
+
+// A ring piece across the ring from node 2 and a one-way lane named as the ring from node 4.
+class TurboRoundabout : public JunctionTable {};
+TEST_F(TurboRoundabout, LanesAcrossTheRingAreOneRoundabout) { run({"turboroundabout.osm", {2, 40}, {11, 13, 15, 17}}); }
+
+// A one-way road in from the south-east and one out to the south-west at ring node 1.
+class RingEntryExit : public JunctionTable {};
+TEST_F(RingEntryExit, FromTheRoadInToTheRoadOutAtOneNodeTheCarGoesRound)
+{
+    run({"ringentryexit.osm", {1}, {12, 13, 14, 51, 52}});
+}
+
 } // namespace
