@@ -69,7 +69,7 @@ uint32_t attributeFlags(const Tags &t, bool link)
 {
     uint32_t flags = 0;
     std::string oneway = tag(t, "oneway"), junction = tag(t, "junction");
-    bool roundabout = junction == "roundabout";
+    bool roundabout = junction == "roundabout" || junction == "circular"; // circular: a ring all the same
     bool implied = roundabout || junction == "circular" || tag(t, "highway") == "motorway";
     if (oneway == "yes" || oneway == "true" || oneway == "1" || (implied && oneway.empty())) flags |= 0x02; // not toward end 1
     else if (oneway == "-1" || oneway == "reverse") flags |= 0x01;                                     // not toward end 2

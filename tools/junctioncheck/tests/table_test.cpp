@@ -47,4 +47,24 @@ TEST_F(ClosedRoads, NoJourneyEntersAPrivateOrNoEntryRoad) { run({"closedroads.os
 class Ferry : public JunctionTable {};
 TEST_F(Ferry, TheFerryIsBoardedAndEachArrivalSaidOnce) { run({"ferry.osm", {2}, {1, 4, 5}}); }
 
+// Rings as real maps draw them, each counted the way its traffic drives it.
+class ClockwiseRing : public JunctionTable {};
+TEST_F(ClockwiseRing, ARingDrawnClockwiseIsCountedTheWayItIsDriven) { run({"clockwisering.osm", {1}, {11, 13, 15, 17}}); }
+
+class CircularRing : public JunctionTable {};
+TEST_F(CircularRing, ACircularRingIsToldAsARoundabout) { run({"circularring.osm", {1}, {11, 13, 15, 17}}); }
+
+class FerryRing : public JunctionTable {};
+TEST_F(FerryRing, AFerryOffTheRingIsAnExit) { run({"ferryring.osm", {3}, {11, 15, 17, 23}}); }
+
+// In and out at the south node goes round (journeys between the ends).
+class EntryExitRing : public JunctionTable {};
+TEST_F(EntryExitRing, InAndOutAtOneNodeGoesRound) { run({"entryexitring.osm", {3}, {11, 12, 13, 15, 17}}); }
+
+class ChordRing : public JunctionTable {};
+TEST_F(ChordRing, ABusLaneAcrossIsNoExit) { run({"chordring.osm", {3}, {11, 13, 15, 17}}); }
+
+class PiecesRing : public JunctionTable {};
+TEST_F(PiecesRing, FourWaysDrawnClockwiseAreOneRing) { run({"piecesring.osm", {3}, {11, 13, 15, 17}}); }
+
 } // namespace

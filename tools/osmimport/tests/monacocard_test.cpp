@@ -276,7 +276,9 @@ TEST_F(MonacoCardTest, CountsEqualAnIndependentReadingOfTheExtract)
     EXPECT_EQ(placed.size() + reportedCount("address", counts.addresses), counts.addresses.size());
     EXPECT_GT(counts.addresses.size(), 60u); // about 70
 
-    EXPECT_EQ(s_import.roads.manoeuvres.size() + reportedCount("restriction", {}), static_cast<size_t>(counts.restrictions));
+    // Besides the restrictions, the turns at ring nodes made by going round.
+    EXPECT_EQ(s_import.roads.manoeuvres.size() - s_import.ringTurns.size() + reportedCount("restriction", {}),
+              static_cast<size_t>(counts.restrictions));
     EXPECT_EQ(counts.restrictions, 27);
 }
 
