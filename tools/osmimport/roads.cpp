@@ -18,9 +18,10 @@ struct RoadKind {
     const char *highway;
     int roadClass;
 };
+// A road of no known kind is driven (and leaves a ring) all the same.
 const RoadKind kRoadKinds[] = {
     {"motorway", 0},    {"trunk", 1},      {"primary", 2},       {"secondary", 3}, {"tertiary", 4},
-    {"unclassified", 5}, {"residential", 5}, {"living_street", 6}, {"service", 6},   {"track", 7},
+    {"unclassified", 5}, {"residential", 5}, {"living_street", 6}, {"service", 6},   {"track", 7}, {"road", 5},
 };
 const char *const kUnsealed[] = {"unpaved", "gravel", "fine_gravel", "dirt", "ground", "earth", "grass",
                                  "sand",    "mud",    "compacted",   "pebblestone", "rock", "woodchips"};

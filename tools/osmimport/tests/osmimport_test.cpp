@@ -334,15 +334,18 @@ bool ringSegments(const osmimport::Import &im, int64_t way)
                                         [](const mapgen::Segment *g) { return (g->flags & FMT_SEG_ROUNDABOUT) != 0; });
 }
 
-// A ring is a ring however it is tagged or drawn: junction=circular like a roundabout, and ring
-// pieces whose gap a one-way link closes (a turbo roundabout) make one ring with the link; a link
-// that closes no gap stays a road.
-TEST(OsmImportRings, CircularRingsAndLinksBetweenPieces)
+// A ring is a ring however it is tagged or drawn: junction=circular like a roundabout, a road of
+// unknown kind leaving it is a road, and ring pieces whose gap a one-way link closes (a turbo
+// roundabout) make one ring with the link; a link that closes no gap stays a road.
+TEST(OsmImportRings, CircularRingsUnknownRoadsAndLinksBetweenPieces)
 {
     {
         RingExtract e({{"highway", "primary"}, {"junction", "circular"}}, false);
+        e.way(5, {e.s, e.node(10, 7)}, {{"highway", "road"}});
         osmimport::Import im = e.run();
         EXPECT_TRUE(ringSegments(im, 1));
+        ASSERT_EQ(segmentsOf(im, 5).size(), 1u);
+        EXPECT_EQ(segmentsOf(im, 5)[0]->roadClass, 5);
         EXPECT_TRUE(im.roads.nodes[static_cast<size_t>(im.osmNodes.at(e.east))].extraFlags & FMT_NODE_ROUNDABOUT_LIKE);
     }
     struct Case {
