@@ -90,7 +90,7 @@ void buildBasemap(Context &c)
     b.fileName = "MONARB.MAP";
     b.title = "MONACO BASE (OSM)";
     b.indexWords = m.indexWords;
-    b.flags = FMT_RGI_FLAG_BASEMAP;
+    b.flags = FMT_RGI_FLAG_BASEMAP | (m.flags & FMT_RGI_FLAG_LEFT_HAND);
     b.sectorSide = 16384;
     b.places = m.places;
     b.countries = m.countries;

@@ -95,6 +95,7 @@ struct Import {
     std::map<int64_t, std::vector<int>> closedNodes;
     std::vector<PlacedAddress> addresses;
     std::vector<std::pair<int64_t, int>> restrictions; // relation id -> model manoeuvre
+    std::vector<int> ringTurns; // model manoeuvres: a turn at a ring node that is made by going round
     std::map<std::pair<char, int64_t>, int> areaObjects; // imported area objects -> class
     std::map<std::pair<char, int64_t>, int> poiObjects;  // imported POI objects -> type index
 };

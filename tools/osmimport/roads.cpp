@@ -19,9 +19,10 @@ struct RoadKind {
     const char *highway;
     int roadClass;
 };
+// A road of no known kind is driven (and leaves a ring) all the same.
 const RoadKind kRoadKinds[] = {
     {"motorway", 0},    {"trunk", 1},      {"primary", 2},       {"secondary", 3}, {"tertiary", 4},
-    {"unclassified", 5}, {"residential", 5}, {"living_street", 6}, {"service", 6},   {"track", 7},
+    {"unclassified", 5}, {"residential", 5}, {"living_street", 6}, {"service", 6},   {"track", 7}, {"road", 5},
 };
 const char *const kUnsealed[] = {"unpaved", "gravel", "fine_gravel", "dirt", "ground", "earth", "grass",
                                  "sand",    "mud",    "compacted",   "pebblestone", "rock", "woodchips"};
@@ -58,8 +59,8 @@ int maxspeedKmh(const std::string &v)
 uint32_t attributeFlags(const Tags &t, bool link, std::vector<std::string> &notes)
 {
     std::string junction = tag(t, "junction");
-    bool roundabout = junction == "roundabout";
-    bool implied = roundabout || junction == "circular" || tag(t, "highway") == "motorway";
+    bool roundabout = junction == "roundabout" || junction == "circular"; // circular: a ring all the same
+    bool implied = roundabout || tag(t, "highway") == "motorway";
     uint32_t flags = onewayFlags(t, implied, notes);
     // A ring cars may drive either way is no roundabout to a driver: told as one, its exits were
     // counted the usual way round while the route went the other.

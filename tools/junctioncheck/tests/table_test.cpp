@@ -138,4 +138,36 @@ TEST_F(RingEntryExit, FromTheRoadInToTheRoadOutAtOneNodeTheCarGoesRound)
     run({"ringentryexit.osm", {1}, {12, 13, 14, 51, 52}});
 }
 
+// The ring cards of the guidance's ring table, each counted the way its traffic drives it.
+class DrawnClockwiseRing : public JunctionTable {};
+TEST_F(DrawnClockwiseRing, ARingDrawnClockwiseIsCountedTheWayItIsDriven)
+{
+    run({"ringdrawnclockwise.osm", {1}, {11, 13, 15, 17}});
+}
+
+class KeepLeftRing : public JunctionTable {};
+TEST_F(KeepLeftRing, TwoRoadsOutOfOneNodeAreCountedClockwise) { run({"ringkeepleft.osm", {5}, {11, 13, 15, 16, 17}}); }
+
+class CircularSquare : public JunctionTable {};
+TEST_F(CircularSquare, ACircularRingIsToldAsARoundabout) { run({"ringcircular.osm", {1}, {11, 13, 15, 17}}); }
+
+class FerryRing : public JunctionTable {};
+TEST_F(FerryRing, AFerryOffTheRingIsAnExit) { run({"ferryring.osm", {3}, {11, 15, 17, 23}}); }
+
+// In and out at the south node goes round (journeys between the ends).
+class EntryExitRing : public JunctionTable {};
+TEST_F(EntryExitRing, InAndOutAtOneNodeGoesRound) { run({"entryexitring.osm", {3}, {11, 12, 13, 15, 17}}); }
+
+class ChordRing : public JunctionTable {};
+TEST_F(ChordRing, ABusLaneAcrossIsNoExit) { run({"chordring.osm", {3}, {11, 13, 15, 17}}); }
+
+class PiecesRing : public JunctionTable {};
+TEST_F(PiecesRing, FourWaysDrawnClockwiseAreOneRing) { run({"piecesring.osm", {3}, {11, 13, 15, 17}}); }
+
+class TurboRing : public JunctionTable {};
+TEST_F(TurboRing, TwoPiecesJoinedByANamedLinkAreOneRing) { run({"turboring.osm", {1}, {11, 13, 15, 17}}); }
+
+class SplitRing : public JunctionTable {};
+TEST_F(SplitRing, ALaneSplitOffTheRingIsNoExit) { run({"splitring.osm", {3}, {11, 13, 15, 17}}); }
+
 } // namespace

@@ -276,6 +276,7 @@ TEST_F(MonacoCardTest, CountsEqualAnIndependentReadingOfTheExtract)
     EXPECT_EQ(placed.size() + reportedCount("address", counts.addresses), counts.addresses.size());
     EXPECT_GT(counts.addresses.size(), 60u); // about 70
 
+    // Relations coded (the turns at ring nodes made by going round come from no relation).
     std::set<int64_t> coded;
     for (auto [relation, k] : s_import.restrictions) coded.insert(relation);
     EXPECT_EQ(coded.size() + reportedCount("restriction", {}), static_cast<size_t>(counts.restrictions));
