@@ -18,8 +18,12 @@ QString listingRoot(TNavRAPIImpl &session, TStorageArea area)
     return root;
 }
 
+// The entry of that very name first: a unit may hold names that differ only in case, and the
+// first of them listed was taken for each (its size, its being a folder).
 const TFileListItem *entryNamed(const TFileList &list, const QString &name)
 {
+    for (const TFileListItem &item : list)
+        if (item.Name == name) return &item;
     for (const TFileListItem &item : list)
         if (item.Name.compare(name, Qt::CaseInsensitive) == 0) return &item;
     return nullptr;
