@@ -696,9 +696,9 @@ bool crc32Of(const fs::path &file, uint32_t &crc)
     return true;
 }
 
-bool maskMatches(const std::string &mask, const std::string &name, bool exactCase)
+bool maskMatches(const std::string &mask, const std::string &name)
 {
-    const std::string m = exactCase ? mask : lower(mask), n = exactCase ? name : lower(name);
+    const std::string m = lower(mask), n = lower(name);
     if (m == "*.*" || m == "*")
         return true;
     size_t mi = 0, ni = 0, star = std::string::npos, back = 0;
@@ -1058,9 +1058,9 @@ KX_EXPORT int32_t PelladorGetInstalledFiles(int32_t h, const char16_t *folder, c
     if (!hostOf(*d, f, host) || !fs::is_directory(host, ec))
         return j.result(fail(d, kNotFound, "Folder not found", f));
     std::vector<fs::directory_entry> entries;
-    const bool exactCase = caseSensitive(*d);
+    // a mask matches without regard to case, also where names are told apart by it
     for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec))
-        if (maskMatches(m.empty() ? "*.*" : m, it->path().filename().string(), exactCase))
+        if (maskMatches(m.empty() ? "*.*" : m, it->path().filename().string()))
             entries.push_back(*it);
     // names that differ only in case come in one order whatever the folder's own
     const auto key = [](const fs::directory_entry &e) {

@@ -100,6 +100,11 @@ TUnitAnswer UnitHasFile(TNavRAPIImpl &session, const QString &path, TStorageArea
             return true;
         }
         answer = locate(session, area, parts, entry);
+        // listed in another case only: the unit's own lookup says whether it finds the file by this
+        // name (one that tells names apart by case holds another file)
+        if (answer == TUnitAnswer::Yes && entry.Name != parts.last() && TNavRAPIImpl::IsDeviceArea(area) &&
+            !session.FileExists(path, area))
+            answer = UnitAnswers(session) ? TUnitAnswer::No : TUnitAnswer::None;
         return answer != TUnitAnswer::None;
     };
     if (!AskArea(session, area, ask)) return TUnitAnswer::None;
