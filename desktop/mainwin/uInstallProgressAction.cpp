@@ -425,6 +425,7 @@ bool TInstallProgressAction::memorySavedWhole()
     };
     if (!listMemory(files, emptyFolders)) return lost();
     keepEmptyFolders(emptyFolders);
+    if (!namesNoted()) return false;
     const QStringList brought = broughtFiles();
     QSet<QString> listed;
     for (const auto &file : files) listed << file.first;

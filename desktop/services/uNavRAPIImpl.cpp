@@ -615,7 +615,7 @@ bool TNavRAPIImpl::FileCRC(const QString &path, TStorageArea area, uint32_t &crc
 
 bool TNavRAPIImpl::LocalFileCRC(const QString &pcPath, uint32_t &crc)
 {
-    return Wrapper && IsDeviceResultOk(Wrapper->PelladorGetLocalFileCRC(DeviceHandle, HostPath(pcPath), &crc));
+    return IsDeviceResultOk(locked([&](TPelladorWrapper &w) { return w.PelladorGetLocalFileCRC(DeviceHandle, HostPath(pcPath), &crc); }));
 }
 
 bool TNavRAPIImpl::moveCardTree(const QString &source, const QString &destination, QStringList &emptied)

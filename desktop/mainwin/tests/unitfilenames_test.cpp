@@ -16,6 +16,7 @@
 #include "uRestoreSelection.h"
 #include "uUnitNames.h"
 
+#include <QLabel>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -249,6 +250,22 @@ const char *const kBackedUp[] = {"Meine Touren/café crème.dat", "Meine Touren/
                                  "notes/con.txt",              "notes/a=b.txt",
                                  "tief/1/2/3/4/5/6/7/8/unten.txt"};
 
+// Every text the progress dialog's minor title showed, as it was drawn.
+class TMinorTitles : public QObject {
+  public:
+    TMinorTitles() { qApp->installEventFilter(this); }
+    ~TMinorTitles() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (auto *label = qobject_cast<QLabel *>(o);
+            e->type() == QEvent::Paint && label && label->objectName() == QLatin1String("lblMinorTitle") &&
+            !shown.contains(label->text()))
+            shown << label->text();
+        return false;
+    }
+    QStringList shown;
+};
+
 const TNamedFile &named(const std::string &path)
 {
     return *std::find_if(std::begin(kNamedFiles), std::end(kNamedFiles), [&](const TNamedFile &f) { return f.path == path; });
@@ -291,6 +308,7 @@ TEST_F(UnitFileNamesBackedUp, BackupAndRestoreKeepEveryName)
 {
     TfrmMapDownloader &w = fresh();
     catalogue();
+    TMinorTitles titles;
     {
         TMessageCollector messages(kForms);
         ThroughMenuForm<TfrmBackup, TfrmBackupAs>(w, "mBackup", &TfrmBackup::lblNew);
@@ -311,6 +329,9 @@ TEST_F(UnitFileNamesBackedUp, BackupAndRestoreKeepEveryName)
     const QString said = restoreFromMenu(w);
     EXPECT_TRUE(said.contains("is restored to your Wyv")) << said.toStdString();
     expectBackedUpOnUnit();
+    // the progress names each file as the unit has it, at its backup and at its restore
+    EXPECT_EQ(titles.shown.filter("Frage: wohin?.txt...").size(), 2) << titles.shown.join(" | ").toStdString();
+    EXPECT_TRUE(titles.shown.filter("Frage_").isEmpty()) << titles.shown.join(" | ").toStdString();
 }
 
 // An earlier version kept each file under the unit's own name and noted nothing else: its backup
