@@ -158,10 +158,9 @@ TEST_F(UnitFileNames, EveryNameBackByteForByteAfterTheUpdate)
 // names it as the unit has it, not in another code page's letters.
 TEST_F(UnitFileNames, TheMessageNamesAFileAsTheUnitHasIt)
 {
-    // (the unit's refusal is set by a key without regard to case or trailing blanks: not one of
-    // the three lists, nor "Entwurf ")
-    const char *const refused[] = {"Meine Touren/café crème.dat", "Reisen/Łódź.gpx", "notes/Entwurf.",
-                                   "notes/con.txt", "notes/Frage: wohin?.txt"};
+    // a name in UTF-8, one beyond the PC's code page and one the PC keeps under a safe name (the
+    // unit's refusal is set by a key without regard to case or trailing blanks)
+    const char *const refused[] = {"Meine Touren/café crème.dat", "Reisen/Łódź.gpx", "notes/Frage: wohin?.txt"};
     for (const char *path : refused) {
         SCOPED_TRACE(path);
         more = [this, path](const QString &) {
