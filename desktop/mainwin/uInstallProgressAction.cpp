@@ -12,6 +12,7 @@
 #include "uRestoreMark.h"
 #include "uTrace.h"
 #include "uUnitAnswer.h"
+#include "uUnitNames.h"
 #include "uWholeFile.h"
 #include "winpath.h"
 
@@ -20,7 +21,6 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QThread>
 
 int InstallPollMs = 300;
@@ -147,6 +147,8 @@ TInstallProgressAction::TInstallProgressAction(TNavRAPIImpl *session, TInstallCo
     : Session(session), Context(context)
 {
 }
+
+TInstallProgressAction::~TInstallProgressAction() = default;
 
 void TInstallProgressAction::Initialize()
 {
@@ -317,13 +319,14 @@ bool TInstallProgressAction::waitForUnit()
     }
 }
 
-bool TInstallProgressAction::listMemory(QList<std::pair<QString, qint64>> &files)
+bool TInstallProgressAction::listMemory(QList<std::pair<QString, qint64>> &files, QStringList &emptyFolders)
 {
     QStringList folders{QString()};
     while (!folders.isEmpty()) {
         const QString folder = folders.takeFirst();
         TFileList entries;
         if (!UnitFolderList(*Session, folder, QStringLiteral("*.*"), 0, entries)) return false;
+        if (entries.empty() && !folder.isEmpty()) emptyFolders << folder;
         for (const TFileListItem &e : entries) {
             const QString path = folder.isEmpty() ? e.Name : folder + QLatin1Char('\\') + e.Name;
             if (e.Attributes & kUnitFolderAttribute) folders << path;
@@ -347,21 +350,26 @@ QStringList TInstallProgressAction::broughtFiles() const
 bool TInstallProgressAction::addMemoryToSave()
 {
     QList<std::pair<QString, qint64>> files;
-    if (!listMemory(files)) {
+    QStringList emptyFolders;
+    if (!listMemory(files, emptyFolders)) {
         Failure = lostText("UnitLostSaving", "the unit did not answer for a while as its user's files were being saved");
         return false;
     }
     const QStringList brought = broughtFiles();
-    const QString copies = UnitCopiesFolder();
+    QSet<QString> listed;
+    for (const auto &file : files) listed << file.first;
     qint64 needed = 0;
     for (const auto &[path, size] : files) {
         if (brought.contains(path, Qt::CaseInsensitive)) continue;
         needed += size;
         QString local;
-        if (DeviceFiles.contains(path, Qt::CaseInsensitive) || !PathInside(copies, path, local)) continue;
+        // a name that differs from a listed one only in case is a file of its own where the unit
+        // lists both: taken for the other, one of them went with the format
+        if (IndexOfUnitPath(DeviceFiles, path, listed) >= 0 || !Names->PcPath(path, local)) continue;
         DeviceFiles << path;
         BackupFiles << local;
     }
+    keepEmptyFolders(emptyFolders);
     if (FolderRoom(Context.BackupFolder) < needed) {
         Failure = text("TInstallProgressAction", "Failure", "NoRoomOnPC",
                        "the unit's memory is to be formatted, and this PC has no room to keep a copy of what it "
@@ -369,28 +377,69 @@ bool TInstallProgressAction::addMemoryToSave()
                       .replace("%s", QString::number((needed + (1 << 20) - 1) >> 20));
         return false;
     }
-    return true;
+    return namesNoted();
+}
+
+void TInstallProgressAction::keepEmptyFolders(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        QString local;
+        if (EmptyFolders.contains(folder) || !Names->PcPath(folder, local)) continue;
+        EmptyFolders << folder;
+        QDir().mkpath(local);
+    }
+}
+
+// The names the copies have for the unit's are on the PC before the first copy is made: a cut
+// run's copies go back under the unit's names.
+bool TInstallProgressAction::namesNoted()
+{
+    if (Names->Save()) return true;
+    Failure = text("TInstallProgressAction", "Failure", "NamesNotNoted",
+                   "the names of the unit's files could not be noted on this PC (in %s); nothing on the unit was "
+                   "changed")
+                  .replace("%s", QDir::toNativeSeparators(CopiesFolder));
+    return false;
+}
+
+TUnitAnswer TInstallProgressAction::copyIsWhole(const QString &devicePath, const QString &pcPath, qint64 size)
+{
+    // the same size alone is no proof: a copy of an older state of the file, or one the PC's
+    // disk spoilt, went back over the unit's file after the format
+    uint32_t pc = 0, unit = 0;
+    if (!QFileInfo(pcPath).isFile() || QFileInfo(pcPath).size() != size || !Session->LocalFileCRC(pcPath, pc))
+        return TUnitAnswer::No;
+    if (!AskUnit(*Session, [&] { return Session->FileCRC(devicePath, 0, unit); }))
+        return unitAnswers() ? TUnitAnswer::No : TUnitAnswer::None;
+    return unit == pc ? TUnitAnswer::Yes : TUnitAnswer::No;
 }
 
 bool TInstallProgressAction::memorySavedWhole()
 {
     QList<std::pair<QString, qint64>> files;
-    if (!listMemory(files)) {
+    QStringList emptyFolders;
+    const auto lost = [this] {
         Failure = lostText("UnitLostBeforeFormat", "the unit's memory could not be formatted: the unit did not answer for a while before its "
                        "user's files were all found saved; nothing was erased");
         return false;
-    }
+    };
+    if (!listMemory(files, emptyFolders)) return lost();
+    keepEmptyFolders(emptyFolders);
+    if (!namesNoted()) return false;
     const QStringList brought = broughtFiles();
+    QSet<QString> listed;
+    for (const auto &file : files) listed << file.first;
     for (const auto &[path, size] : files) {
         if (brought.contains(path, Qt::CaseInsensitive)) continue;
-        const qsizetype i = DeviceFiles.indexOf(QRegularExpression(
-            QRegularExpression::anchoredPattern(QRegularExpression::escape(path)),
-            QRegularExpression::CaseInsensitiveOption));
-        if (i >= 0 && QFileInfo(BackupFiles[i]).isFile() && QFileInfo(BackupFiles[i]).size() == size) continue;
+        const qsizetype i = IndexOfUnitPath(DeviceFiles, path, listed);
+        const TUnitAnswer whole = i >= 0 ? copyIsWhole(path, BackupFiles[i], size) : TUnitAnswer::No;
+        if (whole == TUnitAnswer::None) return lost();
+        if (whole == TUnitAnswer::Yes) continue;
         // written by the unit after the save (at its reset): fetched now, else its only copy went
         // with the format, or the format waited for a save that never came
         QString local;
-        if (i < 0 && PathInside(CopiesFolder, path, local)) {
+        if (i < 0 && Names->PcPath(path, local)) {
+            if (!namesNoted()) return false;
             DeviceFiles << path;
             BackupFiles << local;
         }
@@ -399,8 +448,9 @@ bool TInstallProgressAction::memorySavedWhole()
         if (i >= 0 || !local.isEmpty()) {
             QDir().mkpath(QFileInfo(BackupFiles[at]).path());
             const QString &pulled = path; // clang before 16 cannot capture a structured binding
+            const qint64 listedSize = size;
             fetched = AskUnit(*Session, [&] { return pullWhole(pulled, BackupFiles[at]); }) &&
-                      QFileInfo(BackupFiles[at]).size() == size;
+                      copyIsWhole(pulled, BackupFiles[at], listedSize) == TUnitAnswer::Yes;
         }
         if (!fetched) {
             if (!unitAnswers()) {
@@ -488,11 +538,13 @@ bool TInstallProgressAction::GetConfigFileList()
     DeviceFiles.removeDuplicates();
     const QString copies = UnitCopiesFolder();
     CopiesFolder = copies;
+    EmptyFolders.clear();
     if (!QDir().mkpath(copies)) return false;
+    Names = std::make_unique<TUnitNames>(copies);
     QStringList kept;
     for (const QString &f : DeviceFiles) {
         QString local, loose;
-        if (f.isEmpty() || !PathInside(copies, f, local))
+        if (f.isEmpty() || !Names->PcPath(f, local))
             continue; // a name that would land outside the backup folder is not copied
         // an earlier version's cut run left its copies loose: they go with the next unit, as then
         if (PathInside(Context.BackupFolder, f, loose) && QFileInfo(loose).isFile() && !QFileInfo::exists(local)) {
@@ -504,17 +556,22 @@ bool TInstallProgressAction::GetConfigFileList()
     }
     DeviceFiles = kept;
     ListedCount = DeviceFiles.size();
-    // the copies of a run cut after its format are all that is left of those files: they go back
+    // the copies of a run cut after its format are all that is left of those files: they go back,
+    // under the unit's own names
     for (QDirIterator it(copies, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
         const QString local = it.next();
-        const QString device = local.mid(copies.size() + 1).replace(QLatin1Char('/'), QLatin1Char('\\'));
+        const QString device = Names->UnitPath(local);
         // a pull cut on the PC's side is no copy: a lone "<name>.tmp" on the unit is taken for the file
-        if (local.endsWith(QLatin1String(".tmp"), Qt::CaseInsensitive) || DeviceFiles.contains(device, Qt::CaseInsensitive))
+        if (Names->IsRecord(local) || local.endsWith(QLatin1String(".tmp"), Qt::CaseInsensitive) ||
+            DeviceFiles.contains(device)) // each copy is of one spelling: that of the file it keeps
             continue;
         DeviceFiles << device;
         BackupFiles << local;
     }
-    return true;
+    for (QDirIterator it(copies, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();)
+        if (const QString local = it.next(); QDir(local).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            EmptyFolders << Names->UnitPath(local);
+    return namesNoted();
 }
 
 // Copies a cut run kept are one unit's own: another unit updated next must not get them.
@@ -530,6 +587,7 @@ void TInstallProgressAction::DeleteBackedUpFiles()
     TTraceScope trace(QStringLiteral("TInstallProgressAction.DeleteBackedUpFiles()"));
     for (const QString &f : BackupFiles) QFile::remove(f);
     if (CopiesFolder.isEmpty()) return;
+    QFile::remove(CopiesFolder + QLatin1Char('/') + TUnitNames::RecordName);
     QStringList folders;
     for (QDirIterator it(CopiesFolder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();)
         folders << it.next();
@@ -650,6 +708,12 @@ bool TInstallProgressAction::RestoreUserFiles(bool listedOnly)
             result =
                 pushFileToDevice(BackupFiles[i], RestoreTemporaryName(DeviceFiles[i]), DeviceFiles[i], 0, step, step);
         }
+        // the format took the folders that held nothing too: no file made them again
+        for (qsizetype i = 0; result && !listedOnly && i < EmptyFolders.size(); ++i)
+            result = AskUnit(*Session, [&] {
+                createDeviceFolderPath(0, EmptyFolders[i]);
+                return Session->DirectoryExists(EmptyFolders[i], 0);
+            });
     } catch (const std::exception &) {
         Trace(QStringLiteral("Unexpected exception thrown while restoring files!  Please reset device and try again."));
         result = false;

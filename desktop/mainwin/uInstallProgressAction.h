@@ -6,12 +6,15 @@
 #pragma once
 
 #include "uProgressDialog.h"
+#include "uUnitAnswer.h"
 #include "uUpgradeRules.h"
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class TNavRAPIImpl;
+class TUnitNames;
 
 // The run's status polls (300 ms) and its wait for a unit that resets by itself (6000 ms);
 // tests shorten them.
@@ -47,6 +50,7 @@ struct TInstallPhase {
 class TInstallProgressAction : public TProgressAction {
   public:
     TInstallProgressAction(TNavRAPIImpl *session, TInstallContext &context);
+    ~TInstallProgressAction() override;
     void Initialize() override;
     void Execute() override;
     void CloseDown() override {}
@@ -57,6 +61,8 @@ class TInstallProgressAction : public TProgressAction {
     // file of the unit's memory and every copy an earlier cut run left.
     QStringList DeviceFiles, BackupFiles;
     qsizetype ListedCount = 0;
+    // The folders of the unit's memory that hold nothing: a format takes them too.
+    QStringList EmptyFolders;
     bool FormatAhead = false; // the run formats the unit's memory after the reset
     TVersion DeviceVersion;
     QList<TInstallPhase> Phases;
@@ -101,8 +107,14 @@ class TInstallProgressAction : public TProgressAction {
     bool unitKey(QString &key); // the unit's device id, "0" (and false) when it gives none
     void createDeviceFolderPath(uint8_t area, const QString &folder);
     bool waitForUnit();
-    // Every file of the unit's memory with its size, by its path; false when a listing went unanswered.
-    bool listMemory(QList<std::pair<QString, qint64>> &files);
+    // Every file of the unit's memory with its size, by its path, and the folders that hold
+    // nothing; false when a listing went unanswered.
+    bool listMemory(QList<std::pair<QString, qint64>> &files, QStringList &emptyFolders);
+    // The memory's empty folders kept as empty folders among the copies, where a cut run finds them.
+    void keepEmptyFolders(const QStringList &folders);
+    // Yes when the PC's copy has the unit's file's bytes (its size and its CRC); None: no answer.
+    TUnitAnswer copyIsWhole(const QString &devicePath, const QString &pcPath, qint64 size);
+    bool namesNoted(); // the copies' names for the unit's written beside them
     QStringList broughtFiles() const; // what the update puts on the unit's memory itself
     bool addMemoryToSave();           // every other file of the memory joins the saved ones
     // Every file the unit's memory lists has its whole copy on the PC (the last step before a format).
@@ -116,6 +128,7 @@ class TInstallProgressAction : public TProgressAction {
     TInstallContext &Context;
     bool restored = false, backedUp = false;
     QString CopiesFolder; // this unit's copies on the PC
+    std::unique_ptr<TUnitNames> Names; // their names for the unit's
 };
 
 // The installation files beside the program: the first that exists of <C><prefix><model><sub>\name,

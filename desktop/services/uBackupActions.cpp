@@ -13,6 +13,7 @@
 #include "uTempFolder.h"
 #include "uTransferError.h"
 #include "uUnitAnswer.h"
+#include "uUnitNames.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -85,7 +86,7 @@ void makeDeviceParents(TNavRAPIImpl &session, const QString &devicePath)
 
 // The other files of a refused file's group leave the backup: an earlier version, which reads no
 // record of refusals, would restore them alone, and a group restored in part is split.
-void leaveOutGroupsOfRefused(const QString &work, QStringList &copied, TBackupOutcome &out, const QString &catalogPath)
+void leaveOutGroupsOfRefused(const TUnitNames &names, QStringList &copied, TBackupOutcome &out, const QString &catalogPath)
 {
     const auto key = [](const QString &name) { return QString(name).replace(QLatin1Char('/'), QLatin1Char('\\')).toLower(); };
     QStringList refused;
@@ -97,11 +98,17 @@ void leaveOutGroupsOfRefused(const QString &work, QStringList &copied, TBackupOu
             for (qsizetype i = copied.size() - 1; i >= 0; --i) {
                 if (key(copied[i]) != key(f)) continue;
                 QString path;
-                if (PathInside(work, copied[i], path)) QFile::remove(path);
+                if (names.FindPcPath(copied[i], path)) QFile::remove(path);
                 out.LeftOut << copied.takeAt(i);
             }
         }
     }
+}
+
+// The name of a unit's file as the unit has it, not its copy's (which may be a safe one).
+QString ownName(const QString &unitPath)
+{
+    return unitPath.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
 }
 
 } // namespace
@@ -209,9 +216,11 @@ void TBackupProgressAction::Execute()
     };
     QList<TItem> items;
     qint64 total = 0;
+    // a name a PC cannot hold goes under a safe one, the unit's own recorded beside it
+    TUnitNames names(work, {kBackupUnitFile, QLatin1String(kBackupRecordFile)});
     for (const QString &f : Job.FileList) {
         QString destination;
-        if (!PathInside(work, f, destination)) continue; // a catalogue name that would leave the backup's folder
+        if (!names.PcPath(f, destination)) continue; // a catalogue name that would leave the backup's folder
         const QString devicePath = Job.DevicePrefix + QString(f).replace(QLatin1Char('/'), QLatin1Char('\\'));
         qint64 size = 0;
         // missing only when the unit answered that it has none; a unit that does not answer
@@ -236,8 +245,8 @@ void TBackupProgressAction::Execute()
     try {
         for (TItem &item : items) {
             stopIfCancelled();
-            Dialog->SetMinorTitle(BackupFormText("lblBackingUp") + QLatin1Char(' ') +
-                                  QFileInfo(item.destination).fileName() + QStringLiteral("..."));
+            Dialog->SetMinorTitle(BackupFormText("lblBackingUp") + QLatin1Char(' ') + ownName(item.name) +
+                                  QStringLiteral("..."));
             int32_t exitCode = -1, refusal = -1;
             bool whole = false, gone = false, vanished = false;
             // a copy that failed is asked for again while the unit answers: a slipped cable is
@@ -286,8 +295,8 @@ void TBackupProgressAction::Execute()
         out.Cancelled = true;
     }
     if (out.Cancelled || out.UnitLost || out.NoRoom) return giveUp();
-    leaveOutGroupsOfRefused(work, copied, out, CatalogPath);
-    if (!WriteBackupRecord(work, copied, out.Refused) || !QDir().rename(work, folder)) {
+    leaveOutGroupsOfRefused(names, copied, out, CatalogPath);
+    if (!names.Save() || !WriteBackupRecord(work, copied, out.Refused) || !QDir().rename(work, folder)) {
         out.WriteFailed = true;
         return giveUp();
     }
@@ -357,9 +366,10 @@ void TRestoreProgressAction::Execute()
     };
     QList<TItem> items;
     qint64 total = 0;
+    const TUnitNames names(folder); // an earlier version's backup holds each file under its own name
     for (const QString &f : Job.FileList) {
         QString source;
-        if (!PathInside(folder, f, source) || !QFileInfo(source).isFile()) continue;
+        if (!names.FindPcPath(f, source) || !QFileInfo(source).isFile()) continue;
         const qint64 size = TTempFolder::GetFileSize(source);
         total += size;
         items.push_back({f, source, Job.DevicePrefix + QString(f).replace(QLatin1Char('/'), QLatin1Char('\\')), size});
@@ -429,7 +439,7 @@ void TRestoreProgressAction::Execute()
             Dialog->SetMinorTitle(
                 FormatText(LangText(QStringLiteral("TRestoreProgressAction"), QStringLiteral("ProgressDialog"),
                                     QStringLiteral("MinorTitle"), QStringLiteral("%s...")),
-                           QFileInfo(item.source).fileName()));
+                           ownName(item.name)));
             const QString temporary = RestoreTemporaryName(item.devicePath);
             bool whole = false;
             for (int attempt = 0; attempt < kUnitAskTries && !whole; ++attempt) {

@@ -4,6 +4,7 @@
 
 #include "uIniFile.h"
 #include "uNavRAPIImpl.h"
+#include "uUnitNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,7 +87,8 @@ QByteArray markText(const TRestoreMark &mark)
                       mark.Started.toUTC().toString(Qt::ISODate).toUtf8() +
                       "\r\nFiles=" + QByteArray::number(mark.Files.size()) + "\r\n[Files]\r\n";
     for (qsizetype i = 0; i < mark.Files.size(); ++i)
-        text += QByteArray::number(i + 1) + '=' + mark.Files[i].DevicePath.toUtf8() + ',' +
+        // read back in the PC's 8-bit code page: a name beyond ASCII went in UTF-8 and came back another
+        text += QByteArray::number(i + 1) + '=' + UnitNameText(mark.Files[i].DevicePath, true) + ',' +
                 QByteArray::number(mark.Files[i].Size) + "\r\n";
     return text + "[End]\r\nWhole=1\r\n"; // last: a mark cut short lacks it
 }
@@ -102,7 +104,7 @@ TRestoreMark parseMark(const QString &pcPath)
     for (int i = 1; i <= count; ++i) {
         const QString line = ini.ReadString(files, QString::number(i), QString());
         const qsizetype comma = line.lastIndexOf(QLatin1Char(','));
-        if (comma > 0) mark.Files.append({line.left(comma), line.mid(comma + 1).toLongLong()});
+        if (comma > 0) mark.Files.append({UnitNameFromText(line.left(comma).toUtf8()), line.mid(comma + 1).toLongLong()});
     }
     mark.Whole = ini.ReadString(QStringLiteral("End"), QStringLiteral("Whole"), QString()) == QStringLiteral("1") &&
                  mark.Files.size() == count;
