@@ -188,6 +188,7 @@ void rtexpansion_endSet(ExpansionSet *set)
     set->unpacked &= ~static_cast<uint32_t>(RTUNPACK_BACK_SECTOR_LOCKED | RTUNPACK_NODE_SECTOR_LOCKED);
     HintQueue &hints = set->state->hintQueue;
     if (set->pemPending) {
+        // Every entry the expansion followed is done, not only the front: each would bind it again.
         for (int i = 0; i < set->pemPending; ++i) rtmanoeuvrestore_popFront(&set->state->pemQueue);
         rtexpansionhints_clear(&hints);
     }
