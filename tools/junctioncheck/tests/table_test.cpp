@@ -25,6 +25,12 @@ TEST_F(ViaWayNodes, NoJourneyFromAnyNodeOfTheViaWayCompletesABannedCrossing)
     run({"viawaynodes.osm", {1, 13, 2}, {9, 10, 11, 12}});
 }
 
+// Two only_straight_on chains through via ways overlapping: the second begins on the first's via
+// way and leaves it where the first goes on, so a car bound by both has no way on; places by each
+// node of both via ways.
+class OverlappingChains : public JunctionTable {};
+TEST_F(OverlappingChains, NoJourneyLeavesAChainItIsBoundTo) { run({"overlappingchains.osm", {2, 3, 13}, {1, 6, 11, 26}}); }
+
 class TouchingRings : public JunctionTable {};
 TEST_F(TouchingRings, EachRingIsToldWithTheExitsCountedRoundIt) { run({"touchingrings.osm", {1}, {12, 13, 14, 15, 16, 17}}); }
 

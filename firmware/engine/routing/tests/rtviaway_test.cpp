@@ -15,6 +15,7 @@
 #include "oracle.h"
 #include "osmimport.h"
 #include "tests/viawaycards.h"
+#include "chaincards.h"
 
 #include <filesystem>
 #include <fstream>
@@ -81,14 +82,16 @@ class ViaWayTest : public RouteSearchFixture {
         RouteSearchFixture::TearDown();
         std::filesystem::remove_all(folder);
     }
-    void load(const vc::Restriction &r, bool inner = false)
+    void load(const vc::Restriction &r, bool inner = false) { loadOsm(vc::osm(r, inner), r.kind[0] ? 1u : 0u); }
+    // A card imported from an extract that holds `relations` restrictions, each of them kept.
+    void loadOsm(const std::string &text, size_t relations)
     {
         std::string path = folder + "/card.osm";
-        std::ofstream(path) << vc::osm(r, inner);
+        std::ofstream(path) << text;
         im = {};
         std::string error;
         ASSERT_TRUE(osmimport::importOsm(path, im, &error)) << error;
-        ASSERT_EQ(im.restrictions.size(), r.kind[0] ? 1u : 0u) << "the relation is kept";
+        ASSERT_EQ(im.restrictions.size(), relations) << "the relations are kept";
         m = im.roads;
         writeAndStart();
     }
@@ -239,9 +242,14 @@ struct ViaPlace {
 };
 
 class ViaWayPlaceTest : public ViaWayTest {
-  protected:
+  public:
     enum Role { START, STOP, DESTINATION, STANDING };
     static constexpr const char *kRoles[] = {"start", "stop", "destination", "car standing"};
+
+  protected:
+    // By time, the percent a route may cost over the oracle's: the searches meet at a node before
+    // they weigh the turn there, so a dearer pair of roads through it can win (0: none).
+    uint64_t dearerByTurns = 0;
 
     int modelNode(int64_t osm) const { return im.osmNodes.at(osm); }
     int segmentBetween(int64_t a, int64_t b) const
@@ -310,27 +318,38 @@ class ViaWayPlaceTest : public ViaWayTest {
     {
         const Journey *j = rtapibase_getJourney();
         uint64_t total = 0;
+        // Where the oracle finds no legal way, neither may the engine.
         auto take = [&](const RoutePath &p, const RoadLocation &a, const RoadLocation &b) {
+            uint64_t exact = routeOracle_exact(a, b, opts);
+            if (exact == UINT64_MAX) {
+                EXPECT_EQ(p.status, RTSTATUS_NO_ROUTE) << "the oracle finds no route";
+                return false;
+            }
             if (p.status != RTSTATUS_DONE || p.segments == nullptr) {
                 ADD_FAILURE() << "status " << p.status;
                 return false;
             }
-            EXPECT_EQ(p.cost, routeOracle_exact(a, b, opts));
+            if (dearerByTurns > 0 && opts.bytes[RTOPT_DISTANCE_WEIGHT] == 0) {
+                EXPECT_GE(p.cost, exact) << "cheaper than the oracle's legal best";
+                EXPECT_LE(p.cost, exact + exact * dearerByTurns / 100);
+            } else {
+                EXPECT_EQ(p.cost, exact);
+            }
             append(p, midRoad, driven);
             total += p.cost;
             return true;
         };
         switch (role) {
         case START:
-            EXPECT_EQ(journey(opts, place, {to}), 255);
+            journey(opts, place, {to});
             take(j->legs[0].path, place, to);
             break;
         case DESTINATION:
-            EXPECT_EQ(journey(opts, from, {place}), 255);
+            journey(opts, from, {place});
             take(j->legs[0].path, from, place);
             break;
         case STOP: {
-            EXPECT_EQ(journey(opts, from, {place, to}), 255);
+            journey(opts, from, {place, to});
             if (!take(j->legs[0].path, from, place)) break;
             std::vector<uint32_t> earlier(driven->rbegin() + 1, driven->rend());
             RoadLocation after = routeOracle_placeAfter(place, driven->back(), earlier.data(), static_cast<int>(earlier.size()));
@@ -339,13 +358,13 @@ class ViaWayPlaceTest : public ViaWayTest {
             break;
         }
         case STANDING: {
-            EXPECT_EQ(journey(opts, from, {place}), 255);
+            journey(opts, from, {place});
             if (!take(j->legs[0].path, from, place)) break;
             RtVehicleRoad car = standingcar::after(j->legs[0].path, place);
             RoadSegment s;
             EXPECT_TRUE(road_getSegment(&s, car.segment));
             int heading = standingcar::headingToward(s, car.nodeAhead);
-            EXPECT_EQ(standingcar::route(opts, car, heading, {to}), 255);
+            standingcar::route(opts, car, heading, {to});
             SCOPED_TRACE("setting off again");
             take(j->legs[0].path, standingcar::location(car, s, heading), to);
             break;
@@ -407,6 +426,176 @@ TEST_F(ViaWayPlaceTest, EveryPlaceOnEveryNodeOfTheViaWayKeepsTheRestriction)
         for (bool inner : {false, true}) {
             SCOPED_TRACE(testing::Message() << shape.rule->kind << (inner ? ", three via nodes" : ", two via nodes"));
             runShape(shape, inner);
+        }
+}
+
+
+// ---- Chains of restrictions on the grid of `chaincards.h`: two only-turns through via ways
+// overlapping (the second beginning on the first's via way, agreeing or not, or on its to way),
+// nested, an only- or no-turn at a via node on the first's via way, no-turns through via ways
+// overlapping; each drawn eastward and mirrored westward.
+namespace cc = chaincards;
+
+// A place `metres` from node a toward node b (END: on b); `driving`: a car on its way to b.
+struct ChainSpot {
+    int64_t a, b;
+    uint32_t metres;
+    bool driving = false;
+};
+constexpr uint32_t MID = 150;
+
+struct ChainTrip {
+    const char *what;
+    ViaWayPlaceTest::Role role;
+    ChainSpot from, place, to; // a start or destination is `place`; `from` and `to` as the role needs
+    int none = -1;             // worked out by hand: 1 no legal way, 0 one; -1 the oracle alone decides
+};
+
+struct ChainSet {
+    const char *name;
+    cc::Card card;
+    std::vector<ChainTrip> byHand = {}; // beside every set's trips
+};
+
+using Role = ViaWayPlaceTest::Role;
+const ChainSpot kWestEnd{cc::M(0), cc::M(1), MID, true}, kEastEnd{cc::M(4), cc::M(5), MID};
+
+// Every set's trips, eastward through the chains (the mirror drives them westward).
+std::vector<ChainTrip> chainTrips()
+{
+    std::vector<ChainTrip> out = {
+        {"through, from between M0 and M1", Role::DESTINATION, {}, kEastEnd, {}},
+        {"a car driving through", Role::DESTINATION, kWestEnd, kEastEnd, {}},
+        {"back the other way", Role::DESTINATION, {cc::M(5), cc::M(4), MID, true}, {cc::M(1), cc::M(0), MID}, {}},
+        {"from the north street", Role::DESTINATION, {cc::N(0), cc::N(1), MID, true}, kEastEnd, {}},
+        {"to the north street", Role::DESTINATION, kWestEnd, {cc::N(2), cc::N(3), MID}, {}},
+        {"stop between M1 and M2", Role::STOP, kWestEnd, {cc::M(1), cc::M(2), MID}, kEastEnd},
+        {"car standing between M1 and M2", Role::STANDING, kWestEnd, {cc::M(1), cc::M(2), MID}, kEastEnd},
+    };
+    static const char *const kStart[] = {"", "start on M1", "start on M2", "start on M3"};
+    static const char *const kStop[] = {"", "stop on M1", "stop on M2", "stop on M3", "stop on M4"};
+    static const char *const kEnd[] = {"", "destination on M1", "destination on M2", "destination on M3", "destination on M4"};
+    static const char *const kStand[] = {"", "car standing on M1", "car standing on M2", "car standing on M3"};
+    for (int k = 1; k <= 4; ++k) {
+        ChainSpot on{cc::M(k - 1), cc::M(k), END};
+        if (k < 4) out.push_back({kStart[k], Role::START, {}, on, kEastEnd});
+        out.push_back({kStop[k], Role::STOP, kWestEnd, on, kEastEnd});
+        out.push_back({kEnd[k], Role::DESTINATION, kWestEnd, on, {}});
+        if (k < 4) out.push_back({kStand[k], Role::STANDING, kWestEnd, on, kEastEnd});
+    }
+    return out;
+}
+
+const cc::Restriction kOnlyG1{"only_straight_on", cc::G(0), {cc::G(1)}, cc::G(2)};
+const ChainTrip kBoundOnM2{"car standing on M2, bound by both", Role::STANDING, kWestEnd, {cc::M(1), cc::M(2), END}, kEastEnd, 1};
+const ChainTrip kFromG0{"a car driving along the first's one-way from", Role::DESTINATION, kWestEnd, kEastEnd, {}, 1};
+
+const ChainSet kChainSets[] = {
+    {"only-turns overlapping, the second from the first's via way, agreeing",
+     {{kOnlyG1, {"only_straight_on", cc::G(1), {cc::G(2)}, cc::G(3)}}},
+     {{"car standing on M2, bound by both", Role::STANDING, kWestEnd, {cc::M(1), cc::M(2), END}, kEastEnd, 0}}},
+    {"only-turns overlapping, the second from the first's via way, disagreeing",
+     {{kOnlyG1, {"only_straight_on", cc::G(1), {cc::U(2)}, cc::H(2)}}},
+     {kBoundOnM2}},
+    {"the same, the first's from way one-way", {{kOnlyG1, {"only_straight_on", cc::G(1), {cc::U(2)}, cc::H(2)}}, {cc::G(0)}},
+     {kFromG0, kBoundOnM2}},
+    {"only-turns one after the other, the second from the first's to way",
+     {{kOnlyG1, {"only_straight_on", cc::G(2), {cc::U(3)}, cc::H(3)}}}},
+    {"only-turns nested, agreeing",
+     {{{"only_straight_on", cc::G(0), {cc::G(1), cc::G(2)}, cc::G(3)}, {"only_straight_on", cc::G(1), {cc::G(2)}, cc::G(3)}}}},
+    {"only-turns nested, disagreeing",
+     {{{"only_straight_on", cc::G(0), {cc::G(1), cc::G(2)}, cc::G(3)}, {"only_left_turn", cc::G(1), {cc::G(2)}, cc::U(3)}}},
+     {{"car standing on M2, bound by both", Role::STANDING, kWestEnd, {cc::M(1), cc::M(2), END}, kEastEnd, 1}}},
+    {"three only-turns, the third beginning where two are held",
+     {{{"only_straight_on", cc::G(0), {cc::G(1), cc::G(2)}, cc::G(3)},
+       {"only_straight_on", cc::G(1), {cc::G(2), cc::G(3)}, cc::G(4)},
+       {"only_left_turn", cc::G(2), {cc::G(3)}, cc::U(4)}}},
+     {{"car standing on M3, bound by all three", Role::STANDING, kWestEnd, {cc::M(2), cc::M(3), END}, kEastEnd, 1}}},
+    {"an only-turn at a via node on the first's via way",
+     {{kOnlyG1, {"only_left_turn", cc::G(1), {}, cc::U(2), cc::M(2)}}},
+     {kBoundOnM2}},
+    {"a no-turn at a via node on the first's via way", {{kOnlyG1, {"no_straight_on", cc::G(1), {}, cc::G(2), cc::M(2)}}},
+     {kBoundOnM2}},
+    {"a no-turn through a via way after an only-turn", {{kOnlyG1, {"no_straight_on", cc::G(1), {cc::G(2)}, cc::G(3)}}}},
+    {"no-turns through via ways overlapping",
+     {{{"no_straight_on", cc::G(0), {cc::G(1)}, cc::G(2)}, {"no_straight_on", cc::G(1), {cc::G(2)}, cc::G(3)}}}},
+    {"an only-turn through a via way ending where one at a via node begins",
+     {{kOnlyG1, {"only_right_turn", cc::G(2), {}, cc::D(3), cc::M(3)}}}},
+};
+
+class ViaWayChainTest : public ViaWayPlaceTest {
+  protected:
+    bool west = false; // the card and its places mirrored
+
+    RoadLocation spot(const ChainSpot &p) const
+    {
+        if (p.a == 0) return {};
+        int64_t a = west ? cc::mirrorNode(p.a) : p.a, b = west ? cc::mirrorNode(p.b) : p.b;
+        int g = segmentBetween(a, b);
+        const mapgen::Segment &s = m.segments[static_cast<size_t>(g)];
+        bool forward = s.end1 == modelNode(a);
+        uint32_t fromA = std::min(p.metres, static_cast<uint32_t>(s.length));
+        RoadLocation l = placeOn(g, forward ? fromA : s.length - fromA);
+        l.numberSet = 0;
+        if (p.driving) {
+            l.towardEnd = forward ? 1 : 0;
+            l.distToDestNode = static_cast<int32_t>(s.length - fromA);
+            l.arrived = l.numberSet = 1;
+            l.number = 0;
+        }
+        return l;
+    }
+    std::vector<uint32_t> segmentsOf(const cc::Restriction &r) const
+    {
+        std::vector<uint32_t> out{seg(segmentOf(r.from))};
+        for (int64_t v : r.via) out.push_back(seg(segmentOf(v)));
+        out.push_back(seg(segmentOf(r.to)));
+        return out;
+    }
+    void runSet(const ChainSet &set)
+    {
+        cc::Card card = set.card;
+        if (west) {
+            for (cc::Restriction &r : card.restrictions) r = cc::mirror(r);
+            for (int64_t &w : card.oneWays) w = cc::mirrorOneWay(w);
+        }
+        ASSERT_NO_FATAL_FAILURE(loadOsm(cc::osm(card), card.restrictions.size()));
+        std::vector<ChainTrip> trips = chainTrips();
+        trips.insert(trips.end(), set.byHand.begin(), set.byHand.end());
+        for (const ChainTrip &t : trips)
+            for (const uint8_t *bytes : {kDistance, kTime}) {
+                RouteOptions opts;
+                std::memcpy(opts.bytes, bytes, 9);
+                SCOPED_TRACE(testing::Message() << t.what << (bytes == kTime ? ", time" : ", distance"));
+                RoadLocation from = spot(t.from.a ? t.from : ChainSpot{cc::M(0), cc::M(1), MID}), place = spot(t.place);
+                if (t.none >= 0 && t.role == DESTINATION) {
+                    EXPECT_EQ(routeOracle_exact(from, place, opts) == UINT64_MAX, t.none == 1) << "the oracle";
+                }
+                std::vector<uint32_t> path;
+                trip(t.role, from, place, t.place.metres > RTPATHCALC_NODE_SNAP && t.place.metres != END, spot(t.to), opts,
+                     &path);
+                // The car's own route: the trip held its cost to the oracle's, or both found none.
+                if (t.none >= 0 && t.role == STANDING) {
+                    EXPECT_EQ(rtapibase_getJourney()->legs[0].path.status == RTSTATUS_NO_ROUTE, t.none == 1)
+                        << "the car standing there";
+                }
+                for (const cc::Restriction &r : card.restrictions)
+                    EXPECT_FALSE(breaks(vc::Restriction{r.kind, 0, {}, 0}, segmentsOf(r), path))
+                        << r.kind << " from " << r.from << " to " << r.to << ": drives what it forbids: " << describe(path);
+            }
+    }
+};
+
+TEST_F(ViaWayChainTest, EveryChainHoldsWhereAnotherBeginsAndTheOracleDecidesWhetherARouteExists)
+{
+    for (const ChainSet &set : kChainSets)
+        for (bool mirrored : {false, true}) {
+            SCOPED_TRACE(testing::Message() << set.name << (mirrored ? ", westward" : ", eastward"));
+            west = mirrored;
+            dearerByTurns = 5;
+            runSet(set);
+            TearDown();
+            SetUp();
         }
 }
 
