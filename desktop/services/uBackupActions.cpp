@@ -3,6 +3,7 @@
 // cancel check every poll.
 #include "uBackupActions.h"
 
+#include "md5.h"
 #include "uBackupOnUnit.h"
 #include "uBackupRecord.h"
 #include "uFormat.h"
@@ -409,7 +410,14 @@ void TRestoreProgressAction::Execute()
     RemoveRestoreLeftovers(*session, devicePaths);
     // Marked on the unit itself, which every program reaching it sees, before anything is sent.
     TRestoreMark mark{ThisRestoreOwner(), QDateTime::currentDateTimeUtc(), {}, false, true};
-    for (const TItem &item : items) mark.Files.append({item.devicePath, item.size});
+    for (const TItem &item : items) {
+        // what tells the backup's file from the unit's old one of the same size
+        TMD5Digest digest{};
+        mark.Files.append({item.devicePath, item.size, MD5File(item.source, digest) ? MD5DigestToHex(digest) : QString()});
+    }
+    // named should the restore be left for another program to finish and its copies there go
+    mark.BackupName = ItemName();
+    mark.BackupFolder = QDir::toNativeSeparators(QDir::cleanPath(folder));
     const int quiet = session->UnansweredConnects;
     if (!WriteRestoreMark(*session, Job.DevicePrefix, mark)) {
         // a unit back by now was still away meanwhile: no mark it refused

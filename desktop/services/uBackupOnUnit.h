@@ -27,8 +27,12 @@ enum class TRestoreSettle {
 };
 // What an earlier restore left under the device prefix (its mark names it): one cut while its
 // files took their places is finished, never undone, so no group stays half old and half new;
-// one cut while it sent has its temporaries removed.
+// one cut while it sent has its temporaries removed. Where its temporaries were gone or cut short
+// it is finished as far as the whole ones go, and a notice says which files are the backup's,
+// which the unit's own, and where the backup is (TakeRestoreNotices).
 TRestoreSettle SettleEarlierRestore(TNavRAPIImpl &session, const QString &prefix);
+// The notices of earlier restores settled since the last call, for the window to show.
+QStringList TakeRestoreNotices();
 // The same for every file of the user's catalogue (else the shipped one) under the product's
 // prefix: what the main window does when a unit connects, and when it finds the unit of a cut
 // restore answering again.
