@@ -495,7 +495,11 @@ void TRestoreProgressAction::Execute()
         lost = false;
         for (qsizetype i = 0; i < waiting.size() && !lost;) {
             switch (MoveIntoPlace(*session, waiting[i]->devicePath, waiting[i]->size)) {
-            case TUnitAnswer::Yes: out.Restored << waiting[i]->name; waiting.removeAt(i); break;
+            case TUnitAnswer::Yes:
+                NoteOwnMove(mark, waiting[i]->devicePath);
+                out.Restored << waiting[i]->name;
+                waiting.removeAt(i);
+                break;
             case TUnitAnswer::None: lost = true; break;
             case TUnitAnswer::No: ++i; break;
             }

@@ -46,6 +46,19 @@ bool removeTemporaries(TNavRAPIImpl &session, const QStringList &devicePaths)
 
 QStringList notices;
 
+// The files this program's own restore moved into place, by its mark.
+struct {
+    QString owner, started;
+    QStringList moved;
+} ownMoves;
+
+QString startedText(const TRestoreMark &mark) { return mark.Started.toUTC().toString(Qt::ISODate); }
+
+bool movedHere(const TRestoreMark &mark, const QString &devicePath)
+{
+    return ownMoves.owner == mark.Owner && ownMoves.started == startedText(mark) && ownMoves.moved.contains(devicePath);
+}
+
 QString shownName(const QString &devicePath, const QString &prefix)
 {
     return devicePath.startsWith(prefix, Qt::CaseInsensitive) ? devicePath.mid(prefix.size()) : devicePath;
@@ -73,6 +86,10 @@ TRestoreSettle finishMoves(TNavRAPIImpl &session, const TRestoreMark &mark, cons
             if (!DeleteUnitFile(session, temporary))
                 return UnitAnswers(session) ? TRestoreSettle::Stuck : TRestoreSettle::NoAnswer;
             break;
+        }
+        if (movedHere(mark, file.DevicePath)) {
+            split.Restored << name;
+            continue;
         }
         // a temporary an earlier version deleted, or one cut short, left the unit's own file: once
         // taken for placed, a group stayed half old and half new without a word
@@ -182,6 +199,12 @@ void NoteUnitLeftover(const QString &temporary, uint8_t area)
 }
 
 void NoteRestoreCut() { cutPending = true; }
+
+void NoteOwnMove(const TRestoreMark &mark, const QString &devicePath)
+{
+    if (ownMoves.owner != mark.Owner || ownMoves.started != startedText(mark)) ownMoves = {mark.Owner, startedText(mark), {}};
+    ownMoves.moved << devicePath;
+}
 
 QStringList TakeRestoreNotices() { return std::exchange(notices, {}); }
 

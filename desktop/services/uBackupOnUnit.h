@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class TNavRAPIImpl;
+struct TRestoreMark;
 
 // Not "<name>.tmp": the unit's firmware takes a lone .tmp of its own files as the file itself.
 QString RestoreTemporaryName(const QString &devicePath);
@@ -31,6 +32,9 @@ enum class TRestoreSettle {
 // it is finished as far as the whole ones go, and a notice says which files are the backup's,
 // which the unit's own, and where the backup is (TakeRestoreNotices).
 TRestoreSettle SettleEarlierRestore(TNavRAPIImpl &session, const QString &prefix);
+// A file of this program's restore that took its place: finishing that restore later needs no
+// fetch of it to tell it from the unit's own.
+void NoteOwnMove(const TRestoreMark &mark, const QString &devicePath);
 // The notices of earlier restores settled since the last call, for the window to show.
 QStringList TakeRestoreNotices();
 // The same for every file of the user's catalogue (else the shipped one) under the product's
