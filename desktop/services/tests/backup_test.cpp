@@ -801,6 +801,38 @@ TEST_F(BackupOfTheUnit, ARestoreWaitsForAnotherProgramsRestore)
     EXPECT_FALSE(unitFiles().contains("RestoreSending.ini"));
 }
 
+// A restore that finds an earlier one cut on the unit, whose copies there are not all whole any more,
+// finishes it as far as they go and says so before its own message.
+TEST_F(BackupOfTheUnit, ARestoreSaysWhatItCouldNotFinishOfAnEarlierOne)
+{
+    TWorkFolderBackup form;
+    const QString folder = backUp(form);
+    const QString name = form.frmBackupAs->editBackupAs->text();
+    putOnUnit("FavVer4.dat", "favourites since");
+    putOnUnit("Recent.dat", "recent since");
+    putOnUnit("FavVer4.dat.rst", "earlier favourites"); // whole; Recent.dat's was deleted
+    TNavRAPIImpl *session = connect();
+    ASSERT_NE(session, nullptr);
+    TRestoreMark earlier{"other-pc|4242|Trailon_Desktop.exe", QDateTime::currentDateTimeUtc(), {{"FavVer4.dat", 18}, {"Recent.dat", 14}}, false, true};
+    earlier.BackupName = "Tuesday";
+    earlier.BackupFolder = "D:\\Backups\\1483697583";
+    ASSERT_TRUE(WriteRestoreMark(*session, QString(), earlier));
+    ASSERT_EQ(CommitRestoreMark(*session, QString()), TUnitAnswer::Yes);
+    form.NewBackupMode = false;
+    form.FormShow();
+    messages.clear();
+    restore(form);
+    EXPECT_EQ(messages, QStringList({"A restore to Wyv 340 that was cut off could not be finished whole: some of the files "
+                                     "it had left there to take their places were gone or cut short. Restored: "
+                                     "FavVer4.dat. Not restored: Recent.dat. These are the unit's own files, not the "
+                                     "backup's. The backup \"Tuesday\" on the PC other-pc holds them whole, in "
+                                     "D:\\Backups\\1483697583: restore it again there to put them all on the unit.",
+                                     "\"" + name + "\" is restored to your Wyv."}));
+    for (const char *file : {"FavVer4.dat", "Recent.dat", "sub/tripPlan.dat"})
+        EXPECT_EQ(contents(unitPath(0, QString("a/") + file)), contents(work + "/Backup/" + folder + "/" + file)) << file;
+    EXPECT_EQ(unitFiles().keys(), QStringList({"FavVer4.dat", "Recent.dat", "sub/tripPlan.dat"}));
+}
+
 // A file the unit does not take, or one of the backup that changed while it was sent, is named and
 // nothing takes the place of the unit's files: every one went over before the first would move.
 TEST_F(BackupOfTheUnit, AFileTheUnitDoesNotHoldWholeIsNamedAndNothingMoves)
