@@ -179,15 +179,16 @@ TEST_F(CableCutFormatKeeps, NoFormatWhenTheLastLookGoesUnanswered)
     const struct {
         const char *what;
         int at;
+        std::vector<int> slips; // calls the cable is out
     } looks[] = {
-        {"the look for another program's restore", int(markLook - calls.begin()) + 1},
+        {"the look for another program's restore", int(markLook - calls.begin()) + 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         // from the listing's own first call: the look before it answered, so only the listing's
         // check of its answers stands between a slip and the format
-        {"the listing of the memory", int(memoryLook - calls.begin()) + 1},
+        {"the listing of the memory", int(memoryLook - calls.begin()) + 1, kSlipsAroundTheRetries},
     };
     for (const auto &look : looks) {
         bool unanswered = false; // some slip outlasted every try of the look
-        for (int out = 1; out <= 10; ++out) {
+        for (const int out : look.slips) {
             SCOPED_TRACE(QStringLiteral("%1: cable out for %2 calls from call %3").arg(look.what).arg(out).arg(look.at).toStdString());
             TfrmMapDownloader &again = fresh();
             ASSERT_TRUE(unitCountCalls(units.toStdString(), 0, look.at, out));
