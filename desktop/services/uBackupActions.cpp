@@ -419,6 +419,7 @@ void TRestoreProgressAction::Execute()
     mark.BackupName = ItemName();
     mark.BackupFolder = QDir::toNativeSeparators(QDir::cleanPath(folder));
     const int quiet = session->UnansweredConnects;
+    NoteOwnMoves(mark, {}); // none yet of this restore, whose mark may read as an earlier one's
     if (!WriteRestoreMark(*session, Job.DevicePrefix, mark)) {
         // a unit back by now was still away meanwhile: no mark it refused
         if (session->UnansweredConnects != quiet || !UnitAnswers(*session)) return lostWhileSending();
@@ -489,6 +490,7 @@ void TRestoreProgressAction::Execute()
     }
     QList<const TItem *> waiting = arrived;
     bool lost = false;
+    QStringList moved;
     // a second round once a unit that did not answer is back: the rest need not wait
     for (int round = 0; round < 2 && !waiting.isEmpty(); ++round) {
         if (round > 0 && !UnitConnects(*session)) break;
@@ -496,7 +498,8 @@ void TRestoreProgressAction::Execute()
         for (qsizetype i = 0; i < waiting.size() && !lost;) {
             switch (MoveIntoPlace(*session, waiting[i]->devicePath, waiting[i]->size)) {
             case TUnitAnswer::Yes:
-                NoteOwnMove(mark, waiting[i]->devicePath);
+                moved << waiting[i]->devicePath;
+                NoteOwnMoves(mark, moved);
                 out.Restored << waiting[i]->name;
                 waiting.removeAt(i);
                 break;

@@ -46,7 +46,8 @@ bool removeTemporaries(TNavRAPIImpl &session, const QStringList &devicePaths)
 
 QStringList notices;
 
-// The files this program's own restore moved into place, by its mark.
+// The files this program's latest restore moved into place, by its mark (two restores a second
+// apart have the same one: each starts its list empty).
 struct {
     QString owner, started;
     QStringList moved;
@@ -200,10 +201,9 @@ void NoteUnitLeftover(const QString &temporary, uint8_t area)
 
 void NoteRestoreCut() { cutPending = true; }
 
-void NoteOwnMove(const TRestoreMark &mark, const QString &devicePath)
+void NoteOwnMoves(const TRestoreMark &mark, const QStringList &devicePaths)
 {
-    if (ownMoves.owner != mark.Owner || ownMoves.started != startedText(mark)) ownMoves = {mark.Owner, startedText(mark), {}};
-    ownMoves.moved << devicePath;
+    ownMoves = {mark.Owner, startedText(mark), devicePaths};
 }
 
 QStringList TakeRestoreNotices() { return std::exchange(notices, {}); }

@@ -32,9 +32,9 @@ enum class TRestoreSettle {
 // it is finished as far as the whole ones go, and a notice says which files are the backup's,
 // which the unit's own, and where the backup is (TakeRestoreNotices).
 TRestoreSettle SettleEarlierRestore(TNavRAPIImpl &session, const QString &prefix);
-// A file of this program's restore that took its place: finishing that restore later needs no
-// fetch of it to tell it from the unit's own.
-void NoteOwnMove(const TRestoreMark &mark, const QString &devicePath);
+// The files this program's restore has moved into place so far (none once its mark is moving):
+// finishing that restore later needs no fetch of them to tell them from the unit's own.
+void NoteOwnMoves(const TRestoreMark &mark, const QStringList &devicePaths);
 // The notices of earlier restores settled since the last call, for the window to show.
 QStringList TakeRestoreNotices();
 // The same for every file of the user's catalogue (else the shipped one) under the product's

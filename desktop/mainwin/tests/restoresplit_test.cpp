@@ -8,9 +8,11 @@
 #include "uBackupAs.h"
 #include "uRestoreSelection.h"
 #include "uShowMessage.h"
+#include "unitlayout.h"
 
 #include <QDeadlineTimer>
 #include <QMessageBox>
+#include <map>
 
 namespace {
 

@@ -4,16 +4,19 @@
 // copies were gone or cut short named (the backup's, the unit's own) and where the backup is;
 // a pulled or slipped cable at any call of that changes none of it.
 #include "kx_unit_fixture.h"
+#include "md5.h"
 #include "platform.h"
-#include "uLanguageTransform.h"
 #include "uBackupOnUnit.h"
+#include "uLanguageTransform.h"
 #include "uRestoreMark.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QMap>
 #include <QSet>
 #include <QSysInfo>
+#include <optional>
 
 namespace {
 
