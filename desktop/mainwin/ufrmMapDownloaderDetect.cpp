@@ -513,6 +513,9 @@ void TfrmMapDownloader::timConnectedTimer(QObject *)
     } catch (const std::exception &e) {
         RecoverFromException(e);
     }
+    // an earlier restore finished only in part when the unit was found, or before an update
+    for (const QString &notice : TakeRestoreNotices())
+        ShowDoneMessage(notice);
     FormActivate(this);
 }
 

@@ -3,6 +3,7 @@
 // cancel check every poll.
 #include "uBackupActions.h"
 
+#include "md5.h"
 #include "uBackupOnUnit.h"
 #include "uBackupRecord.h"
 #include "uFormat.h"
@@ -419,8 +420,16 @@ void TRestoreProgressAction::Execute()
     RemoveRestoreLeftovers(*session, devicePaths);
     // Marked on the unit itself, which every program reaching it sees, before anything is sent.
     TRestoreMark mark{ThisRestoreOwner(), QDateTime::currentDateTimeUtc(), {}, false, true};
-    for (const TItem &item : items) mark.Files.append({item.devicePath, item.size});
+    for (const TItem &item : items) {
+        // what tells the backup's file from the unit's old one of the same size
+        TMD5Digest digest{};
+        mark.Files.append({item.devicePath, item.size, MD5File(item.source, digest) ? MD5DigestToHex(digest) : QString()});
+    }
+    // named should the restore be left for another program to finish and its copies there go
+    mark.BackupName = ItemName();
+    mark.BackupFolder = QDir::toNativeSeparators(QDir::cleanPath(folder));
     const int quiet = session->UnansweredConnects;
+    NoteOwnMoves(mark, {}); // none yet of this restore, whose mark may read as an earlier one's
     if (!WriteRestoreMark(*session, Job.DevicePrefix, mark)) {
         // a unit back by now was still away meanwhile: no mark it refused
         if (session->UnansweredConnects != quiet || !UnitAnswers(*session)) return lostWhileSending();
@@ -491,13 +500,19 @@ void TRestoreProgressAction::Execute()
     }
     QList<const TItem *> waiting = arrived;
     bool lost = false;
+    QStringList moved;
     // a second round once a unit that did not answer is back: the rest need not wait
     for (int round = 0; round < 2 && !waiting.isEmpty(); ++round) {
         if (round > 0 && !UnitConnects(*session)) break;
         lost = false;
         for (qsizetype i = 0; i < waiting.size() && !lost;) {
             switch (MoveIntoPlace(*session, waiting[i]->devicePath, waiting[i]->size)) {
-            case TUnitAnswer::Yes: out.Restored << waiting[i]->name; waiting.removeAt(i); break;
+            case TUnitAnswer::Yes:
+                moved << waiting[i]->devicePath;
+                NoteOwnMoves(mark, moved);
+                out.Restored << waiting[i]->name;
+                waiting.removeAt(i);
+                break;
             case TUnitAnswer::None: lost = true; break;
             case TUnitAnswer::No: ++i; break;
             }
