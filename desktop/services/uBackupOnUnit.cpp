@@ -10,10 +10,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 namespace {
 
 bool cutPending = false;
+QStringList movedByLooks, finishedRestore; // put in place at the next connection; said once all are
 
 QList<std::pair<QString, uint8_t>> otherLeftovers;
 
@@ -50,7 +52,7 @@ bool removeTemporaries(TNavRAPIImpl &session, const QStringList &devicePaths)
 }
 
 // Puts the earlier restore's whole temporaries in place; Clear once none is left.
-TRestoreSettle finishMoves(TNavRAPIImpl &session, const TRestoreMark &mark)
+TRestoreSettle finishMoves(TNavRAPIImpl &session, const TRestoreMark &mark, QStringList &moved)
 {
     for (const TRestoreMarkFile &file : mark.Files) {
         const QString temporary = RestoreTemporaryName(file.DevicePath);
@@ -72,7 +74,7 @@ TRestoreSettle finishMoves(TNavRAPIImpl &session, const TRestoreMark &mark)
         switch (MoveIntoPlace(session, file.DevicePath, file.Size)) {
         case TUnitAnswer::None: return TRestoreSettle::NoAnswer;
         case TUnitAnswer::No: return TRestoreSettle::Stuck;
-        case TUnitAnswer::Yes: break;
+        case TUnitAnswer::Yes: moved << file.DevicePath; break;
         }
     }
     return TRestoreSettle::Clear;
@@ -123,14 +125,18 @@ TRestoreSettle SettleEarlierRestore(TNavRAPIImpl &session, const QString &prefix
     }
     if (RestoreOwnerWorks(mark)) return TRestoreSettle::OtherWorks;
     if (mark.Moving) {
-        if (const TRestoreSettle done = finishMoves(session, mark); done != TRestoreSettle::Clear) return done;
+        if (const TRestoreSettle done = finishMoves(session, mark, movedByLooks); done != TRestoreSettle::Clear)
+            return done;
     } else {
         QStringList paths;
         for (const TRestoreMarkFile &file : mark.Files) paths << file.DevicePath;
         if (!removeTemporaries(session, paths)) return TRestoreSettle::NoAnswer;
     }
     // last: a cut before it leaves the mark for the next look
-    return DropRestoreMark(session, prefix) ? TRestoreSettle::Clear : TRestoreSettle::NoAnswer;
+    if (!DropRestoreMark(session, prefix)) return TRestoreSettle::NoAnswer;
+    // the user was told these files wait on the unit: the window says they took their places
+    finishedRestore << std::exchange(movedByLooks, {});
+    return TRestoreSettle::Clear;
 }
 
 void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QString &userFolder, const QString &programFolder)
@@ -159,6 +165,8 @@ void NoteUnitLeftover(const QString &temporary, uint8_t area)
     if (!otherLeftovers.contains(std::pair{temporary, area})) otherLeftovers.append({temporary, area});
     cutPending = true;
 }
+
+QStringList TakeFinishedRestore() { return std::exchange(finishedRestore, {}); }
 
 void NoteRestoreCut() { cutPending = true; }
 
