@@ -17,6 +17,7 @@
 namespace {
 
 bool cutPending = false;
+QStringList movedByLooks, finishedRestore; // put in place at the next connection; said once all are
 
 QList<std::pair<QString, uint8_t>> otherLeftovers;
 
@@ -67,7 +68,8 @@ QString shownName(const QString &devicePath, const QString &prefix)
 
 // Puts the earlier restore's whole temporaries in place; Clear once every file is judged. A file
 // whose temporary is gone or cut short is the backup's only when the unit's own file is it.
-TRestoreSettle finishMoves(TNavRAPIImpl &session, const TRestoreMark &mark, const QString &prefix, TRestoreSplit &split)
+TRestoreSettle finishMoves(TNavRAPIImpl &session, const TRestoreMark &mark, const QString &prefix, TRestoreSplit &split,
+                           QStringList &moved)
 {
     for (const TRestoreMarkFile &file : mark.Files) {
         const QString temporary = RestoreTemporaryName(file.DevicePath), name = shownName(file.DevicePath, prefix);
@@ -77,10 +79,11 @@ TRestoreSettle finishMoves(TNavRAPIImpl &session, const TRestoreMark &mark, cons
         case TUnitAnswer::No: break; // in place already, or gone
         case TUnitAnswer::Yes:
             if (size == file.Size) {
-                const TUnitAnswer moved = MoveIntoPlace(session, file.DevicePath, file.Size);
-                if (moved == TUnitAnswer::None) return TRestoreSettle::NoAnswer;
-                if (moved == TUnitAnswer::No) return TRestoreSettle::Stuck;
+                const TUnitAnswer placed = MoveIntoPlace(session, file.DevicePath, file.Size);
+                if (placed == TUnitAnswer::None) return TRestoreSettle::NoAnswer;
+                if (placed == TUnitAnswer::No) return TRestoreSettle::Stuck;
                 split.Restored << name;
+                moved << file.DevicePath;
                 continue;
             }
             // not the whole file the mark names: nobody's to put in place
@@ -149,7 +152,7 @@ TRestoreSettle SettleEarlierRestore(TNavRAPIImpl &session, const QString &prefix
     if (RestoreOwnerWorks(mark)) return TRestoreSettle::OtherWorks;
     TRestoreSplit split;
     if (mark.Moving) {
-        if (const TRestoreSettle done = finishMoves(session, mark, prefix, split); done != TRestoreSettle::Clear)
+        if (const TRestoreSettle done = finishMoves(session, mark, prefix, split, movedByLooks); done != TRestoreSettle::Clear)
             return done;
     } else {
         QStringList paths;
@@ -167,7 +170,14 @@ TRestoreSettle SettleEarlierRestore(TNavRAPIImpl &session, const QString &prefix
     // last, its own name first: a cut before leaves it for the next look, which judges the files
     // again; once it is gone nobody will, so it is told then
     if (!DeleteUnitFile(session, RestoreMarkPath(prefix, mark.Moving))) return TRestoreSettle::NoAnswer;
-    if (!split.NotRestored.isEmpty()) notices << RestoreSplitText(split);
+    // the user was told these files wait on the unit: the window says they took their places, or,
+    // where some could not, which did and which did not
+    if (!split.NotRestored.isEmpty()) {
+        notices << RestoreSplitText(split);
+        movedByLooks.clear();
+    } else {
+        finishedRestore << std::exchange(movedByLooks, {});
+    }
     return DeleteUnitFile(session, RestoreMarkPath(prefix, !mark.Moving)) ? TRestoreSettle::Clear
                                                                           : TRestoreSettle::NoAnswer;
 }
@@ -198,6 +208,8 @@ void NoteUnitLeftover(const QString &temporary, uint8_t area)
     if (!otherLeftovers.contains(std::pair{temporary, area})) otherLeftovers.append({temporary, area});
     cutPending = true;
 }
+
+QStringList TakeFinishedRestore() { return std::exchange(finishedRestore, {}); }
 
 void NoteRestoreCut() { cutPending = true; }
 

@@ -44,6 +44,9 @@ void RemoveRestoreLeftovers(TNavRAPIImpl &session, const QString &userFolder, co
 // A temporary another command (a software update) left where the unit went: removed with the
 // restore's when the window next finds the unit.
 void NoteUnitLeftover(const QString &temporary, uint8_t area);
+// The files of a restore cut while they took their places that a settling put in place since
+// the last call: the window says so.
+QStringList TakeFinishedRestore();
 // Set when a restore lost its unit with temporaries on it, cleared once they are removed.
 void NoteRestoreCut();
 bool RestoreCutPending();
