@@ -518,10 +518,14 @@ bool TInstallProgressAction::memorySavedWhole()
 
 QList<qint64> TInstallProgressAction::sizesIn(const QList<std::pair<QString, qint64>> &memory) const
 {
-    QHash<QString, qint64> listed;
-    for (const auto &[path, size] : memory) listed.insert(path.toCaseFolded(), size);
+    // a name at its own spelling first: a unit that tells case apart may hold both spellings
+    QHash<QString, qint64> exact, folded;
+    for (const auto &[path, size] : memory) {
+        exact.insert(path, size);
+        folded.insert(path.toCaseFolded(), size);
+    }
     QList<qint64> sizes;
-    for (const QString &f : DeviceFiles) sizes << listed.value(f.toCaseFolded(), -1);
+    for (const QString &f : DeviceFiles) sizes << exact.value(f, folded.value(f.toCaseFolded(), -1));
     return sizes;
 }
 
@@ -595,8 +599,9 @@ bool TInstallProgressAction::RoomForUpdate(const QList<qint64> &onUnit, const QL
                                   "back: free at least %s on it, then run the update again; nothing on it was changed");
         Failure.replace("%s", roomText(lacking));
         QList<std::pair<QString, qint64>> listed;
+        QStringList emptyFolders;
         if (memory) listed = *memory;
-        else if (!listMemory(listed)) listed.clear(); // the amount alone then
+        else if (!listMemory(listed, emptyFolders)) listed.clear(); // the amount alone then
         const QStringList largest = largestFiles(listed);
         if (!largest.isEmpty())
             Failure += QStringLiteral("; ") + text("TInstallProgressAction", "Failure", "LargestFiles",
@@ -1205,7 +1210,8 @@ bool TInstallProgressAction::putBackLeftCopies()
     copiesOnly = true;
     if (!GetConfigFileList()) return false;
     QList<std::pair<QString, qint64>> memory;
-    if (!listMemory(memory)) {
+    QStringList emptyFolders; // those the copies keep go back with them
+    if (!listMemory(memory, emptyFolders)) {
         Failure = lostText("UnitLostRestoring", "the unit did not answer for a while as its user's files were being put back") +
                   QStringLiteral("; ") + copiesWait();
         return false;
