@@ -209,6 +209,11 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
         // Standing on the node ahead, the car turns round at that junction, under its rules.
         bool onAhead = a.loc.arrived && (ahead == a.seg.end1 ? a.toFirst : a.toSecond) <= RTPATHCALC_NODE_SNAP;
         if (onAhead) rules.readNode(ahead);
+        // A destination behind it on its own road is reached by turning round at that junction too.
+        bool backward = b.toFirst != a.toFirst && (b.toFirst > a.toFirst) != (a.loc.towardEnd != 0);
+        if (best != UINT64_MAX && backward && onAhead &&
+            rules.forbids(rules.after(wayIn, a.seg.address), ahead, a.seg.address))
+            best = UINT64_MAX;
         for (int end = 1; end <= 2; ++end) {
             bool touched;
             uint64_t c = ownPart(a, end, true, &touched);

@@ -98,7 +98,10 @@ void addInitialNode(SearchState *state, int side, Place &p, int end, const RoadL
     // A car may leave the road it stands on through a no-entry end (a private drive); a
     // destination is never reached through one.
     if (side == 1 && (s.attributes & (end == TOWARD_FIRST ? 4u : 8u))) return;
-    if (p.otherToward == end) return;
+    // The start's end beyond a destination ahead on its segment is the one-segment route's; the
+    // destination's end beyond the start stays: a car that may not turn round to it where it
+    // stands (a ban on the node it came to) comes round and passes where it stood.
+    if (side == 0 && p.otherToward == end) return;
     uint32_t factor = rttravelcosts_getSegmentFactor(s.attributes);
     uint32_t cost = scaled(end == TOWARD_FIRST ? p.toFirst : p.toSecond, factor);
     bool againstHeading = (p.loc->towardEnd ? TOWARD_SECOND : TOWARD_FIRST) != travel;
@@ -236,6 +239,13 @@ void addOneSegmentRoute(SearchState *state, Place &origin, Place &destination)
     uint32_t h = origin.otherDistance;
     int toward = origin.otherToward;
     if (h != 0 && !allowed(s, toward)) return;
+    // Back along its own road from the node it came to, the car turns round at that junction:
+    // only where the node's bans and only-turns let it, as for any other road it leaves by.
+    int heading = origin.loc->towardEnd ? TOWARD_SECOND : TOWARD_FIRST;
+    uint32_t toAhead = heading == TOWARD_SECOND ? origin.toSecond : origin.toFirst;
+    if (h != 0 && toward != heading && origin.loc->arrived && toAhead <= RTPATHCALC_NODE_SNAP &&
+        !rtexpansionchecks_mayTurnBack(state, heading == TOWARD_SECOND ? s.end2 : s.end1))
+        return;
     uint32_t cost;
     if (h == 0) {
         cost = origin.loc->towardEnd != destination.loc->towardEnd ? origin.reverseCost : 0;

@@ -2,8 +2,11 @@
 // a dual carriageway (eastbound south, westbound north, 44 m apart) crossed by a street whose
 // middle piece between the carriageways is its own way, inside a ring of two-way streets, with
 // one restriction relation each. With `inner`, the middle piece runs through a junction C halfway
-// across (a dead-end lane west out of it), so the via way has three nodes. Written for the
-// routing tests; any tool that reads OSM may take them.
+// across (a dead-end lane west out of it), so the via way has three nodes; `split` makes the middle
+// piece two ways that meet at C (A-C, way 30, and C-B, way 34; C a node of two roads unless
+// `inner` adds the lane). A restriction may also stand on a via node, `from` and `to` the same
+// way when it bans the U-turn back along it. Written for the routing tests; any tool that reads
+// OSM may take them.
 //
 //   NW ------ N0 ------ NE        43.7020  north road (ways 43, 44)
 //   |         | N (32)   |
@@ -23,7 +26,7 @@
 
 namespace viawaycards {
 
-enum Way : int64_t { E1 = 10, E2 = 11, W1 = 20, W2 = 21, M = 30, S = 31, N = 32 };
+enum Way : int64_t { E1 = 10, E2 = 11, W1 = 20, W2 = 21, M = 30, S = 31, N = 32, M2 = 34 };
 enum Node : int64_t { EW = 1, A, EE, WE, B, WW, S0, N0, SW, SE, NW, NE, C, CW };
 
 struct Restriction {
@@ -31,9 +34,10 @@ struct Restriction {
     int64_t from;
     std::vector<int64_t> via; // ways
     int64_t to;
+    int64_t viaNode = 0; // instead of via ways
 };
 
-inline std::string osm(const Restriction &r, bool inner = false)
+inline std::string osm(const Restriction &r, bool inner = false, bool split = false)
 {
     struct At {
         int64_t id;
@@ -62,16 +66,18 @@ inline std::string osm(const Restriction &r, bool inner = false)
                       {44, {N0, NE}, "residential", "Chemin Haut", false},
                       {45, {SW, EW, WW, NW}, "residential", "Rue Ouest", false},
                       {46, {SE, EE, WE, NE}, "residential", "Rue Est", false}};
-    if (inner) {
-        ways[4].nodes = {A, C, B};
-        ways.push_back({33, {C, CW}, "residential", "Impasse Mediane", false});
+    if (inner) ways[4].nodes = {A, C, B};
+    if (split) {
+        ways[4].nodes = {A, C};
+        ways.push_back({M2, {C, B}, "residential", "Rue Mediane", false});
     }
+    if (inner) ways.push_back({33, {C, CW}, "residential", "Impasse Mediane", false});
     std::ostringstream o;
     o.precision(7);
     o << "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6' generator='hand'>\n"
       << " <bounds minlat='43.6970' minlon='7.3750' maxlat='43.7030' maxlon='7.4150'/>\n";
     for (const At &n : nodes)
-        if (inner || n.id < C) o << " <node id='" << n.id << "' version='1' lat='" << n.lat << "' lon='" << n.lon << "'/>\n";
+        if (inner || (split && n.id == C) || n.id < C) o << " <node id='" << n.id << "' version='1' lat='" << n.lat << "' lon='" << n.lon << "'/>\n";
     for (const W &w : ways) {
         o << " <way id='" << w.id << "' version='1'>\n";
         for (int64_t n : w.nodes) o << "  <nd ref='" << n << "'/>\n";
@@ -82,6 +88,7 @@ inline std::string osm(const Restriction &r, bool inner = false)
     if (r.kind && *r.kind) {
         o << " <relation id='1' version='1'>\n  <member type='way' ref='" << r.from << "' role='from'/>\n";
         for (int64_t v : r.via) o << "  <member type='way' ref='" << v << "' role='via'/>\n";
+        if (r.viaNode) o << "  <member type='node' ref='" << r.viaNode << "' role='via'/>\n";
         o << "  <member type='way' ref='" << r.to << "' role='to'/>\n"
           << "  <tag k='type' v='restriction'/>\n  <tag k='restriction' v='" << r.kind << "'/>\n </relation>\n";
     }

@@ -64,6 +64,10 @@ const Case kCases[] = {
     {"no left turn, stop on the last via node", &kNoLeft, {vc::N, 100, true}, {{vc::M, 0, true}, {vc::E2, 600}}},
 };
 
+// The median street: one way A-B, through a junction C halfway (a lane out of it), two ways A-C
+// and C-B, or two ways and the lane.
+enum Layout { PLAIN, INNER, SPLIT, SPLIT_INNER };
+
 class ViaWayTest : public RouteSearchFixture {
   protected:
     osmimport::Import im;
@@ -81,10 +85,10 @@ class ViaWayTest : public RouteSearchFixture {
         RouteSearchFixture::TearDown();
         std::filesystem::remove_all(folder);
     }
-    void load(const vc::Restriction &r, bool inner = false)
+    void load(const vc::Restriction &r, bool inner = false, bool split = false)
     {
         std::string path = folder + "/card.osm";
-        std::ofstream(path) << vc::osm(r, inner);
+        std::ofstream(path) << vc::osm(r, inner, split);
         im = {};
         std::string error;
         ASSERT_TRUE(osmimport::importOsm(path, im, &error)) << error;
@@ -175,13 +179,25 @@ class ViaWayTest : public RouteSearchFixture {
         chain.push_back(seg(segmentOf(r.to)));
         return breaks(r, chain, path);
     }
-    // The same for the restriction's segments in the order driven.
+    // The same for the restriction's segments in the order driven: a ban driven whole, or, come
+    // along its first segment to where the next begins, anything but the chain that an only-turn
+    // leaves (a turn back there too).
     static bool breaks(const vc::Restriction &r, const std::vector<uint32_t> &chain, const std::vector<uint32_t> &path)
     {
         bool only = std::string(r.kind).rfind("only_", 0) == 0;
+        RoadSegment next;
+        uint32_t first = 0;
+        for (uint32_t end : {1u, 2u}) {
+            if (!road_getSegment(&next, chain[1])) return false;
+            uint32_t node = end == 1 ? next.end1 : next.end2;
+            RoadSegment from;
+            if (road_getSegment(&from, chain[0]) && (from.end1 == node || from.end2 == node)) first = node;
+        }
         for (size_t i = 0; i + 1 < path.size(); ++i) {
-            if (path[i] != chain[0] || path[i + 1] != chain[1]) continue;
-            size_t k = 2;
+            if (path[i] != chain[0] || path[i + 1] == 0) continue;
+            RoadSegment taken;
+            if (!road_getSegment(&taken, path[i + 1]) || (taken.end1 != first && taken.end2 != first)) continue;
+            size_t k = 1;
             while (k < chain.size() && i + k < path.size() && path[i + k] == chain[k]) ++k;
             if (!only && k == chain.size()) return true;
             if (only && k < chain.size() && i + k < path.size() && path[i + k] != 0) return true;
@@ -218,20 +234,33 @@ TEST_F(ViaWayTest, JourneysKeepTheRestrictionAndTakeTheLegalWayRound)
 }
 
 // The restriction's nodes in the order driven, from the far end of its from-way to the far end of
-// its to-way (C only on the card with the inner junction), and a trip from its from-way to a
-// road it forbids.
+// its to-way (C only where the card has it), a trip from its from-way to a place it forbids
+// reaching the short way, and the layouts of the median street it runs on.
 struct Shape {
     const vc::Restriction *rule;
     std::vector<int64_t> nodes;
     Spot from, to;
-};
-const Shape kShapes[] = {
-    {&kUturn, {vc::EW, vc::A, vc::C, vc::B, vc::WW}, {vc::E1, 600}, {vc::W2, 600}},
-    {&kStraight, {vc::S0, vc::A, vc::C, vc::B, vc::N0}, {vc::S, 100}, {vc::W2, 600}},
-    {&kNoLeft, {vc::N0, vc::B, vc::C, vc::A, vc::EE}, {vc::N, 100, true}, {vc::E2, 600}},
+    std::vector<Layout> layouts;
 };
 
-// A place by a node of the via way: `metres` from it along the segment toward `toward`.
+const vc::Restriction kUturnTwoWays{"no_u_turn", vc::E1, {vc::M, vc::M2}, vc::W2};
+const vc::Restriction kOnlyLeft{"only_left_turn", vc::S, {vc::M}, vc::W2};
+const vc::Restriction kNoLeftAtNode{"no_left_turn", vc::E1, {}, vc::M, vc::A};
+const vc::Restriction kOnlyRightAtNode{"only_right_turn", vc::E1, {}, vc::S, vc::A};
+const vc::Restriction kUturnOnItself{"no_u_turn", vc::N, {}, vc::N, vc::B};
+
+const Shape kShapes[] = {
+    {&kUturn, {vc::EW, vc::A, vc::C, vc::B, vc::WW}, {vc::E1, 600}, {vc::W2, 600}, {PLAIN, INNER}},
+    {&kStraight, {vc::S0, vc::A, vc::C, vc::B, vc::N0}, {vc::S, 100}, {vc::W2, 600}, {PLAIN, INNER}},
+    {&kNoLeft, {vc::N0, vc::B, vc::C, vc::A, vc::EE}, {vc::N, 100, true}, {vc::E2, 600}, {PLAIN, INNER}},
+    {&kOnlyLeft, {vc::S0, vc::A, vc::C, vc::B, vc::WW}, {vc::S, 100}, {vc::N, 100}, {PLAIN, INNER}},
+    {&kUturnTwoWays, {vc::EW, vc::A, vc::C, vc::B, vc::WW}, {vc::E1, 600}, {vc::W2, 600}, {SPLIT, SPLIT_INNER}},
+    {&kNoLeftAtNode, {vc::EW, vc::A, vc::B}, {vc::E1, 600}, {vc::N, 100}, {PLAIN}},
+    {&kOnlyRightAtNode, {vc::EW, vc::A, vc::S0}, {vc::E1, 600}, {vc::N, 100}, {PLAIN}},
+    {&kUturnOnItself, {vc::N0, vc::B, vc::N0}, {vc::N, 180, true}, {vc::N, 100}, {PLAIN}},
+};
+
+// A place by a node of the chain: `metres` from it along the segment toward `toward`.
 struct ViaPlace {
     int64_t node, toward;
     uint32_t metres;
@@ -242,6 +271,12 @@ class ViaWayPlaceTest : public ViaWayTest {
   protected:
     enum Role { START, STOP, DESTINATION, STANDING };
     static constexpr const char *kRoles[] = {"start", "stop", "destination", "car standing"};
+    // What has been driven: the segments in order (0 where the car turned round along a road,
+    // which ends any sequence) and the node the last one headed for.
+    struct Drive {
+        std::vector<uint32_t> segments;
+        uint32_t heading = 0;
+    };
 
     int modelNode(int64_t osm) const { return im.osmNodes.at(osm); }
     int segmentBetween(int64_t a, int64_t b) const
@@ -268,7 +303,8 @@ class ViaWayPlaceTest : public ViaWayTest {
         for (size_t i = 0; i + 1 < nodes.size(); ++i) out.push_back(seg(segmentBetween(nodes[i], nodes[i + 1])));
         return out;
     }
-    // Each via node, on it and 3 m and 20 m toward its neighbours along the restriction.
+    // Each node inside the chain, on it and 3 m and 20 m toward its neighbours along it (once
+    // where both neighbours are one: a restriction from a way back onto itself).
     static std::vector<ViaPlace> placesOf(const std::vector<int64_t> &nodes)
     {
         std::vector<ViaPlace> out;
@@ -276,7 +312,7 @@ class ViaWayPlaceTest : public ViaWayTest {
             out.push_back({nodes[i], nodes[i + 1], 0, true});
             for (uint32_t metres : {3u, 20u}) {
                 out.push_back({nodes[i], nodes[i - 1], metres, i > 1});
-                out.push_back({nodes[i], nodes[i + 1], metres, i + 2 < nodes.size()});
+                if (nodes[i + 1] != nodes[i - 1]) out.push_back({nodes[i], nodes[i + 1], metres, i + 2 < nodes.size()});
             }
         }
         return out;
@@ -288,25 +324,44 @@ class ViaWayPlaceTest : public ViaWayTest {
         if (!road_getSegment(&x, a) || !road_getSegment(&y, b)) return 0;
         return x.end1 == y.end1 || x.end1 == y.end2 ? x.end1 : (x.end2 == y.end1 || x.end2 == y.end2 ? x.end2 : 0);
     }
+    // The node the path drives its segment `i` toward (0 where it does not move).
+    static uint32_t heads(const RoutePath &p, uint32_t i)
+    {
+        const uint32_t *s = p.segments->items;
+        uint32_t n = p.segments->count;
+        RoadSegment g;
+        if (!road_getSegment(&g, s[i])) return 0;
+        if (i + 1 < n) return meeting(s[i], s[i + 1]);
+        if (n > 1) {
+            uint32_t entry = meeting(s[i - 1], s[i]);
+            return entry == g.end1 ? g.end2 : g.end1;
+        }
+        if (p.endShape.count < 2 || (p.endShape.points[0].x == p.endShape.points[p.endShape.count - 1].x &&
+                                     p.endShape.points[0].y == p.endShape.points[p.endShape.count - 1].y))
+            return 0;
+        return p.endShape.reversed ? g.end1 : g.end2;
+    }
     // A leg after the drive so far. A leg that starts on the road the drive ended on either goes on
     // along it (the road counted once) or turns back: at the junction ahead, a turn as any other,
     // or, from a place between nodes (`midRoad`), on the road, which ends the sequence (0).
-    static void append(const RoutePath &p, bool midRoad, std::vector<uint32_t> *driven)
+    static void append(const RoutePath &p, bool midRoad, Drive *d)
     {
         const uint32_t *s = p.segments->items;
         uint32_t n = p.segments->count, first = 0;
-        size_t d = driven->size();
-        if (n > 0 && d > 0 && (*driven)[d - 1] == s[0]) {
-            uint32_t entry = d > 1 ? meeting((*driven)[d - 2], s[0]) : 0, exit = n > 1 ? meeting(s[0], s[1]) : 0;
-            if (entry == 0 || exit == 0 || exit != entry) first = 1;
-            else if (midRoad) driven->push_back(0);
+        if (n == 0) return;
+        if (!d->segments.empty() && d->segments.back() == s[0]) {
+            uint32_t now = heads(p, 0);
+            if (now == 0 || now == d->heading) first = 1;
+            else if (midRoad) d->segments.push_back(0);
         }
-        driven->insert(driven->end(), s + first, s + n);
+        d->segments.insert(d->segments.end(), s + first, s + n);
+        uint32_t last = heads(p, n - 1);
+        if (last != 0) d->heading = last;
     }
     // Each leg (or the drive there and the standing car's route) against the oracle; the segments
     // driven in order and the total cost.
     uint64_t trip(Role role, const RoadLocation &from, const RoadLocation &place, bool midRoad, const RoadLocation &to,
-                  const RouteOptions &opts, std::vector<uint32_t> *driven)
+                  const RouteOptions &opts, Drive *driven)
     {
         const Journey *j = rtapibase_getJourney();
         uint64_t total = 0;
@@ -332,8 +387,9 @@ class ViaWayPlaceTest : public ViaWayTest {
         case STOP: {
             EXPECT_EQ(journey(opts, from, {place, to}), 255);
             if (!take(j->legs[0].path, from, place)) break;
-            std::vector<uint32_t> earlier(driven->rbegin() + 1, driven->rend());
-            RoadLocation after = routeOracle_placeAfter(place, driven->back(), earlier.data(), static_cast<int>(earlier.size()));
+            const std::vector<uint32_t> &d = driven->segments;
+            std::vector<uint32_t> earlier(d.rbegin() + 1, d.rend());
+            RoadLocation after = routeOracle_placeAfter(place, d.back(), earlier.data(), static_cast<int>(earlier.size()));
             SCOPED_TRACE("after the stop");
             take(j->legs[1].path, after, to);
             break;
@@ -354,11 +410,12 @@ class ViaWayPlaceTest : public ViaWayTest {
         return total;
     }
     // Every place of the shape in every role, on the card without the relation and with it.
-    void runShape(const Shape &shape, bool inner)
+    void runShape(const Shape &shape, Layout layout)
     {
+        bool inner = layout == INNER || layout == SPLIT_INNER, split = layout == SPLIT || layout == SPLIT_INNER;
         std::vector<int64_t> nodes;
         for (int64_t n : shape.nodes)
-            if (inner || n != vc::C) nodes.push_back(n);
+            if (inner || split || n != vc::C) nodes.push_back(n);
         struct Result {
             uint64_t cost;
             std::vector<uint32_t> path;
@@ -366,7 +423,7 @@ class ViaWayPlaceTest : public ViaWayTest {
         };
         std::vector<Result> free;
         for (bool kept : {false, true}) {
-            ASSERT_NO_FATAL_FAILURE(load(kept ? *shape.rule : vc::Restriction{"", 0, {}, 0}, inner));
+            ASSERT_NO_FATAL_FAILURE(load(kept ? *shape.rule : vc::Restriction{"", 0, {}, 0}, inner, split));
             std::vector<uint32_t> order = chain(nodes);
             size_t row = 0;
             for (const ViaPlace &p : placesOf(nodes))
@@ -378,7 +435,9 @@ class ViaWayPlaceTest : public ViaWayTest {
                                      << kRoles[role] << " " << p.metres << " m from node " << p.node << " toward "
                                      << p.toward << (bytes == kTime ? ", time" : ", distance"));
                         Result r;
-                        r.cost = trip(role, place(shape.from), at(p), p.metres > RTPATHCALC_NODE_SNAP, place(shape.to), opts, &r.path);
+                        Drive d;
+                        r.cost = trip(role, place(shape.from), at(p), p.metres > RTPATHCALC_NODE_SNAP, place(shape.to), opts, &d);
+                        r.path = d.segments;
                         r.broke = breaks(*shape.rule, order, r.path);
                         if (!kept) {
                             bool through = (role == STOP || role == STANDING) && p.onVia;
@@ -401,12 +460,13 @@ class ViaWayPlaceTest : public ViaWayTest {
     }
 };
 
-TEST_F(ViaWayPlaceTest, EveryPlaceOnEveryNodeOfTheViaWayKeepsTheRestriction)
+TEST_F(ViaWayPlaceTest, EveryPlaceOnEveryNodeOfTheChainKeepsTheRestriction)
 {
+    static const char *const kLayouts[] = {"", ", three via nodes", ", two via ways", ", two via ways and a lane"};
     for (const Shape &shape : kShapes)
-        for (bool inner : {false, true}) {
-            SCOPED_TRACE(testing::Message() << shape.rule->kind << (inner ? ", three via nodes" : ", two via nodes"));
-            runShape(shape, inner);
+        for (Layout layout : shape.layouts) {
+            SCOPED_TRACE(testing::Message() << shape.rule->kind << " from way " << shape.rule->from << kLayouts[layout]);
+            runShape(shape, layout);
         }
 }
 
