@@ -76,8 +76,9 @@ constexpr int kGuidedriveSlowMetres = 15; // an arriving car slows down this far
 constexpr int kGuidedriveSlowMps = 3;     // below map matching's moving speed
 
 // Drives as guidedrive_simulate, `onFix` after each fix; `arrive`: the car slows down for the
-// journey's end and stands there for two fixes, as a driver stops.
-template <typename OnFix> uint32_t guidedrive_arrive(int mps, bool arrive, uint32_t fromMs, OnFix onFix)
+// journey's end (`slowMetres` before it) and stands there for two fixes, as a driver stops.
+template <typename OnFix>
+uint32_t guidedrive_arrive(int mps, bool arrive, uint32_t fromMs, OnFix onFix, int slowMetres = kGuidedriveSlowMetres)
 {
     const int last = enguide_getInstrCount() - 1;
     uint32_t t = guidedrive_simulate(
@@ -86,7 +87,7 @@ template <typename OnFix> uint32_t guidedrive_arrive(int mps, bool arrive, uint3
             onFix();
             int32_t leg = -1;
             if (arrive && maplock_getRoutePathIndex(&leg) >= 0 && leg == enjourney_getLegCount() - 1 &&
-                enguide_getDistanceToInstr(last) <= kGuidedriveSlowMetres)
+                enguide_getDistanceToInstr(last) <= slowMetres)
                 ensim_setSpeed(kGuidedriveSlowMps);
         },
         fromMs);

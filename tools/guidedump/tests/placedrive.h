@@ -109,9 +109,9 @@ class PlaceDrive : public ::testing::Test {
 
     // Calculates the journey, reads its list, drives it at `mps`. `standFirst`: the car stands
     // where the route starts for two fixes before it moves off; `arrive`: it slows down for the
-    // journey's end and stands there, as a driver stops.
+    // journey's end (`slowMetres` before it) and stands there, as a driver stops.
     static Told drive(NamedLocation from, std::vector<NamedLocation> stops, int mps, bool standFirst = false,
-                      bool arrive = false)
+                      bool arrive = false, int slowMetres = kGuidedriveSlowMetres)
     {
         Told told;
         // The unit as shipped avoids nothing; it sets its options for every calculation.
@@ -133,7 +133,7 @@ class PlaceDrive : public ::testing::Test {
         }
         size_t said = host_utterances().size();
         if (standFirst) standStill(from.x, from.y, from.houseNumber, 2, &told, &said);
-        s_clock = guidedrive_arrive(mps, arrive, s_clock, [&] { observe(told, said); });
+        s_clock = guidedrive_arrive(mps, arrive, s_clock, [&] { observe(told, said); }, slowMetres);
         told.legsReached = s_reached;
         return told;
     }

@@ -96,4 +96,52 @@ inline std::string osm(const Restriction &r, bool inner = false, bool split = fa
     return o.str();
 }
 
+// The median street: one way A-B, through a junction C halfway (with its lane), two ways A-C and
+// C-B, or two ways and the lane.
+enum Layout { PLAIN, INNER, SPLIT, SPLIT_INNER };
+inline bool hasLane(Layout l) { return l == INNER || l == SPLIT_INNER; }
+inline bool isSplit(Layout l) { return l == SPLIT || l == SPLIT_INNER; }
+inline std::string osm(const Restriction &r, Layout layout) { return osm(r, hasLane(layout), isSplit(layout)); }
+
+// A place on a way: `metres` from its first node, travelling away from it or, with `toFirst`,
+// toward it.
+struct Spot {
+    int64_t way = 0;
+    uint32_t metres = 0;
+    bool toFirst = false;
+};
+
+// A restriction of each shape (via a node, one way, two ways; from a way back onto itself), with
+// its nodes in the order driven from the far end of its from-way to the far end of its to-way (C
+// only where the layout has it), a trip from its from-way to a place it forbids reaching the short
+// way, and the layouts it is drawn on.
+struct Chain {
+    Restriction rule;
+    std::vector<int64_t> nodes;
+    Spot from, to;
+    std::vector<Layout> layouts;
+};
+inline const std::vector<Chain> &chains()
+{
+    static const std::vector<Chain> all = {
+        {{"no_u_turn", E1, {M}, W2}, {EW, A, C, B, WW}, {E1, 600}, {W2, 600}, {PLAIN, INNER}},
+        {{"only_straight_on", S, {M}, N}, {S0, A, C, B, N0}, {S, 100}, {W2, 600}, {PLAIN, INNER}},
+        {{"no_left_turn", N, {M}, E2}, {N0, B, C, A, EE}, {N, 100, true}, {E2, 600}, {PLAIN, INNER}},
+        {{"only_left_turn", S, {M}, W2}, {S0, A, C, B, WW}, {S, 100}, {N, 100}, {PLAIN, INNER}},
+        {{"no_u_turn", E1, {M, M2}, W2}, {EW, A, C, B, WW}, {E1, 600}, {W2, 600}, {SPLIT, SPLIT_INNER}},
+        {{"no_left_turn", E1, {}, M, A}, {EW, A, B}, {E1, 600}, {N, 100}, {PLAIN}},
+        {{"only_right_turn", E1, {}, S, A}, {EW, A, S0}, {E1, 600}, {N, 100}, {PLAIN}},
+        {{"no_u_turn", N, {}, N, B}, {N0, B, N0}, {N, 180, true}, {N, 100}, {PLAIN}},
+    };
+    return all;
+}
+// The nodes of a chain on a layout.
+inline std::vector<int64_t> chainNodes(const Chain &c, Layout layout)
+{
+    std::vector<int64_t> out;
+    for (int64_t n : c.nodes)
+        if (n != C || hasLane(layout) || isSplit(layout)) out.push_back(n);
+    return out;
+}
+
 } // namespace viawaycards

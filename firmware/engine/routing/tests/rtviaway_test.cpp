@@ -7,6 +7,7 @@
 // nodes, or three with a junction halfway), on it and 3 m and 20 m along each road of the
 // restriction from it, as a start, a trip stop, a destination and where a car stands after
 // driving there, by time and by distance.
+#include "chaindrive.h"
 #include "routesearch.h"
 #include "standingcar.h"
 
@@ -64,10 +65,6 @@ const Case kCases[] = {
     {"no left turn, stop on the last via node", &kNoLeft, {vc::N, 100, true}, {{vc::M, 0, true}, {vc::E2, 600}}},
 };
 
-// The median street: one way A-B, through a junction C halfway (a lane out of it), two ways A-C
-// and C-B, or two ways and the lane.
-enum Layout { PLAIN, INNER, SPLIT, SPLIT_INNER };
-
 class ViaWayTest : public RouteSearchFixture {
   protected:
     osmimport::Import im;
@@ -103,6 +100,7 @@ class ViaWayTest : public RouteSearchFixture {
         EXPECT_EQ(s.size(), 1u) << "way " << way;
         return s.front();
     }
+    RoadLocation place(const vc::Spot &s) const { return place(Spot{s.way, s.metres, s.toFirst}); }
     RoadLocation place(const Spot &p) const
     {
         const std::vector<int> &segs = im.ways.at(p.way).segments;
@@ -179,30 +177,11 @@ class ViaWayTest : public RouteSearchFixture {
         chain.push_back(seg(segmentOf(r.to)));
         return breaks(r, chain, path);
     }
-    // The same for the restriction's segments in the order driven: a ban driven whole, or, come
-    // along its first segment to where the next begins, anything but the chain that an only-turn
-    // leaves (a turn back there too).
-    static bool breaks(const vc::Restriction &r, const std::vector<uint32_t> &chain, const std::vector<uint32_t> &path)
+    bool breaks(const vc::Restriction &r, const std::vector<uint32_t> &chain, const std::vector<uint32_t> &path) const
     {
-        bool only = std::string(r.kind).rfind("only_", 0) == 0;
-        RoadSegment next;
-        uint32_t first = 0;
-        for (uint32_t end : {1u, 2u}) {
-            if (!road_getSegment(&next, chain[1])) return false;
-            uint32_t node = end == 1 ? next.end1 : next.end2;
-            RoadSegment from;
-            if (road_getSegment(&from, chain[0]) && (from.end1 == node || from.end2 == node)) first = node;
-        }
-        for (size_t i = 0; i + 1 < path.size(); ++i) {
-            if (path[i] != chain[0] || path[i + 1] == 0) continue;
-            RoadSegment taken;
-            if (!road_getSegment(&taken, path[i + 1]) || (taken.end1 != first && taken.end2 != first)) continue;
-            size_t k = 1;
-            while (k < chain.size() && i + k < path.size() && path[i + k] == chain[k]) ++k;
-            if (!only && k == chain.size()) return true;
-            if (only && k < chain.size() && i + k < path.size() && path[i + k] != 0) return true;
-        }
-        return false;
+        uint32_t first = chaindrive::meeting(chain[0], chain[1]);
+        if (chain[0] == chain[1]) first = node(im.osmNodes.at(r.viaNode));
+        return chaindrive::breaks(std::string(r.kind).rfind("only_", 0) == 0, chain, first, path);
     }
 };
 
@@ -233,33 +212,6 @@ TEST_F(ViaWayTest, JourneysKeepTheRestrictionAndTakeTheLegalWayRound)
     }
 }
 
-// The restriction's nodes in the order driven, from the far end of its from-way to the far end of
-// its to-way (C only where the card has it), a trip from its from-way to a place it forbids
-// reaching the short way, and the layouts of the median street it runs on.
-struct Shape {
-    const vc::Restriction *rule;
-    std::vector<int64_t> nodes;
-    Spot from, to;
-    std::vector<Layout> layouts;
-};
-
-const vc::Restriction kUturnTwoWays{"no_u_turn", vc::E1, {vc::M, vc::M2}, vc::W2};
-const vc::Restriction kOnlyLeft{"only_left_turn", vc::S, {vc::M}, vc::W2};
-const vc::Restriction kNoLeftAtNode{"no_left_turn", vc::E1, {}, vc::M, vc::A};
-const vc::Restriction kOnlyRightAtNode{"only_right_turn", vc::E1, {}, vc::S, vc::A};
-const vc::Restriction kUturnOnItself{"no_u_turn", vc::N, {}, vc::N, vc::B};
-
-const Shape kShapes[] = {
-    {&kUturn, {vc::EW, vc::A, vc::C, vc::B, vc::WW}, {vc::E1, 600}, {vc::W2, 600}, {PLAIN, INNER}},
-    {&kStraight, {vc::S0, vc::A, vc::C, vc::B, vc::N0}, {vc::S, 100}, {vc::W2, 600}, {PLAIN, INNER}},
-    {&kNoLeft, {vc::N0, vc::B, vc::C, vc::A, vc::EE}, {vc::N, 100, true}, {vc::E2, 600}, {PLAIN, INNER}},
-    {&kOnlyLeft, {vc::S0, vc::A, vc::C, vc::B, vc::WW}, {vc::S, 100}, {vc::N, 100}, {PLAIN, INNER}},
-    {&kUturnTwoWays, {vc::EW, vc::A, vc::C, vc::B, vc::WW}, {vc::E1, 600}, {vc::W2, 600}, {SPLIT, SPLIT_INNER}},
-    {&kNoLeftAtNode, {vc::EW, vc::A, vc::B}, {vc::E1, 600}, {vc::N, 100}, {PLAIN}},
-    {&kOnlyRightAtNode, {vc::EW, vc::A, vc::S0}, {vc::E1, 600}, {vc::N, 100}, {PLAIN}},
-    {&kUturnOnItself, {vc::N0, vc::B, vc::N0}, {vc::N, 180, true}, {vc::N, 100}, {PLAIN}},
-};
-
 // A place by a node of the chain: `metres` from it along the segment toward `toward`.
 struct ViaPlace {
     int64_t node, toward;
@@ -269,15 +221,11 @@ struct ViaPlace {
 
 class ViaWayPlaceTest : public ViaWayTest {
   protected:
-    enum Role { START, STOP, DESTINATION, STANDING };
-    static constexpr const char *kRoles[] = {"start", "stop", "destination", "car standing"};
-    // What has been driven: the segments in order (0 where the car turned round along a road,
-    // which ends any sequence) and the node the last one headed for.
-    struct Drive {
-        std::vector<uint32_t> segments;
-        uint32_t heading = 0;
-    };
-
+    // A car standing on a node may be matched to the road on out of it, with the road it came by
+    // behind it (`STANDING_ON`).
+    enum Role { START, STOP, DESTINATION, STANDING, STANDING_ON };
+    static constexpr const char *kRoles[] = {"start", "stop", "destination", "car standing",
+                                             "car standing, matched to the road on"};
     int modelNode(int64_t osm) const { return im.osmNodes.at(osm); }
     int segmentBetween(int64_t a, int64_t b) const
     {
@@ -317,51 +265,10 @@ class ViaWayPlaceTest : public ViaWayTest {
         }
         return out;
     }
-    // The node where segment a meets b, 0 if none.
-    static uint32_t meeting(uint32_t a, uint32_t b)
-    {
-        RoadSegment x, y;
-        if (!road_getSegment(&x, a) || !road_getSegment(&y, b)) return 0;
-        return x.end1 == y.end1 || x.end1 == y.end2 ? x.end1 : (x.end2 == y.end1 || x.end2 == y.end2 ? x.end2 : 0);
-    }
-    // The node the path drives its segment `i` toward (0 where it does not move).
-    static uint32_t heads(const RoutePath &p, uint32_t i)
-    {
-        const uint32_t *s = p.segments->items;
-        uint32_t n = p.segments->count;
-        RoadSegment g;
-        if (!road_getSegment(&g, s[i])) return 0;
-        if (i + 1 < n) return meeting(s[i], s[i + 1]);
-        if (n > 1) {
-            uint32_t entry = meeting(s[i - 1], s[i]);
-            return entry == g.end1 ? g.end2 : g.end1;
-        }
-        if (p.endShape.count < 2 || (p.endShape.points[0].x == p.endShape.points[p.endShape.count - 1].x &&
-                                     p.endShape.points[0].y == p.endShape.points[p.endShape.count - 1].y))
-            return 0;
-        return p.endShape.reversed ? g.end1 : g.end2;
-    }
-    // A leg after the drive so far. A leg that starts on the road the drive ended on either goes on
-    // along it (the road counted once) or turns back: at the junction ahead, a turn as any other,
-    // or, from a place between nodes (`midRoad`), on the road, which ends the sequence (0).
-    static void append(const RoutePath &p, bool midRoad, Drive *d)
-    {
-        const uint32_t *s = p.segments->items;
-        uint32_t n = p.segments->count, first = 0;
-        if (n == 0) return;
-        if (!d->segments.empty() && d->segments.back() == s[0]) {
-            uint32_t now = heads(p, 0);
-            if (now == 0 || now == d->heading) first = 1;
-            else if (midRoad) d->segments.push_back(0);
-        }
-        d->segments.insert(d->segments.end(), s + first, s + n);
-        uint32_t last = heads(p, n - 1);
-        if (last != 0) d->heading = last;
-    }
     // Each leg (or the drive there and the standing car's route) against the oracle; the segments
     // driven in order and the total cost.
     uint64_t trip(Role role, const RoadLocation &from, const RoadLocation &place, bool midRoad, const RoadLocation &to,
-                  const RouteOptions &opts, Drive *driven)
+                  const RouteOptions &opts, chaindrive::Drive *driven, uint32_t onward = 0)
     {
         const Journey *j = rtapibase_getJourney();
         uint64_t total = 0;
@@ -371,7 +278,7 @@ class ViaWayPlaceTest : public ViaWayTest {
                 return false;
             }
             EXPECT_EQ(p.cost, routeOracle_exact(a, b, opts));
-            append(p, midRoad, driven);
+            chaindrive::append(p, midRoad, driven);
             total += p.cost;
             return true;
         };
@@ -394,14 +301,24 @@ class ViaWayPlaceTest : public ViaWayTest {
             take(j->legs[1].path, after, to);
             break;
         }
-        case STANDING: {
+        case STANDING:
+        case STANDING_ON: {
             EXPECT_EQ(journey(opts, from, {place}), 255);
             if (!take(j->legs[0].path, from, place)) break;
             RtVehicleRoad car = standingcar::after(j->legs[0].path, place);
-            RoadSegment s;
+            RoadSegment s, on;
             EXPECT_TRUE(road_getSegment(&s, car.segment));
             int heading = standingcar::headingToward(s, car.nodeAhead);
-            EXPECT_EQ(standingcar::route(opts, car, heading, {to}), 255);
+            RtVehicleRoad matched = car;
+            if (role == STANDING_ON && road_getSegment(&on, onward)) {
+                matched.segment = onward;
+                matched.nodeAhead = on.end1 == car.nodeAhead ? on.end2 : on.end1;
+                matched.metresToNode = on.length;
+                matched.behind[0] = car.segment;
+                matched.behindCount = static_cast<uint8_t>(std::min(car.behindCount + 1, RTLOCATION_BEHIND));
+                std::copy(car.behind, car.behind + matched.behindCount - 1, matched.behind + 1);
+            }
+            EXPECT_EQ(standingcar::route(opts, matched, heading, {to}), 255);
             SCOPED_TRACE("setting off again");
             take(j->legs[0].path, standingcar::location(car, s, heading), to);
             break;
@@ -410,12 +327,9 @@ class ViaWayPlaceTest : public ViaWayTest {
         return total;
     }
     // Every place of the shape in every role, on the card without the relation and with it.
-    void runShape(const Shape &shape, Layout layout)
+    void runShape(const vc::Chain &shape, vc::Layout layout)
     {
-        bool inner = layout == INNER || layout == SPLIT_INNER, split = layout == SPLIT || layout == SPLIT_INNER;
-        std::vector<int64_t> nodes;
-        for (int64_t n : shape.nodes)
-            if (inner || split || n != vc::C) nodes.push_back(n);
+        std::vector<int64_t> nodes = vc::chainNodes(shape, layout);
         struct Result {
             uint64_t cost;
             std::vector<uint32_t> path;
@@ -423,24 +337,27 @@ class ViaWayPlaceTest : public ViaWayTest {
         };
         std::vector<Result> free;
         for (bool kept : {false, true}) {
-            ASSERT_NO_FATAL_FAILURE(load(kept ? *shape.rule : vc::Restriction{"", 0, {}, 0}, inner, split));
+            ASSERT_NO_FATAL_FAILURE(load(kept ? shape.rule : vc::Restriction{"", 0, {}, 0}, vc::hasLane(layout), vc::isSplit(layout)));
             std::vector<uint32_t> order = chain(nodes);
             size_t row = 0;
             for (const ViaPlace &p : placesOf(nodes))
-                for (Role role : {START, STOP, DESTINATION, STANDING})
+                for (Role role : {START, STOP, DESTINATION, STANDING, STANDING_ON})
                     for (const uint8_t *bytes : {kDistance, kTime}) {
+                        uint32_t onward = seg(segmentBetween(p.node, p.toward));
+                        if (role == STANDING_ON && (p.metres != 0 || onward == order[0])) continue;
                         RouteOptions opts;
                         std::memcpy(opts.bytes, bytes, 9);
                         SCOPED_TRACE(testing::Message()
                                      << kRoles[role] << " " << p.metres << " m from node " << p.node << " toward "
                                      << p.toward << (bytes == kTime ? ", time" : ", distance"));
                         Result r;
-                        Drive d;
-                        r.cost = trip(role, place(shape.from), at(p), p.metres > RTPATHCALC_NODE_SNAP, place(shape.to), opts, &d);
+                        chaindrive::Drive d;
+                        r.cost = trip(role, place(shape.from), at(p), p.metres > RTPATHCALC_NODE_SNAP, place(shape.to), opts,
+                                      &d, onward);
                         r.path = d.segments;
-                        r.broke = breaks(*shape.rule, order, r.path);
+                        r.broke = breaks(shape.rule, order, r.path);
                         if (!kept) {
-                            bool through = (role == STOP || role == STANDING) && p.onVia;
+                            bool through = (role == STOP || role == STANDING || role == STANDING_ON) && p.onVia;
                             EXPECT_TRUE(!through || r.broke)
                                 << "the card without the relation would tell nothing: " << describe(r.path);
                             free.push_back(r);
@@ -463,9 +380,9 @@ class ViaWayPlaceTest : public ViaWayTest {
 TEST_F(ViaWayPlaceTest, EveryPlaceOnEveryNodeOfTheChainKeepsTheRestriction)
 {
     static const char *const kLayouts[] = {"", ", three via nodes", ", two via ways", ", two via ways and a lane"};
-    for (const Shape &shape : kShapes)
-        for (Layout layout : shape.layouts) {
-            SCOPED_TRACE(testing::Message() << shape.rule->kind << " from way " << shape.rule->from << kLayouts[layout]);
+    for (const vc::Chain &shape : vc::chains())
+        for (vc::Layout layout : shape.layouts) {
+            SCOPED_TRACE(testing::Message() << shape.rule.kind << " from way " << shape.rule.from << kLayouts[layout]);
             runShape(shape, layout);
         }
 }
