@@ -329,6 +329,41 @@ TEST_F(NodePlaceTest, APlaceWhereRoadsOfDifferentAccessMeetBelongsToTheRoadACarM
     EXPECT_EQ(journeys, 3 * 3 * 2 * 7 * 4);
 }
 
+// Only left from the west road into a dead end: a route turns round only where a leg starts (the
+// search takes no road back along the one a node was reached by, and a node of one road leaves
+// none), so from the west the east road is out of reach; with a trip stop at the dead end, or a
+// car standing there after it drove in, the leg from there turns back, at the exact oracle's cost.
+TEST_F(NodePlaceTest, ADeadEndIsTurnedInOnlyWhereALegStarts)
+{
+    m.places.push_back({});
+    int w = m.addNode(X0 - 800, Y0), q = m.addNode(X0, Y0), e = m.addNode(X0 + 800, Y0), r = m.addNode(X0, Y0 + 200);
+    int westRoad = m.addSegment(w, q, 5, "WEST ROAD"), eastRoad = m.addSegment(q, e, 5, "EAST ROAD");
+    int spur = m.addSegment(q, r, 5, "IMPASSE");
+    m.manoeuvres.push_back({q, 1, {westRoad, spur}});
+    writeAndStart();
+    RoadLocation from = halfway(westRoad), to = halfway(eastRoad), end = placeOn(spur, segment(spur).length);
+    for (int time : {0, 1}) {
+        RouteOptions opts;
+        std::memcpy(opts.bytes, time ? kTime : kDistance, 9);
+        SCOPED_TRACE(time ? "time" : "distance");
+        EXPECT_EQ(journey(opts, from, {to}), RTSTATUS_FAILED);
+        EXPECT_EQ(rtapibase_getJourney()->legs[0].path.status, RTSTATUS_NO_ROUTE);
+        EXPECT_EQ(routeOracle_exact(from, to, opts), UINT64_MAX);
+        ASSERT_EQ(journey(opts, from, {end, to}), 255);
+        const Journey *j = rtapibase_getJourney();
+        const RoutePath &in = j->legs[0].path, &on = j->legs[1].path;
+        ASSERT_EQ(lastSegment(in), seg(spur));
+        EXPECT_EQ(on.segments->items[0], seg(spur)) << "back out of the dead end";
+        EXPECT_EQ(on.cost, routeOracle_exact(routeOracle_placeAfter(end, seg(spur)), to, opts));
+        RtVehicleRoad car = standingcar::after(in, end);
+        RoadSegment s;
+        ASSERT_TRUE(road_getSegment(&s, car.segment));
+        int heading = standingcar::headingToward(s, car.nodeAhead);
+        ASSERT_EQ(standingcar::route(opts, car, heading, {to}), 255);
+        EXPECT_EQ(j->legs[0].path.cost, routeOracle_exact(standingcar::location(car, s, heading), to, opts));
+    }
+}
+
 // A destination the screens hand over on a road closed to cars, 20 m from the junction where it
 // begins: the itinerary holds that junction, and the route ends there.
 TEST_F(NodePlaceTest, ADestinationOnAClosedRoadIsReachedWhereItBegins)
