@@ -32,6 +32,8 @@ using namespace placedrive;
 
 // UK phrase numbers, written out from the phrase table.
 constexpr int kTurnRight = 39, kTurnLeft = 42, kUTurn = 64;
+// Fixes a car is driven on from where its route starts: its first turn is told by then.
+constexpr uint32_t kFirstFixes = 20;
 
 enum Move { NOTHING, LEFT, RIGHT, BACK };
 const char *const kMoves[] = {"nothing", "left", "right", "back"};
@@ -172,7 +174,7 @@ TEST_F(ChainPlaces, ACarInsideARestrictionIsBoundByItAndToldTheRouteItsFirstWord
                     Role role = way.role;
                     SCOPED_TRACE(testing::Message() << kRoles[role] << " " << cp.metres << " m from node " << cp.node
                                                     << " toward " << cp.toward << ", slowing " << way.slowMetres << " m before");
-                    startOn(dir, "chainplaces");
+                    startOn(dir, "chainplaces", 8u << 20);
                     std::vector<uint32_t> order;
                     for (size_t i = 0; i + 1 < nodes.size(); ++i) order.push_back(segmentBetween(nodes[i], nodes[i + 1]));
                     uint32_t junction = roadNode(nodes[1]);
@@ -200,7 +202,7 @@ TEST_F(ChainPlaces, ACarInsideARestrictionIsBoundByItAndToldTheRouteItsFirstWord
                         maplock_getCurrentLocation(&here);
                         rtv3api_clearRoute();
                         s_reached.clear();
-                        told = drive(here, {location(after, false)}, 10, true);
+                        told = drive(here, {location(after, false)}, 10, true, false, kGuidedriveSlowMetres, kFirstFixes);
                         j = enjourney_get();
                         ASSERT_EQ(j->legCount, 1u);
                         const RoadLocation &start = j->legs[0].start;
@@ -222,11 +224,13 @@ TEST_F(ChainPlaces, ACarInsideARestrictionIsBoundByItAndToldTheRouteItsFirstWord
                                                     << handed[2] << ", drove " << drove[0] << " " << drove[1] << " "
                                                     << drove[2] << " " << drove[3];
                     } else if (role == START) {
-                        told = drive(location(place, true), {location(after, false)}, 10, true);
-                    } else if (role == STOP) {
-                        told = drive(location(before, true), {location(place, false), location(after, false)}, 10);
+                        told = drive(location(place, true), {location(after, false)}, 10, true, false,
+                                     kGuidedriveSlowMetres, kFirstFixes);
                     } else {
-                        told = drive(location(before, true), {location(place, false)}, 10);
+                        // Planned only: what is read of a stop or a destination is the journey.
+                        std::vector<NamedLocation> stops{location(place, false)};
+                        if (role == STOP) stops.push_back(location(after, false));
+                        told = drive(location(before, true), stops, 10, false, false, kGuidedriveSlowMetres, 0);
                     }
                     j = enjourney_get();
                     ASSERT_EQ(j->legCount, role == STOP ? 2u : 1u);
