@@ -50,6 +50,11 @@ TEST_F(RingStops, StopsAndStandingCarsOnTheRingArriveOnceAtTheEndOfTheirLeg) { r
 class ClosedRoads : public JunctionTable {};
 TEST_F(ClosedRoads, NoJourneyEntersAPrivateOrNoEntryRoad) { run({"closedroads.osm", {1}, {2, 3, 4, 5}}); }
 
+// A track closed to motor vehicles from the road to node 5, where an open track begins: a place
+// there belongs to the open track, never reached or left over the closed one.
+class ClosedTrack : public JunctionTable {};
+TEST_F(ClosedTrack, APlaceWhereTheTracksMeetIsOnTheOpenOne) { run({"closedtrack.osm", {5}, {1, 4, 6}}); }
+
 class Ferry : public JunctionTable {};
 TEST_F(Ferry, TheFerryIsBoardedAndEachArrivalSaidOnce) { run({"ferry.osm", {2}, {1, 4, 5}}); }
 
