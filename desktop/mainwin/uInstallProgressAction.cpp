@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 
 int InstallPollMs = 300;
@@ -519,13 +520,20 @@ bool TInstallProgressAction::memorySavedWhole()
 QList<qint64> TInstallProgressAction::sizesIn(const QList<std::pair<QString, qint64>> &memory) const
 {
     // a name at its own spelling first: a unit that tells case apart may hold both spellings
-    QHash<QString, qint64> exact, folded;
+    QHash<QString, qint64> exact;
+    QHash<QString, QString> folded;
     for (const auto &[path, size] : memory) {
         exact.insert(path, size);
-        folded.insert(path.toCaseFolded(), size);
+        folded.insert(path.toCaseFolded(), path);
     }
+    const QSet<QString> listed(DeviceFiles.cbegin(), DeviceFiles.cend());
     QList<qint64> sizes;
-    for (const QString &f : DeviceFiles) sizes << exact.value(f, folded.value(f.toCaseFolded(), -1));
+    for (const QString &f : DeviceFiles) {
+        // another spelling stands for this file only when it is no file of the list itself: taken
+        // for it, a missing "Liste.txt" beside "LISTE.TXT" was never put back and its copy dropped
+        const QString other = folded.value(f.toCaseFolded());
+        sizes << exact.value(f, !other.isEmpty() && !listed.contains(other) ? exact.value(other) : -1);
+    }
     return sizes;
 }
 
