@@ -25,6 +25,12 @@ TEST_F(ViaWayNodes, NoJourneyFromAnyNodeOfTheViaWayCompletesABannedCrossing)
     run({"viawaynodes.osm", {1, 13, 2}, {9, 10, 11, 12}});
 }
 
+// Two only_straight_on chains through via ways overlapping: the second begins on the first's via
+// way and leaves it where the first goes on, so a car bound by both has no way on; places by each
+// node of both via ways.
+class OverlappingChains : public JunctionTable {};
+TEST_F(OverlappingChains, NoJourneyLeavesAChainItIsBoundTo) { run({"overlappingchains.osm", {2, 3, 13}, {1, 6, 11, 26}}); }
+
 class TouchingRings : public JunctionTable {};
 TEST_F(TouchingRings, EachRingIsToldWithTheExitsCountedRoundIt) { run({"touchingrings.osm", {1}, {12, 13, 14, 15, 16, 17}}); }
 
@@ -43,6 +49,11 @@ TEST_F(RingStops, StopsAndStandingCarsOnTheRingArriveOnceAtTheEndOfTheirLeg) { r
 
 class ClosedRoads : public JunctionTable {};
 TEST_F(ClosedRoads, NoJourneyEntersAPrivateOrNoEntryRoad) { run({"closedroads.osm", {1}, {2, 3, 4, 5}}); }
+
+// A track closed to motor vehicles from the road to node 5, where an open track begins: a place
+// there belongs to the open track, never reached or left over the closed one.
+class ClosedTrack : public JunctionTable {};
+TEST_F(ClosedTrack, APlaceWhereTheTracksMeetIsOnTheOpenOne) { run({"closedtrack.osm", {5}, {1, 4, 6}}); }
 
 class Ferry : public JunctionTable {};
 TEST_F(Ferry, TheFerryIsBoardedAndEachArrivalSaidOnce) { run({"ferry.osm", {2}, {1, 4, 5}}); }
