@@ -136,15 +136,8 @@ int rtroadsegment_getHeadingVector(const RoadSegment *segment, uint32_t node, Wo
         }
     }
     int shift = std::abs(d.x) < 64 && std::abs(d.y) < 64 ? 10 : 12;
-    // Rounded to the nearest, not shifted: a shift floors west and south components a unit
-    // longer than east and north ones, so a straight road whose first point lies a unit or two
-    // off its node was a slight turn (one way only) and mirrored junctions turned differently.
-    auto scaled = [shift](int64_t v) {
-        int64_t half = int64_t(1) << (shift - 1);
-        return static_cast<int32_t>(v >= 0 ? (v + half) >> shift : -((-v + half) >> shift));
-    };
-    out->x = scaled(int64_t(d.x) * gelookup_cosLatitude(gelookup_latitudeBand(origin.y)));
-    out->y = scaled(int64_t(d.y) * gelookup_cosLatitude(0));
+    out->x = static_cast<int32_t>((int64_t(d.x) * gelookup_cosLatitude(gelookup_latitudeBand(origin.y))) >> shift);
+    out->y = static_cast<int32_t>((int64_t(d.y) * gelookup_cosLatitude(0)) >> shift);
     return 1;
 }
 

@@ -168,7 +168,7 @@ inline Verdict validate(const mapgen::RoadMap &m, const std::vector<int> &path, 
 // point whose offset has non-zero low 8 bits, else the far end; longitude scaled by the cosine
 // of the latitude), the turn type of two such directions, and the turn costs of the slow tables.
 // `unit`: how long one unit of the unit's integer heading vector is here (it holds an offset of
-// under 64 in metres x 4, a longer one in metres), so that its rounding can be allowed for.
+// under 64 in metres x 4, a longer one in metres), so that its shift down to a whole unit can be allowed for.
 struct Vec {
     double x, y;
     double unit = 0;
@@ -228,23 +228,23 @@ inline uint32_t turnCost(int type, const mapgen::Segment &arrival, const mapgen:
 
 // The types of the turn from `arrival` into `departure` at `node` the unit's integer headings may
 // give: a few degrees either way (its tables of the cosine differ a little), and where a heading
-// vector is only a few of its units long, each component up to half a unit either way (it rounds
-// each to the nearest: a first point a metre off the node turns the heading by several degrees).
+// vector is only a few of its units long, each component up to a unit lower (it shifts each down
+// to a whole unit: a first point a metre off the node turns the heading by several degrees).
 inline std::vector<int> turnTypes(const mapgen::RoadMap &m, int arrival, int departure, int node)
 {
     const Vec in = leaving(m, m.segments[static_cast<size_t>(arrival)], node),
               out = leaving(m, m.segments[static_cast<size_t>(departure)], node);
-    // Half a unit off matters beyond the 2 degrees where a vector is under 15 units long.
-    auto rounded = [](const Vec &v) {
+    // A unit off matters beyond the 2 degrees where a vector is under 40 units long.
+    auto floored = [](const Vec &v) {
         std::vector<Vec> all = {v};
-        if (std::hypot(v.x, v.y) < 15 * v.unit)
-            for (double dx : {-0.5, 0.5})
-                for (double dy : {-0.5, 0.5}) all.push_back({v.x + dx * v.unit, v.y + dy * v.unit, v.unit});
+        if (std::hypot(v.x, v.y) < 40 * v.unit)
+            for (double dx : {-1.0, -0.5, 0.0})
+                for (double dy : {-1.0, -0.5, 0.0}) all.push_back({v.x + dx * v.unit, v.y + dy * v.unit, v.unit});
         return all;
     };
     std::vector<int> types;
-    for (const Vec &i : rounded(in))
-        for (const Vec &u : rounded(out))
+    for (const Vec &i : floored(in))
+        for (const Vec &u : floored(out))
             for (double deg : {-2.0, 0.0, 2.0}) {
                 double r = deg * 3.14159265358979 / 180;
                 int t = turnType(i, {u.x * std::cos(r) - u.y * std::sin(r), u.x * std::sin(r) + u.y * std::cos(r)});

@@ -95,9 +95,9 @@ TEST_F(MonacoRouteTest, DistanceModeRoutesCostWhatTheDijkstraFinds)
 }
 
 // Every turn between two roads of every junction of the real streets is of a type the reference
-// allows for the unit's integer headings: the routes above are held against it. (A heading whose
-// west or south component the unit floored was a unit too long: straight roads through a node
-// were slight turns, and right turns slight ones, by a metre of rounding.)
+// allows for the unit's integer headings: the routes above are held against it. (The unit shifts
+// each component down to a whole unit: a reference that took the exact heading, or one rounded
+// to the nearest, told a short heading's turn differently and cost the route otherwise.)
 TEST_F(MonacoRouteTest, EveryTurnOfTheStreetsIsOfATypeTheReferenceAllows)
 {
     ASSERT_NO_FATAL_FAILURE(importMonaco());

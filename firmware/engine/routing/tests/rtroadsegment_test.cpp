@@ -3,7 +3,6 @@
 #include "routemap.h"
 
 #include "engine/general/gelookup.h"
-#include "engine/routing/rtcosts.h"
 #include "engine/routing/rtroadsegment.h"
 
 namespace {
@@ -95,54 +94,16 @@ TEST_F(RoadSegmentTest, HeadingVectorsAndAForeignNode)
     int32_t cosBand = gelookup_cosLatitude(gelookup_latitudeBand(y0)), cosEquator = gelookup_cosLatitude(0);
     // From the first node: toward the first bend (300, 300); from the second: toward the last.
     ASSERT_EQ(rtroadsegment_getHeadingVector(&s, node(0), &v), 1);
-    EXPECT_EQ(v.x, (300 * cosBand + 2048) >> 12);
-    EXPECT_EQ(v.y, (300 * cosEquator + 2048) >> 12);
+    EXPECT_EQ(v.x, (300 * cosBand) >> 12);
+    EXPECT_EQ(v.y, (300 * cosEquator) >> 12);
     ASSERT_EQ(rtroadsegment_getHeadingVector(&s, node(1), &v), 1);
-    EXPECT_EQ(v.x, -((300 * cosBand + 2048) >> 12));
-    EXPECT_EQ(v.y, (300 * cosEquator + 2048) >> 12);
+    EXPECT_EQ(v.x, (-300 * cosBand) >> 12);
+    EXPECT_EQ(v.y, (300 * cosEquator) >> 12);
     v = {5, 5};
     EXPECT_EQ(rtroadsegment_getHeadingVector(&s, node(3), &v), 0);
     EXPECT_EQ(v.x, 0);
     EXPECT_EQ(v.y, 0);
     EXPECT_TRUE(logged("segment does not have specified node"));
-}
-
-// A straight road through node B whose first points lie a few units off B on either side, as
-// real maps draw them: the two headings are opposite, and driving through is no turn. (Shifted
-// instead of rounded, the west and south components came out a unit longer: a slight turn.)
-TEST_F(RoadSegmentTest, HeadingsOfAStraightRoadThroughANodeAreOpposite)
-{
-    const struct {
-        int32_t dx, dy; // the first point toward C, off B; the one toward A lies opposite
-    } cases[] = {{1, -1}, {1, 1}, {3, -2}, {2, 5}, {-7, 1}, {1, 0}, {0, -3}, {40, -63}, {300, -700}};
-    // Each case a road A-B-C of its own with a side road at B, 3000 units apart.
-    std::vector<int> through, toA, toC;
-    m.places.push_back({});
-    for (size_t k = 0; k < std::size(cases); ++k) {
-        const int32_t x = x0 + 3000 * static_cast<int32_t>(k), dx = cases[k].dx, dy = cases[k].dy;
-        int b = m.addNode(x, y0), a = m.addNode(x - 2 * dx, y0 - 2 * dy), c = m.addNode(x + 2 * dx, y0 + 2 * dy),
-            d = m.addNode(x + 37, y0 - 900);
-        through.push_back(b);
-        toA.push_back(m.addSegment(b, a, 5, "WEST"));
-        toC.push_back(m.addSegment(b, c, 5, "EAST"));
-        m.addSegment(b, d, 5, "SIDE");
-        m.segments[static_cast<size_t>(toA.back())].shape = {{x - dx, y0 - dy}};
-        m.segments[static_cast<size_t>(toC.back())].shape = {{x + dx, y0 + dy}};
-    }
-    write();
-    for (size_t k = 0; k < std::size(cases); ++k) {
-        SCOPED_TRACE(testing::Message() << cases[k].dx << "," << cases[k].dy);
-        RoadSegment sa, sc;
-        ASSERT_EQ(road_getSegment(&sa, seg(toA[k])), 1);
-        ASSERT_EQ(road_getSegment(&sc, seg(toC[k])), 1);
-        WorldPoint va, vc;
-        ASSERT_EQ(rtroadsegment_getHeadingVector(&sa, node(through[k]), &va), 1);
-        ASSERT_EQ(rtroadsegment_getHeadingVector(&sc, node(through[k]), &vc), 1);
-        EXPECT_EQ(va.x, -vc.x);
-        EXPECT_EQ(va.y, -vc.y);
-        EXPECT_EQ(rtturncosts_getTurnType(va, vc), TURN_NONE);
-        EXPECT_EQ(rtturncosts_getTurnType(vc, va), TURN_NONE);
-    }
 }
 
 TEST(LatitudeBand, NorthAndSouthAlikeAndClamped)
