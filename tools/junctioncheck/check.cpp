@@ -61,6 +61,7 @@ bool inRange(int told, int low, int doubtful) { return told >= low && told <= lo
 // not), a mini roundabout's turn.
 bool fits(const Told &told, const Passage &p)
 {
+    if (p.anyTurn) return told.turn;
     if (told.turn && p.asTurn) return rules_turnFits(p.turn, told.direction, p.side);
     if (told.turn != p.mini) return false;
     if (p.mini) return rules_turnFits(p.turn, told.direction, p.side);
@@ -100,13 +101,13 @@ std::string countedText(const std::vector<Passage> &counted)
         const Passage &p = counted[i];
         std::string fits;
         for (int d : {-1, 0, 1})
-            if (p.mini && rules_turnFits(p.turn, d, p.side))
+            if (p.mini && (p.anyTurn || rules_turnFits(p.turn, d, p.side)))
                 fits += (fits.empty() ? "" : "/") + std::string(kTurnWords[d + 1]);
         s += (i ? " " : "") + (p.mini  ? fits
                                : p.cut ? "cut"
                                        : exitText(p.exit, p.doubtful) +
-                                             (p.exitAlt > 0 ? "/" + exitText(p.exit + p.exitAlt, p.doubtful) : "") +
-                                             (p.optional ? "?" : ""));
+                                             (p.exitAlt > 0 ? "/" + exitText(p.exit + p.exitAlt, p.doubtful) : "")) +
+             (p.optional && !p.cut ? "?" : "");
     }
     return s + "]";
 }

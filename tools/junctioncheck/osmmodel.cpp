@@ -246,6 +246,34 @@ void addChords(OsmModel &m, std::vector<Piece> candidates, size_t pieces)
     }
 }
 
+// A ring drawn in pieces with a gap between two of them that one one-way road closes, from where
+// a piece ends (no piece going on) to where another begins (none coming in): the road is driven
+// on round as the ring (a turbo roundabout's pieces and the lane between them), one roundabout.
+void addGapLinks(const OsmModel &m, std::vector<Piece> &pieces)
+{
+    std::map<int64_t, int> starts, ends;
+    for (const Piece &p : pieces)
+        if (!p.twoWay) ++starts[p.nodes.front()], ++ends[p.nodes.back()];
+    std::vector<Piece> links;
+    for (const auto &[end, count] : ends) {
+        auto at = m.waysAt.find(end);
+        if (starts.count(end) || at == m.waysAt.end()) continue;
+        std::vector<Piece> found;
+        for (int64_t id : at->second) {
+            const Way &w = m.ways.at(id);
+            // One-way for sure, and open to cars along it.
+            const int along = w.against[1] ? 1 : w.against[0] ? -1 : 0;
+            if (w.roundabout || along == 0 || w.nodes.size() < 2 || w.car[along > 0 ? 0 : 1].access != Access::Open)
+                continue;
+            std::vector<int64_t> n = w.nodes;
+            if (along < 0) std::reverse(n.begin(), n.end());
+            if (n.front() == end && starts.count(n.back()) && !ends.count(n.back())) found.push_back({id, n, false});
+        }
+        if (found.size() == 1) links.push_back(found.front());
+    }
+    pieces.insert(pieces.end(), links.begin(), links.end());
+}
+
 void buildRings(OsmModel &m)
 {
     std::vector<Piece> pieces;
@@ -264,6 +292,7 @@ void buildRings(OsmModel &m)
         }
         pieces.push_back(p);
     }
+    addGapLinks(m, pieces);
     std::vector<Piece> candidates = joinCycles(m, pieces);
     const size_t leftPieces = candidates.size();
     for (Ring &ring : m.rings) ring.clockwise = turnsClockwise(m, ring.nodes);

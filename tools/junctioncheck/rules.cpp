@@ -277,14 +277,45 @@ int64_t cameByRoad(const OsmModel &m, int64_t v, int heading)
     return best;
 }
 
+// Where a leg starts whole on a node of ring r that the car came to by a road (the leg before
+// ended there by it, or the car faced along it into the node): that road's far node, else 0.
+int64_t startsFromRoad(const OsmModel &m, const std::vector<LegWalk> &legs, size_t legIndex, int startHeading, int r)
+{
+    const Move &first = legs[legIndex].moves.front();
+    if (first.partialStart || r < 0 || indexOn(m.rings[static_cast<size_t>(r)], first.from) < 0) return 0;
+    Move in;
+    if (legIndex == 0) {
+        in.from = cameByRoad(m, first.from, startHeading);
+        in.to = first.from;
+        in.ways = osmmodel_waysOfEdge(m, in.from, in.to);
+        // Facing nearer the ring's way on than the road's way in, the car stands past the node on
+        // the ring (its roads behind it).
+        const Ring &ring = m.rings[static_cast<size_t>(r)];
+        const double h = startHeading * M_PI / 128;
+        auto off = [&](int64_t a, int64_t b) {
+            return std::fabs(std::remainder(bearing(m.nodes.at(a), m.nodes.at(b)) - h, 2 * M_PI));
+        };
+        if (in.from != 0 && off(first.from, nextOnRing(m, ring, 0, first.from)) <= off(in.from, first.from)) return 0;
+    } else if (!legs[legIndex - 1].moves.empty()) {
+        in = legs[legIndex - 1].moves.back();
+    }
+    if (in.from == 0 || in.to != first.from || in.partialEnd || ringOf(m, in) >= 0) return 0;
+    return in.from;
+}
+
 Passage miniPassage(const OsmModel &m, int64_t behind, int64_t v, int64_t next)
 {
     Passage p;
     p.mini = true;
     p.side = m.drivingSide;
     p.entry = p.exitNode = v;
-    add(p, countUpTo(exitsAt(m, v, behind, {}, m.drivingSide < 0), next));
+    const std::vector<Exit> exits = exitsAt(m, v, behind, {}, m.drivingSide < 0);
+    add(p, countUpTo(exits, next));
     p.turn = turnAt(m, behind, v, next);
+    // On a road through it with no other road a car may take there, the driver has nothing to
+    // choose: told as a roundabout or not at all, either is fair.
+    p.optional = std::all_of(exits.begin(), exits.end(),
+                             [&](const Exit &e) { return e.toward == next || e.toward == behind; });
     return p;
 }
 
@@ -311,7 +342,8 @@ std::vector<int64_t> besideLane(const Ring &ring, int64_t from, int64_t to)
     return out;
 }
 
-// `entryBehind`: where a leg starts on the entry node, come along another ring from that node.
+// `entryBehind`: where a leg starts on the entry node, the node the car came to it from (along
+// another ring, or by a road).
 Passage ringPassage(const OsmModel &m, const std::vector<LegWalk> &legs, size_t legIndex, size_t i, size_t j,
                     int startHeading, int64_t entryBehind)
 {
@@ -359,7 +391,10 @@ Passage ringPassage(const OsmModel &m, const std::vector<LegWalk> &legs, size_t 
             add(p, countUpTo(exitsAt(m, mv[k].to, mv[k].from, ring.ways, clockwise), mv[j + 1].to));
             continue;
         }
-        // The leg ends on the ring: up to the first exit at or after its end.
+        // The leg ends on the ring: up to the first exit at or after its end. Started on the ring
+        // and passing no road on the way, the car has no exit to take before it arrives: told the
+        // one after its end, or nothing.
+        if (i == 0 && entryBehind == 0 && p.exit == 0 && p.doubtful == 0) p.optional = true;
         int64_t from = mv[k].from, at = mv[k].to;
         for (size_t guard = 0; at != 0 && guard < ring.nodes.size() + ring.chords.size() * 16; ++guard) {
             std::vector<Exit> there = exitsAt(m, at, from, ring.ways, clockwise);
@@ -497,6 +532,10 @@ std::vector<Passage> rules_countExits(const OsmModel &m, const std::vector<LegWa
                 if (r < 0) continue;
                 ringBehind = behind;
             }
+            // Onto the ring at the node the car came to by a road (and stopped or stood at): the
+            // roads there before the ring goes on are passed, as where it drives straight on.
+            if (r >= 0 && ringBehind == 0 && startsAlongRing(m, legs, legIndex, startHeading, r) == 0)
+                ringBehind = startsFromRoad(m, legs, legIndex, startHeading, r);
         }
         if (i == 0 && r < 0 && !mv[0].partialStart) {
             // Leaving a ring node by another road at once, come to it by a road: the leg before,
@@ -527,6 +566,14 @@ std::vector<Passage> rules_countExits(const OsmModel &m, const std::vector<LegWa
         if (ringTurn(m, mv[i], mv[i + 1], &turn)) out.push_back(turn);
         else if (m.minis.count(mv[i].to) && through(mv[i], mv[i + 1]))
             out.push_back(miniPassage(m, mv[i].from, mv[i].to, mv[i + 1].to));
+    }
+    // Ending on a mini roundabout's node: a destination there lies on whichever road of the node
+    // the route's last piece (of no length) takes, through the roundabout.
+    if (!mv.empty() && !mv.back().partialEnd && m.minis.count(mv.back().to)) {
+        Passage p;
+        p.mini = p.optional = p.anyTurn = true;
+        p.entry = p.exitNode = mv.back().to;
+        out.push_back(p);
     }
     return out;
 }

@@ -44,6 +44,7 @@ struct Passage {
     int exitAlt = 0;       // the exits at the node a car facing no way starts on, may count too
     bool cut = false;      // turned off at the ring node it came on, where a car goes round
     bool asTurn = false;   // left at the node it came on: may be told as a turn at the roundabout
+    bool anyTurn = false;  // a mini roundabout the leg ends on: told as any turn, or not at all
 };
 
 // The roundabouts of leg `legIndex` of the trip, in order. Exits are the roads a car may take
@@ -58,7 +59,8 @@ struct Passage {
 // on, by a road the ring reaches only round it, is a cut. A mini roundabout counts its node's
 // roads the way the map's traffic goes round, and holds the turn driven there: a driver is told
 // it as a turn at the roundabout (so also where a leg starts on its node, come to along a road:
-// the leg before, or `startHeading`).
+// the leg before, or `startHeading`); where the leg ends on its node, the route's last piece (of
+// no length) may go on through it, told as any turn, or not.
 std::vector<Passage> rules_countExits(const OsmModel &m, const std::vector<LegWalk> &legs, size_t legIndex,
                                       int startHeading);
 

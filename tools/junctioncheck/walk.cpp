@@ -158,6 +158,12 @@ LegWalk walk_leg(const OsmModel &m, const std::vector<Pos> &shape, int leg, std:
     std::vector<Pos> points;
     for (const Pos &p : shape)
         if (points.empty() || !(points.back() == p)) points.push_back(p);
+    // Where a leg starts or ends off a node the engine's shape may step a unit back and forth (its
+    // rounding of the place onto the road): points closer to the leg's end point than a part move
+    // can be are that place, not a drive back to a node and out again.
+    while (points.size() > 2 && walk_metres(points[0], points[1]) < kMoveMetres) points.erase(points.begin() + 1);
+    while (points.size() > 2 && walk_metres(points[points.size() - 1], points[points.size() - 2]) < kMoveMetres)
+        points.erase(points.end() - 2);
     if (points.empty()) return out;
     out.start = points.front();
     out.end = points.back();

@@ -111,6 +111,78 @@ void closeRingGaps(Network &net)
 // Clockwise degrees from a to b, 0 to 360.
 double clockwiseFrom(double a, double b) { return std::fmod(b - a + 720, 360); }
 
+// The one segment of `ring` kind that a car may drive away from node n (leaving) or to it, -1
+// none or several.
+int onlyRing(const Network &net, int n, bool leaving)
+{
+    int found = -1;
+    for (int g : net.at[static_cast<size_t>(n)]) {
+        const mapgen::Segment &s = net.seg(g);
+        if (!isRing(s) || !(leaving ? leaves(s, n) : arrives(s, n))) continue;
+        if (found >= 0) return -1;
+        found = g;
+    }
+    return found;
+}
+
+// The nodes a car may reach from node n along ring segments, where they lead back to n (a ring
+// with pieces across it forks); empty where they do not.
+std::vector<int> ringNodes(const Network &net, int n)
+{
+    constexpr size_t kMostNodes = 256;
+    std::vector<int> nodes = {n};
+    bool closes = false;
+    for (size_t k = 0; k < nodes.size() && nodes.size() < kMostNodes; ++k)
+        for (int g : net.at[static_cast<size_t>(nodes[k])]) {
+            const mapgen::Segment &s = net.seg(g);
+            if (!isRing(s) || !leaves(s, nodes[k])) continue;
+            int far = farEnd(s, nodes[k]);
+            closes = closes || far == n;
+            if (far >= 0 && std::find(nodes.begin(), nodes.end(), far) == nodes.end()) nodes.push_back(far);
+        }
+    return closes ? nodes : std::vector<int>{};
+}
+
+// A one-way road named as its ring that leaves a ring node into the ring's inside and comes back
+// to another node of it is a lane of the roundabout (a turbo roundabout's lane across it): a
+// driver neither counts it as an exit nor enters the ring again where it comes back.
+void markRingLanes(Network &net)
+{
+    constexpr size_t kLaneSegments = 16;
+    std::vector<int> lanes; // marked once all are found: a lane marked first broke the ring's walk
+    for (size_t x = 0; x < net.at.size(); ++x) {
+        const int n = static_cast<int>(x), onward = onlyRing(net, n, true), back = onlyRing(net, n, false);
+        if (onward < 0 || back < 0 || net.seg(onward).name1.empty()) continue;
+        const int sense = net.sense(onward, n);
+        const std::vector<int> ring = ringNodes(net, n);
+        if (sense == 0 || ring.empty()) continue;
+        const double on = net.heading(onward, n), in = net.heading(back, n);
+        for (int g : net.at[x]) {
+            const mapgen::Segment &s = net.seg(g);
+            if (isRing(s) || !leaves(s, n) || arrives(s, n) || s.name1 != net.seg(onward).name1) continue;
+            // Inside: between the ring going on and the ring coming in, turned the way the ring turns.
+            const double h = net.heading(g, n);
+            if (sense > 0 ? clockwiseFrom(h, on) >= clockwiseFrom(in, on) : clockwiseFrom(on, h) >= clockwiseFrom(on, in))
+                continue;
+            std::vector<int> lane = {g};
+            int at = farEnd(s, n);
+            while (at >= 0 && std::find(ring.begin(), ring.end(), at) == ring.end() && lane.size() < kLaneSegments) {
+                int next = -1, count = 0;
+                for (int h2 : net.at[static_cast<size_t>(at)]) {
+                    const mapgen::Segment &t = net.seg(h2);
+                    if (h2 != lane.back() && !isRing(t) && leaves(t, at) && t.name1 == s.name1) next = h2, ++count;
+                }
+                if (count != 1) break;
+                lane.push_back(next);
+                at = farEnd(net.seg(next), at);
+            }
+            if (at < 0 || at == n || std::find(ring.begin(), ring.end(), at) == ring.end()) continue;
+            lanes.insert(lanes.end(), lane.begin(), lane.end());
+        }
+    }
+    for (int k : lanes) net.m.segments[static_cast<size_t>(k)].flags |= FMT_SEG_ROUNDABOUT;
+}
+
 // A car come to a ring node along a road leaves by another road of that node only after going
 // round the ring, unless that road lies before the ring going on, on the side the ring turns
 // away from: the turn straight from one to the other is banned (else the route made it there,
@@ -148,6 +220,7 @@ void importRings(Context &c)
 {
     Network net(c.out.roads);
     closeRingGaps(net);
+    markRingLanes(net);
     banTurnsAcrossRingNodes(c, net);
 }
 

@@ -67,6 +67,22 @@ bool append(GuideList *list, GuideInstr *instr, int leg, int index, int32_t *dis
     return true;
 }
 
+// Whether segments a and b both end at node.
+bool meetAt(uint32_t a, uint32_t b, uint32_t node)
+{
+    RoadSegment x, y;
+    return node != 0 && road_getSegment(&x, a) && road_getSegment(&y, b) && (x.end1 == node || x.end2 == node) &&
+           (y.end1 == node || y.end2 == node);
+}
+
+// Whether segments a and b share both their nodes (one segment, or a loop of two: a small ring
+// split where it closes and at its one road).
+bool shareBothNodes(uint32_t a, uint32_t b)
+{
+    RoadSegment x;
+    return road_getSegment(&x, a) && x.end1 != x.end2 && meetAt(a, b, x.end1) && meetAt(a, b, x.end2);
+}
+
 // The node the leg starts on: segment 0's entry node when the start lies on it; 0 otherwise.
 uint32_t startNode(const RoutePath *path, int leg)
 {
@@ -123,7 +139,7 @@ int addStartInstrs(const RoutePath *path, int leg, GuideList *list, int room, in
     // the ferry was told and the ring's exit not).
     RoadSegment inSegment;
     bool onRing = in != 0 && enguide_isRingSegment(in), ring = onRing || enguide_isRingSegment(first);
-    bool alongRing = onRing && node != 0 && enguide_findJunctionArm(in, first) == node &&
+    bool alongRing = onRing && meetAt(in, first, node) &&
                      road_getSegment(&inSegment, in) && !enguide_isOneWayAt(&inSegment, node);
     if (node != 0 && enguide_isFerrySegment(first) && enguide_getAnnounceOption(ENGUIDE_OPT_FERRY) && !alongRing) {
         instr.node = node;
@@ -144,7 +160,7 @@ int addStartInstrs(const RoutePath *path, int leg, GuideList *list, int room, in
     }
     // Off a ring, the car is at that junction only when it came to the node along `in`: a place
     // handed over without a heading has no road in.
-    if (node == 0 || in == 0 || in == first || enguide_findJunctionArm(in, first) != node || (!ring && ahead != node))
+    if (node == 0 || in == 0 || in == first || !meetAt(in, first, node) || (!ring && ahead != node))
         return 0;
     // A car on a ring segment one-way away from the node stands just past it: it did not come
     // along that ring (else a ring it never drove was told entered and left there).
@@ -220,9 +236,11 @@ int enguide_buildLegInstrs(int n, GuideList *list, int maximum, int leg)
         distance += length;
         // The junction into the next segment counts with the stretch before it.
         time += enguide_getDrivingSeconds(from, length) + static_cast<int32_t>(path_getJunctionSeconds(path, i + 1));
-        // Turning back on one segment shares both its nodes: the turn is where the route leaves it.
+        // Turning back on one segment, or going on round a loop of two, the segments share both
+        // nodes: the junction is where the route leaves the first (the first node they share was
+        // taken, and a small ring's one road counted as an exit passed on the way round to it).
         uint32_t entry = 0, node = enguide_findJunctionArm(from, to);
-        if (from == to) enguide_getSegmentNodes(leg, i, &entry, &node);
+        if (from == to || shareBothNodes(from, to)) enguide_getSegmentNodes(leg, i, &entry, &node);
         if (node == 0 || !enguide_classifyJunction(from, to, leg, i, node, &instr)) {
             instr = {};
             continue;

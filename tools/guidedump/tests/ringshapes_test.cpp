@@ -72,6 +72,12 @@ TEST_F(RingShapes, EachRingIsToldByTheExitsItsTrafficPasses)
         {"turboring.osm", "south to west, along the link", 1, 11, 7, 17, {3}, 1, 1},
         {"turboring.osm", "north to south, onto the link", 5, 15, 1, 11, {2}, 1, 1},
         {"turboring.osm", "east to west", 3, 13, 7, 17, {2}, 1, 1},
+        // Lanes across the ring: a ring piece from SE to NW and a one-way road named as the ring
+        // from NE to SW, neither an exit; along the named one no road is passed.
+        {"turboroundabout.osm", "east to north, past the named lane", 3, 13, 5, 15, {1}, 1, 1},
+        {"turboroundabout.osm", "south to north, past both lanes", 1, 11, 5, 15, {2}, 1, 1},
+        {"turboroundabout.osm", "west to north", 7, 17, 5, 15, {3}, 1, 1},
+        {"turboroundabout.osm", "east to south, along the named lane", 3, 13, 1, 11, {1}, 1, 1},
         // In by Rue Montante and out by Rue Descendante at the south node: all the way round.
         {"entryexitring.osm", "in and out at one node", 1, 11, 1, 12, {4}, 1, 1},
         {"entryexitring.osm", "in at the south node to east", 1, 11, 3, 13, {1}, 1, 1},
@@ -126,6 +132,35 @@ TEST_F(RingShapes, EachRingIsToldByTheExitsItsTrafficPasses)
         int drawn = enintpic_getArmAngle(enintpic_getExitArm(0), 0);
         EXPECT_LE(std::abs(static_cast<int8_t>(static_cast<uint8_t>(drawn - expected))), 20)
             << "exit drawn at " << drawn << ", its node at " << expected;
+    }
+}
+
+// Rings with roads at two nodes only, each made of two pieces that share both nodes: the roads a
+// car passes are those of the node the route goes on round at, not of the other one. A
+// destination on the ring past it is told the exit at or after it, as a driver counts on round.
+TEST_F(RingShapes, ARingOfTwoPiecesCountsTheRoadsOfTheNodeItGoesOnAt)
+{
+    struct Case {
+        const char *card, *what;
+        At destination; // on the ring
+        std::vector<int> exits;
+    };
+    const Case cases[] = {
+        // Drawn from the south node, the roads at the north node; in from the south.
+        {"ringtwojunctions.osm", "past the north node's two roads", {7, 6, 0, false}, {3}},
+        {"ringtwojunctions.osm", "before the north node", {3, 2, 0, false}, {1}},
+        // A turning circle at the end of its one road, drawn from the far node: in and out by it.
+        {"turningcircle.osm", "past the node it is drawn from", {7, 6, 0, false}, {1}},
+        {"turningcircle.osm", "before that node", {3, 2, 0, false}, {1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.card << ": " << c.what);
+        load(KX_RING_CARDS, c.card);
+        Told told = route(DESTINATION, at(c.destination), at({1, 11, 150, true}), {}, 10);
+        SCOPED_TRACE(rowsOf(told));
+        EXPECT_EQ(told.roundabouts, c.exits);
+        ASSERT_FALSE(told.rows.empty());
+        EXPECT_TRUE(startsWith(told.rows.front(), kOrdinals[c.exits[0]])) << told.rows.front();
     }
 }
 

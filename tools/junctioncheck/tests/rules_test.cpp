@@ -181,6 +181,15 @@ TEST(JunctionRules, TheRowsToldMatchTheDriveAsADriverHearsThem)
         {"ringstops.osm", {1, 2, 3, 13}, {exit(1)}, true},
         {"ringstops.osm", {1, 2, 3, 13}, {exit(2)}, true},
         {"ringstops.osm", {1, 2, 3, 13}, {exit(3)}, false},
+        // A leg on the ring from node 6 to node 7 passes no road: told the exit at its end, or not.
+        {"ringstops.osm", {6, 7}, {}, true},
+        {"ringstops.osm", {6, 7}, {exit(1)}, true},
+        {"ringstops.osm", {6, 7}, {exit(2)}, false},
+        {"ringstops.osm", {6, 7, 8, 1}, {}, false},
+        // Ending on the mini roundabout's node: the route's last piece may go on through it.
+        {"miniroundabout.osm", {4, 1}, {}, true},
+        {"miniroundabout.osm", {4, 1}, {left}, true},
+        {"miniroundabout.osm", {4, 1}, {exit(1)}, false},
     };
     for (const Case &c : cases) {
         const OsmModel &m = model(c.file);
@@ -700,6 +709,45 @@ TEST(JunctionRings, LanesAcrossARingAreOfTheSameRoundabout)
     EXPECT_TRUE(problems.empty()) << joined(problems);
 }
 
+// Ring pieces with a gap that one road closes: one ring with it when the road is one-way along the
+// ring, from where a piece ends to where the next begins (a turbo roundabout's pieces and their
+// lane); a road cars may drive either way is no piece of it, and the pieces make no ring.
+TEST(JunctionRings, PiecesJoinedByAOneWayLinkAreOneRing)
+{
+    struct Case {
+        const char *what;
+        Tags link;
+        std::vector<int64_t> nodes;
+        std::vector<int> exits; // none: no ring
+    };
+    const Case cases[] = {
+        {"one-way", {{"oneway", "yes"}, {"name", "Voie de Liaison"}}, {11, 1, 2, 3, 4, 15}, {4}},
+        {"one-way, drawn the other way", {{"oneway", "-1"}}, {11, 1, 2, 3, 4, 15}, {4}},
+        {"two-way", {{"name", "Voie de Liaison"}}, {11, 1, 2, 3, 4, 15}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Sketch s = fourRing(false);
+        // Pieces 1-2-3 and 4-1, the link from 3 to 4.
+        s.ways[101] = {1, 2, 3};
+        s.ways[102] = {4, 1};
+        s.ways[103] = c.link.count("oneway") && c.link.at("oneway") == "-1" ? std::vector<int64_t>{4, 3}
+                                                                             : std::vector<int64_t>{3, 4};
+        s.wayTags[102] = kRing;
+        s.wayTags[103] = c.link;
+        const OsmModel m = drawn(s);
+        ASSERT_EQ(m.rings.size(), c.exits.empty() ? 0u : 1u);
+        if (!c.exits.empty()) {
+            EXPECT_EQ(m.rings[0].ways, (std::set<int64_t>{101, 102, 103}));
+        }
+        EXPECT_EQ(exitsOf(m, c.nodes), c.exits);
+    }
+    // The guidance's turbo card: two pieces and a named link, four roads out.
+    const OsmModel &turbo = model("turboring.osm");
+    ASSERT_EQ(turbo.rings.size(), 1u);
+    EXPECT_EQ(exitsOf(turbo, {11, 1, 2, 3, 4, 5, 6, 7, 17}), (std::vector<int>{3}));
+}
+
 // At ring node 1 of the anticlockwise four-node ring, a one-way road in from the south-east (41)
 // and one out to the south-west (42): from one to the other a car goes round.
 TEST(JunctionRings, EntryAndExitAtOneNodeGoRound)
@@ -757,6 +805,37 @@ TEST(JunctionRings, AMiniRoundaboutIsGoneRoundTheWayTheMapsTrafficKeeps)
     EXPECT_TRUE(rules_turnFits(-M_PI, 1, 0));
     EXPECT_TRUE(rules_turnFits(-M_PI, -1, 0));
     EXPECT_TRUE(rules_turnFits(M_PI / 2, 1, -1));
+}
+
+// A mini roundabout on a road through it with no other road there: nothing to choose, told
+// straight on or not at all; with a side road it is told.
+TEST(JunctionRings, AMiniRoundaboutWithNoOtherRoadMayBeToldOrNot)
+{
+    const Told straight{1, true, 0}, left{1, true, -1};
+    struct Case {
+        bool sideRoad;
+        std::vector<Told> told;
+        bool agrees;
+    };
+    const Case cases[] = {
+        {false, {}, true}, {false, {straight}, true}, {false, {left}, false},
+        {true, {}, false}, {true, {straight}, true},
+    };
+    for (const Case &c : cases) {
+        Sketch s;
+        s.nodes = {{1, {739900, 4370000}}, {2, {740000, 4370000}}, {3, {740100, 4370000}}, {4, {740000, 4370100}}};
+        s.ways = {{10, {1, 2, 3}}};
+        if (c.sideRoad) s.ways[11] = {2, 4};
+        s.nodeTags[2] = {{"highway", "mini_roundabout"}};
+        const OsmModel m = drawn(s);
+        Trip trip;
+        trip.ok = true;
+        trip.shapes = {at(m, {1, 2, 3})};
+        trip.told = {c.told};
+        std::vector<std::string> found = check_trip(m, trip);
+        EXPECT_EQ(found.empty(), c.agrees) << "side road " << c.sideRoad << ", told " << c.told.size() << "\n"
+                                           << joined(found);
+    }
 }
 
 } // namespace
@@ -827,6 +906,47 @@ TEST(JunctionArtefacts, AStartOnARingNodeFacingNoWayMayHaveComeRoundTheRing)
     EXPECT_FALSE(check_trip(m, second).empty());
     // Facing out of the ring along the road it leaves by, it did not come round.
     EXPECT_EQ(exitsOf(m, {2, 13}, 0x60), (std::vector<int>{}));
+}
+
+// A car that came to a ring node by a road and stopped or stood there, then drives on round: the
+// roads of that node before the ring goes on are passed (as where it drives straight on), not
+// those behind a car facing on along the ring past the node. At node 3 of the ring driven
+// clockwise the road west (13) comes before the one north-west (20).
+TEST(JunctionArtefacts, OnRoundFromARingNodeComeToByARoadPassesItsRoadsFirst)
+{
+    const OsmModel &m = model("lefthandring.osm");
+    auto heading = [&](int64_t a, int64_t b) {
+        const Pos &p = m.nodes.at(a), &q = m.nodes.at(b);
+        double east = (q.x - p.x) * std::cos(q.y * 1e-5 * M_PI / 180), north = q.y - p.y;
+        return static_cast<int>(std::lround(std::atan2(east, north) * 128 / M_PI)) & 255;
+    };
+    std::vector<std::string> problems;
+    const std::vector<LegWalk> legs = {walk_leg(m, at(m, {13, 3}), 0, problems),
+                                       walk_leg(m, at(m, {3, 4, 5, 15}), 1, problems)};
+    std::vector<int> second;
+    for (const Passage &p : rules_countExits(m, legs, 1, -1)) second.push_back(p.exit);
+    EXPECT_EQ(second, (std::vector<int>{2}));
+    EXPECT_EQ(exitsOf(m, {3, 4, 5, 15}, heading(13, 3)), (std::vector<int>{2}));
+    EXPECT_EQ(exitsOf(m, {3, 4, 5, 15}, heading(3, 4)), (std::vector<int>{1}));
+    EXPECT_EQ(exitsOf(m, {3, 4, 5, 15}, heading(2, 3)), (std::vector<int>{3}));
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// A start two units along the one-way road 1 -> 2 -> 3 past node 2, the engine's shape stepping
+// a unit back toward node 2 before it goes on to 3 (its rounding of the place): no drive back to
+// node 2 against the road; likewise where a leg ends.
+TEST(JunctionArtefacts, AShapeSteppingAUnitBackWhereItStartsIsThePlace)
+{
+    Sketch s;
+    s.nodes = {{1, {739900, 4370000}}, {2, {740000, 4370000}}, {3, {740100, 4370000}}, {4, {740100, 4370100}}};
+    s.ways = {{10, {1, 2, 3}}, {11, {3, 4}}};
+    s.wayTags[10] = {{"oneway", "yes"}};
+    const OsmModel m = drawn(s);
+    expectFound(ruledOut(m, {{740002, 4370000}, {740001, 4370000}, m.nodes.at(3), m.nodes.at(4)}), {});
+    expectFound(ruledOut(m, {m.nodes.at(1), {740098, 4370000}, {740099, 4370000}, {740098, 4370000}}), {});
+    // Truly back to the node and on: against the road.
+    expectFound(ruledOut(m, {{740050, 4370000}, m.nodes.at(2), m.nodes.at(3)}),
+                {"against the one-way road from node 3 to node 2"});
 }
 
 // A pair without a journey is a place a car may not reach, one it may reach only by a reading the

@@ -342,6 +342,48 @@ TEST(OsmImportRings, CircularRingsUnknownRoadsAndLinksBetweenPieces)
     }
 }
 
+// A ring of eight nodes drawn anticlockwise from the south, named Place Ronde, roads out of S, E,
+// N and W; and a way from its north-east node to its south-west one (or from E out and back to
+// NE outside it): a one-way lane named as the ring through its inside is part of it (a turbo
+// roundabout's lane, no exit), anything else a road.
+TEST(OsmImportRings, AOneWayLaneNamedAsItsRingAcrossItIsPartOfIt)
+{
+    struct Case {
+        const char *what;
+        Tags lane;
+        bool outside; // from E out of the ring and back to NE
+        bool ringLane;
+    } const kCases[] = {
+        {"named as the ring, one-way", {{"highway", "primary"}, {"oneway", "yes"}, {"name", "Place Ronde"}}, false, true},
+        {"drawn from its far end", {{"highway", "primary"}, {"oneway", "-1"}, {"name", "Place Ronde"}}, false, true},
+        {"named otherwise", {{"highway", "primary"}, {"oneway", "yes"}, {"name", "Voie"}}, false, false},
+        {"unnamed", {{"highway", "primary"}, {"oneway", "yes"}}, false, false},
+        {"two-way", {{"highway", "primary"}, {"name", "Place Ronde"}}, false, false},
+        {"outside the ring", {{"highway", "primary"}, {"oneway", "yes"}, {"name", "Place Ronde"}}, true, false},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.what);
+        Extract e;
+        int64_t s = e.node(10, 6), se = e.node(13, 7), east = e.node(14, 10), ne = e.node(13, 13), n = e.node(10, 14),
+                nw = e.node(7, 13), west = e.node(6, 10), sw = e.node(7, 7);
+        e.way(1, {s, se, east, ne, n, nw, west, sw, s},
+              {{"highway", "primary"}, {"junction", "roundabout"}, {"name", "Place Ronde"}});
+        e.way(2, {s, e.node(10, 2)}, {{"highway", "residential"}});
+        e.way(3, {east, e.node(18, 10)}, {{"highway", "residential"}});
+        e.way(4, {n, e.node(10, 18)}, {{"highway", "residential"}});
+        e.way(5, {west, e.node(2, 10)}, {{"highway", "residential"}});
+        // oneway=-1: driven from SW through the inside to NE.
+        e.way(6, c.outside ? std::vector<int64_t>{east, e.node(17, 14), ne} : std::vector<int64_t>{ne, e.node(10, 11), sw},
+              c.lane);
+        osmimport::Import im = e.run();
+        EXPECT_TRUE(ringSegments(im, 1));
+        EXPECT_EQ(ringSegments(im, 6), c.ringLane);
+        EXPECT_FALSE(ringSegments(im, 3));
+        mapgen::RoadMap copy = im.roads;
+        EXPECT_NO_THROW(mapgen::writeRoadMap(copy));
+    }
+}
+
 // A one-way road into a ring node and another out of it: the turn from one to the other is made by
 // going round, unless the road out comes before the ring goes on (on the side the ring turns away
 // from); either way the ring is drawn, and wherever the extract's traffic keeps.

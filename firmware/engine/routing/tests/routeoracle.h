@@ -167,8 +167,11 @@ inline Verdict validate(const mapgen::RoadMap &m, const std::vector<int> &path, 
 // Turns, written from the rules: the direction a segment leaves a node (the first shape
 // point whose offset has non-zero low 8 bits, else the far end; longitude scaled by the cosine
 // of the latitude), the turn type of two such directions, and the turn costs of the slow tables.
+// `unit`: how long one unit of the unit's integer heading vector is here (it holds an offset of
+// under 64 in metres x 4, a longer one in metres), so that its shift down to a whole unit can be allowed for.
 struct Vec {
     double x, y;
+    double unit = 0;
 };
 
 inline Vec leaving(const mapgen::RoadMap &m, const mapgen::Segment &s, int node)
@@ -184,7 +187,8 @@ inline Vec leaving(const mapgen::RoadMap &m, const mapgen::Segment &s, int node)
             break;
         }
     double lat = o.y / 100000.0 * 3.14159265358979 / 180;
-    return {(d.x - o.x) * std::cos(lat), double(d.y - o.y)};
+    const bool fine = std::abs(d.x - o.x) < 64 && std::abs(d.y - o.y) < 64;
+    return {(d.x - o.x) * std::cos(lat), double(d.y - o.y), (fine ? 1024 : 4096) / 4559.0};
 }
 
 // 0 none, 1..4 slight, plain, dead, sharp left, 5..8 the same right, 9 U-turn.
@@ -222,9 +226,35 @@ inline uint32_t turnCost(int type, const mapgen::Segment &arrival, const mapgen:
     return c * (255u - opts[0]) / 256;
 }
 
-// The cheapest and dearest cost of the turn from `arrival` into `departure` at `node` over
-// the types a few degrees either way give (the unit's integer headings round differently);
-// nothing at a node of two segments.
+// The types of the turn from `arrival` into `departure` at `node` the unit's integer headings may
+// give: a few degrees either way (its tables of the cosine differ a little), and where a heading
+// vector is only a few of its units long, each component up to a unit lower (it shifts each down
+// to a whole unit: a first point a metre off the node turns the heading by several degrees).
+inline std::vector<int> turnTypes(const mapgen::RoadMap &m, int arrival, int departure, int node)
+{
+    const Vec in = leaving(m, m.segments[static_cast<size_t>(arrival)], node),
+              out = leaving(m, m.segments[static_cast<size_t>(departure)], node);
+    // A unit off matters beyond the 2 degrees where a vector is under 40 units long.
+    auto floored = [](const Vec &v) {
+        std::vector<Vec> all = {v};
+        if (std::hypot(v.x, v.y) < 40 * v.unit)
+            for (double dx : {-1.0, -0.5, 0.0})
+                for (double dy : {-1.0, -0.5, 0.0}) all.push_back({v.x + dx * v.unit, v.y + dy * v.unit, v.unit});
+        return all;
+    };
+    std::vector<int> types;
+    for (const Vec &i : floored(in))
+        for (const Vec &u : floored(out))
+            for (double deg : {-2.0, 0.0, 2.0}) {
+                double r = deg * 3.14159265358979 / 180;
+                int t = turnType(i, {u.x * std::cos(r) - u.y * std::sin(r), u.x * std::sin(r) + u.y * std::cos(r)});
+                if (std::find(types.begin(), types.end(), t) == types.end()) types.push_back(t);
+            }
+    return types;
+}
+
+// The cheapest and dearest cost of the turn from `arrival` into `departure` at `node` over the
+// types the unit may give it; nothing at a node of two segments.
 inline std::pair<uint32_t, uint32_t> turnCostRange(const mapgen::RoadMap &m, int arrival, int departure, int node,
                                                    const uint8_t opts[9])
 {
@@ -232,12 +262,9 @@ inline std::pair<uint32_t, uint32_t> turnCostRange(const mapgen::RoadMap &m, int
     for (const auto &x : m.segments) segments += (x.end1 == node) + (x.end2 == node);
     if (segments <= 2) return {0, 0};
     const auto &a = m.segments[static_cast<size_t>(arrival)], &d = m.segments[static_cast<size_t>(departure)];
-    Vec in = leaving(m, a, node), out = leaving(m, d, node);
     uint32_t lo = UINT32_MAX, hi = 0;
-    for (double deg : {-2.0, 0.0, 2.0}) {
-        double r = deg * 3.14159265358979 / 180;
-        Vec o{out.x * std::cos(r) - out.y * std::sin(r), out.x * std::sin(r) + out.y * std::cos(r)};
-        uint32_t c = turnCost(turnType(in, o), a, d, (m.flags & 1) == 0, opts);
+    for (int type : turnTypes(m, arrival, departure, node)) {
+        uint32_t c = turnCost(type, a, d, (m.flags & 1) == 0, opts);
         lo = std::min(lo, c), hi = std::max(hi, c);
     }
     return {lo, hi};

@@ -10,6 +10,7 @@
 #include "engine/routing/rtcosts.h"
 #include "engine/routing/rtnetworkloc.h"
 #include "engine/routing/rtpath.h"
+#include "engine/routing/rtroadsegment.h"
 
 #include <algorithm>
 
@@ -91,6 +92,45 @@ TEST_F(MonacoRouteTest, DistanceModeRoutesCostWhatTheDijkstraFinds)
     std::printf("Monaco: %d routes equal to the Dijkstra's, %d pairs without a route; time mode over the bound "
                 "with turns: median %.3f, max %.3f\n",
                 routes, unreachable, ratios[ratios.size() / 2], ratios.back());
+}
+
+// Every turn between two roads of every junction of the real streets is of a type the reference
+// allows for the unit's integer headings: the routes above are held against it. (The unit shifts
+// each component down to a whole unit: a reference that took the exact heading, or one rounded
+// to the nearest, told a short heading's turn differently and cost the route otherwise.)
+TEST_F(MonacoRouteTest, EveryTurnOfTheStreetsIsOfATypeTheReferenceAllows)
+{
+    ASSERT_NO_FATAL_FAILURE(importMonaco());
+    writeAndStart();
+    std::vector<std::vector<int>> at(m.nodes.size());
+    for (size_t i = 0; i < m.segments.size(); ++i) {
+        if (m.segments[i].end2 < 0 || m.nodes[static_cast<size_t>(m.segments[i].end1)].level != 0) continue;
+        at[static_cast<size_t>(m.segments[i].end1)].push_back(static_cast<int>(i));
+        at[static_cast<size_t>(m.segments[i].end2)].push_back(static_cast<int>(i));
+    }
+    int turns = 0, off = 0;
+    for (size_t n = 0; n < at.size(); ++n) {
+        if (at[n].size() < 3) continue;
+        for (int a : at[n])
+            for (int d : at[n]) {
+                RoadSegment in, out;
+                if (a == d || !road_getSegment(&in, seg(a)) || !road_getSegment(&out, seg(d))) continue;
+                // Both ends of one segment may be this node's: the address of the model's own end.
+                const uint32_t key = m.segments[static_cast<size_t>(a)].end1 == static_cast<int>(n) ? in.end1 : in.end2;
+                WorldPoint vin, vout;
+                ASSERT_TRUE(rtroadsegment_getHeadingVector(&in, key, &vin) && rtroadsegment_getHeadingVector(&out, key, &vout));
+                const int type = rtturncosts_getTurnType(vin, vout);
+                const std::vector<int> allowed = oracle::turnTypes(m, a, d, static_cast<int>(n));
+                ++turns;
+                if (std::find(allowed.begin(), allowed.end(), type) != allowed.end()) continue;
+                ++off;
+                ADD_FAILURE() << "node " << n << ", segment " << a << " into " << d << ": "
+                              << rtturncosts_getTypeName(type) << " (" << vin.x << "," << vin.y << " / " << vout.x
+                              << "," << vout.y << ")";
+            }
+    }
+    EXPECT_GT(turns, 5000);
+    std::printf("Monaco: %d turns, %d of a type the reference does not allow\n", turns, off);
 }
 
 // A start or destination placed on a junction node, whichever of the node's segments the
