@@ -249,10 +249,10 @@ struct RealPair {
 };
 
 const RealPair kRealPairs[] = {
-    {"Krems, the B33 (node 620770) to a track beyond a close", KX_TEST_DATA_DIR "/krems.osm.pbf", 4839809, 1558867, 4839360, 1561060},
-    {"Krems, a track before a close (317806793) to the far east", KX_TEST_DATA_DIR "/krems.osm.pbf", 4839194, 1561032, 4839326, 1567102},
-    {"Krems, a close's track (1164174956) to the north", KX_TEST_DATA_DIR "/krems.osm.pbf", 4839241, 1562386, 4841045, 1562960},
-    {"Krems, a track meeting a service loop (1207370704) to the S5", KX_TEST_DATA_DIR "/krems.osm.pbf", 4840076, 1565981, 4840250,
+    {"Krems, the B33 (node 620770) to a track beyond a close", KX_KREMS_EXTRACT, 4839809, 1558867, 4839360, 1561060},
+    {"Krems, a track before a close (317806793) to the far east", KX_KREMS_EXTRACT, 4839194, 1561032, 4839326, 1567102},
+    {"Krems, a close's track (1164174956) to the north", KX_KREMS_EXTRACT, 4839241, 1562386, 4841045, 1562960},
+    {"Krems, a track meeting a service loop (1207370704) to the S5", KX_KREMS_EXTRACT, 4840076, 1565981, 4840250,
      1564490},
     {"Monaco, 21917586 to a close behind tracks (2571904191)", KX_MONACO_EXTRACT, 4373990, 742385, 4375822, 736928},
     {"Monaco, out of that close (2571904575) to 25243193", KX_MONACO_EXTRACT, 4376223, 736491, 4374861, 743053},
