@@ -44,9 +44,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "junctioncheck: no road map loads from %s\n", card.c_str());
         status = 1;
     } else {
-        PairsResult r = pairs_check(m, pairs_pick(m, count, seed));
+        int beside = 0;
+        PairsResult r = pairs_check(m, pairs_pick(m, count, seed, &beside));
         for (const std::string &s : r.found) std::printf("%s\n", s.c_str());
-        std::printf("%s", pairs_summary(m, count, r).c_str());
+        std::printf("%s%d road nodes beside another road's bridge or tunnel left out\n", pairs_summary(m, count, r).c_str(),
+                    beside);
         status = r.found.empty() ? 0 : 1;
         unitrun_stop();
     }

@@ -28,6 +28,8 @@ std::string tag(const Tags &t, const char *key)
 bool isCarRoad(const Tags &t)
 {
     if (tag(t, "route") == "ferry") return true;
+    // A highway drawn as an area is the surface of a square: its outline is no road to drive along.
+    if (tag(t, "area") == "yes") return false;
     std::string h = tag(t, "highway");
     return std::find_if(std::begin(kCarRoads), std::end(kCarRoads), [&](const char *k) { return h == k; }) !=
            std::end(kCarRoads);

@@ -3,7 +3,10 @@
 
 #include "osmimport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <random>
+#include <set>
 
 namespace junctioncheck {
 
@@ -14,14 +17,44 @@ bool pairs_importCard(const std::string &osm, const std::string &dir, std::strin
     return osmimport::writeImport(import, dir + "/korvex", error);
 }
 
-std::vector<std::pair<int64_t, int64_t>> pairs_pick(const OsmModel &m, int count, unsigned seed)
+bool pairs_besideAnotherRoad(const OsmModel &m, int64_t n)
+{
+    auto at = m.waysAt.find(n);
+    if (at == m.waysAt.end()) return false;
+    std::set<int64_t> joined;
+    for (int64_t id : at->second) joined.insert(m.ways.at(id).nodes.begin(), m.ways.at(id).nodes.end());
+    const Pos p = m.nodes.at(n);
+    // Longitude units shrink with the latitude's cosine: distances in latitude units.
+    const double k = std::cos(p.y / 100000.0 * 3.14159265358979 / 180.0);
+    for (const auto &[id, i] : osmmodel_edgesNear(m, p)) {
+        const Way &w = m.ways.at(id);
+        if (!w.road || i + 1 >= w.nodes.size() ||
+            std::any_of(w.nodes.begin(), w.nodes.end(), [&](int64_t x) { return joined.count(x) != 0; }))
+            continue;
+        auto a = m.nodes.find(w.nodes[i]), b = m.nodes.find(w.nodes[i + 1]);
+        if (a == m.nodes.end() || b == m.nodes.end()) continue;
+        double ax = (a->second.x - p.x) * k, ay = a->second.y - p.y, bx = (b->second.x - p.x) * k, by = b->second.y - p.y;
+        double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
+        double t = len > 0 ? std::clamp(-(ax * dx + ay * dy) / len, 0.0, 1.0) : 0.0;
+        if (std::hypot(ax + t * dx, ay + t * dy) <= 2.0) return true;
+    }
+    return false;
+}
+
+std::vector<std::pair<int64_t, int64_t>> pairs_pick(const OsmModel &m, int count, unsigned seed, int *leftOut)
 {
     std::vector<int64_t> open;
+    if (leftOut) *leftOut = 0;
     for (const auto &[n, ways] : m.waysAt)
         for (int64_t id : ways) {
             const Way &w = m.ways.at(id);
             if (w.tags.count("highway") && (w.car[0].access == Access::Open || w.car[1].access == Access::Open)) {
-                open.push_back(n);
+                // The unit is told a place by its position: beside a bridge it may be either road.
+                if (pairs_besideAnotherRoad(m, n)) {
+                    if (leftOut) ++*leftOut;
+                } else {
+                    open.push_back(n);
+                }
                 break;
             }
         }

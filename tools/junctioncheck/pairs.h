@@ -13,8 +13,15 @@ namespace junctioncheck {
 // Imports the extract into `dir`/korvex with the importer. False with `error` set on failure.
 bool pairs_importCard(const std::string &osm, const std::string &dir, std::string *error);
 
-// `count` pairs of distinct nodes of roads open to cars, the same for the same seed.
-std::vector<std::pair<int64_t, int64_t>> pairs_pick(const OsmModel &m, int count, unsigned seed);
+// Whether another road passes within 2 units (about 2 m) of road node `n`, on a level of its own
+// (sharing no node with the roads through `n`, as a bridge over it): a place handed over by its
+// position alone may then be on either road.
+bool pairs_besideAnotherRoad(const OsmModel &m, int64_t n);
+
+// `count` pairs of distinct nodes of roads open to cars, the same for the same seed; nodes beside
+// another road are left out (`leftOut`: how many).
+std::vector<std::pair<int64_t, int64_t>> pairs_pick(const OsmModel &m, int count, unsigned seed,
+                                                    int *leftOut = nullptr);
 
 struct PairsResult {
     int journeys = 0;               // pairs the engine found a journey for

@@ -16,8 +16,10 @@ uint64_t routeOracle_cheapest(const RoadLocation &from, const RoadLocation &to, 
 
 // The cheapest cost under the engine's costs: a Dijkstra over (segment, node reached) states on
 // the detailed network with segment costs, ferry penalties, turn costs at nodes of three or more
-// segments (slow tables), one-way, no-entry, class-7, toll, unsealed and ferry rules, banned
-// segments and avoid areas, and turn restrictions: each manoeuvre record met on the way is a
+// segments (slow tables), one-way, no-entry, toll, unsealed and ferry rules, banned segments
+// and avoid areas, a run of class-7 roads with roads of other classes before and after it
+// costing `RTPATHCALC_TRACK_PASSAGE` (a place on a node counts as on such a road when one of
+// the roads it may take is), and turn restrictions: each manoeuvre record met on the way is a
 // rule on the sequence of segments driven, wherever the card stores it (a prohibition never
 // driven whole, an obligation followed to its end once its first segment reached its node),
 // the states carrying the part of the sequence a record may still continue, and a start's

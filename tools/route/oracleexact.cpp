@@ -20,15 +20,20 @@ using namespace routeoracle;
 
 namespace {
 
-// A search state: a segment, the node it reached and the tail of turn rules it carries.
+// A search state: a segment, the node it reached, the tail of turn rules it carries and whether
+// the route so far drove a road of class 0-6 (or left a place on a node on one).
 struct StateKey {
     uint32_t segment, node, tail;
-    bool operator==(const StateKey &o) const { return segment == o.segment && node == o.node && tail == o.tail; }
+    bool roads;
+    bool operator==(const StateKey &o) const
+    {
+        return segment == o.segment && node == o.node && tail == o.tail && roads == o.roads;
+    }
 };
 struct StateHash {
     size_t operator()(const StateKey &k) const
     {
-        return (uint64_t(k.segment) << 32 | k.node) * 0x9E3779B97F4A7C15ull ^ k.tail;
+        return (uint64_t(k.segment) << 32 | k.node) * 0x9E3779B97F4A7C15ull ^ (uint64_t(k.tail) << 1 | k.roads);
     }
 };
 struct State {
@@ -45,8 +50,11 @@ struct End {
     uint32_t node = 0; // the road node the place is, 0 along its segment
     bool inArea = false;
     std::vector<uint32_t> exits; // of a place on a node
+    bool onRoads = false;        // one of them is of class 0-6
     uint64_t reverse = 0;        // turning against the heading a start has (a car's)
 };
+
+bool track(const RoadSegment &s) { return ((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT) == 7; }
 
 // A car's turn against its heading: the slow table's reverse heading, halved on minor roads.
 uint64_t reverseHeading(const End &e, const RouteOptions &opts)
@@ -86,7 +94,9 @@ void placeOnNode(End &e, bool origin, const RouteOptions &opts)
             uint32_t far = s.end1 == e.node ? s.end2 : s.end1;
             bool touched;
             if (far == 0 || !mayLeave(s, origin ? e.node : far)) continue;
-            if (takeCost(nullptr, e.inArea, s, j.position, opts, &touched) != UINT64_MAX) e.exits.push_back(s.address);
+            if (takeCost(nullptr, e.inArea, s, j.position, opts, &touched) == UINT64_MAX) continue;
+            e.exits.push_back(s.address);
+            e.onRoads = e.onRoads || !track(s);
         }
     }
     if (!e.exits.empty()) return;
@@ -161,6 +171,13 @@ uint64_t turnCost(const Junction &j, int a, int d, const RouteOptions &opts)
 
 bool contains(const std::vector<uint32_t> &v, uint32_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
+// A road of class 7 that ends a run of them: it costs its passage when roads lie before the run
+// and after it.
+uint64_t passage(bool trackBefore, bool roadsBefore, bool trackAfter, bool roadsAfter)
+{
+    return (trackBefore || trackAfter) && roadsBefore && roadsAfter ? RTPATHCALC_TRACK_PASSAGE : 0;
+}
+
 } // namespace
 
 uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, const RouteOptions &opts,
@@ -179,11 +196,11 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
     using Item = std::pair<uint64_t, StateKey>;
     auto later = [](const Item &x, const Item &y) { return x.first > y.first; };
     std::priority_queue<Item, std::vector<Item>, decltype(later)> queue(later);
-    // Reaching `far` over `segment` after the tail `tail`.
-    auto reach = [&](uint32_t segment, uint32_t far, uint32_t tail, uint64_t c, State s) {
+    // Reaching `far` over `segment` after the tail `tail`, roads driven before it or not.
+    auto reach = [&](uint32_t segment, uint32_t far, uint32_t tail, uint64_t c, State s, bool roads) {
         if (c == UINT64_MAX) return;
         rules.readNode(far);
-        StateKey key{segment, far, rules.after(tail, segment)};
+        StateKey key{segment, far, rules.after(tail, segment), roads};
         auto it = states.find(key);
         if (it != states.end() && it->second.cost <= c) return;
         s.cost = c;
@@ -194,11 +211,12 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
     // Arriving on the destination's own segment through its end `end` after `before` (a ferry
     // boarded from any other road costs its penalty).
     bool ferryEnd = road_getSegmentForm(b.seg.attributes) == 3;
-    auto arrive = [&](uint64_t before, int end, const RoadSegment *prev) {
+    auto arrive = [&](uint64_t before, int end, const RoadSegment *prev, bool roads) {
         bool touched;
         uint64_t part = ownPart(b, end, false, &touched);
         if (part == UINT64_MAX) return;
         if (ferryEnd && !(prev && road_getSegmentForm(prev->attributes) == 3)) part += rttravelcosts_getFerryPenalty();
+        if (prev) part += passage(track(*prev), roads, track(b.seg), !track(b.seg));
         best = std::min(best, before + part);
     };
     Junction j;
@@ -206,11 +224,11 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
         rules.readNode(a.node);
         for (int i = 0; i < j.count; ++i) {
             const RoadSegment &s = j.segments[i];
-            if (s.address == b.seg.address && b.node == 0) arrive(0, s.end1 == a.node ? 1 : 2, nullptr);
+            if (s.address == b.seg.address && b.node == 0) arrive(0, s.end1 == a.node ? 1 : 2, nullptr, a.onRoads);
             if (!contains(a.exits, s.address)) continue;
             bool touched;
             uint64_t c = takeCost(nullptr, a.inArea, s, j.position, opts, &touched);
-            reach(s.address, s.end1 == a.node ? s.end2 : s.end1, 0, c, {0, false, touched});
+            reach(s.address, s.end1 == a.node ? s.end2 : s.end1, 0, c, {0, false, touched}, a.onRoads || !track(s));
         }
     } else if (!a.node) {
         // A car that came in along its road carries the way it came in toward the node ahead.
@@ -235,7 +253,7 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
             uint32_t node = end == 1 ? a.seg.end1 : a.seg.end2;
             if (node != ahead && onAhead && rules.forbids(rules.after(wayIn, a.seg.address), ahead, a.seg.address))
                 continue;
-            reach(a.seg.address, node, node == ahead ? wayIn : 0, c, {0, true, touched});
+            reach(a.seg.address, node, node == ahead ? wayIn : 0, c, {0, true, touched}, !track(a.seg));
         }
     }
     uint32_t settled = 0;
@@ -248,7 +266,9 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
         ++settled;
         uint32_t segment = key.segment, node = key.node;
         if (b.node == node && (contains(b.exits, segment) || (here.ownSegment && a.node == 0))) {
-            best = std::min(best, d);
+            RoadSegment last;
+            bool trackLast = road_getSegment(&last, segment) && track(last);
+            best = std::min(best, d + passage(trackLast, key.roads, false, b.onRoads));
             continue;
         }
         if (!readJunction(node, j)) continue;
@@ -261,7 +281,7 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
             const RoadSegment &out = j.segments[i];
             if (i == in || rules.forbids(key.tail, node, out.address)) continue;
             if (out.address == b.seg.address && b.node == 0) {
-                arrive(d + turnCost(j, in, i, opts), node == b.seg.end1 ? 1 : 2, &back);
+                arrive(d + turnCost(j, in, i, opts), node == b.seg.end1 ? 1 : 2, &back, key.roads);
                 continue;
             }
             bool both = (back.attributes & 3) == 3 && (out.attributes & 3) == 3;
@@ -269,8 +289,9 @@ uint64_t routeOracle_exact(const RoadLocation &from, const RoadLocation &to, con
             bool touched;
             uint64_t c = takeCost(&back, here.touched, out, j.position, opts, &touched);
             if (c == UINT64_MAX) continue;
-            reach(out.address, out.end1 == node ? out.end2 : out.end1, key.tail, d + c + turnCost(j, in, i, opts),
-                  {0, false, touched});
+            c += turnCost(j, in, i, opts) + passage(track(back), key.roads, false, !track(out));
+            reach(out.address, out.end1 == node ? out.end2 : out.end1, key.tail, d + c, {0, false, touched},
+                  key.roads || !track(out));
         }
     }
     if (settledOut) *settledOut = settled;

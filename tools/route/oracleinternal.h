@@ -33,7 +33,7 @@ struct Junction {
 bool readJunction(uint32_t key, Junction &j);
 
 // The cost of driving all of `out` from `at` after `in` (null: an ordinary open road), every
-// rule but its direction bits and turns applied: no entry, class 7, tolls, unsealed roads,
+// rule but its direction bits, turns and tracks between roads applied: no entry, tolls, unsealed roads,
 // ferries (boarding costs its penalty), bans (type 3 only after type 3; types 1 and 2 shift the
 // cost) and avoid areas (type 3 refused, the others cost the area distance when `in` touched
 // none: `inTouched`). `touched` receives whether `out` touches an area. UINT64_MAX refused.

@@ -69,9 +69,6 @@ uint64_t takeCost(const RoadSegment *in, bool inTouched, const RoadSegment &out,
     // No entry, except along private roads from a private road, which a car on it may leave by.
     bool privateOut = (out.attributes & 12) == 12, privateIn = (back.attributes & 12) == 12;
     if ((out.attributes & 12) && !(privateOut && privateIn)) return UINT64_MAX;
-    int classOut = static_cast<int>((out.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT);
-    int classIn = static_cast<int>((back.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT);
-    if (classOut == 7 && classIn != 7) return UINT64_MAX;
     if (o[RTOPT_AVOID_TOLLS] && (out.attributes & FMT_SEG_TOLL) && !(back.attributes & FMT_SEG_TOLL)) return UINT64_MAX;
     int fin = road_getSegmentForm(back.attributes), fout = road_getSegmentForm(out.attributes);
     if (o[RTOPT_AVOID_UNSEALED] && fout == 1 && fin != 1) return UINT64_MAX;

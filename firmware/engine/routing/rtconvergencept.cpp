@@ -181,6 +181,9 @@ int rtconvergencept_evaluate(ConvergencePoint *cp)
         }
     }
     uint64_t total = uint64_t(cp->total) + rtsearchnode_getG(o) + rtsearchnode_getG(d);
+    uint32_t back = rtpathcalc_passageBack(rtpathcalc_roadClass(cp->originSegment) == 7, rtsearchnode_onRoads(o),
+                                           rtpathcalc_roadClass(cp->destinationSegment) == 7, rtsearchnode_onRoads(d));
+    total = total > back ? total - back : 0;
     // Met where the route boards a ferry: the destination search counts a boarding only once it
     // expands past it, so without this it would cost only where the searches meet elsewhere.
     if (road_getSegmentForm(cp->destinationSegment.attributes) == 3 &&
@@ -200,3 +203,10 @@ int rtconvergencept_evaluate(ConvergencePoint *cp)
 }
 
 uint32_t rtconvergencept_getCost(const ConvergencePoint *cp) { return cp->allowed ? cp->total : 0xFFFFFFFFu; }
+
+uint32_t rtpathcalc_passageBack(bool trackBefore, bool roadsBefore, bool trackAfter, bool roadsAfter)
+{
+    // A run across the node was paid by each search that saw it begin beside a road: twice for a
+    // run between roads, once for one the route starts or ends on.
+    return trackBefore && trackAfter && (roadsBefore || roadsAfter) ? RTPATHCALC_TRACK_PASSAGE : 0;
+}

@@ -327,7 +327,8 @@ int rtpathcalc_checkExpansion(Expansion *exp)
     bool bothBits = directionBits(cand) == 3 && directionBits(back) == 3;
     // In travel order the destination search runs the candidate toward the node.
     if (!bothBits && forbidsLeaving(cand, origin ? key : farKey(exp))) return 0;
-    if (roadClass(cand) == 7 && roadClass(back) != 7) return 0;
+    // A track beside another road costs a last resort's price, not a refusal: a place behind tracks is reached.
+    if (!set->atPlace && roadClass(cand) == 7 && roadClass(back) != 7) exp->cost.turnCost += RTPATHCALC_TRACK_PASSAGE;
     if (opts.bytes[RTOPT_AVOID_TOLLS] && (cand.attributes & FMT_SEG_TOLL) && !(back.attributes & FMT_SEG_TOLL))
         return 0;
     if (opts.bytes[RTOPT_AVOID_UNSEALED] && form(cand) == 1 && form(back) != 1) return 0;
@@ -348,6 +349,14 @@ int rtpathcalc_checkExpansion(Expansion *exp)
     if (set->atPlace) return 1;
     addTurnCost(exp);
     return medianUturnAllows(exp) ? 1 : 0;
+}
+
+bool rtpathcalc_keptToEnds(const RoadSegment &s, const RouteOptions &opts)
+{
+    return (s.attributes & FMT_SEG_NO_ENTRY_MASK) || directionBits(s) == 3 ||
+           rtbansegments_getBanType(s.address) == GEOBAN_FORBIDDEN ||
+           (opts.bytes[RTOPT_AVOID_TOLLS] && (s.attributes & FMT_SEG_TOLL)) ||
+           (opts.bytes[RTOPT_AVOID_UNSEALED] && form(s) == 1) || (opts.bytes[RTOPT_AVOID_FERRIES] && form(s) == 3);
 }
 
 uint32_t rtpathcalc_nodeLimitAfterMeeting(uint32_t used)

@@ -35,7 +35,6 @@ struct Place {
 };
 
 uint32_t scaled(uint32_t metres, uint32_t factor) { return static_cast<uint32_t>(uint64_t(metres) * factor / 256); }
-
 // Travel toward an end; both direction bits together forbid neither at a location.
 bool allowed(const RoadSegment &s, int toward)
 {
@@ -61,8 +60,8 @@ void otherOnSegment(Place &self, const RoadLocation &other)
     self.otherToward = ahead ? forward : 1 - forward;
 }
 
-SearchNode *placeNode(SearchState *state, int side, uint32_t key, uint32_t segment, uint32_t cost, WorldPoint at,
-                      const RoadLocation &target, uint8_t avoidHit, uint8_t ferry, bool neighbour = false)
+SearchNode *placeNode(SearchState *state, int side, uint32_t key, const RoadSegment &segment, uint32_t cost,
+                      WorldPoint at, const RoadLocation &target, uint8_t avoidHit, bool onRoads, bool neighbour = false)
 {
     uint32_t *open = openSet(state, side);
     SearchNode *node = rtsearchnode_find(*open, key);
@@ -77,12 +76,14 @@ SearchNode *placeNode(SearchState *state, int side, uint32_t key, uint32_t segme
         rtsearchnode_insert(open, node);
     }
     node->parent = 0;
-    node->segment = segment;
+    node->segment = segment.address;
     rtsearchnode_setG(node, cost);
     rtsearchnode_setClass(node, 0);
     rtsearchnode_setF(node, uint64_t(cost) + rtexpansion_heuristicDistance(at, {target.x, target.y}));
     rtsearchnode_setLevel(node, state->maplevel);
-    node->word2 = (node->word2 & ~0xCu) | (avoidHit ? 4u : 0u) | (ferry ? 8u : 0u);
+    node->word2 = (node->word2 & ~0xCu) | (avoidHit ? 4u : 0u) | (road_getSegmentForm(segment.attributes) == 3 ? 8u : 0u);
+    rtsearchnode_setOnRoads(node, onRoads);
+    rtsearchnode_setAtEnd(node, rtpathcalc_keptToEnds(segment, state->result->options));
     return node;
 }
 
@@ -124,7 +125,7 @@ void addInitialNode(SearchState *state, int side, Place &p, int end, const RoadL
             if (!p.inArea) cost += rtbanareas_getMaxDistance();
         }
     }
-    placeNode(state, side, key, s.address, cost, nodePoint, target, hit, road_getSegmentForm(s.attributes) == 3);
+    placeNode(state, side, key, s, cost, nodePoint, target, hit, rtpathcalc_roadClass(s) != 7);
 }
 
 int decodePlace(SearchState *state, Place &p, const RoadLocation *loc, int side)
@@ -185,10 +186,12 @@ void placeExit(SearchState *state, int side, NodePlace &np, const Expansion &exp
     np.exits[np.exitCount++] = exp.segment.address;
     uint32_t far = exp.segment.end1 == np.key ? exp.segment.end2 : exp.segment.end1;
     uint32_t cost = addSaturated(placeReverseCost(np, side, exp.segment.address), rtexpansion_costValue(&exp.cost));
+    // A place on roads that takes a track pays for it there, as a search does beside a road.
+    if (np.onRoads && rtpathcalc_roadClass(exp.segment) == 7) cost = addSaturated(cost, RTPATHCALC_TRACK_PASSAGE);
     SearchNode *existing = rtsearchnode_find(*openSet(state, side), far);
     if (existing != nullptr && rtsearchnode_getG(existing) <= cost) return;
-    SearchNode *node = placeNode(state, side, far, exp.segment.address, cost, exp.farNode.position, target,
-                                 exp.avoidHit, road_getSegmentForm(exp.segment.attributes) == 3, true);
+    SearchNode *node = placeNode(state, side, far, exp.segment, cost, exp.farNode.position, target, exp.avoidHit,
+                                 np.onRoads || rtpathcalc_roadClass(exp.segment) != 7, true);
     if (node != nullptr) rtsearchnode_setTurnType(node, TURN_NONE);
 }
 
@@ -211,11 +214,17 @@ bool addNodePlace(SearchState *state, int side, Place &p, uint32_t key, const Ro
     if (rtexpansion_beginSet(&set, state, &at)) {
         set.atPlace = 1;
         int candidates = rtexpansion_getCandidateCount(&set);
-        for (int j = 0; j < candidates && np.exitCount < ROAD_MAX_SEGMENTS; ++j) {
-            Expansion exp;
-            if (takeCandidate(&set, j, &exp, target)) placeExit(state, side, np, exp, target);
-            rtexpansion_endCandidate(&exp);
-        }
+        // First whether a road it may take is of class 0-6: then the place lies on roads, and a
+        // track it takes is no longer at the route's end.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int j = 0; j < candidates && np.exitCount < ROAD_MAX_SEGMENTS; ++j) {
+                Expansion exp;
+                if (takeCandidate(&set, j, &exp, target)) {
+                    if (pass == 0) np.onRoads = np.onRoads || rtpathcalc_roadClass(exp.segment) != 7;
+                    else placeExit(state, side, np, exp, target);
+                }
+                rtexpansion_endCandidate(&exp);
+            }
     }
     rtexpansion_endSet(&set);
     if (np.exitCount == 0) {
@@ -228,6 +237,7 @@ bool addNodePlace(SearchState *state, int side, Place &p, uint32_t key, const Ro
     node->key = key;
     node->segment = p.segment.address;
     rtsearchnode_setLevel(node, state->maplevel);
+    rtsearchnode_setOnRoads(node, np.onRoads);
     rtsearchnode_insert(closedSet(state, side), node);
     np.node = node;
     return true;

@@ -3,6 +3,7 @@
 // candidate segment passes; and the meeting points that may join the two searches.
 #pragma once
 
+#include "engine/mapdata/enformat.h"
 #include "engine/routing/rtexpansion.h"
 
 constexpr uint32_t RTPATHCALC_NO_COST = 268435455;
@@ -13,6 +14,16 @@ constexpr uint32_t RTPATHCALC_ONE_SEGMENT_LIMIT = 5000;
 constexpr uint32_t RTPATHCALC_SIDE_LEAD = 2500;
 constexpr uint32_t RTPATHCALC_UTURN_LENGTH = 25; // metres of a median gap
 constexpr uint32_t RTPATHCALC_NODE_SNAP = 5;     // metres within which a location lies on a road node
+// A run of class-7 roads (tracks) with other roads before and after it: the way round may be that
+// much longer (about 100 km of ordinary road) before the route takes it. Each search pays it
+// where a run begins beside a road (the origin entering it, the destination search leaving it
+// backward), and the meeting gives back what the route does not owe: tracks the route starts or
+// ends on cost nothing more.
+constexpr uint32_t RTPATHCALC_TRACK_PASSAGE = 100000;
+inline int rtpathcalc_roadClass(const RoadSegment &s)
+{
+    return static_cast<int>((s.attributes & FMT_SEG_CLASS_MASK) >> FMT_SEG_CLASS_SHIFT);
+}
 
 // Statistics of the last search, for the route tool and the benchmark.
 struct PathCalcStats {
@@ -42,6 +53,10 @@ int rtpathcalc_startHistory(const SearchState *state, const SearchNode *node, co
 
 // Checks and costs one candidate: 1 allowed, 0 refused.
 int rtpathcalc_checkExpansion(Expansion *exp);
+// Whether the checks let a route take the segment only next to one of its own kind (a closed or
+// private road, a type-3 ban, a toll, unsealed or ferry road the options avoid): it may only
+// begin or end a route's way.
+bool rtpathcalc_keptToEnds(const RoadSegment &s, const RouteOptions &opts);
 // The first meeting's node limit: max(5000, used / 8 + used / 16) more nodes.
 uint32_t rtpathcalc_nodeLimitAfterMeeting(uint32_t used);
 // The cost of a location's reverse heading (0 without a fixed direction).
@@ -66,6 +81,10 @@ struct ConvergencePoint {
 void rtconvergencept_init(ConvergencePoint *cp, const RouteOptions *opts, SearchNode *node, SearchNode *otherNode,
                           int nodeIsOrigin);
 int rtconvergencept_evaluate(ConvergencePoint *cp);
+// What a meeting gives back of the passages the two searches paid: the segments each side ends on
+// at the meeting node in travel order, a track or not, and whether roads lie behind each on its
+// side (a place on a node: its own roads).
+uint32_t rtpathcalc_passageBack(bool trackBefore, bool roadsBefore, bool trackAfter, bool roadsAfter);
 uint32_t rtconvergencept_getCost(const ConvergencePoint *cp);
 
 // Shared by the candidate checks and the meeting points: 1 when the named turn is a U-turn

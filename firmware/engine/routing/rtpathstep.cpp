@@ -153,11 +153,28 @@ bool tryJoinOldPath(SearchState *state)
     return state->built != 0;
 }
 
+// Closes the side's open nodes that have left the roads their place lies on; whether any are left.
+bool keepEndRoads(SearchState *state, int side)
+{
+    uint32_t *open = openSet(state, side), *closed = closedSet(state, side);
+    for (SearchNode *n = rtsearchnode_next(*open, nullptr); n != nullptr;) {
+        SearchNode *next = rtsearchnode_next(*open, n);
+        if (!rtsearchnode_atEnd(n)) rtsearchnode_insert(closed, rtsearchnode_remove(open, n->key));
+        n = next;
+    }
+    return *open != 0;
+}
+
 bool shouldStop(SearchState *state)
 {
     if (state->searchNodesUsed >= state->nodeLimit) return true;
-    if (*openSet(state, 0) == 0 && state->expanded[1] > state->expanded[0] + RTPATHCALC_SIDE_LEAD) return true;
-    return *openSet(state, 1) == 0 && state->expanded[0] > state->expanded[1] + RTPATHCALC_SIDE_LEAD;
+    for (int dry = 0; dry < 2; ++dry) {
+        int other = 1 - dry;
+        if (*openSet(state, dry) != 0 || state->expanded[other] <= state->expanded[dry] + RTPATHCALC_SIDE_LEAD) continue;
+        // A dry search holds every node its place is reached from (or reaches) but over roads kept to a route's ends.
+        if (!keepEndRoads(state, other)) return true;
+    }
+    return false;
 }
 
 void chooseSide(SearchState *state)
@@ -256,11 +273,16 @@ int rtpath_internal::placeMeeting(const SearchState *state, const SearchNode *or
     if (!allowed || origin->key != destination->key) return 0;
     *cost = addSaturated(addSaturated(rtsearchnode_getG(origin), rtsearchnode_getG(destination)),
                          placeReverseCost(place, side, other->segment));
+    RoadSegment taken;
+    if (!road_getSegment(&taken, other->segment)) return 1;
     // Leaving a place on a node by a ferry boards it there.
-    RoadSegment boarded;
-    if (side == 0 && road_getSegment(&boarded, destination->segment) &&
-        road_getSegmentForm(boarded.attributes) == 3)
+    if (side == 0 && road_getSegmentForm(taken.attributes) == 3)
         *cost = addSaturated(*cost, rttravelcosts_getFerryPenalty());
+    // A place amid tracks only meets a track as a track would.
+    bool track = roadClass(taken) == 7, roads = rtsearchnode_onRoads(other);
+    uint32_t back = side == 0 ? rtpathcalc_passageBack(!place.onRoads, place.onRoads, track, roads)
+                              : rtpathcalc_passageBack(track, roads, !place.onRoads, place.onRoads);
+    *cost = *cost > back ? *cost - back : 0;
     return 1;
 }
 
@@ -299,6 +321,8 @@ bool apply(SearchState *state, Expansion *exp)
     node->word2 = (node->word2 & ~0xFu) | (static_cast<uint32_t>(state->maplevel) & 3) | (exp->avoidHit ? 4u : 0u) |
                   (road_getSegmentForm(exp->segment.attributes) == 3 ? 8u : 0u);
     rtsearchnode_setTurnType(node, exp->turnType);
+    rtsearchnode_setOnRoads(node, rtsearchnode_onRoads(from) || roadClass(exp->segment) != 7);
+    rtsearchnode_setAtEnd(node, rtsearchnode_atEnd(from) && rtpathcalc_keptToEnds(exp->segment, state->result->options));
     return true;
 }
 

@@ -20,7 +20,7 @@ struct SearchNode {
     uint32_t segment;
     uint32_t word1; // bits 0-2 road class, 3-4 balance + 1, 5-31 g
     uint32_t word2; // bits 0-1 network level, 2 touches an avoid area, 3 ferry, 4-31 f
-    uint32_t word3; // bits 0-3 turn type into `segment`
+    uint32_t word3; // bits 0-3 turn type into `segment`, 4 its chain holds a road of class 0-6, 5 only ends' roads
 };
 static_assert(sizeof(SearchNode) == 32);
 
@@ -29,6 +29,14 @@ inline uint32_t rtsearchnode_getF(const SearchNode *n) { return n->word2 >> 4; }
 inline int rtsearchnode_getClass(const SearchNode *n) { return static_cast<int>(n->word1 & 7); }
 inline int rtsearchnode_getLevel(const SearchNode *n) { return static_cast<int>(n->word2 & 3); }
 inline int rtsearchnode_getTurnType(const SearchNode *n) { return static_cast<int>(n->word3 & 15); }
+// Whether the segments from the node back to its search's place (its own included) hold a road
+// of class 0-6, or the place is a node on one: a class-7 road after it is no longer at the
+// route's end.
+inline bool rtsearchnode_onRoads(const SearchNode *n) { return (n->word3 & 16) != 0; }
+// Whether every segment from the node back to its search's place is one the rules let a route
+// take only next to its own kind (`rtpathcalc_keptToEnds`): the node is still on the roads its
+// place lies on.
+inline bool rtsearchnode_atEnd(const SearchNode *n) { return (n->word3 & 32) != 0; }
 // Costs beyond their fields stay at the field's maximum: a wrapped cost would make an
 // expensive path look cheap.
 inline void rtsearchnode_setG(SearchNode *n, uint64_t g)
@@ -47,7 +55,12 @@ inline void rtsearchnode_setLevel(SearchNode *n, int level)
 {
     n->word2 = (n->word2 & ~3u) | (static_cast<uint32_t>(level) & 3);
 }
-inline void rtsearchnode_setTurnType(SearchNode *n, int type) { n->word3 = static_cast<uint32_t>(type) & 15; }
+inline void rtsearchnode_setTurnType(SearchNode *n, int type)
+{
+    n->word3 = (n->word3 & ~15u) | (static_cast<uint32_t>(type) & 15);
+}
+inline void rtsearchnode_setOnRoads(SearchNode *n, bool on) { n->word3 = (n->word3 & ~16u) | (on ? 16u : 0u); }
+inline void rtsearchnode_setAtEnd(SearchNode *n, bool at) { n->word3 = (n->word3 & ~32u) | (at ? 32u : 0u); }
 
 SearchNode *rtsearchnode_at(uint32_t link);
 uint32_t rtsearchnode_link(const SearchNode *node);

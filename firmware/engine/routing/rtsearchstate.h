@@ -18,6 +18,7 @@ struct NodePlace {
     uint32_t segment;     // the place's own segment
     uint8_t towardNode;   // its direction of travel along that segment runs into the node
     uint32_t reverseCost; // of its direction, 0 when it has none
+    uint8_t onRoads;      // a road it may take is of class 0-6
 };
 
 enum SearchSet : int {

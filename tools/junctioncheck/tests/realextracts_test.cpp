@@ -46,11 +46,13 @@ class RealExtract : public ::testing::Test {
         fs::remove_all(card);
         ASSERT_TRUE(pairs_importCard(osm, card.string(), &error)) << error;
         ASSERT_TRUE(unitrun_start(card.string()));
-        PairsResult r = pairs_check(m, pairs_pick(m, pairs, 1));
+        int beside = 0;
+        PairsResult r = pairs_check(m, pairs_pick(m, pairs, 1, &beside));
         for (const std::string &f : r.found) ADD_FAILURE() << f;
         EXPECT_EQ(r.journeys + r.unreachable + r.eitherWay + r.missed, pairs);
         EXPECT_GT(r.journeys, pairs / 3);
-        std::printf("%s: %s", file, pairs_summary(m, pairs, r).c_str());
+        std::printf("%s: %s%d road nodes beside another road's bridge or tunnel left out\n", file,
+                    pairs_summary(m, pairs, r).c_str(), beside);
     }
 };
 

@@ -233,6 +233,70 @@ OsmModel built(std::map<int64_t, Pos> nodes, std::map<int64_t, std::vector<int64
     return m;
 }
 
+// A square drawn as a highway area is no road along its outline; every other way of a road kind
+// is, whatever else it is tagged with.
+TEST(JunctionWalk, AHighwayAreaIsNoRoadAlongItsOutline)
+{
+    const struct {
+        Tags tags;
+        bool road;
+    } cases[] = {
+        {{{"area", "yes"}}, false},
+        {{{"area", "yes"}, {"highway", "pedestrian"}}, false},
+        {{{"area", "no"}}, true},
+        {{{"area:highway", "residential"}}, true},
+        {{}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.tags));
+        const OsmModel m = built({{1, {740000, 4370000}}, {2, {740100, 4370000}}, {3, {740100, 4370100}}},
+                                 {{11, {1, 2, 3, 1}}}, {{11, c.tags}});
+        EXPECT_EQ(m.ways.at(11).road, c.road);
+        std::vector<std::string> problems;
+        walk_leg(m, {m.nodes.at(1), m.nodes.at(2)}, 0, problems);
+        EXPECT_EQ(problems.empty(), c.road);
+    }
+}
+
+// Road 11 = 1-2-3 eastward; road 12 = 4-5 crosses it northward `offset` units east of node 2 (at
+// latitude 43.7 a longitude unit is 0.72 of a latitude unit), with the tags given and, where
+// `meets`, starting at node 1 instead.
+TEST(JunctionPairs, ANodeWithARoadOnALevelOfItsOwnBesideItIsNoPlaceToHandOver)
+{
+    const struct {
+        int32_t offset;
+        Tags tags;
+        bool meets, beside;
+    } cases[] = {
+        {0, {}, false, true},
+        {1, {}, false, true},
+        {2, {}, false, true},
+        {-2, {{"highway", "motorway"}, {"bridge", "yes"}, {"layer", "1"}}, false, true},
+        {3, {}, false, false},   // 2.2 units
+        {20, {}, false, false},
+        {0, {{"highway", "footway"}}, false, false},
+        {1, {}, true, false},    // a road that meets it at node 1 before it passes node 2
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " " << testing::PrintToString(c.tags)
+                                        << (c.meets ? " meeting at node 1" : ""));
+        std::map<int64_t, Pos> nodes = {{1, {740000, 4370000}},
+                                        {2, {740100, 4370000}},
+                                        {3, {740200, 4370000}},
+                                        {4, {740100 + c.offset, 4369900}},
+                                        {5, {740100 + c.offset, 4370100}}};
+        std::map<int64_t, std::vector<int64_t>> ways = {{11, {1, 2, 3}}, {12, {4, 5}}};
+        if (c.meets) ways[12] = {1, 4, 5};
+        const OsmModel m = built(nodes, ways, {{12, c.tags}});
+        EXPECT_EQ(pairs_besideAnotherRoad(m, 2), c.beside);
+        EXPECT_FALSE(pairs_besideAnotherRoad(m, 3));
+        int leftOut = -1;
+        std::vector<std::pair<int64_t, int64_t>> picked = pairs_pick(m, 40, 1, &leftOut);
+        EXPECT_EQ(leftOut, c.beside ? 1 : 0);
+        for (const auto &[a, b] : picked) EXPECT_TRUE(!c.beside || (a != 2 && b != 2)) << a << " " << b;
+    }
+}
+
 TEST(JunctionWalk, AShapeIsMatchedToTheNodeAtItsPointBeforeOneAUnitOff)
 {
     // Nodes 2 and 3 a unit apart, both next to 1 on roads of their own.

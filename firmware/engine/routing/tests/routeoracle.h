@@ -5,6 +5,8 @@
 
 #include "mapgen.h"
 
+#include "engine/routing/rtpathcalc.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -108,8 +110,8 @@ inline uint64_t cheapest(const mapgen::RoadMap &m, const Place &from, const Plac
 
 // What is wrong with a path of model segments from `from` to `to` (empty when nothing): each
 // segment after the first entered at a node it shares with the one before, in an allowed
-// direction, under the class-7 and option rules; and the path's cost by the oracle's factors
-// (turn costs left out).
+// direction, under the option rules; and the path's cost by the oracle's factors (turn costs
+// left out), a run of class-7 roads with other roads before and after it costing a passage.
 struct Verdict {
     std::string fault;
     uint64_t cost = 0;
@@ -153,7 +155,6 @@ inline Verdict validate(const mapgen::RoadMap &m, const std::vector<int> &path, 
         if (!(both || (last && (s.flags & 3) == 3)) && !mayTravel(s, toEnd2))
             return {"one-way entered against" + where, v.cost};
         if (s.flags & (NO_ENTRY_END1 | NO_ENTRY_END2)) return {"no-entry segment entered" + where, v.cost};
-        if (s.roadClass == 7 && prev.roadClass != 7) return {"class 7 entered" + where, v.cost};
         if (opts[5] && (s.flags & TOLL) && !(prev.flags & TOLL)) return {"toll road entered" + where, v.cost};
         if (opts[6] && s.form == 1 && prev.form != 1) return {"unsealed road entered" + where, v.cost};
         if (opts[7] && s.form == 3 && prev.form != 3) return {"ferry boarded" + where, v.cost};
@@ -161,6 +162,13 @@ inline Verdict validate(const mapgen::RoadMap &m, const std::vector<int> &path, 
         else v.cost += cost(toEnd2 ? to.toEnd1 : to.toEnd2, factor(s, opts));
         node = toEnd2 ? s.end2 : s.end1;
     }
+    auto track = [&](size_t i) { return m.segments[static_cast<size_t>(path[i])].roadClass == 7; };
+    for (size_t i = 1; i + 1 < path.size(); ++i)
+        if (track(i) && !track(i - 1)) {
+            size_t end = i;
+            while (end + 1 < path.size() && track(end + 1)) ++end;
+            if (end + 1 < path.size()) v.cost += RTPATHCALC_TRACK_PASSAGE;
+        }
     return v;
 }
 

@@ -13,7 +13,7 @@ class MajorNetworkTest : public RouteSearchFixture {
   protected:
     static constexpr int32_t X0 = 1000000, Y0 = 5000000;
     static constexpr int SIDE = 56, SPACING = 250, CHAINS = 6, CHAIN = 600;
-    int startSegment = -1, otherStart = -1, endSegment = -1;
+    int startSegment = -1, otherStart = -1, endSegment = -1, closeA = -1, closeB = -1;
 
     // A town's grid of class-5 streets with its south-west corner at (x, y); returns the
     // node index of (column, row) through `at`.
@@ -51,6 +51,21 @@ class MajorNetworkTest : public RouteSearchFixture {
         return previousTwin;
     }
 
+    // A close of three streets a car reaches only along a track of two pieces from `from`, which
+    // lies on the town's edge at `dy` (south -1, north +1); returns a segment of the close.
+    int closeBehindTrack(int from, int dy)
+    {
+        const auto p = m.nodes[static_cast<size_t>(from)].pos;
+        int t = m.addNode(p.x, p.y + dy * 600), entry = m.addNode(p.x, p.y + dy * 1200);
+        int west = m.addNode(p.x - 500, p.y + dy * 1700), east = m.addNode(p.x + 500, p.y + dy * 1700);
+        m.addSegment(from, t, 7, "");
+        m.addSegment(t, entry, 7, "");
+        int close = m.addSegment(entry, west, 5, "CLOSE");
+        m.addSegment(west, east, 5, "CLOSE");
+        m.addSegment(east, entry, 5, "CLOSE");
+        return close;
+    }
+
     void build()
     {
         m.places.push_back({});
@@ -76,6 +91,8 @@ class MajorNetworkTest : public RouteSearchFixture {
             m.addSegment(previous, corner, 0, "RING ROAD");
             m.addSegment(corner, eastEnd, 0, "RING ROAD");
         }
+        closeA = closeBehindTrack(a[static_cast<size_t>(SIDE * (SIDE - 1) + SIDE / 3)], 1);
+        closeB = closeBehindTrack(b[static_cast<size_t>(SIDE - 1 - SIDE / 3)], -1);
     }
     int run(int32_t iterations)
     {
@@ -190,6 +207,37 @@ TEST_F(MajorNetworkTest, ARerouteFromAOneSegmentRouteEndsFromTheNodeItEntersBy)
     EXPECT_EQ(again.endShape.points[0], lastEntry(again));
     EXPECT_NE(again.endShape.points[0], oldStart);
     EXPECT_EQ(again.endShape.points[again.endShape.count - 1], destination);
+}
+
+// From a close behind a track in one town to one in the other: the search leaves the close over
+// its track, moves to the major network and reaches the far close over its track, paying for the
+// two tracks between streets beside what the journey between the towns' streets costs, in slices
+// of any size (thinning is checked once a slice, so the route itself may differ).
+TEST_F(MajorNetworkTest, ClosesBehindTracksAreReachedAcrossTheMajorNetwork)
+{
+    build();
+    writeAndStart();
+    auto journey = [&](int from, int to, int32_t slice) {
+        NamedLocation a = at(from), b = at(to);
+        rtv3api_clearRoute();
+        EXPECT_EQ(rtv3api_appendDestination(&b), 1);
+        EXPECT_EQ(rtv3api_calculateRoute(&a), 0);
+        return run(slice);
+    };
+    ASSERT_EQ(journey(startSegment, endSegment, 1000), 255);
+    const uint64_t streets = rtapibase_getJourney()->legs[0].path.cost;
+    for (int32_t slice : {1000, 7}) {
+        SCOPED_TRACE(testing::Message() << "slices of " << slice);
+        ASSERT_EQ(journey(closeA, closeB, slice), 255);
+        EXPECT_EQ(rtpathcalc_getStats()->levelSwitch, 1);
+        const RoutePath &p = rtapibase_getJourney()->legs[0].path;
+        EXPECT_TRUE(onMajorNetwork(p));
+        EXPECT_GT(p.cost, streets + 2 * RTPATHCALC_TRACK_PASSAGE);
+        EXPECT_LT(p.cost, streets + 3 * RTPATHCALC_TRACK_PASSAGE);
+        int tracks = 0;
+        for (int s : modelPath(p)) tracks += s >= 0 && m.segments[static_cast<size_t>(s)].roadClass == 7;
+        EXPECT_EQ(tracks, 4) << "two pieces each way";
+    }
 }
 
 TEST_F(MajorNetworkTest, JourneyBeyondTheSegmentStoresFailsItsLastLegsOnly)

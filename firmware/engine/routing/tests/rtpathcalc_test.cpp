@@ -5,6 +5,7 @@
 #include "routesearch.h"
 
 #include "engine/routing/rtcosts.h"
+#include "oracle.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -204,6 +205,90 @@ TEST_F(PathCalcTest, MedianUturnAtATwoSegmentNodeCostsTheSameWhereverTheSearches
         EXPECT_EQ(rtconvergencept_getCost(&cp), 170u) << "no turn cost at two segments, no U-turn penalty";
     }
     rtsearchnode_freeAll();
+}
+
+// A close reached from a town only along a road the options avoid, which winds so far round that
+// the search on its side takes the whole town first. The search from the close runs dry at once
+// (the rules keep it off that road); the other one goes on past its lead while it has nodes left
+// on the road its place lies on, and ends as soon as it has none.
+TEST_F(PathCalcTest, APlaceOnAnAvoidedRoadReachesAPlaceWhoseSearchRanDry)
+{
+    struct Case {
+        const char *name;
+        int optionByte;  // the road is unsealed (avoided by byte 6) or a toll road (byte 5)
+        bool startOnIt;  // else the destination lies on it
+        bool joined;     // the road reaches the close
+    };
+    const Case cases[] = {
+        {"start on an unsealed road", RTOPT_AVOID_UNSEALED, true, true},
+        {"destination on an unsealed road", RTOPT_AVOID_UNSEALED, false, true},
+        {"start on a toll road", RTOPT_AVOID_TOLLS, true, true},
+        {"destination on a toll road", RTOPT_AVOID_TOLLS, false, true},
+        {"the close not joined to the road", RTOPT_AVOID_UNSEALED, true, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        m = {};
+        m.places.push_back({});
+        const int side = 60;
+        std::vector<int> town;
+        for (int r = 0; r < side; ++r)
+            for (int c = 0; c < side; ++c) town.push_back(m.addNode(1000000 + c * 100, 5000000 + r * 70));
+        for (int r = 0; r < side; ++r)
+            for (int c = 0; c < side; ++c) {
+                int here = town[static_cast<size_t>(r * side + c)];
+                if (c + 1 < side) m.addSegment(here, town[static_cast<size_t>(r * side + c + 1)], 5, "STREET");
+                if (r + 1 < side) m.addSegment(here, town[static_cast<size_t>((r + 1) * side + c)], 5, "AVENUE");
+            }
+        // From the middle of the town's east edge 6000 units east, 4000 north and 5400 back west.
+        int last = town[static_cast<size_t>(side / 2 * side + side - 1)];
+        const auto edge = m.nodes[static_cast<size_t>(last)].pos;
+        int road = -1;
+        const int32_t corners[][2] = {{6000, 0}, {6000, 4000}, {600, 4000}};
+        for (const auto &c : corners) {
+            const auto from = m.nodes[static_cast<size_t>(last)].pos;
+            const int32_t dx = edge.x + c[0] - from.x, dy = edge.y + c[1] - from.y;
+            const int pieces = static_cast<int>((std::abs(dx) + std::abs(dy)) / 500);
+            for (int i = 1; i <= pieces; ++i) {
+                int n = m.addNode(from.x + dx * i / pieces, from.y + dy * i / pieces);
+                int s = m.addSegment(last, n, 5, "LONG ROAD");
+                mapgen::Segment &g = m.segments[static_cast<size_t>(s)];
+                if (k.optionByte == RTOPT_AVOID_UNSEALED) g.form = 1;
+                else g.flags |= oracle::TOLL;
+                if (road < 0) road = s;
+                last = n;
+            }
+        }
+        const auto end = m.nodes[static_cast<size_t>(last)].pos;
+        int z = k.joined ? last : m.addNode(end.x, end.y + 100);
+        int p = m.addNode(end.x + 300, end.y + 300), q = m.addNode(end.x - 300, end.y + 300);
+        m.addSegment(z, p, 5, "CLOSE");
+        int close = m.addSegment(p, q, 5, "CLOSE");
+        m.addSegment(q, z, 5, "CLOSE");
+        writeAndStart();
+        uint8_t opts[9];
+        std::memcpy(opts, kDistance, 9);
+        opts[k.optionByte] = 1;
+        RouteOptions o;
+        std::memcpy(o.bytes, opts, 9);
+        RoadLocation onRoad = placeOn(road, 100), inClose = placeOn(close, 200);
+        const RoadLocation &from = k.startOnIt ? onRoad : inClose, &to = k.startOnIt ? inClose : onRoad;
+        int status = search(opts, from, to);
+        if (!k.joined) {
+            EXPECT_EQ(status, RTSTATUS_NO_ROUTE);
+            // The lead and the road's pieces, not the town's 3600 streets to their end.
+            EXPECT_LT(result().searchNodesUsed, RTPATHCALC_SIDE_LEAD + 300);
+        } else {
+            // Distance mode on two-way roads: the way back costs the same, and the oracle follows
+            // an avoided road from the start as far as it goes.
+            EXPECT_EQ(status, RTSTATUS_DONE);
+            if (status == RTSTATUS_DONE) {
+                EXPECT_EQ(result().cost, routeOracle_exact(onRoad, inClose, o));
+            }
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST(PathCalcLimits, NodeLimitAfterTheFirstMeeting)
