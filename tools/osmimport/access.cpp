@@ -206,8 +206,9 @@ uint32_t accessFlags(const Tags &t, std::vector<std::string> &notes)
     return flags;
 }
 
-bool nodeClosedToCars(const Tags &t, std::string &why, std::vector<std::string> &notes)
+bool nodeClosedToCars(const Tags &t, std::string &why, std::vector<std::string> &notes, bool *privately)
 {
+    if (privately) *privately = false;
     std::string barrier = tagOf(t, "barrier");
     bool feature =
         std::any_of(std::begin(kFeatureKeys), std::end(kFeatureKeys), [&](const char *k) { return t.count(k) > 0; });
@@ -222,6 +223,7 @@ bool nodeClosedToCars(const Tags &t, std::string &why, std::vector<std::string> 
     CarAccess a = resolve(t, nullptr, notes, &decided);
     if (a != CarAccess::Unset) {
         why = decided;
+        if (privately) *privately = a == CarAccess::Private;
         return a != CarAccess::Open;
     }
     if (barrier.empty()) return false;

@@ -66,8 +66,9 @@ uint32_t onewayFlags(const Tags &t, bool implied, std::vector<std::string> &note
 // Direction and no-entry bits of the access tags, per direction: a direction closed to cars
 // sets its direction bit, private both ways the no-entry bits.
 uint32_t accessFlags(const Tags &t, std::vector<std::string> &notes);
-// Whether a car may not pass a node: its access tags decide, else its barrier; `why` names the tag.
-bool nodeClosedToCars(const Tags &t, std::string &why, std::vector<std::string> &notes);
+// Whether a car may not pass a node: its access tags decide, else its barrier; `why` names the tag,
+// `privately` whether the owner's leave would let a car through.
+bool nodeClosedToCars(const Tags &t, std::string &why, std::vector<std::string> &notes, bool *privately = nullptr);
 
 void importPlaces(Context &c);
 int placeAt(Context &c, Point p); // the place entry for a position (0 = none)

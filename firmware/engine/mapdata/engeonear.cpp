@@ -144,13 +144,34 @@ struct Nearest {
     WorldPoint point;
     int heading;
     int level;
+    bool bestBarred;
 };
+
+// No car may drive it: closed both ways, or no entry at both ends.
+bool barredToCars(uint32_t attributes)
+{
+    return (attributes & FMT_SEG_ONEWAY_MASK) == FMT_SEG_ONEWAY_MASK ||
+           (attributes & FMT_SEG_NO_ENTRY_MASK) == FMT_SEG_NO_ENTRY_MASK;
+}
+
+// Both found points are ends of their segments, a unit or two apart (each is projected apart).
+bool sameEnd(const GeoSegmentDistance &d, const RoadLocation &found)
+{
+    bool end = d.lengthToPoint == 0 || d.lengthToPoint == d.totalLength;
+    bool foundEnd = found.fraction == 0 || found.fraction == 256;
+    return end && foundEnd && std::abs(d.x - found.x) <= 2 && std::abs(d.y - found.y) <= 2;
+}
 
 void offerNearestSegment(Nearest &n, uint8_t *sector, const RoadSegment &s)
 {
     GeoSegmentDistance d;
-    if (!engeo_measureDecoded(&d, sector, s, &n.point, n.heading) || d.distance >= n.best) return;
+    if (!engeo_measureDecoded(&d, sector, s, &n.point, n.heading) || d.distance > n.best) return;
+    // Where roads a car may and may not drive meet at one point (a barrier the map cuts them at),
+    // the place is on the one a car may drive: on the other no car got in or out.
+    bool barred = barredToCars(s.attributes);
+    if (d.distance == n.best && (barred || !n.bestBarred || !sameEnd(d, *n.out))) return;
     n.best = d.distance;
+    n.bestBarred = barred;
     RoadLocation *o = n.out;
     o->segment = s.address;
     o->fraction = d.position;
@@ -299,7 +320,7 @@ int engeo_findNearestRoad(RoadLocation *out, const NamedLocation *where, uint8_t
     std::memcpy(name, where->name, GEO_NAME_SIZE - 1);
     name[GEO_NAME_SIZE - 1] = '\0';
     engeo_cutAt(name, ',', 1);
-    Nearest n{out, NO_DISTANCE, {where->x, where->y}, rtlocation_heading(where), level};
+    Nearest n{out, NO_DISTANCE, {where->x, where->y}, rtlocation_heading(where), level, false};
     int32_t r[4];
     road_squareAround(r, &n.point, SEARCH_SIDE);
     Rect square{r[0], r[1], r[2], r[3]};

@@ -7,6 +7,8 @@
 #include "osmimport.h"
 
 #include "engine/mapdata/enformat.h"
+#include "engine/mapdata/engeo.h"
+#include "engine/routing/rtnetworkloc.h"
 #include "engine/routing/tests/routesearch.h"
 
 #include <gtest/gtest.h>
@@ -396,6 +398,98 @@ TEST_F(CarRuleCard, NodesAndBarriersCloseTheRoadWhereTheirTagsSay)
                     placeOn(im.ways.at(onJunction.eastRoad).segments.front(), 150), path),
               RTSTATUS_DONE)
         << "the west road leads nowhere past the bollard";
+}
+
+// A barrier where an open service road meets a private one: the open road comes from the west
+// (from F) and ends at the barrier G, the private one goes on east to a dead end; with `junction`
+// the open road turns south at G and goes on. Whether a car on the private road gets out past G
+// (and whether a car reaches a place on it) is what OpenStreetMap says of the barrier: a gate for
+// the owner's leave lets a car on the private road out, as a private road does; a bollard does not;
+// a gate on the junction of two open roads keeps through traffic out, the private spur with it.
+struct MeetCase {
+    const char *what;
+    Tags barrier;
+    bool junction;
+    bool privateLeadsOut;
+};
+
+const MeetCase kMeetCases[] = {
+    {"gate for the owner's leave", {{"barrier", "gate"}, {"motorcar", "private"}}, false, true},
+    {"lift gate private to all", {{"barrier", "lift_gate"}, {"access", "private"}}, false, true},
+    {"bollard", {{"barrier", "bollard"}}, false, false},
+    {"gate closed to cars", {{"barrier", "gate"}, {"motor_vehicle", "no"}}, false, false},
+    {"private gate on a junction", {{"barrier", "gate"}, {"motorcar", "private"}}, true, false},
+};
+
+TEST_F(CarRuleCard, APlaceWhereRoadsOfDifferentAccessMeetIsOnTheRoadACarMayUse)
+{
+    struct Meet {
+        int64_t f, g, open, closed;
+    };
+    // Each drawn twice: the private road before the open one in the card, and after it, so that
+    // neither is the one met first at the barrier by chance.
+    std::vector<Meet> meets;
+    int index = 0;
+    for (bool privateFirst : {true, false})
+        for (const MeetCase &c : kMeetCases) {
+            int y = 4 + 6 * index;
+            int64_t first = 900 + 10 * index;
+            Meet mt{e.node(2, y), e.node(5, y, c.barrier), privateFirst ? first + 1 : first,
+                    privateFirst ? first : first + 1};
+            int64_t p = e.node(8, y);
+            if (c.junction) e.way(mt.open, {mt.f, mt.g, e.node(5, y - 3)}, {{"highway", "service"}});
+            else e.way(mt.open, {mt.f, mt.g}, {{"highway", "service"}});
+            e.way(mt.closed, {mt.g, p}, {{"highway", "service"}, {"access", "private"}});
+            meets.push_back(mt);
+            ++index;
+        }
+    ASSERT_NO_FATAL_FAILURE(importAndStart());
+    GeoSearchContext context{};
+    context.noArea = 1;
+    engeo_setSearchContext(&context);
+    RouteOptions o;
+    std::memcpy(o.bytes, kDistance, 9);
+    // About 3 m and 20 m east-west at this latitude, in world units.
+    const int32_t kNear = 4, kFar = 28;
+    struct Spot {
+        const char *where;
+        int32_t dx;
+        bool onPrivate;
+    };
+    const Spot kSpots[] = {{"on the node", 0, false},          {"3 m along the open road", -kNear, false},
+                           {"20 m along the open road", -kFar, false}, {"3 m along the private road", kNear, true},
+                           {"20 m along the private road", kFar, true}};
+    for (size_t i = 0; i < meets.size(); ++i) {
+        const MeetCase &c = kMeetCases[i % std::size(kMeetCases)];
+        const Meet &mt = meets[i];
+        const std::vector<int> &closed = im.ways.at(mt.closed).segments;
+        int west = im.ways.at(mt.open).segments.front();
+        RoadLocation far = placeOn(west, 30);
+        const auto &g = e.d.locations.at(mt.g);
+        for (const Spot &spot : kSpots)
+            for (bool start : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) + (i < std::size(kMeetCases) ? " (private road drawn first), " : ", ") +
+                             spot.where + (start ? ", a start" : ", a destination"));
+                NamedLocation at{};
+                at.x = g.x + spot.dx;
+                at.y = g.y;
+                at.houseNumber = RTLOCATION_NONE;
+                RoadLocation place;
+                ASSERT_EQ(start ? rtnetworkloc_locateVehicle(&place, &at) : rtnetworkloc_locate(&place, &at), 1);
+                const RoadLocation &from = start ? place : far, &to = start ? far : place;
+                std::vector<int> path;
+                int status = route(from, to, path);
+                bool leads = !spot.onPrivate || c.privateLeadsOut;
+                EXPECT_EQ(status == RTSTATUS_DONE, leads) << "status " << status;
+                if (status != RTSTATUS_DONE) {
+                    EXPECT_EQ(routeOracle_exact(from, to, o), UINT64_MAX) << "the exact oracle found a route";
+                }
+                // The private road is driven only by a car that starts on it and leaves it.
+                bool ownRoad = start && spot.onPrivate && !path.empty() && drives(closed, path.front());
+                for (size_t k = ownRoad ? 1 : 0; k < path.size(); ++k)
+                    EXPECT_FALSE(drives(closed, path[k])) << "drove the private road, segment " << path[k];
+            }
+    }
 }
 
 // Turn restrictions at a crossroads J with four arms 300 m long, each arm's far end joined to

@@ -759,16 +759,25 @@ TEST_F(MonacoCardTest, KnownWaysCarryTheirDirectionAndRoundaboutBits)
         int64_t node;
         const char *tags;
         size_t roads; // the roads that end there, each at a node of its own; 0: not closed
+        int meeting;  // not closed: the road ends at its one node (0: a shape point)
     } const kBarriers[] = {
-        {846933275, "barrier=lift_gate, access=no, within a track", 2},
-        {1839392561, "barrier=gate, access=private, where a private service road meets another", 2},
-        {1720683863, "barrier=lift_gate, motorcar=yes, within a service road", 0},
-        {25185829, "barrier=lift_gate within a residential street", 0},
+        {846933275, "barrier=lift_gate, access=no, within a track", 2, 0},
+        // Private as the roads on both sides: passed as they are, by a car whose place is on them.
+        {1839392561, "barrier=gate, access=private, where a private service road meets another", 0, 2},
+        {1720683863, "barrier=lift_gate, motorcar=yes, within a service road", 0, 0},
+        {25185829, "barrier=lift_gate within a residential street", 0, 0},
     };
     for (const Barrier &b : kBarriers) {
         SCOPED_TRACE(std::to_string(b.node) + " " + b.tags);
         auto cut = s_import.closedNodes.find(b.node);
         EXPECT_EQ(cut == s_import.closedNodes.end() ? 0u : cut->second.size(), b.roads);
+        if (b.roads == 0 && b.meeting > 0) {
+            ASSERT_TRUE(s_import.osmNodes.count(b.node));
+            int n = s_import.osmNodes.at(b.node), ends = 0;
+            for (const mapgen::Segment &g : s_import.roads.segments) ends += (g.end1 == n) + (g.end2 == n);
+            EXPECT_EQ(ends, b.meeting) << "the roads meet at one node";
+            continue;
+        }
         if (b.roads == 0) {
             EXPECT_FALSE(s_import.osmNodes.count(b.node)) << "a shape point the road runs through";
             continue;
